@@ -1,0 +1,85 @@
+// Behaviours: components with life-cycle callbacks, named invokes and
+// routines. The Runtime calls, in the order behaviours were added:
+//   Awake      once, when added to an active object, or at the object's first
+//              activation when added to an inactive one;
+//   OnEnable   after Awake and whenever the behaviour becomes enabled and its
+//              object active in the hierarchy;
+//   Start      once, just before the first Update the behaviour receives;
+//   FixedUpdate, Update, LateUpdate   in the frame passes (fixed steps, update
+//              pass, late pass), only once started and while enabled and active;
+//   OnDisable  when it stops being enabled-and-active, and before OnDestroy;
+//   OnDestroy  when destroyed, if Awake ran.
+// A behaviour added during the update pass (or later in the frame) gets Start
+// and Update from the next frame; one added before the update pass (between
+// frames, from the dispatcher or a fixed step) gets them in this frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
+
+namespace platform::engine {
+
+class Behaviour : public Component {
+ public:
+  bool enabled() const { return enabled_; }
+  // Delivers OnEnable/OnDisable when the object is active in the hierarchy.
+  // Disabling does not stop invokes or routines.
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  // Named invokes, in scaled seconds. They run in the frame's invoke pass once
+  // due (due ones in due-time order, then scheduling order). Scheduling a name
+  // again adds another call; it does not replace the pending one.
+  void Invoke(std::string name, float delaySeconds, std::function<void()> fn);
+  // First call after `firstSeconds`, then every `periodSeconds` on a fixed
+  // phase (first + k * period), however late a frame runs. A period <= 0 is
+  // refused (logged).
+  void InvokeRepeating(std::string name, float firstSeconds, float periodSeconds, std::function<void()> fn);
+  // Cancels every pending call of that name on this behaviour.
+  void CancelInvoke(std::string_view name);
+  // Cancels every pending call on this behaviour.
+  void CancelInvoke();
+  bool IsInvoking(std::string_view name) const;
+  bool IsInvoking() const;
+
+  // Starts a routine owned by this behaviour; it runs to its first wait now.
+  // Refused (logged, empty handle) when the object is inactive or destroyed.
+  RoutineHandle StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineHandle handle);
+  void StopAllCoroutines();
+
+ protected:
+  Behaviour() = default;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Application events, delivered to active and enabled behaviours.
+  virtual void OnApplicationPause(bool paused) {}
+  virtual void OnApplicationFocus(bool focused) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class Runtime;
+  friend class GameObject;
+
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  // OnEnable was delivered and OnDisable not yet.
+  bool enableDelivered_ = false;
+  // Frame in which the behaviour was registered after the update pass began.
+  int64_t startBlockedUntilFrame_ = -1;
+  size_t behaviourIndex_ = 0;
+};
+
+}  // namespace platform::engine

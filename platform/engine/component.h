@@ -1,0 +1,42 @@
+// Base of everything attached to a game object. Include game_object.h (or
+// behaviour.h) to use the look-up templates; they are defined there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/object.h"
+
+namespace platform::engine {
+
+class GameObject;
+class Transform;
+
+// Something attached to a game object. Plain components carry data; derive
+// from Behaviour for life-cycle callbacks.
+class Component : public Object {
+ public:
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  const std::string& name() const;
+  bool CompareTag(std::string_view tag) const;
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class GameObject;
+  friend class Runtime;
+  GameObject* gameObject_ = nullptr;
+  // Position in the Runtime's creation-ordered component list.
+  size_t registryIndex_ = 0;
+};
+
+}  // namespace platform::engine

@@ -1,0 +1,31 @@
+// Hands work to a Runtime's main thread. A Dispatcher is a small copyable
+// handle; copies may be kept and used on any thread (socket and HTTP threads)
+// and outlive the Runtime (posts after it is gone are dropped). The Runtime
+// drains the queue early in every frame; actions posted before the first
+// frame are kept for it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class ActionQueue;
+}
+
+namespace platform::engine {
+
+class Dispatcher {
+ public:
+  Dispatcher() = default;
+  explicit Dispatcher(std::shared_ptr<ActionQueue> queue) : queue_(std::move(queue)) {}
+
+  // Any thread. Runs `action` on the main thread in the next drain; an action
+  // that throws is logged and the drain goes on.
+  void Post(std::function<void()> action) const;
+  explicit operator bool() const { return static_cast<bool>(queue_); }
+
+ private:
+  std::shared_ptr<ActionQueue> queue_;
+};
+
+}  // namespace platform::engine

@@ -1,0 +1,150 @@
+// Game objects and components: the scene's objects, each with a Transform and
+// a list of components in the order they were added. A game object belongs to
+// one scene (or to the persistent set kept across scene loads) and lives until
+// it is destroyed, taking its components and children with it.
+//
+// Everything here is main-thread only: touch objects only on the thread that
+// steps their Runtime.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/transform.h"
+
+namespace platform::engine {
+
+class GameObject final : public Object {
+ public:
+  // Creates an active, empty object at the origin in the current Runtime's
+  // active scene (or in the scene being built by a scene builder).
+  static GameObject* Create(std::string name = "GameObject");
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() const { return *transform_; }
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  bool activeSelf() const { return activeSelf_; }
+  // Active itself and every parent active.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Activating delivers Awake (first time) and OnEnable to the behaviours of
+  // this object and of every child that becomes active; deactivating delivers
+  // OnDisable and stops their routines.
+  void SetActive(bool active);
+
+  // Build index of the object's scene, or -1 when it is kept across loads.
+  int sceneIndex() const;
+  bool persistent() const;
+
+  // Adds a component built from `args`. Its Awake (and OnEnable when enabled)
+  // runs before this returns if the object is active in the hierarchy, else at
+  // its first activation. Start and Update follow in the frame passes (see
+  // Runtime). Transform cannot be added: every object has exactly one.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = component.get();
+    Attach(std::move(component));
+    return raw;
+  }
+
+  // First component of type T on this object (null when none), in the order added.
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (c->alive())
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (c->alive())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // This object first, then its descendants depth first in child order;
+  // inactive objects are skipped unless `includeInactive`.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    VisitHierarchy(includeInactive, [&](const GameObject& g) {
+      found = g.GetComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    VisitHierarchy(includeInactive, [&](const GameObject& g) {
+      for (T* t : g.GetComponents<T>()) out.push_back(t);
+      return true;
+    });
+    return out;
+  }
+  // This object, then its parents up to the root.
+  template <class T>
+  T* GetComponentInParent() const;
+
+  // Every component, Transform first, in the order added (for tools and tests).
+  size_t componentCount() const { return components_.size(); }
+
+ private:
+  friend class Runtime;
+  friend class Transform;
+  friend class Object;
+  explicit GameObject(std::string objectName);
+
+  void Attach(std::unique_ptr<Component> component);
+  // Calls `visit` on this object and its descendants in hierarchy order until it returns false.
+  template <class F>
+  bool VisitHierarchy(bool includeInactive, F&& visit) const;
+
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  int sceneHandle_ = 0;
+  size_t registryIndex_ = 0;
+};
+
+template <class F>
+bool GameObject::VisitHierarchy(bool includeInactive, F&& visit) const {
+  if (!includeInactive && !activeInHierarchy_) return true;
+  if (!visit(*this)) return false;
+  const Transform& t = *transform_;
+  for (int i = 0; i < t.childCount(); ++i)
+    if (!t.GetChild(i)->gameObject().VisitHierarchy(includeInactive, visit)) return false;
+  return true;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (T* found = t->gameObject().GetComponent<T>()) return found;
+  return nullptr;
+}
+
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline const std::string& Component::name() const { return gameObject_->name; }
+inline bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+template <class T>
+T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+
+}  // namespace platform::engine

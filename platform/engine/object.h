@@ -1,0 +1,86 @@
+// Base of everything the engine owns and destroys: game objects and their
+// components. Destruction is deferred: Destroy() marks the object and the
+// Runtime destroys it at the end of the frame (or after the given delay in
+// scaled seconds), so passes that iterate objects survive changes.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/engine/ref.h"
+
+namespace platform::engine {
+
+class Runtime;
+class Component;
+
+class Object {
+ public:
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  // The Runtime that owns this object.
+  Runtime& runtime() const { return *runtime_; }
+  // False once the object has been destroyed (its callbacks have run).
+  bool alive() const { return life_->alive; }
+  // True from Destroy() until the object is destroyed.
+  bool destroyPending() const { return destroyPending_; }
+
+  // Destroys a game object (with its components and children) or a component
+  // at the end of the frame in which `delaySeconds` (scaled) have passed; 0
+  // means the end of this frame. Null and already destroyed objects are ignored.
+  static void Destroy(Object* object, float delaySeconds = 0.0f);
+  template <class T>
+  static void Destroy(const Ref<T>& object, float delaySeconds = 0.0f) { Destroy(object.get(), delaySeconds); }
+
+  // Keeps the object's root game object (and everything under it) across
+  // non-additive scene loads.
+  static void DontDestroyOnLoad(Object* object);
+
+  // First component of type T, in creation order, whose game object is active
+  // in the hierarchy, in the current Runtime; null when there is none.
+  template <class T>
+  static T* FindFirstObjectOfType();
+  // Every such component, in creation order.
+  template <class T>
+  static std::vector<T*> FindObjectsOfType();
+
+ protected:
+  Object();
+
+ private:
+  friend class Runtime;
+  friend class GameObject;
+  template <class T>
+  friend class Ref;
+
+  static Component* FindFirst(bool (*match)(const Component*));
+  static void FindAll(bool (*match)(const Component*), std::vector<Component*>& out);
+
+  Runtime* runtime_ = nullptr;
+  std::shared_ptr<detail::Lifetime> life_;
+  bool destroyPending_ = false;
+};
+
+template <class T>
+Ref<T>::Ref(T* object) : ptr_(object) {
+  if (object) life_ = static_cast<const Object*>(object)->life_;
+}
+
+template <class T>
+T* Object::FindFirstObjectOfType() {
+  return static_cast<T*>(FindFirst([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }));
+}
+
+template <class T>
+std::vector<T*> Object::FindObjectsOfType() {
+  std::vector<Component*> found;
+  FindAll([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }, found);
+  std::vector<T*> out;
+  out.reserve(found.size());
+  for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+  return out;
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,178 @@
+// The Runtime: one running instance of the app (a client, a match server, a
+// test world). It owns its clock and Time, its scenes and objects, the tween
+// runner and task scheduler it drives, the main-thread dispatcher, app
+// events, the settings store, the UTC epoch clock and the general random
+// source. Several Runtimes may live in one process, each stepped on its own
+// thread (or in turn on one thread); the current one is bound per thread.
+//
+// One frame (Step on the stepped clock, RunFrame on the real clock):
+//   1. advance the clock: deltaTime = dt * timeScale, unscaledDeltaTime = dt;
+//   2. drain the dispatcher, run EarlyFrame hooks, then advance scene loads;
+//   3. fixed steps due (as many as due, capped): FixedUpdate of started
+//      behaviours, FixedStep hooks, fixed tweens;
+//   4. Start of behaviours not yet started, then Update, in registration order;
+//   5. routines whose wait is over, then task resumptions;
+//   6. frame tweens;
+//   7. named invokes that are due;
+//   8. LateUpdate;
+//   9. destruction of objects marked for it (OnDisable, OnDestroy, their
+//      tweens killed, their invokes and routines cancelled);
+//  10. LateFrame hooks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/app_events.h"
+#include "platform/engine/dispatcher.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/time.h"
+
+namespace platform {
+class SeededRandom;
+class SettingsStore;
+namespace tween {
+class TweenRunner;
+}
+namespace task {
+class TaskScheduler;
+}
+}  // namespace platform
+
+namespace platform::engine {
+
+class Behaviour;
+
+enum class ClockKind { Stepped, Real };
+
+// Where other platform layers (physics, networking) attach to the frame.
+enum class FramePhase { EarlyFrame, FixedStep, LateFrame };
+
+// UTC milliseconds since 1970-01-01.
+using EpochClock = std::function<int64_t()>;
+
+// Monotonic seconds for the real-clock loop, and the wait between frames.
+class FrameClock {
+ public:
+  virtual ~FrameClock() = default;
+  virtual double Now() = 0;
+  virtual void WaitUntil(double seconds) = 0;
+};
+
+struct RuntimeOptions {
+  ClockKind clock = ClockKind::Stepped;
+  // The app's data folder; the settings store lives in <dataPath>/settings.json.
+  // Empty: the current directory.
+  std::filesystem::path dataPath;
+  // Seed of the general random source; unseeded (entropy) when empty.
+  std::optional<int32_t> randomSeed;
+  // Empty: the system clock.
+  EpochClock epochClock;
+  // Real clock only; null: the process's steady clock.
+  std::shared_ptr<FrameClock> frameClock;
+  float fixedDeltaTime = 0.02f;
+  int maximumFixedStepsPerFrame = 16;
+  // Real clock: frames per second to pace to; <= 0 runs as fast as it can.
+  int targetFrameRate = -1;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The Runtime bound on this thread, null when none.
+  static Runtime* Current();
+
+  // Binds a Runtime with its tween runner and task scheduler on this thread
+  // and restores the previous bindings when it ends. Step and RunFrame bind
+  // their Runtime themselves.
+  class Scope {
+   public:
+    explicit Scope(Runtime& runtime);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    struct Bindings;
+    Runtime* previous_;
+    std::unique_ptr<Bindings> bindings_;
+  };
+
+  // Stepped clock: runs one whole frame of `dt` unscaled seconds (>= 0).
+  void Step(float dt);
+  // Real clock: waits for the target frame rate, then runs one frame of the
+  // real time since the previous one.
+  void RunFrame();
+  // Real clock: runs frames until Quit().
+  void Run();
+  // Raises the Quit event and makes Run return after the current frame.
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int framesPerSecond) { targetFrameRate_ = framesPerSecond; }
+  ClockKind clockKind() const { return options_.clock; }
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  SceneManager& scenes() { return *scenes_; }
+  Dispatcher dispatcher() const { return Dispatcher(queue_); }
+  AppEvents& appEvents() { return appEvents_; }
+  // Main thread: delivers an app event to subscribers and behaviours now.
+  void RaiseAppEvent(const AppEvent& event);
+  SeededRandom& random() { return *random_; }
+  SettingsStore& settings();
+  tween::TweenRunner& tweens() { return *tweens_; }
+  task::TaskScheduler& tasks() { return *tasks_; }
+  const std::filesystem::path& dataPath() const { return options_.dataPath; }
+
+  // UTC epoch milliseconds from this Runtime's epoch clock.
+  int64_t EpochMilliseconds() const;
+  void SetEpochClock(EpochClock clock);
+
+  // Hooks run in registration order in their phase; returns an id for
+  // RemoveFrameHook. Adding or removing during a phase is safe: a hook added
+  // during its own phase runs from the next frame.
+  int AddFrameHook(FramePhase phase, std::function<void()> hook);
+  void RemoveFrameHook(int id);
+
+  // Creates an active empty object (see GameObject::Create).
+  GameObject* CreateGameObject(std::string name = "GameObject");
+
+  // Live objects (for tools and tests).
+  size_t objectCount() const;
+
+ private:
+  friend class Object;
+  friend class GameObject;
+  friend class Transform;
+  friend class Behaviour;
+  friend class SceneManager;
+  struct Impl;
+
+  void RunFrameBody(float dt);
+
+  RuntimeOptions options_;
+  Time time_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::shared_ptr<ActionQueue> queue_;
+  AppEvents appEvents_;
+  std::unique_ptr<SeededRandom> random_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<tween::TweenRunner> tweens_;
+  std::unique_ptr<task::TaskScheduler> tasks_;
+  std::unique_ptr<Impl> impl_;
+  int targetFrameRate_ = -1;
+  bool quitRequested_ = false;
+};
+
+}  // namespace platform::engine

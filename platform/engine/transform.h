@@ -1,0 +1,99 @@
+// Placement of a game object: local position, rotation and scale relative to
+// its parent, composed through the parent chain into world values (full
+// translate-rotate-scale composition for points). Children keep their order;
+// the sibling index is the position among the parent's children (or among the
+// scene's root objects for a root).
+#pragma once
+
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/engine/component.h"
+
+namespace platform::engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+ public:
+  Transform() = default;
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  Transform& root();
+  // Moves this object under `parent` (null: to the root of its scene) as its
+  // last child. With `worldPositionStays` the world position, rotation and
+  // (as far as it can be expressed) scale are kept; otherwise the local values
+  // are kept. Parenting to itself or to one of its own descendants is refused
+  // (logged). The object takes its new parent's scene and active state.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  // Child at `index` (0-based), null when out of range.
+  Transform* GetChild(int index) const;
+  bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+  int GetSiblingIndex() const;
+  // Clamped to [0, sibling count - 1].
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+
+  // Local values (relative to the parent).
+  Vector3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  Quaternion localRotation() const { return localRotation_; }
+  void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+  Vector3 localScale() const { return localScale_; }
+  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+
+  // World values.
+  Vector3 position() const;
+  void SetPosition(Vector3 worldPosition);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion worldRotation);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+  void SetPositionAndRotation(Vector3 worldPosition, Quaternion worldRotation);
+  // World scale, exact while no parent rotation mixes non-uniform scales.
+  Vector3 lossyScale() const;
+
+  // World axes of this object.
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+
+  // Conversions between this object's local space and world space.
+  Vector3 TransformPoint(Vector3 localPoint) const;
+  Vector3 InverseTransformPoint(Vector3 worldPoint) const;
+  Vector3 TransformDirection(Vector3 localDirection) const { return rotation() * localDirection; }
+  Vector3 InverseTransformDirection(Vector3 worldDirection) const {
+    return Quaternion::Inverse(rotation()) * worldDirection;
+  }
+
+  // Movement and rotation.
+  void Translate(Vector3 translation, Space relativeTo = Space::Self);
+  // Euler angles in degrees, applied about the local (Self) or world axes.
+  void Rotate(Vector3 eulerDegrees, Space relativeTo = Space::Self);
+  void Rotate(Vector3 axis, float degrees, Space relativeTo = Space::Self);
+  // Rotates about a world axis through a world point, moving the position too.
+  void RotateAround(Vector3 worldPoint, Vector3 axis, float degrees);
+  // Turns the forward axis towards a world point, the up axis as close to
+  // `worldUp` as possible. Looking at its own position changes nothing.
+  void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
+  void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+
+ private:
+  friend class GameObject;
+  friend class Runtime;
+  // The list this object sits in: its parent's children or its scene's roots.
+  std::vector<Transform*>& Siblings() const;
+
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::one();
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace platform::engine
