@@ -1,0 +1,144 @@
+#include "platform/task/scheduler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform::task {
+
+namespace detail {
+
+bool SchedulerCore::Post(Work work) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!closed_.load(std::memory_order_relaxed)) {
+      queue_.push_back(std::move(work));
+      return true;
+    }
+  }
+  work(false);
+  return false;
+}
+
+std::vector<SchedulerCore::Work> SchedulerCore::Take() {
+  std::lock_guard lock(mutex_);
+  std::vector<Work> out;
+  out.swap(queue_);
+  return out;
+}
+
+std::vector<SchedulerCore::Work> SchedulerCore::Close() {
+  std::lock_guard lock(mutex_);
+  closed_.store(true, std::memory_order_release);
+  std::vector<Work> out;
+  out.swap(queue_);
+  return out;
+}
+
+}  // namespace detail
+
+namespace {
+thread_local TaskScheduler* t_bound = nullptr;
+}
+
+TaskScheduler::TaskScheduler() : core_(std::make_shared<detail::SchedulerCore>()) {}
+
+TaskScheduler::~TaskScheduler() {
+  // Closing first makes every later hand-over (including ones made while the
+  // frames below are destroyed) release itself instead of queueing here.
+  for (auto& work : core_->Close()) work(false);
+  while (!scaledTimers_.empty() || !unscaledTimers_.empty() || !nextFrame_.empty()) {
+    std::vector<std::coroutine_handle<>> frames;
+    for (auto& t : scaledTimers_) frames.push_back(t.handle);
+    for (auto& t : unscaledTimers_) frames.push_back(t.handle);
+    for (auto& w : nextFrame_) frames.push_back(w.handle);
+    scaledTimers_.clear();
+    unscaledTimers_.clear();
+    nextFrame_.clear();
+    for (auto h : frames) h.destroy();
+  }
+}
+
+TaskScheduler& TaskScheduler::Current() {
+  if (t_bound) return *t_bound;
+  // Never destroyed: frames left waiting on it at exit stay reachable rather
+  // than being torn down during static destruction.
+  static TaskScheduler* fallback = new TaskScheduler();
+  return *fallback;
+}
+
+TaskScheduler::Scope::Scope(TaskScheduler& scheduler) : previous_(t_bound) { t_bound = &scheduler; }
+TaskScheduler::Scope::~Scope() { t_bound = previous_; }
+
+void TaskScheduler::SetFrameTime(double scaledTime, double unscaledTime, int64_t frameCount) {
+  scaledTime_ = scaledTime;
+  unscaledTime_ = unscaledTime;
+  frameCount_ = frameCount;
+}
+
+void TaskScheduler::AddTimer(DelayKind kind, double seconds, std::coroutine_handle<> handle) {
+  // NaN and non-positive waits mean "the next frame".
+  if (!(seconds > 0)) {
+    AddNextFrame(handle);
+    return;
+  }
+  if (core_->IsClosed()) {
+    handle.destroy();
+    return;
+  }
+  auto& heap = kind == DelayKind::Scaled ? scaledTimers_ : unscaledTimers_;
+  double now = kind == DelayKind::Scaled ? scaledTime_ : unscaledTime_;
+  heap.push_back(Timer{now + seconds, nextSequence_++, handle});
+  std::push_heap(heap.begin(), heap.end(), TimerLater{});
+}
+
+void TaskScheduler::AddNextFrame(std::coroutine_handle<> handle) {
+  if (core_->IsClosed()) {
+    handle.destroy();
+    return;
+  }
+  nextFrame_.push_back(FrameWaiter{frameCount_, handle});
+}
+
+void TaskScheduler::PopDue(std::vector<Timer>& heap, double now, std::vector<std::coroutine_handle<>>& out) {
+  while (!heap.empty() && heap.front().due <= now) {
+    std::pop_heap(heap.begin(), heap.end(), TimerLater{});
+    out.push_back(heap.back().handle);
+    heap.pop_back();
+  }
+}
+
+void TaskScheduler::Update(double scaledTime, double unscaledTime, int64_t frameCount) {
+  if (updating_) throw std::logic_error("TaskScheduler::Update called from inside Update");
+  updating_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{updating_};
+
+  SetFrameTime(scaledTime, unscaledTime, frameCount);
+
+  // Everything due is collected before anything runs, so what the resumed
+  // code registers waits for a later Update.
+  auto posted = core_->Take();
+  std::vector<std::coroutine_handle<>> frameDue;
+  {
+    std::vector<FrameWaiter> waiting;
+    waiting.swap(nextFrame_);
+    for (auto& w : waiting) {
+      if (w.registeredFrame < frameCount) {
+        frameDue.push_back(w.handle);
+      } else {
+        nextFrame_.push_back(w);
+      }
+    }
+  }
+  std::vector<std::coroutine_handle<>> timersDue;
+  PopDue(scaledTimers_, scaledTime, timersDue);
+  PopDue(unscaledTimers_, unscaledTime, timersDue);
+
+  for (auto& work : posted) work(true);
+  for (auto h : frameDue) h.resume();
+  for (auto h : timersDue) h.resume();
+}
+
+}  // namespace platform::task
