@@ -1,0 +1,146 @@
+#include "platform/base/json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+template <class R>
+std::string Code(const R& r) {
+  return r.ok() ? "ok" : r.error().code;
+}
+
+const Json kDoc = Json::parse(R"({
+  "b": true, "i": 12, "f": 12.0, "h": 12.5, "big": 3000000000, "neg": -5,
+  "u64": 18446744073709551615, "huge": 1e300, "s": "12.5", "n": null,
+  "o": {"x": 1}, "a": [1, 2]
+})");
+
+TEST(Json, RequireTellsMissingNullAndWrongKindApart) {
+  struct Case { std::string kind, key, code; };
+  const Case cases[] = {
+      {"bool", "b", "ok"}, {"bool", "i", json::kWrongKind}, {"bool", "n", json::kNull},
+      {"bool", "zz", json::kMissing},
+      {"int32", "i", "ok"}, {"int32", "f", "ok"}, {"int32", "neg", "ok"},
+      {"int32", "h", json::kWrongKind}, {"int32", "s", json::kWrongKind}, {"int32", "b", json::kWrongKind},
+      {"int32", "big", json::kOutOfRange}, {"int32", "u64", json::kOutOfRange},
+      {"int32", "huge", json::kOutOfRange}, {"int32", "n", json::kNull}, {"int32", "zz", json::kMissing},
+      {"int64", "big", "ok"}, {"int64", "u64", json::kOutOfRange}, {"int64", "h", json::kWrongKind},
+      {"float", "h", "ok"}, {"float", "i", "ok"}, {"float", "huge", json::kOutOfRange},
+      {"float", "s", json::kWrongKind},
+      {"double", "huge", "ok"}, {"double", "o", json::kWrongKind},
+      {"string", "s", "ok"}, {"string", "i", json::kWrongKind}, {"string", "n", json::kNull},
+      {"object", "o", "ok"}, {"object", "a", json::kWrongKind}, {"object", "zz", json::kMissing},
+      {"array", "a", "ok"}, {"array", "o", json::kWrongKind}, {"array", "n", json::kNull},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    if (c.kind == "bool") got = Code(json::Require<bool>(kDoc, c.key));
+    if (c.kind == "int32") got = Code(json::Require<int32_t>(kDoc, c.key));
+    if (c.kind == "int64") got = Code(json::Require<int64_t>(kDoc, c.key));
+    if (c.kind == "float") got = Code(json::Require<float>(kDoc, c.key));
+    if (c.kind == "double") got = Code(json::Require<double>(kDoc, c.key));
+    if (c.kind == "string") got = Code(json::Require<std::string>(kDoc, c.key));
+    if (c.kind == "object") got = Code(json::Require<json::Object>(kDoc, c.key));
+    if (c.kind == "array") got = Code(json::Require<json::Array>(kDoc, c.key));
+    EXPECT_EQ(got, c.code) << c.kind << " " << c.key;
+  }
+
+  EXPECT_EQ(json::Require<int32_t>(kDoc, "f").value(), 12);
+  EXPECT_EQ(json::Require<int64_t>(kDoc, "big").value(), 3000000000LL);
+  EXPECT_EQ(json::Require<float>(kDoc, "h").value(), 12.5f);
+  EXPECT_EQ(json::Require<std::string>(kDoc, "s").value(), "12.5");
+  EXPECT_EQ(json::Require<json::Array>(kDoc, "a").value()->size(), 2u);
+  // The message names the key.
+  EXPECT_NE(json::Require<bool>(kDoc, "zz").error().message.find("zz"), std::string::npos);
+  // Reading from something that is not an object is a wrong kind, not a throw.
+  EXPECT_EQ(Code(json::Require<int32_t>(Json::array({1}), "x")), json::kWrongKind);
+  EXPECT_EQ(Code(json::Require<int32_t>(Json(), "x")), json::kWrongKind);
+  EXPECT_EQ(Code(json::As<int32_t>(kDoc["a"][1])), "ok");
+}
+
+TEST(Json, DefaultFormFallsBackOnAnyFailure) {
+  EXPECT_EQ(json::Get<int32_t>(kDoc, "i", -1), 12);
+  for (const char* key : {"zz", "n", "s", "h", "big"}) EXPECT_EQ(json::Get<int32_t>(kDoc, key, -1), -1) << key;
+  EXPECT_EQ(json::Get<std::string>(kDoc, "i", "none"), "none");
+  EXPECT_EQ(json::Get<bool>(kDoc, "n", true), true);
+  EXPECT_EQ(json::Get<double>(kDoc, "h", 0.0), 12.5);
+
+  const Json& missing = json::Get<json::Array>(kDoc, "zz");
+  EXPECT_TRUE(missing.is_array());
+  EXPECT_TRUE(missing.empty());
+  EXPECT_TRUE(json::Get<json::Object>(kDoc, "a").is_object());
+  EXPECT_EQ(json::Get<json::Object>(kDoc, "o").at("x"), 1);
+}
+
+TEST(Json, NumberOrText) {
+  const Json doc = Json::parse(R"({
+    "n": 12, "d": 12.5, "t": "12.5", "neg": "-3", "exp": "1e3", "int": "12",
+    "abc": "abc", "empty": "", "space": " 12", "tail": "12abc", "inf": "inf", "nan": "nan",
+    "over": "1e999", "comma": "12,5", "big": "3000000000", "null": null, "flag": true
+  })");
+  struct Case { const char* key; const char* code; double value; };
+  const Case asDouble[] = {
+      {"n", "ok", 12}, {"d", "ok", 12.5}, {"t", "ok", 12.5}, {"neg", "ok", -3}, {"exp", "ok", 1000},
+      {"abc", json::kBadNumberText, 0}, {"empty", json::kBadNumberText, 0},
+      {"space", json::kBadNumberText, 0}, {"tail", json::kBadNumberText, 0},
+      {"inf", json::kBadNumberText, 0}, {"nan", json::kBadNumberText, 0},
+      {"comma", json::kBadNumberText, 0}, {"over", json::kOutOfRange, 0},
+      {"null", json::kNull, 0}, {"flag", json::kWrongKind, 0}, {"zz", json::kMissing, 0},
+  };
+  for (const Case& c : asDouble) {
+    auto r = json::RequireNumberOrText<double>(doc, c.key);
+    EXPECT_EQ(Code(r), c.code) << c.key;
+    if (r.ok()) EXPECT_EQ(r.value(), c.value) << c.key;
+  }
+  const Case asInt[] = {
+      {"n", "ok", 12}, {"int", "ok", 12}, {"neg", "ok", -3}, {"t", json::kBadNumberText, 0},
+      {"d", json::kWrongKind, 0}, {"big", json::kOutOfRange, 0}, {"abc", json::kBadNumberText, 0},
+  };
+  for (const Case& c : asInt) {
+    auto r = json::RequireNumberOrText<int32_t>(doc, c.key);
+    EXPECT_EQ(Code(r), c.code) << c.key;
+    if (r.ok()) EXPECT_EQ(r.value(), static_cast<int32_t>(c.value)) << c.key;
+  }
+  EXPECT_EQ(json::RequireNumberOrText<int64_t>(doc, "big").value(), 3000000000LL);
+  EXPECT_EQ(json::RequireNumberOrText<float>(doc, "t").value(), 12.5f);
+  EXPECT_EQ(json::GetNumberOrText<int32_t>(doc, "abc", 7), 7);
+}
+
+TEST(Json, OrderedDocumentsKeepOrderAndReadAlike) {
+  auto doc = json::Parse<OrderedJson>(R"({"100": 3, "20": 2, "10": 1, "name": "x"})");
+  ASSERT_TRUE(doc.ok());
+  std::string keys;
+  for (auto& [k, v] : doc.value().items()) keys += k + ",";
+  EXPECT_EQ(keys, "100,20,10,name,");
+  EXPECT_EQ(json::Require<int32_t>(doc.value(), "20").value(), 2);
+  EXPECT_EQ(json::Get<std::string>(doc.value(), "name", ""), "x");
+}
+
+TEST(Json, ParseRefusesMalformedAndHostileText) {
+  auto good = json::Parse(R"({"a": [1, {"b": "[[[["}]})");
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good.value()["a"][1]["b"], "[[[[");
+
+  for (std::string bad : {"", "{", "[1,]", R"({"a":})", "nul", "{} x", "\"\xff\"", "1e400", "{'a':1}"}) {
+    auto r = json::Parse(bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error().code, json::kParse);
+  }
+
+  std::string deep(1'000'000, '[');
+  EXPECT_EQ(json::Parse(deep).error().code, json::kParse);
+  std::string nested = std::string(100, '[') + std::string(100, ']');
+  EXPECT_TRUE(json::Parse(nested).ok());
+  EXPECT_FALSE(json::Parse(nested, 99).ok());
+  // Brackets inside strings (with escaped quotes) do not count as nesting.
+  EXPECT_TRUE(json::Parse(R"(["\"[[[[[[", {"k": "]]]]{{{{"}])", 2).ok());
+}
+
+}  // namespace
+}  // namespace platform
