@@ -96,7 +96,9 @@ TEST(Json, NumberOrText) {
   for (const Case& c : asDouble) {
     auto r = json::RequireNumberOrText<double>(doc, c.key);
     EXPECT_EQ(Code(r), c.code) << c.key;
-    if (r.ok()) EXPECT_EQ(r.value(), c.value) << c.key;
+    if (r.ok()) {
+      EXPECT_EQ(r.value(), c.value) << c.key;
+    }
   }
   const Case asInt[] = {
       {"n", "ok", 12}, {"int", "ok", 12}, {"neg", "ok", -3}, {"t", json::kBadNumberText, 0},
@@ -105,7 +107,9 @@ TEST(Json, NumberOrText) {
   for (const Case& c : asInt) {
     auto r = json::RequireNumberOrText<int32_t>(doc, c.key);
     EXPECT_EQ(Code(r), c.code) << c.key;
-    if (r.ok()) EXPECT_EQ(r.value(), static_cast<int32_t>(c.value)) << c.key;
+    if (r.ok()) {
+      EXPECT_EQ(r.value(), static_cast<int32_t>(c.value)) << c.key;
+    }
   }
   EXPECT_EQ(json::RequireNumberOrText<int64_t>(doc, "big").value(), 3000000000LL);
   EXPECT_EQ(json::RequireNumberOrText<float>(doc, "t").value(), 12.5f);
