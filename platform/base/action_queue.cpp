@@ -1,0 +1,40 @@
+#include "platform/base/action_queue.h"
+
+#include <exception>
+
+#include "platform/base/log.h"
+
+namespace platform {
+
+void ActionQueue::Post(Action action) {
+  if (!action) return;
+  std::lock_guard lock(mutex_);
+  pending_.push_back(std::move(action));
+}
+
+size_t ActionQueue::Drain() {
+  std::vector<Action> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(pending_);
+    pending_.swap(spare_);
+  }
+  for (Action& action : batch) {
+    try {
+      action();
+    } catch (const std::exception& e) {
+      log::Error("queued action threw: {}", e.what());
+    } catch (...) {
+      log::Error("queued action threw a non-standard exception");
+    }
+  }
+  size_t ran = batch.size();
+  batch.clear();
+  {
+    std::lock_guard lock(mutex_);
+    if (spare_.capacity() < batch.capacity()) spare_.swap(batch);
+  }
+  return ran;
+}
+
+}  // namespace platform
