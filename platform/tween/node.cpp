@@ -1,0 +1,379 @@
+// Timeline logic shared by tweens, delayed calls and sequences.
+//
+// Every user callback may kill, complete or move any tween. Each step that
+// runs user code is followed by Still(g): the generation counter changes on
+// every jump (Goto, Restart, Complete, Kill), so an outer pass stops as soon
+// as a callback has taken over.
+#include "platform/tween/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform::tween::detail {
+
+double Node::TotalDuration() const {
+  if (loops < 0) return std::numeric_limits<double>::infinity();
+  return duration * std::max(loops, 1);
+}
+
+double Node::PlacedLength() const { return delay + duration * std::max(loops, 1); }
+
+float Node::EaseAt(double t) const {
+  if (curve) return curve->Evaluate(static_cast<float>(t));
+  if (ease == Ease::Linear) return static_cast<float>(t);
+  return EvaluateEase(ease, static_cast<float>(t), easeParam, easePeriod);
+}
+
+bool Node::Fire(std::function<void()> Callbacks::*which, uint32_t g) {
+  if (!cb) return true;
+  auto& fn = (*cb).*which;
+  if (fn) fn();
+  return Still(g);
+}
+
+void Node::Bump() {
+  ++gen;
+  BumpChildren();
+}
+
+void Node::EnsureCaptured() {
+  if (captured) return;
+  captured = true;
+  Capture();
+}
+
+bool Node::RenderCycle(int dir, bool fire, uint32_t g) {
+  double t = duration > 0 ? cyclePos / duration : 1.0;
+  if (loopType == LoopType::Yoyo && (cycle & 1)) {
+    t = 1.0 - t;
+    dir = -dir;
+  }
+  Render(EaseAt(t), dir, fire);
+  return Still(g);
+}
+
+void Node::RewindSilently() {
+  cycle = 0;
+  cyclePos = 0;
+  complete = false;
+  if (captured && alive) RewindBody();
+}
+
+bool Node::FinishCycle(bool fire, uint32_t g) {
+  if (!fire) return true;
+  CycleEnd();
+  if (!Still(g)) return false;
+  return Fire(&Callbacks::onStepComplete, g);
+}
+
+bool Node::Finish(bool fire, uint32_t g) {
+  complete = true;
+  playing = false;
+  // A tween on its own reports completion even when a jump got it there.
+  if ((fire || !parent) && !Fire(&Callbacks::onComplete, g)) return false;
+  Notify(true);
+  if (!Still(g)) return false;
+  if (autoKill && !parent) KillNow();
+  return Still(g);
+}
+
+bool Node::MoveTo(double target, int dir, bool fire, bool toEnd) {
+  const uint32_t g = gen;
+  const bool infinite = loops < 0;
+  const int lastCycle = infinite ? std::numeric_limits<int>::max() : std::max(loops, 1) - 1;
+
+  if (dir > 0) {
+    if (complete) return true;
+    if (duration <= 0) {
+      // Zero-length cycles pass at once: all of them, or one per call when
+      // looping for ever.
+      const int endCycle = infinite ? cycle : lastCycle;
+      while (true) {
+        cyclePos = 0;
+        if (!RenderCycle(+1, fire, g)) return false;
+        if (infinite && !toEnd) {
+          if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+          if (!FinishCycle(fire, g)) return false;
+          ++cycle;
+          EnterNextCycle();
+          return true;
+        }
+        if (cycle >= endCycle) break;
+        if (!FinishCycle(fire, g)) return false;
+        ++cycle;
+        EnterNextCycle();
+      }
+      if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+      if (!FinishCycle(fire, g)) return false;
+      return Finish(fire, g);
+    }
+    bool finish = toEnd;
+    int targetCycle;
+    double targetPos;
+    if (toEnd) {
+      targetCycle = infinite ? cycle : lastCycle;
+      targetPos = duration;
+    } else if (!infinite && target >= TotalDuration()) {
+      finish = true;
+      targetCycle = lastCycle;
+      targetPos = duration;
+    } else {
+      const double c = std::floor(target / duration);
+      targetCycle = c >= lastCycle ? lastCycle : static_cast<int>(c);
+      targetPos = std::min(target - targetCycle * duration, duration);
+    }
+    if (targetCycle > cycle && !(fire && HasCycleWork()) && !IsSequence()) {
+      cycle = targetCycle;  // nothing to run at the cycle ends: skip them
+    }
+    while (cycle < targetCycle) {
+      cyclePos = duration;
+      if (!RenderCycle(dir, fire, g)) return false;
+      if (!FinishCycle(fire, g)) return false;
+      ++cycle;
+      cyclePos = 0;
+      EnterNextCycle();
+    }
+    cyclePos = targetPos;
+    if (!RenderCycle(dir, fire, g)) return false;
+    if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+    if (!finish) return true;
+    if (!FinishCycle(fire, g)) return false;
+    return Finish(fire, g);
+  }
+
+  // Backwards.
+  complete = false;
+  if (target < 0) target = 0;
+  int targetCycle = 0;
+  double targetPos = 0;
+  if (duration > 0 && target > 0) {
+    targetCycle = static_cast<int>(std::ceil(target / duration)) - 1;
+    targetCycle = std::clamp(targetCycle, 0, std::min(lastCycle, cycle));
+    targetPos = std::clamp(target - targetCycle * duration, 0.0, duration);
+  }
+  if (targetCycle > cycle) targetCycle = cycle;
+  while (cycle > targetCycle) {
+    cyclePos = 0;
+    if (!RenderCycle(dir, fire, g)) return false;
+    --cycle;
+    cyclePos = duration;
+    EnterPreviousCycle();
+  }
+  cyclePos = targetPos;
+  if (!RenderCycle(dir, fire, g)) return false;
+  if (fire && !Fire(&Callbacks::onUpdate, g)) return false;
+  return true;
+}
+
+void Node::Advance(double dt) {
+  if (!delayDone) {
+    if (!backwards) {
+      delayElapsed += dt;
+      if (delayElapsed < delay) return;
+      dt = delayElapsed - delay;
+    }
+    delayDone = true;
+  }
+  const uint32_t g = gen;
+  EnsureCaptured();
+  if (!Still(g)) return;
+  if (!playFired) {
+    playFired = true;
+    if (!Fire(&Callbacks::onPlay, g)) return;
+  }
+  if (!startFired) {
+    startFired = true;
+    if (!Fire(&Callbacks::onStart, g)) return;
+  }
+  if (backwards) {
+    const double to = Position() - dt;
+    if (!MoveTo(to, -1, true)) return;
+    if (to <= 0 && Still(g)) playing = false;  // rewound: stays at the start
+  } else {
+    MoveTo(Position() + dt, +1, true);
+  }
+}
+
+bool Node::DriveLocal(double local, int dir, bool fire) {
+  if (!alive) return true;  // killed inside its sequence: left out
+  double t = local - delay;
+  if (!captured) {
+    if (t < 0 || dir < 0) return true;  // not reached yet
+    EnsureCaptured();
+  }
+  const uint32_t g = gen;
+  if (fire && !startFired && t >= 0) {
+    startFired = true;
+    if (!Fire(&Callbacks::onStart, g)) return false;
+  }
+  return MoveTo(std::max(t, 0.0), dir, fire);
+}
+
+void Node::CompleteNow() {
+  if (!alive || complete) return;
+  Bump();
+  const uint32_t g = gen;
+  delayDone = true;
+  EnsureCaptured();
+  if (!Still(g)) return;
+  MoveTo(0, +1, true, true);
+}
+
+void Node::KillNow() {
+  if (!alive) return;
+  alive = false;
+  playing = false;
+  Bump();
+  KillChildren();
+  if (cb && cb->onKill) cb->onKill();
+  Notify(complete);
+}
+
+void Node::Abandon() {
+  alive = false;
+  playing = false;
+  runner = nullptr;
+  ++gen;
+  AbandonChildren();
+  Release();
+}
+
+void Node::Notify(bool completed) {
+  if (notified) return;
+  notified = true;
+  if (!cb || cb->listeners.empty()) return;
+  auto listeners = std::move(cb->listeners);
+  cb->listeners.clear();
+  for (auto& l : listeners) l(completed);
+}
+
+void Node::GotoNow(double t, bool andPlay) {
+  if (!alive) return;
+  Bump();
+  const uint32_t g = gen;
+  delayDone = true;
+  EnsureCaptured();
+  if (!Still(g)) return;
+  if (t <= 0) {
+    RewindSilently();
+  } else {
+    const bool forward = t >= Position();
+    if (!MoveTo(t, forward ? +1 : -1, false) && !Still(g)) return;
+  }
+  if (!complete) SetPlaying(andPlay);
+}
+
+void Node::RestartNow() {
+  if (!alive) return;
+  Bump();
+  const uint32_t g = gen;
+  RewindSilently();
+  if (!Still(g)) return;
+  backwards = false;
+  delayElapsed = 0;
+  delayDone = delay <= 0;
+  SetPlaying(true);
+}
+
+void Node::SetPlaying(bool p) {
+  if (!alive || playing == p) return;
+  playing = p;
+  if (p) playFired = true;
+  if (cb) {
+    auto& fn = p ? cb->onPlay : cb->onPause;
+    if (fn) fn();
+  }
+}
+
+// ---- sequences -------------------------------------------------------------
+
+void SequenceNode::Add(double at, std::shared_ptr<Node> child) {
+  const double length = child->PlacedLength();
+  auto pos = std::upper_bound(children.begin(), children.end(), at,
+                              [](double a, const Child& c) { return a < c.at; });
+  children.insert(pos, Child{at, length, std::move(child)});
+  duration = std::max(duration, at + length);
+}
+
+void SequenceNode::Render(float e, int dir, bool fire) {
+  const uint32_t g = gen;
+  const double local = static_cast<double>(e) * duration;
+  const double from = prevLocal;
+  if (from < 0 && dir < 0) return;  // nothing has started: nothing to undo
+  prevLocal = local;
+  if (from < 0 || local > from || (local == from && dir > 0)) {
+    for (size_t i = 0; i < children.size(); ++i) {
+      const Child& c = children[i];
+      if (c.at > local) break;
+      if (from >= 0 && c.at + c.length <= from) continue;
+      c.node->DriveLocal(local - c.at, +1, fire);
+      if (!Still(g)) return;
+    }
+  } else {
+    for (size_t i = children.size(); i-- > 0;) {
+      const Child& c = children[i];
+      if (c.at >= from || c.at + c.length < local) continue;
+      c.node->DriveLocal(local - c.at, -1, fire);
+      if (!Still(g)) return;
+    }
+    // Back at the start: items at 0 run again when it moves forward.
+    if (local <= 0) prevLocal = -1;
+  }
+}
+
+void SequenceNode::RewindBody() {
+  for (size_t i = children.size(); i-- > 0;) children[i].node->RewindSilently();
+  prevLocal = -1;
+}
+
+void SequenceNode::EnterNextCycle() {
+  if (loopType == LoopType::Yoyo) return;
+  RewindBody();
+}
+
+void SequenceNode::EnterPreviousCycle() {
+  if (loopType == LoopType::Yoyo) return;
+  // The previous cycle had run to its end: put the children back there.
+  for (auto& c : children) {
+    Node* n = c.node.get();
+    if (!n->alive) continue;
+    n->EnsureCaptured();
+    n->MoveTo(0, +1, false, true);
+  }
+  prevLocal = duration;
+}
+
+void SequenceNode::Release() {
+  for (auto& c : children) c.node->Release();
+  Node::Release();
+}
+
+void SequenceNode::KillChildren() {
+  for (auto& c : children) c.node->KillNow();
+}
+
+void SequenceNode::AbandonChildren() {
+  for (auto& c : children) c.node->Abandon();
+}
+
+void SequenceNode::BumpChildren() {
+  for (auto& c : children) c.node->Bump();
+}
+
+int SequenceNode::KillNestedTarget(const void* t) {
+  int killed = 0;
+  for (auto& c : children) {
+    Node* n = c.node.get();
+    if (!n->alive) continue;
+    if (n->target == t) {
+      n->KillNow();
+      ++killed;
+    } else if (n->IsSequence()) {
+      killed += static_cast<SequenceNode*>(n)->KillNestedTarget(t);
+    }
+  }
+  return killed;
+}
+
+}  // namespace platform::tween::detail

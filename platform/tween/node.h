@@ -1,0 +1,163 @@
+// Internal state of a tween, a delayed call or a sequence. Not part of the
+// public interface: include tween.h and runner.h instead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/tween/ease.h"
+#include "platform/tween/tween.h"
+
+namespace platform::tween {
+class TweenRunner;
+}
+
+namespace platform::tween::detail {
+
+// Kept apart so a tween without callbacks stays small.
+struct Callbacks {
+  std::function<void()> onStart, onPlay, onPause, onUpdate, onStepComplete, onComplete, onKill;
+  std::vector<std::function<void(bool)>> listeners;
+};
+
+class Node {
+ public:
+  Node() = default;
+  virtual ~Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // Reads start values; called once, when the tween first starts.
+  virtual void Capture() {}
+  // Writes the value for eased progress `e` of the current cycle; `dir` is
+  // the direction the progress moves in (+1 / -1).
+  virtual void Render(float e, int dir, bool fire) {}
+  // Shows the start silently (Restart, Goto 0, a sequence's next cycle).
+  virtual void RewindBody() { Render(EaseAt(0), -1, false); }
+  // Work at the end of each cycle before OnStepComplete (delayed calls).
+  virtual void CycleEnd() {}
+  virtual bool HasCycleWork() const { return cb && cb->onStepComplete; }
+  // Sequence hooks when the playhead wraps into the next / previous cycle.
+  virtual void EnterNextCycle() {}
+  virtual void EnterPreviousCycle() {}
+  virtual void SetRelative(bool relative) {}
+  // Drops user functions once the tween is dead, so captures are freed.
+  virtual void Release() { cb.reset(); }
+  virtual void KillChildren() {}
+  // Drops the tween without running anything (the runner is going away).
+  void Abandon();
+  virtual void AbandonChildren() {}
+  virtual void BumpChildren() {}
+  virtual bool IsSequence() const { return false; }
+
+  // Moves to `target` on the timeline in direction `dir` (+1 / -1), or to
+  // the end of the current cycle / of the last loop with `toEnd`. Returns
+  // false when a callback killed or moved this tween meanwhile.
+  bool MoveTo(double target, int dir, bool fire, bool toEnd = false);
+  // Top-level advance by an already scaled delta.
+  void Advance(double dt);
+  // Driven by a parent sequence: `local` is the time since the child's place
+  // (its delay included).
+  bool DriveLocal(double local, int dir, bool fire);
+  void CompleteNow();
+  void KillNow();
+  void GotoNow(double t, bool andPlay);
+  void RestartNow();
+  void SetPlaying(bool playing);
+  void Bump();
+  void RewindSilently();
+  void Notify(bool completed);
+  void EnsureCaptured();
+
+  double Position() const { return cycle * duration + cyclePos; }
+  double TotalDuration() const;
+  double PlacedLength() const;
+  bool Still(uint32_t g) const { return alive && gen == g; }
+  float EaseAt(double t) const;
+
+  TweenRunner* runner = nullptr;
+  Node* parent = nullptr;
+  std::unique_ptr<Callbacks> cb;
+  std::shared_ptr<const EaseCurve> curve;
+  TweenId id;
+  const void* target = nullptr;
+  double duration = 0;
+  double cyclePos = 0;
+  double delayElapsed = 0;
+  float delay = 0;
+  float timeScale = 1;
+  float easeParam = kEaseDefaultParam;
+  float easePeriod = 0;
+  int loops = 1;
+  int cycle = 0;
+  uint32_t gen = 0;
+  Ease ease = Ease::OutQuad;
+  LoopType loopType = LoopType::Restart;
+  UpdateKind updateKind = UpdateKind::Frame;
+  bool unscaled = false;
+  bool autoKill = true;
+  bool alive = true;
+  bool playing = true;
+  bool backwards = false;
+  bool complete = false;
+  bool captured = false;
+  bool startFired = false;
+  bool playFired = false;
+  bool delayDone = false;
+  bool notified = false;
+
+ private:
+  bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
+  bool RenderCycle(int dir, bool fire, uint32_t g);
+  bool FinishCycle(bool fire, uint32_t g);
+  bool Finish(bool fire, uint32_t g);
+};
+
+// A timeline of children placed at fixed times.
+class SequenceNode final : public Node {
+ public:
+  struct Child {
+    double at;
+    double length;
+    std::shared_ptr<Node> node;
+  };
+
+  void Capture() override {}
+  void Render(float e, int dir, bool fire) override;
+  void RewindBody() override;
+  bool HasCycleWork() const override { return true; }
+  void EnterNextCycle() override;
+  void EnterPreviousCycle() override;
+  void Release() override;
+  void KillChildren() override;
+  void AbandonChildren() override;
+  void BumpChildren() override;
+  bool IsSequence() const override { return true; }
+
+  void Add(double at, std::shared_ptr<Node> child);
+  int KillNestedTarget(const void* target);
+
+  std::vector<Child> children;
+  double lastAt = 0;
+  // Playhead of the last render in this cycle; -1 before the first one.
+  double prevLocal = -1;
+};
+
+// Delayed call, or a callback placed in a sequence.
+class CallNode final : public Node {
+ public:
+  void RewindBody() override {}
+  void CycleEnd() override {
+    if (fn) fn();
+  }
+  bool HasCycleWork() const override { return true; }
+  void Release() override {
+    fn = nullptr;
+    Node::Release();
+  }
+  std::function<void()> fn;
+};
+
+}  // namespace platform::tween::detail

@@ -1,0 +1,570 @@
+#include "platform/tween/runner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/tween/node.h"
+
+namespace platform::tween {
+
+using detail::Node;
+using detail::SequenceNode;
+
+namespace {
+
+thread_local TweenRunner* tBound = nullptr;
+
+// ---- value arithmetic ------------------------------------------------------
+
+// `k` is the number of whole cycles already added (incremental loops).
+inline float Interp(float a, float b, float e, int k) { return a + (b - a) * (e + k); }
+inline int Interp(int a, int b, float e, int k) {
+  return Mathf::RoundToInt(static_cast<float>(a) + static_cast<float>(b - a) * (e + k));
+}
+inline Vector2 Interp(Vector2 a, Vector2 b, float e, int k) { return a + (b - a) * (e + k); }
+inline Vector3 Interp(Vector3 a, Vector3 b, float e, int k) { return a + (b - a) * (e + k); }
+inline Color Interp(Color a, Color b, float e, int k) {
+  const float f = e + k;
+  return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f};
+}
+Quaternion Interp(Quaternion a, Quaternion b, float e, int k) {
+  Quaternion q = Quaternion::SlerpUnclamped(a, b, e);
+  if (k == 0) return q;
+  // Each finished cycle adds the whole turn from a to b once more.
+  Quaternion d = (b * Quaternion::Inverse(a)).normalized();
+  if (d.w < 0) d = {-d.x, -d.y, -d.z, -d.w};
+  const float angle = 2.0f * std::acos(std::clamp(d.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+  const Vector3 axis{d.x, d.y, d.z};
+  if (axis.sqrMagnitude() < 1e-12f) return q;
+  return (Quaternion::AngleAxis(angle * k, axis) * q).normalized();
+}
+
+inline float Add(float a, float b) { return a + b; }
+inline int Add(int a, int b) { return a + b; }
+inline Vector2 Add(Vector2 a, Vector2 b) { return a + b; }
+inline Vector3 Add(Vector3 a, Vector3 b) { return a + b; }
+inline Color Add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+inline Quaternion Add(Quaternion a, Quaternion b) { return a * b; }
+
+// ---- tween kinds -----------------------------------------------------------
+
+template <class T>
+class ValueNode final : public Node {
+ public:
+  void Capture() override {
+    if (!fixedStart && getter) start = getter();
+    if (relative && !fromMode) end = Add(start, end);
+  }
+  void Render(float e, int, bool) override {
+    setter(Interp(start, end, e, loopType == LoopType::Incremental ? cycle : 0));
+  }
+  void SetRelative(bool r) override {
+    relative = r;
+    if (!fromMode) return;
+    start = r ? Add(end, fromValue) : fromValue;
+    setter(start);
+  }
+  void Release() override {
+    getter = nullptr;
+    setter = [](T) {};
+    Node::Release();
+  }
+
+  std::function<T()> getter;
+  std::function<void(T)> setter;
+  T start{}, end{}, fromValue{};
+  bool relative = false;
+  bool fromMode = false;
+  bool fixedStart = false;
+};
+
+// Base of the tween kinds that move a Vector3 from its value at start.
+class Vector3Node : public Node {
+ public:
+  void Capture() override {
+    if (getter) start = getter();
+  }
+  void Release() override {
+    getter = nullptr;
+    setter = [](Vector3) {};
+    Node::Release();
+  }
+  std::function<Vector3()> getter;
+  std::function<void(Vector3)> setter;
+  Vector3 start;
+};
+
+class RotationNode final : public Node {
+ public:
+  void Capture() override {
+    if (getter) startQ = getter();
+    startEuler = startQ.eulerAngles();
+    endEuler = relative ? startEuler + euler : euler;
+    endQ = Quaternion::Euler(endEuler);
+  }
+  void Render(float e, int, bool) override {
+    const float f = e + (loopType == LoopType::Incremental ? cycle : 0);
+    switch (path) {
+      case RotationPath::Shortest:
+        setter(Interp(startQ, endQ, e, loopType == LoopType::Incremental ? cycle : 0));
+        break;
+      case RotationPath::Beyond360:
+        setter(Quaternion::Euler(startEuler + (endEuler - startEuler) * f));
+        break;
+      case RotationPath::AddWorld:
+        setter((Quaternion::Euler(euler * f) * startQ).normalized());
+        break;
+      case RotationPath::AddLocal:
+        setter((startQ * Quaternion::Euler(euler * f)).normalized());
+        break;
+    }
+  }
+  void SetRelative(bool r) override { relative = r; }
+  void Release() override {
+    getter = nullptr;
+    setter = [](Quaternion) {};
+    Node::Release();
+  }
+
+  std::function<Quaternion()> getter;
+  std::function<void(Quaternion)> setter;
+  Vector3 euler, startEuler, endEuler;
+  Quaternion startQ, endQ;
+  RotationPath path = RotationPath::Shortest;
+  bool relative = false;
+};
+
+class PunchNode final : public Vector3Node {
+ public:
+  void Render(float e, int, bool) override { setter(start + punch * Wave(e)); }
+  // vibrato + 1 half swings; swing i reaches (h - i) / h of the punch, and
+  // the swings past the start are scaled by the elasticity.
+  float Wave(float t) const {
+    if (t <= 0 || t >= 1) return 0;
+    const float h = static_cast<float>(vibrato + 1);
+    const float swing = std::floor(h * t);
+    const float s = std::sin(Mathf::PI * h * t);
+    const float amp = (h - swing) / h;
+    return s * amp * (s < 0 ? elasticity : 1.0f);
+  }
+  Vector3 punch;
+  int vibrato = 10;
+  float elasticity = 1;
+};
+
+class ShakeNode final : public Vector3Node {
+ public:
+  void Capture() override {
+    Vector3Node::Capture();
+    const int n = std::max(2, static_cast<int>(std::lround(settings.vibrato * duration)));
+    points.assign(static_cast<size_t>(n) + 1, Vector3::zero());
+    Vector3 dir = RandomDirection();
+    for (int i = 1; i < n; ++i) {
+      if (settings.fullRandom) {
+        dir = RandomDirection();
+      } else {
+        // Roughly back the other way, up to `randomness` degrees off.
+        const float spread = std::clamp(settings.randomness, 0.0f, 180.0f) * Random01();
+        dir = Masked(Quaternion::AngleAxis(spread, RandomDirection()) * -dir);
+        if (dir.sqrMagnitude() < 1e-8f) dir = RandomDirection();
+      }
+      const float fade = settings.fadeOut ? 1.0f - static_cast<float>(i) / n : 1.0f;
+      points[i] = Vector3::Scale(dir, strength) * fade;
+    }
+  }
+  void Render(float e, int, bool) override {
+    const float p = std::clamp(e, 0.0f, 1.0f) * (points.size() - 1);
+    const size_t i = std::min(static_cast<size_t>(p), points.size() - 2);
+    setter(start + Vector3::LerpUnclamped(points[i], points[i + 1], p - i));
+  }
+
+  float Random01() {
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return static_cast<float>(rng >> 8) / 16777216.0f;
+  }
+  // Keeps only the axes the shake may move.
+  Vector3 Masked(Vector3 v) const {
+    return Vector3{strength.x != 0 ? v.x : 0, strength.y != 0 ? v.y : 0, strength.z != 0 ? v.z : 0}
+        .normalized();
+  }
+  Vector3 RandomDirection() {
+    for (int tries = 0; tries < 8; ++tries) {
+      Vector3 v = Masked({Random01() * 2 - 1, Random01() * 2 - 1, Random01() * 2 - 1});
+      if (v.sqrMagnitude() > 1e-8f) return v;
+    }
+    return Masked(Vector3::one());
+  }
+
+  Vector3 strength;
+  ShakeSettings settings;
+  std::vector<Vector3> points;
+  uint32_t rng = 1;
+};
+
+class JumpNode final : public Vector3Node {
+ public:
+  void Capture() override {
+    Vector3Node::Capture();
+    if (relative) end = start + end;
+  }
+  void Render(float e, int, bool) override {
+    Vector3 v = Vector3::LerpUnclamped(start, end, e);
+    const float hops = std::clamp(e, 0.0f, 1.0f) * jumps;
+    const float u = hops - std::floor(hops);
+    v.y += power * 4.0f * u * (1.0f - u);
+    setter(v);
+  }
+  void SetRelative(bool r) override { relative = r; }
+  Vector3 end;
+  float power = 1;
+  int jumps = 1;
+  bool relative = false;
+};
+
+class PathNode final : public Vector3Node {
+ public:
+  void Capture() override {
+    Vector3Node::Capture();
+    waypoints.insert(waypoints.begin(), start);
+    const size_t segs = waypoints.size() - 1;
+    lengths.assign(segs * resolution + 1, 0.0f);
+    Vector3 prev = waypoints[0];
+    for (size_t s = 0; s < segs; ++s) {
+      for (int r = 1; r <= resolution; ++r) {
+        const Vector3 p = Point(s, static_cast<float>(r) / resolution);
+        const size_t i = s * resolution + r;
+        lengths[i] = lengths[i - 1] + Vector3::Distance(prev, p);
+        prev = p;
+      }
+    }
+  }
+  void Render(float e, int, bool) override {
+    if (waypoints.size() < 2 || lengths.back() <= 0) {
+      setter(waypoints.empty() ? start : waypoints.back());
+      return;
+    }
+    const float want = std::clamp(e, 0.0f, 1.0f) * lengths.back();
+    auto it = std::lower_bound(lengths.begin() + 1, lengths.end(), want);
+    if (it == lengths.end()) --it;
+    const size_t i = static_cast<size_t>(it - lengths.begin());
+    const float a = lengths[i - 1], b = lengths[i];
+    const float frac = b > a ? (want - a) / (b - a) : 1.0f;
+    const float u = ((i - 1) % resolution + frac) / resolution;
+    setter(Point((i - 1) / resolution, u));
+  }
+  // Catmull-Rom through waypoints; the ends mirror their neighbour.
+  Vector3 Point(size_t seg, float u) const {
+    const Vector3 p1 = waypoints[seg], p2 = waypoints[seg + 1];
+    const Vector3 p0 = seg > 0 ? waypoints[seg - 1] : p1 * 2.0f - p2;
+    const Vector3 p3 = seg + 2 < waypoints.size() ? waypoints[seg + 2] : p2 * 2.0f - p1;
+    const float u2 = u * u, u3 = u2 * u;
+    return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
+           0.5f;
+  }
+  std::vector<Vector3> waypoints;
+  std::vector<float> lengths;
+  int resolution = 10;
+};
+
+void Setup(Node& n, float duration, Ease ease) {
+  n.duration = std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f;
+  n.ease = ease;
+  n.delayDone = true;
+}
+
+}  // namespace
+
+// ---- runner ----------------------------------------------------------------
+
+TweenRunner::TweenRunner() = default;
+
+TweenRunner::~TweenRunner() {
+  auto active = std::move(active_);
+  auto pending = std::move(pending_);
+  for (auto& n : active) n->Abandon();
+  for (auto& n : pending) n->Abandon();
+}
+
+TweenRunner& TweenRunner::Current() {
+  if (tBound) return *tBound;
+  static TweenRunner fallback;
+  return fallback;
+}
+
+TweenRunner::Scope::Scope(TweenRunner& runner) : previous_(tBound) { tBound = &runner; }
+TweenRunner::Scope::~Scope() { tBound = previous_; }
+
+void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta) {
+  if (depth_ > 0) return;
+  ++depth_;
+  updating_ = true;
+  const size_t count = active_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Node* n = active_[i].get();
+    if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
+    const double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
+    n->Advance(dt > 0 ? dt : 0.0);
+  }
+  updating_ = false;
+
+  // Drop dead tweens and those now owned by a sequence; keep the order.
+  std::vector<std::shared_ptr<Node>> dead;
+  size_t w = 0;
+  for (size_t i = 0; i < active_.size(); ++i) {
+    std::shared_ptr<Node>& n = active_[i];
+    if (!n->alive) {
+      dead.push_back(std::move(n));
+    } else if (!n->parent) {
+      if (w != i) active_[w] = std::move(n);
+      ++w;
+    }
+  }
+  active_.resize(w);
+  for (auto& n : pending_) {
+    if (!n->alive) {
+      dead.push_back(std::move(n));
+    } else if (!n->parent) {
+      active_.push_back(std::move(n));
+    }
+  }
+  pending_.clear();
+  // Freed last: a capture's destructor may call back into the runner.
+  for (auto& n : dead) n->Release();
+  dead.clear();
+  --depth_;
+}
+
+Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
+  node->runner = this;
+  (updating_ ? pending_ : active_).push_back(node);
+  return Tween(std::move(node));
+}
+
+template <TweenValue T>
+Tween TweenRunner::To(Getter<T> getter, Setter<T> setter, T end, float duration) {
+  auto n = std::make_shared<ValueNode<T>>();
+  Setup(*n, duration, defaultEase_);
+  n->getter = std::move(getter);
+  n->setter = setter ? std::move(setter) : [](T) {};
+  n->end = end;
+  return Adopt(std::move(n));
+}
+
+template <TweenValue T>
+Tween TweenRunner::From(Getter<T> getter, Setter<T> setter, T from, float duration) {
+  auto n = std::make_shared<ValueNode<T>>();
+  Setup(*n, duration, defaultEase_);
+  n->setter = setter ? std::move(setter) : [](T) {};
+  n->end = getter ? getter() : T{};
+  n->getter = std::move(getter);
+  n->start = n->fromValue = from;
+  n->fromMode = n->fixedStart = true;
+  n->setter(from);
+  return Adopt(std::move(n));
+}
+
+template <TweenValue T>
+Tween TweenRunner::Value(T from, T to, float duration, Setter<T> onValue) {
+  auto n = std::make_shared<ValueNode<T>>();
+  Setup(*n, duration, defaultEase_);
+  n->setter = onValue ? std::move(onValue) : [](T) {};
+  n->start = from;
+  n->end = to;
+  n->fixedStart = true;
+  return Adopt(std::move(n));
+}
+
+#define MTD_TWEEN_INSTANTIATE(T)                                         \
+  template Tween TweenRunner::To<T>(Getter<T>, Setter<T>, T, float);   \
+  template Tween TweenRunner::From<T>(Getter<T>, Setter<T>, T, float); \
+  template Tween TweenRunner::Value<T>(T, T, float, Setter<T>);
+MTD_TWEEN_INSTANTIATE(float)
+MTD_TWEEN_INSTANTIATE(int)
+MTD_TWEEN_INSTANTIATE(Vector2)
+MTD_TWEEN_INSTANTIATE(Vector3)
+MTD_TWEEN_INSTANTIATE(Quaternion)
+MTD_TWEEN_INSTANTIATE(Color)
+#undef MTD_TWEEN_INSTANTIATE
+
+Tween TweenRunner::Rotate(Getter<Quaternion> getter, Setter<Quaternion> setter, Vector3 euler,
+                          float duration, RotationPath path) {
+  auto n = std::make_shared<RotationNode>();
+  Setup(*n, duration, defaultEase_);
+  n->getter = std::move(getter);
+  n->setter = setter ? std::move(setter) : [](Quaternion) {};
+  n->euler = euler;
+  n->path = path;
+  return Adopt(std::move(n));
+}
+
+namespace {
+template <class N>
+std::shared_ptr<N> MakeVector3Node(Getter<Vector3> getter, Setter<Vector3> setter, float duration,
+                                   Ease ease) {
+  auto n = std::make_shared<N>();
+  Setup(*n, duration, ease);
+  n->getter = std::move(getter);
+  n->setter = setter ? std::move(setter) : [](Vector3) {};
+  return n;
+}
+}  // namespace
+
+Tween TweenRunner::Punch(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 punch, float duration,
+                         int vibrato, float elasticity) {
+  auto n = MakeVector3Node<PunchNode>(std::move(getter), std::move(setter), duration, defaultEase_);
+  n->punch = punch;
+  n->vibrato = std::max(vibrato, 0);
+  n->elasticity = std::clamp(elasticity, 0.0f, 1.0f);
+  return Adopt(std::move(n));
+}
+
+Tween TweenRunner::Shake(Getter<Vector3> getter, Setter<Vector3> setter, float duration,
+                         Vector3 strength, ShakeSettings settings) {
+  auto n = MakeVector3Node<ShakeNode>(std::move(getter), std::move(setter), duration, Ease::Linear);
+  n->strength = strength;
+  n->settings = settings;
+  n->settings.vibrato = std::max(settings.vibrato, 0);
+  n->rng = 0x9E3779B9u ^ (++serial_ * 2654435761u);
+  if (n->rng == 0) n->rng = 1;
+  return Adopt(std::move(n));
+}
+
+Tween TweenRunner::Jump(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 end, float power,
+                        int jumps, float duration) {
+  auto n = MakeVector3Node<JumpNode>(std::move(getter), std::move(setter), duration, defaultEase_);
+  n->end = end;
+  n->power = power;
+  n->jumps = std::max(jumps, 1);
+  return Adopt(std::move(n));
+}
+
+Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vector<Vector3> points,
+                        float duration, int resolution) {
+  auto n = MakeVector3Node<PathNode>(std::move(getter), std::move(setter), duration, defaultEase_);
+  n->waypoints = std::move(points);
+  n->resolution = std::clamp(resolution, 1, 1000);
+  return Adopt(std::move(n));
+}
+
+Tween TweenRunner::DelayedCall(float seconds, std::function<void()> fn) {
+  auto n = std::make_shared<detail::CallNode>();
+  Setup(*n, seconds, Ease::Linear);
+  n->fn = std::move(fn);
+  return Adopt(std::move(n));
+}
+
+Sequence TweenRunner::NewSequence() {
+  auto n = std::make_shared<SequenceNode>();
+  Setup(*n, 0, Ease::Linear);
+  n->runner = this;
+  (updating_ ? pending_ : active_).push_back(n);
+  return Sequence(std::move(n));
+}
+
+// ---- kills and queries -----------------------------------------------------
+
+template <class Fn>
+int TweenRunner::KillWhere(Fn&& match, bool complete) {
+  ++depth_;
+  int killed = 0;
+  for (auto* list : {&active_, &pending_}) {
+    const size_t count = list->size();
+    for (size_t i = 0; i < count; ++i) {
+      Node* raw = (*list)[i].get();
+      if (!raw->alive || raw->parent) continue;
+      killed += match(*raw);
+      if (!raw->alive || !match.kill) continue;
+      std::shared_ptr<Node> keep = (*list)[i];  // the list may grow meanwhile
+      match.kill = false;
+      if (complete) keep->CompleteNow();
+      keep->KillNow();
+    }
+  }
+  --depth_;
+  return killed;
+}
+
+namespace {
+// Match functors: operator() returns how many nested tweens it killed itself
+// and sets `kill` when the tween at hand is to be killed.
+template <class Pred>
+struct Matcher {
+  Pred pred;
+  bool kill = false;
+  int operator()(Node& n) {
+    kill = pred(n);
+    return kill ? 1 : 0;
+  }
+};
+template <class Pred>
+Matcher<Pred> Match(Pred p) {
+  return Matcher<Pred>{std::move(p)};
+}
+}  // namespace
+
+int TweenRunner::KillTarget(const void* target, bool complete) {
+  struct TargetMatch {
+    const void* target;
+    bool kill = false;
+    int operator()(Node& n) {
+      kill = n.target == target;
+      if (kill) return 1;
+      return n.IsSequence() ? static_cast<SequenceNode&>(n).KillNestedTarget(target) : 0;
+    }
+  } m{target};
+  if (!target) return 0;
+  return KillWhere(m, complete);
+}
+
+int TweenRunner::KillById(const TweenId& id, bool complete) {
+  if (id.empty()) return 0;
+  auto m = Match([&](Node& n) { return n.id == id; });
+  return KillWhere(m, complete);
+}
+
+int TweenRunner::KillAll(bool complete) {
+  auto m = Match([](Node&) { return true; });
+  return KillWhere(m, complete);
+}
+
+int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const void* const> targets) {
+  auto m = Match([&](Node& n) {
+    if (!n.id.empty() && std::find(ids.begin(), ids.end(), n.id) != ids.end()) return false;
+    if (n.target && std::find(targets.begin(), targets.end(), n.target) != targets.end()) return false;
+    return true;
+  });
+  return KillWhere(m, false);
+}
+
+int TweenRunner::ActiveCount() const {
+  int count = 0;
+  for (auto* list : {&active_, &pending_}) {
+    for (auto& n : *list) count += (n->alive && !n->parent) ? 1 : 0;
+  }
+  return count;
+}
+
+bool TweenRunner::IsTweening(const TweenId& id) const {
+  if (id.empty()) return false;
+  for (auto* list : {&active_, &pending_}) {
+    for (auto& n : *list) {
+      if (n->alive && !n->parent && n->id == id) return true;
+    }
+  }
+  return false;
+}
+
+bool TweenRunner::IsTweening(const void* target) const {
+  if (!target) return false;
+  for (auto* list : {&active_, &pending_}) {
+    for (auto& n : *list) {
+      if (n->alive && !n->parent && n->target == target) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform::tween

@@ -1,0 +1,272 @@
+#include "platform/tween/tween.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/tween/node.h"
+#include "platform/tween/runner.h"
+
+namespace platform::tween {
+
+using detail::Node;
+using detail::SequenceNode;
+
+std::string TweenId::ToString() const {
+  if (auto* i = std::get_if<int64_t>(&value_)) return std::to_string(*i);
+  if (auto* s = std::get_if<std::string>(&value_)) return *s;
+  return {};
+}
+
+namespace {
+
+const TweenId kNoId;
+
+// Controls act only on tweens that run on their own.
+Node* Own(const std::shared_ptr<Node>& n) {
+  return (n && n->alive && !n->parent) ? n.get() : nullptr;
+}
+
+detail::Callbacks& CallbacksOf(Node& n) {
+  if (!n.cb) n.cb = std::make_unique<detail::Callbacks>();
+  return *n.cb;
+}
+
+}  // namespace
+
+// Holds the runner busy while user callbacks may run, so a nested Update
+// cannot drop a tween whose callback is on the stack.
+class BusyScope {
+ public:
+  explicit BusyScope(Node* n) : runner_(n ? n->runner : nullptr) {
+    if (runner_) ++runner_->depth_;
+  }
+  ~BusyScope() {
+    if (runner_) --runner_->depth_;
+  }
+
+ private:
+  TweenRunner* runner_;
+};
+
+void TweenRef::Play() {
+  if (Node* n = Own(node_)) {
+    if (n->complete && !n->backwards) return;
+    BusyScope busy(n);
+    n->SetPlaying(true);
+  }
+}
+
+void TweenRef::Pause() {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    n->SetPlaying(false);
+  }
+}
+
+void TweenRef::PlayBackwards() {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    n->backwards = true;
+    if (n->Position() > 0 || n->complete) n->SetPlaying(true);
+  }
+}
+
+void TweenRef::PlayForward() {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    n->backwards = false;
+    if (!n->complete) n->SetPlaying(true);
+  }
+}
+
+void TweenRef::Goto(float seconds, bool andPlay) {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    n->GotoNow(seconds, andPlay);
+  }
+}
+
+void TweenRef::Restart() {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    n->RestartNow();
+  }
+}
+
+void TweenRef::Complete() {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    n->CompleteNow();
+  }
+}
+
+void TweenRef::Kill(bool complete) {
+  if (Node* n = Own(node_)) {
+    BusyScope busy(n);
+    if (complete) n->CompleteNow();
+    n->KillNow();
+  }
+}
+
+void TweenRef::AddCompletionListener(std::function<void(bool completed)> listener) {
+  if (!listener) return;
+  Node* n = node_.get();
+  if (!n || n->notified || !n->alive) {
+    listener(n && n->complete);
+    return;
+  }
+  CallbacksOf(*n).listeners.push_back(std::move(listener));
+}
+
+bool TweenRef::IsActive() const { return node_ && node_->alive; }
+bool TweenRef::IsPlaying() const { return node_ && node_->alive && node_->playing && !node_->complete; }
+bool TweenRef::IsComplete() const { return node_ && node_->complete; }
+bool TweenRef::IsBackwards() const { return node_ && node_->backwards; }
+
+float TweenRef::Elapsed(bool includeLoops) const {
+  if (!node_) return 0;
+  return static_cast<float>(includeLoops ? node_->Position() : node_->cyclePos);
+}
+
+float TweenRef::Duration(bool includeLoops) const {
+  if (!node_) return 0;
+  return static_cast<float>(includeLoops ? node_->TotalDuration() : node_->duration);
+}
+
+float TweenRef::ElapsedPercentage(bool includeLoops) const {
+  if (!node_) return 0;
+  const double d = includeLoops ? node_->TotalDuration() : node_->duration;
+  if (std::isinf(d)) return 0;
+  if (d <= 0) return node_->complete ? 1.0f : 0.0f;
+  const double e = includeLoops ? node_->Position() : node_->cyclePos;
+  return static_cast<float>(std::clamp(e / d, 0.0, 1.0));
+}
+
+int TweenRef::CompletedLoops() const {
+  if (!node_) return 0;
+  return node_->complete ? std::max(node_->loops, 1) : node_->cycle;
+}
+
+int TweenRef::Loops() const { return node_ ? node_->loops : 0; }
+float TweenRef::Delay() const { return node_ ? node_->delay : 0; }
+const TweenId& TweenRef::Id() const { return node_ ? node_->id : kNoId; }
+const void* TweenRef::Target() const { return node_ ? node_->target : nullptr; }
+
+void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
+  if (!node_) return;
+  node_->ease = ease;
+  node_->easeParam = param;
+  node_->easePeriod = period;
+  if (ease != Ease::Curve) node_->curve.reset();
+}
+
+void TweenRef::SetEaseCurveImpl(EaseCurve curve) {
+  if (!node_) return;
+  node_->ease = Ease::Curve;
+  node_->curve = std::make_shared<const EaseCurve>(std::move(curve));
+}
+
+void TweenRef::SetLoopsImpl(int loops, LoopType type) {
+  if (!node_ || node_->captured || node_->parent) return;
+  node_->loops = loops < 0 ? -1 : std::max(loops, 1);
+  node_->loopType = type;
+}
+
+void TweenRef::SetDelayImpl(float seconds) {
+  if (!node_ || node_->captured || node_->parent) return;
+  node_->delay = std::max(seconds, 0.0f);
+  node_->delayDone = node_->delay <= 0;
+}
+
+void TweenRef::SetIdImpl(TweenId id) {
+  if (node_) node_->id = std::move(id);
+}
+void TweenRef::SetTargetImpl(const void* target) {
+  if (node_) node_->target = target;
+}
+void TweenRef::SetUpdateImpl(UpdateKind kind) {
+  if (node_) node_->updateKind = kind;
+}
+void TweenRef::SetUnscaledImpl(bool unscaled) {
+  if (node_) node_->unscaled = unscaled;
+}
+void TweenRef::SetTimeScaleImpl(float scale) {
+  if (node_) node_->timeScale = std::max(scale, 0.0f);
+}
+void TweenRef::SetAutoKillImpl(bool autoKill) {
+  if (node_) node_->autoKill = autoKill;
+}
+
+void TweenRef::SetCallbackImpl(Event event, std::function<void()> fn) {
+  if (!node_ || !node_->alive) return;
+  auto& c = CallbacksOf(*node_);
+  switch (event) {
+    case Event::Start: c.onStart = std::move(fn); break;
+    case Event::Play: c.onPlay = std::move(fn); break;
+    case Event::Pause: c.onPause = std::move(fn); break;
+    case Event::Update: c.onUpdate = std::move(fn); break;
+    case Event::StepComplete: c.onStepComplete = std::move(fn); break;
+    case Event::Complete: c.onComplete = std::move(fn); break;
+    case Event::Kill: c.onKill = std::move(fn); break;
+  }
+}
+
+Tween& Tween::SetRelative(bool relative) {
+  if (node_ && !node_->captured) node_->SetRelative(relative);
+  return *this;
+}
+
+// ---- sequences -------------------------------------------------------------
+
+void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
+  auto* seq = static_cast<SequenceNode*>(node_.get());
+  const std::shared_ptr<Node>& child = t.node_;
+  if (!seq || !child || !seq->alive || seq->captured || !child->alive) return;
+  if (child->parent || child->captured || child->runner != seq->runner) return;
+  for (Node* p = seq; p; p = p->parent) {
+    if (p == child.get()) return;  // would contain itself
+  }
+  child->parent = seq;
+  if (child->loops < 0) child->loops = 1;
+  seq->Add(std::max(at, 0.0), child);
+  if (updatesJoinPoint) seq->lastAt = std::max(at, 0.0);
+}
+
+Sequence& Sequence::Append(const TweenRef& t) {
+  if (node_) Place(node_->duration, t, true);
+  return *this;
+}
+
+Sequence& Sequence::Join(const TweenRef& t) {
+  if (node_) Place(static_cast<SequenceNode*>(node_.get())->lastAt, t, true);
+  return *this;
+}
+
+Sequence& Sequence::Insert(float atSeconds, const TweenRef& t) {
+  Place(atSeconds, t, true);
+  return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+  if (node_ && node_->alive && !node_->captured && seconds > 0) node_->duration += seconds;
+  return *this;
+}
+
+Sequence& Sequence::AppendCallback(std::function<void()> fn) {
+  if (node_) InsertCallback(static_cast<float>(node_->duration), std::move(fn));
+  return *this;
+}
+
+Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
+  auto* seq = static_cast<SequenceNode*>(node_.get());
+  if (!seq || !seq->alive || seq->captured || !fn) return *this;
+  auto call = std::make_shared<detail::CallNode>();
+  call->runner = seq->runner;
+  call->parent = seq;
+  call->fn = std::move(fn);
+  call->ease = Ease::Linear;
+  seq->Add(std::max<double>(atSeconds, 0.0), std::move(call));
+  return *this;
+}
+
+}  // namespace platform::tween
