@@ -1,0 +1,70 @@
+// The lobby configuration document served by the backend (and cached on
+// disk), parsed into typed sections. A record that cannot be read is left out
+// with an error naming its key; every other record still loads, so one bad
+// unit does not take the whole game's data down with it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/lobby/unit_records.h"
+#include "platform/base/result.h"
+
+namespace core::lobby {
+
+class LobbyConfiguration {
+ public:
+  // Fails only when the text is not JSON or its root is not an object; every
+  // problem inside a section lands in errors().
+  static platform::Result<LobbyConfiguration> Parse(std::string_view text);
+  static platform::Result<LobbyConfiguration> FromJson(const nlohmann::json& document);
+
+  // Language code of the texts and version of the configuration ("" when absent).
+  const std::string& locale() const { return locale_; }
+  const std::string& version() const { return version_; }
+
+  // True when the document carries a "units" section: a full answer rather
+  // than "nothing changed since your version".
+  bool HasUnits() const { return hasUnits_; }
+
+  // Unit records by kind index; the table has one slot per element of the
+  // "units" array. A slot whose record failed is empty.
+  const std::vector<std::optional<UnitSerializable>>& UnitData() const { return unitData_; }
+  // The record of that kind, or nullptr.
+  const UnitSerializable* Unit(int32_t index) const;
+  // Value lines per unit index; a unit without "info_fields" has no entry.
+  const std::map<int32_t, std::vector<UnitSpecsSerializable>>& UnitSpecList() const {
+    return unitSpecList_;
+  }
+
+  const std::vector<std::optional<HeroSerializable>>& HeroData() const { return heroData_; }
+  const HeroSerializable* Hero(int32_t index) const;
+  const std::map<int32_t, std::vector<HeroSpecsSerializable>>& HeroSpecList() const {
+    return heroSpecList_;
+  }
+
+  // Everything that could not be read, in document order. Each message starts
+  // with the path of the offending key ("units[4].base_action.interval: ...").
+  const std::vector<platform::Error>& errors() const { return errors_; }
+
+ private:
+  void ReadUnits(const nlohmann::json& section);
+  void ReadHeroes(const nlohmann::json& section);
+
+  std::string locale_;
+  std::string version_;
+  bool hasUnits_ = false;
+  std::vector<std::optional<UnitSerializable>> unitData_;
+  std::map<int32_t, std::vector<UnitSpecsSerializable>> unitSpecList_;
+  std::vector<std::optional<HeroSerializable>> heroData_;
+  std::map<int32_t, std::vector<HeroSpecsSerializable>> heroSpecList_;
+  std::vector<platform::Error> errors_;
+};
+
+}  // namespace core::lobby
