@@ -1,0 +1,55 @@
+// Per-Runtime slots keyed by type: the storage behind the single-instance
+// accessor of the managers and the providers of neighbouring services. A slot
+// belongs to one Runtime, never to the process, so several Runtimes (a match
+// server and two clients in one test) each have their own managers. Slots are
+// touched only on their Runtime's main thread.
+#pragma once
+
+#include <memory>
+#include <typeindex>
+
+#include "platform/engine/object.h"
+#include "platform/engine/ref.h"
+
+namespace platform::engine {
+class Runtime;
+}
+
+namespace core {
+
+// One slot: a pointer that reads as empty once its owner object is destroyed
+// (owner form) or once its shared owner is released (shared form).
+struct RuntimeSlot {
+  void* ptr = nullptr;
+  platform::engine::Ref<platform::engine::Object> owner;
+  std::weak_ptr<void> shared;
+  enum class Kind { Empty, Owned, Shared } kind = Kind::Empty;
+
+  void* get() const {
+    switch (kind) {
+      case Kind::Owned: return owner ? ptr : nullptr;
+      case Kind::Shared: return shared.expired() ? nullptr : ptr;
+      case Kind::Empty: break;
+    }
+    return nullptr;
+  }
+  void SetOwned(void* p, platform::engine::Object* o) {
+    ptr = p;
+    owner = platform::engine::Ref<platform::engine::Object>(o);
+    shared.reset();
+    kind = o ? Kind::Owned : Kind::Empty;
+  }
+  void SetShared(void* p, std::weak_ptr<void> s) {
+    ptr = p;
+    owner.reset();
+    shared = std::move(s);
+    kind = p ? Kind::Shared : Kind::Empty;
+  }
+  void Clear() { *this = RuntimeSlot{}; }
+};
+
+// Slot `category`/`type` of a Runtime, created empty on first use. The
+// reference stays valid for the life of the process.
+RuntimeSlot& GetRuntimeSlot(const platform::engine::Runtime& runtime, int category, std::type_index type);
+
+}  // namespace core
