@@ -684,11 +684,10 @@ KINDS = [
                  A1("Two bombs per wave.", 0, 100, 0, 2))),
 ]
 
-# Kinds whose buff is read from effect1 (and have no hit effect record of their own).
+# Buff values of kinds whose buff is read from effect1 and that have no other
+# effect1 values.
 BUFF_EFFECT1 = {
-    14: None,  # Mentor: effect1 carries both values already
     16: pct(15, up=1, pw=2, mg=3),  # Clock
-    20: None,
     36: pct(10),  # Chameleon
 }
 
@@ -698,9 +697,8 @@ ARENA_OF = {COMMON: 0, RARE: 1, EPIC: 3, LEGENDARY: 5}
 
 def finish_kinds():
     for k in KINDS:
-        extra = BUFF_EFFECT1.get(k.index)
-        if extra:
-            k.effect1 = action(**extra)
+        if k.index in BUFF_EFFECT1:
+            k.effect1 = action(**BUFF_EFFECT1[k.index])
     # Spread unlocks inside each rarity so the trophy road has something new often.
     seen = {}
     for k in KINDS:
