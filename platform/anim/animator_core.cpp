@@ -1,0 +1,294 @@
+#include "platform/anim/animator_core.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::anim {
+namespace {
+constexpr int kMaxTransitionsPerStep = 8;
+}
+
+bool AnimatorStateInfo::IsName(std::string_view name) const {
+  int32_t h = StringToHash(name);
+  return h == shortNameHash || h == fullPathHash;
+}
+
+AnimatorCore::AnimatorCore(std::shared_ptr<const AnimatorController> controller) {
+  SetController(std::move(controller));
+}
+
+void AnimatorCore::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controller_ = std::move(controller);
+  Rebind();
+}
+
+void AnimatorCore::Rebind() {
+  values_.clear();
+  layers_.clear();
+  if (!controller_) return;
+  for (const auto& p : controller_->parameters) values_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
+  layers_.resize(controller_->layers.size());
+  for (size_t i = 0; i < layers_.size(); ++i) Enter(static_cast<int>(i), controller_->layers[i].defaultState, 0);
+}
+
+void AnimatorCore::Enter(int layer, int state, double time) {
+  auto& l = layers_[layer];
+  l.state = state;
+  l.time = time;
+  l.startInclusive = true;
+  ++l.generation;
+}
+
+bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
+  return Play(StringToHash(stateName), layer, normalizedTime);
+}
+
+bool AnimatorCore::Play(int32_t stateHash, int layer, float normalizedTime) {
+  if (!controller_) return false;
+  int found = -1, state = -1;
+  if (layer < 0) {
+    for (int i = 0; i < static_cast<int>(controller_->layers.size()) && found < 0; ++i) {
+      state = controller_->FindState(i, stateHash);
+      if (state >= 0) found = i;
+    }
+  } else {
+    state = controller_->FindState(layer, stateHash);
+    if (state >= 0) found = layer;
+  }
+  if (found < 0) return false;
+  if (normalizedTime == kKeepTime) {
+    if (layers_[found].state != state) Enter(found, state, 0);
+    return true;
+  }
+  double t = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) : 0.0;
+  Enter(found, state, t);
+  return true;
+}
+
+void AnimatorCore::SetSpeed(float speed) {
+  if (!(speed >= 0)) speed = 0;  // negative and NaN
+  speed_ = std::min(speed, speedCap_);
+}
+
+void AnimatorCore::SetSpeedCap(float cap) {
+  speedCap_ = cap >= 0 ? cap : 0;
+  speed_ = std::min(speed_, speedCap_);
+}
+
+int AnimatorCore::layerCount() const { return static_cast<int>(layers_.size()); }
+
+int AnimatorCore::GetLayerIndex(std::string_view layerName) const {
+  if (!controller_) return -1;
+  for (size_t i = 0; i < controller_->layers.size(); ++i)
+    if (controller_->layers[i].name == layerName) return static_cast<int>(i);
+  return -1;
+}
+
+AnimatorStateInfo AnimatorCore::GetCurrentStateInfo(int layer) const {
+  if (!controller_ || layer < 0 || layer >= layerCount()) return {};
+  const auto& l = layers_[layer];
+  const StateDef& s = controller_->layers[layer].states[l.state];
+  return {s.shortNameHash, s.fullPathHash, static_cast<float>(l.time), s.length, s.speed, s.loop};
+}
+
+bool AnimatorCore::HasState(int layer, int32_t stateHash) const {
+  return controller_ && controller_->FindState(layer, stateHash) >= 0;
+}
+
+// ---- parameters ----
+
+int AnimatorCore::Param(int32_t hash, ParameterType type) const {
+  if (!controller_) return -1;
+  int idx = controller_->FindParameter(hash);
+  return idx >= 0 && controller_->parameters[idx].type == type ? idx : -1;
+}
+
+void AnimatorCore::SetTrigger(int32_t hash) {
+  if (int i = Param(hash, ParameterType::Trigger); i >= 0) values_[i].b = true;
+}
+void AnimatorCore::ResetTrigger(int32_t hash) {
+  if (int i = Param(hash, ParameterType::Trigger); i >= 0) values_[i].b = false;
+}
+bool AnimatorCore::IsTriggerSet(int32_t hash) const {
+  int i = Param(hash, ParameterType::Trigger);
+  return i >= 0 && values_[i].b;
+}
+void AnimatorCore::SetInteger(int32_t hash, int value) {
+  if (int i = Param(hash, ParameterType::Int); i >= 0) values_[i].i = value;
+}
+int AnimatorCore::GetInteger(int32_t hash) const {
+  int i = Param(hash, ParameterType::Int);
+  return i >= 0 ? values_[i].i : 0;
+}
+void AnimatorCore::SetBool(int32_t hash, bool value) {
+  if (int i = Param(hash, ParameterType::Bool); i >= 0) values_[i].b = value;
+}
+bool AnimatorCore::GetBool(int32_t hash) const {
+  int i = Param(hash, ParameterType::Bool);
+  return i >= 0 && values_[i].b;
+}
+void AnimatorCore::SetFloat(int32_t hash, float value) {
+  if (int i = Param(hash, ParameterType::Float); i >= 0) values_[i].f = value;
+}
+float AnimatorCore::GetFloat(int32_t hash) const {
+  int i = Param(hash, ParameterType::Float);
+  return i >= 0 ? values_[i].f : 0.0f;
+}
+
+// ---- listeners ----
+
+int AnimatorCore::AddEventListener(std::string_view eventName, EventListener listener) {
+  int id = nextListenerId_++;
+  listeners_.push_back(std::make_shared<Listener>(Listener{id, StringToHash(eventName), std::move(listener)}));
+  return id;
+}
+
+void AnimatorCore::RemoveEventListener(int id) {
+  for (auto& l : listeners_) {
+    if (l->id != id) continue;
+    l->removed = true;
+    listenersDirty_ = true;
+  }
+  if (dispatchDepth_ == 0 && listenersDirty_) {
+    std::erase_if(listeners_, [](const std::shared_ptr<Listener>& l) { return l->removed; });
+    listenersDirty_ = false;
+  }
+}
+
+void AnimatorCore::Dispatch(const AnimationEvent& e) {
+  ++dispatchDepth_;
+  // Listeners added during delivery wait for the next event; the shared
+  // pointer keeps a listener alive while it runs even if the list grows.
+  size_t n = listeners_.size();
+  for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
+    std::shared_ptr<Listener> l = listeners_[i];
+    if (!l->removed && l->nameHash == e.nameHash && l->fn) l->fn(e);
+  }
+  if (--dispatchDepth_ == 0 && listenersDirty_) {
+    std::erase_if(listeners_, [](const std::shared_ptr<Listener>& l) { return l->removed; });
+    listenersDirty_ = false;
+  }
+}
+
+// ---- stepping ----
+
+bool AnimatorCore::Holds(const TransitionDef& t) const {
+  for (const auto& c : t.conditions) {
+    const Value& v = values_[c.parameter];
+    ParameterType type = controller_->parameters[c.parameter].type;
+    bool ok = false;
+    switch (c.mode) {
+      case ConditionMode::If: ok = v.b; break;
+      case ConditionMode::IfNot: ok = !v.b; break;
+      case ConditionMode::Greater: ok = type == ParameterType::Float ? v.f > c.threshold : v.i > c.threshold; break;
+      case ConditionMode::Less: ok = type == ParameterType::Float ? v.f < c.threshold : v.i < c.threshold; break;
+      case ConditionMode::Equals: ok = v.i == static_cast<int>(c.threshold); break;
+      case ConditionMode::NotEqual: ok = v.i != static_cast<int>(c.threshold); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void AnimatorCore::Take(int layer, const TransitionDef& t, double time) {
+  for (const auto& c : t.conditions)
+    if (controller_->parameters[c.parameter].type == ParameterType::Trigger) values_[c.parameter].b = false;
+  Enter(layer, t.to, time);
+}
+
+bool AnimatorCore::TryInstantTransition(int layer) {
+  const LayerDef& def = controller_->layers[layer];
+  const LayerState& l = layers_[layer];
+  const StateDef& s = def.states[l.state];
+  for (const auto& t : def.transitions) {
+    if (t.from == TransitionDef::kAnyState) {
+      if (t.to == l.state && !t.canTransitionToSelf) continue;
+    } else if (t.from != l.state) {
+      continue;
+    }
+    if (t.hasExitTime) {
+      // A looping state's fractional exit time is only met at its crossing.
+      if (s.loop && t.exitTime < 1) continue;
+      if (l.time < t.exitTime) continue;
+    }
+    if (!Holds(t)) continue;
+    Take(layer, t, t.offset);
+    return true;
+  }
+  return false;
+}
+
+bool AnimatorCore::FireEvents(int layer, double from, double to, bool inclusiveFrom) {
+  const LayerDef& def = controller_->layers[layer];
+  const uint64_t gen = layers_[layer].generation;
+  const StateDef& s = def.states[layers_[layer].state];
+  if (s.events.empty()) return true;
+  long long firstCycle = 0, lastCycle = 0;
+  if (s.loop) {
+    // An event at 1.0 of the cycle before `from` lands exactly on floor(from).
+    firstCycle = std::max(0LL, static_cast<long long>(std::floor(from)) - 1);
+    lastCycle = static_cast<long long>(std::floor(to));
+  }
+  for (long long k = firstCycle; k <= lastCycle; ++k) {
+    for (const auto& ev : s.events) {
+      double te = static_cast<double>(k) + ev.normalizedTime;
+      bool after = inclusiveFrom ? te >= from : te > from;
+      if (!after || te > to) continue;
+      Dispatch({ev.name, ev.nameHash, layer, s.shortNameHash, ev.normalizedTime});
+      if (layer >= layerCount() || layers_[layer].generation != gen) return false;
+    }
+  }
+  return true;
+}
+
+void AnimatorCore::AdvanceLayer(int layer, double seconds) {
+  int budget = kMaxTransitionsPerStep;
+  if (TryInstantTransition(layer)) --budget;
+  const LayerDef& def = controller_->layers[layer];
+  while (true) {
+    LayerState& l = layers_[layer];
+    const StateDef& s = def.states[l.state];
+    const double rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
+    const double p = l.time;
+    const double q = p + seconds * rate;
+    // Earliest exit-time crossing in (p, q] whose conditions hold.
+    const TransitionDef* exit = nullptr;
+    double exitAt = q;
+    if (budget > 0 && q > p) {
+      for (const auto& t : def.transitions) {
+        if (t.from != l.state || !t.hasExitTime) continue;
+        double x = t.exitTime;
+        if (s.loop && t.exitTime < 1) x = std::floor(p - t.exitTime) + 1 + t.exitTime;
+        if (x <= p || x > q) continue;
+        if ((exit == nullptr || x < exitAt) && Holds(t)) {
+          exit = &t;
+          exitAt = x;
+        }
+      }
+    }
+    const uint64_t gen = l.generation;
+    const bool inclusive = l.startInclusive;
+    if (!FireEvents(layer, p, exitAt, inclusive)) return;
+    LayerState& after = layers_[layer];
+    if (after.generation != gen) return;
+    after.time = exitAt;
+    after.startInclusive = false;
+    if (exit == nullptr) return;
+    seconds = (q - exitAt) / rate;
+    Take(layer, *exit, exit->offset);
+    --budget;
+  }
+}
+
+void AnimatorCore::Advance(float seconds) {
+  if (!controller_) return;
+  // Keeps the controller alive even if a listener replaces it.
+  std::shared_ptr<const AnimatorController> hold = controller_;
+  double dt = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+  for (int i = 0; i < layerCount(); ++i) {
+    if (controller_ != hold) return;
+    AdvanceLayer(i, dt);
+  }
+}
+
+}  // namespace platform::anim

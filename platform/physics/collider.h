@@ -1,0 +1,92 @@
+// Collision volumes attached to game objects, for overlap queries, raycasts and
+// trigger events (see physics_world.h). A collider takes its object's layer
+// (0..31) and tag, and follows its transform: the centre is in the object's
+// local space, and the world size follows the object's world scale (a sphere
+// takes the largest scale axis). A collider counts only while it is enabled and
+// its object is active in the hierarchy.
+//
+// Colliders join their Runtime's physics world when they awake, in that order;
+// that order is the order of query results and trigger events, so it is the
+// same on every run that creates the same objects in the same order.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+#include "platform/physics/geometry.h"
+
+namespace platform::physics {
+
+class PhysicsWorld;
+class Collider;
+
+// Implemented by behaviours that want trigger events of the colliders on their
+// own object. For each overlapping pair of colliders (on different objects) of
+// which at least one is a trigger, the behaviours of both objects hear about
+// it, each with the other object's collider:
+//   OnTriggerEnter  in the first fixed step in which they overlap;
+//   OnTriggerStay   in every later fixed step in which they still overlap;
+//   OnTriggerExit   in the first fixed step after they stop overlapping or one
+//                   of them is disabled or its object deactivated; at once when
+//                   one of them is destroyed (before it goes).
+// Only enabled behaviours of active objects are called.
+class ITriggerListener {
+ public:
+  virtual ~ITriggerListener() = default;
+  virtual void OnTriggerEnter(Collider& other) {}
+  virtual void OnTriggerStay(Collider& other) {}
+  virtual void OnTriggerExit(Collider& other) {}
+};
+
+enum class ColliderShape { Sphere, Box };
+
+class Collider : public engine::Behaviour {
+ public:
+  ~Collider() override;
+
+  ColliderShape shape() const { return shape_; }
+  bool isTrigger = false;
+  // In the object's local space.
+  Vector3 center;
+
+  // Whether it takes part now: enabled, awake and its object active.
+  bool IsLive() const;
+  int layer() const;
+  // Bit of this collider's layer (0 for a layer outside 0..31).
+  uint32_t layerBit() const;
+  // Registration order in its world; 0 before it has joined.
+  uint64_t sequence() const { return sequence_; }
+
+ protected:
+  explicit Collider(ColliderShape shape) : shape_(shape) {}
+  void Awake() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  void Leave();
+
+  ColliderShape shape_;
+  PhysicsWorld* world_ = nullptr;
+  uint64_t sequence_ = 0;
+};
+
+class SphereCollider final : public Collider {
+ public:
+  SphereCollider() : Collider(ColliderShape::Sphere) {}
+  float radius = 0.5f;  // local units
+
+  Sphere WorldSphere() const;
+};
+
+class BoxCollider final : public Collider {
+ public:
+  BoxCollider() : Collider(ColliderShape::Box) {}
+  Vector3 size = Vector3::one();  // full edge lengths, local units
+
+  Box WorldBox() const;
+};
+
+}  // namespace platform::physics

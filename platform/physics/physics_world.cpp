@@ -1,0 +1,277 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform::physics {
+namespace {
+
+// Worlds by Runtime. Runtimes may run on different threads, so the map is
+// locked; a per-thread cache keeps the lock off the query path, and the
+// generation tells the cache when any world has gone.
+std::mutex gRegistryMutex;
+std::unordered_map<const engine::Runtime*, PhysicsWorld*> gRegistry;
+std::atomic<uint64_t> gRegistryGeneration{0};
+
+struct Cache {
+  const engine::Runtime* runtime = nullptr;
+  PhysicsWorld* world = nullptr;
+  uint64_t generation = 0;
+};
+thread_local Cache tCache;
+
+}  // namespace
+
+// ---- colliders ----
+
+Collider::~Collider() { Leave(); }
+
+bool Collider::IsLive() const { return world_ != nullptr && isActiveAndEnabled(); }
+
+int Collider::layer() const { return gameObject().layer; }
+
+uint32_t Collider::layerBit() const {
+  int l = layer();
+  return l >= 0 && l < 32 ? (1u << l) : 0u;
+}
+
+void Collider::Awake() { PhysicsWorld::Join(*this); }
+
+void Collider::OnDisable() {
+  if (world_) world_->Disabled(*this);
+}
+
+void Collider::OnDestroy() { Leave(); }
+
+void Collider::Leave() {
+  if (world_) world_->Remove(*this);
+}
+
+Sphere SphereCollider::WorldSphere() const {
+  const engine::Transform& t = transform();
+  Vector3 s = t.lossyScale();
+  float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  return {t.TransformPoint(center), std::fabs(radius) * k};
+}
+
+Box BoxCollider::WorldBox() const {
+  const engine::Transform& t = transform();
+  Vector3 s = t.lossyScale();
+  Vector3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+  return {t.TransformPoint(center), half, t.rotation()};
+}
+
+// ---- world life ----
+
+PhysicsWorld::PhysicsWorld(engine::Runtime& runtime) : runtime_(runtime) {
+  hookId_ = runtime_.AddFrameHook(engine::FramePhase::FixedStep, [this] { FixedStep(); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  runtime_.RemoveFrameHook(hookId_);
+  {
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    auto it = gRegistry.find(&runtime_);
+    if (it != gRegistry.end() && it->second == this) gRegistry.erase(it);
+    gRegistryGeneration.fetch_add(1);
+  }
+  for (Collider* c : colliders_) c->world_ = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Find(engine::Runtime& runtime) {
+  uint64_t gen = gRegistryGeneration.load();
+  if (tCache.runtime == &runtime && tCache.generation == gen) return tCache.world;
+  std::lock_guard<std::mutex> lock(gRegistryMutex);
+  gen = gRegistryGeneration.load();
+  auto it = gRegistry.find(&runtime);
+  PhysicsWorld* w = it == gRegistry.end() ? nullptr : it->second;
+  tCache = {&runtime, w, gen};
+  return w;
+}
+
+PhysicsWorld& PhysicsWorld::Join(Collider& collider) {
+  engine::Runtime& runtime = collider.runtime();
+  PhysicsWorld* w = Find(runtime);
+  if (w == nullptr) {
+    w = new PhysicsWorld(runtime);
+    std::lock_guard<std::mutex> lock(gRegistryMutex);
+    gRegistry[&runtime] = w;
+    gRegistryGeneration.fetch_add(1);
+  }
+  collider.world_ = w;
+  collider.sequence_ = w->nextSequence_++;
+  w->colliders_.push_back(&collider);
+  return *w;
+}
+
+void PhysicsWorld::Disabled(Collider& collider) {
+  for (const Pair& p : pairs_)
+    if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
+  std::erase_if(pairs_, [&](const Pair& p) { return p.a == &collider || p.b == &collider; });
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+  // The exits of a collider that goes are delivered now, while both sides
+  // still exist; listeners may change other colliders meanwhile, so the pairs
+  // are taken out of the lists first.
+  std::vector<Pair> exits;
+  auto involves = [&](const Pair& p) { return p.a == &collider || p.b == &collider; };
+  for (const Pair& p : pendingExits_)
+    if (involves(p)) exits.push_back(p);
+  for (const Pair& p : pairs_)
+    if (involves(p)) exits.push_back(p);
+  std::erase_if(pendingExits_, involves);
+  std::erase_if(pairs_, involves);
+  std::erase(colliders_, &collider);
+  collider.world_ = nullptr;
+  for (const Pair& p : exits) Deliver(EventKind::Exit, p, false);
+  if (colliders_.empty()) delete this;
+}
+
+// ---- queries ----
+
+namespace {
+bool Matches(const Collider& c, int layerMask) {
+  return (static_cast<uint32_t>(layerMask) & c.layerBit()) != 0 && c.IsLive();
+}
+}  // namespace
+
+template <class Test>
+int PhysicsWorld::Overlap(int layerMask, std::span<Collider*> results, Test&& test) const {
+  size_t n = 0;
+  for (Collider* c : colliders_) {
+    if (n == results.size()) break;
+    if (!Matches(*c, layerMask)) continue;
+    bool hit = c->shape() == ColliderShape::Sphere ? test(static_cast<SphereCollider*>(c)->WorldSphere())
+                                                   : test(static_cast<BoxCollider*>(c)->WorldBox());
+    if (hit) results[n++] = c;
+  }
+  return static_cast<int>(n);
+}
+
+int PhysicsWorld::OverlapSphere(Vector3 centre, float radius, int layerMask, std::span<Collider*> results) const {
+  Sphere q{centre, std::fabs(radius)};
+  return Overlap(layerMask, results, [&](const auto& shape) { return Overlaps(q, shape); });
+}
+
+int PhysicsWorld::OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion rotation, int layerMask,
+                             std::span<Collider*> results) const {
+  Box q{centre, {std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)}, rotation};
+  return Overlap(layerMask, results, [&](const auto& shape) { return Overlaps(q, shape); });
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                                int layerMask) const {
+  float len = direction.magnitude();
+  if (!(len > 1e-12f) || !(maxDistance >= 0)) return std::nullopt;
+  Vector3 dir = direction / len;
+  std::optional<RaycastHit> best;
+  for (Collider* c : colliders_) {
+    if (!Matches(*c, layerMask)) continue;
+    float limit = best ? best->distance : maxDistance;
+    std::optional<float> d = c->shape() == ColliderShape::Sphere
+                                 ? RayDistance(origin, dir, limit, static_cast<SphereCollider*>(c)->WorldSphere())
+                                 : RayDistance(origin, dir, limit, static_cast<BoxCollider*>(c)->WorldBox());
+    if (d && (!best || *d < best->distance)) best = RaycastHit{c, origin + dir * *d, *d};
+  }
+  return best;
+}
+
+// ---- triggers ----
+
+void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
+  engine::GameObject& go = self.gameObject();
+  if (!go.alive() || go.destroyPending()) return;
+  for (ITriggerListener* l : go.GetComponents<ITriggerListener>()) {
+    auto* b = dynamic_cast<engine::Behaviour*>(l);
+    if (b != nullptr && (!b->alive() || !b->isActiveAndEnabled())) continue;
+    switch (kind) {
+      case EventKind::Enter: l->OnTriggerEnter(other); break;
+      case EventKind::Stay: l->OnTriggerStay(other); break;
+      case EventKind::Exit: l->OnTriggerExit(other); break;
+    }
+  }
+}
+
+void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
+  if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
+  Notify(*pair.a, *pair.b, kind);
+  if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
+  Notify(*pair.b, *pair.a, kind);
+}
+
+void PhysicsWorld::FixedStep() {
+  exitsNow_.clear();
+  exitsNow_.swap(pendingExits_);
+  for (const Pair& p : exitsNow_) Deliver(EventKind::Exit, p, false);
+
+  live_.clear();
+  triggers_.clear();
+  for (Collider* c : colliders_) {
+    if (!c->IsLive()) continue;
+    Live l{c, c->shape() == ColliderShape::Sphere, {}, {}};
+    if (l.isSphere) l.sphere = static_cast<SphereCollider*>(c)->WorldSphere();
+    else l.box = static_cast<BoxCollider*>(c)->WorldBox();
+    if (c->isTrigger) triggers_.push_back(live_.size());
+    live_.push_back(l);
+  }
+
+  found_.clear();
+  for (size_t ti : triggers_) {
+    const Live& t = live_[ti];
+    for (size_t j = 0; j < live_.size(); ++j) {
+      const Live& o = live_[j];
+      if (j == ti || (o.collider->isTrigger && j < ti)) continue;  // trigger pairs once
+      if (&o.collider->gameObject() == &t.collider->gameObject()) continue;
+      bool hit = t.isSphere ? (o.isSphere ? Overlaps(t.sphere, o.sphere) : Overlaps(t.sphere, o.box))
+                            : (o.isSphere ? Overlaps(t.box, o.sphere) : Overlaps(t.box, o.box));
+      if (!hit) continue;
+      Collider* a = t.collider;
+      Collider* b = o.collider;
+      if (b->sequence() < a->sequence()) std::swap(a, b);
+      found_.push_back({a, b, a->sequence(), b->sequence()});
+    }
+  }
+  std::sort(found_.begin(), found_.end());
+
+  events_.clear();
+  for (const Pair& p : pairs_)
+    if (!std::binary_search(found_.begin(), found_.end(), p)) events_.push_back({EventKind::Exit, p});
+  for (const Pair& p : found_) {
+    bool was = std::binary_search(pairs_.begin(), pairs_.end(), p);
+    events_.push_back({was ? EventKind::Stay : EventKind::Enter, p});
+  }
+  pairs_.swap(found_);
+
+  for (const Event& e : events_) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
+}
+
+// ---- current Runtime ----
+
+namespace {
+PhysicsWorld* CurrentWorld() {
+  engine::Runtime* r = engine::Runtime::Current();
+  return r ? PhysicsWorld::Find(*r) : nullptr;
+}
+}  // namespace
+
+int OverlapSphere(Vector3 centre, float radius, int layerMask, std::span<Collider*> results) {
+  PhysicsWorld* w = CurrentWorld();
+  return w ? w->OverlapSphere(centre, radius, layerMask, results) : 0;
+}
+
+int OverlapBox(Vector3 centre, Vector3 halfExtents, Quaternion rotation, int layerMask, std::span<Collider*> results) {
+  PhysicsWorld* w = CurrentWorld();
+  return w ? w->OverlapBox(centre, halfExtents, rotation, layerMask, results) : 0;
+}
+
+std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask) {
+  PhysicsWorld* w = CurrentWorld();
+  return w ? w->Raycast(origin, direction, maxDistance, layerMask) : std::nullopt;
+}
+
+}  // namespace platform::physics

@@ -1,0 +1,283 @@
+#include "platform/anim/animator_core.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform::anim {
+namespace {
+
+// One layer, one state "S" with a single event "E".
+std::shared_ptr<const AnimatorController> OneState(float length, bool loop, float stateSpeed,
+                                                   std::vector<float> eventTimes) {
+  AnimatorController c;
+  LayerDef layer;
+  layer.name = "Base Layer";
+  StateDef s;
+  s.name = "S";
+  s.length = length;
+  s.loop = loop;
+  s.speed = stateSpeed;
+  for (float t : eventTimes) s.events.push_back({t, "E"});
+  layer.states.push_back(s);
+  StateDef other;
+  other.name = "Other";
+  layer.states.push_back(other);
+  c.layers.push_back(layer);
+  auto r = AnimatorController::Finish(std::move(c));
+  EXPECT_TRUE(r.ok()) << r.error().message;
+  return r.value();
+}
+
+struct TimingCase {
+  const char* name;
+  float length;
+  bool loop;
+  float stateSpeed;
+  float animatorSpeed;
+  float eventTime;
+  float dt;
+  int steps;
+  int expectedFires;
+  int expectedFirstStep;  // 1-based step of the first firing; 0 when none
+};
+
+class EventTiming : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(EventTiming, FiresOncePerCrossing) {
+  const TimingCase& c = GetParam();
+  AnimatorCore a(OneState(c.length, c.loop, c.stateSpeed, {c.eventTime}));
+  a.SetSpeed(c.animatorSpeed);
+  int fires = 0, first = 0, step = 0;
+  a.AddEventListener("E", [&](const AnimationEvent& e) {
+    ++fires;
+    if (first == 0) first = step;
+    EXPECT_EQ(e.stateHash, StringToHash("S"));
+    EXPECT_FLOAT_EQ(e.normalizedTime, c.eventTime);
+  });
+  for (step = 1; step <= c.steps; ++step) a.Advance(c.dt);
+  EXPECT_EQ(fires, c.expectedFires);
+  EXPECT_EQ(first, c.expectedFirstStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EventTiming,
+    ::testing::Values(
+        TimingCase{"small_steps", 1, false, 1, 1, 0.5f, 0.125f, 16, 1, 4},
+        TimingCase{"lands_exactly_on_step", 1, false, 1, 1, 0.25f, 0.25f, 8, 1, 1},
+        TimingCase{"one_big_step_non_loop", 1, false, 1, 1, 0.5f, 5.0f, 3, 1, 1},
+        TimingCase{"one_big_step_crosses_three_cycles", 1, true, 1, 1, 0.5f, 2.5f, 1, 3, 1},
+        TimingCase{"loop_crosses_twice", 1, true, 1, 1, 0.75f, 0.5f, 4, 2, 2},
+        TimingCase{"animator_speed_doubles", 1, false, 1, 2, 0.5f, 0.125f, 8, 1, 2},
+        TimingCase{"state_speed_and_length", 2, false, 0.5f, 1, 0.5f, 0.5f, 8, 1, 4},
+        TimingCase{"speed_cap_style_fast", 1, false, 1, 12, 0.5f, 1.0f / 30, 3, 1, 2},
+        TimingCase{"paused", 1, true, 1, 0, 0.5f, 0.5f, 10, 0, 0},
+        TimingCase{"event_at_start", 1, false, 1, 1, 0.0f, 0.25f, 8, 1, 1},
+        TimingCase{"event_at_end_non_loop", 1, false, 1, 1, 1.0f, 0.25f, 8, 1, 4},
+        TimingCase{"event_at_end_loop", 1, true, 1, 1, 1.0f, 0.25f, 8, 2, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnimatorCore, LoopEventsAtZeroAndOneBothFireEachCycle) {
+  AnimatorCore a(OneState(1, true, 1, {0.0f, 1.0f}));
+  std::vector<float> at;
+  double clock = 0;
+  a.AddEventListener("E", [&](const AnimationEvent&) { at.push_back(static_cast<float>(clock)); });
+  for (int i = 0; i < 8; ++i) {
+    clock += 0.25;
+    a.Advance(0.25f);
+  }
+  // Start (0) fires in the first step; 1.0 and 2.0 each fire for both events.
+  EXPECT_EQ(at, (std::vector<float>{0.25f, 1.0f, 1.0f, 2.0f, 2.0f}));
+}
+
+TEST(AnimatorCore, PlayRestartsEventsAndKeepTimeDoesNot) {
+  AnimatorCore a(OneState(1, false, 1, {0.5f}));
+  int fires = 0;
+  a.AddEventListener("E", [&](const AnimationEvent&) { ++fires; });
+  for (int i = 0; i < 3; ++i) a.Advance(0.25f);  // 0.75
+  EXPECT_EQ(fires, 1);
+
+  EXPECT_TRUE(a.Play("S"));  // already current: keeps running
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.75f);
+  a.Advance(0.25f);
+  EXPECT_EQ(fires, 1);
+
+  EXPECT_TRUE(a.Play("S", 0, 0.0f));  // explicit time restarts
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.0f);
+  for (int i = 0; i < 3; ++i) a.Advance(0.25f);
+  EXPECT_EQ(fires, 2);
+
+  EXPECT_TRUE(a.Play("S", 0, 0.5f));  // starting on the event fires it once
+  a.Advance(0.0f);
+  a.Advance(0.25f);
+  EXPECT_EQ(fires, 3);
+
+  EXPECT_TRUE(a.Play("S", 0, 0.6f));  // past it: not in this cycle
+  a.Advance(1.0f);
+  EXPECT_EQ(fires, 3);
+
+  EXPECT_TRUE(a.Play("Other"));
+  EXPECT_TRUE(a.Play("S"));  // from another state: starts at 0
+  a.Advance(0.5f);
+  EXPECT_EQ(fires, 4);
+}
+
+TEST(AnimatorCore, StateInfoAndPlayLookups) {
+  AnimatorCore a(OneState(2, true, 1, {}));
+  AnimatorStateInfo info = a.GetCurrentStateInfo(0);
+  EXPECT_EQ(info.shortNameHash, AnimatorCore::StringToHash("S"));
+  EXPECT_EQ(info.fullPathHash, AnimatorCore::StringToHash("Base Layer.S"));
+  EXPECT_TRUE(info.IsName("S"));
+  EXPECT_TRUE(info.IsName("Base Layer.S"));
+  EXPECT_FLOAT_EQ(info.length, 2);
+  a.Advance(5);
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 2.5f);  // grows past 1
+
+  EXPECT_FALSE(a.Play("Missing"));
+  EXPECT_FALSE(a.Play("S", 3));
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("S"));
+  EXPECT_TRUE(a.Play(AnimatorCore::StringToHash("Base Layer.Other"), 0, 0.0f));
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Other"));
+  EXPECT_EQ(a.GetCurrentStateInfo(1).shortNameHash, 0);
+  EXPECT_EQ(a.GetCurrentStateInfo(-1).shortNameHash, 0);
+
+  AnimatorCore none;
+  EXPECT_FALSE(none.Play("S"));
+  none.Advance(1);
+  EXPECT_EQ(none.GetCurrentStateInfo(0).shortNameHash, 0);
+}
+
+TEST(AnimatorCore, HashIsStable) {
+  // FNV-1a; hashes may be stored and sent, so they must never change.
+  EXPECT_EQ(StringToHash(""), static_cast<int32_t>(2166136261u));
+  EXPECT_EQ(StringToHash("a"), static_cast<int32_t>(0xe40c292cu));
+  EXPECT_NE(StringToHash("Attack"), StringToHash("attack"));
+}
+
+TEST(AnimatorCore, SpeedCap) {
+  AnimatorCore a(OneState(1, false, 1, {}));
+  a.SetSpeedCap(12);
+  a.SetSpeed(1.0f / 0.05f);
+  EXPECT_FLOAT_EQ(a.GetSpeed(), 12);
+  a.Advance(0.05f);
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.6f);
+  a.SetSpeed(-3);
+  EXPECT_FLOAT_EQ(a.GetSpeed(), 0);
+  a.SetSpeed(5);
+  a.SetSpeedCap(2);
+  EXPECT_FLOAT_EQ(a.GetSpeed(), 2);
+}
+
+const char* kUnitController = R"({
+  "parameters": [ {"name": "Attack", "type": "trigger"},
+                  {"name": "AttackType", "type": "int", "default": 0},
+                  {"name": "HasTarget", "type": "bool"},
+                  {"name": "Blend", "type": "float", "default": 0.5} ],
+  "layers": [ {
+    "name": "Base Layer", "defaultState": "Idle",
+    "states": [ {"name": "Idle", "length": 1, "loop": true},
+                {"name": "Attack", "length": 1, "events": [ {"time": 0.5, "name": "Fire"} ]},
+                {"name": "AttackType1", "length": 1, "loop": true} ],
+    "transitions": [
+      {"from": "*", "to": "AttackType1", "conditions": [ {"parameter": "AttackType", "mode": "equals", "threshold": 1} ]},
+      {"from": "Idle", "to": "Attack", "conditions": [ {"parameter": "Attack", "mode": "if"} ]},
+      {"from": "Attack", "to": "Idle", "exitTime": 1.0},
+      {"from": "AttackType1", "to": "Idle", "conditions": [ {"parameter": "AttackType", "mode": "notEqual", "threshold": 1} ]} ] } ]
+})";
+
+TEST(AnimatorCore, TransitionsByParametersAndExitTime) {
+  auto c = AnimatorController::FromJsonText(kUnitController);
+  ASSERT_TRUE(c.ok()) << c.error().message;
+  AnimatorCore a(c.value());
+  int fires = 0;
+  a.AddEventListener("Fire", [&](const AnimationEvent&) { ++fires; });
+  EXPECT_FLOAT_EQ(a.GetFloat("Blend"), 0.5f);
+
+  a.Advance(0.25f);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
+  a.SetTrigger("Attack");
+  a.Advance(0.25f);  // taken at the start of the step, then runs 0.25
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Attack"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.25f);
+  EXPECT_FALSE(a.IsTriggerSet(AnimatorCore::StringToHash("Attack")));  // consumed
+
+  a.Advance(1.0f);  // fires at 0.5, leaves at 1.0, 0.25 s more in Idle
+  EXPECT_EQ(fires, 1);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.25f);
+
+  a.SetInteger("AttackType", 1);
+  a.Advance(0.1f);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("AttackType1"));
+  a.Advance(0.1f);  // no re-entry into itself
+  EXPECT_NEAR(a.GetCurrentStateInfo(0).normalizedTime, 0.2f, 1e-6);
+  a.SetInteger("AttackType", -1);
+  a.Advance(0.1f);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
+  EXPECT_EQ(a.GetInteger("AttackType"), -1);
+
+  // Wrong kinds and unknown names change nothing.
+  a.SetBool("AttackType", true);
+  a.SetInteger("Missing", 3);
+  EXPECT_EQ(a.GetInteger("AttackType"), -1);
+  EXPECT_FALSE(a.GetBool("Missing"));
+
+  a.Rebind();
+  EXPECT_EQ(a.GetInteger("AttackType"), 0);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
+}
+
+TEST(AnimatorCore, ListenerMayPlayAndRemoveDuringDelivery) {
+  AnimatorCore a(OneState(1, true, 1, {0.25f, 0.5f}));
+  int calls = 0;
+  int self = 0;
+  self = a.AddEventListener("E", [&](const AnimationEvent& e) {
+    ++calls;
+    a.RemoveEventListener(self);
+    a.AddEventListener("E", [&](const AnimationEvent&) { calls += 100; });
+    a.Play("Other", 0, 0.0f);
+  });
+  a.Advance(3.0f);  // would cross six events; the Play ends the step after the first
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Other"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.0f);
+  a.Play("S", 0, 0.0f);
+  a.Advance(0.3f);  // only the listener added during delivery remains
+  EXPECT_EQ(calls, 101);
+}
+
+TEST(AnimatorController, RejectsBadDocuments) {
+  struct Bad {
+    const char* json;
+    const char* mention;
+  };
+  const Bad cases[] = {
+      {"[]", "not an object"},
+      {"{}", "layers"},
+      {R"({"layers": [ {"states": []} ]})", "no state"},
+      {R"({"layers": [ {"states": [ {"name": "A", "length": 0} ]} ]})", "length"},
+      {R"({"layers": [ {"states": [ {"name": "A"}, {"name": "A"} ]} ]})", "duplicate"},
+      {R"({"layers": [ {"defaultState": "B", "states": [ {"name": "A"} ]} ]})", "default state"},
+      {R"({"layers": [ {"states": [ {"name": "A", "events": [ {"time": 1.5, "name": "E"} ]} ]} ]})", "event time"},
+      {R"({"layers": [ {"states": [ {"name": "A"} ], "transitions": [ {"from": "A", "to": "A"} ]} ]})",
+       "conditions or an exit time"},
+      {R"({"layers": [ {"states": [ {"name": "A"} ], "transitions": [ {"from": "X", "to": "A", "exitTime": 1} ]} ]})",
+       "unknown source"},
+      {R"({"parameters": [ {"name": "P", "type": "int"} ], "layers": [ {"states": [ {"name": "A"} ],
+         "transitions": [ {"from": "A", "to": "A", "conditions": [ {"parameter": "P", "mode": "if"} ]} ]} ]})",
+       "does not fit"},
+      {R"({"parameters": [ {"name": "P", "type": "colour"} ], "layers": []})", "unknown type"},
+      {R"({"layers": [ {"states": [ {"name": "A", "length": "long"} ]} ]})", "not a number"},
+      {"{ not json", "malformed"},
+  };
+  for (const Bad& b : cases) {
+    auto r = AnimatorController::FromJsonText(b.json);
+    ASSERT_FALSE(r.ok()) << b.json;
+    EXPECT_EQ(r.error().code, "anim.controller");
+    EXPECT_NE(r.error().message.find(b.mention), std::string::npos) << r.error().message;
+  }
+}
+
+}  // namespace
+}  // namespace platform::anim

@@ -1,0 +1,59 @@
+#include "platform/physics/geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::physics {
+namespace {
+
+TEST(Geometry, SphereAndBoxOverlapIncludesTouching) {
+  Box unit{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quaternion::identity()};
+  EXPECT_TRUE(Overlaps(Sphere{{1.0f, 0, 0}, 0.5f}, unit));     // touching a face
+  EXPECT_FALSE(Overlaps(Sphere{{1.01f, 0, 0}, 0.5f}, unit));
+  EXPECT_FALSE(Overlaps(Sphere{{0.9f, 0.9f, 0}, 0.5f}, unit));  // off the corner
+  EXPECT_TRUE(Overlaps(Sphere{{0.8f, 0.8f, 0}, 0.5f}, unit));
+  EXPECT_TRUE(Overlaps(Sphere{{0.1f, 0, 0}, 0.1f}, unit));      // inside
+  EXPECT_TRUE(Overlaps(Sphere{{0, 0, 0}, 1}, Sphere{{2, 0, 0}, 1}));
+  EXPECT_FALSE(Overlaps(Sphere{{0, 0, 0}, 1}, Sphere{{2.01f, 0, 0}, 1}));
+}
+
+TEST(Geometry, RotatedBoxes) {
+  Quaternion yaw45 = Quaternion::Euler(0, 45, 0);
+  Box a{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quaternion::identity()};
+  // A diamond's corner reaches 0.707 along x; its bounding box would reach
+  // the same, but it misses a box beside a's corner region.
+  Box diamond{{1.15f, 0, 0}, {0.5f, 0.5f, 0.5f}, yaw45};
+  EXPECT_TRUE(Overlaps(a, diamond));
+  Box diamondFar{{1.25f, 0, 0}, {0.5f, 0.5f, 0.5f}, yaw45};
+  EXPECT_FALSE(Overlaps(a, diamondFar));
+  Box cornerNeighbour{{0.85f, 0.85f, 0}, {0.4f, 0.4f, 0.5f}, Quaternion::identity()};
+  Box spun{{0, 0, 0}, {0.5f, 0.5f, 0.5f}, Quaternion::Euler(0, 0, 45)};
+  EXPECT_TRUE(Overlaps(a, cornerNeighbour));
+  EXPECT_FALSE(Overlaps(spun, cornerNeighbour));  // its edge cuts the corner off
+  EXPECT_TRUE(Overlaps(Sphere{{0.9f, 0, 0}, 0.25f}, diamond));
+  EXPECT_EQ(ClosestPoint(spun, {0, 0, 0}), Vector3(0, 0, 0));
+}
+
+TEST(Geometry, RayDistances) {
+  Box b{{0, 0, 5}, {1, 1, 1}, Quaternion::identity()};
+  auto d = RayDistance({0, 0, 0}, {0, 0, 1}, 100, b);
+  ASSERT_TRUE(d);
+  EXPECT_FLOAT_EQ(*d, 4);
+  EXPECT_FALSE(RayDistance({0, 0, 0}, {0, 0, 1}, 3.9f, b));   // beyond max distance
+  EXPECT_FALSE(RayDistance({0, 0, 0}, {0, 0, -1}, 100, b));   // behind
+  EXPECT_FALSE(RayDistance({0, 2, 0}, {0, 0, 1}, 100, b));    // passes above
+  EXPECT_FALSE(RayDistance({0, 0, 5}, {0, 0, 1}, 100, b));    // starts inside
+  Box turned{{0, 0, 5}, {1, 1, 1}, Quaternion::Euler(0, 45, 0)};
+  auto dt = RayDistance({0, 0, 0}, {0, 0, 1}, 100, turned);
+  ASSERT_TRUE(dt);
+  EXPECT_NEAR(*dt, 5 - 1.41421356f, 1e-5f);
+
+  Sphere s{{0, 0, 5}, 1};
+  auto ds = RayDistance({0, 0, 0}, {0, 0, 1}, 100, s);
+  ASSERT_TRUE(ds);
+  EXPECT_FLOAT_EQ(*ds, 4);
+  EXPECT_FALSE(RayDistance({0, 1.01f, 0}, {0, 0, 1}, 100, s));
+  EXPECT_FALSE(RayDistance({0, 0, 5.5f}, {0, 0, 1}, 100, s));
+}
+
+}  // namespace
+}  // namespace platform::physics

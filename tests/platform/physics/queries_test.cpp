@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/engine/runtime.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform::physics {
+namespace {
+
+using engine::GameObject;
+using engine::Runtime;
+
+constexpr int kEnemyLayer = 6;
+constexpr int kOtherLayer = 7;
+
+SphereCollider* Enemy(Runtime& rt, const std::string& name, Vector3 at, int layer = kEnemyLayer) {
+  GameObject* go = rt.CreateGameObject(name);
+  go->layer = layer;
+  go->tag = "Enemy";
+  go->transform().SetPosition(at);
+  return go->AddComponent<SphereCollider>();
+}
+
+std::vector<std::string> Names(std::span<Collider*> found, int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(found[i]->name());
+  return out;
+}
+
+// Twelve enemies in a cluster, created in a scattered spatial order.
+std::vector<std::string> ClusterQuery(size_t capacity) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  const float xs[] = {0.9f, -0.4f, 0.1f, 1.2f, -1.1f, 0.5f, -0.8f, 0.0f, 1.4f, -1.3f, 0.7f, -0.2f};
+  for (int i = 0; i < 12; ++i) Enemy(rt, "e" + std::to_string(i), {xs[i], 0, 0.1f * i});
+  std::vector<Collider*> buffer(capacity);
+  int n = OverlapSphere({0, 0, 0.5f}, 2.5f, 1 << kEnemyLayer, buffer);
+  return Names(buffer, n);
+}
+
+TEST(Queries, OverlapFillsTheBufferInRegistrationOrder) {
+  EXPECT_EQ(ClusterQuery(1), (std::vector<std::string>{"e0"}));
+  std::vector<std::string> ten = ClusterQuery(10);
+  ASSERT_EQ(ten.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(ten[i], "e" + std::to_string(i));
+  EXPECT_EQ(ClusterQuery(30).size(), 12u);
+  EXPECT_EQ(ClusterQuery(10), ten);  // a fresh Runtime gives the same answer
+  EXPECT_TRUE(ClusterQuery(0).empty());
+}
+
+TEST(Queries, MasksAndLiveness) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  SphereCollider* a = Enemy(rt, "a", {0, 0, 0});
+  SphereCollider* b = Enemy(rt, "b", {0.5f, 0, 0}, kOtherLayer);
+  SphereCollider* c = Enemy(rt, "c", {-0.5f, 0, 0});
+  SphereCollider* d = Enemy(rt, "d", {0, 0, 0.5f});
+  SphereCollider* far = Enemy(rt, "far", {10, 0, 0});
+  (void)a, (void)b, (void)far;
+  std::array<Collider*, 30> buf{};
+  auto query = [&](int mask) { return Names(buf, OverlapSphere({0, 0, 0}, 1.25f, mask, buf)); };
+
+  EXPECT_EQ(query(1 << kEnemyLayer), (std::vector<std::string>{"a", "c", "d"}));
+  EXPECT_EQ(query((1 << kEnemyLayer) | (1 << kOtherLayer)), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(query(kAllLayers).size(), 4u);
+  EXPECT_TRUE(query(0).empty());
+
+  c->SetEnabled(false);
+  d->gameObject().SetActive(false);
+  EXPECT_EQ(query(1 << kEnemyLayer), (std::vector<std::string>{"a"}));
+  c->SetEnabled(true);
+  d->gameObject().SetActive(true);
+  EXPECT_EQ(query(1 << kEnemyLayer), (std::vector<std::string>{"a", "c", "d"}));
+
+  engine::Object::Destroy(&c->gameObject());
+  rt.Step(0.02f);
+  EXPECT_EQ(query(1 << kEnemyLayer), (std::vector<std::string>{"a", "d"}));
+
+  // Moving an object is seen by the next query, without a step.
+  d->transform().SetPosition({5, 0, 0});
+  EXPECT_EQ(query(1 << kEnemyLayer), (std::vector<std::string>{"a"}));
+}
+
+TEST(Queries, BoxQueryRotationAndColliderScale) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  Enemy(rt, "corner", {0.6f, 0, 0.6f})->radius = 0.15f;
+  std::array<Collider*, 10> buf{};
+  Vector3 half{0.5f, 0.5f, 0.5f};
+  EXPECT_EQ(OverlapBox({0, 0, 0}, half, Quaternion::identity(), kAllLayers, buf), 1);
+  EXPECT_EQ(OverlapBox({0, 0, 0}, half, Quaternion::Euler(0, 45, 0), kAllLayers, buf), 0);
+
+  // A trigger box authored for scale 1, scaled up as a magnet is.
+  GameObject* trap = rt.CreateGameObject("trap");
+  trap->layer = 3;
+  trap->transform().SetPosition({5, 0, 0});
+  auto* box = trap->AddComponent<BoxCollider>();
+  box->center = {0, 0, 1};
+  EXPECT_EQ(OverlapSphere({5, 0, 2.3f}, 0.1f, 1 << 3, buf), 0);
+  trap->transform().SetLocalScale({2, 2, 2});  // box now spans z 1..3
+  EXPECT_EQ(OverlapSphere({5, 0, 2.3f}, 0.1f, 1 << 3, buf), 1);
+  EXPECT_EQ(buf[0], box);
+
+  GameObject* ball = rt.CreateGameObject("ball");
+  ball->layer = 4;
+  ball->AddComponent<SphereCollider>();  // radius 0.5
+  ball->transform().SetLocalScale({1, 3, 1});
+  EXPECT_EQ(OverlapSphere({1.4f, 0, 0}, 0.05f, 1 << 4, buf), 1);  // largest axis counts
+}
+
+TEST(Queries, RaycastNearestWithinDistanceAndMask) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  auto unit = [&](const std::string& name, Vector3 at, int layer) {
+    GameObject* go = rt.CreateGameObject(name);
+    go->layer = layer;
+    go->transform().SetPosition(at);
+    return go->AddComponent<BoxCollider>();
+  };
+  BoxCollider* far = unit("far", {0, 0, 8}, 3);
+  BoxCollider* near = unit("near", {0, 0, 4}, 3);
+  BoxCollider* other = unit("other", {0, 0, 2}, 12);
+  (void)other;
+
+  auto hit = Raycast({0, 0, 0}, {0, 0, 2}, 1000, 1 << 3);  // direction need not be unit length
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, near);
+  EXPECT_FLOAT_EQ(hit->distance, 3.5f);
+  EXPECT_EQ(hit->point, Vector3(0, 0, 3.5f));
+  EXPECT_EQ(Raycast({0, 0, 0}, {0, 0, 1}, 1000, kAllLayers)->collider->name(), "other");
+  EXPECT_FALSE(Raycast({0, 0, 0}, {0, 0, 1}, 3.4f, 1 << 3));
+  EXPECT_FALSE(Raycast({0, 0, 0}, {0, 0, 0}, 1000, kAllLayers));
+
+  near->SetEnabled(false);
+  EXPECT_EQ(Raycast({0, 0, 0}, {0, 0, 1}, 1000, 1 << 3)->collider, far);
+  near->SetEnabled(true);
+
+  // The board's downward probe: from above a unit, straight down.
+  auto down = Raycast({0, 3, 8}, {0, -6, 0}, 1000, 1 << 3);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->collider, far);
+  EXPECT_FLOAT_EQ(down->point.y, 0.5f);
+  // A ray that starts inside a collider passes through it.
+  EXPECT_EQ(Raycast({0, 0, 4}, {0, 0, 1}, 1000, 1 << 3)->collider, far);
+}
+
+TEST(Queries, NoCurrentRuntimeOrNoColliders) {
+  std::array<Collider*, 4> buf{};
+  EXPECT_EQ(OverlapSphere({0, 0, 0}, 1, kAllLayers, buf), 0);
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  EXPECT_EQ(OverlapSphere({0, 0, 0}, 1, kAllLayers, buf), 0);
+  EXPECT_FALSE(Raycast({0, 0, 0}, {1, 0, 0}, 10, kAllLayers));
+  EXPECT_EQ(PhysicsWorld::Find(rt), nullptr);
+  Enemy(rt, "e", {0, 0, 0});
+  ASSERT_NE(PhysicsWorld::Find(rt), nullptr);
+  EXPECT_EQ(PhysicsWorld::Find(rt)->colliderCount(), 1u);
+}
+
+}  // namespace
+}  // namespace platform::physics

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/runtime.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform::physics {
+namespace {
+
+using engine::GameObject;
+using engine::Runtime;
+
+// Writes "<own name> <event> <other name> @<fixed step>" for each event.
+class Recorder : public engine::Behaviour, public ITriggerListener {
+ public:
+  explicit Recorder(std::vector<std::string>* log) : log_(log) {}
+  void OnTriggerEnter(Collider& other) override { Write("enter", other); }
+  void OnTriggerStay(Collider& other) override { Write("stay", other); }
+  void OnTriggerExit(Collider& other) override { Write("exit", other); }
+
+ private:
+  void Write(const char* what, Collider& other) {
+    long step = std::lround(runtime().time().fixedTime() / runtime().time().fixedDeltaTime());
+    log_->push_back(name() + " " + what + " " + other.name() + " @" + std::to_string(step));
+  }
+  std::vector<std::string>* log_;
+};
+
+struct Arena {
+  Runtime runtime;
+  Runtime::Scope scope{runtime};
+  std::vector<std::string> log;
+  GameObject* trap = nullptr;
+  BoxCollider* trapBox = nullptr;
+
+  Arena() {
+    trap = runtime.CreateGameObject("trap");
+    trapBox = trap->AddComponent<BoxCollider>();
+    trapBox->isTrigger = true;
+    trap->AddComponent<Recorder>(&log);
+  }
+  SphereCollider* Enemy(const std::string& name, Vector3 at, bool listens = false) {
+    GameObject* go = runtime.CreateGameObject(name);
+    go->tag = "Enemy";
+    go->transform().SetPosition(at);
+    auto* c = go->AddComponent<SphereCollider>();
+    c->radius = 0.25f;
+    if (listens) go->AddComponent<Recorder>(&log);
+    return c;
+  }
+  // One frame of 0.1 s: five fixed steps of 0.02 s.
+  void Frame() { runtime.Step(0.1f); }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+};
+
+TEST(Triggers, EnterThenStayOnEveryFixedStepThenExit) {
+  Arena a;
+  SphereCollider* e = a.Enemy("e", {0, 0, 3}, /*listens=*/true);
+  a.Frame();
+  EXPECT_TRUE(a.Take().empty());
+
+  e->transform().SetPosition({0, 0, 0.6f});
+  a.Frame();  // steps 6..10
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{
+                          "trap enter e @6", "e enter trap @6", "trap stay e @7", "e stay trap @7",
+                          "trap stay e @8", "e stay trap @8", "trap stay e @9", "e stay trap @9",
+                          "trap stay e @10", "e stay trap @10"}));
+
+  e->transform().SetPosition({0, 0, 3});
+  a.Frame();
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap exit e @11", "e exit trap @11"}));
+  a.Frame();
+  EXPECT_TRUE(a.Take().empty());
+
+  e->transform().SetPosition({0, 0, 0});  // re-entry is a new enter
+  a.Frame();
+  std::vector<std::string> again = a.Take();
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again[0], "trap enter e @16");
+}
+
+TEST(Triggers, ExitWhenDisabledDeactivatedOrDestroyed) {
+  Arena a;
+  SphereCollider* e1 = a.Enemy("e1", {0, 0, 0});
+  SphereCollider* e2 = a.Enemy("e2", {0.1f, 0, 0});
+  SphereCollider* e3 = a.Enemy("e3", {-0.1f, 0, 0});
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap enter e1 @1", "trap enter e2 @1", "trap enter e3 @1"}));
+
+  e1->SetEnabled(false);
+  e2->gameObject().SetActive(false);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap exit e1 @2", "trap exit e2 @2", "trap stay e3 @2"}));
+
+  // Disabled and re-enabled between steps: still an exit, then a new enter.
+  e3->SetEnabled(false);
+  e3->SetEnabled(true);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap exit e3 @3", "trap enter e3 @3"}));
+
+  engine::Object::Destroy(&e3->gameObject());
+  a.runtime.Step(0.01f);  // no fixed step due; the exit comes as it goes
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap exit e3 @3"}));
+  a.runtime.Step(0.02f);
+  EXPECT_TRUE(a.Take().empty());
+
+  // Switching the trigger itself off: its own behaviour hears the exits.
+  e1->SetEnabled(true);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap enter e1 @5"}));
+  a.trapBox->SetEnabled(false);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap exit e1 @6"}));
+  a.runtime.Step(0.02f);
+  EXPECT_TRUE(a.Take().empty());
+}
+
+TEST(Triggers, OnlyPairsWithATriggerAndOnlyLiveListeners) {
+  Arena a;
+  a.trapBox->isTrigger = false;
+  a.Enemy("solid", {0, 0, 0}, /*listens=*/true);
+  a.Frame();
+  EXPECT_TRUE(a.Take().empty());
+
+  a.trapBox->isTrigger = true;
+  a.trap->GetComponent<Recorder>()->SetEnabled(false);  // a disabled listener hears nothing
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"solid enter trap @6"}));
+
+  // Two triggers meet once, not twice.
+  GameObject* cloud = a.runtime.CreateGameObject("cloud");
+  auto* cb = cloud->AddComponent<SphereCollider>();
+  cb->isTrigger = true;
+  cloud->AddComponent<Recorder>(&a.log);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"solid stay trap @7", "cloud enter trap @7", "solid enter cloud @7",
+                                                "cloud enter solid @7"}));
+}
+
+}  // namespace
+}  // namespace platform::physics
