@@ -211,13 +211,14 @@ bool Node::DriveLocal(double local, int dir, bool fire) {
 }
 
 void Node::CompleteNow() {
-  if (!alive || complete) return;
+  if (!alive || complete || completing) return;
+  completing = true;
   Bump();
   const uint32_t g = gen;
   delayDone = true;
   EnsureCaptured();
-  if (!Still(g)) return;
-  MoveTo(0, +1, true, true);
+  if (Still(g)) MoveTo(0, +1, true, true);
+  completing = false;
 }
 
 void Node::KillNow() {

@@ -107,6 +107,8 @@ class Node {
   bool playFired = false;
   bool delayDone = false;
   bool notified = false;
+  // Set while Complete() runs, so a callback asking for it again is a no-op.
+  bool completing = false;
 
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);

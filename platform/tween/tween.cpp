@@ -265,7 +265,9 @@ Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   call->parent = seq;
   call->fn = std::move(fn);
   call->ease = Ease::Linear;
+  call->delayDone = true;
   seq->Add(std::max<double>(atSeconds, 0.0), std::move(call));
+  seq->lastAt = std::max<double>(atSeconds, 0.0);
   return *this;
 }
 

@@ -215,8 +215,8 @@ class Sequence : public TweenControl<Sequence> {
 
   // Places `t` at the current end.
   Sequence& Append(const TweenRef& t);
-  // Places `t` at the start time of the previously added item (Append, Join
-  // or Insert); at 0 when nothing was added yet.
+  // Places `t` at the start time of the previously added item (a tween or a
+  // callback; intervals are not items); at 0 when nothing was added yet.
   Sequence& Join(const TweenRef& t);
   // Places `t` at `atSeconds`.
   Sequence& Insert(float atSeconds, const TweenRef& t);

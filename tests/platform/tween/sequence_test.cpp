@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/platform/tween/fixture.h"
+
+namespace platform::tween::testing {
+namespace {
+
+class SequenceTest : public TweenTest {
+ public:
+  // A linear 0 -> 10 tween over the slot `i`.
+  Tween Slot(int i, float duration) {
+    return runner.To<float>([this, i] { return slots[i]; }, [this, i](float v) { slots[i] = v; }, 10, duration)
+        .SetEase(Ease::Linear);
+  }
+  float slots[4] = {0, 0, 0, 0};
+};
+
+TEST_F(SequenceTest, JoinStartsWithThePreviouslyAddedItem) {
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1)).Append(Slot(1, 1)).Join(Slot(2, 0.5f));
+  EXPECT_FLOAT_EQ(s.Duration(), 2);
+  Step(0.75f);
+  EXPECT_FLOAT_EQ(slots[0], 7.5f);
+  EXPECT_FLOAT_EQ(slots[1], 0);
+  EXPECT_FLOAT_EQ(slots[2], 0);  // not started: joins the second step at 1 s
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(slots[0], 10);
+  EXPECT_FLOAT_EQ(slots[1], 2.5f);
+  EXPECT_FLOAT_EQ(slots[2], 5);
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(slots[2], 10);
+  EXPECT_FLOAT_EQ(slots[1], 5);
+}
+
+struct DurationCase {
+  const char* name;
+  std::function<void(Sequence&, SequenceTest&)> build;
+  float duration;
+};
+
+class SequenceDurations : public SequenceTest, public ::testing::WithParamInterface<int> {};
+
+// Each case builds with 1 s steps unless noted.
+const std::vector<DurationCase>& DurationCases() {
+  static const std::vector<DurationCase> cases = {
+      {"two appends", [](Sequence& s, SequenceTest& t) { s.Append(t.runner.DelayedCall(1, [] {})).Append(t.runner.DelayedCall(1, [] {})); }, 2},
+      {"interval between", [](Sequence& s, SequenceTest& t) { s.Append(t.runner.DelayedCall(1, [] {})).AppendInterval(0.5f).Append(t.runner.DelayedCall(1, [] {})); }, 2.5f},
+      {"insert past the end", [](Sequence& s, SequenceTest& t) { s.Append(t.runner.DelayedCall(1, [] {})).Insert(3, t.runner.DelayedCall(1, [] {})); }, 4},
+      {"join with delay", [](Sequence& s, SequenceTest& t) { s.Append(t.runner.DelayedCall(1, [] {})).Join(t.runner.DelayedCall(1, [] {}).SetDelay(1.5f)); }, 2.5f},
+      {"join after insert", [](Sequence& s, SequenceTest& t) { s.Insert(0.5f, t.runner.DelayedCall(1, [] {})).Join(t.runner.DelayedCall(1, [] {})); }, 1.5f},
+      {"looping child", [](Sequence& s, SequenceTest& t) { s.Append(t.runner.DelayedCall(0.5f, [] {}).SetLoops(3)); }, 1.5f},
+      {"callback then interval", [](Sequence& s, SequenceTest& t) { s.Append(t.runner.DelayedCall(1, [] {})).AppendCallback([] {}).AppendInterval(1); }, 2},
+      {"nested sequence", [](Sequence& s, SequenceTest& t) {
+         Sequence inner = t.runner.NewSequence();
+         inner.Append(t.runner.DelayedCall(1, [] {})).AppendInterval(0.5f);
+         s.AppendInterval(1).Append(inner);
+       }, 2.5f},
+      {"empty", [](Sequence&, SequenceTest&) {}, 0},
+  };
+  return cases;
+}
+
+TEST_P(SequenceDurations, DurationComesFromTheChildren) {
+  const DurationCase& c = DurationCases()[GetParam()];
+  Sequence s = runner.NewSequence();
+  c.build(s, *this);
+  EXPECT_FLOAT_EQ(s.Duration(), c.duration) << c.name;
+  s.SetLoops(2);
+  EXPECT_FLOAT_EQ(s.Duration(true), 2 * c.duration) << c.name;
+  bool done = false;
+  s.OnComplete([&] { done = true; });
+  Step(2 * c.duration - 0.01f);
+  EXPECT_EQ(done, c.duration == 0) << c.name;  // an empty one completes at once
+  Step(0.02f);
+  EXPECT_TRUE(done) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SequenceDurations, ::testing::Range(0, 9));
+
+TEST_F(SequenceTest, CallbacksRunWhenReachedAndEveryLoop) {
+  std::vector<std::string> log;
+  Sequence s = runner.NewSequence();
+  s.AppendCallback([&] { log.push_back("start"); })
+      .Append(Slot(0, 1).OnComplete([&] { log.push_back("moved"); }))
+      .AppendCallback([&] { log.push_back("end"); })
+      .InsertCallback(0.5f, [&] { log.push_back("half"); })
+      .SetLoops(2)
+      .OnStepComplete([&] { log.push_back("step"); });
+  Step(0.25f);
+  EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+  Step(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "half"}));
+  Step(0.5f);  // crosses into the second cycle
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "half", "moved", "end", "step", "start"}));
+  EXPECT_FLOAT_EQ(slots[0], 2.5f);  // restarted from its start
+  Step(1);
+  EXPECT_EQ(log.size(), 10u);
+  EXPECT_FALSE(s.IsActive());
+}
+
+TEST_F(SequenceTest, GotoSkipsPassedCallbacksButPlacesTheChildren) {
+  int passed = 0, callbacks = 0, completes = 0;
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1).OnComplete([&] { ++passed; }))
+      .AppendCallback([&] { ++callbacks; })
+      .Append(Slot(1, 1))
+      .OnComplete([&] { ++completes; });
+  s.Goto(1.5f, true);
+  EXPECT_FLOAT_EQ(slots[0], 10);
+  EXPECT_FLOAT_EQ(slots[1], 5);
+  EXPECT_EQ(passed + callbacks, 0);
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(slots[1], 7.5f);
+  Step(0.25f);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(passed + callbacks, 0);
+}
+
+TEST_F(SequenceTest, YoyoSequencePlaysItsChildrenBack) {
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1)).Append(Slot(1, 1)).SetLoops(2, LoopType::Yoyo);
+  Step(1.5f);
+  Step(1);  // 2.5: half way back through the second child
+  EXPECT_FLOAT_EQ(slots[1], 5);
+  EXPECT_FLOAT_EQ(slots[0], 10);
+  Step(1);
+  EXPECT_FLOAT_EQ(slots[1], 0);
+  EXPECT_FLOAT_EQ(slots[0], 5);
+  Step(1);
+  EXPECT_FLOAT_EQ(slots[0], 0);
+  EXPECT_FALSE(s.IsActive());
+}
+
+TEST_F(SequenceTest, PlayBackwardsUndoesTheChildren) {
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1)).Append(Slot(1, 1));
+  Step(1.5f);
+  s.PlayBackwards();
+  Step(1);
+  EXPECT_FLOAT_EQ(slots[1], 0);
+  EXPECT_FLOAT_EQ(slots[0], 5);
+  Step(1);
+  EXPECT_FLOAT_EQ(slots[0], 0);
+  EXPECT_FALSE(s.IsPlaying());
+}
+
+TEST_F(SequenceTest, NestedSequencesKeepTheirPlaces) {
+  Sequence inner = runner.NewSequence();
+  inner.Append(Slot(1, 1)).Join(Slot(2, 0.5f));
+  Sequence outer = runner.NewSequence();
+  outer.Append(Slot(0, 1)).Append(inner).Append(Slot(3, 1));
+  EXPECT_FLOAT_EQ(outer.Duration(), 3);
+  Step(1.25f);
+  EXPECT_FLOAT_EQ(slots[1], 2.5f);
+  EXPECT_FLOAT_EQ(slots[2], 5);
+  Step(1.25f);
+  EXPECT_FLOAT_EQ(slots[1], 10);
+  EXPECT_FLOAT_EQ(slots[3], 5);
+  EXPECT_EQ(runner.ActiveCount(), 1);  // children are not counted on their own
+}
+
+TEST_F(SequenceTest, KillTargetStopsNestedTweensAndTheSequenceGoesOn) {
+  int object = 0, kills = 0, completes = 0;
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1)).Join(Slot(1, 1).SetTarget(&object).OnKill([&] { ++kills; })).OnComplete([&] { ++completes; });
+  Step(0.5f);
+  EXPECT_EQ(runner.KillTarget(&object), 1);
+  EXPECT_EQ(kills, 1);
+  Step(1);
+  EXPECT_FLOAT_EQ(slots[1], 5);  // no more writes
+  EXPECT_FLOAT_EQ(slots[0], 10);
+  EXPECT_EQ(completes, 1);
+}
+
+TEST_F(SequenceTest, KillingTheSequenceKillsItsChildren) {
+  std::vector<bool> heard;
+  Tween child = Slot(0, 1);
+  child.AddCompletionListener([&](bool c) { heard.push_back(c); });
+  Tween first = Slot(1, 0.5f);
+  first.AddCompletionListener([&](bool c) { heard.push_back(c); });
+  Sequence s = runner.NewSequence();
+  s.Append(first).Append(child);
+  Step(0.75f);
+  child.Kill();  // a child is controlled through its sequence only
+  EXPECT_TRUE(child.IsActive());
+  s.Kill();
+  EXPECT_FALSE(child.IsActive());
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SequenceTest, CallbackKillingItsSequenceStopsTheRest) {
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1)).AppendCallback([&] { s.Kill(); }).Join(Slot(1, 1));
+  Step(1.5f);
+  EXPECT_FLOAT_EQ(slots[0], 10);
+  EXPECT_FLOAT_EQ(slots[1], 0);
+  EXPECT_FALSE(s.IsActive());
+}
+
+TEST_F(SequenceTest, OnlyFreshTweensCanBeAdded) {
+  Tween started = Slot(0, 1);
+  Step(0.5f);
+  Sequence s = runner.NewSequence();
+  s.Append(started).Append(s);
+  EXPECT_FLOAT_EQ(s.Duration(), 0);
+  Sequence other = runner.NewSequence();
+  Tween shared = Slot(1, 1);
+  s.Append(shared);
+  other.Append(shared);
+  EXPECT_FLOAT_EQ(s.Duration(), 1);
+  EXPECT_FLOAT_EQ(other.Duration(), 0);
+}
+
+TEST_F(SequenceTest, EasedSequenceMapsItsWholeTimeline) {
+  Sequence s = runner.NewSequence();
+  s.Append(Slot(0, 1)).Append(Slot(1, 1)).SetEase(Ease::InQuad);
+  Step(1);  // eased time 0.25 of 2 s = 0.5 s
+  EXPECT_FLOAT_EQ(slots[0], 5);
+  EXPECT_FLOAT_EQ(slots[1], 0);
+}
+
+}  // namespace
+}  // namespace platform::tween::testing

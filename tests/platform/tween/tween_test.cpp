@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/tween/fixture.h"
+
+namespace platform::tween::testing {
+namespace {
+
+// ---- kill versus complete --------------------------------------------------
+
+enum class Ending { RunOut, KillOnly, KillCompleting, Complete };
+
+struct EndingCase {
+  Ending ending;
+  int onComplete;
+  int onKill;
+  bool listenerCompleted;
+  float finalValue;
+};
+
+class KillVersusComplete : public TweenTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(KillVersusComplete, RunsOnCompleteOnlyWhenCompleting) {
+  const EndingCase c = GetParam();
+  int completes = 0, kills = 0, listened = 0;
+  bool completedFlag = false;
+  Tween t = Float(10, 1).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+  t.AddCompletionListener([&](bool done) {
+    ++listened;
+    completedFlag = done;
+  });
+  Step(0.5f);
+  switch (c.ending) {
+    case Ending::RunOut: Step(0.6f); break;
+    case Ending::KillOnly: t.Kill(false); break;
+    case Ending::KillCompleting: t.Kill(true); break;
+    case Ending::Complete: t.Complete(); break;
+  }
+  StepN(3, 0.5f);
+  t.Kill(true);  // dead by now: nothing more runs
+  EXPECT_EQ(completes, c.onComplete);
+  EXPECT_EQ(kills, c.onKill);
+  EXPECT_EQ(listened, 1);
+  EXPECT_EQ(completedFlag, c.listenerCompleted);
+  EXPECT_FLOAT_EQ(value, c.finalValue);
+  EXPECT_FALSE(t.IsActive());
+  EXPECT_EQ(runner.ActiveCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KillVersusComplete,
+                         ::testing::Values(EndingCase{Ending::RunOut, 1, 1, true, 10},
+                                           EndingCase{Ending::KillOnly, 0, 1, false, 5},
+                                           EndingCase{Ending::KillCompleting, 1, 1, true, 10},
+                                           EndingCase{Ending::Complete, 1, 1, true, 10}));
+
+TEST_F(TweenTest, CompletingAPendingDelayedCallRunsItOnce) {
+  int calls = 0;
+  Tween call = runner.DelayedCall(30, [&] { ++calls; });
+  Step(1);
+  call.Kill(true);
+  EXPECT_EQ(calls, 1);
+  StepN(40, 1);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TweenTest, CompletingAnEndlessRepeatEndsItsCurrentCycle) {
+  int calls = 0, completes = 0;
+  Tween call = runner.DelayedCall(2, [&] { ++calls; }).SetLoops(-1).OnComplete([&] { ++completes; });
+  Step(5);  // two cycles
+  EXPECT_EQ(calls, 2);
+  call.Complete();
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(call.IsActive());
+}
+
+// ---- completion listener ---------------------------------------------------
+
+TEST_F(TweenTest, CompletionListenerIsCalledOnceAndAtOnceWhenAlreadyDone) {
+  std::vector<bool> heard;
+  Tween t = Float(1, 1).SetAutoKill(false);
+  t.AddCompletionListener([&](bool c) { heard.push_back(c); });
+  Step(2);
+  EXPECT_EQ(heard, std::vector<bool>{true});
+  EXPECT_TRUE(t.IsActive());  // auto-kill off keeps it
+  t.Kill();
+  EXPECT_EQ(heard, std::vector<bool>{true});
+  t.AddCompletionListener([&](bool c) { heard.push_back(c); });
+  EXPECT_EQ(heard, (std::vector<bool>{true, true}));
+
+  Tween killed = Float(1, 1);
+  killed.Kill();
+  killed.AddCompletionListener([&](bool c) { heard.push_back(c); });
+  Tween().AddCompletionListener([&](bool c) { heard.push_back(c); });
+  EXPECT_EQ(heard, (std::vector<bool>{true, true, false, false}));
+}
+
+// ---- delayed calls and callbacks that kill or create -----------------------
+
+TEST_F(TweenTest, ZeroSecondDelayedCallRunsOnTheNextUpdateNotInTheCallback) {
+  std::vector<std::string> order;
+  Float(1, 0.5f).OnComplete([&] {
+    order.push_back("complete");
+    runner.DelayedCall(0, [&] { order.push_back("delayed"); });
+    order.push_back("after");
+  });
+  Step(0.5f);
+  EXPECT_EQ(order, (std::vector<std::string>{"complete", "after"}));
+  runner.Update(UpdateKind::Frame, 0, 0);  // even a zero delta runs it
+  EXPECT_EQ(order, (std::vector<std::string>{"complete", "after", "delayed"}));
+}
+
+TEST_F(TweenTest, TweensMadeInACallbackFirstAdvanceOnTheNextUpdate) {
+  float other = 0;
+  Tween made;
+  Float(1, 1).OnUpdate([&] {
+    if (!made.valid()) {
+      made = runner.To<float>([&] { return other; }, [&](float v) { other = v; }, 10, 1).SetEase(Ease::Linear);
+    }
+  });
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(other, 0);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(other, 5);
+}
+
+TEST_F(TweenTest, KillAllFromOnCompleteIsSafe) {
+  int laterUpdates = 0, kills = 0;
+  // The completing tween itself is still alive in its OnComplete: 3 kills.
+  Float(1, 0.5f).OnComplete([&] { EXPECT_EQ(runner.KillAll(), 3); });
+  runner.DelayedCall(5, [] {}).OnKill([&] { ++kills; });
+  Float(1, 5).OnUpdate([&] { ++laterUpdates; }).OnKill([&] { ++kills; });
+  Step(0.5f);
+  EXPECT_EQ(laterUpdates, 0);  // killed before its turn in the same pass
+  EXPECT_EQ(kills, 2);
+  Step(1);
+  EXPECT_EQ(runner.ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, ATweenMayKillOrCompleteItselfInItsOwnCallbacks) {
+  int updates = 0;
+  Tween self = Float(10, 1);
+  self.OnUpdate([&] {
+    ++updates;
+    self.Kill();
+  });
+  Step(0.1f);
+  Step(0.1f);
+  EXPECT_EQ(updates, 1);
+  EXPECT_FALSE(self.IsActive());
+
+  int completes = 0;
+  Tween other = Float(10, 1);
+  other.OnUpdate([&] { other.Complete(); }).OnComplete([&] { ++completes; });
+  Step(0.1f);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FLOAT_EQ(value, 10);
+}
+
+TEST_F(TweenTest, KilledDelayedCallNeverFires) {
+  int calls = 0;
+  Tween call = runner.DelayedCall(1, [&] { ++calls; });
+  Step(0.5f);
+  call.Kill();
+  Step(1);
+  EXPECT_EQ(calls, 0);
+}
+
+// ---- kill by id, target and kill-all exceptions ----------------------------
+
+TEST_F(TweenTest, KillAllExceptSparesListedIdsAndTargets) {
+  int a = 0;
+  std::vector<Tween> tweens = {
+      runner.DelayedCall(1, [] {}).SetId(1),       runner.DelayedCall(1, [] {}).SetId("1"),
+      runner.DelayedCall(1, [] {}).SetId(2),       runner.DelayedCall(1, [] {}),
+      runner.DelayedCall(1, [] {}).SetTarget(&a),
+  };
+  const TweenId spared[] = {TweenId(1), TweenId()};
+  const void* targets[] = {&a};
+  EXPECT_EQ(runner.KillAllExcept(spared, targets), 3);
+  std::vector<bool> alive;
+  for (auto& t : tweens) alive.push_back(t.IsActive());
+  // The integer 1 is spared, the text "1" is not; no id is never spared.
+  EXPECT_EQ(alive, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(runner.KillAllExcept(spared, targets), 0);  // survives again
+}
+
+TEST_F(TweenTest, KillByIdAndTarget) {
+  int a = 0, b = 0, completes = 0;
+  Tween ta = Float(1, 1).SetTarget(&a).OnComplete([&] { ++completes; });
+  Tween tb = Float(1, 1).SetTarget(&b);
+  Tween ti = runner.DelayedCall(1, [] {}).SetId("timer");
+  EXPECT_TRUE(runner.IsTweening(&a));
+  EXPECT_TRUE(runner.IsTweening(TweenId("timer")));
+  EXPECT_EQ(runner.KillTarget(&a, true), 1);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(runner.KillById("timer"), 1);
+  EXPECT_FALSE(ta.IsActive());
+  EXPECT_FALSE(ti.IsActive());
+  EXPECT_TRUE(tb.IsActive());
+  EXPECT_FALSE(runner.IsTweening(&a));
+  EXPECT_EQ(runner.KillById(TweenId()), 0);
+}
+
+// ---- loops -----------------------------------------------------------------
+
+struct LoopCase {
+  LoopType type;
+  float at;  // seconds after start, 1 s cycles of 0 -> 10
+  float expected;
+};
+
+class Loops : public TweenTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(Loops, ValueFollowsTheLoopType) {
+  const LoopCase c = GetParam();
+  int steps = 0;
+  Tween t = Float(10, 1).SetLoops(3, c.type).OnStepComplete([&] { ++steps; });
+  for (float done = 0; done + 0.25f <= c.at + 1e-4f; done += 0.25f) Step(0.25f);
+  EXPECT_NEAR(value, c.expected, 1e-3);
+  if (c.at >= 3) {
+    EXPECT_EQ(steps, 3);
+    EXPECT_FALSE(t.IsActive());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, Loops,
+    ::testing::Values(LoopCase{LoopType::Restart, 1.25f, 2.5f}, LoopCase{LoopType::Restart, 3, 10},
+                      LoopCase{LoopType::Yoyo, 1.25f, 7.5f}, LoopCase{LoopType::Yoyo, 2, 0},
+                      LoopCase{LoopType::Yoyo, 3, 10}, LoopCase{LoopType::Incremental, 1.5f, 15},
+                      LoopCase{LoopType::Incremental, 3, 30}));
+
+TEST_F(TweenTest, InfiniteLoopsRunUntilKilled) {
+  int calls = 0;
+  Tween repeat = runner.DelayedCall(0.1f, [&] { ++calls; }).SetLoops(-1);
+  Step(0.35f);  // a long frame runs every due repeat
+  EXPECT_EQ(calls, 3);
+  StepN(100, 0.1f);
+  EXPECT_EQ(calls, 103);
+  EXPECT_EQ(repeat.CompletedLoops(), 103);
+  EXPECT_TRUE(std::isinf(repeat.Duration(true)));
+  repeat.Kill();
+  Step(1);
+  EXPECT_EQ(calls, 103);
+}
+
+TEST_F(TweenTest, ElapsedAndDurationWithAndWithoutLoops) {
+  Tween t = Float(10, 2).SetLoops(3).SetDelay(1);
+  Step(1.5f);  // 0.5 s past the delay
+  EXPECT_FLOAT_EQ(t.Elapsed(), 0.5f);
+  Step(2);
+  EXPECT_FLOAT_EQ(t.Elapsed(true), 2.5f);
+  EXPECT_FLOAT_EQ(t.Elapsed(false), 0.5f);
+  EXPECT_FLOAT_EQ(t.Duration(true), 6);
+  EXPECT_FLOAT_EQ(t.Duration(false), 2);
+  EXPECT_NEAR(t.ElapsedPercentage(true), 2.5f / 6, 1e-6);
+  EXPECT_EQ(t.CompletedLoops(), 1);
+}
+
+// ---- delay, start and play callbacks ---------------------------------------
+
+TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
+  int starts = 0;
+  Float(10, 1).SetDelay(1).OnStart([&] { ++starts; });
+  Step(0.5f);
+  value = 4;  // changed during the delay
+  Step(0.5f);
+  EXPECT_EQ(starts, 1);
+  EXPECT_FLOAT_EQ(value, 4);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 7);
+  Step(1);
+  EXPECT_EQ(starts, 1);
+}
+
+TEST_F(TweenTest, PauseAndPlayFireTheirCallbacksOnChangeOnly) {
+  std::vector<std::string> events;
+  Tween t = Float(10, 1).OnPlay([&] { events.push_back("play"); }).OnPause([&] { events.push_back("pause"); });
+  Step(0.25f);
+  t.Pause();
+  t.Pause();
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 2.5f);
+  EXPECT_FALSE(t.IsPlaying());
+  t.Play();
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 5);
+  EXPECT_EQ(events, (std::vector<std::string>{"play", "pause", "play"}));
+}
+
+// ---- goto, backwards, restart ----------------------------------------------
+
+TEST_F(TweenTest, GotoJumpsWithoutCallbacksAndPlaysOrPauses) {
+  int steps = 0, updates = 0;
+  Tween t = Float(10, 1).SetLoops(2).OnStepComplete([&] { ++steps; }).OnUpdate([&] { ++updates; });
+  t.Goto(1.5f, false);
+  EXPECT_FLOAT_EQ(value, 5);
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(updates, 0);
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 5);  // paused
+  t.Goto(1.25f, true);
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 5);
+  EXPECT_TRUE(t.IsPlaying());
+
+  int completes = 0;
+  Tween end = Float(3, 1).OnComplete([&] { ++completes; });
+  end.Goto(5, true);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(end.IsActive());
+}
+
+TEST_F(TweenTest, PlayBackwardsReturnsToTheStartAndStops) {
+  Tween t = Float(10, 1);
+  Step(0.75f);
+  t.PlayBackwards();
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 5);
+  EXPECT_TRUE(t.IsBackwards());
+  Step(1);
+  EXPECT_FLOAT_EQ(value, 0);
+  EXPECT_FALSE(t.IsPlaying());
+  EXPECT_TRUE(t.IsActive());
+  t.PlayForward();
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 5);
+}
+
+TEST_F(TweenTest, RestartRewindsAndRunsTheDelayAgain) {
+  Tween t = Float(10, 1).SetDelay(0.5f).SetAutoKill(false);
+  Step(1.5f);
+  EXPECT_FLOAT_EQ(value, 10);
+  t.Restart();
+  EXPECT_FLOAT_EQ(value, 0);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 0);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 5);
+}
+
+// ---- update kinds and time bases -------------------------------------------
+
+TEST_F(TweenTest, FixedAndUnscaledTweensTakeTheirOwnDelta) {
+  float fixed = 0, unscaled = 0, scaled = 0;
+  auto make = [&](float& v) {
+    return runner.To<float>([&v] { return v; }, [&v](float x) { v = x; }, 10, 1).SetEase(Ease::Linear);
+  };
+  make(fixed).SetUpdate(UpdateKind::Fixed);
+  make(unscaled).SetUnscaled();
+  make(scaled).SetTimeScale(2);
+  runner.Update(UpdateKind::Frame, 0.0f, 0.25f);  // time scale 0
+  EXPECT_FLOAT_EQ(fixed, 0);
+  EXPECT_FLOAT_EQ(unscaled, 2.5f);
+  EXPECT_FLOAT_EQ(scaled, 0);
+  runner.Update(UpdateKind::Frame, 0.1f, 0.1f);
+  EXPECT_FLOAT_EQ(scaled, 2);
+  runner.Update(UpdateKind::Fixed, 0.2f, 0.2f);
+  EXPECT_FLOAT_EQ(fixed, 2);
+  EXPECT_FLOAT_EQ(unscaled, 3.5f);
+}
+
+// ---- value kinds -----------------------------------------------------------
+
+TEST_F(TweenTest, FromRelativeIntAndValueTweens) {
+  value = 8;
+  runner.From<float>([&] { return value; }, [&](float v) { value = v; }, 2, 1).SetEase(Ease::Linear);
+  EXPECT_FLOAT_EQ(value, 2);  // set at once
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 5);
+
+  float rel = 1;
+  runner.To<float>([&] { return rel; }, [&](float v) { rel = v; }, 4, 1).SetEase(Ease::Linear).SetRelative();
+  int count = 0;
+  std::vector<int> seen;
+  runner.To<int>([&] { return count; }, [&](int v) { count = v; seen.push_back(v); }, 3, 1).SetEase(Ease::Linear);
+  Color c;
+  runner.Value<Color>(Color(0, 0, 0, 0), Color(1, 1, 1, 1), 1, [&](Color v) { c = v; }).SetEase(Ease::Linear);
+  Step(0.6f);
+  EXPECT_FLOAT_EQ(rel, 1 + 4 * 0.6f);
+  EXPECT_EQ(count, 2);  // 1.8 rounded
+  EXPECT_NEAR(c.a, 0.6f, 1e-6);
+  Step(0.4f);
+  EXPECT_FLOAT_EQ(rel, 5);
+  EXPECT_EQ(seen.back(), 3);
+}
+
+TEST_F(TweenTest, RotationBeyond360MakesFullTurns) {
+  Quaternion q = Quaternion::identity();
+  auto get = [&] { return q; };
+  auto set = [&](Quaternion v) { q = v; };
+  runner.Rotate(get, set, {0, 360, 0}, 1, RotationPath::Beyond360).SetEase(Ease::Linear);
+  Step(0.25f);
+  EXPECT_NEAR(q.eulerAngles().y, 90, 1e-3);
+  Step(0.5f);
+  EXPECT_NEAR(q.eulerAngles().y, 270, 1e-3);
+  Step(0.25f);
+  EXPECT_NEAR(Quaternion::Angle(q, Quaternion::identity()), 0, 0.05);
+
+  // The shortest way to 350 degrees is -10, not +350.
+  runner.Rotate(get, set, {0, 350, 0}, 1).SetEase(Ease::Linear);
+  Step(0.5f);
+  EXPECT_NEAR(q.eulerAngles().y, 355, 1e-2);
+
+  // Adding 720 about the world up axis turns twice.
+  runner.KillAll();
+  q = Quaternion::identity();
+  runner.Rotate(get, set, {0, 720, 0}, 1, RotationPath::AddWorld).SetEase(Ease::Linear);
+  Step(0.375f);
+  EXPECT_NEAR(q.eulerAngles().y, 270, 1e-2);
+}
+
+TEST_F(TweenTest, PunchShakeAndJumpEndWhereTheyShould) {
+  Vector3 p{1, 1, 1}, s{0, 0, 0}, j{0, 0, 0};
+  auto bind = [](Vector3& v) {
+    return std::pair{std::function<Vector3()>([&v] { return v; }), std::function<void(Vector3)>([&v](Vector3 x) { v = x; })};
+  };
+  auto [pg, ps] = bind(p);
+  auto [sg, ss] = bind(s);
+  auto [jg, js] = bind(j);
+  float maxPunch = 0, minPunch = 1, maxShake = 0, maxJump = 0;
+  runner.Punch(pg, ps, {0.5f, 0, 0}, 1, 1, 0).SetEase(Ease::Linear).OnUpdate([&] {
+    maxPunch = std::max(maxPunch, p.x);
+    minPunch = std::min(minPunch, p.x);
+  });
+  runner.Shake(sg, ss, 1, {0, 0, 20}).OnUpdate([&] {
+    maxShake = std::max(maxShake, std::fabs(s.z));
+    EXPECT_EQ(s.x, 0);
+  });
+  runner.Jump(jg, js, {4, 0, 0}, 2, 1, 1).SetEase(Ease::Linear).OnUpdate([&] { maxJump = std::max(maxJump, j.y); });
+  StepN(40, 0.025f);
+  EXPECT_FLOAT_EQ(p.x, 1);
+  EXPECT_NEAR(maxPunch, 1.5f, 0.01f);
+  EXPECT_FLOAT_EQ(minPunch, 1);  // elasticity 0: never behind the start
+  EXPECT_FLOAT_EQ(s.z, 0);
+  EXPECT_GT(maxShake, 5);
+  EXPECT_LE(maxShake, 20);
+  EXPECT_NEAR(j.x, 4, 1e-5);
+  EXPECT_NEAR(j.y, 0, 1e-5);
+  EXPECT_NEAR(maxJump, 2, 0.01f);
+}
+
+TEST_F(TweenTest, PathPassesThroughItsPointsAtEvenSpeed) {
+  Vector3 v{0, 0, 0};
+  std::vector<Vector3> seen;
+  runner.Path([&] { return v; }, [&](Vector3 x) { v = x; seen.push_back(x); }, {{1, 0, 0}, {2, 0, 0}}, 1, 20)
+      .SetEase(Ease::Linear);
+  Step(0.5f);
+  EXPECT_NEAR(v.x, 1, 0.02f);
+  Step(0.5f);
+  EXPECT_NEAR(v.x, 2, 1e-4);
+}
+
+// ---- handles and runners ---------------------------------------------------
+
+TEST_F(TweenTest, HandlesStaySafeAfterTheRunnerDies) {
+  Tween t;
+  Sequence s;
+  bool heard = false;
+  {
+    TweenRunner local;
+    t = local.DelayedCall(1, [] {});
+    s = local.NewSequence();
+    s.Append(local.DelayedCall(1, [] {}));
+  }
+  EXPECT_FALSE(t.IsActive());
+  t.Kill(true);
+  t.Restart();
+  s.Goto(1, true);
+  s.AddCompletionListener([&](bool c) { heard = !c; });
+  EXPECT_TRUE(heard);
+}
+
+TEST(TweenRunnerBinding, ScopeBindsAndRestores) {
+  TweenRunner& fallback = TweenRunner::Current();
+  TweenRunner a, b;
+  {
+    TweenRunner::Scope sa(a);
+    EXPECT_EQ(&TweenRunner::Current(), &a);
+    {
+      TweenRunner::Scope sb(b);
+      EXPECT_EQ(&TweenRunner::Current(), &b);
+    }
+    EXPECT_EQ(&TweenRunner::Current(), &a);
+  }
+  EXPECT_EQ(&TweenRunner::Current(), &fallback);
+}
+
+}  // namespace
+}  // namespace platform::tween::testing
