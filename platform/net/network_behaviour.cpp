@@ -1,0 +1,155 @@
+#include "platform/net/network_behaviour.h"
+
+#include <stdexcept>
+
+#include "platform/base/log.h"
+#include "platform/net/network.h"
+#include "platform/net/protocol.h"
+
+namespace platform::net {
+
+namespace {
+std::string_view KindName(detail::RemoteCallKind kind) {
+  switch (kind) {
+    case detail::RemoteCallKind::Command: return "command";
+    case detail::RemoteCallKind::ClientRpc: return "remote call";
+    case detail::RemoteCallKind::TargetRpc: return "target remote call";
+  }
+  return "call";
+}
+}  // namespace
+
+bool NetworkBehaviour::ServerOnly(std::string_view operation) const {
+  Network* net = Network::Of(runtime());
+  if (net && net->server().active()) return true;
+  platform::log::Warn("{}: server-only operation called without an active server; ignored", operation);
+  return false;
+}
+
+bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
+  Network* net = Network::Of(runtime());
+  if (net && net->client().active()) return true;
+  platform::log::Warn("{}: client-only operation called without an active client; ignored", operation);
+  return false;
+}
+
+int NetworkBehaviour::AddSyncMember(SyncMember* member) {
+  if (syncMembers_.size() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
+  syncMembers_.push_back(member);
+  return static_cast<int>(syncMembers_.size() - 1);
+}
+
+void NetworkBehaviour::SetSyncDirty(int index) {
+  dirtyMask_ |= uint64_t{1} << index;
+  if (identity_) identity_->MarkDirty();
+}
+
+int NetworkBehaviour::AddRemoteCall(detail::RemoteCallSlot slot) {
+  slot.id = MessageIdOf(slot.name);
+  for (const auto& other : remoteCalls_) {
+    // Names are the calls' identity on the wire; a clash is a programming error.
+    if (other.id == slot.id) throw std::logic_error("remote call '" + slot.name + "' clashes with '" + other.name + "'");
+  }
+  remoteCalls_.push_back(std::move(slot));
+  return static_cast<int>(remoteCalls_.size() - 1);
+}
+
+const detail::RemoteCallSlot* NetworkBehaviour::FindRemoteCall(uint16_t id) const {
+  for (const auto& slot : remoteCalls_)
+    if (slot.id == id) return &slot;
+  return nullptr;
+}
+
+bool NetworkBehaviour::BeginRemoteCall(int index, NetworkWriter& w) const {
+  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  if (slot.kind == detail::RemoteCallKind::Command) {
+    if (!ClientOnly(slot.name)) return false;
+    Network* net = Network::Of(runtime());
+    if (!net->client().isConnected() || !isClient()) {
+      platform::log::Warn("{}: command on an object this client does not show (net id {}); ignored", slot.name, netId());
+      return false;
+    }
+    w.WriteUInt16(MessageIdOf(protocol::COMMAND));
+  } else {
+    if (!ServerOnly(slot.name)) return false;
+    if (!isServer()) {
+      platform::log::Warn("{}: {} on an object that is not spawned; ignored", slot.name, KindName(slot.kind));
+      return false;
+    }
+    w.WriteUInt16(MessageIdOf(protocol::RPC));
+  }
+  w.WriteVarUInt(netId());
+  w.WriteByte(static_cast<uint8_t>(componentIndex_));
+  w.WriteUInt16(slot.id);
+  return true;
+}
+
+bool NetworkBehaviour::SendCommand(int index, const NetworkWriter& w) const {
+  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  NetworkConnection* c = Network::Of(runtime())->client().connection();
+  return c && c->SendBytes(w.span(), slot.channel);
+}
+
+bool NetworkBehaviour::SendRpc(int index, const NetworkWriter& w) const {
+  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  Network::Of(runtime())->server().SendToReady(w.span(), slot.channel);
+  return true;
+}
+
+bool NetworkBehaviour::SendTargetRpc(int index, NetworkConnection& target, const NetworkWriter& w) const {
+  const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
+  if (!target.isReady()) {
+    platform::log::Warn("{}: target connection {} is not ready; not sent", slot.name, target.connectionId());
+    return false;
+  }
+  return target.SendBytes(w.span(), slot.channel);
+}
+
+NetworkIdentity* NetworkBehaviour::FindIdentity(uint32_t id) const {
+  if (id == 0) return nullptr;
+  Network* net = identity_ && identity_->network() ? identity_->network() : Network::Of(runtime());
+  return net ? net->FindSpawned(id) : nullptr;
+}
+
+void NetworkBehaviour::WriteFull(NetworkWriter& w) const {
+  for (const SyncMember* m : syncMembers_) m->WriteFull(w);
+}
+
+void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
+  w.WriteVarUInt(dirtyMask_);
+  for (size_t i = 0; i < syncMembers_.size(); ++i)
+    if (dirtyMask_ & (uint64_t{1} << i)) syncMembers_[i]->WriteDelta(w);
+}
+
+void NetworkBehaviour::ClearDirty() {
+  for (SyncMember* m : syncMembers_) m->ClearChanges();
+  dirtyMask_ = 0;
+}
+
+bool NetworkBehaviour::StageFull(NetworkReader& r) {
+  for (SyncMember* m : syncMembers_)
+    if (!m->StageFull(r)) return false;
+  return r.ok();
+}
+
+bool NetworkBehaviour::StageDelta(NetworkReader& r) {
+  uint64_t mask = r.ReadVarUInt();
+  if (!r.ok()) return false;
+  if (syncMembers_.size() < 64 && (mask >> syncMembers_.size()) != 0) {
+    r.Fail("unknown member in mask");
+    return false;
+  }
+  for (size_t i = 0; i < syncMembers_.size(); ++i)
+    if ((mask & (uint64_t{1} << i)) && !syncMembers_[i]->StageDelta(r)) return false;
+  return r.ok();
+}
+
+void NetworkBehaviour::ApplyStaged(bool initial) {
+  for (SyncMember* m : syncMembers_) m->ApplyStaged(initial);
+}
+
+void NetworkBehaviour::DiscardStaged() {
+  for (SyncMember* m : syncMembers_) m->DiscardStaged();
+}
+
+}  // namespace platform::net

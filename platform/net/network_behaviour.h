@@ -1,0 +1,278 @@
+// NetworkBehaviour: an engine Behaviour on a networked object (one with a
+// NetworkIdentity). It holds the object's synchronised members (SyncVar,
+// SyncList: their construction order is their wire order and their bit in the
+// 64-bit dirty mask), its commands and remote calls, and the role queries
+// and guards.
+//
+//   class Board : public NetworkBehaviour {
+//    public:
+//     SyncList<SyncUnit> units{this, [this](SyncListOp op, size_t i, const SyncUnit& was,
+//                                            const SyncUnit& now) { ... }};
+//     Command<uint8_t, uint8_t> CmdMerge{this, "CmdMerge",
+//         [this](NetworkConnection& sender, uint8_t from, uint8_t to) { ... }};
+//     ClientRpc<int32_t> RpcWave{this, "RpcWave", [this](int32_t wave) { ... }};
+//     TargetRpc<std::string> RpcSetPlayer{this, "RpcSetPlayer", [this](const std::string& p) { ... }};
+//   };
+//   board->CmdMerge(3, 4);          // on a client: travels to the server
+//   board->RpcWave(7);              // on the server: runs on every ready client
+//   board->RpcSetPlayer(conn, "x"); // on the server: runs on that client only
+//
+// Commands carry the sender's connection to the handler. A command that
+// requires authority (the default) is refused and logged unless the sender
+// owns the object. Remote calls reach every ready client, the host's own
+// client included (once); on the host they run through the local connection
+// in the next receive.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/net/network_identity.h"
+#include "platform/net/sync_member.h"
+#include "platform/net/transport.h"
+
+namespace platform::net {
+
+class NetworkBehaviour;
+
+// A reference to a spawned object by its network id (0 = none). Travels as
+// the id, so it stays valid whatever order objects arrive in; resolve it when
+// it is used.
+struct NetworkObjectRef {
+  uint32_t netId = 0;
+
+  NetworkObjectRef() = default;
+  explicit NetworkObjectRef(uint32_t id) : netId(id) {}
+  NetworkObjectRef(const NetworkIdentity* identity) : netId(identity ? identity->netId() : 0) {}
+  bool operator==(const NetworkObjectRef&) const = default;
+  explicit operator bool() const { return netId != 0; }
+
+  void Serialize(NetworkWriter& w) const { w.WriteVarUInt(netId); }
+  void Deserialize(NetworkReader& r) { netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX)); }
+};
+
+struct CommandOptions {
+  // Only the owner's client may call it.
+  bool requiresAuthority = true;
+  Channel channel = Channel::Reliable;
+};
+
+struct RpcOptions {
+  Channel channel = Channel::Reliable;
+};
+
+namespace detail {
+enum class RemoteCallKind : uint8_t { Command, ClientRpc, TargetRpc };
+
+struct RemoteCallSlot {
+  std::string name;
+  uint16_t id = 0;
+  RemoteCallKind kind = RemoteCallKind::Command;
+  Channel channel = Channel::Reliable;
+  bool requiresAuthority = true;
+  // Reads the arguments and runs the handler; false, without running it, when
+  // the arguments are malformed.
+  std::function<bool(NetworkReader&, NetworkConnection& sender)> invoke;
+};
+
+template <class... Args, class Call>
+std::function<bool(NetworkReader&, NetworkConnection&)> MakeInvoker(Call call) {
+  return [call = std::move(call)](NetworkReader& r, NetworkConnection& sender) {
+    // Braced initialisation reads the arguments left to right.
+    std::tuple<std::decay_t<Args>...> args{r.Read<std::decay_t<Args>>()...};
+    if (!r.ok() || !r.AtEnd()) return false;
+    std::apply([&](auto&... a) { call(sender, a...); }, args);
+    return true;
+  };
+}
+}  // namespace detail
+
+class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
+ public:
+  // Roles of this object in this Runtime.
+  bool isServer() const { return identity_ && identity_->isServer(); }
+  bool isClient() const { return identity_ && identity_->isClient(); }
+  bool isLocalPlayer() const { return identity_ && identity_->isLocalPlayer(); }
+  bool isOwned() const { return identity_ && identity_->isOwned(); }
+  uint32_t netId() const { return identity_ ? identity_->netId() : 0; }
+  NetworkIdentity* netIdentity() const { return identity_; }
+  NetworkConnection* connectionToClient() const { return identity_ ? identity_->connectionToClient() : nullptr; }
+  // Position among the identity's behaviours; -1 before spawn.
+  int componentIndex() const { return componentIndex_; }
+
+  // Role guards for operations meant for one side. True when this Runtime's
+  // server (client) role is active; otherwise they log a warning naming the
+  // operation and return false, and the caller does nothing:
+  //   if (!ServerOnly("SetWave")) return;
+  bool ServerOnly(std::string_view operation) const;
+  bool ClientOnly(std::string_view operation) const;
+
+  // The object a reference names in this Runtime; null when it is not
+  // spawned here or has no component T.
+  template <class T = NetworkIdentity>
+  T* Resolve(const NetworkObjectRef& ref) const {
+    NetworkIdentity* identity = FindIdentity(ref.netId);
+    if (!identity) return nullptr;
+    if constexpr (std::is_same_v<T, NetworkIdentity>) return identity;
+    else return identity->gameObject().template GetComponent<T>();
+  }
+
+  uint64_t syncDirtyMask() const { return dirtyMask_; }
+  size_t syncMemberCount() const { return syncMembers_.size(); }
+
+  // SyncOwner.
+  int AddSyncMember(SyncMember* member) final;
+  void SetSyncDirty(int index) final;
+  bool SyncWritesTravel() const final { return isServer(); }
+  bool SyncHooksAtWrite() const final { return isServer() && isClient(); }
+
+ protected:
+  NetworkBehaviour() = default;
+
+  // The object was spawned on this Runtime's server (its state is written
+  // into the clients' copies right after this returns).
+  virtual void OnStartServer() {}
+  // The object appeared on this Runtime's client, with its full state.
+  virtual void OnStartClient() {}
+  // The object is leaving this Runtime's client (despawn or disconnect).
+  virtual void OnStopClient() {}
+
+ private:
+  friend class NetworkIdentity;
+  friend class NetworkServer;
+  friend class NetworkClient;
+  template <class...>
+  friend class Command;
+  template <class...>
+  friend class ClientRpc;
+  template <class...>
+  friend class TargetRpc;
+
+  int AddRemoteCall(detail::RemoteCallSlot slot);
+  const detail::RemoteCallSlot* FindRemoteCall(uint16_t id) const;
+  // Checks the role and writes the call's header; false (logged) when the call
+  // cannot be made here.
+  bool BeginRemoteCall(int slot, NetworkWriter& w) const;
+  bool SendCommand(int slot, const NetworkWriter& w) const;
+  bool SendRpc(int slot, const NetworkWriter& w) const;
+  bool SendTargetRpc(int slot, NetworkConnection& target, const NetworkWriter& w) const;
+  NetworkIdentity* FindIdentity(uint32_t netId) const;
+
+  void WriteFull(NetworkWriter& w) const;
+  void WriteDelta(NetworkWriter& w) const;
+  void ClearDirty();
+  bool StageFull(NetworkReader& r);
+  bool StageDelta(NetworkReader& r);
+  void ApplyStaged(bool initial);
+  void DiscardStaged();
+
+  std::vector<SyncMember*> syncMembers_;
+  uint64_t dirtyMask_ = 0;
+  std::vector<detail::RemoteCallSlot> remoteCalls_;
+  NetworkIdentity* identity_ = nullptr;
+  int componentIndex_ = -1;
+};
+
+// A client-to-server call. The handler runs on the server with the sender's
+// connection: void(NetworkConnection& sender, const Args&...).
+template <class... Args>
+class Command {
+ public:
+  template <class F>
+  Command(NetworkBehaviour* owner, std::string_view name, F&& handler, CommandOptions options = {})
+      : owner_(owner) {
+    detail::RemoteCallSlot slot;
+    slot.name = std::string(name);
+    slot.kind = detail::RemoteCallKind::Command;
+    slot.channel = options.channel;
+    slot.requiresAuthority = options.requiresAuthority;
+    slot.invoke = detail::MakeInvoker<Args...>(
+        [fn = std::forward<F>(handler)](NetworkConnection& sender, auto&... a) { fn(sender, a...); });
+    slot_ = owner->AddRemoteCall(std::move(slot));
+  }
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+
+  // On a client: sends the call. False (and a warning) without a client role
+  // or when the object is not spawned on it.
+  bool operator()(const Args&... args) const {
+    NetworkWriter w;
+    if (!owner_->BeginRemoteCall(slot_, w)) return false;
+    (w.Write<std::decay_t<Args>>(args), ...);
+    return owner_->SendCommand(slot_, w);
+  }
+
+ private:
+  NetworkBehaviour* owner_;
+  int slot_ = -1;
+};
+
+// A server-to-clients call: runs on every ready client that shows the object
+// (the host's own client included): void(const Args&...).
+template <class... Args>
+class ClientRpc {
+ public:
+  template <class F>
+  ClientRpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {}) : owner_(owner) {
+    detail::RemoteCallSlot slot;
+    slot.name = std::string(name);
+    slot.kind = detail::RemoteCallKind::ClientRpc;
+    slot.channel = options.channel;
+    slot.invoke = detail::MakeInvoker<Args...>(
+        [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); });
+    slot_ = owner->AddRemoteCall(std::move(slot));
+  }
+  ClientRpc(const ClientRpc&) = delete;
+  ClientRpc& operator=(const ClientRpc&) = delete;
+
+  // On the server: sends the call. False (and a warning) without a server role
+  // or when the object is not spawned.
+  bool operator()(const Args&... args) const {
+    NetworkWriter w;
+    if (!owner_->BeginRemoteCall(slot_, w)) return false;
+    (w.Write<std::decay_t<Args>>(args), ...);
+    return owner_->SendRpc(slot_, w);
+  }
+
+ private:
+  NetworkBehaviour* owner_;
+  int slot_ = -1;
+};
+
+// A server-to-one-client call: void(const Args&...) runs on that client.
+template <class... Args>
+class TargetRpc {
+ public:
+  template <class F>
+  TargetRpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {}) : owner_(owner) {
+    detail::RemoteCallSlot slot;
+    slot.name = std::string(name);
+    slot.kind = detail::RemoteCallKind::TargetRpc;
+    slot.channel = options.channel;
+    slot.invoke = detail::MakeInvoker<Args...>(
+        [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); });
+    slot_ = owner->AddRemoteCall(std::move(slot));
+  }
+  TargetRpc(const TargetRpc&) = delete;
+  TargetRpc& operator=(const TargetRpc&) = delete;
+
+  // On the server: sends the call to `target`, which must be ready.
+  bool operator()(NetworkConnection& target, const Args&... args) const {
+    NetworkWriter w;
+    if (!owner_->BeginRemoteCall(slot_, w)) return false;
+    (w.Write<std::decay_t<Args>>(args), ...);
+    return owner_->SendTargetRpc(slot_, target, w);
+  }
+
+ private:
+  NetworkBehaviour* owner_;
+  int slot_ = -1;
+};
+
+}  // namespace platform::net

@@ -1,0 +1,352 @@
+#include "platform/net/network_client.h"
+
+#include <utility>
+
+#include "platform/base/log.h"
+#include "platform/net/network.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/protocol.h"
+
+namespace platform::net {
+
+class NetworkClient::TransportLink : public detail::Link {
+ public:
+  explicit TransportLink(Transport& transport) : transport_(transport) {}
+  bool Send(int, std::span<const uint8_t> message, Channel channel) override {
+    return transport_.Send(CLIENT_CONNECTION_ID, message, channel);
+  }
+  void Close(int) override { transport_.Disconnect(CLIENT_CONNECTION_ID); }
+
+ private:
+  Transport& transport_;
+};
+
+// The host client's half of the local connection: what it sends goes straight
+// into the server's inbox.
+class NetworkClient::LocalLink : public detail::Link {
+ public:
+  explicit LocalLink(NetworkClient& client) : client_(client) {}
+  bool Send(int, std::span<const uint8_t> message, Channel channel) override {
+    if (!client_.host_) return false;
+    TransportEvent e;
+    e.type = TransportEvent::Type::Data;
+    e.connectionId = LOCAL_CONNECTION_ID;
+    e.channel = channel;
+    e.data.assign(message.begin(), message.end());
+    client_.host_->PushLocal(std::move(e));
+    return true;
+  }
+  void Close(int) override {
+    if (!client_.host_) return;
+    TransportEvent closed;
+    closed.type = TransportEvent::Type::Disconnected;
+    closed.connectionId = LOCAL_CONNECTION_ID;
+    client_.host_->PushLocal(std::move(closed));
+  }
+
+ private:
+  NetworkClient& client_;
+};
+
+NetworkClient::NetworkClient(Network& network) : network_(network) { RegisterInternalHandlers(); }
+
+NetworkClient::~NetworkClient() = default;
+
+platform::Result<void> NetworkClient::Connect(Transport& transport, std::string_view address) {
+  if (active_) return platform::Fail("net.client", "the client is already active");
+  auto started = transport.Connect(address);
+  if (!started.ok()) return started;
+  transport_ = &transport;
+  transportLink_ = std::make_unique<TransportLink>(transport);
+  active_ = true;
+  network_.time().UseEstimate();
+  return platform::Ok();
+}
+
+platform::Result<void> NetworkClient::ConnectLocal() {
+  if (active_) return platform::Fail("net.client", "the client is already active");
+  NetworkServer& server = network_.server();
+  if (!server.active()) return platform::Fail("net.client", "host mode needs an active server in this Runtime");
+  host_ = &server;
+  localLink_ = std::make_unique<LocalLink>(*this);
+  active_ = true;
+  network_.time().UseLocalClock();
+  server.AcceptLocal(*this);
+  TransportEvent connected;
+  connected.type = TransportEvent::Type::Connected;
+  PushLocal(std::move(connected));
+  return platform::Ok();
+}
+
+void NetworkClient::Disconnect() {
+  if (!active_) return;
+  Cleanup();
+}
+
+void NetworkClient::Cleanup() {
+  auto shown = spawned();
+  for (NetworkIdentity* identity : shown) StopShowing(*identity, true);
+  spawned_.clear();
+  if (connection_) connection_->Disconnect();
+  // A client transport serves one connection: shutting it down drops any
+  // notice still queued for it, so a later Connect starts clean.
+  if (transport_) transport_->Shutdown();
+  transport_ = nullptr;
+  host_ = nullptr;
+  connection_.reset();
+  localInbox_.clear();
+  active_ = false;
+  onDisconnected.Raise();
+}
+
+bool NetworkClient::Ready() {
+  if (!isConnected() || connection_->isReady_) return false;
+  NetworkWriter w;
+  w.WriteUInt16(MessageIdOf(protocol::READY));
+  if (!connection_->SendBytes(w.span(), Channel::Reliable)) return false;
+  connection_->isReady_ = true;
+  return true;
+}
+
+bool NetworkClient::AddPlayer() {
+  if (!isConnected()) return false;
+  NetworkWriter w;
+  w.WriteUInt16(MessageIdOf(protocol::ADD_PLAYER));
+  return connection_->SendBytes(w.span(), Channel::Reliable);
+}
+
+void NetworkClient::RegisterSpawnHandler(uint32_t assetId, SpawnHandler spawn, UnspawnHandler unspawn) {
+  spawnHandlers_[assetId] = Handlers{std::move(spawn), std::move(unspawn)};
+}
+
+void NetworkClient::UnregisterSpawnHandler(uint32_t assetId) { spawnHandlers_.erase(assetId); }
+
+NetworkIdentity* NetworkClient::FindSpawned(uint32_t netId) const {
+  auto it = spawned_.find(netId);
+  return it == spawned_.end() ? nullptr : it->second.get();
+}
+
+std::vector<NetworkIdentity*> NetworkClient::spawned() const {
+  std::vector<NetworkIdentity*> out;
+  for (const auto& [netId, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.get()) out.push_back(identity);
+  return out;
+}
+
+NetworkIdentity* NetworkClient::localPlayer() const {
+  for (const auto& [netId, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.get(); identity && identity->isLocalPlayer_) return identity;
+  return nullptr;
+}
+
+void NetworkClient::Receive() {
+  if (!active_) return;
+  std::vector<TransportEvent> events;
+  if (transport_) transport_->Poll(events);
+  for (auto& e : localInbox_) events.push_back(std::move(e));
+  localInbox_.clear();
+  for (auto& e : events) {
+    if (!active_) break;
+    Handle(e);
+  }
+}
+
+void NetworkClient::Handle(TransportEvent& event) {
+  switch (event.type) {
+    case TransportEvent::Type::Connected: {
+      if (connection_) return;
+      bool local = host_ != nullptr;
+      std::string address = local ? "local" : transport_->Address(CLIENT_CONNECTION_ID);
+      detail::Link* link = local ? static_cast<detail::Link*>(localLink_.get()) : transportLink_.get();
+      connection_ = std::make_unique<NetworkConnection>(local ? LOCAL_CONNECTION_ID : CLIENT_CONNECTION_ID,
+                                                        std::move(address), link, local);
+      connection_->isAuthenticated_ = true;
+      nextPingAt_ = 0;
+      onConnected.Raise();
+      if (network_.options().autoReady && isConnected()) Ready();
+      if (network_.options().autoAddPlayer && isReady()) AddPlayer();
+      return;
+    }
+    case TransportEvent::Type::Data: {
+      if (!isConnected()) return;
+      if (event.data.size() > MAX_MESSAGE_SIZE) {
+        platform::log::Warn("client: frame of {} bytes from the server is over the {} byte limit; disconnecting",
+                            event.data.size(), MAX_MESSAGE_SIZE);
+        Cleanup();
+        return;
+      }
+      std::string name, reason;
+      if (handlers_.Dispatch(*connection_, event.data, name, reason) != MessageHandlers::Outcome::Handled) {
+        connection_->NoteMalformed(name, reason, network_.options().malformedLimit);
+        if (!connection_->isOpen()) Cleanup();
+      }
+      return;
+    }
+    case TransportEvent::Type::Disconnected:
+      Cleanup();
+      return;
+    case TransportEvent::Type::Error:
+      platform::log::Warn("client transport error: {}", event.error);
+      return;
+  }
+}
+
+void NetworkClient::SendPings() {
+  if (!isConnected() || host_) return;
+  double now = network_.runtime().time().unscaledTime();
+  if (now < nextPingAt_) return;
+  nextPingAt_ = now + network_.options().pingInterval;
+  NetworkWriter w;
+  w.WriteUInt16(MessageIdOf(protocol::PING));
+  w.WriteDouble(now);
+  connection_->SendBytes(w.span(), Channel::Reliable);
+}
+
+void NetworkClient::RegisterInternalHandlers() {
+  handlers_.Register(protocol::SPAWN, [this](NetworkConnection&, NetworkReader& r) { return OnSpawn(r); });
+  handlers_.Register(protocol::DESPAWN, [this](NetworkConnection&, NetworkReader& r) { return OnDespawn(r); });
+  handlers_.Register(protocol::STATE, [this](NetworkConnection&, NetworkReader& r) { return OnState(r); });
+  handlers_.Register(protocol::RPC, [this](NetworkConnection&, NetworkReader& r) { return OnRpc(r); });
+  handlers_.Register(protocol::PONG, [this](NetworkConnection&, NetworkReader& r) {
+    double sentAt = r.ReadDouble();
+    double serverTime = r.ReadDouble();
+    if (!r.AtEnd()) return false;
+    network_.time().AddAnswer(sentAt, serverTime, network_.runtime().time().unscaledTime());
+    return true;
+  });
+}
+
+bool NetworkClient::OnSpawn(NetworkReader& r) {
+  uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
+  uint32_t assetId = r.ReadUInt32();
+  uint8_t flags = r.ReadByte();
+  if (!r.ok()) return false;
+  if (netId == 0 || (flags & ~protocol::SPAWN_FLAGS_MASK) != 0) {
+    r.Fail(netId == 0 ? "net id 0" : "unknown spawn flags");
+    return false;
+  }
+  if (FindSpawned(netId)) {
+    r.Fail("object already shown");
+    return false;
+  }
+  SpawnInfo info{netId, assetId, (flags & protocol::SPAWN_OWNED) != 0, (flags & protocol::SPAWN_LOCAL_PLAYER) != 0};
+
+  NetworkIdentity* identity = nullptr;
+  if (host_) {
+    // The host's client shows the server's own object.
+    identity = host_->FindSpawned(netId);
+    if (!identity) return true;  // despawned since
+  } else {
+    auto handler = spawnHandlers_.find(assetId);
+    if (handler == spawnHandlers_.end() || !handler->second.spawn) {
+      platform::log::Warn("client: no spawn handler for asset {} (net id {}); not shown", assetId, netId);
+      return true;
+    }
+    engine::GameObject* object = handler->second.spawn(info);
+    identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
+    if (!identity) {
+      platform::log::Error("client: spawn handler for asset {} gave no object with a NetworkIdentity", assetId);
+      if (object) engine::Object::Destroy(object);
+      return true;
+    }
+    if (identity->client_ || identity->server_) {
+      platform::log::Error("client: spawn handler for asset {} gave an object that is already shown", assetId);
+      return true;
+    }
+    identity->CollectBehaviours();
+    if (!identity->StageFull(r) || !r.AtEnd()) {
+      if (r.ok()) r.Fail("bytes after the full state");
+      identity->DiscardStaged();
+      if (handler->second.unspawn) handler->second.unspawn(object);
+      else engine::Object::Destroy(object);
+      return false;
+    }
+    identity->ApplyStaged(true);
+    identity->netId_ = netId;
+    identity->assetId_ = assetId;
+    identity->network_ = &network_;
+  }
+  identity->client_ = this;
+  identity->isOwned_ = info.isOwned;
+  identity->isLocalPlayer_ = info.isLocalPlayer;
+  spawned_[netId] = engine::Ref<NetworkIdentity>(identity);
+  for (NetworkBehaviour* b : identity->behaviours()) b->OnStartClient();
+  return true;
+}
+
+bool NetworkClient::OnDespawn(NetworkReader& r) {
+  uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
+  if (!r.AtEnd()) return false;
+  if (NetworkIdentity* identity = FindSpawned(netId)) StopShowing(*identity, true);
+  return true;
+}
+
+bool NetworkClient::OnState(NetworkReader& r) {
+  uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
+  if (!r.ok()) return false;
+  NetworkIdentity* identity = FindSpawned(netId);
+  if (!identity || host_) {
+    platform::log::Debug("client: state for unknown object {}; dropped", netId);
+    return true;
+  }
+  if (!identity->StageDelta(r) || !r.AtEnd()) {
+    if (r.ok()) r.Fail("bytes after the changes");
+    identity->DiscardStaged();
+    return false;
+  }
+  identity->ApplyStaged(false);
+  return true;
+}
+
+bool NetworkClient::OnRpc(NetworkReader& r) {
+  uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
+  uint8_t component = r.ReadByte();
+  uint16_t callId = r.ReadUInt16();
+  if (!r.ok()) return false;
+  NetworkIdentity* identity = FindSpawned(netId);
+  if (!identity) {
+    platform::log::Debug("client: remote call for unknown object {}; dropped", netId);
+    return true;
+  }
+  if (component >= identity->behaviours().size()) {
+    r.Fail("unknown component");
+    return false;
+  }
+  const detail::RemoteCallSlot* slot = identity->behaviours()[component]->FindRemoteCall(callId);
+  if (!slot || slot->kind == detail::RemoteCallKind::Command) {
+    platform::log::Error("client: {} arrived as a remote call; refused", slot ? slot->name : "unknown call");
+    r.Fail(slot ? "a command sent as a remote call" : "unknown remote call");
+    return false;
+  }
+  auto invoke = slot->invoke;
+  return invoke(r, *connection_);
+}
+
+void NetworkClient::StopShowing(NetworkIdentity& identity, bool giveBack) {
+  spawned_.erase(identity.netId_);
+  for (NetworkBehaviour* b : identity.behaviours())
+    if (b->alive()) b->OnStopClient();
+  engine::GameObject& object = identity.gameObject();
+  uint32_t assetId = identity.assetId_;
+  bool hosted = host_ != nullptr;
+  identity.ResetClientSide();
+  if (hosted) {
+    if (identity.destroyWhenHidden_) {
+      identity.destroyWhenHidden_ = false;
+      engine::Object::Destroy(&object);
+    }
+    return;
+  }
+  if (!giveBack) return;
+  auto handler = spawnHandlers_.find(assetId);
+  if (handler != spawnHandlers_.end() && handler->second.unspawn) handler->second.unspawn(&object);
+  else engine::Object::Destroy(&object);
+}
+
+void NetworkClient::IdentityDestroyed(NetworkIdentity& identity) {
+  auto it = spawned_.find(identity.netId_);
+  if (it != spawned_.end() && it->second.get() == &identity) spawned_.erase(it);
+  identity.ResetClientSide();
+}
+
+}  // namespace platform::net

@@ -1,0 +1,116 @@
+#include "platform/net/network_identity.h"
+
+#include "platform/base/log.h"
+#include "platform/net/message.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/network_client.h"
+#include "platform/net/network_server.h"
+#include "platform/net/protocol.h"
+
+namespace platform::net {
+
+uint32_t NetworkIdentity::AssetIdFromName(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return h == 0 ? 1 : h;
+}
+
+bool NetworkIdentity::isServer() const { return server_ != nullptr; }
+
+void NetworkIdentity::CollectBehaviours() {
+  behaviours_ = gameObject().GetComponents<NetworkBehaviour>();
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    behaviours_[i]->identity_ = this;
+    behaviours_[i]->componentIndex_ = static_cast<int>(i);
+  }
+}
+
+void NetworkIdentity::WriteFull(NetworkWriter& w) const {
+  w.WriteVarUInt(behaviours_.size());
+  for (const NetworkBehaviour* b : behaviours_) b->WriteFull(w);
+}
+
+bool NetworkIdentity::WriteDirty(NetworkWriter& w) const {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < behaviours_.size(); ++i)
+    if (behaviours_[i]->dirtyMask_ != 0) mask |= uint64_t{1} << i;
+  if (mask == 0) return false;
+  w.WriteVarUInt(mask);
+  for (size_t i = 0; i < behaviours_.size(); ++i)
+    if (mask & (uint64_t{1} << i)) behaviours_[i]->WriteDelta(w);
+  return true;
+}
+
+void NetworkIdentity::ClearDirty() {
+  for (NetworkBehaviour* b : behaviours_) b->ClearDirty();
+  dirtyQueued_ = false;
+}
+
+bool NetworkIdentity::StageFull(NetworkReader& r) {
+  uint64_t count = r.ReadVarUInt();
+  if (r.ok() && count != behaviours_.size()) r.Fail("behaviour count differs from the local object");
+  for (size_t i = 0; i < behaviours_.size() && r.ok(); ++i) behaviours_[i]->StageFull(r);
+  if (!r.ok()) {
+    DiscardStaged();
+    return false;
+  }
+  return true;
+}
+
+bool NetworkIdentity::StageDelta(NetworkReader& r) {
+  uint64_t mask = r.ReadVarUInt();
+  if (r.ok() && behaviours_.size() < 64 && (mask >> behaviours_.size()) != 0) r.Fail("unknown behaviour in mask");
+  for (size_t i = 0; i < behaviours_.size() && r.ok(); ++i)
+    if (mask & (uint64_t{1} << i)) behaviours_[i]->StageDelta(r);
+  if (!r.ok()) {
+    DiscardStaged();
+    return false;
+  }
+  return true;
+}
+
+void NetworkIdentity::ApplyStaged(bool initial) {
+  for (NetworkBehaviour* b : behaviours_) b->ApplyStaged(initial);
+}
+
+void NetworkIdentity::DiscardStaged() {
+  for (NetworkBehaviour* b : behaviours_) b->DiscardStaged();
+}
+
+void NetworkIdentity::MarkDirty() {
+  if (server_ && !dirtyQueued_) {
+    dirtyQueued_ = true;
+    server_->QueueDirty(*this);
+  }
+}
+
+void NetworkIdentity::ResetServerSide() {
+  server_ = nullptr;
+  owner_ = nullptr;
+  dirtyQueued_ = false;
+  for (NetworkBehaviour* b : behaviours_) b->ClearDirty();
+  if (!client_) {
+    netId_ = 0;
+    network_ = nullptr;
+  }
+}
+
+void NetworkIdentity::ResetClientSide() {
+  client_ = nullptr;
+  isOwned_ = false;
+  isLocalPlayer_ = false;
+  if (!server_) {
+    netId_ = 0;
+    network_ = nullptr;
+  }
+}
+
+void NetworkIdentity::OnDestroy() {
+  if (client_) client_->IdentityDestroyed(*this);
+  if (server_) server_->IdentityDestroyed(*this);
+}
+
+}  // namespace platform::net

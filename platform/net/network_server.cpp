@@ -1,0 +1,440 @@
+#include "platform/net/network_server.h"
+
+#include <utility>
+
+#include "platform/base/log.h"
+#include "platform/net/network.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/protocol.h"
+
+namespace platform::net {
+
+class NetworkServer::TransportLink : public detail::Link {
+ public:
+  explicit TransportLink(Transport& transport) : transport_(transport) {}
+  bool Send(int connectionId, std::span<const uint8_t> message, Channel channel) override {
+    return transport_.Send(connectionId, message, channel);
+  }
+  void Close(int connectionId) override { transport_.Disconnect(connectionId); }
+
+ private:
+  Transport& transport_;
+};
+
+// The server's half of a host's local connection: what it sends goes straight
+// into the host client's inbox.
+class NetworkServer::LocalLink : public detail::Link {
+ public:
+  explicit LocalLink(NetworkServer& server) : server_(server) {}
+  bool Send(int, std::span<const uint8_t> message, Channel channel) override {
+    if (!server_.localClient_) return false;
+    TransportEvent e;
+    e.type = TransportEvent::Type::Data;
+    e.connectionId = CLIENT_CONNECTION_ID;
+    e.channel = channel;
+    e.data.assign(message.begin(), message.end());
+    server_.localClient_->PushLocal(std::move(e));
+    return true;
+  }
+  void Close(int) override {
+    TransportEvent closed;
+    closed.type = TransportEvent::Type::Disconnected;
+    closed.connectionId = LOCAL_CONNECTION_ID;
+    server_.PushLocal(closed);
+    if (server_.localClient_) {
+      closed.connectionId = CLIENT_CONNECTION_ID;
+      server_.localClient_->PushLocal(std::move(closed));
+    }
+  }
+
+ private:
+  NetworkServer& server_;
+};
+
+NetworkServer::NetworkServer(Network& network) : network_(network), localLink_(std::make_unique<LocalLink>(*this)) {
+  RegisterInternalHandlers();
+}
+
+NetworkServer::~NetworkServer() { Stop(); }
+
+platform::Result<void> NetworkServer::Listen(Transport& transport, std::string_view address) {
+  if (active_) return platform::Fail("net.server", "the server is already active");
+  auto started = transport.Listen(address);
+  if (!started.ok()) return started;
+  transport_ = &transport;
+  transportLink_ = std::make_unique<TransportLink>(transport);
+  active_ = true;
+  network_.time().UseLocalClock();
+  return platform::Ok();
+}
+
+platform::Result<void> NetworkServer::StartLocal() {
+  if (active_) return platform::Fail("net.server", "the server is already active");
+  active_ = true;
+  network_.time().UseLocalClock();
+  return platform::Ok();
+}
+
+void NetworkServer::Stop() {
+  if (!active_) return;
+  if (localClient_) localClient_->Disconnect();
+  localClient_ = nullptr;
+  for (auto& [id, c] : connections_) {
+    c->isOpen_ = false;
+    retired_.push_back(std::move(c));
+  }
+  connections_.clear();
+  if (transport_) transport_->Shutdown();
+  transport_ = nullptr;
+  for (auto& [netId, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.get()) identity->ResetServerSide();
+  spawned_.clear();
+  dirty_.clear();
+  localInbox_.clear();
+  active_ = false;
+}
+
+NetworkConnection* NetworkServer::FindConnection(int connectionId) const {
+  auto it = connections_.find(connectionId);
+  return it == connections_.end() ? nullptr : it->second.get();
+}
+
+std::vector<NetworkConnection*> NetworkServer::connections() const {
+  std::vector<NetworkConnection*> out;
+  for (const auto& [id, c] : connections_)
+    if (c->isOpen()) out.push_back(c.get());
+  return out;
+}
+
+NetworkConnection* NetworkServer::localConnection() const { return FindConnection(LOCAL_CONNECTION_ID); }
+
+int NetworkServer::SendToReady(std::span<const uint8_t> message, Channel channel) {
+  int sent = 0;
+  for (const auto& [id, c] : connections_)
+    if (c->isReady() && c->SendBytes(message, channel)) ++sent;
+  return sent;
+}
+
+void NetworkServer::AcceptLocal(NetworkClient& client) {
+  localClient_ = &client;
+  TransportEvent connected;
+  connected.type = TransportEvent::Type::Connected;
+  connected.connectionId = LOCAL_CONNECTION_ID;
+  PushLocal(std::move(connected));
+}
+
+void NetworkServer::Receive() {
+  retired_.clear();
+  if (!active_) return;
+  std::vector<TransportEvent> events;
+  if (transport_) transport_->Poll(events);
+  for (auto& e : localInbox_) events.push_back(std::move(e));
+  localInbox_.clear();
+  for (auto& e : events) {
+    if (!active_) break;
+    Handle(e);
+  }
+}
+
+void NetworkServer::Handle(TransportEvent& event) {
+  bool local = event.connectionId == LOCAL_CONNECTION_ID;
+  switch (event.type) {
+    case TransportEvent::Type::Connected: {
+      if (connections_.count(event.connectionId)) return;
+      if (local && !localClient_) return;
+      std::string address = local ? "local" : (transport_ ? transport_->Address(event.connectionId) : "");
+      detail::Link* link = local ? static_cast<detail::Link*>(localLink_.get()) : transportLink_.get();
+      auto c = std::make_unique<NetworkConnection>(event.connectionId, std::move(address), link, local);
+      // No authenticator is configured: an accepted connection is authenticated.
+      c->isAuthenticated_ = true;
+      NetworkConnection& ref = *c;
+      connections_[event.connectionId] = std::move(c);
+      onConnected.Raise(ref);
+      return;
+    }
+    case TransportEvent::Type::Data: {
+      NetworkConnection* c = FindConnection(event.connectionId);
+      if (c && c->isOpen()) HandleData(*c, event.data);
+      return;
+    }
+    case TransportEvent::Type::Disconnected:
+      Drop(event.connectionId);
+      return;
+    case TransportEvent::Type::Error:
+      platform::log::Warn("server transport error on connection {}: {}", event.connectionId, event.error);
+      return;
+  }
+}
+
+void NetworkServer::HandleData(NetworkConnection& c, std::span<const uint8_t> message) {
+  if (message.size() > MAX_MESSAGE_SIZE) {
+    platform::log::Warn("connection {} ({}): frame of {} bytes is over the {} byte limit; closing", c.connectionId(),
+                        c.address(), message.size(), MAX_MESSAGE_SIZE);
+    c.Disconnect();
+    return;
+  }
+  std::string name, reason;
+  if (handlers_.Dispatch(c, message, name, reason) != MessageHandlers::Outcome::Handled)
+    c.NoteMalformed(name, reason, network_.options().malformedLimit);
+}
+
+void NetworkServer::Drop(int connectionId) {
+  auto it = connections_.find(connectionId);
+  if (it == connections_.end()) return;
+  std::unique_ptr<NetworkConnection> c = std::move(it->second);
+  connections_.erase(it);
+  c->isOpen_ = false;
+  onDisconnected.Raise(*c);
+  if (NetworkIdentity* player = c->identity_) {
+    c->identity_ = nullptr;
+    Despawn(*player, true);
+  }
+  for (auto& [netId, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.get(); identity && identity->owner_ == c.get()) identity->owner_ = nullptr;
+  if (c->isLocal()) localClient_ = nullptr;
+  retired_.push_back(std::move(c));
+}
+
+void NetworkServer::RegisterInternalHandlers() {
+  handlers_.Register(protocol::READY, [this](NetworkConnection& c, NetworkReader& r) {
+    if (!r.AtEnd()) return false;
+    SetReady(c);
+    return true;
+  });
+  handlers_.Register(protocol::ADD_PLAYER, [this](NetworkConnection& c, NetworkReader& r) {
+    if (!r.AtEnd()) return false;
+    if (!c.isReady()) {
+      platform::log::Warn("connection {}: player requested before ready; ignored", c.connectionId());
+    } else if (c.identity_) {
+      platform::log::Warn("connection {}: already has a player object; ignored", c.connectionId());
+    } else if (!playerFactory_) {
+      platform::log::Warn("connection {}: player requested but the server has no player factory", c.connectionId());
+    } else if (engine::GameObject* player = playerFactory_(c)) {
+      AddPlayerForConnection(c, player);
+    }
+    return true;
+  });
+  handlers_.Register(protocol::COMMAND, [this](NetworkConnection& c, NetworkReader& r) {
+    uint32_t netId = static_cast<uint32_t>(r.ReadVarUIntAtMost(UINT32_MAX));
+    uint8_t component = r.ReadByte();
+    uint16_t callId = r.ReadUInt16();
+    if (!r.ok()) return false;
+    NetworkIdentity* identity = FindSpawned(netId);
+    if (!identity) {
+      platform::log::Debug("connection {}: command for unknown object {}; dropped", c.connectionId(), netId);
+      return true;
+    }
+    if (component >= identity->behaviours().size()) {
+      r.Fail("unknown component");
+      return false;
+    }
+    NetworkBehaviour* behaviour = identity->behaviours()[component];
+    const detail::RemoteCallSlot* slot = behaviour->FindRemoteCall(callId);
+    if (!slot || slot->kind != detail::RemoteCallKind::Command) {
+      r.Fail(slot ? "a remote call sent as a command" : "unknown command");
+      return false;
+    }
+    if (slot->requiresAuthority && identity->owner_ != &c) {
+      platform::log::Warn("{}: refused from connection {}, which does not own object {}", slot->name,
+                          c.connectionId(), netId);
+      return true;
+    }
+    auto invoke = slot->invoke;
+    return invoke(r, c);
+  });
+  handlers_.Register(protocol::PING, [this](NetworkConnection& c, NetworkReader& r) {
+    double clientTime = r.ReadDouble();
+    if (!r.AtEnd()) return false;
+    NetworkWriter w;
+    w.WriteUInt16(MessageIdOf(protocol::PONG));
+    w.WriteDouble(clientTime);
+    w.WriteDouble(network_.runtime().time().unscaledTime());
+    c.SendBytes(w.span(), Channel::Reliable);
+    return true;
+  });
+}
+
+void NetworkServer::SetReady(NetworkConnection& c) {
+  if (c.isReady_) return;
+  // Objects whose changes are still queued go out to the clients that already
+  // show them first, so the newcomer's full state and later changes line up.
+  auto dirty = std::move(dirty_);
+  dirty_.clear();
+  for (uint32_t netId : dirty)
+    if (NetworkIdentity* identity = FindSpawned(netId); identity && identity->dirtyQueued_) {
+      SendState(*identity);
+      identity->ClearDirty();
+    }
+  c.isReady_ = true;
+  for (auto& [netId, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.get()) SendSpawn(*identity, c);
+  onReady.Raise(c);
+}
+
+bool NetworkServer::Spawn(engine::GameObject* object, NetworkConnection* owner) {
+  if (!active_) {
+    platform::log::Warn("Spawn: the server is not active; ignored");
+    return false;
+  }
+  NetworkIdentity* identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
+  if (!identity) {
+    platform::log::Warn("Spawn: '{}' has no NetworkIdentity; ignored", object ? object->name : "null");
+    return false;
+  }
+  if (identity->server_ || identity->client_ || identity->netId_ != 0) {
+    platform::log::Warn("Spawn: '{}' is already spawned (net id {}); ignored", object->name, identity->netId_);
+    return false;
+  }
+  identity->CollectBehaviours();
+  if (identity->behaviours().size() > protocol::MAX_BEHAVIOURS) {
+    platform::log::Error("Spawn: '{}' has more than {} networked behaviours; not spawned", object->name,
+                         protocol::MAX_BEHAVIOURS);
+    return false;
+  }
+  identity->netId_ = nextNetId_++;
+  identity->network_ = &network_;
+  identity->server_ = this;
+  identity->owner_ = owner;
+  identity->ClearDirty();
+  spawned_[identity->netId_] = engine::Ref<NetworkIdentity>(identity);
+  for (NetworkBehaviour* b : identity->behaviours()) b->OnStartServer();
+  // The full state below already holds what OnStartServer changed.
+  for (const auto& [id, c] : connections_)
+    if (c->isReady()) SendSpawn(*identity, *c);
+  identity->ClearDirty();
+  return true;
+}
+
+bool NetworkServer::AddPlayerForConnection(NetworkConnection& c, engine::GameObject* player) {
+  if (c.identity_) {
+    platform::log::Warn("AddPlayerForConnection: connection {} already has a player object", c.connectionId());
+    return false;
+  }
+  NetworkIdentity* identity = player ? player->GetComponent<NetworkIdentity>() : nullptr;
+  if (!identity) {
+    platform::log::Warn("AddPlayerForConnection: the player object has no NetworkIdentity");
+    return false;
+  }
+  c.identity_ = identity;
+  if (!Spawn(player, &c)) {
+    c.identity_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& to) {
+  uint8_t flags = 0;
+  if (identity.owner_ == &to) flags |= protocol::SPAWN_OWNED;
+  if (to.identity_ == &identity) flags |= protocol::SPAWN_LOCAL_PLAYER;
+  NetworkWriter& w = writer_;
+  w.Clear();
+  w.WriteUInt16(MessageIdOf(protocol::SPAWN));
+  w.WriteVarUInt(identity.netId_);
+  w.WriteUInt32(identity.assetId_);
+  w.WriteByte(flags);
+  // The host's client shows the server's own object: it needs no state.
+  if (!to.isLocal()) identity.WriteFull(w);
+  to.SendBytes(w.span(), Channel::Reliable);
+}
+
+void NetworkServer::SendState(NetworkIdentity& identity) {
+  NetworkWriter& w = writer_;
+  w.Clear();
+  w.WriteUInt16(MessageIdOf(protocol::STATE));
+  w.WriteVarUInt(identity.netId_);
+  if (!identity.WriteDirty(w)) return;
+  for (const auto& [id, c] : connections_)
+    if (c->isReady() && !c->isLocal()) c->SendBytes(w.span(), Channel::Reliable);
+}
+
+void NetworkServer::SendDespawn(uint32_t netId) {
+  NetworkWriter w;
+  w.WriteUInt16(MessageIdOf(protocol::DESPAWN));
+  w.WriteVarUInt(netId);
+  SendToReady(w.span(), Channel::Reliable);
+}
+
+void NetworkServer::QueueDirty(NetworkIdentity& identity) { dirty_.push_back(identity.netId_); }
+
+void NetworkServer::Broadcast() {
+  if (!active_) return;
+  // Objects destroyed without their OnDestroy (never awoken) leave dead entries.
+  for (auto it = spawned_.begin(); it != spawned_.end();) {
+    if (!it->second) {
+      SendDespawn(it->first);
+      it = spawned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto dirty = std::move(dirty_);
+  dirty_.clear();
+  for (uint32_t netId : dirty) {
+    NetworkIdentity* identity = FindSpawned(netId);
+    if (!identity || !identity->dirtyQueued_) continue;
+    SendState(*identity);
+    identity->ClearDirty();
+  }
+}
+
+void NetworkServer::Despawn(NetworkIdentity& identity, bool destroy) {
+  uint32_t netId = identity.netId_;
+  spawned_.erase(netId);
+  SendDespawn(netId);
+  for (const auto& [id, c] : connections_)
+    if (c->identity_ == &identity) c->identity_ = nullptr;
+  bool hostShows = identity.client_ != nullptr;
+  identity.ResetServerSide();
+  if (hostShows) {
+    // The host's client stops showing it when the despawn arrives, like any
+    // other client, and destroys it then.
+    identity.destroyWhenHidden_ = destroy;
+  } else if (destroy) {
+    engine::Object::Destroy(&identity.gameObject());
+  }
+}
+
+void NetworkServer::Unspawn(engine::GameObject* object) {
+  NetworkIdentity* identity = object ? object->GetComponent<NetworkIdentity>() : nullptr;
+  if (!identity || identity->server_ != this) {
+    platform::log::Warn("Unspawn: '{}' is not spawned on this server; ignored", object ? object->name : "null");
+    return;
+  }
+  Despawn(*identity, false);
+}
+
+void NetworkServer::Destroy(engine::GameObject* object) {
+  if (!object) return;
+  NetworkIdentity* identity = object->GetComponent<NetworkIdentity>();
+  if (identity && identity->server_ == this) {
+    Despawn(*identity, true);
+  } else {
+    engine::Object::Destroy(object);
+  }
+}
+
+void NetworkServer::IdentityDestroyed(NetworkIdentity& identity) {
+  auto it = spawned_.find(identity.netId_);
+  if (it != spawned_.end() && it->second.get() == &identity) {
+    spawned_.erase(it);
+    SendDespawn(identity.netId_);
+  }
+  for (const auto& [id, c] : connections_)
+    if (c->identity_ == &identity) c->identity_ = nullptr;
+  identity.ResetServerSide();
+}
+
+NetworkIdentity* NetworkServer::FindSpawned(uint32_t netId) const {
+  auto it = spawned_.find(netId);
+  return it == spawned_.end() ? nullptr : it->second.get();
+}
+
+std::vector<NetworkIdentity*> NetworkServer::spawned() const {
+  std::vector<NetworkIdentity*> out;
+  for (const auto& [netId, ref] : spawned_)
+    if (NetworkIdentity* identity = ref.get()) out.push_back(identity);
+  return out;
+}
+
+}  // namespace platform::net

@@ -1,0 +1,139 @@
+// The server role of a Runtime: accepts connections from a transport (and
+// the host's own client through the local connection), routes their messages
+// and commands, spawns networked objects and keeps every ready client's copy
+// of them up to date. Main thread only; reached through Network::server().
+//
+// A closed connection's object stays valid until the next frame's receive;
+// keep connection ids rather than pointers across frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/ref.h"
+#include "platform/net/connection.h"
+#include "platform/net/event.h"
+#include "platform/net/message.h"
+#include "platform/net/network_identity.h"
+#include "platform/net/transport.h"
+
+namespace platform::net {
+
+class Network;
+class NetworkClient;
+
+class NetworkServer {
+ public:
+  NetworkServer(Network& network);
+  ~NetworkServer();
+  NetworkServer(const NetworkServer&) = delete;
+  NetworkServer& operator=(const NetworkServer&) = delete;
+
+  bool active() const { return active_; }
+  // Starts the server role, listening on the transport at the address.
+  platform::Result<void> Listen(Transport& transport, std::string_view address);
+  // Starts the server role with no transport: only the host's own client can join.
+  platform::Result<void> StartLocal();
+  // Closes every connection, despawns every object (the objects stay, their
+  // network state is reset) and ends the server role. No disconnect notices
+  // are raised for connections closed here.
+  void Stop();
+
+  // Raised when a connection is accepted, when it closes (from either side),
+  // and when it becomes ready (after it has been sent the spawned objects).
+  NetEvent<NetworkConnection&> onConnected;
+  NetEvent<NetworkConnection&> onDisconnected;
+  NetEvent<NetworkConnection&> onReady;
+
+  NetworkConnection* FindConnection(int connectionId) const;
+  // Open connections in id order (the local connection first).
+  std::vector<NetworkConnection*> connections() const;
+  NetworkConnection* localConnection() const;
+
+  // Handlers for game messages from clients.
+  template <NetworkMessage M, class F>
+  bool RegisterHandler(F&& handler) {
+    return handlers_.Register<M>(std::forward<F>(handler));
+  }
+  // Sends to every ready connection; returns how many were sent.
+  template <NetworkMessage M>
+  int SendToReady(const M& message, Channel channel = Channel::Reliable) {
+    NetworkWriter w;
+    WriteMessage(w, message);
+    return SendToReady(w.span(), channel);
+  }
+  int SendToReady(std::span<const uint8_t> message, Channel channel);
+
+  // Spawns an object with a NetworkIdentity: gives it a network id, runs
+  // OnStartServer on its behaviours and shows it with its full state to every
+  // ready client. `owner` (may be null) may then call its commands that
+  // require authority. False (logged) when the server is not active, the
+  // object has no identity or is already spawned.
+  bool Spawn(engine::GameObject* object, NetworkConnection* owner = nullptr);
+  // Spawns `player` as the connection's player object (owned by it, the local
+  // player of that client). False when the connection already has one.
+  bool AddPlayerForConnection(NetworkConnection& connection, engine::GameObject* player);
+  // Creates the player object when a client asks for one (NetworkClient::AddPlayer).
+  void SetPlayerFactory(std::function<engine::GameObject*(NetworkConnection&)> factory) {
+    playerFactory_ = std::move(factory);
+  }
+  // Hides the object on every client and resets its network state; the object
+  // itself stays (for pools).
+  void Unspawn(engine::GameObject* object);
+  // Hides the object on every client and destroys it.
+  void Destroy(engine::GameObject* object);
+
+  NetworkIdentity* FindSpawned(uint32_t netId) const;
+  // Spawned objects in network id order.
+  std::vector<NetworkIdentity*> spawned() const;
+
+ private:
+  friend class Network;
+  friend class NetworkClient;
+  friend class NetworkIdentity;
+  friend class NetworkBehaviour;
+  class TransportLink;
+  class LocalLink;
+
+  void Receive();
+  void Broadcast();
+  void Handle(TransportEvent& event);
+  void HandleData(NetworkConnection& connection, std::span<const uint8_t> message);
+  void Drop(int connectionId);
+  void RegisterInternalHandlers();
+  void SetReady(NetworkConnection& connection);
+  void SendSpawn(NetworkIdentity& identity, NetworkConnection& to);
+  void SendState(NetworkIdentity& identity);
+  void SendDespawn(uint32_t netId);
+  void Despawn(NetworkIdentity& identity, bool destroy);
+  void IdentityDestroyed(NetworkIdentity& identity);
+  void QueueDirty(NetworkIdentity& identity);
+  // Host mode.
+  void AcceptLocal(NetworkClient& client);
+  void PushLocal(TransportEvent event) { localInbox_.push_back(std::move(event)); }
+
+  Network& network_;
+  bool active_ = false;
+  Transport* transport_ = nullptr;
+  std::unique_ptr<TransportLink> transportLink_;
+  std::unique_ptr<LocalLink> localLink_;
+  NetworkClient* localClient_ = nullptr;
+  std::vector<TransportEvent> localInbox_;
+  std::map<int, std::unique_ptr<NetworkConnection>> connections_;
+  MessageHandlers handlers_;
+  std::map<uint32_t, engine::Ref<NetworkIdentity>> spawned_;
+  std::vector<uint32_t> dirty_;
+  uint32_t nextNetId_ = 1;
+  std::function<engine::GameObject*(NetworkConnection&)> playerFactory_;
+  std::vector<std::unique_ptr<NetworkConnection>> retired_;
+  NetworkWriter writer_;
+};
+
+}  // namespace platform::net

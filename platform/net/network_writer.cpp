@@ -1,0 +1,61 @@
+#include "platform/net/network_writer.h"
+
+namespace platform::net {
+
+void NetworkWriter::WriteVarUInt(uint64_t v) {
+  while (v >= 0x80) {
+    w_.WriteByte(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  w_.WriteByte(static_cast<uint8_t>(v));
+}
+
+uint64_t NetworkReader::ReadVarUInt() {
+  uint64_t value = 0;
+  for (int group = 0; group < 10; ++group) {
+    uint8_t b = ReadByte();
+    if (!ok()) return 0;
+    uint64_t bits = b & 0x7F;
+    // The tenth group may carry only the top bit of a 64-bit value.
+    if (group == 9 && bits > 1) {
+      Fail("varuint above 64 bits");
+      return 0;
+    }
+    value |= bits << (7 * group);
+    if ((b & 0x80) == 0) return value;
+  }
+  Fail("varuint too long");
+  return 0;
+}
+
+uint64_t NetworkReader::ReadVarUIntAtMost(uint64_t maxValue) {
+  uint64_t v = ReadVarUInt();
+  if (ok() && v > maxValue) {
+    Fail("value out of range");
+    return 0;
+  }
+  return v;
+}
+
+bool NetworkReader::CheckCount(uint64_t count, size_t maxCount, size_t minElementBytes) {
+  if (!ok()) return false;
+  if (count > maxCount) {
+    Fail("count too large");
+    return false;
+  }
+  if (minElementBytes > 0 && count > remaining() / minElementBytes) {
+    Fail("count past end");
+    return false;
+  }
+  return true;
+}
+
+void NetSerializer<std::string>::Write(NetworkWriter& w, const std::string& v) { w.WriteString(v); }
+std::string NetSerializer<std::string>::Read(NetworkReader& r) { return r.ReadString(); }
+
+void NetSerializer<std::vector<uint8_t>>::Write(NetworkWriter& w, const std::vector<uint8_t>& v) {
+  w.WriteBytes(v);
+}
+std::vector<uint8_t> NetSerializer<std::vector<uint8_t>>::Read(NetworkReader& r) { return r.ReadBytes(); }
+
+}  // namespace platform::net

@@ -1,0 +1,158 @@
+// Writer and reader for everything the network layer carries: primitives,
+// text, byte arrays, arrays, nullable values and records in a fixed field
+// order. Little-endian, over platform::BinaryWriter/BinaryReader.
+//
+// Types travel through NetSerializer<T> (serializer.h); Write<T>/Read<T> below
+// pick it up, so a record only needs Serialize/Deserialize members or its own
+// NetSerializer specialisation.
+//
+// Reads are bounded: no read goes past the input, no length or count can
+// allocate more than the input could hold, and the first bad field marks the
+// reader failed (every later read returns a zero value). Callers check ok()
+// once at the end and drop the message when it failed.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/binary.h"
+
+namespace platform::net {
+
+template <class T, class Enable = void>
+struct NetSerializer;
+
+// Largest message the layer sends or accepts, in bytes. Longer frames close
+// the connection that sent them.
+inline constexpr size_t MAX_MESSAGE_SIZE = 256 * 1024;
+// Most elements an array or list on the wire may declare.
+inline constexpr size_t MAX_ARRAY_COUNT = 1 << 16;
+
+class NetworkWriter {
+ public:
+  NetworkWriter() = default;
+
+  void WriteByte(uint8_t v) { w_.WriteByte(v); }
+  void WriteSByte(int8_t v) { w_.WriteByte(static_cast<uint8_t>(v)); }
+  void WriteBool(bool v) { w_.WriteBool(v); }
+  void WriteInt16(int16_t v) { w_.WriteInt16(v); }
+  void WriteUInt16(uint16_t v) { w_.WriteUInt16(v); }
+  void WriteInt32(int32_t v) { w_.WriteInt32(v); }
+  void WriteUInt32(uint32_t v) { w_.WriteUInt32(v); }
+  void WriteInt64(int64_t v) { w_.WriteInt64(v); }
+  void WriteUInt64(uint64_t v) { w_.WriteUInt64(v); }
+  void WriteFloat(float v) { w_.WriteFloat(v); }
+  void WriteDouble(double v) { w_.WriteDouble(v); }
+  // Unsigned integer in 7-bit groups, low group first (1 to 10 bytes): used
+  // for network ids, masks, counts and indexes, which are mostly small.
+  void WriteVarUInt(uint64_t v);
+  // UTF-8 text with a uint32 length prefix.
+  void WriteString(std::string_view s) { w_.WriteString(s); }
+  // Raw bytes with a uint32 length prefix.
+  void WriteBytes(std::span<const uint8_t> b) { w_.WriteBytes(b); }
+  // Raw bytes with no prefix (already framed content).
+  void WriteRaw(std::span<const uint8_t> b) { w_.WriteRaw(b); }
+
+  template <class T>
+  void Write(const T& value) { NetSerializer<T>::Write(*this, value); }
+  // A uint32 count, then each element.
+  template <class T>
+  void WriteArray(const std::vector<T>& items) {
+    WriteUInt32(static_cast<uint32_t>(items.size()));
+    for (const auto& item : items) Write<T>(item);
+  }
+  // A presence flag, then the value when present.
+  template <class T>
+  void WriteNullable(const std::optional<T>& value) {
+    WriteBool(value.has_value());
+    if (value) Write<T>(*value);
+  }
+
+  const std::vector<uint8_t>& data() const { return w_.data(); }
+  std::span<const uint8_t> span() const { return {w_.data().data(), w_.size()}; }
+  size_t size() const { return w_.size(); }
+  void Clear() { w_.Clear(); }
+  std::vector<uint8_t> Take() { return w_.Take(); }
+
+ private:
+  BinaryWriter w_;
+};
+
+class NetworkReader {
+ public:
+  explicit NetworkReader(std::span<const uint8_t> in) : r_(in) {}
+
+  bool ok() const { return r_.ok(); }
+  const std::string& error() const { return r_.error(); }
+  size_t remaining() const { return r_.remaining(); }
+  size_t position() const { return r_.position(); }
+  bool AtEnd() const { return r_.AtEnd(); }
+  // Marks the reader failed; the first reason is kept.
+  void Fail(std::string reason) { r_.Fail(std::move(reason)); }
+
+  uint8_t ReadByte() { return r_.ReadByte(); }
+  int8_t ReadSByte() { return static_cast<int8_t>(r_.ReadByte()); }
+  // Only 0 and 1 are valid.
+  bool ReadBool() { return r_.ReadBool(); }
+  int16_t ReadInt16() { return r_.ReadInt16(); }
+  uint16_t ReadUInt16() { return r_.ReadUInt16(); }
+  int32_t ReadInt32() { return r_.ReadInt32(); }
+  uint32_t ReadUInt32() { return r_.ReadUInt32(); }
+  int64_t ReadInt64() { return r_.ReadInt64(); }
+  uint64_t ReadUInt64() { return r_.ReadUInt64(); }
+  float ReadFloat() { return r_.ReadFloat(); }
+  double ReadDouble() { return r_.ReadDouble(); }
+  // Fails on more than 10 groups or a value above 64 bits.
+  uint64_t ReadVarUInt();
+  // Like ReadVarUInt, failing when the value is above maxValue.
+  uint64_t ReadVarUIntAtMost(uint64_t maxValue);
+  std::string ReadString(size_t maxLength = MAX_MESSAGE_SIZE) { return r_.ReadString(maxLength); }
+  std::vector<uint8_t> ReadBytes(size_t maxLength = MAX_MESSAGE_SIZE) { return r_.ReadBytes(maxLength); }
+
+  template <class T>
+  T Read() { return NetSerializer<T>::Read(*this); }
+  // Reads a uint32 count and that many elements. A count above maxCount, or
+  // one that the remaining bytes could not hold, fails before anything is
+  // allocated; on failure the result is empty.
+  template <class T>
+  std::vector<T> ReadArray(size_t maxCount = MAX_ARRAY_COUNT);
+  template <class T>
+  std::optional<T> ReadNullable() {
+    if (!ReadBool()) return std::nullopt;
+    T v = Read<T>();
+    if (!ok()) return std::nullopt;
+    return v;
+  }
+
+  // Validates a count read from the wire against maxCount and the bytes left
+  // (each element takes at least minElementBytes); fails and returns false
+  // when it cannot be right.
+  bool CheckCount(uint64_t count, size_t maxCount, size_t minElementBytes);
+
+ private:
+  BinaryReader r_;
+};
+
+}  // namespace platform::net
+
+#include "platform/net/serializer.h"
+
+namespace platform::net {
+
+template <class T>
+std::vector<T> NetworkReader::ReadArray(size_t maxCount) {
+  uint32_t n = ReadUInt32();
+  std::vector<T> out;
+  if (!ok() || !CheckCount(n, maxCount, NetSerializer<T>::MIN_WIRE_SIZE)) return out;
+  out.reserve(std::min<size_t>(n, 1024));  // a record may be far larger than its wire form
+  for (uint32_t i = 0; i < n && ok(); ++i) out.push_back(Read<T>());
+  if (!ok()) out.clear();
+  return out;
+}
+
+}  // namespace platform::net

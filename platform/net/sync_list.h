@@ -1,0 +1,222 @@
+// A synchronised list: a member of a NetworkBehaviour whose elements the
+// server owns (int, float, bool, byte, records: anything NetSerializer<T>
+// carries). Every change on the server is queued as (operation, index, item)
+// and the next state update carries the queue; clients apply the changes in
+// order and call the callback after each one with (operation, index, old
+// item, new item). Set with an equal item changes and sends nothing. A spawn
+// carries the whole list, without callbacks (OnStartClient reads it).
+//
+// Callback arguments by operation: Add and Insert (index of the new item,
+// T{}, new item); Set (index, old, new); RemoveAt (index, removed item, T{});
+// Clear (0, T{}, T{}). On a host the callback runs at the server's change
+// when the host's own client shows the object. Changes on a pure client only
+// change the local copy. A bad index is logged and ignored.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/net/sync_member.h"
+
+namespace platform::net {
+
+enum class SyncListOp : uint8_t { Add = 0, Insert = 1, Set = 2, RemoveAt = 3, Clear = 4 };
+
+namespace detail {
+void LogBadListIndex(std::string_view operation, size_t index, size_t size);
+}
+
+template <class T>
+class SyncList final : public SyncMember {
+ public:
+  using Callback = std::function<void(SyncListOp op, size_t index, const T& oldItem, const T& newItem)>;
+  using const_iterator = typename std::deque<T>::const_iterator;
+
+  explicit SyncList(SyncOwner* owner, Callback callback = nullptr)
+      : SyncMember(owner), callback_(std::move(callback)) {}
+
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const T& operator[](size_t i) const { return items_[i]; }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  std::vector<T> ToVector() const { return {items_.begin(), items_.end()}; }
+  void SetCallback(Callback callback) { callback_ = std::move(callback); }
+
+  void Add(const T& item) {
+    items_.push_back(item);
+    Changed(SyncListOp::Add, items_.size() - 1, T{}, item);
+  }
+  bool Insert(size_t index, const T& item) {
+    if (index > items_.size()) return Bad("Insert", index);
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), item);
+    Changed(SyncListOp::Insert, index, T{}, item);
+    return true;
+  }
+  bool Set(size_t index, const T& item) {
+    if (index >= items_.size()) return Bad("Set", index);
+    if (items_[index] == item) return true;
+    T old = std::exchange(items_[index], item);
+    Changed(SyncListOp::Set, index, old, item);
+    return true;
+  }
+  bool RemoveAt(size_t index) {
+    if (index >= items_.size()) return Bad("RemoveAt", index);
+    T old = std::move(items_[index]);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    Changed(SyncListOp::RemoveAt, index, old, T{});
+    return true;
+  }
+  void Clear() {
+    items_.clear();
+    Changed(SyncListOp::Clear, 0, T{}, T{});
+  }
+
+  void WriteFull(NetworkWriter& w) const override {
+    w.WriteVarUInt(items_.size());
+    for (const T& item : items_) w.Write<T>(item);
+  }
+  void WriteDelta(NetworkWriter& w) const override {
+    w.WriteVarUInt(changes_.size());
+    for (const Change& c : changes_) {
+      w.WriteByte(static_cast<uint8_t>(c.op));
+      if (c.op != SyncListOp::Add && c.op != SyncListOp::Clear) w.WriteVarUInt(c.index);
+      if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) w.Write<T>(c.item);
+    }
+  }
+  void ClearChanges() override { changes_.clear(); }
+
+  bool StageFull(NetworkReader& r) override {
+    uint64_t n = r.ReadVarUInt();
+    if (!r.CheckCount(n, MAX_ARRAY_COUNT, NetSerializer<T>::MIN_WIRE_SIZE)) return false;
+    std::deque<T> items;
+    for (uint64_t i = 0; i < n && r.ok(); ++i) items.push_back(r.Read<T>());
+    if (!r.ok()) return false;
+    stagedFull_ = std::move(items);
+    return true;
+  }
+  bool StageDelta(NetworkReader& r) override {
+    uint64_t n = r.ReadVarUInt();
+    if (!r.CheckCount(n, MAX_ARRAY_COUNT, 1)) return false;
+    // Replays sizes so that every index is checked against the list as it
+    // will be when that change applies.
+    size_t size = stagedFull_ ? stagedFull_->size() : items_.size();
+    for (const Change& c : stagedChanges_) size = SizeAfter(c, size);
+    std::vector<Change> changes;
+    changes.reserve(static_cast<size_t>(std::min<uint64_t>(n, 256)));
+    for (uint64_t i = 0; i < n; ++i) {
+      Change c;
+      uint8_t op = r.ReadByte();
+      if (!r.ok()) return false;
+      if (op > static_cast<uint8_t>(SyncListOp::Clear)) {
+        r.Fail("unknown list operation");
+        return false;
+      }
+      c.op = static_cast<SyncListOp>(op);
+      if (c.op == SyncListOp::Add) c.index = size;
+      if (c.op != SyncListOp::Add && c.op != SyncListOp::Clear) {
+        uint64_t index = r.ReadVarUInt();
+        uint64_t limit = c.op == SyncListOp::Insert ? size : (size == 0 ? 0 : size - 1);
+        if (r.ok() && (index > limit || (c.op != SyncListOp::Insert && size == 0))) {
+          r.Fail("list index out of range");
+        }
+        c.index = static_cast<size_t>(index);
+      }
+      if (c.op == SyncListOp::Add || c.op == SyncListOp::Insert || c.op == SyncListOp::Set) c.item = r.Read<T>();
+      if (!r.ok()) return false;
+      size = SizeAfter(c, size);
+      if (size > MAX_ARRAY_COUNT) {
+        r.Fail("list too long");
+        return false;
+      }
+      changes.push_back(std::move(c));
+    }
+    for (Change& c : changes) stagedChanges_.push_back(std::move(c));
+    return true;
+  }
+  void ApplyStaged(bool initial) override {
+    if (stagedFull_) {
+      items_ = std::move(*stagedFull_);
+      stagedFull_.reset();
+    }
+    auto changes = std::move(stagedChanges_);
+    stagedChanges_.clear();
+    for (Change& c : changes) Apply(c, !initial);
+  }
+  void DiscardStaged() override {
+    stagedFull_.reset();
+    stagedChanges_.clear();
+  }
+
+ private:
+  struct Change {
+    SyncListOp op = SyncListOp::Add;
+    size_t index = 0;
+    T item{};
+  };
+
+  static size_t SizeAfter(const Change& c, size_t size) {
+    switch (c.op) {
+      case SyncListOp::Add:
+      case SyncListOp::Insert: return size + 1;
+      case SyncListOp::RemoveAt: return size - 1;
+      case SyncListOp::Clear: return 0;
+      case SyncListOp::Set: break;
+    }
+    return size;
+  }
+
+  void Apply(Change& c, bool callbacks) {
+    T old{};
+    T now{};
+    switch (c.op) {
+      case SyncListOp::Add:
+        items_.push_back(c.item);
+        c.index = items_.size() - 1;
+        now = std::move(c.item);
+        break;
+      case SyncListOp::Insert:
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(c.index), c.item);
+        now = std::move(c.item);
+        break;
+      case SyncListOp::Set:
+        old = std::exchange(items_[c.index], c.item);
+        now = std::move(c.item);
+        break;
+      case SyncListOp::RemoveAt:
+        old = std::move(items_[c.index]);
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(c.index));
+        break;
+      case SyncListOp::Clear:
+        items_.clear();
+        break;
+    }
+    if (callbacks && callback_) callback_(c.op, c.index, old, now);
+  }
+
+  void Changed(SyncListOp op, size_t index, const T& old, const T& now) {
+    if (Travels()) {
+      changes_.push_back(Change{op, index, now});
+      MarkDirty();
+    }
+    if (callback_ && HooksAtWrite()) callback_(op, index, old, now);
+  }
+  bool Bad(std::string_view operation, size_t index) {
+    detail::LogBadListIndex(operation, index, items_.size());
+    return false;
+  }
+
+  std::deque<T> items_;
+  Callback callback_;
+  std::vector<Change> changes_;
+  std::optional<std::deque<T>> stagedFull_;
+  std::vector<Change> stagedChanges_;
+};
+
+}  // namespace platform::net

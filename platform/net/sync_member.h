@@ -1,0 +1,68 @@
+// The common ground of synchronised variables and lists: a member registers
+// with its owner (a NetworkBehaviour) when constructed, which gives it its
+// place in the behaviour's fixed order and its bit in the 64-bit dirty mask.
+// The owner decides whether writes travel (server side of a spawned object)
+// and whether hooks run at the write (host mode, see SyncOwner).
+//
+// Reading from the wire is staged: a whole state message is parsed into the
+// members' staging areas first and applied (hooks included) only when all of
+// it parsed, so a malformed message changes nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/net/network_writer.h"
+
+namespace platform::net {
+
+class SyncMember;
+
+class SyncOwner {
+ public:
+  virtual ~SyncOwner() = default;
+  // Registers a member; returns its index (its bit in the dirty mask).
+  virtual int AddSyncMember(SyncMember* member) = 0;
+  virtual void SetSyncDirty(int index) = 0;
+  // True where writes must reach clients: the server side of a spawned object.
+  virtual bool SyncWritesTravel() const = 0;
+  // True where hooks run at the write itself: on a host whose own client also
+  // shows the object (the host's client shares the server's object, so it
+  // never receives these values from the wire).
+  virtual bool SyncHooksAtWrite() const = 0;
+};
+
+class SyncMember {
+ public:
+  virtual ~SyncMember() = default;
+  SyncMember(const SyncMember&) = delete;
+  SyncMember& operator=(const SyncMember&) = delete;
+
+  // The member's position in its behaviour's order (its dirty bit).
+  int syncIndex() const { return index_; }
+
+  virtual void WriteFull(NetworkWriter& w) const = 0;
+  // The changes since the last ClearChanges.
+  virtual void WriteDelta(NetworkWriter& w) const = 0;
+  virtual void ClearChanges() = 0;
+  // Parse into the staging area; false (and the reader failed) when malformed.
+  virtual bool StageFull(NetworkReader& r) = 0;
+  virtual bool StageDelta(NetworkReader& r) = 0;
+  // Applies what was staged. Hooks run unless `initial` (the full state of a
+  // spawn, which OnStartClient sees instead).
+  virtual void ApplyStaged(bool initial) = 0;
+  virtual void DiscardStaged() = 0;
+
+ protected:
+  explicit SyncMember(SyncOwner* owner) : owner_(owner), index_(owner ? owner->AddSyncMember(this) : -1) {}
+  void MarkDirty() {
+    if (owner_ && owner_->SyncWritesTravel()) owner_->SetSyncDirty(index_);
+  }
+  bool Travels() const { return owner_ && owner_->SyncWritesTravel(); }
+  bool HooksAtWrite() const { return owner_ && owner_->SyncHooksAtWrite(); }
+
+ private:
+  SyncOwner* owner_;
+  int index_;
+};
+
+}  // namespace platform::net
