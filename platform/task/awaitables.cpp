@@ -8,6 +8,7 @@ namespace platform::task {
 
 namespace {
 struct TimerAwaiter {
+  TimerAwaiter(DelayKind k, double s, bool n) : kind(k), seconds(s), nextFrame(n) {}
   DelayKind kind;
   double seconds;
   bool nextFrame;

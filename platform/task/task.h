@@ -12,6 +12,10 @@
 //
 // Task state is touched on its scheduler's thread only; hand results over
 // from other threads with TaskCompletionSource.
+//
+// Compiler note: g++ 12 destroys a brace-initialised aggregate temporary
+// twice when it is the operand of co_await (`co_await Waiter{ptr}`). Give
+// hand-written awaitables a constructor, or await a named local.
 #pragma once
 
 #include <coroutine>
