@@ -77,8 +77,6 @@ class Behaviour : public Component {
   bool started_ = false;
   // OnEnable was delivered and OnDisable not yet.
   bool enableDelivered_ = false;
-  // Frame in which the behaviour was registered after the update pass began.
-  int64_t startBlockedUntilFrame_ = -1;
   size_t behaviourIndex_ = 0;
 };
 

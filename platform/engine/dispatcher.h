@@ -8,24 +8,24 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class ActionQueue;
-}
-
 namespace platform::engine {
+
+namespace detail {
+struct DispatchState;
+}
 
 class Dispatcher {
  public:
   Dispatcher() = default;
-  explicit Dispatcher(std::shared_ptr<ActionQueue> queue) : queue_(std::move(queue)) {}
+  explicit Dispatcher(std::shared_ptr<detail::DispatchState> state) : state_(std::move(state)) {}
 
   // Any thread. Runs `action` on the main thread in the next drain; an action
   // that throws is logged and the drain goes on.
   void Post(std::function<void()> action) const;
-  explicit operator bool() const { return static_cast<bool>(queue_); }
+  explicit operator bool() const { return static_cast<bool>(state_); }
 
  private:
-  std::shared_ptr<ActionQueue> queue_;
+  std::shared_ptr<detail::DispatchState> state_;
 };
 
 }  // namespace platform::engine

@@ -52,6 +52,8 @@ class Object {
  private:
   friend class Runtime;
   friend class GameObject;
+  friend class Behaviour;
+  friend class Transform;
   template <class T>
   friend class Ref;
 

@@ -1,1 +1,344 @@
 #include "platform/engine/runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+#include "platform/base/action_queue.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/engine/detail/runtime_impl.h"
+#include "platform/task/scheduler.h"
+#include "platform/tween/runner.h"
+
+namespace platform::engine {
+
+using detail::Call;
+
+namespace detail {
+struct DispatchState {
+  ActionQueue queue;
+  std::atomic<bool> closed{false};
+};
+}  // namespace detail
+
+void Dispatcher::Post(std::function<void()> action) const {
+  if (!state_ || !action || state_->closed.load(std::memory_order_acquire)) return;
+  state_->queue.Post(std::move(action));
+}
+
+namespace {
+
+thread_local Runtime* tCurrent = nullptr;
+
+// Fixed steps are due when the scaled clock has reached the next step's time;
+// the tolerance keeps rounding in the accumulated clock from dropping a step.
+constexpr double kStepEpsilon = 1e-6;
+
+class SteadyFrameClock final : public FrameClock {
+ public:
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  void WaitUntil(double seconds) override {
+    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds)));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+int64_t SystemEpochMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+// ---- Scope
+
+struct Runtime::Scope::Bindings {
+  explicit Bindings(Runtime& rt) : tween(rt.tweens()), task(rt.tasks()) {}
+  tween::TweenRunner::Scope tween;
+  task::TaskScheduler::Scope task;
+};
+
+Runtime::Scope::Scope(Runtime& runtime)
+    : previous_(tCurrent), bindings_(std::make_unique<Bindings>(runtime)) {
+  tCurrent = &runtime;
+}
+
+Runtime::Scope::~Scope() {
+  bindings_.reset();
+  tCurrent = previous_;
+}
+
+Runtime* Runtime::Current() { return tCurrent; }
+
+// ---- Construction
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)),
+      scenes_(new SceneManager(*this)),
+      dispatch_(std::make_shared<detail::DispatchState>()),
+      random_(std::make_unique<SeededRandom>(options_.randomSeed ? SeededRandom(*options_.randomSeed)
+                                                                   : SeededRandom::FromEntropy())),
+      tweens_(std::make_unique<tween::TweenRunner>()),
+      tasks_(std::make_unique<task::TaskScheduler>()),
+      impl_(std::make_unique<Impl>(*this)),
+      targetFrameRate_(options_.targetFrameRate) {
+  time_.SetFixedDeltaTime(options_.fixedDeltaTime);
+  time_.SetMaximumFixedStepsPerFrame(options_.maximumFixedStepsPerFrame);
+  if (!options_.epochClock) options_.epochClock = SystemEpochMilliseconds;
+  if (options_.clock == ClockKind::Real && !options_.frameClock)
+    options_.frameClock = std::make_shared<SteadyFrameClock>();
+  if (options_.frameClock) impl_->lastFrameStart = options_.frameClock->Now();
+}
+
+Runtime::~Runtime() {
+  dispatch_->closed.store(true, std::memory_order_release);
+  {
+    Scope scope(*this);
+    // Objects get their OnDisable and OnDestroy, persistent ones included.
+    std::vector<int> handles;
+    for (auto& [handle, list] : impl_->roots) handles.push_back(handle);
+    std::sort(handles.begin(), handles.end());
+    for (int h : handles) impl_->DestroyRootsOf(h);
+    for (auto& r : impl_->routines) impl_->StopRoutine(*r);
+    impl_->routines.clear();
+    impl_->invokes.clear();
+    impl_->FreeDead();
+    tweens_.reset();
+    tasks_.reset();
+  }
+}
+
+// ---- Frame
+
+void Runtime::Step(float dt) {
+  if (impl_->frameDepth > 0) {
+    platform::log::Error("engine: Step called from inside a frame");
+    return;
+  }
+  Scope scope(*this);
+  RunFrameBody(dt > 0 && std::isfinite(dt) ? dt : 0.0f);
+}
+
+void Runtime::RunFrame() {
+  if (!options_.frameClock) {
+    platform::log::Error("engine: RunFrame needs the real clock; use Step on a stepped Runtime");
+    return;
+  }
+  if (impl_->frameDepth > 0) return;
+  FrameClock& clock = *options_.frameClock;
+  double now = clock.Now();
+  if (targetFrameRate_ > 0) {
+    double next = impl_->lastFrameStart + 1.0 / targetFrameRate_;
+    if (now < next) {
+      clock.WaitUntil(next);
+      now = std::max(clock.Now(), next);
+    }
+  }
+  float dt = static_cast<float>(now - impl_->lastFrameStart);
+  impl_->lastFrameStart = now;
+  Scope scope(*this);
+  RunFrameBody(dt > 0 ? dt : 0.0f);
+}
+
+void Runtime::Run() {
+  while (!quitRequested_) RunFrame();
+}
+
+void Runtime::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  Scope scope(*this);
+  RaiseAppEvent({AppEventKind::Quit, true});
+}
+
+void Runtime::RunFrameBody(float dt) {
+  Impl& impl = *impl_;
+  ++impl.frameDepth;
+
+  // 1. Clock.
+  time_.unscaledDeltaTime_ = dt;
+  time_.unscaledTime_ += dt;
+  time_.deltaTime_ = dt * time_.timeScale_;
+  time_.time_ += static_cast<double>(dt) * time_.timeScale_;
+  ++time_.frameCount_;
+  tasks_->SetFrameTime(time_.time_, time_.unscaledTime_, time_.frameCount_);
+
+  // 2. Hand-overs from other threads, early hooks, scene loads.
+  dispatch_->queue.Drain();
+  impl.RunHooks(FramePhase::EarlyFrame);
+  scenes_->UpdateAsyncLoads();
+
+  // 3. Fixed steps.
+  impl.FixedSteps();
+
+  // 4. Start, then Update.
+  impl.UpdatePass();
+
+  // 5. Routines and tasks.
+  impl.RoutinePass();
+  tasks_->Update(time_.time_, time_.unscaledTime_, time_.frameCount_);
+
+  // 6. Frame tweens.
+  tweens_->Update(tween::UpdateKind::Frame, time_.deltaTime_, time_.unscaledDeltaTime_);
+
+  // 7. Invokes.
+  impl.InvokePass();
+
+  // 8. LateUpdate.
+  impl.LateUpdatePass();
+
+  // 9. Destruction.
+  impl.ProcessDestroys();
+
+  // 10. Late hooks.
+  impl.RunHooks(FramePhase::LateFrame);
+
+  --impl.frameDepth;
+  impl.Compact();
+  impl.FreeDead();
+}
+
+void Runtime::Impl::FixedSteps() {
+  Time& t = rt.time_;
+  const double step = t.fixedDeltaTime_;
+  int steps = 0;
+  while (t.fixedTime_ + step <= t.time_ + kStepEpsilon) {
+    if (steps == t.maxFixedSteps_) {
+      // Drop the backlog: skip to the last step boundary already passed.
+      double behind = std::floor((t.time_ + kStepEpsilon - t.fixedTime_) / step);
+      t.fixedTime_ += behind * step;
+      break;
+    }
+    ++steps;
+    t.fixedTime_ += step;
+    t.inFixedStep_ = true;
+    const size_t count = behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+      Behaviour* b = behaviours[i];
+      if (b && b->started_ && b->enableDelivered_) Call("FixedUpdate", [b] { b->FixedUpdate(); });
+    }
+    RunHooks(FramePhase::FixedStep);
+    rt.tweens_->Update(tween::UpdateKind::Fixed, t.fixedDeltaTime_ * (t.timeScale_ > 0 ? 1.0f : 0.0f),
+                       t.fixedDeltaTime_);
+    t.inFixedStep_ = false;
+  }
+}
+
+void Runtime::Impl::UpdatePass() {
+  // Behaviours registered from here on wait for the next frame.
+  const size_t count = behaviours.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours[i];
+    if (b && !b->started_ && b->enableDelivered_) {
+      b->started_ = true;
+      Call("Start", [b] { b->Start(); });
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours[i];
+    if (b && b->started_ && b->enableDelivered_) Call("Update", [b] { b->Update(); });
+  }
+}
+
+void Runtime::Impl::LateUpdatePass() {
+  const size_t count = behaviours.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = behaviours[i];
+    if (b && b->started_ && b->enableDelivered_) Call("LateUpdate", [b] { b->LateUpdate(); });
+  }
+}
+
+void Runtime::Impl::KillTweensOf(const void* target) {
+  if (rt.tweens_) rt.tweens_->KillTarget(target);
+}
+
+// ---- Hooks
+
+int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+  int id = impl_->nextHookId++;
+  impl_->hooks.push_back({id, phase, std::move(hook)});
+  return id;
+}
+
+void Runtime::RemoveFrameHook(int id) {
+  for (auto& h : impl_->hooks)
+    if (h.id == id) h.fn = nullptr;
+}
+
+void Runtime::Impl::RunHooks(FramePhase phase) {
+  const size_t count = hooks.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (hooks[i].phase != phase || !hooks[i].fn) continue;
+    // Copy: the hook may add hooks and reallocate the list.
+    std::function<void()> fn = hooks[i].fn;
+    Call("frame hook", fn);
+  }
+  if (frameDepth <= 1)
+    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const Hook& h) { return !h.fn; }), hooks.end());
+}
+
+// ---- Services
+
+int64_t Runtime::EpochMilliseconds() const { return options_.epochClock(); }
+
+void Runtime::SetEpochClock(EpochClock clock) {
+  options_.epochClock = clock ? std::move(clock) : EpochClock(SystemEpochMilliseconds);
+}
+
+GameObject* Runtime::CreateGameObject(std::string name) { return impl_->Create(std::move(name)); }
+
+size_t Runtime::objectCount() const {
+  size_t n = 0;
+  for (const auto& o : impl_->objects)
+    if (o && o->alive()) ++n;
+  return n;
+}
+
+void Runtime::RaiseAppEvent(const AppEvent& event) {
+  appEvents_.Notify(event);
+  if (event.kind == AppEventKind::LowMemory) return;
+  const size_t count = impl_->behaviours.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = impl_->behaviours[i];
+    if (!b || !b->enableDelivered_) continue;
+    switch (event.kind) {
+      case AppEventKind::Pause: Call("OnApplicationPause", [&] { b->OnApplicationPause(event.state); }); break;
+      case AppEventKind::Focus: Call("OnApplicationFocus", [&] { b->OnApplicationFocus(event.state); }); break;
+      case AppEventKind::Quit: Call("OnApplicationQuit", [&] { b->OnApplicationQuit(); }); break;
+      case AppEventKind::LowMemory: break;
+    }
+  }
+}
+
+int AppEvents::Subscribe(Listener listener) {
+  int id = nextId_++;
+  entries_.push_back({id, std::move(listener)});
+  return id;
+}
+
+void AppEvents::Unsubscribe(int id) {
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; }),
+                 entries_.end());
+}
+
+void AppEvents::Notify(const AppEvent& event) {
+  std::vector<int> ids;
+  for (const auto& e : entries_) ids.push_back(e.id);
+  for (int id : ids) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    if (it == entries_.end() || !it->listener) continue;
+    Listener l = it->listener;
+    Call("app event listener", [&] { l(event); });
+  }
+}
+
+}  // namespace platform::engine

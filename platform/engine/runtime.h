@@ -125,7 +125,7 @@ class Runtime {
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   SceneManager& scenes() { return *scenes_; }
-  Dispatcher dispatcher() const { return Dispatcher(queue_); }
+  Dispatcher dispatcher() const { return Dispatcher(dispatch_); }
   AppEvents& appEvents() { return appEvents_; }
   // Main thread: delivers an app event to subscribers and behaviours now.
   void RaiseAppEvent(const AppEvent& event);
@@ -151,23 +151,25 @@ class Runtime {
   // Live objects (for tools and tests).
   size_t objectCount() const;
 
+  // Internal state, shared by the engine's own sources.
+  struct Impl;
+
  private:
   friend class Object;
   friend class GameObject;
   friend class Transform;
   friend class Behaviour;
   friend class SceneManager;
-  struct Impl;
 
   void RunFrameBody(float dt);
 
   RuntimeOptions options_;
   Time time_;
   std::unique_ptr<SceneManager> scenes_;
-  std::shared_ptr<ActionQueue> queue_;
+  std::shared_ptr<detail::DispatchState> dispatch_;
   AppEvents appEvents_;
   std::unique_ptr<SeededRandom> random_;
-  std::unique_ptr<SettingsStore> settings_;
+  std::shared_ptr<SettingsStore> settings_;  // made on first use
   std::unique_ptr<tween::TweenRunner> tweens_;
   std::unique_ptr<task::TaskScheduler> tasks_;
   std::unique_ptr<Impl> impl_;

@@ -86,8 +86,10 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class Runtime;
+  friend class Object;
   // The list this object sits in: its parent's children or its scene's roots.
   std::vector<Transform*>& Siblings() const;
+  void SetSceneHandle(int handle);
 
   Vector3 localPosition_;
   Quaternion localRotation_;

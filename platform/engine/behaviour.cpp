@@ -1,0 +1,209 @@
+// Named invokes and routines of behaviours.
+#include <algorithm>
+
+#include "platform/base/log.h"
+#include "platform/engine/detail/runtime_impl.h"
+
+namespace platform::engine {
+
+using detail::Call;
+
+namespace {
+// Tolerance for comparing accumulated clock values against due times, so a
+// call due at exactly 0.5 s is not pushed a frame late by rounding.
+constexpr double kDueEpsilon = 1e-6;
+
+struct InvokeLater {
+  bool operator()(const Runtime::Impl::InvokeEntry& a, const Runtime::Impl::InvokeEntry& b) const {
+    return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+  }
+};
+}  // namespace
+
+// ---- Invokes
+
+void Behaviour::Invoke(std::string name, float delaySeconds, std::function<void()> fn) {
+  if (!alive()) return;
+  runtime().impl_->AddInvoke(*this, std::move(name), delaySeconds, 0, std::move(fn));
+}
+
+void Behaviour::InvokeRepeating(std::string name, float firstSeconds, float periodSeconds, std::function<void()> fn) {
+  if (!alive()) return;
+  if (!(periodSeconds > 0)) {
+    platform::log::Error("engine: InvokeRepeating(\"{}\") needs a period > 0, got {}", name, periodSeconds);
+    return;
+  }
+  runtime().impl_->AddInvoke(*this, std::move(name), firstSeconds, periodSeconds, std::move(fn));
+}
+
+void Behaviour::CancelInvoke(std::string_view name) {
+  if (!runtime_) return;
+  for (auto& e : runtime().impl_->invokes)
+    if (e.owner == this && e.name == name) e.cancelled = true;
+}
+
+void Behaviour::CancelInvoke() {
+  if (!runtime_) return;
+  for (auto& e : runtime().impl_->invokes)
+    if (e.owner == this) e.cancelled = true;
+}
+
+bool Behaviour::IsInvoking(std::string_view name) const {
+  if (!runtime_) return false;
+  for (const auto& e : runtime().impl_->invokes)
+    if (e.owner == this && !e.cancelled && e.name == name) return true;
+  return false;
+}
+
+bool Behaviour::IsInvoking() const {
+  if (!runtime_) return false;
+  for (const auto& e : runtime().impl_->invokes)
+    if (e.owner == this && !e.cancelled) return true;
+  return false;
+}
+
+void Runtime::Impl::AddInvoke(Behaviour& owner, std::string name, float delay, float period,
+                              std::function<void()> fn) {
+  InvokeEntry e{rt.time_.time_ + std::max(0.0f, delay), nextInvokeSequence++, &owner, std::move(name), period,
+                std::move(fn)};
+  invokes.push_back(std::move(e));
+  std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
+}
+
+void Runtime::Impl::InvokePass() {
+  const double now = rt.time_.time_ + kDueEpsilon;
+  // Calls scheduled from inside this pass wait for the next one, so a call
+  // that re-schedules itself with no delay cannot spin the frame.
+  const uint64_t passStart = nextInvokeSequence;
+  std::vector<InvokeEntry> deferred;
+  while (!invokes.empty() && invokes.front().due <= now) {
+    std::pop_heap(invokes.begin(), invokes.end(), InvokeLater{});
+    InvokeEntry e = std::move(invokes.back());
+    invokes.pop_back();
+    if (e.cancelled || !e.owner->alive()) continue;
+    if (e.sequence >= passStart) {
+      deferred.push_back(std::move(e));
+      continue;
+    }
+    if (e.period > 0) {
+      // Fixed phase: the next call is due one period after this one was due.
+      InvokeEntry next{e.due + e.period, e.sequence, e.owner, e.name, e.period, e.fn};
+      invokes.push_back(std::move(next));
+      std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
+      Call("invoke", [&] { e.fn(); });
+    } else {
+      Call("invoke", [&] { e.fn(); });
+    }
+  }
+  for (auto& e : deferred) {
+    invokes.push_back(std::move(e));
+    std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
+  }
+  // Drop cancelled entries now and then so the heap does not grow with them.
+  size_t cancelled = static_cast<size_t>(
+      std::count_if(invokes.begin(), invokes.end(), [](const InvokeEntry& e) { return e.cancelled; }));
+  if (cancelled > 32 && cancelled * 2 > invokes.size()) {
+    invokes.erase(std::remove_if(invokes.begin(), invokes.end(), [](const InvokeEntry& e) { return e.cancelled; }),
+                  invokes.end());
+    std::make_heap(invokes.begin(), invokes.end(), InvokeLater{});
+  }
+}
+
+// ---- Routines
+
+RoutineHandle Behaviour::StartCoroutine(Routine routine) {
+  if (!routine) return {};
+  if (!alive() || destroyPending() || !gameObject().activeInHierarchy()) {
+    platform::log::Error("engine: routine not started: \"{}\" is inactive or destroyed", name());
+    return {};
+  }
+  return runtime().impl_->StartRoutine(*this, std::move(routine));
+}
+
+void Behaviour::StopCoroutine(RoutineHandle handle) {
+  if (!handle || !runtime_) return;
+  for (auto& r : runtime().impl_->routines)
+    if (r->id == handle.id && r->owner == this) {
+      runtime().impl_->StopRoutine(*r);
+      return;
+    }
+}
+
+void Behaviour::StopAllCoroutines() {
+  if (runtime_) runtime().impl_->StopRoutinesOf(*this);
+}
+
+RoutineHandle Runtime::Impl::StartRoutine(Behaviour& owner, Routine routine) {
+  auto entry = std::make_unique<RoutineEntry>();
+  entry->id = nextRoutineId++;
+  entry->owner = &owner;
+  entry->root = routine.Release();
+  RoutineEntry& e = *entry;
+  routines.push_back(std::move(entry));
+  RoutineHandle handle{e.id};
+  ResumeRoutine(e);
+  return handle;
+}
+
+void Runtime::Impl::ResumeRoutine(RoutineEntry& e) {
+  auto& root = e.root.promise();
+  e.running = true;
+  std::coroutine_handle<Routine::promise_type>::from_promise(*root.leaf).resume();
+  e.running = false;
+  if (e.stopped || e.root.done()) {
+    if (e.root.done() && root.error) {
+      try {
+        std::rethrow_exception(root.error);
+      } catch (const std::exception& ex) {
+        detail::ReportCallbackError("routine", ex.what());
+      } catch (...) {
+        detail::ReportCallbackError("routine", "unknown exception");
+      }
+    }
+    StopRoutine(e);
+    return;
+  }
+  if (root.waitRequested) {
+    root.waitRequested = false;
+    e.wait = root.waitKind;
+    e.waitFrame = rt.time_.frameCount_;
+    double base = e.wait == Routine::WaitKind::Unscaled ? rt.time_.unscaledTime_ : rt.time_.time_;
+    e.wakeAt = base + root.waitSeconds;
+  } else {
+    // Suspended on something that is not a routine wait: treat as next frame.
+    e.wait = Routine::WaitKind::NextFrame;
+    e.waitFrame = rt.time_.frameCount_;
+  }
+}
+
+void Runtime::Impl::StopRoutine(RoutineEntry& e) {
+  e.stopped = true;
+  if (e.running || !e.root) return;
+  auto h = std::exchange(e.root, nullptr);
+  h.destroy();
+}
+
+void Runtime::Impl::StopRoutinesOf(const Behaviour& owner) {
+  for (auto& r : routines)
+    if (r->owner == &owner && !r->stopped) StopRoutine(*r);
+}
+
+void Runtime::Impl::RoutinePass() {
+  const int64_t frame = rt.time_.frameCount_;
+  const size_t count = routines.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineEntry& e = *routines[i];
+    if (e.stopped || !e.root || frame <= e.waitFrame) continue;
+    bool due = true;
+    if (e.wait == Routine::WaitKind::Scaled)
+      due = rt.time_.time_ + kDueEpsilon >= e.wakeAt;
+    else if (e.wait == Routine::WaitKind::Unscaled)
+      due = rt.time_.unscaledTime_ + kDueEpsilon >= e.wakeAt;
+    if (due) ResumeRoutine(e);
+  }
+  routines.erase(std::remove_if(routines.begin(), routines.end(),
+                                [](const std::unique_ptr<RoutineEntry>& r) { return r->stopped && !r->root; }),
+                 routines.end());
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,130 @@
+// Internal state of a Runtime, shared by the engine's source files.
+#pragma once
+
+#include <atomic>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/behaviour.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/runtime.h"
+
+namespace platform::engine {
+
+struct Runtime::Impl {
+  explicit Impl(Runtime& runtime) : rt(runtime) {}
+
+  Runtime& rt;
+
+  // Owned objects in creation order; null slots are compacted at frame end.
+  std::vector<std::unique_ptr<GameObject>> objects;
+  std::vector<Component*> components;
+  std::vector<Behaviour*> behaviours;
+  size_t deadSlots = 0;
+  // Destroyed objects and components, freed at the end of the frame so code
+  // still running inside them stays safe.
+  std::vector<std::unique_ptr<GameObject>> deadObjects;
+  std::vector<std::unique_ptr<Component>> deadComponents;
+  std::unordered_map<int, std::vector<Transform*>> roots;
+  int frameDepth = 0;
+
+  struct PendingDestroy {
+    Object* object;
+    std::shared_ptr<const detail::Lifetime> life;
+    double due;
+  };
+  std::vector<PendingDestroy> pendingDestroys;
+
+  struct InvokeEntry {
+    double due;
+    uint64_t sequence;
+    Behaviour* owner;
+    std::string name;
+    float period;  // 0: one-shot
+    std::function<void()> fn;
+    bool cancelled = false;
+  };
+  std::vector<InvokeEntry> invokes;  // min-heap by (due, sequence)
+  uint64_t nextInvokeSequence = 0;
+
+  struct RoutineEntry {
+    uint64_t id;
+    Behaviour* owner;
+    std::coroutine_handle<Routine::promise_type> root;
+    Routine::WaitKind wait = Routine::WaitKind::None;
+    double wakeAt = 0;
+    int64_t waitFrame = 0;
+    bool running = false;
+    bool stopped = false;
+  };
+  std::vector<std::unique_ptr<RoutineEntry>> routines;
+  uint64_t nextRoutineId = 1;
+
+  struct Hook {
+    int id;
+    FramePhase phase;
+    std::function<void()> fn;
+  };
+  std::vector<Hook> hooks;
+  int nextHookId = 1;
+
+  bool started = false;
+  double lastFrameStart = 0;
+
+  // Objects.
+  GameObject* Create(std::string name);
+  void Register(Component* component);
+  void SetHierarchyActive(GameObject& object, bool active);
+  void Awaken(Behaviour& b);
+  void DeliverEnable(Behaviour& b);
+  void DeliverDisable(Behaviour& b);
+  void MarkDestroy(Object* object, float delay);
+  void DestroyNow(GameObject& object);
+  void DestroyNow(Component& component);
+  void DestroyRootsOf(int sceneHandle);
+  void ProcessDestroys();
+  void ForgetBehaviour(Behaviour& b);
+  void KillTweensOf(const void* target);
+  void Compact();
+  void FreeDead();
+
+  // Passes.
+  void RunHooks(FramePhase phase);
+  void FixedSteps();
+  void UpdatePass();
+  void LateUpdatePass();
+  void RoutinePass();
+  void InvokePass();
+
+  // Invokes.
+  void AddInvoke(Behaviour& owner, std::string name, float delay, float period, std::function<void()> fn);
+
+  // Routines.
+  RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+  void ResumeRoutine(RoutineEntry& entry);
+  void StopRoutine(RoutineEntry& entry);
+  void StopRoutinesOf(const Behaviour& owner);
+};
+
+namespace detail {
+void ReportCallbackError(const char* what, const char* message);
+// Runs one engine callback, logging (not propagating) what it throws, so one
+// faulty behaviour does not stop the frame.
+template <class F>
+void Call(const char* what, F&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ReportCallbackError(what, e.what());
+  } catch (...) {
+    ReportCallbackError(what, "unknown exception");
+  }
+}
+}  // namespace detail
+
+}  // namespace platform::engine

@@ -1,0 +1,371 @@
+// Object life cycle: creation, activation, enabling and deferred destruction.
+#include <algorithm>
+
+#include "platform/base/log.h"
+#include "platform/engine/detail/runtime_impl.h"
+
+namespace platform::engine {
+
+namespace detail {
+void ReportCallbackError(const char* what, const char* message) {
+  platform::log::Error("engine: {} threw: {}", what, message);
+}
+}  // namespace detail
+
+using detail::Call;
+
+// ---- Object
+
+Object::Object() : life_(std::make_shared<detail::Lifetime>()) {}
+Object::~Object() { life_->alive = false; }
+
+void Object::Destroy(Object* object, float delaySeconds) {
+  if (!object || !object->alive() || !object->runtime_) return;
+  object->runtime_->impl_->MarkDestroy(object, delaySeconds);
+}
+
+void Object::DontDestroyOnLoad(Object* object) {
+  if (!object || !object->alive()) return;
+  GameObject* go = dynamic_cast<GameObject*>(object);
+  if (!go)
+    if (auto* c = dynamic_cast<Component*>(object)) go = &c->gameObject();
+  if (!go) return;
+  Transform& root = go->transform().root();
+  GameObject& r = root.gameObject();
+  if (r.sceneHandle_ == kPersistentSceneHandle) return;
+  auto& impl = *r.runtime_->impl_;
+  auto& from = impl.roots[r.sceneHandle_];
+  from.erase(std::remove(from.begin(), from.end(), &root), from.end());
+  impl.roots[kPersistentSceneHandle].push_back(&root);
+  root.SetSceneHandle(kPersistentSceneHandle);
+}
+
+Component* Object::FindFirst(bool (*match)(const Component*)) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return nullptr;
+  for (Component* c : rt->impl_->components)
+    if (c && c->alive() && c->gameObject().activeInHierarchy() && match(c)) return c;
+  return nullptr;
+}
+
+void Object::FindAll(bool (*match)(const Component*), std::vector<Component*>& out) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) return;
+  for (Component* c : rt->impl_->components)
+    if (c && c->alive() && c->gameObject().activeInHierarchy() && match(c)) out.push_back(c);
+}
+
+// ---- GameObject
+
+GameObject::GameObject(std::string objectName) : name(std::move(objectName)) {}
+
+GameObject* GameObject::Create(std::string name) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) {
+    platform::log::Error("engine: GameObject::Create(\"{}\") with no Runtime bound on this thread", name);
+    return nullptr;
+  }
+  return rt->CreateGameObject(std::move(name));
+}
+
+int GameObject::sceneIndex() const {
+  if (sceneHandle_ == kPersistentSceneHandle) return -1;
+  for (const auto& l : runtime_->scenes_->loaded_)
+    if (l.handle == sceneHandle_) return l.index;
+  return -1;
+}
+
+bool GameObject::persistent() const { return sceneHandle_ == kPersistentSceneHandle; }
+
+void GameObject::SetActive(bool active) {
+  if (!alive() || activeSelf_ == active) return;
+  activeSelf_ = active;
+  Transform* p = transform_->parent();
+  bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
+  runtime_->impl_->SetHierarchyActive(*this, parentActive && active);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  Component* c = component.get();
+  if (dynamic_cast<Transform*>(c)) {
+    platform::log::Error("engine: \"{}\" already has a Transform", name);
+    return;
+  }
+  if (!alive()) {
+    platform::log::Error("engine: AddComponent on destroyed object \"{}\"", name);
+    runtime_->impl_->deadComponents.push_back(std::move(component));
+    return;
+  }
+  c->gameObject_ = this;
+  c->runtime_ = runtime_;
+  components_.push_back(std::move(component));
+  auto& impl = *runtime_->impl_;
+  impl.Register(c);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (activeInHierarchy_) {
+      impl.Awaken(*b);
+      if (b->alive() && b->enabled_ && activeInHierarchy_) impl.DeliverEnable(*b);
+    }
+  }
+}
+
+// ---- Behaviour
+
+void Behaviour::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!alive() || !awoken_ || !gameObject().activeInHierarchy()) return;
+  auto& impl = *runtime().impl_;
+  if (enabled)
+    impl.DeliverEnable(*this);
+  else
+    impl.DeliverDisable(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+  return alive() && enabled_ && gameObject().activeInHierarchy();
+}
+
+// ---- Runtime::Impl: creation and activation
+
+GameObject* Runtime::Impl::Create(std::string name) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+  GameObject* go = owned.get();
+  go->runtime_ = &rt;
+  go->registryIndex_ = objects.size();
+  objects.push_back(std::move(owned));
+  auto t = std::make_unique<Transform>();
+  go->transform_ = t.get();
+  t->gameObject_ = go;
+  t->runtime_ = &rt;
+  go->components_.push_back(std::move(t));
+  Register(go->transform_);
+  go->sceneHandle_ = rt.scenes_->TargetSceneHandle();
+  roots[go->sceneHandle_].push_back(go->transform_);
+  return go;
+}
+
+void Runtime::Impl::Register(Component* c) {
+  c->registryIndex_ = components.size();
+  components.push_back(c);
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    b->behaviourIndex_ = behaviours.size();
+    behaviours.push_back(b);
+  }
+}
+
+void Runtime::Impl::Awaken(Behaviour& b) {
+  if (b.awoken_) return;
+  b.awoken_ = true;
+  Call("Awake", [&] { b.Awake(); });
+}
+
+void Runtime::Impl::DeliverEnable(Behaviour& b) {
+  if (b.enableDelivered_) return;
+  b.enableDelivered_ = true;
+  Call("OnEnable", [&] { b.OnEnable(); });
+}
+
+void Runtime::Impl::DeliverDisable(Behaviour& b) {
+  if (!b.enableDelivered_) return;
+  b.enableDelivered_ = false;
+  Call("OnDisable", [&] { b.OnDisable(); });
+}
+
+void Runtime::Impl::SetHierarchyActive(GameObject& go, bool active) {
+  if (go.activeInHierarchy_ == active || !go.alive()) return;
+  go.activeInHierarchy_ = active;
+  // Callbacks may add components, children or flip the state again: walk by
+  // index and stop as soon as the object's state no longer matches.
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(go.components_[i].get());
+    if (!b) continue;
+    if (active) {
+      Awaken(*b);
+      if (go.activeInHierarchy_ != active) return;
+      if (b->alive() && b->enabled_) DeliverEnable(*b);
+    } else {
+      DeliverDisable(*b);
+      StopRoutinesOf(*b);
+    }
+    if (go.activeInHierarchy_ != active) return;
+  }
+  auto& children = go.transform_->children_;
+  for (size_t i = 0; i < children.size(); ++i) {
+    GameObject& child = children[i]->gameObject();
+    if (child.activeSelf_) SetHierarchyActive(child, active);
+    if (go.activeInHierarchy_ != active) return;
+  }
+}
+
+// ---- Runtime::Impl: destruction
+
+void Runtime::Impl::MarkDestroy(Object* object, float delay) {
+  if (dynamic_cast<Transform*>(object)) {
+    platform::log::Error("engine: a Transform cannot be destroyed; destroy its game object");
+    return;
+  }
+  object->destroyPending_ = true;
+  double due = rt.time_.time_ + (delay > 0 ? delay : 0);
+  pendingDestroys.push_back({object, object->life_, due});
+}
+
+void Runtime::Impl::ProcessDestroys() {
+  // Destroys requested by OnDestroy callbacks in this pass run in it too.
+  const double now = rt.time_.time_ + 1e-9;
+  bool any = true;
+  while (any) {
+    any = false;
+    for (size_t i = 0; i < pendingDestroys.size();) {
+      PendingDestroy p = pendingDestroys[i];
+      if (!p.life->alive) {
+        pendingDestroys.erase(pendingDestroys.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      if (p.due > now) {
+        ++i;
+        continue;
+      }
+      pendingDestroys.erase(pendingDestroys.begin() + static_cast<std::ptrdiff_t>(i));
+      any = true;
+      if (auto* go = dynamic_cast<GameObject*>(p.object))
+        DestroyNow(*go);
+      else if (auto* c = dynamic_cast<Component*>(p.object))
+        DestroyNow(*c);
+      break;  // the list may have changed; rescan
+    }
+  }
+}
+
+namespace {
+void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
+  out.push_back(&go);
+  Transform& t = go.transform();
+  for (int i = 0; i < t.childCount(); ++i) CollectSubtree(t.GetChild(i)->gameObject(), out);
+}
+}  // namespace
+
+void Runtime::Impl::ForgetBehaviour(Behaviour& b) {
+  for (auto& inv : invokes)
+    if (inv.owner == &b) inv.cancelled = true;
+  StopRoutinesOf(b);
+  behaviours[b.behaviourIndex_] = nullptr;
+}
+
+void Runtime::Impl::DestroyNow(GameObject& go) {
+  if (!go.alive()) return;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  for (GameObject* g : subtree) g->destroyPending_ = true;
+  // Disable everything first, then destroy: a child's OnDestroy still sees
+  // its parent's state as it was while disabled.
+  for (GameObject* g : subtree) {
+    for (size_t i = 0; i < g->components_.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get())) DeliverDisable(*b);
+  }
+  for (GameObject* g : subtree) {
+    for (size_t i = 0; i < g->components_.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()); b && b->awoken_ && b->alive())
+        Call("OnDestroy", [&] { b->OnDestroy(); });
+  }
+  // Children added by the callbacks above go too.
+  for (GameObject* g : subtree) {
+    auto& children = g->transform_->children_;
+    for (size_t i = 0; i < children.size(); ++i) {
+      GameObject& child = children[i]->gameObject();
+      if (std::find(subtree.begin(), subtree.end(), &child) == subtree.end()) DestroyNow(child);
+    }
+  }
+  // Detach the root from its parent or scene.
+  Transform& t = *go.transform_;
+  auto& siblings = t.Siblings();
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+  t.parent_ = nullptr;
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* g = *it;
+    KillTweensOf(g);
+    for (auto& c : g->components_) {
+      KillTweensOf(c.get());
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(*b);
+      c->life_->alive = false;
+      components[c->registryIndex_] = nullptr;
+      ++deadSlots;
+    }
+    g->life_->alive = false;
+    g->activeInHierarchy_ = false;
+    deadObjects.push_back(std::move(objects[g->registryIndex_]));
+    ++deadSlots;
+  }
+}
+
+void Runtime::Impl::DestroyNow(Component& c) {
+  if (!c.alive()) return;
+  GameObject& go = c.gameObject();
+  c.destroyPending_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    DeliverDisable(*b);
+    if (b->awoken_) Call("OnDestroy", [&] { b->OnDestroy(); });
+    if (!c.alive()) return;
+    ForgetBehaviour(*b);
+  }
+  KillTweensOf(&c);
+  c.life_->alive = false;
+  components[c.registryIndex_] = nullptr;
+  ++deadSlots;
+  auto& list = go.components_;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == &c) {
+      deadComponents.push_back(std::move(*it));
+      list.erase(it);
+      break;
+    }
+  }
+}
+
+void Runtime::Impl::DestroyRootsOf(int sceneHandle) {
+  auto it = roots.find(sceneHandle);
+  if (it == roots.end()) return;
+  // Copy: each destroy edits the root list.
+  std::vector<Transform*> list = it->second;
+  for (Transform* t : list)
+    if (t->alive()) DestroyNow(t->gameObject());
+}
+
+void Runtime::Impl::Compact() {
+  if (deadSlots == 0 || frameDepth > 0) return;
+  size_t n = 0;
+  for (auto& o : objects)
+    if (o) {
+      o->registryIndex_ = n;
+      objects[n++] = std::move(o);
+    }
+  objects.resize(n);
+  n = 0;
+  for (Component* c : components)
+    if (c) {
+      c->registryIndex_ = n;
+      components[n++] = c;
+    }
+  components.resize(n);
+  n = 0;
+  for (Behaviour* b : behaviours)
+    if (b) {
+      b->behaviourIndex_ = n;
+      behaviours[n++] = b;
+    }
+  behaviours.resize(n);
+  deadSlots = 0;
+}
+
+void Runtime::Impl::FreeDead() {
+  if (frameDepth > 0) return;
+  // Freeing may run destructors that destroy more; loop until quiet.
+  while (!deadObjects.empty() || !deadComponents.empty()) {
+    auto objs = std::move(deadObjects);
+    auto comps = std::move(deadComponents);
+    deadObjects.clear();
+    deadComponents.clear();
+  }
+}
+
+}  // namespace platform::engine

@@ -1,0 +1,160 @@
+#include "platform/engine/transform.h"
+
+#include <algorithm>
+
+#include "platform/base/log.h"
+#include "platform/engine/detail/runtime_impl.h"
+
+namespace platform::engine {
+
+namespace {
+Vector3 DivideScale(Vector3 v, Vector3 s) {
+  auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+  return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+}  // namespace
+
+std::vector<Transform*>& Transform::Siblings() const {
+  if (parent_) return parent_->children_;
+  return runtime().impl_->roots[gameObject().sceneHandle_];
+}
+
+void Transform::SetSceneHandle(int handle) {
+  gameObject().sceneHandle_ = handle;
+  for (Transform* c : children_) c->SetSceneHandle(handle);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+  auto& s = Siblings();
+  auto it = std::find(s.begin(), s.end(), this);
+  return it == s.end() ? 0 : static_cast<int>(it - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto& s = Siblings();
+  auto it = std::find(s.begin(), s.end(), this);
+  if (it == s.end()) return;
+  s.erase(it);
+  index = std::clamp(index, 0, static_cast<int>(s.size()));
+  s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(Siblings().size())); }
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (!alive()) return;
+  if (parent == parent_) return;
+  if (parent && (!parent->alive() || parent->IsChildOf(*this))) {
+    platform::log::Error("engine: cannot parent \"{}\" under \"{}\" (itself, a descendant or destroyed)",
+                         name(), parent->name());
+    return;
+  }
+  if (parent && &parent->runtime() != &runtime()) {
+    platform::log::Error("engine: cannot parent \"{}\" under an object of another Runtime", name());
+    return;
+  }
+  Vector3 worldPosition = position();
+  Quaternion worldRotation = rotation();
+  Vector3 worldScale = lossyScale();
+
+  auto& old = Siblings();
+  old.erase(std::remove(old.begin(), old.end(), this), old.end());
+  parent_ = parent;
+  if (parent) {
+    parent->children_.push_back(this);
+    if (gameObject().sceneHandle_ != parent->gameObject().sceneHandle_)
+      SetSceneHandle(parent->gameObject().sceneHandle_);
+  } else {
+    runtime().impl_->roots[gameObject().sceneHandle_].push_back(this);
+  }
+
+  if (worldPositionStays) {
+    SetRotation(worldRotation);
+    localScale_ = parent ? DivideScale(worldScale, parent->lossyScale()) : worldScale;
+    SetPosition(worldPosition);
+  }
+
+  GameObject& go = gameObject();
+  bool active = go.activeSelf() && (!parent || parent->gameObject().activeInHierarchy());
+  runtime().impl_->SetHierarchyActive(go, active);
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const {
+  Vector3 local = localPosition_ + localRotation_ * Vector3::Scale(localScale_, p);
+  return parent_ ? parent_->TransformPoint(local) : local;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 w) const {
+  Vector3 p = parent_ ? parent_->InverseTransformPoint(w) : w;
+  return DivideScale(Quaternion::Inverse(localRotation_) * (p - localPosition_), localScale_);
+}
+
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::SetRotation(Quaternion q) {
+  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::Translate(Vector3 t, Space relativeTo) {
+  SetPosition(position() + (relativeTo == Space::Self ? TransformDirection(t) : t));
+}
+
+void Transform::Rotate(Vector3 euler, Space relativeTo) {
+  Quaternion q = Quaternion::Euler(euler);
+  if (relativeTo == Space::Self)
+    localRotation_ = (localRotation_ * q).normalized();
+  else
+    SetRotation(q * rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
+  Quaternion q = Quaternion::AngleAxis(degrees, axis);
+  if (relativeTo == Space::Self)
+    localRotation_ = (localRotation_ * q).normalized();
+  else
+    SetRotation(q * rotation());
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
+  Quaternion q = Quaternion::AngleAxis(degrees, axis);
+  SetPosition(point + q * (position() - point));
+  SetRotation(q * rotation());
+}
+
+void Transform::LookAt(Vector3 worldPoint, Vector3 worldUp) {
+  Vector3 dir = worldPoint - position();
+  if (dir.sqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+}  // namespace platform::engine

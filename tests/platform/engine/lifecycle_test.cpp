@@ -1,0 +1,220 @@
+#include <stdexcept>
+
+#include "tests/platform/engine/engine_fixture.h"
+
+namespace platform::engine::enginetest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class LifecycleTest : public EngineTest {};
+
+TEST_F(LifecycleTest, CallsRunInEngineOrderAndRegistrationOrder) {
+  GameObject* go = GameObject::Create("a");
+  go->AddComponent<Recorder>(log, "A");
+  go->AddComponent<Recorder>(log, "B");
+  EXPECT_THAT(log, ElementsAre("A:Awake", "A:OnEnable", "B:Awake", "B:OnEnable"));
+
+  log.clear();
+  runtime.Step(0.02f);  // a fixed step is due, but nothing has started yet
+  EXPECT_THAT(log, ElementsAre("A:Start", "B:Start", "A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate"));
+
+  log.clear();
+  runtime.Step(0.02f);
+  EXPECT_THAT(log, ElementsAre("A:FixedUpdate", "B:FixedUpdate", "A:Update", "B:Update", "A:LateUpdate",
+                               "B:LateUpdate"));
+
+  log.clear();
+  Object::Destroy(go);
+  EXPECT_THAT(log, IsEmpty());  // deferred to the end of the frame
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate", "A:OnDisable",
+                               "B:OnDisable", "A:OnDestroy", "B:OnDestroy"));
+}
+
+TEST_F(LifecycleTest, AwakeOnInactiveObjectWaitsForFirstActivation) {
+  GameObject* go = GameObject::Create("a");
+  go->SetActive(false);
+  go->AddComponent<Recorder>(log, "A");
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, IsEmpty());
+
+  go->SetActive(true);
+  EXPECT_THAT(log, ElementsAre("A:Awake", "A:OnEnable"));
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_THAT(log, ElementsAre("A:Awake", "A:OnEnable", "A:OnDisable", "A:OnEnable"));
+}
+
+TEST_F(LifecycleTest, NeverAwokenBehaviourGetsNoOnDestroy) {
+  Ref<GameObject> go = GameObject::Create("a");
+  go->SetActive(false);
+  go->AddComponent<Recorder>(log, "A");
+  Object::Destroy(go);
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, IsEmpty());
+  EXPECT_FALSE(go);
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourStartsWhenEnabled) {
+  GameObject* go = GameObject::Create("a");
+  auto* a = go->AddComponent<Recorder>(log, "A");
+  a->SetEnabled(false);
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, ElementsAre("A:Awake", "A:OnEnable", "A:OnDisable"));
+  log.clear();
+  a->SetEnabled(true);
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, ElementsAre("A:OnEnable", "A:Start", "A:Update", "A:LateUpdate"));
+}
+
+TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
+  GameObject* go = GameObject::Create("a");
+  auto* a = go->AddComponent<Recorder>(log, "A");
+  Recorder* b = nullptr;
+  a->onUpdate = [&] {
+    if (!b) b = GameObject::Create("b")->AddComponent<Recorder>(log, "B");
+  };
+  log.clear();
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:Start", "A:Update", "B:Awake", "B:OnEnable", "A:LateUpdate"));
+  log.clear();
+  runtime.Step(0.01f);  // B gets no fixed step before its Start
+  EXPECT_THAT(log, ElementsAre("A:FixedUpdate", "B:Start", "A:Update", "B:Update", "A:LateUpdate",
+                               "B:LateUpdate"));
+}
+
+TEST_F(LifecycleTest, DeactivatingParentDisablesChildren) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c");
+  child->transform().SetParent(&parent->transform());
+  child->AddComponent<Recorder>(log, "C");
+  log.clear();
+
+  parent->SetActive(false);
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_THAT(log, ElementsAre("C:OnDisable"));
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, ElementsAre("C:OnDisable"));
+
+  // A child deactivated on its own stays inactive when the parent comes back.
+  child->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_FALSE(child->activeInHierarchy());
+  child->SetActive(true);
+  EXPECT_THAT(log, ElementsAre("C:OnDisable", "C:OnEnable"));
+
+  // Parenting under an inactive object deactivates too.
+  GameObject* off = GameObject::Create("off");
+  off->SetActive(false);
+  child->transform().SetParent(&off->transform());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_THAT(log, ElementsAre("C:OnDisable", "C:OnEnable", "C:OnDisable"));
+}
+
+TEST_F(LifecycleTest, RefsTestEmptyOnceDestroyedWithChildren) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c");
+  child->transform().SetParent(&parent->transform());
+  Ref<GameObject> parentRef = parent;
+  Ref<Recorder> childBehaviour = child->AddComponent<Recorder>(log, "C");
+  Ref<Transform> childTransform = &child->transform();
+  Ref<Behaviour> asBase = childBehaviour;
+
+  Object::Destroy(parent);
+  EXPECT_TRUE(parentRef);  // still there until the end of the frame
+  EXPECT_TRUE(parent->destroyPending());
+  runtime.Step(0.1f);
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(childBehaviour);
+  EXPECT_FALSE(childTransform);
+  EXPECT_FALSE(asBase);
+  EXPECT_TRUE(childBehaviour == nullptr);
+  EXPECT_EQ(runtime.objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsScaledSeconds) {
+  Ref<GameObject> go = GameObject::Create("a");
+  Object::Destroy(go, 0.5f);
+  runtime.Step(0.25f);
+  EXPECT_TRUE(go);
+  runtime.time().SetTimeScale(0);
+  runtime.Step(1.0f);
+  EXPECT_TRUE(go);
+  runtime.time().SetTimeScale(1);
+  runtime.Step(0.25f);
+  EXPECT_FALSE(go);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentKeepsTheObject) {
+  GameObject* go = GameObject::Create("a");
+  Ref<Recorder> a = go->AddComponent<Recorder>(log, "A");
+  Object::Destroy(a);
+  runtime.Step(0.1f);
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(go->alive());
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_THAT(log, ElementsAre("A:Awake", "A:OnEnable", "A:Start", "A:Update", "A:LateUpdate", "A:OnDisable",
+                               "A:OnDestroy"));
+}
+
+TEST_F(LifecycleTest, DestroyRequestedInOnDestroyRunsInSameFrame) {
+  Ref<GameObject> first = GameObject::Create("first");
+  Ref<GameObject> second = GameObject::Create("second");
+  auto* r = first->AddComponent<Recorder>(log, "F");
+  r->onDestroy = [&] { Object::Destroy(second); };
+  Object::Destroy(first);
+  runtime.Step(0.1f);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+}
+
+TEST_F(LifecycleTest, FindFirstObjectOfTypeSkipsInactiveAndDestroyed) {
+  EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), nullptr);
+  GameObject* a = GameObject::Create("a");
+  auto* ra = a->AddComponent<Recorder>(log, "A");
+  GameObject* b = GameObject::Create("b");
+  auto* rb = b->AddComponent<Recorder>(log, "B");
+  EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), ra);
+  EXPECT_EQ(Object::FindFirstObjectOfType<Behaviour>(), ra);
+  a->SetActive(false);
+  EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), rb);
+  EXPECT_EQ(Object::FindObjectsOfType<Recorder>().size(), 1u);
+  Object::Destroy(b);
+  runtime.Step(0.1f);
+  EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), nullptr);
+}
+
+TEST_F(LifecycleTest, ComponentLookUpFollowsHierarchyOrder) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* c1 = GameObject::Create("c1");
+  GameObject* c2 = GameObject::Create("c2");
+  GameObject* g1 = GameObject::Create("g1");
+  c1->transform().SetParent(&root->transform());
+  c2->transform().SetParent(&root->transform());
+  g1->transform().SetParent(&c1->transform());
+  auto* rc2 = c2->AddComponent<Recorder>(log, "c2");
+  auto* rg1 = g1->AddComponent<Recorder>(log, "g1");
+
+  EXPECT_EQ(root->GetComponentInChildren<Recorder>(), rg1);  // depth first: c1's subtree before c2
+  EXPECT_THAT(root->GetComponentsInChildren<Recorder>(), ElementsAre(rg1, rc2));
+  c1->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Recorder>(), rc2);
+  EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), rg1);
+  EXPECT_EQ(rg1->GetComponentInParent<Transform>(), &g1->transform());
+}
+
+TEST_F(LifecycleTest, ThrowingUpdateIsLoggedAndTheFrameGoesOn) {
+  GameObject* go = GameObject::Create("a");
+  auto* a = go->AddComponent<Recorder>(log, "A");
+  go->AddComponent<Recorder>(log, "B");
+  a->onUpdate = [] { throw std::runtime_error("boom"); };
+  log.clear();
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, ElementsAre("A:Start", "B:Start", "A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate"));
+}
+
+}  // namespace
+}  // namespace platform::engine::enginetest

@@ -1,0 +1,231 @@
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "platform/base/random.h"
+#include "platform/task/awaitables.h"
+#include "platform/task/scheduler.h"
+#include "platform/tween/runner.h"
+#include "tests/platform/engine/engine_fixture.h"
+
+namespace platform::engine::enginetest {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RuntimeTest : public EngineTest {};
+
+task::Task<void> NoteNextFrame(Log& log) {
+  co_await task::NextFrame();
+  log.push_back("task");
+}
+
+Routine NoteRoutine(Log& log) {
+  co_await NextFrame{};
+  log.push_back("routine");
+}
+
+TEST_F(RuntimeTest, OneFrameRunsItsPhasesInOrder) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>(log, "A");
+  runtime.Step(0.02f);  // start everything; the fixed clock catches up
+  log.clear();
+
+  runtime.AddFrameHook(FramePhase::EarlyFrame, [&] { log.push_back("early hook"); });
+  runtime.AddFrameHook(FramePhase::FixedStep, [&] { log.push_back("fixed hook"); });
+  runtime.AddFrameHook(FramePhase::LateFrame, [&] { log.push_back("late hook"); });
+  runtime.dispatcher().Post([&] { log.push_back("dispatched"); });
+  runtime.tweens().DelayedCall(0, [&] { log.push_back("fixed tween"); }).SetUpdate(tween::UpdateKind::Fixed);
+  runtime.tweens().DelayedCall(0, [&] { log.push_back("frame tween"); });
+  task::Forget(NoteNextFrame(log));
+  r->StartCoroutine(NoteRoutine(log));
+  r->Invoke("inv", 0, [&] { log.push_back("invoke"); });
+  Object::Destroy(go);
+
+  runtime.Step(0.02f);
+  EXPECT_THAT(log, ElementsAre("dispatched", "early hook", "A:FixedUpdate", "fixed hook", "fixed tween",
+                               "A:Update", "routine", "task", "frame tween", "invoke", "A:LateUpdate",
+                               "A:OnDisable", "A:OnDestroy", "late hook"));
+}
+
+TEST_F(RuntimeTest, RemovedHooksStopRunning) {
+  int calls = 0;
+  int id = runtime.AddFrameHook(FramePhase::LateFrame, [&] { ++calls; });
+  runtime.Step(0.1f);
+  runtime.RemoveFrameHook(id);
+  runtime.Step(0.1f);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RuntimeTest, DestroyKillsTweensTargetingTheObjectOrItsTransform) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>(log, "A");
+  bool objectTweenDone = true, transformTweenDone = true, componentTweenDone = true, otherDone = false;
+  runtime.tweens().DelayedCall(1, [] {}).SetTarget(go).AddCompletionListener([&](bool c) { objectTweenDone = c; });
+  runtime.tweens()
+      .DelayedCall(1, [] {})
+      .SetTarget(&go->transform())
+      .AddCompletionListener([&](bool c) { transformTweenDone = c; });
+  runtime.tweens().DelayedCall(1, [] {}).SetTarget(r).AddCompletionListener([&](bool c) { componentTweenDone = c; });
+  runtime.tweens().DelayedCall(0.5f, [] {}).AddCompletionListener([&](bool c) { otherDone = c; });
+  Object::Destroy(go);
+  runtime.Step(0.1f);
+  EXPECT_FALSE(objectTweenDone);
+  EXPECT_FALSE(transformTweenDone);
+  EXPECT_FALSE(componentTweenDone);
+  EXPECT_EQ(runtime.tweens().ActiveCount(), 1);
+  runtime.Step(0.5f);
+  EXPECT_TRUE(otherDone);
+}
+
+TEST_F(RuntimeTest, DispatcherKeepsEarlyPostsAndRunsEveryPostOnTheMainThread) {
+  Runtime fresh(SteppedOptions());
+  Dispatcher d = fresh.dispatcher();
+  const auto mainThread = std::this_thread::get_id();
+  constexpr int kThreads = 8, kPosts = 1000;
+  std::vector<int> counts(kThreads * kPosts, 0);
+  std::atomic<int> offMain{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i)
+        d.Post([&, slot = t * kPosts + i] {
+          ++counts[static_cast<size_t>(slot)];
+          if (std::this_thread::get_id() != mainThread) ++offMain;
+        });
+    });
+  for (auto& th : threads) th.join();
+  // Everything was posted before the first frame.
+  fresh.Step(0.01f);
+  EXPECT_EQ(offMain.load(), 0);
+  EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](int c) { return c == 1; }));
+  fresh.Step(0.01f);
+  EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](int c) { return c == 1; }));
+}
+
+TEST_F(RuntimeTest, DispatcherPostsAfterTheRuntimeIsGoneAreDropped) {
+  Dispatcher d;
+  bool ran = false;
+  {
+    Runtime shortLived(SteppedOptions());
+    d = shortLived.dispatcher();
+  }
+  d.Post([&] { ran = true; });
+  EXPECT_FALSE(ran);
+}
+
+TEST_F(RuntimeTest, CurrentIsPerThreadAndScopesNest) {
+  EXPECT_EQ(Runtime::Current(), &runtime);
+  Runtime other(SteppedOptions());
+  {
+    Runtime::Scope s(other);
+    EXPECT_EQ(Runtime::Current(), &other);
+    EXPECT_EQ(&tween::TweenRunner::Current(), &other.tweens());
+    EXPECT_EQ(&task::TaskScheduler::Current(), &other.tasks());
+  }
+  EXPECT_EQ(Runtime::Current(), &runtime);
+  EXPECT_EQ(&tween::TweenRunner::Current(), &runtime.tweens());
+
+  // Two Runtimes stepped on two threads each see only their own.
+  std::atomic<bool> ok{true};
+  auto worker = [&ok] {
+    if (Runtime::Current() != nullptr) ok = false;
+    Runtime rt(SteppedOptions());
+    Runtime::Scope s(rt);
+    GameObject* g = GameObject::Create("mine");
+    for (int i = 0; i < 200; ++i) {
+      rt.Step(0.01f);
+      if (Runtime::Current() != &rt || &g->runtime() != &rt ||
+          Object::FindObjectsOfType<Transform>().size() != 1)
+        ok = false;
+    }
+  };
+  std::thread a(worker), b(worker);
+  a.join();
+  b.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Runtime::Current(), &runtime);
+}
+
+TEST_F(RuntimeTest, EpochClockAndRandomAreReplaceablePerRuntime) {
+  EXPECT_EQ(runtime.EpochMilliseconds(), 1'700'000'000'000);
+  int64_t now = 5;
+  runtime.SetEpochClock([&] { return now; });
+  now = 42;
+  EXPECT_EQ(runtime.EpochMilliseconds(), 42);
+
+  Runtime same(SteppedOptions());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(runtime.random().Range(0, 1000), same.random().Range(0, 1000));
+}
+
+class PauseListener : public Behaviour {
+ public:
+  Log* log = nullptr;
+
+ protected:
+  void OnApplicationPause(bool paused) override { log->push_back(paused ? "pause" : "resume"); }
+  void OnApplicationFocus(bool focused) override { log->push_back(focused ? "focus" : "blur"); }
+  void OnApplicationQuit() override { log->push_back("quit"); }
+};
+
+TEST_F(RuntimeTest, AppEventsReachSubscribersThenBehaviours) {
+  auto* b = GameObject::Create("p")->AddComponent<PauseListener>();
+  b->log = &log;
+  std::map<AppEventKind, int> seen;
+  int id = runtime.appEvents().Subscribe([&](const AppEvent& e) {
+    ++seen[e.kind];
+    log.push_back("subscriber");
+  });
+  runtime.RaiseAppEvent({AppEventKind::Pause, true});
+  runtime.RaiseAppEvent({AppEventKind::Pause, false});
+  runtime.RaiseAppEvent({AppEventKind::Focus, false});
+  runtime.RaiseAppEvent({AppEventKind::LowMemory});
+  runtime.appEvents().Unsubscribe(id);
+  runtime.Quit();
+  runtime.Quit();  // once only
+  EXPECT_TRUE(runtime.quitRequested());
+  EXPECT_THAT(log, ElementsAre("subscriber", "pause", "subscriber", "resume", "subscriber", "blur", "subscriber",
+                               "quit"));
+  EXPECT_EQ(seen[AppEventKind::LowMemory], 1);
+}
+
+class FakeFrameClock : public FrameClock {
+ public:
+  double now = 0;
+  std::vector<double> waits;
+  double Now() override { return now; }
+  void WaitUntil(double t) override {
+    waits.push_back(t);
+    now = std::max(now, t);
+  }
+};
+
+TEST(RealClockTest, RunPacesFramesToTheTargetRateUntilQuit) {
+  auto clock = std::make_shared<FakeFrameClock>();
+  RuntimeOptions o = SteppedOptions();
+  o.clock = ClockKind::Real;
+  o.frameClock = clock;
+  o.targetFrameRate = 30;
+  Runtime rt(o);
+  Runtime::Scope scope(rt);
+  struct Quitter : Behaviour {
+    void Update() override {
+      if (runtime().time().frameCount() == 3) runtime().Quit();
+    }
+  };
+  GameObject::Create("q")->AddComponent<Quitter>();
+  rt.Run();
+  EXPECT_EQ(rt.time().frameCount(), 3);
+  ASSERT_EQ(clock->waits.size(), 3u);
+  EXPECT_NEAR(clock->waits[2], 3.0 / 30, 1e-9);
+  EXPECT_NEAR(rt.time().unscaledTime(), 0.1, 1e-6);
+
+  // A slow frame is not waited for and reports its real length.
+  clock->now += 0.25;
+  rt.RunFrame();
+  EXPECT_EQ(clock->waits.size(), 3u);
+  EXPECT_NEAR(rt.time().unscaledDeltaTime(), 0.25, 1e-6);
+}
+
+}  // namespace
+}  // namespace platform::engine::enginetest

@@ -1,0 +1,170 @@
+#include "tests/platform/engine/engine_fixture.h"
+
+namespace platform::engine::enginetest {
+namespace {
+
+using ::testing::ElementsAre;
+
+void ExpectNear(Vector3 a, Vector3 b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+void ExpectSameRotation(Quaternion a, Quaternion b) { EXPECT_LT(Quaternion::Angle(a, b), 0.05f); }
+
+class TransformTest : public EngineTest {
+ protected:
+  Transform& Make(const char* name, Transform* parent = nullptr) {
+    GameObject* g = GameObject::Create(name);
+    if (parent) g->transform().SetParent(parent, false);
+    return g->transform();
+  }
+};
+
+TEST_F(TransformTest, WorldValuesComposeThroughTheParentChain) {
+  Transform& parent = Make("p");
+  parent.SetLocalPosition({1, 2, 3});
+  parent.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  parent.SetLocalScale({2, 2, 2});
+  Transform& child = Make("c", &parent);
+  child.SetLocalPosition({1, 0, 0});
+  child.SetLocalRotation(Quaternion::Euler(0, 90, 0));
+
+  ExpectNear(child.position(), {1, 2, 1});  // 90 degrees about y turns +x into -z
+  ExpectSameRotation(child.rotation(), Quaternion::Euler(0, 180, 0));
+  ExpectNear(child.lossyScale(), {2, 2, 2});
+  ExpectNear(child.forward(), {0, 0, -1});
+
+  child.SetPosition({5, 5, 5});
+  ExpectNear(child.position(), {5, 5, 5});
+  ExpectNear(parent.InverseTransformPoint({5, 5, 5}), child.localPosition());
+}
+
+TEST_F(TransformTest, PointConversionsRoundTripThroughNonUniformScale) {
+  Transform& a = Make("a");
+  a.SetLocalPosition({-3, 1, 2});
+  a.SetLocalRotation(Quaternion::Euler(30, 45, 10));
+  a.SetLocalScale({1, 3, 0.5f});
+  Transform& b = Make("b", &a);
+  b.SetLocalPosition({2, -1, 4});
+  b.SetLocalRotation(Quaternion::Euler(-20, 10, 70));
+  b.SetLocalScale({2, 1, 1});
+  for (Vector3 p : {Vector3{0, 0, 0}, Vector3{1, 2, 3}, Vector3{-5, 0.5f, 7}})
+    ExpectNear(b.InverseTransformPoint(b.TransformPoint(p)), p);
+  // position() is the parent's TransformPoint of the local position.
+  ExpectNear(b.position(), a.TransformPoint(b.localPosition()));
+}
+
+struct ReparentCase {
+  bool worldPositionStays;
+};
+
+class ReparentTest : public TransformTest, public ::testing::WithParamInterface<ReparentCase> {};
+
+TEST_P(ReparentTest, KeepsWorldOrLocalPlacement) {
+  Transform& newParent = Make("np");
+  newParent.SetLocalPosition({10, 0, 0});
+  newParent.SetLocalRotation(Quaternion::Euler(0, 0, 90));
+  newParent.SetLocalScale({2, 2, 2});
+  Transform& t = Make("t");
+  t.SetLocalPosition({1, 2, 3});
+  t.SetLocalRotation(Quaternion::Euler(10, 20, 30));
+  t.SetLocalScale({4, 4, 4});
+  const Vector3 worldPos = t.position();
+  const Quaternion worldRot = t.rotation();
+
+  t.SetParent(&newParent, GetParam().worldPositionStays);
+  EXPECT_EQ(t.parent(), &newParent);
+  if (GetParam().worldPositionStays) {
+    ExpectNear(t.position(), worldPos);
+    ExpectSameRotation(t.rotation(), worldRot);
+    ExpectNear(t.lossyScale(), {4, 4, 4});
+    ExpectNear(t.localScale(), {2, 2, 2});
+  } else {
+    ExpectNear(t.localPosition(), {1, 2, 3});
+    ExpectSameRotation(t.localRotation(), Quaternion::Euler(10, 20, 30));
+    ExpectNear(t.localScale(), {4, 4, 4});
+    ExpectNear(t.position(), newParent.TransformPoint({1, 2, 3}));
+  }
+
+  t.SetParent(nullptr, true);
+  ExpectNear(t.position(), GetParam().worldPositionStays ? worldPos : newParent.TransformPoint({1, 2, 3}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stays, ReparentTest, ::testing::Values(ReparentCase{true}, ReparentCase{false}));
+
+TEST_F(TransformTest, ChildrenKeepOrderAndSiblingIndexMovesThem) {
+  Transform& p = Make("p");
+  Transform& a = Make("a", &p);
+  Transform& b = Make("b", &p);
+  Transform& c = Make("c", &p);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < p.childCount(); ++i) out.push_back(p.GetChild(i)->name());
+    return out;
+  };
+  EXPECT_THAT(names(), ElementsAre("a", "b", "c"));
+  EXPECT_EQ(c.GetSiblingIndex(), 2);
+  c.SetSiblingIndex(0);
+  EXPECT_THAT(names(), ElementsAre("c", "a", "b"));
+  c.SetAsLastSibling();
+  a.SetSiblingIndex(99);
+  EXPECT_THAT(names(), ElementsAre("b", "c", "a"));
+  EXPECT_EQ(p.GetChild(3), nullptr);
+
+  // Roots are ordered among their scene's roots.
+  EXPECT_EQ(p.GetSiblingIndex(), 0);
+  Transform& q = Make("q");
+  EXPECT_EQ(q.GetSiblingIndex(), 1);
+  q.SetAsFirstSibling();
+  EXPECT_EQ(p.GetSiblingIndex(), 1);
+
+  // A destroyed child leaves the list at the end of the frame.
+  Object::Destroy(&b.gameObject());
+  runtime.Step(0.1f);
+  EXPECT_THAT(names(), ElementsAre("c", "a"));
+}
+
+TEST_F(TransformTest, ParentingUnderItselfOrADescendantIsRefused) {
+  Transform& p = Make("p");
+  Transform& c = Make("c", &p);
+  c.SetParent(&c);
+  EXPECT_EQ(c.parent(), &p);
+  p.SetParent(&c);
+  EXPECT_EQ(p.parent(), nullptr);
+  EXPECT_TRUE(c.IsChildOf(p));
+  EXPECT_FALSE(p.IsChildOf(c));
+}
+
+TEST_F(TransformTest, LookAtTurnsForwardToTheTargetWithUpNearTheGivenUp) {
+  Transform& t = Make("t");
+  t.SetPosition({1, 0, 1});
+  const Vector3 target{4, 2, -3};
+  const Vector3 up = Vector3{0.2f, 1, 0}.normalized();
+  t.LookAt(target, up);
+  ExpectNear(t.forward(), (target - t.position()).normalized());
+  EXPECT_NEAR(Vector3::Dot(t.right(), up), 0.0f, 1e-4f);  // up lies in the forward-up plane
+  EXPECT_GT(Vector3::Dot(t.up(), up), 0.0f);
+
+  const Quaternion before = t.rotation();
+  t.LookAt(t.position());  // nowhere to look: unchanged
+  ExpectSameRotation(t.rotation(), before);
+
+  ExpectSameRotation(Quaternion::LookRotation(Vector3::forward(), Vector3::up()), Quaternion::identity());
+  ExpectNear(Quaternion::LookRotation(Vector3::right(), Vector3::up()) * Vector3::forward(), Vector3::right());
+}
+
+TEST_F(TransformTest, RotateAroundMovesAndTurns) {
+  Transform& t = Make("t");
+  t.SetPosition({1, 0, 0});
+  t.RotateAround(Vector3::zero(), Vector3::up(), 90);
+  ExpectNear(t.position(), {0, 0, -1});
+  ExpectNear(t.forward(), {1, 0, 0});
+  t.Rotate(Vector3::up(), -90, Space::World);
+  ExpectNear(t.forward(), {0, 0, 1});
+  t.Translate({0, 0, 2});
+  ExpectNear(t.position(), {0, 0, 1});
+}
+
+}  // namespace
+}  // namespace platform::engine::enginetest
