@@ -9,6 +9,7 @@
 #include "platform/base/action_queue.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/base/settings_store.h"
 #include "platform/engine/detail/runtime_impl.h"
 #include "platform/task/scheduler.h"
 #include "platform/tween/runner.h"
@@ -287,6 +288,16 @@ void Runtime::Impl::RunHooks(FramePhase phase) {
 }
 
 // ---- Services
+
+SettingsStore& Runtime::settings() {
+  if (!settings_) {
+    std::filesystem::path folder = options_.dataPath.empty() ? std::filesystem::path(".") : options_.dataPath;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    settings_ = std::make_shared<SettingsStore>(folder / "settings.json");
+  }
+  return *settings_;
+}
 
 int64_t Runtime::EpochMilliseconds() const { return options_.epochClock(); }
 

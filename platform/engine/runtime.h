@@ -130,6 +130,8 @@ class Runtime {
   // Main thread: delivers an app event to subscribers and behaviours now.
   void RaiseAppEvent(const AppEvent& event);
   SeededRandom& random() { return *random_; }
+  // The app's key-value store at <dataPath>/settings.json, opened on first use
+  // (the folder is created when missing).
   SettingsStore& settings();
   tween::TweenRunner& tweens() { return *tweens_; }
   task::TaskScheduler& tasks() { return *tasks_; }

@@ -1,8 +1,10 @@
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include "platform/base/random.h"
+#include "platform/base/settings_store.h"
 #include "platform/task/awaitables.h"
 #include "platform/task/scheduler.h"
 #include "platform/tween/runner.h"
@@ -225,6 +227,29 @@ TEST(RealClockTest, RunPacesFramesToTheTargetRateUntilQuit) {
   rt.RunFrame();
   EXPECT_EQ(clock->waits.size(), 3u);
   EXPECT_NEAR(rt.time().unscaledDeltaTime(), 0.25, 1e-6);
+}
+
+}  // namespace
+}  // namespace platform::engine::enginetest
+
+namespace platform::engine::enginetest {
+namespace {
+
+TEST(SettingsTest, StoreLivesInTheDataFolderAndSurvivesARestart) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "engine-settings-test";
+  std::filesystem::remove_all(folder);
+  RuntimeOptions o = SteppedOptions();
+  o.dataPath = folder / "data";
+  {
+    Runtime first(o);
+    first.settings().SetInt("Match_count", 3);
+    first.settings().SetString("userID", "abc");
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "data" / "settings.json"));
+  Runtime second(o);
+  EXPECT_EQ(second.settings().GetInt("Match_count"), 3);
+  EXPECT_EQ(second.settings().GetString("userID"), "abc");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
