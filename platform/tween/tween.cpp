@@ -178,8 +178,8 @@ void TweenRef::SetDelayImpl(float seconds) {
   node_->delayDone = node_->delay <= 0;
 }
 
-void TweenRef::SetIdImpl(TweenId id) {
-  if (node_) node_->id = std::move(id);
+void TweenRef::SetIdImpl(const TweenId& id) {
+  if (node_) node_->id = id;
 }
 void TweenRef::SetTargetImpl(const void* target) {
   if (node_) node_->target = target;

@@ -122,7 +122,7 @@ class TweenRef {
   void SetEaseCurveImpl(EaseCurve curve);
   void SetLoopsImpl(int loops, LoopType type);
   void SetDelayImpl(float seconds);
-  void SetIdImpl(TweenId id);
+  void SetIdImpl(const TweenId& id);
   void SetTargetImpl(const void* target);
   void SetUpdateImpl(UpdateKind kind);
   void SetUnscaledImpl(bool unscaled);
@@ -157,7 +157,7 @@ class TweenControl : public TweenRef {
   // Seconds before the first start. In a sequence the delay is part of the
   // child's place on the timeline.
   Self& SetDelay(float seconds) { SetDelayImpl(seconds); return self(); }
-  Self& SetId(TweenId id) { SetIdImpl(std::move(id)); return self(); }
+  Self& SetId(const TweenId& id) { SetIdImpl(id); return self(); }
   // Identity of the object the tween animates (the engine passes the object
   // or transform pointer); used by KillTarget and the kill-all exceptions.
   Self& SetTarget(const void* target) { SetTargetImpl(target); return self(); }

@@ -388,6 +388,19 @@ TEST_F(TweenTest, FromRelativeIntAndValueTweens) {
   EXPECT_EQ(seen.back(), 3);
 }
 
+TEST_F(TweenTest, CurveAndDefaultEases) {
+  Float(10, 1).SetEase(EaseCurve::Linear({{0, 0}, {0.5f, 1}, {1, 1}}));
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, 5);
+  runner.KillAll();
+
+  runner.SetDefaultEase(Ease::InQuad);
+  value = 0;
+  runner.To<float>([&] { return value; }, [&](float v) { value = v; }, 10, 1);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(value, 2.5f);
+}
+
 TEST_F(TweenTest, RotationBeyond360MakesFullTurns) {
   Quaternion q = Quaternion::identity();
   auto get = [&] { return q; };
