@@ -471,72 +471,50 @@ int TweenRunner::KillWhere(Fn&& match, bool complete) {
   ++depth_;
   int killed = 0;
   for (auto* list : {&active_, &pending_}) {
-    const size_t count = list->size();
+    const size_t count = list->size();  // tweens made by the kills are spared
     for (size_t i = 0; i < count; ++i) {
       Node* raw = (*list)[i].get();
-      if (!raw->alive || raw->parent) continue;
-      killed += match(*raw);
-      if (!raw->alive || !match.kill) continue;
+      if (!raw->alive || raw->parent || !match(*raw) || !raw->alive) continue;
       std::shared_ptr<Node> keep = (*list)[i];  // the list may grow meanwhile
-      match.kill = false;
       if (complete) keep->CompleteNow();
       keep->KillNow();
+      ++killed;
     }
   }
   --depth_;
   return killed;
 }
 
-namespace {
-// Match functors: operator() returns how many nested tweens it killed itself
-// and sets `kill` when the tween at hand is to be killed.
-template <class Pred>
-struct Matcher {
-  Pred pred;
-  bool kill = false;
-  int operator()(Node& n) {
-    kill = pred(n);
-    return kill ? 1 : 0;
-  }
-};
-template <class Pred>
-Matcher<Pred> Match(Pred p) {
-  return Matcher<Pred>{std::move(p)};
-}
-}  // namespace
-
 int TweenRunner::KillTarget(const void* target, bool complete) {
-  struct TargetMatch {
-    const void* target;
-    bool kill = false;
-    int operator()(Node& n) {
-      kill = n.target == target;
-      if (kill) return 1;
-      return n.IsSequence() ? static_cast<SequenceNode&>(n).KillNestedTarget(target) : 0;
-    }
-  } m{target};
   if (!target) return 0;
-  return KillWhere(m, complete);
+  int nested = 0;
+  const int top = KillWhere(
+      [&](Node& n) {
+        if (n.target == target) return true;
+        if (n.IsSequence()) nested += static_cast<SequenceNode&>(n).KillNestedTarget(target);
+        return false;
+      },
+      complete);
+  return top + nested;
 }
 
 int TweenRunner::KillById(const TweenId& id, bool complete) {
   if (id.empty()) return 0;
-  auto m = Match([&](Node& n) { return n.id == id; });
-  return KillWhere(m, complete);
+  return KillWhere([&](Node& n) { return n.id == id; }, complete);
 }
 
 int TweenRunner::KillAll(bool complete) {
-  auto m = Match([](Node&) { return true; });
-  return KillWhere(m, complete);
+  return KillWhere([](Node&) { return true; }, complete);
 }
 
 int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const void* const> targets) {
-  auto m = Match([&](Node& n) {
-    if (!n.id.empty() && std::find(ids.begin(), ids.end(), n.id) != ids.end()) return false;
-    if (n.target && std::find(targets.begin(), targets.end(), n.target) != targets.end()) return false;
-    return true;
-  });
-  return KillWhere(m, false);
+  return KillWhere(
+      [&](Node& n) {
+        if (!n.id.empty() && std::find(ids.begin(), ids.end(), n.id) != ids.end()) return false;
+        if (n.target && std::find(targets.begin(), targets.end(), n.target) != targets.end()) return false;
+        return true;
+      },
+      false);
 }
 
 int TweenRunner::ActiveCount() const {

@@ -108,7 +108,8 @@ class TweenRunner {
   // past the start (0: never beyond the start).
   Tween Punch(Getter<Vector3> getter, Setter<Vector3> setter, Vector3 punch, float duration,
               int vibrato = 10, float elasticity = 1.0f);
-  // Random offsets around the start of up to `strength` per axis.
+  // Random offsets around the start of up to `strength` per axis; axes with
+  // 0 strength stay put. Linear unless an ease is set.
   Tween Shake(Getter<Vector3> getter, Setter<Vector3> setter, float duration, Vector3 strength,
               ShakeSettings settings = {});
   // Moves to `end` while hopping `jumps` times `power` high along y.

@@ -218,8 +218,14 @@ Tween& Tween::SetRelative(bool relative) {
 
 // ---- sequences -------------------------------------------------------------
 
+namespace {
+SequenceNode* AsSequence(const std::shared_ptr<Node>& n) {
+  return n && n->IsSequence() ? static_cast<SequenceNode*>(n.get()) : nullptr;
+}
+}  // namespace
+
 void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
-  auto* seq = static_cast<SequenceNode*>(node_.get());
+  SequenceNode* seq = AsSequence(node_);
   const std::shared_ptr<Node>& child = t.node_;
   if (!seq || !child || !seq->alive || seq->captured || !child->alive) return;
   if (child->parent || child->captured || child->runner != seq->runner) return;
@@ -238,7 +244,7 @@ Sequence& Sequence::Append(const TweenRef& t) {
 }
 
 Sequence& Sequence::Join(const TweenRef& t) {
-  if (node_) Place(static_cast<SequenceNode*>(node_.get())->lastAt, t, true);
+  if (SequenceNode* seq = AsSequence(node_)) Place(seq->lastAt, t, true);
   return *this;
 }
 
@@ -258,7 +264,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 }
 
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
-  auto* seq = static_cast<SequenceNode*>(node_.get());
+  SequenceNode* seq = AsSequence(node_);
   if (!seq || !seq->alive || seq->captured || !fn) return *this;
   auto call = std::make_shared<detail::CallNode>();
   call->runner = seq->runner;
