@@ -19,11 +19,12 @@ enum class LoadSceneMode { Single, Additive };
 
 using SceneBuilder = std::function<void(Runtime&)>;
 
-// An asynchronous load. Its progress reaches 0.9 on the first frame after the
-// request and holds there while allowSceneActivation is false; once it is
-// allowed, the scene is activated (old scene destroyed, builder run) in the
-// next frame's scene step, progress becomes 1 and isDone true. Loads requested
-// together run one after another in request order.
+// An asynchronous load. Its progress reaches 0.9 in the scene step of the
+// first frame after the request. If allowSceneActivation is true then, the
+// scene is activated in that same step (old scene destroyed, builder run),
+// progress becomes 1 and isDone true; otherwise it holds at 0.9 and activates
+// in the first frame's scene step after activation is allowed. Loads
+// requested together run one after another in request order.
 class SceneLoadOperation {
  public:
   float progress() const { return progress_; }
