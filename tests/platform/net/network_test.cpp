@@ -1,0 +1,606 @@
+#include "platform/net/network.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/protocol.h"
+#include "platform/net/sync_list.h"
+#include "platform/net/sync_var.h"
+#include "tests/support/harness/match_harness.h"
+
+namespace platform::net {
+namespace {
+
+using engine::GameObject;
+using harness::MatchHarness;
+using harness::MatchHarnessOptions;
+
+struct Unit {
+  int16_t kind = -1;
+  uint8_t level = 0;
+  bool operator==(const Unit&) const = default;
+  void Serialize(NetworkWriter& w) const {
+    w.WriteInt16(kind);
+    w.WriteByte(level);
+  }
+  void Deserialize(NetworkReader& r) {
+    kind = r.ReadInt16();
+    level = r.ReadByte();
+  }
+};
+
+// A networked object with one of everything the layer offers.
+class Board : public NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0xB0A4D;
+
+  std::vector<std::string> events;
+  int lastSender = -1;
+  int startedServer = 0, startedClient = 0, stoppedClient = 0;
+  int32_t manaAtStart = -1;
+  size_t unitsAtStart = 0;
+
+  SyncVar<int32_t> mana{this, 0, [this](int32_t was, int32_t now) {
+                          events.push_back("mana " + std::to_string(was) + ">" + std::to_string(now));
+                        }};
+  SyncList<Unit> units{this, [this](SyncListOp op, size_t i, const Unit& was, const Unit& now) {
+                         events.push_back("units " + std::to_string(static_cast<int>(op)) + "@" + std::to_string(i) +
+                                          " " + std::to_string(was.kind) + ">" + std::to_string(now.kind));
+                       }};
+  SyncVar<NetworkObjectRef> partner{this};
+
+  Command<int32_t> CmdAddMana{this, "CmdAddMana", [this](NetworkConnection& sender, int32_t amount) {
+                                lastSender = sender.connectionId();
+                                mana = mana.Get() + amount;
+                              }};
+  Command<std::string> CmdAnyone{this, "CmdAnyone",
+                                 [this](NetworkConnection& sender, const std::string& text) {
+                                   lastSender = sender.connectionId();
+                                   events.push_back("cmd " + text);
+                                 },
+                                 CommandOptions{.requiresAuthority = false}};
+  ClientRpc<std::string> RpcSay{this, "RpcSay", [this](const std::string& text) { events.push_back("say " + text); }};
+  ClientRpc<int32_t> RpcBlink{this, "RpcBlink", [this](int32_t n) { events.push_back("blink " + std::to_string(n)); },
+                              RpcOptions{.channel = Channel::Unreliable}};
+  TargetRpc<int32_t> RpcSecret{this, "RpcSecret",
+                               [this](int32_t n) { events.push_back("secret " + std::to_string(n)); }};
+
+ protected:
+  void OnStartServer() override { ++startedServer; }
+  void OnStartClient() override {
+    ++startedClient;
+    manaAtStart = mana.Get();
+    unitsAtStart = units.size();
+  }
+  void OnStopClient() override { ++stoppedClient; }
+};
+
+GameObject* MakeBoard(engine::Runtime& runtime) {
+  GameObject* go = runtime.CreateGameObject("board");
+  go->AddComponent<NetworkIdentity>()->SetAssetId(Board::ASSET);
+  go->AddComponent<Board>();
+  return go;
+}
+
+Board* BoardOf(NetworkIdentity* identity) { return identity ? identity->gameObject().GetComponent<Board>() : nullptr; }
+
+// The client's copy of a server object.
+Board* ClientBoard(MatchHarness& h, int i, uint32_t netId) {
+  return h.OnClient(i, [&] { return BoardOf(h.clientNet(i).client().FindSpawned(netId)); });
+}
+
+// Collects warnings and errors while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    id_ = platform::log::AddListener([this](platform::log::Level level, std::string_view text) {
+      if (level < platform::log::Level::Warn) return;
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(text);
+    });
+  }
+  ~LogCapture() { platform::log::RemoveListener(id_); }
+  bool Contains(std::string_view part) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& l : lines_)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  size_t size() const {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  int id_ = 0;
+};
+
+MatchHarnessOptions QuietOptions() {
+  MatchHarnessOptions o;
+  o.network.pingInterval = 1000;  // keep pings out of message counts
+  return o;
+}
+
+class NetworkTest : public ::testing::Test {
+ protected:
+  explicit NetworkTest(MatchHarnessOptions options = QuietOptions()) : h(options) {
+    h.OnEveryClient([](int, Network& net) {
+      net.client().RegisterSpawnHandler(Board::ASSET, [&net](const SpawnInfo&) { return MakeBoard(net.runtime()); });
+    });
+  }
+
+  // Spawns a board on the server (owned by client `owner` when >= 0).
+  Board* SpawnBoard(int owner = -1) {
+    return h.OnServer([&] {
+      GameObject* go = MakeBoard(h.server());
+      NetworkConnection* conn = owner >= 0 ? h.ServerConnectionOf(owner) : nullptr;
+      EXPECT_TRUE(h.serverNet().server().Spawn(go, conn));
+      return go->GetComponent<Board>();
+    });
+  }
+
+  MatchHarness h;
+};
+
+TEST_F(NetworkTest, SyncVarAndListMirrorToBothClientsWithHooksInOrder) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  uint32_t id = board->netId();
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(board->startedServer, 1);
+  h.Step();
+  for (int i = 0; i < 2; ++i) ASSERT_NE(ClientBoard(h, i, id), nullptr) << i;
+
+  h.OnServer([&] {
+    board->mana = 3;
+    board->units.Add(Unit{4, 1});
+    board->units.Add(Unit{5, 1});
+    board->units.Set(0, Unit{6, 2});
+    board->units.RemoveAt(1);
+  });
+  h.Step();
+  h.OnServer([&] { board->mana = 9; });
+  h.Step();
+  for (int i = 0; i < 2; ++i) {
+    Board* copy = ClientBoard(h, i, id);
+    EXPECT_EQ(copy->mana.Get(), 9);
+    EXPECT_EQ(copy->units.ToVector(), board->units.ToVector());
+    EXPECT_EQ(copy->events, (std::vector<std::string>{"mana 0>3", "units 0@0 -1>4", "units 0@1 -1>5",
+                                                      "units 2@0 4>6", "units 3@1 5>-1", "mana 3>9"}))
+        << i;
+    EXPECT_TRUE(copy->isClient());
+    EXPECT_FALSE(copy->isServer());
+  }
+  EXPECT_TRUE(board->events.empty());  // a plain server runs no hooks
+}
+
+TEST_F(NetworkTest, EqualWriteSendsNothing) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.OnServer([&] {
+    board->mana = 5;
+    board->units.Add(Unit{1, 1});
+  });
+  h.StepFor(0.2);
+  auto before = h.serverTransport().stats();
+  h.OnServer([&] {
+    board->mana = 5;
+    board->units.Set(0, Unit{1, 1});
+  });
+  h.StepFor(0.2);
+  EXPECT_EQ(h.serverTransport().stats().totalMessages(), before.totalMessages());
+  h.OnServer([&] { board->units.Set(0, Unit{1, 2}); });
+  h.Step();
+  // One state update to each of the two clients.
+  EXPECT_EQ(h.serverTransport().stats().totalMessages(), before.totalMessages() + 2);
+}
+
+TEST_F(NetworkTest, LateJoinerGetsTheFullState) {
+  h.ConnectClient(0);
+  ASSERT_TRUE(h.WaitUntilReady(0));
+  Board* board = SpawnBoard();
+  h.OnServer([&] {
+    board->mana = 12;
+    board->units.Add(Unit{2, 3});
+  });
+  h.StepFor(0.3);
+  // A change queued in the same frame the newcomer becomes ready.
+  h.ConnectClient(1);
+  h.Step();
+  h.OnServer([&] { board->units.Add(Unit{7, 1}); });
+  ASSERT_TRUE(h.WaitUntilReady(1));
+  h.Step();
+  Board* late = ClientBoard(h, 1, board->netId());
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->startedClient, 1);
+  EXPECT_EQ(late->manaAtStart, 12);
+  EXPECT_EQ(late->units.ToVector(), board->units.ToVector());
+  EXPECT_TRUE(late->events.empty());  // the full state runs no hooks
+
+  h.OnServer([&] { board->mana = 13; });
+  h.Step();
+  EXPECT_EQ(late->events, std::vector<std::string>{"mana 12>13"});
+  EXPECT_EQ(ClientBoard(h, 0, board->netId())->mana.Get(), 13);
+}
+
+TEST_F(NetworkTest, CommandsCarryTheSenderAndOwnershipIsChecked) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard(/*owner=*/0);
+  h.Step();
+  int owner = h.ServerConnectionOf(0)->connectionId();
+  int other = h.ServerConnectionOf(1)->connectionId();
+  Board* mine = ClientBoard(h, 0, board->netId());
+  Board* theirs = ClientBoard(h, 1, board->netId());
+  EXPECT_TRUE(h.OnClient(0, [&] { return mine->isOwned(); }));
+  EXPECT_FALSE(h.OnClient(1, [&] { return theirs->isOwned(); }));
+
+  EXPECT_TRUE(h.OnClient(0, [&] { return mine->CmdAddMana(4); }));
+  h.StepFor(0.1);
+  EXPECT_EQ(board->mana.Get(), 4);
+  EXPECT_EQ(board->lastSender, owner);
+  EXPECT_EQ(theirs->mana.Get(), 4);
+
+  LogCapture logs;
+  h.OnClient(1, [&] { theirs->CmdAddMana(100); });
+  h.StepFor(0.1);
+  EXPECT_EQ(board->mana.Get(), 4);
+  EXPECT_TRUE(logs.Contains("CmdAddMana: refused from connection"));
+  EXPECT_EQ(h.ServerConnectionOf(1)->malformedCount(), 0);
+
+  h.OnClient(1, [&] { theirs->CmdAnyone("hi"); });
+  h.StepFor(0.1);
+  EXPECT_EQ(board->lastSender, other);
+  EXPECT_EQ(board->events, std::vector<std::string>{"cmd hi"});
+}
+
+TEST_F(NetworkTest, OutOfRoleCallsAreRefusedWithAWarning) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard(0);
+  h.Step();
+  Board* copy = ClientBoard(h, 0, board->netId());
+  LogCapture logs;
+  EXPECT_FALSE(h.OnClient(0, [&] { return copy->RpcSay("x"); }));
+  EXPECT_TRUE(logs.Contains("RpcSay: server-only"));
+  EXPECT_FALSE(h.OnServer([&] { return board->CmdAddMana(1); }));
+  EXPECT_TRUE(logs.Contains("CmdAddMana: client-only"));
+  EXPECT_FALSE(h.OnClient(0, [&] { return copy->ServerOnly("SetWave"); }));
+  EXPECT_TRUE(logs.Contains("SetWave: server-only"));
+  EXPECT_FALSE(h.OnServer([&] { return board->ClientOnly("ShowPanel"); }));
+  EXPECT_TRUE(logs.Contains("ShowPanel: client-only"));
+  EXPECT_TRUE(h.OnServer([&] { return board->ServerOnly("SetWave"); }));
+  h.StepFor(0.1);
+  EXPECT_TRUE(copy->events.empty());
+  EXPECT_EQ(board->mana.Get(), 0);
+}
+
+TEST_F(NetworkTest, RemoteCallsReachAllOrOneClient) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.Step();
+  h.OnServer([&] {
+    EXPECT_TRUE(board->RpcSay("go"));
+    EXPECT_TRUE(board->RpcSecret(*h.ServerConnectionOf(1), 42));
+  });
+  h.Step();
+  EXPECT_EQ(ClientBoard(h, 0, board->netId())->events, std::vector<std::string>{"say go"});
+  EXPECT_EQ(ClientBoard(h, 1, board->netId())->events, (std::vector<std::string>{"say go", "secret 42"}));
+}
+
+TEST_F(NetworkTest, ObjectReferencesResolveToEachSidesCopy) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* a = SpawnBoard();
+  Board* b = SpawnBoard();
+  h.OnServer([&] { a->partner = NetworkObjectRef(b->netIdentity()); });
+  h.Step();
+  Board* copyA = ClientBoard(h, 0, a->netId());
+  Board* copyB = ClientBoard(h, 0, b->netId());
+  EXPECT_EQ(h.OnClient(0, [&] { return copyA->Resolve<Board>(copyA->partner.Get()); }), copyB);
+  EXPECT_EQ(h.OnServer([&] { return a->Resolve<Board>(a->partner.Get()); }), b);
+  EXPECT_EQ(h.OnClient(0, [&] { return copyA->Resolve(NetworkObjectRef(999)); }), nullptr);
+}
+
+TEST_F(NetworkTest, DisconnectRaisesEventsAndRemovesThePlayerObject) {
+  int serverDrops = 0, clientDrops = 0;
+  h.serverNet().server().onDisconnected.Add([&](NetworkConnection&) { ++serverDrops; });
+  h.OnClient(1, [&] { h.clientNet(1).client().onDisconnected.Add([&] { ++clientDrops; }); });
+  ASSERT_TRUE(h.ConnectAll());
+  NetworkConnection* conn = h.ServerConnectionOf(1);
+  EXPECT_TRUE(conn->isAuthenticated());
+  engine::Ref<Board> player = h.OnServer([&] {
+    GameObject* go = MakeBoard(h.server());
+    EXPECT_TRUE(h.serverNet().server().AddPlayerForConnection(*conn, go));
+    return engine::Ref<Board>(go->GetComponent<Board>());
+  });
+  h.Step();
+  Board* copy = ClientBoard(h, 1, player->netId());
+  EXPECT_TRUE(h.OnClient(1, [&] { return copy->isLocalPlayer(); }));
+  EXPECT_FALSE(ClientBoard(h, 0, player->netId())->isLocalPlayer());
+
+  h.OnServer([&] { conn->Disconnect(); });
+  h.StepFor(0.2);
+  EXPECT_EQ(serverDrops, 1);
+  EXPECT_EQ(clientDrops, 1);
+  EXPECT_FALSE(player);  // destroyed on the server
+  EXPECT_FALSE(h.clientNet(1).client().active());
+  EXPECT_TRUE(h.clientNet(1).client().spawned().empty());
+  EXPECT_TRUE(h.clientNet(0).client().spawned().empty());  // despawned for the others too
+  // It can join again.
+  ASSERT_TRUE(h.ConnectAll());
+}
+
+TEST_F(NetworkTest, PooledObjectsUseTheSpawnAndUnspawnHandlers) {
+  std::vector<engine::Ref<GameObject>> pool;
+  int taken = 0, returned = 0;
+  h.OnClient(0, [&] {
+    for (int i = 0; i < 2; ++i) {
+      GameObject* go = MakeBoard(h.client(0));
+      go->SetActive(false);
+      pool.emplace_back(go);
+    }
+    h.clientNet(0).client().RegisterSpawnHandler(
+        Board::ASSET,
+        [&](const SpawnInfo&) -> GameObject* {
+          for (auto& ref : pool)
+            if (ref && !ref->activeSelf()) {
+              ++taken;
+              ref->SetActive(true);
+              return ref.get();
+            }
+          return nullptr;
+        },
+        [&](GameObject* go) {
+          ++returned;
+          go->SetActive(false);
+        });
+  });
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.OnServer([&] { board->mana = 2; });
+  h.Step();
+  Board* copy = ClientBoard(h, 0, board->netId());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(&copy->gameObject(), pool[0].get());
+  EXPECT_EQ(copy->mana.Get(), 2);
+
+  h.OnServer([&] { h.serverNet().server().Unspawn(&board->gameObject()); });
+  h.Step();
+  EXPECT_EQ(returned, 1);
+  EXPECT_EQ(copy->stoppedClient, 1);
+  EXPECT_TRUE(pool[0]) << "returned to the pool, not destroyed";
+  EXPECT_FALSE(pool[0]->activeSelf());
+  EXPECT_EQ(board->netId(), 0u);
+
+  // Spawning again reuses the pooled object with the new state.
+  h.OnServer([&] {
+    board->mana = 7;
+    EXPECT_TRUE(h.serverNet().server().Spawn(&board->gameObject()));
+  });
+  h.Step();
+  EXPECT_EQ(taken, 2);
+  Board* again = ClientBoard(h, 0, board->netId());
+  EXPECT_EQ(again, copy);
+  EXPECT_EQ(again->manaAtStart, 7);
+  EXPECT_EQ(again->startedClient, 2);
+}
+
+TEST_F(NetworkTest, UnreliableRemoteCallsMayBeLostReliableOnesNot) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.Step();
+  h.hub().SetUnreliableLoss(1.0);
+  h.OnServer([&] {
+    board->RpcBlink(1);
+    board->RpcSay("kept");
+  });
+  h.Step();
+  EXPECT_EQ(ClientBoard(h, 0, board->netId())->events, std::vector<std::string>{"say kept"});
+}
+
+// Raw frames straight from a hostile peer.
+class HostileInputTest : public NetworkTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.ConnectAll());
+    board = SpawnBoard(0);
+    h.Step();
+    raw = h.hub().CreateEndpoint("raw");
+    ASSERT_TRUE(raw->Connect("match").ok());
+    h.Step();
+    std::vector<TransportEvent> ignored;
+    raw->Poll(ignored);
+  }
+  void SendRaw(const std::vector<uint8_t>& frame) {
+    raw->Send(CLIENT_CONNECTION_ID, frame, Channel::Reliable);
+    h.Step();
+  }
+  NetworkConnection* RawConnection() {
+    for (auto* c : h.serverNet().server().connections())
+      if (c->address() == "loopback:raw") return c;
+    return nullptr;
+  }
+  static std::vector<uint8_t> Frame(std::string_view name, std::initializer_list<uint8_t> body) {
+    std::vector<uint8_t> f;
+    MessageId id = MessageIdOf(name);
+    f.push_back(static_cast<uint8_t>(id));
+    f.push_back(static_cast<uint8_t>(id >> 8));
+    f.insert(f.end(), body.begin(), body.end());
+    return f;
+  }
+  Board* board = nullptr;
+  std::unique_ptr<LoopbackTransport> raw;
+};
+
+TEST_F(HostileInputTest, MalformedMessagesAreDroppedWithoutHarm) {
+  LogCapture logs;
+  uint8_t net = static_cast<uint8_t>(board->netId());
+  MessageId add = MessageIdOf("CmdAddMana");
+  MessageId anyone = MessageIdOf("CmdAnyone");
+  MessageId say = MessageIdOf("RpcSay");
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> frame;
+  };
+  std::vector<Case> cases = {
+      {"empty frame", {}},
+      {"half an id", {0x01}},
+      {"unknown message id", Frame("no.such.message", {1, 2, 3})},
+      {"ready with trailing bytes", Frame(protocol::READY, {0})},
+      {"truncated command header", Frame(protocol::COMMAND, {net, 0})},
+      {"command for unknown component", Frame(protocol::COMMAND, {net, 9, uint8_t(add), uint8_t(add >> 8)})},
+      {"unknown command id", Frame(protocol::COMMAND, {net, 0, 0x34, 0x12})},
+      {"remote call sent as command", Frame(protocol::COMMAND, {net, 0, uint8_t(say), uint8_t(say >> 8)})},
+      {"huge string length", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 0xFF, 0xFF,
+                                                       0xFF, 0x7F, 'a'})},
+      {"truncated argument", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 2, 0})},
+      {"overlong net id", Frame(protocol::COMMAND, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0})},
+      {"ping too short", Frame(protocol::PING, {1, 2, 3})},
+  };
+  // Sent from a client that behaves otherwise: each is dropped and counted.
+  NetworkConnection* c = RawConnection();
+  ASSERT_NE(c, nullptr);
+  int limit = h.serverNet().options().malformedLimit;
+  int sent = 0;
+  for (const auto& cs : cases) {
+    if (sent == limit - 1) break;
+    SendRaw(cs.frame);
+    ++sent;
+    EXPECT_EQ(c->malformedCount(), sent) << cs.name;
+  }
+  EXPECT_EQ(board->mana.Get(), 0);
+  EXPECT_TRUE(board->events.empty());
+  EXPECT_TRUE(logs.Contains("dropped message"));
+  // One more malformed message and the server closes the connection.
+  SendRaw(cases.back().frame);
+  h.Step();
+  EXPECT_EQ(RawConnection(), nullptr);
+
+  // Every case once more, one fresh connection each: none harms the server.
+  for (const auto& cs : cases) {
+    raw = h.hub().CreateEndpoint("raw");
+    ASSERT_TRUE(raw->Connect("match").ok());
+    h.Step();
+    SendRaw(cs.frame);
+    ASSERT_NE(RawConnection(), nullptr) << cs.name;
+    EXPECT_EQ(RawConnection()->malformedCount(), 1) << cs.name;
+    raw.reset();
+    h.Step();
+  }
+  // The honest clients still work.
+  h.OnClient(0, [&] { ClientBoard(h, 0, board->netId())->CmdAddMana(2); });
+  h.StepFor(0.1);
+  EXPECT_EQ(ClientBoard(h, 1, board->netId())->mana.Get(), 2);
+}
+
+TEST_F(HostileInputTest, OversizedFrameClosesTheConnectionAtOnce) {
+  SendRaw(std::vector<uint8_t>(MAX_MESSAGE_SIZE + 1, 0));
+  h.Step();
+  EXPECT_EQ(RawConnection(), nullptr);
+  EXPECT_EQ(h.serverNet().server().connections().size(), 2u);
+}
+
+// A hostile server: a raw endpoint that a real client connects to.
+TEST(HostileServerTest, MalformedSpawnAndStateChangeNothingOnTheClient) {
+  LoopbackHub hub;
+  auto server = hub.CreateEndpoint("fake-server");
+  ASSERT_TRUE(server->Listen("fake").ok());
+  engine::Runtime runtime;
+  auto transport = hub.CreateEndpoint("phone");
+  Network net(runtime);
+  net.client().RegisterSpawnHandler(Board::ASSET, [&](const SpawnInfo&) { return MakeBoard(runtime); });
+  ASSERT_TRUE(net.client().Connect(*transport, "fake").ok());
+  std::vector<TransportEvent> events;
+  server->Poll(events);
+  ASSERT_FALSE(events.empty());
+  int id = events[0].connectionId;
+  auto send = [&](const NetworkWriter& w) {
+    server->Send(id, w.span(), Channel::Reliable);
+    runtime.Step(0.1f);
+  };
+  auto header = [](NetworkWriter& w, std::string_view name, uint32_t netId) {
+    w.WriteUInt16(MessageIdOf(name));
+    w.WriteVarUInt(netId);
+  };
+  runtime.Step(0.1f);
+  ASSERT_TRUE(net.client().isConnected());
+
+  // A spawn whose full state is cut short shows nothing.
+  NetworkWriter bad;
+  header(bad, protocol::SPAWN, 5);
+  bad.WriteUInt32(Board::ASSET);
+  bad.WriteByte(0);
+  bad.WriteVarUInt(1);  // one behaviour
+  bad.WriteInt32(10);   // mana; the rest is missing
+  send(bad);
+  EXPECT_EQ(net.client().FindSpawned(5), nullptr);
+  EXPECT_EQ(net.client().connection()->malformedCount(), 1);
+
+  NetworkWriter good;
+  header(good, protocol::SPAWN, 5);
+  good.WriteUInt32(Board::ASSET);
+  good.WriteByte(0);
+  good.WriteVarUInt(1);
+  good.WriteInt32(10);      // mana
+  good.WriteVarUInt(1);     // one unit
+  Unit{1, 1}.Serialize(good);
+  good.WriteVarUInt(0);     // partner
+  send(good);
+  Board* copy = BoardOf(net.client().FindSpawned(5));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->manaAtStart, 10);
+
+  // A state update whose second list change is out of range: nothing applies.
+  NetworkWriter state;
+  header(state, protocol::STATE, 5);
+  state.WriteVarUInt(1);      // behaviour 0
+  state.WriteVarUInt(0b011);  // mana and units
+  state.WriteInt32(99);
+  state.WriteVarUInt(2);
+  state.WriteByte(static_cast<uint8_t>(SyncListOp::Add));
+  Unit{3, 3}.Serialize(state);
+  state.WriteByte(static_cast<uint8_t>(SyncListOp::RemoveAt));
+  state.WriteVarUInt(5);
+  send(state);
+  EXPECT_EQ(copy->mana.Get(), 10);
+  EXPECT_EQ(copy->units.size(), 1u);
+  EXPECT_TRUE(copy->events.empty());
+
+  // A command id arriving as a remote call is refused.
+  NetworkWriter wrongSide;
+  header(wrongSide, protocol::RPC, 5);
+  wrongSide.WriteByte(0);
+  wrongSide.WriteUInt16(MessageIdOf("CmdAddMana"));
+  wrongSide.WriteInt32(1);
+  send(wrongSide);
+  EXPECT_TRUE(copy->events.empty());
+  EXPECT_EQ(net.client().connection()->malformedCount(), 3);
+  net.Stop();
+}
+
+TEST(NetworkTimeTest, ClientEstimatesTheServerClockAndRoundTrip) {
+  MatchHarnessOptions o;
+  o.clientCount = 1;
+  o.loopback.delayFrames = 2;
+  o.network.pingInterval = 0.5;
+  MatchHarness h(o);
+  h.StepFor(1.0);  // the server's clock runs ahead of the client's from here
+  h.ConnectClient(0);
+  h.StepFor(5.0);
+  const NetworkTime& server = h.serverNet().time();
+  const NetworkTime& client = h.clientNet(0).time();
+  EXPECT_GE(client.pingAnswers(), 5);
+  // A ping waits three of the server's frames and the answer three of the
+  // client's; both sides step 1/30 s per frame.
+  EXPECT_NEAR(client.rtt(), 6.0 / 30.0, 1.0 / 30.0 + 1e-6);
+  EXPECT_NEAR(client.time(), server.time(), 2.0 / 30.0);
+  EXPECT_DOUBLE_EQ(server.rtt(), 0.0);
+}
+
+}  // namespace
+}  // namespace platform::net

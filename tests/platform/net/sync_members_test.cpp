@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/sync_list.h"
+#include "platform/net/sync_var.h"
+
+namespace platform::net {
+namespace {
+
+// Stands in for a NetworkBehaviour: the server side records dirty bits, the
+// client side receives what the server side writes.
+struct FakeOwner : SyncOwner {
+  std::vector<SyncMember*> members;
+  uint64_t dirty = 0;
+  bool travels = false;
+  bool hooksAtWrite = false;
+  int AddSyncMember(SyncMember* m) override {
+    members.push_back(m);
+    return static_cast<int>(members.size() - 1);
+  }
+  void SetSyncDirty(int i) override { dirty |= uint64_t{1} << i; }
+  bool SyncWritesTravel() const override { return travels; }
+  bool SyncHooksAtWrite() const override { return hooksAtWrite; }
+};
+
+struct Slot {
+  int16_t unit = -1;
+  uint8_t level = 0;
+  bool golden = false;
+  bool operator==(const Slot&) const = default;
+  void Serialize(NetworkWriter& w) const {
+    w.WriteInt16(unit);
+    w.WriteByte(level);
+    w.WriteBool(golden);
+  }
+  void Deserialize(NetworkReader& r) {
+    unit = r.ReadInt16();
+    level = r.ReadByte();
+    golden = r.ReadBool();
+  }
+};
+
+// Copies the dirty members' changes from one owner's members to another's.
+bool Mirror(FakeOwner& from, FakeOwner& to) {
+  NetworkWriter w;
+  for (size_t i = 0; i < from.members.size(); ++i)
+    if (from.dirty & (uint64_t{1} << i)) from.members[i]->WriteDelta(w);
+  NetworkReader r(w.span());
+  for (size_t i = 0; i < to.members.size(); ++i)
+    if (from.dirty & (uint64_t{1} << i)) to.members[i]->StageDelta(r);
+  for (auto* m : from.members) m->ClearChanges();
+  from.dirty = 0;
+  if (!r.ok() || !r.AtEnd()) {
+    for (auto* m : to.members) m->DiscardStaged();
+    return false;
+  }
+  for (auto* m : to.members) m->ApplyStaged(false);
+  return true;
+}
+
+struct Side {
+  FakeOwner owner;
+  std::vector<std::string> log;
+  SyncVar<int32_t> mana{&owner, 5, [this](int32_t was, int32_t now) {
+                          log.push_back("mana " + std::to_string(was) + "->" + std::to_string(now));
+                        }};
+  SyncList<Slot> board{&owner, [this](SyncListOp op, size_t i, const Slot& was, const Slot& now) {
+                         log.push_back("board op" + std::to_string(static_cast<int>(op)) + " @" + std::to_string(i) +
+                                       " " + std::to_string(was.unit) + "->" + std::to_string(now.unit));
+                       }};
+  SyncList<float> timers{&owner};
+};
+
+TEST(SyncMembersTest, MembersTakeTheirOrderAndBits) {
+  Side s;
+  EXPECT_EQ(s.mana.syncIndex(), 0);
+  EXPECT_EQ(s.board.syncIndex(), 1);
+  EXPECT_EQ(s.timers.syncIndex(), 2);
+}
+
+TEST(SyncMembersTest, OnlyRealChangesMarkDirty) {
+  Side server;
+  server.owner.travels = true;
+  server.mana = 5;  // equal to the initial value
+  EXPECT_EQ(server.owner.dirty, 0u);
+  server.mana = 6;
+  EXPECT_EQ(server.owner.dirty, 1u);
+  server.owner.dirty = 0;
+  server.board.Add(Slot{});
+  server.owner.dirty = 0;
+  EXPECT_TRUE(server.board.Set(0, Slot{}));  // equal set
+  EXPECT_EQ(server.owner.dirty, 0u);
+  NetworkWriter w;
+  server.board.WriteDelta(w);
+  server.board.ClearChanges();
+  EXPECT_TRUE(server.board.Set(0, Slot{-1, 0, true}));
+  EXPECT_EQ(server.owner.dirty, 2u);
+}
+
+TEST(SyncMembersTest, ChangesApplyOnTheOtherSideInOrderWithHooks) {
+  Side server, client;
+  server.owner.travels = true;
+  for (int i = 0; i < 3; ++i) server.board.Add(Slot{static_cast<int16_t>(i), 1, false});
+  server.board.Set(1, Slot{7, 2, false});
+  server.board.Insert(0, Slot{9, 1, false});
+  server.board.RemoveAt(3);
+  server.mana = 8;
+  server.mana = 9;  // only the last value travels
+  ASSERT_TRUE(Mirror(server.owner, client.owner));
+  EXPECT_EQ(client.board.ToVector(), server.board.ToVector());
+  EXPECT_EQ(client.mana.Get(), 9);
+  EXPECT_EQ(client.log, (std::vector<std::string>{"mana 5->9", "board op0 @0 -1->0", "board op0 @1 -1->1",
+                                                  "board op0 @2 -1->2", "board op2 @1 1->7", "board op1 @0 -1->9",
+                                                  "board op3 @3 2->-1"}));
+  EXPECT_TRUE(server.log.empty());  // no hooks on a plain server
+
+  client.log.clear();
+  server.board.Clear();
+  ASSERT_TRUE(Mirror(server.owner, client.owner));
+  EXPECT_EQ(client.board.size(), 0u);
+  EXPECT_EQ(client.log, (std::vector<std::string>{"board op4 @0 -1->-1"}));
+}
+
+TEST(SyncMembersTest, HostRunsHooksAtTheWrite) {
+  Side host;
+  host.owner.travels = true;
+  host.owner.hooksAtWrite = true;
+  host.mana = 7;
+  host.mana = 7;
+  host.board.Add(Slot{3, 1, false});
+  EXPECT_EQ(host.log, (std::vector<std::string>{"mana 5->7", "board op0 @0 -1->3"}));
+}
+
+TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
+  Side server, client;
+  server.owner.travels = true;
+  server.mana = 40;
+  server.board.Add(Slot{1, 2, true});
+  server.timers.Add(0.5f);
+  NetworkWriter w;
+  for (auto* m : server.owner.members) m->WriteFull(w);
+  client.board.Add(Slot{});  // stale local content
+  NetworkReader r(w.span());
+  for (auto* m : client.owner.members) ASSERT_TRUE(m->StageFull(r));
+  ASSERT_TRUE(r.AtEnd());
+  for (auto* m : client.owner.members) m->ApplyStaged(true);
+  EXPECT_EQ(client.mana.Get(), 40);
+  EXPECT_EQ(client.board.ToVector(), server.board.ToVector());
+  EXPECT_EQ(client.timers.ToVector(), std::vector<float>{0.5f});
+  EXPECT_TRUE(client.log.empty());
+}
+
+TEST(SyncMembersTest, ClientSideWritesStayLocal) {
+  Side client;
+  client.mana = 1;
+  client.board.Add(Slot{});
+  EXPECT_EQ(client.owner.dirty, 0u);
+  NetworkWriter w;
+  client.board.WriteDelta(w);
+  EXPECT_EQ(w.data(), std::vector<uint8_t>{0});  // no queued change
+}
+
+TEST(SyncMembersTest, BadIndexesOnTheServerAreRefused) {
+  Side server;
+  server.owner.travels = true;
+  EXPECT_FALSE(server.board.Set(0, Slot{}));
+  EXPECT_FALSE(server.board.RemoveAt(0));
+  EXPECT_FALSE(server.board.Insert(1, Slot{}));
+  EXPECT_EQ(server.owner.dirty, 0u);
+}
+
+// Hostile list changes: nothing of the message may apply.
+TEST(SyncMembersTest, MalformedListChangesApplyNothing) {
+  auto change = [](std::initializer_list<uint8_t> b) { return std::vector<uint8_t>(b); };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  // The client list holds two entries; an entry is int16, byte, bool.
+  std::vector<Case> cases = {
+      {"unknown operation", change({1, 9})},
+      {"set past the end", change({1, 2, 2, 1, 0, 1, 0})},
+      {"remove past the end", change({1, 3, 5})},
+      {"insert past the end", change({1, 1, 3, 1, 0, 1, 0})},
+      {"remove after clear", change({2, 4, 3, 0})},
+      {"huge change count", change({0xFF, 0xFF, 0xFF, 0xFF, 0x0F})},
+      {"truncated item", change({1, 0, 1})},
+      {"bad bool in item", change({1, 0, 1, 0, 1, 7})},
+      {"second change bad", change({2, 0, 5, 0, 1, 0, 3, 9})},
+  };
+  for (const auto& c : cases) {
+    Side client;
+    client.board.Add(Slot{1, 1, false});
+    client.board.Add(Slot{2, 1, false});
+    NetworkReader r(c.bytes);
+    bool staged = client.board.StageDelta(r);
+    EXPECT_FALSE(staged && r.AtEnd()) << c.name;
+    client.board.DiscardStaged();
+    client.board.ApplyStaged(false);
+    EXPECT_EQ(client.board.size(), 2u) << c.name;
+    EXPECT_EQ(client.board[1].unit, 2) << c.name;
+    EXPECT_TRUE(client.log.empty()) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace platform::net
