@@ -113,7 +113,7 @@ void Runtime::Impl::InvokePass() {
 
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
   if (!routine) return {};
-  if (!alive() || destroyPending() || !gameObject().activeInHierarchy()) {
+  if (!alive() || !gameObject().activeInHierarchy()) {
     platform::log::Error("engine: routine not started: \"{}\" is inactive or destroyed", name());
     return {};
   }

@@ -228,8 +228,8 @@ void Runtime::Impl::FixedSteps() {
       if (b && b->started_ && b->enableDelivered_) Call("FixedUpdate", [b] { b->FixedUpdate(); });
     }
     RunHooks(FramePhase::FixedStep);
-    rt.tweens_->Update(tween::UpdateKind::Fixed, t.fixedDeltaTime_ * (t.timeScale_ > 0 ? 1.0f : 0.0f),
-                       t.fixedDeltaTime_);
+    // Fixed steps only run while scaled time moves, so both deltas are one step.
+    rt.tweens_->Update(tween::UpdateKind::Fixed, t.fixedDeltaTime_, t.fixedDeltaTime_);
     t.inFixedStep_ = false;
   }
 }

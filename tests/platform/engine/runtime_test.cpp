@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/base/random.h"
@@ -97,8 +98,12 @@ TEST_F(RuntimeTest, DispatcherKeepsEarlyPostsAndRunsEveryPostOnTheMainThread) {
         });
     });
   for (auto& th : threads) th.join();
+  d.Post([] { throw std::runtime_error("a failing hand-over"); });  // logged; the drain goes on
+  bool afterFailure = false;
+  d.Post([&] { afterFailure = true; });
   // Everything was posted before the first frame.
   fresh.Step(0.01f);
+  EXPECT_TRUE(afterFailure);
   EXPECT_EQ(offMain.load(), 0);
   EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](int c) { return c == 1; }));
   fresh.Step(0.01f);
