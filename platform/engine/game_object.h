@@ -21,7 +21,8 @@ namespace platform::engine {
 class GameObject final : public Object {
  public:
   // Creates an active, empty object at the origin in the current Runtime's
-  // active scene (or in the scene being built by a scene builder).
+  // active scene (or in the scene being built by a scene builder); null
+  // (logged) when no Runtime is bound on this thread.
   static GameObject* Create(std::string name = "GameObject");
 
   std::string name;

@@ -29,7 +29,8 @@ class Object {
 
   // Destroys a game object (with its components and children) or a component
   // at the end of the frame in which `delaySeconds` (scaled) have passed; 0
-  // means the end of this frame. Null and already destroyed objects are ignored.
+  // means the end of this frame. Null and already destroyed objects are
+  // ignored; a Transform is refused (destroy its game object).
   static void Destroy(Object* object, float delaySeconds = 0.0f);
   template <class T>
   static void Destroy(const Ref<T>& object, float delaySeconds = 0.0f) { Destroy(object.get(), delaySeconds); }
