@@ -26,6 +26,7 @@ Network::Network(engine::Runtime& runtime, NetworkOptions options)
     auto [it, added] = Registry().emplace(&runtime, this);
     if (!added) throw std::logic_error("a Runtime has one Network");
   }
+  time_.SetLocalTime(runtime.time().unscaledTime());
   earlyHook_ = runtime.AddFrameHook(engine::FramePhase::EarlyFrame, [this] { Receive(); });
   lateHook_ = runtime.AddFrameHook(engine::FramePhase::LateFrame, [this] { Send(); });
 }

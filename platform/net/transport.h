@@ -3,7 +3,8 @@
 // per frame on the main thread; an implementation that uses its own threads
 // queues its events until Poll. One instance serves one role: a server
 // (Listen, many connections) or a client (Connect, one connection whose id is
-// CLIENT_CONNECTION_ID).
+// CLIENT_CONNECTION_ID). A server numbers its connections from 1; the network
+// layer keeps 0 for a host's own local client.
 //
 // The loopback transport (loopback_transport.h) runs in process for tests;
 // socket transports implement the same interface.

@@ -388,6 +388,11 @@ TEST_F(NetworkTest, PooledObjectsUseTheSpawnAndUnspawnHandlers) {
   EXPECT_EQ(again, copy);
   EXPECT_EQ(again->manaAtStart, 7);
   EXPECT_EQ(again->startedClient, 2);
+
+  // Leaving the match hands shown objects back to the pool as well.
+  h.DisconnectClient(0);
+  EXPECT_EQ(returned, 2);
+  EXPECT_TRUE(pool[0]);
 }
 
 TEST_F(NetworkTest, UnreliableRemoteCallsMayBeLostReliableOnesNot) {
@@ -401,6 +406,55 @@ TEST_F(NetworkTest, UnreliableRemoteCallsMayBeLostReliableOnesNot) {
   });
   h.Step();
   EXPECT_EQ(ClientBoard(h, 0, board->netId())->events, std::vector<std::string>{"say kept"});
+}
+
+// Host mode: the server Runtime also runs a client, joined through the local
+// connection, next to the two remote clients.
+TEST_F(NetworkTest, HostModeRemoteCallReachesTheHostsOwnClientOnce) {
+  Network& host = h.serverNet();
+  ASSERT_TRUE(h.OnServer([&] { return host.client().ConnectLocal(); }).ok());
+  ASSERT_TRUE(h.ConnectAll());
+  ASSERT_TRUE(h.StepUntil([&] { return host.client().isReady(); }, 1.0));
+  EXPECT_TRUE(host.server().localConnection()->isReady());
+
+  Board* board = h.OnServer([&] {
+    GameObject* go = MakeBoard(h.server());
+    EXPECT_TRUE(host.server().Spawn(go, host.server().localConnection()));
+    return go->GetComponent<Board>();
+  });
+  h.Step();
+  EXPECT_TRUE(board->isServer());
+  EXPECT_TRUE(board->isClient());
+  EXPECT_TRUE(board->isOwned());
+  EXPECT_EQ(board->startedClient, 1);
+  EXPECT_EQ(host.client().FindSpawned(board->netId()), board->netIdentity());
+
+  h.OnServer([&] { board->RpcSay("hello"); });
+  h.StepFor(0.2);
+  EXPECT_EQ(board->events, std::vector<std::string>{"say hello"});
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ClientBoard(h, i, board->netId())->events, std::vector<std::string>{"say hello"});
+
+  // On the host the hook runs once, at the write.
+  board->events.clear();
+  h.OnServer([&] { board->mana = 3; });
+  EXPECT_EQ(board->events, std::vector<std::string>{"mana 0>3"});
+  h.StepFor(0.2);
+  EXPECT_EQ(board->events, std::vector<std::string>{"mana 0>3"});
+  EXPECT_EQ(ClientBoard(h, 0, board->netId())->mana.Get(), 3);
+
+  // The host's own client sends commands through the local connection.
+  EXPECT_TRUE(h.OnServer([&] { return board->CmdAddMana(2); }));
+  h.StepFor(0.2);
+  EXPECT_EQ(board->mana.Get(), 5);
+  EXPECT_EQ(board->lastSender, LOCAL_CONNECTION_ID);
+
+  // Destroying it stops the host's client showing it once, then destroys it.
+  engine::Ref<Board> ref(board);
+  h.OnServer([&] { host.server().Destroy(&board->gameObject()); });
+  h.StepFor(0.2);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(host.client().spawned().empty());
+  EXPECT_TRUE(h.clientNet(0).client().spawned().empty());
 }
 
 // Raw frames straight from a hostile peer.
@@ -589,7 +643,7 @@ TEST(NetworkTimeTest, ClientEstimatesTheServerClockAndRoundTrip) {
   o.loopback.delayFrames = 2;
   o.network.pingInterval = 0.5;
   MatchHarness h(o);
-  h.StepFor(1.0);  // the server's clock runs ahead of the client's from here
+  for (int i = 0; i < 30; ++i) h.server().Step(1.0f / 30.0f);  // the server's clock runs 1 s ahead
   h.ConnectClient(0);
   h.StepFor(5.0);
   const NetworkTime& server = h.serverNet().time();
@@ -598,6 +652,7 @@ TEST(NetworkTimeTest, ClientEstimatesTheServerClockAndRoundTrip) {
   // A ping waits three of the server's frames and the answer three of the
   // client's; both sides step 1/30 s per frame.
   EXPECT_NEAR(client.rtt(), 6.0 / 30.0, 1.0 / 30.0 + 1e-6);
+  EXPECT_NEAR(client.offset(), 1.0, 2.0 / 30.0);
   EXPECT_NEAR(client.time(), server.time(), 2.0 / 30.0);
   EXPECT_DOUBLE_EQ(server.rtt(), 0.0);
 }
