@@ -1,0 +1,111 @@
+// What the board, its units and the unit managers use of the rest of the
+// match: the role of this process, the synchronised board records and
+// remote calls, and the match manager's mana, modifiers and screen hooks.
+// The match flow and the match networking implement these; every method has
+// a do-nothing default so a piece of the match can run without the others
+// (menus, tools, tests).
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "core/enums.h"
+
+namespace battle::units {
+
+// Arena modifier kinds the board reacts to (the modifier's `Type`).
+namespace ModifierTypes {
+inline constexpr int STUNNING_TILES = 2;
+inline constexpr int MERGE_FAIL = 3;
+inline constexpr int MERGE_RANK_BOOST = 4;
+inline constexpr int SUMMON_INSTANT_DESTROY = 6;
+inline constexpr int MERGE_RANK_DAMAGE = 8;
+inline constexpr int NEW_UNIT_SLEEP = 13;
+inline constexpr int UPGRADE_DISCOUNT = 20;
+inline constexpr int POWER_OF_UPGRADE = 22;
+inline constexpr int ARTILLERY_STRIKE = 29;
+}  // namespace ModifierTypes
+
+// Game-mode event modifiers of a match.
+namespace EventModifierTypes {
+inline constexpr int SNOWBALL_FIGHT = 4;
+inline constexpr int VALENTINES = 5;
+}  // namespace EventModifierTypes
+
+// The current arena modifier; `type` -1 when none is running.
+struct ArenaModifierState {
+  int id = -1;
+  int type = -1;
+  std::map<std::string, float> modifierValues;
+
+  bool Is(int t) const { return type >= 0 && type == t; }
+  // The value of `key`, 0 when the modifier has none.
+  float Value(const std::string& key) const {
+    auto it = modifierValues.find(key);
+    return it == modifierValues.end() ? 0.0f : it->second;
+  }
+};
+
+// Server writes of the per-slot synchronised records and the remote calls
+// the board sends. Only called where the server side is active.
+class UnitNetwork {
+ public:
+  virtual ~UnitNetwork() = default;
+  virtual void SetNewUnitOnBoard(int playerIndex, int x, int y, int unitIndex, int mergeLevel,
+                                 core::UnitAction action, bool isFrozen, bool isSleeping,
+                                 bool isBabaYagaStunned, bool isSleptByBoss) {}
+  virtual void RemoveUnitFromBoard(int playerIndex, int x, int y, bool isChefRemoved) {}
+  virtual void UpdateUnitMergeLevel(int playerIndex, int towerIndex, int newMergeLevel,
+                                    bool isMentored) {}
+  virtual void SetUnitFrozen(int playerIndex, int towerIndex, bool isFrozen) {}
+  virtual void SetUnitUnhacked(int playerIndex, int towerIndex) {}
+  virtual void SetPeacemakerShield(int playerIndex, int towerIndex, bool active) {}
+  virtual void SetJokerBuff(int playerIndex, int towerIndex, bool active) {}
+  virtual void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {}
+  virtual void SetTargetIdOnServer(int playerIndex, int towerIndex, int enemyId) {}
+  virtual void RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) {}
+  virtual void RpcMergeFailEffect(int playerIndex, int towerIndex, bool active) {}
+  virtual void RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) {}
+  virtual void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) {}
+  virtual void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) {}
+  virtual void SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) {}
+  // Slot-buff records; a removal names the player and type it withdraws.
+  virtual void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
+  virtual void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
+};
+
+// The match manager as the board sees it.
+class MatchServices {
+ public:
+  virtual ~MatchServices() = default;
+  // Adds mana to the player; returns the amount actually gained.
+  virtual int UpdateMana(int manaChange, int userIndex) { return 0; }
+  virtual bool GetManaBlockActive(int userIndex) const { return false; }
+  virtual float StealPercentage(int userIndex) const { return 0; }
+  virtual int GameModeEventModifier() const { return 0; }
+  virtual bool IsCoop() const { return false; }
+  virtual const ArenaModifierState& CurrentModifier() const {
+    static const ArenaModifierState none;
+    return none;
+  }
+  virtual void UpdateUnitMergeLevelsOnUI(int playerIndex, const std::array<int, 5>& sums) {}
+  // The quest manager's merge count of the local player.
+  virtual void CountQuestMerge() {}
+  virtual void UpdateFactionSummonCounts(int userIndex, int unitIndex) {}
+  virtual void UpdateFactionMergeCounts(int userIndex, int unitIndex) {}
+  virtual void SendFrankEinsteinEvent(int userIndex, int towerIndex) {}
+  // Seconds a unit kind stood on the board, for the match statistics.
+  virtual void CalculateTimerValue(int unitIndex, double activeSeconds, int userIndex,
+                                   int mergeLevel, int powerUpLevel) {}
+  // The relog path after a deck look-up miss (a desynchronised client).
+  virtual void ShowPopupAndRelog() {}
+};
+
+// Role of this process: both are true on a phone that hosts its own match.
+struct NetworkRole {
+  bool serverActive = true;
+  bool clientActive = false;
+};
+
+}  // namespace battle::units

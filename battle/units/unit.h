@@ -1,0 +1,226 @@
+// One board unit object. Each board has fifteen, one per slot; they live as
+// long as the match scene and are reused for every kind loaded into them
+// (summon, merge result, kind change). An object is empty while its model's
+// index is -1. The same object runs on the server and on each client; the
+// server-only and client-only operations do nothing (with a warning) where
+// their role is not running.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "battle/units/battle_services.h"
+#include "battle/units/random_manager.h"
+#include "battle/units/unit_model.h"
+#include "core/enums.h"
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
+
+namespace battle::units {
+
+class Board;
+
+// The match pieces a unit and its manager reach; owned by the unit manager.
+struct BoardContext {
+  NetworkRole role;
+  UnitNetwork* network = nullptr;
+  MatchServices* match = nullptr;
+  RandomManager* random = nullptr;
+
+  UnitNetwork& Network() const;
+  MatchServices& Match() const;
+};
+
+class Unit : public platform::engine::Behaviour {
+ public:
+  // `towerIndex`: the slot number of the object on its board (0..14), also the
+  // key of its network records; `userTower`: the object belongs to the board
+  // of player index 0 in this process's numbering.
+  Unit(int towerIndex, bool userTower);
+
+  // Binds the match pieces; without them the unit acts as a server with no
+  // peers. The context must outlive the unit's use.
+  void SetContext(const BoardContext* context) { context_ = context; }
+  const BoardContext& context() const;
+  void SetBoard(Board* board) { board_ = board; }
+  Board* board() const { return board_; }
+
+  // Properties.
+  std::vector<platform::engine::GameObject*>& BuffImages() { return buffImages; }
+  int MergeLevel() const { return mergeLevel; }
+  int Index() const { return model.index; }
+  bool IsActive() const { return isActive; }
+  bool CanAttack() const { return canAttack; }
+  int UserIndex() const { return userIndex; }
+  int OpponentIndex() const { return 1 - userIndex; }
+  int TowerIndex() const { return towerIndex; }
+  int RankLevel() const { return rankLevel; }
+  int PowerUpLevel() const { return powerUpLevel; }
+  const std::shared_ptr<Aura>& GetAura() const { return model.aura; }
+  platform::Vector3 WorldPosition() const { return worldPosition; }
+  void SetWorldPosition(platform::Vector3 p) { worldPosition = p; }
+
+  // Loads a kind (level < 1 empties the object, above 6 loads 6). On the
+  // server this also writes the slot's synchronised record.
+  void NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLevel,
+               int newPowerUpLevel, bool isAttackTimerReset, bool isAnimated,
+               core::UnitAction action);
+  // Shows the unit; it may attack once the appear animation is done (at once
+  // for actions other than SUMMON and MERGE).
+  void ActivateUnit(bool isAnimated, core::UnitAction action, bool canAttackAfter);
+  void DeactivateUnit(bool calculateTime);
+  void ForceDeactivateUnit();
+  void SetModel(const UnitModel& unitModel);
+
+  // Level changes in place. SetMergeLevelTo ignores levels above 6 and
+  // DemoteMergeLevelTo levels below 1; the callbacks bracket the change.
+  void MergeLevelChangeFunctions(int newMergeLevel, bool isMentored);
+  void SetMergeLevelTo(int newMergeLevel, const std::function<void(Unit&)>& oldUnit,
+                       const std::function<void(Unit&)>& newUnit, bool isMentored);
+  void DemoteMergeLevelTo(int newMergeLevel, const std::function<void(Unit&)>& oldUnit,
+                          const std::function<void(Unit&)>& newUnit, bool isSelfDemote);
+  void SetUnitActive(bool active) { isActive = active; }
+  void SetUnitCanAttack(bool value) { canAttack = value; }
+  // A power-up of kind `index`; other kinds ignore it.
+  void SetUnitUpgradeLevel(int index, int newPowerUpLevel, bool isDowngrade);
+  void MergeMove(platform::Vector3 position);
+  void ResetTransformScale(bool isSummon);
+  void SetMergeableColorActive(bool mergeable) { mergeableHighlight = mergeable; }
+  bool IsUnitOnColumnCenter() const;
+  bool IsUnitOnRowCenter() const;
+  int GetMergeLevelToIndexId() const { return model.index + mergeLevel * 1000; }
+
+  // Merge and ability predicates; `this` is the dragged or acting unit.
+  bool IsEmptyUnit() const { return model.index == -1; }
+  static bool IsNotEmptyUnit(const Unit& target);
+  bool NotMaxMergeLevel() const;
+  bool IsSameMergeLevel(const Unit& target) const { return mergeLevel == target.mergeLevel; }
+  bool IsMergeable(const Unit& target) const;
+  bool IsMentorable(const Unit& target) const;
+  bool IsSwitchable(const Unit& target) const;
+  bool IsNurseable(const Unit& target) const;
+  bool IsJokerable(const Unit& target) const;
+  bool IsCopyPastable(const Unit& target) const;
+  bool IsTransformable(const Unit& target) const;
+  bool IsOnlyTargetJoker(const Unit& target) const;
+  bool IsMergeableAnyType(const Unit& target) const;
+  static bool IsSpeedBuffException(const UnitModel& unitModel);
+  static bool UnitThatCanTarget(const UnitModel& unitModel);
+
+  // Timers, flags and protection.
+  // Ends the unit's timed effects (kind or level change, destroy).
+  void KillTimer(bool isAttackTimerReset, bool isMentored);
+  void PauseTimer();
+  void ContinueTimer();
+  void SetAnimatorPause(bool pause);
+  void SetFreeze(bool freeze);
+  void SetUnitFrozenServer(bool freeze, bool breakPeacemakerShield);
+  void SetUnitFrozenClient(bool freeze);
+  void SetHacked(bool hacked, float partialHackVal, bool isCurse, bool isBossHack,
+                 float newHackHitChance);
+  void SetUnitGoldenOnServer(bool golden);
+  void SetUnitGoldenOnClient(bool golden);
+  // True while a shield protects the unit. A Peacemaker shield does not count
+  // with `canTargetTemporaryShields`; with `destroyPeaceMakerShield` it breaks
+  // and still protects this once.
+  bool HasProtection(bool destroyPeaceMakerShield, bool canTargetTemporaryShields);
+  void EnableAllBuffImages(bool enable);
+  // Statistics interval of the unit's time on the board.
+  void StartTime();
+  void CalculateAndSendTime();
+  void UpdateTimerValue();
+  // The timer of the loaded kind's timed rule (set by the kind rules);
+  // paused with the animator and killed by KillTimer.
+  void SetKindTimer(platform::tween::Tween timer) { kindTimer = std::move(timer); }
+  void SetProtectionBuff(bool present) { hasProtectionBuff = present; }
+
+  // Events.
+  std::function<void(int)> OnMergeLevelChange;  // the level shown anew
+  std::function<void(Unit&)> UnitDeactivated;  // the board frees the slot
+  std::function<void()> OnUnitHackStateChanged;
+  // Raised by level changes and timer kills (the merge highlight follows).
+  std::function<void(Unit&)> ShowMergeableUnitsOnChangeEvent;
+
+  // Public state.
+  bool CanBeMerged = true;
+  bool SwitcheroMoveBlocked = false;
+  bool switcheroShield = false;
+  int SpecialValue = 0;
+  UnitModel model;
+
+  bool IsAnimatorPaused = false;
+  bool IsHacked = false;
+  bool isCursed = false;
+  float partialHackValue = 0;
+  float hackHitChance = 0;
+  bool isMinibossSlowed = false;
+  bool isTargeted = false;
+  bool IsTargetedByShuffle = false;
+  bool isTargetedByEnemy = false;
+  bool isSleptByBoss = false;
+  bool isTileDamageBuffed = false;
+  bool isTileSpeedBuffed = false;
+  bool IsSwitcheroSleeping = false;
+  bool IsSleeping = false;
+  bool IsFrozen = false;
+  bool isBabaYagaStunned = false;
+  bool isArenaSpeedBuffed = false;
+  bool isArenaSpeedDebuffed = false;
+  bool isArenaDamageBuffed = false;
+  bool isTransformerCooldown = true;
+  bool isJustTargeted = false;
+  bool isMentorBuffed = false;
+  bool isJokerBuffed = false;
+  bool isGolden = false;
+  bool isTransformableAnyRank = false;
+  bool isTransformerAwaken = false;
+  bool isTransformerBuff = false;
+  bool isPeacemakerShieldActive = false;
+  bool isBlackJackEnrageActive = false;
+
+  // Shown state the presentation reads.
+  bool freezeShown = false;
+  bool hackedEffectShown = false;
+  bool voodooEffectShown = false;
+  bool mergeableHighlight = false;
+  int platformSortingOrder = 0;
+
+  // Timer handles of the generic timed effects.
+  platform::tween::Tween arenaDamageBuffTween, switcheroSleepTween, switcheroShieldTween,
+      babaYagaCoOpBuffTween, chameleonSpeedBuffTween, transformerTween, valentinesStunTween,
+      snowBallStunTween, justTargetedTween;
+
+ protected:
+  void Awake() override;
+
+ private:
+  void DeactivateFunctions(bool calculateTime);
+  void FinishActivation(bool canAttackAfter, bool keepCanAttack);
+  double Now() const;
+
+  const BoardContext* context_ = nullptr;
+  Board* board_ = nullptr;
+  int towerIndex;
+  bool userTower;
+  int userIndex;
+  UnitModel emptyModel;
+  platform::Vector3 worldPosition;
+  bool isActive = false;
+  bool canAttack = true;
+  int mergeLevel = 0;
+  int rankLevel = 0;
+  int powerUpLevel = 0;
+  std::optional<double> startTime;
+  bool hasProtectionBuff = false;
+  platform::tween::Tween appearTween;
+  platform::tween::Tween kindTimer;
+  std::vector<platform::engine::GameObject*> buffImages;
+};
+
+// The empty model: index -1, idle, no targeting, nothing else.
+UnitModel MakeEmptyUnitModel();
+
+}  // namespace battle::units
