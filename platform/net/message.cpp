@@ -1,5 +1,7 @@
 #include "platform/net/message.h"
 
+#include <exception>
+
 #include "platform/base/log.h"
 
 namespace platform::net {
@@ -38,7 +40,14 @@ MessageHandlers::Outcome MessageHandlers::Dispatch(NetworkConnection& from, std:
   name = it->second.name;
   // Held by a copy so a handler may unregister itself.
   std::shared_ptr<Handler> handler = it->second.handler;
-  bool handled = (*handler)(from, r);
+  bool handled = false;
+  try {
+    handled = (*handler)(from, r);
+  } catch (const std::exception& e) {
+    // A handler that throws on odd input must not take the server down.
+    reason = std::string("handler failed: ") + e.what();
+    return Outcome::Malformed;
+  }
   if (!handled || !r.ok()) {
     reason = r.ok() ? "malformed fields" : r.error();
     return Outcome::Malformed;

@@ -10,8 +10,9 @@
 //   };
 //
 // MessageHandlers routes incoming messages to handlers by id. A message whose
-// id is unknown, whose read fails or leaves bytes over is not handled, and the
-// caller (the server or client) drops and logs it.
+// id is unknown, whose read fails or leaves bytes over, or whose handler
+// throws, is not handled, and the caller (the server or client) drops and
+// logs it.
 #pragma once
 
 #include <concepts>

@@ -1,7 +1,8 @@
 // The network layer of one Runtime: its NetworkServer, NetworkClient and
 // NetworkTime, attached to the Runtime's frame. Create one per Runtime that
 // takes part in a match (the match server's, each client's; a host's runs
-// both roles) and keep it for as long as that Runtime networks.
+// both roles) and keep it for as long as that Runtime networks; destroy it
+// before its Runtime.
 //
 // Frame: in the EarlyFrame hook the server, then the client, take in what
 // arrived (connections, messages, commands, remote calls, spawns, state);

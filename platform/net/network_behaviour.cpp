@@ -12,7 +12,7 @@ namespace {
 std::string_view KindName(detail::RemoteCallKind kind) {
   switch (kind) {
     case detail::RemoteCallKind::Command: return "command";
-    case detail::RemoteCallKind::ClientRpc: return "remote call";
+    case detail::RemoteCallKind::Rpc: return "remote call";
     case detail::RemoteCallKind::TargetRpc: return "target remote call";
   }
   return "call";
@@ -92,7 +92,7 @@ bool NetworkBehaviour::SendCommand(int index, const NetworkWriter& w) const {
 
 bool NetworkBehaviour::SendRpc(int index, const NetworkWriter& w) const {
   const detail::RemoteCallSlot& slot = remoteCalls_[static_cast<size_t>(index)];
-  Network::Of(runtime())->server().SendToReady(w.span(), slot.channel);
+  Network::Of(runtime())->server().SendToReadyClients(w.span(), slot.channel);
   return true;
 }
 

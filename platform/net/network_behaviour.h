@@ -10,7 +10,7 @@
 //                                            const SyncUnit& now) { ... }};
 //     Command<uint8_t, uint8_t> CmdMerge{this, "CmdMerge",
 //         [this](NetworkConnection& sender, uint8_t from, uint8_t to) { ... }};
-//     ClientRpc<int32_t> RpcWave{this, "RpcWave", [this](int32_t wave) { ... }};
+//     Rpc<int32_t> RpcWave{this, "RpcWave", [this](int32_t wave) { ... }};
 //     TargetRpc<std::string> RpcSetPlayer{this, "RpcSetPlayer", [this](const std::string& p) { ... }};
 //   };
 //   board->CmdMerge(3, 4);          // on a client: travels to the server
@@ -68,7 +68,7 @@ struct RpcOptions {
 };
 
 namespace detail {
-enum class RemoteCallKind : uint8_t { Command, ClientRpc, TargetRpc };
+enum class RemoteCallKind : uint8_t { Command, Rpc, TargetRpc };
 
 struct RemoteCallSlot {
   std::string name;
@@ -150,7 +150,7 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   template <class...>
   friend class Command;
   template <class...>
-  friend class ClientRpc;
+  friend class Rpc;
   template <class...>
   friend class TargetRpc;
 
@@ -216,20 +216,20 @@ class Command {
 // A server-to-clients call: runs on every ready client that shows the object
 // (the host's own client included): void(const Args&...).
 template <class... Args>
-class ClientRpc {
+class Rpc {
  public:
   template <class F>
-  ClientRpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {}) : owner_(owner) {
+  Rpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {}) : owner_(owner) {
     detail::RemoteCallSlot slot;
     slot.name = std::string(name);
-    slot.kind = detail::RemoteCallKind::ClientRpc;
+    slot.kind = detail::RemoteCallKind::Rpc;
     slot.channel = options.channel;
     slot.invoke = detail::MakeInvoker<Args...>(
         [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); });
     slot_ = owner->AddRemoteCall(std::move(slot));
   }
-  ClientRpc(const ClientRpc&) = delete;
-  ClientRpc& operator=(const ClientRpc&) = delete;
+  Rpc(const Rpc&) = delete;
+  Rpc& operator=(const Rpc&) = delete;
 
   // On the server: sends the call. False (and a warning) without a server role
   // or when the object is not spawned.

@@ -108,7 +108,7 @@ std::vector<NetworkConnection*> NetworkServer::connections() const {
 
 NetworkConnection* NetworkServer::localConnection() const { return FindConnection(LOCAL_CONNECTION_ID); }
 
-int NetworkServer::SendToReady(std::span<const uint8_t> message, Channel channel) {
+int NetworkServer::SendToReadyClients(std::span<const uint8_t> message, Channel channel) {
   int sent = 0;
   for (const auto& [id, c] : connections_)
     if (c->isReady() && c->SendBytes(message, channel)) ++sent;
@@ -210,7 +210,7 @@ void NetworkServer::RegisterInternalHandlers() {
     } else if (!playerFactory_) {
       platform::log::Warn("connection {}: player requested but the server has no player factory", c.connectionId());
     } else if (engine::GameObject* player = playerFactory_(c)) {
-      AddPlayerForConnection(c, player);
+      SpawnPlayer(c, player);
     }
     return true;
   });
@@ -305,14 +305,14 @@ bool NetworkServer::Spawn(engine::GameObject* object, NetworkConnection* owner) 
   return true;
 }
 
-bool NetworkServer::AddPlayerForConnection(NetworkConnection& c, engine::GameObject* player) {
+bool NetworkServer::SpawnPlayer(NetworkConnection& c, engine::GameObject* player) {
   if (c.identity_) {
-    platform::log::Warn("AddPlayerForConnection: connection {} already has a player object", c.connectionId());
+    platform::log::Warn("SpawnPlayer: connection {} already has a player object", c.connectionId());
     return false;
   }
   NetworkIdentity* identity = player ? player->GetComponent<NetworkIdentity>() : nullptr;
   if (!identity) {
-    platform::log::Warn("AddPlayerForConnection: the player object has no NetworkIdentity");
+    platform::log::Warn("SpawnPlayer: the player object has no NetworkIdentity");
     return false;
   }
   c.identity_ = identity;
@@ -352,7 +352,7 @@ void NetworkServer::SendDespawn(uint32_t netId) {
   NetworkWriter w;
   w.WriteUInt16(MessageIdOf(protocol::DESPAWN));
   w.WriteVarUInt(netId);
-  SendToReady(w.span(), Channel::Reliable);
+  SendToReadyClients(w.span(), Channel::Reliable);
 }
 
 void NetworkServer::QueueDirty(NetworkIdentity& identity) { dirty_.push_back(identity.netId_); }

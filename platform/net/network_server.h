@@ -64,12 +64,12 @@ class NetworkServer {
   }
   // Sends to every ready connection; returns how many were sent.
   template <NetworkMessage M>
-  int SendToReady(const M& message, Channel channel = Channel::Reliable) {
+  int SendToReadyClients(const M& message, Channel channel = Channel::Reliable) {
     NetworkWriter w;
     WriteMessage(w, message);
-    return SendToReady(w.span(), channel);
+    return SendToReadyClients(w.span(), channel);
   }
-  int SendToReady(std::span<const uint8_t> message, Channel channel);
+  int SendToReadyClients(std::span<const uint8_t> message, Channel channel);
 
   // Spawns an object with a NetworkIdentity: gives it a network id, runs
   // OnStartServer on its behaviours and shows it with its full state to every
@@ -79,7 +79,7 @@ class NetworkServer {
   bool Spawn(engine::GameObject* object, NetworkConnection* owner = nullptr);
   // Spawns `player` as the connection's player object (owned by it, the local
   // player of that client). False when the connection already has one.
-  bool AddPlayerForConnection(NetworkConnection& connection, engine::GameObject* player);
+  bool SpawnPlayer(NetworkConnection& connection, engine::GameObject* player);
   // Creates the player object when a client asks for one (NetworkClient::AddPlayer).
   void SetPlayerFactory(std::function<engine::GameObject*(NetworkConnection&)> factory) {
     playerFactory_ = std::move(factory);

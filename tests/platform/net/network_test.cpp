@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,13 @@ class Board : public NetworkBehaviour {
                               }};
   Command<std::string> CmdAnyone{this, "CmdAnyone",
                                  [this](NetworkConnection& sender, const std::string& text) {
+                                   if (text == "throw") throw std::runtime_error("handler bug");
                                    lastSender = sender.connectionId();
                                    events.push_back("cmd " + text);
                                  },
                                  CommandOptions{.requiresAuthority = false}};
-  ClientRpc<std::string> RpcSay{this, "RpcSay", [this](const std::string& text) { events.push_back("say " + text); }};
-  ClientRpc<int32_t> RpcBlink{this, "RpcBlink", [this](int32_t n) { events.push_back("blink " + std::to_string(n)); },
+  Rpc<std::string> RpcSay{this, "RpcSay", [this](const std::string& text) { events.push_back("say " + text); }};
+  Rpc<int32_t> RpcBlink{this, "RpcBlink", [this](int32_t n) { events.push_back("blink " + std::to_string(n)); },
                               RpcOptions{.channel = Channel::Unreliable}};
   TargetRpc<int32_t> RpcSecret{this, "RpcSecret",
                                [this](int32_t n) { events.push_back("secret " + std::to_string(n)); }};
@@ -315,7 +317,7 @@ TEST_F(NetworkTest, DisconnectRaisesEventsAndRemovesThePlayerObject) {
   EXPECT_TRUE(conn->isAuthenticated());
   engine::Ref<Board> player = h.OnServer([&] {
     GameObject* go = MakeBoard(h.server());
-    EXPECT_TRUE(h.serverNet().server().AddPlayerForConnection(*conn, go));
+    EXPECT_TRUE(h.serverNet().server().SpawnPlayer(*conn, go));
     return engine::Ref<Board>(go->GetComponent<Board>());
   });
   h.Step();
@@ -515,6 +517,8 @@ TEST_F(HostileInputTest, MalformedMessagesAreDroppedWithoutHarm) {
       {"truncated argument", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 2, 0})},
       {"overlong net id", Frame(protocol::COMMAND, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0})},
       {"ping too short", Frame(protocol::PING, {1, 2, 3})},
+      {"handler throws", Frame(protocol::COMMAND, {net, 0, uint8_t(anyone), uint8_t(anyone >> 8), 5, 0, 0, 0, 't',
+                                                   'h', 'r', 'o', 'w'})},
   };
   // Sent from a client that behaves otherwise: each is dropped and counted.
   NetworkConnection* c = RawConnection();

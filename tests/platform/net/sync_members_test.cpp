@@ -71,6 +71,8 @@ struct Side {
                                        " " + std::to_string(was.unit) + "->" + std::to_string(now.unit));
                        }};
   SyncList<float> timers{&owner};
+  SyncList<bool> flags{&owner};
+  SyncList<uint8_t> crits{&owner};
 };
 
 TEST(SyncMembersTest, MembersTakeTheirOrderAndBits) {
@@ -139,6 +141,9 @@ TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
   server.mana = 40;
   server.board.Add(Slot{1, 2, true});
   server.timers.Add(0.5f);
+  server.flags.Add(true);
+  server.flags.Add(false);
+  server.crits.Add(5);
   NetworkWriter w;
   for (auto* m : server.owner.members) m->WriteFull(w);
   client.board.Add(Slot{});  // stale local content
@@ -149,6 +154,8 @@ TEST(SyncMembersTest, FullStateReplacesWithoutHooks) {
   EXPECT_EQ(client.mana.Get(), 40);
   EXPECT_EQ(client.board.ToVector(), server.board.ToVector());
   EXPECT_EQ(client.timers.ToVector(), std::vector<float>{0.5f});
+  EXPECT_EQ(client.flags.ToVector(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(client.crits.ToVector(), std::vector<uint8_t>{5});
   EXPECT_TRUE(client.log.empty());
 }
 
