@@ -71,6 +71,7 @@ class Collider : public engine::Behaviour {
   ColliderShape shape_;
   PhysicsWorld* world_ = nullptr;
   uint64_t sequence_ = 0;
+  int liveIndex_ = -1;  // entry in the world's list of the step being run, -1 outside it
 };
 
 class SphereCollider final : public Collider {

@@ -183,17 +183,36 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
 
 // ---- triggers ----
 
+void PhysicsWorld::Call(ITriggerListener& l, engine::Behaviour* b, Collider& other, EventKind kind) {
+  if (b != nullptr && (!b->alive() || !b->isActiveAndEnabled())) return;
+  switch (kind) {
+    case EventKind::Enter: l.OnTriggerEnter(other); break;
+    case EventKind::Stay: l.OnTriggerStay(other); break;
+    case EventKind::Exit: l.OnTriggerExit(other); break;
+  }
+}
+
 void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return;
-  for (ITriggerListener* l : go.GetComponents<ITriggerListener>()) {
-    auto* b = dynamic_cast<engine::Behaviour*>(l);
-    if (b != nullptr && (!b->alive() || !b->isActiveAndEnabled())) continue;
-    switch (kind) {
-      case EventKind::Enter: l->OnTriggerEnter(other); break;
-      case EventKind::Stay: l->OnTriggerStay(other); break;
-      case EventKind::Exit: l->OnTriggerExit(other); break;
-    }
+  if (self.liveIndex_ < 0) {
+    for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
+      Call(*l, dynamic_cast<engine::Behaviour*>(l), other, kind);
+    return;
+  }
+  // Within a step the listener list of an object is looked up once: nothing
+  // is freed before the step ends, and a listener added meanwhile hears from
+  // the next step on.
+  Live& live = live_[self.liveIndex_];
+  if (live.listenerCount < 0) {
+    live.firstListener = static_cast<int>(listeners_.size());
+    for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
+      listeners_.emplace_back(l, dynamic_cast<engine::Behaviour*>(l));
+    live.listenerCount = static_cast<int>(listeners_.size()) - live.firstListener;
+  }
+  for (int i = 0; i < live.listenerCount; ++i) {
+    auto [l, b] = listeners_[live.firstListener + i];
+    Call(*l, b, other, kind);
   }
 }
 
@@ -211,11 +230,21 @@ void PhysicsWorld::FixedStep() {
 
   live_.clear();
   triggers_.clear();
+  listeners_.clear();
   for (Collider* c : colliders_) {
+    c->liveIndex_ = -1;
     if (!c->IsLive()) continue;
-    Live l{c, c->shape() == ColliderShape::Sphere, {}, {}};
-    if (l.isSphere) l.sphere = static_cast<SphereCollider*>(c)->WorldSphere();
-    else l.box = static_cast<BoxCollider*>(c)->WorldBox();
+    c->liveIndex_ = static_cast<int>(live_.size());
+    Live l{c, c->shape() == ColliderShape::Sphere, {}, {}, {}, 0};
+    if (l.isSphere) {
+      l.sphere = static_cast<SphereCollider*>(c)->WorldSphere();
+      l.centre = l.sphere.centre;
+      l.reach = l.sphere.radius;
+    } else {
+      l.box = static_cast<BoxCollider*>(c)->WorldBox();
+      l.centre = l.box.centre;
+      l.reach = l.box.halfExtents.magnitude();
+    }
     if (c->isTrigger) triggers_.push_back(live_.size());
     live_.push_back(l);
   }
@@ -226,6 +255,8 @@ void PhysicsWorld::FixedStep() {
     for (size_t j = 0; j < live_.size(); ++j) {
       const Live& o = live_[j];
       if (j == ti || (o.collider->isTrigger && j < ti)) continue;  // trigger pairs once
+      float reach = t.reach + o.reach;
+      if ((t.centre - o.centre).sqrMagnitude() > reach * reach) continue;
       if (&o.collider->gameObject() == &t.collider->gameObject()) continue;
       bool hit = t.isSphere ? (o.isSphere ? Overlaps(t.sphere, o.sphere) : Overlaps(t.sphere, o.box))
                             : (o.isSphere ? Overlaps(t.box, o.sphere) : Overlaps(t.box, o.box));
@@ -248,6 +279,7 @@ void PhysicsWorld::FixedStep() {
   pairs_.swap(found_);
 
   for (const Event& e : events_) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
+  for (const Live& l : live_) l.collider->liveIndex_ = -1;
 }
 
 // ---- current Runtime ----

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -84,6 +85,11 @@ class PhysicsWorld {
     bool isSphere;
     Sphere sphere;
     Box box;
+    Vector3 centre;  // of a sphere bounding the shape, for a cheap first test
+    float reach;
+    // The object's listeners, looked up once per step when first needed.
+    int firstListener = 0;
+    int listenerCount = -1;
   };
 
   explicit PhysicsWorld(engine::Runtime& runtime);
@@ -91,7 +97,8 @@ class PhysicsWorld {
   void Remove(Collider& collider);
   void Disabled(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
-  static void Notify(Collider& self, Collider& other, EventKind kind);
+  void Notify(Collider& self, Collider& other, EventKind kind);
+  static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
   template <class Test>
   int Overlap(int layerMask, std::span<Collider*> results, Test&& test) const;
@@ -108,6 +115,7 @@ class PhysicsWorld {
   std::vector<Pair> found_;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;
+  std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
 };
 
 // The same queries on the current Runtime's world (nothing when there is no

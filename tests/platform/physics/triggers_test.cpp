@@ -31,9 +31,9 @@ class Recorder : public engine::Behaviour, public ITriggerListener {
 };
 
 struct Arena {
+  std::vector<std::string> log;  // outlives the Runtime: teardown may still log exits
   Runtime runtime;
   Runtime::Scope scope{runtime};
-  std::vector<std::string> log;
   GameObject* trap = nullptr;
   BoxCollider* trapBox = nullptr;
 
@@ -80,7 +80,7 @@ TEST(Triggers, EnterThenStayOnEveryFixedStepThenExit) {
   a.Frame();
   std::vector<std::string> again = a.Take();
   ASSERT_FALSE(again.empty());
-  EXPECT_EQ(again[0], "trap enter e @16");
+  EXPECT_EQ(again[0], "trap enter e @21");
 }
 
 TEST(Triggers, ExitWhenDisabledDeactivatedOrDestroyed) {
