@@ -228,6 +228,35 @@ TEST(AnimatorCore, TransitionsByParametersAndExitTime) {
   EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
 }
 
+TEST(AnimatorCore, LoopingExitTimeIsCheckedAtEachCrossing) {
+  auto c = AnimatorController::FromJsonText(R"({
+    "parameters": [ {"name": "Done", "type": "bool"} ],
+    "layers": [ {"name": "Base Layer", "defaultState": "Walk",
+      "states": [ {"name": "Walk", "length": 1, "loop": true}, {"name": "Stop", "length": 1} ],
+      "transitions": [ {"from": "Walk", "to": "Stop", "exitTime": 0.5, "offset": 0.25,
+                        "conditions": [ {"parameter": "Done", "mode": "if"} ]} ] },
+      {"name": "Upper", "states": [ {"name": "Wave", "length": 1, "loop": true} ]} ] })");
+  ASSERT_TRUE(c.ok()) << c.error().message;
+  AnimatorCore a(c.value());
+  a.Advance(0.75f);  // crossed 0.5 with Done false: stays
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Walk"));
+  a.SetBool("Done", true);
+  a.Advance(0.5f);  // 1.25: before the next crossing
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Walk"));
+  a.Advance(0.5f);  // crosses 1.5 at 0.25 s into the step; 0.25 s left run in Stop from 0.25
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Stop"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.5f);
+
+  // Layer -1 finds the first layer that has the state; the other layers run on.
+  EXPECT_EQ(a.layerCount(), 2);
+  EXPECT_EQ(a.GetLayerIndex("Upper"), 1);
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(1).normalizedTime, 1.75f);
+  EXPECT_TRUE(a.Play("Wave", -1, 0.5f));
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Stop"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(1).normalizedTime, 0.5f);
+  EXPECT_TRUE(a.GetCurrentStateInfo(1).IsName("Upper.Wave"));
+}
+
 TEST(AnimatorCore, ListenerMayPlayAndRemoveDuringDelivery) {
   AnimatorCore a(OneState(1, true, 1, {0.25f, 0.5f}));
   int calls = 0;
