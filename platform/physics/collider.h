@@ -48,7 +48,7 @@ class Collider : public engine::Behaviour {
   ColliderShape shape() const { return shape_; }
   bool isTrigger = false;
   // In the object's local space.
-  Vector3 center;
+  Vector3 centre;
 
   // Whether it takes part now: enabled, awake and its object active.
   bool IsLive() const;

@@ -55,14 +55,14 @@ Sphere SphereCollider::WorldSphere() const {
   const engine::Transform& t = transform();
   Vector3 s = t.lossyScale();
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  return {t.TransformPoint(center), std::fabs(radius) * k};
+  return {t.TransformPoint(centre), std::fabs(radius) * k};
 }
 
 Box BoxCollider::WorldBox() const {
   const engine::Transform& t = transform();
   Vector3 s = t.lossyScale();
   Vector3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
-  return {t.TransformPoint(center), half, t.rotation()};
+  return {t.TransformPoint(centre), half, t.rotation()};
 }
 
 // ---- world life ----

@@ -98,7 +98,7 @@ TEST(Queries, BoxQueryRotationAndColliderScale) {
   trap->layer = 3;
   trap->transform().SetPosition({5, 0, 0});
   auto* box = trap->AddComponent<BoxCollider>();
-  box->center = {0, 0, 1};
+  box->centre = {0, 0, 1};
   EXPECT_EQ(OverlapSphere({5, 0, 2.3f}, 0.1f, 1 << 3, buf), 0);
   trap->transform().SetLocalScale({2, 2, 2});  // box now spans z 1..3
   EXPECT_EQ(OverlapSphere({5, 0, 2.3f}, 0.1f, 1 << 3, buf), 1);
