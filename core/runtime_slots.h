@@ -53,3 +53,33 @@ struct RuntimeSlot {
 RuntimeSlot& GetRuntimeSlot(const platform::engine::Runtime& runtime, int category, std::type_index type);
 
 }  // namespace core
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+
+namespace core {
+
+namespace detail {
+inline constexpr int kStateSlots = 4;
+template <class State>
+class RuntimeStateHolder : public platform::engine::Component {
+ public:
+  State state;
+};
+}  // namespace detail
+
+// Per-Runtime state of a static service (made on first use, on a hidden
+// object kept across scene loads, so it dies with its Runtime). Main thread.
+template <class State>
+State& GetRuntimeState(platform::engine::Runtime& runtime) {
+  using Holder = detail::RuntimeStateHolder<State>;
+  RuntimeSlot& slot = GetRuntimeSlot(runtime, detail::kStateSlots, std::type_index(typeid(State)));
+  if (auto* held = static_cast<Holder*>(slot.get())) return held->state;
+  auto* object = runtime.CreateGameObject("[runtime state]");
+  platform::engine::Object::DontDestroyOnLoad(object);
+  auto* holder = object->AddComponent<Holder>();
+  slot.SetOwned(holder, holder);
+  return holder->state;
+}
+
+}  // namespace core

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/localization_records.h"
+
 namespace core {
 
 // One player level's reward on the experience road.
@@ -53,6 +55,8 @@ class ContentServices {
   virtual std::vector<UserLevelReward>& ExperienceRewards() = 0;
   // Trophy-road level -> its record.
   virtual std::map<int32_t, TrophyLevel>& TrophyLevels() = 0;
+  // Every localization record (ResourceManager.LocalizationMainSO).
+  virtual const LocalizationMainSO& GetLocalizationMainSO() const = 0;
 };
 
 class ShopServices {

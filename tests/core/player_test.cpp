@@ -147,6 +147,8 @@ struct FakeContent : ContentServices {
   int32_t GetHeroRarityLevel(const std::string& id) const override { return GetUnitRarityLevel(id); }
   std::vector<UserLevelReward>& ExperienceRewards() override { return rewards; }
   std::map<int32_t, TrophyLevel>& TrophyLevels() override { return trophies; }
+  LocalizationMainSO localization;
+  const LocalizationMainSO& GetLocalizationMainSO() const override { return localization; }
 };
 
 TEST_F(PlayerTest, LevelNeverDropsAndExperiencePerUpgrade) {

@@ -1,0 +1,183 @@
+#include "core/lobby/bot_sections.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/base/json.h"
+
+namespace core::lobby {
+namespace {
+
+using Json = nlohmann::json;
+namespace pj = platform::json;
+
+// Collects the problems of one record; the record is kept only when none.
+struct RecordReader {
+  const Json& obj;
+  std::string path;
+  std::vector<platform::Error>& errors;
+  bool failed = false;
+
+  void Report(const std::string& key, const std::string& what) {
+    errors.push_back(platform::Error{kBotSectionError, path + (key.empty() ? "" : "." + key) + ": " + what});
+    failed = true;
+  }
+
+  // Absent or null keeps `out`; the wrong kind fails the record.
+  template <class T>
+  void Optional(const char* key, T& out) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return;
+    auto r = pj::As<T>(*it, key);
+    if (!r.ok()) {
+      Report(key, r.error().message);
+      return;
+    }
+    out = r.value();
+  }
+};
+
+int32_t OrLowest(int32_t v) { return v == 0 ? std::numeric_limits<int32_t>::min() : v; }
+int32_t OrHighest(int32_t v) { return v == 0 ? std::numeric_limits<int32_t>::max() : v; }
+
+bool ReadElement(RecordReader& r, const Json& e, const std::string& key, BotDeckElement& out) {
+  if (!e.is_object()) {
+    r.Report(key, "not an object");
+    return false;
+  }
+  RecordReader inner{e, r.path + "." + key, r.errors};
+  inner.Optional("id", out.id);
+  inner.Optional("level", out.rankLevel);
+  if (inner.failed) r.failed = true;
+  return !inner.failed;
+}
+
+enum class List { BotDecks, GameModeDecks };
+
+std::optional<BotDeckSO> ReadDeck(const Json& e, const std::string& path, List list, BotDeckReader reader,
+                                  std::vector<platform::Error>& errors) {
+  if (!e.is_object()) {
+    errors.push_back(platform::Error{kBotSectionError, path + ": not an object"});
+    return std::nullopt;
+  }
+  RecordReader r{e, path, errors};
+  BotDeckSO d;
+  r.Optional("name", d.name);
+  r.Optional("is_pvp", d.pvpDeck);
+  int32_t level = 0;
+  r.Optional("bot_level", level);
+  if (level < static_cast<int32_t>(BotDifficulty::VeryBeginner) || level > static_cast<int32_t>(BotDifficulty::Uber))
+    r.Report("bot_level", "not a bot difficulty (" + std::to_string(level) + ")");
+  d.botDifficulty = static_cast<BotDifficulty>(level);
+  r.Optional("hero_cooldown_reduction", d.heroCooldownReduction);
+  float minAction = 3, maxAction = 5;
+  r.Optional("min_action_time", minAction);
+  r.Optional("max_action_time", maxAction);
+  d.minActionTime = minAction;
+  d.maxActionTime = std::max(minAction, maxAction);
+
+  if (list == List::BotDecks) {
+    int32_t minTrophy = 0, maxTrophy = 0;
+    r.Optional("min_trophy", minTrophy);
+    r.Optional("max_trophy", maxTrophy);
+    d.minTrophy = OrLowest(minTrophy);
+    d.maxTrophy = OrHighest(maxTrophy);
+    r.Optional("used_in_leaderbots", d.isLeaderBotDeck);
+  } else {
+    int32_t minWin = 0, maxWin = 0;
+    r.Optional("min_win", minWin);
+    r.Optional("max_win", maxWin);
+    if (reader == BotDeckReader::Phone) {
+      d.minWin = OrLowest(minWin);
+      d.maxWin = OrHighest(maxWin);
+    } else {
+      d.minWin = minWin;
+      d.maxWin = maxWin;
+      int32_t eventType = 0;
+      r.Optional("event_type", eventType);
+      if (eventType == 0) eventType = static_cast<int32_t>(DeckEventType::Challenge);
+      if (eventType != static_cast<int32_t>(DeckEventType::Challenge) &&
+          eventType != static_cast<int32_t>(DeckEventType::RandomKravo))
+        r.Report("event_type", "not an event deck kind (" + std::to_string(eventType) + ")");
+      d.eventType = static_cast<DeckEventType>(eventType);
+    }
+  }
+
+  auto hero = e.find("hero");
+  if (hero == e.end() || hero->is_null()) r.Report("hero", "missing");
+  else ReadElement(r, *hero, "hero", d.hero);
+
+  auto units = e.find("units");
+  if (units == e.end() || !units->is_array()) {
+    r.Report("units", "missing or not an array");
+  } else if (units->size() < d.units.size()) {
+    r.Report("units", "holds " + std::to_string(units->size()) + " cards; a deck needs 5");
+  } else {
+    for (size_t k = 0; k < d.units.size(); ++k)
+      ReadElement(r, (*units)[k], "units[" + std::to_string(k) + "]", d.units[k]);
+  }
+  if (r.failed) return std::nullopt;
+  return d;
+}
+
+void ReadDecks(const Json& document, const char* key, List list, BotDeckReader reader,
+               std::vector<BotDeckSO>& out, std::vector<platform::Error>& errors) {
+  auto it = document.find(key);
+  if (it == document.end() || it->is_null()) return;
+  if (!it->is_array()) {
+    errors.push_back(platform::Error{kBotSectionError, std::string(key) + ": not an array"});
+    return;
+  }
+  for (size_t i = 0; i < it->size(); ++i) {
+    auto deck = ReadDeck((*it)[i], std::string(key) + "[" + std::to_string(i) + "]", list, reader, errors);
+    if (deck) out.push_back(std::move(*deck));
+  }
+}
+
+void ReadConditions(const Json& document, std::vector<LeaderBotMatchingCondition>& out,
+                    std::vector<platform::Error>& errors) {
+  const char* key = "leaderbot_system_config";
+  auto it = document.find(key);
+  if (it == document.end() || it->is_null()) return;
+  if (!it->is_object()) {
+    errors.push_back(platform::Error{kBotSectionError, std::string(key) + ": not an object"});
+    return;
+  }
+  auto conditions = it->find("conditions");
+  if (conditions == it->end() || conditions->is_null()) return;
+  if (!conditions->is_array()) {
+    errors.push_back(platform::Error{kBotSectionError, std::string(key) + ".conditions: not an array"});
+    return;
+  }
+  for (size_t i = 0; i < conditions->size(); ++i) {
+    const Json& c = (*conditions)[i];
+    const std::string path = std::string(key) + ".conditions[" + std::to_string(i) + "]";
+    if (!c.is_object()) {
+      errors.push_back(platform::Error{kBotSectionError, path + ": not an object"});
+      continue;
+    }
+    RecordReader r{c, path, errors};
+    LeaderBotMatchingCondition cond;
+    r.Optional("win_rate", cond.WinRate);
+    r.Optional("trophy", cond.Trophy);
+    r.Optional("win_streak", cond.WinStreak);
+    r.Optional("probability", cond.Probability);
+    if (!r.failed) out.push_back(cond);
+  }
+}
+
+}  // namespace
+
+BotSections BotSections::Read(const nlohmann::json& document, BotDeckReader reader) {
+  BotSections s;
+  if (!document.is_object()) {
+    s.errors.push_back(platform::Error{kBotSectionError, "document: not an object"});
+    return s;
+  }
+  ReadDecks(document, "bot_decks", List::BotDecks, reader, s.BotDecks, s.errors);
+  ReadDecks(document, "game_mode_decks", List::GameModeDecks, reader, s.GameModeBotDecks, s.errors);
+  ReadConditions(document, s.leaderBotMatchingConditions, s.errors);
+  return s;
+}
+
+}  // namespace core::lobby
