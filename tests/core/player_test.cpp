@@ -17,6 +17,8 @@
 #include "core/user.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
+#include "core/managers.h"
+#include "tests/support/core/doubles.h"
 
 namespace core {
 namespace {
@@ -236,6 +238,70 @@ TEST_F(PlayerTest, DeviceIdSurvivesClearedSettings) {
   EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 7);
   EXPECT_EQ(all.substr(0, 9), "BASE_OS: ");
   EXPECT_EQ(all.back(), ' ');  // last line "SECURITY_PATCH: " with no value and no line feed
+}
+
+TEST_F(PlayerTest, MenuBindingCountsUnseenPromotionsOnce) {
+  auto shell = std::make_shared<testing::RecordingMenuShell>();
+  auto ads = std::make_shared<testing::RecordingAds>();
+  auto cards = std::make_shared<testing::RecordingCardCollection>();
+  Service<MainMenuShellServices>::Provide(*runtime, shell);
+  Service<AdsServices>::Provide(*runtime, ads);
+  Service<CardCollectionServices>::Provide(*runtime, cards);
+  testing::RecordingShop shop;
+  testing::FakePromotions promotions;
+  testing::RecordingSeasonPass pass;
+  testing::RecordingMenuFeatures features;
+  promotions.ids = {"p1", "p2", "p3"};
+  promotions.savedToPrefs = {"p1", "p2"};
+  auto* hub = Make<ManagerReferenceHub>();
+  EXPECT_EQ(ManagerReferenceHub::Instance(), hub);
+  hub->ShopManager.Set(&shop);
+  hub->PromotionManager.Set(&promotions);
+  hub->SeasonPassManager.Set(&pass);
+  hub->BeginnerQuestManager.Set(&features);
+  hub->NewsManager.Set(&features);
+  hub->MailManager.Set(&features);
+  hub->KnowledgeManager.Set(&features);
+
+  auto* user = Make<User>();
+  user->seenPromotions = {"p2"};
+  user->isPremium = true;
+  user->SetMainMenuDependencies(*hub);
+  EXPECT_EQ(user->seenPromotions, (std::vector<std::string>{"p2", "p1"}));  // p2 not added twice
+  EXPECT_EQ(shell->shopRedNotifCount, 1);                                    // only p3 is unseen
+  EXPECT_EQ(shell->badge, 1);
+  EXPECT_EQ(shell->Count("ActivateShopBadgeToolTip on"), 1u);
+  EXPECT_EQ(shop.Count("DeactivateSeasonPassButton"), 1u);
+  EXPECT_EQ(ads->Count("SetAdNotLoadedPopup"), 1u);
+  EXPECT_EQ(cards->calls.back(), "EvaluateCareerCardQuest");
+  EXPECT_EQ(pass.calls, (std::vector<std::string>{"SetUserIsPremium true", "InitializeSeasonPassData 0"}));
+  EXPECT_EQ(features.calls.front(), "BeginnerQuest.Initialize");
+  user->SetSeasonPassToken(12);
+  EXPECT_EQ(pass.tokens, 12);
+
+  // The lock keeps the parse's value; a non-premium player keeps the offer.
+  user->SetUserPremium(false);
+  EXPECT_FALSE(user->isPremium);
+  EXPECT_EQ(shop.Count("DeactivateSeasonPassButton"), 1u);
+}
+
+TEST_F(PlayerTest, ExperienceGainIsReportedEvenWhenZero) {
+  auto analytics = std::make_shared<testing::RecordingAnalytics>();
+  auto quests = std::make_shared<testing::RecordingQuests>();
+  Service<AnalyticsServices>::Provide(*runtime, analytics);
+  Service<QuestServices>::Provide(*runtime, quests);
+  auto* user = Make<User>();
+  user->ExperienceRequirements = {{1, 0, 9}, {2, 10, 99}};
+  user->Level = 1;
+  user->GainExperience(13);
+  user->GainExperience(5);  // 25 -> level 2
+  ASSERT_EQ(analytics->events.size(), 3u);
+  EXPECT_EQ(analytics->events[0].name, "experience_gained");
+  EXPECT_EQ(analytics->events[0].properties["amount"], 0);
+  EXPECT_EQ(analytics->events[2].name, "level_up");
+  EXPECT_EQ(analytics->events[2].properties["new_level"], 2);
+  EXPECT_EQ(quests->EarnedExpCount, 25);
+  EXPECT_EQ(quests->Count("InvokeQuestChangeEvent GainExp"), 2u);
 }
 
 }  // namespace
