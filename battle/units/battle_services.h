@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -44,6 +45,20 @@ struct ArenaModifierState {
   float Value(const std::string& key) const {
     auto it = modifierValues.find(key);
     return it == modifierValues.end() ? 0.0f : it->second;
+  }
+};
+
+// The live faction skill of the match (PvP or co-op values already chosen).
+struct FactionSkillState {
+  bool active = false;
+  core::FactionSkillType type = core::FactionSkillType::Routine;
+  float firstValue = 0;
+  int pickedFactionId = -1;
+  std::function<int(int unitIndex)> factionOfKind;  // faction id of a kind's card
+
+  bool Is(core::FactionSkillType t) const { return active && type == t; }
+  bool BelongsToFaction(int unitIndex) const {
+    return factionOfKind && pickedFactionId >= 0 && factionOfKind(unitIndex) == pickedFactionId;
   }
 };
 
@@ -98,6 +113,10 @@ class MatchServices {
   // Seconds a unit kind stood on the board, for the match statistics.
   virtual void CalculateTimerValue(int unitIndex, double activeSeconds, int userIndex,
                                    int mergeLevel, int powerUpLevel) {}
+  virtual const FactionSkillState& FactionSkill() const {
+    static const FactionSkillState none;
+    return none;
+  }
   // The relog path after a deck look-up miss (a desynchronised client).
   virtual void ShowPopupAndRelog() {}
 };

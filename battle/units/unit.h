@@ -150,6 +150,8 @@ class Unit : public platform::engine::Behaviour {
   bool switcheroShield = false;
   int SpecialValue = 0;
   UnitModel model;
+  // Speed percentage added by on-summon buffs (the Joker's), in percent.
+  float SpeedBuff = 0;
 
   bool IsAnimatorPaused = false;
   bool IsHacked = false;

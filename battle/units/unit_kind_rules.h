@@ -1,0 +1,65 @@
+// The per-kind rules the unit manager's dispatch calls after board changes
+// (neighbour and row kinds, merge variants, summon and merge hooks, timed
+// kinds). The dispatch fixes which rule runs on which change and in which
+// order; the rules themselves belong to the ability layer. Every method has
+// a do-nothing default.
+#pragma once
+
+#include <map>
+
+namespace battle::units {
+
+class Unit;
+class UnitManager;
+struct SpecialUnit;
+
+class UnitKindRules {
+ public:
+  virtual ~UnitKindRules() = default;
+
+  // Per-unit pass (after the merge-level sums): the unit's own kind rules and
+  // its aura.
+  virtual void ProcessUnitRules(UnitManager& manager, Unit& unit) {}
+  // Deck-wide pass, each only when its kind is in the deck (and, for the
+  // first three, in one of the change records).
+  virtual void Gnomies(UnitManager& manager) {}
+  virtual void SevenDwarves(UnitManager& manager) {}
+  virtual void Blackjack(UnitManager& manager) {}
+  virtual void Cyborc(UnitManager& manager, const SpecialUnit& change) {}
+  virtual void Seer(UnitManager& manager) {}
+  virtual void Hermit(UnitManager& manager) {}
+  virtual void VoodooSecondAbility(UnitManager& manager) {}
+  // Single-unit rule (the Ranked Officer's attack by level).
+  virtual void RankedOfficer(UnitManager& manager, Unit& unit) {}
+  // On-summon effects of a kind, with the faction mana kept for the Maniac.
+  virtual void OnSummonEffect(UnitManager& manager, Unit& unit, int additionalMana) {}
+  // Last words of a unit leaving by merge or demotion.
+  virtual void OnDestroyEffect(UnitManager& manager, Unit& unit) {}
+  // Removes the aura of an aura kind before it changes or leaves.
+  virtual void RemoveAura(UnitManager& manager, Unit& unit) {}
+  // Client-only rule after a replayed change (the Transformer's).
+  virtual void TransformerClient(UnitManager& manager, Unit& unit) {}
+  // On-summon slot buffs of a unit that arrived (slot effects under it).
+  virtual void OnSummonSlotBuffs(UnitManager& manager, Unit& unit) {}
+
+  // Merge variants; each destroys the dragged unit and changes the target.
+  virtual void MentorAction(UnitManager& manager, Unit& dragged, Unit& target) {}
+  virtual void TransformerAction(UnitManager& manager, Unit& dragged, Unit& target) {}
+  virtual void CopyPasteAction(UnitManager& manager, Unit& dragged, Unit& target) {}
+  virtual void NurseAction(UnitManager& manager, Unit& dragged, Unit& target) {}
+  // The merge rule of the dragged unit's kind; returns the skill-cooldown
+  // reduction it grants.
+  virtual float ProcessMerger(UnitManager& manager, Unit& dragged, float reduction) {
+    return reduction;
+  }
+  // The merge hooks of a player's merge, in their fixed order, with `k` the
+  // unit whose kind decides them; may add summon buffs (kind -> value).
+  virtual void MergeHooks(UnitManager& manager, Unit& target, Unit& dragged, Unit& k,
+                          std::map<int, float>& summonBuffs) {}
+  // The Mana Mama hook with the faction mana of the merge.
+  virtual void ManaBalloon(UnitManager& manager, Unit& target, Unit& dragged, int factionMana) {}
+  // Result level of a Triple Seven merge (3, or 0 when both are lost).
+  virtual int TripleSevenResult(UnitManager& manager, Unit& target, Unit& dragged) { return 3; }
+};
+
+}  // namespace battle::units

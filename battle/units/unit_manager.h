@@ -1,0 +1,204 @@
+// One player's unit logic in a match: the battle deck of five cards, the next
+// unit, summoning (server draw and client replay), kind changes, destroying,
+// merging, in-match power-up and the per-kind dispatch that runs 0.1 s after
+// every board change. Two per match scene: the one with `isUser` owns the
+// board of player index 0. The server decides every change; clients replay
+// them from the synchronised records without drawing or paying.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "battle/units/battle_services.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_kind_rules.h"
+#include "core/event.h"
+#include "platform/tween/tween.h"
+
+namespace battle::units {
+
+// One card of a battle deck.
+struct BattleDeckElement {
+  int index = -1;  // the card's UnitName
+  std::string id;
+  int rankLevel = 1;     // card level in the player's collection
+  int powerUpLevel = 1;  // in-match power-up level, 1..5
+};
+
+// One board change handed to the dispatch.
+struct SpecialUnit {
+  Unit* unit = nullptr;
+  int newIndex = -1;
+  int oldIndex = -1;
+  std::shared_ptr<Aura> oldAura;
+  bool isSwitch = false;
+};
+
+// Where fresh models come from: a new model of a kind (co-op variant in
+// co-op matches), with ability objects of its own.
+using UnitModelSource = std::function<UnitModel(int unitIndex, bool isCoop)>;
+
+class UnitManager {
+ public:
+  // `units`: the board's 15 unit objects in slot order. The context, rules
+  // and model source must outlive the manager.
+  UnitManager(bool isUser, std::span<Unit* const> units, const BoardContext& context,
+              UnitModelSource models, UnitKindRules* rules = nullptr);
+  ~UnitManager();
+  UnitManager(const UnitManager&) = delete;
+  UnitManager& operator=(const UnitManager&) = delete;
+
+  bool isUser() const { return isUser_; }
+  int userIndex() const { return userIndex_; }
+  int opponentIndex() const { return opponentIndex_; }
+  Board& board() { return board_; }
+  const BoardContext& context() const { return context_; }
+  std::span<Unit* const> units() const { return units_; }
+
+  // Deck.
+  // Once per match; later calls do nothing.
+  void SetBattleDeck(const std::array<BattleDeckElement, 5>& deck);
+  void SetBattleHero(const BattleDeckElement& hero) { battleHero = hero; }
+  const std::array<BattleDeckElement, 5>& BattleDeck() const { return battleDeck; }
+  UnitModel GetUnitModelByIndex(int unitIndex) const;
+  int GetUnitRank(int unitIndex) const;
+  // A kind missing from the deck logs the critical error, starts the relog
+  // path and answers with the first card (deck slot 0).
+  const BattleDeckElement& GetBattleDeckElementByUnitIndex(int unitIndex) const;
+  int GetDeckIndexByUnitIndex(int unitIndex) const;
+  int NextUnitBattleDeckIndex() const { return nextUnitBattleDeckIndex; }
+
+  // Summoning (server).
+  void SetNextUnitIndex(bool forcedNewRandom);
+  // One summon: {x, y, kind of the next unit}; nothing before the first
+  // next-unit draw or on a full board. A destroyed summon spends its spot draw
+  // and shows the indicator for 1.1 s.
+  std::optional<std::array<int, 3>> GenerateUnit(bool isUserNextUnit, bool isHeroSummon,
+                                                  bool isSummonDestroyed);
+  void GenerateRandomUnit(Unit& unit, int mergeLevel, bool isUserNextUnit,
+                          bool mustBeDifferentUnit, core::UnitAction action,
+                          int desiredUnitDeckIndex, bool isForcedSummon,
+                          const std::map<int, float>* summonBuffs);
+  void GenerateUnitWithMergeLevel(int mergeLevel);
+  // Client replays; they draw nothing and give no mana.
+  void ClientSummonOnSpecificCoord(int x, int y, int modelIndex, int mergeLevel,
+                                   core::UnitAction action);
+  void ClientProcessNewUnit(Unit& unit, int newUnitIndex, int mergeLevel, core::UnitAction action,
+                            bool hasAnyBuff, bool hasAnyEffect);
+  void ChangeUnit(Unit& unit, int unitIndex, int mergeLevel);
+  void DestroyUnit(Unit& unit);
+  void DestroyUnitOnNetwork(int x, int y);
+  bool IsBoardFull() const { return board_.IsBoardFull(); }
+
+  // Merging.
+  // A merge command by coordinates (from the network): refused unless both
+  // slots are on the board, different, and hold active units.
+  bool MergeUnits(int mergeFromX, int mergeFromY, int mergeToX, int mergeToY, bool isForceMerge);
+  // True when a rule ran (the merge counted).
+  bool MergeUnits(Unit& draggedUnit, Unit& mergingTarget, bool isForceMerge);
+  bool ProcessMerge(Unit& draggedUnit, Unit& mergingTarget);
+  void ProcessForceMerge(Unit& draggedUnit, Unit& mergingTarget);
+  void MergeAction(Unit& draggedUnit, Unit& mergingTarget, float skillCooldownReduction,
+                   bool isOnlyTargetJoker);
+  int CalculateSameFactionMerge(Unit& mergingTarget, Unit& draggedUnit, bool isForceMerge);
+  void SwitchAction(Unit& draggedUnit, Unit& mergingTarget);
+  // Raises or sets a unit's level in place; levels outside 1..6 do nothing.
+  void SetUnitMergelevelFunctions(Unit& unit, int newMergeLevel, bool isMentored);
+  // Lowers a unit's level; true when the unit was destroyed.
+  bool DemoteSpecificUnit(Unit& unitToDemote, int demoteAmount);
+  void UpdateTotalUnitMergeLevels();
+  int GetTotalMergeCount() const;
+  const std::array<int, 5>& TotalUnitMergeLevels() const { return totalUnitMergeLevels; }
+
+  // Power-up.
+  bool CanUpgrade(int battleDeckIndex) const;
+  int UpgradeCost(int battleDeckIndex) const;
+  // The price under the discount modifier: cost * (100 - percentage) / 100.
+  static int DiscountedCost(int cost, float percentage);
+  int IncreasePowerUpLevel(int battleDeckIndex);
+  bool CanReduce(int battleDeckIndex) const;
+  int ReducePowerUpLevel(int battleDeckIndex);
+  int ReturnUpgradeLevel(int battleDeckIndex) const;
+  int UpgradeUnit(int battleDeckIndex);
+  void ReconnectionSetPowerUpLevels(std::span<const int> levels);
+  bool unitUpgradeHappened = false;
+
+  // Dispatch.
+  void ProcessSpecialUnitsAndApplyAuras(Unit& unit);
+  void ProcessSpecialUnits(const SpecialUnit& r1, const SpecialUnit* r2);
+  void ProcessSingleSpecialUnit(Unit& unit);
+  void ProcessOnSummonEffectUnits(Unit& summonedUnit, int additionalMana);
+  void ProcessOnSummonBuffEffects(Unit& summonedUnit, const std::map<int, float>* summonBuffs);
+  void ProcessOnDestroyEffectUnits(Unit& destroyedUnit);
+  void ProcessAuraRemoval(Unit& unit);
+  bool isFirstAwakenActive(const UnitModel& model) const;
+  bool isSecondAwakenActive(const UnitModel& model) const;
+  static bool CheckIndexesAny(const SpecialUnit& r1, const SpecialUnit* r2, int processUnitIndex);
+
+  // Match-state hooks.
+  void SetIsPlaying(bool playing);
+  bool IsPlaying() const { return isPlaying; }
+  void ReconnectionClear();
+  void GameEndClear();
+  void ReconnectionSetSlotBuffs(int buffType, std::span<const int> slotIndexes);
+
+  // Events (isUser is this manager's flag).
+  core::Event<> MergeHappened;
+  core::Event<bool, float> MergeHappenedForUser;
+  core::Event<bool> MergeForNinja;
+  core::Event<Unit&, bool> ArtilleryStrikeEvent, SnowballEvent, ValentinesEvent;
+  core::Event<bool, Unit&> RemoveClockEvent;
+  core::Event<const Awakening&, bool, int> InitCurseAction;
+  // The mana-blocker throw of a merge on a mana-blocking slot.
+  core::Event<Unit&> ManaBlockerThrowEvent;
+
+  // In-deck flags.
+  bool isNinjaInDeck = false, isSlayerInDeck = false, isGnomiesInDeck = false,
+       isCyborcInDeck = false, isDwarvesInDeck = false, isToxinInDeck = false,
+       isRageInDeck = false, isSeerInDeck = false, isHermitInDeck = false,
+       isVoodooIndeck = false, isTotemInDeck = false, isBountyHunterInDeck = false,
+       isBlackjackInDeck = false;
+  std::vector<int> gnomiesConnectionAmount;  // 15 entries once the deck holds Gnomies
+
+ private:
+  bool ServerOnly(const char* what) const;
+  bool ClientOnly(const char* what) const;
+  // Runs `fn` 0.1 s later, on scaled time or ignoring the time scale.
+  void Later(float seconds, bool unscaled, std::function<void()> fn);
+  UnitKindRules& Rules() const;
+  void RemoveDebuffsAndReset(Unit& unit);
+  void MergeElseAction(Unit& mergingTarget, Unit& draggedUnit, bool isOnlyTargetJoker,
+                       bool isForceMerge);
+  void MergeNewUnitAndClearBuffsAndEffectsAndProcess(Unit& mergingTarget, int mergeLevel,
+                                                     bool isForceMerge,
+                                                     const std::map<int, float>& summonBuffs);
+  void ShowIndicatorFor(void (UnitNetwork::*rpc)(int, int, bool), int towerIndex, float seconds);
+  SpecialUnit MakeRecord(Unit& unit, int newIndex, int oldIndex) const;
+  void LevelChangeAfter(Unit& unit);
+  void ReportMissingKind(int unitIndex, const char* what) const;
+  std::vector<platform::tween::Tween> pending_;
+
+  bool isUser_;
+  int userIndex_;
+  int opponentIndex_;
+  std::array<Unit*, 15> units_{};
+  const BoardContext& context_;
+  UnitModelSource models_;
+  UnitKindRules* rules_;
+  Board board_;
+  bool initialized = false;
+  bool isPlaying = false;
+  std::array<BattleDeckElement, 5> battleDeck{};
+  BattleDeckElement battleHero;
+  int nextUnitBattleDeckIndex = -1;
+  std::array<int, 5> totalUnitMergeLevels{};
+};
+
+}  // namespace battle::units

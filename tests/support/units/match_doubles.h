@@ -1,0 +1,70 @@
+// Recording doubles of the match manager, the board networking and the
+// per-kind rules, for unit-manager tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "battle/units/battle_services.h"
+#include "battle/units/unit_kind_rules.h"
+
+namespace battle::units::testing {
+
+class FakeMatch : public MatchServices {
+ public:
+  int UpdateMana(int manaChange, int userIndex) override {
+    manaCalls.push_back({manaChange, userIndex});
+    return manaChange;
+  }
+  const ArenaModifierState& CurrentModifier() const override { return modifier; }
+  int GameModeEventModifier() const override { return gameMode; }
+  bool IsCoop() const override { return coop; }
+  const FactionSkillState& FactionSkill() const override { return faction; }
+  void CountQuestMerge() override { ++questMerges; }
+  void ShowPopupAndRelog() override { ++relogs; }
+
+  struct Mana { int change, user; };
+  std::vector<Mana> manaCalls;
+  ArenaModifierState modifier;
+  FactionSkillState faction;
+  int gameMode = 0;
+  bool coop = false;
+  int questMerges = 0;
+  int relogs = 0;
+};
+
+class RecordingNetwork : public UnitNetwork {
+ public:
+  void SetNewUnitOnBoard(int p, int x, int y, int kind, int level, core::UnitAction action, bool,
+                         bool, bool, bool) override {
+    log.push_back("set " + std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y) +
+                  " kind " + std::to_string(kind) + " level " + std::to_string(level));
+  }
+  void RemoveUnitFromBoard(int p, int x, int y, bool) override {
+    log.push_back("remove " + std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y));
+  }
+  void RpcSummonDestroyEffect(int p, int t, bool a) override { Note("summonDestroy", t, a); }
+  void RpcMergeFailEffect(int p, int t, bool a) override { Note("mergeFail", t, a); }
+  void RpcMergeRankBoostEffect(int p, int t, bool a) override { Note("rankBoost", t, a); }
+  void Note(const char* what, int tower, bool active) {
+    log.push_back(std::string(what) + " " + std::to_string(tower) + (active ? " on" : " off"));
+  }
+  std::vector<std::string> log;
+};
+
+// Records every rule call of the dispatch, by name.
+class RuleSpy : public UnitKindRules {
+ public:
+  void ProcessUnitRules(UnitManager&, Unit&) override { calls.push_back("unit"); }
+  void Gnomies(UnitManager&) override { calls.push_back("gnomies"); }
+  void SevenDwarves(UnitManager&) override { calls.push_back("dwarves"); }
+  void Blackjack(UnitManager&) override { calls.push_back("blackjack"); }
+  void Seer(UnitManager&) override { calls.push_back("seer"); }
+  void Hermit(UnitManager&) override { calls.push_back("hermit"); }
+  void MergeHooks(UnitManager&, Unit&, Unit&, Unit&, std::map<int, float>&) override {
+    calls.push_back("hooks");
+  }
+  std::vector<std::string> calls;
+};
+
+}  // namespace battle::units::testing
