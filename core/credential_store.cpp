@@ -1,23 +1,26 @@
 #include "core/credential_store.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
+
+#include "core/runtime_slots.h"
 
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 
 namespace core {
 
+namespace {
+struct Secrets {
+  std::unique_ptr<platform::SettingsStore> store;
+};
+}  // namespace
+
 platform::SettingsStore& CredentialStore::For(platform::engine::Runtime& runtime) {
-  // Keyed by file so two Runtimes over one folder share one store.
-  static std::mutex mutex;
-  static std::map<std::filesystem::path, std::unique_ptr<platform::SettingsStore>> stores;
-  const auto file = runtime.settings().file().parent_path() / kFileName;
-  std::lock_guard lock(mutex);
-  auto& store = stores[file];
-  if (!store) store = std::make_unique<platform::SettingsStore>(file);
-  return *store;
+  // Opened once per Runtime, like its settings store.
+  auto& secrets = GetRuntimeState<Secrets>(runtime);
+  if (!secrets.store)
+    secrets.store = std::make_unique<platform::SettingsStore>(runtime.settings().file().parent_path() / kFileName);
+  return *secrets.store;
 }
 
 std::string CredentialStore::Get(platform::engine::Runtime& runtime, std::string_view key) {

@@ -20,7 +20,7 @@ class CredentialStore {
  public:
   static constexpr std::string_view kFileName = "credentials.json";
 
-  // The credential store of the Runtime's data folder (one per folder).
+  // The credential store beside the Runtime's settings file.
   static platform::SettingsStore& For(platform::engine::Runtime& runtime);
 
   // The secret under `key`. A value still held in the plain settings store

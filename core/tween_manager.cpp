@@ -5,6 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/runtime_slots.h"
+#include "platform/engine/runtime.h"
+
 namespace core {
 namespace {
 
@@ -16,15 +19,15 @@ struct Lists {
   std::vector<platform::tween::TweenId> tweenIDListExcludedFromKill;
 };
 
-// One set of lists per tween runner (one runner per Runtime).
-Lists& ListsOf(const TweenRunner& runner) {
+// The lists of the current Runtime (they die with it); without a Runtime,
+// those of the process-wide default tween runner.
+Lists& Current() {
+  if (auto* runtime = platform::engine::Runtime::Current()) return GetRuntimeState<Lists>(*runtime);
   static std::mutex mutex;
-  static std::map<const TweenRunner*, Lists> all;
+  static std::map<const TweenRunner*, Lists> byRunner;
   std::lock_guard lock(mutex);
-  return all[&runner];
+  return byRunner[&TweenRunner::Current()];
 }
-
-Lists& Current() { return ListsOf(TweenRunner::Current()); }
 
 template <class T>
 void RemoveOne(std::vector<T>& list, const T& t) {
@@ -76,7 +79,7 @@ void TweenManager::CheckAndKillTweenOnExcludedList(const platform::tween::TweenR
 
 void TweenManager::KillAllTweens() {
   auto& runner = TweenRunner::Current();
-  auto& lists = ListsOf(runner);
+  auto& lists = Current();
   // Completion actions may touch the lists (they remove themselves), so work
   // on copies taken first.
   auto sequences = std::move(lists.sequenceListToCompleteOnKill);
