@@ -381,3 +381,41 @@ TEST(UnitManagerData, EveryKindOfTheShippedDataSummonsOntoABoard) {
 
 }  // namespace
 }  // namespace battle::units
+
+namespace battle::units {
+namespace {
+
+TEST(UnitManagerDispatch, DeckWideRulesRunOnlyForTheirKinds) {
+  using namespace battle::units::testing;
+  platform::engine::Runtime runtime(SteppedRuntimeOptions());
+  platform::engine::Runtime::Scope scope(runtime);
+  RecordingRandom random;
+  FakeMatch match;
+  RuleSpy rules;
+  BoardContext context;
+  context.random = &random;
+  context.match = &match;
+  UnitObjects objects(true);
+  UnitManager manager(true, objects.units, context, [](int kind, bool) { return ModelOfKind(kind); }, &rules);
+  manager.SetBattleDeck({BattleDeckElement{K(UnitName::GNOMIES), "", 1, 1},
+                         BattleDeckElement{K(UnitName::ARCHER), "", 1, 1},
+                         BattleDeckElement{K(UnitName::PEACEMAKER), "", 1, 1},
+                         BattleDeckElement{K(UnitName::SEVEN_DWARVES), "", 1, 1},
+                         BattleDeckElement{K(UnitName::COBRA), "", 1, 1}});
+  ASSERT_EQ(manager.gnomiesConnectionAmount.size(), 15u);
+  struct Case { int deckSlot; std::vector<std::string> expected; } cases[] = {
+      {0, {"gnomies", "hermit"}}, {1, {"hermit"}}, {3, {"dwarves", "hermit"}}};
+  for (const auto& c : cases) {
+    random.Script("summonMerge", {c.deckSlot});
+    manager.SetNextUnitIndex(true);
+    auto r = manager.GenerateUnit(true, false, false);
+    ASSERT_TRUE(r.has_value());
+    runtime.Step(0.2f);
+    rules.calls.clear();
+    manager.DestroyUnit(*manager.board().GetUnit((*r)[0], (*r)[1]));
+    EXPECT_EQ(rules.calls, c.expected) << c.deckSlot;
+  }
+}
+
+}  // namespace
+}  // namespace battle::units
