@@ -118,6 +118,24 @@ Runtime::~Runtime() {
   }
 }
 
+// ---- Slots
+
+void* Runtime::FindSlot(const void* key) const {
+  for (const auto& [k, v] : slots_)
+    if (k == key) return v;
+  return nullptr;
+}
+
+void Runtime::StoreSlot(const void* key, void* value) {
+  for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+    if (it->first != key) continue;
+    if (value) it->second = value;
+    else slots_.erase(it);
+    return;
+  }
+  if (value) slots_.emplace_back(key, value);
+}
+
 // ---- Frame
 
 void Runtime::Step(float dt) {

@@ -153,6 +153,19 @@ class Runtime {
   // Live objects (for tools and tests).
   size_t objectCount() const;
 
+  // Per-Runtime state of higher layers (the physics world, the network
+  // endpoint, singletons), so none of it lives in a process-wide static and
+  // a lookup costs no lock. One slot per type; the owner sets it and clears
+  // it (null) before it goes away. Main thread only.
+  template <class T>
+  T* GetSlot() const {
+    return static_cast<T*>(FindSlot(&kSlotKey<T>));
+  }
+  template <class T>
+  void SetSlot(T* value) {
+    StoreSlot(&kSlotKey<T>, value);
+  }
+
   // Internal state, shared by the engine's own sources.
   struct Impl;
 
@@ -164,6 +177,14 @@ class Runtime {
   friend class SceneManager;
 
   void RunFrameBody(float dt);
+  template <class T>
+  static constexpr char kSlotKey = 0;
+  void* FindSlot(const void* key) const;
+  void StoreSlot(const void* key, void* value);
+
+  // First member: torn down last, so owners may clear their slots from the
+  // destructor's object teardown.
+  std::vector<std::pair<const void*, void*>> slots_;
 
   RuntimeOptions options_;
   Time time_;

@@ -1,31 +1,20 @@
 #include "platform/net/network.h"
 
-#include <map>
-#include <mutex>
 #include <stdexcept>
 
 #include "platform/base/log.h"
 
 namespace platform::net {
 
-namespace {
-std::mutex registryMutex;
-std::map<const engine::Runtime*, Network*>& Registry() {
-  static std::map<const engine::Runtime*, Network*> registry;
-  return registry;
-}
-}  // namespace
 
 Network::Network(engine::Runtime& runtime, NetworkOptions options)
     : runtime_(runtime),
       options_(options),
       server_(std::make_unique<NetworkServer>(*this)),
       client_(std::make_unique<NetworkClient>(*this)) {
-  {
-    std::lock_guard lock(registryMutex);
-    auto [it, added] = Registry().emplace(&runtime, this);
-    if (!added) throw std::logic_error("a Runtime has one Network");
-  }
+  // The endpoint lives in a slot of its Runtime, found without a lock.
+  if (runtime.GetSlot<Network>() != nullptr) throw std::logic_error("a Runtime has one Network");
+  runtime.SetSlot<Network>(this);
   time_.SetLocalTime(runtime.time().unscaledTime());
   earlyHook_ = runtime.AddFrameHook(engine::FramePhase::EarlyFrame, [this] { Receive(); });
   lateHook_ = runtime.AddFrameHook(engine::FramePhase::LateFrame, [this] { Send(); });
@@ -35,15 +24,10 @@ Network::~Network() {
   Stop();
   runtime_.RemoveFrameHook(earlyHook_);
   runtime_.RemoveFrameHook(lateHook_);
-  std::lock_guard lock(registryMutex);
-  Registry().erase(&runtime_);
+  if (runtime_.GetSlot<Network>() == this) runtime_.SetSlot<Network>(nullptr);
 }
 
-Network* Network::Of(const engine::Runtime& runtime) {
-  std::lock_guard lock(registryMutex);
-  auto it = Registry().find(&runtime);
-  return it == Registry().end() ? nullptr : it->second;
-}
+Network* Network::Of(const engine::Runtime& runtime) { return runtime.GetSlot<Network>(); }
 
 Network* Network::Current() {
   engine::Runtime* runtime = engine::Runtime::Current();

@@ -1,30 +1,10 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
-#include <mutex>
-#include <unordered_map>
 
 namespace platform::physics {
-namespace {
-
-// Worlds by Runtime. Runtimes may run on different threads, so the map is
-// locked; a per-thread cache keeps the lock off the query path, and the
-// generation tells the cache when any world has gone.
-std::mutex gRegistryMutex;
-std::unordered_map<const engine::Runtime*, PhysicsWorld*> gRegistry;
-std::atomic<uint64_t> gRegistryGeneration{0};
-
-struct Cache {
-  const engine::Runtime* runtime = nullptr;
-  PhysicsWorld* world = nullptr;
-  uint64_t generation = 0;
-};
-thread_local Cache tCache;
-
-}  // namespace
 
 // ---- colliders ----
 
@@ -73,34 +53,19 @@ PhysicsWorld::PhysicsWorld(engine::Runtime& runtime) : runtime_(runtime) {
 
 PhysicsWorld::~PhysicsWorld() {
   runtime_.RemoveFrameHook(hookId_);
-  {
-    std::lock_guard<std::mutex> lock(gRegistryMutex);
-    auto it = gRegistry.find(&runtime_);
-    if (it != gRegistry.end() && it->second == this) gRegistry.erase(it);
-    gRegistryGeneration.fetch_add(1);
-  }
+  if (runtime_.GetSlot<PhysicsWorld>() == this) runtime_.SetSlot<PhysicsWorld>(nullptr);
   for (Collider* c : colliders_) c->world_ = nullptr;
 }
 
-PhysicsWorld* PhysicsWorld::Find(engine::Runtime& runtime) {
-  uint64_t gen = gRegistryGeneration.load();
-  if (tCache.runtime == &runtime && tCache.generation == gen) return tCache.world;
-  std::lock_guard<std::mutex> lock(gRegistryMutex);
-  gen = gRegistryGeneration.load();
-  auto it = gRegistry.find(&runtime);
-  PhysicsWorld* w = it == gRegistry.end() ? nullptr : it->second;
-  tCache = {&runtime, w, gen};
-  return w;
-}
+// The world lives in a slot of its Runtime: one per Runtime, found without a lock.
+PhysicsWorld* PhysicsWorld::Find(engine::Runtime& runtime) { return runtime.GetSlot<PhysicsWorld>(); }
 
 PhysicsWorld& PhysicsWorld::Join(Collider& collider) {
   engine::Runtime& runtime = collider.runtime();
   PhysicsWorld* w = Find(runtime);
   if (w == nullptr) {
     w = new PhysicsWorld(runtime);
-    std::lock_guard<std::mutex> lock(gRegistryMutex);
-    gRegistry[&runtime] = w;
-    gRegistryGeneration.fetch_add(1);
+    runtime.SetSlot<PhysicsWorld>(w);
   }
   collider.world_ = w;
   collider.sequence_ = w->nextSequence_++;

@@ -259,3 +259,31 @@ TEST(SettingsTest, StoreLivesInTheDataFolderAndSurvivesARestart) {
 
 }  // namespace
 }  // namespace platform::engine::enginetest
+
+namespace {
+struct WorldA {
+  int value = 0;
+};
+struct WorldB {
+  int value = 0;
+};
+}  // namespace
+
+// Higher layers keep one object per Runtime in its slots; the slots of two
+// Runtimes and of two types never mix, and clearing one leaves the others.
+TEST(RuntimeSlots, OnePerTypeAndRuntime) {
+  platform::engine::Runtime first, second;
+  WorldA a1{1}, a2{2};
+  WorldB b1{3};
+  EXPECT_EQ(first.GetSlot<WorldA>(), nullptr);
+  first.SetSlot(&a1);
+  first.SetSlot(&b1);
+  second.SetSlot(&a2);
+  EXPECT_EQ(first.GetSlot<WorldA>(), &a1);
+  EXPECT_EQ(first.GetSlot<WorldB>(), &b1);
+  EXPECT_EQ(second.GetSlot<WorldA>(), &a2);
+  EXPECT_EQ(second.GetSlot<WorldB>(), nullptr);
+  first.SetSlot<WorldA>(nullptr);
+  EXPECT_EQ(first.GetSlot<WorldA>(), nullptr);
+  EXPECT_EQ(first.GetSlot<WorldB>(), &b1);
+}
