@@ -1,0 +1,630 @@
+#include "battle/flow/base_game_manager.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/net/connection.h"
+#include "platform/tween/runner.h"
+
+namespace battle::flow {
+
+using platform::net::CommandOptions;
+using platform::net::NetworkConnection;
+
+namespace {
+std::string IdOf(const std::vector<std::string>& ids, int index) {
+  return index >= 0 && index < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(index)] : std::string();
+}
+}  // namespace
+
+MatchKind MatchKindFor(bool isBotGamePlay, bool isCoOpGamePlay) {
+  if (isBotGamePlay) return isCoOpGamePlay ? MatchKind::BotCoOp : MatchKind::BotPvP;
+  return isCoOpGamePlay ? MatchKind::CoOp : MatchKind::PvP;
+}
+
+BaseGameManager::BaseGameManager()
+    : SetTestVariables(this, "SetTestVariables",
+                       [this](NetworkConnection& sender, const std::string& text) { OnSetTestVariables(sender, text); },
+                       CommandOptions{.requiresAuthority = false}),
+      RpcInitializeBattleUI(this, "RpcInitializeBattleUI",
+                            [this](uint8_t p, const std::vector<std::string>& names, const std::vector<int32_t>& avatars,
+                                   const std::string& d1, const std::string& d2, const std::vector<int32_t>& cds) {
+                              OnInitializeBattleUI(p, names, avatars, d1, d2, cds);
+                            }),
+      SendRandomInitToClient(this, "SendRandomInitToClient",
+                             [this](int32_t seed0, int32_t seed1) {
+                               random_.InitClientRandoms(seed0, seed1, localPlayerIndex_);
+                             }),
+      ShowManaStealClient(this, "ShowManaStealClient",
+                          [this](uint8_t p, int32_t amount) {
+                            if (screen_) screen_->OnManaSteal(p, amount);
+                          }),
+      RpcHandleAfterSummon(this, "RpcHandleAfterSummon",
+                           [this](uint8_t p) {
+                             if (screen_) screen_->OnAfterSummon(p);
+                           }),
+      RpcHandleAfterMerge(this, "RpcHandleAfterMerge",
+                          [this](uint8_t, uint8_t, uint8_t, uint8_t, uint8_t p, bool success) {
+                            if (screen_) screen_->OnAfterMerge(p, success);
+                          }),
+      RpcUpgradeUnit(this, "RpcUpgradeUnit",
+                     [this](uint8_t p, uint8_t slot, uint8_t level) {
+                       if (screen_) screen_->OnUnitUpgrade(p == localPlayerIndex_, slot, level);
+                     }),
+      RpcEmojiClient(this, "RpcEmojiClient",
+                     [this](uint8_t p, int16_t e) {
+                       // A client checks the index too: it indexes its emoji data with it.
+                       const bool text = e >= -6 && e <= -1;
+                       if (!text && (e < 0 || e >= options_.emojiCount)) {
+                         platform::log::Warn("RpcEmojiClient: emoji index {} out of range", e);
+                         return;
+                       }
+                       if (screen_) screen_->OnEmoji(p == localPlayerIndex_ ? 0 : 1, e);
+                     }),
+      RpcHandleHeroSpellOnClient(this, "RpcHandleHeroSpellOnClient", [this](uint8_t p) {
+        if (screen_) screen_->OnHeroSpell(p);
+      }) {
+  PlayerMana.SetCallback([this](platform::net::SyncListOp, size_t i, const int32_t&, const int32_t& now) {
+    if (screen_ && static_cast<int>(i) == localPlayerIndex_ && PlayerSummonCost.size() > i) {
+      screen_->OnManaChanged(now, PlayerSummonCost[i]);
+    }
+  });
+  PlayerSummonCost.SetCallback([this](platform::net::SyncListOp, size_t i, const int32_t&, const int32_t& now) {
+    if (screen_ && static_cast<int>(i) == localPlayerIndex_ && PlayerMana.size() > i) {
+      screen_->OnManaChanged(PlayerMana[i], now);
+    }
+  });
+}
+
+BaseGameManager::~BaseGameManager() {
+  for (auto& t : manaStealDurationTweens_) t.Kill();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void BaseGameManager::OnStartServer() {
+  PlayerMana.Add(START_MANA);
+  PlayerMana.Add(START_MANA);
+  lastManaSteal = {0, 0};
+  ApplySpecificMana();
+  PlayerSummonCost.Add(START_SUMMON_COST);
+  PlayerSummonCost.Add(START_SUMMON_COST);
+  heroSpellTimerValues.Add(0);
+  heroSpellTimerValues.Add(0);
+  random_.SetRole({.serverActive = true, .clientActive = isClient()});
+  random_.SetSendSeeds([this](int32_t u, int32_t o) { SendRandomInitToClient(u, o); });
+}
+
+void BaseGameManager::OnStartClient() {
+  random_.SetRole({.serverActive = isServer(), .clientActive = true});
+}
+
+void BaseGameManager::ApplySpecificMana() {
+  if (!TestSwitchesActive() || !testVariables_->specificManaEnabled || PlayerMana.size() < 2) return;
+  PlayerMana.Set(0, testVariables_->specificUserMana);
+  PlayerMana.Set(1, testVariables_->specificOpponentMana);
+}
+
+void BaseGameManager::SetVariablesInitialize(const std::string& botName) {
+  if (isServer()) opponentName = botName;
+  random_.SetHeroCount(options_.heroCount);
+  SetCurrentArenaMode();
+  GameManagerAwake();
+}
+
+void BaseGameManager::GameManagerAwake() {
+  SetGameState(GameState::None);
+  if (isServer()) {
+    const int lives = options_.eventModifier == EventModifierTypes::SuddenDeath ? 1 : START_LIVES;
+    PlayerHealths.Clear();
+    PlayerHealths.Add(lives);
+    PlayerHealths.Add(lives);
+    numberOfBosses = options_.numberOfBosses;
+  }
+  AwakeInitializeGameManager();
+}
+
+void BaseGameManager::Start() {
+  SetWaveDurations();
+  Invoke("InitGameStateDelayed", STARTING_STEP_DELAY, [this] {
+    // Only from None: a match that already started (the tutorial starts at
+    // its first frame) must not fall back to Starting.
+    if (currentGameState.Get() != GameState::None) return;
+    SetGameState(GameState::Starting);
+    InitGameState();
+  });
+}
+
+void BaseGameManager::InitGameState() {
+  if (isServer()) InitWave();
+}
+
+void BaseGameManager::SetGameState(GameState state) {
+  if (!isServer()) return;
+  currentGameState = state;
+}
+
+void BaseGameManager::ChangeIsPlaying(bool isActive, bool isReconnection) {
+  if (isServer()) IsPlaying = isActive;
+  for (BoardPort* b : boards_) {
+    if (b) b->SetIsPlaying(isActive);
+  }
+}
+
+int BaseGameManager::GetEnemyLayerIndex(int userIndex) const {
+  if (IsCoop()) return 448;
+  return userIndex == 0 ? 192 : 320;
+}
+
+int BaseGameManager::GetUserIndexLocal(int serverIndex) const {
+  return localPlayerIndex_ == 1 ? 1 - serverIndex : serverIndex;
+}
+
+void BaseGameManager::SetWaveDurations() {
+  if (!TestSwitchesActive() || !testVariables_->specificWaveTimerEnabled) return;
+  const float t = testVariables_->specificWaveTimer;
+  waveDuration = waveBaseDuration = waveMinDuration = waveDurationDecrease = t;
+}
+
+void BaseGameManager::OnSetTestVariables(NetworkConnection& sender, const std::string& text) {
+  // Developer switches: only where the test overrides may act, and only from
+  // a player of this match. Elsewhere the text is not even decoded.
+  if (!options_.testEnvironment) {
+    platform::log::Warn("SetTestVariables refused outside staging and development (connection {})",
+                        sender.connectionId());
+    return;
+  }
+  if (PlayerOfConnection(sender.connectionId(), "SetTestVariables") < 0) return;
+  auto record = core::SerializeExtension::DeserializeData<core::TestVariables>(text);
+  testVariables_ = record ? std::make_unique<core::TestVariables>(std::move(*record)) : nullptr;
+  ApplySpecificMana();
+  SetWaveDurations();
+}
+
+// ---------------------------------------------------------------- set-up
+
+std::vector<BattleDeckElement> BaseGameManager::BuildDeck(const ServerPlayerDeck& deck, bool& ok) const {
+  std::vector<BattleDeckElement> cards;
+  ok = deck.UnitIndexes.size() == DECK_SIZE && deck.UnitLevels.size() == DECK_SIZE;
+  if (!ok) return cards;
+  for (size_t i = 0; i < deck.UnitIndexes.size(); ++i) {
+    BattleDeckElement e;
+    e.index = deck.UnitIndexes[i];
+    e.id = IdOf(options_.unitIds, e.index);
+    e.rankLevel = deck.UnitLevels[i];
+    cards.push_back(e);
+  }
+  return cards;
+}
+
+platform::task::Task<void> BaseGameManager::SetServerPlayerData(std::vector<ServerPlayer> players, bool isBotGame,
+                                                               bool isAutoStart) {
+  if (!ServerOnly("SetServerPlayerData")) co_return;
+  if (players.empty() || (!isBotGame && players.size() < 2)) {
+    platform::log::Error("SetServerPlayerData: {} players for this match", players.size());
+    co_return;
+  }
+  bool ok = false;
+  const ServerPlayer& user = players[0];
+  userAvatarID = user.AvatarIndex;
+  userName = user.Username;
+  CriticalDamages[0] = user.CriticalDamage;
+  userHeroSpellCooldownReduction = user.HeroCooldownReduction;
+  userBattleDeck = BuildDeck(user.Deck, ok);
+  if (!ok) {
+    platform::log::Error("SetServerPlayerData: player 0's deck is not five cards with levels");
+    co_return;
+  }
+  userBattleHero = BattleDeckElement{user.Deck.HeroIndex, IdOf(options_.heroIds, user.Deck.HeroIndex),
+                                     user.Deck.HeroLevel, 1};
+  if (isBotGame) {
+    CriticalDamages[1] = user.BotCriticalDamage;
+    OverrideCriticalDamages();
+  } else {
+    const ServerPlayer& other = players[1];
+    CriticalDamages[1] = other.CriticalDamage;
+    OverrideCriticalDamages();
+    auto deck = BuildDeck(other.Deck, ok);
+    if (!ok) {
+      platform::log::Error("SetServerPlayerData: player 1's deck is not five cards with levels");
+      co_return;
+    }
+    BattleDeckElement hero{other.Deck.HeroIndex, IdOf(options_.heroIds, other.Deck.HeroIndex), other.Deck.HeroLevel, 1};
+    SetBattleData(other.Username, deck, hero, other.AvatarIndex, other.HeroCooldownReduction);
+  }
+  co_await StartInitializeGameManager(isBotGame ? players[0] : players[1]);
+  (void)isAutoStart;  // the auto start is the network manager's (it starts the battle)
+}
+
+platform::task::Task<void> BaseGameManager::StartInitializeGameManager(const ServerPlayer&) { co_return; }
+
+void BaseGameManager::SetBattleData(const std::string& name, const std::vector<BattleDeckElement>& deck,
+                                    const BattleDeckElement& hero, int avatarID, int cooldownReduction) {
+  if (!ServerOnly("SetBattleData")) return;
+  if (decksAlreadyGenerated) return;
+  opponentBattleHero = hero;
+  opponentBattleDeck = deck;
+  opponentAvatarID = avatarID;
+  opponentName = name;
+  opponentHeroSpellCooldownReduction = cooldownReduction;
+  if (TestSwitchesActive()) {
+    auto apply = [](bool enabled, const core::DeckTestUtility& t, std::vector<BattleDeckElement>& d,
+                    BattleDeckElement& h) {
+      if (!enabled || d.size() != DECK_SIZE) return;
+      const core::UnitName units[] = {t.Unit1, t.Unit2, t.Unit3, t.Unit4, t.Unit5};
+      for (size_t i = 0; i < DECK_SIZE; ++i) d[i].index = static_cast<int>(units[i]);
+      h.index = static_cast<int>(t.hero);
+    };
+    apply(testVariables_->userDeckEnabled, testVariables_->User_Deck, userBattleDeck, userBattleHero);
+    apply(testVariables_->opponentDeckEnabled, testVariables_->Opponent_Deck, opponentBattleDeck, opponentBattleHero);
+  }
+  if (!IsCoop()) {
+    decksReadyToGenerate = true;
+  } else if (!decksReadyToGenerate) {
+    return;
+  }
+  decksAlreadyGenerated = true;
+  InitializeHero(0, userBattleHero);
+  InitializeHero(1, opponentBattleHero);
+  if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
+  if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);
+  OverrideCriticalDamages();
+  SendBattleUI();
+}
+
+void BaseGameManager::SendBattleUI() {
+  if (!players_) return;
+  const std::string d1 = core::SerializeExtension::SerializeData(BattleDeck{userBattleDeck, userBattleHero});
+  const std::string d2 = core::SerializeExtension::SerializeData(BattleDeck{opponentBattleDeck, opponentBattleHero});
+  for (int i = 0; i < 2; ++i) {
+    NetworkConnection* conn = players_->ConnectionOfPlayer(i);
+    if (!conn || !conn->isReady()) continue;
+    RpcInitializeBattleUI(*conn, static_cast<uint8_t>(i), {userName, opponentName}, {userAvatarID, opponentAvatarID},
+                          d1, d2, {CriticalDamages[0], CriticalDamages[1]});
+  }
+}
+
+void BaseGameManager::InitializeHero(int playerIndex, const BattleDeckElement& hero) {
+  if (hero.index < 0 || hero.index >= options_.heroCount) {
+    platform::log::Error("InitializeHero: hero index {} out of range for player {}", hero.index, playerIndex);
+    return;
+  }
+  heroSpellEnabled_[static_cast<size_t>(playerIndex)] = false;
+}
+
+void BaseGameManager::OnInitializeBattleUI(uint8_t k, const std::vector<std::string>& names,
+                                           const std::vector<int32_t>& avatars, const std::string& user1Deck,
+                                           const std::string& user2Deck, const std::vector<int32_t>& cds) {
+  if (k > 1 || names.size() != 2 || avatars.size() != 2 || cds.size() != 2) {
+    platform::log::Error("RpcInitializeBattleUI: malformed battle data");
+    return;
+  }
+  auto deck1 = core::SerializeExtension::DeserializeData<BattleDeck>(user1Deck);
+  auto deck2 = core::SerializeExtension::DeserializeData<BattleDeck>(user2Deck);
+  if (!deck1 || !deck2) {
+    platform::log::Error("RpcInitializeBattleUI: a deck text did not decode");
+    return;
+  }
+  localPlayerIndex_ = k;
+  const int other = 1 - k;
+  const BattleDeck& own = k == 0 ? *deck1 : *deck2;
+  const BattleDeck& theirs = k == 0 ? *deck2 : *deck1;
+  CriticalDamages = {cds[k], cds[static_cast<size_t>(other)]};
+  userName = names[k];
+  opponentName = names[static_cast<size_t>(other)];
+  userAvatarID = avatars[k];
+  opponentAvatarID = avatars[static_cast<size_t>(other)];
+  userBattleDeck = own.units;
+  userBattleHero = own.hero;
+  opponentBattleDeck = theirs.units;
+  opponentBattleHero = theirs.hero;
+  if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
+  if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);
+  if (screen_) {
+    if (PlayerMana.size() > k && PlayerSummonCost.size() > k) screen_->OnManaChanged(PlayerMana[k], PlayerSummonCost[k]);
+    screen_->OnBattleDataReady();
+  }
+}
+
+void BaseGameManager::SetCurrentArenaMode() {
+  const ArenaSpawnerData& a = options_.arena;
+  if (isServer()) CriticalRate = a.criticalRate;
+  mobKillManaReward = a.mobBaseManaReward;
+  smallMobKillManaReward = static_cast<int>(a.smallMobManaMultiplier * static_cast<float>(mobKillManaReward));
+  miniBossKillManaReward = static_cast<int>(a.miniBossManaMultiplier * static_cast<float>(mobKillManaReward));
+  bossKillManaReward = static_cast<int>(a.bossBaseManaMultiplier * static_cast<float>(mobKillManaReward));
+  if (!options_.gameModeId.empty()) {
+    if (isServer()) CriticalRate = options_.eventCriticalRate;
+    OverrideCriticalDamages();
+  }
+}
+
+void BaseGameManager::OverrideCriticalDamages() {
+  if (options_.gameModeId.empty()) return;
+  CriticalDamages = {options_.eventCriticalDamage, options_.eventCriticalDamage};
+}
+
+void BaseGameManager::StartMatch() {
+  if (!ServerOnly("StartMatch")) return;
+  const int32_t s = seedSource_ ? seedSource_() : runtime().random().Range(3, 2147483647);
+  serverMatchStart = runtime().EpochMilliseconds() / 1000;
+  ShowBossInfoToStart(s, WrapSeed(s, -1), WrapSeed(s, -2), WrapSeed(s, -3));
+}
+
+void BaseGameManager::ShowBossInfoToStart(int32_t u, int32_t o, int32_t b, int32_t a) {
+  if (!ServerOnly("ShowBossInfoToStart")) return;
+  if (Wave.Get() == 0 && !isGameStarted.Get()) {
+    isGameStarted = true;
+    random_.InitializeRandom(u, o, b, numberOfBosses.Get(), a);
+    if (!options_.isTutorial) {
+      for (BoardPort* board : boards_) {
+        if (board) board->SetNextUnitIndex(false);
+      }
+    }
+    SetGameState(GameState::Playing);
+  }
+  PrepareWave();
+}
+
+// ---------------------------------------------------------------- mana
+
+int BaseGameManager::UpdateMana(int c, int p, bool, bool isPomPomExplosion, bool isExactValue, bool isEnemySource) {
+  if (!ServerOnly("UpdateMana") || !ValidPlayer(p) || PlayerMana.size() < 2) return 0;
+  if (currentGameState.Get() == GameState::Ending) return 0;
+  if (c > 0 && isManaBlockActive_[static_cast<size_t>(p)]) return 0;
+  if (c > 0) {
+    if (options_.eventModifier == EventModifierTypes::DoubleMana) c *= 2;
+    if (isEnemySource && currentModifier_.Is(ArenaModifierType::DOUBLE_INCOME)) c *= 2;
+    if (isPomPomExplosion) c *= 2;
+    if (!isExactValue) c = ManipulatedManaAccordingToFaction(p, c);
+    const int other = 1 - p;
+    if (stealPercentage_[static_cast<size_t>(other)] > 0) c = ManaSteal(other, c);
+    ServertotalManaGained[static_cast<size_t>(p)] += c;
+    if (PlayerMana[static_cast<size_t>(p)] + c > ServerMaxMana[static_cast<size_t>(p)]) {
+      ServerMaxMana[static_cast<size_t>(p)] = PlayerMana[static_cast<size_t>(p)] + c;
+    }
+  }
+  PlayerMana.Set(static_cast<size_t>(p), PlayerMana[static_cast<size_t>(p)] + c);
+  return c;
+}
+
+int BaseGameManager::ManipulatedManaAccordingToFaction(int p, int m) const {
+  const ManaWealthSkill& skill = options_.manaWealth;
+  if (!skill.active || !ValidPlayer(p)) return m;
+  const float n = static_cast<float>(skill.factionUnitCounts[p]);
+  const float mf = static_cast<float>(m);
+  if (skill.valueType == 1) return static_cast<int>(std::ceil(mf + skill.amount * mf * n / 100.0f));
+  if (skill.valueType == 0) return static_cast<int>(mf + skill.amount * n);
+  return m;
+}
+
+int BaseGameManager::ManaSteal(int s, int g) {
+  // Round half to even: the default floating-point rounding mode.
+  const int stolen = static_cast<int>(std::nearbyint(stealPercentage_[static_cast<size_t>(s)] *
+                                                     static_cast<float>(g) / 100.0f));
+  PlayerMana.Set(static_cast<size_t>(s), PlayerMana[static_cast<size_t>(s)] + stolen);
+  lastManaSteal[static_cast<size_t>(s)] += stolen;
+  return IsCoop() ? g : g - stolen;
+}
+
+void BaseGameManager::SetManaBlockActive(int p, bool active) {
+  if (ValidPlayer(p)) isManaBlockActive_[static_cast<size_t>(p)] = active;
+}
+
+void BaseGameManager::SetManaStealPercentage(float percentage, float duration, int s) {
+  if (!ServerOnly("SetManaStealPercentage") || !ValidPlayer(s)) return;
+  stealPercentage_[static_cast<size_t>(s)] = percentage;
+  // A newer steal replaces the running one's timer: it ends at its own start
+  // plus its own duration, not at the older one's end.
+  manaStealDurationTweens_[static_cast<size_t>(s)].Kill();
+  manaStealDurationTweens_[static_cast<size_t>(s)] =
+      runtime().tweens().DelayedCall(duration, [this, s] { ManaStealEnd(s); }).SetUnscaled();
+}
+
+void BaseGameManager::ManaStealEnd(int s) {
+  if (!ValidPlayer(s)) return;
+  manaStealDurationTweens_[static_cast<size_t>(s)].Kill();
+  ShowManaStealClient(static_cast<uint8_t>(s), lastManaSteal[static_cast<size_t>(s)]);
+  stealPercentage_[static_cast<size_t>(s)] = 0;
+  lastManaSteal[static_cast<size_t>(s)] = 0;
+}
+
+void BaseGameManager::HandleSummonMana(int p) {
+  const size_t i = static_cast<size_t>(p);
+  const int cost = PlayerSummonCost[i];
+  PlayerMana.Set(i, PlayerMana[i] - cost);
+  ServertotalSummonSpent[i] += cost;
+  ServermanaSpent[i] += cost;
+  PlayerSummonCost.Set(i, cost + SUMMON_COST_STEP);
+}
+
+void BaseGameManager::UpgradeCost(int cost, int p) {
+  ServertotalPowerupSpent[static_cast<size_t>(p)] += cost;
+  platform::log::Debug("Update mana upgrade cost : {}", cost);
+  UpdateMana(-cost, p);
+}
+
+std::optional<int> BaseGameManager::PowerUpPrice(int p, int slot) const {
+  BoardPort* board = Board(p);
+  if (!board || slot < 0 || slot >= DECK_SIZE) return std::nullopt;
+  const int level = board->PowerUpLevel(slot);
+  if (level < 1 || level >= MAX_POWER_UP_LEVEL) return std::nullopt;
+  int cost = UNIT_POWERUP_COSTS[level - 1];
+  if (currentModifier_.Is(ArenaModifierType::UPGRADE_DISCOUNT)) {
+    // A discount of 100 % or more makes it free, never negative.
+    const float pct = std::clamp(currentModifier_.Value("percentage"), 0.0f, 100.0f);
+    cost = static_cast<int>((100.0f - pct) / 100.0f * static_cast<float>(cost));
+  }
+  return cost;
+}
+
+// ---------------------------------------------------------------- commands
+
+int BaseGameManager::PlayerOfConnection(int connectionId, const char* command) const {
+  const int p = players_ ? players_->ServerGetPlayerIndexByConnectionId(connectionId) : -1;
+  if (!ValidPlayer(p)) {
+    platform::log::Warn("{} dropped: connection {} is not a player of this match", command, connectionId);
+    return -1;
+  }
+  return p;
+}
+
+void BaseGameManager::CmdSummon(int connectionId) {
+  if (!ServerOnly("CmdSummon")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdSummon");
+  if (p < 0 || !IsPlaying.Get()) return;
+  BoardPort* board = Board(p);
+  if (!board) return;
+  const size_t i = static_cast<size_t>(p);
+  if (PlayerMana[i] >= PlayerSummonCost[i] && !board->IsBoardFull()) {
+    HandleSummonMana(p);
+    SummonUpdate(p);
+    RpcHandleAfterSummon(static_cast<uint8_t>(p));
+  }
+}
+
+void BaseGameManager::SummonUpdate(int p) {
+  ServertotalSummonAmount[static_cast<size_t>(p)] += 1;
+  bool destroyed = false;
+  if (currentModifier_.Is(ArenaModifierType::SUMMON_INSTANT_DESTROY)) {
+    destroyed = random_.SummonIsFailedRandomNext(p, currentModifier_.Value("chance"));
+  }
+  if (BoardPort* board = Board(p)) board->GenerateUnit(true, false, destroyed);
+}
+
+void BaseGameManager::CmdMerge(int connectionId, int fx, int fy, int tx, int ty) {
+  if (!ServerOnly("CmdMerge")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdMerge");
+  if (p < 0) return;
+  auto onBoard = [](int x, int y) { return x >= 0 && x < 5 && y >= 0 && y < 3; };
+  if (!onBoard(fx, fy) || !onBoard(tx, ty) || (fx == tx && fy == ty)) {
+    platform::log::Warn("CmdMerge dropped: player {} sent ({}, {}) -> ({}, {})", p, fx, fy, tx, ty);
+    return;
+  }
+  const bool success = IsPlaying.Get();
+  if (success) MergeUpdate(p, fx, fy, tx, ty);
+  RpcHandleAfterMerge(static_cast<uint8_t>(fx), static_cast<uint8_t>(fy), static_cast<uint8_t>(tx),
+                      static_cast<uint8_t>(ty), static_cast<uint8_t>(p), success);
+}
+
+void BaseGameManager::MergeUpdate(int p, int fx, int fy, int tx, int ty) {
+  ServertotalMergeAmount[static_cast<size_t>(p)] += 1;
+  if (BoardPort* board = Board(p)) board->MergeUnits(fx, fy, tx, ty);
+}
+
+void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
+  if (!ServerOnly("CmdUpgradeUnit")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdUpgradeUnit");
+  if (p < 0 || !IsPlaying.Get()) return;
+  if (slot < 0 || slot >= DECK_SIZE) {
+    platform::log::Warn("CmdUpgradeUnit dropped: player {} sent deck slot {}", p, slot);
+    return;
+  }
+  const int level = UpgradeUpdateServer(p, slot);
+  if (level == -1) return;
+  RpcUpgradeUnit(static_cast<uint8_t>(p), static_cast<uint8_t>(slot), static_cast<uint8_t>(level));
+}
+
+int BaseGameManager::UpgradeUpdateServer(int p, int slot) {
+  if (!ServerOnly("UpgradeUpdateServer")) return -1;
+  // The top level is refused here, before any price is looked up.
+  const std::optional<int> price = PowerUpPrice(p, slot);
+  if (!price) return -1;
+  const int cost = *price;
+  const size_t i = static_cast<size_t>(p);
+  if (PlayerMana[i] < cost) return -1;
+  ServertotalPowerUp[i] += 1;
+  ServermanaSpent[i] += cost;
+  const int level = Board(p)->UpgradeUnit(slot);
+  UpgradeCost(cost, p);
+  return level;
+}
+
+void BaseGameManager::CmdUseHeroSpell(int connectionId) {
+  if (!ServerOnly("CmdUseHeroSpell")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdUseHeroSpell");
+  if (p < 0 || !IsPlaying.Get()) return;
+  HeroSpellUpdate(p);
+}
+
+void BaseGameManager::SetHeroSpellEnabled(int p, bool enabled) {
+  if (ValidPlayer(p)) heroSpellEnabled_[static_cast<size_t>(p)] = enabled;
+}
+
+void BaseGameManager::HeroSpellUpdate(int p) {
+  if (!IsPlaying.Get() || !ValidPlayer(p) || !heroSpellEnabled_[static_cast<size_t>(p)]) return;
+  if (heroSpells_ && !heroSpells_->CheckSpellCast(p)) return;
+  ServerHeroSpellUseAmount[static_cast<size_t>(p)] += 1;
+  ServertotalHeroSpellAmount[static_cast<size_t>(p)] += 1;
+  heroSpellEnabled_[static_cast<size_t>(p)] = false;
+  if (heroSpells_) heroSpells_->ActivateHeroSpell(p);
+  RpcHandleHeroSpellOnClient(static_cast<uint8_t>(p));
+}
+
+void BaseGameManager::HeroSummonUpdate(int p) {
+  ServertotalSummonAmount[static_cast<size_t>(p)] += 1;
+  if (BoardPort* board = Board(p)) board->GenerateUnit(false, true, false);
+}
+
+void BaseGameManager::CmdSendEmoji(int connectionId, int e) {
+  if (!ServerOnly("CmdSendEmoji")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdSendEmoji");
+  if (p < 0) return;
+  const bool text = e >= -6 && e <= -1;
+  if (!text && (e < 0 || e >= options_.emojiCount)) {
+    platform::log::Warn("CmdSendEmoji dropped: player {} sent emoji {}", p, e);
+    return;
+  }
+  ServerEmojiUseCount[static_cast<size_t>(p)] += 1;
+  RpcEmojiClient(static_cast<uint8_t>(p), static_cast<int16_t>(e));
+}
+
+void BaseGameManager::CmdForfeitMatch(int connectionId) {
+  if (!ServerOnly("CmdForfeitMatch")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdForfeitMatch");
+  if (p < 0 || !IsPlaying.Get()) return;
+  // Player 1 resigning is player 0's win, and the other way round.
+  ClientFinish(p == 1, false);
+}
+
+bool BaseGameManager::BotSummon(int b, bool canSummon) {
+  if (!ServerOnly("BotSummon") || !ValidPlayer(b)) return false;
+  const size_t i = static_cast<size_t>(b);
+  if (!canSummon || PlayerMana[i] < PlayerSummonCost[i]) return false;
+  BoardPort* board = Board(b);
+  if (board && board->IsBoardFull()) return true;
+  UpdateMana(-PlayerSummonCost[i], b);
+  PlayerSummonCost.Set(i, PlayerSummonCost[i] + SUMMON_COST_STEP);
+  SummonUpdate(b);
+  return true;
+}
+
+bool BaseGameManager::BotUpgrade(int b, int slot) {
+  if (!ServerOnly("BotUpgrade") || !ValidPlayer(b)) return false;
+  if (slot < 0 || slot >= DECK_SIZE || !IsPlaying.Get()) return false;
+  BoardPort* board = Board(b);
+  if (!board) return false;
+  const int level = board->PowerUpLevel(slot);
+  if (level < 1 || level >= MAX_POWER_UP_LEVEL) return false;
+  // The bot compares with the undiscounted price and pays the discounted one.
+  if (PlayerMana[static_cast<size_t>(b)] < UNIT_POWERUP_COSTS[level - 1]) return false;
+  return UpgradeUpdateServer(b, slot) != -1;
+}
+
+// ---------------------------------------------------------------- end
+
+void BaseGameManager::ClientFinish(bool success, bool isBothUserWin) {
+  if (!ServerOnly("ClientFinish")) return;
+  if (finishCalled_) {
+    platform::log::Warn("ClientFinish: the match has already ended; ignored");
+    return;
+  }
+  finishCalled_ = true;
+  winnerUserIndex_ = success ? 0 : 1;
+  ChangeIsPlaying(false);
+  if (onFinish) onFinish(success, isBothUserWin);
+}
+
+}  // namespace battle::flow

@@ -1,0 +1,256 @@
+// The match manager: one networked object per match. On the match server it
+// decides everything (lives, mana and costs, the game state, the players'
+// operations, the seeds); each client holds a mirrored copy that displays
+// it. Variants add the rules of one match kind (pvp_game_managers.h).
+//
+// Synchronised state, in wire order: the twelve variables below, then the
+// lists PlayerHealths, heroSpellTimerValues, PlayerMana, PlayerSummonCost.
+// Lists are indexed by the server's player index on every side; decks,
+// names, avatars and critical damages are in server order on the server and
+// in the local view (element 0 = own player) on a client once its battle
+// data has arrived.
+//
+// Player commands reach the server through each player's networked player
+// object, which hands the manager the sender's connection id: the player is
+// always the sender's own, never one named in the command, and every index a
+// command carries is range-checked before use. Invalid commands are logged
+// and dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/flow/battle_deck.h"
+#include "battle/flow/match_types.h"
+#include "battle/flow/random_manager.h"
+#include "battle/units/battle_services.h"
+#include "core/test_utility.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/sync_list.h"
+#include "platform/net/sync_var.h"
+#include "platform/task/task.h"
+#include "platform/tween/tween.h"
+
+namespace battle::flow {
+
+using PlayerPair = std::array<int, 2>;
+
+class BaseGameManager : public platform::net::NetworkBehaviour, public battle::units::MatchServices {
+ public:
+  static constexpr int START_MANA = 100;
+  static constexpr int START_SUMMON_COST = 10;
+  static constexpr int SUMMON_COST_STEP = 10;
+  static constexpr int START_LIVES = 5;
+  static constexpr int MAX_POWER_UP_LEVEL = 5;
+  static constexpr int UNIT_POWERUP_COSTS[5] = {100, 200, 400, 800, 2147483647};
+  static constexpr float STARTING_STEP_DELAY = 0.1f;
+
+  BaseGameManager();
+  ~BaseGameManager() override;
+
+  virtual MatchKind kind() const = 0;
+  bool IsCoop() const override { return kind() == MatchKind::CoOp || kind() == MatchKind::BotCoOp; }
+  bool IsBotMatch() const { return kind() == MatchKind::BotPvP || kind() == MatchKind::BotCoOp; }
+
+  // Wiring, before the object is spawned (server) or shown (client).
+  void SetOptions(MatchOptions options) { options_ = std::move(options); }
+  const MatchOptions& options() const { return options_; }
+  void SetBoards(BoardPort* player0, BoardPort* player1) { boards_ = {player0, player1}; }
+  void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
+  void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
+  // Source of the match seed S in [3, 2147483646]; the Runtime's general
+  // random source by default.
+  void SetMatchSeedSource(std::function<int32_t()> source) { seedSource_ = std::move(source); }
+  RandomManager& random() { return random_; }
+
+  // First set-up of a new manager, on both sides (the bot's display name on
+  // the server, empty elsewhere).
+  void SetVariablesInitialize(const std::string& botName);
+
+  // ---- state ----
+  GameState GetGameState() const { return currentGameState.Get(); }
+  virtual void SetGameState(GameState state);
+  void ChangeIsPlaying(bool isActive, bool isReconnection = false);
+  // Physics layer mask of the enemies a player's units hit.
+  int GetEnemyLayerIndex(int userIndex) const;
+  bool GetIsBossPhase() const { return isBossPhase.Get(); }
+
+  // ---- set-up (server) ----
+  // Builds both decks and heroes from the matched players and sends each
+  // connected player its battle data. Player 1 is the bot in a bot match.
+  platform::task::Task<void> SetServerPlayerData(std::vector<ServerPlayer> players, bool isBotGame, bool isAutoStart);
+  virtual platform::task::Task<void> StartInitializeGameManager(const ServerPlayer& player);
+  // Builds both sides once; later calls change nothing.
+  virtual void SetBattleData(const std::string& opponentName, const std::vector<BattleDeckElement>& opponentDeck,
+                             const BattleDeckElement& opponentHero, int opponentAvatarID,
+                             int opponentHeroCooldownReduction);
+  void SetCurrentArenaMode();
+  void OverrideCriticalDamages();
+  // Draws the match seed and starts the first wave.
+  void StartMatch();
+  void ShowBossInfoToStart(int32_t userSeed, int32_t opponentSeed, int32_t bossSeed, int32_t arenaModifierSeed);
+
+  // ---- mana and costs (server) ----
+  int UpdateMana(int manaChange, int userIndex) override { return UpdateMana(manaChange, userIndex, false, false, false, false); }
+  int UpdateMana(int manaChange, int userIndex, bool delayed, bool isPomPomExplosion, bool isExactValue,
+                 bool isEnemySource);
+  int ManipulatedManaAccordingToFaction(int userIndex, int amount) const;
+  int ManaSteal(int stealerIndex, int gain);
+  bool GetManaBlockActive(int userIndex) const override { return ValidPlayer(userIndex) && isManaBlockActive_[userIndex]; }
+  void SetManaBlockActive(int userIndex, bool active);
+  float StealPercentage(int userIndex) const override { return ValidPlayer(userIndex) ? stealPercentage_[userIndex] : 0; }
+  // Starts (or replaces) a steal of `percentage` % of the other player's
+  // gains for `durationSeconds` of unscaled time.
+  void SetManaStealPercentage(float percentage, float durationSeconds, int stealerIndex);
+  void ManaStealEnd(int stealerIndex);
+  void HandleSummonMana(int userIndex);
+  void UpgradeCost(int cost, int userIndex);
+  // The price of powering a deck slot up, discount applied; nullopt when the
+  // slot is at the top level.
+  std::optional<int> PowerUpPrice(int userIndex, int deckSlot) const;
+  int GameModeEventModifier() const override { return static_cast<int>(options_.eventModifier); }
+  const battle::units::ArenaModifierState& CurrentModifier() const override { return currentModifier_; }
+  void SetCurrentModifier(battle::units::ArenaModifierState modifier) { currentModifier_ = std::move(modifier); }
+
+  // ---- player commands (server; the sender's connection id) ----
+  void CmdSummon(int connectionId);
+  void CmdMerge(int connectionId, int fromX, int fromY, int toX, int toY);
+  void CmdUpgradeUnit(int connectionId, int deckSlot);
+  void CmdUseHeroSpell(int connectionId);
+  void CmdSendEmoji(int connectionId, int emojiIndex);
+  void CmdForfeitMatch(int connectionId);
+
+  // ---- server forms ----
+  void SummonUpdate(int userIndex);
+  void MergeUpdate(int userIndex, int fromX, int fromY, int toX, int toY);
+  // New power-up level, or -1 when refused (top level, short of mana, bad slot).
+  int UpgradeUpdateServer(int userIndex, int deckSlot);
+  void HeroSpellUpdate(int userIndex);
+  void HeroSummonUpdate(int userIndex);
+  void SetHeroSpellEnabled(int userIndex, bool enabled);
+
+  // ---- bot forms (server) ----
+  bool BotSummon(int botIndex, bool canSummon = true);
+  bool BotUpgrade(int botIndex, int deckSlot);
+
+  // ---- end ----
+  // Ends the match once; later calls are logged and ignored.
+  virtual void ClientFinish(bool success, bool isBothUserWin);
+  bool finished() const { return finishCalled_; }
+  int winnerUserIndex() const { return winnerUserIndex_; }
+  std::function<void(bool success, bool isBothUserWin)> onFinish;
+
+  // ---- client side ----
+  int localPlayerIndex() const { return localPlayerIndex_; }
+  // Server player index -> this side's element (0 own, 1 other).
+  int GetUserIndexLocal(int serverIndex) const;
+  void SetScreen(MatchScreenPort* screen) { screen_ = screen; }
+
+  // ---- test switches ----
+  const core::TestVariables* testVariables() const { return testVariables_.get(); }
+  bool TestSwitchesActive() const { return options_.testEnvironment && testVariables_ && testVariables_->testUtilityEnabled; }
+  void SetWaveDurations();
+
+  // ---- synchronised state ----
+  platform::net::SyncVar<int32_t> CriticalRate{this, 5};
+  platform::net::SyncVar<int32_t> Wave{this, 0};
+  platform::net::SyncVar<int32_t> WaveTimer{this, 0};
+  platform::net::SyncVar<bool> isBossPhase{this, false};
+  platform::net::SyncVar<bool> isMobSpawnBlockedPhase{this, false};
+  platform::net::SyncVar<GameState> currentGameState{this, GameState::None};
+  platform::net::SyncVar<bool> IsPlaying{this, false};
+  platform::net::SyncVar<std::string> LeaderBotId{this};
+  platform::net::SyncVar<std::string> syncBotDeckName{this};
+  platform::net::SyncVar<int32_t> currentBossIndex{this, 0};
+  platform::net::SyncVar<int32_t> numberOfBosses{this, 0};
+  platform::net::SyncVar<bool> isGameStarted{this, false};
+  platform::net::SyncList<int32_t> PlayerHealths{this};
+  platform::net::SyncList<float> heroSpellTimerValues{this};
+  platform::net::SyncList<int32_t> PlayerMana{this};
+  platform::net::SyncList<int32_t> PlayerSummonCost{this};
+
+  // ---- match data ----
+  float waveDuration = 120, waveBaseDuration = 120, waveMinDuration = 40, waveDurationDecrease = 20;
+  std::string userName, opponentName;
+  int userAvatarID = 0, opponentAvatarID = 0;
+  int userHeroSpellCooldownReduction = 0, opponentHeroSpellCooldownReduction = 0;
+  std::vector<BattleDeckElement> userBattleDeck, opponentBattleDeck;
+  BattleDeckElement userBattleHero, opponentBattleHero;
+  PlayerPair CriticalDamages{0, 0};
+  int mobKillManaReward = 10, smallMobKillManaReward = 50, miniBossKillManaReward = 100, bossKillManaReward = 100;
+  bool decksReadyToGenerate = false, decksAlreadyGenerated = false;
+  int64_t serverMatchStart = 0;
+  BotDifficulty botDifficulty = BotDifficulty::Normal;
+  PlayerPair lastManaSteal{0, 0};
+  PlayerPair ServertotalPowerUp{0, 0}, ServertotalSummonAmount{0, 0}, ServertotalManaGained{0, 0},
+      ServertotalMergeAmount{0, 0}, ServertotalHeroSpellAmount{0, 0}, ServertotalSummonSpent{0, 0},
+      ServertotalPowerupSpent{0, 0}, ServermanaSpent{0, 0}, ServerHeroSpellUseAmount{0, 0}, ServerMaxMana{0, 0},
+      ServerEmojiUseCount{0, 0};
+
+ protected:
+  void Start() override;
+  void OnStartServer() override;
+  void OnStartClient() override;
+
+  // A hook for variants at the second set-up step.
+  virtual void AwakeInitializeGameManager() {}
+  void GameManagerAwake();
+  virtual void InitGameState();
+  virtual void InitWave() {}
+  // The first wave's preparation (boss, modifier, start panel); the wave cycle
+  // builds on it.
+  virtual void PrepareWave() {}
+
+  static bool ValidPlayer(int p) { return p == 0 || p == 1; }
+  // The sender's player index, or -1 (logged) when it is none of ours.
+  int PlayerOfConnection(int connectionId, const char* command) const;
+  BoardPort* Board(int p) const { return ValidPlayer(p) ? boards_[static_cast<size_t>(p)] : nullptr; }
+  void InitializeHero(int playerIndex, const BattleDeckElement& hero);
+  std::vector<BattleDeckElement> BuildDeck(const ServerPlayerDeck& deck, bool& ok) const;
+  void SendBattleUI();
+
+  MatchOptions options_;
+  RandomManager random_;
+  std::array<BoardPort*, 2> boards_{nullptr, nullptr};
+  PlayerDirectory* players_ = nullptr;
+  HeroSpellPort* heroSpells_ = nullptr;
+  MatchScreenPort* screen_ = nullptr;
+  std::function<int32_t()> seedSource_;
+  battle::units::ArenaModifierState currentModifier_;
+  std::array<bool, 2> isManaBlockActive_{false, false};
+  std::array<float, 2> stealPercentage_{0, 0};
+  std::array<platform::tween::Tween, 2> manaStealDurationTweens_{};
+  std::array<bool, 2> heroSpellEnabled_{false, false};
+  std::unique_ptr<core::TestVariables> testVariables_;
+  bool finishCalled_ = false;
+  int winnerUserIndex_ = -1;
+  int localPlayerIndex_ = 0;
+
+ public:
+  // ---- remote calls ----
+  platform::net::Command<std::string> SetTestVariables;
+  platform::net::TargetRpc<uint8_t, std::vector<std::string>, std::vector<int32_t>, std::string, std::string,
+                           std::vector<int32_t>>
+      RpcInitializeBattleUI;
+  platform::net::Rpc<int32_t, int32_t> SendRandomInitToClient;
+  platform::net::Rpc<uint8_t, int32_t> ShowManaStealClient;
+  platform::net::Rpc<uint8_t> RpcHandleAfterSummon;
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t, uint8_t, uint8_t, bool> RpcHandleAfterMerge;
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcUpgradeUnit;
+  platform::net::Rpc<uint8_t, int16_t> RpcEmojiClient;
+  platform::net::Rpc<uint8_t> RpcHandleHeroSpellOnClient;
+
+ private:
+  void OnSetTestVariables(platform::net::NetworkConnection& sender, const std::string& text);
+  void OnInitializeBattleUI(uint8_t playerIndex, const std::vector<std::string>& usernames,
+                            const std::vector<int32_t>& avatarIndexes, const std::string& user1Deck,
+                            const std::string& user2Deck, const std::vector<int32_t>& criticalDamages);
+  void ApplySpecificMana();
+};
+
+}  // namespace battle::flow

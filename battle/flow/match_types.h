@@ -1,0 +1,171 @@
+// The match's own enumerations, its start-up options and the small
+// interfaces through which the match manager drives the parts of the match
+// that other folders own (the two boards' unit managers, the player list of
+// the network manager, the hero spells, the faction skills). Each interface
+// is what the manager needs and nothing more; the real subsystems and the
+// test doubles implement them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/flow/battle_deck.h"
+
+namespace platform::net {
+class NetworkConnection;
+}
+
+namespace battle::flow {
+
+enum class GameState : uint8_t { None = 0, Paused = 1, Starting = 2, Playing = 3, Ending = 4 };
+
+enum class EventModifierTypes : int32_t {
+  NoModifier = 0,
+  DoubleMana = 1,
+  SuddenDeath = 2,
+  MonsterRush = 3,
+  SnowballFight = 4,
+  Valentines = 5,
+};
+
+enum class BotDifficulty : int32_t {
+  VeryBeginner = -2,
+  Easy = -1,
+  Beginner = 0,
+  Normal = 1,
+  Hard = 2,
+  Regular = 3,
+  Veteran = 4,
+  HardBeginner = 5,
+  Uber = 6,
+};
+
+// Which manager variant runs the match.
+enum class MatchKind { PvP, CoOp, BotPvP, BotCoOp };
+MatchKind MatchKindFor(bool isBotGamePlay, bool isCoOpGamePlay);
+
+// Arena modifier types the manager itself reacts to.
+namespace ArenaModifierType {
+inline constexpr int SUMMON_INSTANT_DESTROY = 6;
+inline constexpr int MANA_GIFT = 7;
+inline constexpr int MINIBOSS_ATTACK_SPEED = 15;
+inline constexpr int UPGRADE_DISCOUNT = 20;
+inline constexpr int DOUBLE_INCOME = 23;
+}  // namespace ArenaModifierType
+
+// One arena's spawner values (critical rate and mana per kill).
+struct ArenaSpawnerData {
+  int criticalRate = 5;
+  int mobBaseManaReward = 10;
+  float smallMobManaMultiplier = 5;
+  float miniBossManaMultiplier = 10;
+  float bossBaseManaMultiplier = 10;
+};
+
+// The faction skill that raises mana gains; inactive unless the faction
+// system says it applies to this match.
+struct ManaWealthSkill {
+  bool active = false;
+  int valueType = 1;  // 1: percent of the gain per faction unit; 0: flat per unit
+  float amount = 0;
+  int factionUnitCounts[2] = {0, 0};
+};
+
+// What the match knows at start-up, from the process's root and content.
+struct MatchOptions {
+  bool isBotGamePlay = false;
+  bool isCoOpGamePlay = false;
+  bool isTutorial = false;
+  // The test overrides may act (STAGING or DEVELOPMENT environment).
+  bool testEnvironment = false;
+  EventModifierTypes eventModifier = EventModifierTypes::NoModifier;
+  std::string gameModeId;
+  int eventCriticalRate = 0;
+  int eventCriticalDamage = 0;
+  ArenaSpawnerData arena;
+  int arenaIndex = 0;
+  int numberOfBosses = 9;
+  // Card ids of the unit kinds and heroes, by index (content data).
+  std::vector<std::string> unitIds;
+  std::vector<std::string> heroIds;
+  int heroCount = 9;
+  // Picture emojis 0..emojiCount-1; text emojis are -6..-1.
+  int emojiCount = 0;
+  ManaWealthSkill manaWealth;
+};
+
+// One matched player as the network manager hands it over.
+struct ServerPlayerDeck {
+  std::vector<int> UnitIndexes;
+  std::vector<int> UnitLevels;
+  int HeroIndex = 0;
+  int HeroLevel = 1;
+};
+struct ServerPlayer {
+  std::string Username;
+  int AvatarIndex = 0;
+  int CriticalDamage = 0;
+  int BotCriticalDamage = 0;
+  int HeroCooldownReduction = 0;
+  ServerPlayerDeck Deck;
+  // Server connection id; -1 while the player is not connected.
+  int connectionId = -1;
+};
+
+// One board's unit manager as the match manager drives it. Coordinates are
+// x 0..4, y 0..2; deck slots 0..4 (the manager checks them before calling).
+class BoardPort {
+ public:
+  virtual ~BoardPort() = default;
+  virtual bool IsBoardFull() const = 0;
+  // Places the next unit (or a hero-summoned one); `destroyed`: it is
+  // destroyed on arrival.
+  virtual void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) = 0;
+  // Merges the unit at `from` onto the unit at `to` if the board allows it.
+  virtual void MergeUnits(int fromX, int fromY, int toX, int toY) = 0;
+  // The slot's power-up level, 1..5.
+  virtual int PowerUpLevel(int deckSlot) const = 0;
+  // Powers the slot up and returns its new level.
+  virtual int UpgradeUnit(int deckSlot) = 0;
+  virtual void SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) {}
+  virtual void SetIsPlaying(bool isPlaying) {}
+  virtual void SetNextUnitIndex(bool isForced) {}
+};
+
+// The network manager's list of matched players.
+class PlayerDirectory {
+ public:
+  virtual ~PlayerDirectory() = default;
+  // The player a connection belongs to; -1 when it is none of the match's.
+  virtual int ServerGetPlayerIndexByConnectionId(int connectionId) const = 0;
+  // The connection of a player, null while not connected.
+  virtual platform::net::NetworkConnection* ConnectionOfPlayer(int playerIndex) const = 0;
+};
+
+// A player's hero spell as the manager uses it.
+class HeroSpellPort {
+ public:
+  virtual ~HeroSpellPort() = default;
+  virtual bool CheckSpellCast(int playerIndex) { return true; }
+  virtual void ActivateHeroSpell(int playerIndex) {}
+};
+
+// What a client shows of the match (the battle screen); every call has a
+// do-nothing default.
+class MatchScreenPort {
+ public:
+  virtual ~MatchScreenPort() = default;
+  virtual void OnManaChanged(int mana, int summonCost) {}
+  // side: 0 the own player, 1 the other.
+  virtual void OnEmoji(int side, int emojiIndex) {}
+  virtual void OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) {}
+  virtual void OnAfterSummon(int serverPlayerIndex) {}
+  virtual void OnAfterMerge(int serverPlayerIndex, bool success) {}
+  virtual void OnManaSteal(int serverPlayerIndex, int amount) {}
+  virtual void OnHeroSpell(int serverPlayerIndex) {}
+  // The battle data has arrived and the decks are in the local view.
+  virtual void OnBattleDataReady() {}
+};
+
+}  // namespace battle::flow

@@ -1,0 +1,103 @@
+// Doubles for match-flow tests: a board whose state the test sets, a player
+// list keyed by the harness's connections, a screen that records what a
+// client was told, and a player object whose commands reach the manager with
+// the sender's connection (the networked player object's role).
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_types.h"
+#include "platform/net/connection.h"
+#include "platform/net/network_behaviour.h"
+
+namespace flow_test {
+
+class FakeBoard : public battle::flow::BoardPort {
+ public:
+  bool full = false;
+  std::array<int, 5> levels{1, 1, 1, 1, 1};
+  int generated = 0, heroSummoned = 0, destroyedOnArrival = 0;
+  std::vector<std::array<int, 4>> merges;
+  std::vector<battle::flow::BattleDeckElement> deck;
+  bool playing = false;
+  int nextUnitDraws = 0;
+
+  bool IsBoardFull() const override { return full; }
+  void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
+  void MergeUnits(int fx, int fy, int tx, int ty) override { merges.push_back({fx, fy, tx, ty}); }
+  int PowerUpLevel(int slot) const override { return levels.at(static_cast<size_t>(slot)); }
+  int UpgradeUnit(int slot) override { return ++levels.at(static_cast<size_t>(slot)); }
+  void SetBattleDeck(const std::vector<battle::flow::BattleDeckElement>& d,
+                     const battle::flow::BattleDeckElement&) override {
+    deck = d;
+  }
+  void SetIsPlaying(bool p) override { playing = p; }
+  void SetNextUnitIndex(bool) override { ++nextUnitDraws; }
+};
+
+class FakePlayers : public battle::flow::PlayerDirectory {
+ public:
+  std::map<int, int> playerByConnection;
+  std::array<platform::net::NetworkConnection*, 2> connections{nullptr, nullptr};
+
+  int ServerGetPlayerIndexByConnectionId(int id) const override {
+    auto it = playerByConnection.find(id);
+    return it == playerByConnection.end() ? -1 : it->second;
+  }
+  platform::net::NetworkConnection* ConnectionOfPlayer(int p) const override {
+    return p == 0 || p == 1 ? connections[static_cast<size_t>(p)] : nullptr;
+  }
+};
+
+class RecordingScreen : public battle::flow::MatchScreenPort {
+ public:
+  std::vector<std::pair<int, int>> emojis;      // (side, index)
+  std::vector<std::array<int, 3>> upgrades;     // (own, slot, level)
+  std::vector<int> summons;                     // server player index
+  std::vector<std::pair<int, bool>> merges;     // (player, success)
+  std::vector<std::pair<int, int>> steals;      // (player, amount)
+  std::pair<int, int> lastMana{-1, -1};         // (mana, cost)
+  int battleDataReady = 0;
+
+  void OnManaChanged(int mana, int cost) override { lastMana = {mana, cost}; }
+  void OnEmoji(int side, int e) override { emojis.emplace_back(side, e); }
+  void OnUnitUpgrade(bool own, int slot, int level) override { upgrades.push_back({own ? 1 : 0, slot, level}); }
+  void OnAfterSummon(int p) override { summons.push_back(p); }
+  void OnAfterMerge(int p, bool ok) override { merges.emplace_back(p, ok); }
+  void OnManaSteal(int p, int amount) override { steals.emplace_back(p, amount); }
+  void OnBattleDataReady() override { ++battleDataReady; }
+};
+
+// Stands in for the networked player object: each command forwards to the
+// running manager with the sender's connection id.
+class ScriptedPlayer : public platform::net::NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0x5C41F7;
+
+  platform::net::Command<> CmdSummon{this, "CmdSummon", [](platform::net::NetworkConnection& s) {
+                                       if (auto* m = Manager()) m->CmdSummon(s.connectionId());
+                                     }};
+  platform::net::Command<uint8_t, uint8_t, uint8_t, uint8_t> CmdMerge{
+      this, "CmdMerge", [](platform::net::NetworkConnection& s, uint8_t fx, uint8_t fy, uint8_t tx, uint8_t ty) {
+        if (auto* m = Manager()) m->CmdMerge(s.connectionId(), fx, fy, tx, ty);
+      }};
+  platform::net::Command<uint8_t> CmdUpgradeUnit{this, "CmdUpgradeUnit",
+                                                 [](platform::net::NetworkConnection& s, uint8_t slot) {
+                                                   if (auto* m = Manager()) m->CmdUpgradeUnit(s.connectionId(), slot);
+                                                 }};
+  platform::net::Command<int16_t> CmdSendEmoji{this, "CmdSendEmoji", [](platform::net::NetworkConnection& s, int16_t e) {
+                                                 if (auto* m = Manager()) m->CmdSendEmoji(s.connectionId(), e);
+                                               }};
+  platform::net::Command<> CmdForfeitMatch{this, "CmdForfeitMatch", [](platform::net::NetworkConnection& s) {
+                                             if (auto* m = Manager()) m->CmdForfeitMatch(s.connectionId());
+                                           }};
+
+ private:
+  static battle::flow::BaseGameManager* Manager();
+};
+
+}  // namespace flow_test
