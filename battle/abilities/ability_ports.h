@@ -1,0 +1,173 @@
+// What the ability objects use of the rest of the match: the enemy a hit
+// lands on, the target lists, the seeded chance streams, the match manager,
+// the statistics and the synchronised unit and attack records. The enemy
+// layer and the match flow implement these; each service has do-nothing
+// defaults so an ability can run alone (tools, tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/enums.h"
+#include "platform/base/math.h"
+
+namespace battle::abilities {
+
+// One hit as the enemy takes it.
+struct HitInfo {
+  int damage = 0;
+  int userIndex = 0;
+  bool isCritical = false;
+  bool isUnit = true;
+  int damageDealerTowerIndex = -1;  // -1: no board unit deals it
+  std::string unitName;
+  bool isHeal = false;  // a hacked unit's hits heal
+  bool sendDamageToClient = false;
+  float partialHackValue = 0;
+  float hackHitChance = 0;
+  int isSpecialPartialHacked = 0;
+  bool ignoreMergeRankModifierCalculation = false;
+};
+
+class Effect;
+
+// An enemy a unit can aim at and hit.
+class EnemyTarget {
+ public:
+  virtual ~EnemyTarget() = default;
+  virtual int16_t EnemyID() const = 0;
+  virtual bool IsAlive() const = 0;
+  virtual platform::Vector3 Position() const = 0;
+  // The point bullets aim at and stick to (world space).
+  virtual platform::Vector3 HitPoint() const { return Position(); }
+  // Applies the hit; returns the health actually taken.
+  virtual int UpdateHealth(const HitInfo& hit) = 0;
+  virtual void FearEffect(float duration) {}
+  virtual void SpeedupEffect(float duration, float speedUp) {}
+  virtual void SlowEffect(int slowPercentage, int maxStack) {}
+  virtual void PoisonEffect(int dotDamage, int userIndex, bool isHacked, int towerIndex,
+                            const std::string& unitName, float tickSeconds, float partialHackValue,
+                            float hackChance) {}
+  virtual void OneShotEffect(const std::string& name, int userIndex, bool isHacked,
+                             float partialHackValue, float effectDamage) {}
+  // False when the enemy is dead or already under mana steal.
+  virtual bool VampirismEffect(float interval) { return false; }
+  virtual void IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName,
+                                              float value) {}
+  virtual void RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) {}
+};
+
+// The per-player target lists, as the targeting modes query them.
+class TargetLists {
+ public:
+  virtual ~TargetLists() = default;
+  virtual bool TargetExist(int userIndex) const { return false; }
+  virtual bool UnpoisonedExists(int userIndex) const { return TargetExist(userIndex); }
+  virtual bool UnInfectedExists(int userIndex) const { return TargetExist(userIndex); }
+  virtual bool ManaStealExists(int userIndex) const { return TargetExist(userIndex); }
+  virtual bool SlowableExists(int userIndex) const { return TargetExist(userIndex); }
+  virtual EnemyTarget* FirstTarget(int userIndex) { return nullptr; }
+  virtual EnemyTarget* StrongestTarget(int userIndex) { return nullptr; }
+  virtual EnemyTarget* RandomTarget(int userIndex) { return nullptr; }
+  virtual EnemyTarget* UnpoisoneFirstTarget(int userIndex, int front) { return nullptr; }
+  virtual EnemyTarget* SlowableFirstTarget(int userIndex, int front) { return nullptr; }
+  virtual EnemyTarget* ManaStealFirstTarget(int userIndex, int front) { return nullptr; }
+  virtual EnemyTarget* UnpoisoneRandomTarget(int userIndex) { return nullptr; }
+  virtual EnemyTarget* ManaStealRandomTarget(int userIndex) { return nullptr; }
+  virtual EnemyTarget* TargetWithLowestStunStack(int userIndex) { return nullptr; }
+  virtual EnemyTarget* TargetWithNotIncreasedDamageTaken(int userIndex) { return nullptr; }
+  virtual EnemyTarget* UnInfectedFirstTarget(int userIndex, int front) { return nullptr; }
+  virtual EnemyTarget* GetTargetWithSpecificID(int userIndex, int enemyId) { return nullptr; }
+  virtual std::vector<EnemyTarget*> FirstTargets(int userIndex, int amount) { return {}; }
+  virtual std::vector<EnemyTarget*> FirstChainTargets(int userIndex, int amount) { return {}; }
+  // Enemies on that player's side.
+  virtual int EnemyNumber(int userIndex) const { return 0; }
+};
+
+// Seeded per-player chance streams: each call is one draw, true when the
+// chance in percent is at least 100 x the drawn value.
+class AbilityRandom {
+ public:
+  virtual ~AbilityRandom() = default;
+  virtual bool KillPercentageRandomNext(int userIndex, float percentage) { return false; }
+  virtual bool CriticalChanceRandomNext(int userIndex, float percentage) { return false; }
+  virtual bool PartialHackRandomNext(int userIndex, float percentage) { return false; }
+  virtual bool FearChanceRandomNext(int userIndex, float percentage) { return false; }
+};
+
+// The match manager as the abilities see it.
+class AbilityMatch {
+ public:
+  virtual ~AbilityMatch() = default;
+  virtual bool IsPlaying() const { return true; }
+  virtual int CriticalRate() const { return 0; }
+  virtual int CriticalChanceAddition(int unitIndex, int userIndex) const { return 0; }
+  virtual bool IsCoop() const { return false; }
+  // Mana actually added after the match's rules (server).
+  virtual int UpdateMana(int manaChange, int userIndex) { return 0; }
+  virtual float StealPercentage(int userIndex) const { return 0; }
+  virtual int GameModeEventModifier() const { return 0; }  // 1: double mana
+  // Name of the Siren hero for the statistics.
+  virtual std::string SirenHeroName() const { return "Siren"; }
+  // The server's synchronised clock (unscaled seconds); a client's estimate of it.
+  virtual double NetworkTime() const { return 0; }
+};
+
+// Match statistics.
+class AbilityStatistics {
+ public:
+  virtual ~AbilityStatistics() = default;
+  virtual void AddUnitHeroExtraValue(const std::string& name, int userIndex,
+                                     core::UnitHeroExtraValue kind, float value) {}
+};
+
+// Synchronised unit records and attack state (server writes, client reads).
+class AbilityNetwork {
+ public:
+  virtual ~AbilityNetwork() = default;
+  virtual void SetDamageBuff(int playerIndex, int towerIndex, float value) {}
+  virtual void SetSpeedBuff(int playerIndex, int towerIndex, float value) {}
+  virtual void SetFactionSpeedBuff(int playerIndex, int towerIndex, float value) {}
+  virtual void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {}
+  virtual void SetTargetIdOnServer(int userIndex, int towerIndex, int enemyId) {}
+  // -1 when nothing is published for the slot.
+  virtual int GetSyncTargetedEnemyId(int userIndex, int towerIndex) const { return -1; }
+  virtual void SetCriticalHitState(int userIndex, int towerIndex, bool critical) {}
+  virtual void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) {}
+  virtual void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) {}
+  virtual bool GetCriticalState(int userIndex, int towerIndex) const { return false; }
+  // 0 when nothing is published.
+  virtual void SetAttackTimer(int userIndex, int towerIndex, double value) {}
+  virtual double GetAttackTimer(int userIndex, int towerIndex) const { return 0; }
+};
+
+class BulletPool;
+
+// Role of this process (both true when a phone hosts its own match).
+struct AbilityRole {
+  bool serverActive = true;
+  bool clientActive = false;
+};
+
+// Everything above, owned by the match; null members use the defaults.
+struct AbilityContext {
+  AbilityRole role;
+  TargetLists* targets = nullptr;
+  AbilityRandom* random = nullptr;
+  AbilityMatch* match = nullptr;
+  AbilityStatistics* statistics = nullptr;
+  AbilityNetwork* network = nullptr;
+  BulletPool* bullets = nullptr;  // the spawner's bullets; attacks fire none without it
+
+  TargetLists& Targets() const;
+  AbilityRandom& Random() const;
+  AbilityMatch& Match() const;
+  AbilityStatistics& Statistics() const;
+  AbilityNetwork& Network() const;
+
+  // The context used when an object was given none.
+  static const AbilityContext& Default();
+};
+
+}  // namespace battle::abilities

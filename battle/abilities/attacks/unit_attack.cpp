@@ -1,0 +1,276 @@
+#include "battle/abilities/attacks/unit_attack.h"
+
+#include <cmath>
+
+#include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/unit_targeter.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/gfx/gfx_object.h"
+#include "battle/units/unit.h"
+#include "platform/engine/runtime.h"
+
+namespace battle::abilities {
+
+using core::UnitName;
+
+namespace {
+constexpr int K(UnitName n) { return static_cast<int>(n); }
+bool In(int kind, std::initializer_list<UnitName> set) {
+  for (UnitName n : set)
+    if (K(n) == kind) return true;
+  return false;
+}
+bool IdleLoopAttacker(int k) { return In(k, {UnitName::CHEF, UnitName::GRAVE_DIGGER}); }
+bool AttacksWithoutEnemy(int k) {
+  return In(k, {UnitName::MANA_POOL, UnitName::CHEF, UnitName::GRAVE_DIGGER});
+}
+bool TargetsBoardPos(int k) {
+  return In(k, {UnitName::PORCUPINE, UnitName::CACTIVIST, UnitName::POSEIDON, UnitName::GRAVE_DIGGER});
+}
+bool SplashKind(int k) {
+  return In(k, {UnitName::FIRE_DRAGON, UnitName::BOLT, UnitName::PORCUPINE, UnitName::PALADIN,
+                UnitName::SEVEN_DWARVES, UnitName::BLACKJACK, UnitName::RANKED_OFFICER,
+                UnitName::NUKE_DUKE});
+}
+bool NoRotation(int k) { return In(k, {UnitName::CHEF, UnitName::POSEIDON, UnitName::GRAVE_DIGGER}); }
+float FrameTime() {
+  auto* rt = platform::engine::Runtime::Current();
+  return rt ? rt->time().deltaTime() : 0.0f;
+}
+}  // namespace
+
+void UnitAttack::Awake() {
+  if (!unit_) unit_ = GetComponent<units::Unit>();
+  if (!targeter_) targeter_ = GetComponent<UnitTargeter>();
+  if (!buffs_) buffs_ = GetComponent<BuffsAndEffectsManager>();
+}
+
+void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs) {
+  unit_ = unit;
+  targeter_ = targeter;
+  buffs_ = buffs;
+}
+
+int UnitAttack::Kind() const { return unit_ ? unit_->Index() : -1; }
+
+float UnitAttack::GetBulletInterpolation(int kind) {
+  return kind == K(UnitName::MANA_POOL) ? 0.85f : 0.5f;
+}
+
+float UnitAttack::AnimationLength(float interval) const {
+  if (IdleLoopAttacker(Kind())) return 0;
+  if (unit_ && unit_->model.animationType == core::AnimationType::Both && interval > 1) return 1;
+  return interval;
+}
+
+void UnitAttack::Update() {
+  if (!unit_) return;
+  const bool loops =
+      (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
+  if (loops) {
+    if (context().Match().IsPlaying() && unit_->IsActive() && unit_->CanAttack() &&
+        !unit_->IsAnimatorPaused) {
+      AttackControl(false, 0, 0, 0);
+    } else {
+      StopAttack();
+    }
+  } else if (attack_) {
+    attack_->UpdateAttackState(true);
+  }
+}
+
+bool UnitAttack::HasEnemy() const {
+  if (!targeter_) return false;
+  return targeter_->CanAttack() || targeter_->HasSlowableTargetOrNormalTarget() ||
+         targeter_->HasManaStealTargetOrNormalTarget() || targeter_->HasUnpoisonedTarget() ||
+         targeter_->HasUnInfectedTarget();
+}
+
+bool UnitAttack::AttackAvailable() {
+  if (!HasEnemy() && !AttacksWithoutEnemy(Kind())) {
+    StopAttack();
+    return false;
+  }
+  if (attack_) attack_->UpdateAttackState(true);
+  return true;
+}
+
+void UnitAttack::StopAttack() {
+  if (unit_ && unit_->IsAnimatorPaused) return;
+  // The Cyborc and Cyclops stop animations belong to the screen.
+}
+
+void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specialAttackType,
+                               int enemyID) {
+  const int kind = Kind();
+  const auto& role = context().role;
+  if (!unit_ || !attack_) return;
+  if (role.clientActive && TargetsBoardPos(kind)) return;
+  float interval = attack_->attackInterval;
+  if (!AttackAvailable()) return;
+  if (unit_->isMinibossSlowed) interval *= 1.2f;
+  const float L = AnimationLength(interval);
+  if (L < 0) return;
+  if (role.clientActive) ClientAttackSyncToServer(interval);
+  if (!syncAttack && attackCounter < interval) {
+    attackCounter += FrameTime();
+    return;
+  }
+
+  EnemyTarget* target = nullptr;
+  bool aimAtPoint = false;
+  platform::Vector3 point = unit_->WorldPosition();
+  if (gfx_ && unit_->model.targeting != core::Targeting::None) {
+    target = syncAttack ? attack_->TargetEnemyAndReturnTransform(enemyID)
+                        : attack_->TargetEnemyAndReturnTransform();
+  } else {
+    aimAtPoint = true;  // board-position kinds aim at their throw point (their own attack kinds)
+  }
+  const float k = GetBulletInterpolation(kind);
+  if (kind == K(UnitName::MANA_POOL)) {
+    if (gfx_ && (syncAttack || role.serverActive)) gfx_->GFXAttackWithoutTransition(L, animationTimer, k);
+  } else {
+    lastSpecialAttackType = syncAttack ? specialAttackType : -1;
+    const int attackType = kind == K(UnitName::CYCLOPS) ? 4 : -1;
+    if (gfx_ && aimAtPoint) {
+      gfx_->GFXAttack(point, L, animationTimer, attackType, k, NoRotation(kind));
+    } else if (gfx_ && target) {
+      gfx_->GFXAttack(target->Position(), L, animationTimer, attackType, k, NoRotation(kind));
+    }
+  }
+  if (syncAttack) return;
+  attackCounter = 0;
+  if (role.serverActive) {
+    const double value = interval > ATTACK_SYNC_MIN_INTERVAL ? context().Match().NetworkTime() : 0.0;
+    context().Network().SetAttackTimer(unit_->UserIndex(), unit_->TowerIndex(), value);
+  }
+}
+
+void UnitAttack::Attack() {
+  if (!unit_ || !attack_) return;
+  const int kind = Kind();
+  const auto type = unit_->model.animationType;
+  if (type == core::AnimationType::Idle && !IdleLoopAttacker(kind)) {
+    RecycleOnFailedAttack();
+    return;
+  }
+  const platform::Vector3 spawn = gfx_ ? gfx_->BulletSpawnReference() : unit_->WorldPosition();
+  const auto& role = context().role;
+  if (role.clientActive && TargetsBoardPos(kind)) {
+    attack_->ClientAttack(spawn, unit_->UserIndex());
+    return;
+  }
+  bool critical = false;
+  const int user = unit_->UserIndex();
+  const int tower = unit_->TowerIndex();
+  if (role.serverActive) {
+    auto& random = context().Random();
+    auto& net = context().Network();
+    const bool hackHit =
+        unit_->partialHackValue != 0 && random.PartialHackRandomNext(user, unit_->hackHitChance);
+    net.SetPartialHackHitState(user, tower, hackHit);
+    const float chance = static_cast<float>(context().Match().CriticalRate() +
+                                            context().Match().CriticalChanceAddition(kind, user));
+    critical = random.CriticalChanceRandomNext(user, chance);
+    net.SetCriticalHitState(user, tower, critical);
+    if (SplashKind(kind)) {
+      uint8_t bits = 0;
+      for (int i = 0; i < SPLASH_DAMAGE_MAX_TARGETS; ++i) {
+        splashCriticalList[i] = random.CriticalChanceRandomNext(user, chance);
+        if (i < 8 && splashCriticalList[i]) bits |= static_cast<uint8_t>(1u << i);
+      }
+      net.SetSplashCriticalHit(user, tower, bits);
+    }
+  }
+  attack_->Attack(spawn, kind, unit_, critical, tower, gfx_ ? gfx_->bulletSubState : 0);
+}
+
+void UnitAttack::RecycleOnFailedAttack() {
+  if (context().role.clientActive || !attack_ || !unit_) return;
+  attackCounter = attack_->attackInterval * (unit_->isMinibossSlowed ? 1.2f : 1.0f);
+}
+
+void UnitAttack::ResetAttackAnimation(float interval) {
+  float L = interval;
+  if (unit_ && unit_->model.animationType == core::AnimationType::Both && interval > 1) L = 1;
+  float value = GetBulletInterpolation(Kind()) * L;
+  if (value < 1 && unit_ && unit_->isMinibossSlowed) value *= 1.2f;
+  attackCounter = value;
+}
+
+void UnitAttack::SetAttackInterval(float interval) {
+  const bool attacking = context().Match().IsPlaying() && unit_ && unit_->IsActive() &&
+                         !unit_->IsAnimatorPaused && IsAttackAnimation();
+  if (!attacking) ResetAttackAnimation(interval);
+}
+
+void UnitAttack::ClientAttackSyncToServer(float interval) {
+  if (interval < ATTACK_SYNC_MIN_INTERVAL || !unit_) return;
+  const double t = context().Network().GetAttackTimer(unit_->UserIndex(), unit_->TowerIndex());
+  if (t == 0) return;
+  if (attackSyncCounter < attackSyncInterval) {
+    attackSyncCounter += FrameTime();
+    return;
+  }
+  attackSyncCounter = 0;
+  const double now = context().Match().NetworkTime();
+  attackCounter = static_cast<float>(now > t ? std::fmod(now - t, interval)
+                                             : interval - std::fmod(t - now, interval));
+}
+
+bool UnitAttack::IsAttackAnimation() const {
+  if (!gfx_ || !gfx_->animator()) return true;
+  return !gfx_->animator()->GetCurrentStateInfo(0).IsName("Idle");
+}
+
+float UnitAttack::GetAttackAnimationTimer() const {
+  if (!gfx_ || !gfx_->animator()) return 0;
+  return gfx_->animator()->GetCurrentStateInfo(0).normalizedTime;
+}
+
+void UnitAttack::UpdateAttackValues() {
+  if (!unit_ || unit_->IsEmptyUnit()) return;
+  auto& model = unit_->model;
+  if (targeter_) {
+    targeter_->SetModel(model);
+    targeter_->SetSlot(unit_->UserIndex(), unit_->TowerIndex());
+  }
+  if (gfx_ && model.index != K(UnitName::RANKED_OFFICER)) gfx_->bulletSubState = 0;
+  const int u = unit_->RankLevel(), m = unit_->MergeLevel(), p = unit_->PowerUpLevel();
+  if (model.effect) {
+    model.effect->SetEffect(u, m, p, 0);
+    model.effect->SetApplierId(unit_->UserIndex(), unit_->TowerIndex());
+  }
+  if (model.buff) {
+    model.buff->SetBuff(u, m, p);
+    model.buff->SetApplierId(unit_->UserIndex(), unit_->TowerIndex());
+  }
+  SetAttack(model, u, m, p);
+  if (attack_) {
+    attack_->isHacked = unit_->IsHacked;
+    attack_->partialHackValue = unit_->partialHackValue;
+    attack_->hackHitChance = unit_->hackHitChance;
+  }
+}
+
+void UnitAttack::SetAttack(const units::UnitModel& model, int u, int m, int p) {
+  if (m > 0 && attack_) attack_->Recycle(model.index);
+  attack_ = dynamic_cast<BaseAttack*>(model.attack.get());
+  if (!attack_) return;
+  if (context_) attack_->SetContext(context_);
+  attack_->SetUserIndex(unit_ ? unit_->UserIndex() : 0);
+  attack_->SetTargeting(targeter_);
+  attack_->SetBuffsAndEffectsManager(buffs_);
+  attack_->SetEffects(buffs_ ? buffs_->CurrentEffectList() : std::vector<std::shared_ptr<units::Effect>>{});
+  attack_->SetDamage(u, m, p, unit_ ? unit_->WorldPosition() : platform::Vector3{}, unit_);
+  attack_->SetName(model.name);
+  attack_->SetUnitIndex(model.index);
+}
+
+void UnitAttack::SetDamage() {
+  if (attack_ && attack_->currentDamage > 0 && unit_)
+    attack_->SetDamage(unit_->RankLevel(), unit_->MergeLevel(), unit_->PowerUpLevel(),
+                       unit_->WorldPosition(), unit_);
+}
+
+}  // namespace battle::abilities

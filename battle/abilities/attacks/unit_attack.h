@@ -1,0 +1,85 @@
+// A board unit's attack loop, a component beside the unit on its object. It
+// counts seconds towards the attack interval in the frame, starts the attack
+// animation of the unit's shown model (GFXObject), which calls Attack() at
+// the firing point; the attack object then picks the enemy and fires. Only
+// the server draws criticals and partial-hack hits and publishes the attack
+// timer; clients run the same loop for display and correct their counter
+// from the server's timer every 5 s.
+#pragma once
+
+#include <array>
+
+#include "battle/abilities/ability_ports.h"
+#include "platform/engine/behaviour.h"
+
+namespace battle::units {
+class Unit;
+struct UnitModel;
+}  // namespace battle::units
+
+namespace battle::abilities {
+
+class BaseAttack;
+class BuffsAndEffectsManager;
+class GFXObject;
+class UnitTargeter;
+
+class UnitAttack : public platform::engine::Behaviour {
+ public:
+  static constexpr int SPLASH_DAMAGE_MAX_TARGETS = 30;
+  static constexpr float ATTACK_SYNC_MIN_INTERVAL = 0.3f;  // seconds
+
+  void SetContext(const AbilityContext* c) { context_ = c; }
+  const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
+  // The parts the loop drives; found on the object when not given.
+  void Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffectsManager* buffs);
+  // The model shown for the unit's kind (null: none is shown).
+  void SetGraphics(GFXObject* gfx) { gfx_ = gfx; }
+  GFXObject* graphics() const { return gfx_; }
+
+  void AttackControl(bool syncAttack, float animationTimer, int specialAttackType, int enemyID);
+  // The shot, called by the model at the firing point.
+  void Attack();
+  void StopAttack();
+  bool AttackAvailable();
+  bool HasEnemy() const;
+  void RecycleOnFailedAttack();
+  void ResetAttackAnimation(float attackInterval);
+  void SetAttackInterval(float attackInterval);
+  void ClientAttackSyncToServer(float interval);
+  bool IsAttackAnimation() const;
+  float GetAttackAnimationTimer() const;
+  int GetSpecialAttackType() const { return lastSpecialAttackType; }
+
+  // Wires the model's ability objects to the unit for its levels.
+  void UpdateAttackValues();
+  void SetAttack(const units::UnitModel& unitModel, int upgradeLevel, int mergeLevel,
+                 int powerUpLevel);
+  void SetDamage();
+
+  static float GetBulletInterpolation(int kind);
+  BaseAttack* attack() const { return attack_; }
+
+  float attackCounter = 0;
+  float attackSyncCounter = 0;
+  float attackSyncInterval = 5;
+  int lastSpecialAttackType = -1;
+  std::array<bool, SPLASH_DAMAGE_MAX_TARGETS> splashCriticalList{};
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  int Kind() const;
+  float AnimationLength(float interval) const;
+
+  units::Unit* unit_ = nullptr;
+  UnitTargeter* targeter_ = nullptr;
+  BuffsAndEffectsManager* buffs_ = nullptr;
+  GFXObject* gfx_ = nullptr;
+  BaseAttack* attack_ = nullptr;
+  const AbilityContext* context_ = nullptr;
+};
+
+}  // namespace battle::abilities

@@ -1,0 +1,53 @@
+// Chooses the enemy a board unit shoots at, by its kind's targeting mode,
+// from its player's target lists. On the server it publishes the chosen id
+// for the modes clients cannot choose alike; a client takes the server's
+// choice first. A component on the unit's object.
+#pragma once
+
+#include "battle/abilities/ability_ports.h"
+#include "battle/units/unit_model.h"
+#include "platform/engine/behaviour.h"
+
+namespace battle::abilities {
+
+class UnitTargeter : public platform::engine::Behaviour {
+ public:
+  UnitTargeter() = default;
+  UnitTargeter(int userIndex, int towerIndex) : userIndex(userIndex), towerIndex(towerIndex) {}
+
+  void SetContext(const AbilityContext* c) { context_ = c; }
+  const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
+  void SetModel(const units::UnitModel& unitModel) { model = unitModel; }
+  void SetSlot(int user, int tower) {
+    userIndex = user;
+    towerIndex = tower;
+  }
+  int UserIndex() const { return userIndex; }
+
+  bool CanAttack() const;
+  bool HasUnpoisonedTarget() const;
+  bool HasUnInfectedTarget() const;
+  bool HasManaStealTargetOrNormalTarget() const;
+  bool HasSlowableTargetOrNormalTarget() const;
+  bool TargetSyncRequired() const;
+
+  EnemyTarget* GetNewEnemyTarget();
+  EnemyTarget* GetTargetedEnemy();
+  EnemyTarget* GetTargetedEnemyOnSync(int enemyID);
+  std::vector<EnemyTarget*> GetTargetsAfterAttackAnimation(int targetAmount);
+  std::vector<EnemyTarget*> GetSimilarChainTargets(int targetAmount);
+
+  EnemyTarget* currentTarget = nullptr;
+  int TargetedEnemyID = -1;
+  units::UnitModel model;
+
+ private:
+  EnemyTarget* Query();
+  void Publish(const EnemyTarget& e);
+
+  int userIndex = 0;
+  int towerIndex = 0;
+  const AbilityContext* context_ = nullptr;
+};
+
+}  // namespace battle::abilities

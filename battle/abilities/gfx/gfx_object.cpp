@@ -1,0 +1,108 @@
+#include "battle/abilities/gfx/gfx_object.h"
+
+#include <algorithm>
+
+#include "platform/tween/runner.h"
+
+namespace battle::abilities {
+
+namespace {
+const char* StateOfType(int attackType) {
+  switch (attackType) {
+    case 0: return "AttackType1";
+    case 1: return "AttackType2";
+    default: return "AttackType3";
+  }
+}
+}  // namespace
+
+void GFXObject::Bind(platform::anim::Animator* animator, std::function<void()> fire,
+                     bool keepsShotOnPause) {
+  animator_ = animator;
+  fire_ = std::move(fire);
+  keepsShotOnPause_ = keepsShotOnPause;
+}
+
+platform::Vector3 GFXObject::BulletSpawnReference() const { return transform().position(); }
+
+void GFXObject::Fire() {
+  if (fire_) fire_();
+}
+
+void GFXObject::ArmShot(float seconds) {
+  attackTween.Kill();
+  attackTween = platform::tween::TweenRunner::Current().DelayedCall(seconds, [this] { Fire(); });
+}
+
+void GFXObject::GFXAttack(platform::Vector3, float L, float timer, int attackType, float b, bool) {
+  const float t = std::clamp(timer, 0.0f, 1.0f);
+  const float d = L > 0 ? L * (1 - t) : 0;
+  if (L <= 0) {
+    Fire();
+    return;
+  }
+  animatorSpeedCache = 0;
+  if (animator_) {
+    animator_->SetSpeed(std::min(1.0f / L, MAX_ANIMATOR_SPEED));
+    if (attackType >= 0 && attackType <= 3) {
+      animator_->SetInteger("AttackType", attackType);
+      if (timer > 0) animator_->Play(StateOfType(attackType), 0, timer);
+    } else if (attackType == 4) {
+      animator_->SetTrigger("Attack");
+      animator_->Play("ConstantAttack", 0, timer);
+    } else {
+      animator_->Play("Attack", 0, timer);
+    }
+  }
+  speedTween.Kill();
+  speedTween = platform::tween::TweenRunner::Current().DelayedCall(d, [this] {
+    if (animator_) animator_->SetSpeed(1);
+  });
+  if (timer >= b) return;  // this cycle's shot is already past
+  ArmShot(L * b * (1 - t));
+}
+
+void GFXObject::GFXAttackWithoutTransition(float L, float timer, float b) {
+  animatorSpeedCache = 0;
+  if (animator_) {
+    animator_->SetSpeed(L > 0 ? std::min(1.0f / L, MAX_ANIMATOR_SPEED) : MAX_ANIMATOR_SPEED);
+    animator_->Play("Attack", 0, timer);
+  }
+  if (timer >= b) return;
+  if (L <= 0) {
+    Fire();
+    return;
+  }
+  ArmShot(L * b * (1 - std::clamp(timer, 0.0f, 1.0f)));
+}
+
+void GFXObject::SetAnimatorPause(bool isPause) {
+  if (isPause) {
+    if (keepsShotOnPause_) {
+      attackTween.Pause();
+    } else {
+      attackTween.Kill();
+    }
+    speedTween.Kill();
+    if (animator_ && animator_->GetSpeed() > 0) {
+      animatorSpeedCache = animator_->GetSpeed();
+      animator_->SetSpeed(0);
+    }
+    return;
+  }
+  if (animatorSpeedCache <= 0) return;
+  if (keepsShotOnPause_) attackTween.Play();
+  if (animator_) animator_->SetSpeed(animatorSpeedCache);
+  animatorSpeedCache = 0;
+}
+
+void GFXObject::OnChanged(bool resumeAnimation) {
+  attackTween.Kill();
+  speedTween.Kill();
+  if (resumeAnimation) {
+    if (animator_) animator_->SetSpeed(1);
+    animatorSpeedCache = 0;
+  }
+}
+
+}  // namespace battle::abilities

@@ -1,0 +1,130 @@
+#include "battle/abilities/projectiles/bullet.h"
+
+#include <algorithm>
+
+#include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/unit_attack.h"
+#include "battle/units/unit.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+
+namespace battle::abilities {
+
+using platform::Vector3;
+
+void Bullet::BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> attackObject,
+                              int kind, bool isCritical, int damageDealerTowerIndex, float,
+                              int variant, bool isSpecialShot) {
+  isAlive = false;
+  if (!target || !target->IsAlive()) {
+    RecycleOnFailedAttack();
+    RecycleBullet();
+    return;
+  }
+  if (myUnit) worldPosition = myUnit->WorldPosition();
+  targetEnemy = target;
+  isAlive = true;
+  attack = std::move(attackObject);
+  modelIndex = kind;
+  subState = variant;
+  isCritical_ = isCritical;
+  towerIndex_ = damageDealerTowerIndex;
+  isSpecialShot_ = isSpecialShot;
+  // The flight time is fixed now; the end point then moves with the enemy.
+  const Vector3 enemy = target->Position();
+  startOffset_ = transform().position() - enemy;
+  duration_ = Vector3::Distance(worldPosition, enemy) / speed;
+  elapsed_ = 0;
+}
+
+void Bullet::Update() {
+  if (recyclePending_) {
+    recyclePending_ = false;
+    if (pool_) pool_->RecycleObject(*this);
+    return;
+  }
+  if (!isAlive) return;
+  if (!targetEnemy || !targetEnemy->IsAlive()) {
+    DestroyBulletWithoutDamage();
+    return;
+  }
+  elapsed_ += platform::engine::Runtime::Current()->time().deltaTime();
+  const float t = duration_ <= 0 ? 1.0f : std::min(elapsed_ / duration_, 1.0f);
+  const Vector3 end{0, Y_POSITION_OFFSET, 0};
+  transform().SetPosition(targetEnemy->Position() + startOffset_ + (end - startOffset_) * t);
+  if (t >= 1) Arrive();
+}
+
+void Bullet::Arrive() {
+  EnemyTarget* enemy = targetEnemy;
+  bool critical = isCritical_;
+  if (attack && attack->context().role.clientActive && !attack->context().role.serverActive)
+    critical = towerIndex_ != -1 && attack->context().Network().GetCriticalState(attack->userIndex, towerIndex_);
+  if (!enemy || !enemy->IsAlive() || !attack || !attack->Damage(*enemy, critical, towerIndex_, isSpecialShot_)) {
+    DestroyBulletWithoutDamage();
+    return;
+  }
+  transform().SetPosition(enemy->HitPoint());
+  ExplosionAndRecycle();
+}
+
+void Bullet::DestroyBulletWithoutDamage() {
+  if (!isAlive) return;
+  isAlive = false;
+  targetEnemy = nullptr;
+  RecycleOnFailedAttack();
+  RecycleBullet();
+}
+
+void Bullet::RecycleOnFailedAttack() {
+  if (!myUnit || !myUnit->IsActive()) return;
+  if (auto* loop = myUnit->GetComponent<UnitAttack>()) loop->RecycleOnFailedAttack();
+}
+
+void Bullet::RecycleBullet() { recyclePending_ = true; }
+
+void Bullet::ExplosionAndRecycle() {
+  if (!isAlive) return;
+  isAlive = false;
+  targetEnemy = nullptr;
+  RecycleBullet();
+}
+
+// ---- pool ----
+
+BulletPool::BulletPool(int size, const AbilityContext* context) : context_(context) {
+  for (int i = 0; i < size; ++i) Create();
+}
+
+Bullet* BulletPool::Create() {
+  auto* go = platform::engine::Runtime::Current()->CreateGameObject("Bullet");
+  go->SetActive(false);
+  auto* b = go->AddComponent<Bullet>();
+  b->pool_ = this;
+  bullets_.push_back(b);
+  return b;
+}
+
+Bullet* BulletPool::SpawnBullet(Vector3 position) {
+  auto it = std::find_if(bullets_.begin(), bullets_.end(), [](Bullet* b) { return b->inPool_; });
+  Bullet* b = it == bullets_.end() ? Create() : *it;
+  b->inPool_ = false;
+  b->recyclePending_ = false;
+  b->myUnit = nullptr;
+  b->transform().SetPosition(position);
+  b->gameObject().SetActive(true);
+  return b;
+}
+
+void BulletPool::RecycleObject(Bullet& bullet) {
+  bullet.attack.reset();
+  bullet.myUnit = nullptr;
+  bullet.inPool_ = true;
+  bullet.gameObject().SetActive(false);
+}
+
+int BulletPool::InFlight() const {
+  return static_cast<int>(std::count_if(bullets_.begin(), bullets_.end(), [](Bullet* b) { return b->isAlive; }));
+}
+
+}  // namespace battle::abilities

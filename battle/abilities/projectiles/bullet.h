@@ -1,0 +1,85 @@
+// The pooled projectile of single-target attacks. It flies to its enemy
+// while following it (flight time fixed at launch: distance / 25), applies a
+// copy of the firing attack on arrival, and returns to its pool. When the
+// target is gone first, or the hit takes no health, the bullet is dropped
+// and the firing unit gets its shot back at once.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "battle/abilities/ability_ports.h"
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+
+namespace battle::units {
+class Unit;
+}
+
+namespace battle::abilities {
+
+class BaseAttack;
+
+class Bullet : public platform::engine::Behaviour {
+ public:
+  static constexpr float speed = 25;
+  static constexpr float Y_POSITION_OFFSET = 5;
+
+  // Launches at `target` with the attack copy to apply on arrival; no target
+  // gives the unit its shot back and returns the bullet.
+  void BulletSingleFire(EnemyTarget* target, std::shared_ptr<BaseAttack> attackObject,
+                        int modelIndex, bool isCritical, int damageDealerTowerIndex,
+                        float interpolation, int subState, bool isSpecialShot);
+  void DestroyBulletWithoutDamage();
+  void RecycleOnFailedAttack();
+  void RecycleBullet();
+  void ExplosionAndRecycle();
+
+  bool IsAlive() const { return isAlive; }
+  bool InPool() const { return inPool_; }
+
+  units::Unit* myUnit = nullptr;
+  EnemyTarget* targetEnemy = nullptr;
+  std::shared_ptr<BaseAttack> attack;
+  int modelIndex = 0;
+  int subState = 0;
+  platform::Vector3 worldPosition;
+
+ protected:
+  void Update() override;
+
+ private:
+  friend class BulletPool;
+  void Arrive();
+
+  bool isAlive = false;
+  bool inPool_ = true;
+  bool recyclePending_ = false;
+  bool isCritical_ = false;
+  bool isSpecialShot_ = false;
+  int towerIndex_ = -1;
+  float duration_ = 0;
+  float elapsed_ = 0;
+  platform::Vector3 startOffset_;
+  class BulletPool* pool_ = nullptr;
+};
+
+// The bullets of one match: taken oldest free first, returned by the
+// bullets themselves one frame after their flight ends.
+class BulletPool {
+ public:
+  explicit BulletPool(int size, const AbilityContext* context = nullptr);
+  // A bullet placed at `position` and shown; grows the pool when every
+  // bullet is in flight.
+  Bullet* SpawnBullet(platform::Vector3 position);
+  void RecycleObject(Bullet& bullet);
+  const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
+  int InFlight() const;
+
+ private:
+  Bullet* Create();
+  std::vector<Bullet*> bullets_;
+  const AbilityContext* context_;
+};
+
+}  // namespace battle::abilities
