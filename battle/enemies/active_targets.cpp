@@ -1,0 +1,394 @@
+#include "battle/enemies/active_targets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
+
+namespace battle::enemies {
+
+namespace {
+// Highest progress first; NaN counts as smaller than any number.
+bool ProgressGreater(const EnemyEntry& x, const EnemyEntry& y) {
+  const float a = x.enemy ? x.enemy->PathProgress() : NAN;
+  const float b = y.enemy ? y.enemy->PathProgress() : NAN;
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a > b;
+}
+}  // namespace
+
+void ActiveTargets::Update() {
+  if (Interval > 0 && runtime().time().frameCount() % Interval == 0) SortLists();
+}
+
+void ActiveTargets::SortList(List& list) {
+  if (list.size() > 1) std::sort(list.begin(), list.end(), ProgressGreater);
+}
+
+void ActiveTargets::SortLists() {
+  if (!ctx_->Match().IsPlaying()) return;
+  for (auto* lists : {&enemyList, &unpoisonedList, &unInfectedList, &manaStealList, &slowableList}) {
+    SortList((*lists)[0]);
+    SortList((*lists)[1]);
+  }
+}
+
+bool ActiveTargets::Holds(const List& list, const Enemy* enemy) {
+  return std::any_of(list.begin(), list.end(), [&](const EnemyEntry& e) { return e.enemy == enemy; });
+}
+
+void ActiveTargets::Remove(List& list, Enemy* enemy) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const EnemyEntry& e) { return e.enemy == enemy; });
+  if (it != list.end()) list.erase(it);
+}
+
+void ActiveTargets::AddBack(List& list, const EnemyEntry& entry) {
+  if (!Holds(list, entry.enemy)) list.push_back(entry);
+}
+
+// ---- Registration ------------------------------------------------------------
+
+void ActiveTargets::SubscribeEnemy(Enemy& enemy) {
+  UnsubscribeEnemy(enemy);
+  auto& subs = subscriptions_[&enemy];
+  Enemy* e = &enemy;
+  auto hook = [&](auto& event, auto handler) {
+    const int id = event.Subscribe(std::move(handler));
+    subs.push_back([&event, id] { event.Unsubscribe(id); });
+  };
+  hook(e->OnTweenInitialize, [this](int p, const EnemyEntry& entry) { AddEnemy(p, entry); });
+  if (ctx_->Match().IsCoop()) {
+    hook(e->OnEnemyPassedHalfway, [this](int p, const EnemyEntry& entry) { AddEnemyToOpponentLists(p, entry); });
+    hook(e->OnPoisoned, [this](int p, Enemy* x) { RemoveFromUnpoisonedList(1 - Side(p), x); });
+    hook(e->OnInfected, [this](int p, Enemy* x) { RemoveFromUnInfectedList(1 - Side(p), x); });
+    hook(e->OnManaStolen, [this](int p, Enemy* x) { RemoveFromManaStealList(1 - Side(p), x); });
+    hook(e->OnManaStolenActivated, [this](int p, const EnemyEntry& x) { AddBackToManaStealList(1 - Side(p), x); });
+    hook(e->OnMaxSlowed, [this](int p, Enemy* x) { RemoveFromSlowableList(1 - Side(p), x); });
+    hook(e->OnCanBeSlowed, [this](int p, const EnemyEntry& x) { AddBackToSlowableList(1 - Side(p), x); });
+  }
+  hook(e->OnBossMerge, [this](int p, Enemy* x) { RemoveEnemy(p, x); });
+  hook(e->OnDestroyed, [this](int p, Enemy* x) { RemoveKilledEnemyOnDestroy(p, x); });
+  hook(e->OnClear, [this](int, Enemy* x) { UnsubscribeEnemy(*x); });
+  hook(e->OnFinish, [this](int p, Enemy* x) { RemoveKilledEnemyOnFinish(p, x); });
+  hook(e->OnPoisoned, [this](int p, Enemy* x) { RemoveFromUnpoisonedList(p, x); });
+  hook(e->OnInfected, [this](int p, Enemy* x) { RemoveFromUnInfectedList(p, x); });
+  hook(e->OnManaStolen, [this](int p, Enemy* x) { RemoveFromManaStealList(p, x); });
+  hook(e->OnManaStolenActivated, [this](int p, const EnemyEntry& x) { AddBackToManaStealList(p, x); });
+  hook(e->OnMaxSlowed, [this](int p, Enemy* x) { RemoveFromSlowableList(p, x); });
+  hook(e->OnCanBeSlowed, [this](int p, const EnemyEntry& x) { AddBackToSlowableList(p, x); });
+  enemy.FollowPath();
+}
+
+void ActiveTargets::UnsubscribeEnemy(Enemy& enemy) {
+  auto it = subscriptions_.find(&enemy);
+  if (it == subscriptions_.end()) return;
+  auto handlers = std::move(it->second);
+  subscriptions_.erase(it);
+  for (auto& off : handlers) off();
+}
+
+void ActiveTargets::AddEnemy(int playerIndex, const EnemyEntry& entry) {
+  const int p = Side(playerIndex);
+  if (!(entry.enemy && entry.enemy->ResistsEffects())) {
+    unpoisonedList[p].push_back(entry);
+    unInfectedList[p].push_back(entry);
+    slowableList[p].push_back(entry);
+  }
+  manaStealList[p].push_back(entry);
+  enemyList[p].push_back(entry);
+}
+
+void ActiveTargets::RemoveEnemy(int playerIndex, Enemy* enemy) {
+  UnsubscribeEnemy(*enemy);
+  if (ctx_->Match().IsCoop()) RemoveEnemyFromOpponentLists(playerIndex, enemy);
+  const int p = Side(playerIndex);
+  for (auto* lists : {&unpoisonedList, &unInfectedList, &manaStealList, &slowableList, &enemyList})
+    Remove((*lists)[p], enemy);
+}
+
+void ActiveTargets::RemoveKilledEnemyOnFinish(int playerIndex, Enemy* enemy) {
+  UnsubscribeEnemy(*enemy);
+  if (ctx_->Match().IsCoop()) {
+    RemoveEnemyFromOpponentLists(playerIndex, enemy);
+    if (CoOpFinalBoss) finalBossHp = SaturatingTruncate(static_cast<double>(finalBossHp) + enemy->health);
+  }
+  const int p = Side(playerIndex);
+  for (auto* lists : {&unpoisonedList, &unInfectedList, &manaStealList, &slowableList, &enemyList})
+    Remove((*lists)[p], enemy);
+}
+
+void ActiveTargets::RemoveKilledEnemyOnDestroy(int playerIndex, Enemy* enemy) {
+  RemoveKilledEnemyOnFinish(playerIndex, enemy);
+  CheckIfCoOpWaveIsCleared(enemy);
+}
+
+void ActiveTargets::AddEnemyToOpponentLists(int playerIndex, const EnemyEntry& entry) {
+  const int p = Side(playerIndex);
+  const int o = 1 - p;
+  const auto& own = enemyList[p];
+  if (!Holds(own, entry.enemy)) return;
+  if (std::none_of(own.begin(), own.end(), [&](const EnemyEntry& e) { return e.tween == entry.tween; })) return;
+  AddBack(enemyList[o], entry);
+  if (Holds(unpoisonedList[p], entry.enemy)) unpoisonedList[o].push_back(entry);
+  if (Holds(unInfectedList[p], entry.enemy)) unInfectedList[o].push_back(entry);
+  if (Holds(manaStealList[p], entry.enemy)) manaStealList[o].push_back(entry);
+  if (Holds(slowableList[p], entry.enemy)) slowableList[o].push_back(entry);
+}
+
+void ActiveTargets::RemoveEnemyFromOpponentLists(int playerIndex, Enemy* enemy) {
+  const int o = 1 - Side(playerIndex);
+  for (auto* lists : {&unpoisonedList, &unInfectedList, &manaStealList, &slowableList, &enemyList})
+    Remove((*lists)[o], enemy);
+}
+
+void ActiveTargets::CheckIfCoOpWaveIsCleared(Enemy* enemy) {
+  if (!ctx_->Match().IsCoop() || !CoOpWaveClearCheck) return;
+  if (enemy && enemy->IsBoss()) return;
+  if (AreMonsterPathsEmpty()) {
+    CoOpWaveClearCheck = false;
+    ctx_->Match().WaveEnd();
+  }
+}
+
+// ---- Queries -------------------------------------------------------------------
+
+Enemy* ActiveTargets::FrontTarget(int userIndex, int frontIndex) const {
+  const auto& list = enemyList[Side(userIndex)];
+  if (list.empty() || frontIndex < 0 || frontIndex >= static_cast<int>(list.size())) return nullptr;
+  return list[frontIndex].enemy;
+}
+
+std::vector<Enemy*> ActiveTargets::FirstTargets(int userIndex, int targetAmount) const {
+  const auto& list = enemyList[Side(userIndex)];
+  std::vector<Enemy*> out;
+  const size_t n = std::min(list.size(), static_cast<size_t>(std::max(0, targetAmount)));
+  for (size_t i = 0; i < n; ++i) out.push_back(list[i].enemy);
+  return out;
+}
+
+std::vector<Enemy*> ActiveTargets::FirstChainTargets(int userIndex, int targetAmount) const {
+  std::vector<Enemy*> out = FirstTargets(userIndex, targetAmount);
+  if (out.empty()) return out;
+  while (static_cast<int>(out.size()) < targetAmount) out.push_back(out.back());
+  return out;
+}
+
+#define MTD_FIRST_OF(fn, list)                                                  \
+  Enemy* ActiveTargets::fn(int userIndex, int frontIndex) const {              \
+    const auto& l = list[Side(userIndex)];                                      \
+    if (l.empty()) return FrontTarget(userIndex, frontIndex);                   \
+    return frontIndex >= 0 && frontIndex < static_cast<int>(l.size()) ? l[frontIndex].enemy : nullptr; \
+  }
+MTD_FIRST_OF(UnpoisoneFirstTarget, unpoisonedList)
+MTD_FIRST_OF(UnInfectedFirstTarget, unInfectedList)
+MTD_FIRST_OF(ManaStealFirstTarget, manaStealList)
+MTD_FIRST_OF(SlowableFirstTarget, slowableList)
+#undef MTD_FIRST_OF
+
+Enemy* ActiveTargets::RandomFrom(const List& list, int userIndex) const {
+  if (list.empty()) return nullptr;
+  const int n = static_cast<int>(list.size());
+  const int r = ctx_->Random().TargetRandomNext(userIndex, n);
+  return list[std::clamp(r, 0, n - 1)].enemy;
+}
+
+Enemy* ActiveTargets::RandomTarget(int userIndex) const { return RandomFrom(enemyList[Side(userIndex)], userIndex); }
+Enemy* ActiveTargets::UnpoisoneRandomTarget(int userIndex) const {
+  return RandomFrom(unpoisonedList[Side(userIndex)], userIndex);
+}
+Enemy* ActiveTargets::ManaStealRandomTarget(int userIndex) const {
+  const auto& l = manaStealList[Side(userIndex)];
+  return l.empty() ? RandomTarget(userIndex) : RandomFrom(l, userIndex);
+}
+Enemy* ActiveTargets::SlowableRandomTarget(int userIndex) const {
+  const auto& l = slowableList[Side(userIndex)];
+  return l.empty() ? RandomTarget(userIndex) : RandomFrom(l, userIndex);
+}
+
+Enemy* ActiveTargets::StrongestTarget(int userIndex) const {
+  const auto& list = enemyList[Side(userIndex)];
+  Enemy* best = nullptr;
+  for (const auto& e : list)
+    if (!best || best->health < e.enemy->health) best = e.enemy;
+  return best;
+}
+
+template <class Key>
+Enemy* ActiveTargets::FoldLowest(int userIndex, Key key) const {
+  Enemy* best = nullptr;
+  for (const auto& e : enemyList[Side(userIndex)])
+    if (!best || key(e.enemy) < key(best)) best = e.enemy;
+  return best;
+}
+
+Enemy* ActiveTargets::TargetWithLowestStunStack(int userIndex) const {
+  return FoldLowest(userIndex, [](const Enemy* e) { return e->GetCurrentStunStack(true); });
+}
+
+Enemy* ActiveTargets::TargetWithNotIncreasedDamageTaken(int userIndex) const {
+  return FoldLowest(userIndex, [](const Enemy* e) { return e->GetIncreasedDamageTakenPercentage(true); });
+}
+
+Enemy* ActiveTargets::GetTargetWithSpecificID(int userIndex, int enemyID) const {
+  for (const auto& e : enemyList[Side(userIndex)])
+    if (e.enemy->enemyID == enemyID) return e.enemy;
+  return nullptr;
+}
+
+Enemy* ActiveTargets::TargetFor(core::Targeting targeting, int userIndex) const {
+  switch (static_cast<int>(targeting)) {
+    case 1: return FirstTarget(userIndex);
+    case 2: return StrongestTarget(userIndex);
+    case 4: return RandomTarget(userIndex);
+    case 5: return UnpoisoneFirstTarget(userIndex, 0);
+    case 6: return SlowableFirstTarget(userIndex, 0);
+    case 7: return ManaStealFirstTarget(userIndex, 0);
+    case 8: return UnpoisoneRandomTarget(userIndex);
+    case 9: return ManaStealRandomTarget(userIndex);
+    case 10: return TargetWithLowestStunStack(userIndex);
+    case 11: return TargetWithNotIncreasedDamageTaken(userIndex);
+    case 12: return UnInfectedFirstTarget(userIndex, 0);
+    default: return nullptr;
+  }
+}
+
+int ActiveTargets::EnemyNumberCoop() const {
+  int n = 0;
+  for (int side = 0; side < 2; ++side)
+    for (const auto& e : enemyList[side]) n += e.enemy->playerIndex == side ? 1 : 0;
+  return n;
+}
+
+float ActiveTargets::GetEnemyCompletionPercentage(int userIndex) const {
+  const auto& list = enemyList[Side(userIndex)];
+  return list.empty() ? 0.0f : list.front().tween.ElapsedPercentage(true);
+}
+
+float ActiveTargets::FurthestEnemyTweenElapsedPercentage(int userIndex) const {
+  float best = 0;
+  for (const auto& e : enemyList[Side(userIndex)]) best = std::max(best, e.tween.ElapsedPercentage(true));
+  return best;
+}
+
+int ActiveTargets::GetAliveBossHp() const {
+  int64_t sum = 0;
+  for (const auto& e : enemyList[0]) sum += e.enemy->health;
+  return SaturatingTruncate(static_cast<double>(sum));
+}
+
+int ActiveTargets::GetFinalBossHp() {
+  finalBossHp = SaturatingTruncate(static_cast<double>(finalBossHp) + GetAliveBossHp());
+  return finalBossHp;
+}
+
+// ---- Wave end --------------------------------------------------------------------
+
+std::array<int, 2> ActiveTargets::MergeQueues() {
+  std::array<int64_t, 2> sums{0, 0};
+  for (int side = 0; side < 2; ++side) {
+    auto& list = enemyList[side];
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+      if (i >= static_cast<int>(list.size())) continue;
+      Enemy* e = list[i].enemy;
+      if (!e) continue;
+      if (e->health > 0) sums[side] += e->health;
+      e->BossMerge();
+    }
+  }
+  ResetLists();
+  return {SaturatingTruncate(static_cast<double>(sums[0])), SaturatingTruncate(static_cast<double>(sums[1]))};
+}
+
+void ActiveTargets::MergeQueuesClient() { ResetLists(); }
+
+void ActiveTargets::EmptyQueues() {
+  for (int side = 0; side < 2; ++side) {
+    const List copy = enemyList[side];
+    for (int i = static_cast<int>(copy.size()) - 1; i >= 0; --i)
+      if (copy[i].enemy) copy[i].enemy->Clear();
+  }
+}
+
+void ActiveTargets::ResetLists() {
+  for (auto* lists : {&enemyList, &unpoisonedList, &unInfectedList, &manaStealList, &slowableList}) {
+    (*lists)[0].clear();
+    (*lists)[1].clear();
+  }
+}
+
+void ActiveTargets::ReconnectionClear() {
+  EmptyQueues();
+  ResetLists();
+}
+
+// ---- Mass operations ---------------------------------------------------------------
+
+void ActiveTargets::FreezeEnemies(int playerIndex, float duration) {
+  for (const auto& e : enemyList[Side(playerIndex)]) {
+    platform::tween::Sequence tween = e.tween;
+    tween.Pause();
+    runtime().tweens().DelayedCall(duration, [tween]() mutable { tween.Play(); });
+  }
+}
+
+void ActiveTargets::SpeedupEnemies(int userIndex, int opponentIndex, float duration, float percentage,
+                                   const std::string& heroName) {
+  const List copy = enemyList[Side(opponentIndex)];
+  for (const auto& e : copy) e.enemy->SpeedupEffect(duration, percentage);
+  ctx_->Match().AddUnitHeroExtraValue(heroName, userIndex, core::UnitHeroExtraValue::SecondValue,
+                                      static_cast<float>(copy.size()));
+}
+
+void ActiveTargets::SlowdownAllEnemies(int userIndex, float duration, float percentage, const std::string& heroName) {
+  int count = 0;
+  for (int side = 0; side < 2; ++side) {
+    const List copy = enemyList[side];
+    for (const auto& e : copy) {
+      if (e.enemy->playerIndex != side) continue;
+      e.enemy->SlowdownEffect(duration, percentage);
+      ++count;
+    }
+  }
+  ctx_->Match().AddUnitHeroExtraValue(heroName, userIndex, core::UnitHeroExtraValue::SecondValue,
+                                      static_cast<float>(count));
+}
+
+void ActiveTargets::SlowdownEnemies(int playerIndex, float duration, float percentage) {
+  const List copy = enemyList[Side(playerIndex)];
+  for (const auto& e : copy) e.enemy->SlowdownEffect(duration, percentage);
+}
+
+void ActiveTargets::FearEnemies(int playerIndex, float duration) {
+  const List copy = enemyList[Side(playerIndex)];
+  for (const auto& e : copy) e.enemy->FearEffect(duration);
+}
+
+void ActiveTargets::StoneEnemies(int playerIndex, float duration, float percentageDamage, const std::string& heroName) {
+  const List copy = enemyList[Side(playerIndex)];
+  std::vector<platform::engine::Ref<Enemy>> refs;
+  for (const auto& e : copy) refs.emplace_back(e.enemy);
+  for (auto& r : refs)
+    if (Enemy* e = r.get()) e->StoneEffect(playerIndex, heroName, duration, percentageDamage);
+}
+
+void ActiveTargets::StrikeLightningEnemies(int playerIndex, float percentageDamage, const std::string& heroName) {
+  const List copy = enemyList[Side(playerIndex)];
+  std::vector<platform::engine::Ref<Enemy>> refs;
+  for (const auto& e : copy) refs.emplace_back(e.enemy);
+  for (auto& r : refs) {
+    Enemy* e = r.get();
+    if (!e) continue;
+    const bool crit = ctx_->role.serverActive &&
+                      ctx_->Random().CriticalChanceRandomNext(playerIndex, ctx_->Match().CriticalRate());
+    e->StrikeLightningEffect(playerIndex, heroName, crit, SaturatingTruncate(percentageDamage));
+  }
+}
+
+void ActiveTargets::DisableActiveEnemiesOnMatchEnd() {
+  for (auto& list : enemyList)
+    for (auto& e : list) e.enemy->isEnemyDisabled = true;
+}
+
+}  // namespace battle::enemies

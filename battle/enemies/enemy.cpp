@@ -1,0 +1,909 @@
+#include "battle/enemies/enemy.h"
+
+#include <cmath>
+#include <exception>
+
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/arena_modifier.h"
+#include "battle/enemies/spawner.h"
+#include "core/event_logger.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/transform_tweens.h"
+#include "platform/tween/runner.h"
+
+namespace battle::enemies {
+
+using platform::Vector3;
+namespace tw = platform::tween;
+
+int32_t SaturatingTruncate(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+namespace {
+const std::array<Vector3, 2> kStartRotation{Vector3{43, 0, 0}, Vector3{-43, -180, 0}};
+const Vector3 kFirstTurn{0, 90, 45};
+const std::array<Vector3, 2> kMonsterSecondTurn{Vector3{-43, -180, 0}, Vector3{43, 0, 0}};
+const std::array<Vector3, 2> kOtherSecondTurn{Vector3{-63, -180, 0}, Vector3{63, 0, 0}};
+}  // namespace
+
+// ---- TimescaleCalculator -------------------------------------------------
+
+float TimescaleCalculator::CalculateTimescale() {
+  const float previous = speedChangePercentage_;
+  const float sum = currentSlowPercentage_ + magnetValue_ + slowdownValue_ - speedUpValue_;
+  if (sum >= SLOW_CAP) {
+    speedChangePercentage_ = SLOW_CAP;
+    if (previous < SLOW_CAP) {
+      maxSlowed_ = true;
+      canBeSlowed_ = false;
+    } else {
+      maxSlowed_ = false;
+    }
+  } else {
+    speedChangePercentage_ = sum;
+    canBeSlowed_ = previous >= SLOW_CAP;
+    if (canBeSlowed_) maxSlowed_ = false;
+  }
+  return startingTimescale_ * (1 - std::min(sum, SLOW_CAP) / 100);
+}
+
+float TimescaleCalculator::AddSlowPercentage(float p) {
+  currentSlowPercentage_ = std::min(currentSlowPercentage_ + p, SLOW_CAP);
+  return currentSlowPercentage_ >= SLOW_CAP ? 1.0f : currentSlowPercentage_ / SLOW_CAP;
+}
+
+void TimescaleCalculator::AddSlowStack(int max) {
+  if (max > maxStackAmount_) maxStackAmount_ = max;
+  if (currentSlowStack_ < maxStackAmount_) ++currentSlowStack_;
+}
+
+void TimescaleCalculator::ResetAll() {
+  currentSlowPercentagePerStack_ = 0;
+  magnetValue_ = 0;
+  currentSlowStack_ = 0;
+  speedUpValue_ = 0;
+  slowdownValue_ = 0;
+}
+
+// ---- Context ---------------------------------------------------------------
+
+namespace {
+struct NoRandom final : EnemyRandom {
+  bool KillPercentageRandomNext(int, float) override { return false; }
+  bool CriticalChanceRandomNext(int, float) override { return false; }
+  bool PartialHackRandomNext(int, float) override { return false; }
+  bool StunChanceRandomNext(int, float) override { return false; }
+  float PathPositionRandomNext(int) override { return 0; }
+  int TargetRandomNext(int, int) override { return 0; }
+  int ArenaModifierRandomNext(int) override { return 0; }
+};
+}  // namespace
+
+EnemyMatchServices& BattleContext::Match() const {
+  static EnemyMatchServices none;
+  return match ? *match : none;
+}
+EnemyRandom& BattleContext::Random() const {
+  static NoRandom none;
+  return random ? *random : none;
+}
+EnemyNetwork& BattleContext::Network() const {
+  static EnemyNetwork none;
+  return network ? *network : none;
+}
+
+// ---- Enemy -----------------------------------------------------------------
+
+Enemy::~Enemy() = default;
+
+bool Enemy::ServerOnly(const char* operation) const {
+  if (ctx_->role.serverActive) return true;
+  platform::log::Warn("{} called when the server was not active", operation);
+  return false;
+}
+
+void Enemy::Send(EnemyRpc call, std::vector<float> args) const {
+  ctx_->Network().Send(*this, call, std::move(args));
+}
+
+platform::engine::Transform& Enemy::ModelTransform() const {
+  auto& t = transform();
+  return t.childCount() > 0 ? *t.GetChild(0) : t;
+}
+
+void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPosition_, int health_, float speed_,
+                         const std::array<Vector3, 4>& path_, bool isCoop_, bool canSpawnExtra_,
+                         float manaGainFactor_, const std::array<Vector3, 2>& rotationRightPath_,
+                         const std::array<Vector3, 2>& rotationDownPath_, bool isTrojanMob, bool isPuppeteerMob) {
+  if (!ServerOnly("Enemy::OnEnemySpawn")) return;
+  CancelInvoke("Recycle");
+  StopMovement();
+  playerIndex = playerIndex_;
+  enemyID = enemyID_;
+  path = path_;
+  rotationRightPath = rotationRightPath_;
+  rotationDownPath = rotationDownPath_;
+  isCoop = isCoop_;
+  health = health_;
+  if (ctx_->Match().GameModeEventModifier() == 3) speed_ *= 1.5f;  // monster rush
+  speed_ = NewSpeedByFaction(playerIndex, speed_);
+  manaGainFactor = manaGainFactor_;
+  tweenStartPosition = tweenStartPosition_;
+  maxHealth = health;
+  canSpawnExtra = canSpawnExtra_;
+  isTrojanEnemy = isTrojanMob;
+  speed = speed_;
+  isPuppeteerEnemy = isPuppeteerMob;
+  InitializeValues();
+  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  timescaleCalculator = TimescaleCalculator(5, 1);
+  Send(EnemyRpc::SetEnemyValuesOnClient,
+       {playerIndex == 0 ? 1.0f : 0.0f, tweenStartPosition, speed, isCoop ? 1.0f : 0.0f,
+        static_cast<float>(maxHealth), isTrojanMob ? 1.0f : 0.0f, isPuppeteerMob ? 1.0f : 0.0f});
+}
+
+void Enemy::InitializeValues() {
+  SetStartRotation();
+  IsAlive = true;
+  isPoisoned = isPoisonedHacked = isNextPoisonAttackCritical = isNextPoisonAttackPartialHacked = false;
+  currentPoisonDamage = 0;
+  poisonDamageInterval = poisonDamageTimer = poisonPartialHackValue = poisonPartialHackChance = 0;
+  isCactivisted = isCactivistedHacked = isNextCactivistAttackCritical = isNextCactivistAttackPartialHacked = false;
+  currentCactivistDamage = 0;
+  cactivistDamageInterval = cactivistDamageTimer = cactivistPartialHackValue = cactivistPartialHackChance = 0;
+  isInfected = isInfectedHacked = false;
+  currentPlagueCloudDamage = 0;
+  currentPlagueCloudDuration = 0;
+  currentPlagueCloudDamageInterval = 1;
+  infectedPartialHackValue = infectedPartialHackChance = 0;
+  isBurning = false;
+  burnDamageInterval = burnDamageTimer = currentBurnPercentage = 0;
+  burningPartialHackValue = burningPartialHackChance = 0;
+  lastBlockedBy = core::BlockSource::NOT_DEFINED;
+  if (ctx_->role.serverActive) currentStunStack = 0;
+  isMagneted = false;
+  magnetSlowPercentage = 0;
+  increasedDamageTakenPercentage = 0;
+  isManaStolen = false;
+  isFeared = false;
+  tweenTimeScale = 1;
+  isFirstShotTakenByList.clear();
+}
+
+void Enemy::SetStartRotation() {
+  if (tweenStartPosition > 0) return;
+  const int i = ctx_->role.serverActive ? playerIndex : (playerIndex == 0 ? 0 : 1);
+  ModelTransform().SetEulerAngles(kStartRotation[std::clamp(i, 0, 1)]);
+}
+
+void Enemy::SetEnemyIsActive(bool active) {
+  if (!ServerOnly("Enemy::SetEnemyIsActive")) return;
+  isEnemyActive = active;
+}
+
+void Enemy::StopMovement() {
+  vampirismTween.Kill();
+  pathTween.Kill();
+}
+
+float Enemy::PathDuration() const {
+  const float s = speed > 0 ? speed : 1.0f;  // a zero speed would never end the path
+  return (isCoop ? CoopPathDuration : pathDuration) / s;
+}
+
+float Enemy::PathProgress() const {
+  if (!pathTween.valid()) return 0;
+  const float d = pathTween.Duration(true);
+  return d > 0 ? pathTween.Elapsed(false) / d : 0;
+}
+
+void Enemy::ScaleEnemy() {
+  auto& model = ModelTransform();
+  scaleTween.Kill();
+  if (tweenStartPosition < 0.05f) {
+    scaleTween = platform::engine::TweenScale(model, 1.0f, 0.3f);
+  } else {
+    model.SetLocalScale(Vector3::one());
+  }
+}
+
+void Enemy::TweenInitialize() {
+  entry_.enemy = this;
+  entry_.tween = pathTween;
+  OnTweenInitialize.Raise(playerIndex, entry_);
+}
+
+void Enemy::FollowPath() {
+  ScaleEnemy();
+  BuildPathSequence(-0.25f, kind() == Kind::Monster || kind() == Kind::MiniBoss);
+  pathTween.OnComplete([this] { Finish(); });
+  pathTween.Goto(tweenStartPosition * pathTween.Duration(true), true);
+}
+
+void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) {
+  auto& runner = runtime().tweens();
+  const float D = PathDuration() / 3;
+  pathTween.Kill();
+  pathTween = runner.NewSequence();
+  pathTween.SetUpdate(tw::UpdateKind::Fixed).SetEase(tw::Ease::Linear);
+  TweenInitialize();
+  auto& self = transform();
+  auto& model = ModelTransform();
+  auto linear = [](tw::Tween t) { return t.SetEase(tw::Ease::Linear); };
+  auto depth = [&](float to, float duration) {
+    platform::engine::Transform* m = &model;
+    return linear(runner.To<float>([m] { return m->localPosition().z; },
+                                   [m](float z) {
+                                     auto p = m->localPosition();
+                                     p.z = z;
+                                     m->SetLocalPosition(p);
+                                   },
+                                   to, duration)
+                      .SetTarget(m));
+  };
+  const float turnTime = D * (isCoop ? 0.36f : 0.5f);
+  const Vector3 firstTurn = kFirstTurn;
+  const int i = (ctx_->role.serverActive ? playerIndex : (playerIndex == 0 ? 0 : 1)) == 0 ? 0 : 1;
+  const Vector3 secondTurn = isMonsterOrMiniBoss ? kMonsterSecondTurn[i] : kOtherSecondTurn[i];
+  std::vector<Vector3> right(rotationRightPath.begin(), rotationRightPath.end());
+  std::vector<Vector3> down(rotationDownPath.begin(), rotationDownPath.end());
+  pathTween.Insert(0, linear(platform::engine::TweenMove(self, path[1], D)));
+  if (!isCoop) {
+    pathTween.Insert(D, linear(platform::engine::TweenPath(self, right, 0.5f * D, 20)));
+    pathTween.Insert(D, linear(platform::engine::TweenRotate(model, firstTurn, turnTime)));
+    pathTween.Insert(D, depth(firstCornerDepth, 0.5f * D));
+    pathTween.Insert(1.5f * D, linear(platform::engine::TweenMove(self, path[2], 1.25f * D)));
+    pathTween.InsertCallback(2.75f * D, [this] { PassedHalfway(); });
+    pathTween.Insert(2.75f * D, linear(platform::engine::TweenPath(self, down, 0.5f * D, 20)));
+    pathTween.Insert(2.75f * D, linear(platform::engine::TweenRotate(model, secondTurn, turnTime)));
+    pathTween.Insert(2.75f * D, depth(0, 0.5f * D));
+    pathTween.InsertCallback(3.25f * D, [this] { PassedThreeQuarter(); });
+    pathTween.Insert(3.25f * D, linear(platform::engine::TweenMove(self, path[3], D)));
+  } else {
+    pathTween.Insert(D, linear(platform::engine::TweenPath(self, right, 0.36f * D, 20)));
+    pathTween.Insert(D, linear(platform::engine::TweenRotate(model, firstTurn, turnTime)));
+    pathTween.InsertCallback(D + 0.18f * D, [this] { PassedHalfway(); });
+    pathTween.Insert(1.36f * D, linear(platform::engine::TweenMove(self, path[2], 1.62f * D)));
+  }
+  entry_.tween = pathTween;
+}
+
+void Enemy::PassedHalfway() {
+  if (!ctx_->role.serverActive) return;
+  if (isCoop) {
+    OnEnemyPassedHalfway.Raise(playerIndex, entry_);
+    Send(EnemyRpc::TriggerAddEnemyToOpponentList);
+  }
+  if (playerIndex == 1) ctx_->Match().EnemyPassedHalfway();
+}
+
+void Enemy::PassedThreeQuarter() {
+  if (!ctx_->role.serverActive) return;
+  ctx_->Match().EnemyPassedThreeQuarter(playerIndex);
+}
+
+void Enemy::StartRecycleTimer() {
+  CancelInvoke("Recycle");
+  Invoke("Recycle", RECYCLE_DELAY, [this] { Recycle(); });
+}
+
+bool Enemy::Destroy(const std::string& damageDealerName, int userIndex, const KillManaAction&) {
+  if (!ServerOnly("Enemy::Destroy")) return false;
+  if (!IsAlive) return false;
+  IsAlive = false;
+  timescaleCalculator.ResetAll();
+  CheckIfInstantiatePlagueCloudOnDestroy();
+  OnDestroyed.Raise(playerIndex, this);
+  OnBulletShouldBeDestroyed.Raise(playerIndex, this);
+  if (ctx_->spawner) ctx_->spawner->SpawnDeathVfx(transform().position());
+  StartRecycleTimer();
+  Send(EnemyRpc::DestroyOnClient);
+  return true;
+}
+
+bool Enemy::Finish() {
+  if (!ServerOnly("Enemy::Finish")) return false;
+  if (!IsAlive) return false;
+  IsAlive = false;
+  timescaleCalculator.ResetAll();
+  OnFinish.Raise(playerIndex, this);
+  OnBulletShouldBeDestroyed.Raise(playerIndex, this);
+  ctx_->Match().EnemyFinished(playerIndex, healthDamage);
+  StartRecycleTimer();
+  if (!ctx_->role.clientActive) Send(EnemyRpc::EnemyFinished);
+  return true;
+}
+
+bool Enemy::GuardedFinish(const char* location, const std::function<bool()>& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::Error, location,
+                                  std::string("Error: ") + e.what(), location);
+    platform::log::Error("{} Error!", location);
+  } catch (...) {
+    core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::Error, location,
+                                  "Error: unknown exception", location);
+    platform::log::Error("{} Error!", location);
+  }
+  return false;
+}
+
+void Enemy::Clear() {
+  if (!IsAlive) return;
+  IsAlive = false;
+  OnClear.Raise(playerIndex, this);
+  OnBulletShouldBeDestroyed.Raise(playerIndex, this);
+  StartRecycleTimer();
+  if (ctx_->role.serverActive) Send(EnemyRpc::ClearOnClient);
+}
+
+void Enemy::Recycle() {
+  if (IsAlive) return;
+  ModelTransform().SetLocalScale(Vector3::zero());
+  RecycleStunEffect();
+  StopMovement();
+  if (ctx_->spawner) ctx_->spawner->RecycleObject(&gameObject(), true);
+}
+
+void Enemy::OnDestroy() {
+  StopMovement();
+  blockTween.Kill();
+  medusaStonedTween.Kill();
+  speedUpTween.Kill();
+  slowDownTween.Kill();
+  scaleTween.Kill();
+}
+
+// ---- Per frame -------------------------------------------------------------
+
+void Enemy::Update() {
+  if (ctx_->role.serverActive) UpdateServer();
+}
+
+void Enemy::UpdateServer() {
+  const bool puppeteerOutsideCoop = isPuppeteerEnemy && !isCoop;
+  if (!puppeteerOutsideCoop && !(ctx_->Match().IsPlaying() && pathTween.IsActive())) return;
+  TickPeriodicDamage(runtime().time().deltaTime());
+}
+
+void Enemy::TickPeriodicDamage(float dt) {
+  auto& random = ctx_->Random();
+  auto& match = ctx_->Match();
+  if (isPoisoned) {
+    poisonDamageTimer += dt;
+    if (poisonDamageTimer >= poisonDamageInterval) {
+      poisonDamageTimer = 0;
+      const int r = UpdateHealth(currentPoisonDamage, poisonPlayerIndex, isNextPoisonAttackCritical, true,
+                                 poisonerTowerIndex, poisonUnitName, isPoisonedHacked, false,
+                                 poisonPartialHackValue, 80, -2, true);
+      isNextPoisonAttackCritical = random.CriticalChanceRandomNext(poisonPlayerIndex, match.CriticalRate());
+      isNextPoisonAttackPartialHacked =
+          poisonPartialHackValue != 0 && random.PartialHackRandomNext(poisonPlayerIndex, poisonPartialHackChance);
+      if (!isPoisonedHacked)
+        match.AddUnitHeroExtraValue(poisonUnitName, playerIndex, core::UnitHeroExtraValue::FirstValue,
+                                    static_cast<float>(r));
+    }
+  }
+  if (isCactivisted) {
+    cactivistDamageTimer += dt;
+    if (cactivistDamageTimer >= cactivistDamageInterval) {
+      cactivistDamageTimer = 0;
+      UpdateHealth(currentCactivistDamage, cactivistPlayerIndex, isNextCactivistAttackCritical, true,
+                   cactivistTowerIndex, cactivistUnitName, isCactivistedHacked, false, cactivistPartialHackValue,
+                   80, -3, true);
+      isNextCactivistAttackCritical = random.CriticalChanceRandomNext(cactivistPlayerIndex, match.CriticalRate());
+      isNextCactivistAttackPartialHacked = cactivistPartialHackValue != 0 &&
+                                           random.PartialHackRandomNext(cactivistPlayerIndex,
+                                                                        cactivistPartialHackChance);
+    }
+  }
+  if (isBurning) {
+    burnDamageTimer += dt;
+    if (burnDamageTimer >= burnDamageInterval) {
+      burnDamageTimer = 0;
+      if (currentBurnPercentage != 0)
+        UpdateHealth(SaturatingTruncate(currentBurnPercentage), burnPlayerIndex, false, false, -1, "", false,
+                     false, burningPartialHackValue, 80, 0, false);
+    }
+  }
+}
+
+// ---- Damage intake -----------------------------------------------------------
+
+int Enemy::UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit, int towerIndex,
+                        const std::string& name, bool isHeal, bool sendDamageToClient, float partialHackValue,
+                        float partialHackChance, int isSpecialPartialHacked, bool ignoreMergeRank) {
+  auto& match = ctx_->Match();
+  const bool server = ctx_->role.serverActive;
+  // Bot-game handicap.
+  if (server && userIndex == 1 && match.IsBotGame() && !match.IsTutorial() && !match.IsCoop() &&
+      !match.TestSwitchesOn()) {
+    const int trophies = match.FirstPlayerTrophies();
+    if (trophies < 100) damage = (damage / 3) * 2;
+    else if (trophies < 200) damage = SaturatingTruncate(static_cast<int64_t>(damage) * 85 / 100);
+  }
+  // One-shot tile.
+  if (ProcessTileOneShot(userIndex, towerIndex)) {
+    if (server) Send(EnemyRpc::ShowOneShotEffect);
+    damage = health;
+    health = 0;
+    OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+    if (server) {
+      match.AddDamageValue(name, damage, userIndex, false);
+      Destroy(name, userIndex, {});
+    }
+  }
+  damage = ProcessModifiers(userIndex, towerIndex, damage, ignoreMergeRank);
+  bool willPartialHackHeal = false;
+  switch (isSpecialPartialHacked) {
+    case -4: willPartialHackHeal = ctx_->Random().PartialHackRandomNext(userIndex, partialHackChance); break;
+    case -3: willPartialHackHeal = isNextCactivistAttackPartialHacked; break;
+    case -2: willPartialHackHeal = isNextPoisonAttackPartialHacked; break;
+    default: willPartialHackHeal = towerIndex != -1 && match.PartialHackHitState(userIndex, towerIndex);
+  }
+  if (server)
+    return ServerUpdateHealth(damage, userIndex, isUnit, towerIndex, name, isHeal, sendDamageToClient, isCritical,
+                              willPartialHackHeal, partialHackValue);
+  return ClientUpdateHealth(damage, userIndex, isCritical, willPartialHackHeal, isHeal, partialHackValue);
+}
+
+bool Enemy::ProcessTileOneShot(int userIndex, int towerIndex) {
+  if (!IsAlive || towerIndex < 0 || !oneShottable) return false;
+  if (!ctx_->Match().IsOneShotTile(userIndex, towerIndex)) return false;
+  const float chance = ctx_->arenaModifier ? ctx_->arenaModifier->Value(ArenaModifier::CHANCE) : 0;
+  if (!ctx_->Random().KillPercentageRandomNext(userIndex, chance)) return false;
+  return !(IsMiniBoss() || IsBoss());
+}
+
+int Enemy::ProcessModifiers(int userIndex, int towerIndex, int damage, bool ignoreMergeRank) {
+  ArenaModifier* mod = ctx_->arenaModifier;
+  if (towerIndex < 0 || !mod || !mod->Modifier()) return damage;
+  if (!ctx_->Match().IsTutorial()) {
+    if (mod->Is(ModifierType::MergeRankDamageModifier)) {
+      if (!ignoreMergeRank) damage = ApplyMergeRankDamageModifier(damage, userIndex, towerIndex);
+    } else if (mod->Is(ModifierType::MonsterDamageDecrease)) {
+      const int64_t f = SaturatingTruncate(mod->Value(ArenaModifier::DAMAGE_BUFF)) + 100;
+      damage = SaturatingTruncate(static_cast<double>(static_cast<int64_t>(damage) * f / 100));
+    } else if (mod->Is(ModifierType::WeakeningTiles) || mod->Is(ModifierType::EmpoweringTiles)) {
+      if (!ignoreMergeRank) damage = ApplyDamageTileModifiers(damage, userIndex, towerIndex);
+    }
+  }
+  if ((mod->Is(ModifierType::StunningTiles) || mod->Is(ModifierType::CornerUnitDamages)) &&
+      ctx_->role.serverActive) {
+    if (auto stun = ctx_->Match().SlotStunBuff(userIndex, towerIndex)) {
+      if (ctx_->Random().StunChanceRandomNext(playerIndex, stun->chance))
+        GetStunnedForDuration(playerIndex, stun->duration, false, "");
+    }
+  }
+  return damage;
+}
+
+int Enemy::ApplyMergeRankDamageModifier(int damage, int userIndex, int towerIndex) {
+  if (towerIndex == -1 || !ctx_->arenaModifier) return damage;
+  const int type = SaturatingTruncate(ctx_->arenaModifier->Value(ArenaModifier::MERGE_RANK_TYPE));
+  const int level = ctx_->Match().MergeLevel(userIndex, towerIndex);
+  const bool applies = type != 0 ? (level % 2 != 0) : (level % 2 == 0);
+  if (!applies) return damage;
+  const int64_t f = SaturatingTruncate(ctx_->arenaModifier->Value(ArenaModifier::DAMAGE_BUFF)) + 100;
+  return SaturatingTruncate(static_cast<double>(static_cast<int64_t>(damage) * f / 100));
+}
+
+int Enemy::ApplyDamageTileModifiers(int damage, int userIndex, int towerIndex) {
+  if (towerIndex == -1 || !ctx_->arenaModifier || !ctx_->Match().IsDamageBuffTile(userIndex, towerIndex))
+    return damage;
+  return SaturatingTruncate(static_cast<double>(ctx_->arenaModifier->Value(ArenaModifier::DAMAGE_BUFF)) * damage);
+}
+
+int Enemy::ServerUpdateHealth(int damage, int userIndex, bool isUnit, int towerIndex, const std::string& name,
+                              bool isHeal, bool sendDamageToClient, bool isCritical, bool willPartialHackHeal,
+                              float partialHackValue) {
+  if (!IsAlive) return 0;
+  auto& match = ctx_->Match();
+  const int a = increasedDamageTakenPercentage > 0
+                    ? SaturatingTruncate(increasedDamageTakenPercentage / 100.0 * damage)
+                    : 0;
+  damage = SaturatingTruncate(static_cast<double>(damage) + a);
+  if (partialHackValue != 0 && isHeal && willPartialHackHeal)
+    damage = SaturatingTruncate(static_cast<double>(damage) * partialHackValue / 100);
+  const bool h = (partialHackValue == 0 && isHeal) || (partialHackValue > 0 && willPartialHackHeal);
+  const DamageData d = HealthUpdateAndDamageTaken(damage, h, userIndex, isCritical);
+  if (isUnit) {
+    match.AddDamageValue(name, d.enemyHealthChange, userIndex, isHeal);
+    match.AddExpectedDamageValue(name, d.expectedDamage, userIndex, isHeal);
+    if (isCritical) match.AddCriticalDamageValue(name, d.expectedDamage, userIndex, isHeal);
+  }
+  if (a >= 1) {
+    const int overkill = d.expectedDamage - d.enemyHealthChange;
+    match.AddUnitHeroExtraValue(increasedDamageTakenUnitName, increasedDamageTakenPlayerIndex,
+                                core::UnitHeroExtraValue::FirstValue, static_cast<float>(std::max(0, a - overkill)));
+    match.AddUnitHeroExtraValue(increasedDamageTakenUnitName, increasedDamageTakenPlayerIndex,
+                                core::UnitHeroExtraValue::SecondValue, static_cast<float>(a));
+  }
+  if (sendDamageToClient)
+    Send(EnemyRpc::ShowDamageValue,
+         {static_cast<float>(d.expectedDamage), isHeal ? 1.0f : 0.0f, isCritical ? 1.0f : 0.0f});
+  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  if (health < 1) Destroy(name, userIndex, {});
+  return d.enemyHealthChange;
+}
+
+int Enemy::ClientUpdateHealth(int damage, int userIndex, bool isCritical, bool willPartialHackHeal, bool isHeal,
+                              float partialHackValue) {
+  const int a = increasedDamageTakenPercentage > 0
+                    ? SaturatingTruncate(increasedDamageTakenPercentage / 100.0 * damage)
+                    : 0;
+  damage = SaturatingTruncate(static_cast<double>(damage) + a);
+  if (partialHackValue != 0 && isHeal && willPartialHackHeal)
+    damage = SaturatingTruncate(static_cast<double>(damage) * partialHackValue / 100);
+  int64_t d = std::llabs(static_cast<int64_t>(damage));
+  if (isCritical) d = SaturatingTruncate(static_cast<double>(ctx_->Match().CriticalDamage(userIndex) * d) / 100.0);
+  const bool h = (partialHackValue == 0 && isHeal) || (partialHackValue > 0 && willPartialHackHeal);
+  const int result = SaturatingTruncate(static_cast<double>(d));
+  if (result != 0 && ctx_->spawner && ctx_->Match().DamageNumbersOn())
+    ctx_->spawner->SpawnDamageValue(transform(), IsBoss(), IsMiniBoss(), isCritical);
+  (void)h;
+  return result;
+}
+
+Enemy::DamageData Enemy::HealthUpdateAndDamageTaken(int damage, bool isHeal, int userIndex, bool isCritical) {
+  const int64_t d = std::llabs(static_cast<int64_t>(damage));
+  int64_t e = d;
+  if (isCritical)
+    e = SaturatingTruncate(static_cast<double>(static_cast<int64_t>(ctx_->Match().CriticalDamage(userIndex)) * d) /
+                           100.0);
+  int64_t c;
+  if (isHeal) {
+    c = (static_cast<int64_t>(health) + e < maxHealth) ? e : static_cast<int64_t>(maxHealth) - health;
+    health = SaturatingTruncate(static_cast<double>(health + c));
+  } else {
+    c = health > e ? e : health;
+    health = SaturatingTruncate(static_cast<double>(health - c));
+  }
+  return {SaturatingTruncate(static_cast<double>(c)), SaturatingTruncate(static_cast<double>(e))};
+}
+
+int Enemy::ScaryCrowAttack(int currentDamage, int userIndex, const std::string& unitName, bool isHacked,
+                           float partialHackValue, float partialHackChance, bool isCritical, int towerIndex) {
+  const int dmg = SaturatingTruncate(static_cast<double>(static_cast<int64_t>(currentDamage) * health) / 100.0);
+  return UpdateHealth(dmg, userIndex, isCritical, true, towerIndex, unitName, isHacked, true, partialHackValue,
+                      partialHackChance, 0, false);
+}
+
+int Enemy::BoxerAttack(int overallDamage, int userIndex, const std::string& unitName, bool isHacked,
+                       float partialHackValue, float partialHackChance, bool isCritical, int towerIndex) {
+  return UpdateHealth(overallDamage, userIndex, isCritical, true, towerIndex, unitName, isHacked, false,
+                      partialHackValue, partialHackChance, 0, false);
+}
+
+void Enemy::OneShotEffect(const std::string& name, int userIndex, const InstaKillEffectValues* effect,
+                          bool isDamageDealerHacked, float partialHackValue, float effectDamage, bool isCritical,
+                          int towerIndex, bool activatePomPomExplosionAbility) {
+  if (!ServerOnly("Enemy::OneShotEffect")) return;
+  if (!IsAlive || !oneShottable) return;
+  auto& match = ctx_->Match();
+  Send(EnemyRpc::ShowOneShotEffect);
+  const int v = health;
+  health = 0;
+  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  match.AddDamageValue(name, v, userIndex, false);
+  match.AddExpectedDamageValue(name, v, userIndex, false);
+  match.AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::FirstValue, 1);
+  KillManaAction callback;
+  if (effect && effect->isApplierPomPom && effect->isPomPomFirstAwakenActive) {
+    callback = [this](int mana, bool isSteal, int user) {
+      Send(EnemyRpc::SpawnManaEffectForPomPom,
+           {static_cast<float>(mana), isSteal ? 1.0f : 0.0f, static_cast<float>(user)});
+    };
+  }
+  const Vector3 centre = transform().position();
+  Destroy(name, userIndex, callback);
+  if (!(effect && effect->isApplierPomPom && effect->isPomPomSecondAwakenActive && activatePomPomExplosionAbility))
+    return;
+  Send(EnemyRpc::PlayPomPomExplosionEffect, {effect->pomPomExplosionRadius});
+  if (!ctx_->targets) return;
+  // The enemies within the blast, in list order, at most 30; copied first so
+  // the chain's own kills cannot disturb the walk.
+  constexpr size_t kBuffer = 30;
+  std::vector<Enemy*> inside;
+  inside.reserve(kBuffer);
+  const float r2 = effect->pomPomExplosionRadius * effect->pomPomExplosionRadius;
+  const auto collect = [&](int side) {
+    for (const auto& e : ctx_->targets->EnemyList(side)) {
+      if (inside.size() >= kBuffer) return;
+      if (!e.enemy || e.enemy == this) continue;
+      if (std::find(inside.begin(), inside.end(), e.enemy) != inside.end()) continue;
+      if ((e.enemy->transform().position() - centre).sqrMagnitude() <= r2) inside.push_back(e.enemy);
+    }
+  };
+  if (isCoop) {
+    collect(0);
+    collect(1);
+  } else {
+    collect(playerIndex);
+  }
+  std::vector<platform::engine::Ref<Enemy>> refs(inside.begin(), inside.end());
+  for (auto& ref : refs) {
+    Enemy* other = ref.get();
+    if (!other || !other->IsAlive || !other->oneShottable) continue;
+    if (ctx_->Random().KillPercentageRandomNext(userIndex, effect->currentChance)) {
+      other->OneShotEffect(name, userIndex, effect, isDamageDealerHacked, partialHackValue, effectDamage, false, -1,
+                           true);
+    } else {
+      other->UpdateHealth(SaturatingTruncate(effectDamage), userIndex, isCritical, true, towerIndex, name,
+                          isDamageDealerHacked, true, partialHackValue, 80, 0, false);
+    }
+  }
+}
+
+bool Enemy::CheckExecutionEffect(float p, const std::string& name, int userIndex) {
+  if (!IsAlive || maxHealth <= 0) return false;
+  if (static_cast<double>(p) / 100.0 >= static_cast<double>(health) / maxHealth)
+    return ExecutionOneShotEffect(name, userIndex);
+  return false;
+}
+
+bool Enemy::ExecutionOneShotEffect(const std::string& name, int userIndex) {
+  if (!ServerOnly("Enemy::ExecutionOneShotEffect")) return false;
+  Send(EnemyRpc::ExecutionEffect);
+  const int v = health;
+  health = 0;
+  OnHealthChange.Raise(health, static_cast<float>(maxHealth));
+  ctx_->Match().AddDamageValue(name, v, userIndex, false);
+  ctx_->Match().AddExpectedDamageValue(name, v, userIndex, false);
+  Destroy(name, userIndex, {});
+  return true;
+}
+
+// ---- Statuses ----------------------------------------------------------------
+
+void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerIndex, const std::string& unitName,
+                         float interval, float partialHackValue, float hackHitChance) {
+  if (!ServerOnly("Enemy::PoisonEffect")) return;
+  if (isPoisoned) return;
+  OnPoisoned.Raise(playerIndex, this);
+  currentPoisonDamage = damage;
+  if (ctx_->arenaModifier && !ctx_->Match().IsTutorial()) {
+    if (ctx_->arenaModifier->Is(ModifierType::MergeRankDamageModifier))
+      currentPoisonDamage = ApplyMergeRankDamageModifier(damage, userIndex, towerIndex);
+    else if (ctx_->arenaModifier->Is(ModifierType::WeakeningTiles) ||
+             ctx_->arenaModifier->Is(ModifierType::EmpoweringTiles))
+      currentPoisonDamage = ApplyDamageTileModifiers(damage, userIndex, towerIndex);
+  }
+  poisonPlayerIndex = userIndex;
+  isPoisonedHacked = isHacked;
+  poisonPartialHackValue = partialHackValue;
+  poisonPartialHackChance = hackHitChance;
+  poisonUnitName = unitName;
+  poisonDamageInterval = interval;
+  isPoisoned = true;
+  poisonerTowerIndex = towerIndex;
+  isNextPoisonAttackCritical = ctx_->Random().CriticalChanceRandomNext(poisonPlayerIndex, ctx_->Match().CriticalRate());
+  isNextPoisonAttackPartialHacked =
+      partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
+}
+
+void Enemy::CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex, const std::string& unitName,
+                            float interval, float partialHackValue, float hackHitChance) {
+  if (isCactivisted) return;
+  currentCactivistDamage = damage;
+  cactivistPlayerIndex = userIndex;
+  isCactivistedHacked = isHacked;
+  cactivistPartialHackValue = partialHackValue;
+  cactivistPartialHackChance = hackHitChance;
+  cactivistUnitName = unitName;
+  cactivistDamageInterval = interval;
+  cactivistDamageTimer = interval;  // first tick on the next frame
+  cactivistTowerIndex = towerIndex;
+  isCactivisted = true;
+  isNextCactivistAttackCritical = ctx_->Random().CriticalChanceRandomNext(userIndex, ctx_->Match().CriticalRate());
+  isNextCactivistAttackPartialHacked =
+      partialHackValue != 0 && ctx_->Random().PartialHackRandomNext(userIndex, hackHitChance);
+}
+
+bool Enemy::GetInfected(int damage, float duration, float damageInterval, int userIndex, const std::string& unitName,
+                        bool isHacked, int towerIndex, float partialHackValue, float hackHitChance) {
+  if (!IsAlive) return false;
+  if (!ctx_->role.serverActive || isInfected) return true;
+  OnInfected.Raise(playerIndex, this);
+  currentPlagueCloudDamage = damage;
+  currentPlagueCloudDuration = duration;
+  currentPlagueCloudDamageInterval = damageInterval;
+  plaguePlayerIndex = userIndex;
+  plagueUnitName = unitName;
+  isInfectedHacked = isHacked;
+  infectedPartialHackValue = partialHackValue;
+  infectedPartialHackChance = hackHitChance;
+  isInfected = true;
+  infectedCloudTowerIndex = towerIndex;
+  return true;
+}
+
+void Enemy::CheckIfInstantiatePlagueCloudOnDestroy() {
+  if (!isInfected) return;
+  const Vector3 p = transform().position();
+  if (ctx_->spawner) ctx_->spawner->SpawnPlagueCloud({p.x, 1, p.z}, platform::Quaternion::Euler({0, 90, 0}));
+  Send(EnemyRpc::PlagueCloudInstantiateOnClient,
+       {static_cast<float>(currentPlagueCloudDamage), currentPlagueCloudDamageInterval, currentPlagueCloudDuration,
+        static_cast<float>(static_cast<int16_t>(infectedCloudTowerIndex))});
+}
+
+int Enemy::PlagueEffectDamage(int damage, int userIndex, const std::string& plagueUnitName_, bool isHacked,
+                              float infectedPartialHackValue_, bool isCritical, int towerIndex) {
+  return UpdateHealth(damage, userIndex, isCritical, true, towerIndex, plagueUnitName_, isHacked, true,
+                      infectedPartialHackValue_, 80, 0, false);
+}
+
+void Enemy::BurnEffect(float value, float interval, int playerIndex_, const std::string& name) {
+  isBurning = true;
+  burningName = name;
+  burnPlayerIndex = playerIndex_;
+  if (value > currentBurnPercentage) {
+    currentBurnPercentage = value;
+    burnDamageInterval = interval;
+  }
+}
+
+void Enemy::StopBurnEffect() {
+  isBurning = false;
+  currentBurnPercentage = 0;
+}
+
+void Enemy::SetTimeScale() {
+  // The path speed is the server's to set; a host process shows the client's.
+  if (!ctx_->role.serverActive || ctx_->role.clientActive) return;
+  if (!pathTween.IsActive() || !pathTween.IsPlaying()) return;
+  tweenTimeScale = timescaleCalculator.CalculateTimescale();
+  pathTween.SetTimeScale(tweenTimeScale);
+}
+
+void Enemy::CheckSlowEvents() {
+  if (!IsAlive) return;
+  if (timescaleCalculator.maxSlowed()) OnMaxSlowed.Raise(playerIndex, this);
+  else if (timescaleCalculator.canBeSlowed()) OnCanBeSlowed.Raise(playerIndex, entry_);
+}
+
+void Enemy::SlowEffect(float percentage, int) {
+  if (!ServerOnly("Enemy::SlowEffect")) return;
+  const float ice = timescaleCalculator.AddSlowPercentage(percentage);
+  Send(EnemyRpc::SetIceEffect, {ice});
+  SetTimeScale();
+  CheckSlowEvents();
+}
+
+void Enemy::GetMagneted(float s) {
+  if (!ServerOnly("Enemy::GetMagneted")) return;
+  if (isMagneted && s < magnetSlowPercentage) return;
+  isMagneted = true;
+  magnetSlowPercentage = s;
+  timescaleCalculator.SetMagnetValue(s);
+  SetTimeScale();
+  CheckSlowEvents();
+}
+
+void Enemy::LeaveMagnet() {
+  if (!ServerOnly("Enemy::LeaveMagnet")) return;
+  isMagneted = false;
+  timescaleCalculator.SetMagnetValue(0);
+  SetTimeScale();
+  CheckSlowEvents();
+}
+
+void Enemy::SpeedupEffect(float duration, float p) {
+  timescaleCalculator.SetSpeedUpValue(p);
+  SetTimeScale();
+  CheckSlowEvents();
+  // One timer per status: a newer speed-up is never cut short by an older one.
+  speedUpTween.Kill();
+  speedUpTween = runtime().tweens().DelayedCall(duration, [this] {
+    timescaleCalculator.SetSpeedUpValue(0);
+    SetTimeScale();
+    CheckSlowEvents();
+  });
+}
+
+void Enemy::SlowdownEffect(float duration, float p) {
+  timescaleCalculator.SetSlowdownValue(p);
+  SetTimeScale();
+  CheckSlowEvents();
+  slowDownTween.Kill();
+  slowDownTween = runtime().tweens().DelayedCall(duration, [this] {
+    timescaleCalculator.SetSlowdownValue(0);
+    SetTimeScale();
+    CheckSlowEvents();
+  });
+}
+
+void Enemy::GetStunnedForDuration(int userIndex, float d, bool isPirateStun, const std::string& blockerName) {
+  if (d <= 0) return;
+  if (isPirateStun && ctx_->role.serverActive) ++currentStunStack;
+  if (!stunEffect && ctx_->spawner) stunEffect = ctx_->spawner->SpawnStunnedCirclingStars(transform().position());
+  GetBlockedForDuration(userIndex, d, blockerName, true, core::BlockSource::NOT_DEFINED);
+}
+
+void Enemy::ApplyBlock(int userIndex, float d, const std::string& blockerName, core::BlockSource blockedBy,
+                       bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss) {
+  if (d <= 0) return;
+  const float remaining = blockTween.IsActive() ? blockTween.Duration(true) - blockTween.Elapsed(true) : 0.0f;
+  if (d <= remaining) return;  // the longer block stands
+  ctx_->Match().AddUnitHeroExtraValue(blockerName, userIndex, core::UnitHeroExtraValue::SecondValue, d - remaining);
+  lastBlockedBy = blockedBy;
+  blockTween.Kill();
+  pathTween.Pause();
+  blockTween = runtime().tweens().DelayedCall(d, [this, returnStunEffect] {
+    pathTween.Play();
+    if (returnStunEffect) RecycleStunEffect();
+  });
+  blockTween.SetUnscaled(true);
+  Send(EnemyRpc::BlockEnemy, {d, isStun ? 1.0f : 0.0f, isFreeze ? 1.0f : 0.0f, isBoss ? 1.0f : 0.0f});
+}
+
+void Enemy::GetBlockedForDuration(int userIndex, float d, const std::string& blockerName, bool isStun,
+                                  core::BlockSource blockedBy) {
+  if (!ServerOnly("Enemy::GetBlockedForDuration")) return;
+  ApplyBlock(userIndex, d, blockerName, blockedBy, true, isStun, false, false);
+}
+
+void Enemy::GetFrozenForDuration(int userIndex, float d, const std::string& blockerName, bool isStun, bool isBoss) {
+  ApplyBlock(userIndex, d, blockerName, core::BlockSource::BLIZZARD, false, false, true, isBoss);
+}
+
+void Enemy::UnBlockEnemy() {
+  if (!ServerOnly("Enemy::UnBlockEnemy")) return;
+  if (lastBlockedBy != core::BlockSource::CACTIVIST) return;
+  blockTween.Complete();
+  Send(EnemyRpc::UnBlockEnemy);
+}
+
+void Enemy::RecycleStunEffect() {
+  if (stunEffect && ctx_->spawner) ctx_->spawner->RecycleObject(stunEffect, false);
+  stunEffect = nullptr;
+}
+
+void Enemy::StoneEffect(int userIndex, const std::string& heroName, float duration, float) {
+  if (!ServerOnly("Enemy::StoneEffect")) return;
+  GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
+  stonePlayerIndex = userIndex;
+  medusaStonedTween.Kill();
+  medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
+  medusaStonedTween.SetUnscaled(true);
+  runtime().tweens().DelayedCall(0.04f, [this, duration] { Send(EnemyRpc::StoneEffect, {duration}); })
+      .SetUnscaled(true)
+      .SetTarget(this);
+}
+
+void Enemy::StrikeLightningEffect(int userIndex, const std::string& heroName, bool isCritical, int percentageDamage) {
+  if (!ServerOnly("Enemy::StrikeLightningEffect")) return;
+  const int r = UpdateHealth(percentageDamage, userIndex, isCritical, false, -1, heroName, false, true, 0, 80, 0, false);
+  ctx_->Match().AddUnitHeroExtraValue(heroName, userIndex, core::UnitHeroExtraValue::SecondValue,
+                                      static_cast<float>(r));
+}
+
+void Enemy::IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName, float p) {
+  if (!ServerOnly("Enemy::IncreasedDamageTakenPercentage")) return;
+  if (increasedDamageTakenPercentage != 0) return;
+  Send(EnemyRpc::ShieldBreakEffect);
+  increasedDamageTakenUnitName = unitName;
+  increasedDamageTakenPlayerIndex = userIndex;
+  increasedDamageTakenPercentage = p;
+}
+
+bool Enemy::VampirismEffect(float delay) {
+  if (!ServerOnly("Enemy::VampirismEffect")) return false;
+  if (!IsAlive || isManaStolen) return false;
+  isManaStolen = true;
+  OnManaStolen.Raise(playerIndex, this);
+  vampirismTween = runtime().tweens().DelayedCall(delay, [this] {
+    isManaStolen = false;
+    OnManaStolenActivated.Raise(playerIndex, entry_);
+  });
+  return true;
+}
+
+}  // namespace battle::enemies

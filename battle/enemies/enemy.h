@@ -1,0 +1,340 @@
+// Enemy: the base of every enemy that walks a player's path (the mobs and the
+// bosses). It holds the enemy's health and statuses, walks the path as one
+// tween sequence on the fixed step, takes every hit through UpdateHealth and
+// reports its death, finish or clear through its events; the target lists,
+// the bullets and the match manager listen to them. The match server is
+// authoritative: server-only operations log a warning and do nothing where
+// no server runs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/enemies/battle_context.h"
+#include "battle/enemies/services.h"
+#include "core/enums.h"
+#include "core/event.h"
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
+
+namespace battle::enemies {
+
+class Enemy;
+
+// The entry of an enemy in the target lists: the enemy and its path tween.
+struct EnemyEntry {
+  Enemy* enemy = nullptr;
+  platform::tween::Sequence tween;
+};
+
+// Floats become integers by truncation toward zero. Out-of-range values
+// saturate (NaN gives 0) instead of wrapping: healths grow exponentially with
+// the wave and must never turn negative.
+int32_t SaturatingTruncate(double value);
+
+// The path speed of one enemy: slows (capped at 40 percent), the magnet, and
+// timed speed-ups and slow-downs.
+class TimescaleCalculator {
+ public:
+  static constexpr float SLOW_CAP = 40.0f;
+
+  TimescaleCalculator(int maxStackAmount = 5, float startingTimescale = 1) :
+      maxStackAmount_(maxStackAmount), startingTimescale_(startingTimescale) {}
+
+  float CalculateTimescale();
+  // Adds to the slow, capped at 40; returns the ice value (slow / 40).
+  float AddSlowPercentage(float p);
+  void SetMagnetValue(float v) { magnetValue_ = v; }
+  void SetSpeedUpValue(float v) { speedUpValue_ = v; }
+  void SetSlowdownValue(float v) { slowdownValue_ = v; }
+  void SetSlowPercentagePerStack(float v) { if (v > currentSlowPercentagePerStack_) currentSlowPercentagePerStack_ = v; }
+  void AddSlowStack(int max);
+  void ResetAll();
+
+  float CurrentSlowPercentage() const { return currentSlowPercentage_; }
+  float CurrentSlowValue() const { return platform::Mathf::Clamp01(currentSlowPercentage_ / SLOW_CAP); }
+  int CurrentSlowStack() const { return currentSlowStack_; }
+  int MaxStackAmount() const { return maxStackAmount_; }
+  bool maxSlowed() const { return maxSlowed_; }
+  bool canBeSlowed() const { return canBeSlowed_; }
+
+ private:
+  bool maxSlowed_ = false;
+  bool canBeSlowed_ = false;
+  float speedChangePercentage_ = 0;
+  int maxStackAmount_;
+  float startingTimescale_;
+  float speedUpValue_ = 0;
+  float slowdownValue_ = 0;
+  float magnetValue_ = 0;
+  int currentSlowStack_ = 0;
+  float currentSlowPercentagePerStack_ = 0;
+  float currentSlowPercentage_ = 0;
+};
+
+// Numbers of one instant-kill effect that the enemy reads (the hit effect
+// itself lives with the unit abilities).
+struct InstaKillEffectValues {
+  bool isApplierPomPom = false;
+  bool isPomPomFirstAwakenActive = false;
+  bool isPomPomSecondAwakenActive = false;
+  float pomPomExplosionRadius = 0;
+  float currentChance = 0;
+};
+
+class Enemy : public platform::engine::Behaviour {
+ public:
+  static constexpr float COOP_HALFWAY_POSITION = 0.35f;
+  static constexpr float PVP_FIRST_CORNER_POSITION = 0.269f;
+  static constexpr float RECYCLE_DELAY = 0.1f;
+
+  enum class ExplosionReference { Upper = 0, Middle = 1, Lower = 2 };
+  enum class Kind { Monster, FastMonster, MiniBoss, Boss };
+
+  explicit Enemy(BattleContext* context) : ctx_(context) {}
+  ~Enemy() override;
+
+  virtual Kind kind() const = 0;
+  bool IsBoss() const { return kind() == Kind::Boss; }
+  bool IsMiniBoss() const { return kind() == Kind::MiniBoss; }
+  // The ghost boss and graveyard minibosses ignore every status; they never
+  // enter the status target lists.
+  virtual bool ResistsEffects() const { return false; }
+
+  // Events.
+  core::Event<int, float> OnHealthChange;
+  core::Event<int, const EnemyEntry&> OnTweenInitialize;
+  core::Event<int, const EnemyEntry&> OnEnemyPassedHalfway;
+  core::Event<int, Enemy*> OnBossMerge;
+  // The kill event (named apart from the engine's destroy hook).
+  core::Event<int, Enemy*> OnDestroyed;
+  core::Event<int, Enemy*> OnFinish;
+  core::Event<int, Enemy*> OnClear;
+  core::Event<int, Enemy*> OnBulletShouldBeDestroyed;
+  core::Event<int, Enemy*> OnVfxRecycle;
+  core::Event<int, Enemy*> OnPoisoned;
+  core::Event<int, Enemy*> OnInfected;
+  core::Event<int, Enemy*> OnManaStolen;
+  core::Event<int, Enemy*> OnMaxSlowed;
+  core::Event<int, const EnemyEntry&> OnManaStolenActivated;
+  core::Event<int, const EnemyEntry&> OnCanBeSlowed;
+
+  // Life cycle.
+  virtual void OnEnemySpawn(int playerIndex, int enemyID, float tweenStartPosition, int health, float speed,
+                            const std::array<platform::Vector3, 4>& path, bool isCoop, bool canSpawnExtra,
+                            float manaGainFactor, const std::array<platform::Vector3, 2>& rotationRightPath,
+                            const std::array<platform::Vector3, 2>& rotationDownPath, bool isTrojanMob,
+                            bool isPuppeteerMob);
+  void SetEnemyIsActive(bool active);
+  virtual void FollowPath();
+  float PathDuration() const;
+  static float NewSpeedByFaction(int playerIndex, float speed) { return speed; }
+  void StopMovement();
+  virtual bool Destroy(const std::string& damageDealerName, int userIndex, const KillManaAction& action);
+  virtual bool Finish();
+  void Clear();
+  virtual void Recycle();
+  virtual bool BossMerge() { return IsAlive; }
+  virtual void FearEffect(float duration) {}
+  void PassedHalfway();
+  void PassedThreeQuarter();
+
+  // Damage intake.
+  int UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit, int damageDealerTowerIndex,
+                   const std::string& damageDealerName, bool isHeal, bool sendDamageToClient,
+                   float partialHackValue, float partialHackChance, int isSpecialPartialHacked,
+                   bool ignoreMergeRankModifierCalculation);
+  int UpdateHealth(float healthPercentage, int userIndex, const std::string& damageDealerName, bool isHeal) {
+    return 0;
+  }
+  bool ProcessTileOneShot(int userIndex, int towerIndex);
+  int ProcessModifiers(int userIndex, int towerIndex, int damage, bool ignoreMergeRankModifier);
+  int ApplyMergeRankDamageModifier(int damage, int userIndex, int damageDealerTowerIndex);
+  int ApplyDamageTileModifiers(int damage, int userIndex, int damageDealerTowerIndex);
+  struct DamageData {
+    int enemyHealthChange = 0;
+    int expectedDamage = 0;
+  };
+  DamageData HealthUpdateAndDamageTaken(int damage, bool isHeal, int userIndex, bool isCritical);
+  virtual int ScaryCrowAttack(int currentDamage, int userIndex, const std::string& unitName, bool isHacked,
+                              float partialHackValue, float partialHackChance, bool isCritical,
+                              int damageDealerTowerIndex);
+  virtual int BoxerAttack(int overallDamage, int userIndex, const std::string& unitName, bool isHacked,
+                          float partialHackValue, float partialHackChance, bool isCritical,
+                          int damageDealerTowerIndex);
+  virtual int NukeDukeAwakenAttack(float currentDamage, int userIndex, const std::string& unitName,
+                                   bool isHacked, float partialHackValue, float partialHackChance,
+                                   bool sendDamageToClient, bool isCritical, int damageDealerTowerIndex,
+                                   int specialHackValue) {
+    return 0;
+  }
+  void OneShotEffect(const std::string& damageDealerName, int userIndex, const InstaKillEffectValues* effect,
+                     bool isDamageDealerHacked, float damageDealerPartialHackValue,
+                     float unitBaseDataRelatedEffectDamage, bool isCritical, int damageDealerTowerIndex,
+                     bool activatePomPomExplosionAbility);
+  virtual bool CheckExecutionEffect(float executionPercentage, const std::string& damageDealerName, int userIndex);
+  bool ExecutionOneShotEffect(const std::string& damageDealerName, int userIndex);
+
+  // Statuses.
+  virtual void PoisonEffect(int damage, int userIndex, bool isHacked, int damageDealerTowerIndex,
+                            const std::string& unitName, float interval, float partialHackValue,
+                            float hackHitChance);
+  void CactivistEffect(int damage, int userIndex, bool isHacked, int damageDealerTowerIndex,
+                       const std::string& unitName, float interval, float partialHackValue, float hackHitChance);
+  bool GetInfected(int damage, float duration, float damageInterval, int userIndex, const std::string& unitName,
+                   bool isHacked, int damageDealerTowerIndex, float partialHackValue, float hackHitChance);
+  int PlagueEffectDamage(int damage, int userIndex, const std::string& plagueUnitName, bool isHacked,
+                         float infectedPartialHackValue, bool isCritical, int damageDealerTowerIndex);
+  void BurnEffect(float healthPercentage, float interval, int playerIndex, const std::string& name);
+  void StopBurnEffect();
+  virtual void SlowEffect(float percentage, int maxStackAmount);
+  virtual void GetMagneted(float slowPercentage);
+  void LeaveMagnet();
+  virtual void SpeedupEffect(float duration, float percentage);
+  virtual void SlowdownEffect(float duration, float percentage);
+  virtual void SetTimeScale();
+  void CheckSlowEvents();
+  virtual void GetStunnedForDuration(int userIndex, float duration, bool isPirateStun,
+                                     const std::string& blockerName);
+  virtual void GetBlockedForDuration(int userIndex, float duration, const std::string& blockerName, bool isStun,
+                                     core::BlockSource blockedBy);
+  void GetFrozenForDuration(int userIndex, float duration, bool isPirateStun, const std::string& blockerName) {
+    GetFrozenForDuration(userIndex, duration, blockerName, true, false);
+  }
+  virtual void GetFrozenForDuration(int userIndex, float duration, const std::string& blockerName, bool isStun,
+                                    bool isBoss);
+  void UnBlockEnemy();
+  void RecycleStunEffect();
+  virtual int GetCurrentStunStack(bool isTargetingCall) const { return currentStunStack; }
+  virtual void StoneEffect(int userIndex, const std::string& heroName, float duration, float percentageDamage);
+  virtual void StrikeLightningEffect(int userIndex, const std::string& heroName, bool isCritical,
+                                     int percentageDamage);
+  virtual void IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName, float increasePercentage);
+  virtual float GetIncreasedDamageTakenPercentage(bool isTargetingCall) const {
+    return increasedDamageTakenPercentage;
+  }
+  bool VampirismEffect(float delay);
+
+  // Read-outs.
+  int Health() const { return health; }
+  int MaxHealth() const { return maxHealth; }
+  int EnemyID() const { return enemyID; }
+  int PlayerIndex() const { return playerIndex; }
+  const EnemyEntry& Entry() const { return entry_; }
+  // Path tween position / full duration (0 at spawn, 1 at the end).
+  float PathProgress() const;
+  bool GetOneShottable() const { return oneShottable; }
+  float TweenTimeScale() const { return tweenTimeScale; }
+  const TimescaleCalculator& Timescale() const { return timescaleCalculator; }
+  bool IsBlocked() const { return blockTween.IsActive(); }
+  BattleContext& context() const { return *ctx_; }
+  platform::engine::Transform& ModelTransform() const;
+
+  // Template values.
+  int healthDamage = 0;
+  bool oneShottable = true;
+  bool isShaderBakedMob = false;
+  float pathDuration = 14.118f;
+  float CoopPathDuration = 20.0f;
+
+  // State, read by the target lists, the kinds and tests.
+  bool IsAlive = false;
+  bool isEnemyActive = false;
+  bool isEnemyDisabled = false;
+  int playerIndex = 0;
+  int enemyID = 0;
+  int health = 0;
+  int maxHealth = 0;
+  bool isCoop = false;
+  bool canSpawnExtra = false;
+  bool isTrojanEnemy = false;
+  bool isPuppeteerEnemy = false;
+  float manaGainFactor = 1;
+  float speed = 1;
+  float tweenStartPosition = 0;
+  float tweenTimeScale = 1;
+  std::array<platform::Vector3, 4> path{};
+  std::array<platform::Vector3, 2> rotationRightPath{};
+  std::array<platform::Vector3, 2> rotationDownPath{};
+  std::vector<uint8_t> isFirstShotTakenByList;
+  bool isFeared = false;
+
+  // Status state.
+  bool isPoisoned = false, isPoisonedHacked = false, isNextPoisonAttackCritical = false,
+       isNextPoisonAttackPartialHacked = false;
+  int currentPoisonDamage = 0, poisonPlayerIndex = 0, poisonerTowerIndex = -1;
+  float poisonDamageInterval = 0, poisonDamageTimer = 0, poisonPartialHackValue = 0, poisonPartialHackChance = 0;
+  std::string poisonUnitName;
+  bool isCactivisted = false, isCactivistedHacked = false, isNextCactivistAttackCritical = false,
+       isNextCactivistAttackPartialHacked = false;
+  int currentCactivistDamage = 0, cactivistPlayerIndex = 0, cactivistTowerIndex = -1;
+  float cactivistDamageInterval = 0, cactivistDamageTimer = 0, cactivistPartialHackValue = 0,
+        cactivistPartialHackChance = 0;
+  std::string cactivistUnitName;
+  bool isInfected = false, isInfectedHacked = false;
+  int currentPlagueCloudDamage = 0, plaguePlayerIndex = 0, infectedCloudTowerIndex = -1;
+  float currentPlagueCloudDuration = 0, currentPlagueCloudDamageInterval = 1, infectedPartialHackValue = 0,
+        infectedPartialHackChance = 0;
+  std::string plagueUnitName;
+  bool isBurning = false;
+  std::string burningName;
+  int burnPlayerIndex = 0;
+  float burnDamageInterval = 0, burnDamageTimer = 0, currentBurnPercentage = 0, burningPartialHackValue = 0,
+        burningPartialHackChance = 0;
+  core::BlockSource lastBlockedBy = core::BlockSource::NOT_DEFINED;
+  int currentStunStack = 0;
+  platform::engine::GameObject* stunEffect = nullptr;
+  int stonePlayerIndex = 0;
+  bool isMagneted = false;
+  float magnetSlowPercentage = 0;
+  float increasedDamageTakenPercentage = 0;
+  std::string increasedDamageTakenUnitName;
+  int increasedDamageTakenPlayerIndex = 0;
+  bool isManaStolen = false;
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+  // The per-frame work: periodic status damage on the server.
+  void UpdateServer();
+  // Runs the body of a kind's finish; an exception is reported and contained
+  // so that a tween completion never takes the match down.
+  bool GuardedFinish(const char* location, const std::function<bool()>& body);
+  bool ServerOnly(const char* operation) const;
+  void Send(EnemyRpc call, std::vector<float> args = {}) const;
+  void InitializeValues();
+  void SetStartRotation();
+  void TweenInitialize();
+  virtual void ScaleEnemy();
+  // Steps of FollowPath: PvP adds a depth dip of `firstCornerDepth` in the first corner.
+  void BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss);
+  void CheckIfInstantiatePlagueCloudOnDestroy();
+  void StartRecycleTimer();
+  int ServerUpdateHealth(int damage, int userIndex, bool isUnit, int damageDealerTowerIndex,
+                         const std::string& damageDealerName, bool isHeal, bool sendDamageToClient,
+                         bool isCritical, bool willPartialHackHeal, float partialHackValue);
+  int ClientUpdateHealth(int damage, int userIndex, bool isCritical, bool willPartialHackHeal, bool isHeal,
+                         float partialHackValue);
+  void TickPeriodicDamage(float dt);
+  void ApplyBlock(int userIndex, float duration, const std::string& blockerName, core::BlockSource blockedBy,
+                  bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss);
+
+  BattleContext* ctx_;
+  EnemyEntry entry_;
+  platform::tween::Sequence pathTween;
+  platform::tween::Tween blockTween;
+  platform::tween::Tween medusaStonedTween;
+  platform::tween::Tween vampirismTween;
+  platform::tween::Tween speedUpTween;
+  platform::tween::Tween slowDownTween;
+  platform::tween::Tween scaleTween;
+  TimescaleCalculator timescaleCalculator;
+};
+
+}  // namespace battle::enemies

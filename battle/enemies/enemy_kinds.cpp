@@ -1,0 +1,233 @@
+#include "battle/enemies/enemy_kinds.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "battle/enemies/arena_modifier.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
+
+namespace battle::enemies {
+
+namespace {
+float KillPosition(const platform::tween::Sequence& tween) {
+  if (!tween.IsActive()) return 1;
+  const float d = tween.Duration(true);
+  return d > 0 ? tween.Elapsed(true) / d : 1;
+}
+}  // namespace
+
+// ---- TrashEnemy ----------------------------------------------------------------
+
+void TrashEnemy::FearEffect(float duration) {
+  if (isFeared) return;
+  isFeared = true;
+  pathTween.PlayBackwards();
+  fearTween = runtime().tweens().DelayedCall(duration, [this] {
+    isFeared = false;
+    pathTween.PlayForward();
+  });
+}
+
+bool TrashEnemy::BossMerge() {
+  if (!IsAlive) return false;
+  if (ctx_->role.serverActive) IsAlive = false;
+  StopMovement();
+  OnBossMerge.Raise(playerIndex, this);
+  StartRecycleTimer();
+  return true;
+}
+
+// ---- Monster -------------------------------------------------------------------
+
+bool Monster::Destroy(const std::string& name, int userIndex, const KillManaAction& action) {
+  const float killPosition = KillPosition(pathTween);
+  if (!Enemy::Destroy(name, userIndex, {})) return false;
+  ctx_->Match().AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::MobKill, 1);
+  ctx_->Match().MobKilled(playerIndex, killPosition, canSpawnExtra, isTrojanEnemy, isPuppeteerEnemy, manaGainFactor,
+                          transform().position(), action);
+  StopMovement();
+  isTrojanEnemy = isPuppeteerEnemy = false;
+  return true;
+}
+
+bool Monster::Finish() {
+  return GuardedFinish("MonsterFinish", [this] {
+    if (!Enemy::Finish()) return false;
+    ctx_->Match().MobKilled(playerIndex, 1, canSpawnExtra, isTrojanEnemy, isPuppeteerEnemy, manaGainFactor,
+                            transform().position(), {});
+    StopMovement();
+    isTrojanEnemy = isPuppeteerEnemy = false;
+    return true;
+  });
+}
+
+// ---- FastMonster -----------------------------------------------------------------
+
+void FastMonster::FollowPath() {
+  healthDamage = 1;
+  Enemy::FollowPath();
+}
+
+bool FastMonster::Destroy(const std::string& name, int userIndex, const KillManaAction&) {
+  if (!Enemy::Destroy(name, userIndex, {})) return false;
+  ctx_->Match().AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::SmallMobKill, 1);
+  ctx_->Match().FastMonsterKilled(playerIndex, manaGainFactor, transform().position());
+  StopMovement();
+  return true;
+}
+
+bool FastMonster::Finish() {
+  return GuardedFinish("FastMonsterFinish", [this] {
+    healthDamage = 1;
+    if (!Enemy::Finish()) return false;
+    ctx_->Match().FastMonsterKilled(playerIndex, manaGainFactor, transform().position());
+    StopMovement();
+    return true;
+  });
+}
+
+// ---- MiniBoss ----------------------------------------------------------------------
+
+void MiniBoss::FollowPath() {
+  healthDamage = 2;
+  if (ctx_->role.serverActive) Send(EnemyRpc::MiniBossEnable);
+  Enemy::FollowPath();
+}
+
+void MiniBoss::SetTrojanMiniBoss(bool isTrojan, bool coop, float spawnPos) {
+  if ((coop && spawnPos < COOP_HALFWAY_POSITION) || (!coop && spawnPos < PVP_FIRST_CORNER_POSITION)) {
+    if (transform().childCount() > 1)
+      transform().GetChild(1)->SetEulerAngles(playerIndex == 0 ? platform::Vector3{35, 0, 0}
+                                                               : platform::Vector3{-35, 180, 0});
+  }
+  isTrojanEnemy = isTrojan;
+  if (ctx_->role.serverActive)
+    Send(EnemyRpc::SetTrojanMiniBoss, {isTrojan ? 1.0f : 0.0f, coop ? 1.0f : 0.0f, spawnPos});
+}
+
+bool MiniBoss::ModifiedMiniBossCondition() const {
+  auto& m = ctx_->Match();
+  return !m.IsCoop() && !isTrojanEnemy && m.CurrentArenaIndex() >= m.ModifierPoolBeginArena() && m.Wave() >= 3;
+}
+
+void MiniBoss::OnUnitContactStay(FreezableUnit& unit) {
+  if (!ctx_->role.serverActive || !ModifiedMiniBossCondition()) return;
+  if (unit.IsFrozen()) return;
+  unit.SetUnitFrozenServer(true, false);
+  frozenUnits.push_back(&unit);
+}
+
+void MiniBoss::OnUnitContactExit(FreezableUnit& unit) {
+  auto it = std::find(frozenUnits.begin(), frozenUnits.end(), &unit);
+  if (it == frozenUnits.end()) return;
+  unit.SetUnitFrozenServer(false, false);
+  unit.DisablePeacemakerShieldOnServerAndClient();
+  frozenUnits.erase(it);
+}
+
+void MiniBoss::ReleaseFrozenUnits() {
+  const auto units = std::move(frozenUnits);
+  frozenUnits.clear();
+  for (FreezableUnit* u : units) {
+    u->SetUnitFrozenServer(false, false);
+    u->DisablePeacemakerShieldOnServerAndClient();
+  }
+}
+
+bool MiniBoss::Destroy(const std::string& name, int userIndex, const KillManaAction&) {
+  if (!Enemy::Destroy(name, userIndex, {})) return false;
+  ctx_->Match().AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::MinibossKill, 1);
+  if (!ctx_->Match().IsCoop()) ReleaseFrozenUnits();
+  ctx_->Match().MiniBossKilled(playerIndex, isTrojanEnemy, manaGainFactor, transform().position());
+  StopMovement();
+  isTrojanEnemy = false;
+  return true;
+}
+
+bool MiniBoss::Finish() {
+  return GuardedFinish("MiniBossFinish", [this] {
+    healthDamage = isTrojanEnemy ? 1 : 2;
+    if (!Enemy::Finish()) return false;
+    ctx_->Match().MiniBossKilled(playerIndex, isTrojanEnemy, manaGainFactor, transform().position());
+    if (!ctx_->Match().IsCoop()) ReleaseFrozenUnits();
+    StopMovement();
+    isTrojanEnemy = false;
+    return true;
+  });
+}
+
+void MiniBoss::Recycle() {
+  if (!ctx_->Match().IsCoop()) ReleaseFrozenUnits();
+  Enemy::Recycle();
+}
+
+bool MiniBoss::CheckExecutionEffect(float p, const std::string& name, int userIndex) {
+  if (!IsAlive || maxHealth <= 0) return false;
+  if (static_cast<double>(p) / 200.0 >= static_cast<double>(health) / maxHealth)
+    return ExecutionOneShotEffect(name, userIndex);
+  return false;
+}
+
+int MiniBoss::ScaryCrowAttack(int currentDamage, int userIndex, const std::string& unitName, bool isHacked,
+                              float phv, float phc, bool isCritical, int towerIndex) {
+  const int dmg = SaturatingTruncate(static_cast<double>(health) * (currentDamage / 2) / 100.0);
+  return UpdateHealth(dmg, userIndex, isCritical, true, towerIndex, unitName, isHacked, true, phv, phc, 0, false);
+}
+
+int MiniBoss::BoxerAttack(int overallDamage, int userIndex, const std::string& unitName, bool isHacked, float phv,
+                          float phc, bool isCritical, int towerIndex) {
+  return UpdateHealth(SaturatingTruncate(2.0 * overallDamage), userIndex, isCritical, true, towerIndex, unitName,
+                      isHacked, false, phv, phc, 0, false);
+}
+
+int MiniBoss::NukeDukeAwakenAttack(float currentDamage, int userIndex, const std::string& unitName, bool isHacked,
+                                   float phv, float phc, bool, bool isCritical, int towerIndex, int) {
+  const int dmg = SaturatingTruncate(static_cast<double>(health) * currentDamage / 100.0);
+  platform::log::Debug("nuke-duke awakening hit on a miniboss for {}", dmg);
+  return UpdateHealth(dmg, userIndex, isCritical, true, towerIndex, unitName, isHacked, true, phv, phc, -4, true);
+}
+
+#define MTD_GRAVEYARD_GUARD(call) \
+  if (IsGraveyardMiniboss) return; \
+  call
+
+void MiniBoss::PoisonEffect(int d, int u, bool h, int t, const std::string& n, float i, float v, float c) {
+  MTD_GRAVEYARD_GUARD(Enemy::PoisonEffect(d, u, h, t, n, i, v, c));
+}
+void MiniBoss::SlowEffect(float p, int m) { MTD_GRAVEYARD_GUARD(Enemy::SlowEffect(p, m)); }
+void MiniBoss::GetMagneted(float s) { MTD_GRAVEYARD_GUARD(Enemy::GetMagneted(s)); }
+void MiniBoss::SlowdownEffect(float d, float p) { MTD_GRAVEYARD_GUARD(Enemy::SlowdownEffect(d, p)); }
+void MiniBoss::GetStunnedForDuration(int u, float d, bool pirate, const std::string& n) {
+  MTD_GRAVEYARD_GUARD(Enemy::GetStunnedForDuration(u, d, pirate, n));
+}
+void MiniBoss::GetBlockedForDuration(int u, float d, const std::string& n, bool isStun, core::BlockSource) {
+  if (!ServerOnly("MiniBoss::GetBlockedForDuration")) return;
+  MTD_GRAVEYARD_GUARD(Enemy::GetBlockedForDuration(u, d, n, isStun, core::BlockSource::NOT_DEFINED));
+}
+void MiniBoss::IncreasedDamageTakenPercentage(int u, const std::string& n, float p) {
+  MTD_GRAVEYARD_GUARD(Enemy::IncreasedDamageTakenPercentage(u, n, p));
+}
+#undef MTD_GRAVEYARD_GUARD
+
+void MiniBoss::StoneEffect(int userIndex, const std::string&, float duration, float) {
+  if (IsGraveyardMiniboss) return;
+  Enemy::GetStunnedForDuration(userIndex, ctx_->Match().IsTutorial() ? 1000.0f : duration, false, "");
+  stonePlayerIndex = userIndex;
+  medusaStonedTween.Kill();
+  medusaStonedTween = runtime().tweens().DelayedCall(duration, [] {});
+  medusaStonedTween.SetUnscaled(true);
+  runtime().tweens().DelayedCall(0.04f, [this, duration] { Send(EnemyRpc::StoneEffect, {duration}); }).SetUnscaled(true);
+}
+
+int MiniBoss::GetCurrentStunStack(bool isTargetingCall) const {
+  return isTargetingCall && IsGraveyardMiniboss ? std::numeric_limits<int32_t>::max() : currentStunStack;
+}
+
+float MiniBoss::GetIncreasedDamageTakenPercentage(bool isTargetingCall) const {
+  return isTargetingCall && IsGraveyardMiniboss ? std::numeric_limits<float>::max() : increasedDamageTakenPercentage;
+}
+
+}  // namespace battle::enemies

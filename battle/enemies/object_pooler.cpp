@@ -1,0 +1,240 @@
+#include "battle/enemies/object_pooler.h"
+
+#include <algorithm>
+
+#include "battle/enemies/enemy.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+
+namespace battle::enemies {
+
+using platform::engine::GameObject;
+
+bool IsNetworkedTag(const std::string& tag) {
+  const auto& t = NetworkedObjects();
+  return std::find(t.begin(), t.end(), tag) != t.end();
+}
+
+bool IsEnemyTag(const std::string& tag) { return IsNetworkedTag(tag) && tag != "JokerBomb" && tag != "NukeDukeBomb"; }
+
+const Pool* PoolProfile::Find(const std::string& tag) const {
+  for (const auto& p : pools)
+    if (p.nameTag == tag) return &p;
+  return nullptr;
+}
+
+GameObject* ObjectPooler::MakeInstance(const Pool& pool) {
+  if (!pool.objectPrefab) return nullptr;
+  GameObject* obj = pool.objectPrefab(*ctx_);
+  if (!obj) return nullptr;
+  obj->name = pool.nameTag;
+  obj->transform().SetParent(&transform(), false);
+  obj->SetActive(false);
+  return obj;
+}
+
+void ObjectPooler::InitializeDictionary(const Pool& pool) {
+  if (poolDictionary.count(pool.nameTag)) return;
+  std::vector<GameObject*> list;
+  const bool networked = IsNetworkedTag(pool.nameTag);
+  if (!networked || ctx_->role.serverActive) {
+    for (int i = 0; i < pool.size; ++i)
+      if (GameObject* obj = MakeInstance(pool)) list.push_back(obj);
+  }
+  poolDictionary[pool.nameTag] = std::move(list);
+  poolActiveDictionary[pool.nameTag];
+}
+
+void ObjectPooler::OnStartServer() {
+  poolDictionary.clear();
+  poolActiveDictionary.clear();
+  for (const PoolProfile* profile : {&basicPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile, &eventSpecificPoolProfile})
+    for (const auto& pool : profile->pools) InitializeDictionary(pool);
+}
+
+void ObjectPooler::OnStartClient() {
+  if (clientPoolerReady) return;
+  clientPoolerReady = true;
+  OnStartServer();
+}
+
+void ObjectPooler::InitializeEventSpecificObject(const std::string& gameModeId) {
+  if (gameModeId.empty()) return;
+  for (const auto& pool : eventSpecificPoolProfile.pools) InitializeDictionary(pool);
+}
+
+namespace {
+bool Has(const std::vector<int>& list, int v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+}  // namespace
+
+void ObjectPooler::InitializeUnitSpecificObject(const std::vector<int>& indexList) {
+  static const std::vector<std::pair<int, std::vector<std::string>>> table{
+      {7, {"Trap"}},         {8, {"VoodooWitchEffect"}},  {13, {"Orbiter"}},
+      {21, {"Blocker", "StunnedCirclingStars"}},          {28, {"PlagueCloud"}},
+      {37, {"JokerBomb"}},   {45, {"PoseidonWave"}},      {46, {"BlackHole"}},
+      {47, {"Magnet"}},      {54, {"StunnedCirclingStars"}}, {62, {"StunnedCirclingStars"}},
+      {56, {"BoneBreakerEffect"}}, {63, {"NukeDukeBomb"}}};
+  for (const auto& [index, tags] : table)
+    if (Has(indexList, index))
+      for (const auto& tag : tags)
+        if (const Pool* p = unitSpecificPoolProfile.Find(tag)) InitializeDictionary(*p);
+}
+
+void ObjectPooler::InitializeHeroVfxObject(const std::vector<int>& indexList) {
+  if (Has(indexList, 4))
+    if (const Pool* p = heroVFXPoolProfile.Find("StunnedCirclingStars")) InitializeDictionary(*p);
+  if (Has(indexList, 1))
+    if (const Pool* p = heroVFXPoolProfile.Find("FrankeinsteinFX")) InitializeDictionary(*p);
+}
+
+void ObjectPooler::InitializeUnitVFXPools(const std::vector<int>& indexList) {
+  static const std::vector<std::pair<int, std::vector<std::string>>> table{
+      {0, {"FireBlastFX"}},   {3, {"BoltFX"}}, {8, {"VodooTravel", "VoodooSplashEffect", "VoodooTravelCoop"}},
+      {10, {"SkullFX", "InstakillEffect", "PomPomAbilityExplosion"}}, {11, {"HBEffect"}},
+      {14, {"MentorMergeVFX"}}, {19, {"ChefDemoteEffect"}}, {20, {"ProtectionEffect"}},
+      {24, {"PaladinBlastFX"}}, {26, {"VampirismFX"}}, {30, {"ProphetFX"}}, {32, {"SkullFX"}},
+      {46, {"SkullFX"}}, {39, {"TSEffect"}}, {42, {"DwarfBlastFX", "DwarfMergeBlastFX"}},
+      {50, {"CowgirlOneShotFX"}}, {52, {"BabaYagaVFX"}}, {55, {"TransformerVFX"}},
+      {58, {"BlackjackBlastVFX"}}, {62, {"SkullFX", "RankedOfficerBlastVFX"}}};
+  if (const Pool* p = unitVfxPoolProfile.Find("SkullFX")) InitializeDictionary(*p);
+  for (const auto& [index, tags] : table)
+    if (Has(indexList, index))
+      for (const auto& tag : tags)
+        if (const Pool* p = unitVfxPoolProfile.Find(tag)) InitializeDictionary(*p);
+}
+
+bool ObjectPooler::IdInUse(int id) const {
+  for (const auto& [tag, list] : poolActiveDictionary) {
+    if (!IsEnemyTag(tag)) continue;
+    for (GameObject* obj : list)
+      if (auto* e = obj->GetComponent<Enemy>(); e && e->IsAlive && e->enemyID == id) return true;
+  }
+  return false;
+}
+
+int ObjectPooler::CreateEnemyID(int playerIndex, int enemyID) {
+  if (enemyID != 0) return enemyID;
+  const int p = playerIndex == 0 ? 0 : 1;
+  const int v = lastEnemyIDs[p];
+  const int step = (v < 0 || (v == 0 && lastEnemyIDs[1 - p] > 0)) ? -1 : 1;
+  int next = v;
+  // Stay inside the side's half of the 16-bit range, skipping live ids.
+  for (int tries = 0; tries < 32767; ++tries) {
+    next += step;
+    if (next > INT16_MAX) next = 1;
+    if (next < -INT16_MAX) next = -1;
+    if (!IdInUse(next)) break;
+  }
+  lastEnemyIDs[p] = next;
+  return next;
+}
+
+const Pool* ObjectPooler::FindPool(const std::string& tag) const {
+  for (const PoolProfile* profile : {&basicPoolProfile, &unitSpecificPoolProfile, &unitVfxPoolProfile,
+                                     &heroVFXPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile,
+                                     &eventSpecificPoolProfile})
+    if (const Pool* p = profile->Find(tag)) return p;
+  return nullptr;
+}
+
+bool ObjectPooler::CheckIfTagExistsInDictionary(const std::string& tag) const {
+  return poolDictionary.count(tag) || poolActiveDictionary.count(tag);
+}
+
+GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
+  if (!CheckIfTagExistsInDictionary(tag)) {
+    const Pool* p = unitSpecificPoolProfile.Find(tag);
+    if (!p) {
+      platform::log::Error("Pool with tag {} not found", tag);
+      return nullptr;
+    }
+    InitializeDictionary(*p);
+  }
+  auto& free = poolDictionary[tag];
+  auto& inUse = poolActiveDictionary[tag];
+  GameObject* obj = nullptr;
+  if (!free.empty()) {
+    obj = free.front();
+    free.erase(free.begin());
+  } else if (IsEnemyTag(tag) && ctx_->role.serverActive) {
+    // Enemy pools grow rather than take over an enemy that is still walking.
+    if (const Pool* p = FindPool(tag)) obj = MakeInstance(*p);
+    if (obj) platform::log::Warn("pool {} ran dry; one more instance was made", tag);
+  } else if (!inUse.empty()) {
+    obj = inUse.front();
+    inUse.erase(inUse.begin());
+  }
+  if (obj) inUse.push_back(obj);
+  return obj;
+}
+
+void ObjectPooler::DisableObject(GameObject* obj, bool isNetworkObject) {
+  if (!obj) return;
+  bool file = false;
+  if (ctx_->role.serverActive || (ctx_->role.clientActive && !isNetworkObject)) {
+    auto it = poolActiveDictionary.find(obj->name);
+    if (it != poolActiveDictionary.end()) {
+      auto& inUse = it->second;
+      auto pos = std::find(inUse.begin(), inUse.end(), obj);
+      // Only an object in use goes back: a second return never files it twice.
+      if (pos != inUse.end()) {
+        inUse.erase(pos);
+        file = true;
+      }
+    }
+  }
+  if (isNetworkObject && ctx_->role.serverActive)
+    if (auto* e = obj->GetComponent<Enemy>()) e->SetEnemyIsActive(false);
+  obj->transform().SetParent(&transform(), true);
+  obj->SetActive(false);
+  if (file) poolDictionary[obj->name].push_back(obj);
+}
+
+Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnPosition, float speed, int playerIndex,
+                                float tweenPosition, bool isCoop, int health,
+                                const std::array<platform::Vector3, 4>& path,
+                                const std::array<platform::Vector3, 2>& right,
+                                const std::array<platform::Vector3, 2>& down, bool canSpawnExtra,
+                                float manaGainFactor, int enemyID, bool isTrojanMob, bool isPuppeteerMob) {
+  GameObject* obj = GetObjectFromDictionary(tag);
+  if (!obj) return nullptr;
+  obj->transform().SetParent(nullptr, true);
+  obj->transform().SetPositionAndRotation(spawnPosition, platform::Quaternion::identity());
+  obj->layer = playerIndex == 0 ? USER_ENEMY_LAYER_INDEX : OPPONENT_ENEMY_LAYER_INDEX;
+  const int id = CreateEnemyID(playerIndex, enemyID);
+  obj->SetActive(true);
+  auto* enemy = obj->GetComponent<Enemy>();
+  if (enemy)
+    enemy->OnEnemySpawn(playerIndex, id, tweenPosition, health, speed, path, isCoop, canSpawnExtra, manaGainFactor,
+                        right, down, isTrojanMob, isPuppeteerMob);
+  return enemy;
+}
+
+void ObjectPooler::ReconnectionClear() {
+  std::vector<GameObject*> all;
+  for (auto& [tag, list] : poolActiveDictionary) all.insert(all.end(), list.begin(), list.end());
+  for (GameObject* obj : all) DisableObject(obj, false);
+}
+
+void ObjectPooler::GameEndClear() {
+  for (const auto& tag : ObjectsToDestroyAtGameEnd()) {
+    auto it = poolActiveDictionary.find(tag);
+    if (it == poolActiveDictionary.end()) continue;
+    const auto copy = it->second;
+    for (GameObject* obj : copy) DisableObject(obj, false);
+  }
+}
+
+const std::vector<GameObject*>& ObjectPooler::FreeList(const std::string& tag) const {
+  static const std::vector<GameObject*> none;
+  auto it = poolDictionary.find(tag);
+  return it == poolDictionary.end() ? none : it->second;
+}
+
+const std::vector<GameObject*>& ObjectPooler::InUseList(const std::string& tag) const {
+  static const std::vector<GameObject*> none;
+  auto it = poolActiveDictionary.find(tag);
+  return it == poolActiveDictionary.end() ? none : it->second;
+}
+
+}  // namespace battle::enemies

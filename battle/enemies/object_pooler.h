@@ -1,0 +1,105 @@
+// ObjectPooler: the match's pools of short-lived battle objects by tag
+// (enemies, bullets, thrown objects, effects, damage numbers), built from
+// pool profiles when the match starts, and the per-side enemy ids. A take
+// gives the object free the longest; an effect pool that runs dry hands out
+// its oldest object in use again, while an enemy pool grows instead (a live
+// enemy is never taken over). Networked tags (enemies, bombs) exist only
+// where the server runs; clients receive those objects from the network.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/enemies/battle_context.h"
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+
+namespace battle::enemies {
+
+class Enemy;
+
+// Makes one inactive instance of a pool's template.
+using PoolTemplate = std::function<platform::engine::GameObject*(BattleContext& context)>;
+
+struct Pool {
+  std::string nameTag;
+  PoolTemplate objectPrefab;
+  int size = 0;
+};
+
+struct PoolProfile {
+  std::vector<Pool> pools;
+  const Pool* Find(const std::string& tag) const;
+};
+
+inline const std::vector<std::string>& NetworkedObjects() {
+  static const std::vector<std::string> tags{"Monster",    "MiniBoss",         "Boss",     "TrojanMiniBoss",
+                                             "PuppeteerMonster", "FastMonster", "JokerBomb", "NukeDukeBomb"};
+  return tags;
+}
+inline const std::vector<std::string>& ObjectsToDestroyAtGameEnd() {
+  static const std::vector<std::string> tags{"Bullet", "DamageValue", "DamageEffectValue"};
+  return tags;
+}
+bool IsNetworkedTag(const std::string& tag);
+bool IsEnemyTag(const std::string& tag);
+
+class ObjectPooler : public platform::engine::Behaviour {
+ public:
+  static constexpr int USER_ENEMY_LAYER_INDEX = 7;
+  static constexpr int OPPONENT_ENEMY_LAYER_INDEX = 8;
+
+  explicit ObjectPooler(BattleContext* context) : ctx_(context) {}
+
+  PoolProfile basicPoolProfile, unitSpecificPoolProfile, unitVfxPoolProfile, heroVFXPoolProfile,
+      bossVfxPoolProfile, arenaVfxPoolProfile, eventSpecificPoolProfile;
+
+  // Builds the start profiles (basic, boss effects, arena effects, event).
+  void OnStartServer();
+  void OnStartClient();
+  void InitializeDictionary(const Pool& pool);
+  void InitializeEventSpecificObject(const std::string& gameModeId);
+  void InitializeUnitSpecificObject(const std::vector<int>& indexList);
+  void InitializeHeroVfxObject(const std::vector<int>& indexList);
+  void InitializeUnitVFXPools(const std::vector<int>& indexList);
+
+  // Ids: 1, 2, ... for the side that spawns first, -1, -2, ... for the other;
+  // they wrap within the side's 16-bit range and skip ids still alive.
+  int CreateEnemyID(int playerIndex, int enemyID);
+
+  // The generic take and return; null when the tag cannot give an object.
+  platform::engine::GameObject* GetObjectFromDictionary(const std::string& tag);
+  bool CheckIfTagExistsInDictionary(const std::string& tag) const;
+  void DisableObject(platform::engine::GameObject* obj, bool isNetworkObject);
+
+  Enemy* SpawnEnemy(const std::string& tag, platform::Vector3 spawnPosition, float speed, int playerIndex,
+                    float tweenPosition, bool isCoop, int health, const std::array<platform::Vector3, 4>& path,
+                    const std::array<platform::Vector3, 2>& rotationRightPath,
+                    const std::array<platform::Vector3, 2>& rotationDownPath, bool canSpawnExtra,
+                    float manaGainFactor, int enemyID, bool isTrojanMob, bool isPuppeteerMob);
+
+  void ReconnectionClear();
+  void GameEndClear();
+
+  const std::vector<platform::engine::GameObject*>& FreeList(const std::string& tag) const;
+  const std::vector<platform::engine::GameObject*>& InUseList(const std::string& tag) const;
+
+  float damageValueOffset = 0.01f;
+  float damageEffectValueOffset = 0.01f;
+  std::array<int, 2> lastEnemyIDs{0, 0};
+
+ private:
+  platform::engine::GameObject* MakeInstance(const Pool& pool);
+  const Pool* FindPool(const std::string& tag) const;
+  bool IdInUse(int id) const;
+
+  BattleContext* ctx_;
+  std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
+  std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
+  bool clientPoolerReady = false;
+};
+
+}  // namespace battle::enemies

@@ -1,0 +1,376 @@
+#include "battle/enemies/spawner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/enemy.h"
+#include "battle/enemies/enemy_kinds.h"
+#include "battle/enemies/object_pooler.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
+
+namespace battle::enemies {
+
+using platform::Vector3;
+
+void SpawnStream::SetWave(int wave, float waveDuration, bool startAtOnce) {
+  if (startCooldowns.empty()) startCooldowns = {10};
+  if (endCooldowns.empty()) endCooldowns = {8};
+  const size_t k = std::min<size_t>(static_cast<size_t>(std::max(0, wave)), startCooldowns.size() - 1);
+  const float start = startCooldowns[k];
+  const float end = endCooldowns[std::min(k, endCooldowns.size() - 1)];
+  cooldownMin = end;
+  cooldownMax = start;
+  spawnCooldown = start;
+  interpolationIncreaseRate = waveDuration > 0 ? 1.0f / (waveDuration / (end + 1.5f)) : 0.0f;
+  interpolation = -interpolationIncreaseRate;
+  healthIncreaseTimer = 0;
+  spawnTimer = startAtOnce ? start : 0;
+}
+
+void SpawnStream::Advance() {
+  if (spawnCooldown > cooldownMin) {
+    interpolation += interpolationIncreaseRate;
+    spawnCooldown = cooldownMax + platform::Mathf::Clamp01(interpolation) * (cooldownMin - cooldownMax);
+  }
+}
+
+void Spawner::SetSpawnerData(const core::lobby::SpawnerScriptableObject& d, bool isCoop) {
+  isCoop_ = isCoop;
+  trojanMobHealthFactor = d.trojanMobHealthFactor;
+  trojanMiniBossHealthFactor = d.trojanMiniBossHealthFactor;
+  mobSpeedFactor = d.mobSpeedFactor;
+  smallMobSpeedFactor = d.smallMobSpeedFactor * d.mobSpeedFactor;
+  miniBossSpeedFactor = d.miniBossSpeedFactor * d.mobSpeedFactor;
+  bossSpeedFactor = d.bossSpeedFactor * d.mobSpeedFactor;
+  if (isCoop) return;
+  bossBaseHealth = d.bossBaseHealth;
+  waveFactor = d.waveFactor;
+  mobSpawnQueueTimer = d.mobSpawnQueueTimer;
+  mobSpawnAmount = d.mobSpawnAmount < 2 ? 1.0f : static_cast<float>(d.mobSpawnAmount);
+  mob.startCooldowns = d.mobSpawnStartCooldowns;
+  mob.endCooldowns = d.mobSpawnEndCooldowns;
+  smallMob.startCooldowns = d.smallMobSpawnStartCooldowns;
+  smallMob.endCooldowns = d.smallMobSpawnEndCooldowns;
+  miniBoss.startCooldowns = d.miniBossSpawnStartCooldowns;
+  miniBoss.endCooldowns = d.miniBossSpawnEndCooldowns;
+  mob.healthIncreaseCooldown = d.mobHealthIncreaseCooldown;
+  smallMob.healthIncreaseCooldown = d.smallMobHealthIncreaseCooldown;
+  miniBoss.healthIncreaseCooldown = d.miniBossHealthIncreaseCooldown;
+  mob.currentHealth = d.currentMobHealth;
+  smallMob.currentHealth = d.currentSmallMobHealth;
+  miniBoss.currentHealth = d.currentMiniBossHealth;
+  mob.healthIncrease = d.mobHealthIncrease;
+  smallMob.healthIncrease = d.smallMobHealthIncrease;
+  miniBoss.healthIncrease = d.miniBossHealthIncrease;
+}
+
+void Spawner::SetIndexList(const std::vector<int>& kindIndexes) {
+  if (!indexList.empty()) return;
+  for (int i : kindIndexes)
+    if (std::find(indexList.begin(), indexList.end(), i) == indexList.end()) indexList.push_back(i);
+  if (auto* pooler = ctx_->pooler) {
+    pooler->InitializeEventSpecificObject(ctx_->Match().GameModeId());
+    pooler->InitializeUnitSpecificObject(indexList);
+    pooler->InitializeHeroVfxObject(indexList);
+    pooler->InitializeUnitVFXPools(indexList);
+  }
+  OnPoolerInitialized.Raise();
+}
+
+void Spawner::SetWaveFactor() { healthWaveFactor = std::pow(waveFactor, static_cast<float>(Wave)); }
+
+void Spawner::SetPvpValues(float waveDuration) {
+  mob.SetWave(Wave, waveDuration, true);
+  smallMob.SetWave(Wave, waveDuration, false);
+  miniBoss.SetWave(Wave, waveDuration, false);
+}
+
+void Spawner::NewWave(float waveDuration) {
+  ++Wave;
+  if (isCoop_) return;
+  SetWaveFactor();
+  SetPvpValues(waveDuration);
+}
+
+double Spawner::Now() const { return runtime().time().time(); }
+
+void Spawner::FixedUpdate() {
+  if (!ctx_->role.serverActive || !ctx_->Match().IsPlaying() || !IsSpawnerActive) return;
+  if (ctx_->Match().IsTutorial() || isCoop_) return;
+  PvpSpawn(runtime().time().deltaTime());
+}
+
+void Spawner::PvpSpawn(float dt) {
+  for (SpawnStream* s : {&mob, &smallMob, &miniBoss}) {
+    s->spawnTimer += dt;
+    s->healthIncreaseTimer += dt;
+  }
+  for (SpawnStream* s : {&mob, &smallMob, &miniBoss}) {
+    if (s->healthIncreaseTimer >= s->healthIncreaseCooldown) {
+      s->healthIncreaseTimer = 0;
+      s->currentHealth = SaturatingTruncate(static_cast<double>(s->currentHealth) + s->healthIncrease);
+    }
+  }
+  RunStream(mob, 0);
+  RunStream(smallMob, 1);
+  RunStream(miniBoss, 2);
+}
+
+void Spawner::RunStream(SpawnStream& s, int which) {
+  if (s.spawnTimer < s.spawnCooldown) return;
+  s.Advance();
+  s.spawnTimer = 0;
+  switch (which) {
+    case 0: SpawnMobOnBothSide(); break;
+    case 1:
+      SpawnFastMonster(0, 0);
+      SpawnFastMonster(1, 0);
+      break;
+    default:
+      SpawnMiniBoss(0, 0, false);
+      SpawnMiniBoss(1, 0, false);
+  }
+}
+
+void Spawner::SpawnMobOnBothSide() {
+  const int times = static_cast<int>(std::ceil(mobSpawnAmount));
+  for (int i = 0; i < times; ++i) {
+    QueueMob(0);
+    QueueMob(1);
+  }
+}
+
+int Spawner::H(int health) const { return SaturatingTruncate(static_cast<double>(healthWaveFactor) * health); }
+
+Enemy* Spawner::Place(Enemy* e) {
+  if (!e) return nullptr;
+  e->SetEnemyIsActive(true);
+  if (ctx_->targets) ctx_->targets->SubscribeEnemy(*e);
+  return e;
+}
+
+Enemy* Spawner::SpawnMob(int p, bool, bool isTrojanEnemy, float spawnPosition) {
+  if (!ctx_->pooler) return nullptr;
+  const int health = isTrojanEnemy ? SaturatingTruncate(static_cast<double>(trojanMobHealthFactor) * H(mob.currentHealth))
+                                   : H(mob.currentHealth);
+  return Place(ctx_->pooler->SpawnEnemy("Monster", p == 0 ? userPath[0] : opponentPath[0], mobSpeedFactor, p,
+                                        spawnPosition, false, health, p == 0 ? userPath : opponentPath,
+                                        p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                        p == 0 ? userRotationDownPath : OpponentRotationDownPath, !isTrojanEnemy, 1, 0,
+                                        false, false));
+}
+
+Enemy* Spawner::SpawnFastMonster(int p, float tweenPosition) {
+  if (!ctx_->pooler) return nullptr;
+  return Place(ctx_->pooler->SpawnEnemy("FastMonster", p == 0 ? userPath[0] : opponentPath[0], smallMobSpeedFactor, p,
+                                        tweenPosition, false, H(smallMob.currentHealth),
+                                        p == 0 ? userPath : opponentPath,
+                                        p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                        p == 0 ? userRotationDownPath : OpponentRotationDownPath, false, 1, 0, false,
+                                        false));
+}
+
+Enemy* Spawner::SpawnMiniBoss(int p, float tweenPosition, bool isTrojanEnemy) {
+  if (!ctx_->pooler) return nullptr;
+  const int health = isTrojanEnemy
+                         ? SaturatingTruncate(static_cast<double>(trojanMiniBossHealthFactor) * H(miniBoss.currentHealth))
+                         : H(miniBoss.currentHealth);
+  Enemy* e = ctx_->pooler->SpawnEnemy(isTrojanEnemy ? "TrojanMiniBoss" : "MiniBoss",
+                                      p == 0 ? userPath[0] : opponentPath[0], miniBossSpeedFactor, p, tweenPosition,
+                                      false, health, p == 0 ? userPath : opponentPath,
+                                      p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                      p == 0 ? userRotationDownPath : OpponentRotationDownPath, false, 1, 0,
+                                      isTrojanEnemy, false);
+  if (auto* mini = dynamic_cast<MiniBoss*>(e)) mini->SetTrojanMiniBoss(isTrojanEnemy, false, tweenPosition);
+  return Place(e);
+}
+
+Enemy* Spawner::SpawnBoss(int p, int extraHealth) {
+  if (!ctx_->pooler) return nullptr;
+  const int health = SaturatingTruncate(static_cast<double>(extraHealth) + H(bossBaseHealth));
+  return Place(ctx_->pooler->SpawnEnemy("Boss", p == 0 ? userBossPath[0] : opponentBossPath[0], bossSpeedFactor, p, 0,
+                                        false, health, p == 0 ? userBossPath : opponentBossPath,
+                                        p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                        p == 0 ? userRotationDownPath : OpponentRotationDownPath, false, 1, 0, false,
+                                        false));
+}
+
+void Spawner::SpawnBossOnBothSide(int userExtraHealth, int opponentExtraHealth) {
+  if (!ctx_->Match().IsPlaying()) return;
+  runtime()
+      .tweens()
+      .DelayedCall(2.0f,
+                   [this, userExtraHealth, opponentExtraHealth] {
+                     SpawnBoss(0, userExtraHealth);
+                     SpawnBoss(1, opponentExtraHealth);
+                   })
+      .SetUnscaled(true)
+      .SetTarget(this);
+}
+
+void Spawner::AddToQueue(const EnemyQueueData& data) {
+  if (!ctx_->Match().IsPlaying() || !IsSpawnerActive) return;
+  const int side = data.userIndex == 0 ? 0 : 1;
+  auto& queue = EnemyQueues[side];
+  if (!queue.empty()) {
+    queue.push_back(data);
+    return;
+  }
+  const double delay = mobSpawnQueueTimer - (Now() - lastSpawnTime[side]);
+  if (delay <= 0) {
+    SpawnEnemy(data);
+    return;
+  }
+  queue.push_back(data);
+  QueueSpawnTweens[side] = runtime().tweens().DelayedCall(static_cast<float>(delay), [this, side] { SpawnFromQueue(side); });
+}
+
+void Spawner::SpawnFromQueue(int side) {
+  if (!ctx_->Match().IsPlaying() || !IsSpawnerActive) return;
+  auto& queue = EnemyQueues[side == 0 ? 0 : 1];
+  if (queue.empty()) return;
+  const EnemyQueueData data = queue.front();
+  queue.erase(queue.begin());
+  SpawnEnemy(data);
+  if (!queue.empty())
+    QueueSpawnTweens[side] = runtime().tweens().DelayedCall(mobSpawnQueueTimer, [this, side] { SpawnFromQueue(side); });
+}
+
+void Spawner::SpawnEnemy(const EnemyQueueData& data) {
+  const int side = data.userIndex == 0 ? 0 : 1;
+  lastSpawnTime[side] = static_cast<float>(Now());
+  switch (data.queuedEnemyType) {
+    case core::QueuedEnemyType::Mob: SpawnMob(side, false, false, 0); break;
+    case core::QueuedEnemyType::MiniBoss: SpawnMiniBoss(side, 0, false); break;
+    case core::QueuedEnemyType::FastMonster: SpawnFastMonster(side, 0); break;
+    default:
+      // Puppeteer and necromancer spawns belong to the special spawns.
+      platform::log::Warn("Spawner::SpawnEnemy: queued kind {} is not spawned here",
+                          static_cast<int>(data.queuedEnemyType));
+  }
+}
+
+void Spawner::ClearQueues() {
+  for (int side = 0; side < 2; ++side) {
+    QueueSpawnTweens[side].Kill();
+    EnemyQueues[side].clear();
+  }
+}
+
+int Spawner::GetQueuedEnemyHealth(const EnemyQueueData& data) const {
+  switch (data.queuedEnemyType) {
+    case core::QueuedEnemyType::Mob:
+    case core::QueuedEnemyType::NecromancerMob: return H(mob.currentHealth);
+    case core::QueuedEnemyType::PuppeteerMob:
+      return SaturatingTruncate(static_cast<double>(data.healthFactor) * healthWaveFactor * mob.currentHealth);
+    case core::QueuedEnemyType::MiniBoss: return H(miniBoss.currentHealth);
+    case core::QueuedEnemyType::FastMonster: return H(smallMob.currentHealth);
+    default: return 0;
+  }
+}
+
+std::array<int, 2> Spawner::ClearQueuesAndTotalHealth() {
+  std::array<int64_t, 2> sums{0, 0};
+  for (int side = 0; side < 2; ++side)
+    for (const auto& d : EnemyQueues[side]) sums[side] += std::max(0, GetQueuedEnemyHealth(d));
+  ClearQueues();
+  return {SaturatingTruncate(static_cast<double>(sums[0])), SaturatingTruncate(static_cast<double>(sums[1]))};
+}
+
+std::optional<std::array<int, 2>> Spawner::ActivateSpawner(bool active) {
+  IsSpawnerActive = active;
+  if (active) {
+    ClearQueues();
+    return std::nullopt;
+  }
+  ClearQueuesAndTotalHealth();
+  if (!ctx_->targets) return std::array<int, 2>{0, 0};
+  return ctx_->targets->MergeQueues();
+}
+
+float Spawner::GetThrowableTargetPositionInterpolation(int userIndex) {
+  return ctx_->Random().PathPositionRandomNext(userIndex);
+}
+
+Vector3 Spawner::GetThrowableTargetPosition(int userIndex, float t) const {
+  return GetPathPosition(userIndex == 0 ? userTrapPath : OpponentTrapPath, t);
+}
+
+Vector3 Spawner::GetPathPosition(const std::array<Vector3, 4>& path, float t) const {
+  const int n = isCoop_ ? 2 : 3;
+  int i = 0;
+  // Never past the last segment, whatever t is.
+  while (t > 1.0f / n && i < n - 1) {
+    t -= 1.0f / n;
+    ++i;
+  }
+  return Vector3::Lerp(path[i], path[i + 1], platform::Mathf::Clamp01(n * t));
+}
+
+// ---- Spawn front ---------------------------------------------------------------
+
+void Spawner::RecycleObject(platform::engine::GameObject* obj, bool isNetworkObject) {
+  if (ctx_->pooler) ctx_->pooler->DisableObject(obj, isNetworkObject);
+}
+
+platform::engine::GameObject* Spawner::SpawnEffect(const EffectTaker& taker, Vector3 position) {
+  if (!ctx_->pooler) return nullptr;
+  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary(taker.tag);
+  if (!obj) return nullptr;
+  obj->transform().SetParent(nullptr, true);
+  obj->transform().SetPosition(position + taker.offset);
+  if (taker.blastTurn) {
+    const float angle = runtime().random().Range(45.0f, 60.0f);  // visual only, not a seeded stream
+    obj->transform().SetRotation(platform::Quaternion::Euler({angle, 0, 0}));
+  }
+  obj->SetActive(true);
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnPlagueCloud(Vector3 position, platform::Quaternion rotation) {
+  platform::engine::GameObject* obj = SpawnEffect({"PlagueCloud", {}}, position);
+  if (obj) obj->transform().SetPositionAndRotation(position, rotation);
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnDamageValue(const platform::engine::Transform& enemy, bool isBoss,
+                                                        bool isMiniBoss, bool isCritical) {
+  if (!ctx_->Match().DamageNumbersOn() || !ctx_->pooler) return nullptr;
+  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary("DamageValue");
+  if (!obj) return nullptr;
+  obj->SetActive(true);
+  float& offset = ctx_->pooler->damageValueOffset;
+  offset += 0.01f;
+  if (offset > 2.4f) offset -= 2.4f;
+  Vector3 start = enemy.position() + Vector3{0, 0, 1};
+  if (isBoss) start = start + Vector3{0, 0, 1.6f};
+  else if (isMiniBoss) start = start + Vector3{0, 0, 0.7f};
+  obj->transform().SetParent(nullptr, true);
+  obj->transform().SetPosition(start + Vector3{0, offset + 8, 0});
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnEffectValue(const platform::engine::Transform& enemy) {
+  if (!ctx_->pooler) return nullptr;
+  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary("DamageEffectValue");
+  if (!obj) return nullptr;
+  obj->SetActive(true);
+  float& offset = ctx_->pooler->damageEffectValueOffset;
+  offset += 0.01f;
+  if (offset > 2.4f) offset -= 2.4f;
+  obj->transform().SetParent(nullptr, true);
+  obj->transform().SetPosition(enemy.position() + Vector3{0, offset + 2.5f, 0.5f});
+  return obj;
+}
+
+float Spawner::DukeNukeBombLanding(int userIndex) const {
+  if (!ctx_->targets || !ctx_->targets->TargetExist(userIndex)) return 0;
+  return ctx_->targets->EnemyList(userIndex).front().tween.ElapsedPercentage(true);
+}
+
+}  // namespace battle::enemies

@@ -1,0 +1,154 @@
+// Spawner: the wave spawner of a match and the front through which every
+// pooled battle object is taken and returned. On the match server it runs
+// the PvP waves on the fixed step: three streams (mobs, small mobs, mini
+// bosses) whose cooldowns blend from the wave's start value towards its end
+// value, healths that grow over time and by the wave factor, mobs spaced out
+// by a per-side queue, and a boss per side after each wave.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/enemies/battle_context.h"
+#include "core/enums.h"
+#include "core/event.h"
+#include "core/lobby/enemy_sections.h"
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
+
+namespace battle::enemies {
+
+class Enemy;
+
+struct EnemyQueueData {
+  int userIndex = 0;
+  core::QueuedEnemyType queuedEnemyType = core::QueuedEnemyType::Mob;
+  float healthFactor = 1;
+  float manaGainFactor = 1;
+};
+
+// One spawn stream's schedule inside a wave.
+struct SpawnStream {
+  float spawnTimer = 0;
+  float spawnCooldown = 10;
+  float cooldownMin = 5;
+  float cooldownMax = 10;
+  float interpolation = 0;
+  float interpolationIncreaseRate = 0;
+  float healthIncreaseTimer = 0;
+  float healthIncreaseCooldown = 10;
+  int currentHealth = 0;
+  int healthIncrease = 0;
+  std::vector<float> startCooldowns{10};
+  std::vector<float> endCooldowns{8};
+
+  void SetWave(int wave, float waveDuration, bool startAtOnce);
+  // Advances the cooldown one rate step when it is above the minimum.
+  void Advance();
+};
+
+// The pooled effect objects taken through the spawn front: tag, offset from
+// the given position, and whether the object gets a random turn about x.
+struct EffectTaker {
+  const char* tag;
+  platform::Vector3 offset;
+  bool blastTurn = false;
+};
+
+class Spawner : public platform::engine::Behaviour {
+ public:
+  explicit Spawner(BattleContext* context) : ctx_(context) {}
+
+  // Scene data: the point arrays of both sides.
+  std::array<platform::Vector3, 4> userTrapPath{}, OpponentTrapPath{}, userPath{}, opponentPath{}, userBossPath{},
+      opponentBossPath{}, coOpUserPath{}, coOpOpponentPath{};
+  std::array<platform::Vector3, 2> userRotationRightPath{}, userRotationDownPath{}, OpponentRotationRightPath{},
+      OpponentRotationDownPath{};
+  float trapOffset = 0.001f;
+
+  // Applies the arena's tuning (co-op uses the first entry's factors only).
+  void SetSpawnerData(const core::lobby::SpawnerScriptableObject& d, bool isCoop);
+  void SetIndexList(const std::vector<int>& kindIndexes);
+
+  void SetPvpValues(float waveDuration);
+  void NewWave(float waveDuration);
+  void SetWaveFactor();
+  // Off returns each side's leftover health (the walking enemies merge into the boss).
+  std::optional<std::array<int, 2>> ActivateSpawner(bool active);
+  void SpawnBossOnBothSide(int userExtraHealth, int opponentExtraHealth);
+  Enemy* SpawnBoss(int playerIndex, int extraHealth);
+  Enemy* SpawnMob(int playerIndex, bool canSpawnExtra, bool isTrojanEnemy, float spawnPosition);
+  Enemy* SpawnFastMonster(int playerIndex, float tweenPosition);
+  Enemy* SpawnMiniBoss(int playerIndex, float tweenPosition, bool isTrojanEnemy);
+  void QueueMob(int playerIndex) { AddToQueue({playerIndex, core::QueuedEnemyType::Mob}); }
+  void QueueMiniBoss(int playerIndex) { AddToQueue({playerIndex, core::QueuedEnemyType::MiniBoss}); }
+  void QueueFastMonster(int playerIndex) { AddToQueue({playerIndex, core::QueuedEnemyType::FastMonster}); }
+  void AddToQueue(const EnemyQueueData& data);
+  void SpawnFromQueue(int userIndex);
+  void SpawnEnemy(const EnemyQueueData& data);
+  void ClearQueues();
+  std::array<int, 2> ClearQueuesAndTotalHealth();
+  int GetQueuedEnemyHealth(const EnemyQueueData& data) const;
+  // Health of a spawn: the integer part of healthWaveFactor x h, saturating.
+  int H(int health) const;
+
+  float GetThrowableTargetPositionInterpolation(int userIndex);
+  platform::Vector3 GetThrowableTargetPosition(int userIndex, float t) const;
+  platform::Vector3 GetPathPosition(const std::array<platform::Vector3, 4>& path, float t) const;
+
+  // Spawn front.
+  void RecycleObject(platform::engine::GameObject* obj, bool isNetworkObject);
+  platform::engine::GameObject* SpawnEffect(const EffectTaker& taker, platform::Vector3 position);
+  platform::engine::GameObject* SpawnDeathVfx(platform::Vector3 p) { return SpawnEffect({"EnemyDeathFx1", {0, 0.1f, 0}}, p); }
+  platform::engine::GameObject* SpawnStunnedCirclingStars(platform::Vector3 p) {
+    return SpawnEffect({"StunnedCirclingStars", {0, 1.5f, 0}}, p);
+  }
+  platform::engine::GameObject* SpawnBossDeathEffect(platform::Vector3 p) { return SpawnEffect({"BossDeathEffect", {0, 2.5f, 0}}, p); }
+  platform::engine::GameObject* SpawnTrojanHorseDeathEffect(platform::Vector3 p) {
+    return SpawnEffect({"TrojanHorseDeathEffect", {0, 2.5f, 0}}, p);
+  }
+  platform::engine::GameObject* SpawnBullet(platform::Vector3 p) { return SpawnEffect({"Bullet", {}}, p); }
+  platform::engine::GameObject* SpawnPlagueCloud(platform::Vector3 position, platform::Quaternion rotation);
+  // Nothing while the damage-number setting is off.
+  platform::engine::GameObject* SpawnDamageValue(const platform::engine::Transform& enemy, bool isBoss,
+                                                 bool isMiniBoss, bool isCritical);
+  platform::engine::GameObject* SpawnEffectValue(const platform::engine::Transform& enemy);
+  // The landing point of a nuke-duke bomb: the front enemy's path fraction.
+  float DukeNukeBombLanding(int userIndex) const;
+
+  core::Event<> OnPoolerInitialized;
+
+  bool IsSpawnerActive = false;
+  int Wave = 0;
+  float healthWaveFactor = 1;
+  float waveFactor = 2;
+  int bossBaseHealth = 12000;
+  float mobSpawnAmount = 1;
+  float mobSpawnQueueTimer = 0.5f;
+  float trojanMobHealthFactor = 0.25f, trojanMiniBossHealthFactor = 0.25f;
+  float mobSpeedFactor = 1, smallMobSpeedFactor = 2, miniBossSpeedFactor = 0.8f, bossSpeedFactor = 1;
+  SpawnStream mob, smallMob, miniBoss;
+  std::array<float, 2> lastSpawnTime{-5, -5};
+  std::array<std::vector<EnemyQueueData>, 2> EnemyQueues;
+  std::vector<int> indexList;
+
+ protected:
+  void Start() override { SetWaveFactor(); }
+  void FixedUpdate() override;
+
+ private:
+  void PvpSpawn(float dt);
+  void RunStream(SpawnStream& s, int which);
+  void SpawnMobOnBothSide();
+  Enemy* Place(Enemy* e);
+  double Now() const;
+
+  BattleContext* ctx_;
+  bool isCoop_ = false;
+  std::array<platform::tween::Tween, 2> QueueSpawnTweens;
+};
+
+}  // namespace battle::enemies
