@@ -57,11 +57,14 @@ void FlowMatch::Configure(BaseGameManager& m, Side& side) {
 void FlowMatch::Start() {
   ASSERT_TRUE(h.ConnectAll());
   h.OnServer([&] {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
       auto* conn = h.ServerConnectionOf(i);
       ASSERT_NE(conn, nullptr);
-      players.playerByConnection[conn->connectionId()] = i;
-      players.connections[static_cast<size_t>(i)] = conn;
+      // The outsider has a player object but is no player of the match.
+      if (i < 2) {
+        players.playerByConnection[conn->connectionId()] = i;
+        players.connections[static_cast<size_t>(i)] = conn;
+      }
       ASSERT_TRUE(h.serverNet().server().SpawnPlayer(*conn, MakePlayerObject(h.server())));
     }
     GameObject* go = MakeGameManagerObject(h.server());

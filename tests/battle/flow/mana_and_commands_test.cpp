@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "battle/flow/game_manager.h"
+#include "tests/support/flow/flow_match.h"
+
+namespace battle::flow {
+namespace {
+
+using flow_test::FlowMatch;
+using flow_test::ScriptedPlayer;
+
+battle::units::ArenaModifierState Modifier(int type, const char* key = nullptr, float value = 0) {
+  battle::units::ArenaModifierState m;
+  m.id = 1;
+  m.type = type;
+  if (key) m.modifierValues[key] = value;
+  return m;
+}
+
+class ManaTest : public ::testing::Test {
+ protected:
+  void Open(MatchOptions o = {}) {
+    match = std::make_unique<FlowMatch>(o);
+    match->Start();
+    s = match->ServerManager();
+  }
+  template <class F>
+  auto Server(F&& f) {
+    return match->h.OnServer(std::forward<F>(f));
+  }
+  std::unique_ptr<FlowMatch> match;
+  BaseGameManager* s = nullptr;
+};
+
+TEST_F(ManaTest, GainPipelineDoublesThenAppliesTheFactionBonus) {
+  struct Case {
+    const char* name;
+    EventModifierTypes event;
+    int modifierType;
+    bool pomPom, enemy, exact;
+    ManaWealthSkill faction;
+    int gain, expected;
+  };
+  const ManaWealthSkill none{};
+  const ManaWealthSkill pct{.active = true, .valueType = 1, .amount = 5, .factionUnitCounts = {3, 0}};
+  const ManaWealthSkill flat{.active = true, .valueType = 0, .amount = 2, .factionUnitCounts = {3, 0}};
+  const Case cases[] = {
+      {"plain", EventModifierTypes::NoModifier, -1, false, true, false, none, 10, 10},
+      {"all doublings", EventModifierTypes::DoubleMana, ArenaModifierType::DOUBLE_INCOME, true, true, false, none, 10, 80},
+      {"double income needs an enemy source", EventModifierTypes::NoModifier, ArenaModifierType::DOUBLE_INCOME, false,
+       false, false, none, 10, 10},
+      {"faction percent rounds up", EventModifierTypes::NoModifier, -1, false, true, false, pct, 10, 12},
+      {"faction flat", EventModifierTypes::NoModifier, -1, false, true, false, flat, 10, 16},
+      {"exact skips the faction", EventModifierTypes::NoModifier, -1, false, true, true, pct, 10, 10},
+  };
+  for (const Case& c : cases) {
+    MatchOptions o;
+    o.eventModifier = c.event;
+    o.manaWealth = c.faction;
+    Open(o);
+    Server([&] {
+      s->SetCurrentModifier(Modifier(c.modifierType));
+      EXPECT_EQ(s->UpdateMana(c.gain, 0, false, c.pomPom, c.exact, c.enemy), c.expected) << c.name;
+      EXPECT_EQ(s->PlayerMana[0], 100 + c.expected) << c.name;
+      EXPECT_EQ(s->ServertotalManaGained[0], c.expected) << c.name;
+    });
+  }
+}
+
+TEST_F(ManaTest, StealRoundsHalfToEvenAndOnlyPvPVictimsLoseIt) {
+  struct Case {
+    bool coop;
+    int gain, victimGets, thiefGets;
+  };
+  for (Case c : {Case{false, 5, 3, 2}, Case{false, 7, 3, 4}, Case{true, 5, 5, 2}, Case{true, 7, 7, 4}}) {
+    MatchOptions o;
+    o.isCoOpGamePlay = c.coop;
+    Open(o);
+    Server([&] {
+      s->SetManaStealPercentage(50, 10, 1);
+      if (c.coop) {
+        // The co-op partner's bonus comes on top; the earner keeps its gain.
+        s->UpdateMana(c.gain, 0);
+      } else {
+        EXPECT_EQ(s->UpdateMana(c.gain, 0), c.victimGets);
+      }
+      EXPECT_EQ(s->PlayerMana[0], 100 + c.victimGets) << c.coop << c.gain;
+      EXPECT_EQ(s->PlayerMana[1], 100 + c.thiefGets) << c.coop << c.gain;
+      EXPECT_EQ(s->lastManaSteal[1], c.thiefGets);
+    });
+  }
+}
+
+TEST_F(ManaTest, BlockAndEndingDropGainsButSpendsStillApply) {
+  Open();
+  Server([&] {
+    s->SetManaBlockActive(0, true);
+    EXPECT_EQ(s->UpdateMana(30, 0), 0);
+    EXPECT_EQ(s->UpdateMana(-40, 0), -40);
+    EXPECT_EQ(s->PlayerMana[0], 60);
+    EXPECT_EQ(s->ServertotalManaGained[0], 0);
+    EXPECT_EQ(s->UpdateMana(30, 1), 30);
+    s->SetGameState(GameState::Ending);
+    EXPECT_EQ(s->UpdateMana(30, 1), 0);
+    EXPECT_EQ(s->PlayerMana[1], 130);
+  });
+}
+
+TEST_F(ManaTest, ANewerStealRunsItsFullDurationAfterReplacingTheOlder) {
+  Open();
+  Server([&] { s->SetManaStealPercentage(50, 2, 1); });
+  match->h.StepFor(1.0);
+  Server([&] { s->SetManaStealPercentage(20, 3, 1); });
+  match->h.StepFor(1.5);  // past the first steal's end
+  EXPECT_FLOAT_EQ(s->StealPercentage(1), 20);
+  match->h.StepFor(1.7);
+  EXPECT_FLOAT_EQ(s->StealPercentage(1), 0);
+  match->Settle();
+  // The end was announced once, to every client.
+  EXPECT_EQ(match->clients[0].screen.steals.size(), 1u);
+}
+
+TEST_F(ManaTest, PowerUpPricesFollowTheLevelAndTheDiscount) {
+  struct Case {
+    int level;
+    std::optional<float> discount;  // none: no discount modifier
+    std::optional<int> price;
+  };
+  const auto none = std::nullopt;
+  const Case cases[] = {
+      {1, none, 100}, {2, none, 200}, {4, none, 800}, {5, none, std::nullopt},
+      {2, 25, 150},   {1, 33, 67},    {3, 100, 0},    {3, 150, 0}, {2, -20, 200}, {5, 100, std::nullopt},
+  };
+  Open();
+  for (const Case& c : cases) {
+    Server([&] {
+      match->server.boards[0].levels[2] = c.level;
+      s->SetCurrentModifier(c.discount ? Modifier(ArenaModifierType::UPGRADE_DISCOUNT, "percentage", *c.discount)
+                                       : Modifier(-1));
+      EXPECT_EQ(s->PowerUpPrice(0, 2), c.price) << c.level << " " << c.discount.value_or(-1);
+    });
+  }
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MatchOptions o;
+    o.emojiCount = 4;
+    m = std::make_unique<FlowMatch>(o);
+    m->Start();
+    m->SetUpPlayers();
+    m->SetPlaying(true);
+    s = m->ServerManager();
+  }
+  void Send(int client, const std::function<void(ScriptedPlayer&)>& fn) {
+    m->AsPlayer(client, fn);
+    m->Settle();
+  }
+  std::vector<int32_t> Mana() { return s->PlayerMana.ToVector(); }
+  std::unique_ptr<FlowMatch> m;
+  BaseGameManager* s = nullptr;
+};
+
+TEST_F(CommandsTest, SummonsPayARisingCostAndAFullBoardCostsNothing) {
+  for (int i = 0; i < 3; ++i) Send(1, [](ScriptedPlayer& p) { p.CmdSummon(); });
+  EXPECT_EQ(Mana(), (std::vector<int32_t>{100, 40}));
+  EXPECT_EQ(s->PlayerSummonCost[1], 40);
+  EXPECT_EQ(m->server.boards[1].generated, 3);
+  EXPECT_EQ(m->server.boards[0].generated, 0);
+  EXPECT_EQ(m->clients[0].screen.summons, (std::vector<int>{1, 1, 1}));
+  // Client 1 shows its own balance and cost.
+  EXPECT_EQ(m->clients[1].screen.lastMana, std::make_pair(40, 40));
+
+  // Exactly enough mana leaves 0; then too little does nothing.
+  Send(1, [](ScriptedPlayer& p) { p.CmdSummon(); });
+  EXPECT_EQ(s->PlayerMana[1], 0);
+  Send(1, [](ScriptedPlayer& p) { p.CmdSummon(); });
+  EXPECT_EQ(m->server.boards[1].generated, 4);
+
+  m->h.OnServer([&] { m->server.boards[0].full = true; });
+  Send(0, [](ScriptedPlayer& p) { p.CmdSummon(); });
+  EXPECT_EQ(s->PlayerMana[0], 100);
+  EXPECT_EQ(s->PlayerSummonCost[0], 10);
+  EXPECT_EQ(m->ClientManager(0)->PlayerSummonCost[1], 50);
+}
+
+TEST_F(CommandsTest, TheTenthSummonCostsOneHundred) {
+  m->h.OnServer([&] { s->UpdateMana(1000, 0, false, false, true, false); });
+  for (int i = 0; i < 10; ++i) Send(0, [](ScriptedPlayer& p) { p.CmdSummon(); });
+  EXPECT_EQ(s->ServertotalSummonSpent[0], 10 + 20 + 30 + 40 + 50 + 60 + 70 + 80 + 90 + 100);
+  EXPECT_EQ(s->PlayerSummonCost[0], 110);
+}
+
+TEST_F(CommandsTest, HostileCommandsChangeNothing) {
+  const auto manaBefore = Mana();
+  // A connection that is not a player of the match.
+  Send(FlowMatch::OUTSIDER, [](ScriptedPlayer& p) {
+    p.CmdSummon();
+    p.CmdUpgradeUnit(0);
+    p.CmdForfeitMatch();
+  });
+  // Out-of-range and degenerate coordinates, slots and emojis.
+  Send(0, [](ScriptedPlayer& p) {
+    p.CmdMerge(5, 0, 0, 0);
+    p.CmdMerge(0, 3, 0, 0);
+    p.CmdMerge(1, 1, 1, 1);
+    p.CmdMerge(255, 255, 0, 0);
+    p.CmdUpgradeUnit(5);
+    p.CmdUpgradeUnit(200);
+    p.CmdSendEmoji(-7);
+    p.CmdSendEmoji(4);
+    p.CmdSendEmoji(32767);
+  });
+  EXPECT_EQ(Mana(), manaBefore);
+  EXPECT_EQ(m->server.boards[0].generated + m->server.boards[1].generated, 0);
+  EXPECT_TRUE(m->server.boards[0].merges.empty());
+  EXPECT_EQ(m->server.boards[0].levels, (std::array<int, 5>{1, 1, 1, 1, 1}));
+  EXPECT_FALSE(s->finished());
+  EXPECT_TRUE(m->clients[1].screen.emojis.empty());
+  EXPECT_TRUE(m->clients[0].screen.merges.empty());
+
+  // A slot at the top level is refused on the server, whatever the discount.
+  m->h.OnServer([&] {
+    m->server.boards[0].levels[1] = 5;
+    s->SetCurrentModifier(Modifier(ArenaModifierType::UPGRADE_DISCOUNT, "percentage", 100));
+  });
+  Send(0, [](ScriptedPlayer& p) { p.CmdUpgradeUnit(1); });
+  EXPECT_EQ(m->server.boards[0].levels[1], 5);
+  EXPECT_TRUE(m->clients[0].screen.upgrades.empty());
+}
+
+TEST_F(CommandsTest, ValidMergeUpgradeAndEmojiReachBoardsAndClients) {
+  Send(1, [](ScriptedPlayer& p) {
+    p.CmdMerge(0, 0, 4, 2);
+    p.CmdUpgradeUnit(4);
+    p.CmdSendEmoji(-3);
+    p.CmdSendEmoji(2);
+  });
+  ASSERT_EQ(m->server.boards[1].merges.size(), 1u);
+  EXPECT_EQ(m->server.boards[1].merges[0], (std::array<int, 4>{0, 0, 4, 2}));
+  EXPECT_EQ(s->ServertotalMergeAmount[1], 1);
+  EXPECT_EQ(m->server.boards[1].levels[4], 2);
+  EXPECT_EQ(s->PlayerMana[1], 0);
+  EXPECT_EQ(s->ServertotalPowerupSpent[1], 100);
+  EXPECT_EQ(m->clients[1].screen.upgrades, (std::vector<std::array<int, 3>>{{1, 4, 2}}));
+  EXPECT_EQ(m->clients[0].screen.upgrades, (std::vector<std::array<int, 3>>{{0, 4, 2}}));
+  EXPECT_EQ(m->clients[0].screen.emojis, (std::vector<std::pair<int, int>>{{1, -3}, {1, 2}}));
+  EXPECT_EQ(m->clients[1].screen.emojis, (std::vector<std::pair<int, int>>{{0, -3}, {0, 2}}));
+
+  // A merge while not playing is answered with failure and merges nothing.
+  m->SetPlaying(false);
+  Send(1, [](ScriptedPlayer& p) { p.CmdMerge(1, 0, 2, 0); });
+  EXPECT_EQ(m->server.boards[1].merges.size(), 1u);
+  EXPECT_EQ(m->clients[1].screen.merges.back(), std::make_pair(1, false));
+}
+
+TEST_F(CommandsTest, AForfeitEndsTheMatchOnceForTheOtherPlayer) {
+  Send(1, [](ScriptedPlayer& p) { p.CmdForfeitMatch(); });
+  EXPECT_TRUE(s->finished());
+  EXPECT_EQ(s->winnerUserIndex(), 0);
+  EXPECT_FALSE(m->ClientManager(0)->IsPlaying.Get());
+  m->h.OnServer([&] { s->ClientFinish(false, false); });
+  EXPECT_EQ(s->winnerUserIndex(), 0);
+}
+
+TEST_F(CommandsTest, BotPowerUpNeedsTheFullPriceAndPaysTheDiscountedOne) {
+  m->h.OnServer([&] {
+    m->server.boards[1].levels[0] = 2;
+    s->SetCurrentModifier(Modifier(ArenaModifierType::UPGRADE_DISCOUNT, "percentage", 50));
+    s->UpdateMana(50, 1, false, false, true, false);  // 150 in hand
+    EXPECT_FALSE(s->BotUpgrade(1, 0));
+    s->UpdateMana(50, 1, false, false, true, false);  // 200
+    EXPECT_TRUE(s->BotUpgrade(1, 0));
+    EXPECT_EQ(s->PlayerMana[1], 100);
+    EXPECT_FALSE(s->BotUpgrade(1, 7));
+    // A bot summon on a full board answers true and does nothing.
+    m->server.boards[1].full = true;
+    EXPECT_TRUE(s->BotSummon(1));
+    EXPECT_EQ(s->PlayerMana[1], 100);
+  });
+}
+
+}  // namespace
+}  // namespace battle::flow
