@@ -49,7 +49,7 @@ struct RuntimeSlot {
 };
 
 // Slot `category`/`type` of a Runtime, created empty on first use. The
-// reference stays valid for the life of the process.
+// reference stays valid for the life of the Runtime.
 RuntimeSlot& GetRuntimeSlot(const platform::engine::Runtime& runtime, int category, std::type_index type);
 
 }  // namespace core

@@ -121,19 +121,23 @@ Runtime::~Runtime() {
 // ---- Slots
 
 void* Runtime::FindSlot(const void* key) const {
-  for (const auto& [k, v] : slots_)
-    if (k == key) return v;
+  for (const auto& slot : slots_)
+    if (slot.key == key) return slot.value;
   return nullptr;
 }
 
-void Runtime::StoreSlot(const void* key, void* value) {
+void Runtime::StoreSlot(const void* key, void* value, std::shared_ptr<void> owned) {
   for (auto it = slots_.begin(); it != slots_.end(); ++it) {
-    if (it->first != key) continue;
-    if (value) it->second = value;
-    else slots_.erase(it);
+    if (it->key != key) continue;
+    if (value) {
+      it->value = value;
+      it->owned = std::move(owned);
+    } else {
+      slots_.erase(it);
+    }
     return;
   }
-  if (value) slots_.emplace_back(key, value);
+  if (value) slots_.push_back({key, value, std::move(owned)});
 }
 
 // ---- Frame

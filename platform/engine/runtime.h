@@ -163,7 +163,17 @@ class Runtime {
   }
   template <class T>
   void SetSlot(T* value) {
-    StoreSlot(&kSlotKey<T>, value);
+    StoreSlot(&kSlotKey<T>, value, nullptr);
+  }
+  // A slot whose value the Runtime owns: made on first use, destroyed with
+  // the Runtime after its objects (so their OnDestroy may still use it).
+  template <class T>
+  T& OwnedSlot() {
+    if (T* found = GetSlot<T>()) return *found;
+    auto made = std::make_shared<T>();
+    T* raw = made.get();
+    StoreSlot(&kSlotKey<T>, raw, std::move(made));
+    return *raw;
   }
 
   // Internal state, shared by the engine's own sources.
@@ -180,11 +190,16 @@ class Runtime {
   template <class T>
   static constexpr char kSlotKey = 0;
   void* FindSlot(const void* key) const;
-  void StoreSlot(const void* key, void* value);
+  void StoreSlot(const void* key, void* value, std::shared_ptr<void> owned);
 
+  struct SlotEntry {
+    const void* key;
+    void* value;
+    std::shared_ptr<void> owned;  // set for OwnedSlot values
+  };
   // First member: torn down last, so owners may clear their slots from the
   // destructor's object teardown.
-  std::vector<std::pair<const void*, void*>> slots_;
+  std::vector<SlotEntry> slots_;
 
   RuntimeOptions options_;
   Time time_;

@@ -287,3 +287,22 @@ TEST(RuntimeSlots, OnePerTypeAndRuntime) {
   EXPECT_EQ(first.GetSlot<WorldA>(), nullptr);
   EXPECT_EQ(first.GetSlot<WorldB>(), &b1);
 }
+
+namespace {
+struct Tracked {
+  static inline int alive = 0;
+  Tracked() { ++alive; }
+  ~Tracked() { --alive; }
+};
+}  // namespace
+
+// An owned slot is made once and goes with its Runtime.
+TEST(RuntimeSlots, OwnedSlotLivesWithItsRuntime) {
+  {
+    platform::engine::Runtime runtime;
+    Tracked& first = runtime.OwnedSlot<Tracked>();
+    EXPECT_EQ(&runtime.OwnedSlot<Tracked>(), &first);
+    EXPECT_EQ(Tracked::alive, 1);
+  }
+  EXPECT_EQ(Tracked::alive, 0);
+}
