@@ -63,9 +63,49 @@ BaseGameManager::BaseGameManager()
                        }
                        if (screen_) screen_->OnEmoji(p == localPlayerIndex_ ? 0 : 1, e);
                      }),
-      RpcHandleHeroSpellOnClient(this, "RpcHandleHeroSpellOnClient", [this](uint8_t p) {
-        if (screen_) screen_->OnHeroSpell(p);
-      }) {
+      RpcHandleHeroSpellOnClient(this, "RpcHandleHeroSpellOnClient",
+                                 [this](uint8_t p) {
+                                   if (screen_) screen_->OnHeroSpell(p);
+                                 }),
+      RpcNewGameStartPanel(this, "RpcNewGameStartPanel",
+                           [this](uint8_t boss, const std::string& modifierId, bool firstWave) {
+                             if (!isServer()) SelectArenaModifier(modifierId);
+                             ChangeIsPlaying(true, false);
+                             if (screen_) screen_->OnStartPanel(boss, modifierId, firstWave);
+                           }),
+      RpcStartWaveTimerClient(this, "RpcStartWaveTimerClient",
+                              [this](float duration) {
+                                if (screen_) screen_->OnWaveTimer(duration);
+                              }),
+      RpcWaveEnd(this, "RpcWaveEnd",
+                 [this] {
+                   if (!isServer()) ResetBossPhaseExtraChecks(false, true);
+                   if (screen_) screen_->OnWaveEnd();
+                 }),
+      RpcBossPhaseExtraChecks(this, "RpcBossPhaseExtraChecks",
+                              [this](bool spawnBlocked, bool bossPhase) {
+                                if (!isServer()) ResetBossPhaseExtraChecks(spawnBlocked, bossPhase);
+                              }),
+      RpcSpawnBoss(this, "RpcSpawnBoss", [] {}),
+      RpcBossKilled(this, "RpcBossKilled",
+                    [this](uint8_t p) {
+                      if (screen_) screen_->OnBossKilled(p);
+                    }),
+      RpcEnableHeroSpell(this, "RpcEnableHeroSpell",
+                         [this](uint8_t p, bool enable, float cooldown) {
+                           if (isServer() || p > 1) return;
+                           const int side = p == localPlayerIndex_ ? 0 : 1;
+                           heroSpellEnabled_[static_cast<size_t>(side)] = enable;
+                           if (!enable) StartHeroSpellTimer(side, cooldown);
+                           if (screen_) screen_->OnHeroSpellEnabled(side, enable, cooldown);
+                         }),
+      RpcRefillHealth(this, "RpcRefillHealth", [](int32_t) {}) {
+  WaveTimer.SetHook([this](const int32_t&, const int32_t& now) {
+    if (screen_) screen_->OnWaveTimer(static_cast<float>(now));
+  });
+  PlayerHealths.SetCallback([this](platform::net::SyncListOp, size_t i, const int32_t&, const int32_t& now) {
+    if (screen_) screen_->OnPlayerHealth(static_cast<int>(i) == localPlayerIndex_ ? 0 : 1, now);
+  });
   PlayerMana.SetCallback([this](platform::net::SyncListOp, size_t i, const int32_t&, const int32_t& now) {
     if (screen_ && static_cast<int>(i) == localPlayerIndex_ && PlayerSummonCost.size() > i) {
       screen_->OnManaChanged(now, PlayerSummonCost[i]);
@@ -80,6 +120,9 @@ BaseGameManager::BaseGameManager()
 
 BaseGameManager::~BaseGameManager() {
   for (auto& t : manaStealDurationTweens_) t.Kill();
+  for (auto& t : heroSpellCooldownTweens_) t.Kill();
+  bossKilledTween_.Kill();
+  waveTimerTween_.Kill();
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -109,6 +152,7 @@ void BaseGameManager::ApplySpecificMana() {
 
 void BaseGameManager::SetVariablesInitialize(const std::string& botName) {
   if (isServer()) opponentName = botName;
+  modifierPool_ = options_.modifierPool;
   random_.SetHeroCount(options_.heroCount);
   SetCurrentArenaMode();
   GameManagerAwake();
@@ -139,6 +183,10 @@ void BaseGameManager::Start() {
 
 void BaseGameManager::InitGameState() {
   if (isServer()) InitWave();
+}
+
+void BaseGameManager::InitWave() {
+  if (!IsCoop() && spawner_) spawner_->SetPvpValues(waveDuration);
 }
 
 void BaseGameManager::SetGameState(GameState state) {
@@ -549,17 +597,12 @@ void BaseGameManager::CmdUseHeroSpell(int connectionId) {
   HeroSpellUpdate(p);
 }
 
-void BaseGameManager::SetHeroSpellEnabled(int p, bool enabled) {
-  if (ValidPlayer(p)) heroSpellEnabled_[static_cast<size_t>(p)] = enabled;
-}
-
 void BaseGameManager::HeroSpellUpdate(int p) {
   if (!IsPlaying.Get() || !ValidPlayer(p) || !heroSpellEnabled_[static_cast<size_t>(p)]) return;
   if (heroSpells_ && !heroSpells_->CheckSpellCast(p)) return;
   ServerHeroSpellUseAmount[static_cast<size_t>(p)] += 1;
   ServertotalHeroSpellAmount[static_cast<size_t>(p)] += 1;
-  heroSpellEnabled_[static_cast<size_t>(p)] = false;
-  if (heroSpells_) heroSpells_->ActivateHeroSpell(p);
+  ActivateHeroSpell(p);
   RpcHandleHeroSpellOnClient(static_cast<uint8_t>(p));
 }
 
@@ -625,6 +668,7 @@ void BaseGameManager::ClientFinish(bool success, bool isBothUserWin) {
   winnerUserIndex_ = success ? 0 : 1;
   ChangeIsPlaying(false);
   if (onFinish) onFinish(success, isBothUserWin);
+  SetGameState(GameState::Ending);
 }
 
 }  // namespace battle::flow

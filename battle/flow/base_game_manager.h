@@ -63,6 +63,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetBoards(BoardPort* player0, BoardPort* player1) { boards_ = {player0, player1}; }
   void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
+  void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
   // Source of the match seed S in [3, 2147483646]; the Runtime's general
   // random source by default.
   void SetMatchSeedSource(std::function<int32_t()> source) { seedSource_ = std::move(source); }
@@ -132,7 +133,66 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   int UpgradeUpdateServer(int userIndex, int deckSlot);
   void HeroSpellUpdate(int userIndex);
   void HeroSummonUpdate(int userIndex);
-  void SetHeroSpellEnabled(int userIndex, bool enabled);
+  bool HeroSpellEnabled(int userIndex) const { return ValidPlayer(userIndex) && heroSpellEnabled_[static_cast<size_t>(userIndex)]; }
+
+  // ---- waves and bosses (server) ----
+  static constexpr float WAVE_START_DELAY = 0.1f;
+  static constexpr float BOSS_PHASE_END_DELAY = 1.5f;
+  static constexpr int BOSS_KILLS_NEEDED = 2;
+  // The banned bosses of a wave index.
+  static std::vector<int> BossBans(int wave);
+  // Length of wave `wave` in seconds.
+  float WaveLength(int wave) const;
+  void CheckBossBansAndSetCurrentBoss();
+  void BossPanelFunctionsAndStartWave(const std::string& modifierID, bool isFirstWave);
+  virtual void StartWave();
+  void StartWaveTimer();
+  // The timer's end: the PvP variants open the boss phase.
+  virtual void WaveEnd() {}
+  void ResetBossPhaseExtraChecks(bool spawnBlocked, bool bossPhase);
+  void SpawnBoss(int userBossHp, int opponentBossHp);
+  // The spell the current boss casts on that player's board; -1 for none.
+  int BossSpellIndex(int playerIndex);
+  void BossSpell(int playerIndex, int spellIndex, int puppeteerSpellIndex);
+  virtual void BossKilled(int playerIndex, float killPosition, float manaGainFactor);
+  void TrojanMiniBossKilledCheck(int playerIndex, bool isTrojanMiniBoss);
+  virtual void PuppeteerSpawnEnemyForOpponent(int playerIndex, float healthFactorPercentage, float manaGainFactor);
+  void BossesKilledCheck(int playerIndex);
+  virtual void BossesKilled();
+  void WaitForNewWave();
+  virtual void NextWave();
+  void AddWaveResultToDictionary();
+  // The co-op final boss's spells; a player's 21st cast wraps to the start.
+  std::vector<int> finalBossRandomSpellIndexes;
+  PlayerPair finalBossUserSpellIndexes{0, 0};
+  int bossPhaseEnemyKilled = 0, bossPhaseEnemyKillsNeeded = BOSS_KILLS_NEEDED;
+  PlayerPair trojanSmallSizedMiniBossKill{0, 0};
+  int trojanSmallSizedMiniBossKillsNeeded = 9;
+  int userBossHealth = 0, opponentBossHealth = 0;
+  std::vector<std::string> ServerArenaModifierByWaves;
+  // Per finished wave, for player 0 and player 1: power-ups, mana gained,
+  // merges, summons, mana spent.
+  std::array<std::array<std::vector<int>, 5>, 2> ServerAmountsByWaves;
+
+  // ---- kills, leaks and lives (server) ----
+  // Mana of a kill: base x (wave + 1), times the enemy's factor, truncated.
+  int KillPay(int baseReward, float manaGainFactor) const;
+  virtual void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isPuppeteerEnemy,
+                         float manaGainFactor, bool isPomPomExplosion = false);
+  virtual void FastMonsterKilled(int playerIndex, float manaGainFactor);
+  virtual void MiniBossKilled(int playerIndex, bool isTrojanMiniBoss, float manaGainFactor);
+  virtual void EnemyFinished(int playerIndex, int healthValue);
+  virtual void GainHealth(int playerIndex, int healthValue);
+  void RefillHealth(int playerIndex);
+
+  // ---- hero-spell timers ----
+  float GetDefaultHeroSpellCooldown(int playerIndex) const;
+  void StartHeroSpellTimers();
+  void EnableHeroSpell(int playerIndex, bool enable);
+  void StartHeroSpellTimer(int playerIndex, float cooldown);
+  void ActivateHeroSpell(int playerIndex);
+  // Elapsed share of the player's cooldown; 1 when no timer runs.
+  float GetTweenTimer(int playerIndex) const;
 
   // ---- bot forms (server) ----
   bool BotSummon(int botIndex, bool canSummon = true);
@@ -201,10 +261,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   virtual void AwakeInitializeGameManager() {}
   void GameManagerAwake();
   virtual void InitGameState();
-  virtual void InitWave() {}
-  // The first wave's preparation (boss, modifier, start panel); the wave cycle
-  // builds on it.
-  virtual void PrepareWave() {}
+  virtual void InitWave();
+  // The coming wave's modifier, boss and start panel.
+  void PrepareWave();
+  void SelectArenaModifier(const std::string& id);
 
   static bool ValidPlayer(int p) { return p == 0 || p == 1; }
   // The sender's player index, or -1 (logged) when it is none of ours.
@@ -226,6 +286,15 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   std::array<float, 2> stealPercentage_{0, 0};
   std::array<platform::tween::Tween, 2> manaStealDurationTweens_{};
   std::array<bool, 2> heroSpellEnabled_{false, false};
+  std::array<platform::tween::Tween, 2> heroSpellCooldownTweens_{};
+  platform::tween::Tween bossKilledTween_;
+  platform::tween::Tween waveTimerTween_;
+  SpawnerPort* spawner_ = nullptr;
+  std::vector<std::string> modifierPool_;
+  std::string currentModifierId_;
+  // Totals as they stood at the end of the previous wave (same order as
+  // ServerAmountsByWaves).
+  std::array<std::array<int, 5>, 2> cachedAmounts_{};
   std::unique_ptr<core::TestVariables> testVariables_;
   bool finishCalled_ = false;
   int winnerUserIndex_ = -1;
@@ -244,6 +313,14 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcUpgradeUnit;
   platform::net::Rpc<uint8_t, int16_t> RpcEmojiClient;
   platform::net::Rpc<uint8_t> RpcHandleHeroSpellOnClient;
+  platform::net::Rpc<uint8_t, std::string, bool> RpcNewGameStartPanel;
+  platform::net::Rpc<float> RpcStartWaveTimerClient;
+  platform::net::Rpc<> RpcWaveEnd;
+  platform::net::Rpc<bool, bool> RpcBossPhaseExtraChecks;
+  platform::net::Rpc<> RpcSpawnBoss;
+  platform::net::Rpc<uint8_t> RpcBossKilled;
+  platform::net::Rpc<uint8_t, bool, float> RpcEnableHeroSpell;
+  platform::net::Rpc<int32_t> RpcRefillHealth;
 
  private:
   void OnSetTestVariables(platform::net::NetworkConnection& sender, const std::string& text);

@@ -6,11 +6,14 @@
 // test doubles implement them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "battle/flow/battle_deck.h"
+#include "battle/units/battle_services.h"
 
 namespace platform::net {
 class NetworkConnection;
@@ -47,6 +50,9 @@ MatchKind MatchKindFor(bool isBotGamePlay, bool isCoOpGamePlay);
 
 // Arena modifier types the manager itself reacts to.
 namespace ArenaModifierType {
+inline constexpr int SLOWER_SPELLS = 14;
+inline constexpr int BOSS_MERGE_RANK = 17;
+inline constexpr int SPELL_GENEROSITY = 21;
 inline constexpr int SUMMON_INSTANT_DESTROY = 6;
 inline constexpr int MANA_GIFT = 7;
 inline constexpr int MINIBOSS_ATTACK_SPEED = 15;
@@ -93,6 +99,14 @@ struct MatchOptions {
   // Picture emojis 0..emojiCount-1; text emojis are -6..-1.
   int emojiCount = 0;
   ManaWealthSkill manaWealth;
+  // Arena modifiers: the pool of ids to draw from (empty: none), and each
+  // id's kind and values.
+  std::vector<std::string> modifierPool;
+  std::map<std::string, battle::units::ArenaModifierState> modifiers;
+  // Base hero-spell cooldowns of player 0 and player 1, in seconds.
+  std::array<float, 2> heroSpellCooldowns{20, 20};
+  // The faction feature applies (the first wave's start panel shows it).
+  bool factionFeature = false;
 };
 
 // One matched player as the network manager hands it over.
@@ -131,6 +145,32 @@ class BoardPort {
   virtual void SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) {}
   virtual void SetIsPlaying(bool isPlaying) {}
   virtual void SetNextUnitIndex(bool isForced) {}
+  // Boss spells on this board.
+  // Marks a random unit of the highest merge level for destruction after
+  // `seconds`; false on an empty board.
+  virtual bool DestroyRandomHighestMergeLevelUnit(float seconds) { return false; }
+  virtual void CancelExecutionerSpell() {}
+  virtual void ForceMergeSummon() {}
+  virtual void ShuffleUnits() {}
+  virtual void HackRandomUnit() {}
+  virtual void SleepHalfBoardUntilRoundEnd() {}
+  virtual void PuppeteerBossSpell(int puppeteerSpellIndex) {}
+  virtual void WakeUnits() {}
+};
+
+// The enemy spawner as the wave cycle drives it.
+class SpawnerPort {
+ public:
+  virtual ~SpawnerPort() = default;
+  virtual void SetPvpValues(float waveDuration) {}
+  virtual void NewWave(float waveDuration) {}
+  // Switches spawning on or off; switching off returns the health left in
+  // each side's queue.
+  virtual std::array<int, 2> ActivateSpawner(bool active) { return {0, 0}; }
+  virtual void SpawnBossOnBothSide(int userExtraHealth, int opponentExtraHealth) {}
+  virtual void TrojanSpawnThreeMediumSized(int playerIndex, float killPosition) {}
+  virtual void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) {}
+  virtual void SpawnExtraMobOnOneSide(int playerIndex) {}
 };
 
 // The network manager's list of matched players.
@@ -164,6 +204,13 @@ class MatchScreenPort {
   virtual void OnAfterMerge(int serverPlayerIndex, bool success) {}
   virtual void OnManaSteal(int serverPlayerIndex, int amount) {}
   virtual void OnHeroSpell(int serverPlayerIndex) {}
+  // side: 0 the own player, 1 the other.
+  virtual void OnHeroSpellEnabled(int side, bool enabled, float cooldown) {}
+  virtual void OnStartPanel(int bossIndex, const std::string& modifierId, bool isFirstWave) {}
+  virtual void OnWaveTimer(float seconds) {}
+  virtual void OnWaveEnd() {}
+  virtual void OnBossKilled(int serverPlayerIndex) {}
+  virtual void OnPlayerHealth(int side, int lives) {}
   // The battle data has arrived and the decks are in the local view.
   virtual void OnBattleDataReady() {}
 };

@@ -7,6 +7,18 @@ void BasePvPGameManager::SetGameState(GameState state) {
   BaseGameManager::SetGameState(state);
 }
 
+void BasePvPGameManager::WaveEnd() {
+  if (!IsPlaying.Get()) return;
+  ResetBossPhaseExtraChecks(false, true);
+  const std::array<int, 2> health = spawner_ ? spawner_->ActivateSpawner(false) : std::array<int, 2>{0, 0};
+  RpcWaveEnd();
+  if (StoresBossHealth()) {
+    userBossHealth = health[0];
+    opponentBossHealth = health[1];
+  }
+  SpawnBoss(health[0], health[1]);
+}
+
 void PvPGameManager::SetCurrentDifficulty() {
   switch (options_.arenaIndex) {
     case 0: botDifficulty = BotDifficulty::Normal; botMinActionTime = 2; botMaxActionTime = 5; break;

@@ -10,6 +10,13 @@ namespace battle::flow {
 class BasePvPGameManager : public BaseGameManager {
  public:
   void SetGameState(GameState state) override;
+  // The wave timer ran out: while playing, the spawner stops, the clients
+  // hear of it and both bosses walk with the health left in the queues.
+  void WaveEnd() override;
+
+ protected:
+  // The person-against-person manager keeps the boss health of the phase.
+  virtual bool StoresBossHealth() const { return false; }
 };
 
 class PvPGameManager : public BasePvPGameManager {
@@ -21,6 +28,7 @@ class PvPGameManager : public BasePvPGameManager {
 
  protected:
   void AwakeInitializeGameManager() override { SetCurrentDifficulty(); }
+  bool StoresBossHealth() const override { return true; }
 };
 
 class BotPvPGameManager : public BasePvPGameManager {

@@ -162,6 +162,8 @@ TEST(MatchStartTest, SeedThreeSeedsEveryStreamOnceAndClientsReplayTheirStreams) 
     RandomManager expect({.serverActive = true});
     expect.InitializeRandom(3, 2, 1, 9, 0);
     EXPECT_EQ(g->random().StateOf(Stream::TargetRandom, 1), expect.StateOf(Stream::TargetRandom, 1));
+    // The first wave's boss is the boss stream's first draw.
+    EXPECT_EQ(g->currentBossIndex.Get(), expect.BossRandomNext());
     EXPECT_EQ(g->random().BossState(), expect.BossState());
     EXPECT_EQ(g->random().ArenaModifierState(), expect.ArenaModifierState());
     EXPECT_EQ(m.server.boards[0].nextUnitDraws, 1);

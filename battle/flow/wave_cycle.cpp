@@ -1,0 +1,321 @@
+// The PvP wave cycle, kills, leaks, lives and hero-spell timers of the match
+// manager (declared in base_game_manager.h).
+#include <algorithm>
+#include <cmath>
+
+#include "battle/flow/base_game_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
+
+namespace battle::flow {
+
+namespace {
+constexpr int kTrojanUnicorn = 3;
+constexpr int kSleepingBeauty = 5;
+constexpr int kGhost = 6;
+constexpr int kCoopFinalBoss = 7;
+}  // namespace
+
+// ---------------------------------------------------------------- waves
+
+std::vector<int> BaseGameManager::BossBans(int wave) {
+  if (wave == 10) return {kTrojanUnicorn};
+  if (wave == 20 || wave == 30 || wave == 35 || wave == 40) return {kTrojanUnicorn, kSleepingBeauty};
+  return {};
+}
+
+float BaseGameManager::WaveLength(int wave) const {
+  float d = wave >= 4 ? waveMinDuration : waveBaseDuration - waveDurationDecrease * static_cast<float>(wave);
+  return std::max(d, waveMinDuration);
+}
+
+void BaseGameManager::SelectArenaModifier(const std::string& id) {
+  if (id.empty()) return;
+  currentModifierId_ = id;
+  auto it = options_.modifiers.find(id);
+  battle::units::ArenaModifierState m;
+  if (it != options_.modifiers.end()) m = it->second;
+  currentModifier_ = m;
+}
+
+void BaseGameManager::PrepareWave() {
+  const bool ignore = options_.isTutorial || !options_.gameModeId.empty() || modifierPool_.empty();
+  const std::string id = random_.ArenaModifierRandomNext(modifierPool_, currentModifierId_, ignore);
+  SelectArenaModifier(id);
+  CheckBossBansAndSetCurrentBoss();
+  if (TestSwitchesActive() && testVariables_->specificBossEnabled) {
+    currentBossIndex = static_cast<int32_t>(testVariables_->specificBoss);
+  }
+  BossPanelFunctionsAndStartWave(id, Wave.Get() == 0 && options_.factionFeature);
+}
+
+void BaseGameManager::CheckBossBansAndSetCurrentBoss() {
+  currentBossIndex = options_.isTutorial ? kTrojanUnicorn : random_.BossRandomNext(BossBans(Wave.Get()));
+  if (currentBossIndex.Get() == kCoopFinalBoss) {
+    finalBossRandomSpellIndexes = random_.FinalBossRandomSpellIndexes(numberOfBosses.Get());
+  }
+}
+
+void BaseGameManager::BossPanelFunctionsAndStartWave(const std::string& modifierID, bool isFirstWave) {
+  RpcNewGameStartPanel(static_cast<uint8_t>(currentBossIndex.Get()), modifierID, isFirstWave);
+  Invoke("StartWave", WAVE_START_DELAY, [this] { StartWave(); });
+}
+
+void BaseGameManager::StartWave() {
+  if (spawner_) spawner_->ActivateSpawner(true);
+  bossPhaseEnemyKilled = 0;
+  bossPhaseEnemyKillsNeeded = BOSS_KILLS_NEEDED;
+  isMobSpawnBlockedPhase = false;
+  isBossPhase = false;
+  ChangeIsPlaying(true, false);
+  if (!options_.isTutorial) StartWaveTimer();
+  StartHeroSpellTimers();
+}
+
+void BaseGameManager::StartWaveTimer() {
+  waveDuration = WaveLength(Wave.Get());
+  // Linear, so the seconds shown fall evenly; the tween is not kept for
+  // stopping: it always runs out and WaveEnd decides what happens.
+  waveTimerTween_ = runtime()
+                        .tweens()
+                        .Value<float>(waveDuration, 0.0f, waveDuration,
+                                      [this](float v) { WaveTimer = static_cast<int32_t>(std::ceil(v)); })
+                        .SetEase(platform::tween::Ease::Linear)
+                        .OnComplete([this] { WaveEnd(); });
+  RpcStartWaveTimerClient(waveDuration);
+}
+
+void BaseGameManager::ResetBossPhaseExtraChecks(bool spawnBlocked, bool bossPhase) {
+  bossPhaseEnemyKilled = 0;
+  bossPhaseEnemyKillsNeeded = BOSS_KILLS_NEEDED;
+  if (isServer()) {
+    isMobSpawnBlockedPhase = spawnBlocked;
+    isBossPhase = bossPhase;
+  }
+}
+
+void BaseGameManager::SpawnBoss(int userBossHp, int opponentBossHp) {
+  if (!ServerOnly("SpawnBoss")) return;
+  if (userBossHp < 0) userBossHp = userBossHealth;
+  if (opponentBossHp < 0) opponentBossHp = opponentBossHealth;
+  if (spawner_) spawner_->SpawnBossOnBothSide(userBossHp, opponentBossHp);
+  RpcSpawnBoss();
+}
+
+int BaseGameManager::BossSpellIndex(int p) {
+  const int boss = currentBossIndex.Get();
+  if (boss == kTrojanUnicorn || boss == kGhost) return -1;
+  if (boss == kCoopFinalBoss) {
+    if (!ValidPlayer(p) || finalBossRandomSpellIndexes.empty()) return -1;
+    // Each cast takes the next entry; past the end the list starts over.
+    int& at = finalBossUserSpellIndexes[static_cast<size_t>(p)];
+    const int spell = finalBossRandomSpellIndexes[static_cast<size_t>(at) % finalBossRandomSpellIndexes.size()];
+    at = static_cast<int>((static_cast<size_t>(at) + 1) % finalBossRandomSpellIndexes.size());
+    return spell;
+  }
+  return boss;
+}
+
+void BaseGameManager::BossSpell(int p, int spellIndex, int puppeteerSpellIndex) {
+  if (!ServerOnly("BossSpell")) return;
+  BoardPort* board = Board(p);
+  if (!board) return;
+  switch (spellIndex) {
+    case 0: board->DestroyRandomHighestMergeLevelUnit(3.0f); break;
+    case 1: board->ForceMergeSummon(); break;
+    case 2: board->ShuffleUnits(); break;
+    case 4: board->HackRandomUnit(); break;
+    case 5: board->SleepHalfBoardUntilRoundEnd(); break;
+    case 8: board->PuppeteerBossSpell(puppeteerSpellIndex); break;
+    default: break;
+  }
+}
+
+void BaseGameManager::BossKilled(int p, float killPosition, float manaGainFactor) {
+  if (!ServerOnly("BossKilled") || !ValidPlayer(p)) return;
+  if (!isClient()) RpcBossKilled(static_cast<uint8_t>(p));
+  if (BoardPort* board = Board(p)) board->CancelExecutionerSpell();
+  UpdateMana(KillPay(bossKillManaReward, manaGainFactor), p, false, false, false, true);
+  if (currentBossIndex.Get() == kTrojanUnicorn && std::fabs(killPosition - 1.0f) >= 0.001f) {
+    trojanSmallSizedMiniBossKill[static_cast<size_t>(p)] = 0;
+    if (spawner_) spawner_->TrojanSpawnThreeMediumSized(p, killPosition);
+  } else {
+    BossesKilledCheck(p);
+  }
+}
+
+void BaseGameManager::TrojanMiniBossKilledCheck(int p, bool isTrojanMiniBoss) {
+  if (!isTrojanMiniBoss || !ValidPlayer(p)) return;
+  int& count = trojanSmallSizedMiniBossKill[static_cast<size_t>(p)];
+  count += 3;
+  if (count == trojanSmallSizedMiniBossKillsNeeded) BossesKilledCheck(p);
+}
+
+void BaseGameManager::PuppeteerSpawnEnemyForOpponent(int p, float healthFactorPercentage, float manaGainFactor) {
+  if (!IsPlaying.Get() || isMobSpawnBlockedPhase.Get() || !ValidPlayer(p)) return;
+  if (isBossPhase.Get()) bossPhaseEnemyKillsNeeded += 1;
+  if (spawner_) spawner_->PuppeteerSpawnMobOnOneSide(1 - p, healthFactorPercentage, manaGainFactor);
+}
+
+void BaseGameManager::BossesKilledCheck(int) {
+  bossPhaseEnemyKilled += 1;
+  if (!IsPlaying.Get() || bossPhaseEnemyKilled < bossPhaseEnemyKillsNeeded) return;
+  ResetBossPhaseExtraChecks(true, false);
+  RpcBossPhaseExtraChecks(true, false);
+  if (currentBossIndex.Get() == kSleepingBeauty) {
+    for (BoardPort* b : boards_) {
+      if (b) b->WakeUnits();
+    }
+  }
+  bossKilledTween_.Kill();
+  bossKilledTween_ = runtime().tweens().DelayedCall(BOSS_PHASE_END_DELAY, [this] { BossesKilled(); });
+}
+
+void BaseGameManager::BossesKilled() {
+  Wave = Wave.Get() + 1;
+  WaitForNewWave();
+}
+
+void BaseGameManager::WaitForNewWave() {
+  if (!ServerOnly("WaitForNewWave")) return;
+  AddWaveResultToDictionary();
+  if (spawner_) spawner_->NewWave(waveDuration);
+  NextWave();
+}
+
+void BaseGameManager::NextWave() {
+  ChangeIsPlaying(false, false);
+  ShowBossInfoToStart(0, 0, 0, 0);
+}
+
+void BaseGameManager::AddWaveResultToDictionary() {
+  if (!ServerOnly("AddWaveResultToDictionary")) return;
+  ServerArenaModifierByWaves.push_back(currentModifier_.type >= 0 ? currentModifierId_ : std::string());
+  for (size_t p = 0; p < 2; ++p) {
+    const int totals[5] = {ServertotalPowerUp[p], ServertotalManaGained[p], ServertotalMergeAmount[p],
+                           ServertotalSummonAmount[p], ServermanaSpent[p]};
+    for (size_t k = 0; k < 5; ++k) {
+      ServerAmountsByWaves[p][k].push_back(totals[k] - cachedAmounts_[p][k]);
+      cachedAmounts_[p][k] = totals[k];
+    }
+  }
+}
+
+// ---------------------------------------------------------------- kills and lives
+
+int BaseGameManager::KillPay(int baseReward, float manaGainFactor) const {
+  const int gain = baseReward * (Wave.Get() + 1);
+  return static_cast<int>(static_cast<float>(gain) * manaGainFactor);
+}
+
+void BaseGameManager::MobKilled(int p, float, bool canSpawnExtra, bool isPuppeteerEnemy, float manaGainFactor,
+                                bool isPomPomExplosion) {
+  if (!ServerOnly("MobKilled") || !ValidPlayer(p)) return;
+  const int receiver = isPuppeteerEnemy ? 1 - p : p;
+  UpdateMana(KillPay(mobKillManaReward, manaGainFactor), receiver, false, isPomPomExplosion, false, true);
+  if (canSpawnExtra && spawner_) spawner_->SpawnExtraMobOnOneSide(1 - p);
+  if (isPuppeteerEnemy && isBossPhase.Get()) BossesKilledCheck(p);
+}
+
+void BaseGameManager::FastMonsterKilled(int p, float manaGainFactor) {
+  if (!ServerOnly("FastMonsterKilled") || !ValidPlayer(p)) return;
+  UpdateMana(KillPay(smallMobKillManaReward, manaGainFactor), p, false, false, false, true);
+}
+
+void BaseGameManager::MiniBossKilled(int p, bool isTrojanMiniBoss, float manaGainFactor) {
+  if (!ServerOnly("MiniBossKilled") || !ValidPlayer(p)) return;
+  UpdateMana(KillPay(miniBossKillManaReward, manaGainFactor), p, false, false, false, true);
+  TrojanMiniBossKilledCheck(p, isTrojanMiniBoss);
+}
+
+void BaseGameManager::EnemyFinished(int p, int healthValue) {
+  if (!ServerOnly("EnemyFinished") || !ValidPlayer(p) || PlayerHealths.size() < 2) return;
+  if (TestSwitchesActive() &&
+      (p == 0 ? testVariables_->userDontLoseLifeEnabled : testVariables_->opponentDontLoseLifeEnabled)) {
+    return;
+  }
+  if (!IsPlaying.Get()) return;
+  const size_t i = static_cast<size_t>(p);
+  if (options_.isTutorial && p == 0 && PlayerHealths[0] < 2) return;
+  const int lives = std::max(0, PlayerHealths[i] - healthValue);
+  PlayerHealths.Set(i, lives);
+  if (lives == 0) ClientFinish(p != 0, false);
+}
+
+void BaseGameManager::GainHealth(int p, int healthValue) {
+  if (!ValidPlayer(p) || PlayerHealths.size() < 2) return;
+  const size_t i = static_cast<size_t>(p);
+  if (PlayerHealths[i] <= 4) PlayerHealths.Set(i, PlayerHealths[i] + healthValue);
+}
+
+void BaseGameManager::RefillHealth(int p) {
+  if (!ValidPlayer(p) || PlayerHealths.size() < 2) return;
+  PlayerHealths.Set(static_cast<size_t>(p), START_LIVES);
+  RpcRefillHealth(p);
+}
+
+// ---------------------------------------------------------------- hero spells
+
+float BaseGameManager::GetDefaultHeroSpellCooldown(int p) const {
+  const float c = options_.heroSpellCooldowns[p == 1 ? 1 : 0];
+  const float pct = currentModifier_.Value("percentage");
+  if (currentModifier_.Is(ArenaModifierType::SPELL_GENEROSITY)) return c * (100.0f - pct) / 100.0f;
+  if (currentModifier_.Is(ArenaModifierType::SLOWER_SPELLS)) return c * (100.0f + pct) / 100.0f;
+  return c;
+}
+
+void BaseGameManager::StartHeroSpellTimers() {
+  if (Wave.Get() != 0) return;
+  for (int p = 0; p < 2; ++p) {
+    if (options_.isTutorial) {
+      heroSpellEnabled_[static_cast<size_t>(p)] = true;
+    } else {
+      EnableHeroSpell(p, false);
+    }
+  }
+}
+
+void BaseGameManager::EnableHeroSpell(int p, bool enable) {
+  if (!ServerOnly("EnableHeroSpell") || !ValidPlayer(p)) return;
+  heroSpellEnabled_[static_cast<size_t>(p)] = enable;
+  if (!enable) StartHeroSpellTimer(p, 0);
+  RpcEnableHeroSpell(static_cast<uint8_t>(p), enable, GetDefaultHeroSpellCooldown(p));
+}
+
+void BaseGameManager::StartHeroSpellTimer(int p, float cooldown) {
+  if (!ValidPlayer(p)) return;
+  float d = GetDefaultHeroSpellCooldown(p);
+  if (options_.isTutorial && p == 0) d = 10;
+  if (cooldown == 0) cooldown = d;
+  const size_t i = static_cast<size_t>(p);
+  heroSpellCooldownTweens_[i].Kill();
+  heroSpellCooldownTweens_[i] = runtime()
+                                    .tweens()
+                                    .Value<float>(0.0f, 1.0f, cooldown,
+                                                  [this, i](float v) {
+                                                    if (isServer() && heroSpellTimerValues.size() > i) {
+                                                      heroSpellTimerValues.Set(i, v);
+                                                    }
+                                                  })
+                                    .SetEase(platform::tween::Ease::Linear)
+                                    .OnComplete([this, p] {
+                                      // On a client the timer only drives the display; the
+                                      // server's own timer enables the spell.
+                                      if (isServer()) EnableHeroSpell(p, true);
+                                    });
+}
+
+void BaseGameManager::ActivateHeroSpell(int p) {
+  if (heroSpells_) heroSpells_->ActivateHeroSpell(p);
+  if (isServer()) EnableHeroSpell(p, false);
+}
+
+float BaseGameManager::GetTweenTimer(int p) const {
+  const auto& t = heroSpellCooldownTweens_[p == 1 ? 1 : 0];
+  if (!t.IsActive()) return 1;
+  const float d = t.Duration(false);
+  return d > 0 ? t.Elapsed(false) / d : 1;
+}
+
+}  // namespace battle::flow
