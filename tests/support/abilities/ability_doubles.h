@@ -1,0 +1,126 @@
+// Doubles for the ability layer: a scripted enemy, target lists over a
+// vector of them, chance streams that answer from a script, a recording
+// network, and a stepped Runtime with one board of units carrying the
+// ability components.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "battle/abilities/ability_ports.h"
+#include "battle/abilities/attacks/unit_attack.h"
+#include "battle/abilities/attacks/unit_targeter.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "platform/engine/runtime.h"
+
+namespace battle::abilities::testing {
+
+// An enemy that walks along +x at `speed` units a second in the frame.
+class FakeEnemy : public EnemyTarget {
+ public:
+  FakeEnemy(int16_t id, int health, platform::Vector3 pos = {}) : id_(id), health(health), pos(pos) {}
+  int16_t EnemyID() const override { return id_; }
+  bool IsAlive() const override { return health > 0 && !cleared; }
+  platform::Vector3 Position() const override { return pos; }
+  int UpdateHealth(const HitInfo& hit) override;
+  bool VampirismEffect(float interval) override;
+  void FearEffect(float duration) override { fears.push_back(duration); }
+  void SpeedupEffect(float duration, float v) override { speedups.push_back({duration, v}); }
+  void RpcSpawnManaEffect(int amount, bool isSteal, int) override { manaShown.push_back({amount, isSteal}); }
+  void OneShotEffect(const std::string& name, int, bool, float, float) override { oneShots.push_back(name); }
+
+  int16_t id_;
+  int health;
+  platform::Vector3 pos;
+  bool cleared = false;
+  bool underManaSteal = false;
+  std::vector<HitInfo> hits;
+  std::vector<float> fears;
+  std::vector<std::pair<float, float>> speedups;
+  std::vector<std::pair<int, bool>> manaShown;
+  std::vector<std::string> oneShots;
+};
+
+// Target lists: the enemies in list order, the front one first.
+class FakeTargets : public TargetLists {
+ public:
+  std::vector<FakeEnemy*> enemies;
+  bool TargetExist(int) const override { return First() != nullptr; }
+  EnemyTarget* FirstTarget(int) override { return First(); }
+  EnemyTarget* GetTargetWithSpecificID(int, int id) override;
+  int EnemyNumber(int) const override;
+  FakeEnemy* First() const;
+};
+
+// Answers each stream from its script (false when the script ran out) and
+// records the chances asked for.
+class ScriptedRandom : public AbilityRandom {
+ public:
+  std::deque<bool> kill, critical, partialHack, fear;
+  std::vector<float> criticalChances;
+  int draws = 0;
+  bool KillPercentageRandomNext(int, float) override { return Next(kill); }
+  bool CriticalChanceRandomNext(int, float p) override {
+    criticalChances.push_back(p);
+    return Next(critical);
+  }
+  bool PartialHackRandomNext(int, float) override { return Next(partialHack); }
+  bool FearChanceRandomNext(int, float) override { return Next(fear); }
+
+ private:
+  bool Next(std::deque<bool>& q);
+};
+
+class RecordingNetwork : public AbilityNetwork {
+ public:
+  std::map<int, float> damage, speed;
+  std::vector<std::pair<int, double>> attackTimers;  // tower, value
+  std::map<int, int> syncTarget;                    // tower -> enemy id
+  void SetDamageBuff(int, int tower, float v) override { damage[tower] = v; }
+  void SetSpeedBuff(int, int tower, float v) override { speed[tower] = v; }
+  void SetAttackTimer(int, int tower, double v) override { attackTimers.push_back({tower, v}); }
+  void SetTargetIdOnServer(int, int tower, int id) override { syncTarget[tower] = id; }
+};
+
+class FakeMatch : public AbilityMatch {
+ public:
+  int manaGain = 0;
+  int UpdateMana(int change, int) override {
+    manaGain += change;
+    return change;
+  }
+  double NetworkTime() const override { return now; }
+  double now = 0;
+};
+
+// A stepped Runtime with the context and 15 units of player 0, each with a
+// BuffsAndEffectsManager, a UnitTargeter and a UnitAttack, on one board.
+class AbilityWorld {
+ public:
+  AbilityWorld();
+  ~AbilityWorld();
+  // Loads a model of `kind` into slot (x, y) with the given levels, active.
+  units::Unit& Place(int x, int y, int kind, int mergeLevel = 1,
+                     core::Targeting targeting = core::Targeting::First);
+  units::Unit& At(int x, int y) { return *units_[static_cast<size_t>(x * 3 + y)]; }
+  BuffsAndEffectsManager& Buffs(int x, int y) { return *ManagerOf(At(x, y)); }
+  static BuffsAndEffectsManager* ManagerOf(units::Unit& u);
+  void Step(double seconds, float frame = 1.0f / 30);
+
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope;
+  ScriptedRandom random;
+  RecordingNetwork network;
+  FakeMatch match;
+  FakeTargets targets;
+  AbilityContext context;
+  std::array<units::Unit*, 15> units_{};
+  std::unique_ptr<units::Board> board;
+};
+
+}  // namespace battle::abilities::testing
