@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/enemies/recording_match.h"
+
+namespace battle::enemies {
+namespace {
+
+using testing::BattleWorld;
+
+TEST(EnemyPath, PvpEnemyFinishesAtItsPathTimeAndCostsLivesOnce) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 100);
+  ASSERT_NE(e, nullptr);
+  w.Run(19.9f);
+  EXPECT_TRUE(e->IsAlive);
+  w.Run(0.2f);
+  EXPECT_FALSE(e->IsAlive);
+  ASSERT_EQ(w.match.finished.size(), 1u);
+  EXPECT_EQ(w.match.finished[0], std::make_pair(0, 1));
+  EXPECT_EQ(w.targets->EnemyNumber(0), 0);
+  EXPECT_FALSE(e->Finish());
+  // Back in its pool 0.1 s later.
+  w.Run(0.2f);
+  EXPECT_FALSE(e->gameObject().activeSelf());
+}
+
+TEST(EnemyPath, CoopPathTakesItsOwnTime) {
+  BattleWorld w;
+  Enemy* e = w.pooler->SpawnEnemy("Monster", {}, 1, 0, 0, true, 100, w.spawner->userPath,
+                                  w.spawner->userRotationRightPath, w.spawner->userRotationDownPath, false, 1, 0,
+                                  false, false);
+  w.targets->SubscribeEnemy(*e);
+  w.Run(19.8f);
+  EXPECT_TRUE(e->IsAlive);
+  w.Run(0.2f);
+  EXPECT_FALSE(e->IsAlive);
+}
+
+TEST(EnemyPath, DestroyIsIdempotent) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 100);
+  int deaths = 0;
+  e->OnDestroyed.Subscribe([&](int, Enemy*) { ++deaths; });
+  EXPECT_TRUE(e->Destroy("x", 1, {}));
+  EXPECT_FALSE(e->Destroy("x", 1, {}));
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(w.network.Count(EnemyRpc::DestroyOnClient), 1);
+}
+
+TEST(EnemyIds, SidesCountApartAndWrapWithinTheirRange) {
+  BattleWorld w;
+  EXPECT_EQ(w.pooler->CreateEnemyID(1, 0), 1);
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), -1);
+  EXPECT_EQ(w.pooler->CreateEnemyID(1, 0), 2);
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 7), 7);
+  w.pooler->lastEnemyIDs = {INT16_MAX, -INT16_MAX};
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), 1);
+  EXPECT_EQ(w.pooler->CreateEnemyID(1, 0), -1);
+}
+
+TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
+  BattleWorld w(2);
+  auto* a = w.pooler->GetObjectFromDictionary("DamageValue");
+  auto* b = w.pooler->GetObjectFromDictionary("DamageValue");
+  auto* c = w.pooler->GetObjectFromDictionary("DamageValue");
+  EXPECT_EQ(c, a);
+  EXPECT_EQ(w.pooler->InUseList("DamageValue"), (std::vector<platform::engine::GameObject*>{b, a}));
+  // A second return never files an object twice.
+  w.pooler->DisableObject(b, false);
+  w.pooler->DisableObject(b, false);
+  EXPECT_EQ(w.pooler->FreeList("DamageValue").size(), 1u);
+  Enemy* e1 = w.Spawn("Monster", 0, 10);
+  Enemy* e2 = w.Spawn("Monster", 0, 10);
+  Enemy* e3 = w.Spawn("Monster", 0, 10);
+  EXPECT_NE(e3, e1);
+  EXPECT_NE(e3, e2);
+  EXPECT_TRUE(e1->IsAlive && e2->IsAlive && e3->IsAlive);
+}
+
+TEST(Pools, NetworkedTagsAreEmptyOnAClient) {
+  BattleWorld w;
+  w.context.role = {false, true};
+  ObjectPooler* client = w.pooler->gameObject().AddComponent<ObjectPooler>(&w.context);
+  client->basicPoolProfile = w.pooler->basicPoolProfile;
+  client->OnStartClient();
+  EXPECT_TRUE(client->FreeList("Monster").empty());
+  EXPECT_EQ(client->FreeList("Bullet").size(), 2u);
+}
+
+TEST(TargetLists, QueriesAndFallbacks) {
+  BattleWorld w;
+  Enemy* a = w.Spawn("Monster", 0, 50, 0.5f);
+  Enemy* b = w.Spawn("Monster", 0, 50, 0.1f);
+  w.targets->SortLists();
+  EXPECT_EQ(w.targets->FirstChainTargets(0, 4), (std::vector<Enemy*>{a, b, b, b}));
+  EXPECT_EQ(w.targets->FirstTargets(0, 4), (std::vector<Enemy*>{a, b}));
+  EXPECT_EQ(w.targets->StrongestTarget(0), a);  // tie keeps the earlier
+  a->PoisonEffect(1, 0, false, -1, "", 1, 0, 0);
+  b->PoisonEffect(1, 0, false, -1, "", 1, 0, 0);
+  EXPECT_EQ(w.targets->UnpoisoneRandomTarget(0), nullptr);
+  EXPECT_EQ(w.targets->UnpoisoneFirstTarget(0, 0), a);
+  EXPECT_EQ(w.targets->GetTargetWithSpecificID(0, b->enemyID), b);
+  EXPECT_TRUE(w.targets->FirstChainTargets(1, 3).empty());
+}
+
+TEST(TargetLists, SortsOnlyEveryIntervalFrameWhilePlaying) {
+  BattleWorld w;
+  Enemy* back = w.Spawn("Monster", 0, 50, 0.1f);
+  Enemy* front = w.Spawn("Monster", 0, 50, 0.6f);
+  w.match.playing = false;
+  w.Run(1.0f);
+  EXPECT_EQ(w.targets->FirstTarget(0), back);
+  w.match.playing = true;
+  while (w.runtime.time().frameCount() % 20 != 19) w.runtime.Step(0.02f);
+  EXPECT_EQ(w.targets->FirstTarget(0), back);
+  w.runtime.Step(0.02f);
+  EXPECT_EQ(w.targets->FirstTarget(0), front);
+}
+
+TEST(TargetLists, MergeQueuesFoldsLeftoverHealth) {
+  BattleWorld w;
+  w.Spawn("Monster", 0, 50);
+  Enemy* zero = w.Spawn("Monster", 0, 10);
+  zero->health = 0;
+  EXPECT_EQ(w.targets->MergeQueues(), (std::array<int, 2>{50, 0}));
+  EXPECT_FALSE(w.targets->TargetExist(0));
+}
+
+TEST(Spawner, CooldownsBlendFromStartToEnd) {
+  SpawnStream s;
+  s.startCooldowns = {10};
+  s.endCooldowns = {8};
+  s.SetWave(0, 95, true);
+  std::vector<float> seen;
+  for (int i = 0; i < 13; ++i) {
+    s.Advance();
+    seen.push_back(s.spawnCooldown);
+  }
+  EXPECT_FLOAT_EQ(seen[0], 10);
+  EXPECT_FLOAT_EQ(seen[1], 9.8f);
+  EXPECT_FLOAT_EQ(seen[2], 9.6f);
+  EXPECT_NEAR(seen.back(), 8, 1e-4);
+  // A wave beyond the arrays uses their last element.
+  s.startCooldowns = {10, 9, 8, 7, 6};
+  s.endCooldowns = {5, 5, 5, 5, 4};
+  s.SetWave(7, 95, true);
+  EXPECT_FLOAT_EQ(s.cooldownMax, 6);
+  EXPECT_FLOAT_EQ(s.cooldownMin, 4);
+}
+
+TEST(Spawner, QueueSpacesMobsHalfASecondApart) {
+  BattleWorld w;
+  w.spawner->IsSpawnerActive = true;
+  w.Run(1.0f);
+  w.spawner->QueueMob(0);
+  w.spawner->QueueMob(0);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 1);
+  w.Run(0.46f);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 1);
+  w.Run(0.06f);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 2);
+}
+
+TEST(Spawner, HealthSaturatesInsteadOfWrapping) {
+  BattleWorld w;
+  w.spawner->waveFactor = 2;
+  w.spawner->Wave = 18;
+  w.spawner->SetWaveFactor();
+  EXPECT_EQ(w.spawner->H(12000), INT32_MAX);
+  EXPECT_EQ(SaturatingTruncate(std::numeric_limits<double>::infinity()), INT32_MAX);
+  EXPECT_EQ(SaturatingTruncate(std::nan("")), 0);
+  w.spawner->Wave = 0;
+  w.spawner->SetWaveFactor();
+  w.spawner->trojanMobHealthFactor = 0.25f;
+  w.spawner->mob.currentHealth = 150;
+  EXPECT_EQ(w.spawner->SpawnMob(0, true, true, 0)->health, 37);
+}
+
+TEST(Spawner, PathPositionStaysOnThePath) {
+  BattleWorld w;
+  const auto& p = w.spawner->userTrapPath;
+  EXPECT_EQ(w.spawner->GetPathPosition(p, 0), p[0]);
+  EXPECT_NEAR((w.spawner->GetPathPosition(p, 1) - p[3]).magnitude(), 0, 1e-4);
+  EXPECT_NEAR((w.spawner->GetPathPosition(p, 5) - p[3]).magnitude(), 0, 1e-4);
+}
+
+TEST(DamageIntake, BotHandicapTable) {
+  struct Case { int trophies; int hit; int expected; };
+  for (Case c : {Case{99, 10, 6}, Case{99, 2, 0}, Case{150, 10, 8}, Case{200, 10, 10}}) {
+    BattleWorld w;
+    w.match.bot = true;
+    w.match.trophies = c.trophies;
+    Enemy* e = w.Spawn("Monster", 0, 1000);
+    EXPECT_EQ(e->UpdateHealth(c.hit, 1, false, true, -1, "u", false, false, 0, 0, 0, false), c.expected)
+        << c.trophies << " " << c.hit;
+  }
+}
+
+TEST(DamageIntake, CriticalsIncreaseAndOverkill) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 100);
+  EXPECT_EQ(e->UpdateHealth(41, 0, true, true, -1, "u", false, false, 0, 0, 0, false), 61);
+  EXPECT_EQ(e->health, 39);
+  Enemy* f = w.Spawn("Monster", 0, 45);
+  f->IncreasedDamageTakenPercentage(0, "breaker", 20);
+  w.match.extras.clear();
+  EXPECT_EQ(f->UpdateHealth(41, 0, false, true, -1, "u", false, false, 0, 0, 0, false), 45);
+  ASSERT_GE(w.match.extras.size(), 2u);  // then the kill itself
+  EXPECT_EQ(std::get<2>(w.match.extras[0]), 4);
+  EXPECT_EQ(std::get<2>(w.match.extras[1]), 8);
+  EXPECT_FALSE(f->IsAlive);
+}
+
+TEST(DamageIntake, HacksHealCappedAndPartially) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 100);
+  e->health = 90;
+  EXPECT_EQ(e->UpdateHealth(30, 0, false, true, -1, "u", true, false, 0, 0, 0, false), 10);
+  EXPECT_EQ(e->health, 100);
+  e->health = 50;
+  w.random.chances = {true};
+  EXPECT_EQ(e->UpdateHealth(30, 0, false, true, 3, "u", true, false, 50, 100, -4, false), 15);
+  EXPECT_EQ(e->health, 65);
+  w.random.chances = {false};
+  EXPECT_EQ(e->UpdateHealth(30, 0, false, true, 3, "u", true, false, 50, 100, -4, false), 30);
+  EXPECT_EQ(e->health, 35);
+}
+
+TEST(DamageIntake, ExecutionThresholds) {
+  BattleWorld w;
+  Enemy* a = w.Spawn("Monster", 0, 1000);
+  a->health = 251;
+  EXPECT_FALSE(a->CheckExecutionEffect(25, "x", 0));
+  a->health = 250;
+  EXPECT_TRUE(a->CheckExecutionEffect(25, "x", 0));
+  Enemy* m = w.Spawn("MiniBoss", 0, 1000);
+  m->health = 100;
+  EXPECT_FALSE(m->CheckExecutionEffect(19, "x", 0));
+  EXPECT_TRUE(m->CheckExecutionEffect(20, "x", 0));
+  Enemy* f = w.Spawn("FastMonster", 0, 1000);
+  f->health = 10;
+  EXPECT_FALSE(f->CheckExecutionEffect(100, "x", 0));
+}
+
+TEST(Statuses, SlowCapMagnetAndSpeedUpTimers) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 1000);
+  int maxed = 0;
+  e->OnMaxSlowed.Subscribe([&](int, Enemy*) { ++maxed; });
+  e->SlowEffect(25, 5);
+  e->SlowEffect(25, 5);
+  EXPECT_FLOAT_EQ(e->Timescale().CurrentSlowValue(), 1);
+  EXPECT_FLOAT_EQ(e->TweenTimeScale(), 0.6f);
+  e->GetMagneted(30);
+  EXPECT_FLOAT_EQ(e->TweenTimeScale(), 0.6f);
+  EXPECT_EQ(maxed, 1);
+  Enemy* s = w.Spawn("Monster", 0, 1000);
+  s->SpeedupEffect(2, 50);
+  EXPECT_FLOAT_EQ(s->TweenTimeScale(), 1.5f);
+  w.Run(1.0f);
+  s->SpeedupEffect(2, 50);  // the first timer must not cut this one short
+  w.Run(1.5f);
+  EXPECT_FLOAT_EQ(s->TweenTimeScale(), 1.5f);
+  w.Run(0.6f);
+  EXPECT_FLOAT_EQ(s->TweenTimeScale(), 1.0f);
+}
+
+TEST(Statuses, LongerBlockStandsAndCreditsTheDifference) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 1000);
+  e->GetStunnedForDuration(0, 3, false, "stunner");
+  w.Run(2.0f);
+  w.match.extras.clear();
+  e->GetStunnedForDuration(0, 0.5f, false, "stunner");
+  EXPECT_TRUE(w.match.extras.empty());
+  e->GetStunnedForDuration(0, 4, false, "stunner");
+  ASSERT_EQ(w.match.extras.size(), 1u);
+  EXPECT_NEAR(std::get<2>(w.match.extras[0]), 3, 0.05);
+  e->UnBlockEnemy();  // only a cactivist hold ends early
+  EXPECT_TRUE(e->IsBlocked());
+}
+
+TEST(Statuses, PoisonAndCactivistTickOnTheirOwnIntervals) {
+  BattleWorld w;
+  Enemy* e = w.Spawn("Monster", 0, 10000);
+  e->PoisonEffect(10, 0, false, -1, "p", 1.0f, 0, 0);
+  e->CactivistEffect(1, 0, false, -1, "c", 0.5f, 0, 0);
+  w.runtime.Step(0.02f);
+  EXPECT_EQ(e->health, 9999);  // cactivist ticks at once, poison one interval later
+  w.Run(1.0f);
+  EXPECT_EQ(e->health, 9999 - 10 - 2);
+}
+
+TEST(Kinds, GraveyardMiniBossIgnoresStatusesAndTargetingPassesOver) {
+  BattleWorld w;
+  auto* m = static_cast<MiniBoss*>(w.Spawn("MiniBoss", 0, 1000));
+  Enemy* mob = w.Spawn("Monster", 0, 1000);
+  m->IsGraveyardMiniboss = true;
+  m->GetStunnedForDuration(0, 5, false, "");
+  m->SlowEffect(25, 5);
+  m->PoisonEffect(10, 0, false, -1, "p", 1, 0, 0);
+  EXPECT_FALSE(m->IsBlocked());
+  EXPECT_FALSE(m->isPoisoned);
+  mob->currentStunStack = 3;
+  EXPECT_EQ(w.targets->TargetWithLowestStunStack(0), mob);
+}
+
+TEST(Kinds, LivesLostAtThePathEnd) {
+  BattleWorld w;
+  w.Spawn("FastMonster", 0, 10);
+  w.Spawn("MiniBoss", 1, 10);
+  w.Run(21);
+  EXPECT_EQ(w.match.finished.size(), 2u);
+  for (auto [side, lives] : w.match.finished) EXPECT_EQ(lives, side == 0 ? 1 : 2);
+}
+
+struct ThrowingMatch : testing::RecordingMatch {
+  void MobKilled(int, float, bool, bool, bool, float, platform::Vector3, const KillManaAction&) override {
+    throw std::runtime_error("kill report failed");
+  }
+};
+
+TEST(Kinds, ExceptionInFinishIsContained) {
+  BattleWorld w;
+  ThrowingMatch m;
+  w.context.match = &m;
+  Enemy* e = w.Spawn("Monster", 0, 10);
+  EXPECT_NO_THROW(w.Run(21));
+  EXPECT_FALSE(e->IsAlive);
+  EXPECT_EQ(m.finished.size(), 1u);
+}
+
+TEST(Bosses, CastIntervalsByKind) {
+  struct Case { int boss; std::vector<double> casts; };
+  for (const Case& c : {Case{0, {2.0, 15.5}}, Case{1, {2.0, 13.0}}, Case{3, {}}}) {
+    BattleWorld w;
+    w.match.bossIndex = c.boss;
+    std::vector<double> starts;
+    auto* boss = static_cast<Boss*>(w.Spawn("Boss", 0, 100000));
+    w.network.calls.clear();
+    for (int i = 0; i < 1500; ++i) {
+      w.runtime.Step(0.02f);
+      if (w.network.Count(EnemyRpc::BossSpellAnimation) > static_cast<int>(starts.size())) starts.push_back(w.Now());
+    }
+    // The casts end when the boss reaches the end of its path.
+    ASSERT_EQ(starts.size(), c.casts.size()) << c.boss;
+    EXPECT_EQ(w.match.bossSpells.size(), c.casts.size()) << c.boss;  // each reached the board
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(starts[i], c.casts[i], 0.05) << c.boss;
+    (void)boss;
+  }
+}
+
+TEST(Bosses, FinalBossSpellSequenceWrapsAround) {
+  std::vector<int> spells(20);
+  for (int i = 0; i < 20; ++i) spells[i] = i % 3;
+  CoopFinalBossSpellSequence seq(spells);
+  for (int i = 0; i < 20; ++i) seq.Next();
+  EXPECT_EQ(seq.Next(), spells[0]);
+  EXPECT_EQ(CoopFinalBossSpellSequence{}.Next(), -1);
+}
+
+TEST(Bosses, StoneIsHalvedAndGhostIgnoresIt) {
+  BattleWorld w;
+  auto* boss = static_cast<Boss*>(w.Spawn("Boss", 0, 1000));
+  boss->StoneEffect(0, "medusa", 6, 0);
+  w.Run(2.9f);
+  EXPECT_TRUE(boss->IsBlocked());
+  w.Run(0.2f);
+  EXPECT_FALSE(boss->IsBlocked());
+  w.match.bossIndex = BossIndex::Ghost;
+  auto* ghost = static_cast<Boss*>(w.Spawn("Boss", 1, 1000));
+  ghost->StoneEffect(0, "medusa", 6, 0);
+  EXPECT_FALSE(ghost->IsBlocked());
+  EXPECT_EQ(w.targets->UnpoisonedList(1).size(), 0u);
+}
+
+}  // namespace
+}  // namespace battle::enemies

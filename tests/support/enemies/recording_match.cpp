@@ -1,0 +1,96 @@
+#include "tests/support/enemies/recording_match.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "battle/enemies/boss_models.h"
+#include "platform/engine/game_object.h"
+#include "platform/tween/runner.h"
+
+namespace battle::enemies::testing {
+
+using platform::engine::GameObject;
+
+namespace {
+template <class T>
+PoolTemplate EnemyTemplate(int healthDamage) {
+  return [healthDamage](BattleContext& ctx) {
+    GameObject* obj = GameObject::Create("template");
+    GameObject* model = GameObject::Create("model");
+    model->transform().SetParent(&obj->transform(), false);
+    T* e = nullptr;
+    if constexpr (std::is_same_v<T, Boss>) {
+      static const BossModels models = [] {
+        const char* root = std::getenv("MTD_SOURCE_DIR");
+        std::ifstream in(std::string(root ? root : ".") + "/data/enemies/boss_models.json");
+        auto loaded = LoadBossModels(nlohmann::json::parse(in, nullptr, false));
+        return loaded.ok() ? loaded.value() : BossModels{};
+      }();
+      e = obj->AddComponent<Boss>(&ctx, models.controllers, models.scales);
+    } else {
+      e = obj->AddComponent<T>(&ctx);
+    }
+    e->healthDamage = healthDamage;
+    return obj;
+  };
+}
+PoolTemplate Plain() {
+  return [](BattleContext&) { return GameObject::Create("effect"); };
+}
+}  // namespace
+
+BattleWorld::BattleWorld(int poolSize, const core::lobby::EnemySections* config) : modifiers(config) {
+  context.match = &match;
+  context.random = &random;
+  context.network = &network;
+  context.arenaModifier = &modifiers;
+  match.now = [this] { return Now(); };
+  GameObject* root = GameObject::Create("Spawner");
+  pooler = root->AddComponent<ObjectPooler>(&context);
+  targets = root->AddComponent<ActiveTargets>(&context);
+  spawner = root->AddComponent<Spawner>(&context);
+  context.pooler = pooler;
+  context.targets = targets;
+  context.spawner = spawner;
+  pooler->basicPoolProfile.pools = {
+      {"Monster", EnemyTemplate<Monster>(1), poolSize},      {"FastMonster", EnemyTemplate<FastMonster>(1), poolSize},
+      {"MiniBoss", EnemyTemplate<MiniBoss>(2), poolSize},    {"TrojanMiniBoss", EnemyTemplate<MiniBoss>(1), 2},
+      {"Boss", EnemyTemplate<Boss>(3), 2},                   {"EnemyDeathFx1", Plain(), 4},
+      {"StunnedCirclingStars", Plain(), 4},                  {"DamageValue", Plain(), 2},
+      {"BossDeathEffect", Plain(), 2},                       {"Bullet", Plain(), 2}};
+  pooler->OnStartServer();
+  // Straight PvP paths along x; corners are short curves.
+  for (int side = 0; side < 2; ++side) {
+    const float z = side == 0 ? 0.0f : 20.0f;
+    std::array<platform::Vector3, 4> path{platform::Vector3{0, 0, z}, {10, 0, z}, {10, 0, z + 5}, {20, 0, z + 5}};
+    std::array<platform::Vector3, 2> right{platform::Vector3{10, 0, z + 1}, {10, 0, z + 2}};
+    std::array<platform::Vector3, 2> down{platform::Vector3{11, 0, z + 5}, {12, 0, z + 5}};
+    (side == 0 ? spawner->userPath : spawner->opponentPath) = path;
+    (side == 0 ? spawner->userBossPath : spawner->opponentBossPath) = path;
+    (side == 0 ? spawner->userTrapPath : spawner->OpponentTrapPath) = path;
+    (side == 0 ? spawner->userRotationRightPath : spawner->OpponentRotationRightPath) = right;
+    (side == 0 ? spawner->userRotationDownPath : spawner->OpponentRotationDownPath) = down;
+  }
+}
+
+BattleWorld::~BattleWorld() { runtime.tweens().KillAll(); }
+
+void BattleWorld::Run(float seconds, float dt) {
+  const double end = Now() + seconds - dt / 2;
+  while (Now() < end) runtime.Step(dt);
+}
+
+Enemy* BattleWorld::Spawn(const std::string& tag, int side, int health, float start) {
+  Enemy* e = pooler->SpawnEnemy(tag, side == 0 ? spawner->userPath[0] : spawner->opponentPath[0], 1, side, start, false,
+                                health, side == 0 ? spawner->userPath : spawner->opponentPath,
+                                side == 0 ? spawner->userRotationRightPath : spawner->OpponentRotationRightPath,
+                                side == 0 ? spawner->userRotationDownPath : spawner->OpponentRotationDownPath, true,
+                                1, 0, false, false);
+  if (e) {
+    e->SetEnemyIsActive(true);
+    targets->SubscribeEnemy(*e);
+  }
+  return e;
+}
+
+}  // namespace battle::enemies::testing
