@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "tests/support/enemies/recording_match.h"
 
 namespace battle::enemies {
@@ -81,6 +84,22 @@ TEST(ArenaModifiers, DamageDecreaseTruncatesTheValueFirst) {
   // An empty id keeps the modifier in force.
   w.modifiers.SelectArenaModifier("");
   EXPECT_TRUE(w.modifiers.Is(ModifierType::MonsterDamageDecrease));
+}
+
+}  // namespace
+}  // namespace battle::enemies
+
+namespace battle::enemies {
+namespace {
+
+TEST(EnemySections, ProjectFragmentReadsCleanly) {
+  const char* root = std::getenv("MTD_SOURCE_DIR");
+  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/enemy_sections.json");
+  auto s = core::lobby::EnemySections::Read(nlohmann::json::parse(in, nullptr, false));
+  for (const auto& e : s.errors) ADD_FAILURE() << e.message;
+  EXPECT_EQ(s.SpawnerData.size(), 12u);
+  EXPECT_EQ(s.Bosses.size(), 9u);
+  EXPECT_EQ(s.ArenaModifierDictionary.size(), 29u);
 }
 
 }  // namespace
