@@ -39,6 +39,27 @@ class FakeBoard : public battle::flow::BoardPort {
   void SetNextUnitIndex(bool) override { ++nextUnitDraws; }
 };
 
+class FakeSpawner : public battle::flow::SpawnerPort {
+ public:
+  bool active = false;
+  int bossSpawns = 0, trojanSplits = 0, puppeteerSpawns = 0, extraMobs = 0, newWaves = 0;
+  std::array<int, 2> queueHealth{0, 0};
+  std::array<int, 2> lastBossHealth{-1, -1};
+
+  std::array<int, 2> ActivateSpawner(bool on) override {
+    active = on;
+    return on ? std::array<int, 2>{0, 0} : queueHealth;
+  }
+  void SpawnBossOnBothSide(int a, int b) override {
+    ++bossSpawns;
+    lastBossHealth = {a, b};
+  }
+  void NewWave(float) override { ++newWaves; }
+  void TrojanSpawnThreeMediumSized(int, float) override { ++trojanSplits; }
+  void PuppeteerSpawnMobOnOneSide(int, float, float) override { ++puppeteerSpawns; }
+  void SpawnExtraMobOnOneSide(int) override { ++extraMobs; }
+};
+
 class FakePlayers : public battle::flow::PlayerDirectory {
  public:
   std::map<int, int> playerByConnection;

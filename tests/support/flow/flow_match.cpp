@@ -52,6 +52,24 @@ void FlowMatch::Configure(BaseGameManager& m, Side& side) {
   m.SetBoards(&side.boards[0], &side.boards[1]);
   m.SetPlayerDirectory(&players);
   m.SetScreen(&side.screen);
+  if (&side == &server) m.SetSpawner(&spawner);
+}
+
+void FlowMatch::KillBothBosses() {
+  h.OnServer([&] {
+    GameManager::Instance()->BossKilled(0, 1.0f, 1.0f);
+    GameManager::Instance()->BossKilled(1, 1.0f, 1.0f);
+  });
+}
+
+bool FlowMatch::RunToWave(int wave, double maxSeconds) {
+  return h.StepUntil(
+      [&] {
+        BaseGameManager* g = ServerManager();
+        if (g->isBossPhase.Get() && spawner.bossSpawns > 0) KillBothBosses();
+        return g->Wave.Get() >= wave && g->IsPlaying.Get();
+      },
+      maxSeconds);
 }
 
 void FlowMatch::Start() {

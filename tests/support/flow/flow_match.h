@@ -26,9 +26,15 @@ class FlowMatch {
 
   explicit FlowMatch(battle::flow::MatchOptions options = {});
 
+  // Boss kills of both players (the server's enemies report them).
+  void KillBothBosses();
+  // Steps until the server's wave index reaches `wave`; false after maxSeconds.
+  bool RunToWave(int wave, double maxSeconds = 600);
+
   harness::MatchHarness h;
   battle::flow::MatchOptions options;
   FakePlayers players;
+  FakeSpawner spawner;  // the server's
   Side server;
   std::array<Side, 3> clients;
 

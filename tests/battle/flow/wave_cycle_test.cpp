@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "battle/flow/game_manager.h"
+#include "battle/flow/pvp_game_managers.h"
+#include "platform/engine/runtime.h"
+#include "tests/support/flow/flow_match.h"
+
+namespace battle::flow {
+namespace {
+
+using flow_test::FlowMatch;
+
+// A manager on an object of a Runtime of its own, not spawned.
+template <class T>
+struct Loose {
+  platform::engine::Runtime rt;
+  platform::engine::Runtime::Scope scope{rt};
+  T& g = *rt.CreateGameObject("m")->AddComponent<T>();
+};
+
+// A started PvP match with both players set up, seeded with 4242.
+std::unique_ptr<FlowMatch> Started(MatchOptions o = {}) {
+  auto m = std::make_unique<FlowMatch>(o);
+  m->Start();
+  m->SetUpPlayers();
+  m->h.OnServer([&] {
+    GameManager::Instance()->SetMatchSeedSource([] { return 4242; });
+    GameManager::Instance()->StartMatch();
+  });
+  m->Settle();
+  return m;
+}
+
+TEST(WaveCycleTest, WavesShortenByTwentySecondsDownToForty) {
+  Loose<BotPvPGameManager> l;
+  BotPvPGameManager& g = l.g;
+  const float expected[] = {120, 100, 80, 60, 40, 40, 40};
+  for (int w = 0; w < 7; ++w) EXPECT_FLOAT_EQ(g.WaveLength(w), expected[w]) << w;
+  EXPECT_EQ(BaseGameManager::BossBans(10), (std::vector<int>{3}));
+  EXPECT_EQ(BaseGameManager::BossBans(35), (std::vector<int>{3, 5}));
+  EXPECT_TRUE(BaseGameManager::BossBans(11).empty());
+}
+
+TEST(WaveCycleTest, TimerEndOpensTheBossPhaseAndTwoKillsStartTheNextWave) {
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  EXPECT_TRUE(s->IsPlaying.Get());
+  EXPECT_TRUE(m->spawner.active);
+  m->h.StepFor(60);
+  EXPECT_EQ(m->ClientManager(0)->WaveTimer.Get(), 60);
+  m->spawner.queueHealth = {30, 70};
+  m->h.StepFor(60.1);
+  EXPECT_TRUE(s->isBossPhase.Get());
+  EXPECT_FALSE(m->spawner.active);
+  EXPECT_EQ(m->spawner.lastBossHealth, (std::array<int, 2>{30, 70}));
+  EXPECT_EQ(s->userBossHealth, 30);
+  EXPECT_TRUE(m->ClientManager(1)->isBossPhase.Get());
+
+  m->h.OnServer([&] { s->BossKilled(0, 1.0f, 1.0f); });
+  EXPECT_TRUE(s->isBossPhase.Get());
+  m->h.OnServer([&] { s->BossKilled(1, 1.0f, 1.0f); });
+  EXPECT_FALSE(s->isBossPhase.Get());
+  EXPECT_TRUE(s->isMobSpawnBlockedPhase.Get());
+  m->h.StepFor(1.4);
+  EXPECT_EQ(s->Wave.Get(), 0);
+  m->h.StepFor(0.15);
+  EXPECT_EQ(s->Wave.Get(), 1);
+  EXPECT_FALSE(s->IsPlaying.Get());
+  m->h.StepFor(0.1);
+  EXPECT_TRUE(s->IsPlaying.Get());
+  EXPECT_FLOAT_EQ(s->waveDuration, 100);
+  // Wave 0's statistics were closed.
+  EXPECT_EQ(s->ServerAmountsByWaves[0][1].size(), 1u);
+}
+
+TEST(WaveCycleTest, TrojanSplitsAndPuppeteerSpawnsRaiseWhatEndsTheBossPhase) {
+  MatchOptions o;
+  o.isTutorial = true;  // the tutorial's boss is always the Trojan; no wave timer
+  auto m = Started(o);
+  BaseGameManager* s = m->ServerManager();
+  EXPECT_EQ(s->currentBossIndex.Get(), 3);
+  m->h.OnServer([&] {
+    s->WaveEnd();  // the base has no timer end: open the phase by hand
+    s->ResetBossPhaseExtraChecks(false, true);
+    s->BossKilled(0, 0.5f, 1.0f);  // killed on the path: splits
+    EXPECT_EQ(m->spawner.trojanSplits, 1);
+    EXPECT_EQ(s->bossPhaseEnemyKilled, 0);
+    s->MiniBossKilled(0, true, 1.0f);
+    s->MiniBossKilled(0, true, 1.0f);
+    EXPECT_EQ(s->bossPhaseEnemyKilled, 0);
+    s->MiniBossKilled(0, true, 1.0f);  // the third mini-boss counts the Trojan
+    EXPECT_EQ(s->bossPhaseEnemyKilled, 1);
+    s->PuppeteerSpawnEnemyForOpponent(1, 50, 1);
+    EXPECT_EQ(s->bossPhaseEnemyKillsNeeded, 3);
+    s->BossKilled(1, 1.0f, 1.0f);  // a Trojan at the end of the path counts at once
+    EXPECT_TRUE(s->isBossPhase.Get());
+    s->MobKilled(0, 1.0f, false, true, 1.0f);  // the Puppeteer enemy dies
+    EXPECT_FALSE(s->isBossPhase.Get());
+  });
+}
+
+TEST(WaveCycleTest, KillsPayByWaveAndFactorAndPuppeteerEnemiesPayTheirOwner) {
+  MatchOptions o;
+  o.arena.mobBaseManaReward = 13;
+  auto m = Started(o);
+  BaseGameManager* s = m->ServerManager();
+  m->h.OnServer([&] {
+    EXPECT_EQ(s->KillPay(13, 1.0f), 13);
+    s->Wave = 4;
+    EXPECT_EQ(s->KillPay(13, 0.5f), 32);  // 65 x 0.5, truncated
+    s->MobKilled(1, 0.3f, true, true, 1.0f);
+    EXPECT_EQ(s->PlayerMana.ToVector(), (std::vector<int32_t>{100 + 65, 100}));
+    EXPECT_EQ(m->spawner.extraMobs, 1);
+  });
+}
+
+TEST(WaveCycleTest, LeaksTakeLivesDownToZeroAndEndTheMatchOnce) {
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  int finishes = 0;
+  m->h.OnServer([&] {
+    s->onFinish = [&](bool, bool) { ++finishes; };
+    s->GainHealth(0, 3);
+    EXPECT_EQ(s->PlayerHealths[0], 5);  // no gain at 5 lives
+    s->EnemyFinished(0, 1);
+    s->GainHealth(0, 2);
+    EXPECT_EQ(s->PlayerHealths[0], 6);
+    s->EnemyFinished(1, 3);
+    s->EnemyFinished(1, 7);
+    EXPECT_EQ(s->PlayerHealths[1], 0);
+    EXPECT_TRUE(s->finished());
+    EXPECT_EQ(s->winnerUserIndex(), 0);
+    s->EnemyFinished(0, 6);  // after the end leaks cost nothing
+    EXPECT_EQ(s->PlayerHealths[0], 6);
+  });
+  EXPECT_EQ(finishes, 1);
+  m->Settle();
+  EXPECT_EQ(m->ClientManager(1)->PlayerHealths.ToVector(), (std::vector<int32_t>{6, 0}));
+  EXPECT_EQ(m->ClientManager(1)->GetGameState(), GameState::Ending);
+  EXPECT_FALSE(m->ClientManager(0)->IsPlaying.Get());
+}
+
+TEST(HeroSpellTimerTest, CooldownsFollowTheModifierAndGateTheCast) {
+  struct Case {
+    int type;
+    float pct, expected;
+  };
+  for (Case c : {Case{-1, 0, 20}, Case{ArenaModifierType::SPELL_GENEROSITY, 25, 15},
+                 Case{ArenaModifierType::SLOWER_SPELLS, 25, 25}}) {
+    Loose<BotPvPGameManager> l;
+    BotPvPGameManager& g = l.g;
+    battle::units::ArenaModifierState mod;
+    mod.type = c.type;
+    mod.modifierValues["percentage"] = c.pct;
+    g.SetCurrentModifier(mod);
+    EXPECT_FLOAT_EQ(g.GetDefaultHeroSpellCooldown(0), c.expected);
+  }
+
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  EXPECT_FALSE(s->HeroSpellEnabled(1));
+  m->h.StepFor(19.8);
+  EXPECT_FALSE(s->HeroSpellEnabled(1));
+  EXPECT_GT(s->heroSpellTimerValues[1], 0.95f);
+  m->h.StepFor(0.3);
+  EXPECT_TRUE(s->HeroSpellEnabled(1));
+  EXPECT_FLOAT_EQ(s->GetTweenTimer(1), 1);
+  m->h.OnServer([&] { s->HeroSpellUpdate(1); });
+  EXPECT_FALSE(s->HeroSpellEnabled(1));
+  EXPECT_EQ(s->ServerHeroSpellUseAmount[1], 1);
+  m->h.OnServer([&] { s->HeroSpellUpdate(1); });  // refused while cooling down
+  EXPECT_EQ(s->ServerHeroSpellUseAmount[1], 1);
+  m->Settle();
+  // The client of player 1 saw its own spell enabled, then disabled again.
+  EXPECT_FALSE(m->ClientManager(1)->HeroSpellEnabled(0));
+}
+
+TEST(BossSpellTest, FinalBossSpellListWrapsAfterItsTwentiethCast) {
+  Loose<BotCoOpGameManager> l;
+  BotCoOpGameManager& g = l.g;
+  g.currentBossIndex = 7;
+  for (int i = 0; i < 20; ++i) g.finalBossRandomSpellIndexes.push_back(i % 5);
+  std::vector<int> casts;
+  for (int i = 0; i < 22; ++i) casts.push_back(g.BossSpellIndex(0));
+  EXPECT_EQ(casts[20], casts[0]);
+  EXPECT_EQ(casts[21], casts[1]);
+  EXPECT_EQ(g.BossSpellIndex(1), 0);  // each player has its own position
+  g.currentBossIndex = 6;
+  EXPECT_EQ(g.BossSpellIndex(0), -1);
+}
+
+}  // namespace
+}  // namespace battle::flow
