@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/enums.h"
@@ -74,7 +75,15 @@ class UnitNetwork {
   virtual void UpdateUnitMergeLevel(int playerIndex, int towerIndex, int newMergeLevel,
                                     bool isMentored) {}
   virtual void SetUnitFrozen(int playerIndex, int towerIndex, bool isFrozen) {}
+  // Rewrites the frozen and Baba Yaga stun flags of the unit's record.
+  virtual void UpdateUnitSyncData(int playerIndex, int towerIndex, bool isFrozen,
+                                  bool isBabaYagaStunned) {}
+  virtual void SetUnitHacked(int playerIndex, int towerIndex, float partialHackValue,
+                             bool isCursed, float hackHitChance) {}
   virtual void SetUnitUnhacked(int playerIndex, int towerIndex) {}
+  virtual void SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) {}
+  virtual void SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) {}
+  virtual void SetUnitSleptByBoss(int playerIndex, int towerIndex, bool isSleptByBoss) {}
   virtual void SetPeacemakerShield(int playerIndex, int towerIndex, bool active) {}
   virtual void SetJokerBuff(int playerIndex, int towerIndex, bool active) {}
   virtual void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {}
@@ -119,6 +128,24 @@ class MatchServices {
   }
   // The relog path after a deck look-up miss (a desynchronised client).
   virtual void ShowPopupAndRelog() {}
+};
+
+class Unit;
+class Buff;
+
+// How the board hands buff records to units: the ability layer builds the
+// records and keeps each unit's buff table and percentages.
+class UnitBuffPort {
+ public:
+  virtual ~UnitBuffPort() = default;
+  // A speed (damage) buff record of `value` percent, evaluated at level 0.
+  virtual std::shared_ptr<Buff> MakeSpeedBuff(float value) { return nullptr; }
+  virtual std::shared_ptr<Buff> MakeDamageBuff(float value) { return nullptr; }
+  virtual void AddBuff(Unit& unit, const std::shared_ptr<Buff>& buff) {}
+  // `valueOnly`: take back the percentage and leave the table entry.
+  virtual void RemoveBuff(Unit& unit, const std::shared_ptr<Buff>& buff, bool valueOnly) {}
+  // The unit's attack values after a hack or buff change.
+  virtual void UpdateAttackValues(Unit& unit) {}
 };
 
 // Role of this process: both are true on a phone that hosts its own match.

@@ -26,14 +26,8 @@ class GameObject;
 namespace battle::units {
 
 class Unit;
+class Buff;
 
-// A buff record a slot lends to the unit standing on it.
-struct SlotSpeedBuff {
-  float currentSpeedBuff = 0;
-};
-struct SlotDamageBuff {
-  float currentDamageBuff = 0;
-};
 struct StunBuff {
   float duration = 0;  // seconds
   float chance = 0;    // percent
@@ -54,8 +48,10 @@ struct GridSlot {
   bool isStunningTile = false;
   bool isCursedTile = false;
   bool isOneShotTile = false;
-  std::shared_ptr<SlotSpeedBuff> SpeedBuff;
-  std::shared_ptr<SlotDamageBuff> DamageBuff;
+  // The buff records a buffed slot lends to the unit standing on it (built by
+  // the ability layer through UnitBuffPort).
+  std::shared_ptr<Buff> SpeedBuff;
+  std::shared_ptr<Buff> DamageBuff;
   std::optional<StunBuff> stunBuff;
 
   void ClearTileFlags();

@@ -35,6 +35,10 @@ const BoardContext& DefaultContext() {
 
 UnitNetwork& BoardContext::Network() const { return network ? *network : NoNetwork(); }
 MatchServices& BoardContext::Match() const { return match ? *match : NoMatch(); }
+UnitBuffPort& BoardContext::Buffs() const {
+  static UnitBuffPort none;
+  return buffs ? *buffs : none;
+}
 
 UnitModel MakeEmptyUnitModel() {
   UnitModel m;
@@ -165,6 +169,8 @@ void Unit::DeactivateFunctions(bool calculateTime) {
   IsSleeping = false;
   isSleptByBoss = false;
   IsSwitcheroSleeping = false;
+  // The slot's speed record leaves with the unit's buffs.
+  isTileSpeedBuffed = false;
   SetAnimatorPause(false);
   // The board frees the slot on this event; a unit without a board is a
   // wiring fault.
@@ -378,6 +384,39 @@ void Unit::SetUnitGoldenOnClient(bool golden) {
     return;
   }
   isGolden = golden;
+}
+
+void Unit::SetUnitBabaYagaStunnedClient(bool stunned) {
+  isBabaYagaStunned = stunned;
+  if (stunned || (!IsSwitcheroSleeping && !IsSleeping && !IsFrozen)) SetAnimatorPause(stunned);
+}
+
+void Unit::SetSwitcheroSleep(bool sleeping) {
+  IsSwitcheroSleeping = sleeping;
+  if (sleeping || (!IsSleeping && !IsFrozen && !isBabaYagaStunned)) SetAnimatorPause(sleeping);
+}
+
+void Unit::SetUnitSleeping(bool sleep, bool isArenaSleep) {
+  if (sleep && HasProtection(true, false)) return;
+  if (isBabaYagaStunned) return;
+  IsSleeping = sleep;
+  SetSleep(sleep, isArenaSleep);
+}
+
+void Unit::SetSleep(bool sleep, bool isArenaSleep) {
+  if (isArenaSleep) {
+    arenaSleepShown = sleep;
+  } else {
+    sleepShown = sleep;
+  }
+  if (sleep) {
+    SetAnimatorPause(true);
+  } else if (IsSwitcheroSleeping || IsFrozen || isBabaYagaStunned) {
+    arenaSleepShown = false;
+    sleepShown = false;
+  } else {
+    SetAnimatorPause(false);
+  }
 }
 
 bool Unit::HasProtection(bool destroyPeaceMakerShield, bool canTargetTemporaryShields) {

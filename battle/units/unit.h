@@ -29,9 +29,11 @@ struct BoardContext {
   UnitNetwork* network = nullptr;
   MatchServices* match = nullptr;
   RandomManager* random = nullptr;
+  UnitBuffPort* buffs = nullptr;
 
   UnitNetwork& Network() const;
   MatchServices& Match() const;
+  UnitBuffPort& Buffs() const;
 };
 
 class Unit : public platform::engine::Behaviour {
@@ -123,6 +125,15 @@ class Unit : public platform::engine::Behaviour {
                  float newHackHitChance);
   void SetUnitGoldenOnServer(bool golden);
   void SetUnitGoldenOnClient(bool golden);
+  // Client mirrors of record flags.
+  void SetUnitBabaYagaStunnedClient(bool stunned);
+  void SetPeacemakerShieldOnClient(bool active) { isPeacemakerShieldActive = active; }
+  void SetJokerBuffOnClient(bool active) { isJokerBuffed = active; }
+  void SetSwitcheroSleep(bool sleeping);
+  // Puts the unit to sleep or wakes it: a protected unit stays awake (a
+  // Peacemaker shield breaks), a Baba Yaga stun keeps it as it is.
+  void SetUnitSleeping(bool sleep, bool isArenaSleep);
+  void SetSleep(bool sleep, bool isArenaSleep);
   // True while a shield protects the unit. A Peacemaker shield does not count
   // with `canTargetTemporaryShields`; with `destroyPeaceMakerShield` it breaks
   // and still protects this once.
@@ -135,6 +146,8 @@ class Unit : public platform::engine::Behaviour {
   // The timer of the loaded kind's timed rule (set by the kind rules);
   // paused with the animator and killed by KillTimer.
   void SetKindTimer(platform::tween::Tween timer) { kindTimer = std::move(timer); }
+  const platform::tween::Tween& KindTimer() const { return kindTimer; }
+  platform::tween::Tween& KindTimer() { return kindTimer; }
   void SetProtectionBuff(bool present) { hasProtectionBuff = present; }
 
   // Events.
@@ -185,6 +198,8 @@ class Unit : public platform::engine::Behaviour {
 
   // Shown state the presentation reads.
   bool freezeShown = false;
+  bool sleepShown = false;
+  bool arenaSleepShown = false;
   bool hackedEffectShown = false;
   bool voodooEffectShown = false;
   bool mergeableHighlight = false;

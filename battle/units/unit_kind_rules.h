@@ -12,6 +12,7 @@ namespace battle::units {
 class Unit;
 class UnitManager;
 struct SpecialUnit;
+struct ReconnectionDetailedUnitState;
 
 class UnitKindRules {
  public:
@@ -39,8 +40,6 @@ class UnitKindRules {
   virtual void RemoveAura(UnitManager& manager, Unit& unit) {}
   // Client-only rule after a replayed change (the Transformer's).
   virtual void TransformerClient(UnitManager& manager, Unit& unit) {}
-  // On-summon slot buffs of a unit that arrived (slot effects under it).
-  virtual void OnSummonSlotBuffs(UnitManager& manager, Unit& unit) {}
 
   // Merge variants; each destroys the dragged unit and changes the target.
   virtual void MentorAction(UnitManager& manager, Unit& dragged, Unit& target) {}
@@ -60,6 +59,15 @@ class UnitKindRules {
   virtual void ManaBalloon(UnitManager& manager, Unit& target, Unit& dragged, int factionMana) {}
   // Result level of a Triple Seven merge (3, or 0 when both are lost).
   virtual int TripleSevenResult(UnitManager& manager, Unit& target, Unit& dragged) { return 3; }
+
+  // Reconnection: the attack loop's and the kinds' own parts of a unit's
+  // detailed state. Fill runs on the server after the board's generic
+  // fields; Apply on the client after the generic timers were moved (it
+  // replays the attack in progress and restores per-kind displays).
+  virtual void FillReconnectionState(UnitManager& manager, Unit& unit,
+                                     ReconnectionDetailedUnitState& state) {}
+  virtual void ApplyReconnectionState(UnitManager& manager, Unit& unit,
+                                      const ReconnectionDetailedUnitState& state) {}
 };
 
 }  // namespace battle::units

@@ -226,7 +226,7 @@ void UnitManager::GenerateRandomUnit(Unit& unit, int mergeLevel, bool isUserNext
     ProcessSingleSpecialUnit(*u);
     ProcessOnSummonEffectUnits(*u, keptMana);
     ProcessOnSummonBuffEffects(*u, &buffs);
-    Rules().OnSummonSlotBuffs(*this, *u);
+    ProcessOnSummonGridBuffs(*u);
   });
 }
 
@@ -239,7 +239,8 @@ void UnitManager::GenerateUnitWithMergeLevel(int mergeLevel) {
 }
 
 void UnitManager::ClientSummonOnSpecificCoord(int x, int y, int modelIndex, int mergeLevel,
-                                              UnitAction action) {
+                                              UnitAction action,
+                                              const ReconnectionDetailedUnitState* state) {
   if (!ClientOnly("ClientSummonOnSpecificCoord")) return;
   GridSlot* slot = board_.GetGridSlot(x, y);
   if (!slot) return;
@@ -253,9 +254,12 @@ void UnitManager::ClientSummonOnSpecificCoord(int x, int y, int modelIndex, int 
   const BattleDeckElement& card = GetBattleDeckElementByUnitIndex(modelIndex);
   unit.NewUnit(model, card.rankLevel, mergeLevel, card.powerUpLevel, true, true, action);
   Unit* u = &unit;
-  Later(kDispatchDelay, true, [this, u, record] {
+  std::optional<ReconnectionDetailedUnitState> detailed;
+  if (state) detailed = *state;
+  Later(kDispatchDelay, true, [this, u, record, detailed] {
     ProcessSpecialUnitsAndApplyAuras(*u);
     ProcessSpecialUnits(record, nullptr);
+    if (detailed) ApplyReconnectionDataOnClient(*u, *detailed);
   });
 }
 
@@ -493,8 +497,8 @@ void UnitManager::SwitchAction(Unit& D, Unit& T) {
   if (T.Index() != K(UnitName::TRANSFORMER)) ProcessSpecialUnitsAndApplyAuras(T);
   ProcessSpecialUnitsAndApplyAuras(D);
   ProcessSpecialUnits(rd, &rt);
-  Rules().OnSummonSlotBuffs(*this, D);
-  Rules().OnSummonSlotBuffs(*this, T);
+  ProcessOnSummonGridBuffs(D);
+  ProcessOnSummonGridBuffs(T);
 }
 
 void UnitManager::LevelChangeAfter(Unit& unit) {

@@ -17,6 +17,7 @@
 
 #include "battle/units/battle_services.h"
 #include "battle/units/board.h"
+#include "battle/units/sync_records.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_kind_rules.h"
 #include "core/event.h"
@@ -88,8 +89,10 @@ class UnitManager {
                           const std::map<int, float>* summonBuffs);
   void GenerateUnitWithMergeLevel(int mergeLevel);
   // Client replays; they draw nothing and give no mana.
+  // With `state`, the detailed state of a reconnection is applied 0.1 s later.
   void ClientSummonOnSpecificCoord(int x, int y, int modelIndex, int mergeLevel,
-                                   core::UnitAction action);
+                                   core::UnitAction action,
+                                   const ReconnectionDetailedUnitState* state = nullptr);
   void ClientProcessNewUnit(Unit& unit, int newUnitIndex, int mergeLevel, core::UnitAction action,
                             bool hasAnyBuff, bool hasAnyEffect);
   void ChangeUnit(Unit& unit, int unitIndex, int mergeLevel);
@@ -149,6 +152,41 @@ class UnitManager {
   void GameEndClear();
   void ReconnectionSetSlotBuffs(int buffType, std::span<const int> slotIndexes);
 
+  // Slot buffs of the arena modifiers and the arc angel (server unless
+  // named client). A modifier without a slot buff type changes nothing.
+  static int GetBuffType(const ArenaModifierState& modifier);
+  void InitializeRandomBuffSlots();
+  void InitializeBuffSlot(GridSlot& gridSlot);
+  // Withdraws the tiles of `previous`, the modifier that laid them.
+  void RemoveRandomBuffSlots(const ArenaModifierState& previous);
+  void RemoveCurrentBuffSlots();
+  // `damageBuff` and `speedBuff` are the hero spell's records.
+  void ArcAngelRandomBuffSlot(const std::shared_ptr<Buff>& damageBuff,
+                              const std::shared_ptr<Buff>& speedBuff);
+  void SetGridBuff(Unit& unit, float buffValue, bool isDamage);
+  void SetGridBuff(Unit& unit, const std::shared_ptr<Buff>& damageBuff,
+                   const std::shared_ptr<Buff>& speedBuff);
+  void SetGridHack(Unit& unit);
+  void SetGridOneShotBuff(GridSlot& slot, bool isActive) { slot.isOneShotTile = isActive; }
+  void RemoveGridSpeedBuff(Unit& unit, float sbValue, bool hasArcangelBuff);
+  void RemoveGridDamageBuff(Unit& unit);
+  void RemoveGridHack(Unit& unit);
+  // The slot's speed and curse rules for a unit that arrived on it.
+  void ProcessOnSummonGridBuffs(Unit& summonedUnit);
+  void ClientSetBuffedTile(int x, int y, int buffType);
+  void ClientRemoveBuffedTile(int x, int y, int buffType);
+  std::vector<int> GetBuffedSlotIndexes() const;
+  // The slots of the current modifier's tiles; empty before the first.
+  const std::vector<GridSlot*>& BuffedTiles() const { return buffedTiles; }
+
+  // Reconnection.
+  // Server: the unit's detailed state (a fresh record for an empty unit).
+  ReconnectionDetailedUnitState GetDetailedUnitStateOnReconnection(Unit& unit);
+  // Client: a unit of the record's kind and level takes the state; any other
+  // is destroyed and, unless the record is empty, rebuilt from it.
+  void ValidateUnit(Unit& unit, const SyncUnit& unitData, const ReconnectionDetailedUnitState& state);
+  void ApplyReconnectionDataOnClient(Unit& unit, const ReconnectionDetailedUnitState& state);
+
   // Events (isUser is this manager's flag).
   core::Event<> MergeHappened;
   core::Event<bool, float> MergeHappenedForUser;
@@ -199,6 +237,8 @@ class UnitManager {
   BattleDeckElement battleHero;
   int nextUnitBattleDeckIndex = -1;
   std::array<int, 5> totalUnitMergeLevels{};
+  std::vector<GridSlot*> buffedTiles;
+  bool hasBuffedTiles = false;
 };
 
 }  // namespace battle::units

@@ -1,0 +1,477 @@
+#include "battle/units/networked_unit_manager.h"
+
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/base/log.h"
+#include "platform/tween/runner.h"
+
+namespace battle::units {
+
+using core::UnitAction;
+using core::UnitName;
+using platform::net::SyncListOp;
+
+namespace {
+constexpr int K(UnitName n) { return static_cast<int>(n); }
+constexpr uint8_t kSummonDestroy = 0, kMergeFail = 1, kRankBoost = 2;
+constexpr float kTileReplayDelay = 0.1f;
+
+uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
+}  // namespace
+
+NetworkedUnitManager::NetworkedUnitManager()
+    : UserBoard(this, [this](SyncListOp op, size_t i, const SyncUnit& o, const SyncUnit& n) {
+        OnBoardChange(0, op, i, o, n);
+      }),
+      OpponentBoard(this, [this](SyncListOp op, size_t i, const SyncUnit& o, const SyncUnit& n) {
+        OnBoardChange(1, op, i, o, n);
+      }),
+      BuffedTiles(this, [this](SyncListOp op, size_t, const TileBuff& o, const TileBuff& n) {
+        OnBuffedTilesUpdate(op, o, n);
+      }),
+      RpcDoSwitchAction(this, "RpcDoSwitchAction",
+                        [this](uint8_t player, uint8_t first, uint8_t second) {
+                          if (isServer()) return;  // a host's boards are the server's
+                          UnitManager* m = LocalManager(player);
+                          if (!m || first >= 15 || second >= 15 || first == second) return;
+                          Unit& a = *m->units()[first];
+                          Unit& b = *m->units()[second];
+                          m->SwitchAction(a, b);
+                          a.CanBeMerged = true;
+                          b.CanBeMerged = true;
+                        }),
+      RpcIndicator(this, "RpcIndicator",
+                   [this](uint8_t player, uint8_t kind, uint8_t tower, bool active) {
+                     if (tower >= 15 || player > 1) return;
+                     const int board = GetLocalUnitManagerIndex(player);
+                     if (kind == kSummonDestroy) SummonDestroyIndicator.Raise(board, tower, active);
+                     if (kind == kMergeFail) MergeFailIndicator.Raise(board, tower, active);
+                     if (kind == kRankBoost) RankBoostIndicator.Raise(board, tower, active);
+                   }),
+      RpcRankedOfficerAttack(this, "RpcRankedOfficerAttack",
+                             [this](uint8_t player, uint8_t tower) {
+                               if (isServer()) return;
+                               UnitManager* m = LocalManager(player);
+                               if (!m || tower >= 15) return;
+                               m->ProcessSingleSpecialUnit(*m->units()[tower]);
+                             }),
+      RpcSpawnManaEffectOnUnit(this, "RpcSpawnManaEffectOnUnit",
+                               [this](uint8_t player, uint8_t tower, int32_t amount, bool isSteal) {
+                                 if (tower >= 15 || player > 1) return;
+                                 ManaValueOnUnit.Raise(GetLocalUnitManagerIndex(player), tower, amount,
+                                                       isSteal);
+                               }) {}
+
+NetworkedUnitManager::~NetworkedUnitManager() { tilesTween_.Kill(); }
+
+void NetworkedUnitManager::SetUnitManagers(UnitManager* board0, UnitManager* board1) {
+  managers_ = {board0, board1};
+}
+
+int NetworkedUnitManager::GetLocalUnitManagerIndex(int playerIndex) const {
+  if (!isClient()) {
+    platform::log::Warn("GetLocalUnitManagerIndex is a client operation; no client runs here");
+    return 0;
+  }
+  if (localPlayerIndex_ == 0) return playerIndex;
+  return playerIndex == 0 ? 1 : 0;
+}
+
+UnitManager* NetworkedUnitManager::LocalManager(int playerIndex) const {
+  if (playerIndex < 0 || playerIndex > 1) return nullptr;
+  return managers_[static_cast<size_t>(GetLocalUnitManagerIndex(playerIndex))];
+}
+
+platform::net::SyncList<SyncUnit>& NetworkedUnitManager::List(int playerIndex) {
+  return playerIndex == 0 ? UserBoard : OpponentBoard;
+}
+const platform::net::SyncList<SyncUnit>& NetworkedUnitManager::BoardList(int playerIndex) const {
+  return playerIndex == 0 ? UserBoard : OpponentBoard;
+}
+
+void NetworkedUnitManager::OnStartServer() {
+  for (int x = 0; x < 5; ++x) {
+    for (int y = 0; y < 3; ++y) {
+      UserBoard.Add(SyncUnit(x, y));
+      OpponentBoard.Add(SyncUnit(x, y));
+    }
+  }
+}
+
+void NetworkedUnitManager::OnStartClient() {}
+
+void NetworkedUnitManager::OnStopClient() { tilesTween_.Kill(); }
+
+// ---- server writers ----
+
+int NetworkedUnitManager::FindEntry(int playerIndex, int x, int y) const {
+  const auto& list = BoardList(playerIndex);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].x == x && list[i].y == y) return static_cast<int>(i);
+  return -1;
+}
+
+bool NetworkedUnitManager::Rewrite(const char* what, int playerIndex, int towerIndex,
+                                   const std::function<void(SyncUnit&)>& change) {
+  if (!ServerOnly(what)) return false;
+  auto& list = List(playerIndex);
+  if (!ValidTower(towerIndex) || static_cast<size_t>(towerIndex) >= list.size()) {
+    platform::log::Warn("{}: no record for tower {}", what, towerIndex);
+    return false;
+  }
+  SyncUnit entry = list[static_cast<size_t>(towerIndex)];
+  change(entry);
+  list.Set(static_cast<size_t>(towerIndex), entry);
+  return true;
+}
+
+void NetworkedUnitManager::SetNewUnitOnBoard(int playerIndex, int x, int y, int unitIndex,
+                                             int mergeLevel, UnitAction action, bool isFrozen,
+                                             bool isSleeping, bool isBabaYagaStunned,
+                                             bool isSleptByBoss) {
+  if (!ServerOnly("SetNewUnitOnBoard")) return;
+  const int i = FindEntry(playerIndex, x, y);
+  if (i < 0) {
+    platform::log::Warn("SetNewUnitOnBoard: no record at ({}, {})", x, y);
+    return;
+  }
+  auto& list = List(playerIndex);
+  const SyncUnit& stored = list[static_cast<size_t>(i)];
+  SyncUnit entry(x, y);
+  entry.unitIndex = static_cast<int16_t>(unitIndex);
+  entry.mergeLevel = static_cast<uint8_t>(mergeLevel);
+  entry.lastAction = action;
+  entry.isFrozen = isFrozen;
+  entry.isBabayagaStunned = isBabaYagaStunned;
+  entry.isSleeping = isSleeping;
+  entry.isSleptByBoss = isSleptByBoss;
+  entry.unitArenaData.snowyPeaksBuffEndTime = stored.unitArenaData.snowyPeaksBuffEndTime;
+  if (action == UnitAction::CHAMELEON_MERGE) {
+    entry.buffData.hasChameleonBuff = true;
+    entry.buffData.hasMentorBuff = stored.buffData.hasMentorBuff;
+  }
+  list.Set(static_cast<size_t>(i), entry);
+}
+
+void NetworkedUnitManager::RemoveUnitFromBoard(int playerIndex, int x, int y, bool isChefRemoved) {
+  if (!ServerOnly("RemoveUnitFromBoard")) return;
+  const int i = FindEntry(playerIndex, x, y);
+  if (i < 0) return;
+  SyncUnit entry(x, y);
+  entry.lastAction = isChefRemoved ? UnitAction::CHEF_DESTROY : UnitAction::NONE;
+  List(playerIndex).Set(static_cast<size_t>(i), entry);
+}
+
+void NetworkedUnitManager::RemoveUnitFromBoard(int playerIndex, int towerIndex, bool isChefRemoved) {
+  Rewrite("RemoveUnitFromBoard", playerIndex, towerIndex, [&](SyncUnit& e) {
+    SyncUnit empty(e.x, e.y);
+    empty.lastAction = isChefRemoved ? UnitAction::CHEF_DESTROY : UnitAction::NONE;
+    e = empty;
+  });
+}
+
+void NetworkedUnitManager::UpdateUnitMergeLevel(int playerIndex, int towerIndex, int newMergeLevel,
+                                                bool isMentored) {
+  Rewrite("UpdateUnitMergeLevel", playerIndex, towerIndex, [&](SyncUnit& e) {
+    e.mergeLevel = static_cast<uint8_t>(newMergeLevel);
+    e.lastAction = isMentored ? UnitAction::MENTOR_MERGE : UnitAction::MERGE_LEVEL_CHANGE;
+    e.buffData.hasMentorBuff = isMentored;
+  });
+}
+
+void NetworkedUnitManager::SetUnitFrozen(int playerIndex, int towerIndex, bool isFrozen) {
+  Rewrite("SetUnitFrozen", playerIndex, towerIndex, [&](SyncUnit& e) { e.isFrozen = isFrozen; });
+}
+
+void NetworkedUnitManager::UpdateUnitSyncData(int playerIndex, int towerIndex, bool isFrozen,
+                                              bool isBabaYagaStunned) {
+  Rewrite("UpdateUnitSyncData", playerIndex, towerIndex, [&](SyncUnit& e) {
+    e.isFrozen = isFrozen;
+    e.isBabayagaStunned = isBabaYagaStunned;
+  });
+}
+
+void NetworkedUnitManager::SetUnitHacked(int playerIndex, int towerIndex, float partialHackValue,
+                                         bool isCursed, float hackHitChance) {
+  Rewrite("SetUnitHacked", playerIndex, towerIndex, [&](SyncUnit& e) {
+    e.isHacked = true;
+    e.isCursed = isCursed;
+    e.partialHackValue = partialHackValue;
+    e.hackHitChance = hackHitChance;
+  });
+}
+
+void NetworkedUnitManager::SetUnitUnhacked(int playerIndex, int towerIndex) {
+  Rewrite("SetUnitUnhacked", playerIndex, towerIndex, [](SyncUnit& e) {
+    e.isHacked = false;
+    e.isCursed = false;
+    e.partialHackValue = 0;
+    e.hackHitChance = 0;
+  });
+}
+
+void NetworkedUnitManager::SetPeacemakerShield(int playerIndex, int towerIndex, bool active) {
+  Rewrite("SetPeacemakerShield", playerIndex, towerIndex,
+          [&](SyncUnit& e) { e.isPeacemakerShieldActive = active; });
+}
+
+void NetworkedUnitManager::SetJokerBuff(int playerIndex, int towerIndex, bool active) {
+  Rewrite("SetJokerBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.hasJokerBuff = active; });
+}
+
+void NetworkedUnitManager::SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {
+  Rewrite("SetTotemBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.hasTotemBuff = hasBuff; });
+}
+
+void NetworkedUnitManager::SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) {
+  Rewrite("SetUnitGolden", playerIndex, towerIndex, [&](SyncUnit& e) { e.isGolden = isGolden; });
+}
+
+void NetworkedUnitManager::SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) {
+  Rewrite("SetUnitSleeping", playerIndex, towerIndex, [&](SyncUnit& e) { e.isSleeping = isSleeping; });
+}
+
+void NetworkedUnitManager::SetUnitSleptByBoss(int playerIndex, int towerIndex, bool isSleptByBoss) {
+  Rewrite("SetUnitSleptByBoss", playerIndex, towerIndex,
+          [&](SyncUnit& e) { e.isSleptByBoss = isSleptByBoss; });
+}
+
+void NetworkedUnitManager::SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) {
+  if (!ServerOnly("SendSwitchheroEvent")) return;
+  if (!ValidTower(switchHeroTower) || !ValidTower(switchedTower) || switchHeroTower == switchedTower) return;
+  auto& list = List(playerIndex);
+  SyncUnit a = list[static_cast<size_t>(switchHeroTower)];
+  SyncUnit b = list[static_cast<size_t>(switchedTower)];
+  std::swap(a.x, b.x);
+  std::swap(a.y, b.y);
+  a.isSwitchHeroSleeping = true;
+  a.lastAction = UnitAction::SWITCH_POSITION;
+  b.lastAction = UnitAction::SWITCH_POSITION;
+  list.Set(static_cast<size_t>(switchHeroTower), a);
+  list.Set(static_cast<size_t>(switchedTower), b);
+  RpcDoSwitchAction(Byte(playerIndex), Byte(switchHeroTower), Byte(switchedTower));
+}
+
+void NetworkedUnitManager::RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) {
+  if (ServerOnly("RpcSummonDestroyEffect")) RpcIndicator(Byte(playerIndex), kSummonDestroy, Byte(towerIndex), active);
+}
+void NetworkedUnitManager::RpcMergeFailEffect(int playerIndex, int towerIndex, bool active) {
+  if (ServerOnly("RpcMergeFailEffect")) RpcIndicator(Byte(playerIndex), kMergeFail, Byte(towerIndex), active);
+}
+void NetworkedUnitManager::RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) {
+  if (ServerOnly("RpcMergeRankBoostEffect")) RpcIndicator(Byte(playerIndex), kRankBoost, Byte(towerIndex), active);
+}
+void NetworkedUnitManager::RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) {
+  if (ServerOnly("RpcSetRankedOfficerAttack")) RpcRankedOfficerAttack(Byte(playerIndex), Byte(towerIndex));
+}
+void NetworkedUnitManager::SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount,
+                                                    bool isSteal) {
+  if (ServerOnly("SendSpawnManaValueOnUnit"))
+    RpcSpawnManaEffectOnUnit(Byte(playerIndex), Byte(towerIndex), amount, isSteal);
+}
+
+void NetworkedUnitManager::AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {
+  if (!ServerOnly("AddBuffedTileOnServer")) return;
+  BuffedTiles.Add(TileBuff{static_cast<int16_t>(playerIndex), static_cast<int16_t>(x),
+                           static_cast<int16_t>(y), static_cast<int16_t>(buffType)});
+}
+
+void NetworkedUnitManager::RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {
+  if (!ServerOnly("RemoveBuffedTileOnServer")) return;
+  // Both boards often have tiles at the same coordinates and the arc angel's
+  // tile stays all match: only the record of this player and type may go.
+  for (size_t i = 0; i < BuffedTiles.size(); ++i) {
+    const TileBuff& t = BuffedTiles[i];
+    if (t.playerIndex == playerIndex && t.x == x && t.y == y && t.buffType == buffType) {
+      BuffedTiles.RemoveAt(i);
+      return;
+    }
+  }
+}
+
+// ---- client replay ----
+
+void NetworkedUnitManager::OnBoardChange(int playerIndex, SyncListOp op, size_t index,
+                                         const SyncUnit& oldUnit, const SyncUnit& newUnit) {
+  if (op != SyncListOp::Set) return;
+  UpdateUnit(playerIndex, static_cast<int>(index), oldUnit, newUnit);
+}
+
+void NetworkedUnitManager::UpdateUnit(int playerIndex, int towerIndex, const SyncUnit& o,
+                                      const SyncUnit& n) {
+  if (isServer()) return;  // a host's unit objects are the server's
+  if (!ValidTower(towerIndex)) return;
+  UnitManager* m = LocalManager(playerIndex);
+  if (!m) return;
+  if (o.unitIndex != n.unitIndex || o.mergeLevel != n.mergeLevel) {
+    HandleUnitChanged(playerIndex, o, n);
+    return;
+  }
+  if (n.unitIndex == -1) return;
+  Unit& u = *m->units()[static_cast<size_t>(towerIndex)];
+  if (o.isFrozen != n.isFrozen) u.SetUnitFrozenClient(n.isFrozen);
+  if (o.isBabayagaStunned != n.isBabayagaStunned) u.SetUnitBabaYagaStunnedClient(n.isBabayagaStunned);
+  // A partial hack comes by its own remote call, not from the record.
+  if (n.isHacked && n.partialHackValue == 0) u.SetHacked(true, 0, false, false, 0);
+  if (!n.isHacked) u.SetHacked(false, 0, false, false, 0);
+  if (u.Index() == K(UnitName::CHAMELEON) || u.Index() == K(UnitName::PALADIN))
+    u.SetUnitGoldenOnClient(n.isGolden);
+  if (u.Index() == K(UnitName::PEACEMAKER)) u.SetPeacemakerShieldOnClient(n.isPeacemakerShieldActive);
+  if (o.buffData.hasJokerBuff != n.buffData.hasJokerBuff) u.SetJokerBuffOnClient(n.buffData.hasJokerBuff);
+  if (!n.isSwitchHeroSleeping) u.SetSwitcheroSleep(false);
+  if (o.isSleeping != n.isSleeping) u.SetUnitSleeping(n.isSleeping, n.isSleptByArena);
+  if (o.isSleptByBoss != n.isSleptByBoss) u.isSleptByBoss = n.isSleptByBoss;
+}
+
+void NetworkedUnitManager::HandleUnitChanged(int playerIndex, const SyncUnit& o, const SyncUnit& n) {
+  const bool onlyLevel = o.unitIndex == n.unitIndex && o.mergeLevel != n.mergeLevel;
+  const int board = GetLocalUnitManagerIndex(playerIndex);
+  UnitManager* m = managers_[static_cast<size_t>(board)];
+  if (!m) return;
+  if (n.unitIndex == -1) {
+    // A Chef's own demotion timer empties the client's copy itself.
+    if (n.lastAction == UnitAction::CHEF_DESTROY) return;
+    Unit* u = m->board().GetUnit(n.x, n.y);
+    if (!u) return;
+    u->isGolden = false;
+    u->isTargeted = false;
+    u->isTargetedByEnemy = false;
+    m->DestroyUnit(*u);
+    return;
+  }
+  Unit* u = m->board().GetUnit(n.x, n.y);
+  if (!u) return;
+  if (o.unitIndex == -1) {
+    m->ClientSummonOnSpecificCoord(n.x, n.y, n.unitIndex, n.mergeLevel, n.lastAction);
+    if (n.isFrozen) u->SetUnitFrozenClient(true);
+    if (n.isBabayagaStunned) u->SetUnitBabaYagaStunnedClient(true);
+    if (n.unitIndex == K(UnitName::CHAMELEON) || n.unitIndex == K(UnitName::PALADIN))
+      u->SetUnitGoldenOnClient(n.isGolden);
+    if (n.unitIndex == K(UnitName::PEACEMAKER)) u->SetPeacemakerShieldOnClient(n.isPeacemakerShieldActive);
+    return;
+  }
+  u->isTransformerAwaken = o.isTransformerAwaken;
+  ProcessUnitChangeAction(board, n, onlyLevel);
+}
+
+void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n, bool onlyLevel) {
+  UnitManager& m = *managers_[static_cast<size_t>(board)];
+  Unit* u = m.board().GetUnit(n.x, n.y);
+  if (!u) return;
+  const UnitAction action = n.lastAction;
+  auto clearing = [u] {
+    u->SetHacked(false, 0, false, false, 0);
+    u->isMinibossSlowed = false;
+    u->SetUnitSleeping(false, false);
+    u->KillTimer(true, false);
+  };
+  switch (action) {
+    case UnitAction::MERGE:
+    case UnitAction::FORCE_MERGE:
+    case UnitAction::SHUFFLE:
+    case UnitAction::TRANSFORMER_MERGE: clearing(); break;
+    case UnitAction::MENTOR_MERGE: u->SetHacked(false, 0, false, false, 0); break;
+    case UnitAction::MERGE_LEVEL_CHANGE: m.SetUnitMergelevelFunctions(*u, n.mergeLevel, false); break;
+    case UnitAction::EGG_GROWTH: u->SetHacked(false, 0, false, false, 0); break;
+    default: break;
+  }
+  (void)onlyLevel;
+  switch (action) {
+    case UnitAction::MENTOR_MERGE:
+      // The per-kind client replays of these belong to their kind rules; the
+      // level still has to follow the record.
+      m.SetUnitMergelevelFunctions(*u, n.mergeLevel, true);
+      break;
+    case UnitAction::CHAMELEON_MERGE:
+    case UnitAction::BABAYAGA_SHUFFLE:
+    case UnitAction::MERGE_LEVEL_CHANGE:
+    case UnitAction::SWITCH_POSITION: break;
+    default:
+      m.ClientProcessNewUnit(*u, n.unitIndex, n.mergeLevel, action, n.buffData.HasAnyBuff(), true);
+      break;
+  }
+  if (n.unitIndex == K(UnitName::CHAMELEON) || n.unitIndex == K(UnitName::PALADIN))
+    u->SetUnitGoldenOnClient(n.isGolden);
+}
+
+// ---- buffed tiles ----
+
+void NetworkedUnitManager::OnBuffedTilesUpdate(SyncListOp op, const TileBuff& o, const TileBuff& n) {
+  if (op == SyncListOp::Add || op == SyncListOp::Insert) {
+    if (UnitManager* m = LocalManager(n.playerIndex)) m->ClientSetBuffedTile(n.x, n.y, n.buffType);
+  } else if (op == SyncListOp::RemoveAt) {
+    if (UnitManager* m = LocalManager(o.playerIndex)) m->ClientRemoveBuffedTile(o.x, o.y, o.buffType);
+  }
+}
+
+void NetworkedUnitManager::ClientHandleBuffedTiles() {
+  if (!ClientOnly("ClientHandleBuffedTiles")) return;
+  for (UnitManager* m : managers_) {
+    if (!m) continue;
+    for (int x = 0; x < 5; ++x)
+      for (int y = 0; y < 3; ++y) m->board().RemoveBuffSlot(x, y);
+  }
+  tilesTween_.Kill();
+  tilesTween_ = platform::tween::TweenRunner::Current()
+                    .DelayedCall(kTileReplayDelay,
+                                 [this] {
+                                   for (const TileBuff& t : BuffedTiles)
+                                     if (UnitManager* m = LocalManager(t.playerIndex))
+                                       m->ClientSetBuffedTile(t.x, t.y, t.buffType);
+                                 })
+                    .SetUnscaled();
+}
+
+// ---- reconnection ----
+
+std::vector<ReconnectionDetailedUnitState> NetworkedUnitManager::GetDetailedUnitStates(int playerIndex) {
+  if (!ServerOnly("GetDetailedUnitStates")) return {};
+  UnitManager* m = managers_[playerIndex == 0 ? 0 : 1];
+  if (!m) return {};
+  std::vector<ReconnectionDetailedUnitState> states;
+  for (Unit* u : m->units()) states.push_back(m->GetDetailedUnitStateOnReconnection(*u));
+  return states;
+}
+
+void NetworkedUnitManager::SetBoardPositionsOnReconnection(UnitManager& m,
+                                                           const platform::net::SyncList<SyncUnit>& list) {
+  if (list.size() != 15) return;
+  // Every image list is noted before any unit object moves.
+  std::vector<std::vector<platform::engine::GameObject*>> images(15);
+  for (size_t k = 0; k < 15; ++k) {
+    for (Unit* u : m.units()) {
+      const GridSlot& slot = m.board().GetGridSlot(*u);
+      if (slot.x == list[k].x && slot.y == list[k].y) {
+        images[k] = u->BuffImages();
+        break;
+      }
+    }
+  }
+  for (size_t k = 0; k < 15; ++k)
+    m.board().SetUnitBoardPositionsOnReconnection(*m.units()[k], images[k], list[k].x, list[k].y);
+}
+
+void NetworkedUnitManager::SummonAndSyncUnitsOnReconnect(
+    int board, const std::vector<SyncUnit>& entries,
+    const std::vector<ReconnectionDetailedUnitState>& states) {
+  UnitManager* m = managers_[static_cast<size_t>(board)];
+  if (!m) return;
+  for (size_t t = 0; t < entries.size() && t < 15; ++t) {
+    const ReconnectionDetailedUnitState state = t < states.size() ? states[t] : ReconnectionDetailedUnitState{};
+    m->ValidateUnit(*m->units()[t], entries[t], state);
+  }
+}
+
+void NetworkedUnitManager::ReconnectionSetBoardState(const std::vector<ReconnectionDetailedUnitState>& own,
+                                                     const std::vector<ReconnectionDetailedUnitState>& other) {
+  if (!ClientOnly("ReconnectionSetBoardState")) return;
+  const auto& ownList = BoardList(localPlayerIndex_);
+  const auto& otherList = BoardList(1 - localPlayerIndex_);
+  if (managers_[0]) SetBoardPositionsOnReconnection(*managers_[0], ownList);
+  if (managers_[1]) SetBoardPositionsOnReconnection(*managers_[1], otherList);
+  ClientHandleBuffedTiles();
+  SummonAndSyncUnitsOnReconnect(0, ownList.ToVector(), own);
+  SummonAndSyncUnitsOnReconnect(1, otherList.ToVector(), other);
+}
+
+}  // namespace battle::units

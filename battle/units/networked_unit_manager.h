@@ -1,0 +1,138 @@
+// The boards' networked object: one per match, on the match server and on
+// every client. The server keeps one synchronised list of 15 SyncUnit
+// records per player (UserBoard for player 0, OpponentBoard for player 1,
+// indexed by tower index) and one list of buffed tiles of both boards, and
+// sends the board's remote calls. Each client replays every record change on
+// its own copies of the two boards through their unit managers, without
+// drawing or paying, and rebuilds both boards after a reconnection.
+//
+// Player indexes in the server's writers are server indexes. On a client the
+// boards are in local numbering (board 0 is the local player's own); the
+// local player index maps one to the other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "battle/units/battle_services.h"
+#include "battle/units/sync_records.h"
+#include "core/event.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/sync_list.h"
+#include "platform/tween/tween.h"
+
+namespace battle::units {
+
+class Unit;
+class UnitManager;
+
+class NetworkedUnitManager : public platform::net::NetworkBehaviour, public UnitNetwork {
+ public:
+  NetworkedUnitManager();
+  ~NetworkedUnitManager() override;
+
+  // The two unit managers of this process: by server player index on the
+  // server, by local board index on a client (the same on a host). Set before
+  // the object is spawned or shown; they must outlive it.
+  void SetUnitManagers(UnitManager* board0, UnitManager* board1);
+  // The local player's server index (a client's own board is that player's).
+  void SetLocalPlayerIndex(int index) { localPlayerIndex_ = index == 1 ? 1 : 0; }
+  int localPlayerIndex() const { return localPlayerIndex_; }
+  // The local board index of a server player index (client only; 0 elsewhere).
+  int GetLocalUnitManagerIndex(int playerIndex) const;
+
+  platform::net::SyncList<SyncUnit> UserBoard;
+  platform::net::SyncList<SyncUnit> OpponentBoard;
+  platform::net::SyncList<TileBuff> BuffedTiles;
+
+  // The list of a server player index: 0 the user's, any other the opponent's.
+  const platform::net::SyncList<SyncUnit>& BoardList(int playerIndex) const;
+
+  // ---- server writers (each refuses, with a warning, where no server runs) ----
+  void SetNewUnitOnBoard(int playerIndex, int x, int y, int unitIndex, int mergeLevel,
+                         core::UnitAction action, bool isFrozen, bool isSleeping,
+                         bool isBabaYagaStunned, bool isSleptByBoss) override;
+  void RemoveUnitFromBoard(int playerIndex, int x, int y, bool isChefRemoved) override;
+  void RemoveUnitFromBoard(int playerIndex, int towerIndex, bool isChefRemoved);
+  void UpdateUnitMergeLevel(int playerIndex, int towerIndex, int newMergeLevel,
+                            bool isMentored) override;
+  void SetUnitFrozen(int playerIndex, int towerIndex, bool isFrozen) override;
+  void UpdateUnitSyncData(int playerIndex, int towerIndex, bool isFrozen,
+                          bool isBabaYagaStunned) override;
+  void SetUnitHacked(int playerIndex, int towerIndex, float partialHackValue, bool isCursed,
+                     float hackHitChance) override;
+  void SetUnitUnhacked(int playerIndex, int towerIndex) override;
+  void SetPeacemakerShield(int playerIndex, int towerIndex, bool active) override;
+  void SetJokerBuff(int playerIndex, int towerIndex, bool active) override;
+  void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) override;
+  void SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) override;
+  void SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) override;
+  void SetUnitSleptByBoss(int playerIndex, int towerIndex, bool isSleptByBoss) override;
+  // Exchanges the two records' places, marks the switch hero asleep and tells
+  // the clients to run the switch on their copies.
+  void SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) override;
+  void RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) override;
+  void RpcMergeFailEffect(int playerIndex, int towerIndex, bool active) override;
+  void RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) override;
+  void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) override;
+  void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) override;
+  void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) override;
+  // Withdraws the first record of that player, slot and type.
+  void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) override;
+
+  // ---- reconnection ----
+  // Server: the detailed state of each of the 15 unit objects of a player's board.
+  std::vector<ReconnectionDetailedUnitState> GetDetailedUnitStates(int playerIndex);
+  // Client: puts every unit object on the slot its record names, re-lays the
+  // buffed tiles, then checks each unit against its record: a matching kind
+  // and level takes the detailed state, anything else is destroyed and
+  // rebuilt. `own` and `other` are the states of the local player's board and
+  // of the other board (15 each, or empty for none).
+  void ReconnectionSetBoardState(const std::vector<ReconnectionDetailedUnitState>& own,
+                                 const std::vector<ReconnectionDetailedUnitState>& other);
+  // Client: clears the slot buffs of both boards and lays every listed tile
+  // again 0.1 s later (unscaled).
+  void ClientHandleBuffedTiles();
+
+  // Client-side effects the presentation shows (local board index, tower).
+  core::Event<int, int, bool> SummonDestroyIndicator, MergeFailIndicator, RankBoostIndicator;
+  core::Event<int, int, int, bool> ManaValueOnUnit;
+
+ protected:
+  void OnStartServer() override;
+  void OnStartClient() override;
+  void OnStopClient() override;
+
+ private:
+  platform::net::SyncList<SyncUnit>& List(int playerIndex);
+  // Server-side record write guard; -1 when the list has no such entry.
+  int FindEntry(int playerIndex, int x, int y) const;
+  bool ValidTower(int towerIndex) const { return towerIndex >= 0 && towerIndex < 15; }
+  bool Rewrite(const char* what, int playerIndex, int towerIndex,
+               const std::function<void(SyncUnit&)>& change);
+  UnitManager* LocalManager(int playerIndex) const;
+
+  // Client replay.
+  void OnBoardChange(int playerIndex, platform::net::SyncListOp op, size_t index,
+                     const SyncUnit& oldUnit, const SyncUnit& newUnit);
+  void UpdateUnit(int playerIndex, int towerIndex, const SyncUnit& oldUnit, const SyncUnit& newUnit);
+  void HandleUnitChanged(int playerIndex, const SyncUnit& oldUnit, const SyncUnit& newUnit);
+  void ProcessUnitChangeAction(int boardIndex, const SyncUnit& newUnit, bool isOnlyMergeLevelChange);
+  void OnBuffedTilesUpdate(platform::net::SyncListOp op, const TileBuff& oldTile, const TileBuff& newTile);
+  void SetBoardPositionsOnReconnection(UnitManager& manager, const platform::net::SyncList<SyncUnit>& list);
+  void SummonAndSyncUnitsOnReconnect(int boardIndex, const std::vector<SyncUnit>& entries,
+                                     const std::vector<ReconnectionDetailedUnitState>& states);
+
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcDoSwitchAction;
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t, bool> RpcIndicator;
+  platform::net::Rpc<uint8_t, uint8_t> RpcRankedOfficerAttack;
+  platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcSpawnManaEffectOnUnit;
+
+  std::array<UnitManager*, 2> managers_{};
+  int localPlayerIndex_ = 0;
+  platform::tween::Tween tilesTween_;
+};
+
+}  // namespace battle::units
