@@ -1,0 +1,362 @@
+// BotManager: the computer opponent. A rule-based player of one board that
+// runs where the match is decided. It starts at the first wave, ticks on a
+// timed routine whose pace is the same at every difficulty, reads both decks
+// once, chooses a deck routine each tick (the general move when the deck has
+// none of its own) and acts only through the match's bot operations, at most
+// one board action per tick. Its own random choices come from the engine's
+// general random source, never from the match's seeded streams.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/bot/bot_match_port.h"
+#include "core/enums.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
+
+namespace battle::bot {
+
+using units::Unit;
+
+// The deck flags: one per unit kind the bot's rules care about, plus the
+// awakened forms (card level above 2).
+struct DeckFlags {
+  bool isCobraInDeck = false, isIceInDeck = false, isGnomiesInDeck = false, isManapoolInDeck = false,
+       isVoodooWitchInDeck = false, isRageInDeck = false, isPomPomInDeck = false, isHearthBreakerInDeck = false,
+       isCyclopsInDeck = false, isScaryCrowInDeck = false, isMentorInDeck = false, isAwakenedMentorInDeck = false,
+       isCyborcInDeck = false, isClockInDeck = false, isNinjaInDeck = false, isGenieInDeck = false,
+       isChefInDeck = false, isMantisInDeck = false, isCactivistInDeck = false, isRangerInDeck = false,
+       isPaladinInDeck = false, isDracoolaInDeck = false, isManaMamaInDeck = false, isPlagueDentistDeck = false,
+       isNurseInDeck = false, isGrimRapperInDeck = false, isManiacInDeck = false, isPuppeteerInDeck = false,
+       isChameleonInDeck = false, isJokerInDeck = false, isRocketeerInDeck = false, isBoxerInDeck = false,
+       isSevendwarfesInDeck = false, isAwakenedSevenDwarfesInDeck = false, isBlizzardInDeck = false,
+       isAwakenedBlizzardInDeck = false, isPoseidonInDeck = false, isGraveDiggerInDeck = false,
+       isBlackWidowInDeck = false, isSeerInDeck = false, isCowGirlInDeck = false, isBabayagaInDeck = false,
+       isSwitcherooInDeck = false, isPirateInDeck = false, isTransformerInDeck = false,
+       isBonebreakerInDeck = false, isPeaceMakerInDeck = false, isBlackjackInDeck = false,
+       isRankedOfficerInDeck = false, isNukeDukeInDeck = false;
+
+  // Sets the flag of one card (nothing for a kind without a flag).
+  void Learn(int kind, int rankLevel);
+};
+
+// The deck routines a tick can run.
+enum class DeckRoutine {
+  GeneralBotMove,
+  DecideVeryBeginnerNextMove,
+  DecidePeaceMakerSevenDwarfesMove,
+  DecideSevenDwarfesMove,
+  DecidePeaceMakerCyborcMove,
+  DecideSwitcherooCyborcMoves,
+  DecideCyborcMoves,
+  DecideRageMove,
+  DecideGnomiesMove,
+  DecideSeerMove,
+  DecidePaladinMove,
+  DecidePeaceMakerSwitcherooMove,
+  DecideLowArenaPeacemakerJokerMove,
+  DecideChefMove,
+  DecideNinjaCoopMove,
+  DecideBlackJackMove,
+  DecideUberSevenDwarfesMove,
+  DecideAwakenedUberSevenMentorMoves,
+  DecideAwakenedUberSevenDwarfesMove,
+  DecideAwakenedUberMentorCyborcMoves,
+  DecideUberCyborcMoves,
+  DecideUberRageMove,
+  DecideUberGnomiesMove,
+  DecideUberSeerMove,
+  DecideAwakenedUberMentorPaladinMove,
+  DecideUberPaladinMove,
+  DecideUberDisruptersMove,
+  DecideUberBabayagaMove,
+  DecideAwakenedUberBlizzardMove,
+};
+const char* DeckRoutineName(DeckRoutine routine);
+
+// The deck routine of the general difficulty for these flags, the first
+// player's trophies and the match kind; and of the uber difficulty.
+DeckRoutine GeneralDispatch(const DeckFlags& flags, int firstPlayerTrophy, bool isCoop);
+DeckRoutine UberDispatch(const DeckFlags& flags);
+
+// The abstract base of the bot's strategy objects.
+class BotStrategy {
+ public:
+  virtual ~BotStrategy() = default;
+  // True when it asked for a move.
+  virtual bool ApplyStrategy() = 0;
+};
+
+class BotManager : public platform::engine::Behaviour {
+ public:
+  static inline int botUserIndex = 1;
+  static inline int opponentUserIndex = 0;
+  static constexpr int FULL_BOARD = 15;
+
+  BotManager();
+
+  // The match the bot plays; must be set before the start.
+  void SetMatch(BotMatchPort* match) { match_ = match; }
+  BotMatchPort* match() const { return match_; }
+
+  // ---- called by the match ----
+  // Starts the bot once per match; later calls do nothing.
+  void StartBotGameplay(bool clientBotTest);
+  // Stops the decision routine for `duration` seconds; the clock goes on.
+  void PauseBotLogic(float duration);
+  // The next playing tick makes no move.
+  void BotUnitTargeted() { _botUnitTargeted = true; }
+
+  // ---- driver ----
+  void StartBotLogic();
+  void TutorialRoutine();
+  void VeryBeginnerDifficultyRoutine();
+  void GeneralDifficultyRoutine();
+  void UberDifficultyRoutine();
+  bool RoutineGeneralAction();
+  bool CheckFirstFourUnitsSummon() const { return summonAmountForFirstFourUnits < 3; }
+  float GetFirstFourUnitsSummonActionTime();
+  float GetRandomActionTime();
+  void SetFirstFourUnitsSummonActionTime();
+  void TimeCounter();
+  void PauseBotSummonLogic(float duration);
+  void ResumeBotSummonLogic() { canSummon = true; }
+  void CalculateGameValues();
+  bool OpponentHasClockInDeck() const;
+  void LearnDeckBuild();
+
+  // ---- dispatch ----
+  // Runs the routine; the deck-specific ones play the general move until
+  // their own rules exist.
+  bool RunDeckRoutine(DeckRoutine routine);
+  bool GeneralBotMove();
+
+  // ---- board analysis: counts and sums ----
+  int FindUnitCountForUnit(int kind) const;
+  int FindUnitCountForUnit(int kind, int level) const;
+  int FindUnitCountWithMoreThanGiven(int kind, int level) const { return FindUnitCountForUnit(kind, level); }
+  int FindUnitCountWithRank(int kind, int level) const;
+  int FindMergeRankForUnit(int kind) const;
+  int FindSpecificUnitMergeLevelCount(int kind) const { return FindMergeRankForUnit(kind); }
+  int FindHighestRankOfUnit(int kind) const;
+  int FindUpgradeCountForUnit(int kind) const;
+  int GetColumnSpecificUnitCount(const Unit& unit, int kind) const;
+  int GetRowSpecificUnitCount(const Unit& unit, int kind) const;
+  void GetUnitPairs();
+  float GetUnitDPS(const Unit& unit) const;
+  bool IsUnitTypeDamage(const Unit& unit) const;
+
+  // ---- board analysis: single units ----
+  Unit* FindSpecificUnitWithMergeLevel(int kind, int level, bool debuffed) const;
+  Unit* FindSpecificUnitWithAnyLevel(int kind, const std::vector<Unit*>& list) const;
+  std::vector<Unit*> FindSpecificUnitsWithMergeLevel(int kind, int level, const std::vector<Unit*>& list) const;
+  Unit* FindUnitExceptGiven(int excludedKind, const Unit& u, const std::vector<Unit*>& list) const;
+  Unit* FindTransformableUnit(const Unit& u) const;
+  Unit* FindNurseUnbuffedUnit(int level, int kind) const;
+  Unit* FindAnyUnitWithAttackType(int level);
+  bool CheckIfCloseNeighboursHaveSpecificUnit(const Unit& unit, int kind) const;
+  void FindHighestAttackUnit();
+  void FindHighestAttackUnitWithMergeLevel(int level, bool nurse);
+  void FindLowestAttackUnit();
+  void FindLowestAttackUnitWithMergeLevel(int level);
+
+  // ---- board analysis: pair finders ----
+  bool FindMergeableGiven(int kind, int maxLevel);
+  bool FindMergeableGivenDebuffed(int kind, int maxLevel);
+  bool FindMergeableGivenLowest(int kind);
+  bool FindMergeableExceptNeighbourGiven(int kind, int neighbourKind);
+  bool FindMergeableUnitsWithGivenRank(const std::vector<Unit*>& list, int kind, int level);
+  bool FindMergeablesWithGivenRank(const std::vector<Unit*>& list, int level);
+  bool FindMergeableWithGivenRankExceptGiven(int kind, int level);
+  bool FindMergeablesExceptGiven(int kind);
+  bool FindMergeablesExceptGivenList(const std::vector<int>& kinds);
+  bool GetRandomMergeables();
+  bool GetLowestAttackMergeables();
+  bool FindMentorForMergeRandom();
+  bool FindMentorMergeablesForHighestDPSUnit();
+  bool FindNurseMergeablesForHighestDPSUnit();
+
+  // ---- board analysis: conditions ----
+  bool CheckBotEnemyCompletionPercentage(float limit) const;
+  bool CheckOpponentEnemyCompletionPercentage(float limit) const;
+  bool CheckBotEnemyCompletion() const;
+  bool CheckIfBotHasXLessMergeCount(int difference) const;
+  bool CheckBotHasEqualMergeCount() const;
+  bool CheckUnitOnBotBoard(int kind) const;
+  bool CheckUnitOnOpponentBoard(int kind) const;
+  bool CheckIfClockMergeNeeded() const;
+  bool CheckIfHasEnoughManaToXSummon() const;
+  bool isInFirstWave() const { return timeSinceGameStart < 140; }
+  // The ToxicSwamp arena with fewer than 15 units: some finders find nothing.
+  bool ToxicSwampRule() const;
+
+  // The only board action of the analysis: merges the staged pair.
+  bool TryUnitMerge();
+
+  // ---- merge tactics ----
+  bool TryUnitToUnitMerge(int draggedKind, int targetKind);
+  bool TryUnitToUnitMergeExceptGiven(int draggedKind, int excludedKind);
+  bool TryUnitToUnitMergeWithMergeLevelRule(int draggedKind, int targetKind, int levelBound, bool debuffed);
+  bool TryTransformerMergeExceptGiven(int excludedKind);
+  bool TryTransformerMergeTransformables();
+  bool ChameleonForMergeRandomExcept(const std::vector<int>& kinds);
+  bool TryNurseBuffUnit(int kind);
+  bool TryMergeGivenHackedUnit(int kind);
+  bool TryMergeHackedUnit();
+  bool TryNurseMerge();
+  bool TrySupportMerge(bool jokerOverride, bool chameleonOverride);
+  bool TryMergeExcessiveSupporters(bool includeJoker, bool includeChameleon);
+  bool TryMergeOnlyRankOne();
+  bool TryClockMerge();
+  bool NoDamageUnitStartMerge();
+  bool PomPomStrategyWithoutSwitch();
+  bool TrySideKickAction();
+
+  // ---- power-ups ----
+  bool TryUpgradeSpecificUnit(int kind);
+  bool TryUpgradeSpecificUnitTillRank(int kind, int levelBound);
+  bool UpgradeIfMoreThanRankTwo();
+  bool TryUpgradeHighestAttack();
+  bool TryUpgradeClumpedUnitWithValue(int countBound);
+  bool TryUpgradeSideAttackers();
+  bool UpgradeLogicForRegularUnit(int mergeLevelSum, int powerUpLevel, int kind);
+  bool ForceSummonTillUnitCount(int unitCount);
+
+  // ---- per-deck calculations ----
+  bool DraculaCalculations();
+  bool NinjaCalculations();
+  bool PoseidonCalculations();
+  bool NukeDukeCalculations();
+  bool RankedOfficerCalculations();
+  bool HearthBreakerCalculations();
+  bool UberHearthBreakerCalculations();
+  bool UberVoodooWitchCalculations();
+  bool BabayagaCalculations();
+  bool BlizzardCalculations();
+  bool RocketeerCalculations();
+  bool PuppeteerCalculations();
+  bool SeerAsSideKickCalculations();
+  bool SumoCounter();
+
+  // ---- hero spell and emotes ----
+  bool UseHeroSpell();
+  void SendEmote(int emojiIndex, bool bypassCooldown);
+  void SendRandomEmoteWithType(core::EmoteType type, bool bypassCooldown);
+  void SendGameStartEmote();
+  void SendHeroSpellUsedEmote();
+  void SendOpponentLostLifeEmote();
+  void SendOffensiveUnitUsedEmote();
+  void SendMyEnemyCountEmote();
+  void SendOpponentEnemyCountEmote();
+  void SendPatternFoundEmote();
+  void SetNukeDukeBombAvailable() { isNukeDukeBombAvailable = true; }
+  void SetIsJustFoundSevenDwarfes() { isSevenDwarfesJustFound = false; }
+
+  // ---- start and tutorial ----
+  bool isBotStarted = false;
+  bool IsTutorialGameplay = false;
+  bool isBotReadyToSummon = false;
+  int BotFirstFourSummonCount = 0;
+  std::array<int, 6> BotTutorialUnitSummonIndexes{0, 1, 3, 0, 2, 1};
+
+  // ---- timing and control ----
+  std::string invokeLogicName;
+  int summonAmountForFirstFourUnits = 0;
+  bool _isRandomFirstFourSummon = false;
+  bool isBotPausedAfterBossSpell = false;
+  bool canSummon = true;
+  bool _botUnitTargeted = false;
+  float timeSinceGameStart = 0;
+  int emoteTimer = 0;
+  bool isEmoteInCooldown = true;
+  bool isCoop = false;
+
+  // ---- game values ----
+  int MyEnemyCount = 0, OpponentEnemyCount = 0;
+  // The boards' own lists, taken again at every tick.
+  const std::vector<Unit*>* activeUnitList = nullptr;
+  const std::vector<Unit*>* opponentActiveUnitList = nullptr;
+  float totalUnitDPS = 0;
+  int currentDamageUnitCount = 0, currentDamageSupportCount = 0;
+  int currentBossIndex = 0;
+  // Kind to count, in the order first met (board slot order).
+  std::vector<std::pair<int, int>> unitPairs;
+  Unit* HighestAttackUnit = nullptr;
+
+  // ---- deck knowledge ----
+  DeckFlags deck;
+  int selectedHero = 0;
+  bool opponentHasClock = false;
+
+  // ---- flags set by the match ----
+  bool bossSpellUsed = false, isBossKilled = false, isBossJustKilled = false, isMobsPassedHalfway = false,
+       isOpponentMobsPassedThreeQuarter = false, isMyMobsPassedThreeQuarter = false,
+       isEnemySevenDwarfBuffed = false;
+
+  // ---- deck-routine memory ----
+  bool isSevenDwarfesJustFound = false, isSevenDwarfsRearreanged = true, isReadyToChangeLogic = false,
+       _rageForceSummon = false, isCyborcFoundEmoteSent = false;
+  float lastSevenDwarfEnemyPos = 0;
+  int arcangelUsageCount = 0;
+
+  // ---- emotes ----
+  bool isEmoteSendingBot = false, isEnemyCountEmoteSent = false, isOpponentEnemyCountEmoteSent = false,
+       isPatternFoundEmoteSent = false;
+  std::vector<int> HappyEmotes{7, 8, 4, 6, 9, 22}, SadEmotes{17, 19, 21}, AngryEmotes{3, 10, 14, 2, 21},
+      HypedEmotes{2, 5, 12}, SurprisedEmotes{4, 20, 13}, TilterEmotes{8, 11, 18, 16, 15, 22};
+
+  // ---- strategies (created by their own rules; none until then) ----
+  std::unique_ptr<BotStrategy> _debuffCounterStrategy, _clockCounterStrategy, _jokerStrategy, _chameleonStrategy,
+      _pomPomDemonStrategy, _blackWidowStrategy;
+  int clockDebuffThreshold = 3;
+
+  // ---- tactics' working state ----
+  std::vector<Unit*> MergeUnitList;
+  Unit* HighestAttackUnitWithMergeLevel = nullptr;
+  Unit* LowestAttackUnitWithMergeLevel = nullptr;
+  Unit* LowestAttackUnit = nullptr;
+  int clockDodgeMergeCount = 0;
+  // Kind-and-level key to unit, in insertion order.
+  std::vector<std::pair<int, Unit*>> mergePariDictionary;
+  bool isNukeDukeBombAvailable = true;
+
+  // ---- fixed kind lists ----
+  std::vector<int> unupgradeableUnitIndexes, upgradeableSideAttackerUnitIndexes;
+  std::array<int, 20> TransformableUnitIndexes{};
+
+  // The routine the last playing tick ran (for diagnostics and tests).
+  std::optional<DeckRoutine> lastRoutine;
+
+ private:
+  const std::vector<Unit*>& Units() const;
+  units::Board& BotBoard() const { return match_->BoardOf(botUserIndex); }
+  units::Board& OpponentBoard() const { return match_->BoardOf(opponentUserIndex); }
+  bool Debuffed(const Unit& u) const { return match_->HasChameleonBuff(u); }
+  static bool Hacked(const Unit& u) { return u.IsHacked && !u.isJustTargeted; }
+  static bool Mergeable(const Unit& a, const Unit& b) {
+    return &a != &b && a.Index() == b.Index() && a.MergeLevel() == b.MergeLevel() && a.MergeLevel() <= 5;
+  }
+  void Stage(Unit& dragged, Unit& target) {
+    MergeUnitList.push_back(&dragged);
+    MergeUnitList.push_back(&target);
+  }
+  // The first mergeable pair (earlier unit dragged) whose kind passes `accept`.
+  template <class Accept>
+  bool StageFirstPair(Accept accept);
+  bool MergeStep(bool staged) { return staged && TryUnitMerge(); }
+  int DeckSlotOfKind(int kind) const;
+  int RandomInt(int minInclusive, int maxExclusive);
+  float RandomFloat(float minInclusive, float maxInclusive);
+  void ScheduleTick(float delay);
+  bool HeroCast();
+
+  BotMatchPort* match_ = nullptr;
+  platform::tween::Tween startEmoteTimer_;
+};
+
+}  // namespace battle::bot

@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/bot/bot_manager.h"
+#include "tests/support/bot/fake_bot_match.h"
+
+namespace battle::bot {
+namespace {
+
+using core::UnitName;
+using testing::AddBot;
+using testing::FakeBotMatch;
+using testing::RecordedMerge;
+
+int K(UnitName n) { return static_cast<int>(n); }
+
+class BotDriverTest : public ::testing::Test {
+ protected:
+  BotDriverTest() { bot = AddBot(match); }
+  // Steps in 10 ms frames and records when counted ticks happen.
+  std::vector<double> CountedTickTimes(double seconds) {
+    std::vector<double> times;
+    int last = bot->summonAmountForFirstFourUnits;
+    for (double t = 0; t < seconds; t += 0.01) {
+      match.runtime.Step(0.01f);
+      elapsed += 0.01;
+      if (bot->summonAmountForFirstFourUnits != last) {
+        times.push_back(elapsed);
+        last = bot->summonAmountForFirstFourUnits;
+      }
+    }
+    return times;
+  }
+  FakeBotMatch match;
+  BotManager* bot = nullptr;
+  double elapsed = 0;
+};
+
+TEST_F(BotDriverTest, EarlyTicksAreFastAndCountOnlyWhileThePlayIsOn) {
+  match.playing = false;
+  bot->StartBotGameplay(false);
+  bot->_isRandomFirstFourSummon = false;
+  EXPECT_TRUE(CountedTickTimes(3).empty());  // polls without counting
+  EXPECT_EQ(bot->summonAmountForFirstFourUnits, 0);
+  match.playing = true;
+  auto ticks = CountedTickTimes(8);
+  ASSERT_GE(ticks.size(), 6u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.15, 0.015) << i;
+  for (size_t i = 4; i < ticks.size(); ++i) {
+    EXPECT_GE(ticks[i] - ticks[i - 1], 1.25 - 0.015) << i;
+    EXPECT_LE(ticks[i] - ticks[i - 1], 2.0 + 0.015) << i;
+  }
+}
+
+TEST_F(BotDriverTest, ASecondStartDoesNothing) {
+  bot->StartBotGameplay(false);
+  const int ticks = bot->summonAmountForFirstFourUnits;
+  bot->StartBotGameplay(false);
+  EXPECT_EQ(bot->summonAmountForFirstFourUnits, ticks);
+}
+
+TEST_F(BotDriverTest, DifficultyPicksTheRoutine) {
+  struct Case {
+    core::BotDifficulty level;
+    const char* routine;
+  } cases[] = {
+      {core::BotDifficulty::Uber, "UberDifficultyRoutine"},
+      {core::BotDifficulty::VeryBeginner, "VeryBeginnerDifficultyRoutine"},
+      {core::BotDifficulty::Easy, "GeneralDifficultyRoutine"},
+      {core::BotDifficulty::Beginner, "GeneralDifficultyRoutine"},
+      {core::BotDifficulty::Normal, "GeneralDifficultyRoutine"},
+      {core::BotDifficulty::Hard, "GeneralDifficultyRoutine"},
+      {core::BotDifficulty::Regular, "GeneralDifficultyRoutine"},
+      {core::BotDifficulty::Veteran, "GeneralDifficultyRoutine"},
+      {core::BotDifficulty::HardBeginner, "GeneralDifficultyRoutine"},
+  };
+  for (const auto& c : cases) {
+    FakeBotMatch m;
+    m.difficulty = c.level;
+    BotManager* b = AddBot(m);
+    b->StartBotGameplay(false);
+    EXPECT_EQ(b->invokeLogicName, c.routine);
+    EXPECT_EQ(b->summonAmountForFirstFourUnits, 1);
+  }
+}
+
+TEST_F(BotDriverTest, PauseHoldsTicksButNotTheClockAndNeverDoublesTheChain) {
+  bot->StartBotGameplay(false);
+  CountedTickTimes(10);
+  const float clock = bot->timeSinceGameStart;
+  const int before = bot->summonAmountForFirstFourUnits;
+  bot->PauseBotLogic(1);
+  CountedTickTimes(0.5);
+  bot->PauseBotLogic(1);  // moves the one pending resume
+  EXPECT_TRUE(CountedTickTimes(0.95).empty());
+  auto resumed = CountedTickTimes(0.1);
+  ASSERT_EQ(resumed.size(), 1u);  // the first tick runs at the resume
+  EXPECT_EQ(bot->summonAmountForFirstFourUnits, before + 1);
+  EXPECT_NEAR(bot->timeSinceGameStart - clock, 2, 1);
+  // One decision chain: at most one tick per 1.25 s.
+  auto later = CountedTickTimes(20);
+  EXPECT_LE(later.size(), 17u);
+  EXPECT_GE(later.size(), 9u);
+}
+
+TEST_F(BotDriverTest, APassBeforeAPauseSkipsTheFirstTickAfterTheResume) {
+  match.enemies = {0, 0};
+  bot->StartBotGameplay(false);
+  CountedTickTimes(10);
+  bot->BotUnitTargeted();
+  bot->PauseBotLogic(1);
+  const int actions = match.BoardActions() + match.summonsRefused;
+  auto ticks = CountedTickTimes(1.05);
+  ASSERT_EQ(ticks.size(), 1u);
+  EXPECT_EQ(match.BoardActions() + match.summonsRefused, actions);
+  EXPECT_FALSE(bot->_botUnitTargeted);
+}
+
+TEST_F(BotDriverTest, EmoteCooldownEndsOnTheEleventhClockStep) {
+  bot->StartBotGameplay(false);
+  bot->isEmoteSendingBot = true;
+  CountedTickTimes(0.5);
+  EXPECT_TRUE(bot->isEmoteInCooldown);
+  CountedTickTimes(9.0);   // clock steps at 0, 1, ..., 9
+  EXPECT_TRUE(bot->isEmoteInCooldown);
+  CountedTickTimes(1.0);   // the step at 10 s is the eleventh
+  EXPECT_FALSE(bot->isEmoteInCooldown);
+  bot->SendEmote(5, false);
+  EXPECT_EQ(match.emojis.back(), 5);
+  bot->SendEmote(6, false);
+  EXPECT_EQ(match.emojis.back(), 5);  // in cooldown
+  CountedTickTimes(10.0);
+  EXPECT_TRUE(bot->isEmoteInCooldown);
+  CountedTickTimes(1.0);
+  EXPECT_FALSE(bot->isEmoteInCooldown);
+}
+
+TEST_F(BotDriverTest, TutorialBotMakesSixScriptedSummonsOnceReady) {
+  bot->IsTutorialGameplay = true;
+  bot->StartBotGameplay(false);
+  EXPECT_EQ(bot->invokeLogicName, "TutorialRoutine");
+  CountedTickTimes(3);
+  EXPECT_TRUE(match.tutoSummons.empty());
+  bot->isBotReadyToSummon = true;
+  CountedTickTimes(0.81);
+  EXPECT_EQ(match.tutoSummons.size(), 1u);
+  CountedTickTimes(8);
+  EXPECT_EQ(match.tutoSummons, (std::vector<int>{0, 1, 3, 0, 2, 1}));
+  EXPECT_FALSE(bot->isBotReadyToSummon);
+}
+
+TEST_F(BotDriverTest, OpponentClockAndDeckFlagsAreReadAtStart) {
+  match.SetDeck(0, {K(UnitName::CLOCK), 1, 2, 3, 4});
+  match.SetDeck(1, {K(UnitName::MENTOR), K(UnitName::SEVEN_DWARVES), K(UnitName::BLIZZARD), 1, 3}, 1, 4);
+  match.decks[1][0].rankLevel = 3;
+  match.decks[1][1].rankLevel = 2;
+  bot->StartBotGameplay(false);
+  EXPECT_TRUE(bot->opponentHasClock);
+  EXPECT_TRUE(bot->deck.isMentorInDeck);
+  EXPECT_TRUE(bot->deck.isAwakenedMentorInDeck);
+  EXPECT_TRUE(bot->deck.isSevendwarfesInDeck);
+  EXPECT_FALSE(bot->deck.isAwakenedSevenDwarfesInDeck);
+  EXPECT_EQ(bot->selectedHero, 4);
+}
+
+DeckFlags Flags(std::initializer_list<UnitName> kinds, int rank = 1) {
+  DeckFlags f;
+  for (UnitName k : kinds) f.Learn(K(k), rank);
+  return f;
+}
+
+TEST(BotDispatch, GeneralAndUberOrders) {
+  using R = DeckRoutine;
+  struct Case {
+    const char* what;
+    DeckFlags flags;
+    int trophy;
+    bool coop;
+    R general, uber;
+  } cases[] = {
+      {"plain deck", Flags({UnitName::ARCHER}), 1000, false, R::GeneralBotMove, R::GeneralBotMove},
+      {"dwarves before cyborc", Flags({UnitName::SEVEN_DWARVES, UnitName::CYBORC}), 1000, false,
+       R::DecideSevenDwarfesMove, R::DecideUberSevenDwarfesMove},
+      {"dwarves and peacemaker", Flags({UnitName::SEVEN_DWARVES, UnitName::PEACEMAKER}), 1000, false,
+       R::DecidePeaceMakerSevenDwarfesMove, R::DecideUberSevenDwarfesMove},
+      {"awakened dwarves with awakened mentor", Flags({UnitName::SEVEN_DWARVES, UnitName::MENTOR}, 3), 1000, false,
+       R::DecideSevenDwarfesMove, R::DecideAwakenedUberSevenMentorMoves},
+      {"awakened dwarves", Flags({UnitName::SEVEN_DWARVES}, 3), 1000, false, R::DecideSevenDwarfesMove,
+       R::DecideAwakenedUberSevenDwarfesMove},
+      {"cyborc", Flags({UnitName::CYBORC}), 1000, false, R::DecideCyborcMoves, R::DecideUberCyborcMoves},
+      {"cyborc switchero", Flags({UnitName::CYBORC, UnitName::SWITCHERO}), 1000, false,
+       R::DecideSwitcherooCyborcMoves, R::DecideSwitcherooCyborcMoves},
+      {"cyborc peacemaker", Flags({UnitName::CYBORC, UnitName::PEACEMAKER}), 1000, false,
+       R::DecidePeaceMakerCyborcMove, R::DecideUberCyborcMoves},
+      {"cyborc awakened mentor", Flags({UnitName::CYBORC, UnitName::MENTOR}, 3), 1000, false, R::DecideCyborcMoves,
+       R::DecideAwakenedUberMentorCyborcMoves},
+      {"rage", Flags({UnitName::RAGE, UnitName::PLAGUEDENTIST}), 1000, false, R::DecideRageMove, R::DecideUberRageMove},
+      {"gnomies without switchero", Flags({UnitName::GNOMIES}), 1000, false, R::GeneralBotMove,
+       R::DecideUberGnomiesMove},
+      {"gnomies with switchero", Flags({UnitName::GNOMIES, UnitName::SWITCHERO}), 1000, false, R::DecideGnomiesMove,
+       R::DecideUberGnomiesMove},
+      {"seer", Flags({UnitName::SEER}), 1000, false, R::DecideSeerMove, R::DecideUberSeerMove},
+      {"paladin before heartbreaker", Flags({UnitName::PALADIN, UnitName::HEARTBREAKER}), 1000, false,
+       R::DecidePaladinMove, R::DecideUberPaladinMove},
+      {"paladin awakened mentor", Flags({UnitName::PALADIN, UnitName::MENTOR}, 3), 1000, false, R::DecidePaladinMove,
+       R::DecideAwakenedUberMentorPaladinMove},
+      {"peacemaker switchero", Flags({UnitName::PEACEMAKER, UnitName::SWITCHERO}), 1000, false,
+       R::DecidePeaceMakerSwitcherooMove, R::GeneralBotMove},
+      {"peacemaker joker", Flags({UnitName::PEACEMAKER, UnitName::JOKER}), 1000, false,
+       R::DecideLowArenaPeacemakerJokerMove, R::GeneralBotMove},
+      {"chef at 2199", Flags({UnitName::CHEF}), 2199, false, R::DecideChefMove, R::GeneralBotMove},
+      {"chef at 2200 goes on down", Flags({UnitName::CHEF, UnitName::BLACKJACK}), 2200, false,
+       R::DecideBlackJackMove, R::GeneralBotMove},
+      {"ninja in co-op", Flags({UnitName::NINJA}), 1000, true, R::DecideNinjaCoopMove, R::GeneralBotMove},
+      {"ninja in pvp falls through", Flags({UnitName::NINJA}), 1000, false, R::GeneralBotMove, R::GeneralBotMove},
+      {"heartbreaker", Flags({UnitName::HEARTBREAKER}), 1000, false, R::GeneralBotMove, R::DecideUberDisruptersMove},
+      {"babayaga", Flags({UnitName::BABAYAGA}), 1000, false, R::GeneralBotMove, R::DecideUberBabayagaMove},
+      {"blizzard level 2", Flags({UnitName::BLIZZARD}, 2), 1000, false, R::GeneralBotMove, R::GeneralBotMove},
+      {"blizzard awakened", Flags({UnitName::BLIZZARD}, 3), 1000, false, R::GeneralBotMove,
+       R::DecideAwakenedUberBlizzardMove},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DeckRoutineName(GeneralDispatch(c.flags, c.trophy, c.coop)), std::string(DeckRoutineName(c.general)));
+    EXPECT_EQ(DeckRoutineName(UberDispatch(c.flags)), std::string(DeckRoutineName(c.uber)));
+  }
+}
+
+// Board fixtures for the analysis and tactics; the bot plays player 1.
+class BotBoardTest : public ::testing::Test {
+ protected:
+  BotBoardTest() {
+    bot = AddBot(match);
+    match.playing = false;
+    bot->StartBotGameplay(false);
+    match.playing = true;  // the tests call the tactics directly; no stepping
+  }
+  units::Unit& P(int x, int y, UnitName kind, int level = 1, float dps = 10,
+                 core::UnitType type = core::UnitType::Damage) {
+    return match.Place(1, x, y, K(kind), level, dps, type);
+  }
+  void Refresh() { bot->CalculateGameValues(); }
+  RecordedMerge Staged() const {
+    return {bot->MergeUnitList.at(0)->TowerIndex(), bot->MergeUnitList.at(1)->TowerIndex()};
+  }
+  static int Tower(int x, int y) { return x * 3 + y; }
+  FakeBotMatch match;
+  BotManager* bot = nullptr;
+};
+
+TEST_F(BotBoardTest, PairFindersDragTheEarlierUnitInListOrder) {
+  P(4, 2, UnitName::ARCHER);
+  P(0, 0, UnitName::ARCHER);
+  Refresh();
+  ASSERT_TRUE(bot->GetRandomMergeables());
+  EXPECT_EQ(Staged(), (RecordedMerge{Tower(4, 2), Tower(0, 0)}));
+}
+
+TEST_F(BotBoardTest, FindMergeableGivenPassesAndToxicSwamp) {
+  auto& plain1 = P(0, 0, UnitName::ARCHER, 1);
+  auto& debuffed2 = P(1, 0, UnitName::ARCHER, 2);
+  auto& plain2 = P(2, 0, UnitName::ARCHER, 2);
+  auto& debuffed1 = P(3, 0, UnitName::ARCHER, 1);
+  match.chameleonBuffed = {&debuffed2, &debuffed1};
+  Refresh();
+  // First pass: debuffed units below the bound, with a later partner.
+  ASSERT_TRUE(bot->FindMergeableGiven(K(UnitName::ARCHER), 5));
+  EXPECT_EQ(Staged(), (RecordedMerge{debuffed2.TowerIndex(), plain2.TowerIndex()}));
+  // Bound 2 leaves the level-2 unit to the second pass; the level-1 debuffed
+  // unit's only partner stands earlier, so the second pass pairs them.
+  ASSERT_TRUE(bot->FindMergeableGiven(K(UnitName::ARCHER), 2));
+  EXPECT_EQ(Staged(), (RecordedMerge{plain1.TowerIndex(), debuffed1.TowerIndex()}));
+
+  match.arena = static_cast<int>(core::Arenas::ToxicSwamp);
+  EXPECT_FALSE(bot->FindMergeableGiven(K(UnitName::ARCHER), 5));
+  EXPECT_TRUE(bot->MergeUnitList.empty());
+  ASSERT_TRUE(bot->FindMergeablesExceptGiven(K(UnitName::BOLT)));
+  EXPECT_FALSE(bot->FindMergeableGivenLowest(K(UnitName::ARCHER)));
+  EXPECT_EQ(bot->MergeUnitList.size(), 2u);  // the older pair stays staged
+  while (match.boards[1]->FreeSlotCount() > 1) {
+    auto* slot = match.boards[1]->FreeSlots().front();
+    P(slot->x, slot->y, UnitName::FIRE_DRAGON, 1 + slot->slotIndex % 5);
+  }
+  Refresh();
+  EXPECT_FALSE(bot->FindMergeableGiven(K(UnitName::ARCHER), 5));  // 14 units
+  auto* last = match.boards[1]->FreeSlots().front();
+  P(last->x, last->y, UnitName::BOLT);
+  Refresh();
+  EXPECT_TRUE(bot->FindMergeableGiven(K(UnitName::ARCHER), 5));
+}
+
+TEST_F(BotBoardTest, RankingQueries) {
+  auto& a = P(0, 0, UnitName::ARCHER, 2, 30);
+  P(1, 0, UnitName::BOLT, 2, 50);
+  P(2, 0, UnitName::COBRA, 2, 80, core::UnitType::Debuff);
+  Refresh();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(bot->FindAnyUnitWithAttackType(2), &a);  // never the last
+  bot->HighestAttackUnitWithMergeLevel = nullptr;
+  bot->FindHighestAttackUnitWithMergeLevel(2, false);  // fewer than 4 units
+  EXPECT_EQ(bot->HighestAttackUnitWithMergeLevel, nullptr);
+
+  match.Clear(1);
+  auto& rage = P(0, 0, UnitName::RAGE, 1, 5);
+  P(1, 0, UnitName::ARCHER, 1, 10);
+  P(2, 0, UnitName::RAGE, 1, 1);
+  Refresh();
+  bot->FindLowestAttackUnit();
+  EXPECT_EQ(bot->LowestAttackUnit, &rage);
+  auto& support = P(3, 0, UnitName::MENTOR, 1, 0, core::UnitType::Merge);
+  Refresh();
+  bot->FindLowestAttackUnit();
+  EXPECT_EQ(bot->LowestAttackUnit, &support);
+}
+
+TEST_F(BotBoardTest, TryUnitMergeDirectionAndFailures) {
+  auto& a = P(0, 0, UnitName::ARCHER);
+  auto& b = P(1, 0, UnitName::ARCHER);
+  Refresh();
+  bot->MergeUnitList = {&a, &b};
+  a.IsAnimatorPaused = true;
+  EXPECT_TRUE(bot->TryUnitMerge());
+  EXPECT_EQ(match.merges.back(), (RecordedMerge{b.TowerIndex(), a.TowerIndex()}));
+  b.IsAnimatorPaused = true;
+  EXPECT_FALSE(bot->TryUnitMerge());
+  EXPECT_EQ(bot->MergeUnitList.size(), 2u);
+  bot->MergeUnitList = {&a, &b, &a};
+  EXPECT_FALSE(bot->TryUnitMerge());
+  EXPECT_TRUE(bot->MergeUnitList.empty());
+  EXPECT_EQ(match.merges.size(), 1u);
+}
+
+TEST_F(BotBoardTest, HackedMerges) {
+  auto& hacked = P(0, 0, UnitName::ARCHER, 2);
+  auto& partner = P(1, 0, UnitName::ARCHER, 2);
+  hacked.IsHacked = true;
+  hacked.IsSleeping = true;
+  Refresh();
+  ASSERT_TRUE(bot->TryMergeGivenHackedUnit(K(UnitName::ARCHER)));
+  EXPECT_EQ(Staged(), (RecordedMerge{partner.TowerIndex(), hacked.TowerIndex()}));
+  partner.IsSleeping = true;
+  EXPECT_FALSE(bot->TryMergeGivenHackedUnit(K(UnitName::ARCHER)));
+
+  // A Joker of the level rescues a hacked Rage before anything else.
+  match.Clear(1);
+  auto& rage = P(0, 0, UnitName::RAGE, 1);
+  auto& rage2 = P(1, 0, UnitName::RAGE, 1);
+  auto& joker = P(2, 0, UnitName::JOKER, 1, 0, core::UnitType::Merge);
+  rage.IsHacked = rage2.IsHacked = true;
+  Refresh();
+  ASSERT_TRUE(bot->TryMergeHackedUnit());
+  EXPECT_EQ(Staged(), (RecordedMerge{joker.TowerIndex(), rage.TowerIndex()}));
+
+  // 3 hacked and 6 other Cyborcs: neither hacked step takes a Cyborc.
+  match.Clear(1);
+  for (int i = 0; i < 9; ++i) {
+    auto& c = P(i / 3, i % 3, UnitName::CYBORC, 1);
+    c.IsHacked = i < 3;
+  }
+  Refresh();
+  EXPECT_FALSE(bot->TryMergeHackedUnit());
+}
+
+TEST_F(BotBoardTest, ClockDodgeAndPomPomMap) {
+  for (int i = 0; i < 3; ++i) match.Place(0, i, 0, K(UnitName::CLOCK), 1);
+  P(0, 0, UnitName::ARCHER, 1, 5);
+  P(1, 0, UnitName::ARCHER, 1, 5);
+  Refresh();
+  bot->clockDodgeMergeCount = 1;
+  bot->MyEnemyCount = 9;
+  EXPECT_FALSE(bot->TryClockMerge());
+  bot->MyEnemyCount = 10;
+  EXPECT_TRUE(bot->TryClockMerge());
+
+  match.Clear(1);
+  for (int level = 1; level <= 5; ++level) P(level - 1, 1, UnitName::POM_POM_DEMON, level);
+  Refresh();
+  const size_t merges = match.merges.size();
+  EXPECT_FALSE(bot->PomPomStrategyWithoutSwitch());
+  EXPECT_EQ(bot->mergePariDictionary.size(), 5u);
+  auto& newcomer = P(0, 2, UnitName::POM_POM_DEMON, 1);
+  Refresh();
+  EXPECT_TRUE(bot->PomPomStrategyWithoutSwitch());
+  ASSERT_EQ(match.merges.size(), merges + 1);
+  EXPECT_EQ(match.merges.back(), (RecordedMerge{Tower(0, 1), newcomer.TowerIndex()}));
+  EXPECT_TRUE(bot->mergePariDictionary.empty());
+}
+
+TEST_F(BotBoardTest, NurseMergeNeedsExactlyOneStagedPair) {
+  auto& a = P(0, 0, UnitName::NURSE, 1, 0, core::UnitType::Buff);
+  bot->MergeUnitList = {&a};
+  EXPECT_FALSE(bot->TryNurseMerge());
+  EXPECT_EQ(bot->MergeUnitList.size(), 1u);
+}
+
+TEST_F(BotBoardTest, PowerUpRules) {
+  match.SetDeck(1, {K(UnitName::MENTOR), K(UnitName::ARCHER), K(UnitName::COBRA), K(UnitName::SEER), 0});
+  P(0, 0, UnitName::ARCHER, 1, 50);
+  P(1, 0, UnitName::ARCHER, 1, 10);
+  Refresh();
+  EXPECT_FALSE(bot->TryUpgradeHighestAttack());  // the highest kind has only 2 units
+
+  for (int i = 0; i < 3; ++i) P(i, 1, UnitName::MENTOR, 1, 0, core::UnitType::Merge);
+  P(2, 0, UnitName::ARCHER, 1, 10);
+  Refresh();
+  EXPECT_TRUE(bot->TryUpgradeClumpedUnitWithValue(3));
+  EXPECT_EQ(match.upgrades.back(), 1);  // the Archer's slot, not the Mentor's
+
+  match.Clear(1);
+  P(0, 0, UnitName::COBRA, 2);
+  P(1, 0, UnitName::COBRA, 2);
+  Refresh();
+  match.upgrades.clear();
+  bot->timeSinceGameStart = 100;
+  EXPECT_FALSE(bot->TryUpgradeSideAttackers());
+  bot->timeSinceGameStart = 150;
+  EXPECT_TRUE(bot->TryUpgradeSideAttackers());
+  EXPECT_EQ(match.upgrades, std::vector<int>{2});
+
+  struct Row {
+    int sum, powerUp;
+    bool upgrades;
+  } rows[] = {{12, 4, true}, {12, 5, false}, {8, 3, true}, {8, 4, false}, {5, 2, true},
+              {7, 3, false}, {3, 1, true},  {4, 2, false}, {2, 1, false}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(bot->UpgradeLogicForRegularUnit(r.sum, r.powerUp, K(UnitName::ARCHER)), r.upgrades)
+        << r.sum << "/" << r.powerUp;
+  }
+
+  match.Clear(1);
+  for (int i = 0; i < 4; ++i) P(i, 0, UnitName::SEER, 1);
+  Refresh();
+  bot->timeSinceGameStart = 10;
+  EXPECT_FALSE(bot->SeerAsSideKickCalculations());
+  P(0, 1, UnitName::SEER, 2);
+  P(1, 1, UnitName::SEER, 1);
+  Refresh();
+  const size_t merges = match.merges.size();
+  EXPECT_TRUE(bot->SeerAsSideKickCalculations());
+  EXPECT_EQ(match.merges.size(), merges + 1);
+}
+
+TEST_F(BotBoardTest, SummonTacticActsEvenWhenRefused) {
+  match.mana[1] = 0;
+  Refresh();
+  EXPECT_TRUE(bot->ForceSummonTillUnitCount(4));
+  EXPECT_EQ(match.summonsRefused, 1);
+  for (int i = 0; i < 4; ++i) P(i, 0, UnitName::ARCHER, i + 1);
+  Refresh();
+  EXPECT_FALSE(bot->ForceSummonTillUnitCount(4));
+}
+
+TEST_F(BotBoardTest, HeroSpellRules) {
+  match.heroEnabled = true;
+  struct Case {
+    core::HeroName hero;
+    bool bossPhase;
+    bool bossKilled;
+    int boss;
+    float completion;
+    bool casts;
+  } cases[] = {
+      {core::HeroName::FREEZER, true, false, 0, 1, false},
+      {core::HeroName::MONKEY_KING, true, false, 6, 0.4f, false},
+      {core::HeroName::MONKEY_KING, true, false, 6, 0.5f, true},
+      {core::HeroName::MEDUSA, true, true, 0, 0.99f, false},
+      {core::HeroName::MEDUSA, false, false, 0, 0.9f, true},
+      {core::HeroName::ROBIN_HOOD, false, false, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    bot->selectedHero = static_cast<int>(c.hero);
+    match.bossPhase = c.bossPhase;
+    bot->isBossKilled = c.bossKilled;
+    bot->currentBossIndex = c.boss;
+    match.completion[1] = c.completion;
+    const int before = match.heroSpells;
+    EXPECT_EQ(bot->UseHeroSpell(), c.casts) << static_cast<int>(c.hero);
+    EXPECT_EQ(match.heroSpells - before, c.casts ? 1 : 0);
+  }
+  bot->selectedHero = static_cast<int>(core::HeroName::ARCANGEL);
+  match.completion[1] = 0;
+  EXPECT_TRUE(bot->UseHeroSpell());
+  EXPECT_FALSE(bot->UseHeroSpell());
+  match.heroEnabled = false;
+  match.completion[1] = 1;
+  EXPECT_FALSE(bot->UseHeroSpell());
+}
+
+// The bot plays minutes on its own board: no failure, mana never negative,
+// at most one board action per tick.
+TEST(BotSoak, PlaysEveryDifficultyWithOneActionPerTick) {
+  const core::BotDifficulty levels[] = {core::BotDifficulty::VeryBeginner, core::BotDifficulty::Normal,
+                                        core::BotDifficulty::Uber};
+  for (auto level : levels) {
+    FakeBotMatch match;
+    match.applyActions = true;
+    match.difficulty = level;
+    match.SetDeck(1, {K(UnitName::ARCHER), K(UnitName::COBRA), K(UnitName::MENTOR), K(UnitName::POM_POM_DEMON),
+                      K(UnitName::DRACOOLA)});
+    BotManager* bot = AddBot(match);
+    bot->StartBotGameplay(false);
+    for (int frame = 0; frame < 30 * 300; ++frame) {
+      if (frame % 30 == 0) {
+        match.mana[1] += 40;
+        match.enemies[1] = (frame / 30) % 15;
+        match.completion[1] = static_cast<float>((frame / 30) % 10) / 10.0f;
+      }
+      const int before = match.BoardActions();
+      match.runtime.Step(1.0f / 30.0f);
+      ASSERT_LE(match.BoardActions() - before, 1);
+      ASSERT_GE(match.mana[1], 0);
+    }
+    EXPECT_GT(match.merges.size(), 5u);
+    EXPECT_GE(match.BoardActions(), 50);
+  }
+}
+
+}  // namespace
+}  // namespace battle::bot
