@@ -94,6 +94,8 @@ class UnitNetwork {
   virtual void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) {}
   virtual void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) {}
   virtual void SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) {}
+  // Tells the clients to stop the curse timer of that player's unit.
+  virtual void SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) {}
   // Slot-buff records; a removal names the player and type it withdraws.
   virtual void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
   virtual void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}

@@ -1,5 +1,6 @@
 #include "battle/units/networked_unit_manager.h"
 
+#include "battle/units/board_algorithms.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
@@ -60,7 +61,13 @@ NetworkedUnitManager::NetworkedUnitManager()
                                  if (tower >= 15 || player > 1) return;
                                  ManaValueOnUnit.Raise(GetLocalUnitManagerIndex(player), tower, amount,
                                                        isSteal);
-                               }) {}
+                               }),
+      RpcRemoveCursedTile(this, "RpcRemoveCursedTile", [this](uint8_t player, uint8_t tower) {
+        if (isServer()) return;
+        UnitManager* m = LocalManager(player);
+        if (!m || tower >= 15 || !m->curseAlgorithm()) return;
+        m->curseAlgorithm()->RemoveCursedTile(*m->units()[tower]);
+      }) {}
 
 NetworkedUnitManager::~NetworkedUnitManager() { tilesTween_.Kill(); }
 
@@ -268,6 +275,10 @@ void NetworkedUnitManager::SendSpawnManaValueOnUnit(int playerIndex, int towerIn
                                                     bool isSteal) {
   if (ServerOnly("SendSpawnManaValueOnUnit"))
     RpcSpawnManaEffectOnUnit(Byte(playerIndex), Byte(towerIndex), amount, isSteal);
+}
+
+void NetworkedUnitManager::SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) {
+  if (ServerOnly("SendRemoveCursedTileEventToClient")) RpcRemoveCursedTile(Byte(playerIndex), Byte(towerIndex));
 }
 
 void NetworkedUnitManager::AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {

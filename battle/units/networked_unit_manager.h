@@ -78,6 +78,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) override;
   void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) override;
   void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) override;
+  void SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) override;
   void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) override;
   // Withdraws the first record of that player, slot and type.
   void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) override;
@@ -129,6 +130,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   platform::net::Rpc<uint8_t, uint8_t, uint8_t, bool> RpcIndicator;
   platform::net::Rpc<uint8_t, uint8_t> RpcRankedOfficerAttack;
   platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcSpawnManaEffectOnUnit;
+  platform::net::Rpc<uint8_t, uint8_t> RpcRemoveCursedTile;
 
   std::array<UnitManager*, 2> managers_{};
   int localPlayerIndex_ = 0;

@@ -33,6 +33,8 @@ class RandomManager {
   virtual int BuffSlotIndexesRandomNext(int userIndex, int max) = 0;
   // True when an integer in [0, 100) of the awakening stream is below `chance`.
   virtual bool AwakeningChanceRandomNext(int userIndex, float chance) = 0;
+  // Integer in [min, max) of the awakening stream.
+  virtual int AwakeningRandomChoice(int userIndex, int min, int max) = 0;
 };
 
 }  // namespace battle::units

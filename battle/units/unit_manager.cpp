@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "battle/units/board_algorithms.h"
 #include "core/constants.h"
 #include "platform/base/log.h"
 #include "platform/tween/runner.h"
@@ -719,6 +720,10 @@ void UnitManager::ReconnectionClear() {
 void UnitManager::GameEndClear() {
   if (board_.IsBoardEmpty()) return;
   for (Unit* u : units_) u->CanBeMerged = false;
+}
+
+void UnitManager::SetCurseAlgorithm(float duration, float curseChance, int curseOwnerIndex) {
+  if (!curse_) curse_ = std::make_unique<CurseAlgorithm>(*this, duration, curseChance, curseOwnerIndex);
 }
 
 void UnitManager::ReconnectionSetSlotBuffs(int buffType, std::span<const int> slotIndexes) {

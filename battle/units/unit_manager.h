@@ -46,6 +46,8 @@ struct SpecialUnit {
 // co-op matches), with ability objects of its own.
 using UnitModelSource = std::function<UnitModel(int unitIndex, bool isCoop)>;
 
+class CurseAlgorithm;
+
 class UnitManager {
  public:
   // `units`: the board's 15 unit objects in slot order. The context, rules
@@ -179,6 +181,11 @@ class UnitManager {
   // The slots of the current modifier's tiles; empty before the first.
   const std::vector<GridSlot*>& BuffedTiles() const { return buffedTiles; }
 
+  // The curse of this board (a voodoo witch's first awakening in play);
+  // `curseOwnerIndex` is the player whose streams it draws from.
+  void SetCurseAlgorithm(float duration, float curseChance, int curseOwnerIndex);
+  CurseAlgorithm* curseAlgorithm() const { return curse_.get(); }
+
   // Reconnection.
   // Server: the unit's detailed state (a fresh record for an empty unit).
   ReconnectionDetailedUnitState GetDetailedUnitStateOnReconnection(Unit& unit);
@@ -239,6 +246,7 @@ class UnitManager {
   std::array<int, 5> totalUnitMergeLevels{};
   std::vector<GridSlot*> buffedTiles;
   bool hasBuffedTiles = false;
+  std::unique_ptr<CurseAlgorithm> curse_;
 };
 
 }  // namespace battle::units

@@ -44,5 +44,8 @@ int RecordingRandom::UnitRandomNext(int u, int max) { return Bounded("unit", u, 
 int RecordingRandom::BuffSlotIndexesRandomNext(int u) { return Next("buffSlot", u); }
 int RecordingRandom::BuffSlotIndexesRandomNext(int u, int max) { return Bounded("buffSlot", u, max); }
 bool RecordingRandom::AwakeningChanceRandomNext(int u, float) { return Next("awakening", u) != 0; }
+int RecordingRandom::AwakeningRandomChoice(int u, int min, int max) {
+  return min + Bounded("awakeningChoice", u, max - min);
+}
 
 }  // namespace battle::units::testing

@@ -36,6 +36,8 @@ class RecordingRandom : public RandomManager {
   int BuffSlotIndexesRandomNext(int userIndex) override;
   int BuffSlotIndexesRandomNext(int userIndex, int max) override;
   bool AwakeningChanceRandomNext(int userIndex, float chance) override;
+  // Recorded on the awakening stream too; the script value is reduced into [min, max).
+  int AwakeningRandomChoice(int userIndex, int min, int max) override;
 
  private:
   int Next(const std::string& stream, int userIndex);
