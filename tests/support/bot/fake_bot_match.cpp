@@ -21,7 +21,10 @@ FakeBotMatch::FakeBotMatch() : runtime(units::testing::SteppedRuntimeOptions()),
 }
 
 units::Unit& FakeBotMatch::Place(int player, int x, int y, int kind, int level, float dps, core::UnitType type) {
-  units::Board& board = *boards[player];
+  return PlaceUnit(*boards[player], x, y, kind, level, dps, type);
+}
+
+units::Unit& PlaceUnit(units::Board& board, int x, int y, int kind, int level, float dps, core::UnitType type) {
   units::GridSlot* slot = board.GetGridSlot(x, y);
   if (std::find(board.FreeSlots().begin(), board.FreeSlots().end(), slot) != board.FreeSlots().end())
     board.OccupyGridSlot(*slot);
@@ -104,6 +107,32 @@ void FakeBotMatch::Advance(double seconds) {
     runtime.Step(static_cast<float>(dt));
     seconds -= dt;
   }
+}
+
+UnitsBoardPort::UnitsBoardPort(bool userTower) : objects(userTower), board(objects.units) {
+  board.SetRandomManager(&random);
+}
+
+void UnitsBoardPort::GenerateUnit(bool, bool, bool destroyed) {
+  if (destroyed || board.IsBoardFull() || deck.empty()) return;
+  const auto& free = board.FreeSlots();
+  units::GridSlot* slot = free[static_cast<size_t>(generated * 7) % free.size()];
+  const int kind = deck[static_cast<size_t>(generated) % deck.size()].index;
+  ++generated;
+  PlaceUnit(board, slot->x, slot->y, kind, 1, 10.0f + static_cast<float>(kind % 7));
+}
+
+void UnitsBoardPort::MergeUnits(int fx, int fy, int tx, int ty) {
+  units::Unit* a = board.GetUnit(fx, fy);
+  units::Unit* b = board.GetUnit(tx, ty);
+  if (!a || !b || a == b || !a->IsActive() || !b->IsActive() || a->Index() != b->Index() ||
+      a->MergeLevel() != b->MergeLevel() || b->MergeLevel() >= 6)
+    return;
+  const units::UnitModel model = b->model;
+  const int level = b->MergeLevel() + 1;
+  a->DeactivateUnit(false);
+  b->NewUnit(model, 1, level, 1, true, false, core::UnitAction::NONE);
+  ++merged;
 }
 
 BotManager* AddBot(FakeBotMatch& match) {

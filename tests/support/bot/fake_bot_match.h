@@ -12,6 +12,7 @@
 
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match_port.h"
+#include "battle/flow/match_types.h"
 #include "platform/engine/runtime.h"
 #include "tests/support/units/board_fixture.h"
 #include "tests/support/units/recording_random.h"
@@ -96,6 +97,34 @@ class FakeBotMatch : public BotMatchPort {
   std::vector<int> emojis;
   // Board actions per decision tick can be checked against this count.
   int BoardActions() const { return summonsAsked + static_cast<int>(merges.size()) + static_cast<int>(upgrades.size()); }
+};
+
+// Loads a unit of `kind` into (x, y) and occupies the slot when it is free;
+// `dps` damage per second from a fixed attack.
+units::Unit& PlaceUnit(units::Board& board, int x, int y, int kind, int level, float dps,
+                       core::UnitType type = core::UnitType::Damage);
+
+// A unit manager as the match manager drives it, over a real board: summons
+// go to a free slot in turn with the deck's kinds in turn, merges raise the
+// target, power-ups count per deck slot.
+class UnitsBoardPort : public flow::BoardPort {
+ public:
+  explicit UnitsBoardPort(bool userTower);
+  bool IsBoardFull() const override { return board.IsBoardFull(); }
+  void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
+  void MergeUnits(int fromX, int fromY, int toX, int toY) override;
+  int PowerUpLevel(int deckSlot) const override { return levels.at(static_cast<size_t>(deckSlot)); }
+  int UpgradeUnit(int deckSlot) override { return ++levels.at(static_cast<size_t>(deckSlot)); }
+  void SetBattleDeck(const std::vector<flow::BattleDeckElement>& d, const flow::BattleDeckElement&) override {
+    deck = d;
+  }
+
+  units::testing::RecordingRandom random;
+  units::testing::UnitObjects objects;
+  units::Board board;
+  std::vector<flow::BattleDeckElement> deck;
+  std::array<int, 5> levels{1, 1, 1, 1, 1};
+  int generated = 0, merged = 0;
 };
 
 // A bot on its own object, wired to `match`.

@@ -1,0 +1,116 @@
+// The bot's port onto the match server's match manager: the manager's bot
+// operations, synchronised state and decks, the two boards, and what the
+// enemies and buffs of the match report (given as sources, since those
+// pieces are wired by the match scene).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "battle/bot/bot_match_port.h"
+#include "battle/flow/base_game_manager.h"
+
+namespace battle::bot {
+
+// What the match scene reports to the bot besides the manager; every source
+// may be empty (nothing: 0, false).
+struct BotMatchSources {
+  std::function<int(int playerIndex)> enemyCount;
+  std::function<float(int playerIndex)> enemyCompletion;
+  std::function<int(int playerIndex)> mergeCount;
+  std::function<int()> firstPlayerTrophy;
+  std::function<bool(const units::Unit&)> hasChameleonBuff;
+  std::function<bool(const units::Unit&)> hasNurseBuff;
+  std::function<bool(int playerIndex)> emoteShown;
+  // The scripted tutorial summon of a deck slot.
+  std::function<void(int playerIndex, int manaChange, int deckSlot)> tutorialSummon;
+};
+
+class ManagerBotPort : public BotMatchPort {
+ public:
+  // `boards`: the two players' boards; `boardPorts`: the same boards' unit
+  // managers as the match manager drives them (power-up levels).
+  ManagerBotPort(flow::BaseGameManager& manager, std::array<units::Board*, 2> boards,
+                 std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources = {});
+
+  bool BotSummon(int botIndex, bool canSummon) override { return manager_.BotSummon(botIndex, canSummon); }
+  // Refuses, as the manager's bot merge does, an inactive or missing unit, a
+  // dragged unit asleep from a Switchero or with a paused animator, and unlike
+  // levels, unless the dragged unit is golden or a Chameleon.
+  void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override;
+  bool BotUpgrade(int botIndex, int deckSlot) override { return manager_.BotUpgrade(botIndex, deckSlot); }
+  void BotHeroSpell(int botIndex) override { manager_.HeroSpellUpdate(botIndex); }
+  void SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) override;
+  void SendBotEmoji(int emojiIndex) override;
+
+  bool IsPlaying() const override { return manager_.IsPlaying.Get(); }
+  core::BotDifficulty botDifficulty() const override {
+    return static_cast<core::BotDifficulty>(static_cast<int>(manager_.botDifficulty));
+  }
+  int currentBossIndex() const override { return manager_.currentBossIndex.Get(); }
+  bool IsBossPhase() const override { return manager_.GetIsBossPhase(); }
+  int PlayerMana(int p) const override { return At(manager_.PlayerMana, p); }
+  int PlayerSummonCost(int p) const override { return At(manager_.PlayerSummonCost, p); }
+  int PlayerHealth(int p) const override { return At(manager_.PlayerHealths, p); }
+  int GetUserMergeCount(int p) const override;
+  bool IsHeroSpellEnabled(int p) const override { return manager_.HeroSpellEnabled(p); }
+  int FirstPlayerTrophy() const override { return sources_.firstPlayerTrophy ? sources_.firstPlayerTrophy() : 0; }
+  int ArenaIndex() const override { return manager_.options().arenaIndex; }
+  bool IsCoOpGamePlay() const override { return manager_.IsCoop(); }
+  bool IsEmoteShown(int p) const override { return sources_.emoteShown && sources_.emoteShown(p); }
+  const std::vector<flow::BattleDeckElement>& BattleDeck(int p) const override;
+  const flow::BattleDeckElement& BattleHero(int p) const override {
+    return p == 0 ? manager_.userBattleHero : manager_.opponentBattleHero;
+  }
+  units::Board& BoardOf(int p) override { return *boards_[p == 0 ? 0 : 1]; }
+  int EnemyCount(int p) const override { return sources_.enemyCount ? sources_.enemyCount(p) : 0; }
+  float EnemyCompletion(int p) const override { return sources_.enemyCompletion ? sources_.enemyCompletion(p) : 0; }
+  bool HasChameleonBuff(const units::Unit& u) const override {
+    return sources_.hasChameleonBuff && sources_.hasChameleonBuff(u);
+  }
+  bool HasNurseBuff(const units::Unit& u) const override { return sources_.hasNurseBuff && sources_.hasNurseBuff(u); }
+
+ private:
+  template <class List>
+  static int At(const List& list, int p) {
+    return p >= 0 && static_cast<size_t>(p) < list.size() ? list[static_cast<size_t>(p)] : 0;
+  }
+
+  flow::BaseGameManager& manager_;
+  std::array<units::Board*, 2> boards_;
+  std::array<flow::BoardPort*, 2> boardPorts_;
+  BotMatchSources sources_;
+  // The decks with the boards' live power-up levels.
+  mutable std::array<std::vector<flow::BattleDeckElement>, 2> decks_;
+};
+
+}  // namespace battle::bot
+
+#include "battle/bot/bot_deck_choice.h"
+
+namespace battle::bot {
+
+// Applies a bot deck choice to the match manager (difficulty, deck name,
+// hero cooldown reduction, leader bot id, the battle data). Card ids become
+// kind indexes through the content tables; an id the tables do not know
+// fails the set-up. A failed choice goes to `onAbort`, which ends the hosted
+// session and tells the player's client.
+class ManagerBotSetupHost : public BotMatchSetupHost {
+ public:
+  ManagerBotSetupHost(flow::BaseGameManager& manager, std::string botName,
+                      std::function<void(const platform::Error&)> onAbort)
+      : manager_(manager), botName_(std::move(botName)), onAbort_(std::move(onAbort)) {}
+
+  void ApplyBotDeck(const BotDeckChoice& choice) override;
+  void AbortMatchStart(const platform::Error& error) override {
+    if (onAbort_) onAbort_(error);
+  }
+
+ private:
+  flow::BaseGameManager& manager_;
+  std::string botName_;
+  std::function<void(const platform::Error&)> onAbort_;
+};
+
+}  // namespace battle::bot

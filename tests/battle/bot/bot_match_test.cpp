@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "battle/bot/bot_manager.h"
+#include "battle/bot/manager_bot_port.h"
+#include "battle/flow/game_manager.h"
+#include "platform/engine/game_object.h"
+#include "tests/support/bot/fake_bot_match.h"
+#include "tests/support/flow/flow_match.h"
+
+namespace battle::bot {
+namespace {
+
+using core::lobby::BotDeckSO;
+using testing::UnitsBoardPort;
+
+std::string KindId(int kind) { return "k" + std::to_string(kind); }
+
+BotDeckSO Deck(std::string name, std::vector<int> kinds, core::BotDifficulty level) {
+  BotDeckSO d;
+  d.name = std::move(name);
+  d.pvpDeck = true;
+  d.botDifficulty = level;
+  for (size_t k = 0; k < 5; ++k) d.units[k] = {KindId(kinds[k]), 3, 0, 0};
+  d.hero = {"h3", 2, 0, 0};
+  return d;
+}
+
+struct MatchOutcome {
+  bool setUp = false;
+  bool finished = false;
+  int winner = -1;
+  std::string deckName;
+  std::string log;  // the bot's board once a second
+};
+
+// A bot match on the match server of the harness: the real match manager
+// with its wave cycle, the bot's deck chosen by the bot set-up, the bot
+// acting through the manager, the spawner's bosses killed by the test and
+// leaks scripted by the test until player 0 runs out of lives.
+MatchOutcome PlayBotMatch(const core::lobby::BotSections& sections, int seconds) {
+  flow::MatchOptions options;
+  options.isBotGamePlay = true;
+  for (int k = 0; k < 64; ++k) options.unitIds.push_back(KindId(k));
+  for (int h = 0; h < 9; ++h) options.heroIds.push_back("h" + std::to_string(h));
+  flow_test::FlowMatch m(options);
+  m.Start();
+  MatchOutcome out;
+  std::unique_ptr<UnitsBoardPort> ports[2];
+  std::unique_ptr<ManagerBotPort> port;
+  std::unique_ptr<ManagerBotSetupHost> host;
+  BotMatchSetup setup;
+  BotManager* bot = nullptr;
+  flow::BaseGameManager* manager = m.ServerManager();
+  m.h.OnServer([&] {
+    ports[0] = std::make_unique<UnitsBoardPort>(true);
+    ports[1] = std::make_unique<UnitsBoardPort>(false);
+    manager->SetBoards(ports[0].get(), ports[1].get());
+    manager->SetMatchSeedSource([] { return 123456; });
+  });
+  // The variant's set-up runs once player 0's data has been applied.
+  m.SetUpPlayers();
+  m.h.OnServer([&] {
+    host = std::make_unique<ManagerBotSetupHost>(*manager, "Bot", [](const platform::Error&) {});
+    BotMatchMakingInput input;
+    input.userTrophy = 1200;
+    input.userWinRate = 50;
+    auto task = setup.StartInitializeGameManager(input, sections, nullptr, nullptr, std::nullopt,
+                                                 m.h.server().random(), *host);
+    EXPECT_TRUE(task.IsCompleted());
+    out.setUp = task.Result();
+    out.deckName = manager->syncBotDeckName.Get();
+  });
+  m.Settle();
+  if (!out.setUp) return out;
+  m.h.OnServer([&] {
+    port = std::make_unique<ManagerBotPort>(
+        *manager, std::array<units::Board*, 2>{&ports[0]->board, &ports[1]->board},
+        std::array<flow::BoardPort*, 2>{ports[0].get(), ports[1].get()},
+        BotMatchSources{.enemyCount = [&](int) { return 3 + manager->Wave.Get(); },
+                        .enemyCompletion = [&](int) { return 0.3f; },
+                        .firstPlayerTrophy = [] { return 1200; }});
+    bot = m.h.server().CreateGameObject("bot")->AddComponent<BotManager>();
+    bot->SetMatch(port.get());
+    manager->StartMatch();
+  });
+  double t = 0;
+  int lastLeak = 0;
+  while (t < seconds && !manager->finished()) {
+    m.h.OnServer([&] {
+      if (!bot->isBotStarted && manager->Wave.Get() == 0 && manager->IsPlaying.Get()) bot->StartBotGameplay(false);
+      if (manager->GetIsBossPhase() && m.spawner.bossSpawns > 0) {
+        manager->BossKilled(0, 1.0f, 1.0f);
+        manager->BossKilled(1, 1.0f, 1.0f);
+      }
+      // The idle person leaks a life every 40 s; the mana of kills keeps
+      // coming to the bot.
+      if (static_cast<int>(t) / 40 > lastLeak && manager->IsPlaying.Get()) {
+        lastLeak = static_cast<int>(t) / 40;
+        manager->EnemyFinished(0, 1);
+      }
+      if (static_cast<int>(t * 30) % 30 == 0) {
+        manager->MobKilled(1, 1.0f, false, false, 1.0f);
+        std::ostringstream line;
+        for (units::Unit* u : ports[1]->board.ActiveUnits()) line << u->Index() << ':' << u->MergeLevel() << ' ';
+        out.log += line.str() + "| " + std::to_string(manager->PlayerMana[1]) + "\n";
+      }
+    });
+    m.h.Step();
+    t += m.h.options().frameSeconds;
+  }
+  out.finished = manager->finished();
+  out.winner = manager->winnerUserIndex();
+  return out;
+}
+
+TEST(BotPvPMatch, BotPlaysToAResultThroughTheManagerAndRepeatsExactly) {
+  core::lobby::BotSections sections;
+  sections.BotDecks = {Deck("Steady", {1, 2, 3, 12, 14}, core::BotDifficulty::Normal)};
+  MatchOutcome first = PlayBotMatch(sections, 400);
+  ASSERT_TRUE(first.setUp);
+  EXPECT_EQ(first.deckName, "Steady");
+  EXPECT_TRUE(first.finished);
+  EXPECT_EQ(first.winner, 1);
+  // The bot filled and merged its board through the manager.
+  EXPECT_NE(first.log.find("1:2"), std::string::npos) << first.log.substr(0, 2000);
+  if (std::getenv("BOT_MATCH_LOG")) std::cout << first.log;
+
+  MatchOutcome second = PlayBotMatch(sections, 400);
+  EXPECT_EQ(second.log, first.log);
+}
+
+TEST(BotPvPMatch, NoDeckForThePlayerAbortsTheStart) {
+  core::lobby::BotSections sections;
+  sections.BotDecks = {Deck("Far away", {1, 2, 3, 12, 14}, core::BotDifficulty::Normal)};
+  sections.BotDecks[0].minTrophy = 5000;
+  MatchOutcome out = PlayBotMatch(sections, 5);
+  EXPECT_FALSE(out.setUp);
+  EXPECT_TRUE(out.deckName.empty());
+}
+
+}  // namespace
+}  // namespace battle::bot
