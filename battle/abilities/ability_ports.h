@@ -31,6 +31,7 @@ struct HitInfo {
 };
 
 class Effect;
+class InstaKillEffect;
 
 // An enemy a unit can aim at and hit.
 class EnemyTarget {
@@ -49,8 +50,10 @@ class EnemyTarget {
   virtual void PoisonEffect(int dotDamage, int userIndex, bool isHacked, int towerIndex,
                             const std::string& unitName, float tickSeconds, float partialHackValue,
                             float hackChance) {}
-  virtual void OneShotEffect(const std::string& name, int userIndex, bool isHacked,
-                             float partialHackValue, float effectDamage) {}
+  // `effect` is the instant-kill effect that rolled it (its pom-pom values
+  // drive the chain), null for a plain one-shot.
+  virtual void OneShotEffect(const std::string& name, int userIndex, const InstaKillEffect* effect,
+                             bool isHacked, float partialHackValue, float effectDamage) {}
   // False when the enemy is dead or already under mana steal.
   virtual bool VampirismEffect(float interval) { return false; }
   virtual void IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName,

@@ -56,8 +56,8 @@ void InstaKillEffect::SetPomPomAbilityData(float radius, bool isApplier, bool fi
 void InstaKillEffect::ApplyEffectTo(EnemyTarget& enemy, int userIndex, const std::string& unitName,
                                     bool isHacked, float partialHackValue, float effectDamage) {
   if (!context().Random().KillPercentageRandomNext(userIndex, currentChance)) return;
-  enemy.OneShotEffect(applierUnitName.empty() ? unitName : applierUnitName, userIndex, isHacked,
-                      partialHackValue, effectDamage);
+  enemy.OneShotEffect(applierUnitName.empty() ? unitName : applierUnitName, userIndex, this,
+                      isHacked, partialHackValue, effectDamage);
 }
 
 void AssassinationEffect::SetEffect(int u, int m, int p, float) {

@@ -32,7 +32,7 @@ class FakeEnemy : public EnemyTarget {
   void FearEffect(float duration) override { fears.push_back(duration); }
   void SpeedupEffect(float duration, float v) override { speedups.push_back({duration, v}); }
   void RpcSpawnManaEffect(int amount, bool isSteal, int) override { manaShown.push_back({amount, isSteal}); }
-  void OneShotEffect(const std::string& name, int, bool, float, float) override { oneShots.push_back(name); }
+  void OneShotEffect(const std::string& name, int, const InstaKillEffect*, bool, float, float) override { oneShots.push_back(name); }
 
   int16_t id_;
   int health;

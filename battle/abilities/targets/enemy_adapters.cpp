@@ -1,0 +1,113 @@
+#include "battle/abilities/targets/enemy_adapters.h"
+
+#include "battle/abilities/effects/hit_effects.h"
+
+namespace battle::abilities {
+
+EnemyAdapter::EnemyAdapter(enemies::Enemy& enemy)
+    : enemy_(&enemy), id_(static_cast<int16_t>(enemy.EnemyID())) {}
+
+enemies::Enemy* EnemyAdapter::enemy() const {
+  enemies::Enemy* e = enemy_.get();
+  return e && e->IsAlive && e->EnemyID() == id_ ? e : nullptr;
+}
+
+platform::Vector3 EnemyAdapter::Position() const {
+  // A life that ended keeps its last place: a caller aiming at it still
+  // gets a point, and the enemy's next life elsewhere is never reported.
+  enemies::Enemy* e = enemy_.get();
+  return e ? e->transform().position() : platform::Vector3{};
+}
+
+int EnemyAdapter::UpdateHealth(const HitInfo& h) {
+  enemies::Enemy* e = enemy();
+  if (!e) return 0;
+  return e->UpdateHealth(h.damage, h.userIndex, h.isCritical, h.isUnit, h.damageDealerTowerIndex,
+                         h.unitName, h.isHeal, h.sendDamageToClient, h.partialHackValue,
+                         h.hackHitChance, h.isSpecialPartialHacked,
+                         h.ignoreMergeRankModifierCalculation);
+}
+
+void EnemyAdapter::FearEffect(float duration) {
+  if (auto* e = enemy()) e->FearEffect(duration);
+}
+
+void EnemyAdapter::SpeedupEffect(float duration, float speedUp) {
+  if (auto* e = enemy()) e->SpeedupEffect(duration, speedUp);
+}
+
+void EnemyAdapter::SlowEffect(int slowPercentage, int maxStack) {
+  if (auto* e = enemy()) e->SlowEffect(static_cast<float>(slowPercentage), maxStack);
+}
+
+void EnemyAdapter::PoisonEffect(int dotDamage, int userIndex, bool isHacked, int towerIndex,
+                                const std::string& unitName, float tickSeconds,
+                                float partialHackValue, float hackChance) {
+  if (auto* e = enemy())
+    e->PoisonEffect(dotDamage, userIndex, isHacked, towerIndex, unitName, tickSeconds,
+                    partialHackValue, hackChance);
+}
+
+void EnemyAdapter::OneShotEffect(const std::string& name, int userIndex,
+                                 const InstaKillEffect* effect, bool isHacked,
+                                 float partialHackValue, float effectDamage) {
+  enemies::Enemy* e = enemy();
+  if (!e) return;
+  enemies::InstaKillEffectValues values;
+  if (effect) {
+    values.isApplierPomPom = effect->isApplierPomPom;
+    values.isPomPomFirstAwakenActive = effect->isPomPomFirstAwakenActive;
+    values.isPomPomSecondAwakenActive = effect->isPomPomSecondAwakenActive;
+    values.pomPomExplosionRadius = effect->pomPomExplosionRadius;
+    values.currentChance = effect->currentChance;
+  }
+  e->OneShotEffect(name, userIndex, effect ? &values : nullptr, isHacked, partialHackValue,
+                   effectDamage, false, -1, true);
+}
+
+bool EnemyAdapter::VampirismEffect(float interval) {
+  auto* e = enemy();
+  return e && e->VampirismEffect(interval);
+}
+
+void EnemyAdapter::IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName,
+                                                  float value) {
+  if (auto* e = enemy()) e->IncreasedDamageTakenPercentage(userIndex, unitName, value);
+}
+
+void EnemyAdapter::RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) {
+  enemies::Enemy* e = enemy_.get();
+  if (!e || !e->context().role.serverActive) return;
+  e->context().Network().Send(*e, enemies::EnemyRpc::SpawnManaEffect,
+                              {static_cast<float>(amount), isSteal ? 1.0f : 0.0f,
+                               static_cast<float>(userIndex)});
+}
+
+// ---- target lists ----
+
+EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
+  if (!enemy) return nullptr;
+  auto it = current_.find(enemy);
+  if (it != current_.end() && it->second->EnemyID() == static_cast<int16_t>(enemy->EnemyID()) &&
+      (it->second->IsAlive() || !enemy->IsAlive))
+    return it->second;
+  // First sight of this life (a pooled enemy back under a new id, or the
+  // same id given to a new life after the old one ended).
+  EnemyAdapter* made = &adapters_.emplace_back(*enemy);
+  current_[enemy] = made;
+  return made;
+}
+
+std::vector<EnemyTarget*> ActiveTargetsAdapter::WrapAll(const std::vector<enemies::Enemy*>& list) {
+  std::vector<EnemyTarget*> out;
+  out.reserve(list.size());
+  for (enemies::Enemy* e : list) out.push_back(Wrap(e));
+  return out;
+}
+
+void ActiveTargetsAdapter::Reset() {
+  current_.clear();
+  adapters_.clear();
+}
+
+}  // namespace battle::abilities

@@ -1,0 +1,120 @@
+// The match's real enemies and target lists as the ability layer sees them.
+// An EnemyAdapter follows one life of a pooled enemy: once that enemy dies,
+// finishes, is cleared or comes back from its pool under a new id, the
+// adapter reports it dead for good, so a bullet or a targeter holding it
+// never lands on the enemy's next life. ActiveTargetsAdapter answers every
+// targeting query from the enemies' ActiveTargets and hands out one adapter
+// per enemy life.
+#pragma once
+
+#include <deque>
+#include <unordered_map>
+
+#include "battle/abilities/ability_ports.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/enemy.h"
+#include "platform/engine/ref.h"
+
+namespace battle::abilities {
+
+class EnemyAdapter final : public EnemyTarget {
+ public:
+  explicit EnemyAdapter(enemies::Enemy& enemy);
+
+  // The enemy while this life lasts, else null.
+  enemies::Enemy* enemy() const;
+
+  int16_t EnemyID() const override { return id_; }
+  bool IsAlive() const override { return enemy() != nullptr; }
+  platform::Vector3 Position() const override;
+  int UpdateHealth(const HitInfo& hit) override;
+  void FearEffect(float duration) override;
+  void SpeedupEffect(float duration, float speedUp) override;
+  void SlowEffect(int slowPercentage, int maxStack) override;
+  void PoisonEffect(int dotDamage, int userIndex, bool isHacked, int towerIndex,
+                    const std::string& unitName, float tickSeconds, float partialHackValue,
+                    float hackChance) override;
+  void OneShotEffect(const std::string& name, int userIndex, const InstaKillEffect* effect,
+                     bool isHacked, float partialHackValue, float effectDamage) override;
+  bool VampirismEffect(float interval) override;
+  void IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName,
+                                      float value) override;
+  void RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) override;
+
+ private:
+  platform::engine::Ref<enemies::Enemy> enemy_;
+  int16_t id_;
+};
+
+class ActiveTargetsAdapter final : public TargetLists {
+ public:
+  explicit ActiveTargetsAdapter(enemies::ActiveTargets& targets) : targets_(targets) {}
+
+  // The adapter of the enemy's current life (null for null). Adapters of
+  // ended lives stay valid, and dead, until Reset.
+  EnemyAdapter* Wrap(enemies::Enemy* enemy);
+  // Drops every adapter. Only when nothing holds one any more (between
+  // matches, or at a wave end with no bullet in flight).
+  void Reset();
+  size_t AdapterCount() const { return adapters_.size(); }
+
+  bool TargetExist(int userIndex) const override { return targets_.TargetExist(userIndex); }
+  bool UnpoisonedExists(int userIndex) const override {
+    return targets_.UnpoisonedTargetExists(userIndex);
+  }
+  bool UnInfectedExists(int userIndex) const override {
+    return targets_.UnInfectedTargetExists(userIndex);
+  }
+  bool ManaStealExists(int userIndex) const override {
+    return targets_.ManaStealTargetExists(userIndex);
+  }
+  bool SlowableExists(int userIndex) const override {
+    return targets_.SlowableTargetExists(userIndex);
+  }
+  EnemyTarget* FirstTarget(int u) override { return Wrap(targets_.FirstTarget(u)); }
+  EnemyTarget* StrongestTarget(int u) override { return Wrap(targets_.StrongestTarget(u)); }
+  EnemyTarget* RandomTarget(int u) override { return Wrap(targets_.RandomTarget(u)); }
+  EnemyTarget* UnpoisoneFirstTarget(int u, int front) override {
+    return Wrap(targets_.UnpoisoneFirstTarget(u, front));
+  }
+  EnemyTarget* SlowableFirstTarget(int u, int front) override {
+    return Wrap(targets_.SlowableFirstTarget(u, front));
+  }
+  EnemyTarget* ManaStealFirstTarget(int u, int front) override {
+    return Wrap(targets_.ManaStealFirstTarget(u, front));
+  }
+  EnemyTarget* UnpoisoneRandomTarget(int u) override {
+    return Wrap(targets_.UnpoisoneRandomTarget(u));
+  }
+  EnemyTarget* ManaStealRandomTarget(int u) override {
+    return Wrap(targets_.ManaStealRandomTarget(u));
+  }
+  EnemyTarget* TargetWithLowestStunStack(int u) override {
+    return Wrap(targets_.TargetWithLowestStunStack(u));
+  }
+  EnemyTarget* TargetWithNotIncreasedDamageTaken(int u) override {
+    return Wrap(targets_.TargetWithNotIncreasedDamageTaken(u));
+  }
+  EnemyTarget* UnInfectedFirstTarget(int u, int front) override {
+    return Wrap(targets_.UnInfectedFirstTarget(u, front));
+  }
+  EnemyTarget* GetTargetWithSpecificID(int u, int id) override {
+    return Wrap(targets_.GetTargetWithSpecificID(u, id));
+  }
+  std::vector<EnemyTarget*> FirstTargets(int u, int amount) override {
+    return WrapAll(targets_.FirstTargets(u, amount));
+  }
+  std::vector<EnemyTarget*> FirstChainTargets(int u, int amount) override {
+    return WrapAll(targets_.FirstChainTargets(u, amount));
+  }
+  int EnemyNumber(int u) const override { return targets_.EnemyNumber(u); }
+
+ private:
+  std::vector<EnemyTarget*> WrapAll(const std::vector<enemies::Enemy*>& list);
+
+  enemies::ActiveTargets& targets_;
+  std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
+  std::deque<EnemyAdapter> adapters_;
+};
+
+}  // namespace battle::abilities

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/unit_targeter.h"
+#include "battle/abilities/effects/hit_effects.h"
+#include "tests/support/abilities/match_world.h"
+
+namespace battle::abilities {
+namespace {
+
+using core::UnitName;
+using testing::MatchWorld;
+
+constexpr int K(UnitName n) { return static_cast<int>(n); }
+
+ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
+
+TEST(EnemyAdapters, UnitShotsGoThroughTheEnemysDamageIntake) {
+  MatchWorld w(1);
+  w.match.criticalRate = 100;  // every shot critical: the enemy applies its 150 %
+  units::Unit& archer = w.Place(0, 0, 0, K(UnitName::ARCHER));
+  const int damage = archer.GetComponent<UnitAttack>()->attack()->currentDamage;
+  ASSERT_GT(damage, 0);
+  enemies::Enemy* e = w.Spawn(0, 10000, 0.3f);
+  w.Run(1.5f);
+  ASSERT_LT(e->Health(), 10000);
+  EXPECT_EQ((10000 - e->Health()) % (damage * 3 / 2), 0);
+  EXPECT_EQ(w.enemyMatch.lastDealer, archer.model.name);
+  EXPECT_EQ(w.enemyMatch.damageTotal, 10000 - e->Health());
+}
+
+TEST(EnemyAdapters, HitEffectsReachTheEnemysStatuses) {
+  MatchWorld w(1);
+  enemies::Enemy* e = w.Spawn(0, 500, 0.2f);
+  EnemyTarget* t = w.targets.FirstTarget(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->EnemyID(), e->EnemyID());
+
+  SlowEffect slow({Flat(15), Flat(3), Flat(1)});
+  slow.SetContext(&w.context);
+  slow.SetEffect(1, 1, 1, 0);
+  slow.ApplyEffectTo(*t, 0, "Ice", false, 0, 0);
+  EXPECT_FLOAT_EQ(e->Timescale().CurrentSlowPercentage(), 15);
+
+  PoisonEffect poison({Flat(50), Flat(1)});
+  poison.SetContext(&w.context);
+  poison.SetEffect(1, 1, 1, 0);
+  poison.SetCurrentDotDamage(40);
+  poison.ApplyEffectTo(*t, 0, "Cobra", false, 0, 0);
+  EXPECT_TRUE(e->isPoisoned);
+  EXPECT_FALSE(w.targets.UnpoisonedExists(0));
+
+  IncreasedDamageTakenEffect bones({Flat(20)});
+  bones.SetContext(&w.context);
+  bones.SetEffect(1, 1, 1, 0);
+  bones.ApplyEffectTo(*t, 0, "Bone Breaker", false, 0, 0);
+  EXPECT_FLOAT_EQ(e->increasedDamageTakenPercentage, 20);
+
+  GenerateManaEffect leech({Flat(3), Flat(2)});
+  leech.SetContext(&w.context);
+  leech.SetEffect(1, 1, 1, 0);
+  leech.ApplyEffectTo(*t, 0, "Mana Mama", false, 0, 0);
+  EXPECT_TRUE(e->isManaStolen);
+  EXPECT_EQ(w.battle.network.Count(enemies::EnemyRpc::SpawnManaEffect), 1);
+
+  InstaKillEffect kill({Flat(100)});
+  kill.SetContext(&w.context);
+  kill.SetEffect(1, 1, 1, 0);
+  kill.ApplyEffectTo(*t, 0, "Grim Rapper", false, 0, 0);
+  EXPECT_FALSE(e->IsAlive);
+  EXPECT_FALSE(t->IsAlive());
+  ASSERT_EQ(w.kills.size(), 1u);
+  EXPECT_EQ(w.kills[0].killer, "Grim Rapper");
+}
+
+TEST(EnemyAdapters, AnAdapterFollowsOneLifeOfAPooledEnemy) {
+  MatchWorld w(1, 1);
+  enemies::Enemy* e = w.Spawn(0, 50);
+  EnemyAdapter* first = w.targets.Wrap(e);
+  EXPECT_EQ(w.targets.Wrap(e), first);
+  e->Destroy("x", 0, {});
+  EXPECT_FALSE(first->IsAlive());
+  EXPECT_EQ(first->UpdateHealth(HitInfo{.damage = 10}), 0);
+  w.Run(0.2f);  // back in its pool
+  enemies::Enemy* again = w.Spawn(0, 50);
+  ASSERT_EQ(again, e);  // the one pooled object, a new life
+  EnemyAdapter* second = w.targets.Wrap(again);
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(second->IsAlive());
+  EXPECT_FALSE(first->IsAlive());
+}
+
+TEST(EnemyAdapters, TargetingModesQueryTheRealLists) {
+  MatchWorld w(1);
+  enemies::Enemy* front = w.Spawn(0, 100, 0.6f);
+  enemies::Enemy* back = w.Spawn(0, 100, 0.2f);
+  w.battle.targets->SortLists();
+  front->PoisonEffect(1, 0, false, -1, "Cobra", 1, 0, 0);
+  units::Unit& cobra = w.Place(0, 0, 0, K(UnitName::COBRA));
+  auto* targeter = cobra.GetComponent<UnitTargeter>();
+  ASSERT_EQ(targeter->model.targeting, core::Targeting::Not_Poisoned);
+  EnemyTarget* picked = targeter->GetNewEnemyTarget();
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(picked->EnemyID(), back->EnemyID());
+  units::Unit& archer = w.Place(0, 1, 0, K(UnitName::ARCHER));
+  EXPECT_EQ(archer.GetComponent<UnitTargeter>()->GetNewEnemyTarget()->EnemyID(), front->EnemyID());
+}
+
+TEST(EnemyAdapters, ABulletWhoseEnemyFinishesItsPathGivesTheShotBack) {
+  MatchWorld w(1);
+  units::Unit& archer = w.Place(0, 4, 0, K(UnitName::ARCHER));
+  auto* loop = archer.GetComponent<UnitAttack>();
+  enemies::Enemy* e = w.Spawn(0, 100000, 0.5f);
+  // Run until a bullet is in flight, then the enemy reaches the end.
+  for (int i = 0; i < 60 && w.bullets->InFlight() == 0; ++i) w.Run(1.0f / 30);
+  ASSERT_EQ(w.bullets->InFlight(), 1);
+  e->Finish();
+  loop->attackCounter = 0;
+  w.Run(1.0f / 30);
+  EXPECT_EQ(w.bullets->InFlight(), 0);
+  EXPECT_FLOAT_EQ(loop->attackCounter, loop->attack()->attackInterval);
+}
+
+}  // namespace
+}  // namespace battle::abilities
