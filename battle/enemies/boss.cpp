@@ -63,11 +63,72 @@ void Boss::ActivateBoss(bool) {
   currentChildIndex = index + 1;
   if (Ghost()) SetDashTween(0);
   _puppeteerSpellIndex = 1;
-  if (animator_ && index < static_cast<int>(models_.size()) && models_[index]) {
+  ShowModel(index);
+  Send(EnemyRpc::ClientActivateBoss, {static_cast<float>(currentChildIndex)});
+}
+
+void Boss::ShowModel(int index) {
+  if (animator_ && index >= 0 && index < static_cast<int>(models_.size()) && models_[index]) {
     animator_->SetController(models_[index]);
     animator_->Play("Move", 0, 0);
   }
-  Send(EnemyRpc::ClientActivateBoss, {static_cast<float>(currentChildIndex)});
+}
+
+void Boss::ClientActivateBoss(int child) {
+  if (!ClientBodyRuns("Boss::RpcClientActivateBoss")) return;
+  const int index = child - 1;
+  if (index < 0 || index >= BossIndex::COUNT) {
+    platform::log::Error("boss model {} outside the boss kinds; the first kind is shown", child);
+  }
+  currentChildIndex = std::clamp(child, 1, static_cast<int>(BossIndex::COUNT));
+  currentBossIndex = ctx_->Match().CurrentBossIndex();
+  _puppeteerSpellIndex = 1;
+  ModelTransform().SetLocalScale(platform::Vector3::one());
+  ShowModel(currentChildIndex - 1);
+}
+
+void Boss::BossSpellAnimationOnClient(int spellIndex, float castTime) {
+  if (!ClientBodyRuns("Boss::RpcBossSpellAnimation")) return;
+  bossSpellIndex = spellIndex;
+  SpellPauseTween(castTime);
+  if (animator_ && animator_->HasController()) {
+    animator_->SetSpeed(1);
+    const char* state = "Attack";
+    if (spellIndex == BossIndex::PuppeteerBoss)
+      state = _puppeteerSpellIndex % 2 != 0 ? "ShuffleAttack" : "PowerUpAttack";
+    if (!animator_->Play(state, 0, 0)) animator_->Play("Attack", 0, 0);
+  }
+  if (spellIndex == BossIndex::PuppeteerBoss) ++_puppeteerSpellIndex;
+}
+
+void Boss::DestroyOnClient() {
+  if (!ClientBodyRuns("Boss::RpcDestroyOnClient")) return;
+  DeathFX();
+  KillTimers();
+  StopMovement();
+  Enemy::DestroyOnClient();
+}
+
+void Boss::EnemyFinishedOnClient() {
+  if (!ClientBodyRuns("Boss::RpcEnemyFinished")) return;
+  DeathFX();
+  KillTimers();
+  StopMovement();
+  Enemy::EnemyFinishedOnClient();
+}
+
+void Boss::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
+  const auto arg = [&](size_t i) { return i < a.size() ? a[i] : 0.0f; };
+  switch (call) {
+    case EnemyRpc::ClientActivateBoss: ClientActivateBoss(static_cast<int>(arg(0))); break;
+    case EnemyRpc::BossSpellAnimation: BossSpellAnimationOnClient(static_cast<int>(arg(0)), arg(1)); break;
+    case EnemyRpc::StoneEffectBoss:
+      if (!ClientBodyRuns("Boss::RpcStoneEffectBoss")) return;
+      StoneEffectOnClient(arg(0));
+      BossStunTimer(arg(0), true);
+      break;
+    default: Enemy::OnRemoteCallOnClient(call, a);
+  }
 }
 
 void Boss::FollowPath() {
@@ -77,8 +138,12 @@ void Boss::FollowPath() {
   if (tweenStartPosition < 0.05f) scaleTween = platform::engine::TweenScale(model, scale, 0.3f);
   else model.SetLocalScale(platform::Vector3::one() * scale);
   BuildPathSequence(0.0f, false);
-  pathTween.OnComplete([this] { Finish(); });
-  pathTween.Goto(tweenStartPosition * pathTween.Duration(true), ctx_->role.serverActive);
+  pathTween.OnComplete([this] {
+    if (ctx_->role.serverActive) Finish();
+  });
+  // Clients walk their copy too (cast pauses and speed reach them from the
+  // server); nothing else would move a client's boss.
+  pathTween.Goto(tweenStartPosition * pathTween.Duration(true), true);
   if (ctx_->role.serverActive) {
     spellTween.Kill();
     spellTween = runtime().tweens().DelayedCall(initialSpellDelay, [this] { BossSpellAnimation(); });

@@ -95,6 +95,13 @@ class Boss final : public Enemy {
   int GetCurrentStunStack(bool isTargetingCall) const override;
   float GetIncreasedDamageTakenPercentage(bool isTargetingCall) const override;
 
+  // Client side: the model switch, the cast mirrored from the server, death and finish.
+  void ClientActivateBoss(int child);
+  void BossSpellAnimationOnClient(int spellIndex, float castTime);
+  void DestroyOnClient() override;
+  void EnemyFinishedOnClient() override;
+  void OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& args) override;
+
   int currentBossIndex = 0;
   int currentChildIndex = 1;
   int bossSpellIndex = -1;
@@ -114,6 +121,7 @@ class Boss final : public Enemy {
   void SpellPauseTween(float castTime);
   void BossStunTimer(float duration, bool recycleStun);
   void KillTimers();
+  void ShowModel(int index);
   void DeathFX();
   void IncreaseKillCountForQuest(int userIndex);
 

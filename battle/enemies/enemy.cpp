@@ -176,9 +176,18 @@ void Enemy::InitializeValues() {
   isFirstShotTakenByList.clear();
 }
 
+namespace {
+// Which of a two-entry look table an enemy uses: its side on the server; on a
+// client 0 for the local player's own enemies and 1 for the other side's.
+int ViewSide(const BattleContext& ctx, int playerIndex) {
+  if (ctx.role.serverActive) return playerIndex == 0 ? 0 : 1;
+  return playerIndex == ctx.Match().LocalPlayerIndex() ? 0 : 1;
+}
+}  // namespace
+
 void Enemy::SetStartRotation() {
   if (tweenStartPosition > 0) return;
-  const int i = ctx_->role.serverActive ? playerIndex : (playerIndex == 0 ? 0 : 1);
+  const int i = ViewSide(*ctx_, playerIndex);
   ModelTransform().SetEulerAngles(kStartRotation[std::clamp(i, 0, 1)]);
 }
 
@@ -222,7 +231,10 @@ void Enemy::TweenInitialize() {
 void Enemy::FollowPath() {
   ScaleEnemy();
   BuildPathSequence(-0.25f, kind() == Kind::Monster || kind() == Kind::MiniBoss);
-  pathTween.OnComplete([this] { Finish(); });
+  // A client's copy ends with the server's finish call, not its own tween.
+  pathTween.OnComplete([this] {
+    if (ctx_->role.serverActive) Finish();
+  });
   pathTween.Goto(tweenStartPosition * pathTween.Duration(true), true);
 }
 
@@ -249,7 +261,7 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
   };
   const float turnTime = D * (isCoop ? 0.36f : 0.5f);
   const Vector3 firstTurn = kFirstTurn;
-  const int i = (ctx_->role.serverActive ? playerIndex : (playerIndex == 0 ? 0 : 1)) == 0 ? 0 : 1;
+  const int i = ViewSide(*ctx_, playerIndex);
   const Vector3 secondTurn = isMonsterOrMiniBoss ? kMonsterSecondTurn[i] : kOtherSecondTurn[i];
   std::vector<Vector3> right(rotationRightPath.begin(), rotationRightPath.end());
   std::vector<Vector3> down(rotationDownPath.begin(), rotationDownPath.end());
@@ -354,6 +366,7 @@ void Enemy::Recycle() {
 
 void Enemy::OnDestroy() {
   StopMovement();
+  clientBlockTween.Kill();
   blockTween.Kill();
   medusaStonedTween.Kill();
   speedUpTween.Kill();
@@ -365,6 +378,33 @@ void Enemy::OnDestroy() {
 
 void Enemy::Update() {
   if (ctx_->role.serverActive) UpdateServer();
+  if (ctx_->role.clientActive && !ctx_->role.serverActive && IsAlive) UpdateClient();
+}
+
+void Enemy::UpdateClient() {
+  if (isEnemyDisabled) return;
+  TickPeriodicDamageClient(runtime().time().deltaTime());
+}
+
+// The client runs the same poison and cactivist timers on the synchronised
+// values; its hits only show numbers.
+void Enemy::TickPeriodicDamageClient(float dt) {
+  if (isPoisoned && poisonDamageInterval > 0) {
+    poisonDamageTimer += dt;
+    if (poisonDamageTimer >= poisonDamageInterval) {
+      poisonDamageTimer = 0;
+      UpdateHealth(currentPoisonDamage, poisonPlayerIndex, isNextPoisonAttackCritical, true, -1, "",
+                   isPoisonedHacked, false, isNextPoisonAttackPartialHacked ? 1.0f : 0.0f, 80, -2, true);
+    }
+  }
+  if (isCactivisted && cactivistDamageInterval > 0) {
+    cactivistDamageTimer += dt;
+    if (cactivistDamageTimer >= cactivistDamageInterval) {
+      cactivistDamageTimer = 0;
+      UpdateHealth(currentCactivistDamage, cactivistPlayerIndex, isNextCactivistAttackCritical, true, -1, "",
+                   isCactivistedHacked, false, isNextCactivistAttackPartialHacked ? 1.0f : 0.0f, 80, -3, true);
+    }
+  }
 }
 
 void Enemy::UpdateServer() {
@@ -904,6 +944,213 @@ bool Enemy::VampirismEffect(float delay) {
     OnManaStolenActivated.Raise(playerIndex, entry_);
   });
   return true;
+}
+
+// ---- Client bodies -------------------------------------------------------------
+
+bool Enemy::ClientBodyRuns(const char* operation) const {
+  if (ctx_->role.serverActive) return false;  // a host shows the server's own state
+  if (ctx_->role.clientActive) return true;
+  platform::log::Warn("{} called when the client was not active", operation);
+  return false;
+}
+
+void Enemy::SetPathVariables(int playerIndex_, bool isCoop_) {
+  if (!ClientBodyRuns("Enemy::SetPathVariables") || !ctx_->spawner) return;
+  const Spawner& s = *ctx_->spawner;
+  if (playerIndex_ == ctx_->Match().LocalPlayerIndex()) {
+    path = isCoop_ ? s.coOpUserPath : s.userPath;
+    rotationRightPath = s.userRotationRightPath;
+    rotationDownPath = s.userRotationDownPath;
+  } else {
+    path = isCoop_ ? s.coOpOpponentPath : s.opponentPath;
+    rotationRightPath = s.OpponentRotationRightPath;
+    rotationDownPath = s.OpponentRotationDownPath;
+  }
+}
+
+void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bool isCoop_, int maxHealth_,
+                                   bool isTrojanMob, bool isPuppeteerMob) {
+  if (!ClientBodyRuns("Enemy::SetEnemyValuesOnClient")) return;
+  CancelInvoke("RecycleOnClient");
+  gameObject().SetActive(true);
+  StopMovement();
+  clientBlockTween.Kill();
+  const int side = isPlayer0 ? 0 : 1;
+  SetPathVariables(side, isCoop_);
+  playerIndex = side;
+  maxHealth = maxHealth_;
+  transform().SetPosition(path[0]);
+  tweenStartPosition = start;
+  speed = speed_;
+  isCoop = isCoop_;
+  isTrojanEnemy = isTrojanMob;
+  isPuppeteerEnemy = isPuppeteerMob;
+  // The state update that follows brings the server's values; until then the
+  // copy is alive with full health.
+  IsAlive = true;
+  clientDeathRaised_ = false;
+  isStunned = isStoned = false;
+  iceValue = 0;
+  poisonDamageTimer = cactivistDamageTimer = 0;
+  timescaleCalculator = TimescaleCalculator(5, 1);
+  if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);
+  else FollowPath();
+  SetStartRotation();
+}
+
+void Enemy::RaiseDeathOnClient() {
+  if (clientDeathRaised_) return;
+  clientDeathRaised_ = true;
+  OnDestroyed.Raise(playerIndex, this);
+  DelayedBulletDrop();
+}
+
+void Enemy::DelayedBulletDrop() {
+  runtime()
+      .tweens()
+      .DelayedCall(RECYCLE_DELAY, [this] { OnBulletShouldBeDestroyed.Raise(playerIndex, this); })
+      .SetUnscaled(true)
+      .SetTarget(this);
+}
+
+void Enemy::DestroyOnClient() {
+  if (!ClientBodyRuns("Enemy::RpcDestroyOnClient")) return;
+  if (gameObject().activeInHierarchy() && ctx_->spawner) ctx_->spawner->SpawnDeathVfx(transform().position());
+  timescaleCalculator.ResetAll();
+  IsAlive = false;
+  RaiseDeathOnClient();
+  CancelInvoke("RecycleOnClient");
+  Invoke("RecycleOnClient", RECYCLE_DELAY, [this] { RecycleOnClient(); });
+}
+
+void Enemy::EnemyFinishedOnClient() {
+  if (!ClientBodyRuns("Enemy::RpcEnemyFinished")) return;
+  IsAlive = false;
+  OnFinish.Raise(playerIndex, this);
+  DelayedBulletDrop();
+  CancelInvoke("RecycleOnClient");
+  Invoke("RecycleOnClient", RECYCLE_DELAY, [this] { RecycleOnClient(); });
+}
+
+void Enemy::ClearOnClient() {
+  if (!ClientBodyRuns("Enemy::RpcClearOnClient")) return;
+  IsAlive = false;
+  OnClear.Raise(playerIndex, this);
+  DelayedBulletDrop();
+  CancelInvoke("RecycleOnClient");
+  Invoke("RecycleOnClient", RECYCLE_DELAY, [this] { RecycleOnClient(); });
+}
+
+void Enemy::RecycleOnClient() {
+  if (!ClientBodyRuns("Enemy::RecycleOnClient")) return;
+  StopMovement();
+  clientBlockTween.Kill();
+  isStunned = isStoned = false;
+  iceValue = 0;
+  ModelTransform().SetLocalScale(Vector3::zero());
+  RecycleStunEffect();
+  if (ctx_->spawner) ctx_->spawner->RecycleObject(&gameObject(), true);
+  else gameObject().SetActive(false);
+}
+
+void Enemy::HandleEnemyHealthChanged(int, int now) {
+  if (!ClientBodyRuns("Enemy::HandleEnemyHealthChanged")) return;
+  OnHealthChange.Raise(now, static_cast<float>(maxHealth));
+  if (now < 1 && IsAlive) RaiseDeathOnClient();
+}
+
+void Enemy::OnEnemyPoisonedClient(bool, bool now) {
+  if (!ClientBodyRuns("Enemy::OnEnemyPoisonedClient")) return;
+  if (!now || !IsAlive || !gameObject().activeInHierarchy()) return;
+  OnPoisoned.Raise(playerIndex, this);
+  if (ctx_->targets) ctx_->targets->RemoveFromUnpoisonedList(playerIndex, this);
+}
+
+void Enemy::OnEnemyInfectedClient(bool, bool now) {
+  if (!ClientBodyRuns("Enemy::OnEnemyInfectedClient")) return;
+  if (!now || !IsAlive || !gameObject().activeInHierarchy()) return;
+  OnInfected.Raise(playerIndex, this);
+  if (ctx_->targets) ctx_->targets->RemoveFromUnInfectedList(playerIndex, this);
+}
+
+void Enemy::TimeScaleChanged(float, float now) {
+  if (!ClientBodyRuns("Enemy::TimeScaleChanged")) return;
+  tweenTimeScale = now;
+  if (pathTween.IsActive() && pathTween.IsPlaying()) pathTween.SetTimeScale(now);
+}
+
+void Enemy::BlockEnemyOnClient(float d, bool isStun, bool isFreeze, bool) {
+  if (isStun) {
+    if (!stunEffect && ctx_->spawner) stunEffect = ctx_->spawner->SpawnStunnedCirclingStars(transform().position());
+    isStunned = true;
+  }
+  if (isFreeze) iceValue = 1;
+  clientBlockTween.Kill();
+  // Only the look: the server's path holds the enemy, the client's keeps its pace.
+  clientBlockTween = runtime().tweens().DelayedCall(d, [this] {
+    isStunned = false;
+    RecycleStunEffect();
+    iceValue = 0;
+  });
+  clientBlockTween.SetUnscaled(true);
+}
+
+void Enemy::StoneEffectOnClient(float duration) {
+  medusaStonedTween.Kill();
+  isStoned = true;
+  medusaStonedTween = runtime().tweens().DelayedCall(duration, [this] {
+    isStoned = false;
+    if (timescaleCalculator.CurrentSlowValue() > 0) iceValue = timescaleCalculator.CurrentSlowValue();
+  });
+  medusaStonedTween.SetUnscaled(true);
+}
+
+void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
+  if (!ClientBodyRuns("Enemy remote call")) return;
+  const auto arg = [&](size_t i) { return i < a.size() ? a[i] : 0.0f; };
+  Spawner* spawner = ctx_->spawner;
+  const Vector3 at = transform().position();
+  switch (call) {
+    case EnemyRpc::TriggerAddEnemyToOpponentList: OnEnemyPassedHalfway.Raise(playerIndex, entry_); break;
+    case EnemyRpc::DestroyOnClient: DestroyOnClient(); break;
+    case EnemyRpc::EnemyFinished: EnemyFinishedOnClient(); break;
+    case EnemyRpc::ClearOnClient: ClearOnClient(); break;
+    case EnemyRpc::ShowDamageValue:
+      if (spawner) spawner->SpawnDamageValue(transform(), IsBoss(), IsMiniBoss(), arg(2) != 0);
+      break;
+    case EnemyRpc::ShowOneShotEffect:
+      if (spawner) spawner->SpawnEffect({"SkullFX", {0, 1, 0}}, at);
+      break;
+    case EnemyRpc::ExecutionEffect:
+      if (spawner && spawner->SpawnDamageValue(transform(), IsBoss(), IsMiniBoss(), false))
+        spawner->SpawnEffect({"CowgirlOneShotFX", {}}, at);
+      break;
+    case EnemyRpc::PlayPomPomExplosionEffect:
+      if (spawner)
+        if (auto* fx = spawner->SpawnEffect({"PomPomAbilityExplosion", {}}, at))
+          fx->transform().SetLocalScale(Vector3::one() * arg(0));
+      break;
+    case EnemyRpc::SpawnManaEffectForPomPom:
+      transform().SetPosition(at + Vector3{0.28f, 0, 0.3f});
+      [[fallthrough]];
+    case EnemyRpc::SpawnManaEffect:
+      if (spawner) spawner->SpawnEffectValue(transform());
+      break;
+    case EnemyRpc::SetIceEffect: iceValue = arg(0); break;
+    case EnemyRpc::StoneEffect: StoneEffectOnClient(arg(0)); break;
+    case EnemyRpc::BlockEnemy: BlockEnemyOnClient(arg(0), arg(1) != 0, arg(2) != 0, arg(3) != 0); break;
+    case EnemyRpc::UnBlockEnemy: clientBlockTween.Complete(); break;
+    case EnemyRpc::ShieldBreakEffect:
+      if (spawner) spawner->SpawnEffect({"BoneBreakerEffect", {}}, at);
+      break;
+    case EnemyRpc::PlagueCloudInstantiateOnClient:
+      if (spawner) spawner->SpawnPlagueCloud({at.x, 1, at.z}, platform::Quaternion::Euler({0, 90, 0}));
+      break;
+    default:
+      // The kinds' own calls reach this base only for a kind that has none.
+      break;
+  }
 }
 
 }  // namespace battle::enemies

@@ -220,6 +220,25 @@ class Enemy : public platform::engine::Behaviour {
   }
   bool VampirismEffect(float delay);
 
+  // Client side. The bodies of the remote calls and of the synchronised-state
+  // hooks; they run only where no server runs (a host shows the server's own
+  // state). Side numbers stay the server's; the local player's own side walks
+  // the user path.
+  void SetEnemyValuesOnClient(bool isPlayer0, float tweenStartPosition, float speed, bool isCoop, int maxHealth,
+                              bool isTrojanMob, bool isPuppeteerMob);
+  void SetPathVariables(int playerIndex, bool isCoop);
+  virtual void DestroyOnClient();
+  virtual void EnemyFinishedOnClient();
+  void ClearOnClient();
+  void RecycleOnClient();
+  void HandleEnemyHealthChanged(int oldHealth, int newHealth);
+  void OnEnemyPoisonedClient(bool was, bool now);
+  void OnEnemyInfectedClient(bool was, bool now);
+  void TimeScaleChanged(float was, float now);
+  // The other calls, by kind, with their numbers in parameter order.
+  virtual void OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& args);
+  bool ClientBodyRuns(const char* operation) const;
+
   // Read-outs.
   int Health() const { return health; }
   int MaxHealth() const { return maxHealth; }
@@ -296,6 +315,11 @@ class Enemy : public platform::engine::Behaviour {
   std::string increasedDamageTakenUnitName;
   int increasedDamageTakenPlayerIndex = 0;
   bool isManaStolen = false;
+  bool isNextNukeDukeBombPartialHacked = false;
+  // Client look state.
+  bool isStunned = false;
+  bool isStoned = false;
+  float iceValue = 0;
 
  protected:
   void Update() override;
@@ -324,6 +348,16 @@ class Enemy : public platform::engine::Behaviour {
   void TickPeriodicDamage(float dt);
   void ApplyBlock(int userIndex, float duration, const std::string& blockerName, core::BlockSource blockedBy,
                   bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss);
+  void UpdateClient();
+  void TickPeriodicDamageClient(float dt);
+  // Client: the death notices of one life are raised once, whichever of the
+  // death call and the health update arrives first.
+  void RaiseDeathOnClient();
+  void DelayedBulletDrop();
+  void BlockEnemyOnClient(float duration, bool isStun, bool isFreeze, bool isBoss);
+  void StoneEffectOnClient(float duration);
+  bool clientDeathRaised_ = false;
+  platform::tween::Tween clientBlockTween;
 
   BattleContext* ctx_;
   EnemyEntry entry_;

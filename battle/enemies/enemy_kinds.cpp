@@ -108,6 +108,19 @@ void MiniBoss::SetTrojanMiniBoss(bool isTrojan, bool coop, float spawnPos) {
     Send(EnemyRpc::SetTrojanMiniBoss, {isTrojan ? 1.0f : 0.0f, coop ? 1.0f : 0.0f, spawnPos});
 }
 
+void MiniBoss::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
+  const auto arg = [&](size_t i) { return i < a.size() ? a[i] : 0.0f; };
+  switch (call) {
+    case EnemyRpc::MiniBossEnable:
+      if (ClientBodyRuns("MiniBoss::RpcMiniBossEnable")) healthDamage = 2;
+      break;
+    case EnemyRpc::SetTrojanMiniBoss:
+      if (ClientBodyRuns("MiniBoss::RpcSetTrojanMiniBoss")) SetTrojanMiniBoss(arg(0) != 0, arg(1) != 0, arg(2));
+      break;
+    default: Enemy::OnRemoteCallOnClient(call, a);
+  }
+}
+
 bool MiniBoss::ModifiedMiniBossCondition() const {
   auto& m = ctx_->Match();
   return !m.IsCoop() && !isTrojanEnemy && m.CurrentArenaIndex() >= m.ModifierPoolBeginArena() && m.Wave() >= 3;

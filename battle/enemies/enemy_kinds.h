@@ -89,6 +89,7 @@ class MiniBoss final : public TrashEnemy {
   float GetIncreasedDamageTakenPercentage(bool isTargetingCall) const override;
 
   const std::vector<FreezableUnit*>& FrozenUnits() const { return frozenUnits; }
+  void OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& args) override;
 
  private:
   std::vector<FreezableUnit*> frozenUnits;

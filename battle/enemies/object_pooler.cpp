@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "battle/enemies/enemy.h"
+#include "battle/enemies/enemy_sync.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "platform/net/network.h"
+#include "platform/net/network_identity.h"
 
 namespace battle::enemies {
 
@@ -23,14 +27,47 @@ const Pool* PoolProfile::Find(const std::string& tag) const {
   return nullptr;
 }
 
+uint32_t ObjectPooler::AssetIdOfTag(const std::string& tag) {
+  return platform::net::NetworkIdentity::AssetIdFromName("pool/" + tag);
+}
+
+void ObjectPooler::MakeNetworked(GameObject& obj, const std::string& tag) {
+  auto* identity = obj.GetComponent<platform::net::NetworkIdentity>();
+  if (!identity) identity = obj.AddComponent<platform::net::NetworkIdentity>();
+  identity->SetAssetId(AssetIdOfTag(tag));
+  if (IsEnemyTag(tag) && obj.GetComponent<Enemy>() && !obj.GetComponent<EnemySync>()) obj.AddComponent<EnemySync>();
+}
+
 GameObject* ObjectPooler::MakeInstance(const Pool& pool) {
   if (!pool.objectPrefab) return nullptr;
   GameObject* obj = pool.objectPrefab(*ctx_);
   if (!obj) return nullptr;
   obj->name = pool.nameTag;
   obj->transform().SetParent(&transform(), false);
+  auto* net = platform::net::Network::Of(runtime());
+  const bool networked = net && IsNetworkedTag(pool.nameTag);
+  if (networked) MakeNetworked(*obj, pool.nameTag);
   obj->SetActive(false);
+  if (networked && ctx_->role.serverActive && net->server().active()) net->server().Spawn(obj);
   return obj;
+}
+
+void ObjectPooler::RegisterClientSpawnHandlers(platform::net::NetworkClient& client) {
+  for (const PoolProfile* profile : {&basicPoolProfile, &unitSpecificPoolProfile, &unitVfxPoolProfile,
+                                     &heroVFXPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile,
+                                     &eventSpecificPoolProfile}) {
+    for (const Pool& pool : profile->pools) {
+      if (!IsNetworkedTag(pool.nameTag)) continue;
+      const std::string tag = pool.nameTag;
+      client.RegisterSpawnHandler(
+          AssetIdOfTag(tag),
+          [this, tag](const platform::net::SpawnInfo&) -> GameObject* {
+            const Pool* p = FindPool(tag);
+            return p ? MakeInstance(*p) : nullptr;
+          },
+          [this](GameObject* obj) { DisableObject(obj, true); });
+    }
+  }
 }
 
 void ObjectPooler::InitializeDictionary(const Pool& pool) {

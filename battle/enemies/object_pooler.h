@@ -17,6 +17,10 @@
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 
+namespace platform::net {
+class NetworkClient;
+}
+
 namespace battle::enemies {
 
 class Enemy;
@@ -84,6 +88,15 @@ class ObjectPooler : public platform::engine::Behaviour {
   void ReconnectionClear();
   void GameEndClear();
 
+  // Where this Runtime has a network layer, an instance of a networked tag
+  // gets a NetworkIdentity (asset id from its tag) and, for enemies, an
+  // EnemySync; the server spawns each one as it is made, so every client
+  // holds a copy for the whole match. A client makes its copies through the
+  // spawn handlers registered here (from the same pool profiles) and takes
+  // them back into its own pooler on unspawn.
+  void RegisterClientSpawnHandlers(platform::net::NetworkClient& client);
+  static uint32_t AssetIdOfTag(const std::string& tag);
+
   const std::vector<platform::engine::GameObject*>& FreeList(const std::string& tag) const;
   const std::vector<platform::engine::GameObject*>& InUseList(const std::string& tag) const;
 
@@ -93,6 +106,7 @@ class ObjectPooler : public platform::engine::Behaviour {
 
  private:
   platform::engine::GameObject* MakeInstance(const Pool& pool);
+  void MakeNetworked(platform::engine::GameObject& obj, const std::string& tag);
   const Pool* FindPool(const std::string& tag) const;
   bool IdInUse(int id) const;
 

@@ -43,6 +43,8 @@ class EnemyMatchServices {
 
   // Match state and kind.
   virtual bool IsPlaying() const { return true; }
+  // The side this process's player plays (0 on the match server).
+  virtual int LocalPlayerIndex() const { return 0; }
   virtual int Wave() const { return 0; }
   virtual int CurrentBossIndex() const { return 0; }
   virtual int GameModeEventModifier() const { return 0; }

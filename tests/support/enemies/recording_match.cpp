@@ -39,26 +39,24 @@ PoolTemplate Plain() {
 }
 }  // namespace
 
-BattleWorld::BattleWorld(int poolSize, const core::lobby::EnemySections* config) : modifiers(config) {
-  context.match = &match;
-  context.random = &random;
-  context.network = &network;
-  context.arenaModifier = &modifiers;
-  match.now = [this] { return Now(); };
+BattleObjects BuildBattleObjects(BattleContext& context, int poolSize) {
   GameObject* root = GameObject::Create("Spawner");
-  pooler = root->AddComponent<ObjectPooler>(&context);
-  targets = root->AddComponent<ActiveTargets>(&context);
-  spawner = root->AddComponent<Spawner>(&context);
-  context.pooler = pooler;
-  context.targets = targets;
-  context.spawner = spawner;
-  pooler->basicPoolProfile.pools = {
+  BattleObjects o;
+  o.pooler = root->AddComponent<ObjectPooler>(&context);
+  o.targets = root->AddComponent<ActiveTargets>(&context);
+  o.spawner = root->AddComponent<Spawner>(&context);
+  context.pooler = o.pooler;
+  context.targets = o.targets;
+  context.spawner = o.spawner;
+  o.pooler->basicPoolProfile.pools = {
       {"Monster", EnemyTemplate<Monster>(1), poolSize},      {"FastMonster", EnemyTemplate<FastMonster>(1), poolSize},
       {"MiniBoss", EnemyTemplate<MiniBoss>(2), poolSize},    {"TrojanMiniBoss", EnemyTemplate<MiniBoss>(1), 2},
       {"Boss", EnemyTemplate<Boss>(3), 2},                   {"EnemyDeathFx1", Plain(), 4},
       {"StunnedCirclingStars", Plain(), 4},                  {"DamageValue", Plain(), 2},
       {"BossDeathEffect", Plain(), 2},                       {"Bullet", Plain(), 2}};
-  pooler->OnStartServer();
+  if (context.role.serverActive) o.pooler->OnStartServer();
+  else o.pooler->OnStartClient();
+  Spawner* spawner = o.spawner;
   // Straight PvP paths along x; corners are short curves.
   for (int side = 0; side < 2; ++side) {
     const float z = side == 0 ? 0.0f : 20.0f;
@@ -71,6 +69,19 @@ BattleWorld::BattleWorld(int poolSize, const core::lobby::EnemySections* config)
     (side == 0 ? spawner->userRotationRightPath : spawner->OpponentRotationRightPath) = right;
     (side == 0 ? spawner->userRotationDownPath : spawner->OpponentRotationDownPath) = down;
   }
+  return o;
+}
+
+BattleWorld::BattleWorld(int poolSize, const core::lobby::EnemySections* config) : modifiers(config) {
+  context.match = &match;
+  context.random = &random;
+  context.network = &network;
+  context.arenaModifier = &modifiers;
+  match.now = [this] { return Now(); };
+  const BattleObjects o = BuildBattleObjects(context, poolSize);
+  pooler = o.pooler;
+  targets = o.targets;
+  spawner = o.spawner;
 }
 
 BattleWorld::~BattleWorld() { runtime.tweens().KillAll(); }

@@ -30,9 +30,11 @@ struct RecordingMatch : EnemyMatchServices {
   std::vector<std::pair<int, float>> bossKills;             // (side, kill position)
   std::vector<std::tuple<std::string, core::UnitHeroExtraValue, float>> extras;
   int damageTotal = 0;
+  int localPlayerIndex = 0;
   std::function<double()> now;
   std::function<int(int)> spellIndex;
 
+  int LocalPlayerIndex() const override { return localPlayerIndex; }
   bool IsPlaying() const override { return playing; }
   int Wave() const override { return wave; }
   int CurrentBossIndex() const override { return bossIndex; }
@@ -101,6 +103,16 @@ struct RecordingNetwork : EnemyNetwork {
     return n;
   }
 };
+
+// The spawner object of one match side in the current Runtime: pools (the
+// profiles below, built at once), target lists and spawner with PvP paths
+// along the x axis, wired into `context`.
+struct BattleObjects {
+  ObjectPooler* pooler = nullptr;
+  ActiveTargets* targets = nullptr;
+  Spawner* spawner = nullptr;
+};
+BattleObjects BuildBattleObjects(BattleContext& context, int poolSize);
 
 // One match's enemies on a stepped Runtime with PvP paths along the x axis.
 class BattleWorld {

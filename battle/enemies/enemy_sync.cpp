@@ -1,0 +1,280 @@
+#include "battle/enemies/enemy_sync.h"
+
+#include <algorithm>
+
+#include "battle/enemies/enemy.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+
+namespace battle::enemies {
+
+namespace net = platform::net;
+
+namespace {
+constexpr int kCallCount = static_cast<int>(EnemyRpc::StoneEffectBoss) + 1;
+
+int16_t Saturate16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// The calls with their own argument types (exact integers); the rest carry floats.
+bool HasTypedCall(EnemyRpc call) {
+  return call == EnemyRpc::SetEnemyValuesOnClient || call == EnemyRpc::ShowDamageValue ||
+         call == EnemyRpc::SpawnManaEffect || call == EnemyRpc::SpawnManaEffectForPomPom;
+}
+
+net::RpcOptions Options(EnemyRpc call) {
+  net::RpcOptions o;
+  o.channel = IsCosmeticEnemyRpc(call) ? net::Channel::Unreliable : net::Channel::Reliable;
+  return o;
+}
+}  // namespace
+
+const char* EnemyRpcName(EnemyRpc call) {
+  static constexpr const char* kNames[kCallCount] = {
+      "RpcSetEnemyValuesOnClient", "RpcTriggerAddEnemyToOpponentList", "RpcDestroyOnClient", "RpcEnemyFinished",
+      "RpcClearOnClient",          "RpcShowDamageValue",              "RpcShowOneShotEffect", "RpcExecutionEffect",
+      "RpcPlayPomPomExplosionEffect", "RpcSpawnManaEffect",           "RpcSpawnManaEffectForPomPom",
+      "RpcSetIceEffect",           "RpcStoneEffect",                  "RpcBlockEnemy",      "RpcUnBlockEnemy",
+      "RpcShieldBreakEffect",      "RpcPlagueCloudInstantiateOnClient", "RpcMiniBossEnable",
+      "RpcSetTrojanMiniBoss",      "RpcRemoveSpeedBuffFromUnits",     "RpcClientActivateBoss",
+      "RpcBossSpellAnimation",     "RpcStoneEffectBoss"};
+  const int i = static_cast<int>(call);
+  return i >= 0 && i < kCallCount ? kNames[i] : "RpcUnknown";
+}
+
+bool IsCosmeticEnemyRpc(EnemyRpc call) {
+  switch (call) {
+    case EnemyRpc::ShowOneShotEffect:
+    case EnemyRpc::ExecutionEffect:
+    case EnemyRpc::PlayPomPomExplosionEffect:
+    case EnemyRpc::ShieldBreakEffect:
+    case EnemyRpc::SpawnManaEffect:
+    case EnemyRpc::SpawnManaEffectForPomPom: return true;
+    default: return false;
+  }
+}
+
+EnemySync::EnemySync() :
+    isPoisonedHacked(this),
+    poisonDamageInterval(this),
+    cactivistDamageInterval(this),
+    increasedDamageTakenPercentage(this),
+    currentStunStack(this),
+    currentPoisonDamage(this),
+    currentCactivistDamage(this),
+    isInfected(this),
+    isPoisoned(this),
+    isCactivisted(this),
+    isCactivistedHacked(this),
+    isInfectedHacked(this),
+    IsAlive(this),
+    health(this),
+    isEnemyActive(this),
+    enemyID(this),
+    positionSync(this),
+    isNextPoisonAttackCritical(this),
+    isNextCactivistAttackCritical(this),
+    isNextPoisonAttackPartialHacked(this),
+    isNextCactivistAttackPartialHacked(this),
+    isNextNukeDukeBombPartialHacked(this),
+    tweenTimeScale(this, 1.0f),
+    RpcSetEnemyValuesOnClient(this, "RpcSetEnemyValuesOnClient",
+                              [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
+                                     bool isTrojan, bool isPuppeteer) {
+                                if (ClientCopy())
+                                  enemy_->SetEnemyValuesOnClient(isPlayer0, start, speed, isCoop, maxHealth,
+                                                                 isTrojan, isPuppeteer);
+                              }),
+    RpcShowDamageValue(this, "RpcShowDamageValue",
+                       [this](int32_t damage, bool isHeal, bool isCritical) {
+                         if (ClientCopy())
+                           enemy_->OnRemoteCallOnClient(EnemyRpc::ShowDamageValue,
+                                                        {static_cast<float>(damage), isHeal ? 1.0f : 0.0f,
+                                                         isCritical ? 1.0f : 0.0f});
+                       }),
+    RpcSpawnManaEffect(this, "RpcSpawnManaEffect",
+                       [this](int32_t mana, bool isSteal, int32_t user) {
+                         if (ClientCopy())
+                           enemy_->OnRemoteCallOnClient(EnemyRpc::SpawnManaEffect,
+                                                        {static_cast<float>(mana), isSteal ? 1.0f : 0.0f,
+                                                         static_cast<float>(user)});
+                       },
+                       Options(EnemyRpc::SpawnManaEffect)),
+    RpcSpawnManaEffectForPomPom(this, "RpcSpawnManaEffectForPomPom",
+                                [this](int32_t mana, bool isSteal, int32_t user) {
+                                  if (ClientCopy())
+                                    enemy_->OnRemoteCallOnClient(EnemyRpc::SpawnManaEffectForPomPom,
+                                                                 {static_cast<float>(mana), isSteal ? 1.0f : 0.0f,
+                                                                  static_cast<float>(user)});
+                                },
+                                Options(EnemyRpc::SpawnManaEffectForPomPom)) {
+  for (int i = 0; i < kCallCount; ++i) {
+    const auto call = static_cast<EnemyRpc>(i);
+    if (HasTypedCall(call)) {
+      calls_.push_back(nullptr);
+      continue;
+    }
+    calls_.push_back(std::make_unique<net::Rpc<std::vector<float>>>(
+        this, EnemyRpcName(call),
+        [this, call](const std::vector<float>& args) {
+          if (ClientCopy()) enemy_->OnRemoteCallOnClient(call, args);
+        },
+        Options(call)));
+  }
+  // Each received value lands in the client's copy; four of them run a body.
+  const auto copy = [this](auto& var, auto body) {
+    using T = std::decay_t<decltype(var.Get())>;
+    var.SetHook([this, body](const T& was, const T& now) {
+      if (ClientCopy()) body(*enemy_, was, now);
+    });
+  };
+  copy(isPoisonedHacked, [](Enemy& e, bool, bool v) { e.isPoisonedHacked = v; });
+  copy(poisonDamageInterval, [](Enemy& e, float, float v) { e.poisonDamageInterval = v; });
+  copy(cactivistDamageInterval, [](Enemy& e, float, float v) { e.cactivistDamageInterval = v; });
+  copy(increasedDamageTakenPercentage, [](Enemy& e, float, float v) { e.increasedDamageTakenPercentage = v; });
+  copy(currentStunStack, [](Enemy& e, int16_t, int16_t v) { e.currentStunStack = v; });
+  copy(currentPoisonDamage, [](Enemy& e, int16_t, int16_t v) { e.currentPoisonDamage = v; });
+  copy(currentCactivistDamage, [](Enemy& e, int16_t, int16_t v) { e.currentCactivistDamage = v; });
+  copy(isInfected, [](Enemy& e, bool was, bool v) {
+    e.isInfected = v;
+    e.OnEnemyInfectedClient(was, v);
+  });
+  copy(isPoisoned, [](Enemy& e, bool was, bool v) {
+    e.isPoisoned = v;
+    if (v && !was) e.poisonDamageTimer = 0;
+    e.OnEnemyPoisonedClient(was, v);
+  });
+  copy(isCactivisted, [](Enemy& e, bool was, bool v) {
+    e.isCactivisted = v;
+    if (v && !was) e.cactivistDamageTimer = e.cactivistDamageInterval;
+  });
+  copy(isCactivistedHacked, [](Enemy& e, bool, bool v) { e.isCactivistedHacked = v; });
+  copy(isInfectedHacked, [](Enemy& e, bool, bool v) { e.isInfectedHacked = v; });
+  copy(IsAlive, [](Enemy& e, bool, bool v) { e.IsAlive = v; });
+  copy(health, [](Enemy& e, int32_t was, int32_t v) {
+    e.health = v;
+    e.HandleEnemyHealthChanged(was, v);
+  });
+  copy(isEnemyActive, [](Enemy& e, bool, bool v) { e.isEnemyActive = v; });
+  copy(enemyID, [](Enemy& e, int16_t, int16_t v) { e.enemyID = v; });
+  copy(isNextPoisonAttackCritical, [](Enemy& e, bool, bool v) { e.isNextPoisonAttackCritical = v; });
+  copy(isNextCactivistAttackCritical, [](Enemy& e, bool, bool v) { e.isNextCactivistAttackCritical = v; });
+  copy(isNextPoisonAttackPartialHacked, [](Enemy& e, bool, bool v) { e.isNextPoisonAttackPartialHacked = v; });
+  copy(isNextCactivistAttackPartialHacked,
+       [](Enemy& e, bool, bool v) { e.isNextCactivistAttackPartialHacked = v; });
+  copy(isNextNukeDukeBombPartialHacked, [](Enemy& e, bool, bool v) { e.isNextNukeDukeBombPartialHacked = v; });
+  copy(tweenTimeScale, [](Enemy& e, float was, float v) { e.TimeScaleChanged(was, v); });
+}
+
+void EnemySync::Awake() { Resolve(); }
+
+Enemy* EnemySync::Resolve() {
+  // Looked up on first use: an inactive pooled object may not have woken yet.
+  if (!enemy_) enemy_ = gameObject().GetComponent<Enemy>();
+  return enemy_;
+}
+
+bool EnemySync::ClientCopy() {
+  // A host's client shows the server's own enemy; its state is already there.
+  return Resolve() && isClient() && !isServer();
+}
+
+void EnemySync::PushState() {
+  if (!Resolve() || !isServer()) return;
+  const Enemy& e = *enemy_;
+  isPoisonedHacked = e.isPoisonedHacked;
+  poisonDamageInterval = e.poisonDamageInterval;
+  cactivistDamageInterval = e.cactivistDamageInterval;
+  increasedDamageTakenPercentage = e.increasedDamageTakenPercentage;
+  currentStunStack = Saturate16(e.currentStunStack);
+  currentPoisonDamage = Saturate16(e.currentPoisonDamage);
+  currentCactivistDamage = Saturate16(e.currentCactivistDamage);
+  isInfected = e.isInfected;
+  isPoisoned = e.isPoisoned;
+  isCactivisted = e.isCactivisted;
+  isCactivistedHacked = e.isCactivistedHacked;
+  isInfectedHacked = e.isInfectedHacked;
+  IsAlive = e.IsAlive;
+  health = e.health;
+  isEnemyActive = e.isEnemyActive;
+  enemyID = Saturate16(e.enemyID);
+  isNextPoisonAttackCritical = e.isNextPoisonAttackCritical;
+  isNextCactivistAttackCritical = e.isNextCactivistAttackCritical;
+  isNextPoisonAttackPartialHacked = e.isNextPoisonAttackPartialHacked;
+  isNextCactivistAttackPartialHacked = e.isNextCactivistAttackPartialHacked;
+  isNextNukeDukeBombPartialHacked = e.isNextNukeDukeBombPartialHacked;
+  tweenTimeScale = e.tweenTimeScale;
+}
+
+void EnemySync::LateUpdate() { PushState(); }
+void EnemySync::OnDisable() { PushState(); }
+
+void EnemySync::OnStartServer() {
+  if (Resolve()) enemy_->isEnemyActive = false;
+  isEnemyActive = false;
+}
+
+void EnemySync::PullState() {
+  if (!Resolve()) return;
+  Enemy& e = *enemy_;
+  e.isPoisonedHacked = isPoisonedHacked;
+  e.poisonDamageInterval = poisonDamageInterval;
+  e.cactivistDamageInterval = cactivistDamageInterval;
+  e.increasedDamageTakenPercentage = increasedDamageTakenPercentage;
+  e.currentStunStack = currentStunStack;
+  e.currentPoisonDamage = currentPoisonDamage;
+  e.currentCactivistDamage = currentCactivistDamage;
+  e.isInfected = isInfected;
+  e.isPoisoned = isPoisoned;
+  e.isCactivisted = isCactivisted;
+  e.isCactivistedHacked = isCactivistedHacked;
+  e.isInfectedHacked = isInfectedHacked;
+  e.IsAlive = IsAlive;
+  e.health = health;
+  e.isEnemyActive = isEnemyActive;
+  e.enemyID = enemyID;
+  e.isNextPoisonAttackCritical = isNextPoisonAttackCritical;
+  e.isNextCactivistAttackCritical = isNextCactivistAttackCritical;
+  e.isNextPoisonAttackPartialHacked = isNextPoisonAttackPartialHacked;
+  e.isNextCactivistAttackPartialHacked = isNextCactivistAttackPartialHacked;
+  e.isNextNukeDukeBombPartialHacked = isNextNukeDukeBombPartialHacked;
+  e.tweenTimeScale = tweenTimeScale;
+}
+
+void EnemySync::OnStartClient() {
+  if (!ClientCopy()) return;
+  PullState();
+  // The copy shows while the server's enemy is in play.
+  gameObject().SetActive(isEnemyActive.Get());
+}
+
+void EnemySync::Send(const Enemy& e, EnemyRpc call, const std::vector<float>& args) {
+  if (!isServer()) return;
+  // Values changed by the same step travel in this frame's update, after the call.
+  PushState();
+  const auto arg = [&](size_t i) { return i < args.size() ? args[i] : 0.0f; };
+  switch (call) {
+    case EnemyRpc::SetEnemyValuesOnClient:
+      RpcSetEnemyValuesOnClient(e.playerIndex == 0, e.tweenStartPosition, e.speed, e.isCoop, e.maxHealth,
+                                e.isTrojanEnemy, e.isPuppeteerEnemy);
+      return;
+    case EnemyRpc::ShowDamageValue:
+      RpcShowDamageValue(SaturatingTruncate(arg(0)), arg(1) != 0, arg(2) != 0);
+      return;
+    case EnemyRpc::SpawnManaEffect:
+      RpcSpawnManaEffect(SaturatingTruncate(arg(0)), arg(1) != 0, SaturatingTruncate(arg(2)));
+      return;
+    case EnemyRpc::SpawnManaEffectForPomPom:
+      RpcSpawnManaEffectForPomPom(SaturatingTruncate(arg(0)), arg(1) != 0, SaturatingTruncate(arg(2)));
+      return;
+    default: {
+      const int i = static_cast<int>(call);
+      if (i >= 0 && i < kCallCount && calls_[static_cast<size_t>(i)]) (*calls_[static_cast<size_t>(i)])(args);
+    }
+  }
+}
+
+void NetEnemyNetwork::Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) {
+  if (auto* sync = enemy.gameObject().GetComponent<EnemySync>()) sync->Send(enemy, call, args);
+}
+
+}  // namespace battle::enemies

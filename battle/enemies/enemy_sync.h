@@ -1,0 +1,96 @@
+// EnemySync: the networked half of a pooled enemy object. On the match server
+// it copies the enemy's synchronised values into its SyncVars after each
+// frame's work (the network layer then sends only what changed) and carries
+// the enemy's remote calls; on a client its hooks write the received values
+// into the client's copy of the enemy and run the copy's client bodies.
+// NetEnemyNetwork is the EnemyNetwork that routes an enemy's calls through
+// its object's EnemySync.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/enemies/services.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/sync_var.h"
+
+namespace battle::enemies {
+
+class Enemy;
+
+class EnemySync final : public platform::net::NetworkBehaviour {
+ public:
+  EnemySync();
+
+  // The enemy on the same object; null without one.
+  Enemy* enemy() { return Resolve(); }
+
+  // Server: the enemy's values into the synchronised variables.
+  void PushState();
+  // Server: sends one of the enemy's calls to every client.
+  void Send(const Enemy& enemy, EnemyRpc call, const std::vector<float>& args);
+
+  template <class T>
+  using SyncVar = platform::net::SyncVar<T>;
+
+  // Wire order (each member's bit in the change mask is its position here).
+  SyncVar<bool> isPoisonedHacked;
+  SyncVar<float> poisonDamageInterval;
+  SyncVar<float> cactivistDamageInterval;
+  SyncVar<float> increasedDamageTakenPercentage;
+  SyncVar<int16_t> currentStunStack;
+  SyncVar<int16_t> currentPoisonDamage;
+  SyncVar<int16_t> currentCactivistDamage;
+  SyncVar<bool> isInfected;
+  SyncVar<bool> isPoisoned;
+  SyncVar<bool> isCactivisted;
+  SyncVar<bool> isCactivistedHacked;
+  SyncVar<bool> isInfectedHacked;
+  SyncVar<bool> IsAlive;
+  SyncVar<int32_t> health;
+  SyncVar<bool> isEnemyActive;
+  SyncVar<int16_t> enemyID;
+  SyncVar<platform::net::NetworkObjectRef> positionSync;
+  SyncVar<bool> isNextPoisonAttackCritical;
+  SyncVar<bool> isNextCactivistAttackCritical;
+  SyncVar<bool> isNextPoisonAttackPartialHacked;
+  SyncVar<bool> isNextCactivistAttackPartialHacked;
+  SyncVar<bool> isNextNukeDukeBombPartialHacked;
+  SyncVar<float> tweenTimeScale;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+  void OnStartServer() override;
+  void OnStartClient() override;
+
+ private:
+  // Client: every synchronised value into the enemy's fields.
+  void PullState();
+  bool ClientCopy();
+  Enemy* Resolve();
+
+  Enemy* enemy_ = nullptr;
+  platform::net::Rpc<bool, float, float, bool, int32_t, bool, bool> RpcSetEnemyValuesOnClient;
+  platform::net::Rpc<int32_t, bool, bool> RpcShowDamageValue;
+  platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffect;
+  platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffectForPomPom;
+  // The other calls, one per EnemyRpc kind, carrying their numbers.
+  std::vector<std::unique_ptr<platform::net::Rpc<std::vector<float>>>> calls_;
+};
+
+// Routes every enemy call through the EnemySync of the enemy's object; an
+// enemy without one (a local tool or test object) sends nothing.
+class NetEnemyNetwork final : public EnemyNetwork {
+ public:
+  void Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) override;
+};
+
+// The name a remote call travels under.
+const char* EnemyRpcName(EnemyRpc call);
+// Cosmetic calls travel unreliably and may be lost.
+bool IsCosmeticEnemyRpc(EnemyRpc call);
+
+}  // namespace battle::enemies
