@@ -144,6 +144,32 @@ std::optional<BotDeckChoice> CompleteLeaderBotMatchmaking(const LeaderBot& leade
   return std::nullopt;
 }
 
+int32_t GetRandomAvatarIDFromDeck(const core::lobby::BotDeckSO& deck, int32_t arenaIndex,
+                                  const std::vector<BotAvatar>& avatars,
+                                  const std::function<int32_t(const std::string&)>& kindOfUnit,
+                                  const std::function<int32_t(const std::string&)>& kindOfHero,
+                                  platform::SeededRandom& random) {
+  const int n = static_cast<int>(avatars.size());
+  if (n == 0) {
+    core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::Error, "GetRandomAvatarIDFromDeck",
+                                  "The avatar list is empty");
+    return 0;
+  }
+  // The last avatar is never drawn; a list of one still has its first.
+  if (arenaIndex >= 11) return avatars[static_cast<size_t>(random.Range(0, n - 1))].ID;
+  const int r = random.Range(0, 6);
+  const bool heroPick = r == 5;
+  const int32_t kind = heroPick ? (kindOfHero ? kindOfHero(deck.hero.id) : -1)
+                                : (kindOfUnit ? kindOfUnit(deck.units[static_cast<size_t>(r)].id) : -1);
+  for (const auto& a : avatars)
+    if (a.isHero == heroPick && a.avatarIndex == kind) return a.ID;
+  core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::Error, "GetRandomAvatarIDFromDeck",
+                                "Can't find matching avatar!. It will be chosen among default. Error: no avatar for kind " +
+                                    std::to_string(kind));
+  platform::log::Error("GetRandomAvatarIDFromDeck No avatar found, setting default!");
+  return avatars[static_cast<size_t>(heroPick ? std::min(24, n - 1) : 0)].ID;
+}
+
 platform::task::Task<platform::Result<BotDeckChoice>> SetBotMatchMakingData(
     BotMatchMakingInput input, const core::lobby::BotSections& sections, LeaderBotManager* leaderBots,
     LeaderBotBackend* backend, std::optional<LeaderBotPlayer> player, platform::SeededRandom& random,

@@ -88,6 +88,25 @@ platform::Result<BotDeckChoice> ChooseBotDeck(const BotMatchMakingInput& input,
 std::optional<BotDeckChoice> CompleteLeaderBotMatchmaking(const LeaderBot& leaderBot,
                                                           const core::lobby::BotSections& sections);
 
+// One entry of the avatar list: its id, whether it shows a hero (else a
+// unit), and the hero or unit kind it shows.
+struct BotAvatar {
+  int32_t ID = 0;
+  bool isHero = false;
+  int32_t avatarIndex = 0;
+};
+
+// The bot's avatar for a deck, drawn from `random` (the general source): from
+// the twelfth arena on any avatar but the last; below it the avatar of one
+// of the deck's five units or of its hero, falling back to the first avatar
+// (unit pick) or the 25th (hero pick, the last one on a shorter list). An
+// empty list gives 0. `kindOfUnit` / `kindOfHero` turn card ids into kinds.
+int32_t GetRandomAvatarIDFromDeck(const core::lobby::BotDeckSO& deck, int32_t arenaIndex,
+                                  const std::vector<BotAvatar>& avatars,
+                                  const std::function<int32_t(const std::string&)>& kindOfUnit,
+                                  const std::function<int32_t(const std::string&)>& kindOfHero,
+                                  platform::SeededRandom& random);
+
 // The whole choice: in a normal battle first the leader-bot roll and fetch
 // (the manager and backend may be null: no leader bot), then ChooseBotDeck.
 // When the leader bot's deck is missing the manager forgets that opponent so

@@ -80,8 +80,16 @@ void ManagerBotSetupHost::ApplyBotDeck(const BotDeckChoice& choice) {
   manager_.opponentHeroSpellCooldownReduction = choice.deck.heroCooldownReduction;
   if (!choice.leaderBotId.empty()) manager_.LeaderBotId = choice.leaderBotId;
   const std::string name = choice.opponentName.value_or(botName_);
+  int32_t avatar = 0;
+  if (choice.opponentAvatarId) {
+    avatar = *choice.opponentAvatarId;
+  } else if (!avatars_.empty()) {
+    avatar = GetRandomAvatarIDFromDeck(
+        choice.deck, options.arenaIndex, avatars_, [&](const std::string& id) { return IndexOfId(options.unitIds, id); },
+        [&](const std::string& id) { return IndexOfId(options.heroIds, id); }, manager_.runtime().random());
+  }
   manager_.SetBattleData(name, units, flow::BattleDeckElement{heroIndex, choice.deck.hero.id, choice.deck.hero.rankLevel, 1},
-                         choice.opponentAvatarId.value_or(0), choice.deck.heroCooldownReduction);
+                         avatar, choice.deck.heroCooldownReduction);
 }
 
 }  // namespace battle::bot

@@ -98,9 +98,11 @@ namespace battle::bot {
 // session and tells the player's client.
 class ManagerBotSetupHost : public BotMatchSetupHost {
  public:
+  // `avatars`: the avatar list the bot's avatar is drawn from (with the
+  // arena index of the match and the engine's general random source).
   ManagerBotSetupHost(flow::BaseGameManager& manager, std::string botName,
-                      std::function<void(const platform::Error&)> onAbort)
-      : manager_(manager), botName_(std::move(botName)), onAbort_(std::move(onAbort)) {}
+                      std::function<void(const platform::Error&)> onAbort, std::vector<BotAvatar> avatars = {})
+      : manager_(manager), botName_(std::move(botName)), onAbort_(std::move(onAbort)), avatars_(std::move(avatars)) {}
 
   void ApplyBotDeck(const BotDeckChoice& choice) override;
   void AbortMatchStart(const platform::Error& error) override {
@@ -111,6 +113,7 @@ class ManagerBotSetupHost : public BotMatchSetupHost {
   flow::BaseGameManager& manager_;
   std::string botName_;
   std::function<void(const platform::Error&)> onAbort_;
+  std::vector<BotAvatar> avatars_;
 };
 
 }  // namespace battle::bot

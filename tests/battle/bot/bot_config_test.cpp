@@ -390,3 +390,41 @@ TEST_F(LeaderBotChoiceTest, SetupRunsOnceAndAFailedChoiceAbortsTheStart) {
 
 }  // namespace
 }  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+TEST(BotAvatar, DrawsFromTheDeckAndClampsToTheList) {
+  core::lobby::BotDeckSO deck;
+  for (int k = 0; k < 5; ++k) deck.units[k].id = "u" + std::to_string(k);
+  deck.hero.id = "h";
+  auto unitKind = [](const std::string& id) { return std::stoi(id.substr(1)) + 10; };
+  auto heroKind = [](const std::string&) { return 3; };
+  std::vector<BotAvatar> avatars;
+  for (int i = 0; i < 30; ++i) avatars.push_back({100 + i, i >= 20, i >= 20 ? i - 20 : i});
+  // Units 10..14 and hero 3 all have avatars.
+  for (int seed = 0; seed < 50; ++seed) {
+    platform::SeededRandom r(seed);
+    const int id = GetRandomAvatarIDFromDeck(deck, 3, avatars, unitKind, heroKind, r);
+    EXPECT_TRUE((id >= 110 && id <= 114) || id == 123) << id;
+  }
+  // From the twelfth arena: never the last entry; one entry: that one.
+  for (int seed = 0; seed < 200; ++seed) {
+    platform::SeededRandom r(seed);
+    EXPECT_NE(GetRandomAvatarIDFromDeck(deck, 11, avatars, unitKind, heroKind, r), 129);
+  }
+  const std::vector<BotAvatar> one{{7, false, 99}};
+  std::vector<BotAvatar> shortList{{1, false, 50}, {2, true, 50}};
+  for (int seed = 0; seed < 50; ++seed) {
+    platform::SeededRandom r(seed);
+    EXPECT_EQ(GetRandomAvatarIDFromDeck(deck, 15, one, unitKind, heroKind, r), 7);
+    // Nothing matches: the first for a unit pick, the last (not the 25th) for a hero pick.
+    const int id = GetRandomAvatarIDFromDeck(deck, 0, shortList, unitKind, heroKind, r);
+    EXPECT_TRUE(id == 1 || id == 2);
+  }
+  platform::SeededRandom r(1);
+  EXPECT_EQ(GetRandomAvatarIDFromDeck(deck, 0, {}, unitKind, heroKind, r), 0);
+}
+
+}  // namespace
+}  // namespace battle::bot

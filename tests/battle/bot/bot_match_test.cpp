@@ -35,6 +35,7 @@ struct MatchOutcome {
   bool finished = false;
   int winner = -1;
   std::string deckName;
+  int avatar = -1;
   std::string log;  // the bot's board once a second
 };
 
@@ -65,7 +66,10 @@ MatchOutcome PlayBotMatch(const core::lobby::BotSections& sections, int seconds)
   // The variant's set-up runs once player 0's data has been applied.
   m.SetUpPlayers();
   m.h.OnServer([&] {
-    host = std::make_unique<ManagerBotSetupHost>(*manager, "Bot", [](const platform::Error&) {});
+    std::vector<BotAvatar> avatars;
+    for (int k = 0; k < 64; ++k) avatars.push_back({500 + k, false, k});
+    for (int h = 0; h < 9; ++h) avatars.push_back({600 + h, true, h});
+    host = std::make_unique<ManagerBotSetupHost>(*manager, "Bot", [](const platform::Error&) {}, avatars);
     BotMatchMakingInput input;
     input.userTrophy = 1200;
     input.userWinRate = 50;
@@ -74,6 +78,7 @@ MatchOutcome PlayBotMatch(const core::lobby::BotSections& sections, int seconds)
     EXPECT_TRUE(task.IsCompleted());
     out.setUp = task.Result();
     out.deckName = manager->syncBotDeckName.Get();
+    out.avatar = manager->opponentAvatarID;
   });
   m.Settle();
   if (!out.setUp) return out;
@@ -124,6 +129,8 @@ TEST(BotPvPMatch, BotPlaysToAResultThroughTheManagerAndRepeatsExactly) {
   MatchOutcome first = PlayBotMatch(sections, 400);
   ASSERT_TRUE(first.setUp);
   EXPECT_EQ(first.deckName, "Steady");
+  // One of the deck's units or its hero.
+  EXPECT_TRUE((first.avatar >= 501 && first.avatar <= 514) || first.avatar == 603) << first.avatar;
   EXPECT_TRUE(first.finished);
   EXPECT_EQ(first.winner, 1);
   // The bot filled and merged its board through the manager.
