@@ -116,6 +116,10 @@ class MatchServices {
     return none;
   }
   virtual void UpdateUnitMergeLevelsOnUI(int playerIndex, const std::array<int, 5>& sums) {}
+  // A player's total merge level (0 on an empty board, or when unknown).
+  virtual int GetUserMergeCount(int playerIndex) const { return 0; }
+  // Re-checks the Rage look of that player's board.
+  virtual void CheckOpponentRageBuff(int opponentIndex) {}
   // The quest manager's merge count of the local player.
   virtual void CountQuestMerge() {}
   virtual void UpdateFactionSummonCounts(int userIndex, int unitIndex) {}

@@ -199,6 +199,9 @@ class Unit : public platform::engine::Behaviour {
   // Shown state the presentation reads.
   bool freezeShown = false;
   bool sleepShown = false;
+  // A Rage unit of a board behind on merges shows its rage look and shoots
+  // its rage bullets.
+  bool rageEffectShown = false;
   bool arenaSleepShown = false;
   bool hackedEffectShown = false;
   bool voodooEffectShown = false;

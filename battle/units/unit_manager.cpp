@@ -542,6 +542,19 @@ void UnitManager::UpdateTotalUnitMergeLevels() {
   for (Unit* u : board_.ActiveUnits())
     if (u->MergeLevel() >= 1) totalUnitMergeLevels[GetDeckIndexByUnitIndex(u->Index())] += u->MergeLevel();
   context_.Match().UpdateUnitMergeLevelsOnUI(userIndex_, totalUnitMergeLevels);
+  CheckBothUserRageBuffs();
+}
+
+void UnitManager::CheckRageBuffsVFX() {
+  if (!isRageInDeck) return;
+  const bool behind = GetTotalMergeCount() < context_.Match().GetUserMergeCount(opponentIndex_);
+  for (Unit* u : board_.ActiveUnits())
+    if (u->Index() == K(UnitName::RAGE)) u->rageEffectShown = behind;
+}
+
+void UnitManager::CheckBothUserRageBuffs() {
+  CheckRageBuffsVFX();
+  context_.Match().CheckOpponentRageBuff(opponentIndex_);
 }
 
 int UnitManager::GetTotalMergeCount() const {

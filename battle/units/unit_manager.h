@@ -120,6 +120,10 @@ class UnitManager {
   bool DemoteSpecificUnit(Unit& unitToDemote, int demoteAmount);
   void UpdateTotalUnitMergeLevels();
   int GetTotalMergeCount() const;
+  // The Rage look of this board's Rage units: on while the board's total merge
+  // level is below the opponent's. Both: this board, then the opponent's.
+  void CheckRageBuffsVFX();
+  void CheckBothUserRageBuffs();
   const std::array<int, 5>& TotalUnitMergeLevels() const { return totalUnitMergeLevels; }
 
   // Power-up.

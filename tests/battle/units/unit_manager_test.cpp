@@ -419,3 +419,39 @@ TEST(UnitManagerDispatch, DeckWideRulesRunOnlyForTheirKinds) {
 
 }  // namespace
 }  // namespace battle::units
+
+namespace battle::units {
+namespace {
+
+TEST(UnitManagerRage, RageLookFollowsTheMergeTotalsOfBothBoards) {
+  platform::engine::Runtime runtime(SteppedRuntimeOptions());
+  platform::engine::Runtime::Scope scope(runtime);
+  UnitObjects objects(true);
+  FakeMatch match;
+  RecordingRandom random;
+  BoardContext context;
+  context.match = &match;
+  context.random = &random;
+  UnitManager manager(true, objects.units, context, [](int kind, bool) { return ModelOfKind(kind); });
+  auto deck = PlainDeck();
+  deck[1].index = K(UnitName::RAGE);
+  manager.SetBattleDeck(deck);
+  GridSlot* slot = manager.board().GetGridSlot(0, 0);
+  manager.board().OccupyGridSlot(*slot);
+  slot->unit->NewUnit(ModelOfKind(K(UnitName::RAGE)), 1, 2, 1, true, false, UnitAction::NONE);
+
+  struct Case {
+    int opponentTotal;
+    bool shown;
+  };
+  for (const Case c : {Case{3, true}, Case{2, false}, Case{0, false}}) {
+    match.opponentMergeCount = c.opponentTotal;
+    match.rageChecks.clear();
+    manager.UpdateTotalUnitMergeLevels();
+    EXPECT_EQ(slot->unit->rageEffectShown, c.shown) << c.opponentTotal;
+    EXPECT_EQ(match.rageChecks, std::vector<int>{1});  // the other board is re-checked too
+  }
+}
+
+}  // namespace
+}  // namespace battle::units

@@ -22,6 +22,8 @@ class FakeMatch : public MatchServices {
   const FactionSkillState& FactionSkill() const override { return faction; }
   void CountQuestMerge() override { ++questMerges; }
   void ShowPopupAndRelog() override { ++relogs; }
+  int GetUserMergeCount(int) const override { return opponentMergeCount; }
+  void CheckOpponentRageBuff(int opponentIndex) override { rageChecks.push_back(opponentIndex); }
 
   struct Mana { int change, user; };
   std::vector<Mana> manaCalls;
@@ -31,6 +33,8 @@ class FakeMatch : public MatchServices {
   bool coop = false;
   int questMerges = 0;
   int relogs = 0;
+  int opponentMergeCount = 0;
+  std::vector<int> rageChecks;
 };
 
 class RecordingNetwork : public UnitNetwork {
