@@ -46,8 +46,6 @@ const std::vector<Unit*>& BotManager::Units() const {
 void BotManager::StartBotGameplay(bool /*clientBotTest*/) {
   if (isBotStarted || !match_) return;
   isBotStarted = true;
-  botUserIndex = 1;
-  opponentUserIndex = 0;
   isCoop = match_->IsCoOpGamePlay();
   activeUnitList = &BotBoard().ActiveUnits();
   opponentActiveUnitList = &OpponentBoard().ActiveUnits();

@@ -94,8 +94,10 @@ class BotStrategy {
 
 class BotManager : public platform::engine::Behaviour {
  public:
-  static inline int botUserIndex = 1;
-  static inline int opponentUserIndex = 0;
+  // The bot plays player 1 against player 0 in every match; constants, so
+  // matches on several threads share nothing.
+  static constexpr int botUserIndex = 1;
+  static constexpr int opponentUserIndex = 0;
   static constexpr int FULL_BOARD = 15;
 
   BotManager();

@@ -517,3 +517,51 @@ TEST(BotSoak, PlaysEveryDifficultyWithOneActionPerTick) {
 
 }  // namespace
 }  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+TEST_F(BotBoardTest, SupportCascadeAndExcessSupporters) {
+  // The cascade powers a Dracoola up and counts that as acting.
+  match.SetDeck(1, {K(UnitName::DRACOOLA), K(UnitName::ARCHER), K(UnitName::ICE), K(UnitName::POM_POM_DEMON), 0});
+  bot->LearnDeckBuild();
+  P(0, 0, UnitName::DRACOOLA, 2, 5, core::UnitType::Income);
+  Refresh();
+  bot->timeSinceGameStart = 80;
+  EXPECT_TRUE(bot->TrySupportMerge(false, false));
+  EXPECT_EQ(match.upgrades, std::vector<int>{0});
+
+  // Ice with a merge-level sum above 2 merges; in the ToxicSwamp arena with
+  // fewer than 15 units nothing does, the Pom Pom step included.
+  match.Clear(1);
+  P(0, 0, UnitName::ICE, 2, 0, core::UnitType::Debuff);
+  P(1, 0, UnitName::ICE, 2, 0, core::UnitType::Debuff);
+  for (int i = 0; i < 5; ++i) P(i, 2, UnitName::POM_POM_DEMON, 1, 0, core::UnitType::Buff);
+  Refresh();
+  match.arena = static_cast<int>(core::Arenas::ToxicSwamp);
+  EXPECT_FALSE(bot->TryMergeExcessiveSupporters(false, false));
+  EXPECT_TRUE(bot->mergePariDictionary.empty());
+  match.arena = 0;
+  const size_t merges = match.merges.size();
+  EXPECT_TRUE(bot->TryMergeExcessiveSupporters(false, false));
+  ASSERT_EQ(match.merges.size(), merges + 1);
+  EXPECT_EQ(match.merges.back(), (RecordedMerge{Tower(0, 0), Tower(1, 0)}));
+}
+
+TEST_F(BotBoardTest, HeartbreakerStagesButWaitsForHalfway) {
+  match.SetDeck(1, {K(UnitName::HEARTBREAKER), 1, 2, 3, 4});
+  bot->LearnDeckBuild();
+  P(0, 0, UnitName::HEARTBREAKER, 1, 0, core::UnitType::Merge);
+  P(1, 0, UnitName::HEARTBREAKER, 1, 0, core::UnitType::Merge);
+  Refresh();
+  bot->timeSinceGameStart = 100;
+  EXPECT_FALSE(bot->HearthBreakerCalculations());
+  EXPECT_EQ(bot->MergeUnitList.size(), 2u);
+  EXPECT_TRUE(match.merges.empty());
+  bot->isMobsPassedHalfway = true;
+  EXPECT_TRUE(bot->HearthBreakerCalculations());
+  EXPECT_EQ(match.merges.size(), 1u);
+}
+
+}  // namespace
+}  // namespace battle::bot
