@@ -565,3 +565,32 @@ TEST_F(BotBoardTest, HeartbreakerStagesButWaitsForHalfway) {
 
 }  // namespace
 }  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+TEST(BotTickDispatch, EachTickDispatchesOnTheLiveMatchValues) {
+  struct Case {
+    core::BotDifficulty level;
+    int trophy;
+    DeckRoutine expected;
+  } cases[] = {
+      {core::BotDifficulty::Normal, 2199, DeckRoutine::DecideChefMove},
+      {core::BotDifficulty::Normal, 2200, DeckRoutine::GeneralBotMove},
+      {core::BotDifficulty::Uber, 2199, DeckRoutine::GeneralBotMove},
+      {core::BotDifficulty::VeryBeginner, 2199, DeckRoutine::DecideVeryBeginnerNextMove},
+  };
+  for (const auto& c : cases) {
+    FakeBotMatch match;
+    match.difficulty = c.level;
+    match.trophy = c.trophy;
+    match.SetDeck(1, {K(UnitName::CHEF), 1, 2, 3, 4});
+    BotManager* bot = AddBot(match);
+    bot->StartBotGameplay(false);
+    ASSERT_TRUE(bot->lastRoutine.has_value());
+    EXPECT_EQ(std::string(DeckRoutineName(*bot->lastRoutine)), DeckRoutineName(c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace battle::bot
