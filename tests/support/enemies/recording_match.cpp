@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "battle/enemies/boss_models.h"
+#include "battle/enemies/pool_data.h"
 #include "platform/engine/game_object.h"
 #include "platform/tween/runner.h"
 
@@ -12,30 +13,20 @@ namespace battle::enemies::testing {
 using platform::engine::GameObject;
 
 namespace {
-template <class T>
-PoolTemplate EnemyTemplate(int healthDamage) {
-  return [healthDamage](BattleContext& ctx) {
-    GameObject* obj = GameObject::Create("template");
-    GameObject* model = GameObject::Create("model");
-    model->transform().SetParent(&obj->transform(), false);
-    T* e = nullptr;
-    if constexpr (std::is_same_v<T, Boss>) {
-      static const BossModels models = [] {
-        const char* root = std::getenv("MTD_SOURCE_DIR");
-        std::ifstream in(std::string(root ? root : ".") + "/data/enemies/boss_models.json");
-        auto loaded = LoadBossModels(nlohmann::json::parse(in, nullptr, false));
-        return loaded.ok() ? loaded.value() : BossModels{};
-      }();
-      e = obj->AddComponent<Boss>(&ctx, models.controllers, models.scales);
-    } else {
-      e = obj->AddComponent<T>(&ctx);
-    }
-    e->healthDamage = healthDamage;
-    return obj;
-  };
+nlohmann::json ReadData(const std::string& file) {
+  const char* root = std::getenv("MTD_SOURCE_DIR");
+  std::ifstream in(std::string(root ? root : ".") + "/data/enemies/" + file);
+  return nlohmann::json::parse(in, nullptr, false);
 }
-PoolTemplate Plain() {
-  return [](BattleContext&) { return GameObject::Create("effect"); };
+
+PoolTemplate Template(const std::string& name) {
+  static const EnemyTemplates templates = [] {
+    auto models = LoadBossModels(ReadData("boss_models.json"));
+    auto loaded = LoadEnemyTemplates(ReadData("enemy_templates.json"), models.ok() ? models.value() : BossModels{});
+    return loaded.ok() ? loaded.value() : EnemyTemplates{};
+  }();
+  auto it = templates.byName.find(name);
+  return it == templates.byName.end() ? PoolTemplate{} : MakePoolTemplate(templates, it->second);
 }
 }  // namespace
 
@@ -49,11 +40,11 @@ BattleObjects BuildBattleObjects(BattleContext& context, int poolSize) {
   context.targets = o.targets;
   context.spawner = o.spawner;
   o.pooler->basicPoolProfile.pools = {
-      {"Monster", EnemyTemplate<Monster>(1), poolSize},      {"FastMonster", EnemyTemplate<FastMonster>(1), poolSize},
-      {"MiniBoss", EnemyTemplate<MiniBoss>(2), poolSize},    {"TrojanMiniBoss", EnemyTemplate<MiniBoss>(1), 2},
-      {"Boss", EnemyTemplate<Boss>(3), 2},                   {"EnemyDeathFx1", Plain(), 4},
-      {"StunnedCirclingStars", Plain(), 4},                  {"DamageValue", Plain(), 2},
-      {"BossDeathEffect", Plain(), 2},                       {"Bullet", Plain(), 2}};
+      {"Monster", Template("Monster"), poolSize},      {"FastMonster", Template("FastMonster"), poolSize},
+      {"MiniBoss", Template("MiniBoss"), poolSize},    {"TrojanMiniBoss", Template("TrojanMiniBoss"), 2},
+      {"Boss", Template("Boss"), 2},                   {"EnemyDeathFx1", Template("Effect"), 4},
+      {"StunnedCirclingStars", Template("Effect"), 4}, {"DamageValue", Template("Effect"), 2},
+      {"BossDeathEffect", Template("Effect"), 2},      {"Bullet", Template("Effect"), 2}};
   if (context.role.serverActive) o.pooler->OnStartServer();
   else o.pooler->OnStartClient();
   Spawner* spawner = o.spawner;

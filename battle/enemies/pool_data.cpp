@@ -1,0 +1,173 @@
+#include "battle/enemies/pool_data.h"
+
+#include <memory>
+#include <set>
+
+#include "battle/enemies/boss.h"
+#include "battle/enemies/enemy_kinds.h"
+#include "platform/engine/game_object.h"
+
+namespace battle::enemies {
+
+using nlohmann::json;
+using platform::engine::GameObject;
+
+namespace {
+
+platform::Error Err(const std::string& code, const std::string& message) {
+  return platform::Error{"enemy_data." + code, message};
+}
+
+// Reads an optional typed field; a present field of the wrong type is an error.
+template <class T>
+bool Read(const json& entry, const char* key, T& out, std::string& error, const std::string& where) {
+  auto it = entry.find(key);
+  if (it == entry.end()) return true;
+  try {
+    out = it->get<T>();
+    return true;
+  } catch (const json::exception&) {
+    error = where + ": \"" + key + "\" has the wrong type";
+    return false;
+  }
+}
+
+const std::set<std::string>& Kinds() {
+  static const std::set<std::string> kinds{"Monster", "FastMonster", "MiniBoss", "Boss", "Effect"};
+  return kinds;
+}
+
+}  // namespace
+
+platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossModels bossModels) {
+  EnemyTemplates out;
+  out.bossModels = std::move(bossModels);
+  auto list = document.find("templates");
+  if (list == document.end() || !list->is_array())
+    return Err("templates.missing", "\"templates\" array missing");
+  for (size_t i = 0; i < list->size(); ++i) {
+    const json& entry = (*list)[i];
+    const std::string where = "template " + std::to_string(i);
+    if (!entry.is_object()) return Err("templates.entry", where + " is not an object");
+    EnemyTemplate t;
+    if (!entry.contains("name") || !entry["name"].is_string() || entry["name"].get<std::string>().empty())
+      return Err("templates.name", where + " has no name");
+    t.name = entry["name"].get<std::string>();
+    if (!entry.contains("kind") || !entry["kind"].is_string())
+      return Err("templates.kind", "template \"" + t.name + "\" has no kind");
+    t.kind = entry["kind"].get<std::string>();
+    if (!Kinds().count(t.kind))
+      return Err("templates.kind", "template \"" + t.name + "\" has the unknown kind \"" + t.kind + "\"");
+    std::string error;
+    const std::string named = "template \"" + t.name + "\"";
+    if (!Read(entry, "healthDamage", t.healthDamage, error, named) ||
+        !Read(entry, "oneShottable", t.oneShottable, error, named) ||
+        !Read(entry, "isShaderBakedMob", t.isShaderBakedMob, error, named) ||
+        !Read(entry, "isGraveyardMiniboss", t.isGraveyardMiniboss, error, named) ||
+        !Read(entry, "pathDuration", t.pathDuration, error, named) ||
+        !Read(entry, "coopPathDuration", t.coopPathDuration, error, named) ||
+        !Read(entry, "modelChildren", t.modelChildren, error, named))
+      return Err("templates.type", error);
+    if (t.healthDamage < 0) return Err("templates.value", named + ": healthDamage below 0");
+    if (!(t.pathDuration > 0) || !(t.coopPathDuration > 0))
+      return Err("templates.value", named + ": a path duration is not above 0");
+    if (t.modelChildren < 0 || t.modelChildren > 16)
+      return Err("templates.value", named + ": modelChildren outside 0..16");
+    if (t.kind != "Effect" && t.modelChildren < 1)
+      return Err("templates.value", named + ": an enemy needs its model child");
+    if (t.kind == "Boss" && out.bossModels.controllers.size() < BossIndex::COUNT)
+      return Err("templates.boss_models", named + ": the boss models are not loaded");
+    if (!out.byName.emplace(t.name, t).second) return Err("templates.duplicate", named + " is given twice");
+  }
+  return out;
+}
+
+PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTemplate& t) {
+  auto models = std::make_shared<const BossModels>(templates.bossModels);
+  return [t, models](BattleContext& ctx) -> GameObject* {
+    GameObject* obj = GameObject::Create(t.name);
+    for (int i = 0; i < t.modelChildren; ++i) {
+      GameObject* model = GameObject::Create(t.name + " model " + std::to_string(i));
+      model->transform().SetParent(&obj->transform(), false);
+    }
+    Enemy* e = nullptr;
+    if (t.kind == "Monster") e = obj->AddComponent<Monster>(&ctx);
+    else if (t.kind == "FastMonster") e = obj->AddComponent<FastMonster>(&ctx);
+    else if (t.kind == "MiniBoss") {
+      auto* m = obj->AddComponent<MiniBoss>(&ctx);
+      m->IsGraveyardMiniboss = t.isGraveyardMiniboss;
+      e = m;
+    } else if (t.kind == "Boss") e = obj->AddComponent<Boss>(&ctx, models->controllers, models->scales);
+    if (e) {
+      e->healthDamage = t.healthDamage;
+      e->oneShottable = t.oneShottable;
+      e->isShaderBakedMob = t.isShaderBakedMob;
+      e->pathDuration = t.pathDuration;
+      e->CoopPathDuration = t.coopPathDuration;
+    }
+    return obj;
+  };
+}
+
+platform::Result<PoolProfiles> LoadPoolProfiles(const json& document, const EnemyTemplates& templates,
+                                                const std::map<std::string, PoolTemplate>& extra) {
+  PoolProfiles out;
+  auto profiles = document.find("profiles");
+  if (profiles == document.end() || !profiles->is_object())
+    return Err("profiles.missing", "\"profiles\" object missing");
+  const std::pair<const char*, PoolProfile*> slots[] = {
+      {"basic", &out.basic},         {"unitSpecific", &out.unitSpecific}, {"unitVfx", &out.unitVfx},
+      {"heroVfx", &out.heroVfx},     {"bossVfx", &out.bossVfx},           {"arenaVfx", &out.arenaVfx},
+      {"eventSpecific", &out.eventSpecific}};
+  std::set<std::string> known;
+  for (const auto& [name, profile] : slots) {
+    known.insert(name);
+    auto list = profiles->find(name);
+    if (list == profiles->end()) return Err("profiles.missing", std::string("profile \"") + name + "\" missing");
+    if (!list->is_array()) return Err("profiles.type", std::string("profile \"") + name + "\" is not a list");
+    std::set<std::string> tags;
+    for (size_t i = 0; i < list->size(); ++i) {
+      const json& entry = (*list)[i];
+      const std::string where = std::string("profile \"") + name + "\" pool " + std::to_string(i);
+      if (!entry.is_object() || !entry.contains("tag") || !entry["tag"].is_string() ||
+          entry["tag"].get<std::string>().empty())
+        return Err("pools.tag", where + " has no tag");
+      Pool pool;
+      pool.nameTag = entry["tag"].get<std::string>();
+      const std::string named = std::string("pool \"") + pool.nameTag + "\" of profile \"" + name + "\"";
+      if (!tags.insert(pool.nameTag).second) return Err("pools.duplicate", named + " is listed twice");
+      if (!entry.contains("size") || !entry["size"].is_number_integer())
+        return Err("pools.size", named + " has no whole size");
+      pool.size = entry["size"].get<int>();
+      if (pool.size < 1 || pool.size > 1000) return Err("pools.size", named + ": size outside 1..1000");
+      const std::string templateName =
+          entry.contains("template") && entry["template"].is_string() ? entry["template"].get<std::string>() : "";
+      if (templateName.empty()) return Err("pools.template", named + " names no template");
+      if (auto x = extra.find(templateName); x != extra.end() && x->second) {
+        pool.objectPrefab = x->second;
+      } else if (auto t = templates.byName.find(templateName); t != templates.byName.end()) {
+        if (IsEnemyTag(pool.nameTag) && t->second.kind == "Effect")
+          return Err("pools.template", named + ": an enemy tag needs an enemy template");
+        pool.objectPrefab = MakePoolTemplate(templates, t->second);
+      } else {
+        return Err("pools.template", named + ": unknown template \"" + templateName + "\"");
+      }
+      profile->pools.push_back(std::move(pool));
+    }
+  }
+  for (const auto& [key, value] : profiles->items())
+    if (!known.count(key)) return Err("profiles.unknown", "unknown profile \"" + key + "\"");
+  return out;
+}
+
+void ApplyPoolProfiles(ObjectPooler& pooler, const PoolProfiles& p) {
+  pooler.basicPoolProfile = p.basic;
+  pooler.unitSpecificPoolProfile = p.unitSpecific;
+  pooler.unitVfxPoolProfile = p.unitVfx;
+  pooler.heroVFXPoolProfile = p.heroVfx;
+  pooler.bossVfxPoolProfile = p.bossVfx;
+  pooler.arenaVfxPoolProfile = p.arenaVfx;
+  pooler.eventSpecificPoolProfile = p.eventSpecific;
+}
+
+}  // namespace battle::enemies

@@ -1,0 +1,56 @@
+// The editor-authored object templates of the pools and the seven pool
+// profiles, read from data/enemies/enemy_templates.json and
+// data/enemies/pool_profiles.json. A template names the component kind the
+// object carries (an enemy kind, or a plain effect object) and the enemy's
+// template values; a profile lists pools of (tag, template, size). Every
+// read is checked: a missing key, an unknown kind or template, a size below
+// one or a tag twice in one profile is an error naming the entry.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "battle/enemies/boss_models.h"
+#include "battle/enemies/object_pooler.h"
+#include "platform/base/result.h"
+
+namespace battle::enemies {
+
+struct EnemyTemplate {
+  std::string name;
+  // "Monster", "FastMonster", "MiniBoss", "Boss" or "Effect".
+  std::string kind;
+  int healthDamage = 1;
+  bool oneShottable = true;
+  bool isShaderBakedMob = false;
+  bool isGraveyardMiniboss = false;
+  float pathDuration = 14.118f;
+  float coopPathDuration = 20.0f;
+  // Model children under the object (the first is the one the path turns).
+  int modelChildren = 1;
+};
+
+struct EnemyTemplates {
+  std::map<std::string, EnemyTemplate> byName;
+  // Looks of the boss kinds, for templates of kind "Boss".
+  BossModels bossModels;
+};
+
+platform::Result<EnemyTemplates> LoadEnemyTemplates(const nlohmann::json& document, BossModels bossModels);
+// The maker of one template's instances.
+PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTemplate& t);
+
+struct PoolProfiles {
+  PoolProfile basic, unitSpecific, unitVfx, heroVfx, bossVfx, arenaVfx, eventSpecific;
+};
+
+// `extra` supplies templates the file does not describe (objects whose
+// behaviour lives in other layers, such as the bombs); it is looked up first.
+platform::Result<PoolProfiles> LoadPoolProfiles(const nlohmann::json& document, const EnemyTemplates& templates,
+                                                const std::map<std::string, PoolTemplate>& extra = {});
+// Hands the profiles to a pooler (before its start hook builds them).
+void ApplyPoolProfiles(ObjectPooler& pooler, const PoolProfiles& profiles);
+
+}  // namespace battle::enemies

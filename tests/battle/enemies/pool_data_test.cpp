@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "battle/enemies/pool_data.h"
+#include "tests/support/enemies/recording_match.h"
+
+namespace battle::enemies {
+namespace {
+
+nlohmann::json ReadData(const std::string& file) {
+  const char* root = std::getenv("MTD_SOURCE_DIR");
+  std::ifstream in(std::string(root ? root : ".") + "/data/enemies/" + file);
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+EnemyTemplates ProjectTemplates() {
+  auto models = LoadBossModels(ReadData("boss_models.json"));
+  EXPECT_TRUE(models.ok());
+  auto t = LoadEnemyTemplates(ReadData("enemy_templates.json"), models.ok() ? models.value() : BossModels{});
+  EXPECT_TRUE(t.ok()) << (t.ok() ? "" : t.error().message);
+  return t.ok() ? t.value() : EnemyTemplates{};
+}
+
+TEST(PoolData, ProjectFilesBuildThePoolsWithTheirTemplates) {
+  testing::BattleWorld w;
+  auto profiles = LoadPoolProfiles(ReadData("pool_profiles.json"), ProjectTemplates());
+  ASSERT_TRUE(profiles.ok()) << profiles.error().message;
+  ObjectPooler* pooler = w.pooler->gameObject().AddComponent<ObjectPooler>(&w.context);
+  ApplyPoolProfiles(*pooler, profiles.value());
+  pooler->OnStartServer();
+  EXPECT_EQ(pooler->FreeList("Monster").size(), 40u);
+  EXPECT_EQ(pooler->FreeList("Bullet").size(), 150u);
+  EXPECT_TRUE(pooler->FreeList("JokerBomb").empty());  // follows the decks
+  pooler->InitializeUnitSpecificObject({37});
+  EXPECT_EQ(pooler->FreeList("JokerBomb").size(), 10u);
+  // Every tag the spawn front takes without a deck table is there from the start.
+  for (const char* tag : {"EnemyDeathFx1", "StunnedCirclingStars", "BossDeathEffect", "TrojanHorseDeathEffect",
+                          "DamageValue", "DamageEffectValue", "SleepingBeautyHeart", "ManaBlockerEffect"})
+    EXPECT_FALSE(pooler->FreeList(tag).empty()) << tag;
+  auto* mini = pooler->FreeList("TrojanMiniBoss").front()->GetComponent<MiniBoss>();
+  ASSERT_NE(mini, nullptr);
+  EXPECT_EQ(mini->healthDamage, 1);
+  auto* boss = pooler->FreeList("Boss").front()->GetComponent<Boss>();
+  ASSERT_NE(boss, nullptr);
+  EXPECT_FALSE(boss->oneShottable);
+}
+
+TEST(PoolData, BadEntriesAreReportedByName) {
+  const EnemyTemplates templates = ProjectTemplates();
+  const auto profiles = [](const std::string& basic) {
+    return R"({"profiles": {"basic": )" + basic +
+           R"(, "unitSpecific": [], "unitVfx": [], "heroVfx": [], "bossVfx": [], "arenaVfx": [], "eventSpecific": []}})";
+  };
+  const std::string cases[][3] = {
+      {R"({})", "enemy_data.profiles.missing", "profiles"},
+      {R"({"profiles": {"basic": []}})", "enemy_data.profiles.missing", "unitSpecific"},
+      {profiles(R"([{"tag": "Monster", "template": "Nope", "size": 3}])"), "enemy_data.pools.template", "Nope"},
+      {profiles(R"([{"tag": "Monster", "template": "Effect", "size": 3}])"), "enemy_data.pools.template", "Monster"},
+      {profiles(R"([{"tag": "Bullet", "template": "Effect", "size": 0}])"), "enemy_data.pools.size", "Bullet"},
+      {profiles(R"([{"tag": "Bullet", "template": "Effect", "size": 2.5}])"), "enemy_data.pools.size", "Bullet"},
+      {profiles(R"([{"tag": "Bullet", "template": "Effect", "size": 2}, {"tag": "Bullet", "template": "Effect", "size": 2}])"),
+       "enemy_data.pools.duplicate", "Bullet"},
+      {profiles(R"([{"template": "Effect", "size": 2}])"), "enemy_data.pools.tag", "pool 0"},
+  };
+  for (const auto& c : cases) {
+    auto r = LoadPoolProfiles(nlohmann::json::parse(c[0]), templates);
+    ASSERT_FALSE(r.ok()) << c[0];
+    EXPECT_EQ(r.error().code, c[1]) << c[0];
+    EXPECT_NE(r.error().message.find(c[2]), std::string::npos) << r.error().message;
+  }
+  const std::string templateCases[][2] = {
+      {R"({"templates": [{"name": "A", "kind": "Dragon"}]})", "enemy_data.templates.kind"},
+      {R"({"templates": [{"kind": "Monster"}]})", "enemy_data.templates.name"},
+      {R"({"templates": [{"name": "A", "kind": "Monster", "healthDamage": "two"}]})", "enemy_data.templates.type"},
+      {R"({"templates": [{"name": "A", "kind": "Monster", "pathDuration": 0}]})", "enemy_data.templates.value"},
+      {R"({"templates": [{"name": "A", "kind": "Boss"}]})", "enemy_data.templates.boss_models"},
+      {R"({"templates": [{"name": "A", "kind": "Monster"}, {"name": "A", "kind": "Effect"}]})",
+       "enemy_data.templates.duplicate"},
+  };
+  for (const auto& c : templateCases) {
+    auto r = LoadEnemyTemplates(nlohmann::json::parse(c[0]), BossModels{});
+    ASSERT_FALSE(r.ok()) << c[0];
+    EXPECT_EQ(r.error().code, c[1]) << c[0];
+  }
+}
+
+}  // namespace
+}  // namespace battle::enemies
