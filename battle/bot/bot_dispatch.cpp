@@ -1,12 +1,6 @@
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
-namespace {
-
-int K(core::UnitName n) { return static_cast<int>(n); }
-
-}  // namespace
-
 void DeckFlags::Learn(int kind, int rankLevel) {
   using core::UnitName;
   const bool awakened = rankLevel > 2;
@@ -153,7 +147,6 @@ bool BotManager::RunDeckRoutine(DeckRoutine routine) {
 }
 
 bool BotManager::GeneralBotMove() {
-  using core::UnitName;
   if (ForceSummonTillUnitCount(4)) return true;
   if (NoDamageUnitStartMerge()) return true;
   // Repositioning has its own rules, not part of this move yet.

@@ -83,12 +83,13 @@ MatchOutcome PlayBotMatch(const core::lobby::BotSections& sections, int seconds)
   m.Settle();
   if (!out.setUp) return out;
   m.h.OnServer([&] {
+    BotMatchSources sources;
+    sources.enemyCount = [&](int) { return 3 + manager->Wave.Get(); };
+    sources.enemyCompletion = [](int) { return 0.3f; };
+    sources.firstPlayerTrophy = [] { return 1200; };
     port = std::make_unique<ManagerBotPort>(
         *manager, std::array<units::Board*, 2>{&ports[0]->board, &ports[1]->board},
-        std::array<flow::BoardPort*, 2>{ports[0].get(), ports[1].get()},
-        BotMatchSources{.enemyCount = [&](int) { return 3 + manager->Wave.Get(); },
-                        .enemyCompletion = [&](int) { return 0.3f; },
-                        .firstPlayerTrophy = [] { return 1200; }});
+        std::array<flow::BoardPort*, 2>{ports[0].get(), ports[1].get()}, std::move(sources));
     bot = m.h.server().CreateGameObject("bot")->AddComponent<BotManager>();
     bot->SetMatch(port.get());
     manager->StartMatch();
