@@ -8,23 +8,26 @@
 
 namespace battle::enemies {
 
-namespace {
-// Highest progress first; NaN counts as smaller than any number.
-bool ProgressGreater(const EnemyEntry& x, const EnemyEntry& y) {
-  const float a = x.enemy ? x.enemy->PathProgress() : NAN;
-  const float b = y.enemy ? y.enemy->PathProgress() : NAN;
-  if (std::isnan(a)) return false;
-  if (std::isnan(b)) return true;
-  return a > b;
-}
-}  // namespace
+// Lists sort by path progress, highest first; NaN counts as smaller than any number.
 
 void ActiveTargets::Update() {
   if (Interval > 0 && runtime().time().frameCount() % Interval == 0) SortLists();
 }
 
 void ActiveTargets::SortList(List& list) {
-  if (list.size() > 1) std::sort(list.begin(), list.end(), ProgressGreater);
+  if (list.size() < 2) return;
+  // Each progress is read once (a tween query), not once per comparison.
+  thread_local std::vector<std::pair<float, EnemyEntry>> keyed;
+  keyed.clear();
+  keyed.reserve(list.size());
+  for (auto& e : list) keyed.emplace_back(e.enemy ? e.enemy->PathProgress() : NAN, std::move(e));
+  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+    if (std::isnan(x.first)) return false;
+    if (std::isnan(y.first)) return true;
+    return x.first > y.first;
+  });
+  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(keyed[i].second);
+  keyed.clear();
 }
 
 void ActiveTargets::SortLists() {
