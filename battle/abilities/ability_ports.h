@@ -59,6 +59,16 @@ class EnemyTarget {
   virtual void IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName,
                                               float value) {}
   virtual void RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) {}
+  virtual int GetCurrentStunStack() const { return 0; }
+  virtual void GetStunnedForDuration(int userIndex, float duration, bool isPirateStun,
+                                     const std::string& blockerName) {}
+  virtual void GetFrozenForDuration(int userIndex, float duration, bool isPirateStun,
+                                    const std::string& blockerName) {}
+  // True when the enemy was at or below the health share and was executed.
+  virtual bool CheckExecutionEffect(float executionPercentage, const std::string& name,
+                                    int userIndex) {
+    return false;
+  }
 };
 
 // The per-player target lists, as the targeting modes query them.
@@ -86,6 +96,13 @@ class TargetLists {
   virtual std::vector<EnemyTarget*> FirstChainTargets(int userIndex, int amount) { return {}; }
   // Enemies on that player's side.
   virtual int EnemyNumber(int userIndex) const { return 0; }
+  // Every live enemy on that player's side, in list order.
+  virtual std::vector<EnemyTarget*> ActiveEnemies(int userIndex) { return {}; }
+  // The enemies of that side within `radius` of `centre`, at most `max`.
+  virtual std::vector<EnemyTarget*> EnemiesWithin(int userIndex, platform::Vector3 centre,
+                                                  float radius, int max) {
+    return {};
+  }
 };
 
 // Seeded per-player chance streams: each call is one draw, true when the
@@ -97,6 +114,9 @@ class AbilityRandom {
   virtual bool CriticalChanceRandomNext(int userIndex, float percentage) { return false; }
   virtual bool PartialHackRandomNext(int userIndex, float percentage) { return false; }
   virtual bool FearChanceRandomNext(int userIndex, float percentage) { return false; }
+  virtual bool StunChanceRandomNext(int userIndex, float percentage) { return false; }
+  // An integer draw in 0..99 below `chance`.
+  virtual bool AwakeningChanceRandomNext(int userIndex, float chance) { return false; }
 };
 
 // The match manager as the abilities see it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/effect_attacks.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/hit_effects.h"
@@ -202,6 +203,45 @@ platform::Result<std::shared_ptr<units::BaseAttack>> UnitActionFactory::UnitActi
       }
       if (auto r = d.Validate(); !r.ok()) return r.error();
       return Out(std::make_shared<BabaYagaAttack>(data, d, isCoop, context));
+    }
+    case ActionType::Stun: {
+      StunAttackData d{Single(effect1), Duration(effect1), Single(effect2)};
+      return Out(std::make_shared<StunAttack>(data, d, context));
+    }
+    case ActionType::Ice:
+    case ActionType::Fear:
+    case ActionType::InstaKillAttack:
+    case ActionType::Poison:
+    case ActionType::ManaLeechAttack: {
+      const HitEffect kind = actionType == ActionType::Ice      ? HitEffect::Slow
+                             : actionType == ActionType::Fear   ? HitEffect::Fear
+                             : actionType == ActionType::Poison ? HitEffect::Poison
+                             : actionType == ActionType::ManaLeechAttack ? HitEffect::GenerateMana
+                                                                         : HitEffect::InstaKill;
+      auto made = UnitEffectFactory::UnitEffect(kind, effect1, effect2, context);
+      if (!made.ok()) return made.error();
+      units::Effect* e = made.value().get();
+      if (auto* slow = dynamic_cast<SlowEffect*>(e)) return Out(std::make_shared<SlowAttack>(data, *slow, context));
+      if (auto* fear = dynamic_cast<FearEffect*>(e)) return Out(std::make_shared<FearAttack>(data, *fear, context));
+      if (auto* poison = dynamic_cast<PoisonEffect*>(e))
+        return Out(std::make_shared<PoisonAttack>(data, *poison, context));
+      if (auto* mana = dynamic_cast<GenerateManaEffect*>(e))
+        return Out(std::make_shared<ManaLeechAttack>(data, *mana, context));
+      if (auto* kill = dynamic_cast<InstaKillEffect*>(e))
+        return Out(std::make_shared<InstaKillAttack>(data, *kill, context));
+      return Out(std::make_shared<BaseAttack>(data, context));
+    }
+    case ActionType::Execution: {
+      ExecutionAttackData d{Single(effect1)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return Out(std::make_shared<ExecutionAttack>(data, d, context));
+    }
+    case ActionType::IncreaseDamageTaken: {
+      IncreasedDamageTakenData d{Single(effect1)};
+      if (auto r = d.Validate("increasedDamageTakenValue"); !r.ok()) return r.error();
+      auto e = IncreasedDamageTakenEffect(d);
+      e.SetContext(context);
+      return Out(std::make_shared<BoneBreakerAttack>(data, e, context));
     }
     default:
       // Kinds with attacks of their own shoot as the plain single-target

@@ -83,7 +83,48 @@ void EnemyAdapter::RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) {
                                static_cast<float>(userIndex)});
 }
 
+int EnemyAdapter::GetCurrentStunStack() const {
+  auto* e = enemy();
+  return e ? e->GetCurrentStunStack(false) : 0;
+}
+
+void EnemyAdapter::GetStunnedForDuration(int userIndex, float duration, bool isPirateStun,
+                                         const std::string& blockerName) {
+  if (auto* e = enemy()) e->GetStunnedForDuration(userIndex, duration, isPirateStun, blockerName);
+}
+
+void EnemyAdapter::GetFrozenForDuration(int userIndex, float duration, bool isPirateStun,
+                                        const std::string& blockerName) {
+  if (auto* e = enemy()) e->GetFrozenForDuration(userIndex, duration, isPirateStun, blockerName);
+}
+
+bool EnemyAdapter::CheckExecutionEffect(float p, const std::string& name, int userIndex) {
+  auto* e = enemy();
+  return e && e->CheckExecutionEffect(p, name, userIndex);
+}
+
 // ---- target lists ----
+
+std::vector<EnemyTarget*> ActiveTargetsAdapter::ActiveEnemies(int userIndex) {
+  std::vector<EnemyTarget*> out;
+  for (const auto& entry : targets_.EnemyList(userIndex))
+    if (entry.enemy && entry.enemy->IsAlive) out.push_back(Wrap(entry.enemy));
+  return out;
+}
+
+std::vector<EnemyTarget*> ActiveTargetsAdapter::EnemiesWithin(int userIndex,
+                                                              platform::Vector3 centre,
+                                                              float radius, int max) {
+  std::vector<EnemyTarget*> out;
+  const float r2 = radius * radius;
+  for (const auto& entry : targets_.EnemyList(userIndex)) {
+    if (static_cast<int>(out.size()) >= max) break;
+    enemies::Enemy* e = entry.enemy;
+    if (!e || !e->IsAlive) continue;
+    if ((e->transform().position() - centre).sqrMagnitude() <= r2) out.push_back(Wrap(e));
+  }
+  return out;
+}
 
 EnemyAdapter* ActiveTargetsAdapter::Wrap(enemies::Enemy* enemy) {
   if (!enemy) return nullptr;

@@ -40,6 +40,13 @@ class EnemyAdapter final : public EnemyTarget {
   void IncreasedDamageTakenPercentage(int userIndex, const std::string& unitName,
                                       float value) override;
   void RpcSpawnManaEffect(int amount, bool isSteal, int userIndex) override;
+  int GetCurrentStunStack() const override;
+  void GetStunnedForDuration(int userIndex, float duration, bool isPirateStun,
+                             const std::string& blockerName) override;
+  void GetFrozenForDuration(int userIndex, float duration, bool isPirateStun,
+                            const std::string& blockerName) override;
+  bool CheckExecutionEffect(float executionPercentage, const std::string& name,
+                            int userIndex) override;
 
  private:
   platform::engine::Ref<enemies::Enemy> enemy_;
@@ -108,6 +115,10 @@ class ActiveTargetsAdapter final : public TargetLists {
     return WrapAll(targets_.FirstChainTargets(u, amount));
   }
   int EnemyNumber(int u) const override { return targets_.EnemyNumber(u); }
+  std::vector<EnemyTarget*> ActiveEnemies(int userIndex) override;
+  // Measured from the enemies' positions (the enemy's own point, not a body).
+  std::vector<EnemyTarget*> EnemiesWithin(int userIndex, platform::Vector3 centre, float radius,
+                                          int max) override;
 
  private:
   std::vector<EnemyTarget*> WrapAll(const std::vector<enemies::Enemy*>& list);

@@ -121,5 +121,16 @@ TEST(EnemyAdapters, ABulletWhoseEnemyFinishesItsPathGivesTheShotBack) {
   EXPECT_FLOAT_EQ(loop->attackCounter, loop->attack()->attackInterval);
 }
 
+TEST(EnemyAdapters, KindsWithTheirOwnAttackPutTheirStatusOnARealEnemy) {
+  MatchWorld w(1);
+  w.Place(0, 0, 0, K(UnitName::COBRA));
+  w.Place(0, 1, 0, K(UnitName::BONE_BREAKER));
+  enemies::Enemy* e = w.Spawn(0, 100000, 0.3f);
+  w.Run(2.5f);
+  EXPECT_TRUE(e->isPoisoned);
+  EXPECT_GT(e->increasedDamageTakenPercentage, 0);
+  EXPECT_LT(e->Health(), 100000);
+}
+
 }  // namespace
 }  // namespace battle::abilities

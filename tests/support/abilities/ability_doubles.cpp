@@ -39,6 +39,23 @@ int FakeTargets::EnemyNumber(int) const {
                                         [](FakeEnemy* e) { return e->IsAlive(); }));
 }
 
+std::vector<EnemyTarget*> FakeTargets::ActiveEnemies(int) {
+  std::vector<EnemyTarget*> out;
+  for (FakeEnemy* e : enemies)
+    if (e->IsAlive()) out.push_back(e);
+  return out;
+}
+
+std::vector<EnemyTarget*> FakeTargets::EnemiesWithin(int, platform::Vector3 centre, float radius,
+                                                     int max) {
+  std::vector<EnemyTarget*> out;
+  for (FakeEnemy* e : enemies)
+    if (e->IsAlive() && static_cast<int>(out.size()) < max &&
+        platform::Vector3::Distance(e->pos, centre) <= radius)
+      out.push_back(e);
+  return out;
+}
+
 bool ScriptedRandom::Next(std::deque<bool>& q) {
   ++draws;
   if (q.empty()) return false;

@@ -33,6 +33,23 @@ class FakeEnemy : public EnemyTarget {
   void SpeedupEffect(float duration, float v) override { speedups.push_back({duration, v}); }
   void RpcSpawnManaEffect(int amount, bool isSteal, int) override { manaShown.push_back({amount, isSteal}); }
   void OneShotEffect(const std::string& name, int, const InstaKillEffect*, bool, float, float) override { oneShots.push_back(name); }
+  void SlowEffect(int p, int stacks) override { slows.push_back({p, stacks}); }
+  void PoisonEffect(int dot, int, bool hacked, int tower, const std::string&, float, float,
+                    float hackChance) override {
+    poisons.push_back({dot, tower, hackChance, hacked});
+  }
+  void IncreasedDamageTakenPercentage(int, const std::string&, float v) override { damageTaken = v; }
+  int GetCurrentStunStack() const override { return stunStack; }
+  void GetStunnedForDuration(int, float d, bool pirate, const std::string&) override {
+    stuns.push_back(d);
+  }
+  void GetFrozenForDuration(int, float d, bool, const std::string&) override { freezes.push_back(d); }
+  bool CheckExecutionEffect(float p, const std::string&, int) override {
+    executionChecks.push_back(p);
+    if (health > executeAtOrBelow) return false;
+    health = 0;
+    return true;
+  }
 
   int16_t id_;
   int health;
@@ -44,6 +61,17 @@ class FakeEnemy : public EnemyTarget {
   std::vector<std::pair<float, float>> speedups;
   std::vector<std::pair<int, bool>> manaShown;
   std::vector<std::string> oneShots;
+  struct Poison {
+    int dot, tower;
+    float hackChance;
+    bool hacked;
+  };
+  std::vector<Poison> poisons;
+  std::vector<std::pair<int, int>> slows;
+  std::vector<float> stuns, freezes, executionChecks;
+  float damageTaken = 0;
+  int stunStack = 0;
+  int executeAtOrBelow = -1;
 };
 
 // Target lists: the enemies in list order, the front one first.
@@ -54,6 +82,8 @@ class FakeTargets : public TargetLists {
   EnemyTarget* FirstTarget(int) override { return First(); }
   EnemyTarget* GetTargetWithSpecificID(int, int id) override;
   int EnemyNumber(int) const override;
+  std::vector<EnemyTarget*> ActiveEnemies(int) override;
+  std::vector<EnemyTarget*> EnemiesWithin(int, platform::Vector3 centre, float radius, int max) override;
   FakeEnemy* First() const;
 };
 
@@ -61,7 +91,7 @@ class FakeTargets : public TargetLists {
 // records the chances asked for.
 class ScriptedRandom : public AbilityRandom {
  public:
-  std::deque<bool> kill, critical, partialHack, fear;
+  std::deque<bool> kill, critical, partialHack, fear, stun, awakening;
   std::vector<float> criticalChances;
   int draws = 0;
   bool KillPercentageRandomNext(int, float) override { return Next(kill); }
@@ -71,6 +101,8 @@ class ScriptedRandom : public AbilityRandom {
   }
   bool PartialHackRandomNext(int, float) override { return Next(partialHack); }
   bool FearChanceRandomNext(int, float) override { return Next(fear); }
+  bool StunChanceRandomNext(int, float) override { return Next(stun); }
+  bool AwakeningChanceRandomNext(int, float) override { return Next(awakening); }
 
  private:
   bool Next(std::deque<bool>& q);
