@@ -248,10 +248,10 @@ void Spawner::SpawnEnemy(const EnemyQueueData& data) {
     case core::QueuedEnemyType::Mob: SpawnMob(side, false, false, 0); break;
     case core::QueuedEnemyType::MiniBoss: SpawnMiniBoss(side, 0, false); break;
     case core::QueuedEnemyType::FastMonster: SpawnFastMonster(side, 0); break;
+    case core::QueuedEnemyType::PuppeteerMob: PuppeteerSpawnMob(side, data.healthFactor, data.manaGainFactor); break;
+    case core::QueuedEnemyType::NecromancerMob: NecromancerSpawnMob(side); break;
     default:
-      // Puppeteer and necromancer spawns belong to the special spawns.
-      platform::log::Warn("Spawner::SpawnEnemy: queued kind {} is not spawned here",
-                          static_cast<int>(data.queuedEnemyType));
+      platform::log::Warn("Spawner::SpawnEnemy: unknown queued kind {}", static_cast<int>(data.queuedEnemyType));
   }
 }
 
@@ -291,6 +291,118 @@ std::optional<std::array<int, 2>> Spawner::ActivateSpawner(bool active) {
   ClearQueuesAndTotalHealth();
   if (!ctx_->targets) return std::array<int, 2>{0, 0};
   return ctx_->targets->MergeQueues();
+}
+
+// ---- Special spawns --------------------------------------------------------------
+
+Enemy* Spawner::Take(const char* tag, int p, float speed, float start, int health, bool canSpawnExtra,
+                     float manaGainFactor, bool isTrojan, bool isPuppeteer) {
+  if (!ctx_->pooler) return nullptr;
+  return ctx_->pooler->SpawnEnemy(tag, p == 0 ? userPath[0] : opponentPath[0], speed, p, start, false, health,
+                                  p == 0 ? userPath : opponentPath,
+                                  p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                  p == 0 ? userRotationDownPath : OpponentRotationDownPath, canSpawnExtra,
+                                  manaGainFactor, 0, isTrojan, isPuppeteer);
+}
+
+bool Spawner::ServerOnlySpawn(const char* operation) const {
+  if (ctx_->role.serverActive) return true;
+  platform::log::Warn("{} called when the server was not active", operation);
+  return false;
+}
+
+bool Spawner::RefuseCoop(const char* operation) const {
+  if (!isCoop_) return false;
+  platform::log::Warn("{}: co-op spawns run through the co-op waves; ignored", operation);
+  return true;
+}
+
+void Spawner::SpawnExtraMobOnOneSide(int p) {
+  if (ctx_->Match().IsPlaying() && IsSpawnerActive) QueueMob(p);
+}
+
+void Spawner::PuppeteerSpawnMobOnOneSide(int p, float percentage, float manaGainFactor_) {
+  if (ctx_->Match().IsPlaying()) PuppeteerSpawnMob(p, percentage / 100, manaGainFactor_);
+}
+
+void Spawner::PuppeteerQueuedSpawnMobOnOneSide(int p, float percentage, float manaGainFactor_) {
+  if (ctx_->Match().IsPlaying()) QueuePuppeteerMob(p, percentage / 100, manaGainFactor_);
+}
+
+Enemy* Spawner::PuppeteerSpawnMob(int p, float healthFactor, float manaGainFactor_) {
+  if (!ServerOnlySpawn("Spawner::PuppeteerSpawnMob") || RefuseCoop("Spawner::PuppeteerSpawnMob")) return nullptr;
+  const int health = SaturatingTruncate(static_cast<double>(healthWaveFactor) * healthFactor * mob.currentHealth);
+  return Place(Take("PuppeteerMonster", p, mobSpeedFactor, 0, health, false, manaGainFactor_, false, true));
+}
+
+void Spawner::NecromancerRevive(int p, int count) {
+  if (count <= 0 || !ctx_->Match().IsPlaying()) return;
+  QueueNecromancerMob(p);
+  for (int i = 1; i < count; ++i)
+    runtime().tweens().DelayedCall(0.2f * i, [this, p] { QueueNecromancerMob(p); }).SetTarget(this);
+}
+
+Enemy* Spawner::NecromancerSpawnMob(int p) {
+  if (!ServerOnlySpawn("Spawner::NecromancerSpawnMob") || RefuseCoop("Spawner::NecromancerSpawnMob")) return nullptr;
+  return Place(Take("Monster", p, 2 * mobSpeedFactor, 0, H(mob.currentHealth), false, 1, false, false));
+}
+
+void Spawner::SpawnThreeTrojanMiniBossOnOneSide(int p, float position) {
+  if (!ctx_->Match().IsPlaying() || RefuseCoop("Spawner::SpawnThreeTrojanMiniBossOnOneSide")) return;
+  SpawnMiniBoss(p, position, true);
+  // The second and third follow without further checks.
+  for (int i = 1; i <= 2; ++i)
+    runtime().tweens().DelayedCall(0.2f * i, [this, p, position] { SpawnMiniBoss(p, position, true); }).SetTarget(this);
+}
+
+void Spawner::SpawnThreeTrojanMobOnOneSide(int p, float position) {
+  if (!ctx_->Match().IsPlaying() || RefuseCoop("Spawner::SpawnThreeTrojanMobOnOneSide")) return;
+  SpawnMob(p, false, true, position);
+  for (int i = 1; i <= 2; ++i)
+    runtime().tweens().DelayedCall(0.2f * i, [this, p, position] { SpawnMob(p, false, true, position); }).SetTarget(this);
+}
+
+Enemy* Spawner::SpawnMobForTutorial(int p, int mobHealth, float manaGainFactor_, float speedFactor, bool,
+                                    bool isTrojanEnemy, float spawnPosition) {
+  // The tutorial mob never sends an extra one, whatever it is told.
+  return Place(Take("Monster", p, speedFactor, spawnPosition, mobHealth, false, manaGainFactor_, isTrojanEnemy, false));
+}
+
+void Spawner::SpawnBossOnBothSideTutorial(int userExtraHealth, int opponentExtraHealth) {
+  if (!ctx_->Match().IsPlaying()) return;
+  SpawnBossForTutorial(0, userExtraHealth, 1.9f);
+  SpawnBossForTutorial(1, opponentExtraHealth, 2.0f);
+}
+
+Enemy* Spawner::SpawnBossForTutorial(int p, int extraHealth, float multiplier) {
+  if (!ctx_->pooler) return nullptr;
+  const int health = SaturatingTruncate(static_cast<double>(extraHealth) + H(bossBaseHealth));
+  Enemy* e = ctx_->pooler->SpawnEnemy("Boss", p == 0 ? userBossPath[0] : opponentBossPath[0], bossSpeedFactor * multiplier,
+                                      p, 0, false, health, p == 0 ? userBossPath : opponentBossPath,
+                                      p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                      p == 0 ? userRotationDownPath : OpponentRotationDownPath, false, 1, 0, false,
+                                      false);
+  if (e && ctx_->targets) ctx_->targets->SubscribeEnemy(*e);
+  return e;
+}
+
+Enemy* Spawner::SpawnMiniBossForTutorial(int p, int health, float manaGainFactor_, float tweenPosition,
+                                         bool isTrojanEnemy) {
+  Enemy* e = Take(isTrojanEnemy ? "TrojanMiniBoss" : "MiniBoss", p, miniBossSpeedFactor, tweenPosition, health, false,
+                  manaGainFactor_, isTrojanEnemy, false);
+  if (auto* mini = dynamic_cast<MiniBoss*>(e)) mini->SetTrojanMiniBoss(isTrojanEnemy, false, tweenPosition);
+  if (e && ctx_->targets) ctx_->targets->SubscribeEnemy(*e);
+  return e;
+}
+
+Enemy* Spawner::SpawnFastMonsterForTutorial(int p, int health, float manaGainFactor_, float tweenPosition) {
+  return Take("FastMonster", p, smallMobSpeedFactor, tweenPosition, health, false, manaGainFactor_, false, false);
+}
+
+void Spawner::ReconnectionQueueTween(int userIndex, float time) {
+  const int side = userIndex == 0 ? 0 : 1;
+  QueueSpawnTweens[side].Kill();
+  QueueSpawnTweens[side] = runtime().tweens().DelayedCall(time, [this, side] { SpawnFromQueue(side); });
 }
 
 float Spawner::GetThrowableTargetPositionInterpolation(int userIndex) {

@@ -95,6 +95,32 @@ class Spawner : public platform::engine::Behaviour {
   // Health of a spawn: the integer part of healthWaveFactor x h, saturating.
   int H(int health) const;
 
+  // Special spawns (match server; the PvP paths; co-op spawns are the co-op
+  // waves' and are refused here with a log line).
+  void SpawnExtraMobOnOneSide(int playerIndex);
+  void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor);
+  void PuppeteerQueuedSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor);
+  void QueuePuppeteerMob(int playerIndex, float healthFactor, float manaGainFactor) {
+    AddToQueue({playerIndex, core::QueuedEnemyType::PuppeteerMob, healthFactor, manaGainFactor});
+  }
+  Enemy* PuppeteerSpawnMob(int playerIndex, float healthFactor, float manaGainFactor);
+  // Queues `count` revived mobs on the side: one now, then one every 0.2 s.
+  void NecromancerRevive(int playerIndex, int count);
+  void QueueNecromancerMob(int playerIndex) { AddToQueue({playerIndex, core::QueuedEnemyType::NecromancerMob}); }
+  Enemy* NecromancerSpawnMob(int playerIndex);
+  // Three trojans at the path fraction: one now, then at 0.2 s and 0.4 s.
+  void SpawnThreeTrojanMiniBossOnOneSide(int playerIndex, float spawnPosition);
+  void SpawnThreeTrojanMobOnOneSide(int playerIndex, float spawnPosition);
+  // Scripted tutorial spawns: exact healths, no growth.
+  Enemy* SpawnMobForTutorial(int playerIndex, int mobHealth, float manaGainFactor, float speedFactor,
+                             bool canSpawnExtra, bool isTrojanEnemy, float spawnPosition);
+  void SpawnBossOnBothSideTutorial(int userExtraHealth, int opponentExtraHealth);
+  Enemy* SpawnBossForTutorial(int playerIndex, int extraHealth, float tutoBossSpeedMultiplier);
+  Enemy* SpawnMiniBossForTutorial(int playerIndex, int health, float manaGainFactor, float tweenPosition,
+                                  bool isTrojanEnemy);
+  Enemy* SpawnFastMonsterForTutorial(int playerIndex, int health, float manaGainFactor, float tweenPosition);
+  void ReconnectionQueueTween(int userIndex, float time);
+
   float GetThrowableTargetPositionInterpolation(int userIndex);
   platform::Vector3 GetThrowableTargetPosition(int userIndex, float t) const;
   platform::Vector3 GetPathPosition(const std::array<platform::Vector3, 4>& path, float t) const;
@@ -144,6 +170,11 @@ class Spawner : public platform::engine::Behaviour {
   void RunStream(SpawnStream& s, int which);
   void SpawnMobOnBothSide();
   Enemy* Place(Enemy* e);
+  // A PvP enemy on side p's mob path.
+  Enemy* Take(const char* tag, int p, float speed, float start, int health, bool canSpawnExtra, float manaGainFactor,
+              bool isTrojan, bool isPuppeteer);
+  bool RefuseCoop(const char* operation) const;
+  bool ServerOnlySpawn(const char* operation) const;
   double Now() const;
 
   BattleContext* ctx_;

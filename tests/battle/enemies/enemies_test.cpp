@@ -376,3 +376,65 @@ TEST(Bosses, StoneIsHalvedAndGhostIgnoresIt) {
 
 }  // namespace
 }  // namespace battle::enemies
+
+namespace battle::enemies {
+namespace {
+
+TEST(SpecialSpawns, PuppeteerAndTutorialMobs) {
+  testing::BattleWorld w;
+  w.spawner->mob.currentHealth = 150;
+  w.spawner->PuppeteerSpawnMobOnOneSide(1, 150, 2);
+  ASSERT_EQ(w.targets->EnemyNumber(1), 1);
+  Enemy* p = w.targets->FirstTarget(1);
+  EXPECT_EQ(p->health, 225);
+  EXPECT_TRUE(p->isPuppeteerEnemy);
+  EXPECT_FALSE(p->canSpawnExtra);
+  EXPECT_FLOAT_EQ(p->manaGainFactor, 2);
+  EXPECT_EQ(p->gameObject().name, "PuppeteerMonster");
+  // A queued puppeteer entry keeps its factors.
+  w.spawner->IsSpawnerActive = true;
+  w.spawner->PuppeteerQueuedSpawnMobOnOneSide(0, 50, 1);
+  ASSERT_EQ(w.targets->EnemyNumber(0), 1);
+  EXPECT_EQ(w.targets->FirstTarget(0)->health, 75);
+  Enemy* t = w.spawner->SpawnMobForTutorial(0, 33, 1, 1, true, false, 0.2f);
+  EXPECT_EQ(t->health, 33);
+  EXPECT_FALSE(t->canSpawnExtra);
+  w.match.playing = false;
+  w.spawner->PuppeteerSpawnMobOnOneSide(1, 150, 2);
+  EXPECT_EQ(w.targets->EnemyNumber(1), 1);
+}
+
+TEST(SpecialSpawns, RevivalsAndTrojansArriveOnTheirTimers) {
+  testing::BattleWorld w;
+  w.spawner->IsSpawnerActive = true;
+  w.Run(1.0f);
+  std::vector<double> revived;
+  w.spawner->NecromancerRevive(0, 0);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 0);
+  w.spawner->NecromancerRevive(0, 3);
+  for (int i = 0; i < 100; ++i) {
+    if (w.targets->EnemyNumber(0) > static_cast<int>(revived.size())) revived.push_back(w.Now());
+    w.runtime.Step(0.02f);
+  }
+  ASSERT_EQ(revived.size(), 3u);
+  EXPECT_NEAR(revived[1] - revived[0], 0.5, 0.05);
+  EXPECT_NEAR(revived[2] - revived[1], 0.5, 0.05);
+  EXPECT_FLOAT_EQ(w.targets->FirstTarget(0)->speed, 2);
+
+  w.spawner->miniBoss.currentHealth = 1000;
+  w.spawner->trojanMiniBossHealthFactor = 0.25f;
+  w.spawner->SpawnThreeTrojanMiniBossOnOneSide(1, 0.6f);
+  EXPECT_EQ(w.targets->EnemyNumber(1), 1);
+  w.Run(0.26f);
+  EXPECT_EQ(w.targets->EnemyNumber(1), 2);
+  w.Run(0.2f);
+  ASSERT_EQ(w.targets->EnemyNumber(1), 3);
+  for (const auto& e : w.targets->EnemyList(1)) {
+    EXPECT_EQ(e.enemy->health, 250);
+    EXPECT_TRUE(e.enemy->isTrojanEnemy);
+    EXPECT_GT(e.enemy->PathProgress(), 0.59f);
+  }
+}
+
+}  // namespace
+}  // namespace battle::enemies

@@ -41,6 +41,7 @@ BattleObjects BuildBattleObjects(BattleContext& context, int poolSize) {
   context.spawner = o.spawner;
   o.pooler->basicPoolProfile.pools = {
       {"Monster", Template("Monster"), poolSize},      {"FastMonster", Template("FastMonster"), poolSize},
+      {"PuppeteerMonster", Template("PuppeteerMonster"), poolSize},
       {"MiniBoss", Template("MiniBoss"), poolSize},    {"TrojanMiniBoss", Template("TrojanMiniBoss"), 2},
       {"Boss", Template("Boss"), 2},                   {"EnemyDeathFx1", Template("Effect"), 4},
       {"StunnedCirclingStars", Template("Effect"), 4}, {"DamageValue", Template("Effect"), 2},
