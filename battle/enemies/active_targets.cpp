@@ -336,6 +336,15 @@ void ActiveTargets::FreezeEnemies(int playerIndex, float duration) {
   }
 }
 
+void ActiveTargets::UnFreezeEnemies(int playerIndex) {
+  for (const auto& e : enemyList[Side(playerIndex)]) {
+    e.enemy->isStoned = false;
+    e.enemy->RecycleStunEffect();
+    platform::tween::Sequence tween = e.tween;
+    tween.Play();
+  }
+}
+
 void ActiveTargets::SpeedupEnemies(int userIndex, int opponentIndex, float duration, float percentage,
                                    const std::string& heroName) {
   const List copy = enemyList[Side(opponentIndex)];

@@ -94,6 +94,9 @@ class ActiveTargets : public platform::engine::Behaviour {
 
   // Mass operations of the hero spells.
   void FreezeEnemies(int playerIndex, float duration);
+  // Ends stone looks and stun stars and resumes every path of the side at
+  // once; resumes already scheduled by FreezeEnemies stay scheduled.
+  void UnFreezeEnemies(int playerIndex);
   void SpeedupEnemies(int userIndex, int opponentIndex, float duration, float percentage, const std::string& heroName);
   void SlowdownAllEnemies(int userIndex, float duration, float percentage, const std::string& heroName);
   void SlowdownEnemies(int playerIndex, float duration, float percentage);

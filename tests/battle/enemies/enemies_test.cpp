@@ -438,3 +438,28 @@ TEST(SpecialSpawns, RevivalsAndTrojansArriveOnTheirTimers) {
 
 }  // namespace
 }  // namespace battle::enemies
+
+namespace battle::enemies {
+namespace {
+
+TEST(TargetLists, MassFreezeHoldsTheSideUntilItsTimeOrAnUnfreeze) {
+  testing::BattleWorld w;
+  Enemy* a = w.Spawn("Monster", 0, 100);
+  Enemy* other = w.Spawn("Monster", 1, 100);
+  w.Run(1.0f);
+  w.targets->FreezeEnemies(0, 2.0f);
+  const float held = a->PathProgress();
+  w.Run(1.0f);
+  EXPECT_FLOAT_EQ(a->PathProgress(), held);
+  EXPECT_GT(other->PathProgress(), held);
+  w.Run(1.1f);
+  EXPECT_GT(a->PathProgress(), held);
+  w.targets->FreezeEnemies(0, 5.0f);
+  const float again = a->PathProgress();
+  w.targets->UnFreezeEnemies(0);
+  w.Run(0.5f);
+  EXPECT_GT(a->PathProgress(), again);
+}
+
+}  // namespace
+}  // namespace battle::enemies
