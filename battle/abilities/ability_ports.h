@@ -96,6 +96,11 @@ class TargetLists {
   virtual std::vector<EnemyTarget*> FirstChainTargets(int userIndex, int amount) { return {}; }
   // Enemies on that player's side.
   virtual int EnemyNumber(int userIndex) const { return 0; }
+  // A landing point for a thrown attack on that player's trap path: the
+  // path fraction (one draw of the player's path-position stream) and the
+  // point at a fraction.
+  virtual float ThrowableTargetPositionInterpolation(int userIndex) { return 0; }
+  virtual platform::Vector3 ThrowableTargetPosition(int userIndex, float t) const { return {}; }
   // Every live enemy on that player's side, in list order.
   virtual std::vector<EnemyTarget*> ActiveEnemies(int userIndex) { return {}; }
   // The enemies of that side within `radius` of `centre`, at most `max`.
@@ -160,6 +165,9 @@ class AbilityNetwork {
   virtual void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) {}
   virtual void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) {}
   virtual bool GetCriticalState(int userIndex, int towerIndex) const { return false; }
+  // The attacks that fire no bullet, replayed by the clients.
+  virtual void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) {}
+  virtual void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) {}
   // 0 when nothing is published.
   virtual void SetAttackTimer(int userIndex, int towerIndex, double value) {}
   virtual double GetAttackTimer(int userIndex, int towerIndex) const { return 0; }

@@ -41,6 +41,13 @@ void BaseAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
   currentDamage = CalculateSingleDamage(u, m, p);
 }
 
+platform::Vector3 BaseAttack::CurrentTargetedBoardPos() {
+  targetPositionInterpolation = context().Targets().ThrowableTargetPositionInterpolation(userIndex);
+  throwableTargetPosition =
+      context().Targets().ThrowableTargetPosition(userIndex, targetPositionInterpolation);
+  return throwableTargetPosition;
+}
+
 EnemyTarget* BaseAttack::TargetEnemyAndReturnTransform() {
   return targeting ? targeting->GetNewEnemyTarget() : nullptr;
 }

@@ -77,6 +77,9 @@ class BaseAttack : public units::BaseAttack {
                               units::Unit* attackingUnit, bool isCritical, int towerIndex,
                               int subState);
   virtual void ClientAttack(platform::Vector3 spawnPosition, int userIndex) {}
+  // The path point a board-position kind throws at: draws the fraction and
+  // keeps it and the point for the throw.
+  platform::Vector3 CurrentTargetedBoardPos();
   virtual EnemyTarget* TargetEnemyAndReturnTransform();
   virtual EnemyTarget* TargetEnemyAndReturnTransform(int enemyID);
 

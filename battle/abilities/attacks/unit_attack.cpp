@@ -124,16 +124,23 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
     target = syncAttack ? attack_->TargetEnemyAndReturnTransform(enemyID)
                         : attack_->TargetEnemyAndReturnTransform();
   } else {
-    aimAtPoint = true;  // board-position kinds aim at their throw point (their own attack kinds)
+    aimAtPoint = true;
+    // The porcupine's trap preparation belongs to its own attack kind.
+    if (TargetsBoardPos(kind)) point = attack_->CurrentTargetedBoardPos();
   }
   const float k = GetBulletInterpolation(kind);
   if (kind == K(UnitName::MANA_POOL)) {
-    if (gfx_ && (syncAttack || role.serverActive)) gfx_->GFXAttackWithoutTransition(L, animationTimer, k);
+    if (gfx_ && syncAttack) gfx_->GFXAttackWithoutTransition(L, animationTimer, k);
+    if (gfx_ && role.serverActive) {
+      gfx_->GFXAttackWithoutTransition(L, animationTimer, k);
+      AddNonBulletAttackToNetwork(animationTimer);
+    }
   } else {
     lastSpecialAttackType = syncAttack ? specialAttackType : -1;
     const int attackType = kind == K(UnitName::CYCLOPS) ? 4 : -1;
     if (gfx_ && aimAtPoint) {
       gfx_->GFXAttack(point, L, animationTimer, attackType, k, NoRotation(kind));
+      AddNonBulletAttackToNetwork(0);
     } else if (gfx_ && target) {
       gfx_->GFXAttack(target->Position(), L, animationTimer, attackType, k, NoRotation(kind));
     }
@@ -183,6 +190,18 @@ void UnitAttack::Attack() {
     }
   }
   attack_->Attack(spawn, kind, unit_, critical, tower, gfx_ ? gfx_->bulletSubState : 0);
+}
+
+void UnitAttack::AddNonBulletAttackToNetwork(float animationTimer) {
+  if (!context().role.serverActive || !unit_) return;
+  const int kind = Kind();
+  auto& net = context().Network();
+  if (kind == K(UnitName::MANA_POOL)) {
+    net.SendManaPoolAttack(unit_->UserIndex(), unit_->TowerIndex(), animationTimer);
+  } else if (kind == K(UnitName::POSEIDON)) {
+    net.SendPoseidonAttack(unit_->UserIndex(), unit_->TowerIndex(), animationTimer);
+  }
+  // Porcupine and cactivist traps are registered by their trap attacks.
 }
 
 void UnitAttack::RecycleOnFailedAttack() {

@@ -47,6 +47,8 @@ class UnitAttack : public platform::engine::Behaviour {
   void ResetAttackAnimation(float attackInterval);
   void SetAttackInterval(float attackInterval);
   void ClientAttackSyncToServer(float interval);
+  // Server: publishes the attacks that fire no bullet (mana pool, poseidon).
+  void AddNonBulletAttackToNetwork(float animationTimer);
   bool IsAttackAnimation() const;
   float GetAttackAnimationTimer() const;
   int GetSpecialAttackType() const { return lastSpecialAttackType; }

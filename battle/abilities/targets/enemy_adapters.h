@@ -13,6 +13,7 @@
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/enemy.h"
+#include "battle/enemies/spawner.h"
 #include "platform/engine/ref.h"
 
 namespace battle::abilities {
@@ -55,7 +56,9 @@ class EnemyAdapter final : public EnemyTarget {
 
 class ActiveTargetsAdapter final : public TargetLists {
  public:
-  explicit ActiveTargetsAdapter(enemies::ActiveTargets& targets) : targets_(targets) {}
+  // `spawner` gives the throw points (none without it).
+  explicit ActiveTargetsAdapter(enemies::ActiveTargets& targets, enemies::Spawner* spawner = nullptr)
+      : targets_(targets), spawner_(spawner) {}
 
   // The adapter of the enemy's current life (null for null). Adapters of
   // ended lives stay valid, and dead, until Reset.
@@ -115,6 +118,12 @@ class ActiveTargetsAdapter final : public TargetLists {
     return WrapAll(targets_.FirstChainTargets(u, amount));
   }
   int EnemyNumber(int u) const override { return targets_.EnemyNumber(u); }
+  float ThrowableTargetPositionInterpolation(int userIndex) override {
+    return spawner_ ? spawner_->GetThrowableTargetPositionInterpolation(userIndex) : 0;
+  }
+  platform::Vector3 ThrowableTargetPosition(int userIndex, float t) const override {
+    return spawner_ ? spawner_->GetThrowableTargetPosition(userIndex, t) : platform::Vector3{};
+  }
   std::vector<EnemyTarget*> ActiveEnemies(int userIndex) override;
   // Measured from the enemies' positions (the enemy's own point, not a body).
   std::vector<EnemyTarget*> EnemiesWithin(int userIndex, platform::Vector3 centre, float radius,
@@ -124,6 +133,7 @@ class ActiveTargetsAdapter final : public TargetLists {
   std::vector<EnemyTarget*> WrapAll(const std::vector<enemies::Enemy*>& list);
 
   enemies::ActiveTargets& targets_;
+  enemies::Spawner* spawner_;
   std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
   std::deque<EnemyAdapter> adapters_;
 };

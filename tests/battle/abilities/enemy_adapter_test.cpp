@@ -132,5 +132,25 @@ TEST(EnemyAdapters, KindsWithTheirOwnAttackPutTheirStatusOnARealEnemy) {
   EXPECT_LT(e->Health(), 100000);
 }
 
+TEST(EnemyAdapters, BoardPositionAndPoolAttacksAreThrownAndPublished) {
+  MatchWorld w(3);
+  units::Unit& poseidon = w.Place(0, 0, 0, K(UnitName::POSEIDON));
+  w.Place(0, 1, 0, K(UnitName::MANA_POOL));
+  ASSERT_EQ(poseidon.model.targeting, core::Targeting::None);
+  w.Spawn(0, 100000, 0.2f);
+  w.Run(7);
+  ASSERT_FALSE(w.network.poseidonAttacks.empty());
+  EXPECT_EQ(w.network.poseidonAttacks[0], (std::pair<int, float>{0, 0}));
+  const BaseAttack& a = *poseidon.GetComponent<UnitAttack>()->attack();
+  EXPECT_GE(a.targetPositionInterpolation, 0);
+  EXPECT_LE(a.targetPositionInterpolation, 1);
+  const platform::Vector3 expected =
+      w.battle.spawner->GetThrowableTargetPosition(0, a.targetPositionInterpolation);
+  EXPECT_EQ(a.throwableTargetPosition, expected);
+  // A 6 s interval whose counter starts at the 0.85 firing point: at about 0.9 s and 6.9 s.
+  ASSERT_EQ(w.network.manaPoolAttacks.size(), 2u);
+  EXPECT_EQ(w.network.manaPoolAttacks[0].first, 3);
+}
+
 }  // namespace
 }  // namespace battle::abilities

@@ -117,6 +117,9 @@ class RecordingNetwork : public AbilityNetwork {
   void SetSpeedBuff(int, int tower, float v) override { speed[tower] = v; }
   void SetAttackTimer(int, int tower, double v) override { attackTimers.push_back({tower, v}); }
   void SetTargetIdOnServer(int, int tower, int id) override { syncTarget[tower] = id; }
+  std::vector<std::pair<int, float>> manaPoolAttacks, poseidonAttacks;  // tower, timer
+  void SendManaPoolAttack(int, int tower, float t) override { manaPoolAttacks.push_back({tower, t}); }
+  void SendPoseidonAttack(int, int tower, float t) override { poseidonAttacks.push_back({tower, t}); }
 };
 
 class FakeMatch : public AbilityMatch {

@@ -56,7 +56,7 @@ std::shared_ptr<const platform::anim::AnimatorController> UnitController() {
 }  // namespace
 
 MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
-    : battle(enemyPoolSize), enemyRandom(seed), random(seed), targets(*battle.targets),
+    : battle(enemyPoolSize), enemyRandom(seed), random(seed), targets(*battle.targets, battle.spawner),
       builder_(std::make_shared<AbilityFactory>(&context)) {
   battle.context.random = &enemyRandom;
   battle.context.match = &enemyMatch;

@@ -23,6 +23,7 @@
 #include "battle/units/unit.h"
 #include "core/lobby/lobby_configuration.h"
 #include "platform/base/random.h"
+#include "tests/support/abilities/ability_doubles.h"
 #include "tests/support/enemies/recording_match.h"
 
 namespace battle::abilities::testing {
@@ -90,7 +91,7 @@ class MatchWorld {
   KillLogMatch enemyMatch;
   SeededAbilityRandom random;
   MatchAbilities match;
-  AbilityNetwork network;
+  RecordingNetwork network;
   ActiveTargetsAdapter targets;
   AbilityContext context;
   std::unique_ptr<BulletPool> bullets;
