@@ -32,6 +32,7 @@ bool SplashKind(int k) {
                 UnitName::SEVEN_DWARVES, UnitName::BLACKJACK, UnitName::RANKED_OFFICER,
                 UnitName::NUKE_DUKE});
 }
+bool SequentialAnimations(int k) { return In(k, {UnitName::WEREWOLF, UnitName::COWBOY}); }
 bool NoRotation(int k) { return In(k, {UnitName::CHEF, UnitName::POSEIDON, UnitName::GRAVE_DIGGER}); }
 float FrameTime() {
   auto* rt = platform::engine::Runtime::Current();
@@ -128,6 +129,8 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
     // The porcupine's trap preparation belongs to its own attack kind.
     if (TargetsBoardPos(kind)) point = attack_->CurrentTargetedBoardPos();
   }
+  if (gfx_ && SequentialAnimations(kind)) gfx_->SetNextGFXAttack(2);
+  if (gfx_ && kind == K(UnitName::BOXER)) gfx_->SetNextRandomGFXAttack(2);
   const float k = GetBulletInterpolation(kind);
   if (kind == K(UnitName::MANA_POOL)) {
     if (gfx_ && syncAttack) gfx_->GFXAttackWithoutTransition(L, animationTimer, k);
@@ -136,8 +139,17 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
       AddNonBulletAttackToNetwork(animationTimer);
     }
   } else {
-    lastSpecialAttackType = syncAttack ? specialAttackType : -1;
-    const int attackType = kind == K(UnitName::CYCLOPS) ? 4 : -1;
+    int attackType = -1;
+    if (kind == K(UnitName::CYBORC) && gfx_) {
+      lastSpecialAttackType =
+          syncAttack ? specialAttackType
+                     : gfx_->SetCyborcAttackType(buffs_ && buffs_->markers.cyborcColumn,
+                                                 buffs_ && buffs_->markers.cyborcRow);
+      attackType = lastSpecialAttackType;
+    } else {
+      lastSpecialAttackType = syncAttack ? specialAttackType : -1;
+      if (kind == K(UnitName::CYCLOPS)) attackType = 4;
+    }
     if (gfx_ && aimAtPoint) {
       gfx_->GFXAttack(point, L, animationTimer, attackType, k, NoRotation(kind));
       AddNonBulletAttackToNetwork(0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/random.h"
+#include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 
 namespace battle::abilities {
@@ -94,6 +96,41 @@ void GFXObject::SetAnimatorPause(bool isPause) {
   if (keepsShotOnPause_) attackTween.Play();
   if (animator_) animator_->SetSpeed(animatorSpeedCache);
   animatorSpeedCache = 0;
+}
+
+int GFXObject::SetCyborcAttackType(bool columnBuffed, bool rowBuffed) {
+  if (columnBuffed && !rowBuffed) {
+    cyborcAttackType = 1;
+    bulletSubState = 4;
+  } else if (rowBuffed && !columnBuffed) {
+    cyborcAttackType = 0;
+    bulletSubState = 2;
+  } else if (rowBuffed && columnBuffed) {
+    cyborcAttackType = 2;
+    bulletSubState = 3;
+  } else {
+    const int shown = animator_ ? animator_->GetInteger("AttackType") : cyborcAttackType;
+    if (shown == 0 || cyborcAttackType == 0) {
+      cyborcAttackType = 1;
+      bulletSubState = 0;
+    } else if (shown == 1 || cyborcAttackType == 1) {
+      cyborcAttackType = 0;
+      bulletSubState = 1;
+    }
+  }
+  return cyborcAttackType;
+}
+
+void GFXObject::SetNextGFXAttack(int options) {
+  if (!animator_) return;
+  const int next = animator_->GetInteger("Random Attack") + 1;
+  animator_->SetInteger("Random Attack", next >= options ? 0 : next);
+}
+
+void GFXObject::SetNextRandomGFXAttack(int options) {
+  auto* rt = platform::engine::Runtime::Current();
+  if (!animator_ || !rt) return;
+  animator_->SetInteger("Random Attack", rt->random().Range(0, options));
 }
 
 void GFXObject::OnChanged(bool resumeAnimation) {

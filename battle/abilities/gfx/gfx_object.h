@@ -38,6 +38,16 @@ class GFXObject : public platform::engine::Behaviour {
   void OnChanged(bool resumeAnimation);
   bool HasPendingShot() const { return attackTween.IsActive(); }
 
+  // The Cyborc's attack from its row and column buffs; unbuffed it
+  // alternates laser (1) and axe (0). Sets the bullet's look and returns the type.
+  int SetCyborcAttackType(bool columnBuffed, bool rowBuffed);
+  // The next of `options` attack clips in turn ("Random Attack" parameter).
+  void SetNextGFXAttack(int options);
+  // A clip drawn from the Runtime's general random source: presentation
+  // only, so no seeded match stream is spent.
+  void SetNextRandomGFXAttack(int options);
+  int cyborcAttackType = 1;
+
   platform::anim::Animator* animator() const { return animator_; }
   platform::Vector3 BulletSpawnReference() const;
   int bulletSubState = 0;

@@ -15,7 +15,8 @@ using testing::FakeEnemy;
 
 std::shared_ptr<const platform::anim::AnimatorController> Controller() {
   auto c = platform::anim::AnimatorController::FromJsonText(R"({
-    "parameters": [ {"name": "Attack", "type": "trigger"}, {"name": "AttackType", "type": "int"} ],
+    "parameters": [ {"name": "Attack", "type": "trigger"}, {"name": "AttackType", "type": "int"},
+                    {"name": "Random Attack", "type": "int"} ],
     "layers": [ { "name": "Base Layer", "defaultState": "Idle",
       "states": [ {"name": "Idle", "length": 1, "loop": true},
                   {"name": "Attack", "length": 1},
@@ -84,6 +85,47 @@ TEST(ShotTiming, PauseKeepsOnlyTheManaPoolShot) {
   w.Step(1);
   EXPECT_EQ(pool.shots.size(), 1u);
   EXPECT_TRUE(other.shots.empty());
+}
+
+TEST(ShotTiming, CyborcAttackFollowsItsBuffsAndAlternatesUnbuffed) {
+  AbilityWorld w;
+  Model m(w.runtime);
+  std::vector<std::pair<int, int>> seen;  // type, bullet look
+  for (int i = 0; i < 3; ++i) {
+    const int type = m.gfx->SetCyborcAttackType(false, false);
+    seen.push_back({type, m.gfx->bulletSubState});
+    m.gfx->GFXAttack({}, 1, 0, type, 0.5f, false);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {1, 0}}));
+  struct Case {
+    bool column, row;
+    int type, look;
+  };
+  for (const Case c : {Case{true, false, 1, 4}, Case{false, true, 0, 2}, Case{true, true, 2, 3}}) {
+    EXPECT_EQ(m.gfx->SetCyborcAttackType(c.column, c.row), c.type);
+    EXPECT_EQ(m.gfx->bulletSubState, c.look);
+  }
+  // Unbuffed after a shown lasered axe: the type and look stay.
+  m.gfx->GFXAttack({}, 1, 0, 2, 0.5f, false);
+  EXPECT_EQ(m.gfx->SetCyborcAttackType(false, false), 2);
+  EXPECT_EQ(m.gfx->bulletSubState, 3);
+}
+
+TEST(ShotTiming, SequentialClipsCycleAndRandomClipsStayInRange) {
+  AbilityWorld w;
+  Model m(w.runtime);
+  std::vector<int> clips;
+  for (int i = 0; i < 4; ++i) {
+    m.gfx->SetNextGFXAttack(2);
+    clips.push_back(m.animator->GetInteger("Random Attack"));
+  }
+  EXPECT_EQ(clips, (std::vector<int>{1, 0, 1, 0}));
+  for (int i = 0; i < 20; ++i) {
+    m.gfx->SetNextRandomGFXAttack(2);
+    const int clip = m.animator->GetInteger("Random Attack");
+    EXPECT_TRUE(clip == 0 || clip == 1) << clip;
+  }
+  EXPECT_EQ(w.random.draws, 0);  // no match stream spent
 }
 
 BaseAttackData Plain(float interval, float damage) {
