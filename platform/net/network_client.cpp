@@ -4,49 +4,11 @@
 
 #include "platform/base/log.h"
 #include "platform/net/network.h"
+#include "platform/net/links.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/protocol.h"
 
 namespace platform::net {
-
-class NetworkClient::TransportLink : public detail::Link {
- public:
-  explicit TransportLink(Transport& transport) : transport_(transport) {}
-  bool Send(int, std::span<const uint8_t> message, Channel channel) override {
-    return transport_.Send(CLIENT_CONNECTION_ID, message, channel);
-  }
-  void Close(int) override { transport_.Disconnect(CLIENT_CONNECTION_ID); }
-
- private:
-  Transport& transport_;
-};
-
-// The host client's half of the local connection: what it sends goes straight
-// into the server's inbox.
-class NetworkClient::LocalLink : public detail::Link {
- public:
-  explicit LocalLink(NetworkClient& client) : client_(client) {}
-  bool Send(int, std::span<const uint8_t> message, Channel channel) override {
-    if (!client_.host_) return false;
-    TransportEvent e;
-    e.type = TransportEvent::Type::Data;
-    e.connectionId = LOCAL_CONNECTION_ID;
-    e.channel = channel;
-    e.data.assign(message.begin(), message.end());
-    client_.host_->PushLocal(std::move(e));
-    return true;
-  }
-  void Close(int) override {
-    if (!client_.host_) return;
-    TransportEvent closed;
-    closed.type = TransportEvent::Type::Disconnected;
-    closed.connectionId = LOCAL_CONNECTION_ID;
-    client_.host_->PushLocal(std::move(closed));
-  }
-
- private:
-  NetworkClient& client_;
-};
 
 NetworkClient::NetworkClient(Network& network) : network_(network) { RegisterInternalHandlers(); }
 
@@ -57,7 +19,7 @@ platform::Result<void> NetworkClient::Connect(Transport& transport, std::string_
   auto started = transport.Connect(address);
   if (!started.ok()) return started;
   transport_ = &transport;
-  transportLink_ = std::make_unique<TransportLink>(transport);
+  transportLink_ = std::make_unique<detail::TransportLink>(transport);
   active_ = true;
   network_.time().UseEstimate();
   return platform::Ok();
@@ -68,13 +30,16 @@ platform::Result<void> NetworkClient::ConnectLocal() {
   NetworkServer& server = network_.server();
   if (!server.active()) return platform::Fail("net.client", "host mode needs an active server in this Runtime");
   host_ = &server;
-  localLink_ = std::make_unique<LocalLink>(*this);
+  // The server knows the host's own client by LOCAL_CONNECTION_ID.
+  localLink_ = std::make_unique<detail::LocalLink>(LOCAL_CONNECTION_ID, [this](TransportEvent e) {
+    if (!host_) return false;
+    host_->PushLocal(std::move(e));
+    return true;
+  });
   active_ = true;
   network_.time().UseLocalClock();
   server.AcceptLocal(*this);
-  TransportEvent connected;
-  connected.type = TransportEvent::Type::Connected;
-  PushLocal(std::move(connected));
+  PushLocal(detail::LocalEvent(TransportEvent::Type::Connected, CLIENT_CONNECTION_ID));
   return platform::Ok();
 }
 
@@ -141,10 +106,7 @@ NetworkIdentity* NetworkClient::localPlayer() const {
 
 void NetworkClient::Receive() {
   if (!active_) return;
-  std::vector<TransportEvent> events;
-  if (transport_) transport_->Poll(events);
-  for (auto& e : localInbox_) events.push_back(std::move(e));
-  localInbox_.clear();
+  std::vector<TransportEvent> events = detail::CollectEvents(transport_, localInbox_);
   for (auto& e : events) {
     if (!active_) break;
     Handle(e);

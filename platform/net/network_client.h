@@ -29,6 +29,10 @@ namespace platform::net {
 
 class Network;
 class NetworkServer;
+namespace detail {
+class TransportLink;
+class LocalLink;
+}  // namespace detail
 
 struct SpawnInfo {
   uint32_t netId = 0;
@@ -100,8 +104,6 @@ class NetworkClient {
   friend class NetworkServer;
   friend class NetworkIdentity;
   friend class NetworkBehaviour;
-  class TransportLink;
-  class LocalLink;
 
   void Receive();
   void SendPings();
@@ -125,8 +127,8 @@ class NetworkClient {
   bool active_ = false;
   Transport* transport_ = nullptr;
   NetworkServer* host_ = nullptr;
-  std::unique_ptr<TransportLink> transportLink_;
-  std::unique_ptr<LocalLink> localLink_;
+  std::unique_ptr<detail::TransportLink> transportLink_;
+  std::unique_ptr<detail::LocalLink> localLink_;
   std::unique_ptr<NetworkConnection> connection_;
   std::vector<TransportEvent> localInbox_;
   MessageHandlers handlers_;

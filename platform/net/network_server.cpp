@@ -4,54 +4,26 @@
 
 #include "platform/base/log.h"
 #include "platform/net/network.h"
+#include "platform/net/links.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/protocol.h"
 
 namespace platform::net {
 
-class NetworkServer::TransportLink : public detail::Link {
- public:
-  explicit TransportLink(Transport& transport) : transport_(transport) {}
-  bool Send(int connectionId, std::span<const uint8_t> message, Channel channel) override {
-    return transport_.Send(connectionId, message, channel);
-  }
-  void Close(int connectionId) override { transport_.Disconnect(connectionId); }
-
- private:
-  Transport& transport_;
-};
-
-// The server's half of a host's local connection: what it sends goes straight
-// into the host client's inbox.
-class NetworkServer::LocalLink : public detail::Link {
- public:
-  explicit LocalLink(NetworkServer& server) : server_(server) {}
-  bool Send(int, std::span<const uint8_t> message, Channel channel) override {
-    if (!server_.localClient_) return false;
-    TransportEvent e;
-    e.type = TransportEvent::Type::Data;
-    e.connectionId = CLIENT_CONNECTION_ID;
-    e.channel = channel;
-    e.data.assign(message.begin(), message.end());
-    server_.localClient_->PushLocal(std::move(e));
-    return true;
-  }
-  void Close(int) override {
-    TransportEvent closed;
-    closed.type = TransportEvent::Type::Disconnected;
-    closed.connectionId = LOCAL_CONNECTION_ID;
-    server_.PushLocal(closed);
-    if (server_.localClient_) {
-      closed.connectionId = CLIENT_CONNECTION_ID;
-      server_.localClient_->PushLocal(std::move(closed));
-    }
-  }
-
- private:
-  NetworkServer& server_;
-};
-
-NetworkServer::NetworkServer(Network& network) : network_(network), localLink_(std::make_unique<LocalLink>(*this)) {
+NetworkServer::NetworkServer(Network& network) : network_(network) {
+  // The host's client knows its one connection by CLIENT_CONNECTION_ID; the
+  // server's own disconnect notice goes through its inbox like any other.
+  localLink_ = std::make_unique<detail::LocalLink>(
+      CLIENT_CONNECTION_ID,
+      [this](TransportEvent e) {
+        if (!localClient_) return false;
+        localClient_->PushLocal(std::move(e));
+        return true;
+      },
+      [this](TransportEvent e) {
+        PushLocal(std::move(e));
+        return true;
+      });
   RegisterInternalHandlers();
 }
 
@@ -62,7 +34,7 @@ platform::Result<void> NetworkServer::Listen(Transport& transport, std::string_v
   auto started = transport.Listen(address);
   if (!started.ok()) return started;
   transport_ = &transport;
-  transportLink_ = std::make_unique<TransportLink>(transport);
+  transportLink_ = std::make_unique<detail::TransportLink>(transport);
   active_ = true;
   network_.time().UseLocalClock();
   return platform::Ok();
@@ -117,19 +89,13 @@ int NetworkServer::SendToReadyClients(std::span<const uint8_t> message, Channel 
 
 void NetworkServer::AcceptLocal(NetworkClient& client) {
   localClient_ = &client;
-  TransportEvent connected;
-  connected.type = TransportEvent::Type::Connected;
-  connected.connectionId = LOCAL_CONNECTION_ID;
-  PushLocal(std::move(connected));
+  PushLocal(detail::LocalEvent(TransportEvent::Type::Connected, LOCAL_CONNECTION_ID));
 }
 
 void NetworkServer::Receive() {
   retired_.clear();
   if (!active_) return;
-  std::vector<TransportEvent> events;
-  if (transport_) transport_->Poll(events);
-  for (auto& e : localInbox_) events.push_back(std::move(e));
-  localInbox_.clear();
+  std::vector<TransportEvent> events = detail::CollectEvents(transport_, localInbox_);
   for (auto& e : events) {
     if (!active_) break;
     Handle(e);

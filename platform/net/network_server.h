@@ -28,6 +28,10 @@ namespace platform::net {
 
 class Network;
 class NetworkClient;
+namespace detail {
+class TransportLink;
+class LocalLink;
+}  // namespace detail
 
 class NetworkServer {
  public:
@@ -99,8 +103,6 @@ class NetworkServer {
   friend class NetworkClient;
   friend class NetworkIdentity;
   friend class NetworkBehaviour;
-  class TransportLink;
-  class LocalLink;
 
   void Receive();
   void Broadcast();
@@ -122,8 +124,8 @@ class NetworkServer {
   Network& network_;
   bool active_ = false;
   Transport* transport_ = nullptr;
-  std::unique_ptr<TransportLink> transportLink_;
-  std::unique_ptr<LocalLink> localLink_;
+  std::unique_ptr<detail::TransportLink> transportLink_;
+  std::unique_ptr<detail::LocalLink> localLink_;
   NetworkClient* localClient_ = nullptr;
   std::vector<TransportEvent> localInbox_;
   std::map<int, std::unique_ptr<NetworkConnection>> connections_;
