@@ -10,6 +10,19 @@ namespace {
 using Json = nlohmann::json;
 namespace pj = platform::json;
 
+platform::Result<std::vector<float>> ReadFloatArray(const Json& v, const std::string& path) {
+  auto array = pj::As<pj::Array>(v, path);
+  if (!array.ok()) return array.error();
+  std::vector<float> values;
+  values.reserve(array.value()->size());
+  for (size_t i = 0; i < array.value()->size(); ++i) {
+    auto f = pj::As<float>((*array.value())[i], path + "[" + std::to_string(i) + "]");
+    if (!f.ok()) return f.error();
+    values.push_back(f.value());
+  }
+  return values;
+}
+
 // Fills record fields from one object, keeping the first error. Absent and
 // null keys leave the field as it is.
 class Fields {
@@ -18,28 +31,10 @@ class Fields {
 
   template <class T>
   void Read(std::string_view key, T& out) {
-    const Json* v = Find(key);
-    if (!v) return;
-    auto r = pj::As<T>(*v, Path(key));
-    if (!r.ok()) return Fail(r.error());
-    out = std::move(r).value();
+    ReadRecord(key, out, [](const Json& v, const std::string& path) { return pj::As<T>(v, path); });
   }
 
-  void ReadFloats(std::string_view key, std::vector<float>& out) {
-    const Json* v = Find(key);
-    if (!v) return;
-    const std::string path = Path(key);
-    auto array = pj::As<pj::Array>(*v, path);
-    if (!array.ok()) return Fail(array.error());
-    std::vector<float> values;
-    values.reserve(array.value()->size());
-    for (size_t i = 0; i < array.value()->size(); ++i) {
-      auto f = pj::As<float>((*array.value())[i], path + "[" + std::to_string(i) + "]");
-      if (!f.ok()) return Fail(f.error());
-      values.push_back(f.value());
-    }
-    out = std::move(values);
-  }
+  void ReadFloats(std::string_view key, std::vector<float>& out) { ReadRecord(key, out, ReadFloatArray); }
 
   template <class R, class Reader>
   void ReadRecord(std::string_view key, R& out, Reader reader) {
@@ -72,14 +67,17 @@ class Fields {
   std::optional<platform::Error> error_;
 };
 
-platform::Result<const Json*> RequireObject(const Json& obj, std::string_view path) {
-  return pj::As<pj::Object>(obj, path.empty() ? "record" : path);
-}
-
-template <class R>
-platform::Result<R> Finish(const Fields& f, R record) {
+// Reads one record of type R from an object: `fill` reads its fields, and the
+// first error, the object's own or a field's, is the result.
+template <class R, class Fill>
+platform::Result<R> ReadObject(const Json& obj, std::string_view path, Fill fill) {
+  auto o = pj::As<pj::Object>(obj, path.empty() ? "record" : path);
+  if (!o.ok()) return o.error();
+  R r;
+  Fields f(obj, path);
+  fill(f, r);
   if (!f.ok()) return f.error();
-  return record;
+  return r;
 }
 
 struct FloatField {
@@ -130,154 +128,127 @@ constexpr FloatField kActionFloats[] = {
 };
 
 platform::Result<UnitCoopSerializable> ReadCoop(const Json& obj, std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  UnitCoopSerializable r;
-  Fields f(obj, path);
-  f.ReadRecord("base_action", r.base_action, ReadUnitAction);
-  f.ReadRecord("effect1", r.effect1, ReadUnitAction);
-  f.ReadRecord("effect2", r.effect2, ReadUnitAction);
-  return Finish(f, std::move(r));
+  return ReadObject<UnitCoopSerializable>(obj, path, [](Fields& f, UnitCoopSerializable& r) {
+    f.ReadRecord("base_action", r.base_action, ReadUnitAction);
+    f.ReadRecord("effect1", r.effect1, ReadUnitAction);
+    f.ReadRecord("effect2", r.effect2, ReadUnitAction);
+  });
 }
 
-platform::Result<UnitAwakeningSerializable> ReadAwakening(const Json& obj,
-                                                          std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  UnitAwakeningSerializable r;
-  Fields f(obj, path);
-  f.Read("description", r.description);
-  f.Read("duration", r.duration);
-  f.Read("chance", r.chance);
-  f.Read("buff_value", r.buff_value);
-  f.Read("target_count", r.target_count);
-  return Finish(f, std::move(r));
+platform::Result<UnitAwakeningSerializable> ReadAwakening(const Json& obj, std::string_view path) {
+  return ReadObject<UnitAwakeningSerializable>(obj, path, [](Fields& f, UnitAwakeningSerializable& r) {
+    f.Read("description", r.description);
+    f.Read("duration", r.duration);
+    f.Read("chance", r.chance);
+    f.Read("buff_value", r.buff_value);
+    f.Read("target_count", r.target_count);
+  });
 }
 
-platform::Result<std::optional<HeroEffectSerializable>> ReadHeroEffect(const Json& obj,
-                                                                       std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  HeroEffectSerializable r;
-  Fields f(obj, path);
-  f.Read("name", r.name);
-  f.Read("duration", r.duration);
-  f.Read("duration_upgrade", r.duration_upgrade);
-  f.Read("duration_upgrade_type", r.duration_upgrade_type);
-  f.Read("value", r.value);
-  f.Read("value_type", r.value_type);
-  f.Read("value_upgrade", r.value_upgrade);
-  f.Read("value_upgrade_type", r.value_upgrade_type);
-  if (!f.ok()) return f.error();
-  return std::optional<HeroEffectSerializable>(std::move(r));
+platform::Result<HeroEffectSerializable> ReadHeroEffect(const Json& obj, std::string_view path) {
+  return ReadObject<HeroEffectSerializable>(obj, path, [](Fields& f, HeroEffectSerializable& r) {
+    f.Read("name", r.name);
+    f.Read("duration", r.duration);
+    f.Read("duration_upgrade", r.duration_upgrade);
+    f.Read("duration_upgrade_type", r.duration_upgrade_type);
+    f.Read("value", r.value);
+    f.Read("value_type", r.value_type);
+    f.Read("value_upgrade", r.value_upgrade);
+    f.Read("value_upgrade_type", r.value_upgrade_type);
+  });
 }
 
 }  // namespace
 
 platform::Result<UnitActionSerializable> ReadUnitAction(const Json& obj, std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  UnitActionSerializable r;
-  Fields f(obj, path);
-  for (const auto& field : kActionFloats) f.Read(field.key, r.*field.field);
-  f.Read("targeting", r.targeting);
-  f.Read("type", r.type);
-  f.Read("aura", r.aura);
-  f.ReadFloats("multiple_values", r.multiple_values);
-  return Finish(f, std::move(r));
+  return ReadObject<UnitActionSerializable>(obj, path, [](Fields& f, UnitActionSerializable& r) {
+    for (const auto& field : kActionFloats) f.Read(field.key, r.*field.field);
+    f.Read("targeting", r.targeting);
+    f.Read("type", r.type);
+    f.Read("aura", r.aura);
+    f.ReadFloats("multiple_values", r.multiple_values);
+  });
 }
 
 platform::Result<UnitSerializable> ReadUnit(const Json& obj, std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  UnitSerializable r;
-  Fields f(obj, path);
-  f.Read("index", r.index);
-  f.Read("id", r.id);
-  f.Read("name", r.name);
-  f.Read("desc", r.desc);
-  f.Read("color", r.color);
-  f.Read("targeting_info", r.targeting_info);
-  f.Read("rarity", r.rarity);
-  f.Read("unit_type", r.unit_type);
-  f.Read("animation_type", r.animation_type);
-  f.Read("element", r.element);
-  f.Read("trophy_level", r.trophy_level);
-  f.Read("aura", r.aura);
-  f.Read("notes", r.notes);
-  f.ReadRecord("coop", r.coop, ReadCoop);
-  f.Read("status", r.status);
-  f.Read("arena", r.arena);
-  f.Read("localized_name", r.localized_name);
-  f.Read("is_awakeable", r.is_awakeable);
-  f.Read("faction_id", r.faction_id);
-  f.Read("excluded_from_chests", r.excluded_from_chests);
-  f.ReadRecord("awakening_effect1", r.awakening_effect1, ReadAwakening);
-  f.ReadRecord("awakening_effect2", r.awakening_effect2, ReadAwakening);
-  f.ReadRecord("base_action", r.base_action, ReadUnitAction);
-  f.ReadRecord("effect1", r.effect1, ReadUnitAction);
-  f.ReadRecord("effect2", r.effect2, ReadUnitAction);
-  return Finish(f, std::move(r));
+  return ReadObject<UnitSerializable>(obj, path, [](Fields& f, UnitSerializable& r) {
+    f.Read("index", r.index);
+    f.Read("id", r.id);
+    f.Read("name", r.name);
+    f.Read("desc", r.desc);
+    f.Read("color", r.color);
+    f.Read("targeting_info", r.targeting_info);
+    f.Read("rarity", r.rarity);
+    f.Read("unit_type", r.unit_type);
+    f.Read("animation_type", r.animation_type);
+    f.Read("element", r.element);
+    f.Read("trophy_level", r.trophy_level);
+    f.Read("aura", r.aura);
+    f.Read("notes", r.notes);
+    f.ReadRecord("coop", r.coop, ReadCoop);
+    f.Read("status", r.status);
+    f.Read("arena", r.arena);
+    f.Read("localized_name", r.localized_name);
+    f.Read("is_awakeable", r.is_awakeable);
+    f.Read("faction_id", r.faction_id);
+    f.Read("excluded_from_chests", r.excluded_from_chests);
+    f.ReadRecord("awakening_effect1", r.awakening_effect1, ReadAwakening);
+    f.ReadRecord("awakening_effect2", r.awakening_effect2, ReadAwakening);
+    f.ReadRecord("base_action", r.base_action, ReadUnitAction);
+    f.ReadRecord("effect1", r.effect1, ReadUnitAction);
+    f.ReadRecord("effect2", r.effect2, ReadUnitAction);
+  });
 }
 
 platform::Result<UnitSpecsSerializable> ReadUnitSpecs(const Json& obj, std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  UnitSpecsSerializable r;
-  Fields f(obj, path);
-  f.Read("name", r.name);
-  f.Read("fieldValue", r.fieldValue);
-  f.Read("specVal", r.specVal);
-  f.Read("powerUpVal", r.powerUpVal);
-  f.Read("upgradeVal", r.upgradeVal);
-  f.Read("mergeVal", r.mergeVal);
-  f.Read("specValType", r.specValType);
-  f.Read("powerUpValType", r.powerUpValType);
-  f.Read("upgradeValType", r.upgradeValType);
-  f.Read("mergeValType", r.mergeValType);
-  f.Read("icon", r.icon);
-  f.Read("is_xfactor_increase", r.is_xfactor_increase);
-  f.Read("is_base_damage", r.is_base_damage);
-  f.Read("is_proportional_damage", r.is_proportional_damage);
-  return Finish(f, std::move(r));
+  return ReadObject<UnitSpecsSerializable>(obj, path, [](Fields& f, UnitSpecsSerializable& r) {
+    f.Read("name", r.name);
+    f.Read("fieldValue", r.fieldValue);
+    f.Read("specVal", r.specVal);
+    f.Read("powerUpVal", r.powerUpVal);
+    f.Read("upgradeVal", r.upgradeVal);
+    f.Read("mergeVal", r.mergeVal);
+    f.Read("specValType", r.specValType);
+    f.Read("powerUpValType", r.powerUpValType);
+    f.Read("upgradeValType", r.upgradeValType);
+    f.Read("mergeValType", r.mergeValType);
+    f.Read("icon", r.icon);
+    f.Read("is_xfactor_increase", r.is_xfactor_increase);
+    f.Read("is_base_damage", r.is_base_damage);
+    f.Read("is_proportional_damage", r.is_proportional_damage);
+  });
 }
 
 platform::Result<HeroSerializable> ReadHero(const Json& obj, std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  HeroSerializable r;
-  Fields f(obj, path);
-  f.Read("index", r.index);
-  f.Read("id", r.id);
-  f.Read("name", r.name);
-  f.Read("description", r.description);
-  f.Read("rarity", r.rarity);
-  f.Read("cooldown", r.cooldown);
-  f.Read("upgrade_cooldown", r.upgrade_cooldown);
-  f.Read("upgrade_cooldown_type", r.upgrade_cooldown_type);
-  f.ReadRecord("effect1", r.effect1, ReadHeroEffect);
-  f.ReadRecord("effect2", r.effect2, ReadHeroEffect);
-  f.ReadRecord("effect3", r.effect3, ReadHeroEffect);
-  f.Read("status", r.status);
-  f.Read("trophy_level", r.trophy_level);
-  f.Read("arena", r.arena);
-  f.Read("localized_name", r.localized_name);
-  return Finish(f, std::move(r));
+  return ReadObject<HeroSerializable>(obj, path, [](Fields& f, HeroSerializable& r) {
+    f.Read("index", r.index);
+    f.Read("id", r.id);
+    f.Read("name", r.name);
+    f.Read("description", r.description);
+    f.Read("rarity", r.rarity);
+    f.Read("cooldown", r.cooldown);
+    f.Read("upgrade_cooldown", r.upgrade_cooldown);
+    f.Read("upgrade_cooldown_type", r.upgrade_cooldown_type);
+    f.ReadRecord("effect1", r.effect1, ReadHeroEffect);
+    f.ReadRecord("effect2", r.effect2, ReadHeroEffect);
+    f.ReadRecord("effect3", r.effect3, ReadHeroEffect);
+    f.Read("status", r.status);
+    f.Read("trophy_level", r.trophy_level);
+    f.Read("arena", r.arena);
+    f.Read("localized_name", r.localized_name);
+  });
 }
 
 platform::Result<HeroSpecsSerializable> ReadHeroSpecs(const Json& obj, std::string_view path) {
-  auto o = RequireObject(obj, path);
-  if (!o.ok()) return o.error();
-  HeroSpecsSerializable r;
-  Fields f(obj, path);
-  f.Read("name", r.name);
-  f.Read("fieldValue", r.fieldValue);
-  f.Read("specVal", r.specVal);
-  f.Read("upgradeVal", r.upgradeVal);
-  f.Read("specValType", r.specValType);
-  f.Read("upgradeValType", r.upgradeValType);
-  f.Read("icon", r.icon);
-  return Finish(f, std::move(r));
+  return ReadObject<HeroSpecsSerializable>(obj, path, [](Fields& f, HeroSpecsSerializable& r) {
+    f.Read("name", r.name);
+    f.Read("fieldValue", r.fieldValue);
+    f.Read("specVal", r.specVal);
+    f.Read("upgradeVal", r.upgradeVal);
+    f.Read("specValType", r.specValType);
+    f.Read("upgradeValType", r.upgradeValType);
+    f.Read("icon", r.icon);
+  });
 }
 
 platform::Result<int32_t> GetStartingRank(int32_t rarity) {
