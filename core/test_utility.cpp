@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/service.h"
 #include "core/services/host_and_social.h"
@@ -12,128 +16,143 @@
 namespace core {
 
 namespace {
-template <class E>
-void WriteEnum(platform::BinaryWriter& w, E e) { w.WriteInt32(static_cast<int32_t>(e)); }
-template <class E>
-E ReadEnum(RecordReader& r) {
-  const int32_t v = r.in().ReadInt32();
-  E e = static_cast<E>(v);
-  if (r.ok() && !IsEnumDefined(e)) r.Fail("enum value out of range");
-  return e;
+
+template <class T>
+inline constexpr bool kAlwaysFalse = false;
+
+// Writes each field handed to it, in the order it is handed them.
+class FieldWriter {
+ public:
+  explicit FieldWriter(platform::BinaryWriter& w) : w_(w) {}
+
+  template <class T>
+  void operator()(const T& value) {
+    if constexpr (std::is_same_v<T, bool>) w_.WriteBool(value);
+    else if constexpr (std::is_same_v<T, int32_t>) w_.WriteInt32(value);
+    else if constexpr (std::is_same_v<T, float>) w_.WriteFloat(value);
+    else if constexpr (std::is_enum_v<T>) w_.WriteInt32(static_cast<int32_t>(value));
+    else if constexpr (std::is_same_v<T, std::string>) w_.WriteString(value);
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+      w_.WriteArray(value, [](platform::BinaryWriter& ww, const std::string& s) { ww.WriteString(s); });
+    else if constexpr (std::is_same_v<T, DeckTestUtility>) SerializeExtension::WriteNested(w_, value);
+    else if constexpr (std::is_same_v<T, std::unique_ptr<TestVariables>>)
+      SerializeExtension::WriteOptionalNested<TestVariables>(w_, value);
+    else static_assert(kAlwaysFalse<T>, "no record form for this field type");
+  }
+
+ private:
+  platform::BinaryWriter& w_;
+};
+
+// Reads each field handed to it back, as FieldWriter wrote it; an enum value
+// outside its type fails the read.
+class FieldReader {
+ public:
+  static constexpr size_t kMaxText = 256;
+  static constexpr size_t kMaxModifiers = 1024;
+
+  explicit FieldReader(RecordReader& r) : r_(r) {}
+
+  template <class T>
+  void operator()(T& value) {
+    auto& in = r_.in();
+    if constexpr (std::is_same_v<T, bool>) value = in.ReadBool();
+    else if constexpr (std::is_same_v<T, int32_t>) value = in.ReadInt32();
+    else if constexpr (std::is_same_v<T, float>) value = in.ReadFloat();
+    else if constexpr (std::is_enum_v<T>) {
+      value = static_cast<T>(in.ReadInt32());
+      if (r_.ok() && !IsEnumDefined(value)) r_.Fail("enum value out of range");
+    } else if constexpr (std::is_same_v<T, std::string>) value = in.ReadString(kMaxText);
+    else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+      value = in.ReadArray<std::string>([](platform::BinaryReader& rr) { return rr.ReadString(kMaxText); },
+                                        kMaxModifiers, 4);
+    else if constexpr (std::is_same_v<T, DeckTestUtility>) r_.ReadNested(value);
+    else if constexpr (std::is_same_v<T, std::unique_ptr<TestVariables>>)
+      r_.ReadOptionalNested<TestVariables>(value);
+    else static_assert(kAlwaysFalse<T>, "no record form for this field type");
+  }
+
+ private:
+  RecordReader& r_;
+};
+
+// The record forms' field orders, one list for writing and reading alike (D is
+// the record, const when writing).
+template <class D, class IO>
+void DeckFields(D& d, IO&& io) {
+  io(d.testEnabled);
+  io(d.startingMergeLevel);
+  io(d.Unit1);
+  io(d.Unit2);
+  io(d.Unit3);
+  io(d.Unit4);
+  io(d.Unit5);
+  io(d.hero);
 }
+
+template <class V, class IO>
+void TestVariablesFieldList(V& v, IO&& io) {
+  io(v.testUtilityEnabled);
+  io(v.specificProtocolEnabled);
+  io(v.selectedProtocol);
+  io(v.highQualityEnabled);
+  io(v.healthBarEnabled);
+  io(v.specificEnemyPathDurationEnabled);
+  io(v.enemyBasePathDuration);
+  io(v.specificTrophyEnabled);
+  io(v.minTrophy);
+  io(v.specificManaEnabled);
+  io(v.specificUserMana);
+  io(v.specificOpponentMana);
+  io(v.specificHeroCooldownEnabled);
+  io(v.specificHeroCooldown);
+  io(v.userDontLoseLifeEnabled);
+  io(v.opponentDontLoseLifeEnabled);
+  io(v.specificUserWinEnabled);
+  io(v.specificUser);
+  io(v.specificCoopWaveStartEnabled);
+  io(v.specificCoopWave);
+  io(v.specificWaveTimerEnabled);
+  io(v.specificWaveTimer);
+  io(v.specificBossEnabled);
+  io(v.specificBoss);
+  io(v.specificModifierEnabled);
+  io(v.modifierIdByWave);
+  io(v.pauseOnSync);
+  io(v.BotMatchValues.editorBotMatchTest);
+  io(v.BotMatchValues.specificArenaModeEnabled);
+  io(v.BotMatchValues.specificArena);
+  io(v.BotMatchValues.bothSidesSummonMergeEnabled);
+  io(v.editorBotDeckTestEnabled);
+  io(v.marketingBotDeckTestEnabled);
+  io(v.botDeckName);
+  io(v.abilityEnabled);
+  io(v.firstAbilityEnabled);
+  io(v.secondAbilityEnabled);
+  io(v.userDeckEnabled);
+  io(v.User_Deck);
+  io(v.opponentDeckEnabled);
+  io(v.Opponent_Deck);
+  io(v.specificNextUnitCategoryEnabled);
+  io(v.nextUnitCategory);
+  io(v.afkDetectorLogsEnabled);
+  io(v.testVariables);
+}
+
 }  // namespace
 
 void RecordCodec<DeckTestUtility>::Write(platform::BinaryWriter& w, const DeckTestUtility& d) {
-  w.WriteBool(d.testEnabled);
-  w.WriteInt32(d.startingMergeLevel);
-  for (UnitName u : {d.Unit1, d.Unit2, d.Unit3, d.Unit4, d.Unit5}) WriteEnum(w, u);
-  WriteEnum(w, d.hero);
+  DeckFields(d, FieldWriter(w));
 }
 
-void RecordCodec<DeckTestUtility>::Read(RecordReader& r, DeckTestUtility& d) {
-  auto& in = r.in();
-  d.testEnabled = in.ReadBool();
-  d.startingMergeLevel = in.ReadInt32();
-  for (UnitName* u : {&d.Unit1, &d.Unit2, &d.Unit3, &d.Unit4, &d.Unit5}) *u = ReadEnum<UnitName>(r);
-  d.hero = ReadEnum<HeroName>(r);
-}
+void RecordCodec<DeckTestUtility>::Read(RecordReader& r, DeckTestUtility& d) { DeckFields(d, FieldReader(r)); }
 
 void RecordCodec<TestVariables>::Write(platform::BinaryWriter& w, const TestVariables& v) {
-  w.WriteBool(v.testUtilityEnabled);
-  w.WriteBool(v.specificProtocolEnabled);
-  WriteEnum(w, v.selectedProtocol);
-  w.WriteBool(v.highQualityEnabled);
-  w.WriteBool(v.healthBarEnabled);
-  w.WriteBool(v.specificEnemyPathDurationEnabled);
-  w.WriteFloat(v.enemyBasePathDuration);
-  w.WriteBool(v.specificTrophyEnabled);
-  w.WriteInt32(v.minTrophy);
-  w.WriteBool(v.specificManaEnabled);
-  w.WriteInt32(v.specificUserMana);
-  w.WriteInt32(v.specificOpponentMana);
-  w.WriteBool(v.specificHeroCooldownEnabled);
-  w.WriteFloat(v.specificHeroCooldown);
-  w.WriteBool(v.userDontLoseLifeEnabled);
-  w.WriteBool(v.opponentDontLoseLifeEnabled);
-  w.WriteBool(v.specificUserWinEnabled);
-  WriteEnum(w, v.specificUser);
-  w.WriteBool(v.specificCoopWaveStartEnabled);
-  w.WriteInt32(v.specificCoopWave);
-  w.WriteBool(v.specificWaveTimerEnabled);
-  w.WriteFloat(v.specificWaveTimer);
-  w.WriteBool(v.specificBossEnabled);
-  WriteEnum(w, v.specificBoss);
-  w.WriteBool(v.specificModifierEnabled);
-  w.WriteArray(v.modifierIdByWave, [](platform::BinaryWriter& ww, const std::string& s) { ww.WriteString(s); });
-  w.WriteBool(v.pauseOnSync);
-  w.WriteBool(v.BotMatchValues.editorBotMatchTest);
-  w.WriteBool(v.BotMatchValues.specificArenaModeEnabled);
-  WriteEnum(w, v.BotMatchValues.specificArena);
-  w.WriteBool(v.BotMatchValues.bothSidesSummonMergeEnabled);
-  w.WriteBool(v.editorBotDeckTestEnabled);
-  w.WriteBool(v.marketingBotDeckTestEnabled);
-  w.WriteString(v.botDeckName);
-  w.WriteBool(v.abilityEnabled);
-  w.WriteBool(v.firstAbilityEnabled);
-  w.WriteBool(v.secondAbilityEnabled);
-  w.WriteBool(v.userDeckEnabled);
-  SerializeExtension::WriteNested(w, v.User_Deck);
-  w.WriteBool(v.opponentDeckEnabled);
-  SerializeExtension::WriteNested(w, v.Opponent_Deck);
-  w.WriteBool(v.specificNextUnitCategoryEnabled);
-  WriteEnum(w, v.nextUnitCategory);
-  w.WriteBool(v.afkDetectorLogsEnabled);
-  SerializeExtension::WriteOptionalNested<TestVariables>(w, v.testVariables);
+  TestVariablesFieldList(v, FieldWriter(w));
 }
 
 void RecordCodec<TestVariables>::Read(RecordReader& r, TestVariables& v) {
-  auto& in = r.in();
-  v.testUtilityEnabled = in.ReadBool();
-  v.specificProtocolEnabled = in.ReadBool();
-  v.selectedProtocol = ReadEnum<ClientTransportProtocol>(r);
-  v.highQualityEnabled = in.ReadBool();
-  v.healthBarEnabled = in.ReadBool();
-  v.specificEnemyPathDurationEnabled = in.ReadBool();
-  v.enemyBasePathDuration = in.ReadFloat();
-  v.specificTrophyEnabled = in.ReadBool();
-  v.minTrophy = in.ReadInt32();
-  v.specificManaEnabled = in.ReadBool();
-  v.specificUserMana = in.ReadInt32();
-  v.specificOpponentMana = in.ReadInt32();
-  v.specificHeroCooldownEnabled = in.ReadBool();
-  v.specificHeroCooldown = in.ReadFloat();
-  v.userDontLoseLifeEnabled = in.ReadBool();
-  v.opponentDontLoseLifeEnabled = in.ReadBool();
-  v.specificUserWinEnabled = in.ReadBool();
-  v.specificUser = ReadEnum<IsUser>(r);
-  v.specificCoopWaveStartEnabled = in.ReadBool();
-  v.specificCoopWave = in.ReadInt32();
-  v.specificWaveTimerEnabled = in.ReadBool();
-  v.specificWaveTimer = in.ReadFloat();
-  v.specificBossEnabled = in.ReadBool();
-  v.specificBoss = ReadEnum<BossName>(r);
-  v.specificModifierEnabled = in.ReadBool();
-  v.modifierIdByWave = in.ReadArray<std::string>([](platform::BinaryReader& rr) { return rr.ReadString(256); },
-                                                 1024, 4);
-  v.pauseOnSync = in.ReadBool();
-  v.BotMatchValues.editorBotMatchTest = in.ReadBool();
-  v.BotMatchValues.specificArenaModeEnabled = in.ReadBool();
-  v.BotMatchValues.specificArena = ReadEnum<Arenas>(r);
-  v.BotMatchValues.bothSidesSummonMergeEnabled = in.ReadBool();
-  v.editorBotDeckTestEnabled = in.ReadBool();
-  v.marketingBotDeckTestEnabled = in.ReadBool();
-  v.botDeckName = in.ReadString(256);
-  v.abilityEnabled = in.ReadBool();
-  v.firstAbilityEnabled = in.ReadBool();
-  v.secondAbilityEnabled = in.ReadBool();
-  v.userDeckEnabled = in.ReadBool();
-  r.ReadNested(v.User_Deck);
-  v.opponentDeckEnabled = in.ReadBool();
-  r.ReadNested(v.Opponent_Deck);
-  v.specificNextUnitCategoryEnabled = in.ReadBool();
-  v.nextUnitCategory = ReadEnum<NextUnitCategory>(r);
-  v.afkDetectorLogsEnabled = in.ReadBool();
-  r.ReadOptionalNested<TestVariables>(v.testVariables);
+  TestVariablesFieldList(v, FieldReader(r));
 }
 
 void TestUtility::Awake() {
