@@ -1120,16 +1120,14 @@ void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
       if (spawner) spawner->SpawnDamageValue(transform(), IsBoss(), IsMiniBoss(), arg(2) != 0);
       break;
     case EnemyRpc::ShowOneShotEffect:
-      if (spawner) spawner->SpawnEffect({"SkullFX", {0, 1, 0}}, at);
+      if (spawner) spawner->SpawnEffect(EffectTakers::Skull, at);
       break;
     case EnemyRpc::ExecutionEffect:
       if (spawner && spawner->SpawnDamageValue(transform(), IsBoss(), IsMiniBoss(), false))
-        spawner->SpawnEffect({"CowgirlOneShotFX", {}}, at);
+        spawner->SpawnEffect(EffectTakers::CowgirlOneShot, at);
       break;
     case EnemyRpc::PlayPomPomExplosionEffect:
-      if (spawner)
-        if (auto* fx = spawner->SpawnEffect({"PomPomAbilityExplosion", {}}, at))
-          fx->transform().SetLocalScale(Vector3::one() * arg(0));
+      if (spawner) spawner->SpawnPomPomAbilityBlastVFX(at, arg(0));
       break;
     case EnemyRpc::SpawnManaEffectForPomPom:
       transform().SetPosition(at + Vector3{0.28f, 0, 0.3f});
@@ -1142,7 +1140,7 @@ void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
     case EnemyRpc::BlockEnemy: BlockEnemyOnClient(arg(0), arg(1) != 0, arg(2) != 0, arg(3) != 0); break;
     case EnemyRpc::UnBlockEnemy: clientBlockTween.Complete(); break;
     case EnemyRpc::ShieldBreakEffect:
-      if (spawner) spawner->SpawnEffect({"BoneBreakerEffect", {}}, at);
+      if (spawner) spawner->SpawnEffect(EffectTakers::BoneBreaker, at);
       break;
     case EnemyRpc::PlagueCloudInstantiateOnClient:
       if (spawner) spawner->SpawnPlagueCloud({at.x, 1, at.z}, platform::Quaternion::Euler({0, 90, 0}));

@@ -5,6 +5,7 @@
 
 #include "battle/enemies/boss.h"
 #include "battle/enemies/enemy_kinds.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 
 namespace battle::enemies {
@@ -66,13 +67,16 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
         !Read(entry, "isGraveyardMiniboss", t.isGraveyardMiniboss, error, named) ||
         !Read(entry, "pathDuration", t.pathDuration, error, named) ||
         !Read(entry, "coopPathDuration", t.coopPathDuration, error, named) ||
-        !Read(entry, "modelChildren", t.modelChildren, error, named))
+        !Read(entry, "modelChildren", t.modelChildren, error, named) ||
+        !Read(entry, "particleDuration", t.particleDuration, error, named))
       return Err("templates.type", error);
     if (t.healthDamage < 0) return Err("templates.value", named + ": healthDamage below 0");
     if (!(t.pathDuration > 0) || !(t.coopPathDuration > 0))
       return Err("templates.value", named + ": a path duration is not above 0");
     if (t.modelChildren < 0 || t.modelChildren > 16)
       return Err("templates.value", named + ": modelChildren outside 0..16");
+    if (!(t.particleDuration >= 0) || (t.particleDuration > 0 && t.kind != "Effect"))
+      return Err("templates.value", named + ": particleDuration below 0 or on an enemy");
     if (t.kind != "Effect" && t.modelChildren < 1)
       return Err("templates.value", named + ": an enemy needs its model child");
     if (t.kind == "Boss" && out.bossModels.controllers.size() < BossIndex::COUNT)
@@ -89,6 +93,10 @@ PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTempla
     for (int i = 0; i < t.modelChildren; ++i) {
       GameObject* model = GameObject::Create(t.name + " model " + std::to_string(i));
       model->transform().SetParent(&obj->transform(), false);
+    }
+    if (t.particleDuration > 0) {
+      auto* particles = obj->AddComponent<platform::anim::ParticleEffect>();
+      particles->duration = t.particleDuration;
     }
     Enemy* e = nullptr;
     if (t.kind == "Monster") e = obj->AddComponent<Monster>(&ctx);

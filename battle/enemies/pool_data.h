@@ -30,6 +30,9 @@ struct EnemyTemplate {
   float coopPathDuration = 20.0f;
   // Model children under the object (the first is the one the path turns).
   int modelChildren = 1;
+  // Above 0: the object plays a particle effect of this many seconds when
+  // shown (the signal effect objects wait for before going back).
+  float particleDuration = 0;
 };
 
 struct EnemyTemplates {

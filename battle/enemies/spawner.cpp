@@ -7,6 +7,8 @@
 #include "battle/enemies/enemy.h"
 #include "battle/enemies/enemy_kinds.h"
 #include "battle/enemies/object_pooler.h"
+#include "battle/enemies/pooled_objects.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/engine/game_object.h"
@@ -478,6 +480,112 @@ platform::engine::GameObject* Spawner::SpawnEffectValue(const platform::engine::
   obj->transform().SetParent(nullptr, true);
   obj->transform().SetPosition(enemy.position() + Vector3{0, offset + 2.5f, 0.5f});
   return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnPomPomAbilityBlastVFX(Vector3 p, float customScale) {
+  platform::engine::GameObject* obj = SpawnEffect(EffectTakers::PomPomBlast, p);
+  if (obj) obj->transform().SetLocalScale(Vector3::one() * (0.7f * customScale));
+  return obj;
+}
+
+template <typename T>
+T* Spawner::TakeWithHook(const char* tag, Vector3 position, platform::engine::GameObject*& obj, bool show) {
+  obj = ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary(tag) : nullptr;
+  if (!obj) return nullptr;
+  T* hook = obj->GetComponentInChildren<T>(true);
+  if (!hook) {
+    platform::log::Error("The \"{}\" template has no set-up hook; the object goes back to its pool", tag);
+    ctx_->pooler->DisableObject(obj, IsNetworkedTag(tag));
+    obj = nullptr;
+    return nullptr;
+  }
+  obj->transform().SetParent(nullptr, true);
+  obj->transform().SetPosition(position);
+  if (show) obj->SetActive(true);
+  return hook;
+}
+
+platform::engine::GameObject* Spawner::SpawnTrap(Vector3 spawnPosition, Vector3 targetPosition, float trapInterpolation,
+                                                 int userIndex, bool isEnhancedTrap) {
+  platform::engine::GameObject* obj = nullptr;
+  if (auto* trap = TakeWithHook<IPooledTrap>("Trap", spawnPosition, obj, true))
+    trap->OnTrapSpawn(targetPosition + Vector3::up() * trapOffset, trapInterpolation, 0.1f, isEnhancedTrap, userIndex);
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnCactivistTrap(Vector3 spawnPosition, Vector3 targetPosition,
+                                                          float trapInterpolation, int userIndex) {
+  platform::engine::GameObject* obj = nullptr;
+  if (auto* blocker = TakeWithHook<IPooledBlocker>("Blocker", spawnPosition, obj, true))
+    blocker->OnCactivistTrapSpawn(targetPosition, trapInterpolation, 0.1f, userIndex);
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnBlackHole(Vector3 spawnPosition, Vector3 targetPosition, int userIndex) {
+  platform::engine::GameObject* obj = nullptr;
+  if (auto* hole = TakeWithHook<IPooledBlackHole>("BlackHole", spawnPosition, obj, false)) {
+    obj->transform().SetLocalScale(Vector3::one() * 0.1f);
+    obj->SetActive(true);
+    hole->OnBlackHoleSpawn(targetPosition, userIndex);
+  }
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnJokerBomb(Vector3 spawnPosition) {
+  if (!ServerOnlySpawn("SpawnJokerBomb")) return nullptr;
+  return SpawnEffect({"JokerBomb", {}}, spawnPosition);
+}
+
+platform::engine::GameObject* Spawner::SpawnDukeNukeBomb(int userIndex) {
+  if (!ServerOnlySpawn("SpawnDukeNukeBomb")) return nullptr;
+  const float t = DukeNukeBombLanding(userIndex);
+  const Vector3 point = GetThrowableTargetPosition(userIndex, t);
+  platform::engine::GameObject* obj = nullptr;
+  if (auto* bomb = TakeWithHook<IPooledBomb>("NukeDukeBomb", point, obj, false)) {
+    bomb->SetBombPosition(point, userIndex, t);
+    obj->SetActive(true);
+  }
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnBoltLightning(const std::vector<Vector3>& hitTargets) {
+  platform::engine::GameObject* obj = ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary("BoltFX") : nullptr;
+  if (!obj) return nullptr;
+  if (auto* line = obj->GetComponentInChildren<IPooledLine>(true)) line->SetRenderPositions(hitTargets, false);
+  obj->SetActive(true);
+  return obj;
+}
+
+platform::engine::GameObject* Spawner::SpawnSleepingBeautyEffect(platform::engine::Transform& gfxManagerTransform) {
+  platform::engine::GameObject* obj =
+      ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary("SleepingBeautyEffect") : nullptr;
+  if (!obj) return nullptr;
+  obj->transform().SetParent(&gfxManagerTransform, false);
+  obj->transform().SetLocalPosition({0, 2.5f, 0});
+  obj->SetActive(true);
+  return obj;
+}
+
+namespace {
+// The stop handler a pooled heart carries, so a later take replaces it
+// rather than adding a second return.
+struct HeartStopHandler : platform::engine::Component {
+  platform::anim::ParticleEffect* particles = nullptr;
+  int listenerId = 0;
+};
+}  // namespace
+
+void Spawner::SpawnSleepingBeautyHeart(Vector3 position) {
+  platform::engine::GameObject* obj = SpawnEffect({"SleepingBeautyHeart", {0, 2.5f, 0}}, position);
+  if (!obj) return;
+  auto* particles = obj->GetComponentInChildren<platform::anim::ParticleEffect>(true);
+  if (!particles) return;
+  auto* handler = obj->GetComponent<HeartStopHandler>();
+  if (!handler) handler = obj->AddComponent<HeartStopHandler>();
+  if (handler->particles) handler->particles->RemoveStoppedListener(handler->listenerId);
+  ObjectPooler* pooler = ctx_->pooler;
+  handler->particles = particles;
+  handler->listenerId = particles->AddStoppedListener([pooler, obj] { pooler->DisableObject(obj, false); });
 }
 
 float Spawner::DukeNukeBombLanding(int userIndex) const {

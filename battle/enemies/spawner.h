@@ -58,6 +58,57 @@ struct EffectTaker {
   bool blastTurn = false;
 };
 
+// The takers of the plain effect objects, by the tag they take.
+struct EffectTakers {
+  static constexpr EffectTaker Bullet{"Bullet", {}};
+  static constexpr EffectTaker Magnet{"Magnet", {}};
+  static constexpr EffectTaker Orbiter{"Orbiter", {}};
+  static constexpr EffectTaker ArenaProjectile{"ArenaProjectile", {0, 2.5f, 0}};
+  static constexpr EffectTaker Starfall{"Starfall", {0, 2.5f, 0}};
+  static constexpr EffectTaker Skyrise{"Skyrise", {}};
+  static constexpr EffectTaker UnitShuffle{"UnitShuffle", {}};
+  static constexpr EffectTaker ManaBlocker{"ManaBlockerEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker HeartBreaker{"HBEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker ThreeSix{"TSEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker Snowball{"SnowballEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker ArtilleryStrike{"ArtilleryStrike", {0, 2.5f, 0}};
+  static constexpr EffectTaker Valentines{"VodooTravel", {0, 2.5f, 0}};
+  static constexpr EffectTaker VoodooSpread{"VoodooSplashEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker VoodooTravelCoop{"VoodooTravelCoop", {0, 2.5f, 0}};
+  static constexpr EffectTaker ChefDemote{"ChefDemoteEffect", {0, 3.5f, 0}};
+  static constexpr EffectTaker InstaKill{"InstakillEffect", {0, 1.65f, -0.2f}};
+  static constexpr EffectTaker Shield{"ProtectionEffect", {0, 0.2f, 0}};
+  static constexpr EffectTaker ExecutionerSlash{"ExecutionerEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker FreezeIce{"IceFX", {0, 2.5f, 0}};
+  static constexpr EffectTaker BoneBreaker{"BoneBreakerEffect", {0, 1, 0}};
+  static constexpr EffectTaker StunnedCirclingStars{"StunnedCirclingStars", {0, 1.5f, 0}};
+  static constexpr EffectTaker WerewolfFire{"WerewolfFX", {0, 0.5f, 0.2f}};
+  static constexpr EffectTaker DeathVfx{"EnemyDeathFx1", {0, 0.1f, 0}};
+  static constexpr EffectTaker PomPomBlast{"PomPomAbilityExplosion", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker FireBlast{"FireBlastFX", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker DwarfBlast{"DwarfBlastFX", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker DwarfMergeBlast{"DwarfMergeBlastFX", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker RankedOfficerBlast{"RankedOfficerBlastVFX", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker BlackjackBlast{"BlackjackBlastVFX", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker PaladinBlast{"PaladinBlastFX", {0, 0.1f, 0}, true};
+  static constexpr EffectTaker Vampirism{"VampirismFX", {0, 0.6f, 0}};
+  static constexpr EffectTaker Clock{"ClockFX", {0, 2.5f, 0}};
+  static constexpr EffectTaker Skull{"SkullFX", {0, 5.5f, 0}};
+  static constexpr EffectTaker CowgirlOneShot{"CowgirlOneShotFX", {0, 5.5f, 0}};
+  static constexpr EffectTaker PuppeteerBoss{"PuppeteerDowngradeEffect", {0, 5.5f, 0}};
+  static constexpr EffectTaker Prophet{"ProphetFX", {0, 5.5f, 0}};
+  static constexpr EffectTaker VoodooWitch{"VoodooWitchEffect", {0, 5.5f, 0}};
+  static constexpr EffectTaker MentorMerge{"MentorMergeVFX", {}};
+  static constexpr EffectTaker Transformer{"TransformerVFX", {}};
+  static constexpr EffectTaker BabaYaga{"BabaYagaVFX", {0, 0.7f, 0}};
+  static constexpr EffectTaker MagicianSparkle{"MagicianEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker TrojanHorseDeath{"TrojanHorseDeathEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker BossDeath{"BossDeathEffect", {0, 2.5f, 0}};
+  static constexpr EffectTaker BossStart{"BossStartEffect", {0, 2.5f, 0}};
+  // Taken without placing it.
+  static constexpr EffectTaker SummonerFlower{"FrankeinsteinFX", {}};
+};
+
 class Spawner : public platform::engine::Behaviour {
  public:
   explicit Spawner(BattleContext* context) : ctx_(context) {}
@@ -128,15 +179,39 @@ class Spawner : public platform::engine::Behaviour {
   // Spawn front.
   void RecycleObject(platform::engine::GameObject* obj, bool isNetworkObject);
   platform::engine::GameObject* SpawnEffect(const EffectTaker& taker, platform::Vector3 position);
-  platform::engine::GameObject* SpawnDeathVfx(platform::Vector3 p) { return SpawnEffect({"EnemyDeathFx1", {0, 0.1f, 0}}, p); }
+  platform::engine::GameObject* SpawnDeathVfx(platform::Vector3 p) { return SpawnEffect(EffectTakers::DeathVfx, p); }
   platform::engine::GameObject* SpawnStunnedCirclingStars(platform::Vector3 p) {
-    return SpawnEffect({"StunnedCirclingStars", {0, 1.5f, 0}}, p);
+    return SpawnEffect(EffectTakers::StunnedCirclingStars, p);
   }
-  platform::engine::GameObject* SpawnBossDeathEffect(platform::Vector3 p) { return SpawnEffect({"BossDeathEffect", {0, 2.5f, 0}}, p); }
+  platform::engine::GameObject* SpawnBossDeathEffect(platform::Vector3 p) { return SpawnEffect(EffectTakers::BossDeath, p); }
   platform::engine::GameObject* SpawnTrojanHorseDeathEffect(platform::Vector3 p) {
-    return SpawnEffect({"TrojanHorseDeathEffect", {0, 2.5f, 0}}, p);
+    return SpawnEffect(EffectTakers::TrojanHorseDeath, p);
   }
-  platform::engine::GameObject* SpawnBullet(platform::Vector3 p) { return SpawnEffect({"Bullet", {}}, p); }
+  platform::engine::GameObject* SpawnBullet(platform::Vector3 p) { return SpawnEffect(EffectTakers::Bullet, p); }
+  // A blast effect at the point, scaled 0.7 x customScale.
+  platform::engine::GameObject* SpawnPomPomAbilityBlastVFX(platform::Vector3 p, float customScale);
+
+  // Thrown objects: taken at the spawn position, shown, and handed their
+  // landing point through their set-up hook (null, with a log line, when
+  // the template lacks the hook).
+  platform::engine::GameObject* SpawnTrap(platform::Vector3 spawnPosition, platform::Vector3 targetPosition,
+                                          float trapInterpolation, int userIndex, bool isEnhancedTrap);
+  platform::engine::GameObject* SpawnCactivistTrap(platform::Vector3 spawnPosition, platform::Vector3 targetPosition,
+                                                   float trapInterpolation, int userIndex);
+  // Opens at scale 0.1.
+  platform::engine::GameObject* SpawnBlackHole(platform::Vector3 spawnPosition, platform::Vector3 targetPosition,
+                                               int userIndex);
+  // Bombs are networked objects: match server only.
+  platform::engine::GameObject* SpawnJokerBomb(platform::Vector3 spawnPosition);
+  // Lands at the front enemy's path fraction of the thrower's side (0 with
+  // no enemy), placed before it is shown.
+  platform::engine::GameObject* SpawnDukeNukeBomb(int userIndex);
+  // The line gets its points before it is shown.
+  platform::engine::GameObject* SpawnBoltLightning(const std::vector<platform::Vector3>& hitTargets);
+  // A child of the given transform, 2.5 above it.
+  platform::engine::GameObject* SpawnSleepingBeautyEffect(platform::engine::Transform& gfxManagerTransform);
+  // Plays a heart that goes back to its pool when its particles stop.
+  void SpawnSleepingBeautyHeart(platform::Vector3 position);
   platform::engine::GameObject* SpawnPlagueCloud(platform::Vector3 position, platform::Quaternion rotation);
   // Nothing while the damage-number setting is off.
   platform::engine::GameObject* SpawnDamageValue(const platform::engine::Transform& enemy, bool isBoss,
@@ -177,8 +252,14 @@ class Spawner : public platform::engine::Behaviour {
   bool ServerOnlySpawn(const char* operation) const;
   double Now() const;
 
+  // Takes, places and shows an object whose set-up hook is T; null when the
+  // take fails or the object lacks the hook.
+  template <typename T>
+  T* TakeWithHook(const char* tag, platform::Vector3 position, platform::engine::GameObject*& obj, bool show);
+
   BattleContext* ctx_;
   bool isCoop_ = false;
+
   std::array<platform::tween::Tween, 2> QueueSpawnTweens;
 };
 
