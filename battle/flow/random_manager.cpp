@@ -195,6 +195,9 @@ std::string RandomManager::ArenaModifierRandomNext(std::vector<std::string>& poo
 }
 
 int RandomManager::ShuffleBossRandomNext(int max) { return RandomNextIntAndUpdateState(shuffleBossRandom_, 0, max); }
+int RandomManager::ArenaModifierIndexRandomNext(int max) {
+  return RandomNextIntAndUpdateState(arenaModifierRandom_, 0, max);
+}
 
 int RandomManager::UserRandomNext(int player, int min, int max) {
   return RandomNextIntAndUpdateState(At(Stream::UserRandom, player), min, max);

@@ -118,6 +118,9 @@ class RandomManager : public battle::units::RandomManager {
   std::string ArenaModifierRandomNext(std::vector<std::string>& pool, const std::string& currentId,
                                       bool ignoreArenaModifier);
   int ShuffleBossRandomNext(int max);
+  // Integer in [0, max) of the arena-modifier stream (the enemies' picks
+  // among modifier targets).
+  int ArenaModifierIndexRandomNext(int max);
 
   // Per-player streams; `player` is 0 or 1.
   int UserRandomNext(int player, int min, int max);

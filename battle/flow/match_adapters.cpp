@@ -1,0 +1,215 @@
+#include "battle/flow/match_adapters.h"
+
+#include "battle/abilities/effects/buffs.h"
+#include "battle/abilities/effects/unit_buff_ops.h"
+#include "battle/enemies/spawner.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/engine/runtime.h"
+
+namespace battle::flow {
+
+namespace units = battle::units;
+
+// ---------------------------------------------------------------- boards
+
+bool UnitBoardPort::IsBoardFull() const { return manager_.IsBoardFull(); }
+
+void UnitBoardPort::GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) {
+  manager_.GenerateUnit(nextUnit, heroSummon, destroyed);
+}
+
+void UnitBoardPort::MergeUnits(int fx, int fy, int tx, int ty) { manager_.MergeUnits(fx, fy, tx, ty, false); }
+
+int UnitBoardPort::PowerUpLevel(int slot) const { return manager_.ReturnUpgradeLevel(slot); }
+
+int UnitBoardPort::UpgradeUnit(int slot) { return manager_.UpgradeUnit(slot); }
+
+void UnitBoardPort::SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) {
+  if (deck.size() != static_cast<size_t>(DECK_SIZE)) return;
+  std::array<units::BattleDeckElement, 5> cards;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    cards[i] = units::BattleDeckElement{deck[i].index, deck[i].id, deck[i].rankLevel, deck[i].powerUpLevel};
+  }
+  manager_.SetBattleDeck(cards);
+  manager_.SetBattleHero(units::BattleDeckElement{hero.index, hero.id, hero.rankLevel, hero.powerUpLevel});
+}
+
+void UnitBoardPort::SetIsPlaying(bool isPlaying) { manager_.SetIsPlaying(isPlaying); }
+
+void UnitBoardPort::SetNextUnitIndex(bool isForced) { manager_.SetNextUnitIndex(isForced); }
+
+// ---------------------------------------------------------------- spawner
+
+bool SpawnerAdapter::Playing() const { return manager_ && manager_->IsPlaying.Get(); }
+
+void SpawnerAdapter::SetPvpValues(float waveDuration) { spawner_.SetPvpValues(waveDuration); }
+
+void SpawnerAdapter::NewWave(float waveDuration) { spawner_.NewWave(waveDuration); }
+
+std::array<int, 2> SpawnerAdapter::ActivateSpawner(bool active) {
+  return spawner_.ActivateSpawner(active).value_or(std::array<int, 2>{0, 0});
+}
+
+void SpawnerAdapter::SpawnBossOnBothSide(int userExtraHealth, int opponentExtraHealth) {
+  spawner_.SpawnBossOnBothSide(userExtraHealth, opponentExtraHealth);
+}
+
+void SpawnerAdapter::TrojanSpawnThreeMediumSized(int p, float killPosition) {
+  if (Playing()) spawner_.SpawnThreeTrojanMiniBossOnOneSide(p, killPosition);
+}
+
+void SpawnerAdapter::PuppeteerSpawnMobOnOneSide(int p, float healthFactorPercentage, float manaGainFactor) {
+  spawner_.PuppeteerSpawnMobOnOneSide(p, healthFactorPercentage, manaGainFactor);
+}
+
+void SpawnerAdapter::SpawnExtraMobOnOneSide(int p) { spawner_.SpawnExtraMobOnOneSide(p); }
+
+// ---------------------------------------------------------------- buffs
+
+std::shared_ptr<units::Buff> AbilityBuffs::MakeSpeedBuff(float value) {
+  abilities::SpeedBuffData d;
+  d.speedBuffValue = value;
+  auto buff = std::make_shared<abilities::SpeedBuff>(d);
+  buff->currentSpeedBuff = value;
+  return buff;
+}
+
+std::shared_ptr<units::Buff> AbilityBuffs::MakeDamageBuff(float value) {
+  abilities::DamageBuffData d;
+  d.damageBuffValue = value;
+  auto buff = std::make_shared<abilities::DamageBuff>(d);
+  buff->currentDamageBuff = value;
+  return buff;
+}
+
+void AbilityBuffs::AddBuff(units::Unit& unit, const std::shared_ptr<units::Buff>& buff) {
+  abilities::AddBuff(unit, buff);
+}
+
+void AbilityBuffs::RemoveBuff(units::Unit& unit, const std::shared_ptr<units::Buff>& buff, bool valueOnly) {
+  abilities::RemoveBuff(unit, buff, valueOnly);
+}
+
+void AbilityBuffs::UpdateAttackValues(units::Unit& unit) { abilities::RefreshAttackValues(unit); }
+
+// ---------------------------------------------------------------- enemies
+
+bool ManagerEnemyServices::IsPlaying() const { return manager_ && manager_->IsPlaying.Get(); }
+int ManagerEnemyServices::LocalPlayerIndex() const {
+  return manager_ && !manager_->isServer() ? manager_->localPlayerIndex() : 0;
+}
+int ManagerEnemyServices::Wave() const { return manager_ ? manager_->Wave.Get() : 0; }
+int ManagerEnemyServices::CurrentBossIndex() const { return manager_ ? manager_->currentBossIndex.Get() : 0; }
+int ManagerEnemyServices::GameModeEventModifier() const { return manager_ ? manager_->GameModeEventModifier() : 0; }
+int ManagerEnemyServices::CriticalRate() const { return manager_ ? manager_->CriticalRate.Get() : 5; }
+int ManagerEnemyServices::CriticalDamage(int u) const {
+  return manager_ ? manager_->CriticalDamages[u == 1 ? 1 : 0] : 150;
+}
+int ManagerEnemyServices::CurrentArenaIndex() const { return manager_ ? manager_->options().arenaIndex : 0; }
+bool ManagerEnemyServices::IsCoop() const { return manager_ && manager_->IsCoop(); }
+bool ManagerEnemyServices::IsTutorial() const { return manager_ && manager_->options().isTutorial; }
+bool ManagerEnemyServices::IsBotGame() const { return manager_ && manager_->IsBotMatch(); }
+std::string ManagerEnemyServices::GameModeId() const { return manager_ ? manager_->options().gameModeId : std::string(); }
+bool ManagerEnemyServices::TestSwitchesOn() const { return manager_ && manager_->TestSwitchesActive(); }
+
+void ManagerEnemyServices::EnemyFinished(int p, int healthValue) {
+  if (manager_) manager_->EnemyFinished(p, healthValue);
+}
+
+void ManagerEnemyServices::MobKilled(int p, float killPosition, bool canSpawnExtra, bool, bool isPuppeteer,
+                                     float manaGainFactor, platform::Vector3, const battle::enemies::KillManaAction&) {
+  if (manager_) manager_->MobKilled(p, killPosition, canSpawnExtra, isPuppeteer, manaGainFactor);
+}
+
+void ManagerEnemyServices::FastMonsterKilled(int p, float manaGainFactor, platform::Vector3) {
+  if (manager_) manager_->FastMonsterKilled(p, manaGainFactor);
+}
+
+void ManagerEnemyServices::MiniBossKilled(int p, bool isTrojan, float manaGainFactor, platform::Vector3) {
+  if (manager_) manager_->MiniBossKilled(p, isTrojan, manaGainFactor);
+}
+
+void ManagerEnemyServices::BossKilled(int p, float killPosition, float manaGainFactor, platform::Vector3) {
+  if (manager_) manager_->BossKilled(p, killPosition, manaGainFactor);
+}
+
+int ManagerEnemyServices::BossSpellIndex(int p) {
+  return manager_ ? manager_->BossSpellIndex(p) : EnemyMatchServices::BossSpellIndex(p);
+}
+
+void ManagerEnemyServices::BossSpell(int p, int spellIndex, int puppeteerSpellIndex) {
+  if (manager_) manager_->BossSpell(p, spellIndex, puppeteerSpellIndex);
+}
+
+const units::GridSlot* ManagerEnemyServices::Slot(int u, int towerIndex) const {
+  units::UnitManager* m = boards_[u == 1 ? 1 : 0];
+  if (!m || towerIndex < 0 || towerIndex >= units::Board::SLOT_COUNT) return nullptr;
+  return m->board().GetGridSlot(towerIndex);
+}
+
+bool ManagerEnemyServices::IsOneShotTile(int u, int t) const {
+  const units::GridSlot* s = Slot(u, t);
+  return s && s->isOneShotTile;
+}
+
+bool ManagerEnemyServices::IsDamageBuffTile(int u, int t) const {
+  const units::GridSlot* s = Slot(u, t);
+  return s && s->isDamageBuffTile;
+}
+
+std::optional<battle::enemies::SlotStun> ManagerEnemyServices::SlotStunBuff(int u, int t) const {
+  const units::GridSlot* s = Slot(u, t);
+  if (!s || !s->isStunningTile || !s->stunBuff) return std::nullopt;
+  return battle::enemies::SlotStun{s->stunBuff->duration, s->stunBuff->chance};
+}
+
+int ManagerEnemyServices::MergeLevel(int u, int t) const {
+  const units::GridSlot* s = Slot(u, t);
+  return s && s->unit ? s->unit->MergeLevel() : 1;
+}
+
+bool ManagerEnemyRandom::KillPercentageRandomNext(int u, float p) {
+  return random_ && random_->KillPercentageRandomNext(u, p);
+}
+bool ManagerEnemyRandom::CriticalChanceRandomNext(int u, float p) {
+  return random_ && random_->CriticalChanceRandomNext(u, p);
+}
+bool ManagerEnemyRandom::PartialHackRandomNext(int u, float p) {
+  return random_ && random_->PartialHackRandomNext(u, p);
+}
+bool ManagerEnemyRandom::StunChanceRandomNext(int u, float p) { return random_ && random_->StunChanceRandomNext(u, p); }
+float ManagerEnemyRandom::PathPositionRandomNext(int u) { return random_ ? random_->PathPositionRandomNext(u) : 0.5f; }
+int ManagerEnemyRandom::TargetRandomNext(int u, int max) { return random_ ? random_->TargetRandomNext(u, max) : 0; }
+int ManagerEnemyRandom::ArenaModifierRandomNext(int max) {
+  return random_ ? random_->ArenaModifierIndexRandomNext(max) : 0;
+}
+
+// ---------------------------------------------------------------- abilities
+
+bool ManagerAbilityMatch::IsPlaying() const { return manager_ && manager_->IsPlaying.Get(); }
+int ManagerAbilityMatch::CriticalRate() const { return manager_ ? manager_->CriticalRate.Get() : 0; }
+bool ManagerAbilityMatch::IsCoop() const { return manager_ && manager_->IsCoop(); }
+int ManagerAbilityMatch::UpdateMana(int manaChange, int userIndex) {
+  return manager_ && manager_->isServer() ? manager_->UpdateMana(manaChange, userIndex) : 0;
+}
+float ManagerAbilityMatch::StealPercentage(int u) const { return manager_ ? manager_->StealPercentage(u) : 0; }
+int ManagerAbilityMatch::GameModeEventModifier() const { return manager_ ? manager_->GameModeEventModifier() : 0; }
+double ManagerAbilityMatch::NetworkTime() const {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime ? runtime->time().unscaledTime() : 0;
+}
+
+bool ManagerAbilityRandom::KillPercentageRandomNext(int u, float p) {
+  return random_ && random_->KillPercentageRandomNext(u, p);
+}
+bool ManagerAbilityRandom::CriticalChanceRandomNext(int u, float p) {
+  return random_ && random_->CriticalChanceRandomNext(u, p);
+}
+bool ManagerAbilityRandom::PartialHackRandomNext(int u, float p) {
+  return random_ && random_->PartialHackRandomNext(u, p);
+}
+bool ManagerAbilityRandom::FearChanceRandomNext(int u, float p) { return random_ && random_->FearChanceRandomNext(u, p); }
+
+}  // namespace battle::flow

@@ -1,0 +1,201 @@
+// Adapters between the match manager and the real pieces of a match: the
+// manager's board and spawner ports over the unit managers and the enemy
+// spawner, and the services the boards, the enemies and the abilities call
+// back into (mana, kills, leaks, lives, boss spells, the seeded streams).
+// Each service forwards to the manager once one is bound and answers with
+// the layer's harmless default before that.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "battle/abilities/ability_ports.h"
+#include "battle/enemies/services.h"
+#include "battle/flow/match_types.h"
+#include "battle/units/battle_services.h"
+#include "battle/units/board.h"
+#include "battle/units/random_manager.h"
+#include "battle/units/unit.h"
+
+namespace battle::enemies {
+class Spawner;
+}
+namespace battle::units {
+class UnitManager;
+}
+
+namespace battle::flow {
+
+class BaseGameManager;
+class RandomManager;
+
+// A board's unit manager as the match manager drives it. The deck arrives in
+// the flow's card records and is handed on in the board's own.
+class UnitBoardPort : public BoardPort {
+ public:
+  explicit UnitBoardPort(battle::units::UnitManager& manager) : manager_(manager) {}
+
+  bool IsBoardFull() const override;
+  void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
+  void MergeUnits(int fromX, int fromY, int toX, int toY) override;
+  int PowerUpLevel(int deckSlot) const override;
+  int UpgradeUnit(int deckSlot) override;
+  void SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) override;
+  void SetIsPlaying(bool isPlaying) override;
+  void SetNextUnitIndex(bool isForced) override;
+
+  battle::units::UnitManager& manager() const { return manager_; }
+
+ private:
+  battle::units::UnitManager& manager_;
+};
+
+// The enemy spawner as the wave cycle drives it.
+class SpawnerAdapter : public SpawnerPort {
+ public:
+  SpawnerAdapter(battle::enemies::Spawner& spawner, const BaseGameManager* manager)
+      : spawner_(spawner), manager_(manager) {}
+  void Bind(const BaseGameManager* manager) { manager_ = manager; }
+
+  void SetPvpValues(float waveDuration) override;
+  void NewWave(float waveDuration) override;
+  std::array<int, 2> ActivateSpawner(bool active) override;
+  void SpawnBossOnBothSide(int userExtraHealth, int opponentExtraHealth) override;
+  void TrojanSpawnThreeMediumSized(int playerIndex, float killPosition) override;
+  void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) override;
+  void SpawnExtraMobOnOneSide(int playerIndex) override;
+
+ private:
+  bool Playing() const;
+  battle::enemies::Spawner& spawner_;
+  const BaseGameManager* manager_;
+};
+
+// Forwards the board's draws to the match's streams (bound later: the
+// boards exist before the manager). Unbound draws answer 0 and false.
+class RandomProxy : public battle::units::RandomManager {
+ public:
+  void Bind(battle::units::RandomManager* target) { target_ = target; }
+  int SummonMergeRandomNext(int u, int max) override { return target_ ? target_->SummonMergeRandomNext(u, max) : 0; }
+  int NewUnitRandomNext(int u, int max, int desired, bool forced) override {
+    return target_ ? target_->NewUnitRandomNext(u, max, desired, forced) : 0;
+  }
+  int NewUnitSpotRandomNext(int u, int max) override { return target_ ? target_->NewUnitSpotRandomNext(u, max) : 0; }
+  bool MergeIsFailedRandomNext(int u, float p) override { return target_ && target_->MergeIsFailedRandomNext(u, p); }
+  bool MergeAdditionalRankRandomNext(int u, float p) override {
+    return target_ && target_->MergeAdditionalRankRandomNext(u, p);
+  }
+  int UnitSpotsRandomNext(int u) override { return target_ ? target_->UnitSpotsRandomNext(u) : 0; }
+  int UnitRandomNext(int u, int max) override { return target_ ? target_->UnitRandomNext(u, max) : 0; }
+  int BuffSlotIndexesRandomNext(int u) override { return target_ ? target_->BuffSlotIndexesRandomNext(u) : 0; }
+  int BuffSlotIndexesRandomNext(int u, int max) override {
+    return target_ ? target_->BuffSlotIndexesRandomNext(u, max) : 0;
+  }
+  bool AwakeningChanceRandomNext(int u, float c) override { return target_ && target_->AwakeningChanceRandomNext(u, c); }
+  int AwakeningRandomChoice(int u, int min, int max) override {
+    return target_ ? target_->AwakeningRandomChoice(u, min, max) : min;
+  }
+
+ private:
+  battle::units::RandomManager* target_ = nullptr;
+};
+
+// Buff records and attack refreshes of board units through the ability layer.
+class AbilityBuffs : public battle::units::UnitBuffPort {
+ public:
+  std::shared_ptr<battle::units::Buff> MakeSpeedBuff(float value) override;
+  std::shared_ptr<battle::units::Buff> MakeDamageBuff(float value) override;
+  void AddBuff(battle::units::Unit& unit, const std::shared_ptr<battle::units::Buff>& buff) override;
+  void RemoveBuff(battle::units::Unit& unit, const std::shared_ptr<battle::units::Buff>& buff,
+                  bool valueOnly) override;
+  void UpdateAttackValues(battle::units::Unit& unit) override;
+};
+
+// The match manager as the enemies see it; board slot questions go to the
+// two unit managers (server index order).
+class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
+ public:
+  void Bind(BaseGameManager* manager) { manager_ = manager; }
+  void SetBoards(battle::units::UnitManager* player0, battle::units::UnitManager* player1) { boards_ = {player0, player1}; }
+
+  bool IsPlaying() const override;
+  int LocalPlayerIndex() const override;
+  int Wave() const override;
+  int CurrentBossIndex() const override;
+  int GameModeEventModifier() const override;
+  int CriticalRate() const override;
+  int CriticalDamage(int userIndex) const override;
+  int CurrentArenaIndex() const override;
+  bool IsCoop() const override;
+  bool IsTutorial() const override;
+  bool IsBotGame() const override;
+  std::string GameModeId() const override;
+  bool TestSwitchesOn() const override;
+
+  void EnemyFinished(int playerIndex, int healthValue) override;
+  void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isTrojan, bool isPuppeteer,
+                 float manaGainFactor, platform::Vector3 position,
+                 const battle::enemies::KillManaAction& action) override;
+  void FastMonsterKilled(int playerIndex, float manaGainFactor, platform::Vector3 position) override;
+  void MiniBossKilled(int playerIndex, bool isTrojan, float manaGainFactor, platform::Vector3 position) override;
+  void BossKilled(int playerIndex, float killPosition, float manaGainFactor, platform::Vector3 position) override;
+  int BossSpellIndex(int playerIndex) override;
+  void BossSpell(int playerIndex, int spellIndex, int puppeteerSpellIndex) override;
+
+  bool IsOneShotTile(int userIndex, int towerIndex) const override;
+  bool IsDamageBuffTile(int userIndex, int towerIndex) const override;
+  std::optional<battle::enemies::SlotStun> SlotStunBuff(int userIndex, int towerIndex) const override;
+  int MergeLevel(int userIndex, int towerIndex) const override;
+
+ private:
+  const battle::units::GridSlot* Slot(int userIndex, int towerIndex) const;
+  BaseGameManager* manager_ = nullptr;
+  std::array<battle::units::UnitManager*, 2> boards_{nullptr, nullptr};
+};
+
+// The enemies' draws on the match's streams.
+class ManagerEnemyRandom : public battle::enemies::EnemyRandom {
+ public:
+  void Bind(RandomManager* random) { random_ = random; }
+  bool KillPercentageRandomNext(int u, float p) override;
+  bool CriticalChanceRandomNext(int u, float p) override;
+  bool PartialHackRandomNext(int u, float p) override;
+  bool StunChanceRandomNext(int u, float p) override;
+  float PathPositionRandomNext(int u) override;
+  int TargetRandomNext(int u, int max) override;
+  int ArenaModifierRandomNext(int max) override;
+
+ private:
+  RandomManager* random_ = nullptr;
+};
+
+// The match manager as the abilities see it.
+class ManagerAbilityMatch : public battle::abilities::AbilityMatch {
+ public:
+  void Bind(BaseGameManager* manager) { manager_ = manager; }
+  bool IsPlaying() const override;
+  int CriticalRate() const override;
+  bool IsCoop() const override;
+  int UpdateMana(int manaChange, int userIndex) override;
+  float StealPercentage(int userIndex) const override;
+  int GameModeEventModifier() const override;
+  double NetworkTime() const override;
+
+ private:
+  BaseGameManager* manager_ = nullptr;
+};
+
+// The abilities' chance draws on the match's streams.
+class ManagerAbilityRandom : public battle::abilities::AbilityRandom {
+ public:
+  void Bind(RandomManager* random) { random_ = random; }
+  bool KillPercentageRandomNext(int u, float p) override;
+  bool CriticalChanceRandomNext(int u, float p) override;
+  bool PartialHackRandomNext(int u, float p) override;
+  bool FearChanceRandomNext(int u, float p) override;
+
+ private:
+  RandomManager* random_ = nullptr;
+};
+
+}  // namespace battle::flow

@@ -1,0 +1,303 @@
+#include "battle/flow/match_scene.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "battle/abilities/attacks/ability_factories.h"
+#include "battle/abilities/attacks/unit_attack.h"
+#include "battle/abilities/attacks/unit_targeter.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/gfx/gfx_object.h"
+#include "battle/abilities/projectiles/bullet.h"
+#include "battle/abilities/targets/enemy_adapters.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/arena_modifier.h"
+#include "battle/enemies/boss_models.h"
+#include "battle/enemies/object_pooler.h"
+#include "battle/enemies/spawner.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/units/networked_unit_manager.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/anim/animator_controller.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "platform/net/network.h"
+#include "platform/net/network_identity.h"
+
+namespace battle::flow {
+
+namespace units = battle::units;
+using platform::engine::GameObject;
+
+namespace {
+
+platform::Result<std::string> ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return platform::Fail("match_content", "cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+platform::Result<nlohmann::json> ReadJson(const std::string& path) {
+  auto text = ReadText(path);
+  if (!text.ok()) return text.error();
+  auto doc = nlohmann::json::parse(text.value(), nullptr, false);
+  if (doc.is_discarded()) return platform::Fail("match_content", path + " is not JSON");
+  return doc;
+}
+
+// The attack animation every unit model plays: idle, a one-second attack
+// that fires at its event, and the looping attack of constant attackers.
+std::shared_ptr<const platform::anim::AnimatorController> UnitController() {
+  static const auto controller = platform::anim::AnimatorController::FromJsonText(R"({
+    "parameters": [ {"name": "Attack", "type": "trigger"}, {"name": "AttackType", "type": "int"} ],
+    "layers": [ { "name": "Base Layer", "defaultState": "Idle",
+      "states": [ {"name": "Idle", "length": 1, "loop": true},
+                  {"name": "Attack", "length": 1},
+                  {"name": "ConstantAttack", "length": 1, "loop": true} ],
+      "transitions": [ {"from": "Attack", "to": "Idle", "exitTime": 1.0} ] } ] })");
+  return controller.ok() ? controller.value() : nullptr;
+}
+
+// Re-reads the attack values of a unit whenever the kind, level or power-up
+// it holds changes, whichever board operation changed it.
+class AttackRefresher : public platform::engine::Behaviour {
+ public:
+  AttackRefresher(units::Unit* unit, abilities::UnitAttack* attack) : unit_(unit), attack_(attack) {}
+
+ protected:
+  void Update() override {
+    const Key now{unit_->Index(), unit_->MergeLevel(), unit_->PowerUpLevel(), unit_->RankLevel(),
+                  unit_->model.attack.get()};
+    if (now == last_) return;
+    last_ = now;
+    if (unit_->Index() >= 0) attack_->UpdateAttackValues();
+    // The attack loop keeps a plain pointer to the attack it last set up and
+    // recycles it on the next set-up; holding it here keeps it alive until
+    // then, after the unit has dropped its model.
+    held_ = unit_->model.attack;
+  }
+
+ private:
+  std::shared_ptr<units::BaseAttack> held_;
+  using Key = std::tuple<int, int, int, int, const void*>;
+  units::Unit* unit_;
+  abilities::UnitAttack* attack_;
+  Key last_{-1, 0, 0, 0, nullptr};
+};
+
+}  // namespace
+
+platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder) {
+  MatchContent c;
+  auto lobbyText = ReadText(dataFolder + "/lobby/lobby_config.json");
+  if (!lobbyText.ok()) return lobbyText.error();
+  auto lobby = core::lobby::LobbyConfiguration::Parse(lobbyText.value());
+  if (!lobby.ok()) return lobby.error();
+  c.lobby = std::move(lobby.value());
+  auto sections = ReadJson(dataFolder + "/lobby/enemy_sections.json");
+  if (!sections.ok()) return sections.error();
+  c.enemies = core::lobby::EnemySections::Read(sections.value());
+  auto bossDoc = ReadJson(dataFolder + "/enemies/boss_models.json");
+  if (!bossDoc.ok()) return bossDoc.error();
+  auto bosses = battle::enemies::LoadBossModels(bossDoc.value());
+  if (!bosses.ok()) return bosses.error();
+  auto templateDoc = ReadJson(dataFolder + "/enemies/enemy_templates.json");
+  if (!templateDoc.ok()) return templateDoc.error();
+  auto templates = battle::enemies::LoadEnemyTemplates(templateDoc.value(), bosses.value());
+  if (!templates.ok()) return templates.error();
+  c.enemyTemplates = std::move(templates.value());
+  auto profileDoc = ReadJson(dataFolder + "/enemies/pool_profiles.json");
+  if (!profileDoc.ok()) return profileDoc.error();
+  auto profiles = battle::enemies::LoadPoolProfiles(profileDoc.value(), c.enemyTemplates);
+  if (!profiles.ok()) return profiles.error();
+  c.poolProfiles = std::move(profiles.value());
+  return c;
+}
+
+MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex) {
+  MatchOptions o;
+  o.arenaIndex = arenaIndex;
+  for (const auto& unit : content.lobby.UnitData()) o.unitIds.push_back(unit ? unit->id : std::string());
+  for (const auto& hero : content.lobby.HeroData()) o.heroIds.push_back(hero ? hero->id : std::string());
+  o.heroCount = static_cast<int>(o.heroIds.size());
+  const core::lobby::SpawnerScriptableObject& s = content.enemies.SpawnerFor(arenaIndex);
+  o.arena = ArenaSpawnerData{s.criticalRate, s.mobBaseManaReward, s.smallMobManaMultiplier, s.miniBossManaMultiplier,
+                             s.bossBaseManaMultiplier};
+  int id = 0;
+  for (const auto& [key, m] : content.enemies.ArenaModifierDictionary) {
+    o.modifiers[key] = battle::units::ArenaModifierState{id++, m.Type, m.modifierValues};
+  }
+  for (const auto& group : content.enemies.ArenaGroupsList) {
+    if (arenaIndex >= group.ArenaBegin && arenaIndex <= group.ArenaEnd) {
+      for (const auto& mid : group.modifierIDList) {
+        if (o.modifiers.count(mid)) o.modifierPool.push_back(mid);
+      }
+      break;
+    }
+  }
+  return o;
+}
+
+MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& content, bool server, int arenaIndex)
+    : runtime_(runtime), content_(content), server_(server) {
+  root_ = GameObject::Create("MatchScene");
+  boardContext_.role = units::NetworkRole{server, !server};
+  boardContext_.random = &random_;
+  boardContext_.buffs = &buffs_;
+
+  abilityContext_.role = abilities::AbilityRole{server, !server};
+  abilityContext_.random = &abilityRandom_;
+  abilityContext_.match = &abilityMatch_;
+  if (server) {
+    factory_ = std::make_shared<abilities::AbilityFactory>(&abilityContext_);
+    builder_ = units::UnitModelBuilder(factory_);
+  }
+  BuildEnemies(arenaIndex);
+  for (int b = 0; b < 2; ++b) BuildUnits(b);
+  enemyServices_.SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
+}
+
+MatchScene::~MatchScene() {
+  boardPorts_ = {};
+  unitManagers_ = {};
+  spawnerAdapter_.reset();
+  if (root_) GameObject::Destroy(root_);
+  for (auto& side : units_) {
+    for (units::Unit* u : side) {
+      if (u) GameObject::Destroy(&u->gameObject());
+    }
+  }
+  bullets_.reset();
+}
+
+units::UnitModel MatchScene::ModelOf(int kind, bool isCoop) const {
+  const core::lobby::UnitSerializable* record = content_.lobby.Unit(kind);
+  if (!record) {
+    platform::log::Error("MatchScene: no unit record of kind {}", kind);
+    return units::MakeEmptyUnitModel();
+  }
+  return builder_.BuildUnitModel(*record, isCoop);
+}
+
+void MatchScene::BuildUnits(int b) {
+  for (int i = 0; i < units::Board::SLOT_COUNT; ++i) {
+    // Boards stand beside their side's path (z 0 and z 20).
+    const platform::Vector3 at{2.0f + static_cast<float>(i / 3) * 3, 0,
+                               (b == 0 ? -3.0f : 23.0f) - static_cast<float>(i % 3) * 2};
+    auto* go = GameObject::Create("Unit" + std::to_string(b) + "_" + std::to_string(i));
+    go->transform().SetPosition(at);
+    auto* u = go->AddComponent<units::Unit>(i, b == 0);
+    u->SetWorldPosition(at);
+    if (server_) {
+      auto* buffs = go->AddComponent<abilities::BuffsAndEffectsManager>();
+      buffs->SetContext(&abilityContext_);
+      buffs->SetUnit(u);
+      auto* targeter = go->AddComponent<abilities::UnitTargeter>(b, i);
+      targeter->SetContext(&abilityContext_);
+      auto* attack = go->AddComponent<abilities::UnitAttack>();
+      attack->SetContext(&abilityContext_);
+      attack->Bind(u, targeter, buffs);
+      auto* model = GameObject::Create("Model");
+      model->transform().SetParent(&go->transform(), false);
+      auto* animator = model->AddComponent<platform::anim::Animator>(UnitController());
+      auto* gfx = model->AddComponent<abilities::GFXObject>();
+      gfx->Bind(animator, [attack] { attack->Attack(); }, false);
+      attack->SetGraphics(gfx);
+      go->AddComponent<AttackRefresher>(u, attack);
+    }
+    units_[static_cast<size_t>(b)][static_cast<size_t>(i)] = u;
+  }
+  auto& list = units_[static_cast<size_t>(b)];
+  unitManagers_[static_cast<size_t>(b)] = std::make_unique<units::UnitManager>(
+      b == 0, std::span<units::Unit* const>(list.data(), list.size()), boardContext_,
+      [this](int kind, bool isCoop) { return ModelOf(kind, isCoop); });
+  for (units::Unit* u : list) u->SetBoard(&unitManagers_[static_cast<size_t>(b)]->board());
+  boardPorts_[static_cast<size_t>(b)] = std::make_unique<UnitBoardPort>(*unitManagers_[static_cast<size_t>(b)]);
+}
+
+void MatchScene::BuildEnemies(int arenaIndex) {
+  enemyContext_.role = battle::enemies::Role{server_, !server_};
+  enemyContext_.match = &enemyServices_;
+  enemyContext_.random = &enemyRandom_;
+  arenaModifier_ = std::make_unique<battle::enemies::ArenaModifier>(&content_.enemies);
+  enemyContext_.arenaModifier = arenaModifier_.get();
+  GameObject* spawnerObject = GameObject::Create("Spawner");
+  spawnerObject->transform().SetParent(&root_->transform(), false);
+  auto* pooler = spawnerObject->AddComponent<battle::enemies::ObjectPooler>(&enemyContext_);
+  auto* targets = spawnerObject->AddComponent<battle::enemies::ActiveTargets>(&enemyContext_);
+  auto* spawner = spawnerObject->AddComponent<battle::enemies::Spawner>(&enemyContext_);
+  enemyContext_.pooler = pooler;
+  enemyContext_.targets = targets;
+  enemyContext_.spawner = spawner;
+  battle::enemies::ApplyPoolProfiles(*pooler, content_.poolProfiles);
+  // Straight paths along x, one per side, with short corners.
+  for (int side = 0; side < 2; ++side) {
+    const float z = side == 0 ? 0.0f : 20.0f;
+    std::array<platform::Vector3, 4> path{platform::Vector3{0, 0, z}, {10, 0, z}, {10, 0, z + 5}, {20, 0, z + 5}};
+    std::array<platform::Vector3, 2> right{platform::Vector3{10, 0, z + 1}, {10, 0, z + 2}};
+    std::array<platform::Vector3, 2> down{platform::Vector3{11, 0, z + 5}, {12, 0, z + 5}};
+    (side == 0 ? spawner->userPath : spawner->opponentPath) = path;
+    (side == 0 ? spawner->userBossPath : spawner->opponentBossPath) = path;
+    (side == 0 ? spawner->userTrapPath : spawner->OpponentTrapPath) = path;
+    (side == 0 ? spawner->userRotationRightPath : spawner->OpponentRotationRightPath) = right;
+    (side == 0 ? spawner->userRotationDownPath : spawner->OpponentRotationDownPath) = down;
+  }
+  spawner->SetSpawnerData(content_.enemies.SpawnerFor(arenaIndex), false);
+  if (server_) {
+    pooler->OnStartServer();
+  } else {
+    if (auto* net = platform::net::Network::Of(runtime_)) pooler->RegisterClientSpawnHandlers(net->client());
+    pooler->OnStartClient();
+  }
+  spawnerAdapter_ = std::make_unique<SpawnerAdapter>(*spawner, nullptr);
+
+  targetsAdapter_ = std::make_unique<abilities::ActiveTargetsAdapter>(*targets);
+  abilityContext_.targets = targetsAdapter_.get();
+  if (server_) {
+    bullets_ = std::make_unique<abilities::BulletPool>(64, &abilityContext_);
+    abilityContext_.bullets = bullets_.get();
+  }
+}
+
+void MatchScene::Attach(BaseGameManager& manager) {
+  random_.Bind(&manager.random());
+  boardContext_.match = &manager;
+  enemyServices_.Bind(&manager);
+  enemyRandom_.Bind(&manager.random());
+  abilityMatch_.Bind(&manager);
+  abilityRandom_.Bind(&manager.random());
+  spawnerAdapter_->Bind(&manager);
+  manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());
+  if (server_) manager.SetSpawner(spawnerAdapter_.get());
+}
+
+GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
+  auto* go = GameObject::Create("Boards");
+  go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(BOARDS_ASSET);
+  auto* net = go->AddComponent<units::NetworkedUnitManager>();
+  net->SetUnitManagers(unitManagers_[0].get(), unitManagers_[1].get());
+  net->SetLocalPlayerIndex(localPlayerIndex);
+  boardsNetwork_ = net;
+  boardContext_.network = net;
+  return go;
+}
+
+std::string MatchScene::Picture(int board) const {
+  units::UnitManager& m = unitManager(board);
+  std::string out;
+  for (int x = 0; x < units::Board::WIDTH; ++x) {
+    for (int y = 0; y < units::Board::HEIGHT; ++y) {
+      const units::Unit* u = m.board().GetUnit(x, y);
+      out += u ? std::to_string(u->Index()) + ":" + std::to_string(u->MergeLevel()) : std::string("?");
+      out += " ";
+    }
+  }
+  return out + "| " + std::to_string(m.board().FreeSlotCount()) + " free";
+}
+
+}  // namespace battle::flow

@@ -1,0 +1,138 @@
+// The real pieces of one match on one Runtime, wired to the match manager:
+// the two boards (fifteen unit objects each, their unit managers and the
+// boards' networked object), and on the match server the enemies (pools,
+// target lists, spawner) and the units' attack loops and bullets. The
+// manager drives the boards and the spawner through the adapters in
+// match_adapters.h; the enemies and the abilities report kills, leaks and
+// mana back to it through the same adapters.
+//
+// A scene is built inside its Runtime's scope, before the match manager
+// exists; Attach binds it to the manager once the manager is created (the
+// GameManager's configure hook). It must be destroyed inside the same scope.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/abilities/ability_ports.h"
+#include "battle/enemies/battle_context.h"
+#include "battle/enemies/pool_data.h"
+#include "battle/flow/match_adapters.h"
+#include "battle/flow/match_types.h"
+#include "battle/units/unit_model_builder.h"
+#include "core/lobby/enemy_sections.h"
+#include "core/lobby/lobby_configuration.h"
+#include "platform/base/result.h"
+
+namespace platform::engine {
+class GameObject;
+class Runtime;
+}  // namespace platform::engine
+
+namespace battle::abilities {
+class ActiveTargetsAdapter;
+class BulletPool;
+}  // namespace battle::abilities
+
+namespace battle::enemies {
+class ArenaModifier;
+}
+
+namespace battle::units {
+class NetworkedUnitManager;
+class Unit;
+class UnitManager;
+}  // namespace battle::units
+
+namespace battle::flow {
+
+class BaseGameManager;
+
+// What a match reads from the game's data folder.
+struct MatchContent {
+  core::lobby::LobbyConfiguration lobby;
+  core::lobby::EnemySections enemies;
+  battle::enemies::EnemyTemplates enemyTemplates;
+  battle::enemies::PoolProfiles poolProfiles;
+
+  // Reads lobby/lobby_config.json, lobby/enemy_sections.json and the
+  // enemies' boss models, templates and pool profiles under `dataFolder`.
+  static platform::Result<MatchContent> Load(const std::string& dataFolder);
+};
+
+// The manager's options of a PvP match in `arenaIndex` from the content:
+// unit and hero ids, the arena's spawner values, the arena's modifier pool.
+MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex);
+
+class MatchScene {
+ public:
+  static constexpr uint32_t BOARDS_ASSET = 0x5B0A7D;
+
+  // `server`: this process runs the match (enemies and attacks live here);
+  // otherwise the boards replay the server's records. The content must
+  // outlive the scene.
+  MatchScene(platform::engine::Runtime& runtime, const MatchContent& content, bool server, int arenaIndex = 0);
+  ~MatchScene();
+  MatchScene(const MatchScene&) = delete;
+  MatchScene& operator=(const MatchScene&) = delete;
+
+  // Binds the manager: boards, spawner and the services the boards, enemies
+  // and abilities call. Called once, before the manager starts.
+  void Attach(BaseGameManager& manager);
+
+  // The boards' networked object: spawn it on the server; a client makes its
+  // copy from the spawn handler with the client's own player index.
+  platform::engine::GameObject* MakeBoardsObject(int localPlayerIndex);
+  battle::units::NetworkedUnitManager* boardsNetwork() const { return boardsNetwork_; }
+
+  bool server() const { return server_; }
+  battle::units::UnitManager& unitManager(int board) const { return *unitManagers_[board == 1 ? 1 : 0]; }
+  UnitBoardPort& boardPort(int board) { return *boardPorts_[board == 1 ? 1 : 0]; }
+  battle::units::Unit& unit(int board, int towerIndex) const {
+    return *units_[board == 1 ? 1 : 0][static_cast<size_t>(towerIndex)];
+  }
+  // Null on a client.
+  battle::enemies::Spawner* spawner() const { return enemyContext_.spawner; }
+  battle::enemies::ActiveTargets* targets() const { return enemyContext_.targets; }
+  const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
+
+  // Slot x*3+y of a board as "kind:level" texts, for comparisons of the
+  // server's boards with a client's.
+  std::string Picture(int board) const;
+
+ private:
+  void BuildUnits(int board);
+  void BuildEnemies(int arenaIndex);
+  units::UnitModel ModelOf(int kind, bool isCoop) const;
+
+  platform::engine::Runtime& runtime_;
+  const MatchContent& content_;
+  bool server_;
+  platform::engine::GameObject* root_ = nullptr;
+  std::shared_ptr<const units::UnitAbilityFactory> factory_;
+  units::UnitModelBuilder builder_;
+
+  // Services, bound to the manager by Attach.
+  RandomProxy random_;
+  AbilityBuffs buffs_;
+  battle::units::BoardContext boardContext_;
+  ManagerEnemyServices enemyServices_;
+  ManagerEnemyRandom enemyRandom_;
+  ManagerAbilityMatch abilityMatch_;
+  ManagerAbilityRandom abilityRandom_;
+  battle::enemies::BattleContext enemyContext_;
+  battle::abilities::AbilityContext abilityContext_;
+  std::unique_ptr<battle::enemies::ArenaModifier> arenaModifier_;
+  std::unique_ptr<battle::abilities::ActiveTargetsAdapter> targetsAdapter_;
+  std::unique_ptr<battle::abilities::BulletPool> bullets_;
+
+  std::array<std::array<units::Unit*, 15>, 2> units_{};
+  std::array<std::unique_ptr<units::UnitManager>, 2> unitManagers_;
+  std::array<std::unique_ptr<UnitBoardPort>, 2> boardPorts_;
+  std::unique_ptr<SpawnerAdapter> spawnerAdapter_;
+  battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
+};
+
+}  // namespace battle::flow

@@ -1,0 +1,148 @@
+#include "tests/support/flow/real_match.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/net/network_identity.h"
+#include "platform/tween/runner.h"
+
+namespace flow_test {
+
+using battle::flow::BaseGameManager;
+using battle::flow::GameManager;
+using battle::flow::MatchScene;
+using platform::engine::GameObject;
+using platform::net::NetworkIdentity;
+
+const battle::flow::MatchContent& ProjectContent() {
+  static const battle::flow::MatchContent content = [] {
+    const char* root = std::getenv("MTD_SOURCE_DIR");
+    auto loaded = battle::flow::MatchContent::Load(std::string(root ? root : ".") + "/data");
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    return loaded.ok() ? std::move(loaded.value()) : battle::flow::MatchContent{};
+  }();
+  return content;
+}
+
+namespace {
+harness::MatchHarnessOptions Options() {
+  harness::MatchHarnessOptions o;
+  o.network.pingInterval = 1000;
+  return o;
+}
+
+GameObject* MakePlayerObject() {
+  GameObject* go = GameObject::Create("player");
+  go->AddComponent<NetworkIdentity>()->SetAssetId(ScriptedPlayer::ASSET);
+  go->AddComponent<ScriptedPlayer>();
+  return go;
+}
+
+GameObject* MakeGameManagerObject() {
+  GameObject* go = GameObject::Create("GameManager");
+  go->AddComponent<NetworkIdentity>()->SetAssetId(GameManager::ASSET);
+  go->AddComponent<GameManager>();
+  return go;
+}
+}  // namespace
+
+RealMatch::RealMatch(int arenaIndex) : h(Options()), options(battle::flow::MatchOptionsFor(ProjectContent(), arenaIndex)) {
+  options.emojiCount = 3;
+  server = h.OnServer([&] { return std::make_unique<MatchScene>(h.server(), ProjectContent(), true, arenaIndex); });
+  for (int i = 0; i < 2; ++i) {
+    clients[static_cast<size_t>(i)] =
+        h.OnClient(i, [&] { return std::make_unique<MatchScene>(h.client(i), ProjectContent(), false, arenaIndex); });
+  }
+  h.OnEveryClient([this](int i, platform::net::Network& net) {
+    battle::flow::RegisterManagerSpawnHandlers(net.client());
+    net.client().RegisterSpawnHandler(ScriptedPlayer::ASSET, [](const platform::net::SpawnInfo&) { return MakePlayerObject(); });
+    net.client().RegisterSpawnHandler(MatchScene::BOARDS_ASSET, [this, i](const platform::net::SpawnInfo&) {
+      return clients[static_cast<size_t>(i)]->MakeBoardsObject(i);
+    });
+    net.client().RegisterSpawnHandler(GameManager::ASSET, [this, i](const platform::net::SpawnInfo&) {
+      GameObject* go = MakeGameManagerObject();
+      go->GetComponent<GameManager>()->configure = [this, i](BaseGameManager& m) {
+        m.SetOptions(options);
+        clients[static_cast<size_t>(i)]->Attach(m);
+        m.SetPlayerDirectory(&players);
+        m.SetScreen(&screens[static_cast<size_t>(i)]);
+      };
+      return go;
+    });
+  });
+}
+
+RealMatch::~RealMatch() {
+  // The networks stop first (their clean-up hands spawned enemies back to
+  // the scenes' pools); then the scenes go, inside their Runtime's scope,
+  // before the Runtimes themselves.
+  for (int i = 0; i < 2; ++i) h.OnClient(i, [&] { h.clientNet(i).Stop(); });
+  h.OnServer([&] { h.serverNet().Stop(); });
+  h.OnServer([&] {
+    h.server().tweens().KillAll();
+    server.reset();
+  });
+  for (int i = 0; i < 2; ++i) {
+    h.OnClient(i, [&] {
+      h.client(i).tweens().KillAll();
+      clients[static_cast<size_t>(i)].reset();
+    });
+  }
+}
+
+void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks) {
+  ASSERT_TRUE(h.ConnectAll());
+  h.OnServer([&] {
+    for (int i = 0; i < 2; ++i) {
+      auto* conn = h.ServerConnectionOf(i);
+      ASSERT_NE(conn, nullptr);
+      players.playerByConnection[conn->connectionId()] = i;
+      players.connections[static_cast<size_t>(i)] = conn;
+      ASSERT_TRUE(h.serverNet().server().SpawnPlayer(*conn, MakePlayerObject()));
+    }
+    ASSERT_TRUE(h.serverNet().server().Spawn(server->MakeBoardsObject(0)));
+    GameObject* go = MakeGameManagerObject();
+    go->GetComponent<GameManager>()->configure = [this](BaseGameManager& m) {
+      m.SetOptions(options);
+      server->Attach(m);
+      m.SetPlayerDirectory(&players);
+      m.SetScreen(&serverScreen);
+    };
+    ASSERT_TRUE(h.serverNet().server().Spawn(go));
+  });
+  h.StepFor(0.3);
+  h.OnServer([&] {
+    std::vector<battle::flow::ServerPlayer> ps(2);
+    for (int p = 0; p < 2; ++p) {
+      ps[p].Username = p == 0 ? "alice" : "bob";
+      ps[p].CriticalDamage = 150;
+      for (int k : decks[static_cast<size_t>(p)]) {
+        ps[p].Deck.UnitIndexes.push_back(k);
+        ps[p].Deck.UnitLevels.push_back(1);
+      }
+      ps[p].Deck.HeroIndex = 0;
+      ps[p].Deck.HeroLevel = 1;
+    }
+    auto task = GameManager::Instance()->SetServerPlayerData(ps, false, false);
+    EXPECT_TRUE(task.IsCompleted());
+  });
+  h.StepFor(0.3);
+  h.OnServer([&] {
+    GameManager::Instance()->SetMatchSeedSource([seed] { return seed; });
+    GameManager::Instance()->StartMatch();
+  });
+}
+
+BaseGameManager* RealMatch::ServerManager() { return h.OnServer([] { return GameManager::Instance(); }); }
+BaseGameManager* RealMatch::ClientManager(int i) { return h.OnClient(i, [] { return GameManager::Instance(); }); }
+
+void RealMatch::AsPlayer(int i, const std::function<void(ScriptedPlayer&)>& fn) {
+  h.OnClient(i, [&] {
+    auto* identity = h.clientNet(i).client().localPlayer();
+    ASSERT_NE(identity, nullptr);
+    fn(*identity->gameObject().GetComponent<ScriptedPlayer>());
+  });
+}
+
+}  // namespace flow_test

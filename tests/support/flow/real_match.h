@@ -1,0 +1,47 @@
+// A PvP match on the real simulation in the loopback harness: the match
+// server and two clients, each with its match scene (real boards; on the
+// server also the real enemies, attack loops and bullets) built from the
+// project's data folder, the scene's GameManager, the boards' networked
+// object and a scripted player object per player.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/flow/game_manager.h"
+#include "battle/flow/match_scene.h"
+#include "tests/support/flow/flow_doubles.h"
+#include "tests/support/harness/match_harness.h"
+
+namespace flow_test {
+
+// The content of the project's data folder (MTD_SOURCE_DIR/data), read once.
+const battle::flow::MatchContent& ProjectContent();
+
+class RealMatch {
+ public:
+  explicit RealMatch(int arenaIndex = 0);
+  ~RealMatch();
+
+  // Connects both clients and spawns the player objects, the boards and the
+  // GameManager; then hands over both players' decks (`decks[p]`: five kind
+  // indexes, hero 0) and starts the match with the seed.
+  void Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks);
+
+  battle::flow::BaseGameManager* ServerManager();
+  battle::flow::BaseGameManager* ClientManager(int i);
+  void AsPlayer(int i, const std::function<void(ScriptedPlayer&)>& fn);
+
+  harness::MatchHarness h;
+  battle::flow::MatchOptions options;
+  FakePlayers players;
+  std::unique_ptr<battle::flow::MatchScene> server;
+  std::array<std::unique_ptr<battle::flow::MatchScene>, 2> clients;
+  RecordingScreen serverScreen;
+  std::array<RecordingScreen, 2> screens;
+};
+
+}  // namespace flow_test
