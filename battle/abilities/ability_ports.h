@@ -12,6 +12,10 @@
 #include "core/enums.h"
 #include "platform/base/math.h"
 
+namespace battle::units {
+class FactionSkillHelper;
+}
+
 namespace battle::abilities {
 
 // One hit as the enemy takes it.
@@ -190,6 +194,8 @@ struct AbilityContext {
   AbilityStatistics* statistics = nullptr;
   AbilityNetwork* network = nullptr;
   BulletPool* bullets = nullptr;  // the spawner's bullets; attacks fire none without it
+  // The match's faction skill; null: no faction skill is live.
+  const units::FactionSkillHelper* factionSkills = nullptr;
 
   TargetLists& Targets() const;
   AbilityRandom& Random() const;

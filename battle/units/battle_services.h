@@ -138,6 +138,7 @@ class MatchServices {
 
 class Unit;
 class Buff;
+struct UnitModel;
 
 // How the board hands buff records to units: the ability layer builds the
 // records and keeps each unit's buff table and percentages.
@@ -152,6 +153,9 @@ class UnitBuffPort {
   virtual void RemoveBuff(Unit& unit, const std::shared_ptr<Buff>& buff, bool valueOnly) {}
   // The unit's attack values after a hack or buff change.
   virtual void UpdateAttackValues(Unit& unit) {}
+  // The faction speed bonus of the kind `model` being loaded into `unit`
+  // (server); 0 when the faction skill does not speed that kind up.
+  virtual void SetFactionSpeedBuff(Unit& unit, const UnitModel& model) {}
 };
 
 // Role of this process: both are true on a phone that hosts its own match.

@@ -83,6 +83,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
     context().Network().SetNewUnitOnBoard(userIndex, x, y, newModel.index, newMergeLevel, action,
                                           IsFrozen, IsSleeping, isBabaYagaStunned, isSleptByBoss);
     context().Network().SetTargetIdOnServer(userIndex, towerIndex, -1);
+    context().Buffs().SetFactionSpeedBuff(*this, newModel);
   }
   isActive = false;
   rankLevel = newRankLevel;
@@ -278,6 +279,11 @@ bool Unit::UnitThatCanTarget(const UnitModel& m) {
 }
 
 // ---- timers, flags, protection ----
+
+void Unit::KillSirenTween() {
+  sirenTween.Kill();
+  sirenEffectShown = false;
+}
 
 void Unit::KillTimer(bool isAttackTimerReset, bool isMentored) {
   if (ShowMergeableUnitsOnChangeEvent) ShowMergeableUnitsOnChangeEvent(*this);

@@ -149,6 +149,9 @@ class Unit : public platform::engine::Behaviour {
   const platform::tween::Tween& KindTimer() const { return kindTimer; }
   platform::tween::Tween& KindTimer() { return kindTimer; }
   void SetProtectionBuff(bool present) { hasProtectionBuff = present; }
+  // Stops the Siren hero timer without running its end (which would take
+  // the Siren buffs off) and hides the Siren look.
+  void KillSirenTween();
 
   // Events.
   std::function<void(int)> OnMergeLevelChange;  // the level shown anew
@@ -203,6 +206,7 @@ class Unit : public platform::engine::Behaviour {
   // its rage bullets.
   bool rageEffectShown = false;
   bool arenaSleepShown = false;
+  bool sirenEffectShown = false;
   bool hackedEffectShown = false;
   bool voodooEffectShown = false;
   bool mergeableHighlight = false;
@@ -212,6 +216,9 @@ class Unit : public platform::engine::Behaviour {
   platform::tween::Tween arenaDamageBuffTween, switcheroSleepTween, switcheroShieldTween,
       babaYagaCoOpBuffTween, chameleonSpeedBuffTween, transformerTween, valentinesStunTween,
       snowBallStunTween, justTargetedTween;
+  // The running Siren hero timer: counts the cast's duration down, then the
+  // Siren buffs end.
+  platform::tween::Tween sirenTween;
 
  protected:
   void Awake() override;

@@ -6,6 +6,7 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
+#include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "platform/engine/runtime.h"
 
@@ -296,6 +297,17 @@ void UnitAttack::SetAttack(const units::UnitModel& model, int u, int m, int p) {
   attack_->SetDamage(u, m, p, unit_ ? unit_->WorldPosition() : platform::Vector3{}, unit_);
   attack_->SetName(model.name);
   attack_->SetUnitIndex(model.index);
+}
+
+void UnitAttack::SetFactionSpeedBuff(const units::UnitModel& m) {
+  if (!buffs_) return;
+  const units::FactionSkillHelper* f = context().factionSkills;
+  float value = 0;
+  if (f && m.index != -1 && m.targeting != core::Targeting::None &&
+      f->SkillCheck(core::FactionSkillType::SpeedUp) && f->IsUnitInFaction(m.index)) {
+    value = unit_ && unit_->UserIndex() == 1 ? f->GetSpeedBuffOpponent() : f->GetSpeedBuffUser();
+  }
+  buffs_->SetFactionSpeedBuff(value);
 }
 
 void UnitAttack::SetDamage() {

@@ -58,6 +58,9 @@ class UnitAttack : public platform::engine::Behaviour {
   void SetAttack(const units::UnitModel& unitModel, int upgradeLevel, int mergeLevel,
                  int powerUpLevel);
   void SetDamage();
+  // Server, when a kind is loaded: the player's faction speed bonus for a
+  // targeting kind of the live faction while the SpeedUp skill runs, else 0.
+  void SetFactionSpeedBuff(const units::UnitModel& unitModel);
 
   static float GetBulletInterpolation(int kind);
   BaseAttack* attack() const { return attack_; }

@@ -290,6 +290,8 @@ void BuffsAndEffectsManager::RemoveDebuffs() {
   // Siren and Totem percentages are reset by the caller next.
   if (sirenDamageBuff) currentBuffs.erase(sirenDamageBuff->ApplierID());
   if (sirenSpeedBuff) currentBuffs.erase(sirenSpeedBuff->ApplierID());
+  // Its end would take the buffs off again after the slot has moved on.
+  if (unit) unit->KillSirenTween();
   for (const auto& [id, t] : totemSpeedBuffs) currentBuffs.erase(id);
   sirenDamageBuff.reset();
   sirenSpeedBuff.reset();

@@ -22,6 +22,10 @@ void RefreshAttackValues(units::Unit& unit) {
     attack->SetDamage(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel(), &unit);
 }
 
+void SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model) {
+  if (auto* loop = unit.GetComponent<UnitAttack>()) loop->SetFactionSpeedBuff(model);
+}
+
 namespace {
 void Share(BuffsAndEffectsManager& m, const std::shared_ptr<units::Buff>& buff, float sign) {
   if (auto d = std::dynamic_pointer_cast<DamageBuff>(buff)) {

@@ -32,5 +32,8 @@ void RemoveEffect(units::Unit& unit, const std::shared_ptr<units::Effect>& effec
                   const std::string& applierUnitName);
 // The unit's attack values again after a buff change (while its damage is above 0).
 void RefreshAttackValues(units::Unit& unit);
+// The faction speed bonus for the kind being loaded into the unit (the
+// board's UnitBuffPort hands this on from the unit).
+void SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model);
 
 }  // namespace battle::abilities

@@ -2,6 +2,7 @@
 
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
+#include "platform/tween/runner.h"
 #include "tests/support/abilities/ability_doubles.h"
 
 namespace battle::abilities {
@@ -106,6 +107,32 @@ TEST_F(ManagerTest, ClientsStoreOnlyWhatTheServerSends) {
   EXPECT_FLOAT_EQ(m.DamageBuff(), 100);
   m.ClientSetDamageBuff(140);
   EXPECT_FLOAT_EQ(m.DamageBuff(), 140);
+}
+
+TEST_F(ManagerTest, RemovingDebuffsStopsTheSirenTimerBeforeItsEnd) {
+  // The hero's pair on this unit and the timer whose end takes them off.
+  m.sirenDamageBuff = Damage(20, 0, 16);
+  m.sirenSpeedBuff = Speed(30, 0, 16);
+  AddBuff(unit, m.sirenDamageBuff);
+  AddBuff(unit, m.sirenSpeedBuff);
+  auto totem = Speed(10, 0, 9);
+  m.totemSpeedBuffs[totem->ApplierID()] = totem;
+  m.AddBuff(totem);
+  int ended = 0;
+  unit.sirenEffectShown = true;
+  unit.sirenTween = platform::tween::TweenRunner::Current().DelayedCall(2, [&] { ++ended; });
+  m.RemoveDebuffs();
+  world.Step(3);
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(unit.sirenTween.IsActive());
+  EXPECT_FALSE(unit.sirenEffectShown);
+  EXPECT_TRUE(m.currentBuffs.empty());
+  EXPECT_FALSE(m.sirenDamageBuff || m.sirenSpeedBuff);
+  EXPECT_TRUE(m.totemSpeedBuffs.empty());
+  // The percentages are the caller's to reset.
+  EXPECT_FLOAT_EQ(m.DamageBuff(), 120);
+  m.ResetDamageAndSpeedValues();
+  EXPECT_FLOAT_EQ(m.SpeedBuff(), 100);
 }
 
 TEST_F(ManagerTest, OneShotEffectsSwapAndHideTheirMarker) {

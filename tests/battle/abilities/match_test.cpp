@@ -2,6 +2,10 @@
 
 #include <set>
 
+#include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/units/faction_skills.h"
+#include "battle/units/unit_manager.h"
 #include "tests/support/abilities/match_world.h"
 
 namespace battle::abilities {
@@ -48,6 +52,41 @@ TEST(Match, FiveKindsKillAScriptedWaveAndTheSeedReplaysTheKills) {
   EXPECT_EQ(a.kills, b.kills);
   // The seed drives the criticals, so another seed changes the log.
   EXPECT_NE(a.kills, RunWave(8).kills);
+}
+
+TEST(Match, SpeedUpFactionQuickensTheTargetingKindsOfEachPlayersFaction) {
+  MatchWorld w(1);
+  constexpr int kArcher = static_cast<int>(UnitName::ARCHER);
+  constexpr int kMentor = static_cast<int>(UnitName::MENTOR);  // targets nothing
+  constexpr int kCobra = static_cast<int>(UnitName::COBRA);    // another faction
+  units::FactionSkillData skill;
+  skill.behaviour = core::FactionSkillType::SpeedUp;
+  skill.pvpSkillValues.values = {{0, 25}};
+  units::FactionSkillHelper helper({0, 0, "swift", "skill", true}, skill, [](int kind) {
+    return kind == kArcher || kind == kMentor ? std::string("swift") : std::string("steady");
+  });
+  const std::vector<units::BattleDeckElement> user{{kArcher}, {kMentor}}, opponent{{kArcher}};
+  helper.SetUnitCounts(user, opponent);
+  helper.InitializeFactionEligibleServer(300);
+  w.context.factionSkills = &helper;
+
+  struct Case {
+    int side, kind;
+    float bonus;
+  };
+  int x = 0;
+  for (const Case c : {Case{0, kArcher, 50}, Case{1, kArcher, 25}, Case{0, kMentor, 0},
+                       Case{0, kCobra, 0}}) {
+    units::Unit& u = w.Place(c.side, x++, 0, c.kind);
+    auto& m = *u.GetComponent<BuffsAndEffectsManager>();
+    EXPECT_FLOAT_EQ(m.FactionSpeedBuff(), c.bonus) << c.side << " " << c.kind;
+    if (auto* attack = dynamic_cast<BaseAttack*>(u.model.attack.get()))
+      EXPECT_FLOAT_EQ(attack->attackInterval,
+                      attack->CalculateAttackInterval(1, 1, 1) / (1 + c.bonus / 100));
+  }
+  // A kind loaded once the skill has ended runs at its own speed.
+  w.context.factionSkills = nullptr;
+  EXPECT_FLOAT_EQ(w.Place(0, 0, 0, kArcher).GetComponent<BuffsAndEffectsManager>()->FactionSpeedBuff(), 0);
 }
 
 }  // namespace

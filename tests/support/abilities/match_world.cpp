@@ -6,6 +6,7 @@
 
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/effects/unit_buff_ops.h"
 #include "platform/anim/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/tween/runner.h"
@@ -66,6 +67,7 @@ MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
   context.network = &network;
   bullets = std::make_unique<BulletPool>(64, &context);
   context.bullets = bullets.get();
+  boardContext.buffs = &unitBuffs;
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < 15; ++i) {
       // Boards stand beside their side's path (z 0 and z 20 in the battle world).
@@ -75,6 +77,7 @@ MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
       go->transform().SetPosition(at);
       auto* u = go->AddComponent<units::Unit>(i, side == 0);
       u->SetWorldPosition(at);
+      u->SetContext(&boardContext);
       auto* m = go->AddComponent<BuffsAndEffectsManager>();
       m->SetContext(&context);
       m->SetUnit(u);
@@ -96,6 +99,10 @@ MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
         std::span<units::Unit* const>(units_[side].data(), units_[side].size()));
     for (auto* u : units_[side]) u->SetBoard(boards[side].get());
   }
+}
+
+void AbilityUnitBuffs::SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model) {
+  abilities::SetFactionSpeedBuff(unit, model);
 }
 
 MatchWorld::~MatchWorld() { battle.runtime.tweens().KillAll(); }

@@ -54,6 +54,13 @@ class MatchAbilities : public AbilityMatch {
   double NetworkTime() const override;
 };
 
+// The board's buff port as the match wires it: a kind loaded into a unit
+// takes its faction speed bonus from the ability layer.
+class AbilityUnitBuffs : public units::UnitBuffPort {
+ public:
+  void SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model) override;
+};
+
 // One kill: the frame, the enemy's side and id, and the unit kind that dealt
 // the last damage.
 struct KillRecord {
@@ -94,6 +101,8 @@ class MatchWorld {
   RecordingNetwork network;
   ActiveTargetsAdapter targets;
   AbilityContext context;
+  AbilityUnitBuffs unitBuffs;
+  units::BoardContext boardContext;
   std::unique_ptr<BulletPool> bullets;
   std::array<std::array<units::Unit*, 15>, 2> units_{};
   std::array<std::array<GFXObject*, 15>, 2> models_{};
