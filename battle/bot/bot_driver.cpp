@@ -1,5 +1,7 @@
 #include "battle/bot/bot_manager.h"
 
+#include <optional>
+
 #include "platform/base/random.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -256,6 +258,69 @@ void BotManager::SendOpponentLostLifeEmote() {
   if (a == 0) return;
   if (b != 0) SendRandomEmoteWithType(core::EmoteType::Tilter, false);
   else SendEmote(-5, false);
+}
+
+void BotManager::SendLostLifeEmote() {
+  const int a = RandomInt(0, 2);
+  const int b = RandomInt(0, 3);
+  if (a == 0) return;
+  if (b != 0) SendRandomEmoteWithType(core::EmoteType::Sad, false);
+  else SendEmote(-6, false);
+}
+
+void BotManager::SendOffensiveUnitDodgedEmote() {
+  const int a = RandomInt(0, 2);
+  const int b = RandomInt(0, 3);
+  if (a == 0) return;
+  if (b != 0) SendRandomEmoteWithType(core::EmoteType::Tilter, false);
+  else SendEmote(-3, false);
+}
+
+namespace {
+
+// The answer to an opponent's emote: a typed emote (first) or a text emote
+// (second); none for emotes the bot does not answer.
+struct EmoteAnswer {
+  core::EmoteType typed;
+  int text;
+};
+
+std::optional<EmoteAnswer> AnswerFor(int emote) {
+  using core::EmoteType;
+  switch (emote) {
+    case -1: return EmoteAnswer{EmoteType::Hyped, -4};
+    case -2: return EmoteAnswer{EmoteType::Happy, -5};
+    case -3: return EmoteAnswer{EmoteType::Surprised, -4};
+    case -5: return EmoteAnswer{EmoteType::Tilter, -2};
+    case -6: return EmoteAnswer{EmoteType::Sad, -6};
+    case 2: case 17: case 19: case 21: return EmoteAnswer{EmoteType::Happy, -4};
+    case 3: case 10: case 14: case 4: case 13: case 20: return EmoteAnswer{EmoteType::Tilter, -3};
+    case 5: case 12: return EmoteAnswer{EmoteType::Hyped, -2};
+    case 6: case 7: case 8: case 9: case 22: return EmoteAnswer{EmoteType::Sad, -6};
+    case 11: case 15: case 16: case 18: return EmoteAnswer{EmoteType::Angry, -6};
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void BotManager::AnswerOpponentEmote(int opponentEmoteIndex) {
+  const int a = RandomInt(0, 4);
+  const int b = RandomInt(0, 4);
+  if (a != 0) return;
+  const std::optional<EmoteAnswer> answer = AnswerFor(opponentEmoteIndex);
+  if (!answer) return;
+  const bool typed = b != 0;
+  // Scheduled even for a bot that will not send it; the send applies the
+  // usual rules when the timer fires.
+  platform::tween::TweenRunner::Current()
+      .DelayedCall(3.5f,
+                   [this, typed, answer = *answer] {
+                     if (typed) SendRandomEmoteWithType(answer.typed, false);
+                     else SendEmote(answer.text, false);
+                   })
+      .SetUnscaled()
+      .SetTarget(&gameObject());
 }
 
 void BotManager::SendOffensiveUnitUsedEmote() {

@@ -252,6 +252,14 @@ class BotManager : public platform::engine::Behaviour {
   void SendGameStartEmote();
   void SendHeroSpellUsedEmote();
   void SendOpponentLostLifeEmote();
+  // The bot lost lives and has some left.
+  void SendLostLifeEmote();
+  // The bot dodged a targeted attack of the opponent.
+  void SendOffensiveUnitDodgedEmote();
+  void SendTextEmote(int selectedEmoteIndex) { SendEmote(selectedEmoteIndex, false); }
+  // One time in four, answers the opponent's emote 3.5 s later (unscaled
+  // time), cooldown respected; some emotes get no answer.
+  void AnswerOpponentEmote(int opponentEmoteIndex);
   void SendOffensiveUnitUsedEmote();
   void SendMyEnemyCountEmote();
   void SendOpponentEnemyCountEmote();

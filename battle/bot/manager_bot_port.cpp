@@ -3,8 +3,9 @@
 namespace battle::bot {
 
 ManagerBotPort::ManagerBotPort(flow::BaseGameManager& manager, std::array<units::Board*, 2> boards,
-                               std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources)
-    : manager_(manager), boards_(boards), boardPorts_(boardPorts), sources_(std::move(sources)) {}
+                               std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources, int botPlayer)
+    : manager_(manager), boards_(boards), boardPorts_(boardPorts), sources_(std::move(sources)),
+      botPlayer_(botPlayer == 0 ? 0 : 1) {}
 
 void ManagerBotPort::BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) {
   const bool exempt = dragged.isGolden || dragged.Index() == static_cast<int>(core::UnitName::CHAMELEON);
@@ -15,25 +16,26 @@ void ManagerBotPort::BotMerge(int botIndex, units::Unit& dragged, units::Unit& t
   units::Board& board = BoardOf(botIndex);
   const units::GridSlot& from = board.GetGridSlot(dragged);
   const units::GridSlot& to = board.GetGridSlot(target);
-  manager_.MergeUpdate(botIndex, from.x, from.y, to.x, to.y);
+  manager_.MergeUpdate(P(botIndex), from.x, from.y, to.x, to.y);
 }
 
 void ManagerBotPort::SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) {
-  if (sources_.tutorialSummon) sources_.tutorialSummon(playerIndex, manaChange, deckSlot);
+  if (sources_.tutorialSummon) sources_.tutorialSummon(P(playerIndex), manaChange, deckSlot);
 }
 
 void ManagerBotPort::SendBotEmoji(int emojiIndex) {
   // Goes out as the other player's emoji call, like a person's would.
-  manager_.RpcEmojiClient(static_cast<uint8_t>(1), static_cast<int16_t>(emojiIndex));
+  manager_.RpcEmojiClient(static_cast<uint8_t>(botPlayer_), static_cast<int16_t>(emojiIndex));
 }
 
 int ManagerBotPort::GetUserMergeCount(int p) const {
+  p = P(p);
   if (sources_.mergeCount) return sources_.mergeCount(p);
   return p == 0 || p == 1 ? manager_.ServertotalMergeAmount[static_cast<size_t>(p)] : 0;
 }
 
 const std::vector<flow::BattleDeckElement>& ManagerBotPort::BattleDeck(int p) const {
-  const size_t i = p == 0 ? 0 : 1;
+  const size_t i = P(p) == 0 ? 0 : 1;
   decks_[i] = i == 0 ? manager_.userBattleDeck : manager_.opponentBattleDeck;
   if (flow::BoardPort* port = boardPorts_[i]) {
     for (size_t slot = 0; slot < decks_[i].size() && slot < static_cast<size_t>(flow::DECK_SIZE); ++slot)

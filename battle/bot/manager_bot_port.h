@@ -27,20 +27,24 @@ struct BotMatchSources {
   std::function<void(int playerIndex, int manaChange, int deckSlot)> tutorialSummon;
 };
 
+// The bot sees itself as player 1 (BotManager::botUserIndex). With
+// `botPlayer` 0 the port mirrors every player index, so a second bot can play
+// player 0's board in a bot-against-bot match; sources and boards are always
+// given in the match's own player order.
 class ManagerBotPort : public BotMatchPort {
  public:
   // `boards`: the two players' boards; `boardPorts`: the same boards' unit
   // managers as the match manager drives them (power-up levels).
   ManagerBotPort(flow::BaseGameManager& manager, std::array<units::Board*, 2> boards,
-                 std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources = {});
+                 std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources = {}, int botPlayer = 1);
 
-  bool BotSummon(int botIndex, bool canSummon) override { return manager_.BotSummon(botIndex, canSummon); }
+  bool BotSummon(int botIndex, bool canSummon) override { return manager_.BotSummon(P(botIndex), canSummon); }
   // Refuses, as the manager's bot merge does, an inactive or missing unit, a
   // dragged unit asleep from a Switchero or with a paused animator, and unlike
   // levels, unless the dragged unit is golden or a Chameleon.
   void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override;
-  bool BotUpgrade(int botIndex, int deckSlot) override { return manager_.BotUpgrade(botIndex, deckSlot); }
-  void BotHeroSpell(int botIndex) override { manager_.HeroSpellUpdate(botIndex); }
+  bool BotUpgrade(int botIndex, int deckSlot) override { return manager_.BotUpgrade(P(botIndex), deckSlot); }
+  void BotHeroSpell(int botIndex) override { manager_.HeroSpellUpdate(P(botIndex)); }
   void SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) override;
   void SendBotEmoji(int emojiIndex) override;
 
@@ -50,28 +54,30 @@ class ManagerBotPort : public BotMatchPort {
   }
   int currentBossIndex() const override { return manager_.currentBossIndex.Get(); }
   bool IsBossPhase() const override { return manager_.GetIsBossPhase(); }
-  int PlayerMana(int p) const override { return At(manager_.PlayerMana, p); }
-  int PlayerSummonCost(int p) const override { return At(manager_.PlayerSummonCost, p); }
-  int PlayerHealth(int p) const override { return At(manager_.PlayerHealths, p); }
+  int PlayerMana(int p) const override { return At(manager_.PlayerMana, P(p)); }
+  int PlayerSummonCost(int p) const override { return At(manager_.PlayerSummonCost, P(p)); }
+  int PlayerHealth(int p) const override { return At(manager_.PlayerHealths, P(p)); }
   int GetUserMergeCount(int p) const override;
-  bool IsHeroSpellEnabled(int p) const override { return manager_.HeroSpellEnabled(p); }
+  bool IsHeroSpellEnabled(int p) const override { return manager_.HeroSpellEnabled(P(p)); }
   int FirstPlayerTrophy() const override { return sources_.firstPlayerTrophy ? sources_.firstPlayerTrophy() : 0; }
   int ArenaIndex() const override { return manager_.options().arenaIndex; }
   bool IsCoOpGamePlay() const override { return manager_.IsCoop(); }
-  bool IsEmoteShown(int p) const override { return sources_.emoteShown && sources_.emoteShown(p); }
+  bool IsEmoteShown(int p) const override { return sources_.emoteShown && sources_.emoteShown(P(p)); }
   const std::vector<flow::BattleDeckElement>& BattleDeck(int p) const override;
   const flow::BattleDeckElement& BattleHero(int p) const override {
-    return p == 0 ? manager_.userBattleHero : manager_.opponentBattleHero;
+    return P(p) == 0 ? manager_.userBattleHero : manager_.opponentBattleHero;
   }
-  units::Board& BoardOf(int p) override { return *boards_[p == 0 ? 0 : 1]; }
-  int EnemyCount(int p) const override { return sources_.enemyCount ? sources_.enemyCount(p) : 0; }
-  float EnemyCompletion(int p) const override { return sources_.enemyCompletion ? sources_.enemyCompletion(p) : 0; }
+  units::Board& BoardOf(int p) override { return *boards_[P(p) == 0 ? 0 : 1]; }
+  int EnemyCount(int p) const override { return sources_.enemyCount ? sources_.enemyCount(P(p)) : 0; }
+  float EnemyCompletion(int p) const override { return sources_.enemyCompletion ? sources_.enemyCompletion(P(p)) : 0; }
   bool HasChameleonBuff(const units::Unit& u) const override {
     return sources_.hasChameleonBuff && sources_.hasChameleonBuff(u);
   }
   bool HasNurseBuff(const units::Unit& u) const override { return sources_.hasNurseBuff && sources_.hasNurseBuff(u); }
 
  private:
+  // The match's player index of the bot's view of player `p`.
+  int P(int p) const { return botPlayer_ == 1 ? p : 1 - p; }
   template <class List>
   static int At(const List& list, int p) {
     return p >= 0 && static_cast<size_t>(p) < list.size() ? list[static_cast<size_t>(p)] : 0;
@@ -81,6 +87,7 @@ class ManagerBotPort : public BotMatchPort {
   std::array<units::Board*, 2> boards_;
   std::array<flow::BoardPort*, 2> boardPorts_;
   BotMatchSources sources_;
+  int botPlayer_;
   // The decks with the boards' live power-up levels.
   mutable std::array<std::vector<flow::BattleDeckElement>, 2> decks_;
 };

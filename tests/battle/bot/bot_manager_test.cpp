@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "battle/bot/bot_manager.h"
 #include "tests/support/bot/fake_bot_match.h"
@@ -134,6 +136,106 @@ TEST_F(BotDriverTest, EmoteCooldownEndsOnTheEleventhClockStep) {
   EXPECT_TRUE(bot->isEmoteInCooldown);
   CountedTickTimes(1.0);
   EXPECT_FALSE(bot->isEmoteInCooldown);
+}
+
+// The answer to each kind of opponent emote: emojis of the typed list or the
+// text emote, one time in four, 3.5 s later in unscaled time.
+TEST_F(BotDriverTest, AnswersToOpponentEmotesFollowTheTable) {
+  struct Row {
+    int human;
+    std::vector<int> typed;  // empty: never answered
+    int text;
+  };
+  const std::vector<Row> rows = {
+      {-1, bot->HypedEmotes, -4},     {-2, bot->HappyEmotes, -5},    {-3, bot->SurprisedEmotes, -4},
+      {-5, bot->TilterEmotes, -2},    {-6, bot->SadEmotes, -6},      {19, bot->HappyEmotes, -4},
+      {10, bot->TilterEmotes, -3},    {20, bot->TilterEmotes, -3},   {12, bot->HypedEmotes, -2},
+      {22, bot->SadEmotes, -6},       {16, bot->AngryEmotes, -6},    {-4, {}, 0},
+      {0, {}, 0},                     {1, {}, 0},                    {23, {}, 0}};
+  bot->isEmoteSendingBot = true;
+  match.runtime.time().SetTimeScale(0.25f);  // answers wait in unscaled time
+  for (const Row& row : rows) {
+    int answered = 0, texts = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+      bot->isEmoteInCooldown = false;
+      match.emojis.clear();
+      bot->AnswerOpponentEmote(row.human);
+      match.Advance(3.4);
+      ASSERT_TRUE(match.emojis.empty()) << row.human;
+      match.Advance(0.2);
+      if (match.emojis.empty()) continue;
+      ASSERT_EQ(match.emojis.size(), 1u);
+      ++answered;
+      const int e = match.emojis[0];
+      if (e == row.text) ++texts;
+      else EXPECT_NE(std::find(row.typed.begin(), row.typed.end(), e), row.typed.end()) << row.human << " got " << e;
+    }
+    if (row.typed.empty()) {
+      EXPECT_EQ(answered, 0) << row.human;
+    } else {
+      EXPECT_GT(answered, 25) << row.human;
+      EXPECT_LT(answered, 80) << row.human;
+      EXPECT_GT(texts, 0) << row.human;
+      EXPECT_LT(texts, answered) << row.human;
+    }
+  }
+}
+
+TEST_F(BotDriverTest, AnAnswerInsideTheCooldownOfAnotherIsDropped) {
+  // The clock runs (it ends cooldowns); the start emote is over first.
+  match.playing = false;
+  bot->StartBotGameplay(false);
+  match.Advance(12.0);
+  bot->isEmoteSendingBot = true;
+  match.emojis.clear();
+  ASSERT_FALSE(bot->isEmoteInCooldown);
+  // Many answers a second apart: every answer sent finds no other within 10 s.
+  std::vector<double> sentAt;
+  for (int i = 0; i < 120; ++i) {
+    bot->AnswerOpponentEmote(-1);
+    const size_t before = match.emojis.size();
+    match.Advance(1.0);
+    if (match.emojis.size() > before) sentAt.push_back(i);
+  }
+  ASSERT_GE(sentAt.size(), 1u);
+  for (size_t k = 1; k < sentAt.size(); ++k) EXPECT_GE(sentAt[k] - sentAt[k - 1], 10) << k;
+}
+
+// The lost-life and dodge emotes: half the time nothing, else the typed list
+// or their text emote, cooldown respected.
+TEST_F(BotDriverTest, LostLifeAndDodgeEmotes) {
+  bot->isEmoteSendingBot = true;
+  struct Row {
+    std::function<void()> send;
+    std::vector<int> typed;
+    int text;
+  };
+  BotManager* b = bot;
+  const std::vector<Row> rows = {{[b] { b->SendLostLifeEmote(); }, bot->SadEmotes, -6},
+                                 {[b] { b->SendOffensiveUnitDodgedEmote(); }, bot->TilterEmotes, -3},
+                                 {[b] { b->SendOpponentLostLifeEmote(); }, bot->TilterEmotes, -5}};
+  for (const Row& row : rows) {
+    int sent = 0, texts = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+      bot->isEmoteInCooldown = false;
+      match.emojis.clear();
+      row.send();
+      if (match.emojis.empty()) continue;
+      ++sent;
+      const int e = match.emojis[0];
+      if (e == row.text) ++texts;
+      else EXPECT_NE(std::find(row.typed.begin(), row.typed.end(), e), row.typed.end()) << e;
+      EXPECT_TRUE(bot->isEmoteInCooldown);
+    }
+    EXPECT_GT(sent, 100);
+    EXPECT_LT(sent, 200);
+    EXPECT_GT(texts, 15);
+    EXPECT_LT(texts, sent / 2);
+    bot->isEmoteInCooldown = true;
+    match.emojis.clear();
+    for (int trial = 0; trial < 20; ++trial) row.send();
+    EXPECT_TRUE(match.emojis.empty());
+  }
 }
 
 TEST_F(BotDriverTest, TutorialBotMakesSixScriptedSummonsOnceReady) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "battle/bot/bot_manager.h"
+#include "battle/bot/bot_match.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/flow/game_manager.h"
 #include "platform/engine/game_object.h"
@@ -149,6 +150,64 @@ TEST(BotPvPMatch, NoDeckForThePlayerAbortsTheStart) {
   MatchOutcome out = PlayBotMatch(sections, 5);
   EXPECT_FALSE(out.setUp);
   EXPECT_TRUE(out.deckName.empty());
+}
+
+}  // namespace
+}  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+const BotMatchContent& ProjectBotContent() {
+  static const BotMatchContent content = [] {
+    const char* root = std::getenv("MTD_SOURCE_DIR");
+    auto loaded = BotMatchContent::Load(std::string(root ? root : ".") + "/data");
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    return loaded.ok() ? std::move(loaded.value()) : BotMatchContent{};
+  }();
+  return content;
+}
+
+struct Played {
+  BotMatchResult result;
+  std::string trace;  // the summary values once a simulated second
+};
+
+Played PlayRealBotMatch(int32_t seed) {
+  Played out;
+  BotMatchOptions options;
+  options.seed = seed;
+  options.onStatus = [&](const BotMatchStatus& s) {
+    std::ostringstream line;
+    line << s.wave << ' ' << s.bossPhase << ' ' << s.lives[0] << ' ' << s.lives[1] << ' ' << s.mana[0] << ' '
+         << s.mana[1] << ' ' << s.units[0] << ' ' << s.units[1] << '\n';
+    out.trace += line.str();
+  };
+  auto r = RunBotMatch(options, ProjectBotContent());
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+  if (r.ok()) out.result = r.value();
+  return out;
+}
+
+// Two bots on the real boards, enemies and attacks of the project's data.
+TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
+  const Played first = PlayRealBotMatch(4242);
+  ASSERT_TRUE(first.result.finished) << first.trace.substr(first.trace.size() > 3000 ? first.trace.size() - 3000 : 0);
+  EXPECT_TRUE(first.result.winner == 0 || first.result.winner == 1);
+  EXPECT_EQ(first.result.last.lives[static_cast<size_t>(1 - first.result.winner)], 0);
+  EXPECT_GT(first.result.last.lives[static_cast<size_t>(first.result.winner)], 0);
+  EXPECT_FALSE(first.result.decks[0].empty());
+  EXPECT_FALSE(first.result.decks[1].empty());
+  // Both bots summoned and merged on their boards.
+  EXPECT_GE(first.result.last.units[0], 5);
+  EXPECT_GE(first.result.last.units[1], 5);
+  if (std::getenv("BOT_MATCH_LOG")) std::cout << first.trace;
+
+  const Played second = PlayRealBotMatch(4242);
+  EXPECT_EQ(second.trace, first.trace);
+  EXPECT_EQ(second.result.winner, first.result.winner);
+  EXPECT_EQ(second.result.frames, first.result.frames);
+  EXPECT_EQ(second.result.decks, first.result.decks);
 }
 
 }  // namespace

@@ -1,0 +1,302 @@
+#include "battle/bot/bot_match.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "battle/bot/bot_deck_choice.h"
+#include "battle/bot/bot_manager.h"
+#include "battle/bot/manager_bot_port.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/flow/game_manager.h"
+#include "battle/units/unit_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/net/loopback_transport.h"
+#include "platform/net/network.h"
+#include "platform/net/network_identity.h"
+#include "platform/tween/runner.h"
+
+namespace battle::bot {
+
+using platform::engine::GameObject;
+using platform::engine::Runtime;
+
+namespace {
+
+constexpr const char* kMatchError = "bot_match";
+
+platform::Result<std::string> ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return platform::Fail(kMatchError, "cannot read " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+platform::Result<core::lobby::BotSections> ReadBotSections(const std::string& path) {
+  auto text = ReadText(path);
+  if (!text.ok()) return text.error();
+  auto doc = nlohmann::json::parse(text.value(), nullptr, false);
+  if (doc.is_discarded()) return platform::Fail(kMatchError, path + " is not JSON");
+  return core::lobby::BotSections::Read(doc);
+}
+
+// A match server hands its player list over from the matchmaking; here
+// nobody is connected.
+class NoPlayers : public flow::PlayerDirectory {
+ public:
+  int ServerGetPlayerIndexByConnectionId(int) const override { return -1; }
+  platform::net::NetworkConnection* ConnectionOfPlayer(int) const override { return nullptr; }
+};
+
+int IndexOf(const std::vector<std::string>& ids, const std::string& id) {
+  auto it = std::find(ids.begin(), ids.end(), id);
+  return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
+}
+
+// Player 0's record from a bot deck: its cards as kind indexes.
+platform::Result<flow::ServerPlayer> PlayerFromDeck(const core::lobby::BotDeckSO& deck,
+                                                    const flow::MatchOptions& options) {
+  flow::ServerPlayer p;
+  p.Username = "Bot " + deck.name;
+  p.CriticalDamage = 150;
+  p.BotCriticalDamage = 150;
+  p.HeroCooldownReduction = deck.heroCooldownReduction;
+  for (const auto& card : deck.units) {
+    const int kind = IndexOf(options.unitIds, card.id);
+    if (kind < 0) return platform::Fail(kBotSetupFailed, "bot deck " + deck.name + " names unknown unit " + card.id);
+    p.Deck.UnitIndexes.push_back(kind);
+    p.Deck.UnitLevels.push_back(std::max(1, card.rankLevel));
+  }
+  p.Deck.HeroIndex = IndexOf(options.heroIds, deck.hero.id);
+  if (p.Deck.HeroIndex < 0)
+    return platform::Fail(kBotSetupFailed, "bot deck " + deck.name + " names unknown hero " + deck.hero.id);
+  p.Deck.HeroLevel = std::max(1, deck.hero.rankLevel);
+  return p;
+}
+
+BotMatchStatus StatusOf(flow::BaseGameManager& m, flow::MatchScene& scene, double seconds) {
+  BotMatchStatus s;
+  s.seconds = seconds;
+  s.wave = m.Wave.Get();
+  s.bossPhase = m.GetIsBossPhase();
+  for (size_t p = 0; p < 2; ++p) {
+    s.lives[p] = p < m.PlayerHealths.size() ? m.PlayerHealths[p] : 0;
+    s.mana[p] = p < m.PlayerMana.size() ? m.PlayerMana[p] : 0;
+    s.units[p] = static_cast<int>(scene.unitManager(static_cast<int>(p)).board().ActiveUnits().size());
+  }
+  return s;
+}
+
+// The match and everything it owns, in the order they must go: the scene
+// inside the Runtime's scope, then the network layer, then the Runtime.
+class BotMatch {
+ public:
+  BotMatch(const BotMatchOptions& options, const BotMatchContent& content)
+      : options_(options), content_(content), runtime_(RuntimeOptionsFor(options)) {}
+
+  ~BotMatch() {
+    Runtime::Scope scope(runtime_);
+    runtime_.tweens().KillAll();
+    ports_ = {};
+    scene_.reset();
+    network_.reset();
+  }
+
+  platform::Result<BotMatchResult> Play() {
+    Runtime::Scope scope(runtime_);
+    auto built = Build();
+    if (!built.ok()) return built.error();
+    return Run();
+  }
+
+ private:
+  static platform::engine::RuntimeOptions RuntimeOptionsFor(const BotMatchOptions& o) {
+    platform::engine::RuntimeOptions r;
+    r.clock = o.realClock ? platform::engine::ClockKind::Real : platform::engine::ClockKind::Stepped;
+    r.randomSeed = o.seed;
+    r.fixedDeltaTime = o.fixedDeltaTime;
+    r.targetFrameRate = o.realClock ? o.frameRate : -1;
+    r.frameClock = o.frameClock;
+    // The match keeps nothing between runs.
+    r.epochClock = [] { return int64_t{0}; };
+    return r;
+  }
+
+  void Frame() {
+    if (options_.realClock) runtime_.RunFrame();
+    else runtime_.Step(options_.frameSeconds);
+    ++frames_;
+  }
+
+  // Runs frames until `done` or the limit of simulated seconds.
+  template <class Done>
+  bool FrameUntil(Done done, double seconds) {
+    const double end = runtime_.time().unscaledTime() + seconds;
+    while (!done()) {
+      if (runtime_.time().unscaledTime() >= end) return false;
+      Frame();
+    }
+    return true;
+  }
+
+  platform::Result<void> Build() {
+    auto& matchContent = content_.match;
+    matchOptions_ = flow::MatchOptionsFor(matchContent, options_.arenaIndex);
+    matchOptions_.isBotGamePlay = true;
+
+    network_ = std::make_unique<platform::net::Network>(runtime_);
+    transport_ = hub_.CreateEndpoint("match");
+    auto listening = network_->server().Listen(*transport_, "match");
+    if (!listening.ok()) return listening.error();
+
+    scene_ = std::make_unique<flow::MatchScene>(runtime_, matchContent, true, options_.arenaIndex);
+    if (!network_->server().Spawn(scene_->MakeBoardsObject(0)))
+      return platform::Fail(kMatchError, "the boards could not be spawned");
+
+    GameObject* go = GameObject::Create("GameManager");
+    go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(flow::GameManager::ASSET);
+    auto* gm = go->AddComponent<flow::GameManager>();
+    gm->isBotGamePlay = true;
+    gm->botName = "Bot";
+    gm->configure = [this](flow::BaseGameManager& m) {
+      m.SetOptions(matchOptions_);
+      scene_->Attach(m);
+      m.SetPlayerDirectory(&players_);
+    };
+    if (!network_->server().Spawn(go)) return platform::Fail(kMatchError, "the game manager could not be spawned");
+    FrameUntil([] { return flow::GameManager::Instance() != nullptr; }, 1.0);
+    manager_ = flow::GameManager::Instance();
+    if (!manager_) return platform::Fail(kMatchError, "no match manager");
+
+    // Player 0 plays a bot deck of its own, chosen like the bot's.
+    BotMatchMakingInput input;
+    input.userTrophy = options_.trophy ? *options_.trophy : runtime_.random().Range(0, 4000);
+    input.userWinRate = 50;
+    input.arenaIndex = options_.arenaIndex;
+    auto userDeck = ChooseBotDeck(input, content_.bots, runtime_.random());
+    if (!userDeck.ok()) return userDeck.error();
+    decks_[0] = userDeck.value().deck.name;
+    difficulties_[0] = static_cast<int>(userDeck.value().deck.botDifficulty);
+    auto user = PlayerFromDeck(userDeck.value().deck, matchOptions_);
+    if (!user.ok()) return user.error();
+    auto data = manager_->SetServerPlayerData({user.value()}, true, false);
+    FrameUntil([&] { return data.IsCompleted(); }, 1.0);
+
+    // Player 1: the bot match set-up; a failed choice aborts the start.
+    std::optional<platform::Error> aborted;
+    ManagerBotSetupHost host(*manager_, "Bot", [&](const platform::Error& e) { aborted = e; });
+    input.lastBotDeck = decks_[0];
+    auto setUp = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
+                                                   runtime_.random(), host);
+    FrameUntil([&] { return setUp.IsCompleted(); }, 1.0);
+    if (aborted) return *aborted;
+    if (!setUp.IsCompleted() || !setUp.Result()) return platform::Fail(kNoBotDeck, "the bot match set-up failed");
+    decks_[1] = manager_->syncBotDeckName.Get();
+    difficulties_[1] = static_cast<int>(manager_->botDifficulty);
+
+    // One bot on each board; player 0's sees the match mirrored.
+    for (int p = 0; p < 2; ++p) {
+      BotMatchSources sources;
+      auto* targets = scene_->targets();
+      sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
+      sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
+      sources.firstPlayerTrophy = [t = input.userTrophy] { return t; };
+      ports_[static_cast<size_t>(p)] = std::make_unique<ManagerBotPort>(
+          *manager_,
+          std::array<units::Board*, 2>{&scene_->unitManager(0).board(), &scene_->unitManager(1).board()},
+          std::array<flow::BoardPort*, 2>{&scene_->boardPort(0), &scene_->boardPort(1)}, std::move(sources), p);
+      bots_[static_cast<size_t>(p)] =
+          runtime_.CreateGameObject(p == 0 ? "BotManager0" : "BotManager1")->AddComponent<BotManager>();
+      bots_[static_cast<size_t>(p)]->SetMatch(ports_[static_cast<size_t>(p)].get());
+    }
+    manager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
+    manager_->StartMatch();
+    return {};
+  }
+
+  // Lives lost by one side: its bot is sorry, the other gloats.
+  void LifeEmotes() {
+    for (size_t p = 0; p < 2 && p < manager_->PlayerHealths.size(); ++p) {
+      const int now = manager_->PlayerHealths[p];
+      if (now < lives_[p] && now > 0) {
+        bots_[p]->SendLostLifeEmote();
+        bots_[1 - p]->SendOpponentLostLifeEmote();
+      }
+      lives_[p] = now;
+    }
+  }
+
+  platform::Result<BotMatchResult> Run() {
+    const double start = runtime_.time().unscaledTime();
+    double nextStatus = 0;
+    auto seconds = [&] { return runtime_.time().unscaledTime() - start; };
+    while (!manager_->finished() && seconds() < options_.timeLimit) {
+      Frame();
+      // The bot match starts its bots with the first wave.
+      if (manager_->Wave.Get() == 0 && manager_->IsPlaying.Get()) {
+        for (BotManager* bot : bots_) bot->StartBotGameplay(false);
+      }
+      LifeEmotes();
+      if (options_.onStatus && seconds() >= nextStatus) {
+        options_.onStatus(StatusOf(*manager_, *scene_, seconds()));
+        nextStatus += options_.statusInterval;
+      }
+    }
+    BotMatchResult r;
+    r.finished = manager_->finished();
+    r.winner = r.finished ? manager_->winnerUserIndex() : -1;
+    r.seconds = seconds();
+    r.frames = frames_;
+    r.last = StatusOf(*manager_, *scene_, r.seconds);
+    r.decks = decks_;
+    r.difficulties = difficulties_;
+    return r;
+  }
+
+  const BotMatchOptions& options_;
+  const BotMatchContent& content_;
+  Runtime runtime_;
+  platform::net::LoopbackHub hub_;
+  std::unique_ptr<platform::net::LoopbackTransport> transport_;
+  std::unique_ptr<platform::net::Network> network_;
+  std::unique_ptr<flow::MatchScene> scene_;
+  flow::MatchOptions matchOptions_;
+  NoPlayers players_;
+  flow::BaseGameManager* manager_ = nullptr;
+  BotMatchSetup setup_;
+  std::array<std::unique_ptr<ManagerBotPort>, 2> ports_;
+  std::array<BotManager*, 2> bots_{nullptr, nullptr};
+  std::array<int, 2> lives_{flow::BaseGameManager::START_LIVES, flow::BaseGameManager::START_LIVES};
+  std::array<std::string, 2> decks_;
+  std::array<int, 2> difficulties_{0, 0};
+  int64_t frames_ = 0;
+};
+
+}  // namespace
+
+platform::Result<BotMatchContent> BotMatchContent::Load(const std::string& dataFolder) {
+  BotMatchContent c;
+  auto match = flow::MatchContent::Load(dataFolder);
+  if (!match.ok()) return match.error();
+  c.match = std::move(match.value());
+  // The lobby document carries the bot sections once they are merged in;
+  // until then they are in their own fragment.
+  const std::string lobbyPath = dataFolder + "/lobby/lobby_config.json";
+  const bool inLobby = [&] {
+    auto lobbyText = ReadText(lobbyPath);
+    return lobbyText.ok() && lobbyText.value().find("\"bot_decks\"") != std::string::npos;
+  }();
+  auto bots = ReadBotSections(inLobby ? lobbyPath : dataFolder + "/lobby/bot_sections.json");
+  if (!bots.ok()) return bots.error();
+  c.bots = std::move(bots.value());
+  if (c.bots.BotDecks.empty()) return platform::Fail(kNoBotDeck, "the data has no bot decks");
+  return c;
+}
+
+platform::Result<BotMatchResult> RunBotMatch(const BotMatchOptions& options, const BotMatchContent& content) {
+  BotMatch match(options, content);
+  return match.Play();
+}
+
+}  // namespace battle::bot

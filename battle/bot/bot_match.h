@@ -1,0 +1,83 @@
+// A whole bot-against-bot match on the real simulation, headless: a match
+// server Runtime with its network layer (no clients), the match scene (both
+// boards, the enemies, the attacks) built from the game's data, the bot match
+// manager set up by the bot deck choice for player 1 and a second bot deck for
+// player 0, and one BotManager on each board. Used by the play app and the
+// simulation tool.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "battle/flow/match_scene.h"
+#include "core/lobby/bot_sections.h"
+#include "platform/base/result.h"
+#include "platform/engine/runtime.h"
+
+namespace battle::bot {
+
+// Everything a bot match reads from the data folder; read once, shared by
+// every match of the process (matches only read it).
+struct BotMatchContent {
+  flow::MatchContent match;
+  core::lobby::BotSections bots;
+
+  // The match content under `dataFolder`, with the bot sections of
+  // lobby/lobby_config.json, or of lobby/bot_sections.json when the lobby
+  // document has none.
+  static platform::Result<BotMatchContent> Load(const std::string& dataFolder);
+};
+
+// What the summary line shows, taken from the match server's manager.
+struct BotMatchStatus {
+  double seconds = 0;  // simulated, since the match started
+  int wave = 0;
+  bool bossPhase = false;
+  std::array<int, 2> lives{0, 0};
+  std::array<int, 2> mana{0, 0};
+  std::array<int, 2> units{0, 0};
+};
+
+struct BotMatchOptions {
+  // Seeds the Runtime's general random source (both bots' draws, the deck
+  // choices) and the match seed: the same seed plays the same match.
+  int32_t seed = 1;
+  int arenaIndex = 0;
+  // Trophies the deck choice reads for both sides; drawn from the seed in
+  // [0, 4000) when empty.
+  std::optional<int32_t> trophy;
+  // Stepped clock (frames of `frameSeconds`), or the real clock paced to
+  // `frameRate` frames a second through `frameClock` (null: the process's
+  // steady clock).
+  bool realClock = false;
+  float frameSeconds = 1.0f / 30.0f;
+  int frameRate = 30;
+  std::shared_ptr<platform::engine::FrameClock> frameClock;
+  float fixedDeltaTime = 0.02f;
+  // A match still running after this many simulated seconds ends without a
+  // winner (reported as such).
+  double timeLimit = 3600;
+  // Called about every `statusInterval` simulated seconds while it plays.
+  double statusInterval = 1.0;
+  std::function<void(const BotMatchStatus&)> onStatus;
+};
+
+struct BotMatchResult {
+  bool finished = false;  // false: the time limit ended it
+  int winner = -1;        // 0 or 1; -1 without a winner
+  double seconds = 0;     // simulated, from the match start to its end
+  int64_t frames = 0;
+  BotMatchStatus last;
+  std::array<std::string, 2> decks;
+  std::array<int, 2> difficulties{0, 0};
+};
+
+// Plays one match to its end on the calling thread. Fails when the match
+// cannot be set up (no bot deck, unknown cards, the manager not spawned).
+platform::Result<BotMatchResult> RunBotMatch(const BotMatchOptions& options, const BotMatchContent& content);
+
+}  // namespace battle::bot
