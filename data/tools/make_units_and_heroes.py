@@ -205,10 +205,10 @@ KINDS = [
          "Throws ice at the first enemy that is not frozen.\nHit enemies slow down; the slow stacks.",
          "First enemy that is not frozen", attack(15, 1.0, targeting=T_NOT_FROZEN_FIRST,
                                                    action_type=4),
-         action(interval=2.0, **pct(15, up=1, pw=2, mg=3)),
+         # No blizzard interval: the slow lands with every hit.
+         action(**pct(15, up=1, pw=2, mg=3)),
          action(single=3, single_type=FLAT, mg_single=step(1)),
-         color="#7FD3F7", info=[line("slow", "single_value", 15, 2),
-                                line("slow duration", "interval", 2.0, 1, 2)],
+         color="#7FD3F7", info=[line("slow", "single_value", 15, 2)],
          awaken=(A1("Frozen enemies take more damage.", 2, 20, 10, 1),
                  A1("A hit may freeze the enemy solid.", 1, 10, 0, 1))),
     Kind(5, "GNOMIES", "Gnomies", COMMON, DAMAGE, E_PHYSICAL,

@@ -189,8 +189,14 @@ TEST(EffectAttacks, FactoryGivesEachKindItsAttack) {
     return UnitActionFactory::CreateUnitAction(*lobby.Unit(static_cast<int>(n))).value();
   };
   EXPECT_TRUE(dynamic_cast<PoisonAttack*>(made(UnitName::COBRA).get()));
-  EXPECT_TRUE(dynamic_cast<SlowAttack*>(made(UnitName::ICE).get()));
-  EXPECT_TRUE(dynamic_cast<SlowAttack*>(made(UnitName::BLIZZARD).get()));
+  // Ice slows with every hit; Blizzard only by its storm.
+  const auto iceAttack = made(UnitName::ICE), blizzardAttack = made(UnitName::BLIZZARD);
+  auto* ice = dynamic_cast<SlowAttack*>(iceAttack.get());
+  ASSERT_TRUE(ice);
+  EXPECT_FALSE(ice->isBlizzardUnit);
+  auto* blizzard = dynamic_cast<SlowAttack*>(blizzardAttack.get());
+  ASSERT_TRUE(blizzard);
+  EXPECT_TRUE(blizzard->isBlizzardUnit);
   EXPECT_TRUE(dynamic_cast<FearAttack*>(made(UnitName::FEAR).get()));
   EXPECT_TRUE(dynamic_cast<ManaLeechAttack*>(made(UnitName::DRACOOLA).get()));
   EXPECT_TRUE(dynamic_cast<InstaKillAttack*>(made(UnitName::GRIM_RAPPER).get()));
