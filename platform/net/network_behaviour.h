@@ -91,6 +91,9 @@ std::function<bool(NetworkReader&, NetworkConnection&)> MakeInvoker(Call call) {
     return true;
   };
 }
+
+template <class... Args>
+class RemoteCall;
 }  // namespace detail
 
 class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
@@ -148,6 +151,8 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   friend class NetworkServer;
   friend class NetworkClient;
   template <class...>
+  friend class detail::RemoteCall;
+  template <class...>
   friend class Command;
   template <class...>
   friend class Rpc;
@@ -179,100 +184,94 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   int componentIndex_ = -1;
 };
 
+namespace detail {
+// What the remote call kinds share: the slot each registers on its owner at
+// construction, and the writing of one call's header and arguments.
+template <class... Args>
+class RemoteCall {
+ public:
+  RemoteCall(const RemoteCall&) = delete;
+  RemoteCall& operator=(const RemoteCall&) = delete;
+
+ protected:
+  // `call` is void(NetworkConnection& sender, Args&...).
+  template <class Call>
+  RemoteCall(NetworkBehaviour* owner, std::string_view name, RemoteCallKind kind, Channel channel, Call call,
+             bool requiresAuthority = true)
+      : owner_(owner) {
+    RemoteCallSlot slot;
+    slot.name = std::string(name);
+    slot.kind = kind;
+    slot.channel = channel;
+    slot.requiresAuthority = requiresAuthority;
+    slot.invoke = MakeInvoker<Args...>(std::move(call));
+    slot_ = owner->AddRemoteCall(std::move(slot));
+  }
+
+  // False (and a warning) when the call cannot be made in this Runtime.
+  bool Write(NetworkWriter& w, const Args&... args) const {
+    if (!owner_->BeginRemoteCall(slot_, w)) return false;
+    (w.Write<std::decay_t<Args>>(args), ...);
+    return true;
+  }
+
+  NetworkBehaviour* owner_;
+  int slot_ = -1;
+};
+}  // namespace detail
+
 // A client-to-server call. The handler runs on the server with the sender's
 // connection: void(NetworkConnection& sender, const Args&...).
 template <class... Args>
-class Command {
+class Command : private detail::RemoteCall<Args...> {
  public:
   template <class F>
   Command(NetworkBehaviour* owner, std::string_view name, F&& handler, CommandOptions options = {})
-      : owner_(owner) {
-    detail::RemoteCallSlot slot;
-    slot.name = std::string(name);
-    slot.kind = detail::RemoteCallKind::Command;
-    slot.channel = options.channel;
-    slot.requiresAuthority = options.requiresAuthority;
-    slot.invoke = detail::MakeInvoker<Args...>(
-        [fn = std::forward<F>(handler)](NetworkConnection& sender, auto&... a) { fn(sender, a...); });
-    slot_ = owner->AddRemoteCall(std::move(slot));
-  }
-  Command(const Command&) = delete;
-  Command& operator=(const Command&) = delete;
+      : detail::RemoteCall<Args...>(
+            owner, name, detail::RemoteCallKind::Command, options.channel,
+            [fn = std::forward<F>(handler)](NetworkConnection& sender, auto&... a) { fn(sender, a...); },
+            options.requiresAuthority) {}
 
   // On a client: sends the call. False (and a warning) without a client role
   // or when the object is not spawned on it.
   bool operator()(const Args&... args) const {
     NetworkWriter w;
-    if (!owner_->BeginRemoteCall(slot_, w)) return false;
-    (w.Write<std::decay_t<Args>>(args), ...);
-    return owner_->SendCommand(slot_, w);
+    return this->Write(w, args...) && this->owner_->SendCommand(this->slot_, w);
   }
-
- private:
-  NetworkBehaviour* owner_;
-  int slot_ = -1;
 };
 
 // A server-to-clients call: runs on every ready client that shows the object
 // (the host's own client included): void(const Args&...).
 template <class... Args>
-class Rpc {
+class Rpc : private detail::RemoteCall<Args...> {
  public:
   template <class F>
-  Rpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {}) : owner_(owner) {
-    detail::RemoteCallSlot slot;
-    slot.name = std::string(name);
-    slot.kind = detail::RemoteCallKind::Rpc;
-    slot.channel = options.channel;
-    slot.invoke = detail::MakeInvoker<Args...>(
-        [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); });
-    slot_ = owner->AddRemoteCall(std::move(slot));
-  }
-  Rpc(const Rpc&) = delete;
-  Rpc& operator=(const Rpc&) = delete;
+  Rpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {})
+      : detail::RemoteCall<Args...>(owner, name, detail::RemoteCallKind::Rpc, options.channel,
+                                    [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); }) {}
 
   // On the server: sends the call. False (and a warning) without a server role
   // or when the object is not spawned.
   bool operator()(const Args&... args) const {
     NetworkWriter w;
-    if (!owner_->BeginRemoteCall(slot_, w)) return false;
-    (w.Write<std::decay_t<Args>>(args), ...);
-    return owner_->SendRpc(slot_, w);
+    return this->Write(w, args...) && this->owner_->SendRpc(this->slot_, w);
   }
-
- private:
-  NetworkBehaviour* owner_;
-  int slot_ = -1;
 };
 
 // A server-to-one-client call: void(const Args&...) runs on that client.
 template <class... Args>
-class TargetRpc {
+class TargetRpc : private detail::RemoteCall<Args...> {
  public:
   template <class F>
-  TargetRpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {}) : owner_(owner) {
-    detail::RemoteCallSlot slot;
-    slot.name = std::string(name);
-    slot.kind = detail::RemoteCallKind::TargetRpc;
-    slot.channel = options.channel;
-    slot.invoke = detail::MakeInvoker<Args...>(
-        [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); });
-    slot_ = owner->AddRemoteCall(std::move(slot));
-  }
-  TargetRpc(const TargetRpc&) = delete;
-  TargetRpc& operator=(const TargetRpc&) = delete;
+  TargetRpc(NetworkBehaviour* owner, std::string_view name, F&& handler, RpcOptions options = {})
+      : detail::RemoteCall<Args...>(owner, name, detail::RemoteCallKind::TargetRpc, options.channel,
+                                    [fn = std::forward<F>(handler)](NetworkConnection&, auto&... a) { fn(a...); }) {}
 
   // On the server: sends the call to `target`, which must be ready.
   bool operator()(NetworkConnection& target, const Args&... args) const {
     NetworkWriter w;
-    if (!owner_->BeginRemoteCall(slot_, w)) return false;
-    (w.Write<std::decay_t<Args>>(args), ...);
-    return owner_->SendTargetRpc(slot_, target, w);
+    return this->Write(w, args...) && this->owner_->SendTargetRpc(this->slot_, target, w);
   }
-
- private:
-  NetworkBehaviour* owner_;
-  int slot_ = -1;
 };
 
 }  // namespace platform::net
