@@ -7,28 +7,21 @@ namespace platform::engine {
 namespace {
 tween::TweenRunner& RunnerOf(Transform& t) { return t.runtime().tweens(); }
 
-// The setters hold the raw transform: its tweens die with it (the target kill
-// in the destroy pass), so they never outlive it.
-auto Position(Transform& t) {
+// A getter and setter pair over one of the transform's values. The setters
+// hold the raw transform: its tweens die with it (the target kill in the
+// destroy pass), so they never outlive it.
+template <auto Get, auto Set>
+auto Property(Transform& t) {
   Transform* p = &t;
-  return std::pair{tween::Getter<Vector3>([p] { return p->position(); }),
-                   tween::Setter<Vector3>([p](Vector3 v) { p->SetPosition(v); })};
+  using T = decltype((p->*Get)());
+  return std::pair{tween::Getter<T>([p] { return (p->*Get)(); }), tween::Setter<T>([p](T v) { (p->*Set)(v); })};
 }
-auto LocalPosition(Transform& t) {
-  Transform* p = &t;
-  return std::pair{tween::Getter<Vector3>([p] { return p->localPosition(); }),
-                   tween::Setter<Vector3>([p](Vector3 v) { p->SetLocalPosition(v); })};
-}
-auto LocalScale(Transform& t) {
-  Transform* p = &t;
-  return std::pair{tween::Getter<Vector3>([p] { return p->localScale(); }),
-                   tween::Setter<Vector3>([p](Vector3 v) { p->SetLocalScale(v); })};
-}
-auto LocalEuler(Transform& t) {
-  Transform* p = &t;
-  return std::pair{tween::Getter<Vector3>([p] { return p->localEulerAngles(); }),
-                   tween::Setter<Vector3>([p](Vector3 v) { p->SetLocalEulerAngles(v); })};
-}
+constexpr auto Position = Property<&Transform::position, &Transform::SetPosition>;
+constexpr auto LocalPosition = Property<&Transform::localPosition, &Transform::SetLocalPosition>;
+constexpr auto LocalScale = Property<&Transform::localScale, &Transform::SetLocalScale>;
+constexpr auto LocalEuler = Property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>;
+constexpr auto Rotation = Property<&Transform::rotation, &Transform::SetRotation>;
+constexpr auto LocalRotation = Property<&Transform::localRotation, &Transform::SetLocalRotation>;
 }  // namespace
 
 tween::Tween TweenMove(Transform& t, Vector3 to, float duration) {
@@ -42,18 +35,13 @@ tween::Tween TweenLocalMove(Transform& t, Vector3 to, float duration) {
 }
 
 tween::Tween TweenRotate(Transform& t, Vector3 euler, float duration, tween::RotationPath path) {
-  Transform* p = &t;
-  return RunnerOf(t)
-      .Rotate([p] { return p->rotation(); }, [p](Quaternion q) { p->SetRotation(q); }, euler, duration, path)
-      .SetTarget(&t);
+  auto [get, set] = Rotation(t);
+  return RunnerOf(t).Rotate(get, set, euler, duration, path).SetTarget(&t);
 }
 
 tween::Tween TweenLocalRotate(Transform& t, Vector3 euler, float duration, tween::RotationPath path) {
-  Transform* p = &t;
-  return RunnerOf(t)
-      .Rotate([p] { return p->localRotation(); }, [p](Quaternion q) { p->SetLocalRotation(q); }, euler, duration,
-              path)
-      .SetTarget(&t);
+  auto [get, set] = LocalRotation(t);
+  return RunnerOf(t).Rotate(get, set, euler, duration, path).SetTarget(&t);
 }
 
 tween::Tween TweenScale(Transform& t, Vector3 to, float duration) {
