@@ -1,5 +1,6 @@
 // Object life cycle: creation, activation, enabling and deferred destruction.
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/engine/detail/runtime_impl.h"
@@ -331,29 +332,26 @@ void Runtime::Impl::DestroyRootsOf(int sceneHandle) {
     if (t->alive()) DestroyNow(t->gameObject());
 }
 
+namespace {
+// Closes the empty slots of a registry list, keeping the order and telling
+// each entry its new place.
+template <class List, class Item>
+void CloseGaps(List& list, size_t Item::*place) {
+  size_t n = 0;
+  for (auto& entry : list)
+    if (entry) {
+      (*entry).*place = n;
+      list[n++] = std::move(entry);
+    }
+  list.resize(n);
+}
+}  // namespace
+
 void Runtime::Impl::Compact() {
   if (deadSlots == 0 || frameDepth > 0) return;
-  size_t n = 0;
-  for (auto& o : objects)
-    if (o) {
-      o->registryIndex_ = n;
-      objects[n++] = std::move(o);
-    }
-  objects.resize(n);
-  n = 0;
-  for (Component* c : components)
-    if (c) {
-      c->registryIndex_ = n;
-      components[n++] = c;
-    }
-  components.resize(n);
-  n = 0;
-  for (Behaviour* b : behaviours)
-    if (b) {
-      b->behaviourIndex_ = n;
-      behaviours[n++] = b;
-    }
-  behaviours.resize(n);
+  CloseGaps(objects, &GameObject::registryIndex_);
+  CloseGaps(components, &Component::registryIndex_);
+  CloseGaps(behaviours, &Behaviour::behaviourIndex_);
   deadSlots = 0;
 }
 
