@@ -48,9 +48,33 @@ inline Quaternion Add(Quaternion a, Quaternion b) { return a * b; }
 
 // ---- tween kinds -----------------------------------------------------------
 
+// Base of the tween kinds that drive one value through a getter and a setter.
 template <class T>
-class ValueNode final : public Node {
+class AccessorNode : public Node {
  public:
+  // A missing setter becomes one that does nothing.
+  void Bind(std::function<T()> get, std::function<void(T)> set) {
+    getter = std::move(get);
+    setter = set ? std::move(set) : [](T) {};
+  }
+  void Release() override {
+    getter = nullptr;
+    setter = [](T) {};
+    Node::Release();
+  }
+
+  std::function<T()> getter;
+  std::function<void(T)> setter;
+};
+
+template <class T>
+class ValueNode final : public AccessorNode<T> {
+ public:
+  using AccessorNode<T>::getter;
+  using AccessorNode<T>::setter;
+  using Node::cycle;
+  using Node::loopType;
+
   void Capture() override {
     if (!fixedStart && getter) start = getter();
     if (relative && !fromMode) end = Add(start, end);
@@ -64,14 +88,7 @@ class ValueNode final : public Node {
     start = r ? Add(end, fromValue) : fromValue;
     setter(start);
   }
-  void Release() override {
-    getter = nullptr;
-    setter = [](T) {};
-    Node::Release();
-  }
 
-  std::function<T()> getter;
-  std::function<void(T)> setter;
   T start{}, end{}, fromValue{};
   bool relative = false;
   bool fromMode = false;
@@ -79,22 +96,15 @@ class ValueNode final : public Node {
 };
 
 // Base of the tween kinds that move a Vector3 from its value at start.
-class Vector3Node : public Node {
+class Vector3Node : public AccessorNode<Vector3> {
  public:
   void Capture() override {
     if (getter) start = getter();
   }
-  void Release() override {
-    getter = nullptr;
-    setter = [](Vector3) {};
-    Node::Release();
-  }
-  std::function<Vector3()> getter;
-  std::function<void(Vector3)> setter;
   Vector3 start;
 };
 
-class RotationNode final : public Node {
+class RotationNode final : public AccessorNode<Quaternion> {
  public:
   void Capture() override {
     if (getter) startQ = getter();
@@ -120,14 +130,7 @@ class RotationNode final : public Node {
     }
   }
   void SetRelative(bool r) override { relative = r; }
-  void Release() override {
-    getter = nullptr;
-    setter = [](Quaternion) {};
-    Node::Release();
-  }
 
-  std::function<Quaternion()> getter;
-  std::function<void(Quaternion)> setter;
   Vector3 euler, startEuler, endEuler;
   Quaternion startQ, endQ;
   RotationPath path = RotationPath::Shortest;
@@ -347,8 +350,7 @@ template <TweenValue T>
 Tween TweenRunner::To(Getter<T> getter, Setter<T> setter, T end, float duration) {
   auto n = std::make_shared<ValueNode<T>>();
   Setup(*n, duration, defaultEase_);
-  n->getter = std::move(getter);
-  n->setter = setter ? std::move(setter) : [](T) {};
+  n->Bind(std::move(getter), std::move(setter));
   n->end = end;
   return Adopt(std::move(n));
 }
@@ -357,9 +359,8 @@ template <TweenValue T>
 Tween TweenRunner::From(Getter<T> getter, Setter<T> setter, T from, float duration) {
   auto n = std::make_shared<ValueNode<T>>();
   Setup(*n, duration, defaultEase_);
-  n->setter = setter ? std::move(setter) : [](T) {};
-  n->end = getter ? getter() : T{};
-  n->getter = std::move(getter);
+  n->Bind(std::move(getter), std::move(setter));
+  n->end = n->getter ? n->getter() : T{};
   n->start = n->fromValue = from;
   n->fromMode = n->fixedStart = true;
   n->setter(from);
@@ -370,7 +371,7 @@ template <TweenValue T>
 Tween TweenRunner::Value(T from, T to, float duration, Setter<T> onValue) {
   auto n = std::make_shared<ValueNode<T>>();
   Setup(*n, duration, defaultEase_);
-  n->setter = onValue ? std::move(onValue) : [](T) {};
+  n->Bind(nullptr, std::move(onValue));
   n->start = from;
   n->end = to;
   n->fixedStart = true;
@@ -393,8 +394,7 @@ Tween TweenRunner::Rotate(Getter<Quaternion> getter, Setter<Quaternion> setter, 
                           float duration, RotationPath path) {
   auto n = std::make_shared<RotationNode>();
   Setup(*n, duration, defaultEase_);
-  n->getter = std::move(getter);
-  n->setter = setter ? std::move(setter) : [](Quaternion) {};
+  n->Bind(std::move(getter), std::move(setter));
   n->euler = euler;
   n->path = path;
   return Adopt(std::move(n));
@@ -406,8 +406,7 @@ std::shared_ptr<N> MakeVector3Node(Getter<Vector3> getter, Setter<Vector3> sette
                                    Ease ease) {
   auto n = std::make_shared<N>();
   Setup(*n, duration, ease);
-  n->getter = std::move(getter);
-  n->setter = setter ? std::move(setter) : [](Vector3) {};
+  n->Bind(std::move(getter), std::move(setter));
   return n;
 }
 }  // namespace
