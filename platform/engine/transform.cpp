@@ -12,6 +12,13 @@ Vector3 DivideScale(Vector3 v, Vector3 s) {
   auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
   return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
 }
+// Turns by q after the local rotation (Self) or before the world one (World).
+void RotateBy(Transform& t, Quaternion q, Space relativeTo) {
+  if (relativeTo == Space::Self)
+    t.SetLocalRotation((t.localRotation() * q).normalized());
+  else
+    t.SetRotation(q * t.rotation());
+}
 }  // namespace
 
 std::vector<Transform*>& Transform::Siblings() const {
@@ -129,20 +136,10 @@ void Transform::Translate(Vector3 t, Space relativeTo) {
   SetPosition(position() + (relativeTo == Space::Self ? TransformDirection(t) : t));
 }
 
-void Transform::Rotate(Vector3 euler, Space relativeTo) {
-  Quaternion q = Quaternion::Euler(euler);
-  if (relativeTo == Space::Self)
-    localRotation_ = (localRotation_ * q).normalized();
-  else
-    SetRotation(q * rotation());
-}
+void Transform::Rotate(Vector3 euler, Space relativeTo) { RotateBy(*this, Quaternion::Euler(euler), relativeTo); }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
-  Quaternion q = Quaternion::AngleAxis(degrees, axis);
-  if (relativeTo == Space::Self)
-    localRotation_ = (localRotation_ * q).normalized();
-  else
-    SetRotation(q * rotation());
+  RotateBy(*this, Quaternion::AngleAxis(degrees, axis), relativeTo);
 }
 
 void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {

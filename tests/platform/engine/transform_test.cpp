@@ -166,5 +166,29 @@ TEST_F(TransformTest, RotateAroundMovesAndTurns) {
   ExpectNear(t.position(), {0, 0, 1});
 }
 
+TEST_F(TransformTest, RotateTurnsAboutItsOwnAxesOrTheWorlds) {
+  // Facing +x, a quarter turn about the forward axis: its own forward is
+  // world +x, so a Self turn keeps facing +x; world forward is +z, so a World
+  // turn carries +x to +y. Both overloads turn alike.
+  struct Case {
+    bool euler;
+    Space space;
+    Vector3 forward;
+  } cases[] = {{false, Space::Self, {1, 0, 0}},
+               {true, Space::Self, {1, 0, 0}},
+               {false, Space::World, {0, 1, 0}},
+               {true, Space::World, {0, 1, 0}}};
+  for (const Case& c : cases) {
+    Transform& t = Make("t");
+    t.SetRotation(Quaternion::AngleAxis(90, Vector3::up()));
+    if (c.euler)
+      t.Rotate(Vector3{0, 0, 90}, c.space);
+    else
+      t.Rotate(Vector3::forward(), 90, c.space);
+    ExpectNear(t.forward(), c.forward);
+    ExpectNear(t.up(), c.space == Space::Self ? Vector3{0, 0, 1} : Vector3{-1, 0, 0});
+  }
+}
+
 }  // namespace
 }  // namespace platform::engine::enginetest
