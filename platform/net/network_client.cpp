@@ -7,6 +7,7 @@
 #include "platform/net/links.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/protocol.h"
+#include "platform/net/spawned_objects.h"
 
 namespace platform::net {
 
@@ -86,17 +87,9 @@ void NetworkClient::RegisterSpawnHandler(uint32_t assetId, SpawnHandler spawn, U
 
 void NetworkClient::UnregisterSpawnHandler(uint32_t assetId) { spawnHandlers_.erase(assetId); }
 
-NetworkIdentity* NetworkClient::FindSpawned(uint32_t netId) const {
-  auto it = spawned_.find(netId);
-  return it == spawned_.end() ? nullptr : it->second.get();
-}
+NetworkIdentity* NetworkClient::FindSpawned(uint32_t netId) const { return detail::FindLive(spawned_, netId); }
 
-std::vector<NetworkIdentity*> NetworkClient::spawned() const {
-  std::vector<NetworkIdentity*> out;
-  for (const auto& [netId, ref] : spawned_)
-    if (NetworkIdentity* identity = ref.get()) out.push_back(identity);
-  return out;
-}
+std::vector<NetworkIdentity*> NetworkClient::spawned() const { return detail::LiveObjects(spawned_); }
 
 NetworkIdentity* NetworkClient::localPlayer() const {
   for (const auto& [netId, ref] : spawned_)

@@ -7,6 +7,7 @@
 #include "platform/net/links.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/protocol.h"
+#include "platform/net/spawned_objects.h"
 
 namespace platform::net {
 
@@ -391,16 +392,8 @@ void NetworkServer::IdentityDestroyed(NetworkIdentity& identity) {
   identity.ResetServerSide();
 }
 
-NetworkIdentity* NetworkServer::FindSpawned(uint32_t netId) const {
-  auto it = spawned_.find(netId);
-  return it == spawned_.end() ? nullptr : it->second.get();
-}
+NetworkIdentity* NetworkServer::FindSpawned(uint32_t netId) const { return detail::FindLive(spawned_, netId); }
 
-std::vector<NetworkIdentity*> NetworkServer::spawned() const {
-  std::vector<NetworkIdentity*> out;
-  for (const auto& [netId, ref] : spawned_)
-    if (NetworkIdentity* identity = ref.get()) out.push_back(identity);
-  return out;
-}
+std::vector<NetworkIdentity*> NetworkServer::spawned() const { return detail::LiveObjects(spawned_); }
 
 }  // namespace platform::net
