@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/gfx/gfx_object.h"
@@ -139,10 +141,14 @@ BaseAttackData Plain(float interval, float damage) {
 
 // One unit on the board with a plain attack, a model and a bullet pool.
 struct Shooter {
-  explicit Shooter(AbilityWorld& w, float interval = 1, float damage = 10)
-      : world(w), pool(4, &w.context), unit(w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER))),
+  explicit Shooter(AbilityWorld& w, float interval = 1, float damage = 10,
+                   core::AnimationType type = core::AnimationType::Attack,
+                   core::UnitName kind = core::UnitName::ARCHER,
+                   core::Targeting targeting = core::Targeting::First)
+      : world(w), pool(4, &w.context), unit(w.Place(0, 0, static_cast<int>(kind), 1, targeting)),
         model(w.runtime) {
     w.context.bullets = &pool;
+    unit.model.animationType = type;
     unit.model.attack = std::make_shared<BaseAttack>(Plain(interval, damage), &w.context);
     loop = unit.GetComponent<UnitAttack>();
     loop->SetGraphics(model.gfx);
@@ -191,6 +197,243 @@ TEST(AttackLoop, ShortIntervalsPublishNoTimer) {
   w.Step(1);
   ASSERT_FALSE(w.network.attackTimers.empty());
   for (const auto& [tower, value] : w.network.attackTimers) EXPECT_EQ(value, 0);
+}
+
+// Steps frame by frame; the times at which the server started an attack
+// (it publishes the attack timer then), with the counter seen at each.
+struct Starts {
+  std::vector<double> at;
+  std::vector<float> counter;
+};
+Starts RunAndWatchStarts(AbilityWorld& w, const UnitAttack& loop, double seconds) {
+  Starts r;
+  const int frames = static_cast<int>(seconds * 30 + 0.5);
+  for (int f = 0; f < frames; ++f) {
+    const size_t before = w.network.attackTimers.size();
+    w.Step(1.0 / 30);
+    if (w.network.attackTimers.size() > before) {
+      r.at.push_back(w.runtime.time().time());
+      r.counter.push_back(loop.attackCounter);
+    }
+  }
+  return r;
+}
+
+TEST(AttackLoop, CounterRestartsAtEveryAttackStartAndHoldsWhilePaused) {
+  AbilityWorld w;
+  Shooter s(w, 1, 1);
+  FakeEnemy enemy(1, 100000, {200, 0, 0});  // bullets stay in flight for 8 s
+  w.targets.enemies = {&enemy};
+  w.match.now = 9;
+  // A new kind starts half an animation in, so the first attack comes early.
+  EXPECT_FLOAT_EQ(s.loop->attackCounter, 0.5f);
+  double shotAt = -1;
+  float counterAtShot = -1;
+  Starts starts;
+  for (int f = 0; f < 95; ++f) {
+    const int flying = s.pool.InFlight();
+    Starts one = RunAndWatchStarts(w, *s.loop, 1.0 / 30);
+    starts.at.insert(starts.at.end(), one.at.begin(), one.at.end());
+    starts.counter.insert(starts.counter.end(), one.counter.begin(), one.counter.end());
+    if (shotAt < 0 && s.pool.InFlight() > flying) {
+      shotAt = w.runtime.time().time();
+      counterAtShot = s.loop->attackCounter;
+    }
+  }
+  ASSERT_EQ(starts.at.size(), 3u);
+  for (float c : starts.counter) EXPECT_EQ(c, 0);
+  EXPECT_NEAR(starts.at[0], 0.5, 0.07);
+  EXPECT_NEAR(starts.at[1] - starts.at[0], 1.0, 0.07);
+  EXPECT_NEAR(starts.at[2] - starts.at[1], 1.0, 0.07);
+  // The shot half-way through the animation leaves the counter running.
+  ASSERT_GT(shotAt, 0);
+  EXPECT_NEAR(shotAt - starts.at[0], 0.5, 0.07);
+  EXPECT_NEAR(counterAtShot, shotAt - starts.at[0], 0.07);
+
+  s.unit.IsAnimatorPaused = true;
+  const float held = s.loop->attackCounter;
+  const Starts paused = RunAndWatchStarts(w, *s.loop, 2);
+  EXPECT_TRUE(paused.at.empty());
+  EXPECT_EQ(s.loop->attackCounter, held);
+}
+
+TEST(AttackLoop, AnimationLengthAndMinibossSlow) {
+  struct Case {
+    core::AnimationType type;
+    float interval, length;
+  };
+  using core::AnimationType;
+  for (const Case c : {Case{AnimationType::Both, 1.0f, 1.0f}, Case{AnimationType::Both, 1.5f, 1.0f},
+                       Case{AnimationType::Both, 0.8f, 0.8f}, Case{AnimationType::Attack, 1.5f, 1.5f}}) {
+    AbilityWorld w;
+    Shooter s(w, c.interval, 1, c.type);
+    EXPECT_FLOAT_EQ(s.loop->attackCounter, 0.5f * c.length) << c.interval;
+    FakeEnemy enemy(1, 100000, {200, 0, 0});
+    w.targets.enemies = {&enemy};
+    s.loop->attackCounter = c.interval;
+    w.Step(1.0 / 30);
+    EXPECT_FLOAT_EQ(s.model.animator->GetSpeed(), 1.0f / c.length) << c.interval;
+  }
+  // A mini-boss slow stretches an interval of 2 to 2.4 s.
+  AbilityWorld w;
+  Shooter s(w, 2, 1);
+  FakeEnemy enemy(1, 100000, {200, 0, 0});
+  w.targets.enemies = {&enemy};
+  s.unit.isMinibossSlowed = true;
+  const Starts starts = RunAndWatchStarts(w, *s.loop, 6);
+  ASSERT_GE(starts.at.size(), 2u);
+  EXPECT_NEAR(starts.at[1] - starts.at[0], 2.4, 0.07);
+}
+
+TEST(AttackLoop, IdleLoopKindsFireAtOnceWithoutAnEnemy) {
+  AbilityWorld w;
+  Shooter chef(w, 1, 1, core::AnimationType::Idle, core::UnitName::CHEF, core::Targeting::None);
+  w.Step(0.55);  // the first start, at half an interval
+  EXPECT_EQ(w.random.criticalChances.size(), 1u);  // one shot, drawn on the start frame
+}
+
+TEST(AttackLoop, AnIdleKindNeverShootsAndARequestedShotIsRefundedOnTheServer) {
+  AbilityWorld w;
+  Shooter s(w, 2, 1, core::AnimationType::Idle);
+  FakeEnemy enemy(1, 100, {3, 0, 0});
+  w.targets.enemies = {&enemy};
+  w.Step(5);
+  EXPECT_TRUE(w.network.attackTimers.empty());
+  s.unit.isMinibossSlowed = true;
+  s.loop->attackCounter = 0;
+  s.loop->Attack();
+  EXPECT_FLOAT_EQ(s.loop->attackCounter, 2.4f);
+  EXPECT_EQ(w.random.draws, 0);
+  EXPECT_EQ(s.pool.InFlight(), 0);
+  EXPECT_TRUE(enemy.hits.empty());
+  w.context.role = {false, true};  // a client waits for the server instead
+  s.loop->attackCounter = 0;
+  s.loop->RecycleOnFailedAttack();
+  EXPECT_EQ(s.loop->attackCounter, 0);
+}
+
+TEST(AttackLoop, ServerDrawsPerShotHackThenCriticalThenThirtySplashEntries) {
+  struct Case {
+    core::UnitName kind;
+    float hackValue;
+    bool server;
+    std::string order;
+  };
+  using core::UnitName;
+  for (const Case c : {Case{UnitName::ARCHER, 0, true, "c"}, Case{UnitName::ARCHER, 0.5f, true, "hc"},
+                       Case{UnitName::FIRE_DRAGON, 0, true, std::string(31, 'c')},
+                       Case{UnitName::FIRE_DRAGON, 0.5f, false, ""}}) {
+    AbilityWorld w;
+    Shooter s(w, 1, 1, core::AnimationType::Attack, c.kind);
+    if (!c.server) w.context.role = {false, true};
+    s.unit.partialHackValue = c.hackValue;
+    // The shot, then splash entries 0 to 8: entry 8 is drawn but has no bit.
+    w.random.critical = {false, true, false, false, false, false, false, false, false, true};
+    s.loop->Attack();
+    EXPECT_EQ(w.random.order, c.order);
+    EXPECT_EQ(w.network.criticalStates.size(), c.server ? 1u : 0u);
+    EXPECT_EQ(w.network.hackStates.size(), c.server ? 1u : 0u);
+    if (c.kind == UnitName::FIRE_DRAGON && c.server) {
+      EXPECT_EQ(w.network.splashBits, std::vector<uint8_t>{0x01});
+      EXPECT_TRUE(s.loop->splashCriticalList[0]);
+      EXPECT_TRUE(s.loop->splashCriticalList[8]);
+    } else {
+      EXPECT_TRUE(w.network.splashBits.empty());
+    }
+  }
+}
+
+TEST(AttackLoop, ClientCounterFollowsTheServerTimerEveryFiveSeconds) {
+  AbilityWorld w;
+  Shooter s(w, 2, 1);
+  w.context.role = {false, true};
+  w.Step(1.0 / 30);
+  struct Case {
+    double timer, now;
+    float interval, expected;
+  };
+  const float kept = 0.9f;
+  for (const Case c : {Case{10, 15.5, 2, 1.5f},      // behind: (now - t) mod interval
+                       Case{17, 15.5, 2, 0.5f},      // ahead: interval - (t - now) mod interval
+                       Case{10, 15.5, 0.25f, kept},  // short intervals are not resynced
+                       Case{0, 15.5, 2, kept}}) {    // nothing published
+    s.loop->attackCounter = kept;
+    s.loop->attackSyncCounter = 5;
+    w.network.serverAttackTimer = c.timer;
+    w.match.now = c.now;
+    s.loop->ClientAttackSyncToServer(c.interval);
+    EXPECT_FLOAT_EQ(s.loop->attackCounter, c.expected) << c.timer << " " << c.interval;
+  }
+  // Between corrections the client counts on its own.
+  w.network.serverAttackTimer = 10;
+  s.loop->attackCounter = kept;
+  s.loop->attackSyncCounter = 4.9f;
+  s.loop->ClientAttackSyncToServer(2);
+  EXPECT_FLOAT_EQ(s.loop->attackCounter, kept);
+  EXPECT_NEAR(s.loop->attackSyncCounter, 4.9f + 1.0f / 30, 1e-4);
+}
+
+// Target lists that answer every mode's query with the front live enemy.
+class EveryModeTargets : public testing::FakeTargets {
+ public:
+  EnemyTarget* StrongestTarget(int) override { return First(); }
+  EnemyTarget* RandomTarget(int) override { return First(); }
+  EnemyTarget* UnpoisoneFirstTarget(int, int) override { return First(); }
+  EnemyTarget* SlowableFirstTarget(int, int) override { return First(); }
+  EnemyTarget* ManaStealFirstTarget(int, int) override { return First(); }
+  EnemyTarget* UnpoisoneRandomTarget(int) override { return First(); }
+  EnemyTarget* ManaStealRandomTarget(int) override { return First(); }
+  EnemyTarget* TargetWithLowestStunStack(int) override { return First(); }
+  EnemyTarget* TargetWithNotIncreasedDamageTaken(int) override { return First(); }
+  EnemyTarget* UnInfectedFirstTarget(int, int) override { return First(); }
+};
+
+TEST(Targeting, EachModeTargetsAndPublishesAsTheServerShould) {
+  using core::Targeting;
+  struct Case {
+    Targeting mode;
+    bool targets, publishes;
+  };
+  for (const Case c : {Case{Targeting::None, false, false}, Case{Targeting::First, true, false},
+                       Case{Targeting::Strongest, true, true}, Case{Targeting::Closest, false, false},
+                       Case{Targeting::Random, true, true}, Case{Targeting::Not_Poisoned, true, true},
+                       Case{Targeting::Not_Frozen_First, true, true}, Case{Targeting::Mana_Steal, true, true},
+                       Case{Targeting::Not_Poisoned_Random, true, true},
+                       Case{Targeting::Mana_Steal_Random, true, true},
+                       Case{Targeting::Lowest_Stun_Stack, true, false},
+                       Case{Targeting::Not_Increased_Damage_Taken_First, true, true},
+                       Case{Targeting::Not_Infected, true, true}}) {
+    AbilityWorld w;
+    EveryModeTargets lists;
+    w.context.targets = &lists;
+    units::Unit& u = w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER), 1, c.mode);
+    auto* t = u.GetComponent<UnitTargeter>();
+    t->SetModel(u.model);
+    // Mode None may always attack; the others need an enemy on the side.
+    EXPECT_EQ(t->CanAttack(), c.mode == Targeting::None) << static_cast<int>(c.mode);
+    FakeEnemy enemy(4, 10);
+    lists.enemies = {&enemy};
+    EnemyTarget* picked = t->GetNewEnemyTarget();
+    EXPECT_EQ(picked != nullptr, c.targets) << static_cast<int>(c.mode);
+    EXPECT_EQ(t->TargetedEnemyID, c.targets ? 4 : -1);
+    EXPECT_EQ(w.network.syncTarget.count(0), c.publishes ? 1u : 0u) << static_cast<int>(c.mode);
+  }
+}
+
+TEST(Targeting, ClientTakesThePublishedEnemyAndFallsBackWhenItIsGone) {
+  AbilityWorld w;
+  w.context.role = {false, true};
+  units::Unit& u = w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER));
+  auto* t = u.GetComponent<UnitTargeter>();
+  t->SetModel(u.model);
+  FakeEnemy front(7, 10), published(6, 10);
+  w.targets.enemies = {&front, &published};
+  w.network.syncTarget[0] = 6;
+  EXPECT_EQ(t->GetNewEnemyTarget(), &published);
+  published.cleared = true;  // died before the client caught up
+  EXPECT_EQ(t->GetNewEnemyTarget(), &front);
+  EXPECT_EQ(t->TargetedEnemyID, 7);
+  EXPECT_EQ(w.network.syncTarget[0], 6);  // clients publish nothing
 }
 
 TEST(Bullets, TargetDyingInFlightReturnsTheShotWithoutDamage) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/abilities/ability_ports.h"
@@ -94,12 +95,17 @@ class ScriptedRandom : public AbilityRandom {
   std::deque<bool> kill, critical, partialHack, fear, stun, awakening;
   std::vector<float> criticalChances;
   int draws = 0;
+  std::string order;  // 'h' partial hack, 'c' critical, in draw order
   bool KillPercentageRandomNext(int, float) override { return Next(kill); }
   bool CriticalChanceRandomNext(int, float p) override {
     criticalChances.push_back(p);
+    order += 'c';
     return Next(critical);
   }
-  bool PartialHackRandomNext(int, float) override { return Next(partialHack); }
+  bool PartialHackRandomNext(int, float) override {
+    order += 'h';
+    return Next(partialHack);
+  }
   bool FearChanceRandomNext(int, float) override { return Next(fear); }
   bool StunChanceRandomNext(int, float) override { return Next(stun); }
   bool AwakeningChanceRandomNext(int, float) override { return Next(awakening); }
@@ -113,6 +119,18 @@ class RecordingNetwork : public AbilityNetwork {
   std::map<int, float> damage, speed;
   std::vector<std::pair<int, double>> attackTimers;  // tower, value
   std::map<int, int> syncTarget;                    // tower -> enemy id
+  // What a client reads back: the published id and the server's attack timer.
+  int GetSyncTargetedEnemyId(int, int tower) const override {
+    auto it = syncTarget.find(tower);
+    return it == syncTarget.end() ? -1 : it->second;
+  }
+  double serverAttackTimer = 0;
+  double GetAttackTimer(int, int) const override { return serverAttackTimer; }
+  std::vector<uint8_t> splashBits;
+  std::vector<bool> criticalStates, hackStates;
+  void SetSplashCriticalHit(int, int, uint8_t bits) override { splashBits.push_back(bits); }
+  void SetCriticalHitState(int, int, bool c) override { criticalStates.push_back(c); }
+  void SetPartialHackHitState(int, int, bool h) override { hackStates.push_back(h); }
   void SetDamageBuff(int, int tower, float v) override { damage[tower] = v; }
   void SetSpeedBuff(int, int tower, float v) override { speed[tower] = v; }
   void SetAttackTimer(int, int tower, double v) override { attackTimers.push_back({tower, v}); }
