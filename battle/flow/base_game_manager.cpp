@@ -255,6 +255,7 @@ platform::task::Task<void> BaseGameManager::SetServerPlayerData(std::vector<Serv
     co_return;
   }
   bool ok = false;
+  serverPlayers = players;
   const ServerPlayer& user = players[0];
   userAvatarID = user.AvatarIndex;
   userName = user.Username;
@@ -659,16 +660,118 @@ bool BaseGameManager::BotUpgrade(int b, int slot) {
 // ---------------------------------------------------------------- end
 
 void BaseGameManager::ClientFinish(bool success, bool isBothUserWin) {
-  if (!ServerOnly("ClientFinish")) return;
+  if (!CommonClientFinish(success, isBothUserWin)) return;
+  SetGameState(GameState::Ending);
+  ServerFinish();
+}
+
+bool BaseGameManager::CommonClientFinish(bool success, bool isBothUserWin) {
+  if (!ServerOnly("ClientFinish")) return false;
+  // Every notice that arrives after the end (a late leak, a forfeit, the
+  // host's termination) is ignored: the end runs once per match.
   if (finishCalled_) {
     platform::log::Warn("ClientFinish: the match has already ended; ignored");
-    return;
+    return false;
   }
   finishCalled_ = true;
   winnerUserIndex_ = success ? 0 : 1;
+  AddWaveResultToDictionary();
+  CalculateMatchLength();
   ChangeIsPlaying(false);
+  currentModifier_ = battle::units::ArenaModifierState{};
+  CalculateGameModeScore(success, isBothUserWin);
+  // Every running timer of the battle stops (wave timer, hero cooldowns,
+  // steals, the boss pause).
+  runtime().tweens().KillAll();
   if (onFinish) onFinish(success, isBothUserWin);
-  SetGameState(GameState::Ending);
+  return true;
+}
+
+void BaseGameManager::CalculateMatchLength() {
+  serverMatchLength = serverMatchStart == 0 ? 0 : runtime().EpochMilliseconds() / 1000 - serverMatchStart;
+}
+
+void BaseGameManager::CalculateGameModeScore(bool isWin, bool bothWin) {
+  UserGameModeScore = 0;
+  OpponentGameModeScore = 0;
+  if (options_.gameModeId.empty() || options_.gameModeId == "random_kravo") return;
+  const int winner = isWin ? 0 : 1;
+  const int loser = 1 - winner;
+  const int enemies = spawner_ ? spawner_->EnemyNumber(loser) : 0;
+  const int lives = PlayerHealths.size() > static_cast<size_t>(winner) ? PlayerHealths[static_cast<size_t>(winner)] : 0;
+  (winner == 0 ? UserGameModeScore : OpponentGameModeScore) = 1000 + 2 * enemies + 50 * lives;
+  if (bothWin) UserGameModeScore = OpponentGameModeScore = 1000;
+}
+
+void BaseGameManager::ServerFinish() {
+  if (!ServerOnly("ServerFinish")) return;
+  if (backend_) backend_->MatchEnd();
+}
+
+platform::task::Task<void> BaseGameManager::GetMockResultsFromServer() { co_return; }
+
+UserStatsSerializable BaseGameManager::GetUserStats(int p) const {
+  UserStatsSerializable stats;
+  if (!ValidPlayer(p)) return stats;
+  const size_t i = static_cast<size_t>(p);
+  MatchEndLogsSerializable& l = stats.match_end_logs;
+  l.ServertotalManaGained = ServertotalManaGained[i];
+  l.ServertotalSummonAmount = ServertotalSummonAmount[i];
+  l.ServertotalPowerUp = ServertotalPowerUp[i];
+  l.ServertotalMergeAmount = ServertotalMergeAmount[i];
+  l.ServertotalHeroSpellAmount = ServertotalHeroSpellAmount[i];
+  l.ServertotalSummonSpent = ServertotalSummonSpent[i];
+  l.ServertotalPowerupSpent = ServertotalPowerupSpent[i];
+  l.ServermanaSpent = ServermanaSpent[i];
+  l.ServerHeroSpellUseAmount = ServerHeroSpellUseAmount[i];
+  l.ServerMatchLength = serverMatchLength;
+  l.ServerArenaModifierByWaves = ServerArenaModifierByWaves;
+  // ServerAmountsByWaves: power-ups, mana gained, merges, summons, mana spent.
+  l.ServerPowerUpByWavesFirstUser = ServerAmountsByWaves[i][0];
+  l.ServerManaGainedByWavesFirstUser = ServerAmountsByWaves[i][1];
+  l.ServerMergeAmountByWavesFirstUser = ServerAmountsByWaves[i][2];
+  l.ServerSummonAmountByWavesFirstUser = ServerAmountsByWaves[i][3];
+  l.ServermanaSpentByWavesFirstUser = ServerAmountsByWaves[i][4];
+  return stats;
+}
+
+void BaseGameManager::ClientMapUserGameEndStats(const MatchEndLogsSerializable& l) {
+  ServertotalSummonAmount[0] = l.ServertotalSummonAmount;
+  ServertotalPowerUp[0] = l.ServertotalPowerUp;
+  ServertotalPowerupSpent[0] = l.ServertotalPowerupSpent;
+  ServertotalHeroSpellAmount[0] = l.ServertotalHeroSpellAmount;
+  ServermanaSpent[0] = l.ServermanaSpent;
+  ServertotalManaGained[0] = l.ServertotalManaGained;
+  ServertotalMergeAmount[0] = l.ServertotalMergeAmount;
+  ServertotalSummonSpent[0] = l.ServertotalSummonSpent;
+  ServerArenaModifierByWaves = l.ServerArenaModifierByWaves;
+  ServerAmountsByWaves[0] = {l.ServerPowerUpByWavesFirstUser, l.ServerManaGainedByWavesFirstUser,
+                             l.ServerMergeAmountByWavesFirstUser, l.ServerSummonAmountByWavesFirstUser,
+                             l.ServermanaSpentByWavesFirstUser};
+}
+
+void BaseGameManager::Finish(const MatchResultValues& values, const std::string& gameModeId, int userScore,
+                             int opponentScore) {
+  ChangeIsPlaying(false, false);
+  runtime().tweens().KillAll();
+  currentModifier_ = battle::units::ArenaModifierState{};
+  UserGameModeScore = userScore;
+  OpponentGameModeScore = opponentScore;
+  matchResult = values;
+  platform::log::Info("Match end: {} (gold {}, trophies {})", values.success ? "won" : "lost",
+                      values.firstCurrencyChange, values.secondCurrencyChange);
+  const std::array<int, 2> criticalDamages = CriticalDamages;
+  // The result screen follows one second later, whatever the time scale.
+  endPanelTween_ = runtime()
+                       .tweens()
+                       .DelayedCall(1.0f,
+                                    [this, values, gameModeId, userScore, opponentScore, criticalDamages] {
+                                      if (screen_) {
+                                        screen_->ActivateBattleEndPanel(values, gameModeId, userScore, opponentScore,
+                                                                        criticalDamages);
+                                      }
+                                    })
+                       .SetUnscaled();
 }
 
 }  // namespace battle::flow

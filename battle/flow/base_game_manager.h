@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "battle/flow/battle_deck.h"
+#include "battle/flow/match_results.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/random_manager.h"
 #include "battle/units/battle_services.h"
@@ -198,12 +199,45 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   bool BotSummon(int botIndex, bool canSummon = true);
   bool BotUpgrade(int botIndex, int deckSlot);
 
-  // ---- end ----
-  // Ends the match once; later calls are logged and ignored.
+  // ---- end (server) ----
+  // Ends the match once; later calls are logged and ignored. `success`:
+  // player 0 won; `isBothUserWin` credits both. The base runs the common end
+  // and ends on the host at once; the PvP manager reports to the backend and
+  // hands each client its result first.
   virtual void ClientFinish(bool success, bool isBothUserWin);
   bool finished() const { return finishCalled_; }
   int winnerUserIndex() const { return winnerUserIndex_; }
   std::function<void(bool success, bool isBothUserWin)> onFinish;
+  // The host is about to end the process: a win for both.
+  void OnGameServerWillBeTerminated() { ClientFinish(true, true); }
+  void CalculateMatchLength();
+  // 1000 + 2 x enemies on the loser's path + 50 x the winner's lives for the
+  // winner of an event match (not the random-deck event); 1000 each on a
+  // both-win; 0 otherwise.
+  void CalculateGameModeScore(bool isWin, bool bothWin);
+  // Ends the match on the host.
+  void ServerFinish();
+  // Called once right after the match has started; the PvP manager fetches
+  // the backend's pre-computed results here.
+  virtual platform::task::Task<void> GetMockResultsFromServer();
+  // A player's statistics record (totals and per-wave logs).
+  UserStatsSerializable GetUserStats(int playerIndex) const;
+  void SetBackend(MatchBackend* backend) { backend_ = backend; }
+  int64_t serverMatchLength = 0;
+  int UserGameModeScore = 0, OpponentGameModeScore = 0;
+  // The matched players as set-up received them.
+  std::vector<ServerPlayer> serverPlayers;
+
+  // ---- end (client) ----
+  // The client's common end: stops the battle and opens the result screen
+  // 1 s later (unscaled).
+  void Finish(const MatchResultValues& values, const std::string& gameModeId, int userGameModeScore,
+              int opponentGameModeScore);
+  // Copies the local player's end-of-match logs into element 0.
+  void ClientMapUserGameEndStats(const MatchEndLogsSerializable& logs);
+  // The result this client was given; empty before the end.
+  std::optional<MatchResultValues> matchResult;
+  bool isClientFinished = false;
 
   // ---- client side ----
   int localPlayerIndex() const { return localPlayerIndex_; }
@@ -267,6 +301,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SelectArenaModifier(const std::string& id);
 
   static bool ValidPlayer(int p) { return p == 0 || p == 1; }
+  // The common server end; false (nothing done) once the match has ended.
+  bool CommonClientFinish(bool success, bool isBothUserWin);
+  MatchBackend* backend_ = nullptr;
+  platform::tween::Tween endPanelTween_;
+
   // The sender's player index, or -1 (logged) when it is none of ours.
   int PlayerOfConnection(int connectionId, const char* command) const;
   BoardPort* Board(int p) const { return ValidPlayer(p) ? boards_[static_cast<size_t>(p)] : nullptr; }

@@ -2,6 +2,7 @@
 
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
+#include "battle/enemies/active_targets.h"
 #include "battle/enemies/spawner.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/units/unit.h"
@@ -65,6 +66,8 @@ void SpawnerAdapter::PuppeteerSpawnMobOnOneSide(int p, float healthFactorPercent
 }
 
 void SpawnerAdapter::SpawnExtraMobOnOneSide(int p) { spawner_.SpawnExtraMobOnOneSide(p); }
+
+int SpawnerAdapter::EnemyNumber(int p) const { return targets_ ? targets_->EnemyNumber(p) : 0; }
 
 // ---------------------------------------------------------------- buffs
 

@@ -18,8 +18,9 @@
 #include "battle/units/unit.h"
 
 namespace battle::enemies {
+class ActiveTargets;
 class Spawner;
-}
+}  // namespace battle::enemies
 namespace battle::units {
 class UnitManager;
 }
@@ -53,8 +54,9 @@ class UnitBoardPort : public BoardPort {
 // The enemy spawner as the wave cycle drives it.
 class SpawnerAdapter : public SpawnerPort {
  public:
-  SpawnerAdapter(battle::enemies::Spawner& spawner, const BaseGameManager* manager)
-      : spawner_(spawner), manager_(manager) {}
+  SpawnerAdapter(battle::enemies::Spawner& spawner, const battle::enemies::ActiveTargets* targets,
+                 const BaseGameManager* manager)
+      : spawner_(spawner), targets_(targets), manager_(manager) {}
   void Bind(const BaseGameManager* manager) { manager_ = manager; }
 
   void SetPvpValues(float waveDuration) override;
@@ -64,10 +66,12 @@ class SpawnerAdapter : public SpawnerPort {
   void TrojanSpawnThreeMediumSized(int playerIndex, float killPosition) override;
   void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) override;
   void SpawnExtraMobOnOneSide(int playerIndex) override;
+  int EnemyNumber(int playerIndex) const override;
 
  private:
   bool Playing() const;
   battle::enemies::Spawner& spawner_;
+  const battle::enemies::ActiveTargets* targets_;
   const BaseGameManager* manager_;
 };
 

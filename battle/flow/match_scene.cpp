@@ -254,7 +254,7 @@ void MatchScene::BuildEnemies(int arenaIndex) {
     if (auto* net = platform::net::Network::Of(runtime_)) pooler->RegisterClientSpawnHandlers(net->client());
     pooler->OnStartClient();
   }
-  spawnerAdapter_ = std::make_unique<SpawnerAdapter>(*spawner, nullptr);
+  spawnerAdapter_ = std::make_unique<SpawnerAdapter>(*spawner, targets, nullptr);
 
   targetsAdapter_ = std::make_unique<abilities::ActiveTargetsAdapter>(*targets);
   abilityContext_.targets = targetsAdapter_.get();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/flow/battle_deck.h"
+#include "battle/flow/match_results.h"
 #include "battle/units/battle_services.h"
 
 namespace platform::net {
@@ -83,6 +84,8 @@ struct MatchOptions {
   bool isBotGamePlay = false;
   bool isCoOpGamePlay = false;
   bool isTutorial = false;
+  // A friendly match: no backend report, results that change nothing.
+  bool isFriendly = false;
   // The test overrides may act (STAGING or DEVELOPMENT environment).
   bool testEnvironment = false;
   EventModifierTypes eventModifier = EventModifierTypes::NoModifier;
@@ -117,7 +120,9 @@ struct ServerPlayerDeck {
   int HeroLevel = 1;
 };
 struct ServerPlayer {
+  std::string UserId;
   std::string Username;
+  int Trophy = 0;
   int AvatarIndex = 0;
   int CriticalDamage = 0;
   int BotCriticalDamage = 0;
@@ -171,6 +176,8 @@ class SpawnerPort {
   virtual void TrojanSpawnThreeMediumSized(int playerIndex, float killPosition) {}
   virtual void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) {}
   virtual void SpawnExtraMobOnOneSide(int playerIndex) {}
+  // Enemies alive on that player's path.
+  virtual int EnemyNumber(int playerIndex) const { return 0; }
 };
 
 // The network manager's list of matched players.
@@ -213,6 +220,10 @@ class MatchScreenPort {
   virtual void OnPlayerHealth(int side, int lives) {}
   // The battle data has arrived and the decks are in the local view.
   virtual void OnBattleDataReady() {}
+  // The result screen of the match (opened 1 s after the client's end).
+  virtual void ActivateBattleEndPanel(const MatchResultValues& result, const std::string& gameModeId,
+                                      int userGameModeScore, int opponentGameModeScore,
+                                      std::array<int, 2> criticalDamages) {}
 };
 
 }  // namespace battle::flow

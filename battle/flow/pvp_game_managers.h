@@ -9,14 +9,25 @@ namespace battle::flow {
 
 class BasePvPGameManager : public BaseGameManager {
  public:
+  BasePvPGameManager();
   void SetGameState(GameState state) override;
   // The wave timer ran out: while playing, the spawner stops, the clients
   // hear of it and both bosses walk with the health left in the queues.
   void WaveEnd() override;
 
+  // The client's end: the winner as this client sees it, this player's
+  // backend result (record text, or empty), both players' statistics, the
+  // two game-mode scores (own first) and the match length.
+  platform::net::TargetRpc<int32_t, std::string, std::string, std::string, int32_t, int32_t, int64_t> RpcClientFinish;
+
  protected:
   // The person-against-person manager keeps the boss health of the phase.
   virtual bool StoresBossHealth() const { return false; }
+
+ private:
+  void OnClientFinish(int32_t winnerUserIndex, const std::string& endGameData, const std::string& user0Stats,
+                      const std::string& user1Stats, int32_t userGameModeScore, int32_t opponentGameModeScore,
+                      int64_t matchLength);
 };
 
 class PvPGameManager : public BasePvPGameManager {
@@ -26,9 +37,24 @@ class PvPGameManager : public BasePvPGameManager {
   void SetCurrentDifficulty();
   float botMinActionTime = 0, botMaxActionTime = 0, botActionTime = -1;
 
+  // The end of a match between two people: the common end, the backend
+  // reports (or the pre-computed results), each client's result, then the
+  // Ending state and the host's end once the reports are in.
+  void ClientFinish(bool success, bool isBothUserWin) override;
+  platform::task::Task<void> GetMockResultsFromServer() override;
+  void SendResultsToClients(bool isPlayer0Win, const std::vector<std::optional<UserGetEndGameSerializable>>& results,
+                            const std::string& userStats, const std::string& opponentStats, bool bothWin);
+  // Both players' pre-computed results, set only when the backend had both.
+  std::optional<std::array<CachedUserGetEndGameSerializable, 2>> cachedGameEndResults;
+  // The end task (complete once the match has ended on the host).
+  platform::task::Task<void> endTask;
+
  protected:
   void AwakeInitializeGameManager() override { SetCurrentDifficulty(); }
   bool StoresBossHealth() const override { return true; }
+
+ private:
+  platform::task::Task<void> EndFlow(bool success, bool isBothUserWin);
 };
 
 class BotPvPGameManager : public BasePvPGameManager {

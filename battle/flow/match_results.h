@@ -1,0 +1,116 @@
+// The records of a match's end: one player's result as the backend computes
+// it (and its pre-computed win and lose forms), the per-player end-of-match
+// logs that travel inside the statistics record, the outcome as one client
+// sees it, and the backend calls the match server makes at the end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/serialize_extension.h"
+#include "platform/base/result.h"
+#include "platform/task/task.h"
+
+namespace battle::flow {
+
+struct UserGetEndGameSerializable {
+  int32_t trophy = 0;
+  int32_t gold = 0;
+  float win_rate = 0;
+  bool is_win = false;
+  int32_t opponentTrophyChange = 0;
+  int32_t tokenChange = 0;
+  int32_t opponentTrophy = 0;
+  int32_t opponentWinRate = 0;
+  std::string chest_id;
+
+  bool operator==(const UserGetEndGameSerializable&) const = default;
+  // The result of a match that changes nothing (friendly and event matches).
+  static UserGetEndGameSerializable FriendlyResultSerializable(bool success);
+};
+
+struct CachedUserGetEndGameSerializable {
+  UserGetEndGameSerializable win_result;
+  UserGetEndGameSerializable lose_result;
+  const UserGetEndGameSerializable& GetResult(bool isWin) const { return isWin ? win_result : lose_result; }
+};
+
+// One player's totals and per-wave logs of the match.
+struct MatchEndLogsSerializable {
+  int32_t ServertotalManaGained = 0, ServertotalSummonAmount = 0, ServertotalPowerUp = 0, ServertotalMergeAmount = 0,
+          ServertotalHeroSpellAmount = 0, ServertotalSpellSpent = 0, ServertotalSummonSpent = 0,
+          ServertotalPowerupSpent = 0, ServermanaSpent = 0, ServerHeroSpellUseAmount = 0;
+  int64_t ServerMatchLength = 0;
+  std::vector<std::string> ServerArenaModifierByWaves;
+  std::vector<int32_t> ServerManaGainedByWavesFirstUser, ServerPowerUpByWavesFirstUser,
+      ServerMergeAmountByWavesFirstUser, ServerSummonAmountByWavesFirstUser, ServermanaSpentByWavesFirstUser;
+  bool operator==(const MatchEndLogsSerializable&) const = default;
+};
+
+// One player's match statistics as they travel to the clients. The damage
+// figures of the statistics screen join this record with the damage
+// calculator; today it carries the end-of-match logs.
+struct UserStatsSerializable {
+  MatchEndLogsSerializable match_end_logs;
+  bool operator==(const UserStatsSerializable&) const = default;
+};
+
+// The outcome of one match as one client sees it.
+struct MatchResultValues {
+  bool success = false;
+  int firstCurrencyChange = 0;
+  int secondCurrencyChange = 0;
+  int opponentTrophyChange = 0;
+  int tokenChange = 0;
+  int opponentTrophy = 0;
+  int opponentWinrate = 0;
+  std::string chestId;
+  bool chestEarned = true;
+  bool isOnlineMatch = false;
+  bool isCoopMatch = false;
+  float winRate = 0;
+  int coopKeyReward = 0;
+  bool isAfk = false;
+};
+
+// The match server's backend client as the end of a match uses it. Each
+// call retries on its own; a call that still fails answers an error.
+class MatchBackend {
+ public:
+  virtual ~MatchBackend() = default;
+  virtual platform::task::Task<platform::Result<UserGetEndGameSerializable>> CheckBattleMatchResponseFromServer(
+      bool isWin, int opponentTrophy, int playerIndex, std::string userId) = 0;
+  virtual platform::task::Task<platform::Result<UserGetEndGameSerializable>> CheckEventMatchResponseFromServer(
+      bool isWin, std::string gameModeId, int score, std::string userId, int playerIndex) = 0;
+  // The backend's pre-computed win and lose results of a player; none when
+  // it has none.
+  virtual platform::task::Task<platform::Result<std::optional<CachedUserGetEndGameSerializable>>>
+  GetCachedPvpEndgameResult(std::string userId) = 0;
+  // Ends the match on the host (the session ends shortly after).
+  virtual void MatchEnd() = 0;
+};
+
+}  // namespace battle::flow
+
+namespace core {
+template <>
+struct RecordCodec<battle::flow::UserGetEndGameSerializable> {
+  static constexpr std::string_view kKind = "UserGetEndGameSerializable";
+  static void Write(platform::BinaryWriter& w, const battle::flow::UserGetEndGameSerializable& r);
+  static void Read(RecordReader& in, battle::flow::UserGetEndGameSerializable& r);
+};
+template <>
+struct RecordCodec<battle::flow::MatchEndLogsSerializable> {
+  static constexpr std::string_view kKind = "MatchEndLogsSerializable";
+  static void Write(platform::BinaryWriter& w, const battle::flow::MatchEndLogsSerializable& r);
+  static void Read(RecordReader& in, battle::flow::MatchEndLogsSerializable& r);
+};
+template <>
+struct RecordCodec<battle::flow::UserStatsSerializable> {
+  static constexpr std::string_view kKind = "UserStatsSerializable";
+  static void Write(platform::BinaryWriter& w, const battle::flow::UserStatsSerializable& r);
+  static void Read(RecordReader& in, battle::flow::UserStatsSerializable& r);
+};
+}  // namespace core
