@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "battle/enemies/arena_modifier.h"
+#include "core/constants.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -91,8 +92,13 @@ bool FastMonster::Finish() {
 
 // ---- MiniBoss ----------------------------------------------------------------------
 
+void MiniBoss::Enable() {
+  if (ModifiedMiniBossCondition()) freezeAura = true;
+}
+
 void MiniBoss::FollowPath() {
   healthDamage = 2;
+  Enable();
   if (ctx_->role.serverActive) Send(EnemyRpc::MiniBossEnable);
   Enemy::FollowPath();
 }
@@ -112,7 +118,13 @@ void MiniBoss::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) 
   const auto arg = [&](size_t i) { return i < a.size() ? a[i] : 0.0f; };
   switch (call) {
     case EnemyRpc::MiniBossEnable:
-      if (ClientBodyRuns("MiniBoss::RpcMiniBossEnable")) healthDamage = 2;
+      if (ClientBodyRuns("MiniBoss::RpcMiniBossEnable")) {
+        healthDamage = 2;
+        Enable();
+      }
+      break;
+    case EnemyRpc::RemoveSpeedBuffFromUnits:
+      if (ClientBodyRuns("MiniBoss::RpcRemoveSpeedBuffFromUnits")) StripSpeedBuffs(false);
       break;
     case EnemyRpc::SetTrojanMiniBoss:
       if (ClientBodyRuns("MiniBoss::RpcSetTrojanMiniBoss")) SetTrojanMiniBoss(arg(0) != 0, arg(1) != 0, arg(2));
@@ -127,7 +139,8 @@ bool MiniBoss::ModifiedMiniBossCondition() const {
 }
 
 void MiniBoss::OnUnitContactStay(FreezableUnit& unit) {
-  if (!ctx_->role.serverActive || !ModifiedMiniBossCondition()) return;
+  // A dead miniboss still stands there until its recycle; it freezes nothing more.
+  if (!ctx_->role.serverActive || !IsAlive || !ModifiedMiniBossCondition()) return;
   if (unit.IsFrozen()) return;
   unit.SetUnitFrozenServer(true, false);
   frozenUnits.push_back(&unit);
@@ -142,6 +155,8 @@ void MiniBoss::OnUnitContactExit(FreezableUnit& unit) {
 }
 
 void MiniBoss::ReleaseFrozenUnits() {
+  if (frozenUnits.empty()) return;
+  freezeAura = false;
   const auto units = std::move(frozenUnits);
   frozenUnits.clear();
   for (FreezableUnit* u : units) {
@@ -150,10 +165,57 @@ void MiniBoss::ReleaseFrozenUnits() {
   }
 }
 
+bool MiniBoss::IsUnitLayer(int layer) {
+  return layer == core::Constants::OPPONENT_UNIT_LAYER_INDEX || layer == core::Constants::USER_UNIT_LAYER_INDEX;
+}
+
+void MiniBoss::OnTriggerStay(platform::physics::Collider& other) {
+  if (!IsUnitLayer(other.layer())) return;
+  if (auto* unit = other.gameObject().GetComponentInParent<FreezableUnit>()) OnUnitContactStay(*unit);
+}
+
+void MiniBoss::OnTriggerExit(platform::physics::Collider& other) {
+  if (!IsUnitLayer(other.layer())) return;
+  if (auto* unit = other.gameObject().GetComponentInParent<FreezableUnit>()) OnUnitContactExit(*unit);
+}
+
+bool MiniBoss::CheckModifierAndReturn() {
+  if (ctx_->arenaModifier && ctx_->arenaModifier->Is(ModifierType::MinibossAttackSpeed) && speedBuffedUnits.empty())
+    return true;
+  speedAura = false;
+  return false;
+}
+
+void MiniBoss::StripSpeedBuffs(bool onServer) {
+  if (CheckModifierAndReturn()) return;
+  const auto units = std::move(speedBuffedUnits);
+  speedBuffedUnits.clear();
+  for (ArenaSpeedBuffedUnit* u : units) {
+    if (!u->IsArenaSpeedBuffed() && !u->IsArenaSpeedDebuffed()) continue;
+    if (onServer) platform::log::Info("Remove speed buff by destroy");
+    u->ClearArenaSpeedFlags();
+    u->SetSpeedBuffEffectActive(false);
+    u->SetSpeedDebuffEffectActive(false);
+    if (onServer) {
+      u->RemoveMiniBossSpeedBuff();
+      u->ReportArenaSpeedBuff(false);
+    }
+  }
+  if (onServer) Send(EnemyRpc::RemoveSpeedBuffFromUnits);
+}
+
+void MiniBoss::RemoveSpeedBuffFromUnits() {
+  if (!ServerOnly("MiniBoss::RemoveSpeedBuffFromUnits")) return;
+  StripSpeedBuffs(true);
+}
+
 bool MiniBoss::Destroy(const std::string& name, int userIndex, const KillManaAction&) {
   if (!Enemy::Destroy(name, userIndex, {})) return false;
   ctx_->Match().AddUnitHeroExtraValue(name, userIndex, core::UnitHeroExtraValue::MinibossKill, 1);
-  if (!ctx_->Match().IsCoop()) ReleaseFrozenUnits();
+  if (!ctx_->Match().IsCoop()) {
+    ReleaseFrozenUnits();
+    RemoveSpeedBuffFromUnits();
+  }
   ctx_->Match().MiniBossKilled(playerIndex, isTrojanEnemy, manaGainFactor, transform().position());
   StopMovement();
   isTrojanEnemy = false;
@@ -165,7 +227,10 @@ bool MiniBoss::Finish() {
     healthDamage = isTrojanEnemy ? 1 : 2;
     if (!Enemy::Finish()) return false;
     ctx_->Match().MiniBossKilled(playerIndex, isTrojanEnemy, manaGainFactor, transform().position());
-    if (!ctx_->Match().IsCoop()) ReleaseFrozenUnits();
+    if (!ctx_->Match().IsCoop()) {
+      ReleaseFrozenUnits();
+      RemoveSpeedBuffFromUnits();
+    }
     StopMovement();
     isTrojanEnemy = false;
     return true;
@@ -173,7 +238,11 @@ bool MiniBoss::Finish() {
 }
 
 void MiniBoss::Recycle() {
-  if (!ctx_->Match().IsCoop()) ReleaseFrozenUnits();
+  if (!ctx_->Match().IsCoop()) {
+    ReleaseFrozenUnits();
+    // A client recycles its copy too; only the server strips the buffs.
+    if (ctx_->role.serverActive) RemoveSpeedBuffFromUnits();
+  }
   Enemy::Recycle();
 }
 

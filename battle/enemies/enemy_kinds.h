@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/enemies/enemy.h"
+#include "platform/physics/collider.h"
 
 namespace battle::enemies {
 
@@ -47,7 +48,25 @@ class FreezableUnit {
   virtual void DisablePeacemakerShieldOnServerAndClient() = 0;
 };
 
-class MiniBoss final : public TrashEnemy {
+// A unit whose arena speed buff a miniboss takes away when it goes (the
+// match's miniboss speed buff).
+class ArenaSpeedBuffedUnit {
+ public:
+  virtual ~ArenaSpeedBuffedUnit() = default;
+  virtual bool IsArenaSpeedBuffed() const = 0;
+  virtual bool IsArenaSpeedDebuffed() const = 0;
+  virtual void ClearArenaSpeedFlags() = 0;
+  virtual void SetSpeedBuffEffectActive(bool active) = 0;
+  virtual void SetSpeedDebuffEffectActive(bool active) = 0;
+  // Server: removes the match's miniboss speed buff from the unit.
+  virtual void RemoveMiniBossSpeedBuff() = 0;
+  // Server: tells the clients the unit's arena speed buff changed.
+  virtual void ReportArenaSpeedBuff(bool active) = 0;
+};
+
+// The miniboss's collider touches unit colliders (layers 3 and 12); the unit
+// is found as a FreezableUnit on the touching collider's object or a parent.
+class MiniBoss final : public TrashEnemy, public platform::physics::ITriggerListener {
  public:
   using TrashEnemy::TrashEnemy;
   Kind kind() const override { return Kind::MiniBoss; }
@@ -56,6 +75,8 @@ class MiniBoss final : public TrashEnemy {
   bool IsGraveyardMiniboss = false;
 
   void FollowPath() override;
+  // The modified miniboss shows its freeze aura.
+  void Enable();
   void SetTrojanMiniBoss(bool isTrojanEnemy, bool isCoop, float spawnPos);
   // The modified look and unit freezing: PvP, not trojan, an arena with
   // modifiers, wave 3 or later.
@@ -63,6 +84,21 @@ class MiniBoss final : public TrashEnemy {
   void OnUnitContactStay(FreezableUnit& unit);
   void OnUnitContactExit(FreezableUnit& unit);
   void ReleaseFrozenUnits();
+  void OnTriggerStay(platform::physics::Collider& other) override;
+  void OnTriggerExit(platform::physics::Collider& other) override;
+
+  // The aura looks of the modified miniboss.
+  bool freezeAura = false;
+  bool speedAura = false;
+  // Units buffed while this miniboss walks (filled by the arena rule that
+  // gives the buff); emptied when the miniboss goes.
+  void AddSpeedBuffedUnit(ArenaSpeedBuffedUnit& unit) { speedBuffedUnits.push_back(&unit); }
+  const std::vector<ArenaSpeedBuffedUnit*>& SpeedBuffedUnits() const { return speedBuffedUnits; }
+  // True while the miniboss speed modifier is in force and no unit is listed;
+  // otherwise the speed aura goes off.
+  bool CheckModifierAndReturn();
+  // Server: strips the listed units' arena speed buffs and tells the clients.
+  void RemoveSpeedBuffFromUnits();
 
   bool Destroy(const std::string& damageDealerName, int userIndex, const KillManaAction& action) override;
   bool Finish() override;
@@ -92,7 +128,11 @@ class MiniBoss final : public TrashEnemy {
   void OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& args) override;
 
  private:
+  static bool IsUnitLayer(int layer);
+  void StripSpeedBuffs(bool onServer);
+
   std::vector<FreezableUnit*> frozenUnits;
+  std::vector<ArenaSpeedBuffedUnit*> speedBuffedUnits;
 };
 
 }  // namespace battle::enemies

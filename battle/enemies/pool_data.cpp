@@ -7,6 +7,7 @@
 #include "battle/enemies/enemy_kinds.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
+#include "platform/physics/collider.h"
 
 namespace battle::enemies {
 
@@ -68,7 +69,8 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
         !Read(entry, "pathDuration", t.pathDuration, error, named) ||
         !Read(entry, "coopPathDuration", t.coopPathDuration, error, named) ||
         !Read(entry, "modelChildren", t.modelChildren, error, named) ||
-        !Read(entry, "particleDuration", t.particleDuration, error, named))
+        !Read(entry, "particleDuration", t.particleDuration, error, named) ||
+        !Read(entry, "colliderRadius", t.colliderRadius, error, named))
       return Err("templates.type", error);
     if (t.healthDamage < 0) return Err("templates.value", named + ": healthDamage below 0");
     if (!(t.pathDuration > 0) || !(t.coopPathDuration > 0))
@@ -77,6 +79,7 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
       return Err("templates.value", named + ": modelChildren outside 0..16");
     if (!(t.particleDuration >= 0) || (t.particleDuration > 0 && t.kind != "Effect"))
       return Err("templates.value", named + ": particleDuration below 0 or on an enemy");
+    if (!(t.colliderRadius >= 0)) return Err("templates.value", named + ": colliderRadius below 0");
     if (t.kind != "Effect" && t.modelChildren < 1)
       return Err("templates.value", named + ": an enemy needs its model child");
     if (t.kind == "Boss" && out.bossModels.controllers.size() < BossIndex::COUNT)
@@ -107,6 +110,12 @@ PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTempla
       e = m;
     } else if (t.kind == "Boss") e = obj->AddComponent<Boss>(&ctx, models->controllers, models->scales);
     if (e) {
+      obj->tag = "Enemy";
+      if (t.colliderRadius > 0) {
+        auto* collider = obj->AddComponent<platform::physics::SphereCollider>();
+        collider->radius = t.colliderRadius;
+        collider->isTrigger = true;
+      }
       e->healthDamage = t.healthDamage;
       e->oneShottable = t.oneShottable;
       e->isShaderBakedMob = t.isShaderBakedMob;

@@ -33,6 +33,9 @@ struct EnemyTemplate {
   // Above 0: the object plays a particle effect of this many seconds when
   // shown (the signal effect objects wait for before going back).
   float particleDuration = 0;
+  // Above 0: an enemy's trigger sphere of this radius (what traps, blasts
+  // and unit contacts find; the object is tagged "Enemy").
+  float colliderRadius = 0;
 };
 
 struct EnemyTemplates {

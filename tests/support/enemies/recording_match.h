@@ -31,12 +31,15 @@ struct RecordingMatch : EnemyMatchServices {
   std::vector<std::tuple<std::string, core::UnitHeroExtraValue, float>> extras;
   int damageTotal = 0;
   int localPlayerIndex = 0;
+  int arenaIndex = 0, modifierPoolBeginArena = 11;
   std::function<double()> now;
   std::function<int(int)> spellIndex;
 
   int LocalPlayerIndex() const override { return localPlayerIndex; }
   bool IsPlaying() const override { return playing; }
   int Wave() const override { return wave; }
+  int CurrentArenaIndex() const override { return arenaIndex; }
+  int ModifierPoolBeginArena() const override { return modifierPoolBeginArena; }
   int CurrentBossIndex() const override { return bossIndex; }
   int GameModeEventModifier() const override { return eventModifier; }
   int CriticalDamage(int) const override { return criticalDamage; }
