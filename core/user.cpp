@@ -272,6 +272,29 @@ int FindById(const List& list, const std::string& id) {
   return -1;
 }
 
+// The list's entry with that id; null when the player has none.
+template <class List>
+auto* FindEntry(List& list, const std::string& id) {
+  const int i = FindById(list, id);
+  return i < 0 ? nullptr : &list[static_cast<size_t>(i)];
+}
+
+// An entry counts as owned with a copy in hand, or with a level above its
+// rarity's starting level (`rarityOffset` is asked only then).
+template <class Entry, class Offset>
+bool Owned(const Entry* entry, Offset rarityOffset) {
+  if (!entry) return false;
+  if (entry->count > 0) return true;
+  return entry->level - rarityOffset() > 1;
+}
+
+template <class Entry>
+bool RaiseLevel(Entry* entry) {
+  if (!entry) return false;
+  entry->level += 1;
+  return true;
+}
+
 }  // namespace
 
 int User::FindUnitIndexInList(const std::string& id) const { return FindById(Units, id); }
@@ -283,58 +306,40 @@ int User::FindAvatarIndexInList(int32_t id) const {
 }
 
 bool User::CheckIfUnitExists(const std::string& id) const {
-  const int i = FindUnitIndexInList(id);
-  if (i < 0) return false;
-  const auto& entry = Units[static_cast<size_t>(i)];
-  if (entry.count > 0) return true;
-  return entry.level - UnitRarityOffset(runtime(), id) > 1;
+  return Owned(FindEntry(Units, id), [&] { return UnitRarityOffset(runtime(), id); });
 }
 bool User::CheckIfUnitExists(int32_t unitIndex) const { return CheckIfUnitExists(UnitId(runtime(), unitIndex)); }
 
 bool User::CheckIfHeroExists(const std::string& id) const {
-  const int i = FindHeroIndexInList(id);
-  if (i < 0) return false;
-  const auto& entry = Heroes[static_cast<size_t>(i)];
-  if (entry.count > 0) return true;
-  return entry.level - HeroRarityOffset(runtime(), id) > 1;
+  return Owned(FindEntry(Heroes, id), [&] { return HeroRarityOffset(runtime(), id); });
 }
 bool User::CheckIfHeroExists(int32_t heroIndex) const { return CheckIfHeroExists(HeroId(runtime(), heroIndex)); }
 
 int32_t User::GetUnitLevel(const std::string& id) const {
-  const int i = FindUnitIndexInList(id);
-  return i < 0 ? 1 : Units[static_cast<size_t>(i)].level;
+  const auto* entry = FindEntry(Units, id);
+  return entry ? entry->level : 1;
 }
 int32_t User::GetUnitLevel(int32_t unitIndex) const { return GetUnitLevel(UnitId(runtime(), unitIndex)); }
 int32_t User::GetHeroLevel(const std::string& id) const {
-  const int i = FindHeroIndexInList(id);
-  return i < 0 ? 1 : Heroes[static_cast<size_t>(i)].level;
+  const auto* entry = FindEntry(Heroes, id);
+  return entry ? entry->level : 1;
 }
 int32_t User::GetHeroLevel(int32_t heroIndex) const { return GetHeroLevel(HeroId(runtime(), heroIndex)); }
 
 int32_t User::GetUnitBattleLevel(const std::string& id) const {
-  const int i = FindUnitIndexInList(id);
-  return i < 0 ? 1 : Units[static_cast<size_t>(i)].level - UnitRarityOffset(runtime(), id);
+  const auto* entry = FindEntry(Units, id);
+  return entry ? entry->level - UnitRarityOffset(runtime(), id) : 1;
 }
 int32_t User::GetUnitBattleLevel(int32_t unitIndex) const { return GetUnitBattleLevel(UnitId(runtime(), unitIndex)); }
 int32_t User::GetHeroBattleLevel(const std::string& id) const {
-  const int i = FindHeroIndexInList(id);
-  return i < 0 ? 1 : Heroes[static_cast<size_t>(i)].level - HeroRarityOffset(runtime(), id);
+  const auto* entry = FindEntry(Heroes, id);
+  return entry ? entry->level - HeroRarityOffset(runtime(), id) : 1;
 }
 int32_t User::GetHeroBattleLevel(int32_t heroIndex) const { return GetHeroBattleLevel(HeroId(runtime(), heroIndex)); }
 
-bool User::IncreaseUnitLevel(const std::string& id) {
-  const int i = FindUnitIndexInList(id);
-  if (i < 0) return false;
-  Units[static_cast<size_t>(i)].level += 1;
-  return true;
-}
+bool User::IncreaseUnitLevel(const std::string& id) { return RaiseLevel(FindEntry(Units, id)); }
 bool User::IncreaseUnitLevel(int32_t unitIndex) { return IncreaseUnitLevel(UnitId(runtime(), unitIndex)); }
-bool User::IncreaseHeroLevel(const std::string& id) {
-  const int i = FindHeroIndexInList(id);
-  if (i < 0) return false;
-  Heroes[static_cast<size_t>(i)].level += 1;
-  return true;
-}
+bool User::IncreaseHeroLevel(const std::string& id) { return RaiseLevel(FindEntry(Heroes, id)); }
 bool User::IncreaseHeroLevel(int32_t heroIndex) { return IncreaseHeroLevel(HeroId(runtime(), heroIndex)); }
 
 void User::UpdateUnit(const std::string& id, int32_t level, int32_t count) {

@@ -197,6 +197,15 @@ TEST_F(PlayerTest, CollectionAndDeckRules) {
   EXPECT_EQ(user->GetUnitBattleLevel(2), 2);
   user->UpdateUnit("u3", 1, 1);
   EXPECT_TRUE(user->CheckIfUnitExists("u3"));
+  content->rarity["h2"] = 3;
+  user->UpdateHero("h2", 4, 0, 0);  // heroes follow the same rule
+  EXPECT_FALSE(user->CheckIfHeroExists(2));
+  EXPECT_FALSE(user->CheckIfUnitExists("h2"));
+  EXPECT_TRUE(user->IncreaseHeroLevel(2));
+  EXPECT_TRUE(user->CheckIfHeroExists("h2"));
+  EXPECT_EQ(user->GetHeroLevel(2), 5);
+  EXPECT_EQ(user->GetHeroBattleLevel("h2"), 2);
+  EXPECT_EQ(user->GetUnitLevel(2), 6);  // u2, not h2
 
   user->ExperienceRoad = {true, true, true};  // longer than the reward table
   user->CalculateHeroCooldownReduction();
