@@ -62,6 +62,9 @@ class Unit : public platform::engine::Behaviour {
   int RankLevel() const { return rankLevel; }
   int PowerUpLevel() const { return powerUpLevel; }
   const std::shared_ptr<Aura>& GetAura() const { return model.aura; }
+  // The effect and buff the unit's aura spreads (set with the attack values).
+  const AuraData& GetAuraData() const { return auraData; }
+  void SetAuraData(AuraData data) { auraData = std::move(data); }
   platform::Vector3 WorldPosition() const { return worldPosition; }
   void SetWorldPosition(platform::Vector3 p) { worldPosition = p; }
 
@@ -241,6 +244,7 @@ class Unit : public platform::engine::Behaviour {
   int rankLevel = 0;
   int powerUpLevel = 0;
   std::optional<double> startTime;
+  AuraData auraData;
   bool hasProtectionBuff = false;
   platform::tween::Tween appearTween;
   platform::tween::Tween kindTimer;

@@ -4,8 +4,10 @@
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
+#include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
+#include "battle/units/board.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "platform/engine/runtime.h"
@@ -35,6 +37,8 @@ bool SplashKind(int k) {
 }
 bool SequentialAnimations(int k) { return In(k, {UnitName::WEREWOLF, UnitName::COWBOY}); }
 bool NoRotation(int k) { return In(k, {UnitName::CHEF, UnitName::POSEIDON, UnitName::GRAVE_DIGGER}); }
+// The arena modifier whose attack-blocking slots keep their units from attacking.
+constexpr int CORNER_UNIT_DAMAGES = 10;
 float FrameTime() {
   auto* rt = platform::engine::Runtime::Current();
   return rt ? rt->time().deltaTime() : 0.0f;
@@ -65,6 +69,16 @@ float UnitAttack::AnimationLength(float interval) const {
   return interval;
 }
 
+bool UnitAttack::OnAttackBlockingTile() const {
+  if (!unit_ || !unit_->board()) return false;
+  if (!unit_->context().Match().CurrentModifier().Is(CORNER_UNIT_DAMAGES)) return false;
+  return unit_->board()->GetGridSlot(*unit_).isAttackBlockingTile;
+}
+
+void UnitAttack::IdleLoopAttackChecks() {
+  if (attack_) attack_->UpdateAttackState(!OnAttackBlockingTile());
+}
+
 void UnitAttack::Update() {
   if (!unit_) return;
   const bool loops =
@@ -77,7 +91,7 @@ void UnitAttack::Update() {
       StopAttack();
     }
   } else if (attack_) {
-    attack_->UpdateAttackState(true);
+    IdleLoopAttackChecks();
   }
 }
 
@@ -93,13 +107,19 @@ bool UnitAttack::AttackAvailable() {
     StopAttack();
     return false;
   }
+  if (OnAttackBlockingTile()) {
+    if (attack_) attack_->UpdateAttackState(false);
+    StopAttack();
+    return false;
+  }
   if (attack_) attack_->UpdateAttackState(true);
   return true;
 }
 
 void UnitAttack::StopAttack() {
-  if (unit_ && unit_->IsAnimatorPaused) return;
-  // The Cyborc and Cyclops stop animations belong to the screen.
+  if (!unit_ || unit_->IsAnimatorPaused || AttacksWithoutEnemy(Kind())) return;
+  if (gfx_ && Kind() == K(UnitName::CYBORC)) gfx_->StopCyborc();
+  // The Cyclops laser stop belongs to its laser graphics.
 }
 
 void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specialAttackType,
@@ -269,14 +289,23 @@ void UnitAttack::UpdateAttackValues() {
   }
   if (gfx_ && model.index != K(UnitName::RANKED_OFFICER)) gfx_->bulletSubState = 0;
   const int u = unit_->RankLevel(), m = unit_->MergeLevel(), p = unit_->PowerUpLevel();
-  if (model.effect) {
+  const int user = unit_->UserIndex(), tower = unit_->TowerIndex();
+  // A Band of Brothers aura spreads only the buff; other auras both parts.
+  units::AuraData auraData;
+  if (model.aura) {
+    auraData.buff = model.buff;
+    if (!std::dynamic_pointer_cast<BandOfBrothersAura>(model.aura)) auraData.effect = model.effect;
+  }
+  const bool setsEffect = !model.aura || auraData.effect;
+  if (setsEffect && model.effect) {
     model.effect->SetEffect(u, m, p, 0);
-    model.effect->SetApplierId(unit_->UserIndex(), unit_->TowerIndex());
+    model.effect->SetApplierId(user, tower);
   }
   if (model.buff) {
     model.buff->SetBuff(u, m, p);
-    model.buff->SetApplierId(unit_->UserIndex(), unit_->TowerIndex());
+    model.buff->SetApplierId(user, tower);
   }
+  unit_->SetAuraData(std::move(auraData));
   SetAttack(model, u, m, p);
   if (attack_) {
     attack_->isHacked = unit_->IsHacked;

@@ -41,7 +41,11 @@ class UnitAttack : public platform::engine::Behaviour {
   // The shot, called by the model at the firing point.
   void Attack();
   void StopAttack();
+  // False without an enemy (for kinds that need one) and on a slot whose
+  // attacks the arena modifier blocks.
   bool AttackAvailable();
+  // The attack state of an idle kind: off on a blocked slot.
+  void IdleLoopAttackChecks();
   bool HasEnemy() const;
   void RecycleOnFailedAttack();
   void ResetAttackAnimation(float attackInterval);
@@ -77,6 +81,7 @@ class UnitAttack : public platform::engine::Behaviour {
 
  private:
   int Kind() const;
+  bool OnAttackBlockingTile() const;
   float AnimationLength(float interval) const;
 
   units::Unit* unit_ = nullptr;

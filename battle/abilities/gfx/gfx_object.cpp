@@ -98,6 +98,10 @@ void GFXObject::SetAnimatorPause(bool isPause) {
   animatorSpeedCache = 0;
 }
 
+void GFXObject::StopCyborc() {
+  if (animator_) animator_->SetInteger("AttackType", -1);
+}
+
 int GFXObject::SetCyborcAttackType(bool columnBuffed, bool rowBuffed) {
   if (columnBuffed && !rowBuffed) {
     cyborcAttackType = 1;

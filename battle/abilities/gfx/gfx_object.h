@@ -41,6 +41,8 @@ class GFXObject : public platform::engine::Behaviour {
   // The Cyborc's attack from its row and column buffs; unbuffed it
   // alternates laser (1) and axe (0). Sets the bullet's look and returns the type.
   int SetCyborcAttackType(bool columnBuffed, bool rowBuffed);
+  // Ends the Cyborc's attack clip (its attack type back to none).
+  void StopCyborc();
   // The next of `options` attack clips in turn ("Random Attack" parameter).
   void SetNextGFXAttack(int options);
   // A clip drawn from the Runtime's general random source: presentation

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/effects/auras.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "tests/support/abilities/ability_doubles.h"
@@ -371,6 +372,50 @@ TEST(AttackLoop, ClientCounterFollowsTheServerTimerEveryFiveSeconds) {
   s.loop->ClientAttackSyncToServer(2);
   EXPECT_FLOAT_EQ(s.loop->attackCounter, kept);
   EXPECT_NEAR(s.loop->attackSyncCounter, 4.9f + 1.0f / 30, 1e-4);
+}
+
+// The match as the board sees it, with an arena modifier running.
+struct ModifierMatch : units::MatchServices {
+  units::ArenaModifierState modifier;
+  const units::ArenaModifierState& CurrentModifier() const override { return modifier; }
+};
+
+TEST(AttackLoop, CornerModifierBlocksTheAttacksOfItsBlockingSlots) {
+  AbilityWorld w;
+  Shooter s(w, 0.5f, 1);
+  ModifierMatch match;
+  units::BoardContext board;
+  board.match = &match;
+  s.unit.SetContext(&board);
+  FakeEnemy enemy(1, 100000, {200, 0, 0});
+  w.targets.enemies = {&enemy};
+  w.board->GetGridSlot(0, 0)->isAttackBlockingTile = true;
+  match.modifier.type = 9;  // another modifier: the slot mark means nothing
+  EXPECT_FALSE(RunAndWatchStarts(w, *s.loop, 1).at.empty());
+  match.modifier.type = 10;
+  EXPECT_TRUE(RunAndWatchStarts(w, *s.loop, 2).at.empty());
+  w.board->GetGridSlot(0, 0)->isAttackBlockingTile = false;
+  EXPECT_FALSE(RunAndWatchStarts(w, *s.loop, 1).at.empty());
+}
+
+TEST(AttackLoop, AttackValuesGiveTheAuraItsBuffAndEffect) {
+  struct Case {
+    std::shared_ptr<units::Aura> aura;
+    bool spreadsBuff, spreadsEffect;
+  };
+  for (const Case& c : {Case{nullptr, false, false}, Case{std::make_shared<AdjacentAura>(), true, true},
+                        Case{std::make_shared<BandOfBrothersAura>(), true, false}}) {
+    AbilityWorld w;
+    units::Unit& u = w.Place(1, 2, static_cast<int>(core::UnitName::POM_POM_DEMON), 3);
+    u.model.aura = c.aura;
+    u.model.buff = std::make_shared<DamageBuff>(DamageBuffData{10, 0, 0, 3, 0, 3, 0, 3});
+    u.model.effect = std::make_shared<InstaKillEffect>(OneValueData{});
+    u.GetComponent<UnitAttack>()->UpdateAttackValues();
+    const units::AuraData& spread = u.GetAuraData();
+    EXPECT_EQ(spread.buff == u.model.buff, c.spreadsBuff);
+    EXPECT_EQ(spread.effect == u.model.effect, c.spreadsEffect);
+    EXPECT_EQ(u.model.buff->ApplierID(), units::MakeApplierId(0, u.TowerIndex()));
+  }
 }
 
 // Target lists that answer every mode's query with the front live enemy.
