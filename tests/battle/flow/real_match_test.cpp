@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/units/unit.h"
-#include "battle/units/unit_manager.h"
 #include "tests/support/flow/real_match.h"
 
 namespace battle::flow {
@@ -20,36 +18,6 @@ struct Outcome {
   int summons = 0;
 };
 
-// A scripted player's move, from what its client shows: summon while it can
-// pay and has room, else merge the first two equal units, else power up a
-// slot in turn. One move per second.
-void PlayerMove(RealMatch& m, int i, int second) {
-  BaseGameManager* cm = m.ClientManager(i);
-  if (cm->PlayerMana.size() < 2) return;
-  const int mana = cm->PlayerMana[static_cast<size_t>(i)];
-  const int cost = cm->PlayerSummonCost[static_cast<size_t>(i)];
-  units::Board& board = m.h.OnClient(i, [&]() -> units::Board& { return m.clients[static_cast<size_t>(i)]->unitManager(0).board(); });
-  if (mana >= cost && !board.IsBoardFull()) {
-    m.AsPlayer(i, [](ScriptedPlayer& p) { p.CmdSummon(); });
-    return;
-  }
-  for (int a = 0; a < 15; ++a) {
-    units::Unit* ua = board.GetUnit(a / 3, a % 3);
-    if (!ua || ua->Index() < 0 || !ua->IsActive() || ua->MergeLevel() >= 6) continue;
-    for (int b = a + 1; b < 15; ++b) {
-      units::Unit* ub = board.GetUnit(b / 3, b % 3);
-      if (ub && ub->IsActive() && ub->Index() == ua->Index() && ub->MergeLevel() == ua->MergeLevel()) {
-        m.AsPlayer(i, [&](ScriptedPlayer& p) {
-          p.CmdMerge(static_cast<uint8_t>(a / 3), static_cast<uint8_t>(a % 3), static_cast<uint8_t>(b / 3),
-                     static_cast<uint8_t>(b % 3));
-        });
-        return;
-      }
-    }
-  }
-  m.AsPlayer(i, [&](ScriptedPlayer& p) { p.CmdUpgradeUnit(static_cast<uint8_t>(second % 5)); });
-}
-
 Outcome PlayRealMatch(int32_t seed) {
   RealMatch m;
   m.Start(seed, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
@@ -57,7 +25,7 @@ Outcome PlayRealMatch(int32_t seed) {
   Outcome r;
   for (int second = 0; second < 1200 && !s->finished(); ++second) {
     m.h.StepFor(1.0);
-    for (int i = 0; i < 2; ++i) PlayerMove(m, i, second);
+    for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
     r.trace.push_back("g" + std::to_string(s->ServertotalManaGained[0]) + "/" + std::to_string(s->ServertotalManaGained[1]) + " mg" + std::to_string(s->ServertotalMergeAmount[0]) + " " + std::to_string(s->Wave.Get()) + " t" + std::to_string(s->WaveTimer.Get()) + " m" +
                       std::to_string(s->PlayerMana[0]) + "/" + std::to_string(s->PlayerMana[1]) + " h" +
                       std::to_string(s->PlayerHealths[0]) + "/" + std::to_string(s->PlayerHealths[1]) + " b" +

@@ -1,6 +1,7 @@
 #include "tests/support/flow/flow_doubles.h"
 
 #include "battle/flow/game_manager.h"
+#include "platform/engine/runtime.h"
 
 namespace flow_test {
 
@@ -8,6 +9,12 @@ void FakeBoard::GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) {
   if (heroSummon) ++heroSummoned;
   else ++generated;
   if (destroyed) ++destroyedOnArrival;
+}
+
+void RecordingScreen::ActivateBattleEndPanel(const battle::flow::MatchResultValues& r, const std::string&, int, int,
+                                             std::array<int, 2>) {
+  endPanels.push_back(r);
+  endPanelAt = platform::engine::Runtime::Current()->time().unscaledTime();
 }
 
 battle::flow::BaseGameManager* ScriptedPlayer::Manager() { return battle::flow::GameManager::Instance(); }

@@ -44,6 +44,8 @@ class FakeSpawner : public battle::flow::SpawnerPort {
   bool active = false;
   int bossSpawns = 0, trojanSplits = 0, puppeteerSpawns = 0, extraMobs = 0, newWaves = 0;
   std::array<int, 2> queueHealth{0, 0};
+  std::array<int, 2> enemyNumber{0, 0};
+  int EnemyNumber(int p) const override { return enemyNumber[p == 1 ? 1 : 0]; }
   std::array<int, 2> lastBossHealth{-1, -1};
 
   std::array<int, 2> ActivateSpawner(bool on) override {
@@ -83,6 +85,8 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   std::vector<std::pair<int, int>> steals;      // (player, amount)
   std::pair<int, int> lastMana{-1, -1};         // (mana, cost)
   int battleDataReady = 0;
+  std::vector<battle::flow::MatchResultValues> endPanels;
+  double endPanelAt = -1;  // unscaled seconds of the panel's opening
 
   void OnManaChanged(int mana, int cost) override { lastMana = {mana, cost}; }
   void OnEmoji(int side, int e) override { emojis.emplace_back(side, e); }
@@ -91,6 +95,8 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   void OnAfterMerge(int p, bool ok) override { merges.emplace_back(p, ok); }
   void OnManaSteal(int p, int amount) override { steals.emplace_back(p, amount); }
   void OnBattleDataReady() override { ++battleDataReady; }
+  void ActivateBattleEndPanel(const battle::flow::MatchResultValues& r, const std::string&, int, int,
+                              std::array<int, 2>) override;
 };
 
 // Stands in for the networked player object: each command forwards to the

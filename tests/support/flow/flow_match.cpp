@@ -52,7 +52,10 @@ void FlowMatch::Configure(BaseGameManager& m, Side& side) {
   m.SetBoards(&side.boards[0], &side.boards[1]);
   m.SetPlayerDirectory(&players);
   m.SetScreen(&side.screen);
-  if (&side == &server) m.SetSpawner(&spawner);
+  if (&side == &server) {
+    m.SetSpawner(&spawner);
+    m.SetBackend(&backend);
+  }
 }
 
 void FlowMatch::KillBothBosses() {
@@ -112,6 +115,8 @@ void FlowMatch::SetUpPlayers() {
     std::vector<battle::flow::ServerPlayer> ps(2);
     for (int p = 0; p < 2; ++p) {
       ps[p].Username = p == 0 ? "alice" : "bob";
+      ps[p].UserId = p == 0 ? "u0" : "u1";
+      ps[p].Trophy = 1000 + 100 * p;
       ps[p].AvatarIndex = 10 + p;
       ps[p].CriticalDamage = 150 + p * 50;
       ps[p].BotCriticalDamage = 120;

@@ -11,6 +11,7 @@
 
 #include "battle/flow/game_manager.h"
 #include "tests/support/flow/flow_doubles.h"
+#include "tests/support/flow/recording_backend.h"
 #include "tests/support/harness/match_harness.h"
 
 namespace flow_test {
@@ -35,6 +36,7 @@ class FlowMatch {
   battle::flow::MatchOptions options;
   FakePlayers players;
   FakeSpawner spawner;  // the server's
+  RecordingBackend backend;
   Side server;
   std::array<Side, 3> clients;
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "platform/net/network_identity.h"
 #include "platform/tween/runner.h"
 
@@ -144,5 +146,34 @@ void RealMatch::AsPlayer(int i, const std::function<void(ScriptedPlayer&)>& fn) 
     fn(*identity->gameObject().GetComponent<ScriptedPlayer>());
   });
 }
+
+void RealMatch::ScriptedMove(int i, int second) {
+  RealMatch& m = *this;
+  battle::flow::BaseGameManager* cm = m.ClientManager(i);
+  if (cm->PlayerMana.size() < 2) return;
+  const int mana = cm->PlayerMana[static_cast<size_t>(i)];
+  const int cost = cm->PlayerSummonCost[static_cast<size_t>(i)];
+  battle::units::Board& board = m.h.OnClient(i, [&]() -> battle::units::Board& { return m.clients[static_cast<size_t>(i)]->unitManager(0).board(); });
+  if (mana >= cost && !board.IsBoardFull()) {
+    m.AsPlayer(i, [](ScriptedPlayer& p) { p.CmdSummon(); });
+    return;
+  }
+  for (int a = 0; a < 15; ++a) {
+    battle::units::Unit* ua = board.GetUnit(a / 3, a % 3);
+    if (!ua || ua->Index() < 0 || !ua->IsActive() || ua->MergeLevel() >= 6) continue;
+    for (int b = a + 1; b < 15; ++b) {
+      battle::units::Unit* ub = board.GetUnit(b / 3, b % 3);
+      if (ub && ub->IsActive() && ub->Index() == ua->Index() && ub->MergeLevel() == ua->MergeLevel()) {
+        m.AsPlayer(i, [&](ScriptedPlayer& p) {
+          p.CmdMerge(static_cast<uint8_t>(a / 3), static_cast<uint8_t>(a % 3), static_cast<uint8_t>(b / 3),
+                     static_cast<uint8_t>(b % 3));
+        });
+        return;
+      }
+    }
+  }
+  m.AsPlayer(i, [&](ScriptedPlayer& p) { p.CmdUpgradeUnit(static_cast<uint8_t>(second % 5)); });
+}
+
 
 }  // namespace flow_test

@@ -34,6 +34,10 @@ class RealMatch {
   battle::flow::BaseGameManager* ServerManager();
   battle::flow::BaseGameManager* ClientManager(int i);
   void AsPlayer(int i, const std::function<void(ScriptedPlayer&)>& fn);
+  // Player i's scripted move, from what its client shows: summon while it can
+  // pay and has room, else merge the first two equal units, else power up
+  // slot `second` % 5.
+  void ScriptedMove(int i, int second);
 
   harness::MatchHarness h;
   battle::flow::MatchOptions options;
