@@ -85,6 +85,16 @@ void Boss::ClientActivateBoss(int child) {
   _puppeteerSpellIndex = 1;
   ModelTransform().SetLocalScale(platform::Vector3::one());
   ShowModel(currentChildIndex - 1);
+  // A client walks its own copy of the path, so it dashes with the server
+  // (both loops start when the boss is activated at its spawn).
+  if (Ghost()) SetDashTween(0);
+  else dashTween.Kill();
+}
+
+void Boss::Recycle() {
+  if (IsAlive) return;
+  dashTween.Kill();
+  Enemy::Recycle();
 }
 
 void Boss::BossSpellAnimationOnClient(int spellIndex, float castTime) {

@@ -64,7 +64,10 @@ class Boss final : public Enemy {
   void BossSpellAttack();
   float CalculateSpellCastDuration() const;
   float CalculateBossSpellInterval() const;
+  // Ghost: an endless loop of 5 s at the normal pace, then 0.45 s at four
+  // times the pace; `timer` is the number of loops already run.
   void SetDashTween(float timer);
+  void Recycle() override;
 
   bool Destroy(const std::string& damageDealerName, int userIndex, const KillManaAction& action) override;
   bool Finish() override;

@@ -247,6 +247,8 @@ class Enemy : public platform::engine::Behaviour {
   const EnemyEntry& Entry() const { return entry_; }
   // Path tween position / full duration (0 at spawn, 1 at the end).
   float PathProgress() const;
+  // Seconds into the path sequence (0 without one).
+  float PathTime() const { return pathTween.valid() ? pathTween.Elapsed(false) : 0.0f; }
   bool GetOneShottable() const { return oneShottable; }
   float TweenTimeScale() const { return tweenTimeScale; }
   const TimescaleCalculator& Timescale() const { return timescaleCalculator; }

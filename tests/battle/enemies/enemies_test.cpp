@@ -374,6 +374,34 @@ TEST(Bosses, StoneIsHalvedAndGhostIgnoresIt) {
   EXPECT_EQ(w.targets->UnpoisonedList(1).size(), 0u);
 }
 
+TEST(Bosses, GhostDashesFourTimesAsFastForAShortSpellEveryLoop) {
+  BattleWorld w;
+  w.match.bossIndex = BossIndex::Ghost;
+  auto* ghost = static_cast<Boss*>(w.Spawn("Boss", 0, 1000));
+  // 5 s at pace 1, then 0.45 s at pace 4: each 5.45 s loop walks 6.8 s of the path.
+  w.Run(5.0f);
+  const float before = ghost->PathTime();
+  EXPECT_NEAR(before, 5.0f, 0.05f);
+  w.Run(0.46f);
+  EXPECT_NEAR(ghost->PathTime(), 6.8f, 0.1f);
+  w.Run(1.0f);
+  EXPECT_NEAR(ghost->PathTime(), 7.8f, 0.1f);
+  // Three loops and a bit of a fourth dash: the 20 s path ends near 16.25 s.
+  w.Run(9.6f);
+  EXPECT_TRUE(ghost->IsAlive);
+  w.Run(0.4f);
+  EXPECT_FALSE(ghost->IsAlive);
+  ASSERT_EQ(w.match.finished.size(), 1u);
+
+  // Another kind on the pooled objects (the ghost's among them) walks at pace 1.
+  w.match.bossIndex = BossIndex::TrojanUnicorn;
+  w.Run(0.3f);
+  Boss* bosses[] = {static_cast<Boss*>(w.Spawn("Boss", 0, 1000)), static_cast<Boss*>(w.Spawn("Boss", 1, 1000))};
+  EXPECT_TRUE(bosses[0] == ghost || bosses[1] == ghost);
+  w.Run(6.0f);
+  for (Boss* b : bosses) EXPECT_NEAR(b->PathTime(), 6.0f, 0.05f);
+}
+
 }  // namespace
 }  // namespace battle::enemies
 

@@ -121,5 +121,23 @@ TEST(EnemySync, BossModelAndCastsAreMirrored) {
   EXPECT_GT(b.h.OnClient(0, [&] { return copy->PathProgress(); }), 0.05f);
 }
 
+TEST(EnemySync, ClientGhostDashesWithTheServer) {
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  for (auto* s : {b.server.get(), b.clients[0].get(), b.clients[1].get()}) s->match.bossIndex = BossIndex::Ghost;
+  Enemy* ghost = b.SpawnOnServer("Boss", 0, 5000);
+  ASSERT_NE(ghost, nullptr);
+  b.h.StepFor(0.2);
+  Enemy* copy = b.CopyOn(0, *ghost);
+  ASSERT_NE(copy, nullptr);
+  // Past the first dash and into the second.
+  for (double t : {5.3, 1.0, 4.3}) {
+    b.h.StepFor(t);
+    const float server = b.h.OnServer([&] { return ghost->PathTime(); });
+    const float client = b.h.OnClient(0, [&] { return copy->PathTime(); });
+    EXPECT_NEAR(client, server, 0.15f) << t;
+  }
+}
+
 }  // namespace
 }  // namespace battle::enemies
