@@ -91,6 +91,12 @@ void Boss::ClientActivateBoss(int child) {
   else dashTween.Kill();
 }
 
+void Boss::HandlePlayerReconnection(int playerIndex) {
+  if (!ClientBodyRuns("Boss::HandlePlayerReconnection")) return;
+  ctx_->Network().RequestBossActivation(*this, playerIndex);
+  Enemy::HandlePlayerReconnection(playerIndex);
+}
+
 void Boss::Recycle() {
   if (IsAlive) return;
   dashTween.Kill();

@@ -100,6 +100,8 @@ class Boss final : public Enemy {
 
   // Client side: the model switch, the cast mirrored from the server, death and finish.
   void ClientActivateBoss(int child);
+  // A reconnecting client also asks for the model its boss shows.
+  void HandlePlayerReconnection(int playerIndex) override;
   void BossSpellAnimationOnClient(int spellIndex, float castTime);
   void DestroyOnClient() override;
   void EnemyFinishedOnClient() override;

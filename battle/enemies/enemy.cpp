@@ -1,5 +1,6 @@
 #include "battle/enemies/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -1087,13 +1088,67 @@ void Enemy::BlockEnemyOnClient(float d, bool isStun, bool isFreeze, bool) {
   }
   if (isFreeze) iceValue = 1;
   clientBlockTween.Kill();
-  // Only the look: the server's path holds the enemy, the client's keeps its pace.
+  // The server's path stands still for the block; the copy's stands with it,
+  // for the same unscaled time, so both stay at the same place.
+  pathTween.Pause();
   clientBlockTween = runtime().tweens().DelayedCall(d, [this] {
     isStunned = false;
     RecycleStunEffect();
     iceValue = 0;
+    if (IsAlive && pathTween.IsActive()) pathTween.Play();
   });
   clientBlockTween.SetUnscaled(true);
+}
+
+EnemyReconnectionData Enemy::GetReconnectionData() const {
+  EnemyReconnectionData d;
+  d.isPlayer0 = playerIndex == 0;
+  // The current place, not the spawn fraction: the rebuilt copy walks on from
+  // where the server's enemy is.
+  d.tweenStartPosition = pathTween.IsActive() ? std::clamp(PathProgress(), 0.0f, 1.0f) : tweenStartPosition;
+  d.speed = speed;
+  d.isCoop = isCoop;
+  d.maxHealth = maxHealth;
+  d.hasSlowEffect = timescaleCalculator.CurrentSlowPercentage() > 0;
+  d.stoneTimeLeft = medusaStonedTween.IsActive()
+                        ? std::max(0.0f, medusaStonedTween.Duration(true) - medusaStonedTween.Elapsed(true))
+                        : 0.0f;
+  d.isFirstShotTakenByList = isFirstShotTakenByList;
+  return d;
+}
+
+void Enemy::SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& d) {
+  if (!ClientBodyRuns("Enemy::RpcSetEnemyValuesOnClientReconnect")) return;
+  CancelInvoke("RecycleOnClient");
+  if (!IsAlive || !isEnemyActive) {
+    RecycleOnClient();
+    return;
+  }
+  if (ctx_->targets) ctx_->targets->RemoveEnemy(playerIndex, this);
+  StopMovement();
+  clientBlockTween.Kill();
+  gameObject().SetActive(true);
+  if (isPoisoned) OnPoisoned.Raise(playerIndex, this);
+  const int side = d.isPlayer0 ? 0 : 1;
+  SetPathVariables(side, d.isCoop);
+  playerIndex = side;
+  maxHealth = d.maxHealth;
+  transform().SetPosition(path[0]);
+  tweenStartPosition = d.tweenStartPosition;
+  speed = d.speed;
+  isCoop = d.isCoop;
+  if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);
+  else FollowPath();
+  OnHealthChangeReconnect.Raise(health, static_cast<float>(maxHealth));
+  SetStartRotation();
+  isFirstShotTakenByList = d.isFirstShotTakenByList;
+  if (d.stoneTimeLeft > 0) StoneEffectOnClient(d.stoneTimeLeft);
+  if (d.hasSlowEffect) iceValue = 1;
+}
+
+void Enemy::HandlePlayerReconnection(int playerIndex_) {
+  if (!ClientBodyRuns("Enemy::HandlePlayerReconnection")) return;
+  ctx_->Network().RequestReconnectionData(*this, playerIndex_);
 }
 
 void Enemy::StoneEffectOnClient(float duration) {

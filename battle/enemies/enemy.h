@@ -227,6 +227,13 @@ class Enemy : public platform::engine::Behaviour {
   void SetEnemyValuesOnClient(bool isPlayer0, float tweenStartPosition, float speed, bool isCoop, int maxHealth,
                               bool isTrojanMob, bool isPuppeteerMob);
   void SetPathVariables(int playerIndex, bool isCoop);
+  // Reconnection: the server's snapshot of this enemy, the client's rebuild
+  // from it (a copy whose enemy died meanwhile goes back to its pool), and
+  // the client's request when its player reconnects.
+  EnemyReconnectionData GetReconnectionData() const;
+  void SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& data);
+  virtual void HandlePlayerReconnection(int playerIndex);
+  core::Event<int, float> OnHealthChangeReconnect;
   virtual void DestroyOnClient();
   virtual void EnemyFinishedOnClient();
   void ClearOnClient();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/enemies/boss.h"
 #include "battle/enemies/enemy.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -19,6 +20,12 @@ int16_t Saturate16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32
 bool HasTypedCall(EnemyRpc call) {
   return call == EnemyRpc::SetEnemyValuesOnClient || call == EnemyRpc::ShowDamageValue ||
          call == EnemyRpc::SpawnManaEffect || call == EnemyRpc::SpawnManaEffectForPomPom;
+}
+
+net::CommandOptions AnyClient() {
+  net::CommandOptions o;
+  o.requiresAuthority = false;  // every client may ask; the answer goes to the asker only
+  return o;
 }
 
 net::RpcOptions Options(EnemyRpc call) {
@@ -106,7 +113,44 @@ EnemySync::EnemySync() :
                                                                  {static_cast<float>(mana), isSteal ? 1.0f : 0.0f,
                                                                   static_cast<float>(user)});
                                 },
-                                Options(EnemyRpc::SpawnManaEffectForPomPom)) {
+                                Options(EnemyRpc::SpawnManaEffectForPomPom)),
+    CmdGetEnemyReconnectionData(
+        this, "CmdGetEnemyReconnectionData",
+        [this](net::NetworkConnection& sender, int32_t) {
+          if (!Resolve() || !isServer()) return;
+          const EnemyReconnectionData d = enemy_->GetReconnectionData();
+          RpcSetEnemyValuesOnClientReconnect(sender, d.isPlayer0, d.tweenStartPosition, d.speed, d.isCoop,
+                                             d.maxHealth, d.hasSlowEffect, d.stoneTimeLeft,
+                                             d.isFirstShotTakenByList);
+        },
+        AnyClient()),
+    RpcSetEnemyValuesOnClientReconnect(
+        this, "RpcSetEnemyValuesOnClientReconnect",
+        [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth, bool slowed, float stone,
+               const std::vector<uint8_t>& firstShots) {
+          if (!ClientCopy()) return;
+          EnemyReconnectionData d;
+          d.isPlayer0 = isPlayer0;
+          d.tweenStartPosition = start;
+          d.speed = speed;
+          d.isCoop = isCoop;
+          d.maxHealth = maxHealth;
+          d.hasSlowEffect = slowed;
+          d.stoneTimeLeft = stone;
+          d.isFirstShotTakenByList = firstShots;
+          enemy_->SetEnemyValuesOnClientReconnect(d);
+        }),
+    CmdTriggerActivateBossOnReconnect(
+        this, "CmdTriggerActivateBossOnReconnect",
+        [this](net::NetworkConnection& sender, int32_t) {
+          if (!Resolve() || !isServer()) return;
+          if (auto* boss = dynamic_cast<Boss*>(enemy_)) RpcActivateBossOReconnection(sender, boss->currentChildIndex);
+        },
+        AnyClient()),
+    RpcActivateBossOReconnection(this, "RpcActivateBossOReconnection", [this](int32_t child) {
+      if (!ClientCopy()) return;
+      if (auto* boss = dynamic_cast<Boss*>(enemy_)) boss->ClientActivateBoss(child);
+    }) {
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
     if (HasTypedCall(call)) {
@@ -271,6 +315,24 @@ void EnemySync::Send(const Enemy& e, EnemyRpc call, const std::vector<float>& ar
       if (i >= 0 && i < kCallCount && calls_[static_cast<size_t>(i)]) (*calls_[static_cast<size_t>(i)])(args);
     }
   }
+}
+
+void EnemySync::RequestReconnectionData(int playerIndex) {
+  if (!isClient() || isServer()) return;
+  CmdGetEnemyReconnectionData(playerIndex);
+}
+
+void EnemySync::RequestBossActivation(int playerIndex) {
+  if (!isClient() || isServer()) return;
+  CmdTriggerActivateBossOnReconnect(playerIndex);
+}
+
+void NetEnemyNetwork::RequestReconnectionData(const Enemy& enemy, int playerIndex) {
+  if (auto* sync = enemy.gameObject().GetComponent<EnemySync>()) sync->RequestReconnectionData(playerIndex);
+}
+
+void NetEnemyNetwork::RequestBossActivation(const Enemy& enemy, int playerIndex) {
+  if (auto* sync = enemy.gameObject().GetComponent<EnemySync>()) sync->RequestBossActivation(playerIndex);
 }
 
 void NetEnemyNetwork::Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) {

@@ -30,6 +30,11 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   void PushState();
   // Server: sends one of the enemy's calls to every client.
   void Send(const Enemy& enemy, EnemyRpc call, const std::vector<float>& args);
+  // Client: the reconnection requests. The server answers the connection the
+  // command came from, whatever player index it names, so no client can
+  // have another player's copies rebuilt.
+  void RequestReconnectionData(int playerIndex);
+  void RequestBossActivation(int playerIndex);
 
   template <class T>
   using SyncVar = platform::net::SyncVar<T>;
@@ -77,6 +82,11 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   platform::net::Rpc<int32_t, bool, bool> RpcShowDamageValue;
   platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffect;
   platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffectForPomPom;
+  platform::net::Command<int32_t> CmdGetEnemyReconnectionData;
+  platform::net::TargetRpc<bool, float, float, bool, int32_t, bool, float, std::vector<uint8_t>>
+      RpcSetEnemyValuesOnClientReconnect;
+  platform::net::Command<int32_t> CmdTriggerActivateBossOnReconnect;
+  platform::net::TargetRpc<int32_t> RpcActivateBossOReconnection;
   // The other calls, one per EnemyRpc kind, carrying their numbers.
   std::vector<std::unique_ptr<platform::net::Rpc<std::vector<float>>>> calls_;
 };
@@ -86,6 +96,8 @@ class EnemySync final : public platform::net::NetworkBehaviour {
 class NetEnemyNetwork final : public EnemyNetwork {
  public:
   void Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) override;
+  void RequestReconnectionData(const Enemy& enemy, int playerIndex) override;
+  void RequestBossActivation(const Enemy& enemy, int playerIndex) override;
 };
 
 // The name a remote call travels under.

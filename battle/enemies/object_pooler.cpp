@@ -63,7 +63,9 @@ void ObjectPooler::RegisterClientSpawnHandlers(platform::net::NetworkClient& cli
           AssetIdOfTag(tag),
           [this, tag](const platform::net::SpawnInfo&) -> GameObject* {
             const Pool* p = FindPool(tag);
-            return p ? MakeInstance(*p) : nullptr;
+            GameObject* obj = p ? MakeInstance(*p) : nullptr;
+            if (auto* e = obj ? obj->GetComponent<Enemy>() : nullptr) clientEnemyCopies_.emplace_back(e);
+            return obj;
           },
           [this](GameObject* obj) { DisableObject(obj, true); });
     }
@@ -245,6 +247,13 @@ Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnP
     enemy->OnEnemySpawn(playerIndex, id, tweenPosition, health, speed, path, isCoop, canSpawnExtra, manaGainFactor,
                         right, down, isTrojanMob, isPuppeteerMob);
   return enemy;
+}
+
+void ObjectPooler::HandlePlayerReconnection(int playerIndex) {
+  std::vector<Enemy*> copies;
+  for (const auto& copy : clientEnemyCopies_)
+    if (Enemy* e = copy.get(); e && e->isEnemyActive && e->gameObject().activeSelf()) copies.push_back(e);
+  for (Enemy* e : copies) e->HandlePlayerReconnection(playerIndex);
 }
 
 void ObjectPooler::ReconnectionClear() {

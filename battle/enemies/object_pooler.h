@@ -86,6 +86,9 @@ class ObjectPooler : public platform::engine::Behaviour {
                     float manaGainFactor, int enemyID, bool isTrojanMob, bool isPuppeteerMob);
 
   void ReconnectionClear();
+  // Client: after its player reconnects, every enemy copy in play asks the
+  // server for its state.
+  void HandlePlayerReconnection(int playerIndex);
   void GameEndClear();
 
   // Where this Runtime has a network layer, an instance of a networked tag
@@ -114,6 +117,8 @@ class ObjectPooler : public platform::engine::Behaviour {
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
   bool clientPoolerReady = false;
+  // Client: the enemy copies the server spawned to it.
+  std::vector<platform::engine::Ref<Enemy>> clientEnemyCopies_;
 };
 
 }  // namespace battle::enemies

@@ -150,10 +150,27 @@ enum class EnemyRpc {
   StoneEffectBoss,
 };
 
+// What a reconnecting client rebuilds its copy of one enemy from.
+struct EnemyReconnectionData {
+  bool isPlayer0 = true;
+  // Where the rebuilt path starts: the server's current path fraction.
+  float tweenStartPosition = 0;
+  float speed = 1;
+  bool isCoop = false;
+  int maxHealth = 0;
+  bool hasSlowEffect = false;
+  float stoneTimeLeft = 0;
+  std::vector<uint8_t> isFirstShotTakenByList;
+};
+
 class EnemyNetwork {
  public:
   virtual ~EnemyNetwork() = default;
   virtual void Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) {}
+  // Client: asks the server for the enemy's reconnection data (and, for a
+  // boss, its model); the answer comes to this client only.
+  virtual void RequestReconnectionData(const Enemy& enemy, int playerIndex) {}
+  virtual void RequestBossActivation(const Enemy& enemy, int playerIndex) {}
 };
 
 }  // namespace battle::enemies

@@ -95,7 +95,7 @@ TEST(EnemySync, StatusesReachTheCopies) {
   EXPECT_FLOAT_EQ(copy->TweenTimeScale(), 0.6f);
   EXPECT_TRUE(b.clients[0]->objects.targets->UnpoisonedList(0).empty());
   EXPECT_EQ(b.clients[0]->objects.targets->EnemyNumber(0), 1);
-  // The client's stun shows the stars but leaves its own path running.
+  // The client's stun shows the stars (its path holds with the server's).
   b.h.OnServer([&] { e->GetStunnedForDuration(1, 1.0f, false, "stunner"); });
   b.h.StepFor(0.2);
   EXPECT_TRUE(copy->isStunned);
@@ -137,6 +137,87 @@ TEST(EnemySync, ClientGhostDashesWithTheServer) {
     const float client = b.h.OnClient(0, [&] { return copy->PathTime(); });
     EXPECT_NEAR(client, server, 0.15f) << t;
   }
+}
+
+TEST(EnemySync, BlockedCopyHoldsItsPathWithTheServer) {
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  Enemy* e = b.SpawnOnServer("Monster", 0, 1000);
+  b.h.StepFor(1.0);
+  b.h.OnServer([&] { e->GetStunnedForDuration(1, 2.0f, false, "stunner"); });
+  b.h.StepFor(1.0);
+  Enemy* copy = b.CopyOn(0, *e);
+  const auto gap = [&] {
+    return b.h.OnClient(0, [&] { return copy->PathTime(); }) - b.h.OnServer([&] { return e->PathTime(); });
+  };
+  EXPECT_NEAR(gap(), 0, 0.15f);  // both stand still
+  b.h.StepFor(2.0);              // and walk on together
+  EXPECT_NEAR(gap(), 0, 0.15f);
+  EXPECT_GT(b.h.OnServer([&] { return e->PathTime(); }), 1.5f);
+}
+
+TEST(EnemySync, ReconnectingClientRebuildsEveryLiveEnemyAndOnlyTheAskerIsAnswered) {
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  Enemy* walker = b.SpawnOnServer("Monster", 0, 1000);
+  Enemy* other = b.SpawnOnServer("Monster", 1, 500, 0.3f);
+  b.h.StepFor(1.0);
+  b.h.DisconnectClient(0);
+  b.h.StepFor(1.5);
+  b.h.OnServer([&] {
+    walker->StoneEffect(1, "medusa", 4.0f, 0);
+    walker->UpdateHealth(300, 1, false, true, -1, "u", false, false, 0, 0, 0, false);
+  });
+  b.h.StepFor(2.5);
+  b.h.ConnectClient(0);
+  ASSERT_TRUE(b.h.WaitUntilReady(0));
+  b.h.StepFor(0.2);
+  Enemy* copy = b.CopyOn(0, *walker);
+  ASSERT_NE(copy, nullptr);
+  int rebuilt = 0;
+  copy->OnHealthChangeReconnect.Subscribe([&](int h, float max) {
+    ++rebuilt;
+    EXPECT_EQ(h, 700);
+    EXPECT_EQ(max, 1000);
+  });
+  // As the match does on a reconnect: the old lists go, every copy in play asks.
+  b.h.OnClient(0, [&] {
+    b.clients[0]->objects.targets->ReconnectionClear();
+    b.clients[0]->objects.pooler->HandlePlayerReconnection(0);
+  });
+  b.h.StepFor(0.2);
+  EXPECT_EQ(rebuilt, 1);
+  const float server = b.h.OnServer([&] { return walker->PathTime(); });
+  EXPECT_NEAR(b.h.OnClient(0, [&] { return copy->PathTime(); }), server, 0.3f);
+  EXPECT_TRUE(copy->isStoned);  // 4 s stone, 2.7 s in: about 1.3 s left
+  b.h.StepFor(1.4);
+  EXPECT_FALSE(copy->isStoned);
+  EXPECT_EQ(b.clients[0]->objects.targets->EnemyNumber(0), 1);
+  EXPECT_EQ(b.clients[0]->objects.targets->EnemyNumber(1), 1);
+  EXPECT_NE(b.CopyOn(0, *other), nullptr);
+
+  // Client 1 asks naming player 0: the answer comes back to client 1 only.
+  Enemy* copy1 = b.CopyOn(1, *walker);
+  int rebuilt1 = 0;
+  copy1->OnHealthChangeReconnect.Subscribe([&](int, float) { ++rebuilt1; });
+  b.h.OnClient(1, [&] { copy1->gameObject().GetComponent<EnemySync>()->RequestReconnectionData(0); });
+  b.h.StepFor(0.2);
+  EXPECT_EQ(rebuilt1, 1);
+  EXPECT_EQ(rebuilt, 1);
+}
+
+TEST(EnemySync, ReconnectionAnswerForADeadEnemyRecyclesTheCopy) {
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  Enemy* e = b.SpawnOnServer("Monster", 0, 100);
+  b.h.StepFor(0.5);
+  Enemy* copy = b.CopyOn(0, *e);
+  ASSERT_NE(copy, nullptr);
+  // The request crosses the kill.
+  b.h.OnClient(0, [&] { copy->HandlePlayerReconnection(0); });
+  b.h.OnServer([&] { e->Clear(); });
+  b.h.StepFor(0.5);
+  EXPECT_FALSE(copy->gameObject().activeSelf());
 }
 
 }  // namespace
