@@ -214,12 +214,25 @@ void PhysicsWorld::FixedStep() {
     live_.push_back(l);
   }
 
+  // Sweep along x: only shapes whose bounding spheres overlap on x are
+  // tested, so a crowd of enemies costs far less than every pair. Each pair
+  // is met once; the pairs are sorted below, so the result does not depend
+  // on the sweep order.
+  sweep_.clear();
+  if (!triggers_.empty())
+    for (size_t i = 0; i < live_.size(); ++i) sweep_.push_back(i);
+  std::sort(sweep_.begin(), sweep_.end(), [this](size_t a, size_t b) {
+    float ma = live_[a].centre.x - live_[a].reach, mb = live_[b].centre.x - live_[b].reach;
+    return ma != mb ? ma < mb : a < b;
+  });
   found_.clear();
-  for (size_t ti : triggers_) {
-    const Live& t = live_[ti];
-    for (size_t j = 0; j < live_.size(); ++j) {
-      const Live& o = live_[j];
-      if (j == ti || (o.collider->isTrigger && j < ti)) continue;  // trigger pairs once
+  for (size_t si = 0; si < sweep_.size(); ++si) {
+    const Live& t = live_[sweep_[si]];
+    const float maxX = t.centre.x + t.reach;
+    for (size_t sj = si + 1; sj < sweep_.size(); ++sj) {
+      const Live& o = live_[sweep_[sj]];
+      if (o.centre.x - o.reach > maxX) break;
+      if (!t.collider->isTrigger && !o.collider->isTrigger) continue;
       float reach = t.reach + o.reach;
       if ((t.centre - o.centre).sqrMagnitude() > reach * reach) continue;
       if (&o.collider->gameObject() == &t.collider->gameObject()) continue;

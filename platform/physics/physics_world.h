@@ -112,6 +112,7 @@ class PhysicsWorld {
   // Reused between steps so a step does not allocate once warm.
   std::vector<Live> live_;
   std::vector<size_t> triggers_;
+  std::vector<size_t> sweep_;  // live indexes by the low x of their bounds
   std::vector<Pair> found_;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;
