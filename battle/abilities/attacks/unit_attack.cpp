@@ -79,8 +79,28 @@ void UnitAttack::IdleLoopAttackChecks() {
   if (attack_) attack_->UpdateAttackState(!OnAttackBlockingTile());
 }
 
+UnitAttack::Source UnitAttack::SourceOfUnit() const {
+  return Source{unit_->Index(),      unit_->RankLevel(), unit_->MergeLevel(),      unit_->PowerUpLevel(),
+                unit_->model.attack.get(), unit_->IsHacked,  unit_->partialHackValue, unit_->hackHitChance};
+}
+
+bool UnitAttack::FollowUnit() {
+  if (!unit_) return false;
+  const Source now = SourceOfUnit();
+  if (now == loaded_) return false;
+  if (unit_->IsEmptyUnit()) {
+    if (attack_) attack_->Recycle(-1);
+    attack_.reset();
+    loaded_ = now;
+    return true;
+  }
+  UpdateAttackValues();
+  return true;
+}
+
 void UnitAttack::Update() {
   if (!unit_) return;
+  FollowUnit();
   const bool loops =
       (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
   if (loops) {
@@ -187,6 +207,7 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
 }
 
 void UnitAttack::Attack() {
+  FollowUnit();
   if (!unit_ || !attack_) return;
   const int kind = Kind();
   const auto type = unit_->model.animationType;
@@ -282,6 +303,7 @@ float UnitAttack::GetAttackAnimationTimer() const {
 
 void UnitAttack::UpdateAttackValues() {
   if (!unit_ || unit_->IsEmptyUnit()) return;
+  loaded_ = SourceOfUnit();
   auto& model = unit_->model;
   if (targeter_) {
     targeter_->SetModel(model);
@@ -316,7 +338,7 @@ void UnitAttack::UpdateAttackValues() {
 
 void UnitAttack::SetAttack(const units::UnitModel& model, int u, int m, int p) {
   if (m > 0 && attack_) attack_->Recycle(model.index);
-  attack_ = dynamic_cast<BaseAttack*>(model.attack.get());
+  attack_ = std::dynamic_pointer_cast<BaseAttack>(model.attack);
   if (!attack_) return;
   if (context_) attack_->SetContext(context_);
   attack_->SetUserIndex(unit_ ? unit_->UserIndex() : 0);
@@ -340,6 +362,7 @@ void UnitAttack::SetFactionSpeedBuff(const units::UnitModel& m) {
 }
 
 void UnitAttack::SetDamage() {
+  if (FollowUnit()) return;
   if (attack_ && attack_->currentDamage > 0 && unit_)
     attack_->SetDamage(unit_->RankLevel(), unit_->MergeLevel(), unit_->PowerUpLevel(),
                        unit_->WorldPosition(), unit_);

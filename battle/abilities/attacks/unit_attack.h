@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "battle/abilities/ability_ports.h"
 #include "platform/engine/behaviour.h"
@@ -57,7 +58,9 @@ class UnitAttack : public platform::engine::Behaviour {
   float GetAttackAnimationTimer() const;
   int GetSpecialAttackType() const { return lastSpecialAttackType; }
 
-  // Wires the model's ability objects to the unit for its levels.
+  // Wires the model's ability objects to the unit for its levels. The loop
+  // also does this by itself, at its next frame or shot, whenever the unit's
+  // kind, model, levels or hack state have changed since the last time.
   void UpdateAttackValues();
   void SetAttack(const units::UnitModel& unitModel, int upgradeLevel, int mergeLevel,
                  int powerUpLevel);
@@ -67,7 +70,7 @@ class UnitAttack : public platform::engine::Behaviour {
   void SetFactionSpeedBuff(const units::UnitModel& unitModel);
 
   static float GetBulletInterpolation(int kind);
-  BaseAttack* attack() const { return attack_; }
+  BaseAttack* attack() const { return attack_.get(); }
 
   float attackCounter = 0;
   float attackSyncCounter = 0;
@@ -84,11 +87,27 @@ class UnitAttack : public platform::engine::Behaviour {
   bool OnAttackBlockingTile() const;
   float AnimationLength(float interval) const;
 
+  // What the attack values were last read from.
+  struct Source {
+    int kind = -1, rankLevel = 0, mergeLevel = 0, powerUpLevel = 0;
+    const void* attack = nullptr;
+    bool hacked = false;
+    float partialHackValue = 0, hackHitChance = 0;
+    bool operator==(const Source&) const = default;
+  };
+  Source SourceOfUnit() const;
+  // Re-reads the attack values when the unit changed; an emptied unit's
+  // attack recycles with no kind and is dropped. True when anything was read.
+  bool FollowUnit();
+
   units::Unit* unit_ = nullptr;
   UnitTargeter* targeter_ = nullptr;
   BuffsAndEffectsManager* buffs_ = nullptr;
   GFXObject* gfx_ = nullptr;
-  BaseAttack* attack_ = nullptr;
+  // Shared with the unit's model: the unit drops its model (and may free the
+  // old attack) before the loop recycles the old attack on the next set-up.
+  std::shared_ptr<BaseAttack> attack_;
+  Source loaded_;
   const AbilityContext* context_ = nullptr;
 };
 
