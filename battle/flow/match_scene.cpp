@@ -63,33 +63,6 @@ std::shared_ptr<const platform::anim::AnimatorController> UnitController() {
   return controller.ok() ? controller.value() : nullptr;
 }
 
-// Re-reads the attack values of a unit whenever the kind, level or power-up
-// it holds changes, whichever board operation changed it.
-class AttackRefresher : public platform::engine::Behaviour {
- public:
-  AttackRefresher(units::Unit* unit, abilities::UnitAttack* attack) : unit_(unit), attack_(attack) {}
-
- protected:
-  void Update() override {
-    const Key now{unit_->Index(), unit_->MergeLevel(), unit_->PowerUpLevel(), unit_->RankLevel(),
-                  unit_->model.attack.get()};
-    if (now == last_) return;
-    last_ = now;
-    if (unit_->Index() >= 0) attack_->UpdateAttackValues();
-    // The attack loop keeps a plain pointer to the attack it last set up and
-    // recycles it on the next set-up; holding it here keeps it alive until
-    // then, after the unit has dropped its model.
-    held_ = unit_->model.attack;
-  }
-
- private:
-  std::shared_ptr<units::BaseAttack> held_;
-  using Key = std::tuple<int, int, int, int, const void*>;
-  units::Unit* unit_;
-  abilities::UnitAttack* attack_;
-  Key last_{-1, 0, 0, 0, nullptr};
-};
-
 }  // namespace
 
 platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder) {
@@ -208,7 +181,6 @@ void MatchScene::BuildUnits(int b) {
       auto* gfx = model->AddComponent<abilities::GFXObject>();
       gfx->Bind(animator, [attack] { attack->Attack(); }, false);
       attack->SetGraphics(gfx);
-      go->AddComponent<AttackRefresher>(u, attack);
     }
     units_[static_cast<size_t>(b)][static_cast<size_t>(i)] = u;
   }
