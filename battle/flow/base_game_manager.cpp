@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/units/faction_skills.h"
+#include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/net/connection.h"
@@ -317,6 +319,14 @@ void BaseGameManager::SetBattleData(const std::string& name, const std::vector<B
   decksAlreadyGenerated = true;
   InitializeHero(0, userBattleHero);
   InitializeHero(1, opponentBattleHero);
+  if (options_.factionSkills) {
+    auto cards = [](const std::vector<BattleDeckElement>& d) {
+      std::vector<battle::units::BattleDeckElement> out;
+      for (const auto& e : d) out.push_back({e.index, e.id, e.rankLevel, e.powerUpLevel});
+      return out;
+    };
+    options_.factionSkills->SetUnitCounts(cards(userBattleDeck), cards(opponentBattleDeck));
+  }
   if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
   if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);
   OverrideCriticalDamages();
@@ -399,6 +409,11 @@ void BaseGameManager::StartMatch() {
   if (!ServerOnly("StartMatch")) return;
   const int32_t s = seedSource_ ? seedSource_() : runtime().random().Range(3, 2147483647);
   serverMatchStart = runtime().EpochMilliseconds() / 1000;
+  if (options_.factionSkills) {
+    options_.factionSkills->InitializeFactionEligibleServer(
+        serverPlayers.empty() ? std::nullopt : std::optional<int>(serverPlayers[0].Trophy));
+    factionState_ = options_.factionSkills->MakeState();
+  }
   ShowBossInfoToStart(s, WrapSeed(s, -1), WrapSeed(s, -2), WrapSeed(s, -3));
 }
 

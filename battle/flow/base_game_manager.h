@@ -61,6 +61,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Wiring, before the object is spawned (server) or shown (client).
   void SetOptions(MatchOptions options) { options_ = std::move(options); }
   const MatchOptions& options() const { return options_; }
+  // The match's faction system; null when the match has none.
+  const battle::units::FactionSkillHelper* factionSkills() const { return options_.factionSkills.get(); }
+  // The board's view of the live faction skill (inactive before the server's
+  // match start decides it).
+  const battle::units::FactionSkillState& FactionSkill() const override { return factionState_; }
   void SetBoards(BoardPort* player0, BoardPort* player1) { boards_ = {player0, player1}; }
   void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
@@ -321,6 +326,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   MatchScreenPort* screen_ = nullptr;
   std::function<int32_t()> seedSource_;
   battle::units::ArenaModifierState currentModifier_;
+  battle::units::FactionSkillState factionState_;
   std::array<bool, 2> isManaBlockActive_{false, false};
   std::array<float, 2> stealPercentage_{0, 0};
   std::array<platform::tween::Tween, 2> manaStealDurationTweens_{};

@@ -97,6 +97,10 @@ void AbilityBuffs::RemoveBuff(units::Unit& unit, const std::shared_ptr<units::Bu
 
 void AbilityBuffs::UpdateAttackValues(units::Unit& unit) { abilities::RefreshAttackValues(unit); }
 
+void AbilityBuffs::SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model) {
+  abilities::SetFactionSpeedBuff(unit, model);
+}
+
 // ---------------------------------------------------------------- enemies
 
 bool ManagerEnemyServices::IsPlaying() const { return manager_ && manager_->IsPlaying.Get(); }

@@ -78,7 +78,8 @@ class MatchScene {
   MatchScene(const MatchScene&) = delete;
   MatchScene& operator=(const MatchScene&) = delete;
 
-  // Binds the manager: boards, spawner and the services the boards, enemies
+  // Binds the manager (its options already set: the faction system comes
+  // from them): boards, spawner and the services the boards, enemies
   // and abilities call. Called once, before the manager starts.
   void Attach(BaseGameManager& manager);
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 
 namespace platform::net {
 class NetworkConnection;
+}
+namespace battle::units {
+class FactionSkillHelper;
 }
 
 namespace battle::flow {
@@ -110,6 +114,10 @@ struct MatchOptions {
   std::array<float, 2> heroSpellCooldowns{20, 20};
   // The faction feature applies (the first wave's start panel shows it).
   bool factionFeature = false;
+  // The match's faction system (null: no faction skill in this match). The
+  // server gives it both decks and decides its eligibility at match start;
+  // the abilities read its speed bonus when a kind is loaded.
+  std::shared_ptr<battle::units::FactionSkillHelper> factionSkills;
 };
 
 // One matched player as the network manager hands it over.

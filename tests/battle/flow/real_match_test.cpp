@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/units/faction_skills.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "tests/support/flow/real_match.h"
 
 namespace battle::flow {
@@ -64,6 +68,39 @@ TEST(RealMatchTest, ScriptedPlayersPlayToAResultOnTheRealBoardsAndEnemies) {
   const Outcome b = PlayRealMatch(424242);
   EXPECT_EQ(a.trace, b.trace);
   EXPECT_EQ(a.winner, b.winner);
+}
+
+TEST(RealMatchTest, FactionUnitsTakeTheirPlayersSpeedUpBonusWhenTheyAreLoaded) {
+  // Cobra (2) and Ice (4) are the faction: two cards in player 0's deck, one in player 1's.
+  units::FactionSkillData skill;
+  skill.behaviour = core::FactionSkillType::SpeedUp;
+  skill.pvpSkillValues.values = {{0, 25}};
+  RealMatch m;
+  m.options.factionSkills = std::make_shared<units::FactionSkillHelper>(
+      units::FactionConfig{0, 0, "swift", "skill", true}, skill,
+      [](int kind) { return kind == 2 || kind == 4 ? std::string("swift") : std::string("steady"); });
+  m.trophies = {300, 300};
+  m.Start(5150, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  std::array<int, 2> factionUnits{0, 0};
+  for (int second = 0; second < 30 && (factionUnits[0] == 0 || factionUnits[1] == 0); ++second) {
+    m.h.StepFor(1.0);
+    for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
+    m.h.OnServer([&] {
+      for (int p = 0; p < 2; ++p) {
+        factionUnits[static_cast<size_t>(p)] = 0;
+        for (units::Unit* u : m.server->unitManager(p).units()) {
+          if (u->Index() < 0) continue;
+          const bool inFaction = u->Index() == 2 || u->Index() == 4;
+          factionUnits[static_cast<size_t>(p)] += inFaction ? 1 : 0;
+          const float expected = inFaction ? (p == 0 ? 50.0f : 25.0f) : 0.0f;
+          EXPECT_FLOAT_EQ(u->GetComponent<abilities::BuffsAndEffectsManager>()->FactionSpeedBuff(), expected)
+              << "player " << p << " kind " << u->Index();
+        }
+      }
+    });
+  }
+  EXPECT_GT(factionUnits[0], 0);
+  EXPECT_GT(factionUnits[1], 0);
 }
 
 }  // namespace

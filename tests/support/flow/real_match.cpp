@@ -119,6 +119,7 @@ void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
     for (int p = 0; p < 2; ++p) {
       ps[p].Username = p == 0 ? "alice" : "bob";
       ps[p].CriticalDamage = 150;
+      ps[p].Trophy = trophies[static_cast<size_t>(p)];
       for (int k : decks[static_cast<size_t>(p)]) {
         ps[p].Deck.UnitIndexes.push_back(k);
         ps[p].Deck.UnitLevels.push_back(1);

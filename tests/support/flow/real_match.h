@@ -41,6 +41,8 @@ class RealMatch {
 
   harness::MatchHarness h;
   battle::flow::MatchOptions options;
+  // Each player's trophies as Start hands them to the server.
+  std::array<int, 2> trophies{0, 0};
   FakePlayers players;
   std::unique_ptr<battle::flow::MatchScene> server;
   std::array<std::unique_ptr<battle::flow::MatchScene>, 2> clients;
