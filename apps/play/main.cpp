@@ -1,97 +1,130 @@
-// A small headless run of the platform on the real clock: a Runtime at 30
-// frames a second for two seconds, with behaviours, tweens, invokes, a
-// routine and a hand-over from another thread, printing what happens.
+// A local match against the bot. Until the battle screen exists, it plays the
+// bot against a second bot headless on the real clock (30 frames a second,
+// fixed steps of 0.02 s) and prints a summary line about every second of
+// match time, then the result.
+//
+//   mtd_play [--seed N] [--speed F] [--fast] [--arena I] [--trophy T] [--data DIR]
+//
+// --speed runs the real clock F times faster (at most 8); --fast runs on the
+// stepped clock as fast as the machine allows.
 #include <fmt/format.h>
 
+#include <chrono>
+#include <optional>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
-#include "platform/engine/behaviour.h"
-#include "platform/engine/runtime.h"
-#include "platform/engine/transform_tweens.h"
-
-using namespace platform;
-using namespace platform::engine;
+#include "battle/bot/bot_match.h"
+#include "platform/base/log.h"
 
 namespace {
 
-void Say(Runtime& rt, std::string_view what) {
-  fmt::print("[frame {:3} t={:5.2f}s] {}\n", rt.time().frameCount(), rt.time().time(), what);
-}
+#ifndef MTD_DATA_DIR
+#define MTD_DATA_DIR "data"
+#endif
 
-// Spins about y and reports its heading every half second.
-class Spinner : public Behaviour {
- protected:
-  void Start() override {
-    Say(runtime(), "spinner starts");
-    InvokeRepeating("Report", 0.5f, 0.5f, [this] {
-      Say(runtime(), fmt::format("spinner heading {:.0f} degrees", transform().eulerAngles().y));
-    });
-  }
-  void Update() override { transform().Rotate(Vector3::up(), 90.0f * runtime().time().deltaTime()); }
-};
-
-// Moves back and forth with a tween and counts its fixed steps.
-class Mover : public Behaviour {
+// The real clock, sped up: every real second counts as `factor` seconds.
+class FastForwardClock : public platform::engine::FrameClock {
  public:
-  int fixedSteps = 0;
-
- protected:
-  void Start() override {
-    TweenMove(transform(), {5, 0, 0}, 1.0f)
-        .SetEase(tween::Ease::InOutQuad)
-        .SetLoops(2, tween::LoopType::Yoyo)
-        .OnStepComplete([this] {
-          Vector3 p = transform().position();
-          Say(runtime(), fmt::format("mover leg done at ({:.1f}, {:.1f}, {:.1f})", p.x, p.y, p.z));
-        });
-    StartCoroutine(Countdown());
+  explicit FastForwardClock(double factor) : factor_(factor), start_(std::chrono::steady_clock::now()) {}
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
   }
-  void FixedUpdate() override { ++fixedSteps; }
-  void OnDestroy() override { Say(runtime(), fmt::format("mover destroyed after {} fixed steps", fixedSteps)); }
+  void WaitUntil(double seconds) override {
+    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds / factor_)));
+  }
 
  private:
-  Routine Countdown() {
-    for (int i = 3; i > 0; --i) {
-      Say(runtime(), fmt::format("routine: {}", i));
-      co_await WaitForSeconds{0.4f};
-    }
-    Say(runtime(), "routine: done");
-  }
+  double factor_;
+  std::chrono::steady_clock::time_point start_;
 };
 
-// Holds the demo's own timers.
-class Director : public Behaviour {};
+struct Args {
+  int32_t seed = 1;
+  double speed = 1;
+  bool fast = false;
+  int arena = 0;
+  std::optional<int32_t> trophy;
+  std::string data = MTD_DATA_DIR;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--fast") {
+      a.fast = true;
+    } else if (arg == "--seed" && (v = next())) {
+      a.seed = static_cast<int32_t>(std::strtol(v, nullptr, 10));
+    } else if (arg == "--speed" && (v = next())) {
+      a.speed = std::strtod(v, nullptr);
+    } else if (arg == "--arena" && (v = next())) {
+      a.arena = std::atoi(v);
+    } else if (arg == "--trophy" && (v = next())) {
+      a.trophy = std::atoi(v);
+    } else if (arg == "--data" && (v = next())) {
+      a.data = v;
+    } else {
+      return false;
+    }
+  }
+  if (!(a.speed > 0)) a.speed = 1;
+  if (a.speed > 8) a.speed = 8;  // frames would need more fixed steps than a frame runs
+  return true;
+}
+
+std::string Line(const battle::bot::BotMatchStatus& s) {
+  return fmt::format("[{:5.0f}s] wave {:2}{}  lives {}-{}  mana {:5}-{:<5}  units {:2}-{:<2}", s.seconds, s.wave + 1,
+                     s.bossPhase ? " boss" : "     ", s.lives[0], s.lives[1], s.mana[0], s.mana[1], s.units[0],
+                     s.units[1]);
+}
 
 }  // namespace
 
-int main() {
-  RuntimeOptions options;
-  options.clock = ClockKind::Real;
-  options.targetFrameRate = 30;
-  Runtime rt(options);
-  Runtime::Scope scope(rt);
+int main(int argc, char** argv) {
+  Args args;
+  if (!Parse(argc, argv, args)) {
+    fmt::print(stderr, "usage: mtd_play [--seed N] [--speed F] [--fast] [--arena I] [--trophy T] [--data DIR]\n");
+    return 2;
+  }
+  platform::log::Options logOptions;
+  logOptions.level = platform::log::Level::Warn;
+  (void)platform::log::Init(logOptions);
 
-  int scene = rt.scenes().AddScene("demo", [](Runtime& r) {
-    r.CreateGameObject("spinner")->AddComponent<Spinner>();
-    r.CreateGameObject("mover")->AddComponent<Mover>();
-  });
-  rt.scenes().LoadScene(scene);
+  auto content = battle::bot::BotMatchContent::Load(args.data);
+  if (!content.ok()) {
+    fmt::print(stderr, "play: cannot load the game data from {}: {}\n", args.data, content.error().message);
+    return 1;
+  }
 
-  // A worker thread hands a message to the main thread, as sockets do.
-  Dispatcher dispatcher = rt.dispatcher();
-  std::thread worker([dispatcher, &rt] { dispatcher.Post([&rt] { Say(rt, "message from a worker thread"); }); });
-  worker.join();
+  battle::bot::BotMatchOptions options;
+  options.seed = args.seed;
+  options.arenaIndex = args.arena;
+  options.trophy = args.trophy;
+  options.realClock = !args.fast;
+  options.frameRate = 30;
+  if (!args.fast && args.speed != 1) options.frameClock = std::make_shared<FastForwardClock>(args.speed);
+  options.onStatus = [](const battle::bot::BotMatchStatus& s) { fmt::print("{}\n", Line(s)); std::fflush(stdout); };
 
-  auto* director = rt.CreateGameObject("director")->AddComponent<Director>();
-  director->Invoke("Quit", 2.0f, [&rt] {
-    Say(rt, "two seconds passed; quitting");
-    rt.Quit();
-  });
-  director->Invoke("Destroy mover", 1.5f, [&rt] {
-    if (auto* mover = Object::FindFirstObjectOfType<Mover>()) Object::Destroy(&mover->gameObject());
-  });
-
-  rt.Run();
-  fmt::print("ran {} frames in {:.2f} s of real time\n", rt.time().frameCount(), rt.time().unscaledTime());
+  fmt::print("bot against bot, seed {}, arena {}, {}\n", args.seed, args.arena + 1,
+             args.fast ? "stepped clock" : fmt::format("real clock x{:g}", args.speed));
+  auto result = battle::bot::RunBotMatch(options, content.value());
+  if (!result.ok()) {
+    fmt::print(stderr, "play: the match could not start: {}\n", result.error().message);
+    return 1;
+  }
+  const auto& r = result.value();
+  fmt::print("player 0: {} (difficulty {}); player 1: {} (difficulty {})\n", r.decks[0], r.difficulties[0], r.decks[1],
+             r.difficulties[1]);
+  fmt::print("{}\n", Line(r.last));
+  if (r.finished && r.winner >= 0) {
+    fmt::print("result: player {} wins after {:.0f} s in wave {}, lives {}-{}\n", r.winner, r.seconds, r.last.wave + 1,
+               r.last.lives[0], r.last.lives[1]);
+  } else {
+    fmt::print("result: no winner; the match reached the {:.0f} s limit\n", r.seconds);
+  }
   return 0;
 }

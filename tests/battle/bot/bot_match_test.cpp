@@ -2,11 +2,14 @@
 
 #include <memory>
 #include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match.h"
+#include "battle/bot/bot_tutorial.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/flow/game_manager.h"
 #include "platform/engine/game_object.h"
@@ -208,6 +211,80 @@ TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
   EXPECT_EQ(second.result.winner, first.result.winner);
   EXPECT_EQ(second.result.frames, first.result.frames);
   EXPECT_EQ(second.result.decks, first.result.decks);
+}
+
+}  // namespace
+}  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+TEST(TutorialMatch, BothSidesPlayTheFirstFiveKindsAtLevelZero) {
+  flow::MatchOptions options;
+  options.isBotGamePlay = true;
+  options.isTutorial = true;
+  for (int k = 0; k < 10; ++k) options.unitIds.push_back("k" + std::to_string(k));
+  for (int h = 0; h < 9; ++h) options.heroIds.push_back("h" + std::to_string(h));
+  flow_test::FlowMatch m(options);
+  m.Start();
+  m.h.OnServer([&] {
+    flow::BaseGameManager* g = m.ServerManager();
+    g->opponentHeroSpellCooldownReduction = 7;
+    SetTutorialMatchMakingData(*g, "Tutor");
+    ASSERT_EQ(g->userBattleDeck.size(), 5u);
+    ASSERT_EQ(g->opponentBattleDeck.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(g->userBattleDeck[static_cast<size_t>(k)].index, k);
+      EXPECT_EQ(g->userBattleDeck[static_cast<size_t>(k)].rankLevel, 0);
+      EXPECT_EQ(g->opponentBattleDeck[static_cast<size_t>(k)].index, k);
+    }
+    EXPECT_EQ(g->userBattleHero.index, 4);
+    EXPECT_EQ(g->opponentBattleHero.index, 3);
+    EXPECT_EQ(g->opponentAvatarID, 0);
+    EXPECT_EQ(g->opponentName, "Tutor");
+    EXPECT_EQ(g->opponentHeroSpellCooldownReduction, 7);
+    EXPECT_TRUE(g->decksAlreadyGenerated);
+    // The boards got the decks.
+    EXPECT_EQ(m.server.boards[0].deck.size(), 5u);
+    EXPECT_EQ(m.server.boards[1].deck.size(), 5u);
+  });
+}
+
+// The end shows its message for 3 s of unscaled time even at a slow time
+// scale, then finishes with the local win and stops the local server.
+TEST(TutorialMatch, EndWaitsThreeUnscaledSecondsThenFinishesWithALocalWin) {
+  const auto folder = std::filesystem::temp_directory_path() / ("mtd-tutorial-end-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    platform::SettingsStore settings(folder / "settings.json");
+    platform::engine::Runtime rt;
+    platform::engine::Runtime::Scope scope(rt);
+    rt.time().SetTimeScale(0.1f);
+    std::vector<std::string> calls;
+    flow::MatchResultValues result;
+    TutorialEndHost host;
+    host.showStepCompleted = [&](const std::string&) { calls.push_back("show"); };
+    host.hideStepCompleted = [&] { calls.push_back("hide"); };
+    host.finish = [&](const flow::MatchResultValues& r) {
+      result = r;
+      calls.push_back(settings.GetInt(FIRST_TUTORIAL_MATCH_FINISHED) == 1 ? "finish(flag stored)" : "finish");
+    };
+    host.setFirstTutorialMatchFinished = [&] { calls.push_back("flag"); };
+    host.killLocalServer = [&] { calls.push_back("kill"); };
+    StartTutorialMatchEnd(settings, host);
+    for (int i = 0; i < 89; ++i) rt.Step(1.0f / 30.0f);  // 2.97 s
+    EXPECT_EQ(calls, std::vector<std::string>{"show"});
+    for (int i = 0; i < 3; ++i) rt.Step(1.0f / 30.0f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show", "hide", "finish(flag stored)", "flag", "kill"}));
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.winRate, 100);
+    EXPECT_TRUE(result.isOnlineMatch);
+    EXPECT_FALSE(result.isCoopMatch);
+    EXPECT_TRUE(result.chestEarned);
+    EXPECT_TRUE(result.chestId.empty());
+    EXPECT_EQ(result.firstCurrencyChange + result.secondCurrencyChange + result.opponentTrophyChange, 0);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+// The match simulation tool: plays bot-against-bot matches on the real
+// simulation in stepped time, one Runtime per match, on several threads, from
+// consecutive seeds; prints each result and the totals (win split, match
+// lengths, matches per second per core, simulated seconds per second of
+// processor time).
+//
+//   mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T]
+//           [--frame-dt SECONDS] [--data DIR] [--quiet]
+//   mtd_sim --single [--seed-base S] ...   one match on the main thread only,
+//                                         for /usr/bin/time -v
+#include <fmt/format.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/bot/bot_match.h"
+#include "platform/base/log.h"
+
+namespace {
+
+#ifndef MTD_DATA_DIR
+#define MTD_DATA_DIR "data"
+#endif
+
+struct Args {
+  int matches = 200;
+  int32_t seedBase = 1;
+  int threads = 0;  // 0: every core
+  int arena = 0;
+  std::optional<int32_t> trophy;
+  float frameSeconds = 1.0f / 30.0f;
+  std::string data = MTD_DATA_DIR;
+  bool quiet = false;
+  bool single = false;
+};
+
+bool Parse(int argc, char** argv, Args& a) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--quiet") a.quiet = true;
+    else if (arg == "--single") a.single = true;
+    else if (arg == "--matches" && (v = next())) a.matches = std::max(1, std::atoi(v));
+    else if (arg == "--seed-base" && (v = next())) a.seedBase = static_cast<int32_t>(std::strtol(v, nullptr, 10));
+    else if (arg == "--threads" && (v = next())) a.threads = std::max(0, std::atoi(v));
+    else if (arg == "--arena" && (v = next())) a.arena = std::atoi(v);
+    else if (arg == "--trophy" && (v = next())) a.trophy = std::atoi(v);
+    else if (arg == "--frame-dt" && (v = next())) a.frameSeconds = static_cast<float>(std::strtod(v, nullptr));
+    else if (arg == "--data" && (v = next())) a.data = v;
+    else return false;
+  }
+  if (!(a.frameSeconds > 0)) a.frameSeconds = 1.0f / 30.0f;
+  return true;
+}
+
+// Processor seconds used by the calling thread.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Played {
+  int32_t seed = 0;
+  bool ok = false;
+  std::string error;
+  battle::bot::BotMatchResult result;
+  double cpuSeconds = 0;
+};
+
+Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, int32_t seed) {
+  battle::bot::BotMatchOptions options;
+  options.seed = seed;
+  options.arenaIndex = args.arena;
+  options.trophy = args.trophy;
+  options.frameSeconds = args.frameSeconds;
+  Played p;
+  p.seed = seed;
+  const double start = ThreadCpuSeconds();
+  auto r = battle::bot::RunBotMatch(options, content);
+  p.cpuSeconds = ThreadCpuSeconds() - start;
+  p.ok = r.ok();
+  if (r.ok()) p.result = r.value();
+  else p.error = r.error().message;
+  return p;
+}
+
+std::string Describe(const Played& p) {
+  if (!p.ok) return fmt::format("seed {:>6}: could not start: {}", p.seed, p.error);
+  const auto& r = p.result;
+  const std::string outcome =
+      r.finished && r.winner >= 0 ? fmt::format("player {} wins", r.winner) : std::string("no winner (time limit)");
+  return fmt::format("seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} vs {}  ({:.3f} s cpu)", p.seed, outcome,
+                     r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0], r.decks[1],
+                     p.cpuSeconds);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  if (!Parse(argc, argv, args)) {
+    fmt::print(stderr,
+               "usage: mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T] "
+               "[--frame-dt SECONDS] [--data DIR] [--quiet] [--single]\n");
+    return 2;
+  }
+  platform::log::Options logOptions;
+  logOptions.level = platform::log::Level::Error;
+  (void)platform::log::Init(logOptions);
+
+  auto content = battle::bot::BotMatchContent::Load(args.data);
+  if (!content.ok()) {
+    fmt::print(stderr, "sim: cannot load the game data from {}: {}\n", args.data, content.error().message);
+    return 1;
+  }
+
+  if (args.single) {
+    // One match in this process and nothing else, for peak-memory readings.
+    const Played p = PlayOne(args, content.value(), args.seedBase);
+    fmt::print("{}\n", Describe(p));
+    return p.ok && p.result.finished ? 0 : 1;
+  }
+
+  const int threads = args.threads > 0 ? args.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<Played> played(static_cast<size_t>(args.matches));
+  std::atomic<int> nextMatch{0};
+  std::mutex printLock;
+  const auto wallStart = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (int i = nextMatch++; i < args.matches; i = nextMatch++) {
+        played[static_cast<size_t>(i)] = PlayOne(args, content.value(), args.seedBase + i);
+        if (!args.quiet) {
+          std::lock_guard<std::mutex> lock(printLock);
+          fmt::print("{}\n", Describe(played[static_cast<size_t>(i)]));
+          std::fflush(stdout);
+        }
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+  int wins[2] = {0, 0}, noWinner = 0, failed = 0;
+  double simSeconds = 0, cpuSeconds = 0;
+  std::vector<double> lengths;
+  for (const Played& p : played) {
+    cpuSeconds += p.cpuSeconds;
+    if (!p.ok) {
+      ++failed;
+      continue;
+    }
+    simSeconds += p.result.seconds;
+    lengths.push_back(p.result.seconds);
+    if (p.result.finished && p.result.winner >= 0) ++wins[p.result.winner];
+    else ++noWinner;
+  }
+  const int played_n = args.matches - failed;
+  fmt::print("\n{} matches from seed {} on {} threads in {:.2f} s of wall time\n", args.matches, args.seedBase,
+             threads, wall);
+  fmt::print("win split: player 0 {} ({:.1f} %), player 1 {} ({:.1f} %), no winner {}, could not start {}\n", wins[0],
+             played_n ? 100.0 * wins[0] / played_n : 0.0, wins[1], played_n ? 100.0 * wins[1] / played_n : 0.0,
+             noWinner, failed);
+  if (!lengths.empty()) {
+    fmt::print("match length: median {:.0f} s, shortest {:.0f} s, longest {:.0f} s\n", Median(lengths),
+               *std::min_element(lengths.begin(), lengths.end()), *std::max_element(lengths.begin(), lengths.end()));
+  }
+  if (cpuSeconds > 0) {
+    fmt::print("per core: {:.2f} matches per second, {:.0f} simulated seconds per second\n", args.matches / cpuSeconds,
+               simSeconds / cpuSeconds);
+  }
+  if (wall > 0) {
+    fmt::print("whole run: {:.2f} matches per second, {:.0f} simulated seconds per wall second\n", args.matches / wall,
+               simSeconds / wall);
+  }
+  return failed == 0 && noWinner == 0 ? 0 : 1;
+}
