@@ -169,7 +169,20 @@ void BaseGameManager::GameManagerAwake() {
     PlayerHealths.Add(lives);
     numberOfBosses = options_.numberOfBosses;
   }
+  ActivateListeners();
   AwakeInitializeGameManager();
+}
+
+void BaseGameManager::ActivateListeners() {
+  if (listenersActive_ || !unitEvents_) return;
+  listenersActive_ = true;
+  unitEvents_->AddUnitManagerListeners();
+}
+
+void BaseGameManager::DisableListeners() {
+  if (!listenersActive_) return;
+  listenersActive_ = false;
+  unitEvents_->RemoveUnitManagerListeners();
 }
 
 void BaseGameManager::Start() {
@@ -690,6 +703,7 @@ bool BaseGameManager::CommonClientFinish(bool success, bool isBothUserWin) {
   }
   finishCalled_ = true;
   winnerUserIndex_ = success ? 0 : 1;
+  DisableListeners();
   AddWaveResultToDictionary();
   CalculateMatchLength();
   ChangeIsPlaying(false);

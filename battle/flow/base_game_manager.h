@@ -70,6 +70,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
   void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
+  // Wired by the set-up (before the decks reach the boards) and unwired at the end.
+  void SetUnitEvents(UnitEventPort* events) { unitEvents_ = events; }
   // Source of the match seed S in [3, 2147483646]; the Runtime's general
   // random source by default.
   void SetMatchSeedSource(std::function<int32_t()> source) { seedSource_ = std::move(source); }
@@ -299,6 +301,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // A hook for variants at the second set-up step.
   virtual void AwakeInitializeGameManager() {}
   void GameManagerAwake();
+  void ActivateListeners();
+  void DisableListeners();
   virtual void InitGameState();
   virtual void InitWave();
   // The coming wave's modifier, boss and start panel.
@@ -335,6 +339,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::tween::Tween bossKilledTween_;
   platform::tween::Tween waveTimerTween_;
   SpawnerPort* spawner_ = nullptr;
+  UnitEventPort* unitEvents_ = nullptr;
+  bool listenersActive_ = false;
   std::vector<std::string> modifierPool_;
   std::string currentModifierId_;
   // Totals as they stood at the end of the previous wave (same order as

@@ -133,9 +133,11 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
   BuildEnemies(arenaIndex);
   for (int b = 0; b < 2; ++b) BuildUnits(b);
   enemyServices_.SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
+  unitEvents_ = std::make_unique<UnitKindEventRouter>(*unitManagers_[0], *unitManagers_[1]);
 }
 
 MatchScene::~MatchScene() {
+  unitEvents_.reset();
   boardPorts_ = {};
   unitManagers_ = {};
   spawnerAdapter_.reset();
@@ -246,6 +248,7 @@ void MatchScene::Attach(BaseGameManager& manager) {
   abilityRandom_.Bind(&manager.random());
   spawnerAdapter_->Bind(&manager);
   manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());
+  manager.SetUnitEvents(unitEvents_.get());
   if (server_) manager.SetSpawner(spawnerAdapter_.get());
 }
 

@@ -21,6 +21,7 @@
 #include "battle/enemies/pool_data.h"
 #include "battle/flow/match_adapters.h"
 #include "battle/flow/match_types.h"
+#include "battle/flow/unit_kind_events.h"
 #include "battle/units/unit_model_builder.h"
 #include "core/lobby/enemy_sections.h"
 #include "core/lobby/lobby_configuration.h"
@@ -98,6 +99,8 @@ class MatchScene {
   battle::enemies::Spawner* spawner() const { return enemyContext_.spawner; }
   battle::enemies::ActiveTargets* targets() const { return enemyContext_.targets; }
   const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
+  // The unit-kind event routing between the two boards (the manager wires it).
+  UnitKindEventRouter& unitEvents() { return *unitEvents_; }
 
   // Slot x*3+y of a board as "kind:level" texts, for comparisons of the
   // server's boards with a client's.
@@ -133,6 +136,7 @@ class MatchScene {
   std::array<std::unique_ptr<units::UnitManager>, 2> unitManagers_;
   std::array<std::unique_ptr<UnitBoardPort>, 2> boardPorts_;
   std::unique_ptr<SpawnerAdapter> spawnerAdapter_;
+  std::unique_ptr<UnitKindEventRouter> unitEvents_;
   battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
 };
 

@@ -171,6 +171,15 @@ class BoardPort {
   virtual void WakeUnits() {}
 };
 
+// The unit-kind events of the two boards, each routed to the board that
+// carries it out; the manager keeps them wired from its set-up to the end.
+class UnitEventPort {
+ public:
+  virtual ~UnitEventPort() = default;
+  virtual void AddUnitManagerListeners() = 0;
+  virtual void RemoveUnitManagerListeners() = 0;
+};
+
 // The enemy spawner as the wave cycle drives it.
 class SpawnerPort {
  public:
