@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -184,6 +185,20 @@ int main(int argc, char** argv) {
     fmt::print("match length: median {:.0f} s, shortest {:.0f} s, longest {:.0f} s\n", Median(lengths),
                *std::min_element(lengths.begin(), lengths.end()), *std::max_element(lengths.begin(), lengths.end()));
   }
+  // Each deck's record over both sides.
+  std::map<std::string, std::pair<int, int>> byDeck;  // name -> played, won
+  for (const Played& p : played) {
+    if (!p.ok) continue;
+    for (int side = 0; side < 2; ++side) {
+      auto& entry = byDeck[p.result.decks[static_cast<size_t>(side)]];
+      ++entry.first;
+      if (p.result.finished && p.result.winner == side) ++entry.second;
+    }
+  }
+  fmt::print("decks (played, won):");
+  for (const auto& [name, record] : byDeck)
+    fmt::print("\n  {:<20} {:4} {:4}  {:5.1f} %", name, record.first, record.second, 100.0 * record.second / record.first);
+  fmt::print("\n");
   if (cpuSeconds > 0) {
     fmt::print("per core: {:.2f} matches per second, {:.0f} simulated seconds per second\n", args.matches / cpuSeconds,
                simSeconds / cpuSeconds);
