@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "battle/units/faction_skills.h"
+#include "battle/units/unit.h"
+#include "battle/units/board.h"
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -486,6 +488,29 @@ int BaseGameManager::ManaSteal(int s, int g) {
   return IsCoop() ? g : g - stolen;
 }
 
+int BaseGameManager::UpdateBothUserMana(int c, int e) {
+  if (!ServerOnly("UpdateBothUserMana") || !ValidPlayer(e) || PlayerMana.size() < 2) return 0;
+  int m0 = c, m1 = c;
+  if (c >= 1) {
+    m0 = ManipulatedManaAccordingToFaction(0, c);
+    m1 = ManipulatedManaAccordingToFaction(1, c);
+    ServertotalManaGained[0] += m0;
+    ServertotalManaGained[1] += m1;
+    // The partner steals its share of the earner's gain; the earner keeps all of it.
+    const int partner = 1 - e;
+    const float q = stealPercentage_[static_cast<size_t>(partner)];
+    if (q > 0) {
+      const int gain = e == 1 ? m1 : m0;
+      const int stolen = static_cast<int>(std::nearbyint(q * static_cast<float>(gain) / 100.0f));
+      PlayerMana.Set(static_cast<size_t>(partner), PlayerMana[static_cast<size_t>(partner)] + stolen);
+      lastManaSteal[static_cast<size_t>(partner)] += stolen;
+    }
+  }
+  PlayerMana.Set(0, PlayerMana[0] + m0);
+  PlayerMana.Set(1, PlayerMana[1] + m1);
+  return m0;
+}
+
 void BaseGameManager::SetManaBlockActive(int p, bool active) {
   if (ValidPlayer(p)) isManaBlockActive_[static_cast<size_t>(p)] = active;
 }
@@ -587,8 +612,18 @@ void BaseGameManager::CmdMerge(int connectionId, int fx, int fy, int tx, int ty)
 }
 
 void BaseGameManager::MergeUpdate(int p, int fx, int fy, int tx, int ty) {
+  BoardPort* board = Board(p);
+  // A merge the board refuses (a unit gone or busy, levels apart) is no merge.
+  if (!board || !board->TryMergeUnits(fx, fy, tx, ty)) return;
   ServertotalMergeAmount[static_cast<size_t>(p)] += 1;
-  if (BoardPort* board = Board(p)) board->MergeUnits(fx, fy, tx, ty);
+}
+
+void BaseGameManager::MergeUpdate(int p, battle::units::Unit& dragged, battle::units::Unit& target) {
+  BoardPort* board = Board(p);
+  if (!board || !dragged.board() || dragged.board() != target.board()) return;
+  const battle::units::GridSlot& from = dragged.board()->GetGridSlot(dragged);
+  const battle::units::GridSlot& to = target.board()->GetGridSlot(target);
+  board->TryMergeUnits(from.x, from.y, to.x, to.y);
 }
 
 void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
@@ -683,6 +718,34 @@ bool BaseGameManager::BotUpgrade(int b, int slot) {
   // The bot compares with the undiscounted price and pays the discounted one.
   if (PlayerMana[static_cast<size_t>(b)] < UNIT_POWERUP_COSTS[level - 1]) return false;
   return UpgradeUpdateServer(b, slot) != -1;
+}
+
+namespace {
+bool BotMergeRefused(const battle::units::Unit* d, const battle::units::Unit* t) {
+  return !d || !t || d == t || !d->IsActive() || !t->IsActive() || d->IsSwitcheroSleeping ||
+         d->MergeLevel() != t->MergeLevel() || d->IsAnimatorPaused;
+}
+}  // namespace
+
+void BaseGameManager::BotMerge(int b, battle::units::Unit* d, battle::units::Unit* t) {
+  if (!ServerOnly("BotMerge") || !ValidPlayer(b)) return;
+  const bool exempt = d && (d->isGolden || d->Index() == static_cast<int>(core::UnitName::CHAMELEON));
+  if (!exempt && BotMergeRefused(d, t)) return;
+  if (!d || !t || d == t) return;
+  MergeUpdate(b, *d, *t);
+}
+
+void BaseGameManager::BotHackedMerge(int b, battle::units::Unit* d, battle::units::Unit* t) {
+  if (!ServerOnly("BotHackedMerge") || !ValidPlayer(b)) return;
+  if (BotMergeRefused(d, t) || !(d->IsHacked || t->IsHacked)) return;
+  MergeUpdate(b, *d, *t);
+}
+
+// The bot's cast goes the server's way for either player (a person's request
+// would end there too).
+void BaseGameManager::BotHeroSpell(int b) {
+  if (!ServerOnly("BotHeroSpell") || !ValidPlayer(b)) return;
+  HeroSpellUpdate(b);
 }
 
 // ---------------------------------------------------------------- end

@@ -110,6 +110,9 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
                  bool isEnemySource);
   int ManipulatedManaAccordingToFaction(int userIndex, int amount) const;
   int ManaSteal(int stealerIndex, int gain);
+  // Co-op: one gain credited to both players (each with its own faction
+  // bonus), the partner's steal taken on top; returns player 0's share.
+  int UpdateBothUserMana(int manaChange, int earnerIndex);
   bool GetManaBlockActive(int userIndex) const override { return ValidPlayer(userIndex) && isManaBlockActive_[userIndex]; }
   void SetManaBlockActive(int userIndex, bool active);
   float StealPercentage(int userIndex) const override { return ValidPlayer(userIndex) ? stealPercentage_[userIndex] : 0; }
@@ -136,7 +139,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
 
   // ---- server forms ----
   void SummonUpdate(int userIndex);
+  // Counts the merge only when the board takes it.
   void MergeUpdate(int userIndex, int fromX, int fromY, int toX, int toY);
+  // The same merge of two units of the player's board, uncounted (the bot's).
+  void MergeUpdate(int userIndex, battle::units::Unit& dragged, battle::units::Unit& target);
   // New power-up level, or -1 when refused (top level, short of mana, bad slot).
   int UpgradeUpdateServer(int userIndex, int deckSlot);
   void HeroSpellUpdate(int userIndex);
@@ -205,6 +211,13 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // ---- bot forms (server) ----
   bool BotSummon(int botIndex, bool canSummon = true);
   bool BotUpgrade(int botIndex, int deckSlot);
+  // Refused for a missing or inactive unit, a dragged unit asleep from a
+  // Switchero or with a paused animator, and unlike levels; a golden or
+  // Chameleon dragged unit skips the tests and leaves them to the board.
+  void BotMerge(int botIndex, battle::units::Unit* dragged, battle::units::Unit* target);
+  // As BotMerge without the exemption, and only when one of the two is hacked.
+  void BotHackedMerge(int botIndex, battle::units::Unit* dragged, battle::units::Unit* target);
+  void BotHeroSpell(int botIndex);
 
   // ---- end (server) ----
   // Ends the match once; later calls are logged and ignored. `success`:

@@ -23,6 +23,10 @@ void UnitBoardPort::GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed)
 
 void UnitBoardPort::MergeUnits(int fx, int fy, int tx, int ty) { manager_.MergeUnits(fx, fy, tx, ty, false); }
 
+bool UnitBoardPort::TryMergeUnits(int fx, int fy, int tx, int ty) {
+  return manager_.MergeUnits(fx, fy, tx, ty, false);
+}
+
 int UnitBoardPort::PowerUpLevel(int slot) const { return manager_.ReturnUpgradeLevel(slot); }
 
 int UnitBoardPort::UpgradeUnit(int slot) { return manager_.UpgradeUnit(slot); }

@@ -151,6 +151,12 @@ class BoardPort {
   virtual void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) = 0;
   // Merges the unit at `from` onto the unit at `to` if the board allows it.
   virtual void MergeUnits(int fromX, int fromY, int toX, int toY) = 0;
+  // As MergeUnits, telling whether the board took the merge (false: it
+  // refused, nothing changed).
+  virtual bool TryMergeUnits(int fromX, int fromY, int toX, int toY) {
+    MergeUnits(fromX, fromY, toX, toY);
+    return true;
+  }
   // The slot's power-up level, 1..5.
   virtual int PowerUpLevel(int deckSlot) const = 0;
   // Powers the slot up and returns its new level.

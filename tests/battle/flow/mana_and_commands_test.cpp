@@ -91,6 +91,27 @@ TEST_F(ManaTest, StealRoundsHalfToEvenAndOnlyPvPVictimsLoseIt) {
   }
 }
 
+TEST_F(ManaTest, SharedCoopGainTakesEachPlayersBonusAndThePartnersSteal) {
+  struct Case {
+    int change, earner;
+    int mana0, mana1, result;
+  };
+  // Player 0 has two faction units (+5 mana each a gain), player 1 none, and
+  // player 0 steals 25 % of what player 1 earns (2.5 rounds to 2).
+  for (Case c : {Case{10, 1, 122, 110, 20}, Case{10, 0, 120, 110, 20}, Case{-5, 1, 95, 95, -5}}) {
+    MatchOptions o;
+    o.isCoOpGamePlay = true;
+    o.manaWealth = ManaWealthSkill{true, 0, 5, {2, 0}};
+    Open(o);
+    Server([&] {
+      s->SetManaStealPercentage(25, 10, 0);
+      EXPECT_EQ(s->UpdateBothUserMana(c.change, c.earner), c.result) << c.change << " " << c.earner;
+      EXPECT_EQ(s->PlayerMana.ToVector(), (std::vector<int32_t>{c.mana0, c.mana1})) << c.change << " " << c.earner;
+      EXPECT_EQ(s->ServertotalManaGained[1], c.change > 0 ? 10 : 0);
+    });
+  }
+}
+
 TEST_F(ManaTest, BlockAndEndingDropGainsButSpendsStillApply) {
   Open();
   Server([&] {
@@ -253,6 +274,12 @@ TEST_F(CommandsTest, ValidMergeUpgradeAndEmojiReachBoardsAndClients) {
   Send(1, [](ScriptedPlayer& p) { p.CmdMerge(1, 0, 2, 0); });
   EXPECT_EQ(m->server.boards[1].merges.size(), 1u);
   EXPECT_EQ(m->clients[1].screen.merges.back(), std::make_pair(1, false));
+
+  // A merge the board turns down is no merge for the counters.
+  m->SetPlaying(true);
+  m->server.boards[1].refuseMerges = true;
+  Send(1, [](ScriptedPlayer& p) { p.CmdMerge(1, 0, 2, 0); });
+  EXPECT_EQ(s->ServertotalMergeAmount[1], 1);
 }
 
 TEST_F(CommandsTest, AForfeitEndsTheMatchOnceForTheOtherPlayer) {

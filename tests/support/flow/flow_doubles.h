@@ -29,6 +29,13 @@ class FakeBoard : public battle::flow::BoardPort {
   bool IsBoardFull() const override { return full; }
   void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
   void MergeUnits(int fx, int fy, int tx, int ty) override { merges.push_back({fx, fy, tx, ty}); }
+  // With refuseMerges the board turns every merge down.
+  bool refuseMerges = false;
+  bool TryMergeUnits(int fx, int fy, int tx, int ty) override {
+    if (refuseMerges) return false;
+    MergeUnits(fx, fy, tx, ty);
+    return true;
+  }
   int PowerUpLevel(int slot) const override { return levels.at(static_cast<size_t>(slot)); }
   int UpgradeUnit(int slot) override { return ++levels.at(static_cast<size_t>(slot)); }
   void SetBattleDeck(const std::vector<battle::flow::BattleDeckElement>& d,
