@@ -202,6 +202,8 @@ class BotMatch {
       sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
       sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
       sources.firstPlayerTrophy = [t = input.userTrophy] { return t; };
+      // Merges as each board counts them (the bot's merges included).
+      sources.mergeCount = [scene = scene_.get()](int i) { return scene->unitManager(i).GetTotalMergeCount(); };
       ports_[static_cast<size_t>(p)] = std::make_unique<ManagerBotPort>(
           *manager_,
           std::array<units::Board*, 2>{&scene_->unitManager(0).board(), &scene_->unitManager(1).board()},

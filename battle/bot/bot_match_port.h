@@ -1,6 +1,6 @@
 // What the bot reads of its match and the operations it acts through: the
-// match manager's bot operations (summon, merge, power-up, hero spell, the
-// tutorial summon), the two boards, the decks, mana, merges, enemies and the
+// match manager's bot operations (summon, merge, hacked merge, power-up, hero
+// spell, the tutorial summon), the two boards, the decks, mana, merges, enemies and the
 // emote remote call. The bot never sends network commands. The match
 // manager's adapter implements this on the hosting process; tests use a
 // scripted double.
@@ -24,6 +24,9 @@ class BotMatchPort {
   // refused (`canSummon` clear, mana short of the summon cost).
   virtual bool BotSummon(int botIndex, bool canSummon) = 0;
   virtual void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) = 0;
+  // The same, only when one of the two is hacked and without the golden and
+  // Chameleon exemption.
+  virtual void BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) = 0;
   // True when a power-up was performed or requested.
   virtual bool BotUpgrade(int botIndex, int deckSlot) = 0;
   virtual void BotHeroSpell(int botIndex) = 0;

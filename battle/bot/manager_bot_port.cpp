@@ -7,18 +7,6 @@ ManagerBotPort::ManagerBotPort(flow::BaseGameManager& manager, std::array<units:
     : manager_(manager), boards_(boards), boardPorts_(boardPorts), sources_(std::move(sources)),
       botPlayer_(botPlayer == 0 ? 0 : 1) {}
 
-void ManagerBotPort::BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) {
-  const bool exempt = dragged.isGolden || dragged.Index() == static_cast<int>(core::UnitName::CHAMELEON);
-  if (!exempt && (!dragged.IsActive() || !target.IsActive() || dragged.IsSwitcheroSleeping ||
-                  dragged.MergeLevel() != target.MergeLevel() || dragged.IsAnimatorPaused))
-    return;
-  if (&dragged == &target) return;
-  units::Board& board = BoardOf(botIndex);
-  const units::GridSlot& from = board.GetGridSlot(dragged);
-  const units::GridSlot& to = board.GetGridSlot(target);
-  manager_.MergeUpdate(P(botIndex), from.x, from.y, to.x, to.y);
-}
-
 void ManagerBotPort::SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) {
   if (sources_.tutorialSummon) sources_.tutorialSummon(P(playerIndex), manaChange, deckSlot);
 }

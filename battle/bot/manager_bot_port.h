@@ -39,12 +39,14 @@ class ManagerBotPort : public BotMatchPort {
                  std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources = {}, int botPlayer = 1);
 
   bool BotSummon(int botIndex, bool canSummon) override { return manager_.BotSummon(P(botIndex), canSummon); }
-  // Refuses, as the manager's bot merge does, an inactive or missing unit, a
-  // dragged unit asleep from a Switchero or with a paused animator, and unlike
-  // levels, unless the dragged unit is golden or a Chameleon.
-  void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override;
+  void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
+    manager_.BotMerge(P(botIndex), &dragged, &target);
+  }
+  void BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
+    manager_.BotHackedMerge(P(botIndex), &dragged, &target);
+  }
   bool BotUpgrade(int botIndex, int deckSlot) override { return manager_.BotUpgrade(P(botIndex), deckSlot); }
-  void BotHeroSpell(int botIndex) override { manager_.HeroSpellUpdate(P(botIndex)); }
+  void BotHeroSpell(int botIndex) override { manager_.BotHeroSpell(P(botIndex)); }
   void SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) override;
   void SendBotEmoji(int emojiIndex) override;
 

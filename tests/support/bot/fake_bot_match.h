@@ -41,6 +41,9 @@ class FakeBotMatch : public BotMatchPort {
   // ---- BotMatchPort ----
   bool BotSummon(int botIndex, bool canSummon) override;
   void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override;
+  void BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
+    hackedMerges.push_back({dragged.TowerIndex(), target.TowerIndex()});
+  }
   bool BotUpgrade(int botIndex, int deckSlot) override;
   void BotHeroSpell(int botIndex) override { ++heroSpells; }
   void SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) override { tutoSummons.push_back(deckSlot); }
@@ -91,12 +94,13 @@ class FakeBotMatch : public BotMatchPort {
 
   // What the bot asked for.
   int summonsAsked = 0, summonsRefused = 0, heroSpells = 0;
-  std::vector<RecordedMerge> merges;
+  std::vector<RecordedMerge> merges, hackedMerges;
   std::vector<int> upgrades;
   std::vector<int> tutoSummons;
   std::vector<int> emojis;
   // Board actions per decision tick can be checked against this count.
-  int BoardActions() const { return summonsAsked + static_cast<int>(merges.size()) + static_cast<int>(upgrades.size()); }
+  int BoardActions() const { return summonsAsked + static_cast<int>(merges.size()) + static_cast<int>(hackedMerges.size()) +
+                                  static_cast<int>(upgrades.size()); }
 };
 
 // Loads a unit of `kind` into (x, y) and occupies the slot when it is free;
