@@ -45,6 +45,12 @@ void UnitBoardPort::SetIsPlaying(bool isPlaying) { manager_.SetIsPlaying(isPlayi
 
 void UnitBoardPort::SetNextUnitIndex(bool isForced) { manager_.SetNextUnitIndex(isForced); }
 
+void UnitBoardPort::InitializeRandomBuffSlots() { manager_.InitializeRandomBuffSlots(); }
+
+void UnitBoardPort::RemoveRandomBuffSlots(const units::ArenaModifierState& previous) {
+  manager_.RemoveRandomBuffSlots(previous);
+}
+
 // ---------------------------------------------------------------- spawner
 
 bool SpawnerAdapter::Playing() const { return manager_ && manager_->IsPlaying.Get(); }

@@ -45,6 +45,8 @@ class UnitBoardPort : public BoardPort {
   void SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) override;
   void SetIsPlaying(bool isPlaying) override;
   void SetNextUnitIndex(bool isForced) override;
+  void InitializeRandomBuffSlots() override;
+  void RemoveRandomBuffSlots(const battle::units::ArenaModifierState& previous) override;
 
   battle::units::UnitManager& manager() const { return manager_; }
 

@@ -63,6 +63,9 @@ inline constexpr int MANA_GIFT = 7;
 inline constexpr int MINIBOSS_ATTACK_SPEED = 15;
 inline constexpr int UPGRADE_DISCOUNT = 20;
 inline constexpr int DOUBLE_INCOME = 23;
+inline constexpr int MANA_BLOCKER_TILE = 5;
+// The kinds that lay buffed slots on the boards (the mana blocker on one board only).
+inline constexpr int TILE_KINDS[] = {1, 2, 5, 10, 19, 24, 25, 26, 27, 28};
 }  // namespace ArenaModifierType
 
 // One arena's spawner values (critical rate and mana per kill).
@@ -164,6 +167,10 @@ class BoardPort {
   virtual void SetBattleDeck(const std::vector<BattleDeckElement>& deck, const BattleDeckElement& hero) {}
   virtual void SetIsPlaying(bool isPlaying) {}
   virtual void SetNextUnitIndex(bool isForced) {}
+  // The current arena modifier's buffed slots, laid on this board; and the
+  // slots of `previous`, the modifier that laid them, withdrawn.
+  virtual void InitializeRandomBuffSlots() {}
+  virtual void RemoveRandomBuffSlots(const battle::units::ArenaModifierState& previous) {}
   // Boss spells on this board.
   // Marks a random unit of the highest merge level for destruction after
   // `seconds`; false on an empty board.

@@ -32,11 +32,42 @@ float BaseGameManager::WaveLength(int wave) const {
 
 void BaseGameManager::SelectArenaModifier(const std::string& id) {
   if (id.empty()) return;
+  const bool hadPrevious = !currentModifierId_.empty();
+  const battle::units::ArenaModifierState previous = currentModifier_;
   currentModifierId_ = id;
   auto it = options_.modifiers.find(id);
   battle::units::ArenaModifierState m;
   if (it != options_.modifiers.end()) m = it->second;
   currentModifier_ = m;
+  if (isServer()) OnModifierChange(hadPrevious ? &previous : nullptr);
+}
+
+namespace {
+bool LaysTiles(const battle::units::ArenaModifierState& m) {
+  for (int kind : ArenaModifierType::TILE_KINDS)
+    if (m.Is(kind)) return true;
+  return false;
+}
+}  // namespace
+
+void BaseGameManager::OnModifierChange(const battle::units::ArenaModifierState* previous) {
+  if (previous && LaysTiles(*previous)) {
+    isManaBlockActive_ = {false, false};
+    for (BoardPort* board : boards_)
+      if (board) board->RemoveRandomBuffSlots(*previous);
+  }
+  const battle::units::ArenaModifierState& now = currentModifier_;
+  if (now.Is(ArenaModifierType::MANA_BLOCKER_TILE)) {
+    // One board, picked by the general source (not a match stream).
+    if (BoardPort* board = Board(runtime().random().Range(0, 2))) board->InitializeRandomBuffSlots();
+  } else if (LaysTiles(now)) {
+    for (BoardPort* board : boards_)
+      if (board) board->InitializeRandomBuffSlots();
+  } else if (now.Is(ArenaModifierType::MANA_GIFT)) {
+    const int amount = static_cast<int>(now.Value("amount"));
+    UpdateMana(amount, 1, false, false, true, false);
+    UpdateMana(amount, 0, false, false, true, false);
+  }
 }
 
 void BaseGameManager::PrepareWave() {

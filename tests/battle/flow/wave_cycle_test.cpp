@@ -191,5 +191,42 @@ TEST(BossSpellTest, FinalBossSpellListWrapsAfterItsTwentiethCast) {
   EXPECT_EQ(g.BossSpellIndex(0), -1);
 }
 
+TEST(WaveCycleTest, ModifierChangeSwapsTheBoardsTilesAndGiftsManaToBoth) {
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  auto& boards = m->server.boards;
+  const auto modifier = [](int type, float amount = 0) {
+    units::ArenaModifierState a;
+    a.id = type;
+    a.type = type;
+    a.modifierValues["amount"] = amount;
+    return a;
+  };
+  m->h.OnServer([&] {
+    const int lays0 = boards[0].buffSlotLays, lays1 = boards[1].buffSlotLays;
+    const auto damageTiles = modifier(19);
+    s->SetCurrentModifier(damageTiles);
+    s->OnModifierChange(nullptr);
+    EXPECT_EQ(boards[0].buffSlotLays, lays0 + 1);
+    EXPECT_EQ(boards[1].buffSlotLays, lays1 + 1);
+
+    // A gift of 30.9 after the tiles: the tiles go, 30 mana each, no tiles laid.
+    const std::vector<int32_t> mana = s->PlayerMana.ToVector();
+    s->SetManaBlockActive(0, true);
+    s->SetCurrentModifier(modifier(ArenaModifierType::MANA_GIFT, 30.9f));
+    s->OnModifierChange(&damageTiles);
+    EXPECT_EQ(boards[0].buffSlotRemovals.back(), 19);
+    EXPECT_EQ(boards[1].buffSlotRemovals.back(), 19);
+    EXPECT_FALSE(s->GetManaBlockActive(0));
+    EXPECT_EQ(s->PlayerMana.ToVector(), (std::vector<int32_t>{mana[0] + 30, mana[1] + 30}));
+    EXPECT_EQ(boards[0].buffSlotLays + boards[1].buffSlotLays, lays0 + lays1 + 2);
+
+    // The mana blocker lays its tiles on one board only.
+    s->SetCurrentModifier(modifier(ArenaModifierType::MANA_BLOCKER_TILE));
+    s->OnModifierChange(nullptr);
+    EXPECT_EQ(boards[0].buffSlotLays + boards[1].buffSlotLays, lays0 + lays1 + 3);
+  });
+}
+
 }  // namespace
 }  // namespace battle::flow

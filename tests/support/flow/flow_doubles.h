@@ -44,6 +44,12 @@ class FakeBoard : public battle::flow::BoardPort {
   }
   void SetIsPlaying(bool p) override { playing = p; }
   void SetNextUnitIndex(bool) override { ++nextUnitDraws; }
+  int buffSlotLays = 0;
+  std::vector<int> buffSlotRemovals;  // the withdrawn modifiers' kinds
+  void InitializeRandomBuffSlots() override { ++buffSlotLays; }
+  void RemoveRandomBuffSlots(const battle::units::ArenaModifierState& previous) override {
+    buffSlotRemovals.push_back(previous.type);
+  }
 };
 
 class FakeSpawner : public battle::flow::SpawnerPort {
