@@ -6,6 +6,7 @@
 
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_manager.h"
+#include "battle/bot/bot_match_hooks.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/game_manager.h"
@@ -212,21 +213,10 @@ class BotMatch {
           runtime_.CreateGameObject(p == 0 ? "BotManager0" : "BotManager1")->AddComponent<BotManager>();
       bots_[static_cast<size_t>(p)]->SetMatch(ports_[static_cast<size_t>(p)].get());
     }
+    runtime_.CreateGameObject("BotMatchHooks")->AddComponent<BotMatchHooks>(manager_, bots_);
     manager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
     manager_->StartMatch();
     return {};
-  }
-
-  // Lives lost by one side: its bot is sorry, the other gloats.
-  void LifeEmotes() {
-    for (size_t p = 0; p < 2 && p < manager_->PlayerHealths.size(); ++p) {
-      const int now = manager_->PlayerHealths[p];
-      if (now < lives_[p] && now > 0) {
-        bots_[p]->SendLostLifeEmote();
-        bots_[1 - p]->SendOpponentLostLifeEmote();
-      }
-      lives_[p] = now;
-    }
   }
 
   platform::Result<BotMatchResult> Run() {
@@ -235,11 +225,6 @@ class BotMatch {
     auto seconds = [&] { return runtime_.time().unscaledTime() - start; };
     while (!manager_->finished() && seconds() < options_.timeLimit) {
       Frame();
-      // The bot match starts its bots with the first wave.
-      if (manager_->Wave.Get() == 0 && manager_->IsPlaying.Get()) {
-        for (BotManager* bot : bots_) bot->StartBotGameplay(false);
-      }
-      LifeEmotes();
       if (options_.onStatus && seconds() >= nextStatus) {
         options_.onStatus(StatusOf(*manager_, *scene_, seconds()));
         nextStatus += options_.statusInterval;
@@ -269,7 +254,6 @@ class BotMatch {
   BotMatchSetup setup_;
   std::array<std::unique_ptr<ManagerBotPort>, 2> ports_;
   std::array<BotManager*, 2> bots_{nullptr, nullptr};
-  std::array<int, 2> lives_{flow::BaseGameManager::START_LIVES, flow::BaseGameManager::START_LIVES};
   std::array<std::string, 2> decks_;
   std::array<int, 2> difficulties_{0, 0};
   int64_t frames_ = 0;

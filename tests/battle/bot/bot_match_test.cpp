@@ -9,6 +9,7 @@
 
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match.h"
+#include "battle/bot/bot_match_hooks.h"
 #include "battle/bot/bot_tutorial.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/flow/game_manager.h"
@@ -285,6 +286,47 @@ TEST(TutorialMatch, EndWaitsThreeUnscaledSecondsThenFinishesWithALocalWin) {
     EXPECT_EQ(result.firstCurrencyChange + result.secondCurrencyChange + result.opponentTrophyChange, 0);
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+// The hooks start the bot only once the first wave plays.
+TEST(BotMatchHooksTest, StartsTheBotWhenTheFirstWavePlays) {
+  flow::MatchOptions options;
+  options.isBotGamePlay = true;
+  for (int k = 0; k < 64; ++k) options.unitIds.push_back("k" + std::to_string(k));
+  for (int h = 0; h < 9; ++h) options.heroIds.push_back("h" + std::to_string(h));
+  flow_test::FlowMatch m(options);
+  m.Start();
+  std::unique_ptr<testing::UnitsBoardPort> boards[2];
+  std::unique_ptr<ManagerBotPort> port;
+  BotManager* bot = nullptr;
+  flow::BaseGameManager* manager = m.ServerManager();
+  m.h.OnServer([&] {
+    boards[0] = std::make_unique<testing::UnitsBoardPort>(true);
+    boards[1] = std::make_unique<testing::UnitsBoardPort>(false);
+    manager->SetBoards(boards[0].get(), boards[1].get());
+  });
+  m.SetUpPlayers();
+  m.h.OnServer([&] {
+    manager->SetBattleData("Bot", manager->userBattleDeck, manager->userBattleHero, 0, 0);
+    port = std::make_unique<ManagerBotPort>(
+        *manager, std::array<units::Board*, 2>{&boards[0]->board, &boards[1]->board},
+        std::array<flow::BoardPort*, 2>{boards[0].get(), boards[1].get()});
+    bot = m.h.server().CreateGameObject("bot")->AddComponent<BotManager>();
+    bot->SetMatch(port.get());
+    m.h.server().CreateGameObject("hooks")->AddComponent<BotMatchHooks>(manager, std::array<BotManager*, 2>{nullptr, bot});
+  });
+  m.h.StepFor(1.0);
+  EXPECT_FALSE(m.h.OnServer([&] { return bot->isBotStarted; }));
+  m.h.OnServer([&] { manager->StartMatch(); });
+  m.h.StepFor(0.5);
+  EXPECT_TRUE(m.h.OnServer([&] { return bot->isBotStarted; }));
+  EXPECT_EQ(m.h.OnServer([&] { return manager->Wave.Get(); }), 0);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "battle/bot/bot_match_hooks.h"
+
+namespace battle::bot {
+
+void BotMatchHooks::Check() {
+  if (!manager_) return;
+  // Bots start with the first wave (a later start does nothing).
+  if (manager_->Wave.Get() == 0 && manager_->IsPlaying.Get()) {
+    for (BotManager* bot : bots_)
+      if (bot) bot->StartBotGameplay(false);
+  }
+  if (manager_->options().isTutorial) return;
+  for (size_t p = 0; p < 2 && p < manager_->PlayerHealths.size(); ++p) {
+    const int now = manager_->PlayerHealths[p];
+    if (now < lives_[p] && now > 0) {
+      if (bots_[p]) bots_[p]->SendLostLifeEmote();
+      if (bots_[1 - p]) bots_[1 - p]->SendOpponentLostLifeEmote();
+    }
+    lives_[p] = now;
+  }
+}
+
+}  // namespace battle::bot

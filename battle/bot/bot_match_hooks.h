@@ -1,0 +1,32 @@
+// The bot's side of a bot match's manager, for whatever hosts the match (the
+// match server, the play app, the simulation tool): starts each bot when the
+// first wave plays, and has the bots react to lost lives (the loser's bot is
+// sorry while it still has lives, the other one gloats).
+#pragma once
+
+#include <array>
+
+#include "battle/bot/bot_manager.h"
+#include "battle/flow/base_game_manager.h"
+#include "platform/engine/behaviour.h"
+
+namespace battle::bot {
+
+class BotMatchHooks : public platform::engine::Behaviour {
+ public:
+  // `bots[p]`: the bot playing player p's board, or null for a person.
+  BotMatchHooks(flow::BaseGameManager* manager, std::array<BotManager*, 2> bots) : manager_(manager), bots_(bots) {}
+
+  // Runs the checks now (also done every frame).
+  void Check();
+
+ protected:
+  void Update() override { Check(); }
+
+ private:
+  flow::BaseGameManager* manager_;
+  std::array<BotManager*, 2> bots_;
+  std::array<int, 2> lives_{flow::BaseGameManager::START_LIVES, flow::BaseGameManager::START_LIVES};
+};
+
+}  // namespace battle::bot
