@@ -25,6 +25,8 @@ using platform::engine::Runtime;
 namespace {
 
 constexpr const char* kMatchError = "bot_match";
+// 2025-01-01 00:00 UTC, the epoch of every simulated match.
+constexpr int64_t kEpochBase = 1735689600000;
 
 platform::Result<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -94,7 +96,13 @@ BotMatchStatus StatusOf(flow::BaseGameManager& m, flow::MatchScene& scene, doubl
 class BotMatch {
  public:
   BotMatch(const BotMatchOptions& options, const BotMatchContent& content)
-      : options_(options), content_(content), runtime_(RuntimeOptionsFor(options)) {}
+      : options_(options), content_(content), runtime_(RuntimeOptionsFor(options)) {
+    // Match lengths and timestamps follow the match's own time, so a seed
+    // replays the same records.
+    runtime_.SetEpochClock([this] {
+      return kEpochBase + static_cast<int64_t>(runtime_.time().unscaledTime() * 1000.0);
+    });
+  }
 
   ~BotMatch() {
     Runtime::Scope scope(runtime_);
@@ -119,8 +127,6 @@ class BotMatch {
     r.fixedDeltaTime = o.fixedDeltaTime;
     r.targetFrameRate = o.realClock ? o.frameRate : -1;
     r.frameClock = o.frameClock;
-    // The match keeps nothing between runs.
-    r.epochClock = [] { return int64_t{0}; };
     return r;
   }
 
