@@ -152,6 +152,7 @@ void Runtime::Impl::Register(Component* c) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->behaviourIndex_ = behaviours.size();
     behaviours.push_back(b);
+    if (enabledBits.size() * 64 < behaviours.size()) enabledBits.push_back(0);
   }
 }
 
@@ -164,12 +165,15 @@ void Runtime::Impl::Awaken(Behaviour& b) {
 void Runtime::Impl::DeliverEnable(Behaviour& b) {
   if (b.enableDelivered_) return;
   b.enableDelivered_ = true;
+  MarkEnabled(b, true);
+  ++enableCount;
   Call("OnEnable", [&] { b.OnEnable(); });
 }
 
 void Runtime::Impl::DeliverDisable(Behaviour& b) {
   if (!b.enableDelivered_) return;
   b.enableDelivered_ = false;
+  MarkEnabled(b, false);
   Call("OnDisable", [&] { b.OnDisable(); });
 }
 
@@ -250,6 +254,7 @@ void Runtime::Impl::ForgetBehaviour(Behaviour& b) {
   for (auto& inv : invokes)
     if (inv.owner == &b) inv.cancelled = true;
   StopRoutinesOf(b);
+  MarkEnabled(b, false);
   behaviours[b.behaviourIndex_] = nullptr;
 }
 
@@ -352,6 +357,9 @@ void Runtime::Impl::Compact() {
   CloseGaps(objects, &GameObject::registryIndex_);
   CloseGaps(components, &Component::registryIndex_);
   CloseGaps(behaviours, &Behaviour::behaviourIndex_);
+  enabledBits.assign((behaviours.size() + 63) / 64, 0);
+  for (const Behaviour* b : behaviours)
+    if (b->enableDelivered_) MarkEnabled(*b, true);
   deadSlots = 0;
 }
 

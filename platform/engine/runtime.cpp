@@ -245,10 +245,10 @@ void Runtime::Impl::FixedSteps() {
     t.fixedTime_ += step;
     t.inFixedStep_ = true;
     const size_t count = behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
+    ForEachEnabled(count, [this](size_t i) {
       Behaviour* b = behaviours[i];
       if (b && b->started_ && b->enableDelivered_) Call("FixedUpdate", [b] { b->FixedUpdate(); });
-    }
+    });
     RunHooks(FramePhase::FixedStep);
     // Fixed steps only run while scaled time moves, so both deltas are one step.
     rt.tweens_->Update(tween::UpdateKind::Fixed, t.fixedDeltaTime_, t.fixedDeltaTime_);
@@ -259,25 +259,25 @@ void Runtime::Impl::FixedSteps() {
 void Runtime::Impl::UpdatePass() {
   // Behaviours registered from here on wait for the next frame.
   const size_t count = behaviours.size();
-  for (size_t i = 0; i < count; ++i) {
+  ForEachEnabled(count, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && !b->started_ && b->enableDelivered_) {
       b->started_ = true;
       Call("Start", [b] { b->Start(); });
     }
-  }
-  for (size_t i = 0; i < count; ++i) {
+  });
+  ForEachEnabled(count, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("Update", [b] { b->Update(); });
-  }
+  });
 }
 
 void Runtime::Impl::LateUpdatePass() {
   const size_t count = behaviours.size();
-  for (size_t i = 0; i < count; ++i) {
+  ForEachEnabled(count, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("LateUpdate", [b] { b->LateUpdate(); });
-  }
+  });
 }
 
 void Runtime::Impl::KillTweensOf(const void* target) {

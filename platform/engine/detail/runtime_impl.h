@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,12 @@ struct Runtime::Impl {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> components;
   std::vector<Behaviour*> behaviours;
+  // Bit i is set while behaviours[i] has had OnEnable and not OnDisable, so
+  // the frame passes skip the many disabled (pooled) behaviours a word at a
+  // time instead of visiting each one.
+  std::vector<uint64_t> enabledBits;
+  // Bumped by every OnEnable, so a pass notices behaviours enabled while it runs.
+  uint64_t enableCount = 0;
   size_t deadSlots = 0;
   // Destroyed objects and components, freed at the end of the frame so code
   // still running inside them stays safe.
@@ -89,6 +96,11 @@ struct Runtime::Impl {
   void DestroyRootsOf(int sceneHandle);
   void ProcessDestroys();
   void ForgetBehaviour(Behaviour& b);
+  void MarkEnabled(const Behaviour& b, bool on);
+  // Calls visit(i) for every behaviour index below count that is enabled when
+  // the pass reaches it, in index order, as a plain scan of every index would.
+  template <class Visit>
+  void ForEachEnabled(size_t count, Visit&& visit);
   void KillTweensOf(const void* target);
   void Compact();
   void FreeDead();
@@ -110,6 +122,43 @@ struct Runtime::Impl {
   void StopRoutine(RoutineEntry& entry);
   void StopRoutinesOf(const Behaviour& owner);
 };
+
+inline void Runtime::Impl::MarkEnabled(const Behaviour& b, bool on) {
+  const size_t i = b.behaviourIndex_;
+  if (i >= behaviours.size() || behaviours[i] != &b) return;
+  const uint64_t bit = uint64_t{1} << (i & 63);
+  if (on)
+    enabledBits[i >> 6] |= bit;
+  else
+    enabledBits[i >> 6] &= ~bit;
+}
+
+template <class Visit>
+void Runtime::Impl::ForEachEnabled(size_t count, Visit&& visit) {
+  if (count == 0) return;
+  const size_t lastWord = (count - 1) >> 6;
+  uint64_t seen = enableCount;
+  for (size_t word = 0; word <= lastWord; ++word) {
+    uint64_t bits = enabledBits[word];
+    if (bits == ~uint64_t{0} && (word << 6) + 64 <= count) {
+      // All 64 enabled: visit them in turn; the visit rechecks each one.
+      for (size_t i = word << 6, end = i + 64; i < end; ++i) visit(i);
+      continue;
+    }
+    while (bits != 0) {
+      const size_t i = (word << 6) + static_cast<size_t>(std::countr_zero(bits));
+      if (i >= count) return;
+      bits &= bits - 1;
+      visit(i);
+      if (enableCount != seen) {
+        // Someone was enabled: read the rest of this word again.
+        seen = enableCount;
+        const unsigned done = static_cast<unsigned>(i & 63) + 1;
+        bits = done == 64 ? 0 : enabledBits[word] & (~uint64_t{0} << done);
+      }
+    }
+  }
+}
 
 namespace detail {
 void ReportCallbackError(const char* what, const char* message);

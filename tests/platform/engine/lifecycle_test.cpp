@@ -85,6 +85,40 @@ TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
                                "B:LateUpdate"));
 }
 
+// The passes skip disabled behaviours in bulk; one enabled during a pass is
+// still met when it comes later in registration order, and not when earlier,
+// across many disabled ones and after destroyed ones left gaps.
+TEST_F(LifecycleTest, BehaviourEnabledDuringAPassIsMetOnlyAheadOfIt) {
+  struct Idle : Behaviour {};
+  auto filler = [&](int n) {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < n; ++i) {
+      made.push_back(GameObject::Create("filler"));
+      made.back()->AddComponent<Idle>()->SetEnabled(false);
+    }
+    return made;
+  };
+  std::vector<GameObject*> gap = filler(10);
+  auto* a = GameObject::Create("a")->AddComponent<Recorder>(log, "A");
+  filler(70);
+  auto* d = GameObject::Create("d")->AddComponent<Recorder>(log, "D");
+  filler(70);
+  auto* b = GameObject::Create("b")->AddComponent<Recorder>(log, "B");
+  auto* c = GameObject::Create("c")->AddComponent<Recorder>(log, "C");
+  runtime.Step(0.01f);
+  b->SetEnabled(false);
+  d->SetEnabled(false);
+  for (GameObject* g : gap) Object::Destroy(g);
+  runtime.Step(0.01f);  // the destroyed ones leave gaps that are closed at frame end
+
+  a->onUpdate = [&] { b->SetEnabled(true); };
+  c->onUpdate = [&] { d->SetEnabled(true); };
+  log.clear();
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:Update", "B:OnEnable", "B:Update", "C:Update", "D:OnEnable", "A:LateUpdate",
+                               "D:LateUpdate", "B:LateUpdate", "C:LateUpdate"));
+}
+
 TEST_F(LifecycleTest, DeactivatingParentDisablesChildren) {
   GameObject* parent = GameObject::Create("p");
   GameObject* child = GameObject::Create("c");
