@@ -7,6 +7,7 @@
 // steps their Runtime.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,9 @@ class GameObject final : public Object {
 
   // Every component, Transform first, in the order added (for tools and tests).
   size_t componentCount() const { return components_.size(); }
+  // Changes whenever a component is added or destroyed, so a lookup made
+  // earlier can be kept while this stays the same.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
  private:
   friend class Runtime;
@@ -117,6 +121,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   int sceneHandle_ = 0;
   size_t registryIndex_ = 0;
+  uint64_t componentsVersion_ = 1;
 };
 
 template <class F>

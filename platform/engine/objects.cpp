@@ -100,6 +100,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c->gameObject_ = this;
   c->runtime_ = runtime_;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   auto& impl = *runtime_->impl_;
   impl.Register(c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -297,6 +298,7 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
       components[c->registryIndex_] = nullptr;
       ++deadSlots;
     }
+    ++g->componentsVersion_;
     g->life_->alive = false;
     g->activeInHierarchy_ = false;
     deadObjects.push_back(std::move(objects[g->registryIndex_]));
@@ -316,6 +318,7 @@ void Runtime::Impl::DestroyNow(Component& c) {
   }
   KillTweensOf(&c);
   c.life_->alive = false;
+  ++go.componentsVersion_;
   components[c.registryIndex_] = nullptr;
   ++deadSlots;
   auto& list = go.components_;

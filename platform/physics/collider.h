@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
@@ -72,6 +74,10 @@ class Collider : public engine::Behaviour {
   PhysicsWorld* world_ = nullptr;
   uint64_t sequence_ = 0;
   int liveIndex_ = -1;  // entry in the world's list of the step being run, -1 outside it
+  // The object's trigger listeners (each with its behaviour, if it is one),
+  // kept while the object's component set stays as it was when looked up.
+  std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
+  uint64_t listenersVersion_ = 0;
 };
 
 class SphereCollider final : public Collider {

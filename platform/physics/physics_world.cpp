@@ -157,12 +157,26 @@ void PhysicsWorld::Call(ITriggerListener& l, engine::Behaviour* b, Collider& oth
   }
 }
 
+const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorld::ListenersOf(Collider& c) {
+  // The casts are costly and the answer only changes with the object's
+  // components, so it is kept on the collider until they change.
+  const engine::GameObject& go = c.gameObject();
+  if (c.listenersVersion_ != go.componentsVersion()) {
+    c.listeners_.clear();
+    for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
+      c.listeners_.emplace_back(l, dynamic_cast<engine::Behaviour*>(l));
+    c.listenersVersion_ = go.componentsVersion();
+  }
+  return c.listeners_;
+}
+
 void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return;
   if (self.liveIndex_ < 0) {
-    for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
-      Call(*l, dynamic_cast<engine::Behaviour*>(l), other, kind);
+    // Copied: a listener may change the object's components.
+    const auto found = ListenersOf(self);
+    for (auto [l, b] : found) Call(*l, b, other, kind);
     return;
   }
   // Within a step the listener list of an object is looked up once: nothing
@@ -170,10 +184,10 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   // the next step on.
   Live& live = live_[self.liveIndex_];
   if (live.listenerCount < 0) {
+    const auto& found = ListenersOf(self);
     live.firstListener = static_cast<int>(listeners_.size());
-    for (ITriggerListener* l : go.GetComponents<ITriggerListener>())
-      listeners_.emplace_back(l, dynamic_cast<engine::Behaviour*>(l));
-    live.listenerCount = static_cast<int>(listeners_.size()) - live.firstListener;
+    listeners_.insert(listeners_.end(), found.begin(), found.end());
+    live.listenerCount = static_cast<int>(found.size());
   }
   for (int i = 0; i < live.listenerCount; ++i) {
     auto [l, b] = listeners_[live.firstListener + i];

@@ -98,6 +98,7 @@ class PhysicsWorld {
   void Disabled(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
   void Notify(Collider& self, Collider& other, EventKind kind);
+  static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
   template <class Test>

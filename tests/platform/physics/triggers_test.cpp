@@ -141,5 +141,24 @@ TEST(Triggers, OnlyPairsWithATriggerAndOnlyLiveListeners) {
                                                 "cloud enter solid @7"}));
 }
 
+// An object's listeners are kept between steps; adding or destroying one
+// shows from the next step.
+TEST(Triggers, ListenersAddedOrDestroyedLaterAreHeardOrDropped) {
+  Arena a;
+  SphereCollider* e = a.Enemy("e", {0, 0, 0});
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap enter e @1"}));
+
+  e->gameObject().AddComponent<Recorder>(&a.log);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap stay e @2", "e stay trap @2"}));
+
+  engine::Object::Destroy(a.trap->GetComponent<Recorder>());
+  a.runtime.Step(0.02f);  // destroyed at the end of this frame, after its step
+  a.Take();
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"e stay trap @4"}));
+}
+
 }  // namespace
 }  // namespace platform::physics
