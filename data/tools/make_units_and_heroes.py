@@ -87,9 +87,11 @@ def action(duration=0.0, interval=0.0, probability=0.0, radius=0.0, targeting=0,
 
 
 def attack(damage, interval, targeting=T_FIRST, action_type=5, radius=0.0,
-           duration=0.0, probability=0.0, multiple=(), merge_interval=NO, aura=0):
+           duration=0.0, probability=0.0, multiple=(), merge_interval=step(-8, PERCENT), aura=0):
     """The base record of a damage dealer: damage grows 10 % per card level,
-    20 % per power-up level and is multiplied by the merge level."""
+    20 % per power-up level and is multiplied by the merge level; unless the
+    kind says otherwise, each merge level also attacks 8 % of the base
+    interval faster, so merging pays on a full board."""
     return action(interval=interval, single=damage, targeting=targeting,
                   type_=action_type, radius=radius, duration=duration,
                   probability=probability, multiple=multiple, aura=aura,
@@ -186,7 +188,7 @@ KINDS = [
                  A1("Shoots twice as fast for a moment.", 3, 10, 100, 1))),
     Kind(2, "COBRA", "Cobra", COMMON, DEBUFF, E_POISON,
          "Spits venom at an enemy that is not poisoned yet.\nPoisoned enemies lose health every second.",
-         "First enemy that is not poisoned", attack(10, 1.0, targeting=T_NOT_POISONED,
+         "First enemy that is not poisoned", attack(15, 1.0, targeting=T_NOT_POISONED,
                                                      action_type=3),
          action(interval=1.0, type_=2, single=20, single_type=FLAT,
                 up_single=step(3), pw_single=step(6), mg_single=step(0, XFACTOR)),
@@ -203,7 +205,7 @@ KINDS = [
                  A1("Chained enemies are stunned briefly.", 0.5, 15, 0, 3))),
     Kind(4, "ICE", "Ice", COMMON, DEBUFF, E_ICE,
          "Throws ice at the first enemy that is not frozen.\nHit enemies slow down; the slow stacks.",
-         "First enemy that is not frozen", attack(15, 1.0, targeting=T_NOT_FROZEN_FIRST,
+         "First enemy that is not frozen", attack(20, 1.0, targeting=T_NOT_FROZEN_FIRST,
                                                    action_type=4),
          # No blizzard interval: the slow lands with every hit.
          action(**pct(15, up=1, pw=2, mg=3)),
@@ -271,7 +273,7 @@ KINDS = [
                  A1("Never backfires at high merge levels.", 0, 100, 0, 1))),
     Kind(12, "CYCLOPS", "Cyclops", RARE, DAMAGE, E_ELECTRIC,
          "Burns the first enemy with a laser.\nDamage ramps up while it keeps the same target.",
-         "First enemy on the path", attack(8, 0.3, action_type=8),
+         "First enemy on the path", attack(6, 0.3, action_type=8),
          action(**pct(5, up=0.5, pw=1, mg=1)),
          action(single=300, single_type=PERCENT, up_single=step(10), mg_single=step(50)),
          animation=A_BOTH, color="#5DADE2",

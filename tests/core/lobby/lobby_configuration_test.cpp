@@ -125,7 +125,7 @@ TEST(ShippedLobbyConfiguration, KeyValuesOfSomeKinds) {
   };
   const Row rows[] = {
       {UnitName::FIRE_DRAGON, 0, 0, 1, 20, 1.0f, 40},
-      {UnitName::COBRA, 0, 4, 5, 10, 1.0f, 20},
+      {UnitName::COBRA, 0, 4, 5, 15, 1.0f, 20},
       {UnitName::MANA_POOL, 0, 3, 0, 0, 6.0f, 10},
       {UnitName::DRACOOLA, 2, 3, 7, 22, 1.0f, 2},
       {UnitName::NUKE_DUKE, 3, 0, 1, 20, 2.0f, 200},
