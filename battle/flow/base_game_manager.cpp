@@ -93,6 +93,7 @@ BaseGameManager::BaseGameManager()
       RpcSpawnBoss(this, "RpcSpawnBoss", [] {}),
       RpcBossKilled(this, "RpcBossKilled",
                     [this](uint8_t p) {
+                      if (p <= 1 && !isServer()) CancelExecutionerSpell(p);
                       if (screen_) screen_->OnBossKilled(p);
                     }),
       RpcEnableHeroSpell(this, "RpcEnableHeroSpell",
@@ -103,7 +104,9 @@ BaseGameManager::BaseGameManager()
                            if (!enable) StartHeroSpellTimer(side, cooldown);
                            if (screen_) screen_->OnHeroSpellEnabled(side, enable, cooldown);
                          }),
-      RpcRefillHealth(this, "RpcRefillHealth", [](int32_t) {}) {
+      RpcRefillHealth(this, "RpcRefillHealth", [](int32_t) {}),
+      RpcExecutionerSpellStart(this, "RpcExecutionerSpellStart",
+                               [this](uint8_t p, uint8_t x, uint8_t y) { OnExecutionerSpellStart(p, x, y); }) {
   WaveTimer.SetHook([this](const int32_t&, const int32_t& now) {
     if (screen_) screen_->OnWaveTimer(static_cast<float>(now));
   });
@@ -123,6 +126,7 @@ BaseGameManager::BaseGameManager()
 }
 
 BaseGameManager::~BaseGameManager() {
+  for (auto& e : executionerSpells) e.tween.Kill();
   for (auto& t : manaStealDurationTweens_) t.Kill();
   for (auto& t : heroSpellCooldownTweens_) t.Kill();
   bossKilledTween_.Kill();
@@ -213,6 +217,11 @@ void BaseGameManager::SetGameState(GameState state) {
 
 void BaseGameManager::ChangeIsPlaying(bool isActive, bool isReconnection) {
   if (isServer()) IsPlaying = isActive;
+  // A stop ends every running executioner mark with the play.
+  if (!isActive) {
+    CancelExecutionerSpell(0);
+    CancelExecutionerSpell(1);
+  }
   for (BoardPort* b : boards_) {
     if (b) b->SetIsPlaying(isActive);
   }
@@ -531,6 +540,16 @@ void BaseGameManager::ManaStealEnd(int s) {
   ShowManaStealClient(static_cast<uint8_t>(s), lastManaSteal[static_cast<size_t>(s)]);
   stealPercentage_[static_cast<size_t>(s)] = 0;
   lastManaSteal[static_cast<size_t>(s)] = 0;
+}
+
+void BaseGameManager::SpawnStolenManaAmount(int k, platform::Vector3 position, int o, int raw, int applied) {
+  if (!ValidPlayer(k) || !ValidPlayer(o) || stealPercentage_[static_cast<size_t>(o)] <= 0) return;
+  int amount = 0;
+  if (!isManaBlockActive_[static_cast<size_t>(k)]) {
+    const int gain = options_.eventModifier == EventModifierTypes::DoubleMana ? raw * 2 : raw;
+    amount = gain - applied;
+  }
+  if (manaDisplay_) manaDisplay_->SendSpawnManaValueOnEnemy(k, position, amount, true);
 }
 
 void BaseGameManager::HandleSummonMana(int p) {

@@ -41,6 +41,17 @@ namespace battle::flow {
 
 using PlayerPair = std::array<int, 2>;
 
+// One running executioner mark on a client's board: the timer that ends the
+// slash display and the slot of the marked unit.
+struct ExecutionerSpell {
+  platform::tween::Tween tween;
+  BoardPort* board = nullptr;
+  int x = 0, y = 0;
+  bool IsSpellActive() const { return board && tween.IsActive(); }
+  // Ends the display now: the timer stops, the effect goes back, the mark clears.
+  void CancelSpell();
+};
+
 class BaseGameManager : public platform::net::NetworkBehaviour, public battle::units::MatchServices {
  public:
   static constexpr int START_MANA = 100;
@@ -70,6 +81,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
   void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
+  void SetManaDisplay(ManaDisplayPort* display) { manaDisplay_ = display; }
   // Wired by the set-up (before the decks reach the boards) and unwired at the end.
   void SetUnitEvents(UnitEventPort* events) { unitEvents_ = events; }
   // Source of the match seed S in [3, 2147483646]; the Runtime's general
@@ -120,6 +132,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // gains for `durationSeconds` of unscaled time.
   void SetManaStealPercentage(float percentage, float durationSeconds, int stealerIndex);
   void ManaStealEnd(int stealerIndex);
+  // The stolen share of a kill over the enemy, shown only while the killer's
+  // opponent steals: 0 under the killer's mana block, else the raw gain
+  // (doubled by the DoubleMana event) less what the killer got.
+  void SpawnStolenManaAmount(int killerIndex, platform::Vector3 enemyPosition, int opponentIndex, int rawGain,
+                             int appliedGain);
   void HandleSummonMana(int userIndex);
   void UpgradeCost(int cost, int userIndex);
   // The price of powering a deck slot up, discount applied; nullopt when the
@@ -171,7 +188,15 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // The spell the current boss casts on that player's board; -1 for none.
   int BossSpellIndex(int playerIndex);
   void BossSpell(int playerIndex, int spellIndex, int puppeteerSpellIndex);
-  virtual void BossKilled(int playerIndex, float killPosition, float manaGainFactor);
+  // Seconds a client shows the executioner's slash (unscaled).
+  static constexpr float EXECUTIONER_DISPLAY_SECONDS = 4.4f;
+  // Client: the running executioner display of each server player's board.
+  std::array<ExecutionerSpell, 2> executionerSpells;
+  // Cancels that player's running executioner spell (server: the board's
+  // mark; client: the display).
+  void CancelExecutionerSpell(int playerIndex);
+  virtual void BossKilled(int playerIndex, float killPosition, float manaGainFactor,
+                          platform::Vector3 enemyPosition = {});
   void TrojanMiniBossKilledCheck(int playerIndex, bool isTrojanMiniBoss);
   virtual void PuppeteerSpawnEnemyForOpponent(int playerIndex, float healthFactorPercentage, float manaGainFactor);
   void BossesKilledCheck(int playerIndex);
@@ -195,9 +220,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Mana of a kill: base x (wave + 1), times the enemy's factor, truncated.
   int KillPay(int baseReward, float manaGainFactor) const;
   virtual void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isPuppeteerEnemy,
-                         float manaGainFactor, bool isPomPomExplosion = false);
-  virtual void FastMonsterKilled(int playerIndex, float manaGainFactor);
-  virtual void MiniBossKilled(int playerIndex, bool isTrojanMiniBoss, float manaGainFactor);
+                         float manaGainFactor, bool isPomPomExplosion = false, platform::Vector3 enemyPosition = {});
+  virtual void FastMonsterKilled(int playerIndex, float manaGainFactor, platform::Vector3 enemyPosition = {});
+  virtual void MiniBossKilled(int playerIndex, bool isTrojanMiniBoss, float manaGainFactor,
+                              platform::Vector3 enemyPosition = {});
   virtual void EnemyFinished(int playerIndex, int healthValue);
   virtual void GainHealth(int playerIndex, int healthValue);
   void RefillHealth(int playerIndex);
@@ -355,6 +381,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::tween::Tween bossKilledTween_;
   platform::tween::Tween waveTimerTween_;
   SpawnerPort* spawner_ = nullptr;
+  ManaDisplayPort* manaDisplay_ = nullptr;
   UnitEventPort* unitEvents_ = nullptr;
   bool listenersActive_ = false;
   std::vector<std::string> modifierPool_;
@@ -388,6 +415,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::net::Rpc<uint8_t> RpcBossKilled;
   platform::net::Rpc<uint8_t, bool, float> RpcEnableHeroSpell;
   platform::net::Rpc<int32_t> RpcRefillHealth;
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcExecutionerSpellStart;
 
  private:
   void OnSetTestVariables(platform::net::NetworkConnection& sender, const std::string& text);
@@ -395,6 +423,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
                             const std::vector<int32_t>& avatarIndexes, const std::string& user1Deck,
                             const std::string& user2Deck, const std::vector<int32_t>& criticalDamages);
   void ApplySpecificMana();
+  void OnExecutionerSpellStart(uint8_t playerIndex, uint8_t x, uint8_t y);
 };
 
 }  // namespace battle::flow

@@ -136,20 +136,21 @@ void ManagerEnemyServices::EnemyFinished(int p, int healthValue) {
 }
 
 void ManagerEnemyServices::MobKilled(int p, float killPosition, bool canSpawnExtra, bool, bool isPuppeteer,
-                                     float manaGainFactor, platform::Vector3, const battle::enemies::KillManaAction&) {
-  if (manager_) manager_->MobKilled(p, killPosition, canSpawnExtra, isPuppeteer, manaGainFactor);
+                                     float manaGainFactor, platform::Vector3 position,
+                                     const battle::enemies::KillManaAction&) {
+  if (manager_) manager_->MobKilled(p, killPosition, canSpawnExtra, isPuppeteer, manaGainFactor, false, position);
 }
 
-void ManagerEnemyServices::FastMonsterKilled(int p, float manaGainFactor, platform::Vector3) {
-  if (manager_) manager_->FastMonsterKilled(p, manaGainFactor);
+void ManagerEnemyServices::FastMonsterKilled(int p, float manaGainFactor, platform::Vector3 position) {
+  if (manager_) manager_->FastMonsterKilled(p, manaGainFactor, position);
 }
 
-void ManagerEnemyServices::MiniBossKilled(int p, bool isTrojan, float manaGainFactor, platform::Vector3) {
-  if (manager_) manager_->MiniBossKilled(p, isTrojan, manaGainFactor);
+void ManagerEnemyServices::MiniBossKilled(int p, bool isTrojan, float manaGainFactor, platform::Vector3 position) {
+  if (manager_) manager_->MiniBossKilled(p, isTrojan, manaGainFactor, position);
 }
 
-void ManagerEnemyServices::BossKilled(int p, float killPosition, float manaGainFactor, platform::Vector3) {
-  if (manager_) manager_->BossKilled(p, killPosition, manaGainFactor);
+void ManagerEnemyServices::BossKilled(int p, float killPosition, float manaGainFactor, platform::Vector3 position) {
+  if (manager_) manager_->BossKilled(p, killPosition, manaGainFactor, position);
 }
 
 int ManagerEnemyServices::BossSpellIndex(int p) {

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/flow/battle_deck.h"
 #include "battle/flow/match_results.h"
 #include "battle/units/battle_services.h"
+#include "platform/base/math.h"
 
 namespace platform::net {
 class NetworkConnection;
@@ -173,9 +175,16 @@ class BoardPort {
   virtual void RemoveRandomBuffSlots(const battle::units::ArenaModifierState& previous) {}
   // Boss spells on this board.
   // Marks a random unit of the highest merge level for destruction after
-  // `seconds`; false on an empty board.
-  virtual bool DestroyRandomHighestMergeLevelUnit(float seconds) { return false; }
+  // `seconds` and returns its slot (x, y); none on an empty board.
+  virtual std::optional<std::array<int, 2>> DestroyRandomHighestMergeLevelUnit(float seconds) {
+    return std::nullopt;
+  }
   virtual void CancelExecutionerSpell() {}
+  // Client display of an executioner mark: the slash effect over the unit at
+  // (x, y), false when no unit is there; and its end (the effect recycled,
+  // the unit's targeted flag cleared).
+  virtual bool ShowExecutionerSlash(int x, int y) { return false; }
+  virtual void EndExecutionerSlash(int x, int y) {}
   virtual void ForceMergeSummon() {}
   virtual void ShuffleUnits() {}
   virtual void HackRandomUnit() {}
@@ -208,6 +217,16 @@ class SpawnerPort {
   virtual void SpawnExtraMobOnOneSide(int playerIndex) {}
   // Enemies alive on that player's path.
   virtual int EnemyNumber(int playerIndex) const { return 0; }
+};
+
+// The mana numbers the clients show over enemies (the boards' networked
+// object sends them).
+class ManaDisplayPort {
+ public:
+  virtual ~ManaDisplayPort() = default;
+  // A number over the enemy at `position` on that player's path; `isSteal`
+  // marks the stolen share of a kill.
+  virtual void SendSpawnManaValueOnEnemy(int playerIndex, platform::Vector3 position, int amount, bool isSteal) = 0;
 };
 
 // The network manager's list of matched players.

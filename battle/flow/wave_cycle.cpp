@@ -117,6 +117,42 @@ void BaseGameManager::StartWaveTimer() {
   RpcStartWaveTimerClient(waveDuration);
 }
 
+void ExecutionerSpell::CancelSpell() {
+  if (!board) return;
+  tween.Kill();
+  board->EndExecutionerSlash(x, y);
+  board = nullptr;
+}
+
+void BaseGameManager::CancelExecutionerSpell(int p) {
+  if (!ValidPlayer(p)) return;
+  if (isServer()) {
+    if (BoardPort* board = Board(p)) board->CancelExecutionerSpell();
+  }
+  ExecutionerSpell& spell = executionerSpells[static_cast<size_t>(p)];
+  if (spell.IsSpellActive()) spell.CancelSpell();
+  spell.board = nullptr;
+}
+
+void BaseGameManager::OnExecutionerSpellStart(uint8_t p, uint8_t x, uint8_t y) {
+  if (p > 1 || x >= 5 || y >= 3) {
+    platform::log::Warn("RpcExecutionerSpellStart: player {} slot ({}, {}) out of range", p, x, y);
+    return;
+  }
+  BoardPort* board = boards_[static_cast<size_t>(GetUserIndexLocal(p))];
+  if (!board || !board->ShowExecutionerSlash(x, y)) return;
+  ExecutionerSpell& spell = executionerSpells[p];
+  // The display ends on its own timer whatever the time scale; a newer mark
+  // takes the record, the older one still ends at its own time.
+  spell.board = board;
+  spell.x = x;
+  spell.y = y;
+  spell.tween = runtime()
+                    .tweens()
+                    .DelayedCall(EXECUTIONER_DISPLAY_SECONDS, [board, x, y] { board->EndExecutionerSlash(x, y); })
+                    .SetUnscaled();
+}
+
 void BaseGameManager::ResetBossPhaseExtraChecks(bool spawnBlocked, bool bossPhase) {
   bossPhaseEnemyKilled = 0;
   bossPhaseEnemyKillsNeeded = BOSS_KILLS_NEEDED;
@@ -153,7 +189,13 @@ void BaseGameManager::BossSpell(int p, int spellIndex, int puppeteerSpellIndex) 
   BoardPort* board = Board(p);
   if (!board) return;
   switch (spellIndex) {
-    case 0: board->DestroyRandomHighestMergeLevelUnit(3.0f); break;
+    case 0:
+      // The clients show the slash over the marked unit.
+      if (auto target = board->DestroyRandomHighestMergeLevelUnit(3.0f)) {
+        RpcExecutionerSpellStart(static_cast<uint8_t>(p), static_cast<uint8_t>((*target)[0]),
+                                 static_cast<uint8_t>((*target)[1]));
+      }
+      break;
     case 1: board->ForceMergeSummon(); break;
     case 2: board->ShuffleUnits(); break;
     case 4: board->HackRandomUnit(); break;
@@ -163,11 +205,12 @@ void BaseGameManager::BossSpell(int p, int spellIndex, int puppeteerSpellIndex) 
   }
 }
 
-void BaseGameManager::BossKilled(int p, float killPosition, float manaGainFactor) {
+void BaseGameManager::BossKilled(int p, float killPosition, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("BossKilled") || !ValidPlayer(p)) return;
   if (!isClient()) RpcBossKilled(static_cast<uint8_t>(p));
-  if (BoardPort* board = Board(p)) board->CancelExecutionerSpell();
-  UpdateMana(KillPay(bossKillManaReward, manaGainFactor), p, false, false, false, true);
+  CancelExecutionerSpell(p);
+  const int gain = KillPay(bossKillManaReward, manaGainFactor);
+  SpawnStolenManaAmount(p, position, 1 - p, gain, UpdateMana(gain, p, false, false, false, true));
   if (currentBossIndex.Get() == kTrojanUnicorn && std::fabs(killPosition - 1.0f) >= 0.001f) {
     trojanSmallSizedMiniBossKill[static_cast<size_t>(p)] = 0;
     if (spawner_) spawner_->TrojanSpawnThreeMediumSized(p, killPosition);
@@ -241,22 +284,30 @@ int BaseGameManager::KillPay(int baseReward, float manaGainFactor) const {
 }
 
 void BaseGameManager::MobKilled(int p, float, bool canSpawnExtra, bool isPuppeteerEnemy, float manaGainFactor,
-                                bool isPomPomExplosion) {
+                                bool isPomPomExplosion, platform::Vector3 position) {
   if (!ServerOnly("MobKilled") || !ValidPlayer(p)) return;
   const int receiver = isPuppeteerEnemy ? 1 - p : p;
-  UpdateMana(KillPay(mobKillManaReward, manaGainFactor), receiver, false, isPomPomExplosion, false, true);
+  const int gain = KillPay(mobKillManaReward, manaGainFactor);
+  const int applied = UpdateMana(gain, receiver, false, isPomPomExplosion, false, true);
+  SpawnStolenManaAmount(p, position, 1 - p, gain, applied);
+  // The Puppeteer's owner sees what its enemy paid it.
+  if (isPuppeteerEnemy && p != localPlayerIndex_ && manaDisplay_) {
+    manaDisplay_->SendSpawnManaValueOnEnemy(p, position, applied, false);
+  }
   if (canSpawnExtra && spawner_) spawner_->SpawnExtraMobOnOneSide(1 - p);
   if (isPuppeteerEnemy && isBossPhase.Get()) BossesKilledCheck(p);
 }
 
-void BaseGameManager::FastMonsterKilled(int p, float manaGainFactor) {
+void BaseGameManager::FastMonsterKilled(int p, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("FastMonsterKilled") || !ValidPlayer(p)) return;
-  UpdateMana(KillPay(smallMobKillManaReward, manaGainFactor), p, false, false, false, true);
+  const int gain = KillPay(smallMobKillManaReward, manaGainFactor);
+  SpawnStolenManaAmount(p, position, 1 - p, gain, UpdateMana(gain, p, false, false, false, true));
 }
 
-void BaseGameManager::MiniBossKilled(int p, bool isTrojanMiniBoss, float manaGainFactor) {
+void BaseGameManager::MiniBossKilled(int p, bool isTrojanMiniBoss, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("MiniBossKilled") || !ValidPlayer(p)) return;
-  UpdateMana(KillPay(miniBossKillManaReward, manaGainFactor), p, false, false, false, true);
+  const int gain = KillPay(miniBossKillManaReward, manaGainFactor);
+  SpawnStolenManaAmount(p, position, 1 - p, gain, UpdateMana(gain, p, false, false, false, true));
   TrojanMiniBossKilledCheck(p, isTrojanMiniBoss);
 }
 

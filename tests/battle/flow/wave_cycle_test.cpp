@@ -116,6 +116,94 @@ TEST(WaveCycleTest, KillsPayByWaveAndFactorAndPuppeteerEnemiesPayTheirOwner) {
   });
 }
 
+TEST(WaveCycleTest, KillsShowTheStolenShareOverTheEnemyWhileTheOpponentSteals) {
+  struct Case {
+    const char* name;
+    EventModifierTypes event;
+    float steal;
+    bool killerBlocked;
+    int killerGets;
+    int shown;  // -1: nothing shown
+  };
+  // A wave-0 monster pays 10; the opponent steals half of what reaches the killer.
+  const Case cases[] = {
+      {"no steal", EventModifierTypes::NoModifier, 0, false, 10, -1},
+      {"half stolen", EventModifierTypes::NoModifier, 50, false, 5, 5},
+      {"the event doubles the raw gain too", EventModifierTypes::DoubleMana, 50, false, 10, 10},
+      {"a blocked killer shows 0", EventModifierTypes::NoModifier, 50, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    MatchOptions o;
+    o.eventModifier = c.event;
+    auto m = Started(o);
+    BaseGameManager* s = m->ServerManager();
+    m->h.OnServer([&] {
+      if (c.steal > 0) s->SetManaStealPercentage(c.steal, 30, 1);
+      s->SetManaBlockActive(0, c.killerBlocked);
+      s->MobKilled(0, 0.4f, false, false, 1.0f, false, platform::Vector3{1, 2, 3});
+      EXPECT_EQ(s->PlayerMana[0], 100 + c.killerGets) << c.name;
+    });
+    if (c.shown < 0) {
+      EXPECT_TRUE(m->manaDisplay.shown.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(m->manaDisplay.shown.size(), 1u) << c.name;
+    const auto& shown = m->manaDisplay.shown[0];
+    EXPECT_EQ(shown.player, 0) << c.name;
+    EXPECT_EQ(shown.amount, c.shown) << c.name;
+    EXPECT_TRUE(shown.isSteal) << c.name;
+    EXPECT_FLOAT_EQ(shown.position.y, 2) << c.name;
+  }
+}
+
+TEST(WaveCycleTest, ClientsShowTheExecutionerSlashForFourPointFourUnscaledSeconds) {
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  m->server.boards[1].executionerTarget = std::array<int, 2>{2, 1};
+  m->h.client(0).time().SetTimeScale(0);
+  m->h.OnServer([&] { s->BossSpell(1, 0, 0); });
+  m->h.StepFor(0.1);
+  // Player 1's board is client 1's own (side 0) and client 0's other (side 1).
+  const std::vector<std::array<int, 2>> slot{{2, 1}};
+  EXPECT_EQ(m->clients[1].boards[0].slashesShown, slot);
+  EXPECT_EQ(m->clients[0].boards[1].slashesShown, slot);
+  EXPECT_TRUE(m->clients[0].boards[0].slashesShown.empty());
+  m->h.StepFor(4.2);
+  EXPECT_TRUE(m->clients[0].boards[1].slashesEnded.empty());
+  m->h.StepFor(0.2);
+  EXPECT_EQ(m->clients[0].boards[1].slashesEnded, slot);  // even at time scale 0
+  EXPECT_EQ(m->clients[1].boards[0].slashesEnded, slot);
+
+  // A boss kill on that side ends a running display at once; an empty board
+  // sends nothing.
+  m->h.OnServer([&] { s->BossSpell(1, 0, 0); });
+  m->h.StepFor(0.5);
+  m->h.OnServer([&] { s->BossKilled(1, 1.0f, 1.0f); });
+  m->h.StepFor(0.1);
+  EXPECT_EQ(m->clients[1].boards[0].slashesEnded.size(), 2u);
+  EXPECT_GE(m->server.boards[1].executionerCancels, 1);
+  m->server.boards[0].executionerTarget.reset();
+  m->h.OnServer([&] { s->BossSpell(0, 0, 0); });
+  m->h.StepFor(0.1);
+  EXPECT_TRUE(m->clients[0].boards[0].slashesShown.empty());
+}
+
+TEST(WaveCycleTest, StoppingPlayEndsRunningExecutionerDisplays) {
+  auto m = Started();
+  m->server.boards[0].executionerTarget = std::array<int, 2>{4, 2};
+  m->h.OnServer([&] { m->ServerManager()->BossSpell(0, 0, 0); });
+  m->h.StepFor(0.1);
+  m->h.OnClient(0, [&] {
+    BaseGameManager* c = GameManager::Instance();
+    ASSERT_TRUE(c->executionerSpells[0].IsSpellActive());
+    c->ChangeIsPlaying(false);
+    EXPECT_FALSE(c->executionerSpells[0].IsSpellActive());
+  });
+  EXPECT_EQ(m->clients[0].boards[0].slashesEnded, (std::vector<std::array<int, 2>>{{4, 2}}));
+  m->h.StepFor(5);
+  EXPECT_EQ(m->clients[0].boards[0].slashesEnded.size(), 1u);  // the cancelled timer never fires
+}
+
 TEST(WaveCycleTest, LeaksTakeLivesDownToZeroAndEndTheMatchOnce) {
   auto m = Started();
   BaseGameManager* s = m->ServerManager();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,35 @@ class FakeBoard : public battle::flow::BoardPort {
   void InitializeRandomBuffSlots() override { ++buffSlotLays; }
   void RemoveRandomBuffSlots(const battle::units::ArenaModifierState& previous) override {
     buffSlotRemovals.push_back(previous.type);
+  }
+  // Executioner: the slot the server's mark picks (none: an empty board),
+  // the server marks cancelled, and on a client the slashes shown and ended.
+  std::optional<std::array<int, 2>> executionerTarget;
+  int executionerCancels = 0;
+  bool hasUnits = true;
+  std::vector<std::array<int, 2>> slashesShown, slashesEnded;
+  std::optional<std::array<int, 2>> DestroyRandomHighestMergeLevelUnit(float) override { return executionerTarget; }
+  void CancelExecutionerSpell() override { ++executionerCancels; }
+  bool ShowExecutionerSlash(int x, int y) override {
+    if (!hasUnits) return false;
+    slashesShown.push_back({x, y});
+    return true;
+  }
+  void EndExecutionerSlash(int x, int y) override { slashesEnded.push_back({x, y}); }
+};
+
+// The mana numbers the server asked the clients to show over enemies.
+class RecordingManaDisplay : public battle::flow::ManaDisplayPort {
+ public:
+  struct Shown {
+    int player;
+    platform::Vector3 position;
+    int amount;
+    bool isSteal;
+  };
+  std::vector<Shown> shown;
+  void SendSpawnManaValueOnEnemy(int p, platform::Vector3 position, int amount, bool isSteal) override {
+    shown.push_back({p, position, amount, isSteal});
   }
 };
 

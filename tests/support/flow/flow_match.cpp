@@ -54,6 +54,7 @@ void FlowMatch::Configure(BaseGameManager& m, Side& side) {
   m.SetScreen(&side.screen);
   if (&side == &server) {
     m.SetSpawner(&spawner);
+    m.SetManaDisplay(&manaDisplay);
     m.SetBackend(&backend);
   }
 }

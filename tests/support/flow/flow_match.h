@@ -36,6 +36,7 @@ class FlowMatch {
   battle::flow::MatchOptions options;
   FakePlayers players;
   FakeSpawner spawner;  // the server's
+  RecordingManaDisplay manaDisplay;  // the server's
   RecordingBackend backend;
   Side server;
   std::array<Side, 3> clients;
