@@ -14,6 +14,7 @@
 // frames, from the dispatcher or a fixed step) gets them in this frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,7 @@ class Behaviour : public Component {
   // OnEnable was delivered and OnDisable not yet.
   bool enableDelivered_ = false;
   size_t behaviourIndex_ = 0;
+  uint8_t ownPasses_ = 0;  // set by the Runtime when registered
 };
 
 }  // namespace platform::engine

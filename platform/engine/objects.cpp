@@ -152,10 +152,57 @@ void Runtime::Impl::Register(Component* c) {
   components.push_back(c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->behaviourIndex_ = behaviours.size();
+    b->ownPasses_ = OwnPasses(*b);
     behaviours.push_back(b);
-    if (enabledBits.size() * 64 < behaviours.size()) enabledBits.push_back(0);
+    if (enabledBits.size() * 64 < behaviours.size()) {
+      enabledBits.push_back(0);
+      updateBits.push_back(0);
+      lateUpdateBits.push_back(0);
+      fixedUpdateBits.push_back(0);
+    }
+    MarkBehaviour(b->behaviourIndex_);
   }
 }
+
+namespace {
+constexpr uint8_t kOwnUpdate = 1, kOwnLateUpdate = 2, kOwnFixedUpdate = 4;
+}  // namespace
+
+void Runtime::Impl::MarkBehaviour(size_t i) {
+  const Behaviour& b = *behaviours[i];
+  const uint64_t bit = uint64_t{1} << (i & 63);
+  const size_t word = i >> 6;
+  if (b.enableDelivered_) enabledBits[word] |= bit;
+  if (b.ownPasses_ & kOwnUpdate) updateBits[word] |= bit;
+  if (b.ownPasses_ & kOwnLateUpdate) lateUpdateBits[word] |= bit;
+  if (b.ownPasses_ & kOwnFixedUpdate) fixedUpdateBits[word] |= bit;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+// g++ resolves a virtual member bound to an object to the function the
+// object's class runs; a class whose function is the base's empty one has
+// nothing to run in that pass.
+uint8_t Runtime::Impl::OwnPasses(Behaviour& b) {
+  using Fn = void (*)(Behaviour*);
+  struct Plain final : Behaviour {};
+  static Plain plain;
+  static const Fn baseUpdate = (Fn)(plain.*(&Behaviour::Update));
+  static const Fn baseLateUpdate = (Fn)(plain.*(&Behaviour::LateUpdate));
+  static const Fn baseFixedUpdate = (Fn)(plain.*(&Behaviour::FixedUpdate));
+  uint8_t own = 0;
+  if ((Fn)(b.*(&Behaviour::Update)) != baseUpdate) own |= kOwnUpdate;
+  if ((Fn)(b.*(&Behaviour::LateUpdate)) != baseLateUpdate) own |= kOwnLateUpdate;
+  if ((Fn)(b.*(&Behaviour::FixedUpdate)) != baseFixedUpdate) own |= kOwnFixedUpdate;
+  return own;
+}
+#pragma GCC diagnostic pop
+#else
+// Without a way to tell, every behaviour takes part in every pass.
+uint8_t Runtime::Impl::OwnPasses(Behaviour&) { return kOwnUpdate | kOwnLateUpdate | kOwnFixedUpdate; }
+#endif
 
 void Runtime::Impl::Awaken(Behaviour& b) {
   if (b.awoken_) return;
@@ -360,9 +407,9 @@ void Runtime::Impl::Compact() {
   CloseGaps(objects, &GameObject::registryIndex_);
   CloseGaps(components, &Component::registryIndex_);
   CloseGaps(behaviours, &Behaviour::behaviourIndex_);
-  enabledBits.assign((behaviours.size() + 63) / 64, 0);
-  for (const Behaviour* b : behaviours)
-    if (b->enableDelivered_) MarkEnabled(*b, true);
+  const size_t words = (behaviours.size() + 63) / 64;
+  for (auto* bits : {&enabledBits, &updateBits, &lateUpdateBits, &fixedUpdateBits}) bits->assign(words, 0);
+  for (size_t i = 0; i < behaviours.size(); ++i) MarkBehaviour(i);
   deadSlots = 0;
 }
 

@@ -245,7 +245,7 @@ void Runtime::Impl::FixedSteps() {
     t.fixedTime_ += step;
     t.inFixedStep_ = true;
     const size_t count = behaviours.size();
-    ForEachEnabled(count, [this](size_t i) {
+    ForEachEnabled(count, &fixedUpdateBits, [this](size_t i) {
       Behaviour* b = behaviours[i];
       if (b && b->started_ && b->enableDelivered_) Call("FixedUpdate", [b] { b->FixedUpdate(); });
     });
@@ -259,14 +259,14 @@ void Runtime::Impl::FixedSteps() {
 void Runtime::Impl::UpdatePass() {
   // Behaviours registered from here on wait for the next frame.
   const size_t count = behaviours.size();
-  ForEachEnabled(count, [this](size_t i) {
+  ForEachEnabled(count, nullptr, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && !b->started_ && b->enableDelivered_) {
       b->started_ = true;
       Call("Start", [b] { b->Start(); });
     }
   });
-  ForEachEnabled(count, [this](size_t i) {
+  ForEachEnabled(count, &updateBits, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("Update", [b] { b->Update(); });
   });
@@ -274,7 +274,7 @@ void Runtime::Impl::UpdatePass() {
 
 void Runtime::Impl::LateUpdatePass() {
   const size_t count = behaviours.size();
-  ForEachEnabled(count, [this](size_t i) {
+  ForEachEnabled(count, &lateUpdateBits, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("LateUpdate", [b] { b->LateUpdate(); });
   });

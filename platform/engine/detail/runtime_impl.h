@@ -32,6 +32,9 @@ struct Runtime::Impl {
   std::vector<uint64_t> enabledBits;
   // Bumped by every OnEnable, so a pass notices behaviours enabled while it runs.
   uint64_t enableCount = 0;
+  // Bit i is set when behaviours[i]'s class has its own Update (LateUpdate,
+  // FixedUpdate): a pass leaves out the others, whose call would do nothing.
+  std::vector<uint64_t> updateBits, lateUpdateBits, fixedUpdateBits;
   size_t deadSlots = 0;
   // Destroyed objects and components, freed at the end of the frame so code
   // still running inside them stays safe.
@@ -97,10 +100,15 @@ struct Runtime::Impl {
   void ProcessDestroys();
   void ForgetBehaviour(Behaviour& b);
   void MarkEnabled(const Behaviour& b, bool on);
+  // Sets the bits of behaviours[i] in the lists above.
+  void MarkBehaviour(size_t i);
+  // Which of Update, LateUpdate and FixedUpdate the behaviour's class has of its own.
+  static uint8_t OwnPasses(Behaviour& b);
   // Calls visit(i) for every behaviour index below count that is enabled when
-  // the pass reaches it, in index order, as a plain scan of every index would.
+  // the pass reaches it (and has its bit in `only`, when given), in index
+  // order, as a plain scan of every index would.
   template <class Visit>
-  void ForEachEnabled(size_t count, Visit&& visit);
+  void ForEachEnabled(size_t count, const std::vector<uint64_t>* only, Visit&& visit);
   void KillTweensOf(const void* target);
   void Compact();
   void FreeDead();
@@ -134,12 +142,13 @@ inline void Runtime::Impl::MarkEnabled(const Behaviour& b, bool on) {
 }
 
 template <class Visit>
-void Runtime::Impl::ForEachEnabled(size_t count, Visit&& visit) {
+void Runtime::Impl::ForEachEnabled(size_t count, const std::vector<uint64_t>* only, Visit&& visit) {
   if (count == 0) return;
   const size_t lastWord = (count - 1) >> 6;
   uint64_t seen = enableCount;
   for (size_t word = 0; word <= lastWord; ++word) {
-    uint64_t bits = enabledBits[word];
+    const uint64_t mask = only ? (*only)[word] : ~uint64_t{0};
+    uint64_t bits = enabledBits[word] & mask;
     if (bits == ~uint64_t{0} && (word << 6) + 64 <= count) {
       // All 64 enabled: visit them in turn; the visit rechecks each one.
       for (size_t i = word << 6, end = i + 64; i < end; ++i) visit(i);
@@ -154,7 +163,7 @@ void Runtime::Impl::ForEachEnabled(size_t count, Visit&& visit) {
         // Someone was enabled: read the rest of this word again.
         seen = enableCount;
         const unsigned done = static_cast<unsigned>(i & 63) + 1;
-        bits = done == 64 ? 0 : enabledBits[word] & (~uint64_t{0} << done);
+        bits = done == 64 ? 0 : enabledBits[word] & mask & (~uint64_t{0} << done);
       }
     }
   }

@@ -119,6 +119,34 @@ TEST_F(LifecycleTest, BehaviourEnabledDuringAPassIsMetOnlyAheadOfIt) {
                                "D:LateUpdate", "B:LateUpdate", "C:LateUpdate"));
 }
 
+// Passes leave out behaviours without their own callback; one inherited from
+// a middle class, or on a class with Behaviour as its second base, still runs.
+TEST_F(LifecycleTest, InheritedAndSecondBaseCallbacksRun) {
+  struct Middle : Behaviour {
+    explicit Middle(Log& l) : log(l) {}
+    Log& log;
+    void LateUpdate() override { log.push_back("Middle:LateUpdate"); }
+  };
+  struct Leaf final : Middle {
+    using Middle::Middle;
+  };
+  struct Other {
+    virtual ~Other() = default;
+    virtual void Touch() {}
+  };
+  struct Second final : Other, Behaviour {
+    explicit Second(Log& l) : log(l) {}
+    Log& log;
+    void FixedUpdate() override { log.push_back("Second:FixedUpdate"); }
+  };
+  GameObject* go = GameObject::Create("a");
+  go->AddComponent<Leaf>(log);
+  go->AddComponent<Second>(log);
+  runtime.Step(0.02f);
+  runtime.Step(0.02f);
+  EXPECT_THAT(log, ElementsAre("Middle:LateUpdate", "Second:FixedUpdate", "Middle:LateUpdate"));
+}
+
 TEST_F(LifecycleTest, DeactivatingParentDisablesChildren) {
   GameObject* parent = GameObject::Create("p");
   GameObject* child = GameObject::Create("c");
