@@ -559,6 +559,7 @@ void BaseGameManager::HandleSummonMana(int p) {
   ServertotalSummonSpent[i] += cost;
   ServermanaSpent[i] += cost;
   PlayerSummonCost.Set(i, cost + SUMMON_COST_STEP);
+  if (screen_) screen_->OnManaChanged(PlayerMana[i], PlayerSummonCost[i]);
 }
 
 void BaseGameManager::UpgradeCost(int cost, int p) {
@@ -670,6 +671,7 @@ int BaseGameManager::UpgradeUpdateServer(int p, int slot) {
   ServermanaSpent[i] += cost;
   const int level = Board(p)->UpgradeUnit(slot);
   UpgradeCost(cost, p);
+  if (screen_) screen_->OnUnitUpgrade(p == localPlayerIndex_, slot, level);
   return level;
 }
 
@@ -765,6 +767,76 @@ void BaseGameManager::BotHackedMerge(int b, battle::units::Unit* d, battle::unit
 void BaseGameManager::BotHeroSpell(int b) {
   if (!ServerOnly("BotHeroSpell") || !ValidPlayer(b)) return;
   HeroSpellUpdate(b);
+}
+
+// ---------------------------------------------------------------- tutorial forms
+
+void BaseGameManager::SummonCost() {
+  if (!ServerOnly("SummonCost") || PlayerSummonCost.size() < 2) return;
+  const int cost = PlayerSummonCost[0];
+  PlayerSummonCost.Set(0, cost + SUMMON_COST_STEP);
+  if (screen_) screen_->OnManaChanged(PlayerMana[0], cost + SUMMON_COST_STEP);
+  UpdateMana(-cost, 0);
+}
+
+void BaseGameManager::TutorialUpdateMana(int p, int value) {
+  if (!ServerOnly("TutorialUpdateMana") || !options_.isTutorial || !ValidPlayer(p) || PlayerMana.size() < 2) return;
+  PlayerMana.Set(static_cast<size_t>(p), value);
+}
+
+void BaseGameManager::ResetPlayerSummonCost(int p) {
+  if (!ServerOnly("ResetPlayerSummonCost") || !options_.isTutorial || !ValidPlayer(p) || PlayerSummonCost.size() < 2) {
+    return;
+  }
+  PlayerSummonCost.Set(static_cast<size_t>(p), START_SUMMON_COST);
+}
+
+void BaseGameManager::SummonUserTutoUpdateGrid(int p, int, int unitKind, int towerIndex, int mergeLevel) {
+  if (!ServerOnly("SummonUserTutoUpdateGrid")) return;
+  BoardPort* board = Board(p);
+  if (!board || board->IsBoardFull()) return;
+  if (towerIndex < 0 || towerIndex >= 15) {
+    platform::log::Warn("SummonUserTutoUpdateGrid: tower {} is not on the board", towerIndex);
+    return;
+  }
+  if (p == 0) HandleSummonMana(0);
+  board->GenerateTutorialUnit(unitKind, towerIndex, mergeLevel);
+}
+
+void BaseGameManager::SummonTutoUpdate(int p, int manaChange, int unitKind) {
+  if (!ServerOnly("SummonTutoUpdate")) return;
+  BoardPort* board = Board(p);
+  if (!board || board->IsBoardFull()) return;
+  if (p == 0) SummonCost();
+  board->GenerateTutorialUnit(unitKind, -1, 1);
+  if (manaChange == 0) PlayerSummonCost.Set(1, PlayerSummonCost[1] + SUMMON_COST_STEP);
+}
+
+void BaseGameManager::DeactiveTutorialUnits(int p, battle::units::Unit& unit) {
+  if (BoardPort* board = Board(p)) board->TutorialDestroyUnit(unit);
+}
+
+void BaseGameManager::TutorialReducePowerUpLevel() {
+  if (BoardPort* board = Board(0)) board->PuppeteerBossReducePowerUpLevelUnits();
+}
+
+void BaseGameManager::TutorialMerge(int p, int fx, int fy, int tx, int ty) {
+  if (!options_.isTutorial || !ServerOnly("TutorialMerge")) return;
+  auto onBoard = [](int x, int y) { return x >= 0 && x < 5 && y >= 0 && y < 3; };
+  if (!onBoard(fx, fy) || !onBoard(tx, ty)) return;
+  MergeUpdate(p, fx, fy, tx, ty);
+  if (p == 0 && screen_) screen_->OnAfterMerge(0, true);
+}
+
+int BaseGameManager::TutorialUpgrade(int slot) {
+  if (!options_.isTutorial || !ServerOnly("TutorialUpgrade")) return -1;
+  if (!IsPlaying.Get() && !isTutorialUpgradeEnabled) return -1;
+  return UpgradeUpdateServer(0, slot);
+}
+
+void BaseGameManager::TutorialHeroSpell() {
+  if (!options_.isTutorial || !ServerOnly("TutorialHeroSpell")) return;
+  HeroSpellUpdate(0);
 }
 
 // ---------------------------------------------------------------- end

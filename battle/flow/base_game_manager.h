@@ -167,6 +167,31 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   int UpgradeUpdateServer(int userIndex, int deckSlot);
   void HeroSpellUpdate(int userIndex);
   void HeroSummonUpdate(int userIndex);
+  // ---- tutorial forms (the first tutorial match, on the phone's server) ----
+  // Player 0's summon payment: the cost rises first, then the old cost is paid.
+  void SummonCost();
+  // Sets the balance; tutorial matches only.
+  void TutorialUpdateMana(int userIndex, int value);
+  // Summon cost back to the start; tutorial matches only.
+  void ResetPlayerSummonCost(int userIndex);
+  // A scripted summon of that kind at that tower and level; player 0 pays as
+  // for a summon, nothing happens on a full board.
+  void SummonUserTutoUpdateGrid(int userIndex, int manaChange, int unitKind, int towerIndex, int mergeLevel);
+  // A scripted summon of that kind on a free slot; player 0 pays through
+  // SummonCost, and a mana change of 0 raises player 1's summon cost.
+  void SummonTutoUpdate(int userIndex, int manaChange, int unitKind);
+  void DeactiveTutorialUnits(int userIndex, battle::units::Unit& unit);
+  void TutorialReducePowerUpLevel();
+  // The player's requests in the first tutorial match run at once on the
+  // local server: a merge (player 0's plays the merge sound on the screen),
+  // a power-up of player 0 and player 0's hero spell.
+  void TutorialMerge(int userIndex, int fromX, int fromY, int toX, int toY);
+  int TutorialUpgrade(int deckSlot);
+  void TutorialHeroSpell();
+  // Set by the battle tutorial while its power-up step lets the player power
+  // up outside play.
+  bool isTutorialUpgradeEnabled = false;
+
   bool HeroSpellEnabled(int userIndex) const { return ValidPlayer(userIndex) && heroSpellEnabled_[static_cast<size_t>(userIndex)]; }
 
   // ---- waves and bosses (server) ----

@@ -24,6 +24,7 @@ class NetworkConnection;
 }
 namespace battle::units {
 class FactionSkillHelper;
+class Unit;
 }
 
 namespace battle::flow {
@@ -191,6 +192,12 @@ class BoardPort {
   virtual void SleepHalfBoardUntilRoundEnd() {}
   virtual void PuppeteerBossSpell(int puppeteerSpellIndex) {}
   virtual void WakeUnits() {}
+  // Scripted tutorial placements: a unit of that kind and merge level on
+  // tower `towerIndex` (0..14), or on a free slot when it is -1.
+  virtual void GenerateTutorialUnit(int unitKind, int towerIndex, int mergeLevel) {}
+  virtual void TutorialDestroyUnit(battle::units::Unit& unit) {}
+  // The Puppeteer boss's power-up reduction.
+  virtual void PuppeteerBossReducePowerUpLevelUnits() {}
 };
 
 // The unit-kind events of the two boards, each routed to the board that

@@ -65,6 +65,11 @@ class FakeBoard : public battle::flow::BoardPort {
     return true;
   }
   void EndExecutionerSlash(int x, int y) override { slashesEnded.push_back({x, y}); }
+  // Tutorial placements (kind, tower, level) and power-up reductions.
+  std::vector<std::array<int, 3>> tutorialUnits;
+  int powerUpReductions = 0;
+  void GenerateTutorialUnit(int kind, int tower, int level) override { tutorialUnits.push_back({kind, tower, level}); }
+  void PuppeteerBossReducePowerUpLevelUnits() override { ++powerUpReductions; }
 };
 
 // The mana numbers the server asked the clients to show over enemies.
