@@ -30,7 +30,7 @@ class Behaviour : public Component {
   // Delivers OnEnable/OnDisable when the object is active in the hierarchy.
   // Disabling does not stop invokes or routines.
   void SetEnabled(bool enabled);
-  bool isActiveAndEnabled() const;
+  bool isActiveAndEnabled() const { return alive() && enabled_ && gameObject().activeInHierarchy(); }
 
   // Named invokes, in scaled seconds. They run in the frame's invoke pass once
   // due (due ones in due-time order, then scheduling order). Scheduling a name

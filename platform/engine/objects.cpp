@@ -124,10 +124,6 @@ void Behaviour::SetEnabled(bool enabled) {
     impl.DeliverDisable(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-  return alive() && enabled_ && gameObject().activeInHierarchy();
-}
-
 // ---- Runtime::Impl: creation and activation
 
 GameObject* Runtime::Impl::Create(std::string name) {
