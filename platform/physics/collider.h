@@ -63,6 +63,7 @@ class Collider : public engine::Behaviour {
  protected:
   explicit Collider(ColliderShape shape) : shape_(shape) {}
   void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 

@@ -21,6 +21,10 @@ uint32_t Collider::layerBit() const {
 
 void Collider::Awake() { PhysicsWorld::Join(*this); }
 
+void Collider::OnEnable() {
+  if (world_) world_->Enabled(*this);
+}
+
 void Collider::OnDisable() {
   if (world_) world_->Disabled(*this);
 }
@@ -73,7 +77,18 @@ PhysicsWorld& PhysicsWorld::Join(Collider& collider) {
   return *w;
 }
 
+namespace {
+bool EarlierJoined(const Collider* a, const Collider* b) { return a->sequence() < b->sequence(); }
+}  // namespace
+
+void PhysicsWorld::Enabled(Collider& collider) {
+  auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &collider, EarlierJoined);
+  if (at == enabled_.end() || *at != &collider) enabled_.insert(at, &collider);
+}
+
 void PhysicsWorld::Disabled(Collider& collider) {
+  auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &collider, EarlierJoined);
+  if (at != enabled_.end() && *at == &collider) enabled_.erase(at);
   for (const Pair& p : pairs_)
     if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
   std::erase_if(pairs_, [&](const Pair& p) { return p.a == &collider || p.b == &collider; });
@@ -92,6 +107,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   std::erase_if(pendingExits_, involves);
   std::erase_if(pairs_, involves);
   std::erase(colliders_, &collider);
+  std::erase(enabled_, &collider);
   collider.world_ = nullptr;
   for (const Pair& p : exits) Deliver(EventKind::Exit, p, false);
   if (colliders_.empty()) delete this;
@@ -210,7 +226,7 @@ void PhysicsWorld::FixedStep() {
   live_.clear();
   triggers_.clear();
   listeners_.clear();
-  for (Collider* c : colliders_) {
+  for (Collider* c : enabled_) {
     c->liveIndex_ = -1;
     if (!c->IsLive()) continue;
     c->liveIndex_ = static_cast<int>(live_.size());

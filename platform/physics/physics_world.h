@@ -95,6 +95,7 @@ class PhysicsWorld {
   explicit PhysicsWorld(engine::Runtime& runtime);
   static PhysicsWorld& Join(Collider& collider);
   void Remove(Collider& collider);
+  void Enabled(Collider& collider);
   void Disabled(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
   void Notify(Collider& self, Collider& other, EventKind kind);
@@ -108,6 +109,9 @@ class PhysicsWorld {
   int hookId_ = 0;
   uint64_t nextSequence_ = 1;
   std::vector<Collider*> colliders_;  // registration order
+  // Those between OnEnable and OnDisable, in registration order: every live
+  // collider is among them, so a step need not look at the pooled rest.
+  std::vector<Collider*> enabled_;
   std::vector<Pair> pairs_;           // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;    // from disabled colliders, for the next step
   // Reused between steps so a step does not allocate once warm.

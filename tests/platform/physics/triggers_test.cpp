@@ -160,5 +160,18 @@ TEST(Triggers, ListenersAddedOrDestroyedLaterAreHeardOrDropped) {
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"e stay trap @4"}));
 }
 
+// A reactivated object's collider takes its place by join order again.
+TEST(Triggers, ReactivatedObjectKeepsItsJoinOrder) {
+  Arena a;
+  SphereCollider* e1 = a.Enemy("e1", {0, 0, 0});
+  a.Enemy("e2", {0.1f, 0, 0});
+  e1->gameObject().SetActive(false);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap enter e2 @1"}));
+  e1->gameObject().SetActive(true);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap enter e1 @2", "trap stay e2 @2"}));
+}
+
 }  // namespace
 }  // namespace platform::physics
