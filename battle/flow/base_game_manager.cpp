@@ -472,6 +472,7 @@ int BaseGameManager::UpdateMana(int c, int p, bool, bool isPomPomExplosion, bool
     ServertotalManaGained[static_cast<size_t>(p)] += c;
     if (PlayerMana[static_cast<size_t>(p)] + c > ServerMaxMana[static_cast<size_t>(p)]) {
       ServerMaxMana[static_cast<size_t>(p)] = PlayerMana[static_cast<size_t>(p)] + c;
+      if (quests_) quests_->SetMaxMana(p, ServerMaxMana[static_cast<size_t>(p)]);
     }
   }
   PlayerMana.Set(static_cast<size_t>(p), PlayerMana[static_cast<size_t>(p)] + c);
@@ -609,6 +610,7 @@ void BaseGameManager::CmdSummon(int connectionId) {
 
 void BaseGameManager::SummonUpdate(int p) {
   ServertotalSummonAmount[static_cast<size_t>(p)] += 1;
+  if (quests_) quests_->AddSummon(p);
   bool destroyed = false;
   if (currentModifier_.Is(ArenaModifierType::SUMMON_INSTANT_DESTROY)) {
     destroyed = random_.SummonIsFailedRandomNext(p, currentModifier_.Value("chance"));
@@ -636,6 +638,7 @@ void BaseGameManager::MergeUpdate(int p, int fx, int fy, int tx, int ty) {
   // A merge the board refuses (a unit gone or busy, levels apart) is no merge.
   if (!board || !board->TryMergeUnits(fx, fy, tx, ty)) return;
   ServertotalMergeAmount[static_cast<size_t>(p)] += 1;
+  if (quests_) quests_->AddMerge(p);
 }
 
 void BaseGameManager::MergeUpdate(int p, battle::units::Unit& dragged, battle::units::Unit& target) {
@@ -671,6 +674,11 @@ int BaseGameManager::UpgradeUpdateServer(int p, int slot) {
   ServermanaSpent[i] += cost;
   const int level = Board(p)->UpgradeUnit(slot);
   UpgradeCost(cost, p);
+  if (quests_) {
+    const auto& deck = p == 0 ? userBattleDeck : opponentBattleDeck;
+    const int kind = static_cast<size_t>(slot) < deck.size() ? deck[static_cast<size_t>(slot)].index : -1;
+    quests_->AddPowerUp(p, kind, level >= MAX_POWER_UP_LEVEL);
+  }
   if (screen_) screen_->OnUnitUpgrade(p == localPlayerIndex_, slot, level);
   return level;
 }
@@ -693,6 +701,7 @@ void BaseGameManager::HeroSpellUpdate(int p) {
 
 void BaseGameManager::HeroSummonUpdate(int p) {
   ServertotalSummonAmount[static_cast<size_t>(p)] += 1;
+  if (quests_) quests_->AddSummon(p);
   if (BoardPort* board = Board(p)) board->GenerateUnit(false, true, false);
 }
 
@@ -706,6 +715,7 @@ void BaseGameManager::CmdSendEmoji(int connectionId, int e) {
     return;
   }
   ServerEmojiUseCount[static_cast<size_t>(p)] += 1;
+  if (quests_) quests_->AddEmoji(p);
   RpcEmojiClient(static_cast<uint8_t>(p), static_cast<int16_t>(e));
 }
 

@@ -82,6 +82,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
   void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
   void SetManaDisplay(ManaDisplayPort* display) { manaDisplay_ = display; }
+  void SetQuestCounters(QuestCounterPort* quests) { quests_ = quests; }
   // Wired by the set-up (before the decks reach the boards) and unwired at the end.
   void SetUnitEvents(UnitEventPort* events) { unitEvents_ = events; }
   // Source of the match seed S in [3, 2147483646]; the Runtime's general
@@ -407,6 +408,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::tween::Tween waveTimerTween_;
   SpawnerPort* spawner_ = nullptr;
   ManaDisplayPort* manaDisplay_ = nullptr;
+  QuestCounterPort* quests_ = nullptr;
   UnitEventPort* unitEvents_ = nullptr;
   bool listenersActive_ = false;
   std::vector<std::string> modifierPool_;

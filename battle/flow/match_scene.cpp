@@ -72,7 +72,8 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder)
   auto lobby = core::lobby::LobbyConfiguration::Parse(lobbyText.value());
   if (!lobby.ok()) return lobby.error();
   c.lobby = std::move(lobby.value());
-  auto sections = ReadJson(dataFolder + "/lobby/enemy_sections.json");
+  // The spawner, boss and modifier sections are in the same lobby document.
+  auto sections = ReadJson(dataFolder + "/lobby/lobby_config.json");
   if (!sections.ok()) return sections.error();
   c.enemies = core::lobby::EnemySections::Read(sections.value());
   auto bossDoc = ReadJson(dataFolder + "/enemies/boss_models.json");

@@ -58,8 +58,8 @@ struct MatchContent {
   battle::enemies::EnemyTemplates enemyTemplates;
   battle::enemies::PoolProfiles poolProfiles;
 
-  // Reads lobby/lobby_config.json, lobby/enemy_sections.json and the
-  // enemies' boss models, templates and pool profiles under `dataFolder`.
+  // Reads lobby/lobby_config.json (units, heroes and the spawner, boss and
+  // modifier sections) and the enemies' boss models, templates and pool profiles under `dataFolder`.
   static platform::Result<MatchContent> Load(const std::string& dataFolder);
 };
 

@@ -236,6 +236,21 @@ class ManaDisplayPort {
   virtual void SendSpawnManaValueOnEnemy(int playerIndex, platform::Vector3 position, int amount, bool isSteal) = 0;
 };
 
+// The quest manager's per-player match counters that the manager raises on
+// the server.
+class QuestCounterPort {
+ public:
+  virtual ~QuestCounterPort() = default;
+  virtual void AddSummon(int playerIndex) = 0;    // ServertotalSummonAmount
+  virtual void AddMerge(int playerIndex) = 0;     // ServerMergeCount
+  // ServertotalPowerUp, the faction power-up count of the kind, and
+  // ServerMaxPowerUpCount when the slot reached the top level.
+  virtual void AddPowerUp(int playerIndex, int unitKind, bool reachedTopLevel) = 0;
+  virtual void AddEmoji(int playerIndex) = 0;     // ServerEmojiUseCount
+  virtual void AddFastMonsterKill(int playerIndex) = 0;  // ServerFastMonsterKillCount
+  virtual void SetMaxMana(int playerIndex, int mana) = 0;  // ServerMaxMana
+};
+
 // The network manager's list of matched players.
 class PlayerDirectory {
  public:

@@ -300,6 +300,7 @@ void BaseGameManager::MobKilled(int p, float, bool canSpawnExtra, bool isPuppete
 
 void BaseGameManager::FastMonsterKilled(int p, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("FastMonsterKilled") || !ValidPlayer(p)) return;
+  if (quests_) quests_->AddFastMonsterKill(p);
   const int gain = KillPay(smallMobKillManaReward, manaGainFactor);
   SpawnStolenManaAmount(p, position, 1 - p, gain, UpdateMana(gain, p, false, false, false, true));
 }

@@ -282,6 +282,45 @@ TEST_F(CommandsTest, ValidMergeUpgradeAndEmojiReachBoardsAndClients) {
   EXPECT_EQ(s->ServertotalMergeAmount[1], 1);
 }
 
+TEST_F(CommandsTest, PlayerActionsRaiseTheQuestCountersOfTheActingPlayerOnly) {
+  auto& q = m->quests;
+  m->h.OnServer([&] {
+    s->UpdateMana(2000, 1, false, false, true, false);
+    m->server.boards[1].levels[3] = 4;
+  });
+  EXPECT_EQ(q.maxMana, (std::array<int, 2>{0, 2100}));
+  Send(1, [](ScriptedPlayer& p) {
+    p.CmdSummon();
+    p.CmdMerge(0, 0, 1, 0);
+    p.CmdUpgradeUnit(3);  // 4 -> 5: the top level
+    p.CmdUpgradeUnit(0);
+    p.CmdSendEmoji(-1);
+  });
+  EXPECT_EQ(q.summons, (std::array<int, 2>{0, 1}));
+  EXPECT_EQ(q.merges, (std::array<int, 2>{0, 1}));
+  EXPECT_EQ(q.powerUps, (std::array<int, 2>{0, 2}));
+  EXPECT_EQ(q.topLevelPowerUps, (std::array<int, 2>{0, 1}));
+  EXPECT_EQ(q.poweredKinds, (std::vector<int>{8, 5}));  // player 1's deck is kinds 5..9
+  EXPECT_EQ(q.emojis, (std::array<int, 2>{0, 1}));
+
+  // A merge the board turns down and a spend raise nothing; a fast-monster
+  // kill and a hero-spell summon count for their player.
+  m->server.boards[0].refuseMerges = true;
+  Send(0, [](ScriptedPlayer& p) {
+    p.CmdMerge(0, 0, 1, 0);
+    p.CmdUpgradeUnit(0);
+  });
+  m->h.OnServer([&] {
+    s->UpdateMana(-100, 0);
+    s->FastMonsterKilled(0, 1.0f);
+    s->HeroSummonUpdate(0);
+  });
+  EXPECT_EQ(q.merges[0], 0);
+  EXPECT_EQ(q.powerUps[0], 1);
+  EXPECT_EQ(q.fastKills, (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(q.summons[0], 1);  // the hero-spell summon counts
+}
+
 TEST_F(CommandsTest, AForfeitEndsTheMatchOnceForTheOtherPlayer) {
   Send(1, [](ScriptedPlayer& p) { p.CmdForfeitMatch(); });
   EXPECT_TRUE(s->finished());

@@ -72,6 +72,23 @@ class FakeBoard : public battle::flow::BoardPort {
   void PuppeteerBossReducePowerUpLevelUnits() override { ++powerUpReductions; }
 };
 
+// The quest counters the manager raised, per player.
+class RecordingQuests : public battle::flow::QuestCounterPort {
+ public:
+  std::array<int, 2> summons{}, merges{}, powerUps{}, topLevelPowerUps{}, emojis{}, fastKills{}, maxMana{};
+  std::vector<int> poweredKinds;
+  void AddSummon(int p) override { ++summons.at(static_cast<size_t>(p)); }
+  void AddMerge(int p) override { ++merges.at(static_cast<size_t>(p)); }
+  void AddPowerUp(int p, int kind, bool top) override {
+    ++powerUps.at(static_cast<size_t>(p));
+    if (top) ++topLevelPowerUps.at(static_cast<size_t>(p));
+    poweredKinds.push_back(kind);
+  }
+  void AddEmoji(int p) override { ++emojis.at(static_cast<size_t>(p)); }
+  void AddFastMonsterKill(int p) override { ++fastKills.at(static_cast<size_t>(p)); }
+  void SetMaxMana(int p, int mana) override { maxMana.at(static_cast<size_t>(p)) = mana; }
+};
+
 // The mana numbers the server asked the clients to show over enemies.
 class RecordingManaDisplay : public battle::flow::ManaDisplayPort {
  public:

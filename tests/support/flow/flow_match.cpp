@@ -55,6 +55,7 @@ void FlowMatch::Configure(BaseGameManager& m, Side& side) {
   if (&side == &server) {
     m.SetSpawner(&spawner);
     m.SetManaDisplay(&manaDisplay);
+    m.SetQuestCounters(&quests);
     m.SetBackend(&backend);
   }
 }

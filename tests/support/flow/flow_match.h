@@ -37,6 +37,7 @@ class FlowMatch {
   FakePlayers players;
   FakeSpawner spawner;  // the server's
   RecordingManaDisplay manaDisplay;  // the server's
+  RecordingQuests quests;            // the server's
   RecordingBackend backend;
   Side server;
   std::array<Side, 3> clients;
