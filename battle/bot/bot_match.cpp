@@ -272,14 +272,8 @@ platform::Result<BotMatchContent> BotMatchContent::Load(const std::string& dataF
   auto match = flow::MatchContent::Load(dataFolder);
   if (!match.ok()) return match.error();
   c.match = std::move(match.value());
-  // The lobby document carries the bot sections once they are merged in;
-  // until then they are in their own fragment.
-  const std::string lobbyPath = dataFolder + "/lobby/lobby_config.json";
-  const bool inLobby = [&] {
-    auto lobbyText = ReadText(lobbyPath);
-    return lobbyText.ok() && lobbyText.value().find("\"bot_decks\"") != std::string::npos;
-  }();
-  auto bots = ReadBotSections(inLobby ? lobbyPath : dataFolder + "/lobby/bot_sections.json");
+  // The bot sections are in the lobby document.
+  auto bots = ReadBotSections(dataFolder + "/lobby/lobby_config.json");
   if (!bots.ok()) return bots.error();
   c.bots = std::move(bots.value());
   if (c.bots.BotDecks.empty()) return platform::Fail(kNoBotDeck, "the data has no bot decks");

@@ -27,8 +27,7 @@ struct BotMatchContent {
   core::lobby::BotSections bots;
 
   // The match content under `dataFolder`, with the bot sections of
-  // lobby/lobby_config.json, or of lobby/bot_sections.json when the lobby
-  // document has none.
+  // lobby/lobby_config.json.
   static platform::Result<BotMatchContent> Load(const std::string& dataFolder);
 };
 

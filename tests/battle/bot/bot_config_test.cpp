@@ -117,7 +117,7 @@ TEST(BotSections, ReadsLeaderBotConditionsInOrder) {
 
 BotSections ProjectData() {
   const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/bot_sections.json");
+  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/lobby_config.json");
   std::stringstream text;
   text << in.rdbuf();
   return BotSections::Read(json::parse(text.str()));

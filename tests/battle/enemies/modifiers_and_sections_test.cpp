@@ -92,9 +92,9 @@ TEST(ArenaModifiers, DamageDecreaseTruncatesTheValueFirst) {
 namespace battle::enemies {
 namespace {
 
-TEST(EnemySections, ProjectFragmentReadsCleanly) {
+TEST(EnemySections, ProjectLobbySectionsReadCleanly) {
   const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/enemy_sections.json");
+  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/lobby_config.json");
   auto s = core::lobby::EnemySections::Read(nlohmann::json::parse(in, nullptr, false));
   for (const auto& e : s.errors) ADD_FAILURE() << e.message;
   EXPECT_EQ(s.SpawnerData.size(), 12u);
