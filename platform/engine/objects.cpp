@@ -155,6 +155,7 @@ void Runtime::Impl::Register(Component* c) {
       updateBits.push_back(0);
       lateUpdateBits.push_back(0);
       fixedUpdateBits.push_back(0);
+      unstartedBits.push_back(0);
     }
     MarkBehaviour(b->behaviourIndex_);
   }
@@ -172,6 +173,7 @@ void Runtime::Impl::MarkBehaviour(size_t i) {
   if (b.ownPasses_ & kOwnUpdate) updateBits[word] |= bit;
   if (b.ownPasses_ & kOwnLateUpdate) lateUpdateBits[word] |= bit;
   if (b.ownPasses_ & kOwnFixedUpdate) fixedUpdateBits[word] |= bit;
+  if (!b.started_) unstartedBits[word] |= bit;
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -404,7 +406,8 @@ void Runtime::Impl::Compact() {
   CloseGaps(components, &Component::registryIndex_);
   CloseGaps(behaviours, &Behaviour::behaviourIndex_);
   const size_t words = (behaviours.size() + 63) / 64;
-  for (auto* bits : {&enabledBits, &updateBits, &lateUpdateBits, &fixedUpdateBits}) bits->assign(words, 0);
+  for (auto* bits : {&enabledBits, &updateBits, &lateUpdateBits, &fixedUpdateBits, &unstartedBits})
+    bits->assign(words, 0);
   for (size_t i = 0; i < behaviours.size(); ++i) MarkBehaviour(i);
   deadSlots = 0;
 }

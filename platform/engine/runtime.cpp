@@ -245,7 +245,7 @@ void Runtime::Impl::FixedSteps() {
     t.fixedTime_ += step;
     t.inFixedStep_ = true;
     const size_t count = behaviours.size();
-    ForEachEnabled(count, &fixedUpdateBits, [this](size_t i) {
+    ForEachEnabled(count, fixedUpdateBits, [this](size_t i) {
       Behaviour* b = behaviours[i];
       if (b && b->started_ && b->enableDelivered_) Call("FixedUpdate", [b] { b->FixedUpdate(); });
     });
@@ -259,14 +259,15 @@ void Runtime::Impl::FixedSteps() {
 void Runtime::Impl::UpdatePass() {
   // Behaviours registered from here on wait for the next frame.
   const size_t count = behaviours.size();
-  ForEachEnabled(count, nullptr, [this](size_t i) {
+  ForEachEnabled(count, unstartedBits, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && !b->started_ && b->enableDelivered_) {
       b->started_ = true;
+      unstartedBits[i >> 6] &= ~(uint64_t{1} << (i & 63));
       Call("Start", [b] { b->Start(); });
     }
   });
-  ForEachEnabled(count, &updateBits, [this](size_t i) {
+  ForEachEnabled(count, updateBits, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("Update", [b] { b->Update(); });
   });
@@ -274,7 +275,7 @@ void Runtime::Impl::UpdatePass() {
 
 void Runtime::Impl::LateUpdatePass() {
   const size_t count = behaviours.size();
-  ForEachEnabled(count, &lateUpdateBits, [this](size_t i) {
+  ForEachEnabled(count, lateUpdateBits, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("LateUpdate", [b] { b->LateUpdate(); });
   });

@@ -35,6 +35,8 @@ struct Runtime::Impl {
   // Bit i is set when behaviours[i]'s class has its own Update (LateUpdate,
   // FixedUpdate): a pass leaves out the others, whose call would do nothing.
   std::vector<uint64_t> updateBits, lateUpdateBits, fixedUpdateBits;
+  // Bit i is set until behaviours[i] has been started.
+  std::vector<uint64_t> unstartedBits;
   size_t deadSlots = 0;
   // Destroyed objects and components, freed at the end of the frame so code
   // still running inside them stays safe.
@@ -105,10 +107,10 @@ struct Runtime::Impl {
   // Which of Update, LateUpdate and FixedUpdate the behaviour's class has of its own.
   static uint8_t OwnPasses(Behaviour& b);
   // Calls visit(i) for every behaviour index below count that is enabled when
-  // the pass reaches it (and has its bit in `only`, when given), in index
-  // order, as a plain scan of every index would.
+  // the pass reaches it and has its bit in `only`, in index order, as a plain
+  // scan of every index would.
   template <class Visit>
-  void ForEachEnabled(size_t count, const std::vector<uint64_t>* only, Visit&& visit);
+  void ForEachEnabled(size_t count, const std::vector<uint64_t>& only, Visit&& visit);
   void KillTweensOf(const void* target);
   void Compact();
   void FreeDead();
@@ -142,12 +144,12 @@ inline void Runtime::Impl::MarkEnabled(const Behaviour& b, bool on) {
 }
 
 template <class Visit>
-void Runtime::Impl::ForEachEnabled(size_t count, const std::vector<uint64_t>* only, Visit&& visit) {
+void Runtime::Impl::ForEachEnabled(size_t count, const std::vector<uint64_t>& only, Visit&& visit) {
   if (count == 0) return;
   const size_t lastWord = (count - 1) >> 6;
   uint64_t seen = enableCount;
   for (size_t word = 0; word <= lastWord; ++word) {
-    const uint64_t mask = only ? (*only)[word] : ~uint64_t{0};
+    const uint64_t mask = only[word];
     uint64_t bits = enabledBits[word] & mask;
     if (bits == ~uint64_t{0} && (word << 6) + 64 <= count) {
       // All 64 enabled: visit them in turn; the visit rechecks each one.
