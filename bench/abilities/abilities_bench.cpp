@@ -28,6 +28,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
+#include "tests/support/source_files.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ using platform::Vector3;
 using platform::engine::GameObject;
 
 core::lobby::LobbyConfiguration Lobby() {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : MTD_DEFAULT_SOURCE_DIR) + "/data/lobby/lobby_config.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = core::lobby::LobbyConfiguration::Parse(text.str());
+  auto parsed = core::lobby::LobbyConfiguration::Parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
   return parsed.ok() ? parsed.value() : core::lobby::LobbyConfiguration{};
 }
 

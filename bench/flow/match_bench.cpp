@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "tests/support/flow/real_match.h"
+#include "tests/support/source_files.h"
 
 namespace {
 
 void BM_ScriptedPvPMatch(benchmark::State& state) {
-  if (!std::getenv("MTD_SOURCE_DIR")) setenv("MTD_SOURCE_DIR", MTD_DEFAULT_SOURCE_DIR, 0);
   double simulated = 0;
   int32_t seed = 1000;
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "battle/abilities/effects/hit_effects.h"
 #include "battle/units/unit_model_builder.h"
 #include "core/lobby/lobby_configuration.h"
+#include "tests/support/source_files.h"
 
 namespace battle::abilities {
 namespace {
@@ -19,11 +20,7 @@ using core::UnitName;
 using core::lobby::UnitSerializable;
 
 core::lobby::LobbyConfiguration Sample() {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/lobby_config.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  auto config = core::lobby::LobbyConfiguration::Parse(text.str());
+  auto config = core::lobby::LobbyConfiguration::Parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
   EXPECT_TRUE(config.ok());
   return config.value();
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tests/support/enemies/recording_match.h"
+#include "tests/support/source_files.h"
 
 namespace battle::enemies {
 namespace {
@@ -93,9 +94,8 @@ namespace battle::enemies {
 namespace {
 
 TEST(EnemySections, ProjectLobbySectionsReadCleanly) {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/lobby_config.json");
-  auto s = core::lobby::EnemySections::Read(nlohmann::json::parse(in, nullptr, false));
+  auto s = core::lobby::EnemySections::Read(
+      nlohmann::json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"), nullptr, false));
   for (const auto& e : s.errors) ADD_FAILURE() << e.message;
   EXPECT_EQ(s.SpawnerData.size(), 12u);
   EXPECT_EQ(s.Bosses.size(), 9u);

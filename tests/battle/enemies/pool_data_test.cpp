@@ -5,14 +5,13 @@
 
 #include "battle/enemies/pool_data.h"
 #include "tests/support/enemies/recording_match.h"
+#include "tests/support/source_files.h"
 
 namespace battle::enemies {
 namespace {
 
 nlohmann::json ReadData(const std::string& file) {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/enemies/" + file);
-  return nlohmann::json::parse(in, nullptr, false);
+  return nlohmann::json::parse(test_support::ReadSourceFile("data/enemies/" + file), nullptr, false);
 }
 
 EnemyTemplates ProjectTemplates() {

@@ -12,6 +12,7 @@
 #include "core/lobby/lobby_configuration.h"
 #include "tests/support/units/board_fixture.h"
 #include "tests/support/units/match_doubles.h"
+#include "tests/support/source_files.h"
 
 namespace battle::units {
 namespace {
@@ -339,11 +340,7 @@ TEST_F(ClientReplayTest, ReplaysMatchTheServerWithoutDrawsOrMana) {
 }
 
 std::string ReadDataFile(const std::string& relative) {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::ReadSourceFile(relative);
 }
 
 TEST(UnitManagerData, EveryKindOfTheShippedDataSummonsOntoABoard) {

@@ -11,6 +11,7 @@
 #include "core/enums.h"
 #include "core/lobby/lobby_configuration.h"
 #include "platform/base/json.h"
+#include "tests/support/source_files.h"
 
 namespace battle::units {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 using core::lobby::UnitSerializable;
 
 std::string ReadDataFile(const std::string& relative) {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::ReadSourceFile(relative);
 }
 
 // Ability objects that remember which record and variant they were made from.

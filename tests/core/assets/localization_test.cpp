@@ -11,6 +11,7 @@
 #include "core/services/content.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
+#include "tests/support/source_files.h"
 
 namespace core {
 namespace {
@@ -134,8 +135,7 @@ TEST_F(LocalizationTest, CasingAndLabels) {
 }
 
 TEST(LocalizationData, ShippedRecordsLoadAndUseKnownKeys) {
-  const char* src = std::getenv("MTD_SOURCE_DIR");
-  const fs::path root = src ? fs::path(src) : fs::path(MTD_SOURCE_DIR_FALLBACK);
+  const fs::path root = test_support::SourceRoot();
   auto records = LocalizationMainSO::LoadFolder(root / "data" / "localization");
   ASSERT_TRUE(records.ok()) << records.error().message;
   ASSERT_FALSE(records.value().localizationItems.empty());

@@ -9,16 +9,13 @@
 
 #include "core/enums.h"
 #include "platform/base/json.h"
+#include "tests/support/source_files.h"
 
 namespace core::lobby {
 namespace {
 
 std::string ReadDataFile(const std::string& relative) {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::ReadSourceFile(relative);
 }
 
 const LobbyConfiguration& ShippedConfiguration() {

@@ -10,6 +10,7 @@
 #include "platform/anim/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/tween/runner.h"
+#include "tests/support/source_files.h"
 
 namespace battle::abilities::testing {
 
@@ -17,11 +18,7 @@ using platform::engine::GameObject;
 
 const core::lobby::LobbyConfiguration& SampleLobby() {
   static const core::lobby::LobbyConfiguration config = [] {
-    const char* root = std::getenv("MTD_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/data/lobby/lobby_config.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto parsed = core::lobby::LobbyConfiguration::Parse(text.str());
+    auto parsed = core::lobby::LobbyConfiguration::Parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
     return parsed.ok() ? parsed.value() : core::lobby::LobbyConfiguration{};
   }();
   return config;

@@ -7,6 +7,7 @@
 #include "battle/enemies/pool_data.h"
 #include "platform/engine/game_object.h"
 #include "platform/tween/runner.h"
+#include "tests/support/source_files.h"
 
 namespace battle::enemies::testing {
 
@@ -14,9 +15,7 @@ using platform::engine::GameObject;
 
 namespace {
 nlohmann::json ReadData(const std::string& file) {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/enemies/" + file);
-  return nlohmann::json::parse(in, nullptr, false);
+  return nlohmann::json::parse(test_support::ReadSourceFile("data/enemies/" + file), nullptr, false);
 }
 
 PoolTemplate Template(const std::string& name) {

@@ -8,6 +8,7 @@
 #include "battle/units/unit_manager.h"
 #include "platform/net/network_identity.h"
 #include "platform/tween/runner.h"
+#include "tests/support/source_files.h"
 
 namespace flow_test {
 
@@ -19,8 +20,7 @@ using platform::net::NetworkIdentity;
 
 const battle::flow::MatchContent& ProjectContent() {
   static const battle::flow::MatchContent content = [] {
-    const char* root = std::getenv("MTD_SOURCE_DIR");
-    auto loaded = battle::flow::MatchContent::Load(std::string(root ? root : ".") + "/data");
+    auto loaded = battle::flow::MatchContent::Load(test_support::SourcePath("data"));
     EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
     return loaded.ok() ? std::move(loaded.value()) : battle::flow::MatchContent{};
   }();
