@@ -50,6 +50,7 @@ class NetworkIdentity final : public engine::Behaviour {
   const std::vector<NetworkBehaviour*>& behaviours() const { return behaviours_; }
 
  protected:
+  void Awake() override { awake_ = true; }
   void OnDestroy() override;
 
  private:
@@ -84,6 +85,8 @@ class NetworkIdentity final : public engine::Behaviour {
   // Host: the server despawned it for good; the host's client destroys it once
   // it has stopped showing it.
   bool destroyWhenHidden_ = false;
+  // Awake ran, so OnDestroy will tell the server when it goes.
+  bool awake_ = false;
   std::vector<NetworkBehaviour*> behaviours_;
 };
 

@@ -264,6 +264,7 @@ bool NetworkServer::Spawn(engine::GameObject* object, NetworkConnection* owner) 
   identity->owner_ = owner;
   identity->ClearDirty();
   spawned_[identity->netId_] = engine::Ref<NetworkIdentity>(identity);
+  if (!identity->awake_) mayHoldSilent_ = true;
   for (NetworkBehaviour* b : identity->behaviours()) b->OnStartServer();
   // The full state below already holds what OnStartServer changed.
   for (const auto& [id, c] : connections_)
@@ -326,13 +327,18 @@ void NetworkServer::QueueDirty(NetworkIdentity& identity) { dirty_.push_back(ide
 
 void NetworkServer::Broadcast() {
   if (!active_) return;
-  // Objects destroyed without their OnDestroy (never awoken) leave dead entries.
-  for (auto it = spawned_.begin(); it != spawned_.end();) {
-    if (!it->second) {
-      SendDespawn(it->first);
-      it = spawned_.erase(it);
-    } else {
-      ++it;
+  // Objects destroyed without their OnDestroy (never awoken) leave dead
+  // entries; the others take themselves out.
+  if (mayHoldSilent_) {
+    mayHoldSilent_ = false;
+    for (auto it = spawned_.begin(); it != spawned_.end();) {
+      if (!it->second) {
+        SendDespawn(it->first);
+        it = spawned_.erase(it);
+      } else {
+        if (!it->second->awake_) mayHoldSilent_ = true;
+        ++it;
+      }
     }
   }
   auto dirty = std::move(dirty_);

@@ -397,6 +397,43 @@ TEST_F(NetworkTest, PooledObjectsUseTheSpawnAndUnspawnHandlers) {
   EXPECT_TRUE(pool[0]);
 }
 
+// A spawned object that never woke gets no OnDestroy; its despawn still goes
+// out, as do those of objects that woke before or after they were spawned.
+TEST_F(NetworkTest, DestroyedObjectsLeaveTheClientsWhetherOrNotTheyWoke) {
+  ASSERT_TRUE(h.ConnectAll());
+  auto spawnAsleep = [&] {
+    return h.OnServer([&] {
+      GameObject* go = h.server().CreateGameObject("board");
+      go->SetActive(false);
+      go->AddComponent<NetworkIdentity>()->SetAssetId(Board::ASSET);
+      go->AddComponent<Board>();
+      EXPECT_TRUE(h.serverNet().server().Spawn(go));
+      return go->GetComponent<NetworkIdentity>()->netId();
+    });
+  };
+  const uint32_t asleep = spawnAsleep();
+  const uint32_t wokeLater = spawnAsleep();
+  const uint32_t awake = SpawnBoard()->netId();
+  h.Step();
+  for (uint32_t id : {asleep, wokeLater, awake}) ASSERT_NE(ClientBoard(h, 0, id), nullptr) << id;
+
+  auto objectOf = [&](uint32_t id) { return &h.serverNet().server().FindSpawned(id)->gameObject(); };
+  h.OnServer([&] { objectOf(wokeLater)->SetActive(true); });
+  h.Step();
+  h.OnServer([&] { engine::Object::Destroy(objectOf(awake)); });
+  h.Step();
+  EXPECT_EQ(ClientBoard(h, 0, awake), nullptr);
+  EXPECT_NE(ClientBoard(h, 0, asleep), nullptr);
+  h.OnServer([&] {
+    engine::Object::Destroy(objectOf(asleep));
+    engine::Object::Destroy(objectOf(wokeLater));
+  });
+  h.Step();
+  h.Step();
+  for (uint32_t id : {asleep, wokeLater}) EXPECT_EQ(ClientBoard(h, 0, id), nullptr) << id;
+  EXPECT_TRUE(h.OnServer([&] { return h.serverNet().server().spawned().empty(); }));
+}
+
 TEST_F(NetworkTest, UnreliableRemoteCallsMayBeLostReliableOnesNot) {
   ASSERT_TRUE(h.ConnectAll());
   Board* board = SpawnBoard();
