@@ -80,8 +80,9 @@ struct MatchResultValues {
 class MatchBackend {
  public:
   virtual ~MatchBackend() = default;
+  // botDeckName: the bot's deck in a match against the bot, else empty.
   virtual platform::task::Task<platform::Result<UserGetEndGameSerializable>> CheckBattleMatchResponseFromServer(
-      bool isWin, int opponentTrophy, int playerIndex, std::string userId) = 0;
+      bool isWin, int opponentTrophy, int playerIndex, std::string userId, std::string botDeckName = {}) = 0;
   virtual platform::task::Task<platform::Result<UserGetEndGameSerializable>> CheckEventMatchResponseFromServer(
       bool isWin, std::string gameModeId, int score, std::string userId, int playerIndex) = 0;
   // The backend's pre-computed win and lose results of a player; none when

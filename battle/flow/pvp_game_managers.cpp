@@ -186,4 +186,64 @@ platform::task::Task<void> PvPGameManager::GetMockResultsFromServer() {
   cachedGameEndResults = std::array<CachedUserGetEndGameSerializable, 2>{*answers[0].value(), *answers[1].value()};
 }
 
+// ------------------------------------------------------------ bot match end
+
+void BotPvPGameManager::ClientFinish(bool success, bool isBothUserWin) {
+  if (!CommonClientFinish(success, isBothUserWin)) return;
+  if (options_.isTutorial) return;
+  endTask = EndFlow(success, isBothUserWin);
+}
+
+platform::task::Task<void> BotPvPGameManager::EndFlow(bool success, bool both) {
+  const std::string userStats = core::SerializeExtension::SerializeData(GetUserStats(0));
+  const std::string opponentStats = core::SerializeExtension::SerializeData(GetUserStats(1));
+  const bool win = success || both;
+  const ServerPlayer* player = serverPlayers.empty() ? nullptr : &serverPlayers[0];
+  std::string endGameData;
+  std::optional<platform::task::Task<std::optional<UserGetEndGameSerializable>>> battleReport, eventReport;
+  if (backend_ && player && options_.gameModeId.empty()) {
+    // Without a pre-computed result the bot is reported at the player's own trophies.
+    const int botTrophy = cachedGameEndResult ? cachedGameEndResult->win_result.opponentTrophy : player->Trophy;
+    auto report = Report(
+        backend_->CheckBattleMatchResponseFromServer(win, botTrophy, 0, player->UserId, syncBotDeckName.Get()),
+        player->UserId);
+    std::optional<UserGetEndGameSerializable> result;
+    if (cachedGameEndResult) {
+      result = cachedGameEndResult->GetResult(win);
+      battleReport = std::move(report);
+    } else {
+      result = co_await report;
+    }
+    if (result) endGameData = core::SerializeExtension::SerializeData(*result);
+  } else if (backend_ && player) {
+    // An event match changes nothing on the client: its end data stays empty.
+    eventReport = Report(
+        backend_->CheckEventMatchResponseFromServer(win, options_.gameModeId, UserGameModeScore, player->UserId, 0),
+        player->UserId);
+  }
+  if (platform::net::NetworkConnection* c = players_ ? players_->ConnectionOfPlayer(0) : nullptr) {
+    RpcClientFinish(*c, success ? 0 : 1, endGameData, userStats, opponentStats, UserGameModeScore,
+                    OpponentGameModeScore, serverMatchLength);
+  }
+  if (battleReport) co_await *battleReport;
+  if (eventReport) co_await *eventReport;
+  SetGameState(GameState::Ending);
+  ServerFinish();
+}
+
+platform::task::Task<void> BotPvPGameManager::GetMockResultsFromServer() {
+  if (options_.eventModifier != EventModifierTypes::NoModifier) {
+    cachedGameEndResult.reset();
+    co_return;
+  }
+  if (!backend_ || serverPlayers.empty()) co_return;
+  auto answer = co_await backend_->GetCachedPvpEndgameResult(serverPlayers[0].UserId);
+  if (!answer.ok()) {
+    // The end then waits for the real report.
+    platform::log::Warn("GetCachedPvpEndgameResult failed: {}", answer.error().message);
+    co_return;
+  }
+  cachedGameEndResult = answer.value();
+}
+
 }  // namespace battle::flow

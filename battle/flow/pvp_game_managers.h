@@ -57,9 +57,26 @@ class PvPGameManager : public BasePvPGameManager {
   platform::task::Task<void> EndFlow(bool success, bool isBothUserWin);
 };
 
+// The match against the bot: player 0 is the one person. Its end reports
+// that player's result (with the bot's deck) and sends it only that player's
+// client; with a pre-computed result the client hears at once and the report
+// runs meanwhile. The first tutorial match stops after the common end: its
+// own local end takes over and the backend is never told.
 class BotPvPGameManager : public BasePvPGameManager {
  public:
   MatchKind kind() const override { return MatchKind::BotPvP; }
+
+  void ClientFinish(bool success, bool isBothUserWin) override;
+  // None under an event modifier; otherwise the backend's answer (none when
+  // it has none). A failed fetch leaves the field unset.
+  platform::task::Task<void> GetMockResultsFromServer() override;
+  // Player 0's pre-computed win and lose results.
+  std::optional<CachedUserGetEndGameSerializable> cachedGameEndResult;
+  // The end task (complete once the match has ended on the host).
+  platform::task::Task<void> endTask;
+
+ private:
+  platform::task::Task<void> EndFlow(bool success, bool isBothUserWin);
 };
 
 // Co-op kinds: the shared rules of the base (steal bonus, enemy layers); the

@@ -13,19 +13,20 @@ Task<RecordingBackend::Result> RecordingBackend::Answer(int p) {
 }
 
 Task<RecordingBackend::Result> RecordingBackend::CheckBattleMatchResponseFromServer(bool isWin, int opponentTrophy,
-                                                                                    int p, std::string userId) {
-  calls.push_back({"battle", isWin, p, userId, opponentTrophy});
+                                                                                    int p, std::string userId,
+                                                                                    std::string botDeckName) {
+  calls.push_back({"battle", isWin, p, userId, opponentTrophy, botDeckName});
   return Answer(p);
 }
 
-Task<RecordingBackend::Result> RecordingBackend::CheckEventMatchResponseFromServer(bool isWin, std::string, int score,
-                                                                                  std::string userId, int p) {
-  calls.push_back({"event", isWin, p, userId, score});
+Task<RecordingBackend::Result> RecordingBackend::CheckEventMatchResponseFromServer(bool isWin, std::string gameModeId,
+                                                                                  int score, std::string userId, int p) {
+  calls.push_back({"event", isWin, p, userId, score, gameModeId});
   return Answer(p);
 }
 
 Task<RecordingBackend::Cached> RecordingBackend::GetCachedPvpEndgameResult(std::string userId) {
-  calls.push_back({"cached", false, userId == "u1" ? 1 : 0, userId, 0});
+  calls.push_back({"cached", false, userId == "u1" ? 1 : 0, userId, 0, {}});
   co_return cached[userId == "u1" ? 1 : 0];
 }
 

@@ -33,12 +33,14 @@ class RecordingBackend : public battle::flow::MatchBackend {
     int playerIndex = -1;
     std::string userId;
     int number = 0;  // opponent trophies or the event score
+    std::string text;  // the bot's deck name or the game mode
   };
   std::vector<Call> calls;
   int matchEnds = 0;
 
   platform::task::Task<Result> CheckBattleMatchResponseFromServer(bool isWin, int opponentTrophy, int playerIndex,
-                                                                  std::string userId) override;
+                                                                  std::string userId,
+                                                                  std::string botDeckName = {}) override;
   platform::task::Task<Result> CheckEventMatchResponseFromServer(bool isWin, std::string gameModeId, int score,
                                                                  std::string userId, int playerIndex) override;
   platform::task::Task<Cached> GetCachedPvpEndgameResult(std::string userId) override;
