@@ -10,6 +10,7 @@
 #include "core/lobby/bot_sections.h"
 #include "platform/engine/runtime.h"
 #include "tests/support/bot/recording_leader_bot_backend.h"
+#include "tests/support/source_files.h"
 
 namespace battle::bot {
 namespace {
@@ -116,11 +117,7 @@ TEST(BotSections, ReadsLeaderBotConditionsInOrder) {
 }
 
 BotSections ProjectData() {
-  const char* root = std::getenv("MTD_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/data/lobby/lobby_config.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  return BotSections::Read(json::parse(text.str()));
+  return BotSections::Read(json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json")));
 }
 
 TEST(BotSections, ProjectDecksCoverEveryTrophyValueAndDifficulty) {

@@ -16,6 +16,7 @@
 #include "platform/engine/game_object.h"
 #include "tests/support/bot/fake_bot_match.h"
 #include "tests/support/flow/flow_match.h"
+#include "tests/support/source_files.h"
 
 namespace battle::bot {
 namespace {
@@ -164,8 +165,7 @@ namespace {
 
 const BotMatchContent& ProjectBotContent() {
   static const BotMatchContent content = [] {
-    const char* root = std::getenv("MTD_SOURCE_DIR");
-    auto loaded = BotMatchContent::Load(std::string(root ? root : ".") + "/data");
+    auto loaded = BotMatchContent::Load(test_support::SourcePath("data"));
     EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
     return loaded.ok() ? std::move(loaded.value()) : BotMatchContent{};
   }();
