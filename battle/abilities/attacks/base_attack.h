@@ -110,15 +110,25 @@ class BaseAttack : public units::BaseAttack {
   const AbilityContext* context_ = nullptr;
 };
 
+// The base of an attack kind: gives it the member-by-member Clone of its
+// own type, so no kind can forget it and hand a bullet a sliced copy.
+template <class Derived>
+class AttackKind : public BaseAttack {
+ public:
+  using BaseAttack::BaseAttack;
+  std::shared_ptr<BaseAttack> Clone() const override {
+    return std::make_shared<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
 // The archer's speed-buff record is carried but read by nothing.
 struct ArcherAttackData {
   ScaleGroup speedBuffValue;
 };
-class ArcherAttack : public BaseAttack {
+class ArcherAttack : public AttackKind<ArcherAttack> {
  public:
   ArcherAttack(const BaseAttackData& b, const ArcherAttackData& d, const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), data(d) {}
-  std::shared_ptr<BaseAttack> Clone() const override { return std::make_shared<ArcherAttack>(*this); }
+      : AttackKind(b, c), data(d) {}
   ArcherAttackData data;
   float speedBuffValue = 0;
 };
@@ -127,19 +137,16 @@ class ArcherAttack : public BaseAttack {
 struct BarbarianAttackData {
   ScaleGroup buffValue;
 };
-class BarbarianAttack : public BaseAttack {
+class BarbarianAttack : public AttackKind<BarbarianAttack> {
  public:
   BarbarianAttack(const BaseAttackData& b, const BarbarianAttackData& d,
                   const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), data(d) {}
+      : AttackKind(b, c), data(d) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
-  std::shared_ptr<BaseAttack> Clone() const override {
-    return std::make_shared<BarbarianAttack>(*this);
-  }
   BarbarianAttackData data;
   int buffValue = 0;
 };
@@ -149,20 +156,17 @@ struct BabaYagaAttackData {
   ScaleGroup shuffleInterval, shuffleChance, coOpSpeedBuffValue, coOpSpeedBuffDuration;
   platform::Result<void> Validate() const;
 };
-class BabaYagaAttack : public BaseAttack {
+class BabaYagaAttack : public AttackKind<BabaYagaAttack> {
  public:
   BabaYagaAttack(const BaseAttackData& b, const BabaYagaAttackData& d, bool coop,
                  const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), data(d), isCoop(coop) {}
+      : AttackKind(b, c), data(d), isCoop(coop) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   // As the base, but the number is sent to the clients and the hit always counts.
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
-  std::shared_ptr<BaseAttack> Clone() const override {
-    return std::make_shared<BabaYagaAttack>(*this);
-  }
   BabaYagaAttackData data;
   float shuffleInterval = 0, shuffleChance = 0, coOpSpeedBuffValue = 0, coOpSpeedBuffDuration = 0;
   bool isCoop = false;

@@ -15,26 +15,25 @@ struct StunAttackData {
   ScaleGroup stunChance, stunDuration, stunStackDurationDecrease;
 };
 
-class StunAttack : public BaseAttack {
+class StunAttack : public AttackKind<StunAttack> {
  public:
   StunAttack(const BaseAttackData& b, const StunAttackData& d, const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), stunData(d) {}
+      : AttackKind(b, c), stunData(d) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   // The stun draw first, then the plain hit; returns the hit's result.
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
-  std::shared_ptr<BaseAttack> Clone() const override { return std::make_shared<StunAttack>(*this); }
 
   StunAttackData stunData;
   float stunChance = 0, stunDuration = 0, stunStackDurationDecrease = 0;
 };
 
-class SlowAttack : public BaseAttack {
+class SlowAttack : public AttackKind<SlowAttack> {
  public:
   SlowAttack(const BaseAttackData& b, const SlowEffect& effect, const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), slowEffect(effect), isBlizzardUnit(effect.data.slowInterval.value > 0) {}
+      : AttackKind(b, c), slowEffect(effect), isBlizzardUnit(effect.data.slowInterval.value > 0) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
@@ -44,20 +43,19 @@ class SlowAttack : public BaseAttack {
   // The board's blizzard timer: slows every enemy of the side by the
   // unscaled values; with the awakening, one draw decides a freeze of all.
   void CastBlizzard(bool isAwakened, float chance, float stunDuration);
-  std::shared_ptr<BaseAttack> Clone() const override { return std::make_shared<SlowAttack>(*this); }
 
   SlowEffect slowEffect;
   bool isBlizzardUnit = false;
   float slowInterval = 0;
 };
 
-class FearAttack : public BaseAttack {
+class FearAttack : public AttackKind<FearAttack> {
  public:
   static constexpr float FEAR_RADIUS = 2.0f;
   static constexpr int FEAR_MAX_TARGETS = 150;
 
   FearAttack(const BaseAttackData& b, const FearEffect& e, const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), effect(e) {}
+      : AttackKind(b, c), effect(e) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
@@ -67,25 +65,21 @@ class FearAttack : public BaseAttack {
               bool isSpecialShot) override;
   void ReadyFearAttack() { fearAttackReady = true; }
   const FearEffectData& FearData() const { return effect.data; }
-  std::shared_ptr<BaseAttack> Clone() const override { return std::make_shared<FearAttack>(*this); }
 
   FearEffect effect;
   bool fearAttackReady = false;
 };
 
-class InstaKillAttack : public BaseAttack {
+class InstaKillAttack : public AttackKind<InstaKillAttack> {
  public:
   InstaKillAttack(const BaseAttackData& b, const InstaKillEffect& e, const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), effect(e) {}
+      : AttackKind(b, c), effect(e) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
   const InstaKillEffect& InstaEffect() const { return effect; }
-  std::shared_ptr<BaseAttack> Clone() const override {
-    return std::make_shared<InstaKillAttack>(*this);
-  }
 
   InstaKillEffect effect;
 };
@@ -97,11 +91,11 @@ struct ExecutionAttackData {
   }
 };
 
-class ExecutionAttack : public BaseAttack {
+class ExecutionAttack : public AttackKind<ExecutionAttack> {
  public:
   ExecutionAttack(const BaseAttackData& b, const ExecutionAttackData& d,
                   const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), data(d) {}
+      : AttackKind(b, c), data(d) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
@@ -109,60 +103,50 @@ class ExecutionAttack : public BaseAttack {
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
   const ExecutionAttackData& GetExecutionAttackData() const { return data; }
-  std::shared_ptr<BaseAttack> Clone() const override {
-    return std::make_shared<ExecutionAttack>(*this);
-  }
 
   ExecutionAttackData data;
   float executionPercentage = 0;
 };
 
-class PoisonAttack : public BaseAttack {
+class PoisonAttack : public AttackKind<PoisonAttack> {
  public:
   PoisonAttack(const BaseAttackData& b, const PoisonEffect& e, const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), effect(e) {}
+      : AttackKind(b, c), effect(e) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   // The dot damage is the effect's share of the new current damage.
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
-  std::shared_ptr<BaseAttack> Clone() const override { return std::make_shared<PoisonAttack>(*this); }
 
   PoisonEffect effect;
 };
 
-class BoneBreakerAttack : public BaseAttack {
+class BoneBreakerAttack : public AttackKind<BoneBreakerAttack> {
  public:
   BoneBreakerAttack(const BaseAttackData& b, const IncreasedDamageTakenEffect& e,
                     const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), effect(e) {}
+      : AttackKind(b, c), effect(e) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
-  std::shared_ptr<BaseAttack> Clone() const override {
-    return std::make_shared<BoneBreakerAttack>(*this);
-  }
 
   IncreasedDamageTakenEffect effect;
 };
 
-class ManaLeechAttack : public BaseAttack {
+class ManaLeechAttack : public AttackKind<ManaLeechAttack> {
  public:
   ManaLeechAttack(const BaseAttackData& b, const GenerateManaEffect& e,
                   const AbilityContext* c = nullptr)
-      : BaseAttack(b, c), effect(e) {}
+      : AttackKind(b, c), effect(e) {}
   using BaseAttack::Damage;
   using BaseAttack::SetDamage;
   void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
   // The mana effect comes first and applies even when the hit gives nothing.
   bool Damage(EnemyTarget& enemy, bool isCritical, int damageDealerTowerIndex,
               bool isSpecialShot) override;
-  std::shared_ptr<BaseAttack> Clone() const override {
-    return std::make_shared<ManaLeechAttack>(*this);
-  }
 
   GenerateManaEffect effect;
 };
