@@ -1021,24 +1021,27 @@ void Enemy::DestroyOnClient() {
   timescaleCalculator.ResetAll();
   IsAlive = false;
   RaiseDeathOnClient();
-  CancelInvoke("RecycleOnClient");
-  Invoke("RecycleOnClient", RECYCLE_DELAY, [this] { RecycleOnClient(); });
+  ScheduleRecycleOnClient();
 }
 
 void Enemy::EnemyFinishedOnClient() {
   if (!ClientBodyRuns("Enemy::RpcEnemyFinished")) return;
-  IsAlive = false;
-  OnFinish.Raise(playerIndex, this);
-  DelayedBulletDrop();
-  CancelInvoke("RecycleOnClient");
-  Invoke("RecycleOnClient", RECYCLE_DELAY, [this] { RecycleOnClient(); });
+  LeaveOnClient(OnFinish);
 }
 
 void Enemy::ClearOnClient() {
   if (!ClientBodyRuns("Enemy::RpcClearOnClient")) return;
+  LeaveOnClient(OnClear);
+}
+
+void Enemy::LeaveOnClient(core::Event<int, Enemy*>& notice) {
   IsAlive = false;
-  OnClear.Raise(playerIndex, this);
+  notice.Raise(playerIndex, this);
   DelayedBulletDrop();
+  ScheduleRecycleOnClient();
+}
+
+void Enemy::ScheduleRecycleOnClient() {
   CancelInvoke("RecycleOnClient");
   Invoke("RecycleOnClient", RECYCLE_DELAY, [this] { RecycleOnClient(); });
 }

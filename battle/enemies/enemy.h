@@ -363,6 +363,10 @@ class Enemy : public platform::engine::Behaviour {
   // death call and the health update arrives first.
   void RaiseDeathOnClient();
   void DelayedBulletDrop();
+  // Client: the copy leaves the path without dying (finished or cleared).
+  void LeaveOnClient(core::Event<int, Enemy*>& notice);
+  // Client: one recycle pending at a time, after the bullets have let go.
+  void ScheduleRecycleOnClient();
   void BlockEnemyOnClient(float duration, bool isStun, bool isFreeze, bool isBoss);
   void StoneEffectOnClient(float duration);
   bool clientDeathRaised_ = false;
