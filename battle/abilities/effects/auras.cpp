@@ -100,24 +100,24 @@ bool AllCyborcs(const std::vector<Unit*>& line) {
   return true;
 }
 
-void RowPart(Unit& u, const std::shared_ptr<DamageAndSpeedBuff>& buff, bool add) {
+// One line's half of the bonus and its marker.
+void LinePart(Unit& u, const std::shared_ptr<units::Buff>& part, bool add, bool BuffMarkers::*marker) {
   auto* m = ManagerOf(u);
   if (add) {
-    AddBuff(u, buff->damageBuff);
+    AddBuff(u, part);
   } else {
-    RemoveBuff(u, buff->damageBuff, true);
+    RemoveBuff(u, part, true);
   }
-  if (m) m->markers.cyborcRow = add;
+  if (m) m->markers.*marker = add;
+}
+
+// A full row gives the damage part, a full column the speed part.
+void RowPart(Unit& u, const std::shared_ptr<DamageAndSpeedBuff>& buff, bool add) {
+  LinePart(u, buff->damageBuff, add, &BuffMarkers::cyborcRow);
 }
 
 void ColumnPart(Unit& u, const std::shared_ptr<DamageAndSpeedBuff>& buff, bool add) {
-  auto* m = ManagerOf(u);
-  if (add) {
-    AddBuff(u, buff->speedBuff);
-  } else {
-    RemoveBuff(u, buff->speedBuff, true);
-  }
-  if (m) m->markers.cyborcColumn = add;
+  LinePart(u, buff->speedBuff, add, &BuffMarkers::cyborcColumn);
 }
 
 // Takes back an ability bonus a Cyborc gets from its own rule before a line bonus replaces it.
