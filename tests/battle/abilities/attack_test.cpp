@@ -15,6 +15,7 @@ namespace {
 
 using testing::AbilityWorld;
 using testing::FakeEnemy;
+using testing::PlainAttackData;
 
 std::shared_ptr<const platform::anim::AnimatorController> Controller() {
   auto c = platform::anim::AnimatorController::FromJsonText(R"({
@@ -131,15 +132,6 @@ TEST(ShotTiming, SequentialClipsCycleAndRandomClipsStayInRange) {
   EXPECT_EQ(w.random.draws, 0);  // no match stream spent
 }
 
-BaseAttackData Plain(float interval, float damage) {
-  BaseAttackData d;
-  d.attackInterval = interval;
-  d.singleDamage = damage;
-  d.singleDamageUpgradeType = d.singleDamagePowerUpType = d.singleDamageMergeType = 3;
-  d.attackIntervalUpgradeType = d.attackIntervalPowerUpType = d.attackIntervalMergeType = 3;
-  return d;
-}
-
 // One unit on the board with a plain attack, a model and a bullet pool.
 struct Shooter {
   explicit Shooter(AbilityWorld& w, float interval = 1, float damage = 10,
@@ -150,7 +142,7 @@ struct Shooter {
         model(w.runtime) {
     w.context.bullets = &pool;
     unit.model.animationType = type;
-    unit.model.attack = std::make_shared<BaseAttack>(Plain(interval, damage), &w.context);
+    unit.model.attack = std::make_shared<BaseAttack>(PlainAttackData(interval, damage), &w.context);
     loop = unit.GetComponent<UnitAttack>();
     loop->SetGraphics(model.gfx);
     model.gfx->Bind(model.animator, [this] { loop->Attack(); }, false);
@@ -502,7 +494,7 @@ TEST(Bullets, FlightTimeIsFixedAtLaunchWhileTheEnemyWalks) {
   AbilityWorld w;
   BulletPool pool(1, &w.context);
   FakeEnemy enemy(1, 100, {25, 0, 0});
-  auto attack = std::make_shared<BaseAttack>(Plain(1, 10), &w.context);
+  auto attack = std::make_shared<BaseAttack>(PlainAttackData(1, 10), &w.context);
   attack->SetDamage(1, 1, 1, nullptr);
   Bullet* b = pool.SpawnBullet({0, 0, 0});
   b->BulletSingleFire(&enemy, attack, 0, false, 0, 0, 0, false);

@@ -11,17 +11,9 @@ namespace {
 using core::UnitName;
 using testing::AbilityWorld;
 using testing::FakeEnemy;
+using testing::PlainAttackData;
 
 ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
-
-BaseAttackData Plain(float damage) {
-  BaseAttackData d;
-  d.attackInterval = 1;
-  d.singleDamage = damage;
-  d.singleDamageUpgradeType = d.singleDamagePowerUpType = d.singleDamageMergeType = 3;
-  d.attackIntervalUpgradeType = d.attackIntervalPowerUpType = d.attackIntervalMergeType = 3;
-  return d;
-}
 
 template <class A>
 A& Ready(A& attack) {
@@ -38,7 +30,7 @@ TEST(EffectAttacks, StunShortensByStackAndNeverBelowZero) {
   };
   for (const Case c : {Case{0, 2}, Case{1, 1}, Case{3, 0}}) {
     AbilityWorld w;
-    StunAttack a(Plain(10), {Flat(50), Flat(2), Flat(-1)}, &w.context);
+    StunAttack a(PlainAttackData(1, 10), {Flat(50), Flat(2), Flat(-1)}, &w.context);
     Ready(a);
     FakeEnemy e(1, 100);
     e.stunStack = c.stack;
@@ -49,7 +41,7 @@ TEST(EffectAttacks, StunShortensByStackAndNeverBelowZero) {
   }
   // A failed draw: the hit only. A hit that gives nothing still stuns and reports false.
   AbilityWorld w;
-  StunAttack a(Plain(0), {Flat(50), Flat(2), Flat(-1)}, &w.context);
+  StunAttack a(PlainAttackData(1, 0), {Flat(50), Flat(2), Flat(-1)}, &w.context);
   Ready(a);
   FakeEnemy e(1, 100);
   w.random.stun = {false, true};
@@ -61,7 +53,7 @@ TEST(EffectAttacks, StunShortensByStackAndNeverBelowZero) {
 
 TEST(EffectAttacks, ExecutionSkipsDamageAndEffects) {
   AbilityWorld w;
-  ExecutionAttack a(Plain(10), {Flat(20)}, &w.context);
+  ExecutionAttack a(PlainAttackData(1, 10), {Flat(20)}, &w.context);
   Ready(a);
   FakeEnemy low(1, 15), high(2, 100);
   low.executeAtOrBelow = high.executeAtOrBelow = 20;
@@ -74,7 +66,7 @@ TEST(EffectAttacks, ExecutionSkipsDamageAndEffects) {
 
 TEST(EffectAttacks, ManaLeechTakesManaEvenWhenTheHitGivesNothing) {
   AbilityWorld w;
-  ManaLeechAttack a(Plain(0), GenerateManaEffect({Flat(3), Flat(2)}), &w.context);
+  ManaLeechAttack a(PlainAttackData(1, 0), GenerateManaEffect({Flat(3), Flat(2)}), &w.context);
   Ready(a);
   FakeEnemy e(1, 100);
   EXPECT_FALSE(a.Damage(e, false, 0, false));
@@ -84,7 +76,7 @@ TEST(EffectAttacks, ManaLeechTakesManaEvenWhenTheHitGivesNothing) {
 
 TEST(EffectAttacks, FearBombReachesTheStruckEnemyOnOneDraw) {
   AbilityWorld w;
-  FearAttack a(Plain(10), FearEffect({Flat(3), Flat(50), Flat(20), Flat(5)}), &w.context);
+  FearAttack a(PlainAttackData(1, 10), FearEffect({Flat(3), Flat(50), Flat(20), Flat(5)}), &w.context);
   Ready(a);
   FakeEnemy struck(1, 100, {0, 0, 0}), near(2, 100, {1.5f, 0, 0}), far(3, 100, {5, 0, 0});
   w.targets.enemies = {&struck, &near, &far};
@@ -103,7 +95,7 @@ TEST(EffectAttacks, FearBombReachesTheStruckEnemyOnOneDraw) {
 
 TEST(EffectAttacks, ChargedFearWaitsForALandedHit) {
   AbilityWorld w;
-  FearAttack a(Plain(0), FearEffect({Flat(3), Flat(50), Flat(20), Flat(5)}), &w.context);
+  FearAttack a(PlainAttackData(1, 0), FearEffect({Flat(3), Flat(50), Flat(20), Flat(5)}), &w.context);
   Ready(a);
   a.ReadyFearAttack();
   FakeEnemy e(1, 100);
@@ -114,7 +106,7 @@ TEST(EffectAttacks, ChargedFearWaitsForALandedHit) {
 
 TEST(EffectAttacks, PoisonCarriesTheShotsTowerHackAndDamageShare) {
   AbilityWorld w;
-  PoisonAttack a(Plain(40), PoisonEffect({Flat(25), Flat(1)}), &w.context);
+  PoisonAttack a(PlainAttackData(1, 40), PoisonEffect({Flat(25), Flat(1)}), &w.context);
   Ready(a);
   a.hackHitChance = 30;
   auto shot = a.Clone();  // what a bullet carries
@@ -136,7 +128,7 @@ TEST(EffectAttacks, PoisonCarriesTheShotsTowerHackAndDamageShare) {
 
 TEST(EffectAttacks, SlowByHitOrBlizzard) {
   AbilityWorld w;
-  SlowAttack hitter(Plain(10), SlowEffect({Flat(15), Flat(3), Flat(0)}), &w.context);
+  SlowAttack hitter(PlainAttackData(1, 10), SlowEffect({Flat(15), Flat(3), Flat(0)}), &w.context);
   Ready(hitter);
   EXPECT_FALSE(hitter.isBlizzardUnit);
   FakeEnemy a(1, 100, {0, 0, 0}), b(2, 100, {3, 0, 0});
@@ -146,7 +138,7 @@ TEST(EffectAttacks, SlowByHitOrBlizzard) {
 
   ScaleGroup interval = Flat(4);
   interval.mergeType = 2;  // the blizzard comes more rarely at higher merge levels here
-  SlowAttack blizzard(Plain(10), SlowEffect({{20, 5, 0, 0, 3, 0, 3}, Flat(3), interval}), &w.context);
+  SlowAttack blizzard(PlainAttackData(1, 10), SlowEffect({{20, 5, 0, 0, 3, 0, 3}, Flat(3), interval}), &w.context);
   blizzard.SetUserIndex(0);
   blizzard.SetDamage(2, 2, 1, nullptr);
   EXPECT_TRUE(blizzard.isBlizzardUnit);
@@ -167,8 +159,8 @@ TEST(EffectAttacks, SlowByHitOrBlizzard) {
 
 TEST(EffectAttacks, OneShotAndDamageTakenFollowALandedHit) {
   AbilityWorld w;
-  InstaKillAttack kill(Plain(10), InstaKillEffect({Flat(30)}), &w.context);
-  BoneBreakerAttack bones(Plain(10), IncreasedDamageTakenEffect({Flat(25)}), &w.context);
+  InstaKillAttack kill(PlainAttackData(1, 10), InstaKillEffect({Flat(30)}), &w.context);
+  BoneBreakerAttack bones(PlainAttackData(1, 10), IncreasedDamageTakenEffect({Flat(25)}), &w.context);
   Ready(kill);
   Ready(bones);
   FakeEnemy e(1, 100);

@@ -4,9 +4,12 @@
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/level_scaling.h"
+#include "tests/support/abilities/ability_doubles.h"
 
 namespace battle::abilities {
 namespace {
+
+using testing::PlainAttackData;
 
 struct ScaleCase {
   const char* name;
@@ -69,17 +72,8 @@ TEST(LevelScaling, ManaAndEffectIntervalRules) {
   EXPECT_FLOAT_EQ(ScaleEffectInterval({10, 1, 0, 0, 3, 0, 2}, 2, 2, 1), 22);
 }
 
-BaseAttackData Attack(float interval, float damage) {
-  BaseAttackData d;
-  d.attackInterval = interval;
-  d.singleDamage = damage;
-  d.singleDamageUpgradeType = d.singleDamagePowerUpType = d.singleDamageMergeType = 3;
-  d.attackIntervalUpgradeType = d.attackIntervalPowerUpType = d.attackIntervalMergeType = 3;
-  return d;
-}
-
 TEST(BaseAttackScaling, DamageTripledByCardFactorAndIntervalDividedByMergeFactor) {
-  BaseAttackData d = Attack(1.5f, 15);
+  BaseAttackData d = PlainAttackData(1.5f, 15);
   d.singleDamageUpgradeType = 2;
   d.attackIntervalMergeType = 2;
   BaseAttack a(d);
@@ -89,7 +83,7 @@ TEST(BaseAttackScaling, DamageTripledByCardFactorAndIntervalDividedByMergeFactor
 }
 
 TEST(BaseAttackScaling, PercentIntervalIsTheSameOnEveryCall) {
-  BaseAttackData d = Attack(2, 10);
+  BaseAttackData d = PlainAttackData(2, 10);
   d.attackIntervalPowerUpValue = -10;
   d.attackIntervalPowerUpType = 1;
   BaseAttack a(d);

@@ -4,6 +4,15 @@
 
 namespace battle::abilities::testing {
 
+BaseAttackData PlainAttackData(float interval, float damage) {
+  BaseAttackData d;
+  d.attackInterval = interval;
+  d.singleDamage = damage;
+  d.singleDamageUpgradeType = d.singleDamagePowerUpType = d.singleDamageMergeType = 3;
+  d.attackIntervalUpgradeType = d.attackIntervalPowerUpType = d.attackIntervalMergeType = 3;
+  return d;
+}
+
 int FakeEnemy::UpdateHealth(const HitInfo& hit) {
   hits.push_back(hit);
   if (!IsAlive()) return 0;

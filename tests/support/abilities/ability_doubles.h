@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/abilities/ability_ports.h"
+#include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
@@ -20,6 +21,10 @@
 #include "platform/engine/runtime.h"
 
 namespace battle::abilities::testing {
+
+// Attack numbers whose level steps are all unaffected: the interval and the
+// damage stay as given at every level.
+BaseAttackData PlainAttackData(float interval, float damage);
 
 // An enemy that walks along +x at `speed` units a second in the frame.
 class FakeEnemy : public EnemyTarget {
