@@ -90,8 +90,7 @@ void RandomManager::InitClientRandoms(int32_t seedOfPlayer0, int32_t seedOfPlaye
 }
 
 int RandomManager::RandomNextIntAndUpdateState(State& state, int lowerBound, int upperBound) {
-  platform::SeededRandom g;
-  g.SetState(state);
+  platform::SeededRandom g(state);
   int v = g.Range(lowerBound, upperBound);
   state = g.GetState();
   return v;
@@ -104,8 +103,7 @@ int RandomManager::RandomNextIntAndUpdateStateWithDesiredUnit(State& state, int 
 }
 
 float RandomManager::RandomNextFloatAndUpdateState(State& state) {
-  platform::SeededRandom g;
-  g.SetState(state);
+  platform::SeededRandom g(state);
   float v = g.Range(0.0f, 0.9999f);
   state = g.GetState();
   return v;

@@ -19,6 +19,8 @@ class SeededRandom {
   // Seeded with 0.
   SeededRandom();
   explicit SeededRandom(int32_t seed);
+  // Continues from a saved state (as SetState), without seeding first.
+  explicit SeededRandom(State state) { SetState(state); }
   // Seeded from the operating system's entropy source (not reproducible).
   static SeededRandom FromEntropy();
 

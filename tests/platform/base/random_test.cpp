@@ -55,10 +55,13 @@ TEST(SeededRandom, StateCopiesOutAndBackIn) {
   EXPECT_EQ(Draw(other, 10), next);
   r.SetState(saved);
   EXPECT_EQ(Draw(r, 10), next);
+  SeededRandom resumed(saved);
+  EXPECT_EQ(Draw(resumed, 10), next);
 
   SeededRandom zero;
   zero.SetState({});
   EXPECT_EQ(zero.GetState(), SeededRandom().GetState());
+  EXPECT_EQ(SeededRandom(SeededRandom::State{}).GetState(), SeededRandom().GetState());
 }
 
 TEST(SeededRandom, IntRangeBounds) {
