@@ -68,6 +68,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   virtual MatchKind kind() const = 0;
   bool IsCoop() const override { return kind() == MatchKind::CoOp || kind() == MatchKind::BotCoOp; }
   bool IsBotMatch() const { return kind() == MatchKind::BotPvP || kind() == MatchKind::BotCoOp; }
+  bool IsTutorial() const override { return options_.isTutorial; }
+  // `playerIndex` -1: the server's own reduction, shown for nobody's board.
+  void UpgradeUI(int playerIndex, int deckSlot, int newLevel) override {
+    if (screen_ && playerIndex >= 0) screen_->OnUnitUpgrade(playerIndex == localPlayerIndex_, deckSlot, newLevel);
+  }
 
   // Wiring, before the object is spawned (server) or shown (client).
   void SetOptions(MatchOptions options) { options_ = std::move(options); }

@@ -51,6 +51,39 @@ void UnitBoardPort::RemoveRandomBuffSlots(const units::ArenaModifierState& previ
   manager_.RemoveRandomBuffSlots(previous);
 }
 
+std::optional<std::array<int, 2>> UnitBoardPort::DestroyRandomHighestMergeLevelUnit(float seconds) {
+  return manager_.DestroyRandomHighestMergeLevelUnit(seconds);
+}
+
+void UnitBoardPort::CancelExecutionerSpell() { manager_.CancelExecutionerSpell(); }
+
+bool UnitBoardPort::ShowExecutionerSlash(int x, int y) {
+  units::Unit* u = manager_.board().GetUnit(x, y);
+  if (!u || u->IsEmptyUnit()) return false;
+  u->isTargeted = true;
+  return true;
+}
+
+void UnitBoardPort::EndExecutionerSlash(int x, int y) {
+  if (units::Unit* u = manager_.board().GetUnit(x, y)) u->isTargeted = false;
+}
+
+void UnitBoardPort::ForceMergeSummon() { manager_.ForceMergeSummon(); }
+
+// The Magician's shuffle of the whole board.
+void UnitBoardPort::ShuffleUnits() { manager_.ShuffleUnits(false, -1, nullptr, false, 5); }
+
+void UnitBoardPort::HackRandomUnit() { manager_.HackRandomUnit(); }
+
+void UnitBoardPort::SleepHalfBoardUntilRoundEnd() { manager_.SleepHalfBoardUntilRoundEnd(); }
+
+void UnitBoardPort::PuppeteerBossSpell(int puppeteerSpellIndex) { manager_.PuppeteerBossSpell(puppeteerSpellIndex); }
+
+void UnitBoardPort::WakeUnits() { manager_.WakeUnits(); }
+
+// The tutorial's reduction, on the local player's board.
+void UnitBoardPort::PuppeteerBossReducePowerUpLevelUnits() { manager_.PuppeteerBossReducePowerUpLevelUnits(0); }
+
 // ---------------------------------------------------------------- spawner
 
 bool SpawnerAdapter::Playing() const { return manager_ && manager_->IsPlaying.Get(); }

@@ -47,6 +47,17 @@ class UnitBoardPort : public BoardPort {
   void SetNextUnitIndex(bool isForced) override;
   void InitializeRandomBuffSlots() override;
   void RemoveRandomBuffSlots(const battle::units::ArenaModifierState& previous) override;
+  std::optional<std::array<int, 2>> DestroyRandomHighestMergeLevelUnit(float seconds) override;
+  void CancelExecutionerSpell() override;
+  bool ShowExecutionerSlash(int x, int y) override;
+  void EndExecutionerSlash(int x, int y) override;
+  void ForceMergeSummon() override;
+  void ShuffleUnits() override;
+  void HackRandomUnit() override;
+  void SleepHalfBoardUntilRoundEnd() override;
+  void PuppeteerBossSpell(int puppeteerSpellIndex) override;
+  void WakeUnits() override;
+  void PuppeteerBossReducePowerUpLevelUnits() override;
 
   battle::units::UnitManager& manager() const { return manager_; }
 
@@ -102,6 +113,14 @@ class RandomProxy : public battle::units::RandomManager {
   int AwakeningRandomChoice(int u, int min, int max) override {
     return target_ ? target_->AwakeningRandomChoice(u, min, max) : min;
   }
+  int TargetRandomNext(int u, int max) override { return target_ ? target_->TargetRandomNext(u, max) : 0; }
+  bool MergePercentageRandomNext(int u, float p) override {
+    return target_ && target_->MergePercentageRandomNext(u, p);
+  }
+  bool MergeOpponentPercentageRandomNext(int u, float p) override {
+    return target_ && target_->MergeOpponentPercentageRandomNext(u, p);
+  }
+  int CheerBuffRandomNext(int u, float c) override { return target_ ? target_->CheerBuffRandomNext(u, c) : 1; }
 
  private:
   battle::units::RandomManager* target_ = nullptr;

@@ -128,7 +128,7 @@ class RandomManager : public battle::units::RandomManager {
   int SummonMergeRandomNext(int player, int max) override;
   int NewUnitSpotRandomNext(int player, int max) override;
   int UnitRandomNext(int player, int max) override;
-  int TargetRandomNext(int player, int max);
+  int TargetRandomNext(int player, int max) override;
   int NewUnitRandomNext(int player, int max, int desiredUnitDeckIndex, bool isForcedSummon) override;
   int UnitSpotsRandomNext(int player) override;
   int BuffSlotIndexesRandomNext(int player) override;
@@ -137,8 +137,8 @@ class RandomManager : public battle::units::RandomManager {
   float PathPositionRandomNext(int player);
   float EnemySpawnPositionRandomNext(int player, float percentage);
   bool KillPercentageRandomNext(int player, float percentage);
-  bool MergePercentageRandomNext(int player, float percentage);
-  bool MergeOpponentPercentageRandomNext(int player, float percentage);
+  bool MergePercentageRandomNext(int player, float percentage) override;
+  bool MergeOpponentPercentageRandomNext(int player, float percentage) override;
   bool MergeIsFailedRandomNext(int player, float percentage) override;
   bool MergeAdditionalRankRandomNext(int player, float percentage) override;
   bool SummonIsFailedRandomNext(int player, float percentage);
@@ -151,10 +151,10 @@ class RandomManager : public battle::units::RandomManager {
   bool StunChanceRandomNext(int player, float percentage);
   bool CriticalChanceRandomNext(int player, float percentage);
   bool PartialHackRandomNext(int player, float percentage);
-  int CheerBuffRandomNext(int player, float singleChance);
+  int CheerBuffRandomNext(int player, float singleChance) override;
   // Integer n in [0, 100); true when n < chance.
   bool AwakeningChanceRandomNext(int player, float chance) override;
-  int AwakeningRandomChoice(int player, int min, int max);
+  int AwakeningRandomChoice(int player, int min, int max) override;
 
   // Inspection (tests, snapshots).
   const State& StateOf(Stream stream, int player) const;

@@ -84,6 +84,15 @@ class UnitNetwork {
   virtual void SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) {}
   virtual void SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) {}
   virtual void SetUnitSleptByBoss(int playerIndex, int towerIndex, bool isSleptByBoss) {}
+  virtual void SetUnitSleptByArena(int playerIndex, int towerIndex, bool isSleptByArena) {}
+  // A boss switch: the two records exchange places and the clients run the
+  // switch on the two slots.
+  virtual void SendBossSwitchEvent(int playerIndex, int firstTower, int secondTower, int firstSlot,
+                                   int secondSlot) {}
+  // The clients re-run every unit's kind rules on that board.
+  virtual void RpcProcessSpecialUnits(int playerIndex) {}
+  // The clients lower their copy of that player's power-up levels.
+  virtual void RpcReduceUnit(int playerIndex) {}
   virtual void SetPeacemakerShield(int playerIndex, int towerIndex, bool active) {}
   virtual void SetJokerBuff(int playerIndex, int towerIndex, bool active) {}
   virtual void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {}
@@ -111,6 +120,9 @@ class MatchServices {
   virtual float StealPercentage(int userIndex) const { return 0; }
   virtual int GameModeEventModifier() const { return 0; }
   virtual bool IsCoop() const { return false; }
+  virtual bool IsTutorial() const { return false; }
+  // The battle screen's power-up display of a deck slot of that player.
+  virtual void UpgradeUI(int playerIndex, int deckSlot, int newLevel) {}
   virtual const ArenaModifierState& CurrentModifier() const {
     static const ArenaModifierState none;
     return none;

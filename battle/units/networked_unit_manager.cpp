@@ -67,6 +67,31 @@ NetworkedUnitManager::NetworkedUnitManager()
         UnitManager* m = LocalManager(player);
         if (!m || tower >= 15 || !m->curseAlgorithm()) return;
         m->curseAlgorithm()->RemoveCursedTile(*m->units()[tower]);
+      }),
+      // A host's boards are the server's: it ran these already and must not
+      // run (or send) them again.
+      RpcBossSwitch(this, "RpcBossSwitch",
+                    [this](uint8_t player, uint8_t first, uint8_t second) {
+                      if (isServer()) return;
+                      UnitManager* m = LocalManager(player);
+                      if (!m || first >= 15 || second >= 15) return;
+                      GridSlot* a = m->board().GetGridSlot(first);
+                      GridSlot* b = m->board().GetGridSlot(second);
+                      if (!a || !b) return;
+                      Unit& ua = *a->unit;
+                      Unit& ub = *b->unit;
+                      m->BossSwitchAction(*a, *b);
+                      ua.CanBeMerged = true;
+                      ub.CanBeMerged = true;
+                    }),
+      RpcBossProcessSpecialUnits(this, "RpcProcessSpecialUnits",
+                                 [this](uint8_t player) {
+                                   if (isServer()) return;
+                                   if (UnitManager* m = LocalManager(player)) m->BossProcessSpecialUnits();
+                                 }),
+      RpcReduceUnitLevels(this, "RpcReduceUnit", [this](uint8_t player) {
+        if (isServer()) return;
+        if (UnitManager* m = LocalManager(player)) m->PuppeteerBossReducePowerUpLevelUnits(player);
       }) {}
 
 NetworkedUnitManager::~NetworkedUnitManager() { tilesTween_.Kill(); }
@@ -241,6 +266,37 @@ void NetworkedUnitManager::SetUnitSleeping(int playerIndex, int towerIndex, bool
 void NetworkedUnitManager::SetUnitSleptByBoss(int playerIndex, int towerIndex, bool isSleptByBoss) {
   Rewrite("SetUnitSleptByBoss", playerIndex, towerIndex,
           [&](SyncUnit& e) { e.isSleptByBoss = isSleptByBoss; });
+}
+
+void NetworkedUnitManager::SetUnitSleptByArena(int playerIndex, int towerIndex, bool isSleptByArena) {
+  Rewrite("SetUnitSleptByArena", playerIndex, towerIndex,
+          [&](SyncUnit& e) { e.isSleptByArena = isSleptByArena; });
+}
+
+void NetworkedUnitManager::SendBossSwitchEvent(int playerIndex, int firstTower, int secondTower, int firstSlot,
+                                               int secondSlot) {
+  if (!ServerOnly("SendBossSwitchEvent")) return;
+  if (!ValidTower(firstTower) || !ValidTower(secondTower) || !ValidTower(firstSlot) || !ValidTower(secondSlot) ||
+      firstTower == secondTower)
+    return;
+  auto& list = List(playerIndex);
+  SyncUnit a = list[static_cast<size_t>(firstTower)];
+  SyncUnit b = list[static_cast<size_t>(secondTower)];
+  std::swap(a.x, b.x);
+  std::swap(a.y, b.y);
+  a.lastAction = UnitAction::SWITCH_POSITION;
+  b.lastAction = UnitAction::SWITCH_POSITION;
+  list.Set(static_cast<size_t>(firstTower), a);
+  list.Set(static_cast<size_t>(secondTower), b);
+  RpcBossSwitch(Byte(playerIndex), Byte(firstSlot), Byte(secondSlot));
+}
+
+void NetworkedUnitManager::RpcProcessSpecialUnits(int playerIndex) {
+  if (ServerOnly("RpcProcessSpecialUnits")) RpcBossProcessSpecialUnits(Byte(playerIndex));
+}
+
+void NetworkedUnitManager::RpcReduceUnit(int playerIndex) {
+  if (ServerOnly("RpcReduceUnit")) RpcReduceUnitLevels(Byte(playerIndex));
 }
 
 void NetworkedUnitManager::SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) {

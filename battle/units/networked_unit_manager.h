@@ -70,6 +70,13 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) override;
   void SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) override;
   void SetUnitSleptByBoss(int playerIndex, int towerIndex, bool isSleptByBoss) override;
+  void SetUnitSleptByArena(int playerIndex, int towerIndex, bool isSleptByArena) override;
+  // Exchanges the two records' places (both marked SWITCH_POSITION) and tells
+  // the clients to switch the two slots.
+  void SendBossSwitchEvent(int playerIndex, int firstTower, int secondTower, int firstSlot,
+                           int secondSlot) override;
+  void RpcProcessSpecialUnits(int playerIndex) override;
+  void RpcReduceUnit(int playerIndex) override;
   // Exchanges the two records' places, marks the switch hero asleep and tells
   // the clients to run the switch on their copies.
   void SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) override;
@@ -131,6 +138,9 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   platform::net::Rpc<uint8_t, uint8_t> RpcRankedOfficerAttack;
   platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcSpawnManaEffectOnUnit;
   platform::net::Rpc<uint8_t, uint8_t> RpcRemoveCursedTile;
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcBossSwitch;
+  platform::net::Rpc<uint8_t> RpcBossProcessSpecialUnits;
+  platform::net::Rpc<uint8_t> RpcReduceUnitLevels;
 
   std::array<UnitManager*, 2> managers_{};
   int localPlayerIndex_ = 0;

@@ -35,6 +35,14 @@ class RandomManager {
   virtual bool AwakeningChanceRandomNext(int userIndex, float chance) = 0;
   // Integer in [min, max) of the awakening stream.
   virtual int AwakeningRandomChoice(int userIndex, int min, int max) = 0;
+  // Integer in [0, max) of the target stream (boss picks).
+  virtual int TargetRandomNext(int userIndex, int max) = 0;
+  // True when `percentage` >= a uniform draw x 100, on the merge-percentage
+  // stream and on the opponent-merge stream.
+  virtual bool MergePercentageRandomNext(int userIndex, float percentage) = 0;
+  virtual bool MergeOpponentPercentageRandomNext(int userIndex, float percentage) = 0;
+  // The Nurse's cheer draw: 1, 2 or 3 for the chance `singleChance`.
+  virtual int CheerBuffRandomNext(int userIndex, float singleChance) = 0;
 };
 
 }  // namespace battle::units

@@ -42,6 +42,8 @@ UnitManager::UnitManager(bool isUser, std::span<Unit* const> units, const BoardC
 
 UnitManager::~UnitManager() {
   for (auto& t : pending_) t.Kill();
+  golemTween.Kill();
+  sleepHalfBoardTween.Kill();
 }
 
 UnitKindRules& UnitManager::Rules() const { return rules_ ? *rules_ : NoRules(); }
@@ -713,6 +715,7 @@ bool UnitManager::isSecondAwakenActive(const UnitModel& model) const {
 
 void UnitManager::SetIsPlaying(bool playing) {
   isPlaying = playing;
+  if (!playing) CancelExecutionerSpell();
   for (Unit* u : board_.ActiveUnits()) {
     if (playing) {
       u->StartTime();

@@ -185,6 +185,46 @@ class UnitManager {
   // The slots of the current modifier's tiles; empty before the first.
   const std::vector<GridSlot*>& BuffedTiles() const { return buffedTiles; }
 
+  // Boss spells on this board (server unless named; the clients follow the
+  // records and remote calls).
+  // Wakes the board, then 0.25 s later (unscaled) puts half of the active
+  // units to sleep, picked on the player's target stream.
+  void SleepHalfBoardUntilRoundEnd();
+  // The same picks at once, at most `sleepCount` units, without waking first.
+  void SleepUnitsUntilRoundEnd(int sleepCount);
+  void WakeUnits();
+  // Forced merges of every same-kind, same-level pair below level 6, in slot
+  // order; no draw.
+  void ForceMergeSummon();
+  // Marks a random unit of the highest level and destroys whatever stands in
+  // its slot after `timer` seconds (scaled); its slot (x, y), none on an
+  // empty board.
+  std::optional<std::array<int, 2>> DestroyRandomHighestMergeLevelUnit(float timer);
+  Unit* GetRandomHighestMergeLevelUnitToDestroy();
+  void ExecuteUnitOnGridSlot(GridSlot& gridSlot);
+  // The boss died or play stopped: the pending execution is dropped.
+  void CancelExecutionerSpell();
+  void HackRandomUnit();
+  // Hacks the unit nearest to `bossPosition` (closer than sqrt(1000)); no record.
+  void HackClosestUnit(platform::Vector3 bossPosition);
+  Unit* GetClosestUnit(platform::Vector3 bossPosition);
+  // Odd `spellIndex`: switch positions; even: lower the power-up levels.
+  void PuppeteerBossSpell(int spellIndex);
+  void PuppeteerBossSwitchUnitPositions();
+  // Server and client: exchanges the units of two slots.
+  void BossSwitchAction(GridSlot& firstGridSlot, GridSlot& secondGridSlot);
+  // Server and client: every unit's kind rules and auras again.
+  void BossProcessSpecialUnits();
+  // Lowers every deck slot above power-up level 1 by one. The server tells
+  // the clients, which run it on their copy with the real player index.
+  void PuppeteerBossReducePowerUpLevelUnits(int playerIndex);
+  void BossPhaseCleared() {}
+  // Shuffles `unitAmount` random units (-1: all) into other deck kinds of the
+  // same level. The Magician boss: (false, -1, null, false, 5).
+  void ShuffleUnits(bool isBabaYaga, int unitAmount, Unit* babaYaga, bool isAwakenedBabaYaga,
+                    float babayagaStunDuration);
+  void ShuffledUnitActions(Unit& unit, bool isBabaYaga);
+
   // The curse of this board (a voodoo witch's first awakening in play);
   // `curseOwnerIndex` is the player whose streams it draws from.
   void SetCurseAlgorithm(float duration, float curseChance, int curseOwnerIndex);
@@ -251,6 +291,10 @@ class UnitManager {
   std::vector<GridSlot*> buffedTiles;
   bool hasBuffedTiles = false;
   std::unique_ptr<CurseAlgorithm> curse_;
+  platform::tween::Tween golemTween, sleepHalfBoardTween;
+  Unit* executionerVictim_ = nullptr;
+  void PutToSleep(int count, bool markUnit, bool writeArena);
+  void ShuffleUnit(Unit& unit, bool isBabaYaga, bool isMagician);
 };
 
 }  // namespace battle::units

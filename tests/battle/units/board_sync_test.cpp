@@ -7,6 +7,7 @@
 
 #include "battle/units/unit_manager.h"
 #include "platform/engine/game_object.h"
+#include "platform/net/network.h"
 #include "platform/net/network_identity.h"
 #include "tests/support/harness/match_harness.h"
 #include "tests/support/units/board_fixture.h"
@@ -242,6 +243,69 @@ TEST_F(BoardSyncTest, ReconnectingClientRebuildsChangedUnitsAndKeepsMatchingOnes
     EXPECT_EQ(changedShows, (std::vector<int>{0, 2}));
     EXPECT_TRUE(clients[1]->random.draws.empty());
   });
+}
+
+TEST_F(BoardSyncTest, BossSwitchAndPowerUpReductionReachEveryClient) {
+  Summon(1, 0, 0);  // rage (0,0)
+  Summon(1, 1, 0);  // gnomies (0,1)
+  Summon(1, 2, 5);  // prophet
+  h.StepFor(0.5);
+  const std::array<int, 5> raised{3, 1, 2, 1, 1};
+  h.OnServer([&] { server->m1->ReconnectionSetPowerUpLevels(raised); });
+  for (int i = 0; i < 2; ++i) h.OnClient(i, [&] { clients[i]->Of(i == 1 ? 0 : 1).ReconnectionSetPowerUpLevels(raised); });
+  h.OnServer([&] {
+    std::vector<int> keys(15, 50);
+    keys[0] = 60;  // slot 0 goes last among the destinations: the rage moves to slot 1
+    server->random.Script("unitSpots", keys);
+    server->m1->PuppeteerBossSpell(1);
+    server->m1->PuppeteerBossSpell(0);
+  });
+  h.StepFor(0.5);
+  ExpectMirrored(1);
+  EXPECT_NE(h.OnServer([&] { return server->m1->board().GetUnit(0, 0)->Index(); }), K(UnitName::RAGE));
+  for (int i = 0; i < 2; ++i) {
+    const int board = i == 1 ? 0 : 1;
+    EXPECT_EQ(h.OnClient(i, [&] { return clients[i]->Of(board).ReturnUpgradeLevel(0); }), 2) << i;
+    EXPECT_EQ(h.OnClient(i, [&] { return clients[i]->Of(board).ReturnUpgradeLevel(2); }), 1) << i;
+  }
+}
+
+// The tutorial runs server and client in one process: the host's own copy of
+// a remote call must not switch or lower anything a second time.
+TEST(BossSpellsOnAHost, SwitchAndReductionApplyOnce) {
+  platform::engine::Runtime runtime(SteppedRuntimeOptions());
+  platform::engine::Runtime::Scope scope(runtime);
+  platform::net::Network network(runtime);
+  ASSERT_TRUE(network.StartLocalHost().ok());
+  Boards boards(true, 0);
+  boards.context.role = NetworkRole{true, true};
+  auto* go = MakeNetObject(boards, 0);
+  boards.context.network = go->GetComponent<NetworkedUnitManager>();
+  ASSERT_TRUE(network.server().Spawn(go));
+  auto step = [&](double seconds) {
+    for (; seconds > 0; seconds -= 1.0 / 30) runtime.Step(1.0f / 30);
+  };
+  step(0.2);
+  UnitManager& m = *boards.m0;
+  boards.random.Script("summonMerge", {0, 0});
+  m.SetNextUnitIndex(true);
+  boards.random.Script("newUnitSpot", {0});
+  ASSERT_TRUE(m.GenerateUnit(true, false, false).has_value());  // archer at (0,0)
+  step(0.3);
+  Unit& archer = *m.board().GetUnit(0, 0);
+  std::vector<int> keys(15, 50);
+  keys[0] = 60;  // slot 0 last: the archer trades with slot 1
+  boards.random.Script("unitSpots", keys);
+  m.ReconnectionSetPowerUpLevels(std::array<int, 5>{3, 1, 1, 1, 1});
+  m.PuppeteerBossSpell(1);
+  m.PuppeteerBossSpell(0);
+  for (int frame = 0; frame < 10; ++frame) {
+    runtime.Step(1.0f / 30);
+    ASSERT_EQ(m.board().GetUnit(0, 1), &archer) << "one switch, not a switch and its undoing; frame " << frame;
+  }
+  EXPECT_EQ(m.ReturnUpgradeLevel(0), 2) << "lowered once";
+  EXPECT_EQ(m.board().ActiveUnitsCount(), 1);
+  network.Stop();
 }
 
 TEST(SyncRecords, RoundTripAndHostileBytes) {

@@ -48,4 +48,11 @@ int RecordingRandom::AwakeningRandomChoice(int u, int min, int max) {
   return min + Bounded("awakeningChoice", u, max - min);
 }
 
+int RecordingRandom::TargetRandomNext(int u, int max) { return Bounded("target", u, max); }
+bool RecordingRandom::MergePercentageRandomNext(int u, float) { return Next("mergePercentage", u) != 0; }
+bool RecordingRandom::MergeOpponentPercentageRandomNext(int u, float) {
+  return Next("mergeOpponentPercentage", u) != 0;
+}
+int RecordingRandom::CheerBuffRandomNext(int u, float) { return std::clamp(Next("cheer", u), 1, 3); }
+
 }  // namespace battle::units::testing

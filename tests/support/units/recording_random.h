@@ -38,6 +38,11 @@ class RecordingRandom : public RandomManager {
   bool AwakeningChanceRandomNext(int userIndex, float chance) override;
   // Recorded on the awakening stream too; the script value is reduced into [min, max).
   int AwakeningRandomChoice(int userIndex, int min, int max) override;
+  int TargetRandomNext(int userIndex, int max) override;
+  bool MergePercentageRandomNext(int userIndex, float percentage) override;
+  bool MergeOpponentPercentageRandomNext(int userIndex, float percentage) override;
+  // The script value is the result (1, 2 or 3; 0 reads as 1).
+  int CheerBuffRandomNext(int userIndex, float singleChance) override;
 
  private:
   int Next(const std::string& stream, int userIndex);
