@@ -15,7 +15,7 @@ bool BotManager::StageFirstPair(Accept accept) {
   const auto& list = Units();
   for (size_t i = 0; i < list.size(); ++i) {
     for (size_t j = i + 1; j < list.size(); ++j) {
-      if (Mergeable(*list[i], *list[j]) && accept(*list[i], *list[j])) {
+      if (Mergeable(*list[i], *list[j]) && !WasRefused(*list[i], *list[j]) && accept(*list[i], *list[j])) {
         Stage(*list[i], *list[j]);
         return true;
       }
@@ -348,7 +348,8 @@ bool BotManager::FindMentorForMergeRandom() {
     if (m->Index() != K(UnitName::MENTOR)) continue;
     for (Unit* u : Units()) {
       if (u == m || u->MergeLevel() != m->MergeLevel()) continue;
-      if (u->Index() == K(UnitName::SWITCHERO) || u->Index() == K(UnitName::MANA_MAMA) || u == LowestAttackUnit)
+      if (u->Index() == K(UnitName::SWITCHERO) || u->Index() == K(UnitName::MANA_MAMA) || u == LowestAttackUnit ||
+          WasRefused(*m, *u))
         continue;
       Stage(*m, *u);
       return true;
@@ -362,7 +363,7 @@ bool BotManager::FindMentorMergeablesForHighestDPSUnit() {
   for (Unit* m : Units()) {
     if (m->Index() != K(core::UnitName::MENTOR)) continue;
     for (Unit* u : Units()) {
-      if (u == m || u->MergeLevel() != m->MergeLevel()) continue;
+      if (u == m || u->MergeLevel() != m->MergeLevel() || WasRefused(*m, *u)) continue;
       FindHighestAttackUnitWithMergeLevel(m->MergeLevel(), false);
       if (u == HighestAttackUnitWithMergeLevel) {
         Stage(*m, *u);
@@ -378,7 +379,7 @@ bool BotManager::FindNurseMergeablesForHighestDPSUnit() {
   for (Unit* n : Units()) {
     if (n->Index() != K(core::UnitName::NURSE)) continue;
     for (Unit* u : Units()) {
-      if (u == n || u->MergeLevel() != n->MergeLevel() || match_->HasNurseBuff(*u)) continue;
+      if (u == n || u->MergeLevel() != n->MergeLevel() || match_->HasNurseBuff(*u) || WasRefused(*n, *u)) continue;
       FindHighestAttackUnitWithMergeLevel(n->MergeLevel(), true);
       if (u == HighestAttackUnitWithMergeLevel) {
         Stage(*n, *u);
@@ -439,8 +440,24 @@ bool BotManager::TryUnitMerge() {
   Unit* b = MergeUnitList[1];
   if (a->IsAnimatorPaused && b->IsAnimatorPaused) return false;
   if (a->IsAnimatorPaused) std::swap(a, b);
-  match_->BotMerge(botUserIndex, *a, *b);
-  return true;
+  return AttemptMerge(*a, *b);
+}
+
+bool BotManager::WasRefused(const Unit& d, const Unit& t) const {
+  return std::any_of(refusedMerges_.begin(), refusedMerges_.end(), [&](const RefusedMerge& r) {
+    return r.dragged == &d && r.target == &t && r.draggedLook == LookOf(d) && r.targetLook == LookOf(t);
+  });
+}
+
+bool BotManager::AttemptMerge(Unit& d, Unit& t) {
+  // Records whose units have changed since no longer hold.
+  std::erase_if(refusedMerges_, [](const RefusedMerge& r) {
+    return r.draggedLook != LookOf(*r.dragged) || r.targetLook != LookOf(*r.target);
+  });
+  if (WasRefused(d, t)) return false;
+  if (match_->BotMerge(botUserIndex, d, t)) return true;
+  refusedMerges_.push_back({&d, &t, LookOf(d), LookOf(t)});
+  return false;
 }
 
 }  // namespace battle::bot

@@ -197,7 +197,8 @@ class BotManager : public platform::engine::Behaviour {
   // The ToxicSwamp arena with fewer than 15 units: some finders find nothing.
   bool ToxicSwampRule() const;
 
-  // The only board action of the analysis: merges the staged pair.
+  // The only board action of the analysis: merges the staged pair; true when
+  // the match took the merge.
   bool TryUnitMerge();
 
   // ---- merge tactics ----
@@ -359,11 +360,33 @@ class BotManager : public platform::engine::Behaviour {
   template <class Accept>
   bool StageFirstPair(Accept accept);
   bool MergeStep(bool staged) { return staged && TryUnitMerge(); }
+  // Every merge the bot makes goes through here: true when the match took it.
+  // A refused pair is remembered and not tried again while both units stay
+  // as they were (same kind, level and state), so a rule that turns a pair
+  // down does not stall the bot on it tick after tick.
+  bool AttemptMerge(Unit& dragged, Unit& target);
+  bool WasRefused(const Unit& dragged, const Unit& target) const;
   int DeckSlotOfKind(int kind) const;
   int RandomInt(int minInclusive, int maxExclusive);
   float RandomFloat(float minInclusive, float maxInclusive);
   void ScheduleTick(float delay);
   bool HeroCast();
+
+  struct UnitLook {
+    int kind = -1, level = 0;
+    bool active = false, sleeping = false, paused = false, hacked = false;
+    bool operator==(const UnitLook&) const = default;
+  };
+  static UnitLook LookOf(const Unit& u) {
+    return {u.Index(), u.MergeLevel(), u.IsActive(), u.IsSleeping || u.IsSwitcheroSleeping, u.IsAnimatorPaused,
+            u.IsHacked};
+  }
+  struct RefusedMerge {
+    const Unit* dragged;
+    const Unit* target;
+    UnitLook draggedLook, targetLook;
+  };
+  std::vector<RefusedMerge> refusedMerges_;
 
   BotMatchPort* match_ = nullptr;
   platform::tween::Tween startEmoteTimer_;

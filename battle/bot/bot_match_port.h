@@ -23,10 +23,11 @@ class BotMatchPort {
   // True when a summon was attempted (also on a full board); false when
   // refused (`canSummon` clear, mana short of the summon cost).
   virtual bool BotSummon(int botIndex, bool canSummon) = 0;
-  virtual void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) = 0;
+  // True when the board took the merge; false: refused, nothing changed.
+  virtual bool BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) = 0;
   // The same, only when one of the two is hacked and without the golden and
   // Chameleon exemption.
-  virtual void BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) = 0;
+  virtual bool BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) = 0;
   // True when a power-up was performed or requested.
   virtual bool BotUpgrade(int botIndex, int deckSlot) = 0;
   virtual void BotHeroSpell(int botIndex) = 0;

@@ -190,8 +190,7 @@ bool BotManager::TryMergeHackedUnit() {
 
 bool BotManager::TryNurseMerge() {
   if (MergeUnitList.size() != 2) return false;
-  match_->BotMerge(botUserIndex, *MergeUnitList[0], *MergeUnitList[1]);
-  return true;
+  return AttemptMerge(*MergeUnitList[0], *MergeUnitList[1]);
 }
 
 bool BotManager::TrySupportMerge(bool jokerOverride, bool chameleonOverride) {
@@ -327,9 +326,8 @@ bool BotManager::PomPomStrategyWithoutSwitch() {
       mergePariDictionary.emplace_back(key, u);
     } else if (it->second != u) {
       Unit* stored = it->second;
-      match_->BotMerge(botUserIndex, *stored, *u);
       mergePariDictionary.clear();
-      return true;
+      return AttemptMerge(*stored, *u);
     }
   }
   return false;

@@ -39,11 +39,11 @@ class ManagerBotPort : public BotMatchPort {
                  std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources = {}, int botPlayer = 1);
 
   bool BotSummon(int botIndex, bool canSummon) override { return manager_.BotSummon(P(botIndex), canSummon); }
-  void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
-    manager_.BotMerge(P(botIndex), &dragged, &target);
+  bool BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
+    return manager_.BotMerge(P(botIndex), &dragged, &target);
   }
-  void BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
-    manager_.BotHackedMerge(P(botIndex), &dragged, &target);
+  bool BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
+    return manager_.BotHackedMerge(P(botIndex), &dragged, &target);
   }
   bool BotUpgrade(int botIndex, int deckSlot) override { return manager_.BotUpgrade(P(botIndex), deckSlot); }
   void BotHeroSpell(int botIndex) override { manager_.BotHeroSpell(P(botIndex)); }

@@ -627,26 +627,28 @@ void BaseGameManager::CmdMerge(int connectionId, int fx, int fy, int tx, int ty)
     platform::log::Warn("CmdMerge dropped: player {} sent ({}, {}) -> ({}, {})", p, fx, fy, tx, ty);
     return;
   }
-  const bool success = IsPlaying.Get();
-  if (success) MergeUpdate(p, fx, fy, tx, ty);
+  // Success is what the board did: a refused merge re-enables the two units
+  // on the sender's client without the merge sound.
+  const bool success = IsPlaying.Get() && MergeUpdate(p, fx, fy, tx, ty);
   RpcHandleAfterMerge(static_cast<uint8_t>(fx), static_cast<uint8_t>(fy), static_cast<uint8_t>(tx),
                       static_cast<uint8_t>(ty), static_cast<uint8_t>(p), success);
 }
 
-void BaseGameManager::MergeUpdate(int p, int fx, int fy, int tx, int ty) {
+bool BaseGameManager::MergeUpdate(int p, int fx, int fy, int tx, int ty) {
   BoardPort* board = Board(p);
   // A merge the board refuses (a unit gone or busy, levels apart) is no merge.
-  if (!board || !board->TryMergeUnits(fx, fy, tx, ty)) return;
+  if (!board || !board->TryMergeUnits(fx, fy, tx, ty)) return false;
   ServertotalMergeAmount[static_cast<size_t>(p)] += 1;
   if (quests_) quests_->AddMerge(p);
+  return true;
 }
 
-void BaseGameManager::MergeUpdate(int p, battle::units::Unit& dragged, battle::units::Unit& target) {
+bool BaseGameManager::MergeUpdate(int p, battle::units::Unit& dragged, battle::units::Unit& target) {
   BoardPort* board = Board(p);
-  if (!board || !dragged.board() || dragged.board() != target.board()) return;
+  if (!board || !dragged.board() || dragged.board() != target.board()) return false;
   const battle::units::GridSlot& from = dragged.board()->GetGridSlot(dragged);
   const battle::units::GridSlot& to = target.board()->GetGridSlot(target);
-  board->TryMergeUnits(from.x, from.y, to.x, to.y);
+  return board->TryMergeUnits(from.x, from.y, to.x, to.y);
 }
 
 void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
@@ -758,18 +760,18 @@ bool BotMergeRefused(const battle::units::Unit* d, const battle::units::Unit* t)
 }
 }  // namespace
 
-void BaseGameManager::BotMerge(int b, battle::units::Unit* d, battle::units::Unit* t) {
-  if (!ServerOnly("BotMerge") || !ValidPlayer(b)) return;
+bool BaseGameManager::BotMerge(int b, battle::units::Unit* d, battle::units::Unit* t) {
+  if (!ServerOnly("BotMerge") || !ValidPlayer(b)) return false;
   const bool exempt = d && (d->isGolden || d->Index() == static_cast<int>(core::UnitName::CHAMELEON));
-  if (!exempt && BotMergeRefused(d, t)) return;
-  if (!d || !t || d == t) return;
-  MergeUpdate(b, *d, *t);
+  if (!exempt && BotMergeRefused(d, t)) return false;
+  if (!d || !t || d == t) return false;
+  return MergeUpdate(b, *d, *t);
 }
 
-void BaseGameManager::BotHackedMerge(int b, battle::units::Unit* d, battle::units::Unit* t) {
-  if (!ServerOnly("BotHackedMerge") || !ValidPlayer(b)) return;
-  if (BotMergeRefused(d, t) || !(d->IsHacked || t->IsHacked)) return;
-  MergeUpdate(b, *d, *t);
+bool BaseGameManager::BotHackedMerge(int b, battle::units::Unit* d, battle::units::Unit* t) {
+  if (!ServerOnly("BotHackedMerge") || !ValidPlayer(b)) return false;
+  if (BotMergeRefused(d, t) || !(d->IsHacked || t->IsHacked)) return false;
+  return MergeUpdate(b, *d, *t);
 }
 
 // The bot's cast goes the server's way for either player (a person's request
@@ -834,8 +836,8 @@ void BaseGameManager::TutorialMerge(int p, int fx, int fy, int tx, int ty) {
   if (!options_.isTutorial || !ServerOnly("TutorialMerge")) return;
   auto onBoard = [](int x, int y) { return x >= 0 && x < 5 && y >= 0 && y < 3; };
   if (!onBoard(fx, fy) || !onBoard(tx, ty)) return;
-  MergeUpdate(p, fx, fy, tx, ty);
-  if (p == 0 && screen_) screen_->OnAfterMerge(0, true);
+  const bool merged = MergeUpdate(p, fx, fy, tx, ty);
+  if (p == 0 && screen_) screen_->OnAfterMerge(0, merged);
 }
 
 int BaseGameManager::TutorialUpgrade(int slot) {

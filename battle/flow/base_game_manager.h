@@ -165,10 +165,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
 
   // ---- server forms ----
   void SummonUpdate(int userIndex);
-  // Counts the merge only when the board takes it.
-  void MergeUpdate(int userIndex, int fromX, int fromY, int toX, int toY);
+  // Counts the merge only when the board takes it; true when it did.
+  bool MergeUpdate(int userIndex, int fromX, int fromY, int toX, int toY);
   // The same merge of two units of the player's board, uncounted (the bot's).
-  void MergeUpdate(int userIndex, battle::units::Unit& dragged, battle::units::Unit& target);
+  bool MergeUpdate(int userIndex, battle::units::Unit& dragged, battle::units::Unit& target);
   // New power-up level, or -1 when refused (top level, short of mana, bad slot).
   int UpgradeUpdateServer(int userIndex, int deckSlot);
   void HeroSpellUpdate(int userIndex);
@@ -274,9 +274,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Refused for a missing or inactive unit, a dragged unit asleep from a
   // Switchero or with a paused animator, and unlike levels; a golden or
   // Chameleon dragged unit skips the tests and leaves them to the board.
-  void BotMerge(int botIndex, battle::units::Unit* dragged, battle::units::Unit* target);
+  // True when the board took the merge.
+  bool BotMerge(int botIndex, battle::units::Unit* dragged, battle::units::Unit* target);
   // As BotMerge without the exemption, and only when one of the two is hacked.
-  void BotHackedMerge(int botIndex, battle::units::Unit* dragged, battle::units::Unit* target);
+  bool BotHackedMerge(int botIndex, battle::units::Unit* dragged, battle::units::Unit* target);
   void BotHeroSpell(int botIndex);
 
   // ---- end (server) ----

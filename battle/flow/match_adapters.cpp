@@ -21,8 +21,6 @@ void UnitBoardPort::GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed)
   manager_.GenerateUnit(nextUnit, heroSummon, destroyed);
 }
 
-void UnitBoardPort::MergeUnits(int fx, int fy, int tx, int ty) { manager_.MergeUnits(fx, fy, tx, ty, false); }
-
 bool UnitBoardPort::TryMergeUnits(int fx, int fy, int tx, int ty) {
   return manager_.MergeUnits(fx, fy, tx, ty, false);
 }

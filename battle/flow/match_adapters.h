@@ -38,7 +38,6 @@ class UnitBoardPort : public BoardPort {
 
   bool IsBoardFull() const override;
   void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
-  void MergeUnits(int fromX, int fromY, int toX, int toY) override;
   bool TryMergeUnits(int fromX, int fromY, int toX, int toY) override;
   int PowerUpLevel(int deckSlot) const override;
   int UpgradeUnit(int deckSlot) override;

@@ -155,14 +155,9 @@ class BoardPort {
   // Places the next unit (or a hero-summoned one); `destroyed`: it is
   // destroyed on arrival.
   virtual void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) = 0;
-  // Merges the unit at `from` onto the unit at `to` if the board allows it.
-  virtual void MergeUnits(int fromX, int fromY, int toX, int toY) = 0;
-  // As MergeUnits, telling whether the board took the merge (false: it
-  // refused, nothing changed).
-  virtual bool TryMergeUnits(int fromX, int fromY, int toX, int toY) {
-    MergeUnits(fromX, fromY, toX, toY);
-    return true;
-  }
+  // Merges the unit at `from` onto the unit at `to` if the board allows it;
+  // false when it refused (nothing changed).
+  virtual bool TryMergeUnits(int fromX, int fromY, int toX, int toY) = 0;
   // The slot's power-up level, 1..5.
   virtual int PowerUpLevel(int deckSlot) const = 0;
   // Powers the slot up and returns its new level.

@@ -2,7 +2,7 @@
 // (neighbour and row kinds, merge variants, summon and merge hooks, timed
 // kinds). The dispatch fixes which rule runs on which change and in which
 // order; the rules themselves belong to the ability layer. Every method has
-// a do-nothing default.
+// a do-nothing default (the merge variants' defaults refuse).
 #pragma once
 
 #include <map>
@@ -41,11 +41,14 @@ class UnitKindRules {
   // Client-only rule after a replayed change (the Transformer's).
   virtual void TransformerClient(UnitManager& manager, Unit& unit) {}
 
-  // Merge variants; each destroys the dragged unit and changes the target.
-  virtual void MentorAction(UnitManager& manager, Unit& dragged, Unit& target) {}
-  virtual void TransformerAction(UnitManager& manager, Unit& dragged, Unit& target) {}
-  virtual void CopyPasteAction(UnitManager& manager, Unit& dragged, Unit& target) {}
-  virtual void NurseAction(UnitManager& manager, Unit& dragged, Unit& target) {}
+  // Merge variants; each destroys the dragged unit and changes the target,
+  // and returns whether it did. A variant that returns false must have
+  // changed nothing: the merge is then refused and not counted. The defaults
+  // refuse, so a kind without its rule never fakes a merge.
+  virtual bool MentorAction(UnitManager& manager, Unit& dragged, Unit& target) { return false; }
+  virtual bool TransformerAction(UnitManager& manager, Unit& dragged, Unit& target) { return false; }
+  virtual bool CopyPasteAction(UnitManager& manager, Unit& dragged, Unit& target) { return false; }
+  virtual bool NurseAction(UnitManager& manager, Unit& dragged, Unit& target) { return false; }
   // The merge rule of the dragged unit's kind; returns the skill-cooldown
   // reduction it grants.
   virtual float ProcessMerger(UnitManager& manager, Unit& dragged, float reduction) {

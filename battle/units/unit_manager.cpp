@@ -354,23 +354,27 @@ bool UnitManager::MergeUnits(Unit& D, Unit& T, bool isForceMerge) {
 }
 
 bool UnitManager::ProcessMerge(Unit& D, Unit& T) {
+  // The first rule that holds decides; a variant that refuses ends the
+  // dispatch with nothing changed and nothing counted.
+  bool applied = true;
   if (D.IsMentorable(T)) {
-    Rules().MentorAction(*this, D, T);
+    applied = Rules().MentorAction(*this, D, T);
   } else if (D.IsTransformable(T) && !D.isTransformerCooldown) {
-    Rules().TransformerAction(*this, D, T);
+    applied = Rules().TransformerAction(*this, D, T);
   } else if (D.IsMergeable(T) || D.IsJokerable(T)) {
     MergeAction(D, T, 0, false);
   } else if (D.IsCopyPastable(T)) {
-    Rules().CopyPasteAction(*this, D, T);
+    applied = Rules().CopyPasteAction(*this, D, T);
   } else if (D.IsNurseable(T)) {
-    Rules().NurseAction(*this, D, T);
+    applied = Rules().NurseAction(*this, D, T);
   } else if (D.IsSwitchable(T)) {
     SwitchAction(D, T);
   } else if (D.IsOnlyTargetJoker(T)) {
     MergeAction(D, T, 0, true);
   } else {
-    return false;
+    applied = false;
   }
+  if (!applied) return false;
   if (userIndex_ == 0) context_.Match().CountQuestMerge();
   return true;
 }

@@ -106,7 +106,8 @@ class UnitManager {
   // A merge command by coordinates (from the network): refused unless both
   // slots are on the board, different, and hold active units.
   bool MergeUnits(int mergeFromX, int mergeFromY, int mergeToX, int mergeToY, bool isForceMerge);
-  // True when a rule ran (the merge counted).
+  // True when a rule took the merge (the board changed and the merge counted);
+  // false: nothing changed.
   bool MergeUnits(Unit& draggedUnit, Unit& mergingTarget, bool isForceMerge);
   bool ProcessMerge(Unit& draggedUnit, Unit& mergingTarget);
   void ProcessForceMerge(Unit& draggedUnit, Unit& mergingTarget);

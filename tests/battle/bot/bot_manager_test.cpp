@@ -432,6 +432,59 @@ TEST_F(BotBoardTest, TryUnitMergeDirectionAndFailures) {
   EXPECT_EQ(match.merges.size(), 1u);
 }
 
+TEST_F(BotBoardTest, ARefusedMergeFailsAndIsNotTriedAgainOnTheSamePair) {
+  struct Path { const char* name; UnitName kind; std::function<bool(BotManager&, units::Unit&, units::Unit&)> attempt; };
+  const Path paths[] = {
+      {"unit merge", UnitName::ARCHER,
+       [](BotManager& b, units::Unit& d, units::Unit& t) {
+         b.MergeUnitList = {&d, &t};
+         return b.TryUnitMerge();
+       }},
+      {"nurse merge", UnitName::NURSE,
+       [](BotManager& b, units::Unit& d, units::Unit& t) {
+         b.MergeUnitList = {&d, &t};
+         return b.TryNurseMerge();
+       }},
+      {"pom-pom pair", UnitName::POM_POM_DEMON,
+       [](BotManager& b, units::Unit&, units::Unit&) { return b.PomPomStrategyWithoutSwitch(); }},
+  };
+  for (const Path& p : paths) {
+    match.Clear(1);
+    match.merges.clear();
+    bot->mergePariDictionary.clear();
+    // Pom-pom pairs need more than four of the kind: four more of other levels.
+    if (p.kind == UnitName::POM_POM_DEMON)
+      for (int i = 0; i < 4; ++i) P(i, 2, UnitName::POM_POM_DEMON, 2 + i);
+    auto& d = P(0, 0, p.kind, 1);
+    auto& t = P(1, 0, p.kind, 1);
+    Refresh();
+    match.refuseMerges = true;
+    EXPECT_FALSE(p.attempt(*bot, d, t)) << p.name;
+    ASSERT_EQ(match.merges.size(), 1u) << p.name;
+    // Neither unit changed: the next tick does not ask again.
+    Refresh();
+    EXPECT_FALSE(p.attempt(*bot, d, t)) << p.name;
+    EXPECT_EQ(match.merges.size(), 1u) << p.name;
+    // Once a unit has changed the pair is worth another try.
+    match.refuseMerges = false;
+    d.IsHacked = true;
+    Refresh();
+    EXPECT_TRUE(p.attempt(*bot, d, t)) << p.name;
+    EXPECT_EQ(match.merges.size(), 2u) << p.name;
+  }
+  // The pair finders pass over a refused pair to the next one.
+  match.Clear(1);
+  auto& a = P(0, 0, UnitName::ARCHER);
+  auto& b = P(1, 0, UnitName::ARCHER);
+  auto& c = P(2, 0, UnitName::ARCHER);
+  Refresh();
+  match.refuseMerges = true;
+  bot->MergeUnitList = {&a, &b};
+  EXPECT_FALSE(bot->TryUnitMerge());
+  ASSERT_TRUE(bot->GetRandomMergeables());
+  EXPECT_EQ(Staged(), (RecordedMerge{a.TowerIndex(), c.TowerIndex()}));
+}
+
 TEST_F(BotBoardTest, HackedMerges) {
   auto& hacked = P(0, 0, UnitName::ARCHER, 2);
   auto& partner = P(1, 0, UnitName::ARCHER, 2);

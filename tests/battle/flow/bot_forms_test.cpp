@@ -71,10 +71,12 @@ TEST(BotForms, BotMergeRefusesBusyOrUnequalUnitsAndNeverCountsTheMerge) {
     auto [d, t] = b.Pair();
     ASSERT_NE(d, nullptr) << c.name;
     const int before = b.Units();
+    bool merged = false;
     b.m.h.OnServer([&] {
       c.set(*d, *t);
-      b.s->BotMerge(1, d, t);
+      merged = b.s->BotMerge(1, d, t);
     });
+    EXPECT_EQ(merged, c.merges) << c.name;
     b.m.h.StepFor(0.5);
     EXPECT_EQ(b.Units(), c.merges ? before - 1 : before) << c.name;
     EXPECT_EQ(b.s->ServertotalMergeAmount[1], 0) << c.name;
@@ -86,12 +88,12 @@ TEST(BotForms, HackedMergeNeedsAHackedUnitAndTheHeroSpellGoesTheServersWay) {
   auto [d, t] = b.Pair();
   ASSERT_NE(d, nullptr);
   const int before = b.Units();
-  b.m.h.OnServer([&] { b.s->BotHackedMerge(1, d, t); });
+  b.m.h.OnServer([&] { EXPECT_FALSE(b.s->BotHackedMerge(1, d, t)); });
   b.m.h.StepFor(0.5);
   EXPECT_EQ(b.Units(), before);
   b.m.h.OnServer([&] {
     t->IsHacked = true;
-    b.s->BotHackedMerge(1, d, t);
+    EXPECT_TRUE(b.s->BotHackedMerge(1, d, t));
   });
   b.m.h.StepFor(0.5);
   EXPECT_EQ(b.Units(), before - 1);

@@ -275,11 +275,15 @@ TEST_F(CommandsTest, ValidMergeUpgradeAndEmojiReachBoardsAndClients) {
   EXPECT_EQ(m->server.boards[1].merges.size(), 1u);
   EXPECT_EQ(m->clients[1].screen.merges.back(), std::make_pair(1, false));
 
-  // A merge the board turns down is no merge for the counters.
+  // A merge the board turns down is no merge for the counters, and the
+  // sender is told it failed.
+  EXPECT_EQ(m->clients[1].screen.merges.front(), std::make_pair(1, true));
   m->SetPlaying(true);
   m->server.boards[1].refuseMerges = true;
   Send(1, [](ScriptedPlayer& p) { p.CmdMerge(1, 0, 2, 0); });
   EXPECT_EQ(s->ServertotalMergeAmount[1], 1);
+  EXPECT_EQ(m->server.boards[1].merges.size(), 1u);
+  EXPECT_EQ(m->clients[1].screen.merges.back(), std::make_pair(1, false));
 }
 
 TEST_F(CommandsTest, PlayerActionsRaiseTheQuestCountersOfTheActingPlayerOnly) {

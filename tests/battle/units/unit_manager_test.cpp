@@ -175,6 +175,42 @@ TEST_F(UnitManagerTest, InvalidMergeRequestsChangeAndCountNothing) {
   }
 }
 
+TEST_F(UnitManagerTest, AMergeVariantThatRefusesIsNoMerge) {
+  Unit& d = Summon(0, 0);  // slot 0
+  Unit& t = Summon(1, 0);  // cobra, slot 1
+  struct Case { UnitName dragged; int level; const char* rule; } cases[] = {
+      {UnitName::MENTOR, 2, "mentor"},       {UnitName::NURSE, 2, "nurse"},
+      {UnitName::CHAMELEON, 2, "copyPaste"}, {UnitName::TRANSFORMER, 2, "transformer"},
+      {UnitName::ARCHER, 6, nullptr},  // two level-6 units: no rule holds
+  };
+  Advance(0.5);
+  int events = 0;
+  manager.MergeHappened.Subscribe([&] { ++events; });
+  for (const auto& c : cases) {
+    d.NewUnit(ModelOfKind(K(c.dragged)), 1, c.level, 1, true, false, UnitAction::NONE);
+    t.NewUnit(ModelOfKind(c.rule ? K(UnitName::COBRA) : K(UnitName::ARCHER)), 1, c.level, 1, true, false,
+              UnitAction::NONE);
+    d.isTransformerCooldown = false;
+    rules.calls.clear();
+    const size_t draws = random.draws.size();
+    EXPECT_FALSE(manager.MergeUnits(0, 0, 0, 1, false)) << K(c.dragged);
+    if (c.rule) EXPECT_THAT(rules.calls, ElementsAre(c.rule));
+    EXPECT_EQ(random.draws.size(), draws) << K(c.dragged);
+    EXPECT_EQ(match.questMerges, 0) << K(c.dragged);
+    EXPECT_EQ(events, 0) << K(c.dragged);
+    EXPECT_EQ(d.Index(), K(c.dragged));
+    EXPECT_EQ(d.MergeLevel(), c.level);
+    EXPECT_EQ(t.MergeLevel(), c.level);
+    EXPECT_EQ(manager.board().FreeSlotCount(), 13);
+  }
+  // A variant that reports it applied is a merge and counts.
+  rules.variantsApply = true;
+  d.NewUnit(ModelOfKind(K(UnitName::MENTOR)), 1, 2, 1, true, false, UnitAction::NONE);
+  t.NewUnit(ModelOfKind(K(UnitName::COBRA)), 1, 2, 1, true, false, UnitAction::NONE);
+  EXPECT_TRUE(manager.MergeUnits(0, 0, 0, 1, false));
+  EXPECT_EQ(match.questMerges, 1);
+}
+
 TEST_F(UnitManagerTest, MergeFailAndRankBoost) {
   struct Case { int modifier; int level; bool roll; bool protectedTarget; int expected; const char* indicator; } cases[] = {
       {ModifierTypes::MERGE_FAIL, 3, true, false, 3, "mergeFail"},

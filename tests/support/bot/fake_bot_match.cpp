@@ -64,17 +64,19 @@ bool FakeBotMatch::BotSummon(int botIndex, bool canSummon) {
   return true;
 }
 
-void FakeBotMatch::BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) {
+bool FakeBotMatch::BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) {
   merges.push_back({dragged.TowerIndex(), target.TowerIndex()});
-  if (!applyActions) return;
+  if (refuseMerges) return false;
+  if (!applyActions) return true;
   if (!dragged.IsActive() || !target.IsActive() || dragged.MergeLevel() != target.MergeLevel() ||
       dragged.IsAnimatorPaused || &dragged == &target || target.MergeLevel() >= 6)
-    return;
+    return false;
   const units::UnitModel model = target.model;
   const int level = target.MergeLevel() + 1;
   dragged.DeactivateUnit(false);
   target.NewUnit(model, 1, level, 1, true, false, core::UnitAction::NONE);
   ++mergeCount[botIndex];
+  return true;
 }
 
 bool FakeBotMatch::BotUpgrade(int botIndex, int deckSlot) {
@@ -122,17 +124,18 @@ void UnitsBoardPort::GenerateUnit(bool, bool, bool destroyed) {
   PlaceUnit(board, slot->x, slot->y, kind, 1, 10.0f + static_cast<float>(kind % 7));
 }
 
-void UnitsBoardPort::MergeUnits(int fx, int fy, int tx, int ty) {
+bool UnitsBoardPort::TryMergeUnits(int fx, int fy, int tx, int ty) {
   units::Unit* a = board.GetUnit(fx, fy);
   units::Unit* b = board.GetUnit(tx, ty);
   if (!a || !b || a == b || !a->IsActive() || !b->IsActive() || a->Index() != b->Index() ||
       a->MergeLevel() != b->MergeLevel() || b->MergeLevel() >= 6)
-    return;
+    return false;
   const units::UnitModel model = b->model;
   const int level = b->MergeLevel() + 1;
   a->DeactivateUnit(false);
   b->NewUnit(model, 1, level, 1, true, false, core::UnitAction::NONE);
   ++merged;
+  return true;
 }
 
 BotManager* AddBot(FakeBotMatch& match) {

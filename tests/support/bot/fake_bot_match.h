@@ -40,9 +40,10 @@ class FakeBotMatch : public BotMatchPort {
 
   // ---- BotMatchPort ----
   bool BotSummon(int botIndex, bool canSummon) override;
-  void BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override;
-  void BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
+  bool BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override;
+  bool BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
     hackedMerges.push_back({dragged.TowerIndex(), target.TowerIndex()});
+    return !refuseMerges;
   }
   bool BotUpgrade(int botIndex, int deckSlot) override;
   void BotHeroSpell(int botIndex) override { ++heroSpells; }
@@ -78,6 +79,8 @@ class FakeBotMatch : public BotMatchPort {
   std::array<std::unique_ptr<units::Board>, 2> boards;
 
   bool applyActions = false;
+  // With refuseMerges every merge is turned down (recorded all the same).
+  bool refuseMerges = false;
   bool playing = true;
   core::BotDifficulty difficulty = core::BotDifficulty::Normal;
   int bossIndex = 0;
@@ -116,7 +119,7 @@ class UnitsBoardPort : public flow::BoardPort {
   explicit UnitsBoardPort(bool userTower);
   bool IsBoardFull() const override { return board.IsBoardFull(); }
   void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
-  void MergeUnits(int fromX, int fromY, int toX, int toY) override;
+  bool TryMergeUnits(int fromX, int fromY, int toX, int toY) override;
   int PowerUpLevel(int deckSlot) const override { return levels.at(static_cast<size_t>(deckSlot)); }
   int UpgradeUnit(int deckSlot) override { return ++levels.at(static_cast<size_t>(deckSlot)); }
   void SetBattleDeck(const std::vector<flow::BattleDeckElement>& d, const flow::BattleDeckElement&) override {

@@ -29,12 +29,11 @@ class FakeBoard : public battle::flow::BoardPort {
 
   bool IsBoardFull() const override { return full; }
   void GenerateUnit(bool nextUnit, bool heroSummon, bool destroyed) override;
-  void MergeUnits(int fx, int fy, int tx, int ty) override { merges.push_back({fx, fy, tx, ty}); }
   // With refuseMerges the board turns every merge down.
   bool refuseMerges = false;
   bool TryMergeUnits(int fx, int fy, int tx, int ty) override {
     if (refuseMerges) return false;
-    MergeUnits(fx, fy, tx, ty);
+    merges.push_back({fx, fy, tx, ty});
     return true;
   }
   int PowerUpLevel(int slot) const override { return levels.at(static_cast<size_t>(slot)); }

@@ -68,6 +68,16 @@ class RuleSpy : public UnitKindRules {
   void MergeHooks(UnitManager&, Unit&, Unit&, Unit&, std::map<int, float>&) override {
     calls.push_back("hooks");
   }
+  // The merge variants refuse as the defaults do unless `variantsApply`.
+  bool MentorAction(UnitManager&, Unit&, Unit&) override { return Variant("mentor"); }
+  bool TransformerAction(UnitManager&, Unit&, Unit&) override { return Variant("transformer"); }
+  bool CopyPasteAction(UnitManager&, Unit&, Unit&) override { return Variant("copyPaste"); }
+  bool NurseAction(UnitManager&, Unit&, Unit&) override { return Variant("nurse"); }
+  bool Variant(const char* name) {
+    calls.push_back(name);
+    return variantsApply;
+  }
+  bool variantsApply = false;
   std::vector<std::string> calls;
 };
 
