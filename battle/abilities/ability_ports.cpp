@@ -15,6 +15,7 @@ AbilityRandom& AbilityContext::Random() const { return Or(random); }
 AbilityMatch& AbilityContext::Match() const { return Or(match); }
 AbilityStatistics& AbilityContext::Statistics() const { return Or(statistics); }
 AbilityNetwork& AbilityContext::Network() const { return Or(network); }
+AbilityEffects& AbilityContext::Effects() const { return Or(effects); }
 
 const AbilityContext& AbilityContext::Default() {
   static const AbilityContext context;

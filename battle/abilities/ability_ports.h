@@ -73,6 +73,13 @@ class EnemyTarget {
                                     int userIndex) {
     return false;
   }
+  // Bosses and mini-bosses resist one-shots and draw the bounty.
+  virtual bool IsBossOrMiniBoss() const { return false; }
+  // The boxer's blow as the enemy's kind computes it; the health taken.
+  virtual int BoxerAttack(const HitInfo& hit) { return UpdateHealth(hit); }
+  // Robots mark the enemies they have already hit once.
+  virtual bool FirstShotTakenBy(uint8_t robotId) const { return false; }
+  virtual void MarkFirstShotTaken(uint8_t robotId) {}
 };
 
 // The per-player target lists, as the targeting modes query them.
@@ -144,6 +151,9 @@ class AbilityMatch {
   virtual std::string SirenHeroName() const { return "Siren"; }
   // The server's synchronised clock (unscaled seconds); a client's estimate of it.
   virtual double NetworkTime() const { return 0; }
+  // Merges the player has made this match.
+  virtual int UserMergeCount(int userIndex) const { return 0; }
+  virtual int PlayerMana(int userIndex) const { return 0; }
 };
 
 // Match statistics.
@@ -169,6 +179,13 @@ class AbilityNetwork {
   virtual void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) {}
   virtual void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) {}
   virtual bool GetCriticalState(int userIndex, int towerIndex) const { return false; }
+  // Bit i: the i-th splashed enemy of the tower's last shot is critical.
+  virtual uint8_t GetSplashCriticalState(int userIndex, int towerIndex) const { return 0; }
+  // The hermit's bullet state (2: a double shot).
+  virtual void SetPeacemakerBulletState(int userIndex, int towerIndex, int state) {}
+  virtual int GetPeacemakerBulletState(int userIndex, int towerIndex) const { return 0; }
+  // The mana a generator made (or, stolen, lost), shown on the clients.
+  virtual void RpcManaPoolGenerateEffect(int userIndex, int towerIndex, int amount, bool isSteal) {}
   // The attacks that fire no bullet, replayed by the clients.
   virtual void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) {}
   virtual void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) {}
@@ -178,6 +195,15 @@ class AbilityNetwork {
 };
 
 class BulletPool;
+
+// The effect objects area attacks start (presentation only).
+class AbilityEffects {
+ public:
+  virtual ~AbilityEffects() = default;
+  // `tag` names the blast's pool.
+  virtual void SpawnBlast(const char* tag, platform::Vector3 position) {}
+  virtual void SpawnBoltLightning(const std::vector<platform::Vector3>& points) {}
+};
 
 // Role of this process (both true when a phone hosts its own match).
 struct AbilityRole {
@@ -194,6 +220,7 @@ struct AbilityContext {
   AbilityStatistics* statistics = nullptr;
   AbilityNetwork* network = nullptr;
   BulletPool* bullets = nullptr;  // the spawner's bullets; attacks fire none without it
+  AbilityEffects* effects = nullptr;
   // The match's faction skill; null: no faction skill is live.
   const units::FactionSkillHelper* factionSkills = nullptr;
 
@@ -202,6 +229,7 @@ struct AbilityContext {
   AbilityMatch& Match() const;
   AbilityStatistics& Statistics() const;
   AbilityNetwork& Network() const;
+  AbilityEffects& Effects() const;
 
   // The context used when an object was given none.
   static const AbilityContext& Default();

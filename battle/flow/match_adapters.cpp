@@ -245,6 +245,9 @@ int ManagerAbilityMatch::UpdateMana(int manaChange, int userIndex) {
 }
 float ManagerAbilityMatch::StealPercentage(int u) const { return manager_ ? manager_->StealPercentage(u) : 0; }
 int ManagerAbilityMatch::GameModeEventModifier() const { return manager_ ? manager_->GameModeEventModifier() : 0; }
+int ManagerAbilityMatch::PlayerMana(int u) const {
+  return manager_ && u >= 0 && static_cast<size_t>(u) < manager_->PlayerMana.size() ? manager_->PlayerMana[static_cast<size_t>(u)] : 0;
+}
 double ManagerAbilityMatch::NetworkTime() const {
   auto* runtime = platform::engine::Runtime::Current();
   return runtime ? runtime->time().unscaledTime() : 0;

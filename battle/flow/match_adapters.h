@@ -206,6 +206,7 @@ class ManagerAbilityMatch : public battle::abilities::AbilityMatch {
   float StealPercentage(int userIndex) const override;
   int GameModeEventModifier() const override;
   double NetworkTime() const override;
+  int PlayerMana(int userIndex) const override;
 
  private:
   BaseGameManager* manager_ = nullptr;

@@ -231,8 +231,10 @@ void MatchScene::BuildEnemies(int arenaIndex) {
   }
   spawnerAdapter_ = std::make_unique<SpawnerAdapter>(*spawner, targets, nullptr);
 
-  targetsAdapter_ = std::make_unique<abilities::ActiveTargetsAdapter>(*targets);
+  targetsAdapter_ = std::make_unique<abilities::ActiveTargetsAdapter>(*targets, spawner);
   abilityContext_.targets = targetsAdapter_.get();
+  effects_ = std::make_unique<abilities::SpawnerEffects>(*spawner);
+  abilityContext_.effects = effects_.get();
   if (server_) {
     bullets_ = std::make_unique<abilities::BulletPool>(64, &abilityContext_);
     abilityContext_.bullets = bullets_.get();

@@ -35,6 +35,7 @@ class Runtime;
 namespace battle::abilities {
 class ActiveTargetsAdapter;
 class BulletPool;
+class SpawnerEffects;
 }  // namespace battle::abilities
 
 namespace battle::enemies {
@@ -131,6 +132,7 @@ class MatchScene {
   std::unique_ptr<battle::enemies::ArenaModifier> arenaModifier_;
   std::unique_ptr<battle::abilities::ActiveTargetsAdapter> targetsAdapter_;
   std::unique_ptr<battle::abilities::BulletPool> bullets_;
+  std::unique_ptr<battle::abilities::SpawnerEffects> effects_;
 
   std::array<std::array<units::Unit*, 15>, 2> units_{};
   std::array<std::unique_ptr<units::UnitManager>, 2> unitManagers_;

@@ -3,8 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "battle/abilities/attacks/area_attacks.h"
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/bonus_attacks.h"
 #include "battle/abilities/attacks/effect_attacks.h"
+#include "battle/abilities/attacks/shot_attacks.h"
+#include "battle/abilities/attacks/timed_attacks.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/hit_effects.h"
@@ -157,6 +161,153 @@ platform::Result<std::shared_ptr<units::Effect>> MakeEffect(const D& data, platf
   return std::shared_ptr<units::Effect>(e);
 }
 
+// The first of a record's multiple values, which some kinds need.
+platform::Result<float> FirstMultipleValue(const UnitActionSerializable& r, std::string_view field) {
+  if (r.multiple_values.empty())
+    return platform::Fail("ability.missing_value", std::string(field) + ": multiple_values is empty");
+  return r.multiple_values[0];
+}
+
+platform::Result<void> AllStrict(std::initializer_list<std::pair<const ScaleGroup*, const char*>> groups) {
+  for (const auto& [g, name] : groups)
+    if (auto r = CheckStrict(*g, name); !r.ok()) return r;
+  return platform::Ok();
+}
+
+GenerateManaData ManaData(const UnitActionSerializable& e1) {
+  ScaleGroup mana = Single(e1);
+  mana.value = std::trunc(mana.value);
+  mana.upgradeIncrease = std::trunc(mana.upgradeIncrease);
+  mana.powerUpIncrease = std::trunc(mana.powerUpIncrease);
+  return GenerateManaData{mana, Interval(e1)};
+}
+
+// The kinds of the area, bonus, shot and timed families; null for a type
+// that is none of them.
+platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
+    const BaseAttackData& data, ActionType type, const UnitActionSerializable& base,
+    const UnitActionSerializable& e1, const UnitActionSerializable& e2, const AbilityContext* ctx) {
+  using Out = std::shared_ptr<units::BaseAttack>;
+  auto made = [&](auto attack) -> platform::Result<Out> { return Out(std::move(attack)); };
+  switch (type) {
+    case ActionType::Splash:
+      return made(std::make_shared<SplashAttack>(data, SplashAttackData{Single(e1)}, ctx));
+    case ActionType::Chain: {
+      ChainAttackData d{Single(e1), static_cast<float>(e1.multiple_values.size()), e1.multiple_values};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<ChainAttack>(data, d, ctx));
+    }
+    case ActionType::Kamikaze: {
+      SplashAttackData splash{Single(e2)};
+      PaladinAttackData d{Single(e1), Duration(e1)};
+      if (auto r = AllStrict({{&splash.percentage, "percentage"}, {&d.buffValue, "buffValue"},
+                              {&d.duration, "duration"}});
+          !r.ok())
+        return r.error();
+      return made(std::make_shared<PaladinAttack>(data, splash, d, ctx));
+    }
+    case ActionType::Dwarves: {
+      DwarfAttackData d{Single(e2), e1.single_value};
+      d.speedBuffValue.powerUpType = e1.powerup_single_value_type;
+      if (auto r = CheckStrict(d.speedBuffValue, "speedBuffValue"); !r.ok()) return r.error();
+      return made(std::make_shared<DwarfAttack>(data, d, ctx));
+    }
+    case ActionType::Blackjack: {
+      auto max = FirstMultipleValue(e1, "damageBuffAtMaxStar");
+      if (!max.ok()) return max.error();
+      BlackjackAttackData d{e1.single_value, max.value(), e1.powerup_single_value, e1.upgrade_single_value};
+      return made(std::make_shared<BlackjackAttack>(data, d, ctx));
+    }
+    case ActionType::RankedOfficer: {
+      auto decrease = FirstMultipleValue(e1, "stunStackDurationDecrease");
+      if (!decrease.ok()) return decrease.error();
+      OneValueData kill{Single(e2)};
+      if (auto r = kill.Validate("killChance"); !r.ok()) return r.error();
+      InstaKillEffect effect(kill);
+      effect.SetContext(ctx);
+      ScaleGroup stack = Single(e2);
+      stack.value = decrease.value();
+      return made(std::make_shared<RankedOfficerAttack>(
+          data, effect, RankedOfficerStunData{Single(e1), Duration(e1), stack}, ctx));
+    }
+    case ActionType::BountyHunter:
+      return made(std::make_shared<BountyHunterAttack>(data, OneScaleData{Single(e1)}, ctx));
+    case ActionType::NinjaAttack:
+      return made(std::make_shared<NinjaAttack>(data, OneScaleData{Single(e1)}, ctx));
+    case ActionType::Rage:
+      return made(std::make_shared<RageAttack>(data, OneScaleData{Single(e1)}, ctx));
+    case ActionType::OddOne:
+      return made(std::make_shared<SeerAttack>(data, OneScaleData{Single(e1)}, ctx));
+    case ActionType::VoodooWitch:
+      return made(std::make_shared<VoodooWitchAttack>(data, OneScaleData{Single(e1)}, ctx));
+    case ActionType::WillyWonky: {
+      WillyWonkyAttackData d{Probability(e1), Single(e1), Single(e2)};
+      d.speedBuffValue.powerUpType = e1.powerup_single_value_type;
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<WillyWonkyAttack>(data, d, ctx));
+    }
+    case ActionType::Connection: {
+      const DamageBuffData b = MakeDamageBuffData(e1);
+      if (auto r = b.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<ConnectionBuffAttack>(data, DamageBuff(b), ctx));
+    }
+    case ActionType::Overload:
+      return made(std::make_shared<ChefAttack>(data, ChefAttackData{Single(e1), Duration(e1), Interval(e1)}, ctx));
+    case ActionType::FastOrFurious:
+      return made(std::make_shared<FastOrFuriousAttack>(data, FastOrFuriousAttackData{Single(e2), Single(e1)}, ctx));
+    case ActionType::Maniac: {
+      const ScaleGroup g = Single(e1);
+      HoarderAttackData d{e1.single_value, e2.single_value, g.upgradeIncrease, g.upgradeType,
+                          g.powerUpIncrease, g.powerUpType};
+      return made(std::make_shared<HoarderAttack>(data, d, ctx));
+    }
+    case ActionType::Sniper: {
+      ScaleGroup x = Single(e1);
+      x.mergeIncrease = e1.single_value;
+      x.mergeType = e1.single_value_type;
+      return made(std::make_shared<SniperAttack>(data, DistanceAttackData{x}, ctx));
+    }
+    case ActionType::Shotgun:
+      return made(std::make_shared<BoxerAttack>(data, ctx));
+    case ActionType::Robot: {
+      FirstShotAttackData d{Single(e1)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<RobotAttack>(data, d, ctx));
+    }
+    case ActionType::RampUp: {
+      const ScaleGroup g = Single(e1);
+      RampUpAttackData d{e2.single_value, e1.single_value, e1.single_value_type, g.upgradeIncrease,
+                         g.upgradeType, g.powerUpIncrease, g.powerUpType, g.mergeIncrease, g.mergeType};
+      return made(std::make_shared<RampUpAttack>(data, d, ctx));
+    }
+    case ActionType::Hermit: {
+      if (base.multiple_values.size() < 2)
+        return platform::Fail("ability.missing_value", "buffRangeValues: needs two multiple_values");
+      HermitAttackData d{base.probability,
+                         {TruncToInt(base.multiple_values[0]), TruncToInt(base.multiple_values[1])},
+                         Single(e1)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<HermitAttack>(data, d, ctx));
+    }
+    case ActionType::GenerateMana:
+      return made(std::make_shared<GenerateManaAttack>(data, ManaData(e1), ctx));
+    case ActionType::Puppeteer: {
+      PupeteerAttackData d{Single(e2), Single(e1)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<PupeteerAttack>(data, d, ctx));
+    }
+    case ActionType::Transformer:
+      return made(std::make_shared<TransformerAttack>(data, TransformerAttackData{Interval(e1)}, ctx));
+    case ActionType::WereWolf: {
+      WereWolfAttackData d{Duration(e1), Interval(e1), Single(e1)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<WereWolfAttack>(data, d, ctx));
+    }
+    default:
+      return Out{};
+  }
+}
+
 const core::lobby::UnitCoopSerializable& Coop(const UnitSerializable& u) { return u.coop; }
 
 }  // namespace
@@ -243,10 +394,15 @@ platform::Result<std::shared_ptr<units::BaseAttack>> UnitActionFactory::UnitActi
       e.SetContext(context);
       return Out(std::make_shared<BoneBreakerAttack>(data, e, context));
     }
-    default:
-      // Kinds with attacks of their own shoot as the plain single-target
-      // attack until those are built.
+    case ActionType::Single:
       return Out(std::make_shared<BaseAttack>(data, context));
+    default: {
+      auto family = FamilyAction(data, actionType, base, effect1, effect2, context);
+      if (!family.ok() || family.value()) return family;
+      // The thrown-object kinds shoot as the plain single-target attack
+      // until theirs are built.
+      return Out(std::make_shared<BaseAttack>(data, context));
+    }
   }
 }
 
@@ -301,13 +457,8 @@ platform::Result<std::shared_ptr<units::Effect>> UnitEffectFactory::UnitEffect(
       FearEffectData d{Duration(e1), Probability(e1), Single(e2), Interval(e1)};
       return MakeEffect<FearEffect>(d, platform::Ok(), ctx);
     }
-    case HitEffect::GenerateMana: {
-      ScaleGroup mana = Single(e1);
-      mana.value = std::trunc(mana.value);
-      mana.upgradeIncrease = std::trunc(mana.upgradeIncrease);
-      mana.powerUpIncrease = std::trunc(mana.powerUpIncrease);
-      return MakeEffect<GenerateManaEffect>(GenerateManaData{mana, Interval(e1)}, platform::Ok(), ctx);
-    }
+    case HitEffect::GenerateMana:
+      return MakeEffect<GenerateManaEffect>(ManaData(e1), platform::Ok(), ctx);
     case HitEffect::GrowthEffect: {
       GrowthEffectData d{Single(e1), Interval(e1)};
       return MakeEffect<GrowthEffect>(d, d.Validate(), ctx);

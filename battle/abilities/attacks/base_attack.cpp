@@ -31,14 +31,19 @@ int BaseAttack::CalculateSingleDamage(int u, int m, int p) const {
 }
 
 void BaseAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
-  const float s = buffsAndEffectsManager ? buffsAndEffectsManager->ModifiedSpeedBuff() : 100.0f;
-  // A unit slowed to speed 0 never attacks; the interval says so without a division by 0.
-  attackInterval = s > 0 ? CalculateAttackInterval(u, m, p) / (s / 100.0f)
-                         : std::numeric_limits<float>::infinity();
-  if (unit) {
-    if (auto* loop = unit->GetComponent<UnitAttack>()) loop->SetAttackInterval(attackInterval);
-  }
+  attackInterval = SpeedDividedInterval(u, m, p);
+  WriteIntervalToUnit(unit);
   currentDamage = CalculateSingleDamage(u, m, p);
+}
+
+void BaseAttack::WriteIntervalToUnit(units::Unit* unit) const {
+  if (!unit) return;
+  if (auto* loop = unit->GetComponent<UnitAttack>()) loop->SetAttackInterval(attackInterval);
+}
+
+float BaseAttack::SpeedDividedInterval(int u, int m, int p) const {
+  const float s = buffsAndEffectsManager ? buffsAndEffectsManager->ModifiedSpeedBuff() : 100.0f;
+  return s > 0 ? CalculateAttackInterval(u, m, p) / (s / 100.0f) : std::numeric_limits<float>::infinity();
 }
 
 platform::Vector3 BaseAttack::CurrentTargetedBoardPos() {
@@ -71,16 +76,27 @@ EnemyTarget* BaseAttack::Attack(platform::Vector3 spawnPosition, int modelIndex,
                          ? context().Network().GetSyncTargetedEnemyId(userIndex, tower)
                          : -1;
   target = synced != -1 ? targeting->GetTargetedEnemyOnSync(synced) : targeting->GetTargetedEnemy();
+  OnTargetChosen(target, attackingUnit, tower);
+  const bool special = SpecialShot(tower);
   bullet->myUnit = attackingUnit;
-  bullet->BulletSingleFire(target, Clone(), modelIndex, isCritical, towerIndex, 0, subState, false);
+  bullet->BulletSingleFire(target, Clone(), modelIndex, isCritical, towerIndex, 0, subState, special);
   return target && target->IsAlive() ? target : nullptr;
 }
 
-void BaseAttack::ApplyEffects(EnemyTarget& enemy, float damage) {
+void BaseAttack::ApplyEffects(EnemyTarget& enemy, float damage, bool effectsHacked) {
   for (const auto& e : effects) {
     if (auto* effect = dynamic_cast<Effect*>(e.get()))
-      effect->ApplyEffectTo(enemy, userIndex, UnitName, isHacked, 0, damage);
+      effect->ApplyEffectTo(enemy, userIndex, UnitName, effectsHacked, 0, damage);
   }
+}
+
+int BaseAttack::DealDamage(EnemyTarget& enemy, int damage, bool isCritical, int tower,
+                           float hitHackChance) {
+  HitInfo hit = MakeHit(damage, isCritical, tower);
+  hit.hackHitChance = hitHackChance;
+  const int given = enemy.UpdateHealth(hit);
+  if (!isHacked) SirenDamageDataCalculation(given);
+  return given;
 }
 
 HitInfo BaseAttack::MakeHit(int damage, bool isCritical, int towerIndex) const {
@@ -99,9 +115,7 @@ HitInfo BaseAttack::MakeHit(int damage, bool isCritical, int towerIndex) const {
 
 bool BaseAttack::Damage(EnemyTarget& enemy, bool isCritical, int towerIndex, bool) {
   ApplyEffects(enemy, static_cast<float>(currentDamage));
-  const int g = enemy.UpdateHealth(MakeHit(currentDamage, isCritical, towerIndex));
-  if (!isHacked) SirenDamageDataCalculation(g);
-  return g > 0;
+  return DealDamage(enemy, currentDamage, isCritical, towerIndex) > 0;
 }
 
 void BaseAttack::SirenDamageDataCalculation(int g) {
@@ -126,9 +140,7 @@ bool BarbarianAttack::Damage(EnemyTarget& enemy, bool isCritical, int towerIndex
   const int damage = TruncToInt(
       (static_cast<float>(n * buffValue) / 100.0f + 1.0f) * static_cast<float>(currentDamage));
   ApplyEffects(enemy, static_cast<float>(damage));
-  const int g = enemy.UpdateHealth(MakeHit(damage, isCritical, towerIndex));
-  if (!isHacked) SirenDamageDataCalculation(g);
-  return g > 0;
+  return DealDamage(enemy, damage, isCritical, towerIndex) > 0;
 }
 
 // ---- baba yaga ----

@@ -94,6 +94,17 @@ class BaseAttack : public units::BaseAttack {
 
   void SirenDamageDataCalculation(int damageGiven);
 
+  // The hit steps the kinds share. The effects get `effectDamage` with the
+  // given hacked flag; the damage goes to the enemy as a unit hit (hacked
+  // units heal) and, when not hacked, to the hero statistics. Returns the
+  // health taken.
+  void ApplyEffects(EnemyTarget& enemy, float effectDamage, bool effectsHacked);
+  int DealDamage(EnemyTarget& enemy, int damage, bool isCritical, int damageDealerTowerIndex,
+                 float hitHackChance);
+  int DealDamage(EnemyTarget& enemy, int damage, bool isCritical, int damageDealerTowerIndex) {
+    return DealDamage(enemy, damage, isCritical, damageDealerTowerIndex, hackHitChance);
+  }
+
   UnitTargeter* targeting = nullptr;
   platform::Vector3 throwableTargetPosition;
   float targetPositionInterpolation = 0;
@@ -102,7 +113,15 @@ class BaseAttack : public units::BaseAttack {
   BaseAttackData baseData;
 
  protected:
-  void ApplyEffects(EnemyTarget& enemy, float damage);
+  // Shot hooks, between the choice of the target and the copy the bullet
+  // takes (so the copy carries what they set).
+  virtual void OnTargetChosen(EnemyTarget* target, units::Unit* attackingUnit, int towerIndex) {}
+  virtual bool SpecialShot(int towerIndex) { return false; }
+  // The scaled interval over the unit's speed; +infinity at speed 0, so a
+  // unit slowed to a stop never attacks and nothing divides by 0.
+  float SpeedDividedInterval(int upgradeLevel, int mergeLevel, int powerUpLevel) const;
+  void WriteIntervalToUnit(units::Unit* unit) const;
+  void ApplyEffects(EnemyTarget& enemy, float damage) { ApplyEffects(enemy, damage, isHacked); }
   HitInfo MakeHit(int damage, bool isCritical, int damageDealerTowerIndex) const;
   float DamagePercentage() const;
 

@@ -112,16 +112,19 @@ void GenerateManaEffect::ApplyEffectTo(EnemyTarget& enemy, int userIndex,
   SpawnStolenManaAmount(enemy, userIndex, manipulated);
   enemy.RpcSpawnManaEffect(manipulated, false, userIndex);
 }
-void GenerateManaEffect::SpawnStolenManaAmount(EnemyTarget& enemy, int userIndex, int manipulated) {
-  const auto& match = context().Match();
+std::optional<int> GenerateManaEffect::StolenManaShown(const AbilityMatch& match, int userIndex,
+                                                       int amount, int gained) {
   const float s = match.StealPercentage(1 - userIndex);
-  if (s <= 0) return;
-  int real = currentManaAmount;
+  if (s <= 0) return std::nullopt;
+  int real = amount;
   if (match.GameModeEventModifier() == 1) real *= 2;
-  const int amount =
-      match.IsCoop() ? TruncToInt(std::nearbyint(s / 100.0f * static_cast<float>(real)))
-                     : real - manipulated;
-  enemy.RpcSpawnManaEffect(amount, true, userIndex);
+  return match.IsCoop() ? TruncToInt(std::nearbyint(s / 100.0f * static_cast<float>(real)))
+                        : real - gained;
+}
+
+void GenerateManaEffect::SpawnStolenManaAmount(EnemyTarget& enemy, int userIndex, int manipulated) {
+  if (auto shown = StolenManaShown(context().Match(), userIndex, currentManaAmount, manipulated))
+    enemy.RpcSpawnManaEffect(*shown, true, userIndex);
 }
 
 // ---- values read by board rules ----

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/abilities/ability_ports.h"
@@ -168,6 +169,11 @@ class GenerateManaEffect : public Effect {
   GenerateManaData data;
   int currentManaAmount = 0;
   float currentInterval = 0;
+
+  // While the opponent steals: the amount shown as stolen from `amount`
+  // made of which `gained` arrived (a co-op match shows the steal's share).
+  static std::optional<int> StolenManaShown(const AbilityMatch& match, int userIndex, int amount,
+                                            int gained);
 
  private:
   void SpawnStolenManaAmount(EnemyTarget& enemy, int userIndex, int manipulated);

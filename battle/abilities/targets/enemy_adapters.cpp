@@ -1,5 +1,7 @@
 #include "battle/abilities/targets/enemy_adapters.h"
 
+#include <algorithm>
+
 #include "battle/abilities/effects/hit_effects.h"
 
 namespace battle::abilities {
@@ -63,6 +65,29 @@ void EnemyAdapter::OneShotEffect(const std::string& name, int userIndex,
   }
   e->OneShotEffect(name, userIndex, effect ? &values : nullptr, isHacked, partialHackValue,
                    effectDamage, false, -1, true);
+}
+
+bool EnemyAdapter::IsBossOrMiniBoss() const {
+  enemies::Enemy* e = enemy();
+  return e && (e->IsBoss() || e->IsMiniBoss());
+}
+
+int EnemyAdapter::BoxerAttack(const HitInfo& h) {
+  enemies::Enemy* e = enemy();
+  if (!e) return 0;
+  return e->BoxerAttack(h.damage, h.userIndex, h.unitName, h.isHeal, h.partialHackValue, h.hackHitChance,
+                        h.isCritical, h.damageDealerTowerIndex);
+}
+
+bool EnemyAdapter::FirstShotTakenBy(uint8_t robotId) const {
+  enemies::Enemy* e = enemy();
+  if (!e) return false;
+  const auto& l = e->isFirstShotTakenByList;
+  return std::find(l.begin(), l.end(), robotId) != l.end();
+}
+
+void EnemyAdapter::MarkFirstShotTaken(uint8_t robotId) {
+  if (auto* e = enemy()) e->isFirstShotTakenByList.push_back(robotId);
 }
 
 bool EnemyAdapter::VampirismEffect(float interval) {
@@ -149,6 +174,21 @@ std::vector<EnemyTarget*> ActiveTargetsAdapter::WrapAll(const std::vector<enemie
 void ActiveTargetsAdapter::Reset() {
   current_.clear();
   adapters_.clear();
+}
+
+void SpawnerEffects::SpawnBlast(const char* tag, platform::Vector3 position) {
+  using T = enemies::EffectTakers;
+  for (const enemies::EffectTaker* t : {&T::FireBlast, &T::DwarfBlast, &T::DwarfMergeBlast,
+                                        &T::RankedOfficerBlast, &T::BlackjackBlast, &T::PaladinBlast}) {
+    if (std::string_view(t->tag) == tag) {
+      spawner_.SpawnEffect(*t, position);
+      return;
+    }
+  }
+}
+
+void SpawnerEffects::SpawnBoltLightning(const std::vector<platform::Vector3>& points) {
+  spawner_.SpawnBoltLightning(points);
 }
 
 }  // namespace battle::abilities

@@ -48,6 +48,10 @@ class EnemyAdapter final : public EnemyTarget {
                             const std::string& blockerName) override;
   bool CheckExecutionEffect(float executionPercentage, const std::string& name,
                             int userIndex) override;
+  bool IsBossOrMiniBoss() const override;
+  int BoxerAttack(const HitInfo& hit) override;
+  bool FirstShotTakenBy(uint8_t robotId) const override;
+  void MarkFirstShotTaken(uint8_t robotId) override;
 
  private:
   platform::engine::Ref<enemies::Enemy> enemy_;
@@ -136,6 +140,17 @@ class ActiveTargetsAdapter final : public TargetLists {
   enemies::Spawner* spawner_;
   std::unordered_map<const enemies::Enemy*, EnemyAdapter*> current_;
   std::deque<EnemyAdapter> adapters_;
+};
+
+// The area attacks' effect objects, taken through the spawn front.
+class SpawnerEffects final : public AbilityEffects {
+ public:
+  explicit SpawnerEffects(enemies::Spawner& spawner) : spawner_(spawner) {}
+  void SpawnBlast(const char* tag, platform::Vector3 position) override;
+  void SpawnBoltLightning(const std::vector<platform::Vector3>& points) override;
+
+ private:
+  enemies::Spawner& spawner_;
 };
 
 }  // namespace battle::abilities

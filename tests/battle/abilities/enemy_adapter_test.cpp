@@ -138,7 +138,7 @@ TEST(EnemyAdapters, BoardPositionAndPoolAttacksAreThrownAndPublished) {
   w.Place(0, 1, 0, K(UnitName::MANA_POOL));
   ASSERT_EQ(poseidon.model.targeting, core::Targeting::None);
   w.Spawn(0, 100000, 0.2f);
-  w.Run(7);
+  w.Run(7.5f);
   ASSERT_FALSE(w.network.poseidonAttacks.empty());
   EXPECT_EQ(w.network.poseidonAttacks[0], (std::pair<int, float>{0, 0}));
   const BaseAttack& a = *poseidon.GetComponent<UnitAttack>()->attack();
@@ -147,7 +147,8 @@ TEST(EnemyAdapters, BoardPositionAndPoolAttacksAreThrownAndPublished) {
   const platform::Vector3 expected =
       w.battle.spawner->GetThrowableTargetPosition(0, a.targetPositionInterpolation);
   EXPECT_EQ(a.throwableTargetPosition, expected);
-  // A 6 s interval whose counter starts at the 0.85 firing point: at about 0.9 s and 6.9 s.
+  // A 6 s interval, never shortened by speed buffs, whose counter starts at
+  // the 0.85 firing point: at about 0.9 s and 6.9 s.
   ASSERT_EQ(w.network.manaPoolAttacks.size(), 2u);
   EXPECT_EQ(w.network.manaPoolAttacks[0].first, 3);
 }

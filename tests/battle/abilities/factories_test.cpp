@@ -2,10 +2,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <typeinfo>
 
 #include "battle/abilities/attacks/ability_factories.h"
+#include "battle/abilities/attacks/area_attacks.h"
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/shot_attacks.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/hit_effects.h"
@@ -28,6 +32,28 @@ core::lobby::LobbyConfiguration Sample() {
 template <class T>
 bool Is(const auto& p) {
   return dynamic_cast<const T*>(p.get()) != nullptr;
+}
+
+// Only the single-target kinds shoot the plain attack.
+TEST(Factories, NoKindIsLeftOnThePlainAttack) {
+  using core::ActionType;
+  const auto config = Sample();
+  // Thrown-object kinds whose objects are not built yet.
+  const std::set<ActionType> pending = {ActionType::Trap, ActionType::Orbiter, ActionType::Plague,
+                                        ActionType::CustomsOfficer, ActionType::BlackHole,
+                                        ActionType::RollingStone, ActionType::DukeNuke};
+  for (int index = 0; index < 64; ++index) {
+    const auto action = GetUnitKindAbilities(index).action;
+    for (bool coop : {false, true}) {
+      auto made = coop ? UnitActionFactory::CreateUnitActionCoop(*config.Unit(index))
+                       : UnitActionFactory::CreateUnitAction(*config.Unit(index));
+      ASSERT_TRUE(made.ok()) << index << ": " << made.error().message;
+      if (!made.value()) continue;
+      const bool plain = typeid(*made.value()) == typeid(BaseAttack);
+      EXPECT_EQ(plain, action == ActionType::Single || pending.contains(action))
+          << index << " action " << static_cast<int>(action);
+    }
+  }
 }
 
 TEST(Factories, EveryKindOfTheSampleBuildsItsAbilities) {
@@ -80,8 +106,10 @@ TEST(Factories, KindTableRows) {
   EXPECT_TRUE(Is<BarbarianAttack>(model(UnitName::BARBARIAN).attack));
   EXPECT_TRUE(Is<PoisonEffect>(model(UnitName::COBRA).effect));
   EXPECT_TRUE(Is<VoodooWitchEffect>(model(UnitName::VOODOOWITCH).effect));
-  // Kinds whose own attack is not built yet shoot as the plain attack.
-  EXPECT_EQ(typeid(*model(UnitName::FIRE_DRAGON).attack), typeid(BaseAttack));
+  EXPECT_TRUE(Is<SplashAttack>(model(UnitName::FIRE_DRAGON).attack));
+  EXPECT_TRUE(Is<RampUpAttack>(model(UnitName::CYCLOPS).attack));
+  EXPECT_TRUE(Is<HermitAttack>(model(UnitName::PEACEMAKER).attack));
+  EXPECT_TRUE(Is<RankedOfficerAttack>(model(UnitName::RANKED_OFFICER).attack));
 }
 
 UnitSerializable Record(int index) {

@@ -22,6 +22,7 @@ int FakeEnemy::UpdateHealth(const HitInfo& hit) {
   }
   const int taken = std::min(health, std::max(hit.damage, 0));
   health -= taken;
+  if (onHit) onHit();
   return taken;
 }
 
@@ -65,6 +66,13 @@ std::vector<EnemyTarget*> FakeTargets::EnemiesWithin(int, platform::Vector3 cent
   return out;
 }
 
+std::vector<EnemyTarget*> FakeTargets::FirstTargets(int, int amount) {
+  std::vector<EnemyTarget*> out;
+  for (FakeEnemy* e : enemies)
+    if (static_cast<int>(out.size()) < amount) out.push_back(e);
+  return out;
+}
+
 bool ScriptedRandom::Next(std::deque<bool>& q) {
   ++draws;
   if (q.empty()) return false;
@@ -87,6 +95,7 @@ AbilityWorld::AbilityWorld() : runtime(Options()), scope(runtime) {
   context.network = &network;
   context.match = &match;
   context.targets = &targets;
+  context.effects = &effects;
   for (int i = 0; i < 15; ++i) {
     auto* go = runtime.CreateGameObject("Unit" + std::to_string(i));
     go->transform().SetPosition({static_cast<float>(i / 3), 0, static_cast<float>(i % 3)});

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <deque>
+#include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +58,16 @@ class FakeEnemy : public EnemyTarget {
     health = 0;
     return true;
   }
+  bool IsBossOrMiniBoss() const override { return isBoss; }
+  int BoxerAttack(const HitInfo& hit) override {
+    HitInfo blow = hit;
+    blow.damage = hit.damage * boxerFactor;
+    return UpdateHealth(blow);
+  }
+  bool FirstShotTakenBy(uint8_t id) const override {
+    return std::find(firstShotBy.begin(), firstShotBy.end(), id) != firstShotBy.end();
+  }
+  void MarkFirstShotTaken(uint8_t id) override { firstShotBy.push_back(id); }
 
   int16_t id_;
   int health;
@@ -78,6 +90,11 @@ class FakeEnemy : public EnemyTarget {
   float damageTaken = 0;
   int stunStack = 0;
   int executeAtOrBelow = -1;
+  bool isBoss = false;
+  int boxerFactor = 1;
+  std::vector<uint8_t> firstShotBy;
+  // Runs inside each hit after the damage (a death setting off more hits).
+  std::function<void()> onHit;
 };
 
 // Target lists: the enemies in list order, the front one first.
@@ -90,6 +107,7 @@ class FakeTargets : public TargetLists {
   int EnemyNumber(int) const override;
   std::vector<EnemyTarget*> ActiveEnemies(int) override;
   std::vector<EnemyTarget*> EnemiesWithin(int, platform::Vector3 centre, float radius, int max) override;
+  std::vector<EnemyTarget*> FirstTargets(int, int amount) override;
   FakeEnemy* First() const;
 };
 
@@ -132,6 +150,25 @@ class RecordingNetwork : public AbilityNetwork {
   double serverAttackTimer = 0;
   double GetAttackTimer(int, int) const override { return serverAttackTimer; }
   std::vector<uint8_t> splashBits;
+  // What the attack synchronisation gives back: the last flags set.
+  uint8_t GetSplashCriticalState(int, int) const override {
+    return splashBits.empty() ? 0 : splashBits.back();
+  }
+  std::map<int, int> peacemakerState;  // tower -> state
+  void SetPeacemakerBulletState(int, int tower, int state) override { peacemakerState[tower] = state; }
+  int GetPeacemakerBulletState(int, int tower) const override {
+    auto it = peacemakerState.find(tower);
+    return it == peacemakerState.end() ? 0 : it->second;
+  }
+  struct ManaShown {
+    int tower, amount;
+    bool isSteal;
+    bool operator==(const ManaShown&) const = default;
+  };
+  std::vector<ManaShown> manaPoolEffects;
+  void RpcManaPoolGenerateEffect(int, int tower, int amount, bool isSteal) override {
+    manaPoolEffects.push_back({tower, amount, isSteal});
+  }
   std::vector<bool> criticalStates, hackStates;
   void SetSplashCriticalHit(int, int, uint8_t bits) override { splashBits.push_back(bits); }
   void SetCriticalHitState(int, int, bool c) override { criticalStates.push_back(c); }
@@ -148,12 +185,34 @@ class RecordingNetwork : public AbilityNetwork {
 class FakeMatch : public AbilityMatch {
  public:
   int manaGain = 0;
+  // The share of each gain that arrives, in percent.
+  int arrivingPercent = 100;
   int UpdateMana(int change, int) override {
-    manaGain += change;
-    return change;
+    const int arrived = change * arrivingPercent / 100;
+    manaGain += arrived;
+    return arrived;
   }
+  std::array<int, 2> merges{}, mana{};
+  std::array<float, 2> steal{};
+  bool coop = false;
+  int eventModifier = 0;
+  int UserMergeCount(int u) const override { return merges[static_cast<size_t>(u)]; }
+  int PlayerMana(int u) const override { return mana[static_cast<size_t>(u)]; }
+  float StealPercentage(int u) const override { return steal[static_cast<size_t>(u)]; }
+  bool IsCoop() const override { return coop; }
+  int GameModeEventModifier() const override { return eventModifier; }
   double NetworkTime() const override { return now; }
   double now = 0;
+};
+
+class RecordingEffects : public AbilityEffects {
+ public:
+  std::vector<std::string> blasts;
+  std::vector<std::vector<platform::Vector3>> lightnings;
+  void SpawnBlast(const char* tag, platform::Vector3) override { blasts.emplace_back(tag); }
+  void SpawnBoltLightning(const std::vector<platform::Vector3>& points) override {
+    lightnings.push_back(points);
+  }
 };
 
 // A stepped Runtime with the context and 15 units of player 0, each with a
@@ -176,6 +235,7 @@ class AbilityWorld {
   RecordingNetwork network;
   FakeMatch match;
   FakeTargets targets;
+  RecordingEffects effects;
   AbilityContext context;
   std::array<units::Unit*, 15> units_{};
   std::unique_ptr<units::Board> board;
