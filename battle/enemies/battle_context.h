@@ -6,6 +6,10 @@
 
 #include "battle/enemies/services.h"
 
+namespace battle::units {
+class FactionSkillHelper;
+}
+
 namespace battle::enemies {
 
 class ActiveTargets;
@@ -22,6 +26,8 @@ struct BattleContext {
   ObjectPooler* pooler = nullptr;
   Spawner* spawner = nullptr;
   ArenaModifier* arenaModifier = nullptr;
+  // The match's faction skill (FastFeet changes the enemies' speed); null: none.
+  const battle::units::FactionSkillHelper* factionSkills = nullptr;
 
   EnemyMatchServices& Match() const;
   EnemyRandom& Random() const;

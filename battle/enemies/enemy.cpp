@@ -7,6 +7,7 @@
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/arena_modifier.h"
 #include "battle/enemies/spawner.h"
+#include "battle/units/faction_skills.h"
 #include "core/event_logger.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -200,6 +201,30 @@ void Enemy::SetEnemyIsActive(bool active) {
 void Enemy::StopMovement() {
   vampirismTween.Kill();
   pathTween.Kill();
+}
+
+namespace {
+const char* KindName(Enemy::Kind kind) {
+  switch (kind) {
+    case Enemy::Kind::Monster: return "Monster";
+    case Enemy::Kind::FastMonster: return "FastMonster";
+    case Enemy::Kind::MiniBoss: return "MiniBoss";
+    case Enemy::Kind::Boss: return "Boss";
+  }
+  return "Enemy";
+}
+}  // namespace
+
+float Enemy::NewSpeedByFaction(int side, float oldSpeed) const {
+  const battle::units::FactionSkillHelper* f = ctx_->factionSkills;
+  if (!f || !f->SkillCheck(core::FactionSkillType::FastFeet)) return oldSpeed;
+  const float newSpeed = oldSpeed * (side == 0 ? f->GetTimeScaleUser() : f->GetTimeScaleOpponent());
+  if (ctx_->role.serverActive) {
+    platform::log::Warn("Type of {}", KindName(kind()));
+    platform::log::Warn("Old enemy speed: {}", oldSpeed);
+    platform::log::Warn("New enemy speed: {}", newSpeed);
+  }
+  return newSpeed;
 }
 
 float Enemy::PathDuration() const {

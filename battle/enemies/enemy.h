@@ -133,7 +133,9 @@ class Enemy : public platform::engine::Behaviour {
   void SetEnemyIsActive(bool active);
   virtual void FollowPath();
   float PathDuration() const;
-  static float NewSpeedByFaction(int playerIndex, float speed) { return speed; }
+  // The speed on side `playerIndex`'s path: times that side's FastFeet
+  // factor while the skill is live, else unchanged.
+  float NewSpeedByFaction(int playerIndex, float speed) const;
   void StopMovement();
   virtual bool Destroy(const std::string& damageDealerName, int userIndex, const KillManaAction& action);
   virtual bool Finish();

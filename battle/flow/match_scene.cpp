@@ -248,6 +248,7 @@ void MatchScene::Attach(BaseGameManager& manager) {
   enemyRandom_.Bind(&manager.random());
   abilityMatch_.Bind(&manager);
   abilityContext_.factionSkills = manager.factionSkills();
+  enemyContext_.factionSkills = manager.factionSkills();
   abilityRandom_.Bind(&manager.random());
   spawnerAdapter_->Bind(&manager);
   manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());

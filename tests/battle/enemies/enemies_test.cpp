@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
+#include "battle/units/faction_skills.h"
+#include "battle/units/unit_manager.h"
 #include "tests/support/enemies/recording_match.h"
 
 namespace battle::enemies {
@@ -34,6 +39,41 @@ TEST(EnemyPath, CoopPathTakesItsOwnTime) {
   EXPECT_TRUE(e->IsAlive);
   w.Run(0.2f);
   EXPECT_FALSE(e->IsAlive);
+}
+
+TEST(EnemyPath, FastFeetSpeedsEachSideByTheOtherPlayersFactionUnits) {
+  // Type 1, amount 10: player 0 has one faction card, player 1 two, so
+  // player 0's enemies run 1.2 times as fast and player 1's 1.1 times.
+  units::FactionSkillData skill;
+  skill.behaviour = core::FactionSkillType::FastFeet;
+  skill.pvpSkillValues.values = {{1, 10}};
+  auto factionOf = [](int kind) { return kind == 1 || kind == 2 ? std::string("red") : std::string("blue"); };
+  std::array<units::BattleDeckElement, 5> user{}, opponent{};
+  for (int i = 0; i < 5; ++i) {
+    user[i].index = i == 0 ? 1 : 10 + i;
+    opponent[i].index = i < 2 ? i + 1 : 10 + i;
+  }
+  struct Case {
+    int trophies;  // of the first player; below 200 no skill applies
+    int side;
+    float factor;
+  };
+  for (const Case& c : {Case{200, 0, 1.2f}, Case{200, 1, 1.1f}, Case{199, 0, 1.0f}, Case{199, 1, 1.0f}}) {
+    units::FactionSkillHelper helper(units::FactionConfig{0, 0, "red", "skill", true}, skill, factionOf);
+    helper.SetUnitCounts(user, opponent);
+    helper.InitializeFactionEligibleServer(c.trophies);
+    BattleWorld w;
+    w.context.factionSkills = &helper;
+    Enemy* e = w.Spawn("Monster", c.side, 100);
+    ASSERT_NE(e, nullptr);
+    const float plain = e->pathDuration;
+    EXPECT_FLOAT_EQ(e->PathDuration(), plain / c.factor) << c.trophies << " side " << c.side;
+    // The walk (4.25 thirds of the path duration) ends that much sooner.
+    w.Run(plain * 4.25f / 3 / c.factor - 0.1f);
+    EXPECT_TRUE(e->IsAlive) << c.trophies << " side " << c.side;
+    w.Run(0.2f);
+    EXPECT_FALSE(e->IsAlive) << c.trophies << " side " << c.side;
+  }
 }
 
 TEST(EnemyPath, DestroyIsIdempotent) {
