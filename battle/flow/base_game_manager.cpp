@@ -540,6 +540,7 @@ void BaseGameManager::ManaStealEnd(int s) {
   manaStealDurationTweens_[static_cast<size_t>(s)].Kill();
   ShowManaStealClient(static_cast<uint8_t>(s), lastManaSteal[static_cast<size_t>(s)]);
   stealPercentage_[static_cast<size_t>(s)] = 0;
+  if (heroSpells_) heroSpells_->AfterSpell(s, lastManaSteal[static_cast<size_t>(s)]);
   lastManaSteal[static_cast<size_t>(s)] = 0;
 }
 

@@ -262,6 +262,9 @@ class HeroSpellPort {
   virtual ~HeroSpellPort() = default;
   virtual bool CheckSpellCast(int playerIndex) { return true; }
   virtual void ActivateHeroSpell(int playerIndex) {}
+  // The mana the player's spell brought in (a steal's total at its end),
+  // kept as the hero's second statistic value.
+  virtual void AfterSpell(int playerIndex, int manaChange) {}
 };
 
 // What a client shows of the match (the battle screen); every call has a

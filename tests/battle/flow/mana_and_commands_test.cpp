@@ -128,17 +128,34 @@ TEST_F(ManaTest, BlockAndEndingDropGainsButSpendsStillApply) {
 }
 
 TEST_F(ManaTest, ANewerStealRunsItsFullDurationAfterReplacingTheOlder) {
+  struct RecordingHeroSpells : HeroSpellPort {
+    std::vector<std::pair<int, int>> afterSpell;  // (player, mana)
+    void AfterSpell(int p, int mana) override { afterSpell.emplace_back(p, mana); }
+  } spells;
   Open();
-  Server([&] { s->SetManaStealPercentage(50, 2, 1); });
+  Server([&] {
+    s->SetHeroSpells(&spells);
+    s->SetManaStealPercentage(50, 2, 1);
+    s->UpdateMana(10, 0);  // 5 stolen
+  });
   match->h.StepFor(1.0);
-  Server([&] { s->SetManaStealPercentage(20, 3, 1); });
+  Server([&] {
+    s->SetManaStealPercentage(20, 3, 1);
+    s->UpdateMana(10, 0);  // 2 more
+  });
   match->h.StepFor(1.5);  // past the first steal's end
   EXPECT_FLOAT_EQ(s->StealPercentage(1), 20);
+  EXPECT_TRUE(spells.afterSpell.empty());
   match->h.StepFor(1.7);
   EXPECT_FLOAT_EQ(s->StealPercentage(1), 0);
   match->Settle();
-  // The end was announced once, to every client.
-  EXPECT_EQ(match->clients[0].screen.steals.size(), 1u);
+  // The end was announced once, to every client, and the hero spell was
+  // told the whole steal.
+  ASSERT_EQ(match->clients[0].screen.steals.size(), 1u);
+  EXPECT_EQ(match->clients[0].screen.steals[0], std::make_pair(1, 7));
+  EXPECT_EQ(spells.afterSpell, (std::vector<std::pair<int, int>>{{1, 7}}));
+  EXPECT_EQ(s->lastManaSteal[1], 0);
+  Server([&] { s->SetHeroSpells(nullptr); });
 }
 
 TEST_F(ManaTest, PowerUpPricesFollowTheLevelAndTheDiscount) {
