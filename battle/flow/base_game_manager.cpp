@@ -54,9 +54,7 @@ BaseGameManager::BaseGameManager()
                             if (screen_) screen_->OnAfterMerge(p, success);
                           }),
       RpcUpgradeUnit(this, "RpcUpgradeUnit",
-                     [this](uint8_t p, uint8_t slot, uint8_t level) {
-                       if (screen_) screen_->OnUnitUpgrade(p == localPlayerIndex_, slot, level);
-                     }),
+                     [this](uint8_t p, uint8_t slot, uint8_t level) { OnUpgradeUnit(p, slot, level); }),
       RpcEmojiClient(this, "RpcEmojiClient",
                      [this](uint8_t p, int16_t e) {
                        // A client checks the index too: it indexes its emoji data with it.
@@ -665,6 +663,21 @@ void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
   RpcUpgradeUnit(static_cast<uint8_t>(p), static_cast<uint8_t>(slot), static_cast<uint8_t>(level));
 }
 
+void BaseGameManager::OnUpgradeUnit(uint8_t p, uint8_t slot, uint8_t level) {
+  if (p > 1 || slot >= DECK_SIZE || level < 1 || level > MAX_POWER_UP_LEVEL) {
+    platform::log::Warn("RpcUpgradeUnit: player {} slot {} level {} is out of range", p, slot, level);
+    return;
+  }
+  // On a host the server's power-up has already raised these very boards.
+  // A client's copy follows the server's level, so its units deal the
+  // server's damage at the server's pace; a repeated message raises nothing.
+  if (!isServer()) {
+    BoardPort* board = Board(GetUserIndexLocal(p));
+    if (board && board->PowerUpLevel(slot) < level) board->UpgradeUnit(slot);
+  }
+  if (screen_) screen_->OnUnitUpgrade(p == localPlayerIndex_, slot, level);
+}
+
 int BaseGameManager::UpgradeUpdateServer(int p, int slot) {
   if (!ServerOnly("UpgradeUpdateServer")) return -1;
   // The top level is refused here, before any price is looked up.
@@ -751,7 +764,11 @@ bool BaseGameManager::BotUpgrade(int b, int slot) {
   if (level < 1 || level >= MAX_POWER_UP_LEVEL) return false;
   // The bot compares with the undiscounted price and pays the discounted one.
   if (PlayerMana[static_cast<size_t>(b)] < UNIT_POWERUP_COSTS[level - 1]) return false;
-  return UpgradeUpdateServer(b, slot) != -1;
+  const int newLevel = UpgradeUpdateServer(b, slot);
+  if (newLevel == -1) return false;
+  // The bot's power-up comes through no command, so the phones hear of it here.
+  RpcUpgradeUnit(static_cast<uint8_t>(b), static_cast<uint8_t>(slot), static_cast<uint8_t>(newLevel));
+  return true;
 }
 
 namespace {

@@ -457,6 +457,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
                             const std::string& user2Deck, const std::vector<int32_t>& criticalDamages);
   void ApplySpecificMana();
   void OnExecutionerSpellStart(uint8_t playerIndex, uint8_t x, uint8_t y);
+  // Client: the server's power-up of that player's deck slot to `level`.
+  void OnUpgradeUnit(uint8_t playerIndex, uint8_t deckSlot, uint8_t level);
 };
 
 }  // namespace battle::flow

@@ -1,6 +1,7 @@
 #include "battle/flow/match_adapters.h"
 
 #include "battle/abilities/effects/buffs.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/spawner.h"
@@ -137,6 +138,16 @@ void AbilityBuffs::RemoveBuff(units::Unit& unit, const std::shared_ptr<units::Bu
 }
 
 void AbilityBuffs::UpdateAttackValues(units::Unit& unit) { abilities::RefreshAttackValues(unit); }
+
+void AbilityBuffs::RemoveClockBuffs(units::Unit& unit) {
+  if (auto* m = abilities::ManagerOf(unit)) m->RemovePresentClockBuffs();
+  abilities::RefreshAttackValues(unit);
+}
+
+void AbilityBuffs::ApplyClockBuffs(units::Unit& unit) {
+  if (auto* m = abilities::ManagerOf(unit)) m->ApplyPresentClockBuffs();
+  abilities::RefreshAttackValues(unit);
+}
 
 void AbilityBuffs::SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model) {
   abilities::SetFactionSpeedBuff(unit, model);

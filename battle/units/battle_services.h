@@ -165,9 +165,22 @@ class UnitBuffPort {
   virtual void RemoveBuff(Unit& unit, const std::shared_ptr<Buff>& buff, bool valueOnly) {}
   // The unit's attack values after a hack or buff change.
   virtual void UpdateAttackValues(Unit& unit) {}
+  // Takes back (gives again) the slows of the Clocks the unit holds, around
+  // a change of its levels.
+  virtual void RemoveClockBuffs(Unit& unit) {}
+  virtual void ApplyClockBuffs(Unit& unit) {}
   // The faction speed bonus of the kind `model` being loaded into `unit`
   // (server); 0 when the faction skill does not speed that kind up.
   virtual void SetFactionSpeedBuff(Unit& unit, const UnitModel& model) {}
+};
+
+// The battle tutorial's merge script as the board sees it: the step the
+// player's next merge is at, and the move to the step after it.
+class TutorialMergeScript {
+ public:
+  virtual ~TutorialMergeScript() = default;
+  virtual int CurrentMergeStep() const = 0;
+  virtual void ProceedToNextMerge() = 0;
 };
 
 // Role of this process: both are true on a phone that hosts its own match.

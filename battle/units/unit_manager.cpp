@@ -610,18 +610,40 @@ int UnitManager::ReducePowerUpLevel(int i) {
 
 int UnitManager::ReturnUpgradeLevel(int i) const { return ValidDeckIndex(i) ? battleDeck[i].powerUpLevel : 0; }
 
+std::shared_ptr<Buff> UnitManager::UpgradeUnitDamageBuff(bool isUpgradeBuffActive, int i) const {
+  if (!isUpgradeBuffActive) return nullptr;
+  std::shared_ptr<Buff> buff =
+      context_.Buffs().MakeDamageBuff(context_.Match().CurrentModifier().Value("damage_buff"));
+  // Keyed apart from every board slot's applier, so a unit's table keeps
+  // its own buffs beside this one.
+  if (buff) buff->SetApplierId(2, i);
+  return buff;
+}
+
 int UnitManager::UpgradeUnit(int i) {
   if (!ValidDeckIndex(i)) return 0;
   const int kind = battleDeck[i].index;
   const int level = IncreasePowerUpLevel(i);
+  const ArenaModifierState& modifier = context_.Match().CurrentModifier();
+  // One buff object for the whole card: each unit adds it once and gives it back after the duration.
+  const std::shared_ptr<Buff> upgradeBuff =
+      UpgradeUnitDamageBuff(modifier.Is(ModifierTypes::POWER_OF_UPGRADE), i);
+  const float duration = modifier.Value("effect_duration");
+  UnitBuffPort& buffs = context_.Buffs();
   unitUpgradeHappened = true;
   const std::vector<Unit*> active = board_.ActiveUnits();
   for (Unit* u : active) {
     if (u->Index() != kind) continue;
     ProcessAuraRemoval(*u);
+    buffs.RemoveClockBuffs(*u);
     u->SetUnitUpgradeLevel(kind, level, false);
     ProcessSpecialUnitsAndApplyAuras(*u);
     ProcessSpecialUnits(MakeRecord(*u, kind, kind), nullptr);
+    buffs.ApplyClockBuffs(*u);
+    if (upgradeBuff) {
+      buffs.AddBuff(*u, upgradeBuff);
+      Later(duration, true, [this, u, upgradeBuff] { context_.Buffs().RemoveBuff(*u, upgradeBuff, false); });
+    }
   }
   unitUpgradeHappened = false;
   return level;

@@ -136,7 +136,12 @@ class UnitManager {
   bool CanReduce(int battleDeckIndex) const;
   int ReducePowerUpLevel(int battleDeckIndex);
   int ReturnUpgradeLevel(int battleDeckIndex) const;
+  // Raises the card's level and applies it to its units on the board; under
+  // PowerOfUpgrade each of them also gains the modifier's damage buff for
+  // its "effect_duration" seconds (unscaled). Returns the new level.
   int UpgradeUnit(int battleDeckIndex);
+  // The PowerOfUpgrade buff of one power-up of that card; null when inactive.
+  std::shared_ptr<Buff> UpgradeUnitDamageBuff(bool isUpgradeBuffActive, int battleDeckIndex) const;
   void ReconnectionSetPowerUpLevels(std::span<const int> levels);
   bool unitUpgradeHappened = false;
 
