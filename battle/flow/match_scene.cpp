@@ -256,6 +256,10 @@ void MatchScene::Attach(BaseGameManager& manager) {
   if (server_) manager.SetSpawner(spawnerAdapter_.get());
 }
 
+void MatchScene::SetTutorialMergeScript(units::TutorialMergeScript* script) {
+  for (auto& m : unitManagers_) m->SetTutorialMergeScript(script);
+}
+
 GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
   auto* go = GameObject::Create("Boards");
   go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(BOARDS_ASSET);

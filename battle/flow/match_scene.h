@@ -100,6 +100,8 @@ class MatchScene {
   battle::enemies::Spawner* spawner() const { return enemyContext_.spawner; }
   battle::enemies::ActiveTargets* targets() const { return enemyContext_.targets; }
   const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
+  // The battle tutorial's merge script, on both boards (null: a plain match).
+  void SetTutorialMergeScript(units::TutorialMergeScript* script);
   // The unit-kind event routing between the two boards (the manager wires it).
   UnitKindEventRouter& unitEvents() { return *unitEvents_; }
 

@@ -6,6 +6,8 @@
 #include "battle/units/board_algorithms.h"
 #include "core/constants.h"
 #include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 
 namespace battle::units {
@@ -344,6 +346,10 @@ bool UnitManager::MergeUnits(Unit& D, Unit& T, bool isForceMerge) {
     const bool dProtected = D.HasProtection(true, false);
     const bool tProtected = T.HasProtection(true, false);
     if (dProtected || tProtected) return false;
+  }
+  if (tutorial_) {
+    merged = ProcessTutorialMerge(D, T);
+  } else if (isForceMerge) {
     ProcessForceMerge(D, T);
   } else {
     merged = ProcessMerge(D, T);
@@ -458,6 +464,8 @@ void UnitManager::MergeNewUnitAndClearBuffsAndEffectsAndProcess(
 }
 
 int UnitManager::CalculateSameFactionMerge(Unit& T, Unit& D, bool isForceMerge) {
+  // Every merge counts its faction merges, a force merge too; a force merge
+  // only gives no Cashback.
   context_.Match().UpdateFactionMergeCounts(userIndex_, D.Index());
   if (T.Index() != D.Index()) context_.Match().UpdateFactionMergeCounts(userIndex_, T.Index());
   const FactionSkillState& faction = context_.Match().FactionSkill();
@@ -469,6 +477,61 @@ int UnitManager::CalculateSameFactionMerge(Unit& T, Unit& D, bool isForceMerge) 
   const int gained = context_.Match().UpdateMana(m, userIndex_);
   context_.Network().SendSpawnManaValueOnUnit(userIndex_, T.TowerIndex(), gained, false);
   return 0;
+}
+
+bool UnitManager::ProcessTutorialMerge(Unit& D, Unit& T) {
+  if (!D.IsMergeable(T) && !D.IsJokerable(T)) return false;
+  TutorialMergeAction(D, T, 0);
+  return true;
+}
+
+void UnitManager::TutorialMergeAction(Unit& D, Unit& T, float skillCooldownReduction) {
+  T.SetHacked(false, 0, false, false, 0);
+  T.isMinibossSlowed = false;
+  DestroyUnit(D);
+  TutorialMerge(T, T.MergeLevel() + 1);
+  MergeHappenedForUser.Raise(isUser_, skillCooldownReduction);
+  MergeHappened.Raise();
+}
+
+int UnitManager::TutorialMergeKind(int step) {
+  switch (step) {
+    case 0:
+    case 2: return K(UnitName::COBRA);
+    case 1:
+    case 3: return K(UnitName::BOLT);
+    case 4:
+    case 5: return K(UnitName::ICE);
+    case 6: return K(UnitName::ARCHER);
+    default: return -1;
+  }
+}
+
+void UnitManager::TutorialMerge(Unit& T, int mergeLevel) {
+  if (!tutorial_) return;
+  int kind = TutorialMergeKind(tutorial_->CurrentMergeStep());
+  if (kind < 0) {
+    // Past the script the player merges freely; the step stays where it is.
+    platform::engine::Runtime* runtime = platform::engine::Runtime::Current();
+    kind = runtime ? runtime->random().Range(0, 5) : 0;
+  } else {
+    tutorial_->ProceedToNextMerge();
+  }
+  TutorialMergeAndSummonUnit(T, mergeLevel, kind);
+}
+
+void UnitManager::TutorialMergeAndSummonUnit(Unit& unit, int mergeLevel, int unitIndex) {
+  const BattleDeckElement& card = GetBattleDeckElementByUnitIndex(unitIndex);
+  UnitModel model = GetUnitModelByIndex(unitIndex);
+  SpecialUnit record = MakeRecord(unit, unitIndex, unit.Index());
+  ProcessAuraRemoval(unit);
+  unit.SpeedBuff = 0;
+  unit.NewUnit(model, card.rankLevel, mergeLevel, card.powerUpLevel, true, true, UnitAction::NONE);
+  Unit* u = &unit;
+  Later(kDispatchDelay, false, [this, u, record] {
+    ProcessSpecialUnitsAndApplyAuras(*u);
+    ProcessSpecialUnits(record, nullptr);
+  });
 }
 
 void UnitManager::ProcessForceMerge(Unit& D, Unit& T) {

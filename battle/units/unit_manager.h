@@ -114,6 +114,18 @@ class UnitManager {
   void MergeAction(Unit& draggedUnit, Unit& mergingTarget, float skillCooldownReduction,
                    bool isOnlyTargetJoker);
   int CalculateSameFactionMerge(Unit& mergingTarget, Unit& draggedUnit, bool isForceMerge);
+  // The battle tutorial's merges (set on its boards; null elsewhere): only
+  // same-kind or Joker merges count, and the result is the script's kind.
+  void SetTutorialMergeScript(TutorialMergeScript* script) { tutorial_ = script; }
+  bool ProcessTutorialMerge(Unit& draggedUnit, Unit& mergingTarget);
+  void TutorialMergeAction(Unit& draggedUnit, Unit& mergingTarget, float skillCooldownReduction);
+  // Loads the kind of the current merge step at `mergeLevel` and moves to
+  // the next step; past the scripted steps a random one of the first five
+  // kinds, and the step stays.
+  void TutorialMerge(Unit& mergingTarget, int mergeLevel);
+  // The kind a tutorial merge loads at `mergeStep`; -1 past the script.
+  static int TutorialMergeKind(int mergeStep);
+  void TutorialMergeAndSummonUnit(Unit& unit, int mergeLevel, int unitIndex);
   void SwitchAction(Unit& draggedUnit, Unit& mergingTarget);
   // Raises or sets a unit's level in place; levels outside 1..6 do nothing.
   void SetUnitMergelevelFunctions(Unit& unit, int newMergeLevel, bool isMentored);
@@ -279,6 +291,7 @@ class UnitManager {
   void LevelChangeAfter(Unit& unit);
   void ReportMissingKind(int unitIndex, const char* what) const;
   std::vector<platform::tween::Tween> pending_;
+  TutorialMergeScript* tutorial_ = nullptr;
 
   bool isUser_;
   int userIndex_;

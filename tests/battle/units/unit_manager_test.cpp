@@ -257,6 +257,46 @@ TEST_F(UnitManagerTest, ForceMergeDrawsFromTheNewUnitStreamAndRunsNoHooks) {
   EXPECT_TRUE(match.manaCalls.empty());  // no cashback
 }
 
+TEST_F(UnitManagerTest, TutorialMergesLoadTheScriptedKindOfEachStep) {
+  struct Script : TutorialMergeScript {
+    int step = 0;
+    int CurrentMergeStep() const override { return step; }
+    void ProceedToNextMerge() override { ++step; }
+  } script;
+  manager.SetTutorialMergeScript(&script);
+  struct Case {
+    int step, kind, nextStep;  // kind -1: any of the first five kinds
+  } cases[] = {{0, K(UnitName::COBRA), 1}, {1, K(UnitName::BOLT), 2},  {2, K(UnitName::COBRA), 3},
+               {3, K(UnitName::BOLT), 4},  {4, K(UnitName::ICE), 5},   {5, K(UnitName::ICE), 6},
+               {6, K(UnitName::ARCHER), 7}, {7, -1, 7},                {12, -1, 12}};
+  for (const Case& c : cases) {
+    Unit& d = Summon(0, 0);
+    Unit& t = Summon(0, 0);
+    Advance(0.2);  // both have appeared
+    script.step = c.step;
+    const int next = manager.NextUnitBattleDeckIndex();
+    ASSERT_TRUE(manager.MergeUnits(d, t, false)) << c.step;
+    EXPECT_TRUE(d.IsEmptyUnit()) << c.step;
+    EXPECT_EQ(t.MergeLevel(), 2) << c.step;
+    if (c.kind >= 0) {
+      EXPECT_EQ(t.Index(), c.kind) << c.step;
+    } else {
+      EXPECT_TRUE(t.Index() >= 0 && t.Index() < 5) << c.step << " gave " << t.Index();
+    }
+    EXPECT_EQ(script.step, c.nextStep);
+    EXPECT_EQ(manager.NextUnitBattleDeckIndex(), next) << "the script, not the next unit, decides";
+    manager.DestroyUnit(t);
+  }
+  // Only like units merge in the tutorial.
+  Unit& archer = Summon(0, 0);
+  Unit& cobra = Summon(1, 0);
+  Advance(0.2);
+  script.step = 0;
+  EXPECT_FALSE(manager.MergeUnits(archer, cobra, false));
+  EXPECT_EQ(cobra.Index(), K(UnitName::COBRA));
+  EXPECT_EQ(script.step, 0);
+}
+
 TEST_F(UnitManagerTest, CashbackPaysPerFactionUnit) {
   match.faction = {true, core::FactionSkillType::Cashback, 5, 1, [](int) { return 1; }};
   Unit& d = Summon(0, 0);
