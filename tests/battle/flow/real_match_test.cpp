@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/enemies/active_targets.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -101,6 +102,37 @@ TEST(RealMatchTest, FactionUnitsTakeTheirPlayersSpeedUpBonusWhenTheyAreLoaded) {
   }
   EXPECT_GT(factionUnits[0], 0);
   EXPECT_GT(factionUnits[1], 0);
+}
+
+TEST(RealMatchTest, FastFeetSpeedsEachSidesEnemiesByTheOtherPlayersFactionCards) {
+  // Cobra (2) and Ice (4) are the faction: two cards of player 0, one of
+  // player 1; so player 0's enemies run 1.1 times as fast, player 1's 1.2.
+  auto firstSpeeds = [](int trophies) {
+    units::FactionSkillData skill;
+    skill.behaviour = core::FactionSkillType::FastFeet;
+    skill.pvpSkillValues.values = {{1, 10}};
+    RealMatch m;
+    m.options.factionSkills = std::make_shared<units::FactionSkillHelper>(
+        units::FactionConfig{0, 0, "swift", "skill", true}, skill,
+        [](int kind) { return kind == 2 || kind == 4 ? std::string("swift") : std::string("steady"); });
+    m.trophies = {trophies, trophies};
+    m.Start(6160, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+    std::array<float, 2> speeds{0, 0};
+    auto firstOf = [&](const battle::enemies::ActiveTargets& t, int side) {
+      return t.EnemyList(side).empty() ? 0.0f : t.EnemyList(side).front().enemy->speed;
+    };
+    m.h.StepUntil([&] {
+      return m.h.OnServer([&] { return firstOf(*m.server->targets(), 0) > 0 && firstOf(*m.server->targets(), 1) > 0; });
+    }, 30);
+    m.h.OnServer([&] { speeds = {firstOf(*m.server->targets(), 0), firstOf(*m.server->targets(), 1)}; });
+    return speeds;
+  };
+  const std::array<float, 2> plain = firstSpeeds(100);  // below 200 trophies no skill applies
+  const std::array<float, 2> fast = firstSpeeds(300);
+  ASSERT_GT(plain[0], 0);
+  ASSERT_GT(plain[1], 0);
+  EXPECT_FLOAT_EQ(fast[0], plain[0] * 1.1f);
+  EXPECT_FLOAT_EQ(fast[1], plain[1] * 1.2f);
 }
 
 }  // namespace
