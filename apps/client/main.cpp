@@ -1,0 +1,98 @@
+// The phone client as a desktop program: a portrait window (540 x 960 unless
+// --size), the real clock at the display's rate, mouse and fingers as
+// pointers. --headless runs without a window; --screenshot FILE --after S
+// writes the frame at S seconds as PNG and exits (non-zero, with the reason,
+// when it cannot be written).
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "apps/client/demo_screen.h"
+#include "platform/engine/runtime.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/event_system.h"
+
+namespace {
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  auto number = [](const std::string& t, int& out) {
+    if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(t);
+    return true;
+  };
+  if (x == std::string::npos || !number(s.substr(0, x), w) || !number(s.substr(x + 1), h)) return false;
+  return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Merge TD client"};
+  std::string size = "540x960";
+  bool headless = false;
+  std::string screenshot;
+  double after = -1;
+  app.add_option("--size", size, "window size WIDTHxHEIGHT");
+  app.add_flag("--headless", headless, "run without a window");
+  app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit");
+  app.add_option("--after", after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
+  CLI11_PARSE(app, argc, argv);
+  int width = 0, height = 0;
+  if (!ParseSize(size, width, height)) {
+    std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", size.c_str());
+    return 2;
+  }
+  if (!screenshot.empty() && after < 0) after = 0;
+
+  platform::engine::RuntimeOptions options;
+  options.clock = platform::engine::ClockKind::Real;
+  platform::engine::Runtime runtime(options);
+  platform::engine::Runtime::Scope scope(runtime);
+
+  std::unique_ptr<platform::render::Renderer> renderer;
+  platform::render::WindowRenderer* window = nullptr;
+  if (headless) {
+    if (!screenshot.empty()) renderer = std::make_unique<platform::render::OffscreenRenderer>(runtime, width, height);
+    else renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, width, height);
+    runtime.SetTargetFrameRate(60);
+  } else {
+    platform::render::WindowOptions wo;
+    wo.width = width;
+    wo.height = height;
+    auto w = std::make_unique<platform::render::WindowRenderer>(runtime, wo);
+    if (!w->ok()) {
+      std::fprintf(stderr, "client: cannot open the window: %s\n", w->error().c_str());
+      return 1;
+    }
+    runtime.SetTargetFrameRate(w->displayRate());
+    window = w.get();
+    renderer = std::move(w);
+  }
+  platform::ui::EventSystem::Install(runtime);
+  mtd::client::BuildDemoScreen(runtime);
+
+  while (!runtime.quitRequested()) {
+    if (window && !window->PumpEvents()) break;
+    runtime.RunFrame();
+    renderer->Render();
+    if (after >= 0 && runtime.time().unscaledTime() >= after) {
+      if (screenshot.empty()) break;
+      auto pixels = renderer->ReadPixels();
+      if (!pixels.ok()) {
+        std::fprintf(stderr, "client: cannot take the screenshot: %s\n", pixels.error().message.c_str());
+        return 1;
+      }
+      auto saved = platform::render::SavePng(pixels.value(), screenshot);
+      if (!saved.ok()) {
+        std::fprintf(stderr, "client: %s\n", saved.error().message.c_str());
+        return 1;
+      }
+      std::printf("client: wrote %s (%dx%d)\n", screenshot.c_str(), pixels.value().width, pixels.value().height);
+      return 0;
+    }
+  }
+  return 0;
+}
