@@ -1,6 +1,7 @@
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/engine/runtime.h"
@@ -14,7 +15,7 @@
 namespace platform::ui {
 
 namespace {
-uint64_t nextEnableSerial = 0;
+std::atomic<uint64_t> nextEnableSerial{0};
 }
 
 void Canvas::SetScaleFactor(float f) {
@@ -45,6 +46,7 @@ int Canvas::effectiveSortingOrder() const {
 void Canvas::OnEnable() {
   enableSerial_ = ++nextEnableSerial;
   UiSystem::Of(runtime()).AddCanvas(this);
+  UiSystem::Of(runtime()).EnsureFrameHook(runtime());
   MarkLayoutDirty();
 }
 void Canvas::OnDisable() {
@@ -87,7 +89,7 @@ GroupState GroupStateOf(const engine::GameObject& object) {
 
 namespace {
 
-void RunLayoutPass(engine::Runtime& runtime) {
+void RunLayoutPass(engine::Runtime& runtime, bool force = false) {
   UiSystem& ui = UiSystem::Of(runtime);
   Screen& screen = Screen::Of(runtime);
   for (Canvas* c : ui.canvases()) {
@@ -99,7 +101,7 @@ void RunLayoutPass(engine::Runtime& runtime) {
     ui.seenScreenVersion = screen.version();
     ui.MarkLayoutDirty();
   }
-  if (!ui.layoutDirty()) return;
+  if (!ui.layoutDirty() && !force) return;
   ui.BeginLayout();
   std::vector<Canvas*> roots;
   for (Canvas* c : ui.canvases())
@@ -158,6 +160,14 @@ void WalkObject(engine::GameObject& g, const Affine2D& parentToScreen, WalkState
 }
 
 }  // namespace
+
+void UiSystem::EnsureFrameHook(engine::Runtime& runtime) {
+  if (hooked_) return;
+  hooked_ = true;
+  engine::Runtime* r = &runtime;
+  // Every frame, so fields set directly (a layout element's sizes) are seen too.
+  runtime.AddFrameHook(engine::FramePhase::LateFrame, [r] { RunLayoutPass(*r, true); });
+}
 
 void Canvas::ForceUpdateCanvases() {
   if (auto* r = engine::Runtime::Current()) RunLayoutPass(*r);

@@ -24,6 +24,9 @@ class UiSystem {
   static UiSystem& Of(engine::Runtime& runtime) { return runtime.OwnedSlot<UiSystem>(); }
   static UiSystem& Current() { return Of(*engine::Runtime::Current()); }
 
+  // Lays the canvases out at the end of every frame (once per Runtime).
+  void EnsureFrameHook(engine::Runtime& runtime);
+
   const std::vector<Canvas*>& canvases() const { return canvases_; }
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);
@@ -63,6 +66,7 @@ class UiSystem {
   std::unique_ptr<SpriteCatalog> sprites_;
   std::vector<std::pair<int, std::function<void(DrawList&)>>> worldLayers_;
   int nextLayerId_ = 0;
+  bool hooked_ = false;
 };
 
 // Marks the current Runtime's layout dirty (no-op without a Runtime).

@@ -1,0 +1,26 @@
+#include "tests/support/ui/ui_world.h"
+
+namespace mtd::test {
+
+namespace ui = platform::ui;
+
+UiWorld::UiWorld(int width, int height) {
+  renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, width, height);
+  canvasObject = ui::CreateUiObject("Canvas");
+  canvas = canvasObject->AddComponent<ui::Canvas>();
+  canvasObject->AddComponent<ui::CanvasScaler>();
+  root = &ui::Rt(*canvasObject);
+  driver = std::make_unique<UiDriver>(runtime);
+}
+
+UiWorld::~UiWorld() = default;
+
+platform::engine::GameObject* UiWorld::Add(const std::string& name, platform::Vector2 size, platform::Vector2 position,
+                                           ui::RectTransform* parent) {
+  auto* g = ui::CreateUiObject(name, parent ? parent : root);
+  ui::Rt(*g).SetSizeDelta(size);
+  ui::Rt(*g).SetAnchoredPosition(position);
+  return g;
+}
+
+}  // namespace mtd::test
