@@ -15,6 +15,10 @@
 namespace battle::units {
 class FactionSkillHelper;
 }
+namespace battle::enemies {
+class Enemy;
+class Spawner;
+}  // namespace battle::enemies
 
 namespace battle::abilities {
 
@@ -73,6 +77,10 @@ class EnemyTarget {
                                     int userIndex) {
     return false;
   }
+  // Damage over time while the enemy stands in a cactivist blocker.
+  virtual void CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex,
+                               const std::string& unitName, float interval, float partialHackValue,
+                               float hackHitChance) {}
   // Bosses and mini-bosses resist one-shots and draw the bounty.
   virtual bool IsBossOrMiniBoss() const { return false; }
   // The boxer's blow as the enemy's kind computes it; the health taken.
@@ -112,6 +120,8 @@ class TargetLists {
   // point at a fraction.
   virtual float ThrowableTargetPositionInterpolation(int userIndex) { return 0; }
   virtual platform::Vector3 ThrowableTargetPosition(int userIndex, float t) const { return {}; }
+  // The target of a live enemy (what a thrown object touched), else null.
+  virtual EnemyTarget* Target(enemies::Enemy* enemy) { return nullptr; }
   // Every live enemy on that player's side, in list order.
   virtual std::vector<EnemyTarget*> ActiveEnemies(int userIndex) { return {}; }
   // The enemies of that side within `radius` of `centre`, at most `max`.
@@ -131,6 +141,7 @@ class AbilityRandom {
   virtual bool PartialHackRandomNext(int userIndex, float percentage) { return false; }
   virtual bool FearChanceRandomNext(int userIndex, float percentage) { return false; }
   virtual bool StunChanceRandomNext(int userIndex, float percentage) { return false; }
+  virtual bool EnhancedTrapRandomNext(int userIndex, float percentage) { return false; }
   // An integer draw in 0..99 below `chance`.
   virtual bool AwakeningChanceRandomNext(int userIndex, float chance) { return false; }
 };
@@ -221,6 +232,8 @@ struct AbilityContext {
   AbilityNetwork* network = nullptr;
   BulletPool* bullets = nullptr;  // the spawner's bullets; attacks fire none without it
   AbilityEffects* effects = nullptr;
+  // The spawn front thrown objects are taken from; none are thrown without it.
+  enemies::Spawner* spawner = nullptr;
   // The match's faction skill; null: no faction skill is live.
   const units::FactionSkillHelper* factionSkills = nullptr;
 

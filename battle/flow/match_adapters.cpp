@@ -274,5 +274,12 @@ bool ManagerAbilityRandom::PartialHackRandomNext(int u, float p) {
   return random_ && random_->PartialHackRandomNext(u, p);
 }
 bool ManagerAbilityRandom::FearChanceRandomNext(int u, float p) { return random_ && random_->FearChanceRandomNext(u, p); }
+bool ManagerAbilityRandom::StunChanceRandomNext(int u, float p) { return random_ && random_->StunChanceRandomNext(u, p); }
+bool ManagerAbilityRandom::EnhancedTrapRandomNext(int u, float p) {
+  return random_ && random_->EnhancedTrapRandomNext(u, p);
+}
+bool ManagerAbilityRandom::AwakeningChanceRandomNext(int u, float c) {
+  return random_ && random_->AwakeningChanceRandomNext(u, c);
+}
 
 }  // namespace battle::flow

@@ -222,6 +222,9 @@ class ManagerAbilityRandom : public battle::abilities::AbilityRandom {
   bool CriticalChanceRandomNext(int u, float p) override;
   bool PartialHackRandomNext(int u, float p) override;
   bool FearChanceRandomNext(int u, float p) override;
+  bool StunChanceRandomNext(int u, float p) override;
+  bool EnhancedTrapRandomNext(int u, float p) override;
+  bool AwakeningChanceRandomNext(int u, float chance) override;
 
  private:
   RandomManager* random_ = nullptr;

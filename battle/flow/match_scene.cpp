@@ -9,6 +9,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/bullet.h"
+#include "battle/abilities/projectiles/thrown_templates.h"
 #include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/arena_modifier.h"
@@ -87,7 +88,8 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder)
   c.enemyTemplates = std::move(templates.value());
   auto profileDoc = ReadJson(dataFolder + "/enemies/pool_profiles.json");
   if (!profileDoc.ok()) return profileDoc.error();
-  auto profiles = battle::enemies::LoadPoolProfiles(profileDoc.value(), c.enemyTemplates);
+  auto profiles = battle::enemies::LoadPoolProfiles(profileDoc.value(), c.enemyTemplates,
+                                                    battle::abilities::ThrownObjectTemplates());
   if (!profiles.ok()) return profiles.error();
   c.poolProfiles = std::move(profiles.value());
   return c;
@@ -235,6 +237,7 @@ void MatchScene::BuildEnemies(int arenaIndex) {
   abilityContext_.targets = targetsAdapter_.get();
   effects_ = std::make_unique<abilities::SpawnerEffects>(*spawner);
   abilityContext_.effects = effects_.get();
+  abilityContext_.spawner = spawner;
   if (server_) {
     bullets_ = std::make_unique<abilities::BulletPool>(64, &abilityContext_);
     abilityContext_.bullets = bullets_.get();

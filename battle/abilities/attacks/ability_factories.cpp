@@ -8,6 +8,7 @@
 #include "battle/abilities/attacks/bonus_attacks.h"
 #include "battle/abilities/attacks/effect_attacks.h"
 #include "battle/abilities/attacks/shot_attacks.h"
+#include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/timed_attacks.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs.h"
@@ -291,6 +292,16 @@ platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
     }
     case ActionType::GenerateMana:
       return made(std::make_shared<GenerateManaAttack>(data, ManaData(e1), ctx));
+    case ActionType::Trap: {
+      TrapData d{Single(base), Single(e2), Probability(e2)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<PorcupineTrapAttack>(data, d, ctx));
+    }
+    case ActionType::CustomsOfficer: {
+      CactivistData d{Duration(base)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<CactivistAttack>(data, d, ctx));
+    }
     case ActionType::Puppeteer: {
       PupeteerAttackData d{Single(e2), Single(e1)};
       if (auto r = d.Validate(); !r.ok()) return r.error();

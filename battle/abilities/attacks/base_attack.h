@@ -79,7 +79,7 @@ class BaseAttack : public units::BaseAttack {
   virtual void ClientAttack(platform::Vector3 spawnPosition, int userIndex) {}
   // The path point a board-position kind throws at: draws the fraction and
   // keeps it and the point for the throw.
-  platform::Vector3 CurrentTargetedBoardPos();
+  virtual platform::Vector3 CurrentTargetedBoardPos();
   virtual EnemyTarget* TargetEnemyAndReturnTransform();
   virtual EnemyTarget* TargetEnemyAndReturnTransform(int enemyID);
 

@@ -67,6 +67,13 @@ void EnemyAdapter::OneShotEffect(const std::string& name, int userIndex,
                    effectDamage, false, -1, true);
 }
 
+void EnemyAdapter::CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex,
+                                   const std::string& unitName, float interval, float partialHackValue,
+                                   float hackHitChance) {
+  if (auto* e = enemy())
+    e->CactivistEffect(damage, userIndex, isHacked, towerIndex, unitName, interval, partialHackValue, hackHitChance);
+}
+
 bool EnemyAdapter::IsBossOrMiniBoss() const {
   enemies::Enemy* e = enemy();
   return e && (e->IsBoss() || e->IsMiniBoss());

@@ -48,6 +48,8 @@ class EnemyAdapter final : public EnemyTarget {
                             const std::string& blockerName) override;
   bool CheckExecutionEffect(float executionPercentage, const std::string& name,
                             int userIndex) override;
+  void CactivistEffect(int damage, int userIndex, bool isHacked, int towerIndex, const std::string& unitName,
+                       float interval, float partialHackValue, float hackHitChance) override;
   bool IsBossOrMiniBoss() const override;
   int BoxerAttack(const HitInfo& hit) override;
   bool FirstShotTakenBy(uint8_t robotId) const override;
@@ -128,6 +130,7 @@ class ActiveTargetsAdapter final : public TargetLists {
   platform::Vector3 ThrowableTargetPosition(int userIndex, float t) const override {
     return spawner_ ? spawner_->GetThrowableTargetPosition(userIndex, t) : platform::Vector3{};
   }
+  EnemyTarget* Target(enemies::Enemy* enemy) override { return enemy && enemy->IsAlive ? Wrap(enemy) : nullptr; }
   std::vector<EnemyTarget*> ActiveEnemies(int userIndex) override;
   // Measured from the enemies' positions (the enemy's own point, not a body).
   std::vector<EnemyTarget*> EnemiesWithin(int userIndex, platform::Vector3 centre, float radius,

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/abilities/projectiles/thrown_templates.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
@@ -64,6 +65,9 @@ MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
   context.network = &network;
   bullets = std::make_unique<BulletPool>(64, &context);
   context.bullets = bullets.get();
+  context.spawner = battle.spawner;
+  context.effects = &effects;
+  for (const auto& [tag, make] : ThrownObjectTemplates()) battle.pooler->InitializeDictionary({tag, make, 4});
   boardContext.buffs = &unitBuffs;
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < 15; ++i) {

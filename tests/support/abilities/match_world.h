@@ -99,6 +99,7 @@ class MatchWorld {
   SeededAbilityRandom random;
   MatchAbilities match;
   RecordingNetwork network;
+  RecordingEffects effects;
   ActiveTargetsAdapter targets;
   AbilityContext context;
   AbilityUnitBuffs unitBuffs;

@@ -1,0 +1,108 @@
+#include "battle/abilities/attacks/thrown_attacks.h"
+
+#include <algorithm>
+
+#include "battle/abilities/attacks/area_attacks.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/projectiles/traps.h"
+#include "battle/enemies/spawner.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+
+namespace battle::abilities {
+
+namespace {
+bool ServerOnly(const BaseAttack& a, const char* operation) {
+  if (a.context().role.serverActive) return true;
+  platform::log::Warn("{} called when the server was not active", operation);
+  return false;
+}
+}  // namespace
+
+// ---- spike trap ----
+
+platform::Result<void> TrapData::Validate() const {
+  if (auto r = CheckStrict(trapDamage, "trapDamage"); !r.ok()) return r;
+  if (auto r = CheckStrict(enhancedTrapDamage, "enhancedTrapDamage"); !r.ok()) return r;
+  return CheckStrict(enhanceChance, "enhanceChance");
+}
+
+void PorcupineTrapAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
+  const float buff = buffsAndEffectsManager ? buffsAndEffectsManager->DamageBuff() : 100.0f;
+  currentTrapDamage = TruncToInt(ScaleValue(trapData.trapDamage, u, m, p) * buff / 100.0f);
+  currentEnhancedTrapPercentage = TruncToInt(ScaleValue(trapData.enhancedTrapDamage, u, m, p));
+  currentEnhancedChance = static_cast<float>(TruncToInt(ScaleValue(trapData.enhanceChance, u, m, p)));
+  BaseAttack::SetDamage(u, m, p, unit);
+}
+
+platform::Vector3 PorcupineTrapAttack::CurrentTargetedBoardPos() {
+  const platform::Vector3 point = BaseAttack::CurrentTargetedBoardPos();
+  PrepareAttack();
+  return point;
+}
+
+void PorcupineTrapAttack::PrepareAttack() {
+  isNextTrapEnhanced = context().Random().EnhancedTrapRandomNext(userIndex, currentEnhancedChance);
+}
+
+EnemyTarget* PorcupineTrapAttack::Attack(platform::Vector3 spawn, int, units::Unit*, bool, int tower, int) {
+  if (!ServerOnly(*this, "PorcupineTrapAttack::Attack") || !context().spawner) return nullptr;
+  platform::engine::GameObject* obj =
+      context().spawner->SpawnTrap(spawn, throwableTargetPosition, 0, userIndex, isNextTrapEnhanced);
+  if (Trap* trap = obj ? obj->GetComponent<Trap>() : nullptr)
+    trap->ThrowTrap(std::static_pointer_cast<PorcupineTrapAttack>(Clone()), nextTrapNetworkIndex, tower);
+  return nullptr;
+}
+
+int PorcupineTrapAttack::TrapDamage(bool enhanced) const {
+  return enhanced ? TruncToInt(static_cast<float>(currentTrapDamage) *
+                               static_cast<float>(currentEnhancedTrapPercentage) / 100.0f)
+                  : currentTrapDamage;
+}
+
+void PorcupineTrapAttack::Damage(EnemyTarget& enemy, platform::Vector3 at, bool enhanced, bool, int tower) {
+  InstaKillEffect* oneShot = AreaHit::OneShotPrePass(*this, enemy, 0);
+  const int damage = TrapDamage(enhanced);
+  auto blast = context().Targets().EnemiesWithin(userIndex, at, enhanced ? ENHANCED_RADIUS : RADIUS,
+                                                 AreaHit::MAX_TARGETS);
+  std::stable_sort(blast.begin(), blast.end(),
+                   [](EnemyTarget* l, EnemyTarget* r) { return l->EnemyID() > r->EnemyID(); });
+  for (size_t i = 0; i < blast.size(); ++i) {
+    EnemyTarget& e = *blast[i];
+    if (oneShot) {
+      AreaHit::ApplyOneShot(*this, e, *oneShot, static_cast<float>(damage));
+      continue;
+    }
+    HitInfo hit = MakeHit(damage, AreaHit::SecondaryCritical(*this, tower, i), tower);
+    hit.sendDamageToClient = true;
+    hit.hackHitChance = HACK_HIT_CHANCE;
+    hit.ignoreMergeRankModifierCalculation = true;
+    e.UpdateHealth(hit);
+  }
+}
+
+// ---- cactivist ----
+
+platform::Result<void> CactivistData::Validate() const { return CheckStrict(duration, "duration"); }
+
+void CactivistAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
+  currentDuration = ScaleValue(cactivistData.duration, u, m, p);
+  BaseAttack::SetDamage(u, m, p, unit);
+}
+
+EnemyTarget* CactivistAttack::Attack(platform::Vector3 spawn, int, units::Unit*, bool, int tower, int) {
+  if (!ServerOnly(*this, "CactivistAttack::Attack") || !context().spawner) return nullptr;
+  platform::engine::GameObject* obj = context().spawner->SpawnCactivistTrap(
+      spawn, throwableTargetPosition, targetPositionInterpolation, userIndex);
+  if (CactivistTrap* blocker = obj ? obj->GetComponent<CactivistTrap>() : nullptr)
+    blocker->ThrowBlocker(std::static_pointer_cast<CactivistAttack>(Clone()), nextTrapIndex, tower);
+  return nullptr;
+}
+
+bool CactivistAttack::Damage(EnemyTarget& enemy, bool, int tower, bool) {
+  ApplyEffects(enemy, static_cast<float>(currentDamage));
+  enemy.CactivistEffect(currentDamage, userIndex, isHacked, tower, UnitName, DOT_INTERVAL, 0, hackHitChance);
+  return true;
+}
+
+}  // namespace battle::abilities

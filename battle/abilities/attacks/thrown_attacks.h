@@ -1,0 +1,73 @@
+// The attack kinds that throw an object onto their side's enemy path instead
+// of shooting at an enemy: the porcupine's spike trap and the cactivist's
+// blocker. The unit's attack loop draws the landing point from the
+// player's seeded path-position stream before each throw; the match server
+// throws, and the object, which keeps a copy of the attack, deals the harm.
+#pragma once
+
+#include "battle/abilities/attacks/base_attack.h"
+
+namespace battle::abilities {
+
+class Trap;
+class CactivistTrap;
+
+struct TrapData {
+  ScaleGroup trapDamage, enhancedTrapDamage, enhanceChance;
+  platform::Result<void> Validate() const;
+};
+
+class PorcupineTrapAttack : public AttackKind<PorcupineTrapAttack> {
+ public:
+  static constexpr float RADIUS = 1.25f, ENHANCED_RADIUS = 2.0f;
+  static constexpr float HACK_HIT_CHANCE = 80;
+
+  PorcupineTrapAttack(const BaseAttackData& b, const TrapData& d, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), trapData(d) {}
+  using BaseAttack::Damage;
+  using BaseAttack::SetDamage;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
+  // The landing point, then the enhancement draw (in that order).
+  platform::Vector3 CurrentTargetedBoardPos() override;
+  void PrepareAttack();
+  // Server: throws a trap at the drawn point; never an enemy.
+  EnemyTarget* Attack(platform::Vector3 spawnPosition, int modelIndex, units::Unit* attackingUnit,
+                      bool isCritical, int towerIndex, int subState) override;
+  // The explosion at `damagePosition`, set off by `enemy`.
+  void Damage(EnemyTarget& enemy, platform::Vector3 damagePosition, bool isSpecialAttack,
+              bool isCritical, int towerIndex) override;
+  void SetNextTrapIndex(int index) { nextTrapNetworkIndex = index; }
+  int TrapDamage(bool enhanced) const;
+
+  TrapData trapData;
+  int currentTrapDamage = 0, currentEnhancedTrapPercentage = 0;
+  float currentEnhancedChance = 0;
+  bool isNextTrapEnhanced = false;
+  int nextTrapNetworkIndex = 0;
+};
+
+struct CactivistData {
+  ScaleGroup duration;
+  platform::Result<void> Validate() const;
+};
+
+class CactivistAttack : public AttackKind<CactivistAttack> {
+ public:
+  static constexpr float DOT_INTERVAL = 1.0f;
+  CactivistAttack(const BaseAttackData& b, const CactivistData& d, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), cactivistData(d) {}
+  using BaseAttack::Damage;
+  using BaseAttack::SetDamage;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
+  float CurrentDuration() const { return currentDuration; }
+  EnemyTarget* Attack(platform::Vector3 spawnPosition, int modelIndex, units::Unit* attackingUnit,
+                      bool isCritical, int towerIndex, int subState) override;
+  // The caught enemy's effects and damage over time; always true.
+  bool Damage(EnemyTarget& enemy, bool isCritical, int towerIndex, bool isSpecialShot) override;
+
+  CactivistData cactivistData;
+  float currentDuration = 0;
+  int nextTrapIndex = 0;
+};
+
+}  // namespace battle::abilities

@@ -1,0 +1,52 @@
+#include "battle/abilities/projectiles/thrown_templates.h"
+
+#include "battle/abilities/projectiles/traps.h"
+#include "battle/enemies/battle_context.h"
+#include "platform/anim/sprite_sheet_timer.h"
+#include "platform/engine/game_object.h"
+#include "platform/physics/collider.h"
+
+namespace battle::abilities {
+
+using platform::engine::GameObject;
+
+namespace {
+
+// The object with a trigger box and its graphics as the first child.
+GameObject* Body(const std::string& name, platform::Vector3 box) {
+  GameObject* obj = GameObject::Create(name);
+  auto* collider = obj->AddComponent<platform::physics::BoxCollider>();
+  collider->size = box;
+  collider->isTrigger = true;
+  GameObject* gfx = GameObject::Create(name + " graphics");
+  gfx->transform().SetParent(&obj->transform(), false);
+  return obj;
+}
+
+}  // namespace
+
+std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
+  std::map<std::string, enemies::PoolTemplate> t;
+  t["Trap"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = Body("Trap", {0.8f, 0.6f, 0.8f});
+    // The explosion: a one-shot sprite sheet, the trap's second child.
+    GameObject* explosion = GameObject::Create("Trap explosion");
+    explosion->transform().SetParent(&obj->transform(), false);
+    auto* sheet = explosion->AddComponent<platform::anim::SpriteSheetTimer>();
+    sheet->frameCount = 6;
+    sheet->framesPerSecond = 20;
+    sheet->loop = false;
+    sheet->playOnAwake = false;
+    explosion->SetActive(false);
+    obj->AddComponent<Trap>(ctx.spawner);
+    return obj;
+  };
+  t["Blocker"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = Body("Blocker", {1.2f, 0.6f, 1.2f});
+    obj->AddComponent<CactivistTrap>(ctx.spawner);
+    return obj;
+  };
+  return t;
+}
+
+}  // namespace battle::abilities

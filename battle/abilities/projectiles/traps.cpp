@@ -1,0 +1,252 @@
+#include "battle/abilities/projectiles/traps.h"
+
+#include <algorithm>
+#include <array>
+
+#include "battle/abilities/attacks/thrown_attacks.h"
+#include "battle/enemies/enemy.h"
+#include "battle/enemies/spawner.h"
+#include "core/constants.h"
+#include "platform/anim/sprite_sheet_timer.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "platform/physics/physics_world.h"
+
+namespace battle::abilities {
+
+using platform::Vector3;
+
+namespace {
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float FrameTime() { return platform::engine::Runtime::Current()->time().deltaTime(); }
+platform::engine::Transform* Graphics(platform::engine::Transform& t) {
+  return t.childCount() > 0 ? t.GetChild(0) : nullptr;
+}
+}  // namespace
+
+// ---- shared steps ----
+
+float Throw::GraphicsLift(Vector3 landing, int side) {
+  const float depth = (landing.z + 7.0f) / 14.0f;
+  const float a = depth < 0 ? 0.2f : 0.2f - 0.4f * Clamp01(depth);
+  const float b = Clamp01((landing.x + 5.51f) / 11.02f) * (side == 0 ? 0.2f : -0.2f);
+  return a + b;
+}
+
+int Throw::EnemyLayerMask(int side) {
+  return 1 << (side == 0 ? core::Constants::USER_ENEMY_LAYER_INDEX : core::Constants::OPPONENT_ENEMY_LAYER_INDEX);
+}
+
+enemies::Enemy* Throw::EnemyOf(platform::physics::Collider& collider) {
+  if (collider.gameObject().tag != "Enemy") return nullptr;
+  auto* e = collider.gameObject().GetComponent<enemies::Enemy>();
+  return e && e->IsAlive ? e : nullptr;
+}
+
+std::vector<enemies::Enemy*> Throw::EnemiesInBox(const platform::physics::BoxCollider& box, int side, int max) {
+  std::vector<enemies::Enemy*> out;
+  auto* world = platform::physics::PhysicsWorld::Find(*platform::engine::Runtime::Current());
+  if (!world) return out;
+  std::array<platform::physics::Collider*, 16> found{};
+  const Vector3 centre = box.transform().position() + box.centre;
+  const int n = world->OverlapBox(centre, box.size * 0.5f, platform::Quaternion::identity(), EnemyLayerMask(side),
+                                  std::span(found.data(), static_cast<size_t>(std::min<int>(max, 16))));
+  for (int i = 0; i < n; ++i)
+    if (auto* e = EnemyOf(*found[static_cast<size_t>(i)])) out.push_back(e);
+  return out;
+}
+
+// ---- spike trap ----
+
+void Trap::Awake() {
+  collider_ = gameObject().GetComponent<platform::physics::BoxCollider>();
+  explosion_ = gameObject().GetComponentInChildren<platform::anim::SpriteSheetTimer>(true);
+  if (explosion_) explosion_->AddFinishedListener([this] { RecycleTrap(); });
+  if (auto* gfx = Graphics(transform())) gfxStartPosition = gfx->localPosition();
+}
+
+void Trap::OnTrapSpawn(Vector3 target, float interpolation, float flightTime, bool enhanced, int user) {
+  targetPosition = target;
+  trapInterpolation = interpolation;
+  speed = flightTime;
+  isEnhancedTrap = enhanced;
+  userIndex = user;
+  if (auto* gfx = Graphics(transform())) {
+    gfx->SetLocalScale(gfxStartSize);
+    gfx->SetLocalPosition(gfxStartPosition + Vector3::up() * Throw::GraphicsLift(target, user));
+  }
+}
+
+void Trap::ThrowTrap(std::shared_ptr<PorcupineTrapAttack> attack, int index, int tower) {
+  if (!attack || !attack->context().role.serverActive) {
+    platform::log::Warn("Trap::ThrowTrap called when the server was not active");
+    return;
+  }
+  _porcupineTrapAttack = std::move(attack);
+  trapIndex = index;
+  trapTowerIndex = tower;
+  isAlive = true;
+  isActive = false;
+  from_ = transform().position();
+  flown_ = 0;
+  armIn_ = -1;
+  flying_ = true;
+}
+
+void Trap::Update() {
+  if (!isAlive) return;
+  const float dt = FrameTime();
+  if (flying_) {
+    flown_ += dt;
+    const float t = speed <= 0 ? 1.0f : std::min(flown_ / speed, 1.0f);
+    transform().SetPosition(from_ + (targetPosition - from_) * t);
+    if (t >= 1) {
+      flying_ = false;
+      armIn_ = Throw::ARM_DELAY;
+    }
+    return;
+  }
+  if (armIn_ >= 0) {
+    armIn_ -= dt;
+    if (armIn_ <= 0) {
+      armIn_ = -1;
+      Arm();
+    }
+  }
+}
+
+void Trap::Arm() {
+  isActive = true;
+  if (!collider_) return;
+  const auto inside = Throw::EnemiesInBox(*collider_, userIndex, 1);
+  if (!inside.empty()) DestroyTrapOnEnemy(inside.front());
+}
+
+void Trap::OnTriggerEnter(platform::physics::Collider& other) {
+  if (!isActive) return;
+  if (auto* e = Throw::EnemyOf(other)) DestroyTrapOnEnemy(e);
+}
+
+void Trap::DestroyTrapOnEnemy(enemies::Enemy* enemy) {
+  if (!isActive || !enemy) return;
+  // The Ghost boss and graveyard mini-bosses walk over it; it stays armed.
+  if (enemy->ResistsEffects()) return;
+  isActive = false;
+  if (auto* gfx = Graphics(transform())) gfx->SetLocalScale(Vector3::zero());
+  auto& attack = *_porcupineTrapAttack;
+  if (attack.context().role.serverActive) {
+    if (EnemyTarget* target = attack.context().Targets().Target(enemy))
+      attack.Damage(*target, transform().position(), isEnhancedTrap, false, trapTowerIndex);
+  }
+  if (explosion_) {
+    explosion_->gameObject().SetActive(true);
+    explosion_->Play();
+  } else {
+    RecycleTrap();
+  }
+}
+
+void Trap::RecycleTrap() {
+  if (!isAlive) return;
+  isAlive = false;
+  isActive = false;
+  flying_ = false;
+  ++recycles;
+  if (auto* gfx = Graphics(transform())) gfx->SetLocalScale(Vector3::one() * 0.38978f);
+  if (explosion_) explosion_->gameObject().SetActive(false);
+  _porcupineTrapAttack.reset();
+  if (spawner_) spawner_->RecycleObject(&gameObject(), false);
+}
+
+// ---- cactivist blocker ----
+
+void CactivistTrap::Awake() { collider_ = gameObject().GetComponent<platform::physics::BoxCollider>(); }
+
+CactivistTrap::Alignment CactivistTrap::AlignmentFor(float t, int side, bool coop) {
+  const Alignment left = side == 0 ? Alignment::DIAGONAL_LEFT : Alignment::DIAGONAL_RIGHT;
+  const Alignment right = side == 0 ? Alignment::DIAGONAL_RIGHT : Alignment::DIAGONAL_LEFT;
+  if (coop) return t <= 0.45f ? Alignment::HORIZONTAL : t <= 0.5f ? left : Alignment::VERTICAL;
+  if (t <= 0.3f) return Alignment::HORIZONTAL;
+  if (t <= 0.35f) return left;
+  if (t <= 0.63f) return Alignment::VERTICAL;
+  if (t <= 0.7f) return right;
+  return Alignment::HORIZONTAL;
+}
+
+void CactivistTrap::OnCactivistTrapSpawn(Vector3 target, float interpolation, float flightTime, int user) {
+  targetPosition = target;
+  trapInterpolation = interpolation;
+  speed = flightTime;
+  userIndex = user;
+}
+
+void CactivistTrap::ThrowBlocker(std::shared_ptr<CactivistAttack> attack, int index, int tower) {
+  if (!attack || !attack->context().role.serverActive) {
+    platform::log::Warn("CactivistTrap::ThrowBlocker called when the server was not active");
+    return;
+  }
+  alignment = AlignmentFor(trapInterpolation, userIndex, attack->context().Match().IsCoop());
+  cactivistAttack = std::move(attack);
+  trapIndex = index;
+  trapTowerIndex = tower;
+  isAlive = true;
+  isActive = false;
+  armed_ = false;
+  enemyList.clear();
+  from_ = transform().position();
+  elapsed_ = 0;
+  total_ = speed + cactivistAttack->CurrentDuration();
+}
+
+float CactivistTrap::Remaining() const { return isAlive ? std::max(0.0f, total_ - elapsed_) : 0.0f; }
+
+void CactivistTrap::Update() {
+  if (!isAlive) return;
+  elapsed_ += FrameTime();
+  const float t = speed <= 0 ? 1.0f : std::min(elapsed_ / speed, 1.0f);
+  transform().SetPosition(from_ + (targetPosition - from_) * t);
+  if (!armed_ && elapsed_ >= speed + Throw::ARM_DELAY) {
+    armed_ = isActive = true;
+    if (collider_)
+      for (enemies::Enemy* e : Throw::EnemiesInBox(*collider_, userIndex, MAX_CAUGHT_ON_ARMING))
+        BlockAndCactivateEnemy(e);
+  }
+  if (elapsed_ >= total_) RecycleBlocker();
+}
+
+void CactivistTrap::OnTriggerEnter(platform::physics::Collider& other) {
+  if (!isActive) return;
+  if (auto* e = Throw::EnemyOf(other)) BlockAndCactivateEnemy(e);
+}
+
+void CactivistTrap::BlockAndCactivateEnemy(enemies::Enemy* enemy) {
+  if (!enemy || !cactivistAttack) return;
+  auto& attack = *cactivistAttack;
+  if (!attack.context().role.serverActive) {
+    platform::log::Warn("CactivistTrap::BlockAndCactivateEnemy called when the server was not active");
+    return;
+  }
+  if (std::any_of(enemyList.begin(), enemyList.end(), [&](const auto& r) { return r.get() == enemy; })) return;
+  enemy->GetBlockedForDuration(userIndex, Remaining(), attack.UnitName, false, core::BlockSource::CACTIVIST);
+  enemyList.emplace_back(enemy);
+  // Dead ones leave the list at their next damage call.
+  std::erase_if(enemyList, [](const auto& r) { return !r.get() || !r->IsAlive; });
+  if (enemy->IsAlive)
+    if (EnemyTarget* target = attack.context().Targets().Target(enemy))
+      attack.Damage(*target, false, trapTowerIndex, false);
+}
+
+void CactivistTrap::RecycleBlocker() {
+  if (!isAlive) return;
+  isAlive = false;
+  isActive = false;
+  ++recycles;
+  for (auto& r : enemyList)
+    if (enemies::Enemy* e = r.get()) e->UnBlockEnemy();
+  enemyList.clear();
+  cactivistAttack.reset();
+  if (spawner_) spawner_->RecycleObject(&gameObject(), false);
+}
+
+}  // namespace battle::abilities

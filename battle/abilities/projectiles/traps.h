@@ -1,0 +1,130 @@
+// Objects thrown onto the enemy path, each a pooled object of the spawn
+// front: the porcupine's spike trap and the cactivist's blocker. Both fly
+// to their landing point in 0.1 s, arm 0.1 s later with one box query for
+// enemies already standing there, and then react to enemies entering their
+// trigger box. Each returns itself to its pool exactly once per throw.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "battle/enemies/pooled_objects.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
+#include "platform/physics/collider.h"
+
+namespace platform::anim {
+class SpriteSheetTimer;
+}
+namespace battle::enemies {
+class Enemy;
+class Spawner;
+}  // namespace battle::enemies
+
+namespace battle::abilities {
+
+class PorcupineTrapAttack;
+class CactivistAttack;
+
+// The steps every thrown object shares.
+struct Throw {
+  static constexpr float ARM_DELAY = 0.1f;
+  // The graphics' lift over the landing point, by its place on the board.
+  static float GraphicsLift(platform::Vector3 landing, int side);
+  // The layer bit of a side's enemies.
+  static int EnemyLayerMask(int side);
+  // The enemy on a collider's object, when it is one and alive.
+  static enemies::Enemy* EnemyOf(platform::physics::Collider& collider);
+  // The enemies inside the object's box trigger, at most `max`, in
+  // registration order.
+  static std::vector<enemies::Enemy*> EnemiesInBox(const platform::physics::BoxCollider& box, int side, int max);
+};
+
+class Trap final : public platform::engine::Behaviour,
+                   public enemies::IPooledTrap,
+                   public platform::physics::ITriggerListener {
+ public:
+  explicit Trap(enemies::Spawner* spawner) : spawner_(spawner) {}
+
+  void OnTrapSpawn(platform::Vector3 targetPosition, float trapInterpolation, float flightTime,
+                   bool isEnhancedTrap, int userIndex) override;
+  // Server: starts the flight with the attack copy that deals the damage.
+  void ThrowTrap(std::shared_ptr<PorcupineTrapAttack> attack, int trapIndex, int trapTowerIndex);
+  void DestroyTrapOnEnemy(enemies::Enemy* enemy);
+  void RecycleTrap();
+
+  void OnTriggerEnter(platform::physics::Collider& other) override;
+
+  bool IsAlive() const { return isAlive; }
+  bool IsActive() const { return isActive; }
+  int UserIndex() const { return userIndex; }
+  float Speed() const { return speed; }
+
+  std::shared_ptr<PorcupineTrapAttack> _porcupineTrapAttack;
+  int userIndex = 0, trapIndex = 0, trapTowerIndex = -1;
+  platform::Vector3 targetPosition;
+  float speed = 0.1f, trapInterpolation = 0;
+  bool isAlive = false, isActive = false, isEnhancedTrap = false;
+  platform::Vector3 gfxStartPosition, gfxStartSize{1, 1, 1};
+  // Throws recycled, for the pool's own checks.
+  int recycles = 0;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Arm();
+
+  enemies::Spawner* spawner_;
+  platform::physics::BoxCollider* collider_ = nullptr;
+  platform::anim::SpriteSheetTimer* explosion_ = nullptr;
+  platform::Vector3 from_;
+  float flown_ = 0, armIn_ = -1;
+  bool flying_ = false;
+};
+
+class CactivistTrap final : public platform::engine::Behaviour,
+                            public enemies::IPooledBlocker,
+                            public platform::physics::ITriggerListener {
+ public:
+  enum class Alignment { HORIZONTAL = 0, VERTICAL = 1, DIAGONAL_RIGHT = 2, DIAGONAL_LEFT = 3 };
+  static constexpr int MAX_CAUGHT_ON_ARMING = 10;
+
+  explicit CactivistTrap(enemies::Spawner* spawner) : spawner_(spawner) {}
+
+  void OnCactivistTrapSpawn(platform::Vector3 targetPosition, float trapInterpolation, float flightTime,
+                            int userIndex) override;
+  static Alignment AlignmentFor(float t, int side, bool isCoop);
+  // Server: flight, arming, then the attack copy's duration; ends recycled.
+  void ThrowBlocker(std::shared_ptr<CactivistAttack> attack, int trapIndex, int trapTowerIndex);
+  void BlockAndCactivateEnemy(enemies::Enemy* enemy);
+  void RecycleBlocker();
+
+  void OnTriggerEnter(platform::physics::Collider& other) override;
+
+  // Seconds of the blocker's life left (0 once it has ended).
+  float Remaining() const;
+
+  std::shared_ptr<CactivistAttack> cactivistAttack;
+  int userIndex = 0, trapIndex = 0, trapTowerIndex = -1;
+  platform::Vector3 targetPosition;
+  float speed = 0.1f, trapInterpolation = 0;
+  bool isAlive = false, isActive = false;
+  Alignment alignment = Alignment::HORIZONTAL;
+  std::vector<platform::engine::Ref<enemies::Enemy>> enemyList;
+  int recycles = 0;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  enemies::Spawner* spawner_;
+  platform::physics::BoxCollider* collider_ = nullptr;
+  platform::Vector3 from_;
+  float elapsed_ = 0, total_ = 0;
+  bool armed_ = false;
+};
+
+}  // namespace battle::abilities

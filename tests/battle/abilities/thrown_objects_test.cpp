@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "battle/abilities/attacks/thrown_attacks.h"
+#include "battle/abilities/projectiles/traps.h"
+#include "battle/enemies/boss.h"
+#include "battle/enemies/enemy.h"
+#include "battle/enemies/object_pooler.h"
+#include "battle/enemies/spawner.h"
+#include "platform/engine/game_object.h"
+#include "tests/support/abilities/ability_doubles.h"
+#include "tests/support/abilities/match_world.h"
+
+namespace battle::abilities {
+namespace {
+
+using testing::AbilityWorld;
+using testing::FakeEnemy;
+using testing::MatchWorld;
+using testing::PlainAttackData;
+
+ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
+
+template <class A>
+A& Ready(A& attack) {
+  attack.SetUserIndex(0);
+  attack.SetName("Thrower");
+  attack.SetDamage(1, 1, 1, nullptr);
+  return attack;
+}
+
+size_t Free(MatchWorld& w, const char* tag) { return w.battle.pooler->FreeList(tag).size(); }
+
+// An enemy held where it stands, so a throw can land on it.
+enemies::Enemy* Standing(MatchWorld& w, float at, int health = 1000) {
+  enemies::Enemy* e = w.Spawn(0, health, at);
+  e->GetStunnedForDuration(0, 30, false, "");
+  return e;
+}
+
+TEST(PorcupineTraps, ArmingCatchesAnEnemyStandingOnTheLandingPoint) {
+  MatchWorld w(5);
+  enemies::Enemy* e = Standing(w, 0.2f);
+  w.Run(0.1f);
+  PorcupineTrapAttack a(PlainAttackData(1, 0), {Flat(100), Flat(150), Flat(0)}, &w.context);
+  Ready(a);
+  a.throwableTargetPosition = e->transform().position();
+  const size_t free = Free(w, "Trap");
+  EXPECT_EQ(a.Attack({0, 3, -3}, 0, nullptr, false, 4, 0), nullptr);
+  EXPECT_EQ(Free(w, "Trap"), free - 1);
+  w.Run(0.16f, 0.02f);  // flying 0.1 s, arming 0.1 s
+  EXPECT_EQ(e->Health(), 1000);
+  w.Run(0.06f, 0.02f);
+  EXPECT_EQ(e->Health(), 900);
+  // Back in its pool once the explosion has played, and only once.
+  w.Run(1.0f);
+  EXPECT_EQ(Free(w, "Trap"), free);
+}
+
+TEST(PorcupineTraps, TheGhostWalksOverAnArmedTrapAndTheNextEnemySetsItOff) {
+  MatchWorld w(6);
+  enemies::Enemy* ghost = w.battle.Spawn("Boss", 0, 100000, 0.3f);
+  ASSERT_NE(ghost, nullptr);
+  static_cast<enemies::Boss*>(ghost)->currentBossIndex = enemies::BossIndex::Ghost;
+  ghost->GetStunnedForDuration(0, 30, false, "");
+  w.Run(0.1f);
+  PorcupineTrapAttack a(PlainAttackData(1, 0), {Flat(100), Flat(150), Flat(0)}, &w.context);
+  Ready(a);
+  a.throwableTargetPosition = ghost->transform().position();
+  a.Attack({0, 3, -3}, 0, nullptr, false, 4, 0);
+  w.Run(0.5f);
+  EXPECT_EQ(ghost->Health(), 100000);
+  enemies::Enemy* mob = w.Spawn(0, 1000, 0.27f);  // walks into it
+  w.Run(1.5f);
+  EXPECT_LT(mob->Health(), 1000);
+  EXPECT_LT(ghost->Health(), 100000);  // caught in the blast, not the trigger
+}
+
+TEST(PorcupineTraps, BlastRadiusAndDamageByEnhancement) {
+  struct Case {
+    bool enhanced;
+    std::vector<int> expectedHealth;  // enemies at 0, 1.0, 1.5 and 2.5 from the trap
+  };
+  for (const Case& c : {Case{false, {900, 900, 1000, 1000}}, Case{true, {850, 850, 850, 1000}}}) {
+    AbilityWorld w;
+    PorcupineTrapAttack a(PlainAttackData(1, 0), {Flat(100), Flat(150), Flat(0)}, &w.context);
+    Ready(a);
+    FakeEnemy e0(1, 1000, {0, 0, 0}), e1(2, 1000, {1, 0, 0}), e2(3, 1000, {0, 0, 1.5f}), e3(4, 1000, {2.5f, 0, 0});
+    w.targets.enemies = {&e0, &e1, &e2, &e3};
+    a.Damage(e0, platform::Vector3{}, c.enhanced, false, 2);
+    const std::vector<int> health{e0.health, e1.health, e2.health, e3.health};
+    EXPECT_EQ(health, c.expectedHealth) << c.enhanced;
+    EXPECT_FLOAT_EQ(e0.hits[0].hackHitChance, 80);
+    EXPECT_TRUE(e0.hits[0].sendDamageToClient);
+  }
+}
+
+TEST(PorcupineTraps, EnhancementIsDrawnAfterTheLandingPoint) {
+  AbilityWorld w;
+  PorcupineTrapAttack a(PlainAttackData(1, 0), {Flat(100), Flat(150), Flat(40)}, &w.context);
+  Ready(a);
+  EXPECT_FLOAT_EQ(a.currentEnhancedChance, 40);
+  struct Draws : testing::FakeTargets {
+    std::string* order;
+    float ThrowableTargetPositionInterpolation(int) override {
+      *order += 'p';
+      return 0.5f;
+    }
+  };
+  struct Enhance : testing::ScriptedRandom {
+    std::string* log;
+    bool EnhancedTrapRandomNext(int, float) override {
+      *log += 'e';
+      return true;
+    }
+  };
+  std::string order;
+  Draws targets;
+  targets.order = &order;
+  Enhance random;
+  random.log = &order;
+  w.context.targets = &targets;
+  w.context.random = &random;
+  a.CurrentTargetedBoardPos();
+  EXPECT_EQ(order, "pe");
+  EXPECT_TRUE(a.isNextTrapEnhanced);
+}
+
+TEST(CactivistTraps, HoldsAnEnemyForTheBlockersRemainingLifeOnce) {
+  MatchWorld w(7);
+  enemies::Enemy* e = w.Spawn(0, 100000, 0.25f);
+  CactivistAttack a(PlainAttackData(1, 10), {Flat(3)}, &w.context);
+  Ready(a);
+  a.throwableTargetPosition = w.battle.spawner->GetThrowableTargetPosition(0, 0.6f);
+  a.targetPositionInterpolation = 0.6f;
+  const size_t free = Free(w, "Blocker");
+  a.Attack({0, 3, -3}, 0, nullptr, false, 4, 0);
+  auto* blocker = [&] {
+    for (auto* obj : w.battle.pooler->InUseList("Blocker")) return obj->GetComponent<CactivistTrap>();
+    return static_cast<CactivistTrap*>(nullptr);
+  }();
+  ASSERT_NE(blocker, nullptr);
+  EXPECT_EQ(blocker->alignment, CactivistTrap::Alignment::VERTICAL);
+  w.Run(1.2f, 0.02f);  // 1 s after arming
+  EXPECT_NEAR(blocker->Remaining(), 1.9f, 0.03f);
+  blocker->BlockAndCactivateEnemy(e);
+  blocker->BlockAndCactivateEnemy(e);  // a second entry is ignored
+  EXPECT_EQ(blocker->enemyList.size(), 1u);
+  EXPECT_TRUE(e->isCactivisted);
+  const platform::Vector3 held = e->transform().position();
+  w.Run(1.8f, 0.02f);
+  EXPECT_EQ(e->transform().position(), held);
+  w.Run(0.3f, 0.02f);
+  EXPECT_EQ(Free(w, "Blocker"), free);
+  EXPECT_FALSE(blocker->isAlive);
+  w.Run(0.5f);
+  EXPECT_NE(e->transform().position(), held);  // released when the blocker ended
+}
+
+TEST(CactivistTraps, AlignmentByPathPositionAndSide) {
+  using A = CactivistTrap::Alignment;
+  struct Case {
+    float t;
+    int side;
+    bool coop;
+    A expected;
+  };
+  for (const Case c : {Case{0.32f, 0, false, A::DIAGONAL_LEFT}, Case{0.32f, 1, false, A::DIAGONAL_RIGHT},
+                       Case{0.2f, 0, false, A::HORIZONTAL}, Case{0.65f, 0, false, A::DIAGONAL_RIGHT},
+                       Case{0.9f, 1, false, A::HORIZONTAL}, Case{0.47f, 1, true, A::DIAGONAL_RIGHT},
+                       Case{0.6f, 0, true, A::VERTICAL}})
+    EXPECT_EQ(CactivistTrap::AlignmentFor(c.t, c.side, c.coop), c.expected) << c.t << " " << c.side;
+}
+
+}  // namespace
+}  // namespace battle::abilities
