@@ -109,10 +109,7 @@ std::string WebRequest::GetRequestHeader(const std::string& name) const {
   return {};
 }
 
-float WebRequest::uploadProgress() const {
-  if (shared_->finished || shared_->bodySize == 0) return 1.0f;
-  return std::min(1.0f, static_cast<float>(shared_->uploaded.load()) / static_cast<float>(shared_->bodySize));
-}
+float WebRequest::uploadProgress() const { return progress().upload(); }
 
 float WebRequest::downloadProgress() const {
   if (shared_->finished) return 1.0f;
@@ -120,6 +117,15 @@ float WebRequest::downloadProgress() const {
   if (total == 0) return 0.0f;
   return std::min(1.0f, static_cast<float>(shared_->downloaded.load()) / static_cast<float>(total));
 }
+
+bool WebRequest::Progress::disposed() const { return shared_->owner == nullptr; }
+bool WebRequest::Progress::finished() const { return shared_->finished; }
+float WebRequest::Progress::upload() const {
+  if (shared_->finished || shared_->bodySize == 0) return 1.0f;
+  return std::min(1.0f, static_cast<float>(shared_->uploaded.load()) / static_cast<float>(shared_->bodySize));
+}
+uint64_t WebRequest::Progress::uploadedBytes() const { return shared_->uploaded; }
+uint64_t WebRequest::Progress::downloadedBytes() const { return shared_->downloaded; }
 
 uint64_t WebRequest::uploadedBytes() const { return shared_->uploaded; }
 uint64_t WebRequest::downloadedBytes() const { return shared_->downloaded; }
@@ -300,5 +306,10 @@ platform::task::Task<void> WebRequest::Send() {
 }
 
 void WaitForWorkers(double seconds) { workers().Wait(seconds); }
+
+int ActiveTransfers() {
+  std::lock_guard lock(workers().mutex);
+  return workers().live;
+}
 
 }  // namespace platform::http

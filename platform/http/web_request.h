@@ -93,6 +93,22 @@ class WebRequest {
 
   struct Shared;  // state the worker thread shares
 
+  // A copyable view of the progress counts that stays valid after the
+  // request is disposed (it then reads as disposed).
+  class Progress {
+   public:
+    explicit Progress(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    bool disposed() const;
+    bool finished() const;
+    float upload() const;
+    uint64_t uploadedBytes() const;
+    uint64_t downloadedBytes() const;
+
+   private:
+    std::shared_ptr<Shared> shared_;
+  };
+  Progress progress() const { return Progress(shared_); }
+
  private:
   WebRequest(std::string url, std::string method, std::string body);
   std::string url_, method_, body_, caFile_;
@@ -106,5 +122,7 @@ class WebRequest {
 
 // Waits (bounded) for worker threads still running at process exit.
 void WaitForWorkers(double seconds);
+// Transfers whose worker thread still runs (any thread).
+int ActiveTransfers();
 
 }  // namespace platform::http

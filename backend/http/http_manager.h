@@ -1,0 +1,248 @@
+// HTTPManager: the request pipeline of every backend call of the phone client
+// and the match server: the address step, the signing and token header
+// steps, the reply envelope with its 401, 426 and 428 handling, the relog
+// step and the diagnostic logs; the reusable body records; and one method
+// per backend operation (endpoints.h gives each one's variant).
+//
+// One instance per Runtime (Create/Instance). Main thread only. Members fill
+// and serialise their record before their first suspension, so back-to-back
+// calls of one kind send their own values. Every member completes with the
+// envelope's answer: the "data" property, the "message" property, a
+// "versioning" property, or nothing; it faults only when the request could
+// not be made (a missing token, a refused address), which the caller's
+// HandleException turns into nothing.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/http/backend_settings.h"
+#include "backend/http/endpoints.h"
+#include "backend/http/key_generator.h"
+#include "backend/http/records.h"
+#include "core/enums.h"
+#include "platform/http/web_request.h"
+#include "platform/task/task.h"
+
+namespace platform::engine {
+class Runtime;
+}
+
+namespace backend::http {
+
+struct JsonProperty {
+  std::string name;
+  nlohmann::json value;
+  bool operator==(const JsonProperty&) const = default;
+};
+using Answer = std::optional<JsonProperty>;
+
+// The access token for token-mode requests (AuthAPIManager).
+class TokenProvider {
+ public:
+  virtual ~TokenProvider() = default;
+  // A valid access token, or nothing.
+  virtual platform::task::Task<std::optional<std::string>> GetToken() = 0;
+};
+
+class HTTPManager {
+ public:
+  // Builds the status and body records once; Instance() then finds it.
+  static HTTPManager& Create(platform::engine::Runtime& runtime, BackendSettings settings);
+  static HTTPManager* Instance();
+  HTTPManager(platform::engine::Runtime& runtime, BackendSettings settings);
+
+  BackendSettings settings;
+  KeyGenerator keyGenerator;
+  TokenProvider* tokenProvider = nullptr;
+  // Sees every request of a member just before it is sent (tests, diagnostics).
+  std::function<void(const platform::http::WebRequest&)> requestObserver;
+  // The domain index in use when no root object provides one.
+  int32_t domainIndex = 0;
+
+  // ---- Pipeline steps ----
+  // The base address of the environment (throws std::out_of_range for SERVER_TEST).
+  std::string BaseAddress() const;
+  static std::string URI(const std::string& endPoint, const std::string& path, const std::string& postEndPoint);
+  void SetHeadersAndMethodWithoutToken(platform::http::WebRequest& request, const std::string& path,
+                                       const std::string& body);
+  platform::task::Task<void> SetHeadersAndMethod(platform::http::WebRequest& request, std::string body,
+                                                 std::string refreshToken);
+  Answer WebRequestResult(const platform::http::WebRequest& request, const std::string& path, const std::string& body,
+                          bool versioningCheck, bool relogOnConnectionLost, bool quiet = false);
+  void TryRelogUser(bool relogOnConnectionLost);
+  void CheckPathAndEventLog(core::EventLogLevel level, core::EventLogType type, const std::string& module,
+                            const std::string& exceptionMessage, const std::string& exceptionStackTrace,
+                            const std::string& backendResponse);
+  void AppendToResultAndLog(std::string result, const std::string& path, const std::string& value, bool isError);
+  // The common call flow of every member.
+  platform::task::Task<Answer> Call(Endpoint endpoint, std::string endPoint, std::string path, std::string body,
+                                    std::string refreshToken = {});
+  std::string CurrentVersion() const;
+  int64_t NowMilliseconds() const;
+
+  // ---- Authentication, logs and lobby ----
+  platform::task::Task<Answer> SignUpAnonymously(std::string endPoint, std::string path);
+  platform::task::Task<Answer> SignUpWithApple(std::string endPoint, std::string path, std::string idToken, std::string nonce);
+  platform::task::Task<Answer> SignUpWithFacebook(std::string endPoint, std::string path, std::string facebookToken);
+  platform::task::Task<Answer> SignUpWithGoogle(std::string endPoint, std::string path, std::string googleIDToken);
+  platform::task::Task<Answer> LinkAppleAccount(std::string endPoint, std::string path, std::string idToken, std::string nonce);
+  platform::task::Task<Answer> LinkFacebookAccount(std::string endPoint, std::string path, std::string facebookToken);
+  platform::task::Task<Answer> LinkGoogleAccount(std::string endPoint, std::string path, std::string googleIDToken);
+  platform::task::Task<Answer> TransferAccount(std::string endPoint, std::string path, std::string token,
+                                               core::LoginProvider provider, std::string nonce);
+  platform::task::Task<Answer> GetSocialAccessToken(std::string endPoint, std::string path);
+  platform::task::Task<Answer> DisconnectAccount(std::string endPoint, std::string path);
+  platform::task::Task<Answer> RefreshToken(std::string endPoint, std::string path, std::string refreshToken);
+  platform::task::Task<bool> SuccessGetRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> EventLog(std::string endPoint, std::string path, core::EventLogLevel eventLogLevel,
+                                        core::EventLogType eventLogType, std::string module, std::string exceptionMessage,
+                                        std::string exceptionStackTrace, std::string backendResponse, std::string gameID,
+                                        std::optional<std::string> userID = std::nullopt);
+  platform::task::Task<Answer> BackendOrvaneLog(std::string endPoint, std::string path, std::string body);
+  platform::task::Task<Answer> VersionCheckPostRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> GetAddressableVersion(std::string endPoint, std::string path);
+  platform::task::Task<Answer> LobbyDataGetRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> GetRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> GetContentData(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserLoginRequest(std::string endPoint, std::string path, bool isLoginScene);
+  platform::task::Task<Answer> UserGetOpponentRequestServer(std::string endPoint, std::string path);
+  platform::task::Task<bool> SetABCategory();
+
+  // ---- Player endpoints ----
+  platform::task::Task<Answer> CheckOngoingMatch(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserSetUserNamePostRequest(std::string endPoint, std::string path, Str userName);
+  platform::task::Task<Answer> UserAvatarPostRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserGetServerRegionRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserDeckPostRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserEmojiDeckPostRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserChestPostRequest(std::string endPoint, std::string path, int32_t chestIndex);
+  platform::task::Task<Answer> UserChestGemDataRequest(std::string endPoint, std::string path, int32_t chestIndex);
+  platform::task::Task<Answer> UserChestGemOpenRequest(std::string endPoint, std::string path, int32_t chestIndex, bool adWatched);
+  platform::task::Task<Answer> UserChestAccelerateRequest(std::string endPoint, std::string path, int32_t chestIndex, bool adWatched);
+  platform::task::Task<Answer> UserSeasonPassRewardPostRequest(std::string endPoint, std::string path, Str pickedCardId,
+                                                               int32_t token, bool isPremium);
+  platform::task::Task<Answer> UserTrophyPickedCardPostRequest(std::string endPoint, std::string path, Str trophyID, Str pickedCardId);
+  platform::task::Task<Answer> UserPostRequestQuestProgress(std::string endPoint, std::string path, Str questType,
+                                                            bool isPremiumQuest, std::vector<QuestProgressElement> quests);
+  platform::task::Task<Answer> UserPostRequestQuestCollect(std::string endPoint, std::string path, Str questType,
+                                                           bool isPremiumQuest, int32_t questIndex);
+  platform::task::Task<Answer> UserPostRequestEventQuestCollect(std::string endPoint, std::string path, Str questId, Str subQuestId);
+  platform::task::Task<Answer> UserPostRequestQuestRefresh(std::string endPoint, std::string path, int32_t questIndex);
+  platform::task::Task<Answer> CareerProgress(std::string endPoint, std::string path, int32_t progress);
+  platform::task::Task<Answer> ReadNews(std::string endPoint, std::string path, Str newsId);
+  platform::task::Task<Answer> ReadMail(std::string endPoint, std::string path, Str mailId);
+  platform::task::Task<Answer> ClaimMailRewards(std::string endPoint, std::string path, Str mailId);
+  platform::task::Task<Answer> DeleteMail(std::string endPoint, std::string path, Str mailId);
+  platform::task::Task<Answer> ShopClaim(std::string endPoint, std::string path, int32_t shopIndex);
+  platform::task::Task<Answer> ShopRefresh(std::string endPoint, std::string path, bool arenaUpdate);
+  platform::task::Task<Answer> ShopExchange(std::string endPoint, std::string path, int32_t goldAmount);
+  platform::task::Task<Answer> ShopChestClaim(std::string endPoint, std::string path, int32_t chestIndex);
+  platform::task::Task<Answer> UserGemPromotionClaim(std::string endPoint, std::string path, Str itemId);
+  platform::task::Task<Answer> UserDailyLoginRewardClaim(std::string endPoint, std::string path, int32_t item_index);
+  platform::task::Task<Answer> UserIDSendRequests(std::string endPoint, std::string path);
+  platform::task::Task<Answer> BeginnerQuestClaimRequest(std::string endPoint, std::string path, int32_t index);
+  platform::task::Task<Answer> UserGetTutorialEndSendRequest(std::string endPoint, std::string path);
+  platform::task::Task<Answer> CollectZeroToHeroMission(std::string endPoint, std::string path, int32_t day, int32_t itemIndex);
+  platform::task::Task<Answer> ClaimCoopChest(std::string endPoint, std::string path, int32_t chestCount);
+  platform::task::Task<Answer> EventPassCollect(std::string endPoint, std::string path, int32_t token, bool isPremium);
+  platform::task::Task<Answer> EventPassGrindCollect(std::string endPoint, std::string path);
+  platform::task::Task<Answer> EventShopGemCollect(std::string endPoint, std::string path, int32_t itemIndex);
+  platform::task::Task<Answer> GetSpinRouletteResult(std::string endPoint, std::string path, int32_t spinCount);
+  platform::task::Task<Answer> GetCollectionResult(std::string endPoint, std::string path, int32_t rarity);
+  platform::task::Task<Answer> ClaimLiveOpsRouletteMilestone(std::string endPoint, std::string path, int32_t itemIndex);
+  platform::task::Task<Answer> BuyRouletteTokenWithGem(std::string endPoint, std::string path, int32_t itemIndex);
+  platform::task::Task<Answer> GetRouletteTokenWithAds(std::string endPoint, std::string path);
+  platform::task::Task<Answer> UserIDAndItemIDClaim(std::string endPoint, std::string path, Str itemId);
+  platform::task::Task<Answer> UserPromotionCodeSend(std::string endPoint, std::string path, Str promotionCode);
+  platform::task::Task<Answer> TutorialProgressLog(std::string endPoint, std::string path, int32_t phase);
+  platform::task::Task<Answer> GameModeEventStartChallengeEvent(std::string endPoint, std::string path, Str event_id);
+  platform::task::Task<Answer> GameModeEventUpdateChallengeDeckSelection(std::string endPoint, std::string path, Str event_id,
+                                                                         std::vector<std::string> units, Str hero);
+  platform::task::Task<Answer> GameModeEventCollectChallengeReward(std::string endPoint, std::string path, Str event_id,
+                                                                   int32_t reward_index);
+  platform::task::Task<Answer> GameModeEventRandomKravoDeckSelection(std::string endPoint, std::string path, bool isHero,
+                                                                     int32_t deckIndex, int32_t selectionIndex);
+  platform::task::Task<Answer> GameModeEventRandomKravoClaimReward(std::string endPoint, std::string path, int32_t rewardIndex);
+  platform::task::Task<Answer> BattleEndChestClaim(std::string endPoint, std::string path, Str chestId);
+
+  // ---- Status records ----
+  const JsonProperty unauthorizedObject{"message", "unauthorized"};
+  const JsonProperty maintenanceObject{"versioning", "maintenance"};
+  const JsonProperty forceUpdateObject{"versioning", "forceUpdate"};
+
+  // ---- Reusable body records (built once) ----
+  VersionSerializable versionSerializable;
+  VersionCheckSerializable versionCheckSerializable;
+  std::unique_ptr<EventLogSerializable> eventLogSerializable;
+  AppleSignUpSerializable appleSignUpSerializable;
+  FacebookSignUpSerializable facebookSignUpSerializable;
+  GoogleSignUpSerializable googleSignUpSerializable;
+  AppleLinkSerializable appleLinkSerializable;
+  FacebookLinkSerializable facebookLinkSerializable;
+  GoogleLinkSerializable googleLinkSerializable;
+  DisconnectAccountSerializable disconnectAccountSerializable;
+  UserIdSerializable userIdSerializable;
+  UserIDAndItemIDClaimSerializable userIDAndItemIDClaimSerializable;
+  PromoCodeSerializable promotionCodeSerializable;
+  UserLoginSerializable userLoginSerializable;
+  UserSetUserNameSerializable userSetUserNameSerializable;
+  UserAvatarSendSerializable userAvatarSendSerializable;
+  UserDeckSendSerializable userDeckSendSerializable;
+  UserEmojiDeckSendSerializable userEmojiDeckSendSerializable;
+  UserChestSendSerializable userChestSendSerializable;
+  UserChestGemOpenSendSerializable userChestGemOpenSendSerializable;
+  UserSeasonPassRewardSendSerializable userSeasonPassRewardSendSerializable;
+  UserTrophyChooseRewardSerializable userTrophyChooseRewardSerializable;
+  UserGemPromotionRequestSerializable userGemPromotionRequestSerializable;
+  UserDailyLoginRewardClaimSerializable userDailyLoginRewardClaimSerializable;
+  UserZeroToHeroMissionClaimSerializable userZeroToHeroMissionClaimSerializable;
+  TutorialProgressSerializable tutorialProgressSerializable;
+  QuestsProgressSerializable questsProgressSerializable;
+  QuestCollectSerializable questCollectSerializable;
+  EventQuestCollectSerializable eventQuestCollectSerializable;
+  QuestRefreshSerializable questRefreshSerializable;
+  BeginnerQuestClaimSerializable beginnerQuestClaimSerializable;
+  CareerQuestProgressSerializable careerQuestProgressSerializable;
+  NewsReadSerializable newsReadSerializable;
+  MailReadSerializable mailReadSerializable;
+  ShopClaimSerializable shopClaimSerializable;
+  ShopRefreshSerializable shopRefreshSerializable;
+  ShopExchangeSerializable shopExchangeSerializable;
+  ShopChestClaimSerializable shopChestClaimSerializable;
+  CoopChestClaimSerializable coopChestClaimSerializable;
+  RouletteSpinSerializable rouletteSpinSerializable;
+  EventPassCollectSerializable eventPassCollectSerializable;
+  CollectionSerializable collectionSerializable;
+  GameModeEventStartChallengeEventSerializable gameModeEventStartChallengeEventSerializable;
+  GameModeEventUpdateChallengeDeckSelectionDeck challengeDeck;
+  GameModeEventUpdateChallengeDeckSelectionSerializable gameModeEventUpdateChallengeDeckSelectionSerializable;
+  GameModeEventCollectChallengeRewardSerializable gameModeEventCollectChallengeRewardSerializable;
+  GameModeEventRandomKravoDeckSelectionSerializable gameModeEventRandomKravoDeckSelectionSerializable;
+  GameModeEventRandomKravoClaimRewardSerializable gameModeEventRandomKravoClaimRewardSerializable;
+  BattleEndChestRewardClaimSerializable battleEndChestRewardClaimSerializable;
+  DeleteCachedMatchSerializable deleteCachedMatchSerializable;
+  std::array<UserGetMatchDataSerializable, 2> userGetMatchDataSerializables;
+  std::array<ServerUserGetEndGameSendSerializable, 2> serverUserGetEndGameSendSerializables;
+  std::array<UserGetCoopEndGameSendSerializable, 2> userGetCoopEndGameSendSerializables;
+  std::array<GameModeEventUpdateChallengeWinCountSerializable, 2> gameModeEventUpdateChallengeWinCountSerializables;
+  std::array<RandomKravoEndGameSerializable, 2> randomKravoEndGameSerializables;
+  std::array<GameEndDeckDataSerializable, 2> gameEndDeckDataSerializables;
+
+ private:
+  platform::task::Task<Answer> Run(Endpoint endpoint, std::string endPoint, std::string path, std::string body,
+                                   std::string refreshToken);
+  std::string UserId() const;
+  void RefreshLocale(UserLoginSerializable& record) const;
+
+  platform::engine::Runtime& runtime_;
+  std::optional<platform::task::Task<std::optional<std::string>>> getTokenTaskLazy;
+};
+
+}  // namespace backend::http

@@ -1,0 +1,490 @@
+#include "backend/local/local_backend.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace backend::local {
+
+namespace {
+
+using nlohmann::json;
+
+std::string Hex(const unsigned char* data, size_t n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += kDigits[data[i] >> 4];
+    out += kDigits[data[i] & 15];
+  }
+  return out;
+}
+
+// The text as the signer hashes it: every character outside ASCII is "?".
+std::string Ascii(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) { out += static_cast<char>(c); ++i; continue; }
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + len > s.size()) len = 1;
+    out += len == 4 ? "??" : "?";
+    i += len;
+  }
+  return out;
+}
+
+std::string Hmac(const std::string& key, const std::string& text) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  const std::string k = Ascii(key), t = Ascii(text);
+  HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()), reinterpret_cast<const unsigned char*>(t.data()), t.size(), out, &n);
+  return Hex(out, n);
+}
+
+std::string Sha256(const std::string& text) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(text.data(), text.size(), out, &n, EVP_sha256(), nullptr);
+  return Hex(out, n);
+}
+
+std::string Random(size_t bytes) {
+  std::vector<unsigned char> b(bytes);
+  RAND_bytes(b.data(), static_cast<int>(b.size()));
+  return Hex(b.data(), b.size());
+}
+
+std::string Base64Url(const std::string& in) {
+  std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+  out.resize(static_cast<size_t>(n));
+  for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  while (!out.empty() && out.back() == '=') out.pop_back();
+  return out;
+}
+
+std::string Base64UrlDecode(std::string in) {
+  for (char& c : in) c = c == '-' ? '+' : c == '_' ? '/' : c;
+  while (in.size() % 4) in += '=';
+  std::string out(in.size(), '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size()));
+  if (n < 0) return {};
+  out.resize(static_cast<size_t>(n));
+  while (!in.empty() && in.back() == '=') { in.pop_back(); if (!out.empty()) out.pop_back(); }
+  return out;
+}
+
+// A thin guard over sqlite3 with bound parameters only.
+class Db {
+ public:
+  explicit Db(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT)");
+    Exec("CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, anonymous INTEGER, created INTEGER, player TEXT)");
+    Exec("CREATE TABLE IF NOT EXISTS providers(provider TEXT, identity TEXT, account TEXT, PRIMARY KEY(provider, identity))");
+    Exec("CREATE TABLE IF NOT EXISTS refresh_tokens(hash TEXT PRIMARY KEY, account TEXT)");
+  }
+  ~Db() { sqlite3_close(db_); }
+  void Exec(const std::string& sql) { Query(sql, {}); }
+  // Rows of text columns.
+  std::vector<std::vector<std::string>> Query(const std::string& sql, const std::vector<std::string>& args) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
+    for (size_t i = 0; i < args.size(); ++i) sqlite3_bind_text(st, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<std::vector<std::string>> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const auto* t = sqlite3_column_text(st, c);
+        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+    return rows;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+const char* const kServerRoutes[] = {"/server/", "/match/userdata", "/matches/cache/", "/lbmatchmaking/", "/all/server",
+                                     "/api/log/orvane"};
+const char* const kProviders[] = {"apple", "facebook", "google"};
+// Operations a resend must not apply twice.
+const char* const kOnce[] = {"/api/login", "/match/endgame/tutorial", "/server/get-opponent-name"};
+
+}  // namespace
+
+struct LocalBackend::Impl {
+  LocalBackendOptions options;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  mutable std::mutex mutex;  // guards everything below and the database
+  std::condition_variable changed;
+  std::unique_ptr<Db> db;
+  std::string tokenSecret;
+  std::function<int64_t()> clock;
+  std::map<std::string, TestMode> modes;
+  std::map<std::string, std::string> canned;
+  bool released = false;
+  int trickles = 0;
+  std::vector<LoggedRequest> log;
+  std::vector<std::string> eventLogs;
+  std::map<std::string, std::pair<std::string, int64_t>> lastApplied;  // account+route -> body, time
+  std::map<std::string, std::string> lastAnswer;
+  std::map<std::string, int> applied;
+
+  int64_t Now() const {
+    return clock ? clock()
+                 : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  }
+
+  static void Reply(httplib::Response& res, const json& envelope, int status = 200) {
+    res.status = status;
+    res.set_content(envelope.dump(), "application/json");
+  }
+  static void Data(httplib::Response& res, const json& data) { Reply(res, json{{"success", true}, {"data", data}}); }
+  static void Message(httplib::Response& res, const std::string& message) {
+    Reply(res, json{{"success", false}, {"message", message}});
+  }
+  static void Refuse(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text, "text/plain");
+  }
+
+  bool Signed(const httplib::Request& req, const http::SigningKeys& keys) const {
+    const std::string auth = req.get_header_value("authorization");
+    const std::string apiKey = req.get_header_value("api-key");
+    const std::string date = req.get_header_value("req-date");
+    if (keys.apiKey.empty() || apiKey != keys.apiKey || date.empty()) return false;
+    std::string text = keys.apiKey + "_" + date + "_" + req.target;
+    if (!req.body.empty()) text = req.body + "_" + text;
+    return Hmac(keys.hmacsha256Key, text) == auth;
+  }
+
+  std::string MakeToken(const std::string& account, int64_t exp) const {
+    const std::string head = Base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." +
+                             Base64Url(json{{"sub", account}, {"exp", exp}}.dump());
+    return head + "." + Base64Url(Hmac(tokenSecret, head));
+  }
+  // The account of a valid access token, empty otherwise.
+  std::string TokenAccount(const std::string& token) const {
+    const auto a = token.find('.'), b = token.rfind('.');
+    if (a == std::string::npos || a == b) return {};
+    const std::string head = token.substr(0, b);
+    if (Base64Url(Hmac(tokenSecret, head)) != token.substr(b + 1)) return {};
+    const auto claims = json::parse(Base64UrlDecode(token.substr(a + 1, b - a - 1)), nullptr, false);
+    if (!claims.is_object() || !claims.contains("exp") || !claims["exp"].is_number_integer()) return {};
+    if (claims["exp"].get<int64_t>() * 1000 <= Now()) return {};
+    return claims.value("sub", "");
+  }
+
+  json Identity(const std::string& account) {
+    const std::string refresh = Random(32);
+    db->Query("INSERT INTO refresh_tokens(hash, account) VALUES(?, ?)", {Sha256(refresh), account});
+    return json{{"id", account},
+                {"access_token", MakeToken(account, Now() / 1000 + options.accessTokenSeconds)},
+                {"refresh_token", refresh}};
+  }
+  std::string NewAccount(bool anonymous) {
+    const std::string id = Random(12);
+    db->Query("INSERT INTO accounts(id, anonymous, created, player) VALUES(?, ?, ?, ?)",
+              {id, anonymous ? "1" : "0", std::to_string(Now()), json{{"name", "Player"}, {"level", 1}, {"trophy", 0}, {"gold", 0}, {"gem", 0}}.dump()});
+    return id;
+  }
+  // The identity a provider token stands for: "test:<provider>:<identity>".
+  static std::string ProviderIdentity(const std::string& provider, const std::string& token) {
+    const std::string prefix = "test:" + provider + ":";
+    return token.starts_with(prefix) && token.size() > prefix.size() ? token.substr(prefix.size()) : std::string();
+  }
+  static std::string TokenField(const std::string& provider) {
+    return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
+  }
+
+  void Handle(const httplib::Request& req, httplib::Response& res);
+  void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
+  void Player(const httplib::Request& req, httplib::Response& res, const std::string& account, const json& body);
+};
+
+void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
+  const std::string target = req.target;
+  const std::string path = req.path;
+  if (path == "/health") {
+    res.set_content("ok", "text/plain");
+    return;
+  }
+  const auto body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
+  if (!body.is_object()) return Refuse(res, 400, "the body is not a JSON object");
+  bool serverRoute = false;
+  for (const char* r : kServerRoutes) serverRoute = serverRoute || path.find(r) != std::string::npos;
+  if (serverRoute) {
+    // Answered for the match server's own credential only.
+    if (!Signed(req, options.serverKeys)) return Refuse(res, 401, "Unauthorized");
+    if (path == "/api/log/orvane") return Data(res, json::object());
+    if (path.ends_with("/server/get-opponent-name")) return Data(res, json{{"name", "Bot"}});
+    return Data(res, json::object());
+  }
+  if (path == "/api/log") {
+    if (!Signed(req, options.phoneKeys) && !Signed(req, options.serverKeys)) return Refuse(res, 401, "Unauthorized");
+    eventLogs.push_back(req.body);
+    return Data(res, json::object());
+  }
+  if (path.starts_with("/api/auth/")) return Auth(req, res, path.substr(9), body);
+  if (path.starts_with("/api/lobby/version/check") || path.starts_with("/api/lobby/addressable/version") ||
+      path.starts_with("/api/lobby/file-sync")) {
+    if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
+    return Data(res, json::object());
+  }
+  const std::string account = TokenAccount(req.get_header_value("authorization"));
+  if (account.empty()) return Refuse(res, 401, "Unauthorized");
+  if (path.starts_with("/api/lobby/")) {
+    json data = json::object();
+    for (const auto& [k, v] : req.params) data[k] = v;  // echoes the decoded query
+    return Data(res, data);
+  }
+  Player(req, res, account, body);
+}
+
+void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& res, const std::string& route,
+                              const json& body) {
+  if (route.starts_with("/account/sign-up/")) {
+    if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
+    const std::string provider = route.substr(17);
+    if (provider == "anonymous") return Data(res, Identity(NewAccount(true)));
+    const std::string identity = ProviderIdentity(provider, body.value(TokenField(provider), ""));
+    if (identity.empty()) return Message(res, "invalid_token");
+    const auto rows = db->Query("SELECT account FROM providers WHERE provider=? AND identity=?", {provider, identity});
+    std::string account = rows.empty() ? NewAccount(false) : rows[0][0];
+    if (rows.empty()) db->Query("INSERT INTO providers VALUES(?, ?, ?)", {provider, identity, account});
+    return Data(res, Identity(account));
+  }
+  if (route == "/token/refresh") {
+    const std::string token = req.get_header_value("authorization");
+    const auto rows = db->Query("SELECT account FROM refresh_tokens WHERE hash=?", {Sha256(token)});
+    if (token.empty() || rows.empty()) return Refuse(res, 401, "Unauthorized");
+    const std::string account = rows[0][0];
+    db->Query("DELETE FROM refresh_tokens WHERE hash=?", {Sha256(token)});  // each refresh token renews once
+    if (db->Query("SELECT id FROM accounts WHERE id=?", {account}).empty()) return Message(res, "user_not_found");
+    return Data(res, Identity(account));
+  }
+  const std::string account = TokenAccount(req.get_header_value("authorization"));
+  if (account.empty()) return Refuse(res, 401, "Unauthorized");
+  if (route == "/token/social-api") return Data(res, json{{"token", Random(16)}});
+  if (body.value("user_id", "") != account) return Message(res, "user_mismatch");
+  for (const std::string provider : kProviders) {
+    const std::string identityKey = provider + "_identifier";
+    if (route == "/account/disconnect/" + provider) {
+      db->Query("DELETE FROM providers WHERE provider=? AND account=?", {provider, account});
+      return Data(res, json::object());
+    }
+    const bool link = route == "/account/link/" + provider, transfer = route == "/account/transfer/" + provider;
+    if (!link && !transfer) continue;
+    const std::string identity = ProviderIdentity(provider, body.value(TokenField(provider), ""));
+    if (identity.empty()) return Message(res, "invalid_token");
+    const auto rows = db->Query("SELECT account FROM providers WHERE provider=? AND identity=?", {provider, identity});
+    if (link && !rows.empty() && rows[0][0] != account) {
+      const auto other = db->Query("SELECT player, created FROM accounts WHERE id=?", {rows[0][0]});
+      json summary = other.empty() ? json::object() : json::parse(other[0][0], nullptr, false);
+      if (!summary.is_object()) summary = json::object();
+      summary["last_login"] = other.empty() ? 0 : std::stoll(other[0][1]);
+      return Data(res, json{{"existing_account", summary}});
+    }
+    db->Query("DELETE FROM providers WHERE provider=? AND identity=?", {provider, identity});
+    db->Query("INSERT INTO providers VALUES(?, ?, ?)", {provider, identity, account});
+    db->Query("UPDATE accounts SET anonymous=0 WHERE id=?", {account});
+    return Data(res, json{{identityKey, identity}});
+  }
+  Refuse(res, 404, "Not Found");
+}
+
+void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& res, const std::string& account,
+                                const json& body) {
+  // A body names its player by "user_id" (or "id"); it must be the token's.
+  const auto who = body.contains("user_id") ? body["user_id"] : body.contains("id") ? body["id"] : json();
+  if (!who.is_null() && (!who.is_string() || who.get<std::string>() != account)) return Message(res, "user_mismatch");
+  std::string route = req.path;
+  for (const char* once : kOnce) {
+    if (!route.ends_with(once)) continue;
+    const std::string key = account + " " + once;
+    auto& last = lastApplied[key];
+    // A resend of the same body within a minute gets the first answer again.
+    if (last.first == req.body && Now() - last.second < 60000 && lastAnswer.count(key)) {
+      res.set_content(lastAnswer[key], "application/json");
+      return;
+    }
+    ++applied[once];
+    last = {req.body, Now()};
+    json data = json::object();
+    if (route == "/api/login") {
+      const auto acc = db->Query("SELECT anonymous FROM accounts WHERE id=?", {account});
+      json providers = json::array();
+      for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
+      data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
+    }
+    lastAnswer[key] = json{{"success", true}, {"data", data}}.dump();
+    res.set_content(lastAnswer[key], "application/json");
+    return;
+  }
+  Data(res, json::object());
+}
+
+LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique<Impl>()) {
+  auto& im = *impl_;
+  im.options = std::move(options);
+  im.db = std::make_unique<Db>(im.options.databasePath.empty() ? ":memory:" : im.options.databasePath);
+  auto secret = im.db->Query("SELECT value FROM meta WHERE key='token_secret'", {});
+  if (secret.empty()) {
+    im.tokenSecret = Random(32);
+    im.db->Query("INSERT INTO meta(key, value) VALUES('token_secret', ?)", {im.tokenSecret});
+  } else {
+    im.tokenSecret = secret[0][0];
+  }
+  if (!im.options.certFile.empty()) {
+    im.server = std::make_unique<httplib::SSLServer>(im.options.certFile.c_str(), im.options.keyFile.c_str());
+  } else {
+    im.server = std::make_unique<httplib::Server>();
+  }
+  // Every route through one handler, after the body is read.
+  auto handler = [&im](const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(im.mutex);
+    LoggedRequest entry{req.method, req.target, req.body, {}};
+    for (const auto& [k, v] : req.headers) entry.headers[k] = v;
+    im.log.push_back(std::move(entry));
+    TestMode mode = TestMode::Normal;
+    std::string matched;
+    for (const auto& [prefix, m] : im.modes) {
+      if (req.target.starts_with(prefix) && prefix.size() >= matched.size()) {
+        mode = m;
+        matched = prefix;
+      }
+    }
+    switch (mode) {
+      case TestMode::Normal: break;
+      case TestMode::Hold:
+        im.changed.wait_for(lock, std::chrono::seconds(30), [&] { return im.released; });
+        res.set_content(R"({"success":true,"data":{}})", "application/json");
+        return;
+      case TestMode::Trickle:
+        res.set_chunked_content_provider("application/json", [&im](size_t, httplib::DataSink& sink) {
+          std::unique_lock l(im.mutex);
+          if (!im.changed.wait_for(l, std::chrono::seconds(30), [&] { return im.trickles > 0 || im.released; })) return false;
+          if (im.released) {
+            sink.write("  ", 2);
+            sink.done();
+            return true;
+          }
+          --im.trickles;
+          sink.write(" ", 1);  // whitespace keeps the final reply a valid envelope
+          return true;
+        });
+        return;
+      case TestMode::Status401: Impl::Refuse(res, 401, "Unauthorized"); return;
+      case TestMode::Status426: Impl::Refuse(res, 426, "Upgrade Required"); return;
+      case TestMode::Status428: Impl::Refuse(res, 428, "Precondition Required"); return;
+      case TestMode::Status500: Impl::Refuse(res, 500, "Internal Server Error"); return;
+      case TestMode::NotJson: res.set_content("<html>busy</html>", "text/html"); return;
+      case TestMode::Canned: res.set_content(im.canned[matched], "application/json"); return;
+      case TestMode::Drop:
+        res.set_content_provider(100, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
+          if (offset == 0) sink.write(R"({"succ)", 6);
+          return offset == 0;  // then the connection is cut
+        });
+        return;
+    }
+    try {
+      im.Handle(req, res);
+    } catch (const std::exception&) {
+      Impl::Refuse(res, 500, "Internal Server Error");
+    }
+  };
+  im.server->Get(".*", handler);
+  im.server->Post(".*", handler);
+  im.server->Put(".*", handler);
+  port_ = im.options.port > 0 ? (im.server->bind_to_port(im.options.host, im.options.port) ? im.options.port : -1)
+                              : im.server->bind_to_any_port(im.options.host);
+  if (port_ <= 0) throw std::runtime_error("the local backend cannot listen on " + im.options.host);
+  im.thread = std::thread([&im] { im.server->listen_after_bind(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!im.server->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
+LocalBackend::~LocalBackend() {
+  ReleaseHeld();
+  impl_->server->stop();
+  impl_->thread.join();
+}
+
+std::string LocalBackend::base() const {
+  return std::string(impl_->options.certFile.empty() ? "http" : "https") + "://" + impl_->options.host + ":" +
+         std::to_string(port_);
+}
+
+void LocalBackend::SetClock(std::function<int64_t()> now) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->clock = std::move(now);
+}
+int64_t LocalBackend::NowMilliseconds() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->Now();
+}
+void LocalBackend::SetMode(const std::string& prefix, TestMode mode) {
+  std::lock_guard lock(impl_->mutex);
+  if (mode == TestMode::Normal) {
+    impl_->modes.erase(prefix);
+  } else {
+    impl_->modes[prefix] = mode;
+  }
+}
+void LocalBackend::SetCannedReply(const std::string& prefix, std::string body) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->modes[prefix] = TestMode::Canned;
+  impl_->canned[prefix] = std::move(body);
+}
+void LocalBackend::ReleaseHeld() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->released = true;
+  impl_->changed.notify_all();
+}
+void LocalBackend::TrickleStep() {
+  std::lock_guard lock(impl_->mutex);
+  ++impl_->trickles;
+  impl_->changed.notify_all();
+}
+std::vector<LoggedRequest> LocalBackend::RequestLog() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->log;
+}
+size_t LocalBackend::CountRequests(const std::string& prefix) const {
+  std::lock_guard lock(impl_->mutex);
+  size_t n = 0;
+  for (const auto& r : impl_->log) n += r.target.starts_with(prefix) ? 1 : 0;
+  return n;
+}
+std::vector<std::string> LocalBackend::EventLogs() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->eventLogs;
+}
+int LocalBackend::AppliedCount(const std::string& route) const {
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->applied.find(route);
+  return it == impl_->applied.end() ? 0 : it->second;
+}
+std::string LocalBackend::MakeAccessToken(const std::string& accountId, int64_t expSeconds) const {
+  return impl_->MakeToken(accountId, expSeconds);
+}
+std::string LocalBackend::ProviderToken(const std::string& provider, const std::string& identity) const {
+  return "test:" + provider + ":" + identity;
+}
+
+}  // namespace backend::local

@@ -1,0 +1,85 @@
+// LocalBackend: a stand-in for the game's backend on this machine, for the
+// apps and the tests only. It speaks the backend's routes, headers and reply
+// envelope over cpp-httplib, keeps accounts, hashed refresh tokens, linked
+// providers and player data in an SQLite file, and checks every request as
+// the real service must: the request signature (its own code), JWT-shaped
+// access tokens with `exp` on its settable clock, and that a body's user id
+// is the token's account. The match server's routes take only the match
+// server's credential. Player and lobby payloads are minimal.
+//
+// Test modes make chosen routes hold or trickle their reply, answer a status
+// (401, 426, 428, 500), a non-JSON 200 or a dropped connection; every
+// request is logged.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/http/key_generator.h"
+
+namespace backend::local {
+
+struct LocalBackendOptions {
+  std::string databasePath;                  // the SQLite file (made when missing)
+  backend::http::SigningKeys phoneKeys;      // the phone client's signing keys
+  backend::http::SigningKeys serverKeys;     // the match server's credential
+  std::string certFile, keyFile;             // both set: HTTPS
+  std::string host = "127.0.0.1";
+  int port = 0;                              // 0: a free port
+  int64_t accessTokenSeconds = 3600;
+};
+
+struct LoggedRequest {
+  std::string method, target, body;
+  std::map<std::string, std::string> headers;
+};
+
+enum class TestMode { Normal, Hold, Trickle, Status401, Status426, Status428, Status500, NotJson, Drop, Canned };
+
+class LocalBackend {
+ public:
+  explicit LocalBackend(LocalBackendOptions options);
+  ~LocalBackend();
+  LocalBackend(const LocalBackend&) = delete;
+  LocalBackend& operator=(const LocalBackend&) = delete;
+
+  int port() const { return port_; }
+  std::string base() const;
+
+  // The clock tokens are checked against (epoch ms); the system clock by default.
+  void SetClock(std::function<int64_t()> nowMilliseconds);
+  int64_t NowMilliseconds() const;
+
+  // Requests whose target starts with `prefix` take `mode` (Normal clears it).
+  void SetMode(const std::string& prefix, TestMode mode);
+  // Requests whose target starts with `prefix` get `body` as a 200 reply.
+  void SetCannedReply(const std::string& prefix, std::string body);
+  void ReleaseHeld();   // ends every held or trickled reply
+  void TrickleStep();   // lets every trickled reply send one more chunk
+
+  std::vector<LoggedRequest> RequestLog() const;
+  size_t CountRequests(const std::string& targetPrefix) const;
+  // The event records posted to "/api/log", as JSON texts.
+  std::vector<std::string> EventLogs() const;
+  // How many times a resendable operation took effect.
+  int AppliedCount(const std::string& route) const;
+
+  // An access token for `accountId` expiring at `expSeconds` (tests).
+  std::string MakeAccessToken(const std::string& accountId, int64_t expSeconds) const;
+  std::string ProviderToken(const std::string& provider, const std::string& identity) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+};
+
+}  // namespace backend::local
