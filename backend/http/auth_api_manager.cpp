@@ -87,9 +87,16 @@ bool AuthAPIManager::CheckTokenExpiration(const std::optional<std::string>& toke
 }
 
 Task<std::optional<std::string>> AuthAPIManager::GetToken() {
-  if (!CheckTokenExpiration(_accessToken)) co_return _accessToken;
-  if (co_await RefreshToken()) co_return _accessToken;
-  co_return std::nullopt;
+  const std::optional<std::string> current = _accessToken;
+  const bool expired = CheckTokenExpiration(current);
+  std::optional<std::string> result;
+  if (!expired) {
+    result = _accessToken;
+  } else {
+    auto renewal = RefreshToken();
+    if (co_await renewal) result = _accessToken;
+  }
+  co_return result;
 }
 
 Task<void> AuthAPIManager::Relog() {
@@ -111,8 +118,8 @@ void AuthAPIManager::StoreIdentity(const nlohmann::json& data) {
 Task<bool> AuthAPIManager::RefreshToken() {
   auto* user = core::User::Instance();
   const std::string refreshToken = user ? user->RefreshToken() : std::string();
-  const Answer answer = co_await core::HandleException(
-      _httpManager.RefreshToken(endPoint, prePath + "/token/refresh", refreshToken));
+  auto call = core::HandleException(_httpManager.RefreshToken(endPoint, prePath + "/token/refresh", refreshToken));
+  const Answer answer = co_await call;
   if (!answer) {
     co_await Relog();
     co_return false;
@@ -153,7 +160,8 @@ Task<bool> AuthAPIManager::RefreshToken() {
 }
 
 Task<std::optional<std::string>> AuthAPIManager::GetSocialApiAccessToken() {
-  const Answer answer = co_await core::HandleException(_httpManager.GetSocialAccessToken(endPoint, prePath + "/token/social-api"));
+  auto call = core::HandleException(_httpManager.GetSocialAccessToken(endPoint, prePath + "/token/social-api"));
+  const Answer answer = co_await call;
   if (!IsAnswer(answer) || !answer->value.is_object() || !answer->value.contains("token")) co_return std::nullopt;
   co_return Text(answer->value, "token");
 }
@@ -161,7 +169,8 @@ Task<std::optional<std::string>> AuthAPIManager::GetSocialApiAccessToken() {
 // ---- Accounts ----
 
 Task<bool> AuthAPIManager::SignUp(const ProviderRow& row, Task<Answer> call, bool chooseCloudAccount) {
-  const Answer answer = co_await core::HandleException(std::move(call));
+  auto guarded = core::HandleException(std::move(call));
+  const Answer answer = co_await guarded;
   if (!IsAnswer(answer)) co_return false;
   if (chooseCloudAccount) {
     if (auto* flow = Flow()) flow->ClearLocalDataAfterChoosingCloudAccount();
@@ -207,7 +216,8 @@ bool AuthAPIManager::CheckHasExistingAccount(const nlohmann::json& data, LoginPr
 }
 
 Task<bool> AuthAPIManager::Link(const ProviderRow& row, Task<Answer> call) {
-  const Answer answer = co_await core::HandleException(std::move(call));
+  auto guarded = core::HandleException(std::move(call));
+  const Answer answer = co_await guarded;
   if (!IsAnswer(answer)) co_return false;
   if (!CheckHasExistingAccount(answer->value, row.provider)) {
     if (auto* user = core::User::Instance()) {
@@ -233,8 +243,9 @@ Task<bool> AuthAPIManager::LinkGoogleAccount(std::string googleIdToken) {
 
 Task<bool> AuthAPIManager::Transfer(const ProviderRow& row) {
   const std::string nonce = row.provider == LoginProvider::Apple ? CachedNonce : std::string();
-  const Answer answer = co_await core::HandleException(_httpManager.TransferAccount(
-      endPoint, prePath + "/account/transfer/" + row.word, CachedToken, row.provider, nonce));
+  auto call = core::HandleException(_httpManager.TransferAccount(endPoint, prePath + "/account/transfer/" + row.word,
+                                                                 CachedToken, row.provider, nonce));
+  const Answer answer = co_await call;
   if (!IsAnswer(answer)) co_return false;
   if (auto* user = core::User::Instance()) {
     user->SetAnonymous(false);
@@ -248,8 +259,8 @@ Task<bool> AuthAPIManager::TransferFacebookAccount() { return Transfer(*Row(Logi
 Task<bool> AuthAPIManager::TransferGoogleAccount() { return Transfer(*Row(LoginProvider::Google)); }
 
 Task<bool> AuthAPIManager::Disconnect(const ProviderRow& row) {
-  const Answer answer = co_await core::HandleException(
-      _httpManager.DisconnectAccount(endPoint, prePath + "/account/disconnect/" + row.word));
+  auto call = core::HandleException(_httpManager.DisconnectAccount(endPoint, prePath + "/account/disconnect/" + row.word));
+  const Answer answer = co_await call;
   if (!IsAnswer(answer)) co_return false;
   if (auto* user = core::User::Instance()) {
     auto& list = user->Providers;
@@ -271,20 +282,18 @@ Task<void> AuthAPIManager::ProviderLogin(const ProviderRow& row, std::optional<s
       if (auto* flow = Flow()) flow->DisableLoginOptionsPanel();
     }
     if (isLoginScene) {
-      switch (row.provider) {
-        case LoginProvider::Apple: success = co_await SignUpWithApple(*token, nonce, false); break;
-        case LoginProvider::Facebook: success = co_await SignUpWithFacebook(*token, false); break;
-        default: success = co_await SignUpWithGoogle(*token, false); break;
-      }
+      auto call = row.provider == LoginProvider::Apple      ? SignUpWithApple(*token, nonce, false)
+                  : row.provider == LoginProvider::Facebook ? SignUpWithFacebook(*token, false)
+                                                            : SignUpWithGoogle(*token, false);
+      success = co_await call;
       CheckLogin(true, success);
     } else {
       CachedToken = *token;
       if (row.provider == LoginProvider::Apple) CachedNonce = nonce;
-      switch (row.provider) {
-        case LoginProvider::Apple: success = co_await LinkAppleAccount(*token, nonce); break;
-        case LoginProvider::Facebook: success = co_await LinkFacebookAccount(*token); break;
-        default: success = co_await LinkGoogleAccount(*token); break;
-      }
+      auto call = row.provider == LoginProvider::Apple      ? LinkAppleAccount(*token, nonce)
+                  : row.provider == LoginProvider::Facebook ? LinkFacebookAccount(*token)
+                                                            : LinkGoogleAccount(*token);
+      success = co_await call;
       if (success) LoginProviderEvent.Raise();
     }
   }
@@ -358,23 +367,33 @@ Task<void> AuthAPIManager::LoginWith(LoginProvider loginProvider, bool isLoginSc
     co_return;
   }
   auto* providers = core::Service<core::SignInProviders>::Get();
-  const core::ProviderSignIn signIn = providers ? co_await providers->Login(loginProvider) : core::ProviderSignIn{};
+  core::ProviderSignIn signIn;
+  if (providers) {
+    auto call = providers->Login(loginProvider);
+    signIn = co_await call;
+  }
   if (!signIn.token) {
     ShowLoginOptionsPanel(isLoginScene);
     co_return;
   }
-  co_await ProviderLogin(*Row(loginProvider), signIn.token, signIn.nonce, isLoginScene);
+  auto entry = ProviderLogin(*Row(loginProvider), signIn.token, signIn.nonce, isLoginScene);
+  co_await entry;
 }
 
 Task<void> AuthAPIManager::ExpressLoginWith(LoginProvider loginProvider, bool isLoginScene) {
   if (loginProvider == LoginProvider::Anonymous) co_return;
   auto* providers = core::Service<core::SignInProviders>::Get();
-  const core::ProviderSignIn signIn = providers ? co_await providers->ExpressLogin(loginProvider) : core::ProviderSignIn{};
+  core::ProviderSignIn signIn;
+  if (providers) {
+    auto call = providers->ExpressLogin(loginProvider);
+    signIn = co_await call;
+  }
   if (!signIn.token) {
     ShowLoginOptionsPanel(isLoginScene);
     co_return;
   }
-  co_await ProviderLogin(*Row(loginProvider), signIn.token, signIn.nonce, isLoginScene);
+  auto entry = ProviderLogin(*Row(loginProvider), signIn.token, signIn.nonce, isLoginScene);
+  co_await entry;
 }
 
 Task<void> AuthAPIManager::AnonymousLogin(bool isLoginScene) {

@@ -389,7 +389,10 @@ Task<bool> HTTPManager::SetABCategory() {
   std::shared_ptr<platform::http::WebRequest> request = platform::http::WebRequest::Get(url);
   if (!settings.caFile.empty()) request->SetCaFile(settings.caFile);
   request->SetTimeout(core::Constants::HTTP_REQUEST_TIMEOUT);
-  request = co_await ReliableHTTP::SendAndRetryWebRequest(*this, std::move(request), {}, {}, true, false, false);
+  std::string noPath, noBody;
+  auto watched = ReliableHTTP::SendAndRetryWebRequest(*this, std::move(request), std::move(noPath), std::move(noBody),
+                                                      true, false, false);
+  request = co_await watched;
   if (request->result() == platform::http::Result::ConnectionError &&
       request->error() == platform::http::WebRequest::kCertificateError) {
     core::KZEventLogger::LogCertificateIssue(request->url());

@@ -14,7 +14,8 @@ void GatewayAPIManager::SetEnvironment() { endPoint = _httpManager.BaseAddress()
 
 platform::task::Task<int32_t> GatewayAPIManager::OneWayLatencyMSCheck() {
   const int64_t t0 = _httpManager.NowMilliseconds();
-  const bool ok = co_await core::HandleException(_httpManager.SuccessGetRequest(endPoint, "/health"));
+  auto probe = core::HandleException(_httpManager.SuccessGetRequest(endPoint, "/health"));
+  const bool ok = co_await probe;
   if (!ok) co_return -1;
   co_return static_cast<int32_t>(static_cast<float>(_httpManager.NowMilliseconds() - t0) * 0.5f);
 }
@@ -33,9 +34,10 @@ void GatewayAPIManager::EventLogDontCall(core::EventLogLevel level, core::EventL
 platform::task::Task<bool> GatewayAPIManager::SendEventLog(core::EventLogRecord r) {
   std::optional<std::string> user;
   if (!r.userID.empty()) user = r.userID;
-  const Answer answer = co_await core::HandleException(
+  auto call = core::HandleException(
       _httpManager.EventLog(endPoint, "/api/log", r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,
                             r.backendResponse, r.gameID, user));
+  const Answer answer = co_await call;
   co_return answer && answer->name == "data";
 }
 

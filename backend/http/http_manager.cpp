@@ -279,16 +279,21 @@ platform::task::Task<Answer> HTTPManager::Run(Endpoint endpoint, std::string end
   if (spec.headers == HeaderMode::Signed) {
     SetHeadersAndMethodWithoutToken(*request, path, spec.kind == RequestKind::Get ? std::string() : body);
   } else if (spec.headers == HeaderMode::Token) {
-    co_await SetHeadersAndMethod(*request, spec.kind == RequestKind::Get ? std::string() : body, std::move(refreshToken));
+    std::string headerBody = spec.kind == RequestKind::Get ? std::string() : body;
+    auto headers = SetHeadersAndMethod(*request, std::move(headerBody), std::move(refreshToken));
+    co_await headers;
   }
   request->SetTimeout(spec.timeout);
   if (requestObserver) requestObserver(*request);
   if (spec.watched) {
     // The configuration download passes no path or body to the watchdog (its copies are token GETs).
     const bool bare = endpoint == Endpoint::LobbyDataGetRequest;
-    request = co_await ReliableHTTP::SendAndRetryWebRequest(*this, std::move(request), bare ? std::string() : path,
-                                                            bare ? std::string() : body, spec.withToken, spec.orvane,
-                                                            spec.withHeader);
+    std::string watchPath = bare ? std::string() : path;
+    std::string watchBody = bare ? std::string() : body;
+    // A named task: g++ 12 may destroy temporaries of a co_await operand twice.
+    auto watched = ReliableHTTP::SendAndRetryWebRequest(*this, std::move(request), std::move(watchPath),
+                                                        std::move(watchBody), spec.withToken, spec.orvane, spec.withHeader);
+    request = co_await watched;
   } else {
     co_await request->Send();
   }
@@ -301,8 +306,10 @@ platform::task::Task<Answer> HTTPManager::Run(Endpoint endpoint, std::string end
       domainIndex = domainIndex == 0 ? 1 : 0;
     }
   }
-  co_return WebRequestResult(*request, path, spec.kind == RequestKind::Get ? std::string("no body") : body,
-                             spec.versioningCheck, spec.relogOnConnectionLost, spec.quiet || path.find("/file-sync") != std::string::npos);
+  const std::string logBody = spec.kind == RequestKind::Get ? std::string("no body") : body;
+  const bool quiet = spec.quiet || path.find("/file-sync") != std::string::npos;
+  Answer answer = WebRequestResult(*request, path, logBody, spec.versioningCheck, spec.relogOnConnectionLost, quiet);
+  co_return answer;
 }
 
 void HTTPManager::RefreshLocale(UserLoginSerializable& record) const {

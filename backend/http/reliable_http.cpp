@@ -29,14 +29,18 @@ Task<std::shared_ptr<WebRequest>> Copy(HTTPManager& manager, const WebRequest& o
   if (old.method() == "GET") {
     copy = WebRequest::Get(old.url());
     if (withHeader && withToken) {
-      co_await manager.SetHeadersAndMethod(*copy, {}, {});
+      std::string noBody, noRefresh;
+      auto headers = manager.SetHeadersAndMethod(*copy, std::move(noBody), std::move(noRefresh));
+      co_await headers;
     } else if (withHeader) {
       manager.SetHeadersAndMethodWithoutToken(*copy, path, {});
     }
   } else {
     copy = WebRequest::Put(old.url(), body);
     if (withToken) {
-      co_await manager.SetHeadersAndMethod(*copy, body, {});
+      std::string noRefresh;
+      auto headers = manager.SetHeadersAndMethod(*copy, body, std::move(noRefresh));
+      co_await headers;
     } else {
       // The analytics signer belongs to its client; without it copies are signed as backend requests.
       (void)orvane;
@@ -139,7 +143,8 @@ Task<std::shared_ptr<WebRequest>> ReliableHTTP::SendAndRetryWebRequest(HTTPManag
       co_return uwr;
     }
     uwr->Abort();
-    auto copy = co_await Copy(manager, *uwr, path, body, withToken, orvaneRequest, withHeader);
+    auto making = Copy(manager, *uwr, path, body, withToken, orvaneRequest, withHeader);
+    auto copy = co_await making;
     uwr = std::move(copy);  // the replaced request is disposed here
     (void)uwr->Send();
     LogConnectionSpeed(*uwr);

@@ -1,0 +1,259 @@
+// Every member of the endpoint family against the local backend: the wire
+// method, the header mode, the time-out and the exact body.
+#include <gtest/gtest.h>
+
+#include "platform/base/settings_store.h"
+#include "tests/support/backend/backend_world.h"
+
+namespace backend::http {
+namespace {
+
+using platform::task::Task;
+
+struct Sent {
+  std::string method, target, body, auth, apiKey, contentType;
+  int timeout = 0;
+};
+
+class EndpointsTest : public ::testing::Test {
+ protected:
+  EndpointsTest() {
+    EXPECT_TRUE(w.Await(w.auth->SignUpAnonymously()));
+    uid = w.user->UserID();
+    w.http->requestObserver = [this](const platform::http::WebRequest& r) { timeouts.push_back(r.timeout()); };
+  }
+
+  // The last request the backend saw.
+  Sent Last() {
+    const auto log = w.backend->RequestLog();
+    const auto& r = log.back();
+    auto header = [&](const char* k) {
+      auto it = r.headers.find(k);
+      return it == r.headers.end() ? std::string() : it->second;
+    };
+    return Sent{r.method, r.target, r.body, header("authorization"), header("api-key"), header("content-type"),
+                timeouts.empty() ? 0 : timeouts.back()};
+  }
+
+  std::string Expand(std::string text) const {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{v}", R"({"version":"1.0.0","operating_system":"android"})"},
+                              {"{uid}", uid}}) {
+      for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+    }
+    return text;
+  }
+
+  test_support::BackendWorld w;
+  std::string uid;
+  std::vector<int> timeouts;
+};
+
+enum class Headers { Token, Signed };
+
+struct Case {
+  std::string name;
+  std::function<Task<Answer>(HTTPManager&, const std::string&)> call;
+  std::string target;
+  std::string method;
+  Headers headers;
+  int timeout;
+  std::string body;  // "{v}" the version record, "{uid}" the account id
+};
+
+TEST_F(EndpointsTest, EveryMemberSendsItsMethodHeadersTimeOutAndBody) {
+  using H = HTTPManager;
+  const std::string u = "/api/user";
+  const std::vector<Case> cases = {
+      {"VersionCheckPostRequest", [](H& h, auto e) { return h.VersionCheckPostRequest(e, "/api/lobby/version/check"); },
+       "/api/lobby/version/check", "POST", Headers::Signed, 20, R"({"version_object":{v}})"},
+      {"GetAddressableVersion", [](H& h, auto e) { return h.GetAddressableVersion(e, "/api/lobby/addressable/version"); },
+       "/api/lobby/addressable/version", "POST", Headers::Signed, 20, R"({"version_object":{v}})"},
+      {"LobbyDataGetRequest", [](H& h, auto e) { return h.LobbyDataGetRequest(e, "/api/lobby/all?version=&locale=en&editor=false"); },
+       "/api/lobby/all?version=&locale=en&editor=false", "GET", Headers::Token, 45, ""},
+      {"GetRequest", [](H& h, auto e) { return h.GetRequest(e, "/api/lobby/leaderboard/trophy/get"); },
+       "/api/lobby/leaderboard/trophy/get", "GET", Headers::Token, 30, ""},
+      {"GetContentData", [](H& h, auto e) { return h.GetContentData(e, "/api/lobby/file-sync"); }, "/api/lobby/file-sync",
+       "GET", Headers::Signed, 20, ""},
+      {"UserLoginRequest", [](H& h, auto e) { return h.UserLoginRequest(e, "/api/login", true); }, "/api/login", "POST",
+       Headers::Token, 45, "(checked below)"},  // it carries the device id and the time zone
+      {"GetSocialAccessToken", [](H& h, auto e) { return h.GetSocialAccessToken(e, "/api/auth/token/social-api"); },
+       "/api/auth/token/social-api", "POST", Headers::Token, 20, "{v}"},
+      {"CheckOngoingMatch", [](H& h, auto e) { return h.CheckOngoingMatch(e, "/api/matchmaking/matches/active"); },
+       "/api/matchmaking/matches/active", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}"})"},
+      {"UserSetUserNamePostRequest", [u](H& h, auto e) { return h.UserSetUserNamePostRequest(e, u + "/set-username", "Ann"); },
+       "/api/user/set-username", "POST", Headers::Token, 20, R"({"version_object":{v},"id":"{uid}","username":"Ann"})"},
+      {"UserSetUserNamePostRequest null", [u](H& h, auto e) { return h.UserSetUserNamePostRequest(e, u + "/set-username", std::nullopt); },
+       "/api/user/set-username", "POST", Headers::Token, 20, R"({"version_object":{v},"id":"{uid}","username":null})"},
+      {"UserAvatarPostRequest", [u](H& h, auto e) { return h.UserAvatarPostRequest(e, u + "/update"); }, "/api/user/update",
+       "POST", Headers::Token, 20, R"({"version_object":{v},"id":"{uid}","avatar_index":7})"},
+      {"UserEmojiDeckPostRequest", [u](H& h, auto e) { return h.UserEmojiDeckPostRequest(e, u + "/update"); },
+       "/api/user/update", "POST", Headers::Token, 20, R"({"version_object":{v},"id":"{uid}","emoji_deck":[3,1]})"},
+      {"UserGetServerRegionRequest", [u](H& h, auto e) { return h.UserGetServerRegionRequest(e, u + "/matchmaking/zone"); },
+       "/api/user/matchmaking/zone", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}"})"},
+      {"UserChestPostRequest", [u](H& h, auto e) { return h.UserChestPostRequest(e, u + "/chest-cycle/open", 2); },
+       "/api/user/chest-cycle/open", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","item_index":2})"},
+      {"UserChestGemOpenRequest", [u](H& h, auto e) { return h.UserChestGemOpenRequest(e, u + "/chest-cycle/open/gem", 1, true); },
+       "/api/user/chest-cycle/open/gem", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","item_index":1,"is_ad_watched":true})"},
+      {"UserSeasonPassRewardPostRequest",
+       [u](H& h, auto e) { return h.UserSeasonPassRewardPostRequest(e, u + "/road/season-pass/collect", "c1", 4, true); },
+       "/api/user/road/season-pass/collect", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","picked_card_id":"c1","token":4,"is_premium_road":true})"},
+      {"UserTrophyPickedCardPostRequest",
+       [u](H& h, auto e) { return h.UserTrophyPickedCardPostRequest(e, u + "/road/trophy/collect", "t1", std::nullopt); },
+       "/api/user/road/trophy/collect", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","item_id":"t1","picked_card_id":null})"},
+      {"UserPostRequestQuestProgress",
+       [u](H& h, auto e) { return h.UserPostRequestQuestProgress(e, u + "/quests/progress", "daily", false, {{0, 3}, {2, 5}}); },
+       "/api/user/quests/progress", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","quest_type":"daily","quests":[{"index":0,"value":3},{"index":2,"value":5}],"is_premium_quest":false})"},
+      {"UserPostRequestQuestCollect", [u](H& h, auto e) { return h.UserPostRequestQuestCollect(e, u + "/quests/collect", "daily", true, 1); },
+       "/api/user/quests/collect", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","quest_type":"daily","quest_index":1,"is_premium_quest":true})"},
+      {"UserPostRequestEventQuestCollect",
+       [u](H& h, auto e) { return h.UserPostRequestEventQuestCollect(e, u + "/events/thematic-liveops/quests/claim", "q", "s"); },
+       "/api/user/events/thematic-liveops/quests/claim", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","quest_id":"q","subquest_id":"s"})"},
+      {"UserPostRequestQuestRefresh",
+       [u](H& h, auto e) { return h.UserPostRequestQuestRefresh(e, u + "/events/treasure-hunt/claim-quest", 4); },
+       "/api/user/events/treasure-hunt/claim-quest", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","quest_index":4,"subquest_index":0})"},
+      {"CareerProgress", [u](H& h, auto e) { return h.CareerProgress(e, u + "/quests/career/progress", 9); },
+       "/api/user/quests/career/progress", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","progress":9})"},
+      {"ReadNews", [u](H& h, auto e) { return h.ReadNews(e, u + "/info/news/read", "n1"); }, "/api/user/info/news/read",
+       "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","news_id":"n1"})"},
+      {"DeleteMail", [u](H& h, auto e) { return h.DeleteMail(e, u + "/info/mails/delete", "m1"); }, "/api/user/info/mails/delete",
+       "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","mail_id":"m1"})"},
+      {"ShopClaim", [u](H& h, auto e) { return h.ShopClaim(e, u + "/shop/daily-deals/collect", 5); },
+       "/api/user/shop/daily-deals/collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","shop_index":5})"},
+      {"ShopRefresh", [u](H& h, auto e) { return h.ShopRefresh(e, u + "/shop/daily-deals/refresh", true); },
+       "/api/user/shop/daily-deals/refresh", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","arena_update":true})"},
+      {"ShopExchange", [u](H& h, auto e) { return h.ShopExchange(e, u + "/shop/gold/collect", 100); },
+       "/api/user/shop/gold/collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","gold_amount":100})"},
+      {"ShopChestClaim", [u](H& h, auto e) { return h.ShopChestClaim(e, u + "/shop/chest/collect", 1); },
+       "/api/user/shop/chest/collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","shop_index":1})"},
+      {"UserGemPromotionClaim", [u](H& h, auto e) { return h.UserGemPromotionClaim(e, u + "/shop/purchase/gem-promotion", "p"); },
+       "/api/user/shop/purchase/gem-promotion", "POST", Headers::Token, 30, R"({"version_object":{v},"user_id":"{uid}","item_id":"p"})"},
+      {"UserDailyLoginRewardClaim", [u](H& h, auto e) { return h.UserDailyLoginRewardClaim(e, u + "/reward/daily-login/collect", 3); },
+       "/api/user/reward/daily-login/collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","item_index":3})"},
+      {"UserIDSendRequests", [u](H& h, auto e) { return h.UserIDSendRequests(e, u + "/sync/mails"); }, "/api/user/sync/mails",
+       "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}"})"},
+      {"BeginnerQuestClaimRequest", [u](H& h, auto e) { return h.BeginnerQuestClaimRequest(e, u + "/quests/beginner/claim", 2); },
+       "/api/user/quests/beginner/claim", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","index":2})"},
+      {"UserGetTutorialEndSendRequest", [u](H& h, auto e) { return h.UserGetTutorialEndSendRequest(e, u + "/match/endgame/tutorial"); },
+       "/api/user/match/endgame/tutorial", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}"})"},
+      {"CollectZeroToHeroMission", [u](H& h, auto e) { return h.CollectZeroToHeroMission(e, u + "/reward/zero-to-hero/mission/collect", 2, 1); },
+       "/api/user/reward/zero-to-hero/mission/collect", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","day":2,"item_index":1})"},
+      {"ClaimCoopChest", [u](H& h, auto e) { return h.ClaimCoopChest(e, u + "/reward/coop-chest", 3); }, "/api/user/reward/coop-chest",
+       "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","chest_count":3})"},
+      {"EventPassCollect", [u](H& h, auto e) { return h.EventPassCollect(e, u + "/events/thematic-liveops/pass-collect", 6, true); },
+       "/api/user/events/thematic-liveops/pass-collect", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","is_premium_road":true,"token":6})"},
+      {"GetSpinRouletteResult", [u](H& h, auto e) { return h.GetSpinRouletteResult(e, u + "/events/thematic-liveops/roulette/spin", 2); },
+       "/api/user/events/thematic-liveops/roulette/spin", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","spin_count":2})"},
+      {"GetCollectionResult", [u](H& h, auto e) { return h.GetCollectionResult(e, u + "/events/thematic-liveops/collection/exchange", 1); },
+       "/api/user/events/thematic-liveops/collection/exchange", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","rarity":1})"},
+      {"UserIDAndItemIDClaim", [u](H& h, auto e) { return h.UserIDAndItemIDClaim(e, u + "/card/unit/upgrade", "u7"); },
+       "/api/user/card/unit/upgrade", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","item_id":"u7"})"},
+      {"UserPromotionCodeSend", [u](H& h, auto e) { return h.UserPromotionCodeSend(e, u + "/reward/promo-code/collect", "ABC"); },
+       "/api/user/reward/promo-code/collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","promo_code":"ABC"})"},
+      {"TutorialProgressLog", [u](H& h, auto e) { return h.TutorialProgressLog(e, u + "/tutorial/progress", 403); },
+       "/api/user/tutorial/progress", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","phase":403})"},
+      {"GameModeEventStartChallengeEvent", [u](H& h, auto e) { return h.GameModeEventStartChallengeEvent(e, u + "/events/challenge/start", "ev"); },
+       "/api/user/events/challenge/start", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","event_id":"ev"})"},
+      {"GameModeEventUpdateChallengeDeckSelection",
+       [u](H& h, auto e) { return h.GameModeEventUpdateChallengeDeckSelection(e, u + "/events/challenge/deck-selection", "ev", {"a", "b"}, "h"); },
+       "/api/user/events/challenge/deck-selection", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","event_id":"ev","deck":{"units":["a","b"],"hero":"h"}})"},
+      {"GameModeEventCollectChallengeReward",
+       [u](H& h, auto e) { return h.GameModeEventCollectChallengeReward(e, u + "/events/challenge/claim-reward", "ev", 2); },
+       "/api/user/events/challenge/claim-reward", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","event_id":"ev","reward_index":2})"},
+      {"GameModeEventRandomKravoDeckSelection",
+       [u](H& h, auto e) { return h.GameModeEventRandomKravoDeckSelection(e, u + "/events/random-kravo/deck-selection", true, 1, 2); },
+       "/api/user/events/random-kravo/deck-selection", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","is_hero":true,"deck_index":1,"selection_index":2})"},
+      {"GameModeEventRandomKravoClaimReward",
+       [u](H& h, auto e) { return h.GameModeEventRandomKravoClaimReward(e, u + "/events/random-kravo/claim-reward", 3); },
+       "/api/user/events/random-kravo/claim-reward", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","reward_index":3})"},
+      {"BattleEndChestClaim", [u](H& h, auto e) { return h.BattleEndChestClaim(e, u + "/reward/matchendchest", "c"); },
+       "/api/user/reward/matchendchest", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","chest_id":"c"})"},
+      {"BackendOrvaneLog (empty text stays PUT)", [](H& h, auto e) { return h.BackendOrvaneLog(e, "/api/log/orvane", ""); },
+       "/api/log/orvane", "PUT", Headers::Signed, 20, ""},
+  };
+  w.user->AvatarIndex = 7;
+  w.user->EmojiDeck = {3, 1};
+  const std::string token = w.auth->accessToken();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)w.Await(c.call(*w.http, w.http->BaseAddress()));
+    const Sent s = Last();
+    EXPECT_EQ(s.method, c.method);
+    EXPECT_EQ(s.target, c.target);
+    EXPECT_EQ(s.timeout, c.timeout);
+    if (c.headers == Headers::Token) {
+      EXPECT_EQ(s.auth, token);
+      EXPECT_EQ(s.apiKey, "");
+    } else {
+      EXPECT_EQ(s.auth.size(), 64u);
+      EXPECT_EQ(s.apiKey, w.http->keyGenerator.keys().apiKey);
+    }
+    EXPECT_EQ(s.contentType, c.body.empty() ? "" : "application/json");
+    if (c.body != "(checked below)") {
+      EXPECT_EQ(s.body, Expand(c.body));
+    }
+  }
+}
+
+TEST_F(EndpointsTest, LoginAndDeckBodies) {
+  w.runtime.settings().SetString("systemLanguage", "tr");
+  (void)w.Await(w.http->UserLoginRequest(w.http->BaseAddress(), "/api/login", false));
+  const auto login = nlohmann::ordered_json::parse(Last().body);
+  EXPECT_EQ(login.begin().key(), "version_object");
+  EXPECT_FALSE(login["orvane_id"].get<std::string>().empty());
+  EXPECT_EQ(login["check_matches"], false);
+  EXPECT_EQ(login["locale"], "tr");
+  EXPECT_TRUE(login["time_zone_info"].is_number_float());
+  EXPECT_NE(Last().body.find("\"time_zone_info\":"), std::string::npos);
+
+  w.user->SelectedDeckIndex = 1;
+  w.user->ConnectionDecks[0].hero = "h0";
+  w.user->ConnectionDecks[0].units = {"a", "b", "c", "d", "e"};
+  (void)w.Await(w.http->UserDeckPostRequest(w.http->BaseAddress(), "/api/user/update"));
+  const auto deck = nlohmann::json::parse(Last().body);
+  EXPECT_EQ(deck["id"], uid);
+  EXPECT_EQ(deck["selected_deck"], 1);
+  EXPECT_EQ(deck["decks"].size(), 5u);
+  EXPECT_EQ(deck["decks"][0].dump(), R"({"hero":"h0","units":["a","b","c","d","e"]})");
+}
+
+TEST_F(EndpointsTest, BackToBackCallsSendTheirOwnValues) {
+  // The second call overwrites the shared record only after the first has serialised it.
+  auto first = w.http->ReadMail(w.http->BaseAddress(), "/api/user/info/mails/read", "m1");
+  auto second = w.http->DeleteMail(w.http->BaseAddress(), "/api/user/info/mails/delete", "m2");
+  (void)w.Await(first);
+  (void)w.Await(second);
+  std::map<std::string, std::string> bodies;
+  for (const auto& r : w.backend->RequestLog()) bodies[r.target] = r.body;
+  EXPECT_NE(bodies["/api/user/info/mails/read"].find("\"m1\""), std::string::npos);
+  EXPECT_NE(bodies["/api/user/info/mails/delete"].find("\"m2\""), std::string::npos);
+}
+
+struct FloatsAndStrings {
+  float f = 180.0f;
+  double d = -300;
+  Str s;
+  std::string e;
+  template <class W> void Fields(W& w) const { w("f", f); w("d", d); w("s", s); w("e", e); }
+};
+
+TEST(BodyWriterTest, WholeFloatsKeepTheirPointAndUnsetStringsAreNull) {
+  using R = FloatsAndStrings;
+  EXPECT_EQ(BodyWriter::Write(R{}), R"({"f":180.0,"d":-300.0,"s":null,"e":""})");
+}
+
+}  // namespace
+}  // namespace backend::http
