@@ -34,6 +34,15 @@ class IPooledBlackHole {
   virtual void OnBlackHoleSpawn(platform::Vector3 targetPosition, int userIndex) = 0;
 };
 
+// A magnet at a unit's slot, sized by its radius, slowing the enemies inside.
+class IPooledMagnet {
+ public:
+  virtual ~IPooledMagnet() = default;
+  virtual void SetMagnet(float magnetRadius, float slowPercentage) = 0;
+  // Ends the slow of every enemy inside (the magnet went back to its pool).
+  virtual void DisableMagnet() = 0;
+};
+
 // A fused bomb placed on the path at a path fraction (match server).
 class IPooledBomb {
  public:

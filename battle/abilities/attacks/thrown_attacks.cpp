@@ -105,4 +105,27 @@ bool CactivistAttack::Damage(EnemyTarget& enemy, bool, int tower, bool) {
   return true;
 }
 
+// ---- black hole ----
+
+void BlackHoleAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
+  CurrentBlackHoleLimit = m;
+  attackInterval = SpeedDividedInterval(u, m, p);
+  WriteIntervalToUnit(unit);
+  CurrentDuration = ScaleValue(data.duration, u, m, p);
+}
+
+EnemyTarget* BlackHoleAttack::Attack(platform::Vector3, int, units::Unit*, bool, int, int) {
+  if (!ServerOnly(*this, "BlackHoleAttack::Attack") || !context().spawner) return nullptr;
+  platform::engine::GameObject* obj =
+      context().spawner->SpawnBlackHole(throwableTargetPosition, throwableTargetPosition, userIndex);
+  if (BlackHole* hole = obj ? obj->GetComponent<BlackHole>() : nullptr)
+    hole->ThrowBlocker(std::static_pointer_cast<BlackHoleAttack>(Clone()), trapIndex);
+  return nullptr;
+}
+
+bool BlackHoleAttack::Damage(EnemyTarget& enemy, bool, int, bool) {
+  enemy.OneShotEffect(UnitName, userIndex, nullptr, false, 0, 0);
+  return true;
+}
+
 }  // namespace battle::abilities

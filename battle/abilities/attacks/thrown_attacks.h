@@ -70,4 +70,29 @@ class CactivistAttack : public AttackKind<CactivistAttack> {
   int nextTrapIndex = 0;
 };
 
+struct BlackHoleData {
+  ScaleGroup duration;
+  platform::Result<void> Validate() const { return CheckStrict(duration, "duration"); }
+};
+
+class BlackHoleAttack : public AttackKind<BlackHoleAttack> {
+ public:
+  BlackHoleAttack(const BaseAttackData& b, const BlackHoleData& d, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), data(d) {}
+  using BaseAttack::Damage;
+  using BaseAttack::SetDamage;
+  // The limit is the merge level; no single damage.
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
+  // Server: opens a black hole at the drawn point (no flight).
+  EnemyTarget* Attack(platform::Vector3 spawnPosition, int modelIndex, units::Unit* attackingUnit,
+                      bool isCritical, int towerIndex, int subState) override;
+  // Destroys the enemy outright, credited to the unit; true.
+  bool Damage(EnemyTarget& enemy, bool isCritical, int towerIndex, bool isSpecialShot) override;
+
+  BlackHoleData data;
+  int CurrentBlackHoleLimit = 1;
+  float CurrentDuration = 0;
+  int trapIndex = 0;
+};
+
 }  // namespace battle::abilities

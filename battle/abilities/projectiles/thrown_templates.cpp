@@ -46,6 +46,20 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
     obj->AddComponent<CactivistTrap>(ctx.spawner);
     return obj;
   };
+  t["BlackHole"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = Body("BlackHole", {1.2f, 0.6f, 1.2f});
+    obj->AddComponent<BlackHole>(ctx.spawner);
+    return obj;
+  };
+  // Scaled to its radius: a unit sphere trigger.
+  t["Magnet"] = [](enemies::BattleContext&) {
+    GameObject* obj = GameObject::Create("Magnet");
+    auto* sphere = obj->AddComponent<platform::physics::SphereCollider>();
+    sphere->radius = 1;
+    sphere->isTrigger = true;
+    obj->AddComponent<Magnet>();
+    return obj;
+  };
   return t;
 }
 

@@ -249,4 +249,93 @@ void CactivistTrap::RecycleBlocker() {
   if (spawner_) spawner_->RecycleObject(&gameObject(), false);
 }
 
+// ---- black hole ----
+
+void BlackHole::Awake() { collider_ = gameObject().GetComponent<platform::physics::BoxCollider>(); }
+
+void BlackHole::OnBlackHoleSpawn(Vector3 target, int user) {
+  targetPosition = target;
+  userIndex = user;
+  if (auto* gfx = Graphics(transform()))
+    gfx->SetLocalPosition(Vector3::up() * Throw::GraphicsLift(target, user));
+}
+
+void BlackHole::ThrowBlocker(std::shared_ptr<BlackHoleAttack> attack, int index) {
+  if (!attack || !attack->context().role.serverActive) {
+    platform::log::Warn("BlackHole::ThrowBlocker called when the server was not active");
+    return;
+  }
+  blackHoleAttack = std::move(attack);
+  trapIndex = index;
+  isAlive = true;
+  isActive = armed_ = false;
+  currentDestroyCount = 0;
+  elapsed_ = 0;
+}
+
+void BlackHole::Update() {
+  if (!isAlive) return;
+  elapsed_ += FrameTime();
+  const float g = std::min(elapsed_ / GROWTH, 1.0f);
+  transform().SetLocalScale(Vector3::one() * (START_SCALE + (FULL_SCALE - START_SCALE) * g));
+  if (!armed_ && elapsed_ >= GROWTH + Throw::ARM_DELAY) {
+    armed_ = isActive = true;
+    if (collider_)
+      for (enemies::Enemy* e : Throw::EnemiesInBox(*collider_, userIndex, blackHoleAttack->CurrentBlackHoleLimit)) {
+        BlackHoleDamageEnemy(e);
+        if (!isAlive) return;
+      }
+  }
+  if (elapsed_ >= GROWTH + blackHoleAttack->CurrentDuration) RecycleBlackHole();
+}
+
+void BlackHole::OnTriggerEnter(platform::physics::Collider& other) {
+  if (auto* e = Throw::EnemyOf(other)) BlackHoleDamageEnemy(e);
+}
+
+void BlackHole::BlackHoleDamageEnemy(enemies::Enemy* enemy) {
+  if (!isActive || !enemy || !enemy->GetOneShottable() || !blackHoleAttack) return;
+  if (EnemyTarget* target = blackHoleAttack->context().Targets().Target(enemy))
+    blackHoleAttack->Damage(*target, false, -1, false);
+  if (++currentDestroyCount >= blackHoleAttack->CurrentBlackHoleLimit) RecycleBlackHole();
+}
+
+void BlackHole::RecycleBlackHole() {
+  if (!isAlive) return;
+  isAlive = isActive = false;
+  currentDestroyCount = 0;
+  ++recycles;
+  blackHoleAttack.reset();
+  if (spawner_) spawner_->RecycleObject(&gameObject(), false);
+}
+
+// ---- magnet ----
+
+void Magnet::SetMagnet(float radius, float slow) {
+  transform().SetLocalScale(Vector3::one() * radius);
+  slowPercentage = slow;
+}
+
+void Magnet::OnTriggerStay(platform::physics::Collider& other) {
+  enemies::Enemy* e = Throw::EnemyOf(other);
+  if (!e) return;
+  e->GetMagneted(slowPercentage);
+  if (std::none_of(_enemiesInMagnet.begin(), _enemiesInMagnet.end(), [&](const auto& r) { return r.get() == e; }))
+    _enemiesInMagnet.emplace_back(e);
+}
+
+void Magnet::OnTriggerExit(platform::physics::Collider& other) {
+  auto* e = other.gameObject().GetComponent<enemies::Enemy>();
+  if (!e) return;
+  const auto before = _enemiesInMagnet.size();
+  std::erase_if(_enemiesInMagnet, [&](const auto& r) { return r.get() == e || !r.get(); });
+  if (_enemiesInMagnet.size() != before) e->LeaveMagnet();
+}
+
+void Magnet::DisableMagnet() {
+  for (auto& r : _enemiesInMagnet)
+    if (enemies::Enemy* e = r.get()) e->LeaveMagnet();
+  _enemiesInMagnet.clear();
+}
+
 }  // namespace battle::abilities

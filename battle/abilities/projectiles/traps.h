@@ -25,6 +25,7 @@ namespace battle::abilities {
 
 class PorcupineTrapAttack;
 class CactivistAttack;
+class BlackHoleAttack;
 
 // The steps every thrown object shares.
 struct Throw {
@@ -125,6 +126,58 @@ class CactivistTrap final : public platform::engine::Behaviour,
   platform::Vector3 from_;
   float elapsed_ = 0, total_ = 0;
   bool armed_ = false;
+};
+
+// The grave digger's black hole: grows at its point on the path, arms, and
+// destroys outright up to its limit of the enemies that touch it (those
+// that can be one-shot), then closes; it also closes when its time ends.
+class BlackHole final : public platform::engine::Behaviour,
+                        public enemies::IPooledBlackHole,
+                        public platform::physics::ITriggerListener {
+ public:
+  static constexpr float GROWTH = 0.3f, FULL_SCALE = 1.15f, START_SCALE = 0.1f;
+
+  explicit BlackHole(enemies::Spawner* spawner) : spawner_(spawner) {}
+
+  void OnBlackHoleSpawn(platform::Vector3 targetPosition, int userIndex) override;
+  // Server: growth, arming, then the attack copy's duration.
+  void ThrowBlocker(std::shared_ptr<BlackHoleAttack> attack, int trapIndex);
+  void BlackHoleDamageEnemy(enemies::Enemy* enemy);
+  void RecycleBlackHole();
+
+  void OnTriggerEnter(platform::physics::Collider& other) override;
+  int UserIndex() const { return userIndex; }
+
+  std::shared_ptr<BlackHoleAttack> blackHoleAttack;
+  platform::Vector3 targetPosition;
+  int userIndex = 0, trapIndex = 0, currentDestroyCount = 0;
+  bool isAlive = false, isActive = false;
+  int recycles = 0;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  enemies::Spawner* spawner_;
+  platform::physics::BoxCollider* collider_ = nullptr;
+  float elapsed_ = 0;
+  bool armed_ = false;
+};
+
+// The black widow's magnet at its unit's slot: slows the enemies inside on
+// every fixed step; leaving (or the magnet going away) ends the slow.
+class Magnet final : public platform::engine::Behaviour,
+                     public enemies::IPooledMagnet,
+                     public platform::physics::ITriggerListener {
+ public:
+  void SetMagnet(float magnetRadius, float slow) override;
+  void DisableMagnet() override;
+  void OnTriggerStay(platform::physics::Collider& other) override;
+  void OnTriggerExit(platform::physics::Collider& other) override;
+
+  float slowPercentage = 0;
+  std::vector<platform::engine::Ref<enemies::Enemy>> _enemiesInMagnet;
 };
 
 }  // namespace battle::abilities

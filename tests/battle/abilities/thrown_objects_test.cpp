@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/boss.h"
@@ -169,6 +171,59 @@ TEST(CactivistTraps, AlignmentByPathPositionAndSide) {
                        Case{0.9f, 1, false, A::HORIZONTAL}, Case{0.47f, 1, true, A::DIAGONAL_RIGHT},
                        Case{0.6f, 0, true, A::VERTICAL}})
     EXPECT_EQ(CactivistTrap::AlignmentFor(c.t, c.side, c.coop), c.expected) << c.t << " " << c.side;
+}
+
+TEST(BlackHoles, DestroyUpToTheMergeLevelAndClose) {
+  struct Case {
+    int merge, inside;
+    bool oneShottable;
+    int destroyed;
+    bool closes;
+  };
+  for (const Case c : {Case{2, 4, true, 2, true}, Case{3, 3, true, 3, true}, Case{3, 1, true, 1, false},
+                       Case{1, 1, false, 0, false}}) {
+    MatchWorld w(8);
+    std::vector<enemies::Enemy*> inside;
+    for (int i = 0; i < c.inside; ++i) {
+      inside.push_back(Standing(w, 0.2f));
+      inside.back()->oneShottable = c.oneShottable;
+    }
+    w.Run(0.1f);
+    BlackHoleAttack a(PlainAttackData(1, 0), {Flat(5)}, &w.context);
+    a.SetUserIndex(0);
+    a.SetDamage(1, c.merge, 1, nullptr);
+    EXPECT_EQ(a.CurrentBlackHoleLimit, c.merge);
+    a.throwableTargetPosition = inside[0]->transform().position();
+    const size_t free = Free(w, "BlackHole");
+    a.Attack({}, 0, nullptr, false, 4, 0);
+    w.Run(0.3f, 0.02f);
+    EXPECT_EQ(Free(w, "BlackHole"), free - 1) << c.merge;  // growing
+    w.Run(0.2f, 0.02f);
+    const int destroyed = static_cast<int>(
+        std::count_if(inside.begin(), inside.end(), [](enemies::Enemy* e) { return !e->IsAlive; }));
+    EXPECT_EQ(destroyed, c.destroyed) << c.merge << " " << c.inside;
+    EXPECT_EQ(Free(w, "BlackHole"), c.closes ? free : free - 1) << c.merge << " " << c.inside;
+    w.Run(5.0f);
+    EXPECT_EQ(Free(w, "BlackHole"), free);  // its time ended
+  }
+}
+
+TEST(Magnets, SlowWhileInsideAndEndWithTheMagnet) {
+  MatchWorld w(9);
+  enemies::Enemy* e = w.Spawn(0, 100000, 0.05f);
+  platform::engine::GameObject* obj = w.battle.spawner->SpawnEffect(enemies::EffectTakers::Magnet,
+                                                                    w.battle.spawner->GetThrowableTargetPosition(0, 0.15f));
+  ASSERT_NE(obj, nullptr);
+  auto* magnet = obj->GetComponent<Magnet>();
+  magnet->SetMagnet(1.0f, 40);
+  w.Run(1.5f, 0.02f);
+  EXPECT_TRUE(e->isMagneted);
+  EXPECT_EQ(magnet->_enemiesInMagnet.size(), 1u);
+  magnet->DisableMagnet();
+  EXPECT_FALSE(e->isMagneted);
+  w.Run(3.0f, 0.02f);  // walked out
+  EXPECT_FALSE(e->isMagneted);
+  EXPECT_TRUE(magnet->_enemiesInMagnet.empty());
 }
 
 }  // namespace
