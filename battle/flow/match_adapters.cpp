@@ -139,9 +139,14 @@ void AbilityBuffs::RemoveBuff(units::Unit& unit, const std::shared_ptr<units::Bu
 
 void AbilityBuffs::UpdateAttackValues(units::Unit& unit) { abilities::RefreshAttackValues(unit); }
 
-void AbilityBuffs::RemoveClockBuffs(units::Unit& unit) {
-  if (auto* m = abilities::ManagerOf(unit)) m->RemovePresentClockBuffs();
+bool AbilityBuffs::RemoveClockBuffs(units::Unit& unit) {
+  auto* m = abilities::ManagerOf(unit);
+  // A protected unit never took its slows, or gave them back when the
+  // protection came: taking them again would speed it up.
+  if (!m || unit.HasProtection(false, false)) return false;
+  m->RemovePresentClockBuffs();
   abilities::RefreshAttackValues(unit);
+  return true;
 }
 
 void AbilityBuffs::ApplyClockBuffs(units::Unit& unit) {

@@ -134,7 +134,7 @@ class AbilityBuffs : public battle::units::UnitBuffPort {
   void RemoveBuff(battle::units::Unit& unit, const std::shared_ptr<battle::units::Buff>& buff,
                   bool valueOnly) override;
   void UpdateAttackValues(battle::units::Unit& unit) override;
-  void RemoveClockBuffs(battle::units::Unit& unit) override;
+  bool RemoveClockBuffs(battle::units::Unit& unit) override;
   void ApplyClockBuffs(battle::units::Unit& unit) override;
   void SetFactionSpeedBuff(battle::units::Unit& unit, const battle::units::UnitModel& model) override;
 };

@@ -165,9 +165,10 @@ class UnitBuffPort {
   virtual void RemoveBuff(Unit& unit, const std::shared_ptr<Buff>& buff, bool valueOnly) {}
   // The unit's attack values after a hack or buff change.
   virtual void UpdateAttackValues(Unit& unit) {}
-  // Takes back (gives again) the slows of the Clocks the unit holds, around
-  // a change of its levels.
-  virtual void RemoveClockBuffs(Unit& unit) {}
+  // Takes back the slows of the Clocks the unit holds before a change of its
+  // levels; false (nothing taken) when the unit is protected, whose slows
+  // are off already. Give them again only after a true.
+  virtual bool RemoveClockBuffs(Unit& unit) { return false; }
   virtual void ApplyClockBuffs(Unit& unit) {}
   // The faction speed bonus of the kind `model` being loaded into `unit`
   // (server); 0 when the faction skill does not speed that kind up.

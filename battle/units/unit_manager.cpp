@@ -698,11 +698,11 @@ int UnitManager::UpgradeUnit(int i) {
   for (Unit* u : active) {
     if (u->Index() != kind) continue;
     ProcessAuraRemoval(*u);
-    buffs.RemoveClockBuffs(*u);
+    const bool clocksTaken = buffs.RemoveClockBuffs(*u);
     u->SetUnitUpgradeLevel(kind, level, false);
     ProcessSpecialUnitsAndApplyAuras(*u);
     ProcessSpecialUnits(MakeRecord(*u, kind, kind), nullptr);
-    buffs.ApplyClockBuffs(*u);
+    if (clocksTaken) buffs.ApplyClockBuffs(*u);
     if (upgradeBuff) {
       buffs.AddBuff(*u, upgradeBuff);
       Later(duration, true, [this, u, upgradeBuff] { context_.Buffs().RemoveBuff(*u, upgradeBuff, false); });

@@ -94,7 +94,12 @@ TEST(PowerUps, BothPhonesHoldTheServersLevelsAfterThePersonsAndTheBotsPowerUps) 
 }
 
 TEST(PowerUps, PowerOfUpgradeLendsEveryUnitOfTheCardOneDamageBuffForItsDurationAndKeepsClockSlows) {
-  for (const bool clocked : {false, true}) {
+  struct Case {
+    const char* name;
+    bool clocked, shielded;  // a Clock's slow on the first unit; a shield that kept it off
+  };
+  for (const Case& c : {Case{"plain", false, false}, Case{"clocked", true, false}, Case{"shielded", true, true}}) {
+    const bool clocked = c.clocked;
     RealMatch m;
     // One kind in every slot: every unit on the board is of the powered-up card.
     m.Start(778, {{{1, 1, 1, 1, 1}, {1, 2, 3, 12, 0}}});
@@ -112,11 +117,12 @@ TEST(PowerUps, PowerOfUpgradeLendsEveryUnitOfTheCardOneDamageBuffForItsDurationA
     });
     m.h.StepFor(0.5);
     m.h.OnServer([&] { units = m.server->unitManager(0).board().ActiveUnits(); });
-    ASSERT_EQ(units.size(), 3u) << clocked;
+    ASSERT_EQ(units.size(), 3u) << c.name;
     auto* clockedManager = abilities::ManagerOf(*units[0]);
     ASSERT_NE(clockedManager, nullptr);
     if (clocked) {
       m.h.OnServer([&] {
+        units[0]->isPeacemakerShieldActive = c.shielded;
         abilities::SpeedBuffData d;
         d.speedBuffValue = -30;
         auto slow = std::make_shared<abilities::SpeedBuff>(d);
@@ -129,13 +135,13 @@ TEST(PowerUps, PowerOfUpgradeLendsEveryUnitOfTheCardOneDamageBuffForItsDurationA
     }
     std::vector<std::pair<float, float>> before;  // damage and speed percentages
     for (units::Unit* u : units) before.emplace_back(abilities::ManagerOf(*u)->DamageBuff(), abilities::ManagerOf(*u)->SpeedBuff());
-    if (clocked) EXPECT_FLOAT_EQ(before[0].second, 70);
+    if (clocked) EXPECT_FLOAT_EQ(before[0].second, c.shielded ? 100 : 70) << c.name;
     ASSERT_EQ(m.h.OnServer([&] { return s->UpgradeUpdateServer(0, 0); }), 2);
     auto expectBuffs = [&](float extraDamage, const char* when) {
       for (size_t i = 0; i < units.size(); ++i) {
         const auto* b = abilities::ManagerOf(*units[i]);
-        EXPECT_FLOAT_EQ(b->DamageBuff(), before[i].first + extraDamage) << when << " unit " << i << " clock " << clocked;
-        EXPECT_FLOAT_EQ(b->SpeedBuff(), before[i].second) << when << " unit " << i << " clock " << clocked;
+        EXPECT_FLOAT_EQ(b->DamageBuff(), before[i].first + extraDamage) << when << " unit " << i << " " << c.name;
+        EXPECT_FLOAT_EQ(b->SpeedBuff(), before[i].second) << when << " unit " << i << " " << c.name;
       }
     };
     expectBuffs(30, "at once");
@@ -145,7 +151,8 @@ TEST(PowerUps, PowerOfUpgradeLendsEveryUnitOfTheCardOneDamageBuffForItsDurationA
     expectBuffs(30, "before the end");
     m.h.StepFor(0.4);
     expectBuffs(0, "after the end");
-    EXPECT_EQ(clockedManager->HasClockDebuff(), clocked);
+    EXPECT_EQ(clockedManager->HasClockDebuff(), clocked) << c.name;
+    EXPECT_EQ(units[0]->isPeacemakerShieldActive, c.shielded) << c.name;
   }
 }
 
