@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,15 +72,20 @@ TEST(RealMatchTest, ScriptedPlayersPlayToAResultOnTheRealBoardsAndEnemies) {
   EXPECT_EQ(a.winner, b.winner);
 }
 
-TEST(RealMatchTest, FactionUnitsTakeTheirPlayersSpeedUpBonusWhenTheyAreLoaded) {
-  // Cobra (2) and Ice (4) are the faction: two cards in player 0's deck, one in player 1's.
+// The live skill of the faction of Cobra (2) and Ice (4): with the decks of
+// these tests two cards in player 0's deck, one in player 1's.
+std::shared_ptr<units::FactionSkillHelper> SwiftFaction(core::FactionSkillType type, units::FactionSkillValue value) {
   units::FactionSkillData skill;
-  skill.behaviour = core::FactionSkillType::SpeedUp;
-  skill.pvpSkillValues.values = {{0, 25}};
-  RealMatch m;
-  m.options.factionSkills = std::make_shared<units::FactionSkillHelper>(
+  skill.behaviour = type;
+  skill.pvpSkillValues.values = {value};
+  return std::make_shared<units::FactionSkillHelper>(
       units::FactionConfig{0, 0, "swift", "skill", true}, skill,
       [](int kind) { return kind == 2 || kind == 4 ? std::string("swift") : std::string("steady"); });
+}
+
+TEST(RealMatchTest, FactionUnitsTakeTheirPlayersSpeedUpBonusWhenTheyAreLoaded) {
+  RealMatch m;
+  m.options.factionSkills = SwiftFaction(core::FactionSkillType::SpeedUp, {0, 25});
   m.trophies = {300, 300};
   m.Start(5150, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
   std::array<int, 2> factionUnits{0, 0};
@@ -105,16 +111,11 @@ TEST(RealMatchTest, FactionUnitsTakeTheirPlayersSpeedUpBonusWhenTheyAreLoaded) {
 }
 
 TEST(RealMatchTest, FastFeetSpeedsEachSidesEnemiesByTheOtherPlayersFactionCards) {
-  // Cobra (2) and Ice (4) are the faction: two cards of player 0, one of
-  // player 1; so player 0's enemies run 1.1 times as fast, player 1's 1.2.
+  // Player 0's enemies run 1.1 times as fast (one faction card of the
+  // opponent's), player 1's 1.2 times (two).
   auto firstSpeeds = [](int trophies) {
-    units::FactionSkillData skill;
-    skill.behaviour = core::FactionSkillType::FastFeet;
-    skill.pvpSkillValues.values = {{1, 10}};
     RealMatch m;
-    m.options.factionSkills = std::make_shared<units::FactionSkillHelper>(
-        units::FactionConfig{0, 0, "swift", "skill", true}, skill,
-        [](int kind) { return kind == 2 || kind == 4 ? std::string("swift") : std::string("steady"); });
+    m.options.factionSkills = SwiftFaction(core::FactionSkillType::FastFeet, {1, 10});
     m.trophies = {trophies, trophies};
     m.Start(6160, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
     std::array<float, 2> speeds{0, 0};
