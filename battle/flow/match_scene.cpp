@@ -140,6 +140,8 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
 }
 
 MatchScene::~MatchScene() {
+  StopWatching(managerWatch_);
+  StopWatching(boardsWatch_);
   unitEvents_.reset();
   boardPorts_ = {};
   unitManagers_ = {};
@@ -244,19 +246,47 @@ void MatchScene::BuildEnemies(int arenaIndex) {
   }
 }
 
+void MatchScene::Watch(Watched& watch, GameObject& object, void (MatchScene::*unbind)()) {
+  StopWatching(watch);
+  auto* identity = object.GetComponent<platform::net::NetworkIdentity>();
+  if (!identity) return;
+  watch.identity = identity;
+  watch.handler = identity->onDestroyed.Add([this, unbind] { (this->*unbind)(); });
+}
+
+void MatchScene::StopWatching(Watched& watch) {
+  if (auto* identity = watch.identity.get()) identity->onDestroyed.Remove(watch.handler);
+  watch.identity.reset();
+}
+
 void MatchScene::Attach(BaseGameManager& manager) {
-  random_.Bind(&manager.random());
-  boardContext_.match = &manager;
-  enemyServices_.Bind(&manager);
-  enemyRandom_.Bind(&manager.random());
-  abilityMatch_.Bind(&manager);
-  abilityContext_.factionSkills = manager.factionSkills();
-  enemyContext_.factionSkills = manager.factionSkills();
-  abilityRandom_.Bind(&manager.random());
-  spawnerAdapter_->Bind(&manager);
+  BindManager(&manager);
   manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());
   manager.SetUnitEvents(unitEvents_.get());
   if (server_) manager.SetSpawner(spawnerAdapter_.get());
+  // The manager is a networked object: a client's copy goes with its
+  // connection, the server's at the end of the match.
+  Watch(managerWatch_, manager.gameObject(), &MatchScene::UnbindManager);
+}
+
+void MatchScene::BindManager(BaseGameManager* manager) {
+  RandomManager* random = manager ? &manager->random() : nullptr;
+  random_.Bind(random);
+  boardContext_.match = manager;
+  enemyServices_.Bind(manager);
+  enemyRandom_.Bind(random);
+  abilityMatch_.Bind(manager);
+  abilityContext_.factionSkills = manager ? manager->factionSkills() : nullptr;
+  enemyContext_.factionSkills = abilityContext_.factionSkills;
+  abilityRandom_.Bind(random);
+  spawnerAdapter_->Bind(manager);
+}
+
+void MatchScene::UnbindManager() { BindManager(nullptr); }
+
+void MatchScene::UnbindBoardsNetwork() {
+  boardsNetwork_ = nullptr;
+  boardContext_.network = nullptr;
 }
 
 void MatchScene::SetTutorialMergeScript(units::TutorialMergeScript* script) {
@@ -271,6 +301,7 @@ GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
   net->SetLocalPlayerIndex(localPlayerIndex);
   boardsNetwork_ = net;
   boardContext_.network = net;
+  Watch(boardsWatch_, *go, &MatchScene::UnbindBoardsNetwork);
   return go;
 }
 

@@ -26,11 +26,16 @@
 #include "core/lobby/enemy_sections.h"
 #include "core/lobby/lobby_configuration.h"
 #include "platform/base/result.h"
+#include "platform/engine/ref.h"
 
 namespace platform::engine {
 class GameObject;
 class Runtime;
 }  // namespace platform::engine
+
+namespace platform::net {
+class NetworkIdentity;
+}
 
 namespace battle::abilities {
 class ActiveTargetsAdapter;
@@ -82,7 +87,9 @@ class MatchScene {
 
   // Binds the manager (its options already set: the faction system comes
   // from them): boards, spawner and the services the boards, enemies
-  // and abilities call. Called once, before the manager starts.
+  // and abilities call. Called once, before the manager starts. When the
+  // manager (or the boards' networked object) is destroyed, the scene
+  // unbinds it at once; the scene goes on without it.
   void Attach(BaseGameManager& manager);
 
   // The boards' networked object: spawn it on the server; a client makes its
@@ -110,6 +117,18 @@ class MatchScene {
   std::string Picture(int board) const;
 
  private:
+  // A networked object the scene points into, and the handler that unbinds
+  // it when the object is destroyed.
+  struct Watched {
+    platform::engine::Ref<platform::net::NetworkIdentity> identity;
+    int handler = 0;
+  };
+  void Watch(Watched& watch, platform::engine::GameObject& object, void (MatchScene::*unbind)());
+  void StopWatching(Watched& watch);
+  void BindManager(BaseGameManager* manager);
+  void UnbindManager();
+  void UnbindBoardsNetwork();
+
   void BuildUnits(int board);
   void BuildEnemies(int arenaIndex);
   units::UnitModel ModelOf(int kind, bool isCoop) const;
@@ -142,6 +161,8 @@ class MatchScene {
   std::unique_ptr<SpawnerAdapter> spawnerAdapter_;
   std::unique_ptr<UnitKindEventRouter> unitEvents_;
   battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
+  Watched managerWatch_;
+  Watched boardsWatch_;
 };
 
 }  // namespace battle::flow

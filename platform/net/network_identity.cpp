@@ -109,6 +109,7 @@ void NetworkIdentity::ResetClientSide() {
 }
 
 void NetworkIdentity::OnDestroy() {
+  onDestroyed.Raise();
   if (client_) client_->IdentityDestroyed(*this);
   if (server_) server_->IdentityDestroyed(*this);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/net/event.h"
 #include "platform/net/network_writer.h"
 
 namespace platform::net {
@@ -48,6 +49,12 @@ class NetworkIdentity final : public engine::Behaviour {
   Network* network() const { return network_; }
 
   const std::vector<NetworkBehaviour*>& behaviours() const { return behaviours_; }
+
+  // Raised when the object is destroyed, on the server and on a client (a
+  // despawn, a client's clean-up after a disconnect, a scene load), before
+  // its memory goes: whatever keeps a pointer to the object or one of its
+  // behaviours unbinds here.
+  NetEvent<> onDestroyed;
 
  protected:
   void Awake() override { awake_ = true; }

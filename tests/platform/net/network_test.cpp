@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -309,9 +311,12 @@ TEST_F(NetworkTest, ObjectReferencesResolveToEachSidesCopy) {
 }
 
 TEST_F(NetworkTest, DisconnectRaisesEventsAndRemovesThePlayerObject) {
-  int serverDrops = 0, clientDrops = 0;
-  h.serverNet().server().onDisconnected.Add([&](NetworkConnection&) { ++serverDrops; });
-  h.OnClient(1, [&] { h.clientNet(1).client().onDisconnected.Add([&] { ++clientDrops; }); });
+  // The handlers stay registered until the harness goes, after this body
+  // (its teardown disconnects the rejoined client once more), so the counts
+  // they touch are shared with them rather than left on this stack frame.
+  auto drops = std::make_shared<std::array<int, 2>>();
+  h.serverNet().server().onDisconnected.Add([drops](NetworkConnection&) { ++(*drops)[0]; });
+  h.OnClient(1, [&] { h.clientNet(1).client().onDisconnected.Add([drops] { ++(*drops)[1]; }); });
   ASSERT_TRUE(h.ConnectAll());
   NetworkConnection* conn = h.ServerConnectionOf(1);
   EXPECT_TRUE(conn->isAuthenticated());
@@ -327,8 +332,8 @@ TEST_F(NetworkTest, DisconnectRaisesEventsAndRemovesThePlayerObject) {
 
   h.OnServer([&] { conn->Disconnect(); });
   h.StepFor(0.2);
-  EXPECT_EQ(serverDrops, 1);
-  EXPECT_EQ(clientDrops, 1);
+  EXPECT_EQ((*drops)[0], 1);
+  EXPECT_EQ((*drops)[1], 1);
   EXPECT_FALSE(player);  // destroyed on the server
   EXPECT_FALSE(h.clientNet(1).client().active());
   EXPECT_TRUE(h.clientNet(1).client().spawned().empty());
