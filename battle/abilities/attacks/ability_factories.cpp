@@ -297,6 +297,11 @@ platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
       if (auto r = d.Validate(); !r.ok()) return r.error();
       return made(std::make_shared<PorcupineTrapAttack>(data, d, ctx));
     }
+    case ActionType::DukeNuke: {
+      WaveBombAttackData d{Single(e1), e1.radius};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<DukeNukeAttack>(data, d, ctx));
+    }
     case ActionType::BlackHole: {
       BlackHoleData d{Duration(base)};
       if (auto r = d.Validate(); !r.ok()) return r.error();

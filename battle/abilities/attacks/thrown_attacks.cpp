@@ -128,4 +128,16 @@ bool BlackHoleAttack::Damage(EnemyTarget& enemy, bool, int, bool) {
   return true;
 }
 
+// ---- nuke duke ----
+
+void DukeNukeAttack::SetEffect(int u, int m, int p) {
+  bombDamage = TruncToInt(ScaleValue(data.damage, u, m, p));
+  bombRadius = data.radius;
+}
+
+void DukeNukeAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
+  BaseAttack::SetDamage(u, m, p, unit);
+  SetEffect(u, m, p);
+}
+
 }  // namespace battle::abilities

@@ -95,4 +95,24 @@ class BlackHoleAttack : public AttackKind<BlackHoleAttack> {
   int trapIndex = 0;
 };
 
+// The nuke duke shoots plain bullets; its bomb (thrown by a board rule)
+// takes the scaled damage and the record's radius from here.
+struct WaveBombAttackData {
+  ScaleGroup damage;
+  float radius = 0;
+  platform::Result<void> Validate() const { return CheckStrict(damage, "damage"); }
+};
+
+class DukeNukeAttack : public AttackKind<DukeNukeAttack> {
+ public:
+  DukeNukeAttack(const BaseAttackData& b, const WaveBombAttackData& d, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), data(d), waveBombAttackData(d) {}
+  using BaseAttack::SetDamage;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
+  void SetEffect(int upgradeLevel, int mergeLevel, int powerUpLevel);
+  WaveBombAttackData data, waveBombAttackData;
+  int bombDamage = 0;
+  float bombRadius = 0;
+};
+
 }  // namespace battle::abilities

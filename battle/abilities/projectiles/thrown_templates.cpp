@@ -1,5 +1,6 @@
 #include "battle/abilities/projectiles/thrown_templates.h"
 
+#include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/battle_context.h"
 #include "platform/anim/sprite_sheet_timer.h"
@@ -58,6 +59,16 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
     sphere->radius = 1;
     sphere->isTrigger = true;
     obj->AddComponent<Magnet>();
+    return obj;
+  };
+  t["NukeDukeBomb"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = GameObject::Create("NukeDukeBomb");
+    obj->AddComponent<DukeNukeBomb>(&ctx);
+    return obj;
+  };
+  t["JokerBomb"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = Body("JokerBomb", {1.0f, 0.6f, 1.0f});
+    obj->AddComponent<JokerBomb>(&ctx);
     return obj;
   };
   return t;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/abilities/attacks/thrown_attacks.h"
+#include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/boss.h"
 #include "battle/enemies/enemy.h"
@@ -224,6 +225,61 @@ TEST(Magnets, SlowWhileInsideAndEndWithTheMagnet) {
   w.Run(3.0f, 0.02f);  // walked out
   EXPECT_FALSE(e->isMagneted);
   EXPECT_TRUE(magnet->_enemiesInMagnet.empty());
+}
+
+TEST(Bombs, NukeDukeBlastsOnItsFuseAndScalesItsExplosion) {
+  struct Case {
+    float radius, scale;
+  };
+  for (const Case c : {Case{2.5f, 1}, Case{5, 2}}) {
+    MatchWorld w(10);
+    enemies::Enemy* front = Standing(w, 0.3f);
+    enemies::Enemy* far = Standing(w, 0.9f);
+    w.Run(0.1f);
+    const size_t free = Free(w, "NukeDukeBomb");
+    platform::engine::GameObject* obj = w.battle.spawner->SpawnDukeNukeBomb(0);
+    ASSERT_NE(obj, nullptr);
+    auto* bomb = obj->GetComponent<DukeNukeBomb>();
+    bomb->radius = c.radius;
+    bomb->damage = 300;
+    // At the front enemy's path fraction (the path's corners are rounded for the enemies).
+    EXPECT_LT(platform::Vector3::Distance(obj->transform().position(), front->transform().position()), 1.6f);
+    w.Run(0.9f, 0.02f);
+    EXPECT_EQ(front->Health(), 1000);
+    w.Run(0.2f, 0.02f);
+    EXPECT_EQ(front->Health(), 700);
+    EXPECT_EQ(far->Health(), 1000);
+    EXPECT_FLOAT_EQ(bomb->shownExplosionScale, c.scale);
+    w.Run(1.0f, 0.02f);
+    EXPECT_EQ(Free(w, "NukeDukeBomb"), free);
+  }
+}
+
+TEST(Bombs, JokerStunsOnTouchBossesHalfAndPassesOverTheGhost) {
+  MatchWorld w(11);
+  enemies::Enemy* ghost = w.battle.Spawn("Boss", 0, 100000, 0.3f);
+  static_cast<enemies::Boss*>(ghost)->currentBossIndex = enemies::BossIndex::Ghost;
+  enemies::Enemy* boss = w.battle.Spawn("Boss", 0, 100000, 0.3f);
+  w.Run(0.05f);
+  const platform::Vector3 point = w.battle.spawner->GetThrowableTargetPosition(0, 0.33f);
+  const size_t free = Free(w, "JokerBomb");
+  platform::engine::GameObject* obj = w.battle.spawner->SpawnJokerBomb(point);
+  ASSERT_NE(obj, nullptr);
+  auto* bomb = obj->GetComponent<JokerBomb>();
+  bomb->radius = 3;
+  bomb->stunDuration = 4;
+  bomb->SetBombPosition(0.33f, point, 0);
+  EXPECT_FALSE(bomb->touchable());  // landing
+  enemies::Enemy* mob = w.Spawn(0, 1000, 0.31f);
+  w.Run(0.8f, 0.02f);
+  // The bosses walked into it once it armed: every enemy in the blast but the Ghost is stunned.
+  EXPECT_EQ(Free(w, "JokerBomb"), free);
+  EXPECT_TRUE(mob->IsBlocked());
+  EXPECT_TRUE(boss->IsBlocked());
+  EXPECT_FALSE(ghost->IsBlocked());
+  w.Run(2.2f, 0.02f);  // the boss's 2 s are over, the mob's 4 s are not
+  EXPECT_FALSE(boss->IsBlocked());
+  EXPECT_TRUE(mob->IsBlocked());
 }
 
 }  // namespace
