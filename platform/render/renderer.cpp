@@ -232,6 +232,29 @@ bool WindowRenderer::PumpEvents() {
   return state_->open;
 }
 
+Result<void> RenderToTexture(engine::Runtime& runtime, TtfFonts& fonts, const ui::DrawList& list,
+                             const std::string& key) {
+  if (list.screenWidth <= 0 || list.screenHeight <= 0) return Fail("render.size", "the list has no size");
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, list.screenWidth, list.screenHeight, 32, SDL_PIXELFORMAT_RGBA8888);
+  if (!surface) return Fail("render.surface", SDL_GetError());
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
+  if (!r) {
+    SDL_FreeSurface(surface);
+    return Fail("render.surface", SDL_GetError());
+  }
+  Result<ui::Pixels> pixels = Fail("render.read", "not drawn");
+  {
+    SdlRasterizer raster(r, fonts, runtime);
+    raster.Draw(list);
+    pixels = Read(r, list.screenWidth, list.screenHeight);
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(surface);
+  if (!pixels.ok()) return pixels.error();
+  ui::UiSystem::Of(runtime).sprites().AddTexture(key, std::move(pixels).value());
+  return Ok();
+}
+
 Result<void> SavePng(const ui::Pixels& p, const std::string& path) {
   if (p.width <= 0 || p.height <= 0) return Fail("png.empty", "no pixels to write");
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(p.rgba.data()), p.width, p.height, 32,

@@ -97,6 +97,11 @@ class WindowRenderer final : public Renderer {
   std::string error_;
 };
 
+// Rasterises `list` (at its screen size, cleared to its clear colour) into
+// the catalogue texture `textureKey` of the Runtime (a render texture).
+Result<void> RenderToTexture(engine::Runtime& runtime, TtfFonts& fonts, const ui::DrawList& list,
+                             const std::string& textureKey);
+
 // PNG files through SDL2_image. Save writes to a temporary file and renames
 // it, so a failed write never leaves a partial file under `path`.
 Result<void> SavePng(const ui::Pixels& pixels, const std::string& path);
