@@ -380,7 +380,8 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
           std::unique_lock l(im.mutex);
           if (!im.changed.wait_for(l, std::chrono::seconds(30), [&] { return im.trickles > 0 || im.released; })) return false;
           if (im.released) {
-            sink.write("  ", 2);
+            const std::string rest = R"({"success":true,"data":{}})";
+            sink.write(rest.data(), rest.size());
             sink.done();
             return true;
           }

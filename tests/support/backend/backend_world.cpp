@@ -52,7 +52,7 @@ BackendWorld::BackendWorld(BackendWorldOptions options)
   backend->SetClock([this] { return nowMs.load(); });
   if (options.https) {
     settings.environments[3].endpoints = {backend->base(), backend->base()};
-    settings.caFile = certificate.certFile;
+    if (options.trustCertificate) settings.caFile = certificate.certFile;
   } else {
     settings.IsLocalHost = true;
     settings.LOCAL_TEST_ENDPOINT = backend->base();

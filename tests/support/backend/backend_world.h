@@ -44,6 +44,7 @@ struct RecordingBackendFlow : core::BackendFlowHooks {
 
 struct BackendWorldOptions {
   bool https = false;
+  bool trustCertificate = true;  // HTTPS only: whether the client trusts the test certificate
   std::string databasePath;  // empty: a new file in the world's folder
   std::string dataFolder;    // empty: a new folder
 };

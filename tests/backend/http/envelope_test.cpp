@@ -1,0 +1,159 @@
+// The reply envelope against the local backend's test modes: what each reply
+// answers and which recoveries it starts.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "platform/base/log.h"
+#include "tests/support/backend/backend_world.h"
+
+namespace backend::http {
+namespace {
+
+using backend::local::TestMode;
+using platform::task::Task;
+
+// Collects the local log lines while it lives.
+struct LogLines {
+  LogLines() {
+    id = platform::log::AddListener([this](platform::log::Level, std::string_view text) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(text);
+    });
+  }
+  ~LogLines() { platform::log::RemoveListener(id); }
+  size_t Count(const std::string& part) {
+    std::lock_guard lock(mutex);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
+  }
+  std::string All() {
+    std::lock_guard lock(mutex);
+    std::string all;
+    for (auto& l : lines) all += l + "\n";
+    return all;
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  int id = 0;
+};
+
+class EnvelopeTest : public ::testing::Test {
+ protected:
+  EnvelopeTest() {
+    EXPECT_TRUE(w.Await(w.auth->SignUpAnonymously()));
+    w.flow->calls.clear();
+  }
+  Answer Chest() { return w.Await(w.http->UserChestPostRequest(w.http->BaseAddress(), "/api/user/chest-cycle/open", 1)); }
+  test_support::BackendWorld w;
+};
+
+TEST_F(EnvelopeTest, RepliesOfASuccessfulRequest) {
+  struct Case {
+    std::string reply;
+    Answer answer;
+    std::vector<std::string> flow;
+  };
+  const std::vector<Case> cases = {
+      {R"({"success":true,"data":{"x":1}})", JsonProperty{"data", {{"x", 1}}}, {}},
+      {R"({"success":true})", std::nullopt, {}},  // success without data answers nothing
+      {R"({"success":false,"message":"nope"})", JsonProperty{"message", "nope"}, {}},
+      {R"({"success":false,"error":"boom"})", std::nullopt, {}},
+      {R"({"success":false})", std::nullopt, {}},
+      {R"({"success":false,"message":"m","maintenance_date":123})", JsonProperty{"message", "m"}, {"BeforeMaintenanceMode 123"}},
+      {R"({"success":true,"data":1,"maintenance_date":"soon"})", JsonProperty{"data", 1}, {}},  // logged, ignored
+      // Not an envelope: a data error, nothing answered.
+      {"<html>busy</html>", std::nullopt, {}},
+      {R"({"success":"yes","data":1})", std::nullopt, {}},
+      {R"([true])", std::nullopt, {}},
+      {R"({"success":tr)", std::nullopt, {}},
+      {std::string(50000, '[') + std::string(50000, ']'), std::nullopt, {}},
+      {std::string(10u << 20, ' ') + "x", std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply.substr(0, 60));
+    w.backend->SetCannedReply("/api/user/chest-cycle", c.reply);
+    w.flow->calls.clear();
+    EXPECT_EQ(Chest(), c.answer);
+    EXPECT_EQ(w.flow->calls, c.flow);
+  }
+  // Nothing was lost: the next request goes through.
+  w.backend->SetMode("/api/user/chest-cycle", TestMode::Normal);
+  EXPECT_EQ(Chest(), (JsonProperty{"data", nlohmann::json::object()}));
+}
+
+TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {
+  const std::string base = w.http->BaseAddress();
+  struct Case {
+    std::string name;
+    std::string prefix;
+    TestMode mode;
+    std::function<Task<Answer>()> call;
+    Answer answer;
+    std::vector<std::string> flow;
+  };
+  auto& h = *w.http;
+  const std::string refresh = w.user->RefreshToken();
+  const std::vector<Case> cases = {
+      {"401 on the refresh path", "/api/auth/token/refresh", TestMode::Status401,
+       [&] { return h.RefreshToken(base, "/api/auth/token/refresh", refresh); }, JsonProperty{"message", "unauthorized"}, {}},
+      {"401 elsewhere relogs", "/api/user/", TestMode::Status401, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); },
+       std::nullopt, {"Popup 1 1 false false"}},
+      {"426 with versioning", "/api/lobby/", TestMode::Status426, [&] { return h.VersionCheckPostRequest(base, "/api/lobby/version/check"); },
+       JsonProperty{"versioning", "forceUpdate"}, {"ForceUpdate"}},
+      {"426 without", "/api/lobby/", TestMode::Status426, [&] { return h.GetAddressableVersion(base, "/api/lobby/addressable/version"); },
+       std::nullopt, {"ForceUpdate"}},
+      {"428 with versioning", "/api/login", TestMode::Status428, [&] { return h.UserLoginRequest(base, "/api/login", true); },
+       JsonProperty{"versioning", "maintenance"}, {"MaintenanceMode"}},
+      {"428 without", "/api/user/", TestMode::Status428, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); },
+       std::nullopt, {"MaintenanceMode"}},
+      {"500", "/api/user/", TestMode::Status500, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); }, std::nullopt, {}},
+      {"dropped mid-reply", "/api/user/", TestMode::Drop, [&] { return h.UserChestPostRequest(base, "/api/user/x", 1); },
+       std::nullopt, {}},
+      {"lost connection, relog", "", TestMode::Normal, [&] { return h.UserChestPostRequest("http://127.0.0.1:1", "/api/user/x", 1); },
+       std::nullopt, {"Popup 1 1 false false"}},
+      {"lost connection, no relog", "", TestMode::Normal, [&] { return h.UserDeckPostRequest("http://127.0.0.1:1", "/api/user/update"); },
+       std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.prefix.empty()) w.backend->SetMode(c.prefix, c.mode);
+    w.flow->calls.clear();
+    EXPECT_EQ(w.Await(c.call()), c.answer);
+    EXPECT_EQ(w.flow->calls, c.flow);
+    if (!c.prefix.empty()) w.backend->SetMode(c.prefix, TestMode::Normal);
+  }
+}
+
+TEST_F(EnvelopeTest, ALostLogRequestLogsNothingMore) {
+  LogLines log;
+  const auto answer = w.Await(w.http->EventLog("http://127.0.0.1:1", "/api/log", core::EventLogLevel::Info,
+                                               core::EventLogType::None, "m", "e", "s", "r", "g"));
+  EXPECT_EQ(answer, std::nullopt);
+  EXPECT_EQ(log.Count("[Warning/None] /api/log"), 0u) << log.All();  // no event record, only the console line
+  EXPECT_EQ(log.Count("Connection Error"), 1u) << log.All();
+  EXPECT_TRUE(w.flow->calls.empty());
+  // The same loss on another path records the event.
+  (void)w.Await(w.http->UserDeckPostRequest("http://127.0.0.1:1", "/api/user/update"));
+  EXPECT_EQ(log.Count("[Warning/None] /api/user/update: Connection Error"), 1u) << log.All();
+}
+
+TEST_F(EnvelopeTest, AddressStepRules) {
+  auto s = test_support::TestBackendSettings();
+  platform::engine::Runtime rt;
+  HTTPManager m(rt, s);
+  m.domainIndex = 1;
+  EXPECT_EQ(m.BaseAddress(), s.environments[3].endpoints[1]);
+  m.domainIndex = 5;  // a missing entry takes the first
+  EXPECT_EQ(m.BaseAddress(), s.environments[3].endpoints[0]);
+  m.settings.environment = core::KZEnvironment::SERVER_TEST;
+  EXPECT_THROW((void)m.BaseAddress(), std::out_of_range);
+  m.settings.environment = core::KZEnvironment::PRODUCTION;
+  m.settings.IsLocalHost = true;
+  EXPECT_THROW((void)m.BaseAddress(), std::invalid_argument);
+  EXPECT_FALSE(m.settings.Validate().ok());
+  EXPECT_EQ(HTTPManager::URI("https://a", "/p?q=1", ""), "https://a/p?q=1");
+  EXPECT_EQ(HTTPManager::URI("https://a", "/p", "/x"), "https://a/p/x");
+}
+
+}  // namespace
+}  // namespace backend::http
