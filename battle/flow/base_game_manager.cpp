@@ -243,14 +243,26 @@ void BaseGameManager::SetWaveDurations() {
 void BaseGameManager::OnSetTestVariables(NetworkConnection& sender, const std::string& text) {
   // Developer switches: only where the test overrides may act, and only from
   // a player of this match. Elsewhere the text is not even decoded.
+  const int id = sender.connectionId();
   if (!options_.testEnvironment) {
-    platform::log::Warn("SetTestVariables refused outside staging and development (connection {})",
-                        sender.connectionId());
+    Refuse(id, "SetTestVariables", "outside staging and development");
     return;
   }
-  if (PlayerOfConnection(sender.connectionId(), "SetTestVariables") < 0) return;
+  if (PlayerOfConnection(id, "SetTestVariables") < 0) return;
+  // The switches shape a match being set up or played; before or after
+  // that they would only linger into nothing.
+  const GameState state = GetGameState();
+  if (state != GameState::Starting && state != GameState::Playing) {
+    Refuse(id, "SetTestVariables", "the match is not being set up or played");
+    return;
+  }
+  // A malformed text changes nothing: the record in force stays.
   auto record = core::SerializeExtension::DeserializeData<core::TestVariables>(text);
-  testVariables_ = record ? std::make_unique<core::TestVariables>(std::move(*record)) : nullptr;
+  if (!record) {
+    Refuse(id, "SetTestVariables", "not a test record; the current record is kept");
+    return;
+  }
+  testVariables_ = std::make_unique<core::TestVariables>(std::move(*record));
   ApplySpecificMana();
   SetWaveDurations();
 }
@@ -584,27 +596,44 @@ std::optional<int> BaseGameManager::PowerUpPrice(int p, int slot) const {
 
 // ---------------------------------------------------------------- commands
 
+void BaseGameManager::Refuse(int connectionId, const char* command, std::string_view why) const {
+  refusals_.Refuse(connectionId, command, why, runtime().time().unscaledTime());
+}
+
 int BaseGameManager::PlayerOfConnection(int connectionId, const char* command) const {
   const int p = players_ ? players_->ServerGetPlayerIndexByConnectionId(connectionId) : -1;
   if (!ValidPlayer(p)) {
-    platform::log::Warn("{} dropped: connection {} is not a player of this match", command, connectionId);
+    Refuse(connectionId, command, "the connection is not a player of this match");
     return -1;
   }
   return p;
 }
 
+bool BaseGameManager::PlayingFor(int connectionId, const char* command) const {
+  if (IsPlaying.Get()) return true;
+  Refuse(connectionId, command, GetGameState() == GameState::Ending ? "the match has ended" : "the match is not playing");
+  return false;
+}
+
 void BaseGameManager::CmdSummon(int connectionId) {
   if (!ServerOnly("CmdSummon")) return;
   const int p = PlayerOfConnection(connectionId, "CmdSummon");
-  if (p < 0 || !IsPlaying.Get()) return;
+  if (p < 0 || !PlayingFor(connectionId, "CmdSummon")) return;
   BoardPort* board = Board(p);
   if (!board) return;
   const size_t i = static_cast<size_t>(p);
-  if (PlayerMana[i] >= PlayerSummonCost[i] && !board->IsBoardFull()) {
-    HandleSummonMana(p);
-    SummonUpdate(p);
-    RpcHandleAfterSummon(static_cast<uint8_t>(p));
+  if (PlayerMana[i] < PlayerSummonCost[i]) {
+    Refuse(connectionId, "CmdSummon",
+           fmt::format("player {} has {} mana, the summon costs {}", p, PlayerMana[i], PlayerSummonCost[i]));
+    return;
   }
+  if (board->IsBoardFull()) {
+    Refuse(connectionId, "CmdSummon", fmt::format("player {}'s board is full", p));
+    return;
+  }
+  HandleSummonMana(p);
+  SummonUpdate(p);
+  RpcHandleAfterSummon(static_cast<uint8_t>(p));
 }
 
 void BaseGameManager::SummonUpdate(int p) {
@@ -623,12 +652,15 @@ void BaseGameManager::CmdMerge(int connectionId, int fx, int fy, int tx, int ty)
   if (p < 0) return;
   auto onBoard = [](int x, int y) { return x >= 0 && x < 5 && y >= 0 && y < 3; };
   if (!onBoard(fx, fy) || !onBoard(tx, ty) || (fx == tx && fy == ty)) {
-    platform::log::Warn("CmdMerge dropped: player {} sent ({}, {}) -> ({}, {})", p, fx, fy, tx, ty);
+    Refuse(connectionId, "CmdMerge", fmt::format("player {} sent ({}, {}) -> ({}, {})", p, fx, fy, tx, ty));
     return;
   }
   // Success is what the board did: a refused merge re-enables the two units
   // on the sender's client without the merge sound.
-  const bool success = IsPlaying.Get() && MergeUpdate(p, fx, fy, tx, ty);
+  const bool success = PlayingFor(connectionId, "CmdMerge") && MergeUpdate(p, fx, fy, tx, ty);
+  if (!success && IsPlaying.Get()) {
+    Refuse(connectionId, "CmdMerge", fmt::format("player {}'s board refused ({}, {}) -> ({}, {})", p, fx, fy, tx, ty));
+  }
   RpcHandleAfterMerge(static_cast<uint8_t>(fx), static_cast<uint8_t>(fy), static_cast<uint8_t>(tx),
                       static_cast<uint8_t>(ty), static_cast<uint8_t>(p), success);
 }
@@ -653,13 +685,20 @@ bool BaseGameManager::MergeUpdate(int p, battle::units::Unit& dragged, battle::u
 void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
   if (!ServerOnly("CmdUpgradeUnit")) return;
   const int p = PlayerOfConnection(connectionId, "CmdUpgradeUnit");
-  if (p < 0 || !IsPlaying.Get()) return;
+  if (p < 0 || !PlayingFor(connectionId, "CmdUpgradeUnit")) return;
   if (slot < 0 || slot >= DECK_SIZE) {
-    platform::log::Warn("CmdUpgradeUnit dropped: player {} sent deck slot {}", p, slot);
+    Refuse(connectionId, "CmdUpgradeUnit", fmt::format("player {} sent deck slot {}", p, slot));
     return;
   }
   const int level = UpgradeUpdateServer(p, slot);
-  if (level == -1) return;
+  if (level == -1) {
+    const std::optional<int> price = PowerUpPrice(p, slot);
+    Refuse(connectionId, "CmdUpgradeUnit",
+           price ? fmt::format("player {} has {} mana, slot {}'s power-up costs {}", p,
+                               PlayerMana[static_cast<size_t>(p)], slot, *price)
+                 : fmt::format("player {}'s slot {} is at the top level", p, slot));
+    return;
+  }
   RpcUpgradeUnit(static_cast<uint8_t>(p), static_cast<uint8_t>(slot), static_cast<uint8_t>(level));
 }
 
@@ -702,7 +741,11 @@ int BaseGameManager::UpgradeUpdateServer(int p, int slot) {
 void BaseGameManager::CmdUseHeroSpell(int connectionId) {
   if (!ServerOnly("CmdUseHeroSpell")) return;
   const int p = PlayerOfConnection(connectionId, "CmdUseHeroSpell");
-  if (p < 0 || !IsPlaying.Get()) return;
+  if (p < 0 || !PlayingFor(connectionId, "CmdUseHeroSpell")) return;
+  if (!heroSpellEnabled_[static_cast<size_t>(p)]) {
+    Refuse(connectionId, "CmdUseHeroSpell", fmt::format("player {}'s hero spell is not ready", p));
+    return;
+  }
   HeroSpellUpdate(p);
 }
 
@@ -727,7 +770,7 @@ void BaseGameManager::CmdSendEmoji(int connectionId, int e) {
   if (p < 0) return;
   const bool text = e >= -6 && e <= -1;
   if (!text && (e < 0 || e >= options_.emojiCount)) {
-    platform::log::Warn("CmdSendEmoji dropped: player {} sent emoji {}", p, e);
+    Refuse(connectionId, "CmdSendEmoji", fmt::format("player {} sent emoji {}", p, e));
     return;
   }
   ServerEmojiUseCount[static_cast<size_t>(p)] += 1;
@@ -738,7 +781,7 @@ void BaseGameManager::CmdSendEmoji(int connectionId, int e) {
 void BaseGameManager::CmdForfeitMatch(int connectionId) {
   if (!ServerOnly("CmdForfeitMatch")) return;
   const int p = PlayerOfConnection(connectionId, "CmdForfeitMatch");
-  if (p < 0 || !IsPlaying.Get()) return;
+  if (p < 0 || !PlayingFor(connectionId, "CmdForfeitMatch")) return;
   // Player 1 resigning is player 0's win, and the other way round.
   ClientFinish(p == 1, false);
 }

@@ -23,9 +23,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/flow/battle_deck.h"
+#include "battle/flow/command_refusals.h"
 #include "battle/flow/match_results.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/random_manager.h"
@@ -391,6 +393,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
 
   // The sender's player index, or -1 (logged) when it is none of ours.
   int PlayerOfConnection(int connectionId, const char* command) const;
+  // One rate-limited log line for a refused command of the connection.
+  void Refuse(int connectionId, const char* command, std::string_view why) const;
+  // True while the match plays; otherwise the command is refused.
+  bool PlayingFor(int connectionId, const char* command) const;
   BoardPort* Board(int p) const { return ValidPlayer(p) ? boards_[static_cast<size_t>(p)] : nullptr; }
   void InitializeHero(int playerIndex, const BattleDeckElement& hero);
   std::vector<BattleDeckElement> BuildDeck(const ServerPlayerDeck& deck, bool& ok) const;
@@ -423,6 +429,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // ServerAmountsByWaves).
   std::array<std::array<int, 5>, 2> cachedAmounts_{};
   std::unique_ptr<core::TestVariables> testVariables_;
+  mutable CommandRefusals refusals_;
   bool finishCalled_ = false;
   int winnerUserIndex_ = -1;
   int localPlayerIndex_ = 0;

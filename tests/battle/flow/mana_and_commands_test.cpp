@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "battle/flow/game_manager.h"
+#include "platform/base/log.h"
 #include "tests/support/flow/flow_match.h"
 
 namespace battle::flow {
@@ -349,6 +354,84 @@ TEST_F(CommandsTest, AForfeitEndsTheMatchOnceForTheOtherPlayer) {
   EXPECT_FALSE(m->ClientManager(0)->IsPlaying.Get());
   m->h.OnServer([&] { s->ClientFinish(false, false); });
   EXPECT_EQ(s->winnerUserIndex(), 0);
+}
+
+// Every refused command leaves one line naming the command and the reason,
+// and a flood from one connection is held to a few lines a second.
+class RefusalLines {
+ public:
+  RefusalLines() {
+    id_ = platform::log::AddListener([this](platform::log::Level, std::string_view line) {
+      if (line.find(" refused (connection ") == std::string_view::npos) return;
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(line);
+    });
+  }
+  ~RefusalLines() { platform::log::RemoveListener(id_); }
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+
+ private:
+  int id_ = 0;
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST_F(CommandsTest, EveryRefusedCommandLeavesOneLine) {
+  RefusalLines log;
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::function<void(ScriptedPlayer&)> send;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"summon without mana", [&] { m->h.OnServer([&] { s->UpdateMana(-100, 0, false, false, true, false); }); },
+       [](ScriptedPlayer& p) { p.CmdSummon(); }, "CmdSummon refused"},
+      {"summon on a full board", [&] { m->h.OnServer([&] { m->server.boards[1].full = true; }); },
+       [](ScriptedPlayer& p) { p.CmdSummon(); }, "board is full"},
+      {"power-up at the top level", [&] { m->h.OnServer([&] { m->server.boards[1].levels[2] = 5; }); },
+       [](ScriptedPlayer& p) { p.CmdUpgradeUnit(2); }, "top level"},
+      {"merge off the board", [] {}, [](ScriptedPlayer& p) { p.CmdMerge(9, 0, 0, 0); }, "CmdMerge refused"},
+      {"emoji out of range", [] {}, [](ScriptedPlayer& p) { p.CmdSendEmoji(99); }, "CmdSendEmoji refused"},
+      {"summon before the match plays", [&] { m->SetPlaying(false); }, [](ScriptedPlayer& p) { p.CmdSummon(); },
+       "not playing"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    log.Take();
+    Send(c.what == std::string("summon without mana") ? 0 : 1, c.send);
+    const auto lines = log.Take();
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    EXPECT_NE(lines[0].find(c.expected), std::string::npos) << c.what << ": " << lines[0];
+  }
+
+  // After the end every command is refused with a line of its own.
+  m->SetPlaying(true);
+  Send(1, [](ScriptedPlayer& p) { p.CmdForfeitMatch(); });
+  log.Take();
+  Send(0, [](ScriptedPlayer& p) { p.CmdForfeitMatch(); });
+  EXPECT_EQ(log.Take().size(), 1u);
+}
+
+TEST_F(CommandsTest, AFloodOfRefusedCommandsIsHeldToAFewLines) {
+  RefusalLines log;
+  Send(0, [](ScriptedPlayer& p) {
+    for (int k = 0; k < 500; ++k) p.CmdMerge(9, 9, 0, 0);
+  });
+  EXPECT_EQ(log.Take().size(), static_cast<size_t>(CommandRefusals::BURST));
+  // The other player's lines are its own, and the flooder earns a line back
+  // each second; that line counts what went unlogged.
+  Send(1, [](ScriptedPlayer& p) { p.CmdMerge(9, 9, 0, 0); });
+  EXPECT_EQ(log.Take().size(), 1u);
+  m->h.StepFor(1.0);
+  Send(0, [](ScriptedPlayer& p) { p.CmdMerge(9, 9, 0, 0); });
+  const auto lines = log.Take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("490 earlier refusals not logged"), std::string::npos) << lines[0];
+  EXPECT_EQ(Mana(), (std::vector<int32_t>{100, 100}));
 }
 
 TEST_F(CommandsTest, BotPowerUpNeedsTheFullPriceAndPaysTheDiscountedOne) {

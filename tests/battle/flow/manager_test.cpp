@@ -8,6 +8,7 @@ namespace battle::flow {
 namespace {
 
 using flow_test::FlowMatch;
+using flow_test::ScriptedPlayer;
 
 TEST(GameManagerTest, SpawnsTheVariantOfTheMatchKindOnEverySide) {
   struct Case {
@@ -207,15 +208,30 @@ TEST(TestSwitchesTest, AcceptedOnlyInTestEnvironmentsFromAMatchedPlayer) {
     EXPECT_EQ(m.ServerManager()->PlayerMana[0], c.applied ? 999 : 100);
     EXPECT_EQ(m.ClientManager(0)->PlayerMana[1], c.applied ? 7 : 100);
   }
-  // A text that is not a record leaves no record: every switch is off.
+  // A text that is not a record keeps the record in force, and once the
+  // match has ended no record is taken at all.
   MatchOptions o;
   o.testEnvironment = true;
   FlowMatch m(o);
   m.Start();
-  m.h.OnClient(0, [&] { m.ClientManager(0)->SetTestVariables("not a record"); });
+  m.SetUpPlayers();
+  auto send = [&](const std::string& t) {
+    m.h.OnClient(0, [&] { m.ClientManager(0)->SetTestVariables(t); });
+    m.Settle();
+  };
+  send(text);
+  send("not a record");
+  ASSERT_NE(m.ServerManager()->testVariables(), nullptr);
+  EXPECT_EQ(m.ServerManager()->testVariables()->specificUserMana, 999);
+  EXPECT_TRUE(m.ServerManager()->TestSwitchesActive());
+
+  m.SetPlaying(true);
+  m.AsPlayer(1, [](ScriptedPlayer& p) { p.CmdForfeitMatch(); });
   m.Settle();
-  EXPECT_EQ(m.ServerManager()->testVariables(), nullptr);
-  EXPECT_FALSE(m.ServerManager()->TestSwitchesActive());
+  ASSERT_EQ(m.ServerManager()->GetGameState(), GameState::Ending);
+  v.specificUserMana = 5;
+  send(core::SerializeExtension::SerializeData(v));
+  EXPECT_EQ(m.ServerManager()->testVariables()->specificUserMana, 999);
 }
 
 }  // namespace
