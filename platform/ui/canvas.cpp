@@ -123,12 +123,13 @@ struct WalkState {
 void WalkObject(engine::GameObject& g, const Affine2D& parentToScreen, WalkState state, bool isLayerRoot,
                 const std::function<void(const WalkItem&)>& visit) {
   if (!g.activeInHierarchy()) return;
-  if (auto* c = g.GetComponent<Canvas>(); c && !isLayerRoot) {
-    if (!c->enabled() || c->overrideSorting) return;  // hidden, or drawn as its own layer
-  }
   auto* rt = g.GetComponent<RectTransform>();
   if (!rt) return;
-  for (CanvasGroup* cg : g.GetComponents<CanvasGroup>()) {
+  const UiParts& parts = rt->parts();
+  if (Canvas* c = parts.canvas; c && !isLayerRoot) {
+    if (!c->enabled() || c->overrideSorting) return;  // hidden, or drawn as its own layer
+  }
+  for (CanvasGroup* cg : parts.groups) {
     if (!cg->isActiveAndEnabled()) continue;
     if (cg->ignoreParentGroups) state.group = {};
     state.group.alpha *= cg->alpha;
@@ -137,9 +138,9 @@ void WalkObject(engine::GameObject& g, const Affine2D& parentToScreen, WalkState
   }
   Affine2D toScreen = parentToScreen * rt->LocalToParent();
   Rect local = rt->rect();
-  Mask* mask = g.GetComponent<Mask>();
+  Mask* mask = parts.mask;
   bool maskOn = mask && mask->isActiveAndEnabled();
-  if (auto* gr = g.GetComponent<Graphic>(); gr && gr->isActiveAndEnabled() && !(maskOn && !mask->showMaskGraphic)) {
+  if (Graphic* gr = parts.graphic; gr && gr->isActiveAndEnabled() && !(maskOn && !mask->showMaskGraphic)) {
     WalkItem item;
     item.graphic = gr;
     item.toScreen = toScreen;

@@ -81,7 +81,10 @@ Material& Graphic::material() {
   return *material_;
 }
 
-RectTransform& Graphic::rectTransform() const { return *gameObject().GetComponent<RectTransform>(); }
+RectTransform& Graphic::rectTransform() const {
+  if (!rect_) rect_ = gameObject().GetComponent<RectTransform>();
+  return *rect_;
+}
 void Graphic::OnEnable() { MarkLayoutDirty(); }
 void Graphic::OnDisable() { MarkLayoutDirty(); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/material.h"
@@ -79,6 +80,7 @@ class Graphic : public engine::Behaviour {
   Color tint_ = Color::white();
   std::shared_ptr<Material> material_;
   bool ownsMaterial_ = false;
+  mutable engine::Ref<RectTransform> rect_;
 };
 
 class Image : public Graphic {

@@ -12,17 +12,12 @@ namespace platform::ui {
 
 namespace layout {
 namespace {
-bool Enabled(engine::Component* c) {
-  auto* b = dynamic_cast<engine::Behaviour*>(c);
-  return !b || b->isActiveAndEnabled();
-}
 template <class Get>
 float Property(RectTransform& rt, Get get, float fallback) {
   float value = fallback;
   int best = INT_MIN;
-  for (engine::Component* c : rt.gameObject().GetComponents<engine::Component>()) {
-    auto* e = dynamic_cast<ILayoutElement*>(c);
-    if (!e || !Enabled(c)) continue;
+  for (auto [e, owner] : rt.parts().elements) {
+    if (!owner->isActiveAndEnabled()) continue;
     float v = get(*e);
     if (v < 0) continue;
     int p = e->layoutPriority();
@@ -45,8 +40,8 @@ float FlexibleSize(RectTransform& rt, int axis) {
 }  // namespace layout
 
 namespace {
-bool IgnoresLayout(engine::GameObject& g) {
-  for (LayoutElement* e : g.GetComponents<LayoutElement>())
+bool IgnoresLayout(RectTransform& rt) {
+  for (LayoutElement* e : rt.parts().layoutElements)
     if (e->isActiveAndEnabled() && e->ignoreLayout) return true;
   return false;
 }
@@ -54,7 +49,10 @@ bool IgnoresLayout(engine::GameObject& g) {
 
 void LayoutGroup::OnEnable() { MarkLayoutDirty(); }
 void LayoutGroup::OnDisable() { MarkLayoutDirty(); }
-RectTransform& LayoutGroup::rectTransform() const { return *gameObject().GetComponent<RectTransform>(); }
+RectTransform& LayoutGroup::rectTransform() const {
+  if (!rect_) rect_ = gameObject().GetComponent<RectTransform>();
+  return *rect_;
+}
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
   children_.clear();
@@ -62,7 +60,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
   for (int i = 0; i < t.childCount(); ++i) {
     engine::GameObject& g = t.GetChild(i)->gameObject();
     auto* rt = g.GetComponent<RectTransform>();
-    if (rt && g.activeInHierarchy() && !IgnoresLayout(g)) children_.push_back(rt);
+    if (rt && g.activeInHierarchy() && !IgnoresLayout(*rt)) children_.push_back(rt);
   }
 }
 
@@ -264,16 +262,14 @@ struct Node {
 
 void Collect(engine::GameObject& g, std::vector<Node>& out) {
   if (!g.activeInHierarchy()) return;
+  auto* rt = g.GetComponent<RectTransform>();
+  if (!rt) return;
   Node n{&g, {}, {}};
-  std::vector<ILayoutController*> groups;
-  for (engine::Component* c : g.GetComponents<engine::Component>()) {
-    auto* b = dynamic_cast<engine::Behaviour*>(c);
-    if (b && !b->isActiveAndEnabled()) continue;
-    if (auto* e = dynamic_cast<ILayoutElement*>(c)) n.elements.push_back(e);
-    if (auto* f = dynamic_cast<ContentSizeFitter*>(c)) n.controllers.push_back(f);
-    else if (auto* lc = dynamic_cast<ILayoutController*>(c)) groups.push_back(lc);
-  }
-  n.controllers.insert(n.controllers.end(), groups.begin(), groups.end());
+  const UiParts& parts = rt->parts();
+  for (auto [e, owner] : parts.elements)
+    if (owner->isActiveAndEnabled()) n.elements.push_back(e);
+  for (auto [c, owner] : parts.controllers)
+    if (owner->isActiveAndEnabled()) n.controllers.push_back(c);
   out.push_back(std::move(n));
   engine::Transform& t = g.transform();
   for (int i = 0; i < t.childCount(); ++i) Collect(t.GetChild(i)->gameObject(), out);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
 #include "platform/ui/geometry.h"
 
 namespace platform::ui {
@@ -90,6 +91,7 @@ class LayoutGroup : public engine::Behaviour, public ILayoutElement, public ILay
   struct Totals { float min = 0, preferred = 0, flexible = 0; };
   Totals total_[2];
   std::vector<RectTransform*> children_;
+  mutable engine::Ref<RectTransform> rect_;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {

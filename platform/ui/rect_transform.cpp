@@ -2,6 +2,8 @@
 
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui_system.h"
 
@@ -65,14 +67,43 @@ void RectTransform::SetLocalRotation(float degrees) {
 
 RectTransform* RectTransform::parentRect() const {
   engine::Transform* p = transform().parent();
-  return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+  if (!p) return nullptr;
+  engine::GameObject& g = p->gameObject();
+  if (parentObject_.get() != &g || parentVersion_ != g.componentsVersion()) {
+    parentObject_ = &g;
+    parentVersion_ = g.componentsVersion();
+    parentRect_ = g.GetComponent<RectTransform>();
+  }
+  return parentRect_.get();
+}
+
+const UiParts& RectTransform::parts() const {
+  engine::GameObject& g = gameObject();
+  if (partsVersion_ == g.componentsVersion()) return parts_;
+  partsVersion_ = g.componentsVersion();
+  parts_ = UiParts();
+  std::vector<std::pair<ILayoutController*, engine::Behaviour*>> others;
+  for (engine::Component* c : g.GetComponents<engine::Component>()) {
+    if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(c);
+    if (!parts_.graphic) parts_.graphic = dynamic_cast<Graphic*>(c);
+    if (!parts_.mask) parts_.mask = dynamic_cast<Mask*>(c);
+    if (auto* cg = dynamic_cast<CanvasGroup*>(c)) parts_.groups.push_back(cg);
+    if (auto* le = dynamic_cast<LayoutElement*>(c)) parts_.layoutElements.push_back(le);
+    auto* b = dynamic_cast<engine::Behaviour*>(c);
+    if (!b) continue;
+    if (auto* e = dynamic_cast<ILayoutElement*>(c)) parts_.elements.emplace_back(e, b);
+    if (auto* f = dynamic_cast<ContentSizeFitter*>(c)) parts_.controllers.emplace_back(f, b);
+    else if (auto* lc = dynamic_cast<ILayoutController*>(c)) others.emplace_back(lc, b);
+  }
+  parts_.controllers.insert(parts_.controllers.end(), others.begin(), others.end());
+  return parts_;
 }
 
 namespace {
 // A root canvas covers the screen in canvas units.
 bool RootCanvasSize(const RectTransform& rt, Vector2& size) {
   if (rt.parentRect()) return false;
-  auto* c = rt.gameObject().GetComponent<Canvas>();
+  Canvas* c = rt.parts().canvas;
   if (!c) return false;
   Screen& s = Screen::Of(rt.runtime());
   float f = c->scaleFactor() > 0 ? c->scaleFactor() : 1;
@@ -94,7 +125,7 @@ Rect RectTransform::rect() const {
 Affine2D RectTransform::LocalToParent() const {
   Vector2 size;
   if (RootCanvasSize(*this, size)) {
-    auto* c = gameObject().GetComponent<Canvas>();
+    Canvas* c = parts().canvas;
     Screen& s = Screen::Of(runtime());
     float f = c->scaleFactor() > 0 ? c->scaleFactor() : 1;
     // The pivot of a root canvas sits at the screen point of its pivot.

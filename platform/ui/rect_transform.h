@@ -8,13 +8,37 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/engine/behaviour.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/ref.h"
 #include "platform/ui/geometry.h"
 
 namespace platform::ui {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class Mask;
+class LayoutElement;
+struct ILayoutElement;
+struct ILayoutController;
+
+// The UI components of one object, looked up once and kept until its set of
+// components changes (the canvas walk and the layout pass read them every
+// frame).
+struct UiParts {
+  Canvas* canvas = nullptr;
+  Graphic* graphic = nullptr;
+  Mask* mask = nullptr;
+  std::vector<CanvasGroup*> groups;
+  std::vector<LayoutElement*> layoutElements;
+  std::vector<std::pair<ILayoutElement*, engine::Behaviour*>> elements;
+  // Content size fitters first, then the other controllers.
+  std::vector<std::pair<ILayoutController*, engine::Behaviour*>> controllers;
+};
 
 class RectTransform final : public engine::Component {
  public:
@@ -68,6 +92,7 @@ class RectTransform final : public engine::Component {
 
   // The canvas drawing this object (the nearest Canvas at or above it).
   Canvas* canvas() const;
+  const UiParts& parts() const;
 
  private:
   Vector2 anchorMin_{0.5f, 0.5f};
@@ -75,6 +100,12 @@ class RectTransform final : public engine::Component {
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 anchoredPosition_;
   Vector2 sizeDelta_{100, 100};
+  // Caches of the parent's RectTransform and of this object's parts.
+  mutable engine::Ref<engine::GameObject> parentObject_;
+  mutable engine::Ref<RectTransform> parentRect_;
+  mutable uint64_t parentVersion_ = 0;
+  mutable UiParts parts_;
+  mutable uint64_t partsVersion_ = 0;
 };
 
 // Creates an active UI object (with its RectTransform) under `parent`; a

@@ -94,6 +94,7 @@ void TextLinkClicker::OnPointerClick(PointerEventData& data) {
 void Text::Invalidate() {
   valid_ = false;
   preferredWidth_ = -1;
+  preferredHeightFor_ = -1;
   MarkLayoutDirty();
 }
 
@@ -258,7 +259,9 @@ const TextLayout& Text::layout() {
 }
 
 float Text::preferredWidth() {
-  if (preferredWidth_ < 0) {
+  unsigned fv = UiSystem::Of(runtime()).fontsVersion();
+  if (preferredWidth_ < 0 || preferredWidthFonts_ != fv) {
+    preferredWidthFonts_ = fv;
     TextLayout l = Layout(std::numeric_limits<float>::infinity(), -1, autoSize_ ? maxSize_ : fontSize_, false);
     preferredWidth_ = l.width;
   }
@@ -267,8 +270,13 @@ float Text::preferredWidth() {
 
 float Text::preferredHeight() {
   Rect r = rectTransform().rect();
+  unsigned fv = UiSystem::Of(runtime()).fontsVersion();
+  if (preferredHeightFor_ == r.width && !autoSize_ && preferredFonts_ == fv) return preferredHeight_;
   float w = wrap_ ? r.width : std::numeric_limits<float>::infinity();
-  return Layout(w, -1, autoSize_ ? layout().fontSize : fontSize_, wrap_).height;
+  preferredHeight_ = Layout(w, -1, autoSize_ ? layout().fontSize : fontSize_, wrap_).height;
+  preferredHeightFor_ = r.width;
+  preferredFonts_ = fv;
+  return preferredHeight_;
 }
 
 Vector2 Text::BlockOrigin(const Rect& local, const TextLayout& l) const {

@@ -119,6 +119,10 @@ class Text : public Graphic, public ILayoutElement {
   unsigned laidFonts_ = 0;
   TextLayout layout_;
   float preferredWidth_ = -1;
+  float preferredHeightFor_ = -1;
+  float preferredHeight_ = 0;
+  unsigned preferredFonts_ = 0;
+  unsigned preferredWidthFonts_ = 0;
 };
 
 }  // namespace platform::ui
