@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace {
@@ -189,6 +193,59 @@ TEST(Canvas, DrawsByCanvasOrderThenHierarchy) {
   EXPECT_EQ(DrawOrder(w), (std::vector<std::string>{"Behind", "A", "B", "B1"}));
   back->GetComponent<Canvas>()->SetEnabled(false);
   EXPECT_EQ(DrawOrder(w), (std::vector<std::string>{"A", "B", "B1"}));
+}
+
+}  // namespace
+
+namespace {
+
+float CoveredArea(const DrawCommand& c) {
+  float area = 0;
+  for (size_t i = 0; i + 2 < c.indices.size(); i += 3) {
+    Vector2 a = c.vertices[c.indices[i]].position, b = c.vertices[c.indices[i + 1]].position,
+            d = c.vertices[c.indices[i + 2]].position;
+    area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5f;
+  }
+  return area;
+}
+
+TEST(Image, FillsCoverTheirShareOfTheRectangle) {
+  // On a 200 x 100 rectangle; a radial fill sweeps clockwise from its origin side.
+  struct Case {
+    Image::FillMethod method;
+    int origin;
+    float amount, area;
+  } cases[] = {
+      {Image::FillMethod::Horizontal, 0, 0.3f, 6000},  {Image::FillMethod::Horizontal, 1, 0.75f, 15000},
+      {Image::FillMethod::Vertical, 0, 0.5f, 10000},   {Image::FillMethod::Radial360, 0, 0.125f, 1250},
+      {Image::FillMethod::Radial360, 1, 0.25f, 5000},  {Image::FillMethod::Radial360, 3, 0.5f, 10000},
+      {Image::FillMethod::Radial360, 2, 1.0f, 20000},
+  };
+  for (const Case& c : cases) {
+    UiWorld w;
+    auto* img = w.Add("Bar", {200, 100})->AddComponent<Image>();
+    img->type = Image::Type::Filled;
+    img->fillMethod = c.method;
+    img->fillOrigin = c.origin;
+    img->SetFillAmount(c.amount);
+    w.renderer->Render();
+    ASSERT_EQ(w.renderer->lastDrawList().commands.size(), 1u);
+    EXPECT_NEAR(CoveredArea(w.renderer->lastDrawList().commands[0]), c.area, 1.0f)
+        << static_cast<int>(c.method) << " " << c.origin << " " << c.amount;
+  }
+}
+
+TEST(Image, UnknownSpritesFallBackToWhiteAndNativeSizeUsesThePixels) {
+  UiWorld w;
+  UiSystem::Of(w.runtime).sprites().AddSprite("gem", Pixels(48, 30, PackColor({0, 1, 1, 1})));
+  auto* img = w.Add("Icon", {10, 10})->AddComponent<Image>();
+  img->SetSprite("../../etc/passwd");
+  EXPECT_EQ(img->resolvedSprite().name, SpriteCatalog::kWhiteSprite);
+  img->SetSprite("gem");
+  img->SetNativeSize();
+  EXPECT_EQ(Rt(img->gameObject()).size(), (Vector2{48, 30}));
+  w.renderer->Render();
+  EXPECT_EQ(w.renderer->lastDrawList().commands[0].texture, "gem");
 }
 
 }  // namespace

@@ -73,6 +73,21 @@ TEST(ScrollRect, AReleasedDragKeepsMovingAndReportsItsPosition) {
   EXPECT_NEAR(reported.back().y, l.scroll->normalizedPosition().y, 1e-4f);
 }
 
+TEST(ScrollRect, TheWheelScrollsTheViewUnderThePointer) {
+  UiWorld w;
+  List l = MakeList(w);
+  l.scroll->movementType = ScrollRect::MovementType::Clamped;
+  l.scroll->scrollSensitivity = 40;
+  w.driver->Step();
+  float top = l.content->anchoredPosition().y;
+  w.driver->ScrollAt({540, 960}, {0, -3});  // wheel down: further down the list
+  EXPECT_NEAR(l.content->anchoredPosition().y, top + 120, 1e-3f);
+  w.driver->ScrollAt({540, 960}, {0, 10});  // back up, stopped at the top
+  EXPECT_NEAR(l.content->anchoredPosition().y, top, 1e-3f);
+  w.driver->ScrollAt({20, 20}, {0, -3});  // not over the view
+  EXPECT_NEAR(l.content->anchoredPosition().y, top, 1e-3f);
+}
+
 TEST(ScrollRect, ElasticRunsPastTheEdgeAndSpringsBackWhereClampedStops) {
   for (auto type : {ScrollRect::MovementType::Elastic, ScrollRect::MovementType::Clamped}) {
     UiWorld w;
