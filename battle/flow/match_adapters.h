@@ -120,6 +120,8 @@ class RandomProxy : public battle::units::RandomManager {
     return target_ && target_->MergeOpponentPercentageRandomNext(u, p);
   }
   int CheerBuffRandomNext(int u, float c) override { return target_ ? target_->CheerBuffRandomNext(u, c) : 1; }
+  bool GrowthChanceRandomNext(int u, float p) override { return target_ && target_->GrowthChanceRandomNext(u, p); }
+  bool BabayagaChanceRandomNext(int u, float p) override { return target_ && target_->BabayagaChanceRandomNext(u, p); }
 
  private:
   battle::units::RandomManager* target_ = nullptr;

@@ -8,6 +8,7 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
+#include "battle/abilities/kinds/kind_rules.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "battle/abilities/projectiles/thrown_templates.h"
 #include "battle/abilities/targets/enemy_adapters.h"
@@ -134,15 +135,19 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
     builder_ = units::UnitModelBuilder(factory_);
   }
   BuildEnemies(arenaIndex);
+  kindRules_ = std::make_unique<abilities::KindRules>();
   for (int b = 0; b < 2; ++b) BuildUnits(b);
   enemyServices_.SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
-  unitEvents_ = std::make_unique<UnitKindEventRouter>(*unitManagers_[0], *unitManagers_[1]);
+  kindRules_->SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
+  kindSequences_ = std::make_unique<BoardKindSequences>(*kindRules_, *unitManagers_[0], *unitManagers_[1]);
+  unitEvents_ = std::make_unique<UnitKindEventRouter>(*unitManagers_[0], *unitManagers_[1], kindSequences_.get());
 }
 
 MatchScene::~MatchScene() {
   StopWatching(managerWatch_);
   StopWatching(boardsWatch_);
   unitEvents_.reset();
+  kindSequences_.reset();
   boardPorts_ = {};
   unitManagers_ = {};
   spawnerAdapter_.reset();
@@ -194,7 +199,7 @@ void MatchScene::BuildUnits(int b) {
   auto& list = units_[static_cast<size_t>(b)];
   unitManagers_[static_cast<size_t>(b)] = std::make_unique<units::UnitManager>(
       b == 0, std::span<units::Unit* const>(list.data(), list.size()), boardContext_,
-      [this](int kind, bool isCoop) { return ModelOf(kind, isCoop); });
+      [this](int kind, bool isCoop) { return ModelOf(kind, isCoop); }, kindRules_.get());
   for (units::Unit* u : list) u->SetBoard(&unitManagers_[static_cast<size_t>(b)]->board());
   boardPorts_[static_cast<size_t>(b)] = std::make_unique<UnitBoardPort>(*unitManagers_[static_cast<size_t>(b)]);
 }

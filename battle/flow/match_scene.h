@@ -20,6 +20,7 @@
 #include "battle/enemies/battle_context.h"
 #include "battle/enemies/pool_data.h"
 #include "battle/flow/match_adapters.h"
+#include "battle/flow/kind_sequences.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/unit_kind_events.h"
 #include "battle/units/unit_model_builder.h"
@@ -40,6 +41,7 @@ class NetworkIdentity;
 namespace battle::abilities {
 class ActiveTargetsAdapter;
 class BulletPool;
+class KindRules;
 class SpawnerEffects;
 }  // namespace battle::abilities
 
@@ -156,9 +158,12 @@ class MatchScene {
   std::unique_ptr<battle::abilities::SpawnerEffects> effects_;
 
   std::array<std::array<units::Unit*, 15>, 2> units_{};
+  // Before the managers: they use the rules until they are gone.
+  std::unique_ptr<battle::abilities::KindRules> kindRules_;
   std::array<std::unique_ptr<units::UnitManager>, 2> unitManagers_;
   std::array<std::unique_ptr<UnitBoardPort>, 2> boardPorts_;
   std::unique_ptr<SpawnerAdapter> spawnerAdapter_;
+  std::unique_ptr<BoardKindSequences> kindSequences_;
   std::unique_ptr<UnitKindEventRouter> unitEvents_;
   battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
   Watched managerWatch_;

@@ -145,9 +145,9 @@ class RandomManager : public battle::units::RandomManager {
   bool MergeCausesSummonPercentageRandomNext(int player, float percentage);
   bool EnhancedTrapRandomNext(int player, float percentage);
   bool FearChanceRandomNext(int player, float percentage);
-  bool GrowthChanceRandomNext(int player, float percentage);
+  bool GrowthChanceRandomNext(int player, float percentage) override;
   bool WillyWonkyGoldenChanceRandomNext(int player, float percentage);
-  bool BabayagaChanceRandomNext(int player, float percentage);
+  bool BabayagaChanceRandomNext(int player, float percentage) override;
   bool StunChanceRandomNext(int player, float percentage);
   bool CriticalChanceRandomNext(int player, float percentage);
   bool PartialHackRandomNext(int player, float percentage);

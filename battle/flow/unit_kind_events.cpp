@@ -35,6 +35,19 @@ void UnitKindEventRouter::AddUnitManagerListeners() {
     s.removeClock = m.RemoveClockEvent.Subscribe([this](bool flag, units::Unit& c) { RemoveClockEffect(flag, c); });
     s.initCurse = m.InitCurseAction.Subscribe(
         [this](const units::Awakening& a, bool flag, int raiser) { InitCurseAction(a, flag, raiser); });
+    s.clock = m.ClockGenerated.Subscribe([this](bool flag, units::Unit& c) { ApplyClockEffect(flag, c); });
+    s.rocketeer = m.SetRandomUnitMergeLevel.Subscribe(
+        [this](bool flag, units::Unit& t, bool success) { SetRandomUnitMergeLevel(flag, t, success); });
+    s.heartBreaker = m.HeartBreakerEvent.Subscribe([this](bool flag, units::Unit& t, bool a, bool b, bool d) {
+      HeartBreakerEvent(flag, t, a, b, d);
+    });
+    s.voodoo = m.MergeForVoodooWitch.Subscribe([this](bool flag, units::Unit& t, float p, bool c, float h) {
+      VoodooWitchEvent(flag, t, p, c, h);
+    });
+    s.babaYaga = m.BabaYagaEvent.Subscribe([this](bool flag, units::Unit& b) { BabaYagaEvent(flag, b); });
+    s.toxin = m.MergeForToxin.Subscribe([this](bool flag) { MergeHappenedForToxin(flag); });
+    s.voodooSecond = m.VoodooSecondAbiliyAction.Subscribe([this](bool flag) { VoodooSecondAbilityAction(flag); });
+    s.legendary = m.SummonLegendary.Subscribe([this](bool flag) { LegendarySummoned(flag); });
     subscriptions_[i].push_back(s);
   }
 }
@@ -49,6 +62,14 @@ void UnitKindEventRouter::RemoveUnitManagerListeners() {
       m.ArtilleryStrikeEvent.Unsubscribe(s.artillery);
       m.RemoveClockEvent.Unsubscribe(s.removeClock);
       m.InitCurseAction.Unsubscribe(s.initCurse);
+      m.ClockGenerated.Unsubscribe(s.clock);
+      m.SetRandomUnitMergeLevel.Unsubscribe(s.rocketeer);
+      m.HeartBreakerEvent.Unsubscribe(s.heartBreaker);
+      m.MergeForVoodooWitch.Unsubscribe(s.voodoo);
+      m.BabaYagaEvent.Unsubscribe(s.babaYaga);
+      m.MergeForToxin.Unsubscribe(s.toxin);
+      m.VoodooSecondAbiliyAction.Unsubscribe(s.voodooSecond);
+      m.SummonLegendary.Unsubscribe(s.legendary);
     }
     subscriptions_[i].clear();
   }

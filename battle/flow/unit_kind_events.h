@@ -93,6 +93,7 @@ class UnitKindEventRouter : public UnitEventPort {
   // Subscription ids by manager, one list per subscription round.
   struct Subscription {
     int ninja, snowball, valentines, artillery, removeClock, initCurse;
+    int clock, rocketeer, heartBreaker, voodoo, babaYaga, toxin, voodooSecond, legendary;
   };
   std::array<std::vector<Subscription>, 2> subscriptions_;
 };

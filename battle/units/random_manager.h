@@ -43,6 +43,10 @@ class RandomManager {
   virtual bool MergeOpponentPercentageRandomNext(int userIndex, float percentage) = 0;
   // The Nurse's cheer draw: 1, 2 or 3 for the chance `singleChance`.
   virtual int CheerBuffRandomNext(int userIndex, float singleChance) = 0;
+  // The Prophet's growth and the Baba Yaga's shuffle chances, as the
+  // merge-percentage draw on streams of their own.
+  virtual bool GrowthChanceRandomNext(int userIndex, float percentage) = 0;
+  virtual bool BabayagaChanceRandomNext(int userIndex, float percentage) = 0;
 };
 
 }  // namespace battle::units

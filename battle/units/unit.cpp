@@ -90,6 +90,7 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
   mergeLevel = newMergeLevel;
   powerUpLevel = newPowerUpLevel;
   KillTimer(false, false);
+  kindState = {};
   SetModel(newModel);
   if (newModel.index == Kind(UnitName::BOXER) && board_) {
     // A Boxer may attack only from a board edge.

@@ -36,6 +36,33 @@ struct BoardContext {
   UnitBuffPort& Buffs() const;
 };
 
+// What the board rules of the neighbour, row and count kinds last decided
+// for a unit, from the whole board; the kind's attack reads it when it
+// computes its damage and whether it may shoot.
+struct BoardKindState {
+  int connectionAmount = 0;  // Gnomies: the size of the unit's group - 1
+  bool dwarfEnraged = false;
+  bool dwarfSecondAwakening = false;
+  float dwarfSecondValue = 0;
+  int blackjackStarCount = 0;
+  bool blackjacksEnraged = false;
+  bool seerOdd = false;
+  bool hermitAlone = false;
+  bool hermitMany = false;  // more than one hermit stands on the board
+  int hermitCount = 0;
+  // Ranked Officer abilities by merge level and awakening.
+  bool isStunEnabled = false, isOneshotEnabled = false, isSplashEnabled = false;
+  bool isFirstAbilityEnabled = false, isSecondAbilityEnabled = false;
+  float firstAbilityValue = 0, secondAbilityValue = 0;
+  int ninjaBuffCounter = 0;
+  // Voodoo witch: the other board's hacked or cursed units, and the bonus.
+  int voodooHackedEnemyAmount = 0;
+  float voodooSecondValue = 0;
+  bool isEnraged = false;  // a Paladin's enrage
+
+  bool operator==(const BoardKindState&) const = default;
+};
+
 class Unit : public platform::engine::Behaviour {
  public:
   // `towerIndex`: the slot number of the object on its board (0..14), also the
@@ -169,6 +196,7 @@ class Unit : public platform::engine::Behaviour {
   bool switcheroShield = false;
   int SpecialValue = 0;
   UnitModel model;
+  BoardKindState kindState;
   // Speed percentage added by on-summon buffs (the Joker's), in percent.
   float SpeedBuff = 0;
 
@@ -218,7 +246,7 @@ class Unit : public platform::engine::Behaviour {
   // Timer handles of the generic timed effects.
   platform::tween::Tween arenaDamageBuffTween, switcheroSleepTween, switcheroShieldTween,
       babaYagaCoOpBuffTween, chameleonSpeedBuffTween, transformerTween, valentinesStunTween,
-      snowBallStunTween, justTargetedTween;
+      snowBallStunTween, justTargetedTween, babaYagaStunTween;
   // The running Siren hero timer: counts the cast's duration down, then the
   // Siren buffs end.
   platform::tween::Tween sirenTween;

@@ -37,7 +37,11 @@ UnitManager::UnitManager(bool isUser, std::span<Unit* const> units, const BoardC
       rules_(rules),
       board_(units) {
   std::copy(units.begin(), units.end(), units_.begin());
-  for (Unit* u : units_) u->SetContext(&context_);
+  for (Unit* u : units_) {
+    u->SetContext(&context_);
+    // A hack change here changes what the other board's Voodoo witches count.
+    u->OnUnitHackStateChanged = [this] { VoodooSecondAbiliyAction.Raise(isUser_); };
+  }
   board_.SetRandomManager(context_.random);
   board_.SetCoop(context_.Match().IsCoop());
 }
@@ -218,6 +222,7 @@ void UnitManager::GenerateRandomUnit(Unit& unit, int mergeLevel, bool isUserNext
     }
   }
   if (action == UnitAction::SUMMON) context_.Match().UpdateFactionSummonCounts(userIndex_, card.index);
+  if (action == UnitAction::SUMMON && model.rarity == core::Rarity::Legendary) SummonLegendary.Raise(isUser_);
 
   ProcessAuraRemoval(unit);
   unit.SpeedBuff = 0;

@@ -265,6 +265,17 @@ class UnitManager {
   core::Event<const Awakening&, bool, int> InitCurseAction;
   // The mana-blocker throw of a merge on a mana-blocking slot.
   core::Event<Unit&> ManaBlockerThrowEvent;
+  // Kind moments the other board carries out (see the flow's event router):
+  // raised with "not isUser" ...
+  core::Event<bool, Unit&> ClockGenerated;
+  core::Event<bool, Unit&, bool> SetRandomUnitMergeLevel;
+  core::Event<bool, Unit&, bool, bool, bool> HeartBreakerEvent;
+  core::Event<bool, Unit&, float, bool, float> MergeForVoodooWitch;
+  core::Event<bool, Unit&> BabaYagaEvent;
+  // ... and with "isUser".
+  core::Event<bool> MergeForToxin;
+  core::Event<bool> VoodooSecondAbiliyAction;
+  core::Event<bool> SummonLegendary;
 
   // In-deck flags.
   bool isNinjaInDeck = false, isSlayerInDeck = false, isGnomiesInDeck = false,
@@ -313,7 +324,8 @@ class UnitManager {
   platform::tween::Tween golemTween, sleepHalfBoardTween;
   Unit* executionerVictim_ = nullptr;
   void PutToSleep(int count, bool markUnit, bool writeArena);
-  void ShuffleUnit(Unit& unit, bool isBabaYaga, bool isMagician);
+  void ShuffleUnit(Unit& unit, bool isBabaYaga, bool isAwakenedBabaYaga, float babayagaStunDuration);
+  void SetBabaYagaStun(Unit& unit, bool stunned);
 };
 
 }  // namespace battle::units

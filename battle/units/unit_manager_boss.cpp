@@ -18,6 +18,7 @@ namespace {
 constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr float kSleepHalfBoardDelay = 0.25f;
 constexpr float kClosestUnitStart = 1000.0f;
+constexpr float kBabaYagaShuffleDelay = 2.5f;
 }  // namespace
 
 // ---- sleep ----
@@ -253,23 +254,46 @@ void UnitManager::PuppeteerBossReducePowerUpLevelUnits(int playerIndex) {
 void UnitManager::ShuffleUnits(bool isBabaYaga, int unitAmount, Unit* babaYaga, bool isAwakenedBabaYaga,
                                float babayagaStunDuration) {
   if (unitAmount == 0 || board_.IsBoardEmpty()) return;
-  (void)babaYaga;
-  (void)isAwakenedBabaYaga;
-  (void)babayagaStunDuration;
+  (void)babaYaga;  // the shuffler's laser and co-op speed share are the clients' look
   if (unitAmount == -1 || unitAmount >= board_.ActiveUnitsCount()) {
     const std::vector<Unit*> active = board_.ActiveUnits();
-    for (Unit* u : active) ShuffleUnit(*u, isBabaYaga, !isBabaYaga);
+    for (Unit* u : active) ShuffleUnit(*u, isBabaYaga, isAwakenedBabaYaga, babayagaStunDuration);
     return;
   }
   const std::vector<GridSlot*> slots = board_.GetRandomOccupiedGridSlots(userIndex_);
   const int n = std::min(unitAmount, static_cast<int>(slots.size()));
-  for (int i = 0; i < n; ++i) ShuffleUnit(*slots[static_cast<size_t>(i)]->unit, isBabaYaga, false);
+  for (int i = 0; i < n; ++i)
+    ShuffleUnit(*slots[static_cast<size_t>(i)]->unit, isBabaYaga, isAwakenedBabaYaga, babayagaStunDuration);
 }
 
-void UnitManager::ShuffleUnit(Unit& unit, bool isBabaYaga, bool isMagician) {
-  (void)isMagician;  // the sparkle is the clients' look of the record's SHUFFLE action
-  if (unit.HasProtection(true, false)) return;
-  ShuffledUnitActions(unit, isBabaYaga);
+void UnitManager::ShuffleUnit(Unit& unit, bool isBabaYaga, bool awakened, float stunDuration) {
+  if (!isBabaYaga) {
+    if (unit.HasProtection(true, false)) return;
+    ShuffledUnitActions(unit, false);
+    return;
+  }
+  if (!ServerOnly("ShuffleUnit") || unit.IsTargetedByShuffle) return;
+  unit.IsTargetedByShuffle = true;
+  GridSlot* slot = &board_.GetGridSlot(unit);
+  Unit* u = &unit;
+  Later(kBabaYagaShuffleDelay, false, [this, u, slot, awakened, stunDuration] {
+    u->IsTargetedByShuffle = false;
+    if (u->HasProtection(true, false)) return;
+    if (&board_.GetGridSlot(*u) != slot && u->IsEmptyUnit()) return;
+    ShuffledUnitActions(*u, true);
+    if (!awakened || context_.Match().IsCoop()) return;
+    SetBabaYagaStun(*u, true);
+    u->babaYagaStunTween.Kill();
+    u->babaYagaStunTween = platform::tween::TweenRunner::Current().DelayedCall(
+        stunDuration, [this, u] { SetBabaYagaStun(*u, false); });
+  });
+}
+
+void UnitManager::SetBabaYagaStun(Unit& unit, bool stunned) {
+  if (stunned && (unit.HasProtection(true, false) || unit.IsSleeping)) return;
+  unit.isBabaYagaStunned = stunned;
+  if (stunned || !(unit.IsSwitcheroSleeping || unit.IsSleeping || unit.IsFrozen)) unit.SetAnimatorPause(stunned);
+  context_.Network().UpdateUnitSyncData(userIndex_, unit.TowerIndex(), unit.IsFrozen, stunned);
 }
 
 void UnitManager::ShuffledUnitActions(Unit& unit, bool isBabaYaga) {

@@ -53,6 +53,8 @@ bool RecordingRandom::MergePercentageRandomNext(int u, float) { return Next("mer
 bool RecordingRandom::MergeOpponentPercentageRandomNext(int u, float) {
   return Next("mergeOpponentPercentage", u) != 0;
 }
+bool RecordingRandom::GrowthChanceRandomNext(int u, float) { return Next("growth", u) != 0; }
+bool RecordingRandom::BabayagaChanceRandomNext(int u, float) { return Next("babayaga", u) != 0; }
 int RecordingRandom::CheerBuffRandomNext(int u, float) { return std::clamp(Next("cheer", u), 1, 3); }
 
 }  // namespace battle::units::testing

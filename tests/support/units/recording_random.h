@@ -43,6 +43,8 @@ class RecordingRandom : public RandomManager {
   bool MergeOpponentPercentageRandomNext(int userIndex, float percentage) override;
   // The script value is the result (1, 2 or 3; 0 reads as 1).
   int CheerBuffRandomNext(int userIndex, float singleChance) override;
+  bool GrowthChanceRandomNext(int userIndex, float percentage) override;
+  bool BabayagaChanceRandomNext(int userIndex, float percentage) override;
 
  private:
   int Next(const std::string& stream, int userIndex);

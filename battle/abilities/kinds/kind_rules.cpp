@@ -1,0 +1,465 @@
+#include "battle/abilities/kinds/kind_rules.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "battle/abilities/attacks/effect_attacks.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/effects/hit_effects.h"
+#include "battle/abilities/effects/unit_buff_ops.h"
+#include "battle/units/board_algorithms.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "core/constants.h"
+#include "platform/tween/runner.h"
+
+namespace battle::abilities {
+
+using core::UnitAction;
+using core::UnitName;
+using units::Unit;
+using units::UnitManager;
+
+namespace {
+constexpr int K(UnitName n) { return static_cast<int>(n); }
+constexpr float kGenieDelay = 0.1f;
+
+// The kind's effect of type E with its values for the unit's levels; null
+// when the kind has none.
+template <class E>
+E* EffectOf(Unit& unit) {
+  auto* e = dynamic_cast<E*>(unit.model.effect.get());
+  if (e) e->SetEffect(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel(), 0);
+  return e;
+}
+
+std::vector<Unit*> OfKind(UnitManager& m, int kind) {
+  std::vector<Unit*> list;
+  for (Unit* u : m.board().ActiveUnits())
+    if (u->Index() == kind) list.push_back(u);
+  return list;
+}
+
+bool Server(const UnitManager& m) { return m.context().role.serverActive; }
+}  // namespace
+
+KindRules::~KindRules() {
+  for (auto& [m, s] : boards_) {
+    s.sevenDwarfesSemiBuffTween.Kill();
+    s.sevenDwarfesSemiBuffTweenServer.Kill();
+    for (auto& t : s.pending) t.Kill();
+  }
+}
+
+KindRules::BoardState& KindRules::State(const UnitManager& manager) { return boards_[&manager]; }
+
+void KindRules::Later(UnitManager& manager, float seconds, std::function<void()> fn) {
+  auto& pending = State(manager).pending;
+  std::erase_if(pending, [](const platform::tween::Tween& t) { return !t.IsActive(); });
+  pending.push_back(platform::tween::TweenRunner::Current().DelayedCall(seconds, std::move(fn)));
+}
+
+// ---- per-unit pass ----
+
+void KindRules::ProcessUnitRules(UnitManager& manager, Unit& unit) {
+  switch (unit.Index()) {
+    case K(UnitName::POM_POM_DEMON):
+    case K(UnitName::PRAYING_MANTIS):
+      if (unit.model.aura) unit.model.aura->ApplyAura(unit, manager.board(), unit.GetAuraData());
+      break;
+    default: break;
+  }
+  if (!manager.unitUpgradeHappened) ProcessTimedUnits(manager, unit);
+  if (unit.Index() == K(UnitName::CLOCK)) manager.ClockGenerated.Raise(!manager.isUser(), unit);
+  if (unit.Index() == K(UnitName::BOXER)) unit.SetUnitCanAttack(manager.board().IsUnitOnEdge(unit));
+  ProcessTotem(manager, unit);
+  if (unit.Index() == K(UnitName::ROBOT)) unit.SpecialValue = State(manager).uniqueRobotIndexIncrementor++;
+}
+
+void KindRules::ProcessTimedUnits(UnitManager& manager, Unit& unit) {
+  ProcessGrowthUnit(manager, unit);
+  ProcessBlizzard(manager, unit);
+  if (unit.Index() == K(UnitName::BABAYAGA)) manager.BabaYagaEvent.Raise(!manager.isUser(), unit);
+}
+
+void KindRules::ProcessTotem(UnitManager& manager, Unit& unit) {
+  if (!manager.isTotemInDeck || unit.IsEmptyUnit()) return;
+  if (unit.Index() == K(UnitName::TOTEM)) {
+    if (unit.model.aura) unit.model.aura->ApplyAura(unit, manager.board(), unit.GetAuraData());
+    return;
+  }
+  BuffsAndEffectsManager* buffs = ManagerOf(unit);
+  if (!buffs) return;
+  const auto held = buffs->totemSpeedBuffs;
+  for (const auto& [id, buff] : held) RemoveBuff(unit, buff, false);
+  buffs->totemSpeedBuffs.clear();
+  std::vector<Unit*> neighbours;
+  manager.board().GetUnitNeighbours(manager.board().GetGridSlot(unit), neighbours);
+  for (Unit* n : neighbours) {
+    if (n->Index() != K(UnitName::TOTEM) || !n->IsActive()) continue;
+    auto speed = std::dynamic_pointer_cast<SpeedBuff>(n->GetAuraData().buff);
+    if (!speed) continue;
+    AddBuff(unit, speed);
+    buffs->totemSpeedBuffs[speed->ApplierID()] = speed;
+    if (Server(manager)) manager.context().Network().SetTotemBuff(manager.userIndex(), unit.TowerIndex(), true);
+  }
+}
+
+void KindRules::RemoveAura(UnitManager& manager, Unit& unit) {
+  if (unit.model.aura) unit.model.aura->RemoveAura(unit, manager.board(), unit.GetAuraData());
+}
+
+// ---- neighbour, row and count kinds ----
+
+void KindRules::Gnomies(UnitManager& manager) {
+  const auto groups =
+      units::BandOfBrothersAlgorithm::BandOfBrothersConnectionCalculator(manager.board().GetAllUnitIndexes());
+  manager.gnomiesConnectionAmount.assign(groups.begin(), groups.end());
+  for (int s = 0; s < units::Board::SLOT_COUNT; ++s) {
+    if (groups[static_cast<size_t>(s)] < 1) continue;
+    Unit& u = *manager.board().GetGridSlot(s)->unit;
+    u.kindState.connectionAmount = groups[static_cast<size_t>(s)] - 1;
+    manager.context().Buffs().UpdateAttackValues(u);
+  }
+}
+
+void KindRules::SevenDwarves(UnitManager& manager) { ProcessDwarves(manager); }
+
+void KindRules::ProcessDwarves(UnitManager& manager) {
+  if (manager.board().IsBoardEmpty()) return;
+  const std::vector<Unit*> dwarves = OfKind(manager, K(UnitName::SEVEN_DWARVES));
+  if (dwarves.empty()) return;
+  const bool enraged = State(manager).isSemiDwarfesBuffActive || dwarves.size() == 7;
+  for (Unit* d : dwarves) {
+    d->kindState.dwarfEnraged = enraged;
+    d->kindState.dwarfSecondAwakening = manager.isSecondAwakenActive(d->model);
+    d->kindState.dwarfSecondValue = d->model.awakeningTwo.buff_value;
+    manager.context().Buffs().UpdateAttackValues(*d);
+  }
+}
+
+void KindRules::ProcessSevenDwarfes(UnitManager& manager, Unit& target) {
+  if (target.Index() != K(UnitName::SEVEN_DWARVES) || !manager.isFirstAwakenActive(target.model)) return;
+  BoardState& s = State(manager);
+  s.isSemiDwarfesBuffActive = true;
+  s.sevenDwarfesSemiBuffTween.Kill();
+  s.sevenDwarfesSemiBuffTweenServer.Kill();
+  UnitManager* m = &manager;
+  s.sevenDwarfesSemiBuffTween =
+      platform::tween::TweenRunner::Current().DelayedCall(target.model.awakeningOne.duration, [this, m] {
+        State(*m).isSemiDwarfesBuffActive = false;
+        ProcessDwarves(*m);
+      });
+  ProcessDwarves(manager);
+}
+
+void KindRules::SetDwarfState(UnitManager& manager, bool semiDwarfActive) {
+  State(manager).isSemiDwarfesBuffActive = semiDwarfActive;
+  ProcessDwarves(manager);
+}
+
+bool KindRules::IsSemiDwarfesBuffActive(const UnitManager& manager) const {
+  auto it = boards_.find(&manager);
+  return it != boards_.end() && it->second.isSemiDwarfesBuffActive;
+}
+
+void KindRules::Blackjack(UnitManager& manager) {
+  if (manager.board().IsBoardEmpty()) return;
+  const std::vector<Unit*> list = OfKind(manager, K(UnitName::BLACKJACK));
+  if (list.empty()) return;
+  int stars = 0;
+  for (Unit* u : list) stars += u->MergeLevel();
+  const bool first = manager.isFirstAwakenActive(list.front()->model);
+  for (Unit* u : list) {
+    u->kindState.blackjackStarCount = stars;
+    u->kindState.blackjacksEnraged = stars == 21;
+    BuffsAndEffectsManager* buffs = ManagerOf(*u);
+    const float speed = first ? u->model.awakeningOne.buff_value : 0;
+    if (stars == 21 && !u->isBlackJackEnrageActive) {
+      u->isBlackJackEnrageActive = true;
+      if (buffs && speed != 0) buffs->AddSpeed(speed);
+    } else if (stars != 21 && u->isBlackJackEnrageActive) {
+      u->isBlackJackEnrageActive = false;
+      if (buffs && speed != 0) buffs->AddSpeed(-speed);
+    }
+    // Past 21 the blackjacks go bust and stop shooting.
+    u->SetUnitCanAttack(stars < 22);
+    manager.context().Buffs().UpdateAttackValues(*u);
+  }
+}
+
+void KindRules::Seer(UnitManager& manager) {
+  if (manager.board().IsBoardEmpty()) return;
+  const std::vector<Unit*> seers = OfKind(manager, K(UnitName::SEER));
+  if (seers.empty()) return;
+  const bool odd = seers.size() % 2 == 1;
+  for (Unit* u : seers) {
+    u->kindState.seerOdd = odd;
+    manager.context().Buffs().UpdateAttackValues(*u);
+  }
+}
+
+void KindRules::Hermit(UnitManager& manager) {
+  if (manager.board().IsBoardEmpty()) return;
+  std::set<int> slots;
+  for (const units::GridSlot* s : manager.board().OccupiedSlots())
+    if (s->unit->Index() == K(UnitName::PEACEMAKER)) slots.insert(s->slotIndex);
+  if (slots.empty()) return;
+  const std::set<int> alone = units::HermitAlgorithm::CheckHermitBuffs(slots);
+  for (int s : slots) {
+    Unit& u = *manager.board().GetGridSlot(s)->unit;
+    u.kindState.hermitAlone = alone.count(s) > 0;
+    u.kindState.hermitMany = slots.size() > 1;
+    u.kindState.hermitCount = static_cast<int>(slots.size());
+    manager.context().Buffs().UpdateAttackValues(u);
+  }
+}
+
+void KindRules::RankedOfficer(UnitManager& manager, Unit& unit) {
+  const int level = unit.MergeLevel();
+  units::BoardKindState& k = unit.kindState;
+  k.isFirstAbilityEnabled = manager.isFirstAwakenActive(unit.model);
+  k.isSecondAbilityEnabled = manager.isSecondAwakenActive(unit.model);
+  k.firstAbilityValue = unit.model.awakeningOne.buff_value;
+  k.secondAbilityValue = unit.model.awakeningTwo.buff_value;
+  k.isStunEnabled = level >= 3;
+  k.isOneshotEnabled = level >= 4;
+  k.isSplashEnabled = level >= 5;
+  manager.context().Buffs().UpdateAttackValues(unit);
+}
+
+void KindRules::VoodooSecondAbility(UnitManager& manager) {
+  const std::vector<Unit*> witches = OfKind(manager, K(UnitName::VOODOOWITCH));
+  if (witches.empty() || !manager.isSecondAwakenActive(witches.front()->model) || manager.board().IsBoardEmpty())
+    return;
+  UnitManager* other = Other(manager);
+  if (!other) return;
+  int c = 0;
+  for (const Unit* u : other->board().ActiveUnits())
+    if ((u->IsHacked && u->partialHackValue != 0) || u->isCursed) ++c;
+  if (c == 0) return;  // the last count stays
+  for (Unit* w : witches) {
+    w->kindState.voodooHackedEnemyAmount = c;
+    w->kindState.voodooSecondValue = w->model.awakeningTwo.buff_value;
+    manager.context().Buffs().UpdateAttackValues(*w);
+  }
+}
+
+// ---- timed kinds ----
+
+void KindRules::ProcessGrowthUnit(UnitManager& manager, Unit& unit) {
+  auto* growth = EffectOf<GrowthEffect>(unit);
+  if (!growth || unit.MergeLevel() >= core::Constants::MERGE_LEVEL_MAX || unit.KindTimer().IsActive()) return;
+  const float chance = growth->CurrentChance();
+  UnitManager* m = &manager;
+  Unit* u = &unit;
+  unit.SetKindTimer(platform::tween::TweenRunner::Current().DelayedCall(
+      growth->CurrentInterval(), [this, m, u, chance] { GrowthEvent(*m, *u, chance); }));
+  if (unit.IsAnimatorPaused) unit.PauseTimer();
+}
+
+void KindRules::GrowthEvent(UnitManager& manager, Unit& unit, float chance) {
+  if (!Server(manager) || unit.IsEmptyUnit()) return;
+  const bool success = manager.context().random->GrowthChanceRandomNext(manager.userIndex(), chance);
+  const int level = unit.MergeLevel() + (success ? 1 : -1);
+  if (level < 1) {
+    manager.DestroyUnit(unit);
+    return;
+  }
+  unit.SetHacked(false, 0, false, false, 0);
+  manager.GenerateRandomUnit(unit, level, false, false, UnitAction::EGG_GROWTH, 0, false, nullptr);
+}
+
+void KindRules::ProcessBlizzard(UnitManager& manager, Unit& unit) {
+  auto* slow = dynamic_cast<SlowAttack*>(unit.model.attack.get());
+  if (!slow || !slow->isBlizzardUnit || unit.Index() != K(UnitName::BLIZZARD)) return;
+  slow->SetDamage(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel(), &unit);
+  if (slow->slowInterval <= 0) return;
+  const bool awakened = manager.isSecondAwakenActive(unit.model);
+  const units::Awakening two = unit.model.awakeningTwo;
+  unit.SetKindTimer(platform::tween::TweenRunner::Current()
+                        .DelayedCall(slow->slowInterval, [slow, awakened, two] {
+                          slow->CastBlizzard(awakened, two.chance, two.duration);
+                        })
+                        .SetLoops(-1));
+  if (unit.IsAnimatorPaused) unit.PauseTimer();
+}
+
+// ---- summon and removal ----
+
+void KindRules::OnSummonEffect(UnitManager& manager, Unit& unit, int additionalMana) {
+  if (!Server(manager)) return;
+  auto& random = *manager.context().random;
+  const int player = manager.userIndex();
+  switch (unit.Index()) {
+    case K(UnitName::PALADIN):
+    case K(UnitName::CHAMELEON): {
+      const bool paladin = unit.Index() == K(UnitName::PALADIN);
+      const bool awakened = paladin ? manager.isFirstAwakenActive(unit.model) : manager.isSecondAwakenActive(unit.model);
+      if (!awakened) break;
+      const float chance = paladin ? unit.model.awakeningOne.chance : unit.model.awakeningTwo.chance;
+      const bool golden = random.AwakeningChanceRandomNext(player, chance);
+      unit.SetUnitGoldenOnServer(golden);
+      manager.context().Network().SetUnitGolden(player, unit.TowerIndex(), golden);
+      break;
+    }
+    case K(UnitName::MANIAC): ProcessManiac(manager, unit, false, additionalMana); break;
+    case K(UnitName::PEACEMAKER):
+      if (manager.isFirstAwakenActive(unit.model) &&
+          random.AwakeningChanceRandomNext(player, unit.model.awakeningOne.chance)) {
+        unit.isPeacemakerShieldActive = true;
+        manager.context().Network().SetPeacemakerShield(player, unit.TowerIndex(), true);
+      }
+      break;
+    default: break;
+  }
+}
+
+void KindRules::OnDestroyEffect(UnitManager& manager, Unit& unit) {
+  if (unit.Index() == K(UnitName::MANA_MAMA)) ProcessManaBaloon(manager, unit, unit, true, 0);
+  if (unit.Index() == K(UnitName::MANIAC)) ProcessManiac(manager, unit, true, 0);
+}
+
+void KindRules::SpawnStolenManaAmount(UnitManager& manager, Unit& unit, float steal, int gained, int amount) {
+  if (steal <= 0) return;
+  units::MatchServices& match = manager.context().Match();
+  const int shown = match.GetManaBlockActive(manager.userIndex()) ? 0 : amount - gained;
+  manager.context().Network().SendSpawnManaValueOnUnit(manager.userIndex(), unit.TowerIndex(), shown, true);
+}
+
+void KindRules::ProcessManaBaloon(UnitManager& manager, Unit& T, Unit& D, bool removal, int m) {
+  const int mama = K(UnitName::MANA_MAMA);
+  if ((D.Index() != mama && T.Index() != mama) || !Server(manager)) return;
+  units::MatchServices& match = manager.context().Match();
+  units::UnitNetwork& net = manager.context().Network();
+  const float s = match.StealPercentage(manager.opponentIndex());
+  const bool both = D.Index() == mama && T.Index() == mama && !removal;
+  int amount;
+  if (D.Index() == mama) {
+    auto* e = EffectOf<GenerateManaEffect>(D);
+    amount = (e ? e->CurrentMana() : 0) + m / 2;
+    if (both) amount *= 2;
+  } else {
+    auto* e = EffectOf<GenerateManaEffect>(T);
+    amount = (e ? e->CurrentMana() : 0) + m / 2;
+  }
+  int gained = match.UpdateMana(amount, manager.userIndex());
+  const int player = manager.userIndex();
+  if (removal) {
+    SpawnStolenManaAmount(manager, D, s, gained, amount);
+    net.SendSpawnManaValueOnUnit(player, D.TowerIndex(), gained, false);
+  } else if (both) {
+    gained /= 2;
+    amount /= 2;
+    for (Unit* u : {&T, &D}) {
+      SpawnStolenManaAmount(manager, *u, s, gained, amount);
+      net.SendSpawnManaValueOnUnit(player, u->TowerIndex(), gained, false);
+    }
+  } else {
+    Unit& shown = D.Index() == mama ? D : T;
+    SpawnStolenManaAmount(manager, shown, s, gained, amount);
+    net.SendSpawnManaValueOnUnit(player, shown.TowerIndex(), gained, false);
+  }
+}
+
+void KindRules::ProcessManiac(UnitManager& manager, Unit& unit, bool removal, int m) {
+  if (!Server(manager) || !manager.isFirstAwakenActive(unit.model)) return;
+  if (removal && !manager.isSecondAwakenActive(unit.model)) return;
+  const int amount = static_cast<int>(removal ? unit.model.awakeningTwo.buff_value : unit.model.awakeningOne.buff_value);
+  units::MatchServices& match = manager.context().Match();
+  const int gained = m + match.UpdateMana(amount, manager.userIndex());
+  SpawnStolenManaAmount(manager, unit, match.StealPercentage(manager.opponentIndex()), gained, amount);
+  manager.context().Network().SendSpawnManaValueOnUnit(manager.userIndex(), unit.TowerIndex(), gained, false);
+}
+
+void KindRules::PowerUpNinjas(UnitManager& manager) {
+  if (!manager.isNinjaInDeck || manager.board().IsBoardEmpty()) return;
+  for (Unit* u : OfKind(manager, K(UnitName::NINJA))) {
+    ++u->kindState.ninjaBuffCounter;
+    manager.context().Buffs().UpdateAttackValues(*u);
+  }
+}
+
+// ---- merge hooks ----
+
+float KindRules::ProcessMerger(UnitManager& manager, Unit& dragged, float reduction) {
+  auto* e = EffectOf<MergeCooldownReductionEffect>(dragged);
+  return e ? reduction + e->CurrentReduceAmount() : reduction;
+}
+
+void KindRules::ManaBalloon(UnitManager& manager, Unit& target, Unit& dragged, int factionMana) {
+  ProcessManaBaloon(manager, target, dragged, false, factionMana);
+}
+
+void KindRules::MergeHooks(UnitManager& manager, Unit& T, Unit& D, Unit& M, std::map<int, float>& summonBuffs) {
+  if (M.Index() == K(UnitName::GENIE)) ProcessGenie(manager, M);
+  if (T.Index() == K(UnitName::JOKER) && M.Index() == K(UnitName::VOODOOWITCH)) {
+    VoodooMergeAction(manager, T, M);
+  } else if (T.Index() == K(UnitName::VOODOOWITCH)) {
+    VoodooMergeAction(manager, T, T);
+  }
+  ProcessSevenDwarfes(manager, T);
+  const int joker = K(UnitName::JOKER);
+  if (T.Index() == joker && D.Index() == joker) {
+    ProcessJokerAbility(manager, T, summonBuffs);
+    ProcessJokerAbility(manager, D, summonBuffs);
+  } else if (T.Index() == joker) {
+    ProcessJokerAbility(manager, T, summonBuffs);
+  } else if (D.Index() == joker) {
+    ProcessJokerAbility(manager, D, summonBuffs);
+  }
+  if (manager.isToxinInDeck) manager.MergeForToxin.Raise(manager.isUser());
+}
+
+void KindRules::VoodooMergeAction(UnitManager& manager, Unit& target, Unit& voodoo) {
+  auto* e = dynamic_cast<VoodooWitchEffect*>(voodoo.model.effect.get());
+  if (e) e->SetEffect(voodoo.RankLevel(), voodoo.MergeLevel(), voodoo.PowerUpLevel(), 0);
+  manager.MergeForVoodooWitch.Raise(!manager.isUser(), target, e ? e->PartialHackValue() : 0,
+                                    manager.isFirstAwakenActive(voodoo.model), e ? e->HackHitChance() : 0);
+}
+
+void KindRules::ProcessJokerAbility(UnitManager& manager, Unit& joker, std::map<int, float>& summonBuffs) {
+  const int key = K(UnitName::JOKER);
+  if (manager.isFirstAwakenActive(joker.model) && !summonBuffs.count(key))
+    summonBuffs[key] = joker.model.awakeningOne.buff_value;
+  // The bomb is a thrown object of the attacks; its draw is spent here so
+  // the streams stay in step with the clients.
+  if (manager.isSecondAwakenActive(joker.model) && Server(manager))
+    manager.context().random->AwakeningChanceRandomNext(manager.userIndex(), joker.model.awakeningTwo.chance);
+}
+
+void KindRules::ProcessGenie(UnitManager& manager, Unit& genie) {
+  if (!Server(manager)) return;
+  auto& random = *manager.context().random;
+  const int player = manager.userIndex();
+  const bool f = manager.isFirstAwakenActive(genie.model) &&
+                 random.AwakeningChanceRandomNext(player, genie.model.awakeningOne.chance);
+  bool u1 = false, u2 = false;
+  if (manager.isSecondAwakenActive(genie.model)) {
+    u1 = random.AwakeningChanceRandomNext(player, genie.model.awakeningTwo.chance);
+    if (f) u2 = random.AwakeningChanceRandomNext(player, genie.model.awakeningTwo.chance);
+  }
+  UnitManager* m = &manager;
+  // The extra units come from the deck draw, not from the player's shown
+  // next unit, which stays for the player's own summon.
+  auto summon = [m](bool levelTwo) {
+    if (levelTwo) {
+      m->GenerateUnitWithMergeLevel(2);
+    } else {
+      m->GenerateUnit(false, false, false);
+    }
+  };
+  Later(manager, kGenieDelay, [summon, f, u1, u2] {
+    summon(u1);
+    if (f) summon(u2);
+  });
+}
+
+int KindRules::TripleSevenResult(UnitManager& manager, Unit& target, Unit& dragged) {
+  auto* e = EffectOf<MergeWithChanceEffect>(target);
+  const float chance = e ? e->SuccessChance() : 0;
+  return manager.context().random->MergePercentageRandomNext(manager.userIndex(), chance) ? 3 : 0;
+}
+
+}  // namespace battle::abilities

@@ -1,0 +1,91 @@
+// The per-kind rules of the board: what the neighbour, row and count kinds
+// take from the board, the merge variants, the merge and summon hooks and the
+// timed kinds. One object serves both unit managers of a match scene, on the
+// match server and on every client; the unit managers' dispatch decides when
+// each rule runs. Server-only steps (draws, mana, records) check the role.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "battle/units/unit_kind_rules.h"
+#include "platform/tween/tween.h"
+
+namespace battle::units {
+class Unit;
+class UnitManager;
+}  // namespace battle::units
+
+namespace battle::abilities {
+
+class KindRules : public units::UnitKindRules {
+ public:
+  ~KindRules() override;
+  // The two boards of the match (either order); the Voodoo witch counts the
+  // other board's cursed units.
+  void SetBoards(units::UnitManager* a, units::UnitManager* b) { pair_ = {a, b}; }
+
+  // Per-unit pass: aura kinds, timed kinds, Clock, Boxer, Totem, Robot.
+  void ProcessUnitRules(units::UnitManager& manager, units::Unit& unit) override;
+  void Gnomies(units::UnitManager& manager) override;
+  void SevenDwarves(units::UnitManager& manager) override;
+  void Blackjack(units::UnitManager& manager) override;
+  void Seer(units::UnitManager& manager) override;
+  void Hermit(units::UnitManager& manager) override;
+  void RankedOfficer(units::UnitManager& manager, units::Unit& unit) override;
+  void VoodooSecondAbility(units::UnitManager& manager) override;
+  void OnSummonEffect(units::UnitManager& manager, units::Unit& unit, int additionalMana) override;
+  void OnDestroyEffect(units::UnitManager& manager, units::Unit& unit) override;
+  void RemoveAura(units::UnitManager& manager, units::Unit& unit) override;
+
+  float ProcessMerger(units::UnitManager& manager, units::Unit& dragged, float reduction) override;
+  void ManaBalloon(units::UnitManager& manager, units::Unit& target, units::Unit& dragged,
+                   int factionMana) override;
+  void MergeHooks(units::UnitManager& manager, units::Unit& target, units::Unit& dragged, units::Unit& k,
+                  std::map<int, float>& summonBuffs) override;
+  int TripleSevenResult(units::UnitManager& manager, units::Unit& target, units::Unit& dragged) override;
+
+  // The seven dwarves' timed buff of a board (an awakened dwarf merge).
+  void ProcessSevenDwarfes(units::UnitManager& manager, units::Unit& mergingTarget);
+  // Client: the published semi-dwarf flag of the board.
+  void SetDwarfState(units::UnitManager& manager, bool semiDwarfActive);
+  bool IsSemiDwarfesBuffActive(const units::UnitManager& manager) const;
+  // The Mana Mama rule; `removal`: the unit leaves (it is both units).
+  void ProcessManaBaloon(units::UnitManager& manager, units::Unit& target, units::Unit& dragged,
+                         bool removal, int factionMana);
+  // The Maniac rule; `removal`: it leaves, is shuffled or transformed.
+  void ProcessManiac(units::UnitManager& manager, units::Unit& unit, bool removal, int factionMana);
+  // Ninjas of this board take one more counter (the other board merged).
+  void PowerUpNinjas(units::UnitManager& manager);
+
+ private:
+  struct BoardState {
+    bool isSemiDwarfesBuffActive = false;
+    platform::tween::Tween sevenDwarfesSemiBuffTween, sevenDwarfesSemiBuffTweenServer;
+    uint8_t uniqueRobotIndexIncrementor = 0;
+    std::vector<platform::tween::Tween> pending;
+  };
+  void Later(units::UnitManager& manager, float seconds, std::function<void()> fn);
+  units::UnitManager* Other(const units::UnitManager& manager) const {
+    return pair_[0] == &manager ? pair_[1] : pair_[1] == &manager ? pair_[0] : nullptr;
+  }
+  void VoodooMergeAction(units::UnitManager& manager, units::Unit& target, units::Unit& voodoo);
+  void ProcessJokerAbility(units::UnitManager& manager, units::Unit& joker, std::map<int, float>& summonBuffs);
+  BoardState& State(const units::UnitManager& manager);
+  void ProcessDwarves(units::UnitManager& manager);
+  void ProcessTotem(units::UnitManager& manager, units::Unit& unit);
+  void ProcessTimedUnits(units::UnitManager& manager, units::Unit& unit);
+  void ProcessGrowthUnit(units::UnitManager& manager, units::Unit& unit);
+  void GrowthEvent(units::UnitManager& manager, units::Unit& unit, float chance);
+  void ProcessBlizzard(units::UnitManager& manager, units::Unit& unit);
+  void ProcessGenie(units::UnitManager& manager, units::Unit& merged);
+  void SpawnStolenManaAmount(units::UnitManager& manager, units::Unit& unit, float steal, int gained,
+                             int amount);
+
+  std::map<const units::UnitManager*, BoardState> boards_;
+  std::array<units::UnitManager*, 2> pair_{nullptr, nullptr};
+};
+
+}  // namespace battle::abilities
