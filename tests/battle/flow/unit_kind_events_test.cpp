@@ -25,6 +25,14 @@ class RecordingSequences : public UnitKindSequences {
   void SnowballSequence(units::UnitManager& on, units::Unit&) override { Log("snowball", on); }
   void ValentinesSequence(units::UnitManager& on, units::Unit&) override { Log("valentines", on); }
   void ArtilleryStrikeSequence(units::UnitManager& on, units::Unit&) override { Log("artillery", on); }
+  void ClockEffect(units::UnitManager& on, units::Unit&) override { Log("clock+", on); }
+  void RocketeerSequence(units::UnitManager& on, units::Unit&, bool) override { Log("rocketeer", on); }
+  void HeartBreakerSequence(units::UnitManager& on, units::Unit&, bool, bool, bool) override { Log("heart", on); }
+  void VoodooWitchSequence(units::UnitManager& on, units::Unit&, float, bool, float) override { Log("voodoo", on); }
+  void BabaYagaAttack(units::UnitManager& on, units::Unit&) override { Log("babayaga", on); }
+  void ToxinAttack(units::UnitManager& on, bool) override { Log("toxin", on); }
+  void ProcessVoodooWitchSecondAbility(units::UnitManager& on) override { Log("voodoo2", on); }
+  void PowerUpSlayers(units::UnitManager& on) override { Log("slayer", on); }
   void SetCurseAlgorithm(units::UnitManager& on, const units::Awakening& a, int owner) override {
     Log("curse(owner " + std::to_string(owner) + ")", on);
     UnitKindSequences::SetCurseAlgorithm(on, a, owner);
@@ -58,6 +66,14 @@ TEST(UnitKindEvents, EachEventOfOneBoardIsCarriedOutOnTheOtherUntilTheMatchEnds)
       [](units::UnitManager& um) { um.SnowballEvent.Raise(*um.units()[1], um.isUser()); },
       [](units::UnitManager& um) { um.ValentinesEvent.Raise(*um.units()[2], um.isUser()); },
       [](units::UnitManager& um) { um.ArtilleryStrikeEvent.Raise(*um.units()[3], um.isUser()); },
+      [](units::UnitManager& um) { um.ClockGenerated.Raise(!um.isUser(), *um.units()[4]); },
+      [](units::UnitManager& um) { um.SetRandomUnitMergeLevel.Raise(!um.isUser(), *um.units()[5], true); },
+      [](units::UnitManager& um) { um.HeartBreakerEvent.Raise(!um.isUser(), *um.units()[6], false, true, true); },
+      [](units::UnitManager& um) { um.MergeForVoodooWitch.Raise(!um.isUser(), *um.units()[7], 30, true, 50); },
+      [](units::UnitManager& um) { um.BabaYagaEvent.Raise(!um.isUser(), *um.units()[8]); },
+      [](units::UnitManager& um) { um.MergeForToxin.Raise(um.isUser()); },
+      [](units::UnitManager& um) { um.VoodooSecondAbiliyAction.Raise(um.isUser()); },
+      [](units::UnitManager& um) { um.SummonLegendary.Raise(um.isUser()); },
   };
   auto raiseAll = [&](int board) {
     rec.calls.clear();
@@ -66,7 +82,8 @@ TEST(UnitKindEvents, EachEventOfOneBoardIsCarriedOutOnTheOtherUntilTheMatchEnds)
     });
     return rec.calls;
   };
-  const std::string names[] = {"clock-", "ninja", "snowball", "valentines", "artillery"};
+  const std::string names[] = {"clock-", "ninja",   "snowball", "valentines", "artillery", "clock+", "rocketeer",
+                               "heart",  "voodoo",  "babayaga", "toxin",      "voodoo2",   "slayer"};
   for (int raiser = 0; raiser < 2; ++raiser) {
     std::vector<std::string> expected;
     for (const auto& n : names) expected.push_back(n + " on " + std::to_string(1 - raiser));

@@ -1,0 +1,231 @@
+// The per-kind board rules on one board: what each rule reads from the board
+// and what it leaves on the units, the timed kinds with the unit's pause, and
+// the merge results the kind rules decide.
+#include "battle/abilities/kinds/kind_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/abilities/effects/hit_effects.h"
+#include "tests/support/units/manager_fixture.h"
+
+namespace battle::abilities {
+namespace {
+
+using core::UnitName;
+using units::Unit;
+using namespace battle::units::testing;
+
+constexpr int K(UnitName n) { return static_cast<int>(n); }
+
+class KindRulesTest : public ManagerTest {
+ protected:
+  KindRulesTest() : ManagerTest(&rules) {}
+  // A deck holding `kind` (card level `rank`) and four plain kinds.
+  void DeckWith(int kind, int rank = 1) {
+    auto deck = DeckOfKinds({kind, K(UnitName::ARCHER), K(UnitName::COBRA), K(UnitName::BOLT), K(UnitName::ICE)});
+    deck[0].rankLevel = rank;
+    SetDeck(deck);
+  }
+  Unit& Awakened(Unit& u) {
+    u.model.is_awakeable = true;
+    return u;
+  }
+  KindRules rules;
+};
+
+TEST_F(KindRulesTest, GnomiesCountTheirOrthogonalGroup) {
+  DeckWith(K(UnitName::GNOMIES));
+  const int g = K(UnitName::GNOMIES);
+  Unit& a = Place(0, 0, g);  // slot 0
+  Unit& b = Place(0, 1, g);  // slot 1
+  Unit& c = Place(1, 1, g);  // slot 4: a bent line with 0 and 1
+  Unit& d = Place(0, 2, g);  // slot 2: joins through slot 1
+  Unit& e = Place(2, 2, g);  // slot 8: alone
+  rules.Gnomies(manager);
+  for (Unit* u : {&a, &b, &c, &d}) EXPECT_EQ(u->kindState.connectionAmount, 3);
+  EXPECT_EQ(e.kindState.connectionAmount, 0);
+  manager.DestroyUnit(b);  // the dispatch recounts on a Gnomies removal
+  EXPECT_EQ(a.kindState.connectionAmount, 0);
+  EXPECT_EQ(d.kindState.connectionAmount, 0);
+  EXPECT_EQ(c.kindState.connectionAmount, 0);
+}
+
+TEST_F(KindRulesTest, CountKindsByTheirNumberOnTheBoard) {
+  struct Case {
+    int kind;
+    std::vector<int> levels;
+    std::function<bool(const Unit&)> state;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {K(UnitName::SEVEN_DWARVES), {1, 1, 1, 1, 1, 1}, [](const Unit& u) { return u.kindState.dwarfEnraged; }, false},
+      {K(UnitName::SEVEN_DWARVES), {1, 1, 1, 1, 1, 1, 2}, [](const Unit& u) { return u.kindState.dwarfEnraged; }, true},
+      {K(UnitName::SEER), {1}, [](const Unit& u) { return u.kindState.seerOdd; }, true},
+      {K(UnitName::SEER), {1, 3}, [](const Unit& u) { return u.kindState.seerOdd; }, false},
+      {K(UnitName::SEER), {1, 3, 2}, [](const Unit& u) { return u.kindState.seerOdd; }, true},
+      {K(UnitName::BLACKJACK), {6, 6, 5, 4}, [](const Unit& u) { return u.kindState.blackjacksEnraged && u.CanAttack(); }, true},
+      {K(UnitName::BLACKJACK), {6, 6, 5, 3}, [](const Unit& u) { return u.kindState.blackjacksEnraged; }, false},
+  };
+  SetDeck(DeckOfKinds({K(UnitName::SEVEN_DWARVES), K(UnitName::SEER), K(UnitName::BLACKJACK), K(UnitName::ARCHER),
+                       K(UnitName::COBRA)}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " x" + std::to_string(c.levels.size()));
+    for (Unit* u : manager.board().GetAllUnits())
+      if (!u->IsEmptyUnit()) manager.DestroyUnit(*u);
+    std::vector<Unit*> placed;
+    for (size_t i = 0; i < c.levels.size(); ++i)
+      placed.push_back(&Place(static_cast<int>(i) / 3, static_cast<int>(i) % 3, c.kind, c.levels[i]));
+    manager.ProcessSpecialUnits(units::SpecialUnit{placed.front(), c.kind, -1}, nullptr);
+    for (Unit* u : placed) EXPECT_EQ(c.state(*u), c.expected);
+  }
+}
+
+TEST_F(KindRulesTest, BlackjacksOverTwentyOneGoBustAndStopShooting) {
+  DeckWith(K(UnitName::BLACKJACK));
+  const int bj = K(UnitName::BLACKJACK);
+  std::vector<Unit*> placed{&Place(0, 0, bj, 6), &Place(0, 1, bj, 6), &Place(0, 2, bj, 5), &Place(1, 0, bj, 4)};
+  rules.Blackjack(manager);
+  for (Unit* u : placed) EXPECT_TRUE(u->isBlackJackEnrageActive);
+  placed.push_back(&Place(1, 1, bj, 1));
+  rules.Blackjack(manager);
+  for (Unit* u : placed) {
+    EXPECT_EQ(u->kindState.blackjackStarCount, 22);
+    EXPECT_FALSE(u->isBlackJackEnrageActive);
+    EXPECT_FALSE(u->CanAttack());
+  }
+}
+
+TEST_F(KindRulesTest, HermitsAreAloneOnlyWithoutAnOrthogonalHermit) {
+  DeckWith(K(UnitName::PEACEMAKER));
+  const int p = K(UnitName::PEACEMAKER);
+  Unit& a = Place(0, 0, p);
+  Unit& b = Place(1, 1, p);  // diagonal: both alone
+  rules.Hermit(manager);
+  EXPECT_TRUE(a.kindState.hermitAlone);
+  EXPECT_TRUE(b.kindState.hermitAlone);
+  EXPECT_TRUE(a.kindState.hermitMany);
+  Unit& c = Place(1, 0, p);  // beside both
+  rules.Hermit(manager);
+  EXPECT_FALSE(a.kindState.hermitAlone);
+  EXPECT_FALSE(b.kindState.hermitAlone);
+  EXPECT_FALSE(c.kindState.hermitAlone);
+  EXPECT_EQ(c.kindState.hermitCount, 3);
+}
+
+TEST_F(KindRulesTest, RankedOfficerAbilitiesFollowItsMergeLevel) {
+  DeckWith(K(UnitName::RANKED_OFFICER));
+  // level -> stun, one-shot, splash
+  const std::array<std::array<bool, 3>, 6> table{{{false, false, false},
+                                                  {false, false, false},
+                                                  {true, false, false},
+                                                  {true, true, false},
+                                                  {true, true, true},
+                                                  {true, true, true}}};
+  for (int level = 1; level <= 6; ++level) {
+    Unit& u = Place((level - 1) / 3, (level - 1) % 3, K(UnitName::RANKED_OFFICER), level);
+    manager.ProcessSingleSpecialUnit(u);
+    const auto& row = table[static_cast<size_t>(level - 1)];
+    EXPECT_EQ(u.kindState.isStunEnabled, row[0]) << level;
+    EXPECT_EQ(u.kindState.isOneshotEnabled, row[1]) << level;
+    EXPECT_EQ(u.kindState.isSplashEnabled, row[2]) << level;
+  }
+}
+
+TEST_F(KindRulesTest, AwakenedDwarfMergeEnragesAnyNumberForItsDuration) {
+  DeckWith(K(UnitName::SEVEN_DWARVES), 3);
+  const int d = K(UnitName::SEVEN_DWARVES);
+  Unit& a = Awakened(Place(0, 0, d));
+  Unit& b = Awakened(Place(0, 1, d));
+  a.model.awakeningOne.duration = 5;
+  rules.ProcessSevenDwarfes(manager, a);
+  EXPECT_TRUE(a.kindState.dwarfEnraged);
+  EXPECT_TRUE(b.kindState.dwarfEnraged);
+  Advance(4.9);
+  EXPECT_TRUE(b.kindState.dwarfEnraged);
+  Advance(0.2);
+  EXPECT_FALSE(a.kindState.dwarfEnraged);
+  EXPECT_FALSE(b.kindState.dwarfEnraged);
+}
+
+TEST_F(KindRulesTest, ProphetGrowthTimerPausesWithTheUnitAndGrowsOrShrinksIt) {
+  DeckWith(K(UnitName::PROPHET));
+  GrowthEffectData data;
+  data.chance.value = 50;
+  data.interval.value = 10;
+  Unit& p = Place(2, 1, K(UnitName::PROPHET), 2);
+  p.model.effect = std::make_shared<GrowthEffect>(data);
+  manager.ProcessSpecialUnitsAndApplyAuras(p);
+  ASSERT_TRUE(p.KindTimer().IsActive());
+  Advance(4);
+  p.SetAnimatorPause(true);  // asleep or frozen: the growth waits
+  Advance(20);
+  EXPECT_EQ(random.CountOf("growth"), 0);
+  p.SetAnimatorPause(false);
+  random.Script("growth", {1});
+  random.Script("newUnit", {0});
+  Advance(6.1);
+  EXPECT_EQ(random.CountOf("growth"), 1);
+  EXPECT_EQ(p.MergeLevel(), 3);
+  // A failed growth at level 1 removes the unit.
+  Unit& small = Place(3, 1, K(UnitName::PROPHET), 1);
+  small.model.effect = std::make_shared<GrowthEffect>(data);
+  manager.ProcessSpecialUnitsAndApplyAuras(small);
+  random.Script("growth", {0});
+  Advance(10.1);
+  EXPECT_TRUE(small.IsEmptyUnit());
+}
+
+TEST_F(KindRulesTest, TripleSevenMergeGivesLevelThreeOrLosesBoth) {
+  DeckWith(K(UnitName::TRIPLE_SEVEN));
+  const int t = K(UnitName::TRIPLE_SEVEN);
+  for (int success : {1, 0}) {
+    SCOPED_TRACE(success);
+    Unit& d = Place(0, 0, t, 5);
+    Unit& target = Place(0, 1, t, 5);
+    random.Script("mergePercentage", {success});
+    random.Script("newUnit", {0});
+    ASSERT_TRUE(manager.MergeUnits(d, target, false));
+    EXPECT_TRUE(d.IsEmptyUnit());
+    if (success) {
+      EXPECT_EQ(target.MergeLevel(), 3);
+    } else {
+      EXPECT_TRUE(target.IsEmptyUnit());
+    }
+    for (Unit* u : manager.board().GetAllUnits())
+      if (!u->IsEmptyUnit()) manager.DestroyUnit(*u);
+  }
+}
+
+TEST_F(KindRulesTest, GenieWithoutAwakeningsSummonsOneExtraUnitAndKeepsTheShownNextUnit) {
+  DeckWith(K(UnitName::GENIE));
+  random.Script("summonMerge", {2});
+  manager.SetNextUnitIndex(true);
+  Unit& a = Place(0, 0, K(UnitName::GENIE), 1);
+  Unit& b = Place(0, 1, K(UnitName::GENIE), 1);
+  random.Script("newUnit", {3});
+  ASSERT_TRUE(manager.MergeUnits(a, b, false));
+  const int before = manager.board().ActiveUnitsCount();
+  const int next = manager.NextUnitBattleDeckIndex();
+  const int nextDraws = random.CountOf("summonMerge");
+  Advance(0.2);
+  EXPECT_EQ(manager.board().ActiveUnitsCount(), before + 1);
+  EXPECT_EQ(manager.NextUnitBattleDeckIndex(), next) << "the player's next unit stays";
+  EXPECT_EQ(random.CountOf("summonMerge"), nextDraws);
+  EXPECT_EQ(random.CountOf("awakening"), 0);
+}
+
+TEST_F(KindRulesTest, JokerFirstAwakeningGivesTheMergeResultItsSpeedOnce) {
+  DeckWith(K(UnitName::JOKER), 3);
+  const int j = K(UnitName::JOKER);
+  Unit& a = Awakened(Place(0, 0, j, 2));
+  Unit& b = Awakened(Place(0, 1, j, 2));
+  a.model.awakeningOne.buff_value = 15;
+  b.model.awakeningOne.buff_value = 15;
+  std::map<int, float> buffs;
+  rules.MergeHooks(manager, b, a, b, buffs);
+  ASSERT_EQ(buffs.size(), 1u);
+  EXPECT_EQ(buffs[j], 15);
+}
+
+}  // namespace
+}  // namespace battle::abilities
