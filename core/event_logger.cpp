@@ -19,13 +19,16 @@ std::string RedactSecrets(std::string_view text) {
   static const std::regex jsonField(
       R"re(("[A-Za-z_\-]*(?:token|authorization|password|secret|api-key|apikey)"\s*:\s*")[^"]*")re",
       std::regex::icase);
-  static const std::regex query(R"re(([?&;\s](?:[A-Za-z_\-]*token|password|api-key|secret)=)[^&\s;]*)re",
+  static const std::regex query(R"re(((?:^|[?&;\s])(?:[A-Za-z_\-]*token|password|api-key|secret)=)[^&\s;]*)re",
                                 std::regex::icase);
+  // A JWT (an access token) wherever it stands.
+  static const std::regex jwt(R"re(eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+)re");
   static const std::regex bearer(R"re((Bearer\s+)[^\s",]+)re", std::regex::icase);
   std::string s(text);
   s = std::regex_replace(s, jsonField, "$1***\"");
   s = std::regex_replace(s, query, "$1***");
   s = std::regex_replace(s, bearer, "$1***");
+  s = std::regex_replace(s, jwt, "***");
   return s;
 }
 

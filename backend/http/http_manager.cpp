@@ -176,18 +176,25 @@ void HTTPManager::AppendToResultAndLog(std::string result, const std::string& pa
   platform::log::Warn("{}", core::RedactSecrets("Error: " + std::string(isError ? "True" : "False") + " - " + result));
 }
 
-Answer HTTPManager::WebRequestResult(const WebRequest& request, const std::string& path, const std::string& bodyIn,
+Answer HTTPManager::WebRequestResult(const WebRequest& request, const std::string& path, const std::string& body,
                                      bool versioningCheck, bool relogOnConnectionLost, bool quiet) {
+  const platform::http::Outcome outcome{request.result(), request.responseCode(), request.error(), request.text()};
+  return WebRequestResult(outcome, request.downloadedBytes(), path, body, versioningCheck, relogOnConnectionLost, quiet);
+}
+
+Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uint64_t downloadedBytes,
+                                     const std::string& path, const std::string& bodyIn, bool versioningCheck,
+                                     bool relogOnConnectionLost, bool quiet) {
   // Requests that carry credentials keep their body and reply out of every line.
   const std::string body = quiet ? std::string() : bodyIn;
-  const std::string reply = quiet ? std::string() : request.text();
+  const std::string reply = quiet ? std::string() : request.text;
   auto log = [&](Level level, const std::string& message, const std::string& stack, const std::string& response) {
     CheckPathAndEventLog(level, Type::None, path, message, stack, response);
   };
   auto* flow = core::Service<core::BackendFlowHooks>::Get(runtime_);
-  switch (request.result()) {
+  switch (request.result) {
     case Result::Success: {
-      const auto json = nlohmann::json::parse(request.text(), nullptr, false);
+      const auto json = nlohmann::json::parse(request.text, nullptr, false);
       const auto success = json.is_object() ? json.find("success") : json.end();
       if (!json.is_object() || success == json.end() || !success->is_boolean()) {
         AppendToResultAndLog("DataProcessing Error: the reply is not an envelope", path, body, true);
@@ -223,12 +230,12 @@ Answer HTTPManager::WebRequestResult(const WebRequest& request, const std::strin
       AppendToResultAndLog("Connection Error: ", path, body, true);
       if (path != kLogPath) {
         core::KZEventLogger::EventLog(Level::Warning, Type::None, path, "Connection Error: ",
-                                      "Body: " + body + " downloadedBytes: " + std::to_string(request.downloadedBytes()), "");
+                                      "Body: " + body + " downloadedBytes: " + std::to_string(downloadedBytes), "");
         TryRelogUser(relogOnConnectionLost);
       }
       return std::nullopt;
     case Result::ProtocolError: {
-      const std::string& status = request.error();
+      const std::string& status = request.error;
       if (status == core::Constants::HTTP_UNAUTHORIZED) {
         if (path == kRefreshPath) return unauthorizedObject;
         TryRelogUser(relogOnConnectionLost);
@@ -251,8 +258,8 @@ Answer HTTPManager::WebRequestResult(const WebRequest& request, const std::strin
       return std::nullopt;
     }
     case Result::DataProcessingError:
-      AppendToResultAndLog("DataProcessing Error: " + request.error(), path, body, true);
-      log(Level::Warning, request.error(), "Body: " + body, request.error() + " " + reply);
+      AppendToResultAndLog("DataProcessing Error: " + request.error, path, body, true);
+      log(Level::Warning, request.error, "Body: " + body, request.error + " " + reply);
       return std::nullopt;
     case Result::InProgress:
       CheckPathAndEventLog(Level::Warning, Type::None, path + "InProgress", "In Progress", "Body: " + body, reply);

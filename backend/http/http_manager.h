@@ -76,6 +76,9 @@ class HTTPManager {
                                                  std::string refreshToken);
   Answer WebRequestResult(const platform::http::WebRequest& request, const std::string& path, const std::string& body,
                           bool versioningCheck, bool relogOnConnectionLost, bool quiet = false);
+  // The same over a finished transfer's outcome.
+  Answer WebRequestResult(const platform::http::Outcome& outcome, uint64_t downloadedBytes, const std::string& path,
+                          const std::string& body, bool versioningCheck, bool relogOnConnectionLost, bool quiet = false);
   void TryRelogUser(bool relogOnConnectionLost);
   void CheckPathAndEventLog(core::EventLogLevel level, core::EventLogType type, const std::string& module,
                             const std::string& exceptionMessage, const std::string& exceptionStackTrace,
