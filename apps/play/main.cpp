@@ -1,9 +1,13 @@
-// A local match against the bot. Until the battle screen exists, it plays the
-// bot against a second bot headless on the real clock (30 frames a second,
-// fixed steps of 0.02 s) and prints a summary line about every second of
-// match time, then the result.
+// A local match against the bot. First the player's session with the
+// backend: the local backend runs embedded unless --backend names one; the
+// first run signs up, later runs renew the stored session (player data in
+// --player-data, by default $XDG_DATA_HOME/mergetd or ~/.local/share/mergetd).
+// Until the battle screen exists, it then plays the bot against a second bot
+// headless on the real clock (30 frames a second, fixed steps of 0.02 s) and
+// prints a summary line about every second of match time, then the result.
 //
 //   mtd_play [--seed N] [--speed F] [--fast] [--arena I] [--trophy T] [--data DIR]
+//            [--backend URL] [--player-data DIR]
 //
 // --speed runs the real clock F times faster (at most 8); --fast runs on the
 // stepped clock as fast as the machine allows.
@@ -15,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/play/backend_session.h"
 #include "battle/bot/bot_match.h"
 #include "platform/base/log.h"
 
@@ -48,7 +53,15 @@ struct Args {
   int arena = 0;
   std::optional<int32_t> trophy;
   std::string data = MTD_DATA_DIR;
+  std::string backend;
+  std::string playerData;
 };
+
+std::string DefaultPlayerData() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/mergetd";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/mergetd";
+  return "mergetd-data";
+}
 
 bool Parse(int argc, char** argv, Args& a) {
   for (int i = 1; i < argc; ++i) {
@@ -67,10 +80,15 @@ bool Parse(int argc, char** argv, Args& a) {
       a.trophy = std::atoi(v);
     } else if (arg == "--data" && (v = next())) {
       a.data = v;
+    } else if (arg == "--backend" && (v = next())) {
+      a.backend = v;
+    } else if (arg == "--player-data" && (v = next())) {
+      a.playerData = v;
     } else {
       return false;
     }
   }
+  if (a.playerData.empty()) a.playerData = DefaultPlayerData();
   if (!(a.speed > 0)) a.speed = 1;
   if (a.speed > 8) a.speed = 8;  // frames would need more fixed steps than a frame runs
   return true;
@@ -87,12 +105,27 @@ std::string Line(const battle::bot::BotMatchStatus& s) {
 int main(int argc, char** argv) {
   Args args;
   if (!Parse(argc, argv, args)) {
-    fmt::print(stderr, "usage: mtd_play [--seed N] [--speed F] [--fast] [--arena I] [--trophy T] [--data DIR]\n");
+    fmt::print(stderr,
+               "usage: mtd_play [--seed N] [--speed F] [--fast] [--arena I] [--trophy T] [--data DIR]\n"
+               "                [--backend URL] [--player-data DIR]\n");
     return 2;
   }
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Warn;
   (void)platform::log::Init(logOptions);
+
+  play::BackendSessionOptions session;
+  session.dataFolder = args.playerData;
+  session.settingsFile = args.data + "/backend/settings.json";
+  session.backendUrl = args.backend;
+  const auto backend = play::RunBackendSession(session);
+  if (!backend.ok()) {
+    fmt::print(stderr, "play: backend: {}\n", backend.error().message);
+    return 1;
+  }
+  fmt::print("backend {}: {} account {}{}\n", backend.value().backend,
+             backend.value().signedUp ? "signed up a new" : "renewed the session of", backend.value().userId,
+             backend.value().logged ? ", session start logged" : "");
 
   auto content = battle::bot::BotMatchContent::Load(args.data);
   if (!content.ok()) {

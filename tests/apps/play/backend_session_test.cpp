@@ -1,0 +1,54 @@
+#include "apps/play/backend_session.h"
+
+#include <gtest/gtest.h>
+
+#include "backend/http/backend_settings.h"
+#include "backend/local/local_backend.h"
+#include "tests/support/http/test_server.h"
+#include "tests/support/source_files.h"
+
+namespace play {
+namespace {
+
+BackendSessionOptions Options(const std::string& folder, const std::string& url = {}) {
+  BackendSessionOptions o;
+  o.dataFolder = folder;
+  o.settingsFile = test_support::SourcePath("data/backend/settings.json");
+  o.backendUrl = url;
+  return o;
+}
+
+TEST(BackendSessionTest, SignsUpOnTheFirstRunAndRenewsOnTheNextWithARestartedBackend) {
+  const auto folder = test_support::TempFolder("play");
+  const auto first = RunBackendSession(Options(folder));
+  ASSERT_TRUE(first.ok()) << first.error().message;
+  EXPECT_TRUE(first.value().signedUp);
+  EXPECT_TRUE(first.value().logged);
+  // The embedded backend of the second run is a new process's: the account lives in its file.
+  const auto second = RunBackendSession(Options(folder));
+  ASSERT_TRUE(second.ok()) << second.error().message;
+  EXPECT_FALSE(second.value().signedUp);
+  EXPECT_EQ(second.value().userId, first.value().userId);
+}
+
+TEST(BackendSessionTest, TalksToAGivenBackend) {
+  const auto folder = test_support::TempFolder("play-remote");
+  auto settings = backend::http::BackendSettings::Load(test_support::SourcePath("data/backend/settings.json")).value();
+  backend::local::LocalBackendOptions b;
+  b.databasePath = folder + "/remote.sqlite";
+  b.phoneKeys = settings.environments[3].phoneKeys;
+  b.serverKeys = settings.environments[3].serverKeys;
+  backend::local::LocalBackend remote(b);
+  const auto run = RunBackendSession(Options(folder + "/player", remote.base()));
+  ASSERT_TRUE(run.ok()) << run.error().message;
+  EXPECT_TRUE(run.value().signedUp);
+  EXPECT_EQ(remote.CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+  EXPECT_EQ(remote.EventLogs().size(), 1u);
+  // A backend that is not there is a clear error.
+  const auto none = RunBackendSession(Options(folder + "/other", "http://127.0.0.1:1"));
+  ASSERT_FALSE(none.ok());
+  EXPECT_NE(none.error().message.find("refused the sign-up"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace play
