@@ -85,6 +85,13 @@ class EnemyTarget {
   virtual bool IsBossOrMiniBoss() const { return false; }
   // The boxer's blow as the enemy's kind computes it; the health taken.
   virtual int BoxerAttack(const HitInfo& hit) { return UpdateHealth(hit); }
+  virtual int ScaryCrowAttack(const HitInfo& hit) { return UpdateHealth(hit); }
+  // True when the infection took hold (the enemy keeps its cloud's values).
+  virtual bool GetInfected(int damage, float duration, float interval, int userIndex,
+                           const std::string& unitName, bool isHacked, int towerIndex,
+                           float partialHackValue, float hackHitChance) {
+    return IsAlive();
+  }
   // Robots mark the enemies they have already hit once.
   virtual bool FirstShotTakenBy(uint8_t robotId) const { return false; }
   virtual void MarkFirstShotTaken(uint8_t robotId) {}

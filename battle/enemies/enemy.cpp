@@ -6,6 +6,7 @@
 
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/arena_modifier.h"
+#include "battle/enemies/pooled_objects.h"
 #include "battle/enemies/spawner.h"
 #include "battle/units/faction_skills.h"
 #include "core/event_logger.h"
@@ -794,10 +795,23 @@ bool Enemy::GetInfected(int damage, float duration, float damageInterval, int us
 void Enemy::CheckIfInstantiatePlagueCloudOnDestroy() {
   if (!isInfected) return;
   const Vector3 p = transform().position();
-  if (ctx_->spawner) ctx_->spawner->SpawnPlagueCloud({p.x, 1, p.z}, platform::Quaternion::Euler({0, 90, 0}));
+  if (ctx_->spawner) {
+    auto* cloud = ctx_->spawner->SpawnPlagueCloud({p.x, 1, p.z}, platform::Quaternion::Euler({0, 90, 0}));
+    ArmPlagueCloud(cloud, currentPlagueCloudDamage, currentPlagueCloudDamageInterval, currentPlagueCloudDuration,
+                   infectedCloudTowerIndex);
+  }
   Send(EnemyRpc::PlagueCloudInstantiateOnClient,
        {static_cast<float>(currentPlagueCloudDamage), currentPlagueCloudDamageInterval, currentPlagueCloudDuration,
         static_cast<float>(static_cast<int16_t>(infectedCloudTowerIndex))});
+}
+
+void Enemy::ArmPlagueCloud(platform::engine::GameObject* cloud, int damage, float interval, float duration,
+                           int towerIndex) const {
+  if (!cloud) return;
+  // Owner, unit and hack state come from this copy of the enemy (not synchronised).
+  if (auto* c = cloud->GetComponentInChildren<IPooledPlagueCloud>(true))
+    c->SetDamageValue(damage, interval, duration, plaguePlayerIndex, plagueUnitName, isInfectedHacked,
+                      infectedPartialHackValue, towerIndex);
 }
 
 int Enemy::PlagueEffectDamage(int damage, int userIndex, const std::string& plagueUnitName_, bool isHacked,
@@ -1226,7 +1240,9 @@ void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
       if (spawner) spawner->SpawnEffect(EffectTakers::BoneBreaker, at);
       break;
     case EnemyRpc::PlagueCloudInstantiateOnClient:
-      if (spawner) spawner->SpawnPlagueCloud({at.x, 1, at.z}, platform::Quaternion::Euler({0, 90, 0}));
+      if (spawner)
+        ArmPlagueCloud(spawner->SpawnPlagueCloud({at.x, 1, at.z}, platform::Quaternion::Euler({0, 90, 0})),
+                       static_cast<int>(arg(0)), arg(1), arg(2), static_cast<int>(arg(3)));
       break;
     default:
       // The kinds' own calls reach this base only for a kind that has none.

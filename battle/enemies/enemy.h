@@ -350,6 +350,8 @@ class Enemy : public platform::engine::Behaviour {
   // Steps of FollowPath: PvP adds a depth dip of `firstCornerDepth` in the first corner.
   void BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss);
   void CheckIfInstantiatePlagueCloudOnDestroy();
+  void ArmPlagueCloud(platform::engine::GameObject* cloud, int damage, float interval, float duration,
+                      int towerIndex) const;
   void StartRecycleTimer();
   int ServerUpdateHealth(int damage, int userIndex, bool isUnit, int damageDealerTowerIndex,
                          const std::string& damageDealerName, bool isHeal, bool sendDamageToClient,

@@ -4,6 +4,7 @@
 // these, and the spawner calls it right after the take.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -41,6 +42,16 @@ class IPooledMagnet {
   virtual void SetMagnet(float magnetRadius, float slowPercentage) = 0;
   // Ends the slow of every enemy inside (the magnet went back to its pool).
   virtual void DisableMagnet() = 0;
+};
+
+// The plague cloud an infected enemy leaves where it died, with the values
+// the infection stored on it.
+class IPooledPlagueCloud {
+ public:
+  virtual ~IPooledPlagueCloud() = default;
+  virtual void SetDamageValue(int damageValue, float damageInterval, float duration, int userIndex,
+                              const std::string& unitName, bool isHacked, float partialHackValue,
+                              int damageDealerTowerIndex) = 0;
 };
 
 // A fused bomb placed on the path at a path fraction (match server).

@@ -297,6 +297,16 @@ platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
       if (auto r = d.Validate(); !r.ok()) return r.error();
       return made(std::make_shared<PorcupineTrapAttack>(data, d, ctx));
     }
+    case ActionType::Plague: {
+      PlagueAttackData d{Duration(base), Interval(e1)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<PlagueAttack>(data, d, ctx));
+    }
+    case ActionType::Orbiter: {
+      ScaleGroup rev = Interval(base);
+      rev.upgradeType = base.upgrade_single_value_type;
+      return made(std::make_shared<OrbitAttack>(data, OrbitData{ScaleGroup{0, 0, 0, 0, 0, 0, 0}, 1, rev}, ctx));
+    }
     case ActionType::DukeNuke: {
       WaveBombAttackData d{Single(e1), e1.radius};
       if (auto r = d.Validate(); !r.ok()) return r.error();

@@ -4,7 +4,9 @@
 
 #include "battle/abilities/attacks/area_attacks.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/traps.h"
+#include "battle/units/unit.h"
 #include "battle/enemies/spawner.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -138,6 +140,74 @@ void DukeNukeAttack::SetEffect(int u, int m, int p) {
 void DukeNukeAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
   BaseAttack::SetDamage(u, m, p, unit);
   SetEffect(u, m, p);
+}
+
+// ---- plague ----
+
+void PlagueAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
+  currentDuration = ScaleValue(data.duration, u, m, p);
+  currentCloudInterval = ScaleValue(data.cloudInterval, u, m, p);
+  BaseAttack::SetDamage(u, m, p, unit);
+}
+
+bool PlagueAttack::Damage(EnemyTarget& enemy, bool, int tower, bool) {
+  ApplyEffects(enemy, static_cast<float>(currentDamage));
+  return enemy.GetInfected(currentDamage, currentDuration, currentCloudInterval, userIndex, UnitName, isHacked,
+                           tower, partialHackValue, hackHitChance);
+}
+
+// ---- orbit ----
+
+OrbitAttack::~OrbitAttack() {
+  // Copies share the reference; only the attack the orbiter serves takes it back.
+  if (Orbiter* o = orbiter_.get(); o && o->orbitAttack == this) o->RecycleOrbiter();
+}
+
+float OrbitAttack::CalculateOrbitRevTime(int u, int m, int p) const { return ScaleValue(orbitData.orbitRevTime, u, m, p); }
+
+void OrbitAttack::SetDamage(int u, int m, int p, platform::Vector3 position, units::Unit* unit) {
+  const float s = buffsAndEffectsManager ? buffsAndEffectsManager->ModifiedSpeedBuff() : 100.0f;
+  currentOrbitRevTime = s > 0 ? CalculateOrbitRevTime(u, m, p) / (s / 100.0f) : 0.0f;
+  centerPosition = position;
+  currentBladeAmount = TruncToInt(static_cast<float>(m) * orbitData.bladeAmountMergeExponent);
+  BaseAttack::SetDamage(u, m, p, unit);
+  if (Orbiter* o = orbiter_.get(); o && o->isAlive) {
+    o->UpdateOrbiter(this, centerPosition, currentBladeAmount, currentOrbitRevTime, userIndex == 0);
+    return;
+  }
+  if (!context().spawner) return;
+  platform::engine::GameObject* obj = context().spawner->SpawnEffect(enemies::EffectTakers::Orbiter, centerPosition);
+  Orbiter* o = obj ? obj->GetComponent<Orbiter>() : nullptr;
+  if (!o) return;
+  orbiter_ = o;
+  o->StartOrbiter(this, currentBladeAmount, currentOrbitRevTime, userIndex == 0, unit ? unit->TowerIndex() : -1);
+}
+
+void OrbitAttack::UpdateAttackState(bool isAttacking) {
+  if (Orbiter* o = orbiter_.get()) isAttacking ? o->ContinueOrbiting() : o->StopOrbiting();
+}
+
+void OrbitAttack::Recycle(int unitIndex) {
+  if (unitIndex == static_cast<int>(core::UnitName::SCARY_CROW)) return;
+  if (Orbiter* o = orbiter_.get()) o->RecycleOrbiter();
+  orbiter_ = nullptr;
+}
+
+void OrbitAttack::BladeAttack(EnemyTarget& enemy, int tower) {
+  bool critical = false;
+  if (context().role.serverActive) {
+    auto& random = context().Random();
+    const bool hack = partialHackValue != 0 && random.PartialHackRandomNext(userIndex, hackHitChance);
+    context().Network().SetPartialHackHitState(userIndex, tower, hack);
+    const float chance = static_cast<float>(
+        context().Match().CriticalRate() +
+        context().Match().CriticalChanceAddition(static_cast<int>(core::UnitName::SCARY_CROW), userIndex));
+    critical = random.CriticalChanceRandomNext(userIndex, chance);
+    context().Network().SetCriticalHitState(userIndex, tower, critical);
+  }
+  ApplyEffects(enemy, static_cast<float>(currentDamage));
+  const int given = enemy.ScaryCrowAttack(MakeHit(currentDamage, critical, tower));
+  if (!isHacked) SirenDamageDataCalculation(given);
 }
 
 }  // namespace battle::abilities

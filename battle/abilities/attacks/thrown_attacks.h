@@ -6,6 +6,7 @@
 #pragma once
 
 #include "battle/abilities/attacks/base_attack.h"
+#include "platform/engine/ref.h"
 
 namespace battle::abilities {
 
@@ -113,6 +114,64 @@ class DukeNukeAttack : public AttackKind<DukeNukeAttack> {
   WaveBombAttackData data, waveBombAttackData;
   int bombDamage = 0;
   float bombRadius = 0;
+};
+
+// The plaguedentist's bullets infect; the dead leave a plague cloud with
+// these values.
+struct PlagueAttackData {
+  ScaleGroup duration, cloudInterval;
+  // The cloud ticks on this interval.
+  platform::Result<void> Validate() const { return CheckPositive(cloudInterval.value, "cloudInterval"); }
+};
+
+class PlagueAttack : public AttackKind<PlagueAttack> {
+ public:
+  PlagueAttack(const BaseAttackData& b, const PlagueAttackData& d, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), data(d) {}
+  using BaseAttack::Damage;
+  using BaseAttack::SetDamage;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
+  // The infection; false when it did not take hold.
+  bool Damage(EnemyTarget& enemy, bool isCritical, int towerIndex, bool isSpecialShot) override;
+  PlagueAttackData data;
+  float currentDuration = 0, currentCloudInterval = 0;
+};
+
+class Orbiter;
+
+// The scary crow fires nothing: its orbiter's blades cut what they touch.
+struct OrbitData {
+  ScaleGroup orbitDamage;  // carried; the blades deal the single damage
+  float bladeAmountMergeExponent = 1;
+  ScaleGroup orbitRevTime;
+};
+
+class OrbitAttack : public AttackKind<OrbitAttack> {
+ public:
+  OrbitAttack(const BaseAttackData& b, const OrbitData& d, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), orbitData(d) {}
+  ~OrbitAttack() override;
+  using BaseAttack::SetDamage;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, platform::Vector3 position,
+                 units::Unit* unit) override;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override {
+    SetDamage(upgradeLevel, mergeLevel, powerUpLevel, centerPosition, unit);
+  }
+  EnemyTarget* Attack(platform::Vector3, int, units::Unit*, bool, int, int) override { return nullptr; }
+  void UpdateAttackState(bool isAttacking) override;
+  // A kind other than the scary crow (or none) takes the slot: the orbiter goes.
+  void Recycle(int unitIndex) override;
+  void BladeAttack(EnemyTarget& enemy, int towerIndex);
+  float CalculateOrbitRevTime(int upgradeLevel, int mergeLevel, int powerUpLevel) const;
+  Orbiter* orbiter() const { return orbiter_.get(); }
+
+  OrbitData orbitData;
+  int currentBladeAmount = 0;
+  float currentOrbitRevTime = 0;
+  platform::Vector3 centerPosition;
+
+ private:
+  platform::engine::Ref<Orbiter> orbiter_;
 };
 
 }  // namespace battle::abilities

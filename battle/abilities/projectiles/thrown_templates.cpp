@@ -1,5 +1,6 @@
 #include "battle/abilities/projectiles/thrown_templates.h"
 
+#include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/battle_context.h"
@@ -69,6 +70,16 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
   t["JokerBomb"] = [](enemies::BattleContext& ctx) {
     GameObject* obj = Body("JokerBomb", {1.0f, 0.6f, 1.0f});
     obj->AddComponent<JokerBomb>(&ctx);
+    return obj;
+  };
+  t["PlagueCloud"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = Body("PlagueCloud", {2.0f, 1.5f, 2.0f});
+    obj->AddComponent<PlagueCloud>(&ctx);
+    return obj;
+  };
+  t["Orbiter"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = GameObject::Create("Orbiter");
+    obj->AddComponent<Orbiter>(&ctx);
     return obj;
   };
   return t;

@@ -86,6 +86,21 @@ int EnemyAdapter::BoxerAttack(const HitInfo& h) {
                         h.isCritical, h.damageDealerTowerIndex);
 }
 
+int EnemyAdapter::ScaryCrowAttack(const HitInfo& h) {
+  enemies::Enemy* e = enemy();
+  if (!e) return 0;
+  return e->ScaryCrowAttack(h.damage, h.userIndex, h.unitName, h.isHeal, h.partialHackValue, h.hackHitChance,
+                            h.isCritical, h.damageDealerTowerIndex);
+}
+
+bool EnemyAdapter::GetInfected(int damage, float duration, float interval, int userIndex,
+                               const std::string& unitName, bool isHacked, int towerIndex,
+                               float partialHackValue, float hackHitChance) {
+  enemies::Enemy* e = enemy();
+  return e && e->GetInfected(damage, duration, interval, userIndex, unitName, isHacked, towerIndex,
+                             partialHackValue, hackHitChance);
+}
+
 bool EnemyAdapter::FirstShotTakenBy(uint8_t robotId) const {
   enemies::Enemy* e = enemy();
   if (!e) return false;

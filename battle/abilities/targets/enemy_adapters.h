@@ -52,6 +52,9 @@ class EnemyAdapter final : public EnemyTarget {
                        float interval, float partialHackValue, float hackHitChance) override;
   bool IsBossOrMiniBoss() const override;
   int BoxerAttack(const HitInfo& hit) override;
+  int ScaryCrowAttack(const HitInfo& hit) override;
+  bool GetInfected(int damage, float duration, float interval, int userIndex, const std::string& unitName,
+                   bool isHacked, int towerIndex, float partialHackValue, float hackHitChance) override;
   bool FirstShotTakenBy(uint8_t robotId) const override;
   void MarkFirstShotTaken(uint8_t robotId) override;
 

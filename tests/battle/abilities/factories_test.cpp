@@ -39,7 +39,7 @@ TEST(Factories, NoKindIsLeftOnThePlainAttack) {
   using core::ActionType;
   const auto config = Sample();
   // Thrown-object kinds whose objects are not built yet.
-  const std::set<ActionType> pending = {ActionType::Orbiter, ActionType::Plague, ActionType::RollingStone};
+  const std::set<ActionType> pending = {ActionType::RollingStone};
   for (int index = 0; index < 64; ++index) {
     const auto action = GetUnitKindAbilities(index).action;
     for (bool coop : {false, true}) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "battle/abilities/attacks/thrown_attacks.h"
+#include "battle/abilities/attacks/ability_factories.h"
+#include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/boss.h"
@@ -280,6 +282,110 @@ TEST(Bombs, JokerStunsOnTouchBossesHalfAndPassesOverTheGhost) {
   w.Run(2.2f, 0.02f);  // the boss's 2 s are over, the mob's 4 s are not
   EXPECT_FALSE(boss->IsBlocked());
   EXPECT_TRUE(mob->IsBlocked());
+}
+
+OrbitData Orbit(float exponent, float revTime) { return {Flat(0), exponent, Flat(revTime)}; }
+
+TEST(Orbiters, BladesUpToSixOnACircleTurningBySide) {
+  MatchWorld w(12);
+  struct Case {
+    float exponent;
+    int merge;
+    size_t blades;
+  };
+  for (const Case c : {Case{2, 4, 6}, Case{1, 3, 3}, Case{1, 1, 1}}) {
+    OrbitAttack a(PlainAttackData(1, 50), Orbit(c.exponent, 4), &w.context);
+    a.SetUserIndex(0);
+    a.SetDamage(1, c.merge, 1, platform::Vector3{5, 0, -3}, nullptr);
+    ASSERT_NE(a.orbiter(), nullptr);
+    EXPECT_EQ(a.orbiter()->BladeCount(), c.blades) << c.merge;
+    a.Recycle(-1);
+  }
+  OrbitAttack three(PlainAttackData(1, 50), Orbit(1, 4), &w.context);
+  three.SetUserIndex(0);
+  three.SetDamage(1, 3, 1, platform::Vector3{5, 0, -3}, nullptr);
+  Orbiter& o = *three.orbiter();
+  const float expected[3][2] = {{2, 0}, {-1, 1.7320508f}, {-1, -1.7320508f}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(o.Blade(i).localPosition().x, expected[i][0], 1e-4f);
+    EXPECT_NEAR(o.Blade(i).localPosition().z, expected[i][1], 1e-4f);
+  }
+  w.Run(1.0f, 0.02f);
+  const float user = o.Angle();
+  EXPECT_NEAR(user, -90, 1);  // a quarter turn in 1 s of a 4 s revolution
+  // Paused: the angle holds and the blades are off.
+  three.UpdateAttackState(false);
+  w.Run(1.0f, 0.02f);
+  EXPECT_FLOAT_EQ(o.Angle(), user);
+  three.UpdateAttackState(true);
+  // The same kind keeps its orbiter; another kind takes it back.
+  three.Recycle(static_cast<int>(core::UnitName::SCARY_CROW));
+  EXPECT_TRUE(o.isAlive);
+  three.Recycle(static_cast<int>(core::UnitName::ARCHER));
+  EXPECT_FALSE(o.isAlive);
+  EXPECT_EQ(three.orbiter(), nullptr);
+
+  OrbitAttack other(PlainAttackData(1, 50), Orbit(1, 4), &w.context);
+  other.SetUserIndex(1);
+  other.SetDamage(1, 1, 1, platform::Vector3{5, 0, 23}, nullptr);
+  w.Run(1.0f, 0.02f);
+  EXPECT_NEAR(other.orbiter()->Angle(), 90, 1);
+}
+
+TEST(Orbiters, BladesCutTheEnemiesTheyTouchAndComeBackAfterAReconnect) {
+  MatchWorld w(13);
+  enemies::Enemy* e = Standing(w, 0.2f, 100000);
+  w.Run(0.05f);
+  OrbitAttack a(PlainAttackData(1, 10), Orbit(1, 1), &w.context);
+  a.SetUserIndex(0);
+  a.SetName("ScaryCrow");
+  // Centred 2 from the enemy: a blade passes over it every revolution.
+  a.SetDamage(1, 1, 1, e->transform().position() + platform::Vector3{2, 0, 0}, nullptr);
+  w.Run(2.05f, 0.02f);
+  // The blade passes over it at 0.5 s and 1.5 s; each cut takes 10 % of the health left.
+  EXPECT_EQ(e->Health(), 81000);
+  a.orbiter()->SetTweenPositionOnReconnection(0.25f);
+  EXPECT_FLOAT_EQ(a.orbiter()->GetTweenPosition(), 0.25f);
+  EXPECT_NEAR(a.orbiter()->Angle(), -90, 1e-3f);
+}
+
+TEST(PlagueClouds, TicksOnEntryThenEveryIntervalUntilTheCloudEnds) {
+  MatchWorld w(14);
+  enemies::Enemy* inside = Standing(w, 0.2f, 100000);
+  w.Run(0.05f);
+  const size_t free = Free(w, "PlagueCloud");
+  platform::engine::GameObject* obj =
+      w.battle.spawner->SpawnPlagueCloud(inside->transform().position(), platform::Quaternion::identity());
+  ASSERT_NE(obj, nullptr);
+  obj->GetComponent<PlagueCloud>()->SetDamageValue(10, 1.0f, 2.5f, 0, "Plaguedentist", false, 0, 3);
+  w.Run(3.0f, 0.02f);
+  EXPECT_EQ(inside->Health(), 100000 - 30);  // at 0.1 s, 1.1 s and 2.1 s
+  EXPECT_EQ(Free(w, "PlagueCloud"), free);
+}
+
+TEST(PlagueClouds, AnInfectedEnemyLeavesACloudWhereItDies) {
+  MatchWorld w(15);
+  enemies::Enemy* victim = Standing(w, 0.2f, 100);
+  enemies::Enemy* beside = Standing(w, 0.2f, 100000);
+  w.Run(0.05f);
+  PlagueAttack a(PlainAttackData(1, 100), {Flat(3), Flat(1)}, &w.context);
+  Ready(a);
+  EnemyTarget* t = w.targets.Target(victim);
+  ASSERT_TRUE(a.Damage(*t, false, 2, false));
+  EXPECT_TRUE(victim->isInfected);
+  t->UpdateHealth(HitInfo{.damage = 100});
+  w.Run(1.5f, 0.02f);
+  EXPECT_EQ(beside->Health(), 100000 - 200);  // two ticks of the dead one's cloud
+}
+
+TEST(PlagueClouds, ATickIntervalOfZeroIsRefusedAtLoad) {
+  core::lobby::UnitActionSerializable base, e1, e2;
+  base.interval = 1;
+  base.duration = 3;
+  e1.interval = 0;
+  auto made = UnitActionFactory::UnitAction(base, core::ActionType::Plague, e1, e2, false);
+  ASSERT_FALSE(made.ok());
+  EXPECT_NE(made.error().message.find("cloudInterval"), std::string::npos);
 }
 
 }  // namespace
