@@ -3,8 +3,8 @@
 namespace platform::ui {
 
 std::shared_ptr<Material> Material::GreyScale() {
-  static const auto grey = std::make_shared<Material>("GreyScale", ShaderKind::GreyScale);
-  return grey;
+  // A new one each time: nothing mutable is shared between Runtimes.
+  return std::make_shared<Material>("GreyScale", ShaderKind::GreyScale);
 }
 
 float Material::GetFloat(std::string_view p, float fallback) const {

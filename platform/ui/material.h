@@ -19,7 +19,8 @@ class Material {
  public:
   explicit Material(std::string name = "Default", ShaderKind shader = ShaderKind::Default)
       : name(std::move(name)), shader(shader) {}
-  // The shared grey-scale material (drawn without colour).
+  // A grey-scale material (drawn without colour); share it between widgets
+  // by handing the same pointer to each.
   static std::shared_ptr<Material> GreyScale();
 
   std::string name;

@@ -159,6 +159,40 @@ TEST(Button, ListenerHandlesRemoveOneOrAllEvenDuringAClick) {
   EXPECT_FALSE(w.driver->State("Canvas/Button")->interactable);
 }
 
+TEST(Button, ShowsItsStateByTintOrSpriteSwap) {
+  UiWorld w;
+  auto* g = w.Add("Button", {200, 100});
+  auto* image = g->AddComponent<Image>();
+  image->SetSprite("btn");
+  image->SetColor({0.5f, 1, 1, 1});
+  auto* button = g->AddComponent<Button>();
+  auto& d = *w.driver;
+  d.Down({540, 960});
+  d.Step();
+  EXPECT_NEAR(d.State("Canvas/Button")->colour.r, 0.5f * button->colors.pressedColor.r, 1e-4f);
+  d.Up({540, 960});
+  d.Step();
+  button->SetInteractable(false);
+  EXPECT_NEAR(d.State("Canvas/Button")->colour.a, button->colors.disabledColor.a, 1e-4f);
+  EXPECT_EQ(image->color().r, 0.5f) << "the tint leaves the colour itself alone";
+
+  button->SetInteractable(true);
+  button->transition = Selectable::Transition::SpriteSwap;
+  button->spriteState.pressedSprite = "btn_pressed";
+  button->spriteState.disabledSprite = "btn_off";
+  d.Down({540, 960});
+  d.Step();
+  EXPECT_EQ(d.State("Canvas/Button")->sprite, "btn_pressed");
+  d.Up({540, 960});
+  d.Step();
+  EXPECT_EQ(d.State("Canvas/Button")->sprite, "btn");
+  auto* group = g->AddComponent<CanvasGroup>();
+  group->interactable = false;  // a group switches it off too
+  d.Step();
+  EXPECT_EQ(d.State("Canvas/Button")->sprite, "btn_off");
+  EXPECT_FALSE(d.State("Canvas/Button")->interactable);
+}
+
 TEST(Button, DestroyedDuringItsOwnClickIsSafe) {
   UiWorld w;
   auto* g = w.Add("Button", {200, 100});
