@@ -126,7 +126,7 @@ TEST(Button, ListenerHandlesRemoveOneOrAllEvenDuringAClick) {
     calls.push_back("self");
     button->onClick.RemoveListener(self);  // removes itself mid-click
   });
-  ListenerHandle b = button->onClick.AddListener([&] { calls.push_back("b"); });
+  button->onClick.AddListener([&] { calls.push_back("b"); });
   w.driver->Tap("Canvas/Button");
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "self", "b"}));
   calls.clear();
