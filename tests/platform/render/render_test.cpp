@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "platform/render/renderer.h"
+#include "platform/render/ttf_fonts.h"
+#include "platform/ui/ui_system.h"
 #include "tests/platform/render/render_fixture.h"
 
 namespace {
@@ -54,6 +56,36 @@ TEST(Png, SavesAndLoadsAndRefusesAnUnwritablePath) {
   EXPECT_FALSE(bad.ok());
   EXPECT_NE(bad.error().message.find("cannot write"), std::string::npos);
   EXPECT_FALSE(render::LoadPng(testing::TempDir() + "/missing.png").ok());
+}
+
+// Placeholder art: shapes and texts baked into catalogue sprites at run time.
+TEST(BakedSprites, ShapesAndTextsBecomeSprites) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope(runtime);
+  render::HeadlessRenderer renderer(runtime, 100, 100);
+  SpriteCatalog& cat = UiSystem::Of(runtime).sprites();
+  const Sprite& label = render::BakeTextSprite(cat, renderer.fonts(), "label:wave", "WAVE 3", {"DejaVuSans", true, false}, 40,
+                                               {1, 0.5f, 0, 1});
+  EXPECT_EQ(cat.Find("label:wave"), &label);
+  EXPECT_GT(label.pixelRect.width, 100);
+  EXPECT_GT(label.pixelRect.height, 30);
+  int opaque = 0;
+  for (uint32_t px : cat.FindTexture("label:wave")->pixels.rgba)
+    if (UnpackColor(px).a > 0.9f) {
+      ++opaque;
+      EXPECT_NEAR(UnpackColor(px).g, 0.5f, 0.01f);
+    }
+  EXPECT_GT(opaque, 200);
+
+  const Sprite& round = AddRoundedSprite(cat, "panel", 12, Color::white(), {0, 0, 0, 1}, 2);
+  EXPECT_TRUE(round.hasBorder());
+  const Pixels& p = cat.FindTexture("panel")->pixels;
+  EXPECT_EQ(UnpackColor(p.at(0, 0)).a, 0);                      // the rounded corner is empty
+  EXPECT_EQ(UnpackColor(p.at(p.width / 2, p.height / 2)), Color::white());
+  EXPECT_EQ(UnpackColor(p.at(p.width / 2, 0)), (Color{0, 0, 0, 1}));  // the outline
+  Pixels circle = bake::Circle(20, {0, 1, 0, 1});
+  EXPECT_EQ(UnpackColor(circle.at(10, 10)), (Color{0, 1, 0, 1}));
+  EXPECT_EQ(UnpackColor(circle.at(0, 0)).a, 0);
 }
 
 }  // namespace
