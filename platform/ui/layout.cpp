@@ -179,6 +179,15 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   }
 }
 
+namespace {
+// Cells of `cell` size with `gap` between them that fit in `space`, at least one.
+int CellsThatFit(float space, float cell, float gap) {
+  if (cell + gap <= 0) return 1;
+  float n = std::floor((space + gap + 0.001f) / (cell + gap));
+  return std::isfinite(n) ? static_cast<int>(std::clamp(n, 1.0f, 1e6f)) : 1;
+}
+}  // namespace
+
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
   LayoutGroup::CalculateLayoutInputHorizontal();
   int n = static_cast<int>(rectChildren().size());
@@ -198,7 +207,7 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
   else if (constraint == Constraint::FixedRowCount) rows = k;
   else {
     float width = rectTransform().rect().width;
-    int perRow = std::max(1, static_cast<int>(std::floor((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+    int perRow = CellsThatFit(width - padding.horizontal(), cellSize.x, spacing.x);
     rows = (n + perRow - 1) / perRow;
   }
   float v = padding.vertical() + (cellSize.y + spacing.y) * rows - spacing.y;
@@ -219,8 +228,8 @@ void GridLayoutGroup::SetCells(int axis) {
   if (constraint == Constraint::FixedColumnCount) { cx = k; cy = (n + cx - 1) / cx; }
   else if (constraint == Constraint::FixedRowCount) { cy = k; cx = (n + cy - 1) / cy; }
   else {
-    cx = std::max(1, static_cast<int>(std::floor((r.width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
-    cy = std::max(1, static_cast<int>(std::floor((r.height - padding.vertical() + spacing.y + 0.001f) / (cellSize.y + spacing.y))));
+    cx = CellsThatFit(r.width - padding.horizontal(), cellSize.x, spacing.x);
+    cy = CellsThatFit(r.height - padding.vertical(), cellSize.y, spacing.y);
   }
   int cornerX = static_cast<int>(startCorner) % 2, cornerY = static_cast<int>(startCorner) / 2;
   int perMain, ax, ay;

@@ -106,6 +106,13 @@ TEST(LayoutGroups, GridWithFixedColumnsFillsRowsFromTheCorner) {
   ExpectRect(InGroup(rt, *cells[4]), {115, 77, 100, 50}, "4");
   EXPECT_NEAR(rt.size().x, 5 + 3 * 100 + 2 * 10, 0.01f);
   EXPECT_NEAR(rt.size().y, 7 + 2 * 50 + 20, 0.01f);
+
+  // A flexible grid of empty cells lays out without dividing by zero.
+  grid->constraint = GridLayoutGroup::Constraint::Flexible;
+  grid->cellSize = {0, 0};
+  grid->spacing = {0, 0};
+  w.driver->Step();
+  ExpectRect(InGroup(rt, *cells[4]), {5, 7, 0, 0}, "empty cell");
 }
 
 // A custom group: stacks children diagonally, each the size of the first.
