@@ -5,6 +5,8 @@
 // when it cannot be written).
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +17,10 @@
 #include "platform/ui/event_system.h"
 
 namespace {
+
+// A windowless run ends on SIGINT or SIGTERM, after the frame in progress.
+std::atomic<bool> stopRequested{false};
+void RequestStop(int) { stopRequested = true; }
 
 bool ParseSize(const std::string& s, int& w, int& h) {
   size_t x = s.find('x');
@@ -74,7 +80,9 @@ int main(int argc, char** argv) {
   platform::ui::EventSystem::Install(runtime);
   mtd::client::BuildDemoScreen(runtime);
 
-  while (!runtime.quitRequested()) {
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  while (!runtime.quitRequested() && !stopRequested) {
     if (window && !window->PumpEvents()) break;
     runtime.RunFrame();
     renderer->Render();
