@@ -20,6 +20,15 @@ using mtd::test::BuildRenderFixture;
 using mtd::test::PixelAt;
 
 
+// A window of the fixture's size that does not wait for the display.
+render::WindowOptions FixtureWindow() {
+  render::WindowOptions o;
+  o.width = 240;
+  o.height = 200;
+  o.vsync = false;
+  return o;
+}
+
 // Needs a display: scripts/test runs it under xvfb-run.
 TEST(WindowRenderer, BuildsTheSameDrawListAsTheHeadlessOne) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -35,11 +44,7 @@ TEST(WindowRenderer, BuildsTheSameDrawListAsTheHeadlessOne) {
   {
     engine::Runtime runtime;
     engine::Runtime::Scope scope(runtime);
-    render::WindowOptions o;
-    o.width = 240;
-    o.height = 200;
-    o.vsync = false;
-    render::WindowRenderer r(runtime, o);
+    render::WindowRenderer r(runtime, FixtureWindow());
     ASSERT_TRUE(r.ok()) << r.error();
     BuildRenderFixture();
     r.Render();
@@ -82,11 +87,7 @@ TEST(WindowRenderer, TurnsMouseAndFingerEventsIntoPointers) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   engine::Runtime runtime;
   engine::Runtime::Scope scope(runtime);
-  render::WindowOptions o;
-  o.width = 240;
-  o.height = 200;
-  o.vsync = false;
-  render::WindowRenderer r(runtime, o);
+  render::WindowRenderer r(runtime, FixtureWindow());
   ASSERT_TRUE(r.ok()) << r.error();
   BuildRenderFixture();
   auto* g = ui::CreateUiObject("Button", ui::RtOf(*engine::Object::FindFirstObjectOfType<ui::Canvas>()));
