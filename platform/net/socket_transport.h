@@ -1,0 +1,121 @@
+// What the socket transports (TCP, websocket, KCP over UDP) share: the
+// settings, the Boost.Asio thread that runs every socket of one transport,
+// and the hand-over of its events to the main thread's Poll.
+//
+// Every socket transport checks the bytes it reads before it allocates for
+// them, caps how many connections it holds and how many bytes wait in each
+// direction for one connection, and closes only the connection that broke a
+// limit or sent a malformed frame.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "platform/net/network_writer.h"
+#include "platform/net/transport.h"
+
+namespace platform::net {
+
+struct SocketTransportOptions {
+  // Port used when an address names none ("host" rather than "host:port").
+  uint16_t port = 7777;
+  // Longest message on either channel.
+  size_t maxMessageSize = MAX_MESSAGE_SIZE;
+  // A server refuses connections beyond this many.
+  int maxConnections = 64;
+  // Bytes one connection may have waiting to be sent, and waiting for the
+  // main thread's Poll; a connection over either is closed.
+  size_t maxQueuedBytes = 4 * 1024 * 1024;
+
+  // Names the first bad field; empty when every field is usable.
+  std::string Validate() const;
+};
+
+// "host:port" or "host" (then `defaultPort`). Empty when the form is bad.
+struct SocketAddress {
+  std::string host;
+  uint16_t port = 0;
+};
+std::optional<SocketAddress> ParseSocketAddress(std::string_view address, uint16_t defaultPort);
+
+namespace detail {
+
+// The io thread, the event queue and each connection's byte accounts.
+// Subclasses run their sockets on `io()` and report through the Queue...
+// calls, which may be made from the io thread.
+class SocketTransportBase : public Transport {
+ public:
+  explicit SocketTransportBase(SocketTransportOptions options);
+  ~SocketTransportBase() override;
+
+  void SetPort(uint16_t port) { options_.port = port; }
+  uint16_t port() const { return options_.port; }
+  const SocketTransportOptions& options() const { return options_; }
+
+  void Poll(std::vector<TransportEvent>& out) override;
+  std::string Address(int connectionId) const override;
+  size_t MaxMessageSize(Channel channel) const override { return options_.maxMessageSize; }
+  bool Send(int connectionId, std::span<const uint8_t> message, Channel channel) override;
+  void Disconnect(int connectionId) override;
+  void Shutdown() override;
+
+  // Open connections (server: accepted clients; client: 0 or 1).
+  size_t connectionCount() const;
+
+ protected:
+  boost::asio::io_context& io() { return io_; }
+  // Starts the io thread once.
+  void StartThread();
+  bool isServer() const { return server_; }
+  void SetRole(bool server) { server_ = server; }
+
+  // Io thread: a new connection (the server numbers from 1; a client's is
+  // CLIENT_CONNECTION_ID). Returns its id, or -1 when the cap is reached.
+  int OpenConnection(std::string address);
+  void QueueData(int connectionId, Channel channel, std::vector<uint8_t> data);
+  void QueueError(int connectionId, std::string error);
+  // Marks the connection closed and reports it once; later calls do nothing.
+  void QueueClosed(int connectionId);
+  // A client's connect failed: Error, then Disconnected.
+  void QueueConnectFailed(std::string error);
+  // A write of `bytes` for the connection has left the queue.
+  void WriteDone(int connectionId, size_t bytes);
+
+  // Io thread: sends bytes of a whole message, or closes a connection.
+  virtual void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) = 0;
+  virtual void SocketClose(int connectionId) = 0;
+  // Io thread: closes every socket, the acceptor or client socket included.
+  virtual void SocketCloseAll() = 0;
+
+ private:
+  struct Account {
+    std::string address;
+    size_t queuedOut = 0;
+    size_t queuedIn = 0;
+  };
+
+  SocketTransportOptions options_;
+  bool server_ = false;
+  boost::asio::io_context io_;
+  std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<TransportEvent> events_;
+  std::map<int, Account> open_;
+  int nextId_ = 1;
+  bool shutDown_ = false;
+};
+
+}  // namespace detail
+}  // namespace platform::net

@@ -1,0 +1,189 @@
+#include "platform/net/tcp_transport.h"
+
+#include <array>
+#include <deque>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+namespace platform::net {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+struct TcpTransport::Conn {
+  explicit Conn(asio::io_context& io) : socket(io) {}
+  int id = -1;
+  tcp::socket socket;
+  std::array<uint8_t, HEADER_SIZE> header{};
+  std::vector<uint8_t> body;
+  std::deque<std::vector<uint8_t>> writes;
+  bool closed = false;
+};
+
+struct TcpTransport::Impl {
+  explicit Impl(asio::io_context& io) : acceptor(io), resolver(io) {}
+  tcp::acceptor acceptor;
+  tcp::resolver resolver;
+  std::map<int, std::shared_ptr<Conn>> conns;  // io thread only
+  std::shared_ptr<Conn> connecting;             // a client's socket until it connects
+};
+
+TcpTransport::TcpTransport(SocketTransportOptions options)
+    : SocketTransportBase(options), impl_(std::make_unique<Impl>(io())) {}
+
+TcpTransport::~TcpTransport() { Shutdown(); }
+
+platform::Result<void> TcpTransport::Listen(std::string_view address) {
+  if (auto bad = options().Validate(); !bad.empty()) return platform::Fail("tcp_options", "bad option " + bad);
+  auto parsed = ParseSocketAddress(address, port());
+  if (!parsed) return platform::Fail("tcp_address", "bad address " + std::string(address));
+  boost::system::error_code ec;
+  auto ip = asio::ip::make_address(parsed->host, ec);
+  if (ec) return platform::Fail("tcp_address", "bad host " + parsed->host);
+  tcp::endpoint endpoint(ip, parsed->port);
+  impl_->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) impl_->acceptor.bind(endpoint, ec);
+  if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    impl_->acceptor.close();
+    return platform::Fail("tcp_listen", "cannot listen on " + std::string(address) + ": " + ec.message());
+  }
+  boundPort_ = impl_->acceptor.local_endpoint().port();
+  SetRole(true);
+  Accept();
+  StartThread();
+  return {};
+}
+
+platform::Result<void> TcpTransport::Connect(std::string_view address) {
+  auto parsed = ParseSocketAddress(address, port());
+  if (!parsed) return platform::Fail("tcp_address", "bad address " + std::string(address));
+  SetRole(false);
+  auto conn = std::make_shared<Conn>(io());
+  asio::post(io(), [this, conn, host = parsed->host, port = parsed->port] {
+    impl_->connecting = conn;
+    impl_->resolver.async_resolve(
+        host, std::to_string(port),
+        [this, conn](const boost::system::error_code& ec, tcp::resolver::results_type results) {
+          if (ec) {
+            impl_->connecting.reset();
+            return QueueConnectFailed("cannot resolve: " + ec.message());
+          }
+          asio::async_connect(conn->socket, results,
+                              [this, conn](const boost::system::error_code& ec, const tcp::endpoint& ep) {
+                                impl_->connecting.reset();
+                                if (ec) return QueueConnectFailed("cannot connect: " + ec.message());
+                                boost::system::error_code ignored;
+                                conn->socket.set_option(tcp::no_delay(true), ignored);
+                                conn->id = OpenConnection(ep.address().to_string() + ":" + std::to_string(ep.port()));
+                                if (conn->id < 0) {
+                                  conn->socket.close(ignored);
+                                  return;
+                                }
+                                impl_->conns[conn->id] = conn;
+                                StartReading(conn);
+                              });
+        });
+  });
+  StartThread();
+  return {};
+}
+
+void TcpTransport::Accept() {
+  auto conn = std::make_shared<Conn>(io());
+  impl_->acceptor.async_accept(conn->socket, [this, conn](const boost::system::error_code& ec) {
+    if (ec == asio::error::operation_aborted || !impl_->acceptor.is_open()) return;
+    if (!ec) {
+      boost::system::error_code ignored;
+      conn->socket.set_option(tcp::no_delay(true), ignored);
+      auto ep = conn->socket.remote_endpoint(ignored);
+      conn->id = OpenConnection(ignored ? std::string() : ep.address().to_string() + ":" + std::to_string(ep.port()));
+      if (conn->id < 0) {
+        conn->socket.close(ignored);
+      } else {
+        impl_->conns[conn->id] = conn;
+        StartReading(conn);
+      }
+    }
+    Accept();
+  });
+}
+
+void TcpTransport::StartReading(const std::shared_ptr<Conn>& conn) {
+  asio::async_read(conn->socket, asio::buffer(conn->header), [this, conn](const boost::system::error_code& ec, size_t) {
+    if (ec || conn->closed) return Close(conn);
+    const uint32_t length = static_cast<uint32_t>(conn->header[0]) | static_cast<uint32_t>(conn->header[1]) << 8 |
+                            static_cast<uint32_t>(conn->header[2]) << 16 | static_cast<uint32_t>(conn->header[3]) << 24;
+    const uint8_t channel = conn->header[4];
+    // The length counts the channel byte.
+    if (length < 2 || length - 1 > options().maxMessageSize || channel > 1) {
+      QueueError(conn->id, "malformed frame");
+      return Close(conn);
+    }
+    conn->body.resize(length - 1);
+    asio::async_read(conn->socket, asio::buffer(conn->body), [this, conn, channel](const boost::system::error_code& ec, size_t) {
+      if (ec || conn->closed) return Close(conn);
+      QueueData(conn->id, static_cast<Channel>(channel), std::move(conn->body));
+      conn->body = {};
+      if (!conn->closed) StartReading(conn);
+    });
+  });
+}
+
+void TcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) {
+  auto it = impl_->conns.find(connectionId);
+  if (it == impl_->conns.end() || it->second->closed) return;
+  auto conn = it->second;
+  const uint32_t length = static_cast<uint32_t>(message.size() + 1);
+  std::vector<uint8_t> frame(HEADER_SIZE + message.size());
+  for (int i = 0; i < 4; ++i) frame[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (8 * i));
+  frame[4] = static_cast<uint8_t>(channel);
+  std::copy(message.begin(), message.end(), frame.begin() + HEADER_SIZE);
+  conn->writes.push_back(std::move(frame));
+  if (conn->writes.size() == 1) WriteNext(conn);
+}
+
+// One write at a time; each completion starts the next.
+void TcpTransport::WriteNext(const std::shared_ptr<Conn>& conn) {
+  asio::async_write(conn->socket, asio::buffer(conn->writes.front()),
+                    [this, conn](const boost::system::error_code& ec, size_t) {
+                      if (conn->closed || conn->writes.empty()) return;
+                      WriteDone(conn->id, conn->writes.front().size() - HEADER_SIZE);
+                      conn->writes.pop_front();
+                      if (ec) return Close(conn);
+                      if (!conn->writes.empty()) WriteNext(conn);
+                    });
+}
+
+void TcpTransport::Close(std::shared_ptr<Conn> conn) {
+  if (conn->closed) return;
+  conn->closed = true;
+  boost::system::error_code ignored;
+  conn->socket.shutdown(tcp::socket::shutdown_both, ignored);
+  conn->socket.close(ignored);
+  conn->writes.clear();
+  impl_->conns.erase(conn->id);
+  QueueClosed(conn->id);
+}
+
+void TcpTransport::SocketClose(int connectionId) {
+  auto it = impl_->conns.find(connectionId);
+  if (it != impl_->conns.end()) Close(it->second);
+}
+
+void TcpTransport::SocketCloseAll() {
+  boost::system::error_code ignored;
+  impl_->acceptor.close(ignored);
+  impl_->resolver.cancel();
+  if (impl_->connecting) impl_->connecting->socket.close(ignored);
+  impl_->connecting.reset();
+  auto conns = impl_->conns;
+  for (auto& [id, conn] : conns) Close(conn);
+}
+
+}  // namespace platform::net

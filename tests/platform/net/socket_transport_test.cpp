@@ -1,0 +1,160 @@
+// The socket transports on real loopback sockets: each is driven through the
+// same cases by a factory (a server and a client of one kind).
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/net/tcp_transport.h"
+#include "tests/platform/net/socket_test_support.h"
+
+namespace platform::net {
+namespace {
+
+using net_test::CountOf;
+using net_test::PollUntil;
+using Type = TransportEvent::Type;
+
+struct Kind {
+  std::string name;
+  // A server listening on a free loopback port, and that port.
+  std::function<std::pair<std::unique_ptr<Transport>, uint16_t>()> listen;
+  std::function<std::unique_ptr<Transport>()> client;
+  // Raw bytes that break the transport's framing, or empty when the kind
+  // has no raw-socket case.
+  std::function<void(uint16_t port)> sendMalformed;
+};
+
+void SendRawTcp(uint16_t port, std::vector<uint8_t> bytes) {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket s(io);
+  s.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  boost::asio::write(s, boost::asio::buffer(bytes));
+  boost::system::error_code ec;
+  std::array<uint8_t, 16> sink{};
+  s.read_some(boost::asio::buffer(sink), ec);  // until the server closes it
+}
+
+std::vector<Kind> Kinds() {
+  Kind tcp;
+  tcp.name = "tcp";
+  tcp.listen = [] {
+    auto t = std::make_unique<TcpTransport>();
+    EXPECT_TRUE(t->Listen("127.0.0.1:0").ok());
+    uint16_t port = t->boundPort();
+    return std::pair<std::unique_ptr<Transport>, uint16_t>{std::move(t), port};
+  };
+  tcp.client = [] { return std::make_unique<TcpTransport>(); };
+  // A length far over the limit: refused before anything is allocated.
+  tcp.sendMalformed = [](uint16_t port) { SendRawTcp(port, {0xff, 0xff, 0xff, 0x7f, 0}); };
+  return {tcp};
+}
+
+class SocketTransportTest : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    auto [s, port] = GetParam().listen();
+    server = std::move(s);
+    this->port = port;
+    client = GetParam().client();
+    ASSERT_TRUE(client->Connect("127.0.0.1:" + std::to_string(port)).ok());
+    ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Connected) == 1 && CountOf(ce, Type::Connected) == 1; }));
+    for (auto& e : se)
+      if (e.type == Type::Connected) id = e.connectionId;
+    se.clear();
+    ce.clear();
+  }
+  bool Wait(const std::function<bool()>& done) { return PollUntil({server.get(), client.get()}, {&se, &ce}, done); }
+
+  std::unique_ptr<Transport> server, client;
+  std::vector<TransportEvent> se, ce;
+  uint16_t port = 0;
+  int id = 0;
+};
+
+TEST_P(SocketTransportTest, BothChannelsBothWaysAndA64KbMessage) {
+  EXPECT_GT(id, 0);
+  EXPECT_NE(server->Address(id), "");
+  std::vector<uint8_t> big(64 * 1024);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{1, 2, 3}, Channel::Reliable));
+  ASSERT_TRUE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{4}, Channel::Unreliable));
+  ASSERT_TRUE(server->Send(id, big, Channel::Reliable));
+  ASSERT_TRUE(server->Send(id, std::vector<uint8_t>{5}, Channel::Unreliable));
+  ASSERT_TRUE(Wait([&] { return se.size() == 2 && ce.size() == 2; }));
+  EXPECT_EQ(se[0].data, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(se[0].channel, Channel::Reliable);
+  EXPECT_EQ(se[1].data, (std::vector<uint8_t>{4}));
+  EXPECT_EQ(se[1].channel, Channel::Unreliable);
+  EXPECT_EQ(ce[0].data, big);
+  EXPECT_EQ(ce[1].channel, Channel::Unreliable);
+  // Over the limit: refused at the sender.
+  EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>(client->MaxMessageSize(Channel::Reliable) + 1),
+                            Channel::Reliable));
+  EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{}, Channel::Reliable));
+}
+
+TEST_P(SocketTransportTest, ServerCloseReachesBothEnds) {
+  server->Disconnect(id);
+  ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Disconnected) == 1 && CountOf(ce, Type::Disconnected) == 1; }));
+  EXPECT_FALSE(server->Send(id, std::vector<uint8_t>{1}, Channel::Reliable));
+  EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{1}, Channel::Reliable));
+}
+
+TEST_P(SocketTransportTest, ClientCloseReachesBothEnds) {
+  client->Disconnect(CLIENT_CONNECTION_ID);
+  ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Disconnected) == 1 && CountOf(ce, Type::Disconnected) == 1; }));
+  // The client can connect again after a shut-down.
+  client->Shutdown();
+  ce.clear();
+  se.clear();
+  ASSERT_TRUE(client->Connect("127.0.0.1:" + std::to_string(port)).ok());
+  ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Connected) == 1 && CountOf(ce, Type::Connected) == 1; }));
+}
+
+TEST_P(SocketTransportTest, MalformedFrameClosesOnlyItsConnection) {
+  if (!GetParam().sendMalformed) GTEST_SKIP();
+  GetParam().sendMalformed(port);
+  // The stranger connected, was refused, and went; the first client stays.
+  ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Disconnected) == 1; }));
+  EXPECT_EQ(CountOf(se, Type::Connected), 1);
+  EXPECT_EQ(CountOf(se, Type::Data), 0);
+  EXPECT_GE(CountOf(se, Type::Error), 1);
+  ASSERT_TRUE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{9}, Channel::Reliable));
+  ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Data) == 1; }));
+}
+
+TEST_P(SocketTransportTest, ConnectToNothingReportsErrorThenDisconnected) {
+  server->Shutdown();
+  auto lonely = GetParam().client();
+  std::vector<TransportEvent> le;
+  ASSERT_TRUE(lonely->Connect("127.0.0.1:" + std::to_string(port)).ok());
+  ASSERT_TRUE(PollUntil({lonely.get()}, {&le}, [&] { return CountOf(le, Type::Disconnected) == 1; }));
+  EXPECT_EQ(le.at(0).type, Type::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SocketTransportTest, ::testing::ValuesIn(Kinds()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(TcpTransportTest, ConnectionCapRefusesTheExtraClient) {
+  SocketTransportOptions o;
+  o.maxConnections = 1;
+  TcpTransport server(o);
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  TcpTransport a, b;
+  std::vector<TransportEvent> se, ae, be;
+  ASSERT_TRUE(a.Connect("127.0.0.1:" + std::to_string(server.boundPort())).ok());
+  ASSERT_TRUE(PollUntil({&server, &a}, {&se, &ae}, [&] { return CountOf(se, Type::Connected) == 1; }));
+  ASSERT_TRUE(b.Connect("127.0.0.1:" + std::to_string(server.boundPort())).ok());
+  ASSERT_TRUE(PollUntil({&server, &b}, {&se, &be}, [&] { return CountOf(be, Type::Disconnected) == 1; }));
+  EXPECT_EQ(CountOf(se, Type::Connected), 1);
+  EXPECT_EQ(server.connectionCount(), 1u);
+}
+
+}  // namespace
+}  // namespace platform::net
