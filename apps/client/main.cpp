@@ -3,6 +3,13 @@
 // pointers. --headless runs without a window; --screenshot FILE --after S
 // writes the frame at S seconds as PNG and exits (non-zero, with the reason,
 // when it cannot be written).
+//
+// With --connect it joins a match server instead, without a window, and
+// idles through the match (or rejoins one that runs already):
+//   mtd_client --connect HOST:PORT --protocol kcp|tcp|ws --user ID --session TICKET
+//              [--device ID] [--data DIR]
+// It exits 0 once the match's result has arrived, 3 when the server sent it
+// away or the connection ended first.
 #include <CLI/CLI.hpp>
 
 #include <atomic>
@@ -12,6 +19,9 @@
 #include <string>
 
 #include "apps/client/demo_screen.h"
+#include "network/match/match_client.h"
+#include "platform/base/log.h"
+#include "platform/net/tcp_transport.h"
 #include "platform/engine/runtime.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/event_system.h"
@@ -33,6 +43,51 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
+#ifndef MTD_DATA_DIR
+#define MTD_DATA_DIR "data"
+#endif
+
+struct MatchArgs {
+  std::string connect, protocol = "tcp", user, session, device = "device-1";
+  std::string data = MTD_DATA_DIR;
+};
+
+int RunMatch(const MatchArgs& args) {
+  if (args.user.empty() || args.session.empty()) {
+    std::fprintf(stderr, "client: --connect needs --user and --session\n");
+    return 2;
+  }
+  if (args.protocol != "tcp") {
+    std::fprintf(stderr, "client: protocol '%s' is not available\n", args.protocol.c_str());
+    return 2;
+  }
+  platform::log::Options logOptions;
+  logOptions.level = platform::log::Level::Warn;
+  (void)platform::log::Init(logOptions);
+  auto content = battle::flow::MatchContent::Load(args.data);
+  if (!content.ok()) {
+    std::fprintf(stderr, "client: cannot load the game data from %s: %s\n", args.data.c_str(),
+                 content.error().message.c_str());
+    return 1;
+  }
+  network::match::MatchClientOptions options;
+  options.address = args.connect;
+  options.userId = args.user;
+  options.playerSessionId = args.session;
+  options.deviceId = args.device;
+  auto result = network::match::RunMatchClient(options, content.value(),
+                                               [] { return std::make_unique<platform::net::TcpTransport>(); });
+  if (!result.ok()) {
+    std::fprintf(stderr, "client: %s\n", result.error().message.c_str());
+    return 1;
+  }
+  const auto& r = result.value();
+  std::printf("joined %s rejoined %s player %d result %s outcome %d\n", r.joined ? "true" : "false",
+              r.rejoined ? "true" : "false", r.localPlayerIndex, r.resultShown ? "true" : "false", r.outcome);
+  std::fflush(stdout);
+  return r.resultShown ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +100,16 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", headless, "run without a window");
   app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit");
   app.add_option("--after", after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
+  MatchArgs match;
+  app.add_option("--connect", match.connect, "join the match server at HOST:PORT (no window)");
+  app.add_option("--protocol", match.protocol, "the match transport: kcp, tcp or ws")
+      ->check(CLI::IsMember({"kcp", "tcp", "ws"}));
+  app.add_option("--user", match.user, "the user id to join as");
+  app.add_option("--session", match.session, "the player session matchmaking gave");
+  app.add_option("--device", match.device, "this device's id");
+  app.add_option("--data", match.data, "the game's data folder");
   CLI11_PARSE(app, argc, argv);
+  if (!match.connect.empty()) return RunMatch(match);
   int width = 0, height = 0;
   if (!ParseSize(size, width, height)) {
     std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", size.c_str());

@@ -128,6 +128,8 @@ struct MatchOptions {
 
 // One matched player as the network manager hands it over.
 struct ServerPlayerDeck {
+  std::string HeroId;
+  std::vector<std::string> UnitIds;
   std::vector<int> UnitIndexes;
   std::vector<int> UnitLevels;
   int HeroIndex = 0;
@@ -135,13 +137,31 @@ struct ServerPlayerDeck {
 };
 struct ServerPlayer {
   std::string UserId;
+  // The device of the player's current or last connection; empty until it joins.
+  std::string DeviceId;
   std::string Username;
   int Trophy = 0;
   int AvatarIndex = 0;
+  int ArenaIndex = 0;
+  std::string LastBotDeckName;
+  std::string LastLeaderBotOpponentId;
   int CriticalDamage = 0;
   int BotCriticalDamage = 0;
   int HeroCooldownReduction = 0;
   ServerPlayerDeck Deck;
+  std::vector<ServerPlayerDeck> Decks;
+  int DefaultDeckIndex = 0;
+  // 0 or 1: the player's index in the match.
+  int PlayerIndex = 0;
+  int WinRate = 0;
+  int WinStreak = 0;
+  int LoseStreak = 0;
+  std::string Region;
+  int Segment = 0;
+  bool Boosted = false;
+  int BoostType = 0;
+  std::string ForcedBotDeck;
+  int DDTestValue = 0;
   // Server connection id; -1 while the player is not connected.
   int connectionId = -1;
 };

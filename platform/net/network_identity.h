@@ -81,6 +81,9 @@ class NetworkIdentity final : public engine::Behaviour {
   void ResetClientSide();
 
   uint32_t netId_ = 0;
+  // When the server first showed it: objects spawned inside another's
+  // OnStartServer are shown before it, and a late client sees that order too.
+  uint64_t shownSeq_ = 0;
   uint32_t assetId_ = 0;
   Network* network_ = nullptr;
   NetworkServer* server_ = nullptr;

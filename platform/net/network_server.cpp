@@ -1,5 +1,7 @@
 #include "platform/net/network_server.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "platform/base/log.h"
@@ -233,8 +235,12 @@ void NetworkServer::SetReady(NetworkConnection& c) {
       identity->ClearDirty();
     }
   c.isReady_ = true;
+  std::vector<NetworkIdentity*> shown;
   for (auto& [netId, ref] : spawned_)
-    if (NetworkIdentity* identity = ref.get()) SendSpawn(*identity, c);
+    if (NetworkIdentity* identity = ref.get()) shown.push_back(identity);
+  std::sort(shown.begin(), shown.end(),
+            [](const NetworkIdentity* a, const NetworkIdentity* b) { return a->shownSeq_ < b->shownSeq_; });
+  for (NetworkIdentity* identity : shown) SendSpawn(*identity, c);
   onReady.Raise(c);
 }
 
@@ -266,6 +272,7 @@ bool NetworkServer::Spawn(engine::GameObject* object, NetworkConnection* owner) 
   spawned_[identity->netId_] = engine::Ref<NetworkIdentity>(identity);
   if (!identity->awake_) mayHoldSilent_ = true;
   for (NetworkBehaviour* b : identity->behaviours()) b->OnStartServer();
+  identity->shownSeq_ = nextShownSeq_++;
   // The full state below already holds what OnStartServer changed.
   for (const auto& [id, c] : connections_)
     if (c->isReady()) SendSpawn(*identity, *c);

@@ -1,0 +1,144 @@
+// The network manager of a match: one per Runtime that plays a match (the
+// match server's, each phone's), over that Runtime's Network.
+//
+// On the match server it keeps the registry of the match's players (records
+// in player-index order, the registered user ids and the connected ones),
+// binds a connection to its player when the handshake accepts it, unbinds it
+// when the connection is lost, hands the players' data to the match manager
+// once and starts the battle once. It is the match manager's directory of
+// players. On a phone it holds the local player's index and raises the
+// reconnect and disconnect events (the connect timeline is in
+// client_session.h).
+//
+// Main thread only; the registry operations log the role warning and do
+// nothing where no server is active.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/flow/match_types.h"
+#include "network/match/match_data.h"
+#include "platform/net/event.h"
+#include "platform/net/network.h"
+
+namespace network::match {
+
+class PlayerManager;
+
+// Deployment of the running program: the development join is served only in
+// development and staging.
+enum class ServerEnvironment { Production, Staging, Development };
+
+class GameNetworkManager final : public battle::flow::PlayerDirectory {
+ public:
+  // Binds itself to the Runtime (Instance()); the network must outlive it.
+  GameNetworkManager(platform::engine::Runtime& runtime, platform::net::Network& network);
+  ~GameNetworkManager() override;
+  GameNetworkManager(const GameNetworkManager&) = delete;
+  GameNetworkManager& operator=(const GameNetworkManager&) = delete;
+
+  // The manager of the current Runtime; null when it has none.
+  static GameNetworkManager* Instance();
+
+  platform::net::Network& network() const { return network_; }
+
+  // ---- server set-up ----
+  // The matched players: registered at once (in matched order, not
+  // connected) so that the first join finds each at its index. Without
+  // match data only the local (tutorial or development) join passes.
+  void SetMatchData(MatchData data);
+  const MatchData* matchData() const { return matchData_ ? &*matchData_ : nullptr; }
+  void SetEnvironment(ServerEnvironment environment) { environment_ = environment; }
+  ServerEnvironment environment() const { return environment_; }
+  bool isBotMatch = false;
+  bool isCoopMatch = false;
+  // Runs once, right after the players' data went to the match manager (the
+  // host sets up the bot there).
+  std::function<void()> onServerDataInitialized;
+  // The keep-alive's view of connections: accepted, and unbound from a player.
+  std::function<void(int connectionId)> onConnectionAccepted;
+  std::function<void(int connectionId)> onPlayerUnbound;
+  // Asks the hosting service to end the game session.
+  std::function<void()> terminateGameSession;
+  // The hosting service's acceptance of a player session; a session it once
+  // accepted stays accepted. Unset: every session is accepted.
+  std::function<bool(const std::string& playerSessionId)> acceptPlayerSession;
+  bool RequestPlayerSessionAccept(const std::string& playerSessionId);
+
+  // ---- registry (server) ----
+  int InitializePlayerToGame(battle::flow::ServerPlayer serverPlayer, bool isAutoStart);
+  // Binds a registered player to the connection and its player object; the
+  // player index, or -1 when the id is not registered.
+  int ReconnectPlayerToGame(const std::string& playerID, const std::string& deviceID,
+                            platform::net::NetworkConnection& connection, PlayerManager* playerManager);
+  int GetPlayerIndex(std::string_view playerID) const;
+  void InitializeServerPlayerData(bool editorBotDeckTestEnabled, const std::string& botDeck);
+  void AutoStartBattle();
+  void StartBattle(bool autoStart);
+  void HandleDisconnectServer(platform::net::NetworkConnection& conn);
+  bool IsActive(std::string_view playerID) const;
+
+  // ---- look-ups (server) ----
+  int ServerGetPlayerIndexByConnectionId(int connId) const override;
+  platform::net::NetworkConnection* ConnectionOfPlayer(int playerIndex) const override;
+  battle::flow::ServerPlayer* ServerGetPlayerByConnectionId(int connId);
+  battle::flow::ServerPlayer* ServerGetPlayerByPlayerIndex(int playerIndex);
+  platform::net::NetworkConnection* GetConnectionByPlayerIndexCached(int playerIndex) const;
+  PlayerManager* PlayerManagerOf(int playerIndex) const;
+
+  // Registry state, read by the match and by tests.
+  std::vector<battle::flow::ServerPlayer> players;
+  std::vector<std::string> playerIDs;
+  std::vector<std::string> activePlayerIDs;
+  bool isMatchStarted = false;
+  bool isServerFinished = false;
+  bool isServerDataInitialized = false;
+
+  // ---- client ----
+  platform::net::NetEvent<int> OnReconnect;
+  platform::net::NetEvent<int> OnDisconnect;
+  int localPlayerIndex = 0;
+  PlayerManager* localPlayerManager = nullptr;
+  bool isClientFinished = false;
+  bool isClientJoined = false;
+  bool alreadyDisconnected = false;
+  void RaiseReconnectEvent(int playerIndex) { OnReconnect.Raise(playerIndex); }
+  // Who this client is: sent in the join and the rejoin.
+  std::string userId, deviceId, playerSessionId;
+  // The client session's stop (StopClientWithConnectionCheck) and give-up
+  // (ShowPopupAndRelog), and the match's return to the menu (true: sign
+  // out, another device took the seat).
+  std::function<void(bool isMatchEnd)> stopClient;
+  std::function<void(bool isError, bool shutDownTransport)> showPopupAndRelog;
+  std::function<void(bool loadFromStart)> cancelGame;
+  // Client: rebuilds the battle from a reconnection text; false when the
+  // text does not decode.
+  std::function<bool(const std::string& data, float waveTimer)> applyReconnection;
+  // Server: the reconnection text for a rejoining player.
+  std::function<std::string(int playerIndex, const std::string& playerId)> reconnectionData;
+
+ private:
+  bool ServerActive(std::string_view operation) const;
+  void OnServerConnect(platform::net::NetworkConnection& conn);
+  void OnServerDisconnect(platform::net::NetworkConnection& conn);
+  void HandOverPlayerData(bool autoStart, std::string_view location);
+
+  platform::engine::Runtime& runtime_;
+  platform::net::Network& network_;
+  std::optional<MatchData> matchData_;
+  ServerEnvironment environment_ = ServerEnvironment::Production;
+  std::vector<std::string> acceptedSessions_;
+  // Per player index: the bound connection (-1 away) and its player object.
+  std::vector<int> boundConnection_;
+  std::vector<PlayerManager*> boundManager_;
+  std::shared_ptr<GameNetworkManager> alive_;
+  int connectHook_ = 0;
+  int disconnectHook_ = 0;
+};
+
+}  // namespace network::match

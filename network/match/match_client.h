@@ -1,0 +1,41 @@
+// A phone's match without its screens: connects to the match server, goes
+// through the join (or, when the match runs already, the rejoin), mirrors
+// the match and returns when the match's result arrives or the server sends
+// it away. It plays no moves (an idle player).
+#pragma once
+
+#include <string>
+
+#include "battle/flow/match_scene.h"
+#include "network/match/match_server.h"
+#include "platform/base/result.h"
+
+namespace network::match {
+
+struct MatchClientOptions {
+  std::string address = "127.0.0.1:7777";
+  std::string userId;
+  std::string playerSessionId;
+  std::string deviceId = "device-1";
+  std::string dataFolder = "data";
+  double speed = 1;
+  // Real seconds before the client gives up.
+  double timeLimit = 3600;
+};
+
+struct MatchClientResult {
+  bool joined = false;
+  bool rejoined = false;
+  bool resultShown = false;
+  bool sentAway = false;
+  int localPlayerIndex = -1;
+  int outcome = -1;  // the result screen's outcome value
+};
+
+using ClientTransportFactory = std::function<std::unique_ptr<platform::net::Transport>()>;
+
+platform::Result<MatchClientResult> RunMatchClient(const MatchClientOptions& options,
+                                                   const battle::flow::MatchContent& content,
+                                                   const ClientTransportFactory& transport);
+
+}  // namespace network::match

@@ -1,0 +1,239 @@
+#include "network/match/match_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "battle/bot/bot_deck_choice.h"
+#include "battle/bot/bot_manager.h"
+#include "battle/bot/bot_match_hooks.h"
+#include "battle/bot/manager_bot_port.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/flow/game_manager.h"
+#include "battle/units/unit_manager.h"
+#include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
+#include "network/match/game_network_manager.h"
+#include "network/match/player_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/net/network.h"
+#include "platform/net/network_identity.h"
+#include "platform/tween/runner.h"
+
+namespace network::match {
+
+using platform::engine::GameObject;
+using platform::engine::Runtime;
+
+namespace {
+
+constexpr const char* kServerError = "match_server";
+
+// The real clock, `factor` times faster.
+class ScaledClock : public platform::engine::FrameClock {
+ public:
+  explicit ScaledClock(double factor) : factor_(factor), start_(std::chrono::steady_clock::now()) {}
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
+  }
+  void WaitUntil(double seconds) override {
+    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds / factor_)));
+  }
+
+ private:
+  double factor_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+class ServerRole : public core::AppRoleServices {
+ public:
+  explicit ServerRole(bool bot) : bot_(bot) {}
+  bool IsServerClient() const override { return true; }
+  core::KZEnvironment ServerEnvironment() const override { return core::KZEnvironment::PRODUCTION; }
+  std::string MatchID() const override { return {}; }
+  bool IsCoOpGamePlay() const override { return false; }
+  bool IsTutorialGameplay() const override { return false; }
+  bool IsBotGamePlay() const override { return bot_; }
+  bool IsFriendlyGamePlay() const override { return false; }
+  std::string GameModeId() const override { return {}; }
+
+ private:
+  bool bot_;
+};
+
+GameObject* MakePlayerObject() {
+  GameObject* go = GameObject::Create("Player");
+  go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerManager::ASSET);
+  go->AddComponent<PlayerManager>();
+  return go;
+}
+
+platform::engine::RuntimeOptions RuntimeOptionsFor(const MatchServerOptions& o) {
+  platform::engine::RuntimeOptions r;
+  r.clock = platform::engine::ClockKind::Real;
+  r.targetFrameRate = 30;
+  r.fixedDeltaTime = 0.02f;
+  if (o.speed != 1) r.frameClock = std::make_shared<ScaledClock>(std::clamp(o.speed, 0.1, 8.0));
+  return r;
+}
+
+// Everything the session owns, torn down in order: the scene inside the
+// Runtime's scope, then the network layer, then the Runtime.
+class MatchServer {
+ public:
+  MatchServer(const MatchServerOptions& options, MatchData data, const battle::bot::BotMatchContent& content)
+      : options_(options), data_(std::move(data)), content_(content), runtime_(RuntimeOptionsFor(options)) {}
+
+  ~MatchServer() {
+    Runtime::Scope scope(runtime_);
+    runtime_.tweens().KillAll();
+    if (network_) network_->Stop();
+    ports_ = {};
+    scene_.reset();
+    manager_.reset();
+    network_.reset();
+    if (transport_) transport_->Shutdown();
+  }
+
+  platform::Result<MatchServerResult> Play(const TransportFactory& makeTransport) {
+    Runtime::Scope scope(runtime_);
+    auto built = Build(makeTransport);
+    if (!built.ok()) return built.error();
+    return Run();
+  }
+
+ private:
+  platform::Result<void> Build(const TransportFactory& makeTransport) {
+    role_ = std::make_shared<ServerRole>(data_.IsBotMatch());
+    core::Service<core::AppRoleServices>::Provide(runtime_, role_);
+    if (!options_.logPathTemplate.empty()) {
+      auto* logger = runtime_.CreateGameObject("FileLogger")->AddComponent<core::FileLogger>();
+      logger->pathTemplate = options_.logPathTemplate;
+      logger->InitLogger(options_.port);
+    }
+    matchOptions_ = battle::flow::MatchOptionsFor(content_.match, data_.players.front().record.ArenaIndex);
+    matchOptions_.isBotGamePlay = data_.IsBotMatch();
+
+    platform::net::NetworkOptions netOptions;
+    netOptions.autoAddPlayer = true;
+    network_ = std::make_unique<platform::net::Network>(runtime_, netOptions);
+    manager_ = std::make_unique<GameNetworkManager>(runtime_, *network_);
+    network_->server().SetPlayerFactory([](platform::net::NetworkConnection&) { return MakePlayerObject(); });
+
+    transport_ = makeTransport(options_.port);
+    if (!transport_) return platform::Fail(kServerError, "no transport");
+    auto listening = network_->server().Listen(*transport_, options_.host + ":" + std::to_string(options_.port));
+    if (!listening.ok()) return listening.error();
+    // Registered before anyone can join.
+    manager_->SetMatchData(data_);
+
+    scene_ = std::make_unique<battle::flow::MatchScene>(runtime_, content_.match, true, matchOptions_.arenaIndex);
+    if (!network_->server().Spawn(scene_->MakeBoardsObject(0)))
+      return platform::Fail(kServerError, "the boards could not be spawned");
+    GameObject* go = GameObject::Create("GameManager");
+    go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
+    auto* gm = go->AddComponent<battle::flow::GameManager>();
+    gm->isBotGamePlay = data_.IsBotMatch();
+    gm->botName = "Bot";
+    gm->configure = [this](battle::flow::BaseGameManager& m) {
+      m.SetOptions(matchOptions_);
+      scene_->Attach(m);
+      m.SetPlayerDirectory(manager_.get());
+    };
+    if (!network_->server().Spawn(go)) return platform::Fail(kServerError, "the game manager could not be spawned");
+    manager_->onServerDataInitialized = [this] { SetUpBot(); };
+    manager_->terminateGameSession = [this] { terminated_ = true; };
+    platform::log::Info("match server listening on port {} for {} player(s)", options_.port, data_.players.size());
+    return {};
+  }
+
+  // The bot of a bot match: its deck choice (which completes the battle
+  // data and sends it to the player) and its driver on player 1's board.
+  void SetUpBot() {
+    auto* game = battle::flow::GameManager::Instance();
+    if (!game || !data_.IsBotMatch()) return;
+    const auto& user = data_.players.front().record;
+    battle::bot::BotMatchMakingInput input;
+    input.userTrophy = user.Trophy;
+    input.userWinRate = user.WinRate;
+    input.arenaIndex = user.ArenaIndex;
+    input.lastBotDeck = user.LastBotDeckName;
+    setupHost_ = std::make_unique<battle::bot::ManagerBotSetupHost>(
+        *game, "Bot", [this](const platform::Error& e) {
+          platform::log::Error("bot set-up aborted: {}", e.message);
+          terminated_ = true;
+        });
+    setupTask_ = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
+                                                   runtime_.random(), *setupHost_);
+    battle::bot::BotMatchSources sources;
+    auto* targets = scene_->targets();
+    sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
+    sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
+    sources.firstPlayerTrophy = [t = user.Trophy] { return t; };
+    sources.mergeCount = [scene = scene_.get()](int i) { return scene->unitManager(i).GetTotalMergeCount(); };
+    constexpr int bot = battle::bot::BotManager::botUserIndex;
+    ports_[bot] = std::make_unique<battle::bot::ManagerBotPort>(
+        *game, std::array<battle::units::Board*, 2>{&scene_->unitManager(0).board(), &scene_->unitManager(1).board()},
+        std::array<battle::flow::BoardPort*, 2>{&scene_->boardPort(0), &scene_->boardPort(1)}, std::move(sources), bot);
+    std::array<battle::bot::BotManager*, 2> bots{nullptr, nullptr};
+    bots[bot] = runtime_.CreateGameObject("BotManager")->AddComponent<battle::bot::BotManager>();
+    bots[bot]->SetMatch(ports_[bot].get());
+    runtime_.CreateGameObject("BotMatchHooks")->AddComponent<battle::bot::BotMatchHooks>(game, bots);
+  }
+
+  platform::Result<MatchServerResult> Run() {
+    MatchServerResult r;
+    double endedAt = -1;
+    while (!terminated_) {
+      runtime_.RunFrame();
+      auto* game = battle::flow::GameManager::Instance();
+      const double now = runtime_.time().unscaledTime();
+      if (game && game->finished()) {
+        if (endedAt < 0) {
+          endedAt = now;
+          manager_->isServerFinished = true;
+          r.finished = true;
+          r.winner = game->winnerUserIndex();
+        }
+        // The players leave once their result has arrived; a player who
+        // does not gets `lingerSeconds` of real time.
+        if (network_->server().connections().empty() || now - endedAt >= options_.lingerSeconds * options_.speed) break;
+      }
+      if (now > options_.timeLimit) break;
+    }
+    r.seconds = runtime_.time().unscaledTime();
+    platform::log::Info("match server: the session ends (finished {}, winner {})", r.finished, r.winner);
+    return r;
+  }
+
+  const MatchServerOptions& options_;
+  MatchData data_;
+  const battle::bot::BotMatchContent& content_;
+  Runtime runtime_;
+  std::shared_ptr<ServerRole> role_;
+  std::unique_ptr<platform::net::Transport> transport_;
+  std::unique_ptr<platform::net::Network> network_;
+  std::unique_ptr<GameNetworkManager> manager_;
+  std::unique_ptr<battle::flow::MatchScene> scene_;
+  battle::flow::MatchOptions matchOptions_;
+  battle::bot::BotMatchSetup setup_;
+  std::unique_ptr<battle::bot::ManagerBotSetupHost> setupHost_;
+  std::optional<platform::task::Task<bool>> setupTask_;
+  std::array<std::unique_ptr<battle::bot::ManagerBotPort>, 2> ports_;
+  bool terminated_ = false;
+};
+
+}  // namespace
+
+platform::Result<MatchServerResult> RunMatchServer(const MatchServerOptions& options, MatchData matchData,
+                                                   const battle::bot::BotMatchContent& content,
+                                                   const TransportFactory& transport) {
+  MatchServer server(options, std::move(matchData), content);
+  return server.Play(transport);
+}
+
+}  // namespace network::match
