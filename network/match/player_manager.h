@@ -116,6 +116,9 @@ class PlayerManager : public platform::net::NetworkBehaviour {
     std::string botDeck;
   };
 
+  // The development join names its own player; no match data pairs it.
+  bool developmentJoin_ = false;
+
   static void Log(std::string_view location, std::string_view message = {});
   GameNetworkManager* Manager() const;
   std::string GameSessionId() const;

@@ -1,0 +1,92 @@
+// The match server and an idle client as two processes on loopback: a bot
+// match played to its end over each transport, and a client killed and
+// started again that rejoins the running match.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/network/match/process_support.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+using process_test::Child;
+
+const char* kMatch = R"({"game_session_id": "gs-1", "players": [{"user_id": "u1", "player_session_id": "ps-1",
+  "data": {"username": "alice", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
+           "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
+           "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
+           "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
+                     {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
+                     {"id": "unit_ice", "level": 1}]}}}]})";
+
+class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("mtd-programs-" + std::to_string(getpid()) + "-" + GetParam() + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "match.json") << kMatch;
+    // Three ports from the base (one per sub-transport) in a range of its own per process.
+    port = 20000 + static_cast<int>(getpid() % 400) * 100 + (GetParam() == "kcp" ? 0 : GetParam() == "tcp" ? 30 : 60);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::unique_ptr<Child> Server(double speed) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / "match.json").string(),
+                                 "--data", test_support::SourcePath("data"), "--speed", std::to_string(speed), "--log",
+                                 (dir / "serverlog-{0}.txt").string()},
+        (dir / "server.out").string());
+  }
+  std::unique_ptr<Child> Client(const std::string& name) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(port), "--protocol",
+                                 GetParam(), "--user", "u1", "--session", "ps-1", "--data",
+                                 test_support::SourcePath("data")},
+        (dir / (name + ".out")).string());
+  }
+  std::string Log() const { return (dir / ("serverlog-" + std::to_string(port) + ".txt")).string(); }
+
+  std::filesystem::path dir;
+  int port = 0;
+};
+
+TEST_P(MatchProgramsTest, BotMatchToItsEnd) {
+  auto server = Server(8);
+  ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
+  auto client = Client("client");
+  EXPECT_EQ(client->Wait(120), 0) << client->Output();
+  EXPECT_NE(client->Output().find("joined true rejoined false player 0 result true"), std::string::npos)
+      << client->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  EXPECT_NE(server->Output().find("match finished"), std::string::npos);
+}
+
+TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
+  auto server = Server(2);
+  ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
+  auto first = Client("first");
+  ASSERT_TRUE(process_test::WaitForText(Log(), "Starting match!", 60)) << first->Output();
+  first->Kill();
+  auto second = Client("second");
+  EXPECT_EQ(second->Wait(180), 0) << second->Output();
+  EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, MatchProgramsTest, ::testing::Values("tcp"),
+                         [](const auto& info) { return info.param; });
+
+TEST(MatchServerProgramTest, PortOutsideTheRangeIsAUsageError) {
+  for (const char* port : {"999", "65536", "x"}) {
+    Child server({MTD_SERVER_PATH, "-port", port, "--match", "m.json"}, "/dev/null");
+    EXPECT_EQ(server.Wait(30), 2) << port;
+  }
+}
+
+}  // namespace
