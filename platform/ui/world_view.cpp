@@ -87,16 +87,6 @@ void PushQuad(DrawCommand& c, const Vector2 p[4], const Vector2 uv[4], Color col
 
 Vector2 Flat(Vector3 v) { return {v.x, v.y}; }
 
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-float Unit(uint32_t h) { return (h & 0xFFFFFF) / 16777216.0f; }
-
 }  // namespace
 
 void SortingLayers::Set(std::vector<std::string> names) {
@@ -259,36 +249,21 @@ void LineRenderer::Draw(const Camera& cam, DrawList& out) {
 void ParticleRenderer::Draw(const Camera& cam, DrawList& out) {
   live_ = 0;
   auto* fx = gameObject().GetComponent<anim::ParticleEffect>();
-  if (!fx || !fx->isPlaying() || rate <= 0) return;
-  float t = fx->time(), life = fx->startLifetime;
-  if (life <= 0) return;
-  float emitEnd = fx->loop ? t : std::min(t, fx->duration);
-  int first = std::max(0, static_cast<int>(std::floor((t - life) * rate)) + 1);
-  int last = static_cast<int>(std::floor(emitEnd * rate));
-  first = std::max(first, last - 2000);  // a bound on what one effect draws
-  const SpriteCatalog& cat = UiSystem::Of(runtime()).sprites();
-  const Sprite& s = cat.Resolve(sprite);
+  if (!fx) return;
+  const Sprite& s = UiSystem::Of(runtime()).sprites().Resolve(sprite);
   DrawCommand& cmd = Command(out, s.texture, this, ShaderKind::Default);
   Vector3 origin = transform().position();
-  float spread = spreadDegrees * Mathf::Deg2Rad;
-  for (int i = first; i <= last; ++i) {
-    float age = t - i / rate;
-    if (age < 0 || age >= life) continue;
-    float k = age / life;
-    uint32_t h = Hash(static_cast<uint32_t>(i) * 2654435761u);
-    float polar = Unit(h) * spread * 0.5f, azimuth = Unit(Hash(h)) * 2 * Mathf::PI;
-    Vector3 dir{std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth)};
-    Vector3 p = origin + dir * (speed * age) + gravity * (0.5f * age * age);
-    Vector3 sp = cam.WorldToScreenPoint(p);
-    if (!cam.orthographic && sp.z < cam.nearClipPlane) continue;
-    float half = (startSize + (endSize - startSize) * k) * cam.PixelsPerUnitAt(p) * 0.5f;
-    Color c = Color::LerpUnclamped(startColor, endColor, k);
-    c = {c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a};
+  ForEachParticle(*fx, *this, false, [&](const Particle& p) {
+    Vector3 at = origin + p.offset;
+    Vector3 sp = cam.WorldToScreenPoint(at);
+    if (!cam.orthographic && sp.z < cam.nearClipPlane) return;
+    float half = p.size * cam.PixelsPerUnitAt(at) * 0.5f;
+    Color c{p.color.r * color.r, p.color.g * color.g, p.color.b * color.b, p.color.a * color.a};
     Vector2 q[4] = {{sp.x - half, sp.y - half}, {sp.x + half, sp.y - half}, {sp.x + half, sp.y + half}, {sp.x - half, sp.y + half}};
     Vector2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     PushQuad(cmd, q, uv, c);
     ++live_;
-  }
+  });
 }
 
 void SpriteSheetRenderer::Draw(const Camera& cam, DrawList& out) {

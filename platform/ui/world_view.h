@@ -14,6 +14,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/particles.h"
 
 namespace platform::ui {
 
@@ -109,19 +110,10 @@ class LineRenderer : public WorldRenderer {
   void Draw(const Camera& camera, DrawList& out) override;
 };
 
-// Draws the particles of the ParticleEffect on the same object: `rate` per
-// second of emission, each flying from the object's position in a direction
-// fixed by its index, fading from startColor to endColor over its lifetime.
-class ParticleRenderer : public WorldRenderer {
+// Draws the particles of the ParticleEffect on the same object in the world
+// (see particles.h), each facing the screen.
+class ParticleRenderer : public WorldRenderer, public ParticleSettings {
  public:
-  std::string sprite;
-  float rate = 20;
-  float speed = 1;
-  float startSize = 0.2f, endSize = 0.05f;
-  Color startColor = Color::white(), endColor{1, 1, 1, 0};
-  Vector3 gravity;
-  // Directions spread within this cone about up (degrees).
-  float spreadDegrees = 180;
   // Particles alive now (for tests and tools).
   int liveCount() const { return live_; }
   void Draw(const Camera& camera, DrawList& out) override;

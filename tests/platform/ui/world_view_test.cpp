@@ -4,6 +4,7 @@
 #include "platform/anim/sprite_sheet_timer.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/particles.h"
 #include "platform/ui/sprites.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/world_view.h"
@@ -134,6 +135,33 @@ TEST(WorldView, DrawsTheAnimationLayersParticlesAndSpriteSheets) {
   w.driver->Step(15);  // 0.25 s at 10 frames a second
   w.renderer->Render();
   EXPECT_EQ(w.renderer->lastDrawList().commands.back().texture, "coin:2");
+}
+
+TEST(UiParticles, DrawInTheCanvasAmongTheWidgets) {
+  UiWorld w;
+  w.Add("Panel", {400, 400})->AddComponent<Image>();
+  auto* burst = w.Add("Burst", {10, 10}, {100, 50});
+  auto* fx = burst->AddComponent<platform::anim::ParticleEffect>();
+  fx->duration = 0.5f;
+  fx->startLifetime = 1;
+  auto* particles = burst->AddComponent<UiParticles>();
+  particles->rate = 40;
+  particles->spreadDegrees = 0;  // straight up
+  particles->speed = 100;
+  w.Add("Top", {50, 50}, {-300, 0})->AddComponent<Image>();
+  w.driver->Step(30);  // 0.5 s: 21 emitted, at 0 to 0.5 s
+  w.renderer->Render();
+  EXPECT_EQ(particles->liveCount(), 21);
+  const DrawList& list = w.renderer->lastDrawList();
+  ASSERT_EQ(list.commands.size(), 3u);
+  EXPECT_EQ(list.commands[1].source, particles);
+  EXPECT_EQ(list.commands[1].vertices.size(), 21u * 4);
+  // The oldest flew 0.5 s at 100 units a second up from the centre of its rectangle.
+  float top = 0;
+  for (const DrawVertex& v : list.commands[1].vertices) top = std::max(top, v.position.y);
+  Vector2 centre = Rt(*burst).ScreenRect().center();
+  EXPECT_NEAR(top, centre.y + 50 + (24 + (8 - 24) * 0.5f) / 2, 0.5f);
+  EXPECT_FALSE(particles->raycastTarget);
 }
 
 }  // namespace
