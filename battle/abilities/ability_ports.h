@@ -207,12 +207,15 @@ class AbilityNetwork {
   // The attacks that fire no bullet, replayed by the clients.
   virtual void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) {}
   virtual void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) {}
+  // A rolling stone the server started, for the clients to start alike.
+  virtual void RpcSpawnPoseidonWave(int playerIndex, float duration, bool isCoop) {}
   // 0 when nothing is published.
   virtual void SetAttackTimer(int userIndex, int towerIndex, double value) {}
   virtual double GetAttackTimer(int userIndex, int towerIndex) const { return 0; }
 };
 
 class BulletPool;
+class PoseidonWaves;
 
 // The effect objects area attacks start (presentation only).
 class AbilityEffects {
@@ -241,6 +244,8 @@ struct AbilityContext {
   AbilityEffects* effects = nullptr;
   // The spawn front thrown objects are taken from; none are thrown without it.
   enemies::Spawner* spawner = nullptr;
+  // The sides' rolling stones; the Poseidon rolls none without them.
+  PoseidonWaves* poseidonWaves = nullptr;
   // The match's faction skill; null: no faction skill is live.
   const units::FactionSkillHelper* factionSkills = nullptr;
 

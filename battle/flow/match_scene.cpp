@@ -10,6 +10,7 @@
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/kinds/kind_rules.h"
 #include "battle/abilities/projectiles/bullet.h"
+#include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/thrown_templates.h"
 #include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/enemies/active_targets.h"
@@ -245,6 +246,14 @@ void MatchScene::BuildEnemies(int arenaIndex) {
   effects_ = std::make_unique<abilities::SpawnerEffects>(*spawner);
   abilityContext_.effects = effects_.get();
   abilityContext_.spawner = spawner;
+  // Stones roll each side's enemy path backwards, bending at its corners.
+  poseidonWaves_ = std::make_unique<abilities::PoseidonWaves>(spawner);
+  for (int side = 0; side < 2; ++side) {
+    const auto& p = side == 0 ? spawner->userPath : spawner->opponentPath;
+    poseidonWaves_->paths[static_cast<size_t>(side)] = {
+        {p[3], p[2], p[1], p[0]}, {p[2], p[2] + platform::Vector3{0, 0, -1}}, {p[1] + platform::Vector3{0, 0, 1}, p[1]}};
+  }
+  abilityContext_.poseidonWaves = poseidonWaves_.get();
   if (server_) {
     bullets_ = std::make_unique<abilities::BulletPool>(64, &abilityContext_);
     abilityContext_.bullets = bullets_.get();

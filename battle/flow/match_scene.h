@@ -43,6 +43,7 @@ class ActiveTargetsAdapter;
 class BulletPool;
 class KindRules;
 class SpawnerEffects;
+class PoseidonWaves;
 }  // namespace battle::abilities
 
 namespace battle::enemies {
@@ -156,6 +157,7 @@ class MatchScene {
   std::unique_ptr<battle::abilities::ActiveTargetsAdapter> targetsAdapter_;
   std::unique_ptr<battle::abilities::BulletPool> bullets_;
   std::unique_ptr<battle::abilities::SpawnerEffects> effects_;
+  std::unique_ptr<battle::abilities::PoseidonWaves> poseidonWaves_;
 
   std::array<std::array<units::Unit*, 15>, 2> units_{};
   // Before the managers: they use the rules until they are gone.

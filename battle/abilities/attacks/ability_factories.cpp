@@ -187,7 +187,7 @@ GenerateManaData ManaData(const UnitActionSerializable& e1) {
 // that is none of them.
 platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
     const BaseAttackData& data, ActionType type, const UnitActionSerializable& base,
-    const UnitActionSerializable& e1, const UnitActionSerializable& e2, const AbilityContext* ctx) {
+    const UnitActionSerializable& e1, const UnitActionSerializable& e2, bool isCoop, const AbilityContext* ctx) {
   using Out = std::shared_ptr<units::BaseAttack>;
   auto made = [&](auto attack) -> platform::Result<Out> { return Out(std::move(attack)); };
   switch (type) {
@@ -296,6 +296,11 @@ platform::Result<std::shared_ptr<units::BaseAttack>> FamilyAction(
       TrapData d{Single(base), Single(e2), Probability(e2)};
       if (auto r = d.Validate(); !r.ok()) return r.error();
       return made(std::make_shared<PorcupineTrapAttack>(data, d, ctx));
+    }
+    case ActionType::RollingStone: {
+      RollingStoneData d{Single(base), Duration(base)};
+      if (auto r = d.Validate(); !r.ok()) return r.error();
+      return made(std::make_shared<PoseidonAttack>(data, d, isCoop, ctx));
     }
     case ActionType::Plague: {
       PlagueAttackData d{Duration(base), Interval(e1)};
@@ -428,7 +433,7 @@ platform::Result<std::shared_ptr<units::BaseAttack>> UnitActionFactory::UnitActi
     case ActionType::Single:
       return Out(std::make_shared<BaseAttack>(data, context));
     default: {
-      auto family = FamilyAction(data, actionType, base, effect1, effect2, context);
+      auto family = FamilyAction(data, actionType, base, effect1, effect2, isCoop, context);
       if (!family.ok() || family.value()) return family;
       // The thrown-object kinds shoot as the plain single-target attack
       // until theirs are built.

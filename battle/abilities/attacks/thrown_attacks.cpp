@@ -5,6 +5,7 @@
 #include "battle/abilities/attacks/area_attacks.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/projectiles/area_objects.h"
+#include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/units/unit.h"
 #include "battle/enemies/spawner.h"
@@ -208,6 +209,36 @@ void OrbitAttack::BladeAttack(EnemyTarget& enemy, int tower) {
   ApplyEffects(enemy, static_cast<float>(currentDamage));
   const int given = enemy.ScaryCrowAttack(MakeHit(currentDamage, critical, tower));
   if (!isHacked) SirenDamageDataCalculation(given);
+}
+
+// ---- Poseidon ----
+
+platform::Result<void> RollingStoneData::Validate() const {
+  if (auto r = CheckStrict(duration, "duration"); !r.ok()) return r;
+  // A stone runs its path in this time.
+  return CheckPositive(duration.value, "duration");
+}
+
+void PoseidonAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
+  currentWaveDuration = ScaleValue(data.duration, u, m, p);
+  BaseAttack::SetDamage(u, m, p, unit);
+}
+
+EnemyTarget* PoseidonAttack::Attack(platform::Vector3, int, units::Unit*, bool isCritical, int tower, int) {
+  if (!context().role.serverActive || !context().poseidonWaves) return nullptr;
+  context().poseidonWaves->SpawnPoseidonWave(userIndex, currentWaveDuration,
+                                             std::static_pointer_cast<PoseidonAttack>(Clone()), isCritical, tower,
+                                             isCoop);
+  return nullptr;
+}
+
+bool PoseidonAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
+  ApplyEffects(enemy, static_cast<float>(currentDamage));
+  HitInfo hit = MakeHit(currentDamage, isCritical, tower);
+  hit.sendDamageToClient = true;
+  const int given = enemy.UpdateHealth(hit);
+  if (!isHacked) SirenDamageDataCalculation(given);
+  return true;
 }
 
 }  // namespace battle::abilities

@@ -174,4 +174,27 @@ class OrbitAttack : public AttackKind<OrbitAttack> {
   platform::engine::Ref<Orbiter> orbiter_;
 };
 
+struct RollingStoneData {
+  ScaleGroup damage;  // carried; the stone deals the single damage
+  ScaleGroup duration;
+  platform::Result<void> Validate() const;
+};
+
+class PoseidonAttack : public AttackKind<PoseidonAttack> {
+ public:
+  PoseidonAttack(const BaseAttackData& b, const RollingStoneData& d, bool coop, const AbilityContext* c = nullptr)
+      : AttackKind(b, c), data(d), isCoop(coop) {}
+  using BaseAttack::Damage;
+  using BaseAttack::SetDamage;
+  void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, units::Unit* unit) override;
+  // Server: starts a stone down the side's path with a copy of this attack.
+  EnemyTarget* Attack(platform::Vector3 spawnPosition, int modelIndex, units::Unit* attackingUnit,
+                      bool isCritical, int towerIndex, int subState) override;
+  bool Damage(EnemyTarget& enemy, bool isCritical, int towerIndex, bool isSpecialShot) override;
+
+  RollingStoneData data;
+  float currentWaveDuration = 0;
+  bool isCoop = false;
+};
+
 }  // namespace battle::abilities

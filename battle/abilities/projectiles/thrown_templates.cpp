@@ -2,6 +2,7 @@
 
 #include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
+#include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/battle_context.h"
 #include "platform/anim/sprite_sheet_timer.h"
@@ -80,6 +81,14 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
   t["Orbiter"] = [](enemies::BattleContext& ctx) {
     GameObject* obj = GameObject::Create("Orbiter");
     obj->AddComponent<Orbiter>(&ctx);
+    return obj;
+  };
+  t["PoseidonWave"] = [](enemies::BattleContext&) {
+    GameObject* obj = GameObject::Create("PoseidonWave");
+    auto* sphere = obj->AddComponent<platform::physics::SphereCollider>();
+    sphere->radius = 0.7f;
+    sphere->isTrigger = true;
+    obj->AddComponent<PoseidonBullet>();
     return obj;
   };
   return t;

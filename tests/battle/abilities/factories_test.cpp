@@ -38,8 +38,6 @@ bool Is(const auto& p) {
 TEST(Factories, NoKindIsLeftOnThePlainAttack) {
   using core::ActionType;
   const auto config = Sample();
-  // Thrown-object kinds whose objects are not built yet.
-  const std::set<ActionType> pending = {ActionType::RollingStone};
   for (int index = 0; index < 64; ++index) {
     const auto action = GetUnitKindAbilities(index).action;
     for (bool coop : {false, true}) {
@@ -48,7 +46,7 @@ TEST(Factories, NoKindIsLeftOnThePlainAttack) {
       ASSERT_TRUE(made.ok()) << index << ": " << made.error().message;
       if (!made.value()) continue;
       const bool plain = typeid(*made.value()) == typeid(BaseAttack);
-      EXPECT_EQ(plain, action == ActionType::Single || pending.contains(action))
+      EXPECT_EQ(plain, action == ActionType::Single)
           << index << " action " << static_cast<int>(action);
     }
   }

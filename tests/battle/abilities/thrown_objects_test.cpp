@@ -6,6 +6,7 @@
 #include "battle/abilities/attacks/ability_factories.h"
 #include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
+#include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/boss.h"
 #include "battle/enemies/enemy.h"
@@ -386,6 +387,78 @@ TEST(PlagueClouds, ATickIntervalOfZeroIsRefusedAtLoad) {
   auto made = UnitActionFactory::UnitAction(base, core::ActionType::Plague, e1, e2, false);
   ASSERT_FALSE(made.ok());
   EXPECT_NE(made.error().message.find("cloudInterval"), std::string::npos);
+}
+
+TEST(PoseidonStones, BendsAtFixedTimesInPvpAndCoop) {
+  MatchWorld w(16);
+  PoseidonAttack a(PlainAttackData(4, 100), {Flat(0), Flat(7)}, false, &w.context);
+  Ready(a);
+  EXPECT_FLOAT_EQ(a.currentWaveDuration, 7);
+  const size_t free = Free(w, "PoseidonWave");
+  a.Attack({}, 0, nullptr, false, 2, 0);
+  ASSERT_EQ(w.waves->activePoseidonWaves[0].size(), 1u);
+  PoseidonBullet& stone = *w.waves->activePoseidonWaves[0][0].get();
+  const std::vector<float> pvp{1.62f, 2.42f, 4.58f, 5.38f, 7.0f};
+  const auto ends = stone.PartEnds();
+  ASSERT_EQ(ends.size(), pvp.size());
+  for (size_t i = 0; i < pvp.size(); ++i) EXPECT_NEAR(ends[i], pvp[i], 1e-4f) << i;
+  EXPECT_LT(platform::Vector3::Distance(stone.PositionAt(1.62f), stone.geometry.firstCorner[0]), 1e-4f);
+  // The run follows the fixed step (from the step after the throw).
+  w.Run(1.62f, 0.02f);
+  EXPECT_NEAR(stone.elapsed(), 1.62f, 0.021f);
+  EXPECT_EQ(stone.transform().position(), stone.PositionAt(stone.elapsed()));
+  w.Run(5.5f, 0.02f);
+  EXPECT_TRUE(w.waves->activePoseidonWaves[0].empty());
+  EXPECT_EQ(Free(w, "PoseidonWave"), free);
+
+  PoseidonAttack coop(PlainAttackData(4, 100), {Flat(0), Flat(5)}, true, &w.context);
+  Ready(coop);
+  coop.Attack({}, 0, nullptr, false, 2, 0);
+  const auto coopEnds = w.waves->activePoseidonWaves[0][0]->PartEnds();
+  EXPECT_EQ(coopEnds, (std::vector<float>{2.6f, 3.4f, 5.0f}));
+}
+
+TEST(PoseidonStones, HitEachEnemyTheyRollOverOnce) {
+  MatchWorld w(17);
+  enemies::Enemy* e = Standing(w, 0.5f, 100000);
+  w.Run(0.05f);
+  PoseidonAttack a(PlainAttackData(4, 100), {Flat(0), Flat(7)}, false, &w.context);
+  Ready(a);
+  a.Attack({}, 0, nullptr, false, 2, 0);
+  w.Run(7.5f, 0.02f);
+  EXPECT_EQ(e->Health(), 100000 - 100);
+}
+
+TEST(PoseidonStones, ReconnectionResumesAndEachStoneLeavesTheListItJoined) {
+  MatchWorld w(18);
+  PoseidonAttack a(PlainAttackData(4, 100), {Flat(0), Flat(7)}, false, &w.context);
+  Ready(a);
+  a.Attack({}, 0, nullptr, false, 2, 0);
+  w.Run(3.0f, 0.02f);
+  const auto record = w.waves->GetReconnectionPoseidonWaves();
+  ASSERT_EQ(record.user1Waves.size(), 1u);
+  EXPECT_NEAR(record.user1Waves[0].tweenPosition, 3.0f, 0.03f);
+  EXPECT_EQ(record.user1Waves[0].poseidonWaveTowerIndex, 2);
+
+  // A client whose own player is 1 rebuilds player 0's stone on its opponent path, 3 s in.
+  PoseidonWaves client(w.battle.spawner);
+  client.paths = w.waves->paths;
+  client.ReconnectionSyncPoseidonWaves(record, 1, false);
+  ASSERT_EQ(client.activePoseidonWaves[0].size(), 1u);
+  PoseidonBullet& rebuilt = *client.activePoseidonWaves[0][0].get();
+  EXPECT_EQ(rebuilt.userIndex, 1);  // drawn on the opponent path
+  EXPECT_NEAR(rebuilt.elapsed(), 3.0f, 0.03f);
+  // Its own stone (player 1) is drawn as side 0 but listed under 1; finishing it leaves list 0 alone.
+  PoseidonBullet* own = client.ClientSpawnPoseidonWave(1, 1, 1.0f, false, 4, 0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->userIndex, 0);
+  w.Run(1.1f, 0.02f);
+  EXPECT_TRUE(client.activePoseidonWaves[1].empty());
+  ASSERT_EQ(client.activePoseidonWaves[0].size(), 1u);
+  EXPECT_TRUE(client.activePoseidonWaves[0][0]->rolling());
+  client.ClearAllPoseidonWaves();
+  EXPECT_TRUE(client.activePoseidonWaves[0].empty());
+  EXPECT_FALSE(rebuilt.rolling());
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
   bullets = std::make_unique<BulletPool>(64, &context);
   context.bullets = bullets.get();
   context.spawner = battle.spawner;
+  waves = std::make_unique<PoseidonWaves>(battle.spawner);
+  // Stones roll the enemy paths backwards, bending at their corners.
+  for (int side = 0; side < 2; ++side) {
+    const auto& p = side == 0 ? battle.spawner->userPath : battle.spawner->opponentPath;
+    waves->paths[static_cast<size_t>(side)] = {{p[3], p[2], p[1], p[0]}, {p[2], p[2] + platform::Vector3{0, 0, -1}},
+                                               {p[1] + platform::Vector3{0, 0, 1}, p[1]}};
+  }
+  context.poseidonWaves = waves.get();
   context.effects = &effects;
   for (const auto& [tag, make] : ThrownObjectTemplates()) battle.pooler->InitializeDictionary({tag, make, 4});
   boardContext.buffs = &unitBuffs;

@@ -17,6 +17,7 @@
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/bullet.h"
+#include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/enemies/seeded_enemy_random.h"
 #include "battle/units/board.h"
@@ -105,6 +106,7 @@ class MatchWorld {
   AbilityUnitBuffs unitBuffs;
   units::BoardContext boardContext;
   std::unique_ptr<BulletPool> bullets;
+  std::unique_ptr<PoseidonWaves> waves;
   std::array<std::array<units::Unit*, 15>, 2> units_{};
   std::array<std::array<GFXObject*, 15>, 2> models_{};
   std::array<std::unique_ptr<units::Board>, 2> boards;
