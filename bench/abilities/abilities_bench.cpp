@@ -1,7 +1,9 @@
 // Cost of one battle frame on the match server: both boards full (15 units
 // each, kinds from the lobby data) attacking 60 enemies walking their paths,
 // with their bullets in flight. Enemies that reach the end of their path are
-// replaced outside the measured time so the load stays constant.
+// replaced outside the measured time so the load stays constant. The heavy
+// board holds the costliest kinds: chains, splashes, orbiters, traps and
+// blockers, whose objects query and trigger on the physics world.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
+#include "battle/abilities/projectiles/thrown_templates.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "battle/abilities/targets/enemy_adapters.h"
 #include "battle/enemies/active_targets.h"
@@ -27,6 +30,7 @@
 #include "platform/anim/animator.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
+#include "platform/physics/collider.h"
 #include "platform/tween/runner.h"
 #include "tests/support/source_files.h"
 
@@ -55,10 +59,18 @@ class BenchMatch : public abilities::AbilityMatch {
   int CriticalRate() const override { return 10; }
 };
 
+// Kinds that shoot bullets at the first enemy on the path.
+const std::vector<core::UnitName> kPlainKinds = {core::UnitName::ARCHER, core::UnitName::BARBARIAN,
+                                                 core::UnitName::HEARTBREAKER, core::UnitName::JOKER,
+                                                 core::UnitName::TOXIN};
+const std::vector<core::UnitName> kHeavyKinds = {core::UnitName::BOLT, core::UnitName::FIRE_DRAGON,
+                                                 core::UnitName::SCARY_CROW, core::UnitName::PORCUPINE,
+                                                 core::UnitName::CACTIVIST};
+
 struct Battle {
   static constexpr int ENEMIES_PER_SIDE = 30;
-
-  Battle() : scope(runtime), enemyRandom(3), targets(nullptr) {
+  explicit Battle(const std::vector<core::UnitName>& kinds = kPlainKinds)
+      : scope(runtime), enemyRandom(3), targets(nullptr) {
     context.random = &enemyRandom;
     GameObject* root = GameObject::Create("Spawner");
     pooler = root->AddComponent<enemies::ObjectPooler>(&context);
@@ -73,31 +85,38 @@ struct Battle {
            GameObject* obj = GameObject::Create("Monster");
            GameObject::Create("model")->transform().SetParent(&obj->transform(), false);
            obj->AddComponent<enemies::Monster>(&ctx)->healthDamage = 1;
+           obj->tag = "Enemy";
+           auto* body = obj->AddComponent<platform::physics::SphereCollider>();
+           body->radius = 0.6f;
+           body->isTrigger = true;
            return obj;
          },
          2 * ENEMIES_PER_SIDE},
         {"EnemyDeathFx1", [](enemies::BattleContext&) { return GameObject::Create("fx"); }, 8}};
     pooler->OnStartServer();
+    for (const auto& [tag, make] : abilities::ThrownObjectTemplates()) pooler->InitializeDictionary({tag, make, 16});
     for (int side = 0; side < 2; ++side) {
       const float z = side == 0 ? 0.0f : 30.0f;
       std::array<Vector3, 4> path{Vector3{0, 0, z}, {12, 0, z}, {12, 0, z + 6}, {24, 0, z + 6}};
       (side == 0 ? spawner->userPath : spawner->opponentPath) = path;
+      (side == 0 ? spawner->userTrapPath : spawner->OpponentTrapPath) = path;
       (side == 0 ? spawner->userRotationRightPath : spawner->OpponentRotationRightPath) = {
           Vector3{12, 0, z + 1}, {12, 0, z + 2}};
       (side == 0 ? spawner->userRotationDownPath : spawner->OpponentRotationDownPath) = {
           Vector3{13, 0, z + 6}, {14, 0, z + 6}};
     }
-    targets = std::make_unique<abilities::ActiveTargetsAdapter>(*lists);
+    targets = std::make_unique<abilities::ActiveTargetsAdapter>(*lists, spawner);
+    abilityContext.spawner = spawner;
     abilityContext.targets = targets.get();
     abilityContext.random = &random;
     abilityContext.match = &match;
     bullets = std::make_unique<abilities::BulletPool>(128, &abilityContext);
     abilityContext.bullets = bullets.get();
-    BuildBoards();
+    BuildBoards(kinds);
   }
   ~Battle() { runtime.tweens().KillAll(); }
 
-  void BuildBoards() {
+  void BuildBoards(const std::vector<core::UnitName>& kinds) {
     static const auto controller = platform::anim::AnimatorController::FromJsonText(R"({
       "parameters": [ {"name": "Attack", "type": "trigger"}, {"name": "AttackType", "type": "int"} ],
       "layers": [ { "name": "Base Layer", "defaultState": "Idle",
@@ -106,10 +125,6 @@ struct Battle {
         "transitions": [ {"from": "Attack", "to": "Idle", "exitTime": 1.0} ] } ] })");
     const auto lobby = Lobby();
     units::UnitModelBuilder builder(std::make_shared<abilities::AbilityFactory>(&abilityContext));
-    // Kinds that shoot bullets at the first enemy on the path.
-    const core::UnitName kinds[] = {core::UnitName::ARCHER, core::UnitName::BARBARIAN,
-                                    core::UnitName::HEARTBREAKER, core::UnitName::JOKER,
-                                    core::UnitName::TOXIN};
     for (int side = 0; side < 2; ++side) {
       std::array<units::Unit*, 15> slots{};
       for (int i = 0; i < 15; ++i) {
@@ -139,7 +154,7 @@ struct Battle {
       for (int i = 0; i < 15; ++i) {
         units::Unit* u = slots[static_cast<size_t>(i)];
         u->SetBoard(boards[side].get());
-        const auto* record = lobby.Unit(static_cast<int>(kinds[i % 5]));
+        const auto* record = lobby.Unit(static_cast<int>(kinds[static_cast<size_t>(i) % kinds.size()]));
         u->NewUnit(builder.BuildUnitModel(*record, false), 1, 1 + i % 3, 1, true, false, core::UnitAction::NONE);
         boards[side]->OccupyGridSlot(*boards[side]->GetGridSlot(i / 3, i % 3));
         u->GetComponent<abilities::UnitAttack>()->UpdateAttackValues();
@@ -185,8 +200,7 @@ struct Battle {
   std::array<std::unique_ptr<units::Board>, 2> boards;
 };
 
-void BM_BattleFrame(benchmark::State& state) {
-  Battle b;
+void RunFrames(benchmark::State& state, Battle& b) {
   b.Refill();
   // Warm up until shots are in flight on both boards.
   for (int i = 0; i < 90; ++i) b.runtime.Step(1.0f / 30);
@@ -204,6 +218,18 @@ void BM_BattleFrame(benchmark::State& state) {
       static_cast<double>(inFlight) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["enemies"] = b.lists->EnemyNumber(0) + b.lists->EnemyNumber(1);
 }
+
+void BM_BattleFrame(benchmark::State& state) {
+  Battle b;
+  RunFrames(state, b);
+}
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HeavyKindsBattleFrame(benchmark::State& state) {
+  Battle b(kHeavyKinds);
+  RunFrames(state, b);
+  state.counters["traps_out"] = static_cast<double>(b.pooler->InUseList("Trap").size());
+}
+BENCHMARK(BM_HeavyKindsBattleFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
