@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/ability_factories.h"
@@ -459,6 +460,42 @@ TEST(PoseidonStones, ReconnectionResumesAndEachStoneLeavesTheListItJoined) {
   client.ClearAllPoseidonWaves();
   EXPECT_TRUE(client.activePoseidonWaves[0].empty());
   EXPECT_FALSE(rebuilt.rolling());
+}
+
+// A board of throwing kinds fighting waves for a while: every object thrown
+// went back to its pool exactly once or is still in use, never both.
+TEST(ThrownObjects, EveryPooledObjectReturnsOnceOverAFight) {
+  MatchWorld w(19, 40);
+  using core::UnitName;
+  const UnitName kinds[] = {UnitName::PORCUPINE, UnitName::CACTIVIST, UnitName::GRAVE_DIGGER,
+                            UnitName::POSEIDON, UnitName::SCARY_CROW, UnitName::BOLT};
+  for (int i = 0; i < 6; ++i) w.Place(0, i / 3, i % 3, static_cast<int>(kinds[i]), 1 + i % 3);
+  for (int second = 0; second < 20; ++second) {
+    for (int k = 0; k < 2; ++k) w.Spawn(0, 400, 0.05f * static_cast<float>(k));
+    w.Run(1.0f, 1.0f / 30);
+  }
+  for (const char* tag : {"Trap", "Blocker", "BlackHole", "PoseidonWave", "Orbiter"}) {
+    const auto& free = w.battle.pooler->FreeList(tag);
+    const auto& used = w.battle.pooler->InUseList(tag);
+    std::set<const platform::engine::GameObject*> seen;
+    for (auto* obj : free) {
+      EXPECT_TRUE(seen.insert(obj).second) << tag << ": filed twice";
+      EXPECT_FALSE(obj->activeSelf()) << tag;
+    }
+    for (auto* obj : used) EXPECT_TRUE(seen.insert(obj).second) << tag << ": free and in use";
+  }
+  auto thrown = [&](const char* tag, auto component) {
+    int n = 0;
+    for (const auto* list : {&w.battle.pooler->FreeList(tag), &w.battle.pooler->InUseList(tag)})
+      for (auto* obj : *list)
+        if (auto* c = obj->template GetComponent<std::remove_pointer_t<decltype(component)>>()) n += c->recycles;
+    return n;
+  };
+  EXPECT_GT(thrown("Trap", static_cast<Trap*>(nullptr)), 0);
+  EXPECT_GT(thrown("Blocker", static_cast<CactivistTrap*>(nullptr)), 0);
+  EXPECT_GT(thrown("BlackHole", static_cast<BlackHole*>(nullptr)), 0);
+  EXPECT_FALSE(w.kills.empty());
+  EXPECT_GE(w.battle.pooler->InUseList("Orbiter").size(), 1u);
 }
 
 }  // namespace
