@@ -2,6 +2,7 @@
 
 #include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
+#include "battle/abilities/projectiles/merge_spells.h"
 #include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/battle_context.h"
@@ -89,6 +90,11 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
     sphere->radius = 0.7f;
     sphere->isTrigger = true;
     obj->AddComponent<PoseidonBullet>();
+    return obj;
+  };
+  t["Starfall"] = [](enemies::BattleContext& ctx) {
+    GameObject* obj = GameObject::Create("Starfall");
+    obj->AddComponent<StarfallEffect>(ctx.spawner);
     return obj;
   };
   return t;

@@ -7,6 +7,7 @@
 #include "battle/abilities/attacks/ability_factories.h"
 #include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
+#include "battle/abilities/projectiles/merge_spells.h"
 #include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/boss.h"
@@ -14,6 +15,7 @@
 #include "battle/enemies/object_pooler.h"
 #include "battle/enemies/spawner.h"
 #include "platform/engine/game_object.h"
+#include "platform/tween/runner.h"
 #include "tests/support/abilities/ability_doubles.h"
 #include "tests/support/abilities/match_world.h"
 
@@ -496,6 +498,39 @@ TEST(ThrownObjects, EveryPooledObjectReturnsOnceOverAFight) {
   EXPECT_GT(thrown("BlackHole", static_cast<BlackHole*>(nullptr)), 0);
   EXPECT_FALSE(w.kills.empty());
   EXPECT_GE(w.battle.pooler->InUseList("Orbiter").size(), 1u);
+}
+
+TEST(MergeSpells, HandlesReportTheirFlightUntilItLandsOrIsCancelled) {
+  MatchWorld w(20);
+  bool landed = false;
+  auto& tweens = w.battle.runtime.tweens();
+  RocketeerSpell flying(tweens.NewSequence().AppendInterval(1.0f).AppendCallback([&] { landed = true; }), nullptr);
+  ValentinesSpell cancelled(tweens.DelayedCall(1.0f, [&] { landed = false; }), nullptr);
+  EXPECT_TRUE(flying.IsSpellActive());
+  cancelled.CancelSpell();
+  EXPECT_FALSE(cancelled.IsSpellActive());
+  w.Run(1.1f);
+  EXPECT_TRUE(landed);
+  EXPECT_FALSE(flying.IsSpellActive());
+}
+
+TEST(MergeSpells, TheStarFallsReportsItsArrivalAndGoesBack) {
+  for (bool withCallback : {true, false}) {
+    MatchWorld w(21);
+    const size_t free = Free(w, "Starfall");
+    platform::engine::GameObject* obj = w.battle.spawner->SpawnEffect(enemies::EffectTakers::Starfall, {});
+    ASSERT_NE(obj, nullptr);
+    auto* star = obj->GetComponent<StarfallEffect>();
+    int arrivals = 0;
+    star->StartStarfallEffect({3, 0, 4}, withCallback ? std::function<void()>([&] { ++arrivals; }) : nullptr);
+    w.Run(star->fallDuration + 0.05f, 0.02f);
+    EXPECT_EQ(arrivals, withCallback ? 1 : 0);
+    EXPECT_EQ(obj->transform().position(), (platform::Vector3{3, 0, 4}));
+    EXPECT_FALSE(star->starShown);
+    w.Run(star->explosionDuration + 0.1f, 0.02f);
+    EXPECT_EQ(Free(w, "Starfall"), free);
+    EXPECT_TRUE(star->starShown);  // reset for its next use
+  }
 }
 
 }  // namespace
