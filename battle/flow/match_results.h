@@ -15,6 +15,15 @@
 
 namespace battle::flow {
 
+// The chest a match end grants; the defaults are the no-chest state.
+struct UserEndGameChestSerializable {
+  std::string id;  // empty: no chest
+  int32_t arena = 1;
+  bool has_chest_slot = true;
+  int64_t opening_time = 0;
+  bool operator==(const UserEndGameChestSerializable&) const = default;
+};
+
 struct UserGetEndGameSerializable {
   int32_t trophy = 0;
   int32_t gold = 0;
@@ -25,6 +34,8 @@ struct UserGetEndGameSerializable {
   int32_t opponentTrophy = 0;
   int32_t opponentWinRate = 0;
   std::string chest_id;
+  // None for a result the match server made itself (friendly and event matches).
+  std::optional<UserEndGameChestSerializable> userEndGameChestSerializable;
 
   bool operator==(const UserGetEndGameSerializable&) const = default;
   // The result of a match that changes nothing (friendly and event matches).
@@ -35,6 +46,13 @@ struct CachedUserGetEndGameSerializable {
   UserGetEndGameSerializable win_result;
   UserGetEndGameSerializable lose_result;
   const UserGetEndGameSerializable& GetResult(bool isWin) const { return isWin ? win_result : lose_result; }
+};
+
+// One player's co-op result: the key reward, 0 for a player found away.
+struct UserGetCoopEndGameSerializable {
+  int32_t key = 0;
+  bool isAfk = false;
+  bool operator==(const UserGetCoopEndGameSerializable&) const = default;
 };
 
 // One player's totals and per-wave logs of the match.
@@ -101,6 +119,12 @@ struct RecordCodec<battle::flow::UserGetEndGameSerializable> {
   static constexpr std::string_view kKind = "UserGetEndGameSerializable";
   static void Write(platform::BinaryWriter& w, const battle::flow::UserGetEndGameSerializable& r);
   static void Read(RecordReader& in, battle::flow::UserGetEndGameSerializable& r);
+};
+template <>
+struct RecordCodec<battle::flow::UserGetCoopEndGameSerializable> {
+  static constexpr std::string_view kKind = "UserGetCoopEndGameSerializable";
+  static void Write(platform::BinaryWriter& w, const battle::flow::UserGetCoopEndGameSerializable& r);
+  static void Read(RecordReader& in, battle::flow::UserGetCoopEndGameSerializable& r);
 };
 template <>
 struct RecordCodec<battle::flow::MatchEndLogsSerializable> {
