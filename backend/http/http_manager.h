@@ -36,6 +36,8 @@ class Runtime;
 
 namespace backend::http {
 
+class MatchReportSource;
+
 struct JsonProperty {
   std::string name;
   nlohmann::json value;
@@ -175,6 +177,23 @@ class HTTPManager {
   platform::task::Task<Answer> GameModeEventRandomKravoClaimReward(std::string endPoint, std::string path, int32_t rewardIndex);
   platform::task::Task<Answer> BattleEndChestClaim(std::string endPoint, std::string path, Str chestId);
 
+  // ---- Match-server report bodies (server_builders.cpp) ----
+  // The running match; the builders are called only while one exists.
+  const MatchReportSource* matchReport = nullptr;
+  std::string UserGetMatchDataServerSerializable(const std::string& userId, const std::string& eventId, int playerIndex,
+                                                 int32_t arena);
+  std::string CacheOngoingMatchSerializable(const std::string& userId);
+  std::string DeleteCachedOngoingMatch(const std::string& userId);
+  std::string GetLeaderBotOpponent(const std::string& userId, std::vector<std::string> unitsInDeck,
+                                   bool preferCounterDeck, Str lastLeaderBotOpponentId);
+  std::string UserGetEndGameServer(bool isWin, int32_t opponentTrophy, int playerIndex, const std::string& userId,
+                                   Str botDeckName);
+  std::string UserGetEndGameServerMock(const std::string& userId);
+  std::string UserGetCoopEndGameServer(int32_t wave, int32_t finalBossHealth, const std::string& userId, bool isAfk);
+  std::string RandomKravoMatchEndServer(bool is_win, const std::string& userId, int playerIndex);
+  std::string GameModeEventUpdateChallengeWinCountServer(const std::string& event_id, bool is_win, int32_t game_score,
+                                                         const std::string& userId, int playerIndex);
+
   // ---- Status records ----
   const JsonProperty unauthorizedObject{"message", "unauthorized"};
   const JsonProperty maintenanceObject{"versioning", "maintenance"};
@@ -242,6 +261,10 @@ class HTTPManager {
   platform::task::Task<Answer> Run(Endpoint endpoint, std::string endPoint, std::string path, std::string body,
                                    std::string refreshToken);
   std::string UserId() const;
+  const MatchReportSource& Report() const;
+  static size_t PlayerSlot(int playerIndex);  // 0 or 1, else out_of_range
+  Str OpponentId(int playerIndex) const;
+  const GameEndDeckDataSerializable* FillDeck(int playerIndex);
   void RefreshLocale(UserLoginSerializable& record) const;
 
   platform::engine::Runtime& runtime_;
