@@ -72,6 +72,25 @@ std::vector<EnemyTarget*> AreaHit::Secondaries(const BaseAttack& a, EnemyTarget&
   return found;
 }
 
+bool AreaHit::HitStruck(BaseAttack& a, EnemyTarget& enemy, InstaKillEffect* oneShot, float oneShotDamage,
+                        int damage, bool isCritical, int tower, float hackHitChance) {
+  if (oneShot) {
+    ApplyOneShot(a, enemy, *oneShot, oneShotDamage);
+    return true;
+  }
+  return PlainHit(a, enemy, damage, isCritical, tower, hackHitChance) >= 1;
+}
+
+void AreaHit::HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& around, InstaKillEffect* oneShot,
+                             float oneShotDamage, int damage, int tower, float hackHitChance) {
+  for (size_t i = 0; i < around.size(); ++i) {
+    if (oneShot)
+      ApplyOneShot(a, *around[i], *oneShot, oneShotDamage);
+    else
+      PlainHit(a, *around[i], damage, SecondaryCritical(a, tower, i), tower, hackHitChance);
+  }
+}
+
 bool AreaHit::SecondaryCritical(const BaseAttack& a, int tower, size_t i) {
   if (i >= CRITICAL_FLAGS) return false;
   const uint8_t bits = a.context().Network().GetSplashCriticalState(a.userIndex, tower);
@@ -87,23 +106,15 @@ void SplashAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
 
 bool SplashAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   InstaKillEffect* oneShot = AreaHit::OneShotPrePass(*this, enemy, 0);
-  if (oneShot) {
-    AreaHit::ApplyOneShot(*this, enemy, *oneShot, static_cast<float>(currentDamage));
-  } else if (AreaHit::PlainHit(*this, enemy, currentDamage, isCritical, tower, hackHitChance) < 1) {
+  if (!AreaHit::HitStruck(*this, enemy, oneShot, static_cast<float>(currentDamage), currentDamage, isCritical, tower,
+                          hackHitChance))
     return false;
-  }
   auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
   std::stable_sort(around.begin(), around.end(),
                    [](EnemyTarget* l, EnemyTarget* r) { return l->EnemyID() > r->EnemyID(); });
   context().Effects().SpawnBlast("FireBlastFX", enemy.Position());
   const int share = Share(currentSplashPercentage, currentDamage);
-  for (size_t i = 0; i < around.size(); ++i) {
-    if (oneShot)
-      AreaHit::ApplyOneShot(*this, *around[i], *oneShot, static_cast<float>(currentDamage));
-    else
-      AreaHit::PlainHit(*this, *around[i], share, AreaHit::SecondaryCritical(*this, tower, i), tower,
-                        hackHitChance);
-  }
+  AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(currentDamage), share, tower, hackHitChance);
   return true;
 }
 
@@ -168,22 +179,14 @@ bool PaladinAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool)
   const int enragedHit = Share(currentBuffValue, currentDamage);
   const int hit = isEnraged ? enragedHit : currentDamage;
   InstaKillEffect* oneShot = AreaHit::OneShotPrePass(*this, enemy, static_cast<float>(currentDamage));
-  if (oneShot) {
-    AreaHit::ApplyOneShot(*this, enemy, *oneShot, static_cast<float>(hit));
-  } else if (AreaHit::PlainHit(*this, enemy, hit, isCritical, tower, HACK_HIT_CHANCE) < 1) {
+  if (!AreaHit::HitStruck(*this, enemy, oneShot, static_cast<float>(hit), hit, isCritical, tower,
+                          HACK_HIT_CHANCE))
     return false;
-  }
   if (!isEnraged) return true;
   context().Effects().SpawnBlast("PaladinBlastFX", enemy.Position());
   const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
   const int share = Share(static_cast<float>(currentSplashValue), enragedHit);
-  for (size_t i = 0; i < around.size(); ++i) {
-    if (oneShot)
-      AreaHit::ApplyOneShot(*this, *around[i], *oneShot, static_cast<float>(enragedHit));
-    else
-      AreaHit::PlainHit(*this, *around[i], share, AreaHit::SecondaryCritical(*this, tower, i), tower,
-                        HACK_HIT_CHANCE);
-  }
+  AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(enragedHit), share, tower, HACK_HIT_CHANCE);
   return true;
 }
 
@@ -211,24 +214,16 @@ void DwarfAttack::SetEnrageActive(bool active, bool isAwakened, float extraSplas
 
 bool DwarfAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   InstaKillEffect* oneShot = AreaHit::OneShotPrePass(*this, enemy, 0);
-  if (oneShot) {
-    AreaHit::ApplyOneShot(*this, enemy, *oneShot, static_cast<float>(currentDamage));
-  } else if (AreaHit::PlainHit(*this, enemy, currentDamage, isCritical, tower, hackHitChance) < 1) {
+  if (!AreaHit::HitStruck(*this, enemy, oneShot, static_cast<float>(currentDamage), currentDamage, isCritical, tower,
+                          hackHitChance))
     return false;
-  }
   if (!areDwarvesEnraged) return true;
   const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
   context().Effects().SpawnBlast(areDwarvesAwakened ? "DwarfMergeBlastFX" : "DwarfBlastFX",
                                  enemy.Position());
   const float pct = splashDamageBuffValue + (areDwarvesAwakened ? ExtraSplashValue : 0.0f);
   const int share = Share(pct, currentDamage);
-  for (size_t i = 0; i < around.size(); ++i) {
-    if (oneShot)
-      AreaHit::ApplyOneShot(*this, *around[i], *oneShot, static_cast<float>(currentDamage));
-    else
-      AreaHit::PlainHit(*this, *around[i], share, AreaHit::SecondaryCritical(*this, tower, i), tower,
-                        hackHitChance);
-  }
+  AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(currentDamage), share, tower, hackHitChance);
   return true;
 }
 
@@ -249,22 +244,14 @@ int BlackjackAttack::StarDamage(float damageBuff) const {
 bool BlackjackAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) {
   const float buff = DamageBuffOf(*this);
   InstaKillEffect* oneShot = AreaHit::OneShotPrePass(*this, enemy, 0);
-  if (oneShot) {
-    AreaHit::ApplyOneShot(*this, enemy, *oneShot, static_cast<float>(currentDamage));
-  } else if (AreaHit::PlainHit(*this, enemy, StarDamage(buff), isCritical, tower, hackHitChance) < 1) {
+  if (!AreaHit::HitStruck(*this, enemy, oneShot, static_cast<float>(currentDamage), StarDamage(buff), isCritical, tower,
+                          hackHitChance))
     return false;
-  }
   if (!AreBlackJacksEnraged) return true;
   const auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
   context().Effects().SpawnBlast("BlackjackBlastVFX", enemy.Position());
   const int splash = StarDamage(buff + (isSecondAbilityEnabled ? abilitySplashDamageBuffValue : 0.0f));
-  for (size_t i = 0; i < around.size(); ++i) {
-    if (oneShot)
-      AreaHit::ApplyOneShot(*this, *around[i], *oneShot, static_cast<float>(currentDamage));
-    else
-      AreaHit::PlainHit(*this, *around[i], splash, AreaHit::SecondaryCritical(*this, tower, i), tower,
-                        hackHitChance);
-  }
+  AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(currentDamage), splash, tower, hackHitChance);
   return true;
 }
 

@@ -33,6 +33,13 @@ class AreaHit {
   static std::vector<EnemyTarget*> Secondaries(const BaseAttack& a, EnemyTarget& struck,
                                                float radius);
   static bool SecondaryCritical(const BaseAttack& a, int tower, size_t i);
+  // The struck enemy's part: the chosen one-shot, or the plain hit; false
+  // when the plain hit gave less than 1.
+  static bool HitStruck(BaseAttack& a, EnemyTarget& enemy, InstaKillEffect* oneShot, float oneShotDamage,
+                        int damage, bool isCritical, int tower, float hackHitChance);
+  // Each secondary in order: the one-shot, or `damage` with its critical flag.
+  static void HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& around, InstaKillEffect* oneShot,
+                             float oneShotDamage, int damage, int tower, float hackHitChance);
 };
 
 struct SplashAttackData {

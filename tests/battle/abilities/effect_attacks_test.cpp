@@ -13,15 +13,8 @@ using testing::AbilityWorld;
 using testing::FakeEnemy;
 using testing::PlainAttackData;
 
-ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
-
-template <class A>
-A& Ready(A& attack) {
-  attack.SetUserIndex(0);
-  attack.SetName("Kind");
-  attack.SetDamage(1, 1, 1, nullptr);
-  return attack;
-}
+using testing::Flat;
+using testing::Ready;
 
 TEST(EffectAttacks, StunShortensByStackAndNeverBelowZero) {
   struct Case {

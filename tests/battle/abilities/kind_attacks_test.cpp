@@ -18,15 +18,8 @@ using testing::AbilityWorld;
 using testing::FakeEnemy;
 using testing::PlainAttackData;
 
-ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
-
-template <class A>
-A& Ready(A& attack, int merge = 1) {
-  attack.SetUserIndex(0);
-  attack.SetName("Kind");
-  attack.SetDamage(1, merge, 1, nullptr);
-  return attack;
-}
+using testing::Flat;
+using testing::Ready;
 
 std::shared_ptr<InstaKillEffect> Kill(AbilityWorld& w, float chance) {
   auto e = std::make_shared<InstaKillEffect>(OneValueData{Flat(chance)});

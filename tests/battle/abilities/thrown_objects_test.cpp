@@ -27,15 +27,8 @@ using testing::FakeEnemy;
 using testing::MatchWorld;
 using testing::PlainAttackData;
 
-ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
-
-template <class A>
-A& Ready(A& attack) {
-  attack.SetUserIndex(0);
-  attack.SetName("Thrower");
-  attack.SetDamage(1, 1, 1, nullptr);
-  return attack;
-}
+using testing::Flat;
+using testing::Ready;
 
 size_t Free(MatchWorld& w, const char* tag) { return w.battle.pooler->FreeList(tag).size(); }
 

@@ -27,6 +27,16 @@ namespace battle::abilities::testing {
 // Attack numbers whose level steps are all unaffected: the interval and the
 // damage stay as given at every level.
 BaseAttackData PlainAttackData(float interval, float damage);
+// A value that stays `v` at every level.
+inline ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
+// Player 0's attack, set for merge level `merge` (card and power-up 1).
+template <class A>
+A& Ready(A& attack, int merge = 1) {
+  attack.SetUserIndex(0);
+  attack.SetName("Kind");
+  attack.SetDamage(1, merge, 1, nullptr);
+  return attack;
+}
 
 // An enemy that walks along +x at `speed` units a second in the frame.
 class FakeEnemy : public EnemyTarget {
