@@ -16,6 +16,7 @@
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/arena_modifier.h"
 #include "battle/enemies/boss_models.h"
+#include "battle/enemies/enemy_sync.h"
 #include "battle/enemies/object_pooler.h"
 #include "battle/enemies/spawner.h"
 #include "battle/flow/base_game_manager.h"
@@ -152,13 +153,19 @@ MatchScene::~MatchScene() {
   boardPorts_ = {};
   unitManagers_ = {};
   spawnerAdapter_.reset();
+  DestroyObjects();
+  bullets_.reset();
+}
+
+void MatchScene::DestroyObjects() {
+  if (objectsDestroyed_) return;
+  objectsDestroyed_ = true;
   if (root_) GameObject::Destroy(root_);
   for (auto& side : units_) {
     for (units::Unit* u : side) {
       if (u) GameObject::Destroy(&u->gameObject());
     }
   }
-  bullets_.reset();
 }
 
 units::UnitModel MatchScene::ModelOf(int kind, bool isCoop) const {
@@ -209,6 +216,10 @@ void MatchScene::BuildEnemies(int arenaIndex) {
   enemyContext_.role = battle::enemies::Role{server_, !server_};
   enemyContext_.match = &enemyServices_;
   enemyContext_.random = &enemyRandom_;
+  // Enemies' calls travel to the clients' copies (a scene without a network
+  // layer sends nothing).
+  enemyNetwork_ = std::make_unique<battle::enemies::NetEnemyNetwork>();
+  enemyContext_.network = enemyNetwork_.get();
   arenaModifier_ = std::make_unique<battle::enemies::ArenaModifier>(&content_.enemies);
   enemyContext_.arenaModifier = arenaModifier_.get();
   GameObject* spawnerObject = GameObject::Create("Spawner");

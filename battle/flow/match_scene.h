@@ -48,6 +48,7 @@ class PoseidonWaves;
 
 namespace battle::enemies {
 class ArenaModifier;
+class NetEnemyNetwork;
 }
 
 namespace battle::units {
@@ -115,6 +116,12 @@ class MatchScene {
   // The unit-kind event routing between the two boards (the manager wires it).
   UnitKindEventRouter& unitEvents() { return *unitEvents_; }
 
+  // Marks the scene's objects for destruction at the end of the frame (the
+  // destructor does it too); a host that drops a scene while its Runtime
+  // goes on calls it one frame before, so the objects go while the scene's
+  // services they use are still there.
+  void DestroyObjects();
+
   // Slot x*3+y of a board as "kind:level" texts, for comparisons of the
   // server's boards with a client's.
   std::string Picture(int board) const;
@@ -154,6 +161,7 @@ class MatchScene {
   battle::enemies::BattleContext enemyContext_;
   battle::abilities::AbilityContext abilityContext_;
   std::unique_ptr<battle::enemies::ArenaModifier> arenaModifier_;
+  std::unique_ptr<battle::enemies::NetEnemyNetwork> enemyNetwork_;
   std::unique_ptr<battle::abilities::ActiveTargetsAdapter> targetsAdapter_;
   std::unique_ptr<battle::abilities::BulletPool> bullets_;
   std::unique_ptr<battle::abilities::SpawnerEffects> effects_;
@@ -170,6 +178,7 @@ class MatchScene {
   battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
   Watched managerWatch_;
   Watched boardsWatch_;
+  bool objectsDestroyed_ = false;
 };
 
 }  // namespace battle::flow
