@@ -57,27 +57,6 @@ int IndexOf(const std::vector<std::string>& ids, const std::string& id) {
   return it == ids.end() ? -1 : static_cast<int>(it - ids.begin());
 }
 
-// Player 0's record from a bot deck: its cards as kind indexes.
-platform::Result<flow::ServerPlayer> PlayerFromDeck(const core::lobby::BotDeckSO& deck,
-                                                    const flow::MatchOptions& options) {
-  flow::ServerPlayer p;
-  p.Username = "Bot " + deck.name;
-  p.CriticalDamage = 150;
-  p.BotCriticalDamage = 150;
-  p.HeroCooldownReduction = deck.heroCooldownReduction;
-  for (const auto& card : deck.units) {
-    const int kind = IndexOf(options.unitIds, card.id);
-    if (kind < 0) return platform::Fail(kBotSetupFailed, "bot deck " + deck.name + " names unknown unit " + card.id);
-    p.Deck.UnitIndexes.push_back(kind);
-    p.Deck.UnitLevels.push_back(std::max(1, card.rankLevel));
-  }
-  p.Deck.HeroIndex = IndexOf(options.heroIds, deck.hero.id);
-  if (p.Deck.HeroIndex < 0)
-    return platform::Fail(kBotSetupFailed, "bot deck " + deck.name + " names unknown hero " + deck.hero.id);
-  p.Deck.HeroLevel = std::max(1, deck.hero.rankLevel);
-  return p;
-}
-
 BotMatchStatus StatusOf(flow::BaseGameManager& m, flow::MatchScene& scene, double seconds) {
   BotMatchStatus s;
   s.seconds = seconds;
@@ -185,7 +164,7 @@ class BotMatch {
     if (!userDeck.ok()) return userDeck.error();
     decks_[0] = userDeck.value().deck.name;
     difficulties_[0] = static_cast<int>(userDeck.value().deck.botDifficulty);
-    auto user = PlayerFromDeck(userDeck.value().deck, matchOptions_);
+    auto user = PlayerFromBotDeck(userDeck.value().deck, matchOptions_);
     if (!user.ok()) return user.error();
     auto data = manager_->SetServerPlayerData({user.value()}, true, false);
     FrameUntil([&] { return data.IsCompleted(); }, 1.0);
@@ -204,17 +183,7 @@ class BotMatch {
 
     // One bot on each board; player 0's sees the match mirrored.
     for (int p = 0; p < 2; ++p) {
-      BotMatchSources sources;
-      auto* targets = scene_->targets();
-      sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
-      sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
-      sources.firstPlayerTrophy = [t = input.userTrophy] { return t; };
-      // Merges as each board counts them (the bot's merges included).
-      sources.mergeCount = [scene = scene_.get()](int i) { return scene->unitManager(i).GetTotalMergeCount(); };
-      ports_[static_cast<size_t>(p)] = std::make_unique<ManagerBotPort>(
-          *manager_,
-          std::array<units::Board*, 2>{&scene_->unitManager(0).board(), &scene_->unitManager(1).board()},
-          std::array<flow::BoardPort*, 2>{&scene_->boardPort(0), &scene_->boardPort(1)}, std::move(sources), p);
+      ports_[static_cast<size_t>(p)] = MakeBotPort(*manager_, *scene_, input.userTrophy, p);
       bots_[static_cast<size_t>(p)] =
           runtime_.CreateGameObject(p == 0 ? "BotManager0" : "BotManager1")->AddComponent<BotManager>();
       bots_[static_cast<size_t>(p)]->SetMatch(ports_[static_cast<size_t>(p)].get());
@@ -266,6 +235,40 @@ class BotMatch {
 };
 
 }  // namespace
+
+std::unique_ptr<ManagerBotPort> MakeBotPort(flow::BaseGameManager& manager, flow::MatchScene& scene,
+                                            int32_t firstPlayerTrophy, int botPlayer) {
+  BotMatchSources sources;
+  auto* targets = scene.targets();
+  sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
+  sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
+  sources.firstPlayerTrophy = [firstPlayerTrophy] { return firstPlayerTrophy; };
+  // Merges as each board counts them (the bot's merges included).
+  sources.mergeCount = [&scene](int i) { return scene.unitManager(i).GetTotalMergeCount(); };
+  return std::make_unique<ManagerBotPort>(
+      manager, std::array<units::Board*, 2>{&scene.unitManager(0).board(), &scene.unitManager(1).board()},
+      std::array<flow::BoardPort*, 2>{&scene.boardPort(0), &scene.boardPort(1)}, std::move(sources), botPlayer);
+}
+
+platform::Result<flow::ServerPlayer> PlayerFromBotDeck(const core::lobby::BotDeckSO& deck,
+                                                    const flow::MatchOptions& options) {
+  flow::ServerPlayer p;
+  p.Username = "Bot " + deck.name;
+  p.CriticalDamage = 150;
+  p.BotCriticalDamage = 150;
+  p.HeroCooldownReduction = deck.heroCooldownReduction;
+  for (const auto& card : deck.units) {
+    const int kind = IndexOf(options.unitIds, card.id);
+    if (kind < 0) return platform::Fail(kBotSetupFailed, "bot deck " + deck.name + " names unknown unit " + card.id);
+    p.Deck.UnitIndexes.push_back(kind);
+    p.Deck.UnitLevels.push_back(std::max(1, card.rankLevel));
+  }
+  p.Deck.HeroIndex = IndexOf(options.heroIds, deck.hero.id);
+  if (p.Deck.HeroIndex < 0)
+    return platform::Fail(kBotSetupFailed, "bot deck " + deck.name + " names unknown hero " + deck.hero.id);
+  p.Deck.HeroLevel = std::max(1, deck.hero.rankLevel);
+  return p;
+}
 
 platform::Result<BotMatchContent> BotMatchContent::Load(const std::string& dataFolder) {
   BotMatchContent c;

@@ -75,6 +75,17 @@ struct BotMatchResult {
   std::array<int, 2> difficulties{0, 0};
 };
 
+// A matched player's record from a bot deck: its cards as kind indexes of
+// the match's unit list. Fails on a card or hero the match does not know.
+platform::Result<flow::ServerPlayer> PlayerFromBotDeck(const core::lobby::BotDeckSO& deck,
+                                                       const flow::MatchOptions& options);
+
+class ManagerBotPort;
+// The bot's port onto `botPlayer`'s board of a match server's scene, with the
+// scene's enemy counts and merge counts as its sources.
+std::unique_ptr<ManagerBotPort> MakeBotPort(flow::BaseGameManager& manager, flow::MatchScene& scene,
+                                            int32_t firstPlayerTrophy, int botPlayer);
+
 // Plays one match to its end on the calling thread. Fails when the match
 // cannot be set up (no bot deck, unknown cards, the manager not spawned).
 platform::Result<BotMatchResult> RunBotMatch(const BotMatchOptions& options, const BotMatchContent& content);
