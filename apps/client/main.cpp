@@ -1,8 +1,11 @@
 // The phone client as a desktop program: a portrait window (540 x 960 unless
 // --size), the real clock at the display's rate, mouse and fingers as
-// pointers. --headless runs without a window; --screenshot FILE --after S
-// writes the frame at S seconds as PNG and exits (non-zero, with the reason,
-// when it cannot be written).
+// pointers, playing a match against the bot on the battle screen (--seed,
+// --arena, --trophy, --data; --demo shows the widget demo instead).
+// --headless runs without a window; --screenshot FILE --after S runs on the
+// stepped clock (frames of 1/60 s, so a seed gives the same picture), writes
+// the frame at S seconds as PNG and exits (non-zero, with the reason, when it
+// cannot be written).
 //
 // With --connect it joins a match server instead, without a window, and
 // idles through the match (or rejoins one that runs already):
@@ -14,11 +17,15 @@
 
 #include <atomic>
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/client/demo_screen.h"
+#include "battle/bot/bot_match.h"
+#include "battle/screen/battle_session.h"
 #include "network/match/match_client.h"
 #include "platform/base/log.h"
 #include "platform/net/tcp_transport.h"
@@ -31,6 +38,8 @@ namespace {
 // A windowless run ends on SIGINT or SIGTERM, after the frame in progress.
 std::atomic<bool> stopRequested{false};
 void RequestStop(int) { stopRequested = true; }
+
+constexpr float kSteppedFrame = 1.0f / 60.0f;
 
 bool ParseSize(const std::string& s, int& w, int& h) {
   size_t x = s.find('x');
@@ -108,6 +117,12 @@ int main(int argc, char** argv) {
   app.add_option("--session", match.session, "the player session matchmaking gave");
   app.add_option("--device", match.device, "this device's id");
   app.add_option("--data", match.data, "the game's data folder");
+  bool demo = false;
+  battle::screen::LocalMatchOptions matchOptions;
+  app.add_flag("--demo", demo, "show the widget demo screen instead of a match");
+  app.add_option("--seed", matchOptions.seed, "seed of the match");
+  app.add_option("--arena", matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
+  app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
   if (!match.connect.empty()) return RunMatch(match);
   int width = 0, height = 0;
@@ -117,8 +132,24 @@ int main(int argc, char** argv) {
   }
   if (!screenshot.empty() && after < 0) after = 0;
 
+  platform::log::Options logOptions;
+  logOptions.level = platform::log::Level::Warn;
+  (void)platform::log::Init(logOptions);
+  std::optional<battle::bot::BotMatchContent> content;
+  if (!demo) {
+    auto loaded = battle::bot::BotMatchContent::Load(match.data);
+    if (!loaded.ok()) {
+      std::fprintf(stderr, "client: cannot load the game data from %s: %s\n", match.data.c_str(),
+                   loaded.error().message.c_str());
+      return 1;
+    }
+    content = std::move(loaded.value());
+  }
+
+  const bool stepped = !screenshot.empty();
   platform::engine::RuntimeOptions options;
-  options.clock = platform::engine::ClockKind::Real;
+  options.clock = stepped ? platform::engine::ClockKind::Stepped : platform::engine::ClockKind::Real;
+  options.randomSeed = matchOptions.seed;
   platform::engine::Runtime runtime(options);
   platform::engine::Runtime::Scope scope(runtime);
 
@@ -142,13 +173,21 @@ int main(int argc, char** argv) {
     renderer = std::move(w);
   }
   platform::ui::EventSystem::Install(runtime);
-  mtd::client::BuildDemoScreen(runtime);
+  std::unique_ptr<battle::screen::BattleSession> session;
+  if (demo) mtd::client::BuildDemoScreen(runtime);
+  else session = std::make_unique<battle::screen::BattleSession>(runtime, *content, matchOptions);
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
-  while (!runtime.quitRequested() && !stopRequested) {
+  float lastFrame = stepped ? kSteppedFrame : 1.0f / 60.0f;
+  while (!runtime.quitRequested() && !stopRequested && !(session && session->quitRequested())) {
     if (window && !window->PumpEvents()) break;
-    runtime.RunFrame();
+    // The match server runs a frame ahead of the screen, by the frame's length
+    // (a stalled window does not make it jump).
+    if (session) session->Frame(std::min(lastFrame, 0.1f));
+    if (stepped) runtime.Step(kSteppedFrame);
+    else runtime.RunFrame();
+    lastFrame = runtime.time().unscaledDeltaTime();
     renderer->Render();
     if (after >= 0 && runtime.time().unscaledTime() >= after) {
       if (screenshot.empty()) break;
@@ -163,8 +202,10 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::printf("client: wrote %s (%dx%d)\n", screenshot.c_str(), pixels.value().width, pixels.value().height);
+      session.reset();
       return 0;
     }
   }
+  session.reset();
   return 0;
 }

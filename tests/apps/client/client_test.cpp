@@ -60,7 +60,7 @@ TEST(ClientWindow, ScreenshotShowsTheDemoScreenAndMatchesTheOffscreenImage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
   std::string path = testing::TempDir() + "/client_window_shot.png";
   std::filesystem::remove(path);
-  ClientRun r = Client("--size 540x960 --screenshot '" + path + "' --after 0.2");
+  ClientRun r = Client("--demo --size 540x960 --screenshot '" + path + "' --after 0.2");
   ASSERT_EQ(r.code, 0) << r.output;
   auto shot = render::LoadPng(path);
   ASSERT_TRUE(shot.ok()) << shot.error().message;
@@ -84,7 +84,7 @@ TEST(ClientWindow, ScreenshotShowsTheDemoScreenAndMatchesTheOffscreenImage) {
 TEST(ClientHeadless, WritesTheScreenshotWithoutAWindow) {
   std::string path = testing::TempDir() + "/client_headless_shot.png";
   std::filesystem::remove(path);
-  ClientRun r = Client("--headless --screenshot '" + path + "' --after 0.1");
+  ClientRun r = Client("--demo --headless --screenshot '" + path + "' --after 0.1");
   ASSERT_EQ(r.code, 0) << r.output;
   auto shot = render::LoadPng(path);
   ASSERT_TRUE(shot.ok());
@@ -93,11 +93,11 @@ TEST(ClientHeadless, WritesTheScreenshotWithoutAWindow) {
 
 TEST(ClientHeadless, AScreenshotThatCannotBeWrittenFailsWithTheReason) {
   std::string path = testing::TempDir() + "/no/such/folder/shot.png";
-  ClientRun r = Client("--headless --screenshot '" + path + "' --after 0");
+  ClientRun r = Client("--demo --headless --screenshot '" + path + "' --after 0");
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(path));
-  ClientRun bad = Client("--headless --size 12x");
+  ClientRun bad = Client("--demo --headless --size 12x");
   EXPECT_NE(bad.code, 0);
   EXPECT_NE(bad.output.find("--size"), std::string::npos);
 }

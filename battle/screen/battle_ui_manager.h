@@ -1,0 +1,188 @@
+// The battle screen of a match on the client: the board with both players'
+// units and the enemies on their paths, the opponent's name and lives, the
+// wave panel, the local player's deck row with power-up prices, the summon
+// panel with mana and cost, the hero spell button, the emote panel, the
+// surrender dialog and the result panel. It draws what the client's copy of
+// the match holds and sends the player's presses as requests; the match
+// server decides what happens.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/flow/match_types.h"
+#include "battle/screen/local_match.h"
+#include "battle/units/unit_merge_input.h"
+#include "platform/engine/behaviour.h"
+#include "platform/ui/event_types.h"
+
+namespace platform::ui {
+class Button;
+class Image;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace battle::screen {
+
+// A top-down orthographic camera over the board rectangle: world x runs
+// left to right and world z bottom to top across the rectangle; rays go
+// straight down from above the board.
+class BattleCamera {
+ public:
+  static constexpr float MIN_X = -1, MAX_X = 21, MIN_Z = -8.5f, MAX_Z = 26;
+  static constexpr float HEIGHT = 50;
+
+  void SetView(const platform::ui::RectTransform* board) { board_ = board; }
+  // Share of the board rectangle (0..1 each way) a world point falls on.
+  platform::Vector2 WorldToView(platform::Vector3 world) const;
+  // The world point on the ground under a screen point.
+  platform::Vector3 ScreenToWorld(platform::Vector2 screen) const;
+  platform::Vector2 WorldToScreen(platform::Vector3 world) const;
+
+ private:
+  const platform::ui::RectTransform* board_ = nullptr;
+};
+
+// The hero spell button of one side: the first countdown value after its
+// creation is swallowed, later ones show the fill and the ready look.
+class NewHeroSpellButton {
+ public:
+  static constexpr platform::Color greyColour{140 / 255.0f, 140 / 255.0f, 140 / 255.0f, 1};
+  NewHeroSpellButton(platform::ui::Image* hero, platform::ui::Image* fill, platform::ui::Button* button, bool isUser)
+      : hero_(hero), fill_(fill), button_(button), isUserButton(isUser) {}
+  void SetCountDownText(float percentage, bool forceSet);
+  bool firstInit = false;
+  bool ready() const { return ready_; }
+
+ private:
+  platform::ui::Image* hero_;
+  platform::ui::Image* fill_;
+  platform::ui::Button* button_;
+  bool isUserButton;
+  bool ready_ = false;
+};
+
+class BattleUIManager : public platform::engine::Behaviour,
+                        public flow::MatchScreenPort,
+                        public units::MergeInputPort {
+ public:
+  BattleUIManager();
+  ~BattleUIManager() override;
+
+  // The match it shows and sends requests to; set before the first frame.
+  void Bind(LocalBotMatch* match);
+  // After the result panel: the player's choice.
+  std::function<void()> onPlayAgain, onQuit;
+
+  // ---- player buttons ----
+  void OnSummonButtonPressed();
+  void OnUpgradeButtonPressed(int index);
+  void OnHeroSpellButtonPressed();
+  void OnEmojiPressed(int index);
+  void OnSurrenderButtonPressed();
+  void OnSurrenderYesPressed();
+  void OnSurrenderNoPressed();
+  void OnSurrenderButtonOutPressed();
+  void OnResignButtonPressed();
+
+  // ---- MatchScreenPort ----
+  void OnManaChanged(int mana, int summonCost) override;
+  void OnEmoji(int side, int emojiIndex) override;
+  void OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) override;
+  void OnAfterMerge(int serverPlayerIndex, bool success) override;
+  void OnWaveTimer(float seconds) override;
+  void OnPlayerHealth(int side, int lives) override;
+  void OnBattleDataReady() override;
+  void ActivateBattleEndPanel(const flow::MatchResultValues& result, const std::string& gameModeId,
+                              int userGameModeScore, int opponentGameModeScore,
+                              std::array<int, 2> criticalDamages) override;
+
+  // ---- MergeInputPort ----
+  units::Unit* RaycastFromCamera(platform::Vector2 touch, int layerMask) override;
+  units::Unit* RaycastDown(platform::Vector3 origin, int layerMask) override;
+  platform::Vector3 TouchToWorld(platform::Vector2 touch) override { return camera_.ScreenToWorld(touch); }
+  bool HasMatchManager() const override;
+  bool IsPlaying() const override;
+  void MergeUnits(units::Unit& dragged, units::Unit& target, int userIndex) override;
+  void ShowMergeableUnits(units::Unit& dragged, int userIndex) override;
+  void SetMergeableColor(units::Unit& unit, units::Unit& dragged, int userIndex) override;
+  void ActivateAllUnits(int userIndex) override;
+
+  // Touch input of the board (from its pointer events).
+  void BoardTouch(units::TouchPhase phase, platform::Vector2 screen);
+
+  const BattleCamera& camera() const { return camera_; }
+  units::UnitMerge& unitMerge() { return merge_; }
+  int currentMana = 100;
+  int currentSummonCost = 10;
+  std::array<int, 5> currentUnitCosts{100, 100, 100, 100, 100};
+  bool decksInitialized = false;
+  bool resultShown() const;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  struct UnitView;
+  struct DeckPanel;
+  void Build();
+  void BuildBoard();
+  void BuildTopBar();
+  void BuildUserPanel();
+  void BuildOverlays();
+  void SyncUnits();
+  void SyncEnemies();
+  void SyncHud();
+  bool Discounted() const;
+  flow::BaseGameManager* Manager() const;
+  units::Unit* UnitOfCollider(const platform::engine::GameObject* object) const;
+
+  LocalBotMatch* match_ = nullptr;
+  BattleCamera camera_;
+  units::UnitMerge merge_{*this};
+  platform::engine::GameObject* root_ = nullptr;
+  platform::ui::RectTransform* board_ = nullptr;
+  std::vector<std::unique_ptr<UnitView>> units_;  // 15 own, then 15 opponent's
+  std::vector<platform::ui::Image*> enemies_;
+  std::array<std::unique_ptr<DeckPanel>, 5> deck_;
+  std::vector<platform::engine::GameObject*> colliders_;  // same order as units_
+  platform::ui::Text *opponentName_ = nullptr, *opponentLives_ = nullptr, *userLives_ = nullptr;
+  platform::ui::Text *waveText_ = nullptr, *waveTimer_ = nullptr, *manaText_ = nullptr, *costText_ = nullptr;
+  platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr, *resultTitle_ = nullptr,
+                     *resultDetail_ = nullptr;
+  platform::ui::Button* summonButton_ = nullptr;
+  std::unique_ptr<NewHeroSpellButton> heroButton_;
+  platform::engine::GameObject *emotePanel_ = nullptr, *surrenderPanel_ = nullptr, *resultPanel_ = nullptr;
+  std::array<double, 2> emojiUntil_{0, 0};
+  std::array<units::Unit*, 2> pendingMerge_{nullptr, nullptr};
+  double pendingMergeAt_ = 0;
+  float lastHeroTimer_ = -1;
+  int shownWave_ = -1;
+};
+
+// Pointer events of the board rectangle, handed to the screen's merge input.
+class BoardInput : public platform::engine::Behaviour,
+                   public platform::ui::IPointerDownHandler,
+                   public platform::ui::IPointerUpHandler,
+                   public platform::ui::IBeginDragHandler,
+                   public platform::ui::IDragHandler,
+                   public platform::ui::IEndDragHandler {
+ public:
+  explicit BoardInput(BattleUIManager* screen) : screen_(screen) {}
+  void OnPointerDown(platform::ui::PointerEventData& e) override;
+  void OnPointerUp(platform::ui::PointerEventData& e) override;
+  void OnBeginDrag(platform::ui::PointerEventData& e) override;
+  void OnDrag(platform::ui::PointerEventData& e) override;
+  void OnEndDrag(platform::ui::PointerEventData&) override {}
+
+ private:
+  BattleUIManager* screen_;
+};
+
+}  // namespace battle::screen

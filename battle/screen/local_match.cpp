@@ -1,0 +1,270 @@
+#include "battle/screen/local_match.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/bot/bot_deck_choice.h"
+#include "battle/bot/bot_manager.h"
+#include "battle/bot/bot_match_hooks.h"
+#include "battle/bot/manager_bot_port.h"
+#include "battle/flow/game_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/net/loopback_transport.h"
+#include "platform/net/network.h"
+#include "platform/net/network_identity.h"
+#include "platform/tween/runner.h"
+
+namespace battle::screen {
+
+using platform::engine::GameObject;
+using platform::engine::Runtime;
+
+namespace {
+
+constexpr const char* kAddress = "match";
+// A stage that has not moved on after this many server seconds failed.
+constexpr double kStageLimit = 5.0;
+
+GameObject* MakePlayerObject() {
+  GameObject* go = GameObject::Create("Player");
+  go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerCommands::ASSET);
+  go->AddComponent<PlayerCommands>();
+  return go;
+}
+
+GameObject* MakeGameManagerObject() {
+  GameObject* go = GameObject::Create("GameManager");
+  go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(flow::GameManager::ASSET);
+  go->AddComponent<flow::GameManager>();
+  return go;
+}
+
+}  // namespace
+
+flow::BaseGameManager* PlayerCommands::RunningManager() { return flow::GameManager::Instance(); }
+
+// The server's view of who is connected: the one client is player 0, the
+// bot (player 1) has no connection.
+class LocalBotMatch::Directory : public flow::PlayerDirectory {
+ public:
+  platform::net::NetworkConnection* player = nullptr;
+  int ServerGetPlayerIndexByConnectionId(int id) const override {
+    return player && player->connectionId() == id ? 0 : -1;
+  }
+  platform::net::NetworkConnection* ConnectionOfPlayer(int p) const override { return p == 0 ? player : nullptr; }
+};
+
+LocalBotMatch::LocalBotMatch(Runtime& client, const bot::BotMatchContent& content, LocalMatchOptions options,
+                             flow::MatchScreenPort* screen)
+    : client_(client),
+      content_(content),
+      options_(options),
+      screen_(screen),
+      matchOptions_(flow::MatchOptionsFor(content.match, options.arenaIndex)),
+      players_(std::make_unique<Directory>()) {
+  matchOptions_.isBotGamePlay = true;
+  matchOptions_.emojiCount = kEmoteCount;
+  platform::engine::RuntimeOptions serverOptions;
+  serverOptions.randomSeed = options.seed;
+  serverOptions.fixedDeltaTime = options.fixedDeltaTime;
+  server_ = std::make_unique<Runtime>(serverOptions);
+  hub_ = std::make_unique<platform::net::LoopbackHub>();
+  serverTransport_ = hub_->CreateEndpoint("server");
+  clientTransport_ = hub_->CreateEndpoint("client");
+
+  {
+    Runtime::Scope scope(*server_);
+    serverNet_ = std::make_unique<platform::net::Network>(*server_);
+    auto listening = serverNet_->server().Listen(*serverTransport_, kAddress);
+    if (!listening.ok()) {
+      Fail("the match server cannot listen: " + listening.error().message);
+      return;
+    }
+    serverScene_ = std::make_unique<flow::MatchScene>(*server_, content_.match, true, options.arenaIndex);
+  }
+  Runtime::Scope scope(client_);
+  clientNet_ = std::make_unique<platform::net::Network>(client_);
+  clientScene_ = std::make_unique<flow::MatchScene>(client_, content_.match, false, options.arenaIndex);
+  auto& c = clientNet_->client();
+  flow::RegisterManagerSpawnHandlers(c);
+  c.RegisterSpawnHandler(PlayerCommands::ASSET, [](const platform::net::SpawnInfo&) { return MakePlayerObject(); });
+  c.RegisterSpawnHandler(flow::MatchScene::BOARDS_ASSET,
+                         [this](const platform::net::SpawnInfo&) { return clientScene_->MakeBoardsObject(0); });
+  c.RegisterSpawnHandler(flow::GameManager::ASSET, [this](const platform::net::SpawnInfo&) {
+    GameObject* go = MakeGameManagerObject();
+    go->GetComponent<flow::GameManager>()->configure = [this](flow::BaseGameManager& m) {
+      m.SetOptions(matchOptions_);
+      clientScene_->Attach(m);
+      m.SetScreen(screen_);
+    };
+    return go;
+  });
+  auto connecting = c.Connect(*clientTransport_, kAddress);
+  if (!connecting.ok()) Fail("the client cannot join the match: " + connecting.error().message);
+}
+
+void LocalBotMatch::Retire() {
+  Runtime::Scope scope(client_);
+  if (clientNet_) clientNet_->Stop();
+  if (clientScene_) clientScene_->DestroyObjects();
+  stage_ = Stage::Failed;
+  failure_ = "retired";
+}
+
+LocalBotMatch::~LocalBotMatch() {
+  // Networks stop first (their clean-up hands spawned enemies back to the
+  // scenes' pools), then the scenes go inside their Runtime's scope.
+  {
+    Runtime::Scope scope(client_);
+    if (clientNet_) clientNet_->Stop();
+  }
+  {
+    Runtime::Scope scope(*server_);
+    if (serverNet_) serverNet_->Stop();
+    server_->tweens().KillAll();
+    botPort_.reset();
+    serverScene_.reset();
+    serverNet_.reset();
+  }
+  Runtime::Scope scope(client_);
+  clientScene_.reset();
+  clientNet_.reset();
+}
+
+void LocalBotMatch::Fail(std::string why) {
+  platform::log::Error("local match: {}", why);
+  failure_ = std::move(why);
+  stage_ = Stage::Failed;
+}
+
+void LocalBotMatch::ServerFrame(float dt) {
+  if (stage_ == Stage::Failed) return;
+  Runtime::Scope scope(*server_);
+  server_->Step(std::max(dt, 0.0f));
+  Advance();
+}
+
+void LocalBotMatch::Advance() {
+  const double now = server_->time().unscaledTime();
+  const Stage before = stage_;
+  switch (stage_) {
+    case Stage::Connecting: {
+      for (auto* conn : serverNet_->server().connections()) {
+        if (!conn->isReady()) continue;
+        players_->player = conn;
+        if (!serverNet_->server().SpawnPlayer(*conn, MakePlayerObject())) return Fail("the player could not be spawned");
+        if (!serverNet_->server().Spawn(serverScene_->MakeBoardsObject(0))) return Fail("the boards could not be spawned");
+        GameObject* go = MakeGameManagerObject();
+        auto* gm = go->GetComponent<flow::GameManager>();
+        gm->isBotGamePlay = true;
+        gm->botName = "Bot";
+        gm->configure = [this](flow::BaseGameManager& m) {
+          m.SetOptions(matchOptions_);
+          serverScene_->Attach(m);
+          m.SetPlayerDirectory(players_.get());
+        };
+        if (!serverNet_->server().Spawn(go)) return Fail("the game manager could not be spawned");
+        stage_ = Stage::Spawned;
+        break;
+      }
+      break;
+    }
+    case Stage::Spawned: {
+      serverManager_ = flow::GameManager::Instance();
+      if (!serverManager_) break;
+      bot::BotMatchMakingInput input;
+      input.userTrophy = options_.trophy;
+      input.userWinRate = 50;
+      input.arenaIndex = options_.arenaIndex;
+      auto userDeck = bot::ChooseBotDeck(input, content_.bots, server_->random());
+      if (!userDeck.ok()) return Fail(userDeck.error().message);
+      auto user = bot::PlayerFromBotDeck(userDeck.value().deck, matchOptions_);
+      if (!user.ok()) return Fail(user.error().message);
+      user.value().Username = "You";
+      user.value().Trophy = options_.trophy;
+      data_ = serverManager_->SetServerPlayerData({user.value()}, true, false);
+      stage_ = Stage::DataSent;
+      break;
+    }
+    case Stage::DataSent: {
+      if (!data_->IsCompleted()) break;
+      bot::BotMatchMakingInput input;
+      input.userTrophy = options_.trophy;
+      input.userWinRate = 50;
+      input.arenaIndex = options_.arenaIndex;
+      setupHost_ = std::make_unique<bot::ManagerBotSetupHost>(
+          *serverManager_, "Bot", [this](const platform::Error& e) { aborted_ = e.message; });
+      setUp_ = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
+                                                 server_->random(), *setupHost_);
+      stage_ = Stage::BotSetUp;
+      break;
+    }
+    case Stage::BotSetUp: {
+      if (!aborted_.empty()) return Fail(aborted_);
+      if (!setUp_->IsCompleted()) break;
+      if (!setUp_->Result()) return Fail("the bot match set-up failed");
+      botPort_ = bot::MakeBotPort(*serverManager_, *serverScene_, options_.trophy, 1);
+      bot_ = server_->CreateGameObject("BotManager1")->AddComponent<bot::BotManager>();
+      bot_->SetMatch(botPort_.get());
+      server_->CreateGameObject("BotMatchHooks")
+          ->AddComponent<bot::BotMatchHooks>(serverManager_, std::array<bot::BotManager*, 2>{nullptr, bot_});
+      serverManager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
+      serverManager_->StartMatch();
+      stage_ = Stage::Playing;
+      break;
+    }
+    case Stage::Playing:
+    case Stage::Failed:
+      break;
+  }
+  if (stage_ != before) stageStarted_ = now;
+  else if (stage_ != Stage::Playing && stage_ != Stage::Failed && now - stageStarted_ > kStageLimit)
+    Fail("the match set-up did not finish");
+}
+
+flow::BaseGameManager* LocalBotMatch::clientManager() const {
+  Runtime::Scope scope(client_);
+  return flow::GameManager::Instance();
+}
+
+PlayerCommands* LocalBotMatch::Player() const {
+  auto* identity = clientNet_ ? clientNet_->client().localPlayer() : nullptr;
+  return identity ? identity->gameObject().GetComponent<PlayerCommands>() : nullptr;
+}
+
+int LocalBotMatch::LocalPlayerIndex() const {
+  auto* m = clientManager();
+  return m ? m->localPlayerIndex() : -1;
+}
+
+int LocalBotMatch::PingMilliseconds() const {
+  return clientNet_ ? static_cast<int>(std::lround(clientNet_->time().rtt() * 1000.0)) : 0;
+}
+
+float LocalBotMatch::Countdown() const {
+  auto* m = clientManager();
+  return m && m->isGameStarted.Get() ? 0.0f : 1.0f;
+}
+
+void LocalBotMatch::Summon() {
+  if (auto* p = Player()) p->CmdSummon();
+}
+void LocalBotMatch::Merge(int fromX, int fromY, int toX, int toY) {
+  auto b = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+  if (auto* p = Player()) p->CmdMerge(b(fromX), b(fromY), b(toX), b(toY));
+}
+void LocalBotMatch::UpgradeUnit(int deckSlot) {
+  if (auto* p = Player()) p->CmdUpgradeUnit(static_cast<uint8_t>(std::clamp(deckSlot, 0, 255)));
+}
+void LocalBotMatch::UseHeroSpell() {
+  if (auto* p = Player()) p->CmdUseHeroSpell();
+}
+void LocalBotMatch::SendEmoji(int emojiIndex) {
+  if (auto* p = Player()) p->CmdSendEmoji(static_cast<int16_t>(std::clamp(emojiIndex, -32768, 32767)));
+}
+void LocalBotMatch::Forfeit() {
+  if (auto* p = Player()) p->CmdForfeitMatch();
+}
+
+}  // namespace battle::screen

@@ -1,0 +1,186 @@
+// A match against the bot inside the client process: the match server runs
+// on its own stepped Runtime (the bot plays player 1 there), the client
+// Runtime (the window's, or a test's) joins it over the in-process loopback
+// transport as player 0, and the screen reads the client's mirrored copy of
+// the match. Until the match networking joins a real server, this is how the
+// phone plays.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "battle/bot/bot_deck_choice.h"
+#include "battle/bot/bot_match.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_scene.h"
+#include "battle/flow/match_types.h"
+#include "platform/net/connection.h"
+#include "platform/net/network_behaviour.h"
+
+namespace battle::bot {
+class BotManager;
+class ManagerBotPort;
+class ManagerBotSetupHost;
+}  // namespace battle::bot
+
+namespace platform::net {
+class LoopbackHub;
+class LoopbackTransport;
+class Network;
+}  // namespace platform::net
+
+namespace battle::screen {
+
+// What the screen reads of the session it plays in.
+class SessionPort {
+ public:
+  virtual ~SessionPort() = default;
+  // The server's index of this client's player; -1 before the join.
+  virtual int LocalPlayerIndex() const = 0;
+  // Round trip to the match server in milliseconds.
+  virtual int PingMilliseconds() const = 0;
+  // Seconds left before the match starts; 0 once it runs.
+  virtual float Countdown() const = 0;
+};
+
+// The player's requests to the match server; each reaches the server as
+// the sender's own, which checks it against its board.
+class MatchRequests {
+ public:
+  virtual ~MatchRequests() = default;
+  virtual void Summon() = 0;
+  virtual void Merge(int fromX, int fromY, int toX, int toY) = 0;
+  virtual void UpgradeUnit(int deckSlot) = 0;
+  virtual void UseHeroSpell() = 0;
+  virtual void SendEmoji(int emojiIndex) = 0;
+  virtual void Forfeit() = 0;
+};
+
+// The player's networked object: each command reaches the running manager
+// with the sender's connection, never a player named by the client.
+class PlayerCommands : public platform::net::NetworkBehaviour {
+ public:
+  static constexpr uint32_t ASSET = 0x5C7A11;
+
+  platform::net::Command<> CmdSummon{this, "CmdSummon",
+                                     [](platform::net::NetworkConnection& s) { Run([&](auto& m) { m.CmdSummon(s.connectionId()); }); }};
+  platform::net::Command<uint8_t, uint8_t, uint8_t, uint8_t> CmdMerge{
+      this, "CmdMerge", [](platform::net::NetworkConnection& s, uint8_t fx, uint8_t fy, uint8_t tx, uint8_t ty) {
+        Run([&](auto& m) { m.CmdMerge(s.connectionId(), fx, fy, tx, ty); });
+      }};
+  platform::net::Command<uint8_t> CmdUpgradeUnit{this, "CmdUpgradeUnit", [](platform::net::NetworkConnection& s, uint8_t slot) {
+                                                   Run([&](auto& m) { m.CmdUpgradeUnit(s.connectionId(), slot); });
+                                                 }};
+  platform::net::Command<> CmdUseHeroSpell{this, "CmdUseHeroSpell", [](platform::net::NetworkConnection& s) {
+                                             Run([&](auto& m) { m.CmdUseHeroSpell(s.connectionId()); });
+                                           }};
+  platform::net::Command<int16_t> CmdSendEmoji{this, "CmdSendEmoji", [](platform::net::NetworkConnection& s, int16_t e) {
+                                                 Run([&](auto& m) { m.CmdSendEmoji(s.connectionId(), e); });
+                                               }};
+  platform::net::Command<> CmdForfeitMatch{this, "CmdForfeitMatch", [](platform::net::NetworkConnection& s) {
+                                             Run([&](auto& m) { m.CmdForfeitMatch(s.connectionId()); });
+                                           }};
+
+ private:
+  template <class Fn>
+  static void Run(Fn&& fn) {
+    if (auto* m = RunningManager()) fn(*m);
+  }
+  static flow::BaseGameManager* RunningManager();
+};
+
+// Picture emojis of the emote panel (the player's emote deck until the
+// player's collection is here).
+inline constexpr int kEmoteCount = 4;
+
+struct LocalMatchOptions {
+  int32_t seed = 1;
+  int arenaIndex = 0;
+  // The trophies the bot's deck choice reads (the player's own deck is a
+  // bot deck of the same choice until the player's collection is here).
+  int32_t trophy = 0;
+  // Frame length of the server's stepped clock while the set-up runs.
+  float fixedDeltaTime = 0.02f;
+};
+
+class LocalBotMatch : public SessionPort, public MatchRequests {
+ public:
+  enum class Stage { Connecting, Spawned, DataSent, BotSetUp, Playing, Failed };
+
+  // `client`: the Runtime the screen runs on, already bound when the match
+  // is built. `screen` receives the client manager's display calls.
+  LocalBotMatch(platform::engine::Runtime& client, const bot::BotMatchContent& content, LocalMatchOptions options,
+                flow::MatchScreenPort* screen);
+  ~LocalBotMatch() override;
+  LocalBotMatch(const LocalBotMatch&) = delete;
+  LocalBotMatch& operator=(const LocalBotMatch&) = delete;
+
+  // Advances the match server by `dt` seconds and the set-up by a stage
+  // when it can; call once before each client frame. Runs on the client's
+  // thread (the server Runtime is bound for the step and unbound after).
+  void ServerFrame(float dt);
+
+  // Leaves the match: the networks stop and the client's match objects go
+  // at the end of the client's next frame; destroy this after that frame.
+  void Retire();
+
+  Stage stage() const { return stage_; }
+  const std::string& failure() const { return failure_; }
+  // The client's copy of the match; null before the manager arrives.
+  flow::BaseGameManager* clientManager() const;
+  flow::MatchScene& clientScene() { return *clientScene_; }
+  const flow::MatchOptions& matchOptions() const { return matchOptions_; }
+  const bot::BotMatchContent& content() const { return content_; }
+  // The match server's manager, for tests and the summary.
+  flow::BaseGameManager* serverManager() const { return serverManager_; }
+  flow::MatchScene& serverScene() { return *serverScene_; }
+  platform::engine::Runtime& serverRuntime() { return *server_; }
+  bool finished() const { return serverManager_ && serverManager_->finished(); }
+
+  // ---- SessionPort ----
+  int LocalPlayerIndex() const override;
+  int PingMilliseconds() const override;
+  float Countdown() const override;
+
+  // ---- MatchRequests ----
+  void Summon() override;
+  void Merge(int fromX, int fromY, int toX, int toY) override;
+  void UpgradeUnit(int deckSlot) override;
+  void UseHeroSpell() override;
+  void SendEmoji(int emojiIndex) override;
+  void Forfeit() override;
+
+ private:
+  class Directory;
+  void Fail(std::string why);
+  void Advance();
+  PlayerCommands* Player() const;
+
+  platform::engine::Runtime& client_;
+  const bot::BotMatchContent& content_;
+  LocalMatchOptions options_;
+  flow::MatchScreenPort* screen_;
+  flow::MatchOptions matchOptions_;
+  std::unique_ptr<platform::engine::Runtime> server_;
+  std::unique_ptr<platform::net::LoopbackHub> hub_;
+  std::unique_ptr<platform::net::LoopbackTransport> serverTransport_, clientTransport_;
+  std::unique_ptr<platform::net::Network> serverNet_, clientNet_;
+  std::unique_ptr<flow::MatchScene> serverScene_, clientScene_;
+  std::unique_ptr<Directory> players_;
+  flow::BaseGameManager* serverManager_ = nullptr;
+  bot::BotMatchSetup setup_;
+  std::unique_ptr<bot::ManagerBotSetupHost> setupHost_;
+  std::string aborted_;
+  std::optional<platform::task::Task<bool>> setUp_;
+  std::optional<platform::task::Task<void>> data_;
+  std::unique_ptr<bot::ManagerBotPort> botPort_;
+  bot::BotManager* bot_ = nullptr;
+  Stage stage_ = Stage::Connecting;
+  std::string failure_;
+  double stageStarted_ = 0;
+};
+
+}  // namespace battle::screen

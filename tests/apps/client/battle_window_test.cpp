@@ -1,0 +1,102 @@
+// The client's window on a match against the bot, under a virtual display:
+// the screenshot at a fixed seed and time shows the board, the deck row and
+// the summon button where the screen's layout puts them (the layout read
+// from the same screen built in this process).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "battle/screen/battle_art.h"
+#include "battle/screen/battle_session.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/sprites.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
+
+namespace {
+
+using platform::Color;
+using platform::Vector2;
+using platform::ui::Pixels;
+using platform::ui::Rect;
+
+int RunClient(const std::string& args, std::string& output) {
+  std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + MTD_CLIENT_PATH + "' " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) output += buf;
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Near(Color a, Color b, float tol = 0.04f) {
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+Color At(const Pixels& p, Vector2 v) {
+  const int x = static_cast<int>(v.x), y = static_cast<int>(v.y);
+  return platform::ui::UnpackColor(p.at(x, p.height - 1 - y));
+}
+
+// Where the layout puts the widgets at 540 x 960.
+struct Layout {
+  Rect board, powerUp0, summon;
+  Vector2 emptyGround;
+};
+
+Layout ReadLayout() {
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  EXPECT_TRUE(content.ok());
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope(runtime);
+  platform::render::HeadlessRenderer renderer(runtime, 540, 960);
+  mtd::test::UiDriver driver(runtime);
+  Layout l;
+  {
+    battle::screen::BattleSession session(runtime, content.value(), {});
+    driver.Step(2);
+    l.board = driver.State("BattleCanvas/Board")->screenRect;
+    l.powerUp0 = driver.State("BattleCanvas/UserPanel/DeckRow/PowerUpButton")->screenRect;
+    l.summon = driver.State("BattleCanvas/UserPanel/UserSummonPanel/SummonButton")->screenRect;
+    // Open ground between the two paths, right of the boards.
+    l.emptyGround = session.screen().camera().WorldToScreen({18, 0, 12});
+  }
+  return l;
+}
+
+TEST(BattleWindow, ScreenshotShowsTheBoardTheDeckRowAndTheSummonButtonWhereTheLayoutPutsThem) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const Layout l = ReadLayout();
+  ASSERT_GT(l.board.height, 300);
+  ASSERT_LT(l.summon.y + l.summon.height, l.board.y) << "the summon button sits below the board";
+  ASSERT_LT(l.powerUp0.y + l.powerUp0.height, l.board.y + 1) << "the deck row sits below the board";
+
+  const std::string path = testing::TempDir() + "/battle_window_shot.png";
+  std::filesystem::remove(path);
+  std::string out;
+  ASSERT_EQ(RunClient("--size 540x960 --seed 3 --screenshot '" + path + "' --after 2", out), 0) << out;
+  auto shot = platform::render::LoadPng(path);
+  ASSERT_TRUE(shot.ok()) << shot.error().message;
+  const Pixels& p = shot.value();
+  ASSERT_EQ(p.width, 540);
+  ASSERT_EQ(p.height, 960);
+  EXPECT_TRUE(Near(At(p, l.emptyGround), battle::screen::kBattleBackground)) << "board ground";
+  EXPECT_TRUE(Near(At(p, {l.summon.x + l.summon.width * 0.08f, l.summon.y + l.summon.height * 0.5f}),
+                   battle::screen::kSummonColour))
+      << "summon button";
+  EXPECT_TRUE(Near(At(p, {l.powerUp0.x + l.powerUp0.width * 0.12f, l.powerUp0.y + l.powerUp0.height * 0.5f}),
+                   battle::screen::kPowerUpColour))
+      << "first deck slot's power-up button";
+  // The deck row's cards carry the kinds' initials: dark pixels inside the first card.
+  int dark = 0;
+  for (int y = static_cast<int>(l.powerUp0.y + l.powerUp0.height) + 4; y < l.board.y - 4; ++y)
+    for (int x = static_cast<int>(l.powerUp0.x); x < l.powerUp0.x + l.powerUp0.width; ++x)
+      if (Near(At(p, {static_cast<float>(x), static_cast<float>(y)}), {0.05f, 0.05f, 0.08f, 1}, 0.1f)) ++dark;
+  EXPECT_GT(dark, 20) << "the first card's initials";
+}
+
+}  // namespace

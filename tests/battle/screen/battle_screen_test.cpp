@@ -1,0 +1,199 @@
+// The battle screen over a real bot match on the stepped clock: the player's
+// input goes in through the event system (taps and drags at screen points),
+// the requests travel to the local match server, and the screen follows the
+// server's state.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/enemies/active_targets.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/screen/battle_session.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
+
+namespace battle::screen {
+namespace {
+
+using platform::Vector2;
+
+const bot::BotMatchContent& Content() {
+  static const bot::BotMatchContent content = [] {
+    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    return loaded.ok() ? std::move(loaded.value()) : bot::BotMatchContent{};
+  }();
+  return content;
+}
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+class BattleScreenTest : public ::testing::Test {
+ protected:
+  BattleScreenTest() {
+    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
+    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
+    LocalMatchOptions options;
+    options.seed = 7;
+    options.trophy = 100;
+    session = std::make_unique<BattleSession>(runtime, Content(), options);
+  }
+  ~BattleScreenTest() override { session.reset(); }
+
+  // Frames of the server and the client in turn.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      session->Frame(kFrame);
+      driver->Step();
+    }
+  }
+  bool FramesUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  flow::BaseGameManager& Server() { return *session->match().serverManager(); }
+  int ServerUnits() { return static_cast<int>(session->match().serverScene().unitManager(0).board().ActiveUnits().size()); }
+  void Tap(const char* path) {
+    ASSERT_TRUE(driver->Tap(path)) << path;
+    Frames(3);
+  }
+  // Screen point of the own board's slot, through the screen's camera.
+  Vector2 SlotPoint(int tower) {
+    return session->screen().camera().WorldToScreen(session->match().clientScene().unit(0, tower).WorldPosition());
+  }
+
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope{runtime};
+  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
+  std::unique_ptr<mtd::test::UiDriver> driver;
+  std::unique_ptr<BattleSession> session;
+};
+
+TEST_F(BattleScreenTest, TapsAndADragChangeTheServersMatchAndTheScreenFollows) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300))
+      << session->match().failure();
+  ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+  EXPECT_EQ(session->match().LocalPlayerIndex(), 0);
+  // Enemies walk onto the paths; the screen draws the client's copies.
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/Board/Enemy0")->active; }, 600))
+      << "server enemies " << session->match().serverScene().targets()->EnemyCount(0) << ", client enemies "
+      << session->match().clientScene().targets()->EnemyCount(0);
+
+  // Summons: a tap on the summon button's path reaches the server.
+  const int manaBefore = Server().PlayerMana[0];
+  Tap("BattleCanvas/UserPanel/UserSummonPanel/SummonButton");
+  ASSERT_TRUE(FramesUntil([&] { return ServerUnits() == 1; }, 30));
+  EXPECT_EQ(Server().PlayerMana[0], manaBefore - 10);
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/UserSummonPanel/Mana")->text ==
+                                       std::to_string(manaBefore - 10); }, 10));
+  EXPECT_EQ(driver->State("BattleCanvas/UserPanel/UserSummonPanel/SummonButton/Cost")->text, "20");
+
+  // Summon until two units of one kind and level stand on the board.
+  auto& clientBoard = session->match().clientScene().unitManager(0).board();
+  auto pair = [&]() -> std::pair<int, int> {
+    for (int a = 0; a < 15; ++a)
+      for (int b = a + 1; b < 15; ++b) {
+        auto *ua = clientBoard.GetUnit(a / 3, a % 3), *ub = clientBoard.GetUnit(b / 3, b % 3);
+        if (ua && ub && ua->IsActive() && ub->IsActive() && !ua->IsEmptyUnit() && ua->Index() == ub->Index() &&
+            ua->MergeLevel() == ub->MergeLevel() && ua->IsMergeableAnyType(*ub))
+          return {a, b};
+      }
+    return {-1, -1};
+  };
+  for (int i = 0; i < 8 && pair().first < 0; ++i) {
+    Tap("BattleCanvas/UserPanel/UserSummonPanel/SummonButton");
+    Frames(10);
+  }
+  auto [from, to] = pair();
+  ASSERT_GE(from, 0) << "no pair to merge";
+  // The drawn unit sits where the camera puts its slot.
+  const std::string unitPath = "BattleCanvas/Board/Unit0_" + std::to_string(from);
+  EXPECT_TRUE(driver->State(unitPath)->active);
+  EXPECT_TRUE(driver->State(unitPath)->screenRect.Contains(SlotPoint(from)));
+
+  const int unitsBefore = ServerUnits();
+  const int levelBefore = session->match().clientScene().unit(0, from).MergeLevel();
+  const int mergesBefore = Server().ServertotalMergeAmount[0];
+  // While held, the partner is highlighted and the graphics follow the pointer.
+  driver->Down(SlotPoint(from));
+  driver->Step();
+  driver->Move(SlotPoint(from) + Vector2{0, 30});
+  driver->Step();
+  driver->Move(SlotPoint(to));
+  driver->Step();
+  EXPECT_TRUE(session->match().clientScene().unit(0, to).mergeableHighlight);
+  EXPECT_EQ(session->screen().unitMerge().draggedUnit(), &session->match().clientScene().unit(0, from));
+  driver->Up(SlotPoint(to));
+  driver->Step();
+  ASSERT_TRUE(FramesUntil([&] { return Server().ServertotalMergeAmount[0] == mergesBefore + 1; }, 30));
+  EXPECT_EQ(ServerUnits(), unitsBefore - 1);
+  EXPECT_FALSE(session->match().clientScene().unit(0, to).mergeableHighlight);
+  ASSERT_TRUE(FramesUntil([&] { return session->match().clientScene().unit(0, to).MergeLevel() == levelBefore + 1; }, 30));
+
+  // A drag onto an empty slot merges nothing.
+  int empty = -1;
+  for (int i = 0; i < 15 && empty < 0; ++i)
+    if (!session->match().clientScene().unit(0, i).IsActive()) empty = i;
+  if (empty >= 0) {
+    driver->DragAt(SlotPoint(to), SlotPoint(empty), 4);
+    Frames(10);
+    EXPECT_EQ(Server().ServertotalMergeAmount[0], mergesBefore + 1);
+  }
+}
+
+TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+  Tap("BattleCanvas/UserPanel/UserSummonPanel/SummonButton");
+  ASSERT_TRUE(FramesUntil([&] { return Server().PlayerSummonCost[0] == 20; }, 30));
+  // Power-ups wait for the mana of the price; the first one costs 100.
+  Server().UpdateMana(200, 0);
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/DeckRow/PowerUpButton")->interactable; }, 30));
+  Tap("BattleCanvas/UserPanel/DeckRow/PowerUpButton");
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/DeckRow/PowerUpButton/Price")->text == "200"; }, 30));
+  EXPECT_EQ(Server().ServertotalPowerUp[0], 1);
+
+  // The emote panel's emoji reaches the server and comes back on the own side.
+  Tap("BattleCanvas/UserPanel/EmoteButton");
+  EXPECT_TRUE(driver->State("BattleCanvas/EmotePanel")->active);
+  Tap("BattleCanvas/EmotePanel/Emoji3");
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserEmoji")->text == "GG"; }, 30));
+  EXPECT_EQ(Server().ServerEmojiUseCount[0], 1);
+  EXPECT_FALSE(driver->State("BattleCanvas/EmotePanel")->active);
+
+  // The hero spell is ready after its cooldown; its press is the server's cast.
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/HeroSpellButton")->interactable; }, 2400));
+  Tap("BattleCanvas/UserPanel/HeroSpellButton");
+  ASSERT_TRUE(FramesUntil([&] { return Server().ServerHeroSpellUseAmount[0] == 1; }, 30));
+  ASSERT_TRUE(FramesUntil([&] { return !driver->State("BattleCanvas/UserPanel/HeroSpellButton")->interactable; }, 30));
+
+  // Surrender: No closes the dialog, Yes forfeits and the result panel opens.
+  Tap("BattleCanvas/TopBar/SurrenderButton");
+  EXPECT_TRUE(driver->State("BattleCanvas/SurrenderPopUpPanel")->active);
+  Tap("BattleCanvas/SurrenderPopUpPanel/Body/No");
+  EXPECT_FALSE(driver->State("BattleCanvas/SurrenderPopUpPanel")->active);
+  EXPECT_FALSE(Server().finished());
+  Tap("BattleCanvas/TopBar/SurrenderButton");
+  Tap("BattleCanvas/SurrenderPopUpPanel/Body/Yes");
+  ASSERT_TRUE(FramesUntil([&] { return Server().finished(); }, 60));
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel")->active; }, 120));
+  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/Title")->text, "DEFEAT");
+
+  // New match: a fresh match against the bot starts on the next seed.
+  Tap("BattleCanvas/ResultPanel/PlayAgainButton");
+  Frames(3);
+  EXPECT_EQ(session->matchesStarted(), 2);
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  ASSERT_TRUE(FramesUntil([&] { return !driver->State("BattleCanvas/ResultPanel")->active; }, 5));
+  EXPECT_FALSE(session->quitRequested());
+}
+
+}  // namespace
+}  // namespace battle::screen
