@@ -15,9 +15,9 @@
 // away or the connection ended first.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
