@@ -160,7 +160,9 @@ platform::Result<PoolProfiles> LoadPoolProfiles(const json& document, const Enem
       const std::string templateName =
           entry.contains("template") && entry["template"].is_string() ? entry["template"].get<std::string>() : "";
       if (templateName.empty()) return Err("pools.template", named + " names no template");
-      if (auto x = extra.find(templateName); x != extra.end() && x->second) {
+      auto x = extra.find(pool.nameTag);
+      if (x == extra.end()) x = extra.find(templateName);
+      if (x != extra.end() && x->second) {
         pool.objectPrefab = x->second;
       } else if (auto t = templates.byName.find(templateName); t != templates.byName.end()) {
         if (IsEnemyTag(pool.nameTag) && t->second.kind == "Effect")

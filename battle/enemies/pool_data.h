@@ -53,7 +53,8 @@ struct PoolProfiles {
 };
 
 // `extra` supplies templates the file does not describe (objects whose
-// behaviour lives in other layers, such as the bombs); it is looked up first.
+// behaviour lives in other layers, such as the bombs and traps), by pool tag
+// or by template name; it is looked up first, the tag before the name.
 platform::Result<PoolProfiles> LoadPoolProfiles(const nlohmann::json& document, const EnemyTemplates& templates,
                                                 const std::map<std::string, PoolTemplate>& extra = {});
 // Hands the profiles to a pooler (before its start hook builds them).
