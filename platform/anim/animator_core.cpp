@@ -18,6 +18,9 @@ AnimatorCore::AnimatorCore(std::shared_ptr<const AnimatorController> controller)
 }
 
 void AnimatorCore::SetController(std::shared_ptr<const AnimatorController> controller) {
+  // A listener replacing the controller mid-advance: the old one stays alive
+  // until the advance unwinds.
+  if (advanceDepth_ > 0 && controller_) retired_.push_back(std::move(controller_));
   controller_ = std::move(controller);
   Rebind();
 }
@@ -36,7 +39,8 @@ void AnimatorCore::Enter(int layer, int state, double time) {
   l.state = state;
   l.time = time;
   l.startInclusive = true;
-  ++l.generation;
+  // Unique across rebinds too, so a step in progress sees any re-entry.
+  l.generation = ++generations_;
 }
 
 bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -282,13 +286,16 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
 
 void AnimatorCore::Advance(float seconds) {
   if (!controller_) return;
-  // Keeps the controller alive even if a listener replaces it.
-  std::shared_ptr<const AnimatorController> hold = controller_;
+  // Controllers are shared by every animator of every match in the process:
+  // no reference-count traffic here (SetController keeps a replaced one).
+  const AnimatorController* current = controller_.get();
   double dt = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+  ++advanceDepth_;
   for (int i = 0; i < layerCount(); ++i) {
-    if (controller_ != hold) return;
+    if (controller_.get() != current) break;
     AdvanceLayer(i, dt);
   }
+  if (--advanceDepth_ == 0) retired_.clear();
 }
 
 }  // namespace platform::anim

@@ -164,6 +164,10 @@ class AnimatorCore {
   void Dispatch(const AnimationEvent& e);
 
   std::shared_ptr<const AnimatorController> controller_;
+  // Controllers replaced while Advance runs, kept until it returns.
+  std::vector<std::shared_ptr<const AnimatorController>> retired_;
+  int advanceDepth_ = 0;
+  uint64_t generations_ = 0;
   std::vector<Value> values_;
   std::vector<LayerState> layers_;
   std::vector<std::shared_ptr<Listener>> listeners_;

@@ -276,6 +276,21 @@ TEST(AnimatorCore, ListenerMayPlayAndRemoveDuringDelivery) {
   EXPECT_EQ(calls, 101);
 }
 
+TEST(AnimatorCore, ListenerMayReplaceTheOnlyCopyOfTheController) {
+  // The animator holds the only reference: a listener that swaps it out
+  // must not pull the running step's data from under it.
+  AnimatorCore a(OneState(1, true, 1, {0.25f, 0.5f}));
+  int calls = 0;
+  a.AddEventListener("E", [&](const AnimationEvent&) {
+    if (++calls == 1) a.SetController(OneState(2, true, 1, {0.75f}));
+  });
+  a.Advance(1.0f);  // the swap rebinds: the rest of the step is dropped
+  EXPECT_EQ(calls, 1);
+  a.Advance(1.6f);  // the new state, 2 s long: its event at 1.5 s
+  EXPECT_EQ(calls, 2);
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).length, 2.0f);
+}
+
 TEST(AnimatorController, RejectsBadDocuments) {
   struct Bad {
     const char* json;
