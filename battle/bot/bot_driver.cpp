@@ -33,11 +33,11 @@ BotManager::BotManager() {
 }
 
 int BotManager::RandomInt(int minInclusive, int maxExclusive) {
-  return runtime().random().Range(minInclusive, maxExclusive);
+  return (random_ ? *random_ : runtime().random()).Range(minInclusive, maxExclusive);
 }
 
 float BotManager::RandomFloat(float minInclusive, float maxInclusive) {
-  return runtime().random().Range(minInclusive, maxInclusive);
+  return (random_ ? *random_ : runtime().random()).Range(minInclusive, maxInclusive);
 }
 
 const std::vector<Unit*>& BotManager::Units() const {

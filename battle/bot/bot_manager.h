@@ -16,6 +16,7 @@
 
 #include "battle/bot/bot_match_port.h"
 #include "core/enums.h"
+#include "platform/base/random.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
@@ -104,6 +105,9 @@ class BotManager : public platform::engine::Behaviour {
 
   // The match the bot plays; must be set before the start.
   void SetMatch(BotMatchPort* match) { match_ = match; }
+  // The bot's own random source in place of the Runtime's general one (null:
+  // the general one); two bots seeded alike then decide alike.
+  void SetRandom(platform::SeededRandom* random) { random_ = random; }
   BotMatchPort* match() const { return match_; }
 
   // ---- called by the match ----
@@ -389,6 +393,7 @@ class BotManager : public platform::engine::Behaviour {
   std::vector<RefusedMerge> refusedMerges_;
 
   BotMatchPort* match_ = nullptr;
+  platform::SeededRandom* random_ = nullptr;
   platform::tween::Tween startEmoteTimer_;
 };
 

@@ -66,6 +66,12 @@ BotMatchStatus StatusOf(flow::BaseGameManager& m, flow::MatchScene& scene, doubl
     s.lives[p] = p < m.PlayerHealths.size() ? m.PlayerHealths[p] : 0;
     s.mana[p] = p < m.PlayerMana.size() ? m.PlayerMana[p] : 0;
     s.units[p] = static_cast<int>(scene.unitManager(static_cast<int>(p)).board().ActiveUnits().size());
+    s.enemiesDone[p] = m.ServerEnemiesDone[p];
+    s.leaks[p] = m.ServerLeaks[p];
+    if (auto* targets = scene.targets()) {
+      s.enemies[p] = targets->EnemyCount(static_cast<int>(p));
+      s.completion[p] = targets->GetEnemyCompletionPercentage(static_cast<int>(p));
+    }
   }
   return s;
 }
@@ -130,6 +136,7 @@ class BotMatch {
     auto& matchContent = content_.match;
     matchOptions_ = flow::MatchOptionsFor(matchContent, options_.arenaIndex);
     matchOptions_.isBotGamePlay = true;
+    matchOptions_.mirroredSeeds = options_.mirrored;
 
     network_ = std::make_unique<platform::net::Network>(runtime_);
     transport_ = hub_.CreateEndpoint("match");
@@ -166,18 +173,24 @@ class BotMatch {
     difficulties_[0] = static_cast<int>(userDeck.value().deck.botDifficulty);
     auto user = PlayerFromBotDeck(userDeck.value().deck, matchOptions_);
     if (!user.ok()) return user.error();
+    user.value().Trophy = input.userTrophy;
     auto data = manager_->SetServerPlayerData({user.value()}, true, false);
     FrameUntil([&] { return data.IsCompleted(); }, 1.0);
 
     // Player 1: the bot match set-up; a failed choice aborts the start.
     std::optional<platform::Error> aborted;
     ManagerBotSetupHost host(*manager_, "Bot", [&](const platform::Error& e) { aborted = e; });
-    input.lastBotDeck = decks_[0];
-    auto setUp = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
-                                                   runtime_.random(), host);
-    FrameUntil([&] { return setUp.IsCompleted(); }, 1.0);
-    if (aborted) return *aborted;
-    if (!setUp.IsCompleted() || !setUp.Result()) return platform::Fail(kNoBotDeck, "the bot match set-up failed");
+    if (options_.sameDeck || options_.mirrored) {
+      host.ApplyBotDeck(userDeck.value());
+      if (aborted) return *aborted;
+    } else {
+      input.lastBotDeck = decks_[0];
+      auto setUp = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
+                                                     runtime_.random(), host);
+      FrameUntil([&] { return setUp.IsCompleted(); }, 1.0);
+      if (aborted) return *aborted;
+      if (!setUp.IsCompleted() || !setUp.Result()) return platform::Fail(kNoBotDeck, "the bot match set-up failed");
+    }
     decks_[1] = manager_->syncBotDeckName.Get();
     difficulties_[1] = static_cast<int>(manager_->botDifficulty);
 
@@ -187,6 +200,10 @@ class BotMatch {
       bots_[static_cast<size_t>(p)] =
           runtime_.CreateGameObject(p == 0 ? "BotManager0" : "BotManager1")->AddComponent<BotManager>();
       bots_[static_cast<size_t>(p)]->SetMatch(ports_[static_cast<size_t>(p)].get());
+      if (options_.mirrored) {
+        botRandoms_[static_cast<size_t>(p)] = platform::SeededRandom(options_.seed);
+        bots_[static_cast<size_t>(p)]->SetRandom(&botRandoms_[static_cast<size_t>(p)]);
+      }
     }
     runtime_.CreateGameObject("BotMatchHooks")->AddComponent<BotMatchHooks>(manager_, bots_);
     manager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
@@ -229,6 +246,7 @@ class BotMatch {
   BotMatchSetup setup_;
   std::array<std::unique_ptr<ManagerBotPort>, 2> ports_;
   std::array<BotManager*, 2> bots_{nullptr, nullptr};
+  std::array<platform::SeededRandom, 2> botRandoms_;
   std::array<std::string, 2> decks_;
   std::array<int, 2> difficulties_{0, 0};
   int64_t frames_ = 0;
@@ -254,6 +272,7 @@ platform::Result<flow::ServerPlayer> PlayerFromBotDeck(const core::lobby::BotDec
                                                     const flow::MatchOptions& options) {
   flow::ServerPlayer p;
   p.Username = "Bot " + deck.name;
+  p.isBot = true;
   p.CriticalDamage = 150;
   p.BotCriticalDamage = 150;
   p.HeroCooldownReduction = deck.heroCooldownReduction;

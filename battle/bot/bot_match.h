@@ -39,6 +39,10 @@ struct BotMatchStatus {
   std::array<int, 2> lives{0, 0};
   std::array<int, 2> mana{0, 0};
   std::array<int, 2> units{0, 0};
+  std::array<int, 2> enemiesDone{0, 0};  // killed or leaked
+  std::array<int, 2> leaks{0, 0};
+  std::array<int, 2> enemies{0, 0};          // on the path now
+  std::array<float, 2> completion{0, 0};     // of the furthest enemy, 0 to 1
 };
 
 struct BotMatchOptions {
@@ -49,6 +53,12 @@ struct BotMatchOptions {
   // Trophies the deck choice reads for both sides; drawn from the seed in
   // [0, 4000) when empty.
   std::optional<int32_t> trophy;
+  // Player 1 plays player 0's deck (the bot set-up applies that choice).
+  bool sameDeck = false;
+  // A mirrored match: the same deck, both players' streams seeded alike and
+  // each bot with its own random source seeded alike, so every difference
+  // between the sides is one the game makes.
+  bool mirrored = false;
   // Stepped clock (frames of `frameSeconds`), or the real clock paced to
   // `frameRate` frames a second through `frameClock` (null: the process's
   // steady clock).

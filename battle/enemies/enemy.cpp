@@ -489,9 +489,9 @@ int Enemy::UpdateHealth(int damage, int userIndex, bool isCritical, bool isUnit,
                         float partialHackChance, int isSpecialPartialHacked, bool ignoreMergeRank) {
   auto& match = ctx_->Match();
   const bool server = ctx_->role.serverActive;
-  // Bot-game handicap.
-  if (server && userIndex == 1 && match.IsBotGame() && !match.IsTutorial() && !match.IsCoop() &&
-      !match.TestSwitchesOn()) {
+  // Bot-game handicap: the bot's hits on a person's first matches are softened.
+  if (server && userIndex == 1 && match.IsBotGame() && match.FirstPlayerIsPerson() && !match.IsTutorial() &&
+      !match.IsCoop() && !match.TestSwitchesOn()) {
     const int trophies = match.FirstPlayerTrophies();
     if (trophies < 100) damage = (damage / 3) * 2;
     else if (trophies < 200) damage = SaturatingTruncate(static_cast<int64_t>(damage) * 85 / 100);

@@ -63,6 +63,9 @@ class EnemyMatchServices {
   virtual bool TestSwitchesOn() const { return false; }
   // Trophies of the match's first player record (the bot handicap reads it).
   virtual int FirstPlayerTrophies() const { return 0; }
+  // Whether a person plays the first player record (false when a second bot
+  // plays it): the bot handicap helps a person only.
+  virtual bool FirstPlayerIsPerson() const { return true; }
   // Whether the player setting for damage numbers is on.
   virtual bool DamageNumbersOn() const { return false; }
 

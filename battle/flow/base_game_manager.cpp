@@ -129,6 +129,7 @@ BaseGameManager::~BaseGameManager() {
   for (auto& t : heroSpellCooldownTweens_) t.Kill();
   bossKilledTween_.Kill();
   waveTimerTween_.Kill();
+  if (lossHook_ >= 0) runtime().RemoveFrameHook(lossHook_);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -448,7 +449,7 @@ void BaseGameManager::StartMatch() {
         serverPlayers.empty() ? std::nullopt : std::optional<int>(serverPlayers[0].Trophy));
     factionState_ = options_.factionSkills->MakeState();
   }
-  ShowBossInfoToStart(s, WrapSeed(s, -1), WrapSeed(s, -2), WrapSeed(s, -3));
+  ShowBossInfoToStart(s, options_.mirroredSeeds ? s : WrapSeed(s, -1), WrapSeed(s, -2), WrapSeed(s, -3));
 }
 
 void BaseGameManager::ShowBossInfoToStart(int32_t u, int32_t o, int32_t b, int32_t a) {

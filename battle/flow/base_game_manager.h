@@ -368,6 +368,9 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
       ServertotalMergeAmount{0, 0}, ServertotalHeroSpellAmount{0, 0}, ServertotalSummonSpent{0, 0},
       ServertotalPowerupSpent{0, 0}, ServermanaSpent{0, 0}, ServerHeroSpellUseAmount{0, 0}, ServerMaxMana{0, 0},
       ServerEmojiUseCount{0, 0};
+  // Enemies that left each player's path: through a kill handler (leaks
+  // included, they reach one too) and, of those, by leaking.
+  PlayerPair ServerEnemiesDone{0, 0}, ServerLeaks{0, 0};
 
  protected:
   void Start() override;
@@ -431,6 +434,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   std::unique_ptr<core::TestVariables> testVariables_;
   mutable CommandRefusals refusals_;
   bool finishCalled_ = false;
+  // A leak took a player to 0 lives: the end is decided at the end of the
+  // frame, so a leak of the other player in the same frame counts too.
+  int lossHook_ = -1;
+  void DecideLoss();
   int winnerUserIndex_ = -1;
   int localPlayerIndex_ = 0;
 

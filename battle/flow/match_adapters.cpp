@@ -177,6 +177,12 @@ bool ManagerEnemyServices::IsTutorial() const { return manager_ && manager_->opt
 bool ManagerEnemyServices::IsBotGame() const { return manager_ && manager_->IsBotMatch(); }
 std::string ManagerEnemyServices::GameModeId() const { return manager_ ? manager_->options().gameModeId : std::string(); }
 bool ManagerEnemyServices::TestSwitchesOn() const { return manager_ && manager_->TestSwitchesActive(); }
+int ManagerEnemyServices::FirstPlayerTrophies() const {
+  return manager_ && !manager_->serverPlayers.empty() ? manager_->serverPlayers[0].Trophy : 0;
+}
+bool ManagerEnemyServices::FirstPlayerIsPerson() const {
+  return !manager_ || manager_->serverPlayers.empty() || !manager_->serverPlayers[0].isBot;
+}
 
 void ManagerEnemyServices::EnemyFinished(int p, int healthValue) {
   if (manager_) manager_->EnemyFinished(p, healthValue);

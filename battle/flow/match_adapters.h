@@ -161,6 +161,8 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   bool IsBotGame() const override;
   std::string GameModeId() const override;
   bool TestSwitchesOn() const override;
+  int FirstPlayerTrophies() const override;
+  bool FirstPlayerIsPerson() const override;
 
   void EnemyFinished(int playerIndex, int healthValue) override;
   void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isTrojan, bool isPuppeteer,

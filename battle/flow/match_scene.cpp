@@ -179,9 +179,11 @@ units::UnitModel MatchScene::ModelOf(int kind, bool isCoop) const {
 
 void MatchScene::BuildUnits(int b) {
   for (int i = 0; i < units::Board::SLOT_COUNT; ++i) {
-    // Boards stand beside their side's path (z 0 and z 20).
+    // Boards stand beside their side's path (z 0 and z 20), board 1 exactly
+    // 20 along z from board 0 as the paths are, so both sides' units stand
+    // equally far from their enemies.
     const platform::Vector3 at{2.0f + static_cast<float>(i / 3) * 3, 0,
-                               (b == 0 ? -3.0f : 23.0f) - static_cast<float>(i % 3) * 2};
+                               (b == 0 ? -3.0f : 17.0f) - static_cast<float>(i % 3) * 2};
     auto* go = GameObject::Create("Unit" + std::to_string(b) + "_" + std::to_string(i));
     go->transform().SetPosition(at);
     auto* u = go->AddComponent<units::Unit>(i, b == 0);

@@ -98,6 +98,10 @@ struct MatchOptions {
   bool isFriendly = false;
   // The test overrides may act (STAGING or DEVELOPMENT environment).
   bool testEnvironment = false;
+  // Both players' streams seeded from the match seed alike (a mirrored
+  // bot-against-bot match that checks the two sides are treated the same;
+  // never in a played match).
+  bool mirroredSeeds = false;
   EventModifierTypes eventModifier = EventModifierTypes::NoModifier;
   std::string gameModeId;
   int eventCriticalRate = 0;
@@ -148,6 +152,9 @@ struct ServerPlayer {
   int CriticalDamage = 0;
   int BotCriticalDamage = 0;
   int HeroCooldownReduction = 0;
+  // A bot plays this record's side (player 0 of a bot-against-bot match):
+  // there is no person to help with the bot-game handicap.
+  bool isBot = false;
   ServerPlayerDeck Deck;
   std::vector<ServerPlayerDeck> Decks;
   int DefaultDeckIndex = 0;

@@ -207,6 +207,7 @@ void BaseGameManager::BossSpell(int p, int spellIndex, int puppeteerSpellIndex) 
 
 void BaseGameManager::BossKilled(int p, float killPosition, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("BossKilled") || !ValidPlayer(p)) return;
+  ServerEnemiesDone[static_cast<size_t>(p)] += 1;
   if (!isClient()) RpcBossKilled(static_cast<uint8_t>(p));
   CancelExecutionerSpell(p);
   const int gain = KillPay(bossKillManaReward, manaGainFactor);
@@ -286,6 +287,7 @@ int BaseGameManager::KillPay(int baseReward, float manaGainFactor) const {
 void BaseGameManager::MobKilled(int p, float, bool canSpawnExtra, bool isPuppeteerEnemy, float manaGainFactor,
                                 bool isPomPomExplosion, platform::Vector3 position) {
   if (!ServerOnly("MobKilled") || !ValidPlayer(p)) return;
+  ServerEnemiesDone[static_cast<size_t>(p)] += 1;
   const int receiver = isPuppeteerEnemy ? 1 - p : p;
   const int gain = KillPay(mobKillManaReward, manaGainFactor);
   const int applied = UpdateMana(gain, receiver, false, isPomPomExplosion, false, true);
@@ -300,6 +302,7 @@ void BaseGameManager::MobKilled(int p, float, bool canSpawnExtra, bool isPuppete
 
 void BaseGameManager::FastMonsterKilled(int p, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("FastMonsterKilled") || !ValidPlayer(p)) return;
+  ServerEnemiesDone[static_cast<size_t>(p)] += 1;
   if (quests_) quests_->AddFastMonsterKill(p);
   const int gain = KillPay(smallMobKillManaReward, manaGainFactor);
   SpawnStolenManaAmount(p, position, 1 - p, gain, UpdateMana(gain, p, false, false, false, true));
@@ -307,6 +310,7 @@ void BaseGameManager::FastMonsterKilled(int p, float manaGainFactor, platform::V
 
 void BaseGameManager::MiniBossKilled(int p, bool isTrojanMiniBoss, float manaGainFactor, platform::Vector3 position) {
   if (!ServerOnly("MiniBossKilled") || !ValidPlayer(p)) return;
+  ServerEnemiesDone[static_cast<size_t>(p)] += 1;
   const int gain = KillPay(miniBossKillManaReward, manaGainFactor);
   SpawnStolenManaAmount(p, position, 1 - p, gain, UpdateMana(gain, p, false, false, false, true));
   TrojanMiniBossKilledCheck(p, isTrojanMiniBoss);
@@ -321,9 +325,25 @@ void BaseGameManager::EnemyFinished(int p, int healthValue) {
   if (!IsPlaying.Get()) return;
   const size_t i = static_cast<size_t>(p);
   if (options_.isTutorial && p == 0 && PlayerHealths[0] < 2) return;
+  ServerLeaks[i] += 1;
   const int lives = std::max(0, PlayerHealths[i] - healthValue);
   PlayerHealths.Set(i, lives);
-  if (lives == 0) ClientFinish(p != 0, false);
+  if (lives == 0 && lossHook_ < 0)
+    lossHook_ = runtime().AddFrameHook(platform::engine::FramePhase::LateFrame, [this] { DecideLoss(); });
+}
+
+// Enemies on both paths move in one order within a frame, so "whoever leaked
+// first in the frame" would always favour the same side. Both out of lives
+// in one frame: a draw on the shared boss stream (no other caller, seeded
+// from the match seed) picks the winner, even odds for each side.
+void BaseGameManager::DecideLoss() {
+  runtime().RemoveFrameHook(lossHook_);
+  lossHook_ = -1;
+  if (finishCalled_ || PlayerHealths.size() < 2) return;
+  const bool out0 = PlayerHealths[0] == 0, out1 = PlayerHealths[1] == 0;
+  if (!out0 && !out1) return;  // lives came back within the frame
+  const bool player0Wins = out0 && out1 ? random_.ShuffleBossRandomNext(2) == 0 : out1;
+  ClientFinish(player0Wins, false);
 }
 
 void BaseGameManager::GainHealth(int p, int healthValue) {

@@ -5,7 +5,9 @@
 // processor time).
 //
 //   mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T]
-//           [--frame-dt SECONDS] [--data DIR] [--quiet]
+//           [--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet]
+//   Every K-th seed (K 2 by default, 0 never) both sides play the same deck;
+//   --mirrored plays every match mirrored (same deck, seeds and bot draws).
 //   mtd_sim --single [--seed-base S] ...   one match on the main thread only,
 //                                         for /usr/bin/time -v
 #include <fmt/format.h>
@@ -42,6 +44,8 @@ struct Args {
   std::string data = MTD_DATA_DIR;
   bool quiet = false;
   bool single = false;
+  int sameDeckEvery = 2;
+  bool mirrored = false;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -51,6 +55,8 @@ bool Parse(int argc, char** argv, Args& a) {
     const char* v = nullptr;
     if (arg == "--quiet") a.quiet = true;
     else if (arg == "--single") a.single = true;
+    else if (arg == "--mirrored") a.mirrored = true;
+    else if (arg == "--same-deck-every" && (v = next())) a.sameDeckEvery = std::max(0, std::atoi(v));
     else if (arg == "--matches" && (v = next())) a.matches = std::max(1, std::atoi(v));
     else if (arg == "--seed-base" && (v = next())) a.seedBase = static_cast<int32_t>(std::strtol(v, nullptr, 10));
     else if (arg == "--threads" && (v = next())) a.threads = std::max(0, std::atoi(v));
@@ -85,6 +91,8 @@ Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, in
   options.arenaIndex = args.arena;
   options.trophy = args.trophy;
   options.frameSeconds = args.frameSeconds;
+  options.sameDeck = args.sameDeckEvery > 0 && seed % args.sameDeckEvery == 0;
+  options.mirrored = args.mirrored;
   Played p;
   p.seed = seed;
   const double start = ThreadCpuSeconds();
@@ -120,7 +128,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, args)) {
     fmt::print(stderr,
                "usage: mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T] "
-               "[--frame-dt SECONDS] [--data DIR] [--quiet] [--single]\n");
+               "[--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet] [--single]\n");
     return 2;
   }
   platform::log::Options logOptions;
@@ -176,11 +184,24 @@ int main(int argc, char** argv) {
     else ++noWinner;
   }
   const int played_n = args.matches - failed;
+  // Player 0's share of the decided matches, over all and over the matches
+  // where both sides played the same deck: a fair game keeps both near half.
+  int decided = 0, sameDecided = 0, sameWins0 = 0;
+  for (const Played& p : played) {
+    if (!p.ok || !p.result.finished || p.result.winner < 0) continue;
+    ++decided;
+    if (p.result.decks[0] != p.result.decks[1]) continue;
+    ++sameDecided;
+    sameWins0 += p.result.winner == 0 ? 1 : 0;
+  }
   fmt::print("\n{} matches from seed {} on {} threads in {:.2f} s of wall time\n", args.matches, args.seedBase,
              threads, wall);
   fmt::print("win split: player 0 {} ({:.1f} %), player 1 {} ({:.1f} %), no winner {}, could not start {}\n", wins[0],
              played_n ? 100.0 * wins[0] / played_n : 0.0, wins[1], played_n ? 100.0 * wins[1] / played_n : 0.0,
              noWinner, failed);
+  fmt::print("player 0 win share: {:.1f} % of {} decided matches, {:.1f} % of {} same-deck matches\n",
+             decided ? 100.0 * wins[0] / decided : 0.0, decided, sameDecided ? 100.0 * sameWins0 / sameDecided : 0.0,
+             sameDecided);
   if (!lengths.empty()) {
     fmt::print("match length: median {:.0f} s, shortest {:.0f} s, longest {:.0f} s\n", Median(lengths),
                *std::min_element(lengths.begin(), lengths.end()), *std::max_element(lengths.begin(), lengths.end()));

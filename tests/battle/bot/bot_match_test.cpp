@@ -193,6 +193,43 @@ Played PlayRealBotMatch(int32_t seed) {
   return out;
 }
 
+// A mirrored match (one deck, both sides' streams and bots seeded alike):
+// over the first waves the game must treat both sides the same, sampled
+// every tenth of a second. Seed 7 ends with both sides leaking their last
+// life in one frame, which both must see before the end is decided.
+TEST(BotAgainstBot, AMirroredMatchKeepsBothSidesEqualOverTheFirstWaves) {
+  for (int32_t seed : {7}) {
+    BotMatchOptions options;
+    options.seed = seed;
+    options.mirrored = true;
+    options.timeLimit = 150;  // about the first four waves
+    options.statusInterval = 0.1;
+    int samples = 0;
+    std::string firstDifference;
+    options.onStatus = [&](const BotMatchStatus& s) {
+      ++samples;
+      if (!firstDifference.empty()) return;
+      auto side = [&](size_t p) {
+        std::ostringstream o;
+        o << "lives " << s.lives[p] << " mana " << s.mana[p] << " units " << s.units[p] << " done "
+          << s.enemiesDone[p] << " leaks " << s.leaks[p] << " on path " << s.enemies[p] << " furthest "
+          << s.completion[p];
+        return o.str();
+      };
+      if (side(0) != side(1))
+        firstDifference = "at " + std::to_string(s.seconds) + " s: " + side(0) + " | " + side(1);
+    };
+    auto r = RunBotMatch(options, ProjectBotContent());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(r.value().decks[0], r.value().decks[1]);
+    EXPECT_GE(r.value().last.enemiesDone[0], 10) << seed;  // the waves did play
+    EXPECT_GT(samples, 400) << seed;
+    EXPECT_TRUE(r.value().finished);
+    EXPECT_EQ(r.value().last.lives, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(firstDifference, "") << seed;
+  }
+}
+
 // Two bots on the real boards, enemies and attacks of the project's data.
 TEST(BotAgainstBot, AMatchFromAFixedSeedEndsWithAResultAndRepeatsExactly) {
   const Played first = PlayRealBotMatch(4242);

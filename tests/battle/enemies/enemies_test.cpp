@@ -224,15 +224,20 @@ TEST(Spawner, PathPositionStaysOnThePath) {
   EXPECT_NEAR((w.spawner->GetPathPosition(p, 5) - p[3]).magnitude(), 0, 1e-4);
 }
 
-TEST(DamageIntake, BotHandicapTable) {
-  struct Case { int trophies; int hit; int expected; };
-  for (Case c : {Case{99, 10, 6}, Case{99, 2, 0}, Case{150, 10, 8}, Case{200, 10, 10}}) {
+TEST(DamageIntake, BotHandicapHelpsOnlyAPersonAgainstTheBot) {
+  // bot: a bot plays player 1; person: a person plays player 0.
+  struct Case { bool bot; bool person; int side; int trophies; int hit; int expected; };
+  for (Case c : {Case{true, true, 1, 99, 10, 6}, Case{true, true, 1, 99, 2, 0}, Case{true, true, 1, 150, 10, 8},
+                 Case{true, true, 1, 200, 10, 10}, Case{true, true, 0, 50, 10, 10},
+                 Case{true, false, 1, 50, 10, 10},  // two bots: no handicap
+                 Case{false, true, 1, 50, 10, 10}}) {  // two persons
     BattleWorld w;
-    w.match.bot = true;
+    w.match.bot = c.bot;
+    w.match.firstIsPerson = c.person;
     w.match.trophies = c.trophies;
-    Enemy* e = w.Spawn("Monster", 0, 1000);
-    EXPECT_EQ(e->UpdateHealth(c.hit, 1, false, true, -1, "u", false, false, 0, 0, 0, false), c.expected)
-        << c.trophies << " " << c.hit;
+    Enemy* e = w.Spawn("Monster", c.side, 1000);
+    EXPECT_EQ(e->UpdateHealth(c.hit, c.side, false, true, -1, "u", false, false, 0, 0, 0, false), c.expected)
+        << c.bot << c.person << " side " << c.side << " " << c.trophies << " " << c.hit;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/flow/game_manager.h"
+#include "battle/flow/match_adapters.h"
 #include "battle/flow/pvp_game_managers.h"
 #include "tests/support/flow/flow_match.h"
 
@@ -123,6 +124,16 @@ TEST(MatchSetUpTest, BotAndEventMatchesTakeTheirCriticalValues) {
   b.Start();
   b.SetUpPlayers();
   EXPECT_EQ(b.ServerManager()->CriticalDamages, (PlayerPair{150, 120}));
+
+  // The enemies' bot handicap reads player 0's own record: its trophies, and
+  // whether a person (not a second bot) plays it.
+  ManagerEnemyServices enemies;
+  enemies.Bind(b.ServerManager());
+  EXPECT_TRUE(enemies.IsBotGame());
+  EXPECT_EQ(enemies.FirstPlayerTrophies(), 1000);
+  EXPECT_TRUE(enemies.FirstPlayerIsPerson());
+  b.ServerManager()->serverPlayers[0].isBot = true;
+  EXPECT_FALSE(enemies.FirstPlayerIsPerson());
 
   MatchOptions event;
   event.gameModeId = "challenge";

@@ -130,8 +130,9 @@ TEST_F(TutorialFormsTest, TheTutorialPlayerCannotLoseItsLastLife) {
     EXPECT_FALSE(s->finished());
     s->EnemyFinished(1, 5);  // the scripted opponent is not
     EXPECT_EQ(s->PlayerHealths[1], 0);
-    EXPECT_TRUE(s->finished());
   });
+  match->h.Step();  // the end is decided at the end of the frame
+  EXPECT_TRUE(s->finished());
 }
 
 }  // namespace

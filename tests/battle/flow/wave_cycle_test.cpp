@@ -21,12 +21,12 @@ struct Loose {
 };
 
 // A started PvP match with both players set up, seeded with 4242.
-std::unique_ptr<FlowMatch> Started(MatchOptions o = {}) {
+std::unique_ptr<FlowMatch> Started(MatchOptions o = {}, int32_t seed = 4242) {
   auto m = std::make_unique<FlowMatch>(o);
   m->Start();
   m->SetUpPlayers();
   m->h.OnServer([&] {
-    GameManager::Instance()->SetMatchSeedSource([] { return 4242; });
+    GameManager::Instance()->SetMatchSeedSource([seed] { return seed; });
     GameManager::Instance()->StartMatch();
   });
   m->Settle();
@@ -204,6 +204,26 @@ TEST(WaveCycleTest, StoppingPlayEndsRunningExecutionerDisplays) {
   EXPECT_EQ(m->clients[0].boards[0].slashesEnded.size(), 1u);  // the cancelled timer never fires
 }
 
+TEST(WaveCycleTest, BothPlayersOutInOneFrameFavoursNeitherSide) {
+  // The leak handled first in the frame must not decide: over many matches
+  // each side wins about half of these ends.
+  int player0Wins = 0;
+  const int matches = 16;
+  for (int k = 0; k < matches; ++k) {
+    auto m = Started({}, 1000 + 7919 * k);
+    BaseGameManager* s = m->ServerManager();
+    m->h.OnServer([&] {
+      s->EnemyFinished(0, 5);
+      s->EnemyFinished(1, 5);
+    });
+    m->h.Step();
+    ASSERT_TRUE(s->finished());
+    player0Wins += s->winnerUserIndex() == 0 ? 1 : 0;
+  }
+  EXPECT_GE(player0Wins, 4);
+  EXPECT_LE(player0Wins, matches - 4);
+}
+
 TEST(WaveCycleTest, LeaksTakeLivesDownToZeroAndEndTheMatchOnce) {
   auto m = Started();
   BaseGameManager* s = m->ServerManager();
@@ -218,6 +238,10 @@ TEST(WaveCycleTest, LeaksTakeLivesDownToZeroAndEndTheMatchOnce) {
     s->EnemyFinished(1, 3);
     s->EnemyFinished(1, 7);
     EXPECT_EQ(s->PlayerHealths[1], 0);
+    EXPECT_FALSE(s->finished());  // decided at the end of the frame
+  });
+  m->h.Step();
+  m->h.OnServer([&] {
     EXPECT_TRUE(s->finished());
     EXPECT_EQ(s->winnerUserIndex(), 0);
     s->EnemyFinished(0, 6);  // after the end leaks cost nothing

@@ -81,7 +81,7 @@ MatchWorld::MatchWorld(int32_t seed, int enemyPoolSize)
     for (int i = 0; i < 15; ++i) {
       // Boards stand beside their side's path (z 0 and z 20 in the battle world).
       const platform::Vector3 at{2.0f + static_cast<float>(i / 3) * 3,
-                                 0, (side == 0 ? -3.0f : 23.0f) - static_cast<float>(i % 3) * 2};
+                                 0, (side == 0 ? -3.0f : 17.0f) - static_cast<float>(i % 3) * 2};
       auto* go = GameObject::Create("Unit" + std::to_string(side) + "_" + std::to_string(i));
       go->transform().SetPosition(at);
       auto* u = go->AddComponent<units::Unit>(i, side == 0);

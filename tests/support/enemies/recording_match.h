@@ -22,6 +22,7 @@ namespace battle::enemies::testing {
 
 struct RecordingMatch : EnemyMatchServices {
   bool playing = true, coop = false, bot = false, tutorial = false, friendly = false, damageNumbers = false;
+  bool firstIsPerson = true;
   int wave = 0, bossIndex = 0, trophies = 0, criticalDamage = 150, eventModifier = 0;
   std::vector<std::pair<int, int>> finished;                // (side, lives)
   std::vector<std::string> kills;                           // kind names
@@ -48,6 +49,7 @@ struct RecordingMatch : EnemyMatchServices {
   bool IsBotGame() const override { return bot; }
   bool IsFriendly() const override { return friendly; }
   int FirstPlayerTrophies() const override { return trophies; }
+  bool FirstPlayerIsPerson() const override { return firstIsPerson; }
   bool DamageNumbersOn() const override { return damageNumbers; }
   void EnemyFinished(int side, int lives) override { finished.emplace_back(side, lives); }
   void MobKilled(int, float, bool, bool, bool, float, platform::Vector3, const KillManaAction&) override {
