@@ -122,7 +122,7 @@ const char* const kServerRoutes[] = {"/server/", "/match/userdata", "/matches/ca
                                      "/api/log/orvane"};
 const char* const kProviders[] = {"apple", "facebook", "google"};
 // Operations a resend must not apply twice.
-const char* const kOnce[] = {"/api/login", "/match/endgame/tutorial", "/server/get-opponent-name"};
+const char* const kOnce[] = {"/api/login", "/match/endgame/tutorial"};
 
 }  // namespace
 
@@ -212,6 +212,22 @@ struct LocalBackend::Impl {
     return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
   }
 
+  // Applies a resendable operation once: a resend of the same body within a
+  // minute gets the first answer again.
+  template <class Apply>
+  void Once(const std::string& who, const std::string& route, const std::string& body, httplib::Response& res, Apply apply) {
+    const std::string key = who + " " + route;
+    auto& last = lastApplied[key];
+    if (last.first == body && Now() - last.second < 60000 && lastAnswer.count(key)) {
+      res.set_content(lastAnswer[key], "application/json");
+      return;
+    }
+    ++applied[route];
+    last = {body, Now()};
+    lastAnswer[key] = json{{"success", true}, {"data", apply()}}.dump();
+    res.set_content(lastAnswer[key], "application/json");
+  }
+
   void Handle(const httplib::Request& req, httplib::Response& res);
   void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
   void Player(const httplib::Request& req, httplib::Response& res, const std::string& account, const json& body);
@@ -232,7 +248,9 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     // Answered for the match server's own credential only.
     if (!Signed(req, options.serverKeys)) return Refuse(res, 401, "Unauthorized");
     if (path == "/api/log/orvane") return Data(res, json::object());
-    if (path.ends_with("/server/get-opponent-name")) return Data(res, json{{"name", "Bot"}});
+    if (path.ends_with("/server/get-opponent-name")) {
+      return Once("server", "/server/get-opponent-name", req.body, res, [] { return json{{"name", "Bot"}}; });
+    }
     return Data(res, json::object());
   }
   if (path == "/api/log") {
@@ -313,28 +331,19 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   // A body names its player by "user_id" (or "id"); it must be the token's.
   const auto who = body.contains("user_id") ? body["user_id"] : body.contains("id") ? body["id"] : json();
   if (!who.is_null() && (!who.is_string() || who.get<std::string>() != account)) return Message(res, "user_mismatch");
-  std::string route = req.path;
+  const std::string route = req.path;
   for (const char* once : kOnce) {
     if (!route.ends_with(once)) continue;
-    const std::string key = account + " " + once;
-    auto& last = lastApplied[key];
-    // A resend of the same body within a minute gets the first answer again.
-    if (last.first == req.body && Now() - last.second < 60000 && lastAnswer.count(key)) {
-      res.set_content(lastAnswer[key], "application/json");
-      return;
-    }
-    ++applied[once];
-    last = {req.body, Now()};
-    json data = json::object();
-    if (route == "/api/login") {
-      const auto acc = db->Query("SELECT anonymous FROM accounts WHERE id=?", {account});
-      json providers = json::array();
-      for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
-      data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
-    }
-    lastAnswer[key] = json{{"success", true}, {"data", data}}.dump();
-    res.set_content(lastAnswer[key], "application/json");
-    return;
+    return Once(account, once, req.body, res, [&] {
+      json data = json::object();
+      if (route == "/api/login") {
+        const auto acc = db->Query("SELECT anonymous FROM accounts WHERE id=?", {account});
+        json providers = json::array();
+        for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
+        data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
+      }
+      return data;
+    });
   }
   Data(res, json::object());
 }

@@ -161,8 +161,25 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
   auto* s = static_cast<WebRequest::Shared*>(user);
   s->downloadTotal = static_cast<uint64_t>(std::max<curl_off_t>(0, dltotal));
   s->downloaded = static_cast<uint64_t>(std::max<curl_off_t>(0, dlnow));
-  s->uploaded = static_cast<uint64_t>(std::max<curl_off_t>(0, ulnow));
+  const auto up = static_cast<uint64_t>(std::max<curl_off_t>(0, ulnow));
+  if (up > s->uploaded) s->uploaded = up;
   return s->abort ? 1 : 0;
+}
+
+// The body, handed to curl as it asks for it, so upload progress moves the
+// moment bytes go out.
+struct BodyReader {
+  const std::string* body;
+  size_t offset = 0;
+  WebRequest::Shared* shared;
+};
+size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
+  auto* r = static_cast<BodyReader*>(user);
+  const size_t n = std::min(size * count, r->body->size() - r->offset);
+  std::copy_n(r->body->data() + r->offset, n, buffer);
+  r->offset += n;
+  if (r->offset > r->shared->uploaded) r->shared->uploaded = r->offset;
+  return n;
 }
 
 struct Job {
@@ -190,10 +207,13 @@ Outcome Transfer(const Job& job, WebRequest::Shared& s) {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &s);
   if (!job.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
+  BodyReader reader{&job.body, 0, &s};
   if (job.method == "GET" && job.body.empty()) {
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &reader);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, job.method.c_str());
   }

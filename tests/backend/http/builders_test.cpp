@@ -100,8 +100,11 @@ TEST_F(BuildersTest, TheOpponentNameTakesOnlyTheMatchServersCredential) {
   auto settings = w.http->settings;
   settings.isServer = true;
   HTTPManager server(w.runtime, settings);
-  EXPECT_EQ(w.Await(server.UserGetOpponentRequestServer(server.BaseAddress(), path)),
-            (JsonProperty{"data", {{"name", "Bot"}}}));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(w.Await(server.UserGetOpponentRequestServer(server.BaseAddress(), path)),
+              (JsonProperty{"data", {{"name", "Bot"}}}));
+  }
+  EXPECT_EQ(w.backend->AppliedCount("/server/get-opponent-name"), 1);  // the same request again is applied once
   // The server's own log records are taken too.
   EXPECT_TRUE(w.Await(server.EventLog(server.BaseAddress(), "/api/log", core::EventLogLevel::Info, core::EventLogType::None,
                                       "m", "e", "", "", "g", std::string("p0"))));

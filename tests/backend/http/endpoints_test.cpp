@@ -230,6 +230,14 @@ TEST_F(EndpointsTest, LoginAndDeckBodies) {
   EXPECT_EQ(deck["decks"][0].dump(), R"({"hero":"h0","units":["a","b","c","d","e"]})");
 }
 
+TEST_F(EndpointsTest, ABodyForAnotherPlayerIsRefused) {
+  w.user->SetUserID("someone-else");
+  EXPECT_EQ(w.Await(w.http->ShopClaim(w.http->BaseAddress(), "/api/user/shop/daily-deals/collect", 1)),
+            (JsonProperty{"message", "user_mismatch"}));
+  EXPECT_EQ(w.Await(w.http->DisconnectAccount(w.http->BaseAddress(), "/api/auth/account/disconnect/google")),
+            (JsonProperty{"message", "user_mismatch"}));
+}
+
 TEST_F(EndpointsTest, BackToBackCallsSendTheirOwnValues) {
   // The second call overwrites the shared record only after the first has serialised it.
   auto first = w.http->ReadMail(w.http->BaseAddress(), "/api/user/info/mails/read", "m1");

@@ -85,8 +85,10 @@ TEST_F(WatchdogTest, ATrickleWithoutLengthIsNotResent) {
   int frame = 0;
   uint64_t bytes = 0;
   w.Stall([&] {
+    if (task.IsCompleted()) return true;  // the request is gone with its completion
     const auto arrive = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (w.backend->CountRequests("/api/user/match/endgame/tutorial") == 0 && std::chrono::steady_clock::now() < arrive) {
+    while ((w.backend->CountRequests("/api/user/match/endgame/tutorial") == 0 || !last || last->uploadProgress() < 1.0f) &&
+           std::chrono::steady_clock::now() < arrive) {
       std::this_thread::yield();
     }
     if (++frame % 4 == 0 && frame < 80) {
