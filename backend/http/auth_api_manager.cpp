@@ -29,6 +29,8 @@ const AuthAPIManager::ProviderRow* Row(LoginProvider p);
 
 bool IsAnswer(const Answer& a) { return a && a->name != "message"; }
 
+Task<void> Done() { co_return; }
+
 std::string Text(const nlohmann::json& j, const char* key) {
   const auto it = j.is_object() ? j.find(key) : j.end();
   if (it == j.end() || it->is_null()) return {};
@@ -361,15 +363,11 @@ Task<void> AuthAPIManager::AuthCheckAndLoginOnReconnect() {
   }
 }
 
-Task<void> AuthAPIManager::LoginWith(LoginProvider loginProvider, bool isLoginScene) {
-  if (loginProvider == LoginProvider::Anonymous) {
-    co_await AnonymousLogin(isLoginScene);
-    co_return;
-  }
+Task<void> AuthAPIManager::ProviderSignIn(LoginProvider loginProvider, bool isLoginScene, bool express) {
   auto* providers = core::Service<core::SignInProviders>::Get();
   core::ProviderSignIn signIn;
   if (providers) {
-    auto call = providers->Login(loginProvider);
+    auto call = express ? providers->ExpressLogin(loginProvider) : providers->Login(loginProvider);
     signIn = co_await call;
   }
   if (!signIn.token) {
@@ -380,20 +378,14 @@ Task<void> AuthAPIManager::LoginWith(LoginProvider loginProvider, bool isLoginSc
   co_await entry;
 }
 
+Task<void> AuthAPIManager::LoginWith(LoginProvider loginProvider, bool isLoginScene) {
+  if (loginProvider == LoginProvider::Anonymous) return AnonymousLogin(isLoginScene);
+  return ProviderSignIn(loginProvider, isLoginScene, false);
+}
+
 Task<void> AuthAPIManager::ExpressLoginWith(LoginProvider loginProvider, bool isLoginScene) {
-  if (loginProvider == LoginProvider::Anonymous) co_return;
-  auto* providers = core::Service<core::SignInProviders>::Get();
-  core::ProviderSignIn signIn;
-  if (providers) {
-    auto call = providers->ExpressLogin(loginProvider);
-    signIn = co_await call;
-  }
-  if (!signIn.token) {
-    ShowLoginOptionsPanel(isLoginScene);
-    co_return;
-  }
-  auto entry = ProviderLogin(*Row(loginProvider), signIn.token, signIn.nonce, isLoginScene);
-  co_await entry;
+  if (loginProvider == LoginProvider::Anonymous) return Done();
+  return ProviderSignIn(loginProvider, isLoginScene, true);
 }
 
 Task<void> AuthAPIManager::AnonymousLogin(bool isLoginScene) {

@@ -82,6 +82,8 @@ class AuthAPIManager : public TokenProvider {
   platform::task::Task<bool> Link(const ProviderRow& row, platform::task::Task<Answer> call);
   platform::task::Task<bool> Transfer(const ProviderRow& row);
   platform::task::Task<bool> Disconnect(const ProviderRow& row);
+  // The provider's sign-in (silent when `express`), then its entry point.
+  platform::task::Task<void> ProviderSignIn(core::LoginProvider loginProvider, bool isLoginScene, bool express);
   platform::task::Task<void> ProviderLogin(const ProviderRow& row, std::optional<std::string> token, std::string nonce,
                                            bool isLoginScene);
   void StoreIdentity(const nlohmann::json& data);

@@ -265,6 +265,8 @@ class HTTPManager {
   static size_t PlayerSlot(int playerIndex);  // 0 or 1, else out_of_range
   Str OpponentId(int playerIndex) const;
   const GameEndDeckDataSerializable* FillDeck(int playerIndex);
+  template <class R>
+  std::string FillEventReport(R& record, const std::string& userId, int playerIndex);
   void RefreshLocale(UserLoginSerializable& record) const;
 
   platform::engine::Runtime& runtime_;

@@ -53,37 +53,33 @@ Task<std::shared_ptr<WebRequest>> Copy(HTTPManager& manager, const WebRequest& o
   co_return copy;
 }
 
-Task<void> SpeedSampler(WebRequest::Progress progress, bool upload) {
-  std::string uploads, downloads;
+// Samples one direction's byte count every second while `going` holds, then
+// logs the speeds it saw (nothing when none).
+template <class Going, class Count>
+Task<void> SampleSpeed(const char* label, Going going, Count count) {
+  std::string entries;
   uint64_t previous = 0;
-  auto add = [](std::string& list, std::optional<std::string> entry) {
-    if (!entry) return;
-    if (!list.empty()) list += ",";
-    list += *entry;
-  };
-  if (upload) {
-    while (!progress.disposed() && progress.upload() < 1.0f) {
-      const uint64_t count = progress.uploadedBytes();
-      add(uploads, ReliableHTTP::GetSpeedLog(count, previous));
-      previous = count;
-      co_await platform::task::Delay(1.0, DelayKind::Unscaled);
-    }
-    if (!uploads.empty()) {
-      core::KZEventLogger::EventLog(core::EventLogLevel::Info, core::EventLogType::None, "HTTPSpeedLog",
-                                    "Upload Log Data -> " + uploads, "", "");
-    }
-    previous = 0;
-  }
-  while (!progress.disposed() && !progress.finished()) {
-    const uint64_t count = progress.downloadedBytes();
-    add(downloads, ReliableHTTP::GetSpeedLog(count, previous));
-    previous = count;
+  while (going()) {
+    const uint64_t now = count();
+    if (auto entry = ReliableHTTP::GetSpeedLog(now, previous)) entries += (entries.empty() ? "" : ",") + *entry;
+    previous = now;
     co_await platform::task::Delay(1.0, DelayKind::Unscaled);
   }
-  if (!downloads.empty()) {
+  if (!entries.empty()) {
     core::KZEventLogger::EventLog(core::EventLogLevel::Info, core::EventLogType::None, "HTTPSpeedLog",
-                                  "Download Log Data -> " + downloads, "", "");
+                                  std::string(label) + " Log Data -> " + entries, "", "");
   }
+}
+
+Task<void> SpeedSampler(WebRequest::Progress progress, bool upload) {
+  if (upload) {
+    auto up = SampleSpeed("Upload", [&] { return !progress.disposed() && progress.upload() < 1.0f; },
+                          [&] { return progress.uploadedBytes(); });
+    co_await up;
+  }
+  auto down = SampleSpeed("Download", [&] { return !progress.disposed() && !progress.finished(); },
+                          [&] { return progress.downloadedBytes(); });
+  co_await down;
 }
 
 }  // namespace

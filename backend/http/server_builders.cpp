@@ -169,14 +169,20 @@ std::string HTTPManager::UserGetCoopEndGameServer(int32_t wave, int32_t finalBos
   return BodyWriter::Write(r);
 }
 
-std::string HTTPManager::RandomKravoMatchEndServer(bool is_win, const std::string& userId, int playerIndex) {
-  auto& r = randomKravoEndGameSerializables[PlayerSlot(playerIndex)];
-  r.is_win = is_win;
+// The event end games: an empty user id is the local player's.
+template <class R>
+std::string HTTPManager::FillEventReport(R& r, const std::string& userId, int playerIndex) {
   r.user_id = userId.empty() ? UserId() : userId;
   r.quest_data = Report().QuestValues(playerIndex);
   r.deck = FillDeck(playerIndex);
   r.opponent_id = OpponentId(playerIndex);
   return BodyWriter::Write(r);
+}
+
+std::string HTTPManager::RandomKravoMatchEndServer(bool is_win, const std::string& userId, int playerIndex) {
+  auto& r = randomKravoEndGameSerializables[PlayerSlot(playerIndex)];
+  r.is_win = is_win;
+  return FillEventReport(r, userId, playerIndex);
 }
 
 std::string HTTPManager::GameModeEventUpdateChallengeWinCountServer(const std::string& event_id, bool is_win,
@@ -186,11 +192,7 @@ std::string HTTPManager::GameModeEventUpdateChallengeWinCountServer(const std::s
   r.event_id = event_id;
   r.is_win = is_win;
   r.game_score = game_score;
-  r.user_id = userId.empty() ? UserId() : userId;
-  r.quest_data = Report().QuestValues(playerIndex);
-  r.deck = FillDeck(playerIndex);
-  r.opponent_id = OpponentId(playerIndex);
-  return BodyWriter::Write(r);
+  return FillEventReport(r, userId, playerIndex);
 }
 
 }  // namespace backend::http
