@@ -13,6 +13,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/tween/runner.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
@@ -147,6 +148,10 @@ void BattleUIManager::Bind(LocalBotMatch* match) { match_ = match; }
 void BattleUIManager::Awake() { Build(); }
 
 void BattleUIManager::OnDestroy() {
+  for (size_t s = 0; s < 2; ++s) {
+    flashIn_[s].Kill();
+    flashOut_[s].Kill();
+  }
   for (GameObject* c : colliders_) GameObject::Destroy(c);
   colliders_.clear();
   if (root_) GameObject::Destroy(root_);
@@ -290,6 +295,9 @@ void BattleUIManager::BuildUserPanel() {
 
 void BattleUIManager::BuildOverlays() {
   ui::RectTransform* rt = &ui::Rt(*root_);
+  // Life-loss flashes over each side's half of the board.
+  damageFlash_[0] = AddImage(Node("DamageFlashEffectUser", rt, {0, 0}, {1, 0.5f}), "white", {1, 0, 0, 0});
+  damageFlash_[1] = AddImage(Node("DamageFlashEffectOpponent", rt, {0, 0.5f}, {1, 1}), "white", {1, 0, 0, 0});
   emotePanel_ = Node("EmotePanel", rt, {0.02f, 0.24f}, {0.6f, 0.3f});
   AddImage(emotePanel_, kRoundSprite, {0, 0, 0, 0.6f}, true);
   for (int i = 0; i < kEmoteCount; ++i) {
@@ -431,7 +439,27 @@ void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool) {
 void BattleUIManager::OnWaveTimer(float seconds) { waveTimer_->SetText(WaveTimerText(seconds, waveTimer_->text())); }
 
 void BattleUIManager::OnPlayerHealth(int side, int lives) {
-  (side == 0 ? userLives_ : opponentLives_)->SetText("Lives " + std::to_string(std::max(lives, 0)));
+  const size_t s = side == 0 ? 0 : 1;
+  (s == 0 ? userLives_ : opponentLives_)->SetText("Lives " + std::to_string(std::max(lives, 0)));
+  if (lives < lives_[s]) DamageFlashEffect(static_cast<int>(s));
+  lives_[s] = lives;
+}
+
+void BattleUIManager::DamageFlashEffect(int side) {
+  const size_t s = side == 0 ? 0 : 1;
+  ui::Image* image = damageFlash_[s];
+  if (!image) return;
+  flashIn_[s].Kill();
+  flashOut_[s].Kill();
+  platform::engine::Ref<ui::Image> ref(image);
+  auto setAlpha = [ref](float a) {
+    if (auto* i = ref.get()) i->SetColor({1, 0, 0, a});
+  };
+  setAlpha(0);
+  flashIn_[s] = runtime().tweens().Value<float>(0.0f, 1.0f, FLASH_HALF_SECONDS, setAlpha);
+  flashIn_[s].OnComplete([this, s, setAlpha] {
+    flashOut_[s] = runtime().tweens().Value<float>(1.0f, 0.0f, FLASH_HALF_SECONDS, setAlpha);
+  });
 }
 
 void BattleUIManager::OnBattleDataReady() {

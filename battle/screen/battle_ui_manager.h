@@ -17,6 +17,7 @@
 #include "battle/screen/local_match.h"
 #include "battle/units/unit_merge_input.h"
 #include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/event_types.h"
 
 namespace platform::ui {
@@ -77,6 +78,11 @@ class BattleUIManager : public platform::engine::Behaviour,
   void Bind(LocalBotMatch* match);
   // After the result panel: the player's choice.
   std::function<void()> onPlayAgain, onQuit;
+
+  // The side's life-loss flash (0 the own side): its image goes to opaque
+  // red in 0.15 s and back in 0.15 s; a new loss restarts it from clear.
+  void DamageFlashEffect(int side);
+  static constexpr float FLASH_HALF_SECONDS = 0.15f;
 
   // ---- player buttons ----
   void OnSummonButtonPressed();
@@ -163,6 +169,9 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::array<units::Unit*, 2> pendingMerge_{nullptr, nullptr};
   double pendingMergeAt_ = 0;
   float lastHeroTimer_ = -1;
+  std::array<platform::ui::Image*, 2> damageFlash_{nullptr, nullptr};
+  std::array<platform::tween::Tween, 2> flashIn_{}, flashOut_{};
+  std::array<int, 2> lives_{5, 5};
   int shownWave_ = -1;
 };
 

@@ -1,0 +1,85 @@
+// One client frame of a full match against the bot in the window renderer
+// (offscreen without a display): the local match server's step, the client's
+// frame with the battle screen, and the draw. Both boards are filled first
+// and the match plays until the paths hold enemies; the counters say how
+// many units and enemies the measured frames drew.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "battle/enemies/active_targets.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/screen/battle_session.h"
+#include "battle/units/unit_manager.h"
+#include "platform/render/renderer.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+namespace engine = platform::engine;
+namespace render = platform::render;
+using battle::screen::BattleSession;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void BM_BattleScreenFrame(benchmark::State& state) {
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  if (!content.ok()) {
+    state.SkipWithError("no game data");
+    return;
+  }
+  engine::Runtime rt;
+  std::unique_ptr<render::Renderer> renderer;
+  bool window = std::getenv("DISPLAY") != nullptr;
+  if (window) {
+    render::WindowOptions o;
+    o.vsync = false;
+    auto w = std::make_unique<render::WindowRenderer>(rt, o);
+    if (w->ok()) renderer = std::move(w);
+    else window = false;
+  }
+  if (!renderer) renderer = std::make_unique<render::OffscreenRenderer>(rt, 540, 960);
+  engine::Runtime::Scope scope(rt);
+  battle::screen::LocalMatchOptions options;
+  options.seed = 11;
+  options.trophy = 3000;
+  auto session = std::make_unique<BattleSession>(rt, content.value(), options);
+  auto frame = [&] {
+    session->Frame(kFrame);
+    rt.Step(kFrame);
+    renderer->Render();
+  };
+  auto* targets = session->match().clientScene().targets();
+  auto enemies = [&] { return targets ? targets->EnemyCount(0) + targets->EnemyCount(1) : 0; };
+  auto units = [&] {
+    return static_cast<int>(session->match().clientScene().unitManager(0).board().ActiveUnits().size() +
+                            session->match().clientScene().unitManager(1).board().ActiveUnits().size());
+  };
+  // Set-up, then the player's board filled by the server's own summons.
+  for (int i = 0; i < 600 && !(session->match().serverManager() && session->match().serverManager()->IsPlaying.Get()); ++i)
+    frame();
+  for (int i = 0; i < 3600 && (units() < 30 || enemies() < 60); ++i) {
+    if (auto* m = session->match().serverManager(); m && i % 10 == 0) {
+      m->UpdateMana(100, 0);
+      m->BotSummon(0);
+    }
+    frame();
+  }
+  int drawnUnits = 0, drawnEnemies = 0;
+  for (auto _ : state) {
+    frame();
+    drawnUnits += units();
+    drawnEnemies += enemies();
+  }
+  state.SetLabel(window ? "window" : "offscreen");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+  state.counters["units"] = n > 0 ? drawnUnits / n : 0;
+  state.counters["enemies"] = n > 0 ? drawnEnemies / n : 0;
+  session.reset();
+}
+BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
+
