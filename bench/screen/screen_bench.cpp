@@ -13,6 +13,7 @@
 #include "battle/screen/battle_session.h"
 #include "battle/units/unit_manager.h"
 #include "platform/render/renderer.h"
+#include "tests/support/ui/ui_world.h"
 #include "tests/support/source_files.h"
 
 namespace {
@@ -30,16 +31,8 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     return;
   }
   engine::Runtime rt;
-  std::unique_ptr<render::Renderer> renderer;
-  bool window = std::getenv("DISPLAY") != nullptr;
-  if (window) {
-    render::WindowOptions o;
-    o.vsync = false;
-    auto w = std::make_unique<render::WindowRenderer>(rt, o);
-    if (w->ok()) renderer = std::move(w);
-    else window = false;
-  }
-  if (!renderer) renderer = std::make_unique<render::OffscreenRenderer>(rt, 540, 960);
+  bool window = false;
+  std::unique_ptr<render::Renderer> renderer = mtd::test::WindowOrOffscreenRenderer(rt, 540, 960, window);
   engine::Runtime::Scope scope(rt);
   battle::screen::LocalMatchOptions options;
   options.seed = 11;

@@ -11,6 +11,7 @@
 
 #include "platform/engine/runtime.h"
 #include "platform/render/renderer.h"
+#include "tests/support/ui/ui_world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
@@ -109,16 +110,8 @@ BENCHMARK(BM_LayoutAndDrawList500Widgets)->Unit(benchmark::kMicrosecond);
 
 void BM_WindowFrame300Sprites50Labels(benchmark::State& state) {
   engine::Runtime rt;
-  std::unique_ptr<render::Renderer> renderer;
-  bool window = std::getenv("DISPLAY") != nullptr;
-  if (window) {
-    render::WindowOptions o;
-    o.vsync = false;
-    auto w = std::make_unique<render::WindowRenderer>(rt, o);
-    if (w->ok()) renderer = std::move(w);
-    else window = false;
-  }
-  if (!renderer) renderer = std::make_unique<render::OffscreenRenderer>(rt, 540, 960);
+  bool window = false;
+  std::unique_ptr<render::Renderer> renderer = mtd::test::WindowOrOffscreenRenderer(rt, 540, 960, window);
   engine::Runtime::Scope scope(rt);
   ui::SpriteCatalog& cat = ui::UiSystem::Of(rt).sprites();
   cat.AddSprite("unit", ui::bake::Circle(64, {0.8f, 0.3f, 0.3f, 1}, {0, 0, 0, 1}, 3));

@@ -1,5 +1,7 @@
 #include "tests/support/ui/ui_world.h"
 
+#include <cstdlib>
+
 namespace mtd::test {
 
 namespace ui = platform::ui;
@@ -21,6 +23,19 @@ platform::engine::GameObject* UiWorld::Add(const std::string& name, platform::Ve
   ui::Rt(*g).SetSizeDelta(size);
   ui::Rt(*g).SetAnchoredPosition(position);
   return g;
+}
+
+std::unique_ptr<platform::render::Renderer> WindowOrOffscreenRenderer(platform::engine::Runtime& runtime, int width,
+                                                                      int height, bool& window) {
+  window = std::getenv("DISPLAY") != nullptr;
+  if (window) {
+    platform::render::WindowOptions o;
+    o.vsync = false;
+    auto w = std::make_unique<platform::render::WindowRenderer>(runtime, o);
+    if (w->ok()) return w;
+    window = false;
+  }
+  return std::make_unique<platform::render::OffscreenRenderer>(runtime, width, height);
 }
 
 }  // namespace mtd::test

@@ -32,4 +32,9 @@ struct UiWorld {
   std::unique_ptr<UiDriver> driver;
 };
 
+// A window without vsync when a display exists (`window` set), otherwise an
+// offscreen renderer of that size: benchmarks measure the window's frame.
+std::unique_ptr<platform::render::Renderer> WindowOrOffscreenRenderer(platform::engine::Runtime& runtime, int width,
+                                                                      int height, bool& window);
+
 }  // namespace mtd::test
