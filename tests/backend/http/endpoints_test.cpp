@@ -181,6 +181,48 @@ TEST_F(EndpointsTest, EveryMemberSendsItsMethodHeadersTimeOutAndBody) {
        "/api/user/events/random-kravo/claim-reward", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","reward_index":3})"},
       {"BattleEndChestClaim", [u](H& h, auto e) { return h.BattleEndChestClaim(e, u + "/reward/matchendchest", "c"); },
        "/api/user/reward/matchendchest", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","chest_id":"c"})"},
+      {"SignUpAnonymously", [](H& h, auto e) { return h.SignUpAnonymously(e, "/api/auth/account/sign-up/anonymous"); },
+       "/api/auth/account/sign-up/anonymous", "POST", Headers::Signed, 20, R"({"version_object":{v}})"},
+      {"SignUpWithApple", [](H& h, auto e) { return h.SignUpWithApple(e, "/api/auth/account/sign-up/apple", "t", "n"); },
+       "/api/auth/account/sign-up/apple", "POST", Headers::Signed, 20, R"({"apple_id_token":"t","nonce":"n"})"},
+      {"SignUpWithFacebook", [](H& h, auto e) { return h.SignUpWithFacebook(e, "/api/auth/account/sign-up/facebook", "t"); },
+       "/api/auth/account/sign-up/facebook", "POST", Headers::Signed, 20, R"({"facebook_access_token":"t"})"},
+      {"SignUpWithGoogle", [](H& h, auto e) { return h.SignUpWithGoogle(e, "/api/auth/account/sign-up/google", "t"); },
+       "/api/auth/account/sign-up/google", "POST", Headers::Signed, 20, R"({"google_id_token":"t"})"},
+      {"LinkAppleAccount", [](H& h, auto e) { return h.LinkAppleAccount(e, "/api/auth/account/link/apple", "t", "n"); },
+       "/api/auth/account/link/apple", "POST", Headers::Token, 20, R"({"apple_id_token":"t","nonce":"n","user_id":"{uid}"})"},
+      {"LinkFacebookAccount", [](H& h, auto e) { return h.LinkFacebookAccount(e, "/api/auth/account/link/facebook", "t"); },
+       "/api/auth/account/link/facebook", "POST", Headers::Token, 20, R"({"facebook_access_token":"t","user_id":"{uid}"})"},
+      {"TransferAccount Apple", [](H& h, auto e) { return h.TransferAccount(e, "/api/auth/account/transfer/apple", "t", core::LoginProvider::Apple, "n"); },
+       "/api/auth/account/transfer/apple", "POST", Headers::Token, 20, R"({"apple_id_token":"t","nonce":"n","user_id":"{uid}"})"},
+      {"TransferAccount Google ignores the nonce",
+       [](H& h, auto e) { return h.TransferAccount(e, "/api/auth/account/transfer/google", "t", core::LoginProvider::Google, "n"); },
+       "/api/auth/account/transfer/google", "POST", Headers::Token, 20, R"({"google_id_token":"t","user_id":"{uid}"})"},
+      {"DisconnectAccount", [](H& h, auto e) { return h.DisconnectAccount(e, "/api/auth/account/disconnect/google"); },
+       "/api/auth/account/disconnect/google", "POST", Headers::Token, 20, R"({"user_id":"{uid}"})"},
+      {"UserChestGemDataRequest", [u](H& h, auto e) { return h.UserChestGemDataRequest(e, u + "/chest-cycle/gemdata", 3); },
+       "/api/user/chest-cycle/gemdata", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","item_index":3})"},
+      {"UserChestAccelerateRequest", [u](H& h, auto e) { return h.UserChestAccelerateRequest(e, u + "/chest-cycle/accelerate", 0, false); },
+       "/api/user/chest-cycle/accelerate", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","item_index":0,"is_ad_watched":false})"},
+      {"ReadMail", [u](H& h, auto e) { return h.ReadMail(e, u + "/info/mails/read", "m"); }, "/api/user/info/mails/read", "POST",
+       Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","mail_id":"m"})"},
+      {"ClaimMailRewards", [u](H& h, auto e) { return h.ClaimMailRewards(e, u + "/info/mails/collect", "m"); },
+       "/api/user/info/mails/collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}","mail_id":"m"})"},
+      {"EventPassGrindCollect", [u](H& h, auto e) { return h.EventPassGrindCollect(e, u + "/events/thematic-liveops/grind-collect"); },
+       "/api/user/events/thematic-liveops/grind-collect", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}"})"},
+      {"EventShopGemCollect", [u](H& h, auto e) { return h.EventShopGemCollect(e, u + "/events/thematic-liveops/shop/gem-offer", 2); },
+       "/api/user/events/thematic-liveops/shop/gem-offer", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","item_index":2})"},
+      {"ClaimLiveOpsRouletteMilestone",
+       [u](H& h, auto e) { return h.ClaimLiveOpsRouletteMilestone(e, u + "/events/thematic-liveops/roulette/milestone-reward", 1); },
+       "/api/user/events/thematic-liveops/roulette/milestone-reward", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","item_index":1})"},
+      {"BuyRouletteTokenWithGem", [u](H& h, auto e) { return h.BuyRouletteTokenWithGem(e, u + "/events/thematic-liveops/roulette/buy-currency", 4); },
+       "/api/user/events/thematic-liveops/roulette/buy-currency", "POST", Headers::Token, 20,
+       R"({"version_object":{v},"user_id":"{uid}","item_index":4})"},
+      {"GetRouletteTokenWithAds", [u](H& h, auto e) { return h.GetRouletteTokenWithAds(e, u + "/events/thematic-liveops/roulette/ad-currency"); },
+       "/api/user/events/thematic-liveops/roulette/ad-currency", "POST", Headers::Token, 20, R"({"version_object":{v},"user_id":"{uid}"})"},
       {"BackendOrvaneLog (empty text stays PUT)", [](H& h, auto e) { return h.BackendOrvaneLog(e, "/api/log/orvane", ""); },
        "/api/log/orvane", "PUT", Headers::Signed, 20, ""},
   };
@@ -257,6 +299,33 @@ struct FloatsAndStrings {
   std::string e;
   template <class W> void Fields(W& w) const { w("f", f); w("d", d); w("s", s); w("e", e); }
 };
+
+TEST_F(EndpointsTest, TheABCategoryQuery) {
+  struct Case {
+    std::string reply;
+    bool result;
+    core::ABCategory category;
+  };
+  const std::vector<Case> cases = {
+      {R"({"payload":{"push_notification_ab_category":3,"promotion_value_ab_category":1}})", true, core::ABCategory::D},
+      {R"({"payload":{"promotion_value_ab_category":2}})", true, core::ABCategory::C},
+      {R"({"payload":{"push_notification_ab_category":9}})", true, core::ABCategory::A},  // outside A..H
+      {R"({"payload":{}})", false, core::ABCategory::A},
+      {"not json", false, core::ABCategory::A},
+  };
+  w.http->settings.environments[1].orvaneConfigEndpoint = w.backend->base() + "/config";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    w.backend->SetCannedReply("/config/android", c.reply);
+    w.user->AbCategory = core::ABCategory::F;
+    EXPECT_EQ(w.Await(w.http->SetABCategory()), c.result);
+    EXPECT_EQ(w.user->AbCategory, c.category);
+  }
+  const auto sent = w.backend->RequestLog().back();
+  EXPECT_TRUE(sent.target.starts_with("/config/android?id="));
+  EXPECT_NE(sent.target.find("&acid=" + uid), std::string::npos);
+  EXPECT_EQ(sent.headers.count("authorization"), 0u);
+}
 
 TEST(BodyWriterTest, WholeFloatsKeepTheirPointAndUnsetStringsAreNull) {
   using R = FloatsAndStrings;
