@@ -95,6 +95,9 @@ class UnitNetwork {
   virtual void RpcReduceUnit(int playerIndex) {}
   virtual void SetPeacemakerShield(int playerIndex, int towerIndex, bool active) {}
   virtual void SetJokerBuff(int playerIndex, int towerIndex, bool active) {}
+  virtual void SetNurseBuff(int playerIndex, int towerIndex, core::NurseBuffType type) {}
+  // The Transformer's transform: the target's awakened flags in its record.
+  virtual void SetTransformerAwaken(int playerIndex, int towerIndex, bool awakened) {}
   virtual void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {}
   virtual void SetTargetIdOnServer(int playerIndex, int towerIndex, int enemyId) {}
   virtual void RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) {}

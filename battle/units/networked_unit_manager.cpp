@@ -251,6 +251,17 @@ void NetworkedUnitManager::SetJokerBuff(int playerIndex, int towerIndex, bool ac
   Rewrite("SetJokerBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.hasJokerBuff = active; });
 }
 
+void NetworkedUnitManager::SetNurseBuff(int playerIndex, int towerIndex, core::NurseBuffType type) {
+  Rewrite("SetNurseBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.nurseBuff = type; });
+}
+
+void NetworkedUnitManager::SetTransformerAwaken(int playerIndex, int towerIndex, bool awakened) {
+  Rewrite("SetTransformerAwaken", playerIndex, towerIndex, [&](SyncUnit& e) {
+    e.isTransformerAwaken = awakened;
+    e.isTransformerBuffed = awakened;
+  });
+}
+
 void NetworkedUnitManager::SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {
   Rewrite("SetTotemBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.hasTotemBuff = hasBuff; });
 }

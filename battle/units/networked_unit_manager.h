@@ -66,6 +66,8 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void SetUnitUnhacked(int playerIndex, int towerIndex) override;
   void SetPeacemakerShield(int playerIndex, int towerIndex, bool active) override;
   void SetJokerBuff(int playerIndex, int towerIndex, bool active) override;
+  void SetNurseBuff(int playerIndex, int towerIndex, core::NurseBuffType type) override;
+  void SetTransformerAwaken(int playerIndex, int towerIndex, bool awakened) override;
   void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) override;
   void SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) override;
   void SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) override;

@@ -4,7 +4,11 @@
 #include <set>
 #include <vector>
 
+#include "battle/abilities/attacks/area_attacks.h"
+#include "battle/abilities/attacks/bonus_attacks.h"
 #include "battle/abilities/attacks/effect_attacks.h"
+#include "battle/abilities/attacks/shot_attacks.h"
+#include "battle/abilities/attacks/timed_attacks.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/hit_effects.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
@@ -42,6 +46,11 @@ std::vector<Unit*> OfKind(UnitManager& m, int kind) {
 }
 
 bool Server(const UnitManager& m) { return m.context().role.serverActive; }
+
+template <class A>
+A* AttackOf(Unit& unit) {
+  return dynamic_cast<A*>(unit.model.attack.get());
+}
 }  // namespace
 
 KindRules::~KindRules() {
@@ -80,6 +89,7 @@ void KindRules::ProcessUnitRules(UnitManager& manager, Unit& unit) {
 void KindRules::ProcessTimedUnits(UnitManager& manager, Unit& unit) {
   ProcessGrowthUnit(manager, unit);
   ProcessBlizzard(manager, unit);
+  if (unit.Index() == K(UnitName::TRANSFORMER)) TransformerEffect(manager, unit);
   if (unit.Index() == K(UnitName::BABAYAGA)) manager.BabaYagaEvent.Raise(!manager.isUser(), unit);
 }
 
@@ -120,6 +130,7 @@ void KindRules::Gnomies(UnitManager& manager) {
     if (groups[static_cast<size_t>(s)] < 1) continue;
     Unit& u = *manager.board().GetGridSlot(s)->unit;
     u.kindState.connectionAmount = groups[static_cast<size_t>(s)] - 1;
+    if (auto* a = AttackOf<ConnectionBuffAttack>(u)) a->SetConnectionAmount(u.kindState.connectionAmount);
     manager.context().Buffs().UpdateAttackValues(u);
   }
 }
@@ -135,6 +146,8 @@ void KindRules::ProcessDwarves(UnitManager& manager) {
     d->kindState.dwarfEnraged = enraged;
     d->kindState.dwarfSecondAwakening = manager.isSecondAwakenActive(d->model);
     d->kindState.dwarfSecondValue = d->model.awakeningTwo.buff_value;
+    if (auto* a = AttackOf<DwarfAttack>(*d))
+      a->SetEnrageActive(enraged, d->kindState.dwarfSecondAwakening, d->kindState.dwarfSecondValue);
     manager.context().Buffs().UpdateAttackValues(*d);
   }
 }
@@ -171,17 +184,30 @@ void KindRules::Blackjack(UnitManager& manager) {
   int stars = 0;
   for (Unit* u : list) stars += u->MergeLevel();
   const bool first = manager.isFirstAwakenActive(list.front()->model);
+  const bool second = manager.isSecondAwakenActive(list.front()->model);
   for (Unit* u : list) {
     u->kindState.blackjackStarCount = stars;
     u->kindState.blackjacksEnraged = stars == 21;
+    auto* attack = AttackOf<BlackjackAttack>(*u);
+    if (attack) {
+      attack->BlackjackStarCount = stars;
+      attack->AreBlackJacksEnraged = stars == 21;
+      attack->isFirstAbilityEnabled = first;
+      attack->SetAbilityData(second, u->model.awakeningTwo.buff_value);
+    }
     BuffsAndEffectsManager* buffs = ManagerOf(*u);
+    const float damage = attack ? attack->BlackJackDamageBuff : 0;
     const float speed = first ? u->model.awakeningOne.buff_value : 0;
-    if (stars == 21 && !u->isBlackJackEnrageActive) {
-      u->isBlackJackEnrageActive = true;
-      if (buffs && speed != 0) buffs->AddSpeed(speed);
-    } else if (stars != 21 && u->isBlackJackEnrageActive) {
-      u->isBlackJackEnrageActive = false;
-      if (buffs && speed != 0) buffs->AddSpeed(-speed);
+    const float sign = stars == 21 && !u->isBlackJackEnrageActive ? 1.0f
+                       : stars != 21 && u->isBlackJackEnrageActive ? -1.0f
+                                                                   : 0.0f;
+    if (sign != 0) {
+      u->isBlackJackEnrageActive = sign > 0;
+      if (buffs) {
+        buffs->SetDamageBuff(buffs->DamageBuff() + sign * damage);
+        if (speed != 0) buffs->AddSpeed(sign * speed);
+      }
+      if (attack) attack->SetDamage(u->RankLevel(), u->MergeLevel(), u->PowerUpLevel(), u);
     }
     // Past 21 the blackjacks go bust and stop shooting.
     u->SetUnitCanAttack(stars < 22);
@@ -196,6 +222,7 @@ void KindRules::Seer(UnitManager& manager) {
   const bool odd = seers.size() % 2 == 1;
   for (Unit* u : seers) {
     u->kindState.seerOdd = odd;
+    if (auto* a = AttackOf<SeerAttack>(*u)) a->SetSeerBuff(odd);
     manager.context().Buffs().UpdateAttackValues(*u);
   }
 }
@@ -212,6 +239,10 @@ void KindRules::Hermit(UnitManager& manager) {
     u.kindState.hermitAlone = alone.count(s) > 0;
     u.kindState.hermitMany = slots.size() > 1;
     u.kindState.hermitCount = static_cast<int>(slots.size());
+    if (auto* a = AttackOf<HermitAttack>(u)) {
+      a->SetHermitDamageBuff(u.kindState.hermitMany, u.kindState.hermitCount);
+      a->SetHermitSpeedBuff(u.kindState.hermitAlone);
+    }
     manager.context().Buffs().UpdateAttackValues(u);
   }
 }
@@ -226,6 +257,15 @@ void KindRules::RankedOfficer(UnitManager& manager, Unit& unit) {
   k.isStunEnabled = level >= 3;
   k.isOneshotEnabled = level >= 4;
   k.isSplashEnabled = level >= 5;
+  if (auto* a = AttackOf<RankedOfficerAttack>(unit)) {
+    a->isFirstAbilityEnabled = k.isFirstAbilityEnabled;
+    a->isSecondAbilityEnabled = k.isSecondAbilityEnabled;
+    a->firstAbilityValue = k.firstAbilityValue;
+    a->secondAbilityValue = k.secondAbilityValue;
+    a->isStunEnabled = k.isStunEnabled;
+    a->isOneshotEnabled = k.isOneshotEnabled;
+    a->isSplashEnabled = k.isSplashEnabled;
+  }
   manager.context().Buffs().UpdateAttackValues(unit);
 }
 
@@ -242,6 +282,7 @@ void KindRules::VoodooSecondAbility(UnitManager& manager) {
   for (Unit* w : witches) {
     w->kindState.voodooHackedEnemyAmount = c;
     w->kindState.voodooSecondValue = w->model.awakeningTwo.buff_value;
+    if (auto* a = AttackOf<VoodooWitchAttack>(*w)) a->SetHackedEnemyAmount(static_cast<float>(c), w->kindState.voodooSecondValue);
     manager.context().Buffs().UpdateAttackValues(*w);
   }
 }
@@ -302,6 +343,7 @@ void KindRules::OnSummonEffect(UnitManager& manager, Unit& unit, int additionalM
       const bool golden = random.AwakeningChanceRandomNext(player, chance);
       unit.SetUnitGoldenOnServer(golden);
       manager.context().Network().SetUnitGolden(player, unit.TowerIndex(), golden);
+      if (paladin && golden) PaladinEnrage(manager, unit, false);
       break;
     }
     case K(UnitName::MANIAC): ProcessManiac(manager, unit, false, additionalMana); break;
@@ -376,7 +418,8 @@ void KindRules::ProcessManiac(UnitManager& manager, Unit& unit, bool removal, in
 void KindRules::PowerUpNinjas(UnitManager& manager) {
   if (!manager.isNinjaInDeck || manager.board().IsBoardEmpty()) return;
   for (Unit* u : OfKind(manager, K(UnitName::NINJA))) {
-    ++u->kindState.ninjaBuffCounter;
+    auto* a = AttackOf<NinjaAttack>(*u);
+    u->kindState.ninjaBuffCounter = a && Server(manager) ? a->IncrementBuffCounter() : u->kindState.ninjaBuffCounter + 1;
     manager.context().Buffs().UpdateAttackValues(*u);
   }
 }
@@ -394,6 +437,12 @@ void KindRules::ManaBalloon(UnitManager& manager, Unit& target, Unit& dragged, i
 
 void KindRules::MergeHooks(UnitManager& manager, Unit& T, Unit& D, Unit& M, std::map<int, float>& summonBuffs) {
   if (M.Index() == K(UnitName::GENIE)) ProcessGenie(manager, M);
+  const int paladin = K(UnitName::PALADIN);
+  if (T.Index() == paladin || D.Index() == paladin) {
+    const bool extended = manager.isSecondAwakenActive(T.model) && (T.isGolden || D.isGolden);
+    for (Unit* p : OfKind(manager, paladin))
+      if (p != &T && p != &D) PaladinEnrage(manager, *p, extended);
+  }
   if (T.Index() == K(UnitName::JOKER) && M.Index() == K(UnitName::VOODOOWITCH)) {
     VoodooMergeAction(manager, T, M);
   } else if (T.Index() == K(UnitName::VOODOOWITCH)) {

@@ -47,6 +47,18 @@ class KindRules : public units::UnitKindRules {
                   std::map<int, float>& summonBuffs) override;
   int TripleSevenResult(units::UnitManager& manager, units::Unit& target, units::Unit& dragged) override;
 
+  // Merge variants (server); each reports whether it changed the board.
+  bool MentorAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
+  bool TransformerAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
+  bool CopyPasteAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
+  bool NurseAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
+  // A Transformer's cooldown from its creation and after each transform; the
+  // server draws the any-rank permission each time.
+  void TransformerEffect(units::UnitManager& manager, units::Unit& transformer);
+  // Every Paladin on the board enrages for its attack's duration (longer
+  // when `extended`).
+  void PaladinEnrage(units::UnitManager& manager, units::Unit& paladin, bool extended);
+
   // The seven dwarves' timed buff of a board (an awakened dwarf merge).
   void ProcessSevenDwarfes(units::UnitManager& manager, units::Unit& mergingTarget);
   // Client: the published semi-dwarf flag of the board.

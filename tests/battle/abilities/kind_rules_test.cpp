@@ -229,3 +229,81 @@ TEST_F(KindRulesTest, JokerFirstAwakeningGivesTheMergeResultItsSpeedOnce) {
 
 }  // namespace
 }  // namespace battle::abilities
+
+namespace battle::abilities {
+namespace {
+
+class MergeVariantsTest : public KindRulesTest {
+ protected:
+  MergeVariantsTest() {
+    SetDeck(DeckOfKinds({K(UnitName::MENTOR), K(UnitName::NURSE), K(UnitName::CHAMELEON), K(UnitName::ARCHER),
+                         K(UnitName::TRANSFORMER)},
+                        5));
+  }
+};
+
+TEST_F(MergeVariantsTest, MentorRaisesItsTargetAndNeverPastTheTopLevel) {
+  struct Case {
+    int targetLevel;
+    bool awakened;
+    int jump;
+    int expected;
+  };
+  for (const Case c : {Case{5, false, 0, 6}, Case{5, true, 3, 6}, Case{2, true, 3, 5}, Case{2, false, 3, 3}}) {
+    SCOPED_TRACE(std::to_string(c.targetLevel) + (c.awakened ? " awakened" : ""));
+    Unit& mentor = Place(0, 0, K(UnitName::MENTOR), c.targetLevel);
+    Unit& target = Place(1, 0, K(UnitName::ARCHER), c.targetLevel);
+    mentor.model.is_awakeable = c.awakened;
+    mentor.model.awakeningOne.buff_value = static_cast<float>(c.jump);
+    random.Script("awakening", {1});
+    ASSERT_TRUE(manager.MergeUnits(mentor, target, false));
+    EXPECT_TRUE(mentor.IsEmptyUnit());
+    EXPECT_EQ(target.Index(), K(UnitName::ARCHER)) << "the target keeps its kind";
+    EXPECT_EQ(target.MergeLevel(), c.expected);
+    EXPECT_EQ(network.Count("level 3 " + std::to_string(c.expected) + " mentored"), 1);
+    manager.DestroyUnit(target);
+    network.log.clear();
+  }
+}
+
+TEST_F(MergeVariantsTest, NurseGivesItsCheerToAnyUnitOfItsLevelAndLeaves) {
+  Unit& nurse = Place(0, 0, K(UnitName::NURSE), 6);
+  Unit& target = Place(1, 0, K(UnitName::ARCHER), 6);
+  ASSERT_TRUE(manager.MergeUnits(nurse, target, false)) << "level 6 is allowed";
+  EXPECT_TRUE(nurse.IsEmptyUnit());
+  EXPECT_EQ(target.MergeLevel(), 6);
+  EXPECT_EQ(match.questMerges, 1);
+}
+
+TEST_F(MergeVariantsTest, GoldenChameleonCopiesAHigherUnitAtItsOwnLevel) {
+  Unit& chameleon = Place(0, 0, K(UnitName::CHAMELEON), 2);
+  Unit& archer = Place(1, 0, K(UnitName::ARCHER), 5);
+  EXPECT_FALSE(manager.MergeUnits(chameleon, archer, false)) << "not golden: levels must match";
+  chameleon.isGolden = true;
+  ASSERT_TRUE(manager.MergeUnits(chameleon, archer, false));
+  EXPECT_EQ(chameleon.Index(), K(UnitName::ARCHER));
+  EXPECT_EQ(chameleon.MergeLevel(), 2);
+  EXPECT_EQ(archer.MergeLevel(), 5);
+}
+
+TEST_F(MergeVariantsTest, TopLevelChameleonOnAChameleonIsRefusedAndNotCounted) {
+  Unit& a = Place(0, 0, K(UnitName::CHAMELEON), 6);
+  Unit& b = Place(1, 0, K(UnitName::CHAMELEON), 6);
+  const std::string before = Picture();
+  EXPECT_FALSE(manager.MergeUnits(a, b, false));
+  EXPECT_EQ(Picture(), before);
+  EXPECT_EQ(match.questMerges, 0);
+}
+
+TEST_F(MergeVariantsTest, TransformerOnCooldownFallsBackToThePlainMerge) {
+  Unit& t = Place(0, 0, K(UnitName::TRANSFORMER), 2);
+  Unit& other = Place(1, 0, K(UnitName::TRANSFORMER), 2);
+  ASSERT_TRUE(t.isTransformerCooldown);
+  random.Script("newUnit", {3});
+  ASSERT_TRUE(manager.MergeUnits(t, other, false));
+  EXPECT_TRUE(t.IsEmptyUnit()) << "a plain merge, not a transform";
+  EXPECT_EQ(other.MergeLevel(), 3);
+}
+
+}  // namespace
+}  // namespace battle::abilities
