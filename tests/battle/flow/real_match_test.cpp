@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +25,10 @@ struct Outcome {
   int summons = 0;
 };
 
-Outcome PlayRealMatch(int32_t seed) {
+Outcome PlayRealMatch(int32_t seed, const std::array<std::array<int, 5>, 2>& decks = {{{0, 1, 2, 3, 4},
+                                                                                    {1, 2, 3, 12, 0}}}) {
   RealMatch m;
-  m.Start(seed, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  m.Start(seed, decks);
   BaseGameManager* s = m.ServerManager();
   Outcome r;
   for (int second = 0; second < 1200 && !s->finished(); ++second) {
@@ -70,6 +72,23 @@ TEST(RealMatchTest, ScriptedPlayersPlayToAResultOnTheRealBoardsAndEnemies) {
   const Outcome b = PlayRealMatch(424242);
   EXPECT_EQ(a.trace, b.trace);
   EXPECT_EQ(a.winner, b.winner);
+}
+
+// Decks of the board-rule kinds: groups, counts, merge variants, summon and
+// merge hooks, timers.
+TEST(RealMatchTest, SpecialKindDecksPlayToTheSameResultWithClientBoardsMatchingTheServer) {
+  using core::UnitName;
+  auto k = [](UnitName n) { return static_cast<int>(n); };
+  const std::array<std::array<int, 5>, 2> decks{
+      {{k(UnitName::GNOMIES), k(UnitName::MENTOR), k(UnitName::NURSE), k(UnitName::SEER), k(UnitName::PROPHET)},
+       {k(UnitName::SEVEN_DWARVES), k(UnitName::CHAMELEON), k(UnitName::TRIPLE_SEVEN), k(UnitName::GENIE),
+        k(UnitName::PEACEMAKER)}}};
+  const Outcome a = PlayRealMatch(777, decks);
+  ASSERT_FALSE(a.trace.empty());
+  EXPECT_NE(a.winner, -1) << a.trace.back();
+  EXPECT_GT(a.summons, 10);
+  const Outcome b = PlayRealMatch(777, decks);
+  EXPECT_EQ(a.trace, b.trace);
 }
 
 // The live skill of the faction of Cobra (2) and Ice (4): with the decks of
