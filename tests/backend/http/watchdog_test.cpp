@@ -91,8 +91,8 @@ TEST_F(WatchdogTest, ATrickleWithoutLengthIsNotResent) {
            std::chrono::steady_clock::now() < arrive) {
       std::this_thread::yield();
     }
-    if (++frame % 4 == 0 && frame < 80) {
-      // One byte a stepped second, received before the clock goes on.
+    if (++frame % 2 == 0 && frame < 80) {
+      // One byte every half stepped second, received before the clock goes on.
       w.backend->TrickleStep();
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (last && last->downloadedBytes() == bytes && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
