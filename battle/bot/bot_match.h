@@ -85,8 +85,9 @@ struct BotMatchResult {
   std::array<int, 2> difficulties{0, 0};
 };
 
-// A matched player's record from a bot deck: its cards as kind indexes of
-// the match's unit list. Fails on a card or hero the match does not know.
+// A matched player's record from a bot deck, marked as played by a bot: its
+// cards as kind indexes of the match's unit list. Fails on a card or hero the
+// match does not know.
 platform::Result<flow::ServerPlayer> PlayerFromBotDeck(const core::lobby::BotDeckSO& deck,
                                                        const flow::MatchOptions& options);
 
