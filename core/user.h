@@ -5,8 +5,8 @@
 // store, never logged), and the registered and anonymous flags.
 //
 // Records owned by later subsystems (shop items, login-reward states, event
-// records, quests) are held as the JSON the parse received; their owners read
-// them into their own records.
+// records, quests) are held as the JSON the parse received until their owners
+// take them; the login calendar and the zero-to-hero progress have records.
 #pragma once
 
 #include <array>
@@ -30,6 +30,21 @@
 namespace core {
 
 class ManagerReferenceHub;
+
+// One day of the seven-day login calendar.
+struct SevenDayLoginRewardsUserInfo {
+  int32_t item_id = 0;
+  std::string name;
+  bool isClaimed = false;
+};
+
+// The player's progress in the zero-to-hero event.
+struct ZeroToHeroUserRecord {
+  int32_t zeroToHeroPoints = 0;
+  int32_t playCoOpMissionSum = 0;
+  int64_t zeroToHeroBeginDate = 0;
+  int32_t goldSpentMissionSum = 0, gemSpentMissionSum = 0, silverChestsOpenedMissionSum = 0;
+};
 
 // One player level's experience range.
 struct UserLevelExperienceRange {
@@ -112,9 +127,11 @@ class User : public GenericSingletonClass<User> {
   nlohmann::json UserDailyShopData = nlohmann::json::array();
   nlohmann::json ShopRouletteData;
   std::vector<int32_t> PurchasedArenaPack;
-  nlohmann::json SevenDayLoginRewards = nlohmann::json::array();
+  std::vector<SevenDayLoginRewardsUserInfo> SevenDayLoginRewards;
   nlohmann::json DailyLoginRewards = nlohmann::json::array();
-  nlohmann::json ZeroToHeroUserData;
+  ZeroToHeroUserRecord ZeroToHeroUserData;
+  std::map<int32_t, std::vector<bool>> ZeroToHeroMissionsClaimStatus;
+  std::vector<bool> ZeroToHeroRewardsClaimStatus;
   std::map<std::string, nlohmann::json> RobustEvents, ChallengeGameModeEvents, RandomKravoGameModeEvents,
       passiveEventUserData;
   int32_t currentCareerStageIndex = 0, currentCareerQuestIndex = 0, currentCareerQuestProgress = 0;

@@ -1,5 +1,6 @@
 #include "apps/play/backend_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "backend/http/gateway_api_manager.h"
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
+#include "backend/user/user_api_manager.h"
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
@@ -41,6 +43,7 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
     b.databasePath = options.dataFolder + "/backend.sqlite";
     b.phoneKeys = settings.environments[3].phoneKeys;
     b.serverKeys = settings.environments[3].serverKeys;
+    b.playerFixture = options.playerFixture;
     embedded = std::make_unique<backend::local::LocalBackend>(b);
     address = embedded->base();
   }
@@ -82,6 +85,14 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
     auto log = gateway.SendEventLog({core::EventLogLevel::Info, core::EventLogType::None, "PlaySession",
                                      result.signedUp ? "signed up" : "renewed", "", "", "", ""});
     result.logged = RunUntil(runtime, log, options.timeoutSeconds) && log.Result();
+
+    backend::user::UserAPIManager userApi(http);
+    auto login = userApi.UserLogin(true);
+    if (RunUntil(runtime, login, options.timeoutSeconds) && login.Result() == true) {
+      const size_t selected = static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4));
+      const auto& deck = user->ConnectionDecks[selected];
+      result.player = PlayerSummary{user->UserName, user->Gold, user->Gem, user->Trophy, deck.hero, deck.units};
+    }
   }
   platform::http::WaitForWorkers(5.0);
   return result;

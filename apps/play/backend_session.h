@@ -1,10 +1,12 @@
 // The main job's session with the backend: starts the local backend embedded
 // (its SQLite file beside the player's data) unless given an address, then
-// signs up on the first run and renews the stored session on later runs, and
-// logs the session start, all over libcurl as with any backend.
+// signs up on the first run and renews the stored session on later runs, logs
+// the session start and logs the player in, all over libcurl as with any backend.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/result.h"
@@ -15,7 +17,16 @@ struct BackendSessionOptions {
   std::string dataFolder;    // the player's data (settings, credentials, device id)
   std::string settingsFile;  // data/backend/settings.json
   std::string backendUrl;    // empty: the embedded local backend
+  std::string playerFixture; // data/backend/player.json: a new account's player on the embedded backend
   double timeoutSeconds = 30;
+};
+
+// What the login brought of the player.
+struct PlayerSummary {
+  std::string name;
+  int32_t gold = 0, gem = 0, trophy = 0;
+  std::string hero;                 // the selected deck
+  std::array<std::string, 5> units;
 };
 
 struct BackendSessionResult {
@@ -23,6 +34,7 @@ struct BackendSessionResult {
   std::string userId;
   std::string backend;    // the address used
   bool logged = false;    // the session start reached "/api/log"
+  std::optional<PlayerSummary> player;  // none: the login failed
 };
 
 platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOptions& options);

@@ -12,6 +12,7 @@
 // --speed runs the real clock F times faster (at most 8); --fast runs on the
 // stepped clock as fast as the machine allows.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <chrono>
 #include <optional>
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   play::BackendSessionOptions session;
   session.dataFolder = args.playerData;
   session.settingsFile = args.data + "/backend/settings.json";
+  session.playerFixture = args.data + "/backend/player.json";
   session.backendUrl = args.backend;
   const auto backend = play::RunBackendSession(session);
   if (!backend.ok()) {
@@ -126,6 +128,12 @@ int main(int argc, char** argv) {
   fmt::print("backend {}: {} account {}{}\n", backend.value().backend,
              backend.value().signedUp ? "signed up a new" : "renewed the session of", backend.value().userId,
              backend.value().logged ? ", session start logged" : "");
+  if (const auto& p = backend.value().player) {
+    fmt::print("player {}: gold {}, gems {}, trophies {}, deck {} with {}\n", p->name, p->gold, p->gem, p->trophy, p->hero,
+               fmt::join(p->units, ", "));
+  } else {
+    fmt::print("player data: the login brought no player\n");
+  }
 
   auto content = battle::bot::BotMatchContent::Load(args.data);
   if (!content.ok()) {

@@ -1,4 +1,5 @@
 #include "backend/local/local_backend.h"
+#include "backend/local/player_store.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -337,9 +338,11 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     return Once(account, once, req.body, res, [&] {
       json data = json::object();
       if (route == "/api/login") {
-        const auto acc = db->Query("SELECT anonymous FROM accounts WHERE id=?", {account});
+        const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
+        data = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
+        db->Query("UPDATE accounts SET player=? WHERE id=?", {data.dump(), account});
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
       }
       return data;

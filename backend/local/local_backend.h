@@ -34,6 +34,7 @@ struct LocalBackendOptions {
   std::string host = "127.0.0.1";
   int port = 0;                              // 0: a free port
   int64_t accessTokenSeconds = 3600;
+  std::string playerFixture;                 // a new account's snapshot (data/backend/player.json)
 };
 
 struct LoggedRequest {

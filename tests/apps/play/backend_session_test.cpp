@@ -15,6 +15,7 @@ BackendSessionOptions Options(const std::string& folder, const std::string& url 
   o.dataFolder = folder;
   o.settingsFile = test_support::SourcePath("data/backend/settings.json");
   o.backendUrl = url;
+  o.playerFixture = test_support::SourcePath("data/backend/player.json");
   return o;
 }
 
@@ -29,6 +30,14 @@ TEST(BackendSessionTest, SignsUpOnTheFirstRunAndRenewsOnTheNextWithARestartedBac
   ASSERT_TRUE(second.ok()) << second.error().message;
   EXPECT_FALSE(second.value().signedUp);
   EXPECT_EQ(second.value().userId, first.value().userId);
+  // Both runs log in and read the player.
+  for (const auto* run : {&first.value(), &second.value()}) {
+    ASSERT_TRUE(run->player.has_value());
+    EXPECT_EQ(run->player->name, "Player");
+    EXPECT_EQ(run->player->gold, 500);
+    EXPECT_EQ(run->player->hero, "hero_freezer");
+    EXPECT_EQ(run->player->units[0], "unit_fire_dragon");
+  }
 }
 
 TEST(BackendSessionTest, TalksToAGivenBackend) {

@@ -43,6 +43,7 @@ BackendWorld::BackendWorld(BackendWorldOptions options)
   b.databasePath = options.databasePath.empty() ? folder + "/backend.sqlite" : options.databasePath;
   b.phoneKeys = settings.environments[3].phoneKeys;
   b.serverKeys = settings.environments[3].serverKeys;
+  b.playerFixture = SourcePath("data/backend/player.json");
   if (options.https) {
     certificate = MakeTestCertificate(folder);
     b.certFile = certificate.certFile;
