@@ -41,10 +41,13 @@ void BoardKindSequences::BabaYagaAttack(units::UnitManager& on, units::Unit& bab
   const int player = owner.userIndex();
   babaYaga.SetKindTimer(platform::tween::TweenRunner::Current()
                             .DelayedCall(attack->shuffleInterval,
-                                         [target, shuffler, attack, awakened, stun, player] {
-                                           if (!target->context().role.serverActive) return;
-                                           if (target->context().random->BabayagaChanceRandomNext(
-                                                   player, attack->shuffleChance))
+                                         [target, shuffler, awakened, stun, player] {
+                                           // Looked up anew: the model may be rebuilt meanwhile.
+                                           auto* a = dynamic_cast<abilities::BabaYagaAttack*>(
+                                               shuffler->model.attack.get());
+                                           if (!a || !target->context().role.serverActive) return;
+                                           if (target->context().random->BabayagaChanceRandomNext(player,
+                                                                                                  a->shuffleChance))
                                              target->ShuffleUnits(true, 1, shuffler, awakened, stun);
                                          })
                             .SetLoops(-1));

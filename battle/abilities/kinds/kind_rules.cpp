@@ -12,6 +12,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/hit_effects.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
+#include "battle/abilities/kinds/kind_rules_parts.h"
 #include "battle/units/board_algorithms.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -20,36 +21,16 @@
 
 namespace battle::abilities {
 
-using core::UnitAction;
-using core::UnitName;
-using units::Unit;
-using units::UnitManager;
+using namespace kind_parts;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr float kGenieDelay = 0.1f;
-
-// The kind's effect of type E with its values for the unit's levels; null
-// when the kind has none.
-template <class E>
-E* EffectOf(Unit& unit) {
-  auto* e = dynamic_cast<E*>(unit.model.effect.get());
-  if (e) e->SetEffect(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel(), 0);
-  return e;
-}
 
 std::vector<Unit*> OfKind(UnitManager& m, int kind) {
   std::vector<Unit*> list;
   for (Unit* u : m.board().ActiveUnits())
     if (u->Index() == kind) list.push_back(u);
   return list;
-}
-
-bool Server(const UnitManager& m) { return m.context().role.serverActive; }
-
-template <class A>
-A* AttackOf(Unit& unit) {
-  return dynamic_cast<A*>(unit.model.attack.get());
 }
 }  // namespace
 
@@ -319,9 +300,12 @@ void KindRules::ProcessBlizzard(UnitManager& manager, Unit& unit) {
   if (slow->slowInterval <= 0) return;
   const bool awakened = manager.isSecondAwakenActive(unit.model);
   const units::Awakening two = unit.model.awakeningTwo;
+  // The attack is looked up at each cast: the unit's model may be rebuilt
+  // while the storm runs.
+  Unit* u = &unit;
   unit.SetKindTimer(platform::tween::TweenRunner::Current()
-                        .DelayedCall(slow->slowInterval, [slow, awakened, two] {
-                          slow->CastBlizzard(awakened, two.chance, two.duration);
+                        .DelayedCall(slow->slowInterval, [u, awakened, two] {
+                          if (auto* a = AttackOf<SlowAttack>(*u)) a->CastBlizzard(awakened, two.chance, two.duration);
                         })
                         .SetLoops(-1));
   if (unit.IsAnimatorPaused) unit.PauseTimer();

@@ -7,6 +7,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
 #include "battle/abilities/kinds/kind_rules.h"
+#include "battle/abilities/kinds/kind_rules_parts.h"
 #include "battle/units/board_algorithms.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -15,25 +16,10 @@
 
 namespace battle::abilities {
 
-using core::UnitAction;
-using core::UnitName;
-using units::Unit;
-using units::UnitManager;
+using namespace kind_parts;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr float kBuffDelay = 0.1f;
-
-// The dragged unit's buff object of type B, valued for its levels and keyed
-// by its slot, before the unit leaves the board.
-template <class B>
-std::shared_ptr<B> BuffOf(Unit& unit) {
-  auto b = std::dynamic_pointer_cast<B>(unit.model.buff);
-  if (!b) return nullptr;
-  b->SetApplierId(unit.UserIndex(), unit.TowerIndex());
-  b->SetBuff(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel());
-  return b;
-}
 }  // namespace
 
 bool KindRules::MentorAction(UnitManager& manager, Unit& D, Unit& T) {
@@ -167,8 +153,8 @@ void KindRules::PaladinEnrage(UnitManager& manager, Unit& paladin, bool extended
   attack->SetEnrageActive(true);
   paladin.kindState.isEnraged = true;
   Unit* u = &paladin;
-  paladin.SetKindTimer(platform::tween::TweenRunner::Current().DelayedCall(d, [u, attack] {
-    attack->SetEnrageActive(false);
+  paladin.SetKindTimer(platform::tween::TweenRunner::Current().DelayedCall(d, [u] {
+    if (auto* a = AttackOf<PaladinAttack>(*u)) a->SetEnrageActive(false);
     u->kindState.isEnraged = false;
   }));
   if (paladin.IsAnimatorPaused) paladin.PauseTimer();
