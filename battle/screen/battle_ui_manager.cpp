@@ -9,6 +9,7 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
@@ -206,6 +207,7 @@ void BattleUIManager::BuildBoard() {
       const std::string tag = std::to_string(b) + "_" + std::to_string(i);
       GameObject* slot = Node("Slot" + tag, board_, v, v, {}, {130, 66});
       AddImage(slot, kRoundSprite, kSlotColour);
+      slots_.push_back(slot);
       auto view = std::make_unique<UnitView>();
       view->object = Node("Unit" + tag, board_, v, v, {}, {124, 62});
       view->card = AddImage(view->object, CardSprite(0), Color::white());
@@ -501,7 +503,10 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
 units::Unit* BattleUIManager::UnitOfCollider(const GameObject* object) const {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     if (colliders_[i] != object || !match_) continue;
-    return &match_->clientScene().unit(static_cast<int>(i) / kSlots, static_cast<int>(i) % kSlots);
+    // The box stands on a grid slot; the unit there may be another object.
+    auto* slot = match_->clientScene().unitManager(static_cast<int>(i) / kSlots).board().GetGridSlot(
+        static_cast<int>(i) % kSlots);
+    return slot ? slot->unit : nullptr;
   }
   return nullptr;
 }
@@ -529,8 +534,11 @@ void BattleUIManager::MergeUnits(units::Unit& dragged, units::Unit& target, int)
   if (!match_) return;
   pendingMerge_ = {&dragged, &target};
   pendingMergeAt_ = runtime().time().unscaledTime();
-  const int from = dragged.TowerIndex(), to = target.TowerIndex();
-  match_->Merge(from / 3, from % 3, to / 3, to % 3);
+  // Slots, not unit objects: switches move units between slots.
+  auto& board = match_->clientScene().unitManager(0).board();
+  const units::GridSlot& from = board.GetGridSlot(dragged);
+  const units::GridSlot& to = board.GetGridSlot(target);
+  match_->Merge(from.x, from.y, to.x, to.y);
 }
 
 void BattleUIManager::ShowMergeableUnits(units::Unit& dragged, int userIndex) {
@@ -589,6 +597,15 @@ void BattleUIManager::SyncHud() {
 
 void BattleUIManager::SyncUnits() {
   const auto& lobby = match_->content().match.lobby;
+  // Slot frames and ray boxes stand where each board's grid slots are.
+  for (size_t k = 0; k < slots_.size() && k < colliders_.size(); ++k) {
+    auto* slot = match_->clientScene().unitManager(static_cast<int>(k) / kSlots).board().GetGridSlot(
+        static_cast<int>(k) % kSlots);
+    if (!slot) continue;
+    const Vector2 at = camera_.WorldToView(slot->worldPos);
+    ui::Rt(*slots_[k]).SetAnchors(at, at);
+    colliders_[k]->transform().SetPosition(slot->worldPos);
+  }
   for (size_t k = 0; k < units_.size(); ++k) {
     UnitView& v = *units_[k];
     units::Unit& u = match_->clientScene().unit(static_cast<int>(k) / kSlots, static_cast<int>(k) % kSlots);

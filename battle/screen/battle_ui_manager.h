@@ -157,7 +157,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::vector<std::unique_ptr<UnitView>> units_;  // 15 own, then 15 opponent's
   std::vector<platform::ui::Image*> enemies_;
   std::array<std::unique_ptr<DeckPanel>, 5> deck_;
-  std::vector<platform::engine::GameObject*> colliders_;  // same order as units_
+  std::vector<platform::engine::GameObject*> colliders_;  // one per grid slot, same order as slots_
+  std::vector<platform::engine::GameObject*> slots_;      // own board's 15, then the opponent's
   platform::ui::Text *opponentName_ = nullptr, *opponentLives_ = nullptr, *userLives_ = nullptr;
   platform::ui::Text *waveText_ = nullptr, *waveTimer_ = nullptr, *manaText_ = nullptr, *costText_ = nullptr;
   platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr, *resultTitle_ = nullptr,
