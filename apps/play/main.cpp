@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "play: cannot load the game data from {}: {}\n", args.data, content.error().message);
     return 1;
   }
+  for (const auto& e : content.value().match.errors) fmt::print(stderr, "play: data: {}\n", e.message);
 
   battle::bot::BotMatchOptions options;
   options.seed = args.seed;

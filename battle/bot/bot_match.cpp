@@ -298,7 +298,14 @@ platform::Result<BotMatchContent> BotMatchContent::Load(const std::string& dataF
   auto bots = ReadBotSections(dataFolder + "/lobby/lobby_config.json");
   if (!bots.ok()) return bots.error();
   c.bots = std::move(bots.value());
-  if (c.bots.BotDecks.empty()) return platform::Fail(kNoBotDeck, "the data has no bot decks");
+  for (const auto& e : c.bots.errors)
+    c.match.errors.push_back(platform::Error{e.code, "lobby/lobby_config.json: " + e.message});
+  if (c.bots.BotDecks.empty()) {
+    // Say why: the decks that were there and could not be read.
+    std::string why = "lobby/lobby_config.json: no usable bot deck in \"bot_decks\"";
+    for (const auto& e : c.match.errors) why += "\n  " + e.message;
+    return platform::Fail(kNoBotDeck, why);
+  }
   return c;
 }
 

@@ -27,7 +27,8 @@ struct BotMatchContent {
   core::lobby::BotSections bots;
 
   // The match content under `dataFolder`, with the bot sections of
-  // lobby/lobby_config.json.
+  // lobby/lobby_config.json; what the bot sections could not read joins
+  // `match.errors`. Fails when no bot deck is left, listing why.
   static platform::Result<BotMatchContent> Load(const std::string& dataFolder);
 };
 

@@ -1,6 +1,11 @@
 #include "battle/enemies/boss_models.h"
 
 #include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/base/json.h"
 
 namespace battle::enemies {
 
@@ -22,21 +27,59 @@ std::shared_ptr<const platform::anim::AnimatorController> BuildBossModelControll
   return r.ok() ? r.value() : nullptr;
 }
 
-platform::Result<BossModels> LoadBossModels(const nlohmann::json& document) {
+namespace {
+
+// One optional number of a boss entry: a value of the wrong kind or outside
+// [lo, hi] is reported and the default is kept.
+float ReadNumber(const nlohmann::json& entry, const char* key, float fallback, float lo, float hi,
+                 const std::string& path, std::vector<platform::Error>& errors) {
+  auto it = entry.find(key);
+  if (it == entry.end() || it->is_null()) return fallback;
+  auto v = platform::json::As<float>(*it, path + "." + key);
+  const std::string keep = fmt::format("; the default {} is used", fallback);
+  if (!v.ok()) {
+    errors.push_back(platform::Error{"boss_models.value", v.error().message + keep});
+    return fallback;
+  }
+  if (!(v.value() >= lo && v.value() <= hi)) {
+    errors.push_back(platform::Error{"boss_models.value",
+                                     fmt::format("{}.{}: {} is outside {}..{}{}", path, key, v.value(), lo, hi, keep)});
+    return fallback;
+  }
+  return v.value();
+}
+
+}  // namespace
+
+platform::Result<BossModels> LoadBossModels(const nlohmann::json& document, std::vector<platform::Error>& errors) {
   BossModels out;
   out.controllers.resize(BossIndex::COUNT);
-  auto bosses = document.find("bosses");
-  if (bosses == document.end() || !bosses->is_array())
-    return platform::Fail("boss_models.missing", "\"bosses\" array missing");
-  for (const auto& b : *bosses) {
-    const int index = b.value("index", -1);
-    if (index < 0 || index >= BossIndex::COUNT)
-      return platform::Fail("boss_models.index", "boss index outside the nine kinds");
-    out.scales[index] = b.value("scale", 1.0f);
-    out.controllers[index] = BuildBossModelController(b.value("attackClipLength", 1.0f), b.value("spellEventTime", 0.5f));
+  auto bosses = platform::json::Require<platform::json::Array>(document, "bosses");
+  if (!bosses.ok()) return platform::Fail("boss_models.missing", bosses.error().message);
+  const nlohmann::json& list = *bosses.value();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const nlohmann::json& b = list[i];
+    const std::string path = "bosses[" + std::to_string(i) + "]";
+    auto entry = platform::json::As<platform::json::Object>(b, path);
+    if (!entry.ok()) {
+      errors.push_back(platform::Error{"boss_models.entry", entry.error().message + "; the entry is left out"});
+      continue;
+    }
+    auto index = platform::json::Require<int32_t>(b, "index");
+    if (index.ok() && (index.value() < 0 || index.value() >= BossIndex::COUNT))
+      index = platform::Fail(platform::json::kOutOfRange, "index: " + std::to_string(index.value()) + " is not a boss kind (0..8)");
+    if (!index.ok()) {
+      errors.push_back(platform::Error{"boss_models.index", path + "." + index.error().message + "; the entry is left out"});
+      continue;
+    }
+    const auto k = static_cast<size_t>(index.value());
+    out.scales[k] = ReadNumber(b, "scale", 1.0f, 0.01f, 100.0f, path, errors);
+    out.controllers[k] = BuildBossModelController(ReadNumber(b, "attackClipLength", 1.0f, 0.01f, 60.0f, path, errors),
+                                                  ReadNumber(b, "spellEventTime", 0.5f, 0.0f, 1.0f, path, errors));
   }
   for (int i = 0; i < BossIndex::COUNT; ++i)
-    if (!out.controllers[i]) return platform::Fail("boss_models.missing_kind", "a boss kind has no model");
+    if (!out.controllers[static_cast<size_t>(i)])
+      return platform::Fail("boss_models.missing_kind", "bosses: boss kind " + std::to_string(i) + " has no model");
   return out;
 }
 

@@ -24,7 +24,10 @@ struct BossModels {
 // seconds whose spell event fires at `spellEventTime` (0..1).
 std::shared_ptr<const platform::anim::AnimatorController> BuildBossModelController(float attackLength,
                                                                                    float spellEventTime);
-// Needs one entry per boss kind, "index" 0 to 8.
-platform::Result<BossModels> LoadBossModels(const nlohmann::json& document);
+// Needs one entry per boss kind, "index" 0 to 8. An entry that cannot be
+// read is left out and a value that cannot be read keeps its default; both
+// are reported in `errors`, each message starting with its key path. Fails
+// when "bosses" is missing or a kind is left without a model.
+platform::Result<BossModels> LoadBossModels(const nlohmann::json& document, std::vector<platform::Error>& errors);
 
 }  // namespace battle::enemies

@@ -141,7 +141,7 @@ void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPositio
   maxHealth = health;
   canSpawnExtra = canSpawnExtra_;
   isTrojanEnemy = isTrojanMob;
-  speed = speed_;
+  speed = ClampedSpeed(speed_);
   isPuppeteerEnemy = isPuppeteerMob;
   InitializeValues();
   OnHealthChange.Raise(health, static_cast<float>(maxHealth));
@@ -228,9 +228,15 @@ float Enemy::NewSpeedByFaction(int side, float oldSpeed) const {
   return newSpeed;
 }
 
+float Enemy::ClampedSpeed(float s) {
+  if (!std::isfinite(s)) return 1.0f;
+  return std::clamp(s, MIN_SPEED, MAX_SPEED);
+}
+
 float Enemy::PathDuration() const {
-  const float s = speed > 0 ? speed : 1.0f;  // a zero speed would never end the path
-  return (isCoop ? CoopPathDuration : pathDuration) / s;
+  // A speed near zero would make the path last for ever (or overflow to
+  // infinity); the clamp keeps it long but finite.
+  return (isCoop ? CoopPathDuration : pathDuration) / ClampedSpeed(speed);
 }
 
 float Enemy::PathProgress() const {
@@ -1022,7 +1028,7 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   maxHealth = maxHealth_;
   transform().SetPosition(path[0]);
   tweenStartPosition = start;
-  speed = speed_;
+  speed = ClampedSpeed(speed_);
   isCoop = isCoop_;
   isTrojanEnemy = isTrojanMob;
   isPuppeteerEnemy = isPuppeteerMob;
@@ -1177,7 +1183,7 @@ void Enemy::SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& d) {
   maxHealth = d.maxHealth;
   transform().SetPosition(path[0]);
   tweenStartPosition = d.tweenStartPosition;
-  speed = d.speed;
+  speed = ClampedSpeed(d.speed);
   isCoop = d.isCoop;
   if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);
   else FollowPath();

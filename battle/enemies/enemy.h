@@ -132,7 +132,13 @@ class Enemy : public platform::engine::Behaviour {
                             bool isPuppeteerMob);
   void SetEnemyIsActive(bool active);
   virtual void FollowPath();
+  // The path time at the current speed; always finite.
   float PathDuration() const;
+  // Path speeds outside these bounds (from data or from a server's values)
+  // are clamped to them, and a non-finite speed becomes 1.
+  static constexpr float MIN_SPEED = 0.01f;
+  static constexpr float MAX_SPEED = 100.0f;
+  static float ClampedSpeed(float speed);
   // The speed on side `playerIndex`'s path: times that side's FastFeet
   // factor while the skill is live, else unchanged.
   float NewSpeedByFaction(int playerIndex, float speed) const;

@@ -5,6 +5,7 @@
 
 #include "battle/enemies/boss.h"
 #include "battle/enemies/enemy_kinds.h"
+#include "platform/base/json.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
@@ -20,19 +21,23 @@ platform::Error Err(const std::string& code, const std::string& message) {
   return platform::Error{"enemy_data." + code, message};
 }
 
-// Reads an optional typed field; a present field of the wrong type is an error.
+// Reads an optional typed field; a present field of the wrong kind, or a
+// number outside the type (a float that would overflow, an integer past
+// int32), is an error.
 template <class T>
 bool Read(const json& entry, const char* key, T& out, std::string& error, const std::string& where) {
   auto it = entry.find(key);
   if (it == entry.end()) return true;
-  try {
-    out = it->get<T>();
-    return true;
-  } catch (const json::exception&) {
-    error = where + ": \"" + key + "\" has the wrong type";
+  auto r = platform::json::As<T>(*it, key);
+  if (!r.ok()) {
+    error = where + ": " + r.error().message;
     return false;
   }
+  out = r.value();
+  return true;
 }
+
+bool Within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
 const std::set<std::string>& Kinds() {
   static const std::set<std::string> kinds{"Monster", "FastMonster", "MiniBoss", "Boss", "Effect"};
@@ -73,13 +78,13 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
         !Read(entry, "colliderRadius", t.colliderRadius, error, named))
       return Err("templates.type", error);
     if (t.healthDamage < 0) return Err("templates.value", named + ": healthDamage below 0");
-    if (!(t.pathDuration > 0) || !(t.coopPathDuration > 0))
-      return Err("templates.value", named + ": a path duration is not above 0");
+    if (!(t.pathDuration > 0) || !(t.coopPathDuration > 0) || t.pathDuration > 3600 || t.coopPathDuration > 3600)
+      return Err("templates.value", named + ": a path duration is outside (0, 3600] seconds");
     if (t.modelChildren < 0 || t.modelChildren > 16)
       return Err("templates.value", named + ": modelChildren outside 0..16");
-    if (!(t.particleDuration >= 0) || (t.particleDuration > 0 && t.kind != "Effect"))
-      return Err("templates.value", named + ": particleDuration below 0 or on an enemy");
-    if (!(t.colliderRadius >= 0)) return Err("templates.value", named + ": colliderRadius below 0");
+    if (!Within(t.particleDuration, 0, 600) || (t.particleDuration > 0 && t.kind != "Effect"))
+      return Err("templates.value", named + ": particleDuration outside 0..600 or on an enemy");
+    if (!Within(t.colliderRadius, 0, 1000)) return Err("templates.value", named + ": colliderRadius outside 0..1000");
     if (t.kind != "Effect" && t.modelChildren < 1)
       return Err("templates.value", named + ": an enemy needs its model child");
     if (t.kind == "Boss" && out.bossModels.controllers.size() < BossIndex::COUNT)
@@ -153,9 +158,10 @@ platform::Result<PoolProfiles> LoadPoolProfiles(const json& document, const Enem
       pool.nameTag = entry["tag"].get<std::string>();
       const std::string named = std::string("pool \"") + pool.nameTag + "\" of profile \"" + name + "\"";
       if (!tags.insert(pool.nameTag).second) return Err("pools.duplicate", named + " is listed twice");
-      if (!entry.contains("size") || !entry["size"].is_number_integer())
-        return Err("pools.size", named + " has no whole size");
-      pool.size = entry["size"].get<int>();
+      // Typed: 4294967297 is out of range, not 1.
+      auto size = platform::json::Require<int32_t>(entry, "size");
+      if (!size.ok()) return Err("pools.size", named + ": " + size.error().message);
+      pool.size = size.value();
       if (pool.size < 1 || pool.size > 1000) return Err("pools.size", named + ": size outside 1..1000");
       const std::string templateName =
           entry.contains("template") && entry["template"].is_string() ? entry["template"].get<std::string>() : "";

@@ -140,7 +140,7 @@ void Spawner::RunStream(SpawnStream& s, int which) {
 }
 
 void Spawner::SpawnMobOnBothSide() {
-  const int times = static_cast<int>(std::ceil(mobSpawnAmount));
+  const int times = SaturatingTruncate(std::ceil(static_cast<double>(mobSpawnAmount)));
   for (int i = 0; i < times; ++i) {
     QueueMob(0);
     QueueMob(1);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/enemies/enemy.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "battle/units/board.h"
@@ -426,9 +427,13 @@ void BaseGameManager::SetCurrentArenaMode() {
   const ArenaSpawnerData& a = options_.arena;
   if (isServer()) CriticalRate = a.criticalRate;
   mobKillManaReward = a.mobBaseManaReward;
-  smallMobKillManaReward = static_cast<int>(a.smallMobManaMultiplier * static_cast<float>(mobKillManaReward));
-  miniBossKillManaReward = static_cast<int>(a.miniBossManaMultiplier * static_cast<float>(mobKillManaReward));
-  bossKillManaReward = static_cast<int>(a.bossBaseManaMultiplier * static_cast<float>(mobKillManaReward));
+  // Saturated: a large reward times its multiplier must not overflow int.
+  const auto reward = [&](float multiplier) {
+    return battle::enemies::SaturatingTruncate(multiplier * static_cast<float>(mobKillManaReward));
+  };
+  smallMobKillManaReward = reward(a.smallMobManaMultiplier);
+  miniBossKillManaReward = reward(a.miniBossManaMultiplier);
+  bossKillManaReward = reward(a.bossBaseManaMultiplier);
   if (!options_.gameModeId.empty()) {
     if (isServer()) CriticalRate = options_.eventCriticalRate;
     OverrideCriticalDamages();

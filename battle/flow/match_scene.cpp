@@ -25,6 +25,7 @@
 #include "battle/units/unit_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -49,9 +50,26 @@ platform::Result<std::string> ReadText(const std::string& path) {
 platform::Result<nlohmann::json> ReadJson(const std::string& path) {
   auto text = ReadText(path);
   if (!text.ok()) return text.error();
-  auto doc = nlohmann::json::parse(text.value(), nullptr, false);
-  if (doc.is_discarded()) return platform::Fail("match_content", path + " is not JSON");
-  return doc;
+  // Depth-limited: a deeply nested file cannot exhaust the stack.
+  auto doc = platform::json::Parse<nlohmann::json>(text.value());
+  if (!doc.ok()) return platform::Fail("match_content", path + " is not JSON (" + doc.error().message + ")");
+  return std::move(doc.value());
+}
+
+constexpr const char* kLobbyFile = "lobby/lobby_config.json";
+
+// Collected problems of one file, each message led by the file's name under
+// the data folder so "units[4].interval: ..." says where to look.
+void Collect(std::vector<platform::Error>& into, const char* file, const std::vector<platform::Error>& errors) {
+  for (const auto& e : errors) into.push_back(platform::Error{e.code, std::string(file) + ": " + e.message});
+}
+
+// A load that cannot go on: the file's own reason, then what was collected
+// before it (often the cause: a boss entry left out leaves its kind bare).
+platform::Error Failed(const char* file, const platform::Error& cause, const std::vector<platform::Error>& collected) {
+  std::string message = std::string(file) + ": " + cause.message;
+  for (const auto& e : collected) message += "\n  " + e.message;
+  return platform::Error{cause.code, message};
 }
 
 // The attack animation every unit model plays: idle, a one-second attack
@@ -76,24 +94,28 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder)
   auto lobby = core::lobby::LobbyConfiguration::Parse(lobbyText.value());
   if (!lobby.ok()) return lobby.error();
   c.lobby = std::move(lobby.value());
+  Collect(c.errors, kLobbyFile, c.lobby.errors());
   // The spawner, boss and modifier sections are in the same lobby document.
   auto sections = ReadJson(dataFolder + "/lobby/lobby_config.json");
   if (!sections.ok()) return sections.error();
   c.enemies = core::lobby::EnemySections::Read(sections.value());
+  Collect(c.errors, kLobbyFile, c.enemies.errors);
   auto bossDoc = ReadJson(dataFolder + "/enemies/boss_models.json");
   if (!bossDoc.ok()) return bossDoc.error();
-  auto bosses = battle::enemies::LoadBossModels(bossDoc.value());
-  if (!bosses.ok()) return bosses.error();
+  std::vector<platform::Error> bossErrors;
+  auto bosses = battle::enemies::LoadBossModels(bossDoc.value(), bossErrors);
+  Collect(c.errors, "enemies/boss_models.json", bossErrors);
+  if (!bosses.ok()) return Failed("enemies/boss_models.json", bosses.error(), c.errors);
   auto templateDoc = ReadJson(dataFolder + "/enemies/enemy_templates.json");
   if (!templateDoc.ok()) return templateDoc.error();
   auto templates = battle::enemies::LoadEnemyTemplates(templateDoc.value(), bosses.value());
-  if (!templates.ok()) return templates.error();
+  if (!templates.ok()) return Failed("enemies/enemy_templates.json", templates.error(), c.errors);
   c.enemyTemplates = std::move(templates.value());
   auto profileDoc = ReadJson(dataFolder + "/enemies/pool_profiles.json");
   if (!profileDoc.ok()) return profileDoc.error();
   auto profiles = battle::enemies::LoadPoolProfiles(profileDoc.value(), c.enemyTemplates,
                                                     battle::abilities::ThrownObjectTemplates());
-  if (!profiles.ok()) return profiles.error();
+  if (!profiles.ok()) return Failed("enemies/pool_profiles.json", profiles.error(), c.errors);
   c.poolProfiles = std::move(profiles.value());
   return c;
 }

@@ -67,6 +67,11 @@ struct MatchContent {
   core::lobby::EnemySections enemies;
   battle::enemies::EnemyTemplates enemyTemplates;
   battle::enemies::PoolProfiles poolProfiles;
+  // Every record or value the files held that could not be read, and what
+  // was done instead; each message starts with the file (under the data
+  // folder) and the key path: "lobby/lobby_config.json: spawner[0].pvp.mob.
+  // mob_spawn_amount: ...; the default 1 is used". The programs print them.
+  std::vector<platform::Error> errors;
 
   // Reads lobby/lobby_config.json (units, heroes and the spawner, boss and
   // modifier sections) and the enemies' boss models, templates and pool profiles under `dataFolder`.

@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "sim: cannot load the game data from {}: {}\n", args.data, content.error().message);
     return 1;
   }
+  for (const auto& e : content.value().match.errors) fmt::print(stderr, "sim: data: {}\n", e.message);
 
   if (args.single) {
     // One match in this process and nothing else, for peak-memory readings.

@@ -61,6 +61,7 @@ std::optional<BotDeckSO> ReadDeck(const Json& e, const std::string& path, List l
     return std::nullopt;
   }
   RecordReader r{e, path, errors};
+  const size_t firstError = errors.size();
   BotDeckSO d;
   r.Optional("name", d.name);
   r.Optional("is_pvp", d.pvpDeck);
@@ -116,7 +117,10 @@ std::optional<BotDeckSO> ReadDeck(const Json& e, const std::string& path, List l
     for (size_t k = 0; k < d.units.size(); ++k)
       ReadElement(r, (*units)[k], "units[" + std::to_string(k) + "]", d.units[k]);
   }
-  if (r.failed) return std::nullopt;
+  if (r.failed) {
+    for (size_t i = firstError; i < errors.size(); ++i) errors[i].message += "; the deck is left out";
+    return std::nullopt;
+  }
   return d;
 }
 

@@ -1,12 +1,31 @@
 #include "core/lobby/enemy_sections.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace core::lobby {
 namespace {
 
 using Json = nlohmann::json;
+
+// Enemy path speed factors outside these would stall an enemy for ever or
+// skip its path in a frame.
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 100;
+
+template <class T>
+std::string Shown(const T& v) { return fmt::format("{}", v); }
+
+// Bounds of a number field by type: whatever the type holds (a float must
+// stay finite), unless the field asks for less.
+template <class T>
+constexpr double Lowest() { return std::is_integral_v<T> ? -2147483648.0 : -std::numeric_limits<float>::max(); }
+template <class T>
+constexpr double Highest() { return std::is_integral_v<T> ? 2147483647.0 : std::numeric_limits<float>::max(); }
 
 struct Reader {
   std::vector<platform::Error>& errors;
@@ -18,48 +37,58 @@ struct Reader {
     auto it = parent.find(key);
     return (it != parent.end() && it->is_object()) ? &*it : nullptr;
   }
+  // A number within [lo, hi]; anything else keeps the default and says so.
   template <class T>
-  void Num(const Json* obj, const char* key, T& out, const std::string& path) {
+  void Num(const Json* obj, const char* key, T& out, const std::string& path, double lo = Lowest<T>(),
+           double hi = Highest<T>()) {
     if (!obj) return;
     auto it = obj->find(key);
     if (it == obj->end() || it->is_null()) return;
+    const std::string at = path + "." + key;
+    const std::string keep = "; the default " + Shown(out) + " is used";
     if (!it->is_number()) {
-      Report(path + "." + key, "not a number");
+      Report(at, "not a number" + keep);
       return;
     }
-    if constexpr (std::is_integral_v<T>) {
-      const double d = it->get<double>();
-      if (d < -2147483648.0 || d > 2147483647.0) {
-        Report(path + "." + key, "out of range");
-        return;
-      }
-      out = static_cast<T>(d);
-    } else {
-      out = it->get<T>();
+    const double d = it->get<double>();
+    if (!(d >= lo && d <= hi)) {
+      Report(at, fmt::format("{} is outside {}..{}", d, lo, hi) + keep);
+      return;
     }
+    out = static_cast<T>(d);
   }
   void Text(const Json& obj, const char* key, std::string& out) {
     auto it = obj.find(key);
     if (it != obj.end() && it->is_string()) out = it->get<std::string>();
   }
-  void Floats(const Json* obj, const char* key, std::vector<float>& out, const std::string& path) {
+  // Spawn cooldowns: a non-empty list of seconds, each above 0 (a zero
+  // cooldown would spawn on every frame) and at most an hour.
+  void Cooldowns(const Json* obj, const char* key, std::vector<float>& out, const std::string& path) {
     if (!obj) return;
     auto it = obj->find(key);
     if (it == obj->end() || it->is_null()) return;
+    const std::string at = path + "." + key;
+    const std::string keep = "; the default [" + fmt::format("{}", fmt::join(out, ", ")) + "] is used";
     if (!it->is_array()) {
-      Report(path + "." + key, "not an array");
+      Report(at, "not an array" + keep);
       return;
     }
     std::vector<float> v;
-    for (const auto& e : *it) {
+    for (size_t i = 0; i < it->size(); ++i) {
+      const Json& e = (*it)[i];
       if (!e.is_number()) {
-        Report(path + "." + key, "holds a value that is not a number");
+        Report(at + "[" + std::to_string(i) + "]", "not a number" + keep);
         return;
       }
-      v.push_back(e.get<float>());
+      const double d = e.get<double>();
+      if (!(d > 0 && d <= 3600)) {
+        Report(at + "[" + std::to_string(i) + "]", fmt::format("{} seconds is not above 0 and at most 3600", d) + keep);
+        return;
+      }
+      v.push_back(static_cast<float>(d));
     }
     if (v.empty()) {
-      Report(path + "." + key, "empty; the default is kept");
+      Report(at, "empty" + keep);
       return;
     }
     out = std::move(v);
@@ -77,48 +106,48 @@ void MatchLengths(Reader& r, std::vector<float>& start, std::vector<float>& end,
 
 SpawnerScriptableObject ReadSpawner(Reader& r, const Json& s, const std::string& path) {
   SpawnerScriptableObject d;
-  r.Num(&s, "critical_rate", d.criticalRate, path);
+  r.Num(&s, "critical_rate", d.criticalRate, path, 0, 100);
   const Json* common = r.Obj(s, "common");
   const Json* pvp = r.Obj(s, "pvp");
   const Json* cmob = common ? r.Obj(*common, "mob") : nullptr;
   const Json* csmall = common ? r.Obj(*common, "small_mob") : nullptr;
   const Json* cmini = common ? r.Obj(*common, "miniboss") : nullptr;
   const Json* cboss = common ? r.Obj(*common, "boss") : nullptr;
-  r.Num(cmob, "mob_base_mana_reward", d.mobBaseManaReward, path + ".common.mob");
-  r.Num(csmall, "small_mob_mana_multiplier", d.smallMobManaMultiplier, path + ".common.small_mob");
-  r.Num(cmini, "miniboss_mana_multiplier", d.miniBossManaMultiplier, path + ".common.miniboss");
-  r.Num(cboss, "boss_mana_multiplier", d.bossBaseManaMultiplier, path + ".common.boss");
-  r.Num(cboss, "trojan_mob_health_factor", d.trojanMobHealthFactor, path + ".common.boss");
-  r.Num(cboss, "trojan_miniboss_health_factor", d.trojanMiniBossHealthFactor, path + ".common.boss");
-  r.Num(cmob, "mob_speed_factor", d.mobSpeedFactor, path + ".common.mob");
-  r.Num(csmall, "small_mob_speed_factor", d.smallMobSpeedFactor, path + ".common.small_mob");
-  r.Num(cmini, "miniboss_speed_factor", d.miniBossSpeedFactor, path + ".common.miniboss");
-  r.Num(cboss, "boss_speed_factor", d.bossSpeedFactor, path + ".common.boss");
+  r.Num(cmob, "mob_base_mana_reward", d.mobBaseManaReward, path + ".common.mob", 0, 2147483647);
+  r.Num(csmall, "small_mob_mana_multiplier", d.smallMobManaMultiplier, path + ".common.small_mob", 0, 1000);
+  r.Num(cmini, "miniboss_mana_multiplier", d.miniBossManaMultiplier, path + ".common.miniboss", 0, 1000);
+  r.Num(cboss, "boss_mana_multiplier", d.bossBaseManaMultiplier, path + ".common.boss", 0, 1000);
+  r.Num(cboss, "trojan_mob_health_factor", d.trojanMobHealthFactor, path + ".common.boss", 0, 1000);
+  r.Num(cboss, "trojan_miniboss_health_factor", d.trojanMiniBossHealthFactor, path + ".common.boss", 0, 1000);
+  r.Num(cmob, "mob_speed_factor", d.mobSpeedFactor, path + ".common.mob", kMinSpeed, kMaxSpeed);
+  r.Num(csmall, "small_mob_speed_factor", d.smallMobSpeedFactor, path + ".common.small_mob", kMinSpeed, kMaxSpeed);
+  r.Num(cmini, "miniboss_speed_factor", d.miniBossSpeedFactor, path + ".common.miniboss", kMinSpeed, kMaxSpeed);
+  r.Num(cboss, "boss_speed_factor", d.bossSpeedFactor, path + ".common.boss", kMinSpeed, kMaxSpeed);
   const Json* pgen = pvp ? r.Obj(*pvp, "general") : nullptr;
   const Json* pmob = pvp ? r.Obj(*pvp, "mob") : nullptr;
   const Json* psmall = pvp ? r.Obj(*pvp, "small_mob") : nullptr;
   const Json* pmini = pvp ? r.Obj(*pvp, "miniboss") : nullptr;
   const Json* pboss = pvp ? r.Obj(*pvp, "boss") : nullptr;
   const std::string pp = path + ".pvp";
-  r.Num(pboss, "boss_base_health", d.bossBaseHealth, pp + ".boss");
-  r.Num(pgen, "wave_factor", d.waveFactor, pp + ".general");
-  r.Num(pmob, "mob_spawn_queue_timer", d.mobSpawnQueueTimer, pp + ".mob");
-  r.Num(pmob, "mob_spawn_amount", d.mobSpawnAmount, pp + ".mob");
-  r.Floats(pmob, "mob_spawn_start_cooldowns", d.mobSpawnStartCooldowns, pp + ".mob");
-  r.Floats(pmob, "mob_spawn_end_cooldowns", d.mobSpawnEndCooldowns, pp + ".mob");
-  r.Num(pmob, "mob_health_increase_cooldown", d.mobHealthIncreaseCooldown, pp + ".mob");
-  r.Num(pmob, "current_mob_health", d.currentMobHealth, pp + ".mob");
-  r.Num(pmob, "mob_health_increase", d.mobHealthIncrease, pp + ".mob");
-  r.Floats(psmall, "small_mob_spawn_start_cooldowns", d.smallMobSpawnStartCooldowns, pp + ".small_mob");
-  r.Floats(psmall, "small_mob_spawn_end_cooldowns", d.smallMobSpawnEndCooldowns, pp + ".small_mob");
-  r.Num(psmall, "small_mob_health_increase_cooldown", d.smallMobHealthIncreaseCooldown, pp + ".small_mob");
-  r.Num(psmall, "current_small_mob_health", d.currentSmallMobHealth, pp + ".small_mob");
-  r.Num(psmall, "small_mob_health_increase", d.smallMobHealthIncrease, pp + ".small_mob");
-  r.Floats(pmini, "miniboss_spawn_start_cooldowns", d.miniBossSpawnStartCooldowns, pp + ".miniboss");
-  r.Floats(pmini, "miniboss_spawn_end_cooldowns", d.miniBossSpawnEndCooldowns, pp + ".miniboss");
-  r.Num(pmini, "miniboss_health_increase_cooldown", d.miniBossHealthIncreaseCooldown, pp + ".miniboss");
-  r.Num(pmini, "current_miniboss_health", d.currentMiniBossHealth, pp + ".miniboss");
-  r.Num(pmini, "miniboss_health_increase", d.miniBossHealthIncrease, pp + ".miniboss");
+  r.Num(pboss, "boss_base_health", d.bossBaseHealth, pp + ".boss", 1, 2147483647);
+  r.Num(pgen, "wave_factor", d.waveFactor, pp + ".general", 0, 1000);
+  r.Num(pmob, "mob_spawn_queue_timer", d.mobSpawnQueueTimer, pp + ".mob", 0, 60);
+  r.Num(pmob, "mob_spawn_amount", d.mobSpawnAmount, pp + ".mob", 0, 100);
+  r.Cooldowns(pmob, "mob_spawn_start_cooldowns", d.mobSpawnStartCooldowns, pp + ".mob");
+  r.Cooldowns(pmob, "mob_spawn_end_cooldowns", d.mobSpawnEndCooldowns, pp + ".mob");
+  r.Num(pmob, "mob_health_increase_cooldown", d.mobHealthIncreaseCooldown, pp + ".mob", 0, 3600);
+  r.Num(pmob, "current_mob_health", d.currentMobHealth, pp + ".mob", 0, 2147483647);
+  r.Num(pmob, "mob_health_increase", d.mobHealthIncrease, pp + ".mob", 0, 2147483647);
+  r.Cooldowns(psmall, "small_mob_spawn_start_cooldowns", d.smallMobSpawnStartCooldowns, pp + ".small_mob");
+  r.Cooldowns(psmall, "small_mob_spawn_end_cooldowns", d.smallMobSpawnEndCooldowns, pp + ".small_mob");
+  r.Num(psmall, "small_mob_health_increase_cooldown", d.smallMobHealthIncreaseCooldown, pp + ".small_mob", 0, 3600);
+  r.Num(psmall, "current_small_mob_health", d.currentSmallMobHealth, pp + ".small_mob", 0, 2147483647);
+  r.Num(psmall, "small_mob_health_increase", d.smallMobHealthIncrease, pp + ".small_mob", 0, 2147483647);
+  r.Cooldowns(pmini, "miniboss_spawn_start_cooldowns", d.miniBossSpawnStartCooldowns, pp + ".miniboss");
+  r.Cooldowns(pmini, "miniboss_spawn_end_cooldowns", d.miniBossSpawnEndCooldowns, pp + ".miniboss");
+  r.Num(pmini, "miniboss_health_increase_cooldown", d.miniBossHealthIncreaseCooldown, pp + ".miniboss", 0, 3600);
+  r.Num(pmini, "current_miniboss_health", d.currentMiniBossHealth, pp + ".miniboss", 0, 2147483647);
+  r.Num(pmini, "miniboss_health_increase", d.miniBossHealthIncrease, pp + ".miniboss", 0, 2147483647);
   MatchLengths(r, d.mobSpawnStartCooldowns, d.mobSpawnEndCooldowns, pp + ".mob");
   MatchLengths(r, d.smallMobSpawnStartCooldowns, d.smallMobSpawnEndCooldowns, pp + ".small_mob");
   MatchLengths(r, d.miniBossSpawnStartCooldowns, d.miniBossSpawnEndCooldowns, pp + ".miniboss");

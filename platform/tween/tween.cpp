@@ -173,7 +173,7 @@ void TweenRef::SetLoopsImpl(int loops, LoopType type) {
 }
 
 void TweenRef::SetDelayImpl(float seconds) {
-  if (!node_ || node_->captured || node_->parent) return;
+  if (!node_ || node_->captured || node_->parent || !std::isfinite(seconds)) return;
   node_->delay = std::max(seconds, 0.0f);
   node_->delayDone = node_->delay <= 0;
 }
@@ -191,7 +191,7 @@ void TweenRef::SetUnscaledImpl(bool unscaled) {
   if (node_) node_->unscaled = unscaled;
 }
 void TweenRef::SetTimeScaleImpl(float scale) {
-  if (node_) node_->timeScale = std::max(scale, 0.0f);
+  if (node_ && std::isfinite(scale)) node_->timeScale = std::max(scale, 0.0f);
 }
 void TweenRef::SetAutoKillImpl(bool autoKill) {
   if (node_) node_->autoKill = autoKill;
@@ -228,6 +228,7 @@ void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
   SequenceNode* seq = AsSequence(node_);
   const std::shared_ptr<Node>& child = t.node_;
   if (!seq || !child || !seq->alive || seq->captured || !child->alive) return;
+  if (!std::isfinite(at)) return;  // a place no clock reaches
   if (child->parent || child->captured || child->runner != seq->runner) return;
   for (Node* p = seq; p; p = p->parent) {
     if (p == child.get()) return;  // would contain itself
@@ -254,7 +255,7 @@ Sequence& Sequence::Insert(float atSeconds, const TweenRef& t) {
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-  if (node_ && node_->alive && !node_->captured && seconds > 0) node_->duration += seconds;
+  if (node_ && node_->alive && !node_->captured && seconds > 0 && std::isfinite(seconds)) node_->duration += seconds;
   return *this;
 }
 
@@ -265,7 +266,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 
 Sequence& Sequence::InsertCallback(float atSeconds, std::function<void()> fn) {
   SequenceNode* seq = AsSequence(node_);
-  if (!seq || !seq->alive || seq->captured || !fn) return *this;
+  if (!seq || !seq->alive || seq->captured || !fn || !std::isfinite(atSeconds)) return *this;
   auto call = std::make_shared<detail::CallNode>();
   call->runner = seq->runner;
   call->parent = seq;

@@ -7,7 +7,9 @@
 // advances them; all of this is main-thread only.
 //
 // Times are seconds. A tween's timeline runs from 0 to Duration(true); its
-// delay comes before that and is not part of Elapsed().
+// delay comes before that and is not part of Elapsed(). Every time given is
+// finite: a non-finite duration makes a zero-length tween, and a non-finite
+// delay, time scale, interval or sequence position is ignored.
 #pragma once
 
 #include <cstdint>

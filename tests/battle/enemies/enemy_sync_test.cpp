@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "battle/enemies/enemy_sync.h"
+#include "battle/enemies/object_pooler.h"
+#include "battle/enemies/spawner.h"
 #include "tests/support/enemies/net_battle.h"
 
 namespace battle::enemies {
@@ -218,6 +224,41 @@ TEST(EnemySync, ReconnectionAnswerForADeadEnemyRecyclesTheCopy) {
   b.h.OnServer([&] { e->Clear(); });
   b.h.StepFor(0.5);
   EXPECT_FALSE(copy->gameObject().activeSelf());
+}
+
+// A speed near zero, negative or not a number (from data, or from a server
+// on a client) must still give a finite path: the enemy walks, slowly, on
+// both sides.
+TEST(EnemySync, ExtremeSpeedsStillWalkAFinitePath) {
+  for (float bad : {1e-44f, 0.0f, -3.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+    SCOPED_TRACE(bad);
+    NetBattle b;
+    ASSERT_TRUE(b.connected);
+    Enemy* e = b.h.OnServer([&]() -> Enemy* {
+      Spawner& sp = *b.server->objects.spawner;
+      Enemy* x = b.server->objects.pooler->SpawnEnemy("Monster", sp.userPath[0], bad, 0, 0, false, 100, sp.userPath,
+                                                      sp.userRotationRightPath, sp.userRotationDownPath, true, 1, 0,
+                                                      false, false);
+      if (x) x->SetEnemyIsActive(true);
+      return x;
+    });
+    ASSERT_NE(e, nullptr);
+    b.h.StepFor(0.5);
+    auto walksFinitely = [](const Enemy& x) {
+      EXPECT_TRUE(std::isfinite(x.PathDuration()));
+      EXPECT_GE(x.speed, Enemy::MIN_SPEED);
+      EXPECT_LE(x.speed, Enemy::MAX_SPEED);
+      EXPECT_TRUE(std::isfinite(x.PathTime()));
+    };
+    walksFinitely(*e);
+    // And a server that sends such a speed itself: the client clamps it.
+    b.h.OnServer([&] { e->speed = bad; });
+    Enemy* copy = b.CopyOn(1, *e);
+    ASSERT_NE(copy, nullptr);
+    b.h.OnClient(1, [&] { copy->gameObject().GetComponent<EnemySync>()->RequestReconnectionData(0); });
+    b.h.StepFor(0.5);
+    walksFinitely(*copy);
+  }
 }
 
 }  // namespace

@@ -15,8 +15,10 @@ nlohmann::json ReadData(const std::string& file) {
 }
 
 EnemyTemplates ProjectTemplates() {
-  auto models = LoadBossModels(ReadData("boss_models.json"));
+  std::vector<platform::Error> errors;
+  auto models = LoadBossModels(ReadData("boss_models.json"), errors);
   EXPECT_TRUE(models.ok());
+  EXPECT_TRUE(errors.empty());
   auto t = LoadEnemyTemplates(ReadData("enemy_templates.json"), models.ok() ? models.value() : BossModels{});
   EXPECT_TRUE(t.ok()) << (t.ok() ? "" : t.error().message);
   return t.ok() ? t.value() : EnemyTemplates{};

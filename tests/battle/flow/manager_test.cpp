@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "battle/flow/game_manager.h"
 #include "battle/flow/match_adapters.h"
 #include "battle/flow/pvp_game_managers.h"
@@ -243,6 +245,22 @@ TEST(TestSwitchesTest, AcceptedOnlyInTestEnvironmentsFromAMatchedPlayer) {
   v.specificUserMana = 5;
   send(core::SerializeExtension::SerializeData(v));
   EXPECT_EQ(m.ServerManager()->testVariables()->specificUserMana, 999);
+}
+
+// A kill reward at the top of its range times its multiplier saturates
+// instead of overflowing int.
+TEST(ArenaModeTest, KillRewardsSaturate) {
+  MatchOptions o;
+  o.arena.mobBaseManaReward = std::numeric_limits<int>::max();
+  o.arena.smallMobManaMultiplier = 2;
+  o.arena.miniBossManaMultiplier = 0.5f;
+  o.arena.bossBaseManaMultiplier = 1e30f;
+  FlowMatch m(o);
+  m.Start();
+  const BaseGameManager* s = m.ServerManager();
+  EXPECT_EQ(s->smallMobKillManaReward, std::numeric_limits<int>::max());
+  EXPECT_EQ(s->miniBossKillManaReward, 1073741824);
+  EXPECT_EQ(s->bossKillManaReward, std::numeric_limits<int>::max());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,26 @@ TEST_F(SequenceTest, EasedSequenceMapsItsWholeTimeline) {
   Step(1);  // eased time 0.25 of 2 s = 0.5 s
   EXPECT_FLOAT_EQ(slots[0], 5);
   EXPECT_FLOAT_EQ(slots[1], 0);
+}
+
+// Times from data or a peer can overflow to infinity or be NaN; none of them
+// may reach the timeline, where they would turn positions into NaN.
+TEST_F(SequenceTest, NonFiniteTimesNeverReachTheTimeline) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float bad : {inf, -inf, nan}) {
+    Sequence s = runner.NewSequence();
+    s.Append(Slot(0, bad)).Append(Slot(1, 1)).Insert(bad, Slot(2, 1)).AppendInterval(bad);
+    s.InsertCallback(bad, [] {}).SetDelay(bad).SetTimeScale(bad);
+    EXPECT_FLOAT_EQ(s.Duration(), 1) << bad;
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(slots[0], 10) << bad;  // zero-length: at its end at once
+    EXPECT_FLOAT_EQ(slots[1], 5) << bad;
+    EXPECT_FLOAT_EQ(slots[2], 5) << bad;  // not placed: it plays on its own
+    Step(1);
+    EXPECT_FALSE(s.IsActive()) << bad;
+    for (float& v : slots) v = 0;
+  }
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ nlohmann::json ReadData(const std::string& file) {
 
 PoolTemplate Template(const std::string& name) {
   static const EnemyTemplates templates = [] {
-    auto models = LoadBossModels(ReadData("boss_models.json"));
+    std::vector<platform::Error> errors;
+    auto models = LoadBossModels(ReadData("boss_models.json"), errors);
     auto loaded = LoadEnemyTemplates(ReadData("enemy_templates.json"), models.ok() ? models.value() : BossModels{});
     return loaded.ok() ? loaded.value() : EnemyTemplates{};
   }();
