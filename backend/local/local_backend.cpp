@@ -1,4 +1,5 @@
 #include "backend/local/local_backend.h"
+#include "backend/local/lobby_routes.h"
 #include "backend/local/player_store.h"
 
 #include <httplib.h>
@@ -138,6 +139,7 @@ struct LocalBackend::Impl {
   std::function<int64_t()> clock;
   std::map<std::string, TestMode> modes;
   std::map<std::string, std::string> canned;
+  std::string lobbyDocumentFile = "data/lobby/lobby_config.json";
   bool released = false;
   int trickles = 0;
   std::vector<LoggedRequest> log;
@@ -263,11 +265,19 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
   if (path.starts_with("/api/lobby/version/check") || path.starts_with("/api/lobby/addressable/version") ||
       path.starts_with("/api/lobby/file-sync")) {
     if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
+    if (path == "/api/lobby/version/check") return Data(res, LobbyVersionCheck());
     return Data(res, json::object());
   }
   const std::string account = TokenAccount(req.get_header_value("authorization"));
   if (account.empty()) return Refuse(res, 401, "Unauthorized");
   if (path.starts_with("/api/lobby/")) {
+    std::optional<json> lobby;
+    try {
+      lobby = LobbyRoute(lobbyDocumentFile, path.substr(10), req.params);
+    } catch (const std::exception& e) {
+      return Message(res, e.what());
+    }
+    if (lobby) return Data(res, *lobby);
     json data = json::object();
     for (const auto& [k, v] : req.params) data[k] = v;  // echoes the decoded query
     return Data(res, data);
@@ -459,6 +469,11 @@ void LocalBackend::SetMode(const std::string& prefix, TestMode mode) {
     impl_->modes[prefix] = mode;
   }
 }
+void LocalBackend::SetLobbyDocumentFile(std::string path) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->lobbyDocumentFile = std::move(path);
+}
+
 void LocalBackend::SetCannedReply(const std::string& prefix, std::string body) {
   std::lock_guard lock(impl_->mutex);
   impl_->modes[prefix] = TestMode::Canned;

@@ -62,6 +62,9 @@ class LocalBackend {
   void SetMode(const std::string& prefix, TestMode mode);
   // Requests whose target starts with `prefix` get `body` as a 200 reply.
   void SetCannedReply(const std::string& prefix, std::string body);
+  // The lobby configuration served on "/api/lobby/all"
+  // (data/lobby/lobby_config.json under the working folder by default).
+  void SetLobbyDocumentFile(std::string path);
   void ReleaseHeld();   // ends every held or trickled reply
   void TrickleStep();   // lets every trickled reply send one more chunk
 

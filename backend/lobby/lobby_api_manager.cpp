@@ -1,0 +1,132 @@
+#include "backend/lobby/lobby_api_manager.h"
+
+#include "backend/http/backend_settings.h"
+#include "core/assets/localization.h"
+#include "core/constants.h"
+#include "core/event_logger.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_store.h"
+#include "platform/task/awaitables.h"
+
+namespace backend::lobby {
+
+using nlohmann::json;
+using platform::task::Task;
+
+LobbyAPIManager::LobbyAPIManager(http::HTTPManager& httpManager, platform::SettingsStore& settings,
+                                 std::filesystem::path dataFolder, LobbyFlowHooks* connectionManager)
+    : _connectionManager(connectionManager),
+      _httpManager(httpManager),
+      lobbyData(settings, std::move(dataFolder)),
+      settings_(settings) {
+  SetEnvironment();
+}
+
+void LobbyAPIManager::SetEnvironment() { endPoint = _httpManager.BaseAddress(); }
+
+Task<std::optional<json>> LobbyAPIManager::VersionCheck() { return Check(true); }
+Task<std::optional<json>> LobbyAPIManager::TestEnvVersionCheck() { return Check(false); }
+
+Task<std::optional<json>> LobbyAPIManager::Check(bool mayRedirect) {
+  auto call = core::HandleException(_httpManager.VersionCheckPostRequest(endPoint, prePath + "/version/check"));
+  const http::Answer answer = co_await call;
+  if (!answer || answer->name == "message") co_return std::nullopt;
+  if (answer->name == "versioning") co_return answer->value;
+  // A missing or null flag means a production backend, not a failed gate.
+  const json& flag = answer->value.is_object() ? answer->value.value("is_test_env", json()) : json();
+  if (!flag.is_null() && !flag.is_boolean()) throw std::runtime_error("is_test_env: not a boolean");
+  const bool testEnvironment = flag.is_boolean() && flag.get<bool>();
+  if (testEnvironment && mayRedirect) {
+    if (_connectionManager) _connectionManager->SetTestServerEnvironment();
+    auto wait = platform::task::Delay(0.05);
+    co_await wait;
+    auto again = TestEnvVersionCheck();
+    co_return co_await again;
+  }
+  if (!testEnvironment && _connectionManager) _connectionManager->CheckAppAndServerEnvironment();
+  co_return json(true);
+}
+
+Task<std::optional<json>> LobbyAPIManager::GetAddressableVersion() {
+  auto call = core::HandleException(_httpManager.GetAddressableVersion(endPoint, prePath + "/addressable/version"));
+  const http::Answer answer = co_await call;
+  if (!answer || answer->name == "message" || !answer->value.is_object()) co_return std::nullopt;
+  co_return answer->value;
+}
+
+std::string LobbyAPIManager::Locale() const {
+  if (core::LocalizationManager::IsLocalizationDisabled()) return "en";
+  return settings_.GetString(core::Constants::SYSTEM_LANGUAGE, "en");
+}
+
+Task<bool> LobbyAPIManager::GetAllLobbyData(std::string version) { return Download(std::move(version), false); }
+
+Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
+  const std::string path = prePath + "/all?version=" + http::PercentEncode(version) +
+                           "&locale=" + http::PercentEncode(Locale()) + "&editor=false";
+  auto call = core::HandleException(_httpManager.LobbyDataGetRequest(endPoint, path));
+  const http::Answer answer = co_await call;
+  if (!answer || answer->name == "message") co_return false;
+
+  if (answer->value.is_object() && answer->value.contains("units")) {
+    const json& payload = answer->value;
+    auto save = lobbyData.SaveLobbyDataAsync(payload.dump());
+    co_await save;  // a failed write faults here, before any section applies
+    const std::string locale = payload.value("locale", json("")).is_string() ? payload["locale"].get<std::string>() : "";
+    const std::string systemLanguage = settings_.GetString(core::Constants::SYSTEM_LANGUAGE, "en");
+    const bool localeMatches = locale == systemLanguage;
+    if (!localeMatches) {
+      core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::None, "LocalizationDataMismatch",
+                                    "Database locale data and client local data is not matched, database locale : " +
+                                        locale + "client locale : " + systemLanguage);
+      core::LocalizationManager::SetSystemLanguagePref(locale);
+    }
+    if (auto error = Apply(payload)) {
+      platform::log::Warn("lobby configuration not applied: {}", *error);
+      co_return false;
+    }
+    if (localeMatches) {
+      const std::string cachedVersion =
+          payload.value("version", json("")).is_string() ? payload["version"].get<std::string>() : payload["version"].dump();
+      settings_.SetString(core::Constants::LOBBY_DATA_LOCAL_LANGUAGE, locale);
+      settings_.SetString(core::Constants::LOBBY_DATA_VERSION, cachedVersion);
+      if (_connectionManager) _connectionManager->SetLobbyDataVersion(cachedVersion);
+    }
+    co_return true;
+  }
+
+  // The backend found the client's copy current: the cache is used.
+  if (!lobbyData.LobbyDataLoadTask) lobbyData.LobbyDataLoadTask = lobbyData.LoadLobbyDataAsync();
+  auto load = *lobbyData.LobbyDataLoadTask;
+  const std::optional<std::string> text = co_await load;
+  if (!text) {
+    platform::log::Error("version & locale matches with backend but Lobby data is null");
+    core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::None, "LocalLobbyDataNull",
+                                  "Local Lobby Data is null!");
+    co_return false;
+  }
+  platform::log::Info("Lobby Data loaded from local");
+  const json cached = json::parse(*text, nullptr, false);
+  std::optional<std::string> error =
+      cached.is_discarded() ? std::optional<std::string>("the cached text is not JSON") : Apply(cached);
+  if (!error) co_return true;
+  platform::log::Warn("cached lobby configuration dropped: {}", *error);
+  lobbyData.ClearLobbyData();
+  if (_connectionManager) _connectionManager->SetLobbyDataVersion("");
+  if (retried) co_return false;
+  auto again = Download("", true);
+  co_return co_await again;
+}
+
+std::optional<std::string> LobbyAPIManager::Apply(const json& document) {
+  if (beforeApply) beforeApply(document);
+  auto parsed = core::lobby::LobbyConfiguration::FromJson(document);
+  if (!parsed.ok()) return parsed.error().message;
+  if (!document.contains("units")) return std::string("units: missing");
+  for (const auto& e : parsed.value().errors()) platform::log::Warn("lobby configuration: {}", e.message);
+  configuration_ = std::move(parsed).value();
+  document_ = document;
+  return std::nullopt;
+}
+
+}  // namespace backend::lobby

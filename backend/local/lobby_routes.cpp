@@ -1,0 +1,43 @@
+#include "backend/local/lobby_routes.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace backend::local {
+
+using nlohmann::json;
+
+json LobbyVersionCheck() { return json{{"is_test_env", false}}; }
+
+namespace {
+
+std::string Query(const std::multimap<std::string, std::string>& query, const std::string& key) {
+  const auto it = query.find(key);
+  return it == query.end() ? std::string() : it->second;
+}
+
+std::string Text(const json& document, const char* key) {
+  const auto it = document.find(key);
+  if (it == document.end()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+}  // namespace
+
+std::optional<json> LobbyRoute(const std::string& documentFile, const std::string& route,
+                               const std::multimap<std::string, std::string>& query) {
+  if (route != "/all") return std::nullopt;
+  std::ifstream in(documentFile, std::ios::binary);
+  if (!in) throw std::runtime_error("lobby document missing: " + documentFile);
+  std::ostringstream text;
+  text << in.rdbuf();
+  json document = json::parse(text.str(), nullptr, false);
+  if (!document.is_object()) throw std::runtime_error("lobby document is not a JSON object: " + documentFile);
+  const bool current = Query(query, "version") == Text(document, "version") &&
+                       Query(query, "locale") == Text(document, "locale");
+  if (current) document.erase("units");
+  return document;
+}
+
+}  // namespace backend::local

@@ -1,0 +1,23 @@
+// The local backend's lobby service: the version gate and the configuration
+// document served from a file (data/lobby/lobby_config.json by default).
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace backend::local {
+
+// The "data" of a version check: a production backend.
+nlohmann::json LobbyVersionCheck();
+
+// The answer to "/all" (after "/api/lobby") with the decoded query: the whole
+// document when the client's version or locale differs from it, else the
+// document without "units" (the client's copy is current). Nothing when the
+// route is not served here; throws when the file cannot be read or parsed.
+std::optional<nlohmann::json> LobbyRoute(const std::string& documentFile, const std::string& route,
+                                         const std::multimap<std::string, std::string>& query);
+
+}  // namespace backend::local
