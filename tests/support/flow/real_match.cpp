@@ -27,12 +27,13 @@ const battle::flow::MatchContent& ProjectContent() {
   return content;
 }
 
-namespace {
-harness::MatchHarnessOptions Options() {
+harness::MatchHarnessOptions RealMatch::DefaultHarnessOptions() {
   harness::MatchHarnessOptions o;
   o.network.pingInterval = 1000;
   return o;
 }
+
+namespace {
 
 GameObject* MakePlayerObject() {
   GameObject* go = GameObject::Create("player");
@@ -49,7 +50,8 @@ GameObject* MakeGameManagerObject() {
 }
 }  // namespace
 
-RealMatch::RealMatch(int arenaIndex) : h(Options()), options(battle::flow::MatchOptionsFor(ProjectContent(), arenaIndex)) {
+RealMatch::RealMatch(int arenaIndex, harness::MatchHarnessOptions harnessOptions)
+    : h(std::move(harnessOptions)), options(battle::flow::MatchOptionsFor(ProjectContent(), arenaIndex)) {
   options.emojiCount = 3;
   server = h.OnServer([&] { return std::make_unique<MatchScene>(h.server(), ProjectContent(), true, arenaIndex); });
   for (int i = 0; i < 2; ++i) {

@@ -23,7 +23,10 @@ const battle::flow::MatchContent& ProjectContent();
 
 class RealMatch {
  public:
-  explicit RealMatch(int arenaIndex = 0);
+  // The harness's pings are sparse (one a second), so they stay out of the
+  // way of scripted traffic.
+  static harness::MatchHarnessOptions DefaultHarnessOptions();
+  explicit RealMatch(int arenaIndex = 0, harness::MatchHarnessOptions harnessOptions = DefaultHarnessOptions());
   ~RealMatch();
 
   // Connects both clients and spawns the player objects, the boards and the
