@@ -75,7 +75,7 @@ size_t SocketTransportBase::connectionCount() const {
 }
 
 bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> message, Channel channel) {
-  if (message.empty() || message.size() > options_.maxMessageSize) return false;
+  if (message.empty() || message.size() > MaxMessageSize(channel)) return false;
   bool overflow = false;
   {
     std::lock_guard lock(mutex_);

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/net/kcp_transport.h"
 #include "platform/net/tcp_transport.h"
+#include "platform/net/ws_transport.h"
 #include "tests/platform/net/socket_test_support.h"
 
 namespace platform::net {
@@ -40,6 +45,39 @@ void SendRawTcp(uint16_t port, std::vector<uint8_t> bytes) {
   s.read_some(boost::asio::buffer(sink), ec);  // until the server closes it
 }
 
+// A websocket client that sends a text message (ours are binary).
+void SendRawWebsocketText(uint16_t port) {
+  boost::asio::io_context io;
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws(io);
+  ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  ws.handshake("127.0.0.1", "/");
+  ws.text(true);
+  ws.write(boost::asio::buffer(std::string("\x00hello")));
+  boost::beast::flat_buffer sink;
+  boost::system::error_code ec;
+  ws.read(sink, ec);  // until the server closes it
+}
+
+// A UDP peer that passes the handshake, then sends segments of another
+// conversation.
+void SendRawKcpGarbage(uint16_t port) {
+  using boost::asio::ip::udp;
+  boost::asio::io_context io;
+  udp::socket s(io, udp::endpoint(udp::v4(), 0));
+  udp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), port);
+  std::array<uint8_t, 64> in{};
+  udp::endpoint from;
+  std::vector<uint8_t> hello{KcpTransport::HELLO, 7, 0, 0, 0};
+  s.send_to(boost::asio::buffer(hello), server);
+  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 9u);  // challenge: conv, cookie
+  std::vector<uint8_t> answer{KcpTransport::HELLO_COOKIE, 7, 0, 0, 0, in[5], in[6], in[7], in[8]};
+  s.send_to(boost::asio::buffer(answer), server);
+  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 5u);  // welcome
+  std::vector<uint8_t> garbage(30, 0xEE);
+  garbage[0] = KcpTransport::RELIABLE;
+  s.send_to(boost::asio::buffer(garbage), server);
+}
+
 std::vector<Kind> Kinds() {
   Kind tcp;
   tcp.name = "tcp";
@@ -52,7 +90,31 @@ std::vector<Kind> Kinds() {
   tcp.client = [] { return std::make_unique<TcpTransport>(); };
   // A length far over the limit: refused before anything is allocated.
   tcp.sendMalformed = [](uint16_t port) { SendRawTcp(port, {0xff, 0xff, 0xff, 0x7f, 0}); };
-  return {tcp};
+  Kind ws;
+  ws.name = "websocket";
+  ws.listen = [] {
+    auto t = std::make_unique<WsTransport>();
+    EXPECT_TRUE(t->Listen("127.0.0.1:0").ok());
+    uint16_t port = t->boundPort();
+    return std::pair<std::unique_ptr<Transport>, uint16_t>{std::move(t), port};
+  };
+  ws.client = [] { return std::make_unique<WsTransport>(); };
+  ws.sendMalformed = SendRawWebsocketText;
+  Kind kcp;
+  kcp.name = "kcp";
+  kcp.listen = [] {
+    auto t = std::make_unique<KcpTransport>();
+    EXPECT_TRUE(t->Listen("127.0.0.1:0").ok());
+    uint16_t port = t->boundPort();
+    return std::pair<std::unique_ptr<Transport>, uint16_t>{std::move(t), port};
+  };
+  kcp.client = [] {
+    KcpTransportOptions o;
+    o.connectTimeoutSeconds = 1;
+    return std::make_unique<KcpTransport>(o);
+  };
+  kcp.sendMalformed = SendRawKcpGarbage;
+  return {tcp, ws, kcp};
 }
 
 class SocketTransportTest : public ::testing::TestWithParam<Kind> {
@@ -87,12 +149,16 @@ TEST_P(SocketTransportTest, BothChannelsBothWaysAndA64KbMessage) {
   ASSERT_TRUE(server->Send(id, big, Channel::Reliable));
   ASSERT_TRUE(server->Send(id, std::vector<uint8_t>{5}, Channel::Unreliable));
   ASSERT_TRUE(Wait([&] { return se.size() == 2 && ce.size() == 2; }));
-  EXPECT_EQ(se[0].data, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(se[0].channel, Channel::Reliable);
-  EXPECT_EQ(se[1].data, (std::vector<uint8_t>{4}));
-  EXPECT_EQ(se[1].channel, Channel::Unreliable);
-  EXPECT_EQ(ce[0].data, big);
-  EXPECT_EQ(ce[1].channel, Channel::Unreliable);
+  // Each channel keeps its own order; a datagram channel may overtake.
+  auto on = [](const std::vector<TransportEvent>& events, Channel c) {
+    for (const auto& e : events)
+      if (e.channel == c) return e.data;
+    return std::vector<uint8_t>{};
+  };
+  EXPECT_EQ(on(se, Channel::Reliable), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(on(se, Channel::Unreliable), (std::vector<uint8_t>{4}));
+  EXPECT_EQ(on(ce, Channel::Reliable), big);
+  EXPECT_EQ(on(ce, Channel::Unreliable), (std::vector<uint8_t>{5}));
   // Over the limit: refused at the sender.
   EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>(client->MaxMessageSize(Channel::Reliable) + 1),
                             Channel::Reliable));

@@ -1,0 +1,371 @@
+#include "platform/net/kcp.h"
+
+#include <algorithm>
+
+namespace platform::net::kcp {
+
+namespace {
+
+constexpr uint32_t kRtoMax = 60000;
+constexpr uint32_t kRtoNoDelayMin = 30;
+constexpr uint32_t kProbeInit = 7000;
+constexpr uint32_t kProbeLimit = 120000;
+constexpr uint32_t kDeadLinkXmit = 20;
+
+// Serial numbers and times wrap; compare them as distances.
+int32_t Diff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+void EncodeSegment(const Segment& s, std::vector<uint8_t>& out) {
+  Put32(out, s.conv);
+  out.push_back(s.cmd);
+  out.push_back(s.frg);
+  Put16(out, s.wnd);
+  Put32(out, s.ts);
+  Put32(out, s.sn);
+  Put32(out, s.una);
+  Put32(out, static_cast<uint32_t>(s.data.size()));
+  out.insert(out.end(), s.data.begin(), s.data.end());
+}
+
+size_t DecodeSegment(std::span<const uint8_t> bytes, Segment& out, size_t maxData) {
+  if (bytes.size() < OVERHEAD) return 0;
+  const uint8_t* p = bytes.data();
+  const uint32_t len = Get32(p + 20);
+  if (len > maxData || len > bytes.size() - OVERHEAD) return 0;
+  const uint8_t cmd = p[4];
+  if (cmd < CMD_PUSH || cmd > CMD_WINS) return 0;
+  if (cmd != CMD_PUSH && len != 0) return 0;
+  out.conv = Get32(p);
+  out.cmd = cmd;
+  out.frg = p[5];
+  out.wnd = Get16(p + 6);
+  out.ts = Get32(p + 8);
+  out.sn = Get32(p + 12);
+  out.una = Get32(p + 16);
+  out.data.assign(p + OVERHEAD, p + OVERHEAD + len);
+  return OVERHEAD + len;
+}
+
+Kcp::Kcp(uint32_t conv, Config config, Output output) : conv_(conv), config_(config), output_(std::move(output)) {
+  config_.mtu = std::max<uint32_t>(config_.mtu, static_cast<uint32_t>(OVERHEAD) + 8);
+  config_.sndWnd = std::max<uint16_t>(config_.sndWnd, 1);
+  config_.rcvWnd = std::max<uint16_t>(config_.rcvWnd, 1);
+  config_.interval = std::clamp<uint32_t>(config_.interval, 1, 5000);
+  rmtWnd_ = config_.rcvWnd;
+  if (config_.noDelay) rxMinRto_ = kRtoNoDelayMin;
+}
+
+uint16_t Kcp::UnusedWindow() const {
+  return rcvQueue_.size() < config_.rcvWnd ? static_cast<uint16_t>(config_.rcvWnd - rcvQueue_.size()) : 0;
+}
+
+bool Kcp::Send(std::span<const uint8_t> message) {
+  if (message.empty() || message.size() > config_.maxMessageSize) return false;
+  const size_t count = (message.size() + mss() - 1) / mss();
+  // Every fragment of a message must fit the peer's receive window at once.
+  if (count > 256 || count >= config_.rcvWnd) return false;
+  if (sndQueue_.size() + count > static_cast<size_t>(config_.sndWnd) * 64) return false;
+  for (size_t i = 0; i < count; ++i) {
+    Segment s;
+    const size_t from = i * mss();
+    const size_t size = std::min<size_t>(mss(), message.size() - from);
+    s.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
+                  message.begin() + static_cast<std::ptrdiff_t>(from + size));
+    s.frg = static_cast<uint8_t>(count - i - 1);
+    sndQueue_.push_back(std::move(s));
+  }
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> Kcp::Receive() {
+  if (rcvQueue_.empty()) return std::nullopt;
+  // Whole only when the fragments down to 0 are all queued.
+  const size_t need = static_cast<size_t>(rcvQueue_.front().frg) + 1;
+  if (rcvQueue_.size() < need) return std::nullopt;
+  const bool recover = rcvQueue_.size() >= config_.rcvWnd;
+  std::vector<uint8_t> message;
+  for (size_t i = 0; i < need; ++i) {
+    const Segment& s = rcvQueue_.front();
+    message.insert(message.end(), s.data.begin(), s.data.end());
+    rcvQueue_.pop_front();
+  }
+  while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
+    rcvQueue_.push_back(std::move(rcvBuf_.front()));
+    rcvBuf_.pop_front();
+    ++rcvNxt_;
+  }
+  // The window reopened: tell the peer without waiting for its probe.
+  if (recover && rcvQueue_.size() < config_.rcvWnd) askTell_ = true;
+  return message;
+}
+
+void Kcp::UpdateRtt(int32_t rtt) {
+  if (rxSrtt_ == 0) {
+    rxSrtt_ = rtt;
+    rxRttval_ = rtt / 2;
+  } else {
+    const int32_t delta = std::abs(rtt - rxSrtt_);
+    rxRttval_ = (3 * rxRttval_ + delta) / 4;
+    rxSrtt_ = std::max(1, (7 * rxSrtt_ + rtt) / 8);
+  }
+  const uint32_t rto = static_cast<uint32_t>(rxSrtt_) + std::max<uint32_t>(config_.interval, 4u * static_cast<uint32_t>(rxRttval_));
+  rxRto_ = std::clamp(rto, rxMinRto_, kRtoMax);
+}
+
+void Kcp::ShrinkBuf() { sndUna_ = sndBuf_.empty() ? sndNxt_ : sndBuf_.front().seg.sn; }
+
+void Kcp::ParseAck(uint32_t sn) {
+  if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
+  for (auto it = sndBuf_.begin(); it != sndBuf_.end(); ++it) {
+    if (it->seg.sn == sn) {
+      sndBuf_.erase(it);
+      return;
+    }
+    if (Diff(sn, it->seg.sn) < 0) return;
+  }
+}
+
+void Kcp::ParseUna(uint32_t una) {
+  while (!sndBuf_.empty() && Diff(una, sndBuf_.front().seg.sn) > 0) sndBuf_.pop_front();
+}
+
+void Kcp::ParseFastAck(uint32_t sn) {
+  if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
+  for (auto& p : sndBuf_) {
+    if (Diff(sn, p.seg.sn) < 0) break;
+    if (sn != p.seg.sn) ++p.fastAck;
+  }
+}
+
+void Kcp::ParseData(Segment seg) {
+  const uint32_t sn = seg.sn;
+  if (Diff(sn, rcvNxt_ + config_.rcvWnd) >= 0 || Diff(sn, rcvNxt_) < 0) return;
+  auto it = rcvBuf_.end();
+  bool repeat = false;
+  while (it != rcvBuf_.begin()) {
+    auto prev = std::prev(it);
+    if (prev->sn == sn) {
+      repeat = true;
+      break;
+    }
+    if (Diff(sn, prev->sn) > 0) break;
+    it = prev;
+  }
+  if (!repeat) rcvBuf_.insert(it, std::move(seg));
+  while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
+    rcvQueue_.push_back(std::move(rcvBuf_.front()));
+    rcvBuf_.pop_front();
+    ++rcvNxt_;
+  }
+}
+
+bool Kcp::Input(std::span<const uint8_t> datagram) {
+  if (datagram.size() < OVERHEAD) return false;
+  const uint32_t prevUna = sndUna_;
+  bool gotAck = false;
+  uint32_t maxAck = 0, latestTs = 0;
+  size_t offset = 0;
+  while (offset < datagram.size()) {
+    Segment s;
+    const size_t used = DecodeSegment(datagram.subspan(offset), s, mss());
+    if (used == 0 || s.conv != conv_) return false;
+    if (s.cmd == CMD_PUSH && s.frg >= config_.rcvWnd) return false;
+    offset += used;
+    rmtWnd_ = s.wnd;
+    ParseUna(s.una);
+    ShrinkBuf();
+    switch (s.cmd) {
+      case CMD_ACK:
+        if (Diff(current_, s.ts) >= 0) UpdateRtt(Diff(current_, s.ts));
+        ParseAck(s.sn);
+        ShrinkBuf();
+        if (!gotAck || Diff(s.sn, maxAck) > 0) {
+          maxAck = s.sn;
+          latestTs = s.ts;
+        }
+        gotAck = true;
+        break;
+      case CMD_PUSH:
+        if (Diff(s.sn, rcvNxt_ + config_.rcvWnd) < 0) {
+          acks_.emplace_back(s.sn, s.ts);
+          if (Diff(s.sn, rcvNxt_) >= 0) ParseData(std::move(s));
+        }
+        break;
+      case CMD_WASK:
+        askTell_ = true;
+        break;
+      case CMD_WINS:
+        break;
+    }
+  }
+  (void)latestTs;
+  if (gotAck) ParseFastAck(maxAck);
+  // Congestion window: slow start, then additive growth.
+  if (Diff(sndUna_, prevUna) > 0 && cwnd_ < rmtWnd_) {
+    const uint32_t mss = this->mss();
+    if (cwnd_ < ssthresh_) {
+      ++cwnd_;
+      incr_ += mss;
+    } else {
+      if (incr_ < mss) incr_ = mss;
+      incr_ += (mss * mss) / incr_ + (mss / 16);
+      if ((cwnd_ + 1) * mss <= incr_) cwnd_ = (incr_ + mss - 1) / std::max<uint32_t>(mss, 1);
+    }
+    if (cwnd_ > rmtWnd_) {
+      cwnd_ = rmtWnd_;
+      incr_ = rmtWnd_ * mss;
+    }
+  }
+  return true;
+}
+
+void Kcp::Emit(const Segment& s, std::vector<uint8_t>& buffer) {
+  if (buffer.size() + OVERHEAD + s.data.size() > config_.mtu && !buffer.empty()) {
+    output_(buffer);
+    buffer.clear();
+  }
+  EncodeSegment(s, buffer);
+}
+
+void Kcp::Flush() {
+  if (!updated_) return;
+  std::vector<uint8_t> buffer;
+  buffer.reserve(config_.mtu);
+  Segment head;
+  head.conv = conv_;
+  head.wnd = UnusedWindow();
+  head.una = rcvNxt_;
+
+  head.cmd = CMD_ACK;
+  for (const auto& [sn, ts] : acks_) {
+    head.sn = sn;
+    head.ts = ts;
+    Emit(head, buffer);
+  }
+  acks_.clear();
+
+  // A closed remote window is probed, at growing intervals.
+  if (rmtWnd_ == 0) {
+    if (probeWait_ == 0) {
+      probeWait_ = kProbeInit;
+      tsProbe_ = current_ + probeWait_;
+    } else if (Diff(current_, tsProbe_) >= 0) {
+      probeWait_ = std::min(kProbeLimit, std::max(kProbeInit, probeWait_ + probeWait_ / 2));
+      tsProbe_ = current_ + probeWait_;
+      askSend_ = true;
+    }
+  } else {
+    tsProbe_ = 0;
+    probeWait_ = 0;
+  }
+  head.sn = 0;
+  head.ts = 0;
+  if (askSend_) {
+    head.cmd = CMD_WASK;
+    Emit(head, buffer);
+  }
+  if (askTell_) {
+    head.cmd = CMD_WINS;
+    Emit(head, buffer);
+  }
+  askSend_ = askTell_ = false;
+
+  uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
+  if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
+  while (Diff(sndNxt_, sndUna_ + window) < 0 && !sndQueue_.empty()) {
+    Pending p;
+    p.seg = std::move(sndQueue_.front());
+    sndQueue_.pop_front();
+    p.seg.conv = conv_;
+    p.seg.cmd = CMD_PUSH;
+    p.seg.sn = sndNxt_++;
+    sndBuf_.push_back(std::move(p));
+  }
+
+  const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
+  const uint32_t firstWait = config_.noDelay ? 0 : (rxRto_ >> 3);
+  bool lost = false, fast = false;
+  for (auto& p : sndBuf_) {
+    bool send = false;
+    if (p.xmit == 0) {
+      send = true;
+      p.rto = rxRto_;
+      p.resendTs = current_ + p.rto + firstWait;
+    } else if (Diff(current_, p.resendTs) >= 0) {
+      send = true;
+      ++timeoutResends_;
+      // Back-off: doubling, or by half in no-delay mode.
+      p.rto += config_.noDelay ? p.rto / 2 : p.rto;
+      p.rto = std::min(p.rto, kRtoMax);
+      p.resendTs = current_ + p.rto;
+      lost = true;
+    } else if (p.fastAck >= resendAfter) {
+      send = true;
+      ++fastResends_;
+      p.fastAck = 0;
+      p.resendTs = current_ + p.rto;
+      fast = true;
+    }
+    if (!send) continue;
+    ++p.xmit;
+    p.seg.ts = current_;
+    p.seg.wnd = head.wnd;
+    p.seg.una = rcvNxt_;
+    Emit(p.seg, buffer);
+    (void)kDeadLinkXmit;
+  }
+  if (!buffer.empty()) output_(buffer);
+
+  if (!config_.noCongestionWindow) {
+    const uint32_t inflight = sndNxt_ - sndUna_;
+    if (fast) {
+      ssthresh_ = std::max<uint32_t>(inflight / 2, 2);
+      cwnd_ = ssthresh_ + resendAfter;
+      incr_ = cwnd_ * mss();
+    }
+    if (lost) {
+      ssthresh_ = std::max<uint32_t>(window / 2, 2);
+      cwnd_ = 1;
+      incr_ = mss();
+    }
+    if (cwnd_ < 1) {
+      cwnd_ = 1;
+      incr_ = mss();
+    }
+  }
+}
+
+void Kcp::Update(uint32_t nowMs) {
+  current_ = nowMs;
+  if (!updated_) {
+    updated_ = true;
+    tsFlush_ = current_;
+  }
+  int32_t slap = Diff(current_, tsFlush_);
+  if (slap >= 10000 || slap < -10000) {
+    tsFlush_ = current_;
+    slap = 0;
+  }
+  if (slap >= 0) {
+    tsFlush_ += config_.interval;
+    if (Diff(current_, tsFlush_) >= 0) tsFlush_ = current_ + config_.interval;
+    Flush();
+  }
+}
+
+}  // namespace platform::net::kcp

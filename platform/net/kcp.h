@@ -1,0 +1,139 @@
+// KCP, our own implementation of the protocol (segment layout, commands,
+// windows and retransmission as the protocol's authors describe them), so a
+// peer built on the protocol's reference implementation can talk to us.
+//
+// The core knows no sockets and no clock: the caller hands it datagrams
+// (Input), the time in milliseconds (Update) and a pipe for the datagrams it
+// sends (Output), so it runs as well over UDP as in memory on a stepped clock.
+//
+// Segment, little-endian, 24 bytes then `len` bytes of data:
+//   conv u32 | cmd u8 | frg u8 | wnd u16 | ts u32 | sn u32 | una u32 | len u32
+// cmd: PUSH 81 (data), ACK 82, WASK 83 (window probe), WINS 84 (window tell).
+// frg counts down to 0 over the fragments of one message.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::net::kcp {
+
+inline constexpr uint8_t CMD_PUSH = 81;
+inline constexpr uint8_t CMD_ACK = 82;
+inline constexpr uint8_t CMD_WASK = 83;
+inline constexpr uint8_t CMD_WINS = 84;
+inline constexpr size_t OVERHEAD = 24;
+
+struct Segment {
+  uint32_t conv = 0;
+  uint8_t cmd = 0;
+  uint8_t frg = 0;
+  uint16_t wnd = 0;
+  uint32_t ts = 0;
+  uint32_t sn = 0;
+  uint32_t una = 0;
+  std::vector<uint8_t> data;
+  bool operator==(const Segment&) const = default;
+};
+
+// Appends the segment's bytes.
+void EncodeSegment(const Segment& s, std::vector<uint8_t>& out);
+// Reads the segment at the front of `bytes`: the bytes it took, or 0 when
+// they are no whole segment, its command is unknown or its data is longer
+// than `maxData` (checked before anything is allocated).
+size_t DecodeSegment(std::span<const uint8_t> bytes, Segment& out, size_t maxData);
+
+struct Config {
+  // Largest datagram, header included.
+  uint32_t mtu = 1200;
+  uint16_t sndWnd = 256;
+  uint16_t rcvWnd = 256;
+  // No-delay mode: a lower minimum time-out, gentler back-off (x1.5) and no
+  // wait before the first time-out.
+  bool noDelay = true;
+  // Milliseconds between flushes.
+  uint32_t interval = 10;
+  // Skipped acknowledgements that resend a segment at once (0: never).
+  uint32_t fastResend = 2;
+  // Congestion control off: only the windows limit what is in flight.
+  bool noCongestionWindow = true;
+  // Longest message; its fragments must also fit the receive window.
+  size_t maxMessageSize = 256 * 1024;
+};
+
+class Kcp {
+ public:
+  using Output = std::function<void(std::span<const uint8_t> datagram)>;
+
+  Kcp(uint32_t conv, Config config, Output output);
+
+  uint32_t conv() const { return conv_; }
+  uint32_t mss() const { return config_.mtu - static_cast<uint32_t>(OVERHEAD); }
+
+  // Queues one message; false when it is empty, longer than the limit or the
+  // send queue is full.
+  bool Send(std::span<const uint8_t> message);
+  // The next whole message, in order; none while it has not fully arrived.
+  std::optional<std::vector<uint8_t>> Receive();
+  // Takes in one datagram. False when it is malformed (another conversation,
+  // a truncated segment, an unknown command, too many fragments); what came
+  // before the fault has been taken.
+  bool Input(std::span<const uint8_t> datagram);
+  // Advances the clock (milliseconds, any origin, wrapping) and flushes when
+  // the interval has passed.
+  void Update(uint32_t nowMs);
+  // Sends acknowledgements, probes, new data and resends now.
+  void Flush();
+
+  // Segments waiting to be sent or acknowledged.
+  size_t WaitSnd() const { return sndBuf_.size() + sndQueue_.size(); }
+  uint32_t rto() const { return rxRto_; }
+  uint16_t remoteWindow() const { return rmtWnd_; }
+  // Segments sent and not yet acknowledged.
+  uint32_t inFlight() const { return sndNxt_ - sndUna_; }
+  // Resends so far (time-outs and fast).
+  uint64_t timeoutResends() const { return timeoutResends_; }
+  uint64_t fastResends() const { return fastResends_; }
+
+ private:
+  struct Pending {
+    Segment seg;
+    uint32_t resendTs = 0;
+    uint32_t rto = 0;
+    uint32_t fastAck = 0;
+    uint32_t xmit = 0;
+  };
+  uint16_t UnusedWindow() const;
+  void UpdateRtt(int32_t rtt);
+  void ShrinkBuf();
+  void ParseAck(uint32_t sn);
+  void ParseUna(uint32_t una);
+  void ParseFastAck(uint32_t sn);
+  void ParseData(Segment seg);
+  void Emit(const Segment& s, std::vector<uint8_t>& buffer);
+
+  uint32_t conv_;
+  Config config_;
+  Output output_;
+  uint32_t sndUna_ = 0, sndNxt_ = 0, rcvNxt_ = 0;
+  uint32_t ssthresh_ = 2, cwnd_ = 1, incr_ = 0;
+  int32_t rxSrtt_ = 0, rxRttval_ = 0;
+  uint32_t rxRto_ = 200, rxMinRto_ = 100;
+  uint16_t rmtWnd_ = 256;
+  uint32_t current_ = 0, tsFlush_ = 0;
+  bool updated_ = false;
+  uint32_t tsProbe_ = 0, probeWait_ = 0;
+  bool askSend_ = false, askTell_ = false;
+  std::deque<Segment> sndQueue_;
+  std::deque<Pending> sndBuf_;
+  std::deque<Segment> rcvQueue_;
+  std::deque<Segment> rcvBuf_;  // sorted by sn
+  std::vector<std::pair<uint32_t, uint32_t>> acks_;  // sn, ts
+  uint64_t timeoutResends_ = 0, fastResends_ = 0;
+};
+
+}  // namespace platform::net::kcp

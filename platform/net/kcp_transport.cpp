@@ -1,0 +1,371 @@
+#include "platform/net/kcp_transport.h"
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <random>
+
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+namespace platform::net {
+
+namespace asio = boost::asio;
+using asio::ip::udp;
+
+namespace {
+
+constexpr size_t kMaxDatagram = 1500;
+constexpr size_t kHeader = 5;  // kind + conv
+constexpr auto kTick = std::chrono::milliseconds(10);
+constexpr uint32_t kHandshakeRetryMs = 200;
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+std::vector<uint8_t> Control(uint8_t kind, uint32_t conv) {
+  std::vector<uint8_t> d{kind};
+  Put32(d, conv);
+  return d;
+}
+
+std::string Text(const udp::endpoint& e) { return e.address().to_string() + ":" + std::to_string(e.port()); }
+
+}  // namespace
+
+struct KcpTransport::Impl {
+  struct Conn {
+    int id = -1;
+    uint32_t conv = 0;
+    udp::endpoint peer;
+    std::unique_ptr<kcp::Kcp> kcp;
+    uint32_t lastRecv = 0, lastSend = 0;
+    bool closed = false;
+  };
+
+  Impl(KcpTransport& owner, asio::io_context& io)
+      : owner(owner), socket(io), timer(io), resolver(io), start(std::chrono::steady_clock::now()) {
+    std::random_device rd;
+    secret = (static_cast<uint64_t>(rd()) << 32) | rd();
+    convSeed.seed(rd());
+  }
+
+  uint32_t Now() const {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  }
+
+  uint32_t Cookie(const udp::endpoint& e, uint32_t conv) const {
+    // FNV-1a over the secret, the address, the port and the conversation.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint64_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) {
+        h ^= (v >> (8 * i)) & 0xff;
+        h *= 1099511628211ull;
+      }
+    };
+    mix(secret, 8);
+    for (uint8_t b : e.address().to_string()) mix(b, 1);
+    mix(e.port(), 2);
+    mix(conv, 4);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+
+  void SendTo(const udp::endpoint& to, std::vector<uint8_t> bytes) {
+    auto buffer = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    socket.async_send_to(asio::buffer(*buffer), to, [buffer](const boost::system::error_code&, size_t) {});
+  }
+
+  std::shared_ptr<Conn> MakeConn(int id, uint32_t conv, const udp::endpoint& peer) {
+    auto c = std::make_shared<Conn>();
+    c->id = id;
+    c->conv = conv;
+    c->peer = peer;
+    c->lastRecv = c->lastSend = Now();
+    Conn* raw = c.get();
+    c->kcp = std::make_unique<kcp::Kcp>(conv, owner.kcpOptions_.kcp, [this, raw](std::span<const uint8_t> d) {
+      std::vector<uint8_t> out{RELIABLE};
+      out.insert(out.end(), d.begin(), d.end());
+      raw->lastSend = Now();
+      SendTo(raw->peer, std::move(out));
+    });
+    byId[id] = c;
+    return c;
+  }
+
+  void Close(std::shared_ptr<Conn> c, bool tellPeer) {
+    if (c->closed) return;
+    c->closed = true;
+    if (tellPeer) {
+      // Sent at once: the socket may close right after.
+      boost::system::error_code ignored;
+      auto bye = Control(DISCONNECT, c->conv);
+      socket.send_to(asio::buffer(bye), c->peer, 0, ignored);
+    }
+    byId.erase(c->id);
+    byPeer.erase(c->peer);
+    if (client == c) client.reset();
+    owner.QueueClosed(c->id);
+  }
+
+  void Malformed(std::shared_ptr<Conn> c, const char* what) {
+    owner.QueueError(c->id, what);
+    Close(c, true);
+  }
+
+  void Receive() {
+    socket.async_receive_from(asio::buffer(buffer), from, [this](const boost::system::error_code& ec, size_t n) {
+      if (ec == asio::error::operation_aborted || !socket.is_open()) return;
+      if (!ec && n > 0) Handle(std::span<const uint8_t>(buffer.data(), n));
+      Receive();
+    });
+  }
+
+  void Handle(std::span<const uint8_t> d) {
+    const uint8_t kind = d[0];
+    if (server) return HandleServer(kind, d);
+    HandleClient(kind, d);
+  }
+
+  void HandleServer(uint8_t kind, std::span<const uint8_t> d) {
+    auto it = byPeer.find(from);
+    if (it == byPeer.end()) {
+      // Strangers only get a challenge; nothing is kept for them.
+      if (kind == HELLO && d.size() == kHeader) {
+        std::vector<uint8_t> reply = Control(CHALLENGE, Get32(&d[1]));
+        Put32(reply, Cookie(from, Get32(&d[1])));
+        SendTo(from, std::move(reply));
+      } else if (kind == HELLO_COOKIE && d.size() == kHeader + 4) {
+        const uint32_t conv = Get32(&d[1]);
+        if (Get32(&d[5]) != Cookie(from, conv)) return;
+        const int id = owner.OpenConnection(Text(from));
+        if (id < 0) return SendTo(from, Control(DISCONNECT, conv));
+        byPeer[from] = MakeConn(id, conv, from);
+        SendTo(from, Control(WELCOME, conv));
+      }
+      return;
+    }
+    auto c = it->second;
+    c->lastRecv = Now();
+    HandleConnected(c, kind, d);
+  }
+
+  void HandleConnected(std::shared_ptr<Conn> c, uint8_t kind, std::span<const uint8_t> d) {
+    switch (kind) {
+      case HELLO_COOKIE:  // our welcome was lost
+        if (server && d.size() == kHeader + 4 && Get32(&d[1]) == c->conv) SendTo(c->peer, Control(WELCOME, c->conv));
+        return;
+      case HELLO:
+      case CHALLENGE:
+      case WELCOME:
+        return;
+      case RELIABLE: {
+        if (!c->kcp->Input(d.subspan(1))) return Malformed(c, "malformed segment");
+        while (auto m = c->kcp->Receive()) {
+          if (m->size() > owner.options().maxMessageSize) return Malformed(c, "message too long");
+          owner.QueueData(c->id, Channel::Reliable, std::move(*m));
+          if (c->closed) return;
+        }
+        return;
+      }
+      case UNRELIABLE:
+        if (d.size() <= kHeader || Get32(&d[1]) != c->conv) return Malformed(c, "malformed datagram");
+        owner.QueueData(c->id, Channel::Unreliable, std::vector<uint8_t>(d.begin() + kHeader, d.end()));
+        return;
+      case DISCONNECT:
+        if (d.size() == kHeader && Get32(&d[1]) == c->conv) Close(c, false);
+        return;
+      case PING:
+        if (d.size() != kHeader || Get32(&d[1]) != c->conv) Malformed(c, "malformed ping");
+        return;
+      default:
+        return Malformed(c, "unknown datagram");
+    }
+  }
+
+  void HandleClient(uint8_t kind, std::span<const uint8_t> d) {
+    if (from != serverPeer) return;
+    if (client) {
+      client->lastRecv = Now();
+      return HandleConnected(client, kind, d);
+    }
+    if (!connecting) return;
+    if (kind == CHALLENGE && d.size() == kHeader + 4 && Get32(&d[1]) == conv) {
+      cookie = Get32(&d[5]);
+      haveCookie = true;
+      SendHello();
+    } else if (kind == WELCOME && d.size() == kHeader && Get32(&d[1]) == conv && haveCookie) {
+      connecting = false;
+      const int id = owner.OpenConnection(Text(serverPeer));
+      if (id < 0) return;
+      client = MakeConn(id, conv, serverPeer);
+    } else if (kind == DISCONNECT && d.size() == kHeader && Get32(&d[1]) == conv) {
+      connecting = false;
+      owner.QueueConnectFailed("the server refused the connection");
+    }
+  }
+
+  void SendHello() {
+    std::vector<uint8_t> hello = Control(haveCookie ? HELLO_COOKIE : HELLO, conv);
+    if (haveCookie) Put32(hello, cookie);
+    lastHello = Now();
+    SendTo(serverPeer, std::move(hello));
+  }
+
+  void Tick() {
+    timer.expires_after(kTick);
+    timer.async_wait([this](const boost::system::error_code& ec) {
+      if (ec || !socket.is_open()) return;
+      const uint32_t now = Now();
+      const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
+      const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
+      auto conns = byId;
+      for (auto& [id, c] : conns) {
+        if (c->closed) continue;
+        if (now - c->lastRecv > idleMs) {
+          owner.QueueError(c->id, "idle time-out");
+          Close(c, true);
+          continue;
+        }
+        c->kcp->Update(now);
+        if (now - c->lastSend >= pingMs) {
+          c->lastSend = now;
+          SendTo(c->peer, Control(PING, c->conv));
+        }
+      }
+      if (connecting) {
+        if (now - connectStart > static_cast<uint32_t>(owner.kcpOptions_.connectTimeoutSeconds * 1000)) {
+          connecting = false;
+          owner.QueueConnectFailed("connect timed out");
+        } else if (now - lastHello >= kHandshakeRetryMs) {
+          SendHello();
+        }
+      }
+      Tick();
+    });
+  }
+
+  KcpTransport& owner;
+  udp::socket socket;
+  asio::steady_timer timer;
+  udp::resolver resolver;
+  std::chrono::steady_clock::time_point start;
+  uint64_t secret = 0;
+  std::mt19937 convSeed;
+  std::array<uint8_t, kMaxDatagram> buffer{};
+  udp::endpoint from;
+  bool server = false;
+  std::map<udp::endpoint, std::shared_ptr<Conn>> byPeer;
+  std::map<int, std::shared_ptr<Conn>> byId;
+  // Client.
+  udp::endpoint serverPeer;
+  std::shared_ptr<Conn> client;
+  bool connecting = false, haveCookie = false;
+  uint32_t conv = 0, cookie = 0, lastHello = 0, connectStart = 0;
+};
+
+KcpTransport::KcpTransport(KcpTransportOptions options)
+    : SocketTransportBase(options.socket), kcpOptions_(options), impl_(std::make_unique<Impl>(*this, io())) {
+  kcpOptions_.kcp.maxMessageSize = options.socket.maxMessageSize;
+}
+
+KcpTransport::~KcpTransport() { Shutdown(); }
+
+size_t KcpTransport::MaxMessageSize(Channel channel) const {
+  if (channel == Channel::Unreliable) return kcpOptions_.kcp.mtu - kHeader;
+  return options().maxMessageSize;
+}
+
+platform::Result<void> KcpTransport::Listen(std::string_view address) {
+  if (auto bad = options().Validate(); !bad.empty()) return platform::Fail("kcp_options", "bad option " + bad);
+  auto parsed = ParseSocketAddress(address, port());
+  if (!parsed) return platform::Fail("kcp_address", "bad address " + std::string(address));
+  boost::system::error_code ec;
+  auto ip = asio::ip::make_address(parsed->host, ec);
+  if (ec) return platform::Fail("kcp_address", "bad host " + parsed->host);
+  udp::endpoint endpoint(ip, parsed->port);
+  impl_->socket.open(endpoint.protocol(), ec);
+  if (!ec) impl_->socket.bind(endpoint, ec);
+  if (ec) {
+    impl_->socket.close();
+    return platform::Fail("kcp_listen", "cannot listen on " + std::string(address) + ": " + ec.message());
+  }
+  boundPort_ = impl_->socket.local_endpoint().port();
+  SetRole(true);
+  impl_->server = true;
+  impl_->Receive();
+  impl_->Tick();
+  StartThread();
+  return {};
+}
+
+platform::Result<void> KcpTransport::Connect(std::string_view address) {
+  auto parsed = ParseSocketAddress(address, port());
+  if (!parsed) return platform::Fail("kcp_address", "bad address " + std::string(address));
+  SetRole(false);
+  asio::post(io(), [this, host = parsed->host, port = parsed->port] {
+    impl_->resolver.async_resolve(udp::v4(), host, std::to_string(port),
+                                  [this](const boost::system::error_code& ec, udp::resolver::results_type results) {
+                                    if (ec || results.empty()) return QueueConnectFailed("cannot resolve");
+                                    boost::system::error_code oc;
+                                    impl_->serverPeer = *results.begin();
+                                    impl_->socket.open(udp::v4(), oc);
+                                    if (oc) return QueueConnectFailed("cannot open a socket: " + oc.message());
+                                    impl_->server = false;
+                                    impl_->conv = impl_->convSeed() | 1u;
+                                    impl_->haveCookie = false;
+                                    impl_->connecting = true;
+                                    impl_->connectStart = impl_->Now();
+                                    impl_->SendHello();
+                                    impl_->Receive();
+                                    impl_->Tick();
+                                  });
+  });
+  StartThread();
+  return {};
+}
+
+void KcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) {
+  auto it = impl_->byId.find(connectionId);
+  if (it == impl_->byId.end() || it->second->closed) return;
+  auto c = it->second;
+  WriteDone(connectionId, message.size());
+  if (channel == Channel::Unreliable) {
+    std::vector<uint8_t> d = Control(UNRELIABLE, c->conv);
+    d.insert(d.end(), message.begin(), message.end());
+    c->lastSend = impl_->Now();
+    impl_->SendTo(c->peer, std::move(d));
+    return;
+  }
+  // A peer that does not take its data loses the connection.
+  if (c->kcp->WaitSnd() * c->kcp->mss() > options().maxQueuedBytes || !c->kcp->Send(message)) {
+    QueueError(connectionId, "too many bytes waiting to be sent");
+    impl_->Close(c, true);
+  }
+}
+
+void KcpTransport::SocketClose(int connectionId) {
+  auto it = impl_->byId.find(connectionId);
+  if (it != impl_->byId.end()) impl_->Close(it->second, true);
+}
+
+void KcpTransport::SocketCloseAll() {
+  auto conns = impl_->byId;
+  for (auto& [id, c] : conns) {
+    c->kcp->Flush();
+    impl_->Close(c, true);
+  }
+  impl_->connecting = false;
+  boost::system::error_code ignored;
+  impl_->timer.cancel();
+  impl_->resolver.cancel();
+  impl_->socket.close(ignored);
+}
+
+}  // namespace platform::net

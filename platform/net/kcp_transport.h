@@ -1,0 +1,62 @@
+// KCP transport: our KCP over one UDP socket per transport. Reliable
+// messages go through a KCP conversation (fragments within a 1200-byte
+// datagram); unreliable ones go beside it as plain datagrams and may be
+// lost. Every datagram starts with one kind byte:
+//
+//   1 HELLO        client: conv u32 (random)
+//   2 CHALLENGE    server: conv u32, cookie u32 (from the client's address
+//                  and conv under the server's secret; nothing is kept)
+//   3 HELLO_COOKIE client: conv u32, cookie u32; the server opens the
+//                  connection only for a cookie it made
+//   4 WELCOME      server: conv u32
+//   5 RELIABLE     KCP segments of the connection's conversation
+//   6 UNRELIABLE   conv u32, then one message
+//   7 DISCONNECT   conv u32
+//   8 PING         conv u32 (keeps an idle connection open)
+//
+// A connection that sends nothing for `idleTimeoutSeconds` is closed; a
+// datagram that breaks these forms closes only its own connection.
+#pragma once
+
+#include <memory>
+
+#include "platform/net/kcp.h"
+#include "platform/net/socket_transport.h"
+
+namespace platform::net {
+
+struct KcpTransportOptions {
+  SocketTransportOptions socket;
+  kcp::Config kcp;
+  double idleTimeoutSeconds = 10.0;
+  double pingIntervalSeconds = 1.0;
+  // A client gives up connecting after this long.
+  double connectTimeoutSeconds = 10.0;
+};
+
+class KcpTransport final : public detail::SocketTransportBase {
+ public:
+  explicit KcpTransport(KcpTransportOptions options = {});
+  ~KcpTransport() override;
+
+  platform::Result<void> Listen(std::string_view address) override;
+  platform::Result<void> Connect(std::string_view address) override;
+  size_t MaxMessageSize(Channel channel) const override;
+  uint16_t boundPort() const { return boundPort_; }
+
+  enum Kind : uint8_t {
+    HELLO = 1, CHALLENGE = 2, HELLO_COOKIE = 3, WELCOME = 4, RELIABLE = 5, UNRELIABLE = 6, DISCONNECT = 7, PING = 8,
+  };
+
+ private:
+  struct Impl;
+  void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) override;
+  void SocketClose(int connectionId) override;
+  void SocketCloseAll() override;
+
+  KcpTransportOptions kcpOptions_;
+  std::unique_ptr<Impl> impl_;
+  std::atomic<uint16_t> boundPort_{0};
+};
+
+}  // namespace platform::net

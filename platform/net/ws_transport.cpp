@@ -1,0 +1,208 @@
+#include "platform/net/ws_transport.h"
+
+#include <deque>
+#include <map>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace platform::net {
+
+namespace asio = boost::asio;
+namespace websocket = boost::beast::websocket;
+using asio::ip::tcp;
+
+struct WsTransport::Conn {
+  explicit Conn(asio::io_context& io) : ws(io) {}
+  int id = -1;
+  std::string address;
+  websocket::stream<tcp::socket> ws;
+  boost::beast::flat_buffer buffer;
+  std::deque<std::vector<uint8_t>> writes;
+  bool open = false;  // the websocket handshake is done
+  bool closed = false;
+};
+
+struct WsTransport::Impl {
+  explicit Impl(asio::io_context& io) : acceptor(io), resolver(io) {}
+  tcp::acceptor acceptor;
+  tcp::resolver resolver;
+  std::map<int, std::shared_ptr<Conn>> conns;    // io thread only
+  std::vector<std::shared_ptr<Conn>> handshaking;  // before they have an id
+};
+
+WsTransport::WsTransport(SocketTransportOptions options)
+    : SocketTransportBase(options), impl_(std::make_unique<Impl>(io())) {}
+
+WsTransport::~WsTransport() { Shutdown(); }
+
+platform::Result<void> WsTransport::Listen(std::string_view address) {
+  if (auto bad = options().Validate(); !bad.empty()) return platform::Fail("ws_options", "bad option " + bad);
+  auto parsed = ParseSocketAddress(address, port());
+  if (!parsed) return platform::Fail("ws_address", "bad address " + std::string(address));
+  boost::system::error_code ec;
+  auto ip = asio::ip::make_address(parsed->host, ec);
+  if (ec) return platform::Fail("ws_address", "bad host " + parsed->host);
+  tcp::endpoint endpoint(ip, parsed->port);
+  impl_->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) impl_->acceptor.bind(endpoint, ec);
+  if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    impl_->acceptor.close();
+    return platform::Fail("ws_listen", "cannot listen on " + std::string(address) + ": " + ec.message());
+  }
+  boundPort_ = impl_->acceptor.local_endpoint().port();
+  SetRole(true);
+  Accept();
+  StartThread();
+  return {};
+}
+
+void WsTransport::Accept() {
+  auto conn = std::make_shared<Conn>(io());
+  impl_->acceptor.async_accept(conn->ws.next_layer(), [this, conn](const boost::system::error_code& ec) {
+    if (ec == asio::error::operation_aborted || !impl_->acceptor.is_open()) return;
+    if (!ec) {
+      boost::system::error_code ignored;
+      conn->ws.next_layer().set_option(tcp::no_delay(true), ignored);
+      auto ep = conn->ws.next_layer().remote_endpoint(ignored);
+      if (!ignored) conn->address = ep.address().to_string() + ":" + std::to_string(ep.port());
+      conn->ws.read_message_max(options().maxMessageSize + 1);
+      conn->ws.binary(true);
+      impl_->handshaking.push_back(conn);
+      conn->ws.async_accept([this, conn](const boost::system::error_code& ec) {
+        std::erase(impl_->handshaking, conn);
+        if (ec || conn->closed) return;
+        Start(conn);
+      });
+    }
+    Accept();
+  });
+}
+
+platform::Result<void> WsTransport::Connect(std::string_view address) {
+  auto parsed = ParseSocketAddress(address, port());
+  if (!parsed) return platform::Fail("ws_address", "bad address " + std::string(address));
+  SetRole(false);
+  auto conn = std::make_shared<Conn>(io());
+  asio::post(io(), [this, conn, host = parsed->host, port = parsed->port] {
+    impl_->handshaking.push_back(conn);
+    impl_->resolver.async_resolve(host, std::to_string(port), [this, conn, host](const boost::system::error_code& ec,
+                                                                                 tcp::resolver::results_type results) {
+      if (ec) {
+        std::erase(impl_->handshaking, conn);
+        return QueueConnectFailed("cannot resolve: " + ec.message());
+      }
+      asio::async_connect(conn->ws.next_layer(), results,
+                          [this, conn, host](const boost::system::error_code& ec, const tcp::endpoint& ep) {
+                            if (ec) {
+                              std::erase(impl_->handshaking, conn);
+                              return QueueConnectFailed("cannot connect: " + ec.message());
+                            }
+                            boost::system::error_code ignored;
+                            conn->ws.next_layer().set_option(tcp::no_delay(true), ignored);
+                            conn->address = ep.address().to_string() + ":" + std::to_string(ep.port());
+                            conn->ws.read_message_max(options().maxMessageSize + 1);
+                            conn->ws.binary(true);
+                            conn->ws.async_handshake(host + ":" + std::to_string(ep.port()), "/",
+                                                     [this, conn](const boost::system::error_code& ec) {
+                                                       std::erase(impl_->handshaking, conn);
+                                                       if (ec || conn->closed)
+                                                         return QueueConnectFailed("websocket handshake failed");
+                                                       Start(conn);
+                                                     });
+                          });
+    });
+  });
+  StartThread();
+  return {};
+}
+
+void WsTransport::Start(std::shared_ptr<Conn> conn) {
+  conn->id = OpenConnection(conn->address);
+  if (conn->id < 0) {
+    boost::system::error_code ignored;
+    conn->ws.next_layer().close(ignored);
+    return;
+  }
+  conn->open = true;
+  impl_->conns[conn->id] = conn;
+  Read(conn);
+}
+
+void WsTransport::Read(std::shared_ptr<Conn> conn) {
+  conn->ws.async_read(conn->buffer, [this, conn](const boost::system::error_code& ec, size_t) {
+    if (conn->closed) return;
+    if (ec) {
+      if (ec == websocket::error::message_too_big) QueueError(conn->id, "malformed frame");
+      return Close(conn);
+    }
+    auto data = conn->buffer.data();
+    const auto* bytes = static_cast<const uint8_t*>(data.data());
+    const size_t size = data.size();
+    if (!conn->ws.got_binary() || size < 2 || bytes[0] > 1) {
+      QueueError(conn->id, "malformed frame");
+      return Close(conn);
+    }
+    QueueData(conn->id, static_cast<Channel>(bytes[0]), std::vector<uint8_t>(bytes + 1, bytes + size));
+    conn->buffer.consume(size);
+    if (!conn->closed) Read(conn);
+  });
+}
+
+void WsTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) {
+  auto it = impl_->conns.find(connectionId);
+  if (it == impl_->conns.end() || it->second->closed) return;
+  auto conn = it->second;
+  std::vector<uint8_t> frame;
+  frame.reserve(message.size() + 1);
+  frame.push_back(static_cast<uint8_t>(channel));
+  frame.insert(frame.end(), message.begin(), message.end());
+  conn->writes.push_back(std::move(frame));
+  if (conn->writes.size() == 1) WriteNext(conn);
+}
+
+void WsTransport::WriteNext(std::shared_ptr<Conn> conn) {
+  conn->ws.async_write(asio::buffer(conn->writes.front()), [this, conn](const boost::system::error_code& ec, size_t) {
+    if (conn->closed || conn->writes.empty()) return;
+    WriteDone(conn->id, conn->writes.front().size() - 1);
+    conn->writes.pop_front();
+    if (ec) return Close(conn);
+    if (!conn->writes.empty()) WriteNext(conn);
+  });
+}
+
+void WsTransport::Close(std::shared_ptr<Conn> conn) {
+  if (conn->closed) return;
+  conn->closed = true;
+  boost::system::error_code ignored;
+  conn->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+  conn->ws.next_layer().close(ignored);
+  conn->writes.clear();
+  if (conn->open) {
+    impl_->conns.erase(conn->id);
+    QueueClosed(conn->id);
+  }
+}
+
+void WsTransport::SocketClose(int connectionId) {
+  auto it = impl_->conns.find(connectionId);
+  if (it != impl_->conns.end()) Close(it->second);
+}
+
+void WsTransport::SocketCloseAll() {
+  boost::system::error_code ignored;
+  impl_->acceptor.close(ignored);
+  impl_->resolver.cancel();
+  auto handshaking = impl_->handshaking;
+  for (auto& conn : handshaking) Close(conn);
+  impl_->handshaking.clear();
+  auto conns = impl_->conns;
+  for (auto& [id, conn] : conns) Close(conn);
+}
+
+}  // namespace platform::net

@@ -1,0 +1,194 @@
+// The KCP core in memory on a stepped clock: two endpoints joined by a link
+// that delays and drops datagrams.
+#include "platform/net/kcp.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+
+namespace platform::net::kcp {
+namespace {
+
+// Datagrams in flight between the two ends, each due at a time.
+class Link {
+ public:
+  Link(uint32_t delayMs, double loss, uint32_t seed) : delay_(delayMs), loss_(loss), random_(seed) {}
+
+  Kcp::Output To(int end) {
+    return [this, end](std::span<const uint8_t> d) {
+      ++sent_;
+      if (drop && drop(end, d)) return;
+      if (std::uniform_real_distribution<double>(0, 1)(random_) < loss_) return;
+      queue_.push_back({now + delay_, end, std::vector<uint8_t>(d.begin(), d.end())});
+    };
+  }
+  // Hands every due datagram to its end.
+  void Deliver(Kcp& a, Kcp& b) {
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if (static_cast<int32_t>(now - it->due) >= 0) {
+        EXPECT_TRUE((it->end == 0 ? a : b).Input(it->bytes));
+        it = queue_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  uint32_t now = 0;
+  // Optional: drops a datagram to `end` when it returns true.
+  std::function<bool(int end, std::span<const uint8_t>)> drop;
+  int sent_ = 0;
+
+ private:
+  struct Datagram {
+    uint32_t due;
+    int end;
+    std::vector<uint8_t> bytes;
+  };
+  uint32_t delay_;
+  double loss_;
+  std::mt19937 random_;
+  std::deque<Datagram> queue_;
+};
+
+std::vector<uint8_t> Message(int i, size_t size) {
+  std::vector<uint8_t> m(size);
+  for (size_t k = 0; k < size; ++k) m[k] = static_cast<uint8_t>(i * 31 + k);
+  m[0] = static_cast<uint8_t>(i);
+  return m;
+}
+
+TEST(KcpTest, EveryMessageArrivesOnceInOrderUnderLossAndDelay) {
+  Link link(100, 0.10, 7);
+  Kcp a(0x1234, {}, link.To(1)), b(0x1234, {}, link.To(0));
+  std::vector<std::vector<uint8_t>> sent, got;
+  for (int i = 0; i < 120; ++i) {
+    // Small messages and some that need many fragments.
+    sent.push_back(Message(i, i % 10 == 0 ? 9000 : 40 + i));
+    ASSERT_TRUE(a.Send(sent.back()));
+  }
+  for (int step = 0; step < 3000 && got.size() < sent.size(); ++step) {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    while (auto m = b.Receive()) got.push_back(*m);
+  }
+  ASSERT_EQ(got.size(), sent.size());
+  EXPECT_EQ(got, sent);
+  EXPECT_EQ(b.Receive(), std::nullopt);
+  EXPECT_GT(a.timeoutResends() + a.fastResends(), 0u);
+}
+
+TEST(KcpTest, FastResendAfterTwoSkippedAcks) {
+  Link link(20, 0, 1);
+  Config c;
+  c.interval = 10;
+  Kcp a(1, c, link.To(1)), b(1, c, link.To(0));
+  // The first PUSH to b is lost once.
+  bool dropped = false;
+  link.drop = [&](int end, std::span<const uint8_t> d) {
+    if (end != 1 || dropped || d[4] != CMD_PUSH) return false;
+    return dropped = true;
+  };
+  a.Update(0);
+  b.Update(0);
+  std::vector<std::vector<uint8_t>> got;
+  // One message each 10 ms, so each is acknowledged in its own datagram;
+  // all of it well inside the first time-out (200 ms).
+  for (int step = 0; step < 12 && got.size() < 3; ++step) {
+    if (step < 3) {
+      ASSERT_TRUE(a.Send(Message(step, 10)));
+      a.Flush();
+    }
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    while (auto m = b.Receive()) got.push_back(*m);
+  }
+  EXPECT_EQ(got.size(), 3u);
+  EXPECT_EQ(a.fastResends(), 1u);
+  EXPECT_EQ(a.timeoutResends(), 0u);
+}
+
+TEST(KcpTest, ReceiveWindowHoldsWhileTheReaderIsSlow) {
+  Link link(10, 0, 1);
+  Config small;
+  small.rcvWnd = 8;
+  small.sndWnd = 8;
+  Kcp a(9, small, link.To(1)), b(9, small, link.To(0));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(a.Send(Message(i, 20)));
+  uint32_t most = 0;
+  for (int step = 0; step < 100; ++step) {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    most = std::max(most, a.inFlight());
+  }
+  EXPECT_LE(most, 8u);
+  EXPECT_EQ(a.remoteWindow(), 0);  // b's queue is full: nothing read
+  // Reading reopens the window; the rest follows in order.
+  std::vector<std::vector<uint8_t>> got;
+  for (int step = 0; step < 2000 && got.size() < 40; ++step) {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    if (auto m = b.Receive()) got.push_back(*m);
+  }
+  ASSERT_EQ(got.size(), 40u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], Message(i, 20));
+}
+
+TEST(KcpTest, SegmentGoldenBytesAndMalformedInput) {
+  Segment s;
+  s.conv = 0x11223344;
+  s.cmd = CMD_PUSH;
+  s.frg = 2;
+  s.wnd = 0x0180;
+  s.ts = 0xA0B0C0D0;
+  s.sn = 5;
+  s.una = 4;
+  s.data = {0xDE, 0xAD};
+  std::vector<uint8_t> bytes;
+  EncodeSegment(s, bytes);
+  const std::vector<uint8_t> golden{0x44, 0x33, 0x22, 0x11, 81,   2,    0x80, 0x01, 0xD0, 0xC0, 0xB0, 0xA0, 5,
+                                    0,    0,    0,    4,    0,    0,    0,    2,    0,    0,    0,    0xDE, 0xAD};
+  EXPECT_EQ(bytes, golden);
+  Segment back;
+  EXPECT_EQ(DecodeSegment(bytes, back, 1176), bytes.size());
+  EXPECT_EQ(back, s);
+
+  auto bad = [&](std::vector<uint8_t> b, size_t maxData = 1176) { return DecodeSegment(b, back, maxData) == 0; };
+  EXPECT_TRUE(bad({bytes.begin(), bytes.end() - 1}));  // data cut short
+  EXPECT_TRUE(bad({bytes.begin(), bytes.begin() + 23}));
+  EXPECT_TRUE(bad(bytes, 1));  // longer than allowed
+  auto unknown = bytes;
+  unknown[4] = 99;
+  EXPECT_TRUE(bad(unknown));
+
+  Config narrow;
+  narrow.rcvWnd = 16;
+  Kcp k(0x11223344, narrow, [](std::span<const uint8_t>) {});
+  EXPECT_TRUE(k.Input(bytes));
+  auto other = bytes;
+  other[0] ^= 1;  // another conversation
+  EXPECT_FALSE(k.Input(other));
+  EXPECT_FALSE(k.Input(std::vector<uint8_t>(10, 0)));
+  auto tooManyFragments = bytes;
+  tooManyFragments[5] = 16;  // more fragments than the window holds
+  EXPECT_FALSE(k.Input(tooManyFragments));
+}
+
+TEST(KcpTest, RefusesMessagesItCannotCarry) {
+  Kcp k(1, {}, [](std::span<const uint8_t>) {});
+  EXPECT_FALSE(k.Send({}));
+  EXPECT_FALSE(k.Send(std::vector<uint8_t>(300 * 1024)));
+  EXPECT_TRUE(k.Send(std::vector<uint8_t>(64 * 1024)));
+}
+
+}  // namespace
+}  // namespace platform::net::kcp
