@@ -28,7 +28,8 @@
 #include "battle/screen/battle_session.h"
 #include "network/match/match_client.h"
 #include "platform/base/log.h"
-#include "platform/net/tcp_transport.h"
+#include "network/match/extended_multiplex_transport.h"
+#include "platform/net/socket_transport.h"
 #include "platform/engine/runtime.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/event_system.h"
@@ -66,10 +67,14 @@ int RunMatch(const MatchArgs& args) {
     std::fprintf(stderr, "client: --connect needs --user and --session\n");
     return 2;
   }
-  if (args.protocol != "tcp") {
-    std::fprintf(stderr, "client: protocol '%s' is not available\n", args.protocol.c_str());
+  auto address = platform::net::ParseSocketAddress(args.connect, 0);
+  if (!address || address->port == 0) {
+    std::fprintf(stderr, "client: --connect wants HOST:PORT, got '%s'\n", args.connect.c_str());
     return 2;
   }
+  const core::ClientMatchConnectionMode mode = args.protocol == "kcp"   ? core::ClientMatchConnectionMode::KCP
+                                               : args.protocol == "tcp" ? core::ClientMatchConnectionMode::TCP
+                                                                        : core::ClientMatchConnectionMode::WEB_SOCKET;
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Warn;
   (void)platform::log::Init(logOptions);
@@ -80,19 +85,26 @@ int RunMatch(const MatchArgs& args) {
     return 1;
   }
   network::match::MatchClientOptions options;
-  options.address = args.connect;
+  // The port is the match server's base port; the multiplexer picks the
+  // sub-transport's own port from it.
+  options.address = address->host;
   options.userId = args.user;
   options.playerSessionId = args.session;
   options.deviceId = args.device;
-  auto result = network::match::RunMatchClient(options, content.value(),
-                                               [] { return std::make_unique<platform::net::TcpTransport>(); });
+  auto result = network::match::RunMatchClient(options, content.value(), [&] {
+    auto t = network::match::ExtendedMultiplexTransport::MakeDefault();
+    t->SetClientTransportProtocol(mode);
+    t->SetPorts(address->port);
+    return t;
+  });
   if (!result.ok()) {
     std::fprintf(stderr, "client: %s\n", result.error().message.c_str());
     return 1;
   }
   const auto& r = result.value();
-  std::printf("joined %s rejoined %s player %d result %s outcome %d\n", r.joined ? "true" : "false",
-              r.rejoined ? "true" : "false", r.localPlayerIndex, r.resultShown ? "true" : "false", r.outcome);
+  std::printf("joined %s rejoined %s player %d result %s outcome %d average_latency %.0f max_latency %.0f\n",
+              r.joined ? "true" : "false", r.rejoined ? "true" : "false", r.localPlayerIndex,
+              r.resultShown ? "true" : "false", r.outcome, r.averageLatency, r.maxLatency);
   std::fflush(stdout);
   return r.resultShown ? 0 : 3;
 }

@@ -3,7 +3,7 @@
 //   mtd_server -port N --match FILE [--data DIR] [--speed F] [--log TEMPLATE]
 //
 // -port is the base port the hosting service gave the process (1000 to
-// 65535). --match names the matched players' file (see
+// 65535): KCP listens on it, TCP 100 above and websocket 200 above (mod 65536). --match names the matched players' file (see
 // network/match/match_data.h); one player means a bot match. --speed runs
 // the real clock F times faster (tests). --log is the log file's path, {0}
 // standing for the port.
@@ -14,7 +14,7 @@
 
 #include "network/match/match_server.h"
 #include "platform/base/log.h"
-#include "platform/net/tcp_transport.h"
+#include "network/match/extended_multiplex_transport.h"
 
 #ifndef MTD_DATA_DIR
 #define MTD_DATA_DIR "data"
@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
   options.dataFolder = args.data;
   options.speed = args.speed;
   options.logPathTemplate = args.log;
+  // KCP, TCP and websocket on the base port and the two above it.
   auto result = network::match::RunMatchServer(options, std::move(data.value()), content.value(), [](uint16_t port) {
-    auto t = std::make_unique<platform::net::TcpTransport>();
-    t->SetPort(port);
+    auto t = network::match::ExtendedMultiplexTransport::MakeDefault();
+    t->SetPorts(port);
     return t;
   });
   if (!result.ok()) {

@@ -153,6 +153,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   int GameModeEventModifier() const override { return static_cast<int>(options_.eventModifier); }
   const battle::units::ArenaModifierState& CurrentModifier() const override { return currentModifier_; }
   void SetCurrentModifier(battle::units::ArenaModifierState modifier) { currentModifier_ = std::move(modifier); }
+  // The active arena modifier's id; empty when there is none.
+  const std::string& CurrentModifierId() const { return currentModifierId_; }
   // Server, after each modifier selection: the board effects of `previous`
   // (null: none was selected) are undone and the current one's applied.
   void OnModifierChange(const battle::units::ArenaModifierState* previous);

@@ -5,6 +5,8 @@
 
 #include "battle/flow/game_manager.h"
 #include "network/match/game_network_manager.h"
+#include "network/match/keep_alive.h"
+#include "network/match/reconnection_state.h"
 #include "network/match/player_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -66,6 +68,14 @@ class MatchClient {
     manager_->stopClient = [this](bool) { result_.sentAway = true; };
     manager_->cancelGame = [this](bool) { result_.sentAway = true; };
     manager_->OnReconnect.Add([this](int) { result_.rejoined = true; });
+    manager_->applyReconnection = [this](const std::string& text, float) {
+      auto* game = battle::flow::GameManager::Instance();
+      return game && ApplyReconnectionData(text, *game, *scene_, manager_->localPlayerIndex);
+    };
+    manager_->showPopupAndRelog = [this](bool, bool) {
+      manager_->isClientFinished = true;
+      result_.relogged = true;
+    };
     scene_ = std::make_unique<battle::flow::MatchScene>(runtime_, content_, false, 0);
     RegisterHandlers();
     transport_ = makeTransport();
@@ -74,11 +84,15 @@ class MatchClient {
     if (!connecting.ok()) return connecting.error();
     const auto start = std::chrono::steady_clock::now();
     bool wasConnected = false;
-    while (!result_.resultShown && !result_.sentAway) {
+    while (!result_.resultShown && !result_.sentAway && !result_.relogged) {
       runtime_.RunFrame();
       wasConnected = wasConnected || network_->client().isConnected();
       if (wasConnected && !network_->client().active()) break;  // the server went away
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > options_.timeLimit) break;
+    }
+    if (auto* latency = LatencyChecker::Instance()) {
+      result_.averageLatency = latency->averageLatency;
+      result_.maxLatency = latency->maxLatency;
     }
     result_.joined = manager_->isClientJoined;
     result_.localPlayerIndex = manager_->isClientJoined ? manager_->localPlayerIndex : -1;
@@ -104,6 +118,15 @@ class MatchClient {
       go->AddComponent<PlayerManager>();
       return go;
     });
+    for (uint32_t asset : {NetworkConnectionManager::ASSET, LatencyChecker::ASSET}) {
+      client.RegisterSpawnHandler(asset, [asset](const platform::net::SpawnInfo&) {
+        GameObject* go = GameObject::Create(asset == LatencyChecker::ASSET ? "LatencyChecker" : "NetworkConnectionManager");
+        go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(asset);
+        if (asset == LatencyChecker::ASSET) go->AddComponent<LatencyChecker>();
+        else go->AddComponent<NetworkConnectionManager>();
+        return go;
+      });
+    }
     client.RegisterSpawnHandler(battle::flow::MatchScene::BOARDS_ASSET, [this](const platform::net::SpawnInfo&) {
       return scene_->MakeBoardsObject(manager_->localPlayerIndex);
     });

@@ -30,6 +30,10 @@ struct MatchClientResult {
   bool sentAway = false;
   int localPlayerIndex = -1;
   int outcome = -1;  // the result screen's outcome value
+  // The match's round-trip times in milliseconds (the latency checker's).
+  float averageLatency = 0, maxLatency = 0;
+  // A reconnection record that did not decode: the client gave up.
+  bool relogged = false;
 };
 
 using ClientTransportFactory = std::function<std::unique_ptr<platform::net::Transport>()>;

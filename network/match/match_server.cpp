@@ -16,6 +16,8 @@
 #include "core/service.h"
 #include "core/services/host_and_social.h"
 #include "network/match/game_network_manager.h"
+#include "network/match/keep_alive.h"
+#include "network/match/reconnection_state.h"
 #include "network/match/player_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -126,7 +128,7 @@ class MatchServer {
 
     transport_ = makeTransport(options_.port);
     if (!transport_) return platform::Fail(kServerError, "no transport");
-    auto listening = network_->server().Listen(*transport_, options_.host + ":" + std::to_string(options_.port));
+    auto listening = network_->server().Listen(*transport_, options_.host);
     if (!listening.ok()) return listening.error();
     // Registered before anyone can join.
     manager_->SetMatchData(data_);
@@ -146,6 +148,22 @@ class MatchServer {
     };
     if (!network_->server().Spawn(go)) return platform::Fail(kServerError, "the game manager could not be spawned");
     manager_->onServerDataInitialized = [this] { SetUpBot(); };
+    manager_->reconnectionData = [this](int index, const std::string&) {
+      auto* game = battle::flow::GameManager::Instance();
+      return game ? BuildReconnectionData(*game, *scene_, index) : std::string();
+    };
+    // The keep-alive: every player connection is watched from its acceptance.
+    GameObject* keepAlive = GameObject::Create("NetworkConnectionManager");
+    keepAlive->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(NetworkConnectionManager::ASSET);
+    keepAlive_ = keepAlive->AddComponent<NetworkConnectionManager>();
+    if (!network_->server().Spawn(keepAlive)) return platform::Fail(kServerError, "the keep-alive could not be spawned");
+    manager_->onConnectionAccepted = [this](int id) { keepAlive_->InitializeConnection(id); };
+    manager_->onPlayerUnbound = [this](int id) { keepAlive_->RemoveConnection(id); };
+    keepAlive_->ServerStartLoops();
+    GameObject* latency = GameObject::Create("LatencyChecker");
+    latency->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(LatencyChecker::ASSET);
+    latency->AddComponent<LatencyChecker>();
+    if (!network_->server().Spawn(latency)) return platform::Fail(kServerError, "the latency checker could not be spawned");
     manager_->terminateGameSession = [this] { terminated_ = true; };
     platform::log::Info("match server listening on port {} for {} player(s)", options_.port, data_.players.size());
     return {};
@@ -205,6 +223,7 @@ class MatchServer {
       }
       if (now > options_.timeLimit) break;
     }
+    if (keepAlive_) keepAlive_->ServerStopLoops();
     r.seconds = runtime_.time().unscaledTime();
     platform::log::Info("match server: the session ends (finished {}, winner {})", r.finished, r.winner);
     return r;
@@ -224,6 +243,7 @@ class MatchServer {
   std::unique_ptr<battle::bot::ManagerBotSetupHost> setupHost_;
   std::optional<platform::task::Task<bool>> setupTask_;
   std::array<std::unique_ptr<battle::bot::ManagerBotPort>, 2> ports_;
+  NetworkConnectionManager* keepAlive_ = nullptr;
   bool terminated_ = false;
 };
 

@@ -79,7 +79,7 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, MatchProgramsTest, ::testing::Values("tcp"),
+INSTANTIATE_TEST_SUITE_P(Transports, MatchProgramsTest, ::testing::Values("kcp", "tcp", "ws"),
                          [](const auto& info) { return info.param; });
 
 TEST(MatchServerProgramTest, PortOutsideTheRangeIsAUsageError) {
