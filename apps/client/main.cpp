@@ -87,16 +87,14 @@ int RunMatch(const MatchArgs& args) {
   network::match::MatchClientOptions options;
   // The port is the match server's base port; the multiplexer picks the
   // sub-transport's own port from it.
-  options.address = address->host;
+  options.host = address->host;
+  options.port = address->port;
+  options.connectionMode = mode;
   options.userId = args.user;
   options.playerSessionId = args.session;
   options.deviceId = args.device;
-  auto result = network::match::RunMatchClient(options, content.value(), [&] {
-    auto t = network::match::ExtendedMultiplexTransport::MakeDefault();
-    t->SetClientTransportProtocol(mode);
-    t->SetPorts(address->port);
-    return t;
-  });
+  auto result = network::match::RunMatchClient(options, content.value(),
+                                               [] { return network::match::ExtendedMultiplexTransport::MakeDefault(); });
   if (!result.ok()) {
     std::fprintf(stderr, "client: %s\n", result.error().message.c_str());
     return 1;
@@ -106,7 +104,7 @@ int RunMatch(const MatchArgs& args) {
               r.joined ? "true" : "false", r.rejoined ? "true" : "false", r.localPlayerIndex,
               r.resultShown ? "true" : "false", r.outcome, r.averageLatency, r.maxLatency);
   std::fflush(stdout);
-  return r.resultShown ? 0 : 3;
+  return r.resultShown ? 0 : 3;  // 3: sent away, or the session gave up
 }
 
 }  // namespace

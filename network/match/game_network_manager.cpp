@@ -44,11 +44,18 @@ GameNetworkManager::GameNetworkManager(platform::engine::Runtime& runtime, platf
   SlotOf(runtime).SetShared(this, token);
   connectHook_ = network_.server().onConnected.Add([this](NetworkConnection& c) { OnServerConnect(c); });
   disconnectHook_ = network_.server().onDisconnected.Add([this](NetworkConnection& c) { OnServerDisconnect(c); });
+  clientConnectHook_ = network_.client().onConnected.Add([this] { OnClientConnect(); });
+  clientDisconnectHook_ = network_.client().onDisconnected.Add([this] { OnClientDisconnect(); });
 }
 
 GameNetworkManager::~GameNetworkManager() {
   network_.server().onConnected.Remove(connectHook_);
   network_.server().onDisconnected.Remove(disconnectHook_);
+  network_.client().onConnected.Remove(clientConnectHook_);
+  network_.client().onDisconnected.Remove(clientDisconnectHook_);
+  firstLoadTimeoutCheck.Kill();
+  startClientTween.Kill();
+  reconnectionTween.Kill();
   SlotOf(runtime_).Clear();
 }
 

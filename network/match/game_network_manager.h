@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "battle/flow/match_types.h"
+#include "core/enums.h"
 #include "network/match/match_data.h"
 #include "platform/net/event.h"
 #include "platform/net/network.h"
+#include "platform/tween/tween.h"
 
 namespace network::match {
 
@@ -122,11 +124,81 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   // Server: the reconnection text for a rejoining player.
   std::function<std::string(int playerIndex, const std::string& playerId)> reconnectionData;
 
+  // ---- client session: connect, guard, rejoin, give up ----
+  // Where the match is (matchmaking's answer) and how to reach it.
+  std::string host;
+  uint16_t port = 7777;
+  std::string matchId;
+  bool tutorialEnabled = false;
+  bool firstTutorialMatchFinished = true;
+  core::ClientMatchConnectionMode connectionMode = core::ClientMatchConnectionMode::AB_TEST_MODE;
+  // The manager's transport (owned elsewhere): a multiplexer or one socket
+  // transport; any other kind fails the set-up (logged) and the connect is
+  // still tried.
+  platform::net::Transport* transport = nullptr;
+  // The connection-error popup: true for the error relog action, false for
+  // the internet-connection-lost relog.
+  std::function<void(bool errorRelog)> openErrorPopup;
+  // The match manager's clear-up after a drop, its end-of-match clear-up,
+  // and its resynchronisation after the app returns (when it wants one).
+  std::function<void()> matchReconnectionClear;
+  std::function<void()> matchGameEndClear;
+  std::function<bool()> shouldSyncFromServer;
+  std::function<void(int localPlayerIndex)> resyncOnUnpause;
+  // Connection analytics events by name.
+  std::function<void(std::string_view event)> analytics;
+
+  bool ClientAuthenticated() const;
+  bool CheckIfMatchIsFinished() const;
+  bool CheckIfAnyHealthIsZero() const;
+  void ClientInitializeTransport();
+  bool InitializeTransport();
+  void SetBasePort() { _basePort = port; }
+  void ClientConnectToGameSession();
+  void SetTimeoutVariablesAndStart();
+  void StartClientWithConnectionCheck();
+  void StopClientAndShutDownTransport(bool stopClient);
+  void StopClientWithConnectionCheck(bool isMatchEnd);
+  void ReconnectionClear();
+  void DisableNetworkedObjectsOnMatchEnd() {}
+  void ShowPopupAndRelog(bool isError, bool shutDownTransport);
+  void CheckAuthReconnectAndTryReconnectFlow();
+  void CheckIfNotConnectedAndStartReconnectionFlow();
+  void TryReconnectFlowAfter();
+  void StartReconnectFlow();
+  void AttemptReconnectAsync();
+  void ReconnectionTimeoutAndRelog();
+  void CheckAuthAndShowPopupOrTryReconnect();
+  void KillServerAfterTutorialForClient();
+  // The engine's application pause and resume.
+  void OnApplicationPause(bool paused);
+
+  platform::tween::Tween firstLoadTimeoutCheck;
+  platform::tween::Tween startClientTween;
+  platform::tween::Sequence reconnectionTween;
+  float disconnectionTimer = -0.1f;
+  bool clientAlreadySet = false;
+  bool clientFirstConnectionSuccess = false;
+  bool isClientShutDown = false;
+  bool isClientAlreadyInitialized = false;
+  uint16_t _basePort = 7777;
+  // Client starts so far (each connect attempt).
+  int clientStarts = 0;
+
  private:
   bool ServerActive(std::string_view operation) const;
   void OnServerConnect(platform::net::NetworkConnection& conn);
   void OnServerDisconnect(platform::net::NetworkConnection& conn);
   void HandOverPlayerData(bool autoStart, std::string_view location);
+  bool Tutorial() const { return !firstTutorialMatchFinished && tutorialEnabled; }
+  void StartClient();
+  void Analytics(std::string_view event) const {
+    if (analytics) analytics(event);
+  }
+  void OnClientConnect();
+  void OnClientDisconnect();
+  void KillFirstLoadTimer();
+  void KillReconnectionTimeline();
 
   platform::engine::Runtime& runtime_;
   platform::net::Network& network_;
@@ -139,6 +211,10 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   std::shared_ptr<GameNetworkManager> alive_;
   int connectHook_ = 0;
   int disconnectHook_ = 0;
+  int clientConnectHook_ = 0;
+  int clientDisconnectHook_ = 0;
+  // A restart of the client stops the old attempt without a drop notice.
+  bool restarting_ = false;
 };
 
 }  // namespace network::match

@@ -53,9 +53,9 @@ void NetworkConnectionManager::RemoveConnection(int connectionID) { initializedC
 void NetworkConnectionManager::ServerStartLoops() {
   ServerStopLoops();
   _serverSendLoop =
-      runtime().tweens().DelayedCall(SERVER_SEND_INTERVAL, [this] { SendPingToActiveConnections(); }).SetLoops(-1).SetUnscaled();
+      runtime().tweens().DelayedCall(static_cast<float>(SERVER_SEND_INTERVAL * clockSpeed), [this] { SendPingToActiveConnections(); }).SetLoops(-1).SetUnscaled();
   _serverCheckLoop =
-      runtime().tweens().DelayedCall(SERVER_CHECK_INTERVAL, [this] { CheckConnections(); }).SetLoops(-1).SetUnscaled();
+      runtime().tweens().DelayedCall(static_cast<float>(SERVER_CHECK_INTERVAL * clockSpeed), [this] { CheckConnections(); }).SetLoops(-1).SetUnscaled();
 }
 
 void NetworkConnectionManager::ServerStopLoops() {
@@ -70,7 +70,7 @@ void NetworkConnectionManager::SendPingToActiveConnections() {
   const double now = Now();
   for (platform::net::NetworkConnection* c : net->server().connections()) {
     auto it = initializedConnection.find(c->connectionId());
-    if (it == initializedConnection.end() || !(now - it->second > FIRST_TIMEOUT)) continue;
+    if (it == initializedConnection.end() || !(now - it->second > FIRST_TIMEOUT * clockSpeed)) continue;
     _lastUsedId = static_cast<uint16_t>(_lastUsedId + 1);  // 65535 wraps to 0
     _sentPings[_lastUsedId] = ServerPing{now, false, c->connectionId()};
     RpcServerPing(*c, _lastUsedId);
@@ -98,7 +98,7 @@ void NetworkConnectionManager::CheckConnections() {
     if (std::find(_disconnectedConnections.begin(), _disconnectedConnections.end(), ping.connId) !=
         _disconnectedConnections.end())
       continue;
-    if (!(now - ping.sentTime > TIMEOUT)) continue;
+    if (!(now - ping.sentTime > TIMEOUT * clockSpeed)) continue;
     if (auto* c = net->server().FindConnection(ping.connId); c && c->isOpen()) {
       c->Disconnect();
       core::KZEventLogger::EventLog(core::EventLogLevel::Important, core::EventLogType::None, "PongFailedUserKick");

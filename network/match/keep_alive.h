@@ -50,6 +50,10 @@ class NetworkConnectionManager : public platform::net::NetworkBehaviour {
       this, "CmdClientPong", [this](platform::net::NetworkConnection& s, uint16_t id) { OnPong(s, id); },
       platform::net::CommandOptions{false}};
 
+  // Seconds of the Runtime's clock per real second (a sped-up test server):
+  // the link's times stay real ones.
+  double clockSpeed = 1.0;
+
   std::map<uint16_t, ServerPing> _sentPings;
   std::map<int, double> initializedConnection;
   uint16_t _lastUsedId = 0;

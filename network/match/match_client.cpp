@@ -80,16 +80,18 @@ class MatchClient {
     RegisterHandlers();
     transport_ = makeTransport();
     if (!transport_) return platform::Fail("match_client", "no transport");
-    auto connecting = network_->client().Connect(*transport_, options_.address);
-    if (!connecting.ok()) return connecting.error();
+    manager_->host = options_.host;
+    manager_->port = options_.port;
+    manager_->matchId = "match";
+    manager_->connectionMode = options_.connectionMode;
+    manager_->transport = transport_.get();
+    manager_->ClientInitializeTransport();
     const auto start = std::chrono::steady_clock::now();
-    bool wasConnected = false;
     while (!result_.resultShown && !result_.sentAway && !result_.relogged) {
       runtime_.RunFrame();
-      wasConnected = wasConnected || network_->client().isConnected();
-      if (wasConnected && !network_->client().active()) break;  // the server went away
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > options_.timeLimit) break;
     }
+    manager_->isClientShutDown = true;
     if (auto* latency = LatencyChecker::Instance()) {
       result_.averageLatency = latency->averageLatency;
       result_.maxLatency = latency->maxLatency;

@@ -1,19 +1,25 @@
-// A phone's match without its screens: connects to the match server, goes
-// through the join (or, when the match runs already, the rejoin), mirrors
-// the match and returns when the match's result arrives or the server sends
-// it away. It plays no moves (an idle player).
+// A phone's match without its screens: connects to the match server through
+// the network manager's session (the 30 s first-connection guard, the rejoin
+// after a drop, the give-up), goes through the join (or, when the match runs
+// already, the rejoin), mirrors the match and returns when the match's
+// result arrives, the server sends it away or the session gives up. It
+// plays no moves (an idle player).
 #pragma once
 
 #include <string>
 
 #include "battle/flow/match_scene.h"
+#include "core/enums.h"
 #include "network/match/match_server.h"
 #include "platform/base/result.h"
 
 namespace network::match {
 
 struct MatchClientOptions {
-  std::string address = "127.0.0.1:7777";
+  // The match server's host and base port, as matchmaking names them.
+  std::string host = "127.0.0.1";
+  uint16_t port = 7777;
+  core::ClientMatchConnectionMode connectionMode = core::ClientMatchConnectionMode::KCP;
   std::string userId;
   std::string playerSessionId;
   std::string deviceId = "device-1";

@@ -159,6 +159,7 @@ class MatchServer {
     if (!network_->server().Spawn(keepAlive)) return platform::Fail(kServerError, "the keep-alive could not be spawned");
     manager_->onConnectionAccepted = [this](int id) { keepAlive_->InitializeConnection(id); };
     manager_->onPlayerUnbound = [this](int id) { keepAlive_->RemoveConnection(id); };
+    keepAlive_->clockSpeed = std::clamp(options_.speed, 0.1, 8.0);
     keepAlive_->ServerStartLoops();
     GameObject* latency = GameObject::Create("LatencyChecker");
     latency->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(LatencyChecker::ASSET);

@@ -128,6 +128,13 @@ struct KcpTransport::Impl {
   }
 
   void Handle(std::span<const uint8_t> d) {
+    if (!ParseDatagram(d)) {
+      // Broken forms close the sender's connection; strangers are ignored.
+      auto known = server ? byPeer.find(from) : byPeer.end();
+      if (known != byPeer.end()) Malformed(known->second, "malformed datagram");
+      else if (!server && client && from == serverPeer) Malformed(client, "malformed datagram");
+      return;
+    }
     const uint8_t kind = d[0];
     if (server) return HandleServer(kind, d);
     HandleClient(kind, d);
@@ -269,6 +276,39 @@ struct KcpTransport::Impl {
   bool connecting = false, haveCookie = false;
   uint32_t conv = 0, cookie = 0, lastHello = 0, connectStart = 0;
 };
+
+std::optional<KcpTransport::Datagram> KcpTransport::ParseDatagram(std::span<const uint8_t> b) {
+  if (b.empty()) return std::nullopt;
+  Datagram d;
+  d.kind = b[0];
+  switch (d.kind) {
+    case HELLO:
+    case WELCOME:
+    case DISCONNECT:
+    case PING:
+      if (b.size() != kHeader) return std::nullopt;
+      d.conv = Get32(&b[1]);
+      return d;
+    case CHALLENGE:
+    case HELLO_COOKIE:
+      if (b.size() != kHeader + 4) return std::nullopt;
+      d.conv = Get32(&b[1]);
+      d.cookie = Get32(&b[5]);
+      return d;
+    case RELIABLE:
+      if (b.size() < 1 + kcp::OVERHEAD) return std::nullopt;
+      d.conv = Get32(&b[1]);
+      d.payload = b.subspan(1);
+      return d;
+    case UNRELIABLE:
+      if (b.size() <= kHeader) return std::nullopt;
+      d.conv = Get32(&b[1]);
+      d.payload = b.subspan(kHeader);
+      return d;
+    default:
+      return std::nullopt;
+  }
+}
 
 KcpTransport::KcpTransport(KcpTransportOptions options)
     : SocketTransportBase(options.socket), kcpOptions_(options), impl_(std::make_unique<Impl>(*this, io())) {

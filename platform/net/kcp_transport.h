@@ -19,6 +19,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "platform/net/kcp.h"
 #include "platform/net/socket_transport.h"
@@ -43,6 +45,17 @@ class KcpTransport final : public detail::SocketTransportBase {
   platform::Result<void> Connect(std::string_view address) override;
   size_t MaxMessageSize(Channel channel) const override;
   uint16_t boundPort() const { return boundPort_; }
+
+  // One datagram's kind, conversation, cookie (the handshake's) and payload
+  // (RELIABLE: the segments; UNRELIABLE: the message); none when it breaks
+  // the forms above.
+  struct Datagram {
+    uint8_t kind = 0;
+    uint32_t conv = 0;
+    uint32_t cookie = 0;
+    std::span<const uint8_t> payload;
+  };
+  static std::optional<Datagram> ParseDatagram(std::span<const uint8_t> bytes);
 
   enum Kind : uint8_t {
     HELLO = 1, CHALLENGE = 2, HELLO_COOKIE = 3, WELCOME = 4, RELIABLE = 5, UNRELIABLE = 6, DISCONNECT = 7, PING = 8,

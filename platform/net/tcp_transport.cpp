@@ -114,21 +114,30 @@ void TcpTransport::Accept() {
   });
 }
 
+bool TcpTransport::ParseHeader(std::span<const uint8_t, HEADER_SIZE> h, size_t maxMessage, size_t& length,
+                               Channel& channel) {
+  const uint32_t framed = static_cast<uint32_t>(h[0]) | static_cast<uint32_t>(h[1]) << 8 |
+                          static_cast<uint32_t>(h[2]) << 16 | static_cast<uint32_t>(h[3]) << 24;
+  // The length counts the channel byte.
+  if (framed < 2 || framed - 1 > maxMessage || h[4] > 1) return false;
+  length = framed - 1;
+  channel = static_cast<Channel>(h[4]);
+  return true;
+}
+
 void TcpTransport::StartReading(const std::shared_ptr<Conn>& conn) {
   asio::async_read(conn->socket, asio::buffer(conn->header), [this, conn](const boost::system::error_code& ec, size_t) {
     if (ec || conn->closed) return Close(conn);
-    const uint32_t length = static_cast<uint32_t>(conn->header[0]) | static_cast<uint32_t>(conn->header[1]) << 8 |
-                            static_cast<uint32_t>(conn->header[2]) << 16 | static_cast<uint32_t>(conn->header[3]) << 24;
-    const uint8_t channel = conn->header[4];
-    // The length counts the channel byte.
-    if (length < 2 || length - 1 > options().maxMessageSize || channel > 1) {
+    size_t length = 0;
+    Channel channel{};
+    if (!ParseHeader(conn->header, options().maxMessageSize, length, channel)) {
       QueueError(conn->id, "malformed frame");
       return Close(conn);
     }
-    conn->body.resize(length - 1);
+    conn->body.resize(length);
     asio::async_read(conn->socket, asio::buffer(conn->body), [this, conn, channel](const boost::system::error_code& ec, size_t) {
       if (ec || conn->closed) return Close(conn);
-      QueueData(conn->id, static_cast<Channel>(channel), std::move(conn->body));
+      QueueData(conn->id, channel, std::move(conn->body));
       conn->body = {};
       if (!conn->closed) StartReading(conn);
     });

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "platform/net/socket_transport.h"
 
@@ -28,6 +29,10 @@ class TcpTransport final : public detail::SocketTransportBase {
 
   // Bytes of a frame's header.
   static constexpr size_t HEADER_SIZE = 5;
+  // Reads a frame header: the message length and channel, or false when
+  // the frame is malformed (empty, longer than `maxMessage`, unknown channel).
+  static bool ParseHeader(std::span<const uint8_t, HEADER_SIZE> header, size_t maxMessage, size_t& length,
+                          Channel& channel);
 
  private:
   struct Conn;

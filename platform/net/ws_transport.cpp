@@ -134,6 +134,14 @@ void WsTransport::Start(std::shared_ptr<Conn> conn) {
   Read(conn);
 }
 
+bool WsTransport::ParseMessage(std::span<const uint8_t> message, bool binary, Channel& channel,
+                               std::span<const uint8_t>& payload) {
+  if (!binary || message.size() < 2 || message[0] > 1) return false;
+  channel = static_cast<Channel>(message[0]);
+  payload = message.subspan(1);
+  return true;
+}
+
 void WsTransport::Read(std::shared_ptr<Conn> conn) {
   conn->ws.async_read(conn->buffer, [this, conn](const boost::system::error_code& ec, size_t) {
     if (conn->closed) return;
@@ -144,11 +152,13 @@ void WsTransport::Read(std::shared_ptr<Conn> conn) {
     auto data = conn->buffer.data();
     const auto* bytes = static_cast<const uint8_t*>(data.data());
     const size_t size = data.size();
-    if (!conn->ws.got_binary() || size < 2 || bytes[0] > 1) {
+    Channel channel{};
+    std::span<const uint8_t> payload;
+    if (!ParseMessage({bytes, size}, conn->ws.got_binary(), channel, payload)) {
       QueueError(conn->id, "malformed frame");
       return Close(conn);
     }
-    QueueData(conn->id, static_cast<Channel>(bytes[0]), std::vector<uint8_t>(bytes + 1, bytes + size));
+    QueueData(conn->id, channel, std::vector<uint8_t>(payload.begin(), payload.end()));
     conn->buffer.consume(size);
     if (!conn->closed) Read(conn);
   });

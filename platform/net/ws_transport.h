@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "platform/net/socket_transport.h"
 
@@ -21,6 +22,10 @@ class WsTransport final : public detail::SocketTransportBase {
   platform::Result<void> Listen(std::string_view address) override;
   platform::Result<void> Connect(std::string_view address) override;
   uint16_t boundPort() const { return boundPort_; }
+  // Reads one websocket message: its channel and the message after the
+  // channel byte, or false when it is malformed (text, empty, unknown channel).
+  static bool ParseMessage(std::span<const uint8_t> message, bool binary, Channel& channel,
+                           std::span<const uint8_t>& payload);
 
  private:
   struct Conn;

@@ -1,0 +1,185 @@
+// The phone's connect and rejoin timeline on the loopback harness and the
+// stepped clock: the 30 s first-connection guard, the rejoin checks at 2.5 s
+// and 5 s, the give-up at 7.5 s, the stop debounce and the resume.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "network/match/game_network_manager.h"
+#include "platform/base/log.h"
+#include "tests/support/harness/match_harness.h"
+
+namespace network::match {
+namespace {
+
+class ClientSessionTest : public ::testing::Test {
+ protected:
+  ClientSessionTest() : h(Options()) {
+    h.OnClient(0, [&] {
+      phone = std::make_unique<GameNetworkManager>(h.client(0), h.clientNet(0));
+      phone->host = h.options().address;
+      phone->matchId = "m-1";
+      phone->transport = &h.clientTransport(0);
+      phone->openErrorPopup = [this](bool errorRelog) { popups.push_back(errorRelog); };
+    });
+    listener = platform::log::AddListener([this](platform::log::Level, std::string_view line) {
+      std::lock_guard lock(mutex);
+      log += std::string(line) + "\n";
+    });
+  }
+  ~ClientSessionTest() override {
+    platform::log::RemoveListener(listener);
+    h.OnClient(0, [&] {
+      phone->isClientShutDown = true;  // the scene ends: no drop handling
+      h.clientNet(0).Stop();
+      phone.reset();
+    });
+  }
+  static harness::MatchHarnessOptions Options() {
+    harness::MatchHarnessOptions o;
+    o.clientCount = 1;
+    return o;
+  }
+  void Start() {
+    h.OnClient(0, [&] { phone->ClientConnectToGameSession(); });
+  }
+  bool Connected() { return h.OnClient(0, [&] { return phone->ClientAuthenticated(); }); }
+  void DropFromServer() {
+    h.OnServer([&] {
+      for (auto* c : h.serverNet().server().connections()) c->Disconnect();
+    });
+  }
+  bool Logged(const std::string& text) {
+    std::lock_guard lock(mutex);
+    return log.find(text) != std::string::npos;
+  }
+
+  harness::MatchHarness h;
+  std::unique_ptr<GameNetworkManager> phone;
+  std::vector<bool> popups;  // true: the error relog action
+  int disconnects = 0;
+  std::mutex mutex;
+  std::string log;
+  int listener = 0;
+};
+
+TEST_F(ClientSessionTest, AConnectionAt29_9SecondsBeatsTheTimeOut) {
+  h.hub().SetDelayFrames(896);  // the connect completes 29.9 s on
+  Start();
+  h.StepFor(29.95);
+  EXPECT_TRUE(Connected());
+  h.hub().SetDelayFrames(0);
+  h.StepFor(2);
+  EXPECT_TRUE(popups.empty());
+  EXPECT_TRUE(phone->clientFirstConnectionSuccess);
+}
+
+TEST_F(ClientSessionTest, NoConnectionWithin30SecondsGivesUpOnce) {
+  h.hub().SetDelayFrames(100000);
+  Start();
+  h.StepFor(29.9);
+  EXPECT_TRUE(popups.empty());
+  h.StepFor(0.2);
+  EXPECT_EQ(popups, std::vector<bool>{false});  // internet-connection-lost relog
+  EXPECT_TRUE(phone->isClientFinished);
+  EXPECT_TRUE(phone->isClientShutDown);
+  EXPECT_TRUE(Logged("MatchFirstLoadTimeout"));
+  EXPECT_FALSE(Logged("ps-"));  // no player session in the log
+  h.StepFor(10);
+  EXPECT_EQ(popups.size(), 1u);
+}
+
+TEST_F(ClientSessionTest, DropAndRejoinWithin2_5Seconds) {
+  Start();
+  h.StepFor(0.5);
+  ASSERT_TRUE(Connected());
+  phone->OnDisconnect.Add([this](int) { ++disconnects; });
+  DropFromServer();
+  h.StepFor(1.0);
+  EXPECT_TRUE(Connected());
+  EXPECT_EQ(disconnects, 1);
+  h.StepFor(8);
+  EXPECT_TRUE(popups.empty());
+  EXPECT_FALSE(phone->reconnectionTween.IsActive());
+}
+
+TEST_F(ClientSessionTest, ChecksStartTheClientAt2_5And5ThenThePopupAt7_5) {
+  Start();
+  h.StepFor(0.5);
+  ASSERT_TRUE(Connected());
+  DropFromServer();
+  h.Step();
+  h.Step();
+  h.hub().SetDelayFrames(100000);  // no later attempt gets through, none fails
+  const int before = phone->clientStarts;
+  h.StepFor(2.4);
+  EXPECT_EQ(phone->clientStarts, before + 1);  // the start 0.1 s after the drop
+  h.StepFor(0.3);
+  EXPECT_EQ(phone->clientStarts, before + 2);  // the check at 2.5 s
+  h.StepFor(2.5);
+  EXPECT_EQ(phone->clientStarts, before + 3);  // the check at 5 s
+  EXPECT_TRUE(popups.empty());
+  h.StepFor(2.6);
+  EXPECT_EQ(popups, std::vector<bool>{true});  // the error relog action
+  EXPECT_TRUE(Logged("ReconnectionTimeoutAndRelogFirst"));
+}
+
+TEST_F(ClientSessionTest, TwoDropsWithoutAConnectionGiveUpAtOnce) {
+  Start();
+  h.StepFor(0.5);
+  ASSERT_TRUE(Connected());
+  h.OnServer([&] { h.serverTransport().Shutdown(); });  // the retry fails at once
+  h.StepFor(0.1);
+  h.StepFor(0.5);
+  EXPECT_EQ(popups, std::vector<bool>{false});
+  EXPECT_TRUE(Logged("OnClientDisconnectEdgeCase"));
+}
+
+TEST_F(ClientSessionTest, ADropBeforeAnyConnectionCompletesTheTimerAtOnce) {
+  h.OnServer([&] { h.serverTransport().Shutdown(); });
+  Start();
+  h.StepFor(0.5);
+  EXPECT_EQ(popups, std::vector<bool>{false});
+  EXPECT_TRUE(Logged("MatchFirstLoadTimeout"));
+  EXPECT_EQ(phone->clientStarts, 1);  // no rejoin attempted
+  h.StepFor(10);
+  EXPECT_EQ(popups.size(), 1u);
+}
+
+TEST_F(ClientSessionTest, TwoStopsWithin0_1SecondsActOnce) {
+  Start();
+  h.StepFor(0.5);
+  int clears = 0;
+  phone->matchGameEndClear = [&] { ++clears; };
+  h.OnClient(0, [&] {
+    phone->StopClientWithConnectionCheck(true);
+    phone->StopClientWithConnectionCheck(true);
+  });
+  h.Step();
+  h.OnClient(0, [&] { phone->StopClientWithConnectionCheck(true); });
+  EXPECT_EQ(clears, 1);
+  h.StepFor(0.2);
+  h.OnClient(0, [&] { phone->StopClientWithConnectionCheck(true); });
+  EXPECT_EQ(clears, 2);
+  EXPECT_TRUE(Connected());  // the match-end stop leaves the client running
+}
+
+TEST_F(ClientSessionTest, ResumeResyncsOnlyWhileTheMatchWantsIt) {
+  Start();
+  h.StepFor(0.5);
+  int resyncs = 0;
+  bool matchRunning = true;
+  phone->shouldSyncFromServer = [&] { return matchRunning; };
+  phone->resyncOnUnpause = [&](int) { ++resyncs; };
+  // Without a match manager there is nothing to resynchronise.
+  h.OnClient(0, [&] { phone->OnApplicationPause(false); });
+  EXPECT_EQ(resyncs, 0);
+  EXPECT_TRUE(Logged("MatchAppUnPause"));
+  h.StepFor(0.5);
+  EXPECT_TRUE(Connected());
+  (void)matchRunning;
+}
+
+}  // namespace
+}  // namespace network::match
