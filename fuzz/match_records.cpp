@@ -15,6 +15,22 @@
 
 MTD_FUZZ_QUIET_LOG
 
+namespace network::match {
+// Saved decks compare field by field (the record has no operator of its own).
+bool operator==(const ServerPlayerDecks& a, const ServerPlayerDecks& b) {
+  if (a.decks.size() != b.decks.size()) return false;
+  for (size_t i = 0; i < a.decks.size(); ++i) {
+    const auto& x = a.decks[i];
+    const auto& y = b.decks[i];
+    if (x.HeroId != y.HeroId || x.HeroIndex != y.HeroIndex || x.HeroLevel != y.HeroLevel || x.UnitIds != y.UnitIds ||
+        x.UnitIndexes != y.UnitIndexes || x.UnitLevels != y.UnitLevels)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace network::match
+
 namespace {
 
 template <class T>
@@ -34,18 +50,6 @@ void Wire(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace
-
-bool operator==(const network::match::ServerPlayerDecks& a, const network::match::ServerPlayerDecks& b) {
-  if (a.decks.size() != b.decks.size()) return false;
-  for (size_t i = 0; i < a.decks.size(); ++i) {
-    const auto& x = a.decks[i];
-    const auto& y = b.decks[i];
-    if (x.HeroId != y.HeroId || x.HeroIndex != y.HeroIndex || x.HeroLevel != y.HeroLevel || x.UnitIds != y.UnitIds ||
-        x.UnitIndexes != y.UnitIndexes || x.UnitLevels != y.UnitLevels)
-      return false;
-  }
-  return true;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace network::match;

@@ -324,12 +324,10 @@ size_t KcpTransport::MaxMessageSize(Channel channel) const {
 
 platform::Result<void> KcpTransport::Listen(std::string_view address) {
   if (auto bad = options().Validate(); !bad.empty()) return platform::Fail("kcp_options", "bad option " + bad);
-  auto parsed = ParseSocketAddress(address, port());
-  if (!parsed) return platform::Fail("kcp_address", "bad address " + std::string(address));
+  auto local = ListenEndpoint(address, port(), "kcp");
+  if (!local.ok()) return local.error();
+  udp::endpoint endpoint(local.value().first, local.value().second);
   boost::system::error_code ec;
-  auto ip = asio::ip::make_address(parsed->host, ec);
-  if (ec) return platform::Fail("kcp_address", "bad host " + parsed->host);
-  udp::endpoint endpoint(ip, parsed->port);
   impl_->socket.open(endpoint.protocol(), ec);
   if (!ec) impl_->socket.bind(endpoint, ec);
   if (ec) {

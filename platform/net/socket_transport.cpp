@@ -31,6 +31,36 @@ std::optional<SocketAddress> ParseSocketAddress(std::string_view address, uint16
   return a;
 }
 
+platform::Result<std::pair<boost::asio::ip::address, uint16_t>> ListenEndpoint(std::string_view address,
+                                                                               uint16_t defaultPort,
+                                                                               std::string_view kind) {
+  const std::string code(kind);
+  auto parsed = ParseSocketAddress(address, defaultPort);
+  if (!parsed) return platform::Fail(code + "_address", "bad address " + std::string(address));
+  boost::system::error_code ec;
+  auto ip = boost::asio::ip::make_address(parsed->host, ec);
+  if (ec) return platform::Fail(code + "_address", "bad host " + parsed->host);
+  return std::pair{ip, parsed->port};
+}
+
+platform::Result<uint16_t> OpenAcceptor(boost::asio::ip::tcp::acceptor& acceptor, std::string_view address,
+                                        uint16_t defaultPort, std::string_view kind) {
+  using boost::asio::ip::tcp;
+  auto local = ListenEndpoint(address, defaultPort, kind);
+  if (!local.ok()) return local.error();
+  tcp::endpoint endpoint(local.value().first, local.value().second);
+  boost::system::error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    acceptor.close();
+    return platform::Fail(std::string(kind) + "_listen", "cannot listen on " + std::string(address) + ": " + ec.message());
+  }
+  return acceptor.local_endpoint().port();
+}
+
 namespace detail {
 
 SocketTransportBase::SocketTransportBase(SocketTransportOptions options) : options_(options) {}

@@ -21,6 +21,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include "platform/net/network_writer.h"
 #include "platform/net/transport.h"
@@ -48,6 +49,15 @@ struct SocketAddress {
   uint16_t port = 0;
 };
 std::optional<SocketAddress> ParseSocketAddress(std::string_view address, uint16_t defaultPort);
+
+// The local endpoint to listen on (an IP address, no name look-up); `kind`
+// names the transport in the error.
+platform::Result<std::pair<boost::asio::ip::address, uint16_t>> ListenEndpoint(std::string_view address,
+                                                                               uint16_t defaultPort,
+                                                                               std::string_view kind);
+// Opens, binds and starts a TCP acceptor there; the bound port.
+platform::Result<uint16_t> OpenAcceptor(boost::asio::ip::tcp::acceptor& acceptor, std::string_view address,
+                                        uint16_t defaultPort, std::string_view kind);
 
 namespace detail {
 

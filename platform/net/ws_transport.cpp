@@ -41,21 +41,9 @@ WsTransport::~WsTransport() { Shutdown(); }
 
 platform::Result<void> WsTransport::Listen(std::string_view address) {
   if (auto bad = options().Validate(); !bad.empty()) return platform::Fail("ws_options", "bad option " + bad);
-  auto parsed = ParseSocketAddress(address, port());
-  if (!parsed) return platform::Fail("ws_address", "bad address " + std::string(address));
-  boost::system::error_code ec;
-  auto ip = asio::ip::make_address(parsed->host, ec);
-  if (ec) return platform::Fail("ws_address", "bad host " + parsed->host);
-  tcp::endpoint endpoint(ip, parsed->port);
-  impl_->acceptor.open(endpoint.protocol(), ec);
-  if (!ec) impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) impl_->acceptor.bind(endpoint, ec);
-  if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    impl_->acceptor.close();
-    return platform::Fail("ws_listen", "cannot listen on " + std::string(address) + ": " + ec.message());
-  }
-  boundPort_ = impl_->acceptor.local_endpoint().port();
+  auto bound = OpenAcceptor(impl_->acceptor, address, port(), "ws");
+  if (!bound.ok()) return bound.error();
+  boundPort_ = bound.value();
   SetRole(true);
   Accept();
   StartThread();
