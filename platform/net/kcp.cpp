@@ -115,6 +115,8 @@ std::optional<std::vector<uint8_t>> Kcp::Receive() {
 }
 
 void Kcp::UpdateRtt(int32_t rtt) {
+  // A peer's timestamp may be anything: keep the estimate in range.
+  rtt = std::clamp<int32_t>(rtt, 0, static_cast<int32_t>(kRtoMax));
   if (rxSrtt_ == 0) {
     rxSrtt_ = rtt;
     rxRttval_ = rtt / 2;

@@ -192,3 +192,26 @@ TEST(KcpTest, RefusesMessagesItCannotCarry) {
 
 }  // namespace
 }  // namespace platform::net::kcp
+
+namespace platform::net::kcp {
+namespace {
+
+// Found by fuzzing: acknowledgements with timestamps far in the past once
+// overflowed the round-trip estimate.
+TEST(KcpTest, HostileTimestampsKeepTheTimeOutInRange) {
+  Kcp k(5, {}, [](std::span<const uint8_t>) {});
+  k.Update(2000000000u);
+  for (uint32_t ts : {0u, 1u, 7u}) {
+    Segment ack;
+    ack.conv = 5;
+    ack.cmd = CMD_ACK;
+    ack.ts = ts;
+    std::vector<uint8_t> bytes;
+    EncodeSegment(ack, bytes);
+    EXPECT_TRUE(k.Input(bytes));
+  }
+  EXPECT_LE(k.rto(), 60000u);
+}
+
+}  // namespace
+}  // namespace platform::net::kcp
