@@ -30,23 +30,6 @@ namespace {
 #define MTD_DATA_DIR "data"
 #endif
 
-// The real clock, sped up: every real second counts as `factor` seconds.
-class FastForwardClock : public platform::engine::FrameClock {
- public:
-  explicit FastForwardClock(double factor) : factor_(factor), start_(std::chrono::steady_clock::now()) {}
-  double Now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
-  }
-  void WaitUntil(double seconds) override {
-    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds / factor_)));
-  }
-
- private:
-  double factor_;
-  std::chrono::steady_clock::time_point start_;
-};
-
 struct Args {
   int32_t seed = 1;
   double speed = 1;
@@ -148,7 +131,7 @@ int main(int argc, char** argv) {
   options.trophy = args.trophy;
   options.realClock = !args.fast;
   options.frameRate = 30;
-  if (!args.fast && args.speed != 1) options.frameClock = std::make_shared<FastForwardClock>(args.speed);
+  if (!args.fast && args.speed != 1) options.frameClock = platform::engine::MakeSteadyFrameClock(args.speed);
   options.onStatus = [](const battle::bot::BotMatchStatus& s) { fmt::print("{}\n", Line(s)); std::fflush(stdout); };
 
   fmt::print("bot against bot, seed {}, arena {}, {}\n", args.seed, args.arena + 1,

@@ -34,23 +34,6 @@ namespace {
 
 constexpr const char* kServerError = "match_server";
 
-// The real clock, `factor` times faster.
-class ScaledClock : public platform::engine::FrameClock {
- public:
-  explicit ScaledClock(double factor) : factor_(factor), start_(std::chrono::steady_clock::now()) {}
-  double Now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
-  }
-  void WaitUntil(double seconds) override {
-    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds / factor_)));
-  }
-
- private:
-  double factor_;
-  std::chrono::steady_clock::time_point start_;
-};
-
 class ServerRole : public core::AppRoleServices {
  public:
   explicit ServerRole(bool bot) : bot_(bot) {}
@@ -79,7 +62,7 @@ platform::engine::RuntimeOptions RuntimeOptionsFor(const MatchServerOptions& o) 
   r.clock = platform::engine::ClockKind::Real;
   r.targetFrameRate = 30;
   r.fixedDeltaTime = 0.02f;
-  if (o.speed != 1) r.frameClock = std::make_shared<ScaledClock>(std::clamp(o.speed, 0.1, 8.0));
+  if (o.speed != 1) r.frameClock = platform::engine::MakeSteadyFrameClock(std::clamp(o.speed, 0.1, 8.0));
   return r;
 }
 

@@ -40,15 +40,17 @@ constexpr double kStepEpsilon = 1e-6;
 
 class SteadyFrameClock final : public FrameClock {
  public:
+  explicit SteadyFrameClock(double factor) : factor_(factor) {}
   double Now() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
   }
   void WaitUntil(double seconds) override {
     std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds)));
+                                               std::chrono::duration<double>(seconds / factor_)));
   }
 
  private:
+  double factor_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
@@ -59,6 +61,10 @@ int64_t SystemEpochMilliseconds() {
 }
 
 }  // namespace
+
+std::shared_ptr<FrameClock> MakeSteadyFrameClock(double factor) {
+  return std::make_shared<SteadyFrameClock>(factor > 0 ? factor : 1.0);
+}
 
 // ---- Scope
 
@@ -96,7 +102,7 @@ Runtime::Runtime(RuntimeOptions options)
   time_.SetMaximumFixedStepsPerFrame(options_.maximumFixedStepsPerFrame);
   if (!options_.epochClock) options_.epochClock = SystemEpochMilliseconds;
   if (options_.clock == ClockKind::Real && !options_.frameClock)
-    options_.frameClock = std::make_shared<SteadyFrameClock>();
+    options_.frameClock = MakeSteadyFrameClock();
   if (options_.frameClock) impl_->lastFrameStart = options_.frameClock->Now();
 }
 

@@ -65,6 +65,10 @@ class FrameClock {
   virtual void WaitUntil(double seconds) = 0;
 };
 
+// The process's steady clock; every real second counts as `factor` seconds
+// (a match played faster than real time).
+std::shared_ptr<FrameClock> MakeSteadyFrameClock(double factor = 1.0);
+
 struct RuntimeOptions {
   ClockKind clock = ClockKind::Stepped;
   // The app's data folder; the settings store lives in <dataPath>/settings.json.
