@@ -62,10 +62,53 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The whole file, or the empty text when there is none.
+std::string ReadIfPresent(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return {};
+  return ReadWhole(path);
+}
+
 }  // namespace
 
 LobbyData::LobbyData(platform::SettingsStore& settings, std::filesystem::path dataFolder)
-    : localLobbyDataPath(std::move(dataFolder) / file), settings_(settings) {}
+    : localLobbyDataPath(dataFolder / file), settings_(&settings), dataFolder_(std::move(dataFolder)) {}
+
+LobbyData::LobbyData(std::filesystem::path dataFolder)
+    : localLobbyDataPath(dataFolder / serverClientfile),
+      serverLobbyDataVersionPath(dataFolder / serverLobbyVersionfile),
+      settings_(nullptr),
+      dataFolder_(std::move(dataFolder)) {}
+
+platform::task::Task<std::string> LobbyData::ServerInitialize() {
+  localLobbyDataPath = dataFolder_ / serverClientfile;
+  serverLobbyDataVersionPath = dataFolder_ / serverLobbyVersionfile;
+  return ServerGetLobbyDataVersionAsync();
+}
+
+platform::task::Task<std::string> LobbyData::ServerGetLobbyDataVersionAsync() {
+  return OffThread<std::string>([path = serverLobbyDataVersionPath] { return ReadIfPresent(path); });
+}
+
+platform::task::Task<bool> LobbyData::ServerSaveLobbyDataVersionAsync(std::string version) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dataFolder_, ignored);
+  return OffThread<bool>([path = serverLobbyDataVersionPath, version = std::move(version)] {
+    if (ReadIfPresent(path) == version) return false;
+    WriteAtomically(path, version);
+    return true;
+  });
+}
+
+platform::task::Task<void> LobbyData::ServerSaveLobbyDataAsync(std::string data) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dataFolder_, ignored);
+  return OffThread<void>([path = localLobbyDataPath, data = std::move(data)] { WriteAtomically(path, data); });
+}
+
+platform::task::Task<std::string> LobbyData::ServerLoadLobbyDataAsync() {
+  return OffThread<std::string>([path = localLobbyDataPath] { return ReadIfPresent(path); });
+}
 
 platform::task::Task<void> LobbyData::SaveLobbyDataAsync(std::string data) {
   LobbyDataLoadTask.reset();
@@ -87,8 +130,10 @@ platform::task::Task<std::optional<std::string>> LobbyData::LoadLobbyDataAsync()
 }
 
 void LobbyData::ClearLobbyData() {
-  settings_.SetString(core::Constants::LOBBY_DATA_LOCAL_LANGUAGE, "en");
-  settings_.SetString(core::Constants::LOBBY_DATA_VERSION, "");
+  if (settings_) {
+    settings_->SetString(core::Constants::LOBBY_DATA_LOCAL_LANGUAGE, "en");
+    settings_->SetString(core::Constants::LOBBY_DATA_VERSION, "");
+  }
   std::error_code ignored;
   std::filesystem::remove(localLobbyDataPath, ignored);
   LobbyDataLoadTask.reset();

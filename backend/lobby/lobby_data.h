@@ -1,8 +1,10 @@
-// LobbyData: the phone's on-disk copy of the last full lobby configuration
-// ("lobbydata.txt" in the app's data folder) and the language it was
-// downloaded in. The file is replaced atomically (a temporary file, then a
-// rename), so a failed write leaves the previous copy whole. File work runs
-// on its own thread and resumes in the frame loop.
+// LobbyData: the on-disk copy of the last full lobby configuration. On the
+// phone: "lobbydata.txt" in the app's data folder and the language it was
+// downloaded in. On the match server (after ServerInitialize):
+// "serverlobbydata.txt" and its version, alone, in "serverlobbyversion.txt".
+// Files are replaced atomically (a temporary file, then a rename), so a
+// failed write leaves the previous copy whole. File work runs on its own
+// thread and resumes in the frame loop.
 #pragma once
 
 #include <filesystem>
@@ -20,8 +22,13 @@ namespace backend::lobby {
 class LobbyData {
  public:
   static constexpr std::string_view file = "lobbydata.txt";
+  static constexpr std::string_view serverClientfile = "serverlobbydata.txt";
+  static constexpr std::string_view serverLobbyVersionfile = "serverlobbyversion.txt";
 
+  // The phone's cache keeps its language and version in `settings`.
   LobbyData(platform::SettingsStore& settings, std::filesystem::path dataFolder);
+  // The match server's copy, which keeps no settings.
+  explicit LobbyData(std::filesystem::path dataFolder);
 
   // The pending or finished boot read, kept so a later download that finds
   // the cache current reuses its text; empty when no read is pending.
@@ -36,8 +43,21 @@ class LobbyData {
   // Forgets the cache: language "en", empty version, no file, no read.
   void ClearLobbyData();
 
+  // The match server's copy. A missing file reads as the empty text.
+  std::filesystem::path serverLobbyDataVersionPath;
+  // Points both paths at the server's files; yields the stored version.
+  platform::task::Task<std::string> ServerInitialize();
+  platform::task::Task<std::string> ServerGetLobbyDataVersionAsync();
+  // Stores `version` when it differs from the stored one; yields whether it
+  // wrote. Callers need not await it.
+  platform::task::Task<bool> ServerSaveLobbyDataVersionAsync(std::string version);
+  // Faults when the document cannot be written; the old copy then stays.
+  platform::task::Task<void> ServerSaveLobbyDataAsync(std::string data);
+  platform::task::Task<std::string> ServerLoadLobbyDataAsync();
+
  private:
-  platform::SettingsStore& settings_;
+  platform::SettingsStore* settings_;
+  std::filesystem::path dataFolder_;
 };
 
 }  // namespace backend::lobby

@@ -13,10 +13,12 @@ namespace backend::local {
 // The "data" of a version check: a production backend.
 nlohmann::json LobbyVersionCheck();
 
-// The answer to "/all" (after "/api/lobby") with the decoded query: the whole
-// document when the client's version or locale differs from it, else the
-// document without "units" (the client's copy is current). Nothing when the
-// route is not served here; throws when the file cannot be read or parsed.
+// The answer to "/all" and the match server's "/all/server" (after
+// "/api/lobby") with the decoded query: the whole document when the caller's
+// version or locale differs from it, else the document without "units" (the
+// caller's copy is current). "/config" answers the light refresh: "config",
+// "news" and "mails" of the document. Nothing when the route is not served
+// here; throws when the file cannot be read or parsed.
 std::optional<nlohmann::json> LobbyRoute(const std::string& documentFile, const std::string& route,
                                          const std::multimap<std::string, std::string>& query);
 

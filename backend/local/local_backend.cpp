@@ -166,12 +166,14 @@ struct LocalBackend::Impl {
     res.set_content(text, "text/plain");
   }
 
-  bool Signed(const httplib::Request& req, const http::SigningKeys& keys) const {
+  // `pathOnly`: the signature covers the path without its query (the match
+  // server's configuration request).
+  bool Signed(const httplib::Request& req, const http::SigningKeys& keys, bool pathOnly = false) const {
     const std::string auth = req.get_header_value("authorization");
     const std::string apiKey = req.get_header_value("api-key");
     const std::string date = req.get_header_value("req-date");
     if (keys.apiKey.empty() || apiKey != keys.apiKey || date.empty()) return false;
-    std::string text = keys.apiKey + "_" + date + "_" + req.target;
+    std::string text = keys.apiKey + "_" + date + "_" + (pathOnly ? req.path : req.target);
     if (!req.body.empty()) text = req.body + "_" + text;
     return Hmac(keys.hmacsha256Key, text) == auth;
   }
@@ -232,6 +234,7 @@ struct LocalBackend::Impl {
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res);
+  void ServerLobby(const httplib::Request& req, httplib::Response& res);
   void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
   void Player(const httplib::Request& req, httplib::Response& res, const std::string& account, const json& body);
 };
@@ -249,8 +252,11 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
   for (const char* r : kServerRoutes) serverRoute = serverRoute || path.find(r) != std::string::npos;
   if (serverRoute) {
     // Answered for the match server's own credential only.
-    if (!Signed(req, options.serverKeys)) return Refuse(res, 401, "Unauthorized");
+    const bool lobbyCopy = path == "/api/lobby/all/server";
+    if (!Signed(req, options.serverKeys) && !(lobbyCopy && Signed(req, options.serverKeys, true)))
+      return Refuse(res, 401, "Unauthorized");
     if (path == "/api/log/orvane") return Data(res, json::object());
+    if (lobbyCopy) return ServerLobby(req, res);
     if (path.ends_with("/server/get-opponent-name")) {
       return Once("server", "/server/get-opponent-name", req.body, res, [] { return json{{"name", "Bot"}}; });
     }
@@ -283,6 +289,14 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     return Data(res, data);
   }
   Player(req, res, account, body);
+}
+
+void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {
+  try {
+    return Data(res, *LobbyRoute(lobbyDocumentFile, "/all/server", req.params));
+  } catch (const std::exception& e) {
+    return Message(res, e.what());
+  }
 }
 
 void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& res, const std::string& route,

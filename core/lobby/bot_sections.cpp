@@ -124,10 +124,10 @@ std::optional<BotDeckSO> ReadDeck(const Json& e, const std::string& path, List l
   return d;
 }
 
-void ReadDecks(const Json& document, const char* key, List list, BotDeckReader reader,
+void ReadDecks(const Json& section, const char* key, List list, BotDeckReader reader,
                std::vector<BotDeckSO>& out, std::vector<platform::Error>& errors) {
-  auto it = document.find(key);
-  if (it == document.end() || it->is_null()) return;
+  const Json* it = &section;
+  if (it->is_null()) return;
   if (!it->is_array()) {
     errors.push_back(platform::Error{kBotSectionError, std::string(key) + ": not an array"});
     return;
@@ -138,11 +138,11 @@ void ReadDecks(const Json& document, const char* key, List list, BotDeckReader r
   }
 }
 
-void ReadConditions(const Json& document, std::vector<LeaderBotMatchingCondition>& out,
+void ReadConditions(const Json& section, std::vector<LeaderBotMatchingCondition>& out,
                     std::vector<platform::Error>& errors) {
   const char* key = "leaderbot_system_config";
-  auto it = document.find(key);
-  if (it == document.end() || it->is_null()) return;
+  const Json* it = &section;
+  if (it->is_null()) return;
   if (!it->is_object()) {
     errors.push_back(platform::Error{kBotSectionError, std::string(key) + ": not an object"});
     return;
@@ -178,10 +178,22 @@ BotSections BotSections::Read(const nlohmann::json& document, BotDeckReader read
     s.errors.push_back(platform::Error{kBotSectionError, "document: not an object"});
     return s;
   }
-  ReadDecks(document, "bot_decks", List::BotDecks, reader, s.BotDecks, s.errors);
-  ReadDecks(document, "game_mode_decks", List::GameModeDecks, reader, s.GameModeBotDecks, s.errors);
-  ReadConditions(document, s.leaderBotMatchingConditions, s.errors);
+  if (auto it = document.find("bot_decks"); it != document.end()) s.ReadBotDecks(*it);
+  if (auto it = document.find("game_mode_decks"); it != document.end()) s.ReadGameModeDecks(*it, reader);
+  if (auto it = document.find("leaderbot_system_config"); it != document.end()) s.ReadLeaderBotSystemConfig(*it);
   return s;
+}
+
+void BotSections::ReadBotDecks(const nlohmann::json& section) {
+  ReadDecks(section, "bot_decks", List::BotDecks, BotDeckReader::MatchServer, BotDecks, errors);
+}
+
+void BotSections::ReadGameModeDecks(const nlohmann::json& section, BotDeckReader reader) {
+  ReadDecks(section, "game_mode_decks", List::GameModeDecks, reader, GameModeBotDecks, errors);
+}
+
+void BotSections::ReadLeaderBotSystemConfig(const nlohmann::json& section) {
+  ReadConditions(section, leaderBotMatchingConditions, errors);
 }
 
 }  // namespace core::lobby

@@ -83,6 +83,10 @@ struct BotSections {
   // Reads the three sections of a lobby document; absent sections stay empty.
   static BotSections Read(const nlohmann::json& document,
                           BotDeckReader reader = BotDeckReader::MatchServer);
+  // Each reads one section's value into these tables.
+  void ReadBotDecks(const nlohmann::json& section);
+  void ReadGameModeDecks(const nlohmann::json& section, BotDeckReader reader);
+  void ReadLeaderBotSystemConfig(const nlohmann::json& section);
 };
 
 }  // namespace core::lobby

@@ -335,10 +335,25 @@ EnemySections EnemySections::Read(const nlohmann::json& document) {
     r.Report("document", "not an object");
     return out;
   }
-  if (auto it = document.find("spawner"); it != document.end()) ReadSpawnerSection(r, *it, out);
-  if (auto it = document.find("bosses"); it != document.end()) ReadBosses(r, *it, out);
-  if (auto it = document.find("game_modifiers"); it != document.end()) ReadGameModifiers(r, *it, out);
+  if (auto it = document.find("spawner"); it != document.end()) out.ReadSpawnerSection(*it);
+  if (auto it = document.find("bosses"); it != document.end()) out.ReadBossSection(*it);
+  if (auto it = document.find("game_modifiers"); it != document.end()) out.ReadGameModifierSection(*it);
   return out;
+}
+
+void EnemySections::ReadSpawnerSection(const nlohmann::json& section) {
+  Reader r{errors};
+  core::lobby::ReadSpawnerSection(r, section, *this);
+}
+
+void EnemySections::ReadBossSection(const nlohmann::json& section) {
+  Reader r{errors};
+  ReadBosses(r, section, *this);
+}
+
+void EnemySections::ReadGameModifierSection(const nlohmann::json& section) {
+  Reader r{errors};
+  ReadGameModifiers(r, section, *this);
 }
 
 int EnemySections::GetModifierPoolBeginArena() const {

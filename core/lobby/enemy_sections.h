@@ -102,6 +102,11 @@ struct EnemySections {
 
   // Reads the three sections of a lobby document (absent sections stay empty).
   static EnemySections Read(const nlohmann::json& document);
+  // Each reads one section's value into these tables (the "spawner",
+  // "bosses" and "game_modifiers" values themselves).
+  void ReadSpawnerSection(const nlohmann::json& section);
+  void ReadBossSection(const nlohmann::json& section);
+  void ReadGameModifierSection(const nlohmann::json& section);
 
   // The smallest arena_begin of the groups, at most 11 (11 without groups).
   int GetModifierPoolBeginArena() const;

@@ -131,14 +131,24 @@ platform::Result<LobbyConfiguration> LobbyConfiguration::FromJson(const Json& do
   return config;
 }
 
-void LobbyConfiguration::ReadUnits(const Json& section) {
-  ReadSection<UnitSerializable, UnitSpecsSerializable>(section, "units", ReadUnit, ReadUnitSpecs,
-                                                       unitData_, unitSpecList_, errors_);
+void ReadUnitSection(const Json& section, std::vector<std::optional<UnitSerializable>>& data,
+                     std::map<int32_t, std::vector<UnitSpecsSerializable>>& specs,
+                     std::vector<platform::Error>& errors) {
+  ReadSection<UnitSerializable, UnitSpecsSerializable>(section, "units", ReadUnit, ReadUnitSpecs, data, specs,
+                                                       errors);
 }
 
+void ReadHeroSection(const Json& section, std::vector<std::optional<HeroSerializable>>& data,
+                     std::map<int32_t, std::vector<HeroSpecsSerializable>>& specs,
+                     std::vector<platform::Error>& errors) {
+  ReadSection<HeroSerializable, HeroSpecsSerializable>(section, "heroes", ReadHero, ReadHeroSpecs, data, specs,
+                                                       errors);
+}
+
+void LobbyConfiguration::ReadUnits(const Json& section) { ReadUnitSection(section, unitData_, unitSpecList_, errors_); }
+
 void LobbyConfiguration::ReadHeroes(const Json& section) {
-  ReadSection<HeroSerializable, HeroSpecsSerializable>(section, "heroes", ReadHero, ReadHeroSpecs,
-                                                       heroData_, heroSpecList_, errors_);
+  ReadHeroSection(section, heroData_, heroSpecList_, errors_);
 }
 
 const UnitSerializable* LobbyConfiguration::Unit(int32_t index) const {

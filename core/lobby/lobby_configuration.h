@@ -18,6 +18,16 @@
 
 namespace core::lobby {
 
+// Reads one "units" (or "heroes") list on its own into a table by index and
+// the per-index value lines, with the same checks as LobbyConfiguration; the
+// problems land in `errors`.
+void ReadUnitSection(const nlohmann::json& section, std::vector<std::optional<UnitSerializable>>& data,
+                     std::map<int32_t, std::vector<UnitSpecsSerializable>>& specs,
+                     std::vector<platform::Error>& errors);
+void ReadHeroSection(const nlohmann::json& section, std::vector<std::optional<HeroSerializable>>& data,
+                     std::map<int32_t, std::vector<HeroSpecsSerializable>>& specs,
+                     std::vector<platform::Error>& errors);
+
 class LobbyConfiguration {
  public:
   // Fails only when the text is not JSON or its root is not an object; every

@@ -1,0 +1,32 @@
+// Converters of the lobby configuration's two text formats into the markup of
+// the app's rich-text renderer: the news bodies (a small subset of HTML) and
+// the knowledge articles (rich-text operations: {"ops": [{"insert": text,
+// "attributes": {...}}, ...]}).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace core::lobby {
+
+// "#RRGGBB" of three channels, each clamped to 0..255.
+std::string RGBToHex(int32_t r, int32_t g, int32_t b);
+
+// The news body as renderer markup. Only the parts between "<" and ">" are
+// tags; a text run is never read as one (its "&gt;", "&amp;" and "&lt;" are
+// replaced, in that order). Recognised tags: p, ul, br (nothing), /p and /li
+// (a line break), li (a bullet sprite), u, em, strong, s, h1, h2 and their
+// closing tags, a span whose colour is rgb(r, g, b), /span, and an emoji
+// label (its text dropped up to /label). Any other tag is written out
+// without its brackets. A colour tag without three integers or an emoji the
+// emoji map does not know drops that tag, logged once.
+std::string ParseNewsHTMLContent(std::string_view htmlString);
+
+// The operations of one rich-text object as renderer markup; empty when the
+// object has no "ops" array.
+std::string ParseContent(const nlohmann::json& contentObject);
+
+}  // namespace core::lobby

@@ -1,0 +1,137 @@
+// The match server's copy of the configuration on the real file store: the
+// document and version files, and what an answer of "/all/server" does to
+// them and to the tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "backend/local/lobby_routes.h"
+#include "backend/lobby/server_lobby_copy.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace backend::lobby {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+json Document() { return json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json")); }
+
+class ServerCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(w.Await(copy.Initialize()), ""); }
+  fs::path DocumentFile() { return fs::path(w.folder) / "server" / "serverlobbydata.txt"; }
+  fs::path VersionFile() { return fs::path(w.folder) / "server" / "serverlobbyversion.txt"; }
+  std::string StoredVersion() { return w.Await(data.ServerGetLobbyDataVersionAsync()); }
+  bool Apply(const json& payload) {
+    const bool applied = w.Await(copy.ApplyAnswer(payload, 12));
+    if (copy.versionSave) w.Await(*copy.versionSave);
+    return applied;
+  }
+
+  test_support::BackendWorld w;
+  LobbyData data{fs::path(w.folder) / "server"};
+  LobbyTables tables;
+  battle::units::UnitModelBuilder builder;
+  LobbySectionWriters writers{tables, builder, LobbyRole::MatchServer};
+  ServerLobbyCopy copy{data, writers};
+};
+
+TEST_F(ServerCopyTest, TheFilesReadEmptyWhenMissingAndAnUnchangedVersionIsNotRewritten) {
+  EXPECT_EQ(data.localLobbyDataPath, DocumentFile());
+  EXPECT_EQ(copy.RequestPath(), "/api/lobby/all/server?version=&locale=en");
+  EXPECT_EQ(w.Await(data.ServerLoadLobbyDataAsync()), "");
+  EXPECT_TRUE(w.Await(data.ServerSaveLobbyDataVersionAsync("7")));
+  EXPECT_EQ(ReadFile(VersionFile()), "7");  // the version alone, no line end
+  const auto written = fs::last_write_time(VersionFile());
+  fs::last_write_time(VersionFile(), written - std::chrono::hours(1));
+  EXPECT_FALSE(w.Await(data.ServerSaveLobbyDataVersionAsync("7")));
+  EXPECT_EQ(fs::last_write_time(VersionFile()), written - std::chrono::hours(1));
+  w.Await(data.ServerSaveLobbyDataAsync("{}"));
+  fs::remove(DocumentFile());  // the version file stays
+  EXPECT_EQ(w.Await(data.ServerLoadLobbyDataAsync()), "");
+  EXPECT_EQ(w.Await(data.ServerInitialize()), "7");
+}
+
+TEST_F(ServerCopyTest, AFullAnswerIsSavedAppliedAndItsVersionStoredThenTheCopyOnDiskServes) {
+  const json doc = Document();
+  ASSERT_TRUE(Apply(doc));
+  EXPECT_EQ(json::parse(ReadFile(DocumentFile())), doc);
+  EXPECT_EQ(copy.lobbyDataVersion, doc["version"].get<std::string>());
+  EXPECT_EQ(StoredVersion(), copy.lobbyDataVersion);
+  EXPECT_EQ(tables.Units.size(), doc["units"].size());
+  EXPECT_EQ(copy.RequestPath(), "/api/lobby/all/server?version=" + copy.lobbyDataVersion + "&locale=en");
+
+  // The backend finds the version current: the copy on disk is applied.
+  LobbyTables fresh;
+  LobbySectionWriters freshWriters(fresh, builder, LobbyRole::MatchServer);
+  ServerLobbyCopy restarted(data, freshWriters);
+  EXPECT_EQ(w.Await(restarted.Initialize()), copy.lobbyDataVersion);
+  json current = doc;
+  current.erase("units");
+  EXPECT_TRUE(w.Await(restarted.ApplyAnswer(current, 3)));
+  EXPECT_EQ(fresh.Units.size(), doc["units"].size());
+  EXPECT_EQ(restarted.lobbyDataVersion, copy.lobbyDataVersion);
+}
+
+TEST_F(ServerCopyTest, ACopyThatCannotServeClearsTheVersion) {
+  json current = Document();
+  current.erase("units");
+  // No copy on disk: the version is forgotten so the next request asks for all.
+  copy.lobbyDataVersion = "5";
+  EXPECT_FALSE(Apply(current));
+  EXPECT_EQ(copy.lobbyDataVersion, "");
+
+  // A copy on disk that is not JSON: the stored version is cleared too.
+  w.Await(data.ServerSaveLobbyDataVersionAsync("5"));
+  w.Await(data.ServerSaveLobbyDataAsync("{\"units\": ["));
+  copy.lobbyDataVersion = "5";
+  EXPECT_FALSE(Apply(current));
+  EXPECT_EQ(copy.lobbyDataVersion, "");
+  EXPECT_EQ(StoredVersion(), "");
+}
+
+TEST_F(ServerCopyTest, AFullAnswerWithABadSectionIsSavedButItsVersionIsNotStored) {
+  w.Await(data.ServerSaveLobbyDataVersionAsync("4"));
+  json doc = Document();
+  doc["version"] = "5";
+  doc["events"] = json{{{"id", "a"}}, {{"id", "a"}}};
+  EXPECT_FALSE(Apply(doc));
+  EXPECT_EQ(json::parse(ReadFile(DocumentFile())), doc);  // written before any section
+  EXPECT_EQ(tables.Units.size(), doc["units"].size());     // sections before the bad one stay
+  EXPECT_EQ(copy.lobbyDataVersion, "");
+  EXPECT_EQ(StoredVersion(), "");
+}
+
+TEST_F(ServerCopyTest, AFailedDocumentWriteAppliesNothing) {
+  fs::create_directories(DocumentFile());  // a folder where the file should go
+  json doc = Document();
+  EXPECT_THROW(w.Await(copy.ApplyAnswer(doc, 1)), std::exception);
+  EXPECT_TRUE(tables.Units.empty());
+  EXPECT_EQ(copy.lobbyDataVersion, "");
+}
+
+TEST(LobbyServerRouteTest, TheServerGetsTheFullDocumentOnlyForAnotherVersion) {
+  const std::string file = test_support::SourcePath("data/lobby/lobby_config.json");
+  const json doc = Document();
+  const std::string version = doc["version"].get<std::string>();
+  auto stale = local::LobbyRoute(file, "/all/server", {{"version", ""}, {"locale", "en"}});
+  ASSERT_TRUE(stale);
+  EXPECT_TRUE(stale->contains("units"));
+  auto current = local::LobbyRoute(file, "/all/server", {{"version", version}, {"locale", "en"}});
+  ASSERT_TRUE(current);
+  EXPECT_FALSE(current->contains("units"));
+  EXPECT_TRUE(current->contains("heroes"));
+}
+
+}  // namespace
+}  // namespace backend::lobby
