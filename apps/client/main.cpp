@@ -25,6 +25,7 @@
 
 #include "apps/client/demo_screen.h"
 #include "battle/bot/bot_match.h"
+#include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
 #include "network/match/match_client.h"
 #include "platform/base/log.h"
@@ -185,7 +186,12 @@ int main(int argc, char** argv) {
   platform::ui::EventSystem::Install(runtime);
   std::unique_ptr<battle::screen::BattleSession> session;
   if (demo) mtd::client::BuildDemoScreen(runtime);
-  else session = std::make_unique<battle::screen::BattleSession>(runtime, *content, matchOptions);
+  else {
+    // The arena's light; a missing or bad file keeps the defaults.
+    for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, match.data))
+      std::fprintf(stderr, "client: %s\n", why.c_str());
+    session = std::make_unique<battle::screen::BattleSession>(runtime, *content, matchOptions);
+  }
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);

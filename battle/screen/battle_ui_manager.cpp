@@ -7,6 +7,9 @@
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/screen/battle_art.h"
+#include "battle/screen/battle_effects.h"
+#include "battle/screen/enemy_gfx.h"
+#include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -34,7 +37,6 @@ using platform::engine::GameObject;
 namespace {
 
 constexpr int kSlots = units::Board::SLOT_COUNT;
-constexpr int kEnemyViews = 96;
 constexpr int kUserLayer = 3, kOpponentLayer = 12;
 constexpr double kEmojiSeconds = 2.0;
 // A merge the server has not answered in this long gives its units back.
@@ -125,11 +127,9 @@ void NewHeroSpellButton::SetCountDownText(float percentage, bool forceSet) {
 
 struct BattleUIManager::UnitView {
   GameObject* object = nullptr;
-  ui::Image* card = nullptr;
-  ui::Text* initials = nullptr;
+  GFXManager* gfx = nullptr;
   ui::Text* marks = nullptr;
   units::UnitMergeUI mergeUI;
-  int shownKind = -2;
 };
 
 struct BattleUIManager::DeckPanel {
@@ -143,6 +143,11 @@ struct BattleUIManager::DeckPanel {
 
 BattleUIManager::BattleUIManager() = default;
 BattleUIManager::~BattleUIManager() = default;
+
+GFXManager* BattleUIManager::unitGraphics(int board, int slot) const {
+  const size_t k = static_cast<size_t>(board * kSlots + slot);
+  return k < units_.size() ? units_[k]->gfx : nullptr;
+}
 
 void BattleUIManager::Bind(LocalBotMatch* match) { match_ = match; }
 
@@ -165,6 +170,7 @@ bool BattleUIManager::resultShown() const { return resultPanel_ && resultPanel_-
 
 void BattleUIManager::Build() {
   BakeBattleArt(ui::UiSystem::Of(runtime()).sprites());
+  BakeEffectArt(ui::UiSystem::Of(runtime()).sprites());
   root_ = ui::CreateUiObject("BattleCanvas");
   root_->AddComponent<ui::Canvas>();
   auto* scaler = root_->AddComponent<ui::CanvasScaler>();
@@ -210,8 +216,7 @@ void BattleUIManager::BuildBoard() {
       slots_.push_back(slot);
       auto view = std::make_unique<UnitView>();
       view->object = Node("Unit" + tag, board_, v, v, {}, {124, 62});
-      view->card = AddImage(view->object, CardSprite(0), Color::white());
-      view->initials = AddLabel(&ui::Rt(*view->object), "Initials", "", 30, {0.05f, 0.05f, 0.08f, 1});
+      view->gfx = view->object->AddComponent<GFXManager>();
       view->marks = AddLabel(&ui::Rt(*view->object), "Marks", "", 18, Color::white());
       ui::Rt(view->marks->gameObject()).SetOffsetMax({0, -40});
       ui::Rt(view->marks->gameObject()).SetOffsetMin({0, -10});
@@ -219,11 +224,13 @@ void BattleUIManager::BuildBoard() {
       units_.push_back(std::move(view));
     }
   }
-  for (int e = 0; e < kEnemyViews; ++e) {
-    GameObject* go = Node("Enemy" + std::to_string(e), board_, {0, 0}, {0, 0}, {}, {36, 36});
-    enemies_.push_back(AddImage(go, EnemySprite(enemies::Enemy::Kind::Monster), Color::white()));
-    go->SetActive(false);
-  }
+  // Effects over the units and enemies, from the screen's pools.
+  GameObject* effects = Node("Effects", board_, {0, 0}, {1, 1});
+  effects_ = std::make_unique<EffectPool>(&ui::Rt(*effects), &camera_);
+  RegisterBattleEffects(*effects_);
+  enemyViews_ = std::make_unique<EnemyViews>(board_, &camera_, effects_.get());
+  effects->transform().SetAsLastSibling();
+  for (auto& view : units_) view->gfx->pool = effects_.get();
 }
 
 void BattleUIManager::BuildTopBar() {
@@ -470,6 +477,18 @@ void BattleUIManager::OnBattleDataReady() {
   decksInitialized = true;
   opponentName_->SetText(m->opponentName.empty() ? "Bot" : m->opponentName);
   const auto& lobby = match_->content().match.lobby;
+  // Each board's models: the kinds of that player's deck.
+  std::array<std::vector<int>, 2> kinds;
+  for (const auto& e : m->userBattleDeck) kinds[0].push_back(e.index);
+  for (const auto& e : m->opponentBattleDeck) kinds[1].push_back(e.index);
+  BattleVisuals::Of(runtime()).arena = static_cast<core::Arenas>(std::clamp(match_->options().arenaIndex, 0, 11));
+  for (size_t k = 0; k < units_.size(); ++k) {
+    GFXManager& gfx = *units_[k]->gfx;
+    gfx.unitRecord = [&lobby](int kind) { return lobby.Unit(kind); };
+    gfx.Clear();
+    gfx.Initialize(kinds[k / kSlots]);
+    gfx.ApplyLight(match_->options().arenaIndex);
+  }
   for (size_t i = 0; i < deck_.size() && i < m->userBattleDeck.size(); ++i) {
     const auto* record = lobby.Unit(m->userBattleDeck[i].index);
     deck_[i]->art->SetSprite(CardSprite(record ? record->rarity : 0));
@@ -596,7 +615,6 @@ void BattleUIManager::SyncHud() {
 }
 
 void BattleUIManager::SyncUnits() {
-  const auto& lobby = match_->content().match.lobby;
   // Slot frames and ray boxes stand where each board's grid slots are.
   for (size_t k = 0; k < slots_.size() && k < colliders_.size(); ++k) {
     auto* slot = match_->clientScene().unitManager(static_cast<int>(k) / kSlots).board().GetGridSlot(
@@ -612,18 +630,14 @@ void BattleUIManager::SyncUnits() {
     const bool shown = u.IsActive() && !u.IsEmptyUnit();
     if (v.object->activeSelf() != shown) v.object->SetActive(shown);
     if (!shown) continue;
-    if (v.shownKind != u.Index()) {
-      v.shownKind = u.Index();
-      const auto* record = lobby.Unit(u.Index());
-      v.card->SetSprite(CardSprite(record ? record->rarity : 0));
-      v.initials->SetText(ui::NoParse(Initials(record ? record->name : u.model.name)));
-    }
+    // A modifier with a look on the slots gets its objects when it first comes.
+    if (const int type = Manager()->CurrentModifier().type; type >= 0) v.gfx->InitializeArenaModesEffect({type});
+    v.gfx->Sync(u);
     v.mergeUI.UpdateMergeLevel(u.MergeLevel());
     std::string marks;
     for (bool on : v.mergeUI.shownMarks())
       if (on) marks += "*";
     if (v.marks->text() != marks) v.marks->SetText(marks);
-    v.card->SetTint(u.mergeableHighlight ? kHighlightColour : Color::white());
     // The dragged unit's graphics follow the pointer, lifted.
     const bool dragged = merge_.draggedUnit() == &u;
     const Vector2 at = camera_.WorldToView(dragged ? merge_.visualsPosition() : u.WorldPosition());
@@ -635,27 +649,9 @@ void BattleUIManager::SyncUnits() {
 }
 
 void BattleUIManager::SyncEnemies() {
-  auto* targets = match_->clientScene().targets();
-  size_t used = 0;
-  if (targets) {
-    for (int side = 0; side < 2; ++side) {
-      for (enemies::Enemy* e : targets->FirstTargets(side, kEnemyViews)) {
-        if (used >= enemies_.size()) break;
-        if (!e) continue;
-        ui::Image* view = enemies_[used++];
-        if (!view->gameObject().activeSelf()) view->gameObject().SetActive(true);
-        const std::string sprite = EnemySprite(e->kind());
-        if (view->sprite() != sprite) view->SetSprite(sprite);
-        const Vector2 at = camera_.WorldToView(e->transform().position());
-        ui::RectTransform& rt = ui::Rt(view->gameObject());
-        rt.SetAnchors(at, at);
-        const float size = e->IsBoss() ? 72.0f : e->IsMiniBoss() ? 54.0f : 36.0f;
-        rt.SetSizeDelta({size, size});
-      }
-    }
-  }
-  for (size_t i = used; i < enemies_.size(); ++i)
-    if (enemies_[i]->gameObject().activeSelf()) enemies_[i]->gameObject().SetActive(false);
+  // Boss effects fly to the end of each side's path, beside the boss's pedestal.
+  enemyViews_->bossEffectPivot = {Vector3{20, 0, 5}, Vector3{20, 0, 25}};
+  enemyViews_->Sync(match_->clientScene().targets(), Manager()->GetIsBossPhase(), BattleVisuals::Of(runtime()).arena);
 }
 
 }  // namespace battle::screen

@@ -29,6 +29,10 @@ class Text;
 
 namespace battle::screen {
 
+class EffectPool;
+class EnemyViews;
+class GFXManager;
+
 // A top-down orthographic camera over the board rectangle: world x runs
 // left to right and world z bottom to top across the rectangle; rays go
 // straight down from above the board.
@@ -123,6 +127,9 @@ class BattleUIManager : public platform::engine::Behaviour,
 
   const BattleCamera& camera() const { return camera_; }
   units::UnitMerge& unitMerge() { return merge_; }
+  EffectPool* effects() const { return effects_.get(); }
+  EnemyViews* enemyViews() const { return enemyViews_.get(); }
+  GFXManager* unitGraphics(int board, int slot) const;
   int currentMana = 100;
   int currentSummonCost = 10;
   std::array<int, 5> currentUnitCosts{100, 100, 100, 100, 100};
@@ -155,7 +162,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   platform::engine::GameObject* root_ = nullptr;
   platform::ui::RectTransform* board_ = nullptr;
   std::vector<std::unique_ptr<UnitView>> units_;  // 15 own, then 15 opponent's
-  std::vector<platform::ui::Image*> enemies_;
+  std::unique_ptr<EffectPool> effects_;
+  std::unique_ptr<EnemyViews> enemyViews_;
   std::array<std::unique_ptr<DeckPanel>, 5> deck_;
   std::vector<platform::engine::GameObject*> colliders_;  // one per grid slot, same order as slots_
   std::vector<platform::engine::GameObject*> slots_;      // own board's 15, then the opponent's

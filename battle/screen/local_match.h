@@ -134,6 +134,7 @@ class LocalBotMatch : public SessionPort, public MatchRequests {
   flow::MatchScene& clientScene() { return *clientScene_; }
   const flow::MatchOptions& matchOptions() const { return matchOptions_; }
   const bot::BotMatchContent& content() const { return content_; }
+  const LocalMatchOptions& options() const { return options_; }
   // The match server's manager, for tests and the summary.
   flow::BaseGameManager* serverManager() const { return serverManager_; }
   flow::MatchScene& serverScene() { return *serverScene_; }

@@ -1,0 +1,166 @@
+// The drawing of one board slot's unit: a model for every unit kind of the
+// player's deck (a card tile coloured by rarity with the kind's initials,
+// lit by the arena's light data), the slot's plate, and the unit's effect
+// looks: ice, stun and sleep, shields, buffs, the Siren look, the arena
+// modifier looks and the Cyborc row and column looks. It decides nothing:
+// Sync reads the client's unit each frame and calls the setters.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+
+namespace platform::ui {
+class Image;
+class Material;
+class Text;
+}  // namespace platform::ui
+
+namespace core::lobby {
+struct UnitSerializable;
+}
+
+namespace battle::units {
+class Unit;
+}
+
+namespace battle::screen {
+
+class EffectPool;
+
+// One kind's model on a slot.
+struct GFXModel {
+  int Index = -1;
+  platform::engine::GameObject* object = nullptr;
+  platform::ui::Image* body = nullptr;
+  platform::ui::Text* initials = nullptr;
+  platform::ui::Image* detail = nullptr;  // the golden look
+  std::shared_ptr<platform::ui::Material> block;  // light, ice and texture values
+  bool iceShown = false;
+  bool mergeable = true;
+};
+
+class GFXManager : public platform::engine::Behaviour {
+ public:
+  // Unit kinds this class tests.
+  static constexpr int MANA_POOL = 6, RAGE = 9, POM_POM_DEMON = 10, CYCLOPS = 12, MENTOR = 14, CYBORC = 15,
+                       PRAYING_MANTIS = 20, NURSE = 31, CHAMELEON = 36, JOKER = 37, SWITCHERO = 53, PEACEMAKER = 57,
+                       TOTEM = 60;
+
+  // The records of the unit kinds (rarity and name), by kind index; set
+  // before the models are made.
+  std::function<const core::lobby::UnitSerializable*(int)> unitRecord;
+  EffectPool* pool = nullptr;
+
+  platform::Color disabledSpecularColor{0.33f, 0.33f, 0.33f, 1};
+  platform::Color activatedSpecularColor{0.1f, 0.1f, 0.1f, 1};
+
+  // ---- set-up ----
+  void Clear();
+  // Makes one model per kind (a kind listed twice is made once) and the
+  // effect objects the deck's kinds need.
+  void Initialize(const std::vector<int>& deckKinds);
+  // The effect objects of the arena modifier types in the pool.
+  void InitializeArenaModesEffect(const std::vector<int>& modifierTypes);
+
+  // ---- model ----
+  void SetGraphics(int index, bool resetAnimation, bool resumeAnimation);
+  void DisableGfx();
+  int ActiveModelIndex() const { return activeModelIndex; }
+  const GFXModel* CurrentActiveModel() const;
+  void SetMergeable(bool mergeable);
+  void SetDetailActive(bool active);
+  // The merge partner highlight while a unit is dragged.
+  void SetHighlight(bool on);
+
+  // ---- status, shields, buffs ----
+  void SetFreezeEffect(bool active);
+  void SetStunEffectActive(bool active) { Show(stunEffect, active); }
+  void SetSleepEffect(bool active);
+  void SetSirenEffect(bool active, float duration);
+  void SetSwitcheroSleepActive(bool active) { Show(switcherooSleep, active); }
+  void SetArenaModifierSleepActive(bool active) { Show(arenaSleepEffect, active); }
+  void SetSwitcheroShieldActive(bool active) { Show(switcherooShield, active); }
+  void SetPeacemakerShieldActive(bool active) { Show(peacemakerShield, active); }
+  void SetPrayingMantisShieldActive(bool active) { Show(prayingMantisShield, active); }
+  void SetJokerEffect(bool active) { Show(jokerEffect, active); }
+  void SetChameleonEffect(bool active) { Show(chameleonEffect, active); }
+  void SetChameleonSpeedBuffEffectActive(bool active) { Show(chameleonSpeedBuffEffect, active); }
+  void SetTotemBuffActive(bool active) { Show(attackSpeedBuff, active); }
+  void SetMentorEffectActive(bool active) { Show(mentorEffect, active); }
+  void SetNurseEffect(bool isDamage, bool isSpeed, bool isBoth);
+  void SetDamageBuffEffectActive(bool active) { Show(arenaDamageBuff, active); }
+  void SetSpeedBuffEffectActive(bool active) { Show(arenaSpeedBuff, active); }
+  void SetSpeedDebuffEffectActive(bool active) { Show(arenaSpeedDebuff, active); }
+  void SetMergeRankDamageBuffEffectActive(bool active) { Show(mergeRankDamageBuffEffect, active); }
+  void SetMergeFailEffectActive(bool active) { Show(mergeFailEffect, active); }
+  void SetSummonDestroyEffectActive(bool active) { Show(summonDestroyEffect, active); }
+  // Returns the demote look's length in seconds; 0 when the arena has none.
+  float SetArenaDemoteEffectActive(bool active);
+  void DisableAllEffectVFX();
+  void DisableAllBuffVFX();
+
+  // ---- Cyborc rows and columns ----
+  void SetCyborcColumnEffectActive(bool isAdd, bool isOnCenter, bool isAbilityBuff);
+  void SetCyborcRowEffectActive(bool isAdd, bool isOnCenter, bool isAbilityBuff);
+  void CheckBothBuffed();
+  void DisableCyborcVfx();
+  bool columnBuffed() const { return _columnBuffed; }
+  bool rowBuffed() const { return _rowBuffed; }
+
+  // Follows the client's unit: kind, level looks and every shown state.
+  void Sync(const units::Unit& unit);
+
+  // The arena's light on the models; ice and golden looks on top.
+  void ApplyLight(int arena);
+
+  // Effect objects (null when the deck or arena has none).
+  platform::engine::GameObject *instaKillEffect = nullptr, *mentorEffect = nullptr, *jokerEffect = nullptr,
+                               *prayingMantisShield = nullptr, *switcherooShield = nullptr,
+                               *chameleonSpeedBuffEffect = nullptr, *peacemakerShield = nullptr,
+                               *attackSpeedBuff = nullptr, *cyborcBlueBuffEffect = nullptr,
+                               *cyborcRedBuffEffect = nullptr, *cyborcPurpleBuffEffect = nullptr,
+                               *cyborcAbilityBlueBuffEffect = nullptr, *cyborcAbilityRedBuffEffect = nullptr,
+                               *cyborcHorizontalBuffEffect = nullptr, *cyborcVerticalBuffEffect = nullptr,
+                               *chameleonEffect = nullptr, *nurseEffect = nullptr, *arenaDemoteEffect = nullptr,
+                               *arenaSleepEffect = nullptr, *arenaDamageBuff = nullptr, *arenaSpeedBuff = nullptr,
+                               *arenaSpeedDebuff = nullptr, *mergeFailEffect = nullptr, *summonDestroyEffect = nullptr,
+                               *mergeRankBoostEffect = nullptr, *mergeRankDamageBuffEffect = nullptr,
+                               *sleepEffect = nullptr, *stunEffect = nullptr, *sirenEffect = nullptr,
+                               *switcherooSleep = nullptr, *platform = nullptr;
+  std::vector<platform::engine::GameObject*> allBuffVFXList, allEffectVFXList;
+  // The nurse's three bears: blue (speed), red (damage), purple (both).
+  platform::ui::Image *blueBearImage = nullptr, *redBearImage = nullptr, *purpleBearImage = nullptr;
+  float sirenDuration = 0;
+  static constexpr float ARENA_DEMOTE_SECONDS = 1.5f;
+
+  const std::map<int, GFXModel>& gfxDictionary() const { return gfxDictionary_; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  static void Show(platform::engine::GameObject* go, bool active);
+  platform::engine::GameObject* Badge(const std::string& name, const std::string& sprite, platform::Color colour,
+                                      platform::Vector2 anchor, platform::Vector2 size);
+  platform::engine::GameObject* Label(const std::string& name, const std::string& text, platform::Color colour,
+                                      platform::Vector2 anchor);
+  void ActivateModel(int index);
+  void RefreshTint(GFXModel& model);
+  void ResetMergeableEffect();
+
+  std::map<int, GFXModel> gfxDictionary_;
+  int activeModelIndex = -1;
+  bool _columnBuffed = false, _rowBuffed = false, _columnAbilityBuffed = false, _rowAbilityBuffed = false;
+  bool highlight_ = false, golden_ = false;
+  int arena_ = 0;
+  std::vector<int> shownModifierTypes_;
+  platform::Vector3 sleepAt_{};
+};
+
+}  // namespace battle::screen
