@@ -2,6 +2,15 @@
 
 namespace battle::bot {
 
+BotMatchHooks::BotMatchHooks(flow::BaseGameManager* manager, std::array<BotManager*, 2> bots)
+    : manager_(manager), bots_(bots) {
+  if (manager_ && bots_[1]) {
+    manager_->onOpponentEmote = [bot = platform::engine::Ref<BotManager>(bots_[1])](int emoji) {
+      if (BotManager* b = bot.get()) b->AnswerOpponentEmote(emoji);
+    };
+  }
+}
+
 void BotMatchHooks::Check() {
   if (!manager_) return;
   // Bots start with the first wave (a later start does nothing).

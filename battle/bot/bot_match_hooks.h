@@ -15,7 +15,8 @@ namespace battle::bot {
 class BotMatchHooks : public platform::engine::Behaviour {
  public:
   // `bots[p]`: the bot playing player p's board, or null for a person.
-  BotMatchHooks(flow::BaseGameManager* manager, std::array<BotManager*, 2> bots) : manager_(manager), bots_(bots) {}
+  // The bot on player 1 also answers player 0's emojis.
+  BotMatchHooks(flow::BaseGameManager* manager, std::array<BotManager*, 2> bots);
 
   // Runs the checks now (also done every frame).
   void Check();

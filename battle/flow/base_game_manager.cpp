@@ -38,7 +38,7 @@ BaseGameManager::BaseGameManager()
                                    const std::string& d1, const std::string& d2, const std::vector<int32_t>& cds) {
                               OnInitializeBattleUI(p, names, avatars, d1, d2, cds);
                             }),
-      SendRandomInitToClient(this, "SendRandomInitToClient",
+      SendRandomInitToClient(this, "RpcInitializeClientRandom",
                              [this](int32_t seed0, int32_t seed1) {
                                random_.InitClientRandoms(seed0, seed1, localPlayerIndex_);
                              }),
@@ -621,12 +621,19 @@ bool BaseGameManager::PlayingFor(int connectionId, const char* command) const {
   return false;
 }
 
+void BaseGameManager::RecordPlayerAction(int p) {
+  if (playerActions_) playerActions_->PlayerAction(p);
+}
+
 void BaseGameManager::CmdSummon(int connectionId) {
   if (!ServerOnly("CmdSummon")) return;
+  // Not playing: ignored before the sender is looked at, so no action counts.
+  if (!PlayingFor(connectionId, "CmdSummon")) return;
   const int p = PlayerOfConnection(connectionId, "CmdSummon");
-  if (p < 0 || !PlayingFor(connectionId, "CmdSummon")) return;
+  if (p < 0) return;
   BoardPort* board = Board(p);
   if (!board) return;
+  RecordPlayerAction(p);
   const size_t i = static_cast<size_t>(p);
   if (PlayerMana[i] < PlayerSummonCost[i]) {
     Refuse(connectionId, "CmdSummon",
@@ -661,6 +668,7 @@ void BaseGameManager::CmdMerge(int connectionId, int fx, int fy, int tx, int ty)
     Refuse(connectionId, "CmdMerge", fmt::format("player {} sent ({}, {}) -> ({}, {})", p, fx, fy, tx, ty));
     return;
   }
+  RecordPlayerAction(p);
   // Success is what the board did: a refused merge re-enables the two units
   // on the sender's client without the merge sound.
   const bool success = PlayingFor(connectionId, "CmdMerge") && MergeUpdate(p, fx, fy, tx, ty);
@@ -690,8 +698,9 @@ bool BaseGameManager::MergeUpdate(int p, battle::units::Unit& dragged, battle::u
 
 void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
   if (!ServerOnly("CmdUpgradeUnit")) return;
+  if (!PlayingFor(connectionId, "CmdUpgradeUnit")) return;
   const int p = PlayerOfConnection(connectionId, "CmdUpgradeUnit");
-  if (p < 0 || !PlayingFor(connectionId, "CmdUpgradeUnit")) return;
+  if (p < 0) return;
   if (slot < 0 || slot >= DECK_SIZE) {
     Refuse(connectionId, "CmdUpgradeUnit", fmt::format("player {} sent deck slot {}", p, slot));
     return;
@@ -705,6 +714,8 @@ void BaseGameManager::CmdUpgradeUnit(int connectionId, int slot) {
                  : fmt::format("player {}'s slot {} is at the top level", p, slot));
     return;
   }
+  // A power-up refused for its price is no action of the player.
+  RecordPlayerAction(p);
   RpcUpgradeUnit(static_cast<uint8_t>(p), static_cast<uint8_t>(slot), static_cast<uint8_t>(level));
 }
 
@@ -746,8 +757,10 @@ int BaseGameManager::UpgradeUpdateServer(int p, int slot) {
 
 void BaseGameManager::CmdUseHeroSpell(int connectionId) {
   if (!ServerOnly("CmdUseHeroSpell")) return;
+  if (!PlayingFor(connectionId, "CmdUseHeroSpell")) return;
   const int p = PlayerOfConnection(connectionId, "CmdUseHeroSpell");
-  if (p < 0 || !PlayingFor(connectionId, "CmdUseHeroSpell")) return;
+  if (p < 0) return;
+  RecordPlayerAction(p);
   if (!heroSpellEnabled_[static_cast<size_t>(p)]) {
     Refuse(connectionId, "CmdUseHeroSpell", fmt::format("player {}'s hero spell is not ready", p));
     return;
@@ -779,17 +792,36 @@ void BaseGameManager::CmdSendEmoji(int connectionId, int e) {
     Refuse(connectionId, "CmdSendEmoji", fmt::format("player {} sent emoji {}", p, e));
     return;
   }
+  RecordPlayerAction(p);
   ServerEmojiUseCount[static_cast<size_t>(p)] += 1;
   if (quests_) quests_->AddEmoji(p);
+  if (options_.isBotGamePlay && p == 0 && onOpponentEmote) onOpponentEmote(e);
   RpcEmojiClient(static_cast<uint8_t>(p), static_cast<int16_t>(e));
 }
 
 void BaseGameManager::CmdForfeitMatch(int connectionId) {
   if (!ServerOnly("CmdForfeitMatch")) return;
+  if (!PlayingFor(connectionId, "CmdForfeitMatch")) return;
   const int p = PlayerOfConnection(connectionId, "CmdForfeitMatch");
-  if (p < 0 || !PlayingFor(connectionId, "CmdForfeitMatch")) return;
+  if (p < 0) return;
+  // Partners cannot resign a co-op match for both.
+  if (options_.isCoOpGamePlay) {
+    Refuse(connectionId, "CmdForfeitMatch", "a co-op match has no forfeit");
+    return;
+  }
   // Player 1 resigning is player 0's win, and the other way round.
   ClientFinish(p == 1, false);
+}
+
+void BaseGameManager::CmdScreenTapOnWarning(int connectionId) {
+  if (!ServerOnly("CmdScreenTapOnWarning")) return;
+  const int p = PlayerOfConnection(connectionId, "CmdScreenTapOnWarning");
+  if (p >= 0) RecordPlayerAction(p);
+}
+
+void BaseGameManager::SetActiveTapToScreenPanel(bool active, const std::string& text) {
+  // The panel is a co-op panel; elsewhere the warning shows nothing.
+  if (screen_ && options_.isCoOpGamePlay) screen_->SetActiveTapToScreenPanel(active, text);
 }
 
 bool BaseGameManager::BotSummon(int b, bool canSummon) {

@@ -166,6 +166,15 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void CmdUseHeroSpell(int connectionId);
   void CmdSendEmoji(int connectionId, int emojiIndex);
   void CmdForfeitMatch(int connectionId);
+  void CmdScreenTapOnWarning(int connectionId);
+  void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) override {
+    if (quests_ && isServer()) quests_->UpdateServerMergeLevelCount(playerIndex, unitIndex, mergeLevel);
+  }
+  // The inactivity detector, told of every accepted action of a player.
+  void SetPlayerActions(PlayerActionPort* actions) { playerActions_ = actions; }
+  PlayerDirectory* playerDirectory() const { return players_; }
+  // A bot match's answer to player 0's emoji (the bot's emote routine).
+  std::function<void(int emojiIndex)> onOpponentEmote;
 
   // ---- server forms ----
   void SummonUpdate(int userIndex);
@@ -329,6 +338,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Server player index -> this side's element (0 own, 1 other).
   int GetUserIndexLocal(int serverIndex) const;
   void SetScreen(MatchScreenPort* screen) { screen_ = screen; }
+  // The inactivity warning's tap-to-screen panel (shown in co-op only).
+  void SetActiveTapToScreenPanel(bool active, const std::string& text);
 
   // ---- test switches ----
   const core::TestVariables* testVariables() const { return testVariables_.get(); }
@@ -398,6 +409,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
 
   // The sender's player index, or -1 (logged) when it is none of ours.
   int PlayerOfConnection(int connectionId, const char* command) const;
+  void RecordPlayerAction(int p);
   // One rate-limited log line for a refused command of the connection.
   void Refuse(int connectionId, const char* command, std::string_view why) const;
   // True while the match plays; otherwise the command is refused.
@@ -411,6 +423,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   RandomManager random_;
   std::array<BoardPort*, 2> boards_{nullptr, nullptr};
   PlayerDirectory* players_ = nullptr;
+  PlayerActionPort* playerActions_ = nullptr;
   HeroSpellPort* heroSpells_ = nullptr;
   MatchScreenPort* screen_ = nullptr;
   std::function<int32_t()> seedSource_;

@@ -158,6 +158,32 @@ void AbilityBuffs::SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel
   abilities::SetFactionSpeedBuff(unit, model);
 }
 
+void AbilityBuffs::ClientSetBuffValues(units::Unit& unit, float damageBuff, float speedBuff, float factionSpeedBuff) {
+  auto* m = abilities::ManagerOf(unit);
+  if (!m) return;
+  // Straight into the values: the server-side setters would refuse here.
+  m->ClientSetDamageBuff(damageBuff);
+  m->ClientSetSpeedBuff(speedBuff);
+  m->ClientFactionSpeedBuff(factionSpeedBuff);
+  abilities::RefreshAttackValues(unit);
+}
+
+void BoardsAbilityNetwork::SetDamageBuff(int p, int tower, float value) {
+  if (boards_) boards_->SetDamageBuff(p, tower, value);
+}
+void BoardsAbilityNetwork::SetSpeedBuff(int p, int tower, float value) {
+  if (boards_) boards_->SetSpeedBuff(p, tower, value);
+}
+void BoardsAbilityNetwork::SetFactionSpeedBuff(int p, int tower, float value) {
+  if (boards_) boards_->SetFactionSpeedBuff(p, tower, value);
+}
+void BoardsAbilityNetwork::SetTotemBuff(int p, int tower, bool hasBuff) {
+  if (boards_) boards_->SetTotemBuff(p, tower, hasBuff);
+}
+void BoardsAbilityNetwork::RpcManaPoolGenerateEffect(int p, int tower, int amount, bool isSteal) {
+  if (boards_) boards_->SendManaPoolGenerateEffect(p, tower, amount, isSteal);
+}
+
 // ---------------------------------------------------------------- enemies
 
 bool ManagerEnemyServices::IsPlaying() const { return manager_ && manager_->IsPlaying.Get(); }

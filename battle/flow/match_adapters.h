@@ -12,6 +12,7 @@
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/services.h"
 #include "battle/flow/match_types.h"
+#include "battle/units/networked_unit_manager.h"
 #include "battle/units/battle_services.h"
 #include "battle/units/board.h"
 #include "battle/units/random_manager.h"
@@ -139,6 +140,23 @@ class AbilityBuffs : public battle::units::UnitBuffPort {
   bool RemoveClockBuffs(battle::units::Unit& unit) override;
   void ApplyClockBuffs(battle::units::Unit& unit) override;
   void SetFactionSpeedBuff(battle::units::Unit& unit, const battle::units::UnitModel& model) override;
+  void ClientSetBuffValues(battle::units::Unit& unit, float damageBuff, float speedBuff,
+                           float factionSpeedBuff) override;
+};
+
+// The units' synchronised buff values: the ability layer's writes go to the
+// boards' records (none while the boards' object is gone).
+class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
+ public:
+  void Bind(battle::units::NetworkedUnitManager* boards) { boards_ = boards; }
+  void SetDamageBuff(int playerIndex, int towerIndex, float value) override;
+  void SetSpeedBuff(int playerIndex, int towerIndex, float value) override;
+  void SetFactionSpeedBuff(int playerIndex, int towerIndex, float value) override;
+  void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) override;
+  void RpcManaPoolGenerateEffect(int userIndex, int towerIndex, int amount, bool isSteal) override;
+
+ private:
+  battle::units::NetworkedUnitManager* boards_ = nullptr;
 };
 
 // The match manager as the enemies see it; board slot questions go to the

@@ -154,6 +154,7 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
   abilityContext_.role = abilities::AbilityRole{server, !server};
   abilityContext_.random = &abilityRandom_;
   abilityContext_.match = &abilityMatch_;
+  abilityContext_.network = &abilityNetwork_;
   if (server) {
     factory_ = std::make_shared<abilities::AbilityFactory>(&abilityContext_);
     builder_ = units::UnitModelBuilder(factory_);
@@ -336,6 +337,7 @@ void MatchScene::UnbindManager() { BindManager(nullptr); }
 void MatchScene::UnbindBoardsNetwork() {
   boardsNetwork_ = nullptr;
   boardContext_.network = nullptr;
+  abilityNetwork_.Bind(nullptr);
 }
 
 void MatchScene::SetTutorialMergeScript(units::TutorialMergeScript* script) {
@@ -348,8 +350,15 @@ GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
   auto* net = go->AddComponent<units::NetworkedUnitManager>();
   net->SetUnitManagers(unitManagers_[0].get(), unitManagers_[1].get());
   net->SetLocalPlayerIndex(localPlayerIndex);
+  net->SetContext(&boardContext_);
+  // A repair request is answered only to the connection of its player.
+  net->SetConnectionLookup([this](int player) -> platform::net::NetworkConnection* {
+    auto* manager = static_cast<BaseGameManager*>(boardContext_.match);
+    return manager && manager->playerDirectory() ? manager->playerDirectory()->ConnectionOfPlayer(player) : nullptr;
+  });
   boardsNetwork_ = net;
   boardContext_.network = net;
+  abilityNetwork_.Bind(net);
   Watch(boardsWatch_, *go, &MatchScene::UnbindBoardsNetwork);
   return go;
 }

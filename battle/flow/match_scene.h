@@ -158,6 +158,7 @@ class MatchScene {
   // Services, bound to the manager by Attach.
   RandomProxy random_;
   AbilityBuffs buffs_;
+  BoardsAbilityNetwork abilityNetwork_;
   battle::units::BoardContext boardContext_;
   ManagerEnemyServices enemyServices_;
   ManagerEnemyRandom enemyRandom_;

@@ -271,6 +271,8 @@ class QuestCounterPort {
   virtual void AddEmoji(int playerIndex) = 0;     // ServerEmojiUseCount
   virtual void AddFastMonsterKill(int playerIndex) = 0;  // ServerFastMonsterKillCount
   virtual void SetMaxMana(int playerIndex, int mana) = 0;  // ServerMaxMana
+  // A unit of the player reached merge level 3 or more.
+  virtual void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) {}
 };
 
 // The network manager's list of matched players.
@@ -281,6 +283,13 @@ class PlayerDirectory {
   virtual int ServerGetPlayerIndexByConnectionId(int connectionId) const = 0;
   // The connection of a player, null while not connected.
   virtual platform::net::NetworkConnection* ConnectionOfPlayer(int playerIndex) const = 0;
+};
+
+// The inactivity detector's view of the players: each accepted action.
+class PlayerActionPort {
+ public:
+  virtual ~PlayerActionPort() = default;
+  virtual void PlayerAction(int playerIndex) = 0;
 };
 
 // A player's hero spell as the manager uses it.
@@ -302,6 +311,8 @@ class MatchScreenPort {
   virtual void OnManaChanged(int mana, int summonCost) {}
   // side: 0 the own player, 1 the other.
   virtual void OnEmoji(int side, int emojiIndex) {}
+  // The inactivity warning's tap-to-screen panel.
+  virtual void SetActiveTapToScreenPanel(bool active, const std::string& text) {}
   virtual void OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) {}
   virtual void OnAfterSummon(int serverPlayerIndex) {}
   virtual void OnAfterMerge(int serverPlayerIndex, bool success) {}

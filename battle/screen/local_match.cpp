@@ -28,8 +28,8 @@ constexpr double kStageLimit = 5.0;
 
 GameObject* MakePlayerObject() {
   GameObject* go = GameObject::Create("Player");
-  go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerCommands::ASSET);
-  go->AddComponent<PlayerCommands>();
+  go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(kPlayerAsset);
+  go->AddComponent<flow::PlayerBattleManager>();
   return go;
 }
 
@@ -41,8 +41,6 @@ GameObject* MakeGameManagerObject() {
 }
 
 }  // namespace
-
-flow::BaseGameManager* PlayerCommands::RunningManager() { return flow::GameManager::Instance(); }
 
 // The server's view of who is connected: the one client is player 0, the
 // bot (player 1) has no connection.
@@ -88,7 +86,7 @@ LocalBotMatch::LocalBotMatch(Runtime& client, const bot::BotMatchContent& conten
   clientScene_ = std::make_unique<flow::MatchScene>(client_, content_.match, false, options.arenaIndex);
   auto& c = clientNet_->client();
   flow::RegisterManagerSpawnHandlers(c);
-  c.RegisterSpawnHandler(PlayerCommands::ASSET, [](const platform::net::SpawnInfo&) { return MakePlayerObject(); });
+  c.RegisterSpawnHandler(kPlayerAsset, [](const platform::net::SpawnInfo&) { return MakePlayerObject(); });
   c.RegisterSpawnHandler(flow::MatchScene::BOARDS_ASSET,
                          [this](const platform::net::SpawnInfo&) { return clientScene_->MakeBoardsObject(0); });
   c.RegisterSpawnHandler(flow::GameManager::ASSET, [this](const platform::net::SpawnInfo&) {
@@ -228,9 +226,9 @@ flow::BaseGameManager* LocalBotMatch::clientManager() const {
   return flow::GameManager::Instance();
 }
 
-PlayerCommands* LocalBotMatch::Player() const {
+flow::PlayerBattleManager* LocalBotMatch::Player() const {
   auto* identity = clientNet_ ? clientNet_->client().localPlayer() : nullptr;
-  return identity ? identity->gameObject().GetComponent<PlayerCommands>() : nullptr;
+  return identity ? identity->gameObject().GetComponent<flow::PlayerBattleManager>() : nullptr;
 }
 
 int LocalBotMatch::LocalPlayerIndex() const {
@@ -248,23 +246,22 @@ float LocalBotMatch::Countdown() const {
 }
 
 void LocalBotMatch::Summon() {
-  if (auto* p = Player()) p->CmdSummon();
+  if (auto* p = Player()) p->Summon();
 }
 void LocalBotMatch::Merge(int fromX, int fromY, int toX, int toY) {
-  auto b = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-  if (auto* p = Player()) p->CmdMerge(b(fromX), b(fromY), b(toX), b(toY));
+  if (auto* p = Player()) p->Merge(fromX, fromY, toX, toY);
 }
 void LocalBotMatch::UpgradeUnit(int deckSlot) {
-  if (auto* p = Player()) p->CmdUpgradeUnit(static_cast<uint8_t>(std::clamp(deckSlot, 0, 255)));
+  if (auto* p = Player()) p->UpgradeUnit(deckSlot);
 }
 void LocalBotMatch::UseHeroSpell() {
-  if (auto* p = Player()) p->CmdUseHeroSpell();
+  if (auto* p = Player()) p->CastHeroSpell();
 }
 void LocalBotMatch::SendEmoji(int emojiIndex) {
-  if (auto* p = Player()) p->CmdSendEmoji(static_cast<int16_t>(std::clamp(emojiIndex, -32768, 32767)));
+  if (auto* p = Player()) p->SendEmoji(emojiIndex);
 }
 void LocalBotMatch::Forfeit() {
-  if (auto* p = Player()) p->CmdForfeitMatch();
+  if (auto* p = Player()) p->ForfeitMatch();
 }
 
 }  // namespace battle::screen

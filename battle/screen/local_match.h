@@ -17,6 +17,7 @@
 #include "battle/flow/base_game_manager.h"
 #include "battle/flow/match_scene.h"
 #include "battle/flow/match_types.h"
+#include "battle/flow/player_battle_manager.h"
 #include "platform/net/connection.h"
 #include "platform/net/network_behaviour.h"
 
@@ -59,38 +60,9 @@ class MatchRequests {
   virtual void Forfeit() = 0;
 };
 
-// The player's networked object: each command reaches the running manager
-// with the sender's connection, never a player named by the client.
-class PlayerCommands : public platform::net::NetworkBehaviour {
- public:
-  static constexpr uint32_t ASSET = 0x5C7A11;
-
-  platform::net::Command<> CmdSummon{this, "CmdSummon",
-                                     [](platform::net::NetworkConnection& s) { Run([&](auto& m) { m.CmdSummon(s.connectionId()); }); }};
-  platform::net::Command<uint8_t, uint8_t, uint8_t, uint8_t> CmdMerge{
-      this, "CmdMerge", [](platform::net::NetworkConnection& s, uint8_t fx, uint8_t fy, uint8_t tx, uint8_t ty) {
-        Run([&](auto& m) { m.CmdMerge(s.connectionId(), fx, fy, tx, ty); });
-      }};
-  platform::net::Command<uint8_t> CmdUpgradeUnit{this, "CmdUpgradeUnit", [](platform::net::NetworkConnection& s, uint8_t slot) {
-                                                   Run([&](auto& m) { m.CmdUpgradeUnit(s.connectionId(), slot); });
-                                                 }};
-  platform::net::Command<> CmdUseHeroSpell{this, "CmdUseHeroSpell", [](platform::net::NetworkConnection& s) {
-                                             Run([&](auto& m) { m.CmdUseHeroSpell(s.connectionId()); });
-                                           }};
-  platform::net::Command<int16_t> CmdSendEmoji{this, "CmdSendEmoji", [](platform::net::NetworkConnection& s, int16_t e) {
-                                                 Run([&](auto& m) { m.CmdSendEmoji(s.connectionId(), e); });
-                                               }};
-  platform::net::Command<> CmdForfeitMatch{this, "CmdForfeitMatch", [](platform::net::NetworkConnection& s) {
-                                             Run([&](auto& m) { m.CmdForfeitMatch(s.connectionId()); });
-                                           }};
-
- private:
-  template <class Fn>
-  static void Run(Fn&& fn) {
-    if (auto* m = RunningManager()) fn(*m);
-  }
-  static flow::BaseGameManager* RunningManager();
-};
+// Asset id of the player object (its `flow::PlayerBattleManager` sends the
+// requests).
+inline constexpr uint32_t kPlayerAsset = 0x5C7A11;
 
 // Picture emojis of the emote panel (the player's emote deck until the
 // player's collection is here).
@@ -158,7 +130,7 @@ class LocalBotMatch : public SessionPort, public MatchRequests {
   class Directory;
   void Fail(std::string why);
   void Advance();
-  PlayerCommands* Player() const;
+  flow::PlayerBattleManager* Player() const;
 
   platform::engine::Runtime& client_;
   const bot::BotMatchContent& content_;

@@ -111,6 +111,19 @@ class UnitNetwork {
   // Slot-buff records; a removal names the player and type it withdraws.
   virtual void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
   virtual void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
+  // One-field record writers of the unit's buffs and states. A damage or
+  // speed write always reaches the clients, an equal value too.
+  virtual void SetDamageBuff(int playerIndex, int towerIndex, float buff) {}
+  virtual void SetSpeedBuff(int playerIndex, int towerIndex, float buff) {}
+  virtual void SetFactionSpeedBuff(int playerIndex, int towerIndex, float buff) {}
+  virtual void SetNinjaBuffCounter(int playerIndex, int towerIndex, int value) {}
+  virtual void SetVoodooWitchCoOpBuff(int playerIndex, int towerIndex) {}
+  virtual void SetUnitIsChameleonCopied(int playerIndex, int towerIndex, bool isChameleon) {}
+  virtual void SetUnitArenaSpeedBuff(int playerIndex, int towerIndex, bool hasBuff) {}
+  virtual void SetSwitcheroSleeping(int playerIndex, int towerIndex, bool isSleeping) {}
+  virtual void SetCyborcBuff(int playerIndex, int towerIndex, core::CyborcBuffType type) {}
+  // The arena damage buff's end, in the server's network time.
+  virtual void SetSnowyPeaksBuff(int playerIndex, int towerIndex, float endTime) {}
 };
 
 // The match manager as the board sees it.
@@ -137,6 +150,8 @@ class MatchServices {
   virtual void CheckOpponentRageBuff(int opponentIndex) {}
   // The quest manager's merge count of the local player.
   virtual void CountQuestMerge() {}
+  // Server: a unit of that player reached a merge level of 3 or more.
+  virtual void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) {}
   virtual void UpdateFactionSummonCounts(int userIndex, int unitIndex) {}
   virtual void UpdateFactionMergeCounts(int userIndex, int unitIndex) {}
   virtual void SendFrankEinsteinEvent(int userIndex, int towerIndex) {}
@@ -176,6 +191,9 @@ class UnitBuffPort {
   // The faction speed bonus of the kind `model` being loaded into `unit`
   // (server); 0 when the faction skill does not speed that kind up.
   virtual void SetFactionSpeedBuff(Unit& unit, const UnitModel& model) {}
+  // Client: the damage, speed and faction speed percentages the unit's record
+  // brings, then the unit's damage from them.
+  virtual void ClientSetBuffValues(Unit& unit, float damageBuff, float speedBuff, float factionSpeedBuff) {}
 };
 
 // The battle tutorial's merge script as the board sees it: the step the

@@ -1,9 +1,16 @@
 #include "battle/units/networked_unit_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/serialize_extension.h"
+
 #include "battle/units/board_algorithms.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
+#include "platform/net/network.h"
+#include "platform/net/network_identity.h"
 #include "platform/tween/runner.h"
 
 namespace battle::units {
@@ -16,6 +23,13 @@ namespace {
 constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr uint8_t kSummonDestroy = 0, kMergeFail = 1, kRankBoost = 2;
 constexpr float kTileReplayDelay = 0.1f;
+constexpr float kCrossCheckSeconds = 20.0f;
+constexpr float kSecondLookSeconds = 1.0f;
+constexpr float kLateEffectsSeconds = 0.2f;
+constexpr float kArenaBuffShownAtMost = 10.0f;
+
+int16_t NextCount(int16_t count) { return static_cast<int16_t>(static_cast<uint16_t>(count) + 1u); }
+int Key(const Unit& u) { return u.Index() + 1000 * u.MergeLevel(); }
 
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 }  // namespace
@@ -30,6 +44,16 @@ NetworkedUnitManager::NetworkedUnitManager()
       BuffedTiles(this, [this](SyncListOp op, size_t, const TileBuff& o, const TileBuff& n) {
         OnBuffedTilesUpdate(op, o, n);
       }),
+      RequestUnitUpdateFromServer(
+          this, "RequestUnitUpdateFromServer",
+          [this](platform::net::NetworkConnection& sender, int16_t c, int16_t p, int16_t t) {
+            OnRequestUnitUpdate(sender, c, p, t);
+          },
+          platform::net::CommandOptions{.requiresAuthority = false}),
+      TRpcProcessUnitSummonRequest(this, "TRpcProcessUnitSummonRequest",
+                                   [this](int16_t p, int16_t t, const std::string& entry, const std::string& state) {
+                                     OnUnitSummonRequestAnswer(p, t, entry, state);
+                                   }),
       RpcDoSwitchAction(this, "RpcDoSwitchAction",
                         [this](uint8_t player, uint8_t first, uint8_t second) {
                           if (isServer()) return;  // a host's boards are the server's
@@ -58,10 +82,16 @@ NetworkedUnitManager::NetworkedUnitManager()
                              }),
       RpcSpawnManaEffectOnUnit(this, "RpcSpawnManaEffectOnUnit",
                                [this](uint8_t player, uint8_t tower, int32_t amount, bool isSteal) {
-                                 if (tower >= 15 || player > 1) return;
-                                 ManaValueOnUnit.Raise(GetLocalUnitManagerIndex(player), tower, amount,
-                                                       isSteal);
+                                 ShowManaValue(player, tower, amount, isSteal);
                                }),
+      // Unreliable: a lost one only loses the floating value. A host's
+      // generator shows its own.
+      RpcManaPoolGenerate(
+          this, "RpcManaPoolGenerateEffect",
+          [this](uint8_t player, uint8_t tower, int32_t amount, bool isSteal) {
+            if (!isServer()) ShowManaValue(player, tower, amount, isSteal);
+          },
+          platform::net::RpcOptions{.channel = platform::net::Channel::Unreliable}),
       RpcRemoveCursedTile(this, "RpcRemoveCursedTile", [this](uint8_t player, uint8_t tower) {
         if (isServer()) return;
         UnitManager* m = LocalManager(player);
@@ -92,9 +122,17 @@ NetworkedUnitManager::NetworkedUnitManager()
       RpcReduceUnitLevels(this, "RpcReduceUnit", [this](uint8_t player) {
         if (isServer()) return;
         if (UnitManager* m = LocalManager(player)) m->PuppeteerBossReducePowerUpLevelUnits(player);
+      }),
+      RpcSetNinjaBuffCounter(this, "RpcSetNinjaBuffCounter", [this](int32_t player, int32_t value, int32_t tower) {
+        if (player < 0 || player > 1 || tower < 0 || tower >= 15) return;
+        NinjaCounterShown.Raise(GetLocalUnitManagerIndex(player), tower, value);
       }) {}
 
-NetworkedUnitManager::~NetworkedUnitManager() { tilesTween_.Kill(); }
+NetworkedUnitManager::~NetworkedUnitManager() {
+  tilesTween_.Kill();
+  crossCheckLoop.Kill();
+  doubleCheckSeq.Kill();
+}
 
 void NetworkedUnitManager::SetUnitManagers(UnitManager* board0, UnitManager* board1) {
   managers_ = {board0, board1};
@@ -130,9 +168,13 @@ void NetworkedUnitManager::OnStartServer() {
   }
 }
 
-void NetworkedUnitManager::OnStartClient() {}
+void NetworkedUnitManager::OnStartClient() { BoardCrossCheckLoop(); }
 
-void NetworkedUnitManager::OnStopClient() { tilesTween_.Kill(); }
+void NetworkedUnitManager::OnStopClient() {
+  tilesTween_.Kill();
+  // A pending second look is left to run.
+  crossCheckLoop.Kill();
+}
 
 // ---- server writers ----
 
@@ -169,6 +211,7 @@ void NetworkedUnitManager::SetNewUnitOnBoard(int playerIndex, int x, int y, int 
   }
   auto& list = List(playerIndex);
   const SyncUnit& stored = list[static_cast<size_t>(i)];
+  if (mergeLevel > 2 && mergeLevel != stored.mergeLevel) CountMergeLevel(playerIndex, unitIndex, mergeLevel);
   SyncUnit entry(x, y);
   entry.unitIndex = static_cast<int16_t>(unitIndex);
   entry.mergeLevel = static_cast<uint8_t>(mergeLevel);
@@ -204,11 +247,14 @@ void NetworkedUnitManager::RemoveUnitFromBoard(int playerIndex, int towerIndex, 
 
 void NetworkedUnitManager::UpdateUnitMergeLevel(int playerIndex, int towerIndex, int newMergeLevel,
                                                 bool isMentored) {
-  Rewrite("UpdateUnitMergeLevel", playerIndex, towerIndex, [&](SyncUnit& e) {
+  int unitIndex = -1;
+  const bool written = Rewrite("UpdateUnitMergeLevel", playerIndex, towerIndex, [&](SyncUnit& e) {
     e.mergeLevel = static_cast<uint8_t>(newMergeLevel);
     e.lastAction = isMentored ? UnitAction::MENTOR_MERGE : UnitAction::MERGE_LEVEL_CHANGE;
     e.buffData.hasMentorBuff = isMentored;
+    unitIndex = e.unitIndex;
   });
+  if (written && newMergeLevel >= 3 && unitIndex != -1) CountMergeLevel(playerIndex, unitIndex, newMergeLevel);
 }
 
 void NetworkedUnitManager::SetUnitFrozen(int playerIndex, int towerIndex, bool isFrozen) {
@@ -344,6 +390,18 @@ void NetworkedUnitManager::SendSpawnManaValueOnUnit(int playerIndex, int towerIn
     RpcSpawnManaEffectOnUnit(Byte(playerIndex), Byte(towerIndex), amount, isSteal);
 }
 
+void NetworkedUnitManager::ShowManaValue(int player, int tower, int amount, bool isSteal) {
+  if (tower < 0 || tower >= 15 || player < 0 || player > 1) return;
+  // A steal is a loss on the victim's own board and a gain everywhere else.
+  const int shown = isSteal && player == localPlayerIndex_ ? -amount : amount;
+  ManaValueOnUnit.Raise(GetLocalUnitManagerIndex(player), tower, shown, isSteal);
+}
+
+void NetworkedUnitManager::SendManaPoolGenerateEffect(int playerIndex, int towerIndex, int amount, bool isSteal) {
+  if (ServerOnly("RpcManaPoolGenerateEffect"))
+    RpcManaPoolGenerate(Byte(playerIndex), Byte(towerIndex), amount, isSteal);
+}
+
 void NetworkedUnitManager::SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) {
   if (ServerOnly("SendRemoveCursedTileEventToClient")) RpcRemoveCursedTile(Byte(playerIndex), Byte(towerIndex));
 }
@@ -365,6 +423,64 @@ void NetworkedUnitManager::RemoveBuffedTileOnServer(int playerIndex, int x, int 
       return;
     }
   }
+}
+
+void NetworkedUnitManager::CountMergeLevel(int playerIndex, int unitIndex, int mergeLevel) const {
+  if (context_ && context_->match) context_->match->UpdateServerMergeLevelCount(playerIndex, unitIndex, mergeLevel);
+}
+
+void NetworkedUnitManager::SetDamageBuff(int playerIndex, int towerIndex, float buff) {
+  Rewrite("SetDamageBuff", playerIndex, towerIndex, [&](SyncUnit& e) {
+    e.buffData.damageBuff = buff;
+    e.buffData.buffUpdateCount = NextCount(e.buffData.buffUpdateCount);
+  });
+}
+
+void NetworkedUnitManager::SetSpeedBuff(int playerIndex, int towerIndex, float buff) {
+  Rewrite("SetSpeedBuff", playerIndex, towerIndex, [&](SyncUnit& e) {
+    e.buffData.speedBuff = buff;
+    e.buffData.buffUpdateCount = NextCount(e.buffData.buffUpdateCount);
+  });
+}
+
+void NetworkedUnitManager::SetFactionSpeedBuff(int playerIndex, int towerIndex, float buff) {
+  Rewrite("SetFactionSpeedBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.factionSpeedBuff = buff; });
+}
+
+void NetworkedUnitManager::SetNinjaBuffCounter(int playerIndex, int towerIndex, int value) {
+  const int16_t counter = static_cast<int16_t>(std::clamp(value, -32768, 32767));
+  if (!Rewrite("SetNinjaBuffCounter", playerIndex, towerIndex,
+               [&](SyncUnit& e) { e.buffData.ninjaBuffCounter = counter; }))
+    return;
+  RpcSetNinjaBuffCounter(playerIndex, counter, towerIndex);
+}
+
+void NetworkedUnitManager::SetVoodooWitchCoOpBuff(int playerIndex, int towerIndex) {
+  Rewrite("SetVoodooWitchCoOpBuff", playerIndex, towerIndex,
+          [](SyncUnit& e) { e.buffData.hasVoodooWitchCoOpBuff = true; });
+}
+
+void NetworkedUnitManager::SetUnitIsChameleonCopied(int playerIndex, int towerIndex, bool isChameleon) {
+  Rewrite("SetUnitIsChameleonCopied", playerIndex, towerIndex,
+          [&](SyncUnit& e) { e.buffData.hasChameleonBuff = isChameleon; });
+}
+
+void NetworkedUnitManager::SetUnitArenaSpeedBuff(int playerIndex, int towerIndex, bool hasBuff) {
+  Rewrite("SetUnitArenaSpeedBuff", playerIndex, towerIndex,
+          [&](SyncUnit& e) { e.unitArenaData.hasArenaSpeedBuff = hasBuff; });
+}
+
+void NetworkedUnitManager::SetSwitcheroSleeping(int playerIndex, int towerIndex, bool isSleeping) {
+  Rewrite("SetSwitcheroSleeping", playerIndex, towerIndex, [&](SyncUnit& e) { e.isSwitchHeroSleeping = isSleeping; });
+}
+
+void NetworkedUnitManager::SetCyborcBuff(int playerIndex, int towerIndex, core::CyborcBuffType type) {
+  Rewrite("SetCyborcBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.cyborcBuff = type; });
+}
+
+void NetworkedUnitManager::SetSnowyPeaksBuff(int playerIndex, int towerIndex, float endTime) {
+  Rewrite("SetSnowyPeaksBuff", playerIndex, towerIndex,
+          [&](SyncUnit& e) { e.unitArenaData.snowyPeaksBuffEndTime = endTime; });
 }
 
 // ---- client replay ----
@@ -397,8 +513,31 @@ void NetworkedUnitManager::UpdateUnit(int playerIndex, int towerIndex, const Syn
   if (u.Index() == K(UnitName::PEACEMAKER)) u.SetPeacemakerShieldOnClient(n.isPeacemakerShieldActive);
   if (o.buffData.hasJokerBuff != n.buffData.hasJokerBuff) u.SetJokerBuffOnClient(n.buffData.hasJokerBuff);
   if (!n.isSwitchHeroSleeping) u.SetSwitcheroSleep(false);
+  if (o.buffData.hasTotemBuff != n.buffData.hasTotemBuff) u.hasTotemBuffShown = n.buffData.hasTotemBuff;
   if (o.isSleeping != n.isSleeping) u.SetUnitSleeping(n.isSleeping, n.isSleptByArena);
   if (o.isSleptByBoss != n.isSleptByBoss) u.isSleptByBoss = n.isSleptByBoss;
+  if (o.buffData != n.buffData) {
+    UpdateUnitBuffDataOnClient(GetLocalUnitManagerIndex(playerIndex), u, n, o);
+    u.context().Buffs().ClientSetBuffValues(u, n.buffData.damageBuff, n.buffData.speedBuff,
+                                            n.buffData.factionSpeedBuff);
+  }
+}
+
+void NetworkedUnitManager::UpdateUnitBuffDataOnClient(int boardIndex, Unit& u, const SyncUnit& n, const SyncUnit& o) {
+  if (n.buffData.hasTotemBuff) u.hasTotemBuffShown = true;
+  if (o.buffData.ninjaBuffCounter != n.buffData.ninjaBuffCounter) u.kindState.ninjaBuffCounter = n.buffData.ninjaBuffCounter;
+  (void)boardIndex;
+}
+
+void NetworkedUnitManager::ApplyMergeRankParity(Unit& u) const {
+  if (!context_ || !context_->match) return;
+  const ArenaModifierState& mod = context_->match->CurrentModifier();
+  if (!mod.Is(ModifierTypes::MERGE_RANK_DAMAGE)) return;
+  const float v = mod.Value("merge_rank_type");
+  // An infinite or undefined value counts as not 0; only a finite one is
+  // converted.
+  const bool odd = !std::isfinite(v) || static_cast<long long>(v) != 0;
+  u.mergeRankDamageBuffShown = (u.MergeLevel() % 2 == 1) == odd;
 }
 
 void NetworkedUnitManager::HandleUnitChanged(int playerIndex, const SyncUnit& o, const SyncUnit& n) {
@@ -426,10 +565,13 @@ void NetworkedUnitManager::HandleUnitChanged(int playerIndex, const SyncUnit& o,
     if (n.unitIndex == K(UnitName::CHAMELEON) || n.unitIndex == K(UnitName::PALADIN))
       u->SetUnitGoldenOnClient(n.isGolden);
     if (n.unitIndex == K(UnitName::PEACEMAKER)) u->SetPeacemakerShieldOnClient(n.isPeacemakerShieldActive);
-    return;
+  } else {
+    u->isTransformerAwaken = o.isTransformerAwaken;
+    ProcessUnitChangeAction(board, n, onlyLevel);
   }
-  u->isTransformerAwaken = o.isTransformerAwaken;
-  ProcessUnitChangeAction(board, n, onlyLevel);
+  ApplyMergeRankParity(*u);
+  u->context().Buffs().ClientSetBuffValues(*u, n.buffData.damageBuff, n.buffData.speedBuff,
+                                           n.buffData.factionSpeedBuff);
 }
 
 void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n, bool onlyLevel) {
@@ -535,8 +677,17 @@ void NetworkedUnitManager::SummonAndSyncUnitsOnReconnect(
   UnitManager* m = managers_[static_cast<size_t>(board)];
   if (!m) return;
   for (size_t t = 0; t < entries.size() && t < 15; ++t) {
+    const SyncUnit& e = entries[t];
+    if (e.unitIndex == -1) {
+      // A unit the server removed while this client was away goes now
+      // rather than standing on an empty slot until a cross-check.
+      Unit& u = *m->units()[t];
+      if (!u.IsEmptyUnit()) m->DestroyUnit(u);
+      continue;
+    }
     const ReconnectionDetailedUnitState state = t < states.size() ? states[t] : ReconnectionDetailedUnitState{};
-    m->ValidateUnit(*m->units()[t], entries[t], state);
+    m->ClientSummonOnSpecificCoord(e.x, e.y, e.unitIndex, e.mergeLevel, UnitAction::NONE, &state);
+    SyncUnitStateOnReconnect(board, static_cast<int>(t), e);
   }
 }
 
@@ -550,6 +701,150 @@ void NetworkedUnitManager::ReconnectionSetBoardState(const std::vector<Reconnect
   ClientHandleBuffedTiles();
   SummonAndSyncUnitsOnReconnect(0, ownList.ToVector(), own);
   SummonAndSyncUnitsOnReconnect(1, otherList.ToVector(), other);
+}
+
+// ---- cross-check and repair ----
+
+void NetworkedUnitManager::BoardCrossCheckLoop() {
+  crossCheckLoop.Kill();
+  crossCheckLoop = platform::tween::TweenRunner::Current().NewSequence();
+  crossCheckLoop.AppendInterval(kCrossCheckSeconds).AppendCallback([this] { CompareUnitModelIndex(); });
+  crossCheckLoop.SetLoops(-1).SetUnscaled();
+}
+
+void NetworkedUnitManager::CompareUnitModelIndex() {
+  if (!isClient()) return;
+  auto collect = [this](int player, std::vector<int>& backlog) {
+    UnitManager* m = LocalManager(player);
+    const auto& list = BoardList(player);
+    if (!m) return;
+    for (size_t k = 0; k < list.size() && k < m->units().size(); ++k) {
+      if (Key(*m->units()[k]) == list[k].GetMergeLevelToIndexId()) continue;
+      backlog.push_back(static_cast<int>(k));
+      platform::log::Info("Found unmatched on tower index: {}. Adding to list", k);
+    }
+  };
+  collect(0, userSyncBacklog);
+  collect(1, opponentSyncBacklog);
+  doubleCheckSeq.Kill();
+  doubleCheckSeq = platform::tween::TweenRunner::Current().NewSequence();
+  doubleCheckSeq.AppendInterval(kSecondLookSeconds);
+  auto look = [this](int player, const std::vector<int>& backlog) {
+    UnitManager* m = LocalManager(player);
+    if (!m) return;
+    for (int k : backlog) {
+      platform::engine::Ref<Unit> unit(m->units()[static_cast<size_t>(k)]);
+      const SyncUnit entry = BoardList(player)[static_cast<size_t>(k)];
+      doubleCheckSeq.AppendCallback([this, unit, entry, player, k] {
+        Unit* u = unit.get();
+        if (!u || Key(*u) == entry.GetMergeLevelToIndexId()) {
+          platform::log::Info("Unit in backlog is fine. No need for request");
+          return;
+        }
+        RequestUnitUpdateFromServer(static_cast<int16_t>(localPlayerIndex_), static_cast<int16_t>(player),
+                                    static_cast<int16_t>(k));
+      });
+    }
+  };
+  look(0, userSyncBacklog);
+  look(1, opponentSyncBacklog);
+  userSyncBacklog.clear();
+  opponentSyncBacklog.clear();
+  doubleCheckSeq.SetUnscaled();
+  doubleCheckSeq.Play();
+}
+
+void NetworkedUnitManager::OnRequestUnitUpdate(platform::net::NetworkConnection& sender, int16_t c, int16_t p,
+                                               int16_t t) {
+  // Only the sender's own player index is answered, and only to the sender.
+  platform::net::NetworkConnection* registered = connectionOf_ ? connectionOf_(c) : nullptr;
+  if (!registered || registered != &sender || p < 0 || p > 1 || t < 0 || t >= 15) {
+    platform::log::Warn("RequestUnitUpdateFromServer: ignored ({}, {}, {}) from connection {}", c, p, t,
+                        sender.connectionId());
+    return;
+  }
+  UnitManager* m = managers_[static_cast<size_t>(p)];
+  const auto& list = BoardList(p);
+  if (!m || static_cast<size_t>(t) >= list.size()) return;
+  const SyncUnit& entry = list[static_cast<size_t>(t)];
+  const ReconnectionDetailedUnitState state = m->GetDetailedUnitStateOnReconnection(*m->units()[static_cast<size_t>(t)]);
+  TRpcProcessUnitSummonRequest(sender, p, t, core::SerializeExtension::SerializeData(entry),
+                               core::SerializeExtension::SerializeData(state));
+}
+
+void NetworkedUnitManager::OnUnitSummonRequestAnswer(int16_t p, int16_t t, const std::string& entryText,
+                                                     const std::string& stateText) {
+  if (isServer() || p < 0 || p > 1 || t < 0 || t >= 15) return;
+  const auto entry = core::SerializeExtension::DeserializeData<SyncUnit>(entryText);
+  const auto state = core::SerializeExtension::DeserializeData<ReconnectionDetailedUnitState>(stateText);
+  if (!entry || !state) {
+    platform::log::Warn("TRpcProcessUnitSummonRequest: the answer for tower {} does not decode; ignored", t);
+    return;
+  }
+  const int board = GetLocalUnitManagerIndex(p);
+  UnitManager* m = managers_[static_cast<size_t>(board)];
+  if (!m) return;
+  Unit& u = *m->units()[static_cast<size_t>(t)];
+  if (entry->unitIndex == -1) {
+    u.DeactivateUnit(true);
+    return;
+  }
+  m->ClientSummonOnSpecificCoord(entry->x, entry->y, entry->unitIndex, entry->mergeLevel, UnitAction::NONE, &*state);
+  SyncUnitStateOnReconnect(board, t, *entry);
+}
+
+void NetworkedUnitManager::SyncUnitStateOnReconnect(int b, int t, const SyncUnit& e) {
+  if (b < 0 || b > 1 || t < 0 || t >= 15 || !managers_[static_cast<size_t>(b)]) return;
+  UnitManager& m = *managers_[static_cast<size_t>(b)];
+  Unit& u = *m.units()[static_cast<size_t>(t)];
+  u.context().Buffs().ClientSetBuffValues(u, e.buffData.damageBuff, e.buffData.speedBuff, e.buffData.factionSpeedBuff);
+  // The record's own curse flag: a hacked unit is not restored cursed.
+  if (e.isHacked || e.isCursed) {
+    u.SetHacked(true, e.partialHackValue, e.isCursed, false, e.hackHitChance);
+    u.context().Buffs().UpdateAttackValues(u);
+  }
+  if (e.isFrozen) u.SetUnitFrozenClient(true);
+  if (e.isBabayagaStunned) u.SetUnitBabaYagaStunnedClient(true);
+  if (e.isSleeping) u.SetUnitSleeping(true, false);
+  if (e.isSleptByBoss) u.isSleptByBoss = true;
+  if (e.isSwitchHeroSleeping) u.SetSwitcheroSleep(true);
+  if (e.isGolden) u.SetUnitGoldenOnClient(true);
+  if (e.isTransformerAwaken) u.isTransformerAwaken = true;
+  if (e.isTransformerBuffed) u.isTransformerBuff = true;
+  if (e.isPeacemakerShieldActive) u.SetPeacemakerShieldOnClient(true);
+  if (e.buffData.hasJokerBuff) u.SetJokerBuffOnClient(true);
+  if (e.buffData.hasTotemBuff) u.hasTotemBuffShown = true;
+  platform::engine::Ref<Unit> unit(&u);
+  const UnitBuffs buffs = e.buffData;
+  platform::tween::TweenRunner::Current()
+      .DelayedCall(kLateEffectsSeconds,
+                   [unit, buffs] {
+                     Unit* v = unit.get();
+                     if (!v) return;
+                     if (buffs.hasChameleonBuff) v->chameleonBuffShown = true;
+                     if (buffs.hasMentorBuff) v->isMentorBuffed = true;
+                     if (buffs.hasVoodooWitchCoOpBuff) v->voodooCoOpBuffShown = true;
+                   })
+      .SetUnscaled();
+  double now = 0;
+  if (networkTime) now = networkTime();
+  else if (netIdentity() && netIdentity()->network()) now = netIdentity()->network()->time().time();
+  if (now < e.unitArenaData.snowyPeaksBuffEndTime) {
+    u.isArenaDamageBuffed = true;
+    const float shown = std::min(static_cast<float>(e.unitArenaData.snowyPeaksBuffEndTime - now), kArenaBuffShownAtMost);
+    u.arenaDamageBuffTween.Kill();
+    u.arenaDamageBuffTween = platform::tween::TweenRunner::Current()
+                                 .DelayedCall(shown,
+                                              [unit] {
+                                                if (Unit* v = unit.get()) v->isArenaDamageBuffed = false;
+                                              })
+                                 .SetUnscaled();
+  }
+  if (e.unitIndex == K(UnitName::NINJA) && e.buffData.ninjaBuffCounter != 0) {
+    u.kindState.ninjaBuffCounter = e.buffData.ninjaBuffCounter;
+    NinjaCounterShown.Raise(b, t, e.buffData.ninjaBuffCounter);
+  }
+  u.context().Buffs().UpdateAttackValues(u);
 }
 
 }  // namespace battle::units

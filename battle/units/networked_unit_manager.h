@@ -14,10 +14,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "battle/units/battle_services.h"
 #include "battle/units/sync_records.h"
+#include "battle/units/unit.h"
 #include "core/event.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/sync_list.h"
@@ -87,10 +89,23 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) override;
   void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) override;
   void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) override;
+  // The mana generator's floating value (unreliable; nothing on a host).
+  void SendManaPoolGenerateEffect(int playerIndex, int towerIndex, int amount, bool isSteal);
   void SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) override;
   void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) override;
   // Withdraws the first record of that player, slot and type.
   void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) override;
+  void SetDamageBuff(int playerIndex, int towerIndex, float buff) override;
+  void SetSpeedBuff(int playerIndex, int towerIndex, float buff) override;
+  void SetFactionSpeedBuff(int playerIndex, int towerIndex, float buff) override;
+  // Also shows the new count on the clients' unit.
+  void SetNinjaBuffCounter(int playerIndex, int towerIndex, int value) override;
+  void SetVoodooWitchCoOpBuff(int playerIndex, int towerIndex) override;
+  void SetUnitIsChameleonCopied(int playerIndex, int towerIndex, bool isChameleon) override;
+  void SetUnitArenaSpeedBuff(int playerIndex, int towerIndex, bool hasBuff) override;
+  void SetSwitcheroSleeping(int playerIndex, int towerIndex, bool isSleeping) override;
+  void SetCyborcBuff(int playerIndex, int towerIndex, core::CyborcBuffType type) override;
+  void SetSnowyPeaksBuff(int playerIndex, int towerIndex, float endTime) override;
 
   // ---- reconnection ----
   // Server: the detailed state of each of the 15 unit objects of a player's board.
@@ -106,9 +121,35 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   // again 0.1 s later (unscaled).
   void ClientHandleBuffedTiles();
 
+  // ---- cross-check and repair ----
+  // Client: every 20 s (unscaled) both boards' unit objects are compared with
+  // their records; one that still differs 1 s later is asked for again, and
+  // the server answers the asking connection alone.
+  void BoardCrossCheckLoop();
+  void CompareUnitModelIndex();
+  // Client: restores unit object `towerIndex` of local board `boardIndex`
+  // from its record; only switches states on.
+  void SyncUnitStateOnReconnect(int boardIndex, int towerIndex, const SyncUnit& unitState);
+  // Server: the connection registered for a player index (null: none).
+  void SetConnectionLookup(std::function<platform::net::NetworkConnection*(int playerIndex)> lookup) {
+    connectionOf_ = std::move(lookup);
+  }
+  // The board's services (the match manager) for the server's quest counts
+  // and, on clients, the network time and the merge-rank modifier.
+  void SetContext(const BoardContext* context) { context_ = context; }
+  // Client: the server's network time (0 where none is known).
+  std::function<double()> networkTime;
+
+  platform::net::Command<int16_t, int16_t, int16_t> RequestUnitUpdateFromServer;
+  platform::net::TargetRpc<int16_t, int16_t, std::string, std::string> TRpcProcessUnitSummonRequest;
+  std::vector<int> userSyncBacklog, opponentSyncBacklog;
+  platform::tween::Sequence crossCheckLoop, doubleCheckSeq;
+
   // Client-side effects the presentation shows (local board index, tower).
   core::Event<int, int, bool> SummonDestroyIndicator, MergeFailIndicator, RankBoostIndicator;
   core::Event<int, int, int, bool> ManaValueOnUnit;
+  // (local board index, tower, new counter) of a ninja's stack.
+  core::Event<int, int, int> NinjaCounterShown;
 
  protected:
   void OnStartServer() override;
@@ -123,6 +164,14 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   bool Rewrite(const char* what, int playerIndex, int towerIndex,
                const std::function<void(SyncUnit&)>& change);
   UnitManager* LocalManager(int playerIndex) const;
+  void OnRequestUnitUpdate(platform::net::NetworkConnection& sender, int16_t connectionPlayerIndex,
+                           int16_t playerIndex, int16_t towerIndex);
+  void OnUnitSummonRequestAnswer(int16_t playerIndex, int16_t towerIndex, const std::string& entryText,
+                                 const std::string& stateText);
+  void UpdateUnitBuffDataOnClient(int boardIndex, Unit& unit, const SyncUnit& newUnit, const SyncUnit& oldUnit);
+  void ApplyMergeRankParity(Unit& unit) const;
+  void ShowManaValue(int player, int tower, int amount, bool isSteal);
+  void CountMergeLevel(int playerIndex, int unitIndex, int mergeLevel) const;
 
   // Client replay.
   void OnBoardChange(int playerIndex, platform::net::SyncListOp op, size_t index,
@@ -139,14 +188,18 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   platform::net::Rpc<uint8_t, uint8_t, uint8_t, bool> RpcIndicator;
   platform::net::Rpc<uint8_t, uint8_t> RpcRankedOfficerAttack;
   platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcSpawnManaEffectOnUnit;
+  platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcManaPoolGenerate;
   platform::net::Rpc<uint8_t, uint8_t> RpcRemoveCursedTile;
   platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcBossSwitch;
   platform::net::Rpc<uint8_t> RpcBossProcessSpecialUnits;
   platform::net::Rpc<uint8_t> RpcReduceUnitLevels;
+  platform::net::Rpc<int32_t, int32_t, int32_t> RpcSetNinjaBuffCounter;
 
   std::array<UnitManager*, 2> managers_{};
   int localPlayerIndex_ = 0;
   platform::tween::Tween tilesTween_;
+  std::function<platform::net::NetworkConnection*(int)> connectionOf_;
+  const BoardContext* context_ = nullptr;
 };
 
 }  // namespace battle::units

@@ -1,5 +1,7 @@
 #include "battle/units/sync_records.h"
 
+#include "core/serialize_extension.h"
+
 namespace battle::units {
 
 using platform::net::NetworkReader;
@@ -150,3 +152,63 @@ void ReconnectionDetailedUnitState::Deserialize(NetworkReader& r) {
 }
 
 }  // namespace battle::units
+
+namespace core {
+
+using battle::units::ReconnectionDetailedUnitState;
+using battle::units::SyncUnit;
+using platform::net::NetworkReader;
+using platform::net::NetworkWriter;
+
+namespace {
+// A board record is far below this.
+constexpr size_t kMaxSyncUnitBytes = 256;
+
+void WriteOptionalFloat(platform::BinaryWriter& w, const std::optional<float>& v) {
+  w.WriteOptional(v, [](platform::BinaryWriter& b, float f) { b.WriteFloat(f); });
+}
+std::optional<float> ReadOptionalFloat(platform::BinaryReader& in) {
+  return in.ReadOptional<float>([](platform::BinaryReader& b) { return b.ReadFloat(); });
+}
+}  // namespace
+
+void RecordCodec<SyncUnit>::Write(platform::BinaryWriter& w, const SyncUnit& v) {
+  NetworkWriter nw;
+  v.Serialize(nw);
+  w.WriteBytes(nw.span());
+}
+
+void RecordCodec<SyncUnit>::Read(RecordReader& r, SyncUnit& v) {
+  const std::vector<uint8_t> bytes = r.in().ReadBytes(kMaxSyncUnitBytes);
+  if (!r.ok()) return;
+  NetworkReader nr(bytes);
+  v.Deserialize(nr);
+  if (!nr.ok() || !nr.AtEnd()) r.Fail("a board record does not read");
+}
+
+void RecordCodec<ReconnectionDetailedUnitState>::Write(platform::BinaryWriter& w, const ReconnectionDetailedUnitState& v) {
+  w.WriteByte(v.robotIncrementalId);
+  w.WriteInt16(v.targetedEnemyId);
+  w.WriteInt32(v.specialAttackType);
+  w.WriteFloat(v.attackTimer);
+  w.WriteFloat(v.attackAnimationTimer);
+  w.WriteBool(v.isAttackAnimation);
+  w.WriteInt32(v.specialValue);
+  WriteOptionalFloat(w, v.tweenPosition);
+  WriteOptionalFloat(w, v.tweenDuration);
+}
+
+void RecordCodec<ReconnectionDetailedUnitState>::Read(RecordReader& r, ReconnectionDetailedUnitState& v) {
+  auto& in = r.in();
+  v.robotIncrementalId = in.ReadByte();
+  v.targetedEnemyId = in.ReadInt16();
+  v.specialAttackType = in.ReadInt32();
+  v.attackTimer = in.ReadFloat();
+  v.attackAnimationTimer = in.ReadFloat();
+  v.isAttackAnimation = in.ReadBool();
+  v.specialValue = in.ReadInt32();
+  v.tweenPosition = ReadOptionalFloat(in);
+  v.tweenDuration = ReadOptionalFloat(in);
+}
+
+}  // namespace core

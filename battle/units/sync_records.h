@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <string_view>
+
 #include "core/enums.h"
+#include "platform/base/binary.h"
 #include "platform/net/network_writer.h"
 
 namespace battle::units {
@@ -116,3 +119,23 @@ struct ReconnectionDetailedUnitState {
 };
 
 }  // namespace battle::units
+
+namespace core {
+template <class T>
+struct RecordCodec;
+class RecordReader;
+// Record texts of one board record and of one unit's detailed state (the
+// repair answer and the reconnection record).
+template <>
+struct RecordCodec<battle::units::SyncUnit> {
+  static constexpr std::string_view kKind = "SyncUnit";
+  static void Write(platform::BinaryWriter& w, const battle::units::SyncUnit& v);
+  static void Read(RecordReader& r, battle::units::SyncUnit& v);
+};
+template <>
+struct RecordCodec<battle::units::ReconnectionDetailedUnitState> {
+  static constexpr std::string_view kKind = "ReconnectionDetailedUnitState";
+  static void Write(platform::BinaryWriter& w, const battle::units::ReconnectionDetailedUnitState& v);
+  static void Read(RecordReader& r, battle::units::ReconnectionDetailedUnitState& v);
+};
+}  // namespace core

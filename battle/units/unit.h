@@ -240,6 +240,11 @@ class Unit : public platform::engine::Behaviour {
   bool sirenEffectShown = false;
   bool hackedEffectShown = false;
   bool voodooEffectShown = false;
+  // Client mirrors of record state the presentation shows.
+  bool hasTotemBuffShown = false;
+  bool mergeRankDamageBuffShown = false;
+  bool chameleonBuffShown = false;
+  bool voodooCoOpBuffShown = false;
   bool mergeableHighlight = false;
   int platformSortingOrder = 0;
 

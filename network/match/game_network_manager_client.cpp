@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "battle/flow/game_manager.h"
+#include "battle/flow/player_battle_manager.h"
 #include "core/event_logger.h"
 #include "core/tween_manager.h"
 #include "network/match/extended_multiplex_transport.h"
@@ -172,6 +173,8 @@ void GameNetworkManager::StopClientWithConnectionCheck(bool isMatchEnd) {
 void GameNetworkManager::ReconnectionClear() {
   TweenManager::KillAllTweens();
   OnDisconnect.Raise(localPlayerIndex);
+  // The player object's inactivity panel goes with the connection.
+  if (auto* player = battle::flow::PlayerBattleManager::Local()) player->HandleAfkWarning(localPlayerIndex);
   if (battle::flow::GameManager::Instance() && matchReconnectionClear) matchReconnectionClear();
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "battle/flow/game_manager.h"
+#include "battle/flow/player_battle_manager.h"
 #include "network/match/game_network_manager.h"
 #include "network/match/keep_alive.h"
 #include "network/match/reconnection_state.h"
@@ -118,6 +119,7 @@ class MatchClient {
       GameObject* go = GameObject::Create("Player");
       go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerManager::ASSET);
       go->AddComponent<PlayerManager>();
+      go->AddComponent<battle::flow::PlayerBattleManager>();
       return go;
     });
     for (uint32_t asset : {NetworkConnectionManager::ASSET, LatencyChecker::ASSET}) {

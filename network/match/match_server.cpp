@@ -11,6 +11,7 @@
 #include "battle/bot/manager_bot_port.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/game_manager.h"
+#include "battle/flow/player_battle_manager.h"
 #include "battle/units/unit_manager.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -54,6 +55,7 @@ GameObject* MakePlayerObject() {
   GameObject* go = GameObject::Create("Player");
   go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerManager::ASSET);
   go->AddComponent<PlayerManager>();
+  go->AddComponent<battle::flow::PlayerBattleManager>();
   return go;
 }
 

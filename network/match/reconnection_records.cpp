@@ -162,30 +162,6 @@ void RecordCodec<ReconnectionPoseidonWavesSerializable>::Read(RecordReader& r, R
   }
 }
 
-void RecordCodec<State>::Write(BinaryWriter& w, const State& v) {
-  w.WriteByte(v.robotIncrementalId);
-  w.WriteInt16(v.targetedEnemyId);
-  w.WriteInt32(v.specialAttackType);
-  w.WriteFloat(v.attackTimer);
-  w.WriteFloat(v.attackAnimationTimer);
-  w.WriteBool(v.isAttackAnimation);
-  w.WriteInt32(v.specialValue);
-  WriteOptionalFloat(w, v.tweenPosition);
-  WriteOptionalFloat(w, v.tweenDuration);
-}
-void RecordCodec<State>::Read(RecordReader& r, State& v) {
-  auto& in = r.in();
-  v.robotIncrementalId = in.ReadByte();
-  v.targetedEnemyId = in.ReadInt16();
-  v.specialAttackType = in.ReadInt32();
-  v.attackTimer = in.ReadFloat();
-  v.attackAnimationTimer = in.ReadFloat();
-  v.isAttackAnimation = in.ReadBool();
-  v.specialValue = in.ReadInt32();
-  v.tweenPosition = ReadOptionalFloat(in);
-  v.tweenDuration = ReadOptionalFloat(in);
-}
-
 void RecordCodec<ReconnectionUnitStateList>::Write(BinaryWriter& w, const ReconnectionUnitStateList& v) {
   w.WriteUInt32(static_cast<uint32_t>(v.unitStates.size()));
   for (const auto& s : v.unitStates) {

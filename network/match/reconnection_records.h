@@ -120,7 +120,6 @@ namespace core {
   };
 MTD_RECONNECTION_CODEC(network::match::ReconnectionWaveSerializable, "ReconnectionWaveSerializable")
 MTD_RECONNECTION_CODEC(network::match::ReconnectionPoseidonWavesSerializable, "ReconnectionPoseidonWavesSerializable")
-MTD_RECONNECTION_CODEC(battle::units::ReconnectionDetailedUnitState, "ReconnectionDetailedUnitState")
 MTD_RECONNECTION_CODEC(network::match::ReconnectionUnitStateList, "ReconnectionUnitStateList")
 MTD_RECONNECTION_CODEC(network::match::ReconnectionGameStateSerializable, "ReconnectionGameStateSerializable")
 MTD_RECONNECTION_CODEC(network::match::CoopDecksSerializable, "CoopDecksSerializable")

@@ -39,6 +39,14 @@ std::string UnitStates(battle::flow::MatchScene& scene, int playerIndex) {
   return core::SerializeExtension::SerializeData(list);
 }
 
+std::vector<battle::units::ReconnectionDetailedUnitState> DecodeUnitStates(const std::string& text) {
+  std::vector<battle::units::ReconnectionDetailedUnitState> states;
+  auto list = core::SerializeExtension::DeserializeData<ReconnectionUnitStateList>(text);
+  if (!list) return states;
+  for (const auto& st : list->unitStates) states.push_back(st.value_or(battle::units::ReconnectionDetailedUnitState{}));
+  return states;
+}
+
 }  // namespace
 
 std::string BuildReconnectionData(battle::flow::BaseGameManager& m, battle::flow::MatchScene& scene, int p) {
@@ -87,6 +95,13 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
     m.CriticalDamages = {(*s->criticalDamages)[0], (*s->criticalDamages)[1]};
   scene.boardPort(0).SetBattleDeck(m.userBattleDeck, m.userBattleHero);
   scene.boardPort(1).SetBattleDeck(m.opponentBattleDeck, m.opponentBattleHero);
+  // The boards: every unit object onto its record's slot, then each occupied
+  // slot summoned with its detailed state and restored from its record.
+  if (auto* boards = scene.boardsNetwork()) {
+    boards->SetLocalPlayerIndex(localPlayerIndex);
+    boards->ReconnectionSetBoardState(DecodeUnitStates(s->userUnitDetailedStates.value_or("")),
+                                      DecodeUnitStates(s->opponentUnitDetailedStates.value_or("")));
+  }
   return true;
 }
 

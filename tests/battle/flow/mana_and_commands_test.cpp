@@ -12,6 +12,7 @@ namespace battle::flow {
 namespace {
 
 using flow_test::FlowMatch;
+using flow_test::RecordingActions;
 using flow_test::ScriptedPlayer;
 
 battle::units::ArenaModifierState Modifier(int type, const char* key = nullptr, float value = 0) {
@@ -235,42 +236,139 @@ TEST_F(CommandsTest, TheTenthSummonCostsOneHundred) {
   EXPECT_EQ(s->PlayerSummonCost[0], 110);
 }
 
-TEST_F(CommandsTest, HostileCommandsChangeNothing) {
-  const auto manaBefore = Mana();
-  // A connection that is not a player of the match.
-  Send(FlowMatch::OUTSIDER, [](ScriptedPlayer& p) {
-    p.CmdSummon();
-    p.CmdUpgradeUnit(0);
-    p.CmdForfeitMatch();
-  });
-  // Out-of-range and degenerate coordinates, slots and emojis.
-  Send(0, [](ScriptedPlayer& p) {
-    p.CmdMerge(5, 0, 0, 0);
-    p.CmdMerge(0, 3, 0, 0);
-    p.CmdMerge(1, 1, 1, 1);
-    p.CmdMerge(255, 255, 0, 0);
-    p.CmdUpgradeUnit(5);
-    p.CmdUpgradeUnit(200);
-    p.CmdSendEmoji(-7);
-    p.CmdSendEmoji(4);
-    p.CmdSendEmoji(32767);
-  });
-  EXPECT_EQ(Mana(), manaBefore);
-  EXPECT_EQ(m->server.boards[0].generated + m->server.boards[1].generated, 0);
-  EXPECT_TRUE(m->server.boards[0].merges.empty());
-  EXPECT_EQ(m->server.boards[0].levels, (std::array<int, 5>{1, 1, 1, 1, 1}));
-  EXPECT_FALSE(s->finished());
-  EXPECT_TRUE(m->clients[1].screen.emojis.empty());
-  EXPECT_TRUE(m->clients[0].screen.merges.empty());
+// What a command could change on the server.
+struct ServerState {
+  std::vector<int32_t> mana, summonCost;
+  std::array<int, 2> generated{}, merges{}, emojis{}, heroSpells{};
+  std::array<std::array<int, 5>, 2> levels{};
+  bool finished = false;
+  bool operator==(const ServerState&) const = default;
+};
 
-  // A slot at the top level is refused on the server, whatever the discount.
+TEST_F(CommandsTest, HostileCommandsChangeNothing) {
+  RecordingActions actions;
+  m->h.OnServer([&] { s->SetPlayerActions(&actions); });
+  auto state = [&] {
+    return m->h.OnServer([&] {
+      ServerState st;
+      st.mana = s->PlayerMana.ToVector();
+      st.summonCost = s->PlayerSummonCost.ToVector();
+      for (size_t p = 0; p < 2; ++p) {
+        st.generated[p] = m->server.boards[p].generated;
+        st.merges[p] = static_cast<int>(m->server.boards[p].merges.size());
+        st.levels[p] = m->server.boards[p].levels;
+        st.emojis[p] = s->ServerEmojiUseCount[p];
+        st.heroSpells[p] = s->ServerHeroSpellUseAmount[p];
+      }
+      st.finished = s->finished();
+      return st;
+    });
+  };
+  auto everyCommand = [](ScriptedPlayer& p) {
+    p.CmdSummon();
+    p.CmdMerge(0, 0, 1, 0);
+    p.CmdUpgradeUnit(0);
+    p.CmdUseHeroSpell();
+    p.CmdSendEmoji(1);
+    p.CmdScreenTapOnWarning();
+    p.CmdForfeitMatch();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    int client;
+    bool otherPlayersObject;
+    std::function<void(ScriptedPlayer&)> send;
+    std::vector<int> recordedActions;
+  };
+  const std::vector<Case> cases = {
+      {"on the other player's object", [] {}, 0, true, everyCommand, {}},
+      {"from a connection of no player", [] {}, FlowMatch::OUTSIDER, false, everyCommand, {}},
+      {"while the match is not playing", [&] { m->SetPlaying(false); }, 1, false,
+       [](ScriptedPlayer& p) {
+         p.CmdSummon();
+         p.CmdUpgradeUnit(0);
+         p.CmdUseHeroSpell();
+         p.CmdForfeitMatch();
+         p.CmdMerge(0, 0, 1, 0);  // answered, and counted as an action
+       },
+       {1}},
+      {"out-of-range bytes", [] {}, 0, false,
+       [](ScriptedPlayer& p) {
+         p.CmdMerge(5, 0, 0, 0);
+         p.CmdMerge(0, 3, 0, 0);
+         p.CmdMerge(1, 1, 1, 1);
+         p.CmdMerge(255, 255, 0, 0);
+         p.CmdUpgradeUnit(5);
+         p.CmdUpgradeUnit(200);
+         p.CmdSendEmoji(-7);
+         p.CmdSendEmoji(4);
+         p.CmdSendEmoji(32767);
+       },
+       {}},
+      // The top level is refused whatever the discount.
+      {"a power-up at level 5",
+       [&] {
+         m->h.OnServer([&] {
+           m->server.boards[0].levels[1] = 5;
+           s->SetCurrentModifier(Modifier(ArenaModifierType::UPGRADE_DISCOUNT, "percentage", 100));
+         });
+       },
+       0, false, [](ScriptedPlayer& p) { p.CmdUpgradeUnit(1); }, {}},
+      // A summon short of mana still counts as the player's action.
+      {"short of mana", [&] { m->h.OnServer([&] { s->UpdateMana(-100, 1, false, false, true, false); }); }, 1, false,
+       [](ScriptedPlayer& p) {
+         p.CmdSummon();
+         p.CmdUpgradeUnit(0);
+       },
+       {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m->SetPlaying(true);
+    m->h.OnServer([&] { s->SetCurrentModifier(Modifier(-1)); });
+    c.arrange();
+    const ServerState before = state();
+    actions.actions.clear();
+    const size_t upgradesShown = m->clients[0].screen.upgrades.size();
+    const size_t emojisShown = m->clients[0].screen.emojis.size();
+    if (c.otherPlayersObject) {
+      // A client's copy of the other player's object: its commands are not
+      // this client's to send.
+      m->h.OnClient(c.client, [&] {
+        for (auto* identity : m->h.clientNet(c.client).client().spawned()) {
+          auto* other = identity->gameObject().GetComponent<ScriptedPlayer>();
+          if (other && !identity->isOwned()) c.send(*other);
+        }
+      });
+      m->Settle();
+    } else {
+      Send(c.client, c.send);
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(actions.actions, c.recordedActions);
+    EXPECT_EQ(m->clients[0].screen.upgrades.size(), upgradesShown);
+    EXPECT_EQ(m->clients[0].screen.emojis.size(), emojisShown);
+  }
+  m->h.OnServer([&] { s->SetPlayerActions(nullptr); });
+}
+
+TEST_F(CommandsTest, AcceptedCommandsRecordTheSendersAction) {
+  RecordingActions actions;
   m->h.OnServer([&] {
-    m->server.boards[0].levels[1] = 5;
-    s->SetCurrentModifier(Modifier(ArenaModifierType::UPGRADE_DISCOUNT, "percentage", 100));
+    s->SetPlayerActions(&actions);
+    s->UpdateMana(500, 1, false, false, true, false);
   });
-  Send(0, [](ScriptedPlayer& p) { p.CmdUpgradeUnit(1); });
-  EXPECT_EQ(m->server.boards[0].levels[1], 5);
-  EXPECT_TRUE(m->clients[0].screen.upgrades.empty());
+  Send(1, [](ScriptedPlayer& p) {
+    p.CmdSummon();
+    p.CmdMerge(0, 0, 1, 0);
+    p.CmdUpgradeUnit(0);
+    p.CmdSendEmoji(2);
+    p.CmdScreenTapOnWarning();
+  });
+  Send(0, [](ScriptedPlayer& p) { p.CmdUseHeroSpell(); });  // refused by the spell, still an action
+  EXPECT_EQ(actions.actions, (std::vector<int>{1, 1, 1, 1, 1, 0}));
+  m->h.OnServer([&] { s->SetPlayerActions(nullptr); });
 }
 
 TEST_F(CommandsTest, ValidMergeUpgradeAndEmojiReachBoardsAndClients) {
@@ -354,6 +452,78 @@ TEST_F(CommandsTest, AForfeitEndsTheMatchOnceForTheOtherPlayer) {
   EXPECT_FALSE(m->ClientManager(0)->IsPlaying.Get());
   m->h.OnServer([&] { s->ClientFinish(false, false); });
   EXPECT_EQ(s->winnerUserIndex(), 0);
+}
+
+TEST(ForfeitTest, PvPResignsGoToTheOtherPlayerAndCoOpHasNone) {
+  struct Case {
+    bool coop;
+    int sender;
+    bool finished;
+    int winner;
+  };
+  for (const Case c : {Case{false, 1, true, 0}, Case{false, 0, true, 1}, Case{true, 0, false, -1}, Case{true, 1, false, -1}}) {
+    MatchOptions o;
+    o.isCoOpGamePlay = c.coop;
+    FlowMatch m(o);
+    m.Start();
+    m.SetUpPlayers();
+    m.SetPlaying(true);
+    m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.CmdForfeitMatch(); });
+    m.Settle();
+    BaseGameManager* s = m.ServerManager();
+    EXPECT_EQ(s->finished(), c.finished) << c.coop << " " << c.sender;
+    if (c.finished) EXPECT_EQ(s->winnerUserIndex(), c.winner) << c.sender;
+    // The request operation sends nothing in co-op either.
+    if (c.coop) {
+      m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.ForfeitMatch(); });
+      m.Settle();
+      EXPECT_FALSE(s->finished());
+    }
+  }
+}
+
+TEST(InactivityWarningTest, ThePanelShowsInCoOpOnlyAndATapClosesIt) {
+  for (bool coop : {true, false}) {
+    SCOPED_TRACE(coop ? "co-op" : "PvP");
+    MatchOptions o;
+    o.isCoOpGamePlay = coop;
+    FlowMatch m(o);
+    m.Start();
+    m.SetUpPlayers();
+    m.SetPlaying(true);
+    RecordingActions actions;
+    BaseGameManager* s = m.ServerManager();
+    m.h.OnServer([&] {
+      s->SetPlayerActions(&actions);
+      auto* own = m.h.ServerConnectionOf(0)->identity()->gameObject().GetComponent<ScriptedPlayer>();
+      auto* mate = m.h.ServerConnectionOf(1)->identity()->gameObject().GetComponent<ScriptedPlayer>();
+      own->RpcSendAfkWaring(*m.h.ServerConnectionOf(0), static_cast<uint8_t>(AfkWarnTypes::NoAction));
+      mate->RpcSendAfkTeammateWaring(*m.h.ServerConnectionOf(1), static_cast<uint8_t>(AfkWarnTypes::NoSummon));
+    });
+    m.Settle();
+    auto& own = m.clients[0].screen.tapPanels;
+    auto& mate = m.clients[1].screen.tapPanels;
+    if (coop) {
+      ASSERT_EQ(own.size(), 1u);
+      EXPECT_TRUE(own[0].first);
+      EXPECT_NE(own[0].second.find("Please be active in battle."), std::string::npos);
+      ASSERT_EQ(mate.size(), 1u);
+      EXPECT_EQ(mate[0].second, "Your companion is being warned due to not taking any actions for a while.");
+    } else {
+      EXPECT_TRUE(own.empty());
+      EXPECT_TRUE(mate.empty());
+    }
+    // Either way the flag is set, and the tap closes the panel and counts.
+    m.AsPlayer(0, [](ScriptedPlayer& p) {
+      EXPECT_TRUE(p.isAfkWarningMessageActive);
+      p.CloseCoopAfkWarningPanel();
+      EXPECT_FALSE(p.isAfkWarningMessageActive);
+    });
+    m.Settle();
+    EXPECT_EQ(actions.actions, (std::vector<int>{0}));
+    if (coop) EXPECT_EQ(own.back(), std::make_pair(false, std::string()));
+    m.h.OnServer([&] { s->SetPlayerActions(nullptr); });
+  }
 }
 
 // Every refused command leaves one line naming the command and the reason,

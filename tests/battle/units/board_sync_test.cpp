@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -40,6 +43,7 @@ struct Boards {
     context.role = NetworkRole{server, !server};
     context.match = &match;
     context.random = &random;
+    context.buffs = &buffs;
     auto models = [](int kind, bool) { return ModelOfKind(kind); };
     m0 = std::make_unique<UnitManager>(true, objects0.units, context, models);
     m1 = std::make_unique<UnitManager>(false, objects1.units, context, models);
@@ -50,6 +54,7 @@ struct Boards {
 
   FakeMatch match;
   RecordingRandom random;
+  RecordingBuffs buffs;
   BoardContext context;
   UnitObjects objects0, objects1;
   std::unique_ptr<UnitManager> m0, m1;
@@ -61,6 +66,7 @@ platform::engine::GameObject* MakeNetObject(Boards& boards, int localPlayer) {
   auto* net = go->AddComponent<NetworkedUnitManager>();
   net->SetUnitManagers(boards.m0.get(), boards.m1.get());
   net->SetLocalPlayerIndex(localPlayer);
+  net->SetContext(&boards.context);
   return go;
 }
 
@@ -120,6 +126,13 @@ class BoardSyncTest : public ::testing::Test {
     }
   }
 
+  NetworkedUnitManager* ClientNet(int i) {
+    for (auto* id : h.clientNet(i).client().spawned())
+      if (auto* n = id->gameObject().GetComponent<NetworkedUnitManager>()) return n;
+    return nullptr;
+  }
+  Unit& ServerUnit(int p, int x, int y) { return *server->Of(p).board().GetUnit(x, y); }
+
   harness::MatchHarness h;
   std::unique_ptr<Boards> server;
   std::unique_ptr<Boards> clients[2];
@@ -178,7 +191,7 @@ TEST_F(BoardSyncTest, TileRemovalOnOneBoardLeavesTheOtherBoardsTileAtTheSameSlot
   EXPECT_NE(p1.find('m'), std::string::npos) << p1;
 }
 
-TEST_F(BoardSyncTest, ReconnectingClientRebuildsChangedUnitsAndKeepsMatchingOnes) {
+TEST_F(BoardSyncTest, ReconnectingClientRebuildsEveryUnitFromItsRecordAndState) {
   Summon(1, 0, 0);  // rage (0,0)
   Summon(1, 0, 0);  // rage (0,1)
   Summon(1, 2, 0);  // prophet (0,2)
@@ -203,7 +216,7 @@ TEST_F(BoardSyncTest, ReconnectingClientRebuildsChangedUnitsAndKeepsMatchingOnes
   Summon(1, 1, 3);  // gnomies into a slot the client still shows empty
   h.StepFor(0.5);
   ExpectMirrored(1, {0});
-  // Level shows on the client: a rebuild empties the unit (0) before the new level.
+  // Level shows on the client: a rebuild empties each unit (0) before its level.
   std::vector<int> keptShows, changedShows;
   Unit* keptOnClient = h.OnClient(1, [&] { return clients[1]->m0->board().GetUnit(0, 2); });
   h.OnClient(1, [&] {
@@ -238,11 +251,240 @@ TEST_F(BoardSyncTest, ReconnectingClientRebuildsChangedUnitsAndKeepsMatchingOnes
   ExpectMirrored(0);
   h.OnClient(1, [&] {
     EXPECT_EQ(clients[1]->m0->board().GetUnit(0, 2), keptOnClient);
+    // Summoned again, it takes the server's detailed state.
     EXPECT_EQ(keptOnClient->SpecialValue, 7);
-    EXPECT_TRUE(keptShows.empty());
+    EXPECT_EQ(keptShows.back(), 1);
     EXPECT_EQ(changedShows, (std::vector<int>{0, 2}));
     EXPECT_TRUE(clients[1]->random.draws.empty());
   });
+}
+
+TEST_F(BoardSyncTest, ASwitchedEntryIsFoundByItsSlotAndLevelRisesAreCounted) {
+  h.OnServer([&] {
+    net->SendSwitchheroEvent(0, 0, 4);  // the units of (0,0) and (1,1)
+    EXPECT_EQ((std::array<int, 4>{net->UserBoard[0].x, net->UserBoard[0].y, net->UserBoard[4].x, net->UserBoard[4].y}),
+              (std::array<int, 4>{1, 1, 0, 0}));
+    net->SetNewUnitOnBoard(0, 1, 1, K(UnitName::ARCHER), 3, core::UnitAction::SUMMON, false, false, false, false);
+    EXPECT_EQ(net->UserBoard[0].unitIndex, K(UnitName::ARCHER));
+    EXPECT_EQ(net->UserBoard[4].unitIndex, -1);
+    auto& counts = server->match.levelCounts;
+    // Level 3 over an empty slot counts; level 3 over level 3 does not.
+    EXPECT_EQ(counts.size(), 1u);
+    net->SetNewUnitOnBoard(0, 1, 1, K(UnitName::ARCHER), 3, core::UnitAction::MERGE, false, false, false, false);
+    EXPECT_EQ(counts.size(), 1u);
+    net->SetNewUnitOnBoard(1, 2, 0, K(UnitName::RAGE), 2, core::UnitAction::MERGE, false, false, false, false);
+    net->SetNewUnitOnBoard(1, 2, 0, K(UnitName::RAGE), 3, core::UnitAction::MERGE, false, false, false, false);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[1], (std::array<int, 3>{1, K(UnitName::RAGE), 3}));
+    // A mentored rise says so in the record and counts too.
+    net->UpdateUnitMergeLevel(0, 0, 4, true);
+    EXPECT_EQ(net->UserBoard[0].lastAction, core::UnitAction::MENTOR_MERGE);
+    EXPECT_TRUE(net->UserBoard[0].buffData.hasMentorBuff);
+    net->UpdateUnitMergeLevel(0, 0, 5, false);
+    EXPECT_EQ(net->UserBoard[0].lastAction, core::UnitAction::MERGE_LEVEL_CHANGE);
+    EXPECT_FALSE(net->UserBoard[0].buffData.hasMentorBuff);
+    EXPECT_EQ(counts.size(), 4u);
+  });
+}
+
+TEST_F(BoardSyncTest, ClientsApplyFlagsInPlaceAndLeaveAChefsRemovalToItsTimer) {
+  Summon(0, 0, 0);  // archer (0,0)
+  Summon(1, 1, 0);  // gnomies (0,0) of player 1
+  h.StepFor(0.3);
+  std::vector<int> shows;
+  h.OnClient(0, [&] { clients[0]->m0->board().GetUnit(0, 0)->OnMergeLevelChange = [&](int l) { shows.push_back(l); }; });
+  // The same kind and level again: the frozen flag, no new summon.
+  h.OnServer([&] {
+    net->SetNewUnitOnBoard(0, 0, 0, K(UnitName::ARCHER), 1, core::UnitAction::NONE, true, false, false, false);
+  });
+  h.StepFor(0.2);
+  h.OnClient(0, [&] {
+    EXPECT_TRUE(clients[0]->m0->board().GetUnit(0, 0)->IsFrozen);
+    EXPECT_TRUE(shows.empty());
+  });
+  // Emptied by a chef's demotion the client's unit stays (its own timer ends
+  // it); emptied otherwise it goes. Player 1's list lands on client 1's board 0.
+  h.OnServer([&] {
+    net->RemoveUnitFromBoard(0, 0, 0, true);
+    net->RemoveUnitFromBoard(1, 0, 0, false);
+  });
+  h.StepFor(0.2);
+  EXPECT_EQ(h.OnClient(0, [&] { return clients[0]->m0->board().GetUnit(0, 0)->Index(); }), K(UnitName::ARCHER));
+  EXPECT_TRUE(h.OnClient(1, [&] { return clients[1]->m0->board().GetUnit(0, 0)->IsEmptyUnit(); }));
+  EXPECT_TRUE(h.OnClient(0, [&] { return clients[0]->m1->board().GetUnit(0, 0)->IsEmptyUnit(); }));
+}
+
+TEST_F(BoardSyncTest, TheMergeRankBuffFollowsTheLevelsParity) {
+  struct Case {
+    float mergeRankType;
+    bool levelOneShown, levelTwoShown;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{0, false, true}, {1, true, false}, {inf, true, false}, {std::nanf(""), true, false}};
+  Summon(0, 0, 0);
+  h.StepFor(0.3);
+  int level = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mergeRankType);
+    h.OnClient(0, [&] {
+      clients[0]->match.modifier.type = ModifierTypes::MERGE_RANK_DAMAGE;
+      clients[0]->match.modifier.modifierValues["merge_rank_type"] = c.mergeRankType;
+    });
+    for (int step = 0; step < 2; ++step) {
+      // Alternate levels so each case sees one odd and one even level.
+      level = level % 2 == 1 ? level + 1 : level - 1;
+      h.OnServer([&] { net->UpdateUnitMergeLevel(0, 0, level, false); });
+      h.StepFor(0.2);
+      const bool shown = h.OnClient(0, [&] { return clients[0]->m0->board().GetUnit(0, 0)->mergeRankDamageBuffShown; });
+      EXPECT_EQ(shown, level % 2 == 1 ? c.levelOneShown : c.levelTwoShown) << "level " << level;
+    }
+  }
+}
+
+TEST_F(BoardSyncTest, DamageAndSpeedWritesAlwaysReachTheClientsAndTheCountWraps) {
+  Summon(0, 0, 0);
+  h.StepFor(0.3);
+  auto& seen = clients[0]->buffs.values;
+  auto writes = [&](const std::function<void()>& write) {
+    const size_t before = seen.size();
+    for (int k = 0; k < 2; ++k) {
+      h.OnServer(write);
+      h.StepFor(0.1);
+    }
+    return seen.size() - before;
+  };
+  EXPECT_EQ(writes([&] { net->SetSpeedBuff(0, 0, 130); }), 2u);
+  EXPECT_EQ(writes([&] { net->SetDamageBuff(0, 0, 150); }), 2u);
+  EXPECT_EQ(writes([&] { net->SetFactionSpeedBuff(0, 0, 20); }), 1u);
+  EXPECT_EQ(seen.back().tower, 0);
+  EXPECT_EQ((std::array<float, 3>{seen.back().damage, seen.back().speed, seen.back().faction}),
+            (std::array<float, 3>{150, 130, 20}));
+  h.OnServer([&] {
+    SyncUnit e = net->UserBoard[0];
+    e.buffData.buffUpdateCount = 32767;
+    net->UserBoard.Set(0, e);
+    net->SetSpeedBuff(0, 0, 130);
+    EXPECT_EQ(net->UserBoard[0].buffData.buffUpdateCount, -32768);
+  });
+  h.StepFor(0.1);
+  EXPECT_EQ(h.OnClient(1, [&] { return ClientNet(1)->UserBoard[0].buffData.buffUpdateCount; }), -32768);
+}
+
+TEST_F(BoardSyncTest, EffectCallsReachTheMappedBoardWithTheStealSign) {
+  struct Seen {
+    int board, tower, amount;
+    bool steal;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen[2];
+  std::vector<std::array<int, 3>> ninja[2];
+  for (int i = 0; i < 2; ++i) {
+    h.OnClient(i, [&, i] {
+      ClientNet(i)->ManaValueOnUnit.Subscribe([&, i](int b, int t, int a, bool s) { seen[i].push_back({b, t, a, s}); });
+      ClientNet(i)->NinjaCounterShown.Subscribe([&, i](int b, int t, int v) { ninja[i].push_back({b, t, v}); });
+    });
+  }
+  h.OnServer([&] {
+    net->SendSpawnManaValueOnUnit(0, 3, 30, true);  // 30 stolen from player 0's unit 3
+    net->SendSpawnManaValueOnUnit(1, 2, 12, false);
+    net->SendManaPoolGenerateEffect(1, 4, 7, false);
+    net->SetNinjaBuffCounter(1, 6, 3);
+  });
+  h.StepFor(0.3);
+  EXPECT_EQ(seen[0], (std::vector<Seen>{{0, 3, -30, true}, {1, 2, 12, false}, {1, 4, 7, false}}));
+  EXPECT_EQ(seen[1], (std::vector<Seen>{{1, 3, 30, true}, {0, 2, 12, false}, {0, 4, 7, false}}));
+  EXPECT_EQ(ninja[0], (std::vector<std::array<int, 3>>{{1, 6, 3}}));
+  EXPECT_EQ(ninja[1], (std::vector<std::array<int, 3>>{{0, 6, 3}}));
+  EXPECT_EQ(h.OnServer([&] { return net->OpponentBoard[6].buffData.ninjaBuffCounter; }), 3);
+}
+
+TEST_F(BoardSyncTest, ACrossCheckRepairsOnlyAUnitThatStillDiffersASecondLater) {
+  Summon(0, 0, 0);  // archer (0,0)
+  Summon(0, 2, 0);  // bolt (0,1)
+  h.StepFor(0.3);
+  int answered = 0;
+  h.OnServer([&] {
+    net->SetConnectionLookup([&](int p) -> platform::net::NetworkConnection* {
+      ++answered;
+      return h.ServerConnectionOf(p);
+    });
+  });
+  // A unit that differs for a moment: put right before the second look.
+  h.OnClient(0, [&] {
+    clients[0]->m0->ClientSummonOnSpecificCoord(0, 0, K(UnitName::ICE), 1, core::UnitAction::NONE);
+    ClientNet(0)->CompareUnitModelIndex();
+    clients[0]->m0->ClientSummonOnSpecificCoord(0, 0, K(UnitName::ARCHER), 1, core::UnitAction::NONE);
+  });
+  h.StepFor(1.5);
+  EXPECT_EQ(answered, 0);
+  // One that still differs is asked for and summoned again from the server's record.
+  h.OnClient(0, [&] { clients[0]->m0->ClientSummonOnSpecificCoord(0, 1, K(UnitName::ICE), 2, core::UnitAction::NONE); });
+  h.StepFor(20.5);  // the loop's own run
+  EXPECT_EQ(answered, 1);
+  ExpectMirrored(0, {0});
+  // A request for another player's index, or out of range, gets no answer.
+  h.OnClient(1, [&] {
+    ClientNet(1)->RequestUnitUpdateFromServer(0, 0, 1);
+    ClientNet(1)->RequestUnitUpdateFromServer(1, 0, 15);
+    ClientNet(1)->RequestUnitUpdateFromServer(1, 2, 1);
+  });
+  h.StepFor(0.3);
+  EXPECT_EQ(answered, 4);  // looked up, never answered
+  EXPECT_EQ(h.OnClient(1, [&] { return Picture(*clients[1]->m1); }), h.OnServer([&] { return Picture(*server->m0); }));
+}
+
+TEST_F(BoardSyncTest, TheRestoreSwitchesStatesOnFromTheRecord) {
+  Summon(0, 0, 0);  // archer (0,0), tower 0
+  Summon(0, 0, 0);  // archer (0,1), tower 1
+  h.StepFor(0.3);
+  h.OnClient(0, [&] {
+    NetworkedUnitManager* n = ClientNet(0);
+    n->networkTime = [] { return 100.0; };
+    SyncUnit cursed = n->UserBoard[0];
+    cursed.isCursed = true;
+    cursed.partialHackValue = 0.25f;
+    cursed.hackHitChance = 40;
+    cursed.unitArenaData.snowyPeaksBuffEndTime = 125;
+    n->SyncUnitStateOnReconnect(0, 0, cursed);
+    SyncUnit hacked = n->UserBoard[1];
+    hacked.isHacked = true;
+    hacked.unitArenaData.snowyPeaksBuffEndTime = 99;  // over already
+    n->SyncUnitStateOnReconnect(0, 1, hacked);
+    Unit& a = *clients[0]->m0->units()[0];
+    Unit& b = *clients[0]->m0->units()[1];
+    EXPECT_TRUE(a.IsHacked);
+    EXPECT_TRUE(a.isCursed);
+    EXPECT_FLOAT_EQ(a.partialHackValue, 0.25f);
+    EXPECT_FLOAT_EQ(a.hackHitChance, 40);
+    EXPECT_TRUE(b.IsHacked);
+    EXPECT_FALSE(b.isCursed);
+    EXPECT_TRUE(a.isArenaDamageBuffed);
+    EXPECT_FALSE(b.isArenaDamageBuffed);
+    // False flags clear nothing.
+    a.IsFrozen = true;
+    n->SyncUnitStateOnReconnect(0, 0, n->UserBoard[0]);
+    EXPECT_TRUE(a.IsFrozen);
+  });
+  h.StepFor(9.8);
+  EXPECT_TRUE(h.OnClient(0, [&] { return clients[0]->m0->units()[0]->isArenaDamageBuffed; }));
+  h.StepFor(0.4);
+  EXPECT_FALSE(h.OnClient(0, [&] { return clients[0]->m0->units()[0]->isArenaDamageBuffed; }));
+}
+
+TEST_F(BoardSyncTest, ANinjaShowsItsRestoredCounterOnlyWhenSet) {
+  std::vector<int> shown;
+  h.OnClient(0, [&] {
+    ClientNet(0)->NinjaCounterShown.Subscribe([&](int, int, int v) { shown.push_back(v); });
+    for (int counter : {0, 3}) {
+      SyncUnit ninja(0, 0);
+      ninja.unitIndex = K(UnitName::NINJA);
+      ninja.mergeLevel = 1;
+      ninja.buffData.ninjaBuffCounter = static_cast<int16_t>(counter);
+      ClientNet(0)->SyncUnitStateOnReconnect(0, 0, ninja);
+    }
+  });
+  EXPECT_EQ(shown, (std::vector<int>{3}));
+  EXPECT_EQ(h.OnClient(0, [&] { return clients[0]->m0->units()[0]->kindState.ninjaBuffCounter; }), 3);
 }
 
 TEST_F(BoardSyncTest, BossSwitchAndPowerUpReductionReachEveryClient) {

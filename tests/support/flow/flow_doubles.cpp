@@ -17,6 +17,5 @@ void RecordingScreen::ActivateBattleEndPanel(const battle::flow::MatchResultValu
   endPanelAt = platform::engine::Runtime::Current()->time().unscaledTime();
 }
 
-battle::flow::BaseGameManager* ScriptedPlayer::Manager() { return battle::flow::GameManager::Instance(); }
 
 }  // namespace flow_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/player_battle_manager.h"
 #include "battle/flow/match_types.h"
 #include "platform/net/connection.h"
 #include "platform/net/network_behaviour.h"
@@ -140,6 +141,13 @@ class FakePlayers : public battle::flow::PlayerDirectory {
   }
 };
 
+// The inactivity detector's view: every player action the server recorded.
+class RecordingActions : public battle::flow::PlayerActionPort {
+ public:
+  std::vector<int> actions;
+  void PlayerAction(int p) override { actions.push_back(p); }
+};
+
 class RecordingScreen : public battle::flow::MatchScreenPort {
  public:
   std::vector<std::pair<int, int>> emojis;      // (side, index)
@@ -149,6 +157,7 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   std::vector<std::pair<int, int>> steals;      // (player, amount)
   std::pair<int, int> lastMana{-1, -1};         // (mana, cost)
   int battleDataReady = 0;
+  std::vector<std::pair<bool, std::string>> tapPanels;  // (shown, text)
   std::vector<battle::flow::MatchResultValues> endPanels;
   double endPanelAt = -1;  // unscaled seconds of the panel's opening
 
@@ -159,36 +168,14 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   void OnAfterMerge(int p, bool ok) override { merges.emplace_back(p, ok); }
   void OnManaSteal(int p, int amount) override { steals.emplace_back(p, amount); }
   void OnBattleDataReady() override { ++battleDataReady; }
+  void SetActiveTapToScreenPanel(bool active, const std::string& text) override { tapPanels.emplace_back(active, text); }
   void ActivateBattleEndPanel(const battle::flow::MatchResultValues& r, const std::string&, int, int,
                               std::array<int, 2>) override;
 };
 
-// Stands in for the networked player object: each command forwards to the
-// running manager with the sender's connection id.
-class ScriptedPlayer : public platform::net::NetworkBehaviour {
- public:
-  static constexpr uint32_t ASSET = 0x5C41F7;
-
-  platform::net::Command<> CmdSummon{this, "CmdSummon", [](platform::net::NetworkConnection& s) {
-                                       if (auto* m = Manager()) m->CmdSummon(s.connectionId());
-                                     }};
-  platform::net::Command<uint8_t, uint8_t, uint8_t, uint8_t> CmdMerge{
-      this, "CmdMerge", [](platform::net::NetworkConnection& s, uint8_t fx, uint8_t fy, uint8_t tx, uint8_t ty) {
-        if (auto* m = Manager()) m->CmdMerge(s.connectionId(), fx, fy, tx, ty);
-      }};
-  platform::net::Command<uint8_t> CmdUpgradeUnit{this, "CmdUpgradeUnit",
-                                                 [](platform::net::NetworkConnection& s, uint8_t slot) {
-                                                   if (auto* m = Manager()) m->CmdUpgradeUnit(s.connectionId(), slot);
-                                                 }};
-  platform::net::Command<int16_t> CmdSendEmoji{this, "CmdSendEmoji", [](platform::net::NetworkConnection& s, int16_t e) {
-                                                 if (auto* m = Manager()) m->CmdSendEmoji(s.connectionId(), e);
-                                               }};
-  platform::net::Command<> CmdForfeitMatch{this, "CmdForfeitMatch", [](platform::net::NetworkConnection& s) {
-                                             if (auto* m = Manager()) m->CmdForfeitMatch(s.connectionId());
-                                           }};
-
- private:
-  static battle::flow::BaseGameManager* Manager();
-};
+// The player object of the test matches: its commands are the real
+// player's, sent over the loopback.
+using ScriptedPlayer = battle::flow::PlayerBattleManager;
+inline constexpr uint32_t kPlayerAsset = 0x5C41F7;
 
 }  // namespace flow_test

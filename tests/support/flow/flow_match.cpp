@@ -21,7 +21,7 @@ harness::MatchHarnessOptions ThreeClients() {
 
 GameObject* MakePlayerObject(platform::engine::Runtime& rt) {
   GameObject* go = rt.CreateGameObject("player");
-  go->AddComponent<NetworkIdentity>()->SetAssetId(ScriptedPlayer::ASSET);
+  go->AddComponent<NetworkIdentity>()->SetAssetId(kPlayerAsset);
   go->AddComponent<ScriptedPlayer>();
   return go;
 }
@@ -37,7 +37,7 @@ GameObject* MakeGameManagerObject(platform::engine::Runtime& rt) {
 FlowMatch::FlowMatch(battle::flow::MatchOptions o) : h(ThreeClients()), options(std::move(o)) {
   h.OnEveryClient([this](int i, platform::net::Network& net) {
     battle::flow::RegisterManagerSpawnHandlers(net.client());
-    net.client().RegisterSpawnHandler(ScriptedPlayer::ASSET,
+    net.client().RegisterSpawnHandler(kPlayerAsset,
                                       [&net](const platform::net::SpawnInfo&) { return MakePlayerObject(net.runtime()); });
     net.client().RegisterSpawnHandler(GameManager::ASSET, [this, i, &net](const platform::net::SpawnInfo&) {
       GameObject* go = MakeGameManagerObject(net.runtime());

@@ -37,7 +37,7 @@ namespace {
 
 GameObject* MakePlayerObject() {
   GameObject* go = GameObject::Create("player");
-  go->AddComponent<NetworkIdentity>()->SetAssetId(ScriptedPlayer::ASSET);
+  go->AddComponent<NetworkIdentity>()->SetAssetId(kPlayerAsset);
   go->AddComponent<ScriptedPlayer>();
   return go;
 }
@@ -60,7 +60,7 @@ RealMatch::RealMatch(int arenaIndex, harness::MatchHarnessOptions harnessOptions
   }
   h.OnEveryClient([this](int i, platform::net::Network& net) {
     battle::flow::RegisterManagerSpawnHandlers(net.client());
-    net.client().RegisterSpawnHandler(ScriptedPlayer::ASSET, [](const platform::net::SpawnInfo&) { return MakePlayerObject(); });
+    net.client().RegisterSpawnHandler(kPlayerAsset, [](const platform::net::SpawnInfo&) { return MakePlayerObject(); });
     net.client().RegisterSpawnHandler(MatchScene::BOARDS_ASSET, [this, i](const platform::net::SpawnInfo&) {
       return clients[static_cast<size_t>(i)]->MakeBoardsObject(i);
     });

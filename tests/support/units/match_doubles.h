@@ -2,10 +2,12 @@
 // per-kind rules, for unit-manager tests.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "battle/units/battle_services.h"
+#include "battle/units/unit.h"
 #include "battle/units/unit_kind_rules.h"
 
 namespace battle::units::testing {
@@ -24,6 +26,8 @@ class FakeMatch : public MatchServices {
   void ShowPopupAndRelog() override { ++relogs; }
   int GetUserMergeCount(int) const override { return opponentMergeCount; }
   void CheckOpponentRageBuff(int opponentIndex) override { rageChecks.push_back(opponentIndex); }
+  void UpdateServerMergeLevelCount(int p, int kind, int level) override { levelCounts.push_back({p, kind, level}); }
+  std::vector<std::array<int, 3>> levelCounts;  // (player, kind, level)
 
   struct Mana { int change, user; };
   std::vector<Mana> manaCalls;
@@ -35,6 +39,19 @@ class FakeMatch : public MatchServices {
   int relogs = 0;
   int opponentMergeCount = 0;
   std::vector<int> rageChecks;
+};
+
+// The buff values a client's records brought to each unit.
+class RecordingBuffs : public UnitBuffPort {
+ public:
+  struct Values {
+    int tower;
+    float damage, speed, faction;
+  };
+  void ClientSetBuffValues(Unit& unit, float damage, float speed, float faction) override;
+  void UpdateAttackValues(Unit&) override { ++attackRefreshes; }
+  std::vector<Values> values;
+  int attackRefreshes = 0;
 };
 
 class RecordingNetwork : public UnitNetwork {
@@ -80,5 +97,9 @@ class RuleSpy : public UnitKindRules {
   bool variantsApply = false;
   std::vector<std::string> calls;
 };
+
+inline void RecordingBuffs::ClientSetBuffValues(Unit& unit, float damage, float speed, float faction) {
+  values.push_back({unit.TowerIndex(), damage, speed, faction});
+}
 
 }  // namespace battle::units::testing
