@@ -1,20 +1,37 @@
 // The match server: one game session, one match, then it exits.
 //
-//   mtd_server -port N --match FILE [--data DIR] [--speed F] [--log TEMPLATE]
+//   mtd_server -port N [--backend URL] [--session FILE] [--cache DIR]
+//              [--environment NAME] [--settings FILE] [--data DIR] [--speed F] [--log TEMPLATE]
+//   mtd_server -port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE]
 //
 // -port is the base port the hosting service gave the process (1000 to
-// 65535): KCP listens on it, TCP 100 above and websocket 200 above (mod 65536). --match names the matched players' file (see
-// network/match/match_data.h); one player means a bot match. --speed runs
-// the real clock F times faster (tests). --log is the log file's path, {0}
-// standing for the port.
+// 65535): KCP listens on it, TCP 100 above and websocket 200 above (mod
+// 65536). Hosted (the default), the process reports ready to the fleet
+// manager's sidecar on localhost (port from HOST_SDK_HTTP_PORT, default
+// 9358), waits for its game session and fetches everything from the backend
+// (--backend: a local test backend over plain HTTP, refused in PRODUCTION);
+// --session FILE starts it holding that session. --local (or --match alone)
+// plays the matched players of FILE unhosted (network/match/match_data.h);
+// one player means a bot match. --speed runs the real clock F times faster
+// (tests). --log is the log file's path, {0} standing for the port.
 #include <fmt/format.h>
+#include <signal.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "backend/http/backend_settings.h"
+#include "host/gamelift_server.h"
+#include "host/hosted_server.h"
+#include "network/match/extended_multiplex_transport.h"
 #include "network/match/match_server.h"
 #include "platform/base/log.h"
-#include "network/match/extended_multiplex_transport.h"
+#include "platform/http/web_request.h"
 
 #ifndef MTD_DATA_DIR
 #define MTD_DATA_DIR "data"
@@ -24,8 +41,14 @@ namespace {
 
 struct Args {
   long port = -1;
+  bool local = false;
   std::string match;
   std::string data = MTD_DATA_DIR;
+  std::string settings;
+  std::string environment = "TEST";
+  std::string backend;
+  std::string session;
+  std::string cache = ".";
   double speed = 1;
   std::string log = "serverlog-{0}.txt";
 };
@@ -33,6 +56,10 @@ struct Args {
 bool Parse(int argc, char** argv, Args& a) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--local") {
+      a.local = true;
+      continue;
+    }
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!v) return false;
     ++i;
@@ -44,6 +71,16 @@ bool Parse(int argc, char** argv, Args& a) {
       a.match = v;
     } else if (arg == "--data") {
       a.data = v;
+    } else if (arg == "--settings") {
+      a.settings = v;
+    } else if (arg == "--environment") {
+      a.environment = v;
+    } else if (arg == "--backend") {
+      a.backend = v;
+    } else if (arg == "--session") {
+      a.session = v;
+    } else if (arg == "--cache") {
+      a.cache = v;
     } else if (arg == "--speed") {
       a.speed = std::strtod(v, nullptr);
     } else if (arg == "--log") {
@@ -52,7 +89,115 @@ bool Parse(int argc, char** argv, Args& a) {
       return false;
     }
   }
-  return a.port >= 1000 && a.port <= 65535 && !a.match.empty() && a.speed > 0;
+  if (!a.match.empty()) a.local = true;
+  return a.port >= 1000 && a.port <= 65535 && (!a.local || !a.match.empty()) && a.speed > 0;
+}
+
+std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port) {
+  // KCP, TCP and websocket on the base port and the two above it.
+  auto t = network::match::ExtendedMultiplexTransport::MakeDefault();
+  t->SetPorts(port);
+  return t;
+}
+
+network::match::MatchServerOptions ServerOptions(const Args& args) {
+  network::match::MatchServerOptions options;
+  options.port = static_cast<uint16_t>(args.port);
+  options.dataFolder = args.data;
+  options.speed = args.speed;
+  options.logPathTemplate = args.log;
+  return options;
+}
+
+int RunLocal(const Args& args, const battle::bot::BotMatchContent& content) {
+  const auto& unitIds = battle::flow::MatchOptionsFor(content.match, 0).unitIds;
+  const auto& heroIds = battle::flow::MatchOptionsFor(content.match, 0).heroIds;
+  auto data = network::match::ReadMatchDataFile(args.match, unitIds, heroIds);
+  if (!data.ok()) {
+    fmt::print(stderr, "mtd_server: {}\n", data.error().message);
+    return 1;
+  }
+  auto result = network::match::RunMatchServer(ServerOptions(args), std::move(data.value()), content, MakeTransport);
+  if (!result.ok()) {
+    fmt::print(stderr, "mtd_server: {}\n", result.error().message);
+    return 1;
+  }
+  fmt::print("match {}; winner {}\n", result.value().finished ? "finished" : "not finished", result.value().winner);
+  return 0;
+}
+
+std::optional<core::KZEnvironment> EnvironmentNamed(const std::string& name) {
+  for (auto e : {core::KZEnvironment::PRODUCTION, core::KZEnvironment::STAGING, core::KZEnvironment::DEVELOPMENT,
+                 core::KZEnvironment::TEST})
+    if (name == core::EnumToText(e)) return e;
+  return std::nullopt;
+}
+
+int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
+  auto loaded = backend::http::BackendSettings::Load(args.settings.empty() ? args.data + "/backend/settings.json"
+                                                                           : args.settings);
+  if (!loaded.ok()) {
+    fmt::print(stderr, "mtd_server: {}\n", loaded.error().message);
+    return 1;
+  }
+  host::HostedServerOptions options;
+  options.settings = std::move(loaded.value());
+  const auto env = EnvironmentNamed(args.environment);
+  if (!env) {
+    fmt::print(stderr, "mtd_server: unknown environment {}\n", args.environment);
+    return 2;
+  }
+  options.settings.environment = *env;
+  if (!args.backend.empty()) {
+    options.settings.IsLocalHost = true;
+    options.settings.LOCAL_TEST_ENDPOINT = args.backend;
+  }
+  options.settings.isServer = true;
+  if (auto valid = options.settings.Validate(); !valid.ok()) {
+    fmt::print(stderr, "mtd_server: {}\n", valid.error().message);
+    return 2;
+  }
+  options.listenPort = static_cast<int>(args.port);
+  options.sidecarPort = host::SidecarHostingLayer::PortFromEnvironment();
+  options.cacheFolder = args.cache;
+  if (!args.session.empty()) {
+    std::ifstream in(args.session, std::ios::binary);
+    if (!in) {
+      fmt::print(stderr, "mtd_server: cannot read {}\n", args.session);
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    options.sessionDocument = text.str();
+  }
+  const auto matchOptions = battle::flow::MatchOptionsFor(content.match, 0);
+  options.content.unitIds = matchOptions.unitIds;
+  options.content.heroIds = matchOptions.heroIds;
+
+  // SIGTERM reaches the session through the main thread's dispatcher: a
+  // watcher thread waits for it, the handler does nothing itself.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  host::HostedServer server(std::move(options));
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    timespec wait{0, 100 * 1000 * 1000};
+    while (!done) {
+      if (sigtimedwait(&set, nullptr, &wait) == SIGTERM) server.RequestTermination();
+    }
+  });
+  auto result = network::match::RunHostedMatchServer(ServerOptions(args), content, MakeTransport, server);
+  done = true;
+  watcher.join();
+  platform::http::WaitForWorkers(2.0);
+  if (!result.ok()) {
+    fmt::print(stderr, "mtd_server: {}\n", result.error().message);
+    return 1;
+  }
+  fmt::print("match {}; winner {}\n", result.value().finished ? "finished" : "not finished", result.value().winner);
+  return server.exitCode();
 }
 
 }  // namespace
@@ -60,8 +205,11 @@ bool Parse(int argc, char** argv, Args& a) {
 int main(int argc, char** argv) {
   Args args;
   if (!Parse(argc, argv, args)) {
-    fmt::print(stderr, "usage: mtd_server -port N --match FILE [--data DIR] [--speed F] [--log TEMPLATE]\n"
-                       "  N is a port from 1000 to 65535\n");
+    fmt::print(stderr,
+               "usage: mtd_server -port N [--backend URL] [--session FILE] [--cache DIR] [--environment NAME]\n"
+               "                  [--settings FILE] [--data DIR] [--speed F] [--log TEMPLATE]\n"
+               "       mtd_server -port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE]\n"
+               "  N is a port from 1000 to 65535\n");
     return 2;
   }
   platform::log::Options logOptions;
@@ -73,29 +221,5 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "mtd_server: cannot load the game data from {}: {}\n", args.data, content.error().message);
     return 1;
   }
-  const auto& unitIds = battle::flow::MatchOptionsFor(content.value().match, 0).unitIds;
-  const auto& heroIds = battle::flow::MatchOptionsFor(content.value().match, 0).heroIds;
-  auto data = network::match::ReadMatchDataFile(args.match, unitIds, heroIds);
-  if (!data.ok()) {
-    fmt::print(stderr, "mtd_server: {}\n", data.error().message);
-    return 1;
-  }
-
-  network::match::MatchServerOptions options;
-  options.port = static_cast<uint16_t>(args.port);
-  options.dataFolder = args.data;
-  options.speed = args.speed;
-  options.logPathTemplate = args.log;
-  // KCP, TCP and websocket on the base port and the two above it.
-  auto result = network::match::RunMatchServer(options, std::move(data.value()), content.value(), [](uint16_t port) {
-    auto t = network::match::ExtendedMultiplexTransport::MakeDefault();
-    t->SetPorts(port);
-    return t;
-  });
-  if (!result.ok()) {
-    fmt::print(stderr, "mtd_server: {}\n", result.error().message);
-    return 1;
-  }
-  fmt::print("match {}; winner {}\n", result.value().finished ? "finished" : "not finished", result.value().winner);
-  return 0;
+  return args.local ? RunLocal(args, content.value()) : RunHosted(args, content.value());
 }

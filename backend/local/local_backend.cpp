@@ -235,6 +235,10 @@ struct LocalBackend::Impl {
 
   void Handle(const httplib::Request& req, httplib::Response& res);
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
+  void ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path, const json& body);
+  std::map<std::string, json> matchData;           // user id -> "/match/userdata" answer
+  std::map<std::string, json> runningMatches;      // user id -> the stored running-match record
+  std::vector<json> reports;                       // end-of-match reports, in arrival order
   void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
   void Player(const httplib::Request& req, httplib::Response& res, const std::string& account, const json& body);
 };
@@ -258,9 +262,9 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     if (path == "/api/log/orvane") return Data(res, json::object());
     if (lobbyCopy) return ServerLobby(req, res);
     if (path.ends_with("/server/get-opponent-name")) {
-      return Once("server", "/server/get-opponent-name", req.body, res, [] { return json{{"name", "Bot"}}; });
+      return Once("server", "/server/get-opponent-name", req.body, res, [] { return json{{"opponent_name", "Bot"}}; });
     }
-    return Data(res, json::object());
+    return ServerRoute(req, res, path, body);
   }
   if (path == "/api/log") {
     if (!Signed(req, options.phoneKeys) && !Signed(req, options.serverKeys)) return Refuse(res, 401, "Unauthorized");
@@ -297,6 +301,43 @@ void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Respo
   } catch (const std::exception& e) {
     return Message(res, e.what());
   }
+}
+
+void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path,
+                                     const json& body) {
+  (void)req;
+  const std::string user = body.value("user_id", "");
+  if (path == "/api/user/match/userdata") {
+    auto it = matchData.find(user);
+    if (it == matchData.end()) return Message(res, "user_not_found");
+    return Data(res, it->second);
+  }
+  if (path == "/api/matchmaking/matches/cache/save") {
+    runningMatches[user] = body;
+    return Data(res, json::object());
+  }
+  if (path == "/api/matchmaking/matches/cache/remove") {
+    runningMatches.erase(user);
+    return Data(res, json::object());
+  }
+  if (path == "/api/user/server/endgame/pvp") {
+    reports.push_back(json{{"route", path}, {"body", body}});
+    const bool win = body.value("win", false);
+    return Data(res, json{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
+                          {"opponent_trophy_change", win ? -20 : 30}});
+  }
+  if (path == "/api/user/server/endgame-mock/pvp") {
+    auto result = [](bool win) {
+      return json{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
+                  {"opponent_trophy_change", win ? -20 : 30}};
+    };
+    return Data(res, json{{"win_result", result(true)}, {"lose_result", result(false)}});
+  }
+  if (path.starts_with("/api/user/server/")) {
+    reports.push_back(json{{"route", path}, {"body", body}});
+    return Data(res, json::object());
+  }
+  return Data(res, json::object());
 }
 
 void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& res, const std::string& route,
@@ -503,6 +544,25 @@ void LocalBackend::TrickleStep() {
   ++impl_->trickles;
   impl_->changed.notify_all();
 }
+void LocalBackend::SetUserMatchData(const std::string& userId, const std::string& dataJson) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->matchData[userId] = json::parse(dataJson, nullptr, false);
+}
+
+std::vector<std::string> LocalBackend::ServerReports() const {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> out;
+  for (const auto& r : impl_->reports) out.push_back(r.dump());
+  return out;
+}
+
+std::vector<std::string> LocalBackend::RunningMatches() const {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> out;
+  for (const auto& [user, record] : impl_->runningMatches) out.push_back(record.dump());
+  return out;
+}
+
 std::vector<LoggedRequest> LocalBackend::RequestLog() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->log;

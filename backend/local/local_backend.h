@@ -68,6 +68,13 @@ class LocalBackend {
   void ReleaseHeld();   // ends every held or trickled reply
   void TrickleStep();   // lets every trickled reply send one more chunk
 
+  // The answer of the match server's "/match/userdata" for `userId` (a JSON object's text).
+  void SetUserMatchData(const std::string& userId, const std::string& dataJson);
+  // The match server's end-of-match reports ({"route", "body"} texts) and
+  // the running-match records it stored, one per player.
+  std::vector<std::string> ServerReports() const;
+  std::vector<std::string> RunningMatches() const;
+
   std::vector<LoggedRequest> RequestLog() const;
   size_t CountRequests(const std::string& targetPrefix) const;
   // The event records posted to "/api/log", as JSON texts.

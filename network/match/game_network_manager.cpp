@@ -203,6 +203,7 @@ void GameNetworkManager::StartBattle(bool autoStart) {
   BackendLog("server_match_start", "");
   isMatchStarted = true;
   manager->StartMatch();
+  if (onBattleStarted) onBattleStarted();
   auto mock = manager->GetMockResultsFromServer();
   (void)mock;
 }

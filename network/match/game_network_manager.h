@@ -67,6 +67,8 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   std::function<void(int connectionId)> onPlayerUnbound;
   // Asks the hosting service to end the game session.
   std::function<void()> terminateGameSession;
+  // The battle has started (the host's match start).
+  std::function<void()> onBattleStarted;
   // The hosting service's acceptance of a player session; a session it once
   // accepted stays accepted. Unset: every session is accepted.
   std::function<bool(const std::string& playerSessionId)> acceptPlayerSession;

@@ -72,11 +72,13 @@ platform::engine::RuntimeOptions RuntimeOptionsFor(const MatchServerOptions& o) 
 // Runtime's scope, then the network layer, then the Runtime.
 class MatchServer {
  public:
-  MatchServer(const MatchServerOptions& options, MatchData data, const battle::bot::BotMatchContent& content)
-      : options_(options), data_(std::move(data)), content_(content), runtime_(RuntimeOptionsFor(options)) {}
+  MatchServer(const MatchServerOptions& options, MatchData data, const battle::bot::BotMatchContent& content,
+              MatchServerHost* host = nullptr)
+      : options_(options), data_(std::move(data)), content_(content), host_(host), runtime_(RuntimeOptionsFor(options)) {}
 
   ~MatchServer() {
     Runtime::Scope scope(runtime_);
+    if (host_) host_->OnStopping();
     runtime_.tweens().KillAll();
     if (network_) network_->Stop();
     ports_ = {};
@@ -95,16 +97,16 @@ class MatchServer {
 
  private:
   platform::Result<void> Build(const TransportFactory& makeTransport) {
-    role_ = std::make_shared<ServerRole>(data_.IsBotMatch());
-    core::Service<core::AppRoleServices>::Provide(runtime_, role_);
+    if (!host_) {
+      // A hosted server's root object provides the role.
+      role_ = std::make_shared<ServerRole>(data_.IsBotMatch());
+      core::Service<core::AppRoleServices>::Provide(runtime_, role_);
+    }
     if (!options_.logPathTemplate.empty()) {
       auto* logger = runtime_.CreateGameObject("FileLogger")->AddComponent<core::FileLogger>();
       logger->pathTemplate = options_.logPathTemplate;
       logger->InitLogger(options_.port);
     }
-    matchOptions_ = battle::flow::MatchOptionsFor(content_.match, data_.players.front().record.ArenaIndex);
-    matchOptions_.isBotGamePlay = data_.IsBotMatch();
-
     platform::net::NetworkOptions netOptions;
     netOptions.autoAddPlayer = true;
     network_ = std::make_unique<platform::net::Network>(runtime_, netOptions);
@@ -115,6 +117,21 @@ class MatchServer {
     if (!transport_) return platform::Fail(kServerError, "no transport");
     auto listening = network_->server().Listen(*transport_, options_.host);
     if (!listening.ok()) return listening.error();
+    manager_->terminateGameSession = [this] { terminated_ = true; };
+    if (host_) {
+      manager_->onBattleStarted = [this] { host_->OnBattleStarted(); };
+      platform::log::Info("match server listening on port {}, waiting for its session", options_.port);
+      host_->OnListening(runtime_, *manager_);
+      return {};
+    }
+    return BuildScene();
+  }
+
+  // The match itself, once its players are known.
+  platform::Result<void> BuildScene() {
+    matchOptions_ = battle::flow::MatchOptionsFor(content_.match, host_ ? host_->ArenaIndex()
+                                                                        : data_.players.front().record.ArenaIndex);
+    matchOptions_.isBotGamePlay = data_.IsBotMatch();
     // Registered before anyone can join.
     manager_->SetMatchData(data_);
 
@@ -125,11 +142,12 @@ class MatchServer {
     go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
     auto* gm = go->AddComponent<battle::flow::GameManager>();
     gm->isBotGamePlay = data_.IsBotMatch();
-    gm->botName = "Bot";
+    gm->botName = host_ ? host_->BotName() : "Bot";
     gm->configure = [this](battle::flow::BaseGameManager& m) {
       m.SetOptions(matchOptions_);
       scene_->Attach(m);
       m.SetPlayerDirectory(manager_.get());
+      if (host_) host_->OnGameManager(m);
     };
     if (!network_->server().Spawn(go)) return platform::Fail(kServerError, "the game manager could not be spawned");
     manager_->onServerDataInitialized = [this] { SetUpBot(); };
@@ -150,7 +168,7 @@ class MatchServer {
     latency->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(LatencyChecker::ASSET);
     latency->AddComponent<LatencyChecker>();
     if (!network_->server().Spawn(latency)) return platform::Fail(kServerError, "the latency checker could not be spawned");
-    manager_->terminateGameSession = [this] { terminated_ = true; };
+    sceneBuilt_ = true;
     platform::log::Info("match server listening on port {} for {} player(s)", options_.port, data_.players.size());
     return {};
   }
@@ -167,7 +185,7 @@ class MatchServer {
     input.arenaIndex = user.ArenaIndex;
     input.lastBotDeck = user.LastBotDeckName;
     setupHost_ = std::make_unique<battle::bot::ManagerBotSetupHost>(
-        *game, "Bot", [this](const platform::Error& e) {
+        *game, host_ ? host_->BotName() : "Bot", [this](const platform::Error& e) {
           platform::log::Error("bot set-up aborted: {}", e.message);
           terminated_ = true;
         });
@@ -194,6 +212,17 @@ class MatchServer {
     double endedAt = -1;
     while (!terminated_) {
       runtime_.RunFrame();
+      if (host_) {
+        if (host_->Ended()) break;
+        if (!sceneBuilt_) {
+          if (auto data = host_->TakeMatchData()) {
+            data_ = std::move(*data);
+            auto built = BuildScene();
+            if (!built.ok()) return built.error();
+          }
+          continue;
+        }
+      }
       auto* game = battle::flow::GameManager::Instance();
       const double now = runtime_.time().unscaledTime();
       if (game && game->finished()) {
@@ -205,7 +234,10 @@ class MatchServer {
         }
         // The players leave once their result has arrived; a player who
         // does not gets `lingerSeconds` of real time.
-        if (network_->server().connections().empty() || now - endedAt >= options_.lingerSeconds * options_.speed) break;
+        // A hosted session ends through its host (the match end, then the termination).
+        if (!host_ &&
+            (network_->server().connections().empty() || now - endedAt >= options_.lingerSeconds * options_.speed))
+          break;
       }
       if (now > options_.timeLimit) break;
     }
@@ -218,6 +250,8 @@ class MatchServer {
   const MatchServerOptions& options_;
   MatchData data_;
   const battle::bot::BotMatchContent& content_;
+  MatchServerHost* host_ = nullptr;
+  bool sceneBuilt_ = false;
   Runtime runtime_;
   std::shared_ptr<ServerRole> role_;
   std::unique_ptr<platform::net::Transport> transport_;
@@ -239,6 +273,13 @@ platform::Result<MatchServerResult> RunMatchServer(const MatchServerOptions& opt
                                                    const battle::bot::BotMatchContent& content,
                                                    const TransportFactory& transport) {
   MatchServer server(options, std::move(matchData), content);
+  return server.Play(transport);
+}
+
+platform::Result<MatchServerResult> RunHostedMatchServer(const MatchServerOptions& options,
+                                                         const battle::bot::BotMatchContent& content,
+                                                         const TransportFactory& transport, MatchServerHost& host) {
+  MatchServer server(options, MatchData{}, content, &host);
   return server.Play(transport);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/bot/bot_match.h"
@@ -40,9 +41,36 @@ struct MatchServerResult {
 // Builds the transport the server listens on (its port already set).
 using TransportFactory = std::function<std::unique_ptr<platform::net::Transport>(uint16_t port)>;
 
+class GameNetworkManager;
+
+// The hosting side of a hosted match server: it learns the matched players
+// after the server listens, reports the match's start and end, and says
+// when the process ends.
+class MatchServerHost {
+ public:
+  virtual ~MatchServerHost() = default;
+  // Once, right after the server listens.
+  virtual void OnListening(platform::engine::Runtime& runtime, GameNetworkManager& manager) = 0;
+  // The matched players once the session is ready to play; nothing before.
+  virtual std::optional<MatchData> TakeMatchData() = 0;
+  virtual int ArenaIndex() const = 0;
+  virtual std::string BotName() const = 0;
+  // The match manager as it is made (its end-of-match backend is set here).
+  virtual void OnGameManager(battle::flow::BaseGameManager& manager) = 0;
+  virtual void OnBattleStarted() = 0;
+  // The session is over: the program returns.
+  virtual bool Ended() const = 0;
+  // The server is being torn down (inside its Runtime): drop what lives on it.
+  virtual void OnStopping() {}
+};
+
 // Plays the session on the calling thread.
 platform::Result<MatchServerResult> RunMatchServer(const MatchServerOptions& options, MatchData matchData,
                                                    const battle::bot::BotMatchContent& content,
                                                    const TransportFactory& transport);
+// The same for a session the host delivers after the server listens.
+platform::Result<MatchServerResult> RunHostedMatchServer(const MatchServerOptions& options,
+                                                         const battle::bot::BotMatchContent& content,
+                                                         const TransportFactory& transport, MatchServerHost& host);
 
 }  // namespace network::match

@@ -102,7 +102,7 @@ TEST_F(BuildersTest, TheOpponentNameTakesOnlyTheMatchServersCredential) {
   HTTPManager server(w.runtime, settings);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(w.Await(server.UserGetOpponentRequestServer(server.BaseAddress(), path)),
-              (JsonProperty{"data", {{"name", "Bot"}}}));
+              (JsonProperty{"data", {{"opponent_name", "Bot"}}}));
   }
   EXPECT_EQ(w.backend->AppliedCount("/server/get-opponent-name"), 1);  // the same request again is applied once
   // The server's own log records are taken too.

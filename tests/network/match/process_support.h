@@ -39,6 +39,10 @@ class Child {
     }
   }
   bool started() const { return pid_ > 0; }
+  // Sends `signal` to the child while it runs.
+  void Signal(int signal) {
+    if (pid_ > 0 && !exited_) kill(pid_, signal);
+  }
   // The exit code, or -1 when it still runs after `seconds`.
   int Wait(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -1,0 +1,182 @@
+#include "host/hosted_server.h"
+
+#include <algorithm>
+
+#include "battle/flow/base_game_manager.h"
+#include "core/event_logger.h"
+#include "core/service.h"
+#include "network/match/game_network_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
+
+namespace host {
+
+using core::EventLogLevel;
+using core::EventLogType;
+using core::KZEventLogger;
+
+// What the report bodies read of the running match: the session's players
+// and address until the match manager exists, then its decks.
+class HostedServer::Report final : public backend::http::MatchReportSource {
+ public:
+  Report(const GameliftServer& g, uint16_t port) : g_(g), port_(port) {}
+  const battle::flow::BaseGameManager* manager = nullptr;
+
+  std::vector<std::string> PlayerUserIds() const override {
+    if (manager) {
+      std::vector<std::string> ids;
+      for (const auto& p : manager->serverPlayers) ids.push_back(p.UserId);
+      if (!ids.empty()) return ids;
+    }
+    return g_.matchedPlayerIds;
+  }
+  std::string PlayerHeroId(int i) const override { return Player(i) ? Player(i)->Deck.HeroId : std::string(); }
+  std::vector<std::string> PlayerDeck(int i) const override {
+    return Player(i) ? Player(i)->Deck.UnitIds : std::vector<std::string>{};
+  }
+  backend::http::MissionProgress Kills(int) const override { return {}; }
+  nlohmann::ordered_json QuestValues(int) const override { return nullptr; }
+  std::optional<std::string> LeaderBotOpponentId() const override { return std::nullopt; }
+  std::string ServerIp() const override { return g_.serverIp; }
+  int32_t ServerPort() const override { return port_; }
+  int32_t ArenaFor(const std::string& userId) const override {
+    auto it = g_.playerRandomArenas.find(userId);
+    return it != g_.playerRandomArenas.end() ? it->second : g_.arena;
+  }
+
+ private:
+  const battle::flow::ServerPlayer* Player(int i) const {
+    if (i < 0) return nullptr;
+    const auto& list = g_.matchedPlayerData;
+    return static_cast<size_t>(i) < list.size() ? &list[static_cast<size_t>(i)] : nullptr;
+  }
+  const GameliftServer& g_;
+  uint16_t port_;
+};
+
+// The match networking as the session's timers see it.
+class HostedServer::Session final : public MatchSession {
+ public:
+  explicit Session(network::match::GameNetworkManager& m) : m_(m) {}
+  bool IsMatchStarted() const override { return m_.isMatchStarted; }
+  void AutoStartBattle() override { m_.AutoStartBattle(); }
+
+ private:
+  network::match::GameNetworkManager& m_;
+};
+
+HostedServer::HostedServer(HostedServerOptions options) : options_(std::move(options)) {
+  options_.settings.isServer = true;
+}
+
+HostedServer::~HostedServer() = default;
+
+void HostedServer::End(int code) {
+  if (ended_) return;
+  ended_ = true;
+  exitCode_ = code;
+}
+
+void HostedServer::RequestTermination() {
+  if (!dispatcherReady_) {
+    terminationPending_ = true;
+    return;
+  }
+  dispatcher_.Post([this] {
+    if (gamelift_) platform::task::Forget(gamelift_->ProcessTerminateMainThread());
+    else End(0);
+  });
+}
+
+void HostedServer::OnListening(platform::engine::Runtime& runtime, network::match::GameNetworkManager& manager) {
+  manager_ = &manager;
+  dispatcher_ = runtime.dispatcher();
+  ClientManager& root = ClientManager::Boot(runtime, AppRole::Server);
+  root.serverEnvironment = options_.settings.environment;
+  root.applicationVersion = options_.settings.appVersion;
+  root.domainCount = static_cast<int>(options_.settings.Current().endpoints.size());
+  auto& http = backend::http::HTTPManager::Create(runtime, options_.settings);
+  http_ = std::make_unique<ServerHTTPManager>(runtime, http);
+  auto env = http_->SetEnvironment(root.DomainIndex());
+  if (!env.ok()) {
+    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerHTTPManager",
+                            env.error().message + ", TERMINATING!");
+    End(4);
+    return;
+  }
+  root.onDomainChanged = [this, &root] { (void)http_->SetEnvironment(root.DomainIndex()); };
+  serverClient_ = std::make_shared<ServerClient>(*http_, ServerLobbyCache(options_.cacheFolder));
+  core::Service<core::ServerBackendClient>::Provide(runtime, std::shared_ptr<core::ServerBackendClient>(
+                                                                 serverClient_, serverClient_.get()));
+  hosting_ = std::make_unique<SidecarHostingLayer>(runtime, options_.sidecarPort);
+  gamelift_ = std::make_unique<GameliftServer>(runtime, root, *hosting_, *serverClient_, options_.content);
+  gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);
+  report_ = std::make_unique<Report>(*gamelift_, gamelift_->serverPort);
+  http.matchReport = report_.get();
+  session_ = std::make_unique<Session>(manager);
+  gamelift_->matchSession = [this]() -> MatchSession* { return session_.get(); };
+  gamelift_->exitProcess = [this] { End(0); };
+  serverClient_->gameSessionId = [this] { return gamelift_ ? gamelift_->GameSessionId : std::string(); };
+  serverClient_->matchEnd = [this] {
+    if (gamelift_) platform::task::Forget(gamelift_->MatchEnd());
+  };
+  // A join counts only with a session the host accepted for that very player.
+  manager.acceptPlayerSession = [this](const std::string& playerSessionId) {
+    if (!gamelift_) return false;
+    const auto& accepted = gamelift_->acceptedPlayerSessions;
+    return std::any_of(accepted.begin(), accepted.end(),
+                       [&](const auto& pair) { return pair.second == playerSessionId; });
+  };
+  manager.terminateGameSession = [this] {
+    if (gamelift_) gamelift_->TerminateGameSession();
+  };
+  hosting_->onStartGameSession = [this](GameSession s) {
+    platform::task::Forget(gamelift_->StartGameSessionMainThread(std::move(s)));
+  };
+  hosting_->onProcessTerminate = [this] { platform::task::Forget(gamelift_->ProcessTerminateMainThread()); };
+  hosting_->onFailure = [this](const std::string& why) {
+    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "HostingLayer",
+                            "Unreadable reply from the sidecar (" + why + "), TERMINATING!");
+    gamelift_->TerminateGameSession();
+  };
+  hosting_->onSilentAtStart = [this] {
+    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "HostingLayer",
+                            "The sidecar did not answer at start, TERMINATING!");
+    End(3);
+  };
+  root.InitializeServer(*serverClient_);
+  hosting_->Start(options_.listenPort, options_.sessionDocument);
+  dispatcherReady_ = true;
+  if (terminationPending_) RequestTermination();
+}
+
+std::optional<network::match::MatchData> HostedServer::TakeMatchData() {
+  if (matchDataTaken_ || !gamelift_ || !gamelift_->sceneActivationReady || gamelift_->terminated()) return std::nullopt;
+  matchDataTaken_ = true;
+  return gamelift_->MatchDataForNetworking();
+}
+
+std::string HostedServer::BotName() const {
+  return serverClient_ && !serverClient_->botName.empty() ? serverClient_->botName : std::string("Bot");
+}
+
+void HostedServer::OnGameManager(battle::flow::BaseGameManager& manager) {
+  manager.SetBackend(serverClient_.get());
+  if (report_) report_->manager = &manager;
+}
+
+void HostedServer::OnStopping() {
+  dispatcherReady_ = false;
+  if (report_) report_->manager = nullptr;
+  if (auto* http = backend::http::HTTPManager::Instance()) http->matchReport = nullptr;
+  if (manager_) {
+    manager_->acceptPlayerSession = nullptr;
+    manager_->terminateGameSession = nullptr;
+  }
+  gamelift_.reset();
+  hosting_.reset();
+  session_.reset();
+}
+
+}  // namespace host

@@ -1,0 +1,225 @@
+#include "host/server_client.h"
+
+#include "core/event_logger.h"
+#include "core/tween_manager.h"
+#include "host/retry.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
+
+namespace host {
+
+using battle::flow::CachedUserGetEndGameSerializable;
+using battle::flow::UserGetCoopEndGameSerializable;
+using battle::flow::UserGetEndGameSerializable;
+using core::EventLogLevel;
+using core::EventLogType;
+using core::KZEventLogger;
+using platform::task::Task;
+
+namespace {
+
+int64_t NowMs() {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime ? runtime->EpochMilliseconds() : 0;
+}
+
+template <class T>
+bool HasValue(const std::optional<T>& v) {
+  return v.has_value();
+}
+bool IsTrue(const bool& v) { return v; }
+
+}  // namespace
+
+ServerClient::ServerClient(ServerHTTPManager& http, ServerLobbyCache cache) : http_(http), cache_(std::move(cache)) {}
+
+Task<void> ServerClient::Initialize(std::string version) {
+  if (initializeRetryAmount_ > initializeRetryAmountLimit) co_return;
+  ++initializeRetryAmount_;
+  const int64_t start = NowMs();
+  bool restart = false;
+  try {
+    if (version.empty()) version = StoredLobbyVersion().value_or(std::string());
+    lobbyDataVersion = version;
+    platform::log::Info("Getting Server Data from Server!");
+    auto lobby = GetAllLobbyDataWithRetry(lobbyDataVersion);
+    auto name = http_.GetBotNameWithRetry();
+    const bool lobbyOk = co_await lobby;
+    const std::optional<std::string> bot = co_await name;
+    if (!lobbyOk || !bot) {
+      KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::Warning, "ServerClientInitialize",
+                              "LobbyData&BotName fail, reinitializing!");
+      restart = true;
+    } else {
+      botName = *bot;
+      platform::log::Info("ServerClient Initialized!");
+      core::TweenManager::KillAllTweens();
+      initialized_ = true;
+      KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientInitialize",
+                              "Scene loaded and Waiting for connection after " + std::to_string(NowMs() - start) +
+                                  "ms (with load).");
+      if (onReady) onReady();
+    }
+  } catch (const std::exception& e) {
+    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerClientInitialize",
+                            std::string("Error: ") + e.what());
+    platform::log::Error("ServerInitialize Error! {}", e.what());
+    restart = true;
+  }
+  if (restart) platform::task::Forget(Initialize(std::string()));
+}
+
+Task<bool> ServerClient::GetAllLobbyDataWithRetry(std::string version) {
+  const int64_t start = NowMs();
+  auto download = [this](const std::string& v) { return lobbyDownload ? lobbyDownload(v) : GetAllLobbyData(v); };
+  if (!lobbyDataTaskLazy_ || lobbyDataTaskLazy_->IsCompleted()) lobbyDataTaskLazy_ = download(version);
+  auto current = *lobbyDataTaskLazy_;
+  bool result = co_await current;
+  int retries = 0;
+  for (int k = 1; !result && k <= 4; ++k) {
+    auto pause = platform::task::Delay((k - 1) * 0.05, platform::task::DelayKind::Unscaled);
+    co_await pause;
+    lobbyDataTaskLazy_ = download(version);
+    auto next = *lobbyDataTaskLazy_;
+    result = co_await next;
+    retries = k;
+  }
+  const std::string ms = std::to_string(NowMs() - start);
+  if (result) {
+    KZEventLogger::EventLog(retries > 0 ? EventLogLevel::Warning : EventLogLevel::Info, EventLogType::None,
+                            "ServerClientInitialize",
+                            "LobbyData ready after " + std::to_string(retries) + " retry & after " + ms + "ms.");
+  } else {
+    KZEventLogger::EventLog(EventLogLevel::Important, EventLogType::None, "ServerClientInitialize",
+                            "LobbyData failed after " + ms + "ms.");
+  }
+  co_return result;
+}
+
+Task<bool> ServerClient::GetAllLobbyData(std::string version) {
+  const int64_t start = NowMs();
+  auto request = http_.GetAllLobbyDataRequest(version);
+  Reply reply = co_await request;
+  const std::string ms = std::to_string(NowMs() - start);
+  if (!reply.ok()) co_return false;
+  nlohmann::json document = reply.value;
+  if (document.is_object() && document.contains("units")) {
+    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData",
+                            "Lobbydata from database, saving to local! Request time: " + ms + "ms.");
+    if (!cache_.Save(document.dump())) {
+      KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "ServerClientLobbyData",
+                              "Lobby data could not be saved to local!");
+    }
+    auto v = document.find("version");
+    lobbyDataVersion = v == document.end() || v->is_null() ? std::string() : v->is_string() ? v->get<std::string>() : v->dump();
+    cache_.SaveVersion(lobbyDataVersion);
+    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData", "Version saved!");
+  } else {
+    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData",
+                            "Lobbydata from local! Request time: " + ms + "ms.");
+    const std::string text = cache_.Load();
+    if (text.empty()) {
+      KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "ServerClientLobbyData",
+                              "Local Lobby Data is null, clearing localdata version! Request time: " + ms + "ms.");
+      lobbyDataVersion.clear();
+      cache_.ClearVersion();
+      co_return false;
+    }
+    document = nlohmann::json::parse(text, nullptr, false);
+  }
+  std::string failure;
+  if (!document.is_object()) {
+    failure = "the configuration is not a JSON object";
+  } else {
+    try {
+      if (applyLobbyDocument && !applyLobbyDocument(document)) failure = "the configuration was not applied";
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  if (!failure.empty()) {
+    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerLobbyData",
+                            "Request time: " + ms + "ms. lobby data write error " + failure);
+    // The next request asks for a fresh copy.
+    lobbyDataVersion.clear();
+    cache_.ClearVersion();
+    co_return false;
+  }
+  co_return true;
+}
+
+Task<std::optional<PlayerMatchmakingData>> ServerClient::GetUserMatchData(std::string userId, std::string eventId,
+                                                                          int playerIndex, int arena) {
+  return RetryRequest<std::optional<PlayerMatchmakingData>>(
+      [this, userId, eventId, playerIndex, arena] { return http_.GetUserMatchData(userId, eventId, playerIndex, arena); },
+      HasValue<PlayerMatchmakingData>, FixedWait, kRequestAttempts);
+}
+
+Task<bool> ServerClient::CacheMatchOnServer(std::string userId) {
+  return RetryRequest<bool>([this, userId] { return http_.CacheUserMatchOnServer(userId); }, IsTrue, GrowingWait,
+                            kRequestAttempts);
+}
+
+Task<bool> ServerClient::DeleteCachedMatchOnServer(std::string userId) {
+  return RetryRequest<bool>([this, userId] { return http_.DeleteCachedUserMatchOnServer(userId); }, IsTrue,
+                            GrowingWait, kRequestAttempts);
+}
+
+Task<platform::Result<UserGetEndGameSerializable>> ServerClient::CheckBattleMatchResponseFromServer(
+    bool isWin, int opponentTrophy, int playerIndex, std::string userId, std::string botDeckName) {
+  auto call = RetryRequest<std::optional<UserGetEndGameSerializable>>(
+      [=, this] { return http_.UserGetEndGameServer(isWin, opponentTrophy, playerIndex, userId, botDeckName); },
+      HasValue<UserGetEndGameSerializable>, GrowingWait, kRequestAttempts);
+  std::optional<UserGetEndGameSerializable> r = co_await call;
+  if (!r) co_return platform::Fail("server_client", "no end-of-match result for the player");
+  co_return std::move(*r);
+}
+
+Task<platform::Result<UserGetEndGameSerializable>> ServerClient::CheckEventMatchResponseFromServer(
+    bool isWin, std::string gameModeId, int score, std::string userId, int playerIndex) {
+  auto call = RetryRequest<bool>(
+      [=, this] { return http_.UserEventEndGameServer(isWin, gameModeId, score, userId, playerIndex); }, IsTrue,
+      GrowingWait, kRequestAttempts);
+  const bool arrived = co_await call;
+  if (!arrived) {
+    KZEventLogger::EventLogServerWithUserID(EventLogLevel::Fatal, EventLogType::None, "CheckEventMatchResponseFromServer",
+                                            userId, "The event result did not reach the backend");
+    co_return platform::Fail("server_client", "the event result did not reach the backend");
+  }
+  co_return UserGetEndGameSerializable::FriendlyResultSerializable(isWin);
+}
+
+Task<platform::Result<std::optional<CachedUserGetEndGameSerializable>>> ServerClient::GetCachedPvpEndgameResult(
+    std::string userId) {
+  auto call = RetryRequest<std::optional<CachedUserGetEndGameSerializable>>(
+      [=, this] { return http_.CachedUserGetEndGameServer(userId); }, HasValue<CachedUserGetEndGameSerializable>,
+      GrowingWait, kRequestAttempts);
+  std::optional<CachedUserGetEndGameSerializable> r = co_await call;
+  co_return r;
+}
+
+Task<std::optional<UserGetCoopEndGameSerializable>> ServerClient::CheckCoopMatchResponseFromServer(
+    int wave, int finalBossHealth, std::string userId, bool isAfk) {
+  return RetryRequest<std::optional<UserGetCoopEndGameSerializable>>(
+      [=, this] { return http_.UserGetCoopEndGame(wave, finalBossHealth, userId, isAfk); },
+      HasValue<UserGetCoopEndGameSerializable>, GrowingWait, kRequestAttempts);
+}
+
+void ServerClient::EventLogDontCall(const core::EventLogRecord& r) {
+  std::optional<std::string> user;
+  if (!r.userID.empty()) user = r.userID;
+  platform::task::Forget(http_.EventLogDontCall(r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,
+                                                r.backendResponse, gameSessionId ? gameSessionId() : std::string(),
+                                                std::move(user)));
+}
+
+Task<void> ServerClient::EventLogDontCallAsync(core::EventLogRecord r) {
+  std::optional<std::string> user;
+  if (!r.userID.empty()) user = r.userID;
+  auto send = http_.EventLogDontCall(r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,
+                                     r.backendResponse, gameSessionId ? gameSessionId() : std::string(), std::move(user));
+  co_await send;
+}
+
+}  // namespace host

@@ -1,0 +1,101 @@
+// ServerClient: the match server's start-up and its front to the backend.
+// Initialize prepares the server (the lobby configuration, the bot's name)
+// and starts again when that fails, six runs at most. Every backend call of
+// a session goes through the retry rule (retry.h), so callers get a result
+// or a plain "none" after the last attempt. It is also the match's
+// MatchBackend (the end-of-match reports) and the server's log sender.
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/flow/match_results.h"
+#include "core/services/host_and_social.h"
+#include "host/server_http_manager.h"
+#include "host/server_lobby_cache.h"
+#include "platform/task/task.h"
+
+namespace host {
+
+// What a session start needs of the backend (ServerClient; a double in tests).
+class SessionBackend {
+ public:
+  virtual ~SessionBackend() = default;
+  virtual std::optional<std::string> StoredLobbyVersion() = 0;
+  virtual platform::task::Task<bool> GetAllLobbyDataWithRetry(std::string version) = 0;
+  virtual platform::task::Task<std::optional<PlayerMatchmakingData>> GetUserMatchData(std::string userId,
+                                                                                      std::string eventId,
+                                                                                      int playerIndex, int arena) = 0;
+  virtual platform::task::Task<bool> CacheMatchOnServer(std::string userId) = 0;
+  virtual platform::task::Task<bool> DeleteCachedMatchOnServer(std::string userId) = 0;
+  // The version of the configuration in use.
+  std::string lobbyDataVersion;
+};
+
+class ServerClient final : public SessionBackend,
+                           public battle::flow::MatchBackend,
+                           public core::ServerBackendClient {
+ public:
+  static constexpr int initializeRetryAmountLimit = 5;
+
+  ServerClient(ServerHTTPManager& http, ServerLobbyCache cache);
+
+  // One preparation run (at most six per process); a failed run starts the
+  // next one at once. `onReady` runs once, after a run succeeded.
+  platform::task::Task<void> Initialize(std::string version);
+  int initializeRetryAmount() const { return initializeRetryAmount_; }
+  bool initialized() const { return initialized_; }
+  std::string botName;
+  std::function<void()> onReady;
+  // The hosting session id, the tag of every log record sent.
+  std::function<std::string()> gameSessionId;
+  // The document applied to the content records; false fails the copy.
+  std::function<bool(const nlohmann::json& document)> applyLobbyDocument;
+
+  // ---- SessionBackend ----
+  std::optional<std::string> StoredLobbyVersion() override { return cache_.GetVersion(); }
+  platform::task::Task<bool> GetAllLobbyDataWithRetry(std::string version) override;
+  platform::task::Task<std::optional<PlayerMatchmakingData>> GetUserMatchData(std::string userId, std::string eventId,
+                                                                              int playerIndex, int arena) override;
+  platform::task::Task<bool> CacheMatchOnServer(std::string userId) override;
+  platform::task::Task<bool> DeleteCachedMatchOnServer(std::string userId) override;
+
+  // One download of the configuration copy (no retries).
+  platform::task::Task<bool> GetAllLobbyData(std::string version);
+  // Replaces the download (tests).
+  std::function<platform::task::Task<bool>(std::string version)> lobbyDownload;
+
+  // ---- MatchBackend ----
+  platform::task::Task<platform::Result<battle::flow::UserGetEndGameSerializable>> CheckBattleMatchResponseFromServer(
+      bool isWin, int opponentTrophy, int playerIndex, std::string userId, std::string botDeckName) override;
+  // Answers whether the report arrived (a friendly-shaped result); after the
+  // last attempt it logs Fatal and fails.
+  platform::task::Task<platform::Result<battle::flow::UserGetEndGameSerializable>> CheckEventMatchResponseFromServer(
+      bool isWin, std::string gameModeId, int score, std::string userId, int playerIndex) override;
+  platform::task::Task<platform::Result<std::optional<battle::flow::CachedUserGetEndGameSerializable>>>
+  GetCachedPvpEndgameResult(std::string userId) override;
+  void MatchEnd() override {
+    if (matchEnd) matchEnd();
+  }
+  std::function<void()> matchEnd;
+  platform::task::Task<std::optional<battle::flow::UserGetCoopEndGameSerializable>> CheckCoopMatchResponseFromServer(
+      int wave, int finalBossHealth, std::string userId, bool isAfk);
+
+  // ---- ServerBackendClient ----
+  void EventLogDontCall(const core::EventLogRecord& record) override;
+  platform::task::Task<void> EventLogDontCallAsync(core::EventLogRecord record) override;
+
+ private:
+  ServerHTTPManager& http_;
+  ServerLobbyCache cache_;
+  int initializeRetryAmount_ = 0;
+  bool initialized_ = false;
+  std::optional<platform::task::Task<bool>> lobbyDataTaskLazy_;
+};
+
+}  // namespace host

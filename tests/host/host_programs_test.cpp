@@ -1,0 +1,198 @@
+// The hosted match server as a real process under the sidecar stand-in and
+// the local backend (in this process): ready, allocated, two scripted
+// clients join over KCP, the match plays, the results land, /shutdown and
+// exit 0; SIGTERM mid-match; another player's session refused; garbage or
+// silence from the sidecar.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
+#include <random>
+
+#include "backend/local/local_backend.h"
+#include "tests/network/match/process_support.h"
+#include "tests/support/host/sidecar_stand_in.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+using process_test::Child;
+
+const char* kUserData = R"({"username": "NAME", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
+  "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0, "segment": 0,
+  "deck": {"hero": {"id": "hero_freezer", "level": 1},
+           "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
+                     {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
+                     {"id": "unit_ice", "level": 1}]}})";
+
+const char* kTeams = R"({"teams": [{"name": "b", "players": [{"playerId": "u2", "attributes": {}}]},
+                                   {"name": "a", "players": [{"playerId": "u1", "attributes": {}}]}]})";
+const char* kPlayerSessions = R"([{"player_session_id": "ps-1", "player_id": "u1", "status": "RESERVED"},
+                                  {"player_session_id": "ps-2", "player_id": "u2", "status": "RESERVED"}])";
+
+bool PortFree(int port) {
+  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    if (!bound) return false;
+  }
+  return true;
+}
+
+int FreeBasePort() {
+  std::mt19937 pick(static_cast<unsigned>(getpid()) ^ std::random_device{}());
+  std::uniform_int_distribution<int> base(20000, 60000);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int p = base(pick);
+    if (PortFree(p) && PortFree(p + 100) && PortFree(p + 200)) return p;
+  }
+  return 20000;
+}
+
+class HostedServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("mtd-hosted-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    backend::local::LocalBackendOptions o;
+    o.databasePath = (dir / "db.sqlite").string();
+    o.phoneKeys = {"e623cea3f2470173", "SiMHslVA3ULURAoYQKX0", "", ""};
+    o.serverKeys = {"21f608707b3433b8", "LyCmFVgt8eDMDqNlhb61", "", ""};  // data/backend/settings.json, TEST
+    backend = std::make_unique<backend::local::LocalBackend>(o);
+    backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+    for (const char* user : {"u1", "u2"}) {
+      std::string data = kUserData;
+      data.replace(data.find("NAME"), 4, user);
+      backend->SetUserMatchData(user, data);
+    }
+    port = FreeBasePort();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::unique_ptr<Child> Server(int sidecarPort, const std::string& name = "server") {
+    setenv("HOST_SDK_HTTP_PORT", std::to_string(sidecarPort).c_str(), 1);
+    return std::make_unique<Child>(
+        std::vector<std::string>{MTD_SERVER_PATH, "-port", std::to_string(port), "--backend", backend->base(),
+                                 "--cache", dir.string(), "--data", test_support::SourcePath("data"), "--speed", "8",
+                                 "--log", (dir / "serverlog-{0}.txt").string()},
+        (dir / (name + ".out")).string());
+  }
+  std::unique_ptr<Child> Client(const std::string& user, const std::string& session) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(port), "--protocol", "kcp",
+                                 "--user", user, "--session", session, "--data", test_support::SourcePath("data")},
+        (dir / ("client-" + user + "-" + session + ".out")).string());
+  }
+  std::string Out(const std::string& name = "server") const { return (dir / (name + ".out")).string(); }
+  void WaitForCalls(const test_support::SidecarStandIn& sidecar, const std::string& path, size_t n, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (sidecar.Count(path) < n && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  size_t Reports(const std::string& route) const {
+    size_t n = 0;
+    for (const auto& r : backend->ServerReports()) n += r.find(route) != std::string::npos;
+    return n;
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<backend::local::LocalBackend> backend;
+  int port = 0;
+};
+
+TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  sidecar.Allocate("gs-1", kTeams, "{}", kPlayerSessions);
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto first = Client("u1", "ps-1");
+  auto second = Client("u2", "ps-2");
+  EXPECT_EQ(first->Wait(180), 0) << first->Output();
+  EXPECT_EQ(second->Wait(60), 0) << second->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  EXPECT_NE(server->Output().find("match finished"), std::string::npos) << server->Output();
+  EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
+  EXPECT_EQ(Reports("/server/endgame/pvp"), 2u);
+  EXPECT_EQ(backend->RunningMatches().size(), 2u);
+  // Health about every 2 s of the server's clock (8 times faster here).
+  std::vector<double> health;
+  for (const auto& c : sidecar.Calls())
+    if (c.path == "/health") health.push_back(std::chrono::duration<double>(c.at.time_since_epoch()).count());
+  ASSERT_GE(health.size(), 4u);
+  for (size_t i = 1; i < health.size(); ++i) EXPECT_NEAR((health[i] - health[i - 1]) * 8, 2.0, 0.8) << i;
+  // The session id stays out of the player-facing logs; the player sessions out of every log.
+  EXPECT_EQ(server->Output().find("ps-1"), std::string::npos);
+}
+
+TEST_F(HostedServerTest, SigtermMidMatchReportsAndExitsCleanly) {
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  sidecar.Allocate("gs-2", kTeams, "{}", kPlayerSessions);
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto first = Client("u1", "ps-1");
+  auto second = Client("u2", "ps-2");
+  ASSERT_TRUE(process_test::WaitForText(Out(), "match started", 60)) << server->Output();
+  // Another player's session is refused.
+  auto intruder = Client("u1", "ps-2");
+  EXPECT_NE(intruder->Wait(60), 0) << intruder->Output();
+  EXPECT_NE(server->Output().find("not eligible"), std::string::npos);
+  const auto sent = std::chrono::steady_clock::now();
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(10), 0) << server->Output();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+  EXPECT_NE(server->Output().find("process terminated forced"), std::string::npos) << server->Output();
+  EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
+}
+
+TEST_F(HostedServerTest, GarbageFromTheSidecarEndsCleanlyAndKeepsTheCache) {
+  test_support::SidecarStandIn sidecar;
+  sidecar.AnswerGarbage("<html>oops</html>");
+  std::ofstream(dir / "serverlobbydata.txt") << R"({"version": "1"})";
+  auto server = Server(sidecar.port());
+  EXPECT_EQ(server->Wait(30), 0) << server->Output();
+  EXPECT_NE(server->Output().find("TERMINATING!"), std::string::npos) << server->Output();
+  EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "serverlobbydata.txt"));
+  EXPECT_GT(std::filesystem::file_size(dir / "serverlobbydata.txt"), 0u);
+}
+
+TEST_F(HostedServerTest, ASilentSidecarEndsTheProcessWithAFailure) {
+  int silentPort = 0;
+  {
+    test_support::SidecarStandIn gone;  // a port nobody listens on any more
+    silentPort = gone.port();
+  }
+  auto server = Server(silentPort);
+  EXPECT_EQ(server->Wait(30), 3) << server->Output();
+  EXPECT_NE(server->Output().find("did not answer"), std::string::npos) << server->Output();
+}
+
+TEST_F(HostedServerTest, AnUnanswerableBackendEndsTheSession) {
+  test_support::SidecarStandIn sidecar;
+  backend->SetMode("/api/user/match", backend::local::TestMode::Status500);
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  sidecar.Allocate("gs-3", kTeams, "{}", kPlayerSessions);
+  EXPECT_EQ(server->Wait(30), 0) << server->Output();
+  EXPECT_NE(server->Output().find("ServerPlayerData Failed failed, TERMINATING!"), std::string::npos)
+      << server->Output();
+  EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
+}
+
+}  // namespace

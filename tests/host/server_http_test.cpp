@@ -1,0 +1,181 @@
+// The match server's backend client against the local backend over real
+// HTTP: the server's own credential, a GET signed over its path only, the
+// envelope's outcomes and the configuration copy's disk cache.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "backend/local/local_backend.h"
+#include "host/server_client.h"
+#include "host/server_http_manager.h"
+#include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
+#include "tests/support/source_files.h"
+
+namespace host {
+namespace {
+
+using platform::engine::Runtime;
+
+struct World {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("mtd-host-http-" + std::to_string(getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  backend::http::SigningKeys phone{"e623cea3f2470173", "SiMHslVA3ULURAoYQKX0", "", ""};
+  backend::http::SigningKeys server{"21f608707b3433b8", "LyCmFVgt8eDMDqNlhb61", "", ""};
+  std::unique_ptr<backend::local::LocalBackend> backend;
+  Runtime runtime;
+  Runtime::Scope scope{runtime};
+  std::unique_ptr<backend::http::HTTPManager> http;
+  std::unique_ptr<ServerHTTPManager> client;
+
+  World() {
+    std::filesystem::create_directories(dir);
+    backend::local::LocalBackendOptions o;
+    o.databasePath = (dir / "db.sqlite").string();
+    o.phoneKeys = phone;
+    o.serverKeys = server;
+    backend = std::make_unique<backend::local::LocalBackend>(o);
+    backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+    backend::http::BackendSettings s;
+    s.environment = core::KZEnvironment::TEST;
+    s.environments[3].endpoints = {backend->base()};
+    s.environments[3].phoneKeys = phone;
+    s.environments[3].serverKeys = server;
+    s.IsLocalHost = true;
+    s.LOCAL_TEST_ENDPOINT = backend->base();
+    s.isServer = true;
+    http = std::make_unique<backend::http::HTTPManager>(runtime, s);
+    client = std::make_unique<ServerHTTPManager>(runtime, *http);
+    EXPECT_TRUE(client->SetEnvironment(0).ok());
+  }
+  ~World() {
+    client.reset();
+    http.reset();
+    backend.reset();
+    std::filesystem::remove_all(dir);
+  }
+  // Real I/O: frames of 1 ms of stepped time until the task ends, at most 20 s of wall time.
+  template <class T>
+  void Finish(const platform::task::Task<T>& task) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!task.IsCompleted() && std::chrono::steady_clock::now() < end) {
+      runtime.Step(0.001f);
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(task.IsCompleted());
+  }
+  template <class T>
+  T Await(platform::task::Task<T> task) {
+    Finish(task);
+    return task.Result();
+  }
+};
+
+TEST(ServerHttp, AGetSignsItsPathOnlyWithTheServersCredential) {
+  World w;
+  std::vector<std::pair<std::string, std::string>> seen;  // url, signature
+  w.client->requestObserver = [&](const platform::http::WebRequest& r) {
+    seen.emplace_back(r.url(), r.GetRequestHeader("Authorization"));
+  };
+  Reply reply = w.Await(w.client->GetAllLobbyDataRequest("old version"));
+  ASSERT_TRUE(reply.ok());  // the backend checked the signature over the path alone
+  EXPECT_TRUE(reply.value.contains("units"));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].first.find("/api/lobby/all/server?version=old%20version&locale=en"), std::string::npos);
+  const auto requests = w.backend->RequestLog();
+  ASSERT_FALSE(requests.empty());
+  const auto& sent = requests.back();
+  EXPECT_EQ(sent.headers.at("api-key"), w.server.apiKey);
+  const std::string expected = backend::http::HmacSha256Hex(
+      w.server.hmacsha256Key, w.server.apiKey + "_" + sent.headers.at("req-date") + "_/api/lobby/all/server");
+  EXPECT_EQ(seen[0].second, expected);
+}
+
+TEST(ServerHttp, MatchDataRefusalAndBadPayloadOutcomes) {
+  World w;
+  // Unknown user: a refusal, so none.
+  EXPECT_FALSE(w.Await(w.client->GetUserMatchData("nobody", "", 0, -1)).has_value());
+  w.backend->SetUserMatchData("u1", R"({"avatar_index": 1, "trophy": 2, "arena_index": 0, "winrate": 4,
+    "critical_damage": 5, "bot_critical_damage": 6, "default_deck_index": 0, "win_streak": 0, "segment": 0,
+    "deck": {"hero": {"id": "h", "level": 1}, "units": []}})");
+  auto got = w.Await(w.client->GetUserMatchData("u1", "", 0, -1));
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->Trophy, 2);
+  w.backend->SetUserMatchData("u2", R"({"avatar_index": 1})");
+  auto bad = w.client->GetUserMatchData("u2", "", 1, -1);
+  w.Finish(bad);
+  EXPECT_TRUE(bad.IsFaulted());  // an error, never a half record
+  // A failing backend: no answer.
+  w.backend->SetMode("/api/user/match", backend::local::TestMode::Status500);
+  EXPECT_FALSE(w.Await(w.client->GetUserMatchData("u1", "", 0, -1)).has_value());
+}
+
+TEST(ConfigurationCopy, FreshCopyIsCachedAndAFailureClearsTheVersion) {
+  World w;
+  ServerClient sc(*w.client, ServerLobbyCache(w.dir));
+  EXPECT_TRUE(w.Await(sc.GetAllLobbyData("")));
+  EXPECT_EQ(sc.StoredLobbyVersion(), std::optional<std::string>("1"));
+  EXPECT_TRUE(std::filesystem::exists(w.dir / ServerLobbyCache::dataFile));
+  // Current version: the backend leaves out "units" and the disk copy is read.
+  EXPECT_TRUE(w.Await(sc.GetAllLobbyData("1")));
+  // A section that cannot be applied clears the version; the copy stays on disk.
+  sc.applyLobbyDocument = [](const nlohmann::json&) -> bool { throw std::runtime_error("units: index 99 out of range"); };
+  EXPECT_FALSE(w.Await(sc.GetAllLobbyData("1")));
+  EXPECT_EQ(sc.StoredLobbyVersion(), std::nullopt);
+  EXPECT_TRUE(std::filesystem::exists(w.dir / ServerLobbyCache::dataFile));
+  // An empty disk copy while the backend holds the version current: false, version cleared.
+  sc.applyLobbyDocument = nullptr;
+  std::filesystem::remove(w.dir / ServerLobbyCache::dataFile);
+  EXPECT_FALSE(w.Await(sc.GetAllLobbyData("1")));
+  EXPECT_TRUE(sc.lobbyDataVersion.empty());
+}
+
+TEST(ConfigurationCopy, RetriesWaitZeroFiftyHundredAndHundredFiftyMs) {
+  World w;
+  ServerClient sc(*w.client, ServerLobbyCache(w.dir));
+  std::vector<double> at;
+  sc.lobbyDownload = [&](std::string) -> platform::task::Task<bool> {
+    at.push_back(w.runtime.time().unscaledTime());
+    co_return at.size() == 5;
+  };
+  EXPECT_TRUE(w.Await(sc.GetAllLobbyDataWithRetry("")));
+  ASSERT_EQ(at.size(), 5u);
+  const double gaps[] = {0, 0.05, 0.1, 0.15};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(at[i + 1] - at[i], gaps[i], 0.003) << i;
+}
+
+TEST(BotName, FiveRequestsAtMostAndOneSharedWhileRunning) {
+  World w;
+  int requests = 0;
+  w.client->botNameRequest = [&]() -> platform::task::Task<std::optional<std::string>> {
+    ++requests;
+    co_return requests == 3 ? std::optional<std::string>("Zed") : std::nullopt;
+  };
+  EXPECT_EQ(w.Await(w.client->GetBotNameWithRetry()), std::optional<std::string>("Zed"));
+  EXPECT_EQ(requests, 3);
+  requests = -10;
+  EXPECT_EQ(w.Await(w.client->GetBotNameWithRetry()), std::nullopt);
+  EXPECT_EQ(requests, -5);
+}
+
+TEST(Initialize, SixRunsAtMost) {
+  World w;
+  ServerClient sc(*w.client, ServerLobbyCache(w.dir));
+  int downloads = 0;
+  sc.lobbyDownload = [&](std::string) -> platform::task::Task<bool> {
+    ++downloads;
+    co_return false;
+  };
+  w.client->botNameRequest = []() -> platform::task::Task<std::optional<std::string>> { co_return "Bot"; };
+  platform::task::Forget(sc.Initialize(""));
+  for (int i = 0; i < 3000; ++i) w.runtime.Step(0.01f);
+  EXPECT_EQ(sc.initializeRetryAmount(), 6);
+  EXPECT_EQ(downloads, 30);  // five downloads a run
+  EXPECT_FALSE(sc.initialized());
+}
+
+}  // namespace
+}  // namespace host
