@@ -213,7 +213,14 @@ class MatchServer {
     while (!terminated_) {
       runtime_.RunFrame();
       if (host_) {
-        if (host_->Ended()) break;
+        if (host_->Ended()) {
+          // What was sent last (the result) gets up to two real seconds to
+          // leave while players are still connected.
+          const double until = runtime_.time().unscaledTime() + 2.0 * options_.speed;
+          while (!network_->server().connections().empty() && runtime_.time().unscaledTime() < until)
+            runtime_.RunFrame();
+          break;
+        }
         if (!sceneBuilt_) {
           if (auto data = host_->TakeMatchData()) {
             data_ = std::move(*data);

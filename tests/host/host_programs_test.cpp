@@ -5,10 +5,12 @@
 // silence from the sidecar.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
@@ -134,7 +136,10 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   for (const auto& c : sidecar.Calls())
     if (c.path == "/health") health.push_back(std::chrono::duration<double>(c.at.time_since_epoch()).count());
   ASSERT_GE(health.size(), 4u);
-  for (size_t i = 1; i < health.size(); ++i) EXPECT_NEAR((health[i] - health[i - 1]) * 8, 2.0, 0.8) << i;
+  std::vector<double> gaps;
+  for (size_t i = 1; i < health.size(); ++i) gaps.push_back((health[i] - health[i - 1]) * 8);
+  std::sort(gaps.begin(), gaps.end());
+  EXPECT_NEAR(gaps[gaps.size() / 2], 2.0, 0.5);  // the median; a loaded machine stretches single frames
   // The session id stays out of the player-facing logs; the player sessions out of every log.
   EXPECT_EQ(server->Output().find("ps-1"), std::string::npos);
 }

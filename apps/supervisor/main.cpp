@@ -1,0 +1,387 @@
+// The match server supervisor: the fleet manager of one machine, for
+// scripts/play and the tests. It keeps a warm pool of ready match servers on
+// free ports, answers their sidecar calls itself (one loopback sidecar per
+// process), and places sessions on them:
+//
+//   mtd_supervisor [--warm N] [--max M] [--control-port P] [--base-port B]
+//                  [--server PATH] [server options after --]
+//
+// POST /allocations on 127.0.0.1:P with {"matchmaker_data": "<JSON text>",
+// "game_properties": {...}, "players": ["user id", ...]} answers
+// {"address", "port", "session_id", "player_sessions": [{"player_id",
+// "player_session_id"}]}, or 503 when every process is busy and the maximum
+// is reached. A ready process is marked allocated and a replacement started;
+// with none ready a process is started holding the session. Exited
+// processes are reaped, one silent for 10 s is killed and replaced, and on
+// SIGTERM every match is ended the forced way (SIGTERM to each server).
+#include <fmt/format.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kSilentSeconds = 10;
+
+struct Options {
+  int warm = 1;
+  int max = 4;
+  int controlPort = 9400;
+  int basePort = 30000;
+  std::string server = MTD_SERVER_PATH;
+  std::string logFolder = ".";
+  std::vector<std::string> serverArgs;
+};
+
+bool PortFree(int port) {
+  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    if (!bound) return false;
+  }
+  return true;
+}
+
+std::string RandomId(const char* prefix) {
+  static std::mt19937_64 rng(std::random_device{}());
+  return fmt::format("{}-{:016x}", prefix, rng());
+}
+
+// One match server process and the sidecar that answers it.
+struct Process {
+  pid_t pid = -1;
+  int port = 0;
+  std::string state = "Starting";  // Starting, Ready, Allocated, Shutdown
+  json annotations = json::object();
+  Clock::time_point lastContact = Clock::now();
+  std::unique_ptr<httplib::Server> sidecar;
+  std::thread thread;
+  int sidecarPort = 0;
+  bool exited = false;
+};
+
+class Supervisor {
+ public:
+  explicit Supervisor(Options o) : options_(std::move(o)) {}
+
+  int Run() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    httplib::Server control;
+    control.Post("/allocations", [this](const httplib::Request& req, httplib::Response& res) { Allocate(req, res); });
+    control.Get("/processes", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      json list = json::array();
+      for (const auto& p : processes_) list.push_back({{"pid", p->pid}, {"port", p->port}, {"state", p->state}});
+      res.set_content(list.dump(), "application/json");
+    });
+    if (!control.bind_to_port("127.0.0.1", options_.controlPort)) {
+      fmt::print(stderr, "mtd_supervisor: cannot listen on 127.0.0.1:{}\n", options_.controlPort);
+      return 1;
+    }
+    std::thread controlThread([&] { control.listen_after_bind(); });
+    fmt::print("supervisor listening on 127.0.0.1:{}\n", options_.controlPort);
+    std::fflush(stdout);
+    timespec tick{0, 100 * 1000 * 1000};
+    while (true) {
+      const int sig = sigtimedwait(&set, nullptr, &tick);
+      if (sig == SIGTERM || sig == SIGINT) break;
+      std::vector<std::unique_ptr<Process>> dead;
+      {
+        std::lock_guard lock(mutex_);
+        dead = Reap();
+        TopUp();
+      }
+      // Outside the lock: a sidecar's handler may be waiting for it.
+      for (auto& p : dead) StopSidecar(*p);
+    }
+    control.stop();
+    controlThread.join();
+    EndAll();
+    return 0;
+  }
+
+ private:
+  // Starts a process, holding `session` when given. Caller holds the lock.
+  Process* Start(const json* session) {
+    auto p = std::make_unique<Process>();
+    Process* raw = p.get();
+    p->sidecar = std::make_unique<httplib::Server>();
+    auto touch = [this, raw] {
+      std::lock_guard lock(mutex_);
+      raw->lastContact = Clock::now();
+    };
+    p->sidecar->Post("/ready", [this, raw, touch](const httplib::Request&, httplib::Response& res) {
+      touch();
+      std::lock_guard lock(mutex_);
+      if (raw->state == "Starting") raw->state = "Ready";
+      res.set_content("{}", "application/json");
+    });
+    p->sidecar->Post("/health", [touch](const httplib::Request&, httplib::Response& res) {
+      touch();
+      res.set_content("{}", "application/json");
+    });
+    p->sidecar->Post("/allocate", [this, raw, touch](const httplib::Request& req, httplib::Response& res) {
+      touch();
+      const json body = json::parse(req.body, nullptr, false);
+      std::lock_guard lock(mutex_);
+      if (!body.is_object()) {
+        res.status = 400;
+        return;
+      }
+      raw->annotations = body;
+      raw->state = "Allocated";
+      res.set_content("{}", "application/json");
+    });
+    p->sidecar->Post("/shutdown", [this, raw, touch](const httplib::Request&, httplib::Response& res) {
+      touch();
+      std::lock_guard lock(mutex_);
+      raw->state = "Shutdown";
+      res.set_content("{}", "application/json");
+    });
+    p->sidecar->Get("/gameserver", [this, raw, touch](const httplib::Request&, httplib::Response& res) {
+      touch();
+      std::lock_guard lock(mutex_);
+      json doc{{"state", raw->state == "Starting" ? "Ready" : raw->state}, {"address", "127.0.0.1"}, {"port", raw->port}};
+      if (raw->state == "Allocated") doc["annotations"] = raw->annotations;
+      res.set_content(doc.dump(), "application/json");
+    });
+    p->sidecarPort = p->sidecar->bind_to_any_port("127.0.0.1");
+    if (p->sidecarPort <= 0) return nullptr;
+    p->thread = std::thread([raw] { raw->sidecar->listen_after_bind(); });
+    p->port = NextPort();
+    std::vector<std::string> argv{options_.server, "-port", std::to_string(p->port)};
+    std::string sessionFile;
+    if (session) {
+      // Allocated from the start: it holds its session.
+      p->annotations = *session;
+      p->state = "Allocated";
+      sessionFile = fmt::format("{}/session-{}.json", options_.logFolder, p->port);
+      std::ofstream(sessionFile) << session->dump();
+      argv.push_back("--session");
+      argv.push_back(sessionFile);
+    }
+    for (const auto& a : options_.serverArgs) argv.push_back(a);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("HOST_SDK_HTTP_PORT=", 0) != 0) env.emplace_back(*e);
+    env.push_back("HOST_SDK_HTTP_PORT=" + std::to_string(p->sidecarPort));
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = fmt::format("{}/server-{}.out", options_.logFolder, p->port);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    const int rc = posix_spawn(&p->pid, args[0], &actions, &attr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+      StopSidecar(*p);
+      return nullptr;
+    }
+    p->lastContact = Clock::now();
+    processes_.push_back(std::move(p));
+    return raw;
+  }
+
+  int NextPort() {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      const int port = options_.basePort + 300 * (nextSlot_++ % 100);
+      bool used = false;
+      for (const auto& p : processes_) used = used || p->port == port;
+      if (!used && PortFree(port) && PortFree(port + 100) && PortFree(port + 200)) return port;
+    }
+    return options_.basePort;
+  }
+
+  static void StopSidecar(Process& p) {
+    if (p.sidecar) p.sidecar->stop();
+    if (p.thread.joinable()) p.thread.join();
+  }
+
+  std::vector<std::unique_ptr<Process>> Reap() {
+    std::vector<std::unique_ptr<Process>> dead;
+    for (auto& p : processes_) {
+      int status = 0;
+      if (!p->exited && waitpid(p->pid, &status, WNOHANG) == p->pid) p->exited = true;
+      const double silent = std::chrono::duration<double>(Clock::now() - p->lastContact).count();
+      if (!p->exited && silent > kSilentSeconds) {
+        fmt::print("supervisor: process {} on port {} silent for {:.0f} s, replacing it\n", p->pid, p->port, silent);
+        kill(p->pid, SIGKILL);
+        waitpid(p->pid, &status, 0);
+        p->exited = true;
+      }
+    }
+    for (auto it = processes_.begin(); it != processes_.end();) {
+      if ((*it)->exited) {
+        dead.push_back(std::move(*it));
+        it = processes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return dead;
+  }
+
+  void TopUp() {
+    int ready = 0;
+    for (const auto& p : processes_) ready += p->state == "Starting" || p->state == "Ready";
+    while (ready < options_.warm && static_cast<int>(processes_.size()) < options_.max) {
+      if (!Start(nullptr)) break;
+      ++ready;
+    }
+  }
+
+  void Allocate(const httplib::Request& req, httplib::Response& res) {
+    const json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || (body.contains("players") && !body["players"].is_array())) {
+      res.status = 400;
+      res.set_content(R"({"error": "the body is not an allocation request"})", "application/json");
+      return;
+    }
+    const std::string sessionId = RandomId("gs");
+    json sessions = json::array(), out = json::array();
+    for (const auto& player : body.value("players", json::array())) {
+      if (!player.is_string()) continue;
+      const std::string ps = RandomId("ps");
+      sessions.push_back({{"player_session_id", ps}, {"player_id", player}, {"status", "RESERVED"}});
+      out.push_back({{"player_id", player}, {"player_session_id", ps}});
+    }
+    const json props = body.contains("game_properties") && body["game_properties"].is_object() ? body["game_properties"]
+                                                                                                 : json::object();
+    const json annotations{{"session.id", sessionId},
+                           {"session.matchmaker_data", body.value("matchmaker_data", std::string("{}"))},
+                           {"session.game_properties", props.dump()},
+                           {"session.player_sessions", sessions.dump()}};
+    std::lock_guard lock(mutex_);
+    Process* target = nullptr;
+    for (auto& p : processes_)
+      if (p->state == "Ready") {
+        target = p.get();
+        break;
+      }
+    if (target) {
+      target->annotations = annotations;
+      target->state = "Allocated";
+    } else if (static_cast<int>(processes_.size()) < options_.max) {
+      target = Start(&annotations);
+    }
+    if (!target) {
+      res.status = 503;
+      res.set_content(R"({"error": "no match server free"})", "application/json");
+      return;
+    }
+    TopUp();
+    res.set_content(json{{"address", "127.0.0.1"}, {"port", target->port}, {"session_id", sessionId},
+                         {"player_sessions", out}}
+                        .dump(),
+                    "application/json");
+  }
+
+  void EndAll() {
+    std::vector<std::unique_ptr<Process>> all;
+    {
+      std::lock_guard lock(mutex_);
+      all = std::move(processes_);
+      processes_.clear();
+    }
+    for (auto& p : all)
+      if (!p->exited) kill(p->pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    for (auto& p : all) {
+      int status = 0;
+      while (!p->exited && Clock::now() < deadline) {
+        if (waitpid(p->pid, &status, WNOHANG) == p->pid) p->exited = true;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (!p->exited) {
+        kill(p->pid, SIGKILL);
+        waitpid(p->pid, &status, 0);
+      }
+      StopSidecar(*p);
+    }
+  }
+
+  Options options_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Process>> processes_;
+  int nextSlot_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--") {
+      for (++i; i < argc; ++i) o.serverArgs.emplace_back(argv[i]);
+      break;
+    }
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!v) {
+      fmt::print(stderr, "usage: mtd_supervisor [--warm N] [--max M] [--control-port P] [--base-port B] "
+                         "[--server PATH] [--logs DIR] [-- server options]\n");
+      return 2;
+    }
+    ++i;
+    if (a == "--warm") o.warm = std::atoi(v);
+    else if (a == "--max") o.max = std::atoi(v);
+    else if (a == "--control-port") o.controlPort = std::atoi(v);
+    else if (a == "--base-port") o.basePort = std::atoi(v);
+    else if (a == "--server") o.server = v;
+    else if (a == "--logs") o.logFolder = v;
+    else {
+      fmt::print(stderr, "mtd_supervisor: unknown option {}\n", a);
+      return 2;
+    }
+  }
+  if (o.warm < 0 || o.max < 1 || o.warm > o.max || o.controlPort <= 0 || o.controlPort > 65535 || o.basePort < 1000 ||
+      o.basePort > 65000) {
+    fmt::print(stderr, "mtd_supervisor: bad --warm, --max, --control-port or --base-port\n");
+    return 2;
+  }
+  Supervisor s(std::move(o));
+  return s.Run();
+}
