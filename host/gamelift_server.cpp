@@ -348,19 +348,28 @@ void GameliftServer::FillDeckIndexes() {
   }
 }
 
+namespace {
+
+GameModeEventServerData EventOf(const SessionContent& content, const std::string& id) {
+  if (content.findEvent) {
+    if (auto e = content.findEvent(id)) return *e;
+  } else if (auto it = content.events.find(id); it != content.events.end()) {
+    return it->second;
+  }
+  throw std::out_of_range("unknown event id '" + id.substr(0, 64) + "'");
+}
+
+}  // namespace
+
 int GameliftServer::GetMatchArenaIndex(int arenaIndex, bool eventMatch) const {
   if (root_.isCoOpGamePlay) return 0;
   if (!eventMatch) return arenaIndex;
-  auto it = content_.events.find(root_.gameModeId);
-  if (it == content_.events.end()) throw std::out_of_range("unknown event id '" + root_.gameModeId.substr(0, 64) + "'");
-  return it->second.ArenaIndex;
+  return EventOf(content_, root_.gameModeId).ArenaIndex;
 }
 
 void GameliftServer::SetEventModifierTypeIfEventMatch() {
   if (root_.gameModeId.empty()) return;
-  auto it = content_.events.find(root_.gameModeId);
-  if (it == content_.events.end()) throw std::out_of_range("unknown event id '" + root_.gameModeId.substr(0, 64) + "'");
-  root_.eventModifierType = it->second.GameModeEventModifierType;
+  root_.eventModifierType = EventOf(content_, root_.gameModeId).GameModeEventModifierType;
 }
 
 std::string GameliftServer::DeckText(const battle::flow::ServerPlayerDeck& deck) const {

@@ -53,6 +53,8 @@ struct SessionContent {
   std::vector<std::string> unitIds;
   std::vector<std::string> heroIds;
   std::map<std::string, GameModeEventServerData> events;
+  // The configuration's events, read at the session start (in place of `events` when set).
+  std::function<std::optional<GameModeEventServerData>(const std::string& id)> findEvent;
 };
 
 class GameliftServer {

@@ -106,10 +106,16 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
     return;
   }
   root.onDomainChanged = [this, &root] { (void)http_->SetEnvironment(root.DomainIndex()); };
-  serverClient_ = std::make_shared<ServerClient>(*http_, ServerLobbyCache(options_.cacheFolder));
+  serverClient_ = std::make_shared<ServerClient>(*http_, options_.cacheFolder);
   core::Service<core::ServerBackendClient>::Provide(runtime, std::shared_ptr<core::ServerBackendClient>(
                                                                  serverClient_, serverClient_.get()));
   hosting_ = std::make_unique<SidecarHostingLayer>(runtime, options_.sidecarPort);
+  options_.content.findEvent = [this](const std::string& id) -> std::optional<GameModeEventServerData> {
+    const auto& events = serverClient_->tables().GameModeEventServerDatas;
+    auto it = events.find(id);
+    if (it == events.end()) return std::nullopt;
+    return GameModeEventServerData{it->second.ArenaIndex, it->second.GameModeEventModifierType};
+  };
   gamelift_ = std::make_unique<GameliftServer>(runtime, root, *hosting_, *serverClient_, options_.content);
   gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);
   report_ = std::make_unique<Report>(*gamelift_, gamelift_->serverPort);

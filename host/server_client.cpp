@@ -1,6 +1,7 @@
 #include "host/server_client.h"
 
 #include "core/event_logger.h"
+#include "platform/task/awaitables.h"
 #include "core/tween_manager.h"
 #include "host/retry.h"
 #include "platform/base/log.h"
@@ -32,7 +33,13 @@ bool IsTrue(const bool& v) { return v; }
 
 }  // namespace
 
-ServerClient::ServerClient(ServerHTTPManager& http, ServerLobbyCache cache) : http_(http), cache_(std::move(cache)) {}
+ServerClient::ServerClient(ServerHTTPManager& http, std::filesystem::path cacheFolder)
+    : http_(http), lobbyData_(std::move(cacheFolder)) {}
+
+std::optional<std::string> ServerClient::StoredLobbyVersion() {
+  if (copy_.lobbyDataVersion.empty()) return std::nullopt;
+  return copy_.lobbyDataVersion;
+}
 
 Task<void> ServerClient::Initialize(std::string version) {
   if (initializeRetryAmount_ > initializeRetryAmountLimit) co_return;
@@ -40,7 +47,12 @@ Task<void> ServerClient::Initialize(std::string version) {
   const int64_t start = NowMs();
   bool restart = false;
   try {
-    if (version.empty()) version = StoredLobbyVersion().value_or(std::string());
+    if (version.empty() || !versionRead_) {
+      versionRead_ = true;
+      auto read = copy_.Initialize();
+      const std::string stored = co_await read;
+      if (version.empty()) version = stored;
+    }
     lobbyDataVersion = version;
     platform::log::Info("Getting Server Data from Server!");
     auto lobby = GetAllLobbyDataWithRetry(lobbyDataVersion);
@@ -99,54 +111,24 @@ Task<bool> ServerClient::GetAllLobbyDataWithRetry(std::string version) {
 
 Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   const int64_t start = NowMs();
+  copy_.lobbyDataVersion = version;
   auto request = http_.GetAllLobbyDataRequest(version);
   Reply reply = co_await request;
-  const std::string ms = std::to_string(NowMs() - start);
   if (!reply.ok()) co_return false;
-  nlohmann::json document = reply.value;
-  if (document.is_object() && document.contains("units")) {
-    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData",
-                            "Lobbydata from database, saving to local! Request time: " + ms + "ms.");
-    if (!cache_.Save(document.dump())) {
-      KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "ServerClientLobbyData",
-                              "Lobby data could not be saved to local!");
-    }
-    auto v = document.find("version");
-    lobbyDataVersion = v == document.end() || v->is_null() ? std::string() : v->is_string() ? v->get<std::string>() : v->dump();
-    cache_.SaveVersion(lobbyDataVersion);
-    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData", "Version saved!");
-  } else {
-    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData",
-                            "Lobbydata from local! Request time: " + ms + "ms.");
-    const std::string text = cache_.Load();
-    if (text.empty()) {
-      KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "ServerClientLobbyData",
-                              "Local Lobby Data is null, clearing localdata version! Request time: " + ms + "ms.");
-      lobbyDataVersion.clear();
-      cache_.ClearVersion();
-      co_return false;
-    }
-    document = nlohmann::json::parse(text, nullptr, false);
+  bool applied = false;
+  std::string error;
+  try {
+    auto apply = copy_.ApplyAnswer(std::move(reply.value), NowMs() - start);
+    applied = co_await apply;
+  } catch (const std::exception& e) {
+    error = e.what();
   }
-  std::string failure;
-  if (!document.is_object()) {
-    failure = "the configuration is not a JSON object";
-  } else {
-    try {
-      if (applyLobbyDocument && !applyLobbyDocument(document)) failure = "the configuration was not applied";
-    } catch (const std::exception& e) {
-      failure = e.what();
-    }
+  if (!error.empty()) {
+    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerClientLobbyData",
+                            "Lobby data could not be saved to local! " + error);
   }
-  if (!failure.empty()) {
-    KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "ServerLobbyData",
-                            "Request time: " + ms + "ms. lobby data write error " + failure);
-    // The next request asks for a fresh copy.
-    lobbyDataVersion.clear();
-    cache_.ClearVersion();
-    co_return false;
-  }
-  co_return true;
+  lobbyDataVersion = copy_.lobbyDataVersion;
+  co_return applied;
 }
 
 Task<std::optional<PlayerMatchmakingData>> ServerClient::GetUserMatchData(std::string userId, std::string eventId,

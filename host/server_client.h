@@ -17,7 +17,11 @@
 #include "battle/flow/match_results.h"
 #include "core/services/host_and_social.h"
 #include "host/server_http_manager.h"
-#include "host/server_lobby_cache.h"
+#include "backend/lobby/lobby_data.h"
+#include "backend/lobby/lobby_tables.h"
+#include "backend/lobby/section_writers.h"
+#include "backend/lobby/server_lobby_copy.h"
+#include "battle/units/unit_model_builder.h"
 #include "platform/task/task.h"
 
 namespace host {
@@ -43,7 +47,9 @@ class ServerClient final : public SessionBackend,
  public:
   static constexpr int initializeRetryAmountLimit = 5;
 
-  ServerClient(ServerHTTPManager& http, ServerLobbyCache cache);
+  // The configuration copy lives in `cacheFolder` ("serverlobbydata.txt" and
+  // "serverlobbyversion.txt").
+  ServerClient(ServerHTTPManager& http, std::filesystem::path cacheFolder);
 
   // One preparation run (at most six per process); a failed run starts the
   // next one at once. `onReady` runs once, after a run succeeded.
@@ -54,11 +60,12 @@ class ServerClient final : public SessionBackend,
   std::function<void()> onReady;
   // The hosting session id, the tag of every log record sent.
   std::function<std::string()> gameSessionId;
-  // The document applied to the content records; false fails the copy.
-  std::function<bool(const nlohmann::json& document)> applyLobbyDocument;
+  // The match server's content tables, written from the configuration copy.
+  backend::lobby::LobbyTables& tables() { return tables_; }
 
   // ---- SessionBackend ----
-  std::optional<std::string> StoredLobbyVersion() override { return cache_.GetVersion(); }
+  // The version of the copy in use (read from disk by Initialize).
+  std::optional<std::string> StoredLobbyVersion() override;
   platform::task::Task<bool> GetAllLobbyDataWithRetry(std::string version) override;
   platform::task::Task<std::optional<PlayerMatchmakingData>> GetUserMatchData(std::string userId, std::string eventId,
                                                                               int playerIndex, int arena) override;
@@ -92,7 +99,12 @@ class ServerClient final : public SessionBackend,
 
  private:
   ServerHTTPManager& http_;
-  ServerLobbyCache cache_;
+  backend::lobby::LobbyData lobbyData_;
+  backend::lobby::LobbyTables tables_;
+  battle::units::UnitModelBuilder modelBuilder_;
+  backend::lobby::LobbySectionWriters writers_{tables_, modelBuilder_, backend::lobby::LobbyRole::MatchServer};
+  backend::lobby::ServerLobbyCopy copy_{lobbyData_, writers_};
+  bool versionRead_ = false;
   int initializeRetryAmount_ = 0;
   bool initialized_ = false;
   std::optional<platform::task::Task<bool>> lobbyDataTaskLazy_;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "backend/local/local_backend.h"
@@ -115,27 +116,30 @@ TEST(ServerHttp, MatchDataRefusalAndBadPayloadOutcomes) {
 
 TEST(ConfigurationCopy, FreshCopyIsCachedAndAFailureClearsTheVersion) {
   World w;
-  ServerClient sc(*w.client, ServerLobbyCache(w.dir));
+  ServerClient sc(*w.client, w.dir);
+  const auto document = w.dir / "serverlobbydata.txt";
   EXPECT_TRUE(w.Await(sc.GetAllLobbyData("")));
   EXPECT_EQ(sc.StoredLobbyVersion(), std::optional<std::string>("1"));
-  EXPECT_TRUE(std::filesystem::exists(w.dir / ServerLobbyCache::dataFile));
+  EXPECT_TRUE(std::filesystem::exists(document));
+  EXPECT_FALSE(sc.tables().UnitCardData.empty());  // the sections were written
   // Current version: the backend leaves out "units" and the disk copy is read.
   EXPECT_TRUE(w.Await(sc.GetAllLobbyData("1")));
-  // A section that cannot be applied clears the version; the copy stays on disk.
-  sc.applyLobbyDocument = [](const nlohmann::json&) -> bool { throw std::runtime_error("units: index 99 out of range"); };
+  // A section that cannot be written clears the version, so the next request asks for a full copy.
+  std::ofstream(w.dir / "bad.json") << R"({"version": "2", "locale": "en", "units": [], "events": [{"id": "e"}, {"id": "e"}]})";
+  w.backend->SetLobbyDocumentFile((w.dir / "bad.json").string());
   EXPECT_FALSE(w.Await(sc.GetAllLobbyData("1")));
   EXPECT_EQ(sc.StoredLobbyVersion(), std::nullopt);
-  EXPECT_TRUE(std::filesystem::exists(w.dir / ServerLobbyCache::dataFile));
+  EXPECT_TRUE(sc.lobbyDataVersion.empty());
   // An empty disk copy while the backend holds the version current: false, version cleared.
-  sc.applyLobbyDocument = nullptr;
-  std::filesystem::remove(w.dir / ServerLobbyCache::dataFile);
+  w.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+  std::filesystem::remove(document);
   EXPECT_FALSE(w.Await(sc.GetAllLobbyData("1")));
   EXPECT_TRUE(sc.lobbyDataVersion.empty());
 }
 
 TEST(ConfigurationCopy, RetriesWaitZeroFiftyHundredAndHundredFiftyMs) {
   World w;
-  ServerClient sc(*w.client, ServerLobbyCache(w.dir));
+  ServerClient sc(*w.client, w.dir);
   std::vector<double> at;
   sc.lobbyDownload = [&](std::string) -> platform::task::Task<bool> {
     at.push_back(w.runtime.time().unscaledTime());
@@ -163,7 +167,7 @@ TEST(BotName, FiveRequestsAtMostAndOneSharedWhileRunning) {
 
 TEST(Initialize, SixRunsAtMost) {
   World w;
-  ServerClient sc(*w.client, ServerLobbyCache(w.dir));
+  ServerClient sc(*w.client, w.dir);
   int downloads = 0;
   sc.lobbyDownload = [&](std::string) -> platform::task::Task<bool> {
     ++downloads;
