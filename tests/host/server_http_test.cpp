@@ -175,7 +175,13 @@ TEST(Initialize, SixRunsAtMost) {
   };
   w.client->botNameRequest = []() -> platform::task::Task<std::optional<std::string>> { co_return "Bot"; };
   platform::task::Forget(sc.Initialize(""));
-  for (int i = 0; i < 3000; ++i) w.runtime.Step(0.01f);
+  // The stored version is read from disk on its own thread: real time, bounded.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (downloads < 30 && std::chrono::steady_clock::now() < end) {
+    w.runtime.Step(0.01f);
+    std::this_thread::yield();
+  }
+  for (int i = 0; i < 300; ++i) w.runtime.Step(0.01f);  // no seventh run follows
   EXPECT_EQ(sc.initializeRetryAmount(), 6);
   EXPECT_EQ(downloads, 30);  // five downloads a run
   EXPECT_FALSE(sc.initialized());
