@@ -76,6 +76,24 @@ BotMatchStatus StatusOf(flow::BaseGameManager& m, flow::MatchScene& scene, doubl
   return s;
 }
 
+}  // namespace
+
+std::string SideDifference(const BotMatchStatus& s) {
+  auto side = [&](size_t p) {
+    std::ostringstream o;
+    o << "lives " << s.lives[p] << " mana " << s.mana[p] << " units " << s.units[p] << " done " << s.enemiesDone[p]
+      << " leaks " << s.leaks[p] << " on path " << s.enemies[p] << " furthest " << s.completion[p];
+    return o.str();
+  };
+  const std::string a = side(0), b = side(1);
+  if (a == b) return {};
+  std::ostringstream o;
+  o << "at " << s.seconds << " s: " << a << " | " << b;
+  return o.str();
+}
+
+namespace {
+
 // The match and everything it owns, in the order they must go: the scene
 // inside the Runtime's scope, then the network layer, then the Runtime.
 class BotMatch {
@@ -208,6 +226,7 @@ class BotMatch {
     runtime_.CreateGameObject("BotMatchHooks")->AddComponent<BotMatchHooks>(manager_, bots_);
     manager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
     manager_->StartMatch();
+    sharedRandomAtStart_ = runtime_.random().GetState();
     return {};
   }
 
@@ -218,7 +237,9 @@ class BotMatch {
     while (!manager_->finished() && seconds() < options_.timeLimit) {
       Frame();
       if (options_.onStatus && seconds() >= nextStatus) {
-        options_.onStatus(StatusOf(*manager_, *scene_, seconds()));
+        BotMatchStatus status = StatusOf(*manager_, *scene_, seconds());
+        status.sharedRandomDrawn = !(runtime_.random().GetState() == sharedRandomAtStart_);
+        options_.onStatus(status);
         nextStatus += options_.statusInterval;
       }
     }
@@ -228,6 +249,7 @@ class BotMatch {
     r.seconds = seconds();
     r.frames = frames_;
     r.last = StatusOf(*manager_, *scene_, r.seconds);
+    r.last.sharedRandomDrawn = !(runtime_.random().GetState() == sharedRandomAtStart_);
     r.decks = decks_;
     r.difficulties = difficulties_;
     return r;
@@ -250,6 +272,7 @@ class BotMatch {
   std::array<std::string, 2> decks_;
   std::array<int, 2> difficulties_{0, 0};
   int64_t frames_ = 0;
+  platform::SeededRandom::State sharedRandomAtStart_;
 };
 
 }  // namespace

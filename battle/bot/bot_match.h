@@ -44,7 +44,17 @@ struct BotMatchStatus {
   std::array<int, 2> leaks{0, 0};
   std::array<int, 2> enemies{0, 0};          // on the path now
   std::array<float, 2> completion{0, 0};     // of the furthest enemy, 0 to 1
+  // The engine's shared random generator was drawn from since the match
+  // started. In a mirrored match nothing of the game should draw from it
+  // but the two kinds of draw the game makes there on purpose: the board
+  // that gets the Mana Blocker tile and Boxer's attack animation; sides that
+  // part after such a draw may part for that reason.
+  bool sharedRandomDrawn = false;
 };
+
+// Where the two sides of `s` differ, as one line naming both sides' values;
+// empty when they are equal (what a mirrored match keeps while it is fair).
+std::string SideDifference(const BotMatchStatus& s);
 
 struct BotMatchOptions {
   // Seeds the Runtime's general random source (both bots' draws, the deck
@@ -58,7 +68,9 @@ struct BotMatchOptions {
   bool sameDeck = false;
   // A mirrored match: the same deck, both players' streams seeded alike and
   // each bot with its own random source seeded alike, so every difference
-  // between the sides is one the game makes.
+  // between the sides is one the game makes. The game itself draws the
+  // Mana Blocker board and Boxer's attack animation from the engine's shared
+  // generator (see BotMatchStatus::sharedRandomDrawn).
   bool mirrored = false;
   // Stepped clock (frames of `frameSeconds`), or the real clock paced to
   // `frameRate` frames a second through `frameClock` (null: the process's

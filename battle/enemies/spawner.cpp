@@ -258,6 +258,7 @@ void Spawner::SpawnEnemy(const EnemyQueueData& data) {
 }
 
 void Spawner::ClearQueues() {
+  sentEnemies_.clear();
   for (int side = 0; side < 2; ++side) {
     QueueSpawnTweens[side].Kill();
     EnemyQueues[side].clear();
@@ -285,6 +286,8 @@ std::array<int, 2> Spawner::ClearQueuesAndTotalHealth() {
 }
 
 std::optional<std::array<int, 2>> Spawner::ActivateSpawner(bool active) {
+  // Enemies sent in this frame join the path first, as they would have at once.
+  if (!active) SpawnSentEnemies();
   IsSpawnerActive = active;
   if (active) {
     ClearQueues();
@@ -321,6 +324,23 @@ bool Spawner::RefuseCoop(const char* operation) const {
 
 void Spawner::SpawnExtraMobOnOneSide(int p) {
   if (ctx_->Match().IsPlaying() && IsSpawnerActive) QueueMob(p);
+}
+
+void Spawner::SendExtraMob(int p) { sentEnemies_.push_back({p, false, 0, 0}); }
+
+void Spawner::SendPuppeteerMob(int p, float healthFactorPercentage, float manaGainFactor_) {
+  sentEnemies_.push_back({p, true, healthFactorPercentage, manaGainFactor_});
+}
+
+void Spawner::SpawnSentEnemies() {
+  if (sentEnemies_.empty()) return;
+  // A spawn may send again (nothing does today); those wait for the next frame.
+  std::vector<SentEnemy> sent;
+  sent.swap(sentEnemies_);
+  for (const SentEnemy& e : sent) {
+    if (e.puppeteer) PuppeteerSpawnMobOnOneSide(e.playerIndex, e.healthFactorPercentage, e.manaGainFactor);
+    else SpawnExtraMobOnOneSide(e.playerIndex);
+  }
 }
 
 void Spawner::PuppeteerSpawnMobOnOneSide(int p, float percentage, float manaGainFactor_) {

@@ -162,6 +162,16 @@ class Spawner : public platform::engine::Behaviour {
   // Three trojans at the path fraction: one now, then at 0.2 s and 0.4 s.
   void SpawnThreeTrojanMiniBossOnOneSide(int playerIndex, float spawnPosition);
   void SpawnThreeTrojanMobOnOneSide(int playerIndex, float spawnPosition);
+  // Enemies one side sends to the other (a killed mob's extra mob, the
+  // Puppeteer's mob) wait for the end of the frame and then go the ways
+  // above, in the order they were sent. Sent at once, the mob of a kill on
+  // the first board to update could be hit by the other board's units in
+  // the very frame it was sent, while a mob sent the other way could not:
+  // which board updates first would decide fights.
+  void SendExtraMob(int playerIndex);
+  void SendPuppeteerMob(int playerIndex, float healthFactorPercentage, float manaGainFactor);
+  void SpawnSentEnemies();
+  size_t SentEnemyCount() const { return sentEnemies_.size(); }
   // Scripted tutorial spawns: exact healths, no growth.
   Enemy* SpawnMobForTutorial(int playerIndex, int mobHealth, float manaGainFactor, float speedFactor,
                              bool canSpawnExtra, bool isTrojanEnemy, float spawnPosition);
@@ -239,8 +249,16 @@ class Spawner : public platform::engine::Behaviour {
  protected:
   void Start() override { SetWaveFactor(); }
   void FixedUpdate() override;
+  void LateUpdate() override { SpawnSentEnemies(); }
 
  private:
+  struct SentEnemy {
+    int playerIndex = 0;
+    bool puppeteer = false;
+    float healthFactorPercentage = 0, manaGainFactor = 0;
+  };
+  std::vector<SentEnemy> sentEnemies_;
+
   void PvpSpawn(float dt);
   void RunStream(SpawnStream& s, int which);
   void SpawnMobOnBothSide();

@@ -104,10 +104,10 @@ void SpawnerAdapter::TrojanSpawnThreeMediumSized(int p, float killPosition) {
 }
 
 void SpawnerAdapter::PuppeteerSpawnMobOnOneSide(int p, float healthFactorPercentage, float manaGainFactor) {
-  spawner_.PuppeteerSpawnMobOnOneSide(p, healthFactorPercentage, manaGainFactor);
+  spawner_.SendPuppeteerMob(p, healthFactorPercentage, manaGainFactor);
 }
 
-void SpawnerAdapter::SpawnExtraMobOnOneSide(int p) { spawner_.SpawnExtraMobOnOneSide(p); }
+void SpawnerAdapter::SpawnExtraMobOnOneSide(int p) { spawner_.SendExtraMob(p); }
 
 int SpawnerAdapter::EnemyNumber(int p) const { return targets_ ? targets_->EnemyNumber(p) : 0; }
 

@@ -291,7 +291,7 @@ void MatchScene::BuildEnemies(int arenaIndex) {
   }
   abilityContext_.poseidonWaves = poseidonWaves_.get();
   if (server_) {
-    bullets_ = std::make_unique<abilities::BulletPool>(64, &abilityContext_);
+    bullets_ = std::make_unique<abilities::BulletPool>(32, &abilityContext_);
     abilityContext_.bullets = bullets_.get();
   }
 }

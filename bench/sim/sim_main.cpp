@@ -7,7 +7,10 @@
 //   mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T]
 //           [--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet]
 //   Every K-th seed (K 2 by default, 0 never) both sides play the same deck;
-//   --mirrored plays every match mirrored (same deck, seeds and bot draws).
+//   --mirrored plays every match mirrored (same deck, seeds and bot draws)
+//   and prints where the sides first differ, sampled every 0.1 s; the game's
+//   own draws from the engine's shared generator (the Mana Blocker board,
+//   Boxer's attack animation) are the one known way for them to part.
 //   mtd_sim --single [--seed-base S] ...   one match on the main thread only,
 //                                         for /usr/bin/time -v
 #include <fmt/format.h>
@@ -83,6 +86,10 @@ struct Played {
   std::string error;
   battle::bot::BotMatchResult result;
   double cpuSeconds = 0;
+  // Mirrored matches: the first sample (every tenth of a simulated second)
+  // where the two sides differ; empty while they stayed equal.
+  std::string firstDifference;
+  double firstDifferenceAt = -1;
 };
 
 Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, int32_t seed) {
@@ -95,6 +102,16 @@ Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, in
   options.mirrored = args.mirrored;
   Played p;
   p.seed = seed;
+  if (args.mirrored) {
+    options.statusInterval = 0.1;
+    options.onStatus = [&p](const battle::bot::BotMatchStatus& s) {
+      if (!p.firstDifference.empty()) return;
+      p.firstDifference = battle::bot::SideDifference(s);
+      if (p.firstDifference.empty()) return;
+      p.firstDifferenceAt = s.seconds;
+      if (s.sharedRandomDrawn) p.firstDifference += " (after a draw from the engine's shared generator)";
+    };
+  }
   const double start = ThreadCpuSeconds();
   auto r = battle::bot::RunBotMatch(options, content);
   p.cpuSeconds = ThreadCpuSeconds() - start;
@@ -109,9 +126,11 @@ std::string Describe(const Played& p) {
   const auto& r = p.result;
   const std::string outcome =
       r.finished && r.winner >= 0 ? fmt::format("player {} wins", r.winner) : std::string("no winner (time limit)");
-  return fmt::format("seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} vs {}  ({:.3f} s cpu)", p.seed, outcome,
-                     r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0], r.decks[1],
-                     p.cpuSeconds);
+  std::string line =
+      fmt::format("seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} vs {}  ({:.3f} s cpu)", p.seed, outcome,
+                  r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0], r.decks[1], p.cpuSeconds);
+  if (!p.firstDifference.empty()) line += "\n        sides differ " + p.firstDifference;
+  return line;
 }
 
 double Median(std::vector<double> v) {
@@ -203,6 +222,19 @@ int main(int argc, char** argv) {
   fmt::print("player 0 win share: {:.1f} % of {} decided matches, {:.1f} % of {} same-deck matches\n",
              decided ? 100.0 * wins[0] / decided : 0.0, decided, sameDecided ? 100.0 * sameWins0 / sameDecided : 0.0,
              sameDecided);
+  if (args.mirrored) {
+    // A mirrored match that stays equal to its end leaves its winner to the
+    // final even draw; the earliest difference shows where the sides parted.
+    std::vector<double> parted;
+    for (const Played& p : played)
+      if (p.ok && p.firstDifferenceAt >= 0) parted.push_back(p.firstDifferenceAt);
+    fmt::print("mirrored: {} of {} matches stayed equal to their end", played_n - static_cast<int>(parted.size()),
+               played_n);
+    if (!parted.empty())
+      fmt::print(", the others parted after {:.1f} s at the median (earliest {:.1f} s)", Median(parted),
+                 *std::min_element(parted.begin(), parted.end()));
+    fmt::print("\n");
+  }
   if (!lengths.empty()) {
     fmt::print("match length: median {:.0f} s, shortest {:.0f} s, longest {:.0f} s\n", Median(lengths),
                *std::min_element(lengths.begin(), lengths.end()), *std::max_element(lengths.begin(), lengths.end()));

@@ -69,7 +69,7 @@ EnemyTarget* BaseAttack::Attack(platform::Vector3 spawnPosition, int modelIndex,
     platform::log::Error("Attack of {} without bullets or targeter", UnitName);
     return nullptr;
   }
-  Bullet* bullet = pool->SpawnBullet(spawnPosition);
+  Bullet* bullet = pool->SpawnBullet(spawnPosition, userIndex);
   EnemyTarget* target = nullptr;
   const int tower = attackingUnit ? attackingUnit->TowerIndex() : towerIndex;
   const int synced = context().role.clientActive

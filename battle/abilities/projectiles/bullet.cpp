@@ -93,21 +93,26 @@ void Bullet::ExplosionAndRecycle() {
 // ---- pool ----
 
 BulletPool::BulletPool(int size, const AbilityContext* context) : context_(context) {
-  for (int i = 0; i < size; ++i) Create();
+  for (int i = 0; i < size; ++i) {
+    Create(0);
+    Create(1);
+  }
 }
 
-Bullet* BulletPool::Create() {
+Bullet* BulletPool::Create(int side) {
   auto* go = platform::engine::Runtime::Current()->CreateGameObject("Bullet");
   go->SetActive(false);
   auto* b = go->AddComponent<Bullet>();
   b->pool_ = this;
-  bullets_.push_back(b);
+  bullets_[static_cast<size_t>(side)].push_back(b);
   return b;
 }
 
-Bullet* BulletPool::SpawnBullet(Vector3 position) {
-  auto it = std::find_if(bullets_.begin(), bullets_.end(), [](Bullet* b) { return b->inPool_; });
-  Bullet* b = it == bullets_.end() ? Create() : *it;
+Bullet* BulletPool::SpawnBullet(Vector3 position, int userIndex) {
+  const int side = userIndex == 0 ? 0 : 1;
+  auto& own = bullets_[static_cast<size_t>(side)];
+  auto it = std::find_if(own.begin(), own.end(), [](Bullet* b) { return b->inPool_; });
+  Bullet* b = it == own.end() ? Create(side) : *it;
   b->inPool_ = false;
   b->recyclePending_ = false;
   b->myUnit = nullptr;
@@ -124,7 +129,10 @@ void BulletPool::RecycleObject(Bullet& bullet) {
 }
 
 int BulletPool::InFlight() const {
-  return static_cast<int>(std::count_if(bullets_.begin(), bullets_.end(), [](Bullet* b) { return b->isAlive; }));
+  int n = 0;
+  for (const auto& own : bullets_)
+    n += static_cast<int>(std::count_if(own.begin(), own.end(), [](Bullet* b) { return b->isAlive; }));
+  return n;
 }
 
 }  // namespace battle::abilities

@@ -5,6 +5,7 @@
 // and the firing unit gets its shot back at once.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -64,21 +65,25 @@ class Bullet : public platform::engine::Behaviour {
   class BulletPool* pool_ = nullptr;
 };
 
-// The bullets of one match: taken oldest free first, returned by the
-// bullets themselves one frame after their flight ends.
+// The bullets of one match: each player's own, taken oldest free first,
+// returned by the bullets themselves one frame after their flight ends. The
+// two players' bullets are made in pairs, so both boards' bullets stand in
+// the same order among each other in every frame's update: whether a bullet
+// sees its target die in this frame or the next never depends on the board.
 class BulletPool {
  public:
+  // `size` bullets for each player.
   explicit BulletPool(int size, const AbilityContext* context = nullptr);
-  // A bullet placed at `position` and shown; grows the pool when every
-  // bullet is in flight.
-  Bullet* SpawnBullet(platform::Vector3 position);
+  // A bullet of `userIndex` placed at `position` and shown; grows that
+  // player's bullets when all are in flight.
+  Bullet* SpawnBullet(platform::Vector3 position, int userIndex = 0);
   void RecycleObject(Bullet& bullet);
   const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
   int InFlight() const;
 
  private:
-  Bullet* Create();
-  std::vector<Bullet*> bullets_;
+  Bullet* Create(int side);
+  std::array<std::vector<Bullet*>, 2> bullets_;
   const AbilityContext* context_;
 };
 

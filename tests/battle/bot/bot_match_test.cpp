@@ -194,36 +194,27 @@ Played PlayRealBotMatch(int32_t seed) {
 }
 
 // A mirrored match (one deck, both sides' streams and bots seeded alike):
-// over the first waves the game must treat both sides the same, sampled
-// every tenth of a second.
-TEST(BotAgainstBot, AMirroredMatchKeepsBothSidesEqualOverTheFirstWaves) {
-  for (int32_t seed : {7}) {
+// the game must treat both sides the same, sampled every tenth of a second,
+// whatever the deck; which board updates first in a frame must not show.
+TEST(BotAgainstBot, MirroredMatchesKeepBothSidesEqual) {
+  for (int32_t seed : {1, 2, 3, 5, 7, 11, 16, 18}) {
     BotMatchOptions options;
     options.seed = seed;
     options.mirrored = true;
-    options.timeLimit = 120;  // the first three waves
+    options.timeLimit = 240;  // the first waves and a boss
     options.statusInterval = 0.1;
     int samples = 0;
     std::string firstDifference;
     options.onStatus = [&](const BotMatchStatus& s) {
       ++samples;
-      if (!firstDifference.empty()) return;
-      auto side = [&](size_t p) {
-        std::ostringstream o;
-        o << "lives " << s.lives[p] << " mana " << s.mana[p] << " units " << s.units[p] << " done "
-          << s.enemiesDone[p] << " leaks " << s.leaks[p] << " on path " << s.enemies[p] << " furthest "
-          << s.completion[p];
-        return o.str();
-      };
-      if (side(0) != side(1))
-        firstDifference = "at " + std::to_string(s.seconds) + " s: " + side(0) + " | " + side(1);
+      if (firstDifference.empty()) firstDifference = SideDifference(s);
     };
     auto r = RunBotMatch(options, ProjectBotContent());
     ASSERT_TRUE(r.ok()) << r.error().message;
     EXPECT_EQ(r.value().decks[0], r.value().decks[1]);
     EXPECT_GE(r.value().last.enemiesDone[0], 40) << seed;  // the waves did play
     EXPECT_GT(samples, 1000) << seed;
-    EXPECT_EQ(firstDifference, "") << seed;
+    EXPECT_EQ(firstDifference, "") << seed << " " << r.value().decks[0];
   }
 }
 

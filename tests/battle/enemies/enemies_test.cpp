@@ -477,6 +477,40 @@ TEST(SpecialSpawns, PuppeteerAndTutorialMobs) {
   EXPECT_EQ(w.targets->EnemyNumber(1), 1);
 }
 
+// An enemy sent to the other side (a killed mob's extra mob, the Puppeteer's
+// mob) joins that path at the end of the frame, so no unit of either board
+// can see it in the frame it was sent; the end of a wave still takes it.
+TEST(SpecialSpawns, SentEnemiesJoinThePathAtTheEndOfTheFrame) {
+  testing::BattleWorld w;
+  w.spawner->IsSpawnerActive = true;
+  w.Run(1.0f);
+  w.spawner->SendExtraMob(1);
+  w.spawner->SendPuppeteerMob(0, 50, 1);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 0);
+  EXPECT_EQ(w.targets->EnemyNumber(1), 0);
+  w.runtime.Step(0.02f);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 1);
+  EXPECT_TRUE(w.targets->FirstTarget(0)->isPuppeteerEnemy);
+  EXPECT_EQ(w.targets->EnemyNumber(1), 1);
+  EXPECT_EQ(w.spawner->SentEnemyCount(), 0u);
+
+  // Sent in the frame the spawner stops: on the path before the path's
+  // enemies merge into the boss.
+  w.Run(1.0f);
+  const int puppeteerHealth = w.targets->FirstTarget(0)->health;
+  w.spawner->SendExtraMob(0);
+  const auto merged = w.spawner->ActivateSpawner(false);
+  ASSERT_TRUE(merged.has_value());
+  EXPECT_EQ((*merged)[0], puppeteerHealth + w.spawner->H(w.spawner->mob.currentHealth));
+  EXPECT_EQ(w.spawner->SentEnemyCount(), 0u);
+  // Sent once the match is over: never spawned.
+  w.spawner->ActivateSpawner(true);
+  w.match.playing = false;
+  w.spawner->SendExtraMob(1);
+  w.runtime.Step(0.02f);
+  EXPECT_EQ(w.targets->EnemyNumber(1), 0);
+}
+
 TEST(SpecialSpawns, RevivalsAndTrojansArriveOnTheirTimers) {
   testing::BattleWorld w;
   w.spawner->IsSpawnerActive = true;
