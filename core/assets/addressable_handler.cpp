@@ -3,6 +3,13 @@
 #include <stdexcept>
 
 #include "core/assets/audio_manager.h"
+#include "core/assets/localization.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/user.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -13,21 +20,11 @@
 
 namespace core {
 
-namespace {
-
-struct Dictionaries {
-  std::map<std::string, std::string, std::less<>> full, tutorial;
-  bool ready = false, tutorialMatchReady = false;
-};
-
-
-Dictionaries& Dicts() {
+AddressableHandler::State& AddressableHandler::S() {
   auto* runtime = platform::engine::Runtime::Current();
   if (!runtime) throw std::logic_error("AddressableHandler used without a Runtime");
-  return runtime->OwnedSlot<Dictionaries>();
+  return runtime->OwnedSlot<State>();
 }
-
-}  // namespace
 
 const std::string* SpriteAtlas::GetSprite(std::string_view spriteName) const {
   auto it = sprites.find(spriteName);
@@ -40,14 +37,9 @@ std::string AddressableHandler::ClearReferenceExtension(std::string_view referen
   return std::string(reference.substr(0, dot));
 }
 
-std::map<std::string, std::string, std::less<>>& AddressableHandler::TextureDictionary() { return Dicts().full; }
-std::map<std::string, std::string, std::less<>>& AddressableHandler::TutorialMatchTextureDictionary() {
-  return Dicts().tutorial;
-}
-
 std::string AddressableHandler::GetTexture(std::string_view key) {
   const std::string name = ClearReferenceExtension(key);
-  Dictionaries& d = Dicts();
+  State& d = S();
   if (auto it = d.full.find(name); it != d.full.end()) return it->second;
   if (auto it = d.tutorial.find(name); it != d.tutorial.end()) return it->second;
   return whitePixel;
@@ -55,21 +47,21 @@ std::string AddressableHandler::GetTexture(std::string_view key) {
 
 bool AddressableHandler::TextureExists(std::string_view key) {
   const std::string name = ClearReferenceExtension(key);
-  Dictionaries& d = Dicts();
+  State& d = S();
   return d.full.contains(name) || d.tutorial.contains(name);
 }
 
 void AddressableHandler::ClearHandler() {
-  Dicts().full.clear();
+  S().full.clear();
   SpriteAtlasHandler::Get().ClearSpriteAtlasDictionary();
-  Dicts().ready = false;
+  S()._ready = false;
 }
 
 void AddressableHandler::ClearTutorialMatchHandler() {
-  Dicts().tutorial.clear();
+  S().tutorial.clear();
   SpriteAtlasHandler::Get().ClearTutorialMatchSpriteAtlasDictionary();
   if (auto* audio = AudioManager::Instance()) audio->ClearAudioClipDictionary();
-  Dicts().tutorialMatchReady = false;
+  S()._tutorialMatchReady = false;
 }
 
 // ---------------------------------------------------------------- atlases
@@ -139,6 +131,86 @@ void ShaderAddressableSetter::Awake() {
   const std::string sprite = AddressableHandler::GetTexture(addressableName);
   const auto& catalog = platform::ui::UiSystem::Of(runtime()).sprites();
   material->SetTexture(MainTex, catalog.Resolve(sprite).texture);
+}
+
+}  // namespace core
+
+namespace core {
+
+// ---------------------------------------------------------------- download popup
+
+namespace {
+platform::engine::Ref<AddressableDownloadPopup>& PopupSlot() {
+  return platform::engine::Runtime::Current()->OwnedSlot<platform::engine::Ref<AddressableDownloadPopup>>();
+}
+}  // namespace
+
+AddressableDownloadPopup* AddressableDownloadPopup::Instance() {
+  if (!platform::engine::Runtime::Current()) return nullptr;
+  return PopupSlot().get();
+}
+
+void AddressableDownloadPopup::Awake() { PopupSlot() = platform::engine::Ref<AddressableDownloadPopup>(this); }
+
+platform::task::Task<void> AddressableDownloadPopup::OpenPopup(std::function<void()> action, std::string downloadSize) {
+  if (popupObject) popupObject->SetActive(true);
+  if (popupButton) {
+    popupButton->onClick.RemoveAllListeners();
+    popupButton->onClick.AddListener([this, action] {
+      if (auto* audio = AudioManager::Instance()) audio->PlaySfx("click", SFX::Menu, 0.2f, CachedSFX::None);
+      if (auto* a = Service<AnalyticsServices>::Get()) {
+        nlohmann::json props{{"account_id", ""}, {"current_trophy", 0}};
+        if (auto* user = User::Instance()) props = {{"account_id", user->UserID()}, {"current_trophy", user->Trophy}};
+        a->LogEvent("download_started", a->GetCurrentPageString(), props, std::nullopt, std::nullopt);
+      }
+      if (action) action();
+      ClosePopup();
+    });
+  }
+  std::string text = LocalizationManager::GetTextWithKeyWithDefault(
+      LocalizedStringEnum::ADDRESSABLETEXT,
+      "Kravo Zentari needs to download an extra " + downloadSize + " of content before you can play.");
+  for (size_t at = text.find("downloadSize"); at != std::string::npos; at = text.find("downloadSize", at + downloadSize.size()))
+    text.replace(at, 12, downloadSize);
+  if (contentText) contentText->SetText(platform::ui::NoParse(text));
+  co_return;
+}
+
+void AddressableDownloadPopup::ClosePopup() {
+  if (popupObject) popupObject->SetActive(false);
+}
+
+AddressableDownloadPopup* AddressableDownloadPopup::Create(platform::ui::RectTransform* parent) {
+  namespace ui = platform::ui;
+  auto* holder = ui::CreateUiObject("AddressableDownloadPopup", parent);
+  ui::Rt(*holder).SetAnchors({0, 0}, {1, 1});
+  ui::Rt(*holder).SetSizeDelta({0, 0});
+  auto* popup = holder->AddComponent<AddressableDownloadPopup>();
+  auto* root = ui::CreateUiObject("Popup", &ui::Rt(*holder));
+  ui::Rt(*root).SetAnchors({0.1f, 0.35f}, {0.9f, 0.65f});
+  ui::Rt(*root).SetSizeDelta({0, 0});
+  root->AddComponent<ui::Image>()->SetColor({0.12f, 0.14f, 0.24f, 0.97f});
+  auto* textObject = ui::CreateUiObject("Content", &ui::Rt(*root));
+  ui::Rt(*textObject).SetAnchors({0.06f, 0.4f}, {0.94f, 0.95f});
+  ui::Rt(*textObject).SetSizeDelta({0, 0});
+  popup->contentText = textObject->AddComponent<ui::Text>();
+  popup->contentText->SetFontSize(40);
+  popup->contentText->SetWordWrapping(true);
+  auto* button = ui::CreateUiObject("PopupButton", &ui::Rt(*root));
+  ui::Rt(*button).SetAnchors({0.25f, 0.08f}, {0.75f, 0.32f});
+  ui::Rt(*button).SetSizeDelta({0, 0});
+  button->AddComponent<ui::Image>()->SetColor({0.96f, 0.62f, 0.1f, 1});
+  popup->popupButton = button->AddComponent<ui::Button>();
+  auto* label = ui::CreateUiObject("Label", &ui::Rt(*button));
+  ui::Rt(*label).SetAnchors({0, 0}, {1, 1});
+  ui::Rt(*label).SetSizeDelta({0, 0});
+  auto* t = label->AddComponent<ui::Text>();
+  t->SetText(LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::ADDRESSABLEBUTTONTEXT, "Download"));
+  t->SetFontSize(40);
+  t->raycastTarget = false;
+  popup->popupObject = root;
+  root->SetActive(false);
+  return popup;
 }
 
 }  // namespace core
