@@ -25,7 +25,13 @@
 
 #include "apps/client/demo_screen.h"
 #include "battle/bot/bot_match.h"
+#include "apps/client/client_content.h"
 #include "battle/screen/battle_effects.h"
+#include "core/assets/audio_manager.h"
+#include "core/service.h"
+#include "platform/audio/sdl_output.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "battle/screen/battle_session.h"
 #include "network/match/match_client.h"
 #include "platform/base/log.h"
@@ -133,6 +139,9 @@ int main(int argc, char** argv) {
   app.add_flag("--demo", demo, "show the widget demo screen instead of a match");
   app.add_option("--seed", matchOptions.seed, "seed of the match");
   app.add_option("--arena", matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
+  std::string contentFolder;
+  app.add_option("--content", contentFolder,
+                 "make the remote content in this folder, serve it locally and load it before the match");
   app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
   if (!match.connect.empty()) return RunMatch(match);
@@ -184,6 +193,46 @@ int main(int argc, char** argv) {
     renderer = std::move(w);
   }
   platform::ui::EventSystem::Install(runtime);
+
+  // Sound through SDL2 when the machine has a device; silent otherwise.
+  std::shared_ptr<platform::audio::AudioOutput> sound;
+  if (!headless && !stepped) {
+    auto opened = platform::audio::SdlAudioOutput::Open();
+    if (opened.ok()) sound = std::shared_ptr<platform::audio::AudioOutput>(std::move(opened.value()));
+    else std::fprintf(stderr, "client: no sound: %s\n", opened.error().message.c_str());
+  }
+  if (sound) {
+    core::Service<platform::audio::AudioOutput>::Provide(runtime, sound);
+    core::AudioManager::Settings audio;
+    audio.resourceRoot = mtd::client::MakeBattleSounds(std::filesystem::temp_directory_path() / "mtd_client_sounds");
+    audio.clickAudio = sound->LoadClip(audio.resourceRoot / "Sounds" / "click.wav");
+    platform::engine::GameObject::Create("AudioManager")->AddComponent<core::AudioManager>(audio);
+  }
+
+  // The remote content, loaded before the match; the placeholder art stays
+  // for whatever it does not hold.
+  std::unique_ptr<mtd::client::LocalContent> localContent;
+  if (!demo && !contentFolder.empty()) {
+    std::string why;
+    localContent = mtd::client::LocalContent::Start(content->match.lobby, contentFolder, why);
+    if (!localContent) {
+      std::fprintf(stderr, "client: no remote content: %s\n", why.c_str());
+    } else {
+      auto* loading = platform::ui::CreateUiObject("LoadingCanvas");
+      loading->AddComponent<platform::ui::Canvas>()->sortingOrder = 100;
+      loading->AddComponent<platform::ui::CanvasScaler>();
+      auto run = localContent->Run(&platform::ui::Rt(*loading));
+      while (!run.IsCompleted() && !runtime.quitRequested() && !stopRequested) {
+        if (window && !window->PumpEvents()) break;
+        if (stepped) runtime.Step(kSteppedFrame);
+        else runtime.RunFrame();
+        renderer->Render();
+      }
+      platform::engine::GameObject::Destroy(loading);
+      if (!run.IsCompleted() || core::AddressableHandler::S().relogUser)
+        std::fprintf(stderr, "client: the remote content did not load; the placeholder art stays\n");
+    }
+  }
   std::unique_ptr<battle::screen::BattleSession> session;
   if (demo) mtd::client::BuildDemoScreen(runtime);
   else {

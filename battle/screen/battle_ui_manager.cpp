@@ -12,6 +12,7 @@
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/unit.h"
+#include "core/assets/audio_manager.h"
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -370,6 +371,7 @@ void BattleUIManager::BuildOverlays() {
 // ---------------------------------------------------------------- buttons
 
 void BattleUIManager::OnSummonButtonPressed() {
+  if (auto* audio = core::AudioManager::Instance(); audio && match_) audio->PlaySfx("summon", core::SFX::Summon);
   if (match_) match_->Summon();
 }
 
@@ -437,8 +439,9 @@ void BattleUIManager::OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel
   panel.powerUp->SetInteractable(currentMana >= currentUnitCosts[static_cast<size_t>(deckSlot)]);
 }
 
-void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool) {
+void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool success) {
   if (!match_ || serverPlayerIndex != match_->LocalPlayerIndex()) return;
+  if (auto* audio = core::AudioManager::Instance(); audio && success) audio->PlaySfx("merge", core::SFX::Merge);
   for (units::Unit*& u : pendingMerge_) {
     if (u) u->CanBeMerged = true;
     u = nullptr;

@@ -9,6 +9,7 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_ui_manager.h"
+#include "core/assets/audio_manager.h"
 #include "core/assets/light_data.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -188,6 +189,7 @@ void EnemyViews::Sync(const enemies::ActiveTargets* targets, bool bossPhase, cor
         if (auto* d = fx->GetComponent<EnemyDeathVfx>()) d->SetAnimationActive();
       }
       ++deaths_;
+      if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("enemy_death", core::SFX::EnemyDeath);
     } else if (!dead && !s.boss && bossStarts) {
       starts[static_cast<size_t>(s.side)].push_back(s.at);
     }

@@ -1,8 +1,10 @@
 // One client frame of a full match against the bot in the window renderer
 // (offscreen without a display): the local match server's step, the client's
-// frame with the battle screen, and the draw. Both boards are filled first
-// and the match plays until the paths hold enemies; the counters say how
-// many units and enemies the measured frames drew.
+// frame with the battle screen and its drawing (unit looks, enemy bars,
+// pooled effects), and the draw. Both boards are filled first and the match
+// plays until the paths hold enemies; a third of the own units wear the ice
+// and shield looks; the counters say how many units, enemies and live
+// effects the measured frames drew.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,7 +12,10 @@
 
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
+#include "battle/screen/battle_ui_manager.h"
+#include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/render/renderer.h"
 #include "tests/support/ui/ui_world.h"
@@ -37,6 +42,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   battle::screen::LocalMatchOptions options;
   options.seed = 11;
   options.trophy = 3000;
+  (void)battle::screen::BattleVisuals::Load(rt, test_support::SourcePath("data"));
   auto session = std::make_unique<BattleSession>(rt, content.value(), options);
   auto frame = [&] {
     session->Frame(kFrame);
@@ -59,17 +65,26 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     }
     frame();
   }
+  for (int i = 0; i < 15; i += 3) {
+    auto& u = session->match().clientScene().unit(0, i);
+    u.IsFrozen = true;
+    u.isPeacemakerShieldActive = true;
+    u.isBabaYagaStunned = true;
+  }
   int drawnUnits = 0, drawnEnemies = 0;
+  size_t liveEffects = 0;
   for (auto _ : state) {
     frame();
     drawnUnits += units();
     drawnEnemies += enemies();
+    liveEffects += session->screen().effects()->liveCount();
   }
   state.SetLabel(window ? "window" : "offscreen");
   const double n = static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["units"] = n > 0 ? drawnUnits / n : 0;
   state.counters["enemies"] = n > 0 ? drawnEnemies / n : 0;
+  state.counters["effects"] = n > 0 ? static_cast<double>(liveEffects) / n : 0;
   session.reset();
 }
 BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct SdlAudioOutput::Mixer {
     bool alive = true;
   };
   std::vector<std::shared_ptr<Channel>> channels;
+  // The clips this output made (clips are plain records, so they are
+  // recognised by address).
+  std::map<const AudioClip*, std::weak_ptr<const SdlClip>> clips;
+  std::shared_ptr<const SdlClip> Find(const std::shared_ptr<const AudioClip>& clip) {
+    auto it = clip ? clips.find(clip.get()) : clips.end();
+    return it == clips.end() ? nullptr : it->second.lock();
+  }
 
   static void Callback(void* user, Uint8* stream, int length) {
     auto* m = static_cast<Mixer*>(user);
@@ -86,7 +94,7 @@ class SdlSource : public AudioSource {
   void SetClip(std::shared_ptr<const AudioClip> clip) override {
     std::lock_guard lock(mixer_->mutex);
     clip_ = clip;
-    channel_->main.clip = std::dynamic_pointer_cast<const SdlClip>(clip);
+    channel_->main.clip = mixer_->Find(clip);
     channel_->playing = false;
   }
   std::shared_ptr<const AudioClip> clip() const override { return clip_; }
@@ -96,9 +104,9 @@ class SdlSource : public AudioSource {
     channel_->playing = channel_->main.clip != nullptr;
   }
   void PlayOneShot(std::shared_ptr<const AudioClip> clip) override {
-    auto c = std::dynamic_pointer_cast<const SdlClip>(clip);
-    if (!c) return;
     std::lock_guard lock(mixer_->mutex);
+    auto c = mixer_->Find(clip);
+    if (!c) return;
     channel_->shots.push_back({c, 0, false, true});
   }
   void Stop() override {
@@ -203,6 +211,9 @@ std::shared_ptr<const AudioClip> SdlAudioOutput::LoadClip(const std::filesystem:
   clip->frames.assign(reinterpret_cast<const float*>(work.data()),
                       reinterpret_cast<const float*>(work.data()) + bytes / static_cast<int>(sizeof(float)));
   clip->lengthSeconds = static_cast<float>(clip->frames.size() / 2) / static_cast<float>(mixer_->rate);
+  std::lock_guard lock(mixer_->mutex);
+  std::erase_if(mixer_->clips, [](const auto& e) { return e.second.expired(); });
+  mixer_->clips[clip.get()] = clip;
   return clip;
 }
 

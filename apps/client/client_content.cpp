@@ -1,0 +1,58 @@
+#include "apps/client/client_content.h"
+
+#include <fstream>
+
+#include "core/assets/content_build.h"
+#include "platform/ui/rect_transform.h"
+
+namespace mtd::client {
+
+platform::task::Task<std::optional<nlohmann::json>> LocalContentSign::GetContentData() {
+  co_return nlohmann::json{{"query", query_}};
+}
+
+std::unique_ptr<LocalContent> LocalContent::Start(const core::lobby::LobbyConfiguration& lobby,
+                                                  const std::filesystem::path& folder, std::string& error) {
+  std::vector<core::ContentCard> cards;
+  for (const auto& u : lobby.UnitData())
+    if (u) cards.push_back({u->id, u->rarity});
+  auto built = core::BuildContent(cards, folder / "content");
+  if (!built.ok()) {
+    error = built.error().message;
+    return nullptr;
+  }
+  auto content = std::unique_ptr<LocalContent>(new LocalContent());
+  content->server_ = std::make_unique<platform::assets::ContentServer>(
+      platform::assets::ContentServer::Options{folder / "content", "", ""});
+  if (!content->server_->ok()) {
+    error = "the local content server did not start";
+    return nullptr;
+  }
+  auto delivery = std::make_shared<platform::assets::DeliverySystem>(
+      platform::assets::DeliverySystem::Options{content->server_->CatalogUrl(), folder / "asset_cache"});
+  core::AddressableHandler::Configure(delivery, content->server_->host(), &content->sign_);
+  core::AddressableHandler::SetInternalIdTransform();
+  return content;
+}
+
+platform::task::Task<void> LocalContent::Run(platform::ui::RectTransform* canvas) {
+  if (!core::AddressableDownloadPopup::Instance()) core::AddressableDownloadPopup::Create(canvas);
+  co_await core::AddressableHandler::TextureDownloadTask(false);
+}
+
+LocalContent::~LocalContent() = default;
+
+std::filesystem::path MakeBattleSounds(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder / "Sounds", ec);
+  const std::pair<const char*, std::pair<float, float>> tones[] = {
+      {"click", {880, 0.05f}}, {"summon", {523, 0.18f}}, {"merge", {660, 0.22f}}, {"enemy_death", {220, 0.12f}}};
+  for (const auto& [name, tone] : tones) {
+    std::ofstream out(folder / "Sounds" / (std::string(name) + ".wav"), std::ios::binary | std::ios::trunc);
+    const std::string wav = core::ToneWav(tone.first, tone.second);
+    out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
+  }
+  return folder;
+}
+
+}  // namespace mtd::client

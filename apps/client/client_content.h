@@ -1,0 +1,49 @@
+// The client's remote content on this machine: the content made from the
+// game's data, served by a local content server on 127.0.0.1, and the full
+// asset set's run before the match (the consent popup asks before anything
+// is downloaded; later starts load from the cache).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/assets/addressable_handler.h"
+#include "core/lobby/lobby_configuration.h"
+#include "platform/assets/content_server.h"
+
+namespace mtd::client {
+
+// The query string the local content server is given; the backend's
+// "/file-sync" answer stands here for a server that checks none.
+class LocalContentSign : public core::ContentDataSource {
+ public:
+  explicit LocalContentSign(std::string query) : query_(std::move(query)) {}
+  platform::task::Task<std::optional<nlohmann::json>> GetContentData() override;
+
+ private:
+  std::string query_;
+};
+
+class LocalContent {
+ public:
+  // Builds the content under <folder>/content, serves it and configures the
+  // handler with a cache under <folder>/asset_cache; an error text on failure.
+  static std::unique_ptr<LocalContent> Start(const core::lobby::LobbyConfiguration& lobby,
+                                             const std::filesystem::path& folder, std::string& error);
+  // The run of the full set (the popup under `canvas` asks first).
+  platform::task::Task<void> Run(platform::ui::RectTransform* canvas);
+  ~LocalContent();
+
+ private:
+  LocalContent() : sign_("") {}
+  std::unique_ptr<platform::assets::ContentServer> server_;
+  LocalContentSign sign_;
+};
+
+// Writes the battle's sounds, tones made in code, as <folder>/Sounds/<name>.wav
+// (click, summon, merge, enemy_death); returns the folder.
+std::filesystem::path MakeBattleSounds(const std::filesystem::path& folder);
+
+}  // namespace mtd::client
