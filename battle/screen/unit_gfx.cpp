@@ -7,6 +7,7 @@
 #include "battle/screen/battle_texts.h"
 #include "battle/units/unit.h"
 #include "core/assets/addressable_handler.h"
+#include "core/assets/art_records.h"
 #include "core/assets/light_data.h"
 #include "core/lobby/unit_records.h"
 #include "platform/engine/game_object.h"
@@ -25,7 +26,6 @@ using platform::engine::GameObject;
 namespace {
 
 constexpr Vector2 kModelSize{124, 62};
-constexpr const char* kUnitCardsAtlas = "Unit Cards";
 
 // Modifier types with a look on the slot.
 constexpr int kAttackSpeedTiles = 1, kMergeFail = 3, kMergeRankBoost = 4, kSummonInstantDestroy = 6,
@@ -91,8 +91,11 @@ void GFXManager::Initialize(const std::vector<int>& deckKinds) {
     ui::Rt(*m.object).SetSizeDelta({0, 0});
     m.body = m.object->AddComponent<ui::Image>();
     // The card art of the downloaded atlas, else the tile of the rarity.
-    const std::string art =
-        record ? core::SpriteAtlasHandler::Get().GetSprite(kUnitCardsAtlas, record->id) : core::AddressableHandler::whitePixel;
+    // The kind's card record names its art in the atlas by the kind's id.
+    core::UnitCardSO card;
+    if (record) card.CreateUnitCard(static_cast<core::Rarity>(std::clamp(record->rarity, 0, 3)), kind, record->name, 0, 0, 0,
+                                    record->id, "", "", "");
+    const std::string art = record ? card.RenderedImage() : core::AddressableHandler::whitePixel;
     m.body->SetSprite(art != core::AddressableHandler::whitePixel ? art : CardSprite(record ? record->rarity : 0));
     m.body->raycastTarget = false;
     GameObject* initials = ui::CreateUiObject("Initials", &ui::Rt(*m.object));

@@ -15,6 +15,7 @@
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/battle_ui_manager.h"
+#include "battle/enemies/spawner.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/render/renderer.h"
@@ -62,6 +63,15 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     if (auto* m = session->match().serverManager(); m && i % 10 == 0) {
       m->UpdateMana(100, 0);
       m->BotSummon(0);
+    }
+    frame();
+  }
+  // Top the paths up to 60 enemies with the server's own spawns, spread
+  // along them.
+  for (int i = 0; i < 600 && enemies() < 60; ++i) {
+    if (auto* spawner = session->match().serverScene().spawner(); spawner && i % 3 == 0) {
+      engine::Runtime::Scope server(session->match().serverRuntime());
+      spawner->SpawnMob(i % 2, false, false, 0.05f + 0.3f * static_cast<float>((i / 2) % 10) / 10.0f);
     }
     frame();
   }

@@ -230,7 +230,7 @@ Task<bool> AddressableHandler::CheckCatalogUpdate(bool tutorialMatchExists) {
 
 Task<void> AddressableHandler::ShowPopup(int64_t downloadSize) {
   if (auto* popup = AddressableDownloadPopup::Instance())
-    co_await popup->OpenPopup([] { (void)StartDownload(); }, SizeSuffixString(downloadSize, 1));
+    co_await popup->OpenPopup([] { platform::task::Forget(StartDownload()); }, SizeSuffixString(downloadSize, 1));
   // No time-out: the run waits for the player's download.
   while (!S()._canDownload) co_await platform::task::Delay(0.5);
 }
@@ -394,7 +394,7 @@ Task<bool> AddressableHandler::CheckTutorialMatchCatalogUpdate() {
 
 Task<void> AddressableHandler::ShowTutorialMatchPopup(int64_t downloadSize) {
   if (auto* popup = AddressableDownloadPopup::Instance())
-    co_await popup->OpenPopup([] { (void)StartTutorialMatchDownload(); }, SizeSuffixString(downloadSize, 1));
+    co_await popup->OpenPopup([] { platform::task::Forget(StartTutorialMatchDownload()); }, SizeSuffixString(downloadSize, 1));
   while (!S()._canDownload) co_await platform::task::Delay(0.5);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/assets/addressable_handler.h"
+#include "core/assets/art_records.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/content_build.h"
 #include "core/service.h"
@@ -303,6 +304,29 @@ TEST(AddressableLookupTest, NamesFallBackInOrderToTheWhiteSprite) {
   EXPECT_EQ(h.GetSprite("Unit Cards", "a"), "remote/x/a");
   EXPECT_EQ(h.GetSprite("Unit Cards", "b"), "remote/t/b");  // falls through to the tutorial map
   EXPECT_EQ(h.GetSprite("Unit Cards", "c"), "white");
+}
+
+TEST(ArtRecordsTest, ImagesResolveTheirNamesAtEachRead) {
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope(runtime);
+  UnitCardSO card;
+  card.CreateUnitCard(Rarity::Epic, 12, "Cyclops", 2, 3, 10, "unit_cyclops", "cyclops_info", "", "");
+  EXPECT_EQ(card.RenderedImage(), "white");  // nothing loaded yet; the name stays
+  EXPECT_EQ(card.renderedImageName, "unit_cyclops");
+  auto atlas = std::make_shared<SpriteAtlas>();
+  atlas->sprites["unit_cyclops"] = "remote/Unit Cards/unit_cyclops";
+  SpriteAtlasHandler::Get().AddSpriteAtlasToDictionary(kUnitCardsAtlas, atlas);
+  AddressableHandler::TextureDictionary()["cyclops_info"] = "remote/cyclops_info";
+  EXPECT_EQ(card.RenderedImage(), "remote/Unit Cards/unit_cyclops");
+  EXPECT_EQ(card.InfoPanelRenderedImage(), "remote/cyclops_info");
+  card.SetRenderedImage("unit_cyclops");
+  EXPECT_EQ(card.RenderedImage(), "remote/Unit Cards/unit_cyclops");
+
+  auto chest = ChestSO::FromEntry(nlohmann::json::parse(
+      R"({"id":"c1","name":"Wooden","time":3.5,"chest":2,"golds":[10,20],"legendary_unit_chance":[0.5]})"));
+  ASSERT_TRUE(chest.ok());
+  EXPECT_EQ(chest.value().GoldReward, (std::vector<int32_t>{10, 20}));
+  EXPECT_FALSE(ChestSO::FromEntry(nlohmann::json::parse(R"({"golds":["x"]})")).ok());
 }
 
 TEST(AddressableTextTest, SizeTextsAndThePopupText) {
