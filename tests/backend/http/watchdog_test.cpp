@@ -98,7 +98,13 @@ TEST_F(WatchdogTest, ATrickleWithoutLengthIsNotResent) {
       while (last && last->downloadedBytes() == bytes && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
       bytes = last ? last->downloadedBytes() : 0;
     }
-    if (frame == 80) w.backend->ReleaseHeld();
+    if (frame >= 80) {
+      // The rest of the reply, received before the clock goes on: the watchdog
+      // judges a transfer that has ended, not one still on its way.
+      if (frame == 80) w.backend->ReleaseHeld();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (platform::http::ActiveTransfers() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
     return task.IsCompleted();
   });
   EXPECT_EQ(task.Result(), (JsonProperty{"data", nlohmann::json::object()}));
