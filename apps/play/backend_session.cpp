@@ -9,6 +9,7 @@
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
 #include "backend/user/user_api_manager.h"
+#include "core/assets/localization.h"
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
@@ -64,6 +65,8 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
   {
     platform::engine::Runtime runtime(runtimeOptions);
     platform::engine::Runtime::Scope scope(runtime);
+    // The client's start-up: the login and renewal bodies carry the chosen language.
+    core::LocalizationManager::InitLocalizationManager();
     auto* user = runtime.CreateGameObject("user")->AddComponent<core::User>();
     auto& http = backend::http::HTTPManager::Create(runtime, settings);
     backend::http::AuthAPIManager auth(http);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "backend/http/reliable_http.h"
+#include "core/assets/localization.h"
 #include "core/constants.h"
 #include "core/device_identity.h"
 #include "core/event_logger.h"
@@ -320,7 +321,13 @@ platform::task::Task<Answer> HTTPManager::Run(Endpoint endpoint, std::string end
 }
 
 void HTTPManager::RefreshLocale(UserLoginSerializable& record) const {
-  record.locale = runtime_.settings().GetString(std::string(core::Constants::SYSTEM_LANGUAGE), "en");
+  // Switched off (until the client's start-up enables localization), the
+  // record keeps the language it has: "en", or what an earlier call set.
+  if (!core::LocalizationManager::IsLocalizationDisabled()) {
+    std::string device = core::LocalizationManager::DeviceLanguage();
+    if (device.empty()) device = "en";
+    record.locale = runtime_.settings().GetString(std::string(core::Constants::SYSTEM_LANGUAGE), device);
+  }
   tzset();
   record.time_zone_info = static_cast<double>(-timezone / 60);  // the standard offset, daylight saving not applied
 }

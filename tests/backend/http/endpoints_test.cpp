@@ -2,6 +2,7 @@
 // method, the header mode, the time-out and the exact body.
 #include <gtest/gtest.h>
 
+#include "core/assets/localization.h"
 #include "platform/base/settings_store.h"
 #include "tests/support/backend/backend_world.h"
 
@@ -252,6 +253,14 @@ TEST_F(EndpointsTest, EveryMemberSendsItsMethodHeadersTimeOutAndBody) {
 
 TEST_F(EndpointsTest, LoginAndDeckBodies) {
   w.runtime.settings().SetString("systemLanguage", "tr");
+  // Until localization is switched on the bodies keep their language.
+  (void)w.Await(w.http->UserLoginRequest(w.http->BaseAddress(), "/api/login", false));
+  EXPECT_EQ(nlohmann::json::parse(Last().body)["locale"], "en");
+  (void)w.Await(w.auth->RefreshToken());
+  EXPECT_EQ(nlohmann::json::parse(Last().body)["locale"], "en");
+  core::LocalizationManager::InitLocalizationManager();
+  (void)w.Await(w.auth->RefreshToken());
+  EXPECT_EQ(nlohmann::json::parse(Last().body)["locale"], "tr");
   (void)w.Await(w.http->UserLoginRequest(w.http->BaseAddress(), "/api/login", false));
   const auto login = nlohmann::ordered_json::parse(Last().body);
   EXPECT_EQ(login.begin().key(), "version_object");
