@@ -4,15 +4,15 @@
 // also live on the phone: the user id, the refresh token (in the credential
 // store, never logged), and the registered and anonymous flags.
 //
-// Records owned by later subsystems (shop items, login-reward states, event
-// records, quests) are held as the JSON the parse received until their owners
-// take them; the login calendar and the zero-to-hero progress have records.
+// The records of the shop, login rewards, zero-to-hero event and event
+// standings are in core/player_records.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 
 #include "core/enums.h"
 #include "core/interface_ref.h"
+#include "core/player_records.h"
 #include "core/services/backend_records.h"
 #include "core/services/content.h"
 #include "core/services/liveops.h"
@@ -44,6 +45,9 @@ struct ZeroToHeroUserRecord {
   int32_t playCoOpMissionSum = 0;
   int64_t zeroToHeroBeginDate = 0;
   int32_t goldSpentMissionSum = 0, gemSpentMissionSum = 0, silverChestsOpenedMissionSum = 0;
+  int32_t pvpMobsKilledMissionSum = 0, pvpMiniBossesKilledMissionSum = 0, pvpFastMobsKilledMissiunSum = 0;
+  int32_t pvpHeroSpellUsedCount = 0, pvpBossesKilledMissionSum = 0;
+  std::vector<bool> claimableLoginMissions;
 };
 
 // One player level's experience range.
@@ -124,22 +128,24 @@ class User : public GenericSingletonClass<User> {
   int32_t SelectedDeckIndex = 0;
   int64_t dailyShopLastRefreshDate = 0, dailyShopChestRefreshTime = 0;
   std::vector<int32_t> EmojiDeck;
-  nlohmann::json UserDailyShopData = nlohmann::json::array();
-  nlohmann::json ShopRouletteData;
+  std::vector<ItemData> UserDailyShopData;
+  std::optional<core::ShopRouletteData> ShopRouletteData;
   std::vector<int32_t> PurchasedArenaPack;
   std::vector<SevenDayLoginRewardsUserInfo> SevenDayLoginRewards;
-  nlohmann::json DailyLoginRewards = nlohmann::json::array();
+  std::vector<UserDailyLoginRewards> DailyLoginRewards;
   ZeroToHeroUserRecord ZeroToHeroUserData;
   std::map<int32_t, std::vector<bool>> ZeroToHeroMissionsClaimStatus;
   std::vector<bool> ZeroToHeroRewardsClaimStatus;
-  std::map<std::string, nlohmann::json> RobustEvents, ChallengeGameModeEvents, RandomKravoGameModeEvents,
-      passiveEventUserData;
+  std::map<std::string, GameModeRobustEventUserData> RobustEvents;
+  std::map<std::string, GameModeChallengeEventUserData> ChallengeGameModeEvents;
+  std::map<std::string, RandomKravoEventUserData> RandomKravoGameModeEvents;
+  std::map<std::string, GameModePassiveEventUserData> passiveEventUserData;
   int32_t currentCareerStageIndex = 0, currentCareerQuestIndex = 0, currentCareerQuestProgress = 0;
   nlohmann::json currentCachedQuest;
   nlohmann::json beginnerQuests = nlohmann::json::array();
   nlohmann::json ThematicLiveOpsUserData = nlohmann::json::object();
   std::string ThematicLiveOpsId;
-  nlohmann::json ThematicLiveOpsBaseUserData;
+  GameModeEventBaseUserData ThematicLiveOpsBaseUserData;
 
   int32_t SkillPoints() const { return skillPoints; }
   // Stores the count and tells skillPointsSet.

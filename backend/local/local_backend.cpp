@@ -1,5 +1,9 @@
 #include "backend/local/local_backend.h"
+
+#include <fstream>
+
 #include "backend/local/lobby_routes.h"
+#include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
 
 #include <httplib.h>
@@ -233,6 +237,12 @@ struct LocalBackend::Impl {
     res.set_content(lastAnswer[key], "application/json");
   }
 
+  // The lobby document the prices and rewards come from; null when unreadable.
+  json LobbyDocument() const {
+    std::ifstream in(lobbyDocumentFile, std::ios::binary);
+    return in ? json::parse(in, nullptr, false) : json();
+  }
+
   void Handle(const httplib::Request& req, httplib::Response& res);
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
   void ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path, const json& body);
@@ -398,6 +408,16 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   const auto who = body.contains("user_id") ? body["user_id"] : body.contains("id") ? body["id"] : json();
   if (!who.is_null() && (!who.is_string() || who.get<std::string>() != account)) return Message(res, "user_mismatch");
   const std::string route = req.path;
+  // A player action on the stored snapshot, saved when it succeeds.
+  auto act = [&]() -> std::optional<ActionAnswer> {
+    const std::string prefix = "/api/user";
+    if (!route.starts_with(prefix)) return std::nullopt;
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
+    json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
+    auto answer = PlayerAction(player, route.substr(prefix.size()), body, LobbyDocument(), Now());
+    if (answer && answer->message.empty()) db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
+    return answer;
+  };
   for (const char* once : kOnce) {
     if (!route.ends_with(once)) continue;
     return Once(account, once, req.body, res, [&] {
@@ -406,12 +426,19 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
-        data = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
-        db->Query("UPDATE accounts SET player=? WHERE id=?", {data.dump(), account});
+        const json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
+        db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
+        data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
+      } else if (auto answer = act(); answer && answer->message.empty()) {
+        data = answer->data;
       }
       return data;
     });
+  }
+  if (auto answer = act()) {
+    if (!answer->message.empty()) return Message(res, answer->message);
+    return Data(res, answer->data);
   }
   Data(res, json::object());
 }

@@ -17,6 +17,8 @@ std::string SnapshotReader::PathOf(const char* key) const {
   return path_.empty() ? "\"" + std::string(key) + "\"" : path_ + "." + "\"" + key + "\"";
 }
 
+const nlohmann::json& SnapshotReader::ObjectOrNull(const nlohmann::json& v) { return v.is_object() ? v : kNull; }
+
 bool SnapshotReader::Has(const char* key) const { return node_.is_object() && node_.contains(key); }
 
 const nlohmann::json& SnapshotReader::Get(const char* key) const {

@@ -40,6 +40,10 @@ class SnapshotReader {
   std::string PathOf(const char* key) const;
   const nlohmann::json& node() const { return node_; }
 
+  // `v` when it is an object, else a null that lives as long as the program
+  // (a reader over a temporary would dangle).
+  static const nlohmann::json& ObjectOrNull(const nlohmann::json& v);
+
   // The same conversions on a bare value, `what` naming it in errors.
   static int64_t ToLong(const nlohmann::json& v, const std::string& what);
   static int32_t ToInt(const nlohmann::json& v, const std::string& what);

@@ -304,11 +304,13 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
   const SnapshotReader pass = r.Object("season_pass_road");
   FillBools(pass.Get("sp_rewards"), user.FreeSeasonPassState, pass.PathOf("sp_rewards"));
   FillBools(pass.Get("spp_rewards"), user.PremiumSeasonPassState, pass.PathOf("spp_rewards"));
+  WriteQuest(r.node());
   // 65 to 72: news, mail, knowledge, roads, emojis, avatars, login calendar.
   FillArray<std::string>(r.Get("read_news_ids"), user.ReadNewsIds, "\"read_news_ids\"", AsText);
   user.LastNewsPanelOpened = r.Long("last_news_panel_opening_time");
   MailDataWrite(r.node());
   FillArray<std::string>(r.Get("claimed_wiki_rewards"), user.ClaimedWikiIds, "\"claimed_wiki_rewards\"", AsText);
+  ShopWrite(r.node());
   FillBools(r.Get("experience_road"), user.ExperienceRoad, "\"experience_road\"");
   FillArray<int32_t>(r.Get("emojis"), user.EmojiUnlockStatus, "\"emojis\"", AsInt);
   if (const json& avatars = r.Get("avatars"); avatars.is_array()) {
@@ -324,6 +326,7 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
       user.SevenDayLoginRewards[i] = {d.Int("reward_id", 0), d.Text("name", ""), d.Bool("claimed", false)};
     }
   }
+  DailyLoginWrite(r.node());
   // 73 to 81: arena packs and zero-to-hero.
   if (const json& packs = r.Get("purchased_arena_packs"); packs.is_array()) {
     for (const auto& v : packs) {
@@ -335,6 +338,7 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
     }
   }
   const int32_t points = r.Int("zero_to_hero_points", 0);
+  if (const json& z = r.Get("zero_to_hero_mission_data"); z.is_object()) WriteZeroToHeroData(z);
   auto& hero = user.ZeroToHeroUserData;
   hero.zeroToHeroPoints = points;
   hero.playCoOpMissionSum = static_cast<int32_t>(user.CoopWaves.size());
@@ -342,6 +346,7 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
   hero.goldSpentMissionSum = r.Int("gold_spent", 0);
   hero.gemSpentMissionSum = r.Int("gem_spent", 0);
   hero.silverChestsOpenedMissionSum = r.Int("silver_chests_opened", 0);
+  ZeroToHeroMissionDataWrite(r.node());
   const SnapshotReader missions = r.Object("zero_to_hero_mission_road");
   std::map<int32_t, std::vector<bool>> claims;
   int32_t position = 0;
@@ -360,6 +365,7 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
   user.currentCachedQuest = quest.is_object() ? quest : json();
   const json& beginner = r.Get("beginner_quests");
   user.beginnerQuests = beginner.is_array() ? beginner : json();
+  EventWriteData(r.node());
   const int32_t protocol = r.Int("connection_type", 0);
   if (protocol < 0 || protocol > 2) throw SnapshotError("\"connection_type\" " + std::to_string(protocol) + " is unknown");
   user.UserConnectionProtocol = static_cast<core::ClientTransportProtocol>(protocol);

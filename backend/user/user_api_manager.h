@@ -7,11 +7,17 @@
 // One instance beside the client flow controller. Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "backend/http/http_manager.h"
+#include "battle/flow/match_results.h"
+#include "backend/http/records.h"
+#include "core/player_records.h"
 #include "platform/task/task.h"
 
 namespace core {
@@ -19,7 +25,135 @@ class User;
 class PlayerDataHooks;
 }  // namespace core
 
+
+// The player actions that only classify their answer, one row each:
+// X(operation, route after "/api/user", endpoint method, result kind, (parameters), (arguments)).
+#define MTD_USER_OPERATIONS(X)                                                                              \
+  X(UserDeckUpdate, "/update", UserDeckPostRequest, Flag, (), ())                                           \
+  X(UserEmojiDeckUpdate, "/update", UserEmojiDeckPostRequest, Flag, (), ())                                 \
+  X(UserChestStart, "/chest-cycle/start-countdown", UserChestPostRequest, Property, (int32_t chestIndex),   \
+    (chestIndex))                                                                                           \
+  X(UserChestOpen, "/chest-cycle/open", UserChestPostRequest, Property, (int32_t chestIndex), (chestIndex)) \
+  X(UserChestGemData, "/chest-cycle/gemdata", UserChestGemDataRequest, Property, (int32_t chestIndex),      \
+    (chestIndex))                                                                                           \
+  X(UserChestGemOpen, "/chest-cycle/open/gem", UserChestGemOpenRequest, Property,                           \
+    (int32_t chestIndex, bool adWatched), (chestIndex, adWatched))                                          \
+  X(UserChestAccelerate, "/chest-cycle/accelerate", UserChestAccelerateRequest, Property,                   \
+    (int32_t chestIndex, bool adWatched), (chestIndex, adWatched))                                          \
+  X(UserSeasonPassRewardsCollect, "/road/season-pass/collect", UserSeasonPassRewardPostRequest, Object,     \
+    (std::string pickedCardId, int32_t token, bool isPremium), (pickedCardId, token, isPremium))            \
+  X(UserTrophyRoadCollect, "/road/trophy/collect", UserIDAndItemIDClaim, Object,                            \
+    (std::string trophyRewardId), (trophyRewardId))                                                         \
+  X(UserChooseReward, "/road/trophy/collect", UserTrophyPickedCardPostRequest, Object,                      \
+    (std::string trophyRewardId, std::string pickedCardId), (trophyRewardId, pickedCardId))                 \
+  X(UserQuestCollect, "/quests/collect", UserPostRequestQuestCollect, Flag,                                 \
+    (std::string questType, bool isPremiumQuest, int32_t questIndex), (questType, isPremiumQuest, questIndex)) \
+  X(UserEventQuestCollect, "/events/thematic-liveops/quests/claim", UserPostRequestEventQuestCollect,       \
+    Object, (std::string questIndex, std::string subQuestIndex), (questIndex, subQuestIndex))               \
+  X(UserQuestProgress, "/quests/progress", UserPostRequestQuestProgress, Flag,                              \
+    (std::string questType, bool isPremiumQuest, std::vector<http::QuestProgressElement> quests),           \
+    (questType, isPremiumQuest, quests))                                                                    \
+  X(UpdateAdQuest, "/update/ads", UserIDSendRequests, None, (), ())                                         \
+  X(CareerProgress, "/quests/career/progress", CareerProgress, Object, (int32_t progress), (progress))      \
+  X(ClaimCareerQuest, "/quests/career/claim", UserIDSendRequests, Object, (), ())                           \
+  X(ClaimStageReward, "/quests/career/stage/claim", UserIDSendRequests, Object, (), ())                     \
+  X(ClaimBeginnerStageReward, "/quests/career/first-stage/claim", UserIDSendRequests, Object, (), ())       \
+  X(ClaimBeginnerQuest, "/quests/beginner/claim", BeginnerQuestClaimRequest, Object, (int32_t index), (index)) \
+  X(SeasonPassGemBoost, "/road/season-pass/gem-boost", UserIDSendRequests, Object, (), ())                  \
+  X(SeasonPassClaimAll, "/road/season-pass/collect-all", UserIDSendRequests, Object, (), ())                \
+  X(ReadNews, "/info/news/read", ReadNews, Flag, (std::string newsId), (newsId))                            \
+  X(LastMailPanelOpened, "/info/mails/seen", UserIDSendRequests, Flag, (), ())                              \
+  X(ReadMail, "/info/mails/read", ReadMail, Flag, (std::string mailId), (mailId))                           \
+  X(ClaimMailRewards, "/info/mails/collect", ClaimMailRewards, Object, (std::string mailId), (mailId))      \
+  X(DeleteMail, "/info/mails/delete", DeleteMail, Flag, (std::string mailId), (mailId))                     \
+  X(ClaimWikiReward, "/info/wiki/collect", UserIDAndItemIDClaim, Object, (std::string wikiId), (wikiId))    \
+  X(ShopClaim, "/shop/daily-deals/collect", ShopClaim, Property, (int32_t shopIndex), (shopIndex))          \
+  X(ShopExchange, "/shop/gold/collect", ShopExchange, Property, (int32_t goldAmount), (goldAmount))         \
+  X(ShopAdChestClaim, "/reward/shopadchest", UserIDSendRequests, RawProperty, (), ())                       \
+  X(UserSevenDayLoginRewardClaim, "/reward/seven-day-login/collect", UserIDAndItemIDClaim, Object,          \
+    (std::string itemId), (itemId))                                                                         \
+  X(UserDailyLoginRewardClaim, "/reward/daily-login/collect", UserDailyLoginRewardClaim, Object,            \
+    (int32_t item_index), (item_index))                                                                     \
+  X(CollectZeroToHeroMission, "/reward/zero-to-hero/mission/collect", CollectZeroToHeroMission, Object,     \
+    (int32_t day, int32_t itemIndex), (day, itemIndex))                                                     \
+  X(GameModeEventStartChallengeEvent, "/events/challenge/start", GameModeEventStartChallengeEvent, Flag,    \
+    (std::string event_id), (event_id))                                                                     \
+  X(GameModeEventUpdateChallengeDeckSelection, "/events/challenge/deck-selection",                          \
+    GameModeEventUpdateChallengeDeckSelection, Flag,                                                        \
+    (std::string event_id, std::vector<std::string> units, std::string hero), (event_id, units, hero))      \
+  X(GameModeEventCollectChallengeReward, "/events/challenge/claim-reward", GameModeEventCollectChallengeReward, \
+    Object, (std::string event_id, int32_t reward_index), (event_id, reward_index))                         \
+  X(GameModeEventRandomKravoJoin, "/events/random-kravo/start", UserIDSendRequests, Object, (), ())         \
+  X(CoopMatchJoin, "/match/coop/ads", UserIDSendRequests, Object, (), ())                                   \
+  X(GameModeEventRandomKravoDeckSelection, "/events/random-kravo/deck-selection",                           \
+    GameModeEventRandomKravoDeckSelection, Object, (bool isHero, int32_t deckIndex, int32_t selectionIndex), \
+    (isHero, deckIndex, selectionIndex))                                                                    \
+  X(GameModeEventRandomKravoClaimReward, "/events/random-kravo/claim-reward",                               \
+    GameModeEventRandomKravoClaimReward, Object, (int32_t reward_index), (reward_index))                    \
+  X(GameModeEventRandomKravoSurrender, "/events/random-kravo/surrender", UserIDSendRequests, Flag, (), ())  \
+  X(PvPDoubleGoldClaim, "/reward/matchendgold", UserIDSendRequests, Flag, (), ())                           \
+  X(BattleEndChestClaim, "/reward/matchendchest", BattleEndChestClaim, Object, (std::string chestId), (chestId)) \
+  X(GetNewFactionConfig, "/sync/faction-config", UserIDSendRequests, Object, (), ())                        \
+  X(GetRouletteResult, "/events/treasure-hunt/spin-roulette", UserIDSendRequests, Value, (), ())            \
+  X(GetSlotReward, "/events/treasure-hunt/claim-cannon-ball-reward", UserDailyLoginRewardClaim, Value,      \
+    (int32_t index), (index))                                                                               \
+  X(ClaimRobustEventMilestone, "/events/treasure-hunt/claim-road-reward", UserDailyLoginRewardClaim, Value, \
+    (int32_t index), (index))                                                                               \
+  X(ClaimAdWatchChest, "/reward/watchadchest", UserIDSendRequests, Value, (), ())                           \
+  X(UserRobustQuestCollect, "/events/treasure-hunt/claim-quest", UserPostRequestQuestRefresh, Flag,         \
+    (int32_t questIndex), (questIndex))                                                                     \
+  X(EventTutorialEndRequest, "/events/treasure-hunt/end-tutorial", UserIDSendRequests, Value, (), ())       \
+  X(EventClosePopupEndRequest, "/events/treasure-hunt/close-popup", UserIDSendRequests, Value, (), ())      \
+  X(LiveOpsEventClosePopupEndRequest, "/events/thematic-liveops/set-popup-seen", UserIDSendRequests, Value, \
+    (), ())                                                                                                 \
+  X(LiveOpsEventSetAnnouncementSeenPopupEndRequest, "/events/thematic-liveops/set-announcement",            \
+    UserIDSendRequests, Value, (), ())                                                                      \
+  X(UpdateRobustAdQuest, "/events/treasure-hunt/watch-ad", UserIDSendRequests, Flag, (), ())                \
+  X(EventPassCollect, "/events/thematic-liveops/pass-collect", EventPassCollect, Property,                  \
+    (int32_t token, bool isPremium), (token, isPremium))                                                    \
+  X(EventPassGrindCollect, "/events/thematic-liveops/grind-collect", EventPassGrindCollect, Property, (), ()) \
+  X(CurrencyOfferClaim, "/events/thematic-liveops/shop/currency-offer", EventShopGemCollect, Property,      \
+    (int32_t itemIndex), (itemIndex))                                                                       \
+  X(EventGemOfferClaim, "/events/thematic-liveops/shop/gem-offer", EventShopGemCollect, Object,             \
+    (int32_t itemIndex), (itemIndex))                                                                       \
+  X(ClaimCollectionCards, "/events/thematic-liveops/collection/exchange", GetCollectionResult, Object,      \
+    (int32_t index), (index))                                                                               \
+  X(LiveOpsSpinRequest, "/events/thematic-liveops/roulette/spin", GetSpinRouletteResult, Property,          \
+    (int32_t spinCount), (spinCount))                                                                       \
+  X(ClaimLiveOpsRouletteMilestone, "/events/thematic-liveops/roulette/milestone-reward",                    \
+    ClaimLiveOpsRouletteMilestone, Object, (int32_t rewardIndex), (rewardIndex))                            \
+  X(BuyRouletteTokenWithGem, "/events/thematic-liveops/roulette/buy-currency", BuyRouletteTokenWithGem,     \
+    Property, (int32_t itemIndex), (itemIndex))                                                             \
+  X(GetTokenWitAds, "/events/thematic-liveops/roulette/ad-currency", GetRouletteTokenWithAds, Property, (), ())
+
 namespace backend::user {
+
+// What an action makes of its answer (P the answer property; failure: no P,
+// or P named "message").
+enum class ResultKind {
+  Flag,         // bool: success
+  Property,     // Answer: P on success, none on failure
+  RawProperty,  // Answer: P as received ("message" too), none without one
+  Object,       // json: P's value when an object on success, else null
+  Value,        // optional<json>: P's value of any kind on success (null included), none on failure
+  SpinObject,   // json: P's value when an object, whatever P's name, else null
+  None          // void
+};
+
+template <ResultKind K> struct ResultOf;
+template <> struct ResultOf<ResultKind::Flag> { using type = bool; };
+template <> struct ResultOf<ResultKind::Property> { using type = http::Answer; };
+template <> struct ResultOf<ResultKind::RawProperty> { using type = http::Answer; };
+template <> struct ResultOf<ResultKind::Object> { using type = nlohmann::json; };
+template <> struct ResultOf<ResultKind::Value> { using type = std::optional<nlohmann::json>; };
+template <> struct ResultOf<ResultKind::SpinObject> { using type = nlohmann::json; };
+template <> struct ResultOf<ResultKind::None> { using type = void; };
+
+// One row of the action table, for listings and the local backend's tests.
+struct OperationSpec {
+  std::string_view name, route, endpointMethod;
+  ResultKind kind;
+};
 
 class SnapshotReader;
 
@@ -40,12 +174,99 @@ class UserAPIManager {
   void UserTutorialState(int32_t tutorialProgressLogValue);
   void MailDataWrite(const nlohmann::json& data);
 
+  // ---- Sub-parsers (also run by the day-end syncs) ----
+  // Each throws SnapshotError naming the first bad key; what it wrote before stays.
+  void WriteQuest(const nlohmann::json& data);
+  void WriteDailyQuest(const nlohmann::json& data);
+  void ShopWrite(const nlohmann::json& data);
+  void DailyLoginWrite(const nlohmann::json& data);
+  void WriteZeroToHeroData(const nlohmann::json& zeroToHeroData);
+  void ZeroToHeroMissionDataWrite(const nlohmann::json& data);
+  void EventWriteData(const nlohmann::json& data);
+  void ParseChallengeModeUserData(const nlohmann::json& entry, const std::string& id,
+                                  const core::GameModeEventBaseUserData& base, const std::string& path);
+  void ParseRandomKravoUserData(const nlohmann::json& entry, const std::string& id,
+                                const core::GameModeEventBaseUserData& base, const std::string& path);
+  void ParsePassiveEventUserData(const nlohmann::json& entry, const std::string& id,
+                                 const core::GameModeEventBaseUserData& base, const std::string& path);
+  void ParseRobustGameModeUserData(const nlohmann::json& entry, const std::string& id,
+                                   const core::GameModeEventBaseUserData& base, const std::string& path);
+  void ParseThematicLiveOpsUserData(const nlohmann::json& entry, const std::string& id,
+                                    const core::GameModeEventBaseUserData& base, const std::string& path);
+  // Fill `target`, sized by the caller to the count.
+  static void ParseEventRewards(const std::vector<nlohmann::json>& rewards,
+                                std::vector<core::GameModeEventReward>& target);
+  static void ParseChestStates(const std::vector<nlohmann::json>& chestStates,
+                               std::vector<core::CanonBallGameRewardState>& target);
+  // One daily-shop offer (an object; throws otherwise).
+  static core::ItemData ReadDeal(const nlohmann::json& offer, int32_t arena, const std::string& path);
+
   // ---- The common pattern's results ----
   static bool Failed(const http::Answer& answer) { return !answer || answer->name == "message"; }
   // The value when it is an object; null otherwise or on failure.
   static nlohmann::json ObjectOf(const http::Answer& answer);
   // The value of whatever kind; null on failure.
   static nlohmann::json ValueOf(const http::Answer& answer);
+
+
+  // ---- Player actions ----
+#define MTD_USER_OPERATION_DECLARE(name, route, method, kind, params, args) \
+  platform::task::Task<ResultOf<ResultKind::kind>::type> name params;
+  MTD_USER_OPERATIONS(MTD_USER_OPERATION_DECLARE)
+#undef MTD_USER_OPERATION_DECLARE
+  static const std::vector<OperationSpec>& Operations();
+  // Classifies an answer by a result kind.
+  template <ResultKind K>
+  static typename ResultOf<K>::type Classify(const http::Answer& answer);
+
+  // Actions that act on their answer.
+  platform::task::Task<bool> CheckOngoingMatchAndReconnect();
+  platform::task::Task<http::UserNameGetResponse*> UserSetUserName(std::string userName);
+  // "server_region"; "eu-central-1" on failure, null for an answer without it.
+  platform::task::Task<std::optional<std::string>> UserGetAwsZone();
+  platform::task::Task<bool> UserAvatarUpdate();
+  platform::task::Task<http::Answer> UserUnitUpgrade(int32_t unitIndex);
+  platform::task::Task<http::Answer> UserHeroUpgrade(int32_t heroIndex);
+  // The success object; {"message": text} for a refusal; null without an answer.
+  platform::task::Task<nlohmann::json> UserPromoCode(std::string promoCode);
+  platform::task::Task<bool> UserQuestRefresh(int32_t questIndex);
+  platform::task::Task<battle::flow::UserGetEndGameSerializable*> UserGetTutorialEnd();
+  // Sends without waiting; the answer is dropped.
+  void UpdateLastNewsPanelOpened();
+  // Without the backend-call guard: a request error reaches the caller.
+  platform::task::Task<nlohmann::json> ClaimCoopChests(int32_t chestCount);
+  platform::task::Task<bool> ShopRefresh(bool arenaUpdate);
+  platform::task::Task<bool> ShopChestClaim(int32_t chestIndex);
+  platform::task::Task<nlohmann::json> ShopRouletteSpin(bool isAdSpin);
+  platform::task::Task<bool> ExperienceRoadClaim(int32_t level);
+  platform::task::Task<nlohmann::json> UserGemPromotionClaim(std::string itemId);
+  platform::task::Task<bool> UserNotificationApprovalRewardClaim();
+  // The gems granted; -1 on failure.
+  platform::task::Task<int32_t> FacebookGemClaim();
+  platform::task::Task<int32_t> DiscordGemClaim();
+  platform::task::Task<nlohmann::json> CollectZeroToHeroReward(int32_t itemId);
+  platform::task::Task<void> TutorialProgressLog(int32_t phase);
+
+  // ---- Day-end syncs ----
+  platform::task::Task<bool> UserGameModeEventDayEndRefresh();
+  platform::task::Task<bool> UserDayBasedRewardsDayEndRefresh();
+  platform::task::Task<bool> UserQuestsDayEndRefresh();
+  platform::task::Task<bool> UserDailyQuestsRefill();
+  platform::task::Task<bool> UserShopRefresh();
+  platform::task::Task<bool> UserPromotionsDayEndRefresh();
+  platform::task::Task<void> UserMailRefresh();
+  void SevenDayRefresh(const nlohmann::json& data);
+  // Start the runs; each returns at its first wait (errors go to the task
+  // library's handler of unobserved errors).
+  void HandleDayEndRefresh();
+  void HandleDailyQuestsRefresh();
+  platform::task::Task<void> DayEndRun();
+  platform::task::Task<void> DailyQuestsRun();
+
+  // Reusable answer records.
+  http::UserNameGetResponse userNameGetResponse;
+  battle::flow::UserGetEndGameSerializable userGetEndGameSerializable;
+  battle::flow::UserEndGameChestSerializable userEndGameChestSerializable;
 
   std::string endPoint;
   const std::string userAPIPrePath = "/api/user";

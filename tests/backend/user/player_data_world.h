@@ -11,7 +11,10 @@
 
 #include "backend/user/user_api_manager.h"
 #include "core/service.h"
+#include "core/services/content.h"
+#include "core/services/player_actions.h"
 #include "core/services/player_data.h"
+#include "tests/support/core/doubles.h"
 #include "platform/base/log.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/source_files.h"
@@ -56,13 +59,66 @@ inline nlohmann::json PlayerFixture() {
   return j;
 }
 
+// Records what the player actions ask of the flow controller, matchmaking,
+// social client, economy, shop and quest manager, in one call list.
+struct RecordingPlayerServices : core::PlayerActionFlow, core::OngoingMatchClient, core::SocialSyncClient,
+                                 core::EconomyServices, core::ShopActionServices, core::QuestRefreshEvents,
+                                 core::ChestCatalogue, core::testing::CallLog {
+  bool acceptMatch = true;
+  std::vector<core::ChestPack> chestPacks;
+  std::map<std::string, core::ChestName> chests;
+  static std::string N(int64_t v) { return std::to_string(v); }
+  void CheckSceneLoadAndConnectToGameSession(bool panel) override { Record(std::string("Connect ") + (panel ? "panel" : "quiet")); }
+  void SetUserNameSet() override { Record("UserNameSet"); }
+  void InvokeDayEndRefreshEvent() override { Record("DayEndRefreshEvent"); }
+  void InvokeDayEndQuestRefreshEvent() override { Record("DayEndQuestRefreshEvent"); }
+  bool CheckOngoingMatchOnMatchmaking(const nlohmann::json&) override { Record("CheckOngoingMatchOnMatchmaking"); return acceptMatch; }
+  void SocialApiSyncData() override { Record("SocialApiSyncData"); }
+  void SpendGem(int32_t a, const std::string& s, const std::string& sub) override { Record("SpendGem " + N(a) + " " + s + "/" + sub); }
+  void GainGem(int32_t a, const std::string& s, const std::string& sub, bool shown, bool) override {
+    Record("GainGem " + N(a) + " " + s + "/" + sub + (shown ? " shown" : ""));
+  }
+  void GainGold(int32_t a, const std::string& s, const std::string& sub, bool shown, bool) override {
+    Record("GainGold " + N(a) + " " + s + "/" + sub + (shown ? " shown" : ""));
+  }
+  void AnimateGoldAndGem(int32_t gold, int32_t gem) override { Record("FlyIn " + N(gold) + " " + N(gem)); }
+  const std::vector<core::ChestPack>& ChestPacks() const override { return chestPacks; }
+  void ChestPopupSetButtonsActive(bool a) override { Record(std::string("Buttons ") + (a ? "on" : "off")); }
+  void ShowPurchasedChestReward(const nlohmann::json& r, const std::string& name) override {
+    Record("ShowPurchasedChestReward " + name + " " + r.dump());
+  }
+  void RefreshDailyShopData() override { Record("RefreshDailyShopData"); }
+  void InstantiateDailyDeals() override { Record("InstantiateDailyDeals"); }
+  void SetRefreshing(bool r) override { Record(std::string("Refreshing ") + (r ? "on" : "off")); }
+  void InvokeDailyRefreshUsedEvent() override { Record("DailyRefreshUsedEvent"); }
+  std::optional<core::ChestName> ChestNameOf(const std::string& id) const override {
+    auto it = chests.find(id);
+    return it == chests.end() ? std::nullopt : std::optional(it->second);
+  }
+};
+
+template <class I, class T>
+void ProvideAs(platform::engine::Runtime& runtime, const std::shared_ptr<T>& provider) {
+  core::Service<I>::Provide(runtime, std::shared_ptr<I>(provider, provider.get()));
+}
+
 struct PlayerDataWorld {
   test_support::BackendWorld w;
   std::shared_ptr<RecordingHooks> hooks = std::make_shared<RecordingHooks>();
+  std::shared_ptr<RecordingPlayerServices> services = std::make_shared<RecordingPlayerServices>();
+  std::shared_ptr<core::testing::FakeContent> content = std::make_shared<core::testing::FakeContent>();
   std::unique_ptr<UserAPIManager> api;
-  PlayerDataWorld() {
-    core::Service<core::PlayerDataHooks>::Provide(w.runtime, std::shared_ptr<core::PlayerDataHooks>(hooks, hooks.get()));
-    core::Service<core::OnboardingFunnel>::Provide(w.runtime, std::shared_ptr<core::OnboardingFunnel>(hooks, hooks.get()));
+  explicit PlayerDataWorld(test_support::BackendWorldOptions options = {}) : w(std::move(options)) {
+    ProvideAs<core::PlayerDataHooks>(w.runtime, hooks);
+    ProvideAs<core::OnboardingFunnel>(w.runtime, hooks);
+    ProvideAs<core::PlayerActionFlow>(w.runtime, services);
+    ProvideAs<core::OngoingMatchClient>(w.runtime, services);
+    ProvideAs<core::SocialSyncClient>(w.runtime, services);
+    ProvideAs<core::EconomyServices>(w.runtime, services);
+    ProvideAs<core::ShopActionServices>(w.runtime, services);
+    ProvideAs<core::QuestRefreshEvents>(w.runtime, services);
+    ProvideAs<core::ChestCatalogue>(w.runtime, services);
+    ProvideAs<core::ContentServices>(w.runtime, content);
     api = std::make_unique<UserAPIManager>(*w.http);
   }
   bool Write(const nlohmann::json& snapshot) { return w.Await(api->WriteUserData(snapshot)); }

@@ -20,7 +20,7 @@ json MinimalSnapshot() {
     "skill_point": 1, "daily_quest_refresh_used": false, "daily_shop_expire_date": 0,
     "profile": {"best_wave": 0, "victories": 0, "maximum_trophies": 0, "defeats": 0, "winrate": 0},
     "arena_pack_expire_date": 0, "is_notification_reward_given": false, "event_tutorial_completed": false,
-    "daily_reset_time": 0, "selected_deck": 1, "is_premium": false, "season_pass_road": {},
+    "daily_reset_time": 0, "ad_chest_watch_count": 0, "daily_shop_last_refresh_date": 0, "selected_deck": 1, "is_premium": false, "season_pass_road": {},
     "last_news_panel_opening_time": 0, "zero_to_hero_mission_road": {}, "zero_to_hero_reward_road": [],
     "career": {"stage_index": 0, "quest_index": 0, "current_quest_progress": 0},
     "faction_changed": false, "win_streak": 0, "lose_streak": 0})");

@@ -1,0 +1,287 @@
+#include "backend/local/player_routes.h"
+
+#include <algorithm>
+#include <map>
+
+namespace backend::local {
+
+using nlohmann::json;
+
+namespace {
+
+// Where the backend remembers the one-time rewards it granted.
+constexpr const char* kClaims = "local_claims";
+
+int64_t Number(const json& v, int64_t fallback = 0) { return v.is_number() ? v.get<int64_t>() : fallback; }
+std::string Text(const json& body, const char* key) {
+  const auto it = body.find(key);
+  if (it == body.end()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+int64_t Int(const json& body, const char* key) {
+  const auto it = body.find(key);
+  return it == body.end() ? 0 : Number(*it);
+}
+
+ActionAnswer Data(json data) { return {std::move(data), {}}; }
+ActionAnswer Refusal(std::string message) { return {json(), std::move(message)}; }
+
+// True the first time `claim` is asked for; records it.
+bool FirstClaim(json& player, const std::string& claim) {
+  json& claims = player[kClaims];
+  if (!claims.is_array()) claims = json::array();
+  if (std::find(claims.begin(), claims.end(), claim) != claims.end()) return false;
+  claims.push_back(claim);
+  return true;
+}
+
+void Add(json& player, const char* key, int64_t amount) { player[key] = Number(player.value(key, json(0))) + amount; }
+
+bool Spend(json& player, const char* currency, int64_t price) {
+  if (Number(player.value(currency, json(0))) < price) return false;
+  Add(player, currency, -price);
+  Add(player, currency == std::string("gem") ? "gem_spent" : "gold_spent", price);
+  return true;
+}
+
+// Sets element `index` of the boolean array under `key` (grown as needed).
+void Mark(json& array, size_t index) {
+  if (!array.is_array()) array = json::array();
+  while (array.size() <= index) array.push_back(false);
+  array[index] = true;
+}
+
+json ShopSection(const json& lobby) {
+  return lobby.is_object() && lobby.contains("shop") && lobby["shop"].is_object() ? lobby["shop"] : json::object();
+}
+
+json Section(const json& player, std::initializer_list<const char*> keys) {
+  json out = json::object();
+  for (const char* k : keys) {
+    if (player.contains(k)) out[k] = player[k];
+  }
+  return out;
+}
+
+// One-time currency rewards: route -> (flag key, currency, amount).
+struct OneTime {
+  const char* flag;
+  const char* currency;
+  int64_t amount;
+};
+const std::map<std::string, OneTime>& OneTimeRewards() {
+  static const std::map<std::string, OneTime> table = {
+      {"/reward/notification/collect", {"is_notification_reward_given", "gold", 50}},
+      {"/reward/facebook/collect", {"is_facebook_login_reward_given", "gem", 20}},
+      {"/reward/discord/collect", {"is_discord_reward_given", "gem", 20}},
+  };
+  return table;
+}
+
+// Promotion codes the local backend knows: code -> gems.
+const std::map<std::string, int64_t>& PromoCodes() {
+  static const std::map<std::string, int64_t> codes = {{"WELCOME", 100}, {"LOCAL-TEST", 10}};
+  return codes;
+}
+
+}  // namespace
+
+json LoginView(const json& player) {
+  json view = player;
+  view.erase(kClaims);
+  return view;
+}
+
+std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
+                                         int64_t nowMs) {
+  // ---- Profile ----
+  if (route == "/set-username") {
+    const std::string name = Text(body, "username");
+    if (name.empty() || name.size() > 24) return Refusal("invalid username");
+    const bool free = !player.value("is_username_set_no_tutorial", false);
+    const int64_t cost = free ? 0 : kNameChangeGems;
+    if (!Spend(player, "gem", cost)) return Refusal("not enough gems");
+    player["name"] = name;
+    player["is_username_set"] = true;
+    player["is_username_set_no_tutorial"] = true;
+    return Data({{"username", name}, {"cost", cost}});
+  }
+  if (route == "/update") {
+    // The fields present tell what is saved.
+    for (const char* key : {"avatar_index", "selected_deck", "decks", "emoji_deck"}) {
+      if (body.contains(key)) player[key] = body[key];
+    }
+    return Data(json::object());
+  }
+  if (route == "/matchmaking/zone") return Data({{"server_region", player.value("aws_zone", "eu-central-1")}});
+  if (route == "/tutorial/progress") {
+    player["tutorial_progress"] = Int(body, "phase");
+    return Data(json::object());
+  }
+  // ---- One-time rewards ----
+  if (route == "/match/endgame/tutorial") {
+    // The tutorial chest once; later calls answer the same chest.
+    if (!player.contains("tutorial_chest")) {
+      player["tutorial_chest"] = {{"id", "chest_tutorial"}, {"opening_time", nowMs + 3'600'000}, {"arena", 1}};
+    }
+    return Data(player["tutorial_chest"]);
+  }
+  if (const auto it = OneTimeRewards().find(route); it != OneTimeRewards().end()) {
+    const OneTime& r = it->second;
+    if (player.value(r.flag, false) || !FirstClaim(player, route)) return Refusal("already claimed");
+    player[r.flag] = true;
+    Add(player, r.currency, r.amount);
+    return Data({{"rewards", {{r.currency, r.amount}}}});
+  }
+  if (route == "/reward/promo-code/collect") {
+    const std::string code = Text(body, "promo_code");
+    const auto it = PromoCodes().find(code);
+    if (it == PromoCodes().end()) return Refusal("invalid promo code");
+    if (!FirstClaim(player, "promo:" + code)) return Refusal("promo code already used");
+    Add(player, "gem", it->second);
+    return Data({{"rewards", json::array({{{"type", 1}, {"amount", it->second}}})}});
+  }
+  if (route == "/reward/seven-day-login/collect" || route == "/reward/daily-login/collect") {
+    const bool sevenDay = route == "/reward/seven-day-login/collect";
+    const std::string item = sevenDay ? Text(body, "item_id") : std::to_string(Int(body, "item_index"));
+    if (!FirstClaim(player, route + ":" + item)) return Refusal("already claimed");
+    json& days = player[sevenDay ? "login_rewards" : "daily_login_rewards"];
+    if (days.is_array()) {
+      for (size_t i = 0; i < days.size(); ++i) {
+        const bool match = sevenDay ? days[i].is_object() && Text(days[i], "reward_id") == item : std::to_string(i) == item;
+        if (match && days[i].is_object()) days[i]["claimed"] = true;
+      }
+    }
+    return Data({{"rewards", json::array()}, {"next_login_reward_time", nowMs + 86'400'000}});
+  }
+  if (route == "/reward/zero-to-hero/mission/collect") {
+    const int64_t day = Int(body, "day"), index = Int(body, "item_index");
+    if (!FirstClaim(player, route + ":" + std::to_string(day) + ":" + std::to_string(index))) return Refusal("already claimed");
+    json& road = player["zero_to_hero_mission_road"];
+    if (road.is_object() && index >= 0) {
+      int64_t position = 0;
+      for (auto& [name, states] : road.items()) {
+        if (position++ == day) Mark(states, static_cast<size_t>(index));
+      }
+    }
+    return Data({{"rewards", json::array()}});
+  }
+  if (route == "/reward/zero-to-hero/reward/collect") {
+    const std::string item = Text(body, "item_id");
+    if (!FirstClaim(player, route + ":" + item)) return Refusal("already claimed");
+    return Data({{"rewards", json::array()}});
+  }
+  // ---- Roads, news, knowledge ----
+  if (route == "/road/experience/collect") {
+    const int64_t level = std::stoll("0" + Text(body, "item_id"));
+    if (!FirstClaim(player, route + ":" + std::to_string(level))) return Refusal("already claimed");
+    Mark(player["experience_road"], static_cast<size_t>(std::max<int64_t>(0, level)));
+    return Data({{"rewards", {{"gem", 0}, {"gold", 0}}}});
+  }
+  if (route == "/road/trophy/collect") {
+    const std::string id = Text(body, "item_id");
+    json& road = player["trophy_road"];
+    if (!road.is_object()) road = json::object();
+    if (road.value(id, false)) return Refusal("already claimed");
+    road[id] = true;
+    return Data({{"rewards", json::array()}});
+  }
+  if (route == "/info/news/read") {
+    json& read = player["read_news_ids"];
+    if (!read.is_array()) read = json::array();
+    const std::string id = Text(body, "news_id");
+    if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
+    return Data(json::object());
+  }
+  if (route == "/info/news/panel-open") {
+    player["last_news_panel_opening_time"] = nowMs;
+    return Data(json::object());
+  }
+  if (route == "/info/wiki/collect") {
+    json& claimed = player["claimed_wiki_rewards"];
+    if (!claimed.is_array()) claimed = json::array();
+    const std::string id = Text(body, "item_id");
+    if (std::find(claimed.begin(), claimed.end(), id) != claimed.end()) return Refusal("already claimed");
+    claimed.push_back(id);
+    return Data({{"rewards", json::array()}});
+  }
+  // ---- Shop ----
+  if (route == "/shop/gold/collect") {
+    const int64_t amount = Int(body, "gold_amount");
+    const json shop = ShopSection(lobby);
+    const json packs = shop.contains("exchange") ? shop["exchange"].value("gold_packs", json::array()) : json::array();
+    for (const auto& pack : packs) {
+      if (!pack.is_object() || Number(pack.value("amount", json(0))) != amount) continue;
+      if (!Spend(player, "gem", Number(pack.value("price", json(0))))) return Refusal("not enough gems");
+      Add(player, "gold", amount);
+      return Data({{"type", 0}, {"amount", amount}});
+    }
+    return Refusal("unknown gold pack");
+  }
+  if (route == "/shop/chest/collect") {
+    const int64_t index = Int(body, "shop_index");
+    const json chests = ShopSection(lobby).value("chests", json::array());
+    if (!chests.is_array() || index < 0 || index >= static_cast<int64_t>(chests.size()) || !chests[index].is_object()) {
+      return Refusal("unknown chest");
+    }
+    const json& chest = chests[static_cast<size_t>(index)];
+    if (!Spend(player, "gem", Number(chest.value("price", json(0))))) return Refusal("not enough gems");
+    // The chest's gold, as the "chests" section gives it.
+    int64_t gold = 0;
+    if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array()) {
+      for (const auto& c : lobby["chests"]) {
+        if (c.is_object() && Text(c, "id") == Text(chest, "chest_id")) gold = Number(c.value("gold", json(0)));
+      }
+    }
+    Add(player, "gold", gold);
+    return Data({{"chest_id", Text(chest, "chest_id")}, {"rewards", json::array({{{"type", 0}, {"amount", gold}}})}});
+  }
+  if (route == "/shop/daily-deals/collect") {
+    const int64_t index = Int(body, "shop_index");
+    json& content = player["daily_shop"]["content"];
+    if (!content.is_array() || index < 0 || index >= static_cast<int64_t>(content.size())) return Refusal("unknown deal");
+    json& deal = content[static_cast<size_t>(index)];
+    if (deal.value("claimed", false)) return Refusal("already claimed");
+    const json price = deal.value("price", json::object());
+    const int64_t gold = Number(price.value("gold", json(0))), gem = Number(price.value("gem", json(0)));
+    if (Number(player.value("gold", json(0))) < gold || Number(player.value("gem", json(0))) < gem) {
+      return Refusal("not enough currency");
+    }
+    Spend(player, "gold", gold);
+    Spend(player, "gem", gem);
+    deal["claimed"] = true;
+    return Data(deal.value("reward", json::object()));
+  }
+  if (route == "/shop/daily-deals/refresh") {
+    json shop = player.value("daily_shop", json::object());
+    return Data({{"arena", shop.value("arena", json(1))}, {"content", shop.value("content", json::array())}});
+  }
+  // ---- Syncs: the matching sections of the snapshot ----
+  if (route == "/user/sync/events") return Data(Section(player, {"event_data"}));
+  if (route == "/user/sync/rewards") return Data(Section(player, {"login_rewards", "daily_login_rewards", "mission_data"}));
+  if (route == "/sync/quests") {
+    return Data(Section(player, {"daily_quest_refresh_used", "daily_quests", "seasonal_quests", "ad_chest_watch_count",
+                                 "daily_reset_time"}));
+  }
+  if (route == "/sync/shop") {
+    return Data(Section(player, {"daily_shop_expire_date", "gem_purchases", "daily_shop_last_refresh_date",
+                                 "next_shop_ad_chest_time", "daily_shop", "shop_roulette"}));
+  }
+  if (route == "/sync/promotions") return Data(Section(player, {"available_promotions"}));
+  if (route == "/sync/mails") return Data(Section(player, {"mails"}));
+  if (route == "/quests/daily/refresh") {
+    // Serves the single-slot replacement and the whole refill alike.
+    player["daily_quest_refresh_used"] = true;
+    player["next_daily_quest_ad_refresh_date"] = nowMs + 86'400'000;
+    const json quests = player.value("daily_quests", json::array());
+    json data = {{"next_daily_quest_ad_refresh_date", player["next_daily_quest_ad_refresh_date"]}, {"daily_quests", quests}};
+    if (quests.is_array() && !quests.empty()) {
+      data["index"] = 0;
+      data["quest"] = quests[0];
+    }
+    return Data(data);
+  }
+  return std::nullopt;
+}
+
+}  // namespace backend::local

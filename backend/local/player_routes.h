@@ -1,0 +1,34 @@
+// The local backend's player actions: each route under "/api/user" reads and
+// changes the stored player snapshot, so the next login shows what an action
+// changed. Prices and rewards follow the lobby document's "shop" and
+// "chests" sections; one-time rewards (the tutorial chest, the community and
+// notification rewards, promotion codes, login and zero-to-hero claims) are
+// granted once, a second claim gets "message".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace backend::local {
+
+struct ActionAnswer {
+  nlohmann::json data;  // the envelope's "data" when `message` is empty
+  std::string message;  // a refusal
+};
+
+// Gems a name change costs after the first, free one.
+inline constexpr int32_t kNameChangeGems = 50;
+
+// Applies the action of `route` (the path after "/api/user") to `player`;
+// nothing when the route is not a player action. `lobby` is the lobby
+// document (null when unreadable); `nowMs` the backend's clock.
+std::optional<ActionAnswer> PlayerAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
+                                         const nlohmann::json& lobby, int64_t nowMs);
+
+// The snapshot as the login answers it (the backend's own claim records left out).
+nlohmann::json LoginView(const nlohmann::json& player);
+
+}  // namespace backend::local

@@ -1,0 +1,543 @@
+// The player actions: the table's rows, the actions that act on their
+// answer, and the day-end syncs with their two runs.
+#include <algorithm>
+#include <cctype>
+
+#include "backend/user/snapshot_reader.h"
+#include "backend/user/user_api_manager.h"
+#include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/services/backend_hooks.h"
+#include "core/services/content.h"
+#include "core/services/player_actions.h"
+#include "core/user.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
+
+namespace backend::user {
+
+using http::Answer;
+using nlohmann::json;
+using platform::task::Task;
+using Level = core::EventLogLevel;
+using Type = core::EventLogType;
+
+template <class S>
+S* Get() {
+  return core::Service<S>::Get();
+}
+
+// ---- Result kinds ----
+
+template <>
+bool UserAPIManager::Classify<ResultKind::Flag>(const Answer& a) {
+  return !Failed(a);
+}
+template <>
+Answer UserAPIManager::Classify<ResultKind::Property>(const Answer& a) {
+  return Failed(a) ? Answer() : a;
+}
+template <>
+Answer UserAPIManager::Classify<ResultKind::RawProperty>(const Answer& a) {
+  return a;
+}
+template <>
+json UserAPIManager::Classify<ResultKind::Object>(const Answer& a) {
+  return ObjectOf(a);
+}
+template <>
+std::optional<json> UserAPIManager::Classify<ResultKind::Value>(const Answer& a) {
+  if (Failed(a)) return std::nullopt;
+  return a->value;
+}
+template <>
+json UserAPIManager::Classify<ResultKind::SpinObject>(const Answer& a) {
+  return a && a->value.is_object() ? a->value : json();
+}
+template <>
+void UserAPIManager::Classify<ResultKind::None>(const Answer&) {}
+
+// ---- The table's rows ----
+
+#define MTD_USER_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
+#define MTD_USER_OPERATION_DEFINE(name, route, method, kind, params, args)                                \
+  Task<ResultOf<ResultKind::kind>::type> UserAPIManager::name params {                                    \
+    auto call = core::HandleException(_httpManager.method(endPoint, userAPIPrePath + route MTD_USER_ARGS args)); \
+    const Answer answer = co_await call;                                                                  \
+    co_return Classify<ResultKind::kind>(answer);                                                         \
+  }
+MTD_USER_OPERATIONS(MTD_USER_OPERATION_DEFINE)
+#undef MTD_USER_OPERATION_DEFINE
+#undef MTD_USER_ARGS
+
+const std::vector<OperationSpec>& UserAPIManager::Operations() {
+  static const std::vector<OperationSpec> table = {
+#define MTD_USER_OPERATION_ROW(name, route, method, kind, params, args) {#name, route, #method, ResultKind::kind},
+      MTD_USER_OPERATIONS(MTD_USER_OPERATION_ROW)
+#undef MTD_USER_OPERATION_ROW
+  };
+  return table;
+}
+
+// ---- Match rejoin and profile ----
+
+Task<bool> UserAPIManager::CheckOngoingMatchAndReconnect() {
+  auto call = core::HandleException(_httpManager.CheckOngoingMatch(endPoint, matchmakingAPIPrePath + "/matches/active"));
+  const Answer answer = co_await call;
+  if (Failed(answer) || !answer->value.is_object()) co_return false;
+  const json& match = answer->value;
+  const auto found = match.find("IsMatchFound");
+  if (found == match.end() || !found->is_boolean() || !found->get<bool>()) co_return false;
+  auto* matchmaking = Get<core::OngoingMatchClient>();
+  if (matchmaking && matchmaking->CheckOngoingMatchOnMatchmaking(match)) {
+    core::KZEventLogger::EventLog(Level::Warning, Type::None, "CheckOngoingMatchAndReconnect",
+                                  "Match exists, trying to connect!", "", "");
+    if (auto* flow = Get<core::PlayerActionFlow>()) flow->CheckSceneLoadAndConnectToGameSession(true);
+  } else if (auto* errors = Get<core::BackendFlowHooks>()) {
+    errors->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError, core::PredefinedActionTypes::Relog,
+                                               true, false);
+  }
+  co_return true;  // the backend reported a running match
+}
+
+Task<http::UserNameGetResponse*> UserAPIManager::UserSetUserName(std::string userName) {
+  auto call = core::HandleException(_httpManager.UserSetUserNamePostRequest(endPoint, userAPIPrePath + "/set-username", userName));
+  const Answer answer = co_await call;
+  auto& r = userNameGetResponse;
+  if (!answer) {
+    r = {false, "Connection Error!"};
+  } else if (answer->name == "message") {
+    std::string text = answer->value.is_string() ? answer->value.get<std::string>() : std::string();
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    r = {false, std::move(text)};
+  } else {
+    const SnapshotReader v(SnapshotReader::ObjectOrNull(answer->value), "\"data\"");
+    r.success = true;
+    r.messsage = v.Text("username", "");
+    platform::engine::Runtime::Current()->settings().SetInt("isUserNameSet", 1);
+    if (auto* flow = Get<core::PlayerActionFlow>()) flow->SetUserNameSet();
+    // An answer without "cost" keeps the name change and costs nothing.
+    const int32_t cost = v.Int("cost", 0);
+    if (cost != 0) {
+      if (auto* economy = Get<core::EconomyServices>()) economy->SpendGem(cost, "User Profile", "User Profile Set Username");
+    }
+  }
+  co_return &r;
+}
+
+Task<std::optional<std::string>> UserAPIManager::UserGetAwsZone() {
+  auto call = core::HandleException(_httpManager.UserGetServerRegionRequest(endPoint, userAPIPrePath + "/matchmaking/zone"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return std::string("eu-central-1");
+  if (!answer->value.is_object() || !answer->value.contains("server_region")) co_return std::nullopt;
+  co_return SnapshotReader::ToText(answer->value["server_region"], "\"server_region\"");
+}
+
+Task<bool> UserAPIManager::UserAvatarUpdate() {
+  auto call = core::HandleException(_httpManager.UserAvatarPostRequest(endPoint, userAPIPrePath + "/update"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  if (auto* social = Get<core::SocialSyncClient>()) social->SocialApiSyncData();
+  co_return true;
+}
+
+// ---- Chests, cards and roads ----
+
+Task<Answer> UserAPIManager::UserUnitUpgrade(int32_t unitIndex) {
+  auto* content = Get<core::ContentServices>();
+  auto call = core::HandleException(
+      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/card/unit/upgrade", content ? content->GetUnitID(unitIndex) : ""));
+  const Answer answer = co_await call;
+  co_return Classify<ResultKind::Property>(answer);
+}
+
+Task<Answer> UserAPIManager::UserHeroUpgrade(int32_t heroIndex) {
+  auto* content = Get<core::ContentServices>();
+  auto call = core::HandleException(
+      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/card/hero/upgrade", content ? content->GetHeroID(heroIndex) : ""));
+  const Answer answer = co_await call;
+  co_return Classify<ResultKind::Property>(answer);
+}
+
+Task<json> UserAPIManager::UserPromoCode(std::string promoCode) {
+  auto call = core::HandleException(_httpManager.UserPromotionCodeSend(endPoint, userAPIPrePath + "/reward/promo-code/collect", promoCode));
+  const Answer answer = co_await call;
+  if (!answer) co_return json();
+  if (answer->name == "message") co_return json{{"message", answer->value}};
+  co_return answer->value.is_object() ? answer->value : json();
+}
+
+// ---- Quests and the tutorial result ----
+
+Task<bool> UserAPIManager::UserQuestRefresh(int32_t) {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/quests/daily/refresh"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  // The answer must name a held slot and carry the quest; otherwise nothing is written.
+  const json& d = answer->value;
+  auto& quests = core::PlayerLists().DailyQuests;
+  if (!d.is_object() || !d.contains("index") || !d["index"].is_number_integer() || !d.contains("quest") ||
+      !d["quest"].is_object()) {
+    core::KZEventLogger::EventLog(Level::Warning, Type::Error, "UserQuestRefresh",
+                                  "the answer has no integer \"index\" and object \"quest\"", "", "");
+    co_return false;
+  }
+  const int64_t index = d["index"].get<int64_t>();
+  if (index < 0 || index >= static_cast<int64_t>(quests.size())) {
+    core::KZEventLogger::EventLog(Level::Warning, Type::Error, "UserQuestRefresh",
+                                  "the answer's \"index\" " + std::to_string(index) + " names no daily quest", "", "");
+    co_return false;
+  }
+  const SnapshotReader q(d["quest"], "\"quest\"");
+  auto* content = Get<core::ContentServices>();
+  // Read whole before the slot changes, so a bad value leaves the slot as it was.
+  core::QuestSO fresh = quests[static_cast<size_t>(index)];
+  fresh.questType = static_cast<core::QuestTypes>(q.Int("type", 0));
+  fresh.questIndex = static_cast<int32_t>(index);
+  fresh.questDescription = q.Text("category", "");
+  fresh.description = q.Text("description", "");
+  fresh.isCompleted = q.Bool("is_completed", false);
+  fresh.questReward = q.Int("reward", 0);
+  fresh.amount = q.Int("amount", 0);
+  fresh.requiredAmount = q.Int("required_amount", 0);
+  fresh.questModificationType = q.Int("condition", 0);
+  fresh.killType = q.Int("enemy_type", 0);
+  fresh.gameType = q.Int("game_type", 0);
+  fresh.unitIndex = content ? content->GetUnitIndex(q.Text("unit_id", "")) : -1;
+  fresh.heroIndex = content ? content->GetHeroIndex(q.Text("hero_id", "")) : -1;
+  fresh.isPremium = false;
+  quests[static_cast<size_t>(index)] = std::move(fresh);
+  co_return true;
+}
+
+Task<battle::flow::UserGetEndGameSerializable*> UserAPIManager::UserGetTutorialEnd() {
+  auto call = core::HandleException(_httpManager.UserGetTutorialEndSendRequest(endPoint, userAPIPrePath + "/match/endgame/tutorial"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return nullptr;
+  auto& result = userGetEndGameSerializable;
+  result.trophy = result.gold = result.opponentTrophyChange = 0;
+  // Every call starts from no chest, so an earlier chest is never reported again.
+  userEndGameChestSerializable = battle::flow::UserEndGameChestSerializable{};
+  if (answer->value.is_object()) {
+    const SnapshotReader v(answer->value, "\"data\"");
+    const std::string id = v.Text("id", "");
+    if (!id.empty()) {
+      userEndGameChestSerializable.id = id;
+      userEndGameChestSerializable.opening_time = v.Long("opening_time", 0);
+      userEndGameChestSerializable.arena = v.Int("arena", 1);
+    }
+  }
+  result.userEndGameChestSerializable = userEndGameChestSerializable;
+  co_return &result;
+}
+
+// ---- News and co-op chests ----
+
+void UserAPIManager::UpdateLastNewsPanelOpened() {
+  platform::task::Forget([](http::HTTPManager& h, std::string e, std::string path) -> Task<void> {
+    auto call = core::HandleException(h.UserIDSendRequests(std::move(e), std::move(path)));
+    (void)co_await call;
+  }(_httpManager, endPoint, userAPIPrePath + "/info/news/panel-open"));
+}
+
+Task<json> UserAPIManager::ClaimCoopChests(int32_t chestCount) {
+  auto call = _httpManager.ClaimCoopChest(endPoint, userAPIPrePath + "/reward/coop-chest", chestCount);
+  const Answer answer = co_await call;
+  co_return ObjectOf(answer);
+}
+
+// ---- Shop and experience road ----
+
+Task<bool> UserAPIManager::ShopRefresh(bool arenaUpdate) {
+  auto call = core::HandleException(_httpManager.ShopRefresh(endPoint, userAPIPrePath + "/shop/daily-deals/refresh", arenaUpdate));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  if (!answer->value.is_object()) throw SnapshotError("the daily deals answer is not an object");
+  const SnapshotReader v(answer->value, "\"data\"");
+  const int32_t arena = v.Int("arena", 0);
+  const json& content = v.Get("content");
+  if (!content.is_array()) throw SnapshotError(v.PathOf("content") + " is not an array");
+  // Built aside: a bad deal leaves the held list as it was.
+  std::vector<core::ItemData> deals;
+  for (size_t i = 0; i < content.size(); ++i) {
+    deals.push_back(ReadDeal(content[i], arena, v.PathOf("content") + "[" + std::to_string(i) + "]"));
+  }
+  auto& user = *core::User::Instance();
+  user.UserDailyShopData = std::move(deals);
+  user.dailyShopLastRefreshDate = platform::engine::Runtime::Current()->EpochMilliseconds();
+  if (auto* shop = Get<core::ShopActionServices>()) {
+    shop->RefreshDailyShopData();
+    shop->InstantiateDailyDeals();
+    shop->SetRefreshing(false);
+  }
+  co_return true;
+}
+
+Task<bool> UserAPIManager::ShopChestClaim(int32_t chestIndex) {
+  auto* shop = Get<core::ShopActionServices>();
+  // The popup's buttons come back on every way out.
+  struct Buttons {
+    core::ShopActionServices* shop;
+    ~Buttons() {
+      if (shop) shop->ChestPopupSetButtonsActive(true);
+    }
+  };
+  auto call = core::HandleException(_httpManager.ShopChestClaim(endPoint, userAPIPrePath + "/shop/chest/collect", chestIndex));
+  const Answer answer = co_await call;
+  Buttons buttons{shop};
+  if (Failed(answer)) co_return false;
+  const core::ChestPack* pack = nullptr;
+  if (shop && chestIndex >= 0 && static_cast<size_t>(chestIndex) < shop->ChestPacks().size()) {
+    pack = &shop->ChestPacks()[static_cast<size_t>(chestIndex)];
+  }
+  std::string chestName;
+  if (!pack) {
+    // The next snapshot brings the right count: nothing is spent here.
+    core::KZEventLogger::EventLog(Level::Warning, Type::Error, "ShopChestClaim",
+                                  "no chest pack at " + std::to_string(chestIndex) + ": nothing spent", "", "");
+  } else {
+    auto* catalogue = Get<core::ChestCatalogue>();
+    const auto name = catalogue ? catalogue->ChestNameOf(pack->chestId) : std::nullopt;
+    if (name) {
+      chestName = core::EnumToText(*name);
+    } else {
+      chestName = pack->chestId;
+      core::KZEventLogger::EventLog(Level::Warning, Type::Error, "ShopChestClaim",
+                                    "unknown chest \"" + pack->chestId + "\": its rewards are granted under its id", "", "");
+    }
+    if (auto* economy = Get<core::EconomyServices>()) economy->SpendGem(pack->price, "Shop", "Shop Chest Gem Spent");
+    if (auto* analytics = Get<core::AnalyticsServices>()) {
+      analytics->LogEvent("shop_chest_purchase", std::nullopt, json{{"name", chestName}}, std::nullopt, std::nullopt);
+    }
+  }
+  const json rewards = answer->value.is_object() ? answer->value : json();
+  platform::log::Info("{}", rewards.dump());
+  if (shop) shop->ShowPurchasedChestReward(rewards, chestName);
+  co_return true;
+}
+
+Task<json> UserAPIManager::ShopRouletteSpin(bool isAdSpin) {
+  const std::string route = isAdSpin ? "/shop/roulette/watch-ad-spin" : "/shop/roulette/spin";
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + route));
+  const Answer answer = co_await call;
+  co_return Classify<ResultKind::SpinObject>(answer);
+}
+
+Task<bool> UserAPIManager::ExperienceRoadClaim(int32_t level) {
+  auto* economy = Get<core::EconomyServices>();
+  // The fly-in shows the reward of the level claimed; a level without one skips it.
+  if (auto* content = Get<core::ContentServices>()) {
+    const auto& rewards = content->ExperienceRewards();
+    const auto it = std::find_if(rewards.begin(), rewards.end(), [&](const auto& r) { return r.level == level; });
+    if (it != rewards.end() && economy) economy->AnimateGoldAndGem(it->goldReward, it->gemReward);
+  }
+  auto call = core::HandleException(
+      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/road/experience/collect", std::to_string(level)));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  if (answer->value.is_object()) {
+    const SnapshotReader v(answer->value, "\"data\"");
+    const json& g = v.Get("rewards");
+    const SnapshotReader rewards(SnapshotReader::ObjectOrNull(g), v.PathOf("rewards"));
+    const int32_t gems = rewards.Int("gem", 0);
+    const int32_t gold = rewards.Int("gold", 0);
+    if (economy) {
+      economy->GainGem(gems, "User Profile", "User Profile Gem Direct", true, false);
+      economy->GainGold(gold, "User Profile", "User Profile Gold Direct", true, false);
+    }
+  }
+  co_return true;
+}
+
+Task<json> UserAPIManager::UserGemPromotionClaim(std::string itemId) {
+  auto call = core::HandleException(_httpManager.UserGemPromotionClaim(endPoint, userAPIPrePath + "/shop/purchase/gem-promotion", itemId));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return json();
+  core::KZEventLogger::EventLog(Level::Info, Type::None, "Purchase/" + itemId, "Purchase checked on backend", "", "");
+  co_return ObjectOf(answer);
+}
+
+// ---- Login rewards, onboarding ----
+
+namespace {
+// The number at answer."rewards".key; throws when it is missing.
+int32_t RewardNumber(const json& value, const char* key) {
+  const SnapshotReader v(value, "\"data\"");
+  return v.Object("rewards").Int(key);
+}
+}  // namespace
+
+Task<bool> UserAPIManager::UserNotificationApprovalRewardClaim() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/reward/notification/collect"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  const int32_t gold = RewardNumber(answer->value, "gold");
+  if (auto* economy = Get<core::EconomyServices>()) {
+    economy->GainGold(gold, "Notification Approval Event", "Notification Approval Gold Direct", false, false);
+  }
+  co_return true;
+}
+
+Task<int32_t> UserAPIManager::FacebookGemClaim() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/reward/facebook/collect"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return -1;
+  const int32_t gems = RewardNumber(answer->value, "gem");
+  if (auto* economy = Get<core::EconomyServices>()) {
+    economy->GainGem(gems, "Facebook Community Subscription", "Subs Gem Direct", true, false);
+  }
+  co_return gems;
+}
+
+Task<int32_t> UserAPIManager::DiscordGemClaim() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/reward/discord/collect"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return -1;
+  const int32_t gems = RewardNumber(answer->value, "gem");
+  if (auto* economy = Get<core::EconomyServices>()) {
+    economy->GainGem(gems, "Discord Community Subscription", "Subs Gem Direct", true, false);
+  }
+  co_return gems;
+}
+
+Task<json> UserAPIManager::CollectZeroToHeroReward(int32_t itemId) {
+  auto call = core::HandleException(
+      _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/reward/zero-to-hero/reward/collect", std::to_string(itemId)));
+  const Answer answer = co_await call;
+  co_return ObjectOf(answer);
+}
+
+Task<void> UserAPIManager::TutorialProgressLog(int32_t phase) {
+  auto call = core::HandleException(_httpManager.TutorialProgressLog(endPoint, userAPIPrePath + "/tutorial/progress", phase));
+  const Answer answer = co_await call;
+  if (!Failed(answer)) core::User::Instance()->TutorialProgressState = phase;
+}
+
+// ---- Day-end syncs ----
+
+namespace {
+const json& ObjectValue(const Answer& answer, const char* sync) {
+  if (!answer->value.is_object()) throw SnapshotError(std::string("the ") + sync + " answer is not an object");
+  return answer->value;
+}
+}  // namespace
+
+Task<bool> UserAPIManager::UserGameModeEventDayEndRefresh() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/user/sync/events"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  EventWriteData(ObjectValue(answer, "events"));
+  co_return true;
+}
+
+Task<bool> UserAPIManager::UserDayBasedRewardsDayEndRefresh() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/user/sync/rewards"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  const json& d = ObjectValue(answer, "rewards");
+  SevenDayRefresh(d);
+  DailyLoginWrite(d);
+  ZeroToHeroMissionDataWrite(d);
+  co_return true;
+}
+
+void UserAPIManager::SevenDayRefresh(const json& data) {
+  const SnapshotReader r(data);
+  const json& days = r.Get("login_rewards");
+  if (!days.is_array() || days.empty()) return;
+  auto& held = core::User::Instance()->SevenDayLoginRewards;
+  if (held.size() != days.size()) held.assign(days.size(), {});
+  for (size_t i = 0; i < days.size(); ++i) {
+    const SnapshotReader d(days[i], "\"login_rewards\"[" + std::to_string(i) + "]");
+    held[i] = {d.Int("reward_id", 0), d.Text("name", ""), d.Bool("claimed", false)};
+  }
+}
+
+Task<bool> UserAPIManager::UserQuestsDayEndRefresh() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/quests"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  if (answer->value.is_object()) {
+    core::User::Instance()->DailyQuestRefreshUsed = SnapshotReader(answer->value).Bool("daily_quest_refresh_used");
+    WriteQuest(answer->value);
+  }
+  co_return true;
+}
+
+Task<bool> UserAPIManager::UserDailyQuestsRefill() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/quests/daily/refresh"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  if (answer->value.is_object()) {
+    const SnapshotReader r(answer->value);
+    core::User::Instance()->NextDailyQuestADRefreshDate = r.Long("next_daily_quest_ad_refresh_date");
+    if (const json& quests = r.Get("daily_quests"); quests.is_array()) {
+      WriteDailyQuest(quests);
+      if (auto* events = Get<core::QuestRefreshEvents>()) events->InvokeDailyRefreshUsedEvent();
+    }
+  }
+  co_return true;
+}
+
+Task<bool> UserAPIManager::UserShopRefresh() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/shop"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  const json& s = ObjectValue(answer, "shop");
+  core::User::Instance()->DailyShopExpireDate = SnapshotReader(s).Long("daily_shop_expire_date");
+  ShopWrite(s);
+  if (auto* shop = Get<core::ShopActionServices>()) {
+    shop->RefreshDailyShopData();
+    shop->InstantiateDailyDeals();
+    shop->SetRefreshing(false);
+  }
+  co_return true;
+}
+
+Task<bool> UserAPIManager::UserPromotionsDayEndRefresh() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/promotions"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return false;
+  const json& p = ObjectValue(answer, "promotions");
+  const auto it = p.find("available_promotions");
+  const json fresh = it != p.end() && it->is_array() ? *it : json();
+  auto& held = core::User::Instance()->AvailablePromotions;
+  // A list that differs in any field (a claim, an expiry) replaces the held one.
+  if (!fresh.is_null() && fresh == held) co_return false;
+  held = fresh;
+  co_return true;
+}
+
+Task<void> UserAPIManager::UserMailRefresh() {
+  auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/mails"));
+  const Answer answer = co_await call;
+  if (Failed(answer)) co_return;
+  MailDataWrite(ObjectValue(answer, "mails"));
+}
+
+Task<void> UserAPIManager::DayEndRun() {
+  auto events = UserGameModeEventDayEndRefresh();
+  const bool a = co_await events;
+  auto rewards = UserDayBasedRewardsDayEndRefresh();
+  const bool b = co_await rewards;
+  auto promotions = UserPromotionsDayEndRefresh();
+  const bool c = co_await promotions;
+  if (a || b || c) {
+    if (auto* flow = Get<core::PlayerActionFlow>()) flow->InvokeDayEndRefreshEvent();
+  }
+}
+
+Task<void> UserAPIManager::DailyQuestsRun() {
+  auto quests = UserQuestsDayEndRefresh();
+  if (co_await quests) {
+    if (auto* flow = Get<core::PlayerActionFlow>()) flow->InvokeDayEndQuestRefreshEvent();
+  }
+}
+
+void UserAPIManager::HandleDayEndRefresh() { platform::task::Forget(DayEndRun()); }
+void UserAPIManager::HandleDailyQuestsRefresh() { platform::task::Forget(DailyQuestsRun()); }
+
+}  // namespace backend::user
