@@ -2,6 +2,7 @@
 // with a message naming the file, the key path and what was used instead,
 // and nothing aborts or overflows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,9 @@ using nlohmann::json;
 // A private copy of the data folder, edited through JSON pointers.
 class DataCopy {
  public:
-  explicit DataCopy(const std::string& name) : dir_(fs::temp_directory_path() / ("mtd-bad-data-" + name)) {
+  // Named by process too: other checkouts on this machine run the same case at once.
+  explicit DataCopy(const std::string& name)
+      : dir_(fs::temp_directory_path() / ("mtd-bad-data-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::copy(test_support::SourcePath("data"), dir_, fs::copy_options::recursive);
   }
