@@ -5,6 +5,8 @@
 
 #include "battle/screen/battle_ui_manager.h"
 #include "battle/units/unit.h"
+#include "core/assets/addressable_handler.h"
+#include "platform/ui/material.h"
 #include "platform/base/json.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -35,6 +37,20 @@ std::vector<std::string> BattleVisuals::Load(platform::engine::Runtime& runtime,
   BattleVisuals& v = Of(runtime);
   v.light = core::ReadLightDocument(doc.value());
   return v.light.errors;
+}
+
+void ApplyArenaBackground(ui::Image& background, const BattleVisuals& visuals) {
+  const auto& effects = visuals.light.arenaEffects;
+  if (visuals.arena == core::Arenas::OceanFloor && !effects.oceanMaterial.empty()) {
+    const std::string sprite = core::AddressableHandler::GetTexture(effects.oceanMaterial);
+    if (sprite != core::AddressableHandler::whitePixel) background.SetSprite(sprite);
+    return;
+  }
+  auto material = std::make_shared<ui::Material>("ArenaBackground");
+  effects.SetArenaEffect(visuals.arena, *material);
+  background.SetSharedMaterial(material);
+  // A wash of the effect's colour over the board's own.
+  background.SetTint(Color::Lerp(Color::white(), material->GetColor(core::ArenaEffectData::Color), 0.35f));
 }
 
 // ---------------------------------------------------------------- art

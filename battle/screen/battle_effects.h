@@ -43,6 +43,11 @@ struct BattleVisuals {
   static std::vector<std::string> Load(platform::engine::Runtime& runtime, const std::string& dataFolder);
 };
 
+// The board background of the arena: the ocean floor's own background
+// sprite there, else the arena's background effect written into the
+// background's own material (its colour tints the board).
+void ApplyArenaBackground(platform::ui::Image& background, const BattleVisuals& visuals);
+
 // The sheets of the effects, made in code (see BakeEffectArt).
 const SpriteAnimationSheet& BurstSheet();
 const SpriteAnimationSheet& SparkleSheet();

@@ -485,6 +485,7 @@ void BattleUIManager::OnBattleDataReady() {
   for (const auto& e : m->userBattleDeck) kinds[0].push_back(e.index);
   for (const auto& e : m->opponentBattleDeck) kinds[1].push_back(e.index);
   BattleVisuals::Of(runtime()).arena = static_cast<core::Arenas>(std::clamp(match_->options().arenaIndex, 0, 11));
+  ApplyArenaBackground(*board_->gameObject().GetComponent<ui::Image>(), BattleVisuals::Of(runtime()));
   for (size_t k = 0; k < units_.size(); ++k) {
     GFXManager& gfx = *units_[k]->gfx;
     gfx.unitRecord = [&lobby](int kind) { return lobby.Unit(kind); };

@@ -378,6 +378,18 @@ TEST(LightDataTest, TheProjectsLightFileReadsWithoutErrors) {
   const auto& light = BattleVisuals::Of(w.runtime).light.light;
   EXPECT_NE(light.GetArenaGlobalLightData(core::Arenas::LavaPit).SHADOW_COLOR,
             light.GetArenaGlobalLightData(core::Arenas::SnowyPeaks).SHADOW_COLOR);
+  // The board's background: the arena's effect colour washes it; an arena
+  // without an effect keeps it as it is.
+  auto* board = w.Add("Board")->AddComponent<ui::Image>();
+  auto& visuals = BattleVisuals::Of(w.runtime);
+  visuals.arena = core::Arenas::LavaPit;
+  ApplyArenaBackground(*board, visuals);
+  EXPECT_GT(board->tint().r, board->tint().b);
+  EXPECT_EQ(board->material().GetFloat("_Default"), 0);
+  visuals.arena = core::Arenas::MagicForest;
+  ApplyArenaBackground(*board, visuals);
+  EXPECT_EQ(board->tint(), Color::white());
+  EXPECT_EQ(board->material().GetFloat("_Default"), 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/assets/content_server.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -327,6 +328,36 @@ TEST(ArtRecordsTest, ImagesResolveTheirNamesAtEachRead) {
   ASSERT_TRUE(chest.ok());
   EXPECT_EQ(chest.value().GoldReward, (std::vector<int32_t>{10, 20}));
   EXPECT_FALSE(ChestSO::FromEntry(nlohmann::json::parse(R"({"golds":["x"]})")).ok());
+}
+
+TEST(AddressableSetterTest, ASetterFillsItsImageOnceWhenCreated) {
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope(runtime);
+  AddressableHandler::TextureDictionary()["banner"] = "remote/banner";
+  auto* go = platform::ui::CreateUiObject("Banner");
+  auto* image = go->AddComponent<platform::ui::Image>();
+  auto* setter = go->AddComponent<AddressableSetter>();  // created with its defaults: Image, no name
+  EXPECT_EQ(image->sprite(), "white");
+  auto* named = platform::ui::CreateUiObject("Named");
+  auto* namedImage = named->AddComponent<platform::ui::Image>();
+  named->SetActive(false);  // the creation step runs at the first activation
+  auto* s2 = named->AddComponent<AddressableSetter>();
+  s2->addressableName = "banner.png";
+  named->SetActive(true);
+  EXPECT_EQ(namedImage->sprite(), "remote/banner");
+  // A later download does not update it; Texture and Material change nothing.
+  AddressableHandler::TextureDictionary()["banner"] = "remote/banner2";
+  EXPECT_EQ(namedImage->sprite(), "remote/banner");
+  auto* plain = platform::ui::CreateUiObject("Plain");
+  auto* plainImage = plain->AddComponent<platform::ui::Image>();
+  plainImage->SetSprite("mine");
+  plain->SetActive(false);
+  auto* s3 = plain->AddComponent<AddressableSetter>();
+  s3->objectType = AddressableSetter::ObjectType::Texture;
+  s3->addressableName = "banner";
+  plain->SetActive(true);
+  EXPECT_EQ(plainImage->sprite(), "mine");
+  (void)setter;
 }
 
 TEST(AddressableTextTest, SizeTextsAndThePopupText) {
