@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "battle/screen/battle_ui_manager.h"
 #include "battle/units/unit.h"
 #include "core/assets/addressable_handler.h"
 #include "platform/ui/material.h"
 #include "platform/base/json.h"
+#include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -137,6 +139,7 @@ GameObject* EffectPool::Spawn(const std::string& tag, Vector3 world) {
     if (!go) return nullptr;
   }
   live_[go] = tag;
+  spawnedAt_[go] = world;
   Place(go, world);
   go->SetActive(true);
   go->transform().SetAsLastSibling();
@@ -155,6 +158,11 @@ void EffectPool::Place(GameObject* object, Vector3 world) const {
   if (!camera_ || !object) return;
   const Vector2 at = camera_->WorldToView(world);
   ui::Rt(*object).SetAnchors(at, at);
+}
+
+Vector3 EffectPool::SpawnedAt(GameObject* object) const {
+  auto it = spawnedAt_.find(object);
+  return it == spawnedAt_.end() ? Vector3{} : it->second;
 }
 
 size_t EffectPool::freeCount(const std::string& tag) const {
@@ -329,6 +337,210 @@ void ArenaProjectile::ReturnToPool() {
   if (pool_) pool_->RecycleObject(&gameObject());
 }
 
+
+// ---------------------------------------------------------------- rockets and beams
+
+void PlaceAt(const EffectPool& pool, GameObject& widget, Vector3 world) {
+  if (!pool.camera()) return;
+  const Vector2 at = pool.camera()->WorldToView(world);
+  ui::Rt(widget).SetAnchors(at, at);
+}
+
+namespace {
+// The effect's own object covers the layer, so its parts sit at view points.
+void CoverLayer(GameObject& go) {
+  ui::Rt(go).SetAnchors({0, 0}, {1, 1});
+  ui::Rt(go).SetSizeDelta({0, 0});
+  ui::Rt(go).SetAnchoredPosition({0, 0});
+}
+}  // namespace
+
+void RocketEffect::SetRocketeerTexture() {
+  if (!sharedMaterialBlock) sharedMaterialBlock = std::make_shared<ui::Material>("Rocketeer");
+  core::SetTextureIndex(*sharedMaterialBlock, ROCKETEER);
+}
+
+platform::tween::Tween RocketEffect::FireProjectile(std::function<void(units::Unit&, bool)> effectAction, bool success,
+                                                    units::Unit& targetUnit, float duration, float additionToBullseye,
+                                                    int, bool isRotate, bool isCustomScale, bool isRocketeer) {
+  CoverLayer(gameObject());
+  if (isRocketeer) SetRocketeerTexture();
+  // Launched from above where the spawn front placed it.
+  start_ = pool_ ? pool_->SpawnedAt(&gameObject()) : Vector3{};
+  const Vector3 p = targetUnit.WorldPosition();
+  if (bullsEye && pool_) {
+    PlaceAt(*pool_, *bullsEye, {p.x, p.y + additionToBullseye, p.z});
+    bullsEye->SetActive(true);
+  }
+  body_ = {start_.x, start_.y + 10, start_.z};
+  if (rocketeerObject && pool_) {
+    rocketeerObject->SetActive(true);
+    PlaceAt(*pool_, *rocketeerObject, body_);
+  }
+  movementTween.Kill();
+  scaleTween.Kill();
+  const float angle = AngleBetweenVector2({start_.x, start_.z}, {p.x, p.z});
+  if (isRotate && rocketeerObject) rocketeerObject->transform().SetLocalEulerAngles({0, 0, -angle});
+  platform::engine::Ref<RocketEffect> self(this);
+  if (isCustomScale && rocketeerObject) {
+    auto setScale = [self](float v) {
+      if (auto* s = self.get(); s && s->rocketeerObject) ui::Rt(*s->rocketeerObject).SetLocalScale({v, v});
+    };
+    scaleTween = runtime().tweens().Value<float>(1.0f, 1.7f, duration * 0.5f, setScale);
+    scaleTween.OnComplete([self, setScale, duration] {
+      if (auto* s = self.get()) s->scaleTween = s->runtime().tweens().Value<float>(1.7f, 1.0f, duration * 0.5f, setScale);
+    });
+  }
+  movementTween = runtime().tweens().Jump(
+      [self] { return self ? self->body_ : Vector3{}; },
+      [self](Vector3 v) {
+        if (auto* s = self.get()) {
+          s->body_ = v;
+          if (s->rocketeerObject && s->pool_) PlaceAt(*s->pool_, *s->rocketeerObject, v);
+        }
+      },
+      {p.x, p.y + 10, p.z}, 1, 1, duration);
+  movementTween.SetEase(easeFunction);
+  platform::engine::Ref<units::Unit> unit(&targetUnit);
+  movementTween.OnComplete([self, unit, effectAction = std::move(effectAction), success, p] {
+    auto* s = self.get();
+    if (!s) return;
+    if (auto* u = unit.get(); u && u->IsActive() && effectAction) effectAction(*u, success);
+    if (s->bullsEye) s->bullsEye->SetActive(false);
+    SpriteAnimator* impact = success ? s->successSuccessParticles : s->failParticles;
+    if (impact && s->pool_) {
+      PlaceAt(*s->pool_, impact->gameObject(), {p.x, p.y + 2.5f, p.z});
+      impact->gameObject().SetActive(true);
+      impact->OnAnimationEnd = [s] { s->Recycle(); };
+      impact->Play(false, false, true);
+    } else {
+      s->Recycle();
+    }
+    if (s->rocketeerObject) {
+      s->rocketeerObject->transform().SetLocalEulerAngles({0, 0, 0});
+      s->rocketeerObject->SetActive(false);
+    }
+  });
+  return movementTween;
+}
+
+void RocketEffect::Recycle() {
+  for (SpriteAnimator* impact : {successSuccessParticles, failParticles})
+    if (impact) impact->gameObject().SetActive(false);
+  if (bullsEye) bullsEye->SetActive(true);
+  ++recycles_;
+  platform::log::Debug("Recycled properly");
+  if (pool_) pool_->RecycleObject(&gameObject());
+}
+
+void VFXLineRenderer::SetRenderPositions(GameObject* from, GameObject* to, bool disableWhenTargetInactive) {
+  SetRenderPositions(std::vector<GameObject*>{from, to}, disableWhenTargetInactive);
+}
+
+void VFXLineRenderer::SetRenderPositions(const std::vector<GameObject*>& points, bool disableWhenTargetInactive) {
+  points_.clear();
+  for (GameObject* g : points) points_.emplace_back(g);
+  disableOnTargetInactive = disableWhenTargetInactive;
+}
+
+void VFXLineRenderer::ClearRenderPositions() {
+  points_.clear();
+  disableOnTargetInactive = true;
+  if (renderer) renderer->gameObject().SetActive(false);
+}
+
+void VFXLineRenderer::Play() {
+  CoverLayer(gameObject());
+  OnAnimationEnd = [this] { Recycle(); };
+  playing_ = true;
+  i_ = 0;
+  counter = 0;
+}
+
+void VFXLineRenderer::EndPlay() {
+  playing_ = false;
+  counter = 0;
+  if (OnAnimationEnd) {
+    auto end = OnAnimationEnd;
+    end();
+  }
+}
+
+void VFXLineRenderer::Recycle() {
+  for (auto& c : contactPoints)
+    if (c.explosion) c.explosion->SetActive(false);
+  OnAnimationEnd = nullptr;
+  if (pool_) pool_->RecycleObject(&gameObject());
+}
+
+void VFXLineRenderer::PlacePoints() {
+  if (!pool_ || !pool_->camera()) return;
+  std::vector<Vector2> view;
+  for (size_t k = 0; k < points_.size(); ++k) {
+    GameObject* g = points_[k].get();
+    if (!g) continue;
+    const Vector3 w = g->transform().position();
+    if (k < contactPoints.size() && contactPoints[k].explosion) {
+      contactPoints[k].explosion->SetActive(true);
+      PlaceAt(*pool_, *contactPoints[k].explosion, {w.x, w.y + contactPoints[k].offset, w.z});
+    }
+    view.push_back(pool_->camera()->WorldToView(w));
+  }
+  if (!renderer) return;
+  if (view.size() < 2) {
+    renderer->gameObject().SetActive(false);
+    return;
+  }
+  // The beam from the first point to the last, in the layer's pixels.
+  const ui::Rect r = pool_->layer()->rect();
+  const Vector2 a{view.front().x * r.width, view.front().y * r.height}, b{view.back().x * r.width, view.back().y * r.height};
+  const Vector2 mid{(view.front().x + view.back().x) / 2, (view.front().y + view.back().y) / 2};
+  ui::RectTransform& rt = ui::Rt(renderer->gameObject());
+  rt.SetAnchors(mid, mid);
+  rt.SetSizeDelta({(b - a).magnitude(), 12});
+  renderer->gameObject().transform().SetLocalEulerAngles({0, 0, std::atan2(b.y - a.y, b.x - a.x) * 57.29578f});
+  renderer->gameObject().SetActive(true);
+}
+
+void VFXLineRenderer::Update() {
+  const float dt = runtime().time().deltaTime();
+  const int n = spriteAnimSheet ? static_cast<int>(spriteAnimSheet->spriteSheet.size()) : 0;
+  auto targetGone = [&] {
+    GameObject* target = points_.size() > 1 ? points_[1].get() : nullptr;
+    return !target || !target->activeInHierarchy();
+  };
+  if (playing_) {
+    if (i_ >= n - 1) return EndPlay();  // the sheet's last frame is never drawn
+    const float period = spriteAnimSheet->framesPerSecond > 0 ? 1.0f / static_cast<float>(spriteAnimSheet->framesPerSecond) : 1;
+    if (counter >= period) {
+      counter -= period;
+      if (renderer) renderer->SetSprite(spriteAnimSheet->spriteSheet[static_cast<size_t>(i_)]);
+      ++i_;
+    } else {
+      counter += dt;
+    }
+    PlacePoints();
+    if (disableOnTargetInactive && targetGone()) EndPlay();
+    return;
+  }
+  if (!test || n == 0) return;
+  counter += dt;
+  if (counter >= 1.0f / fps) {
+    counter -= 1.0f / fps;
+    currentFrame = (currentFrame + 1) % n;
+    if (renderer) renderer->SetSprite(spriteAnimSheet->spriteSheet[static_cast<size_t>(currentFrame)]);
+  }
+  PlacePoints();
+  if (points_.size() < 2 || !points_[1].get()) {
+    if (renderer) renderer->gameObject().SetActive(false);
+  } else if (disableOnTargetInactive && targetGone()) {
+    if (renderer) renderer->gameObject().SetActive(false);
+    for (auto& c : contactPoints)
+      if (c.explosion) c.explosion->SetActive(false);
+    counter = 0;
+  }
+}
+
 // ---------------------------------------------------------------- factories
 
 namespace {
@@ -417,6 +629,42 @@ void RegisterBattleEffects(EffectPool& pool) {
     for (auto* s : {&projectile->toxicSpawnExplosionSheet, &projectile->lavaPitSpawnExplosionSheet,
                     &projectile->oceanFloorShuffleSpawnExplosionSheet})
       *s = &BurstSheet();
+    return go;
+  });
+  pool.Register(kRocketEffect, [p](ui::RectTransform* layer) {
+    GameObject* go = EffectObject(kRocketEffect, layer, {0, 0});
+    auto* rocket = go->AddComponent<RocketEffect>(p);
+    rocket->bullsEye = EffectObject("BullsEye", &ui::Rt(*go), {44, 44});
+    EffectImage(rocket->bullsEye, {1, 0.25f, 0.2f, 0.9f})->SetSprite("fx_ring");
+    rocket->rocketeerObject = EffectObject("Rocketeer", &ui::Rt(*go), {30, 30});
+    EffectImage(rocket->rocketeerObject, {1, 0.8f, 0.3f, 1})->SetSprite("fx_star");
+    rocket->rocketeerObject->SetActive(false);
+    for (auto [field, name, colour] : {std::tuple{&rocket->successSuccessParticles, "Success", Color{0.5f, 1, 0.4f, 1}},
+                                       std::tuple{&rocket->failParticles, "Fail", Color{0.6f, 0.6f, 0.6f, 1}}}) {
+      GameObject* impact = EffectObject(name, &ui::Rt(*go), {90, 90});
+      auto* anim = impact->AddComponent<SpriteAnimator>();
+      anim->spriteRenderer = EffectImage(impact, colour);
+      anim->spriteAnimSheet = &BurstSheet();
+      anim->animateOnce = true;
+      impact->SetActive(false);
+      *field = anim;
+    }
+    return go;
+  });
+  pool.Register(kLineEffect, [p](ui::RectTransform* layer) {
+    GameObject* go = EffectObject(kLineEffect, layer, {0, 0});
+    auto* line = go->AddComponent<VFXLineRenderer>(p);
+    GameObject* beam = EffectObject("Beam", &ui::Rt(*go), {10, 12});
+    line->renderer = EffectImage(beam, {0.6f, 0.9f, 1, 1});
+    line->renderer->SetSprite("fx_beam_0");
+    line->spriteAnimSheet = &BeamSheet();
+    beam->SetActive(false);
+    for (int k = 0; k < 8; ++k) {
+      GameObject* hit = EffectObject("Hit" + std::to_string(k), &ui::Rt(*go), {30, 30});
+      EffectImage(hit, {0.7f, 0.95f, 1, 1})->SetSprite("fx_sparkle_0");
+      hit->SetActive(false);
+      line->contactPoints.push_back({hit, 0.5f});
+    }
     return go;
   });
 }

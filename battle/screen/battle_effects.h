@@ -15,10 +15,13 @@
 #include "core/assets/light_data.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
+#include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
 
 namespace platform::ui {
 class Image;
+class Material;
 class RectTransform;
 class SpriteCatalog;
 }  // namespace platform::ui
@@ -71,8 +74,11 @@ class EffectPool {
   // Moves a widget to a world point.
   void Place(platform::engine::GameObject* object, platform::Vector3 world) const;
   size_t freeCount(const std::string& tag) const;
+  // The world point the object was last spawned at.
+  platform::Vector3 SpawnedAt(platform::engine::GameObject* object) const;
   size_t liveCount() const { return live_.size(); }
   const BattleCamera* camera() const { return camera_; }
+  platform::ui::RectTransform* layer() const { return layer_; }
 
  private:
   platform::ui::RectTransform* layer_;
@@ -80,6 +86,7 @@ class EffectPool {
   std::map<std::string, Factory> factories_;
   std::map<std::string, std::vector<platform::engine::GameObject*>> free_;
   std::map<platform::engine::GameObject*, std::string> live_;
+  std::map<platform::engine::GameObject*, platform::Vector3> spawnedAt_;
 };
 
 // Pool tags.
@@ -89,6 +96,8 @@ inline constexpr const char* kBossStartEffect = "BossStartEffect";
 inline constexpr const char* kSleepingBeautyEffect = "SleepingBeautyEffect";
 inline constexpr const char* kSleepingBeautyHeart = "SleepingBeautyHeart";
 inline constexpr const char* kArenaProjectile = "ArenaProjectile";
+inline constexpr const char* kRocketEffect = "RocketEffect";
+inline constexpr const char* kLineEffect = "VFXLineRenderer";
 
 // Registers every effect's factory on the pool.
 void RegisterBattleEffects(EffectPool& pool);
@@ -195,6 +204,85 @@ class ArenaProjectile : public platform::engine::Behaviour {
   EffectPool* pool_;
   platform::Vector3 at_{};
   platform::tween::Tween movementTween_;
+};
+
+// A widget of an effect placed at a world point of the layer it covers.
+void PlaceAt(const EffectPool& pool, platform::engine::GameObject& widget, platform::Vector3 world);
+
+// The arcing spell projectile: a body flies from above the effect onto a
+// unit (or a slot's unit), marked by a bull's-eye, and lands with the
+// success or the fail look; it returns to its pool when that look ends.
+class RocketEffect : public platform::engine::Behaviour {
+ public:
+  static constexpr int ROCKETEER = 39;
+  explicit RocketEffect(EffectPool* pool) : pool_(pool) {}
+  platform::engine::GameObject *bullsEye = nullptr, *rocketeerObject = nullptr;
+  SpriteAnimator *successSuccessParticles = nullptr, *failParticles = nullptr;
+  platform::tween::Ease easeFunction = platform::tween::Ease::InOutSine;
+  std::shared_ptr<platform::ui::Material> sharedMaterialBlock;
+
+  platform::tween::Tween FireProjectile(std::function<void(units::Unit&, bool)> effectAction, bool success,
+                                        units::Unit& targetUnit, float duration, float additionToBullseye,
+                                        int userIndex, bool isRotate, bool isCustomScale, bool isRocketeer);
+  void SetRocketeerTexture();
+  void Recycle();
+  platform::Vector3 bodyPosition() const { return body_; }
+  int recycles() const { return recycles_; }
+
+ protected:
+  void OnDisable() override {
+    movementTween.Kill();
+    scaleTween.Kill();
+  }
+
+ private:
+  EffectPool* pool_;
+  platform::Vector3 start_{}, body_{};
+  platform::tween::Tween movementTween, scaleTween;
+  int recycles_ = 0;
+};
+
+// The animated beam between objects (units, enemies): its points follow
+// them, a hit look sits at each point, and a one-shot play ends, and
+// returns it to its pool, after its sheet or as soon as its target goes.
+class VFXLineRenderer : public platform::engine::Behaviour {
+ public:
+  explicit VFXLineRenderer(EffectPool* pool) : pool_(pool) {}
+  struct ContactPoint {
+    platform::engine::GameObject* explosion = nullptr;
+    float offset = 0;
+  };
+  platform::ui::Image* renderer = nullptr;  // the beam
+  std::vector<ContactPoint> contactPoints;
+  const SpriteAnimationSheet* spriteAnimSheet = nullptr;
+  bool test = false;  // the continuous mode
+  bool disableOnTargetInactive = true;
+  float fps = 60;
+  int currentFrame = 0;
+  float counter = 0;
+  std::function<void()> OnAnimationEnd;
+
+  void SetRenderPositions(platform::engine::GameObject* from, platform::engine::GameObject* to,
+                          bool disableWhenTargetInactive);
+  void SetRenderPositions(const std::vector<platform::engine::GameObject*>& points, bool disableWhenTargetInactive);
+  void ClearRenderPositions();
+  // A player's disconnection clears every beam's points.
+  void ReconnectionClear(int playerIndex) { (void)playerIndex, ClearRenderPositions(); }
+  void Play();
+  void Recycle();
+  bool playing() const { return playing_; }
+  size_t pointCount() const { return points_.size(); }
+
+ protected:
+  void Update() override;
+
+ private:
+  void PlacePoints();
+  void EndPlay();
+  EffectPool* pool_;
+  std::vector<platform::engine::Ref<platform::engine::GameObject>> points_;
+  bool playing_ = false;
+  int i_ = 0;
 };
 
 }  // namespace battle::screen

@@ -235,6 +235,71 @@ TEST(ArenaProjectileTest, ASecondFlightCancelsTheFirstAndSkyRiseLandsWithItsPart
   EXPECT_FALSE(w.projectile->specialCase);
 }
 
+TEST(RocketEffectTest, TheImpactPlaysEvenWhenTheTargetLeftButOnlyAStayingTargetIsHit) {
+  for (bool leaves : {false, true}) {
+    ProjectileWorld w;
+    GameObject* fx = w.pool->Spawn(kRocketEffect, {10, 0, 10});
+    auto* rocket = fx->GetComponent<RocketEffect>();
+    int hits = 0;
+    bool hitSuccess = false;
+    auto flight = rocket->FireProjectile([&](units::Unit&, bool success) { ++hits, hitSuccess = success; }, true,
+                                         *w.unit, 1.5f, 5, 0, true, true, true);
+    EXPECT_TRUE(rocket->bullsEye->activeSelf());
+    EXPECT_EQ(rocket->sharedMaterialBlock->GetFloat("_indexLp"), RocketEffect::ROCKETEER);
+    if (leaves) w.unit->SetUnitActive(false);
+    w.Steps(30);
+    EXPECT_TRUE(flight.IsActive());
+    EXPECT_GT(ui::Rt(*rocket->rocketeerObject).localScale().x, 1.3f);  // the custom scale's peak
+    w.Steps(20);
+    EXPECT_EQ(hits, leaves ? 0 : 1);
+    EXPECT_EQ(hitSuccess, !leaves);
+    EXPECT_FALSE(rocket->bullsEye->activeSelf());
+    EXPECT_TRUE(rocket->successSuccessParticles->gameObject().activeSelf());
+    EXPECT_FALSE(rocket->rocketeerObject->activeSelf());
+    w.Steps(30);
+    EXPECT_EQ(rocket->recycles(), 1);
+    EXPECT_FALSE(fx->activeSelf());
+    EXPECT_TRUE(rocket->bullsEye->activeSelf());  // reset for its next use
+  }
+}
+
+TEST(VFXLineRendererTest, AOneShotBeamEndsWhenItsTargetGoesUnlessToldToStay) {
+  for (bool stays : {false, true}) {
+    EffectWorld w;
+    GameObject* from = GameObject::Create("From");
+    GameObject* to = GameObject::Create("To");
+    to->transform().SetPosition({8, 0, 4});
+    GameObject* fx = w.pool->Spawn(kLineEffect, {});
+    auto* line = fx->GetComponent<VFXLineRenderer>();
+    line->SetRenderPositions(from, to, !stays);
+    line->Play();
+    w.Steps(3);
+    EXPECT_TRUE(line->renderer->gameObject().activeSelf());
+    EXPECT_TRUE(line->contactPoints[1].explosion->activeSelf());
+    to->SetActive(false);
+    w.Steps(1);
+    EXPECT_EQ(fx->activeSelf(), stays) << stays;
+    w.Steps(30);  // a staying beam ends after its sheet
+    EXPECT_FALSE(fx->activeSelf());
+    EXPECT_EQ(w.pool->freeCount(kLineEffect), 1u);
+  }
+  // A sheet of one frame ends on the first frame without drawing; a cleared
+  // beam has no points.
+  EffectWorld w;
+  SpriteAnimationSheet one;
+  one.spriteSheet = {"fx_beam_0"};
+  GameObject* fx = w.pool->Spawn(kLineEffect, {});
+  auto* line = fx->GetComponent<VFXLineRenderer>();
+  line->spriteAnimSheet = &one;
+  line->SetRenderPositions(GameObject::Create("A"), GameObject::Create("B"), true);
+  line->Play();
+  w.Steps(1);
+  EXPECT_FALSE(fx->activeSelf());
+  EXPECT_FALSE(line->renderer->gameObject().activeSelf());
+  line->ReconnectionClear(0);
+  EXPECT_EQ(line->pointCount(), 0u);
+}
+
 // ---------------------------------------------------------------- enemy looks
 
 TEST(EnemyGFXManagerTest, IceStoneAndTheHealthBar) {
