@@ -54,6 +54,37 @@ Task<std::optional<json>> LobbyAPIManager::GetAddressableVersion() {
   co_return answer->value;
 }
 
+Task<std::optional<json>> LobbyAPIManager::LookUp(std::string path, bool anyValue, bool content) {
+  auto call = core::HandleException(content ? _httpManager.GetContentData(endPoint, prePath + path)
+                                            : _httpManager.GetRequest(endPoint, prePath + path));
+  const http::Answer answer = co_await call;
+  if (!answer || answer->name == "message") co_return std::nullopt;
+  if (!anyValue && !answer->value.is_object()) co_return std::nullopt;
+  co_return answer->value;
+}
+
+Task<std::optional<json>> LobbyAPIManager::GetLeaderboardData() { return LookUp("/leaderboard/trophy/get", true); }
+
+Task<std::optional<json>> LobbyAPIManager::GetGameModeEventLeaderboardData(std::string event_id) {
+  return LookUp("/event/get-leaderboard?event_id=" + http::PercentEncode(event_id), true);
+}
+
+Task<std::optional<json>> LobbyAPIManager::GetLeaderboardProfileData(std::string id) {
+  return LookUp("/profile/get?id=" + http::PercentEncode(id), false);
+}
+
+Task<std::optional<json>> LobbyAPIManager::GetMiniTournamentProfileData(std::string tournamentID, std::string playerID) {
+  return LookUp("/tournament/get-mini-tournament-player?tournament_id=" + http::PercentEncode(tournamentID) +
+                    "&player_id=" + http::PercentEncode(playerID),
+                false);
+}
+
+Task<std::optional<json>> LobbyAPIManager::GetTournamentData(std::string tournamentID) {
+  return LookUp("/tournament/get-mini-tournament?tournament_id=" + http::PercentEncode(tournamentID), false);
+}
+
+Task<std::optional<json>> LobbyAPIManager::GetContentObject() { return LookUp("/file-sync", false, true); }
+
 std::string LobbyAPIManager::Locale() const {
   if (core::LocalizationManager::IsLocalizationDisabled()) return "en";
   return settings_.GetString(core::Constants::SYSTEM_LANGUAGE, "en");
@@ -120,13 +151,26 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
 
 std::optional<std::string> LobbyAPIManager::Apply(const json& document) {
   if (beforeApply) beforeApply(document);
-  auto parsed = core::lobby::LobbyConfiguration::FromJson(document);
-  if (!parsed.ok()) return parsed.error().message;
+  if (!document.is_object()) return std::string("lobby configuration: not an object");
   if (!document.contains("units")) return std::string("units: missing");
-  for (const auto& e : parsed.value().errors()) platform::log::Warn("lobby configuration: {}", e.message);
-  configuration_ = std::move(parsed).value();
+  auto written = writers.WriteAllSections(document);
+  if (!written.ok()) return written.error().message;
   document_ = document;
   return std::nullopt;
+}
+
+Task<bool> LobbyAPIManager::CheckConfigDataWithoutChangingVersion(std::string version) {
+  const std::string path =
+      prePath + "/config?version=" + http::PercentEncode(version) + "&locale=" + http::PercentEncode(Locale());
+  auto call = core::HandleException(_httpManager.LobbyDataGetRequest(endPoint, path));
+  const http::Answer answer = co_await call;
+  if (!answer || answer->name == "message") co_return false;
+  auto written = writers.WriteLightSections(answer->value);
+  if (!written.ok()) {
+    platform::log::Warn("lobby configuration refresh not applied: {}", written.error().message);
+    co_return false;
+  }
+  co_return true;
 }
 
 }  // namespace backend::lobby

@@ -15,7 +15,9 @@
 
 #include "backend/http/http_manager.h"
 #include "backend/lobby/lobby_data.h"
-#include "core/lobby/lobby_configuration.h"
+#include "backend/lobby/lobby_tables.h"
+#include "backend/lobby/section_writers.h"
+#include "battle/units/unit_model_builder.h"
 #include "platform/task/task.h"
 
 namespace backend::lobby {
@@ -49,18 +51,39 @@ class LobbyAPIManager {
   platform::task::Task<std::optional<nlohmann::json>> TestEnvVersionCheck();
   platform::task::Task<std::optional<nlohmann::json>> GetAddressableVersion();
 
-  // Downloads the configuration (or takes the cached one when the backend
-  // finds it current) and applies it; true when it applied.
-  platform::task::Task<bool> GetAllLobbyData(std::string version);
+  // Read-only look-ups, each answer handed back as it came: any JSON value
+  // for the two leaderboards, only an object for the others; nothing
+  // without an answer. Query values are percent-encoded.
+  platform::task::Task<std::optional<nlohmann::json>> GetLeaderboardData();
+  platform::task::Task<std::optional<nlohmann::json>> GetGameModeEventLeaderboardData(std::string event_id);
+  platform::task::Task<std::optional<nlohmann::json>> GetLeaderboardProfileData(std::string id);
+  platform::task::Task<std::optional<nlohmann::json>> GetMiniTournamentProfileData(std::string tournamentID,
+                                                                                  std::string playerID);
+  platform::task::Task<std::optional<nlohmann::json>> GetTournamentData(std::string tournamentID);
+  platform::task::Task<std::optional<nlohmann::json>> GetContentObject();
 
-  // The last applied document and its readers' tables (null before).
+  // Downloads the configuration (or takes the cached one when the backend
+  // finds it current) and writes every section into `tables`; true when
+  // all of them were written.
+  platform::task::Task<bool> GetAllLobbyData(std::string version);
+  // The light refresh of "config", "news" and "mails"; no version or cache
+  // change. False without an answer or when a section cannot be written.
+  platform::task::Task<bool> CheckConfigDataWithoutChangingVersion(std::string version);
+
+  // The content tables this client's configuration fills (the content hub's).
+  LobbyTables tables;
+  // Builds the menus' unit models (no ability objects: the battle builds its own).
+  battle::units::UnitModelBuilder modelBuilder;
+  LobbySectionWriters writers{tables, modelBuilder, LobbyRole::Phone};
+
+  // The last applied document (null before).
   const nlohmann::json* document() const { return document_ ? &*document_ : nullptr; }
-  const core::lobby::LobbyConfiguration* configuration() const { return configuration_ ? &*configuration_ : nullptr; }
   // Sees each document just before it is applied (tests).
   std::function<void(const nlohmann::json&)> beforeApply;
 
  private:
   platform::task::Task<std::optional<nlohmann::json>> Check(bool mayRedirect);
+  platform::task::Task<std::optional<nlohmann::json>> LookUp(std::string path, bool anyValue, bool content = false);
   platform::task::Task<bool> Download(std::string version, bool retried);
   // Hands the document to the section readers; the error when it cannot.
   std::optional<std::string> Apply(const nlohmann::json& document);
@@ -68,7 +91,6 @@ class LobbyAPIManager {
 
   platform::SettingsStore& settings_;
   std::optional<nlohmann::json> document_;
-  std::optional<core::lobby::LobbyConfiguration> configuration_;
 };
 
 }  // namespace backend::lobby

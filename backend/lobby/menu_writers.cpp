@@ -620,7 +620,7 @@ void LobbySectionWriters::ParseGameModeEventsData(const Json& eventTokens) {
       base.EventName = rules[0]->ruleName;
       base.EventLongDescription = rules[0]->ruleDescription;
     }
-    const std::string& id = base.GameModeEventID;
+    const std::string id = base.GameModeEventID;
     auto num = [&](const char* key, int32_t fallback) { return Optional<int32_t>(e, key, fallback, path); };
     switch (base.GameModeEventType) {
       case 1: {

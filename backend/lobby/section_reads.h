@@ -31,11 +31,17 @@ inline const Json& Array(const Json& v, const std::string& path) {
   return v;
 }
 
+// The read error's text without the key it starts with.
+inline std::string What(const platform::Error& e, std::string_view key) {
+  const std::string prefix = std::string(key) + ": ";
+  return e.message.starts_with(prefix) ? e.message.substr(prefix.size()) : e.message;
+}
+
 // A required key of kind T.
 template <class T>
 auto Required(const Json& obj, std::string_view key, const std::string& path) {
   auto r = pj::Require<T>(Object(obj, path), key);
-  if (!r.ok()) Fail(At(path, key), r.error().message);
+  if (!r.ok()) Fail(At(path, key), What(r.error(), key));
   return std::move(r).value();
 }
 
@@ -46,7 +52,7 @@ T Optional(const Json& obj, std::string_view key, T fallback, const std::string&
   auto it = Object(obj, path).find(key);
   if (it == obj.end() || it->is_null()) return fallback;
   auto r = pj::As<T>(*it, key);
-  if (!r.ok()) Fail(At(path, key), r.error().message);
+  if (!r.ok()) Fail(At(path, key), What(r.error(), key));
   return std::move(r).value();
 }
 

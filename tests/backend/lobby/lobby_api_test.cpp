@@ -132,22 +132,20 @@ TEST_F(LobbyApiTest, AFullAnswerIsCachedBeforeItAppliesAndItsVersionStoredAfter)
   EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "1");
   EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_LOCAL_LANGUAGE), "en");
   EXPECT_EQ(flow.calls, std::vector<std::string>{"SetLobbyDataVersion 1"});
-  ASSERT_NE(lobby->configuration(), nullptr);
-  EXPECT_FALSE(lobby->configuration()->UnitData().empty());
+  EXPECT_EQ(lobby->tables.UnitData.size(), cached["units"].size());
   EXPECT_FALSE(std::filesystem::exists(CacheFile().string() + ".tmp"));
 
   // The backend now finds the copy current and sends no units: the cache serves.
   lobby = std::make_unique<LobbyAPIManager>(*w.http, settings(), w.folder, &flow);
   ASSERT_TRUE(Download("1"));
   EXPECT_EQ(w.backend->RequestLog().back().target.find("version=1&locale=en&editor=false") != std::string::npos, true);
-  ASSERT_NE(lobby->configuration(), nullptr);
-  EXPECT_EQ(lobby->configuration()->UnitData().size(), cached["units"].size());
+  EXPECT_EQ(lobby->tables.UnitData.size(), cached["units"].size());
 }
 
 TEST_F(LobbyApiTest, ALocaleMismatchAppliesButKeepsTheVersion) {
   settings().SetString(core::Constants::SYSTEM_LANGUAGE, "de");
   ASSERT_TRUE(Download(""));
-  EXPECT_NE(lobby->configuration(), nullptr);
+  EXPECT_NE(lobby->document(), nullptr);
   EXPECT_EQ(Stored(core::Constants::SYSTEM_LANGUAGE), "en");  // the answer's language
   EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "(unset)");
   EXPECT_TRUE(flow.calls.empty());
@@ -161,14 +159,14 @@ TEST_F(LobbyApiTest, ACurrentCopyReusesTheBootReadWithoutTheDisk) {
   w.Await(*lobby->lobbyData.LobbyDataLoadTask);
   std::filesystem::remove(CacheFile());
   ASSERT_TRUE(Download("1"));
-  EXPECT_NE(lobby->configuration(), nullptr);
+  EXPECT_NE(lobby->document(), nullptr);
   ASSERT_TRUE(lobby->lobbyData.LobbyDataLoadTask);  // kept for the next download
   EXPECT_TRUE(Download("1"));
 }
 
 TEST_F(LobbyApiTest, ACurrentCopyWithoutAFileFails) {
   EXPECT_FALSE(Download("1"));
-  EXPECT_EQ(lobby->configuration(), nullptr);
+  EXPECT_EQ(lobby->document(), nullptr);
   EXPECT_EQ(Downloads(), 1u);
 }
 
@@ -202,8 +200,52 @@ TEST_F(LobbyApiTest, AFailedCacheWriteKeepsTheOldCopyAndAppliesNothing) {
   w.Wait([&] { return task.IsCompleted(); });
   EXPECT_TRUE(task.IsFaulted());
   EXPECT_EQ(ReadFile(CacheFile()), "old");
-  EXPECT_EQ(lobby->configuration(), nullptr);
+  EXPECT_EQ(lobby->document(), nullptr);
   EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "(unset)");
+}
+
+TEST_F(LobbyApiTest, LookUpsHandBackTheirAnswers) {
+  w.backend->SetCannedReply("/api/lobby/leaderboard/trophy/get", R"({"success":true,"data":[{"rank":1}]})");
+  EXPECT_EQ(w.Await(lobby->GetLeaderboardData()), json::parse(R"([{"rank":1}])"));
+  w.backend->SetCannedReply("/api/lobby/profile/get", R"({"success":true,"data":[1]})");
+  EXPECT_EQ(w.Await(lobby->GetLeaderboardProfileData("p 1")), std::nullopt);  // a profile must be an object
+  EXPECT_NE(w.backend->RequestLog().back().target.find("/profile/get?id=p%201"), std::string::npos);
+  w.backend->SetCannedReply("/api/lobby/profile/get", R"({"success":false,"message":"no such player"})");
+  EXPECT_EQ(w.Await(lobby->GetLeaderboardProfileData("p")), std::nullopt);
+  // The other routes echo their decoded query.
+  EXPECT_EQ(w.Await(lobby->GetGameModeEventLeaderboardData("")), (json{{"event_id", ""}}));
+  EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("/event/get-leaderboard?event_id="));
+  EXPECT_EQ(w.Await(lobby->GetMiniTournamentProfileData("t&1", "p")), (json{{"tournament_id", "t&1"}, {"player_id", "p"}}));
+  EXPECT_EQ(w.Await(lobby->GetTournamentData("t")), (json{{"tournament_id", "t"}}));
+  EXPECT_EQ(w.Await(lobby->GetContentObject()), json::object());
+}
+
+TEST_F(LobbyApiTest, TheLightRefreshAppliesConfigNewsAndMailsOnly) {
+  ASSERT_TRUE(w.Await(lobby->CheckConfigDataWithoutChangingVersion("1")));
+  EXPECT_FALSE(lobby->tables.NewsObjects.empty());
+  EXPECT_FALSE(lobby->tables.MailObjects.empty());
+  EXPECT_TRUE(lobby->tables.Units.empty());
+  EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "(unset)");
+  EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("/api/lobby/config?version=1&locale=en"));
+  // Without "config" the news stay as they were.
+  lobby->tables.NewsObjects.clear();
+  w.backend->SetCannedReply("/api/lobby/config", R"({"success":true,"data":{"news":[]}})");
+  EXPECT_TRUE(w.Await(lobby->CheckConfigDataWithoutChangingVersion("1")));
+  EXPECT_TRUE(lobby->tables.NewsObjects.empty());
+  w.backend->SetCannedReply("/api/lobby/config", R"({"success":true,"data":{"config":{},"news":[{"type":"x"}]}})");
+  EXPECT_FALSE(w.Await(lobby->CheckConfigDataWithoutChangingVersion("1")));
+}
+
+TEST_F(LobbyApiTest, ADocumentWithABadSectionIsNotStoredAsCurrent) {
+  json doc = json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  doc["shop"].erase("exchange");
+  const std::string file = (std::filesystem::path(w.folder) / "bad_lobby.json").string();
+  std::ofstream(file) << doc.dump();
+  w.backend->SetLobbyDocumentFile(file);
+  EXPECT_FALSE(Download(""));
+  EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "(unset)");
+  EXPECT_FALSE(lobby->tables.Units.empty());     // sections before the bad one stay
+  EXPECT_TRUE(lobby->tables.BotDecks.empty());   // and none after it was written
 }
 
 TEST_F(LobbyApiTest, QueryValuesArePercentEncoded) {
