@@ -61,6 +61,8 @@ void LobbySectionWriters::WriteUnitData(const Json& unitsData) {
   std::vector<platform::Error> errors;
   core::lobby::ReadUnitSection(unitsData, records, specs, errors);
   Warn(std::move(errors));
+  unitSpecSource_ = &unitsData;
+  unitSpecs_ = std::move(specs);
 
   LobbyTables& t = tables_;
   const size_t n = unitsData.size();
@@ -87,10 +89,16 @@ void LobbySectionWriters::WriteUnitData(const Json& unitsData) {
 
 void LobbySectionWriters::WriteUnitInfoData(const Json& unitSpecData) {
   Array(unitSpecData, "units");
-  std::vector<std::optional<core::lobby::UnitSerializable>> records;
-  std::vector<platform::Error> ignored;  // reported by WriteUnitData
   tables_.UnitSpecList.clear();
-  core::lobby::ReadUnitSection(unitSpecData, records, tables_.UnitSpecList, ignored);
+  if (unitSpecSource_ == &unitSpecData) {
+    tables_.UnitSpecList = std::move(unitSpecs_);
+  } else {
+    std::vector<std::optional<core::lobby::UnitSerializable>> records;
+    std::vector<platform::Error> errors;
+    core::lobby::ReadUnitSection(unitSpecData, records, tables_.UnitSpecList, errors);
+    Warn(std::move(errors));
+  }
+  unitSpecSource_ = nullptr;
 }
 
 void LobbySectionWriters::WriteHeroData(const Json& heroesData) {
@@ -100,6 +108,8 @@ void LobbySectionWriters::WriteHeroData(const Json& heroesData) {
   std::vector<platform::Error> errors;
   core::lobby::ReadHeroSection(heroesData, records, specs, errors);
   Warn(std::move(errors));
+  heroSpecSource_ = &heroesData;
+  heroSpecs_ = std::move(specs);
 
   LobbyTables& t = tables_;
   const size_t n = heroesData.size();
@@ -157,10 +167,16 @@ void LobbySectionWriters::WriteHeroData(const Json& heroesData) {
 
 void LobbySectionWriters::WriteHeroInfoData(const Json& heroSpecData) {
   Array(heroSpecData, "heroes");
-  std::vector<std::optional<core::lobby::HeroSerializable>> records;
-  std::vector<platform::Error> ignored;
   tables_.HeroSpecList.clear();
-  core::lobby::ReadHeroSection(heroSpecData, records, tables_.HeroSpecList, ignored);
+  if (heroSpecSource_ == &heroSpecData) {
+    tables_.HeroSpecList = std::move(heroSpecs_);
+  } else {
+    std::vector<std::optional<core::lobby::HeroSerializable>> records;
+    std::vector<platform::Error> errors;
+    core::lobby::ReadHeroSection(heroSpecData, records, tables_.HeroSpecList, errors);
+    Warn(std::move(errors));
+  }
+  heroSpecSource_ = nullptr;
 }
 
 void LobbySectionWriters::WriteSpawnerData(const Json& spawnerData) {
@@ -375,6 +391,7 @@ platform::Error WriteError(const std::exception& e, const char* key) {
 
 platform::Result<void> LobbySectionWriters::WriteAllSections(const Json& document) {
   warnings_.clear();
+  unitSpecSource_ = heroSpecSource_ = nullptr;
   if (!document.is_object()) return platform::Error{kSectionWriteError, "lobby configuration: not an object"};
   static const Json kNone;
   enum class Kind { List, Object, Array, Value };

@@ -122,6 +122,12 @@ class LobbySectionWriters {
   void Warn(std::vector<platform::Error> errors);
 
   LobbyTables& tables_;
+  // The value lines read with the last units (heroes) list, for its info
+  // writer to take instead of reading the list again.
+  const nlohmann::json* unitSpecSource_ = nullptr;
+  std::map<int32_t, std::vector<core::lobby::UnitSpecsSerializable>> unitSpecs_;
+  const nlohmann::json* heroSpecSource_ = nullptr;
+  std::map<int32_t, std::vector<core::lobby::HeroSpecsSerializable>> heroSpecs_;
   const battle::units::UnitModelBuilder& modelBuilder_;
   LobbyRole role_;
   std::vector<platform::Error> warnings_;

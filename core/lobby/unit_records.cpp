@@ -40,8 +40,11 @@ class Fields {
   void ReadRecord(std::string_view key, R& out, Reader reader) {
     const Json* v = Find(key);
     if (!v) return;
-    auto r = reader(*v, Path(key));
-    if (!r.ok()) return Fail(r.error());
+    // The key's path is built only for an error message (reading again
+    // gives the same error, now with the path).
+    static const std::string kNoPath;
+    auto r = reader(*v, kNoPath);
+    if (!r.ok()) return Fail(reader(*v, Path(key)).error());
     out = std::move(r).value();
   }
 

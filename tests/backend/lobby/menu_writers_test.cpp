@@ -136,6 +136,19 @@ TEST_F(MenuWritersTest, TheProjectDocumentsIdsReferToEachOther) {
   EXPECT_FALSE(tables.ArenaGroupsMap.empty());
 }
 
+TEST_F(MenuWritersTest, ValueLinesComeWithTheirUnitsAndHeroes) {
+  const json line = {{"name", "Damage"}, {"specVal", 12}};
+  ASSERT_EQ(Write(json{{"units", {{{"index", 1}, {"info_fields", {line}}}, {{"index", 0}}, {{"index", 2}, {"info_fields", json::array()}}}},
+                       {"heroes", {{{"index", 0}, {"info_fields", {line, line}}}}}}),
+            "");
+  EXPECT_EQ(tables.UnitSpecList.count(0), 0u);  // no "info_fields": no entry
+  EXPECT_EQ(tables.UnitSpecList.at(1).at(0).specVal, 12);
+  EXPECT_TRUE(tables.UnitSpecList.at(2).empty());
+  EXPECT_EQ(tables.HeroSpecList.at(0).size(), 2u);
+  ASSERT_EQ(Write(json{{"units", {{{"index", 0}}}}}), "");
+  EXPECT_TRUE(tables.UnitSpecList.empty());  // rebuilt on every load
+}
+
 TEST_F(MenuWritersTest, EventsKeepTheirDefaultsAndTheirEntries) {
   const json rules = json::array({{{"name", "Named"}, {"text", "Long"}}});
   const json reward = {{"r", {{{"type", 0}, {"amount", 5}}}}};
