@@ -16,6 +16,10 @@
 #include <filesystem>
 #include <random>
 
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/host/sidecar_stand_in.h"
@@ -198,6 +202,68 @@ TEST_F(HostedServerTest, AnUnanswerableBackendEndsTheSession) {
   EXPECT_NE(server->Output().find("ServerPlayerData Failed failed, TERMINATING!"), std::string::npos)
       << server->Output();
   EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
+}
+
+}  // namespace
+
+// ---- the supervisor ----
+
+namespace {
+
+class SupervisorTest : public HostedServerTest {
+ protected:
+  nlohmann::json Processes(httplib::Client& c) {
+    auto r = c.Get("/processes");
+    return r && r->status == 200 ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json::array();
+  }
+  // A ready process other than `except`; -1 after `seconds`.
+  int WaitForReady(httplib::Client& c, int except, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const auto& p : Processes(c))
+        if (p.value("state", "") == "Ready" && p.value("pid", -1) != except) return p.value("pid", -1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+};
+
+TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRefusesPastTheMaximum) {
+  const int control = FreeBasePort();
+  auto supervisor = std::make_unique<Child>(
+      std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "2", "--control-port",
+                               std::to_string(control), "--base-port", std::to_string(port), "--logs", dir.string(),
+                               "--", "--backend", backend->base(), "--cache", dir.string(), "--data",
+                               test_support::SourcePath("data"), "--speed", "8", "--log",
+                               (dir / "serverlog-{0}.txt").string()},
+      (dir / "supervisor.out").string());
+  ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
+  httplib::Client c("127.0.0.1", control);
+  const int first = WaitForReady(c, -1, 30);
+  ASSERT_GT(first, 0) << supervisor->Output();
+  kill(first, SIGKILL);
+  const int replacement = WaitForReady(c, first, 30);
+  EXPECT_GT(replacement, 0) << "the killed process was not replaced";
+
+  const nlohmann::json request{{"matchmaker_data", kTeams}, {"players", {"u1", "u2"}}};
+  auto a = c.Post("/allocations", request.dump(), "application/json");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->status, 200) << a->body;
+  const auto placedA = nlohmann::json::parse(a->body);
+  EXPECT_EQ(placedA["player_sessions"].size(), 2u);
+  ASSERT_GT(WaitForReady(c, -1, 30), 0);  // the pool is topped up
+  auto b = c.Post("/allocations", request.dump(), "application/json");
+  ASSERT_TRUE(b);
+  ASSERT_EQ(b->status, 200) << b->body;
+  const auto placedB = nlohmann::json::parse(b->body);
+  EXPECT_NE(placedA["port"], placedB["port"]);
+  EXPECT_NE(placedA["session_id"], placedB["session_id"]);
+  auto refused = c.Post("/allocations", request.dump(), "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+
+  supervisor->Signal(SIGTERM);
+  EXPECT_EQ(supervisor->Wait(30), 0) << supervisor->Output();
 }
 
 }  // namespace
