@@ -196,7 +196,8 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}\n", result.value().finished ? "finished" : "not finished", result.value().winner);
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms\n", result.value().finished ? "finished" : "not finished",
+             result.value().winner, result.value().frameP99 * 1000);
   return server.exitCode();
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_manager.h"
@@ -210,8 +211,10 @@ class MatchServer {
   platform::Result<MatchServerResult> Run() {
     MatchServerResult r;
     double endedAt = -1;
+    std::vector<float> frames;
     while (!terminated_) {
       runtime_.RunFrame();
+      if (sceneBuilt_ && frames.size() < 1000000) frames.push_back(runtime_.time().unscaledDeltaTime());
       if (host_) {
         if (host_->Ended()) {
           // What was sent last (the result) gets up to two real seconds to
@@ -250,6 +253,11 @@ class MatchServer {
     }
     if (keepAlive_) keepAlive_->ServerStopLoops();
     r.seconds = runtime_.time().unscaledTime();
+    if (!frames.empty()) {
+      const size_t at = std::min(frames.size() - 1, frames.size() * 99 / 100);
+      std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(at), frames.end());
+      r.frameP99 = frames[at];
+    }
     platform::log::Info("match server: the session ends (finished {}, winner {})", r.finished, r.winner);
     return r;
   }

@@ -36,6 +36,9 @@ struct MatchServerResult {
   bool finished = false;
   int winner = -1;
   double seconds = 0;
+  // The 99th percentile of the frame intervals once the match was built
+  // (unscaled seconds; a frame that overruns its 1/30 s shows here).
+  double frameP99 = 0;
 };
 
 // Builds the transport the server listens on (its port already set).

@@ -39,6 +39,7 @@ class Child {
     }
   }
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
   // Sends `signal` to the child while it runs.
   void Signal(int signal) {
     if (pid_ > 0 && !exited_) kill(pid_, signal);

@@ -1,0 +1,259 @@
+// Match server processes on one machine, as real processes on loopback:
+//
+// - BM_BotMatchesAtOnce/K: K hosted match servers, each playing a bot match
+//   at 30 frames a second against an idle client, for 20 s; reports each
+//   server's CPU share and memory and the worst 99th-percentile frame
+//   interval (a frame over 33 ms means the machine is full).
+// - BM_WarmAllocation: POST /allocations to the supervisor with a warm pool
+//   (the answer, and until the server's session is ready).
+// - BM_ColdStart: a match server from its start until it reports ready.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/local/local_backend.h"
+#include "tests/network/match/process_support.h"
+#include "tests/support/host/sidecar_stand_in.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using process_test::Child;
+
+const char* kUserData = R"({"username": "bench", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
+  "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0, "segment": 0,
+  "deck": {"hero": {"id": "hero_freezer", "level": 1},
+           "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
+                     {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
+                     {"id": "unit_ice", "level": 1}]}})";
+
+bool PortFree(int port) {
+  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
+    const int fd = socket(AF_INET, type, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    if (!bound) return false;
+  }
+  return true;
+}
+
+int FreeBasePort(std::vector<int>& taken) {
+  static std::mt19937 pick(std::random_device{}());
+  std::uniform_int_distribution<int> base(20000, 60000);
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    const int p = base(pick);
+    bool clash = false;
+    for (int t : taken) clash = clash || std::abs(t - p) < 300;
+    if (!clash && PortFree(p) && PortFree(p + 100) && PortFree(p + 200)) {
+      taken.push_back(p);
+      return p;
+    }
+  }
+  return 20000;
+}
+
+std::string Read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// utime + stime of a process in seconds, and its resident memory in MB.
+std::pair<double, double> Usage(int pid) {
+  std::istringstream stat(Read("/proc/" + std::to_string(pid) + "/stat"));
+  std::string field;
+  std::vector<std::string> fields;
+  while (stat >> field) fields.push_back(field);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double cpu = fields.size() > 15 ? (std::stod(fields[13]) + std::stod(fields[14])) / ticks : 0;
+  double rss = 0;
+  std::istringstream status(Read("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) rss = std::stod(line.substr(6)) / 1024;
+  return {cpu, rss};
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+struct Backend {
+  std::filesystem::path dir;
+  std::unique_ptr<backend::local::LocalBackend> backend;
+  explicit Backend(const std::string& name) {
+    dir = std::filesystem::temp_directory_path() / ("mtd-host-bench-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::create_directories(dir);
+    backend::local::LocalBackendOptions o;
+    o.databasePath = (dir / "db.sqlite").string();
+    o.phoneKeys = {"e623cea3f2470173", "SiMHslVA3ULURAoYQKX0", "", ""};
+    o.serverKeys = {"21f608707b3433b8", "LyCmFVgt8eDMDqNlhb61", "", ""};
+    backend = std::make_unique<backend::local::LocalBackend>(o);
+    backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+  }
+  ~Backend() {
+    backend.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::vector<std::string> ServerArgs(int port) const {
+    return {MTD_SERVER_PATH, "-port", std::to_string(port), "--backend", backend->base(), "--cache", dir.string(),
+            "--data", test_support::SourcePath("data"), "--log", ""};
+  }
+};
+
+void BM_BotMatchesAtOnce(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  Backend b("load");
+  for (auto _ : state) {
+    std::vector<int> ports;
+    std::vector<std::unique_ptr<test_support::SidecarStandIn>> sidecars;
+    std::vector<std::unique_ptr<Child>> servers, clients;
+    for (int i = 0; i < k; ++i) {
+      const std::string user = "u" + std::to_string(i);
+      b.backend->SetUserMatchData(user, kUserData);
+      sidecars.push_back(std::make_unique<test_support::SidecarStandIn>());
+      const int port = FreeBasePort(ports);
+      setenv("HOST_SDK_HTTP_PORT", std::to_string(sidecars.back()->port()).c_str(), 1);
+      servers.push_back(std::make_unique<Child>(b.ServerArgs(port), (b.dir / ("server" + std::to_string(i))).string()));
+    }
+    for (int i = 0; i < k; ++i) {
+      const std::string user = "u" + std::to_string(i);
+      while (sidecars[i]->Count("/ready") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      sidecars[i]->Allocate("gs-" + user,
+                            R"({"teams": [{"name": "a", "players": [{"playerId": ")" + user + R"(", "attributes": {}}]}]})",
+                            "{}", R"([{"player_session_id": "ps-)" + user + R"(", "player_id": ")" + user +
+                                      R"(", "status": "RESERVED"}])");
+    }
+    for (int i = 0; i < k; ++i) {
+      const std::string user = "u" + std::to_string(i);
+      process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "start ready!", 30);
+      clients.push_back(std::make_unique<Child>(
+          std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(ports[i]), "--protocol",
+                                   "kcp", "--user", user, "--session", "ps-" + user, "--data",
+                                   test_support::SourcePath("data")},
+          (b.dir / ("client" + std::to_string(i))).string()));
+    }
+    for (int i = 0; i < k; ++i)
+      process_test::WaitForText((b.dir / ("server" + std::to_string(i))).string(), "match started", 30);
+    std::vector<std::pair<double, double>> before;
+    for (auto& s : servers) before.push_back(Usage(s->pid()));
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    double cpu = 0, rss = 0;
+    for (int i = 0; i < k; ++i) {
+      const auto after = Usage(servers[i]->pid());
+      cpu += (after.first - before[i].first) / wall;
+      rss += after.second;
+    }
+    for (auto& s : servers) s->Signal(SIGTERM);
+    double worst = 0;
+    std::regex p99("frame p99 ([0-9.]+) ms");
+    for (int i = 0; i < k; ++i) {
+      servers[i]->Wait(30);
+      std::smatch m;
+      const std::string out = servers[i]->Output();
+      if (std::regex_search(out, m, p99)) worst = std::max(worst, std::stod(m[1]));
+    }
+    state.counters["cpu_per_server_pct"] = 100 * cpu / k;
+    state.counters["rss_per_server_mb"] = rss / k;
+    state.counters["worst_frame_p99_ms"] = worst;
+    state.counters["servers_per_8_cores_by_cpu"] = cpu > 0 ? 8 / (cpu / k) : 0;
+  }
+}
+BENCHMARK(BM_BotMatchesAtOnce)->Arg(4)->Arg(8)->Arg(16)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_WarmAllocation(benchmark::State& state) {
+  Backend b("warm");
+  for (const char* u : {"u1", "u2"}) b.backend->SetUserMatchData(u, kUserData);
+  std::vector<int> taken;
+  const int control = FreeBasePort(taken);
+  const int base = FreeBasePort(taken);
+  std::vector<std::string> args{MTD_SUPERVISOR_PATH, "--warm", "2", "--max", "16", "--control-port",
+                                std::to_string(control), "--base-port", std::to_string(base), "--logs", b.dir.string(), "--"};
+  auto server = b.ServerArgs(0);
+  args.insert(args.end(), server.begin() + 3, server.end());
+  Child supervisor(args, (b.dir / "supervisor.out").string());
+  process_test::WaitForText((b.dir / "supervisor.out").string(), "supervisor listening", 30);
+  httplib::Client c("127.0.0.1", control);
+  auto ready = [&] {
+    for (int i = 0; i < 3000; ++i) {
+      auto r = c.Get("/processes");
+      if (r && r->status == 200)
+        for (const auto& p : nlohmann::json::parse(r->body))
+          if (p.value("state", "") == "Ready") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  std::vector<double> answer, sessionReady;
+  const nlohmann::json request{
+      {"matchmaker_data", R"({"teams": [{"name": "a", "players": [{"playerId": "u1"}]}, {"name": "b", "players": [{"playerId": "u2"}]}]})"},
+      {"players", {"u1", "u2"}}};
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      if (!ready()) break;
+      const auto t0 = Clock::now();
+      auto r = c.Post("/allocations", request.dump(), "application/json");
+      const auto t1 = Clock::now();
+      if (!r || r->status != 200) continue;
+      answer.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      const int port = nlohmann::json::parse(r->body)["port"];
+      process_test::WaitForText((b.dir / ("server-" + std::to_string(port) + ".out")).string(), "start ready!", 30);
+      sessionReady.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+  }
+  supervisor.Signal(SIGTERM);
+  supervisor.Wait(60);
+  state.counters["answer_median_ms"] = Percentile(answer, 0.5);
+  state.counters["answer_p99_ms"] = Percentile(answer, 0.99);
+  state.counters["session_ready_median_ms"] = Percentile(sessionReady, 0.5);
+  state.counters["session_ready_p99_ms"] = Percentile(sessionReady, 0.99);
+}
+BENCHMARK(BM_WarmAllocation)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ColdStart(benchmark::State& state) {
+  Backend b("cold");
+  std::vector<double> starts;
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      test_support::SidecarStandIn sidecar;
+      std::vector<int> taken;
+      const int port = FreeBasePort(taken);
+      setenv("HOST_SDK_HTTP_PORT", std::to_string(sidecar.port()).c_str(), 1);
+      const auto t0 = Clock::now();
+      Child server(b.ServerArgs(port), (b.dir / "cold.out").string());
+      while (sidecar.Count("/ready") == 0 && Clock::now() - t0 < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      starts.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      server.Kill();
+    }
+  }
+  state.counters["ready_median_ms"] = Percentile(starts, 0.5);
+  state.counters["ready_p99_ms"] = Percentile(starts, 0.99);
+}
+BENCHMARK(BM_ColdStart)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
