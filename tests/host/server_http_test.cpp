@@ -189,3 +189,45 @@ TEST(Initialize, SixRunsAtMost) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+TEST(ServerHttp, EnvironmentTable) {
+  struct Case {
+    const char* name;
+    core::KZEnvironment env;
+    bool localHost, isServer, serverKeys;
+    int domain;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"test, domain 1", core::KZEnvironment::TEST, false, true, true, 1, true},
+      {"domain beyond the list", core::KZEnvironment::DEVELOPMENT, false, true, true, 1, false},
+      {"plain HTTP outside production", core::KZEnvironment::STAGING, true, true, true, 0, true},
+      {"plain HTTP in production", core::KZEnvironment::PRODUCTION, true, true, true, 0, false},
+      {"the phone's credential", core::KZEnvironment::TEST, false, false, true, 0, false},
+      {"no server credential", core::KZEnvironment::TEST, false, true, false, 0, false},
+      {"server test", core::KZEnvironment::SERVER_TEST, false, true, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    Runtime runtime;
+    Runtime::Scope scope(runtime);
+    backend::http::BackendSettings s;
+    for (auto& e : s.environments) {
+      e.endpoints = {"https://one.example", "https://two.example"};
+      e.phoneKeys = {"p", "pk", "", ""};
+      if (c.serverKeys) e.serverKeys = {"s", "sk", "", ""};
+    }
+    s.environments[2].endpoints = {"https://dev.example"};
+    s.environment = c.env;
+    s.IsLocalHost = c.localHost;
+    s.isServer = c.isServer;
+    backend::http::HTTPManager http(runtime, s);
+    ServerHTTPManager client(runtime, http);
+    EXPECT_EQ(client.SetEnvironment(c.domain).ok(), c.ok) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace host
