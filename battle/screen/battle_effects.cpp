@@ -10,11 +10,13 @@
 #include "platform/ui/material.h"
 #include "platform/base/json.h"
 #include "platform/base/log.h"
+#include "platform/base/settings_store.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/sprites.h"
 
 namespace battle::screen {
@@ -239,6 +241,13 @@ void BossStartEffect::MoveToBossPosition(Vector3 bossPosition, Vector3 from) {
 
 void BossStartEffect::Recycle() {
   if (pool_) pool_->RecycleObject(&gameObject());
+}
+
+void CameraResize::Awake() {
+  const auto& screen = ui::Screen::Of(runtime());
+  if (screen.width() <= 0 || screen.height() <= 0) return;
+  runtime().settings().SetFloat("DeviceRatioDiff",
+                                baseWHRatio / (static_cast<float>(screen.width()) / static_cast<float>(screen.height())));
 }
 
 // ---------------------------------------------------------------- arena projectile
@@ -583,6 +592,13 @@ void RegisterBattleEffects(EffectPool& pool) {
   pool.Register(kBossDeathEffect, [p](ui::RectTransform* layer) {
     return &OneShot<BossDeathEffect>(*p, kBossDeathEffect, layer, {190, 190}, Color::white(), BurstSheet())
                 ->gameObject();
+  });
+  pool.Register(kTrojanHorseDeathEffect, [p](ui::RectTransform* layer) {
+    return &OneShot<OneShotEffect>(*p, kTrojanHorseDeathEffect, layer, {150, 150}, {1, 0.75f, 0.95f, 1}, BurstSheet())
+                ->gameObject();
+  });
+  pool.Register(kMagicianEffect, [p](ui::RectTransform* layer) {
+    return &OneShot<OneShotEffect>(*p, kMagicianEffect, layer, {60, 60}, {0.7f, 0.5f, 1, 1}, SparkleSheet())->gameObject();
   });
   pool.Register(kSleepingBeautyHeart, [p](ui::RectTransform* layer) {
     return &OneShot<OneShotEffect>(*p, kSleepingBeautyHeart, layer, {40, 40}, {1, 0.5f, 0.75f, 1}, SparkleSheet())

@@ -97,6 +97,8 @@ inline constexpr const char* kSleepingBeautyEffect = "SleepingBeautyEffect";
 inline constexpr const char* kSleepingBeautyHeart = "SleepingBeautyHeart";
 inline constexpr const char* kArenaProjectile = "ArenaProjectile";
 inline constexpr const char* kRocketEffect = "RocketEffect";
+inline constexpr const char* kTrojanHorseDeathEffect = "TrojanHorseDeathEffect";
+inline constexpr const char* kMagicianEffect = "MagicianEffect";
 inline constexpr const char* kLineEffect = "VFXLineRenderer";
 
 // Registers every effect's factory on the pool.
@@ -166,6 +168,16 @@ class BossStartEffect : public platform::engine::Behaviour {
   EffectPool* pool_;
   platform::Vector3 at_{};
   platform::tween::Tween move_;
+};
+
+// Writes "DeviceRatioDiff" = baseWHRatio / (screen width / height) into the
+// settings store when created.
+class CameraResize : public platform::engine::Behaviour {
+ public:
+  float baseWHRatio = 0.46182266f;
+
+ protected:
+  void Awake() override;
 };
 
 // Signed angle in degrees from (0, 1) to (to - from); negative when to.x < from.x.

@@ -174,6 +174,7 @@ void BattleUIManager::Build() {
   BakeEffectArt(ui::UiSystem::Of(runtime()).sprites());
   root_ = ui::CreateUiObject("BattleCanvas");
   root_->AddComponent<ui::Canvas>();
+  root_->AddComponent<CameraResize>();
   auto* scaler = root_->AddComponent<ui::CanvasScaler>();
   scaler->matchWidthOrHeight = 0.5f;
   auto* bg = Node("Background", &ui::Rt(*root_), {0, 0}, {1, 1});

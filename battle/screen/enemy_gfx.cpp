@@ -87,7 +87,11 @@ void EnemyHealthUI::SetHealthBarActive(bool active) {
 // ---------------------------------------------------------------- views
 
 EnemyViews::EnemyViews(ui::RectTransform* board, const BattleCamera* camera, EffectPool* pool)
-    : healthBlock_(std::make_shared<ui::Material>("HealthBar")), camera_(camera), pool_(pool) {
+    : camera_(camera), pool_(pool) {
+  // Every bar shares the material manager's block (one of its own without a manager).
+  auto* materials = core::MaterialManager::Instance();
+  healthBlock_ = materials && materials->healthBarMaterialBlock ? materials->healthBarMaterialBlock
+                                                               : std::make_shared<ui::Material>("HealthBar");
   for (int e = 0; e < kViews; ++e) {
     auto v = std::make_unique<View>();
     v->object = ui::CreateUiObject("Enemy" + std::to_string(e), board);
@@ -180,10 +184,20 @@ void EnemyViews::Sync(const enemies::ActiveTargets* targets, bool bossPhase, cor
     const bool dead = (s.enemy ? s.enemy->Health() : s.health) <= 0;
     if (dead && pool_) {
       if (s.boss) {
+        // Recoloured for its boss; the trojan unicorn falls as a horse and
+        // the co-op final boss's particles stay unplayed.
         if (GameObject* fx = pool_->Spawn(kBossDeathEffect, s.at))
           if (auto* b = fx->GetComponent<BossDeathEffect>()) {
             b->ApplyBossColor(s.bossIndex);
-            b->StartParticle();
+            if (s.bossIndex == enemies::BossIndex::TrojanUnicorn) {
+              b->Recycle();
+              if (GameObject* horse = pool_->Spawn(kTrojanHorseDeathEffect, s.at))
+                if (auto* h = horse->GetComponent<OneShotEffect>()) h->SetAnimationActive();
+            } else if (s.bossIndex == enemies::BossIndex::CoopFinalBoss) {
+              b->Recycle();
+            } else {
+              b->StartParticle();
+            }
           }
       } else if (GameObject* fx = pool_->Spawn(kEnemyDeathFx, s.at)) {
         if (auto* d = fx->GetComponent<EnemyDeathVfx>()) d->SetAnimationActive();

@@ -332,6 +332,26 @@ void SetTextureIndex(platform::ui::Material& b, int index) {
   for (const char* p : {"_indexLp", "_indexGs", "_indexIce", "_indexSs"}) b.SetFloat(p, static_cast<float>(index));
 }
 
+void MaterialManager::Awake() {
+  GenericSingletonClass<MaterialManager>::Awake();
+  if (IsSingletonDuplicate() || !active) return;
+  materials.clear();
+  healthBarMaterialBlock = std::make_shared<platform::ui::Material>("HealthBarBlock");
+  radialTimerFillMaterialBlock = std::make_shared<platform::ui::Material>("RadialTimerFillBlock");
+}
+
+void MaterialManager::AddToList(const std::shared_ptr<platform::ui::Material>& m) {
+  if (active && m && std::find(materials.begin(), materials.end(), m) == materials.end()) materials.push_back(m);
+}
+
+void MaterialManager::RemoveFromList(const std::shared_ptr<platform::ui::Material>& m) {
+  if (active) std::erase(materials, m);
+}
+
+void MaterialManager::ClearMaterials() {
+  if (active) materials.clear();
+}
+
 Color LitTint(const platform::ui::Material& b) {
   using G = GlobalLightData;
   // Shadow: the ramp (about -1 hard to +1 soft) sets how much of the shadow

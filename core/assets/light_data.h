@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/enums.h"
+#include "core/singleton.h"
 #include "platform/base/math.h"
 
 namespace platform::ui {
@@ -145,6 +147,27 @@ class ArenaEffectData {
 
  private:
   std::map<Arenas, const ArenaEffect*> arenaEffectDictionary;
+};
+
+// Shared material blocks and the registry of materials made at run time.
+// Works only when `active`; otherwise it provides no blocks and ignores the
+// registry calls.
+class MaterialManager : public GenericSingletonClass<MaterialManager> {
+ public:
+  explicit MaterialManager(bool active = true) : active(active) {}
+  bool active = true;
+  std::vector<std::shared_ptr<platform::ui::Material>> materials;
+  // One block shared by every enemy health bar, one by every radial timer fill.
+  std::shared_ptr<platform::ui::Material> healthBarMaterialBlock, radialTimerFillMaterialBlock;
+  std::shared_ptr<platform::ui::Material> sevenDwarvesEnragedHairMat, sevenDwarvesDefaultHairMat;
+
+  void AddToList(const std::shared_ptr<platform::ui::Material>& material);
+  void RemoveFromList(const std::shared_ptr<platform::ui::Material>& material);
+  // Drops every registered material (the loading scene's load).
+  void ClearMaterials();
+
+ protected:
+  void Awake() override;
 };
 
 // Both records read from their JSON document; a value of the wrong kind

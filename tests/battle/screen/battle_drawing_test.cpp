@@ -18,6 +18,7 @@
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "core/assets/light_data.h"
+#include "platform/base/settings_store.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
@@ -337,6 +338,32 @@ TEST(EnemyGFXManagerTest, IceStoneAndTheHealthBar) {
   EXPECT_NEAR(bar.healthBarFillRenderer->fillAmount(), 119.0f / 120, 1e-6f);
   bar.UpdateHealtSlider(-5, 120);
   EXPECT_EQ(bar.healthBarFillRenderer->fillAmount(), 0);
+}
+
+TEST(MaterialManagerTest, HealthBarsShareItsBlockAndAnInactiveManagerDoesNothing) {
+  EffectWorld w;
+  auto* materials = GameObject::Create("Materials")->AddComponent<core::MaterialManager>();
+  ASSERT_TRUE(materials->healthBarMaterialBlock);
+  EnemyViews views(w.board, &w.camera, w.pool.get());
+  for (const auto& v : views.views()) EXPECT_EQ(v->health.sharedMaterialBlock, materials->healthBarMaterialBlock);
+  auto m = std::make_shared<ui::Material>();
+  materials->AddToList(m);
+  materials->AddToList(m);
+  EXPECT_EQ(materials->materials.size(), 1u);
+  materials->ClearMaterials();
+  EXPECT_TRUE(materials->materials.empty());
+
+  mtd::test::UiWorld other;
+  auto* off = GameObject::Create("Materials")->AddComponent<core::MaterialManager>(false);
+  EXPECT_FALSE(off->healthBarMaterialBlock);
+  off->AddToList(m);
+  EXPECT_TRUE(off->materials.empty());
+}
+
+TEST(CameraResizeTest, TheRatioOfTheScreenGoesToTheSettings) {
+  mtd::test::UiWorld w(540, 960);
+  w.Add("Camera")->AddComponent<CameraResize>();
+  EXPECT_NEAR(w.runtime.settings().GetFloat("DeviceRatioDiff"), 0.46182266f / (540.0f / 960.0f), 1e-5f);
 }
 
 // ---------------------------------------------------------------- unit looks
