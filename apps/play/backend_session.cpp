@@ -7,7 +7,10 @@
 #include "backend/http/auth_api_manager.h"
 #include "backend/http/gateway_api_manager.h"
 #include "backend/http/http_manager.h"
+#include "backend/lobby/lobby_api_manager.h"
 #include "backend/local/local_backend.h"
+#include "core/constants.h"
+#include "platform/base/settings_store.h"
 #include "backend/user/user_api_manager.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
@@ -46,6 +49,7 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
     b.serverKeys = settings.environments[3].serverKeys;
     b.playerFixture = options.playerFixture;
     embedded = std::make_unique<backend::local::LocalBackend>(b);
+    if (!options.lobbyDocument.empty()) embedded->SetLobbyDocumentFile(options.lobbyDocument);
     address = embedded->base();
   }
   if (address.starts_with("http://")) {
@@ -95,6 +99,22 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
       const size_t selected = static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4));
       const auto& deck = user->ConnectionDecks[selected];
       result.player = PlayerSummary{user->UserName, user->Gold, user->Gem, user->Trophy, deck.hero, deck.units};
+    }
+
+    // The configuration, beside the login: the stored version asks the
+    // backend whether the cached copy is current.
+    backend::lobby::LobbyAPIManager lobby(http, runtime.settings(), options.dataFolder);
+    lobby.lobbyData.LobbyDataLoadTask = lobby.lobbyData.LoadLobbyDataAsync();
+    const std::string version = runtime.settings().GetString(core::Constants::LOBBY_DATA_VERSION, "");
+    auto download = lobby.GetAllLobbyData(version);
+    if (RunUntil(runtime, download, options.timeoutSeconds) && !download.IsFaulted() && download.Result() &&
+        lobby.document()) {
+      BackendSessionResult::Lobby applied;
+      applied.fromCache = lobby.appliedFromCache;
+      applied.version = runtime.settings().GetString(core::Constants::LOBBY_DATA_VERSION, "");
+      applied.document = *lobby.document();
+      applied.tables = std::make_shared<backend::lobby::LobbyTables>(std::move(lobby.tables));
+      result.lobby = std::move(applied);
     }
   }
   platform::http::WaitForWorkers(5.0);

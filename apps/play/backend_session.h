@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "backend/lobby/lobby_tables.h"
 #include "platform/base/result.h"
 
 namespace play {
@@ -18,6 +21,7 @@ struct BackendSessionOptions {
   std::string settingsFile;  // data/backend/settings.json
   std::string backendUrl;    // empty: the embedded local backend
   std::string playerFixture; // data/backend/player.json: a new account's player on the embedded backend
+  std::string lobbyDocument; // data/lobby/lobby_config.json: the configuration the embedded backend serves
   double timeoutSeconds = 30;
 };
 
@@ -35,6 +39,16 @@ struct BackendSessionResult {
   std::string backend;    // the address used
   bool logged = false;    // the session start reached "/api/log"
   std::optional<PlayerSummary> player;  // none: the login failed
+  // The lobby configuration downloaded after the login (or, when the backend
+  // finds the stored version current, read from the cache) and written into
+  // its tables; none when it could not be applied.
+  struct Lobby {
+    bool fromCache = false;
+    std::string version;
+    nlohmann::json document;
+    std::shared_ptr<backend::lobby::LobbyTables> tables;
+  };
+  std::optional<Lobby> lobby;
 };
 
 platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOptions& options);

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "apps/play/backend_session.h"
+#include "apps/play/lobby_content.h"
 #include "battle/bot/bot_match.h"
 #include "platform/base/log.h"
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   session.settingsFile = args.data + "/backend/settings.json";
   session.playerFixture = args.data + "/backend/player.json";
   session.backendUrl = args.backend;
+  session.lobbyDocument = args.data + "/lobby/lobby_config.json";
   const auto backend = play::RunBackendSession(session);
   if (!backend.ok()) {
     fmt::print(stderr, "play: backend: {}\n", backend.error().message);
@@ -124,6 +126,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& e : content.value().match.errors) fmt::print(stderr, "play: data: {}\n", e.message);
+  if (const auto& lobby = backend.value().lobby) {
+    fmt::print("lobby configuration version {} {}: {} units, {} heroes, {} bot decks, {} chests\n", lobby->version,
+               lobby->fromCache ? "from the cache" : "downloaded", lobby->tables->Units.size(),
+               lobby->tables->Heroes.size(), lobby->tables->BotDecks.size(), lobby->tables->Chests.size());
+    if (auto used = play::UseAppliedConfiguration(content.value(), lobby->document, *lobby->tables); !used.ok())
+      fmt::print(stderr, "play: the applied configuration is not used: {}\n", used.error().message);
+  } else {
+    fmt::print("lobby configuration: not applied; the match reads {}/lobby/\n", args.data);
+  }
 
   battle::bot::BotMatchOptions options;
   options.seed = args.seed;

@@ -116,6 +116,7 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
       platform::log::Warn("lobby configuration not applied: {}", *error);
       co_return false;
     }
+    appliedFromCache = false;
     if (localeMatches) {
       const std::string cachedVersion =
           payload.value("version", json("")).is_string() ? payload["version"].get<std::string>() : payload["version"].dump();
@@ -140,7 +141,10 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
   const json cached = json::parse(*text, nullptr, false);
   std::optional<std::string> error =
       cached.is_discarded() ? std::optional<std::string>("the cached text is not JSON") : Apply(cached);
-  if (!error) co_return true;
+  if (!error) {
+    appliedFromCache = true;
+    co_return true;
+  }
   platform::log::Warn("cached lobby configuration dropped: {}", *error);
   lobbyData.ClearLobbyData();
   if (_connectionManager) _connectionManager->SetLobbyDataVersion("");

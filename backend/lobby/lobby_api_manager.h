@@ -76,6 +76,9 @@ class LobbyAPIManager {
   battle::units::UnitModelBuilder modelBuilder;
   LobbySectionWriters writers{tables, modelBuilder, LobbyRole::Phone};
 
+  // True when the last applied document came from the cache (the backend
+  // found the version current).
+  bool appliedFromCache = false;
   // The last applied document (null before).
   const nlohmann::json* document() const { return document_ ? &*document_ : nullptr; }
   // Sees each document just before it is applied (tests).

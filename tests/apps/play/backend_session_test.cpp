@@ -16,6 +16,7 @@ BackendSessionOptions Options(const std::string& folder, const std::string& url 
   o.settingsFile = test_support::SourcePath("data/backend/settings.json");
   o.backendUrl = url;
   o.playerFixture = test_support::SourcePath("data/backend/player.json");
+  o.lobbyDocument = test_support::SourcePath("data/lobby/lobby_config.json");
   return o;
 }
 
@@ -37,7 +38,13 @@ TEST(BackendSessionTest, SignsUpOnTheFirstRunAndRenewsOnTheNextWithARestartedBac
     EXPECT_EQ(run->player->gold, 500);
     EXPECT_EQ(run->player->hero, "hero_freezer");
     EXPECT_EQ(run->player->units[0], "unit_fire_dragon");
+    // The configuration follows the login: downloaded first, then from the cache.
+    ASSERT_TRUE(run->lobby.has_value());
+    EXPECT_EQ(run->lobby->version, "1");
+    EXPECT_EQ(run->lobby->tables->Units.size(), 64u);
   }
+  EXPECT_FALSE(first.value().lobby->fromCache);
+  EXPECT_TRUE(second.value().lobby->fromCache);
 }
 
 TEST(BackendSessionTest, TalksToAGivenBackend) {

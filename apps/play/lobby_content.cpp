@@ -1,0 +1,38 @@
+#include "apps/play/lobby_content.h"
+
+namespace play {
+
+platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::json& document,
+                                               const backend::lobby::LobbyTables& tables) {
+  auto lobby = core::lobby::LobbyConfiguration::FromJson(document);
+  if (!lobby.ok()) return lobby.error();
+  if (tables.BotDecks.empty()) return platform::Error{"lobby", "the applied configuration has no bot deck"};
+  content.match.lobby = std::move(lobby).value();
+
+  core::lobby::EnemySections enemies;
+  for (const auto& s : tables.SpawnerData) enemies.SpawnerData.push_back(s ? *s : core::lobby::SpawnerScriptableObject{});
+  enemies.CoopWaveDatas = tables.CoopWaveDatas;
+  for (const auto& b : tables.Bosses) {
+    if (!b) {
+      enemies.Bosses.emplace_back();
+      continue;
+    }
+    enemies.Bosses.push_back(core::lobby::BossSerializable{b->name, b->description, b->id, b->index});
+  }
+  enemies.ArenaModifierDictionary = tables.ArenaModifierDictionary;
+  for (const auto& [range, group] : tables.ArenaGroupsMap) enemies.ArenaGroupsList.push_back(group);
+  enemies.CoopArenaModifierPool = tables.CoopArenaModifierPool;
+  enemies.ModifiersEnabledAtCoop = tables.ModifiersEnabledAtCoop;
+  content.match.enemies = std::move(enemies);
+
+  core::lobby::BotSections bots;
+  for (const auto& d : tables.BotDecks)
+    if (d) bots.BotDecks.push_back(*d);
+  for (const auto& d : tables.GameModeBotDecks)
+    if (d) bots.GameModeBotDecks.push_back(*d);
+  bots.leaderBotMatchingConditions = tables.leaderBotMatchingConditions;
+  content.bots = std::move(bots);
+  return {};
+}
+
+}  // namespace play
