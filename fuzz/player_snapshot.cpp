@@ -3,7 +3,11 @@
 // may throw out or crash; a refused snapshot only reports false.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "backend/http/http_manager.h"
 #include "backend/user/snapshot_reader.h"
@@ -16,6 +20,13 @@
 MTD_FUZZ_QUIET_LOG
 
 namespace {
+// The settings store goes to a folder of this run, not the working folder.
+platform::engine::RuntimeOptions Options() {
+  platform::engine::RuntimeOptions options;
+  options.dataPath = std::filesystem::temp_directory_path() / ("mtd-fuzz-player-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(options.dataPath);
+  return options;
+}
 backend::http::BackendSettings Settings() {
   backend::http::BackendSettings s;
   s.environments[3].endpoints = {"http://127.0.0.1:1"};
@@ -24,7 +35,7 @@ backend::http::BackendSettings Settings() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static platform::engine::Runtime runtime;
+  static platform::engine::Runtime runtime(Options());
   static platform::engine::Runtime::Scope scope(runtime);
   static core::User* user = runtime.CreateGameObject("user")->AddComponent<core::User>();
   static backend::http::HTTPManager http(runtime, Settings());

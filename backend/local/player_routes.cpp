@@ -205,6 +205,36 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     claimed.push_back(id);
     return Data({{"rewards", json::array()}});
   }
+  if (route == "/info/mails/read" || route == "/info/mails/collect" || route == "/info/mails/delete") {
+    json& mails = player["mails"];
+    if (!mails.is_array()) mails = json::array();
+    const std::string id = Text(body, "mail_id");
+    const auto it = std::find_if(mails.begin(), mails.end(), [&](const json& m) { return m.is_object() && Text(m, "id") == id; });
+    if (it == mails.end()) return Refusal("unknown mail");
+    if (route == "/info/mails/delete") {
+      mails.erase(it);
+      return Data(json::object());
+    }
+    if (route == "/info/mails/read") {
+      (*it)["is_read"] = true;
+      return Data(json::object());
+    }
+    if (it->value("claimed", false)) return Refusal("already claimed");
+    (*it)["claimed"] = true;
+    return Data({{"rewards", it->value("rewards", json::array())}});
+  }
+  if (route == "/road/season-pass/collect") {
+    const int64_t token = Int(body, "token");
+    const bool premium = body.value("is_premium_road", false);
+    if (premium && !player.value("is_premium", false)) return Refusal("not premium");
+    json& road = player["season_pass_road"][premium ? "spp_rewards" : "sp_rewards"];
+    if (token < 0 || token > 1000) return Refusal("unknown reward");
+    if (road.is_array() && static_cast<size_t>(token) < road.size() && road[static_cast<size_t>(token)] == true) {
+      return Refusal("already claimed");
+    }
+    Mark(road, static_cast<size_t>(token));
+    return Data({{"rewards", json::array()}});
+  }
   // ---- Shop ----
   if (route == "/shop/gold/collect") {
     const int64_t amount = Int(body, "gold_amount");

@@ -3,7 +3,11 @@
 // match. Reports microseconds per parse.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 #include "backend/http/http_manager.h"
 #include "backend/user/user_api_manager.h"
@@ -14,7 +18,11 @@
 namespace {
 
 void BM_FullSnapshotParse(benchmark::State& state) {
-  platform::engine::Runtime runtime;
+  // The settings store goes to a folder of this run, not the working folder.
+  platform::engine::RuntimeOptions options;
+  options.dataPath = std::filesystem::temp_directory_path() / ("mtd-bench-player-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(options.dataPath);
+  platform::engine::Runtime runtime(options);
   platform::engine::Runtime::Scope scope(runtime);
   runtime.CreateGameObject("user")->AddComponent<core::User>();
   backend::http::BackendSettings settings;
@@ -27,6 +35,7 @@ void BM_FullSnapshotParse(benchmark::State& state) {
     if (!write.Result()) throw std::runtime_error("the fixture did not parse");
   }
   state.SetItemsProcessed(state.iterations());
+  std::filesystem::remove_all(options.dataPath);
 }
 BENCHMARK(BM_FullSnapshotParse)->Unit(benchmark::kMicrosecond);
 

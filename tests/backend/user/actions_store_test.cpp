@@ -47,6 +47,10 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
     EXPECT_EQ(p.w.Await(p.api->UserGetTutorialEnd())->userEndGameChestSerializable, first);  // the same chest again
     EXPECT_EQ(p.w.Await(p.api->UserSevenDayLoginRewardClaim("1")).is_object(), true);
     EXPECT_EQ(p.w.Await(p.api->UserSevenDayLoginRewardClaim("1")), json());  // a double tap gets "message"
+    EXPECT_TRUE(p.w.Await(p.api->DeleteMail("m1")));
+    EXPECT_FALSE(p.w.Await(p.api->DeleteMail("m1")));  // gone
+    EXPECT_TRUE(p.w.Await(p.api->UserSeasonPassRewardsCollect("", 2, false)).is_object());
+    EXPECT_EQ(p.w.Await(p.api->UserSeasonPassRewardsCollect("", 2, false)), json());  // claimed once
     refresh = u.RefreshToken();
   }
   // A restarted backend on the same file.
@@ -65,6 +69,8 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
   EXPECT_EQ(u.Gold, 500 + 1000 + 300);
   EXPECT_EQ(u.Gem, 50 - 20 - 25);
   EXPECT_EQ(u.ZeroToHeroUserData.gemSpentMissionSum, 45);
+  EXPECT_EQ(u.Mails, json::parse(R"([[{"id":"m2"}]])"));
+  EXPECT_EQ(u.FreeSeasonPassState, (std::vector<bool>{false, false, true}));
   // A second name change costs gems.
   auto* again = p.w.Await(p.api->UserSetUserName("Bo"));
   EXPECT_FALSE(again->success);  // 5 gems left: the store refuses
