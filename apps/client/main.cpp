@@ -224,6 +224,8 @@ int main(int argc, char** argv) {
       auto run = localContent->Run(&platform::ui::Rt(*loading));
       while (!run.IsCompleted() && !runtime.quitRequested() && !stopRequested) {
         if (window && !window->PumpEvents()) break;
+        // A timed run does not wait for the player past its time.
+        if (after >= 0 && runtime.time().unscaledTime() >= after) break;
         if (stepped) runtime.Step(kSteppedFrame);
         else runtime.RunFrame();
         renderer->Render();
