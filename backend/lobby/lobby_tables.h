@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/units/faction_skills.h"
+#include "core/assets/art_records.h"
 #include "battle/units/unit_model.h"
 #include "core/enums.h"
 #include "core/services/content.h"
@@ -142,21 +143,6 @@ struct FactionData {
 };
 
 // ---- Menu and economy records (the phone's sections) ----
-
-struct ChestSO {
-  std::string Id;
-  std::string Name;
-  float Time = 0;  // seconds to open
-  core::ChestName ChestName = core::ChestName::Wooden;
-  // One entry per arena number a, at a - 1.
-  std::vector<int32_t> GoldReward, CommonUnitCardRewardCount, RareUnitCardRewardCount, EpicUnitCardRewardCount,
-      LegendaryUnitCardRewardCount, CommonHeroCardRewardCount, RareHeroCardRewardCount, EpicHeroCardRewardCount,
-      LegendaryHeroCardRewardCount, LegendarHeroCardMaxRewardCount;
-  std::vector<float> LegendaryUnitCardProbabilty, LegendaryHeroCardProbabilty;
-  std::string chestIcon;
-
-  bool operator==(const ChestSO&) const = default;
-};
 
 struct TrophyReward {
   core::TrophyRewardType TrophyRewardType = core::TrophyRewardType::Gold;
@@ -460,7 +446,8 @@ struct LobbyTables {
   bool ModifiersEnabledAtCoop = false;
 
   // ---- The phone's menu and economy tables ----
-  std::map<std::string, ChestSO> Chests;
+  // Chest records by id (the app's own record type).
+  std::map<std::string, core::ChestSO> Chests;
   std::map<int32_t, TrophyLevel> TrophyLevels;
   std::vector<std::shared_ptr<core::UserLevelReward>> ExperienceRewards;
   SeasonPassData SeasonPass;

@@ -196,11 +196,11 @@ void LobbySectionWriters::WriteChestData(const Json& chestData) {
   for (size_t i = 0; i < chestData.size(); ++i) {
     const std::string path = At(std::string("chests"), i);
     const Json& e = Object(chestData[i], path);
-    ChestSO c;
+    core::ChestSO c;
     c.Id = Required<std::string>(e, "id", path);
     c.Name = OptionalText(e, "name", path);
     c.Time = Required<float>(e, "time", path);
-    c.ChestName = static_cast<core::ChestName>(Required<int32_t>(e, "chest", path));
+    c.ChestName = Required<int32_t>(e, "chest", path);  // a ChestName value
     c.GoldReward = Ints(e, "golds", path);
     c.CommonUnitCardRewardCount = Ints(e, "common_units", path);
     if (e.contains("legendary_unit_chance") && !e["legendary_unit_chance"].is_null())
@@ -213,7 +213,6 @@ void LobbySectionWriters::WriteChestData(const Json& chestData) {
     c.EpicHeroCardRewardCount = Ints(e, "epic_heroes", path);
     c.LegendaryHeroCardRewardCount = Ints(e, "legendary_heroes", path);
     c.LegendarHeroCardMaxRewardCount = Ints(e, "legendary_max_hero_count", path);
-    c.chestIcon = "chest_icon_" + std::to_string(static_cast<int32_t>(c.ChestName));
     const std::string id = c.Id;
     if (!tables_.Chests.emplace(id, std::move(c)).second) Fail(At(path, "id"), "\"" + id + "\" repeats an earlier chest");
   }
