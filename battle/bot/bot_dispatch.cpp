@@ -139,13 +139,6 @@ DeckRoutine UberDispatch(const DeckFlags& f) {
   return R::GeneralBotMove;
 }
 
-bool BotManager::RunDeckRoutine(DeckRoutine routine) {
-  lastRoutine = routine;
-  // The deck routines of their own come with their own rules; until then
-  // every deck plays the general move.
-  return GeneralBotMove();
-}
-
 bool BotManager::GeneralBotMove() {
   if (ForceSummonTillUnitCount(4)) return true;
   if (NoDamageUnitStartMerge()) return true;

@@ -141,6 +141,12 @@ class BotManager : public platform::engine::Behaviour {
   // their own rules exist.
   bool RunDeckRoutine(DeckRoutine routine);
   bool GeneralBotMove();
+  // Deck routines (the others play the general move).
+  bool DecideSevenDwarfesMove();
+  bool RegularSevenDwarfMergeActions(int sevenDwarfesCount);
+  bool DecideRageMove();
+  bool RageFirstWaveLogic();
+  bool PlagueLogic();
 
   // ---- board analysis: counts and sums ----
   int FindUnitCountForUnit(int kind) const;
@@ -364,6 +370,17 @@ class BotManager : public platform::engine::Behaviour {
   template <class Accept>
   bool StageFirstPair(Accept accept);
   bool MergeStep(bool staged) { return staged && TryUnitMerge(); }
+  // The tries the deck routines share; each answers whether it acted.
+  bool DebuffCounterTry();
+  bool HackedMergeTry();
+  bool ClockMergeTry();
+  bool OntoTry(int draggedKind, int targetKind);  // a dragged-kind unit onto a target-kind unit
+  bool TransformerTry(int exceptKind);
+  bool NurseTry(int kind);
+  bool SummonTry();
+  // Powers `kind` up towards `rank` when the bot has one and its power-up
+  // level is at most `maxPowerUp`.
+  bool PowerUpTillTry(int kind, int maxPowerUp, int rank);
   // Every merge the bot makes goes through here: true when the match took it.
   // A refused pair is remembered and not tried again while both units stay
   // as they were (same kind, level and state), so a rule that turns a pair

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "battle/bot/bot_match.h"
+#include "core/enums.h"
 #include "platform/base/log.h"
 
 namespace {
@@ -252,6 +253,22 @@ int main(int argc, char** argv) {
   fmt::print("decks (played, won):");
   for (const auto& [name, record] : byDeck)
     fmt::print("\n  {:<20} {:4} {:4}  {:5.1f} %", name, record.first, record.second, 100.0 * record.second / record.first);
+  fmt::print("\n");
+  // And by the bot difficulty each side's deck plays at.
+  std::map<int, std::pair<int, int>> byDifficulty;  // difficulty -> played, won
+  for (const Played& p : played) {
+    if (!p.ok) continue;
+    for (int side = 0; side < 2; ++side) {
+      auto& entry = byDifficulty[p.result.difficulties[static_cast<size_t>(side)]];
+      ++entry.first;
+      if (p.result.finished && p.result.winner == side) ++entry.second;
+    }
+  }
+  fmt::print("difficulties (played, won):");
+  for (const auto& [difficulty, record] : byDifficulty)
+    fmt::print("\n  {:<20} {:4} {:4}  {:5.1f} %", core::EnumToText(static_cast<core::BotDifficulty>(difficulty)),
+               record.first, record.second,
+               100.0 * record.second / record.first);
   fmt::print("\n");
   if (cpuSeconds > 0) {
     fmt::print("per core: {:.2f} matches per second, {:.0f} simulated seconds per second\n", args.matches / cpuSeconds,

@@ -749,3 +749,150 @@ TEST(BotTickDispatch, EachTickDispatchesOnTheLiveMatchValues) {
 
 }  // namespace
 }  // namespace battle::bot
+
+namespace battle::bot {
+namespace {
+
+using core::UnitName;
+using testing::RecordedMerge;
+
+int Kd(UnitName n) { return static_cast<int>(n); }
+
+// The deck routines on a board the tests lay out; the bot plays player 1.
+class DeckRoutineTest : public ::testing::Test {
+ protected:
+  explicit DeckRoutineTest() { bot = testing::AddBot(match); }
+  void Start(std::vector<int> deck) {
+    match.SetDeck(1, std::move(deck));
+    match.playing = false;
+    bot->StartBotGameplay(false);
+    match.playing = true;  // the tests call the routines directly
+  }
+  units::Unit& P(int x, int y, UnitName kind, int level = 1) {
+    return match.Place(1, x, y, Kd(kind), level, 10);
+  }
+  void Refresh() { bot->CalculateGameValues(); }
+  testing::FakeBotMatch match;
+  BotManager* bot = nullptr;
+};
+
+// Seven dwarves on the board: fewer than seven leave the group logic to the
+// rest of the routine, more than seven merge two of them, exactly seven
+// power the kind up and wait (the boss phase, a fresh find) or merge only
+// while the bot is in no hurry.
+TEST_F(DeckRoutineTest, SevenDwarvesGroupLogic) {
+  struct Case {
+    const char* name;
+    int dwarves;
+    bool bossPhase;
+    bool justFound;      // the group was found less than 5 s ago
+    int powerUpLevel;    // of the dwarves' card; 5 refuses the power-up
+    bool acts;
+    bool merges;
+  } cases[] = {
+      {"six", 6, false, false, 5, false, false},
+      {"eight merge two dwarves", 8, false, false, 5, true, true},
+      {"seven power up first", 7, false, false, 1, true, false},
+      {"seven in the boss phase", 7, true, false, 5, false, false},
+      {"seven in the boss phase power up", 7, true, false, 2, true, false},
+      {"seven just found", 7, false, true, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    match.Clear(1);
+    match.merges.clear();
+    match.upgrades.clear();
+    Start({Kd(UnitName::SEVEN_DWARVES), Kd(UnitName::ARCHER), 0, 3, 4});
+    match.decks[1][0].powerUpLevel = c.powerUpLevel;
+    match.bossPhase = c.bossPhase;
+    for (int i = 0; i < c.dwarves; ++i) P(i % 5, i / 5, UnitName::SEVEN_DWARVES);
+    Refresh();
+    bot->isSevenDwarfsRearreanged = !c.justFound;
+    bot->isSevenDwarfesJustFound = c.justFound;
+    EXPECT_EQ(bot->RegularSevenDwarfMergeActions(c.dwarves), c.acts);
+    EXPECT_EQ(!match.merges.empty(), c.merges);
+    EXPECT_EQ(match.upgrades.size(), c.dwarves == 7 && c.powerUpLevel < 5 ? 1u : 0u);
+  }
+}
+
+TEST_F(DeckRoutineTest, AFreshSevenDwarvesGroupWaitsFiveSeconds) {
+  Start({Kd(UnitName::SEVEN_DWARVES), Kd(UnitName::ARCHER), 0, 3, 4});
+  match.decks[1][0].powerUpLevel = 5;
+  match.mana[1] = 10000;  // enough for five summons
+  for (int i = 0; i < 7; ++i) P(i % 5, i / 5, UnitName::SEVEN_DWARVES);
+  Refresh();
+  bot->timeSinceGameStart = 30;
+  EXPECT_FALSE(bot->RegularSevenDwarfMergeActions(7));
+  EXPECT_TRUE(bot->isSevenDwarfesJustFound);
+  EXPECT_FALSE(bot->isSevenDwarfsRearreanged);
+  EXPECT_TRUE(match.merges.empty());
+  for (int i = 0; i < 260; ++i) match.runtime.Step(0.02f);
+  EXPECT_FALSE(bot->isSevenDwarfesJustFound);
+  // Early, with mana and the enemies near the start: the group merges on.
+  match.completion[1] = 0.1f;
+  EXPECT_TRUE(bot->RegularSevenDwarfMergeActions(7));
+  EXPECT_EQ(match.merges.size(), 1u);
+  EXPECT_TRUE(bot->isSevenDwarfsRearreanged);
+}
+
+// The Rage deck's first wave claims every tick it reaches, even one where it
+// does nothing, and is left for good once the bot's furthest enemy passes
+// 80 % of its path.
+TEST_F(DeckRoutineTest, RageFirstWaveClaimsTheTickUntilEnemiesPassEightyPercent) {
+  Start({Kd(UnitName::RAGE), Kd(UnitName::ARCHER), Kd(UnitName::ICE), 0, 3});
+  P(0, 0, UnitName::RAGE);
+  P(1, 0, UnitName::ARCHER);
+  P(2, 0, UnitName::ARCHER);
+  match.mana[1] = 0;
+  match.mergeCount = {3, 3};  // even, and the opponent has no Rage
+  match.enemies = {12, 12};   // no Cobra power-up either
+  Refresh();
+  bot->timeSinceGameStart = 20;
+  EXPECT_TRUE(bot->DecideRageMove());
+  EXPECT_TRUE(match.merges.empty());  // the Archers wait
+  EXPECT_EQ(match.summonsAsked, 0);
+  EXPECT_FALSE(bot->_rageForceSummon);
+
+  match.completion[1] = 0.85f;
+  bot->DecideRageMove();
+  EXPECT_TRUE(bot->_rageForceSummon);
+  match.completion[1] = 0.1f;
+  match.merges.clear();
+  EXPECT_TRUE(bot->DecideRageMove());
+  EXPECT_EQ(match.merges, (std::vector<RecordedMerge>{{3, 6}}));  // the rest of the routine merges the Archers
+}
+
+// Behind in merges the Rage deck summons; below a full board with nothing to
+// do it keeps its mana and ends the tick without acting.
+TEST_F(DeckRoutineTest, RageDeckSummonsWhenBehindAndOtherwiseSavesMana) {
+  Start({Kd(UnitName::RAGE), Kd(UnitName::ARCHER), Kd(UnitName::ICE), 0, 3});
+  match.decks[1][0].powerUpLevel = 3;
+  P(0, 0, UnitName::RAGE, 2);
+  P(1, 0, UnitName::ARCHER, 2);
+  Refresh();
+  bot->timeSinceGameStart = 200;
+  match.mergeCount = {5, 1};
+  EXPECT_TRUE(bot->DecideRageMove());
+  EXPECT_EQ(match.summonsAsked, 1);
+  match.mergeCount = {1, 1};
+  match.summonsAsked = 0;
+  EXPECT_FALSE(bot->DecideRageMove());
+  EXPECT_EQ(match.summonsAsked, 0);
+  EXPECT_TRUE(match.merges.empty());
+}
+
+TEST_F(DeckRoutineTest, TheDispatchRunsTheDecksOwnRoutineOrTheGeneralMove) {
+  Start({Kd(UnitName::RAGE), Kd(UnitName::ARCHER), Kd(UnitName::ICE), 0, 3});
+  Refresh();
+  bot->timeSinceGameStart = 20;
+  // The Rage routine's first wave summons on an empty board; the general move
+  // would too, so tell them apart by the summon pause the first wave sets.
+  EXPECT_TRUE(bot->RunDeckRoutine(DeckRoutine::DecideRageMove));
+  EXPECT_EQ(bot->lastRoutine, DeckRoutine::DecideRageMove);
+  EXPECT_FALSE(bot->canSummon);
+  EXPECT_TRUE(bot->RunDeckRoutine(DeckRoutine::DecideSeerMove));  // not its own yet
+  EXPECT_EQ(bot->lastRoutine, DeckRoutine::DecideSeerMove);
+}
+
+}  // namespace
+}  // namespace battle::bot
