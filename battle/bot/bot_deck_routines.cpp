@@ -1,5 +1,6 @@
-// The deck routines of the Seven Dwarves and Rage decks: ordered chains of
-// the tactics, each ending the tick at the first try that acts.
+// The deck routines (Seven Dwarves, Rage, Seer, Paladin, Blackjack and the
+// very-beginner routine): ordered chains of the tactics, each ending the
+// tick at the first try that acts.
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
@@ -43,6 +44,10 @@ bool BotManager::RunDeckRoutine(DeckRoutine routine) {
   switch (routine) {
     case DeckRoutine::DecideSevenDwarfesMove: return DecideSevenDwarfesMove();
     case DeckRoutine::DecideRageMove: return DecideRageMove();
+    case DeckRoutine::DecideVeryBeginnerNextMove: return DecideVeryBeginnerNextMove();
+    case DeckRoutine::DecideSeerMove: return DecideSeerMove();
+    case DeckRoutine::DecidePaladinMove: return DecidePaladinMove();
+    case DeckRoutine::DecideBlackJackMove: return DecideBlackJackMove();
     default:
       // The routines not built yet play the general move.
       return GeneralBotMove();
@@ -206,6 +211,127 @@ bool BotManager::PlagueLogic() {
   PowerUpTillTry(dentist, 4, 3);
   PowerUpTillTry(K(UnitName::COWBOY), 4, 3);
   return true;
+}
+
+// ---- very beginner ----
+
+// Never powers up and never casts its hero spell.
+bool BotManager::DecideVeryBeginnerNextMove() {
+  const size_t board = Units().size();
+  if (board == 4 && currentDamageUnitCount == 0) {
+    if (TrySupportMerge(false, false)) return true;
+    if (MergeStep(GetLowestAttackMergeables())) return true;
+  }
+  if (board <= 5 || (board <= 14 && CheckIfBotHasXLessMergeCount(1))) return SummonTry();
+  return false;
+}
+
+// ---- Seer ----
+
+bool BotManager::DecideSeerMove() {
+  const int seer = K(UnitName::SEER);
+  const size_t board = Units().size();
+  const bool full = BotBoard().IsBoardFull();
+  if (board <= 2 && SummonTry()) return true;
+  if (DebuffCounterTry()) return true;
+  if (HackedMergeTry() || ClockMergeTry() || TrySupportMerge(false, false) ||
+      TryMergeExcessiveSupporters(false, false) || TryUpgradeSideAttackers())
+    return true;
+  const int n = FindUnitCountForUnit(seer);
+  if (FindMergeRankForUnit(seer) <= 4 && board >= 11 && MergeStep(FindMergeablesExceptGiven(seer))) return true;
+  // An odd number of Seers is what their power-up pays for.
+  if (n % 2 == 1 && n >= 3 && TryUpgradeSpecificUnit(seer)) return true;
+  if (n <= 4 && !full && SummonTry()) return true;
+  if (n % 2 == 0 && !full && SummonTry()) return true;
+  if (n == 0 && board >= 10 && MergeStep(FindMergeablesExceptGiven(seer))) return true;
+  if (MyEnemyCount > 10) {
+    if (!full) {
+      SummonTry();
+      return true;
+    }
+    if (n >= 1 && TryUpgradeSpecificUnit(seer)) return true;
+    return MergeStep(FindMergeablesExceptGiven(seer));
+  }
+  return n >= 1 && TryUpgradeSpecificUnit(seer);
+}
+
+// ---- Paladin ----
+
+bool BotManager::DecidePaladinMove() {
+  const int paladin = K(UnitName::PALADIN), joker = K(UnitName::JOKER), genie = K(UnitName::GENIE);
+  if (DebuffCounterTry() || HackedMergeTry() || ClockMergeTry()) return true;
+  // Repositioning has its own rules, not part of this routine yet.
+  if (TrySupportMerge(true, false) || TryMergeExcessiveSupporters(true, false) || UseHeroSpell() ||
+      TransformerTry(paladin))
+    return true;
+  const int n = FindUnitCountForUnit(paladin);
+  int enraged = 0;
+  for (const Unit* u : Units())
+    if (u->Index() == paladin && u->kindState.isEnraged) ++enraged;
+  const int calm = n - enraged;
+  if (match_->IsBossPhase() && !isBossKilled && calm >= 3 && MyEnemyCount >= 1 && PaladinMergeLogics()) return true;
+  if (n >= 5 && TryUpgradeSpecificUnit(paladin)) return true;
+  if (Units().size() <= 9 && SummonTry()) return true;
+  const bool full = BotBoard().IsBoardFull();
+  const float t = RandomFloat(0.3f, 0.4f);
+  if (!CheckBotEnemyCompletionPercentage(t)) {
+    if (deck.isJokerInDeck && OntoTry(joker, genie)) return true;
+    if (!full) {
+      SummonTry();
+      return true;
+    }
+    return MergeStep(FindMergeablesExceptGiven(paladin));
+  }
+  if (calm > 2 && PaladinMergeLogics()) return true;
+  if (!full ? SummonTry() : MergeStep(FindMergeablesExceptGiven(paladin))) return true;
+  return deck.isJokerInDeck && OntoTry(joker, genie);
+}
+
+bool BotManager::PaladinMergeLogics() {
+  const int paladin = K(UnitName::PALADIN), joker = K(UnitName::JOKER);
+  if (deck.isJokerInDeck) {
+    if (TryUnitToUnitMergeWithMergeLevelRule(joker, paladin, 2, true) && TryUnitMerge()) return true;
+    if (TryUnitToUnitMergeWithMergeLevelRule(joker, paladin, 2, false) && TryUnitMerge()) return true;
+  }
+  if (MergeStep(FindMergeableGivenDebuffed(paladin, 2)) || MergeStep(FindMergeableGivenDebuffed(paladin, 3)) ||
+      MergeStep(FindMergeableGivenLowest(paladin)) || MergeStep(FindMergeableGivenDebuffed(paladin, 5)))
+    return true;
+  return deck.isJokerInDeck && OntoTry(joker, paladin);
+}
+
+// ---- Blackjack: the Blackjack units' merge levels steered to a sum of 21 ----
+
+bool BotManager::DecideBlackJackMove() {
+  const int blackjack = K(UnitName::BLACKJACK);
+  if (DebuffCounterTry() || HackedMergeTry() || ClockMergeTry() || TrySupportMerge(true, false) ||
+      TryMergeExcessiveSupporters(true, false) || UseHeroSpell())
+    return true;
+  // Repositioning has its own rules, not part of this routine yet.
+  const int s = FindMergeRankForUnit(blackjack);
+  if (s < 21) {
+    if (OntoTry(K(UnitName::MENTOR), blackjack)) return true;
+    if (deck.isJokerInDeck && deck.isGenieInDeck && OntoTry(K(UnitName::JOKER), K(UnitName::GENIE))) return true;
+    if (TransformerTry(blackjack)) return true;
+    if (s >= 11 && TryUpgradeSpecificUnit(blackjack)) return true;
+  }
+  if (s == 21 && TryUpgradeSpecificUnit(blackjack)) return true;
+  if (s > 21) {
+    if (BlackjackMergeLogic(s >= 27 ? 7 : s - 20)) return true;
+    if (TryUpgradeSpecificUnit(blackjack)) return true;
+  }
+  if (!BotBoard().IsBoardFull()) return SummonTry();
+  return CheckBotEnemyCompletionPercentage(0.5f) && MergeStep(FindMergeablesExceptGiven(blackjack));
+}
+
+bool BotManager::BlackjackMergeLogic(int maxMergeLevel) {
+  const int blackjack = K(UnitName::BLACKJACK), joker = K(UnitName::JOKER);
+  if (deck.isJokerInDeck && TryUnitToUnitMergeWithMergeLevelRule(joker, blackjack, maxMergeLevel, true) &&
+      TryUnitMerge())
+    return true;
+  if (MergeStep(FindMergeableGivenDebuffed(blackjack, maxMergeLevel)) || MergeStep(FindMergeableGivenLowest(blackjack)) ||
+      MergeStep(FindMergeableGivenDebuffed(blackjack, 5)))
+    return true;
+  return deck.isJokerInDeck && OntoTry(joker, blackjack);
 }
 
 }  // namespace battle::bot

@@ -147,6 +147,12 @@ class BotManager : public platform::engine::Behaviour {
   bool DecideRageMove();
   bool RageFirstWaveLogic();
   bool PlagueLogic();
+  bool DecideVeryBeginnerNextMove();
+  bool DecideSeerMove();
+  bool DecidePaladinMove();
+  bool PaladinMergeLogics();
+  bool DecideBlackJackMove();
+  bool BlackjackMergeLogic(int maxMergeLevel);
 
   // ---- board analysis: counts and sums ----
   int FindUnitCountForUnit(int kind) const;

@@ -644,12 +644,16 @@ TEST_F(BotBoardTest, HeroSpellRules) {
 // The bot plays minutes on its own board: no failure, mana never negative,
 // at most one board action per tick.
 TEST(BotSoak, PlaysEveryDifficultyWithOneActionPerTick) {
-  const core::BotDifficulty levels[] = {core::BotDifficulty::VeryBeginner, core::BotDifficulty::Normal,
-                                        core::BotDifficulty::Uber};
-  for (auto level : levels) {
+  struct Level {
+    core::BotDifficulty difficulty;
+    size_t minMerges;  // the very beginner merges only four supporters
+  } levels[] = {{core::BotDifficulty::VeryBeginner, 0}, {core::BotDifficulty::Normal, 6}, {core::BotDifficulty::Uber, 6}};
+  for (auto [level, minMerges] : levels) {
+    SCOPED_TRACE(static_cast<int>(level));
     FakeBotMatch match;
     match.applyActions = true;
     match.difficulty = level;
+    match.mergeCount[0] = 100;  // far ahead: the very beginner fills its board
     match.SetDeck(1, {K(UnitName::ARCHER), K(UnitName::COBRA), K(UnitName::MENTOR), K(UnitName::POM_POM_DEMON),
                       K(UnitName::DRACOOLA)});
     BotManager* bot = AddBot(match);
@@ -665,8 +669,8 @@ TEST(BotSoak, PlaysEveryDifficultyWithOneActionPerTick) {
       ASSERT_LE(match.BoardActions() - before, 1);
       ASSERT_GE(match.mana[1], 0);
     }
-    EXPECT_GT(match.merges.size(), 5u);
-    EXPECT_GE(match.BoardActions(), 50);
+    EXPECT_GE(match.merges.size(), minMerges);
+    EXPECT_GE(match.BoardActions(), level == core::BotDifficulty::VeryBeginner ? 14 : 50);
   }
 }
 
@@ -881,6 +885,99 @@ TEST_F(DeckRoutineTest, RageDeckSummonsWhenBehindAndOtherwiseSavesMana) {
   EXPECT_TRUE(match.merges.empty());
 }
 
+// What one tick of a routine asks for on a laid-out board.
+struct Asked {
+  bool acted = false;
+  int summons = 0;
+  std::vector<int> upgrades;
+  std::vector<RecordedMerge> merges;
+};
+
+TEST_F(DeckRoutineTest, VeryBeginnerSeerAndBlackjackTicks) {
+  using U = UnitName;
+  struct Level {
+    U kind;
+    int level;
+  };
+  struct Case {
+    const char* name;
+    DeckRoutine routine;
+    std::vector<int> deck;
+    std::vector<Level> board;
+    int behind;  // merges the opponent made more than the bot
+    Asked asked;
+  };
+  const std::vector<int> seerDeck{Kd(U::SEER), Kd(U::ARCHER), 0, 3, 4};
+  const std::vector<int> blackjackDeck{Kd(U::BLACKJACK), Kd(U::ARCHER), 0, 3, 4};
+  auto n = [](U kind, int count) { return std::vector<Level>(static_cast<size_t>(count), Level{kind, 1}); };
+  const std::vector<Level> supporters{{U::MANA_POOL, 1}, {U::MANA_POOL, 1}, {U::MANA_POOL, 2}, {U::CLOCK, 1}};
+  const Case cases[] = {
+      {"very beginner, four supporters: merges first", DeckRoutine::DecideVeryBeginnerNextMove,
+       {Kd(U::MANA_POOL), Kd(U::CLOCK), 0, 1, 3}, supporters, 0, {true, 0, {}, {{0, 1}}}},
+      {"very beginner, six units and even: nothing", DeckRoutine::DecideVeryBeginnerNextMove, seerDeck,
+       n(U::ARCHER, 6), 0, {false, 0, {}, {}}},
+      {"very beginner, six units and behind: summons", DeckRoutine::DecideVeryBeginnerNextMove, seerDeck,
+       n(U::ARCHER, 6), 2, {true, 1, {}, {}}},
+      {"seer, three Seers: powers them up", DeckRoutine::DecideSeerMove, seerDeck, n(U::SEER, 3), 0,
+       {true, 0, {0}, {}}},
+      {"seer, four Seers: summons", DeckRoutine::DecideSeerMove, seerDeck, n(U::SEER, 4), 0, {true, 1, {}, {}}},
+      {"blackjack at 21: powers up only", DeckRoutine::DecideBlackJackMove, blackjackDeck,
+       {{U::BLACKJACK, 5}, {U::BLACKJACK, 5}, {U::BLACKJACK, 5}, {U::BLACKJACK, 4}, {U::BLACKJACK, 2}}, 0,
+       {true, 0, {0}, {}}},
+      {"blackjack at 23: merges below level 3", DeckRoutine::DecideBlackJackMove, blackjackDeck,
+       {{U::BLACKJACK, 5}, {U::BLACKJACK, 5}, {U::BLACKJACK, 5}, {U::BLACKJACK, 4}, {U::BLACKJACK, 2},
+        {U::BLACKJACK, 2}},
+       0, {true, 0, {}, {{4, 5}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    match.Clear(1);
+    match.merges.clear();
+    match.upgrades.clear();
+    match.summonsAsked = 0;
+    Start(c.deck);
+    int i = 0;
+    for (const Level& l : c.board) {
+      const bool support = l.kind == U::MANA_POOL || l.kind == U::CLOCK;
+      match.Place(1, i / 3, i % 3, Kd(l.kind), l.level, support ? 0 : 10,
+                  support ? core::UnitType::Buff : core::UnitType::Damage);
+      ++i;
+    }
+    match.mergeCount = {c.behind, 0};
+    Refresh();
+    bot->timeSinceGameStart = 200;
+    Asked got;
+    got.acted = bot->RunDeckRoutine(c.routine);
+    got.summons = match.summonsAsked;
+    got.upgrades = match.upgrades;
+    got.merges = match.merges;
+    EXPECT_EQ(got.acted, c.asked.acted);
+    EXPECT_EQ(got.summons, c.asked.summons);
+    EXPECT_EQ(got.upgrades, c.asked.upgrades);
+    EXPECT_EQ(got.merges, c.asked.merges);
+  }
+}
+
+// In a boss phase the Paladin deck merges its Paladins while at least three
+// of them are not enraged.
+TEST_F(DeckRoutineTest, PaladinsMergeInTheBossPhaseWhileThreeAreCalm) {
+  for (int enraged : {0, 2}) {
+    SCOPED_TRACE(enraged);
+    match.Clear(1);
+    match.merges.clear();
+    Start({Kd(UnitName::PALADIN), Kd(UnitName::ARCHER), 0, 3, 4});
+    match.decks[1][0].powerUpLevel = 5;
+    for (int i = 0; i < 4; ++i) P(i, 0, UnitName::PALADIN).kindState.isEnraged = i < enraged;
+    for (int i = 0; i < 6; ++i) P(i % 5, 1 + i / 5, UnitName::ARCHER, 1 + i);
+    match.bossPhase = true;
+    match.enemies[1] = 3;
+    match.mana[1] = 0;
+    Refresh();
+    bot->DecidePaladinMove();
+    EXPECT_EQ(match.merges.empty(), enraged > 0);
+  }
+}
+
 TEST_F(DeckRoutineTest, TheDispatchRunsTheDecksOwnRoutineOrTheGeneralMove) {
   Start({Kd(UnitName::RAGE), Kd(UnitName::ARCHER), Kd(UnitName::ICE), 0, 3});
   Refresh();
@@ -890,8 +987,8 @@ TEST_F(DeckRoutineTest, TheDispatchRunsTheDecksOwnRoutineOrTheGeneralMove) {
   EXPECT_TRUE(bot->RunDeckRoutine(DeckRoutine::DecideRageMove));
   EXPECT_EQ(bot->lastRoutine, DeckRoutine::DecideRageMove);
   EXPECT_FALSE(bot->canSummon);
-  EXPECT_TRUE(bot->RunDeckRoutine(DeckRoutine::DecideSeerMove));  // not its own yet
-  EXPECT_EQ(bot->lastRoutine, DeckRoutine::DecideSeerMove);
+  EXPECT_TRUE(bot->RunDeckRoutine(DeckRoutine::DecideChefMove));  // not its own yet: the general move
+  EXPECT_EQ(bot->lastRoutine, DeckRoutine::DecideChefMove);
 }
 
 }  // namespace
