@@ -184,7 +184,7 @@ GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
   if (!CheckIfTagExistsInDictionary(tag)) {
     const Pool* p = unitSpecificPoolProfile.Find(tag);
     if (!p) {
-      platform::log::Error("Pool with tag {} not found", tag);
+      if (missingTags_.insert(tag).second) platform::log::Error("Pool with tag {} not found", tag);
       return nullptr;
     }
     InitializeDictionary(*p);

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ class ObjectPooler : public platform::engine::Behaviour {
   BattleContext* ctx_;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
+  // Tags asked for that no pool profile has; each is reported once.
+  std::set<std::string> missingTags_;
   bool clientPoolerReady = false;
   // Client: the enemy copies the server spawned to it.
   std::vector<platform::engine::Ref<Enemy>> clientEnemyCopies_;
