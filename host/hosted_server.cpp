@@ -124,6 +124,8 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
   gamelift_->matchSession = [this]() -> MatchSession* { return session_.get(); };
   gamelift_->exitProcess = [this] { End(0); };
   serverClient_->gameSessionId = [this] { return gamelift_ ? gamelift_->GameSessionId : std::string(); };
+  serverClient_->isCoop = [&root] { return root.isCoOpGamePlay; };
+  serverClient_->isBot = [&root] { return root.isBotGamePlay; };
   serverClient_->matchEnd = [this] {
     if (gamelift_) platform::task::Forget(gamelift_->MatchEnd());
   };

@@ -204,4 +204,11 @@ Task<void> ServerClient::EventLogDontCallAsync(core::EventLogRecord r) {
   co_await send;
 }
 
+void ServerClient::BackendOrvaneLog(const std::string& eventName, const std::string& userId,
+                                    const std::string& accountId) {
+  platform::task::Forget(http_.BackendOrvaneLog(eventName, userId, accountId,
+                                                gameSessionId ? gameSessionId() : std::string(), isCoop && isCoop(),
+                                                isBot && isBot()));
+}
+
 }  // namespace host

@@ -96,6 +96,9 @@ class ServerClient final : public SessionBackend,
   // ---- ServerBackendClient ----
   void EventLogDontCall(const core::EventLogRecord& record) override;
   platform::task::Task<void> EventLogDontCallAsync(core::EventLogRecord record) override;
+  void BackendOrvaneLog(const std::string& eventName, const std::string& userId, const std::string& accountId) override;
+  // The match flags the analytics record carries.
+  std::function<bool()> isCoop, isBot;
 
  private:
   ServerHTTPManager& http_;

@@ -34,6 +34,9 @@ class ServerBackendClient {
   virtual void EventLogDontCall(const EventLogRecord& record) = 0;
   // The same send, completing when it has completed.
   virtual platform::task::Task<void> EventLogDontCallAsync(EventLogRecord record) = 0;
+  // An analytics event of the match (connections, the match start); not awaited.
+  virtual void BackendOrvaneLog(const std::string& eventName, const std::string& userId,
+                                const std::string& accountId) {}
 };
 
 }  // namespace core

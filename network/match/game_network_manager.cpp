@@ -7,6 +7,8 @@
 #include "battle/flow/game_manager.h"
 #include "core/event_logger.h"
 #include "core/runtime_slots.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
 #include "network/match/player_manager.h"
 #include "platform/base/log.h"
 
@@ -33,6 +35,8 @@ void Log(EventLogLevel level, std::string_view location, std::string_view messag
 // so the entries go to the local log.
 void BackendLog(std::string_view event, std::string_view userId) {
   platform::log::Info("backend log {} user {}", event, userId);
+  if (auto* server = core::Service<core::ServerBackendClient>::Get())
+    server->BackendOrvaneLog(std::string(event), std::string(userId), std::string());
 }
 }  // namespace
 

@@ -135,6 +135,8 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
   EXPECT_EQ(Reports("/server/endgame/pvp"), 2u);
   EXPECT_EQ(backend->RunningMatches().size(), 2u);
+  // Two connections and the match start reach the analytics route, signed by the server.
+  EXPECT_GE(backend->CountRequests("/api/log/orvane"), 3u);
   // Health about every 2 s of the server's clock (8 times faster here).
   std::vector<double> health;
   for (const auto& c : sidecar.Calls())
