@@ -134,7 +134,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // bonus), the partner's steal taken on top; returns player 0's share.
   int UpdateBothUserMana(int manaChange, int earnerIndex);
   bool GetManaBlockActive(int userIndex) const override { return ValidPlayer(userIndex) && isManaBlockActive_[userIndex]; }
-  void SetManaBlockActive(int userIndex, bool active);
+  void SetManaBlockActive(int userIndex, bool active) override;
   float StealPercentage(int userIndex) const override { return ValidPlayer(userIndex) ? stealPercentage_[userIndex] : 0; }
   // Starts (or replaces) a steal of `percentage` % of the other player's
   // gains for `durationSeconds` of unscaled time.
@@ -242,7 +242,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   virtual void BossKilled(int playerIndex, float killPosition, float manaGainFactor,
                           platform::Vector3 enemyPosition = {});
   void TrojanMiniBossKilledCheck(int playerIndex, bool isTrojanMiniBoss);
-  virtual void PuppeteerSpawnEnemyForOpponent(int playerIndex, float healthFactorPercentage, float manaGainFactor);
+  void PuppeteerSpawnEnemyForOpponent(int playerIndex, float healthFactorPercentage, float manaGainFactor) override;
   void BossesKilledCheck(int playerIndex);
   virtual void BossesKilled();
   void WaitForNewWave();

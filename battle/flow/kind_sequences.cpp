@@ -54,6 +54,33 @@ void BoardKindSequences::BabaYagaAttack(units::UnitManager& on, units::Unit& bab
   if (babaYaga.IsAnimatorPaused) babaYaga.PauseTimer();
 }
 
+void BoardKindSequences::SnowballSequence(units::UnitManager& on, units::Unit& target) { on.SnowballSequence(target); }
+void BoardKindSequences::ValentinesSequence(units::UnitManager& on, units::Unit& target) {
+  on.ValentinesSequence(target);
+}
+void BoardKindSequences::ArtilleryStrikeSequence(units::UnitManager& on, units::Unit& target) {
+  on.ArtilleryStrikeSequence(target);
+}
+void BoardKindSequences::RocketeerSequence(units::UnitManager& on, units::Unit& target, bool success) {
+  on.RocketeerSequence(target, success);
+}
+
+void BoardKindSequences::HeartBreakerSequence(units::UnitManager& on, units::Unit& target, bool firstBackfires,
+                                              bool secondBackfires, bool doubleRocket) {
+  std::optional<float> golden;
+  if (Other(on).isSecondAwakenActive(target.model)) golden = target.model.awakeningTwo.chance;
+  on.HeartBreakerSequence(target, firstBackfires, secondBackfires, doubleRocket, golden);
+}
+
+void BoardKindSequences::VoodooWitchSequence(units::UnitManager& on, units::Unit& target, float partialHackValue,
+                                             bool cursed, float hackHitChance) {
+  on.VoodooWitchSequence(target, partialHackValue, cursed, hackHitChance);
+}
+
+void BoardKindSequences::ManaBlockerThrowSequence(units::UnitManager& thrower) {
+  thrower.ManaBlockerThrowSequence(Other(thrower));
+}
+
 void BoardKindSequences::PowerUpNinjas(units::UnitManager& on) { rules_.PowerUpNinjas(on); }
 
 void BoardKindSequences::ProcessVoodooWitchSecondAbility(units::UnitManager& on) {

@@ -48,6 +48,7 @@ void UnitKindEventRouter::AddUnitManagerListeners() {
     s.toxin = m.MergeForToxin.Subscribe([this](bool flag) { MergeHappenedForToxin(flag); });
     s.voodooSecond = m.VoodooSecondAbiliyAction.Subscribe([this](bool flag) { VoodooSecondAbilityAction(flag); });
     s.legendary = m.SummonLegendary.Subscribe([this](bool flag) { LegendarySummoned(flag); });
+    s.manaBlocker = m.ManaBlockerThrowEvent.Subscribe([this, &m](units::Unit&) { ManaBlockerThrow(m); });
     subscriptions_[i].push_back(s);
   }
 }
@@ -70,6 +71,7 @@ void UnitKindEventRouter::RemoveUnitManagerListeners() {
       m.MergeForToxin.Unsubscribe(s.toxin);
       m.VoodooSecondAbiliyAction.Unsubscribe(s.voodooSecond);
       m.SummonLegendary.Unsubscribe(s.legendary);
+      m.ManaBlockerThrowEvent.Unsubscribe(s.manaBlocker);
     }
     subscriptions_[i].clear();
   }
@@ -117,5 +119,9 @@ void UnitKindEventRouter::VoodooSecondAbilityAction(bool flag) {
   Sequences().ProcessVoodooWitchSecondAbility(Element(flag));
 }
 void UnitKindEventRouter::LegendarySummoned(bool flag) { Sequences().PowerUpSlayers(Element(flag)); }
+
+void UnitKindEventRouter::ManaBlockerThrow(units::UnitManager& thrower) {
+  Sequences().ManaBlockerThrowSequence(thrower);
+}
 
 }  // namespace battle::flow

@@ -44,6 +44,8 @@ class UnitKindSequences {
   virtual void ArtilleryStrikeSequence(battle::units::UnitManager& on, battle::units::Unit& target) {}
   virtual void ProcessVoodooWitchSecondAbility(battle::units::UnitManager& on) {}
   virtual void PowerUpSlayers(battle::units::UnitManager& on) {}
+  // A merge onto a mana-blocking slot; `thrower` is the merging board.
+  virtual void ManaBlockerThrowSequence(battle::units::UnitManager& thrower) {}
   // The board's curse: the Voodoo Witch's first awakening, drawn on the
   // streams of `curseOwnerIndex`.
   virtual void SetCurseAlgorithm(battle::units::UnitManager& on, const battle::units::Awakening& awakening,
@@ -83,6 +85,7 @@ class UnitKindEventRouter : public UnitEventPort {
   void InitCurseAction(const battle::units::Awakening& awakening, bool flag, int raiserUserIndex);  // 1 if flag
   void VoodooSecondAbilityAction(bool flag);  // 1 if flag
   void LegendarySummoned(bool flag);  // 1 if flag
+  void ManaBlockerThrow(battle::units::UnitManager& thrower);  // the raiser
 
  private:
   battle::units::UnitManager& Element(bool one) const { return *managers_[one ? 1 : 0]; }
@@ -93,7 +96,7 @@ class UnitKindEventRouter : public UnitEventPort {
   // Subscription ids by manager, one list per subscription round.
   struct Subscription {
     int ninja, snowball, valentines, artillery, removeClock, initCurse;
-    int clock, rocketeer, heartBreaker, voodoo, babaYaga, toxin, voodooSecond, legendary;
+    int clock, rocketeer, heartBreaker, voodoo, babaYaga, toxin, voodooSecond, legendary, manaBlocker;
   };
   std::array<std::vector<Subscription>, 2> subscriptions_;
 };

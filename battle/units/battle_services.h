@@ -7,10 +7,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/enums.h"
 
@@ -108,6 +110,27 @@ class UnitNetwork {
   virtual void SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) {}
   // Tells the clients to stop the curse timer of that player's unit.
   virtual void SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) {}
+  // The flying spells' replays: the receiving player, the hit unit's tower
+  // and the throwing unit's tower on the other board.
+  virtual void SendSnowballEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) {}
+  virtual void SendArtilleryStrikeEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) {}
+  virtual void SendValentinesEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) {}
+  virtual void SendHeartBreakerEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex,
+                                             int mergeLevel, bool backfire, bool isGolden) {}
+  virtual void SendRocketeerEventToClient(int playerIndex, int mergingTargetTowerIndex, int towerIndex,
+                                          bool success) {}
+  virtual void SendVoodooWitchEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) {}
+  virtual void SendVoodooWitchSpreadEventToClient(int playerIndex, int targetTowerIndex, int sourceTowerIndex) {}
+  // The thrower's player and the slot of the other board.
+  virtual void SendManaBlockerThrowEventToClient(int playerIndex, int x, int y) {}
+  // The Voodoo witch's hit: PvP (the client hacks its copy) and co-op.
+  virtual void RpcPlayVoodooWitchEffect(int playerIndex, int towerIndex, float partialHackValue, bool isCursed) {}
+  virtual void RpcPlayVoodooWitchCoopVFX(int playerIndex, int towerIndex, bool isCursed) {}
+  // Arena and faction effects on a board.
+  virtual void RpcPlaySkyRiseVfx(int playerIndex, int x, int y) {}
+  virtual void RpcPlayRoyalCastleVfx(int playerIndex, const std::vector<uint8_t>& towerIndexes) {}
+  virtual void RpcPlayDecreaseUnitsMergeLevels(int playerIndex, const std::vector<uint8_t>& towerIndexes) {}
+  virtual void SendLevelUpStarFallEventToClient(int playerIndex, int towerIndex) {}
   // Slot-buff records; a removal names the player and type it withdraws.
   virtual void AddBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
   virtual void RemoveBuffedTileOnServer(int playerIndex, int x, int y, int buffType) {}
@@ -162,6 +185,16 @@ class MatchServices {
     static const FactionSkillState none;
     return none;
   }
+  // A projectile landed on the local player's board: a drag in progress
+  // is cancelled.
+  virtual void CancelDragIfUnitIsSelected() {}
+  // A bot on that player's board skips its next move.
+  virtual void PassBotAfterAction(int playerIndex) {}
+  virtual void SetManaBlockActive(int userIndex, bool active) {}
+  // A Puppeteer merge sends an enemy of that health factor (percent) to the
+  // other player's path.
+  virtual void PuppeteerSpawnEnemyForOpponent(int playerIndex, float healthFactorPercentage,
+                                              float manaGainFactor) {}
   // The relog path after a deck look-up miss (a desynchronised client).
   virtual void ShowPopupAndRelog() {}
 };

@@ -126,7 +126,9 @@ NetworkedUnitManager::NetworkedUnitManager()
       RpcSetNinjaBuffCounter(this, "RpcSetNinjaBuffCounter", [this](int32_t player, int32_t value, int32_t tower) {
         if (player < 0 || player > 1 || tower < 0 || tower >= 15) return;
         NinjaCounterShown.Raise(GetLocalUnitManagerIndex(player), tower, value);
-      }) {}
+      }) {
+  RegisterSpellCalls();
+}
 
 NetworkedUnitManager::~NetworkedUnitManager() {
   tilesTween_.Kill();

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,31 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void SetCyborcBuff(int playerIndex, int towerIndex, core::CyborcBuffType type) override;
   void SetSnowyPeaksBuff(int playerIndex, int towerIndex, float endTime) override;
 
+  // Flying spells and arena effects (remote calls to every client; a client
+  // replays them on the board of the named player).
+  void SendSnowballEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) override;
+  void SendArtilleryStrikeEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) override;
+  void SendValentinesEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) override;
+  void SendHeartBreakerEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex, int mergeLevel,
+                                     bool backfire, bool isGolden) override;
+  void SendRocketeerEventToClient(int playerIndex, int mergingTargetTowerIndex, int towerIndex,
+                                  bool success) override;
+  void SendVoodooWitchEventToClient(int playerIndex, int towerIndex, int mergeTargetTowerIndex) override;
+  void SendVoodooWitchSpreadEventToClient(int playerIndex, int targetTowerIndex, int sourceTowerIndex) override;
+  void SendManaBlockerThrowEventToClient(int playerIndex, int x, int y) override;
+  void RpcPlayVoodooWitchEffect(int playerIndex, int towerIndex, float partialHackValue, bool isCursed) override;
+  void RpcPlayVoodooWitchCoopVFX(int playerIndex, int towerIndex, bool isCursed) override;
+  void RpcPlaySkyRiseVfx(int playerIndex, int x, int y) override;
+  void RpcPlayRoyalCastleVfx(int playerIndex, const std::vector<uint8_t>& towerIndexes) override;
+  void RpcPlayDecreaseUnitsMergeLevels(int playerIndex, const std::vector<uint8_t>& towerIndexes) override;
+  void SendLevelUpStarFallEventToClient(int playerIndex, int towerIndex) override;
+  // Client-side shows of those calls (local board index, tower or slot).
+  core::Event<int, int, int> SkyRiseEffect;               // board, x, y
+  core::Event<int, std::vector<uint8_t>> RoyalCastleEffect;  // board, towers
+  core::Event<int, std::vector<uint8_t>> DecreaseMergeLevelsEffect;  // board, towers
+  core::Event<int, int> LevelUpStarFall;                  // board, tower
+  core::Event<int, int, bool> VoodooWitchCoopEffect;      // board, tower, cursed
+
   // ---- reconnection ----
   // Server: the detailed state of each of the 15 unit objects of a player's board.
   std::vector<ReconnectionDetailedUnitState> GetDetailedUnitStates(int playerIndex);
@@ -195,6 +221,10 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   platform::net::Rpc<uint8_t> RpcReduceUnitLevels;
   platform::net::Rpc<int32_t, int32_t, int32_t> RpcSetNinjaBuffCounter;
 
+  struct SpellCalls;
+  std::shared_ptr<SpellCalls> spellCalls_;  // shared: its type is complete only in its own file
+  void RegisterSpellCalls();
+  UnitManager* Replayer(uint8_t playerIndex, uint8_t tower, uint8_t otherTower) const;
   std::array<UnitManager*, 2> managers_{};
   int localPlayerIndex_ = 0;
   platform::tween::Tween tilesTween_;

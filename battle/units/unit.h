@@ -179,6 +179,15 @@ class Unit : public platform::engine::Behaviour {
   const platform::tween::Tween& KindTimer() const { return kindTimer; }
   platform::tween::Tween& KindTimer() { return kindTimer; }
   void SetProtectionBuff(bool present) { hasProtectionBuff = present; }
+  // Hits of the flying spells (server): the snowball and the artillery
+  // strike freeze the unit, the heart puts it to sleep, each for `seconds`
+  // of unscaled time after its latest hit.
+  void SnowballEffect(int seconds);
+  void ArtilleryStrikeEffect(int seconds);
+  void ValentinesEffect(int seconds);
+  // A unit summoned under the new-unit sleep modifier sleeps for `seconds`
+  // (unscaled) with the arena-sleep look (server).
+  void UnitSummonSleepEffect(int seconds);
   // Stops the Siren hero timer without running its end (which would take
   // the Siren buffs off) and hides the Siren look.
   void KillSirenTween();
@@ -251,7 +260,8 @@ class Unit : public platform::engine::Behaviour {
   // Timer handles of the generic timed effects.
   platform::tween::Tween arenaDamageBuffTween, switcheroSleepTween, switcheroShieldTween,
       babaYagaCoOpBuffTween, chameleonSpeedBuffTween, transformerTween, valentinesStunTween,
-      snowBallStunTween, justTargetedTween, babaYagaStunTween;
+      snowBallStunTween, justTargetedTween, babaYagaStunTween, artilleryStrikeStunTween,
+      unitSummonSleepTween;
   // The running Siren hero timer: counts the cast's duration down, then the
   // Siren buffs end.
   platform::tween::Tween sirenTween;

@@ -63,6 +63,10 @@ class UnitKindRules {
   // Result level of a Triple Seven merge (3, or 0 when both are lost).
   virtual int TripleSevenResult(UnitManager& manager, Unit& target, Unit& dragged) { return 3; }
 
+  // The co-op Voodoo witch hit: the damage buff of the curse's partial hack
+  // value on the target, with its attack values refreshed.
+  virtual void VoodooWitchCoOpBuff(UnitManager& manager, Unit& target, float partialHackValue) {}
+
   // Reconnection: the attack loop's and the kinds' own parts of a unit's
   // detailed state. Fill runs on the server after the board's generic
   // fields; Apply on the client after the generic timers were moved (it

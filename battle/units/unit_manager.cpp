@@ -47,6 +47,7 @@ UnitManager::UnitManager(bool isUser, std::span<Unit* const> units, const BoardC
 }
 
 UnitManager::~UnitManager() {
+  spells.KillAll();
   for (auto& t : pending_) t.Kill();
   golemTween.Kill();
   sleepHalfBoardTween.Kill();
@@ -833,7 +834,12 @@ void UnitManager::GameEndClear() {
 }
 
 void UnitManager::SetCurseAlgorithm(float duration, float curseChance, int curseOwnerIndex) {
-  if (!curse_) curse_ = std::make_unique<CurseAlgorithm>(*this, duration, curseChance, curseOwnerIndex);
+  if (curse_) return;
+  curse_ = std::make_unique<CurseAlgorithm>(*this, duration, curseChance, curseOwnerIndex);
+  curse_->SetSpreadSequence([this](Unit& from, Unit& to, float partialHackValue, bool isCursed,
+                                   float hackHitChance) {
+    if (context_.role.serverActive) VoodooWitchSpreadSequence(to, from, partialHackValue, isCursed, hackHitChance);
+  });
 }
 
 void UnitManager::ReconnectionSetSlotBuffs(int buffType, std::span<const int> slotIndexes) {

@@ -17,6 +17,7 @@
 
 #include "battle/units/battle_services.h"
 #include "battle/units/board.h"
+#include "battle/units/spell_flights.h"
 #include "battle/units/sync_records.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_kind_rules.h"
@@ -243,6 +244,47 @@ class UnitManager {
                     float babayagaStunDuration);
   void ShuffledUnitActions(Unit& unit, bool isBabaYaga);
 
+  // Flying spells onto this board (the receiving board), server side: the
+  // target is drawn, the clients are told, and the landing acts on whatever
+  // unit then stands in the target slot, if the aimed unit object is still
+  // active and the unit there is not protected (a Peacemaker shield breaks).
+  // An empty board throws nothing. `mergeTarget` stands on the other board.
+  void SnowballSequence(Unit& mergeTarget);
+  void ArtilleryStrikeSequence(Unit& mergeTarget);
+  void ValentinesSequence(Unit& mergeTarget);
+  // `goldenChance`: the merging Heartbreaker's second-awakening chance, or
+  // nullopt when its second awakening is off (no golden draw is made).
+  void HeartBreakerSequence(Unit& mergeTarget, bool backfireFirst, bool backfireSecond,
+                            bool isDoubleRocket, std::optional<float> goldenChance);
+  void HeartbreakerRocketFunction(Unit& target, bool isGoldenRocket, bool isBackfire);
+  void RocketeerSequence(Unit& mergingTarget, bool success);
+  void VoodooWitchSequence(Unit& mergeTarget, float partialHackValue, bool isCursed,
+                           float hackHitChance);
+  // A curse spreading on this board from `source` to its neighbour `target`.
+  void VoodooWitchSpreadSequence(Unit& target, Unit& source, float partialHackValue, bool isCursed,
+                                 float hackHitChance);
+  // Runs on the thrower's manager: the mana-blocking slot flies to a random
+  // slot of `other`, whose mana is blocked for the flight.
+  void ManaBlockerThrowSequence(UnitManager& other);
+  // Client replays of the server's throws (no unit changes: those arrive in
+  // the records). Towers name units of this board, merging-target towers
+  // units of the other local board.
+  void SnowballSequenceClient(int towerIndex, int towerIndexMergingTarget);
+  void ArtilleryStrikeSequenceClient(int towerIndex, int towerIndexMergingTarget);
+  void ValentinesSequenceClient(int towerIndex, int towerIndexMergingTarget);
+  void HearthBreakerSequenceClient(bool backfire, int mergeLevel, int towerIndex,
+                                   int towerIndexMergingTarget, bool isGolden);
+  void RocketeerSequenceClient(bool success, int towerIndexMergingTarget, int towerIndex);
+  void VoodooWitchSequenceClient(int towerIndex, int mergeTargetTowerIndex);
+  void VoodooWitchSpreadSequenceClient(int targetTowerIndex, int sourceTowerIndex);
+  // On the thrower's local manager; (x, y) is a slot of `other`.
+  void ManaBlockerThrowSequenceClient(UnitManager& other, int x, int y);
+  SpellRecords spells;
+  // Snowball, artillery-strike and heart hits that took effect here.
+  int eventProjectileHitCount = 0;
+  // A landing on this board: family, slot index, whether it took effect.
+  core::Event<SpellFamily, int, bool> SpellLanded;
+
   // The curse of this board (a voodoo witch's first awakening in play);
   // `curseOwnerIndex` is the player whose streams it draws from.
   void SetCurseAlgorithm(float duration, float curseChance, int curseOwnerIndex);
@@ -323,6 +365,15 @@ class UnitManager {
   std::unique_ptr<CurseAlgorithm> curse_;
   platform::tween::Tween golemTween, sleepHalfBoardTween;
   Unit* executionerVictim_ = nullptr;
+  using SpellLanding = std::function<void(Unit& unitInSlot)>;
+  // Stores the record and starts the flight; `landing` runs on the unit in
+  // the slot once the common landing checks pass.
+  void ThrowSpell(SpellFamily family, GridSlot& target, Unit& aimed, int sourceTower, float duration,
+                  float marker, bool success, bool golden, SpellLanding landing);
+  void ThrowSpellClient(SpellFamily family, int towerIndex, int sourceTower, float duration, float marker,
+                        bool success, bool golden);
+  void EventProjectileSequence(SpellFamily family, Unit& mergeTarget);
+  void VoodooLanding(Unit& target, float partialHackValue, bool isCursed, float hackHitChance, bool spread);
   void PutToSleep(int count, bool markUnit, bool writeArena);
   void ShuffleUnit(Unit& unit, bool isBabaYaga, bool isAwakenedBabaYaga, float babayagaStunDuration);
   void SetBabaYagaStun(Unit& unit, bool stunned);

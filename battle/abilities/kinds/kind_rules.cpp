@@ -420,7 +420,10 @@ void KindRules::ManaBalloon(UnitManager& manager, Unit& target, Unit& dragged, i
 }
 
 void KindRules::MergeHooks(UnitManager& manager, Unit& T, Unit& D, Unit& M, std::map<int, float>& summonBuffs) {
+  ProcessPuppeteer(manager, M);
+  ProcessHeartBreaker(manager, M);
   if (M.Index() == K(UnitName::GENIE)) ProcessGenie(manager, M);
+  ProcessRocketeer(manager, M);
   const int paladin = K(UnitName::PALADIN);
   if (T.Index() == paladin || D.Index() == paladin) {
     const bool extended = manager.isSecondAwakenActive(T.model) && (T.isGolden || D.isGolden);
@@ -443,6 +446,63 @@ void KindRules::MergeHooks(UnitManager& manager, Unit& T, Unit& D, Unit& M, std:
     ProcessJokerAbility(manager, D, summonBuffs);
   }
   if (manager.isToxinInDeck) manager.MergeForToxin.Raise(manager.isUser());
+}
+
+namespace {
+void CountUse(Unit& unit, core::UnitHeroExtraValue value, float amount) {
+  if (auto* a = AttackOf<BaseAttack>(unit))
+    a->context().Statistics().AddUnitHeroExtraValue(a->UnitName, unit.UserIndex(), value, amount);
+}
+}  // namespace
+
+// Draws the rockets of a Heartbreaker merge on the merging player's streams;
+// the other board throws them.
+void KindRules::ProcessHeartBreaker(UnitManager& manager, Unit& M) {
+  if (M.Index() != K(UnitName::HEARTBREAKER) || !Server(manager)) return;
+  auto& random = *manager.context().random;
+  const int player = manager.userIndex();
+  const bool isDouble =
+      manager.isFirstAwakenActive(M.model) && random.AwakeningChanceRandomNext(player, M.model.awakeningOne.chance);
+  auto* e = EffectOf<AssassinationEffect>(M);
+  const float chance = e ? e->BackFireChance() : 0;
+  CountUse(M, core::UnitHeroExtraValue::FirstValue, 1);
+  const bool first = random.MergeOpponentPercentageRandomNext(player, chance);
+  if (!first) CountUse(M, core::UnitHeroExtraValue::SecondValue, 1);
+  bool second = false;
+  if (isDouble) {
+    CountUse(M, core::UnitHeroExtraValue::FirstValue, 1);
+    second = random.MergeOpponentPercentageRandomNext(player, chance);
+    if (!second) CountUse(M, core::UnitHeroExtraValue::SecondValue, 1);
+  }
+  manager.HeartBreakerEvent.Raise(!manager.isUser(), M, first, second, isDouble);
+}
+
+void KindRules::ProcessRocketeer(UnitManager& manager, Unit& M) {
+  if (M.Index() != K(UnitName::ROCKETEER) || !Server(manager)) return;
+  auto* e = EffectOf<MergeWithChanceEffect>(M);
+  const bool success =
+      manager.context().random->MergePercentageRandomNext(manager.userIndex(), e ? e->SuccessChance() : 0);
+  CountUse(M, core::UnitHeroExtraValue::FirstValue, 1);
+  if (success) CountUse(M, core::UnitHeroExtraValue::SecondValue, 1);
+  manager.SetRandomUnitMergeLevel.Raise(!manager.isUser(), M, success);
+}
+
+// A Puppeteer merge sends an enemy to the other player.
+void KindRules::ProcessPuppeteer(UnitManager& manager, Unit& M) {
+  auto* attack = AttackOf<PupeteerAttack>(M);
+  if (!attack || !Server(manager)) return;
+  attack->SetDamage(M.RankLevel(), M.MergeLevel(), M.PowerUpLevel(), &M);
+  CountUse(M, core::UnitHeroExtraValue::FirstValue, 1);
+  manager.context().Match().PuppeteerSpawnEnemyForOpponent(manager.userIndex(), attack->HealthBuff(),
+                                                           attack->ManaGainFactor() / 100);
+}
+
+void KindRules::VoodooWitchCoOpBuff(UnitManager& manager, Unit& target, float partialHackValue) {
+  auto buff = std::make_shared<abilities::VoodooWitchCoOpBuff>(partialHackValue);
+  buff->SetApplierId(manager.userIndex(), target.TowerIndex());
+  buff->SetBuff(0, 0, 0);
+  AddBuff(target, buff);
+  manager.context().Buffs().UpdateAttackValues(target);
 }
 
 void KindRules::VoodooMergeAction(UnitManager& manager, Unit& target, Unit& voodoo) {

@@ -46,6 +46,7 @@ class KindRules : public units::UnitKindRules {
   void MergeHooks(units::UnitManager& manager, units::Unit& target, units::Unit& dragged, units::Unit& k,
                   std::map<int, float>& summonBuffs) override;
   int TripleSevenResult(units::UnitManager& manager, units::Unit& target, units::Unit& dragged) override;
+  void VoodooWitchCoOpBuff(units::UnitManager& manager, units::Unit& target, float partialHackValue) override;
 
   // Merge variants (server); each reports whether it changed the board.
   bool MentorAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
@@ -93,6 +94,9 @@ class KindRules : public units::UnitKindRules {
   void GrowthEvent(units::UnitManager& manager, units::Unit& unit, float chance);
   void ProcessBlizzard(units::UnitManager& manager, units::Unit& unit);
   void ProcessGenie(units::UnitManager& manager, units::Unit& merged);
+  void ProcessHeartBreaker(units::UnitManager& manager, units::Unit& merged);
+  void ProcessRocketeer(units::UnitManager& manager, units::Unit& merged);
+  void ProcessPuppeteer(units::UnitManager& manager, units::Unit& merged);
   void SpawnStolenManaAmount(units::UnitManager& manager, units::Unit& unit, float steal, int gained,
                              int amount);
 

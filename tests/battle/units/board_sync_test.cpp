@@ -512,6 +512,35 @@ TEST_F(BoardSyncTest, BossSwitchAndPowerUpReductionReachEveryClient) {
   }
 }
 
+// Every client replays a throw onto the slot the server aimed at, and the
+// hit reaches its copy through the record.
+TEST_F(BoardSyncTest, FlyingSpellsLandOnTheServersSlotOnEveryClient) {
+  for (int spot : {0, 0, 0}) Summon(1, 0, spot);
+  Summon(0, 0, 0);
+  h.StepFor(0.5);
+  std::vector<int> serverSlots;
+  h.OnServer([&] {
+    server->random.Script("unit", {2, 1});
+    server->m1->SnowballSequence(*server->m0->units()[0]);
+    server->m1->RocketeerSequence(*server->m0->units()[0], false);
+    server->m1->SpellLanded.Subscribe([&](SpellFamily, int slot, bool took) {
+      if (took) serverSlots.push_back(slot);
+    });
+  });
+  std::vector<int> clientSlots[2];
+  for (int i = 0; i < 2; ++i)
+    h.OnClient(i, [&, i] {
+      clients[i]->Of(i == 1 ? 0 : 1).SpellLanded.Subscribe([&, i](SpellFamily, int slot, bool took) {
+        if (took) clientSlots[i].push_back(slot);
+      });
+    });
+  h.StepFor(3.0);
+  ASSERT_EQ(serverSlots.size(), 2u);
+  EXPECT_NE(serverSlots[0], serverSlots[1]);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(clientSlots[i], serverSlots) << "client " << i;
+  ExpectMirrored(1);
+}
+
 // The tutorial runs server and client in one process: the host's own copy of
 // a remote call must not switch or lower anything a second time.
 TEST(BossSpellsOnAHost, SwitchAndReductionApplyOnce) {
