@@ -130,6 +130,7 @@ BaseGameManager::~BaseGameManager() {
   for (auto& t : heroSpellCooldownTweens_) t.Kill();
   bossKilledTween_.Kill();
   waveTimerTween_.Kill();
+  evolutionTween_.Kill();
   if (lossHook_ >= 0) runtime().RemoveFrameHook(lossHook_);
 }
 
@@ -454,7 +455,24 @@ void BaseGameManager::StartMatch() {
         serverPlayers.empty() ? std::nullopt : std::optional<int>(serverPlayers[0].Trophy));
     factionState_ = options_.factionSkills->MakeState();
   }
+  StartFactionEvolutionTweens();
   ShowBossInfoToStart(s, options_.mirroredSeeds ? s : WrapSeed(s, -1), WrapSeed(s, -2), WrapSeed(s, -3));
+}
+
+// The Evolution faction skill raises a faction unit of each board every
+// skill duration (unscaled) until the scene ends.
+void BaseGameManager::StartFactionEvolutionTweens() {
+  if (!factionState_.Is(core::FactionSkillType::Evolution) || factionState_.duration <= 0) return;
+  evolutionTween_.Kill();
+  evolutionTween_ = runtime()
+                        .tweens()
+                        .DelayedCall(factionState_.duration, [] {})
+                        .SetLoops(-1)
+                        .SetUnscaled()
+                        .OnStepComplete([this] {
+                          for (BoardPort* board : boards_)
+                            if (board) board->FactionUnitUpgrade();
+                        });
 }
 
 void BaseGameManager::ShowBossInfoToStart(int32_t u, int32_t o, int32_t b, int32_t a) {

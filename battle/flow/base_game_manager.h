@@ -135,6 +135,12 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   int UpdateBothUserMana(int manaChange, int earnerIndex);
   bool GetManaBlockActive(int userIndex) const override { return ValidPlayer(userIndex) && isManaBlockActive_[userIndex]; }
   void SetManaBlockActive(int userIndex, bool active) override;
+  // A player's total merge level: the sum of the levels on that board.
+  int GetUserMergeCount(int playerIndex) const override {
+    return ValidPlayer(playerIndex) && boards_[static_cast<size_t>(playerIndex)]
+               ? boards_[static_cast<size_t>(playerIndex)]->GetTotalMergeCount()
+               : 0;
+  }
   float StealPercentage(int userIndex) const override { return ValidPlayer(userIndex) ? stealPercentage_[userIndex] : 0; }
   // Starts (or replaces) a steal of `percentage` % of the other player's
   // gains for `durationSeconds` of unscaled time.
@@ -158,6 +164,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Server, after each modifier selection: the board effects of `previous`
   // (null: none was selected) are undone and the current one's applied.
   void OnModifierChange(const battle::units::ArenaModifierState* previous);
+  // The Evolution faction skill's repeating upgrade of both boards.
+  void StartFactionEvolutionTweens();
 
   // ---- player commands (server; the sender's connection id) ----
   void CmdSummon(int connectionId);
@@ -436,6 +444,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   std::array<platform::tween::Tween, 2> heroSpellCooldownTweens_{};
   platform::tween::Tween bossKilledTween_;
   platform::tween::Tween waveTimerTween_;
+  platform::tween::Tween evolutionTween_;
   SpawnerPort* spawner_ = nullptr;
   ManaDisplayPort* manaDisplay_ = nullptr;
   QuestCounterPort* quests_ = nullptr;

@@ -83,6 +83,22 @@ void UnitBoardPort::WakeUnits() { manager_.WakeUnits(); }
 // The tutorial's reduction, on the local player's board.
 void UnitBoardPort::PuppeteerBossReducePowerUpLevelUnits() { manager_.PuppeteerBossReducePowerUpLevelUnits(0); }
 
+void UnitBoardPort::StartArenaModifierTween(bool playing) { manager_.StartArenaModifierTween(playing); }
+void UnitBoardPort::StopArenaModifierTween() { manager_.StopArenaModifierTween(); }
+float UnitBoardPort::GetArenaModifierTweenTimer() const { return manager_.GetArenaModifierTweenTimer(); }
+void UnitBoardPort::SetMergeRankDamageModifier(const units::ArenaModifierState& modifier, bool isActive) {
+  manager_.SetMergeRankDamageModifier(modifier, isActive);
+}
+void UnitBoardPort::BossKillMergeRank(int amount, int unitCount) {
+  if (amount < 0) {
+    manager_.DecreaseRandomUnitsMergeLevels(unitCount);
+  } else {
+    manager_.RoyalCastleBossKilledIncreaseUnitMergeLevels(unitCount);
+  }
+}
+void UnitBoardPort::FactionUnitUpgrade() { manager_.FactionUnitUpgrade(); }
+int UnitBoardPort::GetTotalMergeCount() const { return manager_.GetTotalMergeCount(); }
+
 // ---------------------------------------------------------------- spawner
 
 bool SpawnerAdapter::Playing() const { return manager_ && manager_->IsPlaying.Get(); }
@@ -288,6 +304,9 @@ int ManagerEnemyRandom::ArenaModifierRandomNext(int max) {
 bool ManagerAbilityMatch::IsPlaying() const { return manager_ && manager_->IsPlaying.Get(); }
 int ManagerAbilityMatch::CriticalRate() const { return manager_ ? manager_->CriticalRate.Get() : 0; }
 bool ManagerAbilityMatch::IsCoop() const { return manager_ && manager_->IsCoop(); }
+int ManagerAbilityMatch::UserMergeCount(int userIndex) const {
+  return manager_ ? manager_->GetUserMergeCount(userIndex) : 0;
+}
 int ManagerAbilityMatch::UpdateMana(int manaChange, int userIndex) {
   return manager_ && manager_->isServer() ? manager_->UpdateMana(manaChange, userIndex) : 0;
 }

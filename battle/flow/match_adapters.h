@@ -58,6 +58,13 @@ class UnitBoardPort : public BoardPort {
   void PuppeteerBossSpell(int puppeteerSpellIndex) override;
   void WakeUnits() override;
   void PuppeteerBossReducePowerUpLevelUnits() override;
+  void StartArenaModifierTween(bool playing) override;
+  void StopArenaModifierTween() override;
+  float GetArenaModifierTweenTimer() const override;
+  void SetMergeRankDamageModifier(const battle::units::ArenaModifierState& modifier, bool isActive) override;
+  void BossKillMergeRank(int amount, int unitCount) override;
+  void FactionUnitUpgrade() override;
+  int GetTotalMergeCount() const override;
 
   battle::units::UnitManager& manager() const { return manager_; }
 
@@ -231,6 +238,7 @@ class ManagerAbilityMatch : public battle::abilities::AbilityMatch {
   int GameModeEventModifier() const override;
   double NetworkTime() const override;
   int PlayerMana(int userIndex) const override;
+  int UserMergeCount(int userIndex) const override;
 
  private:
   BaseGameManager* manager_ = nullptr;

@@ -67,6 +67,8 @@ inline constexpr int MINIBOSS_ATTACK_SPEED = 15;
 inline constexpr int UPGRADE_DISCOUNT = 20;
 inline constexpr int DOUBLE_INCOME = 23;
 inline constexpr int MANA_BLOCKER_TILE = 5;
+inline constexpr int MERGE_RANK_DAMAGE = 8;
+inline constexpr int CHANGE_UNIT_TYPE = 11;
 // The kinds that lay buffed slots on the boards (the mana blocker on one board only).
 inline constexpr int TILE_KINDS[] = {1, 2, 5, 10, 19, 24, 25, 26, 27, 28};
 }  // namespace ArenaModifierType
@@ -220,6 +222,19 @@ class BoardPort {
   virtual void TutorialDestroyUnit(battle::units::Unit& unit) {}
   // The Puppeteer boss's power-up reduction.
   virtual void PuppeteerBossReducePowerUpLevelUnits() {}
+  // Arena-modifier and faction effects on this board.
+  virtual void StartArenaModifierTween(bool playing) {}
+  virtual void StopArenaModifierTween() {}
+  // Time left on the sky-rise timer; -1 when none runs.
+  virtual float GetArenaModifierTweenTimer() const { return -1; }
+  // Marks (or unmarks) the units the merge-rank damage modifier strengthens.
+  virtual void SetMergeRankDamageModifier(const battle::units::ArenaModifierState& modifier, bool isActive) {}
+  // A boss kill under BossMergeRankModifier: `unitCount` units gain (amount
+  // 0 or more) or lose (amount below 0) a level.
+  virtual void BossKillMergeRank(int amount, int unitCount) {}
+  virtual void FactionUnitUpgrade() {}
+  // The sum of the board's unit levels (0 on an empty board).
+  virtual int GetTotalMergeCount() const { return 0; }
 };
 
 // The unit-kind events of the two boards, each routed to the board that

@@ -56,7 +56,26 @@ void BaseGameManager::OnModifierChange(const battle::units::ArenaModifierState* 
     for (BoardPort* board : boards_)
       if (board) board->RemoveRandomBuffSlots(*previous);
   }
+  if (previous && previous->Is(ArenaModifierType::MERGE_RANK_DAMAGE)) {
+    for (BoardPort* board : boards_)
+      if (board) board->SetMergeRankDamageModifier(*previous, false);
+  }
+  if (previous && previous->Is(ArenaModifierType::CHANGE_UNIT_TYPE)) {
+    for (BoardPort* board : boards_)
+      if (board) board->StopArenaModifierTween();
+  }
   const battle::units::ArenaModifierState& now = currentModifier_;
+  if (now.Is(ArenaModifierType::MERGE_RANK_DAMAGE)) {
+    for (BoardPort* board : boards_)
+      if (board) board->SetMergeRankDamageModifier(now, true);
+  }
+  // Started once on a match server without a local client; the timers then
+  // repeat by themselves while the modifier stays.
+  if (now.Is(ArenaModifierType::CHANGE_UNIT_TYPE) && !isClient() && boards_[0] &&
+      boards_[0]->GetArenaModifierTweenTimer() < 0) {
+    for (BoardPort* board : boards_)
+      if (board) board->StartArenaModifierTween(true);
+  }
   if (now.Is(ArenaModifierType::MANA_BLOCKER_TILE)) {
     // One board, picked by the general source (not a match stream).
     if (BoardPort* board = Board(runtime().random().Range(0, 2))) board->InitializeRandomBuffSlots();
@@ -217,6 +236,11 @@ void BaseGameManager::BossKilled(int p, float killPosition, float manaGainFactor
     if (spawner_) spawner_->TrojanSpawnThreeMediumSized(p, killPosition);
   } else {
     BossesKilledCheck(p);
+  }
+  if (currentModifier_.Is(ArenaModifierType::BOSS_MERGE_RANK)) {
+    if (BoardPort* board = Board(p))
+      board->BossKillMergeRank(static_cast<int>(currentModifier_.Value("amount")),
+                               static_cast<int>(currentModifier_.Value("unit_count")));
   }
 }
 

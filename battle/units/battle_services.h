@@ -58,6 +58,7 @@ struct FactionSkillState {
   float firstValue = 0;
   int pickedFactionId = -1;
   std::function<int(int unitIndex)> factionOfKind;  // faction id of a kind's card
+  float duration = 0;  // the skill's duration for this match's mode (seconds)
 
   bool Is(core::FactionSkillType t) const { return active && type == t; }
   bool BelongsToFaction(int unitIndex) const {
@@ -105,6 +106,7 @@ class UnitNetwork {
   virtual void RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) {}
   virtual void RpcMergeFailEffect(int playerIndex, int towerIndex, bool active) {}
   virtual void RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) {}
+  virtual void RpcMergeRankDamageBuffEffect(int playerIndex, int towerIndex, bool active) {}
   virtual void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) {}
   virtual void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) {}
   virtual void SendSwitchheroEvent(int playerIndex, int switchHeroTower, int switchedTower) {}

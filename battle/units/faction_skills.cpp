@@ -119,6 +119,7 @@ FactionSkillState FactionSkillHelper::MakeState() const {
   s.active = Conditions() && skill_.has_value();
   if (skill_) s.type = skill_->behaviour;
   s.firstValue = GetSkillValue(!flags_.isCoop).amount;
+  if (skill_) s.duration = flags_.isCoop ? skill_->coopSkillValues.duration : skill_->pvpSkillValues.duration;
   // Faction 0 stands for the live faction, 1 for every other.
   s.pickedFactionId = 0;
   s.factionOfKind = [this](int unitIndex) { return IsUnitInFaction(unitIndex) ? 0 : 1; };

@@ -21,7 +21,7 @@ using platform::net::SyncListOp;
 
 namespace {
 constexpr int K(UnitName n) { return static_cast<int>(n); }
-constexpr uint8_t kSummonDestroy = 0, kMergeFail = 1, kRankBoost = 2;
+constexpr uint8_t kSummonDestroy = 0, kMergeFail = 1, kRankBoost = 2, kMergeRankDamage = 3;
 constexpr float kTileReplayDelay = 0.1f;
 constexpr float kCrossCheckSeconds = 20.0f;
 constexpr float kSecondLookSeconds = 1.0f;
@@ -72,6 +72,7 @@ NetworkedUnitManager::NetworkedUnitManager()
                      if (kind == kSummonDestroy) SummonDestroyIndicator.Raise(board, tower, active);
                      if (kind == kMergeFail) MergeFailIndicator.Raise(board, tower, active);
                      if (kind == kRankBoost) RankBoostIndicator.Raise(board, tower, active);
+                     if (kind == kMergeRankDamage) MergeRankDamageIndicator.Raise(board, tower, active);
                    }),
       RpcRankedOfficerAttack(this, "RpcRankedOfficerAttack",
                              [this](uint8_t player, uint8_t tower) {
@@ -382,6 +383,10 @@ void NetworkedUnitManager::RpcMergeFailEffect(int playerIndex, int towerIndex, b
 }
 void NetworkedUnitManager::RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) {
   if (ServerOnly("RpcMergeRankBoostEffect")) RpcIndicator(Byte(playerIndex), kRankBoost, Byte(towerIndex), active);
+}
+void NetworkedUnitManager::RpcMergeRankDamageBuffEffect(int playerIndex, int towerIndex, bool active) {
+  if (ServerOnly("RpcMergeRankDamageBuffEffect"))
+    RpcIndicator(Byte(playerIndex), kMergeRankDamage, Byte(towerIndex), active);
 }
 void NetworkedUnitManager::RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) {
   if (ServerOnly("RpcSetRankedOfficerAttack")) RpcRankedOfficerAttack(Byte(playerIndex), Byte(towerIndex));

@@ -88,6 +88,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) override;
   void RpcMergeFailEffect(int playerIndex, int towerIndex, bool active) override;
   void RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) override;
+  void RpcMergeRankDamageBuffEffect(int playerIndex, int towerIndex, bool active) override;
   void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) override;
   void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) override;
   // The mana generator's floating value (unreliable; nothing on a host).
@@ -172,7 +173,8 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   platform::tween::Sequence crossCheckLoop, doubleCheckSeq;
 
   // Client-side effects the presentation shows (local board index, tower).
-  core::Event<int, int, bool> SummonDestroyIndicator, MergeFailIndicator, RankBoostIndicator;
+  core::Event<int, int, bool> SummonDestroyIndicator, MergeFailIndicator, RankBoostIndicator,
+      MergeRankDamageIndicator;
   core::Event<int, int, int, bool> ManaValueOnUnit;
   // (local board index, tower, new counter) of a ninja's stack.
   core::Event<int, int, int> NinjaCounterShown;

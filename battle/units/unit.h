@@ -265,6 +265,12 @@ class Unit : public platform::engine::Behaviour {
   // The running Siren hero timer: counts the cast's duration down, then the
   // Siren buffs end.
   platform::tween::Tween sirenTween;
+  // The Siren buffs the unit carries (null when none).
+  std::shared_ptr<Buff> sirenDamageBuff, sirenSpeedBuff;
+  // Server: gives the Siren pair for `time` seconds, ending a running pair
+  // first; and takes the pair off.
+  void GiveSirenBuff(std::shared_ptr<Buff> damageBuff, std::shared_ptr<Buff> speedBuff, float time);
+  void SirenBuffEnd();
 
  protected:
   void Awake() override;

@@ -48,6 +48,7 @@ UnitManager::UnitManager(bool isUser, std::span<Unit* const> units, const BoardC
 
 UnitManager::~UnitManager() {
   spells.KillAll();
+  arenaModifierTween.Kill();
   for (auto& t : pending_) t.Kill();
   golemTween.Kill();
   sleepHalfBoardTween.Kill();
@@ -231,13 +232,17 @@ void UnitManager::GenerateRandomUnit(Unit& unit, int mergeLevel, bool isUserNext
 
   std::map<int, float> buffs = summonBuffs ? *summonBuffs : std::map<int, float>{};
   Unit* u = &unit;
-  Later(kDispatchDelay, false, [this, u, record, keptMana, buffs] {
+  const ArenaModifierState& now = context_.Match().CurrentModifier();
+  const int sleepSeconds =
+      now.Is(ModifierTypes::NEW_UNIT_SLEEP) ? static_cast<int>(now.Value("effect_duration")) : -1;
+  Later(kDispatchDelay, false, [this, u, record, keptMana, buffs, sleepSeconds] {
     ProcessSpecialUnitsAndApplyAuras(*u);
     ProcessSpecialUnits(record, nullptr);
     ProcessSingleSpecialUnit(*u);
     ProcessOnSummonEffectUnits(*u, keptMana);
     ProcessOnSummonBuffEffects(*u, &buffs);
     ProcessOnSummonGridBuffs(*u);
+    if (sleepSeconds >= 0 && !u->IsEmptyUnit()) u->UnitSummonSleepEffect(sleepSeconds);
   });
 }
 
@@ -811,6 +816,7 @@ bool UnitManager::isSecondAwakenActive(const UnitModel& model) const {
 void UnitManager::SetIsPlaying(bool playing) {
   isPlaying = playing;
   if (!playing) CancelExecutionerSpell();
+  PlayPauseArenaModifierTween(playing);
   for (Unit* u : board_.ActiveUnits()) {
     if (playing) {
       u->StartTime();

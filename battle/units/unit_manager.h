@@ -285,6 +285,39 @@ class UnitManager {
   // A landing on this board: family, slot index, whether it took effect.
   core::Event<SpellFamily, int, bool> SpellLanded;
 
+  // Hero and arena effects on this board (server unless named client).
+  // Siren: every active unit gets a damage and a speed buff of those
+  // percentages for `time` seconds; a recast ends the running pair first.
+  void SirenEffect(float damagePercent, float speedPercent, float time);
+  // Mr Missile: a random unit of the highest level loses one level.
+  void MrMissileEffect();
+  // Sky rise (ChangeUnitType): every "interval" seconds a unit is picked and
+  // 10 s (unscaled) later the unit then standing in its slot is shuffled.
+  void StartArenaModifierTween(bool playing);
+  void StopArenaModifierTween();
+  void PlayPauseArenaModifierTween(bool play);
+  bool GetArenaModifierTweenPlaying() const;
+  // Time left on the sky-rise timer; -1 when none runs.
+  float GetArenaModifierTweenTimer() const;
+  void ReconnectionArenaModifierTween(bool playing, float tweenTimer);
+  void SpawnSkyRiseShuffleProjectile();
+  // A plain shuffle of one unit (no sparkle) when the board is not empty.
+  void ShuffleSpecificUnit(Unit& unit);
+  // Boss kill under BossMergeRankModifier: up to `unitAmount` units gain a
+  // level when a star lands on them, or lose one after the demote effect.
+  void RoyalCastleBossKilledIncreaseUnitMergeLevels(int unitAmount);
+  void DecreaseRandomUnitsMergeLevels(int unitAmount);
+  // A unit below the top level goes one level up.
+  void IncreaseUnitMergeLevel(Unit& unit);
+  // Faction evolution: a random unit of the picked faction gains a level.
+  void FactionUnitUpgrade();
+  // Marks on the clients the units the merge-rank damage modifier strengthens
+  // (even levels when its "merge_rank_type" is 0, odd ones otherwise).
+  void SetMergeRankDamageModifier(const ArenaModifierState& modifier, bool isActive);
+  // Seconds a level-up star falls before it lands.
+  static constexpr float STARFALL_SECONDS = 0.6f;
+  static constexpr float SKY_RISE_SHUFFLE_DELAY = 10.0f;
+
   // The curse of this board (a voodoo witch's first awakening in play);
   // `curseOwnerIndex` is the player whose streams it draws from.
   void SetCurseAlgorithm(float duration, float curseChance, int curseOwnerIndex);
@@ -363,7 +396,7 @@ class UnitManager {
   std::vector<GridSlot*> buffedTiles;
   bool hasBuffedTiles = false;
   std::unique_ptr<CurseAlgorithm> curse_;
-  platform::tween::Tween golemTween, sleepHalfBoardTween;
+  platform::tween::Tween golemTween, sleepHalfBoardTween, arenaModifierTween;
   Unit* executionerVictim_ = nullptr;
   using SpellLanding = std::function<void(Unit& unitInSlot)>;
   // Stores the record and starts the flight; `landing` runs on the unit in

@@ -20,15 +20,49 @@ std::vector<PoseidonBullet::Part> PoseidonBullet::Parts() const {
   if (isCoop) {
     const float v = pathDuration / 2.5f;
     return {{g.path[1], g.secondCorner[0], 1.3f * v},
-            {g.secondCorner[0], g.secondCorner[1], 1.7f * v},
+            {g.secondCorner[0], g.secondCorner[1], 1.7f * v, true, g.path[1], g.path[3]},
             {g.secondCorner[1], g.path[3], pathDuration}};
   }
   const float u = pathDuration / 3.5f;
   return {{g.path[0], g.firstCorner[0], 0.81f * u},
-          {g.firstCorner[0], g.firstCorner[1], 1.21f * u},
+          {g.firstCorner[0], g.firstCorner[1], 1.21f * u, true, g.path[0], g.secondCorner[0]},
           {g.firstCorner[1], g.secondCorner[0], 2.29f * u},
-          {g.secondCorner[0], g.secondCorner[1], 2.69f * u},
+          {g.secondCorner[0], g.secondCorner[1], 2.69f * u, true, g.firstCorner[1], g.path[3]},
           {g.secondCorner[1], g.path[3], pathDuration}};
+}
+
+namespace {
+constexpr int kBendResolution = 20;
+
+Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float u) {
+  const float u2 = u * u, u3 = u2 * u;
+  return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
+          (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
+         0.5f;
+}
+}  // namespace
+
+// The bend's curve leaves along the run before it and joins the run after
+// it; `share` of its length is measured on 20 samples.
+Vector3 PoseidonBullet::BendPoint(const Part& p, float share) {
+  std::array<Vector3, kBendResolution + 1> samples;
+  std::array<float, kBendResolution + 1> lengths{};
+  for (int i = 0; i <= kBendResolution; ++i) {
+    samples[static_cast<size_t>(i)] =
+        CatmullRom(p.before, p.from, p.to, p.after, static_cast<float>(i) / kBendResolution);
+    if (i > 0)
+      lengths[static_cast<size_t>(i)] =
+          lengths[static_cast<size_t>(i - 1)] +
+          Vector3::Distance(samples[static_cast<size_t>(i - 1)], samples[static_cast<size_t>(i)]);
+  }
+  const float want = std::clamp(share, 0.0f, 1.0f) * lengths.back();
+  for (size_t i = 1; i < lengths.size(); ++i) {
+    if (want <= lengths[i]) {
+      const float span = lengths[i] - lengths[i - 1];
+      return Vector3::Lerp(samples[i - 1], samples[i], span > 0 ? (want - lengths[i - 1]) / span : 1.0f);
+    }
+  }
+  return p.to;
 }
 
 std::vector<float> PoseidonBullet::PartEnds() const {
@@ -42,7 +76,9 @@ Vector3 PoseidonBullet::PositionAt(float t) const {
   for (const Part& p : Parts()) {
     if (t <= p.end) {
       const float len = p.end - start;
-      return len <= 0 ? p.to : Vector3::Lerp(p.from, p.to, std::clamp((t - start) / len, 0.0f, 1.0f));
+      if (len <= 0) return p.to;
+      const float share = std::clamp((t - start) / len, 0.0f, 1.0f);
+      return p.curved ? BendPoint(p, share) : Vector3::Lerp(p.from, p.to, share);
     }
     start = p.end;
   }

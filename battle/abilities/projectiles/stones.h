@@ -68,10 +68,15 @@ class PoseidonBullet final : public platform::engine::Behaviour, public platform
   void FixedUpdate() override;
 
  private:
+  // A straight run, or (with `curved`) a bend from `from` to `to` shaped by
+  // the points before and after it, run at an even speed.
   struct Part {
     platform::Vector3 from, to;
     float end;
+    bool curved = false;
+    platform::Vector3 before{}, after{};
   };
+  static platform::Vector3 BendPoint(const Part& p, float share);
   std::vector<Part> Parts() const;
   float elapsed_ = 0;
   bool rolling_ = false;

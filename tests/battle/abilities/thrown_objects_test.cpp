@@ -398,7 +398,15 @@ TEST(PoseidonStones, BendsAtFixedTimesInPvpAndCoop) {
   const auto ends = stone.PartEnds();
   ASSERT_EQ(ends.size(), pvp.size());
   for (size_t i = 0; i < pvp.size(); ++i) EXPECT_NEAR(ends[i], pvp[i], 1e-4f) << i;
-  EXPECT_LT(platform::Vector3::Distance(stone.PositionAt(1.62f), stone.geometry.firstCorner[0]), 1e-4f);
+  const auto& g = stone.geometry;
+  for (const auto [t, at] : {std::pair{1.62f, g.firstCorner[0]}, std::pair{2.42f, g.firstCorner[1]},
+                             std::pair{4.58f, g.secondCorner[0]}, std::pair{5.38f, g.secondCorner[1]},
+                             std::pair{7.0f, g.path[3]}})
+    EXPECT_LT(platform::Vector3::Distance(stone.PositionAt(t), at), 1e-3f) << t;
+  // A bend is a curve: halfway through it the stone is off the corner's chord.
+  const platform::Vector3 mid = stone.PositionAt(2.02f);
+  const platform::Vector3 chordMid = platform::Vector3::Lerp(g.firstCorner[0], g.firstCorner[1], 0.5f);
+  EXPECT_GT(platform::Vector3::Distance(mid, chordMid), 0.05f * platform::Vector3::Distance(g.firstCorner[0], g.firstCorner[1]));
   // The run follows the fixed step (from the step after the throw).
   w.Run(1.62f, 0.02f);
   EXPECT_NEAR(stone.elapsed(), 1.62f, 0.021f);

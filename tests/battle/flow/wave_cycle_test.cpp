@@ -340,5 +340,52 @@ TEST(WaveCycleTest, ModifierChangeSwapsTheBoardsTilesAndGiftsManaToBoth) {
   });
 }
 
+TEST(WaveCycleTest, ModifierChangeRunsTheSkyRiseTimersAndTheMergeRankMarks) {
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  auto& boards = m->server.boards;
+  const auto modifier = [](int type) {
+    units::ArenaModifierState a;
+    a.id = type;
+    a.type = type;
+    return a;
+  };
+  m->h.OnServer([&] {
+    const auto skyRise = modifier(ArenaModifierType::CHANGE_UNIT_TYPE);
+    s->SetCurrentModifier(skyRise);
+    s->OnModifierChange(nullptr);
+    s->OnModifierChange(nullptr);  // the timers run already: not started twice
+    EXPECT_EQ(boards[0].arenaTimerStarts, 1);
+    EXPECT_EQ(boards[1].arenaTimerStarts, 1);
+    s->OnModifierChange(&skyRise);  // drawn again: stopped, then started afresh
+    EXPECT_EQ(boards[0].arenaTimerStops, 1);
+    EXPECT_EQ(boards[1].arenaTimerStarts, 2);
+
+    const auto rankDamage = modifier(ArenaModifierType::MERGE_RANK_DAMAGE);
+    s->SetCurrentModifier(rankDamage);
+    s->OnModifierChange(&skyRise);
+    EXPECT_EQ(boards[1].arenaTimer, -1);
+    s->SetCurrentModifier(modifier(ArenaModifierType::MANA_GIFT));
+    s->OnModifierChange(&rankDamage);
+    EXPECT_EQ(boards[0].rankDamageMarks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(boards[1].rankDamageMarks, (std::vector<bool>{true, false}));
+  });
+}
+
+TEST(WaveCycleTest, BossKillUnderTheMergeRankModifierChangesTheKillersBoard) {
+  auto m = Started();
+  BaseGameManager* s = m->ServerManager();
+  auto& boards = m->server.boards;
+  m->h.OnServer([&] {
+    units::ArenaModifierState rank;
+    rank.type = ArenaModifierType::BOSS_MERGE_RANK;
+    rank.modifierValues = {{"amount", -1.5f}, {"unit_count", 3.7f}};
+    s->SetCurrentModifier(rank);
+    s->BossKilled(1, 1.0f, 1.0f);
+    EXPECT_TRUE(boards[0].bossKillRanks.empty());
+    EXPECT_EQ(boards[1].bossKillRanks, (std::vector<std::array<int, 2>>{{-1, 3}}));
+  });
+}
+
 }  // namespace
 }  // namespace battle::flow

@@ -70,6 +70,25 @@ class FakeBoard : public battle::flow::BoardPort {
   int powerUpReductions = 0;
   void GenerateTutorialUnit(int kind, int tower, int level) override { tutorialUnits.push_back({kind, tower, level}); }
   void PuppeteerBossReducePowerUpLevelUnits() override { ++powerUpReductions; }
+  // Arena effects: the sky-rise timer (-1: none), the merge-rank marks and
+  // the boss-kill level changes (amount, count).
+  float arenaTimer = -1;
+  int arenaTimerStarts = 0, arenaTimerStops = 0;
+  std::vector<bool> rankDamageMarks;
+  std::vector<std::array<int, 2>> bossKillRanks;
+  void StartArenaModifierTween(bool) override {
+    ++arenaTimerStarts;
+    arenaTimer = 5;
+  }
+  void StopArenaModifierTween() override {
+    ++arenaTimerStops;
+    arenaTimer = -1;
+  }
+  float GetArenaModifierTweenTimer() const override { return arenaTimer; }
+  void SetMergeRankDamageModifier(const battle::units::ArenaModifierState&, bool on) override {
+    rankDamageMarks.push_back(on);
+  }
+  void BossKillMergeRank(int amount, int count) override { bossKillRanks.push_back({amount, count}); }
 };
 
 // The quest counters the manager raised, per player.
