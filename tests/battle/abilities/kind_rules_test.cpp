@@ -227,6 +227,45 @@ TEST_F(KindRulesTest, JokerFirstAwakeningGivesTheMergeResultItsSpeedOnce) {
   EXPECT_EQ(buffs[j], 15);
 }
 
+// The rockets' draws are the merging player's; the other board throws them.
+TEST_F(KindRulesTest, HeartbreakerAndRocketeerMergesDrawTheirRocketsForTheOtherBoard) {
+  struct Case {
+    int kind;
+    bool awakened;
+    std::vector<int> awakening, backfires;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {K(UnitName::HEARTBREAKER), false, {}, {1}, "heart 1 0 0"},
+      {K(UnitName::HEARTBREAKER), true, {1}, {1, 0}, "heart 1 0 1"},
+      {K(UnitName::HEARTBREAKER), true, {0}, {0}, "heart 0 0 0"},
+      {K(UnitName::ROCKETEER), false, {}, {1}, "rocket 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    DeckWith(c.kind, 3);
+    std::vector<std::string> raised;
+    const int h = manager.HeartBreakerEvent.Subscribe([&](bool notUser, Unit&, bool b1, bool b2, bool d) {
+      EXPECT_FALSE(notUser) << "raised for the other board";
+      raised.push_back("heart " + std::to_string(b1) + " " + std::to_string(b2) + " " + std::to_string(d));
+    });
+    const int r = manager.SetRandomUnitMergeLevel.Subscribe(
+        [&](bool, Unit&, bool success) { raised.push_back("rocket " + std::to_string(success)); });
+    Unit& a = Place(0, 0, c.kind, 2);
+    Unit& b = Place(0, 1, c.kind, 2);
+    if (c.awakened) Awakened(a), Awakened(b);
+    random.Script("awakening", c.awakening);
+    random.Script(c.kind == K(UnitName::ROCKETEER) ? "mergePercentage" : "mergeOpponentPercentage", c.backfires);
+    std::map<int, float> buffs;
+    rules.MergeHooks(manager, b, a, b, buffs);
+    EXPECT_EQ(raised, (std::vector<std::string>{c.expected}));
+    manager.HeartBreakerEvent.Unsubscribe(h);
+    manager.SetRandomUnitMergeLevel.Unsubscribe(r);
+    manager.DestroyUnit(a);
+    manager.DestroyUnit(b);
+  }
+}
+
 }  // namespace
 }  // namespace battle::abilities
 
