@@ -4,11 +4,11 @@
 #include <chrono>
 #include <filesystem>
 
-#include "backend/http/auth_api_manager.h"
 #include "backend/http/gateway_api_manager.h"
 #include "backend/http/http_manager.h"
 #include "backend/lobby/lobby_api_manager.h"
 #include "backend/local/local_backend.h"
+#include "client/connection_manager.h"
 #include "core/constants.h"
 #include "platform/base/settings_store.h"
 #include "backend/user/user_api_manager.h"
@@ -73,42 +73,57 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
     core::LocalizationManager::InitLocalizationManager();
     auto* user = runtime.CreateGameObject("user")->AddComponent<core::User>();
     auto& http = backend::http::HTTPManager::Create(runtime, settings);
-    backend::http::AuthAPIManager auth(http);
     backend::http::GatewayAPIManager gateway(http);
 
-    bool ready = false;
-    if (!user->RefreshToken().empty()) {
-      auto renewal = auth.RefreshToken();
-      if (!RunUntil(runtime, renewal, options.timeoutSeconds)) return platform::Error{"backend", "the renewal timed out"};
-      ready = renewal.Result();
-    }
-    if (!ready) {
-      auto signUp = auth.SignUpAnonymously();
-      if (!RunUntil(runtime, signUp, options.timeoutSeconds)) return platform::Error{"backend", "the sign-up timed out"};
-      if (!signUp.Result()) return platform::Error{"backend", "the backend at " + address + " refused the sign-up"};
-      result.signedUp = true;
+    // The flow controller's start-up: the version gate, then sign-in for a
+    // registered player or the options panel, whose anonymous button this
+    // headless run taps; a relog restarts with a fresh controller.
+    client::ConnectionManagerOptions flowOptions;
+    flowOptions.applicationId = options.applicationId;
+    flowOptions.productionApplicationId = options.productionApplicationId;
+    flowOptions.dataFolder = options.dataFolder;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeoutSeconds);
+    std::unique_ptr<client::ConnectionManager> flow;
+    for (int start = 0; !flow || !flow->signedIn(); ++start) {
+      if (start > options.maxRestarts) return platform::Error{"backend", "sign-in kept failing after restarts"};
+      flow.reset();
+      auto created = client::ConnectionManager::Create(runtime, http, flowOptions);
+      if (!created.ok()) return created.error();
+      flow = std::move(created).value();
+      flow->Start();
+      if (flow->EulaPanel) flow->AcceptEULAOnClick();  // the player accepts the licence
+      while (!flow->signedIn() && !flow->restartRequested()) {
+        if (std::chrono::steady_clock::now() > deadline) return platform::Error{"backend", "the sign-in timed out"};
+        if (flow->loginOptionsPanel) {
+          flow->AnonymousLogin();
+          result.signedUp = true;
+        }
+        if (flow->forceUpdatePanel) return platform::Error{"backend", "the backend asks for a newer client"};
+        if (flow->maintenanceModePanel) return platform::Error{"backend", "the backend is in maintenance"};
+        if (flow->errorHandler().CheckIfErrorPopupIsActive()) {
+          return platform::Error{"backend", "the backend at " + address + " failed: " +
+                                                flow->errorHandler().contentText()};
+        }
+        runtime.RunFrame();
+      }
+      if (flow->restartRequested()) ++result.restarts;
+      // The restart waits for the controller's calls in flight to end.
+      while (flow->busy()) {
+        if (std::chrono::steady_clock::now() > deadline) return platform::Error{"backend", "the restart timed out"};
+        runtime.RunFrame();
+      }
     }
     result.userId = user->UserID();
     auto log = gateway.SendEventLog({core::EventLogLevel::Info, core::EventLogType::None, "PlaySession",
                                      result.signedUp ? "signed up" : "renewed", "", "", "", ""});
     result.logged = RunUntil(runtime, log, options.timeoutSeconds) && log.Result();
 
-    backend::user::UserAPIManager userApi(http);
-    auto login = userApi.UserLogin(true);
-    if (RunUntil(runtime, login, options.timeoutSeconds) && login.Result() == true) {
-      const size_t selected = static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4));
-      const auto& deck = user->ConnectionDecks[selected];
-      result.player = PlayerSummary{user->UserName, user->Gold, user->Gem, user->Trophy, deck.hero, deck.units};
-    }
+    const size_t selected = static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4));
+    const auto& deck = user->ConnectionDecks[selected];
+    result.player = PlayerSummary{user->UserName, user->Gold, user->Gem, user->Trophy, deck.hero, deck.units};
 
-    // The configuration, beside the login: the stored version asks the
-    // backend whether the cached copy is current.
-    backend::lobby::LobbyAPIManager lobby(http, runtime.settings(), options.dataFolder);
-    lobby.lobbyData.LobbyDataLoadTask = lobby.lobbyData.LoadLobbyDataAsync();
-    const std::string version = runtime.settings().GetString(core::Constants::LOBBY_DATA_VERSION, "");
-    auto download = lobby.GetAllLobbyData(version);
-    if (RunUntil(runtime, download, options.timeoutSeconds) && !download.IsFaulted() && download.Result() &&
-        lobby.document()) {
+    auto& lobby = flow->lobbyApi();
+    if (lobby.document()) {
       BackendSessionResult::Lobby applied;
       applied.fromCache = lobby.appliedFromCache;
       applied.version = runtime.settings().GetString(core::Constants::LOBBY_DATA_VERSION, "");
@@ -116,6 +131,7 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
       applied.tables = std::make_shared<backend::lobby::LobbyTables>(std::move(lobby.tables));
       result.lobby = std::move(applied);
     }
+    result.pvpButton = flow->pvpActiveConfig;
   }
   platform::http::WaitForWorkers(5.0);
   return result;

@@ -1,7 +1,8 @@
 // The main job's session with the backend: starts the local backend embedded
-// (its SQLite file beside the player's data) unless given an address, then
-// signs up on the first run and renews the stored session on later runs, logs
-// the session start and logs the player in, all over libcurl as with any backend.
+// (its SQLite file beside the player's data) unless given an address, then runs
+// the client's flow controller: the version gate, an anonymous sign-up from the
+// login options on the first run (later runs sign in with the stored session),
+// the login and the lobby configuration, then logs the session start.
 #pragma once
 
 #include <array>
@@ -23,6 +24,10 @@ struct BackendSessionOptions {
   std::string playerFixture; // data/backend/player.json: a new account's player on the embedded backend
   std::string lobbyDocument; // data/lobby/lobby_config.json: the configuration the embedded backend serves
   double timeoutSeconds = 30;
+  // This build's application identifier and the production one it derives from.
+  std::string applicationId = "com.mergetd.gametest";
+  std::string productionApplicationId = "com.mergetd.game";
+  int maxRestarts = 2;  // relogs before the session gives up
 };
 
 // What the login brought of the player.
@@ -38,7 +43,9 @@ struct BackendSessionResult {
   std::string userId;
   std::string backend;    // the address used
   bool logged = false;    // the session start reached "/api/log"
-  std::optional<PlayerSummary> player;  // none: the login failed
+  int restarts = 0;       // relogs before the sign-in succeeded
+  bool pvpButton = false; // the configuration's PvP switch, as the flow controller holds it
+  std::optional<PlayerSummary> player;
   // The lobby configuration downloaded after the login (or, when the backend
   // finds the stored version current, read from the cache) and written into
   // its tables; none when it could not be applied.

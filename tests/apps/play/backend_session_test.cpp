@@ -54,16 +54,18 @@ TEST(BackendSessionTest, TalksToAGivenBackend) {
   b.databasePath = folder + "/remote.sqlite";
   b.phoneKeys = settings.environments[3].phoneKeys;
   b.serverKeys = settings.environments[3].serverKeys;
+  b.playerFixture = test_support::SourcePath("data/backend/player.json");
   backend::local::LocalBackend remote(b);
   const auto run = RunBackendSession(Options(folder + "/player", remote.base()));
   ASSERT_TRUE(run.ok()) << run.error().message;
   EXPECT_TRUE(run.value().signedUp);
   EXPECT_EQ(remote.CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   EXPECT_EQ(remote.EventLogs().size(), 1u);
-  // A backend that is not there is a clear error.
+  // A backend that is not there stops at the version gate's popup: a clear error.
   const auto none = RunBackendSession(Options(folder + "/other", "http://127.0.0.1:1"));
   ASSERT_FALSE(none.ok());
-  EXPECT_NE(none.error().message.find("refused the sign-up"), std::string::npos);
+  EXPECT_NE(none.error().message.find("http://127.0.0.1:1"), std::string::npos) << none.error().message;
+  EXPECT_NE(none.error().message.find("can not be reviewed"), std::string::npos) << none.error().message;
 }
 
 }  // namespace

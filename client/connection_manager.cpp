@@ -1,0 +1,294 @@
+#include "client/connection_manager.h"
+
+#include <chrono>
+#include <utility>
+
+#include "core/constants.h"
+#include "core/event_logger.h"
+#include "core/service.h"
+#include "core/user.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_store.h"
+
+namespace client {
+
+using core::EventLogLevel;
+using core::EventLogType;
+using platform::task::Task;
+
+namespace {
+
+int64_t EpochMs(platform::engine::Runtime& runtime) { return runtime.EpochMilliseconds(); }
+
+}  // namespace
+
+platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::string& applicationId,
+                                                                   const std::string& productionId) {
+  static constexpr std::pair<std::string_view, core::KZEnvironment> kSuffixes[] = {
+      {"", core::KZEnvironment::PRODUCTION},
+      {"staging", core::KZEnvironment::STAGING},
+      {"development", core::KZEnvironment::DEVELOPMENT},
+      {"test", core::KZEnvironment::TEST},
+      {"servertest", core::KZEnvironment::SERVER_TEST},
+  };
+  if (!productionId.empty()) {
+    for (const auto& [suffix, environment] : kSuffixes) {
+      if (applicationId == productionId + std::string(suffix)) return environment;
+    }
+  }
+  return platform::Error{"client", "application id out of range: \"" + applicationId + "\""};
+}
+
+int32_t ConnectionManager::TargetFrameRate(int64_t memoryMb, int32_t refreshRate) {
+  const int32_t target = memoryMb > 4000 ? 60 : 40;
+  return refreshRate < target ? 30 : target;
+}
+
+bool ConnectionManager::CheckIfMaintenanceOrForceUpdate(const nlohmann::json& token) {
+  return token.is_string() && (token == "maintenance" || token == "forceUpdate");
+}
+
+platform::Result<std::unique_ptr<ConnectionManager>> ConnectionManager::Create(platform::engine::Runtime& runtime,
+                                                                               backend::http::HTTPManager& http,
+                                                                               ConnectionManagerOptions options) {
+  auto environment = EnvironmentFromApplicationId(options.applicationId, options.productionApplicationId);
+  if (!environment.ok()) return environment.error();
+  return std::unique_ptr<ConnectionManager>(
+      new ConnectionManager(runtime, http, std::move(options), environment.value()));
+}
+
+ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
+                                     ConnectionManagerOptions options, core::KZEnvironment environment)
+    : runtime_(runtime),
+      http_(http),
+      options_(std::move(options)),
+      appIDEnvironment_(environment),
+      targetFrameRate_(TargetFrameRate(options_.deviceMemoryMb, options_.screenRefreshRate)),
+      auth_(http),
+      user_(http),
+      lobby_(http, runtime.settings(), options_.dataFolder, this) {
+  // The hooks are held through a handle that does not own the controller;
+  // they lapse when it is destroyed.
+  hooks_ = std::shared_ptr<ConnectionManager>(this, [](ConnectionManager*) {});
+  core::Service<core::BackendFlowHooks>::Provide(runtime_, std::shared_ptr<core::BackendFlowHooks>(hooks_));
+  core::Service<core::LobbyConfigServices>::Provide(runtime_, std::shared_ptr<core::LobbyConfigServices>(hooks_));
+  // The login scene's panels at creation.
+  loginOptionsPanel = false;
+  UpdateLoadingProgressFromStart(40, "");
+  loadingProgressBar = forceUpdatePanel = maintenanceModePanel = reconnectButton = false;
+  GetPrefs();
+  // The configuration's disk cache, read while the gate runs.
+  lobby_.lobbyData.LobbyDataLoadTask = lobby_.lobbyData.LoadLobbyDataAsync();
+}
+
+ConnectionManager::~ConnectionManager() {
+  *alive_ = false;
+  core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
+  core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);
+  hooks_.reset();
+}
+
+void ConnectionManager::GetPrefs() {
+  const auto& s = runtime_.settings();
+  IsTutorialFinished = s.GetInt(core::Constants::TUTORIAL_FINISHED, 0) == 1;
+  EulaAgreed = s.GetInt(core::Constants::EULA_AGREEMENT, 0) == 1;
+  IsUserNameSet = s.GetInt(core::Constants::IS_USER_NAME_SET, 0) == 1;
+  FirstTutorialMatchFinished = s.GetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 0) == 1;
+  lobbyDataVersion = s.GetString(core::Constants::LOBBY_DATA_VERSION, "");
+}
+
+bool ConnectionManager::busy() const {
+  for (const auto* task : {&secondPartTask_, &authTask_, &signInTask_}) {
+    if (*task && !(*task)->IsCompleted()) return true;
+  }
+  return initialAuthCheckTask_ && !initialAuthCheckTask_->IsCompleted();
+}
+
+// ---- Start-up ----
+
+void ConnectionManager::Start() {
+  InitialFunctionsFirstPart(EulaAgreed);
+  if (!EulaAgreed) EulaPanel = true;
+}
+
+void ConnectionManager::InitialFunctionsFirstPart(bool eulaAgreed) {
+  initialAuthCheckTask_ = auth_.AuthCheck();  // runs while the licence panel shows
+  if (eulaAgreed) secondPartTask_ = InitialFunctionsSecondPart();
+}
+
+void ConnectionManager::AcceptEULAOnClick() {
+  if (!EulaPanel) return;
+  EulaPanel = false;
+  EulaAgreed = true;
+  runtime_.settings().SetInt(core::Constants::EULA_AGREEMENT, 1);
+  secondPartTask_ = InitialFunctionsSecondPart();
+}
+
+Task<void> ConnectionManager::InitialFunctionsSecondPart() {
+  if (secondPartStarted_ || !initialAuthCheckTask_) co_return;
+  secondPartStarted_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  loadingProgressBar = true;
+  auto gate = *initialAuthCheckTask_;
+  const bool passed = co_await gate;
+  if (alive.expired() || !passed) co_return;  // the gate showed its popup or screen
+  auto* user = core::User::Instance();
+  if (user && user->RegisteredUser()) {
+    UserSignAndLoadMainMenuFromStart();
+  } else {
+    ShowLoginOptionsPanel();
+  }
+}
+
+Task<bool> ConnectionManager::AuthVersionCheck() {
+  std::weak_ptr<bool> alive = alive_;
+  auto check = lobby_.VersionCheck();
+  const std::optional<nlohmann::json> answer = co_await check;
+  if (alive.expired()) co_return false;
+  if (!answer) {
+    platform::log::Warn("Auth Version Check Failed!");
+    reconnectButton = false;
+    authReconnectButton = true;
+    core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "AuthVersionCheck", "error!");
+    errorHandler_.OpenErrorPopUp(core::ErrorTypes::AuthVersionCheck, [this] { OnAuthReconectPressed(); });
+    co_return false;
+  }
+  if (CheckIfMaintenanceOrForceUpdate(*answer)) {
+    platform::log::Info("Maintenance or Force Update!");
+    reconnectButton = false;
+    co_return false;
+  }
+  platform::log::Info("Auth Version Check Success!");
+  co_return true;
+}
+
+void ConnectionManager::OnAuthReconectPressed() {
+  authReconnectButton = false;
+  authTask_ = auth_.AuthCheckAndLoginOnReconnect();
+}
+
+void ConnectionManager::ShowLoginOptionsPanel() {
+  GetPrefs();
+  UpdateLoadingProgressFromStart(40, "");
+  loadingProgressBar = false;
+  appleLoginPanel = false;
+  loginOptionsPanel = true;
+}
+
+void ConnectionManager::AnonymousLogin() {
+  if (!loginOptionsPanel) return;
+  loginOptionsPanel = false;
+  loadingProgressBar = true;
+  authTask_ = auth_.LoginWith(core::LoginProvider::Anonymous, true);
+}
+
+// ---- Sign-in ----
+
+void ConnectionManager::UserSignAndLoadMainMenuFromStart() {
+  if (signingIn_) {
+    platform::log::Warn("sign-in: already running; the second request is ignored");
+    return;
+  }
+  signInTask_ = SignIn();
+}
+
+Task<void> ConnectionManager::SignIn() {
+  signingIn_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  errorHandler_.Clear();
+  errorHandler_.isErrorProcessOngoing = false;
+  loginOptionsPanel = authReconnectButton = reconnectButton = false;
+  loadingProgressBar = true;
+  const int64_t start = EpochMs(runtime_);
+  UpdateLoadingProgressFromStart(40, "Checking for updates...");
+  platform::log::Info("Getting Lobby & User Data from Server!");
+  auto login = user_.UserLogin(true);
+  auto lobby = GetAllLobbyData();
+  const nlohmann::json loggedIn = co_await login;
+  const bool lobbyApplied = co_await lobby;
+  if (alive.expired()) co_return;
+  signingIn_ = false;
+  const bool maintenance = CheckIfMaintenanceOrForceUpdate(loggedIn);
+  if (loggedIn != true || !lobbyApplied) {
+    core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
+                                  "User&Lobby get error after: " + std::to_string(EpochMs(runtime_) - start));
+    if (!maintenance) {
+      errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
+                                                       core::PredefinedActionTypes::Relog, true, false);
+    }
+    co_return;
+  }
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
+                                "User&LobbyData data ready in " + std::to_string(EpochMs(runtime_) - start));
+  signedIn_ = true;
+}
+
+Task<bool> ConnectionManager::GetAllLobbyData() {
+  std::weak_ptr<bool> alive = alive_;
+  const int64_t start = EpochMs(runtime_);
+  auto download = lobby_.GetAllLobbyData(lobbyDataVersion);
+  bool applied = false;
+  try {
+    applied = co_await download;
+  } catch (const std::exception& e) {
+    platform::log::Error("lobby data: {}", e.what());
+  }
+  if (alive.expired()) co_return false;
+  if (!applied) {
+    platform::log::Error("No Lobby Data from server!");
+    co_return false;
+  }
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LobbyData",
+                                "lobby data ready in " + std::to_string(EpochMs(runtime_) - start));
+  platform::log::Info("Lobby Data ready!");
+  co_return true;
+}
+
+void ConnectionManager::UpdateLoadingProgressFromStart(int toPercentage, std::string statusString) {
+  loadingPercentage = toPercentage;
+  loadingStatus = std::move(statusString);
+}
+
+// ---- Screens and recoveries ----
+
+void ConnectionManager::BeforeMaintenanceMode(int64_t maintenanceStartTime) {
+  platform::log::Info("maintenance announced for {}", maintenanceStartTime);
+}
+
+void ConnectionManager::ForceUpdate() {
+  forceUpdatePanel = true;
+  loadingProgressBar = false;
+}
+
+void ConnectionManager::MaintenanceMode() {
+  maintenanceModePanel = true;
+  loadingProgressBar = false;
+}
+
+void ConnectionManager::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType,
+                                                           core::PredefinedActionTypes action, bool loadFromStart,
+                                                           bool clearAll) {
+  errorHandler_.OpenErrorPopUpWithPredefinedAction(errorType, action, loadFromStart, clearAll);
+}
+
+void ConnectionManager::ForceSignOut() { RelogUser(true, true, false); }
+
+void ConnectionManager::SetTestServerEnvironment() {
+  platform::log::Warn("the backend asks for the test environment; this client stays on its own");
+}
+
+void ConnectionManager::RelogWithErrorType(bool isError) {
+  core::KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::None,
+                                isError ? "ErrorRelog" : "InternetConnectionLost");
+  RelogUser(true, false, false);
+}
+
+void ConnectionManager::RelogUser(bool /*loadFromStart*/, bool /*clearAll*/, bool /*fromResume*/) {
+  if (relogging) return;
+  relogging = true;
+  errorHandler_.isErrorProcessOngoing = true;
+  restartRequested_ = true;
+  if (options_.onRestart) options_.onRestart();
+}
+
+}  // namespace client

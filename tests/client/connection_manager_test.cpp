@@ -1,0 +1,169 @@
+#include "client/connection_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/settings_store.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace client {
+namespace {
+
+// A client against the local backend on a loopback port, on stepped time,
+// with the flow controller in place of the recording hooks.
+struct FlowWorld {
+  explicit FlowWorld(test_support::BackendWorldOptions options = {}) : world(std::move(options)) {
+    world.auth.reset();  // the controller brings its own authentication client
+    world.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+    NewController();
+  }
+  ~FlowWorld() { Retire(); }
+  void Retire() {
+    if (flow) Wait([&] { return !flow->busy(); });
+    flow.reset();
+  }
+  void NewController() {
+    Retire();
+    ConnectionManagerOptions o;
+    o.applicationId = "com.example.gametest";
+    o.productionApplicationId = "com.example.game";
+    o.dataFolder = world.folder;
+    o.onRestart = [this] { ++restarts; };
+    flow = ConnectionManager::Create(world.runtime, *world.http, std::move(o)).value();
+  }
+  void Wait(const std::function<bool()>& done) { world.Wait(done); }
+
+  test_support::BackendWorld world;
+  std::unique_ptr<ConnectionManager> flow;
+  int restarts = 0;
+};
+
+TEST(ConnectionManagerTest, AFreshStartSignsUpAndASecondStartSignsInWithTheStoredSession) {
+  const auto folder = test_support::TempFolder("flow");
+  std::string userId;
+  {
+    FlowWorld w({.databasePath = folder + "/backend.sqlite", .dataFolder = folder + "/client"});
+    w.flow->Start();
+    // The licence panel shows while the version gate already runs.
+    EXPECT_TRUE(w.flow->EulaPanel);
+    w.Wait([&] { return w.world.backend->CountRequests("/api/lobby/version/check") == 1; });
+    w.flow->AcceptEULAOnClick();
+    w.Wait([&] { return w.flow->loginOptionsPanel; });
+    EXPECT_FALSE(w.flow->appleLoginPanel);
+    EXPECT_FALSE(w.flow->signingIn());
+    w.flow->AnonymousLogin();
+    w.Wait([&] { return w.flow->signedIn() || w.flow->restartRequested(); });
+    ASSERT_TRUE(w.flow->signedIn());
+    EXPECT_EQ(w.world.user->UserName, "Player");
+    ASSERT_NE(w.flow->lobbyApi().document(), nullptr);
+    EXPECT_FALSE(w.flow->lobbyApi().appliedFromCache);
+    // The configuration's switches reach the controller.
+    EXPECT_TRUE(w.flow->pvpActiveConfig);
+    EXPECT_TRUE(w.flow->friendlyPvpActiveConfig);
+    EXPECT_EQ(w.world.backend->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+    EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
+    userId = w.world.user->UserID();
+  }
+  // A new process: a new backend on the same file, the player's stored data.
+  FlowWorld w({.databasePath = folder + "/backend.sqlite", .dataFolder = folder + "/client"});
+  w.flow->Start();
+  EXPECT_FALSE(w.flow->EulaPanel);
+  w.Wait([&] { return w.flow->signedIn() || w.flow->restartRequested() || w.flow->loginOptionsPanel; });
+  ASSERT_TRUE(w.flow->signedIn());
+  EXPECT_EQ(w.world.user->UserID(), userId);
+  EXPECT_EQ(w.world.backend->CountRequests("/api/auth/account/sign-up/anonymous"), 0u);
+  EXPECT_TRUE(w.flow->lobbyApi().appliedFromCache);
+}
+
+TEST(ConnectionManagerTest, ARefusedVersionParksOnItsScreenWithoutPopupOrSignIn) {
+  struct Case {
+    backend::local::TestMode mode;
+    bool ConnectionManager::*panel;
+  };
+  for (const Case c : {Case{backend::local::TestMode::Status426, &ConnectionManager::forceUpdatePanel},
+                       Case{backend::local::TestMode::Status428, &ConnectionManager::maintenanceModePanel}}) {
+    FlowWorld w;
+    w.world.backend->SetMode("/api/lobby/version/check", c.mode);
+    w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+    w.NewController();
+    w.flow->Start();
+    w.Wait([&] { return (*w.flow).*c.panel; });
+    for (int i = 0; i < 20; ++i) w.world.runtime.Step(0.05f);
+    EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
+    EXPECT_FALSE(w.flow->loginOptionsPanel);
+    EXPECT_FALSE(w.flow->signingIn());
+    EXPECT_EQ(w.restarts, 0);
+  }
+}
+
+TEST(ConnectionManagerTest, AGateWithoutAnswerShowsTheRetryPopupAndTheRetryGoesOn) {
+  FlowWorld w;
+  w.world.backend->SetMode("/api/lobby/version/check", backend::local::TestMode::Status500);
+  w.flow->Start();
+  w.flow->AcceptEULAOnClick();  // accepted while the gate runs: the second part waits for it
+  w.Wait([&] { return w.flow->errorHandler().CheckIfErrorPopupIsActive(); });
+  EXPECT_EQ(w.flow->errorHandler().contentText(),
+            "Your user authentication can not be reviewed. Please click to relog.");
+  EXPECT_EQ(w.flow->errorHandler().buttonText(), "RESTART");
+  EXPECT_TRUE(w.flow->authReconnectButton);
+  EXPECT_FALSE(w.flow->loginOptionsPanel);
+  w.world.backend->SetMode("/api/lobby/version/check", backend::local::TestMode::Normal);
+  w.flow->errorHandler().Tap();
+  w.flow->errorHandler().Tap();  // a second tap does nothing
+  w.Wait([&] { return w.flow->loginOptionsPanel; });
+  EXPECT_FALSE(w.flow->authReconnectButton);
+  EXPECT_EQ(w.world.backend->CountRequests("/api/lobby/version/check"), 2u);
+}
+
+TEST(ConnectionManagerTest, AFailedLoginRestartsSilentlyButMaintenanceOnlyShowsItsScreen) {
+  struct Case {
+    const char* prefix;
+    backend::local::TestMode mode;
+    int restarts;
+  };
+  for (const Case c : {Case{"/api/login", backend::local::TestMode::Status500, 1},
+                       Case{"/api/lobby/all", backend::local::TestMode::Status500, 1},
+                       Case{"/api/login", backend::local::TestMode::Status428, 0}}) {
+    SCOPED_TRACE(c.prefix);
+    FlowWorld w;
+    w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+    w.NewController();
+    w.flow->Start();
+    w.Wait([&] { return w.flow->loginOptionsPanel; });
+    w.world.backend->SetMode(c.prefix, c.mode);
+    w.flow->AnonymousLogin();
+    w.Wait([&] { return w.restarts > 0 || w.flow->maintenanceModePanel; });
+    for (int i = 0; i < 20; ++i) w.world.runtime.Step(0.05f);
+    EXPECT_EQ(w.restarts, c.restarts);
+    EXPECT_FALSE(w.flow->signedIn());
+    EXPECT_FALSE(w.flow->errorHandler().CheckIfErrorPopupIsActive());
+    EXPECT_EQ(w.flow->errorHandler().relogging, c.restarts == 1);
+  }
+}
+
+TEST(ConnectionManagerTest, ApplicationIdsAndFrameRates) {
+  const std::string production = "com.example.game";
+  const std::pair<std::string, std::optional<core::KZEnvironment>> ids[] = {
+      {"com.example.game", core::KZEnvironment::PRODUCTION},
+      {"com.example.gamestaging", core::KZEnvironment::STAGING},
+      {"com.example.gamedevelopment", core::KZEnvironment::DEVELOPMENT},
+      {"com.example.gametest", core::KZEnvironment::TEST},
+      {"com.example.gameservertest", core::KZEnvironment::SERVER_TEST},
+      {"com.example.game.test", std::nullopt},
+      {"com.other.game", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [id, environment] : ids) {
+    const auto got = EnvironmentFromApplicationId(id, production);
+    EXPECT_EQ(got.ok(), environment.has_value()) << id;
+    if (got.ok() && environment) EXPECT_EQ(got.value(), *environment) << id;
+  }
+  EXPECT_FALSE(EnvironmentFromApplicationId("", "").ok());
+  EXPECT_EQ(ConnectionManager::TargetFrameRate(4000, 60), 40);
+  EXPECT_EQ(ConnectionManager::TargetFrameRate(4001, 60), 60);
+  EXPECT_EQ(ConnectionManager::TargetFrameRate(8000, 30), 30);
+  EXPECT_EQ(ConnectionManager::TargetFrameRate(2000, 40), 40);
+}
+
+}  // namespace
+}  // namespace client
