@@ -56,6 +56,7 @@ TEST(BackendSessionTest, TalksToAGivenBackend) {
   b.serverKeys = settings.environments[3].serverKeys;
   b.playerFixture = test_support::SourcePath("data/backend/player.json");
   backend::local::LocalBackend remote(b);
+  remote.SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
   const auto run = RunBackendSession(Options(folder + "/player", remote.base()));
   ASSERT_TRUE(run.ok()) << run.error().message;
   EXPECT_TRUE(run.value().signedUp);
