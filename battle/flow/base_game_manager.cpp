@@ -1,4 +1,5 @@
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/total_unit_damage_calculator.h"
 
 #include <cmath>
 #include <limits>
@@ -22,6 +23,7 @@ namespace {
 std::string IdOf(const std::vector<std::string>& ids, int index) {
   return index >= 0 && index < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(index)] : std::string();
 }
+std::string NameOf(const std::vector<std::string>& names, int index) { return IdOf(names, index); }
 }  // namespace
 
 MatchKind MatchKindFor(bool isBotGamePlay, bool isCoOpGamePlay) {
@@ -356,6 +358,15 @@ void BaseGameManager::SetBattleData(const std::string& name, const std::vector<B
   decksAlreadyGenerated = true;
   InitializeHero(0, userBattleHero);
   InitializeHero(1, opponentBattleHero);
+  // The extra table's keys in record order: the deck's kinds, then the hero.
+  if (statistics_) {
+    for (int p = 0; p < 2; ++p) {
+      for (const auto& e : p == 0 ? userBattleDeck : opponentBattleDeck)
+        statistics_->AddUnitHeroExtraValue(NameOf(options_.unitNames, e.index), p, core::UnitHeroExtraValue::FirstValue, 0);
+      statistics_->AddUnitHeroExtraValue(NameOf(options_.heroNames, (p == 0 ? userBattleHero : opponentBattleHero).index),
+                                         p, core::UnitHeroExtraValue::FirstValue, 0);
+    }
+  }
   if (options_.factionSkills) {
     auto cards = [](const std::vector<BattleDeckElement>& d) {
       std::vector<battle::units::BattleDeckElement> out;
@@ -791,6 +802,10 @@ void BaseGameManager::HeroSpellUpdate(int p) {
   if (heroSpells_ && !heroSpells_->CheckSpellCast(p)) return;
   ServerHeroSpellUseAmount[static_cast<size_t>(p)] += 1;
   ServertotalHeroSpellAmount[static_cast<size_t>(p)] += 1;
+  if (statistics_) {
+    const BattleDeckElement& hero = p == 0 ? userBattleHero : opponentBattleHero;
+    statistics_->AddUnitHeroExtraValue(NameOf(options_.heroNames, hero.index), p, core::UnitHeroExtraValue::FirstValue, 1);
+  }
   ActivateHeroSpell(p);
   RpcHandleHeroSpellOnClient(static_cast<uint8_t>(p));
 }
@@ -990,6 +1005,13 @@ bool BaseGameManager::CommonClientFinish(bool success, bool isBothUserWin) {
   AddWaveResultToDictionary();
   CalculateMatchLength();
   ChangeIsPlaying(false);
+  // Every unit's time segment has closed with the play: the statistics
+  // are complete. The installed pair is what the records carry.
+  if (statistics_) {
+    statistics_->UpdateDamageValues();
+    const UserStatsSerializable s0 = GetUserStats(0), s1 = GetUserStats(1);
+    statistics_->SetUserStats(s0, s1);
+  }
   currentModifier_ = battle::units::ArenaModifierState{};
   CalculateGameModeScore(success, isBothUserWin);
   // Every running timer of the battle stops (wave timer, hero cooldowns,
@@ -1022,9 +1044,17 @@ void BaseGameManager::ServerFinish() {
 
 platform::task::Task<void> BaseGameManager::GetMockResultsFromServer() { co_return; }
 
+void BaseGameManager::CalculateTimerValue(int unitIndex, double activeSeconds, int userIndex, int mergeLevel,
+                                          int powerUpLevel) {
+  if (!isServer() || !statistics_) return;
+  statistics_->CalculateTimerValue(NameOf(options_.unitNames, unitIndex), static_cast<float>(activeSeconds), userIndex,
+                                   mergeLevel, powerUpLevel);
+}
+
 UserStatsSerializable BaseGameManager::GetUserStats(int p) const {
   UserStatsSerializable stats;
   if (!ValidPlayer(p)) return stats;
+  if (statistics_) stats = statistics_->GetUserStats(p);
   const size_t i = static_cast<size_t>(p);
   MatchEndLogsSerializable& l = stats.match_end_logs;
   l.ServertotalManaGained = ServertotalManaGained[i];

@@ -41,6 +41,8 @@
 
 namespace battle::flow {
 
+class TotalUnitDamageCalculator;
+
 using PlayerPair = std::array<int, 2>;
 
 // One running executioner mark on a client's board: the timer that ends the
@@ -92,6 +94,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetQuestCounters(QuestCounterPort* quests) { quests_ = quests; }
   // Wired by the set-up (before the decks reach the boards) and unwired at the end.
   void SetUnitEvents(UnitEventPort* events) { unitEvents_ = events; }
+  // The match's statistics collector (the scene's).
+  void SetStatistics(TotalUnitDamageCalculator* statistics) { statistics_ = statistics; }
+  TotalUnitDamageCalculator* statistics() const { return statistics_; }
+  void CalculateTimerValue(int unitIndex, double activeSeconds, int userIndex, int mergeLevel,
+                           int powerUpLevel) override;
   // Source of the match seed S in [3, 2147483646]; the Runtime's general
   // random source by default.
   void SetMatchSeedSource(std::function<int32_t()> source) { seedSource_ = std::move(source); }
@@ -434,6 +441,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   PlayerActionPort* playerActions_ = nullptr;
   HeroSpellPort* heroSpells_ = nullptr;
   MatchScreenPort* screen_ = nullptr;
+  TotalUnitDamageCalculator* statistics_ = nullptr;
   std::function<int32_t()> seedSource_;
   battle::units::ArenaModifierState currentModifier_;
   battle::units::FactionSkillState factionState_;

@@ -1,4 +1,5 @@
 #include "battle/flow/match_adapters.h"
+#include "battle/flow/total_unit_damage_calculator.h"
 
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
@@ -336,6 +337,26 @@ bool ManagerAbilityRandom::EnhancedTrapRandomNext(int u, float p) {
 }
 bool ManagerAbilityRandom::AwakeningChanceRandomNext(int u, float c) {
   return random_ && random_->AwakeningChanceRandomNext(u, c);
+}
+
+// ---------------------------------------------------------------- statistics
+
+void ManagerEnemyServices::AddDamageValue(const std::string& name, int value, int userIndex, bool isHeal) {
+  if (statistics_) statistics_->AddDamageValue(name, value, userIndex, isHeal);
+}
+void ManagerEnemyServices::AddExpectedDamageValue(const std::string& name, int value, int userIndex, bool isHeal) {
+  if (statistics_) statistics_->AddExpectedDamageValue(name, value, userIndex, isHeal);
+}
+void ManagerEnemyServices::AddCriticalDamageValue(const std::string& name, int value, int userIndex, bool isHeal) {
+  if (statistics_) statistics_->AddCriticalDamageValue(name, value, userIndex, isHeal);
+}
+void ManagerEnemyServices::AddUnitHeroExtraValue(const std::string& name, int userIndex, core::UnitHeroExtraValue kind,
+                                                 float value) {
+  if (statistics_) statistics_->AddUnitHeroExtraValue(name, userIndex, kind, value);
+}
+void ManagerAbilityStatistics::AddUnitHeroExtraValue(const std::string& name, int userIndex,
+                                                     core::UnitHeroExtraValue kind, float value) {
+  if (statistics_) statistics_->AddUnitHeroExtraValue(name, userIndex, kind, value);
 }
 
 }  // namespace battle::flow

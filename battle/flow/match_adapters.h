@@ -30,6 +30,7 @@ namespace battle::flow {
 
 class BaseGameManager;
 class RandomManager;
+class TotalUnitDamageCalculator;
 
 // A board's unit manager as the match manager drives it. The deck arrives in
 // the flow's card records and is handed on in the board's own.
@@ -171,6 +172,7 @@ class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
 class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
  public:
   void Bind(BaseGameManager* manager) { manager_ = manager; }
+  void SetStatistics(TotalUnitDamageCalculator* statistics) { statistics_ = statistics; }
   void SetBoards(battle::units::UnitManager* player0, battle::units::UnitManager* player1) { boards_ = {player0, player1}; }
 
   bool IsPlaying() const override;
@@ -204,9 +206,16 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   std::optional<battle::enemies::SlotStun> SlotStunBuff(int userIndex, int towerIndex) const override;
   int MergeLevel(int userIndex, int towerIndex) const override;
 
+  void AddDamageValue(const std::string& name, int value, int userIndex, bool isHeal) override;
+  void AddExpectedDamageValue(const std::string& name, int value, int userIndex, bool isHeal) override;
+  void AddCriticalDamageValue(const std::string& name, int value, int userIndex, bool isHeal) override;
+  void AddUnitHeroExtraValue(const std::string& name, int userIndex, core::UnitHeroExtraValue kind,
+                             float value) override;
+
  private:
   const battle::units::GridSlot* Slot(int userIndex, int towerIndex) const;
   BaseGameManager* manager_ = nullptr;
+  TotalUnitDamageCalculator* statistics_ = nullptr;
   std::array<battle::units::UnitManager*, 2> boards_{nullptr, nullptr};
 };
 
@@ -224,6 +233,17 @@ class ManagerEnemyRandom : public battle::enemies::EnemyRandom {
 
  private:
   RandomManager* random_ = nullptr;
+};
+
+// The abilities' statistics calls into the match's collector.
+class ManagerAbilityStatistics : public battle::abilities::AbilityStatistics {
+ public:
+  void Bind(TotalUnitDamageCalculator* statistics) { statistics_ = statistics; }
+  void AddUnitHeroExtraValue(const std::string& name, int userIndex, core::UnitHeroExtraValue kind,
+                             float value) override;
+
+ private:
+  TotalUnitDamageCalculator* statistics_ = nullptr;
 };
 
 // The match manager as the abilities see it.

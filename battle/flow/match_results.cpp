@@ -116,13 +116,75 @@ void RecordCodec<battle::flow::MatchEndLogsSerializable>::Read(RecordReader& rr,
   r.ServermanaSpentByWavesFirstUser = ReadInts(in);
 }
 
+namespace {
+void WriteValue(platform::BinaryWriter& w, int32_t v) { w.WriteInt32(v); }
+void WriteValue(platform::BinaryWriter& w, float v) { w.WriteFloat(v); }
+void WriteValue(platform::BinaryWriter& w, const battle::flow::UnitHeroExtraValues& v) {
+  w.WriteFloat(v.first_value);
+  w.WriteFloat(v.second_value);
+  for (int32_t k : {v.mob_kill_value, v.small_mob_kill_value, v.miniboss_kill_value, v.boss_kill_value}) w.WriteInt32(k);
+}
+void ReadValue(platform::BinaryReader& in, int32_t& v) { v = in.ReadInt32(); }
+void ReadValue(platform::BinaryReader& in, float& v) { v = in.ReadFloat(); }
+void ReadValue(platform::BinaryReader& in, battle::flow::UnitHeroExtraValues& v) {
+  v.first_value = in.ReadFloat();
+  v.second_value = in.ReadFloat();
+  for (int32_t* k : {&v.mob_kill_value, &v.small_mob_kill_value, &v.miniboss_kill_value, &v.boss_kill_value})
+    *k = in.ReadInt32();
+}
+
+// A table as its slot count, then key and value slot by slot.
+template <class V, size_t N>
+void WriteTable(platform::BinaryWriter& w, const battle::flow::StatsTableSerializable<V, N>& t) {
+  w.WriteByte(static_cast<uint8_t>(N));
+  for (size_t i = 0; i < N; ++i) {
+    w.WriteString(t.keys[i]);
+    WriteValue(w, t.values[i]);
+  }
+}
+template <class V, size_t N>
+void ReadTable(RecordReader& rr, battle::flow::StatsTableSerializable<V, N>& t) {
+  auto& in = rr.in();
+  if (in.ReadByte() != N) {
+    rr.Fail("statistics table of another slot count");
+    return;
+  }
+  for (size_t i = 0; i < N && rr.ok(); ++i) {
+    t.keys[i] = in.ReadString(kMaxText);
+    ReadValue(in, t.values[i]);
+  }
+}
+}  // namespace
+
 void RecordCodec<battle::flow::UserStatsSerializable>::Write(platform::BinaryWriter& w,
                                                             const battle::flow::UserStatsSerializable& r) {
+  WriteTable(w, r.damage_values);
+  WriteTable(w, r.expected_damage_values);
+  WriteTable(w, r.heal_values);
+  WriteTable(w, r.critical_damage_values);
+  WriteTable(w, r.critical_damage_heal_values);
+  WriteTable(w, r.timerValues);
+  WriteTable(w, r.dps_values);
+  WriteTable(w, r.expected_dps_values);
+  WriteTable(w, r.merge_level_values);
+  WriteTable(w, r.powerup_level_values);
+  WriteTable(w, r.unit_hero_extra_values);
   RecordCodec<battle::flow::MatchEndLogsSerializable>::Write(w, r.match_end_logs);
 }
 
 void RecordCodec<battle::flow::UserStatsSerializable>::Read(RecordReader& rr, battle::flow::UserStatsSerializable& r) {
-  rr.ReadNested(r.match_end_logs);
+  ReadTable(rr, r.damage_values);
+  ReadTable(rr, r.expected_damage_values);
+  ReadTable(rr, r.heal_values);
+  ReadTable(rr, r.critical_damage_values);
+  ReadTable(rr, r.critical_damage_heal_values);
+  ReadTable(rr, r.timerValues);
+  ReadTable(rr, r.dps_values);
+  ReadTable(rr, r.expected_dps_values);
+  ReadTable(rr, r.merge_level_values);
+  ReadTable(rr, r.powerup_level_values);
+  ReadTable(rr, r.unit_hero_extra_values);
+  if (rr.ok()) rr.ReadNested(r.match_end_logs);
 }
 
 }  // namespace core

@@ -4,6 +4,7 @@
 // sees it, and the backend calls the match server makes at the end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,12 +68,58 @@ struct MatchEndLogsSerializable {
   bool operator==(const MatchEndLogsSerializable&) const = default;
 };
 
-// One player's match statistics as they travel to the clients. The damage
-// figures of the statistics screen join this record with the damage
-// calculator; today it carries the end-of-match logs.
+// The extra counters of a unit kind or hero: two values whose meaning
+// depends on the kind, and kills by enemy class.
+struct UnitHeroExtraValues {
+  float first_value = 0;
+  float second_value = 0;
+  int32_t mob_kill_value = 0;
+  int32_t small_mob_kill_value = 0;
+  int32_t miniboss_kill_value = 0;
+  int32_t boss_kill_value = 0;
+  int32_t Kills() const { return mob_kill_value + small_mob_kill_value + miniboss_kill_value + boss_kill_value; }
+  bool operator==(const UnitHeroExtraValues&) const = default;
+};
+
+// A statistics table in fixed slots: slot i of `keys` names the entry whose
+// value is slot i of `values`; an empty key is no entry.
+template <class V, size_t N>
+struct StatsTableSerializable {
+  static constexpr size_t kSlots = N;
+  std::array<std::string, N> keys{};
+  std::array<V, N> values{};
+  bool operator==(const StatsTableSerializable&) const = default;
+};
+using DamageValuesSerializable = StatsTableSerializable<int32_t, 5>;
+using HealValuesSerializable = StatsTableSerializable<int32_t, 5>;
+using TimerValuesSerializable = StatsTableSerializable<float, 5>;
+using DpsValuesSerializable = StatsTableSerializable<float, 5>;
+using AverageMergeLevelValuesSerializable = StatsTableSerializable<float, 5>;
+using AveragePowerUpLevelValuesSerializable = StatsTableSerializable<float, 5>;
+// Slots 0 to 4: the deck's unit kinds in deck order; slot 5: the hero.
+using UnitHeroExtraValuesSerializable = StatsTableSerializable<UnitHeroExtraValues, 6>;
+
+// One player's match statistics as they travel to the clients.
 struct UserStatsSerializable {
+  DamageValuesSerializable damage_values;
+  DamageValuesSerializable expected_damage_values;
+  HealValuesSerializable heal_values;
+  DamageValuesSerializable critical_damage_values;
+  DamageValuesSerializable critical_damage_heal_values;
+  TimerValuesSerializable timerValues;
+  DpsValuesSerializable dps_values;
+  DpsValuesSerializable expected_dps_values;
+  AverageMergeLevelValuesSerializable merge_level_values;
+  AveragePowerUpLevelValuesSerializable powerup_level_values;
+  UnitHeroExtraValuesSerializable unit_hero_extra_values;
   MatchEndLogsSerializable match_end_logs;
   bool operator==(const UserStatsSerializable&) const = default;
+};
+
+// Both players' records: player 0's, then player 1's.
+struct GameStatsSerializable {
+  UserStatsSerializable user1_stats;
+  UserStatsSerializable user2_stats;
 };
 
 // The outcome of one match as one client sees it.

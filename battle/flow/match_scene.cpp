@@ -123,8 +123,14 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder)
 MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex) {
   MatchOptions o;
   o.arenaIndex = arenaIndex;
-  for (const auto& unit : content.lobby.UnitData()) o.unitIds.push_back(unit ? unit->id : std::string());
-  for (const auto& hero : content.lobby.HeroData()) o.heroIds.push_back(hero ? hero->id : std::string());
+  for (const auto& unit : content.lobby.UnitData()) {
+    o.unitIds.push_back(unit ? unit->id : std::string());
+    o.unitNames.push_back(unit ? unit->name : std::string());
+  }
+  for (const auto& hero : content.lobby.HeroData()) {
+    o.heroIds.push_back(hero ? hero->id : std::string());
+    o.heroNames.push_back(hero ? hero->name : std::string());
+  }
   o.heroCount = static_cast<int>(o.heroIds.size());
   const core::lobby::SpawnerScriptableObject& s = content.enemies.SpawnerFor(arenaIndex);
   o.arena = ArenaSpawnerData{s.criticalRate, s.mobBaseManaReward, s.smallMobManaMultiplier, s.miniBossManaMultiplier,
@@ -155,6 +161,9 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
   abilityContext_.random = &abilityRandom_;
   abilityContext_.match = &abilityMatch_;
   abilityContext_.network = &abilityNetwork_;
+  abilityStatistics_.Bind(&statistics_);
+  abilityContext_.statistics = &abilityStatistics_;
+  enemyServices_.SetStatistics(&statistics_);
   if (server) {
     factory_ = std::make_shared<abilities::AbilityFactory>(&abilityContext_);
     builder_ = units::UnitModelBuilder(factory_);
@@ -313,6 +322,7 @@ void MatchScene::Attach(BaseGameManager& manager) {
   BindManager(&manager);
   manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());
   manager.SetUnitEvents(unitEvents_.get());
+  manager.SetStatistics(&statistics_);
   if (server_) manager.SetSpawner(spawnerAdapter_.get());
   // The manager is a networked object: a client's copy goes with its
   // connection, the server's at the end of the match.

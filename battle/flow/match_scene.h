@@ -20,6 +20,7 @@
 #include "battle/enemies/battle_context.h"
 #include "battle/enemies/pool_data.h"
 #include "battle/flow/match_adapters.h"
+#include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/flow/kind_sequences.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/unit_kind_events.h"
@@ -118,6 +119,10 @@ class MatchScene {
   const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
   // The battle tutorial's merge script, on both boards (null: a plain match).
   void SetTutorialMergeScript(units::TutorialMergeScript* script);
+  // The match statistics of both players (fed on the server, installed
+  // from the end-of-match records on a client).
+  TotalUnitDamageCalculator& statistics() { return statistics_; }
+  const TotalUnitDamageCalculator& statistics() const { return statistics_; }
   // The unit-kind event routing between the two boards (the manager wires it).
   UnitKindEventRouter& unitEvents() { return *unitEvents_; }
 
@@ -166,6 +171,8 @@ class MatchScene {
   ManagerAbilityRandom abilityRandom_;
   battle::enemies::BattleContext enemyContext_;
   battle::abilities::AbilityContext abilityContext_;
+  TotalUnitDamageCalculator statistics_;
+  ManagerAbilityStatistics abilityStatistics_;
   std::unique_ptr<battle::enemies::ArenaModifier> arenaModifier_;
   std::unique_ptr<battle::enemies::NetEnemyNetwork> enemyNetwork_;
   std::unique_ptr<battle::abilities::ActiveTargetsAdapter> targetsAdapter_;

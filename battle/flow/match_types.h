@@ -114,6 +114,9 @@ struct MatchOptions {
   // Card ids of the unit kinds and heroes, by index (content data).
   std::vector<std::string> unitIds;
   std::vector<std::string> heroIds;
+  // Names of the unit kinds and heroes, by index: the statistics' keys.
+  std::vector<std::string> unitNames;
+  std::vector<std::string> heroNames;
   int heroCount = 9;
   // Picture emojis 0..emojiCount-1; text emojis are -6..-1.
   int emojiCount = 0;

@@ -1,5 +1,7 @@
 #include "battle/flow/pvp_game_managers.h"
 
+#include "battle/flow/total_unit_damage_calculator.h"
+
 #include "core/event_logger.h"
 #include "platform/base/log.h"
 #include "platform/net/connection.h"
@@ -57,11 +59,17 @@ void BasePvPGameManager::OnClientFinish(int32_t winner, const std::string& endGa
   }
   const bool won = winner == localPlayerIndex();
   const std::string& ownText = localPlayerIndex() == 0 ? user0Stats : user1Stats;
-  if (auto own = core::SerializeExtension::DeserializeData<UserStatsSerializable>(ownText)) {
+  const std::string& otherText = localPlayerIndex() == 0 ? user1Stats : user0Stats;
+  auto own = core::SerializeExtension::DeserializeData<UserStatsSerializable>(ownText);
+  auto other = core::SerializeExtension::DeserializeData<UserStatsSerializable>(otherText);
+  if (own) {
     ClientMapUserGameEndStats(own->match_end_logs);
   } else {
     platform::log::Warn("RpcClientFinish: the player's statistics did not decode");
   }
+  if (!other) platform::log::Warn("RpcClientFinish: the other player's statistics did not decode");
+  // This client's own player at index 0; an undecodable record shows empty.
+  if (statistics_) statistics_->SetUserStats(own.value_or(UserStatsSerializable{}), other.value_or(UserStatsSerializable{}));
   serverMatchLength = matchLength;
   MatchResultValues v;
   v.success = won;

@@ -4,7 +4,11 @@
 
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/base/math.h"
 
 namespace battle::screen {
 
@@ -24,5 +28,32 @@ std::string PriceText(int price);
 
 // Up to three capital initials of a name ("Bounty Hunter" -> "BH").
 std::string Initials(const std::string& name);
+
+// Co-op wave texts. The wave word is "Wave" / "WAVE" until the texts are
+// localised; the two formats differ in their blanks after the colon.
+std::string CoopRewardsWaveText(int waveCount);       // "WAVE:  3"
+std::string CoopWaveText(int waveCount);              // "Wave: 3"
+std::string CoopBannerText(int waveCount);            // "Wave 3"
+std::string CoopReconnectionWaveText(int waveCount);  // "Wave:  3"
+// The co-op wave count the result shows: 100 once the final boss of wave
+// 99 has died.
+int CoopResultWaves(int waveCount, bool finalBossKilled);
+
+std::string ReconnectionCountdownText(int remainingSeconds);
+
+// The boss-phase light sources that spawn an effect: the first position and
+// each one farther than 0.5 from the position before it in the list.
+std::vector<platform::Vector3> KeptLightPositions(const std::vector<platform::Vector3>& positions);
+
+// Arena looks: backgrounds for arenas 0 to 10 (any other index takes 0's)
+// and the effect layers of arenas 0 to 6.
+inline constexpr int kArenaBackgroundCount = 11;
+inline constexpr int kArenaVfxCount = 7;
+std::string ArenaBackgroundName(int arenaIndex);
+std::string ArenaVfxName(int arenaIndex);
+
+// Below 100000 the plain number, then whole thousands with "K", from a
+// million the millions truncated to one decimal with "M" ("2.3M", "1M").
+std::string NumberShortened(int64_t value);
 
 }  // namespace battle::screen

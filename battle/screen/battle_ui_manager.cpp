@@ -11,6 +11,10 @@
 #include "battle/screen/enemy_gfx.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
+#include "core/enums.h"
+#include "core/lobby/unit_records.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_tweens.h"
 #include "battle/units/unit.h"
 #include "core/assets/audio_manager.h"
 #include "battle/units/unit_manager.h"
@@ -80,6 +84,19 @@ ui::Button* AddButton(GameObject* go, Color colour, std::function<void()> onClic
   return b;
 }
 
+// The ground of each arena's board and the ability flag icons.
+void BakeScreenArt(ui::SpriteCatalog& sprites) {
+  if (sprites.Has(ArenaBackgroundName(0))) return;
+  static const Color kGround[kArenaBackgroundCount] = {
+      kBattleBackground,        {0.55f, 0.48f, 0.30f, 1}, {0.62f, 0.70f, 0.78f, 1}, {0.30f, 0.12f, 0.08f, 1},
+      {0.20f, 0.28f, 0.12f, 1}, {0.08f, 0.22f, 0.35f, 1}, {0.55f, 0.30f, 0.45f, 1}, {0.22f, 0.20f, 0.30f, 1},
+      {0.35f, 0.30f, 0.22f, 1}, {0.15f, 0.15f, 0.17f, 1}, {0.30f, 0.45f, 0.62f, 1}};
+  for (int a = 0; a < kArenaBackgroundCount; ++a)
+    sprites.AddSprite(ArenaBackgroundName(a), ui::bake::Rectangle(256, 256, kGround[a]));
+  sprites.AddSprite(kFirstAbilityFlagIcon, ui::bake::Circle(32, {0.95f, 0.8f, 0.2f, 1}, {0, 0, 0, 0.6f}, 2));
+  sprites.AddSprite(kSecondAbilityFlagIcon, ui::bake::Circle(32, {0.9f, 0.3f, 0.9f, 1}, {0, 0, 0, 0.6f}, 2));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- camera
@@ -106,6 +123,23 @@ Vector2 BattleCamera::WorldToScreen(Vector3 w) const {
 
 // ---------------------------------------------------------------- hero button
 
+void NewHeroSpellButton::SetHeroRenderTimerText(const std::string& sprite, float) {
+  for (ui::Image* i : {hero_, fill_}) {
+    if (!i) continue;
+    i->SetSprite(sprite);
+    i->SetSharedMaterial(ui::Material::GreyScale());
+  }
+  if (hero_) hero_->SetColor(greyColour);
+  if (fill_) fill_->gameObject().SetActive(true);
+}
+
+void NewHeroSpellButton::SetGrayScale(bool active) {
+  if (fill_) fill_->gameObject().SetActive(active);
+  if (hero_) hero_->SetColor(active ? Color::white() : greyColour);
+  for (ui::Image* i : {hero_, fill_})
+    if (i) i->SetSharedMaterial(active ? ui::Material::GreyScale() : nullptr);
+}
+
 void NewHeroSpellButton::SetCountDownText(float percentage, bool forceSet) {
   if (!firstInit) {
     firstInit = true;
@@ -117,9 +151,24 @@ void NewHeroSpellButton::SetCountDownText(float percentage, bool forceSet) {
     fill_->gameObject().SetActive(!isReady);
     fill_->SetFillAmount(1 - std::clamp(percentage, 0.0f, 1.0f));
   }
-  if (hero_) {
-    hero_->SetColor(isReady ? Color::white() : greyColour);
-    hero_->SetSharedMaterial(isReady ? nullptr : ui::Material::GreyScale());
+  const bool allHighlights = std::all_of(highlights.begin(), highlights.end(), [](auto* h) { return h != nullptr; });
+  if (isReady) {
+    if (allHighlights) {
+      for (GameObject* h : highlights) h->SetActive(true);
+      if (onReadySound) onReadySound();
+    }
+    if (hero_) hero_->SetColor(Color::white());
+    for (ui::Image* i : {hero_, fill_})
+      if (i) i->SetSharedMaterial(nullptr);
+  } else {
+    for (GameObject* h : highlights)
+      if (h) h->SetActive(false);
+    if (!tutorialLook) {
+      if (fill_) fill_->gameObject().SetActive(true);
+      if (hero_) hero_->SetColor(greyColour);
+      for (ui::Image* i : {hero_, fill_})
+        if (i) i->SetSharedMaterial(ui::Material::GreyScale());
+    }
   }
   ready_ = isReady;
 }
@@ -133,13 +182,14 @@ struct BattleUIManager::UnitView {
   units::UnitMergeUI mergeUI;
 };
 
-struct BattleUIManager::DeckPanel {
-  ui::Image* art = nullptr;
+// A hero or boss pedestal: the model shown on it is a tile with the
+// kind's initials; hidden when it shows nothing.
+struct BattleUIManager::Pedestal {
+  GameObject* object = nullptr;
+  ui::Image* model = nullptr;
   ui::Text* initials = nullptr;
-  ui::Text* level = nullptr;
-  ui::Text* price = nullptr;
-  ui::Button* powerUp = nullptr;
-  int powerUpLevel = 1;
+  platform::Vector3 effectPivotPosition;
+  int shown = -1;
 };
 
 BattleUIManager::BattleUIManager() = default;
@@ -150,15 +200,39 @@ GFXManager* BattleUIManager::unitGraphics(int board, int slot) const {
   return k < units_.size() ? units_[k]->gfx : nullptr;
 }
 
-void BattleUIManager::Bind(LocalBotMatch* match) { match_ = match; }
+void BattleUIManager::Bind(LocalBotMatch* match) {
+  match_ = match;
+  if (match_) {
+    isCoop = match_->matchOptions().isCoOpGamePlay;
+    isTutorial = match_->matchOptions().isTutorial;
+    SetCoopRewardsText();
+    SetArenaBackground(match_->matchOptions().arenaIndex);
+  }
+}
 
-void BattleUIManager::Awake() { Build(); }
+void BattleUIManager::Awake() {
+  Build();
+  InitializeBattleUI();
+}
+
+void BattleUIManager::InitializeBattleUI() {
+  OnWaveTimer(120);
+  currentMana = 100;
+  currentSummonCost = 10;
+  playerEnemyPositions_.clear();
+  opponentEnemyPositions_.clear();
+  SetCoopRewardsText();
+}
 
 void BattleUIManager::OnDestroy() {
   for (size_t s = 0; s < 2; ++s) {
     flashIn_[s].Kill();
     flashOut_[s].Kill();
   }
+  userDeployment_.Kill();
+  opponentDeployment_.Kill();
+  deploymentDelay_.Kill();
+  for (auto& t : coopTweens_) t.Kill();
   for (GameObject* c : colliders_) GameObject::Destroy(c);
   colliders_.clear();
   if (root_) GameObject::Destroy(root_);
@@ -167,10 +241,22 @@ void BattleUIManager::OnDestroy() {
 
 flow::BaseGameManager* BattleUIManager::Manager() const { return match_ ? match_->clientManager() : nullptr; }
 
+std::string BattleUIManager::HeroName(int heroIndex) const {
+  const auto* record = match_ ? match_->content().match.lobby.Hero(heroIndex) : nullptr;
+  return record ? record->name : std::string();
+}
+
+std::string BattleUIManager::BossName(int bossIndex) const {
+  for (const auto& e : core::EnumText<core::BossName>::Entries())
+    if (static_cast<int>(e.value) == bossIndex) return std::string(e.name);
+  return std::string();
+}
+
 bool BattleUIManager::resultShown() const { return resultPanel_ && resultPanel_->activeSelf(); }
 
 void BattleUIManager::Build() {
   BakeBattleArt(ui::UiSystem::Of(runtime()).sprites());
+  BakeScreenArt(ui::UiSystem::Of(runtime()).sprites());
   BakeEffectArt(ui::UiSystem::Of(runtime()).sprites());
   root_ = ui::CreateUiObject("BattleCanvas");
   root_->AddComponent<ui::Canvas>();
@@ -180,21 +266,30 @@ void BattleUIManager::Build() {
   auto* bg = Node("Background", &ui::Rt(*root_), {0, 0}, {1, 1});
   AddImage(bg, "white", kPanelColour);
   BuildBoard();
+  BuildPedestals();
   BuildTopBar();
   BuildUserPanel();
   BuildOverlays();
 }
 
 void BattleUIManager::BuildBoard() {
-  // Board: between the deck row (bottom 450) and the top bar (top 120).
+  // Board: between the deck row (bottom 450) and the top bar (top 200).
   GameObject* board = Node("Board", &ui::Rt(*root_), {0, 0}, {1, 1});
   ui::Rt(*board).SetOffsetMin({0, 450});
-  ui::Rt(*board).SetOffsetMax({0, -120});
-  AddImage(board, "white", kBattleBackground, true);
+  ui::Rt(*board).SetOffsetMax({0, -200});
+  boardBackground_ = AddImage(board, "white", kBattleBackground, true);
   board->AddComponent<BoardInput>(this);
   board_ = &ui::Rt(*board);
   camera_.SetView(board_);
 
+  // The arena's effect layers over the ground (one per arena that has one).
+  for (int a = 0; a < kArenaVfxCount; ++a) {
+    // A band along the board's left edge.
+    GameObject* vfx = Node(ArenaVfxName(a), board_, {0, 0}, {0.03f, 1});
+    AddImage(vfx, "white", {1, 1, 1, 0.35f});
+    vfx->SetActive(false);
+    arenaVfx_.push_back(vfx);
+  }
   // The two paths as strips along their corners.
   for (int side = 0; side < 2; ++side) {
     const float z = side == 0 ? 0.0f : 20.0f;
@@ -206,6 +301,15 @@ void BattleUIManager::BuildBoard() {
       GameObject* strip = Node("Path" + std::to_string(side) + "_" + std::to_string(l), board_, a, b);
       AddImage(strip, "white", kPathColour);
     }
+  }
+  // The slowed-spell look over each side's path.
+  for (int side = 0; side < 2; ++side) {
+    const float z = side == 0 ? 0.0f : 20.0f;
+    const Vector2 a = camera_.WorldToView({-0.5f, 0, z - 0.5f}), b = camera_.WorldToView({20.5f, 0, z + 5.5f});
+    GameObject* slow = Node(side == 0 ? "UserSlowSpellVFX" : "OpponentSlowSpellVFX", board_, a, b);
+    AddImage(slow, "white", {0.4f, 0.55f, 1.0f, 0.18f});
+    slow->SetActive(false);
+    slowSpellVfx_[static_cast<size_t>(side)] = slow;
   }
   // Slots and unit views; own board first.
   for (int b = 0; b < 2; ++b) {
@@ -235,65 +339,189 @@ void BattleUIManager::BuildBoard() {
   for (auto& view : units_) view->gfx->pool = effects_.get();
 }
 
+void BattleUIManager::BuildPedestals() {
+  // Heroes stand right of their boards; bosses wait left of the open ground.
+  const std::array<Vector3, 2> heroAt{Vector3{18, 0, -5}, Vector3{18, 0, 21.5f}};
+  const std::array<Vector3, 2> bossAt{Vector3{4, 0, 9}, Vector3{4, 0, 16}};
+  auto make = [this](const std::string& name, Vector3 at, Color colour) {
+    auto p = std::make_unique<Pedestal>();
+    const Vector2 v = camera_.WorldToView(at);
+    p->object = Node(name, board_, v, v, {}, {84, 84});
+    AddImage(p->object, kDiscSprite, {0.2f, 0.2f, 0.25f, 1});
+    GameObject* model = Node("Model", &ui::Rt(*p->object), {0.1f, 0.1f}, {0.9f, 0.9f});
+    p->model = AddImage(model, kRoundSprite, colour);
+    p->initials = AddLabel(&ui::Rt(*model), "Initials", "", 26, {0.05f, 0.05f, 0.08f, 1});
+    model->SetActive(false);
+    p->effectPivotPosition = at + Vector3{0, 2.5f, 0};
+    return p;
+  };
+  for (size_t s = 0; s < 2; ++s) {
+    const std::string side = s == 0 ? "Player" : "Opponent";
+    heroPedestals_[s] = make(side + "HeroPedestal", heroAt[s], {0.75f, 0.6f, 1.0f, 1});
+    bossPedestals_[s] = make(side + "BossPedestal", bossAt[s], {0.95f, 0.35f, 0.3f, 1});
+  }
+}
+
 void BattleUIManager::BuildTopBar() {
-  GameObject* bar = Node("TopBar", &ui::Rt(*root_), {0, 1}, {1, 1}, {0, -60}, {0, 120});
+  GameObject* bar = Node("TopBar", &ui::Rt(*root_), {0, 1}, {1, 1}, {0, -100}, {0, 200});
   AddImage(bar, "white", {0.07f, 0.08f, 0.14f, 1});
   ui::RectTransform* rt = &ui::Rt(*bar);
-  opponentName_ = AddLabel(rt, "OpponentName", "Bot", 36);
-  ui::Rt(opponentName_->gameObject()).SetAnchors({0, 0}, {0.4f, 1});
-  opponentLives_ = AddLabel(rt, "OpponentLives", "Lives 5", 32, {1, 0.55f, 0.55f, 1});
-  ui::Rt(opponentLives_->gameObject()).SetAnchors({0.4f, 0}, {0.6f, 1});
-  GameObject* wave = Node("WaveInfoPanel", rt, {0.6f, 0}, {0.85f, 1});
-  waveText_ = AddLabel(&ui::Rt(*wave), "WaveText", "Wave 1", 26);
+  GameObject* info = Node("OpponentInfo", rt, {0, 0.55f}, {0.4f, 1});
+  opponentName_ = AddLabel(&ui::Rt(*info), "OpponentName", "Bot", 34);
+  ui::Rt(opponentName_->gameObject()).SetAnchors({0, 0.35f}, {1, 1});
+  opponentInfo_.opponentName = opponentName_;
+  opponentInfo_.clanName = AddLabel(&ui::Rt(*info), "ClanName", "", 20, {0.7f, 0.75f, 0.9f, 1});
+  ui::Rt(opponentInfo_.clanName->gameObject()).SetAnchors({0, 0}, {1, 0.35f});
+  opponentLives_ = AddLabel(rt, "OpponentLives", "Lives 5", 30, {1, 0.55f, 0.55f, 1});
+  ui::Rt(opponentLives_->gameObject()).SetAnchors({0.4f, 0.55f}, {0.6f, 1});
+  GameObject* wave = Node("WaveInfoPanel", rt, {0.6f, 0.5f}, {0.85f, 1});
+  waveText_ = AddLabel(&ui::Rt(*wave), "WaveText", "Wave 1", 24);
   ui::Rt(waveText_->gameObject()).SetAnchors({0, 0.5f}, {1, 1});
-  waveTimer_ = AddLabel(&ui::Rt(*wave), "WaveTimer", WaveTimerText(120, ""), 40);
+  waveTimer_ = AddLabel(&ui::Rt(*wave), "WaveTimer", WaveTimerText(120, ""), 36);
   ui::Rt(waveTimer_->gameObject()).SetAnchors({0, 0}, {1, 0.55f});
-  GameObject* surrender = Node("SurrenderButton", rt, {0.85f, 0.1f}, {0.98f, 0.9f});
+  GameObject* surrender = Node("SurrenderButton", rt, {0.86f, 0.58f}, {0.98f, 0.95f});
   AddButton(surrender, {0.55f, 0.15f, 0.15f, 1}, [this] { OnSurrenderButtonPressed(); });
-  AddLabel(&ui::Rt(*surrender), "Label", "Quit", 28);
+  AddLabel(&ui::Rt(*surrender), "Label", "Quit", 26);
+  BuildOpponentRow(rt);
   opponentEmoji_ = AddLabel(&ui::Rt(*root_), "OpponentEmoji", "", 64, {1, 1, 0.6f, 1});
-  ui::Rt(opponentEmoji_->gameObject()).SetAnchors({0.35f, 0.84f}, {0.65f, 0.9f});
+  ui::Rt(opponentEmoji_->gameObject()).SetAnchors({0.35f, 0.76f}, {0.65f, 0.82f});
+}
+
+// Five dot pairs along the bottom of a deck card.
+static PowerUpBar BuildDots(ui::RectTransform* card) {
+  PowerUpBar bar;
+  GameObject* dots = Node("PowerUpBar", card, {0.08f, 0.02f}, {0.92f, 0.14f});
+  for (size_t d = 0; d < 5; ++d) {
+    const float x0 = 0.2f * static_cast<float>(d);
+    GameObject* back = Node("Dot" + std::to_string(d), &ui::Rt(*dots), {x0 + 0.03f, 0}, {x0 + 0.17f, 1});
+    AddImage(back, kDiscSprite, {0.1f, 0.1f, 0.15f, 1});
+    GameObject* front = Node("Front", &ui::Rt(*back), {0.15f, 0.15f}, {0.85f, 0.85f});
+    AddImage(front, kDiscSprite, kPowerUpColour);
+    bar.backgroundDots[d] = back;
+    bar.frontDots[d] = front;
+    const bool shown = d == 0;  // level 1
+    back->SetActive(shown);
+    front->SetActive(shown);
+  }
+  return bar;
+}
+
+void BattleUIManager::BuildOpponentRow(ui::RectTransform* bar) {
+  opponentRow_ = Node("OpponentDeckRow", bar, {0, 0}, {0.8f, 0.55f});
+  for (size_t i = 0; i < 5; ++i) {
+    const float x0 = 0.2f * static_cast<float>(i);
+    GameObject* card = Node("OpponentCard" + std::to_string(i), &ui::Rt(*opponentRow_), {x0 + 0.02f, 0.05f},
+                            {x0 + 0.18f, 0.95f});
+    OpponentPowerUpUnitPanel& p = opponentPanels_[i];
+    p.unitRenderImage = AddImage(card, CardSprite(0), Color::white());
+    opponentInitials_[i] = AddLabel(&ui::Rt(*card), "Initials", "", 24, {0.05f, 0.05f, 0.08f, 1});
+    p.totalMergeLevelText = AddLabel(&ui::Rt(*card), "MergeLevel", "0", 16, {0.05f, 0.05f, 0.08f, 1});
+    ui::Rt(p.totalMergeLevelText->gameObject()).SetAnchors({0.6f, 0.6f}, {1, 1});
+    GameObject* flag = Node("AbilityFlag", &ui::Rt(*card), {0, 0.65f}, {0.3f, 1});
+    p.abilityFlag = AddImage(flag, kFirstAbilityFlagIcon, Color::white());
+    flag->SetActive(false);
+    p.bar = BuildDots(&ui::Rt(*card));
+    opponentDeckPanelObjects_[i] = card;
+  }
+  opponentMergeInfo_ = AddLabel(bar, "OpponentMergeInfo", "0", 22, {0.8f, 0.85f, 1, 1});
+  ui::Rt(opponentMergeInfo_->gameObject()).SetAnchors({0.8f, 0.3f}, {0.86f, 0.55f});
+  opponentHeroButton_.reset(
+      BuildHeroButton(bar, "OpponentHeroSpellButton", false, {{0.93f, 0.27f}, {0.93f, 0.27f}}, {}, 90));
+}
+
+NewHeroSpellButton* BattleUIManager::BuildHeroButton(ui::RectTransform* parent, const std::string& name, bool isUser,
+                                                     Vector2Anchor anchor, Vector2 position, float size) {
+  GameObject* hero = Node(name, parent, anchor.min, anchor.max, position, {size, size});
+  ui::Image* heroImage = AddImage(hero, kDiscSprite, NewHeroSpellButton::greyColour, isUser);
+  ui::Button* heroButton = nullptr;
+  if (isUser) {
+    heroButton = hero->AddComponent<ui::Button>();
+    heroButton->onClick.AddListener([this] { OnHeroSpellButtonPressed(); });
+    heroButton->SetInteractable(false);
+  }
+  AddLabel(&ui::Rt(*hero), "Label", "HERO", size * 0.18f, {0.1f, 0.05f, 0.2f, 1});
+  GameObject* fill = Node("Fill", &ui::Rt(*hero), {0, 0}, {1, 1});
+  ui::Image* fillImage = AddImage(fill, kDiscSprite, {0, 0, 0, 0.55f});
+  fillImage->type = ui::Image::Type::Filled;
+  fillImage->fillMethod = ui::Image::FillMethod::Radial360;
+  auto* button = new NewHeroSpellButton(heroImage, fillImage, heroButton, isUser);
+  // The ready highlights: a glow ring, a border, a flame mark.
+  const char* names[4] = {"DarkGlow", "StartGlow", "HeroBorder", "Flame"};
+  for (size_t k = 0; k < 4; ++k) {
+    GameObject* h = Node(names[k], &ui::Rt(*hero), {-0.08f, -0.08f}, {1.08f, 1.08f});
+    AddImage(h, kDiscSprite, {1, 0.85f, 0.3f, k == 0 ? 0.25f : 0.12f});
+    h->SetActive(false);
+    button->highlights[k] = h;
+  }
+  (isUser ? userHeroObject_ : opponentHeroObject_) = hero;
+  return button;
 }
 
 void BattleUIManager::BuildUserPanel() {
   GameObject* panel = Node("UserPanel", &ui::Rt(*root_), {0, 0}, {1, 0}, {0, 225}, {0, 450});
   ui::RectTransform* rt = &ui::Rt(*panel);
   GameObject* row = Node("DeckRow", rt, {0, 1}, {1, 1}, {0, -95}, {-20, 170});
-  for (int i = 0; i < 5; ++i) {
-    auto panelView = std::make_unique<DeckPanel>();
+  for (size_t i = 0; i < 5; ++i) {
+    UserPowerUpUnitPanel& p = userPanels_[i];
+    p.isTutorial = isTutorial;
     const float x0 = 0.2f * static_cast<float>(i);
     GameObject* card = Node("Card" + std::to_string(i), &ui::Rt(*row), {x0 + 0.01f, 0.3f}, {x0 + 0.19f, 1});
-    panelView->art = AddImage(card, CardSprite(0), Color::white());
-    panelView->initials = AddLabel(&ui::Rt(*card), "Initials", "", 34, {0.05f, 0.05f, 0.08f, 1});
-    panelView->level = AddLabel(&ui::Rt(*card), "Level", "", 20, {0.05f, 0.05f, 0.08f, 1});
-    ui::Rt(panelView->level->gameObject()).SetAnchors({0, 0}, {1, 0.35f});
-    const int slot = i;
+    p.unitRenderImage = AddImage(card, CardSprite(0), Color::white());
+    deckInitials_[i] = AddLabel(&ui::Rt(*card), "Initials", "", 34, {0.05f, 0.05f, 0.08f, 1});
+    p.totalMergeLevelText = AddLabel(&ui::Rt(*card), "MergeLevel", "0", 20, {0.05f, 0.05f, 0.08f, 1});
+    ui::Rt(p.totalMergeLevelText->gameObject()).SetAnchors({0.65f, 0.65f}, {1, 1});
+    GameObject* flag = Node("AbilityFlag", &ui::Rt(*card), {0, 0.7f}, {0.25f, 1});
+    p.abilityFlag = AddImage(flag, kFirstAbilityFlagIcon, Color::white());
+    flag->SetActive(false);
+    p.bar = BuildDots(&ui::Rt(*card));
+    GameObject* vfx = Node("PowerUpVFX", &ui::Rt(*card), {-0.05f, -0.05f}, {1.05f, 1.05f});
+    AddImage(vfx, kRoundSprite, {1, 1, 0.6f, 0.35f});
+    vfx->SetActive(false);
+    p.powerUpVFX = vfx;
+    const int slot = static_cast<int>(i);
     GameObject* up = Node("PowerUpButton", &ui::Rt(*row), {x0 + 0.02f, 0}, {x0 + 0.18f, 0.28f});
-    panelView->powerUp = AddButton(up, kPowerUpColour, [this, slot] { OnUpgradeButtonPressed(slot); });
-    panelView->price = AddLabel(&ui::Rt(*up), "Price", "100", 26);
-    panelView->powerUp->SetInteractable(false);
-    deck_[static_cast<size_t>(i)] = std::move(panelView);
+    p.powerUpButton = AddButton(up, kPowerUpColour, [this, slot] { OnUpgradeButtonPressed(slot); });
+    p.powerUpButton->SetInteractable(false);
+    p.requiredManaParent = Node("RequiredMana", &ui::Rt(*up), {0, 0}, {1, 1});
+    p.requiredManaText = AddLabel(&ui::Rt(*p.requiredManaParent), "Price", "100", 26);
+    ui::Rt(p.requiredManaText->gameObject()).SetAnchors({0, 0}, {1, 0.7f});
+    p.discountedPowerupText = Node("Undiscounted", &ui::Rt(*p.requiredManaParent), {0, 0.6f}, {1, 1});
+    p.discountedManaText = AddLabel(&ui::Rt(*p.discountedPowerupText), "Price", "100", 16, {0.85f, 0.85f, 0.9f, 1});
+    p.discountedPowerupText->SetActive(false);
+    userDeckPanelObjects_[i] = card;
+    userPowerUpObjects_[i] = up;
   }
+  userMergeInfo_ = AddLabel(rt, "UserMergeInfo", "0", 24, {0.8f, 0.85f, 1, 1});
+  ui::Rt(userMergeInfo_->gameObject()).SetAnchors({0.0f, 0.2f}, {0.1f, 0.3f});
+
   GameObject* summonPanel = Node("UserSummonPanel", rt, {0.3f, 0}, {0.7f, 0}, {0, 130}, {0, 230});
+  userSummonPanelObject_ = summonPanel;
   GameObject* summon = Node("SummonButton", &ui::Rt(*summonPanel), {0.05f, 0.0f}, {0.95f, 0.75f});
   summonButton_ = AddButton(summon, kSummonColour, [this] { OnSummonButtonPressed(); });
+  summonPanel_.summonButton = summonButton_;
   AddLabel(&ui::Rt(*summon), "Label", "SUMMON", 40, {0.1f, 0.05f, 0, 1});
   costText_ = AddLabel(&ui::Rt(*summon), "Cost", "10", 28, {0.1f, 0.05f, 0, 1});
   ui::Rt(costText_->gameObject()).SetAnchors({0, 0}, {1, 0.4f});
+  summonPanel_.requiredManaText = costText_;
   manaText_ = AddLabel(&ui::Rt(*summonPanel), "Mana", "100", 40, {0.55f, 0.85f, 1, 1});
-  ui::Rt(manaText_->gameObject()).SetAnchors({0, 0.75f}, {1, 1});
+  ui::Rt(manaText_->gameObject()).SetAnchors({0.2f, 0.75f}, {1, 1});
+  summonPanel_.currentManaText = manaText_;
+  for (int k = 0; k < 3; ++k) {
+    GameObject* icon = Node("ManaIcon" + std::to_string(k), &ui::Rt(*summonPanel), {0.04f + 0.05f * k, 0.8f},
+                            {0.08f + 0.05f * k, 0.95f});
+    AddImage(icon, kDiscSprite, {0.55f, 0.85f, 1, 1});
+    manaIcons_.push_back(icon);
+  }
+  GameObject* doubleIncome = Node("DoubleIncomeVFX", &ui::Rt(*summonPanel), {-0.03f, -0.03f}, {1.03f, 0.78f});
+  AddImage(doubleIncome, kRoundSprite, {1, 0.9f, 0.3f, 0.3f});
+  doubleIncome->SetActive(false);
+  summonPanel_.doubleIncomeVFX = doubleIncome;
+  GameObject* manaBoost = Node("ManaBoostModifierEffect", &ui::Rt(*summonPanel), {0, 0.75f}, {1, 1});
+  AddImage(manaBoost, kRoundSprite, {0.5f, 0.8f, 1, 0.3f});
+  manaBoost->SetActive(false);
+  manaBoostEffect_ = manaBoost;
 
-  GameObject* hero = Node("HeroSpellButton", rt, {0.75f, 0}, {0.75f, 0}, {100, 130}, {170, 170});
-  ui::Image* heroImage = AddImage(hero, kDiscSprite, NewHeroSpellButton::greyColour, true);
-  auto* heroButton = hero->AddComponent<ui::Button>();
-  heroButton->onClick.AddListener([this] { OnHeroSpellButtonPressed(); });
-  AddLabel(&ui::Rt(*hero), "Label", "HERO", 30, {0.1f, 0.05f, 0.2f, 1});
-  GameObject* fill = Node("Fill", &ui::Rt(*hero), {0, 0}, {1, 1});
-  ui::Image* fillImage = AddImage(fill, kDiscSprite, {0, 0, 0, 0.55f});
-  fillImage->type = ui::Image::Type::Filled;
-  fillImage->fillMethod = ui::Image::FillMethod::Radial360;
-  heroButton_ = std::make_unique<NewHeroSpellButton>(heroImage, fillImage, heroButton, true);
-  heroButton->SetInteractable(false);
+  heroButton_.reset(BuildHeroButton(rt, "HeroSpellButton", true, {{0.75f, 0}, {0.75f, 0}}, {100, 130}, 170));
 
   GameObject* emote = Node("EmoteButton", rt, {0.05f, 0}, {0.05f, 0}, {90, 130}, {150, 150});
   AddButton(emote, {0.35f, 0.75f, 0.35f, 1}, [this] { emotePanel_->SetActive(!emotePanel_->activeSelf()); });
@@ -302,6 +530,11 @@ void BattleUIManager::BuildUserPanel() {
   ui::Rt(userLives_->gameObject()).SetAnchors({0, 0}, {0.3f, 0.12f});
   userEmoji_ = AddLabel(&ui::Rt(*root_), "UserEmoji", "", 64, {1, 1, 0.6f, 1});
   ui::Rt(userEmoji_->gameObject()).SetAnchors({0.35f, 0.25f}, {0.65f, 0.31f});
+
+  // Everything the deployment moves starts off screen.
+  RewindDeckPanels();
+  userDeployment_.Complete();
+  opponentDeployment_.Complete();
 }
 
 void BattleUIManager::BuildOverlays() {
@@ -309,6 +542,22 @@ void BattleUIManager::BuildOverlays() {
   // Life-loss flashes over each side's half of the board.
   damageFlash_[0] = AddImage(Node("DamageFlashEffectUser", rt, {0, 0}, {1, 0.5f}), "white", {1, 0, 0, 0});
   damageFlash_[1] = AddImage(Node("DamageFlashEffectOpponent", rt, {0, 0.5f}, {1, 1}), "white", {1, 0, 0, 0});
+
+  // Co-op: the wave banner and the key counter.
+  coopWavePanel_ = Node("CoOpWavePanel", rt, {0.1f, 0.55f}, {0.9f, 0.62f});
+  coopWaveImage_ = AddImage(Node("Image", &ui::Rt(*coopWavePanel_), {0, 0}, {1, 1}), kRoundSprite, {0, 0, 0, 0});
+  coopWaveText_ = AddLabel(&ui::Rt(coopWaveImage_->gameObject()), "Text", "", 56, {1, 1, 1, 0});
+  coopKeyRewardParent_ = Node("CoopKeyReward", rt, {0.6f, 0.7f}, {0.85f, 0.75f});
+  coopTotalKeyText_ = AddLabel(&ui::Rt(*coopKeyRewardParent_), "TotalKeys", "0", 30, {1, 0.9f, 0.4f, 1});
+  coopKeyRewardAnimatedText_ = AddLabel(&ui::Rt(*coopKeyRewardParent_), "KeyAddition", "", 26, {1, 1, 0.6f, 1});
+  ui::Rt(coopKeyRewardAnimatedText_->gameObject()).SetAnchors({0, -1}, {1, 0});
+  coopKeyRewardAnimatedText_->gameObject().SetActive(false);
+  coopKeyRewardParent_->SetActive(false);
+  afkText_ = AddLabel(rt, "AfkText", "", 36, {1, 1, 1, 1});
+  ui::Rt(afkText_->gameObject()).SetAnchors({0.05f, 0.45f}, {0.95f, 0.5f});
+  afkText_->SetWordWrapping(true);
+  afkText_->gameObject().SetActive(false);
+
   emotePanel_ = Node("EmotePanel", rt, {0.02f, 0.24f}, {0.6f, 0.3f});
   AddImage(emotePanel_, kRoundSprite, {0, 0, 0, 0.6f}, true);
   for (int i = 0; i < kEmoteCount; ++i) {
@@ -318,6 +567,13 @@ void BattleUIManager::BuildOverlays() {
     AddLabel(&ui::Rt(*e), "Label", kEmojiTexts[i], 40, {0.1f, 0.1f, 0.1f, 1});
   }
   emotePanel_->SetActive(false);
+
+  // The reconnection warning.
+  GameObject* countdown = Node("ReconnectionCountdown", rt, {0.05f, 0.42f}, {0.95f, 0.58f});
+  reconnectionCountdownImage_ = AddImage(countdown, kRoundSprite, {0.05f, 0.05f, 0.1f, 0});
+  countdownText_ = AddLabel(&ui::Rt(*countdown), "CountdownText", "", 30);
+  countdownText_->SetWordWrapping(true);
+  countdown->SetActive(false);
 
   // The surrender dialog: a press outside its body closes it.
   surrenderPanel_ = Node("SurrenderPopUpPanel", rt, {0, 0}, {1, 1});
@@ -332,9 +588,28 @@ void BattleUIManager::BuildOverlays() {
   GameObject* no = Node("No", &ui::Rt(*body), {0.55f, 0.1f}, {0.92f, 0.45f});
   AddButton(no, {0.3f, 0.55f, 0.3f, 1}, [this] { OnSurrenderNoPressed(); });
   AddLabel(&ui::Rt(*no), "Label", "No", 40);
-  ui::Rt(*body).SetLocalScale({0.85f, 0.85f});
+  ui::Rt(*body).SetLocalScale({surrenderPopupScale, surrenderPopupScale});
   surrenderPanel_->SetActive(false);
 
+  BuildResultPanel();
+
+  // The board's ray targets: one box per slot, own board on the user layer.
+  for (int b = 0; b < 2; ++b) {
+    for (int i = 0; i < kSlots; ++i) {
+      const Vector3 at{2.0f + static_cast<float>(i / 3) * 3, 0, (b == 0 ? -3.0f : 23.0f) - static_cast<float>(i % 3) * 2};
+      GameObject* go = GameObject::Create("SlotRayTarget" + std::to_string(b) + "_" + std::to_string(i));
+      go->layer = b == 0 ? kUserLayer : kOpponentLayer;
+      go->transform().SetPosition(at);
+      auto* box = go->AddComponent<platform::physics::BoxCollider>();
+      box->size = {2.6f, 1.0f, 1.8f};
+      box->isTrigger = true;
+      colliders_.push_back(go);
+    }
+  }
+}
+
+void BattleUIManager::BuildResultPanel() {
+  ui::RectTransform* rt = &ui::Rt(*root_);
   resultPanel_ = Node("ResultPanel", rt, {0, 0}, {1, 1});
   AddImage(resultPanel_, "white", {0.02f, 0.03f, 0.08f, 0.92f}, true);
   resultTitle_ = AddLabel(&ui::Rt(*resultPanel_), "Title", "", 96);
@@ -353,20 +628,6 @@ void BattleUIManager::BuildOverlays() {
   });
   AddLabel(&ui::Rt(*quit), "Label", "Quit", 44);
   resultPanel_->SetActive(false);
-
-  // The board's ray targets: one box per slot, own board on the user layer.
-  for (int b = 0; b < 2; ++b) {
-    for (int i = 0; i < kSlots; ++i) {
-      const Vector3 at{2.0f + static_cast<float>(i / 3) * 3, 0, (b == 0 ? -3.0f : 23.0f) - static_cast<float>(i % 3) * 2};
-      GameObject* go = GameObject::Create("SlotRayTarget" + std::to_string(b) + "_" + std::to_string(i));
-      go->layer = b == 0 ? kUserLayer : kOpponentLayer;
-      go->transform().SetPosition(at);
-      auto* box = go->AddComponent<platform::physics::BoxCollider>();
-      box->size = {2.6f, 1.0f, 1.8f};
-      box->isTrigger = true;
-      colliders_.push_back(go);
-    }
-  }
 }
 
 // ---------------------------------------------------------------- buttons
@@ -404,7 +665,7 @@ void BattleUIManager::OnSurrenderNoPressed() { OnSurrenderButtonOutPressed(); }
 
 void BattleUIManager::OnSurrenderButtonOutPressed() {
   surrenderPanel_->SetActive(false);
-  ui::Rt(surrenderPanel_->transform().GetChild(0)->gameObject()).SetLocalScale({0.85f, 0.85f});
+  ui::Rt(surrenderPanel_->transform().GetChild(0)->gameObject()).SetLocalScale({surrenderPopupScale, surrenderPopupScale});
 }
 
 void BattleUIManager::OnResignButtonPressed() {
@@ -422,34 +683,377 @@ bool BattleUIManager::Discounted() const {
 void BattleUIManager::OnManaChanged(int mana, int summonCost) {
   currentMana = mana;
   currentSummonCost = summonCost;
-  manaText_->SetText(std::to_string(mana));
-  costText_->SetText(std::to_string(summonCost));
-  summonButton_->SetInteractable(currentMana >= summonCost);
+  summonPanel_.SetManaTexts(mana, summonCost);
+  if (!isTutoManaPrevention) summonPanel_.ToggleSummonButton(currentMana >= summonCost);
+  if (isTutorial && !firstMatchTutorialManaChangeRelease) return;
   // Power-ups stay off until the first summon has raised the cost.
-  for (size_t i = 0; i < deck_.size(); ++i)
-    deck_[i]->powerUp->SetInteractable(summonCost >= 11 && currentMana >= currentUnitCosts[i]);
+  for (size_t i = 0; i < userPanels_.size(); ++i)
+    userPanels_[i].TogglePowerUpButton(summonCost >= 11 && currentMana >= currentUnitCosts[i]);
 }
 
 void BattleUIManager::OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) {
-  if (!isOwnPlayer || deckSlot < 0 || deckSlot >= 5) return;
-  auto& panel = *deck_[static_cast<size_t>(deckSlot)];
-  currentUnitCosts[static_cast<size_t>(deckSlot)] = newLevel > 4 ? INT_MAX : PowerUpPrice(newLevel, Discounted());
-  panel.powerUpLevel = newLevel;
-  panel.price->SetText(PriceText(currentUnitCosts[static_cast<size_t>(deckSlot)]));
-  panel.level->SetText("Lv " + std::to_string(newLevel));
-  panel.powerUp->SetInteractable(currentMana >= currentUnitCosts[static_cast<size_t>(deckSlot)]);
+  if (deckSlot < 0 || deckSlot >= 5) return;
+  const size_t i = static_cast<size_t>(deckSlot);
+  if (!isOwnPlayer) {
+    opponentPanels_[i].SetPowerUpBar(newLevel);
+    return;
+  }
+  UserPowerUpUnitPanel& panel = userPanels_[i];
+  currentUnitCosts[i] = newLevel > 4 ? INT_MAX : PowerUpPrice(newLevel, Discounted());
+  const std::string price = newLevel > 4 ? "MAX" : std::to_string(currentUnitCosts[i]);
+  const std::string full = newLevel > 4 ? "MAX" : std::to_string(PowerUpPrice(newLevel, false));
+  panel.SetPowerUpBar(newLevel);
+  panel.SetRequiredManaText(price);
+  panel.SetDiscountedText(full);
+  if (firstMatchTutorialManaChangeRelease) panel.TogglePowerUpButton(currentMana >= currentUnitCosts[i]);
 }
 
-void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool success) {
-  if (!match_ || serverPlayerIndex != match_->LocalPlayerIndex()) return;
-  if (auto* audio = core::AudioManager::Instance(); audio && success) audio->PlaySfx("merge", core::SFX::Merge);
-  for (units::Unit*& u : pendingMerge_) {
-    if (u) u->CanBeMerged = true;
-    u = nullptr;
+void BattleUIManager::RefreshUpgradeCostTexts() {
+  auto* m = Manager();
+  if (!m || !match_) return;
+  const bool discounted = Discounted();
+  for (size_t i = 0; i < userPanels_.size(); ++i) {
+    const int level = std::clamp(match_->clientScene().boardPort(0).PowerUpLevel(static_cast<int>(i)), 1, 5);
+    currentUnitCosts[i] = PowerUpPrice(level, discounted);
+    userPanels_[i].SetRequiredManaText(PriceText(currentUnitCosts[i]));
+    userPanels_[i].ShowDiscountedPowerupText(PowerUpPrice(level, false), discounted);
+    userPanels_[i].TogglePowerUpButton(currentMana >= currentUnitCosts[i]);
+  }
+  if (!isTutorial) SetDoubleIncomeVFX();
+}
+
+void BattleUIManager::SetDoubleIncomeVFX() {
+  auto* m = Manager();
+  summonPanel_.ActivateDoubleIncomeVFX(m && m->CurrentModifier().Is(flow::ArenaModifierType::DOUBLE_INCOME));
+}
+
+void BattleUIManager::UpdateUserUnitMergeLevels(bool isUser, const std::array<int, 5>& totals) {
+  int sum = 0;
+  for (size_t i = 0; i < totals.size(); ++i) {
+    sum += totals[i];
+    if (isUser) userPanels_[i].SetTotalMergeLevelText(std::to_string(totals[i]));
+    else opponentPanels_[i].SetTotalMergeLevelText(std::to_string(totals[i]));
+  }
+  ui::Text* info = isUser ? userMergeInfo_ : opponentMergeInfo_;
+  if (info) info->SetText(std::to_string(sum));
+}
+
+void BattleUIManager::SetOpponentUserName(const std::string& name) { opponentInfo_.SetOpponentName(name); }
+
+void BattleUIManager::SetDecks(const std::vector<flow::BattleDeckElement>& userDeck,
+                               const std::vector<flow::BattleDeckElement>& opponentDeck, int userHeroIndex,
+                               int opponentHeroIndex) {
+  if (decksInitialized || !match_) return;
+  decksInitialized = true;
+  const auto& lobby = match_->content().match.lobby;
+  auto cardOf = [&](const flow::BattleDeckElement& e, ui::Text* initials, int& level) {
+    const auto* record = lobby.Unit(e.index);
+    units::UnitModel model;
+    model.index = e.index;
+    if (record) {
+      model.name = record->name;
+      model.is_awakeable = record->is_awakeable != 0;
+      auto rank = core::lobby::GetStartingRank(record->rarity);
+      level = e.rankLevel + (rank.ok() ? rank.value() : 0);
+    }
+    if (initials) initials->SetText(ui::NoParse(Initials(model.name)));
+    return std::make_pair(CardSprite(record ? record->rarity : 0), model);
+  };
+  for (size_t i = 0; i < 5; ++i) {
+    if (i < userDeck.size()) {
+      int level = userDeck[i].rankLevel;
+      auto [sprite, model] = cardOf(userDeck[i], deckInitials_[i], level);
+      userPanels_[i].SetUnitRenderImage(sprite);
+      userPanels_[i].SetUnitAbilityFlag(level, model);
+    }
+    if (i < opponentDeck.size()) {
+      int level = opponentDeck[i].rankLevel;
+      auto [sprite, model] = cardOf(opponentDeck[i], opponentInitials_[i], level);
+      opponentPanels_[i].SetUnitRenderImage(sprite);
+      opponentPanels_[i].SetUnitInfo(level, model);
+    }
+    OnUnitUpgrade(true, static_cast<int>(i), 1);
+    OnUnitUpgrade(false, static_cast<int>(i), 1);
+  }
+  heroButton_->SetHeroRenderTimerText(kDiscSprite, 0);
+  opponentHeroButton_->SetHeroRenderTimerText(kDiscSprite, 0);
+}
+
+// ---------------------------------------------------------------- hero buttons
+
+void BattleUIManager::SetDefaultUserHeroSpellTime(int userIndex, float time) {
+  heroSpellTimes[userIndex == 0 ? 0 : 1] = time;
+}
+void BattleUIManager::OnUserHeroSpellTimerChanged(float p) { heroButton_->SetCountDownText(p, false); }
+void BattleUIManager::OnOpponentHeroSpellTimerChanged(float p) { opponentHeroButton_->SetCountDownText(p, false); }
+void BattleUIManager::SetHeroSpellButtonActiveOnReconnection(int playerIndex) {
+  (playerIndex == 0 ? heroButton_ : opponentHeroButton_)->SetCountDownText(1, true);
+}
+
+void BattleUIManager::OnHeroSpellEnabled(int side, bool, float cooldown) {
+  if (cooldown > 0) SetDefaultUserHeroSpellTime(side, cooldown);
+}
+
+// ---------------------------------------------------------------- pedestals
+
+static bool ShowOnPedestal(GameObject* model, ui::Text* initials, const std::string& name, bool on) {
+  if (!model) return false;
+  if (initials) initials->SetText(Initials(name));  // letters and digits only
+  model->SetActive(on);
+  return on;
+}
+
+bool BattleUIManager::ChangeSelectedUserHeroAndReturnAnimator(int heroIndex) {
+  Pedestal& p = *heroPedestals_[0];
+  const bool valid = heroIndex >= 1 && heroIndex <= 8;
+  const int shown = isTutorial ? 0 : heroIndex - 1;
+  p.shown = valid ? shown : -1;
+  return ShowOnPedestal(&p.model->gameObject(), p.initials, valid ? HeroName(heroIndex) : "", valid);
+}
+
+bool BattleUIManager::ChangeSelectedOpponentHeroAndReturnAnimator(int heroIndex) {
+  Pedestal& p = *heroPedestals_[1];
+  const bool valid = heroIndex >= 1 && heroIndex <= 8;
+  p.shown = valid ? (isTutorial ? 0 : heroIndex - 1) : -1;
+  return ShowOnPedestal(&p.model->gameObject(), p.initials, valid ? HeroName(heroIndex) : "", valid);
+}
+
+void BattleUIManager::HeroExplodeOnLose(int userIndex) {
+  Pedestal& p = *heroPedestals_[userIndex == 0 ? 0 : 1];
+  p.model->gameObject().SetActive(false);
+}
+
+void BattleUIManager::SetBossModels(int bossIndex) {
+  if (previousBossIndex != -1) DeactiveBosses(previousBossIndex);
+  previousBossIndex = bossIndex;
+  for (auto& p : bossPedestals_) {
+    p->shown = bossIndex;
+    ShowOnPedestal(&p->model->gameObject(), p->initials, BossName(bossIndex), true);
   }
 }
 
+void BattleUIManager::DeactiveBosses(int bossIndex) {
+  for (auto& p : bossPedestals_)
+    if (p->shown == bossIndex) p->model->gameObject().SetActive(false);
+}
+
+void BattleUIManager::EnemyEffectsPrep(int playerIndex, Vector3 position) {
+  const int local = match_ ? match_->LocalPlayerIndex() : 0;
+  (playerIndex == local ? playerEnemyPositions_ : opponentEnemyPositions_).push_back(position);
+}
+
+void BattleUIManager::StartBossPhaseLightEffects() {
+  lightEffectsSpawned_ += static_cast<int>(KeptLightPositions(playerEnemyPositions_).size());
+  lightEffectsSpawned_ += static_cast<int>(KeptLightPositions(opponentEnemyPositions_).size());
+  playerEnemyPositions_.clear();
+  opponentEnemyPositions_.clear();
+}
+
+// ---------------------------------------------------------------- arena
+
+void BattleUIManager::SetArenaBackground(int currentArenaIndex) {
+  if (isTutorial || !boardBackground_) return;
+  boardBackground_->SetColor(Color::white());
+  boardBackground_->SetSprite(ArenaBackgroundName(currentArenaIndex < kArenaBackgroundCount ? currentArenaIndex : 0));
+  SetArenaBackgroundVfx(currentArenaIndex);
+  auto* m = Manager();
+  if (m && m->CurrentModifier().Is(flow::ArenaModifierType::SLOWER_SPELLS)) ActivateHeroSpellDebuffVFX(true);
+}
+
+void BattleUIManager::SetArenaBackgroundVfx(int currentArenaIndex) {
+  for (size_t a = 0; a < arenaVfx_.size(); ++a) arenaVfx_[a]->SetActive(static_cast<int>(a) == currentArenaIndex);
+}
+
+void BattleUIManager::ActivateHeroSpellDebuffVFX(bool active) {
+  for (GameObject* v : slowSpellVfx_)
+    if (v) v->SetActive(active);
+}
+
+void BattleUIManager::ActivateManaBoostEffect() {
+  manaBoostEffect_->SetActive(true);
+  platform::engine::Ref<GameObject> ref(manaBoostEffect_);
+  coopTweens_.push_back(runtime()
+                            .tweens()
+                            .DelayedCall(5.0f,
+                                         [ref] {
+                                           if (auto* go = ref.get()) go->SetActive(false);
+                                         })
+                            .SetUnscaled());
+}
+
+// ---------------------------------------------------------------- co-op counters
+
+void BattleUIManager::SetCoopRewardsText() {
+  if (!isCoop) return;
+  waveText_->SetText(CoopRewardsWaveText(waveCount));
+  coopKeyRewardParent_->SetActive(true);
+  coopTotalKeyText_->SetText("0");
+}
+
+void BattleUIManager::OnCoOpRewardsRefreshed(int wave, int keyCount, int keyAddition) {
+  if (!isCoop) return;
+  waveCount = wave;
+  coopKeyRewardAnimatedText_->SetText("+" + std::to_string(keyAddition));
+  coopKeyRewardAnimatedText_->gameObject().SetActive(true);
+  platform::engine::Ref<ui::Text> ref(coopKeyRewardAnimatedText_);
+  coopTweens_.push_back(runtime()
+                            .tweens()
+                            .DelayedCall(1.0f,
+                                         [ref] {
+                                           if (auto* t = ref.get()) t->gameObject().SetActive(false);
+                                         })
+                            .SetUnscaled());
+  coopTotalKeyText_->SetText(std::to_string(keyCount));
+}
+
+void BattleUIManager::ShowCoopWave(int myWaveCount) {
+  waveText_->SetText(CoopWaveText(myWaveCount));
+  waveCount = myWaveCount;
+  coopWaveText_->SetText(CoopBannerText(waveCount));
+  for (auto& t : coopTweens_) t.Kill();
+  coopTweens_.clear();
+  coopTweens_.push_back(ui::TweenFade(*coopWaveImage_, 0.5f, 0.5f).SetLoops(2, platform::tween::LoopType::Yoyo));
+  coopTweens_.push_back(ui::TweenFade(*coopWaveText_, 1.0f, 0.5f).SetLoops(2, platform::tween::LoopType::Yoyo));
+}
+
+void BattleUIManager::CoopWaveReconnectionReset(int wave, int keyAmount) {
+  for (auto& t : coopTweens_) t.Kill();
+  coopTweens_.clear();
+  coopWaveImage_->SetColor({0, 0, 0, 0});
+  coopWaveText_->SetColor({1, 1, 1, 0});
+  waveText_->SetText(CoopReconnectionWaveText(wave));
+  coopTotalKeyText_->SetText(std::to_string(keyAmount));
+}
+
+int BattleUIManager::ReturnWaveCount() const { return CoopResultWaves(waveCount, isFinalBossAndIsKilled); }
+
+void BattleUIManager::SetActiveTapToScreenPanel(bool active, const std::string& text) {
+  if (!isCoop) return;
+  afkText_->SetText(ui::NoParse(text));
+  afkText_->gameObject().SetActive(active);
+}
+
+// ---------------------------------------------------------------- connection
+
+void BattleUIManager::ToggleForEmoteLayout(bool active) { userSummonPanelObject_->SetActive(active); }
+
+void BattleUIManager::ShowReconnectionCountdown(int remainingTime) {
+  countdownText_->SetText(ReconnectionCountdownText(remainingTime));
+  GameObject& go = reconnectionCountdownImage_->gameObject();
+  go.SetActive(true);
+  platform::engine::Ref<ui::Image> ref(reconnectionCountdownImage_);
+  ui::TweenFade(*reconnectionCountdownImage_, 2.0f, 2.0f).OnComplete([ref] {
+    auto* image = ref.get();
+    if (!image) return;
+    ui::TweenFade(*image, 0.0f, 2.0f);
+    image->gameObject().SetActive(false);
+  });
+}
+
+void BattleUIManager::ReconnectionClear() {
+  userEmoji_->SetText("");
+  opponentEmoji_->SetText("");
+  if (isCoop) {
+    platform::log::Info("Co-op wave count at the reconnection clear: {}", waveCount);
+    CoopWaveReconnectionReset(waveCount + 1, 0);
+  }
+}
+
+// ---------------------------------------------------------------- deck deployment
+
+namespace {
+// Where the deployment takes a panel, and where the rewind leaves it.
+constexpr float kUserAway = -460, kOpponentAway = 260;
+constexpr float kSummonHomeY = 130, kHeroHomeY = 130;
+}  // namespace
+
+void BattleUIManager::UserDeckDeploymentAnimation(std::function<void()> then) {
+  userDeployment_.Kill();
+  userDeployment_ = runtime().tweens().NewSequence();
+  auto to = [](GameObject* go, float y, float d) {
+    ui::RectTransform& rt = ui::Rt(*go);
+    return ui::TweenAnchorPos(rt, {rt.anchoredPosition().x, y}, d);
+  };
+  userDeployment_.Append(to(userSummonPanelObject_, kSummonHomeY, 0.5f));
+  for (size_t i = 0; i < 5; ++i) {
+    userDeployment_.Append(to(userDeckPanelObjects_[i], 0, 0.1f));
+    userDeployment_.Join(to(userPowerUpObjects_[i], 0, 0.1f));
+  }
+  userDeployment_.Append(to(userHeroObject_, kHeroHomeY, 0.1f));
+  for (GameObject* icon : manaIcons_) userDeployment_.Append(ui::TweenScale(ui::Rt(*icon), {1, 1}, 0.1f));
+  if (then) userDeployment_.AppendCallback(std::move(then));
+}
+
+void BattleUIManager::OpponentDeckDeploymentAnimation() {
+  opponentDeployment_.Kill();
+  opponentDeployment_ = runtime().tweens().NewSequence();
+  auto to = [](GameObject* go, float y, float d) {
+    ui::RectTransform& rt = ui::Rt(*go);
+    return ui::TweenAnchorPos(rt, {rt.anchoredPosition().x, y}, d);
+  };
+  opponentDeployment_.Append(to(opponentRow_, 0, 0.5f));
+  for (GameObject* card : opponentDeckPanelObjects_) opponentDeployment_.Append(to(card, 0, 0.1f));
+  opponentDeployment_.Append(to(opponentHeroObject_, 0, 0.1f));
+}
+
+void BattleUIManager::RewindDeckPanels() {
+  auto to = [](GameObject* go, float y, float d) {
+    ui::RectTransform& rt = ui::Rt(*go);
+    return ui::TweenAnchorPos(rt, {rt.anchoredPosition().x, y}, d);
+  };
+  userDeployment_.Kill();
+  opponentDeployment_.Kill();
+  userDeployment_ = runtime().tweens().NewSequence();
+  opponentDeployment_ = runtime().tweens().NewSequence();
+  userDeployment_.Join(to(userHeroObject_, kHeroHomeY + kUserAway, 0.1f));
+  userDeployment_.Join(to(userSummonPanelObject_, kSummonHomeY + kUserAway, 0.5f));
+  for (size_t i = 0; i < 5; ++i) {
+    userDeployment_.Join(to(userDeckPanelObjects_[i], kUserAway, 0.1f));
+    userDeployment_.Join(to(userPowerUpObjects_[i], kUserAway, 0.1f));
+  }
+  for (GameObject* icon : manaIcons_) ui::Rt(*icon).SetLocalScale({0, 0});
+  opponentDeployment_.Join(to(opponentRow_, kOpponentAway, 0.5f));
+  for (GameObject* card : opponentDeckPanelObjects_) opponentDeployment_.Join(to(card, kOpponentAway, 0.1f));
+  opponentDeployment_.Join(to(opponentHeroObject_, kOpponentAway, 0.1f));
+}
+
+void BattleUIManager::OnReconnectUserPanel() {
+  userDeployment_.Kill();
+  auto place = [](GameObject* go, float y) {
+    ui::RectTransform& rt = ui::Rt(*go);
+    rt.SetAnchoredPosition({rt.anchoredPosition().x, y});
+  };
+  place(userSummonPanelObject_, kSummonHomeY);
+  for (size_t i = 0; i < 5; ++i) {
+    place(userDeckPanelObjects_[i], 0);
+    place(userPowerUpObjects_[i], 0);
+  }
+  place(userHeroObject_, kHeroHomeY);
+  for (GameObject* icon : manaIcons_) ui::TweenScale(ui::Rt(*icon), {1, 1}, 0.1f);
+}
+
+void BattleUIManager::OnReconnectOpponentPanel() {
+  opponentDeployment_.Kill();
+  auto place = [](GameObject* go, float y) {
+    ui::RectTransform& rt = ui::Rt(*go);
+    rt.SetAnchoredPosition({rt.anchoredPosition().x, y});
+  };
+  place(opponentRow_, 0);
+  for (GameObject* card : opponentDeckPanelObjects_) place(card, 0);
+  place(opponentHeroObject_, 0);
+}
+
+// ---------------------------------------------------------------- wave events
+
 void BattleUIManager::OnWaveTimer(float seconds) { waveTimer_->SetText(WaveTimerText(seconds, waveTimer_->text())); }
+
+void BattleUIManager::OnStartPanel(int bossIndex, const std::string&, bool) {
+  SetCurrentBossIndex(bossIndex);
+  SetBossModels(bossIndex);
+  RefreshUpgradeCostTexts();
+}
+
+void BattleUIManager::OnWaveEnd() {}
 
 void BattleUIManager::OnPlayerHealth(int side, int lives) {
   const size_t s = side == 0 ? 0 : 1;
@@ -478,10 +1082,9 @@ void BattleUIManager::DamageFlashEffect(int side) {
 void BattleUIManager::OnBattleDataReady() {
   auto* m = Manager();
   if (!m || decksInitialized) return;
-  decksInitialized = true;
-  opponentName_->SetText(m->opponentName.empty() ? "Bot" : m->opponentName);
-  const auto& lobby = match_->content().match.lobby;
+  SetOpponentUserName(m->opponentName.empty() ? "Bot" : m->opponentName);
   // Each board's models: the kinds of that player's deck.
+  const auto& lobby = match_->content().match.lobby;
   std::array<std::vector<int>, 2> kinds;
   for (const auto& e : m->userBattleDeck) kinds[0].push_back(e.index);
   for (const auto& e : m->opponentBattleDeck) kinds[1].push_back(e.index);
@@ -494,12 +1097,14 @@ void BattleUIManager::OnBattleDataReady() {
     gfx.Initialize(kinds[k / kSlots]);
     gfx.ApplyLight(match_->options().arenaIndex);
   }
-  for (size_t i = 0; i < deck_.size() && i < m->userBattleDeck.size(); ++i) {
-    const auto* record = lobby.Unit(m->userBattleDeck[i].index);
-    deck_[i]->art->SetSprite(CardSprite(record ? record->rarity : 0));
-    deck_[i]->initials->SetText(ui::NoParse(Initials(record ? record->name : "")));
-    OnUnitUpgrade(true, static_cast<int>(i), 1);
-  }
+  SetDecks(m->userBattleDeck, m->opponentBattleDeck, m->userBattleHero.index, m->opponentBattleHero.index);
+  ChangeSelectedUserHeroAndReturnAnimator(m->userBattleHero.index);
+  ChangeSelectedOpponentHeroAndReturnAnimator(m->opponentBattleHero.index);
+  // The rows deploy a second after the decks arrive.
+  deploymentDelay_ = runtime().tweens().DelayedCall(DEPLOYMENT_DELAY, [this] {
+    UserDeckDeploymentAnimation();
+    OpponentDeckDeploymentAnimation();
+  });
 }
 
 void BattleUIManager::OnEmoji(int side, int emojiIndex) {
@@ -507,6 +1112,15 @@ void BattleUIManager::OnEmoji(int side, int emojiIndex) {
   const size_t s = side == 0 ? 0 : 1;
   (s == 0 ? userEmoji_ : opponentEmoji_)->SetText(kEmojiTexts[emojiIndex]);
   emojiUntil_[s] = runtime().time().unscaledTime() + kEmojiSeconds;
+}
+
+void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool success) {
+  if (!match_ || serverPlayerIndex != match_->LocalPlayerIndex()) return;
+  if (auto* audio = core::AudioManager::Instance(); audio && success) audio->PlaySfx("merge", core::SFX::Merge);
+  for (units::Unit*& u : pendingMerge_) {
+    if (u) u->CanBeMerged = true;
+    u = nullptr;
+  }
 }
 
 void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& result, const std::string&, int, int,
@@ -603,15 +1217,35 @@ void BattleUIManager::LateUpdate() {
 
 void BattleUIManager::SyncHud() {
   auto* m = Manager();
-  if (m->Wave.Get() != shownWave_) {
+  if (!isCoop && m->Wave.Get() != shownWave_) {
     shownWave_ = m->Wave.Get();
     waveText_->SetText("Wave " + std::to_string(shownWave_ + 1) + (m->GetIsBossPhase() ? " boss" : ""));
   }
   // Ready when the server has enabled the spell; the local tween only fills.
-  const float hero = m->HeroSpellEnabled(0) ? 1.0f : std::min(m->GetTweenTimer(0), 0.999f);
-  if (hero != lastHeroTimer_ && m->isGameStarted.Get()) {
-    lastHeroTimer_ = hero;
-    heroButton_->SetCountDownText(hero, false);
+  for (int side = 0; side < 2; ++side) {
+    const int player = side == 0 ? m->localPlayerIndex() : 1 - m->localPlayerIndex();
+    const float hero = m->HeroSpellEnabled(player) ? 1.0f : std::min(m->GetTweenTimer(player), 0.999f);
+    float& last = lastHeroTimer_[static_cast<size_t>(side)];
+    if (hero != last && m->isGameStarted.Get()) {
+      last = hero;
+      if (side == 0) OnUserHeroSpellTimerChanged(hero);
+      else OnOpponentHeroSpellTimerChanged(hero);
+    }
+  }
+  // Each board's merge totals per deck slot.
+  for (int board = 0; board < 2; ++board) {
+    std::array<int, 5> totals{};
+    const auto& deck = board == 0 ? m->userBattleDeck : m->opponentBattleDeck;
+    for (int t = 0; t < kSlots; ++t) {
+      const units::Unit& u = match_->clientScene().unit(board, t);
+      if (!u.IsActive() || u.IsEmptyUnit()) continue;
+      for (size_t k = 0; k < deck.size() && k < totals.size(); ++k)
+        if (deck[k].index == u.Index()) totals[k] += u.MergeLevel();
+    }
+    if (totals != shownMergeTotals_[static_cast<size_t>(board)]) {
+      shownMergeTotals_[static_cast<size_t>(board)] = totals;
+      UpdateUserUnitMergeLevels(board == 0, totals);
+    }
   }
   const double now = runtime().time().unscaledTime();
   if (userEmoji_->text().size() && now >= emojiUntil_[0]) userEmoji_->SetText("");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/flow/match_types.h"
+#include "battle/screen/deck_panels.h"
 #include "battle/screen/local_match.h"
 #include "battle/units/unit_merge_input.h"
 #include "platform/engine/behaviour.h"
@@ -59,8 +60,20 @@ class NewHeroSpellButton {
   static constexpr platform::Color greyColour{140 / 255.0f, 140 / 255.0f, 140 / 255.0f, 1};
   NewHeroSpellButton(platform::ui::Image* hero, platform::ui::Image* fill, platform::ui::Button* button, bool isUser)
       : hero_(hero), fill_(fill), button_(button), isUserButton(isUser) {}
+  // The hero's card art on both images, grey, with the fill shown.
+  void SetHeroRenderTimerText(const std::string& sprite, float spellTimer);
   void SetCountDownText(float percentage, bool forceSet);
+  // Greys the button out (active) or releases it, for the tutorial.
+  void SetGrayScale(bool active);
+  void HeroSpellReadyAnimation() {}
   bool firstInit = false;
+  // The tutorial match before the first one was finished: a cooldown
+  // leaves colour and material as they are.
+  bool tutorialLook = false;
+  // The four highlights shown when the spell is ready (all or none).
+  std::array<platform::engine::GameObject*, 4> highlights{};
+  // Called each time the ready look is shown with every highlight present.
+  std::function<void()> onReadySound;
   bool ready() const { return ready_; }
 
  private:
@@ -70,6 +83,10 @@ class NewHeroSpellButton {
   bool isUserButton;
   bool ready_ = false;
 };
+
+// The side indices of the screen's operations: 0 the local player's side,
+// 1 the opponent's (in co-op, the partner's).
+inline constexpr int kUserSide = 0, kOpponentSide = 1;
 
 class BattleUIManager : public platform::engine::Behaviour,
                         public flow::MatchScreenPort,
@@ -105,6 +122,9 @@ class BattleUIManager : public platform::engine::Behaviour,
   void OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) override;
   void OnAfterMerge(int serverPlayerIndex, bool success) override;
   void OnWaveTimer(float seconds) override;
+  void OnStartPanel(int bossIndex, const std::string& modifierId, bool isFirstWave) override;
+  void OnWaveEnd() override;
+  void OnHeroSpellEnabled(int side, bool enabled, float cooldown) override;
   void OnPlayerHealth(int side, int lives) override;
   void OnBattleDataReady() override;
   void ActivateBattleEndPanel(const flow::MatchResultValues& result, const std::string& gameModeId,
@@ -125,6 +145,68 @@ class BattleUIManager : public platform::engine::Behaviour,
   // Touch input of the board (from its pointer events).
   void BoardTouch(units::TouchPhase phase, platform::Vector2 screen);
 
+  // ---- deck panels ----
+  // Fills both deck rows and hero buttons once per match.
+  void SetDecks(const std::vector<flow::BattleDeckElement>& userDeck,
+                const std::vector<flow::BattleDeckElement>& opponentDeck, int userHeroIndex, int opponentHeroIndex);
+  void RefreshUpgradeCostTexts();
+  void OnSummonCostChanged(int cost, int currentUserMana) { currentSummonCost = cost; }
+  void SetDoubleIncomeVFX();
+  void UpdateUserUnitMergeLevels(bool isUser, const std::array<int, 5>& totalUnitMergeLevels);
+  void SetOpponentUserName(const std::string& name);
+
+  // ---- hero buttons ----
+  void SetDefaultUserHeroSpellTime(int userIndex, float time);
+  void OnUserHeroSpellTimerChanged(float timerPercentage);
+  void OnOpponentHeroSpellTimerChanged(float timerPercentage);
+  void SetHeroSpellButtonActiveOnReconnection(int playerIndex);
+
+  // ---- heroes and bosses on their pedestals ----
+  // For a hero 1 to 8 shows its model on that side and answers true.
+  bool ChangeSelectedUserHeroAndReturnAnimator(int heroIndex);
+  bool ChangeSelectedOpponentHeroAndReturnAnimator(int heroIndex);
+  void HeroExplodeOnLose(int userIndex);
+  void SetBossModels(int bossIndex);
+  void DeactiveBosses(int bossIndex);
+  void SetCurrentBossIndex(int bossIndex) { currentBossIndex = bossIndex; }
+  // Boss-phase light sources of a side, gathered until the phase starts.
+  void EnemyEffectsPrep(int playerIndex, platform::Vector3 position);
+  void StartBossPhaseLightEffects();
+  // The light effects spawned so far (each flies to its side's boss pedestal).
+  int lightEffectsSpawned() const { return lightEffectsSpawned_; }
+
+  // ---- arena ----
+  void SetArenaBackground(int currentArenaIndex);
+  void SetArenaBackgroundVfx(int currentArenaIndex);
+  void ActivateHeroSpellDebuffVFX(bool active);
+  void ActivateManaBoostEffect();
+
+  // ---- co-op counters ----
+  void SetCoopRewardsText();
+  void OnCoOpRewardsRefreshed(int wave, int keyCount, int keyAddition);
+  void ShowCoopWave(int myWaveCount);
+  void CoopWaveReconnectionReset(int waveCount, int keyAmount);
+  int ReturnWaveCount() const;
+  void SetActiveTapToScreenPanel(bool active, const std::string& text);
+
+  // ---- connection ----
+  void ToggleForEmoteLayout(bool active);
+  void ShowReconnectionCountdown(int remainingTime);
+  void ReconnectionClear();
+
+  // ---- deck deployment ----
+  void UserDeckDeploymentAnimation(std::function<void()> then = nullptr);
+  void OpponentDeckDeploymentAnimation();
+  void TutorialUserDeckDeploymentAnimation(std::function<void()> callback) {
+    UserDeckDeploymentAnimation(std::move(callback));
+  }
+  void RewindDeckPanels();
+  void OnReconnectUserPanel();
+  void OnReconnectOpponentPanel();
+  // Seconds between the deck hand-over and the deployment.
+  static constexpr float DEPLOYMENT_DELAY = 1.0f;
+  static constexpr float surrenderPopupScale = 0.85f;
+
   const BattleCamera& camera() const { return camera_; }
   units::UnitMerge& unitMerge() { return merge_; }
   EffectPool* effects() const { return effects_.get(); }
@@ -133,7 +215,22 @@ class BattleUIManager : public platform::engine::Behaviour,
   int currentMana = 100;
   int currentSummonCost = 10;
   std::array<int, 5> currentUnitCosts{100, 100, 100, 100, 100};
+  std::array<float, 2> heroSpellTimes{0, 0};
+  int previousBossIndex = -1;
+  int currentBossIndex = 0;
+  int waveCount = 0;
+  bool isFinalBossAndIsKilled = false;
+  bool isTutoManaPrevention = false;
   bool decksInitialized = false;
+  // Power-up buttons follow mana (false only in the tutorial until it releases them).
+  bool firstMatchTutorialManaChangeRelease = true;
+  // The match's kind, read from the manager's options once bound.
+  bool isCoop = false, isTutorial = false;
+  const std::array<UserPowerUpUnitPanel, 5>& userPanels() const { return userPanels_; }
+  const std::array<OpponentPowerUpUnitPanel, 5>& opponentPanels() const { return opponentPanels_; }
+  UserSummonPanel& userSummonPanel() { return summonPanel_; }
+  NewHeroSpellButton& userHeroButton() { return *heroButton_; }
+  NewHeroSpellButton& opponentHeroButton() { return *opponentHeroButton_; }
   bool resultShown() const;
 
  protected:
@@ -143,12 +240,23 @@ class BattleUIManager : public platform::engine::Behaviour,
 
  private:
   struct UnitView;
-  struct DeckPanel;
+  struct Pedestal;
+  struct Vector2Anchor {
+    platform::Vector2 min, max;
+  };
   void Build();
+  void InitializeBattleUI();
+  void BuildResultPanel();
+  std::string HeroName(int heroIndex) const;
+  std::string BossName(int bossIndex) const;
   void BuildBoard();
   void BuildTopBar();
   void BuildUserPanel();
+  void BuildOpponentRow(platform::ui::RectTransform* bar);
+  void BuildPedestals();
   void BuildOverlays();
+  NewHeroSpellButton* BuildHeroButton(platform::ui::RectTransform* parent, const std::string& name, bool isUser,
+                                      Vector2Anchor anchor, platform::Vector2 position, float size);
   void SyncUnits();
   void SyncEnemies();
   void SyncHud();
@@ -164,7 +272,32 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::vector<std::unique_ptr<UnitView>> units_;  // 15 own, then 15 opponent's
   std::unique_ptr<EffectPool> effects_;
   std::unique_ptr<EnemyViews> enemyViews_;
-  std::array<std::unique_ptr<DeckPanel>, 5> deck_;
+  std::array<UserPowerUpUnitPanel, 5> userPanels_;
+  std::array<OpponentPowerUpUnitPanel, 5> opponentPanels_;
+  std::array<platform::ui::Text*, 5> deckInitials_{}, opponentInitials_{};
+  UserSummonPanel summonPanel_;
+  OpponentInfo opponentInfo_;
+  platform::ui::Text *userMergeInfo_ = nullptr, *opponentMergeInfo_ = nullptr;
+  std::array<std::unique_ptr<Pedestal>, 2> heroPedestals_, bossPedestals_;
+  std::vector<platform::Vector3> playerEnemyPositions_, opponentEnemyPositions_;
+  int lightEffectsSpawned_ = 0;
+  platform::ui::Image* boardBackground_ = nullptr;
+  std::vector<platform::engine::GameObject*> arenaVfx_;
+  std::array<platform::engine::GameObject*, 2> slowSpellVfx_{};
+  platform::engine::GameObject* manaBoostEffect_ = nullptr;
+  platform::engine::GameObject *coopWavePanel_ = nullptr, *coopKeyRewardParent_ = nullptr;
+  platform::ui::Image* coopWaveImage_ = nullptr;
+  platform::ui::Text *coopWaveText_ = nullptr, *coopTotalKeyText_ = nullptr, *coopKeyRewardAnimatedText_ = nullptr,
+                     *afkText_ = nullptr, *countdownText_ = nullptr;
+  platform::ui::Image* reconnectionCountdownImage_ = nullptr;
+  platform::engine::GameObject *userSummonPanelObject_ = nullptr, *opponentRow_ = nullptr;
+  std::array<platform::engine::GameObject*, 5> userDeckPanelObjects_{}, userPowerUpObjects_{},
+      opponentDeckPanelObjects_{};
+  platform::engine::GameObject *userHeroObject_ = nullptr, *opponentHeroObject_ = nullptr;
+  std::vector<platform::engine::GameObject*> manaIcons_;
+  std::vector<platform::tween::TweenRef> coopTweens_;
+  platform::tween::Sequence userDeployment_, opponentDeployment_;
+  platform::tween::Tween deploymentDelay_;
   std::vector<platform::engine::GameObject*> colliders_;  // one per grid slot, same order as slots_
   std::vector<platform::engine::GameObject*> slots_;      // own board's 15, then the opponent's
   platform::ui::Text *opponentName_ = nullptr, *opponentLives_ = nullptr, *userLives_ = nullptr;
@@ -172,12 +305,13 @@ class BattleUIManager : public platform::engine::Behaviour,
   platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr, *resultTitle_ = nullptr,
                      *resultDetail_ = nullptr;
   platform::ui::Button* summonButton_ = nullptr;
-  std::unique_ptr<NewHeroSpellButton> heroButton_;
+  std::unique_ptr<NewHeroSpellButton> heroButton_, opponentHeroButton_;
   platform::engine::GameObject *emotePanel_ = nullptr, *surrenderPanel_ = nullptr, *resultPanel_ = nullptr;
   std::array<double, 2> emojiUntil_{0, 0};
   std::array<units::Unit*, 2> pendingMerge_{nullptr, nullptr};
   double pendingMergeAt_ = 0;
-  float lastHeroTimer_ = -1;
+  std::array<float, 2> lastHeroTimer_{-1, -1};
+  std::array<std::array<int, 5>, 2> shownMergeTotals_{{{-1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1}}};
   std::array<platform::ui::Image*, 2> damageFlash_{nullptr, nullptr};
   std::array<platform::tween::Tween, 2> flashIn_{}, flashOut_{};
   std::array<int, 2> lives_{5, 5};

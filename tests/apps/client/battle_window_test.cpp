@@ -42,6 +42,9 @@ Color At(const Pixels& p, Vector2 v) {
   return platform::ui::UnpackColor(p.at(x, p.height - 1 - y));
 }
 
+// The picture's time: the deck rows have deployed by then.
+constexpr int kShotSeconds = 4;
+
 // Where the layout puts the widgets at 540 x 960.
 struct Layout {
   Rect board, powerUp0, summon;
@@ -54,11 +57,15 @@ Layout ReadLayout() {
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope(runtime);
   platform::render::HeadlessRenderer renderer(runtime, 540, 960);
-  mtd::test::UiDriver driver(runtime);
+  mtd::test::UiDriver driver(runtime, 1.0f / 60);
   Layout l;
   {
     battle::screen::BattleSession session(runtime, content.value(), {});
-    driver.Step(2);
+    // The deck rows deploy a second after the decks arrive.
+    for (int i = 0; i < 60 * kShotSeconds; ++i) {
+      session.Frame(1.0f / 60);
+      driver.Step();
+    }
     l.board = driver.State("BattleCanvas/Board")->screenRect;
     l.powerUp0 = driver.State("BattleCanvas/UserPanel/DeckRow/PowerUpButton")->screenRect;
     l.summon = driver.State("BattleCanvas/UserPanel/UserSummonPanel/SummonButton")->screenRect;
@@ -78,7 +85,7 @@ TEST(BattleWindow, ScreenshotShowsTheBoardTheDeckRowAndTheSummonButtonWhereTheLa
   const std::string path = testing::TempDir() + "/battle_window_shot.png";
   std::filesystem::remove(path);
   std::string out;
-  ASSERT_EQ(RunClient("--size 540x960 --seed 3 --screenshot '" + path + "' --after 2", out), 0) << out;
+  ASSERT_EQ(RunClient("--size 540x960 --seed 3 --screenshot '" + path + "' --after " + std::to_string(kShotSeconds), out), 0) << out;
   auto shot = platform::render::LoadPng(path);
   ASSERT_TRUE(shot.ok()) << shot.error().message;
   const Pixels& p = shot.value();

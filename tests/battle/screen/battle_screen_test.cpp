@@ -157,7 +157,7 @@ TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
   Server().UpdateMana(200, 0);
   ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/DeckRow/PowerUpButton")->interactable; }, 30));
   Tap("BattleCanvas/UserPanel/DeckRow/PowerUpButton");
-  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/DeckRow/PowerUpButton/Price")->text == "200"; }, 30));
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/DeckRow/PowerUpButton/RequiredMana/Price")->text == "200"; }, 30));
   EXPECT_EQ(Server().ServertotalPowerUp[0], 1);
 
   // The emote panel's emoji reaches the server and comes back on the own side.

@@ -31,5 +31,41 @@ TEST(BattleTexts, InitialsTakeTheFirstLetterOfUpToThreeWords) {
   EXPECT_EQ(Initials("  -- "), "?");
 }
 
+TEST(BattleTexts, CoopWaveCountsCountdownAndShortenedNumbers) {
+  EXPECT_EQ(CoopRewardsWaveText(0), "WAVE:  0");
+  EXPECT_EQ(CoopWaveText(7), "Wave: 7");
+  EXPECT_EQ(CoopBannerText(7), "Wave 7");
+  EXPECT_EQ(CoopReconnectionWaveText(8), "Wave:  8");
+  EXPECT_EQ(CoopResultWaves(99, true), 100);
+  EXPECT_EQ(CoopResultWaves(99, false), 99);
+  EXPECT_EQ(CoopResultWaves(40, true), 40);
+  EXPECT_EQ(ReconnectionCountdownText(12),
+            "If you stay disconnected for 12 seconds more, you will be deemed to have left the game.");
+  struct Case {
+    int64_t value;
+    const char* text;
+  } cases[] = {{99999, "99999"}, {100000, "100K"}, {123456, "123K"}, {999999, "999K"},
+               {1000000, "1M"},  {2345678, "2.3M"}, {0, "0"}};
+  for (const auto& c : cases) EXPECT_EQ(NumberShortened(c.value), c.text) << c.value;
+}
+
+TEST(BattleTexts, BossLightsSpawnAtTheFirstPositionAndWhereTheyMoveOnByMoreThanHalf) {
+  using V = platform::Vector3;
+  EXPECT_TRUE(KeptLightPositions({}).empty());
+  auto kept = KeptLightPositions({V{0, 0, 0}, V{0.3f, 0, 0}, V{1, 0, 0}});
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].x, 1);
+  // Measured from the position before in the list, kept or not.
+  EXPECT_EQ(KeptLightPositions({V{0, 0, 0}, V{0.4f, 0, 0}, V{0.8f, 0, 0}, V{1.2f, 0, 0}}).size(), 1u);
+}
+
+TEST(BattleTexts, ArenaLooksFallBackToTheFirstArena) {
+  EXPECT_EQ(ArenaBackgroundName(5), "board_background_5");
+  EXPECT_EQ(ArenaBackgroundName(10), "board_background_10");
+  EXPECT_EQ(ArenaBackgroundName(11), "board_background_0");
+  EXPECT_EQ(ArenaVfxName(5), "oceanFloorArenaVFX");
+  EXPECT_EQ(ArenaVfxName(7), "");
+}
+
 }  // namespace
 }  // namespace battle::screen

@@ -7,10 +7,15 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "battle/screen/battle_texts.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace battle::screen {
 namespace {
+
+namespace ui = platform::ui;
 
 constexpr float kFrame = 0.01f;
 constexpr const char* kUserFlash = "BattleCanvas/DamageFlashEffectUser";
@@ -83,6 +88,168 @@ TEST(HeroSpellButton, TheFirstValueIsSwallowedThenTheFillAndTheReadyLookFollow) 
   button->SetInteractable(false);
   other.SetCountDownText(1, true);
   EXPECT_FALSE(button->interactable());
+}
+
+constexpr const char* kCard0 = "BattleCanvas/UserPanel/DeckRow/Card0";
+
+TEST(DeckPanels, PowerUpButtonsFollowManaAndTheFirstSummonAndTheTopLevelShowsMax) {
+  ScreenWorld w;
+  auto& panels = w.screen->userPanels();
+  auto on = [&](size_t i) { return panels[i].powerUpButton->interactable(); };
+  // Match start: every price 100, but mana changes keep the buttons off
+  // until the first summon has raised the summon cost.
+  w.screen->OnManaChanged(100, 10);
+  EXPECT_FALSE(on(0));
+  EXPECT_TRUE(w.screen->userSummonPanel().summonButton->interactable());
+  w.screen->OnManaChanged(100, 20);
+  EXPECT_TRUE(on(0));
+  EXPECT_EQ(panels[0].requiredManaText->text(), "100");
+  w.screen->OnManaChanged(99, 20);
+  EXPECT_FALSE(on(0));
+  EXPECT_TRUE(w.screen->userSummonPanel().summonButton->interactable()) << "99 pays a summon of 20";
+  w.screen->OnManaChanged(10, 20);
+  EXPECT_FALSE(w.screen->userSummonPanel().summonButton->interactable());
+  // A power-up toggles by mana alone.
+  w.screen->OnManaChanged(500, 10);
+  w.screen->OnUnitUpgrade(true, 1, 3);
+  EXPECT_TRUE(on(1));
+  EXPECT_EQ(panels[1].requiredManaText->text(), "400");
+  // The top level: "MAX", the cost group hidden, the button off.
+  w.screen->OnManaChanged(1 << 30, 20);
+  w.screen->OnUnitUpgrade(true, 1, 5);
+  EXPECT_EQ(panels[1].requiredManaText->text(), "MAX");
+  EXPECT_FALSE(panels[1].requiredManaParent->activeSelf());
+  EXPECT_FALSE(on(1));
+  // The undiscounted price shows only while a discount is on.
+  UserPowerUpUnitPanel& p = const_cast<UserPowerUpUnitPanel&>(panels[2]);
+  p.ShowDiscountedPowerupText(100, true);
+  EXPECT_TRUE(p.discountedPowerupText->activeSelf());
+  EXPECT_EQ(p.discountedManaText->text(), "100");
+  p.ShowDiscountedPowerupText(100, false);
+  EXPECT_FALSE(p.discountedPowerupText->activeSelf());
+}
+
+TEST(DeckPanels, ALevelTakenAwayHidesOneDotPairAndPlaysTheParticles) {
+  ScreenWorld w;
+  const auto& p = w.screen->userPanels()[0];
+  auto dots = [&] {
+    int n = 0;
+    for (size_t i = 0; i < 5; ++i) n += p.bar.backgroundDots[i]->activeSelf() && p.bar.frontDots[i]->activeSelf();
+    return n;
+  };
+  w.screen->OnUnitUpgrade(true, 0, 2);
+  w.screen->OnUnitUpgrade(true, 0, 3);
+  EXPECT_EQ(dots(), 3);
+  EXPECT_EQ(p.particlePlays, 0);
+  w.screen->OnUnitUpgrade(true, 0, 2);
+  EXPECT_EQ(dots(), 2);
+  EXPECT_FALSE(p.bar.frontDots[2]->activeSelf());
+  EXPECT_EQ(p.particlePlays, 1);
+  // The opponent's row shows its levels without particles.
+  w.screen->OnUnitUpgrade(false, 4, 4);
+  EXPECT_EQ(w.screen->opponentPanels()[4].bar.powerUpLevel, 4);
+  EXPECT_TRUE(w.screen->opponentPanels()[4].bar.frontDots[3]->activeSelf());
+}
+
+TEST(DeckPanels, TheAbilityFlagShowsForAwakeableKindsFromLevelNine) {
+  mtd::test::UiWorld w(540, 960);
+  auto* flag = w.Add("Flag")->AddComponent<platform::ui::Image>();
+  struct Case {
+    int level;
+    bool awakeable;
+    const char* sprite;  // null: hidden
+  } cases[] = {{8, true, nullptr}, {9, false, nullptr}, {9, true, kFirstAbilityFlagIcon},
+               {10, true, kFirstAbilityFlagIcon}, {11, true, kSecondAbilityFlagIcon}};
+  for (const auto& c : cases) {
+    flag->gameObject().SetActive(false);
+    units::UnitModel model;
+    model.is_awakeable = c.awakeable;
+    SetAbilityFlag(flag, c.level, model);
+    EXPECT_EQ(flag->gameObject().activeSelf(), c.sprite != nullptr) << c.level << " " << c.awakeable;
+    if (c.sprite) EXPECT_EQ(flag->sprite(), c.sprite);
+  }
+}
+
+TEST(DeckDeployment, TheSummonPanelComesFirstThenEachCardInTurnThenTheHeroButton) {
+  ScreenWorld w;
+  const float home = w.driver->State(kCard0)->screenRect.y;
+  w.screen->UserDeckDeploymentAnimation();
+  w.driver->Step();
+  auto y = [&](const std::string& path) { return ui::Rt(*w.driver->Find(path)).anchoredPosition().y; };
+  const std::string card = "BattleCanvas/UserPanel/DeckRow/Card";
+  EXPECT_LT(y(card + "0"), -400) << "the cards wait for the summon panel";
+  w.StepFor(0.55f);
+  EXPECT_NEAR(y("BattleCanvas/UserPanel/UserSummonPanel"), 130, 1);
+  EXPECT_GT(y(card + "0"), -460);
+  EXPECT_LT(y(card + "4"), -400);
+  w.StepFor(1.0f);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(y(card + std::to_string(i)), 0, 0.5f) << i;
+  EXPECT_NEAR(y("BattleCanvas/UserPanel/HeroSpellButton"), 130, 0.5f);
+  EXPECT_GT(w.driver->State(kCard0)->screenRect.y, home) << "on screen, above where it waited";
+  // The rewind sends them away again; a rejoin places them at once.
+  w.screen->RewindDeckPanels();
+  w.StepFor(0.6f);
+  EXPECT_LT(y(card + "2"), -400);
+  w.screen->OnReconnectUserPanel();
+  EXPECT_NEAR(y(card + "2"), 0, 0.01f);
+}
+
+TEST(BattleScreenParts, PedestalsLightsArenaAndCoopCounters) {
+  ScreenWorld w;
+  BattleUIManager& s = *w.screen;
+  // Heroes 1 to 8 stand on their pedestal; 0 shows nothing.
+  EXPECT_FALSE(s.ChangeSelectedUserHeroAndReturnAnimator(0));
+  EXPECT_FALSE(w.driver->State("BattleCanvas/Board/PlayerHeroPedestal/Model")->active);
+  EXPECT_TRUE(s.ChangeSelectedOpponentHeroAndReturnAnimator(3));
+  EXPECT_TRUE(w.driver->State("BattleCanvas/Board/OpponentHeroPedestal/Model")->active);
+  EXPECT_FALSE(s.ChangeSelectedOpponentHeroAndReturnAnimator(9));
+  // The boss of a new wave replaces the last one; its spawn clears them.
+  s.SetBossModels(2);
+  EXPECT_TRUE(w.driver->State("BattleCanvas/Board/PlayerBossPedestal/Model")->active);
+  EXPECT_EQ(w.driver->State("BattleCanvas/Board/PlayerBossPedestal/Model/Initials")->text, "M");
+  s.SetBossModels(4);
+  EXPECT_EQ(s.previousBossIndex, 4);
+  s.DeactiveBosses(4);
+  EXPECT_FALSE(w.driver->State("BattleCanvas/Board/OpponentBossPedestal/Model")->active);
+
+  s.EnemyEffectsPrep(0, {0, 0, 0});
+  s.EnemyEffectsPrep(0, {0.3f, 0, 0});
+  s.EnemyEffectsPrep(0, {1, 0, 0});
+  s.EnemyEffectsPrep(1, {5, 0, 5});
+  s.StartBossPhaseLightEffects();
+  EXPECT_EQ(s.lightEffectsSpawned(), 3);
+  s.StartBossPhaseLightEffects();
+  EXPECT_EQ(s.lightEffectsSpawned(), 3) << "both lists are empty after a boss phase";
+
+  // Arena 11 and above take the first background and no effect layer.
+  s.SetArenaBackground(11);
+  EXPECT_EQ(w.driver->State("BattleCanvas/Board")->sprite, "board_background_0");
+  for (int a = 0; a < kArenaVfxCount; ++a) EXPECT_FALSE(w.driver->State("BattleCanvas/Board/" + ArenaVfxName(a))->active);
+  s.SetArenaBackground(5);
+  EXPECT_TRUE(w.driver->State("BattleCanvas/Board/oceanFloorArenaVFX")->active);
+  s.SetArenaBackground(8);
+  EXPECT_EQ(w.driver->State("BattleCanvas/Board")->sprite, "board_background_8");
+  EXPECT_FALSE(w.driver->State("BattleCanvas/Board/oceanFloorArenaVFX")->active);
+
+  // Co-op counters: a final boss of wave 99 reports 100 waves.
+  s.isCoop = true;
+  s.SetCoopRewardsText();
+  EXPECT_EQ(w.driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveText")->text, "WAVE:  0");
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/TotalKeys")->text, "0");
+  s.OnCoOpRewardsRefreshed(99, 12, 3);
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/KeyAddition")->text, "+3");
+  EXPECT_TRUE(w.driver->State("BattleCanvas/CoopKeyReward/KeyAddition")->active);
+  w.StepFor(1.05f);
+  EXPECT_FALSE(w.driver->State("BattleCanvas/CoopKeyReward/KeyAddition")->active);
+  s.isFinalBossAndIsKilled = true;
+  EXPECT_EQ(s.ReturnWaveCount(), 100);
+
+  s.ShowReconnectionCountdown(12);
+  EXPECT_EQ(w.driver->State("BattleCanvas/ReconnectionCountdown/CountdownText")->text,
+            ReconnectionCountdownText(12));
+  EXPECT_TRUE(w.driver->State("BattleCanvas/ReconnectionCountdown")->active);
+  w.StepFor(2.05f);
+  EXPECT_FALSE(w.driver->State("BattleCanvas/ReconnectionCountdown")->active);
 }
 
 }  // namespace
