@@ -1,7 +1,8 @@
 // The phone client as a desktop program: a portrait window (540 x 960 unless
 // --size), the real clock at the display's rate, mouse and fingers as
 // pointers, playing a match against the bot on the battle screen (--seed,
-// --arena, --trophy, --data; --demo shows the widget demo instead).
+// --arena, --trophy, --data, --survey MIN-MAX; --demo shows the widget demo
+// instead).
 // --headless runs without a window; --screenshot FILE --after S runs on the
 // stepped clock (frames of 1/60 s, so a seed gives the same picture), writes
 // the frame at S seconds as PNG and exits (non-zero, with the reason, when it
@@ -143,8 +144,25 @@ int main(int argc, char** argv) {
   app.add_option("--content", contentFolder,
                  "make the remote content in this folder, serve it locally and load it before the match");
   app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
+  std::string survey;
+  app.add_option("--survey", survey, "the post-match survey's trophy band MIN-MAX (off without it)");
   CLI11_PARSE(app, argc, argv);
   if (!match.connect.empty()) return RunMatch(match);
+  if (!survey.empty()) {
+    const size_t dash = survey.find('-');
+    int low = 0, high = 0;
+    auto number = [](const std::string& t, int& out) {
+      if (t.empty() || t.size() > 7 || t.find_first_not_of("0123456789") != std::string::npos) return false;
+      out = std::stoi(t);
+      return true;
+    };
+    if (dash == std::string::npos || !number(survey.substr(0, dash), low) || !number(survey.substr(dash + 1), high) ||
+        low >= high) {
+      std::fprintf(stderr, "client: --survey wants MIN-MAX trophies, got '%s'\n", survey.c_str());
+      return 2;
+    }
+    matchOptions.survey = {true, low, high};
+  }
   int width = 0, height = 0;
   if (!ParseSize(size, width, height)) {
     std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", size.c_str());

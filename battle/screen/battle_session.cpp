@@ -22,8 +22,13 @@ void BattleSession::StartMatch() {
   Runtime::Scope scope(client_);
   screenObject_ = GameObject::Create("BattleUIManager");
   screen_ = screenObject_->AddComponent<BattleUIManager>();
-  screen_->onPlayAgain = [this] { BattleCompleted(true); };
-  screen_->onQuit = [this] { BattleCompleted(false); };
+  screen_->battleCompleted = [this](bool playAgain) {
+    standing_ = screen_->resultContext;  // the streaks with this match's result
+    BattleCompleted(playAgain);
+  };
+  standing_.settings = options_.survey;
+  standing_.trophy = options_.trophy;
+  screen_->resultContext = standing_;
   match_ = std::make_unique<LocalBotMatch>(client_, content_, options_, screen_);
   screen_->Bind(match_.get());
   ++matchesStarted_;

@@ -40,6 +40,8 @@ class BattleSession {
   std::unique_ptr<LocalBotMatch> retired_;
   BattleUIManager* screen_ = nullptr;
   platform::engine::GameObject* screenObject_ = nullptr;
+  // The player's standing over the sitting's matches (streaks, trophies).
+  SurveyContext standing_;
   bool restart_ = false, quit_ = false;
   int matchesStarted_ = 0;
 };

@@ -11,6 +11,8 @@
 #include "battle/screen/enemy_gfx.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
+#include "battle/flow/total_unit_damage_calculator.h"
+#include "battle/screen/screen_widgets.h"
 #include "core/enums.h"
 #include "core/lobby/unit_records.h"
 #include "platform/ui/sprites.h"
@@ -48,41 +50,10 @@ constexpr double kEmojiSeconds = 2.0;
 constexpr double kMergeAnswerSeconds = 1.0;
 constexpr const char* kEmojiTexts[kEmoteCount] = {":)", ":(", ":O", "GG"};
 
-GameObject* Node(const std::string& name, ui::RectTransform* parent, Vector2 anchorMin, Vector2 anchorMax,
-                 Vector2 position = {}, Vector2 size = {}) {
-  GameObject* go = ui::CreateUiObject(name, parent);
-  ui::RectTransform& rt = ui::Rt(*go);
-  rt.SetAnchors(anchorMin, anchorMax);
-  rt.SetAnchoredPosition(position);
-  rt.SetSizeDelta(size);
-  return go;
-}
-
-ui::Image* AddImage(GameObject* go, const std::string& sprite, Color colour, bool raycast = false) {
-  auto* image = go->AddComponent<ui::Image>();
-  image->SetSprite(sprite);
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-
-ui::Text* AddLabel(ui::RectTransform* parent, const std::string& name, const std::string& text, float size,
-                   Color colour = Color::white()) {
-  GameObject* go = Node(name, parent, {0, 0}, {1, 1});
-  auto* t = go->AddComponent<ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetColor(colour);
-  t->raycastTarget = false;
-  return t;
-}
-
-ui::Button* AddButton(GameObject* go, Color colour, std::function<void()> onClick) {
-  AddImage(go, kRoundSprite, colour, true);
-  auto* b = go->AddComponent<ui::Button>();
-  b->onClick.AddListener(std::move(onClick));
-  return b;
-}
+using widgets::AddButton;
+using widgets::AddImage;
+using widgets::AddLabel;
+using widgets::Node;
 
 // The ground of each arena's board and the ability flag icons.
 void BakeScreenArt(ui::SpriteCatalog& sprites) {
@@ -252,7 +223,7 @@ std::string BattleUIManager::BossName(int bossIndex) const {
   return std::string();
 }
 
-bool BattleUIManager::resultShown() const { return resultPanel_ && resultPanel_->activeSelf(); }
+bool BattleUIManager::resultShown() const { return resultPanel_ && resultPanel_->shown(); }
 
 void BattleUIManager::Build() {
   BakeBattleArt(ui::UiSystem::Of(runtime()).sprites());
@@ -610,24 +581,11 @@ void BattleUIManager::BuildOverlays() {
 
 void BattleUIManager::BuildResultPanel() {
   ui::RectTransform* rt = &ui::Rt(*root_);
-  resultPanel_ = Node("ResultPanel", rt, {0, 0}, {1, 1});
-  AddImage(resultPanel_, "white", {0.02f, 0.03f, 0.08f, 0.92f}, true);
-  resultTitle_ = AddLabel(&ui::Rt(*resultPanel_), "Title", "", 96);
-  ui::Rt(resultTitle_->gameObject()).SetAnchors({0, 0.62f}, {1, 0.75f});
-  resultDetail_ = AddLabel(&ui::Rt(*resultPanel_), "Detail", "", 40);
-  ui::Rt(resultDetail_->gameObject()).SetAnchors({0.05f, 0.48f}, {0.95f, 0.62f});
-  resultDetail_->SetWordWrapping(true);
-  GameObject* again = Node("PlayAgainButton", &ui::Rt(*resultPanel_), {0.2f, 0.3f}, {0.8f, 0.38f});
-  AddButton(again, kSummonColour, [this] {
-    if (onPlayAgain) onPlayAgain();
-  });
-  AddLabel(&ui::Rt(*again), "Label", "New match", 44, {0.1f, 0.05f, 0, 1});
-  GameObject* quit = Node("QuitButton", &ui::Rt(*resultPanel_), {0.2f, 0.18f}, {0.8f, 0.26f});
-  AddButton(quit, {0.4f, 0.4f, 0.5f, 1}, [this] {
-    if (onQuit) onQuit();
-  });
-  AddLabel(&ui::Rt(*quit), "Label", "Quit", 44);
-  resultPanel_->SetActive(false);
+  resultPanel_ = std::make_unique<BattleResultPanel>();
+  resultPanel_->Build(rt);
+  resultPanel_->battleCompleted = [this](bool playAgain) {
+    if (battleCompleted) battleCompleted(playAgain);
+  };
 }
 
 // ---------------------------------------------------------------- buttons
@@ -1123,17 +1081,59 @@ void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool success) {
   }
 }
 
-void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& result, const std::string&, int, int,
-                                             std::array<int, 2>) {
+void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& result, const std::string& gameModeId,
+                                             int userGameModeScore, int opponentGameModeScore,
+                                             std::array<int, 2> criticalDamage) {
   merge_.ClearAllDragEnd();
   emotePanel_->SetActive(false);
   surrenderPanel_->SetActive(false);
-  resultTitle_->SetText(result.success ? "VICTORY" : "DEFEAT");
-  std::string detail = "Trophies " + std::string(result.secondCurrencyChange >= 0 ? "+" : "") +
-                       std::to_string(result.secondCurrencyChange) + "   Gold +" +
-                       std::to_string(std::max(result.firstCurrencyChange, 0));
-  resultDetail_->SetText(detail);
-  resultPanel_->SetActive(true);
+  auto* m = Manager();
+  BattleResultPanel::Context c;
+  if (match_) {
+    flow::TotalUnitDamageCalculator& stats = match_->clientScene().statistics();
+    if (!result.isOnlineMatch) stats.CalculateDPSValues();
+    c.statistics = &stats;
+    c.lobby = &match_->content().match.lobby;
+  }
+  if (m) {
+    c.decks[0] = m->userBattleDeck;
+    c.decks[1] = m->opponentBattleDeck;
+    c.heroes[0] = m->userBattleHero;
+    c.heroes[1] = m->opponentBattleHero;
+    c.userName = m->userName.empty() ? "You" : m->userName;
+    c.opponentName = m->opponentName.empty() ? "Bot" : m->opponentName;
+    c.friendly = m->options().isFriendly;
+  }
+  // The player's streaks with this match.
+  if (result.success) {
+    resultContext.winStreak += 1;
+    resultContext.loseStreak = 0;
+  } else {
+    resultContext.loseStreak += 1;
+    resultContext.winStreak = 0;
+  }
+  c.userTrophy = resultContext.trophy;
+  c.tutorial = isTutorial;
+  c.coop = result.isCoopMatch;
+  c.gameModeId = gameModeId;
+  c.survey = resultContext;
+  c.survey.coop = result.isCoopMatch;
+  c.survey.friendly = c.friendly;
+  c.survey.gameModeId = gameModeId;
+  c.survey.win = result.success;
+  resultPanel_->SetContext(std::move(c));
+  resultPanel_->analytics = analytics;
+  resultPanel_->UpdateTotalDamagePanelValues();
+  resultPanel_->OpenBattleResultPanel(!result.isCoopMatch, result.success, result.secondCurrencyChange,
+                                      result.tokenChange, result.winRate, result.opponentTrophy,
+                                      result.opponentTrophyChange, result.opponentWinrate, result.firstCurrencyChange,
+                                      criticalDamage, CoopResultWaves(waveCount, isFinalBossAndIsKilled),
+                                      result.coopKeyReward, result.isAfk);
+  resultPanel_->SetChestPanel(result.chestId);
+  if (!gameModeId.empty()) {
+    resultPanel_->SwitchToGameModeCanvas(userGameModeScore, opponentGameModeScore, gameModeId == "random_kravo");
+  }
+  resultPanel_->PlayParticles(result.isCoopMatch || result.success);
 }
 
 // ---------------------------------------------------------------- merge input

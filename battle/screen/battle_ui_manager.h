@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "battle/flow/match_types.h"
+#include "battle/screen/battle_result_panel.h"
 #include "battle/screen/deck_panels.h"
 #include "battle/screen/local_match.h"
 #include "battle/units/unit_merge_input.h"
@@ -97,8 +98,13 @@ class BattleUIManager : public platform::engine::Behaviour,
 
   // The match it shows and sends requests to; set before the first frame.
   void Bind(LocalBotMatch* match);
-  // After the result panel: the player's choice.
-  std::function<void()> onPlayAgain, onQuit;
+  // After the result panel (and the survey): the player's choice.
+  std::function<void(bool playAgain)> battleCompleted;
+  // The player's standing for the result page and the survey (the match's
+  // kind and outcome are filled in at the end).
+  SurveyContext resultContext;
+  core::AnalyticsServices* analytics = nullptr;
+  BattleResultPanel& resultPanel() { return *resultPanel_; }
 
   // The side's life-loss flash (0 the own side): its image goes to opaque
   // red in 0.15 s and back in 0.15 s; a new loss restarts it from clear.
@@ -302,11 +308,11 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::vector<platform::engine::GameObject*> slots_;      // own board's 15, then the opponent's
   platform::ui::Text *opponentName_ = nullptr, *opponentLives_ = nullptr, *userLives_ = nullptr;
   platform::ui::Text *waveText_ = nullptr, *waveTimer_ = nullptr, *manaText_ = nullptr, *costText_ = nullptr;
-  platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr, *resultTitle_ = nullptr,
-                     *resultDetail_ = nullptr;
+  platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr;
+  std::unique_ptr<BattleResultPanel> resultPanel_;
   platform::ui::Button* summonButton_ = nullptr;
   std::unique_ptr<NewHeroSpellButton> heroButton_, opponentHeroButton_;
-  platform::engine::GameObject *emotePanel_ = nullptr, *surrenderPanel_ = nullptr, *resultPanel_ = nullptr;
+  platform::engine::GameObject *emotePanel_ = nullptr, *surrenderPanel_ = nullptr;
   std::array<double, 2> emojiUntil_{0, 0};
   std::array<units::Unit*, 2> pendingMerge_{nullptr, nullptr};
   double pendingMergeAt_ = 0;

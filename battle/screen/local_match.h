@@ -18,6 +18,7 @@
 #include "battle/flow/match_scene.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/player_battle_manager.h"
+#include "battle/screen/battle_result_panel.h"
 #include "platform/net/connection.h"
 #include "platform/net/network_behaviour.h"
 
@@ -76,6 +77,8 @@ struct LocalMatchOptions {
   int32_t trophy = 0;
   // Frame length of the server's stepped clock while the set-up runs.
   float fixedDeltaTime = 0.02f;
+  // The post-match survey's configuration (off unless set).
+  SurveySettings survey;
 };
 
 class LocalBotMatch : public SessionPort, public MatchRequests {

@@ -8,7 +8,9 @@
 
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/screen/battle_session.h"
+#include "battle/screen/battle_texts.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/render/renderer.h"
@@ -184,10 +186,28 @@ TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
   Tap("BattleCanvas/SurrenderPopUpPanel/Body/Yes");
   ASSERT_TRUE(FramesUntil([&] { return Server().finished(); }, 60));
   ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel")->active; }, 120));
-  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/Title")->text, "DEFEAT");
+  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/Title")->text, "DEFEAT!");
+  // The server's statistics reached this client with its own player first:
+  // the five deck kinds and the hero are the extra table's keys, and the
+  // page shows the totals of the installed tables.
+  const auto& stats = session->match().clientScene().statistics();
+  EXPECT_EQ(stats.GetExtraValues()[0].size(), 6u);
+  EXPECT_EQ(stats.GetExtraValues()[1].size(), 6u);
+  EXPECT_GT(stats.TotalDamageOf(0) + stats.TotalDamageOf(1), 0) << "units shot enemies for over a minute";
+  int sent = 0;
+  for (int v : session->match().serverScene().statistics().gameStatsSerializable.user1_stats.damage_values.values) sent += v;
+  EXPECT_EQ(stats.TotalDamageOf(0), sent) << "what the server's record carried";
+  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/StatisticsPage/User/TotalDamage")->text,
+            "Damage: " + NumberShortened(stats.TotalDamageOf(0)));
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel/Buttons")->active; }, 30));
+  Tap("BattleCanvas/ResultPanel/Buttons/StatisticsButton");
+  EXPECT_TRUE(driver->State("BattleCanvas/ResultPanel/StatisticsPage")->active);
+  EXPECT_FALSE(driver->State("BattleCanvas/ResultPanel/ResultPage")->active);
+  Tap("BattleCanvas/ResultPanel/Buttons/BackButton");
+  EXPECT_TRUE(driver->State("BattleCanvas/ResultPanel/ResultPage")->active);
 
   // New match: a fresh match against the bot starts on the next seed.
-  Tap("BattleCanvas/ResultPanel/PlayAgainButton");
+  Tap("BattleCanvas/ResultPanel/Buttons/PlayAgainButton");
   Frames(3);
   EXPECT_EQ(session->matchesStarted(), 2);
   ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));

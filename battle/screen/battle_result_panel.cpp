@@ -1,0 +1,623 @@
+#include "battle/screen/battle_result_panel.h"
+
+#include <algorithm>
+
+#include "battle/flow/total_unit_damage_calculator.h"
+#include "battle/screen/battle_art.h"
+#include "battle/screen/battle_texts.h"
+#include "battle/screen/screen_widgets.h"
+#include "core/lobby/lobby_configuration.h"
+#include "core/lobby/unit_records.h"
+#include "core/services/analytics.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/ui_tweens.h"
+
+namespace battle::screen {
+
+namespace ui = platform::ui;
+using platform::Color;
+using platform::engine::GameObject;
+using widgets::AddButton;
+using widgets::AddImage;
+using widgets::AddLabel;
+using widgets::Node;
+
+namespace {
+
+constexpr Color kBlueName{0.20f, 0.42f, 0.85f, 1}, kRedName{0.80f, 0.22f, 0.22f, 1};
+constexpr Color kWinIcon{0.98f, 0.80f, 0.20f, 1}, kLoseIcon{0.45f, 0.45f, 0.55f, 1};
+constexpr Color kDamageBar{0.95f, 0.45f, 0.20f, 1}, kKillBar{0.40f, 0.80f, 0.35f, 1};
+
+void Show(GameObject* go, bool on) {
+  if (go && go->activeSelf() != on) go->SetActive(on);
+}
+
+std::string Percent(float v) {
+  // The default number text: no trailing zeros.
+  std::string s = std::to_string(v);
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return "%" + s;
+}
+
+int StartingRank(const core::lobby::LobbyConfiguration* lobby, bool hero, int index) {
+  if (!lobby) return 0;
+  int rarity = 0;
+  if (hero) {
+    const auto* h = lobby->Hero(index);
+    if (!h) return 0;
+    rarity = h->rarity;
+  } else {
+    const auto* u = lobby->Unit(index);
+    if (!u) return 0;
+    rarity = u->rarity;
+  }
+  auto rank = core::lobby::GetStartingRank(rarity);
+  return rank.ok() ? rank.value() : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- texts
+
+ResultTexts MakeResultTexts(const ResultInputs& in) {
+  ResultTexts t;
+  if (in.isPvp) {
+    t.result = in.win ? "VICTORY!" : "DEFEAT!";
+    t.winIcon = in.win;
+    t.ownPanelBlue = in.win;
+    t.otherPanelBlue = !in.win;
+    t.userWinRate = Percent(in.winRate);
+    t.showTrophyRow = !in.tutorial && !in.friendly;
+    t.trophyWinSprite = in.trophyGain > 0;
+    t.trophyChange = in.trophyGain > 0 ? "+" + std::to_string(in.trophyGain) : std::to_string(in.trophyGain);
+    t.showTokenRow = t.showTrophyRow && in.trophyGain > 0 && in.tokenChange >= 1;
+  } else {
+    t.result = std::to_string(in.coopWaves) + " WAVES!";
+    t.winIcon = true;
+    t.ownPanelBlue = t.otherPanelBlue = true;
+  }
+  return t;
+}
+
+std::array<int, 5> RankByDamage(const std::array<int, 5>& damages) {
+  std::array<int, 5> sorted = damages;
+  std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+  std::array<bool, 5> taken{};
+  std::array<int, 5> slots{-1, -1, -1, -1, -1};
+  for (int i = 0; i < 5; ++i) {
+    for (size_t k = 0; k < 5; ++k) {
+      if (!taken[k] && sorted[k] == damages[static_cast<size_t>(i)]) {
+        taken[k] = true;
+        slots[k] = i;
+        break;
+      }
+    }
+  }
+  return slots;
+}
+
+float BarShare(int value, int best) { return best > 0 ? static_cast<float>(value) / static_cast<float>(best) : 0.0f; }
+
+// ---------------------------------------------------------------- survey
+
+bool SurveyDue(const SurveyContext& c) {
+  if (!c.settings.active || c.coop || c.friendly || !c.gameModeId.empty()) return false;
+  if (!(c.settings.minTrophy < c.trophy && c.trophy < c.settings.maxTrophy)) return false;
+  return c.win ? c.winStreak == 2 : c.loseStreak == 2;
+}
+
+void SurveyAnswer::AddListener(std::function<void()> buttonAction) {
+  if (!answerButton) return;
+  answerButton->onClick.RemoveAllListeners();
+  answerButton->onClick.AddListener(std::move(buttonAction));
+}
+
+void SurveyAnswer::ToggleIcon(bool active) {
+  Show(buttonPositiveIcon, active);
+  Show(buttonDefaultIcon, !active);
+}
+
+void PostBattleSurvey::BindAnswers() {
+  for (size_t i = 0; i < surveyAnswers.size(); ++i)
+    surveyAnswers[i].AddListener([this, i] { ToggleSurveyAnswer(static_cast<int>(i)); });
+}
+
+void PostBattleSurvey::OpenSurveyPopUp() {
+  Show(surveyPopUp, true);
+  ui::TweenScale(ui::Rt(*surveyPopUp), {1, 1}, 0.2f).SetEase(platform::tween::Ease::OutBack);
+  if (negativeSpace) negativeSpace->SetEnabled(true);
+}
+
+void PostBattleSurvey::ToggleSurveyAnswer(int index) {
+  for (SurveyAnswer& a : surveyAnswers) a.ToggleIcon(false);
+  if (index < 0 || index >= static_cast<int>(surveyAnswers.size())) return;
+  currentAnswer = index;
+  surveyAnswers[static_cast<size_t>(index)].ToggleIcon(true);
+}
+
+void PostBattleSurvey::DisableButtons() {
+  for (ui::Button* b : {sendButton, skipButton, closeButton})
+    if (b) b->SetInteractable(false);
+}
+
+void PostBattleSurvey::SendSurvey() {
+  if (currentAnswer == -1) {
+    // Played again from the start.
+    if (emptyQuestionError) {
+      emptyQuestionError->SetActive(false);
+      emptyQuestionError->SetActive(true);
+    }
+    return;
+  }
+  DisableButtons();
+  Send(std::to_string(currentAnswer));
+}
+
+void PostBattleSurvey::CloseSurveyPopUp() {
+  DisableButtons();
+  if (surveyPopUp) {
+    surveyPopUp->SetActive(false);
+    ui::TweenScale(ui::Rt(*surveyPopUp), {0, 0}, 0.08f);
+  }
+  if (negativeSpace) negativeSpace->SetEnabled(false);
+  Send("skip");
+}
+
+void PostBattleSurvey::Send(const std::string& response) {
+  if (eventsSent_ > 0) return;  // one event per match
+  propertyDictionary["survey_response"] = response;
+  propertyDictionary["match_id"] = matchId;
+  nlohmann::json properties = nlohmann::json::object();
+  for (const auto& [k, v] : propertyDictionary) properties[k] = v;
+  if (analytics) {
+    analytics->LogEvent("match_end_survey", std::nullopt, properties, std::nullopt, std::nullopt);
+  } else {
+    platform::log::Info("match_end_survey {}", properties.dump());
+  }
+  ++eventsSent_;
+  propertyDictionary.clear();
+  if (battleCompleted) battleCompleted();
+}
+
+// ---------------------------------------------------------------- panel
+
+struct BattleResultPanel::Row {
+  GameObject* object = nullptr;
+  ui::Image* unitRender = nullptr;
+  ui::Text* initials = nullptr;
+  ui::Text* unitLevel = nullptr;
+  ui::Image* damageFill = nullptr;
+  ui::Image* killFill = nullptr;
+  ui::Text* damageAmount = nullptr;
+  ui::Text* killAmount = nullptr;
+  void SetUnitFields(const std::string& sprite, const std::string& name, int level, float damageShare,
+                     float killShare, int damage, int kill) {
+    unitRender->SetSprite(sprite);
+    initials->SetText(Initials(name));
+    unitLevel->SetText(std::to_string(level));
+    damageFill->SetFillAmount(std::clamp(damageShare, 0.0f, 1.0f));
+    killFill->SetFillAmount(std::clamp(killShare, 0.0f, 1.0f));
+    damageAmount->SetText(NumberShortened(damage));
+    killAmount->SetText(std::to_string(kill));
+  }
+};
+
+BattleResultPanel::BattleResultPanel() = default;
+BattleResultPanel::~BattleResultPanel() = default;
+
+bool BattleResultPanel::shown() const { return root_ && root_->activeSelf(); }
+
+void BattleResultPanel::Hide() {
+  for (auto& t : tweens_) t.Kill();
+  tweens_.clear();
+  Show(root_, false);
+}
+
+void BattleResultPanel::Build(ui::RectTransform* parent) {
+  root_ = Node("ResultPanel", parent, {0, 0}, {1, 1});
+  negativeSpace = AddImage(root_, "white", {0.02f, 0.03f, 0.08f, 0}, true);
+  ui::RectTransform* rt = &ui::Rt(*root_);
+  BuildResultPage(rt);
+  BuildStatisticsPage(rt);
+
+  rewardParent = Node("Rewards", &ui::Rt(*battleResultPanel), {0.05f, 0.36f}, {0.95f, 0.46f});
+  auto row = [&](const std::string& name, float x0, float x1, Color colour, ui::Text*& text, ui::Image** icon) {
+    GameObject* go = Node(name, &ui::Rt(*rewardParent), {x0, 0}, {x1, 1});
+    ui::Image* image = AddImage(Node("Icon", &ui::Rt(*go), {0, 0.15f}, {0.3f, 0.85f}), kDiscSprite, colour);
+    if (icon) *icon = image;
+    text = AddLabel(&ui::Rt(*go), "Text", "", 34);
+    ui::Rt(text->gameObject()).SetAnchors({0.3f, 0}, {1, 1});
+    return go;
+  };
+  TrophyReward = row("TrophyReward", 0, 0.25f, kWinIcon, TrophyRewardChangeText, &TrophyRewardImage);
+  TokenReward = row("TokenReward", 0.25f, 0.5f, {0.6f, 0.4f, 0.9f, 1}, TokenChangeText, nullptr);
+  rewardGoldParent = row("GoldReward", 0.5f, 0.75f, {0.95f, 0.75f, 0.2f, 1}, rewardGoldText, &rewardGoldImage);
+  rewardKeyParent = row("KeyReward", 0.75f, 1, {0.9f, 0.9f, 0.5f, 1}, rewardKeyText, nullptr);
+  rewardGoldRushText = &AddLabel(&ui::Rt(*rewardGoldParent), "GoldRush", "Gold rush!", 18, kWinIcon)->gameObject();
+  ui::Rt(*rewardGoldRushText).SetAnchors({0, -0.5f}, {1, 0});
+  Show(rewardGoldRushText, false);
+  chestParent = Node("Chest", &ui::Rt(*battleResultPanel), {0.3f, 0.28f}, {0.7f, 0.36f});
+  chestName = AddLabel(&ui::Rt(*chestParent), "Name", "", 28);
+  Show(chestParent, false);
+
+  buttonsParent = Node("Buttons", rt, {0.05f, 0.04f}, {0.95f, 0.2f});
+  ui::RectTransform* b = &ui::Rt(*buttonsParent);
+  struct Box {
+    platform::Vector2 min, max;
+  };
+  auto button = [&](const std::string& name, Box box, Color colour, const std::string& label,
+                    std::function<void()> fn) {
+    GameObject* go = Node(name, b, box.min, box.max);
+    ui::Button* btn = AddButton(go, colour, std::move(fn));
+    AddLabel(&ui::Rt(*go), "Label", label, 32, {0.08f, 0.06f, 0.02f, 1});
+    return btn;
+  };
+  closeButton = button("PlayAgainButton", {{0.02f, 0.55f}, {0.49f, 1}}, kSummonColour, "New match",
+                       [this] { CloseBattleResultPanel(true); });
+  quitButton = button("QuitButton", {{0.51f, 0.55f}, {0.98f, 1}}, {0.6f, 0.6f, 0.7f, 1}, "Quit",
+                      [this] { CloseBattleResultPanel(false); });
+  statisticsButton = button("StatisticsButton", {{0.02f, 0}, {0.32f, 0.45f}}, kPowerUpColour, "Statistics",
+                            [this] { SwitchPanels(false); });
+  backButton = button("BackButton", {{0.02f, 0}, {0.32f, 0.45f}}, kPowerUpColour, "Back", [this] { SwitchPanels(true); });
+  addFriendButton = button("AddFriendButton", {{0.35f, 0}, {0.65f, 0.45f}}, {0.4f, 0.8f, 0.45f, 1}, "Add friend",
+                           [this] { SendEndGameFriendRequest(); });
+  watchAdButton = button("WatchAdButton", {{0.68f, 0}, {0.98f, 0.45f}}, {0.9f, 0.5f, 0.8f, 1}, "x3 gold",
+                         [this] { CloseBattleResultPanel(true); });
+  adRewardGoldText = AddLabel(&ui::Rt(watchAdButton->gameObject()), "Gold", "", 18);
+  ui::Rt(adRewardGoldText->gameObject()).SetAnchors({0, -0.4f}, {1, 0});
+  Show(&watchAdButton->gameObject(), false);
+  Show(&backButton->gameObject(), false);
+
+  winParticles = Node("WinParticles", rt, {0.1f, 0.75f}, {0.9f, 0.95f});
+  AddImage(winParticles, kRoundSprite, {1, 0.9f, 0.4f, 0.25f});
+  Show(winParticles, false);
+  BuildSurvey(rt);
+  Show(root_, false);
+}
+
+void BattleResultPanel::BuildResultPage(ui::RectTransform* rt) {
+  battleResultPanel = Node("ResultPage", rt, {0, 0.2f}, {1, 1});
+  ui::RectTransform* page = &ui::Rt(*battleResultPanel);
+  resultImage = AddImage(Node("ResultImage", page, {0.4f, 0.86f}, {0.6f, 0.98f}), kDiscSprite, kWinIcon);
+  // The title sits where it did before the pages existed.
+  resultText = AddLabel(rt, "Title", "", 80);
+  ui::Rt(resultText->gameObject()).SetAnchors({0, 0.72f}, {1, 0.8f});
+  for (int s = 0; s < 2; ++s) {
+    Side& side = sides_[s];
+    const float y0 = s == 0 ? 0.5f : 0.62f;
+    GameObject* panel = Node(s == 0 ? "UserNamePanel" : "OpponentNamePanel", page, {0.03f, y0}, {0.97f, y0 + 0.11f});
+    side.namePanel = AddImage(panel, kRoundSprite, s == 0 ? kBlueName : kRedName);
+    ui::RectTransform* p = &ui::Rt(*panel);
+    side.username = AddLabel(p, "Username", "", 30);
+    ui::Rt(side.username->gameObject()).SetAnchors({0.02f, 0.5f}, {0.5f, 1});
+    side.trophyParent = Node("Trophy", p, {0.5f, 0.5f}, {0.75f, 1});
+    side.trophyText = AddLabel(&ui::Rt(*side.trophyParent), "Text", "", 26);
+    side.winrateParent = Node("WinRate", p, {0.75f, 0.5f}, {1, 1});
+    side.winRateText = AddLabel(&ui::Rt(*side.winrateParent), "Text", "", 26);
+    side.criticalDamage = AddLabel(p, "CriticalDamage", "", 22);
+    ui::Rt(side.criticalDamage->gameObject()).SetAnchors({0.02f, 0}, {0.3f, 0.5f});
+    side.heroLevel = AddLabel(p, "HeroLevel", "", 22);
+    ui::Rt(side.heroLevel->gameObject()).SetAnchors({0.3f, 0}, {0.5f, 0.5f});
+    for (size_t i = 0; i < 5; ++i) {
+      const float x0 = 0.5f + 0.1f * static_cast<float>(i);
+      GameObject* unit = Node("Unit" + std::to_string(i), p, {x0 + 0.005f, 0.02f}, {x0 + 0.095f, 0.5f});
+      side.units[i] = AddImage(unit, CardSprite(0), Color::white());
+      side.unitInitials[i] = AddLabel(&ui::Rt(*unit), "Initials", "", 16, {0.05f, 0.05f, 0.08f, 1});
+      side.unitLevels[i] = AddLabel(&ui::Rt(*unit), "Level", "", 12, {0.05f, 0.05f, 0.08f, 1});
+      ui::Rt(side.unitLevels[i]->gameObject()).SetAnchors({0, 0}, {1, 0.4f});
+    }
+  }
+  Show(battleResultPanel, true);
+}
+
+void BattleResultPanel::BuildStatisticsPage(ui::RectTransform* rt) {
+  statisticsPanel = Node("StatisticsPage", rt, {0, 0.2f}, {1, 0.9f});
+  ui::RectTransform* page = &ui::Rt(*statisticsPanel);
+  statisticsResultImage = AddImage(Node("ResultImage", page, {0.45f, 0.92f}, {0.55f, 1}), kDiscSprite, kWinIcon);
+  statisticsResultText = AddLabel(page, "ResultText", "", 36);
+  ui::Rt(statisticsResultText->gameObject()).SetAnchors({0, 0.86f}, {1, 0.92f});
+  for (int s = 0; s < 2; ++s) {
+    Side& side = sides_[s];
+    const float x0 = s == 0 ? 0.02f : 0.51f;
+    GameObject* column = Node(s == 0 ? "User" : "Opponent", page, {x0, 0}, {x0 + 0.47f, 0.85f});
+    ui::RectTransform* c = &ui::Rt(*column);
+    GameObject* namePanel = Node("NamePanel", c, {0, 0.88f}, {1, 1});
+    side.statisticsNamePanel = AddImage(namePanel, kRoundSprite, s == 0 ? kBlueName : kRedName);
+    side.statisticsUsername = AddLabel(&ui::Rt(*namePanel), "Username", "", 24);
+    ui::Rt(side.statisticsUsername->gameObject()).SetAnchors({0, 0}, {0.7f, 1});
+    side.statisticsTrophyParent = Node("Trophy", &ui::Rt(*namePanel), {0.7f, 0}, {1, 1});
+    side.statisticsTrophy = AddLabel(&ui::Rt(*side.statisticsTrophyParent), "Text", "", 22);
+    side.statisticsHeroLevel = AddLabel(c, "HeroLevel", "", 20);
+    ui::Rt(side.statisticsHeroLevel->gameObject()).SetAnchors({0, 0.82f}, {1, 0.88f});
+    for (size_t i = 0; i < 5; ++i) {
+      auto row = std::make_unique<Row>();
+      const float y1 = 0.82f - 0.13f * static_cast<float>(i);
+      row->object = Node("Row" + std::to_string(i), c, {0, y1 - 0.12f}, {1, y1});
+      ui::RectTransform* r = &ui::Rt(*row->object);
+      GameObject* art = Node("Unit", r, {0, 0}, {0.25f, 1});
+      row->unitRender = AddImage(art, CardSprite(0), Color::white());
+      row->initials = AddLabel(&ui::Rt(*art), "Initials", "", 18, {0.05f, 0.05f, 0.08f, 1});
+      row->unitLevel = AddLabel(&ui::Rt(*art), "Level", "", 12, {0.05f, 0.05f, 0.08f, 1});
+      ui::Rt(row->unitLevel->gameObject()).SetAnchors({0, 0}, {1, 0.35f});
+      auto bar = [&](const std::string& name, float y0, float y1b, Color colour, ui::Image*& fill, ui::Text*& amount) {
+        GameObject* back = Node(name, r, {0.28f, y0}, {0.78f, y1b});
+        AddImage(back, "white", {0.1f, 0.1f, 0.15f, 1});
+        fill = AddImage(Node("Fill", &ui::Rt(*back), {0, 0}, {1, 1}), "white", colour);
+        fill->type = ui::Image::Type::Filled;
+        fill->fillMethod = ui::Image::FillMethod::Horizontal;
+        fill->SetFillAmount(0);
+        amount = AddLabel(r, name + "Amount", "0", 16);
+        ui::Rt(amount->gameObject()).SetAnchors({0.8f, y0}, {1, y1b});
+      };
+      bar("Damage", 0.55f, 0.95f, kDamageBar, row->damageFill, row->damageAmount);
+      bar("Kills", 0.05f, 0.45f, kKillBar, row->killFill, row->killAmount);
+      GameObject* arrow = Node("UnitArrow", r, {0.2f, 0.7f}, {0.27f, 1});
+      AddImage(arrow, kDiscSprite, {0.3f, 0.95f, 0.4f, 1});
+      Show(arrow, false);
+      side.unitArrows[i] = arrow;
+      side.factionArrows[i] = arrow;
+      side.rows.push_back(std::move(row));
+    }
+    side.totalDamage = AddLabel(c, "TotalDamage", "", 22);
+    ui::Rt(side.totalDamage->gameObject()).SetAnchors({0, 0.06f}, {1, 0.12f});
+    side.totalKills = AddLabel(c, "TotalKills", "", 22);
+    ui::Rt(side.totalKills->gameObject()).SetAnchors({0, 0}, {1, 0.06f});
+  }
+  Show(statisticsPanel, false);
+}
+
+void BattleResultPanel::BuildSurvey(ui::RectTransform* rt) {
+  GameObject* dim = Node("SurveyNegativeSpace", rt, {0, 0}, {1, 1});
+  survey_.negativeSpace = AddImage(dim, "white", {0, 0, 0, 0.5f}, true);
+  survey_.negativeSpace->SetEnabled(false);
+  GameObject* popup = Node("PostBattleSurvey", rt, {0.08f, 0.3f}, {0.92f, 0.72f});
+  survey_.surveyPopUp = popup;
+  AddImage(popup, kRoundSprite, {0.14f, 0.16f, 0.26f, 1}, true);
+  ui::RectTransform* p = &ui::Rt(*popup);
+  ui::Text* question = AddLabel(p, "Question", "How did this match feel?", 32);
+  ui::Rt(question->gameObject()).SetAnchors({0.05f, 0.82f}, {0.95f, 0.97f});
+  const char* answers[3] = {"Too easy", "Just right", "Too hard"};
+  for (size_t i = 0; i < 3; ++i) {
+    const float y1 = 0.8f - 0.17f * static_cast<float>(i);
+    GameObject* go = Node("Answer" + std::to_string(i), p, {0.08f, y1 - 0.15f}, {0.92f, y1});
+    SurveyAnswer a;
+    a.answerButton = AddButton(go, {0.25f, 0.28f, 0.4f, 1}, nullptr);
+    a.answerText = AddLabel(&ui::Rt(*go), "Text", answers[i], 28);
+    a.buttonDefaultIcon = Node("DefaultIcon", &ui::Rt(*go), {0.02f, 0.2f}, {0.1f, 0.8f});
+    AddImage(a.buttonDefaultIcon, kDiscSprite, {0.5f, 0.5f, 0.6f, 1});
+    a.buttonPositiveIcon = Node("PositiveIcon", &ui::Rt(*go), {0.02f, 0.2f}, {0.1f, 0.8f});
+    AddImage(a.buttonPositiveIcon, kDiscSprite, {0.4f, 0.9f, 0.45f, 1});
+    a.ToggleIcon(false);
+    survey_.surveyAnswers.push_back(a);
+  }
+  survey_.BindAnswers();
+  GameObject* error = Node("EmptyQuestionError", p, {0.05f, 0.2f}, {0.95f, 0.28f});
+  AddLabel(&ui::Rt(*error), "Text", "Pick an answer first", 22, {1, 0.5f, 0.5f, 1});
+  error->SetActive(false);
+  survey_.emptyQuestionError = error;
+  auto button = [&](const std::string& name, float x0, float x1, const std::string& label, std::function<void()> fn) {
+    GameObject* go = Node(name, p, {x0, 0.03f}, {x1, 0.18f});
+    ui::Button* b = AddButton(go, kSummonColour, std::move(fn));
+    AddLabel(&ui::Rt(*go), "Label", label, 28, {0.08f, 0.06f, 0.02f, 1});
+    return b;
+  };
+  survey_.sendButton = button("SendButton", 0.05f, 0.48f, "Send", [this] { survey_.SendSurvey(); });
+  survey_.skipButton = button("SkipButton", 0.52f, 0.95f, "Skip", [this] { survey_.CloseSurveyPopUp(); });
+  GameObject* close = Node("CloseButton", p, {0.88f, 0.88f}, {0.98f, 0.98f});
+  survey_.closeButton = AddButton(close, {0.6f, 0.2f, 0.2f, 1}, [this] { survey_.CloseSurveyPopUp(); });
+  ui::Rt(*popup).SetLocalScale({0, 0});
+  popup->SetActive(false);
+}
+
+void BattleResultPanel::UpdateTotalDamagePanelValues() {
+  const flow::TotalUnitDamageCalculator* stats = context_.statistics;
+  const core::lobby::LobbyConfiguration* lobby = context_.lobby;
+  std::array<std::array<int, 5>, 2> damage{}, kills{};
+  std::array<std::array<int, 5>, 2> levels{};
+  std::array<std::array<std::string, 5>, 2> names{}, sprites{};
+  int bestDamage = 0, bestKills = 0;
+  for (int s = 0; s < 2; ++s) {
+    const auto& deck = context_.decks[s];
+    for (size_t i = 0; i < 5; ++i) {
+      const flow::BattleDeckElement e = i < deck.size() ? deck[i] : flow::BattleDeckElement{};
+      const auto* card = lobby ? lobby->Unit(e.index) : nullptr;
+      names[s][i] = card ? card->name : std::string();
+      sprites[s][i] = CardSprite(card ? card->rarity : 0);
+      levels[s][i] = e.rankLevel + StartingRank(lobby, false, e.index);
+      if (stats && !names[s][i].empty()) {
+        if (const int* d = stats->GetDamageValues()[static_cast<size_t>(s)].Find(names[s][i])) damage[s][i] = *d;
+        if (const auto* x = stats->GetExtraValues()[static_cast<size_t>(s)].Find(names[s][i])) kills[s][i] = x->Kills();
+      }
+      bestDamage = std::max(bestDamage, damage[s][i]);
+      bestKills = std::max(bestKills, kills[s][i]);
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    Side& side = sides_[s];
+    side.totalDamage->SetText("Damage: " + NumberShortened(stats ? stats->TotalDamageOf(s) : 0));
+    side.totalKills->SetText("Kills: " + std::to_string(stats ? stats->TotalKillOf(s) : 0));
+    const std::array<int, 5> slots = RankByDamage(damage[s]);
+    for (size_t slot = 0; slot < 5; ++slot) {
+      const size_t i = static_cast<size_t>(std::max(slots[slot], 0));
+      side.units[slot]->SetSprite(sprites[s][i]);
+      side.unitInitials[slot]->SetText(Initials(names[s][i]));
+      side.unitLevels[slot]->SetText(std::to_string(levels[s][i]));
+      side.rows[slot]->SetUnitFields(sprites[s][i], names[s][i], levels[s][i], BarShare(damage[s][i], bestDamage),
+                                     BarShare(kills[s][i], bestKills), damage[s][i], kills[s][i]);
+      // Faction arrows wait for the faction configuration on this screen.
+      Show(side.unitArrows[slot], false);
+    }
+    const flow::BattleDeckElement& hero = context_.heroes[s];
+    const std::string heroLevel = "Lv " + std::to_string(hero.rankLevel + StartingRank(lobby, true, hero.index));
+    side.heroLevel->SetText(heroLevel);
+    side.statisticsHeroLevel->SetText(heroLevel);
+  }
+}
+
+void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGain, int tokenChange, float winRate,
+                                              int opponentTrophy, int opponentTrophyChange, int opponentWinRate,
+                                              int goldGain, std::array<int, 2> criticalDamage, int coopWaves,
+                                              int coopKeys, bool isAfk) {
+  Show(root_, true);
+  for (int s = 0; s < 2; ++s) {
+    const std::string name = ui::NoParse(s == 0 ? context_.userName : context_.opponentName);
+    sides_[s].username->SetText(name);
+    sides_[s].statisticsUsername->SetText(name);
+    sides_[s].criticalDamage->SetText("%" + std::to_string(criticalDamage[static_cast<size_t>(s)]));
+  }
+  Show(&statisticsButton->gameObject(), true);
+  Show(&closeButton->gameObject(), true);
+  Show(&backButton->gameObject(), false);
+  Show(&addFriendButton->gameObject(), !context_.tutorial);
+  isMatchResultWin = win;
+  Show(rewardKeyParent, coopKeys > 0);
+  if (coopKeys > 0) rewardKeyText->SetText(std::to_string(coopKeys));
+  Show(rewardGoldParent, goldGain != 0);
+  if (goldGain != 0) {
+    rewardGoldText->SetText(std::to_string(goldGain));
+    adRewardGoldText->SetText(std::to_string(goldGain * 3));
+  }
+
+  ResultInputs in;
+  in.isPvp = isPvp;
+  in.win = win;
+  in.trophyGain = trophyGain;
+  in.tokenChange = tokenChange;
+  in.winRate = winRate;
+  in.coopWaves = coopWaves;
+  in.tutorial = context_.tutorial;
+  in.friendly = context_.friendly;
+  const ResultTexts t = MakeResultTexts(in);
+  resultText->SetText(t.result);
+  statisticsResultText->SetText(t.result);
+  for (ui::Image* i : {resultImage, statisticsResultImage}) i->SetColor(t.winIcon ? kWinIcon : kLoseIcon);
+  sides_[0].namePanel->SetColor(t.ownPanelBlue ? kBlueName : kRedName);
+  sides_[0].statisticsNamePanel->SetColor(t.ownPanelBlue ? kBlueName : kRedName);
+  sides_[1].namePanel->SetColor(t.otherPanelBlue ? kBlueName : kRedName);
+  sides_[1].statisticsNamePanel->SetColor(t.otherPanelBlue ? kBlueName : kRedName);
+  if (isPvp) {
+    sides_[0].winRateText->SetText(t.userWinRate);
+    sides_[1].trophyText->SetText(std::to_string(opponentTrophy));
+    sides_[1].winRateText->SetText("%" + std::to_string(opponentWinRate));
+    sides_[0].trophyText->SetText(std::to_string(context_.userTrophy));
+    Show(TrophyReward, t.showTrophyRow);
+    Show(TokenReward, t.showTokenRow);
+    if (t.showTokenRow) TokenChangeText->SetText(std::to_string(tokenChange));
+    TrophyRewardChangeText->SetText(t.trophyChange);
+    TrophyRewardImage->SetColor(t.trophyWinSprite ? kWinIcon : kLoseIcon);
+    if (t.showTrophyRow) {
+      // The own trophies count from the current amount to the new one.
+      const int from = context_.userTrophy, to = context_.userTrophy + trophyGain;
+      platform::engine::Ref<ui::Text> ref(sides_[0].trophyText);
+      tweens_.push_back(platform::engine::Runtime::Current()
+                            ->tweens()
+                            .Value<float>(static_cast<float>(from), static_cast<float>(to), 1.5f,
+                                          [ref](float v) {
+                                            if (auto* text = ref.get()) text->SetText(std::to_string(static_cast<int>(v)));
+                                          })
+                            .SetDelay(0.3f));
+    }
+    sides_[0].statisticsTrophy->SetText(std::to_string(trophyGain));
+    sides_[1].statisticsTrophy->SetText(std::to_string(opponentTrophyChange));
+    if (context_.friendly) {
+      Show(rewardGoldParent, false);
+      Show(TrophyReward, false);
+      for (Side& s : sides_) {
+        Show(s.trophyParent, false);
+        Show(s.winrateParent, false);
+      }
+    }
+  } else {
+    Show(TrophyReward, false);
+    Show(TokenReward, false);
+    for (Side& s : sides_) {
+      Show(s.trophyParent, false);
+      Show(s.winrateParent, false);
+      Show(s.statisticsTrophyParent, false);
+    }
+    if (isAfk) platform::log::Warn("Co-op: this player was found inactive in the match");
+  }
+  // The dimming fades in, then the page scales up and the buttons show.
+  Show(battleResultPanel, true);
+  Show(statisticsPanel, false);
+  Show(buttonsParent, false);
+  ui::Rt(*battleResultPanel).SetLocalScale({0.6f, 0.6f});
+  platform::engine::Ref<GameObject> page(battleResultPanel), buttons(buttonsParent);
+  tweens_.push_back(ui::TweenFade(*negativeSpace, 0.7254902f, 0.2f).OnComplete([page, buttons] {
+    if (auto* p = page.get()) {
+      ui::TweenScale(ui::Rt(*p), {1, 1}, 0.1f).SetEase(platform::tween::Ease::OutBack).OnComplete([buttons] {
+        if (auto* b = buttons.get()) b->SetActive(true);
+      });
+    }
+  }));
+}
+
+void BattleResultPanel::SetChestPanel(const std::string& chestId) {
+  Show(chestParent, !chestId.empty());
+  if (!chestId.empty()) chestName->SetText(ui::NoParse(chestId));
+}
+
+void BattleResultPanel::SwitchToGameModeCanvas(int userGameModeScore, int, bool isRandomKravo) {
+  for (Side& s : sides_) {
+    Show(s.trophyParent, false);
+    Show(s.winrateParent, false);
+    Show(s.statisticsTrophyParent, false);
+  }
+  Show(TrophyReward, false);
+  Show(rewardGoldParent, !isRandomKravo);
+  rewardGoldImage->SetColor({0.6f, 0.9f, 1, 1});
+  ui::Rt(rewardGoldImage->gameObject()).SetLocalScale({0.6f, 0.6f});
+  rewardGoldText->SetText(std::to_string(userGameModeScore));
+}
+
+void BattleResultPanel::PlayParticles(bool isWin) {
+  if (isWin) Show(winParticles, true);
+}
+
+void BattleResultPanel::SwitchPanels(bool isBattleResultPanel) {
+  Show(statisticsPanel, !isBattleResultPanel);
+  Show(battleResultPanel, isBattleResultPanel);
+  Show(buttonsParent, true);
+  Show(&statisticsButton->gameObject(), isBattleResultPanel);
+  Show(&closeButton->gameObject(), true);
+  Show(&addFriendButton->gameObject(), isBattleResultPanel && !context_.tutorial && !context_.friendly);
+  Show(&backButton->gameObject(), !isBattleResultPanel);
+  Show(rewardParent, isBattleResultPanel);
+}
+
+void BattleResultPanel::LockButtons() {
+  for (ui::Button* b : {statisticsButton, backButton, addFriendButton, watchAdButton, closeButton, quitButton})
+    b->SetInteractable(false);
+}
+
+void BattleResultPanel::CloseBattleResultPanel(bool playAgain) {
+  if (!closeButton->interactable()) return;  // the hand-over runs once
+  LockButtons();
+  auto complete = [this, playAgain] {
+    if (battleCompleted) battleCompleted(playAgain);
+  };
+  if (SurveyDue(context_.survey)) {
+    survey_.analytics = analytics;
+    survey_.matchId = matchId;
+    survey_.battleCompleted = complete;
+    survey_.OpenSurveyPopUp();
+    return;
+  }
+  complete();
+}
+
+void BattleResultPanel::SendEndGameFriendRequest() {
+  // No social client on this screen yet: the request has nowhere to go.
+  platform::log::Info("Add friend: no social client in this session");
+  addFriendButton->SetInteractable(false);
+}
+
+void BattleResultPanel::SetAdButtonActive() { Show(&watchAdButton->gameObject(), true); }
+
+}  // namespace battle::screen
