@@ -1,5 +1,6 @@
 #include "battle/screen/battle_session.h"
 
+#include "core/prefs_manager.h"
 #include "platform/engine/game_object.h"
 
 namespace battle::screen {
@@ -20,12 +21,15 @@ BattleSession::~BattleSession() {
 
 void BattleSession::StartMatch() {
   Runtime::Scope scope(client_);
+  // The player's settings (damage numbers, music, sound) from the store.
+  if (!core::PrefsManager::Instance()) GameObject::Create("PrefsManager")->AddComponent<core::PrefsManager>();
   screenObject_ = GameObject::Create("BattleUIManager");
   screen_ = screenObject_->AddComponent<BattleUIManager>();
   screen_->battleCompleted = [this](bool playAgain) {
     standing_ = screen_->resultContext;  // the streaks with this match's result
     BattleCompleted(playAgain);
   };
+  screen_->userTrophy = options_.trophy;
   standing_.settings = options_.survey;
   standing_.trophy = options_.trophy;
   screen_->resultContext = standing_;

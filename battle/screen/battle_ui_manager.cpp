@@ -11,6 +11,8 @@
 #include "battle/screen/enemy_gfx.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
+#include "battle/units/faction_skills.h"
+#include "core/prefs_manager.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/screen/screen_widgets.h"
 #include "core/enums.h"
@@ -178,6 +180,10 @@ void BattleUIManager::Bind(LocalBotMatch* match) {
     isTutorial = match_->matchOptions().isTutorial;
     SetCoopRewardsText();
     SetArenaBackground(match_->matchOptions().arenaIndex);
+    if (!settingsInitialized_) {
+      settingsInitialized_ = true;
+      settingsPanel.InitializeSettingsPanel(isCoop);
+    }
   }
 }
 
@@ -218,6 +224,12 @@ std::string BattleUIManager::HeroName(int heroIndex) const {
 }
 
 std::string BattleUIManager::BossName(int bossIndex) const {
+  if (match_) {
+    const auto& bosses = match_->content().match.enemies.Bosses;
+    if (bossIndex >= 0 && static_cast<size_t>(bossIndex) < bosses.size() && bosses[static_cast<size_t>(bossIndex)] &&
+        !bosses[static_cast<size_t>(bossIndex)]->name.empty())
+      return bosses[static_cast<size_t>(bossIndex)]->name;
+  }
   for (const auto& e : core::EnumText<core::BossName>::Entries())
     if (static_cast<int>(e.value) == bossIndex) return std::string(e.name);
   return std::string();
@@ -345,11 +357,15 @@ void BattleUIManager::BuildTopBar() {
   ui::Rt(opponentInfo_.clanName->gameObject()).SetAnchors({0, 0}, {1, 0.35f});
   opponentLives_ = AddLabel(rt, "OpponentLives", "Lives 5", 30, {1, 0.55f, 0.55f, 1});
   ui::Rt(opponentLives_->gameObject()).SetAnchors({0.4f, 0.55f}, {0.6f, 1});
-  GameObject* wave = Node("WaveInfoPanel", rt, {0.6f, 0.5f}, {0.85f, 1});
+  GameObject* wave = Node("WaveInfoPanel", rt, {0.55f, 0.5f}, {0.72f, 1});
   waveText_ = AddLabel(&ui::Rt(*wave), "WaveText", "Wave 1", 24);
   ui::Rt(waveText_->gameObject()).SetAnchors({0, 0.5f}, {1, 1});
   waveTimer_ = AddLabel(&ui::Rt(*wave), "WaveTimer", WaveTimerText(120, ""), 36);
   ui::Rt(waveTimer_->gameObject()).SetAnchors({0, 0}, {1, 0.55f});
+  waveInfoPanel.waveTimer = waveTimer_;
+  GameObject* bossInfo = Node("BossInfoButton", &ui::Rt(*wave), {0.85f, 0.55f}, {1, 1});
+  waveInfoPanel.bossInfoButton = AddButton(bossInfo, {0.85f, 0.35f, 0.3f, 1}, [this] { OnBossInfoClicked(); });
+  AddLabel(&ui::Rt(*bossInfo), "Label", "i", 22);
   GameObject* surrender = Node("SurrenderButton", rt, {0.86f, 0.58f}, {0.98f, 0.95f});
   AddButton(surrender, {0.55f, 0.15f, 0.15f, 1}, [this] { OnSurrenderButtonPressed(); });
   AddLabel(&ui::Rt(*surrender), "Label", "Quit", 26);
@@ -392,6 +408,9 @@ void BattleUIManager::BuildOpponentRow(ui::RectTransform* bar) {
     p.abilityFlag = AddImage(flag, kFirstAbilityFlagIcon, Color::white());
     flag->SetActive(false);
     p.bar = BuildDots(&ui::Rt(*card));
+    auto* press = card->AddComponent<ui::Button>();
+    p.unitRenderImage->raycastTarget = true;
+    press->onClick.AddListener([this, i] { ShowOpponentUnitInfo(static_cast<int>(i)); });
     opponentDeckPanelObjects_[i] = card;
   }
   opponentMergeInfo_ = AddLabel(bar, "OpponentMergeInfo", "0", 22, {0.8f, 0.85f, 1, 1});
@@ -510,6 +529,33 @@ void BattleUIManager::BuildUserPanel() {
 
 void BattleUIManager::BuildOverlays() {
   ui::RectTransform* rt = &ui::Rt(*root_);
+  // Damage numbers over the board's enemies.
+  GameObject* numbers = Node("DamageValues", board_, {0, 0}, {1, 1});
+  damageValues_ = std::make_unique<DamageValuePool>(&ui::Rt(*numbers), &camera_);
+  // The arena modifier's info button and its slot on the board's corner.
+  GameObject* info = Node("ArenaInfoButton", board_, {0.01f, 0.9f}, {0.1f, 0.97f});
+  arenaInfo.firstDescriptionButton = AddButton(info, {0.5f, 0.8f, 1, 1}, nullptr);
+  arenaInfo.firstDescriptionImage = info->GetComponent<ui::Image>();
+  arenaInfo.firstDescriptionButtonRT = &ui::Rt(*info);
+  arenaInfo.isPlaying = [this] { return IsPlaying(); };
+  arenaInfo.modifierName = [this] {
+    auto* m = Manager();
+    if (!m || !match_ || m->CurrentModifier().type < 0) return std::string();
+    const auto& mods = match_->content().match.enemies.ArenaModifierDictionary;
+    auto it = mods.find(modifierId_);
+    return it == mods.end() ? std::string() : it->second.Name;
+  };
+  arenaInfo.modifierDescription = [this] {
+    const auto& mods = match_->content().match.enemies.ArenaModifierDictionary;
+    auto it = mods.find(modifierId_);
+    return it == mods.end() ? std::string() : it->second.Description;
+  };
+  arenaInfo.modifierIcon = [] { return std::string(kRoundSprite); };
+  info->SetActive(false);
+  GameObject* arenaTip = Node("ArenaInfoTooltip", rt, {0.5f, 0.5f}, {0.5f, 0.5f});
+  arenaInfo.infoTooltip = arenaTip->AddComponent<Tooltip>();
+  arenaInfo.infoTooltip->Build();
+  arenaTip->SetActive(false);
   // Life-loss flashes over each side's half of the board.
   damageFlash_[0] = AddImage(Node("DamageFlashEffectUser", rt, {0, 0}, {1, 0.5f}), "white", {1, 0, 0, 0});
   damageFlash_[1] = AddImage(Node("DamageFlashEffectOpponent", rt, {0, 0.5f}, {1, 1}), "white", {1, 0, 0, 0});
@@ -529,6 +575,19 @@ void BattleUIManager::BuildOverlays() {
   afkText_->SetWordWrapping(true);
   afkText_->gameObject().SetActive(false);
 
+  // Presentations over the board.
+  battleStartAnimation.factionInitialEffect = &factionInitialEffect;
+  battleStartAnimation.Build(rt, board_);
+  factionInitialEffect.Build(rt);
+  for (size_t i = 0; i < 5; ++i) {
+    factionInitialEffect.cardTransformsUser[i] = &ui::Rt(*userDeckPanelObjects_[i]);
+    factionInitialEffect.cardTransformsOpponent[i] = &ui::Rt(*opponentDeckPanelObjects_[i]);
+  }
+  bossStartAnimation.Build(rt);
+  bossStartAnimation.bossNameOf = [this](int b) { return BossName(b); };
+  bossStartAnimation.bossDescriptionOf = [this](int b) { return BossDescription(b); };
+  bossDisplayCanvas.Build(rt);
+
   emotePanel_ = Node("EmotePanel", rt, {0.02f, 0.24f}, {0.6f, 0.3f});
   AddImage(emotePanel_, kRoundSprite, {0, 0, 0, 0.6f}, true);
   for (int i = 0; i < kEmoteCount; ++i) {
@@ -545,6 +604,23 @@ void BattleUIManager::BuildOverlays() {
   countdownText_ = AddLabel(&ui::Rt(*countdown), "CountdownText", "", 30);
   countdownText_->SetWordWrapping(true);
   countdown->SetActive(false);
+
+  // The shared closer behind an open panel, then the settings over it.
+  GameObject* closer = Node("BattleGeneralNegativeSpace", rt, {0, 0}, {1, 1});
+  negativeSpace.button = AddButton(closer, {0, 0, 0, 0.01f}, nullptr);
+  closer->SetActive(false);
+  GameObject* settingsArea = Node("SettingsArea", rt, {0, 1}, {1, 1}, {0, -100}, {0, 200});
+  settingsPanel.Build(&ui::Rt(*settingsArea), [this] { OnSurrenderButtonPressed(); });
+  settingsPanel.negativeSpace = &negativeSpace;
+  settingsPanel.isPlaying = [this] { return IsPlaying(); };
+
+  // The unit and boss tooltip on a canvas of its own.
+  GameObject* tipCanvas = Node("TooltipCanvas", rt, {0, 0}, {1, 1});
+  GameObject* tip = Node("BattleTooltip", &ui::Rt(*tipCanvas), {0.5f, 0.55f}, {0.5f, 0.55f});
+  battleTooltip_ = tip->AddComponent<BattleTooltip>();
+  battleTooltip_->BuildBattle();
+  battleTooltip_->canvasGO = tipCanvas;
+  tipCanvas->SetActive(false);
 
   // The surrender dialog: a press outside its body closes it.
   surrenderPanel_ = Node("SurrenderPopUpPanel", rt, {0, 0}, {1, 1});
@@ -733,6 +809,17 @@ void BattleUIManager::SetDecks(const std::vector<flow::BattleDeckElement>& userD
     OnUnitUpgrade(true, static_cast<int>(i), 1);
     OnUnitUpgrade(false, static_cast<int>(i), 1);
   }
+  // The faction cards the start effect flies to (not in the tutorial).
+  if (!isTutorial) {
+    std::vector<int> user, opponent;
+    if (const auto* f = Manager() ? Manager()->factionSkills() : nullptr) {
+      for (size_t i = 0; i < 5; ++i) {
+        if (i < userDeck.size() && f->IsUnitInFaction(userDeck[i].index)) user.push_back(static_cast<int>(i));
+        if (i < opponentDeck.size() && f->IsUnitInFaction(opponentDeck[i].index)) opponent.push_back(static_cast<int>(i));
+      }
+    }
+    factionInitialEffect.SetLists(std::move(user), std::move(opponent));
+  }
   heroButton_->SetHeroRenderTimerText(kDiscSprite, 0);
   opponentHeroButton_->SetHeroRenderTimerText(kDiscSprite, 0);
 }
@@ -805,6 +892,70 @@ void BattleUIManager::StartBossPhaseLightEffects() {
   lightEffectsSpawned_ += static_cast<int>(KeptLightPositions(opponentEnemyPositions_).size());
   playerEnemyPositions_.clear();
   opponentEnemyPositions_.clear();
+}
+
+// ---------------------------------------------------------------- presentations
+
+std::string BattleUIManager::BossDescription(int bossIndex) const {
+  if (!match_) return std::string();
+  const auto& bosses = match_->content().match.enemies.Bosses;
+  if (bossIndex < 0 || static_cast<size_t>(bossIndex) >= bosses.size() || !bosses[static_cast<size_t>(bossIndex)])
+    return std::string();
+  return bosses[static_cast<size_t>(bossIndex)]->description;
+}
+
+float BattleUIManager::StartBattleAnimation(int bossIndex, bool isFirstWave) {
+  auto* m = Manager();
+  const bool hasModifier = m && m->CurrentModifier().type >= 0;
+  const bool modifiersAtCoop = match_ && match_->content().match.enemies.ModifiersEnabledAtCoop;
+  const PresentationChoice choice = ChoosePresentation(isCoop, modifiersAtCoop, userTrophy, hasModifier, isFirstWave);
+  PresentationContent content;
+  content.bossName = BossName(bossIndex);
+  content.bossIcon = kDiscSprite;
+  content.modifierName = arenaInfo.modifierName ? arenaInfo.modifierName() : std::string();
+  content.modifierIcon = kRoundSprite;
+  return battleStartAnimation.StartBattleAnimation(choice, content);
+}
+
+void BattleUIManager::ToggleBossButton(bool active) { waveInfoPanel.bossInfoButton->SetInteractable(active); }
+
+void BattleUIManager::OnBossInfoClicked() {
+  battleTooltip_->ActiveUnitInfoCanvas(true);
+  battleTooltip_->InitializeBossFields(BossName(currentBossIndex), BossDescription(currentBossIndex));
+}
+
+void BattleUIManager::ShowOpponentUnitInfo(int deckSlot) {
+  if (!HasMatchManager() || !IsPlaying() || deckSlot < 0 || deckSlot >= 5) return;
+  const OpponentPowerUpUnitPanel& p = opponentPanels_[static_cast<size_t>(deckSlot)];
+  battleTooltip_->InitializeUnitFields(p.level(), p.unitModel());
+  battleTooltip_->ActiveUnitInfoCanvas(true);
+}
+
+void BattleUIManager::SetModifierInfoButton() { arenaInfo.SetArenaInfoButtons(); }
+
+void BattleUIManager::SyncDamageNumbers() {
+  auto* targets = match_->clientScene().targets();
+  if (!targets) return;
+  damageValues_->settingOn = !core::PrefsManager::Instance() ||
+                             core::PrefsManager::Bool(core::PrefsManager::DAMAGE_VALUE_ACTIVE_SETTING);
+  std::vector<std::pair<const void*, int>> seen;
+  for (int side = 0; side < 2; ++side) {
+    for (enemies::Enemy* e : targets->FirstTargets(side, 200)) {
+      if (!e) continue;
+      const int health = e->Health();
+      int before = health;
+      for (const auto& [k, h] : enemyHealth_)
+        if (k == e) before = h;
+      if (health != before) {
+        const Vector3 at = e->transform().position() + Vector3{0, 0, 0.6f};
+        if (DamageValue* v = damageValues_->Take("DamageValue", at, false))
+          v->SetDamageValue(std::abs(before - health), health > before, false);
+      }
+      seen.emplace_back(e, health);
+    }
+  }
+  enemyHealth_ = std::move(seen);
+  damageValues_->Draw();
 }
 
 // ---------------------------------------------------------------- arena
@@ -1003,12 +1154,15 @@ void BattleUIManager::OnReconnectOpponentPanel() {
 
 // ---------------------------------------------------------------- wave events
 
-void BattleUIManager::OnWaveTimer(float seconds) { waveTimer_->SetText(WaveTimerText(seconds, waveTimer_->text())); }
+void BattleUIManager::OnWaveTimer(float seconds) { OnWaveTimerChanged(seconds); }
 
-void BattleUIManager::OnStartPanel(int bossIndex, const std::string&, bool) {
+void BattleUIManager::OnStartPanel(int bossIndex, const std::string& modifierId, bool isFirstWave) {
+  modifierId_ = modifierId;
   SetCurrentBossIndex(bossIndex);
   SetBossModels(bossIndex);
+  SetModifierInfoButton();
   RefreshUpgradeCostTexts();
+  StartBattleAnimation(bossIndex, isFirstWave);
 }
 
 void BattleUIManager::OnWaveEnd() {}
@@ -1213,6 +1367,7 @@ void BattleUIManager::LateUpdate() {
   SyncHud();
   SyncUnits();
   SyncEnemies();
+  SyncDamageNumbers();
 }
 
 void BattleUIManager::SyncHud() {

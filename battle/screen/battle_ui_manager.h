@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "battle/flow/match_types.h"
+#include "battle/screen/battle_presentations.h"
 #include "battle/screen/battle_result_panel.h"
+#include "battle/screen/battle_settings.h"
+#include "battle/screen/damage_value.h"
+#include "battle/screen/tooltip.h"
 #include "battle/screen/deck_panels.h"
 #include "battle/screen/local_match.h"
 #include "battle/units/unit_merge_input.h"
@@ -181,6 +185,28 @@ class BattleUIManager : public platform::engine::Behaviour,
   // The light effects spawned so far (each flies to its side's boss pedestal).
   int lightEffectsSpawned() const { return lightEffectsSpawned_; }
 
+  // ---- presentations ----
+  float StartBattleAnimation(int bossIndex, bool isFirstWave);
+  void OnWaveTimerChanged(float waveTime) { waveInfoPanel.SetWaveTimer(waveTime); }
+  void CloseBossPanelOnReconnect() { bossStartAnimation.CloseBossStartPanel(); }
+  void ToggleBossButton(bool active);
+  void OnBossInfoClicked();
+  // A press on an opponent deck panel: its unit's tooltip while playing.
+  void ShowOpponentUnitInfo(int deckSlot);
+  void SetModifierInfoButton();
+  BattleStartAnimation battleStartAnimation;
+  BossStartAnimation bossStartAnimation;
+  BossDisplayCanvas bossDisplayCanvas;
+  WaveInfoPanel waveInfoPanel;
+  FactionInitialEffect factionInitialEffect;
+  ArenaInfo arenaInfo;
+  BattleSettingsPanel settingsPanel;
+  BattleGeneralNegativeSpace negativeSpace;
+  BattleTooltip* battleTooltip() const { return battleTooltip_; }
+  DamageValuePool& damageValues() { return *damageValues_; }
+  // The local player's trophies (the presentation's choice reads them).
+  int userTrophy = 0;
+
   // ---- arena ----
   void SetArenaBackground(int currentArenaIndex);
   void SetArenaBackgroundVfx(int currentArenaIndex);
@@ -310,6 +336,14 @@ class BattleUIManager : public platform::engine::Behaviour,
   platform::ui::Text *waveText_ = nullptr, *waveTimer_ = nullptr, *manaText_ = nullptr, *costText_ = nullptr;
   platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr;
   std::unique_ptr<BattleResultPanel> resultPanel_;
+  BattleTooltip* battleTooltip_ = nullptr;
+  std::unique_ptr<DamageValuePool> damageValues_;
+  // Each client enemy's health as last shown, for the damage numbers.
+  std::vector<std::pair<const void*, int>> enemyHealth_;
+  void SyncDamageNumbers();
+  std::string modifierId_;
+  bool settingsInitialized_ = false;
+  std::string BossDescription(int bossIndex) const;
   platform::ui::Button* summonButton_ = nullptr;
   std::unique_ptr<NewHeroSpellButton> heroButton_, opponentHeroButton_;
   platform::engine::GameObject *emotePanel_ = nullptr, *surrenderPanel_ = nullptr;

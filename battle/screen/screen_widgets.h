@@ -52,7 +52,7 @@ inline platform::ui::Button* AddButton(platform::engine::GameObject* go, platfor
                                        std::function<void()> onClick) {
   AddImage(go, kRoundSprite, colour, true);
   auto* b = go->AddComponent<platform::ui::Button>();
-  b->onClick.AddListener(std::move(onClick));
+  if (onClick) b->onClick.AddListener(std::move(onClick));
   return b;
 }
 
