@@ -268,7 +268,7 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   addFriendButton = button("AddFriendButton", {{0.35f, 0}, {0.65f, 0.45f}}, {0.4f, 0.8f, 0.45f, 1}, "Add friend",
                            [this] { SendEndGameFriendRequest(); });
   watchAdButton = button("WatchAdButton", {{0.68f, 0}, {0.98f, 0.45f}}, {0.9f, 0.5f, 0.8f, 1}, "x3 gold",
-                         [this] { CloseBattleResultPanel(true); });
+                         [this] { WatchAdButtonOnClick(); });
   adRewardGoldText = AddLabel(&ui::Rt(watchAdButton->gameObject()), "Gold", "", 18);
   ui::Rt(adRewardGoldText->gameObject()).SetAnchors({0, -0.4f}, {1, 0});
   Show(&watchAdButton->gameObject(), false);
@@ -616,6 +616,24 @@ void BattleResultPanel::SendEndGameFriendRequest() {
   // No social client on this screen yet: the request has nowhere to go.
   platform::log::Info("Add friend: no social client in this session");
   addFriendButton->SetInteractable(false);
+}
+
+void BattleResultPanel::WatchAdButtonOnClick() {
+  if (!watchAdButton->interactable()) return;
+  LockButtons();
+  auto finish = [this](bool rewarded) {
+    if (!rewarded) {
+      // A cancelled or failed ad gives the buttons back; the battle completes.
+      for (ui::Button* b : {statisticsButton, backButton, addFriendButton, watchAdButton, closeButton, quitButton})
+        b->SetInteractable(true);
+      platform::log::Info("Double gold: the ad did not reward; the battle completes without it");
+    } else {
+      doubleGoldClaimed = true;
+    }
+    if (battleCompleted) battleCompleted(true);
+  };
+  if (showDoubleGoldAd) showDoubleGoldAd(finish);
+  else finish(false);  // no ad service in this session
 }
 
 void BattleResultPanel::SetAdButtonActive() { Show(&watchAdButton->gameObject(), true); }

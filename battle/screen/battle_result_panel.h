@@ -166,6 +166,10 @@ class BattleResultPanel {
   void CloseBattleResultPanel(bool playAgain);
   void SendEndGameFriendRequest();
   void SetAdButtonActive();
+  // The double-gold ad: it answers whether it rewarded the player.
+  void WatchAdButtonOnClick();
+  std::function<void(std::function<void(bool rewarded)>)> showDoubleGoldAd;
+  bool doubleGoldClaimed = false;
 
   bool shown() const;
   void Hide();

@@ -3,7 +3,12 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/screen_widgets.h"
 #include "battle/screen/tooltip.h"
+#include "battle/screen/battle_texts.h"
+#include "core/enums.h"
 #include "core/prefs_manager.h"
+#include "platform/base/random.h"
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace battle::screen {
@@ -160,6 +165,67 @@ void ArenaInfo::OpenInfoButton(ui::RectTransform* buttonRT, const std::string& h
   infoTooltip->InitializeTooltipAsChild(buttonRT, description, PointerDirection::Top, PointerAlignment::Left, header, 0,
                                         false);
   infoTooltip->OpenTooltip();
+}
+
+// ---------------------------------------------------------------- arena shuffle
+
+void ArenaShuffle::Build(ui::RectTransform* parent) {
+  islandShuffleParent = Node("ArenaIslandShuffle", parent, {0.15f, 0.4f}, {0.85f, 0.62f});
+  AddImage(islandShuffleParent, kRoundSprite, {0.08f, 0.1f, 0.16f, 0.9f});
+  arenaImage = AddImage(Node("Island", &ui::Rt(*islandShuffleParent), {0.05f, 0.1f}, {0.4f, 0.9f}),
+                        ArenaBackgroundName(0), Color::white());
+  arenaName = AddLabel(&ui::Rt(*islandShuffleParent), "ArenaName", "", 34);
+  ui::Rt(arenaName->gameObject()).SetAnchors({0.42f, 0}, {1, 1});
+  islandShuffleParent->SetActive(false);
+  arenaShuffleGameboard = Node("ArenaShuffleGameboard", parent, {0, 0.3f}, {1, 0.8f});
+  AddImage(arenaShuffleGameboard, "white", {1, 1, 1, 0.15f});
+  arenaShuffleOutline = Node("Outline", &ui::Rt(*arenaShuffleGameboard), {0.45f, 0.45f}, {0.55f, 0.55f});
+  AddImage(arenaShuffleOutline, kRoundSprite, {1, 1, 1, 0.4f});
+  arenaShuffleGameboard->SetActive(false);
+}
+
+void ArenaShuffle::Show(int arena) {
+  shown_.push_back(arena);
+  arenaImage->SetSprite(ArenaBackgroundName(arena));
+  const auto entries = core::EnumText<core::Arenas>::Entries();
+  std::string name;
+  for (const auto& e : entries)
+    if (static_cast<int>(e.value) == arena) name = std::string(e.name);
+  arenaName->SetText(name);
+}
+
+void ArenaShuffle::SetArenaIslandShuffle(int arenaIndex) {
+  for (auto& t : tweens_) t.Kill();
+  tweens_.clear();
+  shown_.clear();
+  islandShuffleParent->SetActive(true);
+  auto& tweens = platform::engine::Runtime::Current()->tweens();
+  platform::engine::Ref<GameObject> ref(islandShuffleParent);
+  for (int k = 0; k < 5; ++k) {
+    tweens_.push_back(tweens.DelayedCall(0.2f * static_cast<float>(k), [this, ref] {
+      if (ref.get()) Show(platform::engine::Runtime::Current()->random().Range(0, 11));
+    }));
+  }
+  tweens_.push_back(tweens.DelayedCall(1.0f, [this, ref, arenaIndex] {
+    if (ref.get()) Show(arenaIndex);
+  }));
+  tweens_.push_back(tweens.DelayedCall(2.0f, [ref] {
+    if (auto* go = ref.get()) go->SetActive(false);
+  }));
+}
+
+void ArenaShuffle::ActivateArenaIslandShuffleParent(bool active) { islandShuffleParent->SetActive(active); }
+void ArenaShuffle::ActivateArenaShuffleGameBoard(bool active) { arenaShuffleGameboard->SetActive(active); }
+
+void ArenaShuffle::ArenaShuffleGameBoardVFX() {
+  ui::TweenScale(ui::Rt(*arenaShuffleOutline), {6.0799994f, 8.41846f}, 1.5f);
+  platform::engine::Ref<GameObject> ref(arenaShuffleGameboard);
+  tweens_.push_back(platform::engine::Runtime::Current()
+                        ->tweens()
+                        .Value<float>(amount, 1.5f, 1.5f, [this](float v) { amount = v; })
+                        .OnComplete([ref] {
+                          if (auto* go = ref.get()) go->SetActive(false);
+                        }));
 }
 
 }  // namespace battle::screen

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/base/math.h"
 #include "platform/tween/tween.h"
@@ -16,6 +17,7 @@ namespace platform::ui {
 class Button;
 class Image;
 class RectTransform;
+class Text;
 }  // namespace platform::ui
 
 namespace battle::screen {
@@ -88,6 +90,36 @@ class ArenaInfo {
   void SetArenaInfoButtons();
   void OpenInfoButton(platform::ui::RectTransform* buttonRT, const std::string& header,
                       const std::string& description);
+};
+
+}  // namespace battle::screen
+
+namespace battle::screen {
+
+// A short presentation that flips through random arena islands and names
+// before it settles on the match's arena, and a board effect.
+class ArenaShuffle {
+ public:
+  platform::engine::GameObject *islandShuffleParent = nullptr, *arenaShuffleGameboard = nullptr,
+                               *arenaShuffleOutline = nullptr;
+  platform::ui::Image* arenaImage = nullptr;
+  platform::ui::Text* arenaName = nullptr;
+  // The board sprite's effect amount (its material's "_Amount").
+  float amount = 0;
+
+  void Build(platform::ui::RectTransform* parent);
+  // Five random arenas 200 ms apart, then `arenaIndex`; hidden a second later.
+  void SetArenaIslandShuffle(int arenaIndex);
+  void ActivateArenaIslandShuffleParent(bool active);
+  void ActivateArenaShuffleGameBoard(bool active);
+  void ArenaShuffleGameBoardVFX();
+  // The arenas shown, in order.
+  const std::vector<int>& shown() const { return shown_; }
+
+ private:
+  void Show(int arena);
+  std::vector<int> shown_;
+  std::vector<platform::tween::TweenRef> tweens_;
 };
 
 }  // namespace battle::screen

@@ -587,6 +587,7 @@ void BattleUIManager::BuildOverlays() {
   bossStartAnimation.bossNameOf = [this](int b) { return BossName(b); };
   bossStartAnimation.bossDescriptionOf = [this](int b) { return BossDescription(b); };
   bossDisplayCanvas.Build(rt);
+  arenaShuffle.Build(rt);
 
   emotePanel_ = Node("EmotePanel", rt, {0.02f, 0.24f}, {0.6f, 0.3f});
   AddImage(emotePanel_, kRoundSprite, {0, 0, 0, 0.6f}, true);

@@ -200,6 +200,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   WaveInfoPanel waveInfoPanel;
   FactionInitialEffect factionInitialEffect;
   ArenaInfo arenaInfo;
+  ArenaShuffle arenaShuffle;
   BattleSettingsPanel settingsPanel;
   BattleGeneralNegativeSpace negativeSpace;
   BattleTooltip* battleTooltip() const { return battleTooltip_; }

@@ -320,3 +320,30 @@ TEST(ArenaInfo, OneHandlerPerButtonAndNothingWithoutAModifierOrOutsidePlay) {
 
 }  // namespace
 }  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+TEST(ArenaShuffle, FiveRandomArenasThenTheMatchsArenaThenItHides) {
+  World w;
+  ArenaShuffle& a = w.screen->arenaShuffle;
+  a.SetArenaIslandShuffle(5);
+  w.StepFor(0.85f);
+  EXPECT_EQ(a.shown().size(), 5u) << "200 ms apart";
+  for (int arena : a.shown()) EXPECT_TRUE(arena >= 0 && arena <= 10);
+  w.StepFor(0.2f);
+  ASSERT_EQ(a.shown().size(), 6u);
+  EXPECT_EQ(a.shown().back(), 5);
+  EXPECT_EQ(a.arenaName->text(), "OceanFloor");
+  EXPECT_TRUE(a.islandShuffleParent->activeSelf());
+  w.StepFor(1.0f);
+  EXPECT_FALSE(a.islandShuffleParent->activeSelf());
+  a.ActivateArenaShuffleGameBoard(true);
+  a.ArenaShuffleGameBoardVFX();
+  w.StepFor(1.55f);
+  EXPECT_FLOAT_EQ(a.amount, 1.5f);
+  EXPECT_FALSE(a.arenaShuffleGameboard->activeSelf());
+}
+
+}  // namespace
+}  // namespace battle::screen

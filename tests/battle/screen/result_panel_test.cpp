@@ -140,3 +140,34 @@ TEST(PostBattleSurvey, SkippingSendsSkipAndClosesThePopup) {
 
 }  // namespace
 }  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+TEST(ResultPanel, ACancelledDoubleGoldAdUnlocksTheButtonsAndCompletesTheBattle) {
+  mtd::test::UiWorld w(540, 960);
+  BattleResultPanel panel;
+  panel.Build(&platform::ui::Rt(*w.Add("Canvas")));
+  int completed = 0;
+  panel.battleCompleted = [&](bool) { ++completed; };
+  std::function<void(bool)> answer;
+  panel.showDoubleGoldAd = [&](std::function<void(bool)> done) { answer = std::move(done); };
+  panel.SetAdButtonActive();
+  panel.WatchAdButtonOnClick();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(completed, 0) << "waits for the ad";
+  panel.WatchAdButtonOnClick();  // locked meanwhile
+  answer(false);
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(panel.doubleGoldClaimed);
+  // The buttons are given back: the ad button answers again.
+  answer = nullptr;
+  panel.WatchAdButtonOnClick();
+  ASSERT_TRUE(answer);
+  answer(true);
+  EXPECT_TRUE(panel.doubleGoldClaimed);
+  EXPECT_EQ(completed, 2);
+}
+
+}  // namespace
+}  // namespace battle::screen
