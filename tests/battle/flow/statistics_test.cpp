@@ -156,3 +156,37 @@ TEST(Statistics, AMalformedRecordTextReadsAsNothing) {
 
 }  // namespace
 }  // namespace battle::flow
+
+#include "battle/flow/base_game_manager.h"
+#include "tests/support/flow/flow_match.h"
+
+namespace battle::flow {
+namespace {
+
+// Over the match's own remote call: each client installs its own player's
+// record first, whatever it held before.
+TEST(StatisticsTransfer, EachClientGetsItsOwnRecordAtIndexZero) {
+  flow_test::FlowMatch m;
+  m.Start();
+  m.SetUpPlayers();
+  m.SetPlaying(true);
+  TotalUnitDamageCalculator server, client0, client1;
+  m.h.OnServer([&] { m.ServerManager()->SetStatistics(&server); });
+  m.h.OnClient(0, [&] { m.ClientManager(0)->SetStatistics(&client0); });
+  m.h.OnClient(1, [&] { m.ClientManager(1)->SetStatistics(&client1); });
+  client1.AddDamageValue("Stale", 5, 0, false);
+  server.AddDamageValue("Archer", 300, 1, false);
+  server.AddDamageValue("Bomber", 40, 0, false);
+  server.AddUnitHeroExtraValue("Archer", 1, core::UnitHeroExtraValue::BossKill, 1);
+  m.AsPlayer(0, [](flow_test::ScriptedPlayer& p) { p.CmdForfeitMatch(); });
+  m.h.StepFor(2.0);
+  EXPECT_EQ(client1.TotalDamageOf(0), 300) << "player 1's own record first";
+  EXPECT_EQ(client1.TotalDamageOf(1), 40);
+  EXPECT_EQ(client1.TotalBossKillOf(0), 1);
+  EXPECT_FALSE(client1.GetDamageValues()[0].Contains("Stale"));
+  EXPECT_EQ(client0.TotalDamageOf(0), 40);
+  EXPECT_EQ(client0.TotalDamageOf(1), 300);
+}
+
+}  // namespace
+}  // namespace battle::flow
