@@ -127,6 +127,12 @@ Task<void> GameliftServer::StartGameSessionMainThread(std::optional<GameSession>
     TerminateGameSession();
     co_return;
   }
+  if (root_.isBotGamePlay) {
+    // The bot plays the decks of the configuration just fetched.
+    auto decks = backend_.SetBotDecks();
+    co_await decks;
+    if (!*alive || terminating_) co_return;
+  }
   std::string error;
   try {
     FillDeckIndexes();
@@ -549,6 +555,23 @@ void GameliftServer::MatchStart() {
   StopTimer(firstLoadTimeoutCheck);
   ClearTimeoutMatchNotStartedTerminateCheck();
   Log(EventLogLevel::Info, "MatchStart", "Session: " + GameSessionId + " match started.");
+  if (root_.isBotGamePlay) BotDeckInfoLog();
+}
+
+void GameliftServer::BotDeckInfoLog() const {
+  const std::optional<BotDeckView> bot = botDeck ? botDeck() : std::nullopt;
+  if (!bot) {
+    Log(EventLogLevel::Important, "BotDeckInfo", "The bot's deck is not set.", EventLogType::Error);
+    return;
+  }
+  const int critical = matchedPlayerData.empty() ? 0 : matchedPlayerData.front().BotCriticalDamage;
+  try {
+    Log(EventLogLevel::Info, "BotDeckInfo",
+        "Bot Name -> " + bot->botDeckName + "\nCritical Damage -> " + std::to_string(critical) + "\nBot Deck -> \n" +
+            DeckText(bot->deck));
+  } catch (const std::exception& e) {
+    Log(EventLogLevel::Important, "BotDeckInfo", std::string("Bot deck: ") + e.what(), EventLogType::Error);
+  }
 }
 
 Task<void> GameliftServer::MatchEnd() {

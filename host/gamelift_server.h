@@ -84,6 +84,14 @@ class GameliftServer {
   platform::task::Task<void> CacheUserMatchesOnServer();
   platform::task::Task<void> DeleteCachedUserMatchesOnServer();
   void UserDeckInfoLog() const;
+  // The bot's deck as the match manager holds it once the bot is set up.
+  struct BotDeckView {
+    std::string botDeckName;
+    battle::flow::ServerPlayerDeck deck;
+  };
+  std::function<std::optional<BotDeckView>()> botDeck;
+  // The bot's name, critical damage and deck, logged when a bot match starts.
+  void BotDeckInfoLog() const;
   // The "-port" start argument: the next argument when it is an integer from 1000 to 65535.
   static std::optional<int> ReadPortFromCmd(const std::vector<std::string>& args);
 

@@ -37,7 +37,12 @@ class HostedServer::Report final : public backend::http::MatchReportSource {
   }
   backend::http::MissionProgress Kills(int) const override { return {}; }
   nlohmann::ordered_json QuestValues(int) const override { return nullptr; }
-  std::optional<std::string> LeaderBotOpponentId() const override { return std::nullopt; }
+  std::optional<std::string> LeaderBotOpponentId() const override {
+    // The leader bot this match's bot set-up fetched, if any.
+    const auto* leader = battle::bot::LeaderBotManager::Instance();
+    if (!leader || !leader->opponent()) return std::nullopt;
+    return leader->opponent()->Id;
+  }
   std::string ServerIp() const override { return g_.serverIp; }
   int32_t ServerPort() const override { return port_; }
   int32_t ArenaFor(const std::string& userId) const override {
@@ -118,6 +123,21 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
   };
   gamelift_ = std::make_unique<GameliftServer>(runtime, root, *hosting_, *serverClient_, options_.content);
   gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);
+  serverClient_->unitIds = options_.content.unitIds;
+  serverClient_->heroIds = options_.content.heroIds;
+  gamelift_->botDeck = [this]() -> std::optional<GameliftServer::BotDeckView> {
+    const battle::flow::BaseGameManager* m = report_ ? report_->manager : nullptr;
+    if (!m) return std::nullopt;
+    GameliftServer::BotDeckView view;
+    view.botDeckName = m->syncBotDeckName.Get();
+    view.deck.HeroIndex = m->opponentBattleHero.index;
+    view.deck.HeroLevel = m->opponentBattleHero.rankLevel;
+    for (const auto& u : m->opponentBattleDeck) {
+      view.deck.UnitIndexes.push_back(u.index);
+      view.deck.UnitLevels.push_back(u.rankLevel);
+    }
+    return view;
+  };
   report_ = std::make_unique<Report>(*gamelift_, gamelift_->serverPort);
   http.matchReport = report_.get();
   session_ = std::make_unique<Session>(manager);
@@ -163,6 +183,11 @@ std::optional<network::match::MatchData> HostedServer::TakeMatchData() {
   if (matchDataTaken_ || !gamelift_ || !gamelift_->sceneActivationReady || gamelift_->terminated()) return std::nullopt;
   matchDataTaken_ = true;
   return gamelift_->MatchDataForNetworking();
+}
+
+const core::lobby::BotSections* HostedServer::BotDecks() const {
+  if (!serverClient_ || serverClient_->botDecks().BotDecks.empty()) return nullptr;
+  return &serverClient_->botDecks();
 }
 
 std::string HostedServer::BotName() const {

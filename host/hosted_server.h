@@ -52,6 +52,9 @@ class HostedServer final : public network::match::MatchServerHost {
     if (gamelift_) gamelift_->MatchStart();
   }
   bool Ended() const override { return ended_; }
+  // The configuration's bot decks once the server has them.
+  const core::lobby::BotSections* BotDecks() const override;
+  battle::bot::LeaderBotBackend* LeaderBots() override { return serverClient_.get(); }
   void OnStopping() override;
 
  private:

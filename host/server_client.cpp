@@ -65,6 +65,8 @@ Task<void> ServerClient::Initialize(std::string version) {
       restart = true;
     } else {
       botName = *bot;
+      auto decks = SetBotDecks();
+      co_await decks;
       platform::log::Info("ServerClient Initialized!");
       core::TweenManager::KillAllTweens();
       initialized_ = true;
@@ -136,6 +138,39 @@ Task<std::optional<PlayerMatchmakingData>> ServerClient::GetUserMatchData(std::s
   return RetryRequest<std::optional<PlayerMatchmakingData>>(
       [this, userId, eventId, playerIndex, arena] { return http_.GetUserMatchData(userId, eventId, playerIndex, arena); },
       HasValue<PlayerMatchmakingData>, FixedWait, kRequestAttempts);
+}
+
+Task<void> ServerClient::SetBotDecks() {
+  auto indexOf = [](const std::vector<std::string>& ids, const std::string& id) {
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (ids[i] == id) return static_cast<int32_t>(i);
+    return int32_t{-1};
+  };
+  auto copy = [&](const std::vector<std::shared_ptr<core::lobby::BotDeckSO>>& from,
+                  std::vector<core::lobby::BotDeckSO>& to) {
+    to.clear();
+    for (const auto& d : from) {
+      if (!d) continue;
+      d->hero.index = indexOf(heroIds, d->hero.id);
+      for (auto& u : d->units) u.index = indexOf(unitIds, u.id);
+      to.push_back(*d);
+    }
+  };
+  copy(tables_.BotDecks, botDecks_.BotDecks);
+  copy(tables_.GameModeBotDecks, botDecks_.GameModeBotDecks);
+  botDecks_.leaderBotMatchingConditions = tables_.leaderBotMatchingConditions;
+  co_return;
+}
+
+Task<std::optional<battle::bot::LeaderBot>> ServerClient::GetLeaderBotOpponent(std::string userId,
+                                                                               std::vector<std::string> unitsInDeck,
+                                                                               bool isCounterDeck,
+                                                                               std::string lastLeaderBotOpponentId) {
+  return RetryRequest<std::optional<battle::bot::LeaderBot>>(
+      [this, userId, unitsInDeck, isCounterDeck, lastLeaderBotOpponentId] {
+        return http_.GetLeaderBotOpponent(userId, unitsInDeck, isCounterDeck, lastLeaderBotOpponentId);
+      },
+      HasValue<battle::bot::LeaderBot>, GrowingWait, kRequestAttempts);
 }
 
 Task<bool> ServerClient::CacheMatchOnServer(std::string userId) {

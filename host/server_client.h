@@ -1,5 +1,6 @@
 // ServerClient: the match server's start-up and its front to the backend.
-// Initialize prepares the server (the lobby configuration, the bot's name)
+// Initialize prepares the server (the lobby configuration, the bot's name,
+// the bot decks)
 // and starts again when that fails, six runs at most. Every backend call of
 // a session goes through the retry rule (retry.h), so callers get a result
 // or a plain "none" after the last attempt. It is also the match's
@@ -14,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/bot/leader_bot.h"
 #include "battle/flow/match_results.h"
+#include "core/lobby/bot_sections.h"
 #include "core/services/host_and_social.h"
 #include "host/server_http_manager.h"
 #include "backend/lobby/lobby_data.h"
@@ -37,13 +40,16 @@ class SessionBackend {
                                                                                       int playerIndex, int arena) = 0;
   virtual platform::task::Task<bool> CacheMatchOnServer(std::string userId) = 0;
   virtual platform::task::Task<bool> DeleteCachedMatchOnServer(std::string userId) = 0;
+  // Takes the bot decks of the configuration in use (a bot match's start).
+  virtual platform::task::Task<void> SetBotDecks() { co_return; }
   // The version of the configuration in use.
   std::string lobbyDataVersion;
 };
 
 class ServerClient final : public SessionBackend,
                            public battle::flow::MatchBackend,
-                           public core::ServerBackendClient {
+                           public core::ServerBackendClient,
+                           public battle::bot::LeaderBotBackend {
  public:
   static constexpr int initializeRetryAmountLimit = 5;
 
@@ -62,6 +68,16 @@ class ServerClient final : public SessionBackend,
   std::function<std::string()> gameSessionId;
   // The match server's content tables, written from the configuration copy.
   backend::lobby::LobbyTables& tables() { return tables_; }
+
+  // The unit and hero ids by index, which the bot decks' indexes follow.
+  std::vector<std::string> unitIds, heroIds;
+  // Copies the configuration's bot decks ("bot_decks", then
+  // "game_mode_decks") and leader-bot conditions into botDecks(), each
+  // card's index taken from its id (-1 when unknown).
+  platform::task::Task<void> SetBotDecks() override;
+  // The bot decks the hosted bot plays; empty until SetBotDecks ran on a
+  // configuration holding some.
+  const core::lobby::BotSections& botDecks() const { return botDecks_; }
 
   // ---- SessionBackend ----
   // The version of the copy in use (read from disk by Initialize).
@@ -93,6 +109,11 @@ class ServerClient final : public SessionBackend,
   platform::task::Task<std::optional<battle::flow::UserGetCoopEndGameSerializable>> CheckCoopMatchResponseFromServer(
       int wave, int finalBossHealth, std::string userId, bool isAfk);
 
+  // ---- LeaderBotBackend ----
+  platform::task::Task<std::optional<battle::bot::LeaderBot>> GetLeaderBotOpponent(
+      std::string userId, std::vector<std::string> unitsInDeck, bool isCounterDeck,
+      std::string lastLeaderBotOpponentId) override;
+
   // ---- ServerBackendClient ----
   void EventLogDontCall(const core::EventLogRecord& record) override;
   platform::task::Task<void> EventLogDontCallAsync(core::EventLogRecord record) override;
@@ -111,6 +132,7 @@ class ServerClient final : public SessionBackend,
   int initializeRetryAmount_ = 0;
   bool initialized_ = false;
   std::optional<platform::task::Task<bool>> lobbyDataTaskLazy_;
+  core::lobby::BotSections botDecks_;
 };
 
 }  // namespace host

@@ -290,6 +290,41 @@ Task<bool> ServerHTTPManager::UserEventEndGameServer(bool isWin, std::string eve
   co_return reply.ok();
 }
 
+platform::Result<battle::bot::LeaderBot> ParseLeaderBotData(const json& data) {
+  if (!data.is_object() || !data.contains("id")) return battle::bot::LeaderBot::EmptyLeaderBot();
+  battle::bot::LeaderBot bot;
+  bot.Id = TextOf(data, "id");
+  bot.Name = TextOf(data, "name");
+  if (!IntOf(data, "trophy", bot.Trophy)) return Bad("leader bot: trophy is missing or not a number");
+  if (!IntOf(data, "avatar_index", bot.AvatarIndex)) return Bad("leader bot: avatar_index is missing or not a number");
+  auto deckName = [&](const char* key) {
+    auto it = data.find(key);
+    return it != data.end() && it->is_object() ? TextOf(*it, "name") : std::string();
+  };
+  bot.AttackerDeckName = deckName("attacker_deck_ref");
+  bot.CounterDeckName = deckName("counter_deck_ref");
+  auto counter = data.find("is_counter_deck");
+  if (counter == data.end() || !counter->is_boolean()) return Bad("leader bot: is_counter_deck is missing or not a bool");
+  bot.IsCounterDeck = counter->get<bool>();
+  return bot;
+}
+
+Task<std::optional<battle::bot::LeaderBot>> ServerHTTPManager::GetLeaderBotOpponent(
+    std::string userId, std::vector<std::string> unitsInDeck, bool isCounterDeck, std::string lastLeaderBotOpponentId) {
+  const std::string body =
+      http_.GetLeaderBotOpponent(userId, std::move(unitsInDeck), isCounterDeck,
+                                 lastLeaderBotOpponentId.empty() ? backend::http::Str()
+                                                                 : backend::http::Str(lastLeaderBotOpponentId));
+  auto request = PostRequest(std::string(matchmakingAPIPrePath) + "/lbmatchmaking/match/deck", body);
+  Reply reply = co_await request;
+  if (reply.kind == Reply::Kind::NoAnswer) platform::log::Error("Leaderbot task null");
+  if (reply.kind == Reply::Kind::Refused) platform::log::Error("Leaderbot task failed");
+  if (!reply.ok()) co_return std::nullopt;
+  auto parsed = ParseLeaderBotData(reply.value);
+  if (!parsed.ok()) throw std::runtime_error("GetLeaderBotOpponent: " + parsed.error().message);
+  co_return std::move(parsed.value());
+}
+
 Task<bool> ServerHTTPManager::CacheUserMatchOnServer(std::string userId) {
   auto request = PostRequest(std::string(matchmakingAPIPrePath) + "/matches/cache/save",
                              http_.CacheOngoingMatchSerializable(userId));

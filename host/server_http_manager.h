@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/http/http_manager.h"
+#include "battle/bot/leader_bot.h"
 #include "battle/flow/match_results.h"
 #include "battle/flow/match_types.h"
 #include "platform/base/result.h"
@@ -65,6 +66,9 @@ struct Reply {
 // The envelope rule over a 2xx body: "success" true gives "data", false
 // gives "message"; anything else is no answer.
 Reply ReadResult(const std::string& content);
+// A leader-bot reply's payload: the empty profile when it is not an object
+// or has no "id"; an error when a required value is missing.
+platform::Result<battle::bot::LeaderBot> ParseLeaderBotData(const nlohmann::json& data);
 
 class ServerHTTPManager {
  public:
@@ -96,6 +100,11 @@ class ServerHTTPManager {
       int wave, int finalBossHealth, std::string userId, bool isAfk);
   platform::task::Task<bool> UserEventEndGameServer(bool isWin, std::string eventId, int gameScore, std::string userId,
                                                     int playerIndex);
+  // The backend's leader bot for this player: a profile, the empty profile
+  // (the backend has none to offer) or none (no answer, a refusal). A
+  // profile without its required values fails.
+  platform::task::Task<std::optional<battle::bot::LeaderBot>> GetLeaderBotOpponent(
+      std::string userId, std::vector<std::string> unitsInDeck, bool isCounterDeck, std::string lastLeaderBotOpponentId);
   platform::task::Task<bool> CacheUserMatchOnServer(std::string userId);
   platform::task::Task<bool> DeleteCachedUserMatchOnServer(std::string userId);
   // The bot's name: five requests at most, 0/50/100/150 ms apart; callers

@@ -249,6 +249,7 @@ struct LocalBackend::Impl {
   std::map<std::string, json> matchData;           // user id -> "/match/userdata" answer
   std::map<std::string, json> runningMatches;      // user id -> the stored running-match record
   std::vector<json> reports;                       // end-of-match reports, in arrival order
+  json leaderBots = json::array();                 // the leader-bot profiles offered
   void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
   void Player(const httplib::Request& req, httplib::Response& res, const std::string& account, const json& body);
 };
@@ -321,6 +322,19 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     auto it = matchData.find(user);
     if (it == matchData.end()) return Message(res, "user_not_found");
     return Data(res, it->second);
+  }
+  if (path == "/api/matchmaking/lbmatchmaking/match/deck") {
+    // The first profile other than the one this player met last; the
+    // empty object when there is none.
+    const json last = body.value("last_leaderbot_opponent_id", json());
+    for (const auto& profile : leaderBots) {
+      if (!profile.is_object() || (last.is_string() && profile.value("id", json()) == last)) continue;
+      json answer = profile;
+      const json counter = body.value("prioritize_counter_deck", json());
+      answer["is_counter_deck"] = counter.is_boolean() && counter.get<bool>();
+      return Data(res, answer);
+    }
+    return Data(res, json::object());
   }
   if (path == "/api/matchmaking/matches/cache/save") {
     runningMatches[user] = body;
@@ -574,6 +588,12 @@ void LocalBackend::TrickleStep() {
 void LocalBackend::SetUserMatchData(const std::string& userId, const std::string& dataJson) {
   std::lock_guard lock(impl_->mutex);
   impl_->matchData[userId] = json::parse(dataJson, nullptr, false);
+}
+
+void LocalBackend::SetLeaderBots(const std::string& profilesJson) {
+  std::lock_guard lock(impl_->mutex);
+  json profiles = json::parse(profilesJson, nullptr, false);
+  impl_->leaderBots = profiles.is_array() ? std::move(profiles) : json::array();
 }
 
 std::vector<std::string> LocalBackend::ServerReports() const {

@@ -70,6 +70,10 @@ class LocalBackend {
 
   // The answer of the match server's "/match/userdata" for `userId` (a JSON object's text).
   void SetUserMatchData(const std::string& userId, const std::string& dataJson);
+  // The leader-bot profiles "/lbmatchmaking/match/deck" offers (a JSON
+  // array's text of objects with "id", "name", "trophy", "avatar_index",
+  // "attacker_deck_ref" and "counter_deck_ref"); none by default.
+  void SetLeaderBots(const std::string& profilesJson);
   // The match server's end-of-match reports ({"route", "body"} texts) and
   // the running-match records it stored, one per player.
   std::vector<std::string> ServerReports() const;

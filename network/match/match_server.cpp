@@ -190,7 +190,19 @@ class MatchServer {
           platform::log::Error("bot set-up aborted: {}", e.message);
           terminated_ = true;
         });
-    setupTask_ = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
+    input.winStreak = user.WinStreak;
+    const core::lobby::BotSections* decks = host_ ? host_->BotDecks() : nullptr;
+    if (!decks) decks = &content_.bots;
+    battle::bot::LeaderBotBackend* leaderBackend = host_ ? host_->LeaderBots() : nullptr;
+    battle::bot::LeaderBotManager* leaderBots = nullptr;
+    std::optional<battle::bot::LeaderBotPlayer> leaderPlayer;
+    if (leaderBackend) {
+      // Its conditions are those configured when the match's bot is set up.
+      leaderBots = runtime_.CreateGameObject("LeaderBotManager")
+                       ->AddComponent<battle::bot::LeaderBotManager>(&decks->leaderBotMatchingConditions);
+      leaderPlayer = battle::bot::LeaderBotPlayer{user.UserId, user.Deck.UnitIds, user.LastLeaderBotOpponentId};
+    }
+    setupTask_ = setup_.StartInitializeGameManager(input, *decks, leaderBots, leaderBackend, std::move(leaderPlayer),
                                                    runtime_.random(), *setupHost_);
     battle::bot::BotMatchSources sources;
     auto* targets = scene_->targets();

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "battle/bot/bot_match.h"
+#include "battle/bot/leader_bot.h"
+#include "core/lobby/bot_sections.h"
 #include "network/match/match_data.h"
 #include "platform/base/result.h"
 #include "platform/engine/runtime.h"
@@ -63,6 +65,11 @@ class MatchServerHost {
   virtual void OnBattleStarted() = 0;
   // The session is over: the program returns.
   virtual bool Ended() const = 0;
+  // The bot decks and leader-bot conditions the bot plays by; null: the
+  // data files' (`content.bots`).
+  virtual const core::lobby::BotSections* BotDecks() const { return nullptr; }
+  // Where a leader bot is asked for; null: the bot never plays one.
+  virtual battle::bot::LeaderBotBackend* LeaderBots() { return nullptr; }
   // The server is being torn down (inside its Runtime): drop what lives on it.
   virtual void OnStopping() {}
 };

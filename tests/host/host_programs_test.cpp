@@ -206,6 +206,41 @@ TEST_F(HostedServerTest, AnUnanswerableBackendEndsTheSession) {
   EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
 }
 
+TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
+  // The served configuration differs from the data files: a leader bot for
+  // everyone, playing a deck only the configuration has.
+  std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
+  nlohmann::json config = nlohmann::json::parse(in);
+  config["leaderbot_system_config"]["conditions"] =
+      nlohmann::json::parse(R"([{"win_rate": 0, "trophy": 0, "win_streak": 0, "probability": 100}])");
+  for (auto& deck : config["bot_decks"])
+    if (deck["name"] == "Leader Vanguard") deck["name"] = "Configured Vanguard";
+  std::ofstream(dir / "served_config.json") << config.dump();
+  backend->SetLobbyDocumentFile((dir / "served_config.json").string());
+  backend->SetLeaderBots(R"([{"id": "lb-7", "name": "Vera", "trophy": 1300, "avatar_index": 2,
+      "attacker_deck_ref": {"name": "Configured Vanguard"}, "counter_deck_ref": {"name": "Leader Bulwark"}}])");
+
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  sidecar.Allocate("gs-4", R"({"teams": [{"name": "a", "players": [{"playerId": "u1", "attributes": {}}]}]})", "{}",
+                   R"([{"player_session_id": "ps-1", "player_id": "u1", "status": "RESERVED"}])");
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto player = Client("u1", "ps-1");
+  EXPECT_EQ(player->Wait(180), 0) << player->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  EXPECT_EQ(backend->CountRequests("/api/matchmaking/lbmatchmaking/match/deck"), 1u);
+  EXPECT_NE(server->Output().find("Bot Name -> Configured Vanguard"), std::string::npos) << server->Output();
+  std::vector<nlohmann::json> reports;
+  for (const auto& r : backend->ServerReports()) {
+    auto j = nlohmann::json::parse(r);
+    if (j["route"] == "/api/user/server/endgame/pvp") reports.push_back(j["body"]);
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0]["leaderbot_id"], "lb-7");
+}
+
 }  // namespace
 
 // ---- the supervisor ----

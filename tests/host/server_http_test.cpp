@@ -151,6 +151,66 @@ TEST(ConfigurationCopy, RetriesWaitZeroFiftyHundredAndHundredFiftyMs) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(at[i + 1] - at[i], gaps[i], 0.003) << i;
 }
 
+TEST(BotDecks, TakenFromTheConfigurationWithIndexesFromTheIds) {
+  World w;
+  ServerClient sc(*w.client, w.dir);
+  sc.unitIds = {"unit_archer", "unit_fire_dragon", "unit_bolt", "unit_cobra"};  // no "unit_ice"
+  sc.heroIds = {"hero_other", "hero_freezer"};
+  ASSERT_TRUE(w.Await(sc.GetAllLobbyData("")));
+  EXPECT_TRUE(sc.botDecks().BotDecks.empty());  // nothing until taken
+  auto set = sc.SetBotDecks();
+  w.Finish(set);
+  const auto& decks = sc.botDecks();
+  ASSERT_FALSE(decks.BotDecks.empty());
+  EXPECT_EQ(decks.BotDecks.size(), sc.tables().BotDecks.size());
+  EXPECT_EQ(decks.GameModeBotDecks.size(), sc.tables().GameModeBotDecks.size());
+  EXPECT_FALSE(decks.GameModeBotDecks.empty());
+  EXPECT_EQ(decks.leaderBotMatchingConditions, sc.tables().leaderBotMatchingConditions);
+  const auto& forest = decks.BotDecks.front();
+  ASSERT_EQ(forest.name, "Forest Starter");
+  EXPECT_EQ(forest.hero.index, 1);
+  std::vector<int> indexes;
+  for (const auto& u : forest.units) indexes.push_back(u.index);
+  // fire dragon, archer, bolt, cobra, ice (unknown)
+  EXPECT_EQ(indexes, (std::vector<int>{1, 0, 2, 3, -1}));
+}
+
+TEST(LeaderBot, RequestAnswersAndFailures) {
+  World w;
+  using battle::bot::LeaderBot;
+  w.backend->SetLeaderBots(R"([{"id": "lb-1", "name": "Vera", "trophy": 1300, "avatar_index": 2,
+      "attacker_deck_ref": {"name": "Leader Vanguard"}, "counter_deck_ref": {"name": "Leader Bulwark"}},
+    {"id": "lb-2", "trophy": 900, "avatar_index": 4, "counter_deck_ref": {"name": "Leader Bulwark"}}])");
+  auto first = w.Await(w.client->GetLeaderBotOpponent("u1", {"unit_a", "unit_b"}, true, ""));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, (LeaderBot{"lb-1", "Vera", 1300, 2, "Leader Vanguard", "Leader Bulwark", true}));
+  const auto sent = w.backend->RequestLog().back();
+  EXPECT_NE(sent.target.find("/api/matchmaking/lbmatchmaking/match/deck"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(sent.body),
+            nlohmann::json::parse(R"({"user_id": "u1", "deck": ["unit_a", "unit_b"], "prioritize_counter_deck": true,
+                                      "last_leaderbot_opponent_id": null})"));
+  // The last opponent is not offered again; a missing deck reference reads empty.
+  auto second = w.Await(w.client->GetLeaderBotOpponent("u1", {}, false, "lb-1"));
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(*second, (LeaderBot{"lb-2", "", 900, 4, "", "Leader Bulwark", false}));
+  // None to offer: the empty profile, which is a result.
+  w.backend->SetLeaderBots("[]");
+  auto empty = w.Await(w.client->GetLeaderBotOpponent("u1", {}, false, ""));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(*empty, LeaderBot::EmptyLeaderBot());
+  // A profile without its trophies is an error, never half a profile.
+  w.backend->SetLeaderBots(R"([{"id": "lb-3", "avatar_index": 1, "is_counter_deck": false}])");
+  auto bad = w.client->GetLeaderBotOpponent("u1", {}, false, "");
+  w.Finish(bad);
+  EXPECT_TRUE(bad.IsFaulted());
+  // A failing backend: none after the retry rule's nine requests.
+  w.backend->SetMode("/api/matchmaking/lbmatchmaking", backend::local::TestMode::Status500);
+  const size_t before = w.backend->CountRequests("/api/matchmaking/lbmatchmaking");
+  ServerClient sc(*w.client, w.dir);
+  EXPECT_FALSE(w.Await(sc.GetLeaderBotOpponent("u1", {}, false, "")).has_value());
+  EXPECT_EQ(w.backend->CountRequests("/api/matchmaking/lbmatchmaking") - before, 9u);
+}
+
 TEST(BotName, FiveRequestsAtMostAndOneSharedWhileRunning) {
   World w;
   int requests = 0;

@@ -13,6 +13,7 @@
 #include "host/gamelift_server.h"
 #include "host/retry.h"
 #include "host/server_http_manager.h"
+#include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/task/completion_source.h"
@@ -51,6 +52,11 @@ class ScriptedBackend : public SessionBackend {
   std::map<std::string, std::optional<PlayerMatchmakingData>> players;
   std::vector<std::pair<std::string, int>> asked;  // user id, arena
   int caches = 0;
+  int botDeckRuns = 0;
+  Task<void> SetBotDecks() override {
+    ++botDeckRuns;
+    co_return;
+  }
   std::optional<std::string> StoredLobbyVersion() override { return std::string("7"); }
   Task<bool> GetAllLobbyDataWithRetry(std::string) override { co_return lobby; }
   Task<std::optional<PlayerMatchmakingData>> GetUserMatchData(std::string userId, std::string, int, int arena) override {
@@ -324,6 +330,49 @@ TEST(SessionTimers, EndsAtTheRightMoment) {
       EXPECT_NEAR(w.exitedAt, c.endsAt, 0.15) << c.name;
     }
   }
+}
+
+TEST(SessionStart, ABotMatchTakesTheConfiguredDecksAndLogsTheBotsDeckAtStart) {
+  std::vector<std::string> lines;
+  const int id = platform::log::AddListener([&](platform::log::Level, std::string_view text) {
+    if (text.find("Bot Name -> ") != std::string_view::npos) lines.emplace_back(text);
+  });
+  auto botDeck = [] {
+    GameliftServer::BotDeckView v;
+    v.botDeckName = "Forest Starter";
+    v.deck.HeroIndex = 0;
+    v.deck.HeroLevel = 2;
+    v.deck.UnitIndexes = {1, 0};
+    v.deck.UnitLevels = {3, 1};
+    return std::optional<GameliftServer::BotDeckView>(v);
+  };
+  {
+    World w;
+    w.server->botDeck = botDeck;
+    auto data = DataFor("h0");
+    data.BotCriticalDamage = 175;
+    w.backend.players["a"] = data;
+    w.Start(Teams({{"a", {Player("a")}}}));
+    EXPECT_EQ(w.backend.botDeckRuns, 1);
+    w.match.started = true;
+    w.server->MatchStart();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Bot Name -> Forest Starter\nCritical Damage -> 175\nBot Deck -> \nHero -> 0 h0 Level -> 2\n"
+                            "Unit -> 1 u1 Level -> 3 \nUnit -> 0 u0 Level -> 1 \n"),
+              std::string::npos)
+        << lines[0];
+  }
+  {
+    // Two people: no bot decks taken, no bot line.
+    World w;
+    w.server->botDeck = botDeck;
+    w.Start(Teams({{"a", {Player("a")}}, {"b", {Player("b")}}}));
+    w.match.started = true;
+    w.server->MatchStart();
+    EXPECT_EQ(w.backend.botDeckRuns, 0);
+    EXPECT_EQ(lines.size(), 1u);
+  }
+  platform::log::RemoveListener(id);
 }
 
 TEST(SessionTimers, HealthLogsAndTheThreeHourKillSurviveTheTweenKill) {
