@@ -212,6 +212,14 @@ class AbilityNetwork {
   // 0 when nothing is published.
   virtual void SetAttackTimer(int userIndex, int towerIndex, double value) {}
   virtual double GetAttackTimer(int userIndex, int towerIndex) const { return 0; }
+  // Server records of the thrown traps, for the clients to show: each add
+  // returns the trap's index (an id for the cactivist's blockers).
+  virtual int AddPorcupineTrap(int playerIndex, int towerIndex, float interpolation, bool isEnhanced) { return 0; }
+  virtual void SetPorcupineTrapExploded(int playerIndex, int trapIndex) {}
+  virtual int AddCactivistTrap(int playerIndex, int towerIndex, float interpolation) { return 0; }
+  virtual void RemoveCactivistTrap(int playerIndex, int trapIndex) {}
+  virtual int AddGravediggerTrap(int playerIndex, int towerIndex, float interpolation) { return 0; }
+  virtual void SetGravediggerTrapDestroyed(int playerIndex, int trapIndex) {}
 };
 
 class BulletPool;

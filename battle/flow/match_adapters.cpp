@@ -200,6 +200,57 @@ void BoardsAbilityNetwork::SetTotemBuff(int p, int tower, bool hasBuff) {
 void BoardsAbilityNetwork::RpcManaPoolGenerateEffect(int p, int tower, int amount, bool isSteal) {
   if (boards_) boards_->SendManaPoolGenerateEffect(p, tower, amount, isSteal);
 }
+void BoardsAbilityNetwork::SetTargetIdOnServer(int u, int t, int id) {
+  if (attacks_) attacks_->SetTargetIdOnServer(u, t, id);
+}
+int BoardsAbilityNetwork::GetSyncTargetedEnemyId(int u, int t) const {
+  return attacks_ ? attacks_->GetSyncTargetedEnemyId(u, t) : -1;
+}
+void BoardsAbilityNetwork::SetCriticalHitState(int u, int t, bool c) {
+  if (attacks_) attacks_->SetCriticalHitState(u, t, c);
+}
+void BoardsAbilityNetwork::SetPartialHackHitState(int u, int t, bool h) {
+  if (attacks_) attacks_->SetPartialHackHitState(u, t, h);
+}
+void BoardsAbilityNetwork::SetSplashCriticalHit(int u, int t, uint8_t f) {
+  if (attacks_) attacks_->SetSplashCriticalHit(u, t, f);
+}
+bool BoardsAbilityNetwork::GetCriticalState(int u, int t) const { return attacks_ && attacks_->GetCriticalState(u, t); }
+uint8_t BoardsAbilityNetwork::GetSplashCriticalState(int u, int t) const {
+  return attacks_ ? attacks_->GetSplashCriticalState(u, t) : 0;
+}
+void BoardsAbilityNetwork::SetPeacemakerBulletState(int u, int t, int s) {
+  if (attacks_) attacks_->SetPeacemakerBulletState(u, t, s);
+}
+int BoardsAbilityNetwork::GetPeacemakerBulletState(int u, int t) const {
+  return attacks_ ? attacks_->GetPeacemakerBulletState(u, t) : 0;
+}
+void BoardsAbilityNetwork::SendManaPoolAttack(int u, int t, float timer) {
+  if (attacks_) attacks_->SendManaPoolAttack(u, t, timer);
+}
+void BoardsAbilityNetwork::SendPoseidonAttack(int u, int t, float timer) {
+  if (attacks_) attacks_->SendPoseidonAttack(u, t, timer);
+}
+void BoardsAbilityNetwork::SetAttackTimer(int u, int t, double v) {
+  if (attacks_) attacks_->SetAttackTimer(u, t, v);
+}
+int BoardsAbilityNetwork::AddPorcupineTrap(int p, int t, float i, bool e) {
+  return porcupine_ ? porcupine_->AddTrapToList(p, t, i, e) : 0;
+}
+void BoardsAbilityNetwork::SetPorcupineTrapExploded(int p, int index) {
+  if (porcupine_) porcupine_->SetTrapExploded(p, index);
+}
+int BoardsAbilityNetwork::AddCactivistTrap(int p, int t, float i) { return cactivist_ ? cactivist_->AddTrapToList(p, t, i) : 0; }
+void BoardsAbilityNetwork::RemoveCactivistTrap(int p, int id) {
+  if (cactivist_) cactivist_->RemoveTrapFromList(p, id);
+}
+int BoardsAbilityNetwork::AddGravediggerTrap(int p, int t, float i) {
+  return gravedigger_ ? gravedigger_->AddTrapToList(p, t, i) : 0;
+}
+void BoardsAbilityNetwork::SetGravediggerTrapDestroyed(int p, int index) {
+  if (gravedigger_) gravedigger_->SetTrapDestroyed(p, index);
+}
+double BoardsAbilityNetwork::GetAttackTimer(int u, int t) const { return attacks_ ? attacks_->GetAttackTimer(u, t) : 0; }
 
 // ---------------------------------------------------------------- enemies
 

@@ -12,6 +12,7 @@
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/services.h"
 #include "battle/flow/match_types.h"
+#include "battle/flow/network_traps.h"
 #include "battle/units/networked_unit_manager.h"
 #include "battle/units/battle_services.h"
 #include "battle/units/board.h"
@@ -152,19 +153,51 @@ class AbilityBuffs : public battle::units::UnitBuffPort {
                            float factionSpeedBuff) override;
 };
 
-// The units' synchronised buff values: the ability layer's writes go to the
-// boards' records (none while the boards' object is gone).
+// The ability layer's synchronised state: buff values go to the boards'
+// records, attack state to the attack lists (nothing while their object is
+// gone).
 class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
  public:
-  void Bind(battle::units::NetworkedUnitManager* boards) { boards_ = boards; }
+  void Bind(battle::units::NetworkedUnitManager* boards, battle::abilities::AbilityNetwork* attacks) {
+    boards_ = boards;
+    attacks_ = attacks;
+  }
+  void BindTraps(NetworkPorcupineTrap* porcupine, NetworkCactivistTrap* cactivist, NetworkGravediggerTrap* gravedigger) {
+    porcupine_ = porcupine;
+    cactivist_ = cactivist;
+    gravedigger_ = gravedigger;
+  }
+  int AddPorcupineTrap(int playerIndex, int towerIndex, float interpolation, bool isEnhanced) override;
+  void SetPorcupineTrapExploded(int playerIndex, int trapIndex) override;
+  int AddCactivistTrap(int playerIndex, int towerIndex, float interpolation) override;
+  void RemoveCactivistTrap(int playerIndex, int trapIndex) override;
+  int AddGravediggerTrap(int playerIndex, int towerIndex, float interpolation) override;
+  void SetGravediggerTrapDestroyed(int playerIndex, int trapIndex) override;
   void SetDamageBuff(int playerIndex, int towerIndex, float value) override;
   void SetSpeedBuff(int playerIndex, int towerIndex, float value) override;
   void SetFactionSpeedBuff(int playerIndex, int towerIndex, float value) override;
   void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) override;
   void RpcManaPoolGenerateEffect(int userIndex, int towerIndex, int amount, bool isSteal) override;
+  void SetTargetIdOnServer(int userIndex, int towerIndex, int enemyId) override;
+  int GetSyncTargetedEnemyId(int userIndex, int towerIndex) const override;
+  void SetCriticalHitState(int userIndex, int towerIndex, bool critical) override;
+  void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) override;
+  void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) override;
+  bool GetCriticalState(int userIndex, int towerIndex) const override;
+  uint8_t GetSplashCriticalState(int userIndex, int towerIndex) const override;
+  void SetPeacemakerBulletState(int userIndex, int towerIndex, int state) override;
+  int GetPeacemakerBulletState(int userIndex, int towerIndex) const override;
+  void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) override;
+  void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) override;
+  void SetAttackTimer(int userIndex, int towerIndex, double value) override;
+  double GetAttackTimer(int userIndex, int towerIndex) const override;
 
  private:
   battle::units::NetworkedUnitManager* boards_ = nullptr;
+  battle::abilities::AbilityNetwork* attacks_ = nullptr;
+  NetworkPorcupineTrap* porcupine_ = nullptr;
+  NetworkCactivistTrap* cactivist_ = nullptr;
+  NetworkGravediggerTrap* gravedigger_ = nullptr;
 };
 
 // The match manager as the enemies see it; board slot questions go to the

@@ -8,6 +8,7 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
+#include "battle/flow/network_attack_sync.h"
 #include "battle/abilities/kinds/kind_rules.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "battle/abilities/projectiles/stones.h"
@@ -347,7 +348,8 @@ void MatchScene::UnbindManager() { BindManager(nullptr); }
 void MatchScene::UnbindBoardsNetwork() {
   boardsNetwork_ = nullptr;
   boardContext_.network = nullptr;
-  abilityNetwork_.Bind(nullptr);
+  abilityNetwork_.Bind(nullptr, nullptr);
+  abilityNetwork_.BindTraps(nullptr, nullptr, nullptr);
 }
 
 void MatchScene::SetTutorialMergeScript(units::TutorialMergeScript* script) {
@@ -366,9 +368,35 @@ GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
     auto* manager = static_cast<BaseGameManager*>(boardContext_.match);
     return manager && manager->playerDirectory() ? manager->playerDirectory()->ConnectionOfPlayer(player) : nullptr;
   });
+  auto* attacks = go->AddComponent<NetworkAttackSync>();
+  attacks->SetLocalPlayerIndex(localPlayerIndex);
+  attacks->animatorSpeed = [this](int player, int tower) {
+    auto* attack = unitManager(player).units()[static_cast<size_t>(tower)]->gameObject().GetComponent<abilities::UnitAttack>();
+    auto* gfx = attack ? attack->graphics() : nullptr;
+    return gfx && gfx->animator() ? gfx->animator()->GetSpeed() : 1.0f;
+  };
+  attacks->onPeacemakerBulletState = [this](int board, int tower, int state) {
+    auto* attack = unitManager(board).units()[static_cast<size_t>(tower)]->gameObject().GetComponent<abilities::UnitAttack>();
+    if (attack && attack->graphics()) attack->graphics()->bulletSubState = state;
+  };
+  attacks->onStartAttackAnimation = [this](int board, int tower, float speed, float animationTimer) {
+    auto* attack = unitManager(board).units()[static_cast<size_t>(tower)]->gameObject().GetComponent<abilities::UnitAttack>();
+    auto* gfx = attack ? attack->graphics() : nullptr;
+    if (!gfx || !gfx->animator()) return;
+    gfx->animator()->SetSpeed(speed);
+    gfx->animator()->Play("Attack", 0, animationTimer);
+  };
   boardsNetwork_ = net;
   boardContext_.network = net;
-  abilityNetwork_.Bind(net);
+  abilityNetwork_.Bind(net, attacks);
+  auto* porcupine = go->AddComponent<NetworkPorcupineTrap>();
+  auto* cactivist = go->AddComponent<NetworkCactivistTrap>();
+  auto* gravedigger = go->AddComponent<NetworkGravediggerTrap>();
+  for (TrapSynchroniser* t : std::initializer_list<TrapSynchroniser*>{porcupine, cactivist, gravedigger})
+    t->SetLocalPlayerIndex(localPlayerIndex);
+  abilityNetwork_.BindTraps(porcupine, cactivist, gravedigger);
+  // The board rebuild after a rejoin rebuilds the blockers too.
+  net->onBoardsRebuilt = [cactivist] { cactivist->SyncTrapsOnReconnect(); };
   Watch(boardsWatch_, *go, &MatchScene::UnbindBoardsNetwork);
   return go;
 }

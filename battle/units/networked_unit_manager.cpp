@@ -708,6 +708,7 @@ void NetworkedUnitManager::ReconnectionSetBoardState(const std::vector<Reconnect
   ClientHandleBuffedTiles();
   SummonAndSyncUnitsOnReconnect(0, ownList.ToVector(), own);
   SummonAndSyncUnitsOnReconnect(1, otherList.ToVector(), other);
+  if (onBoardsRebuilt) onBoardsRebuilt();
 }
 
 // ---- cross-check and repair ----

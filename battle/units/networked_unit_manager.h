@@ -166,6 +166,8 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void SetContext(const BoardContext* context) { context_ = context; }
   // Client: the server's network time (0 where none is known).
   std::function<double()> networkTime;
+  // Client: runs at the end of ReconnectionSetBoardState.
+  std::function<void()> onBoardsRebuilt;
 
   platform::net::Command<int16_t, int16_t, int16_t> RequestUnitUpdateFromServer;
   platform::net::TargetRpc<int16_t, int16_t, std::string, std::string> TRpcProcessUnitSummonRequest;

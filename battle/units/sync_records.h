@@ -118,6 +118,33 @@ struct ReconnectionDetailedUnitState {
   void Deserialize(platform::net::NetworkReader& r);
 };
 
+// The trap records of the trap synchronisers' lists.
+struct SyncCactivistTrap {
+  float interpolation = 0;
+  int16_t towerIndex = 0;
+  int16_t trapIndex = 0;
+  bool operator==(const SyncCactivistTrap&) const = default;
+  void Serialize(platform::net::NetworkWriter& w) const;
+  void Deserialize(platform::net::NetworkReader& r);
+};
+struct SyncGravediggerTrap {
+  float interpolation = 0;
+  int16_t towerIndex = 0;
+  bool isDestroyed = false;
+  bool operator==(const SyncGravediggerTrap&) const = default;
+  void Serialize(platform::net::NetworkWriter& w) const;
+  void Deserialize(platform::net::NetworkReader& r);
+};
+struct SyncPorcupineTrap {
+  float interpolation = 0;
+  int32_t towerIndex = 0;  // 32 bits, unlike the other two
+  bool isExploded = false;
+  bool isEnhanced = false;
+  bool operator==(const SyncPorcupineTrap&) const = default;
+  void Serialize(platform::net::NetworkWriter& w) const;
+  void Deserialize(platform::net::NetworkReader& r);
+};
+
 }  // namespace battle::units
 
 namespace core {

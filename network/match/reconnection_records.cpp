@@ -35,38 +35,6 @@ std::optional<CoopDecksSerializable> ReadCoopDecks(platform::net::NetworkReader&
   return CoopDecksSerializable(decks);
 }
 
-void SyncCactivistTrap::Serialize(platform::net::NetworkWriter& w) const {
-  w.Write<float>(interpolation);
-  w.Write<int16_t>(towerIndex);
-  w.Write<int16_t>(trapIndex);
-}
-void SyncCactivistTrap::Deserialize(platform::net::NetworkReader& r) {
-  interpolation = r.Read<float>();
-  towerIndex = r.Read<int16_t>();
-  trapIndex = r.Read<int16_t>();
-}
-void SyncGravediggerTrap::Serialize(platform::net::NetworkWriter& w) const {
-  w.Write<float>(interpolation);
-  w.Write<int16_t>(towerIndex);
-  w.Write<bool>(isDestroyed);
-}
-void SyncGravediggerTrap::Deserialize(platform::net::NetworkReader& r) {
-  interpolation = r.Read<float>();
-  towerIndex = r.Read<int16_t>();
-  isDestroyed = r.Read<bool>();
-}
-void SyncPorcupineTrap::Serialize(platform::net::NetworkWriter& w) const {
-  w.Write<float>(interpolation);
-  w.Write<int32_t>(towerIndex);
-  w.Write<bool>(isExploded);
-  w.Write<bool>(isEnhanced);
-}
-void SyncPorcupineTrap::Deserialize(platform::net::NetworkReader& r) {
-  interpolation = r.Read<float>();
-  towerIndex = r.Read<int32_t>();
-  isExploded = r.Read<bool>();
-  isEnhanced = r.Read<bool>();
-}
 
 }  // namespace network::match
 

@@ -81,32 +81,10 @@ struct CoopDecksSerializable {
 void WriteCoopDecks(platform::net::NetworkWriter& w, const std::optional<CoopDecksSerializable>& decks);
 std::optional<CoopDecksSerializable> ReadCoopDecks(platform::net::NetworkReader& r);
 
-// The trap records of the trap synchronisers' lists.
-struct SyncCactivistTrap {
-  float interpolation = 0;
-  int16_t towerIndex = 0;
-  int16_t trapIndex = 0;
-  bool operator==(const SyncCactivistTrap&) const = default;
-  void Serialize(platform::net::NetworkWriter& w) const;
-  void Deserialize(platform::net::NetworkReader& r);
-};
-struct SyncGravediggerTrap {
-  float interpolation = 0;
-  int16_t towerIndex = 0;
-  bool isDestroyed = false;
-  bool operator==(const SyncGravediggerTrap&) const = default;
-  void Serialize(platform::net::NetworkWriter& w) const;
-  void Deserialize(platform::net::NetworkReader& r);
-};
-struct SyncPorcupineTrap {
-  float interpolation = 0;
-  int32_t towerIndex = 0;  // 32 bits, unlike the other two
-  bool isExploded = false;
-  bool isEnhanced = false;
-  bool operator==(const SyncPorcupineTrap&) const = default;
-  void Serialize(platform::net::NetworkWriter& w) const;
-  void Deserialize(platform::net::NetworkReader& r);
-};
+// The trap records of the trap synchronisers' lists (the boards' layer holds them).
+using battle::units::SyncCactivistTrap;
+using battle::units::SyncGravediggerTrap;
+using battle::units::SyncPorcupineTrap;
 
 }  // namespace network::match
 

@@ -1,5 +1,7 @@
 #include "network/match/reconnection_state.h"
 
+#include "battle/flow/network_attack_sync.h"
+#include "battle/flow/network_traps.h"
 #include "battle/units/networked_unit_manager.h"
 #include "network/match/reconnection_records.h"
 
@@ -99,6 +101,9 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   // slot summoned with its detailed state and restored from its record.
   if (auto* boards = scene.boardsNetwork()) {
     boards->SetLocalPlayerIndex(localPlayerIndex);
+    auto& object = boards->gameObject();
+    if (auto* attacks = object.GetComponent<battle::flow::NetworkAttackSync>()) attacks->SetLocalPlayerIndex(localPlayerIndex);
+    for (auto* traps : object.GetComponents<battle::flow::TrapSynchroniser>()) traps->SetLocalPlayerIndex(localPlayerIndex);
     boards->ReconnectionSetBoardState(DecodeUnitStates(s->userUnitDetailedStates.value_or("")),
                                       DecodeUnitStates(s->opponentUnitDetailedStates.value_or("")));
   }

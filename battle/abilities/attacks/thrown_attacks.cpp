@@ -50,6 +50,8 @@ void PorcupineTrapAttack::PrepareAttack() {
 
 EnemyTarget* PorcupineTrapAttack::Attack(platform::Vector3 spawn, int, units::Unit*, bool, int tower, int) {
   if (!ServerOnly(*this, "PorcupineTrapAttack::Attack") || !context().spawner) return nullptr;
+  nextTrapNetworkIndex =
+      context().Network().AddPorcupineTrap(userIndex, tower, targetPositionInterpolation, isNextTrapEnhanced);
   platform::engine::GameObject* obj =
       context().spawner->SpawnTrap(spawn, throwableTargetPosition, 0, userIndex, isNextTrapEnhanced);
   if (Trap* trap = obj ? obj->GetComponent<Trap>() : nullptr)
@@ -95,6 +97,7 @@ void CactivistAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
 
 EnemyTarget* CactivistAttack::Attack(platform::Vector3 spawn, int, units::Unit*, bool, int tower, int) {
   if (!ServerOnly(*this, "CactivistAttack::Attack") || !context().spawner) return nullptr;
+  nextTrapIndex = context().Network().AddCactivistTrap(userIndex, tower, targetPositionInterpolation);
   platform::engine::GameObject* obj = context().spawner->SpawnCactivistTrap(
       spawn, throwableTargetPosition, targetPositionInterpolation, userIndex);
   if (CactivistTrap* blocker = obj ? obj->GetComponent<CactivistTrap>() : nullptr)
@@ -117,8 +120,9 @@ void BlackHoleAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
   CurrentDuration = ScaleValue(data.duration, u, m, p);
 }
 
-EnemyTarget* BlackHoleAttack::Attack(platform::Vector3, int, units::Unit*, bool, int, int) {
+EnemyTarget* BlackHoleAttack::Attack(platform::Vector3, int, units::Unit*, bool, int tower, int) {
   if (!ServerOnly(*this, "BlackHoleAttack::Attack") || !context().spawner) return nullptr;
+  trapIndex = context().Network().AddGravediggerTrap(userIndex, tower, targetPositionInterpolation);
   platform::engine::GameObject* obj =
       context().spawner->SpawnBlackHole(throwableTargetPosition, throwableTargetPosition, userIndex);
   if (BlackHole* hole = obj ? obj->GetComponent<BlackHole>() : nullptr)

@@ -136,6 +136,7 @@ void Trap::DestroyTrapOnEnemy(enemies::Enemy* enemy) {
   if (auto* gfx = Graphics(transform())) gfx->SetLocalScale(Vector3::zero());
   auto& attack = *_porcupineTrapAttack;
   if (attack.context().role.serverActive) {
+    attack.context().Network().SetPorcupineTrapExploded(attack.userIndex, trapIndex);
     if (EnemyTarget* target = attack.context().Targets().Target(enemy))
       attack.Damage(*target, transform().position(), isEnhancedTrap, false, trapTowerIndex);
   }
@@ -245,6 +246,8 @@ void CactivistTrap::RecycleBlocker() {
   for (auto& r : enemyList)
     if (enemies::Enemy* e = r.get()) e->UnBlockEnemy();
   enemyList.clear();
+  if (cactivistAttack && cactivistAttack->context().role.serverActive)
+    cactivistAttack->context().Network().RemoveCactivistTrap(cactivistAttack->userIndex, trapIndex);
   cactivistAttack.reset();
   if (spawner_) spawner_->RecycleObject(&gameObject(), false);
 }
@@ -305,6 +308,8 @@ void BlackHole::RecycleBlackHole() {
   isAlive = isActive = false;
   currentDestroyCount = 0;
   ++recycles;
+  if (blackHoleAttack && blackHoleAttack->context().role.serverActive)
+    blackHoleAttack->context().Network().SetGravediggerTrapDestroyed(blackHoleAttack->userIndex, trapIndex);
   blackHoleAttack.reset();
   if (spawner_) spawner_->RecycleObject(&gameObject(), false);
 }

@@ -1,0 +1,131 @@
+#include "battle/flow/network_attack_sync.h"
+
+#include "platform/base/log.h"
+
+namespace battle::flow {
+
+NetworkAttackSync::NetworkAttackSync()
+    : User1AttackTimers(this),
+      User2AttackTimers(this),
+      User1Targeting(this),
+      User2Targeting(this),
+      User1CriticalHitState(this),
+      User2CriticalHitState(this),
+      User1SplashCriticalHitState(this),
+      User2SplashCriticalHitState(this),
+      User1PartialHackHitState(this),
+      User2PartialHackHitState(this),
+      User1PeacemakerBulletStates(this),
+      User2PeacemakerBulletStates(this),
+      RpcSetPeacemakerBulletState(this, "RpcSetPeacemakerBulletState",
+                                  [this](int32_t player, int32_t tower, int32_t state) {
+                                    if (player < 0 || player > 1 || !ValidTower(tower)) return;
+                                    if (onPeacemakerBulletState) onPeacemakerBulletState(BoardOf(player), tower, state);
+                                  }),
+      RpcStartManaPoolAttack(this, "RpcStartManaPoolAttack",
+                             [this](int32_t player, int32_t tower, float speed, float timer) {
+                               OnAttackStart(player, tower, speed, timer);
+                             }),
+      RpcStartPoseidonAttack(this, "RpcStartPoseidonAttack",
+                             [this](int32_t player, int32_t tower, float speed, float timer) {
+                               OnAttackStart(player, tower, speed, timer);
+                             }) {}
+
+void NetworkAttackSync::OnStartServer() {
+  for (int i = 0; i < SLOTS; ++i) {
+    User1AttackTimers.Add(0);
+    User2AttackTimers.Add(0);
+    User1Targeting.Add(-1);
+    User2Targeting.Add(-1);
+    User1CriticalHitState.Add(false);
+    User2CriticalHitState.Add(false);
+    User1SplashCriticalHitState.Add(0);
+    User2SplashCriticalHitState.Add(0);
+    User1PartialHackHitState.Add(false);
+    User2PartialHackHitState.Add(false);
+    User1PeacemakerBulletStates.Add(-1);
+    User2PeacemakerBulletStates.Add(-1);
+  }
+}
+
+bool NetworkAttackSync::UserOne(int index) const {
+  // A host numbers its boards as the server does.
+  return isServer() ? ServerList(index) : ClientList(index);
+}
+
+template <class T>
+void NetworkAttackSync::Write(const char* what, platform::net::SyncList<T>& one, platform::net::SyncList<T>& two,
+                              int userIndex, int towerIndex, T value) {
+  if (!ServerOnly(what) || !ValidTower(towerIndex)) return;
+  auto& list = ServerList(userIndex) ? one : two;
+  if (static_cast<size_t>(towerIndex) >= list.size()) return;
+  list.Set(static_cast<size_t>(towerIndex), value);
+}
+
+template <class T>
+T NetworkAttackSync::Read(const platform::net::SyncList<T>& one, const platform::net::SyncList<T>& two, int index,
+                          int towerIndex, T missing) const {
+  const auto& list = UserOne(index) ? one : two;
+  if (!ValidTower(towerIndex) || static_cast<size_t>(towerIndex) >= list.size()) return missing;
+  return list[static_cast<size_t>(towerIndex)];
+}
+
+void NetworkAttackSync::SetAttackTimer(int u, int t, double value) {
+  Write("SetAttackTimer", User1AttackTimers, User2AttackTimers, u, t, static_cast<float>(value));
+}
+void NetworkAttackSync::SetTargetIdOnServer(int u, int t, int enemyId) {
+  Write("SetTargetIdOnServer", User1Targeting, User2Targeting, u, t, static_cast<int16_t>(enemyId));
+}
+void NetworkAttackSync::SetCriticalHitState(int u, int t, bool critical) {
+  Write("SetCriticalHitState", User1CriticalHitState, User2CriticalHitState, u, t, critical);
+}
+void NetworkAttackSync::SetPartialHackHitState(int u, int t, bool hit) {
+  Write("SetPartialHackHitState", User1PartialHackHitState, User2PartialHackHitState, u, t, hit);
+}
+void NetworkAttackSync::SetSplashCriticalHit(int u, int t, uint8_t flags) {
+  Write("SetSplashCriticalHit", User1SplashCriticalHitState, User2SplashCriticalHitState, u, t, flags);
+}
+void NetworkAttackSync::SetPeacemakerBulletState(int u, int t, int state) {
+  if (!ServerOnly("SetPeacemakerBulletState") || !ValidTower(t)) return;
+  const int16_t stored = static_cast<int16_t>(state);
+  Write("SetPeacemakerBulletState", User1PeacemakerBulletStates, User2PeacemakerBulletStates, u, t, stored);
+  RpcSetPeacemakerBulletState(u == 0 ? 0 : 1, t, stored);
+}
+void NetworkAttackSync::SendManaPoolAttack(int u, int t, float animationTimer) {
+  if (!ServerOnly("SendManaPoolAttack") || !ValidTower(t)) return;
+  RpcStartManaPoolAttack(u == 0 ? 0 : 1, t, animatorSpeed ? animatorSpeed(u, t) : 1.0f, animationTimer);
+}
+void NetworkAttackSync::SendPoseidonAttack(int u, int t, float animationTimer) {
+  if (!ServerOnly("SendPoseidonAttack") || !ValidTower(t)) return;
+  RpcStartPoseidonAttack(u == 0 ? 0 : 1, t, animatorSpeed ? animatorSpeed(u, t) : 1.0f, animationTimer);
+}
+
+double NetworkAttackSync::GetAttackTimer(int u, int t) const {
+  if (!ClientOnly("GetAttackTimer")) return 0;
+  return Read(User1AttackTimers, User2AttackTimers, u, t, 0.0f);
+}
+int NetworkAttackSync::GetSyncTargetedEnemyId(int u, int t) const {
+  if (!ClientOnly("GetSyncTargetedEnemyId")) return 0;
+  return Read<int16_t>(User1Targeting, User2Targeting, u, t, -1);
+}
+bool NetworkAttackSync::GetCriticalState(int u, int t) const {
+  if (!ClientOnly("GetCriticalState")) return false;
+  return Read(User1CriticalHitState, User2CriticalHitState, u, t, false);
+}
+int NetworkAttackSync::GetPeacemakerBulletState(int u, int t) const {
+  if (!ClientOnly("GetPeacemakerBulletState")) return 0;
+  return Read<int16_t>(User1PeacemakerBulletStates, User2PeacemakerBulletStates, u, t, -1);
+}
+bool NetworkAttackSync::GetPartialHackHitState(int u, int t) const {
+  return Read(User1PartialHackHitState, User2PartialHackHitState, u, t, false);
+}
+uint8_t NetworkAttackSync::GetSplashCriticalState(int u, int t) const {
+  return Read<uint8_t>(User1SplashCriticalHitState, User2SplashCriticalHitState, u, t, 0);
+}
+
+void NetworkAttackSync::OnAttackStart(int32_t player, int32_t tower, float speed, float animationTimer) {
+  if (player < 0 || player > 1 || !ValidTower(tower)) return;
+  if (onStartAttackAnimation) onStartAttackAnimation(BoardOf(player), tower, speed, animationTimer);
+}
+
+}  // namespace battle::flow

@@ -1,0 +1,89 @@
+// The attack state the clients' display follows, per player and board slot:
+// the server time of the slot's last attack, its synchronised target, the
+// random outcomes of its last hit (critical, per-target critical of a
+// multi-target hit packed one bit a target, partial-hack hit) and the
+// hermit's bullet state; and the start of the two attacks the clients do not
+// run themselves. "User1" lists are player 0's, "User2" player 1's (server
+// numbering), 15 entries each, replaced in place.
+//
+// On the server the index of an operation is the player index; a client's
+// reads take its board index (0 own, 1 other), whichever player it is.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "battle/abilities/ability_ports.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/net/sync_list.h"
+
+namespace battle::flow {
+
+class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle::abilities::AbilityNetwork {
+ public:
+  static constexpr int SLOTS = 15;
+
+  NetworkAttackSync();
+
+  // The client's server player index (board 0 is that player's).
+  void SetLocalPlayerIndex(int index) { localPlayerIndex_ = index == 1 ? 1 : 0; }
+
+  platform::net::SyncList<float> User1AttackTimers, User2AttackTimers;
+  platform::net::SyncList<int16_t> User1Targeting, User2Targeting;
+  platform::net::SyncList<bool> User1CriticalHitState, User2CriticalHitState;
+  platform::net::SyncList<uint8_t> User1SplashCriticalHitState, User2SplashCriticalHitState;
+  platform::net::SyncList<bool> User1PartialHackHitState, User2PartialHackHitState;
+  platform::net::SyncList<int16_t> User1PeacemakerBulletStates, User2PeacemakerBulletStates;
+
+  // ---- server writes (a warning and nothing where no server runs) ----
+  void SetAttackTimer(int userIndex, int towerIndex, double value) override;
+  void SetTargetIdOnServer(int userIndex, int towerIndex, int enemyId) override;
+  void SetCriticalHitState(int userIndex, int towerIndex, bool critical) override;
+  void SetPartialHackHitState(int userIndex, int towerIndex, bool hit) override;
+  void SetSplashCriticalHit(int userIndex, int towerIndex, uint8_t flags) override;
+  void SetPeacemakerBulletState(int userIndex, int towerIndex, int state) override;
+  void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) override;
+  void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) override;
+
+  // ---- reads ----
+  double GetAttackTimer(int userIndex, int towerIndex) const override;
+  int GetSyncTargetedEnemyId(int userIndex, int towerIndex) const override;
+  bool GetCriticalState(int userIndex, int towerIndex) const override;
+  int GetPeacemakerBulletState(int userIndex, int towerIndex) const override;
+  bool GetPartialHackHitState(int userIndex, int towerIndex) const;
+  uint8_t GetSplashCriticalState(int userIndex, int towerIndex) const override;
+
+  // The slot unit's current animator speed (the server's), for the two
+  // attack starts; 1 when unknown.
+  std::function<float(int userIndex, int towerIndex)> animatorSpeed;
+  // Client: the effects of the three remote calls on the slot's unit, by
+  // local board index.
+  std::function<void(int board, int towerIndex, int state)> onPeacemakerBulletState;
+  std::function<void(int board, int towerIndex, float speed, float animationTimer)> onStartAttackAnimation;
+
+  platform::net::Rpc<int32_t, int32_t, int32_t> RpcSetPeacemakerBulletState;
+  platform::net::Rpc<int32_t, int32_t, float, float> RpcStartManaPoolAttack;
+  platform::net::Rpc<int32_t, int32_t, float, float> RpcStartPoseidonAttack;
+
+ protected:
+  void OnStartServer() override;
+
+ private:
+  // The list of a server player index (server) or of a board index (client).
+  bool ServerList(int userIndex) const { return userIndex == 0; }
+  bool ClientList(int boardIndex) const { return boardIndex == localPlayerIndex_; }
+  bool UserOne(int index) const;
+  bool ValidTower(int towerIndex) const { return towerIndex >= 0 && towerIndex < SLOTS; }
+  template <class T>
+  void Write(const char* what, platform::net::SyncList<T>& one, platform::net::SyncList<T>& two, int userIndex,
+             int towerIndex, T value);
+  template <class T>
+  T Read(const platform::net::SyncList<T>& one, const platform::net::SyncList<T>& two, int index, int towerIndex,
+         T missing) const;
+  void OnAttackStart(int32_t player, int32_t tower, float speed, float animationTimer);
+  int BoardOf(int playerIndex) const { return playerIndex == localPlayerIndex_ ? 0 : 1; }
+
+  int localPlayerIndex_ = 0;
+};
+
+}  // namespace battle::flow

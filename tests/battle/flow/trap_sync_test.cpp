@@ -1,0 +1,143 @@
+#include "battle/flow/network_traps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/net/network_identity.h"
+#include "tests/support/harness/match_harness.h"
+
+namespace battle::flow {
+namespace {
+
+using platform::net::NetworkIdentity;
+const uint32_t kAsset = NetworkIdentity::AssetIdFromName("traps");
+
+platform::engine::GameObject* MakeTraps(int localPlayer) {
+  auto* go = platform::engine::GameObject::Create("traps");
+  go->AddComponent<NetworkIdentity>()->SetAssetId(kAsset);
+  go->AddComponent<NetworkPorcupineTrap>()->SetLocalPlayerIndex(localPlayer);
+  go->AddComponent<NetworkCactivistTrap>()->SetLocalPlayerIndex(localPlayer);
+  go->AddComponent<NetworkGravediggerTrap>()->SetLocalPlayerIndex(localPlayer);
+  return go;
+}
+
+class TrapSyncTest : public ::testing::Test {
+ protected:
+  TrapSyncTest() {
+    h.OnEveryClient([](int i, platform::net::Network& n) {
+      n.client().RegisterSpawnHandler(kAsset, [i](const platform::net::SpawnInfo&) { return MakeTraps(i); });
+    });
+    EXPECT_TRUE(h.ConnectAll());
+    h.OnServer([&] {
+      server = MakeTraps(0);
+      EXPECT_TRUE(h.serverNet().server().Spawn(server));
+    });
+    h.StepFor(0.2);
+  }
+  template <class T>
+  T* On(int client) {
+    for (auto* id : h.clientNet(client).client().spawned())
+      if (auto* t = id->gameObject().GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* OnServer() {
+    return server->GetComponent<T>();
+  }
+  static std::vector<int> Indexes(const std::vector<ShownTrap>& shown) {
+    std::vector<int> out;
+    for (const auto& t : shown) out.push_back(t.trapIndex);
+    return out;
+  }
+
+  harness::MatchHarness h;
+  platform::engine::GameObject* server = nullptr;
+};
+
+TEST_F(TrapSyncTest, PorcupineTrapsShowOnTheMappedBoardAndGoOnceWhenTheyExplode) {
+  int changes = 0;
+  h.OnServer([&] {
+    auto* p = OnServer<NetworkPorcupineTrap>();
+    EXPECT_EQ(p->AddTrapToList(1, 4, 0.5f, true), 0);
+    EXPECT_EQ(p->AddTrapToList(1, 6, 0.7f, false), 1);
+    EXPECT_EQ(p->AddTrapToList(0, 2, 0.1f, false), 0);
+  });
+  h.StepFor(0.2);
+  h.OnClient(1, [&] {
+    auto* p = On<NetworkPorcupineTrap>(1);
+    EXPECT_EQ(Indexes(p->UserTrapObjects), (std::vector<int>{0, 1}));  // player 1 is client 1's own board
+    EXPECT_TRUE(p->UserTrapObjects[0].isEnhanced);
+    EXPECT_EQ(Indexes(p->OpponentTrapObjects), (std::vector<int>{0}));
+    // Counts the changes that reach this client (its shown traps are left alone).
+    p->OpponentTraps.SetCallback([&](platform::net::SyncListOp, size_t, const auto&, const auto&) { ++changes; });
+  });
+  h.OnServer([&] {
+    OnServer<NetworkPorcupineTrap>()->SetTrapExploded(1, 0);
+    OnServer<NetworkPorcupineTrap>()->SetTrapExploded(1, 0);
+  });
+  h.StepFor(0.2);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(h.OnClient(0, [&] { return Indexes(On<NetworkPorcupineTrap>(0)->OpponentTrapObjects); }), (std::vector<int>{1}));
+}
+
+TEST_F(TrapSyncTest, CactivistIdsStayUniqueAcrossPlayersAndEndedBlockersGo) {
+  h.OnServer([&] {
+    auto* c = OnServer<NetworkCactivistTrap>();
+    EXPECT_EQ(c->AddTrapToList(0, 1, 0.2f), 1);
+    EXPECT_EQ(c->AddTrapToList(1, 1, 0.2f), -1);
+    EXPECT_EQ(c->AddTrapToList(0, 3, 0.4f), 2);
+    EXPECT_EQ(c->AddTrapToList(1, 3, 0.4f), -2);
+    c->RemoveTrapFromList(0, 1);
+    c->RemoveTrapFromList(0, -2);  // another player's id: nothing
+  });
+  h.StepFor(0.2);
+  h.OnClient(0, [&] {
+    auto& active = On<NetworkCactivistTrap>(0)->activeTraps;
+    ASSERT_EQ(active.size(), 3u);
+    EXPECT_EQ(active.at(2).first, 0);
+    EXPECT_EQ(active.at(-1).first, 1);
+    EXPECT_EQ(active.at(-2).first, 1);
+  });
+  EXPECT_EQ(h.OnClient(1, [&] { return On<NetworkCactivistTrap>(1)->activeTraps.at(-2).first; }), 0);
+}
+
+TEST_F(TrapSyncTest, AJoinRebuildsOnlyLiveTraps) {
+  h.OnServer([&] {
+    auto* p = OnServer<NetworkPorcupineTrap>();
+    p->AddTrapToList(0, 1, 0.1f, false);
+    p->AddTrapToList(0, 2, 0.2f, false);
+    p->SetTrapExploded(0, 0);
+    auto* g = OnServer<NetworkGravediggerTrap>();
+    g->AddTrapToList(1, 5, 0.3f);
+    g->AddTrapToList(1, 6, 0.4f);
+    g->SetTrapDestroyed(1, 1);
+    g->SetTrapDestroyed(1, 1);
+    auto* c = OnServer<NetworkCactivistTrap>();
+    c->AddTrapToList(1, 7, 0.5f);
+    c->AddTrapToList(1, 8, 0.6f);
+    c->RemoveTrapFromList(1, -1);
+  });
+  h.StepFor(0.2);
+  h.DisconnectClient(1);
+  h.StepFor(0.2);
+  h.ConnectClient(1);
+  ASSERT_TRUE(h.WaitUntilReady(1));
+  h.StepFor(0.3);
+  h.OnClient(1, [&] {
+    auto* p = On<NetworkPorcupineTrap>(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Indexes(p->OpponentTrapObjects), (std::vector<int>{1}));
+    EXPECT_TRUE(p->OpponentTrapObjects[0].isReconnect);
+    EXPECT_EQ(Indexes(On<NetworkGravediggerTrap>(1)->UserTrapObjects), (std::vector<int>{0}));
+    auto* c = On<NetworkCactivistTrap>(1);
+    c->SyncTrapsOnReconnect();
+    ASSERT_EQ(c->activeTraps.size(), 1u);
+    EXPECT_EQ(c->activeTraps.begin()->first, -2);
+    EXPECT_EQ(c->activeTraps.begin()->second.first, 0);
+  });
+}
+
+}  // namespace
+}  // namespace battle::flow
