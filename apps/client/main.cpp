@@ -11,7 +11,7 @@
 // With --connect it joins a match server instead, without a window, and
 // idles through the match (or rejoins one that runs already):
 //   mtd_client --connect HOST:PORT --protocol kcp|tcp|ws --user ID --session TICKET
-//              [--device ID] [--data DIR]
+//              [--device ID] [--data DIR] [--play]
 // It exits 0 once the match's result has arrived, 3 when the server sent it
 // away or the connection ended first.
 #include <CLI/CLI.hpp>
@@ -68,6 +68,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 struct MatchArgs {
   std::string connect, protocol = "tcp", user, session, device = "device-1";
   std::string data = MTD_DATA_DIR;
+  bool play = false;
 };
 
 int RunMatch(const MatchArgs& args) {
@@ -101,6 +102,7 @@ int RunMatch(const MatchArgs& args) {
   options.userId = args.user;
   options.playerSessionId = args.session;
   options.deviceId = args.device;
+  options.play = args.play;
   auto result = network::match::RunMatchClient(options, content.value(),
                                                [] { return network::match::ExtendedMultiplexTransport::MakeDefault(); });
   if (!result.ok()) {
@@ -108,9 +110,9 @@ int RunMatch(const MatchArgs& args) {
     return 1;
   }
   const auto& r = result.value();
-  std::printf("joined %s rejoined %s player %d result %s outcome %d average_latency %.0f max_latency %.0f\n",
+  std::printf("joined %s rejoined %s player %d result %s outcome %d average_latency %.0f max_latency %.0f requests %d\n",
               r.joined ? "true" : "false", r.rejoined ? "true" : "false", r.localPlayerIndex,
-              r.resultShown ? "true" : "false", r.outcome, r.averageLatency, r.maxLatency);
+              r.resultShown ? "true" : "false", r.outcome, r.averageLatency, r.maxLatency, r.requests);
   std::fflush(stdout);
   return r.resultShown ? 0 : 3;  // 3: sent away, or the session gave up
 }
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
   app.add_option("--session", match.session, "the player session matchmaking gave");
   app.add_option("--device", match.device, "this device's id");
   app.add_option("--data", match.data, "the game's data folder");
+  app.add_flag("--play", match.play, "with --connect: summon, merge and power up once a second instead of idling");
   bool demo = false;
   battle::screen::LocalMatchOptions matchOptions;
   app.add_flag("--demo", demo, "show the widget demo screen instead of a match");

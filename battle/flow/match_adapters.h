@@ -12,6 +12,7 @@
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/services.h"
 #include "battle/flow/match_types.h"
+#include "battle/flow/network_attack_sync.h"
 #include "battle/flow/network_traps.h"
 #include "battle/units/networked_unit_manager.h"
 #include "battle/units/battle_services.h"
@@ -158,7 +159,7 @@ class AbilityBuffs : public battle::units::UnitBuffPort {
 // gone).
 class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
  public:
-  void Bind(battle::units::NetworkedUnitManager* boards, battle::abilities::AbilityNetwork* attacks) {
+  void Bind(battle::units::NetworkedUnitManager* boards, NetworkAttackSync* attacks) {
     boards_ = boards;
     attacks_ = attacks;
   }
@@ -194,7 +195,7 @@ class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
 
  private:
   battle::units::NetworkedUnitManager* boards_ = nullptr;
-  battle::abilities::AbilityNetwork* attacks_ = nullptr;
+  NetworkAttackSync* attacks_ = nullptr;
   NetworkPorcupineTrap* porcupine_ = nullptr;
   NetworkCactivistTrap* cactivist_ = nullptr;
   NetworkGravediggerTrap* gravedigger_ = nullptr;

@@ -5,6 +5,9 @@
 
 #include "battle/flow/game_manager.h"
 #include "battle/flow/player_battle_manager.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "network/match/game_network_manager.h"
 #include "network/match/keep_alive.h"
 #include "network/match/reconnection_state.h"
@@ -88,8 +91,13 @@ class MatchClient {
     manager_->transport = transport_.get();
     manager_->ClientInitializeTransport();
     const auto start = std::chrono::steady_clock::now();
+    double nextMove = 0;
     while (!result_.resultShown && !result_.sentAway && !result_.relogged) {
       runtime_.RunFrame();
+      if (options_.play && runtime_.time().unscaledTime() >= nextMove) {
+        nextMove = runtime_.time().unscaledTime() + 1.0;
+        PlayScript();
+      }
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > options_.timeLimit) break;
     }
     manager_->isClientShutDown = true;
@@ -110,6 +118,31 @@ class MatchClient {
     r.fixedDeltaTime = 0.02f;
     (void)o;
     return r;
+  }
+
+  // One round of the script: summon, merge the first same-kind pair of the
+  // own board, power the next deck slot up.
+  void PlayScript() {
+    auto* game = battle::flow::GameManager::Instance();
+    auto* player = battle::flow::PlayerBattleManager::Local();
+    if (!game || !player || !game->IsPlaying.Get()) return;
+    player->Summon();
+    ++result_.requests;
+    auto& board = scene_->unitManager(0).board();
+    for (int a = 0; a < 15; ++a) {
+      const auto* u = board.GetUnit(a / 3, a % 3);
+      if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
+      for (int b = a + 1; b < 15; ++b) {
+        const auto* v = board.GetUnit(b / 3, b % 3);
+        if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel()) {
+          player->Merge(a / 3, a % 3, b / 3, b % 3);
+          ++result_.requests;
+          a = b = 15;
+        }
+      }
+    }
+    player->UpgradeUnit(upgradeSlot_++ % battle::flow::DECK_SIZE);
+    ++result_.requests;
   }
 
   void RegisterHandlers() {
@@ -156,6 +189,7 @@ class MatchClient {
   std::unique_ptr<platform::net::Network> network_;
   std::unique_ptr<GameNetworkManager> manager_;
   std::unique_ptr<battle::flow::MatchScene> scene_;
+  int upgradeSlot_ = 0;
 };
 
 }  // namespace

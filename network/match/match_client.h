@@ -3,7 +3,8 @@
 // after a drop, the give-up), goes through the join (or, when the match runs
 // already, the rejoin), mirrors the match and returns when the match's
 // result arrives, the server sends it away or the session gives up. It
-// plays no moves (an idle player).
+// plays no moves (an idle player) unless told to play a simple script:
+// summon, merge a same-kind pair and power a deck slot up, once a second.
 #pragma once
 
 #include <string>
@@ -27,6 +28,8 @@ struct MatchClientOptions {
   double speed = 1;
   // Real seconds before the client gives up.
   double timeLimit = 3600;
+  // Play the script instead of idling.
+  bool play = false;
 };
 
 struct MatchClientResult {
@@ -40,6 +43,8 @@ struct MatchClientResult {
   float averageLatency = 0, maxLatency = 0;
   // A reconnection record that did not decode: the client gave up.
   bool relogged = false;
+  // Requests the script sent.
+  int requests = 0;
 };
 
 using ClientTransportFactory = std::function<std::unique_ptr<platform::net::Transport>()>;

@@ -1,6 +1,7 @@
-// The match server and an idle client as two processes on loopback: a bot
-// match played to its end over each transport, and a client killed and
-// started again that rejoins the running match.
+// The match server and clients as processes on loopback, over each
+// transport: a bot match with an idle client played to its end, two scripted
+// players to the end of their match, and a client killed and started again
+// that rejoins the running match.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,6 +27,22 @@ const char* kMatch = R"({"game_session_id": "gs-1", "players": [{"user_id": "u1"
            "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
                      {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
                      {"id": "unit_ice", "level": 1}]}}}]})";
+
+const char* kPvPMatch = R"({"game_session_id": "gs-2", "players": [
+  {"user_id": "u1", "player_session_id": "ps-1",
+   "data": {"username": "alice", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
+            "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
+            "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
+            "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
+                      {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
+                      {"id": "unit_ice", "level": 1}]}}},
+  {"user_id": "u2", "player_session_id": "ps-2",
+   "data": {"username": "bob", "avatar_index": 2, "trophy": 130, "arena_index": 0, "winrate": 50,
+            "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
+            "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
+            "units": [{"id": "unit_archer", "level": 1}, {"id": "unit_bolt", "level": 1},
+                      {"id": "unit_cobra", "level": 1}, {"id": "unit_ice", "level": 1},
+                      {"id": "unit_fire_dragon", "level": 1}]}}}]})";
 
 // Whether TCP and UDP can both bind `port` on every address now.
 bool PortFree(int port) {
@@ -62,23 +79,25 @@ class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "match.json") << kMatch;
+    std::ofstream(dir / "pvp.json") << kPvPMatch;
     port = FreeBasePort();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  std::unique_ptr<Child> Server(double speed) {
+  std::unique_ptr<Child> Server(double speed, const char* match = "match.json") {
     return std::make_unique<Child>(
-        std::vector<std::string>{MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / "match.json").string(),
+        std::vector<std::string>{MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / match).string(),
                                  "--data", test_support::SourcePath("data"), "--speed", std::to_string(speed), "--log",
                                  (dir / "serverlog-{0}.txt").string()},
         (dir / "server.out").string());
   }
-  std::unique_ptr<Child> Client(const std::string& name) {
-    return std::make_unique<Child>(
-        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(port), "--protocol",
-                                 GetParam(), "--user", "u1", "--session", "ps-1", "--data",
-                                 test_support::SourcePath("data")},
-        (dir / (name + ".out")).string());
+  std::unique_ptr<Child> Client(const std::string& name, const std::string& user = "u1",
+                                const std::string& session = "ps-1", bool play = false) {
+    std::vector<std::string> args{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(port), "--protocol",
+                                  GetParam(), "--user", user, "--session", session, "--data",
+                                  test_support::SourcePath("data")};
+    if (play) args.push_back("--play");
+    return std::make_unique<Child>(args, (dir / (name + ".out")).string());
   }
   std::string Log() const { return (dir / ("serverlog-" + std::to_string(port) + ".txt")).string(); }
 
@@ -107,6 +126,25 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   EXPECT_EQ(second->Wait(180), 0) << second->Output();
   EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
+}
+
+// Two scripted players: each summons, merges and powers up through its own
+// player object until one of them wins; both are shown the one result.
+TEST_P(MatchProgramsTest, TwoScriptedPlayersPlayToTheEnd) {
+  auto server = Server(8, "pvp.json");
+  ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
+  auto alice = Client("alice", "u1", "ps-1", true);
+  auto bob = Client("bob", "u2", "ps-2", true);
+  EXPECT_EQ(alice->Wait(300), 0) << alice->Output();
+  EXPECT_EQ(bob->Wait(60), 0) << bob->Output();
+  const std::string a = alice->Output(), b = bob->Output();
+  EXPECT_NE(a.find("joined true rejoined false player 0 result true"), std::string::npos) << a;
+  EXPECT_NE(b.find("joined true rejoined false player 1 result true"), std::string::npos) << b;
+  // One wins, the other loses; both sent their moves.
+  EXPECT_NE(a.find("outcome 1") == std::string::npos, b.find("outcome 1") == std::string::npos) << a << b;
+  EXPECT_EQ(a.find("requests 0\n"), std::string::npos) << a;
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  EXPECT_NE(server->Output().find("match finished"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MatchProgramsTest, ::testing::Values("kcp", "tcp", "ws"),
