@@ -8,6 +8,7 @@
 
 #include "network/match/game_network_manager.h"
 #include "network/match/player_manager.h"
+#include "network/match/reconnection_records.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/network_identity.h"
 #include "tests/support/harness/match_harness.h"
@@ -156,6 +157,25 @@ TEST(HandshakeTest, RejoinAfterADropRebindsAndRaisesTheReconnectEvent) {
   EXPECT_EQ(t.rejoins[0], 1);
   EXPECT_EQ(t.refused[0], 0);
   EXPECT_FALSE(t.server->isServerDataInitialized);  // a rejoin's ready hands nothing over
+}
+
+TEST(HandshakeTest, AReconnectionTextThatDoesNotDecodeTakesTheRelog) {
+  Handshake t(1, TwoPlayers());
+  t.Connect(0, {"u1", "ps-1"});
+  ASSERT_EQ(t.BoundIndex(0), 0);
+  t.h.DisconnectClient(0);
+  t.h.StepFor(0.3);
+  t.server->reconnectionData = [](int, const std::string&) { return std::string("not a record text"); };
+  std::vector<bool> relogs;
+  t.h.OnClient(0, [&] {
+    t.phones[0]->applyReconnection = [](const std::string& text, float) {
+      return core::SerializeExtension::DeserializeData<ReconnectionGameStateSerializable>(text).has_value();
+    };
+    t.phones[0]->showPopupAndRelog = [&](bool isError, bool) { relogs.push_back(isError); };
+  });
+  t.Connect(0, {"u1", "ps-1"});
+  EXPECT_EQ(relogs, std::vector<bool>{true});
+  EXPECT_EQ(t.rejoins[0], 0);
 }
 
 TEST(HandshakeTest, BotMatchHandsTheDataOverAtTheFirstReady) {
