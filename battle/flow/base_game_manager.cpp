@@ -5,13 +5,17 @@
 #include <limits>
 
 #include "battle/enemies/enemy.h"
+#include "battle/flow/afk_detector.h"
+#include "battle/flow/player_battle_manager.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "battle/units/board.h"
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/game_object.h"
 #include "platform/net/connection.h"
+#include "platform/net/network_identity.h"
 #include "platform/tween/runner.h"
 
 namespace battle::flow {
@@ -30,6 +34,35 @@ MatchKind MatchKindFor(bool isBotGamePlay, bool isCoOpGamePlay) {
   if (isBotGamePlay) return isCoOpGamePlay ? MatchKind::BotCoOp : MatchKind::BotPvP;
   return isCoOpGamePlay ? MatchKind::CoOp : MatchKind::PvP;
 }
+
+// The detector's view of the match: summons from the match counters, and
+// warnings through the player's own networked player object.
+class BaseGameManager::AfkHost final : public AfkDetectorHost {
+ public:
+  explicit AfkHost(BaseGameManager& m) : m_(m) {}
+  int SummonCount(int p) const override { return ValidPlayer(p) ? m_.ServertotalSummonAmount[static_cast<size_t>(p)] : 0; }
+  bool HasConnection(int p) const override { return Connection(p) != nullptr; }
+  bool SendWarning(int p, AfkWarnTypes type) override {
+    return Send(p, type, &PlayerBattleManager::RpcSendAfkWaring);
+  }
+  bool SendTeammateWarning(int p, AfkWarnTypes type) override {
+    return Send(p, type, &PlayerBattleManager::RpcSendAfkTeammateWaring);
+  }
+
+ private:
+  platform::net::NetworkConnection* Connection(int p) const {
+    return m_.players_ && ValidPlayer(p) ? m_.players_->ConnectionOfPlayer(p) : nullptr;
+  }
+  bool Send(int p, AfkWarnTypes type, platform::net::TargetRpc<uint8_t> PlayerBattleManager::*rpc) {
+    platform::net::NetworkConnection* c = Connection(p);
+    platform::net::NetworkIdentity* identity = c ? c->identity() : nullptr;
+    auto* player = identity ? identity->gameObject().GetComponent<PlayerBattleManager>() : nullptr;
+    if (!player) return false;
+    (player->*rpc)(*c, static_cast<uint8_t>(type));
+    return true;
+  }
+  BaseGameManager& m_;
+};
 
 BaseGameManager::BaseGameManager()
     : SetTestVariables(this, "SetTestVariables",
@@ -468,6 +501,7 @@ void BaseGameManager::StartMatch() {
   }
   StartFactionEvolutionTweens();
   ShowBossInfoToStart(s, options_.mirroredSeeds ? s : WrapSeed(s, -1), WrapSeed(s, -2), WrapSeed(s, -3));
+  if (IsCoop()) InitializeAfkDetector();
 }
 
 // The Evolution faction skill raises a faction unit of each board every
@@ -652,7 +686,20 @@ bool BaseGameManager::PlayingFor(int connectionId, const char* command) const {
 
 void BaseGameManager::RecordPlayerAction(int p) {
   if (playerActions_) playerActions_->PlayerAction(p);
+  if (afkDetector_) afkDetector_->PlayerAction(p);
 }
+
+void BaseGameManager::InitializeAfkDetector() {
+  if (afkDetector_) return;
+  if (!afkHost_) afkHost_ = std::make_unique<AfkHost>(*this);
+  AfkMatchFlags flags;
+  flags.isFriendly = options_.isFriendly;
+  flags.isBotMatch = IsBotMatch();
+  flags.logsEnabled = TestSwitchesActive() && testVariables_->afkDetectorLogsEnabled;
+  afkDetector_ = AfkDetector::Initialize(options_.afkDetector, flags, runtime(), *afkHost_);
+}
+
+bool BaseGameManager::IsAfk(int playerIndex) const { return afkDetector_ && afkDetector_->IsAfk(playerIndex); }
 
 void BaseGameManager::CmdSummon(int connectionId) {
   if (!ServerOnly("CmdSummon")) return;
@@ -1014,6 +1061,7 @@ bool BaseGameManager::CommonClientFinish(bool success, bool isBothUserWin) {
   }
   currentModifier_ = battle::units::ArenaModifierState{};
   CalculateGameModeScore(success, isBothUserWin);
+  if (afkDetector_) afkDetector_->Stop();
   // Every running timer of the battle stops (wave timer, hero cooldowns,
   // steals, the boss pause).
   runtime().tweens().KillAll();

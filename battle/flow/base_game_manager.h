@@ -42,6 +42,7 @@
 namespace battle::flow {
 
 class TotalUnitDamageCalculator;
+class AfkDetector;
 
 using PlayerPair = std::array<int, 2>;
 
@@ -187,6 +188,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   }
   // The inactivity detector, told of every accepted action of a player.
   void SetPlayerActions(PlayerActionPort* actions) { playerActions_ = actions; }
+  // The inactivity watch of a co-op match on the server, from its start
+  // (when the settings allow it); null otherwise.
+  AfkDetector* afkDetector() const { return afkDetector_.get(); }
+  // The detector marked the player away from the keyboard.
+  bool IsAfk(int playerIndex) const;
   PlayerDirectory* playerDirectory() const { return players_; }
   // A bot match's answer to player 0's emoji (the bot's emote routine).
   std::function<void(int emojiIndex)> onOpponentEmote;
@@ -472,6 +478,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void DecideLoss();
   int winnerUserIndex_ = -1;
   int localPlayerIndex_ = 0;
+  class AfkHost;
+  std::unique_ptr<AfkHost> afkHost_;
+  std::unique_ptr<AfkDetector> afkDetector_;
+  void InitializeAfkDetector();
 
  public:
   // ---- remote calls ----

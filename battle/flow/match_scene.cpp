@@ -133,6 +133,7 @@ MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex) {
     o.heroNames.push_back(hero ? hero->name : std::string());
   }
   o.heroCount = static_cast<int>(o.heroIds.size());
+  o.afkDetector.WriteConfig(content.lobby.AfkDetectorConfig());
   const core::lobby::SpawnerScriptableObject& s = content.enemies.SpawnerFor(arenaIndex);
   o.arena = ArenaSpawnerData{s.criticalRate, s.mobBaseManaReward, s.smallMobManaMultiplier, s.miniBossManaMultiplier,
                              s.bossBaseManaMultiplier};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/flow/afk_detector_config.h"
 #include "battle/flow/battle_deck.h"
 #include "battle/flow/match_results.h"
 #include "battle/units/battle_services.h"
@@ -98,6 +99,8 @@ struct MatchOptions {
   bool isTutorial = false;
   // A friendly match: no backend report, results that change nothing.
   bool isFriendly = false;
+  // The server's inactivity watch over co-op players (off by default).
+  AfkDetectorConfig afkDetector;
   // The test overrides may act (STAGING or DEVELOPMENT environment).
   bool testEnvironment = false;
   // Both players' streams seeded from the match seed alike (a mirrored

@@ -125,6 +125,13 @@ platform::Result<LobbyConfiguration> LobbyConfiguration::FromJson(const Json& do
     config.ReadUnits(*it);
   }
   if (auto it = document.find("heroes"); it != document.end()) config.ReadHeroes(*it);
+  if (auto it = document.find("afk_detector_config"); it != document.end()) {
+    if (it->is_object()) {
+      config.afkDetectorConfig_ = *it;
+    } else {
+      config.errors_.push_back(At(pj::kWrongKind, "afk_detector_config", "not an object; the detector stays off"));
+    }
+  }
 
   for (const auto& e : config.errors_)
     platform::log::Warn("lobby configuration: {} ({})", e.message, e.code);

@@ -59,6 +59,10 @@ class LobbyConfiguration {
     return heroSpecList_;
   }
 
+  // The inactivity detector's settings object "afk_detector_config"; null
+  // when the document has none.
+  const nlohmann::json& AfkDetectorConfig() const { return afkDetectorConfig_; }
+
   // Everything that could not be read, in document order. Each message starts
   // with the path of the offending key ("units[4].base_action.interval: ...").
   const std::vector<platform::Error>& errors() const { return errors_; }
@@ -74,6 +78,7 @@ class LobbyConfiguration {
   std::map<int32_t, std::vector<UnitSpecsSerializable>> unitSpecList_;
   std::vector<std::optional<HeroSerializable>> heroData_;
   std::map<int32_t, std::vector<HeroSpecsSerializable>> heroSpecList_;
+  nlohmann::json afkDetectorConfig_;
   std::vector<platform::Error> errors_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/net/network_identity.h"
 
 namespace flow_test {
@@ -16,6 +18,12 @@ harness::MatchHarnessOptions ThreeClients() {
   harness::MatchHarnessOptions o;
   o.clientCount = 3;
   o.network.pingInterval = 1000;
+  // UTC time follows each side's stepped clock from a fixed date.
+  o.epochClock = [] {
+    const auto* rt = platform::engine::Runtime::Current();
+    const double seconds = rt ? rt->time().unscaledTime() : 0.0;
+    return int64_t{1'800'000'000'000} + static_cast<int64_t>(std::llround(seconds * 1000));
+  };
   return o;
 }
 

@@ -28,6 +28,7 @@ MatchHarness::Side MatchHarness::MakeSide(const std::string& name) {
   Side side;
   RuntimeOptions runtimeOptions;
   runtimeOptions.randomSeed = options_.randomSeed;
+  runtimeOptions.epochClock = options_.epochClock;
   side.runtime = std::make_unique<Runtime>(runtimeOptions);
   side.transport = hub_.CreateEndpoint(name);
   Runtime::Scope scope(*side.runtime);

@@ -34,6 +34,8 @@ struct MatchHarnessOptions {
   std::string address = "match";
   // Seed of every Runtime's general random source.
   int32_t randomSeed = 1;
+  // Every Runtime's UTC epoch clock; empty: the system clock.
+  platform::engine::EpochClock epochClock;
 };
 
 class MatchHarness {
