@@ -6,6 +6,7 @@
 
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
 
 namespace battle::flow {
 

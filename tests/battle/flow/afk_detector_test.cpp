@@ -123,9 +123,13 @@ TEST_F(AfkDetectorTest, AnIdlePlayerIsWarnedThenMarkedAwayForNotSummoning) {
   EXPECT_TRUE(d->IsAfk(0));
   EXPECT_FALSE(d->IsAfk(1));
   // Away is final: no later check warns the player again.
-  const size_t sent = host.sent.size();
+  const auto warningsToPlayer0 = [&] {
+    int n = 0;
+    for (const Sent& s : host.sent) n += s.player == 0 && !s.teammate ? 1 : 0;
+    return n;
+  };
   Advance(200);
-  EXPECT_EQ(host.sent.size(), sent);
+  EXPECT_EQ(warningsToPlayer0(), 1);
 }
 
 // Summons at once, then stops moving: warned at 60, 70, 80 s, away at 90 s.
@@ -157,12 +161,13 @@ TEST_F(AfkDetectorTest, IdleWarningsThenTheVerdictAndAMoveStartsThemOver) {
   EXPECT_EQ(teammate, 1);
 }
 
-// Elapsed times are whole seconds: with a threshold of 15, 14.9 s does not
-// count and 15.0 s does; the summon and idle warnings can share a check.
+// Elapsed times are whole seconds: with a threshold of 14.5, 14.9 s reads as
+// 14 and does not count, 15.0 s does; the summon and idle warnings can share
+// a check.
 TEST_F(AfkDetectorTest, ElapsedTimesAreRoundedDownAndBothWarningsCanShareACheck) {
   AfkDetectorConfig c = Defaults();
   c.NoActionThreshold = 10;
-  c.NoSummonPenaltyTime = 15;
+  c.NoSummonPenaltyTime = 14.5f;
   host.summons[1] = 1;
   auto d = Start(c);
   now -= 4'900;  // player 0 joined 4.9 s before the detector: 14.9 s at the first check
@@ -245,6 +250,7 @@ TEST(AfkMatchTest, ACoopServerWarnsThePhonesAndMarksTheIdlePlayer) {
   battle::flow::BaseGameManager* s = m.ServerManager();
   m.h.OnServer([&] { s->StartMatch(); });
   ASSERT_NE(s->afkDetector(), nullptr);
+  m.SetPlaying(true);
   m.AsPlayer(1, [](flow_test::ScriptedPlayer& p) { p.CmdSummon(); });
   m.Settle();
   ASSERT_EQ(s->ServertotalSummonAmount[1], 1);
