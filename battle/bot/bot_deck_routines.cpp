@@ -48,6 +48,7 @@ bool BotManager::RunDeckRoutine(DeckRoutine routine) {
     case DeckRoutine::DecideSeerMove: return DecideSeerMove();
     case DeckRoutine::DecidePaladinMove: return DecidePaladinMove();
     case DeckRoutine::DecideBlackJackMove: return DecideBlackJackMove();
+    case DeckRoutine::DecideGnomiesMove: return DecideGnomiesMove();
     default:
       // The routines not built yet play the general move.
       return GeneralBotMove();

@@ -276,6 +276,18 @@ void BotManager::SendOffensiveUnitDodgedEmote() {
   else SendEmote(-3, false);
 }
 
+void BotManager::EnemyPassedThreeQuarter(bool onOwnPath) {
+  if (onOwnPath) {
+    if (isMyMobsPassedThreeQuarter) return;
+    isMyMobsPassedThreeQuarter = true;
+    SendRandomEmoteWithType(core::EmoteType::Sad, false);
+  } else {
+    if (isOpponentMobsPassedThreeQuarter) return;
+    isOpponentMobsPassedThreeQuarter = true;
+    SendRandomEmoteWithType(core::EmoteType::Tilter, false);
+  }
+}
+
 namespace {
 
 // The answer to an opponent's emote: a typed emote (first) or a text emote

@@ -153,6 +153,10 @@ class BotManager : public platform::engine::Behaviour {
   bool PaladinMergeLogics();
   bool DecideBlackJackMove();
   bool BlackjackMergeLogic(int maxMergeLevel);
+  bool DecideGnomiesMove();
+  // Powers `kind` up once its count passes a (power-up level at most 1), b
+  // (at most 2) and c (any level).
+  bool PowerUpLadderTry(int kind, int a, int b, int c);
 
   // ---- board analysis: counts and sums ----
   int FindUnitCountForUnit(int kind) const;
@@ -262,6 +266,33 @@ class BotManager : public platform::engine::Behaviour {
   bool SeerAsSideKickCalculations();
   bool SumoCounter();
 
+  // ---- gnome clusters ----
+  // Units keyed by tower index, in insertion order.
+  using UnitMap = std::vector<Unit*>;
+  struct GnomeLogicStruct {
+    Unit* GnomeUnit = nullptr;
+    int NeighbourGnomeCount = 0;  // neighbours that are gnomes of its merge level
+  };
+  // Rebuilds the clusters, then tries a switcheroo swap towards the strongest.
+  bool GnomeLogicTry();
+  void ClearCaches();
+  void CollectGnomeClusters();
+  void CollectNeighbouringGnomesRecursive(Unit& gnome, UnitMap& cluster);
+  void CollectNeighbouringSwitcheerosToBiggestCluster();
+  void CollectIsolatedSwitcheeros();
+  // The first cluster of the highest (lowest) merge-level sum; null without one.
+  const UnitMap* GetStrongestCluster() const;
+  const UnitMap* GetWeakestCluster() const;
+  bool TryUseNeighbouringSwitcheero();
+  bool TryUseIsolatedSwitcheero();
+  bool TryUseSwitcheero();
+  void FindLowestNeighbourGnomeInClusters();
+  // Stages the adjacent equal gnome pair that costs the fewest connections.
+  bool TryGnomeMergeable();
+  UnitMap _collectedGnomes, _collectedSwitcheroos, _neighbouringSwitcheeros, _isolatedSwitcheeros;
+  std::vector<UnitMap> _gnomeClusters;
+  std::vector<GnomeLogicStruct> _lowestNeighbourGnomes;
+
   // ---- hero spell and emotes ----
   bool UseHeroSpell();
   void SendEmote(int emojiIndex, bool bypassCooldown);
@@ -273,6 +304,9 @@ class BotManager : public platform::engine::Behaviour {
   void SendLostLifeEmote();
   // The bot dodged a targeted attack of the opponent.
   void SendOffensiveUnitDodgedEmote();
+  // An enemy passed three quarters of a path: the first time on each side, a
+  // sad emote for the bot's own path, a taunt for the opponent's.
+  void EnemyPassedThreeQuarter(bool onOwnPath);
   void SendTextEmote(int selectedEmoteIndex) { SendEmote(selectedEmoteIndex, false); }
   // One time in four, answers the opponent's emote 3.5 s later (unscaled
   // time), cooldown respected; some emotes get no answer.
@@ -398,6 +432,8 @@ class BotManager : public platform::engine::Behaviour {
   float RandomFloat(float minInclusive, float maxInclusive);
   void ScheduleTick(float delay);
   bool HeroCast();
+  static bool Contains(const UnitMap& map, const Unit& u);
+  static void AddTo(UnitMap& map, Unit& u);
 
   struct UnitLook {
     int kind = -1, level = 0;

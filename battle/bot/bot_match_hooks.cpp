@@ -9,6 +9,17 @@ BotMatchHooks::BotMatchHooks(flow::BaseGameManager* manager, std::array<BotManag
       if (BotManager* b = bot.get()) b->AnswerOpponentEmote(emoji);
     };
   }
+  if (manager_) {
+    // Every bot hears of both paths (a bot on player 0 too, so both sides of
+    // a bot-against-bot match draw alike).
+    std::array<platform::engine::Ref<BotManager>, 2> refs;
+    for (size_t i = 0; i < 2; ++i)
+      if (bots_[i]) refs[i] = platform::engine::Ref<BotManager>(bots_[i]);
+    manager_->onEnemyPassedThreeQuarter = [refs](int p) {
+      for (size_t i = 0; i < 2; ++i)
+        if (BotManager* b = refs[i].get()) b->EnemyPassedThreeQuarter(p == static_cast<int>(i));
+    };
+  }
 }
 
 void BotMatchHooks::Check() {

@@ -196,6 +196,9 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   PlayerDirectory* playerDirectory() const { return players_; }
   // A bot match's answer to player 0's emoji (the bot's emote routine).
   std::function<void(int emojiIndex)> onOpponentEmote;
+  // A bot match's notice that an enemy of that side passed three quarters of
+  // its path (the bot's emotes).
+  std::function<void(int playerIndex)> onEnemyPassedThreeQuarter;
 
   // ---- server forms ----
   void SummonUpdate(int userIndex);
@@ -290,6 +293,9 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   virtual void MiniBossKilled(int playerIndex, bool isTrojanMiniBoss, float manaGainFactor,
                               platform::Vector3 enemyPosition = {});
   virtual void EnemyFinished(int playerIndex, int healthValue);
+  void EnemyPassedThreeQuarter(int playerIndex) {
+    if (options_.isBotGamePlay && onEnemyPassedThreeQuarter) onEnemyPassedThreeQuarter(playerIndex);
+  }
   virtual void GainHealth(int playerIndex, int healthValue);
   void RefillHealth(int playerIndex);
 

@@ -285,6 +285,9 @@ bool ManagerEnemyServices::FirstPlayerIsPerson() const {
 void ManagerEnemyServices::EnemyFinished(int p, int healthValue) {
   if (manager_) manager_->EnemyFinished(p, healthValue);
 }
+void ManagerEnemyServices::EnemyPassedThreeQuarter(int p) {
+  if (manager_) manager_->EnemyPassedThreeQuarter(p);
+}
 
 void ManagerEnemyServices::MobKilled(int p, float killPosition, bool canSpawnExtra, bool, bool isPuppeteer,
                                      float manaGainFactor, platform::Vector3 position,

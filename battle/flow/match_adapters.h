@@ -226,6 +226,7 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   bool FirstPlayerIsPerson() const override;
 
   void EnemyFinished(int playerIndex, int healthValue) override;
+  void EnemyPassedThreeQuarter(int playerIndex) override;
   void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isTrojan, bool isPuppeteer,
                  float manaGainFactor, platform::Vector3 position,
                  const battle::enemies::KillManaAction& action) override;

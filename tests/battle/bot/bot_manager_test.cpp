@@ -238,6 +238,26 @@ TEST_F(BotDriverTest, LostLifeAndDodgeEmotes) {
   }
 }
 
+// Enemies passing three quarters of a path: the first time on each side a
+// sad emote (the bot's own path) or a taunt (the opponent's), then never.
+TEST_F(BotDriverTest, ThreeQuarterPathEmotesComeOncePerSide) {
+  bot->isEmoteSendingBot = true;
+  struct Row {
+    bool own;
+    std::vector<int> typed;
+  };
+  for (const Row& row : {Row{true, bot->SadEmotes}, Row{false, bot->TilterEmotes}}) {
+    bot->isEmoteInCooldown = false;
+    match.emojis.clear();
+    bot->EnemyPassedThreeQuarter(row.own);
+    ASSERT_EQ(match.emojis.size(), 1u) << row.own;
+    EXPECT_NE(std::find(row.typed.begin(), row.typed.end(), match.emojis[0]), row.typed.end());
+    bot->isEmoteInCooldown = false;
+    bot->EnemyPassedThreeQuarter(row.own);
+    EXPECT_EQ(match.emojis.size(), 1u) << row.own;
+  }
+}
+
 TEST_F(BotDriverTest, TutorialBotMakesSixScriptedSummonsOnceReady) {
   bot->IsTutorialGameplay = true;
   bot->StartBotGameplay(false);
@@ -607,6 +627,7 @@ TEST_F(BotBoardTest, SummonTacticActsEvenWhenRefused) {
 
 TEST_F(BotBoardTest, HeroSpellRules) {
   match.heroEnabled = true;
+  match.health[1] = 3;
   struct Case {
     core::HeroName hero;
     bool bossPhase;
@@ -621,6 +642,11 @@ TEST_F(BotBoardTest, HeroSpellRules) {
       {core::HeroName::MEDUSA, true, true, 0, 0.99f, false},
       {core::HeroName::MEDUSA, false, false, 0, 0.9f, true},
       {core::HeroName::ROBIN_HOOD, false, false, 0, 0, true},
+      {core::HeroName::ROBIN_HOOD, true, true, 0, 1, false},
+      {core::HeroName::SIREN, true, false, 0, 0, true},
+      {core::HeroName::SIREN, true, true, 0, 1, false},
+      {core::HeroName::FREYA, false, false, 0, 0.75f, true},
+      {core::HeroName::FREYA, false, false, 0, 0.65f, false},
   };
   for (const auto& c : cases) {
     bot->selectedHero = static_cast<int>(c.hero);
@@ -639,6 +665,53 @@ TEST_F(BotBoardTest, HeroSpellRules) {
   match.heroEnabled = false;
   match.completion[1] = 1;
   EXPECT_FALSE(bot->UseHeroSpell());
+  match.heroEnabled = true;
+  bot->selectedHero = static_cast<int>(core::HeroName::FREYA);
+  match.health[1] = 4;  // more than three lives left: no cast
+  EXPECT_FALSE(bot->UseHeroSpell());
+  bot->selectedHero = static_cast<int>(core::HeroName::MRMISILLE);
+  EXPECT_FALSE(bot->UseHeroSpell());  // the opponent's board is empty
+  match.Place(0, 0, 0, K(UnitName::ARCHER), 1, 10, core::UnitType::Damage);
+  EXPECT_TRUE(bot->UseHeroSpell());
+  bot->selectedHero = 9;  // no such hero
+  EXPECT_FALSE(bot->UseHeroSpell());
+}
+
+// The summoner merges before it casts on a crowded board and keeps a board
+// with seven dwarves as it is.
+TEST_F(BotBoardTest, SummonerMergesOrHoldsOnACrowdedBoard) {
+  match.heroEnabled = true;
+  bot->selectedHero = static_cast<int>(core::HeroName::SUMMONER);
+  bot->deck.isSevendwarfesInDeck = true;
+  for (int i = 0; i < 7; ++i) P(i / 3, i % 3, UnitName::SEVEN_DWARVES, 1 + i % 2);
+  for (int i = 7; i < 12; ++i) P(i / 3, i % 3, UnitName::ARCHER, i - 6);
+  Refresh();
+  EXPECT_FALSE(bot->UseHeroSpell());  // 7 dwarves, 12 units
+  EXPECT_EQ(match.heroSpells, 0);
+
+  // Neither dwarves nor blackjack: 14 units whose only pair is cyborcs.
+  bot->deck.isSevendwarfesInDeck = false;
+  match.Clear(1);
+  for (int i = 0; i < 6; ++i) P(i / 3, i % 3, UnitName::ARCHER, i + 1);
+  for (int i = 6; i < 12; ++i) P(i / 3, i % 3, UnitName::BOLT, i - 5);
+  P(4, 0, UnitName::CYBORC, 1);
+  P(4, 1, UnitName::CYBORC, 1);
+  Refresh();
+  EXPECT_TRUE(bot->UseHeroSpell());
+  EXPECT_EQ(match.heroSpells, 1);
+  EXPECT_TRUE(match.merges.empty());
+
+  // A pair of another kind: merged instead of a cast.
+  match.Clear(1);
+  for (int i = 0; i < 6; ++i) P(i / 3, i % 3, UnitName::ARCHER, i + 1);
+  for (int i = 6; i < 12; ++i) P(i / 3, i % 3, UnitName::BOLT, i - 5);
+  P(4, 0, UnitName::CYBORC, 1);
+  P(4, 1, UnitName::ARCHER, 1);
+  Refresh();
+  EXPECT_TRUE(bot->UseHeroSpell());
+  EXPECT_EQ(match.heroSpells, 1);
+  ASSERT_EQ(match.merges.size(), 1u);
+  EXPECT_EQ(match.merges[0], (RecordedMerge{Tower(0, 0), Tower(4, 1)}));
 }
 
 // The bot plays minutes on its own board: no failure, mana never negative,

@@ -319,7 +319,8 @@ TEST(TutorialMatch, EndWaitsThreeUnscaledSecondsThenFinishesWithALocalWin) {
 namespace battle::bot {
 namespace {
 
-// The hooks start the bot only once the first wave plays.
+// The hooks start the bot only once the first wave plays, and pass it the
+// match's notices.
 TEST(BotMatchHooksTest, StartsTheBotWhenTheFirstWavePlays) {
   flow::MatchOptions options;
   options.isBotGamePlay = true;
@@ -352,6 +353,10 @@ TEST(BotMatchHooksTest, StartsTheBotWhenTheFirstWavePlays) {
   m.h.StepFor(0.5);
   EXPECT_TRUE(m.h.OnServer([&] { return bot->isBotStarted; }));
   EXPECT_EQ(m.h.OnServer([&] { return manager->Wave.Get(); }), 0);
+  // The match passes its path notices on to the bot.
+  m.h.OnServer([&] { manager->EnemyPassedThreeQuarter(1); });
+  EXPECT_TRUE(m.h.OnServer([&] { return bot->isMyMobsPassedThreeQuarter; }));
+  EXPECT_FALSE(m.h.OnServer([&] { return bot->isOpponentMobsPassedThreeQuarter; }));
 }
 
 }  // namespace
