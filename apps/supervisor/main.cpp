@@ -36,6 +36,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/free_ports.h"
+
 extern char** environ;
 
 namespace {
@@ -54,21 +56,6 @@ struct Options {
   std::string logFolder = ".";
   std::vector<std::string> serverArgs;
 };
-
-bool PortFree(int port) {
-  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
-    const int fd = socket(AF_INET, type, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    if (!bound) return false;
-  }
-  return true;
-}
 
 std::string RandomId(const char* prefix) {
   static std::mt19937_64 rng(std::random_device{}());
@@ -230,7 +217,7 @@ class Supervisor {
       const int port = options_.basePort + 300 * (nextSlot_++ % 100);
       bool used = false;
       for (const auto& p : processes_) used = used || p->port == port;
-      if (!used && PortFree(port) && PortFree(port + 100) && PortFree(port + 200)) return port;
+      if (!used && platform::net::MultiplexPortsFree(port)) return port;
     }
     return options_.basePort;
   }

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/free_ports.h"
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/host/sidecar_stand_in.h"
@@ -42,21 +43,6 @@ const char* kUserData = R"({"username": "bench", "avatar_index": 1, "trophy": 12
                      {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
                      {"id": "unit_ice", "level": 1}]}})";
 
-bool PortFree(int port) {
-  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
-    const int fd = socket(AF_INET, type, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    if (!bound) return false;
-  }
-  return true;
-}
-
 int FreeBasePort(std::vector<int>& taken) {
   static std::mt19937 pick(std::random_device{}());
   std::uniform_int_distribution<int> base(20000, 60000);
@@ -64,7 +50,7 @@ int FreeBasePort(std::vector<int>& taken) {
     const int p = base(pick);
     bool clash = false;
     for (int t : taken) clash = clash || std::abs(t - p) < 300;
-    if (!clash && PortFree(p) && PortFree(p + 100) && PortFree(p + 200)) {
+    if (!clash && platform::net::MultiplexPortsFree(p)) {
       taken.push_back(p);
       return p;
     }

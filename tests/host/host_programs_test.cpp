@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/free_ports.h"
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/host/sidecar_stand_in.h"
@@ -41,31 +42,6 @@ const char* kTeams = R"({"teams": [{"name": "b", "players": [{"playerId": "u2", 
 const char* kPlayerSessions = R"([{"player_session_id": "ps-1", "player_id": "u1", "status": "RESERVED"},
                                   {"player_session_id": "ps-2", "player_id": "u2", "status": "RESERVED"}])";
 
-bool PortFree(int port) {
-  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
-    const int fd = socket(AF_INET, type, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    if (!bound) return false;
-  }
-  return true;
-}
-
-int FreeBasePort() {
-  std::mt19937 pick(static_cast<unsigned>(getpid()) ^ std::random_device{}());
-  std::uniform_int_distribution<int> base(20000, 60000);
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int p = base(pick);
-    if (PortFree(p) && PortFree(p + 100) && PortFree(p + 200)) return p;
-  }
-  return 20000;
-}
-
 class HostedServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,7 +60,7 @@ class HostedServerTest : public ::testing::Test {
       data.replace(data.find("NAME"), 4, user);
       backend->SetUserMatchData(user, data);
     }
-    port = FreeBasePort();
+    port = process_test::FreeBasePort();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -266,7 +242,7 @@ class SupervisorTest : public HostedServerTest {
 };
 
 TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRefusesPastTheMaximum) {
-  const int control = FreeBasePort();
+  const int control = process_test::FreeBasePort();
   auto supervisor = std::make_unique<Child>(
       std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "2", "--control-port",
                                std::to_string(control), "--base-port", std::to_string(port), "--logs", dir.string(),

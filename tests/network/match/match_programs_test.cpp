@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/net/free_ports.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/source_files.h"
 
@@ -44,33 +45,6 @@ const char* kPvPMatch = R"({"game_session_id": "gs-2", "players": [
                       {"id": "unit_cobra", "level": 1}, {"id": "unit_ice", "level": 1},
                       {"id": "unit_fire_dragon", "level": 1}]}}}]})";
 
-// Whether TCP and UDP can both bind `port` on every address now.
-bool PortFree(int port) {
-  for (int type : {SOCK_STREAM, SOCK_DGRAM}) {
-    const int fd = socket(AF_INET, type, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    if (!bound) return false;
-  }
-  return true;
-}
-
-// A base whose three sub-transport ports (base, +100, +200) are free.
-int FreeBasePort() {
-  std::mt19937 pick(static_cast<unsigned>(getpid()) ^ std::random_device{}());
-  std::uniform_int_distribution<int> base(20000, 60000);
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    const int p = base(pick);
-    if (PortFree(p) && PortFree(p + 100) && PortFree(p + 200)) return p;
-  }
-  return 20000;
-}
-
 class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -80,7 +54,7 @@ class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "match.json") << kMatch;
     std::ofstream(dir / "pvp.json") << kPvPMatch;
-    port = FreeBasePort();
+    port = process_test::FreeBasePort();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -10,14 +10,28 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/net/free_ports.h"
+
 extern char** environ;
 
 namespace process_test {
+
+// A random base whose three multiplexed ports (base, +100, +200) are free.
+inline int FreeBasePort() {
+  std::mt19937 pick(static_cast<unsigned>(getpid()) ^ std::random_device{}());
+  std::uniform_int_distribution<int> base(20000, 60000);
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    const int p = base(pick);
+    if (platform::net::MultiplexPortsFree(p)) return p;
+  }
+  return 20000;
+}
 
 class Child {
  public:
