@@ -118,6 +118,11 @@ class Impl : public std::enable_shared_from_this<Impl> {
     std::lock_guard lock(mutex_);
     if (!dead_) f(events_);
   }
+  void EmitSent(bool sent) {
+    Emit([&](TextSocketEvents& e) {
+      if (e.on_sent) e.on_sent(sent);
+    });
+  }
   void EmitError(const std::string& message) {
     Emit([&](TextSocketEvents& e) {
       if (e.on_error) e.on_error(message);
@@ -241,7 +246,10 @@ class Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void DoSend(std::string text) {
-    if (state_ != State::kOpen) return EmitError("send: the socket is not open; message dropped");
+    if (state_ != State::kOpen) {
+      EmitError("send: the socket is not open; message dropped");
+      return EmitSent(false);
+    }
     writes_.push_back(std::move(text));
     if (writes_.size() == 1) WithStream([&](auto& ws) { WriteNext(ws); });
   }
@@ -253,12 +261,14 @@ class Impl : public std::enable_shared_from_this<Impl> {
       if (state_ == State::kDone) return;
       if (ec) {
         EmitError("send failed (" + ec.message() + ")");
+        for (size_t i = 0; i < writes_.size(); ++i) EmitSent(false);
         writes_.clear();
         beast::error_code ignored;
         beast::get_lowest_layer(ws).socket().close(ignored);  // the read ends with 1006
         return;
       }
       writes_.pop_front();
+      EmitSent(true);
       if (!writes_.empty()) return WriteNext(ws);
       if (state_ == State::kClosing) StartClose(ws);
     });
@@ -296,6 +306,7 @@ class Impl : public std::enable_shared_from_this<Impl> {
   void Finish(int code, const std::string& reason) {
     state_ = State::kDone;
     open_ = false;
+    for (size_t i = 0; i < writes_.size(); ++i) EmitSent(false);
     writes_.clear();
     WithStream([](auto& ws) {
       beast::error_code ignored;

@@ -24,6 +24,8 @@ struct TextSocketEvents {
   // a failed connect (1006, after on_error).
   std::function<void(int code, std::string reason)> on_close;
   std::function<void(std::string message)> on_error;
+  // Optional: the outcome of each Send, in order (false: dropped or failed).
+  std::function<void(bool sent)> on_sent;
 };
 
 struct TextSocketOptions {

@@ -49,6 +49,7 @@ TextSocketEvents Recording(Log& log) {
   events.on_message = [&log](std::string text) { log.Add("message " + text); };
   events.on_close = [&log](int code, std::string reason) { log.Add("close " + std::to_string(code) + reason); };
   events.on_error = [&log](std::string) { log.Add("error"); };
+  events.on_sent = [&log](bool sent) { log.Add(sent ? "sent" : "not sent"); };
   return events;
 }
 
@@ -115,7 +116,10 @@ TEST(TextSocketTest, OpensAtThePathWithItsQueryEchoesInOrderAndClosesNormally) {
   ASSERT_TRUE(log.WaitFor("close 1000"));
   ASSERT_TRUE(server.log.WaitFor("closed"));
   EXPECT_FALSE(socket->IsOpen());
-  EXPECT_EQ(log.Entries(), (std::vector<std::string>{"open", "message echo:one", "message echo:two", "close 1000"}));
+  auto entries = log.Entries();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), "sent"), 2);
+  std::erase(entries, "sent");
+  EXPECT_EQ(entries, (std::vector<std::string>{"open", "message echo:one", "message echo:two", "close 1000"}));
 }
 
 TEST(TextSocketTest, EndingsReachTheClientWithTheirCode) {
@@ -137,7 +141,7 @@ TEST(TextSocketTest, EndingsReachTheClientWithTheirCode) {
     ASSERT_TRUE(log.WaitFor(c.close));
     EXPECT_TRUE(server.log.WaitFor("closed"));
     socket->Send("late");
-    EXPECT_TRUE(log.WaitFor("error"));
+    EXPECT_TRUE(log.WaitFor("not sent"));
     auto entries = log.Entries();
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](auto& e) { return e.rfind("close", 0) == 0; }), 1);
   }
@@ -171,7 +175,7 @@ TEST(TextSocketTest, SendBeforeOpenIsDroppedWithAnError) {
   Log log;
   auto socket = MakeTextSocket(Recording(log));
   socket->Send("early");
-  ASSERT_TRUE(log.WaitFor("error"));
+  ASSERT_TRUE(log.WaitFor("not sent"));
   socket->Connect(server.Url());
   ASSERT_TRUE(log.WaitFor("open"));
   socket->Send("after");
