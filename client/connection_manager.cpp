@@ -3,9 +3,11 @@
 #include <chrono>
 #include <utility>
 
+#include "client/loading_manager.h"
 #include "core/constants.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/player_actions.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
@@ -18,7 +20,7 @@ using platform::task::Task;
 
 namespace {
 
-int64_t EpochMs(platform::engine::Runtime& runtime) { return runtime.EpochMilliseconds(); }
+int64_t EpochMs(const platform::engine::Runtime& runtime) { return runtime.EpochMilliseconds(); }
 
 }  // namespace
 
@@ -77,12 +79,30 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   UpdateLoadingProgressFromStart(40, "");
   loadingProgressBar = forceUpdatePanel = maintenanceModePanel = reconnectButton = false;
   GetPrefs();
-  // The configuration's disk cache, read while the gate runs.
-  lobby_.lobbyData.LobbyDataLoadTask = lobby_.lobbyData.LoadLobbyDataAsync();
+  // The configuration's disk cache: the root object's boot read when one is
+  // pending, else read now, while the gate runs.
+  if (options_.pendingLobbyRead) {
+    lobby_.lobbyData.LobbyDataLoadTask = std::move(*options_.pendingLobbyRead);
+    options_.pendingLobbyRead.reset();
+  } else {
+    lobby_.lobbyData.LobbyDataLoadTask = lobby_.lobbyData.LoadLobbyDataAsync();
+  }
+  // Named timers and delayed calls live on their own object, which ends with the controller.
+  auto* timerObject = runtime_.CreateGameObject("ConnectionManager");
+  platform::engine::Object::DontDestroyOnLoad(timerObject);
+  timers_ = timerObject->AddComponent<FlowTimers>();
+  core::Service<core::PlayerActionFlow>::Provide(runtime_, std::shared_ptr<core::PlayerActionFlow>(hooks_));
+  pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
+    if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
+  });
 }
 
 ConnectionManager::~ConnectionManager() {
   *alive_ = false;
+  runtime_.appEvents().Unsubscribe(pauseSubscription_);
+  timers_->CancelInvoke();
+  platform::engine::Object::Destroy(&timers_->gameObject());
+  core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);
   core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
   core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);
   hooks_.reset();
@@ -98,9 +118,13 @@ void ConnectionManager::GetPrefs() {
 }
 
 bool ConnectionManager::busy() const {
-  for (const auto* task : {&secondPartTask_, &authTask_, &signInTask_}) {
+  for (const auto* task : {&secondPartTask_, &authTask_, &signInTask_, &afterMatchTask_, &relogTask_,
+                           &maintenanceTask_}) {
     if (*task && !(*task)->IsCompleted()) return true;
   }
+  for (const auto& task : tracked_)
+    if (!task.IsCompleted()) return true;
+  if (menuLoadTask_ && !menuLoadTask_->IsCompleted()) return true;
   return initialAuthCheckTask_ && !initialAuthCheckTask_->IsCompleted();
 }
 
@@ -108,8 +132,14 @@ bool ConnectionManager::busy() const {
 
 void ConnectionManager::Start() {
   InitialFunctionsFirstPart(EulaAgreed);
-  if (!EulaAgreed) EulaPanel = true;
+  if (!EulaAgreed) {
+    Loading().EnableLogo(true);
+    Loading().EnableLoadingCanvas(true);
+    EulaPanel = true;
+  }
 }
+
+LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(runtime_); }
 
 void ConnectionManager::InitialFunctionsFirstPart(bool eulaAgreed) {
   initialAuthCheckTask_ = auth_.AuthCheck();  // runs while the licence panel shows
@@ -149,6 +179,7 @@ Task<bool> ConnectionManager::AuthVersionCheck() {
     platform::log::Warn("Auth Version Check Failed!");
     reconnectButton = false;
     authReconnectButton = true;
+    Loading().EnableMatchmakingParent(false);
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "AuthVersionCheck", "error!");
     errorHandler_.OpenErrorPopUp(core::ErrorTypes::AuthVersionCheck, [this] { OnAuthReconectPressed(); });
     co_return false;
@@ -204,12 +235,14 @@ Task<void> ConnectionManager::SignIn() {
   platform::log::Info("Getting Lobby & User Data from Server!");
   auto login = user_.UserLogin(true);
   auto lobby = GetAllLobbyData();
+  auto loading = LoadLoadingSceneAsync();
   const nlohmann::json loggedIn = co_await login;
   const bool lobbyApplied = co_await lobby;
+  const bool loaded = co_await loading;
   if (alive.expired()) co_return;
   signingIn_ = false;
   const bool maintenance = CheckIfMaintenanceOrForceUpdate(loggedIn);
-  if (loggedIn != true || !lobbyApplied) {
+  if (loggedIn != true || !lobbyApplied || !loaded) {
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                   "User&Lobby get error after: " + std::to_string(EpochMs(runtime_) - start));
     if (!maintenance) {
@@ -221,6 +254,19 @@ Task<void> ConnectionManager::SignIn() {
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "User&LobbyData data ready in " + std::to_string(EpochMs(runtime_) - start));
   signedIn_ = true;
+  menuLoadTask_ = LoadMainMenuData(true);
+  const bool menuLoaded = co_await *menuLoadTask_;
+  if (alive.expired()) co_return;
+  if (menuLoaded) {
+    core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
+                                  "Everything finished after " + std::to_string(EpochMs(runtime_) - start));
+    co_return;
+  }
+  core::KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
+                                "Error after " + std::to_string(EpochMs(runtime_) - start));
+  KillFirstLoadTimeout();
+  errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog,
+                                                   true, false);
 }
 
 Task<bool> ConnectionManager::GetAllLobbyData() {
@@ -249,21 +295,7 @@ void ConnectionManager::UpdateLoadingProgressFromStart(int toPercentage, std::st
   loadingStatus = std::move(statusString);
 }
 
-// ---- Screens and recoveries ----
-
-void ConnectionManager::BeforeMaintenanceMode(int64_t maintenanceStartTime) {
-  platform::log::Info("maintenance announced for {}", maintenanceStartTime);
-}
-
-void ConnectionManager::ForceUpdate() {
-  forceUpdatePanel = true;
-  loadingProgressBar = false;
-}
-
-void ConnectionManager::MaintenanceMode() {
-  maintenanceModePanel = true;
-  loadingProgressBar = false;
-}
+// ---- Hooks ----
 
 void ConnectionManager::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType,
                                                            core::PredefinedActionTypes action, bool loadFromStart,
@@ -271,24 +303,47 @@ void ConnectionManager::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes erro
   errorHandler_.OpenErrorPopUpWithPredefinedAction(errorType, action, loadFromStart, clearAll);
 }
 
-void ConnectionManager::ForceSignOut() { RelogUser(true, true, false); }
-
 void ConnectionManager::SetTestServerEnvironment() {
   platform::log::Warn("the backend asks for the test environment; this client stays on its own");
+  CheckAppAndServerEnvironment();
 }
 
-void ConnectionManager::RelogWithErrorType(bool isError) {
-  core::KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::None,
-                                isError ? "ErrorRelog" : "InternetConnectionLost");
-  RelogUser(true, false, false);
+void ConnectionManager::Track(Task<void> task) {
+  std::erase_if(tracked_, [](const Task<void>& t) { return t.IsCompleted(); });
+  if (!task.IsCompleted()) tracked_.push_back(std::move(task));
 }
 
-void ConnectionManager::RelogUser(bool /*loadFromStart*/, bool /*clearAll*/, bool /*fromResume*/) {
-  if (relogging) return;
-  relogging = true;
-  errorHandler_.isErrorProcessOngoing = true;
-  restartRequested_ = true;
-  if (options_.onRestart) options_.onRestart();
+}  // namespace client
+
+namespace client {
+
+void ConnectionManager::CheckSceneLoadAndConnectToGameSession(bool /*showReconnectionPanel*/) {
+  if (!options_.loadMatchScene || loadingMatchScene) return;
+  loadingMatchScene = true;
+  Track([](ConnectionManager* self) -> Task<void> {
+    std::weak_ptr<bool> alive = self->alive_;
+    auto load = self->options_.loadMatchScene();
+    bool joined = false;
+    try {
+      joined = co_await load;
+    } catch (const std::exception& e) {
+      platform::log::Error("match scene load: {}", e.what());
+    }
+    if (alive.expired()) co_return;
+    self->loadingMatchScene = false;
+    if (!joined) {
+      // Nothing to play: the player is not left waiting on the loading screen.
+      core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "CheckSceneLoadAndConnectToGameSession",
+                                    "the match scene did not load");
+      self->errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError,
+                                                             core::PredefinedActionTypes::Relog, true, false);
+    }
+  }(this));
+}
+
+void ConnectionManager::SetUserNameSet() {
+  IsUserNameSet = true;
+  runtime_.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
 }
 
 }  // namespace client

@@ -24,13 +24,37 @@
 #include "backend/user/user_api_manager.h"
 #include "client/error_handler.h"
 #include "core/enums.h"
+#include "core/event.h"
 #include "core/services/backend_hooks.h"
 #include "core/services/lobby_config.h"
+#include "core/services/player_actions.h"
 #include "platform/base/result.h"
+#include "platform/engine/behaviour.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/task.h"
 
+namespace core {
+class MainMenuServices;
+}
+
 namespace client {
+
+// The client's scenes by build index.
+enum Scenes : int { kBootScene = 0, kLoginScene = 1, kMainMenuScene = 2, kPvpScene = 3, kCoopScene = 4, kTutorialScene = 5 };
+
+// The controller's named timers and delayed calls; they end with it.
+class FlowTimers final : public platform::engine::Behaviour {};
+
+// "{0:nD} {1}" of a byte count in B, KB, MB ... (en-US number format);
+// fails for negative decimal places or a negative value.
+platform::Result<std::string> SizeSuffixString(int64_t value, int decimalPlaces);
+
+// The next daily-quest boundary (02, 08, 14, 20 UTC, then 02 of the next
+// day) as ms after the start of the UTC day, for a UTC hour.
+int64_t NextQuestBoundaryOffsetMs(int utcHour);
+// The day-end timer's next wait in seconds for a UTC hour and minute; 0: it
+// does not re-arm (after 20:00).
+int DayEndTimerWaitSeconds(int utcHour, int utcMinute);
 
 // The environment of an application identifier: `productionId` itself, or
 // it followed directly by "staging", "development", "test" or "servertest".
@@ -43,12 +67,24 @@ struct ConnectionManagerOptions {
   std::filesystem::path dataFolder;  // the lobby configuration's disk cache
   int64_t deviceMemoryMb = 8000;
   int32_t screenRefreshRate = 60;
+  // The battery level (0..1, negative when unknown) and its state's name.
+  std::function<std::pair<float, std::string>()> battery;
+  // A running match the login carried (the matchmaking client's check); none by default.
+  std::function<bool()> checkOngoingMatchOnStart;
+  // Loads the running match's scene when a login found one (the rejoin); none: no rejoin.
+  std::function<platform::task::Task<bool>()> loadMatchScene;
+  // The store page of a forced update opens here (the platform's URL opener).
+  std::function<void(const std::string& url)> openUrl;
+  bool tutorialEnabled = false;
+  // The root object's boot read of the configuration cache, when it started one.
+  std::optional<platform::task::Task<std::optional<std::string>>> pendingLobbyRead;
   // The restart a relog asks for; the owner destroys this controller and starts a fresh one.
   std::function<void()> onRestart;
 };
 
 class ConnectionManager final : public core::BackendFlowHooks,
                                 public core::LobbyConfigServices,
+                                public core::PlayerActionFlow,
                                 public backend::lobby::LobbyFlowHooks,
                                 public RelogTarget {
  public:
@@ -73,6 +109,66 @@ class ConnectionManager final : public core::BackendFlowHooks,
   platform::task::Task<bool> GetAllLobbyData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
 
+  // The options panel shows and no sign-in runs, or the maintenance or
+  // forced-update panel parks the login scene.
+  void InitializeAppOnLoginScene();
+
+  // ---- Main menu (scene 2) ----
+  platform::task::Task<bool> LoadMainMenuData(bool isLogin);
+  bool SetTutorialMatchProcess();
+  bool TutorialMatchExists() const;
+  void FirstLoadTimeout();
+  bool firstLoadTimeoutActive() const;
+  void KillFirstLoadTimeout();
+  // The match is over: one reload of the menu however often it is called.
+  void BattleCompleted();
+  bool loadingMenuAfterMatch = false, loadingMatchScene = false, isLoginGameExist = false;
+  int menuLoads = 0;          // main-menu loads that finished with true
+  int configChecks = 0;       // light configuration refreshes started
+  int64_t lastMenuLoadMs = 0; // how long the last one took
+
+  // ---- Menu timers ----
+  void TimeBasedSystemsCheck();
+  void DayEndRefreshTimer();
+  void DailyQuestRefreshTimer();
+  void CancelTimeBasedSystemsCheck();
+  void InvokeDayEndRefreshEvent() override;
+  void InvokeDayEndQuestRefreshEvent() override;
+  platform::task::Task<void> CheckConfigDataWithoutChangingVersion();
+  core::Event<> DayEndRefreshForQuest, DayEndRefreshForDailies, DayEndRefreshForGameModeEvents;
+
+  // ---- What the player actions and the foundation ask of the controller ----
+  void CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel) override;
+  void SetUserNameSet() override;
+
+  bool isDayEndRefreshEventInvoked = false;
+  int64_t cachedLastLogin = 0;
+  FlowTimers& timers() { return *timers_; }
+
+  // ---- Online notice and tokens ----
+  void StartSendUserOnlineInterval();
+  void SendUserOnline();
+  platform::task::Task<std::optional<std::string>> GetToken();
+  void CheckTestUser();
+  void DisableEventsForTest();
+  bool eventsDisabledForTest = false;
+
+  // ---- Recovery ----
+  void ActivateVersionChecks(bool active);
+  platform::task::Task<void> MaintenanceVersionCheck();
+  void MaintenanceFinished();
+  void SetBeforeMaintenance(bool enable, bool inMenu);
+  void ChangeMaintenanceTextInMenu();
+  void OnForceUpdateButtonPressed();
+  void ReconnectPanel(bool isMaintenance);
+  void OnReconnectButtonPressed();
+  void ClearAllData(bool clearLobbyData);
+  // The app goes to the background (true) or comes back (false).
+  void OnApplicationPause(bool isGamePause);
+  bool BeforeMaintenance = false, beforeMaintenanceModePanel = false, isForegroundAfterSleep = false;
+  std::string maintenanceText, beforeMaintenanceModeText;
+  int maintenancePolls = 0;  // maintenance version checks started
+
   // ---- Hooks ----
   void BeforeMaintenanceMode(int64_t maintenanceStartTime) override;
   void ForceUpdate() override;
@@ -88,25 +184,25 @@ class ConnectionManager final : public core::BackendFlowHooks,
   platform::task::Task<bool> AuthVersionCheck() override;
 
   void SetTestServerEnvironment() override;
-  void CheckAppAndServerEnvironment() override {}
+  void CheckAppAndServerEnvironment() override;
   void SetLobbyDataVersion(const std::string& version) override { lobbyDataVersion = version; }
 
   bool ABCategorySet() const override { return abCategorySet; }
   void SetABTestSection(int value) override { abTestSection = value; }
   void SetClientMatchConnectionMode(int value) override { clientMatchConnectionMode = value; }
   void SetClientTrophyManipulatorOn(bool on) override { clientTrophyManipulatorOn = on; }
-  void EnablePvpButton(bool on) override { pvpActiveConfig = on; }
-  void EnableCoopButton(bool on) override { coopActiveConfig = on; }
-  void EnableFriendlyPvpButton(bool on) override { friendlyPvpActiveConfig = on; }
-  void EnableFriendlyCoopButton(bool on) override { friendlyCoopActiveConfig = on; }
-  void EnableRandomKravoButton(bool on) override { randomKravoActiveConfig = on; }
-  void EnableEventsKravoButton(bool on) override { eventsKravoActiveConfig = on; }
+  void EnablePvpButton(bool on) override;
+  void EnableCoopButton(bool on) override;
+  void EnableFriendlyPvpButton(bool on) override;
+  void EnableFriendlyCoopButton(bool on) override;
+  void EnableRandomKravoButton(bool on) override;
+  void EnableEventsKravoButton(bool on) override;
   void SetBattleEndSurveyActive(bool on) override { battleEndSurveyActive = on; }
   void SetMatchmakingMatchLoadDelay(float seconds) override {
     if (seconds > 0) MatchmakingMatchLoadDelay = seconds;
   }
 
-  void FirstPartBeforeRelog() override {}
+  void FirstPartBeforeRelog() override;
   void RelogWithErrorType(bool isError) override;
   void RelogUser(bool loadFromStart, bool clearAll, bool fromResume) override;
 
@@ -119,6 +215,8 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // Sign-in finished with the player's data and the configuration applied.
   bool signedIn() const { return signedIn_; }
   bool restartRequested() const { return restartRequested_; }
+  // The restart asked for drops the player object too (a sign-out).
+  bool restartClearsAll() const { return restartClearsAll_; }
   // A flow of the controller still runs (a backend call in flight). The
   // owner destroys the controller only once this is false, so that nothing
   // resumes into a destroyed controller.
@@ -142,6 +240,21 @@ class ConnectionManager final : public core::BackendFlowHooks,
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
+  int64_t EpochMilliseconds() const { return runtime_.EpochMilliseconds(); }
+  // Keeps a flow that runs on its own, so that busy() sees it.
+  void Track(platform::task::Task<void> task);
+  void SetAfterLobbyAndUserData();
+  bool SeasonPassExpiredAtLastLogin() const;
+  int ActiveScene() const;
+  class LoadingManager& Loading();
+  core::MainMenuServices* Menu() const;
+  // Loads the login scene unless it is active (with the boot scene first).
+  platform::task::Task<void> FpsEventAndLoadLoginSceneAsync();
+  platform::task::Task<bool> LoadLoadingSceneAsync();
+  platform::task::Task<bool> LoadMainMenuAndShowIt(bool isLogin);
+  platform::task::Task<void> UserGetAndLoadMainMenuAfterMatch();
+  platform::task::Task<void> ShowMaintenancePanelAfterDelay();
+  void ApplyFriendlySwitches();
   void InitialFunctionsFirstPart(bool eulaAgreed);
   platform::task::Task<void> InitialFunctionsSecondPart();
   platform::task::Task<void> SignIn();
@@ -156,9 +269,16 @@ class ConnectionManager final : public core::BackendFlowHooks,
   backend::lobby::LobbyAPIManager lobby_;
   ErrorHandler errorHandler_{this};
   std::optional<platform::task::Task<bool>> initialAuthCheckTask_;
-  std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_;
+  std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_, afterMatchTask_, pollTask_,
+      configCheckTask_, maintenanceTask_, relogTask_;
+  std::optional<platform::task::Task<bool>> menuLoadTask_;
+  FlowTimers* timers_ = nullptr;
+  int pauseSubscription_ = 0;
+  int64_t firstLoadGuardId_ = 0;
+  bool firstLoadGuardActive_ = false;
   bool secondPartStarted_ = false;
-  bool signingIn_ = false, signedIn_ = false, restartRequested_ = false;
+  bool signingIn_ = false, signedIn_ = false, restartRequested_ = false, restartClearsAll_ = false;
+  std::vector<platform::task::Task<void>> tracked_;
   // Ends with the controller: tasks still running see it gone and stop.
   std::shared_ptr<ConnectionManager> hooks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

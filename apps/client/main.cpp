@@ -8,6 +8,11 @@
 // the frame at S seconds as PNG and exits (non-zero, with the reason, when it
 // cannot be written).
 //
+// With --flow it runs the phone's whole flow instead (see flow_client.h):
+//   mtd_client --flow [--headless] [--backend URL] [--player-data DIR]
+//              [--autoplay [--matches N]] [--stepped] [--timeout S]
+// Without --backend a local backend runs inside the program.
+//
 // With --connect it joins a match server instead, without a window, and
 // idles through the match (or rejoins one that runs already):
 //   mtd_client --connect HOST:PORT --protocol kcp|tcp|ws --user ID --session TICKET
@@ -19,12 +24,14 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "apps/client/demo_screen.h"
+#include "apps/client/flow_client.h"
 #include "battle/bot/bot_match.h"
 #include "apps/client/client_content.h"
 #include "battle/screen/battle_effects.h"
@@ -149,8 +156,38 @@ int main(int argc, char** argv) {
   app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
   std::string survey;
   app.add_option("--survey", survey, "the post-match survey's trophy band MIN-MAX (off without it)");
+  bool flowMode = false;
+  mtd::client::FlowClientArgs flowArgs;
+  app.add_flag("--flow", flowMode, "run the phone's flow: start-up, sign-in, menu, matches and back");
+  app.add_option("--backend", flowArgs.backend, "with --flow: the backend's address (default: one embedded)");
+  app.add_option("--player-data", flowArgs.playerData, "with --flow: the player's data folder");
+  app.add_flag("--autoplay", flowArgs.autoplay, "with --flow: tap through the journey and print each step");
+  app.add_option("--matches", flowArgs.matches, "with --autoplay: matches to play")->check(CLI::Range(0, 100));
+  app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
+  app.add_option("--timeout", flowArgs.timeoutSeconds, "with --flow: give up after this many clock seconds")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
   if (!match.connect.empty()) return RunMatch(match);
+  if (flowMode) {
+    int width = 0, height = 0;
+    if (!ParseSize(size, width, height)) {
+      std::fprintf(stderr, "client: --size wants WIDTHxHEIGHT (16 to 8192 each), got '%s'\n", size.c_str());
+      return 2;
+    }
+    platform::log::Options logOptions;
+    logOptions.level = platform::log::Level::Warn;
+    (void)platform::log::Init(logOptions);
+    flowArgs.headless = headless;
+    flowArgs.width = width;
+    flowArgs.height = height;
+    flowArgs.data = match.data;
+    flowArgs.seed = matchOptions.seed;
+    if (flowArgs.playerData.empty()) {
+      const char* home = std::getenv("HOME");
+      flowArgs.playerData = home && *home ? std::string(home) + "/.local/share/mergetd-client" : "mergetd-client";
+    }
+    return mtd::client::RunFlowClient(flowArgs);
+  }
   if (!survey.empty()) {
     const size_t dash = survey.find('-');
     int low = 0, high = 0;

@@ -3,40 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/settings_store.h"
-#include "tests/support/backend/backend_world.h"
+#include "tests/client/flow_world.h"
 #include "tests/support/source_files.h"
 
 namespace client {
 namespace {
-
-// A client against the local backend on a loopback port, on stepped time,
-// with the flow controller in place of the recording hooks.
-struct FlowWorld {
-  explicit FlowWorld(test_support::BackendWorldOptions options = {}) : world(std::move(options)) {
-    world.auth.reset();  // the controller brings its own authentication client
-    world.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
-    NewController();
-  }
-  ~FlowWorld() { Retire(); }
-  void Retire() {
-    if (flow) Wait([&] { return !flow->busy(); });
-    flow.reset();
-  }
-  void NewController() {
-    Retire();
-    ConnectionManagerOptions o;
-    o.applicationId = "com.example.gametest";
-    o.productionApplicationId = "com.example.game";
-    o.dataFolder = world.folder;
-    o.onRestart = [this] { ++restarts; };
-    flow = ConnectionManager::Create(world.runtime, *world.http, std::move(o)).value();
-  }
-  void Wait(const std::function<bool()>& done) { world.Wait(done); }
-
-  test_support::BackendWorld world;
-  std::unique_ptr<ConnectionManager> flow;
-  int restarts = 0;
-};
 
 TEST(ConnectionManagerTest, AFreshStartSignsUpAndASecondStartSignsInWithTheStoredSession) {
   const auto folder = test_support::TempFolder("flow");

@@ -1,0 +1,291 @@
+#include "apps/client/flow_client.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "backend/http/backend_settings.h"
+#include "backend/http/http_manager.h"
+#include "backend/local/local_backend.h"
+#include "battle/bot/bot_match.h"
+#include "battle/screen/battle_effects.h"
+#include "battle/screen/battle_session.h"
+#include "client/client_app.h"
+#include "client/client_screens.h"
+#include "client/loading_manager.h"
+#include "core/assets/localization.h"
+#include "core/user.h"
+#include "host/client_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene.h"
+#include "platform/http/web_request.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/event_system.h"
+
+namespace mtd::client {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+void RequestStop(int) { stopRequested = true; }
+
+constexpr float kSteppedFrame = 1.0f / 60.0f;
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+void Step(const std::string& text) {
+  fmt::print("step: {}\n", text);
+  std::fflush(stdout);
+}
+
+// Taps through the flow by widget path, one action a frame at most.
+class Autoplay {
+ public:
+  Autoplay(::client::ClientApp& app, int matches, Clock::time_point launch)
+      : app_(app), matches_(matches), launch_(launch) {}
+
+  // Returns an exit code once the journey is over.
+  std::optional<int> Frame(int scene) {
+    auto* flow = app_.flow();
+    if (!flow) return std::nullopt;
+    if (::client::IsShown("PopupOverlay/ErrorPopup")) {
+      Step("error popup: " + flow->errorHandler().contentText());
+      ::client::PressButton("PopupOverlay/ErrorPopup/Body/Button");
+      return std::nullopt;
+    }
+    if (::client::PressButton("LoginCanvas/EulaPanel/AcceptButton")) Step("licence accepted");
+    if (::client::PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton")) Step("login options: play as guest");
+    if (flow->forceUpdatePanel && !forceUpdateSeen_) {
+      forceUpdateSeen_ = true;
+      Step("forced-update panel");
+      return 4;
+    }
+    if (flow->maintenanceModePanel != maintenanceSeen_) {
+      maintenanceSeen_ = flow->maintenanceModePanel;
+      Step(maintenanceSeen_ ? "maintenance panel" : "maintenance over");
+    }
+    if (app_.restarts() != restartsSeen_) {
+      restartsSeen_ = app_.restarts();
+      Step(fmt::format("restart {}", restartsSeen_));
+    }
+    if (scene == ::client::kMainMenuScene && flow->menuLoads > menuLoadsSeen_ &&
+        ::client::IsShown("MainMenuCanvas") && !::client::LoadingManager::Of(*platform::engine::Runtime::Current()).loadingCanvas) {
+      menuLoadsSeen_ = flow->menuLoads;
+      auto* user = core::User::Instance();
+      const int trophies = user ? user->Trophy : 0;
+      if (played_ == 0) {
+        Step(fmt::format("main menu after {} ms, {} trophies, user {}", MsSince(launch_), trophies,
+                         user ? user->UserName : ""));
+      } else {
+        Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
+      }
+      if (played_ >= matches_) return 0;
+      inMenu_ = true;
+    }
+    if (inMenu_ && scene == ::client::kMainMenuScene && ::client::PressButton("MainMenuCanvas/PvpButton")) {
+      inMenu_ = false;
+      Step("battle button");
+    }
+    if (scene == ::client::kPvpScene && ::client::PressButton("Buttons/QuitButton")) {
+      ++played_;
+      reloadStart_ = Clock::now();
+      Step("result closed");
+    }
+    return std::nullopt;
+  }
+
+ private:
+  ::client::ClientApp& app_;
+  int matches_;
+  Clock::time_point launch_, reloadStart_;
+  int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
+  bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
+};
+
+}  // namespace
+
+int RunFlowClient(const FlowClientArgs& args) {
+  const auto launch = Clock::now();
+  auto loaded = backend::http::BackendSettings::Load(args.data + "/backend/settings.json");
+  if (!loaded.ok()) {
+    fmt::print(stderr, "client: {}\n", loaded.error().message);
+    return 1;
+  }
+  auto settings = std::move(loaded).value();
+  settings.environment = core::KZEnvironment::TEST;
+  std::error_code ec;
+  std::filesystem::create_directories(args.playerData, ec);
+
+  std::unique_ptr<backend::local::LocalBackend> embedded;
+  std::string address = args.backend;
+  if (address.empty()) {
+    backend::local::LocalBackendOptions b;
+    b.databasePath = args.playerData + "/backend.sqlite";
+    b.phoneKeys = settings.environments[3].phoneKeys;
+    b.serverKeys = settings.environments[3].serverKeys;
+    b.playerFixture = args.data + "/backend/player.json";
+    embedded = std::make_unique<backend::local::LocalBackend>(b);
+    embedded->SetLobbyDocumentFile(args.data + "/lobby/lobby_config.json");
+    address = embedded->base();
+  }
+  if (address.starts_with("http://")) {
+    settings.IsLocalHost = true;
+    settings.LOCAL_TEST_ENDPOINT = address;
+  } else {
+    settings.environments[3].endpoints = {address};
+  }
+  if (auto valid = settings.Validate(); !valid.ok()) {
+    fmt::print(stderr, "client: {}\n", valid.error().message);
+    return 1;
+  }
+  auto content = battle::bot::BotMatchContent::Load(args.data);
+  if (!content.ok()) {
+    fmt::print(stderr, "client: cannot load the game data from {}: {}\n", args.data, content.error().message);
+    return 1;
+  }
+
+  int exitCode = 0;
+  {
+    platform::engine::RuntimeOptions options;
+    options.clock = args.stepped ? platform::engine::ClockKind::Stepped : platform::engine::ClockKind::Real;
+    options.dataPath = args.playerData;
+    options.randomSeed = args.seed;
+    platform::engine::Runtime runtime(options);
+    platform::engine::Runtime::Scope scope(runtime);
+
+    std::unique_ptr<platform::render::Renderer> renderer;
+    platform::render::WindowRenderer* window = nullptr;
+    int32_t refreshRate = 60;
+    if (args.headless) {
+      renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, args.width, args.height);
+    } else {
+      platform::render::WindowOptions wo;
+      wo.width = args.width;
+      wo.height = args.height;
+      auto w = std::make_unique<platform::render::WindowRenderer>(runtime, wo);
+      if (!w->ok()) {
+        fmt::print(stderr, "client: cannot open the window: {}\n", w->error());
+        return 1;
+      }
+      refreshRate = w->displayRate();
+      window = w.get();
+      renderer = std::move(w);
+    }
+    platform::ui::EventSystem::Install(runtime);
+    core::LocalizationManager::InitLocalizationManager();
+    auto& http = backend::http::HTTPManager::Create(runtime, settings);
+    for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, args.data))
+      fmt::print(stderr, "client: {}\n", why);
+
+    std::unique_ptr<battle::screen::BattleSession> session;
+    ::client::ClientApp* appPtr = nullptr;
+    bool matchOver = false;
+
+    ::client::ClientAppOptions appOptions;
+    appOptions.flow.applicationId = args.applicationId;
+    appOptions.flow.productionApplicationId = args.productionApplicationId;
+    appOptions.flow.dataFolder = args.playerData;
+    appOptions.flow.screenRefreshRate = refreshRate;
+    appOptions.flow.openUrl = [](const std::string& url) { fmt::print("client: store page {}\n", url); };
+    auto flow = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
+    appOptions.buildScene = [&](int scene) {
+      switch (scene) {
+        case ::client::kLoginScene:
+          runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
+          break;
+        case ::client::kMainMenuScene: {
+          ::client::MainMenuScreen::Actions actions;
+          actions.pvp = [&runtime, &appPtr] {
+            auto* f = appPtr ? appPtr->flow() : nullptr;
+            if (!f || f->loadingMatchScene) return;
+            // Until matchmaking places the player, the battle button plays
+            // against the bot on this device.
+            f->loadingMatchScene = true;
+            if (auto* root = host::ClientManager::Instance()) root->isBotGamePlay = true;
+            ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(true);
+            runtime.scenes().LoadSceneAsync(::client::kPvpScene);
+          };
+          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
+          break;
+        }
+        case ::client::kPvpScene: {
+          battle::screen::LocalMatchOptions matchOptions;
+          matchOptions.seed = args.seed;
+          if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
+          session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
+          matchOver = false;
+          if (auto* f = flow()) f->loadingMatchScene = false;
+          ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);
+          break;
+        }
+        default: break;
+      }
+    };
+    ::client::ClientApp app(runtime, http, std::move(appOptions));
+    appPtr = &app;
+    runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);
+    app.Boot();
+
+    std::optional<Autoplay> autoplay;
+    if (args.autoplay) autoplay.emplace(app, args.matches, launch);
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    float lastFrame = kSteppedFrame;
+    exitCode = -1;
+    while (exitCode < 0) {
+      if (runtime.quitRequested() || stopRequested) {
+        exitCode = 0;
+        break;
+      }
+      if (window && !window->PumpEvents()) {
+        exitCode = 0;
+        break;
+      }
+      if (args.timeoutSeconds > 0 && runtime.time().unscaledTime() > args.timeoutSeconds) {
+        fmt::print(stderr, "client: the journey did not end within {} s\n", args.timeoutSeconds);
+        exitCode = 1;
+        break;
+      }
+      if (session) {
+        if (session->quitRequested()) {
+          // The match's objects go before the reload's scene change.
+          session.reset();
+          matchOver = true;
+        } else {
+          session->Frame(std::min(lastFrame, 0.1f));
+        }
+      } else if (matchOver) {
+        matchOver = false;
+        if (auto* f = app.flow()) f->BattleCompleted();
+      }
+      if (args.stepped) runtime.Step(kSteppedFrame);
+      else runtime.RunFrame();
+      lastFrame = runtime.time().unscaledDeltaTime();
+      renderer->Render();
+      if (autoplay) {
+        if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
+      }
+    }
+    session.reset();
+    // Calls in flight end before the controller does.
+    for (int i = 0; i < 600 && app.flow() && app.flow()->busy(); ++i) {
+      if (args.stepped) runtime.Step(kSteppedFrame);
+      else runtime.RunFrame();
+    }
+  }
+  platform::http::WaitForWorkers(5.0);
+  return exitCode;
+}
+
+}  // namespace mtd::client

@@ -1,0 +1,33 @@
+// The phone client's whole flow as a desktop program: boot, licence, login
+// options, sign-in, the main menu, a match against the bot on the battle
+// screen from the menu's battle button, the result, the reload and the menu
+// again; every recovery runs as on the phone (restarts through the boot
+// scene, the error popup, the forced-update and maintenance panels).
+#pragma once
+
+#include <string>
+
+namespace mtd::client {
+
+struct FlowClientArgs {
+  bool headless = false;
+  int width = 540, height = 960;
+  std::string data;        // the game's data folder
+  std::string backend;     // the backend's address; empty: a local backend embedded in this process
+  std::string playerData;  // the player's data (settings, credentials, configuration cache)
+  // Taps through the panels by widget path and plays `matches` matches,
+  // printing each step; exits 0 once back in the menu after the last one.
+  bool autoplay = false;
+  int matches = 1;
+  bool stepped = false;    // the stepped clock (frames of 1/60 s) instead of the real one
+  double timeoutSeconds = 0;  // of clock time; 0: none
+  int32_t seed = 1;
+  std::string applicationId = "com.mergetd.gametest";
+  std::string productionApplicationId = "com.mergetd.game";
+};
+
+// 0: done (autoplay) or the window closed; 1: a start-up failure or the
+// time ran out; 4: parked on the forced-update panel (autoplay).
+int RunFlowClient(const FlowClientArgs& args);
+
+}  // namespace mtd::client

@@ -1,0 +1,85 @@
+// The phone client's flow against a local backend on loopback, headless, on
+// the stepped clock (frames cost only their work): launch (boot, version
+// gate, sign-in with the stored session, configuration from the cache, the
+// menu) to the main menu, and the after-match reload (login, configuration,
+// loading scene, menu) to the menu. Reports milliseconds per run and the
+// frames each took (at 60 frames a second each frame adds 16.7 ms on a phone).
+#include <benchmark/benchmark.h>
+
+#include "client/client_app.h"
+#include "client/client_screens.h"
+#include "client/loading_manager.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/scene.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+struct Client {
+  explicit Client(const std::string& folder, const std::string& database)
+      : world({.databasePath = database, .dataFolder = folder}) {
+    world.auth.reset();
+    world.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+    world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+    client::ClientAppOptions o;
+    o.flow.applicationId = "com.example.gametest";
+    o.flow.productionApplicationId = "com.example.game";
+    o.flow.dataFolder = world.folder;
+    auto flow = [this] { return app ? app->flow() : nullptr; };
+    o.buildScene = [this, flow](int scene) {
+      if (scene == client::kLoginScene)
+        world.runtime.CreateGameObject("LoginScreen")->AddComponent<client::LoginScreen>()->Build(flow);
+      if (scene == client::kMainMenuScene)
+        world.runtime.CreateGameObject("MainMenu")->AddComponent<client::MainMenuScreen>()->Build({});
+    };
+    app = std::make_unique<client::ClientApp>(world.runtime, *world.http, std::move(o));
+    world.runtime.CreateGameObject("FlowOverlay")->AddComponent<client::FlowOverlay>()->Build(flow);
+  }
+  ~Client() {
+    if (app && app->flow()) world.Wait([&] { return !app->flow()->busy(); });
+    app.reset();
+  }
+  // Frames until the menu shows.
+  int UntilMenu(int loads) {
+    int frames = 0;
+    world.Wait([&] {
+      ++frames;
+      if (client::PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton")) return false;
+      return app->flow() && app->flow()->menuLoads >= loads && !client::LoadingManager::Of(world.runtime).loadingCanvas;
+    }, 1.0f / 60);
+    return frames;
+  }
+  test_support::BackendWorld world;
+  std::unique_ptr<client::ClientApp> app;
+};
+
+void BM_LaunchToMainMenu(benchmark::State& state) {
+  const std::string folder = test_support::TempFolder("bench_flow");
+  { Client first(folder + "/client", folder + "/backend.sqlite"); first.app->Boot(); first.UntilMenu(1); }  // signs up
+  int frames = 0;
+  for (auto _ : state) {
+    Client c(folder + "/client", folder + "/backend.sqlite");
+    c.app->Boot();
+    frames = c.UntilMenu(1);
+  }
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_LaunchToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_AfterMatchReloadToMainMenu(benchmark::State& state) {
+  const std::string folder = test_support::TempFolder("bench_flow_reload");
+  Client c(folder + "/client", folder + "/backend.sqlite");
+  c.app->Boot();
+  c.UntilMenu(1);
+  int frames = 0;
+  for (auto _ : state) {
+    const int loads = c.app->flow()->menuLoads;
+    c.app->flow()->BattleCompleted();
+    frames = c.UntilMenu(loads + 1);
+  }
+  state.counters["frames"] = frames;
+}
+BENCHMARK(BM_AfterMatchReloadToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "client/client_app.h"
+
+#include "backend/lobby/lobby_data.h"
+#include "core/user.h"
+#include "host/client_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/scene.h"
+
+namespace client {
+
+ClientApp::ClientApp(platform::engine::Runtime& runtime, backend::http::HTTPManager& http, ClientAppOptions options)
+    : runtime_(runtime), http_(http), options_(std::move(options)) {
+  hook_ = runtime_.AddFrameHook(platform::engine::FramePhase::LateFrame, [this] { OnLateFrame(); });
+}
+
+ClientApp::~ClientApp() {
+  runtime_.RemoveFrameHook(hook_);
+  flow_.reset();
+}
+
+void ClientApp::Boot() {
+  auto& scenes = runtime_.scenes();
+  if (scenes.sceneCountInBuildSettings() == 0) {
+    scenes.AddScene("Boot", [this](platform::engine::Runtime&) { BuildBoot(); });
+    scenes.AddScene("Login", [this](platform::engine::Runtime&) { BuildLogin(); });
+    scenes.AddScene("MainMenu", [this](platform::engine::Runtime&) {
+      if (options_.buildScene) options_.buildScene(kMainMenuScene);
+    });
+    scenes.AddScene("PvpMatch", [this](platform::engine::Runtime&) {
+      if (options_.buildScene) options_.buildScene(kPvpScene);
+    });
+  }
+  scenes.LoadScene(kBootScene);
+}
+
+void ClientApp::BuildBoot() {
+  if (!core::User::Instance()) {
+    auto* user = runtime_.CreateGameObject("User");
+    platform::engine::Object::DontDestroyOnLoad(user);
+    user->AddComponent<core::User>();
+  }
+  auto& root = host::ClientManager::Boot(runtime_, host::AppRole::Client);
+  root.InitializeClient(
+      [this] {
+        // The configuration cache, read while the login scene comes up; the
+        // first controller takes the pending read.
+        bootLobbyData_ = std::make_unique<backend::lobby::LobbyData>(runtime_.settings(), options_.flow.dataFolder);
+        options_.flow.pendingLobbyRead = bootLobbyData_->LoadLobbyDataAsync();
+      },
+      [this] { runtime_.scenes().LoadSceneAsync(kLoginScene); });
+  if (options_.buildScene) options_.buildScene(kBootScene);
+}
+
+void ClientApp::BuildLogin() {
+  if (!flow_) {
+    ConnectionManagerOptions flowOptions = options_.flow;
+    options_.flow.pendingLobbyRead.reset();
+    flowOptions.onRestart = [this] {
+      restartPending_ = true;
+      restartBootLoaded_ = false;
+    };
+    auto created = ConnectionManager::Create(runtime_, http_, std::move(flowOptions));
+    if (!created.ok()) {
+      platform::log::Error("client: {}", created.error().message);
+      runtime_.Quit();
+      return;
+    }
+    flow_ = std::move(created).value();
+    ++controllers_;
+    startPending_ = true;
+  }
+  if (options_.buildScene) options_.buildScene(kLoginScene);
+}
+
+void ClientApp::OnLateFrame() {
+  if (restartPending_) {
+    auto& scenes = runtime_.scenes();
+    if (!restartBootLoaded_) {
+      restartBootLoaded_ = true;
+      if (scenes.activeSceneIndex() != kBootScene) scenes.LoadScene(kBootScene);
+    }
+    // The old controller ends once nothing of it is in flight.
+    if (flow_ && flow_->busy()) return;
+    restartPending_ = false;
+    flow_.reset();
+    ++restarts_;
+    scenes.LoadScene(kLoginScene);
+  }
+  if (startPending_ && flow_) {
+    startPending_ = false;
+    flow_->Start();
+  }
+}
+
+}  // namespace client

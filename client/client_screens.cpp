@@ -1,0 +1,309 @@
+#include "client/client_screens.h"
+
+#include <vector>
+
+#include "core/service.h"
+#include "client/loading_manager.h"
+#include "core/user.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+
+namespace client {
+
+namespace ui = platform::ui;
+using platform::Color;
+using platform::engine::GameObject;
+
+namespace {
+
+constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.96f};
+constexpr Color kButton{0.96f, 0.70f, 0.18f, 1};
+constexpr Color kDisabled{0.45f, 0.45f, 0.48f, 1};
+
+GameObject* Canvas(const std::string& name, int sortingOrder) {
+  auto* root = ui::CreateUiObject(name);
+  root->AddComponent<ui::Canvas>()->sortingOrder = sortingOrder;
+  root->AddComponent<ui::CanvasScaler>()->matchWidthOrHeight = 0.5f;
+  return root;
+}
+
+// A box of `size` at `y` from the parent's centre.
+GameObject* Box(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y, Color color) {
+  auto* box = ui::CreateUiObject(name, &parent);
+  ui::Rt(*box).SetSizeDelta(size);
+  ui::Rt(*box).SetAnchoredPosition({0, y});
+  box->AddComponent<ui::Image>()->SetColor(color);
+  return box;
+}
+
+ui::Text* Label(const std::string& name, ui::RectTransform& parent, const std::string& text, float size,
+                platform::Vector2 box = {900, 120}, float y = 0) {
+  auto* label = ui::CreateUiObject(name, &parent);
+  ui::Rt(*label).SetSizeDelta(box);
+  ui::Rt(*label).SetAnchoredPosition({0, y});
+  auto* t = label->AddComponent<ui::Text>();
+  t->SetText(text);
+  t->SetFontSize(size);
+  t->SetWordWrapping(true);
+  return t;
+}
+
+ui::Button* MakeButton(const std::string& name, ui::RectTransform& parent, const std::string& text, float y,
+                       std::function<void()> onClick) {
+  auto* object = Box(name, parent, {560, 150}, y, kButton);
+  auto* button = object->AddComponent<ui::Button>();
+  Label("Label", ui::Rt(*object), text, 60, {540, 130});
+  if (onClick) button->onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+void Show(GameObject* object, bool shown) {
+  if (object && object->activeSelf() != shown) object->SetActive(shown);
+}
+
+void SetButton(ui::Button* button, bool enable) {
+  if (!button) return;
+  button->SetInteractable(enable);
+  if (auto* image = button->gameObject().GetComponent<ui::Image>()) image->SetColor(enable ? kButton : kDisabled);
+}
+
+template <class F>
+void ForEachObject(F&& f) {
+  std::vector<ui::RectTransform*> all = platform::engine::Object::FindObjectsOfType<ui::RectTransform>();
+  for (auto* rt : all) f(rt->gameObject());
+}
+
+// The first active object whose path is `path` or ends with "/" + `path`;
+// else the first inactive one.
+GameObject* FindPath(const std::string& path) {
+  GameObject *found = nullptr, *inactive = nullptr;
+  ForEachObject([&](GameObject& g) {
+    if (found) return;
+    const std::string full = ObjectPath(g);
+    const bool match = full == path || (full.size() > path.size() && full.ends_with(path) &&
+                                        full[full.size() - path.size() - 1] == '/');
+    if (!match) return;
+    if (g.activeInHierarchy()) found = &g;
+    else if (!inactive) inactive = &g;
+  });
+  return found ? found : inactive;
+}
+
+}  // namespace
+
+std::string ObjectPath(const GameObject& object) {
+  std::string path = object.name;
+  for (const auto* t = object.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+  return path;
+}
+
+bool PressButton(const std::string& path) {
+  auto* object = FindPath(path);
+  if (!object || !object->activeInHierarchy()) return false;
+  auto* button = object->GetComponent<ui::Button>();
+  if (!button || !button->interactable()) return false;
+  button->Press();
+  return true;
+}
+
+bool IsShown(const std::string& path) {
+  auto* object = FindPath(path);
+  return object && object->activeInHierarchy();
+}
+
+std::string TextAt(const std::string& path) {
+  auto* object = FindPath(path);
+  auto* text = object ? object->GetComponent<ui::Text>() : nullptr;
+  return text ? text->text() : std::string();
+}
+
+// ---- Login scene ----
+
+void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
+  flow_ = std::move(flow);
+  auto& canvas = ui::Rt(*Canvas("LoginCanvas", 150));
+  auto* background = Box("Background", canvas, {0, 0}, 0, {0.05f, 0.07f, 0.13f, 1});
+  ui::Rt(*background).Stretch();
+  Label("Title", canvas, "<b>Merge TD</b>", 110, {900, 200}, 520);
+  auto call = [this](void (ConnectionManager::*member)()) {
+    return [this, member] {
+      if (auto* f = flow_()) (f->*member)();
+    };
+  };
+
+  eula_ = Box("EulaPanel", canvas, {900, 700}, 0, kPanel);
+  Label("Text", ui::Rt(*eula_), "Please read and accept the terms of use and the privacy policy.", 48, {820, 300}, 120);
+  MakeButton("AcceptButton", ui::Rt(*eula_), "ACCEPT", -200, call(&ConnectionManager::AcceptEULAOnClick));
+
+  options_ = Box("LoginOptionsPanel", canvas, {900, 600}, 0, kPanel);
+  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 160}, 160);
+  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", -60, call(&ConnectionManager::AnonymousLogin));
+
+  progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
+  progressText_ = Label("Status", ui::Rt(*progress_), "", 44, {880, 110});
+
+  forceUpdate_ = Box("ForceUpdatePanel", canvas, {900, 600}, 0, kPanel);
+  Label("Text", ui::Rt(*forceUpdate_), "A new version is available. Please update the game.", 52, {820, 260}, 120);
+  MakeButton("UpdateButton", ui::Rt(*forceUpdate_), "UPDATE", -160, call(&ConnectionManager::OnForceUpdateButtonPressed));
+
+  maintenance_ = Box("MaintenancePanel", canvas, {900, 500}, 0, kPanel);
+  Label("Text", ui::Rt(*maintenance_), "The game is under maintenance. We will be back soon!", 52, {820, 300});
+
+  warning_ = Box("MaintenanceWarning", canvas, {1000, 110}, 760, {0.75f, 0.20f, 0.18f, 1});
+  warningText_ = Label("Text", ui::Rt(*warning_), "", 44, {980, 100});
+
+  authRetry_ = &MakeButton("AuthReconnectButton", canvas, "RETRY", -340, call(&ConnectionManager::OnAuthReconectPressed))
+                    ->gameObject();
+  reconnect_ =
+      &MakeButton("ReconnectButton", canvas, "RECONNECT", -340, call(&ConnectionManager::OnReconnectButtonPressed))
+           ->gameObject();
+  LateUpdate();
+}
+
+void LoginScreen::LateUpdate() {
+  ConnectionManager* f = flow_ ? flow_() : nullptr;
+  Show(eula_, f && f->EulaPanel);
+  Show(options_, f && f->loginOptionsPanel);
+  Show(progress_, f && f->loadingProgressBar);
+  Show(forceUpdate_, f && f->forceUpdatePanel);
+  Show(maintenance_, f && f->maintenanceModePanel);
+  Show(warning_, f && f->beforeMaintenanceModePanel);
+  Show(authRetry_, f && f->authReconnectButton);
+  Show(reconnect_, f && f->reconnectButton);
+  if (!f) return;
+  const std::string status = f->loadingStatus + "  " + std::to_string(f->loadingPercentage) + "%";
+  if (progressText_->text() != status) progressText_->SetText(status);
+  if (warningText_->text() != f->beforeMaintenanceModeText) warningText_->SetText(f->beforeMaintenanceModeText);
+}
+
+// ---- Error popup and loading canvas ----
+
+void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
+  flow_ = std::move(flow);
+  platform::engine::Object::DontDestroyOnLoad(&gameObject());
+  // The loading canvas covers the menu and match scenes; the login panels
+  // show above it, the error popup above everything.
+  auto* loadingRoot = Canvas("LoadingOverlay", 100);
+  platform::engine::Object::DontDestroyOnLoad(loadingRoot);
+  loading_ = Box("LoadingCanvas", ui::Rt(*loadingRoot), {0, 0}, 0, {0.04f, 0.05f, 0.10f, 1});
+  ui::Rt(*loading_).Stretch();
+  logo_ = &Label("Logo", ui::Rt(*loading_), "<b>Merge TD</b>", 110, {900, 200}, 200)->gameObject();
+  tips_ = &Label("Tips", ui::Rt(*loading_), "TIP", 48, {900, 120}, -300)->gameObject();
+  info_ = Label("Info", ui::Rt(*loading_), "", 56, {900, 120}, -100);
+  loading_->SetActive(false);
+
+  auto* popupRoot = Canvas("PopupOverlay", 300);
+  platform::engine::Object::DontDestroyOnLoad(popupRoot);
+  popup_ = ui::CreateUiObject("ErrorPopup", &ui::Rt(*popupRoot));
+  ui::Rt(*popup_).Stretch();
+  popup_->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.6f});
+  auto* body = Box("Body", ui::Rt(*popup_), {900, 640}, 0, kPanel);
+  message_ = Label("Message", ui::Rt(*body), "", 50, {820, 320}, 110);
+  button_ = MakeButton("Button", ui::Rt(*body), "RESTART", -180, [this] {
+    button_->SetInteractable(false);  // a second tap does nothing
+    if (auto* f = flow_()) f->errorHandler().Tap();
+  });
+  caption_ = button_->gameObject().transform().GetChild(0)->gameObject().GetComponent<ui::Text>();
+  popup_->SetActive(false);
+  auto& loading = LoadingManager::Of(runtime());
+  loading.errorPopupActive = [this] {
+    ConnectionManager* f = flow_ ? flow_() : nullptr;
+    return f && f->errorHandler().CheckIfErrorPopupIsActive();
+  };
+}
+
+void FlowOverlay::OnDestroy() { LoadingManager::Of(runtime()).errorPopupActive = nullptr; }
+
+void FlowOverlay::LateUpdate() {
+  ConnectionManager* f = flow_ ? flow_() : nullptr;
+  const bool shown = f && f->errorHandler().CheckIfErrorPopupIsActive();
+  Show(popup_, shown);
+  if (shown) {
+    if (message_->text() != f->errorHandler().contentText()) message_->SetText(f->errorHandler().contentText());
+    if (caption_->text() != f->errorHandler().buttonText()) caption_->SetText(f->errorHandler().buttonText());
+    button_->SetInteractable(f->errorHandler().buttonClickable());
+  }
+  const auto& loading = LoadingManager::Of(runtime());
+  Show(loading_, loading.loadingCanvas);
+  Show(logo_, loading.gameLogo);
+  Show(tips_, loading.tipsParent);
+  Show(&info_->gameObject(), loading.matchMakingParent);
+  if (info_->text() != loading.infoText) info_->SetText(loading.infoText);
+}
+
+// ---- Main menu ----
+
+void MainMenuScreen::Build(Actions actions) {
+  actions_ = std::move(actions);
+  auto* root = Canvas("MainMenuCanvas", 20);
+  root_ = &ui::Rt(*root);
+  auto* background = Box("Background", *root_, {0, 0}, 0, {0.08f, 0.16f, 0.22f, 1});
+  ui::Rt(*background).Stretch();
+  announcement_ = Label("Announcement", *root_, "", 40, {1000, 90}, 800);
+  userName_ = Label("UserName", *root_, "", 56, {900, 100}, 680);
+  trophies_ = Label("Trophies", *root_, "", 50, {900, 90}, 580);
+  pvp_ = MakeBattleButton("PvpButton", "BATTLE", 200);
+  coop_ = MakeBattleButton("CoopButton", "CO-OP", 20);
+  friendly_ = MakeBattleButton("FriendlyButton", "FRIENDLY", -160);
+  friendlyPvp_ = MakeBattleButton("FriendlyPvpButton", "FRIENDLY PVP", -340);
+  friendlyCoop_ = MakeBattleButton("FriendlyCoopButton", "FRIENDLY CO-OP", -520);
+  randomKravo_ = MakeBattleButton("RandomKravoButton", "RANDOM DECK", -700);
+  eventsKravo_ = MakeBattleButton("EventsKravoButton", "EVENT", -880);
+  pvp_->onClick.AddListener([this] {
+    if (actions_.pvp) actions_.pvp();
+  });
+  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) SetButton(b, false);
+
+  namePanel_ = Box("UserNamePanel", *root_, {900, 600}, 0, kPanel);
+  Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 180);
+  nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, 60);
+  MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -150, [this] {
+    if (onNameConfirm_) onNameConfirm_(userNameInput);
+  });
+  namePanel_->SetActive(false);
+  root->SetActive(false);  // shown by the entry sequence
+  core::Service<core::MainMenuServices>::Provide(runtime(), static_cast<core::MainMenuServices*>(this), this);
+}
+
+void MainMenuScreen::OnDestroy() { core::Service<core::MainMenuServices>::Withdraw(runtime(), this); }
+
+ui::Button* MainMenuScreen::MakeBattleButton(const std::string& name, const std::string& label, float y) {
+  return MakeButton(name, *root_, label, y, nullptr);
+}
+
+void MainMenuScreen::SetAnnouncementText(const std::string& text) { announcement_->SetText(text); }
+void MainMenuScreen::EnablePvpButton(bool enable) { SetButton(pvp_, enable); }
+void MainMenuScreen::EnableCoopButton(bool enable) { SetButton(coop_, enable); }
+void MainMenuScreen::EnableFriendlyButton(bool enable) { SetButton(friendly_, enable); }
+void MainMenuScreen::EnableFriendlyPvpButton(bool enable) { SetButton(friendlyPvp_, enable); }
+void MainMenuScreen::EnableFriendlyCoopButton(bool enable) { SetButton(friendlyCoop_, enable); }
+void MainMenuScreen::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
+void MainMenuScreen::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
+
+void MainMenuScreen::Initialize() { initialized_ = true; }
+
+void MainMenuScreen::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) {
+  lastGameModeMatch_ = lastGameModeMatchIDToLink;
+  if (auto* user = core::User::Instance()) trophies_->SetText(std::to_string(user->Trophy) + " trophies");
+  root_->gameObject().SetActive(true);
+}
+
+void MainMenuScreen::OpenUserNameSetPanel(std::function<void(const std::string& userName)> onConfirm) {
+  onNameConfirm_ = std::move(onConfirm);
+  nameMessage_->SetText("");
+  namePanel_->SetActive(true);
+}
+
+void MainMenuScreen::SetUserNamePanelMessage(const std::string& text) { nameMessage_->SetText(text); }
+
+void MainMenuScreen::CloseUserNameSetPanel() {
+  namePanel_->SetActive(false);
+  onNameConfirm_ = nullptr;
+}
+
+void MainMenuScreen::SetUserName(const std::string& userName) { userName_->SetText(userName); }
+
+}  // namespace client

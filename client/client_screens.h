@@ -1,0 +1,119 @@
+// The client flow's screens, drawn with the platform widgets: the login
+// scene's panels (licence, login options, progress, forced update,
+// maintenance, the maintenance warning bar, the retry buttons), the one
+// error popup, the loading canvas, and the small main menu (battle buttons,
+// announcement line, trophies, user-name panel) that stands in for the menu
+// shell behind core::MainMenuServices.
+//
+// Widgets carry stable object names so that a driver (a test, the
+// autoplay) can press them by path, as "LoginCanvas/EulaPanel/AcceptButton".
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "client/connection_manager.h"
+#include "core/services/main_menu.h"
+#include "platform/engine/behaviour.h"
+#include "platform/engine/ref.h"
+
+namespace platform::ui {
+class Button;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace client {
+
+// "/"-joined names from the root object down.
+std::string ObjectPath(const platform::engine::GameObject& object);
+// A `path` names the object whose full path is it or ends with "/" + it.
+// Presses the active, interactable button at `path`; false when none is there.
+bool PressButton(const std::string& path);
+// Whether an object at `path` is active in the hierarchy.
+bool IsShown(const std::string& path);
+// The text of the Text component at `path`; empty when none.
+std::string TextAt(const std::string& path);
+
+// The login scene's panels, following the controller's state every frame.
+// Its buttons call the controller; `flow` returns the live controller (none
+// while a restart replaces it).
+class LoginScreen final : public platform::engine::Behaviour {
+ public:
+  void Build(std::function<ConnectionManager*()> flow);
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  std::function<ConnectionManager*()> flow_;
+  platform::engine::GameObject *eula_ = nullptr, *options_ = nullptr, *progress_ = nullptr, *forceUpdate_ = nullptr,
+                               *maintenance_ = nullptr, *warning_ = nullptr, *authRetry_ = nullptr,
+                               *reconnect_ = nullptr;
+  platform::ui::Text *progressText_ = nullptr, *warningText_ = nullptr;
+};
+
+// The error popup and the loading canvas, on one persistent canvas above
+// every scene; they follow the live controller's error handler and the
+// LoadingManager.
+class FlowOverlay final : public platform::engine::Behaviour {
+ public:
+  void Build(std::function<ConnectionManager*()> flow);
+
+ protected:
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  std::function<ConnectionManager*()> flow_;
+  platform::engine::GameObject *popup_ = nullptr, *loading_ = nullptr, *logo_ = nullptr, *tips_ = nullptr;
+  platform::ui::Text *message_ = nullptr, *caption_ = nullptr, *info_ = nullptr;
+  platform::ui::Button* button_ = nullptr;
+};
+
+// The small main menu of scene 2.
+class MainMenuScreen final : public platform::engine::Behaviour, public core::MainMenuServices {
+ public:
+  struct Actions {
+    std::function<void()> pvp;  // the PvP battle button
+  };
+  void Build(Actions actions);
+
+  void SetAnnouncementText(const std::string& text) override;
+  void EnablePvpButton(bool enable) override;
+  void EnableCoopButton(bool enable) override;
+  void EnableFriendlyButton(bool enable) override;
+  void EnableFriendlyPvpButton(bool enable) override;
+  void EnableFriendlyCoopButton(bool enable) override;
+  void EnableRandomKravoButton(bool enable) override;
+  void EnableEventsKravoButton(bool enable) override;
+  void Initialize() override;
+  void ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) override;
+  void SetTutorialGameplay(bool on) override { tutorialGameplay_ = on; }
+  void OpenUserNameSetPanel(std::function<void(const std::string& userName)> onConfirm) override;
+  void SetUserNamePanelMessage(const std::string& text) override;
+  void CloseUserNameSetPanel() override;
+  void SetUserName(const std::string& userName) override;
+
+  // The user-name panel's input (the platform widgets have no text field).
+  std::string userNameInput;
+  bool initialized() const { return initialized_; }
+  const std::string& lastGameModeMatchLinked() const { return lastGameModeMatch_; }
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  platform::ui::Button* MakeBattleButton(const std::string& name, const std::string& label, float y);
+  Actions actions_;
+  platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
+                       *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
+  platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
+  platform::engine::GameObject* namePanel_ = nullptr;
+  platform::ui::RectTransform* root_ = nullptr;
+  std::function<void(const std::string&)> onNameConfirm_;
+  bool initialized_ = false, tutorialGameplay_ = false;
+  std::string lastGameModeMatch_;
+};
+
+}  // namespace client

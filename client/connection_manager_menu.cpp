@@ -1,0 +1,490 @@
+// The flow controller's menu side: the main-menu data load with its 250 s
+// guard, the after-match reload, the menu timers (day end, daily quests,
+// the light configuration refresh), the online notice and the tokens.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "client/connection_manager.h"
+#include "client/loading_manager.h"
+#include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/services/content.h"
+#include "core/services/host_and_social.h"
+#include "core/services/main_menu.h"
+#include "core/user.h"
+#include "host/client_manager.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/scene.h"
+#include "platform/task/awaitables.h"
+#include "platform/tween/runner.h"
+
+namespace client {
+
+using core::EventLogLevel;
+using core::EventLogType;
+using platform::task::Task;
+
+namespace {
+
+constexpr const char* kDayEndTimer = "DayEndRefreshTimer";
+constexpr const char* kQuestTimer = "DailyQuestRefreshTimer";
+constexpr const char* kConfigCheck = "CheckConfigDataWithoutChangingVersion";
+constexpr const char* kOnline = "SendUserOnline";
+constexpr int64_t kHourMs = 3'600'000, kDayMs = 86'400'000;
+constexpr double kFirstLoadTimeoutSeconds = 250;
+
+Task<void> AwaitLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load) {
+  while (load && !load->isDone()) co_await platform::task::NextFrame();
+}
+
+std::string FormatNumber(double value, int decimals) {
+  // en-US: thousands separated by commas.
+  std::string digits = fmt::format("{:.{}f}", value, decimals);
+  const size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point == std::string::npos ? digits.size() : point);
+  const std::string fraction = point == std::string::npos ? "" : digits.substr(point);
+  std::string grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+    grouped += whole[i];
+  }
+  return grouped + fraction;
+}
+
+const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+platform::Result<std::string> SizeSuffixString(int64_t value, int decimalPlaces) {
+  static constexpr const char* kSuffixes[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
+  if (decimalPlaces < 0) return platform::Error{"client", "decimalPlaces out of range"};
+  if (value < 0) return platform::Error{"client", "a size below 0 has no text"};
+  if (value == 0) return FormatNumber(0, decimalPlaces) + " B";
+  int mag = static_cast<int>(std::log(static_cast<double>(value)) / std::log(1024.0));
+  double adjusted = static_cast<double>(value) / std::pow(2.0, 10.0 * mag);
+  const double scale = std::pow(10.0, decimalPlaces);
+  if (std::round(adjusted * scale) / scale >= 1000 && mag + 1 < 9) {
+    mag += 1;
+    adjusted /= 1024;
+  }
+  return FormatNumber(adjusted, decimalPlaces) + " " + kSuffixes[mag];
+}
+
+int64_t NextQuestBoundaryOffsetMs(int utcHour) {
+  if (utcHour < 2) return 2 * kHourMs;
+  if (utcHour < 8) return 8 * kHourMs;
+  if (utcHour < 14) return 14 * kHourMs;
+  if (utcHour < 20) return 20 * kHourMs;
+  return 26 * kHourMs;
+}
+
+int DayEndTimerWaitSeconds(int utcHour, int utcMinute) {
+  if (utcHour > 20) return 0;
+  if (20 - utcHour >= 2) return 3600;
+  if (59 - utcMinute >= 2) return 60;
+  return 1;
+}
+
+// ---- Tutorial decision ----
+
+bool ConnectionManager::TutorialMatchExists() const {
+  return options_.tutorialEnabled && !IsTutorialFinished && !FirstTutorialMatchFinished;
+}
+
+bool ConnectionManager::SetTutorialMatchProcess() {
+  if (!TutorialMatchExists()) return false;
+  if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = true;
+  return true;
+}
+
+// ---- The 250 s guard ----
+
+void ConnectionManager::FirstLoadTimeout() {
+  firstLoadGuardActive_ = false;
+  core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
+                                "FirstLoadTimeout, user timed out on login after 250");
+  errorHandler_.OpenErrorPopUp(core::ErrorTypes::ConnectionError, [this] { OnReconnectButtonPressed(); });
+}
+
+bool ConnectionManager::firstLoadTimeoutActive() const { return firstLoadGuardActive_; }
+
+void ConnectionManager::KillFirstLoadTimeout() {
+  firstLoadGuardActive_ = false;
+  timers_->CancelInvoke("FirstLoadTimeout");
+}
+
+// ---- Main-menu data load ----
+
+Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
+  std::weak_ptr<bool> alive = alive_;
+  loadingMatchScene = false;
+  auto* root = host::ClientManager::Instance();
+  if (root) root->matchID.clear();
+  if (options_.battery) {
+    const auto [level, status] = options_.battery();
+    if (level < 0) {
+      core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BatteryStatus",
+                                    "Battery Status: " + status + "Battery Level not available.");
+    } else if (level > 0.2f) {
+      core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BatteryStatusWithLevel",
+                                    fmt::format("Battery Status: {}Battery Level: {}", status, level));
+    } else {
+      core::KZEventLogger::EventLog(EventLogLevel::Important, EventLogType::Warning, "BatteryStatusLowLevel",
+                                    fmt::format("Battery Status: {}Battery Level: {}", status, level));
+    }
+  }
+  int64_t start = EpochMilliseconds();
+  KillFirstLoadTimeout();
+  firstLoadGuardActive_ = true;
+  timers_->Invoke("FirstLoadTimeout", static_cast<float>(kFirstLoadTimeoutSeconds), [this] {
+    if (firstLoadGuardActive_) FirstLoadTimeout();
+  });
+  if (isLogin) {
+    StartSendUserOnlineInterval();
+    isLoginGameExist = options_.checkOngoingMatchOnStart && options_.checkOngoingMatchOnStart();
+  } else {
+    isLoginGameExist = false;
+  }
+  const bool tutorialMatchExists = SetTutorialMatchProcess();
+  const bool dontLoadMenu = tutorialMatchExists || isLoginGameExist;
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BeforeSetAfterLobbyAndUserData",
+                                fmt::format("BeforeSetAfterData data ready in {} --- isLogin: {}",
+                                            EpochMilliseconds() - start, TrueFalse(isLogin)));
+  UpdateLoadingProgressFromStart(71, "Checking for updates...");
+  try {
+    SetAfterLobbyAndUserData();
+    if (isLogin) UpdateLoadingProgressFromStart(86, "Loading...");
+    auto& loading = Loading();
+    loading.ResetLoadingBackground();
+    loading.EnableLogo(true);
+    loading.EnableLoadingCanvas(true);
+    UpdateLoadingProgressFromStart(100, "Loading...");
+  } catch (const std::exception& e) {
+    core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "LoadMainMenuData/SetAfterData",
+                                  fmt::format("SetAfterData Error, First Login: {} - {}", TrueFalse(isLogin), e.what()));
+    co_return false;
+  }
+  if (dontLoadMenu && isLoginGameExist) Loading().OpenReconnectionAndInfoPanel(InfoState::Reconnect);
+  loadingMenuAfterMatch = false;
+  if (isLoginGameExist) {
+    isLoginGameExist = false;
+    bool joined = false;
+    if (options_.loadMatchScene) {
+      auto load = options_.loadMatchScene();
+      joined = co_await load;
+      if (alive.expired()) co_return false;
+    }
+    if (!joined) platform::log::Warn("the running match could not be loaded");
+  }
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/SetAfterData",
+                                fmt::format("SetAfterData data ready in {} --- isLogin: {}",
+                                            EpochMilliseconds() - start, TrueFalse(isLogin)));
+  start = EpochMilliseconds();
+  if (!dontLoadMenu) {
+    auto menu = LoadMainMenuAndShowIt(isLogin);
+    const bool shown = co_await menu;
+    if (alive.expired()) co_return false;
+    if (!shown) {
+      core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "LoadMainMenuData/LoadMainMenu",
+                                    fmt::format("LoadMainMenu Error, isLogin: {} the menu scene did not load",
+                                                TrueFalse(isLogin)));
+      co_return false;
+    }
+  }
+  KillFirstLoadTimeout();
+  lastMenuLoadMs = EpochMilliseconds() - start;
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/LoadMainMenu",
+                                fmt::format("Scene Loaded in {}", lastMenuLoadMs));
+  if (!dontLoadMenu && !isForegroundAfterSleep) TimeBasedSystemsCheck();
+  ++menuLoads;
+  co_return true;
+}
+
+void ConnectionManager::SetAfterLobbyAndUserData() {
+  auto& tables = lobby_.tables;
+  // Chest odds: an id without a chest is skipped, so that one bad entry does
+  // not fail every load of the same cached configuration.
+  for (auto& [id, odds] : tables.ChestCardProbabilities) {
+    auto chest = tables.Chests.find(id);
+    if (chest == tables.Chests.end()) {
+      platform::log::Warn("chest card odds for \"{}\", which is not a chest; skipped", id);
+      continue;
+    }
+    if (odds.LegendaryUnitCardProbabilty) chest->second.LegendaryUnitCardProbabilty = *odds.LegendaryUnitCardProbabilty;
+    if (odds.LegendaryHeroCardProbabilty) chest->second.LegendaryHeroCardProbabilty = *odds.LegendaryHeroCardProbabilty;
+  }
+  // Bot decks: the card indexes from the ids; a deck without all five units is skipped.
+  auto* content = core::Service<core::ContentServices>::Get(runtime_);
+  if (!content) return;
+  for (auto* decks : {&tables.BotDecks, &tables.GameModeBotDecks}) {
+    for (auto& deck : *decks) {
+      if (!deck) continue;
+      const auto missing = std::count_if(deck->units.begin(), deck->units.end(),
+                                         [](const auto& unit) { return unit.id.empty(); });
+      if (missing > 0) {
+        platform::log::Warn("bot deck \"{}\" has {} units, not five; skipped", deck->name, 5 - missing);
+        continue;
+      }
+      deck->hero.index = content->GetHeroIndex(deck->hero.id);
+      for (auto& unit : deck->units) unit.index = content->GetUnitIndex(unit.id);
+    }
+  }
+}
+
+Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
+  std::weak_ptr<bool> alive = alive_;
+  auto& scenes = runtime_.scenes();
+  if (scenes.sceneCountInBuildSettings() > kMainMenuScene) {
+    core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadMenuScene");
+    auto load = scenes.LoadSceneAsync(kMainMenuScene);
+    if (!load) co_return false;
+    co_await AwaitLoad(load);
+    if (alive.expired()) co_return false;
+  }
+  runtime_.tweens().KillAll();
+  auto* menu = Menu();
+  if (menu) {
+    menu->Initialize();
+    if (options_.tutorialEnabled) menu->SetTutorialGameplay(!IsTutorialFinished);
+    if (auto* user = core::User::Instance()) menu->SetUserName(user->UserName);
+    // The switches as the configuration and a maintenance warning leave them.
+    SetBeforeMaintenance(BeforeMaintenance, true);
+  }
+  std::string lastGameModeMatch;
+  if (auto* root = host::ClientManager::Instance(); root && !root->gameModeId.empty()) {
+    lastGameModeMatch = std::exchange(root->gameModeId, std::string());
+    runtime_.settings().SetString("gameModeID", "");
+  }
+  errorHandler_.CloseErrorPopUp();
+  if (menu) {
+    menu->ActivateMainMenuCanvas(lastGameModeMatch);
+    if (BeforeMaintenance) ChangeMaintenanceTextInMenu();
+  }
+  Loading().EnableLoadingCanvas(false);
+  co_return true;
+}
+
+// ---- After-match reload ----
+
+void ConnectionManager::BattleCompleted() {
+  if (loadingMenuAfterMatch) return;
+  loadingMenuAfterMatch = true;
+  Loading().EnableLoadingCanvas(true);
+  Loading().EnableLogo(true);
+  runtime_.time().SetTimeScale(1);
+  runtime_.tweens().KillAll();
+  afterMatchTask_ = UserGetAndLoadMainMenuAfterMatch();
+}
+
+Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
+  std::weak_ptr<bool> alive = alive_;
+  errorHandler_.Clear();
+  errorHandler_.isErrorProcessOngoing = false;
+  const int64_t start = EpochMilliseconds();
+  platform::log::Info("Getting Lobby & User Data from Server!");
+  auto login = user_.UserLogin(false);
+  auto lobby = GetAllLobbyData();
+  auto loading = LoadLoadingSceneAsync();
+  const nlohmann::json loggedIn = co_await login;
+  const bool lobbyApplied = co_await lobby;
+  const bool loaded = co_await loading;
+  if (alive.expired()) co_return;
+  bool ok = loggedIn == true && !CheckIfMaintenanceOrForceUpdate(loggedIn) && lobbyApplied && loaded;
+  if (ok) {
+    core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
+                                  fmt::format("User&LobbyData data ready in {}", EpochMilliseconds() - start));
+    menuLoadTask_ = LoadMainMenuData(false);
+    ok = co_await *menuLoadTask_;
+    if (alive.expired()) co_return;
+    if (ok) {
+      core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
+                                    fmt::format("Everything finished after {}", EpochMilliseconds() - start));
+      co_return;
+    }
+  }
+  // The guard of a load that failed would show its popup after the relog.
+  KillFirstLoadTimeout();
+  core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
+                                fmt::format("UserGet get error after: {}", EpochMilliseconds() - start));
+  platform::log::Error("User Get Error! Won't load MainMenu.");
+  errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog,
+                                                   true, false);
+}
+
+Task<bool> ConnectionManager::LoadLoadingSceneAsync() {
+  std::weak_ptr<bool> alive = alive_;
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadLoadingScene");
+  auto& scenes = runtime_.scenes();
+  if (scenes.sceneCountInBuildSettings() > kBootScene && scenes.activeSceneIndex() != kBootScene) {
+    auto load = scenes.LoadSceneAsync(kBootScene);
+    co_await AwaitLoad(load);
+    if (alive.expired()) co_return false;
+  }
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/AfterLoadLoadingScene");
+  co_return true;
+}
+
+// ---- Menu timers ----
+
+void ConnectionManager::TimeBasedSystemsCheck() {
+  DayEndRefreshTimer();
+  DailyQuestRefreshTimer();
+  timers_->CancelInvoke(kConfigCheck);
+  timers_->InvokeRepeating(kConfigCheck, 60, 60, [this] { Track(CheckConfigDataWithoutChangingVersion()); });
+}
+
+void ConnectionManager::CancelTimeBasedSystemsCheck() {
+  timers_->CancelInvoke(kQuestTimer);
+  timers_->CancelInvoke(kDayEndTimer);
+  timers_->CancelInvoke(kConfigCheck);
+}
+
+bool ConnectionManager::SeasonPassExpiredAtLastLogin() const {
+  // No season pass (no expiry) never counts as expired.
+  const int64_t expiry = lobby_.tables.SeasonPass.SeasonPassExiprationDate;
+  return expiry > 0 && cachedLastLogin >= expiry;
+}
+
+void ConnectionManager::DayEndRefreshTimer() {
+  timers_->CancelInvoke(kDayEndTimer);
+  if (ActiveScene() != kMainMenuScene) return;
+  auto* user = core::User::Instance();
+  if (!user) {
+    core::KZEventLogger::EventLog(EventLogLevel::Important, EventLogType::Error, "DayEndRefreshTimerError",
+                                  "_userAPIManager is null FalseUser.Instance is null True");
+    return;
+  }
+  const int64_t now = EpochMilliseconds();
+  const int64_t startOfDay = now - now % kDayMs;
+  const int hour = static_cast<int>((now % kDayMs) / kHourMs);
+  const int minute = static_cast<int>((now % kHourMs) / 60'000);
+  const int64_t dayEnd = startOfDay + 20 * kHourMs;
+  if (hour > 20 || user->LastLogin > dayEnd) return;
+  cachedLastLogin = user->LastLogin;
+  if (isDayEndRefreshEventInvoked) return;
+  // Due once the turn is reached while the player's data predates it.
+  if (now >= dayEnd && cachedLastLogin < dayEnd) {
+    if (SeasonPassExpiredAtLastLogin()) {
+      errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
+                                                       core::PredefinedActionTypes::Relog, true, false);
+      return;
+    }
+    isDayEndRefreshEventInvoked = true;
+    user_.HandleDayEndRefresh();
+  }
+  const int wait = DayEndTimerWaitSeconds(hour, minute);
+  if (wait <= 0) return;
+  cachedLastLogin += int64_t{wait} * 1000;
+  timers_->Invoke(kDayEndTimer, static_cast<float>(wait), [this] { DayEndRefreshTimer(); });
+}
+
+void ConnectionManager::DailyQuestRefreshTimer() {
+  timers_->CancelInvoke(kQuestTimer);
+  if (ActiveScene() != kMainMenuScene) return;
+  auto* user = core::User::Instance();
+  if (!user) {
+    core::KZEventLogger::EventLog(EventLogLevel::Important, EventLogType::Error, "DayEndRefreshTimerError",
+                                  "_userAPIManager is null FalseUser.Instance is null True");
+    return;
+  }
+  const int64_t now = EpochMilliseconds();
+  const int64_t startOfDay = now - now % kDayMs;
+  const int hour = static_cast<int>((now % kDayMs) / kHourMs);
+  const int minute = static_cast<int>((now % kHourMs) / 60'000);
+  const int64_t next = startOfDay + NextQuestBoundaryOffsetMs(hour);
+  const int64_t last = next - 6 * kHourMs;  // the boundary before it
+  cachedLastLogin = user->LastLogin;
+  if (isDayEndRefreshEventInvoked) return;
+  // Due when the player's data predates the latest boundary.
+  if (now >= last && cachedLastLogin > 0 && cachedLastLogin < last) {
+    if (SeasonPassExpiredAtLastLogin()) {
+      errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
+                                                       core::PredefinedActionTypes::Relog, true, false);
+      return;
+    }
+    isDayEndRefreshEventInvoked = true;
+    user_.HandleDailyQuestsRefresh();
+  }
+  const int wait = 59 - minute >= 2 ? 60 : 1;
+  cachedLastLogin += int64_t{wait} * 1000;
+  timers_->Invoke(kQuestTimer, static_cast<float>(wait), [this] { DailyQuestRefreshTimer(); });
+}
+
+void ConnectionManager::InvokeDayEndRefreshEvent() {
+  DayEndRefreshForDailies.Raise();
+  DayEndRefreshForGameModeEvents.Raise();
+}
+
+void ConnectionManager::InvokeDayEndQuestRefreshEvent() { DayEndRefreshForQuest.Raise(); }
+
+Task<void> ConnectionManager::CheckConfigDataWithoutChangingVersion() {
+  std::weak_ptr<bool> alive = alive_;
+  if (ActiveScene() != kMainMenuScene) {
+    timers_->CancelInvoke(kConfigCheck);
+    co_return;
+  }
+  ++configChecks;
+  auto config = lobby_.CheckConfigDataWithoutChangingVersion(lobbyDataVersion);
+  const bool refreshed = co_await config;
+  if (alive.expired()) co_return;
+  auto mail = user_.UserMailRefresh();
+  co_await mail;
+  if (alive.expired()) co_return;
+  auto promotions = user_.UserPromotionsDayEndRefresh();
+  co_await promotions;
+  if (alive.expired()) co_return;
+  if (refreshed) platform::log::Info("CheckConfigDataWithoutChangingVersion ready!");
+  else platform::log::Error("No CheckConfigDataWithoutChangingVersion from server!");
+}
+
+// ---- Online notice, tokens and test users ----
+
+void ConnectionManager::StartSendUserOnlineInterval() {
+  timers_->CancelInvoke(kOnline);
+  timers_->InvokeRepeating(kOnline, 5, 30, [this] { SendUserOnline(); });
+}
+
+void ConnectionManager::SendUserOnline() {
+  auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_);
+  if (!analytics) return;
+  std::string page = analytics->GetCurrentPageString();
+  if (page == "Pvp" || page == "Coop") {
+    auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
+    if (role && role->IsBotGamePlay()) page = "Bot" + page;
+  }
+  analytics->LogEvent("online", page, nlohmann::json::object(), std::nullopt, std::nullopt);
+}
+
+Task<std::optional<std::string>> ConnectionManager::GetToken() {
+  std::weak_ptr<bool> alive = alive_;
+  const int64_t start = EpochMilliseconds();
+  auto token = auth_.GetToken();
+  std::optional<std::string> result = co_await token;
+  if (!result && !alive.expired()) {
+    core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "GetToken",
+                                  fmt::format("GetToken error after {}", EpochMilliseconds() - start));
+  }
+  co_return result;
+}
+
+void ConnectionManager::CheckTestUser() {
+  auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
+  if (role && role->ServerEnvironment() == core::KZEnvironment::PRODUCTION) DisableEventsForTest();
+}
+
+void ConnectionManager::CheckAppAndServerEnvironment() {
+  auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
+  const bool serverProduction = !role || role->ServerEnvironment() == core::KZEnvironment::PRODUCTION;
+  if (appIDEnvironment_ != core::KZEnvironment::PRODUCTION || !serverProduction) DisableEventsForTest();
+}
+
+void ConnectionManager::DisableEventsForTest() {
+  if (!eventsDisabledForTest) platform::log::Info("analytics collection is off for this test build or user");
+  eventsDisabledForTest = true;
+}
+
+}  // namespace client

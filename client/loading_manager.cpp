@@ -1,0 +1,44 @@
+#include "client/loading_manager.h"
+
+#include "core/runtime_slots.h"
+
+namespace client {
+
+LoadingManager& LoadingManager::Of(platform::engine::Runtime& runtime) {
+  return core::GetRuntimeState<LoadingManager>(runtime);
+}
+
+void LoadingManager::CheckAndSetEnableLoadingCanvas(bool enable) {
+  if (!enable && errorPopupActive && errorPopupActive()) return;
+  loadingCanvas = enable;
+}
+
+void LoadingManager::EnableLoadingCanvas(bool enable) {
+  tipsParent = true;
+  backgroundTinted = true;
+  matchMakingParent = false;
+  CheckAndSetEnableLoadingCanvas(enable);
+}
+
+void LoadingManager::EnableMatchmakingParent(bool enable) {
+  gameLogo = true;
+  matchMakingParent = enable;
+}
+
+void LoadingManager::OpenReconnectionAndInfoPanel(InfoState info) {
+  gameLogo = false;
+  matchMakingParent = true;
+  tipsParent = false;
+  cancelButton = false;
+  switch (info) {
+    case InfoState::OpponentConnecting: infoText = waitingForOpponentText; break;
+    case InfoState::Reconnect: infoText = reconnectingText; break;
+    case InfoState::MatchCancel: infoText = matchFinishedText; break;
+    case InfoState::NoConnection: infoText = "NO CONNECTION"; break;
+    case InfoState::MoreThan1Device: infoText = "SIGNING OUT"; break;
+    case InfoState::Empty: infoText = "LOADING"; break;
+  }
+  CheckAndSetEnableLoadingCanvas(true);
+}
+
+}  // namespace client

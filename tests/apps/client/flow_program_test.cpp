@@ -1,0 +1,149 @@
+// The client program's whole flow as a real process against a local backend
+// in this process, on loopback: the journey to the menu, through a match and
+// back, and its recoveries from a failing, maintained or refusing backend.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "backend/local/local_backend.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+using backend::local::TestMode;
+
+class FlowProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test_support::TempFolder("flow_program");
+    auto settings = test_support::TestBackendSettings();
+    backend::local::LocalBackendOptions b;
+    b.databasePath = folder_ + "/backend.sqlite";
+    b.phoneKeys = settings.environments[3].phoneKeys;
+    b.serverKeys = settings.environments[3].serverKeys;
+    b.playerFixture = test_support::SourcePath("data/backend/player.json");
+    backend_ = std::make_unique<backend::local::LocalBackend>(b);
+    backend_->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+  }
+
+  // Runs the client's autoplay to the end; `watch` runs on this thread with
+  // the output so far until the program exits.
+  int Run(const std::string& extra, const std::function<void(const std::string&)>& watch = {}) {
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + MTD_CLIENT_PATH +
+                            "' --flow --headless --autoplay --stepped --timeout 900 --backend " + backend_->base() +
+                            " --player-data '" + folder_ + "/client' --data '" + test_support::SourcePath("data") +
+                            "' " + extra + " 2>&1";
+    int code = -1;
+    bool done = false;
+    std::thread runner([&] {
+      FILE* p = popen(cmd.c_str(), "r");
+      if (!p) return;
+      char buf[512];
+      while (fgets(buf, sizeof buf, p)) {
+        std::lock_guard lock(mutex_);
+        output_ += buf;
+      }
+      const int status = pclose(p);
+      std::lock_guard lock(mutex_);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      done = true;
+    });
+    while (true) {
+      std::string now;
+      {
+        std::lock_guard lock(mutex_);
+        if (done) break;
+        now = output_;
+      }
+      if (watch) watch(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    runner.join();
+    return code;
+  }
+  std::string Output() {
+    std::lock_guard lock(mutex_);
+    return output_;
+  }
+  // The steps in `steps` appear in this order.
+  void ExpectInOrder(const std::vector<std::string>& steps) {
+    const std::string out = Output();
+    size_t at = 0;
+    for (const auto& s : steps) {
+      const size_t found = out.find(s, at);
+      ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << s << "\n" << out;
+      at = found + s.size();
+    }
+  }
+
+  std::string folder_;
+  std::unique_ptr<backend::local::LocalBackend> backend_;
+  std::mutex mutex_;
+  std::string output_;
+};
+
+TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  ExpectInOrder({"step: licence accepted", "step: login options: play as guest", "step: main menu after",
+                 "step: battle button", "step: result closed", "step: main menu again"});
+  EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+  EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+  // A second start signs the stored player in without the licence or the options.
+  {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+  }
+  ASSERT_EQ(Run("--matches 0"), 0) << Output();
+  EXPECT_EQ(Output().find("licence accepted"), std::string::npos);
+  EXPECT_EQ(Output().find("login options"), std::string::npos);
+  EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+}
+
+TEST_F(FlowProgramTest, AFailingConfigurationRestartsSilentlyUntilTheBackendAnswersAgain) {
+  backend_->SetMode("/api/lobby/all", TestMode::Status500);
+  bool healed = false;
+  ASSERT_EQ(Run("--matches 0",
+                [&](const std::string& out) {
+                  if (!healed && out.find("step: restart 1") != std::string::npos) {
+                    backend_->SetMode("/api/lobby/all", TestMode::Normal);
+                    healed = true;
+                  }
+                }),
+            0)
+      << Output();
+  ExpectInOrder({"step: login options", "step: restart 1", "step: main menu after"});
+  EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+}
+
+TEST_F(FlowProgramTest, MaintenanceAtSignInParksOnItsPanelUntilThePollSeesItEnd) {
+  backend_->SetMode("/api/login", TestMode::Status428);
+  bool ended = false;
+  ASSERT_EQ(Run("--matches 0",
+                [&](const std::string& out) {
+                  if (!ended && out.find("step: maintenance panel") != std::string::npos) {
+                    backend_->SetMode("/api/login", TestMode::Normal);
+                    ended = true;
+                  }
+                }),
+            0)
+      << Output();
+  ExpectInOrder({"step: maintenance panel", "step: maintenance over", "step: main menu after"});
+  EXPECT_EQ(Output().find("restart"), std::string::npos) << Output();
+}
+
+TEST_F(FlowProgramTest, ARefusedVersionParksOnTheForcedUpdatePanel) {
+  backend_->SetMode("/api/lobby/version/check", TestMode::Status426);
+  EXPECT_EQ(Run("--matches 0"), 4) << Output();
+  ExpectInOrder({"step: forced-update panel"});
+  EXPECT_EQ(backend_->CountRequests("/api/login"), 0u);
+}
+
+}  // namespace

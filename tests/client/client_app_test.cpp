@@ -1,0 +1,128 @@
+#include "client/client_app.h"
+
+#include <gtest/gtest.h>
+
+#include "client/client_screens.h"
+#include "client/loading_manager.h"
+#include "host/client_manager.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/scene.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace client {
+namespace {
+
+using backend::local::TestMode;
+
+// The client's scenes and screens against the local backend, on stepped time.
+struct AppWorld {
+  AppWorld() {
+    world.auth.reset();
+    world.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+    ClientAppOptions o;
+    o.flow.applicationId = "com.example.gametest";
+    o.flow.productionApplicationId = "com.example.game";
+    o.flow.dataFolder = world.folder;
+    auto flow = [this] { return app ? app->flow() : nullptr; };
+    o.buildScene = [this, flow](int scene) {
+      scenesBuilt.push_back(scene);
+      if (scene == kLoginScene)
+        world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build(flow);
+      if (scene == kMainMenuScene)
+        world.runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuScreen>()->Build({[this] { ++battles; }});
+    };
+    app = std::make_unique<ClientApp>(world.runtime, *world.http, std::move(o));
+    world.runtime.CreateGameObject("FlowOverlay")->AddComponent<FlowOverlay>()->Build(flow);
+  }
+  ~AppWorld() {
+    if (app && app->flow()) world.Wait([&] { return !app->flow()->busy(); });
+    app.reset();
+  }
+  void Wait(const std::function<bool()>& done) { world.Wait(done); }
+  bool InMenu() {
+    return world.runtime.scenes().activeSceneIndex() == kMainMenuScene && IsShown("MainMenuCanvas") &&
+           !LoadingManager::Of(world.runtime).loadingCanvas;
+  }
+
+  test_support::BackendWorld world;
+  std::unique_ptr<ClientApp> app;
+  std::vector<int> scenesBuilt;
+  int battles = 0;
+};
+
+TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
+  AppWorld w;
+  w.app->Boot();
+  auto* root = host::ClientManager::Instance();
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(root->IsServerClient());
+  EXPECT_TRUE(root->initialized());
+  w.Wait([&] { return IsShown("LoginCanvas/EulaPanel"); });
+  EXPECT_TRUE(LoadingManager::Of(w.world.runtime).loadingCanvas);
+  EXPECT_FALSE(PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"));  // not shown yet
+  ASSERT_TRUE(PressButton("LoginCanvas/EulaPanel/AcceptButton"));
+  w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
+  ASSERT_TRUE(PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"));
+  w.Wait([&] { return w.InMenu(); });
+  EXPECT_EQ(TextAt("MainMenuCanvas/UserName"), "Player");
+  EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
+  EXPECT_TRUE(PressButton("MainMenuCanvas/PvpButton"));
+  EXPECT_EQ(w.battles, 1);
+  // A maintenance countdown holds every battle button and shows on the announcement line.
+  w.app->flow()->BeforeMaintenanceMode(w.world.nowMs + 600'000);
+  EXPECT_EQ(TextAt("MainMenuCanvas/Announcement"), "Maintenance in  10 minutes!");
+  EXPECT_FALSE(PressButton("MainMenuCanvas/PvpButton"));
+  EXPECT_FALSE(PressButton("MainMenuCanvas/CoopButton"));
+  w.app->flow()->BeforeMaintenanceMode(0);
+  EXPECT_TRUE(PressButton("MainMenuCanvas/PvpButton"));
+  EXPECT_EQ(w.battles, 2);
+  EXPECT_EQ(w.app->controllers(), 1);
+  EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene}));
+  // A second boot keeps the one root object.
+  EXPECT_EQ(&host::ClientManager::Boot(w.world.runtime, host::AppRole::Client), root);
+}
+
+TEST(ClientAppTest, ARestartRunsThroughTheBootSceneWithAFreshControllerAndRecovers) {
+  AppWorld w;
+  w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+  w.world.backend->SetMode("/api/lobby/all", TestMode::Status500);
+  w.app->Boot();
+  w.Wait([&] { return PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"); });
+  w.Wait([&] { return w.app->restarts() == 1; });
+  EXPECT_EQ(w.app->controllers(), 2);
+  EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));  // a data error restarts without the popup
+  // The backend answers again: the registered player signs in without a tap.
+  w.world.backend->SetMode("/api/lobby/all", TestMode::Normal);
+  w.Wait([&] { return w.InMenu() || w.app->restarts() > 1; });
+  EXPECT_TRUE(w.InMenu());
+  EXPECT_GE(w.app->restarts(), 1);
+  const std::vector<int> firstScenes(w.scenesBuilt.begin(), w.scenesBuilt.begin() + 4);
+  EXPECT_EQ(firstScenes, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kLoginScene}));
+  EXPECT_EQ(w.world.backend->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+}
+
+TEST(ClientAppTest, TheErrorPopupShowsItsMessageAndOneTapRetriesOnce) {
+  AppWorld w;
+  w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+  w.world.backend->SetMode("/api/lobby/version/check", TestMode::Status500);
+  w.app->Boot();
+  w.Wait([&] { return IsShown("PopupOverlay/ErrorPopup"); });
+  EXPECT_EQ(TextAt("PopupOverlay/ErrorPopup/Body/Message"),
+            "Your user authentication can not be reviewed. Please click to relog.");
+  EXPECT_EQ(TextAt("PopupOverlay/ErrorPopup/Body/Button/Label"), "RESTART");
+  EXPECT_TRUE(IsShown("LoginCanvas/AuthReconnectButton"));
+  // The loading canvas stays under the popup.
+  LoadingManager::Of(w.world.runtime).CheckAndSetEnableLoadingCanvas(false);
+  EXPECT_TRUE(LoadingManager::Of(w.world.runtime).loadingCanvas);
+  w.world.backend->SetMode("/api/lobby/version/check", TestMode::Normal);
+  ASSERT_TRUE(PressButton("PopupOverlay/ErrorPopup/Body/Button"));
+  EXPECT_FALSE(PressButton("PopupOverlay/ErrorPopup/Body/Button"));
+  w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
+  EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
+  EXPECT_EQ(w.world.backend->CountRequests("/api/lobby/version/check"), 2u);
+  EXPECT_EQ(w.app->restarts(), 0);
+}
+
+}  // namespace
+}  // namespace client
