@@ -189,7 +189,7 @@ int RunFlowClient(const FlowClientArgs& args) {
 
     std::unique_ptr<battle::screen::BattleSession> session;
     ::client::ClientApp* appPtr = nullptr;
-    bool matchOver = false;
+    bool matchOver = false, leaving = false;
 
     ::client::ClientAppOptions appOptions;
     appOptions.flow.applicationId = args.applicationId;
@@ -258,10 +258,14 @@ int RunFlowClient(const FlowClientArgs& args) {
         break;
       }
       if (session) {
-        if (session->quitRequested()) {
-          // The match's objects go before the reload's scene change.
+        if (leaving) {
+          // The match's objects went in the last frame; the reload's scene change follows.
           session.reset();
+          leaving = false;
           matchOver = true;
+        } else if (session->quitRequested()) {
+          session->Leave();
+          leaving = true;
         } else {
           session->Frame(std::min(lastFrame, 0.1f));
         }
@@ -269,15 +273,22 @@ int RunFlowClient(const FlowClientArgs& args) {
         matchOver = false;
         if (auto* f = app.flow()) f->BattleCompleted();
       }
-      if (args.stepped) runtime.Step(kSteppedFrame);
+      // The stepped clock stands while a backend call is in flight, so its
+      // time-outs measure the backend, not how fast frames run here.
+      if (args.stepped) runtime.Step(platform::http::ActiveTransfers() > 0 ? 0.0f : kSteppedFrame);
       else runtime.RunFrame();
-      lastFrame = runtime.time().unscaledDeltaTime();
+      lastFrame = args.stepped ? kSteppedFrame : runtime.time().unscaledDeltaTime();
       renderer->Render();
       if (autoplay) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
     }
-    session.reset();
+    if (session) {
+      session->Leave();
+      if (args.stepped) runtime.Step(0);
+      else runtime.RunFrame();
+      session.reset();
+    }
     // Calls in flight end before the controller does.
     for (int i = 0; i < 600 && app.flow() && app.flow()->busy(); ++i) {
       if (args.stepped) runtime.Step(kSteppedFrame);

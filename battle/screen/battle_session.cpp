@@ -53,6 +53,11 @@ void BattleSession::BattleCompleted(bool playAgain) {
   else quit_ = true;
 }
 
+void BattleSession::Leave() {
+  quit_ = true;
+  if (match_) EndMatch();
+}
+
 void BattleSession::Frame(float dt) {
   if (retired_) {
     // The old match's objects went in the last client frame.

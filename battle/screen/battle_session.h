@@ -22,6 +22,10 @@ class BattleSession {
   // The result panel's buttons: true starts a new match, false quits.
   void BattleCompleted(bool playAgain);
 
+  // Leaves the match for good: its objects go in the next client frame;
+  // destroy the session only after that frame.
+  void Leave();
+
   bool quitRequested() const { return quit_; }
   int matchesStarted() const { return matchesStarted_; }
   LocalBotMatch& match() { return *match_; }
