@@ -1,0 +1,353 @@
+// The matchmaking client against the matchmaking stand-in over real loopback
+// websockets, each phone on its own stepped Runtime; the stand-in's clock
+// follows the phones' stepped time.
+#include "network/matchmaking/gamelift_client.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/network/matchmaking/matchmaking_doubles.h"
+#include "tests/support/matchmaking/matchmaking_stand_in.h"
+
+namespace {
+
+using json = nlohmann::json;
+using network::matchmaking::GameliftClient;
+using network::matchmaking::GameliftClientOptions;
+using test_support::MatchmakingStandIn;
+using test_support::MatchmakingStandInOptions;
+
+// The supervisor's answer for an allocation request, without a process.
+json FakeAllocation(const json& request) {
+  json sessions = json::array();
+  for (const auto& id : request["players"]) sessions.push_back({{"player_id", id}, {"player_session_id", "ps-" + id.get<std::string>()}});
+  return {{"address", "127.0.0.1"}, {"port", 7777}, {"session_id", "m-1"}, {"player_sessions", sessions}};
+}
+
+struct Phone {
+  Phone(const std::string& user, const std::string& endpoint, std::function<void(GameliftClientOptions&)> tune = {}) {
+    port.userId = user;
+    GameliftClientOptions options;
+    options.endpoints = {"wss://unused/matchmaking", endpoint, endpoint, endpoint};
+    options.latencyService = std::make_shared<mm_test::FixedLatencies>();
+    if (tune) tune(options);
+    platform::engine::Runtime::Scope scope(runtime);
+    client = std::make_unique<GameliftClient>(runtime, port, std::move(options));
+  }
+  ~Phone() {
+    platform::engine::Runtime::Scope scope(runtime);
+    client.reset();
+  }
+  void Do(const std::function<void(GameliftClient&)>& f) {
+    platform::engine::Runtime::Scope scope(runtime);
+    f(*client);
+  }
+  mm_test::RecordingPort port;
+  static platform::engine::RuntimeOptions Options() {
+    platform::engine::RuntimeOptions o;
+    o.dataPath = std::filesystem::temp_directory_path() / "mtd-mm-test";
+    return o;
+  }
+  platform::engine::Runtime runtime{Options()};
+  std::unique_ptr<GameliftClient> client;
+};
+
+class World {
+ public:
+  explicit World(MatchmakingStandInOptions options = {}) : standIn_(Defaults(std::move(options))) {
+    auto bound = standIn_.Start();
+    EXPECT_TRUE(bound.ok());
+  }
+  static MatchmakingStandInOptions Defaults(MatchmakingStandInOptions o) {
+    if (!o.allocate && o.allocatorUrl.empty()) o.allocate = FakeAllocation;
+    return o;
+  }
+  Phone& Add(const std::string& user, std::function<void(GameliftClientOptions&)> tune = {}) {
+    phones_.push_back(std::make_unique<Phone>(user, standIn_.Endpoint(), std::move(tune)));
+    return *phones_.back();
+  }
+  // Steps every phone by 20 ms until done() holds (false after `limit`
+  // stepped seconds, or 20 s of real time).
+  bool StepUntil(const std::function<bool()>& done, double limit = 20) {
+    const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const double end = now + limit;
+    while (now < end && std::chrono::steady_clock::now() < realEnd) {
+      Step();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));  // lets the sockets' threads run
+    }
+    return false;
+  }
+  void StepFor(double seconds) { StepUntil([] { return false; }, seconds); }
+  void Step() {
+    for (auto& p : phones_) p->runtime.Step(0.02f);
+    now += 0.02;
+    standIn_.Tick(now);
+  }
+  MatchmakingStandIn& standIn() { return standIn_; }
+  bool Received(const std::string& userAndType) const {
+    for (const auto& r : standIn_.Received())
+      if (r.find(userAndType.substr(0, userAndType.find(' '))) == 0 &&
+          r.find("\"" + userAndType.substr(userAndType.find(' ') + 1) + "\"") != std::string::npos)
+        return true;
+    return false;
+  }
+  int CountReceived(const std::string& type) const {
+    int n = 0;
+    for (const auto& r : standIn_.Received()) n += r.find("\"" + type + "\"") != std::string::npos;
+    return n;
+  }
+  double now = 0;
+
+ private:
+  MatchmakingStandIn standIn_;
+  std::vector<std::unique_ptr<Phone>> phones_;
+};
+
+bool Completed(Phone& p) { return p.port.Saw("CheckSceneLoadAndConnectToGameSession(false)"); }
+
+TEST(GameliftClientTest, TwoSearchesMeetThroughTheProposalAndCompleteWithTheirSessions) {
+  for (bool acceptance : {true, false}) {
+    SCOPED_TRACE(acceptance ? "acceptance required" : "no acceptance");
+    MatchmakingStandInOptions options;
+    options.acceptanceRequired = acceptance;
+    World world(options);
+    Phone& a = world.Add("u1");
+    Phone& b = world.Add("u2");
+    a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    b.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    ASSERT_TRUE(world.StepUntil([&] { return Completed(a) && Completed(b); }, 4));
+    for (Phone* p : {&a, &b}) {
+      EXPECT_EQ(p->client->host, "127.0.0.1");
+      EXPECT_EQ(p->client->port, 7777);
+      EXPECT_EQ(p->client->playerSessionId, "ps-" + p->port.userId);
+      EXPECT_EQ(p->port.matchId, "m-1");
+      EXPECT_FALSE(p->port.bot);
+      EXPECT_TRUE(p->port.Saw("ConnectToGameSession(-1)"));  // the proposal pre-loads
+      EXPECT_EQ(world.Received(p->port.userId + " accept_match"), acceptance);
+    }
+    EXPECT_EQ(a.port.opponentId, "u2");
+    EXPECT_EQ(b.port.opponentId, "u1");
+    // The socket closes after the completion and the client is free again.
+    ASSERT_TRUE(world.StepUntil([&] { return a.client->NewMatchmakingAvailable() && b.client->NewMatchmakingAvailable(); }, 2));
+    EXPECT_FALSE(a.port.Saw("CloseMatchMakingSearchPanel"));
+  }
+}
+
+TEST(GameliftClientTest, ALonePlayerGetsABotMatchAfterTheWait) {
+  World world;
+  Phone& a = world.Add("u1");
+  a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  ASSERT_TRUE(world.StepUntil([&] { return Completed(a); }, 8));
+  EXPECT_GE(world.now, 4.98);
+  EXPECT_TRUE(a.port.bot);
+  EXPECT_EQ(a.port.opponentId, "");
+  ASSERT_EQ(world.standIn().Allocations().size(), 1u);
+  EXPECT_EQ(world.standIn().Allocations()[0]["players"].size(), 1u);
+  // Heartbeats came all along and changed nothing.
+  EXPECT_EQ(a.port.Count("CheckSceneLoadAndConnectToGameSession(false)"), 1);
+}
+
+TEST(GameliftClientTest, TheServicesFailuresEndAsTheClientPromises) {
+  using S = MatchmakingStandIn::Switch;
+  struct Case {
+    const char* name;
+    S fault;
+    bool completes;    // a later search still reaches a match
+    int starts;        // start messages the service saw by the end
+    bool cancelSent;
+    bool panelClosed;
+  };
+  for (const Case& c : {Case{"drop", S::Drop, false, 1, false, true}, Case{"fail", S::Fail, false, 1, true, true},
+                        Case{"time out", S::TimeOut, true, 2, false, false},
+                        Case{"garbage", S::Garbage, true, 1, false, false}}) {
+    SCOPED_TRACE(c.name);
+    World world;
+    world.standIn().SetSwitch(c.fault);
+    Phone& a = world.Add("u1");
+    a.Do([](GameliftClient& cl) { cl.MatchMakingConnect(); });
+    world.StepUntil([&] { return Completed(a); }, 8);
+    EXPECT_EQ(Completed(a), c.completes);
+    EXPECT_EQ(world.CountReceived("start_matchmaking"), c.starts);
+    EXPECT_EQ(world.Received("u1 cancel_matchmaking"), c.cancelSent);
+    EXPECT_EQ(a.port.Saw("CloseMatchMakingSearchPanel"), c.panelClosed);
+    if (!c.completes) {
+      EXPECT_TRUE(a.client->NewMatchmakingAvailable());
+      EXPECT_FALSE(a.client->hasSocket());
+    }
+    EXPECT_FALSE(a.port.Saw("Popup(Relog,fromStart)"));
+  }
+}
+
+TEST(GameliftClientTest, VersionRefusalAndARunningMatchHandTheFlowControllerItsRelogOrRejoin) {
+  {
+    MatchmakingStandInOptions options;
+    options.refusedVersions = {"0.9.0"};
+    World world(options);
+    Phone& a = world.Add("u1");
+    a.port.version = "0.9.0";
+    a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    ASSERT_TRUE(world.StepUntil([&] { return a.port.Saw("Popup(InternetConnectionLostRelog)"); }, 2));
+    EXPECT_TRUE(a.port.Saw("CloseMatchMakingSearchPanel"));
+    EXPECT_TRUE(world.StepUntil([&] { return a.client->NewMatchmakingAvailable(); }, 1));
+  }
+  {
+    MatchmakingStandInOptions options;
+    options.runningMatch = [](const std::string& user) -> std::optional<json> {
+      return json{{"IsMatchFound", true},
+                  {"GameSessionInfo", {{"MatchId", "m-9"}, {"GameMode", "coop"}, {"IsFriendly", "1"}, {"IsBotMatch", false}, {"Arena", 3}}},
+                  {"Host", "10.1.1.1"},
+                  {"Port", 7001}};
+    };
+    World world(options);
+    Phone& a = world.Add("u1");
+    a.client->playerSessionId = "ps-old";
+    a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    ASSERT_TRUE(world.StepUntil([&] { return a.port.Saw("CheckSceneLoadAndConnectToGameSession(true)"); }, 2));
+    EXPECT_EQ(a.client->host, "10.1.1.1");
+    EXPECT_EQ(a.client->port, 7001);
+    EXPECT_EQ(a.client->playerSessionId, "ps-old");
+    EXPECT_EQ(a.port.matchId, "m-9");
+    EXPECT_TRUE(a.port.coop);
+    EXPECT_TRUE(a.port.friendly);
+  }
+}
+
+TEST(GameliftClientTest, FriendlyRoomsByCodeWithAnInvalidCodeOnTheSameSocket) {
+  World world;
+  Phone& host = world.Add("u1");
+  Phone& guest = world.Add("u2");
+  host.Do([](GameliftClient& c) { c.FriendlyMatchmakingConnect(0); });
+  int32_t code = 0;
+  ASSERT_TRUE(world.StepUntil([&] {
+    for (const auto& call : host.port.calls)
+      if (call.rfind("FriendlyBattleCode(", 0) == 0) code = std::stoi(call.substr(19));
+    return code != 0;
+  }, 3));
+  EXPECT_GT(world.standIn().KeepAlivesReceived(), 0u);
+  EXPECT_EQ(world.CountReceived("connect_room"), 0);  // the creator sends only keep-alives
+
+  guest.Do([](GameliftClient& c) { c.FriendlyMatchmakingConnect(1); });
+  ASSERT_TRUE(world.StepUntil([&] { return guest.port.Saw("SetFriendlyJoinMessage"); }, 2));
+  ASSERT_TRUE(world.StepUntil([&] { return guest.client->NewMatchmakingAvailable(); }, 1));
+  EXPECT_TRUE(guest.client->websocketConnected);
+  EXPECT_FALSE(guest.client->keepAliveRunning());
+  EXPECT_EQ(world.standIn().OpenConnections(), 2u);
+
+  guest.Do([code](GameliftClient& c) { c.FriendlyMatchmakingConnect(code); });
+  ASSERT_TRUE(world.StepUntil([&] { return Completed(host) && Completed(guest); }, 3));
+  EXPECT_EQ(world.standIn().Allocations().back()["game_properties"]["is_friendly"], "1");
+  EXPECT_TRUE(host.port.friendly && guest.port.friendly);
+  EXPECT_EQ(world.CountReceived("accept_match"), 0);
+}
+
+TEST(GameliftClientTest, CancelsAndRepeatedStarts) {
+  {
+    SCOPED_TRACE("cancel before the socket opens");
+    World world;
+    Phone& a = world.Add("u1");
+    a.Do([](GameliftClient& c) {
+      c.MatchMakingConnect();
+      c.MatchmakingCancel();
+    });
+    ASSERT_TRUE(world.StepUntil([&] { return world.Received("u1 cancel_matchmaking"); }, 2));
+    world.StepFor(0.5);
+    EXPECT_EQ(world.CountReceived("start_matchmaking"), 0);
+    EXPECT_TRUE(a.client->NewMatchmakingAvailable());
+  }
+  {
+    SCOPED_TRACE("a second start only asks for a running match");
+    World world;
+    Phone& a = world.Add("u1");
+    a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    ASSERT_TRUE(world.StepUntil([&] { return world.CountReceived("start_matchmaking") == 1; }, 2));
+    a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    world.StepFor(0.5);
+    EXPECT_EQ(a.port.Count("CheckOngoingMatchAndReconnect"), 1);
+    EXPECT_EQ(world.standIn().OpenConnections(), 1u);
+    EXPECT_EQ(world.CountReceived("start_matchmaking"), 1);
+  }
+  {
+    SCOPED_TRACE("a cancel after the acceptance does nothing");
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    MatchmakingStandInOptions options;
+    options.botWaitSeconds = 0.5;
+    options.allocate = [&](const json& request) -> std::optional<json> {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return release; });
+      return FakeAllocation(request);
+    };
+    World world(options);
+    Phone& a = world.Add("u1");
+    a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    ASSERT_TRUE(world.StepUntil([&] { return a.client->matchIsAccepted; }, 3));
+    a.Do([](GameliftClient& c) { c.MatchmakingCancel(); });
+    world.StepFor(0.3);
+    EXPECT_FALSE(world.Received("u1 cancel_matchmaking"));
+    EXPECT_TRUE(a.client->hasSocket());
+    {
+      std::lock_guard lock(m);
+      release = true;
+    }
+    cv.notify_all();
+    EXPECT_TRUE(world.StepUntil([&] { return Completed(a); }, 3));
+  }
+}
+
+TEST(GameliftClientTest, PreloadsAtOnceInTheFirstArenaElseAfterTheDelay) {
+  struct Case {
+    const char* name;
+    int32_t randomArena;
+    bool coop;
+    std::string eventId;
+    double preloadedBy;  // stepped seconds after the socket opened
+  };
+  for (const Case& c : {Case{"pvp arena 0", 0, false, "", 0.05}, Case{"pvp arena 3", 3, false, "", 1.5},
+                        Case{"coop", 0, true, "", 1.5}, Case{"event", 0, false, "random_kravo", 1.5}}) {
+    SCOPED_TRACE(c.name);
+    mm_test::HandSocketWorld sockets;
+    mm_test::RecordingPort port;
+    port.randomArena = c.randomArena;
+    port.coop = c.coop;
+    port.gameModeId = c.eventId;
+    platform::engine::Runtime rt;
+    GameliftClientOptions options;
+    options.endpoints.test = "ws://127.0.0.1:1/matchmaking";
+    options.socketFactory = sockets.Factory();
+    options.latencyService = std::make_shared<mm_test::FixedLatencies>();
+    auto client = std::make_unique<GameliftClient>(rt, port, options);
+    client->MatchMakingConnect();
+    sockets.Open();
+    rt.Step(0.02f);  // the open event reaches the main thread
+    const double opened = rt.time().unscaledTime();
+    const std::string preload = "ConnectToGameSession(" + std::to_string(c.coop || !c.eventId.empty() ? -1 : c.randomArena) + ")";
+    while (!port.Saw(preload) && rt.time().unscaledTime() - opened < 3) rt.Step(0.02f);
+    const double at = rt.time().unscaledTime() - opened;
+    EXPECT_NEAR(at, c.preloadedBy, 0.05);
+    EXPECT_TRUE(client->matchLoadedWaitingMatchmaking);
+    EXPECT_TRUE(port.Saw("DisableMatchmakingCancelButton"));
+  }
+}
+
+TEST(GameliftClientTest, ASocketLostUnderThePreloadedSceneSearchesAgainAfterTheCooldown) {
+  World world;
+  world.standIn().SetSwitch(MatchmakingStandIn::Switch::Drop);
+  Phone& a = world.Add("u1");
+  a.port.randomArena = 0;  // pre-loads at once
+  a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  ASSERT_TRUE(world.StepUntil([&] { return a.client->matchLoadedWaitingMatchmaking && !a.client->hasSocket(); }, 2));
+  const double lost = world.now;
+  ASSERT_TRUE(world.StepUntil([&] { return world.CountReceived("start_matchmaking") == 2; }, 2));
+  EXPECT_GE(world.now - lost, 0.28);
+  EXPECT_FALSE(a.port.Saw("CheckOngoingMatchAndReconnect"));
+  EXPECT_TRUE(world.StepUntil([&] { return Completed(a); }, 8));
+}
+
+}  // namespace
