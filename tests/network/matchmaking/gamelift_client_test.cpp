@@ -73,13 +73,16 @@ class World {
   }
   // Steps every phone by 20 ms until done() holds (false after `limit`
   // stepped seconds, or 20 s of real time).
+  // Stepped time runs at most five times faster than real time, so that the
+  // sockets' real round trips stay short in stepped time.
   bool StepUntil(const std::function<bool()>& done, double limit = 20) {
-    const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    const double end = now + limit;
-    while (now < end && std::chrono::steady_clock::now() < realEnd) {
+    const auto start = std::chrono::steady_clock::now();
+    const double from = now, end = now + limit;
+    while (now < end) {
       Step();
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::microseconds(500));  // lets the sockets' threads run
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>((now - from) / 5)));
     }
     return false;
   }
@@ -116,12 +119,13 @@ TEST(GameliftClientTest, TwoSearchesMeetThroughTheProposalAndCompleteWithTheirSe
     SCOPED_TRACE(acceptance ? "acceptance required" : "no acceptance");
     MatchmakingStandInOptions options;
     options.acceptanceRequired = acceptance;
+    options.botWaitSeconds = 600;  // the two must meet each other, however slow the machine
     World world(options);
     Phone& a = world.Add("u1");
     Phone& b = world.Add("u2");
     a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
     b.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
-    ASSERT_TRUE(world.StepUntil([&] { return Completed(a) && Completed(b); }, 4));
+    ASSERT_TRUE(world.StepUntil([&] { return Completed(a) && Completed(b); }));
     for (Phone* p : {&a, &b}) {
       EXPECT_EQ(p->client->host, "127.0.0.1");
       EXPECT_EQ(p->client->port, 7777);
@@ -219,7 +223,9 @@ TEST(GameliftClientTest, VersionRefusalAndARunningMatchHandTheFlowControllerItsR
 }
 
 TEST(GameliftClientTest, FriendlyRoomsByCodeWithAnInvalidCodeOnTheSameSocket) {
-  World world;
+  MatchmakingStandInOptions options;
+  options.botWaitSeconds = 600;
+  World world(options);
   Phone& host = world.Add("u1");
   Phone& guest = world.Add("u2");
   host.Do([](GameliftClient& c) { c.FriendlyMatchmakingConnect(0); });
