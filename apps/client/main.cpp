@@ -3,6 +3,8 @@
 // pointers, playing a match against the bot on the battle screen (--seed,
 // --arena, --trophy, --data, --survey MIN-MAX; --demo shows the widget demo
 // instead).
+// --tutorial plays the battle tutorial (with --headless: on the stepped
+// clock, with a scripted player, printing each step until the tutorial's end).
 // --headless runs without a window; --screenshot FILE --after S runs on the
 // stepped clock (frames of 1/60 s, so a seed gives the same picture), writes
 // the frame at S seconds as PNG and exits (non-zero, with the reason, when it
@@ -41,6 +43,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "battle/screen/battle_session.h"
+#include "battle/screen/tutorial_manager.h"
+#include "battle/screen/tutorial_player.h"
 #include "network/match/match_client.h"
 #include "platform/base/log.h"
 #include "network/match/extended_multiplex_transport.h"
@@ -124,6 +128,42 @@ int RunMatch(const MatchArgs& args) {
   return r.resultShown ? 0 : 3;  // 3: sent away, or the session gave up
 }
 
+// The tutorial played by the scripted player, a press at most every 0.3 s
+// of match time; prints each step and sub-state as it is entered.
+int PlayTutorial(platform::engine::Runtime& runtime, battle::screen::BattleSession& session) {
+  constexpr double kLimit = 900;  // seconds of match time
+  std::optional<battle::screen::RequestHands> hands;
+  std::optional<battle::screen::TutorialScriptedPlayer> player;
+  size_t printed = 0;
+  int frame = 0;
+  while (!stopRequested && runtime.time().unscaledTime() < kLimit) {
+    battle::screen::LocalBotMatch& match = session.match();
+    if (match.stage() == battle::screen::LocalBotMatch::Stage::Failed && !match.tutorialFinished()) {
+      std::fprintf(stderr, "client: the tutorial match failed: %s\n", match.failure().c_str());
+      return 1;
+    }
+    if (auto* t = match.tutorial()) {
+      if (!player) {
+        hands.emplace(match);
+        player.emplace(match, *hands);
+      }
+      for (; printed < t->history().size(); ++printed)
+        std::printf("tutorial: step %d sub-state %d at %.1f s\n", t->history()[printed].first,
+                    t->history()[printed].second, runtime.time().unscaledTime());
+      if (++frame % 18 == 0) player->Act();
+    }
+    if (match.tutorialFinished() && session.screen().resultShown()) {
+      std::printf("tutorial: finished at %.1f s; the result panel shows the win\n", runtime.time().unscaledTime());
+      std::fflush(stdout);
+      return 0;
+    }
+    session.Frame(kSteppedFrame);
+    runtime.Step(kSteppedFrame);
+  }
+  std::fprintf(stderr, "client: the tutorial did not finish\n");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +188,7 @@ int main(int argc, char** argv) {
   bool demo = false;
   battle::screen::LocalMatchOptions matchOptions;
   app.add_flag("--demo", demo, "show the widget demo screen instead of a match");
+  app.add_flag("--tutorial", matchOptions.tutorial, "play the battle tutorial");
   app.add_option("--seed", matchOptions.seed, "seed of the match");
   app.add_option("--arena", matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
   std::string contentFolder;
@@ -224,7 +265,9 @@ int main(int argc, char** argv) {
     content = std::move(loaded.value());
   }
 
-  const bool stepped = !screenshot.empty();
+  // The headless tutorial plays itself on the stepped clock.
+  const bool scripted = matchOptions.tutorial && headless && screenshot.empty();
+  const bool stepped = !screenshot.empty() || scripted;
   platform::engine::RuntimeOptions options;
   options.clock = stepped ? platform::engine::ClockKind::Stepped : platform::engine::ClockKind::Real;
   options.randomSeed = matchOptions.seed;
@@ -304,6 +347,7 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
+  if (scripted && session) return PlayTutorial(runtime, *session);
   float lastFrame = stepped ? kSteppedFrame : 1.0f / 60.0f;
   while (!runtime.quitRequested() && !stopRequested && !(session && session->quitRequested())) {
     if (window && !window->PumpEvents()) break;

@@ -286,6 +286,10 @@ std::unique_ptr<ManagerBotPort> MakeBotPort(flow::BaseGameManager& manager, flow
   sources.firstPlayerTrophy = [firstPlayerTrophy] { return firstPlayerTrophy; };
   // Merges as each board counts them (the bot's merges included).
   sources.mergeCount = [&scene](int i) { return scene.unitManager(i).GetTotalMergeCount(); };
+  // The tutorial opening's scripted summons.
+  sources.tutorialSummon = [&manager](int p, int manaChange, int deckSlot) {
+    manager.SummonTutoUpdate(p, manaChange, deckSlot);
+  };
   return std::make_unique<ManagerBotPort>(
       manager, std::array<units::Board*, 2>{&scene.unitManager(0).board(), &scene.unitManager(1).board()},
       std::array<flow::BoardPort*, 2>{&scene.boardPort(0), &scene.boardPort(1)}, std::move(sources), botPlayer);

@@ -1,4 +1,6 @@
 #include "battle/flow/match_adapters.h"
+
+#include <algorithm>
 #include "battle/flow/total_unit_damage_calculator.h"
 
 #include "battle/abilities/effects/buffs.h"
@@ -9,6 +11,7 @@
 #include "battle/flow/base_game_manager.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
+#include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 
 namespace battle::flow {
@@ -83,6 +86,31 @@ void UnitBoardPort::WakeUnits() { manager_.WakeUnits(); }
 
 // The tutorial's reduction, on the local player's board.
 void UnitBoardPort::PuppeteerBossReducePowerUpLevelUnits() { manager_.PuppeteerBossReducePowerUpLevelUnits(0); }
+
+// The scripted summon's tower when it is free; an occupied tower (or -1)
+// takes a random free slot.
+void UnitBoardPort::GenerateTutorialUnit(int deckIndex, int towerIndex, int mergeLevel) {
+  units::Board& board = manager_.board();
+  if (board.IsBoardFull()) return;
+  units::GridSlot* slot = nullptr;
+  if (towerIndex >= 0 && towerIndex < 15) {
+    slot = &board.GetGridSlotByTowerIndex(towerIndex);
+    if (slot->unit && !slot->unit->IsEmptyUnit()) {
+      platform::log::Warn("GenerateTutorialUnit: tower {} is taken; a free slot is used", towerIndex);
+      slot = nullptr;
+    }
+  }
+  if (!slot) slot = board.GetRandomFreeSlot(manager_.userIndex());
+  if (!slot || !slot->unit) return;
+  board.OccupyGridSlot(*slot);
+  manager_.GenerateRandomUnit(*slot->unit, std::max(1, mergeLevel), false, false, core::UnitAction::SUMMON,
+                              std::clamp(deckIndex, 0, 4), true, nullptr);
+}
+
+void UnitBoardPort::TutorialDestroyUnit(units::Unit& unit) {
+  if (unit.IsEmptyUnit()) return;
+  manager_.DestroyUnit(unit);
+}
 
 void UnitBoardPort::StartArenaModifierTween(bool playing) { manager_.StartArenaModifierTween(playing); }
 void UnitBoardPort::StopArenaModifierTween() { manager_.StopArenaModifierTween(); }

@@ -61,6 +61,8 @@ class UnitBoardPort : public BoardPort {
   void PuppeteerBossSpell(int puppeteerSpellIndex) override;
   void WakeUnits() override;
   void PuppeteerBossReducePowerUpLevelUnits() override;
+  void GenerateTutorialUnit(int deckIndex, int towerIndex, int mergeLevel) override;
+  void TutorialDestroyUnit(battle::units::Unit& unit) override;
   void StartArenaModifierTween(bool playing) override;
   void StopArenaModifierTween() override;
   float GetArenaModifierTweenTimer() const override;

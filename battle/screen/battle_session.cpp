@@ -1,5 +1,6 @@
 #include "battle/screen/battle_session.h"
 
+#include "battle/screen/tutorial_overlay.h"
 #include "core/prefs_manager.h"
 #include "platform/engine/game_object.h"
 
@@ -35,6 +36,7 @@ void BattleSession::StartMatch() {
   screen_->resultContext = standing_;
   match_ = std::make_unique<LocalBotMatch>(client_, content_, options_, screen_);
   screen_->Bind(match_.get());
+  if (options_.tutorial) screenObject_->AddComponent<TutorialOverlay>(screen_, match_.get());
   ++matchesStarted_;
 }
 
@@ -62,6 +64,8 @@ void BattleSession::Frame(float dt) {
   if (retired_) {
     // The old match's objects went in the last client frame.
     retired_.reset();
+    // The tutorial is played once; the next match is a plain one.
+    options_.tutorial = false;
     if (!quit_) {
       options_.seed += 1;
       StartMatch();

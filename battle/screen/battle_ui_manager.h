@@ -241,6 +241,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   static constexpr float surrenderPopupScale = 0.85f;
 
   const BattleCamera& camera() const { return camera_; }
+  // The screen's root canvas object ("BattleCanvas").
+  platform::engine::GameObject* canvasObject() const { return root_; }
   units::UnitMerge& unitMerge() { return merge_; }
   EffectPool* effects() const { return effects_.get(); }
   EnemyViews* enemyViews() const { return enemyViews_.get(); }

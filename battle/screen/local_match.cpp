@@ -7,6 +7,11 @@
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match_hooks.h"
 #include "battle/bot/manager_bot_port.h"
+#include "battle/bot/bot_tutorial.h"
+#include "battle/screen/tutorial_manager.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "battle/flow/game_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -63,6 +68,8 @@ LocalBotMatch::LocalBotMatch(Runtime& client, const bot::BotMatchContent& conten
       players_(std::make_unique<Directory>()) {
   matchOptions_.isBotGamePlay = true;
   matchOptions_.emojiCount = kEmoteCount;
+  matchOptions_.isTutorial = options.tutorial;
+  if (options.tutorial) tutorialView_ = std::make_unique<TutorialView>();
   platform::engine::RuntimeOptions serverOptions;
   serverOptions.randomSeed = options.seed;
   serverOptions.fixedDeltaTime = options.fixedDeltaTime;
@@ -137,10 +144,84 @@ void LocalBotMatch::Fail(std::string why) {
 }
 
 void LocalBotMatch::ServerFrame(float dt) {
-  if (stage_ == Stage::Failed) return;
+  if (stage_ == Stage::Failed || tutorialFinished_) return;
+  {
+    Runtime::Scope scope(*server_);
+    server_->Step(std::max(dt, 0.0f));
+    Advance();
+    CheckTutorialEnd();
+  }
+  // The tutorial's local result reaches the screen on the client's Runtime.
+  if (tutorialResult_) {
+    const flow::MatchResultValues result = *tutorialResult_;
+    tutorialResult_.reset();
+    Runtime::Scope scope(client_);
+    if (screen_) screen_->ActivateBattleEndPanel(result, "", 0, 0, {0, 0});
+  }
+}
+
+template <class F>
+void LocalBotMatch::OnServer(F&& fn) {
+  if (!server_ || stage_ == Stage::Failed || tutorialFinished_) return;
   Runtime::Scope scope(*server_);
-  server_->Step(std::max(dt, 0.0f));
-  Advance();
+  fn();
+}
+
+// The tutorial match: both sides play the fixed tutorial decks, the bot
+// waits for the script to release it, and the match starts at once.
+void LocalBotMatch::StartTutorial() {
+  bot::SetTutorialMatchMakingData(*serverManager_, "Bot");
+  botPort_ = bot::MakeBotPort(*serverManager_, *serverScene_, options_.trophy, 1);
+  bot_ = server_->CreateGameObject("BotManager1")->AddComponent<bot::BotManager>();
+  bot_->IsTutorialGameplay = true;
+  bot_->SetMatch(botPort_.get());
+  server_->CreateGameObject("BotMatchHooks")
+      ->AddComponent<bot::BotMatchHooks>(serverManager_, std::array<bot::BotManager*, 2>{nullptr, bot_});
+  serverManager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
+  serverManager_->StartMatch();
+  // The bot starts with the match and waits for the script to let it summon.
+  bot_->StartBotGameplay(false);
+  TutorialReports reports;
+  reports.funnelStep = [](int step) { platform::log::Info("tutorial: onboarding step {}", step); };
+  reports.logPhase = [](int phase) { platform::log::Info("tutorial_phase_1 {}", phase); };
+  TutorialManager::Match m{serverManager_, serverScene_.get(), bot_};
+  tutorial_ = server_->CreateGameObject("TutorialManager")
+                  ->AddComponent<TutorialManager>(
+                      m, options_.tutorialScript ? *options_.tutorialScript : TutorialScript::Default(),
+                      tutorialView_.get(), reports);
+  serverScene_->SetTutorialMergeScript(tutorial_.get());
+  stage_ = Stage::Playing;
+}
+
+// The match manager ended the tutorial match: the step-completed banner for
+// 3 s, then the local win, the stored flag and the local server stopped.
+void LocalBotMatch::CheckTutorialEnd() {
+  if (!options_.tutorial || tutorialEndStarted_ || !finished()) return;
+  tutorialEndStarted_ = true;
+  bot::TutorialEndHost host;
+  host.showStepCompleted = [this](const std::string& text) {
+    tutorialView_->stepCompletedText = text;
+    tutorialView_->Show("tutorialStepCompleted", true);
+  };
+  host.hideStepCompleted = [this] { tutorialView_->Show("tutorialStepCompleted", false); };
+  host.finish = [this](const flow::MatchResultValues& result) { tutorialResult_ = result; };
+  host.setFirstTutorialMatchFinished = [] { platform::log::Info("tutorial: first tutorial match finished (phase 403)"); };
+  host.killLocalServer = [this] { tutorialFinished_ = true; };
+  bot::StartTutorialMatchEnd(client_.settings(), std::move(host));
+}
+
+TutorialManager* LocalBotMatch::tutorial() const { return tutorial_.get(); }
+
+void LocalBotMatch::TutorialStart() {
+  OnServer([this] {
+    if (auto* t = tutorial_.get(); t && tutorialView_->Shown("tutorialStartButton")) t->StartTutorial();
+  });
+}
+
+void LocalBotMatch::TutorialNext() {
+  OnServer([this] {
+    if (auto* t = tutorial_.get(); t && tutorialView_->Shown("usefulButton")) t->NextStepButton();
+  });
 }
 
 void LocalBotMatch::Advance() {
@@ -187,6 +268,10 @@ void LocalBotMatch::Advance() {
     }
     case Stage::DataSent: {
       if (!data_->IsCompleted()) break;
+      if (options_.tutorial) {
+        StartTutorial();
+        break;
+      }
       bot::BotMatchMakingInput input;
       input.userTrophy = options_.trophy;
       input.userWinRate = 50;
@@ -245,16 +330,66 @@ float LocalBotMatch::Countdown() const {
   return m && m->isGameStarted.Get() ? 0.0f : 1.0f;
 }
 
+// In the tutorial the presses run on the phone's own server through the
+// script, and only those the script has enabled.
 void LocalBotMatch::Summon() {
+  if (options_.tutorial) {
+    OnServer([this] {
+      TutorialManager* t = tutorial_.get();
+      if (!t || !tutorialView_->Enabled("summonButton")) return;
+      t->SummonTutorialUnit();
+      t->UsefulButton();
+    });
+    return;
+  }
   if (auto* p = Player()) p->Summon();
 }
 void LocalBotMatch::Merge(int fromX, int fromY, int toX, int toY) {
+  if (options_.tutorial) {
+    OnServer([&] {
+      TutorialManager* t = tutorial_.get();
+      if (!t || !t->MergeInputEnabled()) return;
+      if (fromX < 0 || fromX > 4 || fromY < 0 || fromY > 2) return;
+      // While the script names a pair, only its first unit may be dragged.
+      const units::GridSlot* from = serverScene_->unitManager(0).board().GetGridSlot(fromX, fromY);
+      if (!from || !from->unit) return;
+      const auto& pair = t->MergeUnitList();
+      if (!pair.empty() && pair[0] != from->unit) return;
+      serverManager_->TutorialMerge(0, fromX, fromY, toX, toY);
+    });
+    return;
+  }
   if (auto* p = Player()) p->Merge(fromX, fromY, toX, toY);
 }
 void LocalBotMatch::UpgradeUnit(int deckSlot) {
+  if (options_.tutorial) {
+    OnServer([&] {
+      TutorialManager* t = tutorial_.get();
+      if (!t || deckSlot < 0 || deckSlot > 4) return;
+      const TutorialView& v = *tutorialView_;
+      if (deckSlot == TutorialManager::SPECIFIC_UPGRADE_SLOT && v.Enabled("specificUpgradeButton") &&
+          t->IsTutorialUpgradeEnabled()) {
+        if (serverManager_->TutorialUpgrade(deckSlot) >= 0) t->FireDragonUpgradeClicked();
+        return;
+      }
+      static constexpr const char* kButtons[] = {"upgrade1", "upgrade2", "upgrade3", "upgrade4", "upgrade5"};
+      if (v.Enabled(kButtons[deckSlot]) && v.firstMatchTutorialManaChangeRelease)
+        serverManager_->TutorialUpgrade(deckSlot);
+    });
+    return;
+  }
   if (auto* p = Player()) p->UpgradeUnit(deckSlot);
 }
 void LocalBotMatch::UseHeroSpell() {
+  if (options_.tutorial) {
+    OnServer([this] {
+      TutorialManager* t = tutorial_.get();
+      if (!t || !tutorialView_->Enabled("heroSpellButton")) return;
+      t->HeroSpellClicked();
+      serverManager_->TutorialHeroSpell();
+    });
+    return;
+  }
   if (auto* p = Player()) p->CastHeroSpell();
 }
 void LocalBotMatch::SendEmoji(int emojiIndex) {

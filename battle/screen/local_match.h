@@ -19,6 +19,8 @@
 #include "battle/flow/match_types.h"
 #include "battle/flow/player_battle_manager.h"
 #include "battle/screen/battle_result_panel.h"
+#include "battle/screen/tutorial_data.h"
+#include "battle/screen/tutorial_view.h"
 #include "platform/net/connection.h"
 #include "platform/net/network_behaviour.h"
 
@@ -35,6 +37,8 @@ class Network;
 }  // namespace platform::net
 
 namespace battle::screen {
+
+class TutorialManager;
 
 // What the screen reads of the session it plays in.
 class SessionPort {
@@ -79,6 +83,10 @@ struct LocalMatchOptions {
   float fixedDeltaTime = 0.02f;
   // The post-match survey's configuration (off unless set).
   SurveySettings survey;
+  // The battle tutorial: fixed decks, the scripted steps, and the local end.
+  bool tutorial = false;
+  // Its script; the game's own when null.
+  std::shared_ptr<const TutorialScript> tutorialScript;
 };
 
 class LocalBotMatch : public SessionPort, public MatchRequests {
@@ -129,10 +137,25 @@ class LocalBotMatch : public SessionPort, public MatchRequests {
   void SendEmoji(int emojiIndex) override;
   void Forfeit() override;
 
+  // ---- the battle tutorial (null and no-ops outside it) ----
+  TutorialManager* tutorial() const;
+  // What the tutorial shows; null outside it.
+  TutorialView* tutorialView() const { return tutorialView_.get(); }
+  // The tutorial's start and next buttons.
+  void TutorialStart();
+  void TutorialNext();
+  // The tutorial's end has stored its result and stopped the local server.
+  bool tutorialFinished() const { return tutorialFinished_; }
+
  private:
   class Directory;
   void Fail(std::string why);
   void Advance();
+  void StartTutorial();
+  void CheckTutorialEnd();
+  // Runs `fn` on the match server's Runtime (the tutorial lives there).
+  template <class F>
+  void OnServer(F&& fn);
   flow::PlayerBattleManager* Player() const;
 
   platform::engine::Runtime& client_;
@@ -157,6 +180,10 @@ class LocalBotMatch : public SessionPort, public MatchRequests {
   Stage stage_ = Stage::Connecting;
   std::string failure_;
   double stageStarted_ = 0;
+  std::unique_ptr<TutorialView> tutorialView_;
+  platform::engine::Ref<TutorialManager> tutorial_;
+  bool tutorialEndStarted_ = false, tutorialFinished_ = false;
+  std::optional<flow::MatchResultValues> tutorialResult_;
 };
 
 }  // namespace battle::screen

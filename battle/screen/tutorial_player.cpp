@@ -1,0 +1,59 @@
+#include "battle/screen/tutorial_player.h"
+
+#include "battle/flow/base_game_manager.h"
+#include "battle/screen/local_match.h"
+#include "battle/screen/tutorial_manager.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+
+namespace battle::screen {
+
+std::string TutorialScriptedPlayer::Act() {
+  TutorialManager* t = match_.tutorial();
+  TutorialView* v = match_.tutorialView();
+  flow::BaseGameManager* m = match_.serverManager();
+  if (!t || !v || !m || match_.tutorialFinished()) return "";
+  if (v->Shown("tutorialStartButton")) {
+    hands_.Start();
+    return "start";
+  }
+  if (v->Shown("usefulButton")) {
+    hands_.Next();
+    return "next";
+  }
+  const auto& pair = t->MergeUnitList();
+  // The hand shows the scripted merge.
+  if (v->Shown("mergeHandUI") && t->MergeInputEnabled() && pair.size() == 2) {
+    hands_.Merge(pair[0]->TowerIndex(), pair[1]->TowerIndex());
+    return "merge";
+  }
+  if (v->Enabled("specificUpgradeButton") && t->IsTutorialUpgradeEnabled()) {
+    hands_.UpgradeHighlighted();
+    return "upgrade";
+  }
+  if (v->Enabled("heroSpellButton") && t->CurrentTutorialStep() == 3 && t->StateCounter() == 4) {
+    hands_.HeroSpell();
+    return "hero";
+  }
+  if (v->Enabled("summonButton") && m->PlayerMana.size() == 2 && m->PlayerMana[0] >= m->PlayerSummonCost[0] &&
+      !match_.serverScene().unitManager(0).IsBoardFull()) {
+    hands_.Summon();
+    return "summon";
+  }
+  return "";
+}
+
+void RequestHands::Start() { match_.TutorialStart(); }
+void RequestHands::Next() { match_.TutorialNext(); }
+void RequestHands::Summon() { match_.Summon(); }
+void RequestHands::Merge(int fromTower, int toTower) {
+  auto& board = match_.serverScene().unitManager(0).board();
+  const units::GridSlot& from = board.GetGridSlotByTowerIndex(fromTower);
+  const units::GridSlot& to = board.GetGridSlotByTowerIndex(toTower);
+  match_.Merge(from.x, from.y, to.x, to.y);
+}
+void RequestHands::UpgradeHighlighted() { match_.UpgradeUnit(TutorialManager::SPECIFIC_UPGRADE_SLOT); }
+void RequestHands::HeroSpell() { match_.UseHeroSpell(); }
+
+}  // namespace battle::screen

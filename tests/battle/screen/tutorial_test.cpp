@@ -1,0 +1,207 @@
+// The battle tutorial on its real path: the tutorial match on the phone's
+// own server with the battle screen and the tutorial's overlay, played by
+// the scripted player through screen taps and board drags on the stepped
+// clock, from the first step to the match's local end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "battle/bot/bot_tutorial.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/screen/battle_session.h"
+#include "battle/screen/tutorial_manager.h"
+#include "battle/screen/tutorial_player.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/base/settings_store.h"
+#include "platform/render/renderer.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
+
+namespace battle::screen {
+namespace {
+
+using platform::Vector2;
+
+const bot::BotMatchContent& Content() {
+  static const bot::BotMatchContent content = [] {
+    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    return loaded.ok() ? std::move(loaded.value()) : bot::BotMatchContent{};
+  }();
+  return content;
+}
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+platform::engine::RuntimeOptions ClientOptions(const std::filesystem::path& folder) {
+  platform::engine::RuntimeOptions o;
+  o.dataPath = folder.string();
+  return o;
+}
+
+class TutorialMatchTest : public ::testing::Test, public TutorialScriptedPlayer::Hands {
+ protected:
+  explicit TutorialMatchTest(std::shared_ptr<const TutorialScript> script = nullptr)
+      : folder(std::filesystem::temp_directory_path() /
+               ("mtd-tutorial-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        runtime(ClientOptions((std::filesystem::create_directories(folder), folder))),
+        scope(runtime) {
+    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
+    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
+    LocalMatchOptions options;
+    options.seed = 11;
+    options.tutorial = true;
+    options.tutorialScript = std::move(script);
+    session = std::make_unique<BattleSession>(runtime, Content(), options);
+  }
+  ~TutorialMatchTest() override {
+    session.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      session->Frame(kFrame);
+      driver->Step();
+    }
+  }
+  LocalBotMatch& Match() { return session->match(); }
+  TutorialManager& Tutorial() { return *Match().tutorial(); }
+  Vector2 SlotPoint(int tower) {
+    return session->screen().camera().WorldToScreen(Match().clientScene().unit(0, tower).WorldPosition());
+  }
+  void TapPath(const char* path) { EXPECT_TRUE(driver->Tap(path)) << path; }
+
+  // ---- the scripted player's hands: the screen's own widgets ----
+  void Start() override { TapPath("TutorialCanvas/StartButton"); }
+  void Next() override { TapPath("TutorialCanvas/NextButton"); }
+  void Summon() override { TapPath("BattleCanvas/UserPanel/UserSummonPanel/SummonButton"); }
+  void Merge(int fromTower, int toTower) override {
+    const int step = Tutorial().CurrentMergeStep();
+    driver->DragAt(SlotPoint(fromTower), SlotPoint(toTower), 4);
+    if (Tutorial().CurrentMergeStep() != step)
+      mergedKinds.push_back(Match().serverScene().unit(0, toTower).Index());
+  }
+  void UpgradeHighlighted() override { TapPath("TutorialCanvas/SpecificUpgradeButton"); }
+  void HeroSpell() override { TapPath("TutorialCanvas/HeroButton"); }
+
+  // Plays with the scripted player (a press at most every 0.3 s) until
+  // `done` or `seconds` of match time.
+  bool PlayUntil(const std::function<bool()>& done, float seconds) {
+    TutorialScriptedPlayer player(Match(), *this);
+    for (float t = 0; t < seconds; t += kFrame * 9) {
+      if (done()) return true;
+      if (Match().tutorial()) player.Act();
+      Frames(9);
+    }
+    return done();
+  }
+
+  std::filesystem::path folder;
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope;
+  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
+  std::unique_ptr<mtd::test::UiDriver> driver;
+  std::unique_ptr<BattleSession> session;
+  std::vector<int> mergedKinds;
+};
+
+TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() != nullptr; }, 10)) << Match().failure();
+  // The welcome bubble stays until 3 s after the first state; the summon
+  // button waits for the deck.
+  Frames(60);
+  EXPECT_TRUE(Match().tutorialView()->Shown("welcomeBubbleSpeech"));
+  EXPECT_FALSE(Match().tutorialView()->Enabled("summonButton"));
+
+  // While step 3 holds both sides still, no routine spawns any more: the
+  // stop cancelled the two that ran.
+  std::array<int, 2> atStop{-1, -1};
+  bool grew = false;
+  ASSERT_TRUE(PlayUntil(
+      [&] {
+        auto* targets = Match().serverScene().targets();
+        if (Tutorial().CurrentTutorialStep() == 3 && Tutorial().StateCounter() == 3) {
+          for (int p = 0; p < 2; ++p) {
+            const int n = targets->EnemyCount(p);
+            if (atStop[p] < 0) atStop[p] = n;
+            grew = grew || n > atStop[p];
+          }
+        }
+        return Match().finished();
+      },
+      400))
+      << "stuck at step " << Tutorial().CurrentTutorialStep() << " sub-state " << Tutorial().StateCounter();
+  EXPECT_GE(atStop[0], 0);
+  EXPECT_FALSE(grew);
+
+  // The sub-states of every step in order, each entered once, up to the
+  // match's end: the opponent runs out of lives once step 3 has released it
+  // (in its last timed sub-states), the player never does.
+  const std::vector<int> lengths{8, 18, 7, 8};
+  std::vector<std::pair<int, int>> expected;
+  for (int step = 0; step < 4; ++step)
+    for (int s = 0; s < lengths[static_cast<size_t>(step)]; ++s) expected.emplace_back(step, s);
+  // A wave check that fires on after its sub-state moves the counter into
+  // sub-states without an entry until the step ends; those do nothing.
+  std::vector<std::pair<int, int>> history;
+  for (const auto& h : Tutorial().history())
+    if (h.second < lengths[static_cast<size_t>(h.first)]) history.push_back(h);
+  ASSERT_GE(history.size(), expected.size() - 2);  // the hero spell was cast (step 3 sub-state 5)
+  expected.resize(history.size());
+  EXPECT_EQ(history, expected);
+  EXPECT_EQ(Match().serverManager()->PlayerHealths[1], 0);
+  EXPECT_GT(Match().serverManager()->PlayerHealths[0], 0);
+  // Step 1's seven scripted merges gave their prescribed kinds.
+  EXPECT_EQ(mergedKinds, (std::vector<int>{2, 3, 2, 3, 4, 4, 1}));
+  EXPECT_EQ(Tutorial().upgradeCount(), 1);
+  EXPECT_EQ(Tutorial().CurrentMergeStep(), 7);
+  EXPECT_EQ(Match().serverManager()->ServerHeroSpellUseAmount[0], 1);
+  // The match-wide switches stay as the script left them, on the screen too.
+  EXPECT_FALSE(Match().tutorialView()->isTutoManaPrevention);
+  EXPECT_TRUE(Match().tutorialView()->firstMatchTutorialManaChangeRelease);
+  EXPECT_FALSE(session->screen().isTutoManaPrevention);
+  EXPECT_TRUE(session->screen().firstMatchTutorialManaChangeRelease);
+
+  // The end: the step-completed banner for 3 s, then the local win on the
+  // result panel and the stored flag.
+  Frames(2);
+  EXPECT_TRUE(Match().tutorialView()->Shown("tutorialStepCompleted"));
+  EXPECT_TRUE(driver->State("TutorialCanvas/tutorialStep")->active);
+  EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 0);
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorialFinished(); }, 5));
+  Frames(2);
+  EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 1);
+  EXPECT_TRUE(session->screen().resultShown());
+}
+
+// A script without summon entries or texts: the taps are counted, nothing
+// is placed, the bubble stays empty, and the match goes on.
+class ShortScriptTest : public TutorialMatchTest {
+ protected:
+  static std::shared_ptr<const TutorialScript> Short() {
+    auto s = std::make_shared<TutorialScript>(TutorialScript::Default());
+    s->tutorialStateContainer[0].gridSlotContainers.clear();
+    s->tutorialTextContainer.clear();
+    return s;
+  }
+  ShortScriptTest() : TutorialMatchTest(Short()) {}
+};
+
+TEST_F(ShortScriptTest, MissingSummonsAndTextsAreSkipped) {
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() && Match().tutorialView()->Enabled("summonButton"); }, 15));
+  EXPECT_EQ(Match().tutorialView()->bubbleText, "");
+  Summon();
+  Frames(3);
+  EXPECT_EQ(Tutorial().StateCounter(), 1);  // the milestone still counts
+  EXPECT_TRUE(Match().serverScene().unitManager(0).board().ActiveUnits().empty());
+  EXPECT_EQ(Match().serverManager()->PlayerMana[0], 100);
+}
+
+}  // namespace
+}  // namespace battle::screen
