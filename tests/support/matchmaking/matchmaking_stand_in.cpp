@@ -406,6 +406,26 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
   }
 };
 
+std::optional<json> OngoingMatchFromRecords(const std::vector<std::string>& records, const std::string& userId) {
+  for (const auto& text : records) {
+    const json r = json::parse(text, nullptr, false);
+    if (!r.is_object() || r.value("user_id", json()) != userId) continue;
+    const json info = r.value("game_session_info", json::object());
+    if (!info.is_object()) continue;
+    return json{{"IsMatchFound", true},
+                {"GameSessionInfo",
+                 {{"MatchId", info.value("match_id", "")},
+                  {"GameMode", info.value("game_mode", "pvp")},
+                  {"IsFriendly", info.value("is_friendly", false) ? 1 : 0},
+                  {"IsBotMatch", info.value("is_bot_match", false)},
+                  {"EventId", info.value("event_id", "")},
+                  {"Arena", info.value("arena", 0)}}},
+                {"Host", r.value("host", "")},
+                {"Port", r.value("port", 0)}};
+  }
+  return std::nullopt;
+}
+
 MatchmakingStandIn::MatchmakingStandIn(MatchmakingStandInOptions options)
     : impl_(std::make_shared<Impl>(std::move(options))) {}
 

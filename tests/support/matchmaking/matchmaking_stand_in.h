@@ -46,6 +46,11 @@ struct MatchmakingStandInOptions {
   std::function<std::optional<nlohmann::json>(const std::string& userId)> runningMatch;
 };
 
+// The ongoing-match object for `userId` from the running-match records the
+// match server stored in the local backend (its "cache/save" bodies).
+std::optional<nlohmann::json> OngoingMatchFromRecords(const std::vector<std::string>& records,
+                                                      const std::string& userId);
+
 class MatchmakingStandIn {
  public:
   // How the next searches go wrong: Drop closes the connection without a

@@ -1,0 +1,91 @@
+// End to end on loopback: the matchmaking stand-in places two searches on a
+// match server process of a real supervisor (the local backend in this
+// process serves the players' data), and the two players join that one
+// process with the host, port and player sessions their clients received.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "backend/local/local_backend.h"
+#include "tests/network/match/process_support.h"
+#include "tests/network/matchmaking/matchmaking_world.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+using namespace mm_test;
+using process_test::Child;
+
+const char* kUserData = R"({"username": "NAME", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
+  "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0, "segment": 0,
+  "deck": {"hero": {"id": "hero_freezer", "level": 1},
+           "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
+                     {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
+                     {"id": "unit_ice", "level": 1}]}})";
+
+TEST(MatchmakingProgramsTest, TwoSearchesMeetOnOneMatchServerOfTheSupervisorAndPlayThere) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mtd-mm-e2e-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  backend::local::LocalBackendOptions o;
+  o.databasePath = (dir / "db.sqlite").string();
+  o.phoneKeys = {"e623cea3f2470173", "SiMHslVA3ULURAoYQKX0", "", ""};
+  o.serverKeys = {"21f608707b3433b8", "LyCmFVgt8eDMDqNlhb61", "", ""};  // data/backend/settings.json, TEST
+  backend::local::LocalBackend backend(o);
+  backend.SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+  for (const char* user : {"u1", "u2"}) {
+    std::string data = kUserData;
+    data.replace(data.find("NAME"), 4, user);
+    backend.SetUserMatchData(user, data);
+  }
+  const int control = process_test::FreeBasePort();
+  const int base = process_test::FreeBasePort();
+  Child supervisor({MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "2", "--control-port", std::to_string(control),
+                    "--base-port", std::to_string(base), "--logs", dir.string(), "--", "--backend", backend.base(),
+                    "--cache", dir.string(), "--data", test_support::SourcePath("data"), "--speed", "8", "--log",
+                    (dir / "serverlog-{0}.txt").string()},
+                   (dir / "supervisor.out").string());
+  ASSERT_TRUE(process_test::WaitForText((dir / "supervisor.out").string(), "supervisor listening", 30));
+
+  MatchmakingStandInOptions options;
+  options.allocatorUrl = "http://127.0.0.1:" + std::to_string(control);
+  options.botWaitSeconds = 600;
+  options.runningMatch = [&backend](const std::string& user) {
+    return test_support::OngoingMatchFromRecords(backend.RunningMatches(), user);
+  };
+  World world(options);
+  Phone& a = world.Add("u1");
+  Phone& b = world.Add("u2");
+  a.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  b.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  ASSERT_TRUE(world.StepUntil([&] { return Completed(a) && Completed(b); }, 200)) << supervisor.Output();
+  EXPECT_EQ(a.client->host, b.client->host);
+  EXPECT_EQ(a.client->port, b.client->port);
+  EXPECT_EQ(a.port.matchId, b.port.matchId);
+  EXPECT_NE(a.client->playerSessionId, b.client->playerSessionId);
+
+  // The session is placed; the players join once the server has its players' data.
+  const std::string serverLog = (dir / ("server-" + std::to_string(a.client->port) + ".out")).string();
+  ASSERT_TRUE(process_test::WaitForText(serverLog, "start ready!", 60)) << supervisor.Output();
+  std::vector<std::unique_ptr<Child>> players;
+  for (Phone* p : {&a, &b})
+    players.push_back(std::make_unique<Child>(
+        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", p->client->host + ":" + std::to_string(p->client->port),
+                                 "--protocol", "kcp", "--user", p->port.userId, "--session", p->client->playerSessionId,
+                                 "--data", test_support::SourcePath("data")},
+        (dir / ("client-" + p->port.userId + ".out")).string()));
+  for (auto& player : players) EXPECT_EQ(player->Wait(240), 0) << player->Output();
+  size_t endings = 0;
+  for (const auto& r : backend.ServerReports()) endings += r.find("/server/endgame/pvp") != std::string::npos;
+  EXPECT_EQ(endings, 2u);
+
+  supervisor.Signal(SIGTERM);
+  EXPECT_EQ(supervisor.Wait(30), 0) << supervisor.Output();
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
