@@ -125,6 +125,7 @@ bool ConnectionManager::busy() const {
   for (const auto& task : tracked_)
     if (!task.IsCompleted()) return true;
   if (menuLoadTask_ && !menuLoadTask_->IsCompleted()) return true;
+  if (actions_.busy()) return true;
   return initialAuthCheckTask_ && !initialAuthCheckTask_->IsCompleted();
 }
 

@@ -23,6 +23,7 @@
 #include "backend/lobby/lobby_api_manager.h"
 #include "backend/user/user_api_manager.h"
 #include "client/error_handler.h"
+#include "client/menu_actions.h"
 #include "core/enums.h"
 #include "core/event.h"
 #include "core/services/backend_hooks.h"
@@ -210,6 +211,8 @@ class ConnectionManager final : public core::BackendFlowHooks,
   ErrorHandler& errorHandler() { return errorHandler_; }
   backend::lobby::LobbyAPIManager& lobbyApi() { return lobby_; }
   backend::http::AuthAPIManager& authApi() { return auth_; }
+  // The menu screens' backend actions.
+  MenuActions& actions() { return actions_; }
   int32_t targetFrameRate() const { return targetFrameRate_; }
   bool signingIn() const { return signingIn_; }
   // Sign-in finished with the player's data and the configuration applied.
@@ -267,6 +270,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   backend::http::AuthAPIManager auth_;
   backend::user::UserAPIManager user_;
   backend::lobby::LobbyAPIManager lobby_;
+  MenuActions actions_{user_, lobby_};
   ErrorHandler errorHandler_{this};
   std::optional<platform::task::Task<bool>> initialAuthCheckTask_;
   std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_, afterMatchTask_, pollTask_,

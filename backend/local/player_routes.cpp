@@ -1,5 +1,8 @@
 #include "backend/local/player_routes.h"
 
+#include "backend/local/menu_routes.h"
+#include "backend/local/route_helpers.h"
+
 #include <algorithm>
 #include <map>
 
@@ -7,42 +10,9 @@ namespace backend::local {
 
 using nlohmann::json;
 
+using namespace routes;
+
 namespace {
-
-// Where the backend remembers the one-time rewards it granted.
-constexpr const char* kClaims = "local_claims";
-
-int64_t Number(const json& v, int64_t fallback = 0) { return v.is_number() ? v.get<int64_t>() : fallback; }
-std::string Text(const json& body, const char* key) {
-  const auto it = body.find(key);
-  if (it == body.end()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-int64_t Int(const json& body, const char* key) {
-  const auto it = body.find(key);
-  return it == body.end() ? 0 : Number(*it);
-}
-
-ActionAnswer Data(json data) { return {std::move(data), {}}; }
-ActionAnswer Refusal(std::string message) { return {json(), std::move(message)}; }
-
-// True the first time `claim` is asked for; records it.
-bool FirstClaim(json& player, const std::string& claim) {
-  json& claims = player[kClaims];
-  if (!claims.is_array()) claims = json::array();
-  if (std::find(claims.begin(), claims.end(), claim) != claims.end()) return false;
-  claims.push_back(claim);
-  return true;
-}
-
-void Add(json& player, const char* key, int64_t amount) { player[key] = Number(player.value(key, json(0))) + amount; }
-
-bool Spend(json& player, const char* currency, int64_t price) {
-  if (Number(player.value(currency, json(0))) < price) return false;
-  Add(player, currency, -price);
-  Add(player, currency == std::string("gem") ? "gem_spent" : "gold_spent", price);
-  return true;
-}
 
 // Sets element `index` of the boolean array under `key` (grown as needed).
 void Mark(json& array, size_t index) {
@@ -89,6 +59,7 @@ const std::map<std::string, int64_t>& PromoCodes() {
 json LoginView(const json& player) {
   json view = player;
   view.erase(kClaims);
+  view.erase(kMenuState);
   return view;
 }
 
@@ -311,7 +282,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     }
     return Data(data);
   }
-  return std::nullopt;
+  return MenuAction(player, route, body, lobby, nowMs);
 }
 
 }  // namespace backend::local

@@ -76,9 +76,9 @@ TEST_F(EnvelopeTest, RepliesOfASuccessfulRequest) {
     EXPECT_EQ(Chest(), c.answer);
     EXPECT_EQ(w.flow->calls, c.flow);
   }
-  // Nothing was lost: the next request goes through.
+  // Nothing was lost: the next request goes through (slot 1 holds no chest).
   w.backend->SetMode("/api/user/chest-cycle", TestMode::Normal);
-  EXPECT_EQ(Chest(), (JsonProperty{"data", nlohmann::json::object()}));
+  EXPECT_EQ(Chest(), (JsonProperty{"message", "no chest in that slot"}));
 }
 
 TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {

@@ -70,7 +70,7 @@ TEST(PrivacyTest, IdsInPathsArriveIntactAndStaySigned) {
   ASSERT_TRUE(w.Await(w.auth->SignUpAnonymously()));
   for (const std::string id : {"a&b=c", "x#y", "p/q", "s t", "\xc3\xa9\xe2\x98\x83", "plain-1.2_~"}) {
     SCOPED_TRACE(id);
-    const auto answer = w.Await(w.http->GetRequest(w.http->BaseAddress(), "/api/lobby/profile/get?id=" + PercentEncode(id)));
+    const auto answer = w.Await(w.http->GetRequest(w.http->BaseAddress(), "/api/lobby/echo?id=" + PercentEncode(id)));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->value, (nlohmann::json{{"id", id}}));
     // A signed request's signature covers the path as sent.

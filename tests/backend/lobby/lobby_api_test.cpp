@@ -212,11 +212,12 @@ TEST_F(LobbyApiTest, LookUpsHandBackTheirAnswers) {
   EXPECT_NE(w.backend->RequestLog().back().target.find("/profile/get?id=p%201"), std::string::npos);
   w.backend->SetCannedReply("/api/lobby/profile/get", R"({"success":false,"message":"no such player"})");
   EXPECT_EQ(w.Await(lobby->GetLeaderboardProfileData("p")), std::nullopt);
-  // The other routes echo their decoded query.
-  EXPECT_EQ(w.Await(lobby->GetGameModeEventLeaderboardData("")), (json{{"event_id", ""}}));
+  // An event without players answers an empty board; unknown tournaments are refused.
+  EXPECT_EQ(w.Await(lobby->GetGameModeEventLeaderboardData("")), json::array());
   EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("/event/get-leaderboard?event_id="));
-  EXPECT_EQ(w.Await(lobby->GetMiniTournamentProfileData("t&1", "p")), (json{{"tournament_id", "t&1"}, {"player_id", "p"}}));
-  EXPECT_EQ(w.Await(lobby->GetTournamentData("t")), (json{{"tournament_id", "t"}}));
+  EXPECT_EQ(w.Await(lobby->GetMiniTournamentProfileData("t&1", "p")), std::nullopt);
+  EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("?tournament_id=t%261&player_id=p"));
+  EXPECT_EQ(w.Await(lobby->GetTournamentData("t")), std::nullopt);
   EXPECT_EQ(w.Await(lobby->GetContentObject()), json::object());
 }
 

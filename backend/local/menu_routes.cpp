@@ -1,0 +1,596 @@
+#include "backend/local/menu_routes.h"
+
+#include <algorithm>
+
+#include "backend/local/route_helpers.h"
+
+namespace backend::local {
+
+using nlohmann::json;
+using namespace routes;
+
+namespace {
+
+constexpr int64_t kHour = 3'600'000;
+constexpr size_t kChestSlots = 4;
+
+json& MenuState(json& player, const char* section, json fallback) {
+  json& state = player[kMenuState];
+  if (!state.is_object()) state = json::object();
+  json& s = state[section];
+  if (s.is_null()) s = std::move(fallback);
+  return s;
+}
+
+// The lobby document's chest record of `id` (null when none).
+json LobbyChest(const json& lobby, const std::string& id) {
+  if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array()) {
+    for (const auto& c : lobby["chests"]) {
+      if (c.is_object() && Text(c, "id") == id) return c;
+    }
+  }
+  return json();
+}
+
+// Grants a chest's gold; the reward list the answer carries.
+json OpenChest(json& player, const json& lobby, const std::string& id) {
+  const int64_t gold = Number(LobbyChest(lobby, id).value("gold", json(100)), 100);
+  Add(player, "gold", gold);
+  return json::array({{{"type", 0}, {"amount", gold}}});
+}
+
+// ---- Chest cycle: four slots, one chest counting down at a time ----
+
+json& ChestCycle(json& player) {
+  json& slots = MenuState(player, "chest_cycle",
+                          json::array({{{"chest_id", "chest_silver"}, {"state", "locked"}, {"unlock_time", 0}}}));
+  if (!slots.is_array()) slots = json::array();
+  while (slots.size() < kChestSlots) slots.push_back(nullptr);
+  return slots;
+}
+
+// Milliseconds left on a slot's chest (its whole duration while locked).
+int64_t Remaining(const json& slot, const json& lobby, int64_t nowMs) {
+  if (Text(slot, "state") == "locked") {
+    return Number(LobbyChest(lobby, Text(slot, "chest_id")).value("unlock_seconds", json(10800)), 10800) * 1000;
+  }
+  return std::max<int64_t>(0, Number(slot.value("unlock_time", json(0))) - nowMs);
+}
+
+int64_t GemCost(int64_t remainingMs) { return remainingMs <= 0 ? 0 : std::max<int64_t>(1, (remainingMs + 599'999) / 600'000); }
+
+std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& route, const json& body,
+                                             const json& lobby, int64_t nowMs) {
+  static const char* const kRoutes[] = {"/chest-cycle/start-countdown", "/chest-cycle/open", "/chest-cycle/gemdata",
+                                        "/chest-cycle/open/gem", "/chest-cycle/accelerate"};
+  if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
+  json& slots = ChestCycle(player);
+  const int64_t index = Int(body, "item_index");
+  if (index < 0 || index >= static_cast<int64_t>(slots.size()) || !slots[static_cast<size_t>(index)].is_object()) {
+    return Refusal("no chest in that slot");
+  }
+  json& slot = slots[static_cast<size_t>(index)];
+  const std::string id = Text(slot, "chest_id");
+  const int64_t remaining = Remaining(slot, lobby, nowMs);
+  if (route == "/chest-cycle/start-countdown") {
+    if (Text(slot, "state") != "locked") return Refusal("chest already started");
+    for (const auto& other : slots) {
+      if (other.is_object() && Text(other, "state") == "counting" && Remaining(other, lobby, nowMs) > 0) {
+        return Refusal("another chest is counting down");
+      }
+    }
+    slot["state"] = "counting";
+    slot["unlock_time"] = nowMs + remaining;
+    return Data(slot);
+  }
+  if (route == "/chest-cycle/gemdata") return Data({{"item_index", index}, {"gem_cost", GemCost(remaining)}});
+  if (route == "/chest-cycle/accelerate") {
+    if (Text(slot, "state") != "counting") return Refusal("chest not counting down");
+    if (!Flag(body, "is_ad_watched") && !Spend(player, "gem", 10)) return Refusal("not enough gems");
+    slot["unlock_time"] = Number(slot["unlock_time"]) - kHour / 2;
+    return Data(slot);
+  }
+  const bool withGems = route == "/chest-cycle/open/gem";
+  if (!withGems && (Text(slot, "state") != "counting" || remaining > 0)) return Refusal("chest not ready");
+  if (withGems) {
+    const int64_t cost = Flag(body, "is_ad_watched") ? GemCost(remaining) / 2 : GemCost(remaining);
+    if (!Spend(player, "gem", cost)) return Refusal("not enough gems");
+  }
+  json rewards = OpenChest(player, lobby, id);
+  slot = nullptr;
+  Add(player, "silver_chests_opened", id == "chest_silver" ? 1 : 0);
+  return Data({{"chest_id", id}, {"rewards", std::move(rewards)}});
+}
+
+// ---- Card upgrades: the level's gold, one critical-damage step ----
+
+std::optional<ActionAnswer> Upgrade(json& player, const char* collection, const json& body, bool unit) {
+  const std::string id = Text(body, "item_id");
+  json& cards = player[collection];
+  if (!cards.is_object() || !cards.contains(id) || !cards[id].is_object()) return Refusal("unknown card");
+  json& card = cards[id];
+  const int64_t level = Number(card.value("level", json(1)), 1);
+  if (level >= 15) return Refusal("card at its highest level");
+  if (!Spend(player, "gold", 100 * level)) return Refusal("not enough gold");
+  card["level"] = level + 1;
+  Add(player, "critical_damage", 10);
+  Add(player, "experience", 10 * level);
+  json data = {{"item_id", id}, {"level", level + 1}, {"user_critical_damage", player["critical_damage"]}};
+  if (unit) data["triggered_promotions"] = json::array();
+  return Data(std::move(data));
+}
+
+// ---- Quests ----
+
+// The quest list `quest_type` and `is_premium_quest` name (null when none).
+json* QuestList(json& player, const std::string& type, bool premium) {
+  if (type == "daily") return player["daily_quests"].is_array() ? &player["daily_quests"] : nullptr;
+  if (type == "seasonal") {
+    json& seasonal = player["seasonal_quests"];
+    if (!seasonal.is_object()) return nullptr;
+    json& list = seasonal[premium ? "premium" : "free"];
+    return list.is_array() ? &list : nullptr;
+  }
+  return nullptr;
+}
+
+std::optional<ActionAnswer> QuestAction(json& player, const std::string& route, const json& body) {
+  const std::string type = Text(body, "quest_type");
+  const bool premium = Flag(body, "is_premium_quest");
+  json* quests = QuestList(player, type, premium);
+  if (route == "/quests/progress") {
+    const json list = body.value("quests", json::array());
+    if (!quests || !list.is_array()) return Refusal("unknown quests");
+    for (const auto& q : list) {
+      const int64_t i = q.is_object() ? Int(q, "index") : -1;
+      if (i < 0 || i >= static_cast<int64_t>(quests->size()) || !(*quests)[static_cast<size_t>(i)].is_object()) continue;
+      json& quest = (*quests)[static_cast<size_t>(i)];
+      const int64_t required = Number(quest.value("required_amount", json(0)));
+      quest["amount"] = std::clamp<int64_t>(std::max(Number(quest.value("amount", json(0))), Int(q, "value")), 0,
+                                            std::max<int64_t>(required, 0));
+    }
+    return Data(json::object());
+  }
+  // "/quests/collect"
+  const int64_t i = Int(body, "quest_index");
+  if (!quests || i < 0 || i >= static_cast<int64_t>(quests->size()) || !(*quests)[static_cast<size_t>(i)].is_object()) {
+    return Refusal("unknown quest");
+  }
+  json& quest = (*quests)[static_cast<size_t>(i)];
+  if (quest.value("is_completed", false)) return Refusal("already claimed");
+  if (premium && !player.value("is_premium", false)) return Refusal("not premium");
+  if (Number(quest.value("amount", json(0))) < Number(quest.value("required_amount", json(0)))) {
+    return Refusal("quest not completed");
+  }
+  quest["is_completed"] = true;
+  Add(player, "season_pass_token", Number(quest.value("reward", json(0))));
+  return Data({{"season_pass_token", player["season_pass_token"]}});
+}
+
+// ---- Career: progress, quests of a stage, stages ----
+
+constexpr int64_t kCareerQuestsPerStage = 3;
+
+std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body) {
+  json& career = player["career"];
+  if (!career.is_object()) career = {{"stage_index", 0}, {"quest_index", 0}, {"current_quest_progress", 0}};
+  const int64_t progress = Number(career.value("current_quest_progress", json(0)));
+  if (route == "/quests/career/progress") {
+    career["current_quest_progress"] = std::max(progress, Int(body, "progress"));
+    return Data(career);
+  }
+  if (route == "/quests/career/claim") {
+    if (progress <= 0) return Refusal("quest not completed");
+    if (Number(career.value("quest_index", json(0))) >= kCareerQuestsPerStage) return Refusal("stage complete");
+    career["quest_index"] = Number(career.value("quest_index", json(0))) + 1;
+    career["current_quest_progress"] = 0;
+    Add(player, "gold", 50);
+    return Data({{"career", career}, {"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
+  }
+  if (route == "/quests/career/stage/claim") {
+    if (Number(career.value("quest_index", json(0))) < kCareerQuestsPerStage) return Refusal("stage not complete");
+    career["stage_index"] = Number(career.value("stage_index", json(0))) + 1;
+    career["quest_index"] = 0;
+    Add(player, "gem", 10);
+    return Data({{"career", career}, {"rewards", json::array({{{"type", 1}, {"amount", 10}}})}});
+  }
+  // "/quests/career/first-stage/claim"
+  if (!FirstClaim(player, route)) return Refusal("already claimed");
+  Add(player, "gold", 100);
+  return Data({{"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
+}
+
+// ---- Season pass: tokens buy reward steps of 100 ----
+
+std::optional<ActionAnswer> SeasonPassAction(json& player, const std::string& route, const json& lobby) {
+  if (route == "/road/season-pass/gem-boost") {
+    const json section = lobby.is_object() ? lobby.value("season_pass", json::object()) : json::object();
+    const int64_t price = section.is_object() ? Number(section.value("gem_boost_price", json(30)), 30) : 30;
+    if (!Spend(player, "gem", price)) return Refusal("not enough gems");
+    Add(player, "season_pass_token", 100);
+    return Data({{"season_pass_token", player["season_pass_token"]}});
+  }
+  // "/road/season-pass/collect-all": every free (and, for a premium player, premium) step the tokens reach.
+  const int64_t steps = Number(player.value("season_pass_token", json(0))) / 100;
+  json claimed = json::array();
+  json& road = player["season_pass_road"];
+  if (!road.is_object()) road = json::object();
+  for (const char* row : {"sp_rewards", "spp_rewards"}) {
+    if (std::string(row) == "spp_rewards" && !player.value("is_premium", false)) continue;
+    json& marks = road[row];
+    if (!marks.is_array()) marks = json::array();
+    for (int64_t i = 0; i < steps && i <= 1000; ++i) {
+      while (marks.size() <= static_cast<size_t>(i)) marks.push_back(false);
+      if (marks[static_cast<size_t>(i)] == true) continue;
+      marks[static_cast<size_t>(i)] = true;
+      claimed.push_back({{"row", row}, {"token", i}});
+    }
+  }
+  if (claimed.empty()) return Refusal("nothing to claim");
+  return Data({{"claimed", claimed}, {"rewards", json::array()}});
+}
+
+// ---- Shop roulette, ad chests, co-op, promotions ----
+
+json RouletteReward(const json& lobby, int64_t spin) {
+  const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
+  const json rewards = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
+  if (rewards.is_array() && !rewards.empty()) return rewards[static_cast<size_t>(spin) % rewards.size()];
+  return {{"type", 0}, {"amount", 100}};
+}
+
+void Grant(json& player, const json& reward) {
+  if (!reward.is_object()) return;
+  const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
+  if (type == 0) Add(player, "gold", amount);
+  if (type == 1) Add(player, "gem", amount);
+}
+
+std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route, const json& lobby, int64_t nowMs) {
+  json& roulette = player["shop_roulette"];
+  if (!roulette.is_object()) roulette = json::object();
+  if (route == "/shop/roulette/watch-ad-spin") {
+    if (Number(roulette.value("ad_refresh_expire_date", json(0))) > nowMs) return Refusal("ad spin not ready");
+    roulette["ad_refresh_expire_date"] = nowMs + 4 * kHour;
+  } else if (!Spend(player, "gem", Number(roulette.value("gem_cost", json(20)), 20))) {
+    return Refusal("not enough gems");
+  }
+  const int64_t spin = Number(roulette.value("spin_count", json(0)));
+  roulette["spin_count"] = spin + 1;
+  const json reward = RouletteReward(lobby, spin);
+  Grant(player, reward);
+  return Data({{"reward", reward}, {"shop_roulette", roulette}});
+}
+
+// ---- Match-end claims ----
+
+std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, const json& body, const json& lobby) {
+  json& last = MenuState(player, "match_end", json::object());
+  // One claim per recorded result: the count of results at the last claim.
+  const int64_t results = player.value("results", json::array()).size();
+  const char* key = route == "/reward/matchendgold" ? "gold_claimed_at" : "chest_claimed_at";
+  if (results == 0 || Number(last.value(key, json(-1)), -1) == results) return Refusal("no match to claim for");
+  last[key] = results;
+  if (route == "/reward/matchendgold") {
+    const json result = player["results"].back();
+    const int64_t gold = result.is_object() ? Number(result.value("gold", json(0))) : 0;
+    Add(player, "gold", gold);
+    return Data({{"gold", gold}});
+  }
+  const std::string id = Text(body, "chest_id");
+  if (LobbyChest(lobby, id).is_null()) return Refusal("unknown chest");
+  return Data({{"chest_id", id}, {"reward", {{"rewards", OpenChest(player, lobby, id)}}}});
+}
+
+// ---- Game-mode events ----
+
+std::optional<ActionAnswer> ChallengeEvent(json& player, const std::string& route, const json& body) {
+  const std::string id = Text(body, "event_id");
+  json& events = MenuState(player, "challenge", json::object());
+  if (id.empty()) return Refusal("unknown event");
+  if (route == "/events/challenge/start") {
+    if (events.contains(id)) return Refusal("event already started");
+    events[id] = {{"wins", 0}, {"claimed", json::array()}, {"deck", nullptr}};
+    return Data({{"event_id", id}});
+  }
+  if (!events.contains(id)) return Refusal("event not started");
+  json& event = events[id];
+  if (route == "/events/challenge/deck-selection") {
+    const json deck = body.value("deck", json());
+    if (!deck.is_object() || !deck.value("units", json()).is_array() || deck["units"].size() != 5) {
+      return Refusal("a deck holds five units");
+    }
+    event["deck"] = deck;
+    return Data(json::object());
+  }
+  // "/events/challenge/claim-reward"
+  const int64_t reward = Int(body, "reward_index");
+  json& claimed = event["claimed"];
+  if (reward < 0 || Number(event.value("wins", json(0))) < reward) return Refusal("reward not reached");
+  if (std::find(claimed.begin(), claimed.end(), reward) != claimed.end()) return Refusal("already claimed");
+  claimed.push_back(reward);
+  return Data({{"reward_index", reward}, {"rewards", json::array()}});
+}
+
+std::optional<ActionAnswer> RandomDeckEvent(json& player, const std::string& route, const json& body) {
+  json& run = MenuState(player, "random_kravo", json::object());
+  const json pool = player["event_data"].is_object() && player["event_data"].contains("random_kravo")
+                        ? player["event_data"]["random_kravo"].value("pool", json::object())
+                        : json::object();
+  if (route == "/events/random-kravo/start") {
+    if (run.value("active", false)) return Refusal("run already started");
+    run = {{"active", true}, {"hero", nullptr}, {"units", json::object()}, {"wins", 0}, {"claimed", json::array()}};
+    return Data({{"pool", pool}});
+  }
+  if (route == "/events/random-kravo/claim-reward") {
+    const int64_t reward = Int(body, "reward_index");
+    json& claimed = run["claimed"];
+    if (!claimed.is_array()) claimed = json::array();
+    if (reward < 0 || Number(run.value("wins", json(0))) < reward) return Refusal("reward not reached");
+    if (std::find(claimed.begin(), claimed.end(), reward) != claimed.end()) return Refusal("already claimed");
+    claimed.push_back(reward);
+    return Data({{"reward_index", reward}, {"rewards", json::array()}});
+  }
+  if (!run.value("active", false)) return Refusal("no run started");
+  if (route == "/events/random-kravo/surrender") {
+    run["active"] = false;
+    return Data(json::object());
+  }
+  // "/events/random-kravo/deck-selection": a pick out of the pool.
+  const bool hero = Flag(body, "is_hero");
+  const int64_t deck = Int(body, "deck_index"), pick = Int(body, "selection_index");
+  const json units = pool.value("units", json::object());
+  const json choices = hero ? pool.value("hero", json::array())
+                            : units.is_object() ? units.value(std::to_string(deck), json()) : json();
+  if (!choices.is_array() || pick < 0 || pick >= static_cast<int64_t>(choices.size())) return Refusal("no such pick");
+  if (hero) {
+    run["hero"] = choices[static_cast<size_t>(pick)];
+  } else {
+    run["units"][std::to_string(deck)] = choices[static_cast<size_t>(pick)];
+  }
+  return Data({{"hero", run["hero"]}, {"units", run["units"]}});
+}
+
+// ---- Treasure hunt ----
+
+constexpr int64_t kCannonSlots = 9, kRoadSteps = 5, kTreasureQuests = 3;
+
+std::optional<ActionAnswer> TreasureHunt(json& player, const std::string& route, const json& body) {
+  json& hunt = MenuState(player, "treasure_hunt",
+                         {{"balls", 3}, {"points", 0}, {"slots", json::array()}, {"road", json::array()},
+                          {"quests", json::array()}, {"ad_watched", 0}, {"tutorial_done", false}, {"popup_seen", false}});
+  const int64_t index = Int(body, "item_index");
+  if (route == "/events/treasure-hunt/spin-roulette") {
+    if (Number(hunt.value("balls", json(0))) >= 10) return Refusal("cannon full");
+    hunt["balls"] = Number(hunt["balls"]) + 1;
+    return Data({{"balls", hunt["balls"]}});
+  }
+  if (route == "/events/treasure-hunt/claim-cannon-ball-reward") {
+    json& slots = hunt["slots"];
+    if (index < 0 || index >= kCannonSlots) return Refusal("no such slot");
+    if (Number(hunt.value("balls", json(0))) <= 0) return Refusal("no cannon ball");
+    if (std::find(slots.begin(), slots.end(), index) != slots.end()) return Refusal("slot already shot");
+    slots.push_back(index);
+    hunt["balls"] = Number(hunt["balls"]) - 1;
+    hunt["points"] = Number(hunt["points"]) + 10;
+    return Data({{"item_index", index}, {"points", hunt["points"]}, {"balls", hunt["balls"]}});
+  }
+  if (route == "/events/treasure-hunt/claim-road-reward") {
+    json& road = hunt["road"];
+    if (index < 0 || index >= kRoadSteps) return Refusal("no such milestone");
+    if (Number(hunt.value("points", json(0))) < 10 * (index + 1)) return Refusal("milestone not reached");
+    if (std::find(road.begin(), road.end(), index) != road.end()) return Refusal("already claimed");
+    road.push_back(index);
+    Add(player, "gold", 100);
+    return Data({{"item_index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
+  }
+  if (route == "/events/treasure-hunt/claim-quest") {
+    const int64_t quest = Int(body, "quest_index");
+    json& quests = hunt["quests"];
+    if (quest < 0 || quest >= kTreasureQuests) return Refusal("no such quest");
+    if (quest == 0 && Number(hunt.value("ad_watched", json(0))) < 1) return Refusal("quest not completed");
+    if (std::find(quests.begin(), quests.end(), quest) != quests.end()) return Refusal("already claimed");
+    quests.push_back(quest);
+    hunt["balls"] = Number(hunt["balls"]) + 1;
+    return Data({{"quest_index", quest}});
+  }
+  if (route == "/events/treasure-hunt/watch-ad") {
+    hunt["ad_watched"] = Number(hunt.value("ad_watched", json(0))) + 1;
+    return Data({{"ad_watched", hunt["ad_watched"]}});
+  }
+  if (route == "/events/treasure-hunt/end-tutorial") {
+    hunt["tutorial_done"] = true;
+    player["event_tutorial_completed"] = true;
+    return Data({{"tutorial_done", true}});
+  }
+  if (route == "/events/treasure-hunt/close-popup") {
+    hunt["popup_seen"] = true;
+    return Data({{"popup_seen", true}});
+  }
+  return std::nullopt;
+}
+
+// ---- Themed live-ops event ----
+
+std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, const json& body) {
+  json& event = MenuState(player, "liveops",
+                          {{"currency", 0}, {"points", 0}, {"pass", {{"free", json::array()}, {"premium", json::array()}}},
+                           {"milestones", json::array()}, {"offers", json::array()}, {"quests", json::array()},
+                           {"cards", {{"0", 5}, {"1", 0}}}, {"popup_seen", false}, {"announcement_seen", false},
+                           {"grind_claimed", 0}, {"ad_tokens", 0}, {"spins", 0}});
+  const std::string tail = route.substr(std::string("/events/thematic-liveops").size());
+  const int64_t index = Int(body, "item_index");
+  if (tail == "/set-popup-seen") {
+    event["popup_seen"] = true;
+    return Data({{"popup_seen", true}});
+  }
+  if (tail == "/set-announcement") {
+    event["announcement_seen"] = true;
+    return Data({{"announcement_seen", true}});
+  }
+  if (tail == "/pass-collect") {
+    const bool premium = Flag(body, "is_premium_road");
+    const int64_t token = Int(body, "token");
+    json& row = event["pass"][premium ? "premium" : "free"];
+    if (premium && !player.value("is_premium", false)) return Refusal("not premium");
+    if (token < 0 || token > Number(event.value("points", json(0)))) return Refusal("reward not reached");
+    if (std::find(row.begin(), row.end(), token) != row.end()) return Refusal("already claimed");
+    row.push_back(token);
+    return Data({{"token", token}, {"rewards", json::array()}});
+  }
+  if (tail == "/grind-collect") {
+    const int64_t claimed = Number(event.value("grind_claimed", json(0)));
+    if (Number(event.value("points", json(0))) < 100 * (claimed + 1)) return Refusal("nothing to collect");
+    event["grind_claimed"] = claimed + 1;
+    Add(player, "gold", 50);
+    return Data({{"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
+  }
+  if (tail == "/roulette/spin") {
+    const int64_t count = Int(body, "spin_count");
+    if (count < 1 || count > 10) return Refusal("spin count out of range");
+    if (Number(event.value("currency", json(0))) < count) return Refusal("not enough tokens");
+    event["currency"] = Number(event["currency"]) - count;
+    event["spins"] = Number(event.value("spins", json(0))) + count;
+    event["points"] = Number(event.value("points", json(0))) + 10 * count;
+    json results = json::array();
+    for (int64_t i = 0; i < count; ++i) results.push_back({{"type", 0}, {"amount", 10}});
+    Add(player, "gold", 10 * count);
+    return Data(results);
+  }
+  if (tail == "/roulette/milestone-reward") {
+    json& milestones = event["milestones"];
+    if (index < 0 || Number(event.value("spins", json(0))) < 5 * (index + 1)) return Refusal("milestone not reached");
+    if (std::find(milestones.begin(), milestones.end(), index) != milestones.end()) return Refusal("already claimed");
+    milestones.push_back(index);
+    return Data({{"item_index", index}, {"rewards", json::array()}});
+  }
+  if (tail == "/roulette/buy-currency") {
+    if (index < 0 || index > 2) return Refusal("unknown pack");
+    const int64_t amount = (index + 1) * 5, price = (index + 1) * 20;
+    if (!Spend(player, "gem", price)) return Refusal("not enough gems");
+    event["currency"] = Number(event.value("currency", json(0))) + amount;
+    return Data({{"currency", event["currency"]}});
+  }
+  if (tail == "/roulette/ad-currency") {
+    if (Number(event.value("ad_tokens", json(0))) >= 3) return Refusal("no more ad tokens today");
+    event["ad_tokens"] = Number(event.value("ad_tokens", json(0))) + 1;
+    event["currency"] = Number(event.value("currency", json(0))) + 1;
+    return Data(event["currency"]);
+  }
+  if (tail == "/collection/exchange") {
+    const std::string rarity = std::to_string(Int(body, "rarity"));
+    json& cards = event["cards"];
+    if (Number(cards.value(rarity, json(0))) < 5) return Refusal("not enough cards");
+    cards[rarity] = Number(cards[rarity]) - 5;
+    Add(player, "gold", 100);
+    return Data({{"rarity", Int(body, "rarity")}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
+  }
+  if (tail == "/shop/currency-offer" || tail == "/shop/gem-offer") {
+    json& offers = event["offers"];
+    const bool gems = tail == "/shop/gem-offer";
+    const std::string key = std::string(gems ? "gem:" : "currency:") + std::to_string(index);
+    if (index < 0 || index > 3) return Refusal("unknown offer");
+    if (std::find(offers.begin(), offers.end(), key) != offers.end()) return Refusal("already bought");
+    if (gems) {
+      if (!Spend(player, "gem", 10)) return Refusal("not enough gems");
+    } else {
+      if (Number(event.value("currency", json(0))) < 3) return Refusal("not enough tokens");
+      event["currency"] = Number(event["currency"]) - 3;
+    }
+    offers.push_back(key);
+    Add(player, "gold", 100);
+    return Data({{"item_index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
+  }
+  if (tail == "/quests/claim") {
+    const std::string quest = Text(body, "quest_id"), sub = Text(body, "subquest_id");
+    if (quest.empty() || sub.empty()) return Refusal("unknown quest");
+    json& quests = event["quests"];
+    const std::string key = quest + "/" + sub;
+    if (std::find(quests.begin(), quests.end(), key) != quests.end()) return Refusal("already claimed");
+    quests.push_back(key);
+    event["points"] = Number(event.value("points", json(0))) + 20;
+    return Data({{"quest_id", quest}, {"subquest_id", sub}, {"points", event["points"]}});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, const json& body, const json& lobby,
+                                       int64_t nowMs) {
+  if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, nowMs);
+  if (route == "/card/unit/upgrade") return Upgrade(player, "units", body, true);
+  if (route == "/card/hero/upgrade") return Upgrade(player, "heroes", body, false);
+  if (route == "/road/season-pass/gem-boost" || route == "/road/season-pass/collect-all") {
+    return SeasonPassAction(player, route, lobby);
+  }
+  if (route.starts_with("/quests/career/")) return CareerAction(player, route, body);
+  if (route == "/quests/beginner/claim") {
+    const int64_t index = Int(body, "index");
+    if (index < 0 || index >= 7) return Refusal("unknown quest");
+    if (!FirstClaim(player, route + ":" + std::to_string(index))) return Refusal("already claimed");
+    Add(player, "gold", 50);
+    return Data({{"index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
+  }
+  if (route == "/quests/progress" || route == "/quests/collect") return QuestAction(player, route, body);
+  if (route == "/update/ads") {
+    Add(player, "daily_watched_ad_count", 1);
+    return Data({{"daily_watched_ad_count", player["daily_watched_ad_count"]}});
+  }
+  if (route == "/info/mails/seen") {
+    MenuState(player, "mail", json::object())["last_seen"] = nowMs;
+    return Data(json::object());
+  }
+  if (route.starts_with("/shop/roulette/")) return ShopRoulette(player, route, lobby, nowMs);
+  if (route == "/reward/shopadchest") {
+    if (Number(player.value("next_shop_ad_chest_time", json(0))) > nowMs) return Refusal("ad chest not ready");
+    player["next_shop_ad_chest_time"] = nowMs + 4 * kHour;
+    return Data({{"rewards", OpenChest(player, lobby, "chest_silver")},
+                 {"next_shop_ad_chest_time", player["next_shop_ad_chest_time"]}});
+  }
+  if (route == "/reward/watchadchest") {
+    const int64_t count = Number(player.value("ad_chest_watch_count", json(0))) + 1;
+    player["ad_chest_watch_count"] = count % 3;
+    if (count < 3) return Data({{"ad_chest_watch_count", count}});
+    return Data({{"ad_chest_watch_count", 0}, {"rewards", OpenChest(player, lobby, "chest_silver")}});
+  }
+  if (route == "/reward/coop-chest") {
+    const int64_t count = Int(body, "chest_count");
+    if (count < 1 || count > 10) return Refusal("chest count out of range");
+    if (Number(player.value("coop_key", json(0))) < count) return Refusal("not enough keys");
+    Add(player, "coop_key", -count);
+    Add(player, "gold", 50 * count);
+    return Data({{"coop_key", player["coop_key"]}, {"rewards", json::array({{{"type", 0}, {"amount", 50 * count}}})}});
+  }
+  if (route == "/match/coop/ads") {
+    json& coop = player["coop"];
+    if (!coop.is_object() || Number(coop.value("remaining_ads", json(0))) <= 0) return Refusal("no ad matches left");
+    coop["remaining_ads"] = Number(coop["remaining_ads"]) - 1;
+    coop["remaining_matches"] = Number(coop.value("remaining_matches", json(0))) + 1;
+    return Data(coop);
+  }
+  if (route == "/shop/purchase/gem-promotion") {
+    const std::string id = Text(body, "item_id");
+    json& promotions = player["available_promotions"];
+    if (!promotions.is_array()) return Refusal("unknown promotion");
+    for (auto& p : promotions) {
+      if (!p.is_object() || Text(p, "id") != id) continue;
+      if (p.value("purchased", false)) return Refusal("already purchased");
+      if (!Spend(player, "gem", Number(p.value("price", json(0))))) return Refusal("not enough gems");
+      p["purchased"] = true;
+      return Data({{"item_id", id}, {"rewards", p.value("rewards", json::array())}});
+    }
+    return Refusal("unknown promotion");
+  }
+  if (route == "/reward/matchendgold" || route == "/reward/matchendchest") return MatchEnd(player, route, body, lobby);
+  if (route == "/sync/faction-config") {
+    return Data({{"faction_changed", player.value("faction_changed", false)}, {"factions", json::array()}});
+  }
+  if (route.starts_with("/events/challenge/")) return ChallengeEvent(player, route, body);
+  if (route.starts_with("/events/random-kravo/")) return RandomDeckEvent(player, route, body);
+  if (route.starts_with("/events/treasure-hunt/")) return TreasureHunt(player, route, body);
+  if (route.starts_with("/events/thematic-liveops/")) return LiveOps(player, route, body);
+  return std::nullopt;
+}
+
+}  // namespace backend::local

@@ -1,0 +1,115 @@
+// The local backend's menu routes on its SQLite store: what the actions
+// change shows in the next login and in the look-ups, also after the backend
+// restarts on its file; claims are granted once; hostile bodies change
+// nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/user.h"
+#include "backend/lobby/lobby_api_manager.h"
+#include "tests/backend/user/player_data_world.h"
+#include "tests/support/http/test_server.h"
+
+namespace backend::user {
+namespace {
+
+using nlohmann::json;
+
+// The fixture's cards by content index.
+struct Cards : core::testing::FakeContent {
+  std::string GetUnitID(int32_t i) const override { return i == 1 ? "unit_archer" : ""; }
+  std::string GetHeroID(int32_t i) const override { return i == 0 ? "hero_freezer" : ""; }
+};
+
+TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
+  const std::string folder = test_support::TempFolder("menu-routes");
+  const std::string database = folder + "/backend.db", lobbyFile = folder + "/lobby.json";
+  std::ofstream(lobbyFile) << R"({"chests": [{"id": "chest_silver", "gold": 300, "unlock_seconds": 60}],
+                             "mini_tournaments": [{"id": "t1", "name": "Weekend"}]})";
+  std::string refresh, id;
+  {
+    PlayerDataWorld p({.databasePath = database});
+    p.w.backend->SetLobbyDocumentFile(lobbyFile);
+    const auto cards = std::make_shared<Cards>();
+    ProvideAs<core::ContentServices>(p.w.runtime, cards);
+    p.SignUp();
+    ASSERT_EQ(p.w.Await(p.api->UserLogin(true)), json(true));
+    auto& u = *p.w.user;
+    id = u.UserID();
+    // Cards: 100 gold a level, one critical-damage step each.
+    const auto unit = p.w.Await(p.api->UserUnitUpgrade(1));
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->value["user_critical_damage"], 210);
+    EXPECT_EQ(unit->value["triggered_promotions"], json::array());
+    EXPECT_EQ(p.w.Await(p.api->UserHeroUpgrade(0))->value["level"], 2);
+    EXPECT_EQ(p.w.Await(p.api->UserUnitUpgrade(4)), std::nullopt);  // no card there
+    // The chest cycle: start, not ready, ready after its minute, opened once.
+    EXPECT_TRUE(p.w.Await(p.api->UserChestStart(0)));
+    EXPECT_EQ(p.w.Await(p.api->UserChestStart(0)), std::nullopt);
+    EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0)), std::nullopt);
+    EXPECT_EQ(p.w.Await(p.api->UserChestGemData(0))->value["gem_cost"], 1);
+    p.w.nowMs += 61'000;
+    EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0))->value["rewards"][0]["amount"], 300);
+    EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0)), std::nullopt);
+    // Keys, ad chest, quest progress and collection, career.
+    EXPECT_EQ(p.w.Await(p.api->ClaimCoopChests(2))["coop_key"], 1);
+    EXPECT_EQ(p.w.Await(p.api->ClaimCoopChests(2)), json());  // one key left
+    EXPECT_TRUE(p.w.Await(p.api->ShopAdChestClaim()).value().name == "data");
+    EXPECT_EQ(p.w.Await(p.api->ShopAdChestClaim())->name, "message");  // not ready again for hours
+    EXPECT_TRUE(p.w.Await(p.api->UserQuestProgress("daily", false, {{1, 30}})));
+    EXPECT_TRUE(p.w.Await(p.api->UserQuestCollect("daily", false, 1)));
+    EXPECT_FALSE(p.w.Await(p.api->UserQuestCollect("daily", false, 1)));
+    EXPECT_FALSE(p.w.Await(p.api->UserQuestCollect("daily", false, 0)));  // not done yet
+    EXPECT_TRUE(p.w.Await(p.api->CareerProgress(2)).is_object());
+    EXPECT_TRUE(p.w.Await(p.api->ClaimCareerQuest()).is_object());
+    EXPECT_EQ(p.w.Await(p.api->ClaimStageReward()), json());  // one quest of three
+    // Events: a challenge joined once, a random-deck pick from the pool.
+    EXPECT_TRUE(p.w.Await(p.api->GameModeEventStartChallengeEvent("c1")));
+    EXPECT_FALSE(p.w.Await(p.api->GameModeEventStartChallengeEvent("c1")));
+    EXPECT_TRUE(p.w.Await(p.api->GameModeEventRandomKravoJoin()).contains("pool"));
+    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 1, 0))["units"]["1"], "unit_bolt");
+    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 1, 5)), json());
+    // Treasure hunt: a cannon ball per slot, the milestone its points reach.
+    EXPECT_TRUE(p.w.Await(p.api->GetSlotReward(4)).has_value());
+    EXPECT_EQ(p.w.Await(p.api->GetSlotReward(4)), std::nullopt);
+    EXPECT_TRUE(p.w.Await(p.api->ClaimRobustEventMilestone(0)).has_value());
+    EXPECT_EQ(p.w.Await(p.api->ClaimRobustEventMilestone(1)), std::nullopt);
+    // Themed event: tokens bought with gems, spent on spins.
+    EXPECT_TRUE(p.w.Await(p.api->BuyRouletteTokenWithGem(0)));
+    EXPECT_EQ(p.w.Await(p.api->LiveOpsSpinRequest(2))->value.size(), 2u);
+    EXPECT_EQ(p.w.Await(p.api->LiveOpsSpinRequest(11)), std::nullopt);
+    // Hostile bodies are refused and change nothing.
+    EXPECT_EQ(p.w.Await(p.api->UserChestOpen(-7)), std::nullopt);
+    EXPECT_EQ(p.w.Await(p.api->ClaimCoopChests(-3)), json());
+    EXPECT_EQ(p.w.Await(p.api->GetSlotReward(1 << 30)), std::nullopt);
+    refresh = u.RefreshToken();
+  }
+  // A restarted backend on the same file.
+  PlayerDataWorld p({.databasePath = database});
+  p.w.backend->SetLobbyDocumentFile(lobbyFile);
+  p.w.user->SetRefreshToken(refresh);
+  ASSERT_TRUE(p.w.Await(p.w.auth->RefreshToken()));
+  ASSERT_EQ(p.w.Await(p.api->UserLogin(true)), json(true));
+  auto& u = *p.w.user;
+  EXPECT_EQ(u.CriticalDamage, 220);
+  // Cards, cycle chest, co-op chests, ad chest, career quest, treasure milestone, two spins.
+  EXPECT_EQ(u.Gold, 500 - 100 - 100 + 300 + 100 + 300 + 50 + 100 + 20);
+  EXPECT_EQ(u.Gem, 50 - 20);  // the token pack
+  EXPECT_EQ(u.CoopKey, 1);
+  EXPECT_EQ(u.RawSeasonPassToken, 30);  // the summon quest's reward
+  // The look-ups read the stored players.
+  auto lobbyApi = std::make_unique<lobby::LobbyAPIManager>(*p.w.http, p.w.runtime.settings(), p.w.folder);
+  const auto board = p.w.Await(lobbyApi->GetLeaderboardData());
+  ASSERT_TRUE(board && board->is_array() && !board->empty());
+  EXPECT_EQ((*board)[0]["rank"], 1);
+  EXPECT_EQ(p.w.Await(lobbyApi->GetLeaderboardProfileData(id)).value()["name"], "Player");
+  EXPECT_EQ(p.w.Await(lobbyApi->GetLeaderboardProfileData("' OR 1=1 --")), std::nullopt);
+  EXPECT_EQ(p.w.Await(lobbyApi->GetTournamentData("t1")).value()["name"], "Weekend");
+  EXPECT_EQ(p.w.Await(lobbyApi->GetTournamentData("t2")), std::nullopt);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace backend::user
