@@ -7,6 +7,7 @@
 #include "core/constants.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/main_menu.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -92,6 +93,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   platform::engine::Object::DontDestroyOnLoad(timerObject);
   timers_ = timerObject->AddComponent<FlowTimers>();
   core::Service<core::PlayerActionFlow>::Provide(runtime_, std::shared_ptr<core::PlayerActionFlow>(hooks_));
+  core::Service<MenuActionFlow>::Provide(runtime_, std::shared_ptr<MenuActionFlow>(hooks_));
   pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
     if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
   });
@@ -103,6 +105,7 @@ ConnectionManager::~ConnectionManager() {
   timers_->CancelInvoke();
   platform::engine::Object::Destroy(&timers_->gameObject());
   core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);
+  core::Service<MenuActionFlow>::Withdraw(runtime_, this);
   core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
   core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);
   hooks_.reset();
@@ -340,6 +343,11 @@ void ConnectionManager::CheckSceneLoadAndConnectToGameSession(bool /*showReconne
                                                              core::PredefinedActionTypes::Relog, true, false);
     }
   }(this));
+}
+
+void ConnectionManager::SetUserNameAndUpdateUI(const std::string& userName) {
+  if (auto* user = core::User::Instance()) user->UserName = userName;
+  if (auto* menu = core::Service<core::MainMenuServices>::Get(runtime_)) menu->SetUserName(userName);
 }
 
 void ConnectionManager::SetUserNameSet() {

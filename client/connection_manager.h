@@ -86,6 +86,7 @@ struct ConnectionManagerOptions {
 class ConnectionManager final : public core::BackendFlowHooks,
                                 public core::LobbyConfigServices,
                                 public core::PlayerActionFlow,
+                                public MenuActionFlow,
                                 public backend::lobby::LobbyFlowHooks,
                                 public RelogTarget {
  public:
@@ -122,7 +123,9 @@ class ConnectionManager final : public core::BackendFlowHooks,
   bool firstLoadTimeoutActive() const;
   void KillFirstLoadTimeout();
   // The match is over: one reload of the menu however often it is called.
-  void BattleCompleted();
+  void BattleCompleted() override;
+  // The accepted name into User.UserName and onto the main menu.
+  void SetUserNameAndUpdateUI(const std::string& userName) override;
   bool loadingMenuAfterMatch = false, loadingMatchScene = false, isLoginGameExist = false;
   int menuLoads = 0;          // main-menu loads that finished with true
   int configChecks = 0;       // light configuration refreshes started

@@ -573,5 +573,21 @@ TEST(MenuActionsRelogTest, FailedDeckSavesStartOneRelogThroughTheErrorHandler) {
   EXPECT_EQ(w.backend->CountRequests("/api/user/update"), 2u);
 }
 
+TEST(MenuActionsRelogTest, TheMatchEndFlowStartsTheControllersAfterMatchReload) {
+  test_support::BackendWorld w;
+  w.auth.reset();
+  ConnectionManagerOptions o;
+  o.applicationId = "com.example.gametest";
+  o.productionApplicationId = "com.example.game";
+  o.dataFolder = w.folder;
+  o.onRestart = [] {};
+  auto flow = ConnectionManager::Create(w.runtime, *w.http, std::move(o)).value();
+  ASSERT_TRUE(w.Await(flow->authApi().SignUpAnonymously()));
+  flow->actions().PvPDoubleGoldClaimAndBattleCompleted();
+  w.Wait([&] { return flow->loadingMenuAfterMatch; });
+  EXPECT_EQ(w.backend->CountRequests("/api/user/reward/matchendgold"), 1u);
+  w.Wait([&] { return !flow->busy(); });
+}
+
 }  // namespace
 }  // namespace client
