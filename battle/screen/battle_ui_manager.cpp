@@ -9,6 +9,7 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/enemy_gfx.h"
+#include "battle/screen/presentation_scripts.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/faction_skills.h"
@@ -334,6 +335,7 @@ void BattleUIManager::BuildPedestals() {
     GameObject* model = Node("Model", &ui::Rt(*p->object), {0.1f, 0.1f}, {0.9f, 0.9f});
     p->model = AddImage(model, kRoundSprite, colour);
     p->initials = AddLabel(&ui::Rt(*model), "Initials", "", 26, {0.05f, 0.05f, 0.08f, 1});
+    p->object->AddComponent<PedestalGFX>()->meshRenderers = {p->model};
     model->SetActive(false);
     p->effectPivotPosition = at + Vector3{0, 2.5f, 0};
     return p;
@@ -1203,6 +1205,15 @@ void BattleUIManager::OnBattleDataReady() {
   for (const auto& e : m->opponentBattleDeck) kinds[1].push_back(e.index);
   BattleVisuals::Of(runtime()).arena = static_cast<core::Arenas>(std::clamp(match_->options().arenaIndex, 0, 11));
   ApplyArenaBackground(*board_->gameObject().GetComponent<ui::Image>(), BattleVisuals::Of(runtime()));
+  {
+    // The pedestals' models take the arena's light with the boss effect values.
+    const BattleVisuals& v = BattleVisuals::Of(runtime());
+    for (auto* pedestals : {&heroPedestals_, &bossPedestals_})
+      for (auto& p : *pedestals)
+        if (auto* gfx = p->object->GetComponent<PedestalGFX>())
+          gfx->SetGlobalLightAndTextureData(v.light.light.GetArenaGlobalLightData(v.arena),
+                                            v.light.light.GetBossEffectData(v.arena));
+  }
   for (size_t k = 0; k < units_.size(); ++k) {
     GFXManager& gfx = *units_[k]->gfx;
     gfx.unitRecord = [&lobby](int kind) { return lobby.Unit(kind); };
