@@ -47,6 +47,59 @@ TEST(GameliftClientTest, TwoSearchesMeetThroughTheProposalAndCompleteWithTheirSe
   }
 }
 
+TEST(GameliftClientTest, CoopAndEventSearchesPairWithTheirOwnKind) {
+  struct Case {
+    const char* name;
+    bool coop;
+    std::string eventA, eventB;
+    bool pair;
+    const char* mode;
+  };
+  for (const Case& c : {Case{"co-op", true, "", "", true, "coop"}, Case{"same event", false, "random_kravo", "random_kravo", true, "pvp"},
+                        Case{"different events", false, "random_kravo", "challenge_1", false, "pvp"}}) {
+    SCOPED_TRACE(c.name);
+    MatchmakingStandInOptions options;
+    options.botWaitSeconds = 3;
+    World world(options);
+    Phone& a = world.Add("u1");
+    Phone& b = world.Add("u2");
+    a.port.coop = b.port.coop = c.coop;
+    a.port.gameModeId = c.eventA;
+    b.port.gameModeId = c.eventB;
+    a.Do([](GameliftClient& cl) { cl.MatchMakingConnect(); });
+    b.Do([](GameliftClient& cl) { cl.MatchMakingConnect(); });
+    ASSERT_TRUE(world.StepUntil([&] { return Completed(a) && Completed(b); }, 6));
+    const auto allocations = world.standIn().Allocations();
+    ASSERT_EQ(allocations.size(), c.pair ? 1u : 2u);
+    EXPECT_EQ(allocations[0]["game_properties"]["game_mode"], c.mode);
+    EXPECT_EQ(allocations[0]["game_properties"]["is_event_match"], c.eventA.empty() ? "0" : "1");
+    EXPECT_EQ(a.port.bot, !c.pair);
+    if (!c.eventA.empty()) {
+      EXPECT_EQ(a.port.modifier, 2);
+    }
+    EXPECT_EQ(world.CountReceived(c.coop ? "start_coop_matchmaking" : c.eventA.empty() ? "start_matchmaking" : "start_event_matchmaking"), 2);
+  }
+}
+
+TEST(GameliftClientTest, DestroyingTheClientMidSearchLeavesNothingRunning) {
+  World world;
+  auto phone = std::make_unique<Phone>("u1", world.standIn().Endpoint());
+  phone->Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+  for (int i = 0; i < 200 && world.CountReceived("start_matchmaking") == 0; ++i) {
+    phone->runtime.Step(0.02f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(world.CountReceived("start_matchmaking"), 1);
+  world.standIn().Tick(100);  // a heartbeat and the bot proposal are on their way
+  phone->Do([](GameliftClient&) {});
+  phone->client.reset();
+  for (int i = 0; i < 50; ++i) {
+    phone->runtime.Step(0.02f);  // whatever the socket queued finds the client gone
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(phone->port.Saw("ConnectToGameSession(-1)"));
+}
+
 TEST(GameliftClientTest, ALonePlayerGetsABotMatchAfterTheWait) {
   World world;
   Phone& a = world.Add("u1");

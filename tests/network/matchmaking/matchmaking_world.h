@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "network/matchmaking/gamelift_client.h"
@@ -59,7 +60,7 @@ class World {
  public:
   explicit World(MatchmakingStandInOptions options = {}) : standIn_(Defaults(std::move(options))) {
     auto bound = standIn_.Start();
-    EXPECT_TRUE(bound.ok());
+    if (!bound.ok()) throw std::runtime_error("the matchmaking stand-in did not start: " + bound.error().message);
   }
   static MatchmakingStandInOptions Defaults(MatchmakingStandInOptions o) {
     if (!o.allocate && o.allocatorUrl.empty()) o.allocate = FakeAllocation;
