@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+
+#include <httplib.h>
 #include <set>
 
 #include "backend/local/local_backend.h"
@@ -85,6 +87,48 @@ TEST(MatchmakingProgramsTest, TwoSearchesMeetOnOneMatchServerOfTheSupervisorAndP
 
   supervisor.Signal(SIGTERM);
   EXPECT_EQ(supervisor.Wait(30), 0) << supervisor.Output();
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+TEST(MatchmakingProgramsTest, TheLocalServicesProgramAnswersSearchesWithItsBackendBeside) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mtd-mm-services-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const int backendPort = process_test::FreeBasePort();
+  const int matchmakingPort = process_test::FreeBasePort();
+  Child services({MTD_SERVICES_PATH, "--backend-port", std::to_string(backendPort), "--matchmaking-port",
+                  std::to_string(matchmakingPort), "--db", (dir / "db.sqlite").string(), "--allocator",
+                  "http://127.0.0.1:1", "--bot-wait", "0.5", "--refuse-version", "0.9.0"},
+                 (dir / "services.out").string());
+  ASSERT_TRUE(process_test::WaitForText((dir / "services.out").string(), "mtd_services: backend", 30));
+  httplib::Client backendClient("127.0.0.1", backendPort);
+  auto health = backendClient.Get("/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  const std::string endpoint = "ws://127.0.0.1:" + std::to_string(matchmakingPort) + "/matchmaking";
+  auto stepUntil = [](Phone& p, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      p.runtime.Step(0.02f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the program runs on the real clock
+    }
+    return done();
+  };
+  {
+    Phone old("u1", endpoint);
+    old.port.version = "0.9.0";
+    old.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    EXPECT_TRUE(stepUntil(old, [&] { return old.port.Saw("Popup(InternetConnectionLostRelog)"); }));
+  }
+  {
+    // Bot proposal after half a second, accepted; no match server to place it on.
+    Phone lone("u2", endpoint);
+    lone.Do([](GameliftClient& c) { c.MatchMakingConnect(); });
+    EXPECT_TRUE(stepUntil(lone, [&] { return lone.client->matchIsAccepted; }));
+    EXPECT_TRUE(stepUntil(lone, [&] { return lone.port.Saw("Popup(Relog,fromStart)") || lone.client->NewMatchmakingAvailable(); }));
+    EXPECT_FALSE(Completed(lone));
+  }
+  services.Signal(SIGTERM);
+  EXPECT_EQ(services.Wait(30), 0) << services.Output();
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
