@@ -344,7 +344,9 @@ void GameliftClient::ProcessSocketResponse(const std::string& text) {
   }
   Incoming handlers(*this);
   Dispatch(decoded.value(), handlers);
-  if (decoded.value().type != MatchmakingResponse::HEARTBEAT) platform::log::Debug("MatchMaking Message {}", text);
+  // Only the code: a completion carries the player's session, which stays out of the logs.
+  if (decoded.value().type != MatchmakingResponse::HEARTBEAT)
+    platform::log::Debug("MatchMaking Message {}", static_cast<int>(decoded.value().type));
 }
 
 void GameliftClient::MatchCreatedResponse(bool acceptanceRequired) {

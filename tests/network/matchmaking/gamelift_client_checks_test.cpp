@@ -155,4 +155,48 @@ TEST(GameliftClientChecksTest, AFailureAfterAcceptingRelogsInAMatchSceneWithoutA
   }
 }
 
+TEST(GameliftClientChecksTest, CompletionDataDecidesTheMatchOrTheRunningMatchCheck) {
+  const std::string two = R"({"type":2,"success":true,"data":{"players":[{"playerId":"u1","playerSessionId":"ps-1"},)"
+                          R"({"playerId":"u2","playerSessionId":"ps-2"}],"ipAddress":"10.0.0.5","port":7001,"gameSessionArn":"m-1","arena":4}})";
+  const std::string one = R"({"type":2,"success":true,"data":{"players":[{"playerId":"u1","playerSessionId":"ps-1"}],)"
+                          R"("ipAddress":"10.0.0.5","port":7001,"gameSessionArn":"m-1"}})";
+  const std::string three = R"({"type":2,"success":true,"data":{"players":[{"playerId":"u3","playerSessionId":"ps-3"},)"
+                            R"({"playerId":"u1","playerSessionId":"ps-1"},{"playerId":"u2","playerSessionId":"ps-2"}],)"
+                            R"("ipAddress":"10.0.0.5","port":7001,"gameSessionArn":"m-1"}})";
+  const std::string stranger = R"({"type":2,"success":true,"data":{"players":[{"playerId":"u9","playerSessionId":"ps-9"}],)"
+                               R"("ipAddress":"10.0.0.5","port":7001,"gameSessionArn":"m-1"}})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    bool matched;
+    bool bot;
+    std::string opponent;
+    int checks;  // running-match checks asked for
+  };
+  for (const Case& c : {Case{"two players", {two}, true, false, "u2", 0}, Case{"one player", {one}, true, true, "", 0},
+                        Case{"three players", {three}, true, true, "", 0},
+                        Case{"empty data", {R"({"type":2,"success":true,"data":{}})"}, false, false, "-", 1},
+                        Case{"not success", {R"({"type":2,"success":false})"}, false, false, "-", 1},
+                        Case{"not among the players", {stranger}, false, false, "-", 1},
+                        Case{"a second completion while loading", {two, one}, true, false, "u2", 1}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.port.opponentId = "-";
+    for (const auto& t : c.texts) f.sockets.Message(t);
+    f.Step(0.1);
+    EXPECT_EQ(f.port.Saw("CheckSceneLoadAndConnectToGameSession(false)"), c.matched);
+    EXPECT_EQ(f.port.Count("CheckOngoingMatchAndReconnect"), c.checks);
+    EXPECT_EQ(f.port.opponentId, c.opponent);
+    if (c.matched) {
+      EXPECT_EQ(f.port.bot, c.bot);
+      EXPECT_EQ(f.client->host, "10.0.0.5");
+      EXPECT_EQ(f.client->port, 7001);
+      EXPECT_EQ(f.client->playerSessionId, "ps-1");
+      EXPECT_EQ(f.port.matchId, "m-1");
+      EXPECT_TRUE(f.client->loadingMatch);
+    }
+    EXPECT_GE(f.sockets.closes, 1);  // the search's socket is closed either way
+  }
+}
+
 }  // namespace
