@@ -209,6 +209,26 @@ TEST(GameliftClientTest, FriendlyRoomsByCodeWithAnInvalidCodeOnTheSameSocket) {
   EXPECT_EQ(world.CountReceived("accept_match"), 0);
 }
 
+TEST(GameliftClientTest, AReservedRoomBringsBothInvitedPlayersIntoOneMatch) {
+  for (bool coop : {false, true}) {
+    SCOPED_TRACE(coop ? "co-op" : "pvp");
+    World world;
+    const int32_t code = world.standIn().ReserveRoom();
+    Phone& inviter = world.Add("u1");
+    Phone& invited = world.Add("u2");
+    inviter.port.coop = invited.port.coop = coop;
+    invited.Do([code](GameliftClient& c) { c.FriendlyMatchmakingConnect(code); });
+    ASSERT_TRUE(world.StepUntil([&] { return world.CountReceived(coop ? "connect_room_coop" : "connect_room") == 1; }, 2));
+    inviter.Do([code](GameliftClient& c) { c.FriendlyMatchmakingConnect(code); });
+    ASSERT_TRUE(world.StepUntil([&] { return Completed(inviter) && Completed(invited); }, 3));
+    ASSERT_EQ(world.standIn().Allocations().size(), 1u);
+    const json properties = world.standIn().Allocations()[0]["game_properties"];
+    EXPECT_EQ(properties["is_friendly"], "1");
+    EXPECT_EQ(properties["game_mode"], coop ? "coop" : "pvp");
+    EXPECT_EQ(inviter.port.opponentId, "u2");
+  }
+}
+
 TEST(GameliftClientTest, CancelsAndRepeatedStarts) {
   {
     SCOPED_TRACE("cancel before the socket opens");
