@@ -107,3 +107,52 @@ TEST(BattleWindow, ScreenshotShowsTheBoardTheDeckRowAndTheSummonButtonWhereTheLa
 }
 
 }  // namespace
+
+namespace {
+
+// The tutorial's overlay in the window: at 2 s the welcome bubble stands
+// where its layout puts it, over the board's ground.
+TEST(BattleWindow, TutorialScreenshotShowsTheWelcomeBubbleOverTheBoard) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  constexpr int kSeconds = 2;
+  Rect bubble, board;
+  {
+    auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+    ASSERT_TRUE(content.ok());
+    platform::engine::Runtime runtime;
+    platform::engine::Runtime::Scope scope(runtime);
+    platform::render::HeadlessRenderer renderer(runtime, 540, 960);
+    mtd::test::UiDriver driver(runtime, 1.0f / 60);
+    battle::screen::LocalMatchOptions options;
+    options.tutorial = true;
+    battle::screen::BattleSession session(runtime, content.value(), options);
+    for (int i = 0; i < 60 * kSeconds; ++i) {
+      session.Frame(1.0f / 60);
+      driver.Step();
+    }
+    auto state = driver.State("TutorialCanvas/speechBubbleObject");
+    ASSERT_TRUE(state && state->active);
+    bubble = state->screenRect;
+    board = driver.State("BattleCanvas/Board")->screenRect;
+  }
+  ASSERT_GT(bubble.width, 200);
+  ASSERT_GT(bubble.y, board.y) << "the bubble stands over the board";
+
+  const std::string path = testing::TempDir() + "/tutorial_window_shot.png";
+  std::filesystem::remove(path);
+  std::string out;
+  ASSERT_EQ(RunClient("--size 540x960 --seed 3 --tutorial --screenshot '" + path + "' --after " +
+                          std::to_string(kSeconds),
+                      out),
+            0)
+      << out;
+  auto shot = platform::render::LoadPng(path);
+  ASSERT_TRUE(shot.ok()) << shot.error().message;
+  const Pixels& p = shot.value();
+  // The bubble's left margin (no text there) is near white.
+  EXPECT_TRUE(Near(At(p, {bubble.x + 6, bubble.y + bubble.height * 0.5f}), Color::white(), 0.12f)) << "bubble";
+  // Below the bubble the board's ground shows undimmed.
+  EXPECT_FALSE(Near(At(p, {bubble.x + 6, bubble.y - 40}), Color::white(), 0.12f)) << "board under the bubble";
+}
+
+}  // namespace
