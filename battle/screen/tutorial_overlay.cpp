@@ -83,6 +83,13 @@ void TutorialOverlay::Build() {
   for (const char* hand : {"summonTutorialHand", "manaTutorialHand", "upgradeTutorialHand", "heroSpellTutorialHand",
                            "healthHandUI", "mergeHandUI"})
     marker(hand, 70, kHand, kRoundSprite);
+  // Locked controls of the screen go dark.
+  for (const char* lock : {"SummonLock", "HeroLock", "DeckRowLock"}) {
+    GameObject* go = Node(lock, rt, {0.5f, 0.5f}, {0.5f, 0.5f});
+    AddImage(go, kWhiteSprite, {0, 0, 0, 0.45f});
+    go->SetActive(false);
+    locks_[lock] = go;
+  }
   // The bubble and the banners.
   GameObject* bubble = panel("speechBubbleObject", {0.06f, 0.62f}, {0.94f, 0.74f}, kBubble);
   bubbleText_ = AddLabel(&ui::Rt(*bubble), "Text", "", 34, kInk);
@@ -120,6 +127,19 @@ Vector2 TutorialOverlay::PathPoint(const char* name) const {
   int n = 0;
   GameObject* g = canvas ? FindNamed(canvas->transform(), name, n) : nullptr;
   return g ? ui::Rt(*g).ScreenRect().center() : Vector2{-1000, -1000};
+}
+
+void TutorialOverlay::PlaceOver(GameObject* go, const char* name, bool locked) {
+  GameObject* canvas = screen_->canvasObject();
+  int n = 0;
+  GameObject* target = canvas ? FindNamed(canvas->transform(), name, n) : nullptr;
+  go->SetActive(locked && target && target->activeInHierarchy());
+  if (!go->activeSelf()) return;
+  const ui::Rect r = ui::Rt(*target).ScreenRect();
+  ui::RectTransform& root = ui::Rt(*root_);
+  const Vector2 a = root.ScreenToLocal(r.min()), b = root.ScreenToLocal(r.max());
+  ui::Rt(*go).SetSizeDelta({b.x - a.x, b.y - a.y});
+  PlaceAt(go, r.center());
 }
 
 void TutorialOverlay::PlaceAt(GameObject* go, Vector2 screen) {
@@ -164,6 +184,12 @@ void TutorialOverlay::LateUpdate() {
   }
   objects_["SpecificUpgradeButton"]->SetActive(view->Enabled("specificUpgradeButton") &&
                                                match_->tutorial() && match_->tutorial()->IsTutorialUpgradeEnabled());
+
+  PlaceOver(locks_["SummonLock"], "SummonButton", !view->Enabled("summonButton"));
+  PlaceOver(locks_["HeroLock"], "HeroSpellButton",
+            !view->Enabled("heroSpellButton") || view->Greyed("userHeroSpellMaterial"));
+  PlaceOver(locks_["DeckRowLock"], "DeckRow",
+            !view->firstMatchTutorialManaChangeRelease || !view->Enabled("upgrade1"));
 
   // The screen switches the tutorial owns.
   screen_->isTutoManaPrevention = view->isTutoManaPrevention;

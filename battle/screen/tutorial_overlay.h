@@ -35,6 +35,8 @@ class TutorialOverlay : public platform::engine::Behaviour {
   void Build();
   // Puts a node's centre on a screen point.
   void PlaceAt(platform::engine::GameObject* go, platform::Vector2 screen);
+  // Darkens the screen's widget of that name while it is locked.
+  void PlaceOver(platform::engine::GameObject* go, const char* name, bool locked);
   platform::Vector2 SlotPoint(int tower) const;
   platform::Vector2 PathPoint(const char* path) const;
 
@@ -43,6 +45,7 @@ class TutorialOverlay : public platform::engine::Behaviour {
   platform::engine::GameObject* root_ = nullptr;
   // The scene objects by the tutorial's names.
   std::map<std::string, platform::engine::GameObject*, std::less<>> objects_;
+  std::map<std::string, platform::engine::GameObject*, std::less<>> locks_;
   platform::ui::Text *bubbleText_ = nullptr, *bannerText_ = nullptr;
   int deckRewinds_ = 0, deckDeployments_ = 0;
   int heroGrey_ = -1;
