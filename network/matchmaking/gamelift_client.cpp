@@ -569,12 +569,13 @@ void GameliftClient::CloseWebSocket(bool forceClose) {
   Log(EventLogLevel::Info, "CloseWebSocket");
   StopKeepAlive();
   if (forceClose) {
+    // Pending in both cases, so that a search waiting under a pre-loaded
+    // scene is not started again by the forced close itself.
+    forceCloseSocket = true;
     if (websocketConnected) {
       SendSocketMessage(cancelJson_);
       SocketUnsubscribe();
       SetNewMatchmakingAvailable();
-    } else {
-      forceCloseSocket = true;
     }
   }
   if (socket_) socket_->Close();

@@ -199,4 +199,22 @@ TEST(GameliftClientChecksTest, CompletionDataDecidesTheMatchOrTheRunningMatchChe
   }
 }
 
+TEST(GameliftClientChecksTest, AForcedClearUnderAPreloadedSceneStartsNoNewSearch) {
+  Fixture f;
+  f.port.loadDelay = 0;
+  f.client->MatchmakingCancel();  // nothing accepted: a normal cancel first, to restart cleanly
+  f.sockets.CloseFromService();
+  f.Step(0.4);
+  f.client->MatchMakingConnect();
+  f.sockets.Open();
+  f.Step(0.1);
+  ASSERT_TRUE(f.client->matchLoadedWaitingMatchmaking);
+  const size_t connects = f.sockets.urls.size();
+  f.client->ForceClear();
+  f.Step(0.5);
+  EXPECT_EQ(f.sockets.urls.size(), connects);
+  EXPECT_TRUE(f.CancelSent());
+  EXPECT_TRUE(f.client->NewMatchmakingAvailable());
+}
+
 }  // namespace
