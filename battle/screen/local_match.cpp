@@ -12,6 +12,9 @@
 #include "battle/units/board.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/services/player_data.h"
 #include "battle/flow/game_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -181,9 +184,16 @@ void LocalBotMatch::StartTutorial() {
   serverManager_->StartMatch();
   // The bot starts with the match and waits for the script to let it summon.
   bot_->StartBotGameplay(false);
+  // The phases go to the backend through the flow controller and to
+  // analytics at once, where the phone has them.
   TutorialReports reports;
   reports.funnelStep = [](int step) { platform::log::Info("tutorial: onboarding step {}", step); };
-  reports.logPhase = [](int phase) { platform::log::Info("tutorial_phase_1 {}", phase); };
+  reports.logPhase = [this](int phase) {
+    platform::log::Info("tutorial_phase_1 {}", phase);
+    if (auto* hooks = core::Service<core::PlayerDataHooks>::Get(client_)) hooks->TutorialProgressLog(phase);
+    if (auto* analytics = core::Service<core::AnalyticsServices>::Get(client_))
+      analytics->LogEvent("tutorial_phase_1", std::nullopt, nlohmann::json{{"phase", phase}}, std::nullopt, std::nullopt);
+  };
   TutorialManager::Match m{serverManager_, serverScene_.get(), bot_};
   tutorial_ = server_->CreateGameObject("TutorialManager")
                   ->AddComponent<TutorialManager>(
@@ -205,7 +215,13 @@ void LocalBotMatch::CheckTutorialEnd() {
   };
   host.hideStepCompleted = [this] { tutorialView_->Show("tutorialStepCompleted", false); };
   host.finish = [this](const flow::MatchResultValues& result) { tutorialResult_ = result; };
-  host.setFirstTutorialMatchFinished = [] { platform::log::Info("tutorial: first tutorial match finished (phase 403)"); };
+  host.setFirstTutorialMatchFinished = [this] {
+    platform::log::Info("tutorial: first tutorial match finished (phase 403)");
+    if (auto* hooks = core::Service<core::PlayerDataHooks>::Get(client_)) {
+      hooks->SetFirstTutorialMatchFinished();
+      hooks->TutorialProgressLog(403);
+    }
+  };
   host.killLocalServer = [this] { tutorialFinished_ = true; };
   bot::StartTutorialMatchEnd(client_.settings(), std::move(host));
 }

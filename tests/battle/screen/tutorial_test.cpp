@@ -16,6 +16,9 @@
 #include "battle/screen/tutorial_player.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/services/player_data.h"
 #include "platform/base/settings_store.h"
 #include "platform/render/renderer.h"
 #include "tests/support/source_files.h"
@@ -37,6 +40,26 @@ const bot::BotMatchContent& Content() {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
+// The flow controller's and analytics' side of the tutorial's reports.
+struct RecordingReports : core::PlayerDataHooks, core::AnalyticsServices {
+  std::vector<int> progress, analyticsPhases;
+  int firstMatchFinished = 0;
+  void SetShowLatencyOnMatch(bool) override {}
+  void CheckTestUser() override {}
+  void SetDefaultRegion(const std::string&) override {}
+  void SetFirstTutorialMatchFinished() override { ++firstMatchFinished; }
+  void SetTutorialFinished() override {}
+  void SetUserNameSet() override {}
+  void TutorialProgressLog(int32_t phase) override { progress.push_back(phase); }
+  void SetReconnectionMatchData(const nlohmann::json&) override {}
+  void LogEvent(const std::string& name, const std::optional<std::string>&, const nlohmann::json& properties,
+                const std::optional<std::string>&, const std::optional<std::map<std::string, std::string>>&) override {
+    EXPECT_EQ(name, "tutorial_phase_1");
+    analyticsPhases.push_back(properties.value("phase", -1));
+  }
+  std::string GetCurrentPageString() const override { return ""; }
+};
+
 platform::engine::RuntimeOptions ClientOptions(const std::filesystem::path& folder) {
   platform::engine::RuntimeOptions o;
   o.dataPath = folder.string();
@@ -53,6 +76,9 @@ class TutorialMatchTest : public ::testing::Test, public TutorialScriptedPlayer:
         scope(runtime) {
     renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
     driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
+    core::Service<core::PlayerDataHooks>::Provide(runtime, std::shared_ptr<core::PlayerDataHooks>(reports, reports.get()));
+    core::Service<core::AnalyticsServices>::Provide(runtime,
+                                                    std::shared_ptr<core::AnalyticsServices>(reports, reports.get()));
     LocalMatchOptions options;
     options.seed = 11;
     options.tutorial = true;
@@ -102,6 +128,7 @@ class TutorialMatchTest : public ::testing::Test, public TutorialScriptedPlayer:
     return done();
   }
 
+  std::shared_ptr<RecordingReports> reports = std::make_shared<RecordingReports>();
   std::filesystem::path folder;
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope;
@@ -178,6 +205,18 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   Frames(2);
   EXPECT_EQ(runtime.settings().GetInt(bot::FIRST_TUTORIAL_MATCH_FINISHED), 1);
   EXPECT_TRUE(session->screen().resultShown());
+
+  // Every phase of the steps entered reached the backend and analytics, and
+  // the end reported 403 with the finished flag.
+  std::vector<int> phases;
+  for (int p = 100; p <= 104; ++p) phases.push_back(p);
+  for (int p = 200; p <= 214; ++p) phases.push_back(p);
+  for (int p = 300; p <= 303; ++p) phases.push_back(p);
+  for (int p = 400; p <= 402; ++p) phases.push_back(p);
+  EXPECT_EQ(reports->analyticsPhases, phases);
+  phases.push_back(403);
+  EXPECT_EQ(reports->progress, phases);
+  EXPECT_EQ(reports->firstMatchFinished, 1);
 }
 
 // A script without summon entries or texts: the taps are counted, nothing
