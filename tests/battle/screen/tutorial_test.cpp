@@ -244,3 +244,33 @@ TEST_F(ShortScriptTest, MissingSummonsAndTextsAreSkipped) {
 
 }  // namespace
 }  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+// Step 1's first two summons of different kinds: the merge finds no pair,
+// so no hand or arrow shows and nothing can be dragged onto a partner.
+class NoPairScriptTest : public TutorialMatchTest {
+ protected:
+  static std::shared_ptr<const TutorialScript> NoPair() {
+    auto s = std::make_shared<TutorialScript>(TutorialScript::Default());
+    s->tutorialStateContainer[1].gridSlotContainers[1].unitName = 2;
+    return s;
+  }
+  NoPairScriptTest() : TutorialMatchTest(NoPair()) {}
+};
+
+TEST_F(NoPairScriptTest, AMergeWithoutAPairShowsNoHand) {
+  ASSERT_TRUE(PlayUntil(
+      [&] { return Match().tutorial() && Tutorial().CurrentTutorialStep() == 1 && Tutorial().StateCounter() == 1; },
+      120));
+  Frames(10);
+  EXPECT_TRUE(Tutorial().MergeUnitList().empty());
+  EXPECT_TRUE(Tutorial().MergeInputEnabled());
+  EXPECT_FALSE(Match().tutorialView()->Shown("mergeHandUI"));
+  EXPECT_EQ(Match().tutorialView()->mergeArrow, -1);
+  EXPECT_EQ(Tutorial().StateCounter(), 1);
+}
+
+}  // namespace
+}  // namespace battle::screen
