@@ -62,6 +62,7 @@ void ClientApp::BuildLogin() {
     auto created = ConnectionManager::Create(runtime_, http_, std::move(flowOptions));
     if (!created.ok()) {
       platform::log::Error("client: {}", created.error().message);
+      startupFailed_ = true;
       runtime_.Quit();
       return;
     }

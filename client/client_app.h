@@ -41,6 +41,8 @@ class ClientApp {
   // The live controller; null between a restart's end of the old one and the new login scene.
   ConnectionManager* flow() { return flow_.get(); }
   int restarts() const { return restarts_; }
+  // The controller could not start (an application id outside the five); the Runtime was asked to quit.
+  bool startupFailed() const { return startupFailed_; }
   // Controllers made so far (the first one included).
   int controllers() const { return controllers_; }
 
@@ -53,7 +55,7 @@ class ClientApp {
   backend::http::HTTPManager& http_;
   ClientAppOptions options_;
   std::unique_ptr<ConnectionManager> flow_;
-  bool startPending_ = false;
+  bool startPending_ = false, startupFailed_ = false;
   bool restartPending_ = false, restartBootLoaded_ = false;
   std::unique_ptr<backend::lobby::LobbyData> bootLobbyData_;
   int restarts_ = 0, controllers_ = 0;

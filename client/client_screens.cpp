@@ -260,7 +260,7 @@ void MainMenuScreen::Build(Actions actions) {
   namePanel_ = Box("UserNamePanel", *root_, {900, 600}, 0, kPanel);
   Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 180);
   nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, 60);
-  MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -150, [this] {
+  nameConfirm_ = MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -150, [this] {
     if (onNameConfirm_) onNameConfirm_(userNameInput);
   });
   namePanel_->SetActive(false);
@@ -291,11 +291,16 @@ void MainMenuScreen::ActivateMainMenuCanvas(const std::string& lastGameModeMatch
   root_->gameObject().SetActive(true);
 }
 
-void MainMenuScreen::OpenUserNameSetPanel(std::function<void(const std::string& userName)> onConfirm) {
+void MainMenuScreen::OpenUserNameSetPanel(const std::string& userName,
+                                          std::function<void(const std::string& userName)> onConfirm) {
   onNameConfirm_ = std::move(onConfirm);
+  userNameInput = userName;
+  SetButton(nameConfirm_, true);
   nameMessage_->SetText("");
   namePanel_->SetActive(true);
 }
+
+void MainMenuScreen::EnableUserNameConfirmButton(bool enable) { SetButton(nameConfirm_, enable); }
 
 void MainMenuScreen::SetUserNamePanelMessage(const std::string& text) { nameMessage_->SetText(text); }
 

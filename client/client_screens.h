@@ -90,7 +90,9 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
   void Initialize() override;
   void ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) override;
   void SetTutorialGameplay(bool on) override { tutorialGameplay_ = on; }
-  void OpenUserNameSetPanel(std::function<void(const std::string& userName)> onConfirm) override;
+  void OpenUserNameSetPanel(const std::string& userName,
+                            std::function<void(const std::string& userName)> onConfirm) override;
+  void EnableUserNameConfirmButton(bool enable) override;
   void SetUserNamePanelMessage(const std::string& text) override;
   void CloseUserNameSetPanel() override;
   void SetUserName(const std::string& userName) override;
@@ -110,6 +112,7 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
                        *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
   platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
   platform::engine::GameObject* namePanel_ = nullptr;
+  platform::ui::Button* nameConfirm_ = nullptr;
   platform::ui::RectTransform* root_ = nullptr;
   std::function<void(const std::string&)> onNameConfirm_;
   bool initialized_ = false, tutorialGameplay_ = false;

@@ -69,12 +69,14 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
       targetFrameRate_(TargetFrameRate(options_.deviceMemoryMb, options_.screenRefreshRate)),
       auth_(http),
       user_(http),
-      lobby_(http, runtime.settings(), options_.dataFolder, this) {
+      lobby_(http, runtime.settings(), options_.dataFolder, this),
+      gateway_(http) {
   // The hooks are held through a handle that does not own the controller;
   // they lapse when it is destroyed.
   hooks_ = std::shared_ptr<ConnectionManager>(this, [](ConnectionManager*) {});
   core::Service<core::BackendFlowHooks>::Provide(runtime_, std::shared_ptr<core::BackendFlowHooks>(hooks_));
   core::Service<core::LobbyConfigServices>::Provide(runtime_, std::shared_ptr<core::LobbyConfigServices>(hooks_));
+  Funnel(1);
   // The login scene's panels at creation.
   loginOptionsPanel = false;
   UpdateLoadingProgressFromStart(40, "");
@@ -94,6 +96,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   timers_ = timerObject->AddComponent<FlowTimers>();
   core::Service<core::PlayerActionFlow>::Provide(runtime_, std::shared_ptr<core::PlayerActionFlow>(hooks_));
   core::Service<MenuActionFlow>::Provide(runtime_, std::shared_ptr<MenuActionFlow>(hooks_));
+  core::Service<core::PlayerDataHooks>::Provide(runtime_, std::shared_ptr<core::PlayerDataHooks>(hooks_));
   pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
     if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
   });
@@ -106,6 +109,7 @@ ConnectionManager::~ConnectionManager() {
   platform::engine::Object::Destroy(&timers_->gameObject());
   core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);
   core::Service<MenuActionFlow>::Withdraw(runtime_, this);
+  core::Service<core::PlayerDataHooks>::Withdraw(runtime_, this);
   core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
   core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);
   hooks_.reset();
@@ -140,18 +144,22 @@ void ConnectionManager::Start() {
     Loading().EnableLogo(true);
     Loading().EnableLoadingCanvas(true);
     EulaPanel = true;
+    Funnel(6);
   }
 }
 
 LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(runtime_); }
 
 void ConnectionManager::InitialFunctionsFirstPart(bool eulaAgreed) {
+  Funnel(2);
   initialAuthCheckTask_ = auth_.AuthCheck();  // runs while the licence panel shows
+  Funnel(eulaAgreed ? 5 : 4);
   if (eulaAgreed) secondPartTask_ = InitialFunctionsSecondPart();
 }
 
 void ConnectionManager::AcceptEULAOnClick() {
   if (!EulaPanel) return;
+  Funnel(7);
   EulaPanel = false;
   EulaAgreed = true;
   runtime_.settings().SetInt(core::Constants::EULA_AGREEMENT, 1);
@@ -163,11 +171,13 @@ Task<void> ConnectionManager::InitialFunctionsSecondPart() {
   secondPartStarted_ = true;
   std::weak_ptr<bool> alive = alive_;
   loadingProgressBar = true;
+  Funnel(9);
   auto gate = *initialAuthCheckTask_;
   const bool passed = co_await gate;
   if (alive.expired() || !passed) co_return;  // the gate showed its popup or screen
   auto* user = core::User::Instance();
   if (user && user->RegisteredUser()) {
+    Funnel(11);
     UserSignAndLoadMainMenuFromStart();
   } else {
     ShowLoginOptionsPanel();
@@ -198,6 +208,7 @@ Task<bool> ConnectionManager::AuthVersionCheck() {
 }
 
 void ConnectionManager::OnAuthReconectPressed() {
+  Funnel(12);
   authReconnectButton = false;
   authTask_ = auth_.AuthCheckAndLoginOnReconnect();
 }
@@ -208,6 +219,7 @@ void ConnectionManager::ShowLoginOptionsPanel() {
   loadingProgressBar = false;
   appleLoginPanel = false;
   loginOptionsPanel = true;
+  Funnel(10);
 }
 
 void ConnectionManager::AnonymousLogin() {
@@ -232,9 +244,11 @@ Task<void> ConnectionManager::SignIn() {
   std::weak_ptr<bool> alive = alive_;
   errorHandler_.Clear();
   errorHandler_.isErrorProcessOngoing = false;
+  Funnel(13);
   loginOptionsPanel = authReconnectButton = reconnectButton = false;
   loadingProgressBar = true;
   const int64_t start = EpochMs(runtime_);
+  if (!appOpenSend) openingTime = start;
   UpdateLoadingProgressFromStart(40, "Checking for updates...");
   platform::log::Info("Getting Lobby & User Data from Server!");
   auto login = user_.UserLogin(true);
@@ -247,6 +261,8 @@ Task<void> ConnectionManager::SignIn() {
   signingIn_ = false;
   const bool maintenance = CheckIfMaintenanceOrForceUpdate(loggedIn);
   if (loggedIn != true || !lobbyApplied || !loaded) {
+    Funnel(24);
+    if (maintenance) Funnel(25);
     core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                   "User&Lobby get error after: " + std::to_string(EpochMs(runtime_) - start));
     if (!maintenance) {
@@ -257,17 +273,20 @@ Task<void> ConnectionManager::SignIn() {
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "User&LobbyData data ready in " + std::to_string(EpochMs(runtime_) - start));
+  Funnel(26);
   signedIn_ = true;
   menuLoadTask_ = LoadMainMenuData(true);
   const bool menuLoaded = co_await *menuLoadTask_;
   if (alive.expired()) co_return;
   if (menuLoaded) {
+    Funnel(48);
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                   "Everything finished after " + std::to_string(EpochMs(runtime_) - start));
     co_return;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "Error after " + std::to_string(EpochMs(runtime_) - start));
+  Funnel(47);
   KillFirstLoadTimeout();
   errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog,
                                                    true, false);
@@ -275,6 +294,7 @@ Task<void> ConnectionManager::SignIn() {
 
 Task<bool> ConnectionManager::GetAllLobbyData() {
   std::weak_ptr<bool> alive = alive_;
+  Funnel(21);
   const int64_t start = EpochMs(runtime_);
   auto download = lobby_.GetAllLobbyData(lobbyDataVersion);
   bool applied = false;
@@ -285,11 +305,13 @@ Task<bool> ConnectionManager::GetAllLobbyData() {
   }
   if (alive.expired()) co_return false;
   if (!applied) {
+    Funnel(22);
     platform::log::Error("No Lobby Data from server!");
     co_return false;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LobbyData",
                                 "lobby data ready in " + std::to_string(EpochMs(runtime_) - start));
+  Funnel(23);
   platform::log::Info("Lobby Data ready!");
   co_return true;
 }

@@ -29,6 +29,8 @@
 #include "core/services/backend_hooks.h"
 #include "core/services/lobby_config.h"
 #include "core/services/player_actions.h"
+#include "core/services/player_data.h"
+#include "backend/http/gateway_api_manager.h"
 #include "platform/base/result.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/runtime.h"
@@ -62,6 +64,21 @@ int DayEndTimerWaitSeconds(int utcHour, int utcMinute);
 platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::string& applicationId,
                                                                    const std::string& productionId);
 
+// What the ad SDK's callbacks carry.
+struct AdInfo {
+  std::string networkName, networkPlacement, revenuePrecision, placement, adFormat, creativeIdentifier;
+  double revenue = 0;
+};
+struct AdErrorInfo {
+  std::string message, adLoadFailureInfo, code;  // `code`: the error code's name
+};
+
+// The second attribution SDK's event tokens (build settings).
+struct MilestoneTokens {
+  std::string firstOpen = "fo7k2q", appOpen = "ao3m9x", registrationComplete = "rc5t1w", tutorialCompleted = "tc8p4z",
+              trophies300 = "tr3h0s", trophies1000 = "tr1k0t";
+};
+
 struct ConnectionManagerOptions {
   std::string applicationId;
   std::string productionApplicationId;
@@ -77,6 +94,10 @@ struct ConnectionManagerOptions {
   // The store page of a forced update opens here (the platform's URL opener).
   std::function<void(const std::string& url)> openUrl;
   bool tutorialEnabled = false;
+  MilestoneTokens milestoneTokens;
+  // The frame-rate sampler (a platform facility): switched on (true) or off
+  // (false); switching it off yields its whole-frames-per-second samples.
+  std::function<std::vector<int>(bool on)> frameRateSampler;
   // The root object's boot read of the configuration cache, when it started one.
   std::optional<platform::task::Task<std::optional<std::string>>> pendingLobbyRead;
   // The restart a relog asks for; the owner destroys this controller and starts a fresh one.
@@ -87,6 +108,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
                                 public core::LobbyConfigServices,
                                 public core::PlayerActionFlow,
                                 public MenuActionFlow,
+                                public core::PlayerDataHooks,
                                 public backend::lobby::LobbyFlowHooks,
                                 public RelogTarget {
  public:
@@ -153,8 +175,53 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void StartSendUserOnlineInterval();
   void SendUserOnline();
   platform::task::Task<std::optional<std::string>> GetToken();
-  void CheckTestUser();
+  void CheckTestUser() override;
   void DisableEventsForTest();
+
+  // ---- What the player data parse reports ----
+  void SetShowLatencyOnMatch(bool show) override { showLatencyOnMatch = show; }
+  void SetDefaultRegion(const std::string& awsZone) override { defaultRegion = awsZone; }
+  void SetFirstTutorialMatchFinished() override;
+  void SetTutorialFinished() override;
+  void TutorialProgressLog(int32_t value) override;
+  void SetReconnectionMatchData(const nlohmann::json& match) override;
+  bool showLatencyOnMatch = false;
+  std::string defaultRegion;
+  std::optional<nlohmann::json> reconnectionMatchData;
+
+  // ---- Tutorial progress and user name ----
+  void SetTutorialMatchEnd();
+  // Opens the menu's user-name panel with the player's name; its confirm sends the name.
+  void ActivateUserNameSettingProcess();
+  void UsernameSetFail(const std::string& message);
+  // `storedName`: the backend's stored form; none when nothing was sent.
+  void UsernameSetSuccess(const std::optional<std::string>& storedName, const std::string& typed);
+
+  // ---- Analytics and ad events ----
+  void AdLoadedEvent(const std::string& adUnitId, const AdInfo& info);
+  void AdLoadFailedEvent(const std::string& adUnitId, const AdErrorInfo& error);
+  void AdDisplayedEvent(const std::string& adUnitId, const AdInfo& info);
+  void AdClickedEvent(const std::string& adUnitId, const AdInfo& info);
+  void AdRevenuePaidEvent(const std::string& adUnitId, const AdInfo& info);
+  void AdReceivedRewardEvent(const std::string& adUnitId, const AdInfo& info);
+  void AdHiddenEvent(const std::string& adUnitId, const AdInfo& info);
+  void AdFailedToDisplayEvent(const std::string& adUnitId, const AdInfo& info, const AdErrorInfo& error);
+  void AFTutorialStartEvent();
+  void AFAppForegroundEvent();
+  void AFAppBackgroundEvent();
+  void AdjustAppOpenAndLaunchEvents();
+  void AdjustRegistrationCompleteEvent();
+  void AdjustCompletedTutorialEvent();
+  void AdjustTrophyThreeHundredEvent();
+  void AdjustTrophyThousandEvent();
+  void FirstMainMenuLoadEvent();
+  void FpsEvent(bool appPaused);
+  void ActivateMenuLatencyCounter(bool activate);
+  platform::task::Task<void> MenuLatencyCounter();
+  void SendMenuLatencyEvent();
+  std::vector<int> menuLatencySamples;
+  int64_t openingTime = 0;
+  bool appOpenSend = false;
   bool eventsDisabledForTest = false;
 
   // ---- Recovery ----
@@ -246,6 +313,13 @@ class ConnectionManager final : public core::BackendFlowHooks,
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
+  void Funnel(int step);
+  platform::task::Task<void> ConfirmUserName(std::string userName);
+  void ReportAdEvent(const std::string& name, const std::string& adUnitId, const AdInfo* info, const AdErrorInfo* error);
+  void StateEvent(const std::string& name, const std::string& attributionKey, const std::string& analyticsKey,
+                  const std::string& value);
+  void TrackMilestone(const std::string& token);
+  void AdjustTrophyEvent(const char* key, int32_t trophies, const std::string& token);
   int64_t EpochMilliseconds() const { return runtime_.EpochMilliseconds(); }
   // Keeps a flow that runs on its own, so that busy() sees it.
   void Track(platform::task::Task<void> task);
@@ -274,6 +348,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   backend::user::UserAPIManager user_;
   backend::lobby::LobbyAPIManager lobby_;
   MenuActions actions_{user_, lobby_};
+  backend::http::GatewayAPIManager gateway_;
   ErrorHandler errorHandler_{this};
   std::optional<platform::task::Task<bool>> initialAuthCheckTask_;
   std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_, afterMatchTask_, pollTask_,

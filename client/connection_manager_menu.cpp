@@ -11,6 +11,7 @@
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/client_reporting.h"
 #include "core/services/content.h"
 #include "core/services/host_and_social.h"
 #include "core/services/main_menu.h"
@@ -105,6 +106,7 @@ bool ConnectionManager::SetTutorialMatchProcess() {
 
 void ConnectionManager::FirstLoadTimeout() {
   firstLoadGuardActive_ = false;
+  Funnel(33);
   core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "FirstLoadTimeout, user timed out on login after 250");
   errorHandler_.OpenErrorPopUp(core::ErrorTypes::ConnectionError, [this] { OnReconnectButtonPressed(); });
@@ -137,6 +139,8 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
                                     fmt::format("Battery Status: {}Battery Level: {}", status, level));
     }
   }
+  Funnel(32);
+  ActivateMenuLatencyCounter(true);
   int64_t start = EpochMilliseconds();
   KillFirstLoadTimeout();
   firstLoadGuardActive_ = true;
@@ -158,6 +162,8 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   try {
     SetAfterLobbyAndUserData();
     if (isLogin) UpdateLoadingProgressFromStart(86, "Loading...");
+    else FpsEvent(false);
+    Funnel(36);
     auto& loading = Loading();
     loading.ResetLoadingBackground();
     loading.EnableLogo(true);
@@ -183,6 +189,8 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/SetAfterData",
                                 fmt::format("SetAfterData data ready in {} --- isLogin: {}",
                                             EpochMilliseconds() - start, TrueFalse(isLogin)));
+  Funnel(34);
+  Funnel(35);
   start = EpochMilliseconds();
   if (!dontLoadMenu) {
     auto menu = LoadMainMenuAndShowIt(isLogin);
@@ -199,7 +207,10 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   lastMenuLoadMs = EpochMilliseconds() - start;
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/LoadMainMenu",
                                 fmt::format("Scene Loaded in {}", lastMenuLoadMs));
+  Funnel(43);
   if (!dontLoadMenu && !isForegroundAfterSleep) TimeBasedSystemsCheck();
+  AdjustTrophyThreeHundredEvent();
+  AdjustTrophyThousandEvent();
   ++menuLoads;
   co_return true;
 }
@@ -239,12 +250,14 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   std::weak_ptr<bool> alive = alive_;
   auto& scenes = runtime_.scenes();
   if (scenes.sceneCountInBuildSettings() > kMainMenuScene) {
+    Funnel(38);
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadMenuScene");
     auto load = scenes.LoadSceneAsync(kMainMenuScene);
     if (!load) co_return false;
     co_await AwaitLoad(load);
     if (alive.expired()) co_return false;
   }
+  Funnel(39);
   runtime_.tweens().KillAll();
   auto* menu = Menu();
   if (menu) {
@@ -264,6 +277,12 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
     menu->ActivateMainMenuCanvas(lastGameModeMatch);
     if (BeforeMaintenance) ChangeMaintenanceTextInMenu();
   }
+  // The splash closes.
+  if (isLogin) {
+    if (!appOpenSend) FirstMainMenuLoadEvent();
+  } else if (options_.frameRateSampler) {
+    options_.frameRateSampler(true);
+  }
   Loading().EnableLoadingCanvas(false);
   co_return true;
 }
@@ -273,6 +292,7 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
 void ConnectionManager::BattleCompleted() {
   if (loadingMenuAfterMatch) return;
   loadingMenuAfterMatch = true;
+  Funnel(61);
   Loading().EnableLoadingCanvas(true);
   Loading().EnableLogo(true);
   runtime_.time().SetTimeScale(1);
@@ -284,6 +304,7 @@ Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
   std::weak_ptr<bool> alive = alive_;
   errorHandler_.Clear();
   errorHandler_.isErrorProcessOngoing = false;
+  Funnel(62);
   const int64_t start = EpochMilliseconds();
   platform::log::Info("Getting Lobby & User Data from Server!");
   auto login = user_.UserLogin(false);
@@ -297,16 +318,20 @@ Task<void> ConnectionManager::UserGetAndLoadMainMenuAfterMatch() {
   if (ok) {
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
                                   fmt::format("User&LobbyData data ready in {}", EpochMilliseconds() - start));
+    Funnel(64);
     menuLoadTask_ = LoadMainMenuData(false);
     ok = co_await *menuLoadTask_;
     if (alive.expired()) co_return;
     if (ok) {
+      Funnel(66);
       core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
                                     fmt::format("Everything finished after {}", EpochMilliseconds() - start));
       co_return;
     }
+    Funnel(65);
   }
   // The guard of a load that failed would show its popup after the relog.
+  Funnel(63);
   KillFirstLoadTimeout();
   core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "UserGetAndLoadMainMenuAfterMatch",
                                 fmt::format("UserGet get error after: {}", EpochMilliseconds() - start));
@@ -485,6 +510,9 @@ void ConnectionManager::CheckAppAndServerEnvironment() {
 void ConnectionManager::DisableEventsForTest() {
   if (!eventsDisabledForTest) platform::log::Info("analytics collection is off for this test build or user");
   eventsDisabledForTest = true;
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime_)) mobile->SetCollectionEnabled(false);
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime_)) attribution->SetDebugMode(true);
+  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(runtime_)) milestones->SetEnabled(false);
 }
 
 }  // namespace client

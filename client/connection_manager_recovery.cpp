@@ -353,11 +353,15 @@ void ConnectionManager::OnApplicationPause(bool isGamePause) {
   const int64_t nowSeconds = EpochMilliseconds() / 1000;
   if (isGamePause) {
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "AppBackground");
+    AFAppBackgroundEvent();
+    FpsEvent(true);
     runtime_.settings().SetInt(kPauseTimeKey, static_cast<int32_t>(nowSeconds));
     return;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "AppForeground");
+  AFAppForegroundEvent();
   isForegroundAfterSleep = false;
+  if (options_.frameRateSampler) options_.frameRateSampler(true);
   const int64_t away = nowSeconds - runtime_.settings().GetInt(kPauseTimeKey, static_cast<int32_t>(nowSeconds));
   if (away > 119) {
     const std::string passed = "Time passed: " + std::to_string(away);

@@ -19,6 +19,7 @@
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "client/local_reporting.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "host/client_manager.h"
@@ -183,6 +184,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     }
     platform::ui::EventSystem::Install(runtime);
     core::LocalizationManager::InitLocalizationManager();
+    // The analytics client and the phone SDKs are local stand-ins here.
+    auto reporting = ::client::LocalReporting::Install(runtime, args.printReports);
     auto& http = backend::http::HTTPManager::Create(runtime, settings);
     for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, args.data))
       fmt::print(stderr, "client: {}\n", why);
@@ -245,7 +248,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     exitCode = -1;
     while (exitCode < 0) {
       if (runtime.quitRequested() || stopRequested) {
-        exitCode = 0;
+        exitCode = app.startupFailed() ? 1 : 0;
         break;
       }
       if (window && !window->PumpEvents()) {

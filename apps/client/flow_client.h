@@ -22,6 +22,7 @@ struct FlowClientArgs {
   bool stepped = false;    // the stepped clock (frames of 1/60 s) instead of the real one
   double timeoutSeconds = 0;  // of clock time; 0: none
   int32_t seed = 1;
+  bool printReports = false;  // print every analytics and SDK event
   std::string applicationId = "com.mergetd.gametest";
   std::string productionApplicationId = "com.mergetd.game";
 };

@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
   app.add_flag("--autoplay", flowArgs.autoplay, "with --flow: tap through the journey and print each step");
   app.add_option("--matches", flowArgs.matches, "with --autoplay: matches to play")->check(CLI::Range(0, 100));
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
+  app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--timeout", flowArgs.timeoutSeconds, "with --flow: give up after this many clock seconds")
       ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);

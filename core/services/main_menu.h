@@ -26,8 +26,11 @@ class MainMenuServices {
   // the game-mode match just played, or empty.
   virtual void ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) = 0;
   virtual void SetTutorialGameplay(bool on) = 0;
-  // The user-name panel: opened with the action its confirm button runs.
-  virtual void OpenUserNameSetPanel(std::function<void(const std::string& userName)> onConfirm) = 0;
+  // The user-name panel: opened with the name in its input and the action
+  // its confirm button runs with the input's text.
+  virtual void OpenUserNameSetPanel(const std::string& userName,
+                                    std::function<void(const std::string& userName)> onConfirm) = 0;
+  virtual void EnableUserNameConfirmButton(bool enable) = 0;
   virtual void SetUserNamePanelMessage(const std::string& text) = 0;
   virtual void CloseUserNameSetPanel() = 0;
   virtual void SetUserName(const std::string& userName) = 0;

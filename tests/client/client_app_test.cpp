@@ -17,11 +17,11 @@ using backend::local::TestMode;
 
 // The client's scenes and screens against the local backend, on stepped time.
 struct AppWorld {
-  AppWorld() {
+  explicit AppWorld(std::string applicationId = "com.example.gametest") {
     world.auth.reset();
     world.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
     ClientAppOptions o;
-    o.flow.applicationId = "com.example.gametest";
+    o.flow.applicationId = applicationId;
     o.flow.productionApplicationId = "com.example.game";
     o.flow.dataFolder = world.folder;
     auto flow = [this] { return app ? app->flow() : nullptr; };
@@ -122,6 +122,21 @@ TEST(ClientAppTest, TheErrorPopupShowsItsMessageAndOneTapRetriesOnce) {
   EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
   EXPECT_EQ(w.world.backend->CountRequests("/api/lobby/version/check"), 2u);
   EXPECT_EQ(w.app->restarts(), 0);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(ClientAppTest, AnApplicationIdOutsideTheFiveStopsStartUp) {
+  AppWorld w("com.example.gamebeta");
+  w.app->Boot();
+  w.Wait([&] { return w.app->startupFailed(); });
+  EXPECT_EQ(w.app->flow(), nullptr);
+  EXPECT_TRUE(w.world.runtime.quitRequested());
+  EXPECT_EQ(w.world.backend->CountRequests("/api/lobby/version/check"), 0u);
 }
 
 }  // namespace

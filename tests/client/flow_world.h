@@ -77,9 +77,17 @@ struct RecordingMenu final : core::MainMenuServices {
   void Initialize() override { ++initialized; }
   void ActivateMainMenuCanvas(const std::string&) override { ++activated; }
   void SetTutorialGameplay(bool) override {}
-  void OpenUserNameSetPanel(std::function<void(const std::string&)>) override {}
-  void SetUserNamePanelMessage(const std::string&) override {}
-  void CloseUserNameSetPanel() override {}
+  void OpenUserNameSetPanel(const std::string& name, std::function<void(const std::string&)> confirm) override {
+    nameInput = name;
+    onConfirm = std::move(confirm);
+    namePanel = true;
+  }
+  void EnableUserNameConfirmButton(bool on) override { confirmEnabled = on; }
+  void SetUserNamePanelMessage(const std::string& text) override { nameMessage = text; }
+  void CloseUserNameSetPanel() override { namePanel = false; }
+  std::string nameInput, nameMessage;
+  std::function<void(const std::string&)> onConfirm;
+  bool namePanel = false, confirmEnabled = true;
   void SetUserName(const std::string& name) override { userName = name; }
 };
 

@@ -1,0 +1,262 @@
+// The flow controller's tutorial progress and user name, what the player
+// data parse reports to it, and its reporting glue: the ad callbacks to the
+// three sinks, the attribution milestones, the app-open time, frame-rate
+// samples and the menu latency.
+#include <fmt/format.h>
+
+#include "client/connection_manager.h"
+#include "core/constants.h"
+#include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/services/backend_hooks.h"
+#include "core/services/client_reporting.h"
+#include "core/services/host_and_social.h"
+#include "core/services/main_menu.h"
+#include "core/user.h"
+#include "host/client_manager.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_store.h"
+#include "platform/task/awaitables.h"
+
+namespace client {
+
+using core::EventLogLevel;
+using core::EventLogType;
+using platform::task::Task;
+
+namespace {
+
+constexpr const char* kLatencyCounter = "MenuLatencyCounter";
+
+std::string Join(const std::vector<int>& values) {
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? "'" : "") + std::to_string(values[i]);
+  return out;
+}
+
+}  // namespace
+
+void ConnectionManager::Funnel(int step) {
+  if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(runtime_)) funnel->UAEvent(step);
+}
+
+// ---- What the player data parse reports ----
+
+void ConnectionManager::SetFirstTutorialMatchFinished() { FirstTutorialMatchFinished = true; }
+
+void ConnectionManager::SetTutorialFinished() {
+  IsTutorialFinished = true;
+  runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
+}
+
+void ConnectionManager::SetReconnectionMatchData(const nlohmann::json& match) { reconnectionMatchData = match; }
+
+// ---- Tutorial progress and user name ----
+
+void ConnectionManager::TutorialProgressLog(int32_t value) {
+  auto* user = core::User::Instance();
+  if (!user || user->TutorialProgressState >= value) return;
+  Track(user_.TutorialProgressLog(value));
+}
+
+void ConnectionManager::SetTutorialMatchEnd() {
+  TutorialProgressLog(403);
+  runtime_.settings().SetInt(core::Constants::FIRST_TUTORIAL_MATCH_FINISHED, 1);
+}
+
+void ConnectionManager::ActivateUserNameSettingProcess() {
+  auto* menu = Menu();
+  if (!menu) return;
+  auto* user = core::User::Instance();
+  menu->OpenUserNameSetPanel(user ? user->UserName : std::string(),
+                             [this](const std::string& userName) { Track(ConfirmUserName(userName)); });
+}
+
+Task<void> ConnectionManager::ConfirmUserName(std::string userName) {
+  std::weak_ptr<bool> alive = alive_;
+  auto* menu = Menu();
+  if (menu) menu->EnableUserNameConfirmButton(false);
+  auto* user = core::User::Instance();
+  if (user && user->UserName == userName) {
+    UsernameSetSuccess(std::nullopt, userName);  // the same name: nothing to send
+    co_return;
+  }
+  auto call = user_.UserSetUserName(userName);
+  backend::http::UserNameGetResponse* answer = co_await call;
+  if (alive.expired()) co_return;
+  const backend::http::UserNameGetResponse result =
+      answer ? *answer : backend::http::UserNameGetResponse{false, "Connection Error!"};
+  if (result.success) UsernameSetSuccess(result.messsage, userName);
+  else UsernameSetFail(result.messsage);
+}
+
+void ConnectionManager::UsernameSetFail(const std::string& message) {
+  if (auto* menu = Menu()) {
+    menu->EnableUserNameConfirmButton(true);
+    menu->SetUserNamePanelMessage(message);
+  }
+}
+
+void ConnectionManager::UsernameSetSuccess(const std::optional<std::string>& storedName, const std::string& typed) {
+  AdjustRegistrationCompleteEvent();
+  IsUserNameSet = true;
+  runtime_.settings().SetInt(core::Constants::IS_USER_NAME_SET, 1);
+  runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
+  AdjustCompletedTutorialEvent();
+  IsTutorialFinished = true;
+  if (auto* menu = Menu()) menu->CloseUserNameSetPanel();
+  SetUserNameAndUpdateUI(storedName ? *storedName : typed);
+  if (!EulaAgreed) EulaPanel = true;
+}
+
+// ---- Ad callbacks ----
+
+void ConnectionManager::ReportAdEvent(const std::string& name, const std::string& adUnitId, const AdInfo* info,
+                                      const AdErrorInfo* error) {
+  std::map<std::string, std::string> values{{"ad_id", adUnitId}};
+  std::vector<std::pair<std::string, nlohmann::json>> parameters{{"ad_id", adUnitId}};
+  if (info) {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"network_name", &info->networkName}, {"network_placement", &info->networkPlacement},
+        {"revenue_precision", &info->revenuePrecision}, {"placement", &info->placement},
+        {"ad_format", &info->adFormat}, {"creative_id", &info->creativeIdentifier}};
+    for (const auto& [key, text] : texts) {
+      values[key] = *text;
+      parameters.emplace_back(key, *text);
+    }
+    values["revenue"] = fmt::format("{}", info->revenue);
+    parameters.emplace_back("value", info->revenue);
+  }
+  if (error) {
+    values["message"] = error->message;
+    values["failure_info"] = error->adLoadFailureInfo;
+    values["code"] = error->code;
+    parameters.emplace_back("message", error->message);
+    parameters.emplace_back("failure_info", error->adLoadFailureInfo);
+    parameters.emplace_back("code", error->code);
+  }
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime_)) attribution->LogEvent(name, values);
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
+    analytics->LogEvent(name, std::nullopt, nlohmann::json(), std::nullopt, values);
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime_)) mobile->SendLog(name, parameters);
+}
+
+void ConnectionManager::AdLoadedEvent(const std::string& id, const AdInfo& info) { ReportAdEvent("ad_loaded", id, &info, nullptr); }
+void ConnectionManager::AdLoadFailedEvent(const std::string& id, const AdErrorInfo& error) {
+  ReportAdEvent("ad_load_failed", id, nullptr, &error);
+}
+void ConnectionManager::AdDisplayedEvent(const std::string& id, const AdInfo& info) { ReportAdEvent("ad_displayed", id, &info, nullptr); }
+void ConnectionManager::AdClickedEvent(const std::string& id, const AdInfo& info) { ReportAdEvent("ad_clicked", id, &info, nullptr); }
+void ConnectionManager::AdRevenuePaidEvent(const std::string& id, const AdInfo& info) {
+  ReportAdEvent("ad_revenue_paid", id, &info, nullptr);
+}
+void ConnectionManager::AdReceivedRewardEvent(const std::string& id, const AdInfo& info) {
+  ReportAdEvent("ad_received_reward", id, &info, nullptr);
+}
+void ConnectionManager::AdHiddenEvent(const std::string& id, const AdInfo& info) { ReportAdEvent("ad_hidded", id, &info, nullptr); }
+void ConnectionManager::AdFailedToDisplayEvent(const std::string& id, const AdInfo& info, const AdErrorInfo& error) {
+  ReportAdEvent("ad_failed_to_display", id, &info, &error);
+}
+
+// ---- State events and milestones ----
+
+void ConnectionManager::StateEvent(const std::string& name, const std::string& attributionKey,
+                                   const std::string& analyticsKey, const std::string& value) {
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime_)) attribution->LogEvent(name, {{attributionKey, value}});
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime_)) mobile->SendLog(name, {{analyticsKey, value}});
+}
+
+void ConnectionManager::AFTutorialStartEvent() {
+  StateEvent("tutorial_started", "Tutorial State", "TutorialState", "Tutorial Match Started");
+}
+void ConnectionManager::AFAppForegroundEvent() {
+  StateEvent("app_foreground", "App Entered Foreground", "AppEnteredForeground", "App Entered Foreground");
+}
+void ConnectionManager::AFAppBackgroundEvent() {
+  StateEvent("app_background", "App Entered Background", "AppEnteredBackground", "App Entered Background");
+}
+
+void ConnectionManager::TrackMilestone(const std::string& token) {
+  if (auto* milestones = core::Service<core::MilestoneSdk>::Get(runtime_)) milestones->TrackEvent(token);
+}
+
+void ConnectionManager::AdjustAppOpenAndLaunchEvents() {
+  auto& settings = runtime_.settings();
+  if (settings.GetInt("App_First_Open", 0) == 0) {
+    settings.SetInt("App_First_Open", 1);
+    TrackMilestone(options_.milestoneTokens.firstOpen);
+  }
+  TrackMilestone(options_.milestoneTokens.appOpen);
+}
+
+void ConnectionManager::AdjustRegistrationCompleteEvent() { TrackMilestone(options_.milestoneTokens.registrationComplete); }
+void ConnectionManager::AdjustCompletedTutorialEvent() { TrackMilestone(options_.milestoneTokens.tutorialCompleted); }
+
+void ConnectionManager::AdjustTrophyEvent(const char* key, int32_t trophies, const std::string& token) {
+  auto* user = core::User::Instance();
+  auto& settings = runtime_.settings();
+  if (!user || settings.GetInt(key, 0) == 1 || user->HighestTrophy < trophies) return;
+  TrackMilestone(token);
+  settings.SetInt(key, 1);
+}
+
+void ConnectionManager::AdjustTrophyThreeHundredEvent() {
+  AdjustTrophyEvent("Trophy_Reached_300", 300, options_.milestoneTokens.trophies300);
+}
+void ConnectionManager::AdjustTrophyThousandEvent() {
+  AdjustTrophyEvent("Trophy_Reached_1000", 1000, options_.milestoneTokens.trophies1000);
+}
+
+void ConnectionManager::FirstMainMenuLoadEvent() {
+  appOpenSend = true;
+  const double loadTime = static_cast<double>(EpochMilliseconds() - openingTime) / 1000.0;
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
+    analytics->LogEvent("app_opened", std::nullopt, {{"load_time", loadTime}}, std::nullopt, std::nullopt);
+  platform::log::Info("Main menu loaded! It took {} seconds.", loadTime);
+  AdjustAppOpenAndLaunchEvents();
+}
+
+void ConnectionManager::FpsEvent(bool appPaused) {
+  if (!options_.frameRateSampler) return;
+  const std::vector<int> samples = options_.frameRateSampler(false);
+  if (samples.empty()) return;
+  auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_);
+  if (!analytics) return;
+  analytics->LogEvent("fps_list", analytics->GetCurrentPageString(),
+                      {{"app_pause", appPaused ? "True" : "False"}, {"values", Join(samples)}}, std::nullopt,
+                      std::nullopt);
+}
+
+// ---- Menu latency ----
+
+void ConnectionManager::ActivateMenuLatencyCounter(bool activate) {
+  timers_->CancelInvoke(kLatencyCounter);
+  if (activate) timers_->InvokeRepeating(kLatencyCounter, 3, 1, [this] { Track(MenuLatencyCounter()); });
+  SendMenuLatencyEvent();
+}
+
+Task<void> ConnectionManager::MenuLatencyCounter() {
+  std::weak_ptr<bool> alive = alive_;
+  auto check = gateway_.OneWayLatencyMSCheck();
+  const int32_t latency = co_await check;
+  if (alive.expired()) co_return;
+  if (latency < 1) {
+    timers_->CancelInvoke(kLatencyCounter);  // the samples stay for the next load
+    co_return;
+  }
+  menuLatencySamples.push_back(latency);
+  if (menuLatencySamples.size() > 2) ActivateMenuLatencyCounter(false);
+}
+
+void ConnectionManager::SendMenuLatencyEvent() {
+  if (menuLatencySamples.empty()) return;
+  std::vector<int> times;
+  for (size_t i = 0; i < menuLatencySamples.size(); ++i) times.push_back(static_cast<int>(i));
+  const nlohmann::json properties{{"values", Join(menuLatencySamples)}, {"times", Join(times)}};
+  menuLatencySamples.clear();
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
+    analytics->LogEvent("menu_latency_list", std::nullopt, properties, std::nullopt, std::nullopt);
+}
+
+}  // namespace client
