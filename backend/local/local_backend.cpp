@@ -100,6 +100,7 @@ class Db {
     Exec("CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, anonymous INTEGER, created INTEGER, player TEXT)");
     Exec("CREATE TABLE IF NOT EXISTS providers(provider TEXT, identity TEXT, account TEXT, PRIMARY KEY(provider, identity))");
     Exec("CREATE TABLE IF NOT EXISTS refresh_tokens(hash TEXT PRIMARY KEY, account TEXT)");
+    Exec("CREATE TABLE IF NOT EXISTS social_tokens(hash TEXT PRIMARY KEY, account TEXT)");
   }
   ~Db() { sqlite3_close(db_); }
   void Exec(const std::string& sql) { Query(sql, {}); }
@@ -510,7 +511,12 @@ void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& re
   }
   const std::string account = TokenAccount(req.get_header_value("authorization"));
   if (account.empty()) return Refuse(res, 401, "Unauthorized");
-  if (route == "/token/social-api") return Data(res, json{{"token", Random(16)}});
+  if (route == "/token/social-api") {
+    // Kept hashed so the social stand-in can tell whose token it is shown.
+    const std::string token = Random(16);
+    db->Query("INSERT INTO social_tokens(hash, account) VALUES(?, ?)", {Sha256(token), account});
+    return Data(res, json{{"token", token}});
+  }
   if (body.value("user_id", "") != account) return Message(res, "user_mismatch");
   for (const std::string provider : kProviders) {
     const std::string identityKey = provider + "_identifier";
@@ -750,6 +756,12 @@ int LocalBackend::AppliedCount(const std::string& route) const {
   std::lock_guard lock(impl_->mutex);
   auto it = impl_->applied.find(route);
   return it == impl_->applied.end() ? 0 : it->second;
+}
+std::string LocalBackend::SocialTokenAccount(const std::string& token) const {
+  std::lock_guard lock(impl_->mutex);
+  if (token.empty()) return {};
+  const auto rows = impl_->db->Query("SELECT account FROM social_tokens WHERE hash=?", {Sha256(token)});
+  return rows.empty() ? std::string() : rows[0][0];
 }
 std::string LocalBackend::MakeAccessToken(const std::string& accountId, int64_t expSeconds) const {
   return impl_->MakeToken(accountId, expSeconds);

@@ -86,6 +86,10 @@ class LocalBackend {
   // How many times a resendable operation took effect.
   int AppliedCount(const std::string& route) const;
 
+  // The account a social access token was issued to ("/token/social-api"),
+  // empty for a token it never issued. Any thread.
+  std::string SocialTokenAccount(const std::string& token) const;
+
   // An access token for `accountId` expiring at `expSeconds` (tests).
   std::string MakeAccessToken(const std::string& accountId, int64_t expSeconds) const;
   std::string ProviderToken(const std::string& provider, const std::string& identity) const;
