@@ -1,11 +1,13 @@
 // The local outside services on this machine, sharing one process so that
 // they share what they know of rooms and running matches: the local backend
-// and the matchmaking stand-in (which places matches through the
-// supervisor), until interrupted.
+// the matchmaking stand-in (which places matches through the supervisor)
+// and the social stand-in (tokens checked with the backend, invitations in
+// rooms the matchmaking stand-in reserves), until interrupted.
 //
 //   mtd_services [--backend-port N] [--matchmaking-port N] [--allocator URL]
 //                [--db FILE] [--settings FILE] [--bot-wait S] [--no-acceptance]
-//                [--refuse-version V]...
+//                [--refuse-version V]... [--social-port N] [--social-db FILE]
+//                [--friends FILE]
 #include <fmt/format.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "backend/http/backend_settings.h"
 #include "backend/local/local_backend.h"
 #include "tests/support/matchmaking/matchmaking_stand_in.h"
+#include "tests/support/social/social_stand_in.h"
 
 #ifndef MTD_DATA_DIR
 #define MTD_DATA_DIR "data"
@@ -27,7 +30,8 @@ volatile std::sig_atomic_t stop = 0;
 void OnSignal(int) { stop = 1; }
 constexpr const char* kUsage =
     "usage: mtd_services [--backend-port N] [--matchmaking-port N] [--allocator URL] [--db FILE] "
-    "[--settings FILE] [--bot-wait S] [--no-acceptance] [--refuse-version V]...\n";
+    "[--settings FILE] [--bot-wait S] [--no-acceptance] [--refuse-version V]... [--social-port N] "
+    "[--social-db FILE] [--friends FILE]\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +41,10 @@ int main(int argc, char** argv) {
   std::string settingsFile = std::string(MTD_DATA_DIR) + "/backend/settings.json";
   int matchmakingPort = 5100;
   test_support::MatchmakingStandInOptions mm;
+  test_support::SocialStandInOptions social;
+  social.port = 5200;
+  social.databasePath = "social.sqlite";
+  std::string friendsFile;
   mm.allocatorUrl = "http://127.0.0.1:9400";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -57,6 +65,9 @@ int main(int argc, char** argv) {
     else if (arg == "--settings") settingsFile = v;
     else if (arg == "--bot-wait") mm.botWaitSeconds = std::atof(v);
     else if (arg == "--refuse-version") mm.refusedVersions.insert(v);
+    else if (arg == "--social-port") social.port = static_cast<uint16_t>(std::atoi(v));
+    else if (arg == "--social-db") social.databasePath = v;
+    else if (arg == "--friends") friendsFile = v;
     else {
       fmt::print(stderr, "mtd_services: unknown option {}\n{}", arg, kUsage);
       return 2;
@@ -84,8 +95,21 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "mtd_services: {}\n", bound.error().message);
       return 1;
     }
-    fmt::print("mtd_services: backend {} matchmaking {} (allocator {})\n", backend.base(), matchmaking.Endpoint(),
-               mm.allocatorUrl);
+    social.tokenAccount = [&backend](const std::string& token) { return backend.SocialTokenAccount(token); };
+    social.reserveRoom = [&matchmaking](const std::string&, const std::string&) { return matchmaking.ReserveRoom(); };
+    test_support::SocialStandIn socialService(social);
+    if (!friendsFile.empty()) {
+      if (auto loaded = socialService.LoadFixture(friendsFile); !loaded.ok()) {
+        fmt::print(stderr, "mtd_services: {}\n", loaded.error().message);
+        return 1;
+      }
+    }
+    if (auto socialBound = socialService.Start(); !socialBound.ok()) {
+      fmt::print(stderr, "mtd_services: {}\n", socialBound.error().message);
+      return 1;
+    }
+    fmt::print("mtd_services: backend {} matchmaking {} (allocator {}) social {}\n", backend.base(),
+               matchmaking.Endpoint(), mm.allocatorUrl, socialService.Endpoint());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -94,6 +118,7 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       matchmaking.Tick(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    socialService.Stop();
     matchmaking.Stop();
   } catch (const std::exception& e) {
     fmt::print(stderr, "mtd_services: {}\n", e.what());

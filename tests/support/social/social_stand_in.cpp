@@ -116,7 +116,7 @@ struct SocialStandIn::Impl {
   std::map<std::string, std::vector<std::string>> received;
   std::vector<std::string> targets;
   std::vector<Invitation> invitations;
-  bool answerPings = true, refuseTokens = false, silent = false;
+  bool answerPings = true, refuseTokens = false, silent = false, stopping = false;
   std::map<std::string, size_t> sentTo;
   int32_t nextRoom = 100000;
 
@@ -205,6 +205,7 @@ struct SocialStandIn::Impl {
   // ---- handlers (server thread) ----
   void OnOpen(const std::shared_ptr<Peer>& peer) {
     std::lock_guard g(mutex);
+    if (stopping) return;
     const std::string target = peer->Target();
     auto q = Query(target);
     std::string shown = target.substr(0, target.find("token="));
@@ -395,7 +396,17 @@ platform::Result<uint16_t> SocialStandIn::Start() {
   return impl_->server.Start(impl_->options.path, impl_->options.port, std::move(h));
 }
 
-void SocialStandIn::Stop() { impl_->server.Stop(); }
+void SocialStandIn::Stop() {
+  // The server runs until every peer object is gone, so let go of ours first.
+  {
+    std::lock_guard g(impl_->mutex);
+    impl_->stopping = true;
+    impl_->peers.clear();
+    impl_->current.clear();
+    impl_->refused.clear();
+  }
+  impl_->server.Stop();
+}
 
 std::string SocialStandIn::Endpoint() const {
   return "ws://127.0.0.1:" + std::to_string(impl_->server.port()) + impl_->options.path;
