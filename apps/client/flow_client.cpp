@@ -20,6 +20,7 @@
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
 #include "client/local_reporting.h"
+#include "client/social_host.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "host/client_manager.h"
@@ -219,6 +220,18 @@ int RunFlowClient(const FlowClientArgs& args) {
             runtime.scenes().LoadSceneAsync(::client::kPvpScene);
           };
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
+          if (!args.social.empty()) {
+            network::social::SocialClientOptions socialOptions;
+            socialOptions.endpoints.development = args.social;
+            socialOptions.environment = settings.environment;
+            auto token = [flow]() -> platform::task::Task<std::optional<std::string>> {
+              auto* f = flow();
+              if (!f) co_return std::nullopt;
+              co_return co_await f->authApi().GetSocialApiAccessToken();
+            };
+            auto* social = ::client::MakeSocialClient(runtime, token, std::move(socialOptions));
+            if (social->CheckIfSocialSocketIsAlive()) social->SetPage(network::social::ClientPages::MAIN_MENU);
+          }
           break;
         }
         case ::client::kPvpScene: {
@@ -226,6 +239,8 @@ int RunFlowClient(const FlowClientArgs& args) {
           matchOptions.seed = args.seed;
           if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
           session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
+          if (auto* social = network::social::SocialClient::Instance())
+            social->SetPage(network::social::ClientPages::MATCH);
           matchOver = false;
           if (auto* f = flow()) f->loadingMatchScene = false;
           ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);

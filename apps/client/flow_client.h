@@ -15,6 +15,7 @@ struct FlowClientArgs {
   std::string data;        // the game's data folder
   std::string backend;     // the backend's address; empty: a local backend embedded in this process
   std::string playerData;  // the player's data (settings, credentials, configuration cache)
+  std::string social;      // the social service's address ("ws://127.0.0.1:5200/social"); empty: none
   // Taps through the panels by widget path and plays `matches` matches,
   // printing each step; exits 0 once back in the menu after the last one.
   bool autoplay = false;

@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
   backendOptions.phoneKeys = settings.value().environments[3].phoneKeys;
   backendOptions.serverKeys = settings.value().environments[3].serverKeys;
   try {
+    backendOptions.playerFixture = std::string(MTD_DATA_DIR) + "/backend/player.json";
     backend::local::LocalBackend backend(backendOptions);
+    backend.SetLobbyDocumentFile(std::string(MTD_DATA_DIR) + "/lobby/lobby_config.json");
     mm.runningMatch = [&backend](const std::string& user) {
       return test_support::OngoingMatchFromRecords(backend.RunningMatches(), user);
     };

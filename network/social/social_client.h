@@ -126,6 +126,7 @@ class SocialClient : public core::GenericSingletonClass<SocialClient>, public co
   int32_t initializeSocketRetryCount = 0;
   int32_t initializeSocketBlockCount = 0;
   bool HasSocket() const { return _webSocket != nullptr; }
+  SocialClientHost* host() const { return host_; }
   size_t QueuedMessages() const;
 
  protected:
