@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   int matchmakingPort = 5100;
   test_support::MatchmakingStandInOptions mm;
   test_support::SocialStandInOptions social;
-  social.port = 5200;
-  social.databasePath = "social.sqlite";
+  // A free port and an in-memory store unless asked: the printed line says where it listens.
+  social.port = 0;
   std::string friendsFile;
   mm.allocatorUrl = "http://127.0.0.1:9400";
   for (int i = 1; i < argc; ++i) {
