@@ -8,15 +8,20 @@
 #include "battle/abilities/attacks/bonus_attacks.h"
 #include "battle/abilities/attacks/effect_attacks.h"
 #include "battle/abilities/attacks/shot_attacks.h"
+#include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/timed_attacks.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/hit_effects.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
 #include "battle/abilities/kinds/kind_rules_parts.h"
+#include "battle/abilities/level_scaling.h"
+#include "battle/abilities/projectiles/bombs.h"
+#include "battle/enemies/spawner.h"
 #include "battle/units/board_algorithms.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "core/constants.h"
+#include "platform/engine/game_object.h"
 #include "platform/tween/runner.h"
 
 namespace battle::abilities {
@@ -435,6 +440,8 @@ void KindRules::MergeHooks(UnitManager& manager, Unit& T, Unit& D, Unit& M, std:
   } else if (T.Index() == K(UnitName::VOODOOWITCH)) {
     VoodooMergeAction(manager, T, T);
   }
+  ProcessBlizzardMerge(manager, M);
+  ProcessNukeDukeMerge(manager, T, D);
   ProcessSevenDwarfes(manager, T);
   const int joker = K(UnitName::JOKER);
   if (T.Index() == joker && D.Index() == joker) {
@@ -516,10 +523,87 @@ void KindRules::ProcessJokerAbility(UnitManager& manager, Unit& joker, std::map<
   const int key = K(UnitName::JOKER);
   if (manager.isFirstAwakenActive(joker.model) && !summonBuffs.count(key))
     summonBuffs[key] = joker.model.awakeningOne.buff_value;
-  // The bomb is a thrown object of the attacks; its draw is spent here so
-  // the streams stay in step with the clients.
-  if (manager.isSecondAwakenActive(joker.model) && Server(manager))
-    manager.context().random->AwakeningChanceRandomNext(manager.userIndex(), joker.model.awakeningTwo.chance);
+  if (manager.isSecondAwakenActive(joker.model) && Server(manager) &&
+      manager.context().random->AwakeningChanceRandomNext(manager.userIndex(), joker.model.awakeningTwo.chance))
+    ThrowJokerBombServer(manager, joker);
+}
+
+void KindRules::ThrowJokerBombServer(UnitManager& manager, Unit& joker) {
+  auto* attack = AttackOf<BaseAttack>(joker);
+  if (!attack || !attack->context().spawner) return;
+  const AbilityContext& ctx = attack->context();
+  const int user = manager.userIndex();
+  const float at = ctx.targets ? ctx.targets->ThrowableTargetPositionInterpolation(user) : 0;
+  const platform::Vector3 point = ctx.targets ? ctx.targets->ThrowableTargetPosition(user, at) : platform::Vector3{};
+  platform::engine::GameObject* obj = ctx.spawner->SpawnJokerBomb(point);
+  auto* bomb = obj ? obj->GetComponent<JokerBomb>() : nullptr;
+  if (!bomb) return;
+  bomb->userIndex = user;
+  bomb->radius = joker.model.awakeningTwo.buff_value;
+  bomb->unitName = attack->UnitName;
+  bomb->stunDuration = joker.model.awakeningTwo.duration;
+  bomb->SetBombPosition(at, point, user);
+}
+
+// The front of the player's own enemies freezes and takes more damage.
+void KindRules::ProcessBlizzardMerge(UnitManager& manager, Unit& M) {
+  if (M.Index() != K(UnitName::BLIZZARD) || !Server(manager) || !manager.isFirstAwakenActive(M.model)) return;
+  auto* attack = AttackOf<BaseAttack>(M);
+  if (!attack || !attack->context().targets) return;
+  const units::Awakening& one = M.model.awakeningOne;
+  const int user = manager.userIndex();
+  for (EnemyTarget* e : attack->context().targets->FirstTargets(user, one.target_count)) {
+    e->GetFrozenForDuration(user, one.duration, false, attack->UnitName);
+    e->IncreasedDamageTakenPercentage(user, attack->UnitName, one.buff_value);
+  }
+}
+
+void KindRules::ProcessNukeDukeMerge(UnitManager& manager, Unit& T, Unit& D) {
+  const int duke = K(UnitName::NUKE_DUKE);
+  const bool target = T.Index() == duke, dragged = D.Index() == duke;
+  if ((!target && !dragged) || !Server(manager)) return;
+  auto percentage = [](Unit& u) {
+    auto* m = u.GetComponent<BuffsAndEffectsManager>();
+    return m ? m->DamageBuff() : 100.0f;
+  };
+  if (target && dragged) {
+    // The stronger hack of the two carries its own hit chance (the dragged
+    // unit's on a tie); the weaker damage share scales the bomb.
+    Unit& hack = T.partialHackValue > D.partialHackValue ? T : D;
+    ThrowNukeDukeBombServer(manager, T, hack.hackHitChance, hack.partialHackValue, T.IsHacked || D.IsHacked,
+                            std::min(percentage(T), percentage(D)) / 100);
+    return;
+  }
+  Unit& u = target ? T : D;
+  ThrowNukeDukeBombServer(manager, u, u.hackHitChance, u.partialHackValue, u.IsHacked, percentage(u) / 100);
+}
+
+void KindRules::ThrowNukeDukeBombServer(UnitManager& manager, Unit& duke, float hackHitChance,
+                                        float partialHackValue, bool isHacked, float damageBuffValue) {
+  auto* attack = AttackOf<DukeNukeAttack>(duke);
+  if (!attack || !attack->context().spawner) return;
+  const int user = manager.userIndex();
+  platform::engine::GameObject* obj = attack->context().spawner->SpawnDukeNukeBomb(user);
+  auto* bomb = obj ? obj->GetComponent<DukeNukeBomb>() : nullptr;
+  if (!bomb) return;
+  bomb->SetContext(&attack->context());
+  bomb->isSecondAwakenEnabled = manager.isSecondAwakenActive(duke.model);
+  bomb->partialHackValue = partialHackValue;
+  bomb->partialHackChance = hackHitChance;
+  bomb->secondAwakenPercentageDamage = duke.model.awakeningTwo.buff_value;
+  float radius = attack->bombRadius;
+  if (manager.isFirstAwakenActive(duke.model)) radius = radius * (100 + duke.model.awakeningOne.buff_value) / 100;
+  bomb->radius = radius;
+  float damage = static_cast<float>(attack->bombDamage);
+  const units::ArenaModifierState& modifier = manager.context().Match().CurrentModifier();
+  // Even merge levels take the merge-rank bonus, whichever parity the
+  // modifier names.
+  if (modifier.Is(units::ModifierTypes::MERGE_RANK_DAMAGE) && duke.MergeLevel() % 2 == 0)
+    damage += damage * modifier.Value("damage_buff") / 100;
+  bomb->damage = TruncToInt(damage * damageBuffValue);
+  bomb->isHacked = isHacked;
+  bomb->towerIndex = duke.TowerIndex();
+  bomb->unitName = attack->UnitName;
 }
 
 void KindRules::ProcessGenie(UnitManager& manager, Unit& genie) {

@@ -86,6 +86,13 @@ class KindRules : public units::UnitKindRules {
   }
   void VoodooMergeAction(units::UnitManager& manager, units::Unit& target, units::Unit& voodoo);
   void ProcessJokerAbility(units::UnitManager& manager, units::Unit& joker, std::map<int, float>& summonBuffs);
+  // Server: a joker bomb onto a drawn point of the player's own path.
+  void ThrowJokerBombServer(units::UnitManager& manager, units::Unit& joker);
+  void ProcessBlizzardMerge(units::UnitManager& manager, units::Unit& merged);
+  void ProcessNukeDukeMerge(units::UnitManager& manager, units::Unit& target, units::Unit& dragged);
+  // Server: a nuke-duke bomb in front of the player's first enemy.
+  void ThrowNukeDukeBombServer(units::UnitManager& manager, units::Unit& duke, float hackHitChance,
+                               float partialHackValue, bool isHacked, float damageBuffValue);
   BoardState& State(const units::UnitManager& manager);
   void ProcessDwarves(units::UnitManager& manager);
   void ProcessTotem(units::UnitManager& manager, units::Unit& unit);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/projectiles/bombs.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/enemy.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "battle/enemies/object_pooler.h"
 #include "battle/enemies/spawner.h"
 #include "platform/engine/game_object.h"
@@ -10,6 +15,163 @@ namespace {
 
 using battle::abilities::DukeNukeBomb;
 using battle::abilities::JokerBomb;
+using battle::units::Unit;
+using battle::units::UnitManager;
+
+constexpr int kJoker = 37, kBlizzard = 44, kNukeDuke = 63;
+
+// A real match with both awakenings of every card, three enemies walking
+// player 0's path, and two units of `kind` on player 0's board ready to
+// merge (the dragged one in slot 1 onto slot 0).
+class MergeThrows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.cardLevels = {5, 5};
+    m.Start(11, {{{kJoker, kBlizzard, kNukeDuke, 1, 2}, {kJoker, kBlizzard, kNukeDuke, 1, 2}}});
+    ASSERT_TRUE(m.h.StepUntil(
+        [&] { return m.h.OnServer([&] { return m.server->targets()->FirstTargets(0, 3).size() == 3; }); }, 40));
+  }
+  UnitManager& Board() { return m.server->unitManager(0); }
+  // Both units of `kind`, with `setup` run on each model once loaded.
+  std::pair<Unit*, Unit*> Pair(int kind, const std::function<void(Unit&)>& setup) {
+    return m.h.OnServer([&] {
+      Unit& t = *Board().units()[0];
+      Unit& d = *Board().units()[1];
+      Board().ChangeUnit(t, kind, 1);
+      Board().ChangeUnit(d, kind, 1);
+      setup(t);
+      setup(d);
+      return std::pair{&t, &d};
+    });
+  }
+  bool Merge(Unit& dragged, Unit& target) {
+    m.h.StepFor(0.2);
+    return m.h.OnServer([&] { return Board().MergeUnits(dragged, target, false); });
+  }
+  template <class B>
+  std::vector<B*> Active() {
+    return m.h.OnServer([&] {
+      std::vector<B*> out;
+      for (auto* identity : m.h.serverNet().server().spawned())
+        if (auto* b = identity->gameObject().GetComponent<B>(); b && identity->gameObject().activeSelf())
+          out.push_back(b);
+      return out;
+    });
+  }
+  flow_test::RealMatch m;
+};
+
+TEST_F(MergeThrows, BlizzardFreezesTheFirstEnemiesOfItsOwnPathAndTheyTakeMore) {
+  auto [t, d] = Pair(kBlizzard, [](Unit& u) {
+    u.model.awakeningOne = {"", 3.0f, 0, 40, 2};
+    u.model.awakeningTwo.chance = 0;  // the storm's own freeze stays out of the way
+  });
+  ASSERT_TRUE(Merge(*d, *t));
+  m.h.OnServer([&] {
+    const auto front = m.server->targets()->FirstTargets(0, 3);
+    ASSERT_EQ(front.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(front[i]->IsBlocked(), i < 2);
+      EXPECT_FLOAT_EQ(front[i]->GetIncreasedDamageTakenPercentage(false), i < 2 ? 40.0f : 0.0f);
+    }
+  });
+  m.h.StepFor(3.2);
+  m.h.OnServer([&] {
+    for (auto* e : m.server->targets()->FirstTargets(0, 3)) EXPECT_FALSE(e->IsBlocked());
+  });
+}
+
+TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndTheWeakerDamageShare) {
+  struct Case {
+    float targetHack, draggedHack;
+    bool targetHacked;
+    float chance;  // the hit chance the bomb must carry
+  };
+  for (const Case c : {Case{30, 10, true, 11}, Case{10, 30, false, 22}, Case{20, 20, false, 22}}) {
+    SCOPED_TRACE(c.targetHack);
+    auto [t, d] = Pair(kNukeDuke, [](Unit& u) {
+      u.model.awakeningOne.buff_value = 100;  // twice the base radius
+      u.model.awakeningTwo.buff_value = 5;
+    });
+    m.h.OnServer([&] {
+      t->IsHacked = c.targetHacked;
+      t->partialHackValue = c.targetHack;
+      t->hackHitChance = 11;
+      d->partialHackValue = c.draggedHack;
+      d->hackHitChance = 22;
+    });
+    // The target's bomb values, before the merge rebuilds its model.
+    const auto [bombRadius, bombDamage, name, tower] = m.h.OnServer([&] {
+      auto* attack = dynamic_cast<battle::abilities::DukeNukeAttack*>(t->model.attack.get());
+      return attack ? std::tuple{attack->bombRadius, attack->bombDamage, attack->UnitName, t->TowerIndex()}
+                    : std::tuple{0.0f, 0, std::string(), -1};
+    });
+    ASSERT_GT(bombDamage, 0);
+    const size_t before = Active<DukeNukeBomb>().size();
+    ASSERT_TRUE(Merge(*d, *t));
+    const auto bombs = Active<DukeNukeBomb>();
+    ASSERT_EQ(bombs.size(), before + 1);
+    m.h.OnServer([&] {
+      DukeNukeBomb& b = *bombs.back();
+      EXPECT_FLOAT_EQ(b.radius, bombRadius * 2);
+      EXPECT_EQ(b.damage, bombDamage);
+      EXPECT_FLOAT_EQ(b.partialHackValue, std::max(c.targetHack, c.draggedHack));
+      EXPECT_FLOAT_EQ(b.partialHackChance, c.chance);
+      EXPECT_EQ(b.isHacked, c.targetHacked);
+      EXPECT_TRUE(b.isSecondAwakenEnabled);
+      EXPECT_FLOAT_EQ(b.secondAwakenPercentageDamage, 5);
+      EXPECT_EQ(b.towerIndex, tower);
+      EXPECT_EQ(b.unitName, name);
+    });
+    // Gone back to its pool after its fuse and explosion.
+    m.h.StepFor(2.2);
+    EXPECT_EQ(Active<DukeNukeBomb>().size(), before);
+  }
+}
+
+TEST_F(MergeThrows, JokerBombLiesOnTheDrawnPointOnEveryClientAndStunsOnTouch) {
+  struct Case {
+    float chance;
+    bool thrown;
+  };
+  for (const Case c : {Case{0, false}, Case{100, true}}) {
+    SCOPED_TRACE(c.chance);
+    auto [t, d] = Pair(kJoker, [&](Unit& u) {
+      u.model.is_awakeable = true;
+      u.model.awakeningTwo = {"", 2.0f, c.chance, 3.0f, 0};
+    });
+    ASSERT_TRUE(Merge(*d, *t));
+    const auto bombs = Active<JokerBomb>();
+    ASSERT_EQ(bombs.size(), c.thrown ? 1u : 0u);
+    if (!c.thrown) continue;
+    JokerBomb* bomb = bombs.front();
+    const uint32_t id = bomb->netId();
+    const auto [at, radius, stun, active] = m.h.OnServer([&] {
+      return std::tuple{bomb->trapInterpolation.Get(), bomb->radius, bomb->stunDuration, bomb->isActive.Get()};
+    });
+    EXPECT_FLOAT_EQ(radius, 3.0f);
+    EXPECT_FLOAT_EQ(stun, 2.0f);
+    EXPECT_TRUE(active);
+    m.h.StepFor(0.2);
+    for (int i = 0; i < 2; ++i) {
+      const bool placed = m.h.OnClient(i, [&] {
+        auto* identity = m.h.clientNet(i).client().FindSpawned(id);
+        return identity && identity->transform().position() ==
+                               m.clients[static_cast<size_t>(i)]->spawner()->GetThrowableTargetPosition(i == 0 ? 0 : 1, at);
+      });
+      EXPECT_TRUE(placed) << "client " << i;
+    }
+    // The walking enemies reach it, and it goes off once.
+    ASSERT_TRUE(m.h.StepUntil([&] { return Active<JokerBomb>().empty(); }, 40));
+    m.h.OnServer([&] {
+      EXPECT_FALSE(bomb->isActive.Get());
+      int stunned = 0;
+      for (const auto& entry : m.server->targets()->EnemyList(0)) stunned += entry.enemy->IsBlocked();
+      EXPECT_GE(stunned, 1);
+    });
+  }
+}
 
 // The bombs are networked objects: the clients' copies land where the
 // server's does and blow up when it does.

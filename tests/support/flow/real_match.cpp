@@ -124,7 +124,7 @@ void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
       ps[p].Trophy = trophies[static_cast<size_t>(p)];
       for (int k : decks[static_cast<size_t>(p)]) {
         ps[p].Deck.UnitIndexes.push_back(k);
-        ps[p].Deck.UnitLevels.push_back(1);
+        ps[p].Deck.UnitLevels.push_back(cardLevels[static_cast<size_t>(p)]);
       }
       ps[p].Deck.HeroIndex = 0;
       ps[p].Deck.HeroLevel = 1;

@@ -46,6 +46,8 @@ class RealMatch {
   battle::flow::MatchOptions options;
   // Each player's trophies as Start hands them to the server.
   std::array<int, 2> trophies{0, 0};
+  // Each player's card level for every card of the deck.
+  std::array<int, 2> cardLevels{1, 1};
   FakePlayers players;
   std::unique_ptr<battle::flow::MatchScene> server;
   std::array<std::unique_ptr<battle::flow::MatchScene>, 2> clients;
