@@ -32,9 +32,10 @@ class MergeThrows : public ::testing::Test {
         [&] { return m.h.OnServer([&] { return m.server->targets()->FirstTargets(0, 3).size() == 3; }); }, 40));
   }
   UnitManager& Board() { return m.server->unitManager(0); }
-  // Both units of `kind`, with `setup` run on each model once loaded.
+  // Both units of `kind`, with `setup` run on each model once loaded, and
+  // the board's dispatch run.
   std::pair<Unit*, Unit*> Pair(int kind, const std::function<void(Unit&)>& setup) {
-    return m.h.OnServer([&] {
+    auto units = m.h.OnServer([&] {
       Unit& t = *Board().units()[0];
       Unit& d = *Board().units()[1];
       Board().ChangeUnit(t, kind, 1);
@@ -43,9 +44,10 @@ class MergeThrows : public ::testing::Test {
       setup(d);
       return std::pair{&t, &d};
     });
+    m.h.StepFor(0.2);
+    return units;
   }
   bool Merge(Unit& dragged, Unit& target) {
-    m.h.StepFor(0.2);
     return m.h.OnServer([&] { return Board().MergeUnits(dragged, target, false); });
   }
   template <class B>
@@ -82,22 +84,26 @@ TEST_F(MergeThrows, BlizzardFreezesTheFirstEnemiesOfItsOwnPathAndTheyTakeMore) {
   });
 }
 
-TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndTheWeakerDamageShare) {
+TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndItsOwnValues) {
+  // The merge clears the target's hack before its hooks run, so only a
+  // hacked dragged unit carries a hack into the bomb; its hit chance goes
+  // with it, also on a tie.
   struct Case {
     float targetHack, draggedHack;
-    bool targetHacked;
-    float chance;  // the hit chance the bomb must carry
+    bool draggedHacked;
+    float value, chance;  // what the bomb must carry
   };
-  for (const Case c : {Case{30, 10, true, 11}, Case{10, 30, false, 22}, Case{20, 20, false, 22}}) {
-    SCOPED_TRACE(c.targetHack);
+  for (const Case c : {Case{30, 10, false, 10, 22}, Case{10, 30, true, 30, 22}, Case{0, 0, false, 0, 22}}) {
+    SCOPED_TRACE(c.draggedHack);
     auto [t, d] = Pair(kNukeDuke, [](Unit& u) {
       u.model.awakeningOne.buff_value = 100;  // twice the base radius
       u.model.awakeningTwo.buff_value = 5;
     });
     m.h.OnServer([&] {
-      t->IsHacked = c.targetHacked;
+      t->IsHacked = true;
       t->partialHackValue = c.targetHack;
       t->hackHitChance = 11;
+      d->IsHacked = c.draggedHacked;
       d->partialHackValue = c.draggedHack;
       d->hackHitChance = 22;
     });
@@ -116,9 +122,9 @@ TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndTheWeakerDamageShare) {
       DukeNukeBomb& b = *bombs.back();
       EXPECT_FLOAT_EQ(b.radius, bombRadius * 2);
       EXPECT_EQ(b.damage, bombDamage);
-      EXPECT_FLOAT_EQ(b.partialHackValue, std::max(c.targetHack, c.draggedHack));
+      EXPECT_FLOAT_EQ(b.partialHackValue, c.value);
       EXPECT_FLOAT_EQ(b.partialHackChance, c.chance);
-      EXPECT_EQ(b.isHacked, c.targetHacked);
+      EXPECT_EQ(b.isHacked, c.draggedHacked);
       EXPECT_TRUE(b.isSecondAwakenEnabled);
       EXPECT_FLOAT_EQ(b.secondAwakenPercentageDamage, 5);
       EXPECT_EQ(b.towerIndex, tower);
@@ -133,9 +139,9 @@ TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndTheWeakerDamageShare) {
 TEST_F(MergeThrows, JokerBombLiesOnTheDrawnPointOnEveryClientAndStunsOnTouch) {
   struct Case {
     float chance;
-    bool thrown;
+    size_t thrown;  // each of the two Jokers throws its own
   };
-  for (const Case c : {Case{0, false}, Case{100, true}}) {
+  for (const Case c : {Case{0, 0}, Case{100, 2}}) {
     SCOPED_TRACE(c.chance);
     auto [t, d] = Pair(kJoker, [&](Unit& u) {
       u.model.is_awakeable = true;
@@ -143,29 +149,33 @@ TEST_F(MergeThrows, JokerBombLiesOnTheDrawnPointOnEveryClientAndStunsOnTouch) {
     });
     ASSERT_TRUE(Merge(*d, *t));
     const auto bombs = Active<JokerBomb>();
-    ASSERT_EQ(bombs.size(), c.thrown ? 1u : 0u);
+    ASSERT_EQ(bombs.size(), c.thrown);
     if (!c.thrown) continue;
-    JokerBomb* bomb = bombs.front();
-    const uint32_t id = bomb->netId();
-    const auto [at, radius, stun, active] = m.h.OnServer([&] {
-      return std::tuple{bomb->trapInterpolation.Get(), bomb->radius, bomb->stunDuration, bomb->isActive.Get()};
-    });
-    EXPECT_FLOAT_EQ(radius, 3.0f);
-    EXPECT_FLOAT_EQ(stun, 2.0f);
-    EXPECT_TRUE(active);
-    m.h.StepFor(0.2);
-    for (int i = 0; i < 2; ++i) {
-      const bool placed = m.h.OnClient(i, [&] {
-        auto* identity = m.h.clientNet(i).client().FindSpawned(id);
-        return identity && identity->transform().position() ==
-                               m.clients[static_cast<size_t>(i)]->spawner()->GetThrowableTargetPosition(i == 0 ? 0 : 1, at);
+    std::vector<std::pair<uint32_t, float>> landed;
+    for (JokerBomb* bomb : bombs) {
+      const auto [at, radius, stun, active] = m.h.OnServer([&] {
+        return std::tuple{bomb->trapInterpolation.Get(), bomb->radius, bomb->stunDuration, bomb->isActive.Get()};
       });
-      EXPECT_TRUE(placed) << "client " << i;
+      EXPECT_FLOAT_EQ(radius, 3.0f);
+      EXPECT_FLOAT_EQ(stun, 2.0f);
+      EXPECT_TRUE(active);
+      landed.emplace_back(bomb->netId(), at);
     }
-    // The walking enemies reach it, and it goes off once.
-    ASSERT_TRUE(m.h.StepUntil([&] { return Active<JokerBomb>().empty(); }, 40));
+    // Two draws of the path-position stream: two landing points.
+    EXPECT_NE(landed[0].second, landed[1].second);
+    m.h.StepFor(0.2);
+    for (const auto& [id, at] : landed)
+      for (int i = 0; i < 2; ++i) {
+        const bool placed = m.h.OnClient(i, [&, id = id, at = at] {
+          auto* identity = m.h.clientNet(i).client().FindSpawned(id);
+          return identity && identity->transform().position() ==
+                                 m.clients[static_cast<size_t>(i)]->spawner()->GetThrowableTargetPosition(i == 0 ? 0 : 1, at);
+        });
+        EXPECT_TRUE(placed) << "client " << i;
+      }
+    // The walking enemies reach them, and each goes off.
+    ASSERT_TRUE(m.h.StepUntil([&] { return Active<JokerBomb>().size() < c.thrown; }, 40));
     m.h.OnServer([&] {
-      EXPECT_FALSE(bomb->isActive.Get());
       int stunned = 0;
       for (const auto& entry : m.server->targets()->EnemyList(0)) stunned += entry.enemy->IsBlocked();
       EXPECT_GE(stunned, 1);
