@@ -2,8 +2,9 @@
 // the stepped clock (frames cost only their work): launch (boot, version
 // gate, sign-in with the stored session, configuration from the cache, the
 // menu) to the main menu, and the after-match reload (login, configuration,
-// loading scene, menu) to the menu. Reports milliseconds per run and the
-// frames each took (at 60 frames a second each frame adds 16.7 ms on a phone).
+// loading scene, menu) to the menu. Reports milliseconds per run; the
+// stepped clock stands while a call is in flight, so the time is the
+// backend's answers and the client's own work, not a phone's frame pacing.
 #include <benchmark/benchmark.h>
 
 #include "client/client_app.h"
@@ -40,15 +41,12 @@ struct Client {
     if (app && app->flow()) world.Wait([&] { return !app->flow()->busy(); });
     app.reset();
   }
-  // Frames until the menu shows.
-  int UntilMenu(int loads) {
-    int frames = 0;
+  // Runs until the menu shows.
+  void UntilMenu(int loads) {
     world.Wait([&] {
-      ++frames;
       if (client::PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton")) return false;
       return app->flow() && app->flow()->menuLoads >= loads && !client::LoadingManager::Of(world.runtime).loadingCanvas;
     }, 1.0f / 60);
-    return frames;
   }
   test_support::BackendWorld world;
   std::unique_ptr<client::ClientApp> app;
@@ -57,13 +55,11 @@ struct Client {
 void BM_LaunchToMainMenu(benchmark::State& state) {
   const std::string folder = test_support::TempFolder("bench_flow");
   { Client first(folder + "/client", folder + "/backend.sqlite"); first.app->Boot(); first.UntilMenu(1); }  // signs up
-  int frames = 0;
   for (auto _ : state) {
     Client c(folder + "/client", folder + "/backend.sqlite");
     c.app->Boot();
-    frames = c.UntilMenu(1);
+    c.UntilMenu(1);
   }
-  state.counters["frames"] = frames;
 }
 BENCHMARK(BM_LaunchToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -72,13 +68,11 @@ void BM_AfterMatchReloadToMainMenu(benchmark::State& state) {
   Client c(folder + "/client", folder + "/backend.sqlite");
   c.app->Boot();
   c.UntilMenu(1);
-  int frames = 0;
   for (auto _ : state) {
     const int loads = c.app->flow()->menuLoads;
     c.app->flow()->BattleCompleted();
-    frames = c.UntilMenu(loads + 1);
+    c.UntilMenu(loads + 1);
   }
-  state.counters["frames"] = frames;
 }
 BENCHMARK(BM_AfterMatchReloadToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
 
