@@ -6,6 +6,7 @@
 #include "backend/local/lobby_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
+#include "backend/local/route_helpers.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -324,7 +325,7 @@ std::string Param(const std::multimap<std::string, std::string>& query, const ch
 
 int64_t Count(const json& v, const char* key) {
   const auto it = v.is_object() ? v.find(key) : v.end();
-  return it != v.end() && it->is_number() ? it->get<int64_t>() : 0;
+  return it != v.end() ? routes::Number(*it) : 0;
 }
 
 // What another player may see of a player.

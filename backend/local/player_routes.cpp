@@ -14,6 +14,9 @@ using namespace routes;
 
 namespace {
 
+// The longest road or mission list a claim may name.
+constexpr int64_t kMaxRoadSteps = 1000;
+
 // Sets element `index` of the boolean array under `key` (grown as needed).
 void Mark(json& array, size_t index) {
   if (!array.is_array()) array = json::array();
@@ -127,6 +130,8 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   }
   if (route == "/reward/zero-to-hero/mission/collect") {
     const int64_t day = Int(body, "day"), index = Int(body, "item_index");
+    // A mission slot, not a size to grow the record to.
+    if (index < 0 || index >= kMaxRoadSteps) return Refusal("unknown mission");
     if (!FirstClaim(player, route + ":" + std::to_string(day) + ":" + std::to_string(index))) return Refusal("already claimed");
     json& road = player["zero_to_hero_mission_road"];
     if (road.is_object() && index >= 0) {
@@ -144,9 +149,14 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   }
   // ---- Roads, news, knowledge ----
   if (route == "/road/experience/collect") {
-    const int64_t level = std::stoll("0" + Text(body, "item_id"));
+    const std::string text = Text(body, "item_id");
+    const bool digits = !text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
+    const int64_t level = digits ? std::stoll(text) : -1;
+    if (level < 0 || level >= kMaxRoadSteps) return Refusal("unknown level");
     if (!FirstClaim(player, route + ":" + std::to_string(level))) return Refusal("already claimed");
-    Mark(player["experience_road"], static_cast<size_t>(std::max<int64_t>(0, level)));
+    Mark(player["experience_road"], static_cast<size_t>(level));
     return Data({{"rewards", {{"gem", 0}, {"gold", 0}}}});
   }
   if (route == "/road/trophy/collect") {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,19 @@ inline constexpr const char* kClaims = "local_claims";
 // The menu features' own records (chest cycle, events), left out of the login.
 inline constexpr const char* kMenuState = "local_menu";
 
+// A whole number; `fallback` for other kinds and for a fraction or a number
+// beyond 64 bits, which no count or index of the game holds.
 inline int64_t Number(const nlohmann::json& v, int64_t fallback = 0) {
-  return v.is_number() ? v.get<int64_t>() : fallback;
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return fallback;
+    return v.get<int64_t>();
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    // The range check first, so the conversion is defined.
+    if (d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d)) return static_cast<int64_t>(d);
+  }
+  return fallback;
 }
 inline std::string Text(const nlohmann::json& body, const char* key) {
   const auto it = body.find(key);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/user.h"
+#include "backend/local/player_routes.h"
 #include "backend/lobby/lobby_api_manager.h"
 #include "tests/backend/user/player_data_world.h"
 #include "tests/support/http/test_server.h"
@@ -109,6 +110,32 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   EXPECT_EQ(p.w.Await(lobbyApi->GetTournamentData("t1")).value()["name"], "Weekend");
   EXPECT_EQ(p.w.Await(lobbyApi->GetTournamentData("t2")), std::nullopt);
   std::filesystem::remove_all(folder);
+}
+
+TEST(MenuRoutes, HostileNumbersAreRefusedAndGrowNothing) {
+  // Numbers no index or count holds: fractions, beyond 64 bits, sizes to grow a record to.
+  struct Case {
+    const char* route;
+    json body;
+  } cases[] = {
+      {"/road/experience/collect", {{"item_id", "99999999999"}}},
+      {"/road/experience/collect", {{"item_id", "-5"}}},
+      {"/reward/zero-to-hero/mission/collect", {{"day", 0}, {"item_index", 2000000000}}},
+      {"/road/season-pass/collect", {{"token", 5000}}},
+      {"/reward/coop-chest", {{"chest_count", 1e300}}},
+      {"/events/thematic-liveops/roulette/spin", {{"spin_count", 2.5}}},
+      {"/events/treasure-hunt/claim-cannon-ball-reward", {{"item_index", -1e18}}},
+      {"/events/thematic-liveops/roulette/milestone-reward", {{"item_index", 18446744073709551615u}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " " + c.body.dump());
+    json player = PlayerFixture();
+    const size_t size = player.dump().size();
+    const auto answer = backend::local::PlayerAction(player, c.route, c.body, json::object(), 1'800'000'000'000);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->message.empty()) << answer->data.dump();
+    EXPECT_LT(player.dump().size(), size + 2048);
+  }
 }
 
 }  // namespace
