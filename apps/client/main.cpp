@@ -18,9 +18,13 @@
 // With --connect it joins a match server instead, without a window, and
 // idles through the match (or rejoins one that runs already):
 //   mtd_client --connect HOST:PORT --protocol kcp|tcp|ws --user ID --session TICKET
-//              [--device ID] [--data DIR] [--play]
-// It exits 0 once the match's result has arrived, 3 when the server sent it
-// away or the connection ended first.
+//              [--device ID] [--data DIR] [--play] [--traffic-every S]
+// It prints what happens as it happens (each wave's checkpoint of both
+// boards, the script's switches, a rejoin and its board check; a stopped
+// process that is continued resumes like an app back from the background
+// and asks for its timed state again), then one summary line. It exits 0
+// once the match's result has arrived, 3 when the server sent it away or
+// the connection ended first.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -80,7 +84,13 @@ struct MatchArgs {
   std::string connect, protocol = "tcp", user, session, device = "device-1";
   std::string data = MTD_DATA_DIR;
   bool play = false;
+  double trafficEvery = 0;
 };
+
+// A stopped process that is continued is a phone app back from the
+// background.
+std::atomic<bool> continued{false};
+void OnContinue(int) { continued = true; }
 
 int RunMatch(const MatchArgs& args) {
   if (args.user.empty() || args.session.empty()) {
@@ -114,6 +124,13 @@ int RunMatch(const MatchArgs& args) {
   options.playerSessionId = args.session;
   options.deviceId = args.device;
   options.play = args.play;
+  options.trafficEvery = args.trafficEvery;
+  options.report = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  std::signal(SIGCONT, OnContinue);
+  options.resumed = [] { return continued.exchange(false); };
   auto result = network::match::RunMatchClient(options, content.value(),
                                                [] { return network::match::ExtendedMultiplexTransport::MakeDefault(); });
   if (!result.ok()) {
@@ -121,9 +138,11 @@ int RunMatch(const MatchArgs& args) {
     return 1;
   }
   const auto& r = result.value();
-  std::printf("joined %s rejoined %s player %d result %s outcome %d average_latency %.0f max_latency %.0f requests %d\n",
-              r.joined ? "true" : "false", r.rejoined ? "true" : "false", r.localPlayerIndex,
-              r.resultShown ? "true" : "false", r.outcome, r.averageLatency, r.maxLatency, r.requests);
+  std::printf(
+      "joined %s rejoined %s player %d result %s outcome %d average_latency %.0f max_latency %.0f requests %d "
+      "switches %d resyncs %d\n",
+      r.joined ? "true" : "false", r.rejoined ? "true" : "false", r.localPlayerIndex, r.resultShown ? "true" : "false",
+      r.outcome, r.averageLatency, r.maxLatency, r.requests, r.switches, r.resyncs);
   std::fflush(stdout);
   return r.resultShown ? 0 : 3;  // 3: sent away, or the session gave up
 }
@@ -185,6 +204,8 @@ int main(int argc, char** argv) {
   app.add_option("--device", match.device, "this device's id");
   app.add_option("--data", match.data, "the game's data folder");
   app.add_flag("--play", match.play, "with --connect: summon, merge and power up once a second instead of idling");
+  app.add_option("--traffic-every", match.trafficEvery,
+                 "with --connect: every S seconds a line of the bytes received by kind and the merge latencies");
   bool demo = false;
   battle::screen::LocalMatchOptions matchOptions;
   app.add_flag("--demo", demo, "show the widget demo screen instead of a match");

@@ -307,6 +307,19 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void ActivateHeroSpell(int playerIndex);
   // Elapsed share of the player's cooldown; 1 when no timer runs.
   float GetTweenTimer(int playerIndex) const;
+  // Server: both players' elapsed shares and full cooldowns (after the arena
+  // modifier), by player index.
+  std::vector<float> ServerGetHeroSpellTimerValues() const;
+  std::vector<float> ServerGetHeroSpellCooldowns() const;
+  // Client: both heroes' cooldown timers from the server's values (by player
+  // index; the client's own entry is its local player index).
+  void SetHeroSpellTimersOnReconnection(const std::vector<float>& timers, const std::vector<float>& cooldowns);
+  // The match has started and is not ending: a client resumed from the
+  // background asks the server for its timed state again.
+  bool ShouldSyncFromServer() const {
+    const GameState s = GetGameState();
+    return s != GameState::None && s != GameState::Ending;
+  }
 
   // ---- bot forms (server) ----
   bool BotSummon(int botIndex, bool canSummon = true);
@@ -362,6 +375,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
 
   // ---- client side ----
   int localPlayerIndex() const { return localPlayerIndex_; }
+  // A rejoining client learns its index from the reconnection record.
+  void SetLocalPlayerIndex(int index) { localPlayerIndex_ = index == 1 ? 1 : 0; }
   // Server player index -> this side's element (0 own, 1 other).
   int GetUserIndexLocal(int serverIndex) const;
   void SetScreen(MatchScreenPort* screen) { screen_ = screen; }

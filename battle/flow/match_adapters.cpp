@@ -13,6 +13,7 @@
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
+#include "platform/net/network.h"
 
 namespace battle::flow {
 
@@ -403,8 +404,12 @@ int ManagerAbilityMatch::PlayerMana(int u) const {
   return manager_ && u >= 0 && static_cast<size_t>(u) < manager_->PlayerMana.size() ? manager_->PlayerMana[static_cast<size_t>(u)] : 0;
 }
 double ManagerAbilityMatch::NetworkTime() const {
+  // The server's clock (a client's estimate of it); a Runtime without a
+  // network is its own server.
   auto* runtime = platform::engine::Runtime::Current();
-  return runtime ? runtime->time().unscaledTime() : 0;
+  if (!runtime) return 0;
+  if (auto* net = platform::net::Network::Of(*runtime)) return platform::net::NetworkTimeExtensions::time(net->time());
+  return runtime->time().unscaledTime();
 }
 
 bool ManagerAbilityRandom::KillPercentageRandomNext(int u, float p) {

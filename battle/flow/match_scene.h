@@ -117,6 +117,8 @@ class MatchScene {
   battle::enemies::Spawner* spawner() const { return enemyContext_.spawner; }
   battle::enemies::ActiveTargets* targets() const { return enemyContext_.targets; }
   const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
+  // Both sides' rolling stones (on the server and on clients).
+  battle::abilities::PoseidonWaves* poseidonWaves() const { return poseidonWaves_.get(); }
   // The battle tutorial's merge script, on both boards (null: a plain match).
   void SetTutorialMergeScript(units::TutorialMergeScript* script);
   // The match statistics of both players (fed on the server, installed

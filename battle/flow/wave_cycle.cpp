@@ -438,6 +438,28 @@ void BaseGameManager::ActivateHeroSpell(int p) {
   if (isServer()) EnableHeroSpell(p, false);
 }
 
+std::vector<float> BaseGameManager::ServerGetHeroSpellTimerValues() const { return {GetTweenTimer(0), GetTweenTimer(1)}; }
+
+std::vector<float> BaseGameManager::ServerGetHeroSpellCooldowns() const {
+  return {GetDefaultHeroSpellCooldown(0), GetDefaultHeroSpellCooldown(1)};
+}
+
+void BaseGameManager::SetHeroSpellTimersOnReconnection(const std::vector<float>& timers,
+                                                       const std::vector<float>& cooldowns) {
+  if (timers.size() < 2 || cooldowns.size() < 2) return;
+  for (int p = 0; p < 2; ++p) {
+    const int side = p == localPlayerIndex_ ? 0 : 1;
+    const float share = timers[static_cast<size_t>(p)], cooldown = cooldowns[static_cast<size_t>(p)];
+    auto& tween = heroSpellCooldownTweens_[static_cast<size_t>(side)];
+    if (!std::isfinite(share) || !std::isfinite(cooldown) || share >= 1 || cooldown <= 0) {
+      tween.Kill();
+      continue;
+    }
+    StartHeroSpellTimer(side, cooldown);
+    heroSpellCooldownTweens_[static_cast<size_t>(side)].Goto(std::max(share, 0.0f) * cooldown, true);
+  }
+}
+
 float BaseGameManager::GetTweenTimer(int p) const {
   const auto& t = heroSpellCooldownTweens_[p == 1 ? 1 : 0];
   if (!t.IsActive()) return 1;

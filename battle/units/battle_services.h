@@ -142,6 +142,11 @@ class UnitNetwork {
   virtual void SetSpeedBuff(int playerIndex, int towerIndex, float buff) {}
   virtual void SetFactionSpeedBuff(int playerIndex, int towerIndex, float buff) {}
   virtual void SetNinjaBuffCounter(int playerIndex, int towerIndex, int value) {}
+  // Timer-driven kind effects the server decides: a Paladin's enrage
+  // (`timer` the elapsed share, `duration` seconds) and a board's semi-dwarf
+  // buff.
+  virtual void SendPaladinEnraged(int playerIndex, int towerIndex, float timer, float duration) {}
+  virtual void SetSevenDwarfActive(int playerIndex, bool isActive) {}
   virtual void SetVoodooWitchCoOpBuff(int playerIndex, int towerIndex) {}
   virtual void SetUnitIsChameleonCopied(int playerIndex, int towerIndex, bool isChameleon) {}
   virtual void SetUnitArenaSpeedBuff(int playerIndex, int towerIndex, bool hasBuff) {}

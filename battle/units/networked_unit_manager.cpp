@@ -836,7 +836,8 @@ void NetworkedUnitManager::SyncUnitStateOnReconnect(int b, int t, const SyncUnit
       .SetUnscaled();
   double now = 0;
   if (networkTime) now = networkTime();
-  else if (netIdentity() && netIdentity()->network()) now = netIdentity()->network()->time().time();
+  else if (netIdentity() && netIdentity()->network())
+    now = platform::net::NetworkTimeExtensions::time(netIdentity()->network()->time());
   if (now < e.unitArenaData.snowyPeaksBuffEndTime) {
     u.isArenaDamageBuffed = true;
     const float shown = std::min(static_cast<float>(e.unitArenaData.snowyPeaksBuffEndTime - now), kArenaBuffShownAtMost);

@@ -102,6 +102,15 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void SetFactionSpeedBuff(int playerIndex, int towerIndex, float buff) override;
   // Also shows the new count on the clients' unit.
   void SetNinjaBuffCounter(int playerIndex, int towerIndex, int value) override;
+  // Passed on to the match's time manager (nothing is sent without one).
+  void SendPaladinEnraged(int playerIndex, int towerIndex, float timer, float duration) override {
+    if (onPaladinEnraged) onPaladinEnraged(playerIndex, towerIndex, timer, duration);
+  }
+  void SetSevenDwarfActive(int playerIndex, bool isActive) override {
+    if (onSevenDwarfActive) onSevenDwarfActive(playerIndex, isActive);
+  }
+  std::function<void(int playerIndex, int towerIndex, float timer, float duration)> onPaladinEnraged;
+  std::function<void(int playerIndex, bool isActive)> onSevenDwarfActive;
   void SetVoodooWitchCoOpBuff(int playerIndex, int towerIndex) override;
   void SetUnitIsChameleonCopied(int playerIndex, int towerIndex, bool isChameleon) override;
   void SetUnitArenaSpeedBuff(int playerIndex, int towerIndex, bool hasBuff) override;

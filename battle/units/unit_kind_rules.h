@@ -5,6 +5,7 @@
 // a do-nothing default (the merge variants' defaults refuse).
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 namespace battle::units {
@@ -75,6 +76,14 @@ class UnitKindRules {
                                      ReconnectionDetailedUnitState& state) {}
   virtual void ApplyReconnectionState(UnitManager& manager, Unit& unit,
                                       const ReconnectionDetailedUnitState& state) {}
+  // The board's counter of unique robot ids (the next Robot takes it).
+  virtual uint8_t RobotCounter(const UnitManager& manager) const { return 0; }
+  virtual void SetRobotCounter(UnitManager& manager, uint8_t counter) {}
+  // Client: the server's semi-dwarf flag of the board.
+  virtual void SetDwarfState(UnitManager& manager, bool semiDwarfActive) {}
+  // Client: a Paladin's enrage as the server started it, `timer` (0 to 1)
+  // of `duration` seconds already gone.
+  virtual void PaladinEnrageClient(UnitManager& manager, Unit& paladin, float timer, float duration) {}
 };
 
 }  // namespace battle::units

@@ -360,6 +360,13 @@ class UnitManager {
        isBlackjackInDeck = false;
   std::vector<int> gnomiesConnectionAmount;  // 15 entries once the deck holds Gnomies
 
+  // The unique robot id counter, the semi-dwarf flag and a Paladin's enrage
+  // as the server sends them (the kind rules keep them).
+  uint8_t RobotCounter() const;
+  void SetRobotCounter(uint8_t counter);
+  void SetDwarfState(bool semiDwarfActive);
+  void PaladinEnrageClient(Unit& paladin, float timer, float duration);
+
  private:
   bool ServerOnly(const char* what) const;
   bool ClientOnly(const char* what) const;

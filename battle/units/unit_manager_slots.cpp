@@ -241,18 +241,27 @@ bool HasKindTimer(int kind) {
 }
 }  // namespace
 
+uint8_t UnitManager::RobotCounter() const { return Rules().RobotCounter(*this); }
+void UnitManager::SetRobotCounter(uint8_t counter) { Rules().SetRobotCounter(*this, counter); }
+void UnitManager::SetDwarfState(bool semiDwarfActive) { Rules().SetDwarfState(*this, semiDwarfActive); }
+void UnitManager::PaladinEnrageClient(Unit& paladin, float timer, float duration) {
+  if (ClientOnly("PaladinEnrageClient")) Rules().PaladinEnrageClient(*this, paladin, timer, duration);
+}
+
 ReconnectionDetailedUnitState UnitManager::GetDetailedUnitStateOnReconnection(Unit& unit) {
   ReconnectionDetailedUnitState state;
   if (!ServerOnly("GetDetailedUnitStateOnReconnection") || unit.IsEmptyUnit()) return state;
   state.specialValue = unit.SpecialValue;
   const int kind = unit.Index();
   const auto& timer = unit.KindTimer();
+  if (kind == K(UnitName::ROBOT)) state.robotIncrementalId = static_cast<uint8_t>(unit.SpecialValue);
   if (HasKindTimer(kind)) {
     if (timer.IsActive()) {
       state.tweenPosition = timer.Elapsed();
     } else if (kind == K(UnitName::PALADIN)) {
       state.tweenPosition = 0.0f;
     }
+    if (kind == K(UnitName::PALADIN) && timer.IsActive()) state.tweenDuration = timer.Duration();
   }
   if (kind == K(UnitName::TRANSFORMER)) {
     const bool running = unit.transformerTween.IsActive();

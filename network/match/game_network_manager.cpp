@@ -50,6 +50,10 @@ GameNetworkManager::GameNetworkManager(platform::engine::Runtime& runtime, platf
   disconnectHook_ = network_.server().onDisconnected.Add([this](NetworkConnection& c) { OnServerDisconnect(c); });
   clientConnectHook_ = network_.client().onConnected.Add([this] { OnClientConnect(); });
   clientDisconnectHook_ = network_.client().onDisconnected.Add([this] { OnClientDisconnect(); });
+  // The app going to the background and coming back.
+  appEventsHook_ = runtime.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
+    if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
+  });
 }
 
 GameNetworkManager::~GameNetworkManager() {
@@ -57,6 +61,7 @@ GameNetworkManager::~GameNetworkManager() {
   network_.server().onDisconnected.Remove(disconnectHook_);
   network_.client().onConnected.Remove(clientConnectHook_);
   network_.client().onDisconnected.Remove(clientDisconnectHook_);
+  runtime_.appEvents().Unsubscribe(appEventsHook_);
   firstLoadTimeoutCheck.Kill();
   startClientTween.Kill();
   reconnectionTween.Kill();

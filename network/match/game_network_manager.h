@@ -138,6 +138,9 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   // transport; any other kind fails the set-up (logged) and the connect is
   // still tried.
   platform::net::Transport* transport = nullptr;
+  // The transport `transport` passes everything to, when it wraps one (a
+  // counting wrapper): its ports and protocol are set there.
+  platform::net::Transport* wrappedTransport = nullptr;
   // The connection-error popup: true for the error relog action, false for
   // the internet-connection-lost relog.
   std::function<void(bool errorRelog)> openErrorPopup;
@@ -215,6 +218,7 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   int disconnectHook_ = 0;
   int clientConnectHook_ = 0;
   int clientDisconnectHook_ = 0;
+  int appEventsHook_ = 0;
   // A restart of the client stops the old attempt without a drop notice.
   bool restarting_ = false;
 };

@@ -57,12 +57,13 @@ void GameNetworkManager::ClientInitializeTransport() {
 
 bool GameNetworkManager::InitializeTransport() {
   SetBasePort();
-  if (auto* m = dynamic_cast<ExtendedMultiplexTransport*>(transport)) {
+  platform::net::Transport* settings = wrappedTransport ? wrappedTransport : transport;
+  if (auto* m = dynamic_cast<ExtendedMultiplexTransport*>(settings)) {
     m->SetClientTransportProtocol(connectionMode);
     m->SetPorts(_basePort);
     return true;
   }
-  if (auto* single = dynamic_cast<platform::net::detail::SocketTransportBase*>(transport)) {
+  if (auto* single = dynamic_cast<platform::net::detail::SocketTransportBase*>(settings)) {
     single->SetPort(_basePort);
     return true;
   }

@@ -1,6 +1,10 @@
 #include "network/match/match_client.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "battle/flow/game_manager.h"
@@ -10,12 +14,14 @@
 #include "battle/units/unit_manager.h"
 #include "network/match/game_network_manager.h"
 #include "network/match/keep_alive.h"
+#include "network/match/network_time_manager.h"
 #include "network/match/reconnection_state.h"
 #include "network/match/player_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/network.h"
 #include "platform/net/network_identity.h"
+#include "platform/net/protocol.h"
 #include "platform/tween/runner.h"
 
 namespace network::match {
@@ -44,6 +50,47 @@ class IdleScreen : public battle::flow::MatchScreenPort {
   MatchClientResult& result_;
 };
 
+// The client's transport, counting what arrives by message kind.
+class CountingTransport final : public platform::net::Transport {
+ public:
+  explicit CountingTransport(std::unique_ptr<platform::net::Transport> inner) : inner_(std::move(inner)) {}
+  platform::Result<void> Listen(std::string_view a) override { return inner_->Listen(a); }
+  platform::Result<void> Connect(std::string_view a) override { return inner_->Connect(a); }
+  bool Send(int id, std::span<const uint8_t> m, platform::net::Channel c) override { return inner_->Send(id, m, c); }
+  void Disconnect(int id) override { inner_->Disconnect(id); }
+  void Poll(std::vector<platform::net::TransportEvent>& out) override {
+    const size_t from = out.size();
+    inner_->Poll(out);
+    for (size_t i = from; i < out.size(); ++i) {
+      const auto& e = out[i];
+      if (e.type != platform::net::TransportEvent::Type::Data || e.data.size() < 2) continue;
+      const platform::net::MessageId id = static_cast<platform::net::MessageId>(e.data[0] | (e.data[1] << 8));
+      bytes[KindOf(id)] += e.data.size();
+    }
+  }
+  std::string Address(int id) const override { return inner_->Address(id); }
+  size_t MaxMessageSize(platform::net::Channel c) const override { return inner_->MaxMessageSize(c); }
+  void Shutdown() override { inner_->Shutdown(); }
+
+  std::map<std::string, uint64_t> bytes;
+
+ private:
+  static std::string KindOf(platform::net::MessageId id) {
+    namespace p = platform::net::protocol;
+    for (std::string_view name : {p::SPAWN, p::DESPAWN, p::STATE, p::RPC, p::PONG})
+      if (platform::net::MessageIdOf(name) == id) return std::string(name.substr(4));
+    return "other";
+  }
+  std::unique_ptr<platform::net::Transport> inner_;
+};
+
+double Percentile(std::vector<double> v, double share) {
+  if (v.empty()) return 0;
+  const size_t at = std::min(v.size() - 1, static_cast<size_t>(share * static_cast<double>(v.size())));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+  return v[at];
+}
+
 class MatchClient {
  public:
   MatchClient(const MatchClientOptions& options, const battle::flow::MatchContent& content)
@@ -71,10 +118,31 @@ class MatchClient {
     manager_->playerSessionId = options_.playerSessionId;
     manager_->stopClient = [this](bool) { result_.sentAway = true; };
     manager_->cancelGame = [this](bool) { result_.sentAway = true; };
-    manager_->OnReconnect.Add([this](int) { result_.rejoined = true; });
+    manager_->OnReconnect.Add([this](int index) {
+      result_.rejoined = true;
+      result_.rejoinMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - connectStart_).count();
+      char line[96];
+      std::snprintf(line, sizeof line, "rejoined player %d in %.1f ms (restore %.2f ms)", index, result_.rejoinMs,
+                    result_.restoreMs);
+      Report(line);
+      // The rebuilt boards settle (summons apply their state 0.1 s later).
+      slotCheckAt_ = runtime_.time().unscaledTime() + 1.0;
+    });
     manager_->applyReconnection = [this](const std::string& text, float) {
       auto* game = battle::flow::GameManager::Instance();
-      return game && ApplyReconnectionData(text, *game, *scene_, manager_->localPlayerIndex);
+      const auto start = std::chrono::steady_clock::now();
+      const bool ok = game && ApplyReconnectionData(text, *game, *scene_, manager_->localPlayerIndex);
+      result_.restoreMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      return ok;
+    };
+    // Back from the background during the match: the timed state again.
+    manager_->shouldSyncFromServer = [] {
+      auto* game = battle::flow::GameManager::Instance();
+      return game && game->ShouldSyncFromServer();
+    };
+    manager_->resyncOnUnpause = [](int localPlayerIndex) {
+      if (auto* time = NetworkTimeManager::Instance()) time->RequestResync(localPlayerIndex);
     };
     manager_->showPopupAndRelog = [this](bool, bool) {
       manager_->isClientFinished = true;
@@ -82,8 +150,13 @@ class MatchClient {
     };
     scene_ = std::make_unique<battle::flow::MatchScene>(runtime_, content_, false, 0);
     RegisterHandlers();
-    transport_ = makeTransport();
-    if (!transport_) return platform::Fail("match_client", "no transport");
+    auto inner = makeTransport();
+    if (!inner) return platform::Fail("match_client", "no transport");
+    manager_->wrappedTransport = inner.get();
+    auto counting = std::make_unique<CountingTransport>(std::move(inner));
+    counting_ = counting.get();
+    transport_ = std::move(counting);
+    connectStart_ = std::chrono::steady_clock::now();
     manager_->host = options_.host;
     manager_->port = options_.port;
     manager_->matchId = "match";
@@ -94,6 +167,11 @@ class MatchClient {
     double nextMove = 0;
     while (!result_.resultShown && !result_.sentAway && !result_.relogged) {
       runtime_.RunFrame();
+      if (options_.resumed && options_.resumed()) {
+        Report("resumed");
+        runtime_.RaiseAppEvent({platform::engine::AppEventKind::Pause, false});
+      }
+      Observe();
       if (options_.play && runtime_.time().unscaledTime() >= nextMove) {
         nextMove = runtime_.time().unscaledTime() + 1.0;
         PlayScript();
@@ -120,15 +198,96 @@ class MatchClient {
     return r;
   }
 
+  void Report(const std::string& line) {
+    if (options_.report) options_.report(line);
+  }
+
+  static bool Quiet(int waveTimer) { return waveTimer >= QUIET_WAVE_TIMER_FROM && waveTimer <= QUIET_WAVE_TIMER_TO; }
+
+  // The checkpoints, the board check after a rejoin and the resyncs.
+  void Observe() {
+    auto* game = battle::flow::GameManager::Instance();
+    auto* boards = scene_->boardsNetwork();
+    if (!game || !boards || !manager_->isClientJoined) return;
+    const int wave = game->Wave.Get();
+    if (game->IsPlaying.Get() && game->WaveTimer.Get() == CHECKPOINT_WAVE_TIMER && wave != lastCheckpointWave_) {
+      lastCheckpointWave_ = wave;
+      Report("checkpoint " + std::to_string(wave) + " player " + std::to_string(manager_->localPlayerIndex) +
+             " own " + scene_->Picture(0) + " other " + scene_->Picture(1));
+    }
+    if (slotCheckAt_ >= 0 && runtime_.time().unscaledTime() >= slotCheckAt_) {
+      slotCheckAt_ = -1;
+      Report(std::string("unit objects on their entries' slots ") + (UnitsOnTheirSlots() ? "true" : "false"));
+    }
+    const double now = runtime_.time().unscaledTime();
+    if (joinedAt_ < 0) joinedAt_ = now;
+    if (options_.trafficEvery > 0 && now - joinedAt_ >= nextTraffic_ + options_.trafficEvery) {
+      nextTraffic_ += options_.trafficEvery;
+      ReportTraffic(now - joinedAt_);
+    }
+    WatchMerge(now);
+    if (auto* time = NetworkTimeManager::Instance(); time && time->unitStateUpdates != result_.resyncs) {
+      result_.resyncs = time->unitStateUpdates;
+      Report("resynced " + std::to_string(result_.resyncs));
+    }
+  }
+
+  void ReportTraffic(double seconds) {
+    std::string line = "traffic " + std::to_string(seconds) + " s";
+    uint64_t total = 0;
+    for (const auto& [kind, n] : counting_->bytes) {
+      line += " " + kind + " " + std::to_string(n);
+      total += n;
+    }
+    char tail[160];
+    std::snprintf(tail, sizeof tail, " total %llu merges %zu merge_median_ms %.1f merge_p99_ms %.1f",
+                  static_cast<unsigned long long>(total), mergeMs_.size(), Percentile(mergeMs_, 0.5),
+                  Percentile(mergeMs_, 0.99));
+    Report(line + tail);
+  }
+
+  // A merge the script sent: how long until its target's entry changed.
+  void WatchMerge(double now) {
+    auto* boards = scene_->boardsNetwork();
+    if (!pendingMerge_ || !boards) return;
+    const auto& list = boards->BoardList(manager_->localPlayerIndex);
+    if (static_cast<size_t>(pendingMerge_->tower) >= list.size()) return;
+    const auto& entry = list[static_cast<size_t>(pendingMerge_->tower)];
+    if (entry.unitIndex != pendingMerge_->kind || entry.mergeLevel != pendingMerge_->level) {
+      mergeMs_.push_back((now - pendingMerge_->sentAt) * 1000.0);
+      pendingMerge_.reset();
+    } else if (now - pendingMerge_->sentAt > 2.0) {
+      pendingMerge_.reset();  // refused (the units changed meanwhile)
+    }
+  }
+
+  // Every unit object of both boards stands on the slot its player's
+  // record names.
+  bool UnitsOnTheirSlots() const {
+    auto* boards = scene_->boardsNetwork();
+    if (!boards) return false;
+    for (int b = 0; b < 2; ++b) {
+      const int player = b == 0 ? manager_->localPlayerIndex : 1 - manager_->localPlayerIndex;
+      const auto& list = boards->BoardList(player);
+      for (size_t k = 0; k < list.size() && k < 15; ++k) {
+        const auto& e = list[k];
+        if (scene_->unitManager(b).board().GetUnit(e.x, e.y) != &scene_->unit(b, static_cast<int>(k))) return false;
+      }
+    }
+    return true;
+  }
+
   // One round of the script: summon, merge the first same-kind pair of the
-  // own board, power the next deck slot up.
+  // own board (else switch a switchero with another unit), power the next
+  // deck slot up; nothing while the wave timer is in its quiet seconds.
   void PlayScript() {
     auto* game = battle::flow::GameManager::Instance();
     auto* player = battle::flow::PlayerBattleManager::Local();
-    if (!game || !player || !game->IsPlaying.Get()) return;
+    if (!game || !player || !game->IsPlaying.Get() || Quiet(game->WaveTimer.Get())) return;
     player->Summon();
     ++result_.requests;
     auto& board = scene_->unitManager(0).board();
+    bool merged = false;
     for (int a = 0; a < 15; ++a) {
       const auto* u = board.GetUnit(a / 3, a % 3);
       if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
@@ -137,7 +296,27 @@ class MatchClient {
         if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel()) {
           player->Merge(a / 3, a % 3, b / 3, b % 3);
           ++result_.requests;
+          merged = true;
+          if (!pendingMerge_) {
+            // The target's entry, by its unit object's tower index.
+            pendingMerge_ = PendingMerge{v->TowerIndex(), v->Index(), v->MergeLevel(),
+                                         runtime_.time().unscaledTime()};
+          }
           a = b = 15;
+        }
+      }
+    }
+    for (int a = 0; a < 15 && !merged; ++a) {
+      const auto* u = board.GetUnit(a / 3, a % 3);
+      if (!u || u->Index() != static_cast<int>(core::UnitName::SWITCHERO) || !u->CanBeMerged) continue;
+      for (int b = 0; b < 15; ++b) {
+        const auto* v = board.GetUnit(b / 3, b % 3);
+        if (v && v != u && v->CanBeMerged && !v->IsEmptyUnit() && u->IsSwitchable(*v)) {
+          player->Merge(a / 3, a % 3, b / 3, b % 3);
+          ++result_.requests;
+          Report("switches " + std::to_string(++result_.switches));
+          merged = true;
+          break;
         }
       }
     }
@@ -164,6 +343,9 @@ class MatchClient {
         return go;
       });
     }
+    client.RegisterSpawnHandler(NetworkTimeManager::ASSET, [this](const platform::net::SpawnInfo&) {
+      return MakeNetworkTimeManagerObject(scene_.get());
+    });
     client.RegisterSpawnHandler(battle::flow::MatchScene::BOARDS_ASSET, [this](const platform::net::SpawnInfo&) {
       return scene_->MakeBoardsObject(manager_->localPlayerIndex);
     });
@@ -190,6 +372,17 @@ class MatchClient {
   std::unique_ptr<GameNetworkManager> manager_;
   std::unique_ptr<battle::flow::MatchScene> scene_;
   int upgradeSlot_ = 0;
+  int lastCheckpointWave_ = -1;
+  double slotCheckAt_ = -1;
+  CountingTransport* counting_ = nullptr;
+  std::chrono::steady_clock::time_point connectStart_;
+  double joinedAt_ = -1, nextTraffic_ = 0;
+  struct PendingMerge {
+    int tower, kind, level;
+    double sentAt;
+  };
+  std::optional<PendingMerge> pendingMerge_;
+  std::vector<double> mergeMs_;
 };
 
 }  // namespace

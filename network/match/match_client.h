@@ -7,6 +7,7 @@
 // summon, merge a same-kind pair and power a deck slot up, once a second.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "battle/flow/match_scene.h"
@@ -30,7 +31,21 @@ struct MatchClientOptions {
   double timeLimit = 3600;
   // Play the script instead of idling.
   bool play = false;
+  // Lines about the match as they happen: checkpoints of both boards, the
+  // script's switches, the rejoin and its board check, resynchronisations.
+  std::function<void(const std::string&)> report;
+  // Polled each frame: true once the app came back from the background.
+  std::function<bool()> resumed;
+  // Every this many real seconds after the join, a "traffic" line: the bytes
+  // received by message kind and the script's merge latencies (0: none).
+  double trafficEvery = 0;
 };
+
+// Scripted players stay still while the wave timer shows these seconds, and
+// both boards are compared when it first shows the last of them in a wave
+// (the server logs its boards at the same point).
+inline constexpr int QUIET_WAVE_TIMER_FROM = 2, QUIET_WAVE_TIMER_TO = 5;
+inline constexpr int CHECKPOINT_WAVE_TIMER = QUIET_WAVE_TIMER_FROM;
 
 struct MatchClientResult {
   bool joined = false;
@@ -45,6 +60,13 @@ struct MatchClientResult {
   bool relogged = false;
   // Requests the script sent.
   int requests = 0;
+  // Switches of a switchero the script asked for.
+  int switches = 0;
+  // Unit-state resynchronisations applied after the app came back.
+  int resyncs = 0;
+  // A rejoin: from the start of the connection to the restored match, and
+  // the restore of the reconnection record alone (milliseconds).
+  double rejoinMs = -1, restoreMs = -1;
 };
 
 using ClientTransportFactory = std::function<std::unique_ptr<platform::net::Transport>()>;

@@ -19,6 +19,8 @@
 #include "core/services/host_and_social.h"
 #include "network/match/game_network_manager.h"
 #include "network/match/keep_alive.h"
+#include "network/match/match_client.h"
+#include "network/match/network_time_manager.h"
 #include "network/match/reconnection_state.h"
 #include "network/match/player_manager.h"
 #include "platform/base/log.h"
@@ -139,6 +141,8 @@ class MatchServer {
     scene_ = std::make_unique<battle::flow::MatchScene>(runtime_, content_.match, true, matchOptions_.arenaIndex);
     if (!network_->server().Spawn(scene_->MakeBoardsObject(0)))
       return platform::Fail(kServerError, "the boards could not be spawned");
+    if (!network_->server().Spawn(MakeNetworkTimeManagerObject(scene_.get())))
+      return platform::Fail(kServerError, "the time manager could not be spawned");
     GameObject* go = GameObject::Create("GameManager");
     go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
     auto* gm = go->AddComponent<battle::flow::GameManager>();
@@ -247,6 +251,13 @@ class MatchServer {
       }
       auto* game = battle::flow::GameManager::Instance();
       const double now = runtime_.time().unscaledTime();
+      // Each wave's checkpoint of both boards, where the clients log theirs.
+      if (game && game->IsPlaying.Get() && game->WaveTimer.Get() == CHECKPOINT_WAVE_TIMER &&
+          game->Wave.Get() != lastCheckpointWave_) {
+        lastCheckpointWave_ = game->Wave.Get();
+        platform::log::Info("checkpoint {} board0 {} board1 {}", lastCheckpointWave_, scene_->Picture(0),
+                            scene_->Picture(1));
+      }
       if (game && game->finished()) {
         if (endedAt < 0) {
           endedAt = now;
@@ -292,6 +303,7 @@ class MatchServer {
   std::array<std::unique_ptr<battle::bot::ManagerBotPort>, 2> ports_;
   NetworkConnectionManager* keepAlive_ = nullptr;
   bool terminated_ = false;
+  int lastCheckpointWave_ = -1;
 };
 
 }  // namespace

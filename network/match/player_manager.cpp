@@ -98,7 +98,9 @@ void PlayerManager::OnRpcSetPlayerAndSendReconnectionData(uint8_t index, double 
   if (!m || index > 1) return;
   Log("RpcSetPlayerAndSendReconnectionData", "Player: " + std::to_string(index));
   m->localPlayerIndex = index;
-  (void)reconnectionTime;
+  // Until this client's clock is trusted, server timestamps in the record
+  // are read against the server time that came with it.
+  if (auto* net = platform::net::Network::Current()) net->time().reconnectionTime = reconnectionTime;
   if (m->applyReconnection && !m->applyReconnection(data, waveTimer)) {
     // A state we cannot read would leave a broken battle: start over.
     LogAt(EventLogLevel::Fatal, "RpcSetPlayerAndSendReconnectionData", "reconnection data did not decode");

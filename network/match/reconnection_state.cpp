@@ -3,6 +3,8 @@
 #include "battle/flow/network_attack_sync.h"
 #include "battle/flow/network_traps.h"
 #include "battle/units/networked_unit_manager.h"
+#include "battle/units/unit_manager.h"
+#include "network/match/network_time_manager.h"
 #include "network/match/reconnection_records.h"
 
 namespace network::match {
@@ -32,15 +34,6 @@ std::vector<BattleDeckElement> Wide(const ReconnectionBattleDeck& d, BattleDeckE
   return units;
 }
 
-std::string UnitStates(battle::flow::MatchScene& scene, int playerIndex) {
-  ReconnectionUnitStateList list;
-  if (auto* boards = scene.boardsNetwork()) {
-    auto states = boards->GetDetailedUnitStates(playerIndex);
-    for (size_t k = 0; k < states.size() && k < list.unitStates.size(); ++k) list.unitStates[k] = states[k];
-  }
-  return core::SerializeExtension::SerializeData(list);
-}
-
 std::vector<battle::units::ReconnectionDetailedUnitState> DecodeUnitStates(const std::string& text) {
   std::vector<battle::units::ReconnectionDetailedUnitState> states;
   auto list = core::SerializeExtension::DeserializeData<ReconnectionUnitStateList>(text);
@@ -64,17 +57,20 @@ std::string BuildReconnectionData(battle::flow::BaseGameManager& m, battle::flow
   s.user2powerUpLevels = PowerUps(m.opponentBattleDeck);
   s.wave = static_cast<uint8_t>(m.Wave.Get());
   s.currentBossIndex = static_cast<uint8_t>(m.currentBossIndex.Get());
-  for (int i = 0; i < 2; ++i) {
-    s.heroSpellTimers[static_cast<size_t>(i)] =
-        static_cast<size_t>(i) < m.heroSpellTimerValues.size() ? m.heroSpellTimerValues[static_cast<size_t>(i)] : 1.0f;
-    s.heroSpellCooldowns[static_cast<size_t>(i)] = m.GetDefaultHeroSpellCooldown(i);
+  const auto timers = m.ServerGetHeroSpellTimerValues();
+  const auto cooldowns = m.ServerGetHeroSpellCooldowns();
+  for (size_t i = 0; i < 2; ++i) {
+    s.heroSpellTimers[i] = timers[i];
+    s.heroSpellCooldowns[i] = cooldowns[i];
   }
-  s.userUnitDetailedStates = UnitStates(scene, p);
-  s.opponentUnitDetailedStates = UnitStates(scene, other);
+  s.userUnitDetailedStates = UnitStateListText(scene, p);
+  s.opponentUnitDetailedStates = UnitStateListText(scene, other);
+  s.player1RobotId = scene.unitManager(p).RobotCounter();
+  s.player2RobotId = scene.unitManager(other).RobotCounter();
   s.criticalDamages = std::vector<int32_t>{m.CriticalDamages[static_cast<size_t>(p)],
                                            m.CriticalDamages[static_cast<size_t>(other)]};
   s.modifierId = m.CurrentModifierId();
-  s.poseidonWaves = ReconnectionPoseidonWavesSerializable{};
+  s.poseidonWaves = PoseidonWavesOf(scene);
   return core::SerializeExtension::SerializeData(s);
 }
 
@@ -87,16 +83,25 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   // Decks by player index: the local view puts the client's own first.
   const auto& own = localPlayerIndex == 0 ? s->user1Deck : s->user2Deck;
   const auto& theirs = localPlayerIndex == 0 ? s->user2Deck : s->user1Deck;
+  m.SetLocalPlayerIndex(localPlayerIndex);
   m.userName = s->userName;
   m.opponentName = s->opponentName;
   m.userAvatarID = s->userAvatarID;
   m.opponentAvatarID = s->opponentAvatarID;
   m.userBattleDeck = Wide(own, m.userBattleHero);
   m.opponentBattleDeck = Wide(theirs, m.opponentBattleHero);
+  // The robot counters ("user" order: the client's own board first) and the
+  // critical damages.
+  scene.unitManager(0).SetRobotCounter(s->player1RobotId);
+  scene.unitManager(1).SetRobotCounter(s->player2RobotId);
   if (s->criticalDamages && s->criticalDamages->size() == 2)
     m.CriticalDamages = {(*s->criticalDamages)[0], (*s->criticalDamages)[1]};
   scene.boardPort(0).SetBattleDeck(m.userBattleDeck, m.userBattleHero);
   scene.boardPort(1).SetBattleDeck(m.opponentBattleDeck, m.opponentBattleHero);
+  // Hero-spell timers and the Poseidon waves in flight, by player index.
+  m.SetHeroSpellTimersOnReconnection({s->heroSpellTimers[0], s->heroSpellTimers[1]},
+                                     {s->heroSpellCooldowns[0], s->heroSpellCooldowns[1]});
+  if (s->poseidonWaves) RebuildPoseidonWaves(scene, *s->poseidonWaves, localPlayerIndex, m.IsCoop());
   // The boards: every unit object onto its record's slot, then each occupied
   // slot summoned with its detailed state and restored from its record.
   if (auto* boards = scene.boardsNetwork()) {
@@ -107,6 +112,7 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
     boards->ReconnectionSetBoardState(DecodeUnitStates(s->userUnitDetailedStates.value_or("")),
                                       DecodeUnitStates(s->opponentUnitDetailedStates.value_or("")));
   }
+  if (auto* time = NetworkTimeManager::Instance()) time->SyncSemiDwarfesStates();
   return true;
 }
 

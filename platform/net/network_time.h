@@ -46,6 +46,13 @@ class NetworkTime {
   // Answers received since the client connected.
   int64_t pingAnswers() const { return rtt_.count(); }
   double localTime() const { return localTime_; }
+  // A remote client that has no answer yet knows nothing of the server's
+  // clock.
+  bool hasEstimate() const { return source_ == Source::Local || rtt_.count() > 0; }
+
+  // The server's clock that came with this client's reconnection data (0
+  // until one came); it stays for the rest of the client's life.
+  double reconnectionTime = 0;
 
   // Called by the network layer.
   void SetLocalTime(double unscaledSeconds) { localTime_ = unscaledSeconds; }
@@ -74,6 +81,17 @@ class NetworkTime {
   double localTime_ = 0;
   MovingAverage rtt_{PING_WINDOW};
   MovingAverage offset_{PING_WINDOW};
+};
+
+// The match clock that server timestamps are compared with. While a client's
+// clock is not yet trusted (no estimate, or below the threshold right after
+// connecting) it reads the server time of the reconnection data instead.
+struct NetworkTimeExtensions {
+  static constexpr float NETWORK_TIME_TRUST_THRESHOLD = 2.44f;
+  static double time(const NetworkTime& clock) {
+    const double t = clock.hasEstimate() ? clock.time() : 0.0;
+    return t < NETWORK_TIME_TRUST_THRESHOLD ? clock.reconnectionTime : t;
+  }
 };
 
 }  // namespace platform::net

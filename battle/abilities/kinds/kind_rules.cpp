@@ -145,17 +145,29 @@ void KindRules::ProcessSevenDwarfes(UnitManager& manager, Unit& target) {
   s.sevenDwarfesSemiBuffTween.Kill();
   s.sevenDwarfesSemiBuffTweenServer.Kill();
   UnitManager* m = &manager;
+  const bool server = manager.context().role.serverActive;
   s.sevenDwarfesSemiBuffTween =
-      platform::tween::TweenRunner::Current().DelayedCall(target.model.awakeningOne.duration, [this, m] {
+      platform::tween::TweenRunner::Current().DelayedCall(target.model.awakeningOne.duration, [this, m, server] {
         State(*m).isSemiDwarfesBuffActive = false;
+        if (server) m->context().Network().SetSevenDwarfActive(m->userIndex(), false);
         ProcessDwarves(*m);
       });
+  if (server) manager.context().Network().SetSevenDwarfActive(manager.userIndex(), true);
   ProcessDwarves(manager);
 }
 
 void KindRules::SetDwarfState(UnitManager& manager, bool semiDwarfActive) {
   State(manager).isSemiDwarfesBuffActive = semiDwarfActive;
   ProcessDwarves(manager);
+}
+
+uint8_t KindRules::RobotCounter(const UnitManager& manager) const {
+  auto it = boards_.find(&manager);
+  return it != boards_.end() ? it->second.uniqueRobotIndexIncrementor : 0;
+}
+
+void KindRules::SetRobotCounter(UnitManager& manager, uint8_t counter) {
+  State(manager).uniqueRobotIndexIncrementor = counter;
 }
 
 bool KindRules::IsSemiDwarfesBuffActive(const UnitManager& manager) const {

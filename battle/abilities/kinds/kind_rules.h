@@ -63,7 +63,10 @@ class KindRules : public units::UnitKindRules {
   // The seven dwarves' timed buff of a board (an awakened dwarf merge).
   void ProcessSevenDwarfes(units::UnitManager& manager, units::Unit& mergingTarget);
   // Client: the published semi-dwarf flag of the board.
-  void SetDwarfState(units::UnitManager& manager, bool semiDwarfActive);
+  void SetDwarfState(units::UnitManager& manager, bool semiDwarfActive) override;
+  void PaladinEnrageClient(units::UnitManager& manager, units::Unit& paladin, float timer, float duration) override;
+  uint8_t RobotCounter(const units::UnitManager& manager) const override;
+  void SetRobotCounter(units::UnitManager& manager, uint8_t counter) override;
   bool IsSemiDwarfesBuffActive(const units::UnitManager& manager) const;
   // The Mana Mama rule; `removal`: the unit leaves (it is both units).
   void ProcessManaBaloon(units::UnitManager& manager, units::Unit& target, units::Unit& dragged,

@@ -158,6 +158,19 @@ void KindRules::PaladinEnrage(UnitManager& manager, Unit& paladin, bool extended
     u->kindState.isEnraged = false;
   }));
   if (paladin.IsAnimatorPaused) paladin.PauseTimer();
+  manager.context().Network().SendPaladinEnraged(paladin.UserIndex(), paladin.TowerIndex(), 0.0f, d);
+}
+
+void KindRules::PaladinEnrageClient(UnitManager& manager, Unit& paladin, float timer, float duration) {
+  if (paladin.Index() != K(UnitName::PALADIN) || !(duration > 0)) return;
+  const float elapsed = std::clamp(timer, 0.0f, 1.0f) * duration;
+  paladin.KindTimer().Kill();
+  paladin.kindState.isEnraged = true;
+  Unit* u = &paladin;
+  auto countdown = platform::tween::TweenRunner::Current().DelayedCall(duration, [u] { u->kindState.isEnraged = false; });
+  countdown.Goto(elapsed, true);
+  paladin.SetKindTimer(countdown);
+  if (paladin.IsAnimatorPaused) paladin.PauseTimer();
 }
 
 }  // namespace battle::abilities

@@ -1,7 +1,9 @@
 // The match server and clients as processes on loopback, over each
 // transport: a bot match with an idle client played to its end, two scripted
-// players to the end of their match, and a client killed and started again
-// that rejoins the running match.
+// players to the end of their match with both boards compared on the server
+// and both phones at each wave's checkpoint, and a scripted client killed
+// after two switches and started again that rejoins the running match with
+// every unit object on its slot, then resumes from the background.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,7 +13,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
+#include <thread>
 
 #include "platform/net/free_ports.h"
 #include "tests/network/match/process_support.h"
@@ -45,6 +50,57 @@ const char* kPvPMatch = R"({"game_session_id": "gs-2", "players": [
                       {"id": "unit_cobra", "level": 1}, {"id": "unit_ice", "level": 1},
                       {"id": "unit_fire_dragon", "level": 1}]}}}]})";
 
+// The same bot match with a switchero in the player's deck.
+std::string SwitchMatch() {
+  std::string s = kMatch;
+  s.replace(s.find("unit_ice"), 8, "unit_switchero");
+  return s;
+}
+
+// "checkpoint W ..." lines of an output: wave -> the rest of the line.
+std::map<int, std::string> Checkpoints(const std::string& output) {
+  std::map<int, std::string> out;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find("checkpoint ");
+    if (at == std::string::npos) continue;
+    std::istringstream words(line.substr(at + 11));
+    int wave = -1;
+    words >> wave;
+    std::string rest;
+    std::getline(words, rest);
+    out[wave] = rest;
+  }
+  return out;
+}
+
+// Between two markers of a checkpoint line.
+std::string Between(const std::string& s, const std::string& from, const std::string& to) {
+  const auto a = s.find(from);
+  if (a == std::string::npos) return "?";
+  const auto b = to.empty() ? std::string::npos : s.find(to, a + from.size());
+  return s.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
+}
+
+// Each checkpoint a phone logged matches the server's at the same wave: its
+// own board is its player's board there, the other the other player's.
+// Returns how many were compared; `ownOnly` leaves the other board out (a
+// bot plays it on the server at any moment).
+int CompareCheckpoints(const std::string& server, const std::string& phone, bool ownOnly = false) {
+  const auto serverPoints = Checkpoints(server);
+  int compared = 0;
+  for (const auto& [wave, line] : Checkpoints(phone)) {
+    auto it = serverPoints.find(wave);
+    if (it == serverPoints.end()) continue;
+    const int player = std::stoi(Between(line, " player ", " own "));
+    const std::string boards[2] = {Between(it->second, " board0 ", " board1 "), Between(it->second, " board1 ", "")};
+    EXPECT_EQ(Between(line, " own ", " other "), boards[player]) << "wave " << wave << " player " << player;
+    if (!ownOnly) EXPECT_EQ(Between(line, " other ", ""), boards[1 - player]) << "wave " << wave;
+    ++compared;
+  }
+  return compared;
+}
+
 class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -54,6 +110,7 @@ class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "match.json") << kMatch;
     std::ofstream(dir / "pvp.json") << kPvPMatch;
+    std::ofstream(dir / "switch.json") << SwitchMatch();
     port = process_test::FreeBasePort();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
@@ -74,6 +131,7 @@ class MatchProgramsTest : public ::testing::TestWithParam<std::string> {
     return std::make_unique<Child>(args, (dir / (name + ".out")).string());
   }
   std::string Log() const { return (dir / ("serverlog-" + std::to_string(port) + ".txt")).string(); }
+  std::string Out(const std::string& name) const { return (dir / (name + ".out")).string(); }
 
   std::filesystem::path dir;
   int port = 0;
@@ -91,15 +149,29 @@ TEST_P(MatchProgramsTest, BotMatchToItsEnd) {
 }
 
 TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
-  auto server = Server(2);
+  auto server = Server(4, "switch.json");
   ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
-  auto first = Client("first");
-  ASSERT_TRUE(process_test::WaitForText(Log(), "Starting match!", 60)) << first->Output();
+  auto first = Client("first", "u1", "ps-1", true);
+  // Two switches leave unit objects off their first slots.
+  ASSERT_TRUE(process_test::WaitForText(Out("first"), "switches 2", 120)) << first->Output();
   first->Kill();
   auto second = Client("second");
+  ASSERT_TRUE(process_test::WaitForText(Out("second"), "unit objects on their entries' slots", 60))
+      << second->Output();
+  EXPECT_NE(second->Output().find("unit objects on their entries' slots true"), std::string::npos)
+      << second->Output();
+  // A second in the background, then back: the phone asks for its timed
+  // state again and gets it.
+  second->Signal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  second->Signal(SIGCONT);
+  EXPECT_TRUE(process_test::WaitForText(Out("second"), "resynced 1", 30)) << second->Output();
   EXPECT_EQ(second->Wait(180), 0) << second->Output();
   EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  // The phone's own board equals the server's at each checkpoint after the
+  // rejoin (the bot moves its own whenever it likes).
+  EXPECT_GE(CompareCheckpoints(server->Output(), second->Output(), true), 1) << second->Output();
 }
 
 // Two scripted players: each summons, merges and powers up through its own
@@ -116,9 +188,13 @@ TEST_P(MatchProgramsTest, TwoScriptedPlayersPlayToTheEnd) {
   EXPECT_NE(b.find("joined true rejoined false player 1 result true"), std::string::npos) << b;
   // One wins, the other loses; both sent their moves.
   EXPECT_NE(a.find("outcome 1") == std::string::npos, b.find("outcome 1") == std::string::npos) << a << b;
-  EXPECT_EQ(a.find("requests 0\n"), std::string::npos) << a;
+  EXPECT_EQ(a.find("requests 0 "), std::string::npos) << a;
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
   EXPECT_NE(server->Output().find("match finished"), std::string::npos);
+  // Both phones showed the server's boards at every wave's checkpoint.
+  const std::string s = server->Output();
+  EXPECT_GE(CompareCheckpoints(s, a), 1) << a << s;
+  EXPECT_GE(CompareCheckpoints(s, b), 1) << b << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, MatchProgramsTest, ::testing::Values("kcp", "tcp", "ws"),

@@ -1,0 +1,213 @@
+// The match clock, the resynchronisation of a resumed phone, the two timed
+// kind effects the server decides, and the timed parts of the reconnection
+// record, on the real simulation in the loopback harness.
+#include <gtest/gtest.h>
+
+#include "battle/abilities/projectiles/stones.h"
+#include "battle/units/networked_unit_manager.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "core/enums.h"
+#include "network/match/network_time_manager.h"
+#include "network/match/reconnection_records.h"
+#include "network/match/reconnection_state.h"
+#include "platform/net/network_time.h"
+#include "tests/support/flow/real_match.h"
+
+namespace network::match {
+namespace {
+
+using flow_test::RealMatch;
+using platform::net::NetworkTime;
+using platform::net::NetworkTimeExtensions;
+
+TEST(NetworkTimeExtensionsTest, UntrustedClockReadsTheReconnectionTime) {
+  struct Case {
+    const char* name;
+    bool client;
+    bool answered;
+    double serverAt;  // the server's clock in the answer (client) or the local clock (server)
+    double reconnection;
+    double expected;
+  };
+  const Case cases[] = {
+      {"client before any answer", true, false, 0, 0, 0},
+      {"rejoined client before any answer", true, false, 0, 40.5, 40.5},
+      {"client whose estimate is below the threshold", true, true, 2.0, 40.5, 40.5},
+      {"client past the threshold", true, true, 30.0, 40.5, 30.0},
+      {"server in its first seconds", false, false, 2.43, 0, 0},
+      {"server past the threshold", false, false, 2.45, 0, 2.45},
+  };
+  for (const Case& c : cases) {
+    NetworkTime t;
+    t.reconnectionTime = c.reconnection;
+    if (c.client) {
+      t.UseEstimate();
+      t.SetLocalTime(100);  // the phone's own clock runs far ahead of the server's
+      if (c.answered) t.AddAnswer(100, c.serverAt, 100);
+    } else {
+      t.UseLocalClock();
+      t.SetLocalTime(c.serverAt);
+    }
+    EXPECT_NEAR(NetworkTimeExtensions::time(t), c.expected, 1e-6) << c.name;
+  }
+}
+
+constexpr int kPaladin = static_cast<int>(core::UnitName::PALADIN);
+constexpr int kDwarves = static_cast<int>(core::UnitName::SEVEN_DWARVES);
+
+// A real match whose clients make the time manager from its spawn, with a
+// Paladin and a Seven Dwarves on player 1's board.
+class TimedMatch {
+ public:
+  TimedMatch() {
+    for (int i = 0; i < 2; ++i) {
+      m.h.OnClient(i, [&] {
+        m.h.clientNet(i).client().RegisterSpawnHandler(NetworkTimeManager::ASSET, [this, i](const auto&) {
+          return MakeNetworkTimeManagerObject(m.clients[static_cast<size_t>(i)].get());
+        });
+      });
+    }
+    m.Start(7, {{{kPaladin, kDwarves, 1, 2, 3}, {kPaladin, kDwarves, 1, 2, 3}}});
+    m.h.OnServer([&] { ASSERT_TRUE(m.h.serverNet().server().Spawn(MakeNetworkTimeManagerObject(m.server.get()))); });
+    m.h.StepFor(0.5);
+    paladin = Summon(1, 0);
+    dwarves = Summon(1, 1);
+    m.h.StepFor(0.5);
+  }
+
+  // Server: a unit of deck slot `slot` on the first free unit object of
+  // player `p`'s board; its tower index.
+  int Summon(int p, int slot) {
+    return m.h.OnServer([&] {
+      auto& um = m.server->unitManager(p);
+      for (int k = 0; k < 15; ++k) {
+        battle::units::Unit& u = *um.units()[static_cast<size_t>(k)];
+        if (!u.IsEmptyUnit()) continue;
+        um.GenerateRandomUnit(u, 1, p == 0, false, core::UnitAction::NONE, slot, true, nullptr);
+        return k;
+      }
+      return -1;
+    });
+  }
+  // The slots of a board (kind:level by slot; the free count is left out:
+  // the fixture's summons bypass the server's slot bookkeeping).
+  static std::string Slots(const battle::flow::MatchScene& scene, int board) {
+    const std::string p = scene.Picture(board);
+    return p.substr(0, p.find('|'));
+  }
+  battle::units::Unit& ClientUnit(int client, int board, int tower) {
+    return m.clients[static_cast<size_t>(client)]->unit(board, tower);
+  }
+
+  RealMatch m;
+  int paladin = -1, dwarves = -1;
+};
+
+TEST(NetworkTimeManagerTest, PaladinEnrageAndSemiDwarfFlagReachTheBoardOfTheirPlayer) {
+  TimedMatch t;
+  ASSERT_GE(t.paladin, 0);
+  ASSERT_EQ(t.m.h.OnClient(1, [&] { return t.ClientUnit(1, 0, t.paladin).Index(); }), kPaladin);
+  ASSERT_EQ(t.m.h.OnClient(0, [&] { return t.ClientUnit(0, 1, t.dwarves).Index(); }), kDwarves);
+
+  // Through the boards' port, as the kind rules call it: a quarter of 8 s gone.
+  t.m.h.OnServer([&] {
+    t.m.server->boardsNetwork()->SendPaladinEnraged(1, t.paladin, 0.25f, 8.0f);
+    t.m.server->boardsNetwork()->SendPaladinEnraged(1, t.dwarves, 0.0f, 8.0f);  // not a Paladin: ignored
+    t.m.server->boardsNetwork()->SetSevenDwarfActive(1, true);
+  });
+  t.m.h.StepFor(0.2);
+  // Player 1's board is board 0 on its own phone and board 1 on the other.
+  for (auto [client, board] : {std::pair{1, 0}, std::pair{0, 1}}) {
+    t.m.h.OnClient(client, [&] {
+      auto& p = t.ClientUnit(client, board, t.paladin);
+      EXPECT_TRUE(p.kindState.isEnraged) << "client " << client;
+      EXPECT_NEAR(p.KindTimer().Elapsed(), 2.0f, 0.3f) << "client " << client;
+      EXPECT_FALSE(t.ClientUnit(client, board, t.dwarves).kindState.isEnraged);
+      EXPECT_TRUE(t.ClientUnit(client, board, t.dwarves).kindState.dwarfEnraged) << "client " << client;
+    });
+  }
+  // The countdown ends on the phones by itself.
+  t.m.h.StepFor(6.5);
+  t.m.h.OnClient(0, [&] { EXPECT_FALSE(t.ClientUnit(0, 1, t.paladin).kindState.isEnraged); });
+
+  t.m.h.OnServer([&] { t.m.server->boardsNetwork()->SetSevenDwarfActive(1, false); });
+  t.m.h.StepFor(0.2);
+  t.m.h.OnClient(1, [&] { EXPECT_FALSE(t.ClientUnit(1, 0, t.dwarves).kindState.dwarfEnraged); });
+}
+
+TEST(NetworkTimeManagerTest, ResumedPhoneGetsItsBoardsAndHeroTimersBackOnlyForItsOwnPlayer) {
+  TimedMatch t;
+  auto& m = t.m;
+  const std::string serverOwn = m.h.OnServer([&] { return TimedMatch::Slots(*m.server, 1); });
+  const std::string serverOther = m.h.OnServer([&] { return TimedMatch::Slots(*m.server, 0); });
+  // While in the background the phone of player 1 lost a unit of its own
+  // board, shows one the server never had on the other, and its hero timers
+  // stopped.
+  auto spoil = [&] {
+    m.h.OnClient(1, [&] {
+      t.ClientUnit(1, 0, t.paladin).DeactivateUnit(true);
+      m.clients[1]->unitManager(1).ClientSummonOnSpecificCoord(4, 2, 1, 3, core::UnitAction::NONE);
+      m.ClientManager(1)->SetHeroSpellTimersOnReconnection({1, 1}, {10, 10});
+    });
+    m.h.StepFor(0.3);
+  };
+  spoil();
+  ASSERT_NE(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], 0); }), serverOwn);
+  ASSERT_EQ(m.h.OnClient(1, [&] { return m.ClientManager(1)->GetTweenTimer(0); }), 1.0f);
+
+  // A request naming the other player is not answered.
+  m.h.OnClient(1, [&] { NetworkTimeManager::Instance()->RequestResync(0); });
+  m.h.StepFor(0.5);
+  EXPECT_NE(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], 0); }), serverOwn);
+
+  m.h.OnClient(1, [&] { NetworkTimeManager::Instance()->RequestResync(1); });
+  m.h.StepFor(0.5);
+  EXPECT_EQ(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], 0); }), serverOwn);
+  EXPECT_EQ(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], 1); }), serverOther);
+  const float serverTimer = m.h.OnServer([&] { return m.ServerManager()->GetTweenTimer(1); });
+  ASSERT_LT(serverTimer, 1.0f);
+  EXPECT_NEAR(m.h.OnClient(1, [&] { return m.ClientManager(1)->GetTweenTimer(0); }), serverTimer, 0.05f);
+  // The other phone was not touched.
+  EXPECT_EQ(m.h.OnClient(0, [&] { return TimedMatch::Slots(*m.clients[0], 1); }), serverOwn);
+}
+
+TEST(ReconnectionStateTest, RecordCarriesRobotCountersHeroTimersAndPoseidonWaves) {
+  TimedMatch t;
+  auto& m = t.m;
+  const std::string text = m.h.OnServer([&] {
+    m.server->unitManager(0).SetRobotCounter(3);
+    m.server->unitManager(1).SetRobotCounter(7);
+    return BuildReconnectionData(*m.ServerManager(), *m.server, 1);
+  });
+  auto record = core::SerializeExtension::DeserializeData<ReconnectionGameStateSerializable>(text);
+  ASSERT_TRUE(record.has_value());
+  // The rejoining player's counter first.
+  EXPECT_EQ(record->player1RobotId, 7);
+  EXPECT_EQ(record->player2RobotId, 3);
+  EXPECT_GT(record->heroSpellCooldowns[1], 0.0f);
+  ASSERT_TRUE(record->poseidonWaves.has_value());
+  // Player 0's stone in flight: the rejoining phone rolls it on the other
+  // side, from where it is; a stone of no tower is dropped.
+  record->poseidonWaves->user1Waves = {{1.5f, 6.0f, false, 4}, {1.0f, 6.0f, false, 20}};
+
+  m.h.OnClient(1, [&] {
+    m.ClientManager(1)->SetHeroSpellTimersOnReconnection({1, 1}, {10, 10});
+    ASSERT_TRUE(ApplyReconnectionData(core::SerializeExtension::SerializeData(*record), *m.ClientManager(1),
+                                      *m.clients[1], 1));
+    EXPECT_EQ(m.clients[1]->unitManager(0).RobotCounter(), 7);
+    EXPECT_EQ(m.clients[1]->unitManager(1).RobotCounter(), 3);
+    EXPECT_NEAR(m.ClientManager(1)->GetTweenTimer(0), record->heroSpellTimers[1], 0.01f);
+    auto* waves = m.clients[1]->poseidonWaves();
+    ASSERT_NE(waves, nullptr);
+    ASSERT_EQ(waves->activePoseidonWaves[0].size(), 1u);
+    EXPECT_TRUE(waves->activePoseidonWaves[1].empty());
+    auto* stone = waves->activePoseidonWaves[0].front().get();
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(stone->poseidonWaveTowerIndex, 4);
+    EXPECT_NEAR(stone->elapsed(), 1.5f, 0.05f);
+  });
+}
+
+}  // namespace
+}  // namespace network::match
