@@ -246,11 +246,7 @@ void BoardsAbilityNetwork::SetSplashCriticalHit(int u, int t, uint8_t f) {
 }
 bool BoardsAbilityNetwork::GetCriticalState(int u, int t) const { return attacks_ && attacks_->GetCriticalState(u, t); }
 uint8_t BoardsAbilityNetwork::GetSplashCriticalState(int u, int t) const {
-  // Only clients take the multi-target outcomes from the list: on the match
-  // server they would make the two sides of a mirrored match drift apart
-  // (not understood yet), so its multi-target hits stay without them.
-  if (!attacks_ || attacks_->isServer()) return 0;
-  return attacks_->GetSplashCriticalState(u, t);
+  return attacks_ ? attacks_->GetSplashCriticalState(u, t) : 0;
 }
 void BoardsAbilityNetwork::SetPeacemakerBulletState(int u, int t, int s) {
   if (attacks_) attacks_->SetPeacemakerBulletState(u, t, s);

@@ -1,6 +1,7 @@
 #include "battle/abilities/attacks/area_attacks.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "battle/abilities/attacks/unit_targeter.h"
@@ -91,6 +92,11 @@ void AreaHit::HitSecondaries(BaseAttack& a, const std::vector<EnemyTarget*>& aro
   }
 }
 
+void AreaHit::LatestFirst(std::vector<EnemyTarget*>& enemies) {
+  std::stable_sort(enemies.begin(), enemies.end(),
+                   [](EnemyTarget* l, EnemyTarget* r) { return std::abs(l->EnemyID()) > std::abs(r->EnemyID()); });
+}
+
 bool AreaHit::SecondaryCritical(const BaseAttack& a, int tower, size_t i) {
   if (i >= CRITICAL_FLAGS) return false;
   const uint8_t bits = a.context().Network().GetSplashCriticalState(a.userIndex, tower);
@@ -110,8 +116,7 @@ bool SplashAttack::Damage(EnemyTarget& enemy, bool isCritical, int tower, bool) 
                           hackHitChance))
     return false;
   auto around = AreaHit::Secondaries(*this, enemy, RADIUS);
-  std::stable_sort(around.begin(), around.end(),
-                   [](EnemyTarget* l, EnemyTarget* r) { return l->EnemyID() > r->EnemyID(); });
+  AreaHit::LatestFirst(around);
   context().Effects().SpawnBlast("FireBlastFX", enemy.Position());
   const int share = Share(currentSplashPercentage, currentDamage);
   AreaHit::HitSecondaries(*this, around, oneShot, static_cast<float>(currentDamage), share, tower, hackHitChance);

@@ -33,6 +33,11 @@ class AreaHit {
   static std::vector<EnemyTarget*> Secondaries(const BaseAttack& a, EnemyTarget& struck,
                                                float radius);
   static bool SecondaryCritical(const BaseAttack& a, int tower, size_t i);
+  // The latest spawned first, by the id's size: one side numbers its enemies
+  // up from 1, the other down from -1, so a plain order of the ids would
+  // put them the other way round on one side (and hand the i-th critical
+  // outcome to a different enemy there).
+  static void LatestFirst(std::vector<EnemyTarget*>& enemies);
   // The struck enemy's part: the chosen one-shot, or the plain hit; false
   // when the plain hit gave less than 1.
   static bool HitStruck(BaseAttack& a, EnemyTarget& enemy, InstaKillEffect* oneShot, float oneShotDamage,

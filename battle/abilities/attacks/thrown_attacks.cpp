@@ -70,8 +70,7 @@ void PorcupineTrapAttack::Damage(EnemyTarget& enemy, platform::Vector3 at, bool 
   const int damage = TrapDamage(enhanced);
   auto blast = context().Targets().EnemiesWithin(userIndex, at, enhanced ? ENHANCED_RADIUS : RADIUS,
                                                  AreaHit::MAX_TARGETS);
-  std::stable_sort(blast.begin(), blast.end(),
-                   [](EnemyTarget* l, EnemyTarget* r) { return l->EnemyID() > r->EnemyID(); });
+  AreaHit::LatestFirst(blast);
   for (size_t i = 0; i < blast.size(); ++i) {
     EnemyTarget& e = *blast[i];
     if (oneShot) {
