@@ -13,6 +13,7 @@
 //
 //   platform_net_match_bench
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
