@@ -19,8 +19,8 @@
 // idles through the match (or rejoins one that runs already):
 //   mtd_client --connect HOST:PORT --protocol kcp|tcp|ws --user ID --session TICKET
 //              [--device ID] [--data DIR] [--play] [--traffic-every S]
-// It prints what happens as it happens (each wave's checkpoint of both
-// boards, the script's switches, a rejoin and its board check; a stopped
+// It prints what happens as it happens (a checkpoint of both boards every
+// 20 wave-timer seconds, the script's switches, a rejoin and its board check; a stopped
 // process that is continued resumes like an app back from the background
 // and asks for its timed state again), then one summary line. It exits 0
 // once the match's result has arrived, 3 when the server sent it away or

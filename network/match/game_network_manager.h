@@ -149,6 +149,8 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   std::function<void()> matchReconnectionClear;
   std::function<void()> matchGameEndClear;
   std::function<bool()> shouldSyncFromServer;
+  // The server told this phone its player index (a join or a rejoin).
+  std::function<void(int localPlayerIndex)> onLocalPlayerIndex;
   std::function<void(int localPlayerIndex)> resyncOnUnpause;
   // Connection analytics events by name.
   std::function<void(std::string_view event)> analytics;

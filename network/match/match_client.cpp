@@ -144,6 +144,8 @@ class MatchClient {
     manager_->resyncOnUnpause = [](int localPlayerIndex) {
       if (auto* time = NetworkTimeManager::Instance()) time->RequestResync(localPlayerIndex);
     };
+    // The boards were made before the server named this phone's player.
+    manager_->onLocalPlayerIndex = [this](int index) { SetLocalPlayerOfBoards(*scene_, index); };
     manager_->showPopupAndRelog = [this](bool, bool) {
       manager_->isClientFinished = true;
       result_.relogged = true;
@@ -202,22 +204,22 @@ class MatchClient {
     if (options_.report) options_.report(line);
   }
 
-  static bool Quiet(int waveTimer) { return waveTimer >= QUIET_WAVE_TIMER_FROM && waveTimer <= QUIET_WAVE_TIMER_TO; }
-
   // The checkpoints, the board check after a rejoin and the resyncs.
   void Observe() {
     auto* game = battle::flow::GameManager::Instance();
     auto* boards = scene_->boardsNetwork();
     if (!game || !boards || !manager_->isClientJoined) return;
-    const int wave = game->Wave.Get();
-    if (game->IsPlaying.Get() && game->WaveTimer.Get() == CHECKPOINT_WAVE_TIMER && wave != lastCheckpointWave_) {
-      lastCheckpointWave_ = wave;
-      Report("checkpoint " + std::to_string(wave) + " player " + std::to_string(manager_->localPlayerIndex) +
+    const int checkpoint = CheckpointName(game->Wave.Get(), game->WaveTimer.Get());
+    if (game->IsPlaying.Get() && CheckpointWaveTimer(game->WaveTimer.Get()) && checkpoint != lastCheckpoint_) {
+      lastCheckpoint_ = checkpoint;
+      Report("checkpoint " + std::to_string(checkpoint) + " player " + std::to_string(manager_->localPlayerIndex) +
              " own " + scene_->Picture(0) + " other " + scene_->Picture(1));
     }
     if (slotCheckAt_ >= 0 && runtime_.time().unscaledTime() >= slotCheckAt_) {
       slotCheckAt_ = -1;
       Report(std::string("unit objects on their entries' slots ") + (UnitsOnTheirSlots() ? "true" : "false"));
+      Report("rejoin player " + std::to_string(manager_->localPlayerIndex) + " own " + scene_->Picture(0) + " other " +
+             scene_->Picture(1));
     }
     const double now = runtime_.time().unscaledTime();
     if (joinedAt_ < 0) joinedAt_ = now;
@@ -283,7 +285,7 @@ class MatchClient {
   void PlayScript() {
     auto* game = battle::flow::GameManager::Instance();
     auto* player = battle::flow::PlayerBattleManager::Local();
-    if (!game || !player || !game->IsPlaying.Get() || Quiet(game->WaveTimer.Get())) return;
+    if (!game || !player || !game->IsPlaying.Get() || QuietWaveTimer(game->WaveTimer.Get())) return;
     player->Summon();
     ++result_.requests;
     auto& board = scene_->unitManager(0).board();
@@ -372,7 +374,7 @@ class MatchClient {
   std::unique_ptr<GameNetworkManager> manager_;
   std::unique_ptr<battle::flow::MatchScene> scene_;
   int upgradeSlot_ = 0;
-  int lastCheckpointWave_ = -1;
+  int lastCheckpoint_ = -1;
   double slotCheckAt_ = -1;
   CountingTransport* counting_ = nullptr;
   std::chrono::steady_clock::time_point connectStart_;

@@ -41,11 +41,13 @@ struct MatchClientOptions {
   double trafficEvery = 0;
 };
 
-// Scripted players stay still while the wave timer shows these seconds, and
-// both boards are compared when it first shows the last of them in a wave
-// (the server logs its boards at the same point).
-inline constexpr int QUIET_WAVE_TIMER_FROM = 2, QUIET_WAVE_TIMER_TO = 5;
-inline constexpr int CHECKPOINT_WAVE_TIMER = QUIET_WAVE_TIMER_FROM;
+// Every 20 seconds of the wave timer scripted players stay still for four
+// (timer 5 down to 2 modulo 20), and both boards are compared when the timer
+// shows 2 modulo 20 (the server logs its boards at the same point). A
+// checkpoint is named wave * 1000 + timer.
+inline bool QuietWaveTimer(int waveTimer) { return waveTimer % 20 >= 2 && waveTimer % 20 <= 5; }
+inline bool CheckpointWaveTimer(int waveTimer) { return waveTimer % 20 == 2; }
+inline int CheckpointName(int wave, int waveTimer) { return wave * 1000 + waveTimer; }
 
 struct MatchClientResult {
   bool joined = false;

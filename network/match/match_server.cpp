@@ -158,7 +158,10 @@ class MatchServer {
     manager_->onServerDataInitialized = [this] { SetUpBot(); };
     manager_->reconnectionData = [this](int index, const std::string&) {
       auto* game = battle::flow::GameManager::Instance();
-      return game ? BuildReconnectionData(*game, *scene_, index) : std::string();
+      if (!game) return std::string();
+      // The boards the rejoining phone is given, to compare with its own.
+      platform::log::Info("rejoin board0 {} board1 {}", scene_->Picture(0), scene_->Picture(1));
+      return BuildReconnectionData(*game, *scene_, index);
     };
     // The keep-alive: every player connection is watched from its acceptance.
     GameObject* keepAlive = GameObject::Create("NetworkConnectionManager");
@@ -252,10 +255,10 @@ class MatchServer {
       auto* game = battle::flow::GameManager::Instance();
       const double now = runtime_.time().unscaledTime();
       // Each wave's checkpoint of both boards, where the clients log theirs.
-      if (game && game->IsPlaying.Get() && game->WaveTimer.Get() == CHECKPOINT_WAVE_TIMER &&
-          game->Wave.Get() != lastCheckpointWave_) {
-        lastCheckpointWave_ = game->Wave.Get();
-        platform::log::Info("checkpoint {} board0 {} board1 {}", lastCheckpointWave_, scene_->Picture(0),
+      if (game && game->IsPlaying.Get() && CheckpointWaveTimer(game->WaveTimer.Get()) &&
+          CheckpointName(game->Wave.Get(), game->WaveTimer.Get()) != lastCheckpoint_) {
+        lastCheckpoint_ = CheckpointName(game->Wave.Get(), game->WaveTimer.Get());
+        platform::log::Info("checkpoint {} board0 {} board1 {}", lastCheckpoint_, scene_->Picture(0),
                             scene_->Picture(1));
       }
       if (game && game->finished()) {
@@ -303,7 +306,7 @@ class MatchServer {
   std::array<std::unique_ptr<battle::bot::ManagerBotPort>, 2> ports_;
   NetworkConnectionManager* keepAlive_ = nullptr;
   bool terminated_ = false;
-  int lastCheckpointWave_ = -1;
+  int lastCheckpoint_ = -1;
 };
 
 }  // namespace

@@ -89,6 +89,7 @@ void PlayerManager::OnRpcSetPlayer(uint8_t index, bool editorBotDeckTestEnabled,
   auto* m = Manager();
   if (!m || index > 1) return;
   m->localPlayerIndex = index;
+  if (m->onLocalPlayerIndex) m->onLocalPlayerIndex(index);
   CmdClientReady(true, editorBotDeckTestEnabled, botDeck);
 }
 
@@ -98,6 +99,7 @@ void PlayerManager::OnRpcSetPlayerAndSendReconnectionData(uint8_t index, double 
   if (!m || index > 1) return;
   Log("RpcSetPlayerAndSendReconnectionData", "Player: " + std::to_string(index));
   m->localPlayerIndex = index;
+  if (m->onLocalPlayerIndex) m->onLocalPlayerIndex(index);
   // Until this client's clock is trusted, server timestamps in the record
   // are read against the server time that came with it.
   if (auto* net = platform::net::Network::Current()) net->time().reconnectionTime = reconnectionTime;

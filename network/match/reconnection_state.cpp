@@ -74,6 +74,15 @@ std::string BuildReconnectionData(battle::flow::BaseGameManager& m, battle::flow
   return core::SerializeExtension::SerializeData(s);
 }
 
+void SetLocalPlayerOfBoards(battle::flow::MatchScene& scene, int localPlayerIndex) {
+  auto* boards = scene.boardsNetwork();
+  if (!boards) return;
+  boards->SetLocalPlayerIndex(localPlayerIndex);
+  auto& object = boards->gameObject();
+  if (auto* attacks = object.GetComponent<battle::flow::NetworkAttackSync>()) attacks->SetLocalPlayerIndex(localPlayerIndex);
+  for (auto* traps : object.GetComponents<battle::flow::TrapSynchroniser>()) traps->SetLocalPlayerIndex(localPlayerIndex);
+}
+
 bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManager& m, battle::flow::MatchScene& scene,
                            int localPlayerIndex) {
   auto s = core::SerializeExtension::DeserializeData<ReconnectionGameStateSerializable>(text);
@@ -105,10 +114,7 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   // The boards: every unit object onto its record's slot, then each occupied
   // slot summoned with its detailed state and restored from its record.
   if (auto* boards = scene.boardsNetwork()) {
-    boards->SetLocalPlayerIndex(localPlayerIndex);
-    auto& object = boards->gameObject();
-    if (auto* attacks = object.GetComponent<battle::flow::NetworkAttackSync>()) attacks->SetLocalPlayerIndex(localPlayerIndex);
-    for (auto* traps : object.GetComponents<battle::flow::TrapSynchroniser>()) traps->SetLocalPlayerIndex(localPlayerIndex);
+    SetLocalPlayerOfBoards(scene, localPlayerIndex);
     boards->ReconnectionSetBoardState(DecodeUnitStates(s->userUnitDetailedStates.value_or("")),
                                       DecodeUnitStates(s->opponentUnitDetailedStates.value_or("")));
   }

@@ -13,6 +13,9 @@ namespace network::match {
 // The record text for player `playerIndex` (0 or 1) rejoining.
 std::string BuildReconnectionData(battle::flow::BaseGameManager& manager, battle::flow::MatchScene& scene,
                                   int playerIndex);
+// The boards' objects of a phone whose player index is `localPlayerIndex`
+// (board 0 is that player's): the board mirror, the attack state, the traps.
+void SetLocalPlayerOfBoards(battle::flow::MatchScene& scene, int localPlayerIndex);
 // Applies a record text on a phone whose player index is `localPlayerIndex`;
 // false when the text does not decode (nothing is changed then).
 bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManager& manager,

@@ -1,7 +1,7 @@
 // The match server and clients as processes on loopback, over each
 // transport: a bot match with an idle client played to its end, two scripted
 // players to the end of their match with both boards compared on the server
-// and both phones at each wave's checkpoint, and a scripted client killed
+// and both phones at each checkpoint, and a scripted client killed
 // after two switches and started again that rejoins the running match with
 // every unit object on its slot, then resumes from the background.
 #include <gtest/gtest.h>
@@ -57,11 +57,21 @@ std::string SwitchMatch() {
   return s;
 }
 
-// "checkpoint W ..." lines of an output: wave -> the rest of the line.
+// "checkpoint N ..." lines of an output: N -> the rest of the line; a
+// "rejoin ..." line (the boards a rejoin was given, the boards the phone
+// rebuilt) under -1.
 std::map<int, std::string> Checkpoints(const std::string& output) {
   std::map<int, std::string> out;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
+    if (const auto at = line.find("rejoin "); at != std::string::npos && line.find(" own ") != std::string::npos) {
+      out[-1] = line.substr(at + 6);
+      continue;
+    }
+    if (const auto at = line.find("rejoin board0 "); at != std::string::npos) {
+      out[-1] = line.substr(at + 6);
+      continue;
+    }
     const auto at = line.find("checkpoint ");
     if (at == std::string::npos) continue;
     std::istringstream words(line.substr(at + 11));
@@ -82,7 +92,7 @@ std::string Between(const std::string& s, const std::string& from, const std::st
   return s.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
 }
 
-// Each checkpoint a phone logged matches the server's at the same wave: its
+// Each checkpoint a phone logged matches the server's of the same name: its
 // own board is its player's board there, the other the other player's.
 // Returns how many were compared; `ownOnly` leaves the other board out (a
 // bot plays it on the server at any moment).
@@ -94,8 +104,8 @@ int CompareCheckpoints(const std::string& server, const std::string& phone, bool
     if (it == serverPoints.end()) continue;
     const int player = std::stoi(Between(line, " player ", " own "));
     const std::string boards[2] = {Between(it->second, " board0 ", " board1 "), Between(it->second, " board1 ", "")};
-    EXPECT_EQ(Between(line, " own ", " other "), boards[player]) << "wave " << wave << " player " << player;
-    if (!ownOnly) EXPECT_EQ(Between(line, " other ", ""), boards[1 - player]) << "wave " << wave;
+    EXPECT_EQ(Between(line, " own ", " other "), boards[player]) << "checkpoint " << wave << " player " << player;
+    if (!ownOnly) EXPECT_EQ(Between(line, " other ", ""), boards[1 - player]) << "checkpoint " << wave;
     ++compared;
   }
   return compared;
@@ -169,9 +179,10 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   EXPECT_EQ(second->Wait(180), 0) << second->Output();
   EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
-  // The phone's own board equals the server's at each checkpoint after the
-  // rejoin (the bot moves its own whenever it likes).
+  // The rejoined phone's own board is the one the server gave it, and so at
+  // each later checkpoint (the bot moves its own whenever it likes).
   EXPECT_GE(CompareCheckpoints(server->Output(), second->Output(), true), 1) << second->Output();
+  EXPECT_EQ(Checkpoints(second->Output()).count(-1), 1u) << second->Output();
 }
 
 // Two scripted players: each summons, merges and powers up through its own
@@ -191,7 +202,7 @@ TEST_P(MatchProgramsTest, TwoScriptedPlayersPlayToTheEnd) {
   EXPECT_EQ(a.find("requests 0 "), std::string::npos) << a;
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
   EXPECT_NE(server->Output().find("match finished"), std::string::npos);
-  // Both phones showed the server's boards at every wave's checkpoint.
+  // Both phones showed the server's boards at every checkpoint.
   const std::string s = server->Output();
   EXPECT_GE(CompareCheckpoints(s, a), 1) << a << s;
   EXPECT_GE(CompareCheckpoints(s, b), 1) << b << s;
