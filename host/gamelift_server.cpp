@@ -426,6 +426,7 @@ Task<void> GameliftServer::ActivatePlayerSessions(std::string gameSessionId) {
 network::match::MatchData GameliftServer::MatchDataForNetworking() const {
   network::match::MatchData m;
   m.gameSessionId = GameSessionId;
+  m.isCoop = root_.isCoOpGamePlay;
   for (const auto& p : matchedPlayerData) {
     network::match::MatchedPlayer mp;
     mp.record = p;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/match_quest_counters.h"
 #include "core/event_logger.h"
 #include "core/service.h"
 #include "network/match/game_network_manager.h"
@@ -35,8 +36,21 @@ class HostedServer::Report final : public backend::http::MatchReportSource {
   std::vector<std::string> PlayerDeck(int i) const override {
     return Player(i) ? Player(i)->Deck.UnitIds : std::vector<std::string>{};
   }
-  backend::http::MissionProgress Kills(int) const override { return {}; }
-  nlohmann::ordered_json QuestValues(int) const override { return nullptr; }
+  // Both from the quest snapshot the match end stored for that player.
+  backend::http::MissionProgress Kills(int i) const override {
+    backend::http::MissionProgress kills;
+    if (const auto* v = Snapshot(i)) {
+      kills.mobs_killed = v->mobKillCount;
+      kills.small_mobs_killed = v->smallMobKillCount;
+      kills.mini_bosses_killed = v->miniBossKillCount;
+      kills.bosses_killed = v->anyBossKillCount;
+    }
+    return kills;
+  }
+  nlohmann::ordered_json QuestValues(int i) const override {
+    const auto* v = Snapshot(i);
+    return v ? v->ToJson() : nlohmann::ordered_json();
+  }
   std::optional<std::string> LeaderBotOpponentId() const override {
     // The leader bot this match's bot set-up fetched, if any.
     const auto* leader = battle::bot::LeaderBotManager::Instance();
@@ -51,6 +65,10 @@ class HostedServer::Report final : public backend::http::MatchReportSource {
   }
 
  private:
+  const battle::flow::ServerEndgameQuestValues* Snapshot(int i) const {
+    const auto* counters = manager ? dynamic_cast<const battle::flow::MatchQuestCounters*>(manager->questCounters()) : nullptr;
+    return counters ? counters->EndGameQuestValues(i) : nullptr;
+  }
   const battle::flow::ServerPlayer* Player(int i) const {
     if (i < 0) return nullptr;
     const auto& list = g_.matchedPlayerData;

@@ -107,7 +107,7 @@ class ServerClient final : public SessionBackend,
   }
   std::function<void()> matchEnd;
   platform::task::Task<std::optional<battle::flow::UserGetCoopEndGameSerializable>> CheckCoopMatchResponseFromServer(
-      int wave, int finalBossHealth, std::string userId, bool isAfk);
+      int wave, int finalBossHealth, std::string userId, bool isAfk) override;
 
   // ---- LeaderBotBackend ----
   platform::task::Task<std::optional<battle::bot::LeaderBot>> GetLeaderBotOpponent(

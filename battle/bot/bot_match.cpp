@@ -7,6 +7,7 @@
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match_hooks.h"
+#include "battle/bot/coop_bot_partner.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/game_manager.h"
@@ -154,6 +155,7 @@ class BotMatch {
     auto& matchContent = content_.match;
     matchOptions_ = flow::MatchOptionsFor(matchContent, options_.arenaIndex);
     matchOptions_.isBotGamePlay = true;
+    matchOptions_.isCoOpGamePlay = options_.coop;
     matchOptions_.mirroredSeeds = options_.mirrored;
 
     network_ = std::make_unique<platform::net::Network>(runtime_);
@@ -169,6 +171,7 @@ class BotMatch {
     go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(flow::GameManager::ASSET);
     auto* gm = go->AddComponent<flow::GameManager>();
     gm->isBotGamePlay = true;
+    gm->isCoOpGamePlay = options_.coop;
     gm->botName = "Bot";
     gm->configure = [this](flow::BaseGameManager& m) {
       m.SetOptions(matchOptions_);
@@ -192,6 +195,7 @@ class BotMatch {
     auto user = PlayerFromBotDeck(userDeck.value().deck, matchOptions_);
     if (!user.ok()) return user.error();
     user.value().Trophy = input.userTrophy;
+    if (options_.coop) return BuildCoop(user.value(), input.userTrophy);
     auto data = manager_->SetServerPlayerData({user.value()}, true, false);
     FrameUntil([&] { return data.IsCompleted(); }, 1.0);
 
@@ -230,6 +234,38 @@ class BotMatch {
     return {};
   }
 
+  // The co-op set-up: the bot partner's decks, then the deck selection on
+  // the server's countdown (player 0 reports in with its deck 0, the
+  // partner confirms its shown deck), which starts the match.
+  platform::Result<void> BuildCoop(const flow::ServerPlayer& user, int32_t userTrophy) {
+    auto* coop = dynamic_cast<flow::BotCoOpGameManager*>(manager_);
+    if (!coop) return platform::Fail(kMatchError, "no co-op match manager");
+    std::optional<platform::Error> failed;
+    coop->setBotMatchMakingData = [&](flow::BotCoOpGameManager& m, const flow::ServerPlayer&) {
+      auto r = SetBotMatchMakingData(m, content_.bots, userTrophy, runtime_.random());
+      if (!r.ok()) failed = r.error();
+    };
+    manager_->SetMatchSeedSource([seed = options_.seed] { return std::clamp<int32_t>(seed, 3, 2147483646); });
+    auto data = manager_->SetServerPlayerData({user}, true, false);
+    FrameUntil([&] { return data.IsCompleted(); }, 1.0);
+    if (failed) return *failed;
+    decks_[0] = user.Username;
+    for (int p = 0; p < 2; ++p) {
+      ports_[static_cast<size_t>(p)] = MakeBotPort(*manager_, *scene_, userTrophy, p);
+      bots_[static_cast<size_t>(p)] =
+          runtime_.CreateGameObject(p == 0 ? "BotManager0" : "BotManager1")->AddComponent<BotManager>();
+      bots_[static_cast<size_t>(p)]->SetMatch(ports_[static_cast<size_t>(p)].get());
+    }
+    runtime_.CreateGameObject("BotMatchHooks")->AddComponent<BotMatchHooks>(manager_, bots_);
+    coop->ReadyForDeckSelection(0, 0);
+    sharedRandomAtStart_ = runtime_.random().GetState();
+    if (!FrameUntil([&] { return coop->coopGameStarted(); }, 15.0))
+      return platform::Fail(kMatchError, "the co-op deck selection did not start the match");
+    decks_[1] = manager_->syncBotDeckName.Get();
+    difficulties_[1] = static_cast<int>(manager_->botDifficulty);
+    return {};
+  }
+
   platform::Result<BotMatchResult> Run() {
     const double start = runtime_.time().unscaledTime();
     double nextStatus = 0;
@@ -252,6 +288,12 @@ class BotMatch {
     r.last.sharedRandomDrawn = !(runtime_.random().GetState() == sharedRandomAtStart_);
     r.decks = decks_;
     r.difficulties = difficulties_;
+    if (auto* coop = dynamic_cast<flow::BaseCoOpGameManager*>(manager_)) {
+      r.coopWave = coop->Wave.Get();
+      r.finalBossHp = coop->finalBossHp;
+      r.keys = coop->UserGetCoopResultByWave(coop->Wave.Get(), coop->finalBossHp, false).key;
+      r.waveEnds = coop->waveEndCount();
+    }
     return r;
   }
 

@@ -72,6 +72,10 @@ struct BotMatchOptions {
   // Mana Blocker board and Boxer's attack animation from the engine's shared
   // generator (see BotMatchStatus::sharedRandomDrawn).
   bool mirrored = false;
+  // A co-op match: player 0's bot with a bot partner (the server's co-op
+  // partner with its five co-op decks) through the deck selection and the
+  // co-op waves to the final boss or the first leak.
+  bool coop = false;
   // Stepped clock (frames of `frameSeconds`), or the real clock paced to
   // `frameRate` frames a second through `frameClock` (null: the process's
   // steady clock).
@@ -90,6 +94,12 @@ struct BotMatchOptions {
 
 struct BotMatchResult {
   bool finished = false;  // false: the time limit ended it
+  // Co-op: the wave reached, the final boss's health left (0: destroyed)
+  // and player 0's keys.
+  int coopWave = 0;
+  int finalBossHp = 0;
+  int keys = 0;
+  int waveEnds = 0;
   int winner = -1;        // 0 or 1; -1 without a winner
   double seconds = 0;     // simulated, from the match start to its end
   int64_t frames = 0;

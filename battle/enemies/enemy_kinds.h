@@ -78,6 +78,11 @@ class MiniBoss final : public TrashEnemy, public platform::physics::ITriggerList
   // The modified miniboss shows its freeze aura.
   void Enable();
   void SetTrojanMiniBoss(bool isTrojanEnemy, bool isCoop, float spawnPos);
+  // A co-op trojan that enters beyond the halfway point is the partner's
+  // target at once.
+  void TrojanMiniBossCoopHalfwayCallback(float tweenPosition) {
+    if (tweenPosition >= COOP_HALFWAY_POSITION) PassedHalfway();
+  }
   // The modified look and unit freezing: PvP, not trojan, an arena with
   // modifiers, wave 3 or later.
   bool ModifiedMiniBossCondition() const;

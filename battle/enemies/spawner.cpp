@@ -94,7 +94,10 @@ void Spawner::SetPvpValues(float waveDuration) {
 
 void Spawner::NewWave(float waveDuration) {
   ++Wave;
-  if (isCoop_) return;
+  if (isCoop_) {
+    SetCoopValues();
+    return;
+  }
   SetWaveFactor();
   SetPvpValues(waveDuration);
 }
@@ -103,7 +106,11 @@ double Spawner::Now() const { return runtime().time().time(); }
 
 void Spawner::FixedUpdate() {
   if (!ctx_->role.serverActive || !ctx_->Match().IsPlaying() || !IsSpawnerActive) return;
-  if (ctx_->Match().IsTutorial() || isCoop_) return;
+  if (ctx_->Match().IsTutorial()) return;
+  if (isCoop_) {
+    CoOpSpawn(0);
+    return;
+  }
   PvpSpawn(runtime().time().deltaTime());
 }
 
@@ -293,6 +300,14 @@ std::optional<std::array<int, 2>> Spawner::ActivateSpawner(bool active) {
     ClearQueues();
     return std::nullopt;
   }
+  if (isCoop_) {
+    // A co-op wave leaves no health behind: its end disarms the clear check
+    // so a late kill cannot end the next wave.
+    ClearQueues();
+    clearCheckCall_.Kill();
+    if (ctx_->targets) ctx_->targets->CoOpWaveClearCheck = false;
+    return std::array<int, 2>{0, 0};
+  }
   ClearQueuesAndTotalHealth();
   if (!ctx_->targets) return std::array<int, 2>{0, 0};
   return ctx_->targets->MergeQueues();
@@ -370,18 +385,209 @@ Enemy* Spawner::NecromancerSpawnMob(int p) {
 }
 
 void Spawner::SpawnThreeTrojanMiniBossOnOneSide(int p, float position) {
-  if (!ctx_->Match().IsPlaying() || RefuseCoop("Spawner::SpawnThreeTrojanMiniBossOnOneSide")) return;
-  SpawnMiniBoss(p, position, true);
-  // The second and third follow without further checks.
-  for (int i = 1; i <= 2; ++i)
-    runtime().tweens().DelayedCall(0.2f * i, [this, p, position] { SpawnMiniBoss(p, position, true); }).SetTarget(this);
+  if (!ctx_->Match().IsPlaying()) return;
+  auto spawn = [this, p, position] {
+    if (isCoop_) CoOpSpawnMiniBoss(p, position, true);
+    else SpawnMiniBoss(p, position, true);
+  };
+  spawn();
+  // The second and third follow without further checks (the match end
+  // kills these calls with every other timer).
+  for (int i = 1; i <= 2; ++i) runtime().tweens().DelayedCall(0.2f * i, spawn).SetTarget(this);
 }
 
 void Spawner::SpawnThreeTrojanMobOnOneSide(int p, float position) {
-  if (!ctx_->Match().IsPlaying() || RefuseCoop("Spawner::SpawnThreeTrojanMobOnOneSide")) return;
-  SpawnMob(p, false, true, position);
-  for (int i = 1; i <= 2; ++i)
-    runtime().tweens().DelayedCall(0.2f * i, [this, p, position] { SpawnMob(p, false, true, position); }).SetTarget(this);
+  if (!ctx_->Match().IsPlaying()) return;
+  auto spawn = [this, p, position] {
+    if (isCoop_) CoOpSpawnMob(p, false, true, position);
+    else SpawnMob(p, false, true, position);
+  };
+  spawn();
+  for (int i = 1; i <= 2; ++i) runtime().tweens().DelayedCall(0.2f * i, spawn).SetTarget(this);
+}
+
+// ---- Co-op waves -------------------------------------------------------------------
+
+bool Spawner::RequireCoop(const char* operation) const {
+  if (isCoop_) return true;
+  platform::log::Error("{}: not a co-op match; ignored", operation);
+  return false;
+}
+
+const core::lobby::CoopWaveData* Spawner::CoopWave(int wave) const {
+  if (wave < 0 || wave >= CoOpMaxWaveNumber()) return nullptr;
+  return &coopWaveDatas[static_cast<size_t>(wave)];
+}
+
+bool Spawner::CheckIfCurrentWaveIsBossWave() const {
+  const auto* row = CoopWave(Wave);
+  return row && row->boss_count > 0;
+}
+bool Spawner::CheckIfWaveContainsMiniBoss() const {
+  const auto* row = CoopWave(Wave);
+  return row && row->miniboss_count > 0;
+}
+bool Spawner::CheckIfWaveContainsFastMonster() const {
+  const auto* row = CoopWave(Wave);
+  return row && row->fastmonster_count > 0;
+}
+bool Spawner::CheckIfWaveContainsMonsters() const {
+  const auto* row = CoopWave(Wave);
+  return row && row->monster_count > 0;
+}
+
+void Spawner::SetCoopValues() {
+  if (!RequireCoop("Spawner::SetCoopValues") || CheckIfCurrentWaveIsFinalBoss()) return;
+  const auto* row = CoopWave(Wave);
+  if (!row) return;
+  if (row->boss_count >= 1) {
+    coOpBossHealth = row->boss_hp;
+    return;
+  }
+  if (row->miniboss_count > 0) coOpMiniBossHealth = row->miniboss_hp;
+  if (row->fastmonster_count > 0) coOpSmallMobHealth = row->fastmonster_hp;
+  if (row->monster_count > 0) coOpMobHealth = row->monster_hp;
+}
+
+platform::tween::Sequence Spawner::OneSideLoop(float interval, int count, std::function<void()> spawn) {
+  auto seq = runtime().tweens().NewSequence();
+  seq.Append(runtime().tweens().DelayedCall(interval, std::move(spawn)));
+  if (count > 1) seq.SetLoops(count);
+  return seq;
+}
+
+platform::tween::Sequence Spawner::BothSides(platform::tween::Sequence (Spawner::*oneSide)(int)) {
+  auto seq = runtime().tweens().NewSequence();
+  seq.Append((this->*oneSide)(0));
+  seq.Join((this->*oneSide)(1));
+  return seq;
+}
+
+platform::tween::Sequence Spawner::CoOpSpawnBossOnBothSide() {
+  auto seq = runtime().tweens().NewSequence();
+  seq.Append(runtime().tweens().DelayedCall(0.05f, [this] {
+    CoOpSpawnBoss(0, false);
+    CoOpSpawnBoss(1, false);
+  }));
+  return seq;
+}
+
+platform::tween::Sequence Spawner::CoOpSpawnMiniBossOnOneSide(int p) {
+  const auto* row = CoopWave(Wave);
+  return OneSideLoop(0.05f, row ? row->miniboss_count : 0, [this, p] { CoOpSpawnMiniBoss(p, 0, false); });
+}
+platform::tween::Sequence Spawner::CoOpSpawnFastMonsterOnOneSide(int p) {
+  const auto* row = CoopWave(Wave);
+  return OneSideLoop(0.75f, row ? row->fastmonster_count : 0, [this, p] { CoOpSpawnFastMonster(p, 0); });
+}
+platform::tween::Sequence Spawner::CoOpSpawnMobsOnOneSide(int p) {
+  const auto* row = CoopWave(Wave);
+  return OneSideLoop(0.75f, row ? row->monster_count : 0, [this, p] { CoOpSpawnMob(p, false, false, 0); });
+}
+
+platform::tween::Sequence Spawner::CoOpSpawnMiniBossOnBothSide() {
+  auto seq = BothSides(&Spawner::CoOpSpawnMiniBossOnOneSide);
+  seq.AppendInterval(0.25f);
+  return seq;
+}
+platform::tween::Sequence Spawner::CoOpSpawnFastMonsterOnBothSides() {
+  return BothSides(&Spawner::CoOpSpawnFastMonsterOnOneSide);
+}
+platform::tween::Sequence Spawner::CoOpSpawnMobsOnBothSide() { return BothSides(&Spawner::CoOpSpawnMobsOnOneSide); }
+
+void Spawner::CoOpSpawn(float tweenTime) {
+  if (!RequireCoop("Spawner::CoOpSpawn")) return;
+  IsSpawnerActive = false;
+  coopCurrentSequence.Kill();
+  auto seq = runtime().tweens().NewSequence();
+  if (CheckIfCurrentWaveIsFinalBoss()) seq.Append(CoOpSpawnFinalBossOnBothSide());
+  else if (CheckIfCurrentWaveIsBossWave()) seq.Append(CoOpSpawnBossOnBothSide());
+  const bool bossOnly = CheckIfCurrentWaveIsFinalBoss() || CheckIfCurrentWaveIsBossWave();
+  bool others = false;
+  const bool minis = CheckIfWaveContainsMiniBoss();
+  if (minis) {
+    seq.Append(CoOpSpawnMiniBossOnBothSide());
+    others = true;
+  }
+  if (CheckIfWaveContainsFastMonster()) {
+    seq.Append(CoOpSpawnFastMonsterOnBothSides());
+    seq.AppendInterval(0.25f);
+    others = true;
+  } else if (minis) {
+    seq.AppendInterval(0.25f);
+  }
+  if (CheckIfWaveContainsMonsters()) {
+    seq.Append(CoOpSpawnMobsOnBothSide());
+    others = true;
+  }
+  seq.SetUpdate(platform::tween::UpdateKind::Fixed).SetTarget(this);
+  // A wave of bosses only ends through the boss kills. A row with nothing
+  // in it still arms the check, so the match goes on to the next wave.
+  if (others || !bossOnly) seq.OnComplete([this] { CheckIfCoOpWaveIsCleared(); });
+  coopCurrentSequence = seq;
+  seq.Goto(tweenTime * seq.Duration(), true);
+}
+
+void Spawner::CheckIfCoOpWaveIsCleared() {
+  clearCheckCall_.Kill();
+  clearCheckCall_ = runtime()
+                        .tweens()
+                        .DelayedCall(0.1f,
+                                     [this] {
+                                       if (!ctx_->targets) return;
+                                       ctx_->targets->CoOpWaveClearCheck = true;
+                                       // Everything may already be gone (or
+                                       // the row spawned nothing).
+                                       ctx_->targets->CheckIfCoOpWaveIsCleared(nullptr);
+                                     })
+                        .SetTarget(this);
+}
+
+Enemy* Spawner::TakeCoop(const char* tag, int p, float speed, float start, int health, bool canSpawnExtra,
+                         float manaGainFactor, bool isTrojan, bool isPuppeteer) {
+  if (!ctx_->pooler) return nullptr;
+  const auto& path = p == 0 ? coOpUserPath : coOpOpponentPath;
+  return ctx_->pooler->SpawnEnemy(tag, path[0], speed, p, start, true, health, path,
+                                  p == 0 ? userRotationRightPath : OpponentRotationRightPath,
+                                  p == 0 ? userRotationDownPath : OpponentRotationDownPath, canSpawnExtra,
+                                  manaGainFactor, 0, isTrojan, isPuppeteer);
+}
+
+Enemy* Spawner::CoOpSpawnBoss(int p, bool) {
+  return Place(TakeCoop("Boss", p, bossSpeedFactor, 0, coOpBossHealth, false, 1, false, false));
+}
+
+Enemy* Spawner::CoOpSpawnMiniBoss(int p, float tweenPosition, bool isTrojanEnemy) {
+  const int health = isTrojanEnemy ? SaturatingTruncate(static_cast<double>(trojanMiniBossHealthFactor) * coOpMiniBossHealth)
+                                   : coOpMiniBossHealth;
+  Enemy* e = TakeCoop(isTrojanEnemy ? "TrojanMiniBoss" : "MiniBoss", p, miniBossSpeedFactor, tweenPosition, health,
+                      false, 1, isTrojanEnemy, false);
+  auto* mini = dynamic_cast<MiniBoss*>(e);
+  if (mini) mini->SetTrojanMiniBoss(isTrojanEnemy, true, tweenPosition);
+  Place(e);
+  if (mini && isTrojanEnemy) mini->TrojanMiniBossCoopHalfwayCallback(tweenPosition);
+  return e;
+}
+
+Enemy* Spawner::CoOpSpawnFastMonster(int p, float tweenPosition) {
+  return Place(TakeCoop("FastMonster", p, smallMobSpeedFactor, tweenPosition, coOpSmallMobHealth, false, 1, false, false));
+}
+
+Enemy* Spawner::CoOpSpawnMob(int p, bool canSpawnExtra, bool isTrojanEnemy, float spawnPosition) {
+  const int health = isTrojanEnemy ? SaturatingTruncate(static_cast<double>(trojanMobHealthFactor) * coOpMobHealth)
+                                   : coOpMobHealth;
+  return Place(TakeCoop("Monster", p, mobSpeedFactor, spawnPosition, health, canSpawnExtra, 1, isTrojanEnemy, false));
+}
+
+void Spawner::CoOpPuppeteerSpawnMobOnOneSide(int p, float percentage, float manaGainFactor_) {
+  // Playing or not: the co-op manager decides when it may come.
+  CoopPuppeteerSpawnMob(p, percentage / 100, manaGainFactor_);
+}
+
+Enemy* Spawner::CoopPuppeteerSpawnMob(int p, float healthFactor, float manaGainFactor_) {
+  if (!ServerOnlySpawn("Spawner::CoopPuppeteerSpawnMob") || !RequireCoop("Spawner::CoopPuppeteerSpawnMob")) return nullptr;
+  const int health = SaturatingTruncate(static_cast<double>(coOpMobHealth) * healthFactor);
+  return Place(TakeCoop("PuppeteerMonster", p, mobSpeedFactor, 0, health, false, manaGainFactor_, false, true));
 }
 
 Enemy* Spawner::SpawnMobForTutorial(int p, int mobHealth, float manaGainFactor_, float speedFactor, bool,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,6 +183,42 @@ class Spawner : public platform::engine::Behaviour {
   Enemy* SpawnFastMonsterForTutorial(int playerIndex, int health, float manaGainFactor, float tweenPosition);
   void ReconnectionQueueTween(int userIndex, float time);
 
+  // ---- co-op waves (match server) ----
+  // The co-op wave table, one row per wave, the last the final boss wave.
+  std::vector<core::lobby::CoopWaveData> coopWaveDatas;
+  int coOpMobHealth = 400, coOpSmallMobHealth = 1000, coOpMiniBossHealth = 5000, coOpBossHealth = 30000;
+  platform::tween::Sequence coopCurrentSequence;
+  bool IsCoop() const { return isCoop_; }
+  int CoOpMaxWaveNumber() const { return static_cast<int>(coopWaveDatas.size()); }
+  // The row of a wave; null outside the table.
+  const core::lobby::CoopWaveData* CoopWave(int wave) const;
+  bool CheckIfCurrentWaveIsFinalBoss() const { return Wave + 1 == CoOpMaxWaveNumber(); }
+  bool CheckIfCurrentWaveIsBossWave() const;
+  bool CheckIfWaveContainsMiniBoss() const;
+  bool CheckIfWaveContainsFastMonster() const;
+  bool CheckIfWaveContainsMonsters() const;
+  // The healths of the current wave's row (the final wave keeps the last ones).
+  void SetCoopValues();
+  // Builds and plays the current wave's spawn sequence from `tweenTime` (0
+  // to 1 of its length).
+  void CoOpSpawn(float tweenTime);
+  platform::tween::Sequence CoOpSpawnFinalBossOnBothSide() { return CoOpSpawnBossOnBothSide(); }
+  platform::tween::Sequence CoOpSpawnBossOnBothSide();
+  platform::tween::Sequence CoOpSpawnMiniBossOnBothSide();
+  platform::tween::Sequence CoOpSpawnFastMonsterOnBothSides();
+  platform::tween::Sequence CoOpSpawnMobsOnBothSide();
+  platform::tween::Sequence CoOpSpawnMiniBossOnOneSide(int playerIndex);
+  platform::tween::Sequence CoOpSpawnFastMonsterOnOneSide(int playerIndex);
+  platform::tween::Sequence CoOpSpawnMobsOnOneSide(int playerIndex);
+  Enemy* CoOpSpawnBoss(int playerIndex, bool isFinalBoss);
+  Enemy* CoOpSpawnMiniBoss(int playerIndex, float tweenPosition, bool isTrojanEnemy);
+  Enemy* CoOpSpawnFastMonster(int playerIndex, float tweenPosition);
+  Enemy* CoOpSpawnMob(int playerIndex, bool canSpawnExtra, bool isTrojanEnemy, float spawnPosition);
+  // Arms the target lists' wave-clear check 0.1 s from now.
+  void CheckIfCoOpWaveIsCleared();
+  void CoOpPuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor);
+  Enemy* CoopPuppeteerSpawnMob(int playerIndex, float healthFactor, float manaGainFactor);
+
   float GetThrowableTargetPositionInterpolation(int userIndex);
   platform::Vector3 GetThrowableTargetPosition(int userIndex, float t) const;
   platform::Vector3 GetPathPosition(const std::array<platform::Vector3, 4>& path, float t) const;
@@ -267,6 +304,13 @@ class Spawner : public platform::engine::Behaviour {
   Enemy* Take(const char* tag, int p, float speed, float start, int health, bool canSpawnExtra, float manaGainFactor,
               bool isTrojan, bool isPuppeteer);
   bool RefuseCoop(const char* operation) const;
+  bool RequireCoop(const char* operation) const;
+  // A co-op enemy on side p's co-op path.
+  Enemy* TakeCoop(const char* tag, int p, float speed, float start, int health, bool canSpawnExtra,
+                  float manaGainFactor, bool isTrojan, bool isPuppeteer);
+  platform::tween::Sequence BothSides(platform::tween::Sequence (Spawner::*oneSide)(int));
+  platform::tween::Sequence OneSideLoop(float interval, int count, std::function<void()> spawn);
+  platform::tween::Tween clearCheckCall_;
   bool ServerOnlySpawn(const char* operation) const;
   double Now() const;
 

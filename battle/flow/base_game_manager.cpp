@@ -1054,19 +1054,58 @@ bool BaseGameManager::CommonClientFinish(bool success, bool isBothUserWin) {
   ChangeIsPlaying(false);
   // Every unit's time segment has closed with the play: the statistics
   // are complete. The installed pair is what the records carry.
+  currentModifier_ = battle::units::ArenaModifierState{};
+  CalculateGameModeScore(success, isBothUserWin);
+  // Every running timer of the battle stops (wave timer, hero cooldowns,
+  // steals, the boss pause).
+  runtime().tweens().KillAll();
+  UpdateMatchQuestValues(success);
   if (statistics_) {
     statistics_->UpdateDamageValues();
     const UserStatsSerializable s0 = GetUserStats(0), s1 = GetUserStats(1);
     statistics_->SetUserStats(s0, s1);
+    if (quests_) quests_->UpdateDamageQuestValue({statistics_->TotalDamageOf(0), statistics_->TotalDamageOf(1)}, IsCoop());
   }
-  currentModifier_ = battle::units::ArenaModifierState{};
-  CalculateGameModeScore(success, isBothUserWin);
+  if (quests_) quests_->GetBattleEndQuestValues(IsCoop(), {DeckKillsOf(0), DeckKillsOf(1)});
   if (afkDetector_) afkDetector_->Stop();
-  // Every running timer of the battle stops (wave timer, hero cooldowns,
-  // steals, the boss pause).
-  runtime().tweens().KillAll();
   if (onFinish) onFinish(success, isBothUserWin);
   return true;
+}
+
+void BaseGameManager::UpdateMatchQuestValues(bool) {
+  if (!isServer() || !quests_) return;
+  quests_->UpdateMatchQuestValues(ServermanaSpent, ServerHeroSpellUseAmount, IsCoop());
+}
+
+QuestCounterPort::DeckKills BaseGameManager::DeckKillsOf(int p) const {
+  QuestCounterPort::DeckKills k;
+  if (!ValidPlayer(p) || !statistics_) return k;
+  const auto& extras = statistics_->GetExtraValues()[static_cast<size_t>(p)];
+  const auto& deck = p == 0 ? userBattleDeck : opponentBattleDeck;
+  for (size_t slot = 0; slot < deck.size() && slot < 5; ++slot) {
+    const UnitHeroExtraValues* v = extras.Find(NameOf(options_.unitNames, deck[slot].index));
+    if (!v) continue;
+    k.mob += v->mob_kill_value;
+    k.smallMob += v->small_mob_kill_value;
+    k.miniBoss += v->miniboss_kill_value;
+    k.boss += v->boss_kill_value;
+  }
+  return k;
+}
+
+void BaseGameManager::StoreEndGameQuestValues(const std::vector<int>& playerIndexes) {
+  if (!isServer() || !quests_) return;
+  std::vector<QuestCounterPort::SnapshotRequest> requests;
+  for (int p : playerIndexes) {
+    if (!ValidPlayer(p)) continue;
+    QuestCounterPort::SnapshotRequest r;
+    r.playerIndex = p;
+    r.remainingLives = !IsCoop() && PlayerHealths.size() > static_cast<size_t>(p) ? PlayerHealths[static_cast<size_t>(p)] : 0;
+    const auto* factions = factionSkills();
+    r.hasFactionUnitInDeck = factions && factions->IsFactionActive() && factions->UserHasFactionUnits(p);
+    requests.push_back(r);
+  }
+  quests_->StoreEndGameQuestValues(requests);
 }
 
 void BaseGameManager::CalculateMatchLength() {

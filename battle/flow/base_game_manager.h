@@ -93,6 +93,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
   void SetManaDisplay(ManaDisplayPort* display) { manaDisplay_ = display; }
   void SetQuestCounters(QuestCounterPort* quests) { quests_ = quests; }
+  QuestCounterPort* questCounters() const { return quests_; }
   // Wired by the set-up (before the decks reach the boards) and unwired at the end.
   void SetUnitEvents(UnitEventPort* events) { unitEvents_ = events; }
   // The match's statistics collector (the scene's).
@@ -185,6 +186,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void CmdScreenTapOnWarning(int connectionId);
   void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) override {
     if (quests_ && isServer()) quests_->UpdateServerMergeLevelCount(playerIndex, unitIndex, mergeLevel);
+  }
+  // A boss of that quest kill code killed by the player's units.
+  void IncreaseKillCount(int killCode, int playerIndex) {
+    if (quests_ && isServer()) quests_->IncreaseKillCount(killCode, playerIndex);
   }
   // The inactivity detector, told of every accepted action of a player.
   void SetPlayerActions(PlayerActionPort* actions) { playerActions_ = actions; }
@@ -345,6 +350,14 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // The host is about to end the process: a win for both.
   void OnGameServerWillBeTerminated() { ClientFinish(true, true); }
   void CalculateMatchLength();
+  // The match's mana spent and hero spells into the quest counters (server;
+  // `isWin` is not read here). The co-op manager adds its own after this.
+  virtual void UpdateMatchQuestValues(bool isWin);
+  // Each player's kills summed over the five deck units' statistics.
+  QuestCounterPort::DeckKills DeckKillsOf(int playerIndex) const;
+  // The end-of-match quest snapshots of these players, their lives from
+  // PlayerHealths (0 lives in co-op).
+  void StoreEndGameQuestValues(const std::vector<int>& playerIndexes);
   // 1000 + 2 x enemies on the loser's path + 50 x the winner's lives for the
   // winner of an event match (not the random-deck event); 1000 each on a
   // both-win; 0 otherwise.

@@ -155,6 +155,16 @@ void SpawnerAdapter::PuppeteerSpawnMobOnOneSide(int p, float healthFactorPercent
 
 void SpawnerAdapter::SpawnExtraMobOnOneSide(int p) { spawner_.SendExtraMob(p); }
 
+void SpawnerAdapter::CoOpPuppeteerSpawnMobOnOneSide(int p, float healthFactorPercentage, float manaGainFactor) {
+  spawner_.CoOpPuppeteerSpawnMobOnOneSide(p, healthFactorPercentage, manaGainFactor);
+}
+
+void SpawnerAdapter::SetFinalBossCount(bool on) {
+  if (mutableTargets_) mutableTargets_->CoOpFinalBoss = on;
+}
+
+int SpawnerAdapter::GetFinalBossHp() { return mutableTargets_ ? mutableTargets_->GetFinalBossHp() : 0; }
+
 int SpawnerAdapter::EnemyNumber(int p) const { return targets_ ? targets_->EnemyNumber(p) : 0; }
 
 // ---------------------------------------------------------------- buffs
@@ -310,6 +320,9 @@ bool ManagerEnemyServices::FirstPlayerIsPerson() const {
 void ManagerEnemyServices::EnemyFinished(int p, int healthValue) {
   if (manager_) manager_->EnemyFinished(p, healthValue);
 }
+void ManagerEnemyServices::WaveEnd() {
+  if (manager_) manager_->WaveEnd();
+}
 void ManagerEnemyServices::EnemyPassedThreeQuarter(int p) {
   if (manager_) manager_->EnemyPassedThreeQuarter(p);
 }
@@ -440,6 +453,9 @@ void ManagerEnemyServices::AddCriticalDamageValue(const std::string& name, int v
 void ManagerEnemyServices::AddUnitHeroExtraValue(const std::string& name, int userIndex, core::UnitHeroExtraValue kind,
                                                  float value) {
   if (statistics_) statistics_->AddUnitHeroExtraValue(name, userIndex, kind, value);
+}
+void ManagerEnemyServices::IncreaseKillCount(int killType, int playerIndex) {
+  if (manager_) manager_->IncreaseKillCount(killType, playerIndex);
 }
 void ManagerAbilityStatistics::AddUnitHeroExtraValue(const std::string& name, int userIndex,
                                                      core::UnitHeroExtraValue kind, float value) {

@@ -83,6 +83,11 @@ class SpawnerAdapter : public SpawnerPort {
   SpawnerAdapter(battle::enemies::Spawner& spawner, const battle::enemies::ActiveTargets* targets,
                  const BaseGameManager* manager)
       : spawner_(spawner), targets_(targets), manager_(manager) {}
+  // The target lists the co-op final-boss total lives in.
+  void SetTargets(battle::enemies::ActiveTargets* targets) {
+    targets_ = targets;
+    mutableTargets_ = targets;
+  }
   void Bind(const BaseGameManager* manager) { manager_ = manager; }
 
   void SetPvpValues(float waveDuration) override;
@@ -92,12 +97,16 @@ class SpawnerAdapter : public SpawnerPort {
   void TrojanSpawnThreeMediumSized(int playerIndex, float killPosition) override;
   void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) override;
   void SpawnExtraMobOnOneSide(int playerIndex) override;
+  void CoOpPuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) override;
+  void SetFinalBossCount(bool on) override;
+  int GetFinalBossHp() override;
   int EnemyNumber(int playerIndex) const override;
 
  private:
   bool Playing() const;
   battle::enemies::Spawner& spawner_;
   const battle::enemies::ActiveTargets* targets_;
+  battle::enemies::ActiveTargets* mutableTargets_ = nullptr;
   const BaseGameManager* manager_;
 };
 
@@ -229,6 +238,7 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
 
   void EnemyFinished(int playerIndex, int healthValue) override;
   void EnemyPassedThreeQuarter(int playerIndex) override;
+  void WaveEnd() override;
   void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isTrojan, bool isPuppeteer,
                  float manaGainFactor, platform::Vector3 position,
                  const battle::enemies::KillManaAction& action) override;
@@ -248,6 +258,7 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   void AddCriticalDamageValue(const std::string& name, int value, int userIndex, bool isHeal) override;
   void AddUnitHeroExtraValue(const std::string& name, int userIndex, core::UnitHeroExtraValue kind,
                              float value) override;
+  void IncreaseKillCount(int killType, int playerIndex) override;
 
  private:
   const battle::units::GridSlot* Slot(int userIndex, int towerIndex) const;

@@ -156,6 +156,11 @@ class MatchBackend {
   GetCachedPvpEndgameResult(std::string userId) = 0;
   // Ends the match on the host (the session ends shortly after).
   virtual void MatchEnd() = 0;
+  // One co-op player's end-of-match report; none when it did not arrive.
+  virtual platform::task::Task<std::optional<UserGetCoopEndGameSerializable>> CheckCoopMatchResponseFromServer(
+      int wave, int finalBossHealth, std::string userId, bool isAfk) {
+    co_return std::nullopt;
+  }
 };
 
 }  // namespace battle::flow

@@ -1,5 +1,7 @@
 #include "battle/flow/match_scene.h"
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 
@@ -133,6 +135,7 @@ MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex) {
     o.heroNames.push_back(hero ? hero->name : std::string());
   }
   o.heroCount = static_cast<int>(o.heroIds.size());
+  o.coopWaves = content.enemies.CoopWaveDatas;
   o.afkDetector.WriteConfig(content.lobby.AfkDetectorConfig());
   const core::lobby::SpawnerScriptableObject& s = content.enemies.SpawnerFor(arenaIndex);
   o.arena = ArenaSpawnerData{s.criticalRate, s.mobBaseManaReward, s.smallMobManaMultiplier, s.miniBossManaMultiplier,
@@ -287,6 +290,14 @@ void MatchScene::BuildEnemies(int arenaIndex) {
     pooler->OnStartClient();
   }
   spawnerAdapter_ = std::make_unique<SpawnerAdapter>(*spawner, targets, nullptr);
+  spawnerAdapter_->SetTargets(targets);
+  // The co-op paths: one straight path a side, entered at its start.
+  for (int side = 0; side < 2; ++side) {
+    const float z = side == 0 ? 0.0f : 20.0f;
+    (side == 0 ? spawner->coOpUserPath : spawner->coOpOpponentPath) =
+        std::array<platform::Vector3, 4>{platform::Vector3{0, 0, z}, {10, 0, z}, {20, 0, z}, {20, 0, z}};
+  }
+  spawner->coopWaveDatas = content_.enemies.CoopWaveDatas;
 
   targetsAdapter_ = std::make_unique<abilities::ActiveTargetsAdapter>(*targets, spawner);
   abilityContext_.targets = targetsAdapter_.get();
@@ -325,7 +336,24 @@ void MatchScene::Attach(BaseGameManager& manager) {
   manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());
   manager.SetUnitEvents(unitEvents_.get());
   manager.SetStatistics(&statistics_);
-  if (server_) manager.SetSpawner(spawnerAdapter_.get());
+  // A co-op manager turns the spawner to the co-op waves (first arena's tuning).
+  if (manager.IsCoop() && enemyContext_.spawner && !enemyContext_.spawner->IsCoop())
+    enemyContext_.spawner->SetSpawnerData(content_.enemies.SpawnerFor(0), true);
+  if (server_) {
+    manager.SetSpawner(spawnerAdapter_.get());
+    manager.SetQuestCounters(&questCounters_);
+    std::vector<std::string> factionIds;
+    // Every faction the unit table names.
+    for (const auto& unit : content_.lobby.UnitData()) {
+      if (unit && !unit->faction_id.empty() &&
+          std::find(factionIds.begin(), factionIds.end(), unit->faction_id) == factionIds.end())
+        factionIds.push_back(unit->faction_id);
+    }
+    questCounters_.SetFactions(std::move(factionIds), [this](int kind) {
+      const core::lobby::UnitSerializable* unit = content_.lobby.Unit(kind);
+      return unit ? unit->faction_id : std::string();
+    });
+  }
   // The manager is a networked object: a client's copy goes with its
   // connection, the server's at the end of the match.
   Watch(managerWatch_, manager.gameObject(), &MatchScene::UnbindManager);

@@ -22,6 +22,7 @@
 #include "battle/flow/match_adapters.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/flow/kind_sequences.h"
+#include "battle/flow/match_quest_counters.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/unit_kind_events.h"
 #include "battle/units/unit_model_builder.h"
@@ -125,6 +126,8 @@ class MatchScene {
   // from the end-of-match records on a client).
   TotalUnitDamageCalculator& statistics() { return statistics_; }
   const TotalUnitDamageCalculator& statistics() const { return statistics_; }
+  // The match server's quest counters (raised only on the server).
+  MatchQuestCounters& questCounters() { return questCounters_; }
   // The unit-kind event routing between the two boards (the manager wires it).
   UnitKindEventRouter& unitEvents() { return *unitEvents_; }
 
@@ -174,6 +177,7 @@ class MatchScene {
   battle::enemies::BattleContext enemyContext_;
   battle::abilities::AbilityContext abilityContext_;
   TotalUnitDamageCalculator statistics_;
+  MatchQuestCounters questCounters_;
   ManagerAbilityStatistics abilityStatistics_;
   std::unique_ptr<battle::enemies::ArenaModifier> arenaModifier_;
   std::unique_ptr<battle::enemies::NetEnemyNetwork> enemyNetwork_;

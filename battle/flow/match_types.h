@@ -18,6 +18,7 @@
 #include "battle/flow/battle_deck.h"
 #include "battle/flow/match_results.h"
 #include "battle/units/battle_services.h"
+#include "core/lobby/enemy_sections.h"
 #include "platform/base/math.h"
 
 namespace platform::net {
@@ -132,6 +133,8 @@ struct MatchOptions {
   std::array<float, 2> heroSpellCooldowns{20, 20};
   // The faction feature applies (the first wave's start panel shows it).
   bool factionFeature = false;
+  // Co-op: the wave table, one row per wave, the last the final boss wave.
+  std::vector<core::lobby::CoopWaveData> coopWaves;
   // The match's faction system (null: no faction skill in this match). The
   // server gives it both decks and decides its eligibility at match start;
   // the abilities read its speed bonus when a kind is loaded.
@@ -265,6 +268,13 @@ class SpawnerPort {
   virtual void TrojanSpawnThreeMediumSized(int playerIndex, float killPosition) {}
   virtual void PuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) {}
   virtual void SpawnExtraMobOnOneSide(int playerIndex) {}
+  // Co-op: one puppeteer mob on the side's co-op path, playing or not.
+  virtual void CoOpPuppeteerSpawnMobOnOneSide(int playerIndex, float healthFactorPercentage, float manaGainFactor) {}
+  // Co-op: from now on the health of every enemy that leaves the target
+  // lists adds to the final-boss total.
+  virtual void SetFinalBossCount(bool on) {}
+  // Co-op: the final-boss total plus the health of the bosses still alive.
+  virtual int GetFinalBossHp() { return 0; }
   // Enemies alive on that player's path.
   virtual int EnemyNumber(int playerIndex) const { return 0; }
 };
@@ -294,6 +304,27 @@ class QuestCounterPort {
   virtual void SetMaxMana(int playerIndex, int mana) = 0;  // ServerMaxMana
   // A unit of the player reached merge level 3 or more.
   virtual void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) {}
+  // A boss of the kill code (the quest kill codes) killed by the player.
+  virtual void IncreaseKillCount(int killCode, int playerIndex) {}
+
+  // ---- the end of the match, in this order ----
+  // The match's mana spent and hero spells cast of both players.
+  virtual void UpdateMatchQuestValues(std::array<int, 2> manaSpent, std::array<int, 2> spellsUsed, bool isCoop) {}
+  // Both players' total damage of the match statistics.
+  virtual void UpdateDamageQuestValue(std::array<int, 2> totalDamage, bool isCoop) {}
+  // Each player's kills, summed over the five deck units' statistics.
+  struct DeckKills {
+    int mob = 0, smallMob = 0, miniBoss = 0, boss = 0;
+  };
+  virtual void GetBattleEndQuestValues(bool isCoop, std::array<DeckKills, 2> kills) {}
+  // Stores one snapshot per listed player index with its remaining lives
+  // (the report bodies carry them); an empty list stores none.
+  struct SnapshotRequest {
+    int playerIndex = 0;
+    int remainingLives = 0;
+    bool hasFactionUnitInDeck = false;
+  };
+  virtual void StoreEndGameQuestValues(const std::vector<SnapshotRequest>& players) {}
 };
 
 // The network manager's list of matched players.
@@ -344,6 +375,13 @@ class MatchScreenPort {
   virtual void OnStartPanel(int bossIndex, const std::string& modifierId, bool isFirstWave) {}
   virtual void OnWaveTimer(float seconds) {}
   virtual void OnWaveEnd() {}
+  // Co-op: a wave ended; `wave` is the new wave index, `keys` the keys of
+  // the completed waves, `keysAdded` those of the wave just completed.
+  virtual void OnCoopWaveEnd(int wave, int keys, int keysAdded) {}
+  // Co-op: the final boss was destroyed (true) or not.
+  virtual void OnFinalBossKilledFlag(bool isKilled) {}
+  // Co-op: an enemy reached the end of a path (the defeat explosion).
+  virtual void OnCoopDefeat() {}
   virtual void OnBossKilled(int serverPlayerIndex) {}
   virtual void OnPlayerHealth(int side, int lives) {}
   // The battle data has arrived and the decks are in the local view.

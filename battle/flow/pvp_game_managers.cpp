@@ -115,6 +115,8 @@ platform::task::Task<void> PvPGameManager::EndFlow(bool success, bool both) {
   auto player = [this](int i) -> const ServerPlayer* {
     return static_cast<size_t>(i) < serverPlayers.size() ? &serverPlayers[static_cast<size_t>(i)] : nullptr;
   };
+  // A friendly match makes no report and takes no quest snapshot.
+  if (!options_.isFriendly) StoreEndGameQuestValues({0, 1});
   if (options_.isFriendly || !backend_ || !player(0) || !player(1)) {
     results = {UserGetEndGameSerializable::FriendlyResultSerializable(win0),
                UserGetEndGameSerializable::FriendlyResultSerializable(win1)};
@@ -206,6 +208,7 @@ platform::task::Task<void> BotPvPGameManager::EndFlow(bool success, bool both) {
   const std::string userStats = core::SerializeExtension::SerializeData(GetUserStats(0));
   const std::string opponentStats = core::SerializeExtension::SerializeData(GetUserStats(1));
   const bool win = success || both;
+  StoreEndGameQuestValues({0});
   const ServerPlayer* player = serverPlayers.empty() ? nullptr : &serverPlayers[0];
   std::string endGameData;
   std::optional<platform::task::Task<std::optional<UserGetEndGameSerializable>>> battleReport, eventReport;

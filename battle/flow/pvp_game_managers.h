@@ -4,6 +4,7 @@
 #pragma once
 
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/coop_game_managers.h"
 
 namespace battle::flow {
 
@@ -77,18 +78,6 @@ class BotPvPGameManager : public BasePvPGameManager {
 
  private:
   platform::task::Task<void> EndFlow(bool success, bool isBothUserWin);
-};
-
-// Co-op kinds: the shared rules of the base (steal bonus, enemy layers); the
-// co-op deck selection and waves build on these.
-class CoOpGameManager : public BaseGameManager {
- public:
-  MatchKind kind() const override { return MatchKind::CoOp; }
-};
-
-class BotCoOpGameManager : public BaseGameManager {
- public:
-  MatchKind kind() const override { return MatchKind::BotCoOp; }
 };
 
 }  // namespace battle::flow

@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeindex>
 
+#include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "core/event_logger.h"
 #include "core/runtime_slots.h"
@@ -182,6 +183,7 @@ void GameNetworkManager::AutoStartBattle() {
     Log(EventLogLevel::Info, "AutoStartBattleWithoutInitialized",
         "ServerData is already initialized, will check if match will start.");
     if (!isCoopMatch) StartBattle(true);
+    else AutoStartDeckSelection();
     return;
   }
   isServerDataInitialized = true;
@@ -197,6 +199,14 @@ void GameNetworkManager::AutoStartBattle() {
   }
   HandOverPlayerData(true, "AutoStartBattle");
   if (!isCoopMatch) StartBattle(true);
+  else AutoStartDeckSelection();
+}
+
+// A co-op match starts from its deck selection: the auto start gives the
+// players who never joined their default deck and starts the countdown.
+void GameNetworkManager::AutoStartDeckSelection() {
+  if (auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(battle::flow::GameManager::Instance()))
+    coop->AutoStartDeckSelection();
 }
 
 void GameNetworkManager::StartBattle(bool autoStart) {

@@ -84,6 +84,7 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   void InitializeServerPlayerData(bool editorBotDeckTestEnabled, const std::string& botDeck);
   void AutoStartBattle();
   void StartBattle(bool autoStart);
+  void AutoStartDeckSelection();
   void HandleDisconnectServer(platform::net::NetworkConnection& conn);
   bool IsActive(std::string_view playerID) const;
 

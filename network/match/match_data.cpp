@@ -116,6 +116,9 @@ platform::Result<MatchData> ParseMatchData(std::string_view text, const std::vec
   if (doc.is_discarded() || !doc.is_object()) return Bad("the match data is not a JSON object");
   MatchData m;
   m.gameSessionId = TextOf(doc, "game_session_id");
+  const std::string mode = TextOf(doc, "game_mode");
+  if (!mode.empty() && mode != "pvp" && mode != "coop") return Bad("game_mode must be \"pvp\" or \"coop\"");
+  m.isCoop = mode == "coop";
   auto players = doc.find("players");
   if (players == doc.end() || !players->is_array() || players->empty() || players->size() > 2)
     return Bad("players must hold one or two players");

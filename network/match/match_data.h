@@ -5,7 +5,7 @@
 // One player means a bot match. Until the host layer fetches them from the
 // backend, the match server reads them from a file of this form:
 //
-//   {"game_session_id": "gs-1",
+//   {"game_session_id": "gs-1", "game_mode": "coop" (optional; "pvp" by default),
 //    "players": [{"user_id": "u1", "player_session_id": "ps-1",
 //                 "data": {"username": "alice", "avatar_index": 1, "trophy": 120,
 //                          "arena_index": 0, "winrate": 50, "critical_damage": 150,
@@ -32,6 +32,8 @@ struct MatchedPlayer {
 struct MatchData {
   std::string gameSessionId;
   std::vector<MatchedPlayer> players;
+  // A co-op match (two partners, or one with the bot partner).
+  bool isCoop = false;
 
   bool IsBotMatch() const { return players.size() == 1; }
   const MatchedPlayer* Find(std::string_view userId) const;

@@ -9,8 +9,10 @@
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match_hooks.h"
+#include "battle/bot/coop_bot_partner.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/enemies/active_targets.h"
+#include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "battle/flow/player_battle_manager.h"
 #include "battle/units/unit_manager.h"
@@ -135,6 +137,8 @@ class MatchServer {
     matchOptions_ = battle::flow::MatchOptionsFor(content_.match, host_ ? host_->ArenaIndex()
                                                                         : data_.players.front().record.ArenaIndex);
     matchOptions_.isBotGamePlay = data_.IsBotMatch();
+    matchOptions_.isCoOpGamePlay = data_.isCoop;
+    manager_->isCoopMatch = data_.isCoop;
     // Registered before anyone can join.
     manager_->SetMatchData(data_);
 
@@ -147,12 +151,14 @@ class MatchServer {
     go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
     auto* gm = go->AddComponent<battle::flow::GameManager>();
     gm->isBotGamePlay = data_.IsBotMatch();
+    gm->isCoOpGamePlay = data_.isCoop;
     gm->botName = host_ ? host_->BotName() : "Bot";
     gm->configure = [this](battle::flow::BaseGameManager& m) {
       m.SetOptions(matchOptions_);
       scene_->Attach(m);
       m.SetPlayerDirectory(manager_.get());
       if (host_) host_->OnGameManager(m);
+      ConfigureCoop(m);
     };
     if (!network_->server().Spawn(go)) return platform::Fail(kServerError, "the game manager could not be spawned");
     manager_->onServerDataInitialized = [this] { SetUpBot(); };
@@ -181,12 +187,39 @@ class MatchServer {
     return {};
   }
 
+  // A co-op manager: the deck selection starts the battle or ends the
+  // session; a bot partner takes its five decks from the configuration.
+  void ConfigureCoop(battle::flow::BaseGameManager& m) {
+    auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(&m);
+    if (!coop) return;
+    coop->startBattle = [this] { manager_->StartBattle(false); };
+    coop->terminateSession = [this] {
+      if (manager_->terminateGameSession) manager_->terminateGameSession();
+    };
+    if (auto* bot = dynamic_cast<battle::flow::BotCoOpGameManager*>(coop)) {
+      bot->setBotMatchMakingData = [this](battle::flow::BotCoOpGameManager& b, const battle::flow::ServerPlayer& user) {
+        const core::lobby::BotSections* decks = host_ ? host_->BotDecks() : nullptr;
+        if (!decks) decks = &content_.bots;
+        auto r = battle::bot::SetBotMatchMakingData(b, *decks, user.Trophy, runtime_.random());
+        if (!r.ok()) {
+          platform::log::Error("SetBotMatchMakingData Error! {}", r.error().message);
+          if (manager_->terminateGameSession) manager_->terminateGameSession();
+        }
+      };
+    }
+  }
+
   // The bot of a bot match: its deck choice (which completes the battle
-  // data and sends it to the player) and its driver on player 1's board.
+  // data and sends it to the player) and its driver on player 1's board. A
+  // co-op bot partner has its decks already; it gets the driver only.
   void SetUpBot() {
     auto* game = battle::flow::GameManager::Instance();
     if (!game || !data_.IsBotMatch()) return;
     const auto& user = data_.players.front().record;
+    if (data_.isCoop) {
+      StartBotDriver(*game, user.Trophy);
+      return;
+    }
     battle::bot::BotMatchMakingInput input;
     input.userTrophy = user.Trophy;
     input.userWinRate = user.WinRate;
@@ -211,11 +244,16 @@ class MatchServer {
     }
     setupTask_ = setup_.StartInitializeGameManager(input, *decks, leaderBots, leaderBackend, std::move(leaderPlayer),
                                                    runtime_.random(), *setupHost_);
+    StartBotDriver(*game, user.Trophy);
+  }
+
+  void StartBotDriver(battle::flow::BaseGameManager& manager, int32_t userTrophy) {
+    auto* game = &manager;
     battle::bot::BotMatchSources sources;
     auto* targets = scene_->targets();
     sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
     sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
-    sources.firstPlayerTrophy = [t = user.Trophy] { return t; };
+    sources.firstPlayerTrophy = [t = userTrophy] { return t; };
     sources.mergeCount = [scene = scene_.get()](int i) { return scene->unitManager(i).GetTotalMergeCount(); };
     constexpr int bot = battle::bot::BotManager::botUserIndex;
     ports_[bot] = std::make_unique<battle::bot::ManagerBotPort>(

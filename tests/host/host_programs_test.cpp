@@ -126,6 +126,44 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   EXPECT_EQ(server->Output().find("ps-1"), std::string::npos);
 }
 
+// A co-op session of two people: the auto start opens the deck selection on
+// the server's countdown, the players' default decks play (neither chose),
+// the waves run until the first leak, and each partner is reported with
+// the wave reached, its quest values and its kills.
+TEST_F(HostedServerTest, ACoopSessionOfTwoPlaysFromTheCountdownAndReportsEachPartner) {
+  test_support::SidecarStandIn sidecar;
+  auto server = Server(sidecar.port());
+  WaitForCalls(sidecar, "/ready", 1, 30);
+  ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  sidecar.Allocate("gs-5", kTeams, R"({"game_mode": "coop"})", kPlayerSessions);
+  ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  auto first = Client("u1", "ps-1");
+  auto second = Client("u2", "ps-2");
+  EXPECT_EQ(first->Wait(180), 0) << first->Output();
+  EXPECT_EQ(second->Wait(60), 0) << second->Output();
+  EXPECT_EQ(server->Wait(60), 0) << server->Output();
+  EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
+  std::vector<nlohmann::json> reports;
+  for (const auto& r : backend->ServerReports()) {
+    auto j = nlohmann::json::parse(r);
+    if (j["route"] == "/api/user/server/endgame/coop") reports.push_back(j["body"]);
+  }
+  ASSERT_EQ(reports.size(), 2u) << server->Output();
+  EXPECT_EQ(Reports("/server/endgame/pvp"), 0u);
+  std::vector<std::string> users;
+  for (const auto& body : reports) {
+    users.push_back(body["user_id"]);
+    EXPECT_EQ(body["wave_number"], reports[0]["wave_number"]);
+    EXPECT_FALSE(body["is_afk"].get<bool>());
+    ASSERT_TRUE(body["quest_data"].is_object()) << body.dump();
+    EXPECT_EQ(body["quest_data"].begin().key(), "mobKillCount");
+    EXPECT_EQ(body["quest_data"]["remainingLives"], 0);
+    EXPECT_EQ(body["mission_progress"]["mobs_killed"], body["quest_data"]["mobKillCount"]);
+  }
+  std::sort(users.begin(), users.end());
+  EXPECT_EQ(users, (std::vector<std::string>{"u1", "u2"}));
+}
+
 TEST_F(HostedServerTest, SigtermMidMatchReportsAndExitsCleanly) {
   test_support::SidecarStandIn sidecar;
   auto server = Server(sidecar.port());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -566,6 +567,183 @@ TEST(TargetLists, MassFreezeHoldsTheSideUntilItsTimeOrAnUnfreeze) {
   w.targets->UnFreezeEnemies(0);
   w.Run(0.5f);
   EXPECT_GT(a->PathProgress(), again);
+}
+
+}  // namespace
+}  // namespace battle::enemies
+
+namespace battle::enemies {
+namespace {
+
+// A co-op world: the spawner on the co-op waves with one row.
+struct CoopWorld : testing::BattleWorld {
+  explicit CoopWorld(core::lobby::CoopWaveData row, int wave = 0) : testing::BattleWorld(64) {
+    match.coop = true;
+    spawner->SetSpawnerData(core::lobby::SpawnerScriptableObject{}, true);
+    for (int side = 0; side < 2; ++side) {
+      const float z = side == 0 ? 0.0f : 20.0f;
+      (side == 0 ? spawner->coOpUserPath : spawner->coOpOpponentPath) =
+          std::array<platform::Vector3, 4>{platform::Vector3{0, 0, z}, {10, 0, z}, {20, 0, z}, {20, 0, z}};
+    }
+    spawner->coopWaveDatas = {row, row};
+    spawner->Wave = wave;
+  }
+  // The times (from the switch-on) at which side 0 got each new enemy, over
+  // `seconds`.
+  std::vector<double> SpawnTimes(float seconds) {
+    const double start = Now();
+    spawner->ActivateSpawner(true);
+    std::vector<double> at;
+    size_t seen = 0;
+    // Each side's own enemies (the lists also take the partner's past halfway).
+    auto own = [&](int side) {
+      size_t n = 0;
+      for (const auto& e : targets->EnemyList(side)) n += e.enemy->playerIndex == side ? 1 : 0;
+      return n;
+    };
+    while (Now() - start < seconds) {
+      runtime.Step(0.01f);
+      const size_t n = own(0);
+      for (; seen < n; ++seen) at.push_back(Now() - start);
+      EXPECT_EQ(own(1), n) << "both sides spawn alike";
+    }
+    return at;
+  }
+  void KillAll() {
+    std::vector<Enemy*> all;
+    for (int side = 0; side < 2; ++side)
+      for (const auto& e : targets->EnemyList(side))
+        if (std::find(all.begin(), all.end(), e.enemy) == all.end()) all.push_back(e.enemy);
+    for (Enemy* e : all) e->Destroy("test", e->playerIndex, {});
+  }
+};
+
+core::lobby::CoopWaveData Row(int mobs, int fast, int minis, int bosses) {
+  core::lobby::CoopWaveData r;
+  r.monster_count = mobs;
+  r.fastmonster_count = fast;
+  r.miniboss_count = minis;
+  r.boss_count = bosses;
+  r.monster_hp = 300;
+  r.fastmonster_hp = 250;
+  r.miniboss_hp = 2500;
+  r.boss_hp = 12000;
+  return r;
+}
+
+TEST(CoopWaves, RowsSpawnAsTimedSequencesOnBothSides) {
+  struct Case {
+    const char* name;
+    core::lobby::CoopWaveData row;
+    std::vector<double> times;  // side 0's spawns, from the switch-on
+  };
+  const std::vector<Case> cases = {
+      // Mini bosses 0.05 apart, two 0.25 s intervals, then a mob every 0.75 s.
+      {"minis and mobs", Row(5, 0, 2, 0), {0.05, 0.10, 1.35, 2.10, 2.85, 3.60, 4.35}},
+      // The boss first, then the mobs.
+      {"boss and mobs", Row(2, 0, 0, 1), {0.05, 0.80, 1.55}},
+      {"a count of one", Row(1, 1, 1, 0), {0.05, 1.05, 2.05}},
+      {"fast monsters", Row(0, 3, 0, 0), {0.75, 1.50, 2.25}},
+  };
+  for (const Case& c : cases) {
+    CoopWorld w(c.row);
+    const auto at = w.SpawnTimes(6.0f);
+    ASSERT_EQ(at.size(), c.times.size()) << c.name;
+    // One fixed step of slack: the sequence starts on the first fixed step.
+    for (size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(at[i], c.times[i], 0.035) << c.name << " #" << i;
+    EXPECT_FALSE(w.spawner->IsSpawnerActive) << c.name;
+  }
+}
+
+TEST(CoopWaves, TheClearCheckEndsAWaveOnceAndNeverForBossesOnly) {
+  {
+    CoopWorld w(Row(2, 0, 0, 0));
+    w.SpawnTimes(2.0f);
+    EXPECT_EQ(w.match.waveEnds, 0);  // both sides still hold their mobs
+    w.KillAll();
+    w.Run(0.2f);
+    EXPECT_EQ(w.match.waveEnds, 1);
+    w.Spawn("Monster", 0, 10);
+    w.KillAll();
+    EXPECT_EQ(w.match.waveEnds, 1);  // the check disarmed when it fired
+  }
+  {
+    // A row with nothing in it still ends its wave.
+    CoopWorld w(Row(0, 0, 0, 0));
+    w.SpawnTimes(0.5f);
+    EXPECT_EQ(w.match.waveEnds, 1);
+  }
+  {
+    CoopWorld w(Row(0, 0, 0, 1));
+    w.SpawnTimes(0.5f);
+    w.KillAll();
+    w.Run(0.5f);
+    EXPECT_EQ(w.match.waveEnds, 0);  // the boss kills end this wave
+  }
+  {
+    // Switched off mid-sequence: the next wave's kills cannot end it early.
+    CoopWorld w(Row(2, 0, 0, 0));
+    w.SpawnTimes(2.0f);
+    w.spawner->ActivateSpawner(false);
+    w.KillAll();
+    w.Run(0.3f);
+    EXPECT_EQ(w.match.waveEnds, 0);
+  }
+}
+
+TEST(CoopWaves, HealthsComeFromTheRowAndTheFinalWaveKeepsTheBosses) {
+  CoopWorld w(Row(0, 0, 0, 0));
+  auto boss = Row(4, 0, 0, 1);
+  boss.boss_hp = 16000;
+  auto mobs = Row(4, 1, 0, 0);
+  mobs.monster_hp = 540;
+  auto finalRow = Row(0, 0, 0, 1);
+  finalRow.boss_hp = 99999;
+  w.spawner->coopWaveDatas = {Row(0, 0, 0, 0), boss, mobs, finalRow};
+  w.spawner->Wave = 0;
+  w.spawner->NewWave(0);
+  EXPECT_EQ(w.spawner->coOpBossHealth, 16000);
+  EXPECT_EQ(w.spawner->coOpMobHealth, 400);  // a boss row sets only the boss health
+  w.spawner->NewWave(0);
+  EXPECT_EQ(w.spawner->coOpMobHealth, 540);
+  EXPECT_EQ(w.spawner->coOpSmallMobHealth, 250);
+  EXPECT_EQ(w.spawner->coOpMiniBossHealth, 5000);  // no mini bosses: kept
+  w.spawner->NewWave(0);
+  ASSERT_TRUE(w.spawner->CheckIfCurrentWaveIsFinalBoss());
+  EXPECT_EQ(w.spawner->coOpBossHealth, 16000);
+  EXPECT_EQ(w.spawner->CoopWave(4), nullptr);
+  EXPECT_EQ(w.spawner->CoopWave(-1), nullptr);
+}
+
+TEST(CoopWaves, SpecialSpawnsTakeTheCoopPath) {
+  CoopWorld w(Row(0, 0, 0, 0));
+  w.spawner->coOpMobHealth = 400;
+  w.spawner->CoOpPuppeteerSpawnMobOnOneSide(1, 150, 2);
+  ASSERT_EQ(w.targets->EnemyNumber(1), 1);
+  Enemy* p = w.targets->FirstTarget(1);
+  EXPECT_EQ(p->health, 600);
+  EXPECT_TRUE(p->isPuppeteerEnemy);
+  EXPECT_TRUE(p->isCoop);
+  // The co-op puppeteer does not wait for play.
+  w.match.playing = false;
+  w.spawner->CoOpPuppeteerSpawnMobOnOneSide(0, 100, 1);
+  EXPECT_EQ(w.targets->EnemyNumber(0), 1);
+  w.match.playing = true;
+  w.spawner->coOpMiniBossHealth = 4000;
+  w.spawner->SpawnThreeTrojanMiniBossOnOneSide(0, 0.5f);
+  w.Run(0.5f);
+  int trojans = 0;
+  for (const auto& e : w.targets->EnemyList(0)) {
+    if (!e.enemy->isTrojanEnemy) continue;
+    ++trojans;
+    EXPECT_EQ(e.enemy->health, 1000);
+    EXPECT_TRUE(e.enemy->isCoop);
+  }
+  EXPECT_EQ(trojans, 3);
+  // Beyond the halfway point the partner's units see them at once.
+  int seenByPartner = 0;
+  for (const auto& e : w.targets->EnemyList(1)) seenByPartner += e.enemy->isTrojanEnemy ? 1 : 0;
+  EXPECT_EQ(seenByPartner, 3);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ struct RecordingMatch : EnemyMatchServices {
   bool FirstPlayerIsPerson() const override { return firstIsPerson; }
   bool DamageNumbersOn() const override { return damageNumbers; }
   void EnemyFinished(int side, int lives) override { finished.emplace_back(side, lives); }
+  int waveEnds = 0;
+  void WaveEnd() override { ++waveEnds; }
   void MobKilled(int, float, bool, bool, bool, float, platform::Vector3, const KillManaAction&) override {
     kills.push_back("Monster");
   }

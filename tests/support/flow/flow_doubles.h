@@ -144,6 +144,11 @@ class FakeSpawner : public battle::flow::SpawnerPort {
   void TrojanSpawnThreeMediumSized(int, float) override { ++trojanSplits; }
   void PuppeteerSpawnMobOnOneSide(int, float, float) override { ++puppeteerSpawns; }
   void SpawnExtraMobOnOneSide(int) override { ++extraMobs; }
+  int coopPuppeteers = 0, finalBossHp = 0;
+  bool finalBossCount = false;
+  void CoOpPuppeteerSpawnMobOnOneSide(int, float, float) override { ++coopPuppeteers; }
+  void SetFinalBossCount(bool on) override { finalBossCount = on; }
+  int GetFinalBossHp() override { return finalBossHp; }
 };
 
 class FakePlayers : public battle::flow::PlayerDirectory {
@@ -180,6 +185,10 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   std::vector<battle::flow::MatchResultValues> endPanels;
   double endPanelAt = -1;  // unscaled seconds of the panel's opening
 
+  int coopDefeats = 0;
+  std::vector<std::array<int, 3>> coopWaveEnds;  // (wave, keys, keys added)
+  void OnCoopDefeat() override { ++coopDefeats; }
+  void OnCoopWaveEnd(int wave, int keys, int added) override { coopWaveEnds.push_back({wave, keys, added}); }
   void OnManaChanged(int mana, int cost) override { lastMana = {mana, cost}; }
   void OnEmoji(int side, int e) override { emojis.emplace_back(side, e); }
   void OnUnitUpgrade(bool own, int slot, int level) override { upgrades.push_back({own ? 1 : 0, slot, level}); }

@@ -45,6 +45,13 @@ class RecordingBackend : public battle::flow::MatchBackend {
                                                                  std::string userId, int playerIndex) override;
   platform::task::Task<Cached> GetCachedPvpEndgameResult(std::string userId) override;
   void MatchEnd() override { ++matchEnds; }
+  // Co-op reports: kind "coop", the wave in `number`, the final boss's
+  // health in `playerIndex`, the away flag in `isWin`.
+  platform::task::Task<std::optional<battle::flow::UserGetCoopEndGameSerializable>> CheckCoopMatchResponseFromServer(
+      int wave, int finalBossHealth, std::string userId, bool isAfk) override {
+    calls.push_back({"coop", isAfk, finalBossHealth, userId, wave, {}});
+    co_return battle::flow::UserGetCoopEndGameSerializable{};
+  }
   // Answers every held report.
   void Release();
 

@@ -1,0 +1,191 @@
+// The co-op match managers: both partners face one scripted run of waves
+// from the co-op wave table (no wave timer, no lives); a wave ends when its
+// spawn sequence is done and both sides are clear, or 1.5 s after the boss
+// kills of a boss wave; the first leak or the final boss's death ends the
+// match. Completed waves earn their keys; the final boss earns all of them.
+#pragma once
+
+#include <functional>
+
+#include "battle/flow/base_game_manager.h"
+
+namespace battle::flow {
+
+class BaseCoOpGameManager : public BaseGameManager {
+ public:
+  static constexpr int COOP_FINAL_BOSS = 7;
+  static constexpr float NEXT_WAVE_DELAY = 1.0f;
+
+  BaseCoOpGameManager();
+
+  // Rows of the co-op wave table (set at the manager's set-up).
+  int coOpmaxWaveNumber = 0;
+  // The final boss's health left when the match ended in the final wave;
+  // 0: the final boss was destroyed.
+  int finalBossHp = 0;
+
+  // ---- the wave table (every read bounds-checked) ----
+  const core::lobby::CoopWaveData* CoopWave(int wave) const;
+  bool BossWaveCheck(int wave) const;
+  bool CheckIfCurrentWaveIsBossWave() const { return BossWaveCheck(Wave.Get()); }
+  bool CheckIfLastWaveWasBossWave() const;
+  bool CheckIfNextWaveIsBossWave() const { return BossWaveCheck(Wave.Get() + 2); }
+  bool CheckIfCurrentWaveIsFinalBoss() const { return Wave.Get() + 1 == coOpmaxWaveNumber; }
+  // From the last row down, the index of the second row with bosses; 0 when
+  // fewer than two rows hold bosses.
+  int SecondLastBossWave() const;
+  bool CheckIfNoMoreNormalBoss() const { return Wave.Get() >= SecondLastBossWave(); }
+  bool CheckIfWaveContainsMiniBoss() const;
+  bool CheckIfWaveContainsFastMonster() const;
+  bool CheckIfWaveContainsMonsters() const;
+  // Keys of the completed waves (rows 0 to Wave - 1), or of rows 0 to n - 1.
+  int CalculateKeyRewardAmount() const { return CalculateKeyRewardAmount(Wave.Get()); }
+  int CalculateKeyRewardAmount(int n) const;
+  // A player's result: no keys when away; all keys when the final boss fell
+  // in the last wave; else the keys of the completed waves.
+  UserGetCoopEndGameSerializable UserGetCoopResultByWave(int wave, int finalBossHealth, bool isAfk) const;
+  // The wave the backend hears of: the wave count when the final boss fell.
+  int ReportedWave() const;
+
+  // ---- the co-op cycle (server) ----
+  void StartWave() override;
+  void WaveEnd() override;
+  void NextWave() override;
+  void CoopDelayedNextWave();
+  void PuppeteerSpawnEnemyForOpponent(int playerIndex, float healthFactorPercentage, float manaGainFactor) override;
+  void MobKilled(int playerIndex, float killPosition, bool canSpawnExtra, bool isPuppeteerEnemy, float manaGainFactor,
+                 bool isPomPomExplosion = false, platform::Vector3 enemyPosition = {}) override;
+  void FastMonsterKilled(int playerIndex, float manaGainFactor, platform::Vector3 enemyPosition = {}) override;
+  void MiniBossKilled(int playerIndex, bool isTrojanMiniBoss, float manaGainFactor,
+                      platform::Vector3 enemyPosition = {}) override;
+  void BossKilled(int playerIndex, float killPosition, float manaGainFactor, platform::Vector3 enemyPosition = {}) override;
+  void BossesKilled() override;
+  void EnemyFinished(int playerIndex, int healthValue) override;
+  void GainHealth(int, int) override {}
+  void CoopFinalBossKilled();
+  // Mana of a kill: the reward x (1 + (Wave + 1) / 10) x the enemy's factor.
+  int CoopKillPay(int baseReward, float manaGainFactor) const;
+  // How many times a wave has ended (each wave ends once).
+  int waveEndCount() const { return waveEndCount_; }
+
+  // ---- deck selection (server runs the 10 s countdown) ----
+  static constexpr float DECK_SELECTION_SECONDS = 10.0f;
+  // Each player's selected deck (0 to 4; -1 none yet) and ready state.
+  platform::net::SyncList<int32_t> selectedDeckIndexes{this};
+  platform::net::SyncList<bool> isPlayersReady{this};
+  std::vector<int> readyPlayerIndexes;
+  bool timerStarted = false;
+  // The bot partner's five decks and their heroes.
+  std::array<std::vector<BattleDeckElement>, 5> opponentDecks;
+  std::array<BattleDeckElement, 5> opponentHeroes;
+  // Starts the battle once both sides are ready (the network manager's; by
+  // default the match starts at once).
+  std::function<void()> startBattle;
+  // The session ends: the two sides were not both ready after the countdown.
+  std::function<void()> terminateSession;
+  void ReadyForDeckSelection(int playerIndex, int selectedDeckIndex);
+  void UpdateDeckSelection(int playerIndex, int deckIndex);
+  void AutoStartDeckSelection();
+  bool CheckAndReconnectDeckSelection(int playerIndex);
+  virtual void DeckSelectionReconnection(platform::net::NetworkConnection&, int, float) {}
+  // Seconds left of the countdown; 0 when none runs.
+  float GetCounterValue() const;
+  void ServerDisconnectedControlAndCheckIfGameStarted();
+  // Ready with the deck at the player's selected index, from the server's
+  // own record of the player's decks (the default deck when none is chosen).
+  void ClientReadyByServer(int playerIndex);
+  bool CheckReadyAndStartGame();
+  void CoopStartGame();
+  void UpdateBotDeckSelection(int deckIndex);
+  void CoopBattleData(const std::string& name, const std::array<std::vector<BattleDeckElement>, 5>& decks,
+                      const std::array<BattleDeckElement, 5>& heroes, int avatarIndex, int heroCooldownReduction);
+  bool coopGameStarted() const { return coopGameStarted_; }
+
+  // ---- remote calls ----
+  platform::net::Command<int32_t, int32_t> CmdReadyForDeckSelection;
+  platform::net::Command<int32_t, int32_t> CmdUpdateDeckSelection;
+  platform::net::Command<int32_t, int32_t, int32_t, std::vector<int32_t>, std::vector<int32_t>> CmdClientReady;
+  platform::net::Rpc<> RpcStartDeckSelection;
+  platform::net::Rpc<> RpcStartCoopEvent;
+  platform::net::Rpc<> RpcCoopWaveEnd;
+  platform::net::Rpc<bool> SetIsFinalBossAndIsKilledFlag;
+  platform::net::Rpc<> RpcClientFinishCoop;
+  // The co-op end: winner (or -1), the serialised result, both players'
+  // statistics, both scores and the match length.
+  platform::net::TargetRpc<int32_t, std::string, std::string, std::string, int32_t, int32_t, int64_t>
+      RpcClientFinishCoopResult;
+
+ protected:
+  void AwakeInitializeGameManager() override;
+  // The stolen share of a co-op kill shown over the enemy (the partner's
+  // steal of the killer's gain); mana itself moves in UpdateBothUserMana.
+  void CoopSpawnStolenManaAmount(int killerIndex, platform::Vector3 position, int amount);
+  // Announces the coming boss (drawn, or the given one) and starts the wave.
+  void CoopAnnounceBoss(int givenBoss);
+  // The shared first part of both end flows: statistics and the results of
+  // the listed players.
+  struct EndData {
+    std::string userStats, opponentStats;
+    std::array<UserGetCoopEndGameSerializable, 2> results{};
+  };
+  EndData BuildEndData(const std::vector<int>& players);
+  // The player the connection belongs to, when it is `playerIndex`.
+  bool SenderIs(platform::net::NetworkConnection& sender, int playerIndex, const char* command) const;
+  virtual void OnDeckSelectionStarted() {}
+  void StartDeckSelectionTimer();
+  platform::tween::Tween deckSelectionTween_, deckSelectionEndTween_;
+  bool coopGameStarted_ = false;
+  platform::tween::Tween nextWaveTween_;
+  int waveEndCount_ = 0;
+  // The wave whose end was taken; a second end of it is ignored.
+  int endedWave_ = -1;
+
+ private:
+  void OnCoopWaveEnd();
+  void OnClientFinishCoopResult(int32_t winner, const std::string& endGameData, const std::string& user0Stats,
+                                const std::string& user1Stats, int64_t matchLength);
+};
+
+// Co-op between two people.
+class CoOpGameManager : public BaseCoOpGameManager {
+ public:
+  MatchKind kind() const override { return MatchKind::CoOp; }
+  void ClientFinish(bool success, bool isBothUserWin) override;
+  void SendResultsToClients(bool success, const std::array<UserGetCoopEndGameSerializable, 2>& results,
+                            const std::string& userStats, const std::string& opponentStats);
+  platform::task::Task<void> endTask;
+
+ private:
+  platform::task::Task<void> EndFlow(bool success);
+};
+
+// Co-op of one person (player 0) with the server's bot partner (player 1).
+class BotCoOpGameManager : public BaseCoOpGameManager {
+ public:
+  MatchKind kind() const override { return MatchKind::BotCoOp; }
+  // Starts the bot partner at the first wave.
+  std::function<void()> startBotGameplay;
+  void StartWave() override;
+  void ClientFinish(bool success, bool isBothUserWin) override;
+  platform::task::Task<void> endTask;
+
+ private:
+  platform::task::Task<void> EndFlow(bool success);
+  bool botStarted_ = false;
+
+ public:
+  // Fills the bot partner's decks (the bot layer's deck choice), once.
+  std::function<void(BotCoOpGameManager&, const ServerPlayer&)> setBotMatchMakingData;
+  // The deck (0 to 4) the bot partner shows first and confirms.
+  int botSelectedDeckIndex = 0;
+  platform::task::Task<void> StartInitializeGameManager(const ServerPlayer& player) override;
+
+ protected:
+  void OnDeckSelectionStarted() override;
+
+ private:
+  bool gameManagerForBotInitialized_ = false;
+  platform::tween::Tween botReadyTween_;
+};
+
+}  // namespace battle::flow

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "battle/flow/coop_game_managers.h"
+#include "tests/support/flow/flow_match.h"
+
+namespace battle::flow {
+namespace {
+
+using flow_test::FlowMatch;
+
+core::lobby::CoopWaveData Row(int mobs, int bosses, int keys) {
+  core::lobby::CoopWaveData r;
+  r.monster_count = mobs;
+  r.boss_count = bosses;
+  r.key_count = keys;
+  return r;
+}
+
+MatchOptions CoopOptions() {
+  MatchOptions o;
+  o.isCoOpGamePlay = true;
+  o.unitIds = {"u0", "u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10", "u11", "u12", "u13", "u14"};
+  o.heroIds = {"h0", "h1", "h2", "h3", "h4", "h5"};
+  // Waves 0-2 mobs, 3 a boss wave, 4 mobs, 5 a boss wave, 6 the final boss.
+  o.coopWaves = {Row(8, 0, 1), Row(8, 0, 1), Row(8, 0, 2), Row(4, 1, 2), Row(8, 0, 3), Row(0, 1, 3), Row(0, 1, 4)};
+  return o;
+}
+
+BaseCoOpGameManager* Coop(FlowMatch& m) { return dynamic_cast<BaseCoOpGameManager*>(m.ServerManager()); }
+
+// Players 0 and 1 each hold three decks (kinds 10+d... on deck d); player
+// 1's default deck is 2.
+void SetUpCoopPlayers(FlowMatch& m) {
+  m.h.OnServer([&] {
+    std::vector<ServerPlayer> ps(2);
+    for (int p = 0; p < 2; ++p) {
+      ps[p].Username = p == 0 ? "alice" : "bob";
+      ps[p].UserId = p == 0 ? "u0" : "u1";
+      ps[p].DefaultDeckIndex = p == 0 ? 0 : 2;
+      for (int d = 0; d < 3; ++d) {
+        ServerPlayerDeck deck;
+        for (int k = 0; k < 5; ++k) {
+          deck.UnitIndexes.push_back(d * 5 + k);
+          deck.UnitLevels.push_back(1 + d);
+        }
+        deck.HeroIndex = d;
+        deck.HeroLevel = 1;
+        ps[p].Decks.push_back(deck);
+      }
+      ps[p].Deck = ps[p].Decks[static_cast<size_t>(ps[p].DefaultDeckIndex)];
+    }
+    auto task = GameManager::Instance()->SetServerPlayerData(ps, false, false);
+    EXPECT_TRUE(task.IsCompleted());
+  });
+  m.Settle();
+}
+
+// Two people: commands are taken only for the sender's own player and a
+// deck index in range; the second reporter starts the server's countdown;
+// at its end a player who never chose plays the default deck, taken from
+// the server's record; then the match starts.
+TEST(CoopDeckSelection, TheServersCountdownStartsTheMatchWithTheServersDecks) {
+  FlowMatch m(CoopOptions());
+  m.Start();
+  SetUpCoopPlayers(m);
+  BaseCoOpGameManager* s = Coop(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->opponentBattleDeck.empty() || !s->decksAlreadyGenerated);
+
+  m.h.OnClient(0, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdReadyForDeckSelection(0, 1); });
+  m.h.OnClient(FlowMatch::OUTSIDER, [&] {
+    dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdUpdateDeckSelection(0, 2);
+  });
+  m.h.OnClient(1, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdReadyForDeckSelection(0, 2); });
+  m.Settle();
+  EXPECT_EQ(s->selectedDeckIndexes[0], 1);
+  EXPECT_FALSE(s->timerStarted);  // one reporter so far
+  // Player 1 reports with an impossible deck: listed, but nothing chosen.
+  m.h.OnClient(1, [&] { dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdReadyForDeckSelection(1, 9); });
+  m.Settle();
+  EXPECT_TRUE(s->timerStarted);
+  EXPECT_EQ(s->selectedDeckIndexes[1], -1);
+  EXPECT_EQ(Coop(m) ? m.h.OnClient(0, [] {
+    return dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->selectedDeckIndexes[0];
+  }) : -2, 1);  // the clients mirror the choices
+  // A confirmation sends a deck; the server takes its own record instead.
+  m.h.OnClient(0, [&] {
+    dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance())->CmdClientReady(0, 5, 9, {14, 14, 14, 14, 14}, {9, 9, 9, 9, 9});
+  });
+  m.Settle();
+  EXPECT_TRUE(s->isPlayersReady[0]);
+  EXPECT_FALSE(s->coopGameStarted());
+  EXPECT_EQ(s->userBattleDeck[0].index, 5);  // deck 1 of player 0
+  EXPECT_EQ(s->userBattleHero.index, 1);
+  m.h.StepFor(11.5);
+  EXPECT_TRUE(s->coopGameStarted());
+  EXPECT_TRUE(s->isPlayersReady[1]);
+  EXPECT_EQ(s->opponentBattleDeck[0].index, 10);  // player 1's default deck 2
+  EXPECT_EQ(s->opponentBattleDeck[0].rankLevel, 3);
+  EXPECT_TRUE(s->decksAlreadyGenerated);
+  EXPECT_TRUE(s->isGameStarted.Get());
+}
+
+TEST(CoopRules, KillPayKeysAndResults) {
+  FlowMatch m(CoopOptions());
+  m.Start();
+  BaseCoOpGameManager* s = Coop(m);
+  ASSERT_NE(s, nullptr);
+  m.h.OnServer([&] {
+    struct Pay {
+      int wave, base;
+      float factor;
+      int pay;
+    };
+    for (const Pay& c : {Pay{0, 10, 1, 10}, Pay{8, 10, 1, 10}, Pay{9, 10, 1, 20}, Pay{19, 10, 1.5f, 45}}) {
+      s->Wave = c.wave;
+      EXPECT_EQ(s->CoopKillPay(c.base, c.factor), c.pay) << c.wave;
+    }
+    struct Keys {
+      int wave, finalBossHp;
+      bool afk;
+      int key;
+    };
+    // Keys of the completed waves; all seven rows when the final boss fell.
+    for (const Keys& c : {Keys{0, 0, false, 0}, Keys{3, 0, false, 4}, Keys{6, 500, false, 12}, Keys{6, 0, false, 16},
+                          Keys{6, 0, true, 0}}) {
+      s->Wave = c.wave;
+      const auto r = s->UserGetCoopResultByWave(c.wave, c.finalBossHp, c.afk);
+      EXPECT_EQ(r.key, c.key) << c.wave << " " << c.finalBossHp;
+      EXPECT_EQ(r.isAfk, c.afk);
+    }
+    s->Wave = 0;
+    EXPECT_EQ(s->SecondLastBossWave(), 3);
+    EXPECT_TRUE(s->CheckIfNextWaveIsBossWave() == false);
+    s->Wave = 6;
+    EXPECT_TRUE(s->CheckIfCurrentWaveIsFinalBoss());
+    s->Wave = 7;
+    EXPECT_FALSE(s->BossWaveCheck(7));  // outside the table
+  });
+}
+
+TEST(CoopRules, KillsPayBothPartnersAndThePomPomUnderDoubleIncomeFourTimes) {
+  FlowMatch m(CoopOptions());
+  m.Start();
+  m.SetUpPlayers();
+  BaseCoOpGameManager* s = Coop(m);
+  ASSERT_NE(s, nullptr);
+  m.h.OnServer([&] {
+    s->Wave = 9;
+    const int m0 = s->PlayerMana[0], m1 = s->PlayerMana[1];
+    s->MobKilled(1, 0.5f, true, false, 1.0f);
+    EXPECT_EQ(s->PlayerMana[0] - m0, 20);
+    EXPECT_EQ(s->PlayerMana[1] - m1, 20);
+    battle::units::ArenaModifierState doubleIncome;
+    doubleIncome.type = 23;
+    s->SetCurrentModifier(doubleIncome);
+    s->MobKilled(0, 0.5f, false, false, 1.0f, true);
+    EXPECT_EQ(s->PlayerMana[0] - m0, 20 + 80);
+    EXPECT_EQ(m.spawner.extraMobs, 0);  // no extra mob in co-op
+    // The final boss pays nothing.
+    s->SetCurrentModifier({});
+    s->Wave = 6;
+    const int before = s->PlayerMana[0];
+    s->BossKilled(0, 1.0f, 1.0f);
+    EXPECT_EQ(s->PlayerMana[0], before);
+  });
+}
+
+// A wave ends once, whichever of its two ends comes first; the next one
+// starts 1 s later; after a boss wave the next boss is announced, after the
+// last normal boss wave the final boss.
+TEST(CoopRules, WavesEndOnceAndTheFinalBossFollowsTheLastBossWave) {
+  FlowMatch m(CoopOptions());
+  m.Start();
+  m.SetUpPlayers();
+  BaseCoOpGameManager* s = Coop(m);
+  ASSERT_NE(s, nullptr);
+  m.h.OnServer([&] {
+    s->StartWave();
+    s->WaveEnd();
+    s->WaveEnd();
+  });
+  EXPECT_EQ(s->Wave.Get(), 1);
+  EXPECT_EQ(s->waveEndCount(), 1);
+  EXPECT_FALSE(s->IsPlaying.Get());
+  m.h.StepFor(1.2);
+  EXPECT_TRUE(s->IsPlaying.Get());
+  EXPECT_TRUE(m.spawner.active);
+  m.h.OnServer([&] {
+    s->Wave = 3;  // the last normal boss wave ends
+    s->WaveEnd();
+  });
+  m.h.StepFor(1.5);
+  EXPECT_EQ(s->currentBossIndex.Get(), BaseCoOpGameManager::COOP_FINAL_BOSS);
+  EXPECT_FALSE(s->finalBossRandomSpellIndexes.empty());
+  EXPECT_TRUE(s->IsPlaying.Get());
+}
+
+// The first leak ends the match: each client hears its own result from the
+// server's numbers before the backend has answered, and each player is
+// reported with the wave reached.
+TEST(CoopEnd, TheFirstLeakEndsTheMatchWithKeysOfTheCompletedWaves) {
+  FlowMatch m(CoopOptions());
+  m.Start();
+  m.SetUpPlayers();
+  BaseCoOpGameManager* s = Coop(m);
+  ASSERT_NE(s, nullptr);
+  m.h.OnServer([&] {
+    s->Wave = 4;
+    s->ChangeIsPlaying(true);
+    s->EnemyFinished(1, 1);
+    s->EnemyFinished(0, 1);  // a second leak changes nothing
+  });
+  m.Settle();
+  EXPECT_TRUE(s->finished());
+  for (int c = 0; c < 2; ++c) {
+    const auto& result = m.ClientManager(c)->matchResult;
+    ASSERT_TRUE(result.has_value()) << c;
+    EXPECT_TRUE(result->isCoopMatch);
+    EXPECT_TRUE(result->success);
+    EXPECT_EQ(result->coopKeyReward, 6) << c;  // rows 0 to 3
+    EXPECT_EQ(m.clients[static_cast<size_t>(c)].screen.coopDefeats, 1) << c;
+  }
+  int reports = 0;
+  for (const auto& call : m.backend.calls) {
+    if (call.kind != "coop") continue;
+    ++reports;
+    EXPECT_EQ(call.number, 4);
+  }
+  EXPECT_EQ(reports, 2);
+  EXPECT_EQ(m.backend.matchEnds, 1);
+}
+
+}  // namespace
+}  // namespace battle::flow
