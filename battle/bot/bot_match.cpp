@@ -293,6 +293,7 @@ class BotMatch {
       r.finalBossHp = coop->finalBossHp;
       r.keys = coop->UserGetCoopResultByWave(coop->Wave.Get(), coop->finalBossHp, false).key;
       r.waveEnds = coop->waveEndCount();
+      r.finalBossKilled = coop->CheckIfCurrentWaveIsFinalBoss() && coop->finalBossHp == 0;
     }
     return r;
   }

@@ -100,6 +100,7 @@ struct BotMatchResult {
   int finalBossHp = 0;
   int keys = 0;
   int waveEnds = 0;
+  bool finalBossKilled = false;
   int winner = -1;        // 0 or 1; -1 without a winner
   double seconds = 0;     // simulated, from the match start to its end
   int64_t frames = 0;

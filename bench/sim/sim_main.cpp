@@ -11,6 +11,9 @@
 //   and prints where the sides first differ, sampled every 0.1 s; the game's
 //   own draws from the engine's shared generator (the Mana Blocker board,
 //   Boxer's attack animation) are the one known way for them to part.
+//   --coop plays co-op matches instead: player 0's bot with the server's bot
+//   partner, to the final boss or the first leak; prints the wave reached,
+//   the final boss's health left and the keys.
 //   mtd_sim --single [--seed-base S] ...   one match on the main thread only,
 //                                         for /usr/bin/time -v
 #include <fmt/format.h>
@@ -50,6 +53,7 @@ struct Args {
   bool single = false;
   int sameDeckEvery = 2;
   bool mirrored = false;
+  bool coop = false;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -60,6 +64,7 @@ bool Parse(int argc, char** argv, Args& a) {
     if (arg == "--quiet") a.quiet = true;
     else if (arg == "--single") a.single = true;
     else if (arg == "--mirrored") a.mirrored = true;
+    else if (arg == "--coop") a.coop = true;
     else if (arg == "--same-deck-every" && (v = next())) a.sameDeckEvery = std::max(0, std::atoi(v));
     else if (arg == "--matches" && (v = next())) a.matches = std::max(1, std::atoi(v));
     else if (arg == "--seed-base" && (v = next())) a.seedBase = static_cast<int32_t>(std::strtol(v, nullptr, 10));
@@ -91,6 +96,7 @@ struct Played {
   // where the two sides differ; empty while they stayed equal.
   std::string firstDifference;
   double firstDifferenceAt = -1;
+  bool coop = false;
 };
 
 Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, int32_t seed) {
@@ -101,8 +107,11 @@ Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, in
   options.frameSeconds = args.frameSeconds;
   options.sameDeck = args.sameDeckEvery > 0 && seed % args.sameDeckEvery == 0;
   options.mirrored = args.mirrored;
+  options.coop = args.coop;
+  if (args.coop) options.sameDeck = false;
   Played p;
   p.seed = seed;
+  p.coop = args.coop;
   if (args.mirrored) {
     options.statusInterval = 0.1;
     options.onStatus = [&p](const battle::bot::BotMatchStatus& s) {
@@ -125,6 +134,12 @@ Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, in
 std::string Describe(const Played& p) {
   if (!p.ok) return fmt::format("seed {:>6}: could not start: {}", p.seed, p.error);
   const auto& r = p.result;
+  if (p.coop) {
+    const std::string end = !r.finished ? "time limit" : r.finalBossKilled ? "final boss down" : "a leak";
+    return fmt::format("seed {:>6}: co-op {:<16} {:6.0f} s  wave {:2}  final boss hp {:6}  keys {:2}  {} + {}  ({:.3f} s cpu)",
+                       p.seed, end, r.seconds, r.coopWave + 1, r.finalBossHp, r.keys, r.decks[0], r.decks[1],
+                       p.cpuSeconds);
+  }
   const std::string outcome =
       r.finished && r.winner >= 0 ? fmt::format("player {} wins", r.winner) : std::string("no winner (time limit)");
   std::string line =
@@ -223,6 +238,19 @@ int main(int argc, char** argv) {
   fmt::print("player 0 win share: {:.1f} % of {} decided matches, {:.1f} % of {} same-deck matches\n",
              decided ? 100.0 * wins[0] / decided : 0.0, decided, sameDecided ? 100.0 * sameWins0 / sameDecided : 0.0,
              sameDecided);
+  if (args.coop) {
+    int bossDown = 0, leaks = 0, unfinished = 0;
+    std::vector<double> waves;
+    for (const Played& p : played) {
+      if (!p.ok) continue;
+      if (!p.result.finished) ++unfinished;
+      else if (p.result.finalBossKilled) ++bossDown;
+      else ++leaks;
+      waves.push_back(p.result.coopWave + 1);
+    }
+    fmt::print("co-op: final boss down {}, ended by a leak {}, unfinished {}; wave reached: median {:.0f}\n", bossDown,
+               leaks, unfinished, Median(waves));
+  }
   if (args.mirrored) {
     // A mirrored match that stays equal to its end leaves its winner to the
     // final even draw; the earliest difference shows where the sides parted.

@@ -130,8 +130,9 @@ TEST(CoopRules, KillPayKeysAndResults) {
       EXPECT_EQ(r.isAfk, c.afk);
     }
     s->Wave = 0;
-    EXPECT_EQ(s->SecondLastBossWave(), 3);
-    EXPECT_TRUE(s->CheckIfNextWaveIsBossWave() == false);
+    EXPECT_EQ(s->SecondLastBossWave(), 5);  // counted from the last row down
+    s->Wave = 1;
+    EXPECT_TRUE(s->CheckIfNextWaveIsBossWave());  // two rows ahead, as the table is read
     s->Wave = 6;
     EXPECT_TRUE(s->CheckIfCurrentWaveIsFinalBoss());
     s->Wave = 7;
@@ -187,7 +188,13 @@ TEST(CoopRules, WavesEndOnceAndTheFinalBossFollowsTheLastBossWave) {
   EXPECT_TRUE(s->IsPlaying.Get());
   EXPECT_TRUE(m.spawner.active);
   m.h.OnServer([&] {
-    s->Wave = 3;  // the last normal boss wave ends
+    s->Wave = 3;  // a boss wave before the last normal one: a boss is drawn
+    s->WaveEnd();
+  });
+  m.h.StepFor(1.5);
+  EXPECT_NE(s->currentBossIndex.Get(), BaseCoOpGameManager::COOP_FINAL_BOSS);
+  m.h.OnServer([&] {
+    s->Wave = 5;  // the last normal boss wave
     s->WaveEnd();
   });
   m.h.StepFor(1.5);
@@ -202,9 +209,15 @@ TEST(CoopRules, WavesEndOnceAndTheFinalBossFollowsTheLastBossWave) {
 TEST(CoopEnd, TheFirstLeakEndsTheMatchWithKeysOfTheCompletedWaves) {
   FlowMatch m(CoopOptions());
   m.Start();
-  m.SetUpPlayers();
+  SetUpCoopPlayers(m);
   BaseCoOpGameManager* s = Coop(m);
   ASSERT_NE(s, nullptr);
+  // Nobody chose: the auto start's countdown gives both their default decks.
+  m.h.OnServer([&] { s->AutoStartDeckSelection(); });
+  m.h.StepFor(11.5);
+  ASSERT_TRUE(s->coopGameStarted());
+  EXPECT_EQ(s->opponentBattleDeck[0].index, 10);
+  EXPECT_EQ(m.ClientManager(1)->localPlayerIndex(), 1);
   m.h.OnServer([&] {
     s->Wave = 4;
     s->ChangeIsPlaying(true);
