@@ -1187,6 +1187,8 @@ void BaseGameManager::Finish(const MatchResultValues& values, const std::string&
   UserGameModeScore = userScore;
   OpponentGameModeScore = opponentScore;
   matchResult = values;
+  LogMatchEnd(values);
+  MatchFinishGoldGainedEvent(values);
   platform::log::Info("Match end: {} (gold {}, trophies {})", values.success ? "won" : "lost",
                       values.firstCurrencyChange, values.secondCurrencyChange);
   const std::array<int, 2> criticalDamages = CriticalDamages;

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "battle/flow/battle_deck.h"
 #include "battle/flow/command_refusals.h"
 #include "battle/flow/match_results.h"
@@ -382,6 +384,16 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
               int opponentGameModeScore);
   // Copies the local player's end-of-match logs into element 0.
   void ClientMapUserGameEndStats(const MatchEndLogsSerializable& logs);
+  // ---- end-of-match analytics (client) ----
+  // The "match_result" event (or "match_result_for_not_started_match")
+  // through the Runtime's analytics service, then the match counter.
+  void LogMatchEnd(const MatchResultValues& values);
+  // The properties of the match-result event, in order; variants add theirs.
+  virtual nlohmann::ordered_json GameResultProperties(const MatchResultValues& values);
+  // A won match's gold (or co-op keys) gained.
+  void MatchFinishGoldGainedEvent(const MatchResultValues& values);
+  // The phone's "Match_count" raised by one; returns the new count.
+  int AdjustMatchEvents();
   // The result this client was given; empty before the end.
   std::optional<MatchResultValues> matchResult;
   bool isClientFinished = false;

@@ -461,6 +461,13 @@ void BaseCoOpGameManager::OnCoopWaveEnd() {
 
 // ---------------------------------------------------------------- the end
 
+nlohmann::ordered_json BaseCoOpGameManager::GameResultProperties(const MatchResultValues& values) {
+  nlohmann::ordered_json p = BaseGameManager::GameResultProperties(values);
+  p["is_coop"] = "True";
+  p["wave_count"] = Wave.Get() + 1;
+  return p;
+}
+
 BaseCoOpGameManager::EndData BaseCoOpGameManager::BuildEndData(const std::vector<int>& players) {
   EndData d;
   d.userStats = core::SerializeExtension::SerializeData(GetUserStats(0));

@@ -63,6 +63,8 @@ class BaseCoOpGameManager : public BaseGameManager {
   void EnemyFinished(int playerIndex, int healthValue) override;
   void GainHealth(int, int) override {}
   void CoopFinalBossKilled();
+  // The base properties, "is_coop" "True" and "wave_count" (Wave + 1).
+  nlohmann::ordered_json GameResultProperties(const MatchResultValues& values) override;
   // Mana of a kill: the reward x (1 + (Wave + 1) / 10) x the enemy's factor.
   int CoopKillPay(int baseReward, float manaGainFactor) const;
   // How many times a wave has ended (each wave ends once).

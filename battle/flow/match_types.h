@@ -133,6 +133,8 @@ struct MatchOptions {
   std::array<float, 2> heroSpellCooldowns{20, 20};
   // The faction feature applies (the first wave's start panel shows it).
   bool factionFeature = false;
+  // The match id the analytics carry.
+  std::string matchId;
   // Co-op: the wave table, one row per wave, the last the final boss wave.
   std::vector<core::lobby::CoopWaveData> coopWaves;
   // The match's faction system (null: no faction skill in this match). The

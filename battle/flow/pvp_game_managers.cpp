@@ -26,6 +26,13 @@ void BasePvPGameManager::WaveEnd() {
   SpawnBoss(health[0], health[1]);
 }
 
+nlohmann::ordered_json BasePvPGameManager::GameResultProperties(const MatchResultValues& values) {
+  nlohmann::ordered_json p = BaseGameManager::GameResultProperties(values);
+  p["is_coop"] = "False";
+  if (!options_.isFriendly) p["win_rate"] = values.winRate;
+  return p;
+}
+
 void PvPGameManager::SetCurrentDifficulty() {
   switch (options_.arenaIndex) {
     case 0: botDifficulty = BotDifficulty::Normal; botMinActionTime = 2; botMaxActionTime = 5; break;

@@ -15,6 +15,8 @@ class BasePvPGameManager : public BaseGameManager {
   // The wave timer ran out: while playing, the spawner stops, the clients
   // hear of it and both bosses walk with the health left in the queues.
   void WaveEnd() override;
+  // The base properties, "is_coop" "False" and, outside friendly matches, "win_rate".
+  nlohmann::ordered_json GameResultProperties(const MatchResultValues& values) override;
 
   // The client's end: the winner as this client sees it, this player's
   // backend result (record text, or empty), both players' statistics, the

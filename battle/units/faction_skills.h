@@ -63,6 +63,7 @@ class FactionSkillHelper {
                      std::function<std::string(int unitIndex)> factionOfKind, FactionMatchFlags flags = {});
 
   bool IsFactionActive() const;
+  const FactionConfig& config() const { return config_; }
   void SetUnitCounts(std::span<const BattleDeckElement> userBattleDeck,
                      std::span<const BattleDeckElement> opponentBattleDeck);
   bool IsUnitInFaction(int unitIndex) const;

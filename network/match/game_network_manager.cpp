@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeindex>
 
+#include "battle/flow/afk_detector.h"
 #include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "core/event_logger.h"
@@ -141,6 +142,9 @@ int GameNetworkManager::ReconnectPlayerToGame(const std::string& playerID, const
   record.DeviceId = deviceID;
   boundConnection_[static_cast<size_t>(index)] = connection.connectionId();
   boundManager_[static_cast<size_t>(index)] = playerManager;
+  // The inactivity watch counts the rejoined player from now.
+  if (auto* game = battle::flow::GameManager::Instance())
+    if (auto* afk = game->afkDetector()) afk->SetPlayerConnected(index);
   return index;
 }
 

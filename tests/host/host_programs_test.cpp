@@ -156,7 +156,7 @@ TEST_F(HostedServerTest, ACoopSessionOfTwoPlaysFromTheCountdownAndReportsEachPar
     EXPECT_EQ(body["wave_number"], reports[0]["wave_number"]);
     EXPECT_FALSE(body["is_afk"].get<bool>());
     ASSERT_TRUE(body["quest_data"].is_object()) << body.dump();
-    EXPECT_EQ(body["quest_data"].begin().key(), "mobKillCount");
+    EXPECT_EQ(body["quest_data"].size(), 32u);
     EXPECT_EQ(body["quest_data"]["remainingLives"], 0);
     EXPECT_EQ(body["mission_progress"]["mobs_killed"], body["quest_data"]["mobKillCount"]);
   }

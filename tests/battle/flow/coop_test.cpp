@@ -1,12 +1,29 @@
 #include <gtest/gtest.h>
 
 #include "battle/flow/coop_game_managers.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
+#include "platform/base/settings_store.h"
 #include "tests/support/flow/flow_match.h"
 
 namespace battle::flow {
 namespace {
 
 using flow_test::FlowMatch;
+
+struct Analytics : core::AnalyticsServices {
+  struct Event {
+    std::string name;
+    std::optional<std::string> page;
+    nlohmann::json properties;
+  };
+  std::vector<Event> events;
+  void LogEvent(const std::string& name, const std::optional<std::string>& page, const nlohmann::json& p,
+                const std::optional<std::string>&, const std::optional<std::map<std::string, std::string>>&) override {
+    events.push_back({name, page, p});
+  }
+  std::string GetCurrentPageString() const override { return "Coop"; }
+};
 
 core::lobby::CoopWaveData Row(int mobs, int bosses, int keys) {
   core::lobby::CoopWaveData r;
@@ -218,8 +235,18 @@ TEST(CoopEnd, TheFirstLeakEndsTheMatchWithKeysOfTheCompletedWaves) {
   ASSERT_TRUE(s->coopGameStarted());
   EXPECT_EQ(s->opponentBattleDeck[0].index, 10);
   EXPECT_EQ(m.ClientManager(1)->localPlayerIndex(), 1);
+  std::array<std::shared_ptr<Analytics>, 2> analytics{std::make_shared<Analytics>(), std::make_shared<Analytics>()};
+  for (int c = 0; c < 2; ++c)
+    m.h.OnClient(c, [&] {
+      core::Service<core::AnalyticsServices>::Provide(*platform::engine::Runtime::Current(), analytics[static_cast<size_t>(c)]);
+    });
+  std::array<int, 2> counts{};
+  for (int c = 0; c < 2; ++c)
+    counts[static_cast<size_t>(c)] =
+        m.h.OnClient(c, [] { return platform::engine::Runtime::Current()->settings().GetInt("Match_count"); });
+  m.h.OnServer([&] { s->Wave = 4; });
+  m.h.StepFor(3.0);
   m.h.OnServer([&] {
-    s->Wave = 4;
     s->ChangeIsPlaying(true);
     s->EnemyFinished(1, 1);
     s->EnemyFinished(0, 1);  // a second leak changes nothing
@@ -242,6 +269,26 @@ TEST(CoopEnd, TheFirstLeakEndsTheMatchWithKeysOfTheCompletedWaves) {
   }
   EXPECT_EQ(reports, 2);
   EXPECT_EQ(m.backend.matchEnds, 1);
+  // Each phone logs the match and its keys; statistics it lacks read as zero.
+  for (int c = 0; c < 2; ++c) {
+    const auto& events = analytics[static_cast<size_t>(c)]->events;
+    ASSERT_EQ(events.size(), 2u) << c;
+    EXPECT_EQ(events[0].name, "match_result");
+    const auto& p = events[0].properties;
+    EXPECT_EQ(p["is_coop"], "True");
+    EXPECT_EQ(p["wave_count"], 5);
+    EXPECT_EQ(p["result"], "win");
+    EXPECT_EQ(p["bot_game"], "false");
+    ASSERT_TRUE(p["user_deck_1"].is_array());
+    EXPECT_EQ(p["user_deck_detailed_1"].size(), 3u);
+    EXPECT_EQ(p["user_total_kill"], 0);
+    EXPECT_TRUE(p.contains("opponent_kill_5"));
+    EXPECT_EQ(events[1].name, "key_gained");
+    EXPECT_EQ(events[1].page, std::optional<std::string>("Coop"));
+    EXPECT_EQ(events[1].properties["amount"], 6);
+    EXPECT_EQ(m.h.OnClient(c, [] { return platform::engine::Runtime::Current()->settings().GetInt("Match_count"); }),
+              counts[static_cast<size_t>(c)] + 1);
+  }
 }
 
 }  // namespace
