@@ -134,4 +134,34 @@ void OpponentInfo::SetOpponentName(const std::string& name) { Write(opponentName
 void OpponentInfo::SetClanName(const std::string& name) { Write(clanName, ui::NoParse(name)); }
 std::string OpponentInfo::GetOpponentName() const { return opponentName ? opponentName->text() : std::string(); }
 
+// ---------------------------------------------------------------- upgrade button
+
+void UpgradeButton::SetImage(platform::Color color, const std::string& buttonSprite, const std::string& sprite) {
+  unitColor = color;
+  if (sprite.empty()) {
+    if (buttonImage) buttonImage->SetColor(color);
+    return;
+  }
+  if (buttonImage) buttonImage->SetSprite(buttonSprite);
+  if (unitImage) {
+    unitImage->SetSprite(sprite);
+    unitImage->SetEnabled(true);
+  }
+}
+
+void UpgradeButton::SetInteractable(bool interactable) {
+  if (button) button->SetInteractable(interactable);
+  if (unitImage) unitImage->SetColor(interactable ? platform::Color{1, 1, 1, 1} : platform::Color{0.5f, 0.5f, 0.5f, 1});
+}
+
+void UpgradeButton::SetManaText(const std::string& text) { Write(manaText, text); }
+void UpgradeButton::SetPowerUpLevelText(const std::string& text) { Write(powerUpLevelText, text); }
+void UpgradeButton::SetTotalMergeLevelText(const std::string& text) { Write(mergeLevelText, text); }
+
+void UpgradeButton::SetLevelIndicators(int upgradeLevel) {
+  for (platform::engine::GameObject* go : upgradeLevelIndicators) Show(go, false);
+  for (int i = 0; i < upgradeLevel && i < static_cast<int>(upgradeLevelIndicators.size()); ++i)
+    Show(upgradeLevelIndicators[static_cast<size_t>(i)], true);
+}
+
 }  // namespace battle::screen

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "battle/units/unit_model.h"
+#include "platform/base/math.h"
 
 namespace platform::engine {
 class GameObject;
@@ -106,6 +108,39 @@ class OpponentInfo {
   void SetOpponentName(const std::string& name);
   void SetClanName(const std::string& name);
   std::string GetOpponentName() const;
+};
+
+// The next summon's merge hint: it has no widgets and shows nothing.
+class NextSummonMergeInfo {
+ public:
+  void ChangeUnitRenderImage(const std::string& sprite) { (void)sprite; }
+};
+
+// A stand-alone deck button: the unit's art or colour, its mana price,
+// power-up and merge level texts and a row of level marks.
+class UpgradeButton {
+ public:
+  platform::ui::Button* button = nullptr;
+  platform::ui::Image* buttonImage = nullptr;
+  platform::ui::Image* deactiveImage = nullptr;
+  platform::ui::Image* unitImage = nullptr;
+  platform::ui::Text* manaText = nullptr;
+  platform::ui::Text* powerUpLevelText = nullptr;
+  platform::ui::Text* mergeLevelText = nullptr;
+  std::vector<platform::engine::GameObject*> upgradeLevelIndicators;
+  platform::Color unitColor = platform::Color::white();
+
+  platform::ui::Button* Button() const { return button; }
+  // Without a unit sprite the button takes the colour; with one it takes
+  // the button sprite and the unit image shows the unit.
+  void SetImage(platform::Color color, const std::string& buttonSprite, const std::string& sprite);
+  // The unit image is dimmed to half while the button is off.
+  void SetInteractable(bool interactable);
+  void SetManaText(const std::string& text);
+  void SetPowerUpLevelText(const std::string& text);
+  void SetTotalMergeLevelText(const std::string& text);
+  // Shows the first upgradeLevel marks and hides the others.
+  void SetLevelIndicators(int upgradeLevel);
 };
 
 }  // namespace battle::screen

@@ -170,6 +170,53 @@ TEST(DeckPanels, TheAbilityFlagShowsForAwakeableKindsFromLevelNine) {
   }
 }
 
+TEST(DeckPanels, TheStandAloneUpgradeButtonShowsArtColourTextsAndLevelMarks) {
+  mtd::test::UiWorld w(540, 960);
+  UpgradeButton b;
+  b.buttonImage = w.Add("Button")->AddComponent<ui::Image>();
+  b.button = b.buttonImage->gameObject().AddComponent<ui::Button>();
+  b.unitImage = w.Add("Unit")->AddComponent<ui::Image>();
+  b.unitImage->SetEnabled(false);
+  b.manaText = w.Add("Mana")->AddComponent<ui::Text>();
+  for (int i = 0; i < 4; ++i) b.upgradeLevelIndicators.push_back(w.Add("Mark" + std::to_string(i)));
+  EXPECT_EQ(b.Button(), b.button);
+
+  // Without a unit sprite only the colour changes; with one the art shows.
+  const platform::Color red{1, 0, 0, 1};
+  b.SetImage(red, "button_sprite", "");
+  EXPECT_EQ(b.buttonImage->color().g, 0);
+  EXPECT_FALSE(b.unitImage->enabled());
+  b.SetImage(red, "button_sprite", "unit_sprite");
+  EXPECT_EQ(b.buttonImage->sprite(), "button_sprite");
+  EXPECT_EQ(b.unitImage->sprite(), "unit_sprite");
+  EXPECT_TRUE(b.unitImage->enabled());
+  EXPECT_EQ(b.unitColor.r, 1);
+
+  b.SetInteractable(false);
+  EXPECT_FALSE(b.button->interactable());
+  EXPECT_FLOAT_EQ(b.unitImage->color().r, 0.5f);
+  EXPECT_FLOAT_EQ(b.unitImage->color().a, 1);
+  b.SetInteractable(true);
+  EXPECT_FLOAT_EQ(b.unitImage->color().r, 1);
+  b.SetManaText("200");
+  EXPECT_EQ(b.manaText->text(), "200");
+
+  // Marks: the first `level` shown, none below 1, no more than there are.
+  struct Case {
+    int level, shown;
+  } cases[] = {{3, 3}, {1, 1}, {0, 0}, {-2, 0}, {9, 4}};
+  for (const auto& c : cases) {
+    b.SetLevelIndicators(c.level);
+    int shown = 0;
+    for (size_t i = 0; i < b.upgradeLevelIndicators.size(); ++i) {
+      const bool on = b.upgradeLevelIndicators[i]->activeSelf();
+      shown += on;
+      EXPECT_EQ(on, static_cast<int>(i) < c.shown) << c.level << " mark " << i;
+    }
+    EXPECT_EQ(shown, c.shown) << c.level;
+  }
+}
+
 TEST(DeckDeployment, TheSummonPanelComesFirstThenEachCardInTurnThenTheHeroButton) {
   ScreenWorld w;
   const float home = w.driver->State(kCard0)->screenRect.y;
