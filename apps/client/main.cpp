@@ -40,6 +40,7 @@
 #include "apps/client/flow_client.h"
 #include "battle/bot/bot_match.h"
 #include "apps/client/client_content.h"
+#include "apps/client/screen_ping.h"
 #include "battle/screen/battle_effects.h"
 #include "core/assets/audio_manager.h"
 #include "core/service.h"
@@ -216,6 +217,8 @@ int main(int argc, char** argv) {
   app.add_option("--content", contentFolder,
                  "make the remote content in this folder, serve it locally and load it before the match");
   app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
+  bool showLatency = false;
+  app.add_flag("--show-latency", showLatency, "show the round trip to the match server (as for a test user)");
   std::string survey;
   app.add_option("--survey", survey, "the post-match survey's trophy band MIN-MAX (off without it)");
   bool flowMode = false;
@@ -367,6 +370,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "client: %s\n", why.c_str());
     session = std::make_unique<battle::screen::BattleSession>(runtime, *content, matchOptions);
   }
+  // Destroyed before the session, whose screens it drives.
+  std::unique_ptr<mtd::client::ScreenPing> ping;
+  if (session) ping = std::make_unique<mtd::client::ScreenPing>(runtime, *session, showLatency);
 
   std::signal(SIGINT, RequestStop);
   std::signal(SIGTERM, RequestStop);
@@ -377,6 +383,7 @@ int main(int argc, char** argv) {
     // The match server runs a frame ahead of the screen, by the frame's length
     // (a stalled window does not make it jump).
     if (session) session->Frame(std::min(lastFrame, 0.1f));
+    if (ping) ping->Frame();
     if (stepped) runtime.Step(kSteppedFrame);
     else runtime.RunFrame();
     lastFrame = runtime.time().unscaledDeltaTime();
@@ -394,10 +401,12 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::printf("client: wrote %s (%dx%d)\n", screenshot.c_str(), pixels.value().width, pixels.value().height);
+      ping.reset();
       session.reset();
       return 0;
     }
   }
+  ping.reset();
   session.reset();
   return 0;
 }

@@ -30,6 +30,9 @@ class BattleSession {
   int matchesStarted() const { return matchesStarted_; }
   LocalBotMatch& match() { return *match_; }
   BattleUIManager& screen() { return *screen_; }
+  // Null while one match is swapped for the next.
+  LocalBotMatch* currentMatch() const { return match_.get(); }
+  BattleUIManager* currentScreen() const { return screen_; }
 
  private:
   void StartMatch();
