@@ -48,6 +48,12 @@ void BakeBattleArt(ui::SpriteCatalog& sprites) {
                     enemies::Enemy::Kind::Boss}) {
     sprites.AddSprite(EnemySprite(kind), ui::bake::Circle(64, EnemyColour(kind), {0, 0, 0, 0.6f}, 4));
   }
+  // Currency icons by amount: gold and gem discs, a thicker rim for more.
+  const char* sizes[] = {"Small", "Pouch", "Bucket", "Barrel", "Vagon", "Mountain"};
+  for (int i = 0; i < 6; ++i) {
+    sprites.AddSprite(std::string("Gold") + sizes[i], ui::bake::Circle(64, {0.98f, 0.78f, 0.2f, 1}, {0.6f, 0.4f, 0, 1}, 2 + i));
+    sprites.AddSprite(std::string("Gem") + sizes[i], ui::bake::Circle(64, {0.45f, 0.85f, 0.95f, 1}, {0.1f, 0.3f, 0.6f, 1}, 2 + i));
+  }
 }
 
 }  // namespace battle::screen

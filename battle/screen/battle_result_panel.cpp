@@ -27,6 +27,9 @@ using widgets::Node;
 
 namespace {
 
+struct Vector2Box {
+  platform::Vector2 min, max;
+};
 constexpr Color kBlueName{0.20f, 0.42f, 0.85f, 1}, kRedName{0.80f, 0.22f, 0.22f, 1};
 constexpr Color kWinIcon{0.98f, 0.80f, 0.20f, 1}, kLoseIcon{0.45f, 0.45f, 0.55f, 1};
 constexpr Color kDamageBar{0.95f, 0.45f, 0.20f, 1}, kKillBar{0.40f, 0.80f, 0.35f, 1};
@@ -100,6 +103,33 @@ std::array<int, 5> RankByDamage(const std::array<int, 5>& damages) {
     }
   }
   return slots;
+}
+
+std::string CurrencyIcon(bool isGold, int amount) {
+  const char* size;
+  if (isGold) {
+    size = amount <= 100 ? "Small" : amount <= 999 ? "Pouch" : amount <= 9999 ? "Bucket"
+         : amount <= 49999 ? "Barrel" : amount <= 99999 ? "Vagon" : "Mountain";
+  } else {
+    size = amount <= 499 ? "Small" : amount <= 1199 ? "Pouch" : amount <= 2499 ? "Bucket"
+         : amount <= 6499 ? "Barrel" : amount <= 13999 ? "Vagon" : "Mountain";
+  }
+  return std::string(isGold ? "Gold" : "Gem") + size;
+}
+
+bool GoldRushRunning(const std::vector<PassiveEvent>& events, int64_t nowMs) {
+  for (const PassiveEvent& e : events) {
+    if (e.eventType == PassiveEvent::GoldRush && e.eventStartDate < nowMs && nowMs < e.eventEndDate &&
+        e.currentAmount < e.eventThreshold)
+      return true;
+  }
+  return false;
+}
+
+std::string AvatarIconByID(const std::vector<core::AvatarSO>& avatars, int32_t id) {
+  for (const core::AvatarSO& a : avatars)
+    if (a.ID == id) return a.AvatarSprite();
+  return {};
 }
 
 float BarShare(int value, int best) { return best > 0 ? static_cast<float>(value) / static_cast<float>(best) : 0.0f; }
@@ -243,7 +273,13 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   ui::Rt(*rewardGoldRushText).SetAnchors({0, -0.5f}, {1, 0});
   Show(rewardGoldRushText, false);
   chestParent = Node("Chest", &ui::Rt(*battleResultPanel), {0.3f, 0.28f}, {0.7f, 0.36f});
+  chestImage = AddImage(Node("ChestImage", &ui::Rt(*chestParent), {0, 0}, {0.25f, 1}), kRoundSprite,
+                        {0.75f, 0.5f, 0.25f, 1});
   chestName = AddLabel(&ui::Rt(*chestParent), "Name", "", 28);
+  ui::Rt(chestName->gameObject()).SetAnchors({0.25f, 0.4f}, {1, 1});
+  GameObject* collect = Node("ChestCollectButton", &ui::Rt(*chestParent), {0.35f, 0}, {0.9f, 0.4f});
+  chestCollectButton = AddButton(collect, kSummonColour, nullptr);
+  AddLabel(&ui::Rt(*collect), "Label", "Open", 20, {0.08f, 0.06f, 0.02f, 1});
   Show(chestParent, false);
 
   buttonsParent = Node("Buttons", rt, {0.05f, 0.04f}, {0.95f, 0.2f});
@@ -278,7 +314,52 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   AddImage(winParticles, kRoundSprite, {1, 0.9f, 0.4f, 0.25f});
   Show(winParticles, false);
   BuildSurvey(rt);
+  BuildChestPopup(rt);
+  BuildCoopPopup(rt);
   Show(root_, false);
+}
+
+void BattleResultPanel::BuildChestPopup(ui::RectTransform* rt) {
+  GameObject* popup = Node("ChestInfoPopup", rt, {0.1f, 0.3f}, {0.9f, 0.7f});
+  AddImage(popup, kRoundSprite, {0.16f, 0.14f, 0.24f, 1}, true);
+  ui::RectTransform* p = &ui::Rt(*popup);
+  chestInfoPopup.root = popup;
+  chestInfoPopup.icon = AddImage(Node("Icon", p, {0.35f, 0.55f}, {0.65f, 0.95f}), kRoundSprite, {0.75f, 0.5f, 0.25f, 1});
+  chestInfoPopup.name = AddLabel(p, "Name", "", 32);
+  ui::Rt(chestInfoPopup.name->gameObject()).SetAnchors({0.05f, 0.42f}, {0.95f, 0.55f});
+  chestInfoPopup.gold = AddLabel(p, "Gold", "", 24, {0.98f, 0.8f, 0.3f, 1});
+  ui::Rt(chestInfoPopup.gold->gameObject()).SetAnchors({0.05f, 0.3f}, {0.95f, 0.42f});
+  auto button = [&](const std::string& name, Vector2Box box, Color colour, const std::string& label) {
+    GameObject* go = Node(name, p, box.min, box.max);
+    ui::Button* b = AddButton(go, colour, nullptr);
+    AddLabel(&ui::Rt(*go), "Label", label, 24, {0.08f, 0.06f, 0.02f, 1});
+    return b;
+  };
+  chestInfoPopup.watchAdButton = button("WatchAdButton", {{0.05f, 0.04f}, {0.48f, 0.24f}}, {0.9f, 0.5f, 0.8f, 1}, "Watch ad");
+  chestInfoPopup.continueButton = button("ContinueButton", {{0.52f, 0.04f}, {0.95f, 0.24f}}, kSummonColour, "Continue");
+  // The menu's own buttons of this popup, off after a match.
+  chestInfoPopup.closeButton = button("CloseButton", {{0.88f, 0.86f}, {0.98f, 0.98f}}, {0.6f, 0.2f, 0.2f, 1}, "x");
+  chestInfoPopup.claimButton = button("ClaimButton", {{0.05f, 0.04f}, {0.48f, 0.24f}}, kSummonColour, "Claim");
+  chestInfoPopup.startButton = button("StartButton", {{0.52f, 0.04f}, {0.95f, 0.24f}}, kSummonColour, "Start");
+  popup->SetActive(false);
+}
+
+void BattleResultPanel::BuildCoopPopup(ui::RectTransform* rt) {
+  coopPopup = Node("CoopPopup", rt, {0.08f, 0.35f}, {0.92f, 0.65f});
+  AddImage(coopPopup, kRoundSprite, {0.14f, 0.16f, 0.26f, 1}, true);
+  ui::RectTransform* p = &ui::Rt(*coopPopup);
+  coopPopupTitle = AddLabel(p, "Title", "", 32);
+  ui::Rt(coopPopupTitle->gameObject()).SetAnchors({0.05f, 0.75f}, {0.9f, 0.95f});
+  coopPopupText = AddLabel(p, "Text", "", 22);
+  coopPopupText->SetWordWrapping(true);
+  ui::Rt(coopPopupText->gameObject()).SetAnchors({0.05f, 0.1f}, {0.95f, 0.72f});
+  GameObject* close = Node("CloseButton", p, {0.9f, 0.82f}, {0.98f, 0.96f});
+  platform::engine::Ref<GameObject> ref(coopPopup);
+  AddButton(close, {0.6f, 0.2f, 0.2f, 1}, [ref] {
+    if (auto* go = ref.get()) go->SetActive(false);
+  });
+  AddLabel(&ui::Rt(*close), "Label", "x", 22);
+  coopPopup->SetActive(false);
 }
 
 void BattleResultPanel::BuildResultPage(ui::RectTransform* rt) {
@@ -294,8 +375,9 @@ void BattleResultPanel::BuildResultPage(ui::RectTransform* rt) {
     GameObject* panel = Node(s == 0 ? "UserNamePanel" : "OpponentNamePanel", page, {0.03f, y0}, {0.97f, y0 + 0.11f});
     side.namePanel = AddImage(panel, kRoundSprite, s == 0 ? kBlueName : kRedName);
     ui::RectTransform* p = &ui::Rt(*panel);
+    side.avatar = AddImage(Node("Avatar", p, {0.01f, 0.52f}, {0.09f, 0.98f}), kDiscSprite, {0.7f, 0.7f, 0.8f, 1});
     side.username = AddLabel(p, "Username", "", 30);
-    ui::Rt(side.username->gameObject()).SetAnchors({0.02f, 0.5f}, {0.5f, 1});
+    ui::Rt(side.username->gameObject()).SetAnchors({0.1f, 0.5f}, {0.5f, 1});
     side.trophyParent = Node("Trophy", p, {0.5f, 0.5f}, {0.75f, 1});
     side.trophyText = AddLabel(&ui::Rt(*side.trophyParent), "Text", "", 26);
     side.winrateParent = Node("WinRate", p, {0.75f, 0.5f}, {1, 1});
@@ -329,8 +411,10 @@ void BattleResultPanel::BuildStatisticsPage(ui::RectTransform* rt) {
     ui::RectTransform* c = &ui::Rt(*column);
     GameObject* namePanel = Node("NamePanel", c, {0, 0.88f}, {1, 1});
     side.statisticsNamePanel = AddImage(namePanel, kRoundSprite, s == 0 ? kBlueName : kRedName);
+    side.statisticsAvatar =
+        AddImage(Node("Avatar", &ui::Rt(*namePanel), {0.01f, 0.05f}, {0.15f, 0.95f}), kDiscSprite, {0.7f, 0.7f, 0.8f, 1});
     side.statisticsUsername = AddLabel(&ui::Rt(*namePanel), "Username", "", 24);
-    ui::Rt(side.statisticsUsername->gameObject()).SetAnchors({0, 0}, {0.7f, 1});
+    ui::Rt(side.statisticsUsername->gameObject()).SetAnchors({0.16f, 0}, {0.7f, 1});
     side.statisticsTrophyParent = Node("Trophy", &ui::Rt(*namePanel), {0.7f, 0}, {1, 1});
     side.statisticsTrophy = AddLabel(&ui::Rt(*side.statisticsTrophyParent), "Text", "", 22);
     side.statisticsHeroLevel = AddLabel(c, "HeroLevel", "", 20);
@@ -465,16 +549,17 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
                                               int goldGain, std::array<int, 2> criticalDamage, int coopWaves,
                                               int coopKeys, bool isAfk) {
   Show(root_, true);
-  for (int s = 0; s < 2; ++s) {
-    const std::string name = ui::NoParse(s == 0 ? context_.userName : context_.opponentName);
-    sides_[s].username->SetText(name);
-    sides_[s].statisticsUsername->SetText(name);
+  SetAvatars(context_.opponentAvatarID);
+  SetOpponentUsername(context_.opponentName);
+  const std::string userName = ui::NoParse(context_.userName);
+  sides_[0].username->SetText(userName);
+  sides_[0].statisticsUsername->SetText(userName);
+  for (int s = 0; s < 2; ++s)
     sides_[s].criticalDamage->SetText("%" + std::to_string(criticalDamage[static_cast<size_t>(s)]));
-  }
   Show(&statisticsButton->gameObject(), true);
   Show(&closeButton->gameObject(), true);
   Show(&backButton->gameObject(), false);
-  Show(&addFriendButton->gameObject(), !context_.tutorial);
+  Show(&addFriendButton->gameObject(), !context_.tutorial && !context_.opponentIsFriend);
   isMatchResultWin = win;
   Show(rewardKeyParent, coopKeys > 0);
   if (coopKeys > 0) rewardKeyText->SetText(std::to_string(coopKeys));
@@ -482,6 +567,10 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   if (goldGain != 0) {
     rewardGoldText->SetText(std::to_string(goldGain));
     adRewardGoldText->SetText(std::to_string(goldGain * 3));
+    rewardGoldImage->SetSprite(CurrencyIcon(true, goldGain));
+    rewardGoldImage->SetColor(Color::white());
+    Show(rewardGoldRushText, isPvp && context_.gameModeId.empty() &&
+                                 GoldRushRunning(context_.passiveEvents, context_.nowMs));
   }
 
   ResultInputs in;
@@ -541,7 +630,16 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
       Show(s.winrateParent, false);
       Show(s.statisticsTrophyParent, false);
     }
-    if (isAfk) platform::log::Warn("Co-op: this player was found inactive in the match");
+    if (isAfk) {
+      nlohmann::json properties = {{"popup", "coop_warning_popup"}};
+      if (analytics) analytics->LogEvent("coop_ban", std::nullopt, properties, std::nullopt, std::nullopt);
+      else platform::log::Info("coop_ban {}", properties.dump());
+      coopPopupTitle->SetText("About Not Being Active");
+      coopPopupText->SetText(
+          "We have detected that you are not being active in Co-Op Mode. If such behavior continues, you may be "
+          "banned from Co-Op Mode.");
+      Show(coopPopup, true);
+    }
   }
   // The dimming fades in, then the page scales up and the buttons show.
   Show(battleResultPanel, true);
@@ -558,10 +656,80 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   }));
 }
 
-void BattleResultPanel::SetChestPanel(const std::string& chestId) {
-  Show(chestParent, !chestId.empty());
-  if (!chestId.empty()) chestName->SetText(ui::NoParse(chestId));
+void BattleResultPanel::SetAvatars(int32_t opponentAvatarID) {
+  const std::string own = AvatarIconByID(context_.avatars, context_.userAvatarIndex);
+  const std::string other = AvatarIconByID(context_.avatars, opponentAvatarID);
+  for (int s = 0; s < 2; ++s) {
+    const std::string& sprite = s == 0 ? own : other;
+    for (ui::Image* image : {sides_[s].avatar, sides_[s].statisticsAvatar}) {
+      // Without a record the placeholder disc stays.
+      image->SetSprite(sprite.empty() ? std::string(kDiscSprite) : sprite);
+      image->SetColor(sprite.empty() ? Color{0.7f, 0.7f, 0.8f, 1} : Color::white());
+    }
+  }
 }
+
+void BattleResultPanel::SetOpponentUsername(const std::string& opponentUserName) {
+  const std::string name = ui::NoParse(opponentUserName);
+  sides_[1].username->SetText(name);
+  sides_[1].statisticsUsername->SetText(name);
+}
+
+void BattleResultPanel::SetChestPanel(const std::string& chestId) {
+  auto rebind = [](ui::Button* b, std::function<void()> fn) {
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener(std::move(fn));
+  };
+  chestId_ = chestId;
+  if (chestId.empty()) {
+    rebind(closeButton, [this] { CloseBattleResultPanel(true); });
+    Show(chestParent, false);
+    return;
+  }
+  Show(chestParent, true);
+  auto it = context_.chests.find(chestId);
+  const core::ChestSO* chest = it == context_.chests.end() ? nullptr : &it->second;
+  if (!chest) platform::log::Warn("Result panel: no chest record '{}'", chestId);
+  chestName->SetText(ui::NoParse(chest ? chest->Name : chestId));
+  if (chest && !chest->chestIcon.empty()) chestImage->SetSprite(chest->chestIcon);
+  for (ui::Button* b : {chestInfoPopup.closeButton, chestInfoPopup.claimButton, chestInfoPopup.startButton})
+    Show(&b->gameObject(), false);
+  rebind(chestCollectButton, [this] { OpenChestInfoPopup(); });
+  rebind(closeButton, [this] {
+    playAgain_ = true;
+    OpenChestInfoPopup();
+  });
+  rebind(quitButton, [this] {
+    playAgain_ = false;
+    OpenChestInfoPopup();
+  });
+}
+
+void BattleResultPanel::OpenChestInfoPopup() {
+  auto it = context_.chests.find(chestId_);
+  const core::ChestSO* chest = it == context_.chests.end() ? nullptr : &it->second;
+  chestInfoPopup.name->SetText(ui::NoParse(chest ? chest->Name : chestId_));
+  if (chest && !chest->chestIcon.empty()) chestInfoPopup.icon->SetSprite(chest->chestIcon);
+  // The gold of the chest at the player's highest arena (the last entry past its end).
+  std::string gold;
+  if (chest && !chest->GoldReward.empty()) {
+    const size_t arena = static_cast<size_t>(std::max(context_.highestArena, 0));
+    gold = "Gold: " + std::to_string(chest->GoldReward[std::min(arena, chest->GoldReward.size() - 1)]);
+  }
+  chestInfoPopup.gold->SetText(gold);
+  Show(chestInfoPopup.root, true);
+  for (ui::Button* b : {statisticsButton, closeButton, quitButton, chestCollectButton}) b->SetInteractable(false);
+  chestInfoPopup.watchAdButton->onClick.RemoveAllListeners();
+  chestInfoPopup.watchAdButton->onClick.AddListener([this] {
+    if (showBattleChestAd) showBattleChestAd();
+    else platform::log::Info("Battle chest ad: no ad service in this session");
+  });
+  chestInfoPopup.continueButton->onClick.RemoveAllListeners();
+  chestInfoPopup.continueButton->onClick.AddListener([this] { CloseBattleResultPanel(playAgain_); });
+}
+
+bool BattleResultPanel::chestPopupShown() const { return chestInfoPopup.root && chestInfoPopup.root->activeSelf(); }
+bool BattleResultPanel::coopPopupShown() const { return coopPopup && coopPopup->activeSelf(); }
 
 void BattleResultPanel::SwitchToGameModeCanvas(int userGameModeScore, int, bool isRandomKravo) {
   for (Side& s : sides_) {
@@ -597,8 +765,10 @@ void BattleResultPanel::LockButtons() {
 }
 
 void BattleResultPanel::CloseBattleResultPanel(bool playAgain) {
-  if (!closeButton->interactable()) return;  // the hand-over runs once
+  if (closed_) return;  // the hand-over runs once
+  closed_ = true;
   LockButtons();
+  Show(chestInfoPopup.root, false);
   auto complete = [this, playAgain] {
     if (battleCompleted) battleCompleted(playAgain);
   };

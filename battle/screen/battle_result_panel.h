@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "battle/flow/match_types.h"
+#include "core/assets/art_records.h"
 #include "platform/base/math.h"
 #include "platform/tween/tween.h"
 
@@ -70,6 +72,24 @@ ResultTexts MakeResultTexts(const ResultInputs& in);
 std::array<int, 5> RankByDamage(const std::array<int, 5>& damages);
 // A bar's share of the best value; 0 when the best is 0.
 float BarShare(int value, int best);
+
+// The gold (or gem) icon for an amount.
+std::string CurrencyIcon(bool isGold, int amount);
+
+// A passive event of the lobby configuration with the player's progress.
+struct PassiveEvent {
+  static constexpr int32_t GoldRush = 0;
+  int32_t eventType = 0;
+  int64_t eventStartDate = 0, eventEndDate = 0;  // UTC epoch milliseconds
+  int32_t eventThreshold = 0;
+  int32_t currentAmount = 0;  // the player's amount in that event
+};
+// A gold rush runs now (strictly inside its dates) and the player is still
+// below its threshold.
+bool GoldRushRunning(const std::vector<PassiveEvent>& events, int64_t nowMs);
+
+// The picture of the first avatar record of that id; empty when none.
+std::string AvatarIconByID(const std::vector<core::AvatarSO>& avatars, int32_t id);
 
 // ---- the post-match survey ----
 
@@ -142,6 +162,15 @@ class BattleResultPanel {
     bool tutorial = false, friendly = false, coop = false;
     std::string gameModeId;
     SurveyContext survey;
+    // Avatars: the records, the player's own avatar and the other's.
+    std::vector<core::AvatarSO> avatars;
+    int32_t userAvatarIndex = 0, opponentAvatarID = 0;
+    // The chests by id, the passive events, and the time now.
+    std::map<std::string, core::ChestSO> chests;
+    int highestArena = 0, leagueArenaIndex = 0;
+    std::vector<PassiveEvent> passiveEvents;
+    int64_t nowMs = 0;
+    bool opponentIsFriend = false;
   };
 
   BattleResultPanel();
@@ -157,7 +186,16 @@ class BattleResultPanel {
   void OpenBattleResultPanel(bool isPvp, bool isMatchResultWin, int trophyGain, int tokenChange, float winRate,
                              int opponentTrophy, int opponentTrophyChange, int opponentWinRate, int goldGain,
                              std::array<int, 2> criticalDamage, int coopWaves, int coopKeys, bool isAfk);
+  void SetAvatars(int32_t opponentAvatarID);
+  void SetOpponentUsername(const std::string& opponentUserName);
+  // Without a chest the close button leaves; with one, it and the chest's
+  // button open the chest's popup, whose continue button leaves.
   void SetChestPanel(const std::string& chestId);
+  void OpenChestInfoPopup();
+  bool chestPopupShown() const;
+  bool coopPopupShown() const;
+  // The popup's watch-ad button (no ad service: nothing to show).
+  std::function<void()> showBattleChestAd;
   void SwitchToGameModeCanvas(int userGameModeScore, int opponentGameModeScore, bool isRandomKravo);
   void PlayParticles(bool isWin);
   void SwitchPanels(bool isBattleResultPanel);
@@ -186,6 +224,9 @@ class BattleResultPanel {
   void BuildStatisticsPage(platform::ui::RectTransform* rt);
   void BuildSurvey(platform::ui::RectTransform* rt);
   void LockButtons();
+  void BuildChestPopup(platform::ui::RectTransform* rt);
+  void BuildCoopPopup(platform::ui::RectTransform* rt);
+  void Leave(bool playAgain);
 
   Context context_;
   platform::engine::GameObject* root_ = nullptr;
@@ -196,11 +237,26 @@ class BattleResultPanel {
   platform::ui::Image *resultImage = nullptr, *statisticsResultImage = nullptr;
   platform::engine::GameObject *TrophyReward = nullptr, *TokenReward = nullptr, *rewardGoldParent = nullptr,
                                *rewardKeyParent = nullptr, *chestParent = nullptr, *rewardGoldRushText = nullptr;
+  platform::ui::Image* chestImage = nullptr;
+  platform::ui::Button* chestCollectButton = nullptr;
+  // The chest's popup: its name, icon, gold, and its buttons.
+  struct ChestPopup {
+    platform::engine::GameObject* root = nullptr;
+    platform::ui::Text *name = nullptr, *gold = nullptr;
+    platform::ui::Image* icon = nullptr;
+    platform::ui::Button *closeButton = nullptr, *claimButton = nullptr, *startButton = nullptr,
+                         *watchAdButton = nullptr, *continueButton = nullptr;
+  } chestInfoPopup;
+  std::string chestId_;
+  // The co-op notice popup.
+  platform::engine::GameObject* coopPopup = nullptr;
+  platform::ui::Text *coopPopupTitle = nullptr, *coopPopupText = nullptr;
   platform::ui::Text *TrophyRewardChangeText = nullptr, *TokenChangeText = nullptr, *rewardGoldText = nullptr,
                      *rewardKeyText = nullptr, *chestName = nullptr, *adRewardGoldText = nullptr;
   platform::ui::Image *TrophyRewardImage = nullptr, *rewardGoldImage = nullptr;
   struct Side {
-    platform::ui::Image *namePanel = nullptr, *statisticsNamePanel = nullptr;
+    platform::ui::Image *namePanel = nullptr, *statisticsNamePanel = nullptr, *avatar = nullptr,
+                        *statisticsAvatar = nullptr;
     platform::engine::GameObject *trophyParent = nullptr, *winrateParent = nullptr, *statisticsTrophyParent = nullptr;
     platform::ui::Text *username = nullptr, *statisticsUsername = nullptr, *trophyText = nullptr,
                        *winRateText = nullptr, *criticalDamage = nullptr, *statisticsTrophy = nullptr,
@@ -218,6 +274,8 @@ class BattleResultPanel {
   PostBattleSurvey survey_;
   std::vector<platform::tween::TweenRef> tweens_;
   int trophyCounter_ = 0;
+  bool closed_ = false;
+  bool playAgain_ = true;
 };
 
 }  // namespace battle::screen

@@ -2,10 +2,12 @@
 // slots and bars of the statistics page, and the post-match survey.
 #include <gtest/gtest.h>
 
+#include "battle/screen/battle_art.h"
 #include "battle/screen/battle_result_panel.h"
 #include "core/services/analytics.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/rich_text.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace battle::screen {
@@ -167,6 +169,152 @@ TEST(ResultPanel, ACancelledDoubleGoldAdUnlocksTheButtonsAndCompletesTheBattle) 
   answer(true);
   EXPECT_TRUE(panel.doubleGoldClaimed);
   EXPECT_EQ(completed, 2);
+}
+
+}  // namespace
+}  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+struct PanelWorld : mtd::test::UiWorld {
+  PanelWorld() : UiWorld(540, 960) {
+    panel.Build(&platform::ui::Rt(*Add("Panel", {540, 960})));
+    panel.battleCompleted = [this](bool again) { completions.push_back(again); };
+  }
+  void Open(BattleResultPanel::Context c, bool isPvp, int goldGain, bool isAfk = false) {
+    panel.SetContext(std::move(c));
+    panel.OpenBattleResultPanel(isPvp, true, 25, 0, 50, 900, -20, 40, goldGain, {10, 20}, 7, 0, isAfk);
+  }
+  BattleResultPanel panel;
+  std::vector<bool> completions;
+};
+
+TEST(ResultPanel, TheCurrencyIconFollowsTheAmountBands) {
+  struct Case {
+    bool gold;
+    int amount;
+    const char* icon;
+  } cases[] = {{true, 100, "GoldSmall"},  {true, 101, "GoldPouch"},      {true, 9999, "GoldBucket"},
+               {true, 49999, "GoldBarrel"}, {true, 50000, "GoldVagon"}, {true, 100000, "GoldMountain"},
+               {false, 499, "GemSmall"},  {false, 500, "GemPouch"},     {false, 14000, "GemMountain"}};
+  for (const auto& c : cases) EXPECT_EQ(CurrencyIcon(c.gold, c.amount), c.icon) << c.amount;
+}
+
+TEST(ResultPanel, AGoldRushShowsOnlyWhileItRunsBelowItsThresholdInAPlainPvpMatch) {
+  const PassiveEvent rush{PassiveEvent::GoldRush, 1000, 2000, 3, 1};
+  struct Case {
+    const char* what;
+    std::vector<PassiveEvent> events;
+    int64_t now;
+    bool isPvp;
+    std::string gameModeId;
+    int gold;
+    bool shown;
+  } cases[] = {
+      {"running", {rush}, 1500, true, "", 40, true},
+      {"at its start", {rush}, 1000, true, "", 40, false},
+      {"at its end", {rush}, 2000, true, "", 40, false},
+      {"threshold reached", {{PassiveEvent::GoldRush, 1000, 2000, 3, 3}}, 1500, true, "", 40, false},
+      {"another kind", {{1, 1000, 2000, 3, 1}}, 1500, true, "", 40, false},
+      {"co-op", {rush}, 1500, false, "", 40, false},
+      {"event match", {rush}, 1500, true, "random_kravo", 40, false},
+      {"no events", {}, 1500, true, "", 40, false},
+  };
+  for (const auto& c : cases) {
+    PanelWorld w;
+    BattleResultPanel::Context ctx;
+    ctx.passiveEvents = c.events;
+    ctx.nowMs = c.now;
+    ctx.gameModeId = c.gameModeId;
+    w.Open(ctx, c.isPvp, c.gold);
+    EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Rewards/GoldReward/GoldRush")->active, c.shown) << c.what;
+    EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Rewards/GoldReward/Icon")->sprite, "GoldSmall");
+  }
+}
+
+TEST(ResultPanel, AvatarsByIdWithThePlaceholderForAnUnknownOneAndTheFriendHidesAddFriend) {
+  PanelWorld w;
+  BattleResultPanel::Context ctx;
+  core::AvatarSO a;
+  a.ID = 7;
+  a.avatarSpriteName = "avatar_seven";
+  ctx.avatars = {a};
+  ctx.userAvatarIndex = 7;
+  ctx.opponentAvatarID = 3;
+  ctx.userName = "Me";
+  ctx.opponentName = "<b>Rival</b>";
+  ctx.opponentIsFriend = true;
+  w.Open(ctx, true, 0);
+  const std::string own = a.AvatarSprite();
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/UserNamePanel/Avatar")->sprite, own);
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/StatisticsPage/User/NamePanel/Avatar")->sprite, own);
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/OpponentNamePanel/Avatar")->sprite, kDiscSprite);
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/StatisticsPage/Opponent/NamePanel/Username")->text,
+            platform::ui::NoParse("<b>Rival</b>"));
+  EXPECT_FALSE(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Rewards/GoldReward")->active) << "no gold won";
+  EXPECT_FALSE(w.driver->State("Canvas/Panel/ResultPanel/Buttons/AddFriendButton")->active) << "already a friend";
+  // The manager's later call after a rejoin replaces the opponent's name.
+  w.panel.SetOpponentUsername("Other");
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/OpponentNamePanel/Username")->text,
+            platform::ui::NoParse("Other"));
+}
+
+TEST(ResultPanel, WithAChestTheCloseButtonOpensItsPopupAndOnlyContinueLeaves) {
+  PanelWorld w;
+  BattleResultPanel::Context ctx;
+  core::ChestSO chest;
+  chest.Id = "chest_wood";
+  chest.Name = "Wooden Chest";
+  chest.GoldReward = {10, 20, 30};
+  ctx.chests["chest_wood"] = chest;
+  ctx.highestArena = 7;
+  w.Open(ctx, true, 40);
+  w.panel.SetChestPanel("chest_wood");
+  EXPECT_TRUE(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Chest")->active);
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Chest/Name")->text,
+            platform::ui::NoParse("Wooden Chest"));
+  w.driver->Find("Canvas/Panel/ResultPanel/Buttons/PlayAgainButton")->GetComponent<platform::ui::Button>()->onClick.Invoke();
+  EXPECT_TRUE(w.panel.chestPopupShown());
+  EXPECT_TRUE(w.completions.empty()) << "the close button opens the popup instead of leaving";
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/ChestInfoPopup/Gold")->text, "Gold: 30") << "the last arena entry";
+  EXPECT_FALSE(w.driver->State("Canvas/Panel/ResultPanel/ChestInfoPopup/ClaimButton")->active);
+  EXPECT_FALSE(w.driver->State("Canvas/Panel/ResultPanel/Buttons/StatisticsButton")->interactable);
+  EXPECT_FALSE(w.driver->State("Canvas/Panel/ResultPanel/ResultPage/Chest/ChestCollectButton")->interactable);
+  auto* cont = w.driver->Find("Canvas/Panel/ResultPanel/ChestInfoPopup/ContinueButton")->GetComponent<platform::ui::Button>();
+  cont->onClick.Invoke();
+  cont->onClick.Invoke();
+  ASSERT_EQ(w.completions.size(), 1u) << "leaves once";
+  EXPECT_TRUE(w.completions[0]);
+  EXPECT_FALSE(w.panel.chestPopupShown());
+
+  // Without a chest the close button leaves at once.
+  PanelWorld plain;
+  plain.Open({}, true, 40);
+  plain.panel.SetChestPanel("");
+  EXPECT_FALSE(plain.driver->State("Canvas/Panel/ResultPanel/ResultPage/Chest")->active);
+  plain.driver->Find("Canvas/Panel/ResultPanel/Buttons/PlayAgainButton")->GetComponent<platform::ui::Button>()->onClick.Invoke();
+  EXPECT_EQ(plain.completions.size(), 1u);
+}
+
+TEST(ResultPanel, AnInactiveCoopPlayerGetsTheBanNoticeAndItsEvent) {
+  PanelWorld w;
+  RecordingAnalytics analytics;
+  w.panel.analytics = &analytics;
+  w.Open({}, false, 0, true);
+  ASSERT_EQ(analytics.events.size(), 1u);
+  EXPECT_EQ(analytics.events[0].first, "coop_ban");
+  EXPECT_EQ(analytics.events[0].second["popup"], "coop_warning_popup");
+  EXPECT_TRUE(w.panel.coopPopupShown());
+  EXPECT_EQ(w.driver->State("Canvas/Panel/ResultPanel/CoopPopup/Title")->text, "About Not Being Active");
+  w.driver->Find("Canvas/Panel/ResultPanel/CoopPopup/CloseButton")->GetComponent<platform::ui::Button>()->onClick.Invoke();
+  EXPECT_FALSE(w.panel.coopPopupShown());
+  // An active co-op player, and a PvP player, see nothing of it.
+  PanelWorld active;
+  active.panel.analytics = &analytics;
+  active.Open({}, false, 0, false);
+  EXPECT_FALSE(active.panel.coopPopupShown());
+  EXPECT_EQ(analytics.events.size(), 1u);
 }
 
 }  // namespace
