@@ -1,0 +1,55 @@
+// The traps on the enemies' paths as the client keeps them: the
+// porcupine's exploding traps, the cactivist's blockers and the grave
+// digger's black holes, each drawn where its path position puts it on its
+// board's trap path. They only show; the server decides each trap.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace platform::engine {
+class GameObject;
+}
+namespace platform::ui {
+class RectTransform;
+}
+namespace battle::enemies {
+class Spawner;
+}
+namespace battle::flow {
+class NetworkCactivistTrap;
+class NetworkGravediggerTrap;
+class NetworkPorcupineTrap;
+struct ShownTrap;
+}  // namespace battle::flow
+
+namespace battle::screen {
+
+class BattleCamera;
+
+class TrapViews {
+ public:
+  enum Kind { Porcupine, Cactivist, Gravedigger, KindCount };
+  TrapViews(platform::ui::RectTransform* board, const BattleCamera* camera);
+
+  // Shows every listed trap and hides the widgets of traps that ended.
+  void Sync(const flow::NetworkPorcupineTrap* porcupine, const flow::NetworkCactivistTrap* cactivist,
+            const flow::NetworkGravediggerTrap* gravedigger, const enemies::Spawner* spawner);
+  // Widgets of a kind in use now.
+  int shown(Kind kind) const { return shown_[kind]; }
+  // The widget shown for the kind's n-th trap of this frame (null past the shown ones).
+  platform::engine::GameObject* widget(Kind kind, int n) const;
+
+ private:
+  platform::engine::GameObject* Take(Kind kind, int n);
+  void Place(Kind kind, const flow::ShownTrap& trap, int board, const enemies::Spawner* spawner, bool enhanced);
+  platform::ui::RectTransform* board_;
+  const BattleCamera* camera_;
+  std::array<std::vector<platform::engine::GameObject*>, KindCount> widgets_;
+  std::array<int, KindCount> shown_{};
+};
+
+}  // namespace battle::screen
