@@ -659,6 +659,7 @@ void Spawner::RecycleObject(platform::engine::GameObject* obj, bool isNetworkObj
 }
 
 platform::engine::GameObject* Spawner::SpawnEffect(const EffectTaker& taker, Vector3 position) {
+  EffectSpawned.Raise(taker.tag, position + taker.offset);
   if (!ctx_->pooler) return nullptr;
   platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary(taker.tag);
   if (!obj) return nullptr;

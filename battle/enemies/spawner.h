@@ -268,6 +268,9 @@ class Spawner : public platform::engine::Behaviour {
   float DukeNukeBombLanding(int userIndex) const;
 
   core::Event<> OnPoolerInitialized;
+  // Each effect the spawn front hands out: its tag and where it stands
+  // (the presentation draws its own look there).
+  core::Event<const std::string&, platform::Vector3> EffectSpawned;
 
   bool IsSpawnerActive = false;
   int Wave = 0;

@@ -10,6 +10,10 @@
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/enemy_gfx.h"
 #include "battle/screen/presentation_scripts.h"
+#include "battle/screen/trap_views.h"
+#include "battle/screen/effect_triggers.h"
+#include "battle/screen/kind_effects.h"
+#include "battle/flow/network_traps.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/faction_skills.h"
@@ -25,6 +29,7 @@
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/tween/runner.h"
@@ -211,6 +216,9 @@ void BattleUIManager::OnDestroy() {
   opponentDeployment_.Kill();
   deploymentDelay_.Kill();
   for (auto& t : coopTweens_) t.Kill();
+  pingDisplay.DestroyPingTween();
+  pingDisplay.Stop();
+  effectTriggers_.reset();
   for (GameObject* c : colliders_) GameObject::Destroy(c);
   colliders_.clear();
   if (root_) GameObject::Destroy(root_);
@@ -318,7 +326,10 @@ void BattleUIManager::BuildBoard() {
   GameObject* effects = Node("Effects", board_, {0, 0}, {1, 1});
   effects_ = std::make_unique<EffectPool>(&ui::Rt(*effects), &camera_);
   RegisterBattleEffects(*effects_);
+  RegisterKindEffects(*effects_);
+  effectTriggers_ = std::make_unique<EffectTriggers>(*effects_, [this](int b, int t) { return unitGraphics(b, t); });
   enemyViews_ = std::make_unique<EnemyViews>(board_, &camera_, effects_.get());
+  trapViews_ = std::make_unique<TrapViews>(board_, &camera_);
   effects->transform().SetAsLastSibling();
   for (auto& view : units_) view->gfx->pool = effects_.get();
 }
@@ -372,6 +383,7 @@ void BattleUIManager::BuildTopBar() {
   AddButton(surrender, {0.55f, 0.15f, 0.15f, 1}, [this] { OnSurrenderButtonPressed(); });
   AddLabel(&ui::Rt(*surrender), "Label", "Quit", 26);
   BuildOpponentRow(rt);
+  pingDisplay.Build(rt);
   opponentEmoji_ = AddLabel(&ui::Rt(*root_), "OpponentEmoji", "", 64, {1, 1, 0.6f, 1});
   ui::Rt(opponentEmoji_->gameObject()).SetAnchors({0.35f, 0.76f}, {0.65f, 0.82f});
 }
@@ -1063,6 +1075,7 @@ void BattleUIManager::ShowReconnectionCountdown(int remainingTime) {
 }
 
 void BattleUIManager::ReconnectionClear() {
+  pingDisplay.DestroyPingTween();
   userEmoji_->SetText("");
   opponentEmoji_->SetText("");
   if (isCoop) {
@@ -1269,7 +1282,13 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
     c.userName = m->userName.empty() ? "You" : m->userName;
     c.opponentName = m->opponentName.empty() ? "Bot" : m->opponentName;
     c.friendly = m->options().isFriendly;
+    c.userAvatarIndex = m->userAvatarID;
+    c.opponentAvatarID = m->opponentAvatarID;
   }
+  c.avatars = avatars;
+  c.chests = chests;
+  c.passiveEvents = passiveEvents;
+  if (auto* rt = platform::engine::Runtime::Current()) c.nowMs = rt->EpochMilliseconds();
   // The player's streaks with this match.
   if (result.success) {
     resultContext.winStreak += 1;
@@ -1300,6 +1319,7 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
     resultPanel_->SwitchToGameModeCanvas(userGameModeScore, opponentGameModeScore, gameModeId == "random_kravo");
   }
   resultPanel_->PlayParticles(result.isCoopMatch || result.success);
+  pingDisplay.DestroyPingTween();
 }
 
 // ---------------------------------------------------------------- merge input
@@ -1380,6 +1400,7 @@ void BattleUIManager::LateUpdate() {
   SyncUnits();
   SyncEnemies();
   SyncDamageNumbers();
+  effectTriggers_->Sync(match_->clientScene());
 }
 
 void BattleUIManager::SyncHud() {
@@ -1458,6 +1479,17 @@ void BattleUIManager::SyncEnemies() {
   // Boss effects fly to the end of each side's path, beside the boss's pedestal.
   enemyViews_->bossEffectPivot = {Vector3{20, 0, 5}, Vector3{20, 0, 25}};
   enemyViews_->Sync(match_->clientScene().targets(), Manager()->GetIsBossPhase(), BattleVisuals::Of(runtime()).arena);
+  // The traps sit on the boards' network object beside the boards' lists.
+  const flow::NetworkPorcupineTrap* porcupine = nullptr;
+  const flow::NetworkCactivistTrap* cactivist = nullptr;
+  const flow::NetworkGravediggerTrap* gravedigger = nullptr;
+  if (auto* boards = match_->clientScene().boardsNetwork()) {
+    GameObject& go = boards->gameObject();
+    porcupine = go.GetComponent<flow::NetworkPorcupineTrap>();
+    cactivist = go.GetComponent<flow::NetworkCactivistTrap>();
+    gravedigger = go.GetComponent<flow::NetworkGravediggerTrap>();
+  }
+  trapViews_->Sync(porcupine, cactivist, gravedigger, match_->clientScene().spawner());
 }
 
 }  // namespace battle::screen

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "battle/screen/tooltip.h"
 #include "battle/screen/deck_panels.h"
 #include "battle/screen/local_match.h"
+#include "battle/screen/ping_display.h"
 #include "battle/units/unit_merge_input.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
@@ -38,6 +40,8 @@ namespace battle::screen {
 class EffectPool;
 class EnemyViews;
 class GFXManager;
+class TrapViews;
+class EffectTriggers;
 
 // A top-down orthographic camera over the board rectangle: world x runs
 // left to right and world z bottom to top across the rectangle; rays go
@@ -109,6 +113,11 @@ class BattleUIManager : public platform::engine::Behaviour,
   SurveyContext resultContext;
   core::AnalyticsServices* analytics = nullptr;
   BattleResultPanel& resultPanel() { return *resultPanel_; }
+  // What the result panel shows besides the match: the avatar and chest
+  // records and the running passive events (none until the menus give them).
+  std::vector<core::AvatarSO> avatars;
+  std::map<std::string, core::ChestSO> chests;
+  std::vector<PassiveEvent> passiveEvents;
 
   // The side's life-loss flash (0 the own side): its image goes to opaque
   // red in 0.15 s and back in 0.15 s; a new loss restarts it from clear.
@@ -204,6 +213,10 @@ class BattleUIManager : public platform::engine::Behaviour,
   BattleSettingsPanel settingsPanel;
   BattleGeneralNegativeSpace negativeSpace;
   BattleTooltip* battleTooltip() const { return battleTooltip_; }
+  // The round-trip text and the high-latency icon in the top bar.
+  PingIndicator pingDisplay;
+  // Restarts the ping display after a rejoin's state restore.
+  void SetPingDisplayOnReconnection() { pingDisplay.Initialize(); }
   DamageValuePool& damageValues() { return *damageValues_; }
   // The local player's trophies (the presentation's choice reads them).
   int userTrophy = 0;
@@ -246,6 +259,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   units::UnitMerge& unitMerge() { return merge_; }
   EffectPool* effects() const { return effects_.get(); }
   EnemyViews* enemyViews() const { return enemyViews_.get(); }
+  TrapViews* trapViews() const { return trapViews_.get(); }
+  EffectTriggers* effectTriggers() const { return effectTriggers_.get(); }
   GFXManager* unitGraphics(int board, int slot) const;
   int currentMana = 100;
   int currentSummonCost = 10;
@@ -307,6 +322,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::vector<std::unique_ptr<UnitView>> units_;  // 15 own, then 15 opponent's
   std::unique_ptr<EffectPool> effects_;
   std::unique_ptr<EnemyViews> enemyViews_;
+  std::unique_ptr<TrapViews> trapViews_;
+  std::unique_ptr<EffectTriggers> effectTriggers_;
   std::array<UserPowerUpUnitPanel, 5> userPanels_;
   std::array<OpponentPowerUpUnitPanel, 5> opponentPanels_;
   std::array<platform::ui::Text*, 5> deckInitials_{}, opponentInitials_{};

@@ -47,7 +47,37 @@ void GFXManager::Awake() {
   sirenEffect = Badge("SirenEffect", "fx_ring", {0.3f, 0.8f, 1, 0.8f}, {0.5f, 0.5f}, {150, 86});
   arenaDamageBuff = Badge("ArenaDamageBuff", "fx_star", {1, 0.3f, 0.2f, 1}, {0.08f, 0.15f}, {20, 20});
   arenaSpeedBuff = Badge("ArenaSpeedBuff", "fx_star", {0.3f, 1, 0.4f, 1}, {0.92f, 0.15f}, {20, 20});
-  for (GameObject* go : {stunEffect, switcherooSleep, sirenEffect, arenaDamageBuff, arenaSpeedBuff}) go->SetActive(false);
+  clockEffect = Badge("ClockEffect", "fx_ring", {0.6f, 0.85f, 1, 0.9f}, {0.85f, 0.85f}, {26, 26});
+  voodooWitchEffect = Badge("VoodooWitchEffect", "fx_ring", {0.6f, 0.2f, 0.7f, 0.85f}, {0.5f, 0.5f}, {110, 60});
+  voodooWitchEffectCoop = Badge("VoodooWitchEffectCoop", "fx_ring", {0.3f, 0.8f, 0.5f, 0.85f}, {0.5f, 0.5f}, {110, 60});
+  for (GameObject* go : {stunEffect, switcherooSleep, sirenEffect, arenaDamageBuff, arenaSpeedBuff, clockEffect,
+                         voodooWitchEffect, voodooWitchEffectCoop})
+    go->SetActive(false);
+  // The one-shot switch looks.
+  auto oneShot = [this](const std::string& name, Color colour, const SpriteAnimationSheet& sheet) {
+    GameObject* go = Badge(name, "", colour, {0.5f, 0.5f}, {120, 120});
+    auto* a = go->AddComponent<SpriteAnimator>();
+    a->spriteRenderer = go->GetComponent<ui::Image>();
+    a->spriteAnimSheet = &sheet;
+    a->animateOnce = true;
+    go->SetActive(false);
+    return a;
+  };
+  switcherooSwitchEffect = oneShot("SwitcherooSwitchEffect", {0.5f, 0.9f, 1, 1}, SparkleSheet());
+  cultistBossSwitchEffect = oneShot("CultistBossSwitchEffect", {0.8f, 0.3f, 0.9f, 1}, BurstSheet());
+}
+
+void GFXManager::PlaySwitchEffect() {
+  if (!switcherooSwitchEffect) return;
+  switcherooSwitchEffect->gameObject().SetActive(true);
+  switcherooSwitchEffect->Play(true, false, true);
+}
+
+void GFXManager::CultistSwitchEffect() {
+  if (!cultistBossSwitchEffect) return;
+  cultistBossSwitchEffect->gameObject().SetActive(true);
+  // A particle look: it plays out and hides.
+  cultistBossSwitchEffect->Play(true, false, true);
 }
 
 GameObject* GFXManager::Badge(const std::string& name, const std::string& sprite, Color colour, Vector2 anchor,
@@ -411,6 +441,8 @@ void GFXManager::Sync(const units::Unit& u) {
   if (!u.IsActive() || u.IsEmptyUnit()) {
     if (activeModelIndex != -1) DisableGfx();
     SetSleepEffect(false);
+    SetVoodooWitchEffectActive(false);
+    SetVoodooWitchCoopEffectActive(false);
     return;
   }
   SetGraphics(u.Index(), false, false);
@@ -431,6 +463,8 @@ void GFXManager::Sync(const units::Unit& u) {
   SetDamageBuffEffectActive(u.isArenaDamageBuffed || u.isTileDamageBuffed);
   SetSpeedBuffEffectActive(u.isArenaSpeedBuffed || u.isTileSpeedBuffed);
   SetSpeedDebuffEffectActive(u.isArenaSpeedDebuffed || u.isMinibossSlowed);
+  SetVoodooWitchEffectActive(u.voodooEffectShown);
+  SetVoodooWitchCoopEffectActive(u.voodooCoOpBuffShown);
 }
 
 }  // namespace battle::screen

@@ -32,6 +32,7 @@ class Unit;
 namespace battle::screen {
 
 class EffectPool;
+class SpriteAnimator;
 
 // One kind's model on a slot.
 struct GFXModel {
@@ -100,6 +101,17 @@ class GFXManager : public platform::engine::Behaviour {
   void SetMergeRankDamageBuffEffectActive(bool active) { Show(mergeRankDamageBuffEffect, active); }
   void SetMergeFailEffectActive(bool active) { Show(mergeFailEffect, active); }
   void SetSummonDestroyEffectActive(bool active) { Show(summonDestroyEffect, active); }
+  void SetMergeBoostRankEffectActive(bool active) { Show(mergeRankBoostEffect, active); }
+  // ---- one-shots of the slot ----
+  // The Switchero switch: shown, played once, hidden at its end.
+  void PlaySwitchEffect();
+  // The cultist boss's switch and the tutorial's unit destruction.
+  void CultistSwitchEffect();
+  void TutorialDestroyEffect() { CultistSwitchEffect(); }
+  // The Clock's and the Voodoo witch's looks on the unit.
+  void SetClockEffectActive(bool active) { Show(clockEffect, active); }
+  void SetVoodooWitchEffectActive(bool active) { Show(voodooWitchEffect, active); }
+  void SetVoodooWitchCoopEffectActive(bool active) { Show(voodooWitchEffectCoop, active); }
   // Returns the demote look's length in seconds; 0 when the arena has none.
   float SetArenaDemoteEffectActive(bool active);
   void DisableAllEffectVFX();
@@ -132,7 +144,9 @@ class GFXManager : public platform::engine::Behaviour {
                                *arenaSpeedDebuff = nullptr, *mergeFailEffect = nullptr, *summonDestroyEffect = nullptr,
                                *mergeRankBoostEffect = nullptr, *mergeRankDamageBuffEffect = nullptr,
                                *sleepEffect = nullptr, *stunEffect = nullptr, *sirenEffect = nullptr,
-                               *switcherooSleep = nullptr, *platform = nullptr;
+                               *switcherooSleep = nullptr, *platform = nullptr, *clockEffect = nullptr,
+                               *voodooWitchEffect = nullptr, *voodooWitchEffectCoop = nullptr;
+  SpriteAnimator *switcherooSwitchEffect = nullptr, *cultistBossSwitchEffect = nullptr;
   std::vector<platform::engine::GameObject*> allBuffVFXList, allEffectVFXList;
   // The nurse's three bears: blue (speed), red (damage), purple (both).
   platform::ui::Image *blueBearImage = nullptr, *redBearImage = nullptr, *purpleBearImage = nullptr;

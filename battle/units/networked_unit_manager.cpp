@@ -586,6 +586,7 @@ void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n,
   Unit* u = m.board().GetUnit(n.x, n.y);
   if (!u) return;
   const UnitAction action = n.lastAction;
+  const int levelBefore = u->MergeLevel();
   auto clearing = [u] {
     u->SetHacked(false, 0, false, false, 0);
     u->isMinibossSlowed = false;
@@ -619,6 +620,7 @@ void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n,
   }
   if (n.unitIndex == K(UnitName::CHAMELEON) || n.unitIndex == K(UnitName::PALADIN))
     u->SetUnitGoldenOnClient(n.isGolden);
+  UnitChangeReplayed.Raise(board, u->TowerIndex(), action, levelBefore, n.mergeLevel);
 }
 
 // ---- buffed tiles ----

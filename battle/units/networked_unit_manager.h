@@ -189,6 +189,9 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   core::Event<int, int, int, bool> ManaValueOnUnit;
   // (local board index, tower, new counter) of a ninja's stack.
   core::Event<int, int, int> NinjaCounterShown;
+  // Client: a record's change replayed on a unit (local board index,
+  // tower, the record's action, the level before, the level after).
+  core::Event<int, int, core::UnitAction, int, int> UnitChangeReplayed;
 
  protected:
   void OnStartServer() override;

@@ -6,8 +6,16 @@
 
 #include <memory>
 
+#include "apps/client/screen_ping.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/flow/base_game_manager.h"
+#include "battle/flow/network_traps.h"
+#include "battle/enemies/spawner.h"
+#include "battle/screen/trap_views.h"
+#include "battle/screen/effect_triggers.h"
+#include "battle/screen/battle_effects.h"
+#include "battle/screen/kind_effects.h"
+#include "platform/engine/game_object.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/battle_texts.h"
@@ -15,6 +23,7 @@
 #include "battle/units/unit_manager.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
@@ -213,6 +222,121 @@ TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
   ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
   ASSERT_TRUE(FramesUntil([&] { return !driver->State("BattleCanvas/ResultPanel")->active; }, 5));
   EXPECT_FALSE(session->quitRequested());
+}
+
+TEST_F(BattleScreenTest, ThePingDisplayShowsTheSessionsRoundTripUntilTheEndPanelAndFollowsTheNextMatch) {
+  mtd::client::ScreenPing ping(runtime, *session, true);
+  ping.Frame();
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  Frames(5);
+  const char* text = "BattleCanvas/TopBar/LatencyText";
+  const char* icon = "BattleCanvas/TopBar/LatencyIcon";
+  EXPECT_EQ(driver->State(text)->text, "RTT: " + std::to_string(session->match().PingMilliseconds()) + "ms");
+  EXPECT_FALSE(driver->State(icon)->active);
+
+  // A slow link raises the icon; a quick one takes it down after its shrink.
+  double rtt = 0.6;
+  ping.display().roundTrip = [&] { return rtt; };
+  Frames(4);
+  EXPECT_EQ(driver->State(text)->text, "RTT: 600ms");
+  EXPECT_TRUE(driver->State(icon)->active);
+  rtt = 0.2;
+  Frames(4);
+  EXPECT_EQ(driver->State(text)->text, "RTT: 200ms");
+  Frames(4);
+  EXPECT_FALSE(driver->State(icon)->active);
+
+  // The end panel stops the display.
+  Tap("BattleCanvas/TopBar/SurrenderButton");
+  Tap("BattleCanvas/SurrenderPopUpPanel/Body/Yes");
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel")->active; }, 200));
+  rtt = 0.3;
+  Frames(6);
+  EXPECT_EQ(driver->State(text)->text, "RTT: 200ms");
+
+  // The next match's screen gets the display again, text off for a player
+  // who is not a test user.
+  ping.display().showLatency = false;
+  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/ResultPanel/Buttons")->active; }, 30));
+  Tap("BattleCanvas/ResultPanel/Buttons/PlayAgainButton");
+  rtt = 0.7;
+  for (int i = 0; i < 10; ++i) {
+    ping.Frame();
+    Frames(1);
+  }
+  EXPECT_EQ(session->matchesStarted(), 2);
+  EXPECT_TRUE(driver->State(icon)->active);
+  EXPECT_FALSE(session->screen().pingDisplay.latencyText->enabled());
+}
+
+TEST_F(BattleScreenTest, TheServersTrapsAreDrawnOnTheirBoardsPathUntilTheyEnd) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  platform::engine::GameObject& server = session->match().serverScene().boardsNetwork()->gameObject();
+  auto* porcupine = server.GetComponent<flow::NetworkPorcupineTrap>();
+  auto* cactivist = server.GetComponent<flow::NetworkCactivistTrap>();
+  auto* gravedigger = server.GetComponent<flow::NetworkGravediggerTrap>();
+  ASSERT_TRUE(porcupine && cactivist && gravedigger);
+  TrapViews& traps = *session->screen().trapViews();
+  EXPECT_EQ(traps.shown(TrapViews::Porcupine), 0);
+
+  const int spike = porcupine->AddTrapToList(0, 4, 0.5f, true);
+  cactivist->AddTrapToList(1, 2, 0.25f);
+  const int hole = gravedigger->AddTrapToList(0, 1, 0.8f);
+  ASSERT_TRUE(FramesUntil([&] {
+    return traps.shown(TrapViews::Porcupine) == 1 && traps.shown(TrapViews::Cactivist) == 1 &&
+           traps.shown(TrapViews::Gravedigger) == 1;
+  }, 30));
+  // Each sits where its path position lies on its own board's trap path.
+  const enemies::Spawner& spawner = *session->match().clientScene().spawner();
+  auto drawnAt = [&](TrapViews::Kind k) { return platform::ui::Rt(*traps.widget(k, 0)).anchorMin(); };
+  auto expected = [&](int board, float t) {
+    return session->screen().camera().WorldToView(spawner.GetThrowableTargetPosition(board, t));
+  };
+  EXPECT_LT((drawnAt(TrapViews::Porcupine) - expected(0, 0.5f)).magnitude(), 1e-4f);
+  EXPECT_LT((drawnAt(TrapViews::Cactivist) - expected(1, 0.25f)).magnitude(), 1e-4f) << "the bot's board";
+  EXPECT_LT((drawnAt(TrapViews::Gravedigger) - expected(0, 0.8f)).magnitude(), 1e-4f);
+  EXPECT_GT(platform::ui::Rt(*traps.widget(TrapViews::Porcupine, 0)).localScale().x, 1) << "enhanced";
+
+  // An exploded or destroyed trap goes from the screen.
+  platform::engine::GameObject* spikeWidget = traps.widget(TrapViews::Porcupine, 0);
+  porcupine->SetTrapExploded(0, spike);
+  gravedigger->SetTrapDestroyed(0, hole);
+  ASSERT_TRUE(FramesUntil([&] {
+    return traps.shown(TrapViews::Porcupine) == 0 && traps.shown(TrapViews::Gravedigger) == 0;
+  }, 30));
+  EXPECT_FALSE(spikeWidget->activeSelf());
+  EXPECT_EQ(traps.shown(TrapViews::Cactivist), 1);
+}
+
+TEST_F(BattleScreenTest, TheClientsSpellFlightsAndSpawnedEffectsAreDrawnAndReturn) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+  Tap("BattleCanvas/UserPanel/UserSummonPanel/SummonButton");
+  auto& client = session->match().clientScene();
+  int tower = -1;
+  ASSERT_TRUE(FramesUntil([&] {
+    for (int t = 0; t < 15; ++t)
+      if (client.unit(0, t).IsActive() && !client.unit(0, t).IsEmptyUnit()) tower = t;
+    return tower >= 0;
+  }, 60));
+  EffectTriggers& triggers = *session->screen().effectTriggers();
+  EffectPool& pool = *session->screen().effects();
+
+  // The bot's snowball at the player's unit, as the client replays it.
+  client.unitManager(0).SnowballSequenceClient(tower, 0);
+  Frames(1);
+  EXPECT_EQ(triggers.rocketsFired(), 1);
+  EXPECT_EQ(pool.freeCount(kRocketEffect), 0u);
+  Frames(2);
+  EXPECT_EQ(triggers.rocketsFired(), 1) << "one rocket per flight";
+  ASSERT_TRUE(FramesUntil([&] { return pool.freeCount(kRocketEffect) == 1; }, 150)) << "lands and returns";
+
+  // An effect the client's spawn front hands out gets its look.
+  const int before = triggers.effectsStarted();
+  client.spawner()->SpawnEffect(enemies::EffectTakers::Skull, {6, 0, 2});
+  EXPECT_EQ(triggers.effectsStarted(), before + 1);
+  EXPECT_EQ(pool.freeCount(kSkullFx), 0u);
+  ASSERT_TRUE(FramesUntil([&] { return pool.freeCount(kSkullFx) == 1; }, 90));
 }
 
 }  // namespace

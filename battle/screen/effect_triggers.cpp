@@ -1,0 +1,127 @@
+#include "battle/screen/effect_triggers.h"
+
+#include "battle/enemies/spawner.h"
+#include "battle/flow/match_scene.h"
+#include "battle/screen/battle_effects.h"
+#include "battle/screen/kind_effects.h"
+#include "battle/screen/unit_gfx.h"
+#include "battle/units/board.h"
+#include "battle/units/networked_unit_manager.h"
+#include "battle/units/spell_flights.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/engine/game_object.h"
+
+namespace battle::screen {
+
+using platform::Vector3;
+using platform::engine::GameObject;
+using units::SpellFamily;
+
+EffectTriggers::EffectTriggers(EffectPool& pool, std::function<GFXManager*(int, int)> gfx)
+    : pool_(pool), gfx_(std::move(gfx)) {}
+
+EffectTriggers::~EffectTriggers() { Unsubscribe(); }
+
+void EffectTriggers::Unsubscribe() {
+  if (auto* s = spawner_.get(); s && spawnerSub_) s->EffectSpawned.Unsubscribe(spawnerSub_);
+  if (auto* b = boards_.get()) {
+    b->UnitChangeReplayed.Unsubscribe(boardSubs_[0]);
+    b->SkyRiseEffect.Unsubscribe(boardSubs_[1]);
+    b->SummonDestroyIndicator.Unsubscribe(boardSubs_[2]);
+    b->MergeFailIndicator.Unsubscribe(boardSubs_[3]);
+    b->RankBoostIndicator.Unsubscribe(boardSubs_[4]);
+    b->MergeRankDamageIndicator.Unsubscribe(boardSubs_[5]);
+  }
+  spawner_.reset();
+  boards_.reset();
+  spawnerSub_ = 0;
+  boardSubs_ = {};
+}
+
+void EffectTriggers::Sync(flow::MatchScene& scene) {
+  if (scene_ != &scene) {
+    Unsubscribe();
+    scene_ = &scene;
+    inFlight_ = {};
+  }
+  flow::MatchScene* s = &scene;
+  if (enemies::Spawner* spawner = scene.spawner(); spawner && spawner != spawner_.get()) {
+    spawner_ = platform::engine::Ref<enemies::Spawner>(spawner);
+    spawnerSub_ = spawner->EffectSpawned.Subscribe([this](const std::string& tag, Vector3 at) {
+      if (StartSpawnedEffect(pool_, tag, at)) ++effectsStarted_;
+    });
+  }
+  units::NetworkedUnitManager* boards = scene.boardsNetwork();
+  if (boards && boards != boards_.get()) {
+    boards_ = platform::engine::Ref<units::NetworkedUnitManager>(boards);
+    boardSubs_[0] = boards->UnitChangeReplayed.Subscribe(
+        [this, s](int board, int tower, core::UnitAction action, int before, int after) {
+          const units::Unit& u = s->unit(board, tower);
+          if (action == core::UnitAction::MENTOR_MERGE) {
+            if (GameObject* go = pool_.Spawn(kMentorMergeFx, u.WorldPosition())) {
+              go->GetComponent<MentorMergeVFX>()->InitializeEffect(after - before > 1);
+              ++effectsStarted_;
+            }
+          } else if (action == core::UnitAction::TRANSFORMER_MERGE ||
+                     action == core::UnitAction::TRANSFORMER_AWAKEN_MERGE) {
+            if (StartSpawnedEffect(pool_, kTransformerFx, u.WorldPosition())) ++effectsStarted_;
+          } else if (action == core::UnitAction::SWITCH_POSITION) {
+            if (GFXManager* g = gfx_(board, tower)) g->PlaySwitchEffect();
+          }
+        });
+    boardSubs_[1] = boards->SkyRiseEffect.Subscribe([this, s](int board, int x, int y) {
+      const units::Unit* u = s->unitManager(board).board().GetUnit(x, y);
+      if (u && StartSpawnedEffect(pool_, kUnitShuffleFx, u->WorldPosition())) ++effectsStarted_;
+    });
+    auto indicator = [this](void (GFXManager::*set)(bool)) {
+      return [this, set](int board, int tower, bool on) {
+        if (GFXManager* g = gfx_(board, tower)) (g->*set)(on);
+      };
+    };
+    boardSubs_[2] = boards->SummonDestroyIndicator.Subscribe(indicator(&GFXManager::SetSummonDestroyEffectActive));
+    boardSubs_[3] = boards->MergeFailIndicator.Subscribe(indicator(&GFXManager::SetMergeFailEffectActive));
+    boardSubs_[4] = boards->RankBoostIndicator.Subscribe(indicator(&GFXManager::SetMergeBoostRankEffectActive));
+    boardSubs_[5] =
+        boards->MergeRankDamageIndicator.Subscribe(indicator(&GFXManager::SetMergeRankDamageBuffEffectActive));
+  }
+  SyncSpells(scene);
+}
+
+void EffectTriggers::SyncSpells(flow::MatchScene& scene) {
+  static constexpr SpellFamily kFamilies[] = {SpellFamily::Snowball,     SpellFamily::ArtilleryStrike,
+                                              SpellFamily::Valentines,   SpellFamily::HeartBreaker,
+                                              SpellFamily::Rocketeer,    SpellFamily::VoodooWitch,
+                                              SpellFamily::VoodooSpread, SpellFamily::ManaBlocker};
+  for (int board = 0; board < 2; ++board) {
+    units::UnitManager& m = scene.unitManager(board);
+    for (SpellFamily family : kFamilies) {
+      auto& seen = inFlight_[static_cast<size_t>(board)][static_cast<size_t>(family)];
+      for (int slot = 0; slot < 25; ++slot) {
+        const std::optional<units::SpellFlight>* record = m.spells.Slot(family, slot);
+        const bool now = record && record->has_value() && slot < 15;
+        bool& was = seen[static_cast<size_t>(slot)];
+        const bool began = now && !was;
+        was = now;
+        if (!began) continue;
+        const units::SpellFlight& f = **record;
+        units::Unit* target = m.board().GetUnit(slot / units::Board::HEIGHT, slot % units::Board::HEIGHT);
+        if (!target) continue;
+        // The throw starts at the thrower: a unit of the other board (the
+        // spread: of this board), or the other side's hero for the blocker.
+        Vector3 from{10, 0, board == 0 ? 30.0f : -10.0f};
+        const int sourceBoard = family == SpellFamily::VoodooSpread ? board : 1 - board;
+        if (f.sourceTower >= 0 && f.sourceTower < 15) from = scene.unit(sourceBoard, f.sourceTower).WorldPosition();
+        GameObject* go = pool_.Spawn(kRocketEffect, from);
+        auto* rocket = go ? go->GetComponent<RocketEffect>() : nullptr;
+        if (!rocket) continue;
+        const bool rotate = family != SpellFamily::Valentines;
+        rocket->FireProjectile(nullptr, f.success, *target, f.duration, f.markerHeight, m.userIndex(), rotate,
+                               family == SpellFamily::Valentines, family == SpellFamily::Rocketeer);
+        ++rocketsFired_;
+      }
+    }
+  }
+}
+
+}  // namespace battle::screen

@@ -1,0 +1,59 @@
+// What starts the screen's effects on a client: the effects the client's
+// spawn front hands out (enemy calls, blasts), the board records' change
+// replays (mentor and transformer merges, switches), the arena's Sky Rise
+// call, the slots' indicators, and each spell flight the client's boards
+// keep (the rocket that follows it). It only reads the client's copy of the
+// match and draws.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "platform/engine/ref.h"
+
+namespace battle::enemies {
+class Spawner;
+}
+namespace battle::flow {
+class MatchScene;
+}
+namespace battle::units {
+class NetworkedUnitManager;
+class Unit;
+}  // namespace battle::units
+
+namespace battle::screen {
+
+class EffectPool;
+class GFXManager;
+
+class EffectTriggers {
+ public:
+  // `gfx`: the graphics of a local board's tower (null when none).
+  EffectTriggers(EffectPool& pool, std::function<GFXManager*(int board, int tower)> gfx);
+  ~EffectTriggers();
+  EffectTriggers(const EffectTriggers&) = delete;
+  EffectTriggers& operator=(const EffectTriggers&) = delete;
+
+  // Subscribes to the scene's sources as they appear and fires a rocket
+  // for each spell flight that began since the last call; once a frame.
+  void Sync(flow::MatchScene& scene);
+  int rocketsFired() const { return rocketsFired_; }
+  int effectsStarted() const { return effectsStarted_; }
+
+ private:
+  void Unsubscribe();
+  void SyncSpells(flow::MatchScene& scene);
+  EffectPool& pool_;
+  std::function<GFXManager*(int, int)> gfx_;
+  flow::MatchScene* scene_ = nullptr;
+  platform::engine::Ref<enemies::Spawner> spawner_;
+  platform::engine::Ref<units::NetworkedUnitManager> boards_;
+  int spawnerSub_ = 0;
+  std::array<int, 6> boardSubs_{};
+  // Per board, family and target slot: a flight was under way last time.
+  std::array<std::array<std::array<bool, 25>, 8>, 2> inFlight_{};
+  int rocketsFired_ = 0, effectsStarted_ = 0;
+};
+
+}  // namespace battle::screen
