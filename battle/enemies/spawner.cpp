@@ -776,6 +776,7 @@ platform::engine::GameObject* Spawner::SpawnDukeNukeBomb(int userIndex) {
 }
 
 platform::engine::GameObject* Spawner::SpawnBoltLightning(const std::vector<Vector3>& hitTargets) {
+  BoltSpawned.Raise(hitTargets);
   platform::engine::GameObject* obj = ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary("BoltFX") : nullptr;
   if (!obj) return nullptr;
   if (auto* line = obj->GetComponentInChildren<IPooledLine>(true)) line->SetRenderPositions(hitTargets, false);

@@ -271,6 +271,8 @@ class Spawner : public platform::engine::Behaviour {
   // Each effect the spawn front hands out: its tag and where it stands
   // (the presentation draws its own look there).
   core::Event<const std::string&, platform::Vector3> EffectSpawned;
+  // Each chain bolt the spawn front hands out, with its hit points in order.
+  core::Event<const std::vector<platform::Vector3>&> BoltSpawned;
 
   bool IsSpawnerActive = false;
   int Wave = 0;

@@ -446,7 +446,14 @@ void VFXLineRenderer::SetRenderPositions(GameObject* from, GameObject* to, bool 
   SetRenderPositions(std::vector<GameObject*>{from, to}, disableWhenTargetInactive);
 }
 
+void VFXLineRenderer::SetRenderPositions(const std::vector<Vector3>& points, bool disableWhenTargetInactive) {
+  points_.clear();
+  fixedPoints_ = points;
+  disableOnTargetInactive = disableWhenTargetInactive;
+}
+
 void VFXLineRenderer::SetRenderPositions(const std::vector<GameObject*>& points, bool disableWhenTargetInactive) {
+  fixedPoints_.clear();
   points_.clear();
   for (GameObject* g : points) points_.emplace_back(g);
   disableOnTargetInactive = disableWhenTargetInactive;
@@ -454,6 +461,7 @@ void VFXLineRenderer::SetRenderPositions(const std::vector<GameObject*>& points,
 
 void VFXLineRenderer::ClearRenderPositions() {
   points_.clear();
+  fixedPoints_.clear();
   disableOnTargetInactive = true;
   if (renderer) renderer->gameObject().SetActive(false);
 }
@@ -485,10 +493,16 @@ void VFXLineRenderer::Recycle() {
 void VFXLineRenderer::PlacePoints() {
   if (!pool_ || !pool_->camera()) return;
   std::vector<Vector2> view;
-  for (size_t k = 0; k < points_.size(); ++k) {
-    GameObject* g = points_[k].get();
-    if (!g) continue;
-    const Vector3 w = g->transform().position();
+  const size_t n = fixedPoints_.empty() ? points_.size() : fixedPoints_.size();
+  for (size_t k = 0; k < n; ++k) {
+    Vector3 w;
+    if (!fixedPoints_.empty()) {
+      w = fixedPoints_[k];
+    } else {
+      GameObject* g = points_[k].get();
+      if (!g) continue;
+      w = g->transform().position();
+    }
     if (k < contactPoints.size() && contactPoints[k].explosion) {
       contactPoints[k].explosion->SetActive(true);
       PlaceAt(*pool_, *contactPoints[k].explosion, {w.x, w.y + contactPoints[k].offset, w.z});
@@ -515,6 +529,7 @@ void VFXLineRenderer::Update() {
   const float dt = runtime().time().deltaTime();
   const int n = spriteAnimSheet ? static_cast<int>(spriteAnimSheet->spriteSheet.size()) : 0;
   auto targetGone = [&] {
+    if (fixedPoints_.size() > 1) return false;  // fixed points never go
     GameObject* target = points_.size() > 1 ? points_[1].get() : nullptr;
     return !target || !target->activeInHierarchy();
   };
@@ -540,7 +555,7 @@ void VFXLineRenderer::Update() {
     if (renderer) renderer->SetSprite(spriteAnimSheet->spriteSheet[static_cast<size_t>(currentFrame)]);
   }
   PlacePoints();
-  if (points_.size() < 2 || !points_[1].get()) {
+  if (fixedPoints_.size() < 2 && (points_.size() < 2 || !points_[1].get())) {
     if (renderer) renderer->gameObject().SetActive(false);
   } else if (disableOnTargetInactive && targetGone()) {
     if (renderer) renderer->gameObject().SetActive(false);

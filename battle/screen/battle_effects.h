@@ -277,13 +277,15 @@ class VFXLineRenderer : public platform::engine::Behaviour {
   void SetRenderPositions(platform::engine::GameObject* from, platform::engine::GameObject* to,
                           bool disableWhenTargetInactive);
   void SetRenderPositions(const std::vector<platform::engine::GameObject*>& points, bool disableWhenTargetInactive);
+  // Fixed world points (the chain bolt between the enemies it hit).
+  void SetRenderPositions(const std::vector<platform::Vector3>& points, bool disableWhenTargetInactive);
   void ClearRenderPositions();
   // A player's disconnection clears every beam's points.
   void ReconnectionClear(int playerIndex) { (void)playerIndex, ClearRenderPositions(); }
   void Play();
   void Recycle();
   bool playing() const { return playing_; }
-  size_t pointCount() const { return points_.size(); }
+  size_t pointCount() const { return fixedPoints_.empty() ? points_.size() : fixedPoints_.size(); }
 
  protected:
   void Update() override;
@@ -293,6 +295,7 @@ class VFXLineRenderer : public platform::engine::Behaviour {
   void EndPlay();
   EffectPool* pool_;
   std::vector<platform::engine::Ref<platform::engine::GameObject>> points_;
+  std::vector<platform::Vector3> fixedPoints_;
   bool playing_ = false;
   int i_ = 0;
 };

@@ -24,7 +24,10 @@ EffectTriggers::EffectTriggers(EffectPool& pool, std::function<GFXManager*(int, 
 EffectTriggers::~EffectTriggers() { Unsubscribe(); }
 
 void EffectTriggers::Unsubscribe() {
-  if (auto* s = spawner_.get(); s && spawnerSub_) s->EffectSpawned.Unsubscribe(spawnerSub_);
+  if (auto* s = spawner_.get(); s && spawnerSub_) {
+    s->EffectSpawned.Unsubscribe(spawnerSub_);
+    s->BoltSpawned.Unsubscribe(boltSub_);
+  }
   if (auto* b = boards_.get()) {
     b->UnitChangeReplayed.Unsubscribe(boardSubs_[0]);
     b->SkyRiseEffect.Unsubscribe(boardSubs_[1]);
@@ -35,7 +38,7 @@ void EffectTriggers::Unsubscribe() {
   }
   spawner_.reset();
   boards_.reset();
-  spawnerSub_ = 0;
+  spawnerSub_ = boltSub_ = 0;
   boardSubs_ = {};
 }
 
@@ -50,6 +53,16 @@ void EffectTriggers::Sync(flow::MatchScene& scene) {
     spawner_ = platform::engine::Ref<enemies::Spawner>(spawner);
     spawnerSub_ = spawner->EffectSpawned.Subscribe([this](const std::string& tag, Vector3 at) {
       if (StartSpawnedEffect(pool_, tag, at)) ++effectsStarted_;
+    });
+    boltSub_ = spawner->BoltSpawned.Subscribe([this](const std::vector<Vector3>& points) {
+      if (points.size() < 2) return;
+      GameObject* go = pool_.Spawn(kLineEffect, points.front());
+      auto* beam = go ? go->GetComponent<VFXLineRenderer>() : nullptr;
+      if (!beam) return;
+      // The bolt stays to its end even when an enemy it hit goes.
+      beam->SetRenderPositions(points, false);
+      beam->Play();
+      ++beamsPlayed_;
     });
   }
   units::NetworkedUnitManager* boards = scene.boardsNetwork();

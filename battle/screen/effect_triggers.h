@@ -1,6 +1,7 @@
 // What starts the screen's effects on a client: the effects the client's
 // spawn front hands out (enemy calls, blasts), the board records' change
-// replays (mentor and transformer merges, switches), the arena's Sky Rise
+// replays (mentor and transformer merges, switches), the chain bolts the
+// spawn front hands out (a one-shot beam), the arena's Sky Rise
 // call, the slots' indicators, and each spell flight the client's boards
 // keep (the rocket that follows it). It only reads the client's copy of the
 // match and draws.
@@ -40,6 +41,7 @@ class EffectTriggers {
   void Sync(flow::MatchScene& scene);
   int rocketsFired() const { return rocketsFired_; }
   int effectsStarted() const { return effectsStarted_; }
+  int beamsPlayed() const { return beamsPlayed_; }
 
  private:
   void Unsubscribe();
@@ -49,11 +51,11 @@ class EffectTriggers {
   flow::MatchScene* scene_ = nullptr;
   platform::engine::Ref<enemies::Spawner> spawner_;
   platform::engine::Ref<units::NetworkedUnitManager> boards_;
-  int spawnerSub_ = 0;
+  int spawnerSub_ = 0, boltSub_ = 0;
   std::array<int, 6> boardSubs_{};
   // Per board, family and target slot: a flight was under way last time.
   std::array<std::array<std::array<bool, 25>, 8>, 2> inFlight_{};
-  int rocketsFired_ = 0, effectsStarted_ = 0;
+  int rocketsFired_ = 0, effectsStarted_ = 0, beamsPlayed_ = 0;
 };
 
 }  // namespace battle::screen

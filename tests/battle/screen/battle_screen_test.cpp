@@ -337,6 +337,14 @@ TEST_F(BattleScreenTest, TheClientsSpellFlightsAndSpawnedEffectsAreDrawnAndRetur
   EXPECT_EQ(triggers.effectsStarted(), before + 1);
   EXPECT_EQ(pool.freeCount(kSkullFx), 0u);
   ASSERT_TRUE(FramesUntil([&] { return pool.freeCount(kSkullFx) == 1; }, 90));
+
+  // A chain bolt between three hit points plays as a beam over them and returns.
+  client.spawner()->SpawnBoltLightning({{2, 0, 0}, {6, 0, 0}, {9, 0, 1}});
+  EXPECT_EQ(triggers.beamsPlayed(), 1);
+  Frames(1);
+  ASSERT_EQ(pool.freeCount(kLineEffect), 0u);
+  EXPECT_TRUE(driver->State("BattleCanvas/Board/Effects/VFXLineRenderer/Hit2")->active);
+  ASSERT_TRUE(FramesUntil([&] { return pool.freeCount(kLineEffect) == 1; }, 90));
 }
 
 }  // namespace
