@@ -8,45 +8,16 @@
 // dropped its connection, the match has ended, or it has run for a while.
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <memory>
 #include <span>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/live_match.h"
 #include "platform/net/transport.h"
-#include "tests/support/flow/real_match.h"
-
-namespace {
-
-constexpr int kInputsPerMatch = 2000;
-
-std::unique_ptr<flow_test::RealMatch> match;
-int inputs = 0;
-
-flow_test::RealMatch& Match() {
-  auto* server = match ? match->ServerManager() : nullptr;
-  const bool usable = match && server && !server->finished() && match->h.ServerConnectionOf(1) &&
-                      match->h.clientNet(0).client().active() && match->ClientManager(1) && inputs < kInputsPerMatch;
-  if (!usable) {
-    match.reset();
-    auto options = flow_test::RealMatch::DefaultHarnessOptions();
-    // Refused messages are the point here: they must never close the link.
-    options.network.malformedLimit = std::numeric_limits<int>::max();
-    match = std::make_unique<flow_test::RealMatch>(0, options);
-    match->Start(4242, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
-    match->h.StepFor(2.0);
-    inputs = 0;
-  }
-  ++inputs;
-  return *match;
-}
-
-}  // namespace
 
 MTD_FUZZ_QUIET_LOG
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  flow_test::RealMatch& m = Match();
+  flow_test::RealMatch& m = fuzz::LiveMatch();
   const float dt = m.h.options().frameSeconds;
   size_t at = 0;
   for (int sent = 0; at + 2 <= size && sent < 16; ++sent) {

@@ -7,7 +7,6 @@
 // and, when they read, its handler.
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <span>
 
@@ -17,16 +16,14 @@
 #include "battle/flow/player_battle_manager.h"
 #include "battle/units/networked_unit_manager.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/live_match.h"
 #include "platform/net/message.h"
 #include "platform/net/network_identity.h"
 #include "platform/net/network_writer.h"
 #include "platform/net/protocol.h"
 #include "platform/net/transport.h"
-#include "tests/support/flow/real_match.h"
 
 namespace {
-
-constexpr int kInputsPerMatch = 2000;
 
 enum class Holder { Player, Boards, Attacks, Manager };
 struct Call {
@@ -68,26 +65,6 @@ constexpr Call kCalls[] = {
     {"RpcEmojiClient", Holder::Manager, false},
 };
 
-std::unique_ptr<flow_test::RealMatch> match;
-int inputs = 0;
-
-flow_test::RealMatch& Match() {
-  auto* server = match ? match->ServerManager() : nullptr;
-  const bool usable = match && server && !server->finished() && match->h.ServerConnectionOf(1) &&
-                      match->h.clientNet(0).client().active() && match->ClientManager(1) && inputs < kInputsPerMatch;
-  if (!usable) {
-    match.reset();
-    auto options = flow_test::RealMatch::DefaultHarnessOptions();
-    options.network.malformedLimit = std::numeric_limits<int>::max();
-    match = std::make_unique<flow_test::RealMatch>(0, options);
-    match->Start(4242, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
-    match->h.StepFor(2.0);
-    inputs = 0;
-  }
-  ++inputs;
-  return *match;
-}
-
 // The behaviour holding a call on this side's copy of its object.
 platform::net::NetworkBehaviour* HolderOn(platform::engine::Runtime& rt, Holder holder, platform::net::NetworkIdentity* player) {
   (void)rt;
@@ -122,7 +99,7 @@ std::vector<uint8_t> Frame(const platform::net::NetworkBehaviour& b, const Call&
 MTD_FUZZ_QUIET_LOG
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  flow_test::RealMatch& m = Match();
+  flow_test::RealMatch& m = fuzz::LiveMatch();
   const float dt = m.h.options().frameSeconds;
   size_t at = 0;
   for (int sent = 0; at + 2 <= size && sent < 16; ++sent) {
