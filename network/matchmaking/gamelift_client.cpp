@@ -603,24 +603,18 @@ void GameliftClient::DropSocket() {
   socket_.reset();
 }
 
-void GameliftClient::Clear() {
-  StopDelayedLoad();
-  cancelClickedBeforeConnection = false;
-  loadingMatch = false;
-  matchIsAccepted = false;
-  cancelClickedBeforeAccept = false;
-  StopCheckTimers();
-  CloseWebSocket(false);
-}
+void GameliftClient::Clear() { ClearSearch(false); }
 
-void GameliftClient::ForceClear() {
+void GameliftClient::ForceClear() { ClearSearch(true); }
+
+void GameliftClient::ClearSearch(bool forceClose) {
   StopDelayedLoad();
   cancelClickedBeforeConnection = false;
   loadingMatch = false;
   matchIsAccepted = false;
   cancelClickedBeforeAccept = false;
   StopCheckTimers();
-  CloseWebSocket(true);
+  CloseWebSocket(forceClose);
 }
 
 void GameliftClient::SetNewMatchmakingAvailable() {

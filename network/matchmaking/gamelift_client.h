@@ -206,6 +206,8 @@ class GameliftClient {
 
   // Closing.
   void CloseWebSocket(bool forceClose);
+  // Clear and ForceClear differ only in how they close the socket.
+  void ClearSearch(bool forceClose);
   void ForceCloseSocket();
   void SocketUnsubscribe();
   void DropSocket();
