@@ -172,6 +172,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetCurrentModifier(battle::units::ArenaModifierState modifier) { currentModifier_ = std::move(modifier); }
   // The active arena modifier's id; empty when there is none.
   const std::string& CurrentModifierId() const { return currentModifierId_; }
+  // A rejoining phone takes the modifier in force from its record: a
+  // non-empty id becomes the current one, with no change event; an empty id
+  // changes nothing.
+  void ReconnectionSelectArenaModifier(const std::string& id);
   // Server, after each modifier selection: the board effects of `previous`
   // (null: none was selected) are undone and the current one's applied.
   void OnModifierChange(const battle::units::ArenaModifierState* previous);

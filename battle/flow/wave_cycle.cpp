@@ -34,12 +34,15 @@ void BaseGameManager::SelectArenaModifier(const std::string& id) {
   if (id.empty()) return;
   const bool hadPrevious = !currentModifierId_.empty();
   const battle::units::ArenaModifierState previous = currentModifier_;
+  ReconnectionSelectArenaModifier(id);
+  if (isServer()) OnModifierChange(hadPrevious ? &previous : nullptr);
+}
+
+void BaseGameManager::ReconnectionSelectArenaModifier(const std::string& id) {
+  if (id.empty()) return;
   currentModifierId_ = id;
   auto it = options_.modifiers.find(id);
-  battle::units::ArenaModifierState m;
-  if (it != options_.modifiers.end()) m = it->second;
-  currentModifier_ = m;
-  if (isServer()) OnModifierChange(hadPrevious ? &previous : nullptr);
+  currentModifier_ = it != options_.modifiers.end() ? it->second : battle::units::ArenaModifierState{};
 }
 
 namespace {

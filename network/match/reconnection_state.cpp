@@ -105,6 +105,7 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   scene.unitManager(1).SetRobotCounter(s->player2RobotId);
   if (s->criticalDamages && s->criticalDamages->size() == 2)
     m.CriticalDamages = {(*s->criticalDamages)[0], (*s->criticalDamages)[1]};
+  if (s->modifierId) m.ReconnectionSelectArenaModifier(*s->modifierId);
   scene.boardPort(0).SetBattleDeck(m.userBattleDeck, m.userBattleHero);
   scene.boardPort(1).SetBattleDeck(m.opponentBattleDeck, m.opponentBattleHero);
   // Hero-spell timers and the Poseidon waves in flight, by player index.

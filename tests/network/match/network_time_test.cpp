@@ -207,6 +207,16 @@ TEST(ReconnectionStateTest, RecordCarriesRobotCountersHeroTimersAndPoseidonWaves
     EXPECT_EQ(stone->poseidonWaveTowerIndex, 4);
     EXPECT_NEAR(stone->elapsed(), 1.5f, 0.05f);
   });
+
+  // The modifier in force comes back with the record; an empty id keeps it.
+  for (const char* id : {"rejoin-modifier", ""}) {
+    record->modifierId = id;
+    m.h.OnClient(1, [&] {
+      ASSERT_TRUE(ApplyReconnectionData(core::SerializeExtension::SerializeData(*record), *m.ClientManager(1),
+                                        *m.clients[1], 1));
+      EXPECT_EQ(m.ClientManager(1)->CurrentModifierId(), "rejoin-modifier");
+    });
+  }
 }
 
 }  // namespace
