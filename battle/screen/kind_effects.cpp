@@ -28,6 +28,14 @@ void Show(GameObject* go, bool on) {
 void ShowAnimator(SpriteAnimator* a, bool on) {
   if (a) Show(&a->gameObject(), on);
 }
+
+// An end handler that calls `method` on the effect while it is still alive.
+template <class T, class Method>
+std::function<void()> WhenAlive(T* effect, Method method) {
+  return [self = Ref<T>(effect), method] {
+    if (auto* s = self.get()) (s->*method)();
+  };
+}
 }  // namespace
 
 void PooledEffect::ReturnToPool() {
@@ -44,10 +52,7 @@ void AnimationRecycleController::Recycle() {
 
 void ClockVFX::SetAnimationActive() {
   if (!_spriteAnimator) return Recycle();
-  Ref<ClockVFX> self(this);
-  _spriteAnimator->OnAnimationEnd = [self] {
-    if (auto* s = self.get()) s->Recycle();
-  };
+  _spriteAnimator->OnAnimationEnd = WhenAlive(this, &ClockVFX::Recycle);
   ShowAnimator(_spriteAnimator, true);
   _spriteAnimator->Play(true, false, true);
 }
@@ -60,10 +65,7 @@ void ClockVFX::Recycle() {
 void SkullVFX::SetAnimationActive() {
   at_ = pool_ ? pool_->SpawnedAt(&gameObject()) : Vector3{};
   if (_spriteAnimator) {
-    Ref<SkullVFX> self(this);
-    _spriteAnimator->OnAnimationEnd = [self] {
-      if (auto* s = self.get()) s->Recycle();
-    };
+    _spriteAnimator->OnAnimationEnd = WhenAlive(this, &SkullVFX::Recycle);
     if (_spriteAnimator->gameObject().activeInHierarchy()) {
       _spriteAnimator->Play(true, false, true);
     } else {
@@ -97,19 +99,13 @@ void SkullVFX::Recycle() {
 
 void CowgirlOneShotFX::Play() {
   if (!_particleSystem) return ReturnToPool();
-  Ref<CowgirlOneShotFX> self(this);
-  _particleSystem->OnAnimationEnd = [self] {
-    if (auto* s = self.get()) s->ReturnToPool();
-  };
+  _particleSystem->OnAnimationEnd = WhenAlive(this, &CowgirlOneShotFX::ReturnToPool);
   _particleSystem->Play(false, false, true);
 }
 
 void ExecutionerVFX::StartParticle() {
   if (!_particleSystem) return;
-  Ref<ExecutionerVFX> self(this);
-  _particleSystem->OnAnimationEnd = [self] {
-    if (auto* s = self.get()) s->Recycle();
-  };
+  _particleSystem->OnAnimationEnd = WhenAlive(this, &ExecutionerVFX::Recycle);
   ShowAnimator(_particleSystem, true);
   _particleSystem->Play(false, false, true);
 }
@@ -134,10 +130,7 @@ void ExecutionerVFX::Recycle() {
 
 void FireBlastVFX::SetAnimationActive() {
   if (!explosionParticle) return Recycle();
-  Ref<FireBlastVFX> self(this);
-  explosionParticle->OnAnimationEnd = [self] {
-    if (auto* s = self.get()) s->Recycle();
-  };
+  explosionParticle->OnAnimationEnd = WhenAlive(this, &FireBlastVFX::Recycle);
   // A particle look plays out and stays where it is; the template hides it.
   explosionParticle->Play(false, false, true);
 }
@@ -151,10 +144,7 @@ void MentorMergeVFX::InitializeEffect(bool isAwaken) {
   Show(mainEffect, !isAwaken);
   Show(extraEffectParent, isAwaken);
   if (!_particleSystem) return Recycle();
-  Ref<MentorMergeVFX> self(this);
-  _particleSystem->OnAnimationEnd = [self] {
-    if (auto* s = self.get()) s->Recycle();
-  };
+  _particleSystem->OnAnimationEnd = WhenAlive(this, &MentorMergeVFX::Recycle);
   _particleSystem->Play(false, false, true);
 }
 
