@@ -12,7 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <sqlite3.h>
+#include "backend/local/sqlite_db.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -91,11 +91,10 @@ std::string Base64UrlDecode(std::string in) {
   return out;
 }
 
-// A thin guard over sqlite3 with bound parameters only.
-class Db {
+// The backend's store and its tables.
+class Db : public backend::local::SqliteDb {
  public:
-  explicit Db(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+  explicit Db(const std::string& path) : SqliteDb(path) {
     Exec("PRAGMA journal_mode=WAL");
     Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT)");
     Exec("CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, anonymous INTEGER, created INTEGER, player TEXT)");
@@ -103,28 +102,6 @@ class Db {
     Exec("CREATE TABLE IF NOT EXISTS refresh_tokens(hash TEXT PRIMARY KEY, account TEXT)");
     Exec("CREATE TABLE IF NOT EXISTS social_tokens(hash TEXT PRIMARY KEY, account TEXT)");
   }
-  ~Db() { sqlite3_close(db_); }
-  void Exec(const std::string& sql) { Query(sql, {}); }
-  // Rows of text columns.
-  std::vector<std::vector<std::string>> Query(const std::string& sql, const std::vector<std::string>& args) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
-    for (size_t i = 0; i < args.size(); ++i) sqlite3_bind_text(st, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<std::vector<std::string>> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const auto* t = sqlite3_column_text(st, c);
-        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-      }
-      rows.push_back(std::move(row));
-    }
-    sqlite3_finalize(st);
-    return rows;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
 };
 
 const char* const kServerRoutes[] = {"/server/", "/match/userdata", "/matches/cache/", "/lbmatchmaking/", "/all/server",

@@ -1,6 +1,6 @@
 #include "tests/support/social/social_stand_in.h"
 
-#include <sqlite3.h>
+#include "backend/local/sqlite_db.h"
 
 #include <chrono>
 #include <fstream>
@@ -16,38 +16,14 @@ using Peer = platform::ws::TextServer::Peer;
 
 namespace {
 
-// A thin guard over sqlite3 with bound parameters only.
-class Db {
+// The stand-in's store and its tables.
+class Db : public backend::local::SqliteDb {
  public:
-  explicit Db(const std::string& path) {
-    if (sqlite3_open(path.empty() ? ":memory:" : path.c_str(), &db_) != SQLITE_OK)
-      throw std::runtime_error("cannot open " + path);
+  explicit Db(const std::string& path) : SqliteDb(path) {
     Exec("CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, name TEXT, avatar INTEGER, trophy INTEGER)");
     Exec("CREATE TABLE IF NOT EXISTS friends(a TEXT, b TEXT, PRIMARY KEY(a, b))");
     Exec("CREATE TABLE IF NOT EXISTS requests(sender TEXT, receiver TEXT, expires INTEGER, PRIMARY KEY(sender, receiver))");
   }
-  ~Db() { sqlite3_close(db_); }
-  void Exec(const std::string& sql) { Query(sql, {}); }
-  std::vector<std::vector<std::string>> Query(const std::string& sql, const std::vector<std::string>& args) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
-    for (size_t i = 0; i < args.size(); ++i)
-      sqlite3_bind_text(st, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<std::vector<std::string>> rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::vector<std::string> row;
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const auto* t = sqlite3_column_text(st, c);
-        row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
-      }
-      rows.push_back(std::move(row));
-    }
-    sqlite3_finalize(st);
-    return rows;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
 };
 
 std::string PercentDecode(std::string_view v) {
