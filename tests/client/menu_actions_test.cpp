@@ -17,6 +17,7 @@
 #include "core/services/player_actions.h"
 #include "core/user.h"
 #include "platform/base/log.h"
+#include "platform/http/web_request.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/core/doubles.h"
 
@@ -206,8 +207,13 @@ std::vector<Row> Rows() {
          const size_t before = t.w.backend->RequestLog().size();
          t.actions.LastSeenNews();
          // Sent or failed to connect; the answer, whatever it is, lands unseen.
+         // Each frame waits out the transfers in flight, so the answer (and a
+         // relog it opens) has landed before the row's checks.
          t.w.Wait([&] { return t.w.backend->RequestLog().size() > before || !t.w.flow->calls.empty(); });
-         for (int i = 0; i < 20; ++i) t.w.runtime.Step(0.05f);
+         for (int i = 0; i < 20; ++i) {
+           t.w.Wait([] { return platform::http::ActiveTransfers() == 0; });
+           t.w.runtime.Step(0.05f);
+         }
          return json("done");
        }},
       {"LastSeenMail", u + "/info/mails/seen", {}, Maps::Flag, true, CALL(LastSeenMail())},
