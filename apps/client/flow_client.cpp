@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "apps/client/screen_ping.h"
 #include "backend/http/backend_settings.h"
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
@@ -192,6 +193,12 @@ int RunFlowClient(const FlowClientArgs& args) {
       fmt::print(stderr, "client: {}\n", why);
 
     std::unique_ptr<battle::screen::BattleSession> session;
+    // The match's ping display; it goes before the session whose screen it drives.
+    std::unique_ptr<ScreenPing> ping;
+    auto endMatch = [&] {
+      ping.reset();
+      session.reset();
+    };
     ::client::ClientApp* appPtr = nullptr;
     bool matchOver = false, leaving = false;
 
@@ -238,7 +245,10 @@ int RunFlowClient(const FlowClientArgs& args) {
           battle::screen::LocalMatchOptions matchOptions;
           matchOptions.seed = args.seed;
           if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
+          ping.reset();
           session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
+          // The round-trip text shows for test users, as the login said.
+          ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
           if (auto* social = network::social::SocialClient::Instance())
             social->SetPage(network::social::ClientPages::MATCH);
           matchOver = false;
@@ -278,7 +288,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (session) {
         if (leaving) {
           // The match's objects went in the last frame; the reload's scene change follows.
-          session.reset();
+          endMatch();
           leaving = false;
           matchOver = true;
         } else if (session->quitRequested()) {
@@ -286,6 +296,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           leaving = true;
         } else {
           session->Frame(std::min(lastFrame, 0.1f));
+          if (ping) ping->Frame();
         }
       } else if (matchOver) {
         matchOver = false;
@@ -305,7 +316,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       session->Leave();
       if (args.stepped) runtime.Step(0);
       else runtime.RunFrame();
-      session.reset();
+      endMatch();
     }
     // Calls in flight end before the controller does.
     for (int i = 0; i < 600 && app.flow() && app.flow()->busy(); ++i) {

@@ -278,6 +278,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   bool isCoop = false, isTutorial = false;
   const std::array<UserPowerUpUnitPanel, 5>& userPanels() const { return userPanels_; }
   const std::array<OpponentPowerUpUnitPanel, 5>& opponentPanels() const { return opponentPanels_; }
+  std::array<OpponentPowerUpUnitPanel, 5>& opponentPanels() { return opponentPanels_; }
   UserSummonPanel& userSummonPanel() { return summonPanel_; }
   NewHeroSpellButton& userHeroButton() { return *heroButton_; }
   NewHeroSpellButton& opponentHeroButton() { return *opponentHeroButton_; }

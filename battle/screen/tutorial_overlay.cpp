@@ -208,6 +208,21 @@ void TutorialOverlay::LateUpdate() {
     heroGrey_ = grey;
     screen_->userHeroButton().SetGrayScale(grey == 1);
   }
+  // The opponent's row stays grey until step 3 brings the bot in.
+  for (size_t i = 0; i < opponentGrey_.size(); ++i) {
+    static constexpr const char* kOpponent[] = {"opponentSummonMat1", "opponentSummonMat2", "opponentSummonMat3",
+                                                "opponentSummonMat4", "opponentSummonMat5", "opponentHeroMaterial"};
+    const int g = view->Greyed(kOpponent[i]) ? 1 : 0;
+    if (g == opponentGrey_[i]) continue;
+    opponentGrey_[i] = g;
+    if (i < 5) screen_->opponentPanels()[i].SetGrayScale(g == 1);
+    else screen_->opponentHeroButton().SetGrayScale(g == 1);
+  }
+  const int bossLocked = view->Enabled("bossInfoButton") ? 0 : 1;
+  if (bossLocked != bossInfoLocked_) {
+    bossInfoLocked_ = bossLocked;
+    screen_->ToggleBossButton(bossLocked == 0);
+  }
 }
 
 }  // namespace battle::screen

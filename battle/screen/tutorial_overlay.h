@@ -7,6 +7,7 @@
 // prevention, power-up release, deck rewinds and deployments, hero look).
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -49,6 +50,10 @@ class TutorialOverlay : public platform::engine::Behaviour {
   platform::ui::Text *bubbleText_ = nullptr, *bannerText_ = nullptr;
   int deckRewinds_ = 0, deckDeployments_ = 0;
   int heroGrey_ = -1;
+  // The opponent's five deck panels and hero button as last drawn, then the
+  // boss info button's lock; both start as the screen builds them.
+  std::array<int, 6> opponentGrey_{};
+  int bossInfoLocked_ = 0;
 };
 
 }  // namespace battle::screen

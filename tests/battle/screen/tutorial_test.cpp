@@ -21,6 +21,8 @@
 #include "core/services/player_data.h"
 #include "platform/base/settings_store.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
@@ -145,15 +147,29 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   Frames(60);
   EXPECT_TRUE(Match().tutorialView()->Shown("welcomeBubbleSpeech"));
   EXPECT_FALSE(Match().tutorialView()->Enabled("summonButton"));
+  // The opponent's row is drawn grey until step 3 brings the bot in.
+  auto opponentGrey = [&] {
+    int grey = 0;
+    for (const auto& panel : session->screen().opponentPanels())
+      grey += panel.unitRenderImage && panel.unitRenderImage->sharedMaterial() ? 1 : 0;
+    return grey;
+  };
+  EXPECT_EQ(opponentGrey(), 5);
+  auto bossInfoLocked = [&] { return !session->screen().waveInfoPanel.bossInfoButton->interactable(); };
 
   // While step 3 holds both sides still, no routine spawns any more: the
   // stop cancelled the two that ran.
   std::array<int, 2> atStop{-1, -1};
   bool grew = false;
+  int greyAtStep3 = -1;
+  bool lockedInStep0 = false, lockedAtStep3 = false;
   ASSERT_TRUE(PlayUntil(
       [&] {
         auto* targets = Match().serverScene().targets();
+        if (Tutorial().CurrentTutorialStep() == 0 && Tutorial().StateCounter() == 1) lockedInStep0 = bossInfoLocked();
         if (Tutorial().CurrentTutorialStep() == 3 && Tutorial().StateCounter() == 3) {
+          if (greyAtStep3 < 0) greyAtStep3 = opponentGrey();
+          lockedAtStep3 = bossInfoLocked();
           for (int p = 0; p < 2; ++p) {
             const int n = targets->EnemyCount(p);
             if (atStop[p] < 0) atStop[p] = n;
@@ -166,6 +182,11 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
       << "stuck at step " << Tutorial().CurrentTutorialStep() << " sub-state " << Tutorial().StateCounter();
   EXPECT_GE(atStop[0], 0);
   EXPECT_FALSE(grew);
+  // Step 0's deck made the boss info button inert, and nothing frees it;
+  // step 3 released the opponent's row.
+  EXPECT_TRUE(lockedInStep0);
+  EXPECT_TRUE(lockedAtStep3);
+  EXPECT_EQ(greyAtStep3, 0);
 
   // The sub-states of every step in order, each entered once, up to the
   // match's end: the opponent runs out of lives once step 3 has released it
