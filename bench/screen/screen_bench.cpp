@@ -4,10 +4,12 @@
 // pooled effects), and the draw. Both boards are filled first and the match
 // plays until the paths hold enemies; a third of the own units wear the ice
 // and shield looks; the counters say how many units, enemies and live
-// effects the measured frames drew.
+// effects the measured frames drew, and process_cpu_ms the CPU time of all
+// the process's threads per frame (the figure for the one-core goal).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "battle/enemies/active_targets.h"
@@ -83,14 +85,24 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   }
   int drawnUnits = 0, drawnEnemies = 0;
   size_t liveEffects = 0;
+  // The process's CPU time counts the rasteriser's own threads too (a
+  // software GL spreads a frame over every core it finds).
+  auto processCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  const double cpuStart = processCpu();
   for (auto _ : state) {
     frame();
     drawnUnits += units();
     drawnEnemies += enemies();
     liveEffects += session->screen().effects()->liveCount();
   }
+  const double cpuMs = processCpu() - cpuStart;
   state.SetLabel(window ? "window" : "offscreen");
   const double n = static_cast<double>(state.iterations());
+  state.counters["process_cpu_ms"] = n > 0 ? cpuMs / n : 0;
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["units"] = n > 0 ? drawnUnits / n : 0;
   state.counters["enemies"] = n > 0 ? drawnEnemies / n : 0;

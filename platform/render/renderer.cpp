@@ -108,6 +108,8 @@ WindowRenderer::WindowRenderer(engine::Runtime& runtime, WindowOptions o)
   if (!state_->renderer) { fail("renderer"); return; }
   state_->target = SDL_CreateTexture(state_->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, o.width, o.height);
   if (!state_->target) { fail("frame texture"); return; }
+  // The frame is opaque: copied into the window without blending.
+  SDL_SetTextureBlendMode(state_->target, SDL_BLENDMODE_NONE);
   state_->raster = std::make_unique<SdlRasterizer>(state_->renderer, fonts(), runtime);
   SDL_StartTextInput();
   ok_ = true;
@@ -142,9 +144,13 @@ void WindowRenderer::Draw(const ui::DrawList& list) {
   state_->scale = s > 0 ? s : 1;
   state_->offsetX = (ww - lw * state_->scale) * 0.5f;
   state_->offsetY = (wh - lh * state_->scale) * 0.5f;
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
+  // The bars around a letterboxed frame are black; a frame that fills the
+  // window covers everything it would clear.
   SDL_FRect dst{state_->offsetX, state_->offsetY, lw * state_->scale, lh * state_->scale};
+  if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < ww || dst.y + dst.h < wh) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }
   SDL_RenderCopyF(r, state_->target, nullptr, &dst);
   SDL_RenderPresent(r);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/render/ttf_fonts.h"
@@ -36,12 +37,12 @@ SdlRasterizer::~SdlRasterizer() {
       if (c.texture) SDL_DestroyTexture(c.texture);
 }
 
-SDL_Texture* SdlRasterizer::TextureFor(const std::string& key, bool grey) {
+SdlRasterizer::Cached* SdlRasterizer::TextureFor(const std::string& key, bool grey) {
   const ui::Texture* t = ui::UiSystem::Of(runtime_).sprites().FindTexture(key.empty() ? ui::SpriteCatalog::kWhiteTexture : key);
   if (!t) t = ui::UiSystem::Of(runtime_).sprites().FindTexture(ui::SpriteCatalog::kWhiteTexture);
   std::string cacheKey = grey ? t->key + "\n#grey" : t->key;
   Cached& c = textures_[cacheKey];
-  if (c.texture && c.version == t->version) return c.texture;
+  if (c.texture && c.version == t->version) return &c;
   if (c.texture) SDL_DestroyTexture(c.texture);
   if (grey) {
     ui::Pixels g = t->pixels;
@@ -55,7 +56,9 @@ SDL_Texture* SdlRasterizer::TextureFor(const std::string& key, bool grey) {
     c.texture = Upload(renderer_, t->pixels);
   }
   c.version = t->version;
-  return c.texture;
+  c.opaque = std::all_of(t->pixels.rgba.begin(), t->pixels.rgba.end(),
+                         [](uint32_t px) { return ui::UnpackColor(px).a >= 1.0f; });
+  return c.texture ? &c : nullptr;
 }
 
 SdlRasterizer::Cached* SdlRasterizer::TextFor(const ui::DrawCommand& c) {
@@ -97,6 +100,14 @@ void SdlRasterizer::Evict() {
   }
 }
 
+namespace {
+bool AllAlpha(const ui::DrawCommand& c, float alpha) {
+  for (const ui::DrawVertex& v : c.vertices)
+    if (v.color.a != alpha) return false;
+  return true;
+}
+}  // namespace
+
 void SdlRasterizer::Draw(const ui::DrawList& list) {
   ++frame_;
   const float h = static_cast<float>(list.screenHeight);
@@ -105,39 +116,77 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
   SDL_SetRenderDrawColor(renderer_, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b),
                          Byte(list.clearColor.a));
   SDL_RenderClear(renderer_);
-  std::vector<SDL_Vertex> verts;
+  // Consecutive commands with the same texture, clip and blending go out as
+  // one batch. Invisible commands are skipped, plain colours are drawn
+  // without a texture, and opaque ones without blending: a software
+  // rasteriser pays for every pixel it reads back.
+  struct Batch {
+    SDL_Texture* texture = nullptr;
+    bool clipped = false;
+    SDL_Rect clip{};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  } batch;
+  bool open = false, clipSet = false;
+  SDL_Rect currentClip{};
+  verts_.clear();
+  indices_.clear();
+  auto flush = [&] {
+    if (!open || indices_.empty()) return;
+    if (batch.clipped != clipSet || (batch.clipped && std::memcmp(&batch.clip, &currentClip, sizeof currentClip) != 0)) {
+      SDL_RenderSetClipRect(renderer_, batch.clipped ? &batch.clip : nullptr);
+      clipSet = batch.clipped;
+      currentClip = batch.clip;
+    }
+    if (batch.texture) SDL_SetTextureBlendMode(batch.texture, batch.blend);
+    else SDL_SetRenderDrawBlendMode(renderer_, batch.blend);
+    SDL_RenderGeometry(renderer_, batch.texture, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    verts_.clear();
+    indices_.clear();
+  };
   for (const ui::DrawCommand& c : list.commands) {
-    if (c.vertices.empty()) continue;
+    if (c.vertices.empty() || AllAlpha(c, 0)) continue;
+    Batch next;
     if (c.clipped) {
       int x0 = static_cast<int>(std::floor(c.clip.xMin())), x1 = static_cast<int>(std::ceil(c.clip.xMax()));
       int y0 = static_cast<int>(std::floor(h - c.clip.yMax())), y1 = static_cast<int>(std::ceil(h - c.clip.yMin()));
-      SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-      if (r.w == 0 || r.h == 0) continue;
-      SDL_RenderSetClipRect(renderer_, &r);
-    } else {
-      SDL_RenderSetClipRect(renderer_, nullptr);
+      next.clip = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+      if (next.clip.w == 0 || next.clip.h == 0) continue;
+      next.clipped = true;
     }
     bool grey = c.shader == ui::ShaderKind::GreyScale;
-    SDL_Texture* tex = nullptr;
+    bool opaque = AllAlpha(c, 1);
     if (c.kind == ui::DrawKind::Text) {
       Cached* t = TextFor(c);
       if (!t) continue;
-      tex = t->texture;
+      next.texture = t->texture;
+      opaque = false;  // glyph edges blend
+    } else if (c.texture.empty() || c.texture == ui::SpriteCatalog::kWhiteTexture) {
+      next.texture = nullptr;
     } else {
-      tex = TextureFor(c.texture, grey);
+      Cached* t = TextureFor(c.texture, grey);
+      next.texture = t ? t->texture : nullptr;
+      opaque = opaque && t && t->opaque;
     }
-    verts.clear();
+    next.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (!open || next.texture != batch.texture || next.blend != batch.blend || next.clipped != batch.clipped ||
+        (next.clipped && std::memcmp(&next.clip, &batch.clip, sizeof next.clip) != 0)) {
+      flush();
+      batch = next;
+      open = true;
+    }
+    const int base = static_cast<int>(verts_.size());
     for (const ui::DrawVertex& v : c.vertices) {
       Color col = v.color;
       if (grey) {
         float l = Luminance(col);
         col = {l, l, l, col.a};
       }
-      verts.push_back({{v.position.x, h - v.position.y}, {Byte(col.r), Byte(col.g), Byte(col.b), Byte(col.a)}, {v.uv.x, v.uv.y}});
+      verts_.push_back({{v.position.x, h - v.position.y}, {Byte(col.r), Byte(col.g), Byte(col.b), Byte(col.a)}, {v.uv.x, v.uv.y}});
     }
-    SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), c.indices.data(),
-                       static_cast<int>(c.indices.size()));
+    for (int i : c.indices) indices_.push_back(base + i);
   }
+  flush();
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (frame_ % 60 == 0) Evict();
 }

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/runtime.h"
 #include "platform/ui/draw_list.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace platform::render {
 
@@ -36,8 +38,9 @@ class SdlRasterizer {
     uint64_t version = 0;
     int width = 0, height = 0;
     int64_t lastUsed = 0;
+    bool opaque = false;  // every pixel fully opaque
   };
-  SDL_Texture* TextureFor(const std::string& key, bool grey);
+  Cached* TextureFor(const std::string& key, bool grey);
   Cached* TextFor(const ui::DrawCommand& c);
   void Evict();
 
@@ -47,6 +50,8 @@ class SdlRasterizer {
   std::unordered_map<std::string, Cached> textures_;
   std::unordered_map<std::string, Cached> texts_;
   int64_t frame_ = 0;
+  std::vector<SDL_Vertex> verts_;  // the batch being gathered
+  std::vector<int> indices_;
 };
 
 }  // namespace platform::render

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/render/renderer.h"
@@ -42,6 +43,60 @@ TEST(OffscreenRenderer, DrawsImagesMaterialsAndTextIntoPixels) {
     for (int x = 20; x < 220; ++x)
       if (PixelAt(p, x, y).r > 0.9f && PixelAt(p, x, y).g > 0.9f) ++white;
   EXPECT_GT(white, 100) << "the label's glyphs";
+}
+
+// The rasteriser batches runs of one texture, skips what cannot show and
+// draws opaque pixels without blending: none of it may change the picture.
+// Left to right over a red panel: an opaque sprite, a half-transparent one,
+// an invisible one, then the opaque sprite again in two masks side by side
+// (one run of one texture in two clip rectangles).
+TEST(OffscreenRenderer, BatchedRunsKeepBlendingOrderAndClips) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope(runtime);
+  render::OffscreenRenderer renderer(runtime, 300, 100);
+  auto& sprites = UiSystem::Of(runtime).sprites();
+  Pixels blue(4, 4), halfGreen(4, 4);
+  for (auto& px : blue.rgba) px = PackColor({0, 0, 1, 1});
+  for (auto& px : halfGreen.rgba) px = PackColor({0, 1, 0, 0.5f});
+  sprites.AddSprite("test_blue", blue);
+  sprites.AddSprite("test_half_green", halfGreen);
+  auto* root = CreateUiObject("Canvas");
+  root->AddComponent<Canvas>();
+  auto add = [&](const char* name, RectTransform* parent, platform::Vector2 size, platform::Vector2 at,
+                 const std::string& sprite, Color c) {
+    auto* go = CreateUiObject(name, parent);
+    Rt(*go).SetSizeDelta(size);
+    Rt(*go).SetAnchoredPosition(at);
+    auto* image = go->AddComponent<Image>();
+    if (!sprite.empty()) image->SetSprite(sprite);
+    image->SetColor(c);
+    return go;
+  };
+  add("Red", &Rt(*root), {300, 100}, {0, 0}, "", {1, 0, 0, 1});
+  add("Blue", &Rt(*root), {40, 40}, {-120, 0}, "test_blue", {1, 1, 1, 1});
+  add("Half", &Rt(*root), {40, 40}, {-70, 0}, "test_half_green", {1, 1, 1, 1});
+  add("Gone", &Rt(*root), {40, 40}, {-20, 0}, "test_blue", {1, 1, 1, 0});
+  for (float x : {40.0f, 100.0f}) {
+    // Each mask is 20 wide; the sprite inside it is 60 wide.
+    auto* mask = add("Mask", &Rt(*root), {20, 40}, {x, 0}, "", {1, 1, 1, 1});
+    mask->AddComponent<Mask>()->showMaskGraphic = false;
+    add("Inside", &Rt(*mask), {60, 40}, {0, 0}, "test_blue", {1, 1, 1, 1});
+  }
+  renderer.Render();
+  auto pixels = renderer.ReadPixels();
+  ASSERT_TRUE(pixels.ok()) << pixels.error().message;
+  const Pixels& p = pixels.value();
+  auto near = [](Color a, Color b) {
+    return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
+  };
+  EXPECT_TRUE(near(PixelAt(p, 30, 50), {0, 0, 1, 1})) << "the opaque sprite";
+  EXPECT_TRUE(near(PixelAt(p, 80, 50), {0.5f, 0.5f, 0, 1})) << "half green over red";
+  EXPECT_TRUE(near(PixelAt(p, 130, 50), {1, 0, 0, 1})) << "the invisible sprite left the red";
+  for (int x : {190, 250}) {
+    EXPECT_TRUE(near(PixelAt(p, x, 50), {0, 0, 1, 1})) << "inside the mask at " << x;
+    EXPECT_TRUE(near(PixelAt(p, x - 15, 50), {1, 0, 0, 1})) << "clipped left of the mask at " << x;
+    EXPECT_TRUE(near(PixelAt(p, x + 15, 50), {1, 0, 0, 1})) << "clipped right of the mask at " << x;
+  }
 }
 
 TEST(Png, SavesAndLoadsAndRefusesAnUnwritablePath) {
