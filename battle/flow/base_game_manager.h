@@ -409,6 +409,9 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Server player index -> this side's element (0 own, 1 other).
   int GetUserIndexLocal(int serverIndex) const;
   void SetScreen(MatchScreenPort* screen) { screen_ = screen; }
+  void CancelDragIfUnitIsSelected() override {
+    if (screen_) screen_->CancelDragIfUnitIsSelected();
+  }
   // The inactivity warning's tap-to-screen panel (shown in co-op only).
   void SetActiveTapToScreenPanel(bool active, const std::string& text);
 

@@ -370,6 +370,9 @@ class MatchScreenPort {
   virtual void OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) {}
   virtual void OnAfterSummon(int serverPlayerIndex) {}
   virtual void OnAfterMerge(int serverPlayerIndex, bool success) {}
+  // A rule changed the local board under a drag (a projectile landed on
+  // it): the drag ends where it is.
+  virtual void CancelDragIfUnitIsSelected() {}
   virtual void OnManaSteal(int serverPlayerIndex, int amount) {}
   virtual void OnHeroSpell(int serverPlayerIndex) {}
   // side: 0 the own player, 1 the other.

@@ -140,6 +140,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   void OnEmoji(int side, int emojiIndex) override;
   void OnUnitUpgrade(bool isOwnPlayer, int deckSlot, int newLevel) override;
   void OnAfterMerge(int serverPlayerIndex, bool success) override;
+  void CancelDragIfUnitIsSelected() override { merge_.ClearAllDragEnd(); }
   void OnWaveTimer(float seconds) override;
   void OnStartPanel(int bossIndex, const std::string& modifierId, bool isFirstWave) override;
   void OnWaveEnd() override;
