@@ -101,6 +101,8 @@ class UnitNetwork {
   virtual void SetNurseBuff(int playerIndex, int towerIndex, core::NurseBuffType type) {}
   // The Transformer's transform: the target's awakened flags in its record.
   virtual void SetTransformerAwaken(int playerIndex, int towerIndex, bool awakened) {}
+  // A Transformer's cooldown started anew, with its any-rank permission.
+  virtual void SetTransformerUnit(int playerIndex, int towerIndex, bool anyRank) {}
   virtual void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {}
   virtual void SetTargetIdOnServer(int playerIndex, int towerIndex, int enemyId) {}
   virtual void RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) {}

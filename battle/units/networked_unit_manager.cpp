@@ -127,6 +127,10 @@ NetworkedUnitManager::NetworkedUnitManager()
       RpcSetNinjaBuffCounter(this, "RpcSetNinjaBuffCounter", [this](int32_t player, int32_t value, int32_t tower) {
         if (player < 0 || player > 1 || tower < 0 || tower >= 15) return;
         NinjaCounterShown.Raise(GetLocalUnitManagerIndex(player), tower, value);
+      }),
+      RpcTransformerEffect(this, "RpcTransformerEffect", [this](uint8_t player, uint8_t tower, bool anyRank) {
+        if (isServer()) return;
+        if (UnitManager* m = LocalManager(player); m && tower < 15) m->TransformerEventClient(tower, anyRank);
       }) {
   RegisterSpellCalls();
 }
@@ -309,6 +313,11 @@ void NetworkedUnitManager::SetTransformerAwaken(int playerIndex, int towerIndex,
     e.isTransformerAwaken = awakened;
     e.isTransformerBuffed = awakened;
   });
+}
+
+void NetworkedUnitManager::SetTransformerUnit(int playerIndex, int towerIndex, bool anyRank) {
+  if (!ServerOnly("SetTransformerUnit")) return;
+  RpcTransformerEffect(Byte(playerIndex), Byte(towerIndex), anyRank);
 }
 
 void NetworkedUnitManager::SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) {
@@ -533,7 +542,10 @@ void NetworkedUnitManager::UpdateUnit(int playerIndex, int towerIndex, const Syn
 void NetworkedUnitManager::UpdateUnitBuffDataOnClient(int boardIndex, Unit& u, const SyncUnit& n, const SyncUnit& o) {
   if (n.buffData.hasTotemBuff) u.hasTotemBuffShown = true;
   if (o.buffData.ninjaBuffCounter != n.buffData.ninjaBuffCounter) u.kindState.ninjaBuffCounter = n.buffData.ninjaBuffCounter;
-  (void)boardIndex;
+  UnitManager* m = managers_[static_cast<size_t>(boardIndex)];
+  if (!m) return;
+  if (o.buffData.nurseBuff != n.buffData.nurseBuff) m->NurseActionOnClient(u, n.buffData.nurseBuff);
+  if (o.buffData.cyborcBuff != n.buffData.cyborcBuff) m->CyborcActionOnClient(u, n.buffData.cyborcBuff);
 }
 
 void NetworkedUnitManager::ApplyMergeRankParity(Unit& u) const {
@@ -553,8 +565,8 @@ void NetworkedUnitManager::HandleUnitChanged(int playerIndex, const SyncUnit& o,
   UnitManager* m = managers_[static_cast<size_t>(board)];
   if (!m) return;
   if (n.unitIndex == -1) {
-    // A Chef's own demotion timer empties the client's copy itself.
-    if (n.lastAction == UnitAction::CHEF_DESTROY) return;
+    // A Chef's removal too: the server's timers wait while play stops,
+    // the client's copy would end on its own clock.
     Unit* u = m->board().GetUnit(n.x, n.y);
     if (!u) return;
     u->isGolden = false;
@@ -598,6 +610,11 @@ void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n,
     case UnitAction::FORCE_MERGE:
     case UnitAction::SHUFFLE:
     case UnitAction::TRANSFORMER_MERGE: clearing(); break;
+    case UnitAction::BABAYAGA_SHUFFLE:
+      clearing();
+      m.ClientProcessNewUnit(*u, n.unitIndex, n.mergeLevel, action, n.buffData.HasAnyBuff(), true);
+      break;
+    case UnitAction::CHAMELEON_MERGE: m.CopyPasteActionClient(*u, n.unitIndex, n.mergeLevel); break;
     case UnitAction::MENTOR_MERGE: u->SetHacked(false, 0, false, false, 0); break;
     case UnitAction::MERGE_LEVEL_CHANGE: m.SetUnitMergelevelFunctions(*u, n.mergeLevel, false); break;
     case UnitAction::EGG_GROWTH: u->SetHacked(false, 0, false, false, 0); break;
@@ -606,9 +623,8 @@ void NetworkedUnitManager::ProcessUnitChangeAction(int board, const SyncUnit& n,
   (void)onlyLevel;
   switch (action) {
     case UnitAction::MENTOR_MERGE:
-      // The per-kind client replays of these belong to their kind rules; the
-      // level still has to follow the record.
       m.SetUnitMergelevelFunctions(*u, n.mergeLevel, true);
+      m.MentorActionClient(*u);
       break;
     case UnitAction::CHAMELEON_MERGE:
     case UnitAction::BABAYAGA_SHUFFLE:

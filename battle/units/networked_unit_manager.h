@@ -71,6 +71,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void SetJokerBuff(int playerIndex, int towerIndex, bool active) override;
   void SetNurseBuff(int playerIndex, int towerIndex, core::NurseBuffType type) override;
   void SetTransformerAwaken(int playerIndex, int towerIndex, bool awakened) override;
+  void SetTransformerUnit(int playerIndex, int towerIndex, bool anyRank) override;
   void SetTotemBuff(int playerIndex, int towerIndex, bool hasBuff) override;
   void SetUnitGolden(int playerIndex, int towerIndex, bool isGolden) override;
   void SetUnitSleeping(int playerIndex, int towerIndex, bool isSleeping) override;
@@ -236,6 +237,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   platform::net::Rpc<uint8_t> RpcBossProcessSpecialUnits;
   platform::net::Rpc<uint8_t> RpcReduceUnitLevels;
   platform::net::Rpc<int32_t, int32_t, int32_t> RpcSetNinjaBuffCounter;
+  platform::net::Rpc<uint8_t, uint8_t, bool> RpcTransformerEffect;
 
   struct SpellCalls;
   std::shared_ptr<SpellCalls> spellCalls_;  // shared: its type is complete only in its own file

@@ -60,6 +60,8 @@ struct SpellRecords {
   const std::optional<SpellFlight>* Slot(SpellFamily family, int slotIndex) const;
   // Stops every flight without its landing (scene end).
   void KillAll();
+  // Holds every flight in the air while play stops, and lets them go on.
+  void SetPaused(bool paused);
 };
 
 }  // namespace battle::units

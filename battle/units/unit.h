@@ -253,6 +253,7 @@ class Unit : public platform::engine::Behaviour {
   bool hasTotemBuffShown = false;
   bool mergeRankDamageBuffShown = false;
   bool chameleonBuffShown = false;
+  bool chameleonSpeedBuffShown = false;
   bool voodooCoOpBuffShown = false;
   bool mergeableHighlight = false;
   int platformSortingOrder = 0;

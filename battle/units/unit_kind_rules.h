@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 
+#include "core/enums.h"
+
 namespace battle::units {
 
 class Unit;
@@ -39,6 +41,19 @@ class UnitKindRules {
   virtual void OnDestroyEffect(UnitManager& manager, Unit& unit) {}
   // Removes the aura of an aura kind before it changes or leaves.
   virtual void RemoveAura(UnitManager& manager, Unit& unit) {}
+  // After a switch, both units in their new slots: the Switchero sleeps
+  // and cannot move, the unit it moved is shielded, each for a while.
+  virtual void SwitcheroEffect(UnitManager& manager, Unit& switchero, Unit& other) {}
+  // Client: the Cyborc's own bonus as the server drew it.
+  virtual void CyborcActionOnClient(UnitManager& manager, Unit& cyborc, core::CyborcBuffType type) {}
+  // Client replays of the merge variants from the server's records: the
+  // Mentor's level (set by the caller) and buff, the Chameleon's copy of
+  // `kind` and its buff, the Nurse's cheer of `type`.
+  virtual void MentorActionClient(UnitManager& manager, Unit& target) {}
+  virtual void CopyPasteActionClient(UnitManager& manager, Unit& chameleon, int kind, int mergeLevel) {}
+  virtual void NurseActionOnClient(UnitManager& manager, Unit& target, core::NurseBuffType type) {}
+  // Client: a Transformer's cooldown as the server started it.
+  virtual void TransformerEventClient(UnitManager& manager, Unit& transformer, bool anyRank) {}
   // Client-only rule after a replayed change (the Transformer's).
   virtual void TransformerClient(UnitManager& manager, Unit& unit) {}
 

@@ -80,6 +80,7 @@ SpecialUnit UnitManager::MakeRecord(Unit& unit, int newIndex, int oldIndex) cons
   r.newIndex = newIndex;
   r.oldIndex = oldIndex;
   r.oldAura = unit.GetAura();
+  r.oldAuraData = unit.GetAuraData();
   return r;
 }
 
@@ -311,15 +312,15 @@ void UnitManager::ChangeUnit(Unit& unit, int unitIndex, int mergeLevel) {
   });
 }
 
-void UnitManager::DestroyUnitOnNetwork(int x, int y) {
+void UnitManager::DestroyUnitOnNetwork(int x, int y, bool isChefRemoved) {
   if (!ServerOnly("DestroyUnitOnNetwork")) return;
-  context_.Network().RemoveUnitFromBoard(userIndex_, x, y, false);
+  context_.Network().RemoveUnitFromBoard(userIndex_, x, y, isChefRemoved);
 }
 
-void UnitManager::DestroyUnit(Unit& unit) {
+void UnitManager::DestroyUnit(Unit& unit, bool isChefRemoved) {
   if (context_.role.serverActive) {
     const GridSlot& slot = board_.GetGridSlot(unit);
-    DestroyUnitOnNetwork(slot.x, slot.y);
+    DestroyUnitOnNetwork(slot.x, slot.y, isChefRemoved);
   }
   if (unit.IsEmptyUnit()) return;
   unit.KillTimer(true, false);
@@ -575,6 +576,7 @@ void UnitManager::SwitchAction(Unit& D, Unit& T) {
   rt.newIndex = rt.oldIndex;
   ProcessAuraRemoval(T);
   board_.SwitchUnitPositions(D, T);
+  Rules().SwitcheroEffect(*this, D, T);
   if (T.Index() != K(UnitName::TRANSFORMER)) ProcessSpecialUnitsAndApplyAuras(T);
   ProcessSpecialUnitsAndApplyAuras(D);
   ProcessSpecialUnits(rd, &rt);
@@ -795,6 +797,7 @@ void UnitManager::ProcessAuraRemoval(Unit& unit) {
   switch (unit.Index()) {
     case K(UnitName::POM_POM_DEMON):
     case K(UnitName::PRAYING_MANTIS):
+    case K(UnitName::BLACK_WIDOW):
     case K(UnitName::TOTEM): Rules().RemoveAura(*this, unit); break;
     case K(UnitName::CLOCK): RemoveClockEvent.Raise(userIndex_ == 0, unit); break;
     default: break;
@@ -817,11 +820,16 @@ void UnitManager::SetIsPlaying(bool playing) {
   isPlaying = playing;
   if (!playing) CancelExecutionerSpell();
   PlayPauseArenaModifierTween(playing);
+  // The kinds' timers and the spells in flight wait for play with the
+  // attacks; a unit paused on its own stays paused.
+  spells.SetPaused(!playing);
   for (Unit* u : board_.ActiveUnits()) {
     if (playing) {
       u->StartTime();
+      if (!u->IsAnimatorPaused) u->ContinueTimer();
     } else {
       u->CalculateAndSendTime();
+      u->PauseTimer();
     }
   }
 }

@@ -40,6 +40,8 @@ struct SpecialUnit {
   int newIndex = -1;
   int oldIndex = -1;
   std::shared_ptr<Aura> oldAura;
+  // What the old aura spread, to take it back once the unit changed.
+  AuraData oldAuraData;
   bool isSwitch = false;
 };
 
@@ -99,8 +101,10 @@ class UnitManager {
   void ClientProcessNewUnit(Unit& unit, int newUnitIndex, int mergeLevel, core::UnitAction action,
                             bool hasAnyBuff, bool hasAnyEffect);
   void ChangeUnit(Unit& unit, int unitIndex, int mergeLevel);
-  void DestroyUnit(Unit& unit);
-  void DestroyUnitOnNetwork(int x, int y);
+  // `isChefRemoved`: a Chef's own demotion ends it; the clients' copies
+  // leave on their own timers.
+  void DestroyUnit(Unit& unit, bool isChefRemoved = false);
+  void DestroyUnitOnNetwork(int x, int y, bool isChefRemoved = false);
   bool IsBoardFull() const { return board_.IsBoardFull(); }
 
   // Merging.
@@ -366,6 +370,14 @@ class UnitManager {
   void SetRobotCounter(uint8_t counter);
   void SetDwarfState(bool semiDwarfActive);
   void PaladinEnrageClient(Unit& paladin, float timer, float duration);
+  void CyborcActionOnClient(Unit& cyborc, core::CyborcBuffType type);
+  // Client replays of the Mentor, Chameleon and Nurse from their records.
+  void MentorActionClient(Unit& target);
+  void CopyPasteActionClient(Unit& chameleon, int kind, int mergeLevel);
+  void NurseActionOnClient(Unit& target, core::NurseBuffType type);
+  // Client: the Transformer at `towerIndex` started its cooldown on the
+  // server, with this any-rank permission.
+  void TransformerEventClient(int towerIndex, bool anyRank);
 
  private:
   bool ServerOnly(const char* what) const;

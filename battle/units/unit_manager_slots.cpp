@@ -244,6 +244,22 @@ bool HasKindTimer(int kind) {
 uint8_t UnitManager::RobotCounter() const { return Rules().RobotCounter(*this); }
 void UnitManager::SetRobotCounter(uint8_t counter) { Rules().SetRobotCounter(*this, counter); }
 void UnitManager::SetDwarfState(bool semiDwarfActive) { Rules().SetDwarfState(*this, semiDwarfActive); }
+void UnitManager::CyborcActionOnClient(Unit& cyborc, core::CyborcBuffType type) {
+  if (ClientOnly("CyborcActionOnClient")) Rules().CyborcActionOnClient(*this, cyborc, type);
+}
+void UnitManager::MentorActionClient(Unit& target) {
+  if (ClientOnly("MentorActionClient")) Rules().MentorActionClient(*this, target);
+}
+void UnitManager::CopyPasteActionClient(Unit& chameleon, int kind, int mergeLevel) {
+  if (ClientOnly("CopyPasteActionClient")) Rules().CopyPasteActionClient(*this, chameleon, kind, mergeLevel);
+}
+void UnitManager::NurseActionOnClient(Unit& target, core::NurseBuffType type) {
+  if (ClientOnly("NurseActionOnClient")) Rules().NurseActionOnClient(*this, target, type);
+}
+void UnitManager::TransformerEventClient(int towerIndex, bool anyRank) {
+  if (!ClientOnly("TransformerEventClient") || towerIndex < 0 || towerIndex >= Board::SLOT_COUNT) return;
+  Rules().TransformerEventClient(*this, *units_[static_cast<size_t>(towerIndex)], anyRank);
+}
 void UnitManager::PaladinEnrageClient(Unit& paladin, float timer, float duration) {
   if (ClientOnly("PaladinEnrageClient")) Rules().PaladinEnrageClient(*this, paladin, timer, duration);
 }

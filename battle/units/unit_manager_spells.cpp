@@ -34,6 +34,24 @@ const std::optional<SpellFlight>* SpellRecords::Slot(SpellFamily family, int slo
   }
 }
 
+void SpellRecords::SetPaused(bool paused) {
+  auto each = [paused](auto& list) {
+    for (auto& r : list) {
+      if (!r || !r->flight.IsActive()) continue;
+      if (paused) {
+        r->flight.Pause();
+      } else {
+        r->flight.Play();
+      }
+    }
+  };
+  each(heartBreakerSpell);
+  each(rocketeerSpells);
+  each(snowballSpells);
+  each(artilleryStrikeSpells);
+  each(valentinesSpells);
+}
+
 void SpellRecords::KillAll() {
   auto kill = [](auto& list) {
     for (auto& r : list) {

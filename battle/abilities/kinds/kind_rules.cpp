@@ -10,6 +10,7 @@
 #include "battle/abilities/attacks/shot_attacks.h"
 #include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/timed_attacks.h"
+#include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/hit_effects.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
@@ -66,7 +67,9 @@ void KindRules::ProcessUnitRules(UnitManager& manager, Unit& unit) {
     default: break;
   }
   if (!manager.unitUpgradeHappened) ProcessTimedUnits(manager, unit);
+  WereWolfEffect(manager, unit);
   if (unit.Index() == K(UnitName::CLOCK)) manager.ClockGenerated.Raise(!manager.isUser(), unit);
+  if (unit.Index() == K(UnitName::BLACK_WIDOW)) ProcessMagnet(manager, unit);
   if (unit.Index() == K(UnitName::BOXER)) unit.SetUnitCanAttack(manager.board().IsUnitOnEdge(unit));
   ProcessTotem(manager, unit);
   if (unit.Index() == K(UnitName::ROBOT)) unit.SpecialValue = State(manager).uniqueRobotIndexIncrementor++;
@@ -74,6 +77,8 @@ void KindRules::ProcessUnitRules(UnitManager& manager, Unit& unit) {
 
 void KindRules::ProcessTimedUnits(UnitManager& manager, Unit& unit) {
   ProcessGrowthUnit(manager, unit);
+  ChefEffect(manager, unit);
+  StartScarecrowTimer(manager, unit);
   ProcessBlizzard(manager, unit);
   if (unit.Index() == K(UnitName::TRANSFORMER)) TransformerEffect(manager, unit);
   if (unit.Index() == K(UnitName::BABAYAGA)) manager.BabaYagaEvent.Raise(!manager.isUser(), unit);
@@ -103,6 +108,7 @@ void KindRules::ProcessTotem(UnitManager& manager, Unit& unit) {
 }
 
 void KindRules::RemoveAura(UnitManager& manager, Unit& unit) {
+  if (unit.Index() == K(UnitName::BLACK_WIDOW)) DisableMagnet(manager, unit);
   if (unit.model.aura) unit.model.aura->RemoveAura(unit, manager.board(), unit.GetAuraData());
 }
 
@@ -348,6 +354,7 @@ void KindRules::OnSummonEffect(UnitManager& manager, Unit& unit, int additionalM
       break;
     }
     case K(UnitName::MANIAC): ProcessManiac(manager, unit, false, additionalMana); break;
+    case K(UnitName::CYBORC): CyborcAbilityAction(manager, unit); break;
     case K(UnitName::PEACEMAKER):
       if (manager.isFirstAwakenActive(unit.model) &&
           random.AwakeningChanceRandomNext(player, unit.model.awakeningOne.chance)) {
@@ -357,6 +364,53 @@ void KindRules::OnSummonEffect(UnitManager& manager, Unit& unit, int additionalM
       break;
     default: break;
   }
+}
+
+// ---- Cyborc ----
+
+void KindRules::Cyborc(UnitManager& manager, const units::SpecialUnit& change) {
+  const int cyborc = K(UnitName::CYBORC);
+  Unit* unit = change.unit;
+  if (!unit) return;
+  if (change.oldIndex == cyborc && change.newIndex != cyborc) {
+    if (change.oldAura) change.oldAura->RemoveAura(*unit, manager.board(), change.oldAuraData);
+  } else if (change.newIndex == cyborc && unit->Index() == cyborc && unit->model.aura) {
+    unit->model.aura->ApplyAura(*unit, manager.board(), unit->GetAuraData());
+  }
+}
+
+void KindRules::ProcessCyborcWithNormalUnit(UnitManager& manager, Unit& unit, bool mega, bool row, bool column) {
+  auto* aura = dynamic_cast<CyborcAura*>(unit.model.aura.get());
+  if (!aura) return;
+  aura->isAbilityMegaBuffed = mega;
+  aura->isAbilityRowBuffed = row;
+  aura->isAbilityColumnBuffed = column;
+  aura->ApplyAura(unit, manager.board(), unit.GetAuraData());
+}
+
+// The awakened Cyborc's own bonus at its creation: both parts on the second
+// awakening's draw, else one of them (a coin decides which) on the first's.
+void KindRules::CyborcAbilityAction(UnitManager& manager, Unit& unit) {
+  auto& random = *manager.context().random;
+  const int player = manager.userIndex();
+  core::CyborcBuffType type = core::CyborcBuffType::NONE;
+  if (manager.isSecondAwakenActive(unit.model) &&
+      random.AwakeningChanceRandomNext(player, unit.model.awakeningTwo.chance)) {
+    ProcessCyborcWithNormalUnit(manager, unit, true, false, false);
+    type = core::CyborcBuffType::BOTH;
+  } else if (manager.isFirstAwakenActive(unit.model) &&
+             random.AwakeningChanceRandomNext(player, unit.model.awakeningOne.chance)) {
+    const bool row = random.AwakeningChanceRandomNext(player, 50);
+    ProcessCyborcWithNormalUnit(manager, unit, false, row, !row);
+    type = row ? core::CyborcBuffType::DAMAGE : core::CyborcBuffType::ATTACK_SPEED;
+  }
+  if (type != core::CyborcBuffType::NONE) manager.context().Network().SetCyborcBuff(player, unit.TowerIndex(), type);
+}
+
+void KindRules::CyborcActionOnClient(UnitManager& manager, Unit& unit, core::CyborcBuffType type) {
+  if (unit.Index() != K(UnitName::CYBORC) || type == core::CyborcBuffType::NONE) return;
+  ProcessCyborcWithNormalUnit(manager, unit, type == core::CyborcBuffType::BOTH,
+                              type == core::CyborcBuffType::DAMAGE, type == core::CyborcBuffType::ATTACK_SPEED);
 }
 
 void KindRules::OnDestroyEffect(UnitManager& manager, Unit& unit) {

@@ -18,7 +18,13 @@ class Unit;
 class UnitManager;
 }  // namespace battle::units
 
+namespace platform::engine {
+class GameObject;
+}
+
 namespace battle::abilities {
+
+class TransformerAttack;
 
 class KindRules : public units::UnitKindRules {
  public:
@@ -39,6 +45,10 @@ class KindRules : public units::UnitKindRules {
   void OnSummonEffect(units::UnitManager& manager, units::Unit& unit, int additionalMana) override;
   void OnDestroyEffect(units::UnitManager& manager, units::Unit& unit) override;
   void RemoveAura(units::UnitManager& manager, units::Unit& unit) override;
+  // A Cyborc leaving takes its row and column bonuses back; one arriving
+  // (or moved) gives them.
+  void Cyborc(units::UnitManager& manager, const units::SpecialUnit& change) override;
+  void CyborcActionOnClient(units::UnitManager& manager, units::Unit& unit, core::CyborcBuffType type) override;
 
   float ProcessMerger(units::UnitManager& manager, units::Unit& dragged, float reduction) override;
   void ManaBalloon(units::UnitManager& manager, units::Unit& target, units::Unit& dragged,
@@ -53,9 +63,14 @@ class KindRules : public units::UnitKindRules {
   bool TransformerAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
   bool CopyPasteAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
   bool NurseAction(units::UnitManager& manager, units::Unit& dragged, units::Unit& target) override;
+  void SwitcheroEffect(units::UnitManager& manager, units::Unit& switchero, units::Unit& other) override;
+  void MentorActionClient(units::UnitManager& manager, units::Unit& target) override;
+  void CopyPasteActionClient(units::UnitManager& manager, units::Unit& chameleon, int kind, int mergeLevel) override;
+  void NurseActionOnClient(units::UnitManager& manager, units::Unit& target, core::NurseBuffType type) override;
   // A Transformer's cooldown from its creation and after each transform; the
   // server draws the any-rank permission each time.
   void TransformerEffect(units::UnitManager& manager, units::Unit& transformer);
+  void TransformerEventClient(units::UnitManager& manager, units::Unit& transformer, bool anyRank) override;
   // Every Paladin on the board enrages for its attack's duration (longer
   // when `extended`).
   void PaladinEnrage(units::UnitManager& manager, units::Unit& paladin, bool extended);
@@ -82,6 +97,7 @@ class KindRules : public units::UnitKindRules {
     platform::tween::Tween sevenDwarfesSemiBuffTween, sevenDwarfesSemiBuffTweenServer;
     uint8_t uniqueRobotIndexIncrementor = 0;
     std::vector<platform::tween::Tween> pending;
+    std::map<const units::Unit*, platform::engine::GameObject*> magnets;
   };
   void Later(units::UnitManager& manager, float seconds, std::function<void()> fn);
   units::UnitManager* Other(const units::UnitManager& manager) const {
@@ -103,6 +119,23 @@ class KindRules : public units::UnitKindRules {
   void ProcessGrowthUnit(units::UnitManager& manager, units::Unit& unit);
   void GrowthEvent(units::UnitManager& manager, units::Unit& unit, float chance);
   void ProcessBlizzard(units::UnitManager& manager, units::Unit& unit);
+  void StartTransformerCooldown(units::Unit& transformer, TransformerAttack& attack);
+  void CyborcAbilityAction(units::UnitManager& manager, units::Unit& cyborc);
+  void ProcessCyborcWithNormalUnit(units::UnitManager& manager, units::Unit& cyborc, bool mega, bool row,
+                                   bool column);
+  // The Chef's timer: a grow step every buff interval, a demotion at its
+  // end (the last level leaves the board), then the timer again.
+  void ChefEffect(units::UnitManager& manager, units::Unit& chef);
+  void ChefEnrageEnd(units::UnitManager& manager, units::Unit& chef);
+  // The Werewolf's loop: calm for its interval, enraged for its duration.
+  void WereWolfEffect(units::UnitManager& manager, units::Unit& wolf);
+  // The Fear unit's cooldown readies a fear bomb for its next hit, again
+  // and again.
+  void StartScarecrowTimer(units::UnitManager& manager, units::Unit& unit);
+  // The Black Widow's magnet at its slot (placed once, resized after each
+  // change), taken away when it changes or leaves.
+  void ProcessMagnet(units::UnitManager& manager, units::Unit& widow);
+  void DisableMagnet(units::UnitManager& manager, units::Unit& widow);
   void ProcessGenie(units::UnitManager& manager, units::Unit& merged);
   void ProcessHeartBreaker(units::UnitManager& manager, units::Unit& merged);
   void ProcessRocketeer(units::UnitManager& manager, units::Unit& merged);

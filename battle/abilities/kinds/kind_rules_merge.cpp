@@ -51,6 +51,67 @@ bool KindRules::MentorAction(UnitManager& manager, Unit& D, Unit& T) {
   return true;
 }
 
+namespace {
+// A client's copy of a kind's buff for a unit it now rests on: the kind's
+// model from the deck, valued with its card and the unit's level. Clients
+// keep the buff for what it shows; the percentages come from the records.
+template <class B>
+std::shared_ptr<B> DeckBuffFor(UnitManager& manager, int kind, Unit& unit) {
+  const units::UnitModel model = manager.GetUnitModelByIndex(kind);
+  auto buff = std::dynamic_pointer_cast<B>(model.buff);
+  if (!buff) return nullptr;
+  const units::BattleDeckElement& card = manager.GetBattleDeckElementByUnitIndex(kind);
+  buff->SetApplierId(unit.UserIndex(), unit.TowerIndex());
+  buff->SetBuff(card.rankLevel, unit.MergeLevel(), card.powerUpLevel);
+  return buff;
+}
+}  // namespace
+
+void KindRules::MentorActionClient(UnitManager& manager, Unit& T) {
+  auto buff = DeckBuffFor<MentorBuff>(manager, K(UnitName::MENTOR), T);
+  Unit* t = &T;
+  Later(manager, kBuffDelay, [t, buff] {
+    if (t->IsEmptyUnit() || !buff) return;
+    if (BuffsAndEffectsManager* buffs = ManagerOf(*t)) buffs->EraseMentorBuff();
+    AddBuff(*t, buff);
+  });
+}
+
+void KindRules::CopyPasteActionClient(UnitManager& manager, Unit& D, int kind, int mergeLevel) {
+  auto buff = BuffOf<ChameleonBuff>(D);
+  const bool first = manager.isFirstAwakenActive(D.model);
+  const float duration = first ? D.model.awakeningOne.duration : 0;
+  manager.ChangeUnit(D, kind, mergeLevel);
+  Unit* d = &D;
+  Later(manager, kBuffDelay, [d, buff, first, duration] {
+    if (d->IsEmptyUnit()) return;
+    d->chameleonBuffShown = true;
+    if (first) {
+      // Only the look: the speed itself is in the server's record.
+      d->chameleonSpeedBuffTween.Kill();
+      d->chameleonSpeedBuffShown = true;
+      d->chameleonSpeedBuffTween = platform::tween::TweenRunner::Current().DelayedCall(
+          duration, [d] { d->chameleonSpeedBuffShown = false; });
+    }
+    if (buff) AddBuff(*d, buff);
+  });
+}
+
+void KindRules::NurseActionOnClient(UnitManager& manager, Unit& T, core::NurseBuffType type) {
+  if (type == core::NurseBuffType::NONE) return;
+  auto buff = DeckBuffFor<NurseBuff>(manager, K(UnitName::NURSE), T);
+  if (buff) {
+    buff->isSpeed = type == core::NurseBuffType::ATTACK_SPEED;
+    buff->isDamage = type == core::NurseBuffType::DAMAGE;
+    buff->isBoth = type == core::NurseBuffType::BOTH;
+  }
+  manager.UpdateTotalUnitMergeLevels();
+  Unit* t = &T;
+  Later(manager, kBuffDelay, [t, buff] {
+    if (!t->IsEmptyUnit() && buff) AddBuff(*t, buff);
+  });
+}
+
 bool KindRules::NurseAction(UnitManager& manager, Unit& D, Unit& T) {
   if (!manager.context().role.serverActive) return false;
   auto buff = BuffOf<NurseBuff>(D);
@@ -130,14 +191,30 @@ bool KindRules::TransformerAction(UnitManager& manager, Unit& D, Unit& T) {
 void KindRules::TransformerEffect(UnitManager& manager, Unit& transformer) {
   auto* attack = dynamic_cast<TransformerAttack*>(transformer.model.attack.get());
   if (!attack || transformer.transformerTween.IsActive()) return;
-  attack->SetDamage(transformer.RankLevel(), transformer.MergeLevel(), transformer.PowerUpLevel(), &transformer);
-  transformer.isTransformerCooldown = true;
-  if (manager.context().role.serverActive && manager.isFirstAwakenActive(transformer.model))
+  const bool server = manager.context().role.serverActive;
+  if (server && manager.isFirstAwakenActive(transformer.model))
     transformer.isTransformableAnyRank = manager.context().random->AwakeningChanceRandomNext(
         manager.userIndex(), transformer.model.awakeningOne.chance);
+  StartTransformerCooldown(transformer, *attack);
+  if (server)
+    manager.context().Network().SetTransformerUnit(manager.userIndex(), transformer.TowerIndex(),
+                                                   transformer.isTransformableAnyRank);
+}
+
+void KindRules::TransformerEventClient(UnitManager& manager, Unit& transformer, bool anyRank) {
+  auto* attack = dynamic_cast<TransformerAttack*>(transformer.model.attack.get());
+  if (!attack) return;
+  transformer.transformerTween.Kill();
+  transformer.isTransformableAnyRank = anyRank;
+  StartTransformerCooldown(transformer, *attack);
+}
+
+void KindRules::StartTransformerCooldown(Unit& transformer, TransformerAttack& attack) {
+  attack.SetDamage(transformer.RankLevel(), transformer.MergeLevel(), transformer.PowerUpLevel(), &transformer);
+  transformer.isTransformerCooldown = true;
   Unit* u = &transformer;
   transformer.transformerTween = platform::tween::TweenRunner::Current().DelayedCall(
-      attack->CurrentCooldown(), [u] { u->isTransformerCooldown = false; });
+      attack.CurrentCooldown(), [u] { u->isTransformerCooldown = false; });
   // The countdown waits while the unit is paused, as the kind timer does.
   transformer.SetKindTimer(transformer.transformerTween);
   if (transformer.IsAnimatorPaused) transformer.PauseTimer();

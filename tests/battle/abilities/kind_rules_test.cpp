@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/abilities/attacks/bonus_attacks.h"
+#include "battle/abilities/attacks/effect_attacks.h"
+#include "battle/abilities/attacks/timed_attacks.h"
+#include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/hit_effects.h"
+#include "tests/support/abilities/ability_doubles.h"
 #include "tests/support/units/manager_fixture.h"
 
 namespace battle::abilities {
@@ -342,6 +347,156 @@ TEST_F(MergeVariantsTest, TransformerOnCooldownFallsBackToThePlainMerge) {
   ASSERT_TRUE(manager.MergeUnits(t, other, false));
   EXPECT_TRUE(t.IsEmptyUnit()) << "a plain merge, not a transform";
   EXPECT_EQ(other.MergeLevel(), 3);
+}
+
+}  // namespace
+}  // namespace battle::abilities
+
+// The kinds on timers of their own, and the Switchero's switch.
+namespace battle::abilities {
+namespace {
+
+using testing::Flat;
+using testing::PlainAttackData;
+
+TEST_F(KindRulesTest, SwitcheroSleepsAfterASwitchWhileTheUnitItMovedIsShielded) {
+  DeckWith(K(UnitName::SWITCHERO));
+  Unit& s = Place(0, 0, K(UnitName::SWITCHERO), 2);
+  s.model.effect = std::make_shared<SwitcheroEffect>(SwitcheroEffectData{Flat(3), Flat(5)});
+  Unit& archer = Place(1, 0, K(UnitName::ARCHER), 2);
+  Place(2, 0, K(UnitName::COBRA), 2);
+  ASSERT_TRUE(manager.MergeUnits(s, archer, false));
+  ASSERT_EQ(&At(1, 0), &s);
+  ASSERT_EQ(&At(0, 0), &archer);
+  EXPECT_TRUE(s.IsSwitcheroSleeping);
+  EXPECT_TRUE(s.IsAnimatorPaused);
+  EXPECT_TRUE(archer.HasProtection(false, false));
+  EXPECT_FALSE(manager.MergeUnits(s, At(2, 0), false)) << "asleep: no second switch";
+  Advance(2.9);
+  EXPECT_TRUE(s.SwitcheroMoveBlocked);
+  Advance(0.2);
+  EXPECT_FALSE(s.IsSwitcheroSleeping);
+  EXPECT_FALSE(s.SwitcheroMoveBlocked);
+  EXPECT_FALSE(s.IsAnimatorPaused);
+  EXPECT_EQ(network.Count("switcheroSleeping " + std::to_string(s.TowerIndex()) + " 0"), 1);
+  EXPECT_TRUE(archer.switcheroShield);
+  Advance(2);
+  EXPECT_FALSE(archer.HasProtection(false, false));
+  EXPECT_TRUE(manager.MergeUnits(s, At(2, 0), false)) << "awake: it switches again";
+}
+
+// Grow steps at 3, 6 and 9 s and a demotion at 10 s; play stopping holds
+// the timer; the last level leaves the board as the Chef's own removal.
+TEST_F(KindRulesTest, ChefGrowsEveryStepAndIsDemotedAtTheEndOfItsTimer) {
+  DeckWith(K(UnitName::CHEF));
+  Unit& chef = Place(2, 1, K(UnitName::CHEF), 2);
+  auto attack = std::make_shared<ChefAttack>(PlainAttackData(1, 100), ChefAttackData{Flat(10), Flat(3), Flat(10)});
+  chef.model.attack = attack;
+  manager.ProcessSpecialUnitsAndApplyAuras(chef);
+  ASSERT_TRUE(chef.KindTimer().IsActive());
+  std::vector<int> steps;
+  for (double t : {2.9, 0.2, 3.0, 3.0}) {
+    Advance(t);
+    steps.push_back(attack->buffCounter);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(chef.MergeLevel(), 2);
+  Advance(1.0);
+  EXPECT_EQ(chef.MergeLevel(), 1);
+  EXPECT_EQ(attack->buffCounter, 0) << "a demotion starts the grow steps over";
+  EXPECT_EQ(network.Count("level " + std::to_string(chef.TowerIndex()) + " 1"), 1);
+  manager.SetIsPlaying(false);
+  Advance(30);
+  EXPECT_EQ(chef.MergeLevel(), 1) << "stopped play holds the timer";
+  manager.SetIsPlaying(true);
+  Advance(9.7);
+  EXPECT_EQ(chef.MergeLevel(), 1);
+  Advance(0.4);
+  EXPECT_TRUE(chef.IsEmptyUnit());
+  EXPECT_EQ(network.Count("remove 0 2,1 chef"), 1);
+}
+
+TEST_F(KindRulesTest, WerewolfRagesInALoopAndTheFearUnitReadiesItsBombOnItsCooldown) {
+  DeckWith(K(UnitName::WEREWOLF));
+  Unit& wolf = Place(0, 0, K(UnitName::WEREWOLF), 1);
+  wolf.model.attack = std::make_shared<WereWolfAttack>(PlainAttackData(1, 100),
+                                                       WereWolfAttackData{Flat(3), Flat(5), Flat(40)});
+  Unit& fear = Place(1, 0, K(UnitName::FEAR), 1);
+  const FearEffect fearEffect(FearEffectData{Flat(3), Flat(50), Flat(20), Flat(4)});
+  fear.model.effect = std::make_shared<FearEffect>(fearEffect);
+  auto fearAttack = std::make_shared<FearAttack>(PlainAttackData(1, 10), fearEffect);
+  fear.model.attack = fearAttack;
+  manager.ProcessSpecialUnitsAndApplyAuras(wolf);
+  manager.ProcessSpecialUnitsAndApplyAuras(fear);
+  std::vector<bool> rage, ready;
+  for (double t : {3.9, 0.2, 0.8, 0.2, 2.8, 0.2, 4.8, 0.2}) {
+    Advance(t);
+    rage.push_back(wolf.kindState.isEnraged);
+    ready.push_back(fearAttack->fearAttackReady);
+    fearAttack->fearAttackReady = false;
+  }
+  // At 3.9, 4.1, 4.9, 5.1, 7.9, 8.1, 12.9 and 13.1 s.
+  EXPECT_EQ(rage, (std::vector<bool>{false, false, false, true, true, false, false, true}));
+  EXPECT_EQ(ready, (std::vector<bool>{false, true, false, false, false, true, true, false}));
+}
+
+class CyborcBonusTest : public KindRulesTest {
+ protected:
+  // A new awakenable Cyborc of a deck at card level `rank`, after its
+  // creation's draws: the bonus its aura took.
+  core::CyborcBuffType Create(int rank, std::vector<int> awakening, int& draws) {
+    DeckWith(K(UnitName::CYBORC), rank);
+    Unit& cyborc = Awakened(Place(0, 0, K(UnitName::CYBORC), 1));
+    auto aura = std::make_shared<CyborcAura>();
+    cyborc.model.aura = aura;
+    random.Script("awakening", std::move(awakening));
+    network.log.clear();
+    const int before = random.CountOf("awakening");
+    manager.ProcessOnSummonEffectUnits(cyborc, 0);
+    draws = random.CountOf("awakening") - before;
+    using T = core::CyborcBuffType;
+    const T shown = aura->isAbilityMegaBuffed    ? T::BOTH
+                    : aura->isAbilityRowBuffed   ? T::DAMAGE
+                    : aura->isAbilityColumnBuffed ? T::ATTACK_SPEED
+                                                 : T::NONE;
+    const int sent = network.Count("cyborc 0 " + std::to_string(static_cast<int>(shown)));
+    EXPECT_EQ(network.Count("cyborc 0"), shown == T::NONE ? 0 : 1);
+    EXPECT_EQ(sent, shown == T::NONE ? 0 : 1) << "the record carries the drawn bonus";
+    EXPECT_EQ(aura->isAbilityMegaBuffed + aura->isAbilityRowBuffed + aura->isAbilityColumnBuffed,
+              shown == T::NONE ? 0 : 1);
+    manager.DestroyUnit(cyborc);
+    return shown;
+  }
+};
+
+// Both parts on the second awakening's draw, else one part (a coin picks
+// the row's damage or the column's speed) on the first's.
+TEST_F(CyborcBonusTest, SecondAwakeningDrawsFirstThenTheFirstWithItsCoin) {
+  struct Case {
+    std::vector<int> awakening;
+    core::CyborcBuffType expected;
+  };
+  using T = core::CyborcBuffType;
+  const Case cases[] = {
+      {{1}, T::BOTH}, {{0, 1, 1}, T::DAMAGE}, {{0, 1, 0}, T::ATTACK_SPEED}, {{0, 0}, T::NONE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.expected));
+    int draws = 0;
+    EXPECT_EQ(Create(5, c.awakening, draws), c.expected);
+    EXPECT_EQ(draws, static_cast<int>(c.awakening.size()));
+  }
+}
+
+TEST_F(CyborcBonusTest, FirstAwakeningAloneDrawsNoSecondAwakeningChance) {
+  int draws = 0;
+  EXPECT_EQ(Create(3, {1, 1}, draws), core::CyborcBuffType::DAMAGE);
+  EXPECT_EQ(draws, 2);
+}
+
+TEST_F(CyborcBonusTest, WithoutAnAwakeningNothingIsDrawn) {
+  int draws = 0;
+  EXPECT_EQ(Create(1, {1, 1, 1}, draws), core::CyborcBuffType::NONE);
+  EXPECT_EQ(draws, 0);
 }
 
 }  // namespace

@@ -26,14 +26,15 @@ struct Outcome {
 };
 
 Outcome PlayRealMatch(int32_t seed, const std::array<std::array<int, 5>, 2>& decks = {{{0, 1, 2, 3, 4},
-                                                                                    {1, 2, 3, 12, 0}}}) {
+                                                                                    {1, 2, 3, 12, 0}}},
+                      bool anyRule = false) {
   RealMatch m;
   m.Start(seed, decks);
   BaseGameManager* s = m.ServerManager();
   Outcome r;
   for (int second = 0; second < 1200 && !s->finished(); ++second) {
     m.h.StepFor(1.0);
-    for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
+    for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second, anyRule);
     r.trace.push_back("g" + std::to_string(s->ServertotalManaGained[0]) + "/" + std::to_string(s->ServertotalManaGained[1]) + " mg" + std::to_string(s->ServertotalMergeAmount[0]) + " " + std::to_string(s->Wave.Get()) + " t" + std::to_string(s->WaveTimer.Get()) + " m" +
                       std::to_string(s->PlayerMana[0]) + "/" + std::to_string(s->PlayerMana[1]) + " h" +
                       std::to_string(s->PlayerHealths[0]) + "/" + std::to_string(s->PlayerHealths[1]) + " b" +
@@ -88,6 +89,23 @@ TEST(RealMatchTest, SpecialKindDecksPlayToTheSameResultWithClientBoardsMatchingT
   EXPECT_NE(a.winner, -1) << a.trace.back();
   EXPECT_GT(a.summons, 10);
   const Outcome b = PlayRealMatch(777, decks);
+  EXPECT_EQ(a.trace, b.trace);
+}
+
+// Decks of the timed, switching and placing kinds, the players dropping
+// units on whatever their kind rules take.
+TEST(RealMatchTest, TimedAndSwitchingKindsPlayToTheSameResultWithClientBoardsMatchingTheServer) {
+  using core::UnitName;
+  auto k = [](UnitName n) { return static_cast<int>(n); };
+  const std::array<std::array<int, 5>, 2> decks{
+      {{k(UnitName::SWITCHERO), k(UnitName::CHEF), k(UnitName::WEREWOLF), k(UnitName::FEAR), k(UnitName::CYBORC)},
+       {k(UnitName::BLACK_WIDOW), k(UnitName::ARCHER), k(UnitName::TRANSFORMER), k(UnitName::MENTOR),
+        k(UnitName::CHAMELEON)}}};
+  const Outcome a = PlayRealMatch(2468, decks, true);
+  ASSERT_FALSE(a.trace.empty());
+  EXPECT_NE(a.winner, -1) << a.trace.back();
+  EXPECT_GT(a.summons, 10);
+  const Outcome b = PlayRealMatch(2468, decks, true);
   EXPECT_EQ(a.trace, b.trace);
 }
 

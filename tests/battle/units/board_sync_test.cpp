@@ -287,7 +287,7 @@ TEST_F(BoardSyncTest, ASwitchedEntryIsFoundByItsSlotAndLevelRisesAreCounted) {
   });
 }
 
-TEST_F(BoardSyncTest, ClientsApplyFlagsInPlaceAndLeaveAChefsRemovalToItsTimer) {
+TEST_F(BoardSyncTest, ClientsApplyFlagsInPlaceAndFollowEveryRemoval) {
   Summon(0, 0, 0);  // archer (0,0)
   Summon(1, 1, 0);  // gnomies (0,0) of player 1
   h.StepFor(0.3);
@@ -302,14 +302,15 @@ TEST_F(BoardSyncTest, ClientsApplyFlagsInPlaceAndLeaveAChefsRemovalToItsTimer) {
     EXPECT_TRUE(clients[0]->m0->board().GetUnit(0, 0)->IsFrozen);
     EXPECT_TRUE(shows.empty());
   });
-  // Emptied by a chef's demotion the client's unit stays (its own timer ends
-  // it); emptied otherwise it goes. Player 1's list lands on client 1's board 0.
+  // Emptied by a chef's demotion or otherwise, the client's unit goes with
+  // the server's record (its own chef timer may run on while the server's
+  // waits for play). Player 1's list lands on client 1's board 0.
   h.OnServer([&] {
     net->RemoveUnitFromBoard(0, 0, 0, true);
     net->RemoveUnitFromBoard(1, 0, 0, false);
   });
   h.StepFor(0.2);
-  EXPECT_EQ(h.OnClient(0, [&] { return clients[0]->m0->board().GetUnit(0, 0)->Index(); }), K(UnitName::ARCHER));
+  EXPECT_TRUE(h.OnClient(0, [&] { return clients[0]->m0->board().GetUnit(0, 0)->IsEmptyUnit(); }));
   EXPECT_TRUE(h.OnClient(1, [&] { return clients[1]->m0->board().GetUnit(0, 0)->IsEmptyUnit(); }));
   EXPECT_TRUE(h.OnClient(0, [&] { return clients[0]->m1->board().GetUnit(0, 0)->IsEmptyUnit(); }));
 }

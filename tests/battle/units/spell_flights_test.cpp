@@ -37,7 +37,9 @@ class SpellMatch : public FakeMatch {
  public:
   void SetManaBlockActive(int p, bool a) override { blocks.push_back(std::to_string(p) + (a ? " on" : " off")); }
   void PassBotAfterAction(int p) override { passes.push_back(p); }
+  void CancelDragIfUnitIsSelected() override { ++dragCancels; }
   std::vector<std::string> blocks;
+  int dragCancels = 0;
   std::vector<int> passes;
 };
 
@@ -82,6 +84,7 @@ TEST_F(SpellFlightsTest, EventProjectilesLandOnTheDrawnUnitAfterTheirFlight) {
     Place(0, 0, kArcher);
     Unit& aimed = Place(1, 1, kCobra);  // slot 4
     const int hits = manager.eventProjectileHitCount;
+    const int cancels = spellMatch.dragCancels;
     random.Script("unit", {1});
     log.log.clear();
     (manager.*c.throwAt)(Thrower());
@@ -90,14 +93,32 @@ TEST_F(SpellFlightsTest, EventProjectilesLandOnTheDrawnUnitAfterTheirFlight) {
     ASSERT_TRUE(manager.spells.Slot(c.family, 4)->has_value());
     Advance(1.4);
     EXPECT_FALSE(aimed.IsFrozen || aimed.IsSleeping) << "still flying";
+    EXPECT_EQ(spellMatch.dragCancels, cancels);
     Advance(0.2);
     EXPECT_FALSE(manager.spells.Slot(c.family, 4)->has_value()) << "the landing clears the record";
+    EXPECT_EQ(spellMatch.dragCancels, cancels + 1) << "a landing on the local board ends a drag";
     EXPECT_EQ(aimed.IsFrozen, c.freezes);
     EXPECT_EQ(aimed.IsSleeping, c.sleeps);
     EXPECT_EQ(manager.eventProjectileHitCount, hits + 1);
     Advance(2.1);
     EXPECT_FALSE(aimed.IsFrozen || aimed.IsSleeping) << "the stun lasts 2 s";
   }
+}
+
+TEST_F(SpellFlightsTest, AFlightWaitsInTheAirWhilePlayStops) {
+  Unit& aimed = Place(1, 1, kCobra);
+  random.Script("unit", {0});
+  manager.SnowballSequence(Thrower());
+  Advance(1.0);
+  manager.SetIsPlaying(false);
+  Advance(10);
+  EXPECT_TRUE(manager.spells.Slot(SpellFamily::Snowball, 4)->has_value());
+  EXPECT_FALSE(aimed.IsFrozen);
+  manager.SetIsPlaying(true);
+  Advance(0.4);
+  EXPECT_FALSE(aimed.IsFrozen);
+  Advance(0.2);
+  EXPECT_TRUE(aimed.IsFrozen);
 }
 
 TEST_F(SpellFlightsTest, ALaterSnowballKeepsTheUnitFrozenTwoSecondsAfterIt) {

@@ -150,7 +150,7 @@ void RealMatch::AsPlayer(int i, const std::function<void(ScriptedPlayer&)>& fn) 
   });
 }
 
-void RealMatch::ScriptedMove(int i, int second) {
+void RealMatch::ScriptedMove(int i, int second, bool anyRule) {
   RealMatch& m = *this;
   battle::flow::BaseGameManager* cm = m.ClientManager(i);
   if (cm->PlayerMana.size() < 2) return;
@@ -164,9 +164,11 @@ void RealMatch::ScriptedMove(int i, int second) {
   for (int a = 0; a < 15; ++a) {
     battle::units::Unit* ua = board.GetUnit(a / 3, a % 3);
     if (!ua || ua->Index() < 0 || !ua->IsActive() || ua->MergeLevel() >= 6) continue;
-    for (int b = a + 1; b < 15; ++b) {
+    for (int b = anyRule ? 0 : a + 1; b < 15; ++b) {
       battle::units::Unit* ub = board.GetUnit(b / 3, b % 3);
-      if (ub && ub->IsActive() && ub->Index() == ua->Index() && ub->MergeLevel() == ua->MergeLevel()) {
+      if (!ub || b == a || !ub->IsActive()) continue;
+      const bool plain = ub->Index() == ua->Index() && ub->MergeLevel() == ua->MergeLevel();
+      if (plain || (anyRule && !ua->IsAnimatorPaused && ua->IsMergeableAnyType(*ub))) {
         m.AsPlayer(i, [&](ScriptedPlayer& p) {
           p.CmdMerge(static_cast<uint8_t>(a / 3), static_cast<uint8_t>(a % 3), static_cast<uint8_t>(b / 3),
                      static_cast<uint8_t>(b % 3));

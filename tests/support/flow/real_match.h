@@ -40,7 +40,9 @@ class RealMatch {
   // Player i's scripted move, from what its client shows: summon while it can
   // pay and has room, else merge the first two equal units, else power up
   // slot `second` % 5.
-  void ScriptedMove(int i, int second);
+  // `anyRule`: also drops a unit on any other its kind rules take (the
+  // Switchero's switch, the Mentor, Nurse, Chameleon, Transformer, Joker).
+  void ScriptedMove(int i, int second, bool anyRule = false);
 
   harness::MatchHarness h;
   battle::flow::MatchOptions options;

@@ -36,6 +36,12 @@ class BoardLog : public RecordingNetwork {
   void SendSpawnManaValueOnUnit(int, int t, int amount, bool steal) override {
     log.push_back("mana " + std::to_string(t) + " " + std::to_string(amount) + (steal ? " steal" : ""));
   }
+  void SetSwitcheroSleeping(int, int t, bool s) override {
+    log.push_back("switcheroSleeping " + std::to_string(t) + " " + B(s));
+  }
+  void SetCyborcBuff(int, int t, core::CyborcBuffType type) override {
+    log.push_back("cyborc " + std::to_string(t) + " " + std::to_string(static_cast<int>(type)));
+  }
   static std::string B(bool v) { return v ? "1" : "0"; }
   int Count(const std::string& prefix) const {
     int n = 0;

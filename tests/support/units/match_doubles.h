@@ -61,8 +61,9 @@ class RecordingNetwork : public UnitNetwork {
     log.push_back("set " + std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y) +
                   " kind " + std::to_string(kind) + " level " + std::to_string(level));
   }
-  void RemoveUnitFromBoard(int p, int x, int y, bool) override {
-    log.push_back("remove " + std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y));
+  void RemoveUnitFromBoard(int p, int x, int y, bool isChefRemoved) override {
+    log.push_back("remove " + std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y) +
+                  (isChefRemoved ? " chef" : ""));
   }
   void RpcSummonDestroyEffect(int p, int t, bool a) override { Note("summonDestroy", t, a); }
   void RpcMergeFailEffect(int p, int t, bool a) override { Note("mergeFail", t, a); }
