@@ -798,6 +798,7 @@ void UnitManager::ProcessAuraRemoval(Unit& unit) {
     case K(UnitName::POM_POM_DEMON):
     case K(UnitName::PRAYING_MANTIS):
     case K(UnitName::BLACK_WIDOW):
+    case K(UnitName::WEREWOLF):
     case K(UnitName::TOTEM): Rules().RemoveAura(*this, unit); break;
     case K(UnitName::CLOCK): RemoveClockEvent.Raise(userIndex_ == 0, unit); break;
     default: break;

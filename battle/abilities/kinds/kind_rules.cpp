@@ -109,6 +109,10 @@ void KindRules::ProcessTotem(UnitManager& manager, Unit& unit) {
 
 void KindRules::RemoveAura(UnitManager& manager, Unit& unit) {
   if (unit.Index() == K(UnitName::BLACK_WIDOW)) DisableMagnet(manager, unit);
+  // A Werewolf leaving or changing in its rage takes its rage speed along.
+  if (unit.Index() == K(UnitName::WEREWOLF)) {
+    if (auto* wolf = AttackOf<WereWolfAttack>(unit); wolf && wolf->isEnraged) SetWereWolfRage(manager, unit, false);
+  }
   if (unit.model.aura) unit.model.aura->RemoveAura(unit, manager.board(), unit.GetAuraData());
 }
 

@@ -129,6 +129,7 @@ class KindRules : public units::UnitKindRules {
   void ChefEnrageEnd(units::UnitManager& manager, units::Unit& chef);
   // The Werewolf's loop: calm for its interval, enraged for its duration.
   void WereWolfEffect(units::UnitManager& manager, units::Unit& wolf);
+  void SetWereWolfRage(units::UnitManager& manager, units::Unit& wolf, bool enraged);
   // The Fear unit's cooldown readies a fear bomb for its next hit, again
   // and again.
   void StartScarecrowTimer(units::UnitManager& manager, units::Unit& unit);

@@ -107,19 +107,23 @@ void KindRules::ChefEnrageEnd(UnitManager& manager, Unit& unit) {
 
 // ---- Werewolf ----
 
+void KindRules::SetWereWolfRage(UnitManager& manager, Unit& unit, bool enraged) {
+  auto* a = AttackOf<WereWolfAttack>(unit);
+  if (!a) return;
+  a->isEnraged = enraged;
+  unit.kindState.isEnraged = enraged;
+  // The attack adds its rage speed once as the rage starts and takes it
+  // back once as it ends.
+  a->SetDamage(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel(), &unit);
+  manager.context().Buffs().UpdateAttackValues(unit);
+}
+
 void KindRules::WereWolfEffect(UnitManager& manager, Unit& unit) {
   auto* wolf = AttackOf<WereWolfAttack>(unit);
   if (!wolf || unit.Index() != K(UnitName::WEREWOLF) || unit.KindTimer().IsActive()) return;
   Unit* u = &unit;
   UnitManager* m = &manager;
-  auto rage = [m, u](bool enraged) {
-    auto* a = AttackOf<WereWolfAttack>(*u);
-    if (!a) return;
-    a->isEnraged = enraged;
-    u->kindState.isEnraged = enraged;
-    a->SetDamage(u->RankLevel(), u->MergeLevel(), u->PowerUpLevel(), u);
-    m->context().Buffs().UpdateAttackValues(*u);
-  };
+  auto rage = [this, m, u](bool enraged) { SetWereWolfRage(*m, *u, enraged); };
   // A loop cut short (a level change in place) starts calm again.
   if (wolf->isEnraged) rage(false);
   wolf->SetDamage(unit.RankLevel(), unit.MergeLevel(), unit.PowerUpLevel(), &unit);

@@ -9,6 +9,7 @@
 #include "battle/abilities/attacks/effect_attacks.h"
 #include "battle/abilities/attacks/timed_attacks.h"
 #include "battle/abilities/effects/auras.h"
+#include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/hit_effects.h"
 #include "tests/support/abilities/ability_doubles.h"
 #include "tests/support/units/manager_fixture.h"
@@ -419,8 +420,9 @@ TEST_F(KindRulesTest, ChefGrowsEveryStepAndIsDemotedAtTheEndOfItsTimer) {
 TEST_F(KindRulesTest, WerewolfRagesInALoopAndTheFearUnitReadiesItsBombOnItsCooldown) {
   DeckWith(K(UnitName::WEREWOLF));
   Unit& wolf = Place(0, 0, K(UnitName::WEREWOLF), 1);
-  wolf.model.attack = std::make_shared<WereWolfAttack>(PlainAttackData(1, 100),
-                                                       WereWolfAttackData{Flat(3), Flat(5), Flat(40)});
+  auto wolfAttack =
+      std::make_shared<WereWolfAttack>(PlainAttackData(1, 100), WereWolfAttackData{Flat(3), Flat(5), Flat(40)});
+  wolf.model.attack = wolfAttack;
   Unit& fear = Place(1, 0, K(UnitName::FEAR), 1);
   const FearEffect fearEffect(FearEffectData{Flat(3), Flat(50), Flat(20), Flat(4)});
   fear.model.effect = std::make_shared<FearEffect>(fearEffect);
@@ -438,6 +440,8 @@ TEST_F(KindRulesTest, WerewolfRagesInALoopAndTheFearUnitReadiesItsBombOnItsCoold
   // At 3.9, 4.1, 4.9, 5.1, 7.9, 8.1, 12.9 and 13.1 s.
   EXPECT_EQ(rage, (std::vector<bool>{false, false, false, true, true, false, false, true}));
   EXPECT_EQ(ready, (std::vector<bool>{false, true, false, false, false, true, true, false}));
+  manager.DestroyUnit(wolf);
+  EXPECT_FALSE(wolfAttack->isEnraged) << "a Werewolf leaving in its rage takes the rage along";
 }
 
 class CyborcBonusTest : public KindRulesTest {
@@ -491,6 +495,32 @@ TEST_F(CyborcBonusTest, FirstAwakeningAloneDrawsNoSecondAwakeningChance) {
   int draws = 0;
   EXPECT_EQ(Create(3, {1, 1}, draws), core::CyborcBuffType::DAMAGE);
   EXPECT_EQ(draws, 2);
+}
+
+// A full row of Cyborcs gives each the row bonus; one leaving (the dispatch
+// of its removal) takes it back from the others with its old aura's buff.
+TEST_F(CyborcBonusTest, AFullRowIsBonusedUntilOneOfItsCyborcsLeaves) {
+  DeckWith(K(UnitName::CYBORC), 1);
+  std::vector<std::shared_ptr<CyborcAura>> auras;
+  std::vector<Unit*> row;
+  for (int x = 0; x < 5; ++x) {
+    Unit& u = Place(x, 0, K(UnitName::CYBORC), 1);
+    auto aura = std::make_shared<CyborcAura>();
+    auto buff = std::make_shared<DamageAndSpeedBuff>(std::make_shared<DamageBuff>(DamageBuffData{20, 1, 0, 3, 0, 3, 0, 3}),
+                                                     std::make_shared<SpeedBuff>(SpeedBuffData{10, 1, 0, 3, 0, 3, 0, 3}));
+    u.model.aura = aura;
+    u.model.buff = buff;
+    u.SetAuraData(units::AuraData{nullptr, buff});
+    auras.push_back(aura);
+    row.push_back(&u);
+  }
+  units::SpecialUnit arrival;
+  arrival.unit = row[2];
+  arrival.newIndex = K(UnitName::CYBORC);
+  rules.Cyborc(manager, arrival);
+  for (const auto& a : auras) EXPECT_TRUE(a->IsRowBuffed);
+  manager.DestroyUnit(*row[4]);
+  for (int x = 0; x < 4; ++x) EXPECT_FALSE(auras[static_cast<size_t>(x)]->IsRowBuffed) << x;
 }
 
 TEST_F(CyborcBonusTest, WithoutAnAwakeningNothingIsDrawn) {
