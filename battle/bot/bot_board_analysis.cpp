@@ -449,6 +449,12 @@ bool BotManager::WasRefused(const Unit& d, const Unit& t) const {
   });
 }
 
+bool BotManager::AskMerge(Unit& d, Unit& t) {
+  if (WasRefused(d, t)) return false;
+  AttemptMerge(d, t);
+  return true;
+}
+
 bool BotManager::AttemptMerge(Unit& d, Unit& t) {
   // Records whose units have changed since no longer hold.
   std::erase_if(refusedMerges_, [](const RefusedMerge& r) {

@@ -39,20 +39,58 @@ bool BotManager::PowerUpTillTry(int kind, int maxPowerUp, int rank) {
          TryUpgradeSpecificUnitTillRank(kind, rank);
 }
 
+int BotManager::EnragedCount(int kind) const {
+  int n = 0;
+  for (const Unit* u : Units()) {
+    if (u->Index() != kind) continue;
+    if (kind == K(UnitName::SEVEN_DWARVES) ? u->kindState.dwarfEnraged : u->kindState.isEnraged) ++n;
+  }
+  return n;
+}
+
+bool BotManager::SideKindTry(int kind, int count) {
+  if (FindUnitCountForUnit(kind) < count) return false;
+  if (FindUpgradeCountForUnit(kind) <= 1 && TryUpgradeSpecificUnit(kind)) return true;
+  return MergeGiven(kind);
+}
+
 bool BotManager::RunDeckRoutine(DeckRoutine routine) {
   lastRoutine = routine;
+  using R = DeckRoutine;
+  // The pairs collected after a boss phase go first while they are fresh.
+  if (routine != R::DecideVeryBeginnerNextMove && isBossJustKilled && TryMergeAfterBoss()) return true;
   switch (routine) {
-    case DeckRoutine::DecideSevenDwarfesMove: return DecideSevenDwarfesMove();
-    case DeckRoutine::DecideRageMove: return DecideRageMove();
-    case DeckRoutine::DecideVeryBeginnerNextMove: return DecideVeryBeginnerNextMove();
-    case DeckRoutine::DecideSeerMove: return DecideSeerMove();
-    case DeckRoutine::DecidePaladinMove: return DecidePaladinMove();
-    case DeckRoutine::DecideBlackJackMove: return DecideBlackJackMove();
-    case DeckRoutine::DecideGnomiesMove: return DecideGnomiesMove();
-    default:
-      // The routines not built yet play the general move.
-      return GeneralBotMove();
+    case R::GeneralBotMove: return GeneralBotMove();
+    case R::DecideVeryBeginnerNextMove: return DecideVeryBeginnerNextMove();
+    case R::DecidePeaceMakerSevenDwarfesMove: return DecidePeaceMakerSevenDwarfesMove();
+    case R::DecideSevenDwarfesMove: return DecideSevenDwarfesMove();
+    case R::DecidePeaceMakerCyborcMove: return DecidePeaceMakerCyborcMove();
+    case R::DecideSwitcherooCyborcMoves: return DecideSwitcherooCyborcMoves();
+    case R::DecideCyborcMoves: return DecideCyborcMoves();
+    case R::DecideRageMove: return DecideRageMove();
+    case R::DecideGnomiesMove: return DecideGnomiesMove();
+    case R::DecideSeerMove: return DecideSeerMove();
+    case R::DecidePaladinMove: return DecidePaladinMove();
+    case R::DecidePeaceMakerSwitcherooMove: return DecidePeaceMakerSwitcherooMove();
+    case R::DecideLowArenaPeacemakerJokerMove: return DecideLowArenaPeacemakerJokerMove();
+    case R::DecideChefMove: return DecideChefMove();
+    case R::DecideNinjaCoopMove: return DecideNinjaCoopMove();
+    case R::DecideBlackJackMove: return DecideBlackJackMove();
+    case R::DecideUberSevenDwarfesMove: return DecideUberSevenDwarfesMove();
+    case R::DecideAwakenedUberSevenMentorMoves: return DecideAwakenedUberSevenMentorMoves();
+    case R::DecideAwakenedUberSevenDwarfesMove: return DecideAwakenedUberSevenDwarfesMove();
+    case R::DecideAwakenedUberMentorCyborcMoves: return DecideAwakenedUberMentorCyborcMoves();
+    case R::DecideUberCyborcMoves: return DecideUberCyborcMoves();
+    case R::DecideUberRageMove: return DecideUberRageMove();
+    case R::DecideUberGnomiesMove: return DecideUberGnomiesMove();
+    case R::DecideUberSeerMove: return DecideUberSeerMove();
+    case R::DecideAwakenedUberMentorPaladinMove: return DecideAwakenedUberMentorPaladinMove();
+    case R::DecideUberPaladinMove: return DecideUberPaladinMove();
+    case R::DecideUberDisruptersMove: return DecideUberDisruptersMove();
+    case R::DecideUberBabayagaMove: return DecideUberBabayagaMove();
+    case R::DecideAwakenedUberBlizzardMove: return DecideAwakenedUberBlizzardMove();
   }
+  return GeneralBotMove();
 }
 
 // ---- Seven Dwarves ----
@@ -63,9 +101,8 @@ bool BotManager::DecideSevenDwarfesMove() {
   if (OntoTry(K(UnitName::MENTOR), dwarves)) return true;
   if (deck.isRankedOfficerInDeck && OntoTry(K(UnitName::MENTOR), K(UnitName::RANKED_OFFICER))) return true;
   if (TrySupportMerge(false, false) || TryMergeExcessiveSupporters(false, false) || TryUpgradeSideAttackers() ||
-      NurseTry(dwarves))
+      NurseTry(dwarves) || CheckForRepositionLogics())
     return true;
-  // Repositioning has its own rules, not part of this routine yet.
   const int n = FindUnitCountForUnit(dwarves);
   if (!(n >= 7 && MyEnemyCount > 5)) {
     if (DebuffCounterTry()) return true;
@@ -123,9 +160,9 @@ bool BotManager::DecideRageMove() {
   const int rage = K(UnitName::RAGE), cobra = K(UnitName::COBRA), boneBreaker = K(UnitName::BONE_BREAKER);
   if (DebuffCounterTry()) return true;
   if (timeSinceGameStart < 140 && !_rageForceSummon && RageFirstWaveLogic()) return true;
-  // Repositioning has its own rules, not part of this routine yet.
   if (TryMergeExcessiveSupporters(false, false) || HackedMergeTry() || TrySupportMerge(false, false) ||
-      TryMergeExcessiveSupporters(false, false) || TryUpgradeSideAttackers() || ClockMergeTry() || UseHeroSpell() ||
+      TryMergeExcessiveSupporters(false, false) || TryUpgradeSideAttackers() || CheckForRepositionLogics() ||
+      ClockMergeTry() || UseHeroSpell() ||
       TransformerTry(rage) || NurseTry(rage))
     return true;
   const int s = FindMergeRankForUnit(rage);
@@ -208,9 +245,9 @@ bool BotManager::PlagueLogic() {
   if (CheckUnitOnBotBoard(K(UnitName::RAGE)) && MyEnemyCount < OpponentEnemyCount) return true;
   if (CheckIfBotHasXLessMergeCount(3) && SummonTry()) return true;
   if (CheckBotEnemyCompletionPercentage(0.5f) && CheckIfBotHasXLessMergeCount(2) && SummonTry()) return true;
-  // Both power-ups may be asked for in one tick.
-  PowerUpTillTry(dentist, 4, 3);
-  PowerUpTillTry(K(UnitName::COWBOY), 4, 3);
+  // One board action a tick: the Cowboy's power-up waits for a tick in
+  // which the Plague Dentist's is not asked for.
+  if (!PowerUpTillTry(dentist, 4, 3)) PowerUpTillTry(K(UnitName::COWBOY), 4, 3);
   return true;
 }
 
@@ -259,20 +296,21 @@ bool BotManager::DecideSeerMove() {
 // ---- Paladin ----
 
 bool BotManager::DecidePaladinMove() {
-  const int paladin = K(UnitName::PALADIN), joker = K(UnitName::JOKER), genie = K(UnitName::GENIE);
+  const int paladin = K(UnitName::PALADIN);
   if (DebuffCounterTry() || HackedMergeTry() || ClockMergeTry()) return true;
-  // Repositioning has its own rules, not part of this routine yet.
-  if (TrySupportMerge(true, false) || TryMergeExcessiveSupporters(true, false) || UseHeroSpell() ||
-      TransformerTry(paladin))
+  if (TrySupportMerge(true, false) || TryMergeExcessiveSupporters(true, false) || CheckForRepositionLogics() ||
+      UseHeroSpell() || TransformerTry(paladin))
     return true;
   const int n = FindUnitCountForUnit(paladin);
-  int enraged = 0;
-  for (const Unit* u : Units())
-    if (u->Index() == paladin && u->kindState.isEnraged) ++enraged;
-  const int calm = n - enraged;
+  const int calm = n - EnragedCount(paladin);
   if (match_->IsBossPhase() && !isBossKilled && calm >= 3 && MyEnemyCount >= 1 && PaladinMergeLogics()) return true;
   if (n >= 5 && TryUpgradeSpecificUnit(paladin)) return true;
   if (Units().size() <= 9 && SummonTry()) return true;
+  return PaladinCompletionSteps(calm);
+}
+
+bool BotManager::PaladinCompletionSteps(int calm) {
+  const int paladin = K(UnitName::PALADIN), joker = K(UnitName::JOKER), genie = K(UnitName::GENIE);
   const bool full = BotBoard().IsBoardFull();
   const float t = RandomFloat(0.3f, 0.4f);
   if (!CheckBotEnemyCompletionPercentage(t)) {
@@ -305,9 +343,8 @@ bool BotManager::PaladinMergeLogics() {
 bool BotManager::DecideBlackJackMove() {
   const int blackjack = K(UnitName::BLACKJACK);
   if (DebuffCounterTry() || HackedMergeTry() || ClockMergeTry() || TrySupportMerge(true, false) ||
-      TryMergeExcessiveSupporters(true, false) || UseHeroSpell())
+      TryMergeExcessiveSupporters(true, false) || CheckForRepositionLogics() || UseHeroSpell())
     return true;
-  // Repositioning has its own rules, not part of this routine yet.
   const int s = FindMergeRankForUnit(blackjack);
   if (s < 21) {
     if (OntoTry(K(UnitName::MENTOR), blackjack)) return true;

@@ -142,7 +142,7 @@ DeckRoutine UberDispatch(const DeckFlags& f) {
 bool BotManager::GeneralBotMove() {
   if (ForceSummonTillUnitCount(4)) return true;
   if (NoDamageUnitStartMerge()) return true;
-  // Repositioning has its own rules, not part of this move yet.
+  if (CheckForRepositionLogics()) return true;
   if (TrySupportMerge(false, false)) return true;
   if (TryMergeExcessiveSupporters(false, false)) return true;
   if (TryUpgradeSideAttackers()) return true;

@@ -1,5 +1,6 @@
 #include "battle/bot/bot_manager.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/base/random.h"
@@ -53,6 +54,7 @@ void BotManager::StartBotGameplay(bool /*clientBotTest*/) {
   opponentActiveUnitList = &OpponentBoard().ActiveUnits();
   opponentHasClock = OpponentHasClockInDeck();
   LearnDeckBuild();
+  CreateStrategies();
   isEmoteSendingBot = RandomInt(0, 100) <= 24;
   SetFirstFourUnitsSummonActionTime();
   StartBotLogic();
@@ -133,7 +135,7 @@ void BotManager::GeneralDifficultyRoutine() {
     _botUnitTargeted = false;
     return;
   }
-  RunDeckRoutine(GeneralDispatch(deck, match_->FirstPlayerTrophy(), isCoop));
+  RunTick(GeneralDispatch(deck, match_->FirstPlayerTrophy(), isCoop));
 }
 
 void BotManager::UberDifficultyRoutine() {
@@ -142,7 +144,7 @@ void BotManager::UberDifficultyRoutine() {
     _botUnitTargeted = false;
     return;
   }
-  RunDeckRoutine(UberDispatch(deck));
+  RunTick(UberDispatch(deck));
 }
 
 void BotManager::VeryBeginnerDifficultyRoutine() {
@@ -151,7 +153,14 @@ void BotManager::VeryBeginnerDifficultyRoutine() {
     _botUnitTargeted = false;
     return;
   }
-  RunDeckRoutine(DeckRoutine::DecideVeryBeginnerNextMove);
+  RunTick(DeckRoutine::DecideVeryBeginnerNextMove);
+}
+
+void BotManager::RunTick(DeckRoutine routine) {
+  const int64_t before = match_->ActionCount();
+  RunDeckRoutine(routine);
+  ++decisionTicks;
+  mostActionsInTick = std::max(mostActionsInTick, match_->ActionCount() - before);
 }
 
 void BotManager::PauseBotLogic(float duration) {

@@ -227,8 +227,7 @@ bool BotManager::DecideGnomiesMove() {
       TryMergeExcessiveSupporters(false, false) || TryUpgradeSideAttackers())
     return true;
   if (PowerUpLadderTry(gnomes, 3, 5, 7)) return true;
-  if (TransformerTry(gnomes)) return true;
-  // Repositioning has its own rules, not part of this routine yet.
+  if (TransformerTry(gnomes) || CheckForRepositionLogics()) return true;
   if (!BotBoard().IsBoardFull()) {
     SummonTry();
     return true;

@@ -135,13 +135,18 @@ class BotManager : public platform::engine::Behaviour {
   void CalculateGameValues();
   bool OpponentHasClockInDeck() const;
   void LearnDeckBuild();
+  // The strategy objects the deck calls for: the debuff counter always,
+  // the Chameleon, Joker and Pom Pom Demon ones with their kinds.
+  void CreateStrategies();
 
   // ---- dispatch ----
-  // Runs the routine; the deck-specific ones play the general move until
-  // their own rules exist.
+  // Runs the routine (first, while a boss phase has just ended, a merge of
+  // the pairs collected then).
   bool RunDeckRoutine(DeckRoutine routine);
+  // One decision tick's move: the routine, counted.
+  void RunTick(DeckRoutine routine);
   bool GeneralBotMove();
-  // Deck routines (the others play the general move).
+  // Deck routines.
   bool DecideSevenDwarfesMove();
   bool RegularSevenDwarfMergeActions(int sevenDwarfesCount);
   bool DecideRageMove();
@@ -154,6 +159,29 @@ class BotManager : public platform::engine::Behaviour {
   bool DecideBlackJackMove();
   bool BlackjackMergeLogic(int maxMergeLevel);
   bool DecideGnomiesMove();
+  bool DecidePeaceMakerSevenDwarfesMove();
+  bool DecideCyborcMoves();
+  bool DecideSwitcherooCyborcMoves();
+  bool DecidePeaceMakerCyborcMove();
+  bool DecidePeaceMakerSwitcherooMove();
+  bool DecideLowArenaPeacemakerJokerMove();
+  bool DecideChefMove();
+  bool DecideNinjaCoopMove();
+  // Uber routines.
+  bool DecideUberSevenDwarfesMove();
+  bool DecideAwakenedUberSevenMentorMoves();
+  bool DecideAwakenedUberSevenDwarfesMove();
+  bool AwakenedSevenDwarfMergeLogic(int sevenDwarfesCount, int enragedSevenDwarfesCount);
+  bool DecideAwakenedUberMentorCyborcMoves();
+  bool DecideUberCyborcMoves();
+  bool DecideUberRageMove();
+  bool DecideUberGnomiesMove();
+  bool DecideUberSeerMove();
+  bool DecideUberPaladinMove();
+  bool DecideAwakenedUberMentorPaladinMove();
+  bool DecideUberDisruptersMove();
+  bool DecideUberBabayagaMove();
+  bool DecideAwakenedUberBlizzardMove();
   // Powers `kind` up once its count passes a (power-up level at most 1), b
   // (at most 2) and c (any level).
   bool PowerUpLadderTry(int kind, int a, int b, int c);
@@ -225,6 +253,9 @@ class BotManager : public platform::engine::Behaviour {
   bool TryUnitToUnitMerge(int draggedKind, int targetKind);
   bool TryUnitToUnitMergeExceptGiven(int draggedKind, int excludedKind);
   bool TryUnitToUnitMergeWithMergeLevelRule(int draggedKind, int targetKind, int levelBound, bool debuffed);
+  // A dragged-kind unit below the level bound onto the Cyborc of its level
+  // that is best given up.
+  bool TryUnitToUnitMergeWithMergeLevelRule(int draggedKind, int levelBound);
   bool TryTransformerMergeExceptGiven(int excludedKind);
   bool TryTransformerMergeTransformables();
   bool ChameleonForMergeRandomExcept(const std::vector<int>& kinds);
@@ -235,6 +266,9 @@ class BotManager : public platform::engine::Behaviour {
   bool TrySupportMerge(bool jokerOverride, bool chameleonOverride);
   bool TryMergeExcessiveSupporters(bool includeJoker, bool includeChameleon);
   bool TryMergeOnlyRankOne();
+  // Stages a switcheroo pair: with Cyborcs and at most 9 enemies one that
+  // holds no Cyborc line open, else any.
+  bool SwitcherooPairForDeck();
   bool TryClockMerge();
   bool NoDamageUnitStartMerge();
   bool PomPomStrategyWithoutSwitch();
@@ -292,6 +326,68 @@ class BotManager : public platform::engine::Behaviour {
   UnitMap _collectedGnomes, _collectedSwitcheroos, _neighbouringSwitcheeros, _isolatedSwitcheeros;
   std::vector<UnitMap> _gnomeClusters;
   std::vector<GnomeLogicStruct> _lowestNeighbourGnomes;
+
+  // ---- Cyborc lines: a full row or column of Cyborcs buffs them ----
+  struct CyborcLogicStruct {
+    Unit* CyborcUnit = nullptr;
+    int RowCyborcCount = 0;     // Cyborcs in its row, itself included (5: complete)
+    int ColumnCyborcCount = 0;  // in its column (3: complete)
+    int MergeLevel = 0;
+  };
+  bool CyborcLogicTry();
+  bool FindPosibbleCyborcColumnBuff();
+  bool FindPosibbleCyborcRowBuff();
+  bool FindPossibleCyborcPatternBuff();
+  // With `dragged`, a Cyborc that pair was refused with is passed over.
+  Unit* FindWorstCyborcUnitWithMergeLevel(int level, const Unit* dragged = nullptr) const;
+  Unit* FindWorstCyborcUnitWithMergeLevelForPattern(int level) const;
+  bool FindSwitcherooForCyborcSwap(int level);
+  bool IsSpecificUnitWithMergeLevelExists(int kind, int level) const;
+  void FindBuffedCyborcs();
+  // Appends a record of each Cyborc, in board order, to CyborcList.
+  void RecordCyborcs();
+  bool FindUnbuffedCyborcsToMerge();
+  bool FindUnbuffedBuffedCyborcsToMerge();
+  Unit* FindLowestDPSCyborcWithMergeLevel(int level) const;
+  void FindSwitcheeroMergeableForCyborc();
+  bool CyborcMergeLogics();
+  // Whether the Cyborc stands in a complete row (column) of Cyborcs.
+  bool IsRowBuffed(const Unit& cyborc) const;
+  bool IsColumnBuffed(const Unit& cyborc) const;
+  std::vector<CyborcLogicStruct> CyborcList;
+  std::vector<Unit*> CyborcsToNotSwap, patternedCyborcs, BuffedCyborcs;
+  Unit* maxNeighbouredCyborc = nullptr;
+  Unit* NotSpecialSwitcherooUnit = nullptr;
+  int cyborcColumnCount = 0, cyborcRowCount = 0;
+
+  // ---- PeaceMaker and Chef ----
+  struct PeaceMakerLogicStruct {
+    Unit* PeaceMakerUnit = nullptr;
+    int PMNeighboursCount = 0;
+    std::vector<Unit*> PMNeighbours;
+    int HighestMergeLevelPMNeighbour = 0;
+    int MergeLevel = 0;
+  };
+  void FillPeaceMakerData();
+  bool TryPMSwitcherooSwap();
+  bool TryTransformerPMLogic();
+  bool TryPeaceMakerMerge();
+  bool TryChefMerge();
+  std::vector<PeaceMakerLogicStruct> PeaceMakerList;
+  std::vector<Unit*> unbuffedPeacemakerList;
+  int activatedPMMergeLevel = 0, activatedPMCount = 0;
+  Unit* worstPeaceMaker = nullptr;
+
+  // ---- repositioning and after-boss merges ----
+  bool CheckForRepositionLogics();
+  bool TryRepositionToCorners();
+  bool RepositionRanger();
+  // Started by the match when a boss phase ends: five seconds later it
+  // collects the pairs below the highest level of the bot's Ninjas (else
+  // Cyclopes) and keeps them for five more seconds.
+  void CheckForUnitMergesAfterBossKill();
+  bool TryMergeAfterBoss();
+  std::vector<Unit*> switcherooChangeList, afterBossMergeList;
 
   // ---- hero spell and emotes ----
   bool UseHeroSpell();
@@ -371,7 +467,11 @@ class BotManager : public platform::engine::Behaviour {
   std::vector<int> HappyEmotes{7, 8, 4, 6, 9, 22}, SadEmotes{17, 19, 21}, AngryEmotes{3, 10, 14, 2, 21},
       HypedEmotes{2, 5, 12}, SurprisedEmotes{4, 20, 13}, TilterEmotes{8, 11, 18, 16, 15, 22};
 
-  // ---- strategies (created by their own rules; none until then) ----
+  // ---- strategies (created at the start by their deck rules) ----
+  class DebuffCounterStrategy;
+  class JokerStrategy;
+  class ChameleonStrategy;
+  class PomPomDemonStrategy;
   std::unique_ptr<BotStrategy> _debuffCounterStrategy, _clockCounterStrategy, _jokerStrategy, _chameleonStrategy,
       _pomPomDemonStrategy, _blackWidowStrategy;
   int clockDebuffThreshold = 3;
@@ -392,6 +492,10 @@ class BotManager : public platform::engine::Behaviour {
 
   // The routine the last playing tick ran (for diagnostics and tests).
   std::optional<DeckRoutine> lastRoutine;
+  // Decision ticks that ran a routine, and the most board actions the match
+  // took in one of them (the soak checks it stays at most 1).
+  int64_t decisionTicks = 0;
+  int64_t mostActionsInTick = 0;
 
  private:
   const std::vector<Unit*>& Units() const;
@@ -417,6 +521,38 @@ class BotManager : public platform::engine::Behaviour {
   bool OntoTry(int draggedKind, int targetKind);  // a dragged-kind unit onto a target-kind unit
   bool TransformerTry(int exceptKind);
   bool NurseTry(int kind);
+  bool HeroTry() { return UseHeroSpell(); }
+  bool Full() const { return BotBoard().IsBoardFull(); }
+  int BoardCount() const { return static_cast<int>(Units().size()); }
+  bool MergeExcept(int kind) { return MergeStep(FindMergeablesExceptGiven(kind)); }
+  bool MergeExcept(const std::vector<int>& kinds) { return MergeStep(FindMergeablesExceptGivenList(kinds)); }
+  bool MergeGiven(int kind) { return MergeStep(FindMergeableGiven(kind, 5)); }
+  // Number of the bot's units of `kind` in their enraged state.
+  int EnragedCount(int kind) const;
+  // The side-kind step: with at least `count` of `kind`, power it up while
+  // its power-up level is at most 1, then merge two of it.
+  bool SideKindTry(int kind, int count);
+  // The first-time pattern emote of a Cyborc deck.
+  void CyborcFoundEmote();
+  // Stages a pair and merges it at once (true when the match took it).
+  bool StageAndMerge(Unit& dragged, Unit& target);
+  // The slot of a unit on the bot's board.
+  const units::GridSlot& SlotOf(const Unit& u) const { return BotBoard().GetGridSlot(u); }
+  bool HasPeaceMakerNeighbour(const Unit& u) const;
+  // PeaceMaker power-ups by the activated merge-level total: to level 2
+  // past `above`, further past `stronger` (at least, with `atLeast`).
+  bool PeaceMakerPowerUpTry(int above, int stronger, bool atLeast);
+  // The PeaceMaker routines' gate: a result ends the routine (true: acted
+  // or stopped); none goes on with the partner kind's steps.
+  std::optional<bool> PeaceMakerGate(bool fullBoardMergesOthers, int partnerKind);
+  // The Paladin routines' step by completion (a random bound in [0.3, 0.4]).
+  bool PaladinCompletionSteps(int calmPaladins);
+  // UpgradeLogicForRegularUnit with the kind's merge-level sum and level.
+  bool RegularPowerUpTry(int kind);
+  // The uber Cyborc routines' board-size steps (true: summoned and stopped).
+  bool UberCyborcBoardSteps(int cyborcs);
+  // The uber Paladin routines' boss-phase merge step.
+  bool UberPaladinBossStep(int paladins);
   bool SummonTry();
   // Powers `kind` up towards `rank` when the bot has one and its power-up
   // level is at most `maxPowerUp`.
@@ -426,6 +562,10 @@ class BotManager : public platform::engine::Behaviour {
   // as they were (same kind, level and state), so a rule that turns a pair
   // down does not stall the bot on it tick after tick.
   bool AttemptMerge(Unit& dragged, Unit& target);
+  // A move a tactic decided on, asked of the match: false without asking
+  // when that pair was refused before and neither unit has changed (the
+  // tactic then looks further); true once asked, taken or not.
+  bool AskMerge(Unit& dragged, Unit& target);
   bool WasRefused(const Unit& dragged, const Unit& target) const;
   int DeckSlotOfKind(int kind) const;
   int RandomInt(int minInclusive, int maxExclusive);

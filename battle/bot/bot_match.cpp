@@ -188,7 +188,8 @@ class BotMatch {
     input.userTrophy = options_.trophy ? *options_.trophy : runtime_.random().Range(0, 4000);
     input.userWinRate = 50;
     input.arenaIndex = options_.arenaIndex;
-    auto userDeck = ChooseBotDeck(input, content_.bots, runtime_.random());
+    auto userDeck = options_.decks[0].empty() ? ChooseBotDeck(input, content_.bots, runtime_.random())
+                                              : NamedDeck(options_.decks[0], options_.difficulties[0]);
     if (!userDeck.ok()) return userDeck.error();
     decks_[0] = userDeck.value().deck.name;
     difficulties_[0] = static_cast<int>(userDeck.value().deck.botDifficulty);
@@ -202,7 +203,12 @@ class BotMatch {
     // Player 1: the bot match set-up; a failed choice aborts the start.
     std::optional<platform::Error> aborted;
     ManagerBotSetupHost host(*manager_, "Bot", [&](const platform::Error& e) { aborted = e; });
-    if (options_.sameDeck || options_.mirrored) {
+    if (!options_.decks[1].empty()) {
+      auto botDeck = NamedDeck(options_.decks[1], options_.difficulties[1]);
+      if (!botDeck.ok()) return botDeck.error();
+      host.ApplyBotDeck(botDeck.value());
+      if (aborted) return *aborted;
+    } else if (options_.sameDeck || options_.mirrored) {
       host.ApplyBotDeck(userDeck.value());
       if (aborted) return *aborted;
     } else {
@@ -222,6 +228,8 @@ class BotMatch {
       bots_[static_cast<size_t>(p)] =
           runtime_.CreateGameObject(p == 0 ? "BotManager0" : "BotManager1")->AddComponent<BotManager>();
       bots_[static_cast<size_t>(p)]->SetMatch(ports_[static_cast<size_t>(p)].get());
+      // Each bot plays at its own deck's difficulty.
+      ports_[static_cast<size_t>(p)]->SetDifficulty(static_cast<core::BotDifficulty>(difficulties_[static_cast<size_t>(p)]));
       if (options_.mirrored) {
         botRandoms_[static_cast<size_t>(p)] = platform::SeededRandom(options_.seed);
         bots_[static_cast<size_t>(p)]->SetRandom(&botRandoms_[static_cast<size_t>(p)]);
@@ -232,6 +240,18 @@ class BotMatch {
     manager_->StartMatch();
     sharedRandomAtStart_ = runtime_.random().GetState();
     return {};
+  }
+
+  // A configured bot deck by name, at `difficulty` when given.
+  platform::Result<BotDeckChoice> NamedDeck(const std::string& name, std::optional<core::BotDifficulty> difficulty) const {
+    for (const auto& deck : content_.bots.BotDecks) {
+      if (deck.name != name) continue;
+      BotDeckChoice choice;
+      choice.deck = deck;
+      if (difficulty) choice.deck.botDifficulty = *difficulty;
+      return choice;
+    }
+    return platform::Fail(kNoBotDeck, "no bot deck named " + name);
   }
 
   // The co-op set-up: the bot partner's decks, then the deck selection on
@@ -288,6 +308,11 @@ class BotMatch {
     r.last.sharedRandomDrawn = !(runtime_.random().GetState() == sharedRandomAtStart_);
     r.decks = decks_;
     r.difficulties = difficulties_;
+    for (size_t p = 0; p < 2; ++p) {
+      if (!bots_[p]) continue;
+      r.botTicks[p] = bots_[p]->decisionTicks;
+      r.mostActionsInTick[p] = bots_[p]->mostActionsInTick;
+    }
     if (auto* coop = dynamic_cast<flow::BaseCoOpGameManager*>(manager_)) {
       r.coopWave = coop->Wave.Get();
       r.finalBossHp = coop->finalBossHp;
@@ -326,6 +351,11 @@ std::unique_ptr<ManagerBotPort> MakeBotPort(flow::BaseGameManager& manager, flow
   auto* targets = scene.targets();
   sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
   sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
+  sources.leadingEnemyPosition = [targets](int i) -> std::optional<platform::Vector3> {
+    enemies::Enemy* first = targets ? targets->FirstTarget(i) : nullptr;
+    if (!first) return std::nullopt;
+    return first->transform().position();
+  };
   sources.firstPlayerTrophy = [firstPlayerTrophy] { return firstPlayerTrophy; };
   // Merges as each board counts them (the bot's merges included).
   sources.mergeCount = [&scene](int i) { return scene.unitManager(i).GetTotalMergeCount(); };

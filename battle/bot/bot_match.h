@@ -14,6 +14,7 @@
 #include <string>
 
 #include "battle/flow/match_scene.h"
+#include "core/enums.h"
 #include "core/lobby/bot_sections.h"
 #include "platform/base/result.h"
 #include "platform/engine/runtime.h"
@@ -72,6 +73,11 @@ struct BotMatchOptions {
   // Mana Blocker board and Boxer's attack animation from the engine's shared
   // generator (see BotMatchStatus::sharedRandomDrawn).
   bool mirrored = false;
+  // Each side's bot deck by name and its difficulty, in place of the deck
+  // choice (empty name: chosen as usual; no difficulty: the deck's own).
+  // Unknown names fail the set-up.
+  std::array<std::string, 2> decks;
+  std::array<std::optional<core::BotDifficulty>, 2> difficulties;
   // A co-op match: player 0's bot with a bot partner (the server's co-op
   // partner with its five co-op decks) through the deck selection and the
   // co-op waves to the final boss or the first leak.
@@ -107,6 +113,10 @@ struct BotMatchResult {
   BotMatchStatus last;
   std::array<std::string, 2> decks;
   std::array<int, 2> difficulties{0, 0};
+  // Each side's bot: decision ticks run and the most board actions the match
+  // took in one of them.
+  std::array<int64_t, 2> botTicks{0, 0};
+  std::array<int64_t, 2> mostActionsInTick{0, 0};
 };
 
 // A matched player's record from a bot deck, marked as played by a bot: its

@@ -29,6 +29,12 @@ void BotMatchHooks::Check() {
     for (BotManager* bot : bots_)
       if (bot) bot->StartBotGameplay(false);
   }
+  const bool bossPhase = manager_->GetIsBossPhase();
+  if (wasBossPhase_ && !bossPhase && manager_->IsPlaying.Get()) {
+    for (BotManager* bot : bots_)
+      if (bot) bot->CheckForUnitMergesAfterBossKill();
+  }
+  wasBossPhase_ = bossPhase;
   if (manager_->options().isTutorial) return;
   for (size_t p = 0; p < 2 && p < manager_->PlayerHealths.size(); ++p) {
     const int now = manager_->PlayerHealths[p];

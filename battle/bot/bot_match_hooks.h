@@ -1,7 +1,8 @@
 // The bot's side of a bot match's manager, for whatever hosts the match (the
 // match server, the play app, the simulation tool): starts each bot when the
-// first wave plays, and has the bots react to lost lives (the loser's bot is
-// sorry while it still has lives, the other one gloats).
+// first wave plays, has the bots react to lost lives (the loser's bot is
+// sorry while it still has lives, the other one gloats) and starts each
+// bot's after-boss merge check when a boss phase ends.
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@ class BotMatchHooks : public platform::engine::Behaviour {
  private:
   flow::BaseGameManager* manager_;
   std::array<BotManager*, 2> bots_;
+  bool wasBossPhase_ = false;
   std::array<int, 2> lives_{flow::BaseGameManager::START_LIVES, flow::BaseGameManager::START_LIVES};
 };
 

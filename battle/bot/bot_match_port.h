@@ -6,6 +6,8 @@
 // scripted double.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "battle/flow/battle_deck.h"
@@ -37,6 +39,10 @@ class BotMatchPort {
   // player 0 has no player object.
   virtual void SendBotEmoji(int emojiIndex) = 0;
 
+  // Board actions the match has carried out for this bot so far (summons,
+  // merges and power-ups taken, hero spells); 0 where nobody counts.
+  virtual int64_t ActionCount() const { return 0; }
+
   // ---- match values ----
   virtual bool IsPlaying() const = 0;
   virtual core::BotDifficulty botDifficulty() const = 0;
@@ -63,6 +69,9 @@ class BotMatchPort {
   virtual int EnemyCount(int playerIndex) const = 0;
   // The elapsed path fraction (0 to 1) of that player's furthest enemy.
   virtual float EnemyCompletion(int playerIndex) const = 0;
+  // Where that player's leading enemy (the furthest along its path) stands;
+  // none without enemies.
+  virtual std::optional<platform::Vector3> LeadingEnemyPosition(int playerIndex) const { return std::nullopt; }
 
   // ---- unit buffs ----
   virtual bool HasChameleonBuff(const units::Unit& unit) const = 0;

@@ -217,9 +217,7 @@ bool BotManager::TrySupportMerge(bool jokerOverride, bool chameleonOverride) {
   }
   if (deck.isSwitcherooInDeck && FindUnitCountForUnit(K(UnitName::SWITCHERO)) > 3 &&
       static_cast<int>(Units().size()) > 12) {
-    // The Cyborc-aware switcheroo finder has its own rules; until then the
-    // plain finder stands in for it.
-    if (MergeStep(FindMergeableGiven(K(UnitName::SWITCHERO), 5))) return true;
+    if (MergeStep(SwitcherooPairForDeck())) return true;
   }
   if (deck.isHearthBreakerInDeck && HearthBreakerCalculations()) return true;
   if (deck.isVoodooWitchInDeck && UberVoodooWitchCalculations()) return true;
@@ -275,11 +273,20 @@ bool BotManager::TryMergeExcessiveSupporters(bool includeJoker, bool includeCham
     if (deck.isGnomiesInDeck)
       staged = MyEnemyCount > 9 ? FindMergeableGiven(sw, 5) : FindMergeableExceptNeighbourGiven(sw, K(UnitName::GNOMIES));
     else
-      staged = FindMergeableGiven(sw, 5);  // the Cyborc-aware finder stands in here too
+      staged = SwitcherooPairForDeck();
     if (MergeStep(staged)) return true;
   }
   if (deck.isPomPomInDeck) return PomPomStrategyWithoutSwitch();
   return false;
+}
+
+bool BotManager::SwitcherooPairForDeck() {
+  if (deck.isCyborcInDeck && MyEnemyCount <= 9) {
+    // Two switcheroos that hold no Cyborc line open.
+    FindSwitcheeroMergeableForCyborc();
+    return MergeUnitList.size() == 2;
+  }
+  return FindMergeableGiven(K(UnitName::SWITCHERO), 5);
 }
 
 bool BotManager::TryMergeOnlyRankOne() {

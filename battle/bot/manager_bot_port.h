@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "battle/bot/bot_match_port.h"
@@ -18,6 +19,7 @@ namespace battle::bot {
 struct BotMatchSources {
   std::function<int(int playerIndex)> enemyCount;
   std::function<float(int playerIndex)> enemyCompletion;
+  std::function<std::optional<platform::Vector3>(int playerIndex)> leadingEnemyPosition;
   std::function<int(int playerIndex)> mergeCount;
   std::function<int()> firstPlayerTrophy;
   std::function<bool(const units::Unit&)> hasChameleonBuff;
@@ -38,22 +40,29 @@ class ManagerBotPort : public BotMatchPort {
   ManagerBotPort(flow::BaseGameManager& manager, std::array<units::Board*, 2> boards,
                  std::array<flow::BoardPort*, 2> boardPorts, BotMatchSources sources = {}, int botPlayer = 1);
 
-  bool BotSummon(int botIndex, bool canSummon) override { return manager_.BotSummon(P(botIndex), canSummon); }
+  bool BotSummon(int botIndex, bool canSummon) override { return Count(manager_.BotSummon(P(botIndex), canSummon)); }
   bool BotMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
-    return manager_.BotMerge(P(botIndex), &dragged, &target);
+    return Count(manager_.BotMerge(P(botIndex), &dragged, &target));
   }
   bool BotHackedMerge(int botIndex, units::Unit& dragged, units::Unit& target) override {
-    return manager_.BotHackedMerge(P(botIndex), &dragged, &target);
+    return Count(manager_.BotHackedMerge(P(botIndex), &dragged, &target));
   }
-  bool BotUpgrade(int botIndex, int deckSlot) override { return manager_.BotUpgrade(P(botIndex), deckSlot); }
-  void BotHeroSpell(int botIndex) override { manager_.BotHeroSpell(P(botIndex)); }
+  bool BotUpgrade(int botIndex, int deckSlot) override { return Count(manager_.BotUpgrade(P(botIndex), deckSlot)); }
+  void BotHeroSpell(int botIndex) override {
+    manager_.BotHeroSpell(P(botIndex));
+    Count(true);
+  }
+  int64_t ActionCount() const override { return actions_; }
   void SummonTutoUpdate(int playerIndex, int manaChange, int deckSlot) override;
   void SendBotEmoji(int emojiIndex) override;
 
   bool IsPlaying() const override { return manager_.IsPlaying.Get(); }
   core::BotDifficulty botDifficulty() const override {
-    return static_cast<core::BotDifficulty>(static_cast<int>(manager_.botDifficulty));
+    return difficulty_ ? *difficulty_ : static_cast<core::BotDifficulty>(static_cast<int>(manager_.botDifficulty));
   }
+  // The difficulty this bot plays at in place of the match's (a bot on
+  // player 0's board plays its own deck's difficulty).
+  void SetDifficulty(core::BotDifficulty difficulty) { difficulty_ = difficulty; }
   int currentBossIndex() const override { return manager_.currentBossIndex.Get(); }
   bool IsBossPhase() const override { return manager_.GetIsBossPhase(); }
   int PlayerMana(int p) const override { return At(manager_.PlayerMana, P(p)); }
@@ -72,12 +81,19 @@ class ManagerBotPort : public BotMatchPort {
   units::Board& BoardOf(int p) override { return *boards_[P(p) == 0 ? 0 : 1]; }
   int EnemyCount(int p) const override { return sources_.enemyCount ? sources_.enemyCount(P(p)) : 0; }
   float EnemyCompletion(int p) const override { return sources_.enemyCompletion ? sources_.enemyCompletion(P(p)) : 0; }
+  std::optional<platform::Vector3> LeadingEnemyPosition(int p) const override {
+    return sources_.leadingEnemyPosition ? sources_.leadingEnemyPosition(P(p)) : std::nullopt;
+  }
   bool HasChameleonBuff(const units::Unit& u) const override {
     return sources_.hasChameleonBuff && sources_.hasChameleonBuff(u);
   }
   bool HasNurseBuff(const units::Unit& u) const override { return sources_.hasNurseBuff && sources_.hasNurseBuff(u); }
 
  private:
+  bool Count(bool taken) {
+    if (taken) ++actions_;
+    return taken;
+  }
   // The match's player index of the bot's view of player `p`.
   int P(int p) const { return botPlayer_ == 1 ? p : 1 - p; }
   template <class List>
@@ -90,6 +106,8 @@ class ManagerBotPort : public BotMatchPort {
   std::array<flow::BoardPort*, 2> boardPorts_;
   BotMatchSources sources_;
   int botPlayer_;
+  std::optional<core::BotDifficulty> difficulty_;
+  int64_t actions_ = 0;
   // The decks with the boards' live power-up levels.
   mutable std::array<std::vector<flow::BattleDeckElement>, 2> decks_;
 };

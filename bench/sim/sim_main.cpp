@@ -16,11 +16,17 @@
 //   the final boss's health left and the keys.
 //   mtd_sim --single [--seed-base S] ...   one match on the main thread only,
 //                                         for /usr/bin/time -v
+//   mtd_sim --soak N ...   every bot deck at every bot difficulty, N matches
+//     each, against the same deck one difficulty up (sides alternating);
+//     checks that no match throws, none ends without a winner and no bot
+//     decision tick carries out more than one board action, and prints how
+//     often the higher difficulty won.
 #include <fmt/format.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -54,7 +60,21 @@ struct Args {
   int sameDeckEvery = 2;
   bool mirrored = false;
   bool coop = false;
+  int soak = 0;  // matches per deck and difficulty; 0: the plain run
 };
+
+// One match to play: the seed, and for the soak both sides' deck and
+// difficulty.
+struct Job {
+  int32_t seed = 0;
+  std::array<std::string, 2> decks;
+  std::array<std::optional<core::BotDifficulty>, 2> difficulties;
+};
+
+constexpr std::array<core::BotDifficulty, 9> kDifficulties{
+    core::BotDifficulty::VeryBeginner, core::BotDifficulty::Easy,    core::BotDifficulty::Beginner,
+    core::BotDifficulty::Normal,       core::BotDifficulty::Hard,    core::BotDifficulty::Regular,
+    core::BotDifficulty::Veteran,      core::BotDifficulty::HardBeginner, core::BotDifficulty::Uber};
 
 bool Parse(int argc, char** argv, Args& a) {
   for (int i = 1; i < argc; ++i) {
@@ -65,6 +85,7 @@ bool Parse(int argc, char** argv, Args& a) {
     else if (arg == "--single") a.single = true;
     else if (arg == "--mirrored") a.mirrored = true;
     else if (arg == "--coop") a.coop = true;
+    else if (arg == "--soak" && (v = next())) a.soak = std::max(1, std::atoi(v));
     else if (arg == "--same-deck-every" && (v = next())) a.sameDeckEvery = std::max(0, std::atoi(v));
     else if (arg == "--matches" && (v = next())) a.matches = std::max(1, std::atoi(v));
     else if (arg == "--seed-base" && (v = next())) a.seedBase = static_cast<int32_t>(std::strtol(v, nullptr, 10));
@@ -97,11 +118,16 @@ struct Played {
   std::string firstDifference;
   double firstDifferenceAt = -1;
   bool coop = false;
+  // What the match threw, when it did.
+  std::string exception;
 };
 
-Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, int32_t seed) {
+Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, const Job& job) {
+  const int32_t seed = job.seed;
   battle::bot::BotMatchOptions options;
   options.seed = seed;
+  options.decks = job.decks;
+  options.difficulties = job.difficulties;
   options.arenaIndex = args.arena;
   options.trophy = args.trophy;
   options.frameSeconds = args.frameSeconds;
@@ -123,11 +149,19 @@ Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, in
     };
   }
   const double start = ThreadCpuSeconds();
-  auto r = battle::bot::RunBotMatch(options, content);
+  try {
+    auto r = battle::bot::RunBotMatch(options, content);
+    p.ok = r.ok();
+    if (r.ok()) p.result = r.value();
+    else p.error = r.error().message;
+  } catch (const std::exception& e) {
+    p.exception = e.what();
+    p.error = "threw: " + p.exception;
+  } catch (...) {
+    p.exception = "an exception of unknown type";
+    p.error = "threw " + p.exception;
+  }
   p.cpuSeconds = ThreadCpuSeconds() - start;
-  p.ok = r.ok();
-  if (r.ok()) p.result = r.value();
-  else p.error = r.error().message;
   return p;
 }
 
@@ -142,9 +176,11 @@ std::string Describe(const Played& p) {
   }
   const std::string outcome =
       r.finished && r.winner >= 0 ? fmt::format("player {} wins", r.winner) : std::string("no winner (time limit)");
-  std::string line =
-      fmt::format("seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} vs {}  ({:.3f} s cpu)", p.seed, outcome,
-                  r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0], r.decks[1], p.cpuSeconds);
+  std::string line = fmt::format(
+      "seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} ({}) vs {} ({})  ({:.3f} s cpu)", p.seed, outcome,
+      r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0],
+      core::EnumToText(static_cast<core::BotDifficulty>(r.difficulties[0])), r.decks[1],
+      core::EnumToText(static_cast<core::BotDifficulty>(r.difficulties[1])), p.cpuSeconds);
   if (!p.firstDifference.empty()) line += "\n        sides differ " + p.firstDifference;
   return line;
 }
@@ -163,7 +199,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, args)) {
     fmt::print(stderr,
                "usage: mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T] "
-               "[--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet] [--single]\n");
+               "[--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet] [--single] [--soak N]\n");
     return 2;
   }
   platform::log::Options logOptions;
@@ -179,11 +215,30 @@ int main(int argc, char** argv) {
 
   if (args.single) {
     // One match in this process and nothing else, for peak-memory readings.
-    const Played p = PlayOne(args, content.value(), args.seedBase);
+    const Played p = PlayOne(args, content.value(), Job{args.seedBase, {}, {}});
     fmt::print("{}\n", Describe(p));
     return p.ok && p.result.finished ? 0 : 1;
   }
 
+  std::vector<Job> jobs;
+  if (args.soak > 0) {
+    int32_t seed = args.seedBase;
+    for (const auto& deck : content.value().bots.BotDecks) {
+      for (size_t d = 0; d < kDifficulties.size(); ++d) {
+        for (int k = 0; k < args.soak; ++k) {
+          Job job{seed++, {deck.name, deck.name}, {}};
+          const size_t up = (d + 1) % kDifficulties.size();
+          // Sides alternate, so neither difficulty always plays one side.
+          job.difficulties[k % 2] = kDifficulties[d];
+          job.difficulties[1 - k % 2] = kDifficulties[up];
+          jobs.push_back(job);
+        }
+      }
+    }
+    args.matches = static_cast<int>(jobs.size());
+  } else {
+    for (int i = 0; i < args.matches; ++i) jobs.push_back(Job{args.seedBase + i, {}, {}});
+  }
   const int threads = args.threads > 0 ? args.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<Played> played(static_cast<size_t>(args.matches));
   std::atomic<int> nextMatch{0};
@@ -193,7 +248,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
       for (int i = nextMatch++; i < args.matches; i = nextMatch++) {
-        played[static_cast<size_t>(i)] = PlayOne(args, content.value(), args.seedBase + i);
+        played[static_cast<size_t>(i)] = PlayOne(args, content.value(), jobs[static_cast<size_t>(i)]);
         if (!args.quiet) {
           std::lock_guard<std::mutex> lock(printLock);
           fmt::print("{}\n", Describe(played[static_cast<size_t>(i)]));
@@ -306,5 +361,46 @@ int main(int argc, char** argv) {
     fmt::print("whole run: {:.2f} matches per second, {:.0f} simulated seconds per wall second\n", args.matches / wall,
                simSeconds / wall);
   }
-  return failed == 0 && noWinner == 0 ? 0 : 1;
+  // The bots' own record: exceptions, decision ticks and the most board
+  // actions one tick carried out.
+  int exceptions = 0;
+  int64_t ticks = 0, mostActions = 0;
+  for (const Played& p : played) {
+    if (!p.exception.empty()) ++exceptions;
+    if (!p.ok) continue;
+    for (size_t side = 0; side < 2; ++side) {
+      ticks += p.result.botTicks[side];
+      mostActions = std::max(mostActions, p.result.mostActionsInTick[side]);
+    }
+  }
+  fmt::print("bots: {} decision ticks, at most {} board action(s) in one tick, {} match(es) threw\n", ticks,
+             mostActions, exceptions);
+  if (args.soak > 0) {
+    // Same deck, two difficulties: how often the higher one won.
+    std::map<std::pair<int, int>, std::pair<int, int>> byPair;  // (lower, higher) -> decided, higher won
+    int decidedPairs = 0, higherWon = 0;
+    for (const Played& p : played) {
+      if (!p.ok || !p.result.finished || p.result.winner < 0) continue;
+      const auto& d = p.result.difficulties;
+      if (d[0] == d[1]) continue;
+      const int higherSide = d[0] > d[1] ? 0 : 1;
+      auto& entry = byPair[{std::min(d[0], d[1]), std::max(d[0], d[1])}];
+      ++entry.first;
+      ++decidedPairs;
+      if (p.result.winner == higherSide) {
+        ++entry.second;
+        ++higherWon;
+      }
+    }
+    fmt::print("same deck, higher difficulty against lower (decided, higher won):");
+    for (const auto& [pair, record] : byPair)
+      fmt::print("\n  {:<13} vs {:<13} {:4} {:4}  {:5.1f} %",
+                 core::EnumToText(static_cast<core::BotDifficulty>(pair.second)),
+                 core::EnumToText(static_cast<core::BotDifficulty>(pair.first)), record.first, record.second,
+                 100.0 * record.second / record.first);
+    fmt::print("\n  all pairs                    {:4} {:4}  {:5.1f} %\n", decidedPairs, higherWon,
+               decidedPairs ? 100.0 * higherWon / decidedPairs : 0.0);
+  }
+  const bool sound = failed == 0 && noWinner == 0 && exceptions == 0 && mostActions <= 1;
+  return sound ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_manager.h"
+#include "battle/bot/bot_match.h"
 #include "battle/bot/bot_match_hooks.h"
 #include "battle/bot/coop_bot_partner.h"
 #include "battle/bot/manager_bot_port.h"
@@ -249,16 +250,9 @@ class MatchServer {
 
   void StartBotDriver(battle::flow::BaseGameManager& manager, int32_t userTrophy) {
     auto* game = &manager;
-    battle::bot::BotMatchSources sources;
-    auto* targets = scene_->targets();
-    sources.enemyCount = [targets](int i) { return targets ? targets->EnemyCount(i) : 0; };
-    sources.enemyCompletion = [targets](int i) { return targets ? targets->GetEnemyCompletionPercentage(i) : 0.0f; };
-    sources.firstPlayerTrophy = [t = userTrophy] { return t; };
-    sources.mergeCount = [scene = scene_.get()](int i) { return scene->unitManager(i).GetTotalMergeCount(); };
     constexpr int bot = battle::bot::BotManager::botUserIndex;
-    ports_[bot] = std::make_unique<battle::bot::ManagerBotPort>(
-        *game, std::array<battle::units::Board*, 2>{&scene_->unitManager(0).board(), &scene_->unitManager(1).board()},
-        std::array<battle::flow::BoardPort*, 2>{&scene_->boardPort(0), &scene_->boardPort(1)}, std::move(sources), bot);
+    // The same port as every bot match: the scene's enemies and merge counts.
+    ports_[bot] = battle::bot::MakeBotPort(*game, *scene_, userTrophy, bot);
     std::array<battle::bot::BotManager*, 2> bots{nullptr, nullptr};
     bots[bot] = runtime_.CreateGameObject("BotManager")->AddComponent<battle::bot::BotManager>();
     bots[bot]->SetMatch(ports_[bot].get());

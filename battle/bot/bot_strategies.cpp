@@ -1,0 +1,294 @@
+// The bot's strategy objects: the debuff counter (a unit about to be hit by
+// a boss's executioner or the opponent's targeted attack is merged away onto
+// its twin), the Joker and Chameleon merges, and the Pom Pom Demon placement
+// with switcheroo swaps. Candidate queues are the game's heap, so equal
+// priorities come out in the heap's own order and a match replays alike.
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "battle/bot/bot_manager.h"
+#include "core/heap.h"
+
+namespace battle::bot {
+
+namespace {
+
+using core::UnitName;
+constexpr int K(UnitName n) { return static_cast<int>(n); }
+using Queue = core::PriorityQueue<Unit*, int32_t>;
+
+bool Is(const Unit* u, UnitName kind) { return u && !u->IsEmptyUnit() && u->Index() == K(kind); }
+int NeighbourCount(const units::GridSlot& slot) {
+  return static_cast<int>(units::Board::NeighbourSlotIndexes(slot.x, slot.y).size());
+}
+
+}  // namespace
+
+// ---- debuff counter ----
+
+class BotManager::DebuffCounterStrategy : public BotStrategy {
+ public:
+  explicit DebuffCounterStrategy(BotManager& bot) : bot_(bot) {}
+
+  bool ApplyStrategy() override {
+    if (CounterTargetedAttack(true)) return true;
+    return bot_.match_->botDifficulty() == core::BotDifficulty::Hard && CounterTargetedAttack(false);
+  }
+
+  bool CounterTargetedAttack(bool bossAttack) {
+    const auto& list = bot_.Units();
+    Unit* marked = nullptr;
+    for (Unit* u : list)
+      if (bossAttack ? u->isTargeted : u->isTargetedByEnemy) {
+        marked = u;
+        break;
+      }
+    if (!marked) return false;
+    // In co-op an attack of the opponent is never dodged.
+    if (bot_.isCoop && marked->isTargetedByEnemy) return false;
+    for (Unit* u : list) {
+      if (u == marked || u->Index() != marked->Index() || u->MergeLevel() != marked->MergeLevel()) continue;
+      if (bot_.WasRefused(*marked, *u)) continue;
+      bot_.SendOffensiveUnitDodgedEmote();
+      bot_.AskMerge(*marked, *u);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  BotManager& bot_;
+};
+
+// ---- Joker ----
+
+class BotManager::JokerStrategy : public BotStrategy {
+ public:
+  explicit JokerStrategy(BotManager& bot) : bot_(bot) {}
+
+  bool ApplyStrategy() override { return TryJokerMerge(bot_.Units()); }
+
+  bool TryJokerMerge(const std::vector<Unit*>& list) {
+    Queue jokers(false);
+    for (Unit* u : list)
+      if (Is(u, UnitName::JOKER)) jokers.Insert(u, u->MergeLevel());
+    if (jokers.IsEmpty()) return false;
+    Unit* joker = jokers.First();
+    Queue targets(true);
+    for (Unit* u : list) {
+      if (u->TowerIndex() == joker->TowerIndex() || u->MergeLevel() != joker->MergeLevel() || Excluded(u->Index()))
+        continue;
+      if (Is(u, UnitName::MANA_MAMA)) targets.Insert(u, 100);
+      else if (Is(u, UnitName::GENIE)) targets.Insert(u, 101);
+    }
+    Unit* lowest = FindLowestAttackUnitWithMergeLevelWithExclusion(joker->MergeLevel(), joker->TowerIndex());
+    const float bound = bot_.deck.isCyborcInDeck ? 0.2f : 0.6f;
+    if (lowest && bot_.CheckBotEnemyCompletionPercentage(bound) &&
+        bot_.match_->botDifficulty() != core::BotDifficulty::Uber)
+      targets.Insert(lowest, 1);
+    while (!targets.IsEmpty()) {
+      Unit* target = targets.Pop();
+      if (bot_.AskMerge(*joker, *target)) return true;
+    }
+    return false;
+  }
+
+  Unit* FindLowestAttackUnitWithMergeLevelWithExclusion(int level, int towerIndex) const {
+    Unit* lowest = nullptr;
+    float lowestDps = 0;
+    for (Unit* u : bot_.Units()) {
+      if (u->TowerIndex() == towerIndex || u->MergeLevel() != level || Excluded(u->Index())) continue;
+      if (!bot_.IsUnitTypeDamage(*u)) return u;
+      const float dps = bot_.GetUnitDPS(*u);
+      if (!lowest || dps < lowestDps) {
+        lowest = u;
+        lowestDps = dps;
+      }
+    }
+    return lowest;
+  }
+
+ private:
+  bool Excluded(int kind) const { return std::find(exclusion_.begin(), exclusion_.end(), kind) != exclusion_.end(); }
+
+  BotManager& bot_;
+  // Kinds whose own rules decide their merges.
+  std::array<int, 6> exclusion_{K(UnitName::SEER),    K(UnitName::SEVEN_DWARVES), K(UnitName::CYBORC),
+                                K(UnitName::GNOMIES), K(UnitName::PALADIN),       K(UnitName::PEACEMAKER)};
+};
+
+// ---- Chameleon ----
+
+class BotManager::ChameleonStrategy : public BotStrategy {
+ public:
+  explicit ChameleonStrategy(BotManager& bot) : bot_(bot) {}
+
+  bool ApplyStrategy() override {
+    Queue chameleons(false);
+    int count = 0;
+    for (Unit* u : bot_.Units())
+      if (Is(u, UnitName::CHAMELEON)) {
+        chameleons.Insert(u, u->isGolden ? -100 : u->MergeLevel());
+        ++count;
+      }
+    for (int pass = 0; pass < 2 * count && !chameleons.IsEmpty(); ++pass) {
+      Unit* chameleon = chameleons.First();
+      Queue candidates(true);
+      for (Unit* u : bot_.Units()) {
+        const std::optional<int> priority = TargetPriority(*u);
+        if (priority && u != chameleon && (chameleon->isGolden || u->MergeLevel() == chameleon->MergeLevel()))
+          candidates.Insert(u, *priority);
+      }
+      if (!candidates.IsEmpty()) {
+        while (!candidates.IsEmpty()) {
+          Unit* target = candidates.Pop();
+          if (Accepts(*chameleon, *target) && bot_.AskMerge(*chameleon, *target)) return true;
+        }
+        return false;
+      }
+      const int level = chameleon->MergeLevel();
+      chameleons.Pop();
+      while (!chameleons.IsEmpty() && chameleons.First()->MergeLevel() == level) chameleons.Pop();
+    }
+    return false;
+  }
+
+ private:
+  std::optional<int> TargetPriority(const Unit& u) const {
+    switch (static_cast<UnitName>(u.Index())) {
+      case UnitName::BLACKJACK: return 102;
+      case UnitName::GENIE:
+        if ((bot_.deck.isGnomiesInDeck || bot_.deck.isPaladinInDeck) &&
+            bot_.match_->botDifficulty() == core::BotDifficulty::Uber)
+          return 102;
+        return std::nullopt;
+      case UnitName::CYBORC: return 101;
+      case UnitName::SEVEN_DWARVES: return 100;
+      case UnitName::GNOMIES: return 99;
+      case UnitName::HEARTBREAKER: return 98;
+      case UnitName::SEER: return 97;
+      case UnitName::MANA_MAMA: return 96;
+      case UnitName::PALADIN: return 95;
+      case UnitName::CHEF: return 94;
+      case UnitName::PUPPETEER: return 93;
+      case UnitName::VOODOOWITCH: return 92;
+      default: return std::nullopt;
+    }
+  }
+
+  bool Accepts(const Unit& chameleon, const Unit& target) const {
+    switch (static_cast<UnitName>(target.Index())) {
+      case UnitName::SEVEN_DWARVES:
+        if (bot_.FindUnitCountForUnit(K(UnitName::SEVEN_DWARVES)) >= 7)
+          return bot_.MyEnemyCount <= 4 && bot_.deck.isAwakenedSevenDwarfesInDeck;
+        return bot_.CheckBotEnemyCompletionPercentage(0.5f);
+      case UnitName::SEER: return bot_.FindUnitCountForUnit(K(UnitName::SEER)) % 2 == 0;
+      case UnitName::GNOMIES: return !(bot_.MyEnemyCount <= 10 && target.MergeLevel() <= 1);
+      case UnitName::BLACKJACK: {
+        const int room = 21 - bot_.FindMergeRankForUnit(K(UnitName::BLACKJACK));
+        return room > 0 && room >= chameleon.MergeLevel();
+      }
+      default: return true;
+    }
+  }
+
+  BotManager& bot_;
+};
+
+// ---- Pom Pom Demon ----
+
+namespace {
+
+// Walks a switcheroo queue and a unit queue ordered by merge level the same
+// way to the first pair of equal levels, dropping the first unit of the side
+// that can no longer be matched (the higher with highest-first queues), and
+// a first switcheroo that `skip` refuses.
+template <class Skip>
+std::optional<std::pair<Unit*, Unit*>> JoinByLevel(Queue& switcheroos, Queue& units, bool highestFirst, Skip skip) {
+  const int steps = 2 * (switcheroos.Size() + units.Size());
+  for (int i = 0; i < steps && !switcheroos.IsEmpty() && !units.IsEmpty(); ++i) {
+    Unit* s = switcheroos.First();
+    Unit* u = units.First();
+    if (skip(*s, *u)) {
+      switcheroos.Pop();
+    } else if (s->MergeLevel() == u->MergeLevel()) {
+      return std::make_pair(s, u);
+    } else if ((s->MergeLevel() > u->MergeLevel()) == highestFirst) {
+      switcheroos.Pop();
+    } else {
+      units.Pop();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+class BotManager::PomPomDemonStrategy : public BotStrategy {
+ public:
+  explicit PomPomDemonStrategy(BotManager& bot) : bot_(bot) {}
+
+  bool ApplyStrategy() override { return PomPomStrategyWithSwitch(); }
+
+  // Gives a demon a slot with more neighbours: a switcheroo of its level
+  // standing on such a slot is dragged onto it.
+  bool PomPomStrategyWithSwitch() {
+    Queue switcheroos(true), demons(false);
+    for (Unit* u : bot_.Units()) {
+      const int count = NeighbourCount(bot_.SlotOf(*u));
+      if (Is(u, UnitName::POM_POM_DEMON) && count != 4) demons.Insert(u, count);
+      else if (Is(u, UnitName::SWITCHERO) && count > 2) switcheroos.Insert(u, count);
+    }
+    const int steps = 2 * (switcheroos.Size() + demons.Size());
+    for (int i = 0; i < steps && !switcheroos.IsEmpty() && !demons.IsEmpty(); ++i) {
+      if (demons.FirstPriorityAsInt() == switcheroos.FirstPriorityAsInt()) return TryBringSwitcherooToMiddle();
+      Unit* s = switcheroos.First();
+      Unit* d = demons.First();
+      if (Resting(*s) || (s->MergeLevel() == d->MergeLevel() && bot_.WasRefused(*s, *d))) {
+        switcheroos.Pop();
+      } else if (s->MergeLevel() == d->MergeLevel()) {
+        bot_.AskMerge(*s, *d);
+        return true;
+      } else if (d->MergeLevel() < s->MergeLevel()) {
+        switcheroos.Pop();
+      } else {
+        demons.Pop();
+      }
+    }
+    return TryBringSwitcherooToMiddle();
+  }
+
+  // Moves a switcheroo into an inner slot by swapping it with the unit there.
+  bool TryBringSwitcherooToMiddle() {
+    Queue inner(true), switcheroos(true);
+    for (Unit* u : bot_.Units()) {
+      const int count = NeighbourCount(bot_.SlotOf(*u));
+      if (Is(u, UnitName::SWITCHERO)) {
+        if (count <= 3) switcheroos.Insert(u, u->MergeLevel());
+      } else if (!Is(u, UnitName::POM_POM_DEMON) && count == 4) {
+        inner.Insert(u, u->MergeLevel());
+      }
+    }
+    auto pair = JoinByLevel(switcheroos, inner, true, [&](const Unit& s, const Unit& u) {
+      return Resting(s) || (s.MergeLevel() == u.MergeLevel() && bot_.WasRefused(s, u));
+    });
+    if (!pair) return false;
+    bot_.AskMerge(*pair->first, *pair->second);
+    return true;
+  }
+
+ private:
+  static bool Resting(const Unit& s) { return s.IsSwitcheroSleeping || s.IsAnimatorPaused; }
+  BotManager& bot_;
+};
+
+void BotManager::CreateStrategies() {
+  if (!_debuffCounterStrategy) _debuffCounterStrategy = std::make_unique<DebuffCounterStrategy>(*this);
+  if (deck.isChameleonInDeck && !_chameleonStrategy) _chameleonStrategy = std::make_unique<ChameleonStrategy>(*this);
+  if (deck.isJokerInDeck && !_jokerStrategy) _jokerStrategy = std::make_unique<JokerStrategy>(*this);
+  if (deck.isPomPomInDeck && !_pomPomDemonStrategy)
+    _pomPomDemonStrategy = std::make_unique<PomPomDemonStrategy>(*this);
+}
+
+}  // namespace battle::bot
