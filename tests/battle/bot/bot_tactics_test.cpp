@@ -371,5 +371,53 @@ TEST_F(BotTacticsTest, UberRoutineEdges) {
   EXPECT_TRUE(match.upgrades.empty());
 }
 
+// Uber Seven Dwarves with six dwarves on a board of 14 and 20 enemies: a
+// summon first; without the mana for it (and no hero) a pair of the others.
+TEST_F(BotTacticsTest, UberSevenDwarvesBelowSevenSummonsThenMergesTheOthers) {
+  std::vector<Placed> board;
+  for (int i = 0; i < 6; ++i) board.push_back({i % 5, i / 5, UnitName::SEVEN_DWARVES, i + 1 > 5 ? 5 : i + 1});
+  for (int i = 6; i < 14; ++i) board.push_back({i % 5, i / 5, A, 1});
+  match.enemies[1] = 20;
+  Board(board);
+  bot->DecideUberSevenDwarfesMove();
+  EXPECT_EQ(match.summonsAsked, 1);
+  EXPECT_TRUE(match.merges.empty());
+  match.mana[1] = 0;
+  bot->DecideUberSevenDwarfesMove();
+  EXPECT_EQ(OnlyMerge(), (RecordedMerge{Tower(1, 1), Tower(2, 1)}));
+}
+
+// Seven dwarves found for the first time after 120 s with a Maniac sum of 3:
+// a pair that is neither dwarf nor Maniac is merged first.
+TEST_F(BotTacticsTest, UberSevenDwarvesFoundLateMergesOthersFirst) {
+  std::vector<Placed> board;
+  for (int i = 0; i < 7; ++i) board.push_back({i % 5, i / 5, UnitName::SEVEN_DWARVES, 1});
+  board.push_back({2, 1, UnitName::MANIAC, 3});
+  board.push_back({3, 1, A, 2});
+  board.push_back({4, 1, A, 2});
+  Board(board);
+  bot->timeSinceGameStart = 130;
+  bot->isSevenDwarfsRearreanged = true;
+  bot->isSevenDwarfesJustFound = false;
+  bot->DecideUberSevenDwarfesMove();
+  EXPECT_TRUE(bot->isSevenDwarfesJustFound);
+  EXPECT_EQ(OnlyMerge(), (RecordedMerge{Tower(3, 1), Tower(4, 1)}));
+}
+
+// The uber Baba Yaga routine after 90 s powers a Barbarian of merge-level
+// sum 6 at power-up level 2 up.
+TEST_F(BotTacticsTest, UberBabaYagaPowersSideAttackersUpAfter90Seconds) {
+  match.SetDeck(1, {K(UnitName::BABAYAGA), K(UnitName::BARBARIAN), K(A), K(UnitName::BOLT), K(UnitName::ICE)});
+  match.decks[1][1].powerUpLevel = 2;
+  Board({{0, 0, UnitName::BARBARIAN, 3}, {1, 0, UnitName::BARBARIAN, 3}});
+  match.mana[1] = 0;
+  bot->timeSinceGameStart = 60;
+  bot->DecideUberBabayagaMove();
+  EXPECT_TRUE(match.upgrades.empty());
+  bot->timeSinceGameStart = 100;
+  bot->DecideUberBabayagaMove();
+  EXPECT_EQ(match.upgrades, std::vector<int>{1});
+}
+
 }  // namespace
 }  // namespace battle::bot
