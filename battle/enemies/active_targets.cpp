@@ -398,6 +398,35 @@ void ActiveTargets::StrikeLightningEnemies(int playerIndex, float percentageDama
   }
 }
 
+void ActiveTargets::SetNecromancerReviveableForOpponent(int opponentIndex, float reviveableTimer) {
+  const int s = Side(opponentIndex);
+  necromancerReviveableTimer_[s] = reviveableTimer;
+  opponentHasNecromancer_[s] = true;
+}
+
+void ActiveTargets::CheckReviveableEnemyOnKill(int playerIndex) {
+  const int s = Side(playerIndex);
+  if (!opponentHasNecromancer_[s]) return;
+  ++necromancerReviveableCount_[s];
+  necromancerTimers_[s].push_back(
+      runtime().tweens().DelayedCall(necromancerReviveableTimer_[s], [this, s] { ReviveableEnemyTimer(s); }));
+}
+
+void ActiveTargets::ReviveableEnemyTimer(int playerIndex) {
+  const int s = Side(playerIndex);
+  if (!necromancerTimers_[s].empty()) necromancerTimers_[s].erase(necromancerTimers_[s].begin());
+  necromancerReviveableCount_[s] = std::max(0, necromancerReviveableCount_[s] - 1);
+}
+
+int ActiveTargets::OpponentNecromancerRevivableEnemyNumber(int opponentIndex) {
+  const int s = Side(opponentIndex);
+  for (auto& t : necromancerTimers_[s]) t.Kill();
+  necromancerTimers_[s].clear();
+  const int n = necromancerReviveableCount_[s];
+  necromancerReviveableCount_[s] = 0;
+  return n;
+}
+
 void ActiveTargets::DisableActiveEnemiesOnMatchEnd() {
   for (auto& list : enemyList)
     for (auto& e : list) e.enemy->isEnemyDisabled = true;

@@ -105,6 +105,14 @@ class ActiveTargets : public platform::engine::Behaviour {
   void StrikeLightningEnemies(int playerIndex, float percentageDamage, const std::string& heroName);
   void DisableActiveEnemiesOnMatchEnd();
 
+  // The necromancer hero's revivable kills, per side: a kill counted on a
+  // side facing a necromancer stays revivable for that side's timer.
+  void SetNecromancerReviveableForOpponent(int opponentIndex, float reviveableTimer);
+  void CheckReviveableEnemyOnKill(int playerIndex);
+  void ReviveableEnemyTimer(int playerIndex);
+  // The side's revivable count, which the call resets (its timers stopped).
+  int OpponentNecromancerRevivableEnemyNumber(int opponentIndex);
+
   const List& EnemyList(int side) const { return enemyList[Side(side)]; }
   const List& UnpoisonedList(int side) const { return unpoisonedList[Side(side)]; }
   const List& UnInfectedList(int side) const { return unInfectedList[Side(side)]; }
@@ -126,6 +134,10 @@ class ActiveTargets : public platform::engine::Behaviour {
 
   BattleContext* ctx_;
   std::array<List, 2> enemyList, unpoisonedList, unInfectedList, manaStealList, slowableList;
+  std::array<bool, 2> opponentHasNecromancer_{false, false};
+  std::array<float, 2> necromancerReviveableTimer_{0, 0};
+  std::array<int, 2> necromancerReviveableCount_{0, 0};
+  std::array<std::vector<platform::tween::Tween>, 2> necromancerTimers_;
   // The handler ids this object attached to each enemy.
   std::map<Enemy*, std::vector<std::function<void()>>> subscriptions_;
 };

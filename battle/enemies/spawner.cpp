@@ -7,12 +7,14 @@
 #include "battle/enemies/enemy.h"
 #include "battle/enemies/enemy_kinds.h"
 #include "battle/enemies/object_pooler.h"
+#include "battle/enemies/phoenix_attack.h"
 #include "battle/enemies/pooled_objects.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
+#include "platform/physics/collider.h"
 #include "platform/tween/runner.h"
 
 namespace battle::enemies {
@@ -370,6 +372,29 @@ Enemy* Spawner::PuppeteerSpawnMob(int p, float healthFactor, float manaGainFacto
   if (!ServerOnlySpawn("Spawner::PuppeteerSpawnMob") || RefuseCoop("Spawner::PuppeteerSpawnMob")) return nullptr;
   const int health = SaturatingTruncate(static_cast<double>(healthWaveFactor) * healthFactor * mob.currentHealth);
   return Place(Take("PuppeteerMonster", p, mobSpeedFactor, 0, health, false, manaGainFactor_, false, true));
+}
+
+PhoenixAttack* Spawner::MakePhoenix(const std::array<platform::Vector3, 4>& path, int start) {
+  auto* go = platform::engine::GameObject::Create("Phoenix");
+  go->transform().SetPosition(path[static_cast<size_t>(start)]);
+  auto* collider = go->AddComponent<platform::physics::SphereCollider>();
+  collider->radius = 1.0f;
+  collider->isTrigger = true;
+  return go->AddComponent<PhoenixAttack>();
+}
+
+PhoenixAttack* Spawner::SpawnPhoenix(int p, float burnHealthPercentage, float burnInterval, int duration) {
+  const auto& path = p == 0 ? UserPhoenixPath : OpponentPhoenixPath;
+  PhoenixAttack* phoenix = MakePhoenix(path, 0);
+  phoenix->SetAndStartPhoenix(p, burnHealthPercentage, burnInterval, path, duration, false);
+  return phoenix;
+}
+
+PhoenixAttack* Spawner::CoOpSpawnPhoenix(int p, float burnHealthPercentage, float burnInterval, int duration) {
+  const auto& path = p == 0 ? coOpUserPhoenixPath : coOpOpponentPhoenixPath;
+  PhoenixAttack* phoenix = MakePhoenix(path, 1);
+  phoenix->SetAndStartPhoenix(p, burnHealthPercentage, burnInterval, path, duration, true);
+  return phoenix;
 }
 
 void Spawner::NecromancerRevive(int p, int count) {

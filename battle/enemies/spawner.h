@@ -110,6 +110,8 @@ struct EffectTakers {
   static constexpr EffectTaker SummonerFlower{"FrankeinsteinFX", {}};
 };
 
+class PhoenixAttack;
+
 class Spawner : public platform::engine::Behaviour {
  public:
   explicit Spawner(BattleContext* context) : ctx_(context) {}
@@ -120,6 +122,9 @@ class Spawner : public platform::engine::Behaviour {
   std::array<platform::Vector3, 2> userRotationRightPath{}, userRotationDownPath{}, OpponentRotationRightPath{},
       OpponentRotationDownPath{};
   float trapOffset = 0.001f;
+  // The phoenix hero spell's flight paths of each side, PvP and co-op.
+  std::array<platform::Vector3, 4> UserPhoenixPath{}, OpponentPhoenixPath{}, coOpUserPhoenixPath{},
+      coOpOpponentPhoenixPath{};
 
   // Applies the arena's tuning (co-op uses the first entry's factors only).
   void SetSpawnerData(const core::lobby::SpawnerScriptableObject& d, bool isCoop);
@@ -182,6 +187,10 @@ class Spawner : public platform::engine::Behaviour {
                                   bool isTrojanEnemy);
   Enemy* SpawnFastMonsterForTutorial(int playerIndex, int health, float manaGainFactor, float tweenPosition);
   void ReconnectionQueueTween(int userIndex, float time);
+  // A phoenix of the phoenix hero spell on side p's phoenix path: PvP from
+  // point 0, co-op from point 1; `duration` whole seconds of flight.
+  PhoenixAttack* SpawnPhoenix(int playerIndex, float burnHealthPercentage, float burnInterval, int duration);
+  PhoenixAttack* CoOpSpawnPhoenix(int playerIndex, float burnHealthPercentage, float burnInterval, int duration);
 
   // ---- co-op waves (match server) ----
   // The co-op wave table, one row per wave, the last the final boss wave.
@@ -317,6 +326,7 @@ class Spawner : public platform::engine::Behaviour {
   platform::tween::Sequence OneSideLoop(float interval, int count, std::function<void()> spawn);
   platform::tween::Tween clearCheckCall_;
   bool ServerOnlySpawn(const char* operation) const;
+  PhoenixAttack* MakePhoenix(const std::array<platform::Vector3, 4>& path, int start);
   double Now() const;
 
   // Takes, places and shows an object whose set-up hook is T; null when the

@@ -103,6 +103,9 @@ BaseGameManager::BaseGameManager()
                      }),
       RpcHandleHeroSpellOnClient(this, "RpcHandleHeroSpellOnClient",
                                  [this](uint8_t p) {
+                                   if (p > 1) return;
+                                   // A client plays the cast on its side's spell.
+                                   if (!isServer()) ActivateHeroSpell(p == localPlayerIndex_ ? 0 : 1);
                                    if (screen_) screen_->OnHeroSpell(p);
                                  }),
       RpcNewGameStartPanel(this, "RpcNewGameStartPanel",
@@ -432,6 +435,11 @@ void BaseGameManager::InitializeHero(int playerIndex, const BattleDeckElement& h
     return;
   }
   heroSpellEnabled_[static_cast<size_t>(playerIndex)] = false;
+  // The spell's cooldown at the card's level becomes the player's base one.
+  if (heroSpells_) {
+    if (auto cooldown = heroSpells_->Initialize(playerIndex, hero))
+      options_.heroSpellCooldowns[static_cast<size_t>(playerIndex)] = *cooldown;
+  }
 }
 
 void BaseGameManager::OnInitializeBattleUI(uint8_t k, const std::vector<std::string>& names,
@@ -460,6 +468,8 @@ void BaseGameManager::OnInitializeBattleUI(uint8_t k, const std::vector<std::str
   userBattleHero = own.hero;
   opponentBattleDeck = theirs.units;
   opponentBattleHero = theirs.hero;
+  InitializeHero(0, userBattleHero);
+  InitializeHero(1, opponentBattleHero);
   if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
   if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);
   if (screen_) {

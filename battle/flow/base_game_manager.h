@@ -315,6 +315,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void StartHeroSpellTimers();
   void EnableHeroSpell(int playerIndex, bool enable);
   void StartHeroSpellTimer(int playerIndex, float cooldown);
+  // Server: the player's spell acts and its cooldown restarts; a client
+  // plays the cast of that side's spell (0 its own).
   void ActivateHeroSpell(int playerIndex);
   // Elapsed share of the player's cooldown; 1 when no timer runs.
   float GetTweenTimer(int playerIndex) const;

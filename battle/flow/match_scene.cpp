@@ -180,11 +180,20 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
   kindRules_->SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
   kindSequences_ = std::make_unique<BoardKindSequences>(*kindRules_, *unitManagers_[0], *unitManagers_[1]);
   unitEvents_ = std::make_unique<UnitKindEventRouter>(*unitManagers_[0], *unitManagers_[1], kindSequences_.get());
+  HeroSpellWorld heroWorld;
+  heroWorld.targets = enemyContext_.targets;
+  heroWorld.spawner = server ? enemyContext_.spawner : nullptr;
+  heroWorld.boards = {unitManagers_[0].get(), unitManagers_[1].get()};
+  heroWorld.statistics = &statistics_;
+  heroWorld.heroes = &content_.lobby.HeroData();
+  heroWorld.server = server;
+  heroSpells_ = std::make_unique<HeroSpells>(heroWorld);
 }
 
 MatchScene::~MatchScene() {
   StopWatching(managerWatch_);
   StopWatching(boardsWatch_);
+  heroSpells_.reset();
   unitEvents_.reset();
   kindSequences_.reset();
   boardPorts_ = {};
@@ -281,6 +290,10 @@ void MatchScene::BuildEnemies(int arenaIndex) {
     (side == 0 ? spawner->userTrapPath : spawner->OpponentTrapPath) = path;
     (side == 0 ? spawner->userRotationRightPath : spawner->OpponentRotationRightPath) = right;
     (side == 0 ? spawner->userRotationDownPath : spawner->OpponentRotationDownPath) = down;
+    // The phoenix flies over the side's path.
+    const platform::Vector3 up{0, 0.5f, 0};
+    (side == 0 ? spawner->UserPhoenixPath : spawner->OpponentPhoenixPath) = {path[0] + up, path[1] + up,
+                                                                             path[2] + up, path[3] + up};
   }
   spawner->SetSpawnerData(content_.enemies.SpawnerFor(arenaIndex), false);
   if (server_) {
@@ -296,6 +309,8 @@ void MatchScene::BuildEnemies(int arenaIndex) {
     const float z = side == 0 ? 0.0f : 20.0f;
     (side == 0 ? spawner->coOpUserPath : spawner->coOpOpponentPath) =
         std::array<platform::Vector3, 4>{platform::Vector3{0, 0, z}, {10, 0, z}, {20, 0, z}, {20, 0, z}};
+    (side == 0 ? spawner->coOpUserPhoenixPath : spawner->coOpOpponentPhoenixPath) =
+        std::array<platform::Vector3, 4>{platform::Vector3{0, 0.5f, z}, {0, 0.5f, z}, {20, 0.5f, z}, {22, 0.5f, z}};
   }
   spawner->coopWaveDatas = content_.enemies.CoopWaveDatas;
 
@@ -336,6 +351,7 @@ void MatchScene::Attach(BaseGameManager& manager) {
   manager.SetBoards(boardPorts_[0].get(), boardPorts_[1].get());
   manager.SetUnitEvents(unitEvents_.get());
   manager.SetStatistics(&statistics_);
+  manager.SetHeroSpells(heroSpells_.get());
   // A co-op manager turns the spawner to the co-op waves (first arena's tuning).
   if (manager.IsCoop() && enemyContext_.spawner && !enemyContext_.spawner->IsCoop())
     enemyContext_.spawner->SetSpawnerData(content_.enemies.SpawnerFor(0), true);
@@ -370,6 +386,7 @@ void MatchScene::BindManager(BaseGameManager* manager) {
   enemyContext_.factionSkills = abilityContext_.factionSkills;
   abilityRandom_.Bind(random);
   spawnerAdapter_->Bind(manager);
+  if (heroSpells_) heroSpells_->world().manager = manager;
 }
 
 void MatchScene::UnbindManager() { BindManager(nullptr); }

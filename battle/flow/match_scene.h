@@ -19,6 +19,7 @@
 #include "battle/abilities/ability_ports.h"
 #include "battle/enemies/battle_context.h"
 #include "battle/enemies/pool_data.h"
+#include "battle/flow/hero_spells.h"
 #include "battle/flow/match_adapters.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/flow/kind_sequences.h"
@@ -128,6 +129,8 @@ class MatchScene {
   const TotalUnitDamageCalculator& statistics() const { return statistics_; }
   // The match server's quest counters (raised only on the server).
   MatchQuestCounters& questCounters() { return questCounters_; }
+  // Both players' hero spells (the manager casts them).
+  HeroSpells& heroSpells() { return *heroSpells_; }
   // The unit-kind event routing between the two boards (the manager wires it).
   UnitKindEventRouter& unitEvents() { return *unitEvents_; }
 
@@ -194,6 +197,7 @@ class MatchScene {
   std::unique_ptr<SpawnerAdapter> spawnerAdapter_;
   std::unique_ptr<BoardKindSequences> kindSequences_;
   std::unique_ptr<UnitKindEventRouter> unitEvents_;
+  std::unique_ptr<HeroSpells> heroSpells_;
   battle::units::NetworkedUnitManager* boardsNetwork_ = nullptr;
   Watched managerWatch_;
   Watched boardsWatch_;

@@ -350,8 +350,14 @@ class PlayerActionPort {
 class HeroSpellPort {
  public:
   virtual ~HeroSpellPort() = default;
+  // Sets up the player's (on a client: the side's) spell from the hero card;
+  // returns its cooldown in seconds, nullopt when no spell could be made.
+  virtual std::optional<float> Initialize(int playerIndex, const BattleDeckElement& hero) { return std::nullopt; }
   virtual bool CheckSpellCast(int playerIndex) { return true; }
+  // The server's action of the player's spell.
   virtual void ActivateHeroSpell(int playerIndex) {}
+  // A client's presentation of a cast; side 0 is its own player.
+  virtual void ClientActivateHeroSpell(int side) {}
   // The mana the player's spell brought in (a steal's total at its end),
   // kept as the hero's second statistic value.
   virtual void AfterSpell(int playerIndex, int manaChange) {}

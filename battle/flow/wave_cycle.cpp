@@ -437,8 +437,13 @@ void BaseGameManager::StartHeroSpellTimer(int p, float cooldown) {
 }
 
 void BaseGameManager::ActivateHeroSpell(int p) {
-  if (heroSpells_) heroSpells_->ActivateHeroSpell(p);
-  if (isServer()) EnableHeroSpell(p, false);
+  if (!ValidPlayer(p)) return;
+  if (isServer()) {
+    if (heroSpells_) heroSpells_->ActivateHeroSpell(p);
+    EnableHeroSpell(p, false);
+  } else if (heroSpells_) {
+    heroSpells_->ClientActivateHeroSpell(p);
+  }
 }
 
 std::vector<float> BaseGameManager::ServerGetHeroSpellTimerValues() const { return {GetTweenTimer(0), GetTweenTimer(1)}; }

@@ -126,8 +126,8 @@ void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
         ps[p].Deck.UnitIndexes.push_back(k);
         ps[p].Deck.UnitLevels.push_back(cardLevels[static_cast<size_t>(p)]);
       }
-      ps[p].Deck.HeroIndex = 0;
-      ps[p].Deck.HeroLevel = 1;
+      ps[p].Deck.HeroIndex = heroes[static_cast<size_t>(p)];
+      ps[p].Deck.HeroLevel = heroLevels[static_cast<size_t>(p)];
     }
     auto task = GameManager::Instance()->SetServerPlayerData(ps, false, false);
     EXPECT_TRUE(task.IsCompleted());

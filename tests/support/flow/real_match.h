@@ -31,7 +31,7 @@ class RealMatch {
 
   // Connects both clients and spawns the player objects, the boards and the
   // GameManager; then hands over both players' decks (`decks[p]`: five kind
-  // indexes, hero 0) and starts the match with the seed.
+  // indexes, the hero of `heroes`) and starts the match with the seed.
   void Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks);
 
   battle::flow::BaseGameManager* ServerManager();
@@ -50,6 +50,9 @@ class RealMatch {
   std::array<int, 2> trophies{0, 0};
   // Each player's card level for every card of the deck.
   std::array<int, 2> cardLevels{1, 1};
+  // Each player's hero index and hero card level.
+  std::array<int, 2> heroes{0, 0};
+  std::array<int, 2> heroLevels{1, 1};
   FakePlayers players;
   std::unique_ptr<battle::flow::MatchScene> server;
   std::array<std::unique_ptr<battle::flow::MatchScene>, 2> clients;
