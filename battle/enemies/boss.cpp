@@ -1,5 +1,7 @@
 #include "battle/enemies/boss.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "battle/enemies/spawner.h"
@@ -91,10 +93,28 @@ void Boss::ClientActivateBoss(int child) {
   else dashTween.Kill();
 }
 
+void Boss::ClientActivateBossOnReconnection(int child, float dashTimer, float castTimeLeft) {
+  ClientActivateBoss(child);
+  if (!ClientBodyRuns("Boss::RpcActivateBossOReconnection")) return;
+  if (Ghost() && std::isfinite(dashTimer)) SetDashTween(std::clamp(dashTimer, 0.0f, 1.0f));
+  if (std::isfinite(castTimeLeft) && castTimeLeft > 0) SpellPauseTween(std::min(castTimeLeft, 60.0f));
+}
+
+float Boss::DashTimer() const {
+  if (!Ghost() || !dashTween.IsActive()) return 0;
+  const float loop = dashTween.Duration(false);
+  return loop > 0 ? dashTween.Elapsed(false) / loop : 0.0f;
+}
+
+float Boss::CastTimeLeft() const {
+  return IsCasting() ? std::max(0.0f, spellPauseTween.Duration(true) - spellPauseTween.Elapsed(true)) : 0.0f;
+}
+
 void Boss::HandlePlayerReconnection(int playerIndex) {
   if (!ClientBodyRuns("Boss::HandlePlayerReconnection")) return;
-  ctx_->Network().RequestBossActivation(*this, playerIndex);
+  // The rebuild of the path first: the activation's dash and cast act on it.
   Enemy::HandlePlayerReconnection(playerIndex);
+  ctx_->Network().RequestBossActivation(*this, playerIndex);
 }
 
 void Boss::Recycle() {
@@ -222,6 +242,9 @@ void Boss::SetDashTween(float timer) {
   dashTween.AppendCallback([this] { pathTween.SetTimeScale(1); });
   dashTween.SetLoops(-1);
   dashTween.Goto((dashFirstPartDuration + dashSecondPartDuration) * timer, true);
+  // Started inside the dash, the path runs at the dash's pace until its end.
+  if (timer * (dashFirstPartDuration + dashSecondPartDuration) >= dashFirstPartDuration && pathTween.valid())
+    pathTween.SetTimeScale(4);
 }
 
 void Boss::SetTimeScale() {

@@ -100,6 +100,13 @@ class Boss final : public Enemy {
 
   // Client side: the model switch, the cast mirrored from the server, death and finish.
   void ClientActivateBoss(int child);
+  // A reconnecting client's boss: the model, the ghost's dash at the server's
+  // share of its loop and the rest of a cast under way (seconds, 0: none).
+  void ClientActivateBossOnReconnection(int child, float dashTimer, float castTimeLeft);
+  // The share of the dash loop gone (0 for a boss that does not dash) and
+  // the seconds left of the cast under way.
+  float DashTimer() const;
+  float CastTimeLeft() const;
   // A reconnecting client also asks for the model its boss shows.
   void HandlePlayerReconnection(int playerIndex) override;
   void BossSpellAnimationOnClient(int spellIndex, float castTime);

@@ -416,7 +416,37 @@ void Enemy::Update() {
 
 void Enemy::UpdateClient() {
   if (isEnemyDisabled) return;
+  FollowServerPathPosition();
   TickPeriodicDamageClient(runtime().time().deltaTime());
+}
+
+bool Enemy::CheckIfPositionUpdateRequired() const {
+  if (!pathTween.IsActive()) return false;
+  const float p = serverPathPosition;
+  const float d = pathTween.Duration(false);
+  if (p <= 0 || p < d * tweenStartPosition) return false;
+  return p - pathTween.Elapsed(false) > PATH_BEHIND_LIMIT;
+}
+
+void Enemy::FollowServerPathPosition() {
+  if (!pathTween.IsActive() || serverPathPosition <= 0) return;
+  if (isStunned || clientBlockTween.IsActive()) {
+    pausedForServer_ = false;
+    return;
+  }
+  const float t = pathTween.Elapsed(false);
+  if (CheckIfPositionUpdateRequired()) {
+    pathTween.Goto(serverPathPosition, true);
+    pausedForServer_ = false;
+    return;
+  }
+  if (!pausedForServer_ && pathTween.IsPlaying() && t > serverPathPosition + PATH_AHEAD_LIMIT) {
+    pathTween.Pause();
+    pausedForServer_ = true;
+  } else if (pausedForServer_ && serverPathPosition >= t) {
+    pathTween.Play();
+    pausedForServer_ = false;
+  }
 }
 
 // The client runs the same poison and cactivist timers on the synchronised
@@ -1039,6 +1069,9 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
   isStunned = isStoned = false;
   iceValue = 0;
   poisonDamageTimer = cactivistDamageTimer = 0;
+  // The server's place of the previous life is not this one's.
+  serverPathPosition = 0;
+  pausedForServer_ = false;
   timescaleCalculator = TimescaleCalculator(5, 1);
   if (ctx_->targets) ctx_->targets->SubscribeEnemy(*this);
   else FollowPath();

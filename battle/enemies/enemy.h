@@ -264,6 +264,16 @@ class Enemy : public platform::engine::Behaviour {
   float PathProgress() const;
   // Seconds into the path sequence (0 without one).
   float PathTime() const { return pathTween.valid() ? pathTween.Elapsed(false) : 0.0f; }
+  // Client: the server's place on the path in seconds into its sequence (the
+  // synchronised state carries it in steps of PATH_POSITION_STEP); 0 until
+  // the server has reported one for this life.
+  static constexpr float PATH_POSITION_STEP = 0.25f;
+  float serverPathPosition = 0;
+  // Client: the copy lags the server's place by more than PATH_BEHIND_LIMIT
+  // (and the place is one of this life: past the spawn fraction).
+  static constexpr float PATH_BEHIND_LIMIT = 0.1f;
+  static constexpr float PATH_AHEAD_LIMIT = 2 * PATH_POSITION_STEP;
+  bool CheckIfPositionUpdateRequired() const;
   bool GetOneShottable() const { return oneShottable; }
   float TweenTimeScale() const { return tweenTimeScale; }
   const TimescaleCalculator& Timescale() const { return timescaleCalculator; }
@@ -368,6 +378,13 @@ class Enemy : public platform::engine::Behaviour {
   void ApplyBlock(int userIndex, float duration, const std::string& blockerName, core::BlockSource blockedBy,
                   bool returnStunEffect, bool isStun, bool isFreeze, bool isBoss);
   void UpdateClient();
+  // Client, every frame: a copy that walked more than PATH_AHEAD_LIMIT past
+  // the server's place waits for it (the server's enemy stopped: a freeze, a
+  // stone, a slower pace); one that lags jumps to it; a waiting copy walks on
+  // once the server's place has caught up. A blocked or stunned copy keeps
+  // its own pause.
+  void FollowServerPathPosition();
+  bool pausedForServer_ = false;
   void TickPeriodicDamageClient(float dt);
   // Client: the death notices of one life are raised once, whichever of the
   // death call and the health update arrives first.

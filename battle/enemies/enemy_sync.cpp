@@ -1,6 +1,7 @@
 #include "battle/enemies/enemy_sync.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/enemies/boss.h"
 #include "battle/enemies/enemy.h"
@@ -84,6 +85,7 @@ EnemySync::EnemySync() :
     isNextCactivistAttackPartialHacked(this),
     isNextNukeDukeBombPartialHacked(this),
     tweenTimeScale(this, 1.0f),
+    pathPosition(this, 0.0f),
     RpcSetEnemyValuesOnClient(this, "RpcSetEnemyValuesOnClient",
                               [this](bool isPlayer0, float start, float speed, bool isCoop, int32_t maxHealth,
                                      bool isTrojan, bool isPuppeteer) {
@@ -144,12 +146,13 @@ EnemySync::EnemySync() :
         this, "CmdTriggerActivateBossOnReconnect",
         [this](net::NetworkConnection& sender, int32_t) {
           if (!Resolve() || !isServer()) return;
-          if (auto* boss = dynamic_cast<Boss*>(enemy_)) RpcActivateBossOReconnection(sender, boss->currentChildIndex);
+          if (auto* boss = dynamic_cast<Boss*>(enemy_))
+            RpcActivateBossOReconnection(sender, boss->currentChildIndex, boss->DashTimer(), boss->CastTimeLeft());
         },
         AnyClient()),
-    RpcActivateBossOReconnection(this, "RpcActivateBossOReconnection", [this](int32_t child) {
+    RpcActivateBossOReconnection(this, "RpcActivateBossOReconnection", [this](int32_t child, float dash, float cast) {
       if (!ClientCopy()) return;
-      if (auto* boss = dynamic_cast<Boss*>(enemy_)) boss->ClientActivateBoss(child);
+      if (auto* boss = dynamic_cast<Boss*>(enemy_)) boss->ClientActivateBossOnReconnection(child, dash, cast);
     }) {
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
@@ -207,6 +210,7 @@ EnemySync::EnemySync() :
        [](Enemy& e, bool, bool v) { e.isNextCactivistAttackPartialHacked = v; });
   copy(isNextNukeDukeBombPartialHacked, [](Enemy& e, bool, bool v) { e.isNextNukeDukeBombPartialHacked = v; });
   copy(tweenTimeScale, [](Enemy& e, float was, float v) { e.TimeScaleChanged(was, v); });
+  copy(pathPosition, [](Enemy& e, float, float v) { e.serverPathPosition = v; });
 }
 
 void EnemySync::Awake() { Resolve(); }
@@ -247,6 +251,8 @@ void EnemySync::PushState() {
   isNextCactivistAttackPartialHacked = e.isNextCactivistAttackPartialHacked;
   isNextNukeDukeBombPartialHacked = e.isNextNukeDukeBombPartialHacked;
   tweenTimeScale = e.tweenTimeScale;
+  const float place = e.IsAlive ? e.PathTime() : 0.0f;
+  if (place == 0 || std::abs(place - pathPosition.Get()) >= Enemy::PATH_POSITION_STEP) pathPosition = place;
 }
 
 void EnemySync::LateUpdate() { PushState(); }
@@ -282,6 +288,7 @@ void EnemySync::PullState() {
   e.isNextCactivistAttackPartialHacked = isNextCactivistAttackPartialHacked;
   e.isNextNukeDukeBombPartialHacked = isNextNukeDukeBombPartialHacked;
   e.tweenTimeScale = tweenTimeScale;
+  e.serverPathPosition = pathPosition;
 }
 
 void EnemySync::OnStartClient() {

@@ -63,6 +63,10 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   SyncVar<bool> isNextCactivistAttackPartialHacked;
   SyncVar<bool> isNextNukeDukeBombPartialHacked;
   SyncVar<float> tweenTimeScale;
+  // The server's place on its path sequence (seconds), written when it has
+  // moved PATH_POSITION_STEP from the last value sent; the clients' copies
+  // follow it.
+  SyncVar<float> pathPosition;
 
  protected:
   void Awake() override;
@@ -86,7 +90,7 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   platform::net::TargetRpc<bool, float, float, bool, int32_t, bool, float, std::vector<uint8_t>>
       RpcSetEnemyValuesOnClientReconnect;
   platform::net::Command<int32_t> CmdTriggerActivateBossOnReconnect;
-  platform::net::TargetRpc<int32_t> RpcActivateBossOReconnection;
+  platform::net::TargetRpc<int32_t, float, float> RpcActivateBossOReconnection;
   // The other calls, one per EnemyRpc kind, carrying their numbers.
   std::vector<std::unique_ptr<platform::net::Rpc<std::vector<float>>>> calls_;
 };

@@ -162,6 +162,78 @@ TEST(EnemySync, BlockedCopyHoldsItsPathWithTheServer) {
   EXPECT_GT(b.h.OnServer([&] { return e->PathTime(); }), 1.5f);
 }
 
+// The server's own pause (a freeze of the hero spell: no call reaches the
+// phones) still holds the copies near the server's place, and they walk on
+// with it.
+TEST(EnemySync, CopiesFollowTheServersPlaceThroughAPauseOnlyTheServerKnows) {
+  NetBattle b;
+  ASSERT_TRUE(b.connected);
+  Enemy* e = b.SpawnOnServer("Monster", 0, 1000);
+  b.h.StepFor(1.0);
+  b.h.OnServer([&] { b.server->objects.targets->FreezeEnemies(0, 3.0f); });
+  b.h.StepFor(3.0);
+  for (int c = 0; c < 2; ++c) {
+    Enemy* copy = b.CopyOn(c, *e);
+    const auto gap = [&] {
+      return b.h.OnClient(c, [&] { return copy->PathTime(); }) - b.h.OnServer([&] { return e->PathTime(); });
+    };
+    EXPECT_GT(gap(), -0.15f) << c;
+    EXPECT_LT(gap(), Enemy::PATH_AHEAD_LIMIT + 0.15f) << c;  // without the correction: 3 s ahead
+  }
+  b.h.StepFor(2.0);
+  for (int c = 0; c < 2; ++c) {
+    Enemy* copy = b.CopyOn(c, *e);
+    EXPECT_NEAR(b.h.OnClient(c, [&] { return copy->PathTime(); }), b.h.OnServer([&] { return e->PathTime(); }), 0.3f)
+        << c;
+  }
+  // A copy that lags (a phone that stalled) jumps to the server's place.
+  Enemy* copy = b.CopyOn(0, *e);
+  b.h.OnClient(0, [&] {
+    auto path = copy->Entry().tween;
+    path.Goto(0.5f, true);
+  });
+  b.h.StepFor(0.6);
+  EXPECT_NEAR(b.h.OnClient(0, [&] { return copy->PathTime(); }), b.h.OnServer([&] { return e->PathTime(); }), 0.3f);
+}
+
+// A phone that comes back mid-dash dashes when the server's ghost does, and
+// one that comes back mid-cast holds its boss for the rest of the cast.
+TEST(EnemySync, ReconnectingClientTakesTheGhostsDashAndTheBossCastWhereTheServerIs) {
+  for (int kind : {static_cast<int>(BossIndex::Ghost), 1}) {
+    SCOPED_TRACE(kind);
+    NetBattle b;
+    ASSERT_TRUE(b.connected);
+    for (auto* s : {b.server.get(), b.clients[0].get(), b.clients[1].get()}) s->match.bossIndex = kind;
+    auto* boss = static_cast<Boss*>(b.SpawnOnServer("Boss", 0, 50000));
+    ASSERT_NE(boss, nullptr);
+    b.h.StepFor(0.5);
+    b.h.DisconnectClient(0);
+    b.h.StepFor(kind == 1 ? 1.7 : 3.2);  // the boss casts from 2 s; the ghost is 3.7 s into its loop
+    b.h.ConnectClient(0);
+    ASSERT_TRUE(b.h.WaitUntilReady(0));
+    b.h.StepFor(0.2);
+    auto* copy = static_cast<Boss*>(b.CopyOn(0, *boss));
+    ASSERT_NE(copy, nullptr);
+    b.h.OnClient(0, [&] {
+      b.clients[0]->objects.targets->ReconnectionClear();
+      b.clients[0]->objects.pooler->HandlePlayerReconnection(0);
+    });
+    b.h.StepFor(0.2);
+    if (kind == 1) {
+      ASSERT_TRUE(b.h.OnServer([&] { return boss->IsCasting(); }));
+      EXPECT_TRUE(copy->IsCasting());
+      const float left = b.h.OnServer([&] { return boss->CastTimeLeft(); });
+      b.h.StepFor(left + 0.1);
+      EXPECT_FALSE(copy->IsCasting());
+      continue;
+    }
+    // Copies outside the server's loop would dash at other times.
+    const float server = b.h.OnServer([&] { return boss->DashTimer(); });
+    ASSERT_GT(server, 0.0f);
+    b.h.OnClient(0, [&] { EXPECT_NEAR(copy->DashTimer(), server, 0.05f); });
+  }
+}
+
 TEST(EnemySync, ReconnectingClientRebuildsEveryLiveEnemyAndOnlyTheAskerIsAnswered) {
   NetBattle b;
   ASSERT_TRUE(b.connected);
