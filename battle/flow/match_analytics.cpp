@@ -7,6 +7,7 @@
 #include "battle/flow/base_game_manager.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/units/faction_skills.h"
+#include "core/constants.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
@@ -25,6 +26,17 @@ std::string NameAt(const std::vector<std::string>& names, int index) {
 }
 
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
+
+std::string GameModeName(EventModifierTypes type) {
+  switch (type) {
+    case EventModifierTypes::DoubleMana: return "Double Mana";
+    case EventModifierTypes::SuddenDeath: return "Sudden Death";
+    case EventModifierTypes::MonsterRush: return "Monster Rush";
+    case EventModifierTypes::SnowballFight: return "Snowball";
+    case EventModifierTypes::Valentines: return "Valentines";
+    default: return "";
+  }
+}
 
 }  // namespace
 
@@ -156,15 +168,38 @@ Json BaseGameManager::GameResultProperties(const MatchResultValues& v) {
   p["user_total_kill"] = totalKills[0];
   p[other + "total_kill"] = totalKills[1];
   p["is_friendly"] = TrueFalse(options_.isFriendly);
-  if (!options_.gameModeId.empty()) p["game_mode_score"] = UserGameModeScore;
+  if (!options_.gameModeId.empty()) {
+    // The player's event record from before this match.
+    int wins = 0, losses = 0;
+    const bool randomDeck = options_.gameModeId == core::Constants::RANDOM_KRAVO_EVENT_ID;
+    if (user && randomDeck) {
+      if (auto it = user->RandomKravoGameModeEvents.find(options_.gameModeId); it != user->RandomKravoGameModeEvents.end())
+        wins = it->second.winCount, losses = it->second.lossCount;
+    } else if (user) {
+      if (auto it = user->ChallengeGameModeEvents.find(options_.gameModeId); it != user->ChallengeGameModeEvents.end())
+        wins = it->second.winCount, losses = it->second.lossCount;
+    }
+    p["game_mode_name"] = randomDeck ? std::string("Random Kravo") : GameModeName(options_.eventModifier);
+    p["game_mode_score"] = UserGameModeScore;
+    p["game_mode_match_count "] = wins + losses + 1;
+    p["game_mode_match_order"] = wins + 1;
+  }
   return p;
 }
 
 void BaseGameManager::LogMatchEnd(const MatchResultValues& values) {
-  // The first tutorial match sends its completion events instead (the
-  // attribution SDKs are not part of this program).
-  if (options_.isTutorial) return;
   auto* analytics = core::Service<core::AnalyticsServices>::Get();
+  // The first tutorial match sends its completion events instead (the
+  // attribution SDKs' copies are not part of this program).
+  if (options_.isTutorial) {
+    if (analytics) {
+      analytics->LogEvent("tutorial_1_match_completed", std::nullopt,
+                          nlohmann::json{{"TutorialMatchEnded", "Tutorial Match Ended"}}, std::nullopt, std::nullopt);
+      analytics->LogEvent("tutorial_completed", std::nullopt, nlohmann::json{{"af_content", "Tutorial Match Ended"}},
+                          std::nullopt, std::nullopt);
+    }
+    return;
+  }
   if (analytics) {
     Json properties = GameResultProperties(values);
     const std::string result = properties.value("result", std::string());

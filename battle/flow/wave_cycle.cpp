@@ -458,13 +458,24 @@ void BaseGameManager::SetHeroSpellTimersOnReconnection(const std::vector<float>&
   for (int p = 0; p < 2; ++p) {
     const int side = p == localPlayerIndex_ ? 0 : 1;
     const float share = timers[static_cast<size_t>(p)], cooldown = cooldowns[static_cast<size_t>(p)];
-    auto& tween = heroSpellCooldownTweens_[static_cast<size_t>(side)];
-    if (!std::isfinite(share) || !std::isfinite(cooldown) || share >= 1 || cooldown <= 0) {
-      tween.Kill();
+    const size_t s = static_cast<size_t>(side);
+    auto& tween = heroSpellCooldownTweens_[s];
+    tween.Kill();
+    if (!std::isfinite(share) || !std::isfinite(cooldown) || cooldown <= 0) continue;
+    // A spell whose timer has run is ready at once; otherwise it is ready
+    // when the rest of its cooldown has run here.
+    if (share >= 1) {
+      heroSpellEnabled_[s] = true;
+      if (screen_) screen_->OnHeroSpellEnabled(side, true, cooldown);
       continue;
     }
+    heroSpellEnabled_[s] = false;
     StartHeroSpellTimer(side, cooldown);
-    heroSpellCooldownTweens_[static_cast<size_t>(side)].Goto(std::max(share, 0.0f) * cooldown, true);
+    tween.Goto(std::max(share, 0.0f) * cooldown, true);
+    tween.OnComplete([this, side, s, cooldown] {
+      heroSpellEnabled_[s] = true;
+      if (screen_) screen_->OnHeroSpellEnabled(side, true, cooldown);
+    });
   }
 }
 

@@ -21,10 +21,18 @@ ReconnectionBattleDeck Compact(const std::vector<BattleDeckElement>& units, cons
   return d;
 }
 
-std::vector<uint8_t> PowerUps(const std::vector<BattleDeckElement>& units) {
+// The power-up levels the board holds (the manager's deck keeps the levels
+// the match started with).
+std::vector<uint8_t> PowerUps(const battle::units::UnitManager& board) {
   std::vector<uint8_t> levels;
-  for (const auto& u : units) levels.push_back(static_cast<uint8_t>(u.powerUpLevel));
+  for (const auto& u : board.BattleDeck()) levels.push_back(static_cast<uint8_t>(u.powerUpLevel));
   return levels;
+}
+
+void SetPowerUps(battle::units::UnitManager& board, const std::optional<std::vector<uint8_t>>& levels) {
+  if (!levels || levels->size() != battle::flow::DECK_SIZE) return;
+  const std::vector<int> wide(levels->begin(), levels->end());
+  board.ReconnectionSetPowerUpLevels(wide);
 }
 
 std::vector<BattleDeckElement> Wide(const ReconnectionBattleDeck& d, BattleDeckElement& hero) {
@@ -53,8 +61,8 @@ std::string BuildReconnectionData(battle::flow::BaseGameManager& m, battle::flow
   s.opponentAvatarID = p == 0 ? m.opponentAvatarID : m.userAvatarID;
   s.user1Deck = Compact(m.userBattleDeck, m.userBattleHero);
   s.user2Deck = Compact(m.opponentBattleDeck, m.opponentBattleHero);
-  s.user1powerUpLevels = PowerUps(m.userBattleDeck);
-  s.user2powerUpLevels = PowerUps(m.opponentBattleDeck);
+  s.user1powerUpLevels = PowerUps(scene.unitManager(0));
+  s.user2powerUpLevels = PowerUps(scene.unitManager(1));
   s.wave = static_cast<uint8_t>(m.Wave.Get());
   s.currentBossIndex = static_cast<uint8_t>(m.currentBossIndex.Get());
   const auto timers = m.ServerGetHeroSpellTimerValues();
@@ -108,6 +116,11 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   if (s->modifierId) m.ReconnectionSelectArenaModifier(*s->modifierId);
   scene.boardPort(0).SetBattleDeck(m.userBattleDeck, m.userBattleHero);
   scene.boardPort(1).SetBattleDeck(m.opponentBattleDeck, m.opponentBattleHero);
+  SetPowerUps(scene.unitManager(0), localPlayerIndex == 0 ? s->user1powerUpLevels : s->user2powerUpLevels);
+  SetPowerUps(scene.unitManager(1), localPlayerIndex == 0 ? s->user2powerUpLevels : s->user1powerUpLevels);
+  // Both heroes' spells in the local view (the casts the server reports play on them).
+  scene.heroSpells().Initialize(0, m.userBattleHero);
+  scene.heroSpells().Initialize(1, m.opponentBattleHero);
   // Hero-spell timers and the Poseidon waves in flight, by player index.
   m.SetHeroSpellTimersOnReconnection({s->heroSpellTimers[0], s->heroSpellTimers[1]},
                                      {s->heroSpellCooldowns[0], s->heroSpellCooldowns[1]});
@@ -120,6 +133,8 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
                                       DecodeUnitStates(s->opponentUnitDetailedStates.value_or("")));
   }
   if (auto* time = NetworkTimeManager::Instance()) time->SyncSemiDwarfesStates();
+  // The restored match plays on.
+  m.ChangeIsPlaying(true, false);
   return true;
 }
 

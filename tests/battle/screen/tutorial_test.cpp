@@ -56,7 +56,11 @@ struct RecordingReports : core::PlayerDataHooks, core::AnalyticsServices {
   void SetReconnectionMatchData(const nlohmann::json&) override {}
   void LogEvent(const std::string& name, const std::optional<std::string>&, const nlohmann::json& properties,
                 const std::optional<std::string>&, const std::optional<std::map<std::string, std::string>>&) override {
-    EXPECT_EQ(name, "tutorial_phase_1");
+    if (name != "tutorial_phase_1") {
+      // The match's end sends the tutorial's completion events.
+      EXPECT_TRUE(name == "tutorial_1_match_completed" || name == "tutorial_completed") << name;
+      return;
+    }
     analyticsPhases.push_back(properties.value("phase", -1));
   }
   std::string GetCurrentPageString() const override { return ""; }

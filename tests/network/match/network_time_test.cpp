@@ -219,5 +219,41 @@ TEST(ReconnectionStateTest, RecordCarriesRobotCountersHeroTimersAndPoseidonWaves
   }
 }
 
+// Player 1's restore: its own deck and power-ups from the second deck of
+// the record, both heroes' spells, and a cooldown that stood at 0.75 of 20 s
+// ready 5 s later while the other hero's ready one is ready at once.
+TEST(ReconnectionStateTest, PlayerOnesRestoreTakesItsDeckPowerUpsHeroesAndTimers) {
+  TimedMatch t;
+  auto& m = t.m;
+  const std::string text = m.h.OnServer([&] {
+    m.server->boardPort(1).UpgradeUnit(2);
+    return BuildReconnectionData(*m.ServerManager(), *m.server, 1);
+  });
+  auto record = core::SerializeExtension::DeserializeData<ReconnectionGameStateSerializable>(text);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->user2powerUpLevels.value_or(std::vector<uint8_t>{}), (std::vector<uint8_t>{1, 1, 2, 1, 1}));
+  EXPECT_EQ(record->user1powerUpLevels.value_or(std::vector<uint8_t>{}), (std::vector<uint8_t>{1, 1, 1, 1, 1}));
+  record->heroSpellTimers = {1.0f, 0.75f};
+  record->heroSpellCooldowns = {20.0f, 20.0f};
+  battle::flow::BaseGameManager* phone = m.ClientManager(1);
+  m.h.OnClient(1, [&] {
+    m.clients[1]->heroSpells().Initialize(0, {9});  // a stale hero: the restore sets both again
+    ASSERT_TRUE(ApplyReconnectionData(core::SerializeExtension::SerializeData(*record), *phone, *m.clients[1], 1));
+    EXPECT_EQ(m.clients[1]->unitManager(0).BattleDeck()[2].powerUpLevel, 2);
+    EXPECT_EQ(m.clients[1]->unitManager(1).BattleDeck()[2].powerUpLevel, 1);
+    for (int side = 0; side < 2; ++side) {
+      ASSERT_NE(m.clients[1]->heroSpells().spell(side), nullptr) << side;
+      EXPECT_EQ(m.clients[1]->heroSpells().spell(side)->HeroName, "Freezer");
+    }
+    EXPECT_FALSE(phone->HeroSpellEnabled(0));
+    EXPECT_TRUE(phone->HeroSpellEnabled(1));  // player 0's, at 1
+    EXPECT_NEAR(phone->GetTweenTimer(0), 0.75f, 0.01f);
+  });
+  m.h.StepFor(4.8);
+  EXPECT_FALSE(m.h.OnClient(1, [&] { return phone->HeroSpellEnabled(0); }));
+  m.h.StepFor(0.4);
+  EXPECT_TRUE(m.h.OnClient(1, [&] { return phone->HeroSpellEnabled(0); }));
+}
+
 }  // namespace
 }  // namespace network::match
