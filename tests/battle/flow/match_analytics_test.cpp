@@ -77,13 +77,14 @@ TEST(MatchAnalytics, TheFirstTutorialMatchSendsItsCompletionInsteadOfTheResult) 
   MatchOptions o;
   o.isTutorial = true;
   phone.g.SetOptions(o);
+  const int count = phone.rt.settings().GetInt("Match_count", 0);
   phone.g.LogMatchEnd(MatchResultValues{});
   ASSERT_EQ(events->logged.size(), 2u);
   EXPECT_EQ(events->logged[0].first, "tutorial_1_match_completed");
   EXPECT_EQ(events->logged[0].second["TutorialMatchEnded"], "Tutorial Match Ended");
   EXPECT_EQ(events->logged[1].first, "tutorial_completed");
   EXPECT_EQ(events->logged[1].second["af_content"], "Tutorial Match Ended");
-  EXPECT_EQ(phone.rt.settings().GetInt("Match_count", 0), 0);
+  EXPECT_EQ(phone.rt.settings().GetInt("Match_count", 0), count);  // the tutorial match is not counted
 }
 
 }  // namespace

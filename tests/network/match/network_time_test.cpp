@@ -3,7 +3,13 @@
 // record, on the real simulation in the loopback harness.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "battle/abilities/projectiles/stones.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/object_pooler.h"
+#include "battle/enemies/spawner.h"
+#include "battle/flow/game_manager.h"
 #include "battle/units/networked_unit_manager.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -253,6 +259,69 @@ TEST(ReconnectionStateTest, PlayerOnesRestoreTakesItsDeckPowerUpsHeroesAndTimers
   EXPECT_FALSE(m.h.OnClient(1, [&] { return phone->HeroSpellEnabled(0); }));
   m.h.StepFor(0.4);
   EXPECT_TRUE(m.h.OnClient(1, [&] { return phone->HeroSpellEnabled(0); }));
+}
+
+// Both copies of every live enemy a phone shows, by enemy id: the side and
+// the seconds into its path.
+std::map<int, std::pair<int, float>> Enemies(const battle::flow::MatchScene& scene) {
+  std::map<int, std::pair<int, float>> out;
+  for (int side = 0; side < 2; ++side)
+    for (const auto& e : scene.targets()->EnemyList(side))
+      if (e.enemy->IsAlive) out[e.enemy->enemyID] = {e.enemy->playerIndex, e.enemy->PathTime()};
+  return out;
+}
+
+// A phone that drops mid-match and rejoins: after the restore it shows the
+// server's boards, every live enemy where the server's is, and both hero
+// timers of the server, at a fixed seed.
+TEST(ReconnectionStateTest, APhoneThatDropsAndRejoinsShowsTheServersBoardsEnemiesAndTimers) {
+  RealMatch m;
+  m.heroes = {0, 4};
+  m.Start(4711, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  battle::flow::BaseGameManager* s = m.ServerManager();
+  for (int second = 0; second < 40; ++second) {
+    m.h.StepFor(1.0);
+    for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
+  }
+  m.h.DisconnectClient(1);
+  for (int second = 40; second < 46; ++second) {
+    m.h.StepFor(1.0);
+    m.ScriptedMove(0, second);
+  }
+  ASSERT_TRUE(m.Reconnect(1));
+  m.h.StepFor(0.3);
+  const std::string text = m.h.OnServer([&] { return BuildReconnectionData(*s, *m.server, 1); });
+  m.h.OnClient(1, [&] {
+    battle::flow::BaseGameManager* phone = battle::flow::GameManager::Instance();
+    ASSERT_NE(phone, nullptr);
+    ASSERT_TRUE(ApplyReconnectionData(text, *phone, *m.clients[1], 1));
+    m.clients[1]->targets()->ReconnectionClear();
+    m.clients[1]->spawner()->gameObject().GetComponent<battle::enemies::ObjectPooler>()->HandlePlayerReconnection(1);
+  });
+  m.h.StepFor(1.0);
+  for (int p = 0; p < 2; ++p) {
+    const std::string truth = m.h.OnServer([&] { return TimedMatch::Slots(*m.server, p); });
+    EXPECT_EQ(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], p == 1 ? 0 : 1); }), truth) << p;
+  }
+  const auto server = m.h.OnServer([&] { return Enemies(*m.server); });
+  const auto phone = m.h.OnClient(1, [&] { return Enemies(*m.clients[1]); });
+  ASSERT_FALSE(server.empty());
+  ASSERT_EQ(phone.size(), server.size());
+  for (const auto& [id, at] : server) {
+    auto it = phone.find(id);
+    ASSERT_NE(it, phone.end()) << id;
+    EXPECT_EQ(it->second.first, at.first) << id;
+    EXPECT_NEAR(it->second.second, at.second, 0.6f) << id;
+  }
+  for (int p = 0; p < 2; ++p) {
+    const int side = p == 1 ? 0 : 1;
+    const float truth = m.h.OnServer([&] { return s->GetTweenTimer(p); });
+    battle::flow::BaseGameManager* rejoined = m.ClientManager(1);
+    EXPECT_NEAR(m.h.OnClient(1, [&] { return rejoined->GetTweenTimer(side); }), truth, 0.05f) << p;
+    EXPECT_EQ(m.h.OnClient(1, [&] { return rejoined->HeroSpellEnabled(side); }),
+              m.h.OnServer([&] { return s->HeroSpellEnabled(p); }))
+        << p;
+  }
 }
 
 }  // namespace

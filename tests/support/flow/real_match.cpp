@@ -139,6 +139,18 @@ void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
   });
 }
 
+bool RealMatch::Reconnect(int i) {
+  h.ConnectClient(i);
+  if (!h.WaitUntilReady(i)) return false;
+  return h.OnServer([&] {
+    auto* conn = h.ServerConnectionOf(i);
+    if (!conn) return false;
+    players.playerByConnection[conn->connectionId()] = i;
+    players.connections[static_cast<size_t>(i)] = conn;
+    return h.serverNet().server().SpawnPlayer(*conn, MakePlayerObject());
+  });
+}
+
 BaseGameManager* RealMatch::ServerManager() { return h.OnServer([] { return GameManager::Instance(); }); }
 BaseGameManager* RealMatch::ClientManager(int i) { return h.OnClient(i, [] { return GameManager::Instance(); }); }
 

@@ -34,6 +34,10 @@ class RealMatch {
   // indexes, the hero of `heroes`) and starts the match with the seed.
   void Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks);
 
+  // Connects client i again after `h.DisconnectClient(i)` as the same
+  // player: its new connection in the directory and a new player object.
+  bool Reconnect(int i);
+
   battle::flow::BaseGameManager* ServerManager();
   battle::flow::BaseGameManager* ClientManager(int i);
   void AsPlayer(int i, const std::function<void(ScriptedPlayer&)>& fn);
