@@ -1064,7 +1064,7 @@ bool BaseGameManager::CommonClientFinish(bool success, bool isBothUserWin) {
   ChangeIsPlaying(false);
   // Every unit's time segment has closed with the play: the statistics
   // are complete. The installed pair is what the records carry.
-  currentModifier_ = battle::units::ArenaModifierState{};
+  ClearArenaModifier();
   CalculateGameModeScore(success, isBothUserWin);
   // Every running timer of the battle stops (wave timer, hero cooldowns,
   // steals, the boss pause).
@@ -1193,7 +1193,7 @@ void BaseGameManager::Finish(const MatchResultValues& values, const std::string&
                              int opponentScore) {
   ChangeIsPlaying(false, false);
   runtime().tweens().KillAll();
-  currentModifier_ = battle::units::ArenaModifierState{};
+  ClearArenaModifier();
   UserGameModeScore = userScore;
   OpponentGameModeScore = opponentScore;
   matchResult = values;

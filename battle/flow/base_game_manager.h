@@ -93,6 +93,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
   void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
+  void SetEnemyModifier(EnemyModifierPort* modifier) { enemyModifier_ = modifier; }
   void SetManaDisplay(ManaDisplayPort* display) { manaDisplay_ = display; }
   void SetQuestCounters(QuestCounterPort* quests) { quests_ = quests; }
   QuestCounterPort* questCounters() const { return quests_; }
@@ -476,6 +477,10 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // The coming wave's modifier, boss and start panel.
   void PrepareWave();
   void SelectArenaModifier(const std::string& id);
+  // The manager's own state of the modifier of that id (none when unknown).
+  void TakeArenaModifier(const std::string& id);
+  // The match end: no modifier here nor on the enemies' side.
+  void ClearArenaModifier();
 
   static bool ValidPlayer(int p) { return p == 0 || p == 1; }
   // The common server end; false (nothing done) once the match has ended.
@@ -515,6 +520,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::tween::Tween waveTimerTween_;
   platform::tween::Tween evolutionTween_;
   SpawnerPort* spawner_ = nullptr;
+  EnemyModifierPort* enemyModifier_ = nullptr;
   ManaDisplayPort* manaDisplay_ = nullptr;
   QuestCounterPort* quests_ = nullptr;
   UnitEventPort* unitEvents_ = nullptr;

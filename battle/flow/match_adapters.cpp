@@ -7,6 +7,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/unit_buff_ops.h"
 #include "battle/enemies/active_targets.h"
+#include "battle/enemies/arena_modifier.h"
 #include "battle/enemies/spawner.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/units/unit.h"
@@ -395,6 +396,21 @@ int ManagerEnemyRandom::TargetRandomNext(int u, int max) { return random_ ? rand
 int ManagerEnemyRandom::ArenaModifierRandomNext(int max) {
   return random_ ? random_->ArenaModifierIndexRandomNext(max) : 0;
 }
+
+EnemyModifierAdapter::EnemyModifierAdapter(battle::enemies::ArenaModifier& modifier, const MatchOptions& options,
+                                           bool server)
+    : modifier_(modifier) {
+  modifier_.SetMatchKind({options.isTutorial, options.isCoOpGamePlay, options.gameModeId});
+  std::vector<std::string> pool = options.modifierPool;
+  if (!server) {
+    pool.clear();
+    for (const auto& [id, state] : options.modifiers) pool.push_back(id);
+  }
+  modifier_.SetArenaModifierPool(std::move(pool));
+}
+void EnemyModifierAdapter::Select(const std::string& id) { modifier_.SelectArenaModifier(id); }
+void EnemyModifierAdapter::Restore(const std::string& id) { modifier_.ReconnectionSelectArenaModifier(id); }
+void EnemyModifierAdapter::Reset() { modifier_.ResetArenaModifier(); }
 
 // ---------------------------------------------------------------- abilities
 

@@ -22,6 +22,7 @@
 
 namespace battle::enemies {
 class ActiveTargets;
+class ArenaModifier;
 class Spawner;
 }  // namespace battle::enemies
 namespace battle::units {
@@ -265,6 +266,20 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   BaseGameManager* manager_ = nullptr;
   TotalUnitDamageCalculator* statistics_ = nullptr;
   std::array<battle::units::UnitManager*, 2> boards_{nullptr, nullptr};
+};
+
+// The enemies' arena modifier following the manager's. The server's pool is
+// the one the manager draws from; a phone takes whatever id the server sends,
+// so its pool is every configured id.
+class EnemyModifierAdapter : public EnemyModifierPort {
+ public:
+  EnemyModifierAdapter(battle::enemies::ArenaModifier& modifier, const MatchOptions& options, bool server);
+  void Select(const std::string& id) override;
+  void Restore(const std::string& id) override;
+  void Reset() override;
+
+ private:
+  battle::enemies::ArenaModifier& modifier_;
 };
 
 // The enemies' draws on the match's streams.

@@ -352,6 +352,10 @@ void MatchScene::Attach(BaseGameManager& manager) {
   manager.SetUnitEvents(unitEvents_.get());
   manager.SetStatistics(&statistics_);
   manager.SetHeroSpells(heroSpells_.get());
+  enemyModifierAdapter_ = std::make_unique<EnemyModifierAdapter>(*arenaModifier_, manager.options(), server_);
+  manager.SetEnemyModifier(enemyModifierAdapter_.get());
+  // A rejoin restored before the scene was bound.
+  if (!manager.CurrentModifierId().empty()) enemyModifierAdapter_->Restore(manager.CurrentModifierId());
   // A co-op manager turns the spawner to the co-op waves (first arena's tuning).
   if (manager.IsCoop() && enemyContext_.spawner && !enemyContext_.spawner->IsCoop())
     enemyContext_.spawner->SetSpawnerData(content_.enemies.SpawnerFor(0), true);

@@ -118,6 +118,8 @@ class MatchScene {
   // Null on a client.
   battle::enemies::Spawner* spawner() const { return enemyContext_.spawner; }
   battle::enemies::ActiveTargets* targets() const { return enemyContext_.targets; }
+  // The enemies' copy of the arena modifier in force.
+  const battle::enemies::ArenaModifier* arenaModifier() const { return arenaModifier_.get(); }
   const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
   // Both sides' rolling stones (on the server and on clients).
   battle::abilities::PoseidonWaves* poseidonWaves() const { return poseidonWaves_.get(); }
@@ -195,6 +197,7 @@ class MatchScene {
   std::array<std::unique_ptr<units::UnitManager>, 2> unitManagers_;
   std::array<std::unique_ptr<UnitBoardPort>, 2> boardPorts_;
   std::unique_ptr<SpawnerAdapter> spawnerAdapter_;
+  std::unique_ptr<EnemyModifierAdapter> enemyModifierAdapter_;
   std::unique_ptr<BoardKindSequences> kindSequences_;
   std::unique_ptr<UnitKindEventRouter> unitEvents_;
   std::unique_ptr<HeroSpells> heroSpells_;

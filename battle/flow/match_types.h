@@ -281,6 +281,20 @@ class SpawnerPort {
   virtual int EnemyNumber(int playerIndex) const { return 0; }
 };
 
+// The enemies' copy of the arena modifier in force (their damage intake, the
+// mini boss's attack-speed rule, the tiles' effects on enemies), kept in step
+// with the manager's on the server and on every client.
+class EnemyModifierPort {
+ public:
+  virtual ~EnemyModifierPort() = default;
+  // A wave's selection (the id was drawn, or came with the wave start).
+  virtual void Select(const std::string& id) = 0;
+  // A rejoining phone's restore: the modifier only, no change.
+  virtual void Restore(const std::string& id) = 0;
+  // The match end.
+  virtual void Reset() = 0;
+};
+
 // The mana numbers the clients show over enemies (the boards' networked
 // object sends them).
 class ManaDisplayPort {

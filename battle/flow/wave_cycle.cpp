@@ -34,15 +34,26 @@ void BaseGameManager::SelectArenaModifier(const std::string& id) {
   if (id.empty()) return;
   const bool hadPrevious = !currentModifierId_.empty();
   const battle::units::ArenaModifierState previous = currentModifier_;
-  ReconnectionSelectArenaModifier(id);
+  TakeArenaModifier(id);
+  if (enemyModifier_) enemyModifier_->Select(id);
   if (isServer()) OnModifierChange(hadPrevious ? &previous : nullptr);
 }
 
 void BaseGameManager::ReconnectionSelectArenaModifier(const std::string& id) {
   if (id.empty()) return;
+  TakeArenaModifier(id);
+  if (enemyModifier_) enemyModifier_->Restore(id);
+}
+
+void BaseGameManager::TakeArenaModifier(const std::string& id) {
   currentModifierId_ = id;
   auto it = options_.modifiers.find(id);
   currentModifier_ = it != options_.modifiers.end() ? it->second : battle::units::ArenaModifierState{};
+}
+
+void BaseGameManager::ClearArenaModifier() {
+  currentModifier_ = battle::units::ArenaModifierState{};
+  if (enemyModifier_) enemyModifier_->Reset();
 }
 
 namespace {
