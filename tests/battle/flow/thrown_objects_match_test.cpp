@@ -34,12 +34,12 @@ class MergeThrows : public ::testing::Test {
   UnitManager& Board() { return m.server->unitManager(0); }
   // Both units of `kind`, with `setup` run on each model once loaded, and
   // the board's dispatch run.
-  std::pair<Unit*, Unit*> Pair(int kind, const std::function<void(Unit&)>& setup) {
+  std::pair<Unit*, Unit*> Pair(int kind, const std::function<void(Unit&)>& setup, int level = 1) {
     auto units = m.h.OnServer([&] {
       Unit& t = *Board().units()[0];
       Unit& d = *Board().units()[1];
-      Board().ChangeUnit(t, kind, 1);
-      Board().ChangeUnit(d, kind, 1);
+      Board().ChangeUnit(t, kind, level);
+      Board().ChangeUnit(d, kind, level);
       setup(t);
       setup(d);
       return std::pair{&t, &d};
@@ -133,6 +133,43 @@ TEST_F(MergeThrows, NukeDukeBombTakesTheStrongerHackAndItsOwnValues) {
     // Gone back to its pool after its fuse and explosion.
     m.h.StepFor(2.2);
     EXPECT_EQ(Active<DukeNukeBomb>().size(), before);
+  }
+}
+
+// The same match with every wave under the merge-rank damage modifier.
+class MergeThrowsUnderMergeRank : public MergeThrows {
+ protected:
+  void SetUp() override {
+    m.options.modifierPool = {"mod_08"};
+    MergeThrows::SetUp();
+  }
+};
+
+TEST_F(MergeThrowsUnderMergeRank, NukeDukeBombTakesTheBonusFromAnEvenMergeLevelOnly) {
+  const float buff = m.h.OnServer([&] {
+    const auto& modifier = m.ServerManager()->CurrentModifier();
+    EXPECT_TRUE(modifier.Is(battle::units::ModifierTypes::MERGE_RANK_DAMAGE));
+    return modifier.Value("damage_buff");
+  });
+  ASSERT_GT(buff, 0);
+  // The bomb takes the bonus from the merged duke's level before the merge,
+  // whichever parity the modifier names for unit hits.
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    auto [t, d] = Pair(kNukeDuke, [](Unit&) {}, level);
+    const int bombDamage = m.h.OnServer([&, t = t] {
+      auto* attack = dynamic_cast<battle::abilities::DukeNukeAttack*>(t->model.attack.get());
+      return attack ? attack->bombDamage : 0;
+    });
+    ASSERT_GT(bombDamage, 0);
+    const size_t before = Active<DukeNukeBomb>().size();
+    ASSERT_TRUE(Merge(*d, *t));
+    const auto bombs = Active<DukeNukeBomb>();
+    ASSERT_EQ(bombs.size(), before + 1);
+    const float base = static_cast<float>(bombDamage);
+    const int expected = level % 2 == 0 ? static_cast<int>(base + base * buff / 100) : bombDamage;
+    m.h.OnServer([&] { EXPECT_EQ(bombs.back()->damage, expected); });
+    m.h.StepFor(2.2);
   }
 }
 
