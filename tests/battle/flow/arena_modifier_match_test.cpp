@@ -48,13 +48,14 @@ TEST(ArenaModifierMatchTest, MergeRankDamageRaisesOddLevelsOnlyAndARejoinRestore
   flow_test::RealMatch m;
   StartUnder(m, "mod_08");  // odd merge levels, damage_buff 30
   ExpectEveryoneUnder(m, ModifierType::MergeRankDamageModifier);
-  const int evenTower = m.h.OnServer([&] {
-    battle::units::Unit& u = *m.server->unitManager(0).units()[1];
-    m.server->unitManager(0).ChangeUnit(u, 0, 2);
-    return u.TowerIndex();
+  const auto [oddTower, evenTower] = m.h.OnServer([&] {
+    battle::units::UnitManager& board = m.server->unitManager(0);
+    board.ChangeUnit(*board.units()[0], 0, 1);
+    board.ChangeUnit(*board.units()[1], 0, 2);
+    return std::pair{board.units()[0]->TowerIndex(), board.units()[1]->TowerIndex()};
   });
   m.h.StepFor(0.2);
-  EXPECT_EQ(HealthTaken(m, 0), 13);  // an empty slot counts as level 1
+  EXPECT_EQ(HealthTaken(m, oddTower), 13);
   EXPECT_EQ(HealthTaken(m, evenTower), 10);
 
   // A rejoining phone's record puts its enemies under the modifier in force.
