@@ -78,6 +78,12 @@ class GameliftServer {
   int SetGameData(const std::string& matchMakerData, const std::vector<std::pair<std::string, std::string>>& properties);
   platform::task::Task<bool> GetServerPlayerData(int userAmount);
   void FillDeckIndexes();
+  // The unit and hero ids by index of the content the match plays, which
+  // the decks' indexes follow.
+  void SetCardIds(std::vector<std::string> unitIds, std::vector<std::string> heroIds) {
+    content_.unitIds = std::move(unitIds);
+    content_.heroIds = std::move(heroIds);
+  }
   int GetMatchArenaIndex(int arena, bool isEventMatch) const;
   void SetEventModifierTypeIfEventMatch();
   platform::task::Task<void> ActivatePlayerSessions(std::string gameSessionId);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/lobby/applied_content.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/flow/match_quest_counters.h"
 #include "core/event_logger.h"
@@ -143,6 +144,7 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
   gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);
   serverClient_->unitIds = options_.content.unitIds;
   serverClient_->heroIds = options_.content.heroIds;
+  serverClient_->onConfigurationApplied = [this](const nlohmann::json& document) { UseConfiguration(document); };
   gamelift_->botDeck = [this]() -> std::optional<GameliftServer::BotDeckView> {
     const battle::flow::BaseGameManager* m = report_ ? report_->manager : nullptr;
     if (!m) return std::nullopt;
@@ -201,6 +203,36 @@ std::optional<network::match::MatchData> HostedServer::TakeMatchData() {
   if (matchDataTaken_ || !gamelift_ || !gamelift_->sceneActivationReady || gamelift_->terminated()) return std::nullopt;
   matchDataTaken_ = true;
   return gamelift_->MatchDataForNetworking();
+}
+
+// The match plays the configuration it was given: units, heroes, spawner,
+// bosses, modifiers and bot decks from the copy, the enemy files from the
+// data folder. A copy that cannot make a match keeps the last good content.
+void HostedServer::UseConfiguration(const nlohmann::json& document) {
+  if (contentTaken_ || !options_.dataContent) return;
+  auto content = std::make_unique<battle::bot::BotMatchContent>();
+  content->match.enemyTemplates = options_.dataContent->match.enemyTemplates;
+  content->match.poolProfiles = options_.dataContent->match.poolProfiles;
+  auto used = backend::lobby::UseAppliedConfiguration(*content, document, serverClient_->tables());
+  if (!used.ok()) {
+    KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::Error, "HostedServer",
+                            "The configuration copy cannot be played (" + used.error().message + "); " +
+                                (configured_ ? "the previous copy is kept" : "the data folder's content is played"));
+    return;
+  }
+  const auto ids = battle::flow::MatchOptionsFor(content->match, 0);
+  serverClient_->unitIds = ids.unitIds;
+  serverClient_->heroIds = ids.heroIds;
+  if (gamelift_) gamelift_->SetCardIds(ids.unitIds, ids.heroIds);
+  configured_ = std::move(content);
+  platform::log::Info("match content from the configuration copy, version {}: {} units, {} heroes, {} bot decks",
+                      configured_->match.lobby.version(), configured_->match.lobby.UnitData().size(),
+                      configured_->match.lobby.HeroData().size(), configured_->bots.BotDecks.size());
+}
+
+const battle::bot::BotMatchContent* HostedServer::Content() {
+  contentTaken_ = true;
+  return configured_.get();
 }
 
 const core::lobby::BotSections* HostedServer::BotDecks() const {

@@ -29,6 +29,9 @@ struct HostedServerOptions {
   std::optional<std::string> sessionDocument;  // the process holds its session (/allocate)
   std::string cacheFolder = ".";               // serverlobbydata.txt and serverlobbyversion.txt
   SessionContent content;
+  // The data folder's content: its enemy files, and everything the
+  // configuration copy fails to give.
+  const battle::bot::BotMatchContent* dataContent = nullptr;
 };
 
 class HostedServer final : public network::match::MatchServerHost {
@@ -54,6 +57,9 @@ class HostedServer final : public network::match::MatchServerHost {
   bool Ended() const override { return ended_; }
   // The configuration's bot decks once the server has them.
   const core::lobby::BotSections* BotDecks() const override;
+  // The content of the configuration copy in use; null when none applied
+  // (the match then plays the data folder's).
+  const battle::bot::BotMatchContent* Content() override;
   battle::bot::LeaderBotBackend* LeaderBots() override { return serverClient_.get(); }
   void OnStopping() override;
 
@@ -61,6 +67,7 @@ class HostedServer final : public network::match::MatchServerHost {
   class Report;
   class Session;
   void End(int code);
+  void UseConfiguration(const nlohmann::json& document);
 
   HostedServerOptions options_;
   platform::engine::Dispatcher dispatcher_;
@@ -72,6 +79,8 @@ class HostedServer final : public network::match::MatchServerHost {
   std::unique_ptr<GameliftServer> gamelift_;
   std::unique_ptr<Report> report_;
   std::unique_ptr<Session> session_;
+  std::unique_ptr<battle::bot::BotMatchContent> configured_;
+  bool contentTaken_ = false;
   network::match::GameNetworkManager* manager_ = nullptr;
   bool matchDataTaken_ = false;
   bool ended_ = false;

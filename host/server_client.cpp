@@ -34,7 +34,11 @@ bool IsTrue(const bool& v) { return v; }
 }  // namespace
 
 ServerClient::ServerClient(ServerHTTPManager& http, std::filesystem::path cacheFolder)
-    : http_(http), lobbyData_(std::move(cacheFolder)) {}
+    : http_(http), lobbyData_(std::move(cacheFolder)) {
+  copy_.onApplied = [this](const nlohmann::json& document) {
+    if (onConfigurationApplied) onConfigurationApplied(document);
+  };
+}
 
 std::optional<std::string> ServerClient::StoredLobbyVersion() {
   if (copy_.lobbyDataVersion.empty()) return std::nullopt;

@@ -68,6 +68,8 @@ class ServerClient final : public SessionBackend,
   std::function<std::string()> gameSessionId;
   // The match server's content tables, written from the configuration copy.
   backend::lobby::LobbyTables& tables() { return tables_; }
+  // Runs with the copy's document each time all its sections were written.
+  std::function<void(const nlohmann::json& document)> onConfigurationApplied;
 
   // The unit and hero ids by index, which the bot decks' indexes follow.
   std::vector<std::string> unitIds, heroIds;

@@ -173,6 +173,7 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
   const auto matchOptions = battle::flow::MatchOptionsFor(content.match, 0);
   options.content.unitIds = matchOptions.unitIds;
   options.content.heroIds = matchOptions.heroIds;
+  options.dataContent = &content;
 
   // SIGTERM reaches the session through the main thread's dispatcher: a
   // watcher thread waits for it, the handler does nothing itself.

@@ -86,6 +86,7 @@ Task<bool> ServerLobbyCopy::ApplyAnswer(json payload, int64_t requestMs) {
     platform::task::Forget(*versionSave);
     Log(core::EventLogLevel::Info, "Version saved!");
   }
+  if (onApplied) onApplied(payload);
   co_return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,10 @@ class ServerLobbyCopy {
 
   // The route and query of the request for the current version.
   std::string RequestPath() const;
+
+  // Runs with the document each time its sections were all written (a
+  // full answer, or the copy on disk).
+  std::function<void(const nlohmann::json& document)> onApplied;
 
   // The last version write, which ApplyAnswer does not wait for.
   std::optional<platform::task::Task<bool>> versionSave;

@@ -80,7 +80,7 @@ class MatchServer {
  public:
   MatchServer(const MatchServerOptions& options, MatchData data, const battle::bot::BotMatchContent& content,
               MatchServerHost* host = nullptr)
-      : options_(options), data_(std::move(data)), content_(content), host_(host), runtime_(RuntimeOptionsFor(options)) {}
+      : options_(options), data_(std::move(data)), content_(&content), host_(host), runtime_(RuntimeOptionsFor(options)) {}
 
   ~MatchServer() {
     Runtime::Scope scope(runtime_);
@@ -135,7 +135,9 @@ class MatchServer {
 
   // The match itself, once its players are known.
   platform::Result<void> BuildScene() {
-    matchOptions_ = battle::flow::MatchOptionsFor(content_.match, host_ ? host_->ArenaIndex()
+    if (host_)
+      if (const auto* configured = host_->Content()) content_ = configured;
+    matchOptions_ = battle::flow::MatchOptionsFor(content_->match, host_ ? host_->ArenaIndex()
                                                                         : data_.players.front().record.ArenaIndex);
     matchOptions_.isBotGamePlay = data_.IsBotMatch();
     matchOptions_.isCoOpGamePlay = data_.isCoop;
@@ -143,7 +145,7 @@ class MatchServer {
     // Registered before anyone can join.
     manager_->SetMatchData(data_);
 
-    scene_ = std::make_unique<battle::flow::MatchScene>(runtime_, content_.match, true, matchOptions_.arenaIndex);
+    scene_ = std::make_unique<battle::flow::MatchScene>(runtime_, content_->match, true, matchOptions_.arenaIndex);
     if (!network_->server().Spawn(scene_->MakeBoardsObject(0)))
       return platform::Fail(kServerError, "the boards could not be spawned");
     if (!network_->server().Spawn(MakeNetworkTimeManagerObject(scene_.get())))
@@ -200,7 +202,7 @@ class MatchServer {
     if (auto* bot = dynamic_cast<battle::flow::BotCoOpGameManager*>(coop)) {
       bot->setBotMatchMakingData = [this](battle::flow::BotCoOpGameManager& b, const battle::flow::ServerPlayer& user) {
         const core::lobby::BotSections* decks = host_ ? host_->BotDecks() : nullptr;
-        if (!decks) decks = &content_.bots;
+        if (!decks) decks = &content_->bots;
         auto r = battle::bot::SetBotMatchMakingData(b, *decks, user.Trophy, runtime_.random());
         if (!r.ok()) {
           platform::log::Error("SetBotMatchMakingData Error! {}", r.error().message);
@@ -233,7 +235,7 @@ class MatchServer {
         });
     input.winStreak = user.WinStreak;
     const core::lobby::BotSections* decks = host_ ? host_->BotDecks() : nullptr;
-    if (!decks) decks = &content_.bots;
+    if (!decks) decks = &content_->bots;
     battle::bot::LeaderBotBackend* leaderBackend = host_ ? host_->LeaderBots() : nullptr;
     battle::bot::LeaderBotManager* leaderBots = nullptr;
     std::optional<battle::bot::LeaderBotPlayer> leaderPlayer;
@@ -322,7 +324,7 @@ class MatchServer {
 
   const MatchServerOptions& options_;
   MatchData data_;
-  const battle::bot::BotMatchContent& content_;
+  const battle::bot::BotMatchContent* content_;
   MatchServerHost* host_ = nullptr;
   bool sceneBuilt_ = false;
   Runtime runtime_;

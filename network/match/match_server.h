@@ -65,6 +65,9 @@ class MatchServerHost {
   virtual void OnBattleStarted() = 0;
   // The session is over: the program returns.
   virtual bool Ended() const = 0;
+  // What the match plays, asked for once when the match is built; null: the
+  // content the program was given. It lives as long as the host.
+  virtual const battle::bot::BotMatchContent* Content() { return nullptr; }
   // The bot decks and leader-bot conditions the bot plays by; null: the
   // data files' (`content.bots`).
   virtual const core::lobby::BotSections* BotDecks() const { return nullptr; }

@@ -222,13 +222,14 @@ TEST_F(HostedServerTest, AnUnanswerableBackendEndsTheSession) {
 
 TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   // The served configuration differs from the data files: a leader bot for
-  // everyone, playing a deck only the configuration has.
+  // everyone, playing a deck only the configuration has, and its own version.
   std::ifstream in(test_support::SourcePath("data/lobby/lobby_config.json"));
   nlohmann::json config = nlohmann::json::parse(in);
   config["leaderbot_system_config"]["conditions"] =
       nlohmann::json::parse(R"([{"win_rate": 0, "trophy": 0, "win_streak": 0, "probability": 100}])");
   for (auto& deck : config["bot_decks"])
     if (deck["name"] == "Leader Vanguard") deck["name"] = "Configured Vanguard";
+  config["version"] = "served";
   std::ofstream(dir / "served_config.json") << config.dump();
   backend->SetLobbyDocumentFile((dir / "served_config.json").string());
   backend->SetLeaderBots(R"([{"id": "lb-7", "name": "Vera", "trophy": 1300, "avatar_index": 2,
@@ -246,6 +247,8 @@ TEST_F(HostedServerTest, ABotMatchPlaysTheConfiguredLeaderBotAndReportsIt) {
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
   EXPECT_EQ(backend->CountRequests("/api/matchmaking/lbmatchmaking/match/deck"), 1u);
   EXPECT_NE(server->Output().find("Bot Name -> Configured Vanguard"), std::string::npos) << server->Output();
+  // The match itself plays the served copy, not the data files.
+  EXPECT_NE(server->Output().find("match content from the configuration copy, version served"), std::string::npos);
   std::vector<nlohmann::json> reports;
   for (const auto& r : backend->ServerReports()) {
     auto j = nlohmann::json::parse(r);

@@ -1,9 +1,9 @@
-#include "apps/play/lobby_content.h"
+#include "backend/lobby/applied_content.h"
 
-namespace play {
+namespace backend::lobby {
 
 platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::json& document,
-                                               const backend::lobby::LobbyTables& tables) {
+                                               const LobbyTables& tables) {
   auto lobby = core::lobby::LobbyConfiguration::FromJson(document);
   if (!lobby.ok()) return lobby.error();
   if (tables.BotDecks.empty()) return platform::Error{"lobby", "the applied configuration has no bot deck"};
@@ -35,4 +35,4 @@ platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& con
   return {};
 }
 
-}  // namespace play
+}  // namespace backend::lobby

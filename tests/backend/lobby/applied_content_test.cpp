@@ -1,0 +1,98 @@
+// A match plays from the configuration a session applied.
+#include "backend/lobby/applied_content.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backend/lobby/section_writers.h"
+#include "backend/lobby/server_lobby_copy.h"
+#include "platform/engine/runtime.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/source_files.h"
+
+namespace backend::lobby {
+namespace {
+
+TEST(LobbyContentTest, TheAppliedTablesPlayTheSameMatchAsTheDataFiles) {
+  const std::string data = test_support::SourcePath("data");
+  auto fromFiles = battle::bot::BotMatchContent::Load(data);
+  ASSERT_TRUE(fromFiles.ok()) << fromFiles.error().message;
+  auto fromTables = battle::bot::BotMatchContent::Load(data);
+  ASSERT_TRUE(fromTables.ok());
+
+  const nlohmann::json document = nlohmann::json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  LobbyTables tables;
+  {
+    platform::engine::Runtime runtime;
+    platform::engine::Runtime::Scope scope(runtime);
+    battle::units::UnitModelBuilder builder;
+    LobbySectionWriters writers(tables, builder);
+    ASSERT_TRUE(writers.WriteAllSections(document).ok());
+  }
+  ASSERT_TRUE(UseAppliedConfiguration(fromTables.value(), document, tables).ok());
+  EXPECT_EQ(fromTables.value().bots.BotDecks, fromFiles.value().bots.BotDecks);
+  EXPECT_EQ(fromTables.value().match.enemies.SpawnerData.size(), fromFiles.value().match.enemies.SpawnerData.size());
+
+  battle::bot::BotMatchOptions options;
+  options.seed = 7;
+  const auto a = battle::bot::RunBotMatch(options, fromFiles.value());
+  const auto b = battle::bot::RunBotMatch(options, fromTables.value());
+  ASSERT_TRUE(a.ok() && b.ok());
+  EXPECT_EQ(b.value().decks, a.value().decks);
+  EXPECT_EQ(b.value().winner, a.value().winner);
+  EXPECT_EQ(b.value().frames, a.value().frames);
+
+  LobbyTables empty;
+  EXPECT_FALSE(UseAppliedConfiguration(fromTables.value(), document, empty).ok());
+}
+
+// The match server's copy (its fourteen sections, applied from an answer and
+// again from the disk) plays the configuration it was given: the document
+// as served plays the data files' match, one with other unit values another.
+TEST(LobbyContentTest, TheServersCopyPlaysTheConfigurationItWasGiven) {
+  const std::string data = test_support::SourcePath("data");
+  auto fromFiles = battle::bot::BotMatchContent::Load(data);
+  ASSERT_TRUE(fromFiles.ok()) << fromFiles.error().message;
+  battle::bot::BotMatchOptions options;
+  options.seed = 7;
+  const auto base = battle::bot::RunBotMatch(options, fromFiles.value());
+  ASSERT_TRUE(base.ok());
+
+  const nlohmann::json served = nlohmann::json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  nlohmann::json changed = served;
+  for (auto& unit : changed["units"]) unit["base_action"]["single_value"] = 1.0;  // every hit does 1
+  changed["version"] = "changed";
+
+  for (const auto& [document, sameMatch] : {std::pair{served, true}, std::pair{changed, false}}) {
+    SCOPED_TRACE(document["version"].dump());
+    test_support::BackendWorld w;
+    LobbyData files{std::filesystem::path(w.folder) / "server"};
+    LobbyTables tables;
+    battle::units::UnitModelBuilder builder;
+    LobbySectionWriters writers{tables, builder, LobbyRole::MatchServer};
+    ServerLobbyCopy copy{files, writers};
+    std::vector<nlohmann::json> applied;
+    copy.onApplied = [&](const nlohmann::json& d) { applied.push_back(d); };
+    ASSERT_EQ(w.Await(copy.Initialize()), "");
+    ASSERT_TRUE(w.Await(copy.ApplyAnswer(document, 1)));
+    nlohmann::json current = {{"version", document["version"]}};  // "your copy is current": the disk serves
+    ASSERT_TRUE(w.Await(copy.ApplyAnswer(current, 1)));
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_EQ(applied[1], document);
+
+    battle::bot::BotMatchContent content;
+    content.match.enemyTemplates = fromFiles.value().match.enemyTemplates;
+    content.match.poolProfiles = fromFiles.value().match.poolProfiles;
+    ASSERT_TRUE(UseAppliedConfiguration(content, applied[1], tables).ok());
+    const auto played = battle::bot::RunBotMatch(options, content);
+    ASSERT_TRUE(played.ok());
+    EXPECT_EQ(played.value().decks, base.value().decks);
+    const bool same = played.value().frames == base.value().frames && played.value().winner == base.value().winner &&
+                      played.value().last.lives == base.value().last.lives;
+    EXPECT_EQ(same, sameMatch) << "frames " << played.value().frames << " against " << base.value().frames;
+  }
+}
+
+}  // namespace
+}  // namespace backend::lobby
