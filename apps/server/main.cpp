@@ -2,7 +2,7 @@
 //
 //   mtd_server -port N [--backend URL] [--session FILE] [--cache DIR]
 //              [--environment NAME] [--settings FILE] [--data DIR] [--speed F] [--log TEMPLATE]
-//   mtd_server -port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE]
+//   mtd_server -port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE] [--time-limit S]
 //
 // -port is the base port the hosting service gave the process (1000 to
 // 65535): KCP listens on it, TCP 100 above and websocket 200 above (mod
@@ -14,6 +14,8 @@
 // plays the matched players of FILE unhosted (network/match/match_data.h);
 // one player means a bot match. --speed runs the real clock F times faster
 // (tests). --log is the log file's path, {0} standing for the port.
+// --time-limit ends a local match still running after S match seconds
+// (benchmarks; the default is an hour).
 #include <fmt/format.h>
 #include <signal.h>
 
@@ -51,6 +53,7 @@ struct Args {
   std::string cache = ".";
   double speed = 1;
   std::string log = "serverlog-{0}.txt";
+  double timeLimit = 3600;
 };
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -85,12 +88,14 @@ bool Parse(int argc, char** argv, Args& a) {
       a.speed = std::strtod(v, nullptr);
     } else if (arg == "--log") {
       a.log = v;
+    } else if (arg == "--time-limit") {
+      a.timeLimit = std::strtod(v, nullptr);
     } else {
       return false;
     }
   }
   if (!a.match.empty()) a.local = true;
-  return a.port >= 1000 && a.port <= 65535 && (!a.local || !a.match.empty()) && a.speed > 0;
+  return a.port >= 1000 && a.port <= 65535 && (!a.local || !a.match.empty()) && a.speed > 0 && a.timeLimit > 0;
 }
 
 std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port) {
@@ -106,6 +111,7 @@ network::match::MatchServerOptions ServerOptions(const Args& args) {
   options.dataFolder = args.data;
   options.speed = args.speed;
   options.logPathTemplate = args.log;
+  options.timeLimit = args.timeLimit;
   return options;
 }
 
@@ -122,7 +128,8 @@ int RunLocal(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}\n", result.value().finished ? "finished" : "not finished", result.value().winner);
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms\n", result.value().finished ? "finished" : "not finished",
+             result.value().winner, result.value().frameP99 * 1000);
   return 0;
 }
 
@@ -211,6 +218,7 @@ int main(int argc, char** argv) {
                "usage: mtd_server -port N [--backend URL] [--session FILE] [--cache DIR] [--environment NAME]\n"
                "                  [--settings FILE] [--data DIR] [--speed F] [--log TEMPLATE]\n"
                "       mtd_server -port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE]\n"
+               "                  [--time-limit S]\n"
                "  N is a port from 1000 to 65535\n");
     return 2;
   }

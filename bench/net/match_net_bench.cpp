@@ -11,7 +11,16 @@
 // - rejoin_ms: from the restarted phone's connection start to the restored
 //   match, restore_ms: the reconnection record's restore alone.
 //
-//   platform_net_match_bench
+// BM_MergeLatencyImpaired: the same match with the measuring phone behind
+// the impairment relay (impairment_relay.h: loss and delay each way), its
+// merge-to-mirror latency and traffic over 60 s, KCP and TCP side by side.
+// BM_FullMatch: the match played to its end; the phone's totals over the
+// whole match by kind. BM_MatchesAtOnce/K: K matches at once, each a server
+// process with two playing socket clients, for 20 s: each server's CPU share,
+// its peak resident memory and the worst 99th-percentile frame interval
+// (a frame over 33 ms means the machine is full).
+//
+//   platform_net_match_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,9 +29,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "bench/net/impairment_relay.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/source_files.h"
 
@@ -130,5 +141,166 @@ void BM_MatchTraffic(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_MatchTraffic)->Arg(0)->Arg(1)->ArgName("tcp")->Iterations(1)->Unit(benchmark::kSecond);
+
+// One match's folder, server and phones.
+struct Match {
+  std::filesystem::path dir;
+  int port = 0;
+  std::string protocol;
+  std::string data = test_support::SourcePath("data");
+  Match(const std::string& name, const std::string& proto) : protocol(proto) {
+    dir = std::filesystem::temp_directory_path() / ("mtd-net-bench-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "pvp.json") << kPvPMatch;
+    port = process_test::FreeBasePort();
+  }
+  ~Match() { std::filesystem::remove_all(dir); }
+  std::unique_ptr<Child> Server(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
+                                  "--data", data, "--log", (dir / "serverlog-{0}.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto server = std::make_unique<Child>(args, (dir / "server.out").string());
+    if (!process_test::WaitForText((dir / ("serverlog-" + std::to_string(port) + ".txt")).string(), "listening", 30))
+      return nullptr;
+    return server;
+  }
+  // A playing phone; `via` is the base port it connects to (the server's by default).
+  std::unique_ptr<Child> Phone(const std::string& name, const std::string& user, const std::string& session,
+                               int via = 0) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(via ? via : port),
+                                 "--protocol", protocol, "--user", user, "--session", session, "--data", data, "--play",
+                                 "--traffic-every", "10"},
+        (dir / (name + ".out")).string());
+  }
+  std::map<std::string, double> Traffic(const std::string& name) const {
+    return Pairs(LastLine(Read(dir / (name + ".out")), "traffic"));
+  }
+};
+
+double Value(const std::map<std::string, double>& m, const std::string& key) {
+  auto it = m.find(key);
+  return it != m.end() ? it->second : 0;
+}
+
+void BM_MergeLatencyImpaired(benchmark::State& state) {
+  const std::string protocol = state.range(0) == 0 ? "kcp" : "tcp";
+  const bench_net::Impairment impairment{static_cast<double>(state.range(1)) / 100.0, static_cast<int>(state.range(2))};
+  for (auto _ : state) {
+    Match m("impaired-" + protocol, protocol);
+    auto server = m.Server();
+    if (!server) return state.SkipWithError("the match server did not listen");
+    // The relay's base port: KCP datagrams on it, the TCP stream 100 above.
+    const int relayBase = process_test::FreeBasePort();
+    std::unique_ptr<bench_net::UdpRelay> udp;
+    std::unique_ptr<bench_net::TcpRelay> tcp;
+    if (protocol == "kcp")
+      udp = std::make_unique<bench_net::UdpRelay>(m.port, impairment, relayBase);
+    else
+      tcp = std::make_unique<bench_net::TcpRelay>(m.port + 100, impairment, relayBase + 100);
+    auto alice = m.Phone("alice", "u1", "ps-1");
+    auto bob = m.Phone("bob", "u2", "ps-2", relayBase);
+    std::this_thread::sleep_for(std::chrono::seconds(65));
+    const auto traffic = m.Traffic("bob");
+    bob->Kill();
+    alice->Kill();
+    server->Signal(SIGTERM);
+    server->Wait(10);
+    const double seconds = Value(traffic, "traffic");
+    if (seconds <= 0) return state.SkipWithError("no traffic line from the phone behind the relay");
+    state.counters["total_B_per_s"] = Value(traffic, "total") / seconds;
+    state.counters["merges"] = Value(traffic, "merges");
+    state.counters["merge_median_ms"] = Value(traffic, "merge_median_ms");
+    state.counters["merge_p99_ms"] = Value(traffic, "merge_p99_ms");
+  }
+}
+BENCHMARK(BM_MergeLatencyImpaired)
+    ->ArgsProduct({{0, 1}, {0, 1, 5, 10}, {50, 100}})
+    ->ArgNames({"tcp", "loss_pct", "delay_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_FullMatch(benchmark::State& state) {
+  const std::string protocol = state.range(0) == 0 ? "kcp" : "tcp";
+  for (auto _ : state) {
+    Match m("full-" + protocol, protocol);
+    auto server = m.Server();
+    if (!server) return state.SkipWithError("the match server did not listen");
+    auto alice = m.Phone("alice", "u1", "ps-1");
+    auto bob = m.Phone("bob", "u2", "ps-2");
+    const int code = server->Wait(3600);
+    alice->Wait(30);
+    bob->Wait(30);
+    const auto traffic = m.Traffic("bob");
+    const double seconds = Value(traffic, "traffic");
+    if (code != 0 || seconds <= 0) return state.SkipWithError("the match did not end with the phone's figures");
+    state.counters["match_s"] = seconds;
+    for (const char* kind : {"total", "State", "Rpc", "Spawn", "Despawn", "Pong"}) {
+      state.counters[std::string(kind) + "_B_per_s"] = Value(traffic, kind) / seconds;
+      state.counters[std::string(kind) + "_kB"] = Value(traffic, kind) / 1000;
+    }
+    state.counters["merges"] = Value(traffic, "merges");
+    state.counters["merge_p99_ms"] = Value(traffic, "merge_p99_ms");
+  }
+}
+BENCHMARK(BM_FullMatch)->Arg(0)->Arg(1)->ArgName("tcp")->Iterations(1)->Unit(benchmark::kSecond);
+
+// utime + stime of a process in seconds, and its peak resident memory in MB.
+std::pair<double, double> Usage(int pid) {
+  std::istringstream stat(Read("/proc/" + std::to_string(pid) + "/stat"));
+  std::vector<std::string> fields;
+  for (std::string field; stat >> field;) fields.push_back(field);
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const double cpu = fields.size() > 15 ? (std::stod(fields[13]) + std::stod(fields[14])) / ticks : 0;
+  double peak = 0;
+  std::istringstream status(Read("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024;
+  return {cpu, peak};
+}
+
+void BM_MatchesAtOnce(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<Match>> matches;
+    std::vector<std::unique_ptr<Child>> servers, phones;
+    for (int i = 0; i < k; ++i) {
+      matches.push_back(std::make_unique<Match>("load-" + std::to_string(i), "kcp"));
+      // Ended by its time limit, so it prints its frame figures.
+      servers.push_back(matches.back()->Server({"--time-limit", "45"}));
+      if (!servers.back()) return state.SkipWithError("a match server did not listen");
+    }
+    for (auto& m : matches) {
+      phones.push_back(m->Phone("alice", "u1", "ps-1"));
+      phones.push_back(m->Phone("bob", "u2", "ps-2"));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // both joined, the match running
+    std::vector<double> before;
+    for (auto& s : servers) before.push_back(Usage(s->pid()).first);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = 0, peak = 0;
+    for (int i = 0; i < k; ++i) {
+      const auto after = Usage(servers[i]->pid());
+      cpu += (after.first - before[i]) / wall;
+      peak = std::max(peak, after.second);
+    }
+    double worst = 0;
+    const std::regex p99("frame p99 ([0-9.]+) ms");
+    for (auto& s : servers) {
+      s->Wait(120);
+      std::smatch found;
+      const std::string out = s->Output();
+      if (std::regex_search(out, found, p99)) worst = std::max(worst, std::stod(found[1]));
+    }
+    for (auto& p : phones) p->Kill();
+    state.counters["cpu_per_server_pct"] = 100 * cpu / k;
+    state.counters["peak_rss_per_server_mb"] = peak;
+    state.counters["worst_frame_p99_ms"] = worst;
+    state.counters["matches_per_core_by_cpu"] = cpu > 0 ? 1 / (cpu / k) : 0;
+  }
+}
+BENCHMARK(BM_MatchesAtOnce)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -180,6 +180,8 @@ class MatchClient {
       }
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > options_.timeLimit) break;
     }
+    // The whole match's figures, however long it ran since the last line.
+    if (options_.trafficEvery > 0 && joinedAt_ >= 0) ReportTraffic(runtime_.time().unscaledTime() - joinedAt_);
     manager_->isClientShutDown = true;
     if (auto* latency = LatencyChecker::Instance()) {
       result_.averageLatency = latency->averageLatency;

@@ -37,7 +37,8 @@ struct MatchClientOptions {
   // Polled each frame: true once the app came back from the background.
   std::function<bool()> resumed;
   // Every this many real seconds after the join, a "traffic" line: the bytes
-  // received by message kind and the script's merge latencies (0: none).
+  // received by message kind and the script's merge latencies (0: none),
+  // and one more for the whole match when the client ends.
   double trafficEvery = 0;
 };
 

@@ -1,0 +1,134 @@
+// The loopback impairment relays of the network benchmarks: each forwards
+// one client's traffic to the server and back, every datagram or chunk
+// after a fixed delay each way, a share of them lost. A TCP stream cannot
+// lose bytes here, so a "lost" TCP chunk is held back by the sender's
+// retransmission time-out (200 ms, Linux's minimum) together with
+// everything behind it, which is what a lost segment costs a TCP stream.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+namespace bench_net {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using asio::ip::udp;
+using Clock = std::chrono::steady_clock;
+
+struct Impairment {
+  double loss = 0;
+  int delayMs = 0;
+};
+
+// Forwards datagrams between one client and the server, each after the
+// delay, a share of them dropped.
+class UdpRelay {
+ public:
+  UdpRelay(uint16_t serverPort, Impairment im, uint16_t listenPort = 0)
+      : socket_(io_, udp::endpoint(asio::ip::make_address("127.0.0.1"), listenPort)),
+        server_(asio::ip::make_address("127.0.0.1"), serverPort), im_(im), random_(7) {
+    Receive();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~UdpRelay() {
+    io_.stop();
+    thread_.join();
+  }
+  uint16_t port() const { return socket_.local_endpoint().port(); }
+
+ private:
+  void Receive() {
+    socket_.async_receive_from(asio::buffer(buf_), from_, [this](const boost::system::error_code& ec, size_t n) {
+      if (ec) return;
+      const bool fromServer = from_ == server_;
+      if (!fromServer) client_ = from_;
+      if (std::uniform_real_distribution<double>(0, 1)(random_) >= im_.loss) {
+        auto bytes = std::make_shared<std::vector<uint8_t>>(buf_.begin(), buf_.begin() + static_cast<long>(n));
+        auto timer = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(im_.delayMs));
+        const udp::endpoint to = fromServer ? client_ : server_;
+        timer->async_wait([this, bytes, timer, to](const boost::system::error_code&) {
+          socket_.async_send_to(asio::buffer(*bytes), to, [bytes](const boost::system::error_code&, size_t) {});
+        });
+      }
+      Receive();
+    });
+  }
+
+  asio::io_context io_;
+  udp::socket socket_;
+  udp::endpoint server_, client_, from_;
+  std::array<uint8_t, 2048> buf_{};
+  Impairment im_;
+  std::mt19937 random_;
+  std::thread thread_;
+};
+
+// One client's TCP stream to the server and back, each chunk delayed; a lost
+// chunk waits a retransmission time-out more, and the stream keeps order.
+class TcpRelay {
+ public:
+  TcpRelay(uint16_t serverPort, Impairment im, uint16_t listenPort = 0)
+      : acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), listenPort)), serverPort_(serverPort), im_(im),
+        random_(7) {
+    acceptor_.async_accept([this](const boost::system::error_code& ec, tcp::socket s) {
+      if (ec) return;
+      client_ = std::make_unique<tcp::socket>(std::move(s));
+      server_ = std::make_unique<tcp::socket>(io_);
+      server_->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), serverPort_));
+      client_->set_option(tcp::no_delay(true));
+      server_->set_option(tcp::no_delay(true));
+      Pump(*client_, *server_, up_);
+      Pump(*server_, *client_, down_);
+    });
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~TcpRelay() {
+    io_.stop();
+    thread_.join();
+  }
+  uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  struct Direction {
+    std::array<uint8_t, 65536> buf{};
+    Clock::time_point lastDue{};
+  };
+  void Pump(tcp::socket& from, tcp::socket& to, Direction& d) {
+    from.async_read_some(asio::buffer(d.buf), [this, &from, &to, &d](const boost::system::error_code& ec, size_t n) {
+      if (ec) return;
+      auto bytes = std::make_shared<std::vector<uint8_t>>(d.buf.begin(), d.buf.begin() + static_cast<long>(n));
+      auto due = Clock::now() + std::chrono::milliseconds(im_.delayMs);
+      if (std::uniform_real_distribution<double>(0, 1)(random_) < im_.loss) due += std::chrono::milliseconds(200);
+      due = std::max(due, d.lastDue);  // in order
+      d.lastDue = due;
+      auto timer = std::make_shared<asio::steady_timer>(io_, due);
+      timer->async_wait([bytes, timer, &to](const boost::system::error_code&) {
+        boost::system::error_code ignored;
+        asio::write(to, asio::buffer(*bytes), ignored);
+      });
+      Pump(from, to, d);
+    });
+  }
+
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  uint16_t serverPort_;
+  Impairment im_;
+  std::mt19937 random_;
+  std::unique_ptr<tcp::socket> client_, server_;
+  Direction up_, down_;
+  std::thread thread_;
+};
+
+}  // namespace bench_net
