@@ -521,15 +521,24 @@ void NetworkedUnitManager::UpdateUnit(int playerIndex, int towerIndex, const Syn
   Unit& u = *m->units()[static_cast<size_t>(towerIndex)];
   if (o.isFrozen != n.isFrozen) u.SetUnitFrozenClient(n.isFrozen);
   if (o.isBabayagaStunned != n.isBabayagaStunned) u.SetUnitBabaYagaStunnedClient(n.isBabayagaStunned);
-  // A partial hack comes by its own remote call, not from the record.
-  if (n.isHacked && n.partialHackValue == 0) u.SetHacked(true, 0, false, false, 0);
-  if (!n.isHacked) u.SetHacked(false, 0, false, false, 0);
+  // A partial hack comes by its own remote call, not from the record. The
+  // attack values follow the hack state.
+  if (n.isHacked && n.partialHackValue == 0) {
+    u.SetHacked(true, 0, false, false, 0);
+    u.context().Buffs().UpdateAttackValues(u);
+  }
+  if (!n.isHacked) {
+    u.SetHacked(false, 0, false, false, 0);
+    u.context().Buffs().UpdateAttackValues(u);
+  }
   if (u.Index() == K(UnitName::CHAMELEON) || u.Index() == K(UnitName::PALADIN))
     u.SetUnitGoldenOnClient(n.isGolden);
   if (u.Index() == K(UnitName::PEACEMAKER)) u.SetPeacemakerShieldOnClient(n.isPeacemakerShieldActive);
   if (o.buffData.hasJokerBuff != n.buffData.hasJokerBuff) u.SetJokerBuffOnClient(n.buffData.hasJokerBuff);
   if (!n.isSwitchHeroSleeping) u.SetSwitcheroSleep(false);
   if (o.buffData.hasTotemBuff != n.buffData.hasTotemBuff) u.hasTotemBuffShown = n.buffData.hasTotemBuff;
+  if (u.context().Match().IsCoop() && o.buffData.hasVoodooWitchCoOpBuff != n.buffData.hasVoodooWitchCoOpBuff)
+    u.voodooCoOpBuffShown = n.buffData.hasVoodooWitchCoOpBuff;
   if (o.isSleeping != n.isSleeping) u.SetUnitSleeping(n.isSleeping, n.isSleptByArena);
   if (o.isSleptByBoss != n.isSleptByBoss) u.isSleptByBoss = n.isSleptByBoss;
   if (o.buffData != n.buffData) {

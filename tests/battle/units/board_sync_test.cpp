@@ -315,6 +315,47 @@ TEST_F(BoardSyncTest, ClientsApplyFlagsInPlaceAndFollowEveryRemoval) {
   EXPECT_TRUE(h.OnClient(0, [&] { return clients[0]->m1->board().GetUnit(0, 0)->IsEmptyUnit(); }));
 }
 
+// A full hack and its end reach the client's unit with its attack values
+// refreshed; a partial one waits for its own remote call. The co-op voodoo
+// buff shows only in a co-op match.
+TEST_F(BoardSyncTest, HackStateAndTheCoopVoodooBuffReachTheClientsUnit) {
+  Summon(0, 0, 0);  // archer (0,0), tower 0
+  h.StepFor(0.3);
+  auto client = [&](auto read) { return h.OnClient(0, [&] { return read(*clients[0]->m0->board().GetUnit(0, 0)); }); };
+  auto refreshes = [&] { return h.OnClient(0, [&] { return clients[0]->buffs.attackRefreshes; }); };
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+    bool hacked;
+    bool refreshed;
+  };
+  const std::vector<Step> steps{
+      {"partial hack", [&] { net->SetUnitHacked(0, 0, 0.5f, false, 0); }, false, false},
+      {"full hack", [&] { net->SetUnitHacked(0, 0, 0, false, 0); }, true, true},
+      {"hack ends", [&] { net->SetUnitUnhacked(0, 0); }, false, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int before = refreshes();
+    h.OnServer(step.write);
+    h.StepFor(0.2);
+    EXPECT_EQ(client([](Unit& u) { return u.IsHacked; }), step.hacked);
+    EXPECT_EQ(refreshes() > before, step.refreshed);
+  }
+  for (bool coop : {false, true}) {
+    SCOPED_TRACE(coop ? "co-op" : "pvp");
+    h.OnClient(0, [&] { clients[0]->match.coop = coop; });
+    h.OnServer([&] {
+      net->SetUnitUnhacked(0, 0);  // a fresh record first: the summon clears the buff
+      net->SetNewUnitOnBoard(0, 0, 0, K(UnitName::ARCHER), 1, core::UnitAction::NONE, false, false, false, false);
+    });
+    h.StepFor(0.2);
+    h.OnServer([&] { net->SetVoodooWitchCoOpBuff(0, 0); });
+    h.StepFor(0.2);
+    EXPECT_EQ(client([](Unit& u) { return u.voodooCoOpBuffShown; }), coop);
+  }
+}
+
 TEST_F(BoardSyncTest, TheMergeRankBuffFollowsTheLevelsParity) {
   struct Case {
     float mergeRankType;
