@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/assets/audio_manager.h"
 #include "platform/base/log.h"
 
 namespace battle::flow {
@@ -107,6 +108,9 @@ void NetworkCactivistTrap::OnListChange(int p, SyncListOp op, const SyncCactivis
 
 void NetworkCactivistTrap::ThrowCactivistTrap(int p, const SyncCactivistTrap& e, bool isReconnect) {
   activeTraps[e.trapIndex] = {BoardOf(p), ShownTrap{e.trapIndex, e.towerIndex, e.interpolation, false, isReconnect}};
+  // A blocker built without its unit's throw sounds on its own, for the own board.
+  if (isReconnect && BoardOf(p) == 0)
+    if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("hit_trap", core::SFX::Trap);
 }
 
 void NetworkCactivistTrap::SyncTrapsOnReconnect() {

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "core/assets/audio_manager.h"
+#include "core/prefs_manager.h"
+#include "core/service.h"
+#include "platform/audio/silent_output.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/network_identity.h"
 #include "tests/support/harness/match_harness.h"
@@ -118,8 +122,19 @@ TEST_F(TrapSyncTest, AJoinRebuildsOnlyLiveTraps) {
     c->AddTrapToList(1, 7, 0.5f);
     c->AddTrapToList(1, 8, 0.6f);
     c->RemoveTrapFromList(1, -1);
+    c->AddTrapToList(0, 9, 0.7f);
   });
   h.StepFor(0.2);
+  // Client 1's sounds, to hear the rebuilt blockers.
+  core::AudioManager* audio = nullptr;
+  h.OnClient(1, [&] {
+    auto& runtime = *platform::engine::Runtime::Current();
+    core::Service<platform::audio::AudioOutput>::Provide(
+        runtime, std::make_shared<platform::audio::SilentAudioOutput>([&runtime] { return runtime.time().unscaledTime(); }));
+    runtime.CreateGameObject("prefs")->AddComponent<core::PrefsManager>();
+    audio = runtime.CreateGameObject("audio")->AddComponent<core::AudioManager>();
+    audio->AddClipToDictionary("hit_trap", std::make_shared<platform::audio::AudioClip>(platform::audio::AudioClip{"hit_trap", 1}));
+  });
   h.DisconnectClient(1);
   h.StepFor(0.2);
   h.ConnectClient(1);
@@ -132,10 +147,17 @@ TEST_F(TrapSyncTest, AJoinRebuildsOnlyLiveTraps) {
     EXPECT_TRUE(p->OpponentTrapObjects[0].isReconnect);
     EXPECT_EQ(Indexes(On<NetworkGravediggerTrap>(1)->UserTrapObjects), (std::vector<int>{0}));
     auto* c = On<NetworkCactivistTrap>(1);
+    auto sounding = [&] {
+      int n = 0;
+      for (const auto& s : audio->sfxSourceList()) n += s.audio->isPlaying() && s.audio->clip()->name == "hit_trap";
+      return n;
+    };
+    for (const auto& s : audio->sfxSourceList()) s.audio->Stop();
     c->SyncTrapsOnReconnect();
-    ASSERT_EQ(c->activeTraps.size(), 1u);
-    EXPECT_EQ(c->activeTraps.begin()->first, -2);
-    EXPECT_EQ(c->activeTraps.begin()->second.first, 0);
+    ASSERT_EQ(c->activeTraps.size(), 2u);
+    EXPECT_EQ(c->activeTraps.at(-2).first, 0);
+    EXPECT_EQ(c->activeTraps.at(1).first, 1);
+    EXPECT_EQ(sounding(), 1);  // the own board's blocker only
   });
 }
 
