@@ -76,6 +76,7 @@ TEST(LobbyContentTest, TheServersCopyPlaysTheConfigurationItWasGiven) {
     copy.onApplied = [&](const nlohmann::json& d) { applied.push_back(d); };
     ASSERT_EQ(w.Await(copy.Initialize()), "");
     ASSERT_TRUE(w.Await(copy.ApplyAnswer(document, 1)));
+    if (copy.versionSave) w.Await(*copy.versionSave);
     nlohmann::json current = {{"version", document["version"]}};  // "your copy is current": the disk serves
     ASSERT_TRUE(w.Await(copy.ApplyAnswer(current, 1)));
     ASSERT_EQ(applied.size(), 2u);
