@@ -148,6 +148,11 @@ class Impl : public std::enable_shared_from_this<Impl> {
       tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
       tls_->set_default_verify_paths();
       tls_->set_verify_mode(asio::ssl::verify_peer);
+      if (!options_.extra_ca_pem.empty()) {
+        beast::error_code ec;
+        tls_->add_certificate_authority(asio::buffer(options_.extra_ca_pem), ec);
+        if (ec) return Fail("connect: unreadable extra certificate authority (" + ec.message() + ")");
+      }
       secure_ = std::make_unique<SecureWs>(io_, *tls_);
 #else
       return Fail("connect: secure websockets are not built in");

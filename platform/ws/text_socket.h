@@ -34,6 +34,9 @@ struct TextSocketOptions {
   std::chrono::milliseconds wait_time{10000};
   // A longer incoming message drops the connection (close 1009).
   size_t max_message_bytes = 1 << 20;
+  // PEM certificates trusted for wss:// beside the system's own (a local
+  // service's authority); empty: the system's only.
+  std::string extra_ca_pem;
 };
 
 class TextSocket {
