@@ -1,6 +1,7 @@
 #include "client/social_host.h"
 
 #include "client/connection_manager.h"
+#include "core/service.h"
 #include "core/user.h"
 #include "host/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
@@ -89,6 +90,25 @@ void ClientSocialHost::FriendlyMatchmakingConnect(int32_t roomCode) {
   if (auto* mm = network::matchmaking::GameliftClient::Instance(runtime_)) mm->FriendlyMatchmakingConnect(roomCode);
 }
 
+void ClientSocialHost::AddOpponentAsFriend(bool botMatch, const std::string& botName, int32_t botAvatarIndex) {
+  SocialClient* social = SocialClient::Instance();
+  if (!social) return;
+  if (botMatch) {
+    botOpponent_.id = "BotUserID";
+    botOpponent_.name = botName;
+    botOpponent_.avatar_index = botAvatarIndex;
+    social->AddBotFriend();
+    return;
+  }
+  auto* root = host::ClientManager::Instance();
+  if (root && !root->opponentId.empty()) social->AddFriend(root->opponentId);
+}
+
+bool ClientSocialHost::CheckIfOpponentIsFriend() const {
+  auto* root = host::ClientManager::Instance();
+  return friends.CheckIfOpponentIsFriend(root ? root->opponentId : std::string());
+}
+
 SocialClient* MakeSocialClient(platform::engine::Runtime& runtime, SocialTokenFetch token, SocialClientOptions options) {
   if (SocialClient* live = SocialClient::Instance()) return live;
   auto* object = runtime.CreateGameObject("SocialClient");
@@ -96,6 +116,7 @@ SocialClient* MakeSocialClient(platform::engine::Runtime& runtime, SocialTokenFe
   holder->host = std::make_unique<ClientSocialHost>(runtime, std::move(token));
   auto* client = object->AddComponent<SocialClient>();
   client->Configure(holder->host.get(), std::move(options));
+  core::Service<core::EndScreenFriendRequests>::Provide(runtime, holder->host.get(), holder);
   return client;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/services/host_and_social.h"
 #include "network/social/social_client.h"
 #include "network/social/social_popups_panel.h"
 #include "network/social/social_system_manager.h"
@@ -18,7 +19,7 @@ namespace client {
 
 using SocialTokenFetch = std::function<platform::task::Task<std::optional<std::string>>()>;
 
-class ClientSocialHost : public network::social::SocialClientHost {
+class ClientSocialHost : public network::social::SocialClientHost, public core::EndScreenFriendRequests {
  public:
   ClientSocialHost(platform::engine::Runtime& runtime, SocialTokenFetch token);
 
@@ -32,6 +33,9 @@ class ClientSocialHost : public network::social::SocialClientHost {
   int32_t FriendCount() const override { return friends.FriendCount; }
   void SetCoOpGamePlay(bool coop) override;
   void FriendlyMatchmakingConnect(int32_t roomCode) override;
+  network::social::UserBasicData BotOpponent() const override { return botOpponent_; }
+  void AddOpponentAsFriend(bool botMatch, const std::string& botName, int32_t botAvatarIndex) override;
+  bool CheckIfOpponentIsFriend() const override;
 
   network::social::SocialSystemManager friends;
   network::social::FriendListPanel friendList;
@@ -40,6 +44,7 @@ class ClientSocialHost : public network::social::SocialClientHost {
  private:
   platform::engine::Runtime& runtime_;
   SocialTokenFetch token_;
+  network::social::UserBasicData botOpponent_;
 };
 
 // The client with its host, created on the first call; the host lives as

@@ -83,6 +83,8 @@ class ClientManager final : public core::AppRoleServices, public core::BackendRo
   int serverWinCount = 0;
   int eventModifierType = 0;
   std::string botName;
+  // The current match's opponent (OpponentId).
+  std::string opponentId;
 
   // ---- hooks ----
   // At most one report per 30 s of engine time; the first is always reported.

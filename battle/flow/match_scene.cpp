@@ -11,6 +11,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/flow/network_attack_sync.h"
+#include "core/emoji_list.h"
 #include "battle/abilities/kinds/kind_rules.h"
 #include "battle/abilities/projectiles/bullet.h"
 #include "battle/abilities/projectiles/stones.h"
@@ -135,6 +136,7 @@ MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex) {
     o.heroNames.push_back(hero ? hero->name : std::string());
   }
   o.heroCount = static_cast<int>(o.heroIds.size());
+  o.emojiCount = static_cast<int>(core::kEmojiCards.size());
   o.coopWaves = content.enemies.CoopWaveDatas;
   o.afkDetector.WriteConfig(content.lobby.AfkDetectorConfig());
   const core::lobby::SpawnerScriptableObject& s = content.enemies.SpawnerFor(arenaIndex);
@@ -465,3 +467,4 @@ std::string MatchScene::Picture(int board) const {
 }
 
 }  // namespace battle::flow
+

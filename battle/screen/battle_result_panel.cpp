@@ -6,6 +6,8 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/screen/screen_widgets.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
 #include "core/lobby/lobby_configuration.h"
 #include "core/lobby/unit_records.h"
 #include "core/services/analytics.h"
@@ -783,8 +785,9 @@ void BattleResultPanel::CloseBattleResultPanel(bool playAgain) {
 }
 
 void BattleResultPanel::SendEndGameFriendRequest() {
-  // No social client on this screen yet: the request has nowhere to go.
-  platform::log::Info("Add friend: no social client in this session");
+  if (auto* social = core::Service<core::EndScreenFriendRequests>::Get())
+    social->AddOpponentAsFriend(context_.botMatch, context_.opponentName, context_.opponentAvatarID);
+  else platform::log::Info("Add friend: no social client in this session");
   addFriendButton->SetInteractable(false);
 }
 

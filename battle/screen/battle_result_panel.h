@@ -171,6 +171,7 @@ class BattleResultPanel {
     std::vector<PassiveEvent> passiveEvents;
     int64_t nowMs = 0;
     bool opponentIsFriend = false;
+    bool botMatch = false;  // the add-friend button asks for the bot
   };
 
   BattleResultPanel();

@@ -17,6 +17,9 @@
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/faction_skills.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
+#include "core/user.h"
 #include "core/prefs_manager.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "battle/screen/screen_widgets.h"
@@ -53,10 +56,8 @@ namespace {
 
 constexpr int kSlots = units::Board::SLOT_COUNT;
 constexpr int kUserLayer = 3, kOpponentLayer = 12;
-constexpr double kEmojiSeconds = 2.0;
 // A merge the server has not answered in this long gives its units back.
 constexpr double kMergeAnswerSeconds = 1.0;
-constexpr const char* kEmojiTexts[kEmoteCount] = {":)", ":(", ":O", "GG"};
 
 using widgets::AddButton;
 using widgets::AddImage;
@@ -384,8 +385,6 @@ void BattleUIManager::BuildTopBar() {
   AddLabel(&ui::Rt(*surrender), "Label", "Quit", 26);
   BuildOpponentRow(rt);
   pingDisplay.Build(rt);
-  opponentEmoji_ = AddLabel(&ui::Rt(*root_), "OpponentEmoji", "", 64, {1, 1, 0.6f, 1});
-  ui::Rt(opponentEmoji_->gameObject()).SetAnchors({0.35f, 0.76f}, {0.65f, 0.82f});
 }
 
 // Five dot pairs along the bottom of a deck card.
@@ -527,13 +526,8 @@ void BattleUIManager::BuildUserPanel() {
 
   heroButton_.reset(BuildHeroButton(rt, "HeroSpellButton", true, {{0.75f, 0}, {0.75f, 0}}, {100, 130}, 170));
 
-  GameObject* emote = Node("EmoteButton", rt, {0.05f, 0}, {0.05f, 0}, {90, 130}, {150, 150});
-  AddButton(emote, {0.35f, 0.75f, 0.35f, 1}, [this] { emotePanel_->SetActive(!emotePanel_->activeSelf()); });
-  AddLabel(&ui::Rt(*emote), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
   userLives_ = AddLabel(rt, "UserLives", "Lives 5", 30, {1, 0.55f, 0.55f, 1});
   ui::Rt(userLives_->gameObject()).SetAnchors({0, 0}, {0.3f, 0.12f});
-  userEmoji_ = AddLabel(&ui::Rt(*root_), "UserEmoji", "", 64, {1, 1, 0.6f, 1});
-  ui::Rt(userEmoji_->gameObject()).SetAnchors({0.35f, 0.25f}, {0.65f, 0.31f});
 
   // Everything the deployment moves starts off screen.
   RewindDeckPanels();
@@ -603,16 +597,6 @@ void BattleUIManager::BuildOverlays() {
   bossDisplayCanvas.Build(rt);
   arenaShuffle.Build(rt);
 
-  emotePanel_ = Node("EmotePanel", rt, {0.02f, 0.24f}, {0.6f, 0.3f});
-  AddImage(emotePanel_, kRoundSprite, {0, 0, 0, 0.6f}, true);
-  for (int i = 0; i < kEmoteCount; ++i) {
-    const float x0 = 0.25f * static_cast<float>(i);
-    GameObject* e = Node("Emoji" + std::to_string(i), &ui::Rt(*emotePanel_), {x0 + 0.02f, 0.1f}, {x0 + 0.23f, 0.9f});
-    AddButton(e, {0.95f, 0.9f, 0.5f, 1}, [this, i] { OnEmojiPressed(i); });
-    AddLabel(&ui::Rt(*e), "Label", kEmojiTexts[i], 40, {0.1f, 0.1f, 0.1f, 1});
-  }
-  emotePanel_->SetActive(false);
-
   // The reconnection warning.
   GameObject* countdown = Node("ReconnectionCountdown", rt, {0.05f, 0.42f}, {0.95f, 0.58f});
   reconnectionCountdownImage_ = AddImage(countdown, kRoundSprite, {0.05f, 0.05f, 0.1f, 0});
@@ -654,6 +638,7 @@ void BattleUIManager::BuildOverlays() {
   surrenderPanel_->SetActive(false);
 
   BuildResultPanel();
+  BuildEmojiPanel();
 
   // The board's ray targets: one box per slot, own board on the user layer.
   for (int b = 0; b < 2; ++b) {
@@ -668,6 +653,21 @@ void BattleUIManager::BuildOverlays() {
       colliders_.push_back(go);
     }
   }
+}
+
+void BattleUIManager::BuildEmojiPanel() {
+  // Above the result panel: the end screen opens it too.
+  std::vector<int32_t> deck;
+  if (auto* user = core::User::Instance()) deck = user->EmojiDeck;
+  else deck = {0, 1, 2, 3, 4};
+  EmojiBattleManager::Port port;
+  port.send = [this](int emojiIndex) {
+    if (match_) match_->SendEmoji(emojiIndex);
+  };
+  port.isPlaying = [this] { return !resultShown(); };
+  port.toggleForEmoteLayout = [this](bool active) { ToggleForEmoteLayout(active); };
+  emojiBattleManager = root_->AddComponent<EmojiBattleManager>();
+  emojiBattleManager->Build(ui::Rt(*root_), std::move(port), std::move(deck));
 }
 
 void BattleUIManager::BuildResultPanel() {
@@ -694,10 +694,6 @@ void BattleUIManager::OnHeroSpellButtonPressed() {
   if (match_) match_->UseHeroSpell();
 }
 
-void BattleUIManager::OnEmojiPressed(int index) {
-  if (match_) match_->SendEmoji(index);
-  if (emotePanel_) emotePanel_->SetActive(false);
-}
 
 void BattleUIManager::OnSurrenderButtonPressed() {
   if (!IsPlaying()) return;
@@ -1076,8 +1072,7 @@ void BattleUIManager::ShowReconnectionCountdown(int remainingTime) {
 
 void BattleUIManager::ReconnectionClear() {
   pingDisplay.DestroyPingTween();
-  userEmoji_->SetText("");
-  opponentEmoji_->SetText("");
+  emojiBattleManager->ReconnectionReset();
   if (isCoop) {
     platform::log::Info("Co-op wave count at the reconnection clear: {}", waveCount);
     CoopWaveReconnectionReset(waveCount + 1, 0);
@@ -1244,12 +1239,7 @@ void BattleUIManager::OnBattleDataReady() {
   });
 }
 
-void BattleUIManager::OnEmoji(int side, int emojiIndex) {
-  if (emojiIndex < 0 || emojiIndex >= kEmoteCount) return;
-  const size_t s = side == 0 ? 0 : 1;
-  (s == 0 ? userEmoji_ : opponentEmoji_)->SetText(kEmojiTexts[emojiIndex]);
-  emojiUntil_[s] = runtime().time().unscaledTime() + kEmojiSeconds;
-}
+void BattleUIManager::OnEmoji(int side, int emojiIndex) { emojiBattleManager->EmojiUpdate(side, emojiIndex); }
 
 void BattleUIManager::OnAfterMerge(int serverPlayerIndex, bool success) {
   if (!match_ || serverPlayerIndex != match_->LocalPlayerIndex()) return;
@@ -1264,7 +1254,6 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
                                              int userGameModeScore, int opponentGameModeScore,
                                              std::array<int, 2> criticalDamage) {
   merge_.ClearAllDragEnd();
-  emotePanel_->SetActive(false);
   surrenderPanel_->SetActive(false);
   auto* m = Manager();
   BattleResultPanel::Context c;
@@ -1282,6 +1271,9 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
     c.userName = m->userName.empty() ? "You" : m->userName;
     c.opponentName = m->opponentName.empty() ? "Bot" : m->opponentName;
     c.friendly = m->options().isFriendly;
+    c.botMatch = m->options().isBotGamePlay;
+    if (auto* social = core::Service<core::EndScreenFriendRequests>::Get(runtime()))
+      c.opponentIsFriend = social->CheckIfOpponentIsFriend();
     c.userAvatarIndex = m->userAvatarID;
     c.opponentAvatarID = m->opponentAvatarID;
   }
@@ -1436,8 +1428,6 @@ void BattleUIManager::SyncHud() {
     }
   }
   const double now = runtime().time().unscaledTime();
-  if (userEmoji_->text().size() && now >= emojiUntil_[0]) userEmoji_->SetText("");
-  if (opponentEmoji_->text().size() && now >= emojiUntil_[1]) opponentEmoji_->SetText("");
   if (pendingMerge_[0] && now - pendingMergeAt_ > kMergeAnswerSeconds) OnAfterMerge(match_->LocalPlayerIndex(), false);
 }
 

@@ -19,6 +19,7 @@
 #include "battle/screen/battle_result_panel.h"
 #include "battle/screen/battle_settings.h"
 #include "battle/screen/damage_value.h"
+#include "battle/screen/emoji_battle_manager.h"
 #include "battle/screen/tooltip.h"
 #include "battle/screen/deck_panels.h"
 #include "battle/screen/local_match.h"
@@ -128,7 +129,6 @@ class BattleUIManager : public platform::engine::Behaviour,
   void OnSummonButtonPressed();
   void OnUpgradeButtonPressed(int index);
   void OnHeroSpellButtonPressed();
-  void OnEmojiPressed(int index);
   void OnSurrenderButtonPressed();
   void OnSurrenderYesPressed();
   void OnSurrenderNoPressed();
@@ -238,6 +238,8 @@ class BattleUIManager : public platform::engine::Behaviour,
 
   // ---- connection ----
   void ToggleForEmoteLayout(bool active);
+  // The emoji panel and bubbles.
+  EmojiBattleManager* emojiBattleManager = nullptr;
   void ShowReconnectionCountdown(int remainingTime);
   void ReconnectionClear();
 
@@ -299,6 +301,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   void Build();
   void InitializeBattleUI();
   void BuildResultPanel();
+  void BuildEmojiPanel();
   std::string HeroName(int heroIndex) const;
   std::string BossName(int bossIndex) const;
   void BuildBoard();
@@ -356,7 +359,6 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::vector<platform::engine::GameObject*> slots_;      // own board's 15, then the opponent's
   platform::ui::Text *opponentName_ = nullptr, *opponentLives_ = nullptr, *userLives_ = nullptr;
   platform::ui::Text *waveText_ = nullptr, *waveTimer_ = nullptr, *manaText_ = nullptr, *costText_ = nullptr;
-  platform::ui::Text *userEmoji_ = nullptr, *opponentEmoji_ = nullptr;
   std::unique_ptr<BattleResultPanel> resultPanel_;
   BattleTooltip* battleTooltip_ = nullptr;
   std::unique_ptr<DamageValuePool> damageValues_;
@@ -368,8 +370,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::string BossDescription(int bossIndex) const;
   platform::ui::Button* summonButton_ = nullptr;
   std::unique_ptr<NewHeroSpellButton> heroButton_, opponentHeroButton_;
-  platform::engine::GameObject *emotePanel_ = nullptr, *surrenderPanel_ = nullptr;
-  std::array<double, 2> emojiUntil_{0, 0};
+  platform::engine::GameObject* surrenderPanel_ = nullptr;
   std::array<units::Unit*, 2> pendingMerge_{nullptr, nullptr};
   double pendingMergeAt_ = 0;
   std::array<float, 2> lastHeroTimer_{-1, -1};

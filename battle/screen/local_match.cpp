@@ -70,7 +70,6 @@ LocalBotMatch::LocalBotMatch(Runtime& client, const bot::BotMatchContent& conten
       matchOptions_(flow::MatchOptionsFor(content.match, options.arenaIndex)),
       players_(std::make_unique<Directory>()) {
   matchOptions_.isBotGamePlay = true;
-  matchOptions_.emojiCount = kEmoteCount;
   matchOptions_.isTutorial = options.tutorial;
   if (options.tutorial) tutorialView_ = std::make_unique<TutorialView>();
   platform::engine::RuntimeOptions serverOptions;

@@ -39,4 +39,15 @@ class ServerBackendClient {
                                 const std::string& accountId) {}
 };
 
+// The end screen's add-friend button (the social client on the phone).
+class EndScreenFriendRequests {
+ public:
+  virtual ~EndScreenFriendRequests() = default;
+  // The finished match's opponent: after a bot match the bot, by the name and
+  // avatar the screen showed; otherwise the match's opponent id.
+  virtual void AddOpponentAsFriend(bool botMatch, const std::string& botName, int32_t botAvatarIndex) = 0;
+  // The match's opponent is a friend or a pending request (no button then).
+  virtual bool CheckIfOpponentIsFriend() const = 0;
+};
+
 }  // namespace core

@@ -172,12 +172,13 @@ TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
   EXPECT_EQ(Server().ServertotalPowerUp[0], 1);
 
   // The emote panel's emoji reaches the server and comes back on the own side.
-  Tap("BattleCanvas/UserPanel/EmoteButton");
-  EXPECT_TRUE(driver->State("BattleCanvas/EmotePanel")->active);
-  Tap("BattleCanvas/EmotePanel/Emoji3");
-  ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserEmoji")->text == "GG"; }, 30));
+  Tap("BattleCanvas/EmojiBattle/EmojiButton");
+  EXPECT_TRUE(driver->State("BattleCanvas/EmojiBattle/EmojiBattlePanel")->active);
+  Tap("BattleCanvas/EmojiBattle/EmojiBattlePanel/EmojiBattlePanelLayout/Emoji3");
+  ASSERT_TRUE(FramesUntil(
+      [&] { return driver->State("BattleCanvas/EmojiBattle/UserEmoji/Bubble/Content")->text == ">:("; }, 30));
   EXPECT_EQ(Server().ServerEmojiUseCount[0], 1);
-  EXPECT_FALSE(driver->State("BattleCanvas/EmotePanel")->active);
+  EXPECT_FALSE(driver->State("BattleCanvas/EmojiBattle/EmojiBattlePanel")->active);
 
   // The hero spell is ready after its cooldown; its press is the server's cast.
   ASSERT_TRUE(FramesUntil([&] { return driver->State("BattleCanvas/UserPanel/HeroSpellButton")->interactable; }, 2400));
