@@ -1,9 +1,14 @@
 #include "client/client_screens.h"
 
+#include "client/screen_parts.h"
+
 #include <vector>
 
+#include "core/assets/audio_manager.h"
 #include "core/service.h"
 #include "client/loading_manager.h"
+#include "client/matchmaking_screens.h"
+#include "host/client_manager.h"
 #include "core/user.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -17,11 +22,7 @@ namespace ui = platform::ui;
 using platform::Color;
 using platform::engine::GameObject;
 
-namespace {
-
-constexpr Color kPanel{0.10f, 0.12f, 0.20f, 0.96f};
-constexpr Color kButton{0.96f, 0.70f, 0.18f, 1};
-constexpr Color kDisabled{0.45f, 0.45f, 0.48f, 1};
+namespace parts {
 
 GameObject* Canvas(const std::string& name, int sortingOrder) {
   auto* root = ui::CreateUiObject(name);
@@ -40,7 +41,7 @@ GameObject* Box(const std::string& name, ui::RectTransform& parent, platform::Ve
 }
 
 ui::Text* Label(const std::string& name, ui::RectTransform& parent, const std::string& text, float size,
-                platform::Vector2 box = {900, 120}, float y = 0) {
+                platform::Vector2 box, float y) {
   auto* label = ui::CreateUiObject(name, &parent);
   ui::Rt(*label).SetSizeDelta(box);
   ui::Rt(*label).SetAnchoredPosition({0, y});
@@ -60,6 +61,11 @@ ui::Button* MakeButton(const std::string& name, ui::RectTransform& parent, const
   return button;
 }
 
+void Sound(std::string_view clip, bool error) {
+  if (auto* audio = core::AudioManager::Instance())
+    audio->PlaySfx(clip, error ? core::SFX::Error : core::SFX::Menu, error ? 0.0f : 0.2f);
+}
+
 void Show(GameObject* object, bool shown) {
   if (object && object->activeSelf() != shown) object->SetActive(shown);
 }
@@ -69,6 +75,12 @@ void SetButton(ui::Button* button, bool enable) {
   button->SetInteractable(enable);
   if (auto* image = button->gameObject().GetComponent<ui::Image>()) image->SetColor(enable ? kButton : kDisabled);
 }
+
+}  // namespace parts
+
+namespace {
+
+using namespace parts;
 
 template <class F>
 void ForEachObject(F&& f) {
@@ -119,6 +131,8 @@ std::string TextAt(const std::string& path) {
   auto* text = object ? object->GetComponent<ui::Text>() : nullptr;
   return text ? text->text() : std::string();
 }
+
+using namespace parts;
 
 // ---- Login scene ----
 
@@ -192,7 +206,14 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
   ui::Rt(*loading_).Stretch();
   logo_ = &Label("Logo", ui::Rt(*loading_), "<b>Merge TD</b>", 110, {900, 200}, 200)->gameObject();
   tips_ = &Label("Tips", ui::Rt(*loading_), "TIP", 48, {900, 120}, -300)->gameObject();
-  info_ = Label("Info", ui::Rt(*loading_), "", 56, {900, 120}, -100);
+  // The matchmaking area: the searching view with its cancel button, also
+  // the status line of the info shape.
+  search_ = gameObject().AddComponent<MatchMakingSearchPanel>();
+  search_->Build(ui::Rt(*loading_));
+  search_->isCoOpGamePlay = [] {
+    auto* root = host::ClientManager::Instance();
+    return root && root->isCoOpGamePlay;
+  };
   loading_->SetActive(false);
 
   auto* popupRoot = Canvas("PopupOverlay", 300);
@@ -230,8 +251,8 @@ void FlowOverlay::LateUpdate() {
   Show(loading_, loading.loadingCanvas);
   Show(logo_, loading.gameLogo);
   Show(tips_, loading.tipsParent);
-  Show(&info_->gameObject(), loading.matchMakingParent);
-  if (info_->text() != loading.infoText) info_->SetText(loading.infoText);
+  Show(&search_->area(), loading.matchMakingParent);
+  Show(&search_->cancelButton()->gameObject(), loading.cancelButton);
 }
 
 // ---- Main menu ----
@@ -257,6 +278,14 @@ void MainMenuScreen::Build(Actions actions) {
   });
   for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) SetButton(b, false);
 
+  matchMaking_ = gameObject().AddComponent<MatchMakingPanel>();
+  matchMaking_->Initialize(*root_, std::move(actions_.matchmaking));
+  friendly_->onClick.AddListener([this] { matchMaking_->OpenMatchMakingPanel(); });
+  emojiDeck_ = gameObject().AddComponent<EmojiDeckManager>();
+  emojiDeck_->Build(*root_, std::move(actions_.saveEmojiDeck));
+  auto* emojis = MakeButton("EmojisButton", *root_, "EMOJIS", 400, [this] { emojiDeck_->Open(); });
+  ui::Rt(emojis->gameObject()).SetSizeDelta({360, 120});
+
   namePanel_ = Box("UserNamePanel", *root_, {900, 600}, 0, kPanel);
   Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 180);
   nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, 60);
@@ -278,8 +307,14 @@ void MainMenuScreen::SetAnnouncementText(const std::string& text) { announcement
 void MainMenuScreen::EnablePvpButton(bool enable) { SetButton(pvp_, enable); }
 void MainMenuScreen::EnableCoopButton(bool enable) { SetButton(coop_, enable); }
 void MainMenuScreen::EnableFriendlyButton(bool enable) { SetButton(friendly_, enable); }
-void MainMenuScreen::EnableFriendlyPvpButton(bool enable) { SetButton(friendlyPvp_, enable); }
-void MainMenuScreen::EnableFriendlyCoopButton(bool enable) { SetButton(friendlyCoop_, enable); }
+void MainMenuScreen::EnableFriendlyPvpButton(bool enable) {
+  SetButton(friendlyPvp_, enable);
+  matchMaking_->EnableFriendlyPvpButton(enable);
+}
+void MainMenuScreen::EnableFriendlyCoopButton(bool enable) {
+  SetButton(friendlyCoop_, enable);
+  matchMaking_->EnableFriendlyCoopButton(enable);
+}
 void MainMenuScreen::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
 void MainMenuScreen::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
 

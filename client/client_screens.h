@@ -13,6 +13,8 @@
 #include <string>
 
 #include "client/connection_manager.h"
+#include "client/emoji_deck_screen.h"
+#include "client/matchmaking_screens.h"
 #include "core/services/main_menu.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/ref.h"
@@ -67,7 +69,8 @@ class FlowOverlay final : public platform::engine::Behaviour {
  private:
   std::function<ConnectionManager*()> flow_;
   platform::engine::GameObject *popup_ = nullptr, *loading_ = nullptr, *logo_ = nullptr, *tips_ = nullptr;
-  platform::ui::Text *message_ = nullptr, *caption_ = nullptr, *info_ = nullptr;
+  platform::ui::Text *message_ = nullptr, *caption_ = nullptr;
+  MatchMakingSearchPanel* search_ = nullptr;
   platform::ui::Button* button_ = nullptr;
 };
 
@@ -76,6 +79,10 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
  public:
   struct Actions {
     std::function<void()> pvp;  // the PvP battle button
+    // The friendly button's matchmaking panel.
+    MatchMakingPanelDeps matchmaking;
+    // The emoji page's save of the player's emoji deck.
+    std::function<void()> saveEmojiDeck;
   };
   void Build(Actions actions);
 
@@ -101,6 +108,8 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
   std::string userNameInput;
   bool initialized() const { return initialized_; }
   const std::string& lastGameModeMatchLinked() const { return lastGameModeMatch_; }
+  MatchMakingPanel* matchMakingPanel() const { return matchMaking_; }
+  EmojiDeckManager* emojiDeckManager() const { return emojiDeck_; }
 
  protected:
   void OnDestroy() override;
@@ -113,6 +122,8 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
   platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
   platform::engine::GameObject* namePanel_ = nullptr;
   platform::ui::Button* nameConfirm_ = nullptr;
+  MatchMakingPanel* matchMaking_ = nullptr;
+  EmojiDeckManager* emojiDeck_ = nullptr;
   platform::ui::RectTransform* root_ = nullptr;
   std::function<void(const std::string&)> onNameConfirm_;
   bool initialized_ = false, tutorialGameplay_ = false;

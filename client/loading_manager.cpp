@@ -25,6 +25,19 @@ void LoadingManager::EnableMatchmakingParent(bool enable) {
   matchMakingParent = enable;
 }
 
+void LoadingManager::EnableMatchMakingPanel(bool enable, std::function<void()> deactivate) {
+  gameLogo = false;
+  cancelButton = enable;
+  CheckAndSetEnableLoadingCanvas(enable);
+  matchMakingParent = enable;
+  if (!searchingView) {
+    if (deactivate) deactivate();
+    return;
+  }
+  if (deactivate) searchingView->SetSearchingPanelActive(enable, std::move(deactivate), isCancelButtonClicked);
+  else searchingView->SetSearchingPanelActive(enable, nullptr, false);
+}
+
 void LoadingManager::OpenReconnectionAndInfoPanel(InfoState info) {
   gameLogo = false;
   matchMakingParent = true;
@@ -38,6 +51,7 @@ void LoadingManager::OpenReconnectionAndInfoPanel(InfoState info) {
     case InfoState::MoreThan1Device: infoText = "SIGNING OUT"; break;
     case InfoState::Empty: infoText = "LOADING"; break;
   }
+  if (searchingView) searchingView->SetMatchmakingSearchPanelText(infoText);
   CheckAndSetEnableLoadingCanvas(true);
 }
 

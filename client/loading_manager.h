@@ -11,10 +11,27 @@
 namespace platform::engine {
 class Runtime;
 }
+namespace platform::ui {
+class Button;
+}
 
 namespace client {
 
 enum class InfoState { OpponentConnecting = 0, Reconnect = 1, NoConnection = 2, MatchCancel = 3, MoreThan1Device = 4, Empty = 5 };
+
+// The searching view of the matchmaking area (client/matchmaking_screens.h).
+class SearchingView {
+ public:
+  virtual ~SearchingView() = default;
+  // Off after a cancel click fades the view out, then runs `deactivate` and
+  // hides the loading canvas; otherwise `deactivate` runs at once.
+  virtual void SetSearchingPanelActive(bool active, std::function<void()> deactivate, bool isCancelButtonClicked) = 0;
+  // The status text with its running dots.
+  virtual void SetMatchmakingSearchPanelText(const std::string& text) = 0;
+  virtual platform::ui::Button* cancelButton() = 0;
+  // Red and pressable, or grey and not.
+  virtual void SetCancelButton(bool isEnabled) = 0;
+};
 
 class LoadingManager {
  public:
@@ -30,10 +47,18 @@ class LoadingManager {
   void EnableMatchmakingParent(bool enable);
   void OpenReconnectionAndInfoPanel(InfoState info);
   bool CheckIfMatchmakingPanelIsActive() const { return loadingCanvas && matchMakingParent; }
+  // The logo hidden; the cancel button, the canvas and the matchmaking area
+  // shown or hidden; then the searching view switched (with `deactivate`,
+  // after a cancel click it fades out first).
+  void EnableMatchMakingPanel(bool enable, std::function<void()> deactivate = nullptr);
 
   bool loadingCanvas = false, gameLogo = false, matchMakingParent = false, tipsParent = true, cancelButton = false,
        backgroundTinted = true;
   std::string infoText;
+  // The cancel button of the searching view was used.
+  bool isCancelButtonClicked = false;
+  // Registered by the view itself while it exists.
+  SearchingView* searchingView = nullptr;
   // Whether the error popup shows (the live controller's handler); none: never.
   std::function<bool()> errorPopupActive;
   // The status texts of the matchmaking configuration.

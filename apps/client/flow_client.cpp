@@ -22,6 +22,7 @@
 #include "client/loading_manager.h"
 #include "client/local_reporting.h"
 #include "client/social_host.h"
+#include "client/social_screens.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "host/client_manager.h"
@@ -226,6 +227,10 @@ int RunFlowClient(const FlowClientArgs& args) {
             ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(true);
             runtime.scenes().LoadSceneAsync(::client::kPvpScene);
           };
+          actions.matchmaking = ::client::MenuMatchmakingDeps(runtime, flow);
+          actions.saveEmojiDeck = [flow] {
+            if (auto* f = flow()) f->actions().SaveEmojiDeck();
+          };
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
           if (!args.social.empty()) {
             network::social::SocialClientOptions socialOptions;
@@ -238,6 +243,8 @@ int RunFlowClient(const FlowClientArgs& args) {
             };
             auto* social = ::client::MakeSocialClient(runtime, token, std::move(socialOptions));
             if (social->CheckIfSocialSocketIsAlive()) social->SetPage(network::social::ClientPages::MAIN_MENU);
+            if (auto* host = dynamic_cast<::client::ClientSocialHost*>(social->host()))
+              runtime.CreateGameObject("SocialScreen")->AddComponent<::client::SocialScreen>()->Build(*host, flow);
           }
           break;
         }

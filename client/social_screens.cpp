@@ -1,0 +1,375 @@
+#include "client/social_screens.h"
+
+#include <algorithm>
+
+#include "client/connection_manager.h"
+#include "client/screen_parts.h"
+#include "core/assets/audio_manager.h"
+#include "core/service.h"
+#include "core/services/content.h"
+#include "core/user.h"
+#include "network/matchmaking/gamelift_client.h"
+#include "platform/task/awaitables.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
+
+namespace client {
+
+namespace ui = platform::ui;
+using namespace network::social;
+using namespace parts;
+using platform::engine::GameObject;
+using platform::task::Task;
+
+namespace {
+
+constexpr float kRowHeight = 120;
+
+
+// A small button on a row or popup, placed at x from the parent's centre.
+ui::Button* SmallButton(const std::string& name, ui::RectTransform& parent, const std::string& text, float x, float y,
+                        std::function<void()> onClick) {
+  auto* object = Box(name, parent, {180, 90}, y, kButton);
+  ui::Rt(*object).SetAnchoredPosition({x, y});
+  auto* button = object->AddComponent<ui::Button>();
+  Label("Label", ui::Rt(*object), text, 36, {170, 80});
+  if (onClick) button->onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+// Shows the button with `action` as its only click, or hides it.
+void Bind(ui::Button* button, const std::function<void()>& action) {
+  Show(&button->gameObject(), static_cast<bool>(action));
+  button->onClick.RemoveAllListeners();
+  if (action)
+    button->onClick.AddListener([action] {
+      Click();
+      action();
+    });
+}
+
+}  // namespace
+
+void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager*()> flow) {
+  host_ = &host;
+  flow_ = std::move(flow);
+  root_ = Canvas("SocialCanvas", 40);
+  auto& canvas = ui::Rt(*root_);
+  auto* open = MakeButton("SocialButton", canvas, "FRIENDS", 860, [this] { OpenFriendList(); });
+  ui::Rt(open->gameObject()).SetAnchoredPosition({-300, 860});
+  ui::Rt(open->gameObject()).SetSizeDelta({380, 120});
+
+  list_ = Box("FriendList", canvas, {0, 0}, 0, kPanel);
+  ui::Rt(*list_).Stretch();
+  auto& list = ui::Rt(*list_);
+  playerId_ = Label("PlayerId", list, "", 40, {900, 70}, 800);
+  allFriends_ = Label("AllFriends", list, "", 52, {900, 90}, 700);
+  noFriends_ = &Label("NoFriendsSection", list, "No friends yet. Add one with their player id!", 44, {900, 200}, 300)
+                    ->gameObject();
+  onlineHeader_ = &Label("OnlineHeader", list, "ONLINE", 40, {900, 60}, 630)->gameObject();
+  auto* view = ui::CreateUiObject("Viewport", &list);
+  ui::Rt(*view).SetSizeDelta({1000, 1140});
+  ui::Rt(*view).SetAnchoredPosition({0, 20});
+  view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.2f});
+  auto* scroll = view->AddComponent<ui::ScrollRect>();
+  scroll->horizontal = false;
+  auto* content = ui::CreateUiObject("Rows", &ui::Rt(*view));
+  rows_ = &ui::Rt(*content);
+  rows_->SetAnchors({0.5f, 1}, {0.5f, 1});
+  rows_->SetPivot({0.5f, 1});
+  rows_->SetSizeDelta({1000, 0});
+  scroll->content = rows_;
+  MakeButton("AddFriendButton", list, "ADD FRIEND", -700, [this] { OpenAddFriendPopUp(); });
+  MakeButton("CloseButton", list, "CLOSE", -860, [this] { CloseFriendList(); });
+
+  addFriendPopup_ = Box("AddFriendPanel", list, {900, 600}, 0, kPanel);
+  Label("Title", ui::Rt(*addFriendPopup_), "Player id of your friend", 48, {820, 90}, 200);
+  auto* input = Box("AddFriendText", ui::Rt(*addFriendPopup_), {760, 120}, 60, {1, 1, 1, 0.15f});
+  addFriendInput_ = input->AddComponent<ui::InputField>();
+  addFriendInput_->characterLimit = 128;
+  addFriendInput_->textComponent = Label("Text", ui::Rt(*input), "", 44, {740, 110});
+  SmallButton("ConfirmButton", ui::Rt(*addFriendPopup_), "ADD", -150, -160, [this] { AddFriend(); });
+  SmallButton("CloseButton", ui::Rt(*addFriendPopup_), "CLOSE", 150, -160, [this] {
+    Click();
+    CloseFriendPopUp();
+  });
+
+  deletePopup_ = Box("DeleteFriendPanel", list, {900, 500}, 0, kPanel);
+  Label("Title", ui::Rt(*deletePopup_), "Remove this friend?", 50, {820, 100}, 120);
+  deleteConfirm_ = SmallButton("DeleteFriendButton", ui::Rt(*deletePopup_), "REMOVE", -150, -120, nullptr);
+  SmallButton("CloseButton", ui::Rt(*deletePopup_), "CLOSE", 150, -120, [this] {
+    Click();
+    CloseFriendDeletePopUp();
+  });
+
+  matchPopup_ = Box("FriendlyMatchPanel", list, {900, 500}, 0, kPanel);
+  Label("Title", ui::Rt(*matchPopup_), "Invite to a friendly battle", 48, {820, 100}, 140);
+  matchPvp_ = SmallButton("FriendlyPVPButton", ui::Rt(*matchPopup_), "PVP", -220, -60, nullptr);
+  matchCoop_ = SmallButton("FriendlyCoopButton", ui::Rt(*matchPopup_), "CO-OP", 0, -60, nullptr);
+  SmallButton("CloseButton", ui::Rt(*matchPopup_), "CLOSE", 220, -60, [this] {
+    Click();
+    CloseFriendlyMatchPopUp();
+  });
+
+  profile_ = Box("FriendProfilePanel", canvas, {1000, 1300}, 0, kPanel);
+  for (const char* name : {"Username", "TrophyCount", "Victories", "WinRate", "MaxTrophy", "Defeats", "BestWave",
+                           "UnitsUnlocked", "Deck"})
+    profileTexts_.push_back(Label(name, ui::Rt(*profile_), "", 44, {900, 90},
+                                  500 - 110 * static_cast<float>(profileTexts_.size())));
+  MakeButton("CloseButton", ui::Rt(*profile_), "CLOSE", -540, [this] {
+    Click();
+    CloseFriendProfilePanel();
+  });
+
+  requestPopup_ = Box("FriendRequestPopup", canvas, {1000, 300}, 760, kPanel);
+  requestName_ = Label("Text", ui::Rt(*requestPopup_), "", 44, {940, 90}, 70);
+  SmallButton("AcceptButton", ui::Rt(*requestPopup_), "ACCEPT", -150, -70, [this] {
+    if (host_->popups.AcceptButton) host_->popups.AcceptButton();
+  });
+  SmallButton("RejectButton", ui::Rt(*requestPopup_), "REJECT", 150, -70, [this] {
+    if (host_->popups.RejectButton) host_->popups.RejectButton();
+  });
+  invitePopup_ = Box("MatchRequestPopup", canvas, {1000, 360}, 740, kPanel);
+  inviteName_ = Label("Text", ui::Rt(*invitePopup_), "", 44, {940, 80}, 110);
+  inviteDeck_ = Label("Deck", ui::Rt(*invitePopup_), "", 34, {940, 70}, 30);
+  SmallButton("AcceptButton", ui::Rt(*invitePopup_), "ACCEPT", -150, -100, [this] {
+    if (host_->popups.AcceptMatchButton) host_->popups.AcceptMatchButton();
+  });
+  SmallButton("RejectButton", ui::Rt(*invitePopup_), "REJECT", 150, -100, [this] {
+    if (host_->popups.RejectMatchButton) host_->popups.RejectMatchButton();
+  });
+
+  auto& hooks = host_->friendList.hooks;
+  hooks.openDeletePopUp = [this](const std::string& id) { OpenFriendDeletePopUp(id); };
+  hooks.openFriendlyMatchPopUp = [this](const std::string& id) { OpenFriendlyMatchPopUp(id); };
+  hooks.openProfile = [this](const std::string& id) {
+    auto fetch = [flow = flow_](std::string playerId) -> Task<std::optional<nlohmann::json>> {
+      auto* f = flow ? flow() : nullptr;
+      if (!f) co_return std::nullopt;
+      co_return co_await f->actions().GetLeaderboardProfileData(std::move(playerId));
+    };
+    platform::task::Forget(host_->friends.GetFriendProfileData(id, fetch));
+  };
+  if (auto* content = core::Service<core::ContentServices>::Get(runtime())) {
+    host_->friends.heroIndex = [content](const std::string& id) { return content->GetHeroIndex(id); };
+    host_->friends.unitIndex = [content](const std::string& id) { return content->GetUnitIndex(id); };
+  }
+  for (GameObject* o : {list_, addFriendPopup_, deletePopup_, matchPopup_, profile_, requestPopup_, invitePopup_})
+    o->SetActive(false);
+}
+
+void SocialScreen::OnDestroy() {
+  *alive_ = false;
+  if (!host_) return;
+  auto& hooks = host_->friendList.hooks;
+  hooks.openDeletePopUp = nullptr;
+  hooks.openFriendlyMatchPopUp = nullptr;
+  hooks.openProfile = nullptr;
+}
+
+// ---- The list page ----
+
+void SocialScreen::OpenFriendList() {
+  Click();
+  if (auto* social = SocialClient::Instance()) social->SetPage(ClientPages::FRIEND_LIST);
+  if (auto* user = core::User::Instance()) playerId_->SetText("PLAYER ID: " + user->UserID());
+  host_->friendList.GenerateFriendsItems(host_->friends.dynamicFriendData, host_->friends.totalFriendCount);
+  list_->SetActive(true);
+}
+
+void SocialScreen::CloseFriendList() {
+  Click();
+  CloseAllFriendPanels();
+  list_->SetActive(false);
+  if (auto* social = SocialClient::Instance()) social->SetPage(ClientPages::MAIN_MENU);
+}
+
+void SocialScreen::OpenAddFriendPopUp() {
+  Click();
+  addFriendInput_->SetTextWithoutNotify("");
+  addFriendPopup_->SetActive(true);
+}
+
+void SocialScreen::AddFriend() {
+  Click();
+  if (auto* social = SocialClient::Instance()) social->AddFriend(addFriendInput_->text());
+  CloseFriendPopUp();
+}
+
+void SocialScreen::CloseFriendPopUp() {
+  addFriendInput_->SetTextWithoutNotify("");
+  addFriendPopup_->SetActive(false);
+}
+
+void SocialScreen::OpenFriendDeletePopUp(const std::string& userId) {
+  if (!SocialClient::Instance()) return;
+  deleteUserId_ = userId;
+  deleteConfirm_->onClick.RemoveAllListeners();
+  deleteConfirm_->onClick.AddListener([this] {
+    Click();
+    if (auto* social = SocialClient::Instance()) social->RemoveFriendRequest(deleteUserId_);
+    CloseFriendDeletePopUp();
+  });
+  deletePopup_->SetActive(true);
+}
+
+void SocialScreen::CloseFriendDeletePopUp() { deletePopup_->SetActive(false); }
+
+void SocialScreen::OpenFriendlyMatchPopUp(const std::string& opponentUserId) {
+  matchUserId_ = opponentUserId;
+  auto start = [this](bool pvp) {
+    Click();
+    platform::task::Forget(CreateFriendlyMatch(pvp, matchUserId_));
+  };
+  matchPvp_->onClick.RemoveAllListeners();
+  matchPvp_->onClick.AddListener([start] { start(true); });
+  auto* user = core::User::Instance();
+  const bool canCoop = user && user->CanJoinCoop();
+  SetButton(matchCoop_, canCoop);
+  matchCoop_->onClick.RemoveAllListeners();
+  if (canCoop) matchCoop_->onClick.AddListener([start] { start(false); });
+  matchPopup_->SetActive(true);
+}
+
+void SocialScreen::CloseFriendlyMatchPopUp() { matchPopup_->SetActive(false); }
+
+FriendlyMatchPlayerData SocialScreen::PlayerDataForInvitation() {
+  FriendlyMatchPlayerData data;
+  auto* user = core::User::Instance();
+  if (!user) return data;
+  data.user_basic_data = {user->UserID(), user->UserName, user->AvatarIndex, user->Trophy};
+  const auto& deck = user->Decks[static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4))];
+  auto* content = core::Service<core::ContentServices>::Get();
+  data.hero = {content ? content->GetHeroID(deck.heroIndex) : std::string(), user->GetHeroLevel(deck.heroIndex)};
+  for (int32_t unit : deck.unitIndexes)
+    data.deck.push_back({content ? content->GetUnitID(unit) : std::string(), user->GetUnitLevel(unit)});
+  return data;
+}
+
+Task<void> SocialScreen::CreateFriendlyMatch(bool isPvp, std::string opponentUserId) {
+  const std::string gameMode = isPvp ? "pvp" : "coop";
+  FriendlyMatchPlayerData data = PlayerDataForInvitation();
+  auto alive = alive_;
+  auto& runtime = this->runtime();
+  if (auto* mm = network::matchmaking::GameliftClient::Instance(runtime))
+    data.latencyData = co_await mm->GetAwsRegionalLatencies();
+  if (!*alive) co_return;
+  if (auto* social = SocialClient::Instance()) social->CreateMatch(gameMode, opponentUserId, std::move(data));
+  CloseFriendlyMatchPopUp();
+}
+
+void SocialScreen::CloseFriendProfilePanel() {
+  host_->friends.shownProfile.reset();
+  host_->friendList.isAnotherProfileOpen = false;
+}
+
+void SocialScreen::CloseAllFriendPanels() {
+  CloseFriendPopUp();
+  CloseFriendDeletePopUp();
+  CloseFriendlyMatchPopUp();
+  if (host_->friends.shownProfile) CloseFriendProfilePanel();
+}
+
+// ---- Following the models ----
+
+SocialScreen::Row SocialScreen::MakeRow(int index) {
+  Row r;
+  r.object = Box("Row" + std::to_string(index), *rows_, {980, kRowHeight - 10}, 0, {1, 1, 1, 0.08f});
+  auto& rt = ui::Rt(*r.object);
+  rt.SetAnchors({0.5f, 1}, {0.5f, 1});
+  rt.SetAnchoredPosition({0, -kRowHeight * (static_cast<float>(index) + 0.5f)});
+  r.name = Label("UserName", rt, "", 40, {360, 50}, 20);
+  ui::Rt(r.name->gameObject()).SetAnchoredPosition({-290, 20});
+  r.trophies = Label("TrophyCount", rt, "", 32, {360, 40}, -30);
+  ui::Rt(r.trophies->gameObject()).SetAnchoredPosition({-290, -30});
+  r.profile = SmallButton("ProfileButton", rt, "PROFILE", -20, 0, nullptr);
+  r.accept = SmallButton("AcceptButton", rt, "ACCEPT", 180, 0, nullptr);
+  r.decline = SmallButton("DeclineButton", rt, "DECLINE", 380, 0, nullptr);
+  r.cancel = SmallButton("CancelButton", rt, "CANCEL", 380, 0, nullptr);
+  r.match = SmallButton("MatchButton", rt, "BATTLE", 180, 0, nullptr);
+  r.remove = SmallButton("RemoveButton", rt, "REMOVE", 380, 0, nullptr);
+  r.waiting = &Label("WaitingButton", rt, "WAITING", 34, {180, 80}, 0)->gameObject();
+  ui::Rt(*r.waiting).SetAnchoredPosition({180, 0});
+  return r;
+}
+
+void SocialScreen::SyncList() {
+  auto& model = host_->friendList;
+  Show(noFriends_, model.noFriendsSectionShown);
+  Show(onlineHeader_, model.onlineHeaderShown);
+  Show(&allFriends_->gameObject(), model.allFriendsHeaderShown);
+  if (allFriends_->text() != model.allFriendsLabel) allFriends_->SetText(model.allFriendsLabel);
+  while (rowWidgets_.size() < model.FriendItems.size()) rowWidgets_.push_back(MakeRow(static_cast<int>(rowWidgets_.size())));
+  int shown = 0;
+  for (size_t i = 0; i < rowWidgets_.size(); ++i) {
+    Row& r = rowWidgets_[i];
+    const FriendObject* item = i < model.FriendItems.size() ? &model.FriendItems[i] : nullptr;
+    const bool on = item && item->shown;
+    Show(r.object, on);
+    if (!on) continue;
+    ++shown;
+    if (r.name->text() != item->userName) r.name->SetText(item->userName);
+    if (r.trophies->text() != item->trophyCount) r.trophies->SetText(item->trophyCount);
+    // Rebind only when the row now holds another player or state.
+    const std::string key = item->userID + "/" + std::to_string(static_cast<int>(item->state));
+    if (r.boundKey != key) {
+      r.boundKey = key;
+      Bind(r.accept, item->accept);
+      Bind(r.decline, item->decline);
+      Bind(r.cancel, item->cancel);
+      Bind(r.remove, item->remove);
+      Bind(r.match, item->match);
+      Bind(r.profile, item->profile);
+      Show(r.waiting, item->state == FriendObject::State::SenderPending);
+    }
+  }
+  rows_->SetSizeDelta({1000, kRowHeight * static_cast<float>(shown)});
+}
+
+void SocialScreen::SyncPopups() {
+  const auto& p = host_->popups;
+  Show(requestPopup_, p.isPopUpActive && p.friendRequestShown);
+  Show(invitePopup_, p.isMatchRequestPopupActive && p.matchRequestShown);
+  const std::string request = p.FriendUserName + " wants to be your friend";
+  if (requestPopup_->activeSelf() && requestName_->text() != request) requestName_->SetText(request);
+  if (!invitePopup_->activeSelf()) return;
+  const std::string invite = p.MatchRequestUsername + " invites you to a friendly battle";
+  if (inviteName_->text() != invite) inviteName_->SetText(invite);
+  std::string deck = "Hero " + std::to_string(p.MatchRequestHeroImage) + " lv " + p.HeroLevel + " | Units";
+  for (size_t i = 0; i < p.MatchRequestUnitImages.size(); ++i)
+    deck += " " + (p.MatchRequestUnitImages[i] < 0 ? std::string("?") : std::to_string(p.MatchRequestUnitImages[i])) +
+            (p.UnitLevels[i].empty() ? "" : "/" + p.UnitLevels[i]);
+  if (inviteDeck_->text() != deck) inviteDeck_->SetText(deck);
+}
+
+void SocialScreen::SyncProfile() {
+  const auto& shown = host_->friends.shownProfile;
+  Show(profile_, shown.has_value());
+  if (!shown) return;
+  std::string deck = "Deck: hero " + std::to_string(shown->heroIndex);
+  for (int32_t u : shown->unitTiles) deck += u < 0 ? " ?" : " " + std::to_string(u);
+  const std::vector<std::string> texts = {shown->username,
+                                          "Trophies " + shown->trophyCount,
+                                          "Victories " + shown->victories,
+                                          "Win rate " + shown->winRate,
+                                          "Highest trophies " + shown->maxTrophy,
+                                          "Defeats " + shown->defeats,
+                                          "Best wave " + shown->bestWave,
+                                          "Units " + shown->unitsUnlocked,
+                                          deck};
+  for (size_t i = 0; i < texts.size() && i < profileTexts_.size(); ++i)
+    if (profileTexts_[i]->text() != texts[i]) profileTexts_[i]->SetText(texts[i]);
+}
+
+void SocialScreen::LateUpdate() {
+  if (!host_) return;
+  if (list_->activeSelf()) SyncList();
+  SyncPopups();
+  SyncProfile();
+}
+
+}  // namespace client

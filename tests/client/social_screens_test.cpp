@@ -1,0 +1,168 @@
+// The social screens over the social client: a pushed friend list drawn as
+// rows whose buttons answer through the client, the list's popups, the
+// incoming invitation popup, and the end screen's add-friend request.
+#include "client/social_screens.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "client/client_screens.h"
+#include "client/connection_manager.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
+#include "host/client_manager.h"
+#include "platform/engine/runtime.h"
+#include "platform/ui/widgets.h"
+
+namespace client {
+namespace {
+
+using namespace network::social;
+using nlohmann::json;
+
+struct Socket : platform::ws::TextSocket {
+  platform::ws::TextSocketEvents events;
+  std::vector<std::string>* sent = nullptr;
+  void Connect(const std::string&) override {}
+  void Send(std::string text) override { sent->push_back(std::move(text)); }
+  void Close() override {}
+  bool IsOpen() const override { return true; }
+};
+
+// A phone on its main menu with the social client on a recorded socket and
+// the social screens.
+struct SocialWorld {
+  SocialWorld() {
+    for (int i = 0; i <= kMainMenuScene; ++i)
+      runtime.scenes().AddScene("scene" + std::to_string(i), [](platform::engine::Runtime&) {});
+    runtime.scenes().LoadScene(kMainMenuScene);
+    root = &host::ClientManager::Boot(runtime, host::AppRole::Client);
+    SocialClientOptions o;
+    o.endpoints.development = "ws://social.test/social";
+    o.makeSocket = [this](platform::ws::TextSocketEvents e, platform::ws::TextSocketOptions) {
+      auto s = std::make_unique<Socket>();
+      s->events = std::move(e);
+      s->sent = &sent;
+      socket = s.get();
+      return s;
+    };
+    auto token = []() -> platform::task::Task<std::optional<std::string>> { co_return std::string("t"); };
+    client = MakeSocialClient(runtime, token, o);
+    runtime.Step(0);
+    socket->events.on_open();
+    runtime.Step(0);
+    host = dynamic_cast<ClientSocialHost*>(client->host());
+    screen = runtime.CreateGameObject("SocialScreen")->AddComponent<SocialScreen>();
+    screen->Build(*host, nullptr);
+    runtime.Step(0);
+  }
+  void Push(const std::string& text) {
+    socket->events.on_message(text);
+    runtime.Step(0);
+    runtime.Step(0);
+  }
+  json Last() const { return json::parse(sent.back()); }
+
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope{runtime};
+  host::ClientManager* root = nullptr;
+  std::vector<std::string> sent;
+  Socket* socket = nullptr;
+  SocialClient* client = nullptr;
+  ClientSocialHost* host = nullptr;
+  SocialScreen* screen = nullptr;
+};
+
+std::string Friend(const std::string& id, bool online, bool inMatch) {
+  return json{{"is_online", online},
+              {"is_in_match", inMatch},
+              {"is_waiting_for_match", false},
+              {"user_data", {{"id", id}, {"name", "N" + id}, {"trophy", 100}, {"avatar_index", 1}}}}
+      .dump();
+}
+std::string Request(const std::string& id, bool sender) {
+  return json{{"is_sender", sender},
+              {"expires_at", 1},
+              {"user_data", {{"id", id}, {"name", "N" + id}, {"trophy", 5}, {"avatar_index", 2}}}}
+      .dump();
+}
+
+TEST(SocialScreensTest, TheFriendListDrawsEachRowsButtonsAndTheyAnswerThroughTheClient) {
+  SocialWorld w;
+  w.Push(R"({"type":4,"data":{"friends":[)" + Friend("on", true, false) + "," + Friend("busy", true, true) + "," +
+         Friend("off", false, false) + R"(],"friend_requests":[)" + Request("sent", true) + "," +
+         Request("asks", false) + "]}}");
+  ASSERT_TRUE(PressButton("SocialCanvas/SocialButton"));
+  w.runtime.Step(0);
+  EXPECT_EQ(TextAt("FriendList/AllFriends"), "All Friends 5/30");
+  EXPECT_FALSE(IsShown("FriendList/NoFriendsSection"));
+  // Online first, then offline, sent and received requests.
+  EXPECT_EQ(TextAt("Rows/Row0/UserName"), "Non");
+  EXPECT_TRUE(IsShown("Rows/Row0/MatchButton"));
+  EXPECT_FALSE(IsShown("Rows/Row1/MatchButton"));  // in a match: only remove
+  EXPECT_TRUE(IsShown("Rows/Row1/RemoveButton"));
+  EXPECT_TRUE(IsShown("Rows/Row3/CancelButton"));
+  EXPECT_TRUE(IsShown("Rows/Row3/WaitingButton"));
+  EXPECT_FALSE(IsShown("Rows/Row3/ProfileButton"));
+
+  ASSERT_TRUE(PressButton("Rows/Row4/AcceptButton"));
+  EXPECT_EQ(w.Last()["type"], "respond_friend_request");
+  EXPECT_EQ(w.Last()["data"]["user_id"], "asks");
+  ASSERT_TRUE(PressButton("Rows/Row3/CancelButton"));
+  EXPECT_EQ(w.Last()["type"], "cancel_friend_request");
+
+  ASSERT_TRUE(PressButton("Rows/Row2/RemoveButton"));
+  ASSERT_TRUE(IsShown("FriendList/DeleteFriendPanel"));
+  ASSERT_TRUE(PressButton("DeleteFriendPanel/DeleteFriendButton"));
+  EXPECT_EQ(w.Last()["type"], "remove_friend");
+  EXPECT_EQ(w.Last()["data"]["user_id"], "off");
+  EXPECT_FALSE(IsShown("FriendList/DeleteFriendPanel"));
+
+  ASSERT_TRUE(PressButton("FriendList/AddFriendButton"));
+  w.screen->addFriendInput()->SetText("new-friend");
+  ASSERT_TRUE(PressButton("AddFriendPanel/ConfirmButton"));
+  EXPECT_EQ(w.Last()["type"], "add_friend");
+  EXPECT_EQ(w.Last()["data"]["user_id"], "new-friend");
+
+  // A smaller update hides the rows it no longer holds.
+  w.Push(R"({"type":4,"data":{"friends":[)" + Friend("on", true, false) + R"(],"friend_requests":[]}})");
+  EXPECT_TRUE(IsShown("Rows/Row0"));
+  EXPECT_FALSE(IsShown("Rows/Row1"));
+  ASSERT_TRUE(PressButton("FriendList/CloseButton"));
+  EXPECT_EQ(w.client->currentPage, ClientPages::MAIN_MENU);
+}
+
+TEST(SocialScreensTest, AnInvitationPopupShowsTheInvitersDeckAndItsAnswerReachesTheService) {
+  SocialWorld w;
+  w.Push(R"({"type":5,"data":{"room_code":77,"game_mode":"pvp","user":{"hero":{"id":"h","level":3},)"
+         R"("deck":[{"id":"u1","level":2}],"user_basic_data":{"id":"inviter","name":"Bo","avatar_index":1,"trophy":1}}}})");
+  ASSERT_TRUE(IsShown("SocialCanvas/MatchRequestPopup"));
+  EXPECT_EQ(TextAt("MatchRequestPopup/Text"), "Bo invites you to a friendly battle");
+  ASSERT_TRUE(PressButton("MatchRequestPopup/RejectButton"));
+  EXPECT_EQ(w.Last()["type"], "respond_match_request");
+  EXPECT_EQ(w.Last()["data"]["is_accepted"], false);
+  w.runtime.Step(0);
+  EXPECT_FALSE(IsShown("SocialCanvas/MatchRequestPopup"));
+}
+
+TEST(SocialScreensTest, TheEndScreenAsksForTheBotOrTheOpponentById) {
+  SocialWorld w;
+  auto* requests = core::Service<core::EndScreenFriendRequests>::Get(w.runtime);
+  ASSERT_NE(requests, nullptr);
+  requests->AddOpponentAsFriend(true, "Bot Bob", 3);
+  EXPECT_EQ(w.Last()["type"], "add_friend");
+  EXPECT_EQ(w.Last()["data"]["is_bot"], true);
+  EXPECT_EQ(w.Last()["data"]["bot_data"]["name"], "Bot Bob");
+  EXPECT_EQ(w.Last()["data"]["bot_data"]["avatar_index"], 3);
+
+  w.root->opponentId = "rival";
+  EXPECT_FALSE(requests->CheckIfOpponentIsFriend());
+  requests->AddOpponentAsFriend(false, "Rival", 0);
+  EXPECT_EQ(w.Last()["data"]["user_id"], "rival");
+  EXPECT_EQ(w.Last()["data"]["is_bot"], false);
+  w.Push(R"({"type":4,"data":{"friends":[)" + Friend("rival", false, false) + R"(],"friend_requests":[]}})");
+  EXPECT_TRUE(requests->CheckIfOpponentIsFriend());
+}
+
+}  // namespace
+}  // namespace client
