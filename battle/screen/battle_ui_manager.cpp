@@ -180,7 +180,7 @@ GFXManager* BattleUIManager::unitGraphics(int board, int slot) const {
   return k < units_.size() ? units_[k]->gfx : nullptr;
 }
 
-void BattleUIManager::Bind(LocalBotMatch* match) {
+void BattleUIManager::Bind(ShownMatch* match) {
   match_ = match;
   if (match_) {
     isCoop = match_->matchOptions().isCoOpGamePlay;
@@ -1211,7 +1211,7 @@ void BattleUIManager::OnBattleDataReady() {
   std::array<std::vector<int>, 2> kinds;
   for (const auto& e : m->userBattleDeck) kinds[0].push_back(e.index);
   for (const auto& e : m->opponentBattleDeck) kinds[1].push_back(e.index);
-  BattleVisuals::Of(runtime()).arena = static_cast<core::Arenas>(std::clamp(match_->options().arenaIndex, 0, 11));
+  BattleVisuals::Of(runtime()).arena = static_cast<core::Arenas>(std::clamp(match_->matchOptions().arenaIndex, 0, 11));
   ApplyArenaBackground(*board_->gameObject().GetComponent<ui::Image>(), BattleVisuals::Of(runtime()));
   {
     // The pedestals' models take the arena's light with the boss effect values.
@@ -1227,7 +1227,7 @@ void BattleUIManager::OnBattleDataReady() {
     gfx.unitRecord = [&lobby](int kind) { return lobby.Unit(kind); };
     gfx.Clear();
     gfx.Initialize(kinds[k / kSlots]);
-    gfx.ApplyLight(match_->options().arenaIndex);
+    gfx.ApplyLight(match_->matchOptions().arenaIndex);
   }
   SetDecks(m->userBattleDeck, m->opponentBattleDeck, m->userBattleHero.index, m->opponentBattleHero.index);
   ChangeSelectedUserHeroAndReturnAnimator(m->userBattleHero.index);

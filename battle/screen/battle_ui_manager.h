@@ -106,7 +106,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   ~BattleUIManager() override;
 
   // The match it shows and sends requests to; set before the first frame.
-  void Bind(LocalBotMatch* match);
+  void Bind(ShownMatch* match);
   // After the result panel (and the survey): the player's choice.
   std::function<void(bool playAgain)> battleCompleted;
   // The player's standing for the result page and the survey (the match's
@@ -319,7 +319,7 @@ class BattleUIManager : public platform::engine::Behaviour,
   flow::BaseGameManager* Manager() const;
   units::Unit* UnitOfCollider(const platform::engine::GameObject* object) const;
 
-  LocalBotMatch* match_ = nullptr;
+  ShownMatch* match_ = nullptr;
   BattleCamera camera_;
   units::UnitMerge merge_{*this};
   platform::engine::GameObject* root_ = nullptr;

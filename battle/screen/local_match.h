@@ -65,6 +65,18 @@ class MatchRequests {
   virtual void Forfeit() = 0;
 };
 
+// The match the battle screen shows: the client's mirrored copy of it and
+// the player's requests, whether its server runs in this process or on a
+// match server elsewhere.
+class ShownMatch : public SessionPort, public MatchRequests {
+ public:
+  // The client's copy of the match; null before the manager arrives.
+  virtual flow::BaseGameManager* clientManager() const = 0;
+  virtual flow::MatchScene& clientScene() = 0;
+  virtual const flow::MatchOptions& matchOptions() const = 0;
+  virtual const bot::BotMatchContent& content() const = 0;
+};
+
 // Asset id of the player object (its `flow::PlayerBattleManager` sends the
 // requests).
 inline constexpr uint32_t kPlayerAsset = 0x5C7A11;
@@ -89,7 +101,7 @@ struct LocalMatchOptions {
   std::shared_ptr<const TutorialScript> tutorialScript;
 };
 
-class LocalBotMatch : public SessionPort, public MatchRequests {
+class LocalBotMatch : public ShownMatch {
  public:
   enum class Stage { Connecting, Spawned, DataSent, BotSetUp, Playing, Failed };
 
@@ -112,11 +124,10 @@ class LocalBotMatch : public SessionPort, public MatchRequests {
 
   Stage stage() const { return stage_; }
   const std::string& failure() const { return failure_; }
-  // The client's copy of the match; null before the manager arrives.
-  flow::BaseGameManager* clientManager() const;
-  flow::MatchScene& clientScene() { return *clientScene_; }
-  const flow::MatchOptions& matchOptions() const { return matchOptions_; }
-  const bot::BotMatchContent& content() const { return content_; }
+  flow::BaseGameManager* clientManager() const override;
+  flow::MatchScene& clientScene() override { return *clientScene_; }
+  const flow::MatchOptions& matchOptions() const override { return matchOptions_; }
+  const bot::BotMatchContent& content() const override { return content_; }
   const LocalMatchOptions& options() const { return options_; }
   // The match server's manager, for tests and the summary.
   flow::BaseGameManager* serverManager() const { return serverManager_; }

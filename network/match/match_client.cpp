@@ -329,40 +329,7 @@ class MatchClient {
   }
 
   void RegisterHandlers() {
-    auto& client = network_->client();
-    battle::flow::RegisterManagerSpawnHandlers(client);
-    client.RegisterSpawnHandler(PlayerManager::ASSET, [](const platform::net::SpawnInfo&) {
-      GameObject* go = GameObject::Create("Player");
-      go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerManager::ASSET);
-      go->AddComponent<PlayerManager>();
-      go->AddComponent<battle::flow::PlayerBattleManager>();
-      return go;
-    });
-    for (uint32_t asset : {NetworkConnectionManager::ASSET, LatencyChecker::ASSET}) {
-      client.RegisterSpawnHandler(asset, [asset](const platform::net::SpawnInfo&) {
-        GameObject* go = GameObject::Create(asset == LatencyChecker::ASSET ? "LatencyChecker" : "NetworkConnectionManager");
-        go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(asset);
-        if (asset == LatencyChecker::ASSET) go->AddComponent<LatencyChecker>();
-        else go->AddComponent<NetworkConnectionManager>();
-        return go;
-      });
-    }
-    client.RegisterSpawnHandler(NetworkTimeManager::ASSET, [this](const platform::net::SpawnInfo&) {
-      return MakeNetworkTimeManagerObject(scene_.get());
-    });
-    client.RegisterSpawnHandler(battle::flow::MatchScene::BOARDS_ASSET, [this](const platform::net::SpawnInfo&) {
-      return scene_->MakeBoardsObject(manager_->localPlayerIndex);
-    });
-    client.RegisterSpawnHandler(battle::flow::GameManager::ASSET, [this](const platform::net::SpawnInfo&) {
-      GameObject* go = GameObject::Create("GameManager");
-      go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
-      go->AddComponent<battle::flow::GameManager>()->configure = [this](battle::flow::BaseGameManager& m) {
-        m.SetOptions(matchOptions_);
-        scene_->Attach(m);
-        m.SetScreen(&screen_);
-      };
-      return go;
-    });
+    RegisterPhoneSpawnHandlers(network_->client(), *scene_, *manager_, matchOptions_, &screen_);
   }
 
   const MatchClientOptions& options_;
@@ -390,6 +357,43 @@ class MatchClient {
 };
 
 }  // namespace
+
+void RegisterPhoneSpawnHandlers(platform::net::NetworkClient& client, battle::flow::MatchScene& scene,
+                                const GameNetworkManager& manager, const battle::flow::MatchOptions& options,
+                                battle::flow::MatchScreenPort* screen) {
+  battle::flow::RegisterManagerSpawnHandlers(client);
+  client.RegisterSpawnHandler(PlayerManager::ASSET, [](const platform::net::SpawnInfo&) {
+    GameObject* go = GameObject::Create("Player");
+    go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(PlayerManager::ASSET);
+    go->AddComponent<PlayerManager>();
+    go->AddComponent<battle::flow::PlayerBattleManager>();
+    return go;
+  });
+  for (uint32_t asset : {NetworkConnectionManager::ASSET, LatencyChecker::ASSET}) {
+    client.RegisterSpawnHandler(asset, [asset](const platform::net::SpawnInfo&) {
+      GameObject* go = GameObject::Create(asset == LatencyChecker::ASSET ? "LatencyChecker" : "NetworkConnectionManager");
+      go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(asset);
+      if (asset == LatencyChecker::ASSET) go->AddComponent<LatencyChecker>();
+      else go->AddComponent<NetworkConnectionManager>();
+      return go;
+    });
+  }
+  client.RegisterSpawnHandler(NetworkTimeManager::ASSET,
+                              [&scene](const platform::net::SpawnInfo&) { return MakeNetworkTimeManagerObject(&scene); });
+  client.RegisterSpawnHandler(battle::flow::MatchScene::BOARDS_ASSET, [&scene, &manager](const platform::net::SpawnInfo&) {
+    return scene.MakeBoardsObject(manager.localPlayerIndex);
+  });
+  client.RegisterSpawnHandler(battle::flow::GameManager::ASSET, [&scene, &options, screen](const platform::net::SpawnInfo&) {
+    GameObject* go = GameObject::Create("GameManager");
+    go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
+    go->AddComponent<battle::flow::GameManager>()->configure = [&scene, &options, screen](battle::flow::BaseGameManager& m) {
+      m.SetOptions(options);
+      scene.Attach(m);
+      m.SetScreen(screen);
+    };
+    return go;
+  });
+}
 
 platform::Result<MatchClientResult> RunMatchClient(const MatchClientOptions& options,
                                                    const battle::flow::MatchContent& content,

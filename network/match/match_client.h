@@ -74,6 +74,16 @@ struct MatchClientResult {
 
 using ClientTransportFactory = std::function<std::unique_ptr<platform::net::Transport>()>;
 
+class GameNetworkManager;
+
+// The phone's spawn handlers of a match from a match server: the managers,
+// the player objects, the connection and latency objects, the time manager,
+// the boards (seen from `manager`'s local player) and the game manager,
+// which takes `options` and shows on `screen`.
+void RegisterPhoneSpawnHandlers(platform::net::NetworkClient& client, battle::flow::MatchScene& scene,
+                                const GameNetworkManager& manager, const battle::flow::MatchOptions& options,
+                                battle::flow::MatchScreenPort* screen);
+
 platform::Result<MatchClientResult> RunMatchClient(const MatchClientOptions& options,
                                                    const battle::flow::MatchContent& content,
                                                    const ClientTransportFactory& transport);
