@@ -234,6 +234,9 @@ struct LocalBackend::Impl {
   // The lobby's look-ups over the stored players; nothing for other routes.
   std::optional<ActionAnswer> LookUp(const std::string& route, const std::multimap<std::string, std::string>& query);
   std::vector<std::pair<std::string, json>> Players();
+  // The running match of `account` from the match server's stored record,
+  // as the login and the active-match answer carry it.
+  json OngoingMatchOf(const std::string& account) const;
   void Player(const httplib::Request& req, httplib::Response& res, const std::string& account, const json& body);
 };
 
@@ -270,6 +273,18 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
       path.starts_with("/api/lobby/file-sync")) {
     if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
     if (path == "/api/lobby/version/check") return Data(res, LobbyVersionCheck());
+    if (path == "/api/lobby/file-sync") {
+      // The signed query the remote bundles and catalogs are fetched with, good for an hour.
+      const std::string expires = std::to_string(Now() / 1000 + 3600);
+      return Data(res, json{{"query", "?expires=" + expires + "&signature=" +
+                                          Base64Url(Hmac(tokenSecret, "content_" + expires))}});
+    }
+    if (path == "/api/lobby/addressable/version") {
+      // The remote asset groups go with the configuration: its version.
+      const json document = LobbyDocument();
+      const json version = document.is_object() ? document.value("version", json()) : json();
+      return Data(res, json{{"version", version.is_string() ? version : json("")}});
+    }
     return Data(res, json::object());
   }
   const std::string account = TokenAccount(req.get_header_value("authorization"));
@@ -333,6 +348,24 @@ json Ranked(std::vector<json> entries) {
 }
 
 }  // namespace
+
+json LocalBackend::Impl::OngoingMatchOf(const std::string& account) const {
+  const auto it = runningMatches.find(account);
+  if (it == runningMatches.end() || !it->second.is_object()) return json{{"IsMatchFound", false}};
+  const json& r = it->second;
+  const json info = r.value("game_session_info", json::object());
+  if (!info.is_object()) return json{{"IsMatchFound", false}};
+  return json{{"IsMatchFound", true},
+              {"GameSessionInfo",
+               {{"MatchId", info.value("match_id", "")},
+                {"GameMode", info.value("game_mode", "pvp")},
+                {"IsFriendly", info.value("is_friendly", false) ? 1 : 0},
+                {"IsBotMatch", info.value("is_bot_match", false)},
+                {"EventId", info.value("event_id", "")},
+                {"Arena", info.value("arena", 0)}}},
+              {"Host", r.value("host", "")},
+              {"Port", r.value("port", 0)}};
+}
 
 std::vector<std::pair<std::string, json>> LocalBackend::Impl::Players() {
   std::vector<std::pair<std::string, json>> out;
@@ -417,12 +450,12 @@ void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Respo
 
 void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path,
                                      const json& body) {
-  (void)req;
   const std::string user = body.value("user_id", "");
   if (path == "/api/user/match/userdata") {
-    auto it = matchData.find(user);
-    if (it == matchData.end()) return Message(res, "user_not_found");
-    return Data(res, it->second);
+    if (auto it = matchData.find(user); it != matchData.end()) return Data(res, it->second);
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
+    if (user.empty() || acc.empty()) return Message(res, "user_not_found");
+    return Data(res, MatchUserData(PlayerSnapshot(acc[0][0], options.playerFixture, user)));
   }
   if (path == "/api/matchmaking/lbmatchmaking/match/deck") {
     // The first profile other than the one this player met last; the
@@ -447,9 +480,19 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
   }
   if (path == "/api/user/server/endgame/pvp") {
     reports.push_back(json{{"route", path}, {"body", body}});
-    const bool win = body.value("win", false);
-    return Data(res, json{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
-                          {"opponent_trophy_change", win ? -20 : 30}});
+    const json w = body.value("win", json());
+    const bool win = w.is_boolean() && w.get<bool>();
+    const json result{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
+                      {"opponent_trophy_change", win ? -20 : 30}};
+    // A stored player takes the match's result; a resent report is applied once.
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
+    if (user.empty() || acc.empty()) return Data(res, result);
+    return Once("server " + user, path, req.body, res, [&] {
+      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      ApplyMatchResult(player, win, result);
+      db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), user});
+      return result;
+    });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {
     auto result = [](bool win) {
@@ -538,9 +581,10 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     if (answer && answer->message.empty()) db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
     return answer;
   };
+  if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
   for (const char* once : kOnce) {
     if (!route.ends_with(once)) continue;
-    return Once(account, once, req.body, res, [&] {
+    Once(account, once, req.body, res, [&] {
       json data = json::object();
       if (route == "/api/login") {
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
@@ -555,6 +599,16 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
       }
       return data;
     });
+    // A match the player still plays is told at every login, a resent one too.
+    if (route == "/api/login") {
+      json envelope = json::parse(res.body, nullptr, false);
+      const json match = OngoingMatchOf(account);
+      if (envelope.is_object() && envelope["data"].is_object() && match.value("IsMatchFound", false)) {
+        envelope["data"]["ongoing_match"] = match;
+        res.set_content(envelope.dump(), "application/json");
+      }
+    }
+    return;
   }
   if (auto answer = act()) {
     if (!answer->message.empty()) return Message(res, answer->message);

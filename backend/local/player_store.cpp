@@ -1,5 +1,6 @@
 #include "backend/local/player_store.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace backend::local {
@@ -20,6 +21,65 @@ json PlayerSnapshot(const std::string& stored, const std::string& fixturePath, c
   fixture["id"] = account;
   fixture["orvane_id"] = account;
   return fixture;
+}
+
+namespace {
+
+constexpr size_t kResultsKept = 20;
+
+int64_t Whole(const json& record, const char* key, int64_t fallback = 0) {
+  const json v = record.is_object() ? record.value(key, json()) : json();
+  return v.is_number_integer() ? v.get<int64_t>() : fallback;
+}
+
+int64_t LevelOf(const json& collection, const std::string& id) {
+  if (!collection.is_object() || !collection.contains(id)) return 1;
+  return std::max<int64_t>(1, Whole(collection[id], "level", 1));
+}
+
+}  // namespace
+
+json MatchUserData(const json& player) {
+  const json decks = player.value("decks", json::array());
+  const int64_t selected = Whole(player, "selected_deck");
+  json deck = decks.is_array() && selected >= 0 && selected < static_cast<int64_t>(decks.size())
+                  ? decks[static_cast<size_t>(selected)]
+                  : json::object();
+  if (!deck.is_object()) deck = json::object();
+  const json heroes = player.value("heroes", json::object()), units = player.value("units", json::object());
+  const std::string hero = deck.value("hero", json()).is_string() ? deck["hero"].get<std::string>() : "";
+  json unitList = json::array();
+  for (const auto& u : deck.value("units", json::array())) {
+    if (u.is_string()) unitList.push_back(json{{"id", u}, {"level", LevelOf(units, u.get<std::string>())}});
+  }
+  const int64_t critical = Whole(player, "critical_damage", 100);
+  const json name = player.value("name", json());
+  return json{{"username", name.is_string() ? name : json("Player")},
+              {"avatar_index", Whole(player, "avatar_index")},
+              {"trophy", Whole(player, "trophy")},
+              {"arena_index", 0},
+              {"winrate", 50},
+              {"critical_damage", critical},
+              {"bot_critical_damage", critical},
+              {"default_deck_index", selected},
+              {"win_streak", Whole(player, "win_streak")},
+              {"segment", 0},
+              {"deck", json{{"hero", json{{"id", hero}, {"level", LevelOf(heroes, hero)}}}, {"units", unitList}}}};
+}
+
+void ApplyMatchResult(json& player, bool win, const json& result) {
+  const int64_t trophy = std::max<int64_t>(0, Whole(player, "trophy") + Whole(result, "trophy"));
+  player["trophy"] = trophy;
+  player["highest_trophy"] = std::max(trophy, Whole(player, "highest_trophy"));
+  player["gold"] = Whole(player, "gold") + Whole(result, "gold");
+  // The latest results, newest last (1 a win, 0 a loss), at most kResultsKept.
+  json results = player.value("results", json::array());
+  if (!results.is_array()) results = json::array();
+  results.push_back(win ? 1 : 0);
+  while (results.size() > kResultsKept) results.erase(results.begin());
+  player["results"] = std::move(results);
+  player["win_streak"] = win ? Whole(player, "win_streak") + 1 : 0;
+  player["lose_streak"] = win ? 0 : Whole(player, "lose_streak") + 1;
 }
 
 }  // namespace backend::local

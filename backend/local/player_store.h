@@ -14,4 +14,13 @@ namespace backend::local {
 // minimal record when that is empty or unreadable.
 nlohmann::json PlayerSnapshot(const std::string& stored, const std::string& fixturePath, const std::string& account);
 
+// What the match server reads of a player before a match: name, avatar,
+// trophies, critical damage and the selected deck with its levels.
+nlohmann::json MatchUserData(const nlohmann::json& player);
+
+// A PvP match's result on the record: the trophy change (never below 0
+// trophies, the highest count kept), the gold, the
+// latest results and the streaks.
+void ApplyMatchResult(nlohmann::json& player, bool win, const nlohmann::json& result);
+
 }  // namespace backend::local
