@@ -343,30 +343,6 @@ void ConnectionManager::Track(Task<void> task) {
 
 namespace client {
 
-void ConnectionManager::CheckSceneLoadAndConnectToGameSession(bool /*showReconnectionPanel*/) {
-  if (!options_.loadMatchScene || loadingMatchScene) return;
-  loadingMatchScene = true;
-  Track([](ConnectionManager* self) -> Task<void> {
-    std::weak_ptr<bool> alive = self->alive_;
-    auto load = self->options_.loadMatchScene();
-    bool joined = false;
-    try {
-      joined = co_await load;
-    } catch (const std::exception& e) {
-      platform::log::Error("match scene load: {}", e.what());
-    }
-    if (alive.expired()) co_return;
-    self->loadingMatchScene = false;
-    if (!joined) {
-      // Nothing to play: the player is not left waiting on the loading screen.
-      core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::None, "CheckSceneLoadAndConnectToGameSession",
-                                    "the match scene did not load");
-      self->errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError,
-                                                             core::PredefinedActionTypes::Relog, true, false);
-    }
-  }(this));
-}
-
 void ConnectionManager::SetUserNameAndUpdateUI(const std::string& userName) {
   if (auto* user = core::User::Instance()) user->UserName = userName;
   if (auto* menu = core::Service<core::MainMenuServices>::Get(runtime_)) menu->SetUserName(userName);

@@ -23,6 +23,7 @@
 #include "backend/lobby/lobby_api_manager.h"
 #include "backend/user/user_api_manager.h"
 #include "client/error_handler.h"
+#include "client/main_thread.h"
 #include "client/menu_actions.h"
 #include "core/enums.h"
 #include "core/event.h"
@@ -40,7 +41,14 @@ namespace core {
 class MainMenuServices;
 }
 
+namespace platform::engine {
+class SceneLoadOperation;
+}
+
 namespace client {
+
+// Waits until the scene load has finished (at once for none).
+platform::task::Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load);
 
 // The client's scenes by build index.
 enum Scenes : int { kBootScene = 0, kLoginScene = 1, kMainMenuScene = 2, kPvpScene = 3, kCoopScene = 4, kTutorialScene = 5 };
@@ -87,10 +95,17 @@ struct ConnectionManagerOptions {
   int32_t screenRefreshRate = 60;
   // The battery level (0..1, negative when unknown) and its state's name.
   std::function<std::pair<float, std::string>()> battery;
-  // A running match the login carried (the matchmaking client's check); none by default.
-  std::function<bool()> checkOngoingMatchOnStart;
-  // Loads the running match's scene when a login found one (the rejoin); none: no rejoin.
-  std::function<platform::task::Task<bool>()> loadMatchScene;
+  // Hands the running match the login carried to the matchmaking client;
+  // true when it took it (the rejoin follows). None: no rejoin.
+  std::function<bool(const nlohmann::json& match)> checkOngoingMatchOnStart;
+  // The match scene's networking (scenes 3 and 4): whether it exists, its
+  // connection to the match server matchmaking named, and the stop and end
+  // of one left over from an earlier match.
+  std::function<bool()> matchNetworkExists;
+  std::function<void()> connectToMatchServer;
+  std::function<void()> dropMatchNetwork;
+  // The arena of the coming match, for the match scene.
+  std::function<void(int32_t arena)> setCurrentArena;
   // The store page of a forced update opens here (the platform's URL opener).
   std::function<void(const std::string& url)> openUrl;
   bool tutorialEnabled = false;
@@ -163,8 +178,26 @@ class ConnectionManager final : public core::BackendFlowHooks,
   platform::task::Task<void> CheckConfigDataWithoutChangingVersion();
   core::Event<> DayEndRefreshForQuest, DayEndRefreshForDailies, DayEndRefreshForGameModeEvents;
 
-  // ---- What the player actions and the foundation ask of the controller ----
+  // ---- Match scenes ----
+  // Any thread: the match-scene load, queued for the main thread.
+  void ConnectToGameSession(int32_t specificArenaIndex);
+  void MainThreadLoadMatchScene(int32_t specificArenaIndex);
+  // Loads the match scene and connects, or reconnects the one that is up.
   void CheckSceneLoadAndConnectToGameSession(bool showReconnectionPanel) override;
+  platform::task::Task<void> ConnectToGameSessionDelayed(bool showReconnectPanel);
+  // -1: the arena GetArenaIndexForMatch chooses.
+  platform::task::Task<void> LoadMatchScene(bool reconnectAfterLogin, bool isLocalMatch, int32_t specificArenaIndex);
+  // Fails for an event match whose event is not in its table.
+  platform::Result<int32_t> GetArenaIndexForMatch(bool isLocalMatch);
+  platform::task::Task<void> LoadMatchSceneAndActivateUI(int matchSceneIndex);
+  // True when the backend reported a running match (its rejoin has started).
+  platform::task::Task<bool> CheckOngoingMatchAndReconnect();
+  // Engine time of the last accepted match-scene load (none yet: far in the past).
+  double loadMatchSceneTimer = -1e9;
+  int32_t currentMatchArena = 0;
+  int matchSceneLoads = 0;  // match scenes loaded
+
+  // ---- What the player actions and the foundation ask of the controller ----
   void SetUserNameSet() override;
 
   bool isDayEndRefreshEventInvoked = false;
@@ -350,6 +383,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   MenuActions actions_{user_, lobby_};
   backend::http::GatewayAPIManager gateway_;
   ErrorHandler errorHandler_{this};
+  MainThread mainThread_{runtime_};
   std::optional<platform::task::Task<bool>> initialAuthCheckTask_;
   std::optional<platform::task::Task<void>> secondPartTask_, authTask_, signInTask_, afterMatchTask_, pollTask_,
       configCheckTask_, maintenanceTask_, relogTask_;

@@ -38,9 +38,6 @@ constexpr const char* kOnline = "SendUserOnline";
 constexpr int64_t kHourMs = 3'600'000, kDayMs = 86'400'000;
 constexpr double kFirstLoadTimeoutSeconds = 250;
 
-Task<void> AwaitLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load) {
-  while (load && !load->isDone()) co_await platform::task::NextFrame();
-}
 
 std::string FormatNumber(double value, int decimals) {
   // en-US: thousands separated by commas.
@@ -149,7 +146,9 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   });
   if (isLogin) {
     StartSendUserOnlineInterval();
-    isLoginGameExist = options_.checkOngoingMatchOnStart && options_.checkOngoingMatchOnStart();
+    isLoginGameExist = options_.checkOngoingMatchOnStart && reconnectionMatchData &&
+                       options_.checkOngoingMatchOnStart(*reconnectionMatchData);
+    reconnectionMatchData.reset();
   } else {
     isLoginGameExist = false;
   }
@@ -178,13 +177,16 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   loadingMenuAfterMatch = false;
   if (isLoginGameExist) {
     isLoginGameExist = false;
-    bool joined = false;
-    if (options_.loadMatchScene) {
-      auto load = options_.loadMatchScene();
-      joined = co_await load;
-      if (alive.expired()) co_return false;
+    try {
+      auto load = LoadMatchScene(true, false, -1);
+      co_await load;
+    } catch (const std::exception& e) {
+      core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "LoadMainMenuData/SetAfterData",
+                                    fmt::format("SetAfterData Error, First Login: {} - {}", TrueFalse(isLogin),
+                                                e.what()));
+      co_return false;
     }
-    if (!joined) platform::log::Warn("the running match could not be loaded");
+    if (alive.expired()) co_return false;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/SetAfterData",
                                 fmt::format("SetAfterData data ready in {} --- isLogin: {}",
@@ -254,7 +256,7 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
     core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/BeforeLoadMenuScene");
     auto load = scenes.LoadSceneAsync(kMainMenuScene);
     if (!load) co_return false;
-    co_await AwaitLoad(load);
+    co_await AwaitSceneLoad(load);
     if (alive.expired()) co_return false;
   }
   Funnel(39);
@@ -346,7 +348,7 @@ Task<bool> ConnectionManager::LoadLoadingSceneAsync() {
   auto& scenes = runtime_.scenes();
   if (scenes.sceneCountInBuildSettings() > kBootScene && scenes.activeSceneIndex() != kBootScene) {
     auto load = scenes.LoadSceneAsync(kBootScene);
-    co_await AwaitLoad(load);
+    co_await AwaitSceneLoad(load);
     if (alive.expired()) co_return false;
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenu/AfterLoadLoadingScene");

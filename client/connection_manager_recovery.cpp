@@ -29,9 +29,6 @@ namespace {
 constexpr const char* kMaintenanceCheck = "MaintenanceVersionCheck";
 constexpr const char* kPauseTimeKey = "appPauseTime";
 
-Task<void> AwaitLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load) {
-  while (load && !load->isDone()) co_await platform::task::NextFrame();
-}
 
 }  // namespace
 
@@ -59,10 +56,10 @@ Task<void> ConnectionManager::FpsEventAndLoadLoginSceneAsync() {
   if (scenes.sceneCountInBuildSettings() <= kLoginScene) co_return;
   std::weak_ptr<bool> alive = alive_;
   auto boot = scenes.LoadSceneAsync(kBootScene);
-  co_await AwaitLoad(boot);
+  co_await AwaitSceneLoad(boot);
   if (alive.expired()) co_return;
   auto login = scenes.LoadSceneAsync(kLoginScene);
-  co_await AwaitLoad(login);
+  co_await AwaitSceneLoad(login);
 }
 
 // ---- Relog and restart ----

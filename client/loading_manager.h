@@ -55,7 +55,8 @@ class LoadingManager {
   bool loadingCanvas = false, gameLogo = false, matchMakingParent = false, tipsParent = true, cancelButton = false,
        backgroundTinted = true;
   std::string infoText;
-  // The cancel button of the searching view was used.
+  // The searching panel's cancel button was used (the searching view, the
+  // matchmaking client and the reconnect path set it).
   bool isCancelButtonClicked = false;
   // Registered by the view itself while it exists.
   SearchingView* searchingView = nullptr;
@@ -63,7 +64,7 @@ class LoadingManager {
   std::function<bool()> errorPopupActive;
   // The status texts of the matchmaking configuration.
   std::string waitingForOpponentText = "Waiting for opponent", reconnectingText = "Reconnecting",
-              matchFinishedText = "Match finished";
+              matchFinishedText = "Match finished", matchFoundText = "Match found";
 };
 
 }  // namespace client

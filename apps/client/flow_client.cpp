@@ -17,19 +17,29 @@
 #include "battle/bot/bot_match.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
 #include "client/local_reporting.h"
+#include "client/matchmaking_port.h"
+#include "client/network_match.h"
+#include "network/match/game_network_manager.h"
+#include "platform/base/settings_store.h"
 #include "client/social_host.h"
 #include "client/social_screens.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
+#include "core/service.h"
 #include "host/client_manager.h"
+#include "network/matchmaking/gamelift_client.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
 #include "platform/http/web_request.h"
+#include "platform/net/socket_transport.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/event_system.h"
 
@@ -41,6 +51,8 @@ std::atomic<bool> stopRequested{false};
 void RequestStop(int) { stopRequested = true; }
 
 constexpr float kSteppedFrame = 1.0f / 60.0f;
+constexpr const char* kSessionKey = "matchPlayerSession";
+constexpr const char* kSessionMatchKey = "matchPlayerSessionMatch";
 using Clock = std::chrono::steady_clock;
 
 int64_t MsSince(Clock::time_point start) {
@@ -52,11 +64,43 @@ void Step(const std::string& text) {
   std::fflush(stdout);
 }
 
-// Taps through the flow by widget path, one action a frame at most.
+// Plays a board over the player's real requests, once a second of match
+// time: summon, merge the first same-kind pair of the own board, power the
+// next deck slot up.
+class ScriptedPlayer {
+ public:
+  void Frame(battle::screen::ShownMatch& match, double now) {
+    auto* game = match.clientManager();
+    if (!game || !game->IsPlaying.Get() || now < next_) return;
+    next_ = now + 1.0;
+    match.Summon();
+    auto& board = match.clientScene().unitManager(0).board();
+    for (int a = 0; a < 15; ++a) {
+      const auto* u = board.GetUnit(a / 3, a % 3);
+      if (!u || u->IsEmptyUnit() || !u->CanBeMerged || u->MergeLevel() >= 6) continue;
+      for (int b = a + 1; b < 15; ++b) {
+        const auto* v = board.GetUnit(b / 3, b % 3);
+        if (v && v != u && v->CanBeMerged && v->Index() == u->Index() && v->MergeLevel() == u->MergeLevel()) {
+          match.Merge(a / 3, a % 3, b / 3, b % 3);
+          a = b = 15;
+        }
+      }
+    }
+    match.UpgradeUnit(slot_++ % 5);
+  }
+
+ private:
+  double next_ = 0;
+  int slot_ = 0;
+};
+
+// Taps through the flow by widget path, one action a frame at most; plays
+// a match on a match server with the scripted player.
 class Autoplay {
  public:
-  Autoplay(::client::ClientApp& app, int matches, Clock::time_point launch)
-      : app_(app), matches_(matches), launch_(launch) {}
+  Autoplay(::client::ClientApp& app, int matches, Clock::time_point launch,
+           std::function<battle::screen::ShownMatch*()> serverMatch)
+      : app_(app), matches_(matches), launch_(launch), serverMatch_(std::move(serverMatch)) {}
 
   // Returns an exit code once the journey is over.
   std::optional<int> Frame(int scene) {
@@ -100,6 +144,8 @@ class Autoplay {
       inMenu_ = false;
       Step("battle button");
     }
+    if (auto* match = scene == ::client::kPvpScene ? serverMatch_() : nullptr)
+      player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
     if (scene == ::client::kPvpScene && ::client::PressButton("Buttons/QuitButton")) {
       ++played_;
       reloadStart_ = Clock::now();
@@ -112,6 +158,8 @@ class Autoplay {
   ::client::ClientApp& app_;
   int matches_;
   Clock::time_point launch_, reloadStart_;
+  std::function<battle::screen::ShownMatch*()> serverMatch_;
+  ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
 };
@@ -200,8 +248,50 @@ int RunFlowClient(const FlowClientArgs& args) {
       ping.reset();
       session.reset();
     };
+    // A match on a match server (with --matchmaking), and one left in the last frame.
+    std::unique_ptr<::client::NetworkBattleSession> serverMatch, leftMatch;
     ::client::ClientApp* appPtr = nullptr;
-    bool matchOver = false, leaving = false;
+    bool matchOver = false, leaving = false, serverMatchEnded = false;
+    auto flowOf = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
+    ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
+    std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
+    if (!args.matchmaking.empty()) {
+      network::matchmaking::GameliftClientOptions mm;
+      mm.endpoints.test = args.matchmaking;
+      // On this machine every region is measured against the service's own address.
+      if (auto at = platform::net::ParseSocketAddress(args.matchmaking.substr(args.matchmaking.find("://") + 3), 0);
+          at && args.matchmaking.find("://") != std::string::npos) {
+        const std::string hostPort = at->host + ":" + std::to_string(at->port);
+        mm.latencyService = std::make_shared<network::matchmaking::LatencyBasedRegionHandler>(
+            nullptr, [hostPort](const std::string&) { return hostPort; });
+      }
+      matchmaking = std::make_unique<network::matchmaking::GameliftClient>(runtime, matchmakingPort, std::move(mm));
+      matchmakingPort.SetClient(matchmaking.get());
+      core::Service<core::OngoingMatchClient>::Provide(
+          runtime, std::shared_ptr<core::OngoingMatchClient>(&matchmakingPort, [](core::OngoingMatchClient*) {}));
+    }
+    // Connects the match scene's session once matchmaking has named the match server.
+    // The player's session of the running match is kept in the player's
+    // settings, so that a phone started again rejoins it.
+    auto connectServerMatch = [&] {
+      if (!serverMatch || !matchmaking || matchmaking->host.empty()) return;
+      auto& manager = serverMatch->match().manager();
+      auto* root = host::ClientManager::Instance();
+      const std::string matchId = root ? root->matchID : std::string();
+      auto& settings = runtime.settings();
+      std::string session = matchmaking->playerSessionId;
+      if (!session.empty()) {
+        settings.SetString(kSessionKey, session);
+        settings.SetString(kSessionMatchKey, matchId);
+      } else if (!matchId.empty() && settings.GetString(kSessionMatchKey) == matchId) {
+        session = settings.GetString(kSessionKey);
+      }
+      manager.host = matchmaking->host;
+      manager.port = matchmaking->port;
+      manager.playerSessionId = session;
+      manager.matchId = matchId;
+      serverMatch->match().Connect();
+    };
 
     ::client::ClientAppOptions appOptions;
     appOptions.flow.applicationId = args.applicationId;
@@ -209,17 +299,62 @@ int RunFlowClient(const FlowClientArgs& args) {
     appOptions.flow.dataFolder = args.playerData;
     appOptions.flow.screenRefreshRate = refreshRate;
     appOptions.flow.openUrl = [](const std::string& url) { fmt::print("client: store page {}\n", url); };
-    auto flow = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
+    auto flow = flowOf;
+    int32_t matchArena = 0;
+    // The match from the match server; the loading canvas stays until the join.
+    auto makeServerMatch = [&] {
+      ::client::NetworkMatchOptions o;
+      if (auto* user = core::User::Instance()) o.userId = user->UserID();
+      o.deviceId = runtime.settings().GetString("deviceId", "device-1");
+      o.arenaIndex = std::clamp(matchArena, 0, 10);
+      o.relog = [flow](bool isError) {
+        if (auto* f = flow())
+          f->OpenErrorPopUpWithPredefinedAction(isError ? core::ErrorTypes::ConnectionError : core::ErrorTypes::DataError,
+                                                core::PredefinedActionTypes::Relog, true, false);
+      };
+      const int32_t trophy = core::User::Instance() ? std::max(0, core::User::Instance()->Trophy) : 0;
+      serverMatch = std::make_unique<::client::NetworkBattleSession>(runtime, content.value(), std::move(o), trophy);
+    };
+    // A join the server did not take before it placed the player (its
+    // player sessions may not be accepted yet) is tried again a second later.
+    constexpr int kJoinAttempts = 5;
+    int joinAttempts = 0;
+    double joinRetryAt = -1;
+    if (matchmaking) {
+      appOptions.flow.checkOngoingMatchOnStart = [&matchmakingPort](const nlohmann::json& match) {
+        return matchmakingPort.CheckOngoingMatchOnStart(match);
+      };
+      appOptions.flow.matchNetworkExists = [&serverMatch] { return serverMatch != nullptr; };
+      appOptions.flow.connectToMatchServer = connectServerMatch;
+      appOptions.flow.dropMatchNetwork = [&] {
+        if (!serverMatch) return;
+        serverMatch->Leave();
+        leftMatch = std::move(serverMatch);
+      };
+      appOptions.flow.setCurrentArena = [&matchArena](int32_t arena) { matchArena = arena; };
+    }
     appOptions.buildScene = [&](int scene) {
+      if (serverMatch && scene != ::client::kPvpScene) {
+        // The match scene went (a relog): its objects are marked gone but not freed yet.
+        serverMatch->Leave();
+        leftMatch = std::move(serverMatch);
+      }
       switch (scene) {
         case ::client::kLoginScene:
           runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
           break;
         case ::client::kMainMenuScene: {
           ::client::MainMenuScreen::Actions actions;
-          actions.pvp = [&runtime, &appPtr] {
+          actions.pvp = [&runtime, &appPtr, &matchmaking] {
             auto* f = appPtr ? appPtr->flow() : nullptr;
             if (!f || f->loadingMatchScene) return;
+            if (matchmaking) {
+              // A search; the matchmaking client loads the match scene and connects.
+              if (!matchmaking->NewMatchmakingAvailable()) return;
+              ::client::LoadingManager::Of(runtime).EnableMatchMakingPanel(true);
+              matchmaking->MatchMakingConnect();
+              return;
+            }
             // Until matchmaking places the player, the battle button plays
             // against the bot on this device.
             f->loadingMatchScene = true;
@@ -249,6 +384,12 @@ int RunFlowClient(const FlowClientArgs& args) {
           break;
         }
         case ::client::kPvpScene: {
+          if (matchmaking) {
+            makeServerMatch();
+            joinAttempts = 0;
+            matchOver = false;
+            break;
+          }
           battle::screen::LocalMatchOptions matchOptions;
           matchOptions.seed = args.seed;
           if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
@@ -256,8 +397,6 @@ int RunFlowClient(const FlowClientArgs& args) {
           session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
           // The round-trip text shows for test users, as the login said.
           ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
-          if (auto* social = network::social::SocialClient::Instance())
-            social->SetPage(network::social::ClientPages::MATCH);
           matchOver = false;
           if (auto* f = flow()) f->loadingMatchScene = false;
           ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);
@@ -272,7 +411,10 @@ int RunFlowClient(const FlowClientArgs& args) {
     app.Boot();
 
     std::optional<Autoplay> autoplay;
-    if (args.autoplay) autoplay.emplace(app, args.matches, launch);
+    if (args.autoplay)
+      autoplay.emplace(app, args.matches, launch, [&serverMatch]() -> battle::screen::ShownMatch* {
+        return serverMatch ? &serverMatch->match() : nullptr;
+      });
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -292,7 +434,43 @@ int RunFlowClient(const FlowClientArgs& args) {
         exitCode = 1;
         break;
       }
-      if (session) {
+      if (leftMatch) {
+        // Its objects went in the last frame.
+        leftMatch.reset();
+        matchOver = serverMatchEnded;
+        serverMatchEnded = false;
+      }
+      if (serverMatch && !serverMatch->match().placed() && serverMatch->match().sentAway()) {
+        serverMatch->Leave();
+        leftMatch = std::move(serverMatch);
+        if (++joinAttempts < kJoinAttempts) {
+          joinRetryAt = runtime.time().unscaledTime() + 1.0;
+        } else {
+          serverMatchEnded = true;
+          matchmaking->host.clear();
+        }
+      } else if (!serverMatch && joinRetryAt >= 0 && runtime.time().unscaledTime() >= joinRetryAt) {
+        joinRetryAt = -1;
+        if (runtime.scenes().activeSceneIndex() == ::client::kPvpScene) {
+          makeServerMatch();
+          connectServerMatch();
+        }
+      }
+      if (serverMatch) {
+        if (serverMatch->quitRequested()) {
+          serverMatch->Leave();
+          leftMatch = std::move(serverMatch);
+          serverMatchEnded = true;
+          matchmaking->host.clear();
+          runtime.settings().DeleteKey(kSessionKey);
+          runtime.settings().DeleteKey(kSessionMatchKey);
+        } else {
+          serverMatch->Frame();
+          auto& loading = ::client::LoadingManager::Of(runtime);
+          if (loading.loadingCanvas && serverMatch->match().joined() && serverMatch->match().clientManager())
+            loading.EnableLoadingCanvas(false);
+        }
+      } else if (session) {
         if (leaving) {
           // The match's objects went in the last frame; the reload's scene change follows.
           endMatch();
@@ -318,6 +496,15 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (autoplay) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
+    }
+    if (serverMatch) {
+      serverMatch->Leave();
+      leftMatch = std::move(serverMatch);
+    }
+    if (leftMatch) {
+      if (args.stepped) runtime.Step(0);
+      else runtime.RunFrame();
+      leftMatch.reset();
     }
     if (session) {
       session->Leave();

@@ -1,7 +1,7 @@
 // The phone client's whole flow as a desktop program: boot, licence, login
-// options, sign-in, the main menu, a match against the bot on the battle
-// screen from the menu's battle button, the result, the reload and the menu
-// again; every recovery runs as on the phone (restarts through the boot
+// options, sign-in, the main menu, a match from the menu's battle button (a
+// search and a match server, or the bot on this device) on the battle
+// screen, the result, the reload and the menu again; every recovery runs as on the phone (restarts through the boot
 // scene, the error popup, the forced-update and maintenance panels).
 #pragma once
 
@@ -16,6 +16,10 @@ struct FlowClientArgs {
   std::string backend;     // the backend's address; empty: a local backend embedded in this process
   std::string playerData;  // the player's data (settings, credentials, configuration cache)
   std::string social;      // the social service's address ("ws://127.0.0.1:5200/social"); empty: none
+  // The matchmaking service's address ("ws://127.0.0.1:5100/matchmaking"): the
+  // battle button searches there and plays on the match server it names.
+  // Empty: the battle button plays against the bot on this device.
+  std::string matchmaking;
   // Taps through the panels by widget path and plays `matches` matches,
   // printing each step; exits 0 once back in the menu after the last one.
   bool autoplay = false;

@@ -11,7 +11,7 @@
 // cannot be written).
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
-//   mtd_client --flow [--headless] [--backend URL] [--social URL] [--player-data DIR]
+//   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
 //              [--autoplay [--matches N]] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
@@ -227,6 +227,9 @@ int main(int argc, char** argv) {
   app.add_option("--backend", flowArgs.backend, "with --flow: the backend's address (default: one embedded)");
   app.add_option("--player-data", flowArgs.playerData, "with --flow: the player's data folder");
   app.add_option("--social", flowArgs.social, "with --flow: the social service's address (default: none)");
+  app.add_option("--matchmaking", flowArgs.matchmaking,
+                 "with --flow: the matchmaking service's address; the battle button plays on its match servers "
+                 "(default: against the bot on this device)");
   app.add_flag("--autoplay", flowArgs.autoplay, "with --flow: tap through the journey and print each step");
   app.add_option("--matches", flowArgs.matches, "with --autoplay: matches to play")->check(CLI::Range(0, 100));
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");

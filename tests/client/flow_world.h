@@ -10,6 +10,7 @@
 #include "client/connection_manager.h"
 #include "core/service.h"
 #include "core/services/main_menu.h"
+#include "platform/base/settings_store.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/source_files.h"
 
@@ -33,6 +34,7 @@ struct FlowWorld {
     o.productionApplicationId = "com.example.game";
     o.dataFolder = world.folder;
     o.onRestart = [this] { ++restarts; };
+    if (configure) configure(o);
     flow = ConnectionManager::Create(world.runtime, *world.http, std::move(o)).value();
   }
   void Wait(const std::function<bool()>& done) { world.Wait(done); }
@@ -51,6 +53,8 @@ struct FlowWorld {
   }
 
   test_support::BackendWorld world;
+  // Adds to the options of the next controller.
+  std::function<void(ConnectionManagerOptions&)> configure;
   std::unique_ptr<ConnectionManager> flow;
   int restarts = 0;
 };

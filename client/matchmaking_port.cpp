@@ -1,0 +1,181 @@
+#include "client/matchmaking_port.h"
+
+#include <algorithm>
+
+#include "backend/lobby/lobby_tables.h"
+#include "client/connection_manager.h"
+#include "client/loading_manager.h"
+#include "core/runtime_slots.h"
+#include "core/service.h"
+#include "core/services/main_menu.h"
+#include "core/user.h"
+#include "host/client_manager.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/scene.h"
+
+namespace client {
+
+MatchFacts& MatchFacts::Of(platform::engine::Runtime& runtime) { return core::GetRuntimeState<MatchFacts>(runtime); }
+
+int32_t UserCurrentArenaNumber(const backend::lobby::LobbyTables& tables, int32_t trophy) {
+  int32_t arena = 1;
+  if (!tables.MileStoneData || !tables.MileStoneData->is_array()) return arena;
+  // Each entry is the trophy count an arena starts at, in arena order.
+  const auto& thresholds = *tables.MileStoneData;
+  for (size_t i = 1; i < thresholds.size(); ++i) {
+    const auto& t = thresholds[i];
+    if (t.is_number_integer() && trophy >= t.get<int64_t>()) arena = static_cast<int32_t>(i) + 1;
+  }
+  return arena;
+}
+
+int32_t UserCurrentArenaForMatchMaking(const backend::lobby::LobbyTables& tables, int32_t trophy) {
+  return std::clamp(UserCurrentArenaNumber(tables, trophy) - 1, 0, 11);
+}
+
+bool IsLeagueUser(const backend::lobby::LobbyTables& tables, int32_t trophy) {
+  return tables.LeagueTrophyThreshold > 0 && trophy >= tables.LeagueTrophyThreshold;
+}
+
+namespace {
+
+host::ClientManager* Root() { return host::ClientManager::Instance(); }
+
+int32_t Trophy() {
+  auto* user = core::User::Instance();
+  return user ? user->Trophy : 0;
+}
+
+}  // namespace
+
+FlowMatchmakingPort::FlowMatchmakingPort(platform::engine::Runtime& runtime, std::function<ConnectionManager*()> flow)
+    : runtime_(runtime), flow_(std::move(flow)) {}
+
+std::string FlowMatchmakingPort::UserId() const {
+  auto* user = core::User::Instance();
+  return user ? user->UserID() : std::string();
+}
+std::string FlowMatchmakingPort::LastOpponentId() const {
+  auto* user = core::User::Instance();
+  return user ? user->LastOpponentId : std::string();
+}
+std::string FlowMatchmakingPort::DefaultAwsZone() const {
+  auto* flow = flow_();
+  return flow ? flow->defaultRegion : std::string();
+}
+std::string FlowMatchmakingPort::Version() const {
+  auto* root = Root();
+  return root ? root->GetVersion() : std::string();
+}
+core::KZEnvironment FlowMatchmakingPort::Environment() const {
+  auto* flow = flow_();
+  return flow ? flow->AppIDEnvironment() : core::KZEnvironment::TEST;
+}
+
+int32_t FlowMatchmakingPort::GetUserRandomArenaForMatchmaking() {
+  auto* flow = flow_();
+  if (!flow) return 0;
+  const auto& tables = flow->lobbyApi().tables;
+  if (IsLeagueUser(tables, Trophy())) return runtime_.random().Range(0, 11);
+  return UserCurrentArenaForMatchMaking(tables, Trophy());
+}
+int32_t FlowMatchmakingPort::GetUserCurrentArenaForMatchMaking() {
+  auto* flow = flow_();
+  return flow ? UserCurrentArenaForMatchMaking(flow->lobbyApi().tables, Trophy()) : 0;
+}
+
+bool FlowMatchmakingPort::IsFriendlyGamePlay() const { return Root() && Root()->isFriendlyGamePlay; }
+void FlowMatchmakingPort::SetIsFriendlyGamePlay(bool on) {
+  if (auto* r = Root()) r->isFriendlyGamePlay = on;
+}
+bool FlowMatchmakingPort::IsCoOpGamePlay() const { return Root() && Root()->isCoOpGamePlay; }
+void FlowMatchmakingPort::SetIsCoOpGamePlay(bool on) {
+  if (auto* r = Root()) r->isCoOpGamePlay = on;
+}
+void FlowMatchmakingPort::SetIsBotGamePlay(bool on) {
+  if (auto* r = Root()) r->isBotGamePlay = on;
+}
+std::string FlowMatchmakingPort::GameModeId() const { return Root() ? Root()->gameModeId : std::string(); }
+void FlowMatchmakingPort::SetGameModeId(const std::string& id) {
+  if (auto* r = Root()) r->gameModeId = id;
+}
+std::string FlowMatchmakingPort::MatchID() const { return Root() ? Root()->matchID : std::string(); }
+void FlowMatchmakingPort::SetMatchID(const std::string& id) {
+  if (auto* r = Root()) r->matchID = id;
+}
+void FlowMatchmakingPort::SetOpponentId(const std::string& id) { MatchFacts::Of(runtime_).OpponentId = id; }
+void FlowMatchmakingPort::SetMatchArena(int32_t arena) { MatchFacts::Of(runtime_).MatchArena = arena; }
+void FlowMatchmakingPort::SetEventModifierType(int32_t type) {
+  if (auto* r = Root()) r->eventModifierType = type;
+}
+
+bool FlowMatchmakingPort::FlowControllerExists() const { return flow_() != nullptr; }
+float FlowMatchmakingPort::MatchmakingMatchLoadDelay() const {
+  auto* flow = flow_();
+  return flow ? flow->MatchmakingMatchLoadDelay : 0.0f;
+}
+void FlowMatchmakingPort::ConnectToGameSession(int32_t arenaIndex) {
+  if (auto* flow = flow_()) flow->ConnectToGameSession(arenaIndex);
+}
+void FlowMatchmakingPort::CheckSceneLoadAndConnectToGameSession(bool reconnect) {
+  if (auto* flow = flow_()) flow->CheckSceneLoadAndConnectToGameSession(reconnect);
+}
+platform::task::Task<bool> FlowMatchmakingPort::CheckOngoingMatchAndReconnect() {
+  auto* flow = flow_();
+  if (!flow) co_return false;
+  auto check = flow->CheckOngoingMatchAndReconnect();
+  co_return co_await check;
+}
+void FlowMatchmakingPort::OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType,
+                                                            core::PredefinedActionTypes action, bool loadFromStart,
+                                                            bool clearAll) {
+  if (auto* flow = flow_()) flow->OpenErrorPopUpWithPredefinedAction(errorType, action, loadFromStart, clearAll);
+}
+void FlowMatchmakingPort::DropReconnectionMatchData() {
+  if (auto* flow = flow_()) flow->reconnectionMatchData.reset();
+}
+int FlowMatchmakingPort::ActiveSceneIndex() const { return runtime_.scenes().activeSceneIndex(); }
+
+bool FlowMatchmakingPort::MainMenuExists() const {
+  return core::Service<core::MainMenuServices>::Get(runtime_) != nullptr;
+}
+void FlowMatchmakingPort::CloseMatchMakingSearchPanel() {
+  auto& loading = LoadingManager::Of(runtime_);
+  // Only the search's panel closes; a match scene load keeps its canvas.
+  if (loading.matchMakingParent) loading.EnableMatchMakingPanel(false);
+}
+void FlowMatchmakingPort::DisableMatchmakingCancelButton() { LoadingManager::Of(runtime_).cancelButton = false; }
+void FlowMatchmakingPort::SetMatchmakingSearchButtonActive(bool active) {
+  LoadingManager::Of(runtime_).cancelButton = active;
+}
+void FlowMatchmakingPort::EnableMatchMakingPanel(bool on) { LoadingManager::Of(runtime_).EnableMatchMakingPanel(on); }
+bool FlowMatchmakingPort::CheckIfMatchmakingPanelIsActive() const {
+  return LoadingManager::Of(runtime_).CheckIfMatchmakingPanelIsActive();
+}
+void FlowMatchmakingPort::ShowMatchFound() {
+  auto& loading = LoadingManager::Of(runtime_);
+  loading.infoText = loading.matchFoundText;
+}
+void FlowMatchmakingPort::ClearCancelButtonClicked() { LoadingManager::Of(runtime_).isCancelButtonClicked = false; }
+
+bool FlowMatchmakingPort::CheckOngoingMatchOnMatchmaking(const nlohmann::json& match) {
+  auto read = network::matchmaking::ReadOngoingMatch(match);
+  if (!read.ok()) {
+    platform::log::Warn("matchmaking: the running match cannot be read: {}", read.error().message);
+    return false;
+  }
+  return client_ && client_->CheckOngoingMatchOnMatchmaking(read.value());
+}
+
+bool FlowMatchmakingPort::CheckOngoingMatchOnStart(const nlohmann::json& match) {
+  auto read = network::matchmaking::ReadOngoingMatch(match);
+  if (!read.ok()) {
+    platform::log::Warn("matchmaking: the login's running match cannot be read: {}", read.error().message);
+    return false;
+  }
+  return client_ && client_->CheckOngoingMatchOnStart(read.value());
+}
+
+}  // namespace client

@@ -1,0 +1,109 @@
+// The phone's side of the matchmaking client: what GameliftClient asks of
+// the player, of the root object's match flags, of the flow controller and
+// of the screens, answered from core::User, host::ClientManager, the live
+// flow controller and the loading canvas. It also hands the backend's
+// running-match answer to the matchmaking client. One per Runtime; it
+// outlives the flow controllers (a restart replaces the controller, not the
+// matchmaking client).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/services/player_actions.h"
+#include "network/matchmaking/gamelift_client.h"
+
+namespace backend::lobby {
+struct LobbyTables;
+}
+
+namespace client {
+
+class ConnectionManager;
+
+// What matchmaking fixed for the coming match that the root object does not
+// hold: the arena of a league player's match and the opponent's id.
+struct MatchFacts {
+  static MatchFacts& Of(platform::engine::Runtime& runtime);
+  int32_t MatchArena = 0;
+  std::string OpponentId;
+};
+
+// The arena choices of the progression subsystem, until it lands: the
+// player's current arena from the lobby's trophy thresholds (arena 1 below
+// the second threshold; none: arena 1), and league play from the lobby's
+// league threshold.
+int32_t UserCurrentArenaNumber(const backend::lobby::LobbyTables& tables, int32_t trophy);
+// The current arena number minus 1, 0..11.
+int32_t UserCurrentArenaForMatchMaking(const backend::lobby::LobbyTables& tables, int32_t trophy);
+bool IsLeagueUser(const backend::lobby::LobbyTables& tables, int32_t trophy);
+
+class FlowMatchmakingPort final : public network::matchmaking::GameliftClientPort, public core::OngoingMatchClient {
+ public:
+  // `flow` gives the live controller; none while a restart replaces it.
+  FlowMatchmakingPort(platform::engine::Runtime& runtime, std::function<ConnectionManager*()> flow);
+
+  // The matchmaking client this port serves; the running-match answer goes to it.
+  void SetClient(network::matchmaking::GameliftClient* client) { client_ = client; }
+
+  // ---- the player and the app ----
+  std::string UserId() const override;
+  std::string LastOpponentId() const override;
+  std::string DefaultAwsZone() const override;
+  std::string Version() const override;
+  core::KZEnvironment Environment() const override;
+  int32_t GetUserRandomArenaForMatchmaking() override;
+  int32_t GetUserCurrentArenaForMatchMaking() override;
+  // No live-ops events run on this phone yet: no wins, no modifier.
+  int32_t EventWinCount(const std::string&) override { return 0; }
+  int32_t EventModifierType(const std::string&) override { return 0; }
+  // ---- the root object's match flags ----
+  bool IsFriendlyGamePlay() const override;
+  void SetIsFriendlyGamePlay(bool on) override;
+  bool IsCoOpGamePlay() const override;
+  void SetIsCoOpGamePlay(bool on) override;
+  void SetIsBotGamePlay(bool on) override;
+  std::string GameModeId() const override;
+  void SetGameModeId(const std::string& id) override;
+  std::string MatchID() const override;
+  void SetMatchID(const std::string& id) override;
+  void SetOpponentId(const std::string& id) override;
+  void SetMatchArena(int32_t arena) override;
+  void SetEventModifierType(int32_t type) override;
+  // ---- the flow controller ----
+  bool FlowControllerExists() const override;
+  float MatchmakingMatchLoadDelay() const override;
+  void ConnectToGameSession(int32_t arenaIndex) override;
+  void CheckSceneLoadAndConnectToGameSession(bool reconnect) override;
+  platform::task::Task<bool> CheckOngoingMatchAndReconnect() override;
+  void OpenErrorPopUpWithPredefinedAction(core::ErrorTypes errorType, core::PredefinedActionTypes action,
+                                          bool loadFromStart, bool clearAll) override;
+  void DropReconnectionMatchData() override;
+  int ActiveSceneIndex() const override;
+  // ---- the screens (the loading canvas's matchmaking area) ----
+  bool MainMenuExists() const override;
+  void CloseMatchMakingSearchPanel() override;
+  void DisableMatchmakingCancelButton() override;
+  void SetMatchmakingSearchButtonActive(bool active) override;
+  void FriendlyBattleCode(int32_t code) override { friendlyCode = code; }
+  void SetFriendlyJoinMessage() override { friendlyJoinMessage = true; }
+  void EnableMatchMakingPanel(bool on) override;
+  bool CheckIfMatchmakingPanelIsActive() const override;
+  void ShowMatchFound() override;
+  void ClearCancelButtonClicked() override;
+
+  // ---- core::OngoingMatchClient ----
+  bool CheckOngoingMatchOnMatchmaking(const nlohmann::json& match) override;
+  // The login's running match (the menu load's check).
+  bool CheckOngoingMatchOnStart(const nlohmann::json& match);
+
+  int32_t friendlyCode = 0;
+  bool friendlyJoinMessage = false;
+
+ private:
+  platform::engine::Runtime& runtime_;
+  std::function<ConnectionManager*()> flow_;
+  network::matchmaking::GameliftClient* client_ = nullptr;
+};
+
+}  // namespace client

@@ -1,0 +1,171 @@
+// The phone's flow against the services a player meets, as real processes
+// on loopback: the local backend and the matchmaking stand-in in this
+// process, a supervisor with its match servers, and the client program. The
+// menu's battle button searches, the lone player is given the bot match on
+// a match server, the result goes to the backend and the menu shows it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/local/local_backend.h"
+#include "tests/network/match/process_support.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/matchmaking/matchmaking_stand_in.h"
+#include "tests/support/source_files.h"
+
+namespace {
+
+using process_test::Child;
+
+class FlowServerMatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test_support::TempFolder("flow_server_match");
+    // New players start with 200 trophies, so that a loss shows too.
+    nlohmann::json fixture;
+    std::ifstream(test_support::SourcePath("data/backend/player.json")) >> fixture;
+    fixture["trophy"] = 200;
+    fixture["highest_trophy"] = 200;
+    std::ofstream(folder_ + "/player.json") << fixture.dump();
+    auto settings = test_support::TestBackendSettings();
+    backend::local::LocalBackendOptions b;
+    b.databasePath = folder_ + "/backend.sqlite";
+    b.phoneKeys = settings.environments[3].phoneKeys;
+    b.serverKeys = settings.environments[3].serverKeys;
+    b.playerFixture = folder_ + "/player.json";
+    backend_ = std::make_unique<backend::local::LocalBackend>(b);
+    backend_->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
+
+    const int control = process_test::FreeBasePort();
+    const int base = process_test::FreeBasePort();
+    supervisor_ = std::make_unique<Child>(
+        std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "3", "--control-port",
+                                 std::to_string(control), "--base-port", std::to_string(base), "--logs", folder_, "--",
+                                 "--backend", backend_->base(), "--cache", folder_, "--data",
+                                 test_support::SourcePath("data"), "--speed", "8"},
+        folder_ + "/supervisor.out");
+    ASSERT_TRUE(process_test::WaitForText(folder_ + "/supervisor.out", "supervisor listening", 60));
+
+    test_support::MatchmakingStandInOptions mm;
+    mm.allocatorUrl = "http://127.0.0.1:" + std::to_string(control);
+    mm.botWaitSeconds = 1;
+    mm.runningMatch = [this](const std::string& user) {
+      return test_support::OngoingMatchFromRecords(backend_->RunningMatches(), user);
+    };
+    matchmaking_ = std::make_unique<test_support::MatchmakingStandIn>(mm);
+    ASSERT_TRUE(matchmaking_->Start().ok());
+    ticker_ = std::thread([this] {
+      const auto start = std::chrono::steady_clock::now();
+      while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        matchmaking_->Tick(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+    });
+  }
+
+  void TearDown() override {
+    stop_ = true;
+    if (ticker_.joinable()) ticker_.join();
+    if (supervisor_) {
+      supervisor_->Signal(SIGTERM);
+      EXPECT_EQ(supervisor_->Wait(60), 0) << supervisor_->Output();
+    }
+    if (matchmaking_) matchmaking_->Stop();
+  }
+
+  std::unique_ptr<Child> Client(const std::string& name, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv{MTD_CLIENT_PATH,
+                                  "--flow",
+                                  "--headless",
+                                  "--autoplay",
+                                  "--timeout",
+                                  "600",
+                                  "--backend",
+                                  backend_->base(),
+                                  "--matchmaking",
+                                  matchmaking_->Endpoint(),
+                                  "--player-data",
+                                  folder_ + "/" + name,
+                                  "--data",
+                                  test_support::SourcePath("data")};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return std::make_unique<Child>(argv, folder_ + "/" + name + ".out");
+  }
+
+  // The trophies of the menu lines, in order.
+  static std::vector<int> MenuTrophies(const std::string& out) {
+    std::vector<int> trophies;
+    static const std::regex line(R"(step: main menu[^\n]*?, (-?\d+) trophies)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+      trophies.push_back(std::stoi((*it)[1]));
+    return trophies;
+  }
+
+  std::string folder_;
+  std::unique_ptr<backend::local::LocalBackend> backend_;
+  std::unique_ptr<Child> supervisor_;
+  std::unique_ptr<test_support::MatchmakingStandIn> matchmaking_;
+  std::thread ticker_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsTheNewTrophies) {
+  auto client = Client("phone");
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: main menu after", "step: battle button", "step: result closed",
+                           "step: main menu again"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  // The match server reported the result, and the reload shows it.
+  size_t endings = 0;
+  for (const auto& r : backend_->ServerReports()) endings += r.find("/server/endgame/pvp") != std::string::npos;
+  EXPECT_EQ(endings, 1u);
+  const auto trophies = MenuTrophies(out);
+  ASSERT_EQ(trophies.size(), 2u) << out;
+  EXPECT_EQ(trophies[0], 200);
+  EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
+}
+
+TEST_F(FlowServerMatchTest, APhoneKilledMidMatchAndStartedAgainRejoinsAndFinishesItsMatch) {
+  {
+    auto first = Client("phone");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (backend_->RunningMatches().empty() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(backend_->RunningMatches().empty()) << first->Output() << supervisor_->Output();
+    // Well into the match.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    first->Kill();
+    EXPECT_NE(first->Output().find("step: battle button"), std::string::npos) << first->Output();
+  }
+  auto again = Client("phone");
+  ASSERT_EQ(again->Wait(600), 0) << again->Output() << supervisor_->Output();
+  const std::string out = again->Output();
+  // Signed in, straight into the running match, then the menu with its result.
+  EXPECT_EQ(out.find("step: main menu after"), std::string::npos) << out;
+  EXPECT_EQ(out.find("step: battle button"), std::string::npos) << out;
+  const size_t result = out.find("step: result closed");
+  ASSERT_NE(result, std::string::npos) << out;
+  EXPECT_NE(out.find("step: main menu again", result), std::string::npos) << out;
+  size_t endings = 0;
+  for (const auto& r : backend_->ServerReports()) endings += r.find("/server/endgame/pvp") != std::string::npos;
+  EXPECT_EQ(endings, 1u);
+  const auto trophies = MenuTrophies(out);
+  ASSERT_EQ(trophies.size(), 1u) << out;
+  EXPECT_TRUE(trophies[0] == 230 || trophies[0] == 180) << out;
+}
+
+}  // namespace
