@@ -29,6 +29,7 @@
 #include "core/event.h"
 #include "core/services/backend_hooks.h"
 #include "core/services/lobby_config.h"
+#include "core/services/menu_tutorial.h"
 #include "core/services/player_actions.h"
 #include "core/services/player_data.h"
 #include "backend/http/gateway_api_manager.h"
@@ -223,6 +224,26 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::optional<nlohmann::json> reconnectionMatchData;
 
   // ---- Tutorial progress and user name ----
+  // What the main-menu tutorial asks of the controller (its members' names
+  // are this class's fields, so a small face answers for it).
+  class TutorialFlow final : public core::MenuTutorialFlow {
+   public:
+    explicit TutorialFlow(ConnectionManager& flow) : flow_(flow) {}
+    bool IsUserNameSet() const override { return flow_.IsUserNameSet; }
+    bool IsTutorialFinished() const override { return flow_.IsTutorialFinished; }
+    void SetTutorialFinished(bool finished) override;
+    bool BeforeMaintenance() const override { return flow_.BeforeMaintenance; }
+    bool ModeActive(std::string_view configSwitch) const override;
+    void TutorialProgressLog(int32_t phase) override { flow_.TutorialProgressLog(phase); }
+    void OpenUserNamePanel() override { flow_.ActivateUserNameSettingProcess(); }
+    void SetIsTutorialGameplay(bool on) override;
+    int32_t HighestTrophy() const override;
+    int32_t TotalMatchCount() const override;
+
+   private:
+    ConnectionManager& flow_;
+  };
+  TutorialFlow& tutorialFlow() { return *tutorialFlow_; }
   void SetTutorialMatchEnd();
   // Opens the menu's user-name panel with the player's name; its confirm sends the name.
   void ActivateUserNameSettingProcess();
@@ -398,6 +419,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // Ends with the controller: tasks still running see it gone and stop.
   std::shared_ptr<ConnectionManager> hooks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<TutorialFlow> tutorialFlow_ = std::make_shared<TutorialFlow>(*this);
 };
 
 }  // namespace client

@@ -50,6 +50,38 @@ void ConnectionManager::SetTutorialFinished() {
   runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 1);
 }
 
+void ConnectionManager::TutorialFlow::SetTutorialFinished(bool finished) {
+  if (finished) {
+    flow_.SetTutorialFinished();
+    return;
+  }
+  flow_.IsTutorialFinished = false;
+  flow_.runtime_.settings().SetInt(core::Constants::TUTORIAL_FINISHED, 0);
+}
+
+bool ConnectionManager::TutorialFlow::ModeActive(std::string_view configSwitch) const {
+  if (configSwitch == "pvpActiveConfig") return flow_.pvpActiveConfig;
+  if (configSwitch == "coopActiveConfig") return flow_.coopActiveConfig;
+  if (configSwitch == "friendlyPvpActiveConfig") return flow_.friendlyPvpActiveConfig;
+  if (configSwitch == "friendlyCoopActiveConfig") return flow_.friendlyCoopActiveConfig;
+  platform::log::Warn("tutorial: no configuration switch {}", configSwitch);
+  return false;
+}
+
+void ConnectionManager::TutorialFlow::SetIsTutorialGameplay(bool on) {
+  if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = on;
+}
+
+int32_t ConnectionManager::TutorialFlow::HighestTrophy() const {
+  auto* user = core::User::Instance();
+  return user ? user->HighestTrophy : 0;
+}
+
+int32_t ConnectionManager::TutorialFlow::TotalMatchCount() const {
+  auto* user = core::User::Instance();
+  return user ? user->MatchWinCount + user->MatchLoseCount : 0;
+}
+
 void ConnectionManager::SetReconnectionMatchData(const nlohmann::json& match) { reconnectionMatchData = match; }
 
 // ---- Tutorial progress and user name ----

@@ -2,6 +2,8 @@
 
 #include "client/connection_manager.h"
 #include "client/local_reporting.h"
+#include "core/service.h"
+#include "core/services/menu_tutorial.h"
 #include "platform/base/settings_store.h"
 #include "tests/client/flow_world.h"
 
@@ -62,6 +64,32 @@ TEST(TutorialTest, ProgressAtOrBelowTheRecordedOneIsNotSent) {
   w.Wait([&] { return !w.flow->busy(); });
   EXPECT_EQ(w.world.backend->CountRequests("/api/user/tutorial/progress"), before + 1);
   EXPECT_EQ(w.world.user->TutorialProgressState, 503);
+}
+
+TEST(TutorialTest, TheMenuTutorialReachesTheControllerThroughItsService) {
+  FlowWorld w;
+  w.SignUp();
+  auto* tutorial = core::Service<core::MenuTutorialFlow>::Get(w.world.runtime);
+  ASSERT_EQ(tutorial, &w.flow->tutorialFlow());
+  w.flow->pvpActiveConfig = true;
+  w.flow->friendlyCoopActiveConfig = true;
+  const std::pair<const char*, bool> switches[] = {{"pvpActiveConfig", true},
+                                                   {"coopActiveConfig", false},
+                                                   {"friendlyPvpActiveConfig", false},
+                                                   {"friendlyCoopActiveConfig", true},
+                                                   {"randomKravoActiveConfig", false}};
+  for (const auto& [name, on] : switches) EXPECT_EQ(tutorial->ModeActive(name), on) << name;
+  tutorial->SetTutorialFinished(true);
+  EXPECT_TRUE(w.flow->IsTutorialFinished);
+  EXPECT_EQ(w.world.runtime.settings().GetInt("tutorialFinished"), 1);
+  tutorial->SetTutorialFinished(false);
+  EXPECT_FALSE(tutorial->IsTutorialFinished());
+  w.world.user->MatchWinCount = 3;
+  w.world.user->MatchLoseCount = 2;
+  EXPECT_EQ(tutorial->TotalMatchCount(), 5);
+  // A new controller takes the service over; the old one's face is gone.
+  w.NewController();
+  EXPECT_EQ(core::Service<core::MenuTutorialFlow>::Get(w.world.runtime), &w.flow->tutorialFlow());
 }
 
 TEST(ReportingTest, EveryAdCallbackReachesTheThreeSinksWithItsKeys) {

@@ -57,7 +57,7 @@ class FlowServerMatchTest : public ::testing::Test {
 
     test_support::MatchmakingStandInOptions mm;
     mm.allocatorUrl = "http://127.0.0.1:" + std::to_string(control);
-    mm.botWaitSeconds = 1;
+    mm.botWaitSeconds = BotWaitSeconds();
     mm.runningMatch = [this](const std::string& user) {
       return test_support::OngoingMatchFromRecords(backend_->RunningMatches(), user);
     };
@@ -81,6 +81,9 @@ class FlowServerMatchTest : public ::testing::Test {
     }
     if (matchmaking_) matchmaking_->Stop();
   }
+
+  // How long a lone search waits for a person before the bot match.
+  virtual double BotWaitSeconds() const { return 1; }
 
   std::unique_ptr<Child> Client(const std::string& name, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv{MTD_CLIENT_PATH,
@@ -166,6 +169,31 @@ TEST_F(FlowServerMatchTest, APhoneKilledMidMatchAndStartedAgainRejoinsAndFinishe
   const auto trophies = MenuTrophies(out);
   ASSERT_EQ(trophies.size(), 1u) << out;
   EXPECT_TRUE(trophies[0] == 230 || trophies[0] == 180) << out;
+}
+
+// Two phones searching together are matched with each other (no bot
+// match within the minute), play it out, and each menu shows its result.
+class TwoPhonesTest : public FlowServerMatchTest {
+  double BotWaitSeconds() const override { return 60; }
+};
+
+TEST_F(TwoPhonesTest, TwoSearchesMeetOnOneServerAndBothMenusShowTheirResult) {
+  auto a = Client("phone-a");
+  auto b = Client("phone-b");
+  ASSERT_EQ(a->Wait(600), 0) << a->Output() << supervisor_->Output();
+  ASSERT_EQ(b->Wait(600), 0) << b->Output() << supervisor_->Output();
+  std::vector<std::string> reported;
+  for (const auto& r : backend_->ServerReports()) {
+    const auto report = nlohmann::json::parse(r, nullptr, false);
+    if (report.value("route", "") == "/api/user/server/endgame/pvp") reported.push_back(report["body"].dump());
+  }
+  ASSERT_EQ(reported.size(), 2u);
+  const auto ta = MenuTrophies(a->Output()), tb = MenuTrophies(b->Output());
+  ASSERT_EQ(ta.size(), 2u) << a->Output();
+  ASSERT_EQ(tb.size(), 2u) << b->Output();
+  // One won and one lost the same match.
+  EXPECT_EQ(std::min(ta[1], tb[1]), 180);
+  EXPECT_EQ(std::max(ta[1], tb[1]), 230);
 }
 
 }  // namespace
