@@ -10,6 +10,7 @@
 #include "core/services/main_menu.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
+#include "host/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 
@@ -98,6 +99,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   core::Service<MenuActionFlow>::Provide(runtime_, std::shared_ptr<MenuActionFlow>(hooks_));
   core::Service<core::PlayerDataHooks>::Provide(runtime_, std::shared_ptr<core::PlayerDataHooks>(hooks_));
   core::Service<core::MenuTutorialFlow>::Provide(runtime_, std::shared_ptr<core::MenuTutorialFlow>(tutorialFlow_));
+  if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = [this] { SetDomain(); };
   pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
     if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
   });
@@ -106,6 +108,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
 ConnectionManager::~ConnectionManager() {
   *alive_ = false;
   runtime_.appEvents().Unsubscribe(pauseSubscription_);
+  if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = nullptr;
   timers_->CancelInvoke();
   platform::engine::Object::Destroy(&timers_->gameObject());
   core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);

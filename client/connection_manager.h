@@ -209,6 +209,10 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void StartSendUserOnlineInterval();
   void SendUserOnline();
   platform::task::Task<std::optional<std::string>> GetToken();
+  // The social service's token (the social client asks before it opens).
+  platform::task::Task<std::optional<std::string>> GetSocialApiAccessToken();
+  // The root object changed its domain: the API clients take their new base address.
+  void SetDomain();
   void CheckTestUser() override;
   void DisableEventsForTest();
 

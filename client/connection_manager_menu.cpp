@@ -498,6 +498,22 @@ Task<std::optional<std::string>> ConnectionManager::GetToken() {
   co_return result;
 }
 
+Task<std::optional<std::string>> ConnectionManager::GetSocialApiAccessToken() {
+  auto token = auth_.GetSocialApiAccessToken();
+  co_return co_await token;
+}
+
+void ConnectionManager::SetDomain() {
+  try {
+    gateway_.SetEnvironment();
+    auth_.SetEnvironment();
+    lobby_.SetEnvironment();
+    user_.SetEnvironment();
+  } catch (const std::exception& e) {
+    platform::log::Error("the domain switch found no backend address: {}", e.what());
+  }
+}
+
 void ConnectionManager::CheckTestUser() {
   auto* role = core::Service<core::AppRoleServices>::Get(runtime_);
   if (role && role->ServerEnvironment() == core::KZEnvironment::PRODUCTION) DisableEventsForTest();

@@ -374,7 +374,7 @@ int RunFlowClient(const FlowClientArgs& args) {
             auto token = [flow]() -> platform::task::Task<std::optional<std::string>> {
               auto* f = flow();
               if (!f) co_return std::nullopt;
-              co_return co_await f->authApi().GetSocialApiAccessToken();
+              co_return co_await f->GetSocialApiAccessToken();
             };
             auto* social = ::client::MakeSocialClient(runtime, token, std::move(socialOptions));
             if (social->CheckIfSocialSocketIsAlive()) social->SetPage(network::social::ClientPages::MAIN_MENU);

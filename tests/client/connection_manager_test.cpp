@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/source_files.h"
@@ -134,6 +135,30 @@ TEST(ConnectionManagerTest, ApplicationIdsAndFrameRates) {
   EXPECT_EQ(ConnectionManager::TargetFrameRate(4001, 60), 60);
   EXPECT_EQ(ConnectionManager::TargetFrameRate(8000, 30), 30);
   EXPECT_EQ(ConnectionManager::TargetFrameRate(2000, 40), 40);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST(DomainTest, TheRootsDomainSwitchMovesEveryApiClientToTheNextAddress) {
+  FlowWorld w;
+  auto& root = host::ClientManager::Boot(w.world.runtime, host::AppRole::Client);
+  w.NewController();  // the controller follows the root's domain from its start
+  auto& settings = w.world.http->settings;
+  settings.IsLocalHost = false;
+  settings.environments[static_cast<size_t>(settings.environment)].endpoints = {"https://one.example",
+                                                                                "https://two.example"};
+  root.SetAlternativeDomain(root.DomainIndex(), "https://one.example");
+  EXPECT_EQ(w.flow->authApi().endPoint, "https://two.example");
+  EXPECT_EQ(w.flow->lobbyApi().endPoint, "https://two.example");
+  // A switch reported for a domain already left changes nothing.
+  root.SetAlternativeDomain(0, "https://one.example");
+  EXPECT_EQ(w.flow->authApi().endPoint, "https://two.example");
+  w.Retire();
+  root.SetAlternativeDomain(root.DomainIndex(), "https://two.example");  // no controller to call
 }
 
 }  // namespace
