@@ -85,7 +85,8 @@ void GameNetworkManager::ClientConnectToGameSession() {
     StopClientAndShutDownTransport(true);
     Analytics("ClientStartSessionAlreadyActiveEvent");
     Log(EventLogLevel::Fatal, "ClientConnectToGameSession", "Client already active, will try reconnect!");
-    runtime_.tweens().DelayedCall(2.0f, [this] {
+    runtime_.tweens().DelayedCall(2.0f, [this, alive = std::weak_ptr<GameNetworkManager>(alive_)] {
+      if (alive.expired()) return;
       SetTimeoutVariablesAndStart();
       CheckAuthReconnectAndTryReconnectFlow();
     });
@@ -224,7 +225,10 @@ void GameNetworkManager::OnClientDisconnect() {
                     Flag(wasActive), Flag(wasAuthenticated)));
   }
   ReconnectionClear();
-  runtime_.tweens().DelayedCall(0.1f, [this] { CheckAuthReconnectAndTryReconnectFlow(); });
+  // The delayed calls do nothing once this manager is gone (the phone left the match).
+  runtime_.tweens().DelayedCall(0.1f, [this, alive = std::weak_ptr<GameNetworkManager>(alive_)] {
+    if (!alive.expired()) CheckAuthReconnectAndTryReconnectFlow();
+  });
 }
 
 void GameNetworkManager::CheckAuthReconnectAndTryReconnectFlow() {
@@ -234,8 +238,12 @@ void GameNetworkManager::CheckAuthReconnectAndTryReconnectFlow() {
 }
 
 void GameNetworkManager::TryReconnectFlowAfter() {
-  runtime_.tweens().DelayedCall(0.1f, [this] { StartReconnectFlow(); });
-  runtime_.tweens().DelayedCall(1.0f, [this] { StartReconnectFlow(); });
+  runtime_.tweens().DelayedCall(0.1f, [this, alive = std::weak_ptr<GameNetworkManager>(alive_)] {
+    if (!alive.expired()) StartReconnectFlow();
+  });
+  runtime_.tweens().DelayedCall(1.0f, [this, alive = std::weak_ptr<GameNetworkManager>(alive_)] {
+    if (!alive.expired()) StartReconnectFlow();
+  });
 }
 
 void GameNetworkManager::StartReconnectFlow() {

@@ -72,6 +72,8 @@ TEST(TutorialTest, TheMenuTutorialReachesTheControllerThroughItsService) {
   auto* tutorial = core::Service<core::MenuTutorialFlow>::Get(w.world.runtime);
   ASSERT_EQ(tutorial, &w.flow->tutorialFlow());
   w.flow->pvpActiveConfig = true;
+  w.flow->coopActiveConfig = false;
+  w.flow->friendlyPvpActiveConfig = false;
   w.flow->friendlyCoopActiveConfig = true;
   const std::pair<const char*, bool> switches[] = {{"pvpActiveConfig", true},
                                                    {"coopActiveConfig", false},

@@ -218,7 +218,10 @@ TEST_F(LobbyApiTest, LookUpsHandBackTheirAnswers) {
   EXPECT_EQ(w.Await(lobby->GetMiniTournamentProfileData("t&1", "p")), std::nullopt);
   EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("?tournament_id=t%261&player_id=p"));
   EXPECT_EQ(w.Await(lobby->GetTournamentData("t")), std::nullopt);
-  EXPECT_EQ(w.Await(lobby->GetContentObject()), json::object());
+  // The content query: signed, good for a while.
+  const auto content = w.Await(lobby->GetContentObject());
+  ASSERT_TRUE(content && content->contains("query"));
+  EXPECT_TRUE((*content)["query"].get<std::string>().starts_with("?expires=")) << content->dump();
 }
 
 TEST_F(LobbyApiTest, TheLightRefreshAppliesConfigNewsAndMailsOnly) {
