@@ -478,6 +478,12 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     runningMatches.erase(user);
     return Data(res, json::object());
   }
+  // A player's end-game report closes the running match stored for them, so
+  // a later login offers no rejoin into a match that has ended (a phone that
+  // was away at the end would otherwise relog into it for ever).
+  if (path.starts_with("/api/user/server/endgame/") || path == "/api/user/server/events/random-kravo/endgame" ||
+      path == "/api/user/server/event/update-record")
+    runningMatches.erase(user);
   if (path == "/api/user/server/endgame/pvp") {
     reports.push_back(json{{"route", path}, {"body", body}});
     const json w = body.value("win", json());

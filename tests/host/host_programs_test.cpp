@@ -110,7 +110,9 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   EXPECT_NE(server->Output().find("match finished"), std::string::npos) << server->Output();
   EXPECT_EQ(sidecar.Count("/shutdown"), 1u);
   EXPECT_EQ(Reports("/server/endgame/pvp"), 2u);
-  EXPECT_EQ(backend->RunningMatches().size(), 2u);
+  // The running match was stored for both players, and each one's report closed it.
+  EXPECT_EQ(backend->CountRequests("/api/matchmaking/matches/cache/save"), 2u);
+  EXPECT_TRUE(backend->RunningMatches().empty());
   // Two connections and the match start reach the analytics route, signed by the server.
   EXPECT_GE(backend->CountRequests("/api/log/orvane"), 3u);
   // Health about every 2 s of the server's clock (8 times faster here).

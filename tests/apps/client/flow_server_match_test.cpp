@@ -51,7 +51,7 @@ class FlowServerMatchTest : public ::testing::Test {
         std::vector<std::string>{MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "3", "--control-port",
                                  std::to_string(control), "--base-port", std::to_string(base), "--logs", folder_, "--",
                                  "--backend", backend_->base(), "--cache", folder_, "--data",
-                                 test_support::SourcePath("data"), "--speed", "8"},
+                                 test_support::SourcePath("data"), "--speed", ServerSpeed()},
         folder_ + "/supervisor.out");
     ASSERT_TRUE(process_test::WaitForText(folder_ + "/supervisor.out", "supervisor listening", 60));
 
@@ -84,6 +84,8 @@ class FlowServerMatchTest : public ::testing::Test {
 
   // How long a lone search waits for a person before the bot match.
   virtual double BotWaitSeconds() const { return 1; }
+  // How many times faster than real time the match servers run.
+  virtual std::string ServerSpeed() const { return "8"; }
 
   std::unique_ptr<Child> Client(const std::string& name, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> argv{MTD_CLIENT_PATH,
@@ -142,7 +144,14 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
 }
 
-TEST_F(FlowServerMatchTest, APhoneKilledMidMatchAndStartedAgainRejoinsAndFinishesItsMatch) {
+// The killed phone's board stands empty until it is back, so at full test
+// speed the server's bot could end the match before the restarted phone signs
+// in (and a match that has ended offers no rejoin).
+class RejoinTest : public FlowServerMatchTest {
+  std::string ServerSpeed() const override { return "3"; }
+};
+
+TEST_F(RejoinTest, APhoneKilledMidMatchAndStartedAgainRejoinsAndFinishesItsMatch) {
   {
     auto first = Client("phone");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
