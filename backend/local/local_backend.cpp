@@ -7,6 +7,7 @@
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
 #include "backend/local/route_helpers.h"
+#include "backend/local/running_match.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -351,20 +352,8 @@ json Ranked(std::vector<json> entries) {
 
 json LocalBackend::Impl::OngoingMatchOf(const std::string& account) const {
   const auto it = runningMatches.find(account);
-  if (it == runningMatches.end() || !it->second.is_object()) return json{{"IsMatchFound", false}};
-  const json& r = it->second;
-  const json info = r.value("game_session_info", json::object());
-  if (!info.is_object()) return json{{"IsMatchFound", false}};
-  return json{{"IsMatchFound", true},
-              {"GameSessionInfo",
-               {{"MatchId", info.value("match_id", "")},
-                {"GameMode", info.value("game_mode", "pvp")},
-                {"IsFriendly", info.value("is_friendly", false) ? 1 : 0},
-                {"IsBotMatch", info.value("is_bot_match", false)},
-                {"EventId", info.value("event_id", "")},
-                {"Arena", info.value("arena", 0)}}},
-              {"Host", r.value("host", "")},
-              {"Port", r.value("port", 0)}};
+  if (it == runningMatches.end()) return json{{"IsMatchFound", false}};
+  return RunningMatchAnswer(it->second).value_or(json{{"IsMatchFound", false}});
 }
 
 std::vector<std::pair<std::string, json>> LocalBackend::Impl::Players() {

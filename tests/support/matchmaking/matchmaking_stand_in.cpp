@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include "backend/local/running_match.h"
 #include "platform/ws/text_server.h"
 
 namespace test_support {
@@ -410,18 +411,7 @@ std::optional<json> OngoingMatchFromRecords(const std::vector<std::string>& reco
   for (const auto& text : records) {
     const json r = json::parse(text, nullptr, false);
     if (!r.is_object() || r.value("user_id", json()) != userId) continue;
-    const json info = r.value("game_session_info", json::object());
-    if (!info.is_object()) continue;
-    return json{{"IsMatchFound", true},
-                {"GameSessionInfo",
-                 {{"MatchId", info.value("match_id", "")},
-                  {"GameMode", info.value("game_mode", "pvp")},
-                  {"IsFriendly", info.value("is_friendly", false) ? 1 : 0},
-                  {"IsBotMatch", info.value("is_bot_match", false)},
-                  {"EventId", info.value("event_id", "")},
-                  {"Arena", info.value("arena", 0)}}},
-                {"Host", r.value("host", "")},
-                {"Port", r.value("port", 0)}};
+    if (auto answer = backend::local::RunningMatchAnswer(r)) return answer;
   }
   return std::nullopt;
 }
