@@ -136,8 +136,13 @@ class BotManager : public platform::engine::Behaviour {
   bool OpponentHasClockInDeck() const;
   void LearnDeckBuild();
   // The strategy objects the deck calls for: the debuff counter always,
-  // the Chameleon, Joker and Pom Pom Demon ones with their kinds.
+  // the clock counter against a Clock deck, the Chameleon, Joker, Pom Pom
+  // Demon and Black Widow ones with their kinds.
   void CreateStrategies();
+  // The debuff counter's merges of a sleeping unit and of a hacked unit with
+  // their twins (no routine of the bot asks for them).
+  bool CounterSleepingUnit();
+  bool CounterHackedUnit();
 
   // ---- dispatch ----
   // Runs the routine (first, while a boss phase has just ended, a merge of
@@ -472,6 +477,8 @@ class BotManager : public platform::engine::Behaviour {
   class JokerStrategy;
   class ChameleonStrategy;
   class PomPomDemonStrategy;
+  class ClockCounterStrategy;
+  class BlackWidowStrategy;
   std::unique_ptr<BotStrategy> _debuffCounterStrategy, _clockCounterStrategy, _jokerStrategy, _chameleonStrategy,
       _pomPomDemonStrategy, _blackWidowStrategy;
   int clockDebuffThreshold = 3;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/bot/bot_deck_choice.h"
 #include "battle/bot/bot_manager.h"
 #include "battle/bot/bot_match_hooks.h"
@@ -359,6 +360,21 @@ std::unique_ptr<ManagerBotPort> MakeBotPort(flow::BaseGameManager& manager, flow
   sources.firstPlayerTrophy = [firstPlayerTrophy] { return firstPlayerTrophy; };
   // Merges as each board counts them (the bot's merges included).
   sources.mergeCount = [&scene](int i) { return scene.unitManager(i).GetTotalMergeCount(); };
+  // The buffs the server's units hold (a unit without its buffs component,
+  // as on a client, holds none).
+  auto buffsOf = [](const units::Unit& u) { return u.GetComponent<abilities::BuffsAndEffectsManager>(); };
+  sources.hasChameleonBuff = [buffsOf](const units::Unit& u) {
+    const auto* b = buffsOf(u);
+    return b && b->chameleonBuff != nullptr;
+  };
+  sources.hasNurseBuff = [buffsOf](const units::Unit& u) {
+    const auto* b = buffsOf(u);
+    return b && b->NurseBuff != nullptr;
+  };
+  sources.hasClockDebuff = [buffsOf](const units::Unit& u) {
+    const auto* b = buffsOf(u);
+    return b && b->HasClockDebuff();
+  };
   // The tutorial opening's scripted summons.
   sources.tutorialSummon = [&manager](int p, int manaChange, int deckSlot) {
     manager.SummonTutoUpdate(p, manaChange, deckSlot);

@@ -76,6 +76,8 @@ class BotMatchPort {
   // ---- unit buffs ----
   virtual bool HasChameleonBuff(const units::Unit& unit) const = 0;
   virtual bool HasNurseBuff(const units::Unit& unit) const = 0;
+  // The unit's buffs hold a Clock's slow-down.
+  virtual bool HasClockDebuff(const units::Unit& unit) const { return false; }
 };
 
 }  // namespace battle::bot

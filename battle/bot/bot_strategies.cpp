@@ -1,14 +1,18 @@
 // The bot's strategy objects: the debuff counter (a unit about to be hit by
 // a boss's executioner or the opponent's targeted attack is merged away onto
-// its twin), the Joker and Chameleon merges, and the Pom Pom Demon placement
-// with switcheroo swaps. Candidate queues are the game's heap, so equal
+// its twin; sleeping and hacked units merged with theirs), the clock counter,
+// the Joker and Chameleon merges, and the Pom Pom Demon and Black Widow
+// placements with switcheroo swaps. Candidate queues are the game's heap, so equal
 // priorities come out in the heap's own order and a match replays alike.
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "battle/bot/bot_manager.h"
 #include "core/heap.h"
+#include "platform/tween/runner.h"
 
 namespace battle::bot {
 
@@ -57,8 +61,131 @@ class BotManager::DebuffCounterStrategy : public BotStrategy {
     return false;
   }
 
+  // Merges a unit that sleeps (stopped, not in its own swap sleep) with its
+  // twin: an awake twin is dragged onto it.
+  bool CounterSleepingUnit() {
+    const auto& list = bot_.Units();
+    std::vector<std::pair<int, Unit*>> sleeping;  // pair key -> first sleeping unit
+    for (Unit* u : list)
+      if (Asleep(*u) && !HeldInLine(*u) && !Find(sleeping, u->GetMergeLevelToIndexId()))
+        sleeping.emplace_back(u->GetMergeLevelToIndexId(), u);
+    for (Unit* u : list) {
+      if (Asleep(*u) || HeldInLine(*u)) continue;
+      Unit* twin = Find(sleeping, u->GetMergeLevelToIndexId());
+      if (twin && bot_.AskMerge(*u, *twin)) return true;
+    }
+    return false;
+  }
+
+  // Merges a hacked unit away: with a second hacked twin, or onto an unhacked
+  // twin. The merge is asked 2.5 s later (unscaled); the match checks the
+  // pair again then.
+  bool CounterHackedUnit() {
+    const auto& list = bot_.Units();
+    int hackedDwarves = 0, hackedCyborcs = 0;
+    for (Unit* u : list) {
+      if (!u->IsHacked) continue;
+      if (Is(u, UnitName::SEVEN_DWARVES)) ++hackedDwarves;
+      if (Is(u, UnitName::CYBORC)) ++hackedCyborcs;
+    }
+    if (std::none_of(list.begin(), list.end(), [](const Unit* u) { return u->IsHacked; })) return false;
+    auto heldBack = [&](const Unit& u) {
+      return (InFullDwarfSet(u) && hackedDwarves <= 1) || (LineBuffedCyborc(u) && hackedCyborcs <= 1);
+    };
+    std::vector<std::pair<int, Unit*>> recorded;
+    std::optional<std::pair<Unit*, Unit*>> pair;
+    for (Unit* u : list) {
+      if (!u->IsHacked || heldBack(*u)) continue;
+      Unit* earlier = Find(recorded, u->GetMergeLevelToIndexId());
+      if (earlier && !earlier->IsAnimatorPaused) {
+        pair = {earlier, u};
+        break;
+      }
+      if (!earlier) recorded.emplace_back(u->GetMergeLevelToIndexId(), u);
+    }
+    for (size_t i = 0; !pair && i < list.size(); ++i) {
+      Unit* v = list[i];
+      if (v->IsHacked || heldBack(*v) || v->IsAnimatorPaused) continue;
+      if (Unit* hacked = Find(recorded, v->GetMergeLevelToIndexId())) pair = {hacked, v};
+    }
+    if (!pair) return false;
+    Unit* dragged = pair->first;
+    Unit* target = pair->second;
+    platform::tween::TweenRunner::Current()
+        .DelayedCall(2.5f, [this, dragged, target] { bot_.match_->BotHackedMerge(botUserIndex, *dragged, *target); })
+        .SetUnscaled()
+        .SetTarget(&bot_.gameObject());
+    return true;
+  }
+
+ private:
+  static bool Asleep(const Unit& u) { return u.IsAnimatorPaused && !u.IsSwitcheroSleeping; }
+  bool InFullDwarfSet(const Unit& u) const {
+    return Is(&u, UnitName::SEVEN_DWARVES) && bot_.FindUnitCountForUnit(K(UnitName::SEVEN_DWARVES)) == 7;
+  }
+  bool LineBuffedCyborc(const Unit& u) const {
+    return Is(&u, UnitName::CYBORC) && (bot_.IsRowBuffed(u) || bot_.IsColumnBuffed(u));
+  }
+  bool HeldInLine(const Unit& u) const { return InFullDwarfSet(u) || LineBuffedCyborc(u); }
+  static Unit* Find(const std::vector<std::pair<int, Unit*>>& keys, int key) {
+    for (const auto& [k, u] : keys)
+      if (k == key) return u;
+    return nullptr;
+  }
+
+  BotManager& bot_;
+};
+
+// ---- Clock counter ----
+
+// Against a Clock deck: once `threshold` units of one merge level carry the
+// Clock's slow-down, two of the same kind among them are merged.
+class BotManager::ClockCounterStrategy : public BotStrategy {
+ public:
+  ClockCounterStrategy(BotManager& bot, int threshold) : bot_(bot), threshold_(threshold) {}
+
+  bool ApplyStrategy() override { return FindClockDebuffedUnits() && TryMergeDebuffedPairs(); }
+
+  bool FindClockDebuffedUnits() {
+    const auto& list = bot_.Units();
+    if (static_cast<int>(list.size()) < threshold_) return false;
+    std::vector<Unit*> all;
+    for (Unit* u : list)
+      if (bot_.match_->HasClockDebuff(*u)) all.push_back(u);
+    if (static_cast<int>(all.size()) < threshold_) return false;
+    for (int level = 1; level <= 6; ++level) {
+      std::vector<Unit*> group;
+      for (Unit* u : all)
+        if (u->MergeLevel() == level) group.push_back(u);
+      if (static_cast<int>(group.size()) >= threshold_) {
+        debuffedUnitList_ = std::move(group);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool TryMergeDebuffedPairs() {
+    std::vector<std::pair<int, Unit*>> byKind;
+    const int dwarves = bot_.FindUnitCountForUnit(K(UnitName::SEVEN_DWARVES));
+    for (Unit* u : debuffedUnitList_) {
+      if (Is(u, UnitName::SEVEN_DWARVES) && dwarves == 7) continue;
+      if (Is(u, UnitName::CYBORC) && (bot_.IsRowBuffed(*u) || bot_.IsColumnBuffed(*u))) continue;
+      auto it = std::find_if(byKind.begin(), byKind.end(), [&](const auto& e) { return e.first == u->Index(); });
+      if (it == byKind.end()) {
+        byKind.emplace_back(u->Index(), u);
+      } else if (bot_.AskMerge(*it->second, *u)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
  private:
   BotManager& bot_;
+  int threshold_;
+  // The group found last, kept until the next search finds one.
+  std::vector<Unit*> debuffedUnitList_;
 };
 
 // ---- Joker ----
@@ -283,8 +410,113 @@ class BotManager::PomPomDemonStrategy : public BotStrategy {
   BotManager& bot_;
 };
 
+// ---- Black Widow ----
+
+// Brings Black Widows to the outer corners and the border: a switcheroo of
+// the same level standing better is swapped with the worst placed one, a
+// switcheroo off the border is swapped onto it; without switcheroos in the
+// deck two badly placed Black Widows of one level are merged.
+class BotManager::BlackWidowStrategy : public BotStrategy {
+ public:
+  BlackWidowStrategy(BotManager& bot, bool isSwitcherooInDeck, bool isCoop)
+      : bot_(bot), isSwitcherooInDeck_(isSwitcherooInDeck), isCoop_(isCoop) {}
+
+  bool ApplyStrategy() override {
+    return isSwitcherooInDeck_ ? TryRepositionBlackWidow() : TryRepositionBlackWidowWithMerge();
+  }
+
+  bool TryRepositionBlackWidow() {
+    Queue switcheroos(false), widows(true);
+    for (Unit* u : bot_.Units()) {
+      if (Is(u, UnitName::SWITCHERO)) switcheroos.Insert(u, Score(*u));
+      else if (Is(u, UnitName::BLACK_WIDOW)) widows.Insert(u, Score(*u));
+    }
+    const int steps = 2 * (switcheroos.Size() + widows.Size());
+    for (int i = 0; i < steps && !switcheroos.IsEmpty() && !widows.IsEmpty(); ++i) {
+      Unit* s = switcheroos.First();
+      Unit* w = widows.First();
+      if (Resting(*s) || (s->MergeLevel() == w->MergeLevel() && bot_.WasRefused(*s, *w))) {
+        switcheroos.Pop();
+        continue;
+      }
+      // A swap that would not bring the Black Widow to a better slot is no
+      // gain: the best switcheroo left stands no better than it.
+      if (widows.FirstPriorityAsInt() <= switcheroos.FirstPriorityAsInt()) break;
+      if (s->MergeLevel() == w->MergeLevel()) {
+        bot_.AskMerge(*s, *w);
+        return true;
+      }
+      if (w->MergeLevel() > s->MergeLevel()) widows.Pop();
+      else switcheroos.Pop();
+    }
+    return TryRepositionSwitcherooOnEdges();
+  }
+
+  bool TryRepositionSwitcherooOnEdges() {
+    Queue border(false), switcheroos(false);
+    for (Unit* u : bot_.Units()) {
+      const units::GridSlot& slot = bot_.SlotOf(*u);
+      if (Is(u, UnitName::SWITCHERO)) {
+        if (!units::Board::IsUnitOnEdge(slot, false)) switcheroos.Insert(u, u->MergeLevel());
+      } else if (!Is(u, UnitName::BLACK_WIDOW) && units::Board::IsUnitOnEdge(slot, isCoop_)) {
+        border.Insert(u, u->MergeLevel());
+      }
+    }
+    auto pair = JoinByLevel(switcheroos, border, false, [&](const Unit& s, const Unit& u) {
+      return Resting(s) || (s.MergeLevel() == u.MergeLevel() && bot_.WasRefused(s, u));
+    });
+    if (!pair) return false;
+    bot_.AskMerge(*pair->first, *pair->second);
+    return true;
+  }
+
+  bool TryRepositionBlackWidowWithMerge() {
+    Queue widows(true);
+    int count = 0;
+    for (Unit* u : bot_.Units())
+      if (Is(u, UnitName::BLACK_WIDOW)) {
+        widows.Insert(u, Score(*u));
+        ++count;
+      }
+    if (widows.IsEmpty() || widows.FirstPriorityAsInt() <= 1) return false;
+    std::vector<std::pair<int, Unit*>> byKey;
+    for (int i = 0; i < 2 * count && !widows.IsEmpty(); ++i) {
+      Unit* w = widows.Pop();
+      auto it = std::find_if(byKey.begin(), byKey.end(),
+                             [&](const auto& e) { return e.first == w->GetMergeLevelToIndexId(); });
+      if (it == byKey.end()) byKey.emplace_back(w->GetMergeLevelToIndexId(), w);
+      else if (bot_.AskMerge(*it->second, *w)) return true;
+    }
+    return false;
+  }
+
+ private:
+  // 0 on an outer corner, 1 elsewhere on the border, 3 inside.
+  int Score(const Unit& u) const {
+    const units::GridSlot& slot = bot_.SlotOf(u);
+    if (units::Board::IsUnitOnOuterCorners(slot, false)) return 0;
+    return units::Board::IsUnitOnEdge(slot, isCoop_) ? 1 : 3;
+  }
+  static bool Resting(const Unit& s) { return s.IsSwitcheroSleeping || s.IsAnimatorPaused; }
+
+  BotManager& bot_;
+  bool isSwitcherooInDeck_, isCoop_;
+};
+
+bool BotManager::CounterSleepingUnit() {
+  return _debuffCounterStrategy && static_cast<DebuffCounterStrategy&>(*_debuffCounterStrategy).CounterSleepingUnit();
+}
+
+bool BotManager::CounterHackedUnit() {
+  return _debuffCounterStrategy && static_cast<DebuffCounterStrategy&>(*_debuffCounterStrategy).CounterHackedUnit();
+}
+
 void BotManager::CreateStrategies() {
   if (!_debuffCounterStrategy) _debuffCounterStrategy = std::make_unique<DebuffCounterStrategy>(*this);
+  if (opponentHasClock && !_clockCounterStrategy)
+    _clockCounterStrategy = std::make_unique<ClockCounterStrategy>(*this, clockDebuffThreshold);
+  if (deck.isBlackWidowInDeck && !_blackWidowStrategy)
+    _blackWidowStrategy = std::make_unique<BlackWidowStrategy>(*this, deck.isSwitcherooInDeck, isCoop);
   if (deck.isChameleonInDeck && !_chameleonStrategy) _chameleonStrategy = std::make_unique<ChameleonStrategy>(*this);
   if (deck.isJokerInDeck && !_jokerStrategy) _jokerStrategy = std::make_unique<JokerStrategy>(*this);
   if (deck.isPomPomInDeck && !_pomPomDemonStrategy)

@@ -24,6 +24,7 @@ struct BotMatchSources {
   std::function<int()> firstPlayerTrophy;
   std::function<bool(const units::Unit&)> hasChameleonBuff;
   std::function<bool(const units::Unit&)> hasNurseBuff;
+  std::function<bool(const units::Unit&)> hasClockDebuff;
   std::function<bool(int playerIndex)> emoteShown;
   // The scripted tutorial summon of a deck slot.
   std::function<void(int playerIndex, int manaChange, int deckSlot)> tutorialSummon;
@@ -88,6 +89,9 @@ class ManagerBotPort : public BotMatchPort {
     return sources_.hasChameleonBuff && sources_.hasChameleonBuff(u);
   }
   bool HasNurseBuff(const units::Unit& u) const override { return sources_.hasNurseBuff && sources_.hasNurseBuff(u); }
+  bool HasClockDebuff(const units::Unit& u) const override {
+    return sources_.hasClockDebuff && sources_.hasClockDebuff(u);
+  }
 
  private:
   bool Count(bool taken) {

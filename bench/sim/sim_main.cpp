@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -392,14 +393,34 @@ int main(int argc, char** argv) {
         ++higherWon;
       }
     }
+    // The share with the half-width of its 95 % interval (normal
+    // approximation): a share within it of 50 % is not told from a coin.
+    auto share = [](int decided, int won) {
+      if (decided == 0) return std::string("    -");
+      const double p = static_cast<double>(won) / decided;
+      return fmt::format("{:5.1f} % +- {:4.1f}", 100.0 * p, 196.0 * std::sqrt(p * (1 - p) / decided));
+    };
     fmt::print("same deck, higher difficulty against lower (decided, higher won):");
     for (const auto& [pair, record] : byPair)
-      fmt::print("\n  {:<13} vs {:<13} {:4} {:4}  {:5.1f} %",
-                 core::EnumToText(static_cast<core::BotDifficulty>(pair.second)),
+      fmt::print("\n  {:<13} vs {:<13} {:4} {:4}  {}", core::EnumToText(static_cast<core::BotDifficulty>(pair.second)),
                  core::EnumToText(static_cast<core::BotDifficulty>(pair.first)), record.first, record.second,
-                 100.0 * record.second / record.first);
-    fmt::print("\n  all pairs                    {:4} {:4}  {:5.1f} %\n", decidedPairs, higherWon,
-               decidedPairs ? 100.0 * higherWon / decidedPairs : 0.0);
+                 share(record.first, record.second));
+    fmt::print("\n  all pairs                    {:4} {:4}  {}\n", decidedPairs, higherWon,
+               share(decidedPairs, higherWon));
+    // Each deck's record as the higher difficulty of its pairs.
+    std::map<std::string, std::pair<int, int>> higherByDeck;  // deck -> decided, higher won
+    for (const Played& p : played) {
+      if (!p.ok || !p.result.finished || p.result.winner < 0) continue;
+      const auto& d = p.result.difficulties;
+      if (d[0] == d[1]) continue;
+      auto& entry = higherByDeck[p.result.decks[0]];
+      ++entry.first;
+      if (p.result.winner == (d[0] > d[1] ? 0 : 1)) ++entry.second;
+    }
+    fmt::print("decks, higher difficulty's record (decided, higher won):");
+    for (const auto& [name, record] : higherByDeck)
+      fmt::print("\n  {:<20} {:4} {:4}  {}", name, record.first, record.second, share(record.first, record.second));
+    fmt::print("\n");
   }
   const bool sound = failed == 0 && noWinner == 0 && exceptions == 0 && mostActions <= 1;
   return sound ? 0 : 1;

@@ -48,6 +48,7 @@ class BotTacticsTest : public ::testing::Test {
     for (units::GridSlot* slot : match.BoardOf(1).AllSlots()) {
       units::Unit& u = *slot->unit;
       u.isTargeted = u.isTargetedByEnemy = u.isGolden = u.isMentorBuffed = u.IsSwitcheroSleeping = false;
+      u.IsAnimatorPaused = u.IsHacked = false;
       u.kindState = {};
     }
     for (const Placed& p : board) P(p.x, p.y, p.kind, p.level);
@@ -227,6 +228,109 @@ TEST_F(JokerChameleonTest, ChameleonTriesTheGoldenOneFirstAndKeepsBlackjackUnder
   EXPECT_FALSE(bot->_chameleonStrategy->ApplyStrategy());
   Board({{0, 0, Ch, 2}, {1, 0, BJ, 2}, {2, 0, BJ, 6}, {3, 0, BJ, 5}, {4, 0, BJ, 5}});
   EXPECT_TRUE(bot->_chameleonStrategy->ApplyStrategy());
+}
+
+// The clock counter acts once `threshold` (3) units of one level carry the
+// Clock's slow-down: two of one kind among them, the earlier onto the later.
+TEST_F(BotTacticsTest, ClockCounterMergesSlowedTwinsPastTheThreshold) {
+  EXPECT_EQ(bot->_clockCounterStrategy, nullptr);  // the opponent plays no Clock
+  bot->opponentHasClock = true;
+  bot->CreateStrategies();
+  ASSERT_NE(bot->_clockCounterStrategy, nullptr);
+  auto slow = [&](const std::vector<std::pair<int, int>>& at) {
+    match.clockDebuffed.clear();
+    for (auto [x, y] : at) match.clockDebuffed.push_back(match.BoardOf(1).GetGridSlot(x, y)->unit);
+  };
+  Board({{0, 0, A, 2}, {1, 0, UnitName::BOLT, 2}, {2, 0, A, 2}, {3, 0, A, 1}});
+  slow({{0, 0}, {1, 0}, {2, 0}});
+  EXPECT_TRUE(bot->_clockCounterStrategy->ApplyStrategy());
+  EXPECT_EQ(OnlyMerge(), (RecordedMerge{Tower(0, 0), Tower(2, 0)}));
+
+  Board({{0, 0, A, 2}, {1, 0, UnitName::BOLT, 2}, {2, 0, A, 2}, {3, 0, A, 1}});
+  slow({{0, 0}, {2, 0}});
+  EXPECT_FALSE(bot->_clockCounterStrategy->ApplyStrategy());
+  // Three slowed, but of three levels: no group.
+  Board({{0, 0, A, 1}, {1, 0, A, 2}, {2, 0, A, 3}});
+  slow({{0, 0}, {1, 0}, {2, 0}});
+  EXPECT_FALSE(bot->_clockCounterStrategy->ApplyStrategy());
+  EXPECT_TRUE(match.merges.empty());
+}
+
+TEST_F(BotTacticsTest, DebuffCounterMergesSleepingAndHackedUnitsWithTheirTwins) {
+  // An awake twin is dragged onto the sleeping unit; a switcheroo's swap
+  // sleep is not sleep.
+  Board({{0, 0, A, 1}, {1, 0, A, 1}, {2, 0, S, 1}, {3, 0, S, 1}});
+  match.BoardOf(1).GetGridSlot(1, 0)->unit->IsAnimatorPaused = true;
+  EXPECT_TRUE(bot->CounterSleepingUnit());
+  EXPECT_EQ(OnlyMerge(), (RecordedMerge{Tower(0, 0), Tower(1, 0)}));
+  Board({{0, 0, S, 1}, {1, 0, S, 1}});
+  auto* swapping = match.BoardOf(1).GetGridSlot(0, 0)->unit;
+  swapping->IsAnimatorPaused = swapping->IsSwitcheroSleeping = true;
+  EXPECT_FALSE(bot->CounterSleepingUnit());
+
+  // A hacked unit goes onto its unhacked twin 2.5 s later.
+  Board({{0, 0, A, 2}, {1, 0, A, 2}});
+  match.BoardOf(1).GetGridSlot(1, 0)->unit->IsHacked = true;
+  EXPECT_TRUE(bot->CounterHackedUnit());
+  match.Advance(2.4);
+  EXPECT_TRUE(match.hackedMerges.empty());
+  match.Advance(0.2);
+  EXPECT_EQ(match.hackedMerges, (std::vector<RecordedMerge>{{Tower(1, 0), Tower(0, 0)}}));
+
+  // A lone hacked Cyborc of a full column is held back.
+  match.hackedMerges.clear();
+  Board({{0, 0, C, 1}, {0, 1, C, 1}, {0, 2, C, 1}, {1, 0, C, 1}});
+  match.BoardOf(1).GetGridSlot(0, 0)->unit->IsHacked = true;
+  EXPECT_FALSE(bot->CounterHackedUnit());
+}
+
+class BlackWidowTest : public BotTacticsTest {
+ protected:
+  void Strategy(bool switcheroos, bool coop) {
+    bot->deck.isBlackWidowInDeck = true;
+    bot->deck.isSwitcherooInDeck = switcheroos;
+    bot->isCoop = coop;
+    bot->_blackWidowStrategy.reset();
+    bot->CreateStrategies();
+  }
+  static constexpr UnitName W = UnitName::BLACK_WIDOW;
+};
+
+TEST_F(BlackWidowTest, SwitcheroosBringBlackWidowsAndThemselvesToTheBorder) {
+  struct Case {
+    std::string name;
+    bool coop;
+    std::vector<Placed> board;
+    std::optional<RecordedMerge> merge;
+  };
+  const std::vector<Case> cases = {
+      {"a corner switcheroo swaps with an inner widow", false, {{2, 1, W, 2}, {0, 2, S, 2}},
+       RecordedMerge{Tower(0, 2), Tower(2, 1)}},
+      {"no swap that would move a border widow inwards", false, {{0, 1, W, 2}, {2, 0, S, 2}}, std::nullopt},
+      {"the level-3 switcheroo goes onto the level-3 border unit", false,
+       {{1, 0, S, 1}, {2, 0, S, 3}, {0, 0, A, 3}, {0, 1, A, 5}}, RecordedMerge{Tower(2, 0), Tower(0, 0)}},
+      {"x = 4 is the border", false, {{2, 0, S, 1}, {4, 0, A, 1}}, RecordedMerge{Tower(2, 0), Tower(4, 0)}},
+      {"x = 4 is not the border in co-op", true, {{2, 0, S, 1}, {4, 0, A, 1}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strategy(true, c.coop);
+    Board(c.board);
+    EXPECT_EQ(bot->_blackWidowStrategy->ApplyStrategy(), c.merge.has_value());
+    EXPECT_EQ(OnlyMerge(), c.merge);
+  }
+}
+
+TEST_F(BlackWidowTest, WithoutSwitcheroosBadlyPlacedWidowsMerge) {
+  Strategy(false, false);
+  Board({{1, 1, W, 3}, {2, 1, W, 3}});
+  EXPECT_TRUE(bot->_blackWidowStrategy->ApplyStrategy());
+  ASSERT_TRUE(OnlyMerge());
+  EXPECT_NE(OnlyMerge()->draggedTower, OnlyMerge()->targetTower);
+  // All on the border: nothing to mend.
+  Board({{0, 0, W, 3}, {0, 1, W, 3}, {4, 2, W, 3}});
+  EXPECT_FALSE(bot->_blackWidowStrategy->ApplyStrategy());
+  EXPECT_TRUE(match.merges.empty());
 }
 
 // ---- PeaceMaker and Chef ----

@@ -102,6 +102,10 @@ bool FakeBotMatch::HasNurseBuff(const units::Unit& u) const {
   return std::find(nurseBuffed.begin(), nurseBuffed.end(), &u) != nurseBuffed.end();
 }
 
+bool FakeBotMatch::HasClockDebuff(const units::Unit& u) const {
+  return std::find(clockDebuffed.begin(), clockDebuffed.end(), &u) != clockDebuffed.end();
+}
+
 void FakeBotMatch::Advance(double seconds) {
   const double frame = 1.0 / 30.0;
   while (seconds > 1e-9) {

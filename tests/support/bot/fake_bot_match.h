@@ -68,6 +68,7 @@ class FakeBotMatch : public BotMatchPort {
   float EnemyCompletion(int p) const override { return completion[p]; }
   bool HasChameleonBuff(const units::Unit& u) const override;
   bool HasNurseBuff(const units::Unit& u) const override;
+  bool HasClockDebuff(const units::Unit& u) const override;
 
   // Steps the Runtime by `seconds` in frames of 1/30 s.
   void Advance(double seconds);
@@ -93,7 +94,7 @@ class FakeBotMatch : public BotMatchPort {
   bool coop = false;
   std::array<std::vector<flow::BattleDeckElement>, 2> decks;
   std::array<flow::BattleDeckElement, 2> heroes;
-  std::vector<const units::Unit*> chameleonBuffed, nurseBuffed;
+  std::vector<const units::Unit*> chameleonBuffed, nurseBuffed, clockDebuffed;
 
   // What the bot asked for.
   int summonsAsked = 0, summonsRefused = 0, heroSpells = 0;
