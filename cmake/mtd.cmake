@@ -30,17 +30,40 @@ function(mtd_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# mtd_test(<name> SOURCES ... [DEPS ...])
-# One GoogleTest executable, registered with CTest as one test.
+# mtd_test(<name> [SHARDS n] [PROCESSORS p] [COST c] SOURCES ... [DEPS ...])
+# One GoogleTest executable, registered with CTest as one test, or with
+# SHARDS as n tests <name>_0 .. <name>_<n-1> that each run every n-th case
+# (GoogleTest's own sharding), so a binary of long cases runs on several
+# cores under `ctest --parallel`. Its cases must not share fixed files or
+# ports across processes. PROCESSORS tells CTest how many cores each of
+# them keeps busy (a test that runs a server and clients as processes), so
+# `ctest --parallel` does not start more than the machine can run. COST
+# (about its seconds) makes a fresh tree start the long tests first, before
+# CTest has timings of its own.
 function(mtd_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS;PROCESSORS;COST" "SOURCES;DEPS" ${ARGN})
+  if(NOT A_PROCESSORS)
+    set(A_PROCESSORS 1)
+  endif()
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MTD_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "MTD_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 PROCESSORS ${A_PROCESSORS} COST ${A_COST}
+      ENVIRONMENT "MTD_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_${i} COMMAND ${name})
+    set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 600 PROCESSORS ${A_PROCESSORS} COST ${A_COST}
+      ENVIRONMENT "MTD_SOURCE_DIR=${PROJECT_SOURCE_DIR};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # mtd_bench(<name> SOURCES ... [DEPS ...])
