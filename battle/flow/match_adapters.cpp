@@ -225,6 +225,17 @@ void AbilityBuffs::ClientSetBuffValues(units::Unit& unit, float damageBuff, floa
   abilities::RefreshAttackValues(unit);
 }
 
+void AbilityBuffs::RemoveDebuffs(units::Unit& unit) {
+  if (auto* m = abilities::ManagerOf(unit)) m->RemoveDebuffs();
+}
+
+void AbilityBuffs::ResetDamageAndSpeed(units::Unit& unit) {
+  auto* m = abilities::ManagerOf(unit);
+  if (!m) return;
+  m->ResetDamageAndSpeedValues();
+  abilities::RefreshAttackValues(unit);
+}
+
 void BoardsAbilityNetwork::SetDamageBuff(int p, int tower, float value) {
   if (boards_) boards_->SetDamageBuff(p, tower, value);
 }

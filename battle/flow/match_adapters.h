@@ -164,6 +164,8 @@ class AbilityBuffs : public battle::units::UnitBuffPort {
   void SetFactionSpeedBuff(battle::units::Unit& unit, const battle::units::UnitModel& model) override;
   void ClientSetBuffValues(battle::units::Unit& unit, float damageBuff, float speedBuff,
                            float factionSpeedBuff) override;
+  void RemoveDebuffs(battle::units::Unit& unit) override;
+  void ResetDamageAndSpeed(battle::units::Unit& unit) override;
 };
 
 // The ability layer's synchronised state: buff values go to the boards'
