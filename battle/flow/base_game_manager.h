@@ -546,6 +546,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void DecideLoss();
   int winnerUserIndex_ = -1;
   int localPlayerIndex_ = 0;
+  bool boardsPlaying_ = false;  // what the boards were last told
   class AfkHost;
   std::unique_ptr<AfkHost> afkHost_;
   std::unique_ptr<AfkDetector> afkDetector_;

@@ -838,6 +838,7 @@ void UnitManager::SetIsPlaying(bool playing) {
   // The kinds' timers and the spells in flight wait for play with the
   // attacks; a unit paused on its own stays paused.
   spells.SetPaused(!playing);
+  for (Unit* u : units_) u->SetPlayStopped(!playing);
   for (Unit* u : board_.ActiveUnits()) {
     if (playing) {
       u->StartTime();
