@@ -174,6 +174,31 @@ TEST(RealMatchTest, FastFeetSpeedsEachSidesEnemiesByTheOtherPlayersFactionCards)
   EXPECT_FLOAT_EQ(fast[1], plain[1] * 1.2f);
 }
 
+// Between waves the server's boards stop; a phone's copies stop with them,
+// so its own kind timers wait as the server's do.
+TEST(RealMatchTest, APhonesBoardsStopBetweenWavesWithTheServers) {
+  RealMatch m;
+  m.Start(9090, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  BaseGameManager* s = m.ServerManager();
+  bool serverStopped = false, phoneStopped = false;
+  for (int frame = 0; frame < 30 * 400 && s->Wave.Get() < 2 && !s->finished(); ++frame) {
+    m.h.StepFor(1.0 / 30);
+    if (frame % 30 == 0) {
+      for (int i = 0; i < 2; ++i) m.ScriptedMove(i, frame / 30);
+    }
+    const bool serverPlays = m.h.OnServer([&] { return m.server->unitManager(0).IsPlaying(); });
+    const bool phonePlays = m.h.OnClient(0, [&] { return m.clients[0]->unitManager(0).IsPlaying(); });
+    if (s->Wave.Get() >= 1 && !s->finished()) {
+      serverStopped = serverStopped || !serverPlays;
+      phoneStopped = phoneStopped || !phonePlays;
+    }
+  }
+  ASSERT_GE(s->Wave.Get(), 1);
+  EXPECT_TRUE(serverStopped);
+  EXPECT_TRUE(phoneStopped);
+  EXPECT_TRUE(m.h.OnClient(0, [&] { return m.clients[0]->unitManager(0).IsPlaying(); }) || s->finished());
+}
+
 // A unit object is reused for every unit its slot holds: what the old unit
 // carried (a Siren pair with its timer, a Mentor's share, percentages) must
 // not reach the unit a merge result or a later summon puts there.
