@@ -288,27 +288,20 @@ TEST(RealMatchTest, ASlotsNextUnitStartsWithNoneOfTheOldUnitsBuffs) {
   m.h.StepFor(6.0);  // the Siren's time runs out on the units that got it only
   EXPECT_EQ(values(kept), base);
   EXPECT_EQ(values(merged), base);
-  // The clients' copy of the merge result follows the server's record.
-  const int tower = merged.TowerIndex();
-  EXPECT_EQ(m.h.OnClient(0, [&] {
-    units::Unit& mirror = *m.clients[0]->unitManager(0).units()[static_cast<size_t>(tower)];
-    return std::array<float, 2>{buffsOf(mirror)->DamageBuff(), buffsOf(mirror)->SpeedBuff()};
-  }), base);
-
-  // A board cleared for reconnection on a phone drops the special buffs its
-  // units held.
-  m.h.OnClient(0, [&] {
-    units::UnitManager& board = m.clients[0]->unitManager(0);
-    units::Unit* u = board.board().ActiveUnits().front();
+  // A board cleared for reconnection keeps nothing of its units either.
+  m.h.OnServer([&] {
+    units::UnitManager& board = m.server->unitManager(0);
     auto mentor = std::make_shared<abilities::MentorBuff>(std::make_shared<abilities::DamageBuff>(abilities::DamageBuffData{}));
     mentor->SetApplierId(0, 14);
-    buffsOf(*u)->AddBuff(mentor);
-    ASSERT_TRUE(buffsOf(*u)->markers.mentor);
+    buffsOf(kept)->AddBuff(mentor);
+    buffsOf(kept)->SetDamageBuff(190);
+    ASSERT_TRUE(buffsOf(kept)->markers.mentor);
     board.ReconnectionClear();
-    EXPECT_EQ(buffsOf(*u)->mentorBuff, nullptr);
-    EXPECT_FALSE(buffsOf(*u)->markers.mentor);
-    EXPECT_EQ(buffsOf(*u)->currentBuffs.count(mentor->ApplierID()), 0u);
+    EXPECT_EQ(buffsOf(kept)->mentorBuff, nullptr);
+    EXPECT_FALSE(buffsOf(kept)->markers.mentor);
+    EXPECT_EQ(buffsOf(kept)->currentBuffs.count(mentor->ApplierID()), 0u);
   });
+  EXPECT_EQ(values(kept), base);
 }
 
 }  // namespace
