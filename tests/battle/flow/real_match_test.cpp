@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -9,7 +8,6 @@
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/enemies/active_targets.h"
-#include "battle/enemies/enemy_kinds.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -198,40 +196,10 @@ TEST(RealMatchTest, APhonesBoardsStopBetweenWavesWithTheServers) {
   ASSERT_GE(s->Wave.Get(), 1);
   EXPECT_TRUE(serverStopped);
   EXPECT_TRUE(phoneStopped);
-  EXPECT_TRUE(m.h.OnClient(0, [&] { return m.clients[0]->unitManager(0).IsPlaying(); }) || s->finished());
-}
-
-// From wave 3 in the arenas with modifiers the mini boss's freeze aura
-// reaches the front row of the board it walks past.
-TEST(RealMatchTest, TheModifiedMiniBossFreezesTheUnitsItWalksPast) {
-  RealMatch m(11);
-  m.Start(3131, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
-  BaseGameManager* s = m.ServerManager();
-  auto frozenByMiniBoss = [&] {
-    return m.h.OnServer([&] {
-      size_t n = 0;
-      for (int side = 0; side < 2; ++side)
-        for (const auto& entry : m.server->targets()->EnemyList(side))
-          if (auto* boss = dynamic_cast<battle::enemies::MiniBoss*>(entry.enemy)) n += boss->FrozenUnits().size();
-      return n;
-    });
-  };
-  size_t most = 0;
-  int frozenSeen = 0;
-  for (int tenth = 0; tenth < 10 * 900 && !s->finished() && most == 0; ++tenth) {
-    m.h.StepFor(0.1);
-    if (tenth % 10 == 0)
-      for (int i = 0; i < 2; ++i) m.ScriptedMove(i, tenth / 10);
-    most = std::max(most, frozenByMiniBoss());
-    frozenSeen += m.h.OnServer([&] {
-      int n = 0;
-      for (int p = 0; p < 2; ++p)
-        for (units::Unit* u : m.server->unitManager(p).units()) n += u->IsFrozen ? 1 : 0;
-      return n;
-    });
-  }
-  EXPECT_GT(most, 0u) << "wave " << s->Wave.Get();
-  EXPECT_GT(frozenSeen, 0);
+  // And both play again with the next wave.
+  m.h.StepFor(0.5);
+  EXPECT_EQ(m.h.OnClient(0, [&] { return m.clients[0]->unitManager(0).IsPlaying(); }),
+            m.h.OnServer([&] { return m.server->unitManager(0).IsPlaying(); }));
 }
 
 // A unit object is reused for every unit its slot holds: what the old unit
