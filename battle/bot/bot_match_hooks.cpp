@@ -19,6 +19,10 @@ BotMatchHooks::BotMatchHooks(flow::BaseGameManager* manager, std::array<BotManag
       for (size_t i = 0; i < 2; ++i)
         if (BotManager* b = refs[i].get()) b->EnemyPassedThreeQuarter(p == static_cast<int>(i));
     };
+    manager_->onBotUnitTargeted = [refs](int p) {
+      if (p < 0 || p > 1) return;
+      if (BotManager* b = refs[static_cast<size_t>(p)].get()) b->BotUnitTargeted();
+    };
   }
 }
 

@@ -93,7 +93,17 @@ bool FastMonster::Finish() {
 // ---- MiniBoss ----------------------------------------------------------------------
 
 void MiniBoss::Enable() {
-  if (ModifiedMiniBossCondition()) freezeAura = true;
+  if (ModifiedMiniBossCondition()) ShowFreezeAura(true);
+}
+
+void MiniBoss::SetFreezeAuraCollider(platform::physics::Collider* collider) {
+  freezeAuraCollider_ = collider;
+  if (freezeAuraCollider_) freezeAuraCollider_->SetEnabled(freezeAura);
+}
+
+void MiniBoss::ShowFreezeAura(bool on) {
+  freezeAura = on;
+  if (freezeAuraCollider_) freezeAuraCollider_->SetEnabled(on);
 }
 
 void MiniBoss::FollowPath() {
@@ -143,7 +153,9 @@ void MiniBoss::OnUnitContactStay(FreezableUnit& unit) {
   if (!ctx_->role.serverActive || !IsAlive || !ModifiedMiniBossCondition()) return;
   if (unit.IsFrozen()) return;
   unit.SetUnitFrozenServer(true, false);
-  frozenUnits.push_back(&unit);
+  // A shielded unit stays unfrozen and is touched again every step: it is
+  // listed once.
+  if (std::find(frozenUnits.begin(), frozenUnits.end(), &unit) == frozenUnits.end()) frozenUnits.push_back(&unit);
 }
 
 void MiniBoss::OnUnitContactExit(FreezableUnit& unit) {
@@ -156,7 +168,7 @@ void MiniBoss::OnUnitContactExit(FreezableUnit& unit) {
 
 void MiniBoss::ReleaseFrozenUnits() {
   if (frozenUnits.empty()) return;
-  freezeAura = false;
+  ShowFreezeAura(false);
   const auto units = std::move(frozenUnits);
   frozenUnits.clear();
   for (FreezableUnit* u : units) {
@@ -238,6 +250,8 @@ bool MiniBoss::Finish() {
 }
 
 void MiniBoss::Recycle() {
+  // Back in the pool the aura touches nothing; a later walk starts it anew.
+  if (freezeAuraCollider_) freezeAuraCollider_->SetEnabled(false);
   if (!ctx_->Match().IsCoop()) {
     ReleaseFrozenUnits();
     // A client recycles its copy too; only the server strips the buffs.

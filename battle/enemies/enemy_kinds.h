@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/enemies/enemy.h"
+#include "platform/engine/behaviour.h"
 #include "platform/physics/collider.h"
 
 namespace battle::enemies {
@@ -130,6 +131,9 @@ class MiniBoss final : public TrashEnemy, public platform::physics::ITriggerList
   float GetIncreasedDamageTakenPercentage(bool isTargetingCall) const override;
 
   const std::vector<FreezableUnit*>& FrozenUnits() const { return frozenUnits; }
+  // The freeze aura's own trigger (on a child object, see FreezeAuraContact):
+  // on while the aura is, so it touches nothing the rest of the time.
+  void SetFreezeAuraCollider(platform::physics::Collider* collider);
   void OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& args) override;
 
  private:
@@ -137,7 +141,25 @@ class MiniBoss final : public TrashEnemy, public platform::physics::ITriggerList
   void StripSpeedBuffs(bool onServer);
 
   std::vector<FreezableUnit*> frozenUnits;
+  platform::physics::Collider* freezeAuraCollider_ = nullptr;
+  void ShowFreezeAura(bool on);
   std::vector<ArenaSpeedBuffedUnit*> speedBuffedUnits;
+};
+
+// The mini boss's freeze aura: a trigger on a child object whose unit
+// contacts the mini boss handles as its own.
+class FreezeAuraContact final : public platform::engine::Behaviour, public platform::physics::ITriggerListener {
+ public:
+  explicit FreezeAuraContact(MiniBoss* miniBoss) : miniBoss_(miniBoss) {}
+  void OnTriggerStay(platform::physics::Collider& other) override {
+    if (miniBoss_) miniBoss_->OnTriggerStay(other);
+  }
+  void OnTriggerExit(platform::physics::Collider& other) override {
+    if (miniBoss_) miniBoss_->OnTriggerExit(other);
+  }
+
+ private:
+  MiniBoss* miniBoss_;
 };
 
 }  // namespace battle::enemies

@@ -75,7 +75,8 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
         !Read(entry, "coopPathDuration", t.coopPathDuration, error, named) ||
         !Read(entry, "modelChildren", t.modelChildren, error, named) ||
         !Read(entry, "particleDuration", t.particleDuration, error, named) ||
-        !Read(entry, "colliderRadius", t.colliderRadius, error, named))
+        !Read(entry, "colliderRadius", t.colliderRadius, error, named) ||
+        !Read(entry, "freezeAuraRadius", t.freezeAuraRadius, error, named))
       return Err("templates.type", error);
     if (t.healthDamage < 0) return Err("templates.value", named + ": healthDamage below 0");
     if (!(t.pathDuration > 0) || !(t.coopPathDuration > 0) || t.pathDuration > 3600 || t.coopPathDuration > 3600)
@@ -85,6 +86,8 @@ platform::Result<EnemyTemplates> LoadEnemyTemplates(const json& document, BossMo
     if (!Within(t.particleDuration, 0, 600) || (t.particleDuration > 0 && t.kind != "Effect"))
       return Err("templates.value", named + ": particleDuration outside 0..600 or on an enemy");
     if (!Within(t.colliderRadius, 0, 1000)) return Err("templates.value", named + ": colliderRadius outside 0..1000");
+    if (!Within(t.freezeAuraRadius, 0, 1000) || (t.freezeAuraRadius > 0 && t.kind != "MiniBoss"))
+      return Err("templates.value", named + ": freezeAuraRadius outside 0..1000 or not on a mini boss");
     if (t.kind != "Effect" && t.modelChildren < 1)
       return Err("templates.value", named + ": an enemy needs its model child");
     if (t.kind == "Boss" && out.bossModels.controllers.size() < BossIndex::COUNT)
@@ -112,6 +115,15 @@ PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTempla
     else if (t.kind == "MiniBoss") {
       auto* m = obj->AddComponent<MiniBoss>(&ctx);
       m->IsGraveyardMiniboss = t.isGraveyardMiniboss;
+      if (t.freezeAuraRadius > 0) {
+        GameObject* aura = GameObject::Create(t.name + " freeze aura");
+        aura->transform().SetParent(&obj->transform(), false);
+        auto* sphere = aura->AddComponent<platform::physics::SphereCollider>();
+        sphere->radius = t.freezeAuraRadius;
+        sphere->isTrigger = true;
+        aura->AddComponent<FreezeAuraContact>(m);
+        m->SetFreezeAuraCollider(sphere);
+      }
       e = m;
     } else if (t.kind == "Boss") e = obj->AddComponent<Boss>(&ctx, models->controllers, models->scales);
     if (e) {

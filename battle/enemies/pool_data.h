@@ -36,6 +36,10 @@ struct EnemyTemplate {
   // Above 0: an enemy's trigger sphere of this radius (what traps, blasts
   // and unit contacts find; the object is tagged "Enemy").
   float colliderRadius = 0;
+  // Above 0 (mini bosses): the reach of the freeze aura, a trigger sphere on
+  // a child object that finds the board units the modified mini boss
+  // freezes as it walks past.
+  float freezeAuraRadius = 0;
 };
 
 struct EnemyTemplates {

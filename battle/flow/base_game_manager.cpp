@@ -144,6 +144,11 @@ BaseGameManager::BaseGameManager()
       RpcRefillHealth(this, "RpcRefillHealth", [](int32_t) {}),
       RpcExecutionerSpellStart(this, "RpcExecutionerSpellStart",
                                [this](uint8_t p, uint8_t x, uint8_t y) { OnExecutionerSpellStart(p, x, y); }) {
+  // A phone's boards follow the server's play: between waves and after the
+  // end their kind timers and spells in flight wait as the server's do.
+  IsPlaying.SetHook([this](const bool&, const bool& now) {
+    if (!isServer()) ChangeIsPlaying(now, false);
+  });
   WaveTimer.SetHook([this](const int32_t&, const int32_t& now) {
     if (screen_) screen_->OnWaveTimer(static_cast<float>(now));
   });
@@ -261,6 +266,10 @@ void BaseGameManager::ChangeIsPlaying(bool isActive, bool isReconnection) {
     CancelExecutionerSpell(0);
     CancelExecutionerSpell(1);
   }
+  // A phone hears of a start twice (the start panel and the synchronised
+  // flag); its boards start once.
+  if (!isServer() && boardsPlaying_ == isActive) return;
+  boardsPlaying_ = isActive;
   for (BoardPort* b : boards_) {
     if (b) b->SetIsPlaying(isActive);
   }

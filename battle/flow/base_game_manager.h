@@ -211,6 +211,13 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // A bot match's notice that an enemy of that side passed three quarters of
   // its path (the bot's emotes).
   std::function<void(int playerIndex)> onEnemyPassedThreeQuarter;
+  // A bot match's notice that the opponent's ability targeted a unit of that
+  // player's board (a rocket, the Voodoo witch's throw or spread): a bot
+  // playing it skips its next move.
+  std::function<void(int playerIndex)> onBotUnitTargeted;
+  void PassBotAfterAction(int playerIndex) override {
+    if (options_.isBotGamePlay && onBotUnitTargeted) onBotUnitTargeted(playerIndex);
+  }
 
   // ---- server forms ----
   void SummonUpdate(int userIndex);
@@ -539,6 +546,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void DecideLoss();
   int winnerUserIndex_ = -1;
   int localPlayerIndex_ = 0;
+  bool boardsPlaying_ = false;  // what the boards were last told
   class AfkHost;
   std::unique_ptr<AfkHost> afkHost_;
   std::unique_ptr<AfkDetector> afkDetector_;

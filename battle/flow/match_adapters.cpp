@@ -170,6 +170,13 @@ int SpawnerAdapter::EnemyNumber(int p) const { return targets_ ? targets_->Enemy
 
 // ---------------------------------------------------------------- buffs
 
+void UnitFreezeContact::DisablePeacemakerShieldOnServerAndClient() {
+  if (!unit_->isPeacemakerShieldActive) return;
+  unit_->isPeacemakerShieldActive = false;
+  if (unit_->context().role.serverActive)
+    unit_->context().Network().SetPeacemakerShield(unit_->UserIndex(), unit_->TowerIndex(), false);
+}
+
 std::shared_ptr<units::Buff> AbilityBuffs::MakeSpeedBuff(float value) {
   abilities::SpeedBuffData d;
   d.speedBuffValue = value;
@@ -222,6 +229,17 @@ void AbilityBuffs::ClientSetBuffValues(units::Unit& unit, float damageBuff, floa
   m->ClientSetDamageBuff(damageBuff);
   m->ClientSetSpeedBuff(speedBuff);
   m->ClientFactionSpeedBuff(factionSpeedBuff);
+  abilities::RefreshAttackValues(unit);
+}
+
+void AbilityBuffs::RemoveDebuffs(units::Unit& unit) {
+  if (auto* m = abilities::ManagerOf(unit)) m->RemoveDebuffs();
+}
+
+void AbilityBuffs::ResetDamageAndSpeed(units::Unit& unit) {
+  auto* m = abilities::ManagerOf(unit);
+  if (!m) return;
+  m->ResetDamageAndSpeedValues();
   abilities::RefreshAttackValues(unit);
 }
 

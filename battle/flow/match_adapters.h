@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "battle/abilities/ability_ports.h"
+#include "battle/enemies/enemy_kinds.h"
 #include "battle/enemies/services.h"
 #include "battle/flow/match_types.h"
 #include "battle/flow/network_attack_sync.h"
@@ -164,6 +165,8 @@ class AbilityBuffs : public battle::units::UnitBuffPort {
   void SetFactionSpeedBuff(battle::units::Unit& unit, const battle::units::UnitModel& model) override;
   void ClientSetBuffValues(battle::units::Unit& unit, float damageBuff, float speedBuff,
                            float factionSpeedBuff) override;
+  void RemoveDebuffs(battle::units::Unit& unit) override;
+  void ResetDamageAndSpeed(battle::units::Unit& unit) override;
 };
 
 // The ability layer's synchronised state: buff values go to the boards'
@@ -211,6 +214,21 @@ class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
   NetworkPorcupineTrap* porcupine_ = nullptr;
   NetworkCactivistTrap* cactivist_ = nullptr;
   NetworkGravediggerTrap* gravedigger_ = nullptr;
+};
+
+// A board unit as the mini boss's freeze aura touches it (server): the
+// unit object carries it with its body collider on its board's unit layer.
+class UnitFreezeContact final : public platform::engine::Component, public battle::enemies::FreezableUnit {
+ public:
+  explicit UnitFreezeContact(battle::units::Unit* unit) : unit_(unit) {}
+  bool IsFrozen() const override { return unit_->IsFrozen; }
+  void SetUnitFrozenServer(bool frozen, bool breakPeacemakerShield) override {
+    unit_->SetUnitFrozenServer(frozen, breakPeacemakerShield);
+  }
+  void DisablePeacemakerShieldOnServerAndClient() override;
+
+ private:
+  battle::units::Unit* unit_;
 };
 
 // The match manager as the enemies see it; board slot questions go to the

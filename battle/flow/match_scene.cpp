@@ -11,6 +11,7 @@
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/flow/network_attack_sync.h"
+#include "core/constants.h"
 #include "core/emoji_list.h"
 #include "battle/abilities/kinds/kind_rules.h"
 #include "battle/abilities/projectiles/bullet.h"
@@ -35,6 +36,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/net/network.h"
 #include "platform/net/network_identity.h"
+#include "platform/physics/collider.h"
 
 namespace battle::flow {
 
@@ -61,6 +63,9 @@ platform::Result<nlohmann::json> ReadJson(const std::string& path) {
 }
 
 constexpr const char* kLobbyFile = "lobby/lobby_config.json";
+// A unit's body: its front row stands 3 from its path, which the mini boss's
+// freeze aura (enemy_templates.json) reaches with this body.
+constexpr float kUnitBodyRadius = 0.5f;
 
 // Collected problems of one file, each message led by the file's name under
 // the data folder so "units[4].interval: ..." says where to look.
@@ -251,6 +256,12 @@ void MatchScene::BuildUnits(int b) {
       auto* gfx = model->AddComponent<abilities::GFXObject>();
       gfx->Bind(animator, [attack] { attack->Attack(); }, false);
       attack->SetGraphics(gfx);
+      // The body the mini boss's freeze aura touches, on the board's unit layer.
+      auto* body = GameObject::Create("Body");
+      body->layer = b == 0 ? core::Constants::USER_UNIT_LAYER_INDEX : core::Constants::OPPONENT_UNIT_LAYER_INDEX;
+      body->transform().SetParent(&go->transform(), false);
+      body->AddComponent<platform::physics::SphereCollider>()->radius = kUnitBodyRadius;
+      go->AddComponent<UnitFreezeContact>(u);
     }
     units_[static_cast<size_t>(b)][static_cast<size_t>(i)] = u;
   }

@@ -236,6 +236,12 @@ class UnitBuffPort {
   // Client: the damage, speed and faction speed percentages the unit's record
   // brings, then the unit's damage from them.
   virtual void ClientSetBuffValues(Unit& unit, float damageBuff, float speedBuff, float factionSpeedBuff) {}
+  // A slot whose unit leaves or is replaced: the special buffs the old unit
+  // held are undone and dropped (RemoveDebuffs), and the damage and speed
+  // percentages go back to their base (ResetDamageAndSpeed), so nothing of
+  // the old unit reaches the next one loaded into the slot.
+  virtual void RemoveDebuffs(Unit& unit) {}
+  virtual void ResetDamageAndSpeed(Unit& unit) {}
 };
 
 // The battle tutorial's merge script as the board sees it: the step the

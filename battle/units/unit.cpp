@@ -98,6 +98,9 @@ void Unit::NewUnit(const UnitModel& newModel, int newRankLevel, int newMergeLeve
   } else {
     ActivateUnit(isAnimated, action, true);
   }
+  // The Clock slows the slot holds reach the loaded unit as its own level
+  // and protection decide.
+  context().Buffs().ApplyClockBuffs(*this);
   SetFreeze(IsFrozen);
   isBabaYagaStunned = false;
   isGolden = false;

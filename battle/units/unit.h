@@ -174,8 +174,14 @@ class Unit : public platform::engine::Behaviour {
   void CalculateAndSendTime();
   void UpdateTimerValue();
   // The timer of the loaded kind's timed rule (set by the kind rules);
-  // paused with the animator and killed by KillTimer.
-  void SetKindTimer(platform::tween::Tween timer) { kindTimer = std::move(timer); }
+  // paused with the animator and killed by KillTimer. A timer set while the
+  // match's play is stopped waits for play like the others.
+  void SetKindTimer(platform::tween::Tween timer) {
+    kindTimer = std::move(timer);
+    if (playStopped) PauseTimer();
+  }
+  // The unit manager's record of the match's play, for timers set meanwhile.
+  void SetPlayStopped(bool stopped) { playStopped = stopped; }
   const platform::tween::Tween& KindTimer() const { return kindTimer; }
   platform::tween::Tween& KindTimer() { return kindTimer; }
   void SetProtectionBuff(bool present) { hasProtectionBuff = present; }
@@ -298,6 +304,7 @@ class Unit : public platform::engine::Behaviour {
   bool hasProtectionBuff = false;
   platform::tween::Tween appearTween;
   platform::tween::Tween kindTimer;
+  bool playStopped = false;
   std::vector<platform::engine::GameObject*> buffImages;
 };
 

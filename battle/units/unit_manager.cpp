@@ -228,7 +228,7 @@ void UnitManager::GenerateRandomUnit(Unit& unit, int mergeLevel, bool isUserNext
   if (action == UnitAction::SUMMON && model.rarity == core::Rarity::Legendary) SummonLegendary.Raise(isUser_);
 
   ProcessAuraRemoval(unit);
-  unit.SpeedBuff = 0;
+  RemoveDebuffsAndReset(unit);
   unit.NewUnit(model, card.rankLevel, mergeLevel, card.powerUpLevel, true, true, action);
 
   std::map<int, float> buffs = summonBuffs ? *summonBuffs : std::map<int, float>{};
@@ -274,6 +274,7 @@ void UnitManager::ClientSummonOnSpecificCoord(int x, int y, int modelIndex, int 
   std::optional<ReconnectionDetailedUnitState> detailed;
   if (state) detailed = *state;
   Later(kDispatchDelay, true, [this, u, record, detailed] {
+    context_.Buffs().RemoveDebuffs(*u);
     ProcessSpecialUnitsAndApplyAuras(*u);
     ProcessSpecialUnits(record, nullptr);
     if (detailed) ApplyReconnectionDataOnClient(*u, *detailed);
@@ -287,7 +288,7 @@ void UnitManager::ClientProcessNewUnit(Unit& unit, int newUnitIndex, int mergeLe
   UnitModel model = GetUnitModelByIndex(newUnitIndex);
   SpecialUnit record = MakeRecord(unit, newUnitIndex, unit.Index());
   ProcessAuraRemoval(unit);
-  unit.SpeedBuff = 0;
+  RemoveDebuffsAndReset(unit);
   unit.NewUnit(model, card.rankLevel, mergeLevel, card.powerUpLevel, true, true, action);
   Unit* u = &unit;
   Later(kDispatchDelay, true, [this, u, record] {
@@ -297,11 +298,24 @@ void UnitManager::ClientProcessNewUnit(Unit& unit, int newUnitIndex, int mergeLe
   });
 }
 
+void UnitManager::RemoveDebuffsAndReset(Unit& unit) {
+  UnitBuffPort& buffs = context_.Buffs();
+  buffs.RemoveDebuffs(unit);
+  buffs.ResetDamageAndSpeed(unit);
+  unit.SpeedBuff = 0;
+  // The slot's speed record went with the percentages: the next arrival
+  // check gives it to the new unit again.
+  unit.isTileSpeedBuffed = false;
+}
+
 void UnitManager::ChangeUnit(Unit& unit, int unitIndex, int mergeLevel) {
   const BattleDeckElement& card = GetBattleDeckElementByUnitIndex(unitIndex);
   UnitModel model = GetUnitModelByIndex(unitIndex);
   SpecialUnit record = MakeRecord(unit, unitIndex, unit.Index());
   ProcessAuraRemoval(unit);
+  // The unit keeps its buffs; its Clock slows come off here because loading
+  // the new kind gives the present ones again.
+  context_.Buffs().RemoveClockBuffs(unit);
   unit.NewUnit(model, card.rankLevel, mergeLevel, card.powerUpLevel, false, true,
                UnitAction::CHAMELEON_MERGE);
   Unit* u = &unit;
@@ -326,7 +340,7 @@ void UnitManager::DestroyUnit(Unit& unit, bool isChefRemoved) {
   unit.KillTimer(true, false);
   SpecialUnit record = MakeRecord(unit, -1, unit.Index());
   ProcessAuraRemoval(unit);
-  unit.SpeedBuff = 0;
+  RemoveDebuffsAndReset(unit);
   unit.isJokerBuffed = false;
   unit.DeactivateUnit(true);
   ProcessSpecialUnits(record, nullptr);
@@ -537,7 +551,7 @@ void UnitManager::TutorialMergeAndSummonUnit(Unit& unit, int mergeLevel, int uni
   UnitModel model = GetUnitModelByIndex(unitIndex);
   SpecialUnit record = MakeRecord(unit, unitIndex, unit.Index());
   ProcessAuraRemoval(unit);
-  unit.SpeedBuff = 0;
+  RemoveDebuffsAndReset(unit);
   unit.NewUnit(model, card.rankLevel, mergeLevel, card.powerUpLevel, true, true, UnitAction::NONE);
   Unit* u = &unit;
   Later(kDispatchDelay, false, [this, u, record] {
@@ -824,6 +838,7 @@ void UnitManager::SetIsPlaying(bool playing) {
   // The kinds' timers and the spells in flight wait for play with the
   // attacks; a unit paused on its own stays paused.
   spells.SetPaused(!playing);
+  for (Unit* u : units_) u->SetPlayStopped(!playing);
   for (Unit* u : board_.ActiveUnits()) {
     if (playing) {
       u->StartTime();
@@ -838,7 +853,7 @@ void UnitManager::SetIsPlaying(bool playing) {
 void UnitManager::ReconnectionClear() {
   if (board_.IsBoardEmpty()) return;
   for (Unit* u : units_) {
-    u->SpeedBuff = 0;
+    RemoveDebuffsAndReset(*u);
     u->ForceDeactivateUnit();
   }
 }

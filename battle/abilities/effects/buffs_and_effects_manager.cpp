@@ -290,8 +290,15 @@ void BuffsAndEffectsManager::RemoveDebuffs() {
   // Siren and Totem percentages are reset by the caller next.
   if (sirenDamageBuff) currentBuffs.erase(sirenDamageBuff->ApplierID());
   if (sirenSpeedBuff) currentBuffs.erase(sirenSpeedBuff->ApplierID());
-  // Its end would take the buffs off again after the slot has moved on.
-  if (unit) unit->KillSirenTween();
+  if (unit) {
+    // The unit holds the running Siren pair; its end would take the buffs
+    // off again after the slot has moved on, and so would a recast.
+    for (const auto& b : {unit->sirenDamageBuff, unit->sirenSpeedBuff})
+      if (b) currentBuffs.erase(b->ApplierID());
+    unit->KillSirenTween();
+    unit->sirenDamageBuff.reset();
+    unit->sirenSpeedBuff.reset();
+  }
   for (const auto& [id, t] : totemSpeedBuffs) currentBuffs.erase(id);
   sirenDamageBuff.reset();
   sirenSpeedBuff.reset();

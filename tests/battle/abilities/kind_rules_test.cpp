@@ -417,6 +417,24 @@ TEST_F(KindRulesTest, ChefGrowsEveryStepAndIsDemotedAtTheEndOfItsTimer) {
   EXPECT_EQ(network.Count("remove 0 2,1 chef"), 1);
 }
 
+// A timer started between waves (a kind loaded while play is stopped) waits
+// for play as the running ones do.
+TEST_F(KindRulesTest, AKindTimerStartedWhilePlayIsStoppedWaitsForPlay) {
+  DeckWith(K(UnitName::CHEF));
+  manager.SetIsPlaying(false);
+  Unit& chef = Place(1, 1, K(UnitName::CHEF), 2);
+  auto attack = std::make_shared<ChefAttack>(PlainAttackData(1, 100), ChefAttackData{Flat(10), Flat(3), Flat(10)});
+  chef.model.attack = attack;
+  manager.ProcessSpecialUnitsAndApplyAuras(chef);
+  ASSERT_TRUE(chef.KindTimer().IsActive());
+  Advance(30);
+  EXPECT_EQ(attack->buffCounter, 0);
+  EXPECT_EQ(chef.MergeLevel(), 2);
+  manager.SetIsPlaying(true);
+  Advance(3.1);
+  EXPECT_EQ(attack->buffCounter, 1);
+}
+
 TEST_F(KindRulesTest, WerewolfRagesInALoopAndTheFearUnitReadiesItsBombOnItsCooldown) {
   DeckWith(K(UnitName::WEREWOLF));
   Unit& wolf = Place(0, 0, K(UnitName::WEREWOLF), 1);

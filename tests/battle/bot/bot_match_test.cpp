@@ -357,6 +357,11 @@ TEST(BotMatchHooksTest, StartsTheBotWhenTheFirstWavePlays) {
   m.h.OnServer([&] { manager->EnemyPassedThreeQuarter(1); });
   EXPECT_TRUE(m.h.OnServer([&] { return bot->isMyMobsPassedThreeQuarter; }));
   EXPECT_FALSE(m.h.OnServer([&] { return bot->isOpponentMobsPassedThreeQuarter; }));
+  // A rocket or curse thrown at a board reaches the bot of that board only.
+  m.h.OnServer([&] { manager->PassBotAfterAction(0); });
+  EXPECT_FALSE(m.h.OnServer([&] { return bot->_botUnitTargeted; }));
+  m.h.OnServer([&] { manager->PassBotAfterAction(1); });
+  EXPECT_TRUE(m.h.OnServer([&] { return bot->_botUnitTargeted; }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/units/faction_skills.h"
@@ -171,6 +172,104 @@ TEST(RealMatchTest, FastFeetSpeedsEachSidesEnemiesByTheOtherPlayersFactionCards)
   ASSERT_GT(plain[1], 0);
   EXPECT_FLOAT_EQ(fast[0], plain[0] * 1.1f);
   EXPECT_FLOAT_EQ(fast[1], plain[1] * 1.2f);
+}
+
+// Between waves the server's boards stop; a phone's copies stop with them,
+// so its own kind timers wait as the server's do.
+TEST(RealMatchTest, APhonesBoardsStopBetweenWavesWithTheServers) {
+  RealMatch m;
+  m.Start(9090, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  BaseGameManager* s = m.ServerManager();
+  bool serverStopped = false, phoneStopped = false;
+  for (int frame = 0; frame < 30 * 400 && s->Wave.Get() < 2 && !s->finished(); ++frame) {
+    m.h.StepFor(1.0 / 30);
+    if (frame % 30 == 0) {
+      for (int i = 0; i < 2; ++i) m.ScriptedMove(i, frame / 30);
+    }
+    const bool serverPlays = m.h.OnServer([&] { return m.server->unitManager(0).IsPlaying(); });
+    const bool phonePlays = m.h.OnClient(0, [&] { return m.clients[0]->unitManager(0).IsPlaying(); });
+    if (s->Wave.Get() >= 1 && !s->finished()) {
+      serverStopped = serverStopped || !serverPlays;
+      phoneStopped = phoneStopped || !phonePlays;
+    }
+  }
+  ASSERT_GE(s->Wave.Get(), 1);
+  EXPECT_TRUE(serverStopped);
+  EXPECT_TRUE(phoneStopped);
+  // And both play again with the next wave.
+  m.h.StepFor(0.5);
+  EXPECT_EQ(m.h.OnClient(0, [&] { return m.clients[0]->unitManager(0).IsPlaying(); }),
+            m.h.OnServer([&] { return m.server->unitManager(0).IsPlaying(); }));
+}
+
+// A unit object is reused for every unit its slot holds: what the old unit
+// carried (a Siren pair with its timer, a Mentor's share, percentages) must
+// not reach the unit a merge result or a later summon puts there.
+TEST(RealMatchTest, ASlotsNextUnitStartsWithNoneOfTheOldUnitsBuffs) {
+  RealMatch m;
+  m.Start(8080, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  auto activeOf = [&](int p) {
+    return m.h.OnServer([&] { return m.server->unitManager(p).board().ActiveUnits(); });
+  };
+  for (int second = 0; second < 30 && activeOf(0).size() < 3; ++second) {
+    m.h.StepFor(1.0);
+    m.ScriptedMove(0, second);
+  }
+  const std::vector<units::Unit*> active = activeOf(0);
+  ASSERT_GE(active.size(), 3u);
+  units::Unit& merged = *active[0];
+  units::Unit& destroyed = *active[1];
+  units::Unit& kept = *active[2];
+  auto buffsOf = [](units::Unit& u) { return u.GetComponent<abilities::BuffsAndEffectsManager>(); };
+  auto values = [&](units::Unit& u) {
+    return m.h.OnServer([&] { return std::array<float, 2>{buffsOf(u)->DamageBuff(), buffsOf(u)->SpeedBuff()}; });
+  };
+  const std::array<float, 2> base{100, 100};
+  ASSERT_EQ(values(kept), base);
+  m.h.OnServer([&] {
+    units::UnitManager& board = m.server->unitManager(0);
+    board.SirenEffect(50, 40, 5);
+    abilities::DamageBuffData share;
+    share.damageBuffValue = 30;
+    auto part = std::make_shared<abilities::DamageBuff>(share);
+    part->currentDamageBuff = 30;
+    auto mentor = std::make_shared<abilities::MentorBuff>(part);
+    mentor->SetApplierId(0, merged.TowerIndex() == 0 ? 1 : 0);
+    buffsOf(merged)->AddBuff(mentor);
+    buffsOf(destroyed)->SetSpeedBuff(buffsOf(destroyed)->SpeedBuff() - 70);
+  });
+  EXPECT_EQ(values(merged), (std::array<float, 2>{180, 140}));
+  m.h.OnServer([&] {
+    units::UnitManager& board = m.server->unitManager(0);
+    board.GenerateRandomUnit(merged, 2, false, false, core::UnitAction::MERGE, 0, false, nullptr);
+    board.DestroyUnit(destroyed);
+  });
+  EXPECT_EQ(values(merged), base);
+  EXPECT_EQ(values(destroyed), base);
+  m.h.OnServer([&] {
+    EXPECT_EQ(buffsOf(merged)->mentorBuff, nullptr);
+    EXPECT_FALSE(buffsOf(merged)->markers.mentor);
+    EXPECT_EQ(merged.sirenDamageBuff, nullptr);
+    EXPECT_FALSE(merged.sirenTween.IsActive());
+  });
+  EXPECT_EQ(values(kept), (std::array<float, 2>{150, 140}));
+  m.h.StepFor(6.0);  // the Siren's time runs out on the units that got it only
+  EXPECT_EQ(values(kept), base);
+  EXPECT_EQ(values(merged), base);
+  // A board cleared for reconnection keeps nothing of its units either.
+  m.h.OnServer([&] {
+    units::UnitManager& board = m.server->unitManager(0);
+    auto mentor = std::make_shared<abilities::MentorBuff>(std::make_shared<abilities::DamageBuff>(abilities::DamageBuffData{}));
+    mentor->SetApplierId(0, 14);
+    buffsOf(kept)->AddBuff(mentor);
+    buffsOf(kept)->SetDamageBuff(190);
+    ASSERT_TRUE(buffsOf(kept)->markers.mentor);
+    board.ReconnectionClear();
+    EXPECT_EQ(buffsOf(kept)->mentorBuff, nullptr);
+    EXPECT_FALSE(buffsOf(kept)->markers.mentor);
+    EXPECT_EQ(buffsOf(kept)->currentBuffs.count(mentor->ApplierID()), 0u);
+  });
+  EXPECT_EQ(values(kept), base);
 }
 
 }  // namespace
