@@ -45,6 +45,18 @@ using platform::engine::GameObject;
 
 namespace {
 
+// The match manager's mana numbers over enemies, sent through the boards'
+// networked object. A component of the manager's own object, so it lives as
+// long as the manager that holds it.
+class BoardsManaDisplay final : public platform::engine::Behaviour, public ManaDisplayPort {
+ public:
+  platform::engine::Ref<units::NetworkedUnitManager> boards;
+  void SendSpawnManaValueOnEnemy(int playerIndex, platform::Vector3 position, int amount, bool isSteal) override {
+    if (auto* b = boards.get()) b->SendSpawnManaValueOnEnemy(playerIndex, position, amount, isSteal);
+  }
+};
+
+
 platform::Result<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return platform::Fail("match_content", "cannot read " + path);
@@ -373,6 +385,10 @@ void MatchScene::Attach(BaseGameManager& manager) {
   if (manager.IsCoop() && enemyContext_.spawner && !enemyContext_.spawner->IsCoop())
     enemyContext_.spawner->SetSpawnerData(content_.enemies.SpawnerFor(0), true);
   if (server_) {
+    auto* display = manager.gameObject().GetComponent<BoardsManaDisplay>();
+    if (!display) display = manager.gameObject().AddComponent<BoardsManaDisplay>();
+    display->boards = platform::engine::Ref<units::NetworkedUnitManager>(boardsNetwork_);
+    manager.SetManaDisplay(display);
     manager.SetSpawner(spawnerAdapter_.get());
     manager.SetQuestCounters(&questCounters_);
     std::vector<std::string> factionIds;
@@ -451,6 +467,9 @@ GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
   };
   boardsNetwork_ = net;
   boardContext_.network = net;
+  if (auto* manager = static_cast<BaseGameManager*>(boardContext_.match))
+    if (auto* display = manager->gameObject().GetComponent<BoardsManaDisplay>())
+      display->boards = platform::engine::Ref<units::NetworkedUnitManager>(net);
   abilityNetwork_.Bind(net, attacks);
   auto* porcupine = go->AddComponent<NetworkPorcupineTrap>();
   auto* cactivist = go->AddComponent<NetworkCactivistTrap>();

@@ -540,6 +540,12 @@ void BattleUIManager::BuildOverlays() {
   // Damage numbers over the board's enemies.
   GameObject* numbers = Node("DamageValues", board_, {0, 0}, {1, 1});
   damageValues_ = std::make_unique<DamageValuePool>(&ui::Rt(*numbers), &camera_);
+  // Mana numbers over units and enemies, from the boards' effect calls.
+  effectTriggers_->showManaNumber = [this](Vector3 at, int amount, bool isSteal) {
+    const bool coop = match_ && match_->matchOptions().isCoOpGamePlay;
+    if (DamageValue* v = damageValues_->Take("DamageEffectValue", at + Vector3{0, 0, 0.5f}))
+      v->SetDamageEffectValue(amount, isSteal, coop, damageValues_->settingOn);
+  };
   // The arena modifier's info button and its slot on the board's corner.
   GameObject* info = Node("ArenaInfoButton", board_, {0.01f, 0.9f}, {0.1f, 0.97f});
   arenaInfo.firstDescriptionButton = AddButton(info, {0.5f, 0.8f, 1, 1}, nullptr);

@@ -35,6 +35,12 @@ void EffectTriggers::Unsubscribe() {
     b->MergeFailIndicator.Unsubscribe(boardSubs_[3]);
     b->RankBoostIndicator.Unsubscribe(boardSubs_[4]);
     b->MergeRankDamageIndicator.Unsubscribe(boardSubs_[5]);
+    b->ManaValueOnUnit.Unsubscribe(boardSubs_[6]);
+    b->ManaValueOnEnemy.Unsubscribe(boardSubs_[7]);
+    b->MergeFxPlayed.Unsubscribe(boardSubs_[8]);
+    b->GrowthEffect.Unsubscribe(boardSubs_[9]);
+    b->BabaYagaEffect.Unsubscribe(boardSubs_[10]);
+    b->BlizzardEffect.Unsubscribe(boardSubs_[11]);
   }
   spawner_.reset();
   boards_.reset();
@@ -97,8 +103,45 @@ void EffectTriggers::Sync(flow::MatchScene& scene) {
     boardSubs_[4] = boards->RankBoostIndicator.Subscribe(indicator(&GFXManager::SetMergeBoostRankEffectActive));
     boardSubs_[5] =
         boards->MergeRankDamageIndicator.Subscribe(indicator(&GFXManager::SetMergeRankDamageBuffEffectActive));
+    SubscribeUnitEffects(*boards, scene);
   }
   SyncSpells(scene);
+}
+
+void EffectTriggers::SubscribeUnitEffects(units::NetworkedUnitManager& boards, flow::MatchScene& scene) {
+  flow::MatchScene* s = &scene;
+  boardSubs_[6] = boards.ManaValueOnUnit.Subscribe([this, s](int board, int tower, int amount, bool isSteal) {
+    if (showManaNumber) showManaNumber(s->unit(board, tower).WorldPosition(), amount, isSteal);
+  });
+  boardSubs_[7] = boards.ManaValueOnEnemy.Subscribe([this](int, Vector3 at, int amount, bool isSteal) {
+    if (showManaNumber) showManaNumber(at, amount, isSteal);
+  });
+  boardSubs_[8] = boards.MergeFxPlayed.Subscribe([this, s](int board, int tower) {
+    if (StartSpawnedEffect(pool_, kMergeFx, s->unit(board, tower).WorldPosition())) ++effectsStarted_;
+  });
+  boardSubs_[9] = boards.GrowthEffect.Subscribe([this, s](int board, int tower, int animation) {
+    GameObject* go = pool_.Spawn(kProphetFx, s->unit(board, tower).WorldPosition());
+    auto* fx = go ? go->GetComponent<ProphetVFX>() : nullptr;
+    if (!fx) return;
+    fx->PlayAnimation(static_cast<ProphetVFX::ProphetEffectState>(animation));
+    ++effectsStarted_;
+  });
+  // The shuffled unit's effect and the Baba Yaga's laser from the other board.
+  boardSubs_[10] = boards.BabaYagaEffect.Subscribe([this, s](int board, int tower, int shuffler) {
+    const Vector3 to = s->unit(board, tower).WorldPosition();
+    if (StartSpawnedEffect(pool_, kBabaYagaFx, to)) ++effectsStarted_;
+    GameObject* go = pool_.Spawn(kLineEffect, to);
+    auto* laser = go ? go->GetComponent<VFXLineRenderer>() : nullptr;
+    if (!laser) return;
+    laser->SetRenderPositions(std::vector<Vector3>{s->unit(1 - board, shuffler).WorldPosition(), to}, false);
+    laser->Play();
+    ++beamsPlayed_;
+  });
+  // Over the middle of the board whose enemies the storm slows.
+  boardSubs_[11] = boards.BlizzardEffect.Subscribe([this, s](int board) {
+    const units::Unit* middle = s->unitManager(board).board().GetUnit(units::Board::WIDTH / 2, units::Board::HEIGHT / 2);
+    if (middle && StartSpawnedEffect(pool_, kBlizzardFx, middle->WorldPosition())) ++effectsStarted_;
+  });
 }
 
 void EffectTriggers::SyncSpells(flow::MatchScene& scene) {

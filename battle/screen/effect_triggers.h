@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/base/math.h"
+
 #include "platform/engine/ref.h"
 
 namespace battle::enemies {
@@ -42,17 +44,21 @@ class EffectTriggers {
   int rocketsFired() const { return rocketsFired_; }
   int effectsStarted() const { return effectsStarted_; }
   int beamsPlayed() const { return beamsPlayed_; }
+  // Shows a mana number at a world point (set by the screen that owns the
+  // number pool; nothing is shown without it).
+  std::function<void(platform::Vector3 at, int amount, bool isSteal)> showManaNumber;
 
  private:
   void Unsubscribe();
   void SyncSpells(flow::MatchScene& scene);
+  void SubscribeUnitEffects(units::NetworkedUnitManager& boards, flow::MatchScene& scene);
   EffectPool& pool_;
   std::function<GFXManager*(int, int)> gfx_;
   flow::MatchScene* scene_ = nullptr;
   platform::engine::Ref<enemies::Spawner> spawner_;
   platform::engine::Ref<units::NetworkedUnitManager> boards_;
   int spawnerSub_ = 0, boltSub_ = 0;
-  std::array<int, 6> boardSubs_{};
+  std::array<int, 12> boardSubs_{};
   // Per board, family and target slot: a flight was under way last time.
   std::array<std::array<std::array<bool, 25>, 8>, 2> inFlight_{};
   int rocketsFired_ = 0, effectsStarted_ = 0, beamsPlayed_ = 0;

@@ -21,7 +21,6 @@ using platform::net::SyncListOp;
 
 namespace {
 constexpr int K(UnitName n) { return static_cast<int>(n); }
-constexpr uint8_t kSummonDestroy = 0, kMergeFail = 1, kRankBoost = 2, kMergeRankDamage = 3;
 constexpr float kTileReplayDelay = 0.1f;
 constexpr float kCrossCheckSeconds = 20.0f;
 constexpr float kSecondLookSeconds = 1.0f;
@@ -65,15 +64,6 @@ NetworkedUnitManager::NetworkedUnitManager()
                           a.CanBeMerged = true;
                           b.CanBeMerged = true;
                         }),
-      RpcIndicator(this, "RpcIndicator",
-                   [this](uint8_t player, uint8_t kind, uint8_t tower, bool active) {
-                     if (tower >= 15 || player > 1) return;
-                     const int board = GetLocalUnitManagerIndex(player);
-                     if (kind == kSummonDestroy) SummonDestroyIndicator.Raise(board, tower, active);
-                     if (kind == kMergeFail) MergeFailIndicator.Raise(board, tower, active);
-                     if (kind == kRankBoost) RankBoostIndicator.Raise(board, tower, active);
-                     if (kind == kMergeRankDamage) MergeRankDamageIndicator.Raise(board, tower, active);
-                   }),
       RpcRankedOfficerAttack(this, "RpcRankedOfficerAttack",
                              [this](uint8_t player, uint8_t tower) {
                                if (isServer()) return;
@@ -101,8 +91,8 @@ NetworkedUnitManager::NetworkedUnitManager()
       }),
       // A host's boards are the server's: it ran these already and must not
       // run (or send) them again.
-      RpcBossSwitch(this, "RpcBossSwitch",
-                    [this](uint8_t player, uint8_t first, uint8_t second) {
+      RpcBossSwitchAction(this, "RpcBossSwitchAction",
+                          [this](uint8_t player, uint8_t first, uint8_t second) {
                       if (isServer()) return;
                       UnitManager* m = LocalManager(player);
                       if (!m || first >= 15 || second >= 15) return;
@@ -133,12 +123,15 @@ NetworkedUnitManager::NetworkedUnitManager()
         if (UnitManager* m = LocalManager(player); m && tower < 15) m->TransformerEventClient(tower, anyRank);
       }) {
   RegisterSpellCalls();
+  RegisterEffectCalls();
 }
 
 NetworkedUnitManager::~NetworkedUnitManager() {
   tilesTween_.Kill();
   crossCheckLoop.Kill();
   doubleCheckSeq.Kill();
+  for (auto& board : babaYagaBuffShows_)
+    for (auto& show : board) show.Kill();
 }
 
 void NetworkedUnitManager::SetUnitManagers(UnitManager* board0, UnitManager* board1) {
@@ -305,7 +298,8 @@ void NetworkedUnitManager::SetJokerBuff(int playerIndex, int towerIndex, bool ac
 }
 
 void NetworkedUnitManager::SetNurseBuff(int playerIndex, int towerIndex, core::NurseBuffType type) {
-  Rewrite("SetNurseBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.nurseBuff = type; });
+  if (Rewrite("SetNurseBuff", playerIndex, towerIndex, [&](SyncUnit& e) { e.buffData.nurseBuff = type; }))
+    SendMergeVfx(playerIndex, towerIndex);
 }
 
 void NetworkedUnitManager::SetTransformerAwaken(int playerIndex, int towerIndex, bool awakened) {
@@ -357,7 +351,7 @@ void NetworkedUnitManager::SendBossSwitchEvent(int playerIndex, int firstTower, 
   b.lastAction = UnitAction::SWITCH_POSITION;
   list.Set(static_cast<size_t>(firstTower), a);
   list.Set(static_cast<size_t>(secondTower), b);
-  RpcBossSwitch(Byte(playerIndex), Byte(firstSlot), Byte(secondSlot));
+  RpcBossSwitchAction(Byte(playerIndex), Byte(firstSlot), Byte(secondSlot));
 }
 
 void NetworkedUnitManager::RpcProcessSpecialUnits(int playerIndex) {
@@ -384,19 +378,6 @@ void NetworkedUnitManager::SendSwitchheroEvent(int playerIndex, int switchHeroTo
   RpcDoSwitchAction(Byte(playerIndex), Byte(switchHeroTower), Byte(switchedTower));
 }
 
-void NetworkedUnitManager::RpcSummonDestroyEffect(int playerIndex, int towerIndex, bool active) {
-  if (ServerOnly("RpcSummonDestroyEffect")) RpcIndicator(Byte(playerIndex), kSummonDestroy, Byte(towerIndex), active);
-}
-void NetworkedUnitManager::RpcMergeFailEffect(int playerIndex, int towerIndex, bool active) {
-  if (ServerOnly("RpcMergeFailEffect")) RpcIndicator(Byte(playerIndex), kMergeFail, Byte(towerIndex), active);
-}
-void NetworkedUnitManager::RpcMergeRankBoostEffect(int playerIndex, int towerIndex, bool active) {
-  if (ServerOnly("RpcMergeRankBoostEffect")) RpcIndicator(Byte(playerIndex), kRankBoost, Byte(towerIndex), active);
-}
-void NetworkedUnitManager::RpcMergeRankDamageBuffEffect(int playerIndex, int towerIndex, bool active) {
-  if (ServerOnly("RpcMergeRankDamageBuffEffect"))
-    RpcIndicator(Byte(playerIndex), kMergeRankDamage, Byte(towerIndex), active);
-}
 void NetworkedUnitManager::RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) {
   if (ServerOnly("RpcSetRankedOfficerAttack")) RpcRankedOfficerAttack(Byte(playerIndex), Byte(towerIndex));
 }

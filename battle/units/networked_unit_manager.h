@@ -20,8 +20,10 @@
 
 #include "battle/units/battle_services.h"
 #include "battle/units/sync_records.h"
+#include "battle/units/unit_effect_network.h"
 #include "battle/units/unit.h"
 #include "core/event.h"
+#include "platform/base/math.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/sync_list.h"
 #include "platform/tween/tween.h"
@@ -31,7 +33,7 @@ namespace battle::units {
 class Unit;
 class UnitManager;
 
-class NetworkedUnitManager : public platform::net::NetworkBehaviour, public UnitNetwork {
+class NetworkedUnitManager : public platform::net::NetworkBehaviour, public UnitNetwork, public UnitEffectNetwork {
  public:
   NetworkedUnitManager();
   ~NetworkedUnitManager() override;
@@ -92,6 +94,16 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void RpcMergeRankDamageBuffEffect(int playerIndex, int towerIndex, bool active) override;
   void RpcSetRankedOfficerAttack(int playerIndex, int towerIndex) override;
   void SendSpawnManaValueOnUnit(int playerIndex, int towerIndex, int amount, bool isSteal) override;
+  // A mana number over an enemy of that player's path, at the enemy's
+  // point when it was killed or robbed.
+  void SendSpawnManaValueOnEnemy(int playerIndex, platform::Vector3 position, int amount, bool isSteal);
+  void SendGrowthEventToClient(int playerIndex, int towerIndex, int mergeLevel, bool success) override;
+  void RpcPlayBabaYagaEffect(int playerIndex, int towerIndex, float coopBuffDuration,
+                             int shufflerTowerIndex) override;
+  void RpcCancelDragIfUnitIsSelected(int playerIndex) override;
+  // Not a remote call: runs where the blizzard casts. Where a client runs it
+  // shows the blizzard of local board `playerIndex`; elsewhere it warns.
+  void RpcPlayBlizzardVfx(int playerIndex) override;
   // The mana generator's floating value (unreliable; nothing on a host).
   void SendManaPoolGenerateEffect(int playerIndex, int towerIndex, int amount, bool isSteal);
   void SendRemoveCursedTileEventToClient(int playerIndex, int towerIndex) override;
@@ -188,6 +200,13 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   core::Event<int, int, bool> SummonDestroyIndicator, MergeFailIndicator, RankBoostIndicator,
       MergeRankDamageIndicator;
   core::Event<int, int, int, bool> ManaValueOnUnit;
+  core::Event<int, platform::Vector3, int, bool> ManaValueOnEnemy;  // board, point, amount, steal
+  core::Event<int, int> MergeFxPlayed;                               // board, tower
+  // (board, tower, animation: 0 a level up, 1 a level down, 2 destroyed).
+  core::Event<int, int, int> GrowthEffect;
+  // (board, shuffled tower, the shuffling Baba Yaga's tower on the other board).
+  core::Event<int, int, int> BabaYagaEffect;
+  core::Event<int> BlizzardEffect;  // board
   // (local board index, tower, new counter) of a ninja's stack.
   core::Event<int, int, int> NinjaCounterShown;
   // Client: a record's change replayed on a unit (local board index,
@@ -228,12 +247,11 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
                                      const std::vector<ReconnectionDetailedUnitState>& states);
 
   platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcDoSwitchAction;
-  platform::net::Rpc<uint8_t, uint8_t, uint8_t, bool> RpcIndicator;
   platform::net::Rpc<uint8_t, uint8_t> RpcRankedOfficerAttack;
   platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcSpawnManaEffectOnUnit;
   platform::net::Rpc<uint8_t, uint8_t, int32_t, bool> RpcManaPoolGenerate;
   platform::net::Rpc<uint8_t, uint8_t> RpcRemoveCursedTile;
-  platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcBossSwitch;
+  platform::net::Rpc<uint8_t, uint8_t, uint8_t> RpcBossSwitchAction;
   platform::net::Rpc<uint8_t> RpcBossProcessSpecialUnits;
   platform::net::Rpc<uint8_t> RpcReduceUnitLevels;
   platform::net::Rpc<int32_t, int32_t, int32_t> RpcSetNinjaBuffCounter;
@@ -242,10 +260,16 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   struct SpellCalls;
   std::shared_ptr<SpellCalls> spellCalls_;  // shared: its type is complete only in its own file
   void RegisterSpellCalls();
+  struct EffectCalls;
+  std::shared_ptr<EffectCalls> effectCalls_;
+  void RegisterEffectCalls();
+  void SendMergeVfx(int playerIndex, int towerIndex);
   UnitManager* Replayer(uint8_t playerIndex, uint8_t tower, uint8_t otherTower) const;
   std::array<UnitManager*, 2> managers_{};
   int localPlayerIndex_ = 0;
   platform::tween::Tween tilesTween_;
+  // The co-op buff look of a unit shuffled by a Baba Yaga (board, tower).
+  std::array<std::array<platform::tween::Tween, 15>, 2> babaYagaBuffShows_;
   std::function<platform::net::NetworkConnection*(int)> connectionOf_;
   const BoardContext* context_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "battle/units/board_algorithms.h"
+#include "battle/units/unit_effect_network.h"
 #include "battle/units/unit_manager.h"
 #include "core/constants.h"
 #include "platform/base/log.h"
@@ -191,6 +192,8 @@ void UnitManager::PuppeteerBossSwitchUnitPositions() {
   std::vector<Unit*> movers;
   for (Unit* u : board_.GetAllUnits())
     if (!u->HasProtection(true, false)) movers.push_back(u);
+  if (UnitEffectNetwork* effects = UnitEffectNetwork::Of(context_.Network()))
+    effects->RpcCancelDragIfUnitIsSelected(userIndex_);
   std::vector<int> switched;
   for (size_t k = 0; k < movers.size() && k < destinations.size(); ++k) {
     GridSlot& s = board_.GetGridSlot(*movers[k]);
@@ -254,16 +257,22 @@ void UnitManager::PuppeteerBossReducePowerUpLevelUnits(int playerIndex) {
 void UnitManager::ShuffleUnits(bool isBabaYaga, int unitAmount, Unit* babaYaga, bool isAwakenedBabaYaga,
                                float babayagaStunDuration) {
   if (unitAmount == 0 || board_.IsBoardEmpty()) return;
-  (void)babaYaga;  // the shuffler's laser and co-op speed share are the clients' look
+  // The clients show the Baba Yaga taking each unit that is not already
+  // taken (the co-op buff's duration is not known to the board: 0).
+  auto shuffle = [&](Unit& u) {
+    if (isBabaYaga && babaYaga && context_.role.serverActive && !u.IsTargetedByShuffle)
+      if (UnitEffectNetwork* effects = UnitEffectNetwork::Of(context_.Network()))
+        effects->RpcPlayBabaYagaEffect(userIndex_, u.TowerIndex(), 0, babaYaga->TowerIndex());
+    ShuffleUnit(u, isBabaYaga, isAwakenedBabaYaga, babayagaStunDuration);
+  };
   if (unitAmount == -1 || unitAmount >= board_.ActiveUnitsCount()) {
     const std::vector<Unit*> active = board_.ActiveUnits();
-    for (Unit* u : active) ShuffleUnit(*u, isBabaYaga, isAwakenedBabaYaga, babayagaStunDuration);
+    for (Unit* u : active) shuffle(*u);
     return;
   }
   const std::vector<GridSlot*> slots = board_.GetRandomOccupiedGridSlots(userIndex_);
   const int n = std::min(unitAmount, static_cast<int>(slots.size()));
-  for (int i = 0; i < n; ++i)
-    ShuffleUnit(*slots[static_cast<size_t>(i)]->unit, isBabaYaga, isAwakenedBabaYaga, babayagaStunDuration);
+  for (int i = 0; i < n; ++i) shuffle(*slots[static_cast<size_t>(i)]->unit);
 }
 
 void UnitManager::ShuffleUnit(Unit& unit, bool isBabaYaga, bool awakened, float stunDuration) {

@@ -412,32 +412,74 @@ TEST_F(BoardSyncTest, DamageAndSpeedWritesAlwaysReachTheClientsAndTheCountWraps)
   EXPECT_EQ(h.OnClient(1, [&] { return ClientNet(1)->UserBoard[0].buffData.buffUpdateCount; }), -32768);
 }
 
+// Every effect call as each phone sees it: "board" is the phone's own board
+// index for the server player named, a steal reads as a loss only on the
+// victim's own board, and what a call must not show stays unseen.
 TEST_F(BoardSyncTest, EffectCallsReachTheMappedBoardWithTheStealSign) {
-  struct Seen {
-    int board, tower, amount;
-    bool steal;
-    bool operator==(const Seen&) const = default;
+  Summon(0, 0, 0);  // an archer: no Baba Yaga on player 0's board
+  h.StepFor(0.5);
+  std::vector<std::string> seen[2];
+  auto log = [&](int i, std::string what, auto... v) {
+    ((what += " " + std::to_string(v)), ...);
+    seen[i].push_back(what);
   };
-  std::vector<Seen> seen[2];
-  std::vector<std::array<int, 3>> ninja[2];
   for (int i = 0; i < 2; ++i) {
     h.OnClient(i, [&, i] {
-      ClientNet(i)->ManaValueOnUnit.Subscribe([&, i](int b, int t, int a, bool s) { seen[i].push_back({b, t, a, s}); });
-      ClientNet(i)->NinjaCounterShown.Subscribe([&, i](int b, int t, int v) { ninja[i].push_back({b, t, v}); });
+      NetworkedUnitManager& n = *ClientNet(i);
+      n.ManaValueOnUnit.Subscribe([&, i](int b, int t, int a, bool s) { log(i, "unit", b, t, a, s); });
+      n.ManaValueOnEnemy.Subscribe([&, i](int b, platform::Vector3 at, int a, bool s) {
+        log(i, "enemy", b, static_cast<int>(at.x), static_cast<int>(at.z), a, s);
+      });
+      n.NinjaCounterShown.Subscribe([&, i](int b, int t, int v) { log(i, "ninja", b, t, v); });
+      n.MergeFailIndicator.Subscribe([&, i](int b, int t, bool on) { log(i, "fail", b, t, on); });
+      n.RankBoostIndicator.Subscribe([&, i](int b, int t, bool on) { log(i, "boost", b, t, on); });
+      n.MergeFxPlayed.Subscribe([&, i](int b, int t) { log(i, "mergefx", b, t); });
+      n.GrowthEffect.Subscribe([&, i](int b, int t, int animation) { log(i, "growth", b, t, animation); });
+      n.BabaYagaEffect.Subscribe([&, i](int b, int t, int from) { log(i, "babayaga", b, t, from); });
     });
   }
   h.OnServer([&] {
     net->SendSpawnManaValueOnUnit(0, 3, 30, true);  // 30 stolen from player 0's unit 3
     net->SendSpawnManaValueOnUnit(1, 2, 12, false);
     net->SendManaPoolGenerateEffect(1, 4, 7, false);
+    net->SendSpawnManaValueOnEnemy(1, {4, 0, 9}, 30, true);
     net->SetNinjaBuffCounter(1, 6, 3);
+    net->RpcMergeFailEffect(1, 5, true);
+    net->RpcMergeRankBoostEffect(0, 2, false);
+    net->SetNurseBuff(1, 8, core::NurseBuffType::DAMAGE);
+    net->SendGrowthEventToClient(1, 9, 4, true);
+    net->SendGrowthEventToClient(1, 9, 2, false);
+    net->SendGrowthEventToClient(1, 9, 0, false);
+    net->RpcPlayBabaYagaEffect(1, 1, 0, 0);  // player 0's tower 0 is an archer: no Baba Yaga look
   });
   h.StepFor(0.3);
-  EXPECT_EQ(seen[0], (std::vector<Seen>{{0, 3, -30, true}, {1, 2, 12, false}, {1, 4, 7, false}}));
-  EXPECT_EQ(seen[1], (std::vector<Seen>{{1, 3, 30, true}, {0, 2, 12, false}, {0, 4, 7, false}}));
-  EXPECT_EQ(ninja[0], (std::vector<std::array<int, 3>>{{1, 6, 3}}));
-  EXPECT_EQ(ninja[1], (std::vector<std::array<int, 3>>{{0, 6, 3}}));
+  EXPECT_EQ(seen[0], (std::vector<std::string>{"unit 0 3 -30 1", "unit 1 2 12 0", "unit 1 4 7 0",
+                                               "enemy 1 4 9 30 1", "ninja 1 6 3", "fail 1 5 1", "boost 0 2 0",
+                                               "mergefx 1 8", "growth 1 9 0", "growth 1 9 1", "growth 1 9 2"}));
+  EXPECT_EQ(seen[1], (std::vector<std::string>{"unit 1 3 30 1", "unit 0 2 12 0", "unit 0 4 7 0",
+                                               "enemy 0 4 9 -30 1", "ninja 0 6 3", "fail 0 5 1", "boost 1 2 0",
+                                               "mergefx 0 8", "growth 0 9 0", "growth 0 9 1", "growth 0 9 2"}));
   EXPECT_EQ(h.OnServer([&] { return net->OpponentBoard[6].buffData.ninjaBuffCounter; }), 3);
+}
+
+// The boss's drag cancel reaches only the phone whose own board it
+// rearranges; the blizzard look is shown where a client runs, on the board
+// the cast names.
+TEST_F(BoardSyncTest, DragCancelAndBlizzardReachOnlyTheirOwnBoard) {
+  h.OnServer([&] { net->RpcCancelDragIfUnitIsSelected(1); });
+  h.StepFor(0.3);
+  EXPECT_EQ(h.OnClient(0, [&] { return clients[0]->match.dragCancels; }), 0);
+  EXPECT_EQ(h.OnClient(1, [&] { return clients[1]->match.dragCancels; }), 1);
+  std::vector<int> shown;
+  h.OnClient(1, [&] {
+    ClientNet(1)->BlizzardEffect.Subscribe([&](int board) { shown.push_back(board); });
+    ClientNet(1)->RpcPlayBlizzardVfx(1);
+  });
+  h.OnServer([&] {
+    net->BlizzardEffect.Subscribe([&](int board) { shown.push_back(10 + board); });
+    net->RpcPlayBlizzardVfx(0);  // no client here: a warning only
+  });
+  EXPECT_EQ(shown, std::vector<int>{1});
 }
 
 TEST_F(BoardSyncTest, ACrossCheckRepairsOnlyAUnitThatStillDiffersASecondLater) {

@@ -27,7 +27,9 @@ class FakeMatch : public MatchServices {
   int GetUserMergeCount(int) const override { return opponentMergeCount; }
   void CheckOpponentRageBuff(int opponentIndex) override { rageChecks.push_back(opponentIndex); }
   void UpdateServerMergeLevelCount(int p, int kind, int level) override { levelCounts.push_back({p, kind, level}); }
+  void CancelDragIfUnitIsSelected() override { ++dragCancels; }
   std::vector<std::array<int, 3>> levelCounts;  // (player, kind, level)
+  int dragCancels = 0;
 
   struct Mana { int change, user; };
   std::vector<Mana> manaCalls;
