@@ -10,6 +10,8 @@
 #include "client/connection_manager.h"
 #include "core/service.h"
 #include "core/services/host_and_social.h"
+#include "core/user.h"
+#include "platform/ui/text.h"
 #include "host/client_manager.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/widgets.h"
@@ -130,6 +132,36 @@ TEST(SocialScreensTest, TheFriendListDrawsEachRowsButtonsAndTheyAnswerThroughThe
   EXPECT_FALSE(IsShown("Rows/Row1"));
   ASSERT_TRUE(PressButton("FriendList/CloseButton"));
   EXPECT_EQ(w.client->currentPage, ClientPages::MAIN_MENU);
+}
+
+TEST(SocialScreensTest, APlayerWhoMayNotJoinCoopSeesWhyAndSendsNoInvitation) {
+  SocialWorld w;
+  auto* user = w.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->CoopRemainingMatches = 0;
+  ASSERT_TRUE(PressButton("SocialCanvas/SocialButton"));
+  struct Case {
+    int32_t adsLeft;
+    std::string message;
+  };
+  for (const Case& c : {Case{0, "Wait until your Co-Op rights are filled."}, Case{3, "Watch an ad to play Co-Op."}}) {
+    SCOPED_TRACE(c.adsLeft);
+    user->CoopRemainingAdCount = c.adsLeft;
+    const size_t sent = w.sent.size();
+    w.screen->OpenFriendlyMatchPopUp("friend");
+    ASSERT_TRUE(PressButton("FriendlyMatchPanel/FriendlyCoopButton"));
+    w.runtime.Step(0);
+    EXPECT_EQ(w.sent.size(), sent);
+    EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
+    EXPECT_EQ(w.screen->floatingText()->text(), c.message);
+    w.runtime.Step(1.9f);
+    EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
+    w.runtime.Step(0.2f);
+    EXPECT_FALSE(IsShown("SocialCanvas/FloatingText"));
+  }
+  // The service's error text is the same floating message.
+  w.Push(R"({"type":-1,"data":{"error":"No such player"}})");
+  EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
+  EXPECT_EQ(w.screen->floatingText()->text(), "No such player");
 }
 
 TEST(SocialScreensTest, AnInvitationPopupShowsTheInvitersDeckAndItsAnswerReachesTheService) {
