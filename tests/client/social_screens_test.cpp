@@ -8,6 +8,10 @@
 
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
+#include "client/loading_manager.h"
+#include "client/matchmaking_screens.h"
+#include "client/screen_parts.h"
+#include "platform/ui/rect_transform.h"
 #include "core/service.h"
 #include "core/services/host_and_social.h"
 #include "core/user.h"
@@ -21,6 +25,7 @@ namespace {
 
 using namespace network::social;
 using nlohmann::json;
+using parts::Canvas;
 
 struct Socket : platform::ws::TextSocket {
   platform::ws::TextSocketEvents events;
@@ -162,6 +167,28 @@ TEST(SocialScreensTest, APlayerWhoMayNotJoinCoopSeesWhyAndSendsNoInvitation) {
   w.Push(R"({"type":-1,"data":{"error":"No such player"}})");
   EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
   EXPECT_EQ(w.screen->floatingText()->text(), "No such player");
+}
+
+TEST(SocialScreensTest, ASentInvitationWaitsOnTheSearchingViewAndItsCancelWithdrawsItOnce) {
+  SocialWorld w;
+  auto* canvas = Canvas("LoadingOverlay", 100);
+  auto* search = canvas->AddComponent<MatchMakingSearchPanel>();
+  search->Build(platform::ui::Rt(*canvas));
+  auto* menu = Canvas("MainMenuCanvas", 20);
+  menu->AddComponent<MatchMakingPanel>()->Initialize(platform::ui::Rt(*menu), {});
+  w.client->CreateMatch("pvp", "friend", {});
+  w.runtime.Step(0);
+  EXPECT_EQ(w.Last()["type"], "create_match");
+  auto& loading = LoadingManager::Of(w.runtime);
+  EXPECT_TRUE(loading.CheckIfMatchmakingPanelIsActive());
+  EXPECT_EQ(search->statusText(), "Waiting for opponent");
+  ASSERT_TRUE(PressButton("MatchmakingArea/CancelButton"));
+  w.runtime.Step(0);
+  EXPECT_EQ(w.Last()["type"], "cancel_match_request");
+  const size_t sent = w.sent.size();
+  ASSERT_TRUE(PressButton("MatchmakingArea/CancelButton"));
+  w.runtime.Step(0);
+  EXPECT_EQ(w.sent.size(), sent);
 }
 
 TEST(SocialScreensTest, AnInvitationPopupShowsTheInvitersDeckAndItsAnswerReachesTheService) {
