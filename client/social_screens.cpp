@@ -392,7 +392,7 @@ void SocialScreen::ShowFloatingText(const std::string& text) {
 }
 
 void SocialScreen::LateUpdate() {
-  if (floatingText_->gameObject().activeSelf() && runtime().time().unscaledTime() >= floatingUntil_)
+  if (floatingText_ && floatingText_->gameObject().activeSelf() && runtime().time().unscaledTime() >= floatingUntil_)
     Show(&floatingText_->gameObject(), false);
   if (!host_) return;
   if (list_->activeSelf()) SyncList();

@@ -70,8 +70,10 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   // The searching view speaks the lobby configuration's matchmaking texts.
   auto& loading = LoadingManager::Of(w.world.runtime);
   loading.EnableMatchMakingPanel(true);
+  w.world.runtime.Step(0);
   EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "Looking for a battle");
   loading.OpenReconnectionAndInfoPanel(InfoState::MatchCancel);
+  w.world.runtime.Step(0);
   EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "The match is over");
   loading.EnableMatchMakingPanel(false);
   EXPECT_TRUE(PressButton("MainMenuCanvas/PvpButton"));
