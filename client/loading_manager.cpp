@@ -38,15 +38,27 @@ void LoadingManager::EnableMatchMakingPanel(bool enable, std::function<void()> d
   else searchingView->SetSearchingPanelActive(enable, nullptr, false);
 }
 
+void LoadingManager::SetMatchmakingTexts(const MatchmakingTexts& configured) {
+  auto set = [](std::string& to, const std::string& text) {
+    if (!text.empty()) to = text;
+  };
+  set(texts.reconnecting, configured.reconnecting);
+  set(texts.lookingForBattle, configured.lookingForBattle);
+  set(texts.lookingCoop, configured.lookingCoop);
+  set(texts.waitingForOpponent, configured.waitingForOpponent);
+  set(texts.matchFound, configured.matchFound);
+  set(texts.matchFinished, configured.matchFinished);
+}
+
 void LoadingManager::OpenReconnectionAndInfoPanel(InfoState info) {
   gameLogo = false;
   matchMakingParent = true;
   tipsParent = false;
   cancelButton = false;
   switch (info) {
-    case InfoState::OpponentConnecting: infoText = waitingForOpponentText; break;
-    case InfoState::Reconnect: infoText = reconnectingText; break;
-    case InfoState::MatchCancel: infoText = matchFinishedText; break;
+    case InfoState::OpponentConnecting: infoText = texts.waitingForOpponent; break;
+    case InfoState::Reconnect: infoText = texts.reconnecting; break;
+    case InfoState::MatchCancel: infoText = texts.matchFinished; break;
     case InfoState::NoConnection: infoText = "NO CONNECTION"; break;
     case InfoState::MoreThan1Device: infoText = "SIGNING OUT"; break;
     case InfoState::Empty: infoText = "LOADING"; break;

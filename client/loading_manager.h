@@ -17,6 +17,12 @@ class Button;
 
 namespace client {
 
+// The matchmaking screen's six texts; the lobby configuration may set them.
+struct MatchmakingTexts {
+  std::string reconnecting = "Reconnecting", lookingForBattle = "Looking for battle", lookingCoop = "Looking for partner",
+              waitingForOpponent = "Waiting for opponent", matchFound = "Match found", matchFinished = "Match is finished";
+};
+
 enum class InfoState { OpponentConnecting = 0, Reconnect = 1, NoConnection = 2, MatchCancel = 3, MoreThan1Device = 4, Empty = 5 };
 
 // The searching view of the matchmaking area (client/matchmaking_screens.h).
@@ -58,13 +64,16 @@ class LoadingManager {
   // The searching panel's cancel button was used (the searching view, the
   // matchmaking client and the reconnect path set it).
   bool isCancelButtonClicked = false;
+  // A sent invitation's cancel: the cancel button runs it once.
+  std::function<void()> invitationCancel;
   // Registered by the view itself while it exists.
   SearchingView* searchingView = nullptr;
   // Whether the error popup shows (the live controller's handler); none: never.
   std::function<bool()> errorPopupActive;
-  // The status texts of the matchmaking configuration.
-  std::string waitingForOpponentText = "Waiting for opponent", reconnectingText = "Reconnecting",
-              matchFinishedText = "Match finished", matchFoundText = "Match found";
+  // The searching view's and the status line's texts.
+  MatchmakingTexts texts;
+  // The lobby configuration's texts; an empty one keeps the text shown so far.
+  void SetMatchmakingTexts(const MatchmakingTexts& configured);
 };
 
 }  // namespace client

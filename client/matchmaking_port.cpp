@@ -4,10 +4,8 @@
 
 #include "backend/lobby/lobby_tables.h"
 #include "client/connection_manager.h"
-#include "client/loading_manager.h"
 #include "core/runtime_slots.h"
 #include "core/service.h"
-#include "core/services/main_menu.h"
 #include "core/user.h"
 #include "host/client_manager.h"
 #include "platform/base/log.h"
@@ -51,7 +49,7 @@ int32_t Trophy() {
 }  // namespace
 
 FlowMatchmakingPort::FlowMatchmakingPort(platform::engine::Runtime& runtime, std::function<ConnectionManager*()> flow)
-    : runtime_(runtime), flow_(std::move(flow)) {}
+    : runtime_(runtime), flow_(std::move(flow)), screens_(runtime) {}
 
 std::string FlowMatchmakingPort::UserId() const {
   auto* user = core::User::Instance();
@@ -138,27 +136,6 @@ void FlowMatchmakingPort::DropReconnectionMatchData() {
 }
 int FlowMatchmakingPort::ActiveSceneIndex() const { return runtime_.scenes().activeSceneIndex(); }
 
-bool FlowMatchmakingPort::MainMenuExists() const {
-  return core::Service<core::MainMenuServices>::Get(runtime_) != nullptr;
-}
-void FlowMatchmakingPort::CloseMatchMakingSearchPanel() {
-  auto& loading = LoadingManager::Of(runtime_);
-  // Only the search's panel closes; a match scene load keeps its canvas.
-  if (loading.matchMakingParent) loading.EnableMatchMakingPanel(false);
-}
-void FlowMatchmakingPort::DisableMatchmakingCancelButton() { LoadingManager::Of(runtime_).cancelButton = false; }
-void FlowMatchmakingPort::SetMatchmakingSearchButtonActive(bool active) {
-  LoadingManager::Of(runtime_).cancelButton = active;
-}
-void FlowMatchmakingPort::EnableMatchMakingPanel(bool on) { LoadingManager::Of(runtime_).EnableMatchMakingPanel(on); }
-bool FlowMatchmakingPort::CheckIfMatchmakingPanelIsActive() const {
-  return LoadingManager::Of(runtime_).CheckIfMatchmakingPanelIsActive();
-}
-void FlowMatchmakingPort::ShowMatchFound() {
-  auto& loading = LoadingManager::Of(runtime_);
-  loading.infoText = loading.matchFoundText;
-}
-void FlowMatchmakingPort::ClearCancelButtonClicked() { LoadingManager::Of(runtime_).isCancelButtonClicked = false; }
 
 bool FlowMatchmakingPort::CheckOngoingMatchOnMatchmaking(const nlohmann::json& match) {
   auto read = network::matchmaking::ReadOngoingMatch(match);

@@ -1,7 +1,8 @@
 // The phone's side of the matchmaking client: what GameliftClient asks of
 // the player, of the root object's match flags, of the flow controller and
 // of the screens, answered from core::User, host::ClientManager, the live
-// flow controller and the loading canvas. It also hands the backend's
+// flow controller and the screens' one set of requests
+// (MatchmakingScreenRequests). It also hands the backend's
 // running-match answer to the matchmaking client. One per Runtime; it
 // outlives the flow controllers (a restart replaces the controller, not the
 // matchmaking client).
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "client/matchmaking_screens.h"
 #include "core/services/player_actions.h"
 #include "network/matchmaking/gamelift_client.h"
 
@@ -80,30 +82,28 @@ class FlowMatchmakingPort final : public network::matchmaking::GameliftClientPor
                                           bool loadFromStart, bool clearAll) override;
   void DropReconnectionMatchData() override;
   int ActiveSceneIndex() const override;
-  // ---- the screens (the loading canvas's matchmaking area) ----
-  bool MainMenuExists() const override;
-  void CloseMatchMakingSearchPanel() override;
-  void DisableMatchmakingCancelButton() override;
-  void SetMatchmakingSearchButtonActive(bool active) override;
-  void FriendlyBattleCode(int32_t code) override { friendlyCode = code; }
-  void SetFriendlyJoinMessage() override { friendlyJoinMessage = true; }
-  void EnableMatchMakingPanel(bool on) override;
-  bool CheckIfMatchmakingPanelIsActive() const override;
-  void ShowMatchFound() override;
-  void ClearCancelButtonClicked() override;
+  // ---- the screens: the menu's matchmaking panel and the searching view ----
+  bool MainMenuExists() const override { return screens_.MainMenuExists(); }
+  void CloseMatchMakingSearchPanel() override { screens_.CloseMatchMakingSearchPanel(); }
+  void DisableMatchmakingCancelButton() override { screens_.DisableMatchmakingCancelButton(); }
+  void SetMatchmakingSearchButtonActive(bool active) override { screens_.SetMatchmakingSearchButtonActive(active); }
+  void FriendlyBattleCode(int32_t code) override { screens_.FriendlyBattleCode(code); }
+  void SetFriendlyJoinMessage() override { screens_.SetFriendlyJoinMessage(); }
+  void EnableMatchMakingPanel(bool on) override { screens_.EnableMatchMakingPanel(on); }
+  bool CheckIfMatchmakingPanelIsActive() const override { return screens_.CheckIfMatchmakingPanelIsActive(); }
+  void ShowMatchFound() override { screens_.ShowMatchFound(); }
+  void ClearCancelButtonClicked() override { screens_.ClearCancelButtonClicked(); }
 
   // ---- core::OngoingMatchClient ----
   bool CheckOngoingMatchOnMatchmaking(const nlohmann::json& match) override;
   // The login's running match (the menu load's check).
   bool CheckOngoingMatchOnStart(const nlohmann::json& match);
 
-  int32_t friendlyCode = 0;
-  bool friendlyJoinMessage = false;
-
  private:
   platform::engine::Runtime& runtime_;
   std::function<ConnectionManager*()> flow_;
   network::matchmaking::GameliftClient* client_ = nullptr;
+  MatchmakingScreenRequests screens_;
 };
 
 }  // namespace client

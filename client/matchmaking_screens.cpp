@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <utility>
 
 #include "client/screen_parts.h"
 #include "client/connection_manager.h"
@@ -116,6 +117,7 @@ void MatchMakingSearchPanel::SetSearchingPanelActive(bool active, std::function<
     fading_ = false;
     tip_->SetText(kTips[tipIndex_++ % std::size(kTips)]);
     const bool coop = isCoOpGamePlay && isCoOpGamePlay();
+    const auto& texts = LoadingManager::Of(runtime()).texts;
     SetMatchmakingSearchPanelText(coop ? texts.lookingCoop : texts.lookingForBattle);
     // From wherever an earlier fade left them.
     FadeAll(1, 1, 0.25f, 0.25f, nullptr);
@@ -240,7 +242,9 @@ void MatchMakingPanel::Initialize(ui::RectTransform& parent, MatchMakingPanelDep
     // It outlives the menu: it holds the client's cancel, not the panel.
     view->cancelButton()->onClick.AddListener([rt = &runtime(), cancel = deps_.matchmakingCancel] {
       Click();
-      LoadingManager::Of(*rt).isCancelButtonClicked = true;
+      auto& loading = LoadingManager::Of(*rt);
+      loading.isCancelButtonClicked = true;
+      if (auto invitation = std::exchange(loading.invitationCancel, nullptr)) invitation();
       if (cancel) cancel();
     });
   }
@@ -376,7 +380,9 @@ MatchMakingPanel* MatchmakingScreenRequests::Panel() const {
 
 void MatchmakingScreenRequests::CloseMatchMakingSearchPanel() {
   if (auto* panel = Panel()) return panel->CloseMatchMakingSearchPanel();
-  LoadingManager::Of(runtime_).EnableMatchMakingPanel(false);
+  // Outside the menu only a search's view closes; a match scene load keeps its canvas.
+  auto& loading = LoadingManager::Of(runtime_);
+  if (loading.matchMakingParent) loading.EnableMatchMakingPanel(false);
 }
 
 void MatchmakingScreenRequests::FriendlyBattleCode(int32_t code) {
@@ -388,9 +394,8 @@ void MatchmakingScreenRequests::SetFriendlyJoinMessage() {
 }
 
 void MatchmakingScreenRequests::ShowMatchFound() {
-  if (auto* view = LoadingManager::Of(runtime_).searchingView)
-    if (auto* search = dynamic_cast<MatchMakingSearchPanel*>(view))
-      search->SetMatchmakingSearchPanelText(search->texts.matchFound);
+  auto& loading = LoadingManager::Of(runtime_);
+  if (loading.searchingView) loading.searchingView->SetMatchmakingSearchPanelText(loading.texts.matchFound);
 }
 
 void MatchmakingScreenRequests::SetCancelButton(bool enabled) {

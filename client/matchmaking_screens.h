@@ -37,12 +37,6 @@ class Text;
 
 namespace client {
 
-// The searching view's texts (the lobby configuration's matchmaking texts).
-struct MatchmakingTexts {
-  std::string reconnecting = "Reconnecting", lookingForBattle = "Looking for battle", lookingCoop = "Looking for partner",
-              waitingForOpponent = "Waiting for opponent", matchFound = "Match found", matchFinished = "Match is finished";
-};
-
 class MatchMakingSearchPanel final : public platform::engine::Behaviour, public SearchingView {
  public:
   // Builds the view under `parent` (the loading canvas) and registers it
@@ -51,7 +45,6 @@ class MatchMakingSearchPanel final : public platform::engine::Behaviour, public 
 
   // Whether the co-op text is the mode text; read when the view opens.
   std::function<bool()> isCoOpGamePlay;
-  MatchmakingTexts texts;
 
   // SearchingView
   void SetSearchingPanelActive(bool active, std::function<void()> deactivate, bool isCancelButtonClicked) override;

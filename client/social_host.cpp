@@ -1,6 +1,8 @@
 #include "client/social_host.h"
 
 #include "client/connection_manager.h"
+#include "client/loading_manager.h"
+#include "client/matchmaking_screens.h"
 #include "core/service.h"
 #include "core/user.h"
 #include "host/client_manager.h"
@@ -107,6 +109,24 @@ void ClientSocialHost::AddOpponentAsFriend(bool botMatch, const std::string& bot
 bool ClientSocialHost::CheckIfOpponentIsFriend() const {
   auto* root = host::ClientManager::Instance();
   return friends.CheckIfOpponentIsFriend(root ? root->opponentId : std::string());
+}
+
+void ClientSocialHost::ShowWaitingForOpponent(std::function<void()> cancel) {
+  auto& loading = LoadingManager::Of(runtime_);
+  loading.isCancelButtonClicked = false;
+  loading.EnableMatchMakingPanel(true);
+  SearchingView* view = loading.searchingView;
+  if (view) view->SetMatchmakingSearchPanelText(loading.texts.waitingForOpponent);
+  loading.invitationCancel = std::move(cancel);
+}
+
+void ClientSocialHost::CloseMatchMakingSearchPanel() {
+  LoadingManager::Of(runtime_).invitationCancel = nullptr;
+  MatchmakingScreenRequests(runtime_).CloseMatchMakingSearchPanel();
+}
+
+void ClientSocialHost::SetMatchmakingCancelButtonActive(bool active) {
+  MatchmakingScreenRequests(runtime_).SetMatchmakingSearchButtonActive(active);
 }
 
 SocialClient* MakeSocialClient(platform::engine::Runtime& runtime, SocialTokenFetch token, SocialClientOptions options) {

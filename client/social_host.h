@@ -36,6 +36,15 @@ class ClientSocialHost : public network::social::SocialClientHost, public core::
   network::social::UserBasicData BotOpponent() const override { return botOpponent_; }
   void AddOpponentAsFriend(bool botMatch, const std::string& botName, int32_t botAvatarIndex) override;
   bool CheckIfOpponentIsFriend() const override;
+  // The loading canvas's searching view: an invitation waits there for its answer.
+  void ShowWaitingForOpponent(std::function<void()> cancel) override;
+  void CloseMatchMakingSearchPanel() override;
+  void SetMatchmakingCancelButtonActive(bool active) override;
+  // The social screen's floating message, while the screen exists.
+  void ShowSocialSystemFadingText(const std::string& text) override {
+    if (showFadingText) showFadingText(text);
+  }
+  std::function<void(const std::string&)> showFadingText;
 
   network::social::SocialSystemManager friends;
   network::social::FriendListPanel friendList;

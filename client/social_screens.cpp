@@ -5,6 +5,7 @@
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/audio_manager.h"
+#include "core/assets/localization.h"
 #include "core/service.h"
 #include "core/services/content.h"
 #include "core/user.h"
@@ -28,6 +29,7 @@ using platform::task::Task;
 namespace {
 
 constexpr float kRowHeight = 120;
+constexpr double kFloatingSeconds = 2.0;
 
 
 // A small button on a row or popup, placed at x from the parent's centre.
@@ -142,6 +144,10 @@ void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager
   SmallButton("RejectButton", ui::Rt(*invitePopup_), "REJECT", 150, -100, [this] {
     if (host_->popups.RejectMatchButton) host_->popups.RejectMatchButton();
   });
+  // Above every panel of the screen.
+  floatingText_ = Label("FloatingText", canvas, "", 44, {1000, 100}, -400);
+  Show(&floatingText_->gameObject(), false);
+  host.showFadingText = [this](const std::string& text) { ShowFloatingText(text); };
 
   auto& hooks = host_->friendList.hooks;
   hooks.openDeletePopUp = [this](const std::string& id) { OpenFriendDeletePopUp(id); };
@@ -169,6 +175,7 @@ void SocialScreen::OnDestroy() {
   hooks.openDeletePopUp = nullptr;
   hooks.openFriendlyMatchPopUp = nullptr;
   hooks.openProfile = nullptr;
+  host_->showFadingText = nullptr;
 }
 
 // ---- The list page ----
@@ -229,9 +236,22 @@ void SocialScreen::OpenFriendlyMatchPopUp(const std::string& opponentUserId) {
   matchPvp_->onClick.AddListener([start] { start(true); });
   auto* user = core::User::Instance();
   const bool canCoop = user && user->CanJoinCoop();
-  SetButton(matchCoop_, canCoop);
+  // A player who may not join co-op sees the button grey; it only says why.
+  SetButton(matchCoop_, true);
+  if (!canCoop) matchCoop_->gameObject().GetComponent<ui::Image>()->SetColor(kDisabled);
   matchCoop_->onClick.RemoveAllListeners();
-  if (canCoop) matchCoop_->onClick.AddListener([start] { start(false); });
+  if (canCoop) {
+    matchCoop_->onClick.AddListener([start] { start(false); });
+  } else {
+    const bool noAdsLeft = user && user->CoopRemainingAdCount < 1;
+    matchCoop_->onClick.AddListener([this, noAdsLeft] {
+      ShowFloatingText(noAdsLeft ? core::LocalizationManager::GetTextWithKeyWithDefault(
+                                       core::LocalizedStringEnum::COOPADCAPMESSAGE,
+                                       "Wait until your Co-Op rights are filled.")
+                                 : core::LocalizationManager::GetTextWithKeyWithDefault(
+                                       core::LocalizedStringEnum::COOPCAPMESSAGE, "Watch an ad to play Co-Op."));
+    });
+  }
   matchPopup_->SetActive(true);
 }
 
@@ -365,7 +385,15 @@ void SocialScreen::SyncProfile() {
     if (profileTexts_[i]->text() != texts[i]) profileTexts_[i]->SetText(texts[i]);
 }
 
+void SocialScreen::ShowFloatingText(const std::string& text) {
+  floatingText_->SetText(text);
+  Show(&floatingText_->gameObject(), true);
+  floatingUntil_ = runtime().time().unscaledTime() + kFloatingSeconds;
+}
+
 void SocialScreen::LateUpdate() {
+  if (floatingText_ && floatingText_->gameObject().activeSelf() && runtime().time().unscaledTime() >= floatingUntil_)
+    Show(&floatingText_->gameObject(), false);
   if (!host_) return;
   if (list_->activeSelf()) SyncList();
   SyncPopups();

@@ -48,6 +48,9 @@ class SocialScreen final : public platform::engine::Behaviour {
   void CloseFriendProfilePanel();
   // Every popup and the profile closed (page switches).
   void CloseAllFriendPanels();
+  // A message over the screen for 2 s (the social service's errors, the co-op refusal).
+  void ShowFloatingText(const std::string& text);
+  const platform::ui::Text* floatingText() const { return floatingText_; }
 
   // Entered in the add-friend popup.
   platform::ui::InputField* addFriendInput() const { return addFriendInput_; }
@@ -79,12 +82,13 @@ class SocialScreen final : public platform::engine::Behaviour {
                                *profile_ = nullptr, *requestPopup_ = nullptr, *invitePopup_ = nullptr;
   platform::ui::RectTransform* rows_ = nullptr;
   platform::ui::Text *allFriends_ = nullptr, *playerId_ = nullptr, *requestName_ = nullptr, *inviteName_ = nullptr,
-                     *inviteDeck_ = nullptr;
+                     *inviteDeck_ = nullptr, *floatingText_ = nullptr;
   std::vector<platform::ui::Text*> profileTexts_;
   platform::ui::Button *deleteConfirm_ = nullptr, *matchPvp_ = nullptr, *matchCoop_ = nullptr;
   platform::ui::InputField* addFriendInput_ = nullptr;
   std::vector<Row> rowWidgets_;
   std::string deleteUserId_, matchUserId_;
+  double floatingUntil_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

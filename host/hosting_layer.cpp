@@ -224,6 +224,8 @@ void SidecarHostingLayer::AcceptPlayerSession(const std::string& playerSessionId
   for (const auto& s : accepted_)
     if (s == playerSessionId) return;
   accepted_.push_back(playerSessionId);
+  // The fleet manager hands the player its connection once the session is taken.
+  platform::task::Forget(Call("POST", "/accept", json{{"player_session_id", playerSessionId}}.dump(), 2));
 }
 
 Task<void> SidecarHostingLayer::ProcessEnding() {

@@ -12,6 +12,7 @@
 //                                          "session.player_sessions": "<JSON array text>"}}
 //                      polled every 0.5 s while ready
 //   POST /allocate     <session JSON>          when started holding its session
+//   POST /accept       {"player_session_id": "..."}  for each player session taken
 //   POST /shutdown     {}                      at termination
 //
 // A player session is {"player_session_id", "player_id", "status"} with the

@@ -250,6 +250,12 @@ int RunFlowClient(const FlowClientArgs& args) {
     };
     // A match on a match server (with --matchmaking), and one left in the last frame.
     std::unique_ptr<::client::NetworkBattleSession> serverMatch, leftMatch;
+    // The server match leaves: its objects go in the next frame, then `leftMatch` is freed.
+    auto retireServerMatch = [&] {
+      ping.reset();
+      serverMatch->Leave();
+      leftMatch = std::move(serverMatch);
+    };
     ::client::ClientApp* appPtr = nullptr;
     bool matchOver = false, leaving = false, serverMatchEnded = false;
     auto flowOf = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
@@ -314,12 +320,9 @@ int RunFlowClient(const FlowClientArgs& args) {
       };
       const int32_t trophy = core::User::Instance() ? std::max(0, core::User::Instance()->Trophy) : 0;
       serverMatch = std::make_unique<::client::NetworkBattleSession>(runtime, content.value(), std::move(o), trophy);
+      // The round-trip text shows for test users, as the login said.
+      ping = std::make_unique<ScreenPing>(runtime, *serverMatch, flow() && flow()->showLatencyOnMatch);
     };
-    // A join the server did not take before it placed the player (its
-    // player sessions may not be accepted yet) is tried again a second later.
-    constexpr int kJoinAttempts = 5;
-    int joinAttempts = 0;
-    double joinRetryAt = -1;
     if (matchmaking) {
       appOptions.flow.checkOngoingMatchOnStart = [&matchmakingPort](const nlohmann::json& match) {
         return matchmakingPort.CheckOngoingMatchOnStart(match);
@@ -327,17 +330,14 @@ int RunFlowClient(const FlowClientArgs& args) {
       appOptions.flow.matchNetworkExists = [&serverMatch] { return serverMatch != nullptr; };
       appOptions.flow.connectToMatchServer = connectServerMatch;
       appOptions.flow.dropMatchNetwork = [&] {
-        if (!serverMatch) return;
-        serverMatch->Leave();
-        leftMatch = std::move(serverMatch);
+        if (serverMatch) retireServerMatch();
       };
       appOptions.flow.setCurrentArena = [&matchArena](int32_t arena) { matchArena = arena; };
     }
     appOptions.buildScene = [&](int scene) {
       if (serverMatch && scene != ::client::kPvpScene) {
         // The match scene went (a relog): its objects are marked gone but not freed yet.
-        serverMatch->Leave();
-        leftMatch = std::move(serverMatch);
+        retireServerMatch();
       }
       switch (scene) {
         case ::client::kLoginScene:
@@ -386,7 +386,6 @@ int RunFlowClient(const FlowClientArgs& args) {
         case ::client::kPvpScene: {
           if (matchmaking) {
             makeServerMatch();
-            joinAttempts = 0;
             matchOver = false;
             break;
           }
@@ -440,32 +439,23 @@ int RunFlowClient(const FlowClientArgs& args) {
         matchOver = serverMatchEnded;
         serverMatchEnded = false;
       }
+      // The supervisor names a match server only once it has taken the
+      // player's session, so a refused join means the match is gone.
       if (serverMatch && !serverMatch->match().placed() && serverMatch->match().sentAway()) {
-        serverMatch->Leave();
-        leftMatch = std::move(serverMatch);
-        if (++joinAttempts < kJoinAttempts) {
-          joinRetryAt = runtime.time().unscaledTime() + 1.0;
-        } else {
-          serverMatchEnded = true;
-          matchmaking->host.clear();
-        }
-      } else if (!serverMatch && joinRetryAt >= 0 && runtime.time().unscaledTime() >= joinRetryAt) {
-        joinRetryAt = -1;
-        if (runtime.scenes().activeSceneIndex() == ::client::kPvpScene) {
-          makeServerMatch();
-          connectServerMatch();
-        }
+        retireServerMatch();
+        serverMatchEnded = true;
+        matchmaking->host.clear();
       }
       if (serverMatch) {
         if (serverMatch->quitRequested()) {
-          serverMatch->Leave();
-          leftMatch = std::move(serverMatch);
+          retireServerMatch();
           serverMatchEnded = true;
           matchmaking->host.clear();
           runtime.settings().DeleteKey(kSessionKey);
           runtime.settings().DeleteKey(kSessionMatchKey);
         } else {
           serverMatch->Frame();
+          if (ping) ping->Frame();
           auto& loading = ::client::LoadingManager::Of(runtime);
           if (loading.loadingCanvas && serverMatch->match().joined() && serverMatch->match().clientManager())
             loading.EnableLoadingCanvas(false);
@@ -497,10 +487,7 @@ int RunFlowClient(const FlowClientArgs& args) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
     }
-    if (serverMatch) {
-      serverMatch->Leave();
-      leftMatch = std::move(serverMatch);
-    }
+    if (serverMatch) retireServerMatch();
     if (leftMatch) {
       if (args.stepped) runtime.Step(0);
       else runtime.RunFrame();

@@ -1,17 +1,31 @@
 #include "apps/client/screen_ping.h"
 
+#include "client/network_match.h"
+
 namespace mtd::client {
 
 using battle::screen::BattleUIManager;
 using battle::screen::PingIndicator;
 
 ScreenPing::ScreenPing(platform::engine::Runtime& runtime, battle::screen::BattleSession& session, bool showLatency)
-    : session_(session), display_(runtime, *this) {
+    : ScreenPing(
+          runtime, [&session] { return session.currentScreen(); },
+          [&session] {
+            const battle::screen::LocalBotMatch* match = session.currentMatch();
+            return match ? match->PingMilliseconds() : 0;
+          },
+          showLatency) {}
+
+ScreenPing::ScreenPing(platform::engine::Runtime& runtime, ::client::NetworkBattleSession& session, bool showLatency)
+    : ScreenPing(
+          runtime, [&session] { return session.screen(); }, [&session] { return session.match().PingMilliseconds(); },
+          showLatency) {}
+
+ScreenPing::ScreenPing(platform::engine::Runtime& runtime, std::function<BattleUIManager*()> screen,
+                       std::function<int()> pingMilliseconds, bool showLatency)
+    : currentScreen_(std::move(screen)), display_(runtime, *this) {
   display_.showLatency = showLatency;
-  display_.roundTrip = [this] {
-    const battle::screen::LocalBotMatch* match = session_.currentMatch();
-    return match ? match->PingMilliseconds() / 1000.0 : 0.0;
-  };
+  display_.roundTrip = [ping = std::move(pingMilliseconds)] { return ping() / 1000.0; };
 }
 
 ScreenPing::~ScreenPing() {
@@ -23,7 +37,7 @@ ScreenPing::~ScreenPing() {
 }
 
 void ScreenPing::Frame() {
-  BattleUIManager* screen = session_.currentScreen();
+  BattleUIManager* screen = currentScreen_();
   if (!screen || screen == screen_.get()) return;
   screen_ = platform::engine::Ref<BattleUIManager>(screen);
   screen->pingDisplay.initialize = [this] { display_.Initialize(); };

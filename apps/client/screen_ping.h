@@ -1,13 +1,19 @@
 // The battle screen's ping display driven by the session: the network
 // layer's display reads the session's round trip and writes the screen's
-// text and icon. It follows the session from match to match.
+// text and icon. It follows the session from match to match. A match on a
+// match server shows the round trip its connection measures.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "battle/screen/battle_session.h"
 #include "network/match/keep_alive.h"
 #include "platform/engine/ref.h"
+
+namespace client {
+class NetworkBattleSession;
+}
 
 namespace mtd::client {
 
@@ -15,6 +21,7 @@ class ScreenPing : public network::match::PingDisplayPort {
  public:
   // showLatency: whether the round-trip text shows (test users only).
   ScreenPing(platform::engine::Runtime& runtime, battle::screen::BattleSession& session, bool showLatency);
+  ScreenPing(platform::engine::Runtime& runtime, ::client::NetworkBattleSession& session, bool showLatency);
   ~ScreenPing() override;
   ScreenPing(const ScreenPing&) = delete;
   ScreenPing& operator=(const ScreenPing&) = delete;
@@ -31,8 +38,10 @@ class ScreenPing : public network::match::PingDisplayPort {
   void ShowIcon() override;
 
  private:
+  ScreenPing(platform::engine::Runtime& runtime, std::function<battle::screen::BattleUIManager*()> screen,
+             std::function<int()> pingMilliseconds, bool showLatency);
   battle::screen::PingIndicator* Indicator() const;
-  battle::screen::BattleSession& session_;
+  std::function<battle::screen::BattleUIManager*()> currentScreen_;
   platform::engine::Ref<battle::screen::BattleUIManager> screen_;
   network::match::NetworkPingDisplay display_;
 };

@@ -11,7 +11,10 @@
 // {"address", "port", "session_id", "player_sessions": [{"player_id",
 // "player_session_id"}]}, or 503 when every process is busy and the maximum
 // is reached. A ready process is marked allocated and a replacement started;
-// with none ready a process is started holding the session. Exited
+// with none ready a process is started holding the session. The answer comes
+// once the process has accepted every player session of the allocation (its
+// POST /accept), so a player who joins at once is taken; a process that
+// exits or does not accept within 30 s gets a 503 instead. Exited
 // processes are reaped, one silent for 10 s is killed and replaced, and on
 // SIGTERM every match is ended the forced way (SIGTERM to each server).
 #include <fmt/format.h>
@@ -25,11 +28,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +51,8 @@ using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kSilentSeconds = 10;
+// How long an allocation waits for its process to accept the player sessions.
+constexpr auto kAcceptWait = std::chrono::seconds(30);
 
 struct Options {
   int warm = 1;
@@ -62,12 +69,21 @@ std::string RandomId(const char* prefix) {
   return fmt::format("{}-{:016x}", prefix, rng());
 }
 
+// The player sessions of one allocation and which of them the process
+// accepted. Shared with the waiting answer, which may outlive the process.
+struct Placement {
+  std::set<std::string> expected, accepted;
+  bool failed = false;  // the process went before accepting them
+  bool done() const { return failed || accepted == expected; }
+};
+
 // One match server process and the sidecar that answers it.
 struct Process {
   pid_t pid = -1;
   int port = 0;
   std::string state = "Starting";  // Starting, Ready, Allocated, Shutdown
   json annotations = json::object();
+  std::shared_ptr<Placement> placement;
   Clock::time_point lastContact = Clock::now();
   std::unique_ptr<httplib::Server> sidecar;
   std::thread thread;
@@ -149,6 +165,30 @@ class Supervisor {
       }
       raw->annotations = body;
       raw->state = "Allocated";
+      res.set_content("{}", "application/json");
+    });
+    // The process took a player session: its status becomes ACTIVE, and the
+    // allocation waiting for it may be answered.
+    p->sidecar->Post("/accept", [this, raw, touch](const httplib::Request& req, httplib::Response& res) {
+      touch();
+      const json body = json::parse(req.body, nullptr, false);
+      if (!body.is_object() || !body.contains("player_session_id") || !body["player_session_id"].is_string()) {
+        res.status = 400;
+        return;
+      }
+      const std::string id = body["player_session_id"];
+      std::lock_guard lock(mutex_);
+      if (raw->placement && raw->placement->expected.count(id)) raw->placement->accepted.insert(id);
+      auto listed = raw->annotations.find("session.player_sessions");
+      if (listed != raw->annotations.end() && listed->is_string()) {
+        json sessions = json::parse(listed->get<std::string>(), nullptr, false);
+        if (sessions.is_array()) {
+          for (auto& s : sessions)
+            if (s.is_object() && s.value("player_session_id", "") == id) s["status"] = "ACTIVE";
+          *listed = sessions.dump();
+        }
+      }
+      accepted_.notify_all();
       res.set_content("{}", "application/json");
     });
     p->sidecar->Post("/shutdown", [this, raw, touch](const httplib::Request&, httplib::Response& res) {
@@ -242,12 +282,14 @@ class Supervisor {
     }
     for (auto it = processes_.begin(); it != processes_.end();) {
       if ((*it)->exited) {
+        if ((*it)->placement) (*it)->placement->failed = true;
         dead.push_back(std::move(*it));
         it = processes_.erase(it);
       } else {
         ++it;
       }
     }
+    if (!dead.empty()) accepted_.notify_all();
     return dead;
   }
 
@@ -269,9 +311,11 @@ class Supervisor {
     }
     const std::string sessionId = RandomId("gs");
     json sessions = json::array(), out = json::array();
+    auto placement = std::make_shared<Placement>();
     for (const auto& player : body.value("players", json::array())) {
       if (!player.is_string()) continue;
       const std::string ps = RandomId("ps");
+      placement->expected.insert(ps);
       sessions.push_back({{"player_session_id", ps}, {"player_id", player}, {"status", "RESERVED"}});
       out.push_back({{"player_id", player}, {"player_session_id", ps}});
     }
@@ -281,7 +325,7 @@ class Supervisor {
                            {"session.matchmaker_data", body.value("matchmaker_data", std::string("{}"))},
                            {"session.game_properties", props.dump()},
                            {"session.player_sessions", sessions.dump()}};
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     Process* target = nullptr;
     for (auto& p : processes_)
       if (p->state == "Ready") {
@@ -299,8 +343,16 @@ class Supervisor {
       res.set_content(R"({"error": "no match server free"})", "application/json");
       return;
     }
+    target->placement = placement;
+    const int port = target->port;
     TopUp();
-    res.set_content(json{{"address", "127.0.0.1"}, {"port", target->port}, {"session_id", sessionId},
+    // `target` may be reaped while this waits; only the placement is read.
+    if (!accepted_.wait_for(lock, kAcceptWait, [&] { return placement->done(); }) || placement->failed) {
+      res.status = 503;
+      res.set_content(R"({"error": "the match server did not take its session"})", "application/json");
+      return;
+    }
+    res.set_content(json{{"address", "127.0.0.1"}, {"port", port}, {"session_id", sessionId},
                          {"player_sessions", out}}
                         .dump(),
                     "application/json");
@@ -332,6 +384,7 @@ class Supervisor {
 
   Options options_;
   std::mutex mutex_;
+  std::condition_variable accepted_;
   std::vector<std::unique_ptr<Process>> processes_;
   int nextSlot_ = 0;
 };

@@ -67,6 +67,15 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   w.Wait([&] { return w.InMenu(); });
   EXPECT_EQ(TextAt("MainMenuCanvas/UserName"), "Player");
   EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
+  // The searching view speaks the lobby configuration's matchmaking texts.
+  auto& loading = LoadingManager::Of(w.world.runtime);
+  loading.EnableMatchMakingPanel(true);
+  w.world.runtime.Step(0);
+  EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "Looking for a battle");
+  loading.OpenReconnectionAndInfoPanel(InfoState::MatchCancel);
+  w.world.runtime.Step(0);
+  EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "The match is over");
+  loading.EnableMatchMakingPanel(false);
   EXPECT_TRUE(PressButton("MainMenuCanvas/PvpButton"));
   EXPECT_EQ(w.battles, 1);
   // A maintenance countdown holds every battle button and shows on the announcement line.

@@ -8,8 +8,14 @@
 
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
+#include "client/loading_manager.h"
+#include "client/matchmaking_screens.h"
+#include "client/screen_parts.h"
+#include "platform/ui/rect_transform.h"
 #include "core/service.h"
 #include "core/services/host_and_social.h"
+#include "core/user.h"
+#include "platform/ui/text.h"
 #include "host/client_manager.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/widgets.h"
@@ -19,6 +25,7 @@ namespace {
 
 using namespace network::social;
 using nlohmann::json;
+using parts::Canvas;
 
 struct Socket : platform::ws::TextSocket {
   platform::ws::TextSocketEvents events;
@@ -130,6 +137,58 @@ TEST(SocialScreensTest, TheFriendListDrawsEachRowsButtonsAndTheyAnswerThroughThe
   EXPECT_FALSE(IsShown("Rows/Row1"));
   ASSERT_TRUE(PressButton("FriendList/CloseButton"));
   EXPECT_EQ(w.client->currentPage, ClientPages::MAIN_MENU);
+}
+
+TEST(SocialScreensTest, APlayerWhoMayNotJoinCoopSeesWhyAndSendsNoInvitation) {
+  SocialWorld w;
+  auto* user = w.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->CoopRemainingMatches = 0;
+  ASSERT_TRUE(PressButton("SocialCanvas/SocialButton"));
+  struct Case {
+    int32_t adsLeft;
+    std::string message;
+  };
+  for (const Case& c : {Case{0, "Wait until your Co-Op rights are filled."}, Case{3, "Watch an ad to play Co-Op."}}) {
+    SCOPED_TRACE(c.adsLeft);
+    user->CoopRemainingAdCount = c.adsLeft;
+    const size_t sent = w.sent.size();
+    w.screen->OpenFriendlyMatchPopUp("friend");
+    ASSERT_TRUE(PressButton("FriendlyMatchPanel/FriendlyCoopButton"));
+    w.runtime.Step(0);
+    EXPECT_EQ(w.sent.size(), sent);
+    EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
+    EXPECT_EQ(w.screen->floatingText()->text(), c.message);
+    w.runtime.Step(1.9f);
+    EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
+    w.runtime.Step(0.2f);
+    EXPECT_FALSE(IsShown("SocialCanvas/FloatingText"));
+  }
+  // The service's error text is the same floating message.
+  w.Push(R"({"type":-1,"data":{"error":"No such player"}})");
+  EXPECT_TRUE(IsShown("SocialCanvas/FloatingText"));
+  EXPECT_EQ(w.screen->floatingText()->text(), "No such player");
+}
+
+TEST(SocialScreensTest, ASentInvitationWaitsOnTheSearchingViewAndItsCancelWithdrawsItOnce) {
+  SocialWorld w;
+  auto* canvas = Canvas("LoadingOverlay", 100);
+  auto* search = canvas->AddComponent<MatchMakingSearchPanel>();
+  search->Build(platform::ui::Rt(*canvas));
+  auto* menu = Canvas("MainMenuCanvas", 20);
+  menu->AddComponent<MatchMakingPanel>()->Initialize(platform::ui::Rt(*menu), {});
+  w.client->CreateMatch("pvp", "friend", {});
+  w.runtime.Step(0);
+  EXPECT_EQ(w.Last()["type"], "create_match");
+  auto& loading = LoadingManager::Of(w.runtime);
+  EXPECT_TRUE(loading.CheckIfMatchmakingPanelIsActive());
+  EXPECT_EQ(search->statusText(), "Waiting for opponent");
+  ASSERT_TRUE(PressButton("MatchmakingArea/CancelButton"));
+  w.runtime.Step(0);
+  EXPECT_EQ(w.Last()["type"], "cancel_match_request");
+  const size_t sent = w.sent.size();
+  ASSERT_TRUE(PressButton("MatchmakingArea/CancelButton"));
+  w.runtime.Step(0);
+  EXPECT_EQ(w.sent.size(), sent);
 }
 
 TEST(SocialScreensTest, AnInvitationPopupShowsTheInvitersDeckAndItsAnswerReachesTheService) {

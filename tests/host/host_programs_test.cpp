@@ -102,6 +102,13 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
   sidecar.Allocate("gs-1", kTeams, "{}", kPlayerSessions);
   ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  // Both player sessions were taken and the fleet manager told so, one call each.
+  WaitForCalls(sidecar, "/accept", 2, 10);
+  std::vector<std::string> accepted;
+  for (const auto& c : sidecar.Calls())
+    if (c.path == "/accept") accepted.push_back(nlohmann::json::parse(c.body).value("player_session_id", ""));
+  std::sort(accepted.begin(), accepted.end());
+  EXPECT_EQ(accepted, (std::vector<std::string>{"ps-1", "ps-2"}));
   auto first = Client("u1", "ps-1");
   auto second = Client("u2", "ps-2");
   EXPECT_EQ(first->Wait(180), 0) << first->Output();
@@ -307,6 +314,13 @@ TEST_F(SupervisorTest, PlacesTwoAllocationsOnTwoPortsReplacesAKilledProcessAndRe
   ASSERT_EQ(a->status, 200) << a->body;
   const auto placedA = nlohmann::json::parse(a->body);
   EXPECT_EQ(placedA["player_sessions"].size(), 2u);
+  {
+    // The answer waited for the process to take both players' sessions, so
+    // a player who joins at once is taken.
+    std::ifstream log(dir / ("server-" + std::to_string(placedA["port"].get<int>()) + ".out"));
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("Describe player sessions outcome is success!"), std::string::npos) << text;
+  }
   ASSERT_GT(WaitForReady(c, -1, 30), 0);  // the pool is topped up
   auto b = c.Post("/allocations", request.dump(), "application/json");
   ASSERT_TRUE(b);

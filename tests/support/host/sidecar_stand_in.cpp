@@ -53,6 +53,10 @@ SidecarStandIn::SidecarStandIn() : impl_(std::make_unique<Impl>()) {
     im.state = "Allocated";
     res.set_content("{}", "application/json");
   });
+  im.server.Post("/accept", [record](const httplib::Request& req, httplib::Response& res) {
+    record(req);
+    res.set_content("{}", "application/json");
+  });
   im.server.Post("/shutdown", [&im, record](const httplib::Request& req, httplib::Response& res) {
     record(req);
     std::lock_guard lock(im.mutex);

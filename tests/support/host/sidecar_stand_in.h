@@ -1,5 +1,5 @@
 // A stand-in for the fleet manager's sidecar on loopback (cpp-httplib): it
-// takes a match server's /ready, /health, /allocate and /shutdown, answers
+// takes a match server's /ready, /health, /allocate, /accept and /shutdown, answers
 // /gameserver with the state the test gives it, and can answer garbage.
 #pragma once
 

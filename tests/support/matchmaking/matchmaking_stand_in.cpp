@@ -319,7 +319,7 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
     if (options.allocatorUrl.empty()) return std::nullopt;
     httplib::Client client(options.allocatorUrl);
     client.set_connection_timeout(5);
-    client.set_read_timeout(30);
+    client.set_read_timeout(40);  // the supervisor waits up to 30 s for the sessions
     auto res = client.Post("/allocations", request.dump(), "application/json");
     if (!res || res->status != 200) return std::nullopt;
     json reply = json::parse(res->body, nullptr, false);
