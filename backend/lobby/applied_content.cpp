@@ -24,6 +24,11 @@ platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& con
   enemies.CoopArenaModifierPool = tables.CoopArenaModifierPool;
   enemies.ModifiersEnabledAtCoop = tables.ModifiersEnabledAtCoop;
   content.match.enemies = std::move(enemies);
+  // The end screen's chests and passive events as applied; the avatar
+  // records are the game's own and stay.
+  content.match.rewards.Chests = tables.Chests;
+  content.match.rewards.passiveEventLobbyData = tables.passiveEventLobbyData;
+  content.match.rewards.errors.clear();
 
   core::lobby::BotSections bots;
   for (const auto& d : tables.BotDecks)

@@ -25,6 +25,7 @@
 #include "core/services/content.h"
 #include "core/lobby/bot_sections.h"
 #include "core/lobby/enemy_sections.h"
+#include "core/lobby/reward_sections.h"
 #include "core/lobby/unit_records.h"
 
 namespace backend::lobby {
@@ -383,14 +384,7 @@ struct MatchmakingTexts {
       waitingForOpponentLocalizedString, matchFoundLocalizedString, matchFinishedString;
 };
 
-struct PassiveEventLobbyData {
-  int32_t eventType = 0;
-  int32_t eventIcon = 0;
-  int32_t eventThreshold = 0;
-  int64_t eventStartDate = 0;
-  int64_t eventEndDate = 0;
-  std::string eventPopUpHeader, eventPopUpSubHeader, eventPopUpInfo, eventAssetId;
-};
+using PassiveEventLobbyData = core::lobby::PassiveEventLobbyData;
 
 // Makes a new list of `length` that holds the first entries of `list` (up to
 // the shorter of the two); the other slots are empty.

@@ -1,5 +1,7 @@
 #include "battle/screen/battle_result_panel.h"
 
+#include "core/user.h"
+
 #include <algorithm>
 
 #include "battle/flow/total_unit_damage_calculator.h"
@@ -11,6 +13,7 @@
 #include "core/lobby/lobby_configuration.h"
 #include "core/lobby/unit_records.h"
 #include "core/services/analytics.h"
+#include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -117,6 +120,24 @@ std::string CurrencyIcon(bool isGold, int amount) {
          : amount <= 6499 ? "Barrel" : amount <= 13999 ? "Vagon" : "Mountain";
   }
   return std::string(isGold ? "Gold" : "Gem") + size;
+}
+
+std::vector<PassiveEvent> PassiveEventsWithProgress(
+    const std::map<std::string, core::lobby::PassiveEventLobbyData>& events, const core::User* user) {
+  std::vector<PassiveEvent> out;
+  for (const auto& [id, e] : events) {
+    PassiveEvent p;
+    p.eventType = e.eventType;
+    p.eventStartDate = e.eventStartDate;
+    p.eventEndDate = e.eventEndDate;
+    p.eventThreshold = e.eventThreshold;
+    if (user) {
+      if (auto it = user->passiveEventUserData.find(id); it != user->passiveEventUserData.end())
+        p.currentAmount = it->second.eventCurrentAmount;
+    }
+    out.push_back(p);
+  }
+  return out;
 }
 
 bool GoldRushRunning(const std::vector<PassiveEvent>& events, int64_t nowMs) {

@@ -17,12 +17,14 @@
 
 #include "battle/flow/match_types.h"
 #include "core/assets/art_records.h"
+#include "core/lobby/reward_sections.h"
 #include "platform/base/math.h"
 #include "platform/tween/tween.h"
 
 namespace core {
 class AnalyticsServices;
-}
+class User;
+}  // namespace core
 namespace core::lobby {
 class LobbyConfiguration;
 }
@@ -78,12 +80,16 @@ std::string CurrencyIcon(bool isGold, int amount);
 
 // A passive event of the lobby configuration with the player's progress.
 struct PassiveEvent {
-  static constexpr int32_t GoldRush = 0;
+  static constexpr int32_t GoldRush = core::lobby::PassiveEventLobbyData::GoldRush;
   int32_t eventType = 0;
   int64_t eventStartDate = 0, eventEndDate = 0;  // UTC epoch milliseconds
   int32_t eventThreshold = 0;
   int32_t currentAmount = 0;  // the player's amount in that event
 };
+// The configuration's passive events with the player's amount in each (0
+// without a player or without progress in that event).
+std::vector<PassiveEvent> PassiveEventsWithProgress(
+    const std::map<std::string, core::lobby::PassiveEventLobbyData>& events, const core::User* user);
 // A gold rush runs now (strictly inside its dates) and the player is still
 // below its threshold.
 bool GoldRushRunning(const std::vector<PassiveEvent>& events, int64_t nowMs);

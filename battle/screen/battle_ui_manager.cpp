@@ -10,12 +10,17 @@
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/enemy_gfx.h"
 #include "battle/screen/presentation_scripts.h"
+#include "battle/screen/thrown_views.h"
 #include "battle/screen/trap_views.h"
+#include "battle/screen/unit_beams.h"
 #include "battle/screen/effect_triggers.h"
+#include "battle/screen/hero_looks.h"
+#include "battle/flow/coop_game_managers.h"
 #include "battle/screen/kind_effects.h"
 #include "battle/flow/network_traps.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/battle_texts.h"
+#include "battle/screen/board_vfx.h"
 #include "battle/units/faction_skills.h"
 #include "core/service.h"
 #include "core/services/host_and_social.h"
@@ -37,6 +42,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
@@ -187,6 +193,10 @@ void BattleUIManager::Bind(ShownMatch* match) {
     isTutorial = match_->matchOptions().isTutorial;
     SetCoopRewardsText();
     SetArenaBackground(match_->matchOptions().arenaIndex);
+    const flow::MatchContent& content = match_->content().match;
+    avatars = content.avatars;
+    chests = content.rewards.Chests;
+    passiveEvents = PassiveEventsWithProgress(content.rewards.passiveEventLobbyData, core::User::Instance());
     if (!settingsInitialized_) {
       settingsInitialized_ = true;
       settingsPanel.InitializeSettingsPanel(isCoop);
@@ -329,8 +339,20 @@ void BattleUIManager::BuildBoard() {
   RegisterBattleEffects(*effects_);
   RegisterKindEffects(*effects_);
   effectTriggers_ = std::make_unique<EffectTriggers>(*effects_, [this](int b, int t) { return unitGraphics(b, t); });
+  for (int side = 0; side < 2; ++side) {
+    const std::string name = side == 0 ? "Player" : "Opponent";
+    blizzardVFX_[side] = PlayerBoardVFX::Create(name + "BlizzardVFX", board_, {0.75f, 0.9f, 1, 0.9f}, 5);
+  }
+  effectTriggers_->playBlizzard = [this](int board) {
+    if (PlayerBoardVFX* look = blizzardLook(board)) look->SetActive();
+  };
   enemyViews_ = std::make_unique<EnemyViews>(board_, &camera_, effects_.get());
   trapViews_ = std::make_unique<TrapViews>(board_, &camera_);
+  thrownViews_ = std::make_unique<ThrownObjectViews>(board_, &camera_);
+  unitBeams_ = std::make_unique<UnitBeams>(effects_.get());
+  // The hero spells' looks over the boards and heroes.
+  heroLooks_ = Node("HeroLooks", board_, {0, 0}, {1, 1})->AddComponent<HeroLooks>();
+  heroLooks_->Build(camera_);
   effects->transform().SetAsLastSibling();
   for (auto& view : units_) view->gfx->pool = effects_.get();
 }
@@ -356,6 +378,7 @@ void BattleUIManager::BuildPedestals() {
     const std::string side = s == 0 ? "Player" : "Opponent";
     heroPedestals_[s] = make(side + "HeroPedestal", heroAt[s], {0.75f, 0.6f, 1.0f, 1});
     bossPedestals_[s] = make(side + "BossPedestal", bossAt[s], {0.95f, 0.35f, 0.3f, 1});
+    heroParticles_[s] = HeroParticleController::Create(side + "HeroParticles", &ui::Rt(*heroPedestals_[s]->object));
   }
 }
 
@@ -1051,6 +1074,21 @@ void BattleUIManager::CoopWaveReconnectionReset(int wave, int keyAmount) {
   coopTotalKeyText_->SetText(std::to_string(keyAmount));
 }
 
+void BattleUIManager::OnCoopWaveEnd(int wave, int keys, int keysAdded) {
+  if (!isCoop) return;
+  ShowCoopWave(wave + 1);
+  // The boss models go when the new wave brings a boss or the final boss.
+  if (const auto* coop = dynamic_cast<const flow::BaseCoOpGameManager*>(Manager()))
+    if (coop->BossWaveCheck(wave) || wave + 1 == coop->coOpmaxWaveNumber) DeactiveBosses(currentBossIndex);
+  OnCoOpRewardsRefreshed(wave, keys, keysAdded);
+}
+
+void BattleUIManager::OnCoopWaveReset(int waveNumber, int keys) {
+  if (isCoop) CoopWaveReconnectionReset(waveNumber, keys);
+}
+
+void BattleUIManager::OnHealthRefilled(int side) { heroLooks_->ShowRefill(side); }
+
 int BattleUIManager::ReturnWaveCount() const { return CoopResultWaves(waveCount, isFinalBossAndIsKilled); }
 
 void BattleUIManager::SetActiveTapToScreenPanel(bool active, const std::string& text) {
@@ -1399,6 +1437,7 @@ void BattleUIManager::LateUpdate() {
   SyncEnemies();
   SyncDamageNumbers();
   effectTriggers_->Sync(match_->clientScene());
+  heroLooks_->Sync(match_->clientScene());
 }
 
 void BattleUIManager::SyncHud() {
@@ -1447,6 +1486,25 @@ void BattleUIManager::SyncUnits() {
     ui::Rt(*slots_[k]).SetAnchors(at, at);
     colliders_[k]->transform().SetPosition(slot->worldPos);
   }
+  // The board looks stand over each board's middle slot.
+  for (int side = 0; side < 2; ++side) {
+    const units::Unit* middle = match_->clientScene().unitManager(side).board().GetUnit(units::Board::WIDTH / 2,
+                                                                                     units::Board::HEIGHT / 2);
+    if (middle && blizzardVFX_[side]) {
+      const Vector2 at = camera_.WorldToView(middle->WorldPosition());
+      ui::Rt(blizzardVFX_[side]->gameObject()).SetAnchors(at, at);
+    }
+  }
+  // A Siren cast reaching a board plays that side's hero particles.
+  for (int side = 0; side < 2; ++side) {
+    std::array<bool, kSlots> shown{};
+    for (int t = 0; t < kSlots; ++t) {
+      const units::Unit& u = match_->clientScene().unit(side, t);
+      shown[static_cast<size_t>(t)] = u.IsActive() && !u.IsEmptyUnit() && u.sirenEffectShown;
+    }
+    if (SirenCastReached(shown, sirenShown_[static_cast<size_t>(side)]) && heroParticles_[side])
+      heroParticles_[side]->ActivateSirenParticle();
+  }
   for (size_t k = 0; k < units_.size(); ++k) {
     UnitView& v = *units_[k];
     units::Unit& u = match_->clientScene().unit(static_cast<int>(k) / kSlots, static_cast<int>(k) % kSlots);
@@ -1456,6 +1514,8 @@ void BattleUIManager::SyncUnits() {
     // A modifier with a look on the slots gets its objects when it first comes.
     if (const int type = Manager()->CurrentModifier().type; type >= 0) v.gfx->InitializeArenaModesEffect({type});
     v.gfx->Sync(u);
+    v.gfx->SetClockEffectActive(
+        SlowedByClock(u, match_->clientScene().unitManager(1 - static_cast<int>(k) / kSlots).board()));
     v.mergeUI.UpdateMergeLevel(u.MergeLevel());
     std::string marks;
     for (bool on : v.mergeUI.shownMarks())
@@ -1486,6 +1546,10 @@ void BattleUIManager::SyncEnemies() {
     gravedigger = go.GetComponent<flow::NetworkGravediggerTrap>();
   }
   trapViews_->Sync(porcupine, cactivist, gravedigger, match_->clientScene().spawner());
+  if (ui::EventSystem::Install(runtime()).KeyPressed("Space")) TriggerStarfalls(match_->clientScene());
+  thrownViews_->Sync(match_->clientScene());
+  unitBeams_->Sync(match_->clientScene(), Manager()->IsPlaying.Get(), runtime().time().unscaledTime(),
+                   match_->LocalPlayerIndex());
 }
 
 }  // namespace battle::screen

@@ -41,8 +41,13 @@ namespace battle::screen {
 class EffectPool;
 class EnemyViews;
 class GFXManager;
+class HeroParticleController;
+class PlayerBoardVFX;
 class TrapViews;
+class ThrownObjectViews;
+class UnitBeams;
 class EffectTriggers;
+class HeroLooks;
 
 // A top-down orthographic camera over the board rectangle: world x runs
 // left to right and world z bottom to top across the rectangle; rays go
@@ -115,7 +120,8 @@ class BattleUIManager : public platform::engine::Behaviour,
   core::AnalyticsServices* analytics = nullptr;
   BattleResultPanel& resultPanel() { return *resultPanel_; }
   // What the result panel shows besides the match: the avatar and chest
-  // records and the running passive events (none until the menus give them).
+  // records and the passive events with the player's progress; `Bind`
+  // takes them from the match's content.
   std::vector<core::AvatarSO> avatars;
   std::map<std::string, core::ChestSO> chests;
   std::vector<PassiveEvent> passiveEvents;
@@ -146,6 +152,11 @@ class BattleUIManager : public platform::engine::Behaviour,
   void OnWaveEnd() override;
   void OnHeroSpellEnabled(int side, bool enabled, float cooldown) override;
   void OnPlayerHealth(int side, int lives) override;
+  void OnHealthRefilled(int side) override;
+  void OnCoopWaveEnd(int wave, int keys, int keysAdded) override;
+  void OnCoopWaveReset(int waveNumber, int keys) override;
+  void OnCoopRewardsRefreshed(int wave, int keys, int keysAdded) override { OnCoOpRewardsRefreshed(wave, keys, keysAdded); }
+  void OnReconnectionClear() override { ReconnectionClear(); }
   void OnBattleDataReady() override;
   void ActivateBattleEndPanel(const flow::MatchResultValues& result, const std::string& gameModeId,
                               int userGameModeScore, int opponentGameModeScore,
@@ -263,8 +274,13 @@ class BattleUIManager : public platform::engine::Behaviour,
   EffectPool* effects() const { return effects_.get(); }
   EnemyViews* enemyViews() const { return enemyViews_.get(); }
   TrapViews* trapViews() const { return trapViews_.get(); }
+  ThrownObjectViews* thrownViews() const { return thrownViews_.get(); }
+  UnitBeams* unitBeams() const { return unitBeams_.get(); }
   EffectTriggers* effectTriggers() const { return effectTriggers_.get(); }
+  HeroLooks* heroLooks() const { return heroLooks_; }
   GFXManager* unitGraphics(int board, int slot) const;
+  PlayerBoardVFX* blizzardLook(int side) const { return blizzardVFX_[side == 1 ? 1 : 0]; }
+  HeroParticleController* heroParticles(int side) const { return heroParticles_[side == 1 ? 1 : 0]; }
   int currentMana = 100;
   int currentSummonCost = 10;
   std::array<int, 5> currentUnitCosts{100, 100, 100, 100, 100};
@@ -328,7 +344,10 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::unique_ptr<EffectPool> effects_;
   std::unique_ptr<EnemyViews> enemyViews_;
   std::unique_ptr<TrapViews> trapViews_;
+  std::unique_ptr<ThrownObjectViews> thrownViews_;
+  std::unique_ptr<UnitBeams> unitBeams_;
   std::unique_ptr<EffectTriggers> effectTriggers_;
+  HeroLooks* heroLooks_ = nullptr;
   std::array<UserPowerUpUnitPanel, 5> userPanels_;
   std::array<OpponentPowerUpUnitPanel, 5> opponentPanels_;
   std::array<platform::ui::Text*, 5> deckInitials_{}, opponentInitials_{};
@@ -336,6 +355,11 @@ class BattleUIManager : public platform::engine::Behaviour,
   OpponentInfo opponentInfo_;
   platform::ui::Text *userMergeInfo_ = nullptr, *opponentMergeInfo_ = nullptr;
   std::array<std::unique_ptr<Pedestal>, 2> heroPedestals_, bossPedestals_;
+  // Per side (0 the own): the blizzard's board look and the hero's particles,
+  // and which units showed the Siren look last frame.
+  std::array<PlayerBoardVFX*, 2> blizzardVFX_{};
+  std::array<HeroParticleController*, 2> heroParticles_{};
+  std::array<std::array<bool, 15>, 2> sirenShown_{};
   std::vector<platform::Vector3> playerEnemyPositions_, opponentEnemyPositions_;
   int lightEffectsSpawned_ = 0;
   platform::ui::Image* boardBackground_ = nullptr;

@@ -137,10 +137,9 @@ void EffectTriggers::SubscribeUnitEffects(units::NetworkedUnitManager& boards, f
     laser->Play();
     ++beamsPlayed_;
   });
-  // Over the middle of the board whose enemies the storm slows.
-  boardSubs_[11] = boards.BlizzardEffect.Subscribe([this, s](int board) {
-    const units::Unit* middle = s->unitManager(board).board().GetUnit(units::Board::WIDTH / 2, units::Board::HEIGHT / 2);
-    if (middle && StartSpawnedEffect(pool_, kBlizzardFx, middle->WorldPosition())) ++effectsStarted_;
+  // Over the board whose enemies the storm slows.
+  boardSubs_[11] = boards.BlizzardEffect.Subscribe([this](int board) {
+    if (playBlizzard) playBlizzard(board);
   });
 }
 

@@ -47,6 +47,9 @@ class EffectTriggers {
   // Shows a mana number at a world point (set by the screen that owns the
   // number pool; nothing is shown without it).
   std::function<void(platform::Vector3 at, int amount, bool isSteal)> showManaNumber;
+  // Plays the blizzard's look over a local board (the screen's per-side
+  // board look).
+  std::function<void(int board)> playBlizzard;
 
  private:
   void Unsubscribe();

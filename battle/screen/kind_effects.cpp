@@ -340,8 +340,7 @@ void RegisterKindEffects(EffectPool& pool) {
       {kFireBlastFx, {1, 0.5f, 0.15f, 1}},        {kDwarfBlastFx, {0.9f, 0.7f, 0.3f, 1}},
       {kDwarfMergeBlastFx, {1, 0.35f, 0.2f, 1}},  {kRankedOfficerBlastFx, {0.85f, 0.85f, 0.4f, 1}},
       {kBlackjackBlastFx, {0.3f, 0.3f, 0.35f, 1}}, {kPaladinBlastFx, {1, 0.95f, 0.6f, 1}},
-      {kPomPomBlastFx, {1, 0.4f, 0.7f, 1}},       {kMergeFx, {1, 0.95f, 0.75f, 1}},
-      {kBlizzardFx, {0.65f, 0.85f, 1, 1}}};
+      {kPomPomBlastFx, {1, 0.4f, 0.7f, 1}},       {kMergeFx, {1, 0.95f, 0.75f, 1}}};
   for (auto [tag, colour] : blasts) {
     const std::string t = tag;
     const Color c = colour;
@@ -460,7 +459,6 @@ bool StartSpawnedEffect(EffectPool& pool, const std::string& tag, Vector3 world)
       {kPaladinBlastFx, [](GameObject& g) { g.GetComponent<FireBlastVFX>()->SetAnimationActive(); }},
       {kPomPomBlastFx, [](GameObject& g) { g.GetComponent<FireBlastVFX>()->SetAnimationActive(); }},
       {kMergeFx, [](GameObject& g) { g.GetComponent<FireBlastVFX>()->SetAnimationActive(); }},
-      {kBlizzardFx, [](GameObject& g) { g.GetComponent<FireBlastVFX>()->SetAnimationActive(); }},
       {kVampirismFx, [](GameObject& g) { g.GetComponent<VampirismVFX>()->SetAnimationActive(); }},
       {kClockFx, [](GameObject& g) { g.GetComponent<ClockVFX>()->SetAnimationActive(); }},
       {kSkullFx, [](GameObject& g) { g.GetComponent<SkullVFX>()->SetAnimationActive(); }},

@@ -38,7 +38,6 @@ inline constexpr const char* kSkyriseFx = "Skyrise";
 inline constexpr const char* kSummonerFlowerFx = "SummonerFlower";
 inline constexpr const char* kWerewolfFx = "WerewolfFX";
 inline constexpr const char* kMergeFx = "MergeVFX";
-inline constexpr const char* kBlizzardFx = "BlizzardVFX";
 
 // Registers every per-kind effect's factory on the pool.
 void RegisterKindEffects(EffectPool& pool);

@@ -5,6 +5,8 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_texts.h"
+#include "battle/screen/unit_particles.h"
+#include "battle/units/board.h"
 #include "battle/units/unit.h"
 #include "core/assets/addressable_handler.h"
 #include "core/assets/art_records.h"
@@ -213,6 +215,7 @@ void GFXManager::Initialize(const std::vector<int>& deckKinds) {
         break;
       default: break;
     }
+    m.particleController = MakeUnitParticleController(kind, *m.object);
     gfxDictionary_.emplace(kind, std::move(m));
   }
   allBuffVFXList.push_back(sirenEffect);
@@ -260,6 +263,11 @@ void GFXManager::InitializeArenaModesEffect(const std::vector<int>& modifierType
 const GFXModel* GFXManager::CurrentActiveModel() const {
   auto it = gfxDictionary_.find(activeModelIndex);
   return it != gfxDictionary_.end() ? &it->second : nullptr;
+}
+
+UnitParticleController* GFXManager::GetUnitParticleController(int index) const {
+  auto it = gfxDictionary_.find(index);
+  return it != gfxDictionary_.end() ? it->second.particleController : nullptr;
 }
 
 void GFXManager::SetGraphics(int index, bool, bool) {
@@ -436,6 +444,14 @@ void GFXManager::DisableCyborcVfx() {
     Show(go, false);
 }
 
+bool SlowedByClock(units::Unit& u, const units::Board& opposingBoard) {
+  if (!u.IsActive() || u.IsEmptyUnit() || u.HasProtection(false, false)) return false;
+  constexpr int kClock = static_cast<int>(core::UnitName::CLOCK);
+  return std::any_of(opposingBoard.ActiveUnits().begin(), opposingBoard.ActiveUnits().end(), [&u](const units::Unit* c) {
+    return c && c->IsActive() && c->Index() == kClock && c->MergeLevel() >= u.MergeLevel();
+  });
+}
+
 void GFXManager::Sync(const units::Unit& u) {
   sleepAt_ = u.WorldPosition();
   if (!u.IsActive() || u.IsEmptyUnit()) {
@@ -446,6 +462,8 @@ void GFXManager::Sync(const units::Unit& u) {
     return;
   }
   SetGraphics(u.Index(), false, false);
+  if (UnitParticleController* particles = GetUnitParticleController(u.Index()))
+    SyncUnitParticleController(*particles, u);
   SetHighlight(u.mergeableHighlight);
   if (golden_ != u.isGolden) SetDetailActive(u.isGolden);
   auto it = gfxDictionary_.find(activeModelIndex);
@@ -461,7 +479,7 @@ void GFXManager::Sync(const units::Unit& u) {
   SetMentorEffectActive(u.isMentorBuffed);
   SetSirenEffect(u.sirenEffectShown, sirenDuration);
   SetDamageBuffEffectActive(u.isArenaDamageBuffed || u.isTileDamageBuffed);
-  SetSpeedBuffEffectActive(u.isArenaSpeedBuffed || u.isTileSpeedBuffed);
+  SetSpeedBuffEffectActive(u.isArenaSpeedBuffed || u.isTileSpeedBuffed || u.babaYagaCoOpBuffShown);
   SetSpeedDebuffEffectActive(u.isArenaSpeedDebuffed || u.isMinibossSlowed);
   SetVoodooWitchEffectActive(u.voodooEffectShown);
   SetVoodooWitchCoopEffectActive(u.voodooCoOpBuffShown);

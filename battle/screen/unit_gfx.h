@@ -26,6 +26,7 @@ struct UnitSerializable;
 }
 
 namespace battle::units {
+class Board;
 class Unit;
 }
 
@@ -33,6 +34,13 @@ namespace battle::screen {
 
 class EffectPool;
 class SpriteAnimator;
+class UnitParticleController;
+
+// Whether the opposing board's Clocks slow `u`: a Clock slows every unit of
+// the other board whose merge level is at most its own, unless a shield
+// protects the unit. Both boards are mirrored on the phone, so their records
+// answer it.
+bool SlowedByClock(units::Unit& u, const units::Board& opposingBoard);
 
 // One kind's model on a slot.
 struct GFXModel {
@@ -44,6 +52,7 @@ struct GFXModel {
   std::shared_ptr<platform::ui::Material> block;  // light, ice and texture values
   bool iceShown = false;
   bool mergeable = true;
+  UnitParticleController* particleController = nullptr;  // the Peacemaker's and Seer's
 };
 
 class GFXManager : public platform::engine::Behaviour {
@@ -154,6 +163,8 @@ class GFXManager : public platform::engine::Behaviour {
   static constexpr float ARENA_DEMOTE_SECONDS = 1.5f;
 
   const std::map<int, GFXModel>& gfxDictionary() const { return gfxDictionary_; }
+  // The particle look of a kind's model, or null.
+  UnitParticleController* GetUnitParticleController(int index) const;
 
  protected:
   void Awake() override;

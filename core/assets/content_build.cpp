@@ -113,6 +113,10 @@ platform::Result<assets::Catalog> BuildContent(const std::vector<ContentCard>& c
       menu.assets.push_back(SpriteAsset("arena_bg_" + std::to_string(a), Tile(108, 192, Pack(0.1f * a, 0.3f, 0.2f + 0.1f * a))));
     menu.assets.push_back(SpriteAsset("lava_mask", Tile(64, 64, Pack(1, 0.4f, 0.1f))));
     menu.assets.push_back(SpriteAsset("swamp_mask", Tile(64, 64, Pack(0.3f, 0.8f, 0.2f))));
+    for (size_t i = 0; i < options.avatarSprites.size(); ++i) {
+      const float hue = static_cast<float>(i % 12) / 12.0f;
+      menu.assets.push_back(SpriteAsset(options.avatarSprites[i], Tile(48, 48, Pack(0.3f + 0.6f * hue, 0.8f - 0.5f * hue, 0.6f))));
+    }
     bundles.push_back(std::move(menu));
   }
   Made tut{"tutorial_match", {tutorial}, {}};

@@ -1,6 +1,6 @@
 // The remote content of this game, made in code from the game's data: the
 // "Unit Cards" atlas (one card per unit kind, coloured by rarity), the menu
-// and arena art, and the tutorial match's set (its atlas, sprites and
+// and arena art with the avatar pictures, and the tutorial match's set (its atlas, sprites and
 // sounds, each bundle marked TutorialMatchDontDelete). Written as a
 // catalogue and bundles into a folder that a content server serves.
 #pragma once
@@ -23,6 +23,9 @@ struct ContentBuildOptions {
   std::string version = "1";
   // Leave the sprites out of the full set (a set that loads but has none).
   bool withoutFullSetSprites = false;
+  // Texture names of the avatar pictures to make (one tile each, in the
+  // menu art).
+  std::vector<std::string> avatarSprites;
 };
 
 // Writes <folder>/catalog.json and <folder>/bundles/*.bundle.

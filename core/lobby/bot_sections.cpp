@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/lobby/record_reader.h"
 #include "platform/base/json.h"
 
 namespace core::lobby {
@@ -11,31 +12,6 @@ namespace {
 using Json = nlohmann::json;
 namespace pj = platform::json;
 
-// Collects the problems of one record; the record is kept only when none.
-struct RecordReader {
-  const Json& obj;
-  std::string path;
-  std::vector<platform::Error>& errors;
-  bool failed = false;
-
-  void Report(const std::string& key, const std::string& what) {
-    errors.push_back(platform::Error{kBotSectionError, path + (key.empty() ? "" : "." + key) + ": " + what});
-    failed = true;
-  }
-
-  // Absent or null keeps `out`; the wrong kind fails the record.
-  template <class T>
-  void Optional(const char* key, T& out) {
-    auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return;
-    auto r = pj::As<T>(*it, key);
-    if (!r.ok()) {
-      Report(key, r.error().message);
-      return;
-    }
-    out = r.value();
-  }
-};
 
 int32_t OrLowest(int32_t v) { return v == 0 ? std::numeric_limits<int32_t>::min() : v; }
 int32_t OrHighest(int32_t v) { return v == 0 ? std::numeric_limits<int32_t>::max() : v; }
@@ -45,7 +21,7 @@ bool ReadElement(RecordReader& r, const Json& e, const std::string& key, BotDeck
     r.Report(key, "not an object");
     return false;
   }
-  RecordReader inner{e, r.path + "." + key, r.errors};
+  RecordReader inner{e, r.path + "." + key, r.errors, r.code};
   inner.Optional("id", out.id);
   inner.Optional("level", out.rankLevel);
   if (inner.failed) r.failed = true;
@@ -60,7 +36,7 @@ std::optional<BotDeckSO> ReadDeck(const Json& e, const std::string& path, List l
     errors.push_back(platform::Error{kBotSectionError, path + ": not an object"});
     return std::nullopt;
   }
-  RecordReader r{e, path, errors};
+  RecordReader r{e, path, errors, kBotSectionError};
   const size_t firstError = errors.size();
   BotDeckSO d;
   r.Optional("name", d.name);
@@ -160,7 +136,7 @@ void ReadConditions(const Json& section, std::vector<LeaderBotMatchingCondition>
       errors.push_back(platform::Error{kBotSectionError, path + ": not an object"});
       continue;
     }
-    RecordReader r{c, path, errors};
+    RecordReader r{c, path, errors, kBotSectionError};
     LeaderBotMatchingCondition cond;
     r.Optional("win_rate", cond.WinRate);
     r.Optional("trophy", cond.Trophy);

@@ -223,6 +223,7 @@ bool WindowRenderer::PumpEvents() {
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_BACKSPACE) es.KeyPress("Backspace");
         else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) es.KeyPress("Return");
+        else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) es.KeyPress("Space");
         else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
           char* clip = SDL_GetClipboardText();
           if (clip) {

@@ -64,7 +64,12 @@ Touch* EventSystem::FindTouch(int id) {
   return nullptr;
 }
 
+bool EventSystem::KeyPressed(std::string_view key) const {
+  return std::find(pressedKeys_.begin(), pressedKeys_.end(), key) != pressedKeys_.end();
+}
+
 void EventSystem::Process() {
+  pressedKeys_.clear();
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
@@ -93,6 +98,7 @@ void EventSystem::Apply(const Pending& p) {
                             [&](IScrollHandler& h) { h.OnScroll(d); });
     return;
   }
+  if (p.kind == K::Key) pressedKeys_.push_back(p.text);
   if (p.kind == K::Text || p.kind == K::Key) {
     Execute<ITextInputHandler>(selected_.get(), [&](ITextInputHandler& h) {
       if (p.kind == K::Text) h.OnTextInput(p.text);

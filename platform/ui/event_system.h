@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/ref.h"
@@ -56,8 +57,10 @@ class EventSystem {
   void Scroll(Vector2 screenPosition, Vector2 delta);
   // Typed (or pasted) text for the selected object's text handler.
   void TypeText(std::string utf8);
-  // Key presses for the selected input field: "Backspace", "Return".
+  // Key presses ("Backspace", "Return", "Space"), for the selected input
+  // field; KeyPressed tells whether one came in the frame last processed.
   void KeyPress(std::string key);
+  bool KeyPressed(std::string_view key) const;
   // Applies queued input now (the frame hook calls it).
   void Process();
 
@@ -99,6 +102,7 @@ class EventSystem {
   engine::Runtime& runtime_;
   int hook_ = 0;
   std::deque<Pending> queue_;
+  std::vector<std::string> pressedKeys_;
   struct PointerState {
     PointerEventData data;
     bool pressed = false;

@@ -33,6 +33,18 @@ TEST(LobbyContentTest, TheAppliedTablesPlayTheSameMatchAsTheDataFiles) {
   ASSERT_TRUE(UseAppliedConfiguration(fromTables.value(), document, tables).ok());
   EXPECT_EQ(fromTables.value().bots.BotDecks, fromFiles.value().bots.BotDecks);
   EXPECT_EQ(fromTables.value().match.enemies.SpawnerData.size(), fromFiles.value().match.enemies.SpawnerData.size());
+  // The end screen's chests and passive events are the applied ones.
+  const auto& applied = fromTables.value().match.rewards;
+  const auto& read = fromFiles.value().match.rewards;
+  ASSERT_EQ(applied.Chests.size(), read.Chests.size());
+  for (const auto& [id, chest] : read.Chests) {
+    ASSERT_TRUE(applied.Chests.contains(id)) << id;
+    EXPECT_EQ(applied.Chests.at(id).Name, chest.Name);
+    EXPECT_EQ(applied.Chests.at(id).GoldReward, chest.GoldReward);
+  }
+  ASSERT_EQ(applied.passiveEventLobbyData.size(), read.passiveEventLobbyData.size());
+  for (const auto& [id, e] : read.passiveEventLobbyData)
+    EXPECT_EQ(applied.passiveEventLobbyData.at(id).eventEndDate, e.eventEndDate) << id;
 
   battle::bot::BotMatchOptions options;
   options.seed = 7;

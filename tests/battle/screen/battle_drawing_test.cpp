@@ -12,12 +12,14 @@
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/battle_ui_manager.h"
+#include "battle/screen/board_vfx.h"
 #include "battle/screen/enemy_gfx.h"
 #include "battle/screen/sprite_animator.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "core/assets/light_data.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -302,6 +304,28 @@ TEST(VFXLineRendererTest, AOneShotBeamEndsWhenItsTargetGoesUnlessToldToStay) {
 }
 
 // ---------------------------------------------------------------- enemy looks
+
+// The per-side board look: a timed play sets every system's time; a plain
+// play starts only the systems that have stopped emitting.
+TEST(PlayerBoardVFXTest, ATimedPlayRestartsEverySystemAPlainPlayOnlyTheStoppedOnes) {
+  mtd::test::UiWorld w(540, 960);
+  PlayerBoardVFX* look = PlayerBoardVFX::Create("Board", w.root, {1, 1, 1, 1}, 2);
+  ASSERT_EQ(look->particleSystems.size(), 2u);
+  EXPECT_FALSE(look->gameObject().activeSelf());
+  look->SetActive(3.0f);
+  EXPECT_TRUE(look->gameObject().activeSelf());
+  for (auto* p : look->particleSystems) EXPECT_FLOAT_EQ(p->duration, 3.0f);
+  w.runtime.Step(1.0f);
+  auto* first = look->particleSystems[0];
+  auto* second = look->particleSystems[1];
+  second->Stop();
+  look->SetActive();
+  EXPECT_GT(first->time(), 0.5f) << "an emitting system goes on";
+  EXPECT_TRUE(second->isEmitting());
+  EXPECT_LT(second->time(), 0.1f) << "a stopped one starts again";
+  look->SetInactive();
+  EXPECT_FALSE(look->gameObject().activeSelf());
+}
 
 TEST(EnemyGFXManagerTest, IceStoneAndTheHealthBar) {
   mtd::test::UiWorld w;

@@ -12,17 +12,22 @@
 #include "battle/flow/network_traps.h"
 #include "battle/enemies/spawner.h"
 #include "battle/screen/trap_views.h"
+#include "battle/screen/unit_gfx.h"
 #include "battle/screen/effect_triggers.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/kind_effects.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 #include "battle/flow/total_unit_damage_calculator.h"
+#include "battle/screen/battle_art.h"
+#include "battle/screen/board_vfx.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/battle_texts.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
@@ -225,6 +230,40 @@ TEST_F(BattleScreenTest, PowerUpHeroSpellEmojiAndSurrenderReachTheServer) {
   EXPECT_FALSE(session->quitRequested());
 }
 
+// The end panel of a won match whose result names a chest, inside the data's
+// gold rush: the chest row, the gold-rush line and both avatars come from the
+// game's own records.
+TEST_F(BattleScreenTest, TheResultPanelShowsTheChestGoldRushAndAvatarsOfTheGamesRecords) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  const auto& rewards = Content().match.rewards;
+  const auto& rush = rewards.passiveEventLobbyData.at("gold_rush");
+  runtime.SetEpochClock([at = (rush.eventStartDate + rush.eventEndDate) / 2] { return at; });
+  session->match().clientManager()->userAvatarID = 2;
+  session->match().clientManager()->opponentAvatarID = 70;
+  flow::MatchResultValues result;
+  result.success = true;
+  result.isOnlineMatch = true;
+  result.firstCurrencyChange = 40;
+  result.chestId = "chest_silver";
+  session->screen().ActivateBattleEndPanel(result, "", 0, 0, {0, 0});
+  Frames(2);
+  const std::string page = "BattleCanvas/ResultPanel/ResultPage/";
+  EXPECT_TRUE(driver->State(page + "Chest")->active);
+  EXPECT_EQ(driver->State(page + "Chest/Name")->text, platform::ui::NoParse(rewards.Chests.at("chest_silver").Name));
+  EXPECT_TRUE(driver->State(page + "Rewards/GoldReward/GoldRush")->active);
+  const auto& avatars = Content().match.avatars;
+  ASSERT_GT(avatars.size(), 70u);
+  EXPECT_EQ(driver->State(page + "UserNamePanel/Avatar")->sprite, avatars[2].AvatarSprite());
+  EXPECT_EQ(driver->State(page + "OpponentNamePanel/Avatar")->sprite, avatars[70].AvatarSprite());
+  EXPECT_NE(driver->State(page + "OpponentNamePanel/Avatar")->sprite, kDiscSprite);
+
+  // After the rush has ended the line stays hidden.
+  runtime.SetEpochClock([end = rush.eventEndDate] { return end + 1; });
+  session->screen().ActivateBattleEndPanel(result, "", 0, 0, {0, 0});
+  Frames(2);
+  EXPECT_FALSE(driver->State(page + "Rewards/GoldReward/GoldRush")->active);
+}
+
 TEST_F(BattleScreenTest, ThePingDisplayShowsTheSessionsRoundTripUntilTheEndPanelAndFollowsTheNextMatch) {
   mtd::client::ScreenPing ping(runtime, *session, true);
   ping.Frame();
@@ -346,6 +385,73 @@ TEST_F(BattleScreenTest, TheClientsSpellFlightsAndSpawnedEffectsAreDrawnAndRetur
   ASSERT_EQ(pool.freeCount(kLineEffect), 0u);
   EXPECT_TRUE(driver->State("BattleCanvas/Board/Effects/VFXLineRenderer/Hit2")->active);
   ASSERT_TRUE(FramesUntil([&] { return pool.freeCount(kLineEffect) == 1; }, 90));
+}
+
+// A Clock on the bot's board slows the player's units of its merge level or
+// below: the phone draws the Clock look on those and on no other, and takes it
+// away when the Clock leaves.
+TEST_F(BattleScreenTest, TheClockLookShowsOnTheUnitsTheOpponentsClockSlows) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+  units::UnitManager& own = session->match().serverScene().unitManager(0);
+  units::UnitManager& bot = session->match().serverScene().unitManager(1);
+  for (int i = 0; i < 3; ++i) own.GenerateUnit(true, false, false);
+  bot.GenerateUnit(false, false, false);
+  Frames(10);
+  ASSERT_EQ(own.board().ActiveUnits().size(), 3u);
+  ASSERT_FALSE(bot.board().ActiveUnits().empty());
+  units::Unit& low = *own.board().ActiveUnits()[0];
+  units::Unit& level2 = *own.board().ActiveUnits()[1];
+  units::Unit& high = *own.board().ActiveUnits()[2];
+  own.ChangeUnit(level2, level2.Index(), 2);
+  own.ChangeUnit(high, high.Index(), 3);
+  units::Unit& clock = *bot.board().ActiveUnits()[0];
+  bot.ChangeUnit(clock, static_cast<int>(core::UnitName::CLOCK), 2);
+  Frames(10);
+  auto clockShown = [&](const units::Unit& u) {
+    platform::engine::GameObject* look = session->screen().unitGraphics(0, u.TowerIndex())->clockEffect;
+    return look && look->activeSelf();
+  };
+  EXPECT_TRUE(clockShown(low));
+  EXPECT_TRUE(clockShown(level2)) << "the Clock's own level";
+  EXPECT_FALSE(clockShown(high)) << "above the Clock's level";
+  // The bot's units are not slowed by a Clock of their own side.
+  EXPECT_FALSE(session->screen().unitGraphics(1, clock.TowerIndex())->clockEffect->activeSelf());
+
+  bot.DestroyUnit(clock);
+  Frames(10);
+  EXPECT_FALSE(clockShown(low));
+  EXPECT_FALSE(clockShown(level2));
+}
+
+// The blizzard's storm covers the board it slows, and a Siren cast reaching a
+// board plays that side's hero particles once, not again while its look stays.
+TEST_F(BattleScreenTest, TheBlizzardsBoardLookAndTheSirensHeroParticlesPlayOnTheirSide) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+  BattleUIManager& screen = session->screen();
+  ASSERT_NE(screen.blizzardLook(0), nullptr);
+  EXPECT_FALSE(screen.blizzardLook(1)->gameObject().activeSelf());
+  session->match().clientScene().boardsNetwork()->RpcPlayBlizzardVfx(1);
+  Frames(1);
+  EXPECT_TRUE(screen.blizzardLook(1)->gameObject().activeSelf());
+  EXPECT_FALSE(screen.blizzardLook(0)->gameObject().activeSelf());
+  for (auto* p : screen.blizzardLook(1)->particleSystems) EXPECT_TRUE(p->isEmitting());
+
+  units::UnitManager& own = session->match().serverScene().unitManager(0);
+  own.GenerateUnit(true, false, false);
+  Frames(10);
+  auto* siren = screen.heroParticles(0)->sirenParticle;
+  EXPECT_FALSE(siren->isPlaying());
+  // What the caster's phone runs for the cast.
+  session->match().clientScene().unitManager(0).SirenEffect(10, 10, 5);
+  Frames(1);
+  EXPECT_TRUE(siren->isPlaying());
+  EXPECT_FALSE(screen.heroParticles(1)->sirenParticle->isPlaying());
+  Frames(90);  // past the particles' time, the look still on
+  EXPECT_FALSE(siren->isPlaying());
+  Frames(1);
+  EXPECT_FALSE(siren->isPlaying()) << "one cast, one play";
 }
 
 }  // namespace

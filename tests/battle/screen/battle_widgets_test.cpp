@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/screen/battle_ui_manager.h"
+#include "battle/screen/hero_looks.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
@@ -297,6 +298,62 @@ TEST(BattleScreenParts, PedestalsLightsArenaAndCoopCounters) {
   EXPECT_TRUE(w.driver->State("BattleCanvas/ReconnectionCountdown")->active);
   w.StepFor(2.05f);
   EXPECT_FALSE(w.driver->State("BattleCanvas/ReconnectionCountdown")->active);
+}
+
+// The hero spells' looks: each on its own side for its time; a second cast
+// while shown restarts the time; the refill's druid over the lives for 2 s.
+TEST(HeroLooksTest, EachLookShowsOnItsSideForItsTimeAndTheRefillOverTheLives) {
+  ScreenWorld w;
+  HeroLooks& looks = *w.screen->heroLooks();
+  using flow::HeroLook;
+  struct Case {
+    HeroLook look;
+    int side;
+    float seconds;
+  };
+  for (const Case c : {Case{HeroLook::MonkeyKing, 1, 4.4f}, Case{HeroLook::ArcAngel, 0, flow::ARC_ANGEL_LOOK_SECONDS},
+                       Case{HeroLook::Druid, 0, flow::DRUID_LOOK_SECONDS}, Case{HeroLook::CoopDruid, 1, 3}}) {
+    SCOPED_TRACE(::testing::Message() << static_cast<int>(c.look) << " on side " << c.side);
+    looks.Show(c.look, c.side, c.seconds);
+    EXPECT_TRUE(looks.IsShown(c.look, c.side));
+    EXPECT_FALSE(looks.IsShown(c.look, 1 - c.side));
+    w.StepFor(c.seconds / 2);
+    looks.Show(c.look, c.side, c.seconds);
+    w.StepFor(c.seconds - 0.1f);
+    EXPECT_TRUE(looks.IsShown(c.look, c.side)) << "the second cast restarted the time";
+    w.StepFor(0.2f);
+    EXPECT_FALSE(looks.IsShown(c.look, c.side));
+  }
+  w.screen->OnHealthRefilled(1);
+  EXPECT_TRUE(looks.IsRefillShown(1));
+  EXPECT_FALSE(looks.IsRefillShown(0));
+  w.StepFor(HeroLooks::REFILL_LOOK_SECONDS + 0.05f);
+  EXPECT_FALSE(looks.IsRefillShown(1));
+}
+
+// A co-op wave end plays the banner with the new wave as shown and
+// refreshes the keys; a manager's start (a rejoin too) resets the display
+// to the match as it stands.
+TEST(BattleScreenParts, TheCoopWaveEndPlaysTheBannerAndTheStartResetsTheDisplay) {
+  ScreenWorld w;
+  BattleUIManager& s = *w.screen;
+  s.OnCoopWaveEnd(3, 4, 2);
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/TotalKeys")->text, "0") << "not in PvP";
+  s.isCoop = true;
+  s.SetCoopRewardsText();
+  s.OnCoopWaveEnd(3, 4, 2);
+  EXPECT_EQ(w.driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveText")->text, CoopWaveText(4));
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoOpWavePanel/Image/Text")->text, CoopBannerText(4));
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/TotalKeys")->text, "4");
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/KeyAddition")->text, "+2");
+  w.StepFor(0.5f);
+  EXPECT_GT(w.Alpha("BattleCanvas/CoOpWavePanel/Image/Text"), 0.5f) << "the banner fades in";
+  s.OnCoopWaveReset(6, 9);
+  EXPECT_FLOAT_EQ(w.Alpha("BattleCanvas/CoOpWavePanel/Image/Text"), 0);
+  EXPECT_EQ(w.driver->State("BattleCanvas/TopBar/WaveInfoPanel/WaveText")->text, CoopReconnectionWaveText(6));
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/TotalKeys")->text, "9");
+  s.OnCoopRewardsRefreshed(5, 9, 3);
+  EXPECT_EQ(w.driver->State("BattleCanvas/CoopKeyReward/KeyAddition")->text, "+3");
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// The thrown objects the client's match holds, drawn where they are: the
+// Poseidon's rolling stones of both sides, the nuke-duke and joker bombs
+// (their explosion drawn at its scale while it plays) and the falling stars
+// (the star until it lands, then its trail shrinking). They only show.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace platform::engine {
+class GameObject;
+}
+namespace platform::ui {
+class RectTransform;
+}
+namespace battle::flow {
+class MatchScene;
+}
+
+namespace battle::screen {
+
+class BattleCamera;
+
+// The phone's shortcut: every falling star of the client's match falls onto
+// its target again, without a completion (a key of the phone's own input;
+// the match server reads no keys).
+void TriggerStarfalls(const flow::MatchScene& scene);
+
+class ThrownObjectViews {
+ public:
+  enum Kind { Stone, DukeBomb, JokerBomb, Star, KindCount };
+  ThrownObjectViews(platform::ui::RectTransform* board, const BattleCamera* camera);
+
+  // Shows every object of the client's match and hides the rest.
+  void Sync(const flow::MatchScene& scene);
+  int shown(Kind kind) const { return shown_[kind]; }
+  // The widget of the kind's n-th object this frame (null past the shown ones).
+  platform::engine::GameObject* widget(Kind kind, int n) const;
+
+ private:
+  platform::engine::GameObject* Take(Kind kind, int n);
+  platform::engine::GameObject* Place(Kind kind, platform::Vector3 world, float scale);
+  // Hides the widgets this frame did not place.
+  void HideUnused();
+  platform::ui::RectTransform* board_;
+  const BattleCamera* camera_;
+  std::array<std::vector<platform::engine::GameObject*>, KindCount> widgets_;
+  std::array<int, KindCount> shown_{};
+};
+
+}  // namespace battle::screen

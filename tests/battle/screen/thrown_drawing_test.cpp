@@ -1,0 +1,325 @@
+// The drawing of thrown objects, unit beams and the units' particle looks:
+// the particle looks against the board's rules on a model by itself, then a
+// real bot match whose decks hold the kinds drawn, where the screen follows
+// the client's stones, bombs, stars and beams.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/abilities/ability_ports.h"
+#include "battle/abilities/projectiles/bombs.h"
+#include "battle/abilities/projectiles/stones.h"
+#include "battle/enemies/object_pooler.h"
+#include "battle/enemies/spawner.h"
+#include "battle/abilities/projectiles/merge_spells.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/flow/network_attack_sync.h"
+#include "battle/screen/battle_effects.h"
+#include "battle/screen/battle_session.h"
+#include "battle/screen/battle_ui_manager.h"
+#include "battle/screen/thrown_views.h"
+#include "battle/screen/unit_beams.h"
+#include "battle/screen/unit_gfx.h"
+#include "battle/screen/unit_particles.h"
+#include "battle/units/networked_unit_manager.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "core/enums.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
+#include "platform/render/renderer.h"
+#include "tests/support/ui/ui_driver.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace battle::screen {
+namespace {
+
+using platform::Vector3;
+using platform::engine::GameObject;
+namespace ui = platform::ui;
+
+constexpr int kCyclops = static_cast<int>(core::UnitName::CYCLOPS);
+constexpr int kBountyHunter = static_cast<int>(core::UnitName::BOUNTY_HUNTER);
+constexpr int kSeer = static_cast<int>(core::UnitName::SEER);
+constexpr int kPeacemaker = static_cast<int>(core::UnitName::PEACEMAKER);
+constexpr int kPoseidon = static_cast<int>(core::UnitName::POSEIDON);
+
+// ---------------------------------------------------------------- particle looks
+
+TEST(UnitParticlesTest, PeacemakerAuraWhileAloneAndSeerOrbByTheCountOfSeers) {
+  mtd::test::UiWorld w;
+  BakeEffectArt(ui::UiSystem::Of(w.runtime).sprites());
+  auto* gfx = w.Add("Unit", {124, 62})->AddComponent<GFXManager>();
+  gfx->Initialize({kPeacemaker, kSeer, 3});
+  EXPECT_EQ(gfx->GetUnitParticleController(3), nullptr);
+  auto* peacemaker = dynamic_cast<PeaceMakerParticleController*>(gfx->GetUnitParticleController(kPeacemaker));
+  auto* seer = dynamic_cast<SeerParticleController*>(gfx->GetUnitParticleController(kSeer));
+  ASSERT_TRUE(peacemaker && seer);
+  // Asked twice, the parts are the same three.
+  EXPECT_EQ(peacemaker->GetParticleSystems().size(), 3u);
+  EXPECT_EQ(peacemaker->GetParticleSystems().size(), 3u);
+
+  GameObject* go = GameObject::Create("Board unit");
+  units::Unit& unit = *go->AddComponent<units::Unit>(0, true);
+  unit.SetUnitActive(true);
+  struct Case {
+    int kind;
+    bool alone, odd;
+    bool auraShown, orbShown, magicalOrbShown;
+  };
+  // (A Seer's orb shows until its rule says otherwise.)
+  for (const Case c : {Case{kPeacemaker, true, false, true, true, false}, Case{kPeacemaker, false, false, false, true, false},
+                       Case{kSeer, false, false, false, true, false}, Case{kSeer, false, true, false, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.kind << " alone " << c.alone << " odd " << c.odd);
+    unit.model.index = c.kind;
+    unit.kindState.hermitAlone = c.alone;
+    unit.kindState.seerOdd = c.odd;
+    gfx->Sync(unit);
+    EXPECT_EQ(peacemaker->peaceMakerParticle->activeSelf(), c.auraShown);
+    EXPECT_EQ(seer->orb->activeSelf(), c.orbShown);
+    EXPECT_EQ(seer->magicalOrb->activeSelf(), c.magicalOrbShown);
+  }
+}
+
+// ---------------------------------------------------------------- in a match
+
+// The game's content with every bot deck (so the player's too) holding the
+// kinds drawn here.
+const bot::BotMatchContent& DrawnKindsContent() {
+  static const bot::BotMatchContent content = [] {
+    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    if (!loaded.ok()) return bot::BotMatchContent{};
+    bot::BotMatchContent c = std::move(loaded.value());
+    const std::array<int, 5> kinds{kCyclops, kBountyHunter, kSeer, kPeacemaker, kPoseidon};
+    for (auto& deck : c.bots.BotDecks)
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        deck.units[i].index = kinds[i];
+        if (const auto* record = c.match.lobby.Unit(kinds[i])) deck.units[i].id = record->id;
+      }
+    return c;
+  }();
+  return content;
+}
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+class ThrownDrawingTest : public ::testing::Test {
+ protected:
+  ThrownDrawingTest() {
+    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
+    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
+    LocalMatchOptions options;
+    options.seed = 5;
+    options.trophy = 100;
+    session = std::make_unique<BattleSession>(runtime, DrawnKindsContent(), options);
+  }
+  ~ThrownDrawingTest() override { session.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300))
+        << session->match().failure();
+    ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+    const auto& deck = session->match().clientManager()->userBattleDeck;
+    ASSERT_FALSE(deck.empty());
+    EXPECT_EQ(deck[0].index, kCyclops);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      session->Frame(kFrame);
+      driver->Step();
+    }
+  }
+  bool FramesUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  flow::BaseGameManager& Server() { return *session->match().serverManager(); }
+  flow::MatchScene& Client() { return session->match().clientScene(); }
+  // Runs `fn` on the match server's Runtime.
+  template <class F>
+  auto OnServer(F&& fn) {
+    platform::engine::Runtime::Scope scope(session->match().serverRuntime());
+    return fn(session->match().serverScene());
+  }
+  // A unit summoned on the server's player-0 board and, once it stands,
+  // made `kind` there and on the phone; its slot.
+  int Place(int kind) {
+    const int tower = OnServer([&](flow::MatchScene& s) {
+      units::UnitManager& board = s.unitManager(0);
+      std::array<bool, 15> before{};
+      for (int t = 0; t < 15; ++t) before[static_cast<size_t>(t)] = !board.units()[static_cast<size_t>(t)]->IsEmptyUnit();
+      board.GenerateUnitWithMergeLevel(1);
+      for (int t = 0; t < 15; ++t)
+        if (!before[static_cast<size_t>(t)] && !board.units()[static_cast<size_t>(t)]->IsEmptyUnit()) return t;
+      return -1;
+    });
+    if (tower < 0) return -1;
+    auto& unit = *session->match().serverScene().unitManager(0).units()[static_cast<size_t>(tower)];
+    if (!FramesUntil([&] { return unit.IsActive(); }, 60)) return -1;
+    OnServer([&](flow::MatchScene& s) { s.unitManager(0).ChangeUnit(unit, kind, 1); });
+    if (!FramesUntil([&] { return Shown(Client().unit(0, tower)) && Client().unit(0, tower).Index() == kind; }, 60)) return -1;
+    return tower;
+  }
+  static bool Shown(const units::Unit& u) { return u.IsActive() && !u.IsEmptyUnit(); }
+  // The client's first enemy of the player's own side.
+  abilities::EnemyTarget* FirstEnemy() {
+    auto* e = Client().abilityContext().targets->FirstTarget(0);
+    return e && e->IsAlive() ? e : nullptr;
+  }
+  platform::Vector2 DrawnAt(GameObject* widget) { return ui::Rt(*widget).anchorMin(); }
+  platform::Vector2 View(Vector3 world) { return session->screen().camera().WorldToView(world); }
+
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope{runtime};
+  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
+  std::unique_ptr<mtd::test::UiDriver> driver;
+  std::unique_ptr<BattleSession> session;
+};
+
+TEST_F(ThrownDrawingTest, StonesBombsAndStarsAreDrawnWhereThePhoneHoldsThem) {
+  ThrownObjectViews& views = *session->screen().thrownViews();
+  // A stone the server starts for the player rolls on the phone's own path.
+  OnServer([](flow::MatchScene& s) {
+    s.boardsNetwork()->gameObject().GetComponent<flow::NetworkAttackSync>()->RpcSpawnPoseidonWave(0, 3.0f, false);
+  });
+  auto& stones = Client().poseidonWaves()->activePoseidonWaves;
+  ASSERT_TRUE(FramesUntil([&] { return !stones[0].empty() && views.shown(ThrownObjectViews::Stone) >= 1; }, 10));
+  for (int f = 0; f < 20; ++f) {
+    Frames(1);
+    ASSERT_FALSE(stones[0].empty());
+    EXPECT_LT((DrawnAt(views.widget(ThrownObjectViews::Stone, 0)) - View(stones[0].front()->transform().position()))
+                  .magnitude(),
+              1e-4f);
+  }
+  ASSERT_TRUE(FramesUntil([&] { return stones[0].empty(); }, 100));
+  Frames(1);
+  EXPECT_EQ(views.shown(ThrownObjectViews::Stone), static_cast<int>(stones[1].size()));
+
+  // A nuke-duke bomb: drawn on its landing point, then its blast, then gone.
+  OnServer([](flow::MatchScene& s) {
+    GameObject* obj = s.spawner()->SpawnDukeNukeBomb(0);
+    auto* b = obj ? obj->GetComponent<abilities::DukeNukeBomb>() : nullptr;
+    ASSERT_NE(b, nullptr);
+    b->radius = 5;
+    b->damage = 1;
+  });
+  ASSERT_TRUE(FramesUntil([&] { return views.shown(ThrownObjectViews::DukeBomb) == 1; }, 15));
+  const auto copies = platform::engine::Object::FindObjectsOfType<abilities::DukeNukeBomb>();
+  const abilities::DukeNukeBomb* copy = nullptr;
+  for (auto* c : copies)
+    if (c->gameObject().activeInHierarchy()) copy = c;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_LT((DrawnAt(views.widget(ThrownObjectViews::DukeBomb, 0)) - View(copy->transform().position())).magnitude(), 1e-4f);
+  float largest = 0;
+  ASSERT_TRUE(FramesUntil([&] {
+    if (GameObject* g = views.widget(ThrownObjectViews::DukeBomb, 0)) largest = std::max(largest, ui::Rt(*g).localScale().x);
+    return views.shown(ThrownObjectViews::DukeBomb) == 0;
+  }, 90));
+  EXPECT_FLOAT_EQ(largest, 2.0f);  // radius 5 blasts at twice its parts' size
+
+  // A level-up star falls onto the unit, lands and goes.
+  const int tower = Place(kSeer);
+  ASSERT_GE(tower, 0);
+  ASSERT_TRUE(FramesUntil([&] { return Shown(Client().unit(0, tower)); }, 30));
+  int landings = 0;
+  Client().StarfallLanded.Subscribe([&](int board, int t) { landings += board == 0 && t == tower; });
+  OnServer([&](flow::MatchScene& s) { s.boardsNetwork()->SendLevelUpStarFallEventToClient(0, tower); });
+  ASSERT_TRUE(FramesUntil([&] { return views.shown(ThrownObjectViews::Star) == 1; }, 10));
+  ASSERT_TRUE(FramesUntil([&] { return landings == 1; }, 40));
+  const Vector3 unitAt = Client().unit(0, tower).WorldPosition();
+  Frames(1);
+  ASSERT_EQ(views.shown(ThrownObjectViews::Star), 1);  // its trail still shrinks
+  EXPECT_LT((DrawnAt(views.widget(ThrownObjectViews::Star, 0)) - View(unitAt + Vector3{0, 2.5f, 0})).magnitude(), 1e-4f);
+  ASSERT_TRUE(FramesUntil([&] { return views.shown(ThrownObjectViews::Star) == 0; }, 60));
+  EXPECT_EQ(landings, 1);
+
+  // The space key makes a falling star fall onto its target again, with no
+  // landing report; the server reads no key.
+  OnServer([&](flow::MatchScene& s) { s.boardsNetwork()->SendLevelUpStarFallEventToClient(0, tower); });
+  ASSERT_TRUE(FramesUntil([&] { return landings == 2; }, 40));
+  const auto* pool = Client().spawner()->gameObject().GetComponent<enemies::ObjectPooler>();
+  ASSERT_EQ(pool->InUseList("Starfall").size(), 1u);
+  const auto* star = pool->InUseList("Starfall").front()->GetComponent<abilities::StarfallEffect>();
+  EXPECT_FALSE(star->falling());
+  driver->Key("Space");
+  Frames(1);
+  EXPECT_TRUE(star->falling());
+  // Back up where a fall starts (20 along each of x and z), onto the same point.
+  EXPECT_GT(Vector3::Distance(star->transform().position(), star->target), 20.0f);
+  EXPECT_LT(Vector3::Distance(star->target, unitAt + Vector3{0, 2.5f, 0}), 1e-4f);
+  ASSERT_TRUE(FramesUntil([&] { return pool->InUseList("Starfall").empty(); }, 90));
+  EXPECT_EQ(landings, 2);
+}
+
+TEST_F(ThrownDrawingTest, CyclopsAndBountyHunterBeamsFollowTheirShots) {
+  UnitBeams& beams = *session->screen().unitBeams();
+  ASSERT_TRUE(FramesUntil([&] { return FirstEnemy() != nullptr; }, 600));
+  const int tower = Place(kCyclops);
+  ASSERT_GE(tower, 0);
+  // The Cyclops's beam stays on the first enemy while it walks.
+  ASSERT_TRUE(FramesUntil([&] { return beams.shown(0, tower); }, 30));
+  for (int f = 0; f < 10; ++f) {
+    Frames(1);
+    if (abilities::EnemyTarget* first = FirstEnemy()) {
+      ASSERT_TRUE(beams.shown(0, tower));
+      EXPECT_EQ(beams.end(0, tower), first->HitPoint());
+    }
+  }
+  ASSERT_NE(beams.beam(0, tower), nullptr);
+  EXPECT_TRUE(beams.beam(0, tower)->renderer->gameObject().activeSelf());
+
+  // A Bounty Hunter's beam shows at each shot, for its distance / 25 s.
+  OnServer([&](flow::MatchScene& s) { s.unitManager(0).ChangeUnit(*s.unitManager(0).units()[static_cast<size_t>(tower)], kBountyHunter, 1); });
+  ASSERT_TRUE(FramesUntil([&] { return !beams.shown(0, tower); }, 10));
+  ASSERT_TRUE(FramesUntil([&] { return beams.shown(0, tower); }, 120));
+  const Vector3 from = Client().unit(0, tower).WorldPosition() + Vector3{0, 1.5f, 0};
+  const float seconds = Vector3::Distance(from, beams.end(0, tower)) / UnitBeams::BOUNTY_HUNTER_BEAM_SPEED;
+  int shownFrames = 0;
+  while (beams.shown(0, tower) && shownFrames < 100) {
+    Frames(1);
+    ++shownFrames;
+  }
+  EXPECT_NEAR(shownFrames * kFrame, seconds, kFrame + 1e-4f);
+
+  // Another kind in the slot draws no beam.
+  OnServer([&](flow::MatchScene& s) { s.unitManager(0).ChangeUnit(*s.unitManager(0).units()[static_cast<size_t>(tower)], kSeer, 1); });
+  Frames(60);
+  EXPECT_FALSE(beams.shown(0, tower));
+  EXPECT_FALSE(beams.beam(0, tower)->renderer->gameObject().activeSelf());
+}
+
+TEST_F(ThrownDrawingTest, ParticleLooksFollowTheBoardsRulesOnThePhone) {
+  // One Peacemaker stands alone: its aura shows. One Seer is an odd count:
+  // its magical orb shows.
+  const int peacemaker = Place(kPeacemaker);
+  const int seer = Place(kSeer);
+  ASSERT_TRUE(peacemaker >= 0 && seer >= 0);
+  ASSERT_TRUE(FramesUntil([&] {
+    return Client().unit(0, peacemaker).Index() == kPeacemaker && Client().unit(0, seer).Index() == kSeer;
+  }, 30));
+  Frames(10);
+  auto* aura = dynamic_cast<PeaceMakerParticleController*>(
+      session->screen().unitGraphics(0, peacemaker)->GetUnitParticleController(kPeacemaker));
+  auto* orb = dynamic_cast<SeerParticleController*>(session->screen().unitGraphics(0, seer)->GetUnitParticleController(kSeer));
+  ASSERT_TRUE(aura && orb);
+  EXPECT_TRUE(Client().unit(0, peacemaker).kindState.hermitAlone);
+  EXPECT_TRUE(aura->peaceMakerParticle->activeSelf());
+  EXPECT_TRUE(orb->magicalOrb->activeSelf());
+  EXPECT_FALSE(orb->orb->activeSelf());
+  // A second Seer makes the count even: the plain orb again.
+  const int second = Place(kSeer);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(FramesUntil([&] { return Client().unit(0, second).Index() == kSeer; }, 30));
+  Frames(10);
+  EXPECT_TRUE(orb->orb->activeSelf());
+  EXPECT_FALSE(orb->magicalOrb->activeSelf());
+}
+
+}  // namespace
+}  // namespace battle::screen
