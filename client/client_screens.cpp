@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/assets/audio_manager.h"
+#include "core/assets/localization.h"
+#include "core/constants.h"
 #include "core/service.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_tweens.h"
 
 namespace client {
 
@@ -215,6 +218,25 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
     return root && root->isCoOpGamePlay;
   };
   loading_->SetActive(false);
+  // Above the searching view it closes.
+  canceled_ = ui::CreateUiObject("FriendlyMatchCanceledPanel", &ui::Rt(*loadingRoot));
+  ui::Rt(*canceled_).Stretch();
+  canceled_->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.6f});
+  auto* box = Box("PopUp", ui::Rt(*canceled_), {900, 560}, 0, kPanel);
+  canceledBox_ = &ui::Rt(*box);
+  Label("Title", *canceledBox_,
+        core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::INVITATIONDECLINED,
+                                                             "Invitation declined"),
+        56, {820, 100}, 180);
+  Label("Text", *canceledBox_,
+        core::LocalizationManager::GetTextWithKeyWithDefault(
+            core::LocalizedStringEnum::YOURFRIENDHASDECLINEDYOURINVITATION, "Your friend has declined your invitation"),
+        46, {820, 160}, 40);
+  MakeButton("OkButton", *canceledBox_, "OK", -160, [this] {
+    Click();
+    LoadingManager::Of(runtime()).ToggleFriendlyMatchCanceledPanel(false);
+  });
+  canceled_->SetActive(false);
 
   auto* popupRoot = Canvas("PopupOverlay", 300);
   platform::engine::Object::DontDestroyOnLoad(popupRoot);
@@ -236,7 +258,10 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
   };
 }
 
-void FlowOverlay::OnDestroy() { LoadingManager::Of(runtime()).errorPopupActive = nullptr; }
+void FlowOverlay::OnDestroy() {
+  canceledTween_.Kill();
+  LoadingManager::Of(runtime()).errorPopupActive = nullptr;
+}
 
 void FlowOverlay::LateUpdate() {
   ConnectionManager* f = flow_ ? flow_() : nullptr;
@@ -253,6 +278,13 @@ void FlowOverlay::LateUpdate() {
   Show(tips_, loading.tipsParent);
   Show(&search_->area(), loading.matchMakingParent);
   Show(&search_->cancelButton()->gameObject(), loading.cancelButton);
+  Show(canceled_, loading.friendlyMatchCanceledPanel);
+  if (loading.friendlyMatchCanceledOpenings != canceledOpeningsSeen_) {
+    canceledOpeningsSeen_ = loading.friendlyMatchCanceledOpenings;
+    canceledTween_.Kill();
+    canceledBox_->SetLocalScale({0.8f, 0.8f});
+    canceledTween_ = ui::TweenScale(*canceledBox_, {1, 1}, 0.2f).SetEase(platform::tween::Ease::OutBack).SetUnscaled();
+  }
 }
 
 // ---- Main menu ----
@@ -275,9 +307,18 @@ void MainMenuScreen::Build(Actions actions) {
   eventsKravo_ = MakeBattleButton("EventsKravoButton", "EVENT", -880);
   pvp_->onClick.AddListener([this] {
     if (actions_.pvp) actions_.pvp();
+    else DirectMatchMaking(true);
+  });
+  coop_->onClick.AddListener([this] { DirectMatchMaking(false); });
+  randomKravo_->onClick.AddListener(
+      [this] { GameModeMatchmaking(std::string(core::Constants::RANDOM_KRAVO_EVENT_ID)); });
+  eventsKravo_->onClick.AddListener([this] {
+    const std::string id = searchDeps_.challengeEventId ? searchDeps_.challengeEventId() : std::string();
+    if (!id.empty()) GameModeMatchmaking(id);
   });
   for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) SetButton(b, false);
 
+  searchDeps_ = actions_.matchmaking;
   matchMaking_ = gameObject().AddComponent<MatchMakingPanel>();
   matchMaking_->Initialize(*root_, std::move(actions_.matchmaking));
   friendly_->onClick.AddListener([this] { matchMaking_->OpenMatchMakingPanel(); });
@@ -345,5 +386,17 @@ void MainMenuScreen::CloseUserNameSetPanel() {
 }
 
 void MainMenuScreen::SetUserName(const std::string& userName) { userName_->SetText(userName); }
+
+void MainMenuScreen::DirectMatchMaking(bool isPvp) { StartSearch(!isPvp, ""); }
+
+void MainMenuScreen::GameModeMatchmaking(const std::string& eventId) { StartSearch(false, eventId); }
+
+void MainMenuScreen::StartSearch(bool coop, const std::string& eventId) {
+  if (!(searchDeps_.newMatchmakingAvailable && searchDeps_.newMatchmakingAvailable())) return;
+  matchMaking_->SetMatchmakingCancelButton(true);
+  if (searchDeps_.setIsCoOpGamePlay) searchDeps_.setIsCoOpGamePlay(coop);
+  if (searchDeps_.setGameModeId) searchDeps_.setGameModeId(eventId);
+  matchMaking_->StartDirectMatchMaking();
+}
 
 }  // namespace client

@@ -72,13 +72,19 @@ class FlowOverlay final : public platform::engine::Behaviour {
   platform::ui::Text *message_ = nullptr, *caption_ = nullptr;
   MatchMakingSearchPanel* search_ = nullptr;
   platform::ui::Button* button_ = nullptr;
+  // The friendly-match-cancelled popup and its growing box.
+  platform::engine::GameObject* canceled_ = nullptr;
+  platform::ui::RectTransform* canceledBox_ = nullptr;
+  platform::tween::Tween canceledTween_;
+  int canceledOpeningsSeen_ = 0;
 };
 
 // The small main menu of scene 2.
 class MainMenuScreen final : public platform::engine::Behaviour, public core::MainMenuServices {
  public:
   struct Actions {
-    std::function<void()> pvp;  // the PvP battle button
+    // The PvP battle button; none: a PvP search (DirectMatchMaking(true)).
+    std::function<void()> pvp;
     // The friendly button's matchmaking panel.
     MatchMakingPanelDeps matchmaking;
     // The emoji page's save of the player's emoji deck.
@@ -104,6 +110,12 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
   void CloseUserNameSetPanel() override;
   void SetUserName(const std::string& userName) override;
 
+  // The battle buttons' searches, only while no search runs: the root
+  // object's co-op flag (not `isPvp`) and no event, or the event's id and
+  // no co-op, then the searching view and the matchmaking client's search.
+  void DirectMatchMaking(bool isPvp);
+  void GameModeMatchmaking(const std::string& eventId);
+
   // The user-name panel's input (the platform widgets have no text field).
   std::string userNameInput;
   bool initialized() const { return initialized_; }
@@ -116,7 +128,10 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
 
  private:
   platform::ui::Button* MakeBattleButton(const std::string& name, const std::string& label, float y);
+  void StartSearch(bool coop, const std::string& eventId);
   Actions actions_;
+  // What the searches read of the matchmaking wiring (the panel holds the rest).
+  MatchMakingPanelDeps searchDeps_;
   platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
                        *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
   platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;

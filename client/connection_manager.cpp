@@ -83,6 +83,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   UpdateLoadingProgressFromStart(40, "");
   loadingProgressBar = forceUpdatePanel = maintenanceModePanel = reconnectButton = false;
   GetPrefs();
+  SetDeviceRegionAndLanguage();
   // The configuration's disk cache: the root object's boot read when one is
   // pending, else read now, while the gate runs.
   if (options_.pendingLobbyRead) {
@@ -158,6 +159,9 @@ LoadingManager& ConnectionManager::Loading() { return LoadingManager::Of(runtime
 void ConnectionManager::InitialFunctionsFirstPart(bool eulaAgreed) {
   Funnel(2);
   initialAuthCheckTask_ = auth_.AuthCheck();  // runs while the licence panel shows
+  // The device's A/B categories are fetched meanwhile; a configuration
+  // applied after they landed takes its A/B section.
+  Track(SetABCategory());
   Funnel(eulaAgreed ? 5 : 4);
   if (eulaAgreed) secondPartTask_ = InitialFunctionsSecondPart();
 }
@@ -227,11 +231,21 @@ void ConnectionManager::ShowLoginOptionsPanel() {
   Funnel(10);
 }
 
-void ConnectionManager::AnonymousLogin() {
+void ConnectionManager::AnonymousLogin() { LoginWith(core::LoginProvider::Anonymous); }
+
+void ConnectionManager::LoginWith(core::LoginProvider provider) {
   if (!loginOptionsPanel) return;
   loginOptionsPanel = false;
   loadingProgressBar = true;
-  authTask_ = auth_.LoginWith(core::LoginProvider::Anonymous, true);
+  authTask_ = auth_.LoginWith(provider, true);
+}
+
+void ConnectionManager::ExpressLoginWith(core::LoginProvider provider) {
+  if (signingIn_ || (authTask_ && !authTask_->IsCompleted())) {
+    platform::log::Warn("sign-in: a login is running; the express login is ignored");
+    return;
+  }
+  authTask_ = auth_.ExpressLoginWith(provider, true);
 }
 
 // ---- Sign-in ----
@@ -279,6 +293,7 @@ Task<void> ConnectionManager::SignIn() {
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "UserSignAndLoadMainMenuFromStart",
                                 "User&LobbyData data ready in " + std::to_string(EpochMs(runtime_) - start));
   Funnel(26);
+  GooglePlayInstallReferrerData();
   signedIn_ = true;
   menuLoadTask_ = LoadMainMenuData(true);
   const bool menuLoaded = co_await *menuLoadTask_;

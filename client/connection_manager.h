@@ -141,12 +141,24 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void AcceptEULAOnClick();
   void OnAuthReconectPressed();
   void AnonymousLogin();  // the options panel's anonymous button
+  // The options panel's provider buttons, and the silent re-login with a
+  // known provider (which leaves the panels as they are).
+  void FacebookLogin() { LoginWith(core::LoginProvider::Facebook); }
+  void AppleLogin() { LoginWith(core::LoginProvider::Apple); }
+  void GoogleLogin() { LoginWith(core::LoginProvider::Google); }
+  void FacebookExpressLogin() { ExpressLoginWith(core::LoginProvider::Facebook); }
+  void AppleExpressLogin() { ExpressLoginWith(core::LoginProvider::Apple); }
+  void GoogleExpressLogin() { ExpressLoginWith(core::LoginProvider::Google); }
+  // "systemLanguage" from the device when empty; "deviceRegion" on every start.
+  void SetDeviceRegionAndLanguage();
   static bool CheckIfMaintenanceOrForceUpdate(const nlohmann::json& token);
   // Target frame rate: 60 above 4000 MB of memory, else 40; 30 when the screen refreshes slower.
   static int32_t TargetFrameRate(int64_t memoryMb, int32_t refreshRate);
 
   // ---- Sign-in ----
   platform::task::Task<bool> GetAllLobbyData();
+  // Reports the store's install referrer once per install ("installReferrer").
+  void GooglePlayInstallReferrerData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
 
   // The options panel shows and no sign-in runs, or the maintenance or
@@ -215,6 +227,12 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void SetDomain();
   void CheckTestUser() override;
   void DisableEventsForTest();
+  // The device's A/B categories from the analytics configuration service
+  // (started beside the version gate); sets ABCategorySet on success.
+  platform::task::Task<void> SetABCategory();
+  // The store's in-app review: a ticket, then the dialog until it is done.
+  platform::task::Task<void> RequestGooglePlayStoreReview();
+  std::optional<std::string> _playReviewInfo;  // the ticket of the running review
 
   // ---- What the player data parse reports ----
   void SetShowLatencyOnMatch(bool show) override { showLatencyOnMatch = show; }
@@ -371,6 +389,8 @@ class ConnectionManager final : public core::BackendFlowHooks,
   ConnectionManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http,
                     ConnectionManagerOptions options, core::KZEnvironment environment);
   void GetPrefs();
+  void LoginWith(core::LoginProvider provider);
+  void ExpressLoginWith(core::LoginProvider provider);
   void Funnel(int step);
   platform::task::Task<void> ConfirmUserName(std::string userName);
   void ReportAdEvent(const std::string& name, const std::string& adUnitId, const AdInfo* info, const AdErrorInfo* error);

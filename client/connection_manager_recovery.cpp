@@ -9,6 +9,7 @@
 #include "core/constants.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/device_services.h"
 #include "core/services/host_and_social.h"
 #include "core/services/main_menu.h"
 #include "core/user.h"
@@ -123,15 +124,17 @@ void ConnectionManager::ForceSignOut() {
 
 void ConnectionManager::ClearAllData(bool clearLobbyData) {
   auto& settings = runtime_.settings();
-  const std::string region = settings.GetString("deviceRegion", "US");
-  const std::string language = settings.GetString("systemLanguage", "en");
+  const auto* device = core::Service<core::DeviceLocale>::Get(runtime_);
+  const std::string region = settings.GetString(core::Constants::DEVICE_REGION, device ? device->RegionCode() : "US");
+  const std::string language =
+      settings.GetString(core::Constants::SYSTEM_LANGUAGE, device ? device->LanguageCode() : "en");
   settings.DeleteAll();
   if (clearLobbyData) {
     lobbyDataVersion.clear();
     settings.SetString(core::Constants::LOBBY_DATA_VERSION, "");
   }
-  settings.SetString("deviceRegion", region);
-  settings.SetString("systemLanguage", language);
+  settings.SetString(core::Constants::DEVICE_REGION, region);
+  settings.SetString(core::Constants::SYSTEM_LANGUAGE, language);
   if (auto* user = core::User::Instance()) {
     // The identity caches go with the player object, which a sign-out's
     // restart replaces; the stored copies are gone already.

@@ -1,5 +1,6 @@
 #include "client/loading_manager.h"
 
+#include "client/screen_parts.h"
 #include "core/runtime_slots.h"
 
 namespace client {
@@ -36,6 +37,17 @@ void LoadingManager::EnableMatchMakingPanel(bool enable, std::function<void()> d
   }
   if (deactivate) searchingView->SetSearchingPanelActive(enable, std::move(deactivate), isCancelButtonClicked);
   else searchingView->SetSearchingPanelActive(enable, nullptr, false);
+}
+
+void LoadingManager::ToggleFriendlyMatchCanceledPanel(bool active) {
+  if (!active) {
+    friendlyMatchCanceledPanel = false;
+    EnableMatchMakingPanel(false);
+    return;
+  }
+  parts::Click();
+  friendlyMatchCanceledPanel = true;
+  ++friendlyMatchCanceledOpenings;
 }
 
 void LoadingManager::SetMatchmakingTexts(const MatchmakingTexts& configured) {

@@ -57,9 +57,16 @@ class LoadingManager {
   // shown or hidden; then the searching view switched (with `deactivate`,
   // after a cancel click it fades out first).
   void EnableMatchMakingPanel(bool enable, std::function<void()> deactivate = nullptr);
+  // The small popup telling that the invited friend refused: true plays the
+  // click and opens it (its box grows from 0.8 to full size, again on every
+  // opening); false closes it with the searching view.
+  void ToggleFriendlyMatchCanceledPanel(bool active);
 
   bool loadingCanvas = false, gameLogo = false, matchMakingParent = false, tipsParent = true, cancelButton = false,
        backgroundTinted = true;
+  bool friendlyMatchCanceledPanel = false;
+  // Counts the openings, so that the overlay grows the box again on each.
+  int friendlyMatchCanceledOpenings = 0;
   std::string infoText;
   // The searching panel's cancel button was used (the searching view, the
   // matchmaking client and the reconnect path set it).

@@ -4,6 +4,7 @@
 
 #include "backend/lobby/lobby_tables.h"
 #include "client/connection_manager.h"
+#include "core/constants.h"
 #include "core/runtime_slots.h"
 #include "core/service.h"
 #include "core/user.h"
@@ -82,6 +83,28 @@ int32_t FlowMatchmakingPort::GetUserRandomArenaForMatchmaking() {
 int32_t FlowMatchmakingPort::GetUserCurrentArenaForMatchMaking() {
   auto* flow = flow_();
   return flow ? UserCurrentArenaForMatchMaking(flow->lobbyApi().tables, Trophy()) : 0;
+}
+
+int32_t FlowMatchmakingPort::EventWinCount(const std::string& eventId) {
+  auto* user = core::User::Instance();
+  if (!user) return 0;
+  if (eventId == core::Constants::RANDOM_KRAVO_EVENT_ID) {
+    auto it = user->RandomKravoGameModeEvents.find(eventId);
+    return it == user->RandomKravoGameModeEvents.end() ? 0 : it->second.winCount;
+  }
+  auto it = user->ChallengeGameModeEvents.find(eventId);
+  return it == user->ChallengeGameModeEvents.end() ? 0 : it->second.winCount;
+}
+int32_t FlowMatchmakingPort::EventModifierType(const std::string& eventId) {
+  auto* flow = flow_();
+  if (!flow) return 0;
+  const auto& tables = flow->lobbyApi().tables;
+  if (eventId == core::Constants::RANDOM_KRAVO_EVENT_ID) {
+    auto it = tables.GameModeRandomKravoEvents.find(eventId);
+    return it == tables.GameModeRandomKravoEvents.end() ? 0 : it->second.GameModeEventModifierType;
+  }
+  auto it = tables.GameModeChallengeEvents.find(eventId);
+  return it == tables.GameModeChallengeEvents.end() ? 0 : it->second.GameModeEventModifierType;
 }
 
 bool FlowMatchmakingPort::IsFriendlyGamePlay() const { return Root() && Root()->isFriendlyGamePlay; }

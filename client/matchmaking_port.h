@@ -56,9 +56,11 @@ class FlowMatchmakingPort final : public network::matchmaking::GameliftClientPor
   core::KZEnvironment Environment() const override;
   int32_t GetUserRandomArenaForMatchmaking() override;
   int32_t GetUserCurrentArenaForMatchMaking() override;
-  // No live-ops events run on this phone yet: no wins, no modifier.
-  int32_t EventWinCount(const std::string&) override { return 0; }
-  int32_t EventModifierType(const std::string&) override { return 0; }
+  // The player's wins in the event ("random_kravo": the random-deck record,
+  // any other id: the challenge record; 0 without one) and the event's rule
+  // from the lobby configuration (0, no modifier, for an unknown event).
+  int32_t EventWinCount(const std::string& eventId) override;
+  int32_t EventModifierType(const std::string& eventId) override;
   // ---- the root object's match flags ----
   bool IsFriendlyGamePlay() const override;
   void SetIsFriendlyGamePlay(bool on) override;

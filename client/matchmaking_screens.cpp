@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "backend/lobby/lobby_tables.h"
 #include "client/screen_parts.h"
 #include "client/connection_manager.h"
 #include "core/assets/audio_manager.h"
@@ -189,6 +190,12 @@ MatchMakingPanelDeps MenuMatchmakingDeps(platform::engine::Runtime& runtime, std
   };
   deps.setGameModeId = [](const std::string& id) {
     if (auto* root = host::ClientManager::Instance()) root->gameModeId = id;
+  };
+  deps.challengeEventId = [flow] {
+    auto* f = flow ? flow() : nullptr;
+    if (!f) return std::string();
+    const auto& events = f->lobbyApi().tables.GameModeChallengeEvents;
+    return events.empty() ? std::string() : events.begin()->first;
   };
   return deps;
 }

@@ -86,6 +86,9 @@ struct MatchMakingPanelDeps {
   // The root object's match flags.
   std::function<void(bool coop)> setIsCoOpGamePlay;
   std::function<void(const std::string& id)> setGameModeId;
+  // The game-mode event the menu's event button searches for (the lobby
+  // configuration's challenge event); empty: none.
+  std::function<std::string()> challengeEventId;
 };
 
 // The matchmaking client of `runtime`, looked up at each call (none before

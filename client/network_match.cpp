@@ -27,6 +27,8 @@ NetworkMatch::NetworkMatch(Runtime& client, const battle::bot::BotMatchContent& 
       options_(std::move(options)),
       matchOptions_(battle::flow::MatchOptionsFor(content.match, options_.arenaIndex)) {
   Runtime::Scope scope(client_);
+  matchOptions_.isFriendly = options_.isFriendly;
+  matchOptions_.gameModeId = options_.gameModeId;
   platform::net::NetworkOptions netOptions;
   netOptions.autoAddPlayer = true;
   network_ = std::make_unique<platform::net::Network>(client_, netOptions);
@@ -46,6 +48,9 @@ NetworkMatch::NetworkMatch(Runtime& client, const battle::bot::BotMatchContent& 
   m.applyReconnection = [this](const std::string& text, float) {
     auto* game = battle::flow::GameManager::Instance();
     return game && network::match::ApplyReconnectionData(text, *game, *scene_, manager_->localPlayerIndex);
+  };
+  m.matchReconnectionClear = [this] {
+    if (auto* game = battle::flow::GameManager::Instance()) network::match::ClearOnConnectionLoss(*game, *scene_);
   };
   m.shouldSyncFromServer = [] {
     auto* game = battle::flow::GameManager::Instance();

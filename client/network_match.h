@@ -30,6 +30,9 @@ struct NetworkMatchOptions {
   std::string userId, playerSessionId, matchId, deviceId = "device-1";
   core::ClientMatchConnectionMode connectionMode = core::ClientMatchConnectionMode::KCP;
   int arenaIndex = 0;
+  // The match's kind as the search found it: a friendly match, an event's id.
+  bool isFriendly = false;
+  std::string gameModeId;
   // The transport to the match server; null: the default multiplexed one.
   std::function<std::unique_ptr<platform::net::Transport>()> makeTransport;
   // The session gave up or the server sent the phone away (isError: a

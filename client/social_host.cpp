@@ -129,6 +129,12 @@ void ClientSocialHost::SetMatchmakingCancelButtonActive(bool active) {
   MatchmakingScreenRequests(runtime_).SetMatchmakingSearchButtonActive(active);
 }
 
+void ClientSocialHost::ToggleFriendlyMatchCanceledPanel(bool show) {
+  auto& loading = LoadingManager::Of(runtime_);
+  if (show) loading.invitationCancel = nullptr;
+  loading.ToggleFriendlyMatchCanceledPanel(show);
+}
+
 SocialClient* MakeSocialClient(platform::engine::Runtime& runtime, SocialTokenFetch token, SocialClientOptions options) {
   if (SocialClient* live = SocialClient::Instance()) return live;
   auto* object = runtime.CreateGameObject("SocialClient");

@@ -40,6 +40,9 @@ class ClientSocialHost : public network::social::SocialClientHost, public core::
   void ShowWaitingForOpponent(std::function<void()> cancel) override;
   void CloseMatchMakingSearchPanel() override;
   void SetMatchmakingCancelButtonActive(bool active) override;
+  // The invited friend refused: the loading screen's cancelled popup; the
+  // answered invitation has nothing left to withdraw.
+  void ToggleFriendlyMatchCanceledPanel(bool show) override;
   // The social screen's floating message, while the screen exists.
   void ShowSocialSystemFadingText(const std::string& text) override {
     if (showFadingText) showFadingText(text);

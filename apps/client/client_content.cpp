@@ -12,11 +12,14 @@ platform::task::Task<std::optional<nlohmann::json>> LocalContentSign::GetContent
 }
 
 std::unique_ptr<LocalContent> LocalContent::Start(const core::lobby::LobbyConfiguration& lobby,
+                                                  const std::vector<core::AvatarSO>& avatars,
                                                   const std::filesystem::path& folder, std::string& error) {
   std::vector<core::ContentCard> cards;
   for (const auto& u : lobby.UnitData())
     if (u) cards.push_back({u->id, u->rarity});
-  auto built = core::BuildContent(cards, folder / "content");
+  core::ContentBuildOptions options;
+  for (const auto& a : avatars) options.avatarSprites.push_back(a.avatarSpriteName);
+  auto built = core::BuildContent(cards, folder / "content", options);
   if (!built.ok()) {
     error = built.error().message;
     return nullptr;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/assets/addressable_handler.h"
+#include "core/assets/art_records.h"
 #include "core/lobby/lobby_configuration.h"
 #include "platform/assets/content_server.h"
 
@@ -30,7 +32,9 @@ class LocalContent {
  public:
   // Builds the content under <folder>/content, serves it and configures the
   // handler with a cache under <folder>/asset_cache; an error text on failure.
+  // The avatar records name the avatar pictures it makes.
   static std::unique_ptr<LocalContent> Start(const core::lobby::LobbyConfiguration& lobby,
+                                             const std::vector<core::AvatarSO>& avatars,
                                              const std::filesystem::path& folder, std::string& error);
   // The run of the full set (the popup under `canvas` asks first).
   platform::task::Task<void> Run(platform::ui::RectTransform* canvas);

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "apps/client/screen_ping.h"
 #include "backend/http/backend_settings.h"
@@ -23,6 +25,7 @@
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "client/local_device.h"
 #include "client/local_reporting.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
@@ -98,9 +101,12 @@ class ScriptedPlayer {
 // a match on a match server with the scripted player.
 class Autoplay {
  public:
-  Autoplay(::client::ClientApp& app, int matches, Clock::time_point launch,
+  // How the menu starts each match.
+  enum class Start { BattleButton, Invite, AcceptInvitation };
+
+  Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
            std::function<battle::screen::ShownMatch*()> serverMatch)
-      : app_(app), matches_(matches), launch_(launch), serverMatch_(std::move(serverMatch)) {}
+      : app_(app), matches_(matches), start_(start), launch_(launch), serverMatch_(std::move(serverMatch)) {}
 
   // Returns an exit code once the journey is over.
   std::optional<int> Frame(int scene) {
@@ -132,18 +138,17 @@ class Autoplay {
       auto* user = core::User::Instance();
       const int trophies = user ? user->Trophy : 0;
       if (played_ == 0) {
-        Step(fmt::format("main menu after {} ms, {} trophies, user {}", MsSince(launch_), trophies,
-                         user ? user->UserName : ""));
+        Step(fmt::format("main menu after {} ms, {} trophies, user {} ({})", MsSince(launch_), trophies,
+                         user ? user->UserName : "", user ? user->UserID() : ""));
       } else {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
-    if (inMenu_ && scene == ::client::kMainMenuScene && ::client::PressButton("MainMenuCanvas/PvpButton")) {
-      inMenu_ = false;
-      Step("battle button");
-    }
+    if (invitationSent_ && scene == ::client::kMainMenuScene) InvitationAnswerFrame();
+    if (scene != ::client::kMainMenuScene) invitationSent_ = false;
+    if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
     if (auto* match = scene == ::client::kPvpScene ? serverMatch_() : nullptr)
       player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
     if (scene == ::client::kPvpScene && ::client::PressButton("Buttons/QuitButton")) {
@@ -155,8 +160,71 @@ class Autoplay {
   }
 
  private:
+  void StartMatch() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    switch (start_) {
+      case Start::BattleButton:
+        if (PressButton("MainMenuCanvas/PvpButton")) {
+          inMenu_ = false;
+          Step("battle button");
+        }
+        return;
+      case Start::AcceptInvitation:
+        if (IsShown("SocialCanvas/MatchRequestPopup")) {
+          const std::string text = ::client::TextAt("MatchRequestPopup/Text");
+          if (PressButton("MatchRequestPopup/AcceptButton")) {
+            inMenu_ = false;
+            Step("invitation accepted: " + text);
+          }
+        }
+        return;
+      case Start::Invite:
+        // The service's last refusal fades first.
+        if (IsShown("SocialCanvas/FloatingText")) return;
+        if (PressButton("FriendlyMatchPanel/FriendlyPVPButton")) {
+          inMenu_ = false;
+          invitationSent_ = true;
+          Step("invitation sent to " + invited_);
+          return;
+        }
+        if (!IsShown("SocialCanvas/FriendList")) {
+          if (PressButton("SocialCanvas/SocialButton")) Step("friend list");
+          return;
+        }
+        // The first row whose friend can take an invitation now.
+        for (int row = 0; row < 30; ++row) {
+          const std::string path = "Rows/Row" + std::to_string(row);
+          if (!IsShown(path)) continue;
+          if (PressButton(path + "/MatchButton")) {
+            invited_ = ::client::TextAt(path + "/UserName");
+            return;
+          }
+        }
+        return;
+    }
+  }
+
+  // A declined invitation, or one the service refused (its message floats
+  // over the menu), is closed and sent again.
+  void InvitationAnswerFrame() {
+    if (::client::PressButton("FriendlyMatchCanceledPanel/PopUp/OkButton")) {
+      Step("invitation declined");
+    } else if (::client::IsShown("SocialCanvas/FloatingText") &&
+               ::client::PressButton("MatchmakingArea/CancelButton")) {
+      Step("invitation not sent: " + ::client::TextAt("SocialCanvas/FloatingText"));
+    } else {
+      return;
+    }
+    invitationSent_ = false;
+    inMenu_ = true;
+  }
+
   ::client::ClientApp& app_;
   int matches_;
+  Start start_;
+  bool invitationSent_ = false;
+  std::string invited_;
   Clock::time_point launch_, reloadStart_;
   std::function<battle::screen::ShownMatch*()> serverMatch_;
   ScriptedPlayer player_;
@@ -193,6 +261,8 @@ int RunFlowClient(const FlowClientArgs& args) {
   if (address.starts_with("http://")) {
     settings.IsLocalHost = true;
     settings.LOCAL_TEST_ENDPOINT = address;
+    // The analytics configuration service is the local backend's stand-in.
+    for (auto& env : settings.environments) env.orvaneConfigEndpoint = address + "/config";
   } else {
     settings.environments[3].endpoints = {address};
   }
@@ -237,6 +307,13 @@ int RunFlowClient(const FlowClientArgs& args) {
     core::LocalizationManager::InitLocalizationManager();
     // The analytics client and the phone SDKs are local stand-ins here.
     auto reporting = ::client::LocalReporting::Install(runtime, args.printReports);
+    // The device's culture is the process's locale; the store's services are local stand-ins.
+    ::client::LocalDevice::Options device;
+    const char* localeName = std::getenv("LC_ALL");
+    if (!localeName || !*localeName) localeName = std::getenv("LANG");
+    std::tie(device.language, device.region) = ::client::LocaleFromPosixName(localeName ? localeName : "");
+    if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
+    auto localDevice = ::client::LocalDevice::Install(runtime, std::move(device));
     auto& http = backend::http::HTTPManager::Create(runtime, settings);
     for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, args.data))
       fmt::print(stderr, "client: {}\n", why);
@@ -296,6 +373,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       manager.port = matchmaking->port;
       manager.playerSessionId = session;
       manager.matchId = matchId;
+      if (args.autoplay) Step(fmt::format("match server {}:{}, match {}", manager.host, manager.port, matchId));
       serverMatch->match().Connect();
     };
 
@@ -313,6 +391,10 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (auto* user = core::User::Instance()) o.userId = user->UserID();
       o.deviceId = runtime.settings().GetString("deviceId", "device-1");
       o.arenaIndex = std::clamp(matchArena, 0, 10);
+      if (auto* root = host::ClientManager::Instance()) {
+        o.isFriendly = root->isFriendlyGamePlay;
+        o.gameModeId = root->gameModeId;
+      }
       o.relog = [flow](bool isError) {
         if (auto* f = flow())
           f->OpenErrorPopUpWithPredefinedAction(isError ? core::ErrorTypes::ConnectionError : core::ErrorTypes::DataError,
@@ -345,18 +427,13 @@ int RunFlowClient(const FlowClientArgs& args) {
           break;
         case ::client::kMainMenuScene: {
           ::client::MainMenuScreen::Actions actions;
-          actions.pvp = [&runtime, &appPtr, &matchmaking] {
+          // With matchmaking every battle button searches (the menu's own
+          // searches; the matchmaking client loads the match scene and
+          // connects). Without it the battle button plays against the bot
+          // on this device.
+          if (!matchmaking) actions.pvp = [&runtime, &appPtr] {
             auto* f = appPtr ? appPtr->flow() : nullptr;
             if (!f || f->loadingMatchScene) return;
-            if (matchmaking) {
-              // A search; the matchmaking client loads the match scene and connects.
-              if (!matchmaking->NewMatchmakingAvailable()) return;
-              ::client::LoadingManager::Of(runtime).EnableMatchMakingPanel(true);
-              matchmaking->MatchMakingConnect();
-              return;
-            }
-            // Until matchmaking places the player, the battle button plays
-            // against the bot on this device.
             f->loadingMatchScene = true;
             if (auto* root = host::ClientManager::Instance()) root->isBotGamePlay = true;
             ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(true);
@@ -411,7 +488,11 @@ int RunFlowClient(const FlowClientArgs& args) {
 
     std::optional<Autoplay> autoplay;
     if (args.autoplay)
-      autoplay.emplace(app, args.matches, launch, [&serverMatch]() -> battle::screen::ShownMatch* {
+      autoplay.emplace(app, args.matches,
+                       args.invite             ? Autoplay::Start::Invite
+                       : args.acceptInvitation ? Autoplay::Start::AcceptInvitation
+                                               : Autoplay::Start::BattleButton,
+                       launch, [&serverMatch]() -> battle::screen::ShownMatch* {
         return serverMatch ? &serverMatch->match() : nullptr;
       });
 

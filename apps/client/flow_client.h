@@ -24,10 +24,18 @@ struct FlowClientArgs {
   // printing each step; exits 0 once back in the menu after the last one.
   bool autoplay = false;
   int matches = 1;
+  // With autoplay and a social service, each match is a friendly battle by
+  // invitation instead of the battle button's search: `invite` opens the
+  // friend list and invites the first friend who can take it (PvP);
+  // `acceptInvitation` waits on the menu for an invitation and accepts it.
+  bool invite = false, acceptInvitation = false;
   bool stepped = false;    // the stepped clock (frames of 1/60 s) instead of the real one
   double timeoutSeconds = 0;  // of clock time; 0: none
   int32_t seed = 1;
   bool printReports = false;  // print every analytics and SDK event
+  // The store's install referrer of this install; empty: the device has no
+  // store service and it answers with an error.
+  std::string installReferrer;
   std::string applicationId = "com.mergetd.gametest";
   std::string productionApplicationId = "com.mergetd.game";
 };

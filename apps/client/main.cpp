@@ -12,7 +12,7 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N]] [--stepped] [--timeout S]
+//              [--autoplay [--matches N] [--invite | --accept-invitation]] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
 // With --connect it joins a match server instead, without a window, and
@@ -232,8 +232,14 @@ int main(int argc, char** argv) {
                  "(default: against the bot on this device)");
   app.add_flag("--autoplay", flowArgs.autoplay, "with --flow: tap through the journey and print each step");
   app.add_option("--matches", flowArgs.matches, "with --autoplay: matches to play")->check(CLI::Range(0, 100));
+  app.add_flag("--invite", flowArgs.invite,
+               "with --autoplay and --social: invite the first friend of the friend list who can play instead of "
+               "searching");
+  app.add_flag("--accept-invitation", flowArgs.acceptInvitation,
+               "with --autoplay and --social: wait on the menu for an invitation and accept it instead of searching");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
+  app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
   app.add_option("--timeout", flowArgs.timeoutSeconds, "with --flow: give up after this many clock seconds")
       ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
@@ -344,7 +350,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<mtd::client::LocalContent> localContent;
   if (!demo && !contentFolder.empty()) {
     std::string why;
-    localContent = mtd::client::LocalContent::Start(content->match.lobby, contentFolder, why);
+    localContent = mtd::client::LocalContent::Start(content->match.lobby, content->match.avatars, contentFolder, why);
     if (!localContent) {
       std::fprintf(stderr, "client: no remote content: %s\n", why.c_str());
     } else {

@@ -7,7 +7,7 @@
 //   mtd_services [--backend-port N] [--matchmaking-port N] [--allocator URL]
 //                [--db FILE] [--settings FILE] [--bot-wait S] [--no-acceptance]
 //                [--refuse-version V]... [--social-port N] [--social-db FILE]
-//                [--friends FILE]
+//                [--friends FILE] [--player-fixture FILE]
 #include <fmt/format.h>
 
 #include <chrono>
@@ -31,7 +31,7 @@ void OnSignal(int) { stop = 1; }
 constexpr const char* kUsage =
     "usage: mtd_services [--backend-port N] [--matchmaking-port N] [--allocator URL] [--db FILE] "
     "[--settings FILE] [--bot-wait S] [--no-acceptance] [--refuse-version V]... [--social-port N] "
-    "[--social-db FILE] [--friends FILE]\n";
+    "[--social-db FILE] [--friends FILE] [--player-fixture FILE]\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
   // A free port and an in-memory store unless asked: the printed line says where it listens.
   social.port = 0;
   std::string friendsFile;
+  // What a new player starts with.
+  std::string playerFixture = std::string(MTD_DATA_DIR) + "/backend/player.json";
   mm.allocatorUrl = "http://127.0.0.1:9400";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     else if (arg == "--social-port") social.port = static_cast<uint16_t>(std::atoi(v));
     else if (arg == "--social-db") social.databasePath = v;
     else if (arg == "--friends") friendsFile = v;
+    else if (arg == "--player-fixture") playerFixture = v;
     else {
       fmt::print(stderr, "mtd_services: unknown option {}\n{}", arg, kUsage);
       return 2;
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
   backendOptions.phoneKeys = settings.value().environments[3].phoneKeys;
   backendOptions.serverKeys = settings.value().environments[3].serverKeys;
   try {
-    backendOptions.playerFixture = std::string(MTD_DATA_DIR) + "/backend/player.json";
+    backendOptions.playerFixture = playerFixture;
     backend::local::LocalBackend backend(backendOptions);
     backend.SetLobbyDocumentFile(std::string(MTD_DATA_DIR) + "/lobby/lobby_config.json");
     mm.runningMatch = [&backend](const std::string& user) {
@@ -98,7 +101,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     social.tokenAccount = [&backend](const std::string& token) { return backend.SocialTokenAccount(token); };
-    social.reserveRoom = [&matchmaking](const std::string&, const std::string&) { return matchmaking.ReserveRoom(); };
+    social.reserveRoom = [&matchmaking](const std::string&, const std::string& creator) {
+      return matchmaking.ReserveRoom(creator);
+    };
+    social.releaseRoom = [&matchmaking](int32_t room) { matchmaking.ReleaseRoom(room); };
     test_support::SocialStandIn socialService(social);
     if (!friendsFile.empty()) {
       if (auto loaded = socialService.LoadFixture(friendsFile); !loaded.ok()) {

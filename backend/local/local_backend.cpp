@@ -248,6 +248,9 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     res.set_content("ok", "text/plain");
     return;
   }
+  // The analytics configuration service's device categories: no experiment
+  // runs here unless a test cans a reply.
+  if (path == "/config/android") return Reply(res, json{{"payload", json::object()}});
   const auto body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
   if (!body.is_object()) return Refuse(res, 400, "the body is not a JSON object");
   bool serverRoute = false;

@@ -17,6 +17,7 @@
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/network/matchmaking/matchmaking_world.h"
+#include "tests/support/backend/match_data_fixture.h"
 #include "tests/support/source_files.h"
 
 namespace {
@@ -75,6 +76,9 @@ void BM_TwoSearchesToCompletion(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
       if (!warm()) break;
+      // The match server takes its players' data before it answers the allocation.
+      for (const std::string& user : {"a" + std::to_string(i), "b" + std::to_string(i)})
+        backend->SetUserMatchData(user, test_support::PlayerMatchDataJson(user));
       Phone a("a" + std::to_string(i), world.standIn().Endpoint());
       Phone b("b" + std::to_string(i), world.standIn().Endpoint());
       const auto t0 = Clock::now();

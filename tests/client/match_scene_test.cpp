@@ -7,6 +7,7 @@
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_port.h"
+#include "client/matchmaking_screens.h"
 #include "core/user.h"
 #include "host/client_manager.h"
 #include "platform/engine/scene.h"
@@ -129,6 +130,37 @@ TEST(MatchSceneTest, TheArenaFollowsTheMatchKindTheLeagueAndTheEvent) {
       EXPECT_EQ(got.value(), c.arena);
     }
   }
+}
+
+TEST(MatchSceneTest, AnEventSearchCarriesThePlayersWinsAndTheEventsRule) {
+  MatchWorld m;
+  auto& tables = m.w.flow->lobbyApi().tables;
+  backend::lobby::GameModeEventChallengeModeData challenge;
+  challenge.GameModeEventModifierType = 3;
+  tables.GameModeChallengeEvents["weekend_rush"] = challenge;
+  backend::lobby::GameModeEventRandomKravoData kravo;
+  kravo.GameModeEventModifierType = 2;
+  tables.GameModeRandomKravoEvents["random_kravo"] = kravo;
+  auto* user = core::User::Instance();
+  user->ChallengeGameModeEvents["weekend_rush"].winCount = 4;
+  user->RandomKravoGameModeEvents["random_kravo"].winCount = 6;
+  // A challenge record under the random-deck id is not the random-deck one.
+  user->ChallengeGameModeEvents["random_kravo"].winCount = 9;
+  FlowMatchmakingPort port(m.w.world.runtime, [&m] { return m.w.flow.get(); });
+  struct Case {
+    std::string event;
+    int32_t wins, rule;
+  };
+  for (const Case& c : {Case{"weekend_rush", 4, 3}, Case{"random_kravo", 6, 2}, Case{"gone", 0, 0}}) {
+    SCOPED_TRACE(c.event);
+    EXPECT_EQ(port.EventWinCount(c.event), c.wins);
+    EXPECT_EQ(port.EventModifierType(c.event), c.rule);
+  }
+  // The menu's event button searches for the configured challenge event.
+  EXPECT_EQ(MenuMatchmakingDeps(m.w.world.runtime, [&m] { return m.w.flow.get(); }).challengeEventId(),
+            "weekend_rush");
+  tables.GameModeChallengeEvents.clear();
+  EXPECT_EQ(MenuMatchmakingDeps(m.w.world.runtime, [&m] { return m.w.flow.get(); }).challengeEventId(), "");
 }
 
 TEST(MatchSceneTest, AFailedLoadClearsItsFlagAndRelogsThroughThePopup) {

@@ -22,15 +22,29 @@ namespace ui = platform::ui;
 
 // The searching view on a loading canvas and the menu panel, with the
 // matchmaking client and the switches as recorded doubles.
+// With `withMenu` the panel is the small main menu's, with its battle buttons.
 struct Screens {
-  Screens() {
+  explicit Screens(bool withMenu = false) {
     auto* canvas = ui::CreateUiObject("LoadingOverlay");
     canvas->AddComponent<ui::Canvas>();
     search = canvas->AddComponent<MatchMakingSearchPanel>();
     search->Build(ui::Rt(*canvas));
     search->isCoOpGamePlay = [this] { return coop; };
-    auto* menu = ui::CreateUiObject("MainMenuCanvas");
-    menu->AddComponent<ui::Canvas>();
+    if (withMenu) {
+      MainMenuScreen::Actions actions;
+      actions.matchmaking = Deps();
+      menu = runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuScreen>();
+      menu->Build(std::move(actions));
+      panel = menu->matchMakingPanel();
+    } else {
+      auto* root = ui::CreateUiObject("MainMenuCanvas");
+      root->AddComponent<ui::Canvas>();
+      panel = root->AddComponent<MatchMakingPanel>();
+      panel->Initialize(ui::Rt(*root), Deps(), [this] { ++closed; });
+    }
+    runtime.Step(0);
+  }
+  MatchMakingPanelDeps Deps() {
     MatchMakingPanelDeps deps;
     deps.newMatchmakingAvailable = [this] { return available; };
     deps.matchMakingConnect = [this] { calls.push_back("search"); };
@@ -41,9 +55,8 @@ struct Screens {
     deps.beforeMaintenance = [this] { return maintenance; };
     deps.setIsCoOpGamePlay = [this](bool on) { coop = on; };
     deps.setGameModeId = [this](const std::string& id) { gameMode = id; };
-    panel = menu->AddComponent<MatchMakingPanel>();
-    panel->Initialize(ui::Rt(*menu), std::move(deps), [this] { ++closed; });
-    runtime.Step(0);
+    deps.challengeEventId = [this] { return challengeEvent; };
+    return deps;
   }
   void Advance(float seconds) {
     for (float t = 0; t < seconds - 1e-4f; t += 0.05f) runtime.Step(0.05f);
@@ -63,8 +76,9 @@ struct Screens {
   LoadingManager& loading = LoadingManager::Of(runtime);
   MatchMakingSearchPanel* search = nullptr;
   MatchMakingPanel* panel = nullptr;
+  MainMenuScreen* menu = nullptr;
   bool available = true, pvpOn = true, coopOn = true, maintenance = false, coop = false;
-  std::string gameMode = "event_x";
+  std::string gameMode = "event_x", challengeEvent = "challenge";
   std::vector<std::string> calls;
   int closed = 0;
 };
@@ -220,6 +234,48 @@ TEST(MatchmakingScreensTest, TheClientsRequestsGreyTheCancelButtonAndShowTheMatc
   EXPECT_TRUE(requests.CheckIfMatchmakingPanelIsActive());
   requests.CloseMatchMakingSearchPanel();
   EXPECT_FALSE(requests.CheckIfMatchmakingPanelIsActive());
+}
+
+TEST(MatchmakingScreensTest, TheMenusBattleButtonsSetTheMatchKindAndStartOneSearch) {
+  struct Case {
+    const char* button;
+    bool coop;
+    std::string gameMode;
+  };
+  for (const Case& c : {Case{"PvpButton", false, ""}, Case{"CoopButton", true, ""},
+                        Case{"RandomKravoButton", false, "random_kravo"}, Case{"EventsKravoButton", false, "challenge"}}) {
+    SCOPED_TRACE(c.button);
+    Screens s(true);
+    const std::string path = std::string("MainMenuCanvas/") + c.button;
+    s.menu->ActivateMainMenuCanvas("");
+    for (auto enable : {&MainMenuScreen::EnablePvpButton, &MainMenuScreen::EnableCoopButton,
+                        &MainMenuScreen::EnableRandomKravoButton, &MainMenuScreen::EnableEventsKravoButton})
+      (s.menu->*enable)(true);
+    s.coop = !c.coop;
+    // A running search, or an event button with no event running, starts nothing.
+    s.available = false;
+    ASSERT_TRUE(PressButton(path));
+    s.available = true;
+    if (c.gameMode == "challenge") {
+      s.challengeEvent.clear();
+      ASSERT_TRUE(PressButton(path));
+      s.challengeEvent = "challenge";
+    }
+    EXPECT_TRUE(s.calls.empty());
+    EXPECT_EQ(s.gameMode, "event_x");
+
+    s.panel->SetMatchmakingCancelButton(false);
+    s.loading.isCancelButtonClicked = true;
+    ASSERT_TRUE(PressButton(path));
+    EXPECT_EQ(s.calls, std::vector<std::string>{"search"});
+    EXPECT_EQ(s.coop, c.coop);
+    EXPECT_EQ(s.gameMode, c.gameMode);
+    EXPECT_TRUE(s.loading.CheckIfMatchmakingPanelIsActive());
+    EXPECT_FALSE(s.loading.isCancelButtonClicked);
+    s.runtime.Step(0);
+    EXPECT_EQ(s.search->statusText(), c.coop ? "Looking for partner" : "Looking for battle");
+    EXPECT_TRUE(PressButton("MatchmakingArea/CancelButton"));
+  }
 }
 
 }  // namespace

@@ -191,6 +191,48 @@ TEST(SocialScreensTest, ASentInvitationWaitsOnTheSearchingViewAndItsCancelWithdr
   EXPECT_EQ(w.sent.size(), sent);
 }
 
+TEST(SocialScreensTest, ARefusedInvitationShowsTheCancelledPopupWhoseOkClosesTheWaitingView) {
+  SocialWorld w;
+  w.runtime.CreateGameObject("FlowOverlay")->AddComponent<FlowOverlay>()->Build([]() -> ConnectionManager* {
+    return nullptr;
+  });
+  auto* menu = Canvas("MainMenuCanvas", 20);
+  menu->AddComponent<MatchMakingPanel>()->Initialize(platform::ui::Rt(*menu), {});
+  auto& loading = LoadingManager::Of(w.runtime);
+  w.client->CreateMatch("pvp", "friend", {});
+  w.runtime.Step(0);
+  ASSERT_TRUE(IsShown("LoadingCanvas/MatchmakingArea"));
+  EXPECT_FALSE(IsShown("LoadingOverlay/FriendlyMatchCanceledPanel"));
+
+  w.Push(R"({"type":6,"data":{"is_accepted":false}})");
+  ASSERT_TRUE(IsShown("LoadingOverlay/FriendlyMatchCanceledPanel"));
+  EXPECT_EQ(TextAt("FriendlyMatchCanceledPanel/PopUp/Text"), "Your friend has declined your invitation");
+  // The box grows from 0.8 to full size in 0.2 s, over the waiting view.
+  platform::ui::RectTransform* found = nullptr;
+  for (auto* rt : platform::engine::Object::FindObjectsOfType<platform::ui::RectTransform>())
+    if (ObjectPath(rt->gameObject()).ends_with("FriendlyMatchCanceledPanel/PopUp")) found = rt;
+  ASSERT_NE(found, nullptr);
+  auto& box = *found;
+  EXPECT_FLOAT_EQ(box.localScale().x, 0.8f);
+  w.runtime.Step(0.25f);
+  EXPECT_FLOAT_EQ(box.localScale().x, 1.0f);
+  EXPECT_TRUE(IsShown("LoadingCanvas/MatchmakingArea"));
+
+  ASSERT_TRUE(PressButton("FriendlyMatchCanceledPanel/PopUp/OkButton"));
+  w.runtime.Step(0);
+  EXPECT_FALSE(IsShown("LoadingOverlay/FriendlyMatchCanceledPanel"));
+  EXPECT_FALSE(loading.CheckIfMatchmakingPanelIsActive());
+  EXPECT_FALSE(IsShown("LoadingOverlay/LoadingCanvas"));
+
+  // The answered invitation is not withdrawn by the next search's cancel.
+  const size_t sent = w.sent.size();
+  loading.EnableMatchMakingPanel(true);
+  w.runtime.Step(0);
+  ASSERT_TRUE(PressButton("MatchmakingArea/CancelButton"));
+  w.runtime.Step(0);
+  EXPECT_EQ(w.sent.size(), sent);
+}
+
 TEST(SocialScreensTest, AnInvitationPopupShowsTheInvitersDeckAndItsAnswerReachesTheService) {
   SocialWorld w;
   w.Push(R"({"type":5,"data":{"room_code":77,"game_mode":"pvp","user":{"hero":{"id":"h","level":3},)"

@@ -1,5 +1,6 @@
 // The client's own content path: content made from the game's data, served
-// locally, loaded after the player's consent, and drawn on the battle's cards.
+// locally, loaded after the player's consent, and drawn on the battle's cards;
+// the avatar pictures the records name come with it.
 #include <gtest/gtest.h>
 
 #include "apps/client/client_content.h"
@@ -23,7 +24,7 @@ TEST(ClientContent, TheMatchDrawsTheDownloadedCardsAfterTheConsent) {
   std::filesystem::remove_all(folder);
   mtd::test::UiWorld w(540, 960);
   std::string why;
-  auto content = mtd::client::LocalContent::Start(loaded.value().match.lobby, folder, why);
+  auto content = mtd::client::LocalContent::Start(loaded.value().match.lobby, loaded.value().match.avatars, folder, why);
   ASSERT_TRUE(content) << why;
   auto run = content->Run(w.root);
   auto* popup = core::AddressableDownloadPopup::Instance();
@@ -33,6 +34,9 @@ TEST(ClientContent, TheMatchDrawsTheDownloadedCardsAfterTheConsent) {
   popup->popupButton->onClick.Invoke();
   ASSERT_TRUE(test_support::StepUntil(w.runtime, [&] { return run.IsCompleted(); }));
   EXPECT_FALSE(core::AddressableHandler::S().relogUser);
+  // Every avatar record's picture came with the content.
+  for (const auto& a : loaded.value().match.avatars)
+    EXPECT_TRUE(core::AddressableHandler::TextureExists(a.avatarSpriteName)) << a.avatarSpriteName;
 
   battle::screen::LocalMatchOptions options;
   options.seed = 5;

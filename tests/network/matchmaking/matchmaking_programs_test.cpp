@@ -16,19 +16,13 @@
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/network/matchmaking/matchmaking_world.h"
+#include "tests/support/backend/match_data_fixture.h"
 #include "tests/support/source_files.h"
 
 namespace {
 
 using namespace mm_test;
 using process_test::Child;
-
-const char* kUserData = R"({"username": "NAME", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
-  "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0, "segment": 0,
-  "deck": {"hero": {"id": "hero_freezer", "level": 1},
-           "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
-                     {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
-                     {"id": "unit_ice", "level": 1}]}})";
 
 TEST(MatchmakingProgramsTest, TwoSearchesMeetOnOneMatchServerOfTheSupervisorAndPlayThere) {
   const auto dir = std::filesystem::temp_directory_path() / ("mtd-mm-e2e-" + std::to_string(getpid()));
@@ -39,11 +33,7 @@ TEST(MatchmakingProgramsTest, TwoSearchesMeetOnOneMatchServerOfTheSupervisorAndP
   o.serverKeys = {"21f608707b3433b8", "LyCmFVgt8eDMDqNlhb61", "", ""};  // data/backend/settings.json, TEST
   backend::local::LocalBackend backend(o);
   backend.SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
-  for (const char* user : {"u1", "u2"}) {
-    std::string data = kUserData;
-    data.replace(data.find("NAME"), 4, user);
-    backend.SetUserMatchData(user, data);
-  }
+  for (const char* user : {"u1", "u2"}) backend.SetUserMatchData(user, test_support::PlayerMatchDataJson(user));
   const int control = process_test::FreeBasePort();
   const int base = process_test::FreeBasePort();
   Child supervisor({MTD_SUPERVISOR_PATH, "--warm", "1", "--max", "2", "--control-port", std::to_string(control),

@@ -58,6 +58,8 @@ BackendWorld::BackendWorld(BackendWorldOptions options)
     settings.IsLocalHost = true;
     settings.LOCAL_TEST_ENDPOINT = backend->base();
   }
+  // The analytics configuration service is the local backend's stand-in.
+  for (auto& env : settings.environments) env.orvaneConfigEndpoint = backend->base() + "/config";
   user = runtime.CreateGameObject("user")->AddComponent<core::User>();
   flow = std::make_shared<RecordingBackendFlow>();
   core::Service<core::BackendFlowHooks>::Provide(runtime, flow);

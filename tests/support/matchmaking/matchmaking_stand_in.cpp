@@ -66,6 +66,7 @@ struct Conn {
   std::string userId, version;
   double openedAt = 0;
   bool keptAlive = false, askedSomething = false, roomSent = false;
+  bool roomCoop = false;  // waiting in a reserved room for a co-op match
   Kind kind = Kind::None;
   Stage stage = Stage::Idle;
   double searchingSince = 0;
@@ -92,6 +93,7 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
   double now = 0, lastHeartbeat = 0;
   std::map<Peer*, std::shared_ptr<Conn>> conns;
   std::map<int32_t, std::shared_ptr<Conn>> rooms;  // code -> waiting member (null: reserved, empty)
+  std::map<std::string, int32_t> reservedFor;       // an inviter -> the room of their invitation
   std::deque<std::pair<Switch, int>> switches;
   std::vector<std::string> received;
   size_t keepAlives = 0;
@@ -241,6 +243,7 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
     if (!room->second) {  // reserved for an invitation: the first member waits
       room->second = c;
       c->roomCode = code;
+      c->roomCoop = coop;
       c->stage = Stage::Searching;
       c->searchingSince = now;
       return;
@@ -395,13 +398,26 @@ struct MatchmakingStandIn::Impl : std::enable_shared_from_this<Impl> {
       }
       if (c->keptAlive && !c->askedSomething && !c->roomSent && now - c->openedAt >= options.roomGraceSeconds) {
         c->roomSent = true;
-        const int32_t code = NewRoomCode();
-        rooms[code] = c;
+        int32_t code = 0;
+        if (auto reserved = reservedFor.find(c->userId); reserved != reservedFor.end()) {
+          if (rooms.count(reserved->second)) code = reserved->second;
+          reservedFor.erase(reserved);
+        }
+        if (code == 0) code = NewRoomCode();
         c->roomCode = code;
         c->stage = Stage::Searching;
         c->kind = Kind::Room;
         c->searchingSince = now;
         Send(c, {{"type", 6}, {"success", true}, {"data", {{"room_code", code}}}});
+        auto invited = rooms[code];
+        if (!invited) {
+          rooms[code] = c;
+          continue;
+        }
+        // The invited player waits in it already: the creator comes first.
+        rooms.erase(code);
+        invited->kind = Kind::Room;
+        Propose({c, invited}, invited->roomCoop ? Kind::Coop : Kind::Pvp, true, false);
       }
     }
   }
@@ -451,6 +467,7 @@ void MatchmakingStandIn::Stop() {
   for (auto& [p, c] : impl_->conns) c->match.reset();  // matches hold their players
   impl_->conns.clear();
   impl_->rooms.clear();
+  impl_->reservedFor.clear();
 }
 
 uint16_t MatchmakingStandIn::port() const { return impl_->server.port(); }
@@ -465,11 +482,19 @@ void MatchmakingStandIn::SetSwitch(Switch s, int searches) {
   impl_->switches.emplace_back(s, searches);
 }
 
-int32_t MatchmakingStandIn::ReserveRoom() {
+int32_t MatchmakingStandIn::ReserveRoom(const std::string& creator) {
   std::lock_guard lock(impl_->mutex);
   const int32_t code = impl_->NewRoomCode();
   impl_->rooms[code] = nullptr;
+  if (!creator.empty()) impl_->reservedFor[creator] = code;
   return code;
+}
+
+void MatchmakingStandIn::ReleaseRoom(int32_t roomCode) {
+  std::lock_guard lock(impl_->mutex);
+  if (auto room = impl_->rooms.find(roomCode); room != impl_->rooms.end() && !room->second) impl_->rooms.erase(room);
+  for (auto r = impl_->reservedFor.begin(); r != impl_->reservedFor.end();)
+    r = r->second == roomCode ? impl_->reservedFor.erase(r) : std::next(r);
 }
 
 std::vector<std::string> MatchmakingStandIn::Received() const {

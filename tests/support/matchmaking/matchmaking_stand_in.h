@@ -72,8 +72,12 @@ class MatchmakingStandIn {
   void Tick(double nowSeconds);
   // The next `searches` start messages take `s`.
   void SetSwitch(Switch s, int searches = 1);
-  // A room for an invitation: both players join it by code.
-  int32_t ReserveRoom();
+  // A room for an invitation: the invited player joins it by code. With a
+  // creator, that player's next room creation (keep-alives only) takes this
+  // room instead of a new one, so the inviter and the invited meet in it.
+  int32_t ReserveRoom(const std::string& creator = "");
+  // An invitation refused or withdrawn: its room goes.
+  void ReleaseRoom(int32_t roomCode);
 
   // Everything received, as "<user id> <text>" (keep-alives left out).
   std::vector<std::string> Received() const;

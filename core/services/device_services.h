@@ -1,0 +1,48 @@
+// What the client flow asks of the phone itself: the device's language and
+// region, the store's install-referrer service and the store's in-app review.
+// Implemented by the platform shell; local stand-ins in client/.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/task/task.h"
+
+namespace core {
+
+// The device's culture.
+class DeviceLocale {
+ public:
+  virtual ~DeviceLocale() = default;
+  // Two-letter codes, for example "en" and "US".
+  virtual std::string LanguageCode() const = 0;
+  virtual std::string RegionCode() const = 0;
+};
+
+// One answer of the store's install-referrer service.
+struct InstallReferrerDetails {
+  std::optional<std::string> error;  // the service could not answer (its response code's name)
+  std::string referrer;              // empty: the answer carries none
+  int64_t referrerClickTimestampSeconds = 0, installBeginTimestampSeconds = 0;
+  std::string installVersion;
+};
+
+class InstallReferrerService {
+ public:
+  virtual ~InstallReferrerService() = default;
+  virtual platform::task::Task<InstallReferrerDetails> GetInstallReferrer() = 0;
+};
+
+// The store's in-app review: a ticket is requested first, then the review
+// dialog is launched with it.
+class StoreReviewService {
+ public:
+  virtual ~StoreReviewService() = default;
+  // The review ticket; none when the store refused the request.
+  virtual platform::task::Task<std::optional<std::string>> RequestReviewFlow() = 0;
+  // Ends once the store reports the review flow done.
+  virtual platform::task::Task<void> LaunchReviewFlow(const std::string& ticket) = 0;
+};
+
+}  // namespace core

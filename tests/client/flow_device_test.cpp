@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "backend/http/auth_api_manager.h"
+#include "client/connection_manager.h"
+#include "client/local_device.h"
+#include "client/local_reporting.h"
+#include "core/service.h"
+#include "platform/base/settings_store.h"
+#include "tests/client/flow_world.h"
+
+namespace client {
+namespace {
+
+TEST(DeviceLocaleTest, StartUpKeepsAStoredLanguageAndRewritesTheRegion) {
+  struct Case {
+    std::optional<std::string> storedLanguage, storedRegion;
+    std::string language, region;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, "de", "DE"},  // a first start takes both from the device
+      {"", "GB", "de", "DE"},                    // an empty language counts as unset
+      {"tr", "GB", "tr", "DE"},                  // a chosen language stays; the region follows the device
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + c.region);
+    FlowWorld w;
+    auto& settings = w.world.runtime.settings();
+    settings.DeleteKey("systemLanguage");
+    settings.DeleteKey("deviceRegion");
+    if (c.storedLanguage) settings.SetString("systemLanguage", *c.storedLanguage);
+    if (c.storedRegion) settings.SetString("deviceRegion", *c.storedRegion);
+    auto device = LocalDevice::Install(w.world.runtime, {.language = "de", .region = "DE"});
+    w.NewController();
+    EXPECT_EQ(settings.GetString("systemLanguage"), c.language);
+    EXPECT_EQ(settings.GetString("deviceRegion"), c.region);
+  }
+}
+
+TEST(DeviceLocaleTest, PosixLocaleNames) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* region;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", "de", "DE"}, {"pt_BR", "pt", "BR"}, {"fr", "fr", "US"}, {"C", "en", "US"},
+      {"C.UTF-8", "en", "US"},     {"POSIX", "en", "US"}, {"", "en", "US"},   {"es_419", "es", "US"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [language, region] = LocaleFromPosixName(c.name);
+    EXPECT_EQ(language, c.language);
+    EXPECT_EQ(region, c.region);
+  }
+}
+
+// The install referrer is asked for after a successful sign-in until one
+// has been reported; a second sign-in of the same install asks again only
+// when none was.
+TEST(InstallReferrerTest, ReportedOncePerInstall) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> referrer;  // none: the store answers with an error
+    bool alreadyReported;
+    int events, requestsAfterSecondSignIn, flag;
+  };
+  const Case cases[] = {
+      {"referrer", "utm_source=ads&utm_medium=cpc", false, 1, 1, 1},
+      {"store error", std::nullopt, false, 0, 2, 0},
+      {"empty referrer", "", false, 0, 2, 0},
+      {"reported earlier", "utm_source=ads", true, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FlowWorld w;
+    auto reporting = LocalReporting::Install(w.world.runtime);
+    auto device = LocalDevice::Install(w.world.runtime, {.installReferrer = c.referrer});
+    if (c.alreadyReported) w.world.runtime.settings().SetInt("installReferrer", 1);
+    w.SignUp();
+    ASSERT_EQ(w.flow->menuLoads, 1);
+    // A restart signs the stored player in again.
+    w.NewController();
+    w.flow->Start();
+    w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
+    ASSERT_EQ(w.flow->menuLoads, 1);
+    int events = 0;
+    for (const auto& r : reporting->Of("analytics")) {
+      if (r.name != "install_referrer") continue;
+      ++events;
+      EXPECT_EQ(r.values.at("custom"), nlohmann::json({{"referrer", *c.referrer}}));
+    }
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(device->referrerRequests, c.requestsAfterSecondSignIn);
+    EXPECT_EQ(w.world.runtime.settings().GetInt("installReferrer", 0), c.flag);
+  }
+}
+
+TEST(ABCategoryTest, FetchedBesideTheVersionGateWithTheDevicesCulture) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> reply;  // none: the local service runs no experiment
+    bool set;
+    core::ABCategory category;
+  };
+  const Case cases[] = {
+      {"push experiment", R"({"payload":{"push_notification_ab_category":3}})", true, core::ABCategory::D},
+      {"promotion experiment", R"({"payload":{"promotion_value_ab_category":1}})", true, core::ABCategory::B},
+      {"no experiment", std::nullopt, false, core::ABCategory::A},
+      {"not JSON", "<html>", false, core::ABCategory::A},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FlowWorld w;
+    auto device = LocalDevice::Install(w.world.runtime, {.language = "pt", .region = "BR"});
+    if (c.reply) w.world.backend->SetCannedReply("/config/android", *c.reply);
+    w.world.user->AbCategory = core::ABCategory::F;
+    w.SignUp();
+    ASSERT_EQ(w.flow->menuLoads, 1);
+    EXPECT_EQ(w.flow->ABCategorySet(), c.set);
+    EXPECT_EQ(w.world.user->AbCategory, c.category);
+    const auto log = w.world.backend->RequestLog();
+    const auto sent = std::find_if(log.begin(), log.end(),
+                                   [](const auto& r) { return r.target.starts_with("/config/android?"); });
+    ASSERT_NE(sent, log.end());
+    EXPECT_NE(sent->target.find("&country=BR&language=pt&"), std::string::npos) << sent->target;
+  }
+}
+
+TEST(StoreReviewTest, ATicketLaunchesTheDialogAndARefusalStops) {
+  struct Case {
+    const char* label;
+    bool service, refused;
+    std::vector<std::string> launched;
+  };
+  const Case cases[] = {
+      {"ticket", true, false, {"review-1"}},
+      {"refused", true, true, {}},
+      {"no review client", false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FlowWorld w;
+    std::shared_ptr<LocalDevice> device;
+    if (c.service) device = LocalDevice::Install(w.world.runtime, {.reviewRefused = c.refused});
+    auto review = w.flow->RequestGooglePlayStoreReview();
+    w.Wait([&] { return review.IsCompleted(); });
+    EXPECT_FALSE(w.flow->_playReviewInfo.has_value());
+    if (device) {
+      EXPECT_EQ(device->reviewRequests, 1);
+      EXPECT_EQ(device->launchedReviews, c.launched);
+    }
+  }
+}
+
+// The options panel's provider buttons sign a new player in through the
+// provider's sign-in; a cancelled one brings the options back.
+TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
+  struct Case {
+    const char* label;
+    void (ConnectionManager::*button)();
+    const char* provider;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"facebook", &ConnectionManager::FacebookLogin, "facebook", false},
+      {"apple", &ConnectionManager::AppleLogin, "apple", false},
+      {"google", &ConnectionManager::GoogleLogin, "google", false},
+      {"cancelled", &ConnectionManager::GoogleLogin, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FlowWorld w;
+    auto providers = std::make_shared<backend::http::LocalSignInProviders>("device-1");
+    providers->cancel = c.cancel;
+    core::Service<core::SignInProviders>::Provide(w.world.runtime, providers);
+    w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+    w.NewController();
+    w.flow->Start();
+    w.Wait([&] { return w.flow->loginOptionsPanel; });
+    (w.flow.get()->*c.button)();
+    if (c.cancel) {
+      w.Wait([&] { return w.flow->loginOptionsPanel || w.flow->signingIn(); });
+      EXPECT_TRUE(w.flow->loginOptionsPanel);
+      EXPECT_FALSE(w.flow->signingIn());
+      continue;
+    }
+    w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
+    EXPECT_EQ(w.flow->menuLoads, 1);
+    EXPECT_EQ(w.world.user->Providers, std::vector<std::string>{c.provider});
+  }
+}
+
+}  // namespace
+}  // namespace client
