@@ -66,6 +66,8 @@ constexpr Call kCalls[] = {
     {"RpcSetPeacemakerBulletState", Holder::Attacks, false},
     {"RpcStartManaPoolAttack", Holder::Attacks, false},
     {"RpcStartPoseidonAttack", Holder::Attacks, false},
+    {"RpcSpawnPoseidonWave", Holder::Attacks, false},
+    {"RpcCoopSpawnPoseidonWave", Holder::Attacks, false},
     {"RpcInitializeClientRandom", Holder::Manager, false},
     {"RpcHandleAfterSummon", Holder::Manager, false},
     {"RpcHandleAfterMerge", Holder::Manager, false},

@@ -375,7 +375,19 @@ int GameliftServer::GetMatchArenaIndex(int arenaIndex, bool eventMatch) const {
 
 void GameliftServer::SetEventModifierTypeIfEventMatch() {
   if (root_.gameModeId.empty()) return;
-  root_.eventModifierType = EventOf(content_, root_.gameModeId).GameModeEventModifierType;
+  const GameModeEventServerData event = EventOf(content_, root_.gameModeId);
+  root_.eventModifierType = event.GameModeEventModifierType;
+  eventCriticalRate_ = event.CriticalRate;
+  eventCriticalDamage_ = event.CriticalDamage;
+}
+
+void GameliftServer::ApplyMatchKind(battle::flow::MatchOptions& options) const {
+  options.isFriendly = root_.isFriendlyGamePlay;
+  options.gameModeId = root_.gameModeId;
+  if (root_.gameModeId.empty()) return;
+  options.eventModifier = static_cast<battle::flow::EventModifierTypes>(root_.eventModifierType);
+  options.eventCriticalRate = eventCriticalRate_;
+  options.eventCriticalDamage = eventCriticalDamage_;
 }
 
 std::string GameliftServer::DeckText(const battle::flow::ServerPlayerDeck& deck) const {

@@ -46,6 +46,8 @@ class MatchSession {
 struct GameModeEventServerData {
   int ArenaIndex = 0;
   int GameModeEventModifierType = 0;
+  int CriticalRate = 5;
+  int CriticalDamage = 200;
 };
 
 // The content the session start reads: unit and hero ids by index, events by id.
@@ -86,6 +88,9 @@ class GameliftServer {
   }
   int GetMatchArenaIndex(int arena, bool isEventMatch) const;
   void SetEventModifierTypeIfEventMatch();
+  // The match's kind as the session start decided it: friendly or not, and
+  // for an event match its id, rule and critical values.
+  void ApplyMatchKind(battle::flow::MatchOptions& options) const;
   platform::task::Task<void> ActivatePlayerSessions(std::string gameSessionId);
   platform::task::Task<void> CacheUserMatchesOnServer();
   platform::task::Task<void> DeleteCachedUserMatchesOnServer();
@@ -164,6 +169,8 @@ class GameliftServer {
   HostingLayer& hosting_;
   SessionBackend& backend_;
   SessionContent content_;
+  int eventCriticalRate_ = 5;
+  int eventCriticalDamage_ = 200;
   bool terminating_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -138,7 +138,8 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
     const auto& events = serverClient_->tables().GameModeEventServerDatas;
     auto it = events.find(id);
     if (it == events.end()) return std::nullopt;
-    return GameModeEventServerData{it->second.ArenaIndex, it->second.GameModeEventModifierType};
+    return GameModeEventServerData{it->second.ArenaIndex, it->second.GameModeEventModifierType, it->second.CriticalRate,
+                                   it->second.CriticalDamage};
   };
   gamelift_ = std::make_unique<GameliftServer>(runtime, root, *hosting_, *serverClient_, options_.content);
   gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);
@@ -242,6 +243,10 @@ const core::lobby::BotSections* HostedServer::BotDecks() const {
 
 std::string HostedServer::BotName() const {
   return serverClient_ && !serverClient_->botName.empty() ? serverClient_->botName : std::string("Bot");
+}
+
+void HostedServer::ApplyMatchKind(battle::flow::MatchOptions& options) const {
+  if (gamelift_) gamelift_->ApplyMatchKind(options);
 }
 
 void HostedServer::OnGameManager(battle::flow::BaseGameManager& manager) {

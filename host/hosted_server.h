@@ -50,6 +50,7 @@ class HostedServer final : public network::match::MatchServerHost {
   std::optional<network::match::MatchData> TakeMatchData() override;
   int ArenaIndex() const override { return gamelift_ ? gamelift_->matchArena : 0; }
   std::string BotName() const override;
+  void ApplyMatchKind(battle::flow::MatchOptions& options) const override;
   void OnGameManager(battle::flow::BaseGameManager& manager) override;
   void OnBattleStarted() override {
     if (gamelift_) gamelift_->MatchStart();

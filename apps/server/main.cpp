@@ -128,8 +128,9 @@ int RunLocal(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}; frame p99 {:.1f} ms\n", result.value().finished ? "finished" : "not finished",
-             result.value().winner, result.value().frameP99 * 1000);
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms\n",
+             result.value().finished ? "finished" : "not finished", result.value().winner,
+             result.value().frameP99 * 1000, result.value().frameMax * 1000);
   return 0;
 }
 
@@ -204,8 +205,9 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}; frame p99 {:.1f} ms\n", result.value().finished ? "finished" : "not finished",
-             result.value().winner, result.value().frameP99 * 1000);
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms\n",
+             result.value().finished ? "finished" : "not finished", result.value().winner,
+             result.value().frameP99 * 1000, result.value().frameMax * 1000);
   return server.exitCode();
 }
 

@@ -156,6 +156,20 @@ class UnitNetwork {
   virtual void SetCyborcBuff(int playerIndex, int towerIndex, core::CyborcBuffType type) {}
   // The arena damage buff's end, in the server's network time.
   virtual void SetSnowyPeaksBuff(int playerIndex, int towerIndex, float endTime) {}
+  // The Prophet's growth draw on a unit: its level after the draw (below 1:
+  // destroyed) and whether it rose.
+  virtual void SendGrowthEventToClient(int playerIndex, int towerIndex, int mergeLevel, bool success) {}
+  // A Baba Yaga of the other board takes this unit for a shuffle: the co-op
+  // speed buff's duration (0: none) and the Baba Yaga's tower.
+  virtual void RpcPlayBabaYagaEffect(int playerIndex, int towerIndex, float coopBuffDuration,
+                                     int shufflerTowerIndex) {}
+  // The clients take the magnet of that player's Black Widow off its slot.
+  virtual void RpcDisableMagnet(int playerIndex, int towerIndex) {}
+  // The clients cancel a drag in progress before the board is rearranged.
+  virtual void RpcCancelDragIfUnitIsSelected(int playerIndex) {}
+  // Not a remote call: the blizzard's look at each cast, on this process's
+  // board `playerIndex`; where no client runs it only warns.
+  virtual void RpcPlayBlizzardVfx(int playerIndex) {}
 };
 
 // The match manager as the board sees it.

@@ -20,7 +20,6 @@
 
 #include "battle/units/battle_services.h"
 #include "battle/units/sync_records.h"
-#include "battle/units/unit_effect_network.h"
 #include "battle/units/unit.h"
 #include "core/event.h"
 #include "platform/base/math.h"
@@ -33,7 +32,7 @@ namespace battle::units {
 class Unit;
 class UnitManager;
 
-class NetworkedUnitManager : public platform::net::NetworkBehaviour, public UnitNetwork, public UnitEffectNetwork {
+class NetworkedUnitManager : public platform::net::NetworkBehaviour, public UnitNetwork {
  public:
   NetworkedUnitManager();
   ~NetworkedUnitManager() override;
@@ -101,6 +100,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void RpcPlayBabaYagaEffect(int playerIndex, int towerIndex, float coopBuffDuration,
                              int shufflerTowerIndex) override;
   void RpcCancelDragIfUnitIsSelected(int playerIndex) override;
+  void RpcDisableMagnet(int playerIndex, int towerIndex) override;
   // Not a remote call: runs where the blizzard casts. Where a client runs it
   // shows the blizzard of local board `playerIndex`; elsewhere it warns.
   void RpcPlayBlizzardVfx(int playerIndex) override;
@@ -233,6 +233,7 @@ class NetworkedUnitManager : public platform::net::NetworkBehaviour, public Unit
   void UpdateUnitBuffDataOnClient(int boardIndex, Unit& unit, const SyncUnit& newUnit, const SyncUnit& oldUnit);
   void ApplyMergeRankParity(Unit& unit) const;
   void ShowManaValue(int player, int tower, int amount, bool isSteal);
+  void ShowBabaYagaCoopBuff(int board, Unit& unit, float duration);
   void CountMergeLevel(int playerIndex, int unitIndex, int mergeLevel) const;
 
   // Client replay.

@@ -10,6 +10,7 @@
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/base/log.h"
+#include "platform/tween/runner.h"
 
 namespace battle::units {
 
@@ -17,9 +18,9 @@ namespace {
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 bool Tower(int t) { return t >= 0 && t < 15; }
 bool Player(int p) { return p == 0 || p == 1; }
+// The Baba Yaga's look at the shuffled unit, before its co-op buff shows.
+constexpr float kBabaYagaLookSeconds = 3.0f;
 }  // namespace
-
-UnitEffectNetwork* UnitEffectNetwork::Of(UnitNetwork& network) { return dynamic_cast<UnitEffectNetwork*>(&network); }
 
 struct NetworkedUnitManager::EffectCalls {
   using Indicator = platform::net::Rpc<uint8_t, uint8_t, bool>;
@@ -29,6 +30,7 @@ struct NetworkedUnitManager::EffectCalls {
   platform::net::Rpc<uint8_t, uint8_t, uint8_t, bool> RpcPlayGrowthVfx;
   platform::net::Rpc<uint8_t, uint8_t, float, uint8_t> RpcPlayBabaYagaEffect;
   platform::net::Rpc<uint8_t> RpcCancelDragIfUnitIsSelected;
+  platform::net::Rpc<uint8_t, uint8_t> RpcDisableMagnet;
 
   static Indicator MakeIndicator(NetworkedUnitManager& n, const char* name, core::Event<int, int, bool>& shown) {
     return Indicator(&n, name, [&n, &shown](uint8_t p, uint8_t t, bool active) {
@@ -61,18 +63,26 @@ struct NetworkedUnitManager::EffectCalls {
                          }),
         RpcPlayBabaYagaEffect(&n, "RpcPlayBabaYagaEffect",
                               [&n](uint8_t p, uint8_t t, float coopBuffDuration, uint8_t shuffler) {
-                                (void)coopBuffDuration;
                                 if (!Player(p) || !Tower(t) || !Tower(shuffler)) return;
                                 UnitManager* other = n.LocalManager(1 - p);
-                                if (!other || other->units()[shuffler]->Index() !=
-                                                  static_cast<int>(core::UnitName::BABAYAGA))
+                                UnitManager* own = n.LocalManager(p);
+                                if (!own || !other ||
+                                    other->units()[shuffler]->Index() != static_cast<int>(core::UnitName::BABAYAGA))
                                   return;
-                                n.BabaYagaEffect.Raise(n.GetLocalUnitManagerIndex(p), t, shuffler);
+                                const int board = n.GetLocalUnitManagerIndex(p);
+                                n.BabaYagaEffect.Raise(board, t, shuffler);
+                                if (own->context().Match().IsCoop() && std::isfinite(coopBuffDuration) &&
+                                    coopBuffDuration > 0)
+                                  n.ShowBabaYagaCoopBuff(board, *own->units()[t], coopBuffDuration);
                               }),
         RpcCancelDragIfUnitIsSelected(&n, "RpcCancelDragIfUnitIsSelected", [&n](uint8_t p) {
           // Only the local player drags, and only on their own board.
           if (!Player(p) || n.GetLocalUnitManagerIndex(p) != 0) return;
           if (UnitManager* m = n.LocalManager(p)) m->context().Match().CancelDragIfUnitIsSelected();
+        }),
+        RpcDisableMagnet(&n, "RpcDisableMagnet", [&n](uint8_t p, uint8_t t) {
+          if (n.isServer() || !Player(p) || !Tower(t)) return;
+          if (UnitManager* m = n.LocalManager(p)) m->DisableMagnetClient(t);
         }) {}
 };
 
@@ -111,8 +121,29 @@ void NetworkedUnitManager::RpcPlayBabaYagaEffect(int p, int t, float coopBuffDur
     effectCalls_->RpcPlayBabaYagaEffect(Byte(p), Byte(t), coopBuffDuration, Byte(shuffler));
 }
 
+// The shuffled unit shows the co-op speed buff once the Baba Yaga's look has
+// played, for the buff's duration; a unit gone empty meanwhile shows none.
+void NetworkedUnitManager::ShowBabaYagaCoopBuff(int board, Unit& unit, float duration) {
+  platform::tween::Tween& show = babaYagaBuffShows_[static_cast<size_t>(board)][static_cast<size_t>(unit.TowerIndex())];
+  show.Kill();
+  platform::engine::Ref<Unit> ref(&unit);
+  auto seq = platform::tween::TweenRunner::Current().NewSequence();
+  seq.AppendInterval(kBabaYagaLookSeconds).AppendCallback([ref] {
+    if (Unit* u = ref.get(); u && !u->IsEmptyUnit()) u->babaYagaCoOpBuffShown = true;
+  });
+  seq.AppendInterval(duration).AppendCallback([ref] {
+    if (Unit* u = ref.get()) u->babaYagaCoOpBuffShown = false;
+  });
+  seq.Play();
+  show = seq;
+}
+
 void NetworkedUnitManager::RpcCancelDragIfUnitIsSelected(int p) {
   if (ServerOnly("RpcCancelDragIfUnitIsSelected")) effectCalls_->RpcCancelDragIfUnitIsSelected(Byte(p));
+}
+
+void NetworkedUnitManager::RpcDisableMagnet(int p, int t) {
+  if (ServerOnly("RpcDisableMagnet")) effectCalls_->RpcDisableMagnet(Byte(p), Byte(t));
 }
 
 void NetworkedUnitManager::RpcPlayBlizzardVfx(int playerIndex) {

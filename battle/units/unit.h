@@ -261,6 +261,7 @@ class Unit : public platform::engine::Behaviour {
   bool chameleonBuffShown = false;
   bool chameleonSpeedBuffShown = false;
   bool voodooCoOpBuffShown = false;
+  bool babaYagaCoOpBuffShown = false;
   bool mergeableHighlight = false;
   int platformSortingOrder = 0;
 

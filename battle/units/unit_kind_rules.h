@@ -41,6 +41,8 @@ class UnitKindRules {
   virtual void OnDestroyEffect(UnitManager& manager, Unit& unit) {}
   // Removes the aura of an aura kind before it changes or leaves.
   virtual void RemoveAura(UnitManager& manager, Unit& unit) {}
+  // Takes a Black Widow's magnet off its slot (nothing for another unit).
+  virtual void DisableMagnet(UnitManager& manager, Unit& unit) {}
   // After a switch, both units in their new slots: the Switchero sleeps
   // and cannot move, the unit it moved is shielded, each for a while.
   virtual void SwitcheroEffect(UnitManager& manager, Unit& switchero, Unit& other) {}

@@ -243,10 +243,15 @@ class UnitManager {
   void PuppeteerBossReducePowerUpLevelUnits(int playerIndex);
   void BossPhaseCleared() {}
   // Shuffles `unitAmount` random units (-1: all) into other deck kinds of the
-  // same level. The Magician boss: (false, -1, null, false, 5).
+  // same level. The Magician boss: (false, -1, null, false, 5). A Baba Yaga
+  // hands on its co-op speed buff's duration for the clients' look (0: none).
   void ShuffleUnits(bool isBabaYaga, int unitAmount, Unit* babaYaga, bool isAwakenedBabaYaga,
-                    float babayagaStunDuration);
+                    float babayagaStunDuration, float coopBuffDuration = 0);
   void ShuffledUnitActions(Unit& unit, bool isBabaYaga);
+  // Server: a Black Widow about to be shuffled has the clients take its
+  // magnet away; the client side removes it from the unit.
+  void RpcDisableMagnet(Unit& shuffledUnit);
+  void DisableMagnetClient(int towerIndex);
 
   // Flying spells onto this board (the receiving board), server side: the
   // target is drawn, the clients are told, and the landing acts on whatever

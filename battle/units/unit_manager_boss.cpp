@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "battle/units/board_algorithms.h"
-#include "battle/units/unit_effect_network.h"
 #include "battle/units/unit_manager.h"
 #include "core/constants.h"
 #include "platform/base/log.h"
@@ -192,8 +191,7 @@ void UnitManager::PuppeteerBossSwitchUnitPositions() {
   std::vector<Unit*> movers;
   for (Unit* u : board_.GetAllUnits())
     if (!u->HasProtection(true, false)) movers.push_back(u);
-  if (UnitEffectNetwork* effects = UnitEffectNetwork::Of(context_.Network()))
-    effects->RpcCancelDragIfUnitIsSelected(userIndex_);
+  context_.Network().RpcCancelDragIfUnitIsSelected(userIndex_);
   std::vector<int> switched;
   for (size_t k = 0; k < movers.size() && k < destinations.size(); ++k) {
     GridSlot& s = board_.GetGridSlot(*movers[k]);
@@ -255,14 +253,12 @@ void UnitManager::PuppeteerBossReducePowerUpLevelUnits(int playerIndex) {
 // ---- shuffle ----
 
 void UnitManager::ShuffleUnits(bool isBabaYaga, int unitAmount, Unit* babaYaga, bool isAwakenedBabaYaga,
-                               float babayagaStunDuration) {
+                               float babayagaStunDuration, float coopBuffDuration) {
   if (unitAmount == 0 || board_.IsBoardEmpty()) return;
-  // The clients show the Baba Yaga taking each unit that is not already
-  // taken (the co-op buff's duration is not known to the board: 0).
+  // The clients show the Baba Yaga taking each unit that is not already taken.
   auto shuffle = [&](Unit& u) {
     if (isBabaYaga && babaYaga && context_.role.serverActive && !u.IsTargetedByShuffle)
-      if (UnitEffectNetwork* effects = UnitEffectNetwork::Of(context_.Network()))
-        effects->RpcPlayBabaYagaEffect(userIndex_, u.TowerIndex(), 0, babaYaga->TowerIndex());
+      context_.Network().RpcPlayBabaYagaEffect(userIndex_, u.TowerIndex(), coopBuffDuration, babaYaga->TowerIndex());
     ShuffleUnit(u, isBabaYaga, isAwakenedBabaYaga, babayagaStunDuration);
   };
   if (unitAmount == -1 || unitAmount >= board_.ActiveUnitsCount()) {
@@ -289,6 +285,7 @@ void UnitManager::ShuffleUnit(Unit& unit, bool isBabaYaga, bool awakened, float 
     u->IsTargetedByShuffle = false;
     if (u->HasProtection(true, false)) return;
     if (&board_.GetGridSlot(*u) != slot && u->IsEmptyUnit()) return;
+    RpcDisableMagnet(*u);
     ShuffledUnitActions(*u, true);
     if (!awakened || context_.Match().IsCoop()) return;
     SetBabaYagaStun(*u, true);
@@ -303,6 +300,16 @@ void UnitManager::SetBabaYagaStun(Unit& unit, bool stunned) {
   unit.isBabaYagaStunned = stunned;
   if (stunned || !(unit.IsSwitcheroSleeping || unit.IsSleeping || unit.IsFrozen)) unit.SetAnimatorPause(stunned);
   context_.Network().UpdateUnitSyncData(userIndex_, unit.TowerIndex(), unit.IsFrozen, stunned);
+}
+
+void UnitManager::RpcDisableMagnet(Unit& unit) {
+  if (ServerOnly("RpcDisableMagnet") && unit.Index() == K(UnitName::BLACK_WIDOW))
+    context_.Network().RpcDisableMagnet(userIndex_, unit.TowerIndex());
+}
+
+void UnitManager::DisableMagnetClient(int towerIndex) {
+  if (!ClientOnly("DisableMagnetClient") || towerIndex < 0 || towerIndex >= Board::SLOT_COUNT) return;
+  Rules().DisableMagnet(*this, *units_[static_cast<size_t>(towerIndex)]);
 }
 
 void UnitManager::ShuffledUnitActions(Unit& unit, bool isBabaYaga) {

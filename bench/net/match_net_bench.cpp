@@ -17,8 +17,8 @@
 // BM_FullMatch: the match played to its end; the phone's totals over the
 // whole match by kind. BM_MatchesAtOnce/K: K matches at once, each a server
 // process with two playing socket clients, for 20 s: each server's CPU share,
-// its peak resident memory and the worst 99th-percentile frame interval
-// (a frame over 33 ms means the machine is full).
+// its peak resident memory, the worst 99th-percentile frame interval and the
+// longest one (a frame over 33 ms means the machine is full).
 //
 //   platform_net_match_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -286,18 +286,22 @@ void BM_MatchesAtOnce(benchmark::State& state) {
       cpu += (after.first - before[i]) / wall;
       peak = std::max(peak, after.second);
     }
-    double worst = 0;
-    const std::regex p99("frame p99 ([0-9.]+) ms");
+    double worst = 0, longest = 0;
+    const std::regex frames("frame p99 ([0-9.]+) ms, max ([0-9.]+) ms");
     for (auto& s : servers) {
       s->Wait(120);
       std::smatch found;
       const std::string out = s->Output();
-      if (std::regex_search(out, found, p99)) worst = std::max(worst, std::stod(found[1]));
+      if (std::regex_search(out, found, frames)) {
+        worst = std::max(worst, std::stod(found[1]));
+        longest = std::max(longest, std::stod(found[2]));
+      }
     }
     for (auto& p : phones) p->Kill();
     state.counters["cpu_per_server_pct"] = 100 * cpu / k;
     state.counters["peak_rss_per_server_mb"] = peak;
     state.counters["worst_frame_p99_ms"] = worst;
+    state.counters["longest_frame_ms"] = longest;
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? 1 / (cpu / k) : 0;
   }
 }

@@ -136,6 +136,9 @@ class MatchClient {
       result_.restoreMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       return ok;
     };
+    manager_->matchReconnectionClear = [this] {
+      if (auto* game = battle::flow::GameManager::Instance()) ClearOnConnectionLoss(*game, *scene_);
+    };
     // Back from the background during the match: the timed state again.
     manager_->shouldSyncFromServer = [] {
       auto* game = battle::flow::GameManager::Instance();

@@ -141,6 +141,7 @@ class MatchServer {
                                                                         : data_.players.front().record.ArenaIndex);
     matchOptions_.isBotGamePlay = data_.IsBotMatch();
     matchOptions_.isCoOpGamePlay = data_.isCoop;
+    if (host_) host_->ApplyMatchKind(matchOptions_);
     manager_->isCoopMatch = data_.isCoop;
     // Registered before anyone can join.
     manager_->SetMatchData(data_);
@@ -317,6 +318,7 @@ class MatchServer {
       const size_t at = std::min(frames.size() - 1, frames.size() * 99 / 100);
       std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(at), frames.end());
       r.frameP99 = frames[at];
+      r.frameMax = *std::max_element(frames.begin(), frames.end());
     }
     platform::log::Info("match server: the session ends (finished {}, winner {})", r.finished, r.winner);
     return r;

@@ -11,6 +11,7 @@
 
 #include "battle/bot/bot_match.h"
 #include "battle/bot/leader_bot.h"
+#include "battle/flow/match_types.h"
 #include "core/lobby/bot_sections.h"
 #include "network/match/match_data.h"
 #include "platform/base/result.h"
@@ -41,6 +42,7 @@ struct MatchServerResult {
   // The 99th percentile of the frame intervals once the match was built
   // (unscaled seconds; a frame that overruns its 1/30 s shows here).
   double frameP99 = 0;
+  double frameMax = 0;
 };
 
 // Builds the transport the server listens on (its port already set).
@@ -60,6 +62,9 @@ class MatchServerHost {
   virtual std::optional<MatchData> TakeMatchData() = 0;
   virtual int ArenaIndex() const = 0;
   virtual std::string BotName() const = 0;
+  // The match's kind the session decided (friendly, event id, rule and
+  // critical values), set on the options the match is built with.
+  virtual void ApplyMatchKind(battle::flow::MatchOptions& options) const {}
   // The match manager as it is made (its end-of-match backend is set here).
   virtual void OnGameManager(battle::flow::BaseGameManager& manager) = 0;
   virtual void OnBattleStarted() = 0;

@@ -1,11 +1,21 @@
 #include "network/match/reconnection_state.h"
 
+#include <exception>
+
+#include "battle/abilities/projectiles/bombs.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/object_pooler.h"
+#include "battle/enemies/spawner.h"
+#include "battle/flow/coop_game_managers.h"
 #include "battle/flow/network_attack_sync.h"
 #include "battle/flow/network_traps.h"
 #include "battle/units/networked_unit_manager.h"
 #include "battle/units/unit_manager.h"
+#include "core/event_logger.h"
+#include "platform/base/log.h"
 #include "network/match/network_time_manager.h"
 #include "network/match/reconnection_records.h"
+#include "platform/net/network.h"
 
 namespace network::match {
 
@@ -50,6 +60,15 @@ std::vector<battle::units::ReconnectionDetailedUnitState> DecodeUnitStates(const
   return states;
 }
 
+// The joker bombs lying on the path showed when they arrived, before this
+// phone knew its player: each takes its place on the thrower's side again.
+void ShowLyingBombs(const battle::flow::BaseGameManager& m) {
+  auto* net = platform::net::Network::Of(m.runtime());
+  if (!net) return;
+  for (auto* identity : net->client().spawned())
+    if (auto* bomb = identity->gameObject().GetComponent<battle::abilities::JokerBomb>()) bomb->ShowIfLying();
+}
+
 }  // namespace
 
 std::string BuildReconnectionData(battle::flow::BaseGameManager& m, battle::flow::MatchScene& scene, int p) {
@@ -91,6 +110,21 @@ void SetLocalPlayerOfBoards(battle::flow::MatchScene& scene, int localPlayerInde
   for (auto* traps : object.GetComponents<battle::flow::TrapSynchroniser>()) traps->SetLocalPlayerIndex(localPlayerIndex);
 }
 
+void ClearOnConnectionLoss(battle::flow::BaseGameManager& m, battle::flow::MatchScene& scene) {
+  try {
+    scene.unitManager(0).ReconnectionClear();
+    scene.unitManager(1).ReconnectionClear();
+    if (auto* targets = scene.targets()) targets->ReconnectionClear();
+    if (auto* spawner = scene.spawner())
+      if (auto* pooler = spawner->gameObject().GetComponent<battle::enemies::ObjectPooler>()) pooler->ReconnectionClear();
+    if (auto* screen = m.screen()) screen->OnReconnectionClear();
+  } catch (const std::exception& e) {
+    core::KZEventLogger::EventLog(core::EventLogLevel::Fatal, core::EventLogType::Error, "ReconnectionClear",
+                                  std::string("Error: ") + e.what());
+    platform::log::Error("ReconnectionClear: {}", e.what());
+  }
+}
+
 bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManager& m, battle::flow::MatchScene& scene,
                            int localPlayerIndex) {
   auto s = core::SerializeExtension::DeserializeData<ReconnectionGameStateSerializable>(text);
@@ -116,6 +150,7 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   if (s->modifierId) m.ReconnectionSelectArenaModifier(*s->modifierId);
   scene.boardPort(0).SetBattleDeck(m.userBattleDeck, m.userBattleHero);
   scene.boardPort(1).SetBattleDeck(m.opponentBattleDeck, m.opponentBattleHero);
+  m.SetSpawnerIndexList();
   SetPowerUps(scene.unitManager(0), localPlayerIndex == 0 ? s->user1powerUpLevels : s->user2powerUpLevels);
   SetPowerUps(scene.unitManager(1), localPlayerIndex == 0 ? s->user2powerUpLevels : s->user1powerUpLevels);
   // Both heroes' spells in the local view (the casts the server reports play on them).
@@ -125,6 +160,7 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
   m.SetHeroSpellTimersOnReconnection({s->heroSpellTimers[0], s->heroSpellTimers[1]},
                                      {s->heroSpellCooldowns[0], s->heroSpellCooldowns[1]});
   if (s->poseidonWaves) RebuildPoseidonWaves(scene, *s->poseidonWaves, localPlayerIndex, m.IsCoop());
+  ShowLyingBombs(m);
   // The boards: every unit object onto its record's slot, then each occupied
   // slot summoned with its detailed state and restored from its record.
   if (auto* boards = scene.boardsNetwork()) {
@@ -132,7 +168,17 @@ bool ApplyReconnectionData(const std::string& text, battle::flow::BaseGameManage
     boards->ReconnectionSetBoardState(DecodeUnitStates(s->userUnitDetailedStates.value_or("")),
                                       DecodeUnitStates(s->opponentUnitDetailedStates.value_or("")));
   }
+  // The enemies: the target lists drop what they held, and every live copy
+  // asks the server for its values; the answer puts it back on its path where
+  // the server's enemy walks. The lists are only emptied, not cleared: a
+  // clear ends every copy they hold, and a copy the server spawned since the
+  // rejoin is already among them and alive.
+  if (auto* targets = scene.targets()) targets->ResetLists();
+  if (auto* spawner = scene.spawner())
+    if (auto* pooler = spawner->gameObject().GetComponent<battle::enemies::ObjectPooler>())
+      pooler->HandlePlayerReconnection(localPlayerIndex);
   if (auto* time = NetworkTimeManager::Instance()) time->SyncSemiDwarfesStates();
+  if (auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(&m)) coop->RefreshCoopRewardsOnReconnect();
   // The restored match plays on.
   m.ChangeIsPlaying(true, false);
   return true;

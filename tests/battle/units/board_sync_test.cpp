@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "battle/units/board_algorithms.h"
 #include "battle/units/unit_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/net/network.h"
@@ -30,7 +32,7 @@ std::array<BattleDeckElement, 5> DeckOf(int player) {
   if (player == 0)
     return {BattleDeckElement{K(UnitName::ARCHER), "a", 1, 1}, BattleDeckElement{K(UnitName::COBRA), "b", 1, 1},
             BattleDeckElement{K(UnitName::BOLT), "c", 1, 1}, BattleDeckElement{K(UnitName::ICE), "d", 1, 1},
-            BattleDeckElement{K(UnitName::FIRE_DRAGON), "e", 1, 1}};
+            BattleDeckElement{K(UnitName::BABAYAGA), "e", 1, 1}};
   return {BattleDeckElement{K(UnitName::RAGE), "f", 1, 1}, BattleDeckElement{K(UnitName::GNOMIES), "g", 1, 1},
           BattleDeckElement{K(UnitName::PROPHET), "h", 1, 1}, BattleDeckElement{K(UnitName::CHEF), "i", 1, 1},
           BattleDeckElement{K(UnitName::WEREWOLF), "j", 1, 1}};
@@ -189,6 +191,31 @@ TEST_F(BoardSyncTest, TileRemovalOnOneBoardLeavesTheOtherBoardsTileAtTheSameSlot
   ExpectMirrored(1);
   const std::string p1 = h.OnServer([&] { return Picture(*server->m1); });
   EXPECT_NE(p1.find('m'), std::string::npos) << p1;
+
+  // A withdrawal takes only the record of its own player, slot and type,
+  // and only on the server: a phone's own call leaves its copy alone.
+  auto tiles = [](NetworkedUnitManager& n) {
+    std::vector<std::array<int, 4>> out;
+    for (const TileBuff& t : n.BuffedTiles) out.push_back({t.playerIndex, t.x, t.y, t.buffType});
+    return out;
+  };
+  const auto before = h.OnServer([&] {
+    net->AddBuffedTileOnServer(0, 4, 2, 1);
+    net->AddBuffedTileOnServer(0, 4, 2, 2);
+    net->AddBuffedTileOnServer(1, 4, 2, 2);
+    return tiles(*net);
+  });
+  h.StepFor(0.2);
+  EXPECT_EQ(h.OnClient(0, [&] {
+    ClientNet(0)->RemoveBuffedTileOnServer(0, 4, 2, 2);
+    return tiles(*ClientNet(0));
+  }), before);
+  h.OnServer([&] { net->RemoveBuffedTileOnServer(0, 4, 2, 2); });
+  h.StepFor(0.2);
+  auto expected = before;
+  expected.erase(std::find(expected.begin(), expected.end(), std::array<int, 4>{0, 4, 2, 2}));
+  EXPECT_EQ(h.OnServer([&] { return tiles(*net); }), expected);
+  EXPECT_EQ(h.OnClient(0, [&] { return tiles(*ClientNet(0)); }), expected);
 }
 
 TEST_F(BoardSyncTest, ReconnectingClientRebuildsEveryUnitFromItsRecordAndState) {
@@ -460,6 +487,30 @@ TEST_F(BoardSyncTest, EffectCallsReachTheMappedBoardWithTheStealSign) {
                                                "enemy 0 4 9 -30 1", "ninja 0 6 3", "fail 0 5 1", "boost 1 2 0",
                                                "mergefx 0 8", "growth 0 9 0", "growth 0 9 1", "growth 0 9 2"}));
   EXPECT_EQ(h.OnServer([&] { return net->OpponentBoard[6].buffData.ninjaBuffCounter; }), 3);
+
+  // A Baba Yaga of player 0 takes player 1's unit. The call carries the
+  // co-op buff's duration, which only a co-op phone shows: from the end of
+  // the Baba Yaga's look, 3 s after the call, for 4 s.
+  Summon(0, 4, 0);  // the Baba Yaga, player 0's tower 1
+  Summon(1, 0, 0);  // player 1's tower 0
+  h.StepFor(0.5);
+  for (int i = 0; i < 2; ++i) {
+    h.OnClient(i, [&, i] { clients[i]->match.coop = i == 1; });
+    seen[i].clear();
+  }
+  ASSERT_EQ(h.OnServer([&] { return ServerUnit(0, 0, 1).Index(); }), K(UnitName::BABAYAGA));
+  h.OnServer([&] { server->Of(1).ShuffleUnits(true, 1, &ServerUnit(0, 0, 1), false, 0, 4.0f); });
+  auto buffShown = [&](int i) {
+    return h.OnClient(i, [&] { return clients[i]->Of(i == 1 ? 0 : 1).units()[0]->babaYagaCoOpBuffShown; });
+  };
+  std::vector<std::array<bool, 2>> shown;
+  for (double step : {0.3, 3.0, 4.0}) {  // 0.3 s, 3.3 s and 7.3 s after the call
+    h.StepFor(step);
+    shown.push_back({buffShown(0), buffShown(1)});
+  }
+  EXPECT_EQ(seen[0], std::vector<std::string>{"babayaga 1 0 1"});
+  EXPECT_EQ(seen[1], std::vector<std::string>{"babayaga 0 0 1"});
+  EXPECT_EQ(shown, (std::vector<std::array<bool, 2>>{{false, false}, {false, true}, {false, false}}));
 }
 
 // The boss's drag cancel reaches only the phone whose own board it
@@ -480,6 +531,30 @@ TEST_F(BoardSyncTest, DragCancelAndBlizzardReachOnlyTheirOwnBoard) {
     net->RpcPlayBlizzardVfx(0);  // no client here: a warning only
   });
   EXPECT_EQ(shown, std::vector<int>{1});
+}
+
+// The stop of a curse timer names the cursed board's player: each phone
+// stops the timer on its own board index for that player, not on the board
+// that carries the same number.
+TEST_F(BoardSyncTest, ACurseStopReachesTheMappedBoardOnEveryPhone) {
+  for (int i = 0; i < 2; ++i)
+    h.OnClient(i, [&, i] {
+      for (int b = 0; b < 2; ++b) {
+        clients[i]->Of(b).SetCurseAlgorithm(5, 0, 0);
+        clients[i]->Of(b).curseAlgorithm()->AddCursedTile(*clients[i]->Of(b).units()[2], 0, 0);
+      }
+    });
+  h.OnServer([&] { net->SendRemoveCursedTileEventToClient(1, 2); });
+  h.StepFor(0.3);
+  for (int i = 0; i < 2; ++i) {
+    const auto timers = h.OnClient(i, [&, i] {
+      std::array<bool, 2> out{};
+      for (int b = 0; b < 2; ++b) out[b] = clients[i]->Of(b).curseAlgorithm()->HasTimer(*clients[i]->Of(b).units()[2]);
+      return out;
+    });
+    // Player 1's board is phone 1's board 0 and phone 0's board 1.
+    EXPECT_EQ(timers, (i == 1 ? std::array<bool, 2>{false, true} : std::array<bool, 2>{true, false})) << "phone " << i;
+  }
 }
 
 TEST_F(BoardSyncTest, ACrossCheckRepairsOnlyAUnitThatStillDiffersASecondLater) {
@@ -515,6 +590,10 @@ TEST_F(BoardSyncTest, ACrossCheckRepairsOnlyAUnitThatStillDiffersASecondLater) {
   h.StepFor(0.3);
   EXPECT_EQ(answered, 4);  // looked up, never answered
   EXPECT_EQ(h.OnClient(1, [&] { return Picture(*clients[1]->m1); }), h.OnServer([&] { return Picture(*server->m0); }));
+  // An answer whose texts do not decode is ignored.
+  h.OnServer([&] { net->TRpcProcessUnitSummonRequest(*h.ServerConnectionOf(0), 0, 1, "not a record", "{"); });
+  h.StepFor(0.3);
+  ExpectMirrored(0, {0});
 }
 
 TEST_F(BoardSyncTest, TheRestoreSwitchesStatesOnFromTheRecord) {

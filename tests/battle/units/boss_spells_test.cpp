@@ -177,5 +177,25 @@ TEST_F(BossSpellsTest, MagicianShufflesEveryUnshieldedUnitIntoAnotherKindOfItsLe
   EXPECT_FALSE(shielded.isPeacemakerShieldActive);
 }
 
+// A Baba Yaga's shuffle: each taken unit's look carries the co-op buff's
+// duration; 2.5 s later a Black Widow's magnet is taken off the phones,
+// and only then do the units change.
+TEST_F(BossSpellsTest, ABabaYagaShuffleSendsItsBuffDurationAndTakesAWidowsMagnetAway) {
+  const int kWidow = K(UnitName::BLACK_WIDOW);
+  SetDeck(DeckOfKinds({kArcher, kCobra, kBolt, kWidow, K(UnitName::FIRE_DRAGON)}));
+  Unit& widow = Place(0, 0, kWidow);
+  Unit& archer = Place(0, 1, kArcher);
+  network.log.clear();
+  manager.ShuffleUnits(true, -1, &archer, false, 0, 3.5f);
+  EXPECT_EQ(network.log, (std::vector<std::string>{"babaYaga 0 3.500000 from 1", "babaYaga 1 3.500000 from 1"}));
+  Advance(2.4);
+  EXPECT_EQ(network.Count("disableMagnet"), 0);
+  EXPECT_EQ(widow.Index(), kWidow);
+  Advance(0.2);
+  EXPECT_EQ(network.Count("disableMagnet"), 1);
+  EXPECT_EQ(network.Count("disableMagnet 0"), 1);
+  EXPECT_NE(widow.Index(), kWidow);
+}
+
 }  // namespace
 }  // namespace battle::units

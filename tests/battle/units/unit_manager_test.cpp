@@ -11,6 +11,7 @@
 #include "battle/units/unit_model_builder.h"
 #include "core/lobby/lobby_configuration.h"
 #include "tests/support/units/board_fixture.h"
+#include "tests/support/units/manager_fixture.h"
 #include "tests/support/units/match_doubles.h"
 #include "tests/support/source_files.h"
 
@@ -172,6 +173,43 @@ TEST_F(UnitManagerTest, InvalidMergeRequestsChangeAndCountNothing) {
     EXPECT_EQ(manager.board().FreeSlotCount(), 12) << c.name;
     EXPECT_EQ(a.MergeLevel(), 1) << c.name;
     EXPECT_EQ(b.MergeLevel(), 1) << c.name;
+  }
+}
+
+// A merge level is 1 to 6 on every board. A level set outside that range
+// changes nothing on the server or on a client: no Clock removal, no unhack,
+// no record sent, no level shown; one inside it does all of these.
+class MergeLevelRangeTest : public ManagerTest {};
+
+TEST_F(MergeLevelRangeTest, ALevelOutsideOneToSixChangesNothingOnEitherSide) {
+  for (const bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "client");
+    context.role = NetworkRole{server, !server};
+    Unit& clock = Place(server ? 2 : 3, 0, K(UnitName::CLOCK), 6);
+    int clockRemovals = 0, shown = 0;
+    const int sub = manager.RemoveClockEvent.Subscribe([&](bool, Unit&) { ++clockRemovals; });
+    clock.OnMergeLevelChange = [&](int) { ++shown; };
+    network.log.clear();
+    for (const int level : {0, -1, 7, 100}) {
+      for (const bool mentored : {false, true}) {
+        clock.IsHacked = true;
+        manager.SetUnitMergelevelFunctions(clock, level, mentored);
+        EXPECT_EQ(clock.MergeLevel(), 6) << level;
+        EXPECT_TRUE(clock.IsHacked) << level;
+      }
+    }
+    EXPECT_EQ(clockRemovals, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(network.log.empty());
+    // Inside the range the same call acts.
+    manager.SetUnitMergelevelFunctions(clock, 5, true);
+    EXPECT_EQ(clock.MergeLevel(), 5);
+    EXPECT_EQ(clockRemovals, 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(clock.IsHacked);
+    EXPECT_EQ(network.Count("level " + std::to_string(clock.TowerIndex()) + " 5 mentored"), server ? 1 : 0);
+    manager.RemoveClockEvent.Unsubscribe(sub);
+    clock.OnMergeLevelChange = nullptr;
   }
 }
 

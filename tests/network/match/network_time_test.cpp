@@ -5,10 +5,12 @@
 
 #include <map>
 
+#include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/stones.h"
 #include "battle/enemies/active_targets.h"
 #include "battle/enemies/object_pooler.h"
 #include "battle/enemies/spawner.h"
+#include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "battle/units/networked_unit_manager.h"
 #include "battle/units/unit.h"
@@ -271,57 +273,136 @@ std::map<int, std::pair<int, float>> Enemies(const battle::flow::MatchScene& sce
   return out;
 }
 
-// A phone that drops mid-match and rejoins: after the restore it shows the
-// server's boards, every live enemy where the server's is, and both hero
-// timers of the server, at a fixed seed.
+// A phone that drops mid-match and rejoins, in PvP and in co-op, at fixed
+// seeds: after the restore it shows the server's boards, every live enemy
+// where the server's is, and both hero timers of the server; in co-op also
+// the wave and key display as the match stands. In each case an enemy is
+// spawned between the rejoin and the restore: the restore keeps its copy.
 TEST(ReconnectionStateTest, APhoneThatDropsAndRejoinsShowsTheServersBoardsEnemiesAndTimers) {
+  struct Case {
+    bool coop;
+    int32_t seed;
+    int dropAt;  // seconds into the match
+  };
+  for (const Case c : {Case{false, 4711, 25}, Case{true, 4744, 33}, Case{true, 4758, 47}}) {
+    SCOPED_TRACE(::testing::Message() << (c.coop ? "co-op" : "PvP") << " seed " << c.seed);
+    RealMatch m;
+    m.heroes = {0, 4};
+    const std::array<std::array<int, 5>, 2> decks{{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}};
+    if (c.coop) m.StartCoop(c.seed, decks);
+    else m.Start(c.seed, decks);
+    battle::flow::BaseGameManager* s = m.ServerManager();
+    for (int second = 0; second < c.dropAt; ++second) {
+      m.h.StepFor(1.0);
+      for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
+    }
+    // The phone's battle clears as its connection drops.
+    m.h.OnClient(1, [&] {
+      ClearOnConnectionLoss(*battle::flow::GameManager::Instance(), *m.clients[1]);
+      for (int b = 0; b < 2; ++b) EXPECT_TRUE(m.clients[1]->unitManager(b).board().GetActiveUnits().empty()) << b;
+      EXPECT_EQ(m.clients[1]->targets()->EnemyNumber(0) + m.clients[1]->targets()->EnemyNumber(1), 0);
+    });
+    m.h.DisconnectClient(1);
+    for (int second = c.dropAt; second < c.dropAt + 6; ++second) {
+      m.h.StepFor(1.0);
+      m.ScriptedMove(0, second);
+    }
+    ASSERT_TRUE(m.Reconnect(1));
+    m.h.StepFor(0.3);
+    const std::string text = m.h.OnServer([&] { return BuildReconnectionData(*s, *m.server, 1); });
+    m.h.OnClient(1, [&] {
+      battle::flow::BaseGameManager* phone = battle::flow::GameManager::Instance();
+      ASSERT_NE(phone, nullptr);
+      ASSERT_TRUE(ApplyReconnectionData(text, *phone, *m.clients[1], 1));
+    });
+    m.h.StepFor(1.0);
+    ASSERT_FALSE(m.h.OnServer([&] { return s->finished(); })) << "the match ended before the check";
+    for (int p = 0; p < 2; ++p) {
+      const std::string truth = m.h.OnServer([&] { return TimedMatch::Slots(*m.server, p); });
+      EXPECT_EQ(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], p == 1 ? 0 : 1); }), truth) << p;
+    }
+    const auto server = m.h.OnServer([&] { return Enemies(*m.server); });
+    const auto phone = m.h.OnClient(1, [&] { return Enemies(*m.clients[1]); });
+    ASSERT_FALSE(server.empty());
+    EXPECT_EQ(phone.size(), server.size());
+    for (const auto& [id, at] : server) {
+      auto it = phone.find(id);
+      EXPECT_NE(it, phone.end()) << id;
+      if (it == phone.end()) continue;
+      EXPECT_EQ(it->second.first, at.first) << id;
+      EXPECT_NEAR(it->second.second, at.second, 0.6f) << id;
+    }
+    for (int p = 0; p < 2; ++p) {
+      const int side = p == 1 ? 0 : 1;
+      const float truth = m.h.OnServer([&] { return s->GetTweenTimer(p); });
+      battle::flow::BaseGameManager* rejoined = m.ClientManager(1);
+      EXPECT_NEAR(m.h.OnClient(1, [&] { return rejoined->GetTweenTimer(side); }), truth, 0.05f) << p;
+      EXPECT_EQ(m.h.OnClient(1, [&] { return rejoined->HeroSpellEnabled(side); }),
+                m.h.OnServer([&] { return s->HeroSpellEnabled(p); }))
+          << p;
+    }
+    if (!c.coop) continue;
+    // The rejoined phone's wave and key display: reset as the match stood
+    // when its manager started again, then refreshed by the restore.
+    auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(s);
+    ASSERT_NE(coop, nullptr);
+    const int wave = m.h.OnServer([&] { return coop->Wave.Get(); });
+    const int keys = m.h.OnServer([&] { return coop->CalculateKeyRewardAmount(); });
+    const int rowKeys = m.h.OnServer([&] { return coop->CoopWave(wave) ? coop->CoopWave(wave)->key_count : -1; });
+    EXPECT_GT(wave, 0) << "the drop should come after the first wave";
+    // The phone that stayed saw each wave end once, with the new wave, the
+    // keys so far and the keys of the wave just completed.
+    const auto& ends = m.screens[0].coopWaveEnds;
+    ASSERT_EQ(ends.size(), static_cast<size_t>(wave));
+    for (int w = 1; w <= wave; ++w) {
+      const int total = m.h.OnServer([&] { return coop->CalculateKeyRewardAmount(w); });
+      const int added = m.h.OnServer([&] { return coop->CoopWave(w - 1)->key_count; });
+      EXPECT_EQ(ends[static_cast<size_t>(w - 1)], (std::array<int, 3>{w, total, added})) << w;
+    }
+    const auto& screen = m.screens[1];
+    ASSERT_FALSE(screen.coopWaveResets.empty());
+    EXPECT_EQ(screen.coopWaveResets.back(), std::make_pair(wave + 1, keys));
+    ASSERT_FALSE(screen.coopRewardRefreshes.empty());
+    EXPECT_EQ(screen.coopRewardRefreshes.back(), (std::array<int, 3>{wave, keys, rowKeys}));
+  }
+}
+
+// A joker bomb lying on player 0's path when player 1's phone rejoins: the
+// phone shows it as it arrives, before it knows its player, and the restore
+// moves it onto the opponent side of its view, where a phone that saw the
+// landing has it.
+TEST(ReconnectionStateTest, AJokerBombLyingWhenPlayerOnesPhoneRejoinsShowsOnItsOpponentSide) {
+  constexpr float kAt = 0.9f;  // far ahead of the first enemies
   RealMatch m;
-  m.heroes = {0, 4};
-  m.Start(4711, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
-  battle::flow::BaseGameManager* s = m.ServerManager();
-  for (int second = 0; second < 40; ++second) {
-    m.h.StepFor(1.0);
-    for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
-  }
+  m.Start(4711, {{{37, 1, 2, 3, 4}, {37, 1, 2, 3, 4}}});
+  m.h.StepFor(2.0);
   m.h.DisconnectClient(1);
-  for (int second = 40; second < 46; ++second) {
-    m.h.StepFor(1.0);
-    m.ScriptedMove(0, second);
-  }
+  m.h.StepFor(0.2);
+  const uint32_t id = m.h.OnServer([&]() -> uint32_t {
+    const platform::Vector3 point = m.server->spawner()->GetThrowableTargetPosition(0, kAt);
+    platform::engine::GameObject* obj = m.server->spawner()->SpawnJokerBomb(point);
+    auto* bomb = obj ? obj->GetComponent<battle::abilities::JokerBomb>() : nullptr;
+    if (!bomb) return 0;
+    bomb->radius = 1;
+    bomb->stunDuration = 1;
+    bomb->SetBombPosition(kAt, point, 0);
+    return bomb->netId();
+  });
+  ASSERT_NE(id, 0u);
   ASSERT_TRUE(m.Reconnect(1));
   m.h.StepFor(0.3);
-  const std::string text = m.h.OnServer([&] { return BuildReconnectionData(*s, *m.server, 1); });
+  const std::string text = m.h.OnServer([&] { return BuildReconnectionData(*m.ServerManager(), *m.server, 1); });
   m.h.OnClient(1, [&] {
-    battle::flow::BaseGameManager* phone = battle::flow::GameManager::Instance();
-    ASSERT_NE(phone, nullptr);
-    ASSERT_TRUE(ApplyReconnectionData(text, *phone, *m.clients[1], 1));
-    m.clients[1]->targets()->ReconnectionClear();
-    m.clients[1]->spawner()->gameObject().GetComponent<battle::enemies::ObjectPooler>()->HandlePlayerReconnection(1);
+    ASSERT_TRUE(ApplyReconnectionData(text, *battle::flow::GameManager::Instance(), *m.clients[1], 1));
+    auto* identity = m.h.clientNet(1).client().FindSpawned(id);
+    ASSERT_NE(identity, nullptr);
+    EXPECT_TRUE(identity->gameObject().activeInHierarchy());
+    EXPECT_EQ(identity->transform().position(), m.clients[1]->spawner()->GetThrowableTargetPosition(1, kAt));
   });
-  m.h.StepFor(1.0);
-  for (int p = 0; p < 2; ++p) {
-    const std::string truth = m.h.OnServer([&] { return TimedMatch::Slots(*m.server, p); });
-    EXPECT_EQ(m.h.OnClient(1, [&] { return TimedMatch::Slots(*m.clients[1], p == 1 ? 0 : 1); }), truth) << p;
-  }
-  const auto server = m.h.OnServer([&] { return Enemies(*m.server); });
-  const auto phone = m.h.OnClient(1, [&] { return Enemies(*m.clients[1]); });
-  ASSERT_FALSE(server.empty());
-  ASSERT_EQ(phone.size(), server.size());
-  for (const auto& [id, at] : server) {
-    auto it = phone.find(id);
-    ASSERT_NE(it, phone.end()) << id;
-    EXPECT_EQ(it->second.first, at.first) << id;
-    EXPECT_NEAR(it->second.second, at.second, 0.6f) << id;
-  }
-  for (int p = 0; p < 2; ++p) {
-    const int side = p == 1 ? 0 : 1;
-    const float truth = m.h.OnServer([&] { return s->GetTweenTimer(p); });
-    battle::flow::BaseGameManager* rejoined = m.ClientManager(1);
-    EXPECT_NEAR(m.h.OnClient(1, [&] { return rejoined->GetTweenTimer(side); }), truth, 0.05f) << p;
-    EXPECT_EQ(m.h.OnClient(1, [&] { return rejoined->HeroSpellEnabled(side); }),
-              m.h.OnServer([&] { return s->HeroSpellEnabled(p); }))
-        << p;
-  }
+  EXPECT_TRUE(m.h.OnServer([&] {
+    auto* identity = m.h.serverNet().server().FindSpawned(id);
+    return identity && identity->gameObject().GetComponent<battle::abilities::JokerBomb>()->isActive.Get();
+  })) << "an enemy reached the bomb during the rejoin";
 }
 
 }  // namespace
