@@ -1,5 +1,5 @@
-// The deck routines (Seven Dwarves, Rage, Seer, Paladin, Blackjack and the
-// very-beginner routine): ordered chains of the tactics, each ending the
+// The deck routines (Seven Dwarves, Rage, Seer, Paladin, Blackjack, Maniac
+// and the very-beginner routine): ordered chains of the tactics, each ending the
 // tick at the first try that acts.
 #include "battle/bot/bot_manager.h"
 
@@ -370,6 +370,26 @@ bool BotManager::BlackjackMergeLogic(int maxMergeLevel) {
       MergeStep(FindMergeableGivenDebuffed(blackjack, 5)))
     return true;
   return deck.isJokerInDeck && OntoTry(joker, blackjack);
+}
+
+// ---- Maniac: the other kinds grow until the Maniacs' merge levels reach 6 ----
+
+bool BotManager::DecideArenaTwoManiacMove() {
+  const int maniac = K(UnitName::MANIAC);
+  if (ForceSummonTillUnitCount(4) || NoDamageUnitStartMerge() || TrySupportMerge(false, false) || ClockMergeTry() ||
+      TryMergeExcessiveSupporters(false, false))
+    return true;
+  if (TryUpgradeSideAttackers() || DebuffCounterTry() || UseHeroSpell() || TryMergeOnlyRankOne() ||
+      HackedMergeTry() || ForceSummonTillUnitCount(10))
+    return true;
+  if (FindMergeRankForUnit(maniac) < 6) {
+    if (!Full() && SummonTry()) return true;
+    if (MergeStep(GetLowestAttackMergeables()) || MergeExcept(maniac)) return true;
+    return TryUpgradeHighestAttack() || UpgradeIfMoreThanRankTwo() || TryUpgradeClumpedUnitWithValue(4);
+  }
+  const int powerUps = FindUpgradeCountForUnit(maniac);
+  if (powerUps <= 1 || (match_->PlayerMana(botUserIndex) > 1000 && powerUps <= 2)) return TryUpgradeSpecificUnit(maniac);
+  return false;
 }
 
 }  // namespace battle::bot

@@ -172,6 +172,8 @@ class BotManager : public platform::engine::Behaviour {
   bool DecideLowArenaPeacemakerJokerMove();
   bool DecideChefMove();
   bool DecideNinjaCoopMove();
+  // The Maniac deck's routine; no dispatch row selects it.
+  bool DecideArenaTwoManiacMove();
   // Uber routines.
   bool DecideUberSevenDwarfesMove();
   bool DecideAwakenedUberSevenMentorMoves();
@@ -479,6 +481,8 @@ class BotManager : public platform::engine::Behaviour {
   class PomPomDemonStrategy;
   class ClockCounterStrategy;
   class BlackWidowStrategy;
+  // Not created by the bot (bot_gnomies_strategy.h).
+  class GnomiesStrategy;
   std::unique_ptr<BotStrategy> _debuffCounterStrategy, _clockCounterStrategy, _jokerStrategy, _chameleonStrategy,
       _pomPomDemonStrategy, _blackWidowStrategy;
   int clockDebuffThreshold = 3;

@@ -1,8 +1,8 @@
 // The bot's strategy objects: the debuff counter (a unit about to be hit by
 // a boss's executioner or the opponent's targeted attack is merged away onto
 // its twin; sleeping and hacked units merged with theirs), the clock counter,
-// the Joker and Chameleon merges, and the Pom Pom Demon and Black Widow
-// placements with switcheroo swaps. Candidate queues are the game's heap, so equal
+// the Joker and Chameleon merges, the Pom Pom Demon and Black Widow
+// placements with switcheroo swaps, and the gnome groups. Candidate queues are the game's heap, so equal
 // priorities come out in the heap's own order and a match replays alike.
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/bot/bot_gnomies_strategy.h"
 #include "battle/bot/bot_manager.h"
 #include "core/heap.h"
 #include "platform/tween/runner.h"
@@ -502,6 +503,147 @@ class BotManager::BlackWidowStrategy : public BotStrategy {
   BotManager& bot_;
   bool isSwitcherooInDeck_, isCoop_;
 };
+
+// ---- Gnome groups ----
+
+void BotManager::GnomiesStrategy::GnomiesCluster::SetCluster(Unit& firstGnome, units::Board& board) {
+  botBoard = &board;
+  gnomiesFound.push_back(&firstGnome);
+  AddTo(gnomiesDictionary, firstGnome);
+  std::vector<Unit*> neighbours;
+  while (!gnomiesFound.empty()) {
+    Unit* gnome = gnomiesFound.back();
+    gnomiesFound.pop_back();
+    neighbours.clear();
+    botBoard->GetUnitNeighbours(botBoard->GetGridSlot(*gnome), neighbours);
+    for (Unit* n : neighbours) {
+      if (!n || n->IsEmptyUnit() || !n->IsActive() || ContainsUnit(*n)) continue;
+      if (Is(n, UnitName::GNOMIES)) {
+        AddTo(gnomiesDictionary, *n);
+        gnomiesFound.push_back(n);
+      } else if (Is(n, UnitName::SWITCHERO)) {
+        AddTo(switcherooDictionary, *n);
+      } else {
+        AddTo(neighbourDictionary, *n);
+      }
+    }
+  }
+}
+
+void BotManager::GnomiesStrategy::GnomiesCluster::ClearCluster() {
+  gnomiesFound.clear();
+  gnomiesDictionary.clear();
+  neighbourDictionary.clear();
+  switcherooDictionary.clear();
+}
+
+bool BotManager::GnomiesStrategy::GnomiesCluster::ContainsUnit(const Unit& unit) const {
+  return Contains(gnomiesDictionary, unit) || Contains(neighbourDictionary, unit) ||
+         Contains(switcherooDictionary, unit);
+}
+
+BotManager::GnomiesStrategy::GnomiesStrategy(BotManager& bot, bool switcherooInDeck)
+    : bot_(bot), isSwitcherooInDeck(switcherooInDeck) {
+  for (int i = 0; i < CLUSTER_RECORDS; ++i) {
+    records_.push_back(std::make_unique<GnomiesCluster>());
+    clusterPool.push_back(records_.back().get());
+  }
+}
+
+bool BotManager::GnomiesStrategy::ApplyStrategy() {
+  if (!SetClusters()) return false;
+  const bool result = isSwitcherooInDeck ? TryUseSwitcheroo() : TryArbitraryMerge(*clusters.front());
+  RecycleClusters();
+  return result;
+}
+
+bool BotManager::GnomiesStrategy::SetClusters() {
+  for (Unit* u : bot_.Units()) {
+    if (!Is(u, UnitName::GNOMIES) || ClustersContainUnit(*u)) continue;
+    // With every record in use the gnome stays out of the groups.
+    if (clusterPool.empty()) continue;
+    GnomiesCluster* cluster = clusterPool.back();
+    clusterPool.pop_back();
+    cluster->SetCluster(*u, bot_.BotBoard());
+    clusters.push_back(cluster);
+  }
+  std::stable_sort(clusters.begin(), clusters.end(), [](const GnomiesCluster* a, const GnomiesCluster* b) {
+    return a->GetGnomiesCount() < b->GetGnomiesCount();
+  });
+  return !clusters.empty();
+}
+
+bool BotManager::GnomiesStrategy::TryUseSwitcheroo() {
+  if (clusters.size() == 1)
+    return TryStealSwitcherooOutsideCluster(*clusters.front()) || TryArbitraryMerge(*clusters.front());
+  std::vector<GnomiesCluster*> left = clusters;
+  const GnomiesCluster& biggest = *left.back();
+  if (!biggest.switcherooDictionary.empty()) {
+    const int rounds = 2 * static_cast<int>(clusters.size());
+    for (int round = 0; round < rounds && left.size() > 1; ++round) {
+      const GnomiesCluster& smallest = *left.front();
+      Queue switcheroos(true), gnomes(true);
+      for (Unit* s : biggest.switcherooDictionary) switcheroos.Insert(s, s->MergeLevel());
+      for (Unit* g : smallest.gnomiesDictionary) gnomes.Insert(g, g->MergeLevel());
+      auto pair = JoinByLevel(switcheroos, gnomes, true, [&](const Unit& s, const Unit& g) {
+        return s.MergeLevel() == g.MergeLevel() && bot_.WasRefused(s, g);
+      });
+      // A resting switcheroo makes no swap with this group.
+      if (pair && !pair->first->IsSwitcheroSleeping && !pair->first->IsAnimatorPaused) {
+        bot_.AskMerge(*pair->first, *pair->second);
+        return true;
+      }
+      left.erase(left.begin());
+    }
+  }
+  return TryStealSwitcherooOutsideCluster(biggest) || TryArbitraryMerge(biggest);
+}
+
+bool BotManager::GnomiesStrategy::TryStealSwitcherooOutsideCluster(const GnomiesCluster& cluster) {
+  if (cluster.neighbourDictionary.empty()) return false;
+  Queue besides(true), switcheroos(true);
+  for (Unit* u : bot_.Units()) {
+    if (Is(u, UnitName::SWITCHERO)) {
+      if (!cluster.ContainsUnit(*u)) switcheroos.Insert(u, u->MergeLevel());
+    } else if (!Is(u, UnitName::GNOMIES) && cluster.ContainsUnit(*u)) {
+      besides.Insert(u, u->MergeLevel());
+    }
+  }
+  auto pair = JoinByLevel(switcheroos, besides, true, [&](const Unit& s, const Unit& u) {
+    return s.MergeLevel() == u.MergeLevel() && bot_.WasRefused(s, u);
+  });
+  if (!pair) return false;
+  bot_.AskMerge(*pair->first, *pair->second);
+  return true;
+}
+
+bool BotManager::GnomiesStrategy::TryArbitraryMerge(const GnomiesCluster& cluster) {
+  std::vector<std::pair<int, Unit*>> pairDict;
+  for (Unit* u : cluster.neighbourDictionary) {
+    const int key = u->GetMergeLevelToIndexId();
+    if (std::none_of(pairDict.begin(), pairDict.end(), [&](const auto& e) { return e.first == key; }))
+      pairDict.emplace_back(key, u);
+  }
+  for (Unit* u : bot_.Units()) {
+    if (cluster.ContainsUnit(*u) || Is(u, UnitName::SWITCHERO) || Is(u, UnitName::GNOMIES)) continue;
+    auto it = std::find_if(pairDict.begin(), pairDict.end(),
+                           [&](const auto& e) { return e.first == u->GetMergeLevelToIndexId(); });
+    if (it != pairDict.end() && bot_.AskMerge(*u, *it->second)) return true;
+  }
+  return false;
+}
+
+void BotManager::GnomiesStrategy::RecycleClusters() {
+  for (GnomiesCluster* cluster : clusters) {
+    cluster->ClearCluster();
+    clusterPool.push_back(cluster);
+  }
+  clusters.clear();
+}
+
+bool BotManager::GnomiesStrategy::ClustersContainUnit(const Unit& unit) const {
+  return std::any_of(clusters.begin(), clusters.end(), [&](const GnomiesCluster* c) { return c->ContainsUnit(unit); });
+}
 
 bool BotManager::CounterSleepingUnit() {
   return _debuffCounterStrategy && static_cast<DebuffCounterStrategy&>(*_debuffCounterStrategy).CounterSleepingUnit();

@@ -65,6 +65,7 @@ void ObjectPooler::RegisterClientSpawnHandlers(platform::net::NetworkClient& cli
             const Pool* p = FindPool(tag);
             GameObject* obj = p ? MakeInstance(*p) : nullptr;
             if (auto* e = obj ? obj->GetComponent<Enemy>() : nullptr) clientEnemyCopies_.emplace_back(e);
+            else if (obj) clientCopies_[tag].emplace_back(obj);
             return obj;
           },
           [this](GameObject* obj) { DisableObject(obj, true); });
@@ -247,6 +248,14 @@ Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnP
     enemy->OnEnemySpawn(playerIndex, id, tweenPosition, health, speed, path, isCoop, canSpawnExtra, manaGainFactor,
                         right, down, isTrojanMob, isPuppeteerMob);
   return enemy;
+}
+
+std::vector<GameObject*> ObjectPooler::ClientCopies(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  if (auto it = clientCopies_.find(tag); it != clientCopies_.end())
+    for (const auto& copy : it->second)
+      if (GameObject* obj = copy.get()) out.push_back(obj);
+  return out;
 }
 
 void ObjectPooler::HandlePlayerReconnection(int playerIndex) {

@@ -103,6 +103,9 @@ class ObjectPooler : public platform::engine::Behaviour {
 
   const std::vector<platform::engine::GameObject*>& FreeList(const std::string& tag) const;
   const std::vector<platform::engine::GameObject*>& InUseList(const std::string& tag) const;
+  // Client: the copies of a networked tag the server spawned to it (enemies
+  // are listed apart, for their reconnection); none on the server.
+  std::vector<platform::engine::GameObject*> ClientCopies(const std::string& tag) const;
 
   float damageValueOffset = 0.01f;
   float damageEffectValueOffset = 0.01f;
@@ -122,6 +125,8 @@ class ObjectPooler : public platform::engine::Behaviour {
   bool clientPoolerReady = false;
   // Client: the enemy copies the server spawned to it.
   std::vector<platform::engine::Ref<Enemy>> clientEnemyCopies_;
+  // Client: the other networked copies, by tag.
+  std::map<std::string, std::vector<platform::engine::Ref<platform::engine::GameObject>>> clientCopies_;
 };
 
 }  // namespace battle::enemies

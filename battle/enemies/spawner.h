@@ -128,7 +128,11 @@ class Spawner : public platform::engine::Behaviour {
 
   // Applies the arena's tuning (co-op uses the first entry's factors only).
   void SetSpawnerData(const core::lobby::SpawnerScriptableObject& d, bool isCoop);
+  // Once per match: the kinds of both decks and heroes, whose pools are then
+  // built; later calls change nothing.
   void SetIndexList(const std::vector<int>& kindIndexes);
+  // The deck-dependent pools stand (OnPoolerInitialized was raised).
+  bool PoolsReady() const { return !indexList.empty(); }
 
   void SetPvpValues(float waveDuration);
   void NewWave(float waveDuration);

@@ -1,6 +1,7 @@
 #include "battle/flow/base_game_manager.h"
 #include "battle/flow/total_unit_damage_calculator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -141,7 +142,11 @@ BaseGameManager::BaseGameManager()
                            if (!enable) StartHeroSpellTimer(side, cooldown);
                            if (screen_) screen_->OnHeroSpellEnabled(side, enable, cooldown);
                          }),
-      RpcRefillHealth(this, "RpcRefillHealth", [](int32_t) {}),
+      RpcRefillHealth(this, "RpcRefillHealth",
+                      [this](int32_t p) {
+                        if (isServer() || p < 0 || p > 1) return;
+                        if (screen_) screen_->OnHealthRefilled(p == localPlayerIndex_ ? 0 : 1);
+                      }),
       RpcExecutionerSpellStart(this, "RpcExecutionerSpellStart",
                                [this](uint8_t p, uint8_t x, uint8_t y) { OnExecutionerSpellStart(p, x, y); }) {
   // A phone's boards follow the server's play: between waves and after the
@@ -422,6 +427,7 @@ void BaseGameManager::SetBattleData(const std::string& name, const std::vector<B
   }
   if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
   if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);
+  SetSpawnerIndexList();
   OverrideCriticalDamages();
   SendBattleUI();
 }
@@ -436,6 +442,22 @@ void BaseGameManager::SendBattleUI() {
     RpcInitializeBattleUI(*conn, static_cast<uint8_t>(i), {userName, opponentName}, {userAvatarID, opponentAvatarID},
                           d1, d2, {CriticalDamages[0], CriticalDamages[1]});
   }
+}
+
+void BaseGameManager::SetSpawnerIndexList() {
+  SpawnerPort* pools = deckPools_ ? deckPools_ : spawner_;
+  if (!pools) return;
+  std::vector<int> kinds;
+  auto add = [&kinds](int kind) {
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  };
+  add(userBattleHero.index);
+  add(opponentBattleHero.index);
+  for (size_t i = 0; i < DECK_SIZE; ++i) {
+    if (i < userBattleDeck.size()) add(userBattleDeck[i].index);
+    if (i < opponentBattleDeck.size()) add(opponentBattleDeck[i].index);
+  }
+  pools->SetIndexList(kinds);
 }
 
 void BaseGameManager::InitializeHero(int playerIndex, const BattleDeckElement& hero) {
@@ -481,6 +503,7 @@ void BaseGameManager::OnInitializeBattleUI(uint8_t k, const std::vector<std::str
   InitializeHero(1, opponentBattleHero);
   if (boards_[0]) boards_[0]->SetBattleDeck(userBattleDeck, userBattleHero);
   if (boards_[1]) boards_[1]->SetBattleDeck(opponentBattleDeck, opponentBattleHero);
+  SetSpawnerIndexList();
   if (screen_) {
     if (PlayerMana.size() > k && PlayerSummonCost.size() > k) screen_->OnManaChanged(PlayerMana[k], PlayerSummonCost[k]);
     screen_->OnBattleDataReady();

@@ -93,6 +93,8 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void SetPlayerDirectory(PlayerDirectory* directory) { players_ = directory; }
   void SetHeroSpells(HeroSpellPort* heroSpells) { heroSpells_ = heroSpells; }
   void SetSpawner(SpawnerPort* spawner) { spawner_ = spawner; }
+  // The spawner whose deck pools every process builds (SetSpawnerIndexList).
+  void SetDeckPools(SpawnerPort* pools) { deckPools_ = pools; }
   void SetEnemyModifier(EnemyModifierPort* modifier) { enemyModifier_ = modifier; }
   void SetManaDisplay(ManaDisplayPort* display) { manaDisplay_ = display; }
   void SetQuestCounters(QuestCounterPort* quests) { quests_ = quests; }
@@ -177,6 +179,9 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // non-empty id becomes the current one, with no change event; an empty id
   // changes nothing.
   void ReconnectionSelectArenaModifier(const std::string& id);
+  // Hands the spawner the kinds of both heroes and decks (the pools of their
+  // objects); the first call of a match counts.
+  void SetSpawnerIndexList();
   // Server, after each modifier selection: the board effects of `previous`
   // (null: none was selected) are undone and the current one's applied.
   void OnModifierChange(const battle::units::ArenaModifierState* previous);
@@ -406,8 +411,12 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   virtual nlohmann::ordered_json GameResultProperties(const MatchResultValues& values);
   // A won match's gold (or co-op keys) gained.
   void MatchFinishGoldGainedEvent(const MatchResultValues& values);
-  // The phone's "Match_count" raised by one; returns the new count.
+  // The phone's "Match_count" raised by one; the first, fifth and tenth
+  // count each track their milestone. Returns the new count.
   int AdjustMatchEvents();
+  // The first tutorial match's completion, to the attribution SDK and the
+  // mobile analytics SDK.
+  void AFTutorialMatchCompletedEvent();
   // The result this client was given; empty before the end.
   std::optional<MatchResultValues> matchResult;
   bool isClientFinished = false;
@@ -419,6 +428,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // Server player index -> this side's element (0 own, 1 other).
   int GetUserIndexLocal(int serverIndex) const;
   void SetScreen(MatchScreenPort* screen) { screen_ = screen; }
+  MatchScreenPort* screen() const { return screen_; }
   void CancelDragIfUnitIsSelected() override {
     if (screen_) screen_->CancelDragIfUnitIsSelected();
   }
@@ -527,6 +537,7 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   platform::tween::Tween waveTimerTween_;
   platform::tween::Tween evolutionTween_;
   SpawnerPort* spawner_ = nullptr;
+  SpawnerPort* deckPools_ = nullptr;
   EnemyModifierPort* enemyModifier_ = nullptr;
   ManaDisplayPort* manaDisplay_ = nullptr;
   QuestCounterPort* quests_ = nullptr;

@@ -60,7 +60,12 @@ BaseCoOpGameManager::BaseCoOpGameManager()
                                 [this](int32_t w, const std::string& data, const std::string& s0, const std::string& s1,
                                        int32_t, int32_t, int64_t length) {
                                   OnClientFinishCoopResult(w, data, s0, s1, length);
-                                }) {}
+                                }) {
+  // A client's wave-end call can come before the raised wave it announces.
+  Wave.SetHook([this](int32_t, int32_t) {
+    if (!isServer() && waveEndPending_) ShowCoopWaveEnd();
+  });
+}
 
 void BaseCoOpGameManager::AwakeInitializeGameManager() {
   coOpmaxWaveNumber = static_cast<int>(options_.coopWaves.size());
@@ -71,7 +76,17 @@ void BaseCoOpGameManager::AwakeInitializeGameManager() {
     isPlayersReady.Clear();
     isPlayersReady.Add(false);
     isPlayersReady.Add(false);
+  } else {
+    shownWaveEnd_ = Wave.Get();
+    // The wave and key display as the match stands (after a rejoin too).
+    if (screen_) screen_->OnCoopWaveReset(Wave.Get() + 1, CalculateKeyRewardAmount());
   }
+}
+
+void BaseCoOpGameManager::RefreshCoopRewardsOnReconnect() {
+  if (!screen_) return;
+  const auto* row = CoopWave(Wave.Get());
+  screen_->OnCoopRewardsRefreshed(Wave.Get(), CalculateKeyRewardAmount(), row ? row->key_count : 0);
 }
 
 // ---------------------------------------------------------------- deck selection
@@ -454,6 +469,18 @@ void BaseCoOpGameManager::OnCoopWaveEnd() {
     if (screen_) screen_->OnCoopWaveEnd(Wave.Get(), CalculateKeyRewardAmount(), 0);
     return;
   }
+  // The server raises the wave before it sends the call, but the raise may
+  // arrive after it: the display waits for the new wave.
+  if (Wave.Get() <= shownWaveEnd_) {
+    waveEndPending_ = true;
+    return;
+  }
+  ShowCoopWaveEnd();
+}
+
+void BaseCoOpGameManager::ShowCoopWaveEnd() {
+  waveEndPending_ = false;
+  shownWaveEnd_ = Wave.Get();
   ResetBossPhaseExtraChecks(true, false);
   const auto* last = CoopWave(std::clamp(Wave.Get() - 1, 0, std::max(0, coOpmaxWaveNumber - 1)));
   if (screen_) screen_->OnCoopWaveEnd(Wave.Get(), CalculateKeyRewardAmount(), last ? last->key_count : 0);

@@ -102,6 +102,9 @@ class BaseCoOpGameManager : public BaseGameManager {
   void CoopBattleData(const std::string& name, const std::array<std::vector<BattleDeckElement>, 5>& decks,
                       const std::array<BattleDeckElement, 5>& heroes, int avatarIndex, int heroCooldownReduction);
   bool coopGameStarted() const { return coopGameStarted_; }
+  // A rejoined client's reward display: the wave, the keys so far and the
+  // current wave's keys.
+  void RefreshCoopRewardsOnReconnect();
 
   // ---- remote calls ----
   platform::net::Command<int32_t, int32_t> CmdReadyForDeckSelection;
@@ -138,6 +141,11 @@ class BaseCoOpGameManager : public BaseGameManager {
   platform::tween::Tween deckSelectionTween_, deckSelectionEndTween_;
   bool coopGameStarted_ = false;
   platform::tween::Tween nextWaveTween_;
+  // Client: the wave the last wave-end display showed, and a wave-end call
+  // that waits for its raised wave.
+  void ShowCoopWaveEnd();
+  int shownWaveEnd_ = 0;
+  bool waveEndPending_ = false;
   int waveEndCount_ = 0;
   // The wave whose end was taken; a second end of it is ignored.
   int endedWave_ = -1;

@@ -86,6 +86,10 @@ battle::units::UnitManager* HeroSpell::Board(int index) const {
 
 int HeroSpell::EnemiesOn(int side) const { return world_.targets ? world_.targets->EnemyNumber(side) : 0; }
 
+void HeroSpell::ShowLook(HeroLook look, int side, float seconds) const {
+  if (world_.looks) world_.looks->Raise(look, side == 1 ? 1 : 0, seconds);
+}
+
 namespace {
 
 abilities::DamageBuffData MultiplierDamage(float value) {
@@ -138,6 +142,8 @@ class MonkeyKing final : public HeroSpell {
       world_.targets->SpeedupEnemies(userIndex, opponentIndex, duration, effect, HeroName);
     }
   }
+  // The look over the board whose enemies the spell changes, for its time.
+  void ClientActivateSpell() override { ShowLook(HeroLook::MonkeyKing, world_.coop() ? userIndex : opponentIndex, duration); }
   bool CheckSpellCast() const override {
     if (!world_.targets) return false;
     return world_.coop() ? world_.targets->EnemyNumberCoop() > 0 : EnemiesOn(opponentIndex) > 0;
@@ -202,7 +208,7 @@ class ArcAngel final : public HeroSpell {
     speed->currentSpeedBuff = speed_.speedBuffValue;
     board->ArcAngelRandomBuffSlot(damage, speed);
   }
-  void ClientActivateSpell() override {}
+  void ClientActivateSpell() override { ShowLook(HeroLook::ArcAngel, userIndex, ARC_ANGEL_LOOK_SECONDS); }
   bool CheckSpellCast() const override { return true; }
 
  private:
@@ -221,7 +227,9 @@ class Freya final : public HeroSpell {
       world_.manager->RefillHealth(userIndex);
     }
   }
-  void ClientActivateSpell() override {}
+  void ClientActivateSpell() override {
+    ShowLook(world_.coop() ? HeroLook::CoopDruid : HeroLook::Druid, userIndex, DRUID_LOOK_SECONDS);
+  }
   bool CheckSpellCast() const override { return true; }
 };
 

@@ -8,7 +8,8 @@
 //
 // On the server a spell acts through the target lists, the unit managers,
 // the spawner and the manager; on a client its client action is the
-// presentation of the cast (the Siren's buff display on the caster's board).
+// presentation of the cast: the Siren's buff display on the caster's board,
+// and the looks the battle screen draws (`HeroSpells::LookShown`).
 // A client's spells are set up in the local view: element 0 is its own hero.
 #pragma once
 
@@ -20,6 +21,7 @@
 
 #include "battle/flow/battle_deck.h"
 #include "battle/flow/match_types.h"
+#include "core/event.h"
 #include "core/lobby/unit_records.h"
 
 namespace battle::enemies {
@@ -56,6 +58,14 @@ enum class HeroSpellKind {
 // The kind of a hero index (its HeroName value); nullopt outside 0 to 8.
 std::optional<HeroSpellKind> HeroSpellKindOf(int heroIndex);
 
+// A look a phone shows for a cast: the Monkey King's over the board whose
+// enemies it speeds up or slows, the Arc Angel's board and canvas looks over
+// the caster's board, Freya's druid at the caster's hero (its co-op form in
+// co-op).
+enum class HeroLook { MonkeyKing, ArcAngel, Druid, CoopDruid };
+inline constexpr float ARC_ANGEL_LOOK_SECONDS = 5.0f;  // unscaled time
+inline constexpr float DRUID_LOOK_SECONDS = 3.0f;
+
 // What the spells act on. The manager is the match's; the boards are in the
 // process's own order (server: player order; client: its own board first).
 struct HeroSpellWorld {
@@ -67,6 +77,9 @@ struct HeroSpellWorld {
   // The hero catalogue by index (null entries: no hero there).
   const std::vector<std::optional<core::lobby::HeroSerializable>>* heroes = nullptr;
   bool server = false;
+  // Where a client's casts show their looks (set by `HeroSpells`): the look,
+  // the side in the local view (0 the phone's own) and its seconds.
+  core::Event<HeroLook, int, float>* looks = nullptr;
   bool coop() const;
 };
 
@@ -97,6 +110,7 @@ class HeroSpell {
  protected:
   battle::units::UnitManager* Board(int index) const;
   int EnemiesOn(int side) const;
+  void ShowLook(HeroLook look, int side, float seconds) const;
   HeroSpellWorld& world_;
 };
 
@@ -106,7 +120,9 @@ std::unique_ptr<HeroSpell> MakeHeroSpell(HeroSpellKind kind, HeroSpellWorld& wor
 // Both players' spells, as the match manager uses them.
 class HeroSpells final : public HeroSpellPort {
  public:
-  explicit HeroSpells(HeroSpellWorld world) : world_(std::move(world)) {}
+  explicit HeroSpells(HeroSpellWorld world) : world_(std::move(world)) { world_.looks = &LookShown; }
+  HeroSpells(const HeroSpells&) = delete;
+  HeroSpells& operator=(const HeroSpells&) = delete;
 
   HeroSpellWorld& world() { return world_; }
   // Replaces the player's spell with the kind of the hero's index; returns
@@ -117,6 +133,8 @@ class HeroSpells final : public HeroSpellPort {
   void ClientActivateHeroSpell(int side) override;
   void AfterSpell(int playerIndex, int manaChange) override;
   HeroSpell* spell(int playerIndex) const;
+  // A client's cast look (see `HeroLook`); the battle screen draws it.
+  core::Event<HeroLook, int, float> LookShown;
 
  private:
   HeroSpellWorld world_;

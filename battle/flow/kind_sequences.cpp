@@ -48,7 +48,8 @@ void BoardKindSequences::BabaYagaAttack(units::UnitManager& on, units::Unit& bab
                                            if (!a || !target->context().role.serverActive) return;
                                            if (target->context().random->BabayagaChanceRandomNext(player,
                                                                                                   a->shuffleChance))
-                                             target->ShuffleUnits(true, 1, shuffler, awakened, stun);
+                                             target->ShuffleUnits(true, 1, shuffler, awakened, stun,
+                                                                  a->coOpSpeedBuffDuration);
                                          })
                             .SetLoops(-1));
   if (babaYaga.IsAnimatorPaused) babaYaga.PauseTimer();

@@ -138,6 +138,8 @@ void SpawnerAdapter::SetPvpValues(float waveDuration) { spawner_.SetPvpValues(wa
 
 void SpawnerAdapter::NewWave(float waveDuration) { spawner_.NewWave(waveDuration); }
 
+void SpawnerAdapter::SetIndexList(const std::vector<int>& kindIndexes) { spawner_.SetIndexList(kindIndexes); }
+
 std::array<int, 2> SpawnerAdapter::ActivateSpawner(bool active) {
   return spawner_.ActivateSpawner(active).value_or(std::array<int, 2>{0, 0});
 }
@@ -288,6 +290,9 @@ void BoardsAbilityNetwork::SendManaPoolAttack(int u, int t, float timer) {
 }
 void BoardsAbilityNetwork::SendPoseidonAttack(int u, int t, float timer) {
   if (attacks_) attacks_->SendPoseidonAttack(u, t, timer);
+}
+void BoardsAbilityNetwork::RpcSpawnPoseidonWave(int p, float duration, bool isCoop) {
+  if (attacks_) attacks_->RpcSpawnPoseidonWave(p, duration, isCoop);
 }
 void BoardsAbilityNetwork::SetAttackTimer(int u, int t, double v) {
   if (attacks_) attacks_->SetAttackTimer(u, t, v);

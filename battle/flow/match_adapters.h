@@ -20,6 +20,7 @@
 #include "battle/units/board.h"
 #include "battle/units/random_manager.h"
 #include "battle/units/unit.h"
+#include "core/lobby/enemy_sections.h"
 
 namespace battle::enemies {
 class ActiveTargets;
@@ -93,6 +94,7 @@ class SpawnerAdapter : public SpawnerPort {
   void Bind(const BaseGameManager* manager) { manager_ = manager; }
 
   void SetPvpValues(float waveDuration) override;
+  void SetIndexList(const std::vector<int>& kindIndexes) override;
   void NewWave(float waveDuration) override;
   std::array<int, 2> ActivateSpawner(bool active) override;
   void SpawnBossOnBothSide(int userExtraHealth, int opponentExtraHealth) override;
@@ -205,6 +207,7 @@ class BoardsAbilityNetwork : public battle::abilities::AbilityNetwork {
   int GetPeacemakerBulletState(int userIndex, int towerIndex) const override;
   void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) override;
   void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) override;
+  void RpcSpawnPoseidonWave(int playerIndex, float duration, bool isCoop) override;
   void SetAttackTimer(int userIndex, int towerIndex, double value) override;
   double GetAttackTimer(int userIndex, int towerIndex) const override;
 
@@ -238,6 +241,9 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   void Bind(BaseGameManager* manager) { manager_ = manager; }
   void SetStatistics(TotalUnitDamageCalculator* statistics) { statistics_ = statistics; }
   void SetBoards(battle::units::UnitManager* player0, battle::units::UnitManager* player1) { boards_ = {player0, player1}; }
+  // The first arena of the configured modifier groups (the one the arena
+  // modifier's pool choice reads).
+  void SetModifierPoolBeginArena(int arena) { modifierPoolBeginArena_ = arena; }
 
   bool IsPlaying() const override;
   int LocalPlayerIndex() const override;
@@ -247,6 +253,7 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   int CriticalRate() const override;
   int CriticalDamage(int userIndex) const override;
   int CurrentArenaIndex() const override;
+  int ModifierPoolBeginArena() const override { return modifierPoolBeginArena_; }
   bool IsCoop() const override;
   bool IsTutorial() const override;
   bool IsBotGame() const override;
@@ -284,6 +291,7 @@ class ManagerEnemyServices : public battle::enemies::EnemyMatchServices {
   BaseGameManager* manager_ = nullptr;
   TotalUnitDamageCalculator* statistics_ = nullptr;
   std::array<battle::units::UnitManager*, 2> boards_{nullptr, nullptr};
+  int modifierPoolBeginArena_ = core::lobby::EnemySections::ARENA_COUNT - 1;
 };
 
 // The enemies' arena modifier following the manager's. The server's pool is

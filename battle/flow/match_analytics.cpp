@@ -10,6 +10,7 @@
 #include "core/constants.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/client_reporting.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
@@ -26,6 +27,21 @@ std::string NameAt(const std::vector<std::string>& names, int index) {
 }
 
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
+
+// Whether the gold rush counts for the analytics: with passive events on
+// both sides, one of the player's events is a gold rush in the lobby whose
+// amount is still below its threshold. Nullopt when either side has none.
+std::optional<bool> GoldRushActive(const std::map<std::string, core::lobby::PassiveEventLobbyData>& lobby,
+                                   const core::User* user) {
+  if (lobby.empty() || !user || user->passiveEventUserData.empty()) return std::nullopt;
+  for (const auto& [id, progress] : user->passiveEventUserData) {
+    auto it = lobby.find(id);
+    if (it != lobby.end() && it->second.eventType == core::lobby::PassiveEventLobbyData::GoldRush &&
+        progress.eventCurrentAmount < it->second.eventThreshold)
+      return true;
+  }
+  return false;
+}
 
 std::string GameModeName(EventModifierTypes type) {
   switch (type) {
@@ -168,6 +184,7 @@ Json BaseGameManager::GameResultProperties(const MatchResultValues& v) {
   p["user_total_kill"] = totalKills[0];
   p[other + "total_kill"] = totalKills[1];
   p["is_friendly"] = TrueFalse(options_.isFriendly);
+  if (const auto rush = GoldRushActive(options_.passiveEvents, user)) p["is_gold_rush_active"] = TrueFalse(*rush);
   if (!options_.gameModeId.empty()) {
     // The player's event record from before this match.
     int wins = 0, losses = 0;
@@ -189,15 +206,9 @@ Json BaseGameManager::GameResultProperties(const MatchResultValues& v) {
 
 void BaseGameManager::LogMatchEnd(const MatchResultValues& values) {
   auto* analytics = core::Service<core::AnalyticsServices>::Get();
-  // The first tutorial match sends its completion events instead (the
-  // attribution SDKs' copies are not part of this program).
+  // The first tutorial match sends its completion events instead.
   if (options_.isTutorial) {
-    if (analytics) {
-      analytics->LogEvent("tutorial_1_match_completed", std::nullopt,
-                          nlohmann::json{{"TutorialMatchEnded", "Tutorial Match Ended"}}, std::nullopt, std::nullopt);
-      analytics->LogEvent("tutorial_completed", std::nullopt, nlohmann::json{{"af_content", "Tutorial Match Ended"}},
-                          std::nullopt, std::nullopt);
-    }
+    AFTutorialMatchCompletedEvent();
     return;
   }
   if (analytics) {
@@ -222,14 +233,35 @@ void BaseGameManager::MatchFinishGoldGainedEvent(const MatchResultValues& values
     analytics->LogEvent("key_gained", std::string("Coop"), p, std::nullopt, std::nullopt);
     return;
   }
+  if (GoldRushActive(options_.passiveEvents, core::User::Instance()).value_or(false)) p["is_gold_rush_active"] = "True";
   p["sub_source"] = "PvP Gold Direct";
   analytics->LogEvent("gold_gained", std::string("Pvp"), p, std::nullopt, std::nullopt);
+}
+
+void BaseGameManager::AFTutorialMatchCompletedEvent() {
+  const std::string ended = "Tutorial Match Ended";
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime())) {
+    attribution->LogEvent("tutorial_1_match_completed", {{ended, ended}});
+    attribution->LogEvent("tutorial_completed", {{"af_content", ended}});
+  }
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime())) {
+    mobile->SendLog("tutorial_1_match_completed", {{"TutorialMatchEnded", ended}});
+    mobile->SendLog("tutorial_completed", {{"af_content", ended}});
+  }
 }
 
 int BaseGameManager::AdjustMatchEvents() {
   auto& settings = runtime().settings();
   const int count = settings.GetInt("Match_count", 0) + 1;
   settings.SetInt("Match_count", count);
+  // The first, fifth and tenth logged match each track their milestone once.
+  const MatchMilestoneTokens& tokens = options_.milestoneTokens;
+  const std::pair<int, const std::string*> milestones[] = {
+      {1, &tokens.firstMatch}, {5, &tokens.fifthMatch}, {10, &tokens.tenthMatch}};
+  for (const auto& [at, token] : milestones) {
+    if (settings.GetInt("Match_count", 0) != at) continue;
+    if (auto* sdk = core::Service<core::MilestoneSdk>::Get(runtime())) sdk->TrackEvent(*token);
+  }
   return count;
 }
 

@@ -15,6 +15,7 @@
 #include "core/emoji_list.h"
 #include "battle/abilities/kinds/kind_rules.h"
 #include "battle/abilities/projectiles/bullet.h"
+#include "battle/abilities/projectiles/merge_spells.h"
 #include "battle/abilities/projectiles/stones.h"
 #include "battle/abilities/projectiles/thrown_templates.h"
 #include "battle/abilities/targets/enemy_adapters.h"
@@ -121,6 +122,16 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder)
   if (!sections.ok()) return sections.error();
   c.enemies = core::lobby::EnemySections::Read(sections.value());
   Collect(c.errors, kLobbyFile, c.enemies.errors);
+  c.rewards = core::lobby::RewardSections::Read(sections.value());
+  Collect(c.errors, kLobbyFile, c.rewards.errors);
+  if (auto avatarDoc = ReadJson(dataFolder + "/visuals/avatars.json"); avatarDoc.ok()) {
+    std::vector<platform::Error> avatarErrors;
+    c.avatars = core::lobby::ReadAvatarRecords(avatarDoc.value(), avatarErrors);
+    Collect(c.errors, "visuals/avatars.json", avatarErrors);
+  } else {
+    c.errors.push_back(platform::Error{avatarDoc.error().code, "visuals/avatars.json: " + avatarDoc.error().message +
+                                                                   "; no avatar records"});
+  }
   auto bossDoc = ReadJson(dataFolder + "/enemies/boss_models.json");
   if (!bossDoc.ok()) return bossDoc.error();
   std::vector<platform::Error> bossErrors;
@@ -156,6 +167,7 @@ MatchOptions MatchOptionsFor(const MatchContent& content, int arenaIndex) {
   o.emojiCount = static_cast<int>(core::kEmojiCards.size());
   o.coopWaves = content.enemies.CoopWaveDatas;
   o.afkDetector.WriteConfig(content.lobby.AfkDetectorConfig());
+  o.passiveEvents = content.rewards.passiveEventLobbyData;
   const core::lobby::SpawnerScriptableObject& s = content.enemies.SpawnerFor(arenaIndex);
   o.arena = ArenaSpawnerData{s.criticalRate, s.mobBaseManaReward, s.smallMobManaMultiplier, s.miniBossManaMultiplier,
                              s.bossBaseManaMultiplier};
@@ -194,6 +206,7 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
   }
   BuildEnemies(arenaIndex);
   kindRules_ = std::make_unique<abilities::KindRules>();
+  kindRules_->SetSpawner(enemyContext_.spawner);
   for (int b = 0; b < 2; ++b) BuildUnits(b);
   enemyServices_.SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
   kindRules_->SetBoards(unitManagers_[0].get(), unitManagers_[1].get());
@@ -210,6 +223,15 @@ MatchScene::MatchScene(platform::engine::Runtime& runtime, const MatchContent& c
 }
 
 MatchScene::~MatchScene() {
+  // The scene's objects outlive it until their Runtime destroys them. A mini
+  // boss's freeze aura would then let go of the units it holds, through the
+  // boards this destructor frees: it lets go now, while they are here.
+  if (server_ && targets()) {
+    for (int side = 0; side < 2; ++side) {
+      for (const auto& entry : targets()->EnemyList(side))
+        if (auto* miniBoss = dynamic_cast<battle::enemies::MiniBoss*>(entry.enemy)) miniBoss->ReleaseFrozenUnits();
+    }
+  }
   StopWatching(managerWatch_);
   StopWatching(boardsWatch_);
   heroSpells_.reset();
@@ -288,6 +310,7 @@ void MatchScene::BuildUnits(int b) {
 void MatchScene::BuildEnemies(int arenaIndex) {
   enemyContext_.role = battle::enemies::Role{server_, !server_};
   enemyContext_.match = &enemyServices_;
+  enemyServices_.SetModifierPoolBeginArena(content_.enemies.GetModifierPoolBeginArena());
   enemyContext_.random = &enemyRandom_;
   // Enemies' calls travel to the clients' copies (a scene without a network
   // layer sends nothing).
@@ -384,6 +407,7 @@ void MatchScene::Attach(BaseGameManager& manager) {
   // A co-op manager turns the spawner to the co-op waves (first arena's tuning).
   if (manager.IsCoop() && enemyContext_.spawner && !enemyContext_.spawner->IsCoop())
     enemyContext_.spawner->SetSpawnerData(content_.enemies.SpawnerFor(0), true);
+  manager.SetDeckPools(spawnerAdapter_.get());
   if (server_) {
     auto* display = manager.gameObject().GetComponent<BoardsManaDisplay>();
     if (!display) display = manager.gameObject().AddComponent<BoardsManaDisplay>();
@@ -465,6 +489,19 @@ GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
     gfx->animator()->SetSpeed(speed);
     gfx->animator()->Play("Attack", 0, animationTimer);
   };
+  // The server's stones start alike on the client's paths, drawn on the user
+  // side when they are the client's own.
+  attacks->onSpawnPoseidonWave = [this, localPlayerIndex](int player, float duration, bool isCoop) {
+    if (poseidonWaves_) poseidonWaves_->ClientSpawnPoseidonWave(player, localPlayerIndex, duration, isCoop, -1, 0);
+  };
+  // A level-up or royal-castle star falls onto each named unit of the
+  // board; the raised levels themselves come with the unit records.
+  if (!server_) {
+    net->LevelUpStarFall.Subscribe([this](int board, int tower) { DropStar(board, tower); });
+    net->RoyalCastleEffect.Subscribe([this](int board, const std::vector<uint8_t>& towers) {
+      for (uint8_t tower : towers) DropStar(board, tower);
+    });
+  }
   boardsNetwork_ = net;
   boardContext_.network = net;
   if (auto* manager = static_cast<BaseGameManager*>(boardContext_.match))
@@ -477,10 +514,43 @@ GameObject* MatchScene::MakeBoardsObject(int localPlayerIndex) {
   for (TrapSynchroniser* t : std::initializer_list<TrapSynchroniser*>{porcupine, cactivist, gravedigger})
     t->SetLocalPlayerIndex(localPlayerIndex);
   abilityNetwork_.BindTraps(porcupine, cactivist, gravedigger);
+  // A phone's live trap comes with its unit's throw, unless that unit has no attack.
+  auto unitThrow = [this](int board, int tower) {
+    units::Unit& unit = *unitManager(board).units()[static_cast<size_t>(tower)];
+    if (unit.IsEmptyUnit() || !unit.model.attack) return false;
+    auto* attack = unit.gameObject().GetComponent<abilities::UnitAttack>();
+    if (auto* gfx = attack ? attack->graphics() : nullptr; gfx && gfx->animator()) gfx->animator()->Play("Attack", 0, 0);
+    return true;
+  };
+  porcupine->unitThrow = unitThrow;
+  cactivist->unitThrow = unitThrow;
+  gravedigger->matchStarted = [this] {
+    auto* manager = static_cast<BaseGameManager*>(boardContext_.match);
+    return manager && manager->isGameStarted.Get();
+  };
+  gravedigger->whenPoolsReady = [this, holes = platform::engine::Ref<NetworkGravediggerTrap>(gravedigger)](
+                                    std::function<void()> rebuild) {
+    enemies::Spawner* spawner = this->spawner();
+    if (!spawner || spawner->PoolsReady()) return rebuild();
+    auto once = std::make_shared<int>(0);
+    *once = spawner->OnPoolerInitialized.Subscribe([spawner, once, holes, rebuild] {
+      spawner->OnPoolerInitialized.Unsubscribe(*once);
+      if (holes.get()) rebuild();
+    });
+  };
   // The board rebuild after a rejoin rebuilds the blockers too.
   net->onBoardsRebuilt = [cactivist] { cactivist->SyncTrapsOnReconnect(); };
   Watch(boardsWatch_, *go, &MatchScene::UnbindBoardsNetwork);
   return go;
+}
+
+void MatchScene::DropStar(int board, int tower) {
+  auto* spawner = enemyContext_.spawner;
+  if (!spawner || board < 0 || board > 1 || tower < 0 || tower >= units::Board::SLOT_COUNT) return;
+  GameObject* obj = spawner->SpawnEffect(battle::enemies::EffectTakers::Starfall, unit(board, tower).WorldPosition());
+  auto* star = obj ? obj->GetComponent<abilities::StarfallEffect>() : nullptr;
+  if (!star) return;
+  star->StartStarfallEffect(obj->transform().position(), [this, board, tower] { StarfallLanded.Raise(board, tower); });
 }
 
 std::string MatchScene::Picture(int board) const {

@@ -27,8 +27,10 @@
 #include "battle/flow/match_types.h"
 #include "battle/flow/unit_kind_events.h"
 #include "battle/units/unit_model_builder.h"
+#include "core/event.h"
 #include "core/lobby/enemy_sections.h"
 #include "core/lobby/lobby_configuration.h"
+#include "core/lobby/reward_sections.h"
 #include "platform/base/result.h"
 #include "platform/engine/ref.h"
 
@@ -70,14 +72,20 @@ struct MatchContent {
   core::lobby::EnemySections enemies;
   battle::enemies::EnemyTemplates enemyTemplates;
   battle::enemies::PoolProfiles poolProfiles;
+  // The chests and passive events of the lobby document and the avatar
+  // records, which the end screen shows.
+  core::lobby::RewardSections rewards;
+  std::vector<core::AvatarSO> avatars;
   // Every record or value the files held that could not be read, and what
   // was done instead; each message starts with the file (under the data
   // folder) and the key path: "lobby/lobby_config.json: spawner[0].pvp.mob.
   // mob_spawn_amount: ...; the default 1 is used". The programs print them.
   std::vector<platform::Error> errors;
 
-  // Reads lobby/lobby_config.json (units, heroes and the spawner, boss and
-  // modifier sections) and the enemies' boss models, templates and pool profiles under `dataFolder`.
+  // Reads lobby/lobby_config.json (units, heroes, the spawner, boss and
+  // modifier sections, chests and passive events), the enemies' boss models,
+  // templates and pool profiles, and visuals/avatars.json under `dataFolder`.
+  // Without the avatar file the end screen shows placeholder avatars.
   static platform::Result<MatchContent> Load(const std::string& dataFolder);
 };
 
@@ -118,6 +126,7 @@ class MatchScene {
   // Null on a client.
   battle::enemies::Spawner* spawner() const { return enemyContext_.spawner; }
   battle::enemies::ActiveTargets* targets() const { return enemyContext_.targets; }
+  battle::enemies::ObjectPooler* pooler() const { return enemyContext_.pooler; }
   // The enemies' copy of the arena modifier in force.
   const battle::enemies::ArenaModifier* arenaModifier() const { return arenaModifier_.get(); }
   const battle::abilities::AbilityContext& abilityContext() const { return abilityContext_; }
@@ -142,6 +151,10 @@ class MatchScene {
   // services they use are still there.
   void DestroyObjects();
 
+  // Client: a falling star (level-up or royal castle) reached the unit of
+  // (board, tower).
+  core::Event<int, int> StarfallLanded;
+
   // Slot x*3+y of a board as "kind:level" texts, for comparisons of the
   // server's boards with a client's.
   std::string Picture(int board) const;
@@ -160,6 +173,8 @@ class MatchScene {
   void UnbindBoardsNetwork();
 
   void BuildUnits(int board);
+  // Client: a star from the spawn front falls onto the unit.
+  void DropStar(int board, int tower);
   void BuildEnemies(int arenaIndex);
   units::UnitModel ModelOf(int kind, bool isCoop) const;
 

@@ -19,6 +19,7 @@
 #include "battle/flow/match_results.h"
 #include "battle/units/battle_services.h"
 #include "core/lobby/enemy_sections.h"
+#include "core/lobby/reward_sections.h"
 #include "platform/base/math.h"
 
 namespace platform::net {
@@ -94,10 +95,19 @@ struct ManaWealthSkill {
 };
 
 // What the match knows at start-up, from the process's root and content.
+// The milestone SDK's event tokens of the phone's first, fifth and tenth
+// logged match (build settings).
+struct MatchMilestoneTokens {
+  std::string firstMatch = "m1t8qa", fifthMatch = "m5k2vd", tenthMatch = "m0r7xe";
+};
+
 struct MatchOptions {
   bool isBotGamePlay = false;
   bool isCoOpGamePlay = false;
   bool isTutorial = false;
+  MatchMilestoneTokens milestoneTokens;
+  // The lobby's passive events by id (the match-end analytics' gold rush).
+  std::map<std::string, core::lobby::PassiveEventLobbyData> passiveEvents;
   // A friendly match: no backend report, results that change nothing.
   bool isFriendly = false;
   // The server's inactivity watch over co-op players (off by default).
@@ -262,6 +272,8 @@ class SpawnerPort {
  public:
   virtual ~SpawnerPort() = default;
   virtual void SetPvpValues(float waveDuration) {}
+  // The kinds of both decks and heroes, for the pools of their objects.
+  virtual void SetIndexList(const std::vector<int>& kindIndexes) {}
   virtual void NewWave(float waveDuration) {}
   // Switches spawning on or off; switching off returns the health left in
   // each side's queue.
@@ -403,12 +415,22 @@ class MatchScreenPort {
   // Co-op: a wave ended; `wave` is the new wave index, `keys` the keys of
   // the completed waves, `keysAdded` those of the wave just completed.
   virtual void OnCoopWaveEnd(int wave, int keys, int keysAdded) {}
+  // Co-op: the wave display as the match stands when the manager starts on
+  // a client (a rejoin too): `waveNumber` is the wave as shown (Wave + 1).
+  virtual void OnCoopWaveReset(int waveNumber, int keys) {}
+  // Co-op: the reward display after a rejoin's restore (`keysAdded`: the
+  // keys of the current wave's row).
+  virtual void OnCoopRewardsRefreshed(int wave, int keys, int keysAdded) {}
   // Co-op: the final boss was destroyed (true) or not.
   virtual void OnFinalBossKilledFlag(bool isKilled) {}
   // Co-op: an enemy reached the end of a path (the defeat explosion).
   virtual void OnCoopDefeat() {}
   virtual void OnBossKilled(int serverPlayerIndex) {}
   virtual void OnPlayerHealth(int side, int lives) {}
+  // A side's lives went back to full (the druid look over its lives).
+  virtual void OnHealthRefilled(int side) {}
+  // The connection dropped: the battle display clears before the rejoin.
+  virtual void OnReconnectionClear() {}
   // The battle data has arrived and the decks are in the local view.
   virtual void OnBattleDataReady() {}
   // The result screen of the match (opened 1 s after the client's end).

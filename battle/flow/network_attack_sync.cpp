@@ -1,5 +1,7 @@
 #include "battle/flow/network_attack_sync.h"
 
+#include <cmath>
+
 #include "platform/base/log.h"
 
 namespace battle::flow {
@@ -29,7 +31,11 @@ NetworkAttackSync::NetworkAttackSync()
       RpcStartPoseidonAttack(this, "RpcStartPoseidonAttack",
                              [this](int32_t player, int32_t tower, float speed, float timer) {
                                OnAttackStart(player, tower, speed, timer);
-                             }) {}
+                             }),
+      SpawnPoseidonWaveCall(this, "RpcSpawnPoseidonWave",
+                            [this](int32_t player, float duration) { OnSpawnPoseidonWave(player, duration, false); }),
+      CoopSpawnPoseidonWaveCall(this, "RpcCoopSpawnPoseidonWave",
+                                [this](int32_t player, float duration) { OnSpawnPoseidonWave(player, duration, true); }) {}
 
 void NetworkAttackSync::OnStartServer() {
   for (int i = 0; i < SLOTS; ++i) {
@@ -100,6 +106,11 @@ void NetworkAttackSync::SendPoseidonAttack(int u, int t, float animationTimer) {
   RpcStartPoseidonAttack(u == 0 ? 0 : 1, t, animatorSpeed ? animatorSpeed(u, t) : 1.0f, animationTimer);
 }
 
+void NetworkAttackSync::RpcSpawnPoseidonWave(int p, float duration, bool isCoop) {
+  if (!ServerOnly("RpcSpawnPoseidonWave")) return;
+  (isCoop ? CoopSpawnPoseidonWaveCall : SpawnPoseidonWaveCall)(p == 0 ? 0 : 1, duration);
+}
+
 double NetworkAttackSync::GetAttackTimer(int u, int t) const {
   if (!ClientOnly("GetAttackTimer")) return 0;
   return Read(User1AttackTimers, User2AttackTimers, u, t, 0.0f);
@@ -126,6 +137,16 @@ uint8_t NetworkAttackSync::GetSplashCriticalState(int u, int t) const {
 void NetworkAttackSync::OnAttackStart(int32_t player, int32_t tower, float speed, float animationTimer) {
   if (player < 0 || player > 1 || !ValidTower(tower)) return;
   if (onStartAttackAnimation) onStartAttackAnimation(BoardOf(player), tower, speed, animationTimer);
+}
+
+void NetworkAttackSync::OnSpawnPoseidonWave(int32_t player, float duration, bool isCoop) {
+  // A host's own stone already rolls from the server's call.
+  if (isServer()) return;
+  if (player < 0 || player > 1 || !std::isfinite(duration) || duration <= 0) {
+    platform::log::Warn("RpcSpawnPoseidonWave: player {} with duration {} ignored", player, duration);
+    return;
+  }
+  if (onSpawnPoseidonWave) onSpawnPoseidonWave(player, duration, isCoop);
 }
 
 }  // namespace battle::flow

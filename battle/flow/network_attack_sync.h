@@ -44,6 +44,8 @@ class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle:
   void SetPeacemakerBulletState(int userIndex, int towerIndex, int state) override;
   void SendManaPoolAttack(int userIndex, int towerIndex, float animationTimer) override;
   void SendPoseidonAttack(int userIndex, int towerIndex, float animationTimer) override;
+  // The rolling stone the server just started, to every client.
+  void RpcSpawnPoseidonWave(int playerIndex, float duration, bool isCoop) override;
 
   // ---- reads ----
   double GetAttackTimer(int userIndex, int towerIndex) const override;
@@ -60,10 +62,15 @@ class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle:
   // local board index.
   std::function<void(int board, int towerIndex, int state)> onPeacemakerBulletState;
   std::function<void(int board, int towerIndex, float speed, float animationTimer)> onStartAttackAnimation;
+  // Client: a stone the server started for `playerIndex` (server numbering),
+  // to start alike on the client's paths.
+  std::function<void(int playerIndex, float duration, bool isCoop)> onSpawnPoseidonWave;
 
   platform::net::Rpc<int32_t, int32_t, int32_t> RpcSetPeacemakerBulletState;
   platform::net::Rpc<int32_t, int32_t, float, float> RpcStartManaPoolAttack;
   platform::net::Rpc<int32_t, int32_t, float, float> RpcStartPoseidonAttack;
+  // "RpcSpawnPoseidonWave" and "RpcCoopSpawnPoseidonWave": (player, duration).
+  platform::net::Rpc<int32_t, float> SpawnPoseidonWaveCall, CoopSpawnPoseidonWaveCall;
 
  protected:
   void OnStartServer() override;
@@ -81,6 +88,7 @@ class NetworkAttackSync : public platform::net::NetworkBehaviour, public battle:
   T Read(const platform::net::SyncList<T>& one, const platform::net::SyncList<T>& two, int index, int towerIndex,
          T missing) const;
   void OnAttackStart(int32_t player, int32_t tower, float speed, float animationTimer);
+  void OnSpawnPoseidonWave(int32_t player, float duration, bool isCoop);
   int BoardOf(int playerIndex) const { return playerIndex == localPlayerIndex_ ? 0 : 1; }
 
   int localPlayerIndex_ = 0;

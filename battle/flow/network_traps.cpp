@@ -4,6 +4,7 @@
 
 #include "core/assets/audio_manager.h"
 #include "platform/base/log.h"
+#include "platform/tween/runner.h"
 
 namespace battle::flow {
 
@@ -13,6 +14,9 @@ using battle::units::SyncPorcupineTrap;
 using platform::net::SyncListOp;
 
 namespace {
+// A client's black holes come back this long after it starts.
+constexpr float kRebuildDelay = 0.1f;
+
 template <class T>
 void EraseIndex(std::vector<ShownTrap>& shown, int index) {
   std::erase_if(shown, [index](const ShownTrap& t) { return t.trapIndex == index; });
@@ -58,7 +62,8 @@ void NetworkPorcupineTrap::OnListChange(int p, SyncListOp op, size_t index, cons
 
 void NetworkPorcupineTrap::ThrowPorcupineTrap(int p, int index, const SyncPorcupineTrap& e, bool isReconnect) {
   if (e.isExploded) return;
-  Objects(p).push_back(ShownTrap{index, e.towerIndex, e.interpolation, e.isEnhanced, isReconnect});
+  const bool thrown = UnitThrows(p, e.towerIndex, isReconnect);
+  Objects(p).push_back(ShownTrap{index, e.towerIndex, e.interpolation, e.isEnhanced, isReconnect, thrown});
 }
 
 void NetworkPorcupineTrap::RebuildShown() {
@@ -107,9 +112,11 @@ void NetworkCactivistTrap::OnListChange(int p, SyncListOp op, const SyncCactivis
 }
 
 void NetworkCactivistTrap::ThrowCactivistTrap(int p, const SyncCactivistTrap& e, bool isReconnect) {
-  activeTraps[e.trapIndex] = {BoardOf(p), ShownTrap{e.trapIndex, e.towerIndex, e.interpolation, false, isReconnect}};
+  const bool thrown = UnitThrows(p, e.towerIndex, isReconnect);
+  activeTraps[e.trapIndex] = {BoardOf(p),
+                              ShownTrap{e.trapIndex, e.towerIndex, e.interpolation, false, isReconnect, thrown}};
   // A blocker built without its unit's throw sounds on its own, for the own board.
-  if (isReconnect && BoardOf(p) == 0)
+  if (!thrown && BoardOf(p) == 0)
     if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("hit_trap", core::SFX::Trap);
 }
 
@@ -161,11 +168,40 @@ void NetworkGravediggerTrap::ThrowGravediggerTrap(int p, int index, const SyncGr
   Objects(p).push_back(ShownTrap{index, e.towerIndex, e.interpolation, false, isReconnect});
 }
 
+NetworkGravediggerTrap::~NetworkGravediggerTrap() { rebuildWait_.Kill(); }
+
+void NetworkGravediggerTrap::OnStartClient() {
+  UserTrapObjects.clear();
+  OpponentTrapObjects.clear();
+  const int start = ++clientStarts_;
+  rebuildWait_.Kill();
+  // The lists arrive with the object; the black holes come back once the
+  // match runs (looked at every 0.1 s) and the pools they are drawn from
+  // stand, once for this start.
+  rebuildWait_ = platform::tween::TweenRunner::Current()
+                     .DelayedCall(kRebuildDelay,
+                                  [this, start] {
+                                    if (matchStarted && !matchStarted()) return;
+                                    rebuildWait_.Kill();
+                                    auto rebuild = [this, start] {
+                                      if (start == clientStarts_ && isClient()) RebuildShown();
+                                    };
+                                    if (whenPoolsReady) whenPoolsReady(rebuild);
+                                    else rebuild();
+                                  })
+                     .SetLoops(-1);
+}
+
+void NetworkGravediggerTrap::OnStopClient() {
+  rebuildWait_.Kill();
+  ++clientStarts_;
+}
+
 void NetworkGravediggerTrap::RebuildShown() {
   UserTrapObjects.clear();
   OpponentTrapObjects.clear();
   if (isServer()) return;
-  // The lists arrive with the object: only live black holes come back.
+  // Only live black holes come back.
   for (size_t i = 0; i < UserTraps.size(); ++i) ThrowGravediggerTrap(0, static_cast<int>(i), UserTraps[i], true);
   for (size_t i = 0; i < OpponentTraps.size(); ++i)
     ThrowGravediggerTrap(1, static_cast<int>(i), OpponentTraps[i], true);

@@ -19,6 +19,7 @@
 #include "battle/units/sync_records.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/sync_list.h"
+#include "platform/tween/tween.h"
 
 namespace battle::flow {
 
@@ -28,14 +29,21 @@ struct ShownTrap {
   int towerIndex = 0;
   float interpolation = 0;
   bool isEnhanced = false;
-  // Built without the unit's throw (a rebuild after a join).
+  // Built as a rebuild after a join.
   bool isReconnect = false;
+  // The throwing unit played its throw; otherwise the trap travelled from
+  // the unit's slot on its own (a rebuild, or a unit with no attack).
+  bool unitThrew = false;
   bool operator==(const ShownTrap&) const = default;
 };
 
 // What the three have in common: the client's local board numbering.
 class TrapSynchroniser : public platform::net::NetworkBehaviour {
  public:
+  // Client: the unit on slot `towerIndex` of local board `board` plays its
+  // throw; false when that unit has no attack to throw with.
+  std::function<bool(int board, int towerIndex)> unitThrow;
+
   // A change on a client maps the shown traps again.
   void SetLocalPlayerIndex(int index) {
     const int next = index == 1 ? 1 : 0;
@@ -47,6 +55,10 @@ class TrapSynchroniser : public platform::net::NetworkBehaviour {
  protected:
   virtual void RebuildShown() {}
   int BoardOf(int playerIndex) const { return playerIndex == localPlayerIndex_ ? 0 : 1; }
+  // A live throw by the unit of `towerIndex` on that player's board.
+  bool UnitThrows(int playerIndex, int towerIndex, bool isReconnect) const {
+    return !isReconnect && unitThrow && towerIndex >= 0 && towerIndex < 15 && unitThrow(BoardOf(playerIndex), towerIndex);
+  }
   int localPlayerIndex_ = 0;
 };
 
@@ -97,6 +109,13 @@ class NetworkCactivistTrap : public TrapSynchroniser {
 class NetworkGravediggerTrap : public TrapSynchroniser {
  public:
   NetworkGravediggerTrap();
+  ~NetworkGravediggerTrap() override;
+  // Client: whether the match has started, and a way to run a call once the
+  // spawner's pools are ready (at once when they are). A (re)join rebuilds
+  // the live black holes 0.1 s after the client starts, in a started match,
+  // once the pools are ready; without these it rebuilds at that point.
+  std::function<bool()> matchStarted;
+  std::function<void(std::function<void()>)> whenPoolsReady;
   platform::net::SyncList<battle::units::SyncGravediggerTrap> UserTraps, OpponentTraps;
   int AddTrapToList(int playerIndex, int towerIndex, float trapInterpolation);
   // Once per trap: a second call changes nothing.
@@ -104,12 +123,16 @@ class NetworkGravediggerTrap : public TrapSynchroniser {
   std::vector<ShownTrap> UserTrapObjects, OpponentTrapObjects;
 
  protected:
-  void OnStartClient() override { RebuildShown(); }
+  void OnStartClient() override;
+  void OnStopClient() override;
   void RebuildShown() override;
 
  private:
   void OnListChange(int player, platform::net::SyncListOp op, size_t index,
                     const battle::units::SyncGravediggerTrap& o, const battle::units::SyncGravediggerTrap& n);
+  platform::tween::Tween rebuildWait_;
+  // Counts client starts: a pools-ready call of an earlier start is stale.
+  int clientStarts_ = 0;
   void ThrowGravediggerTrap(int player, int index, const battle::units::SyncGravediggerTrap& entry, bool isReconnect);
   std::vector<ShownTrap>& Objects(int player) { return BoardOf(player) == 0 ? UserTrapObjects : OpponentTrapObjects; }
 };

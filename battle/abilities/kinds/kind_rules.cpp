@@ -10,7 +10,6 @@
 #include "battle/abilities/attacks/shot_attacks.h"
 #include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/timed_attacks.h"
-#include "battle/units/unit_effect_network.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/effects/hit_effects.h"
@@ -313,8 +312,7 @@ void KindRules::GrowthEvent(UnitManager& manager, Unit& unit, float chance) {
   if (!Server(manager) || unit.IsEmptyUnit()) return;
   const bool success = manager.context().random->GrowthChanceRandomNext(manager.userIndex(), chance);
   const int level = unit.MergeLevel() + (success ? 1 : -1);
-  if (auto* effects = units::UnitEffectNetwork::Of(manager.context().Network()))
-    effects->SendGrowthEventToClient(manager.userIndex(), unit.TowerIndex(), level, success);
+  manager.context().Network().SendGrowthEventToClient(manager.userIndex(), unit.TowerIndex(), level, success);
   if (level < 1) {
     manager.DestroyUnit(unit);
     return;
@@ -336,8 +334,7 @@ void KindRules::ProcessBlizzard(UnitManager& manager, Unit& unit) {
   UnitManager* m = &manager;
   unit.SetKindTimer(platform::tween::TweenRunner::Current()
                         .DelayedCall(slow->slowInterval, [u, m, awakened, two] {
-                          if (auto* effects = units::UnitEffectNetwork::Of(m->context().Network()))
-                            effects->RpcPlayBlizzardVfx(m->userIndex());
+                          m->context().Network().RpcPlayBlizzardVfx(m->userIndex());
                           if (auto* a = AttackOf<SlowAttack>(*u)) a->CastBlizzard(awakened, two.chance, two.duration);
                         })
                         .SetLoops(-1));

@@ -21,6 +21,9 @@ class UnitManager;
 namespace platform::engine {
 class GameObject;
 }
+namespace battle::enemies {
+class Spawner;
+}
 
 namespace battle::abilities {
 
@@ -32,6 +35,9 @@ class KindRules : public units::UnitKindRules {
   // The two boards of the match (either order); the Voodoo witch counts the
   // other board's cursed units.
   void SetBoards(units::UnitManager* a, units::UnitManager* b) { pair_ = {a, b}; }
+  // The scene's spawn front, for the objects of units whose model carries
+  // no ability (a client's): the Black Widow's magnet.
+  void SetSpawner(enemies::Spawner* spawner) { spawner_ = spawner; }
 
   // Per-unit pass: aura kinds, timed kinds, Clock, Boxer, Totem, Robot.
   void ProcessUnitRules(units::UnitManager& manager, units::Unit& unit) override;
@@ -136,7 +142,7 @@ class KindRules : public units::UnitKindRules {
   // The Black Widow's magnet at its slot (placed once, resized after each
   // change), taken away when it changes or leaves.
   void ProcessMagnet(units::UnitManager& manager, units::Unit& widow);
-  void DisableMagnet(units::UnitManager& manager, units::Unit& widow);
+  void DisableMagnet(units::UnitManager& manager, units::Unit& widow) override;
   void ProcessGenie(units::UnitManager& manager, units::Unit& merged);
   void ProcessHeartBreaker(units::UnitManager& manager, units::Unit& merged);
   void ProcessRocketeer(units::UnitManager& manager, units::Unit& merged);
@@ -146,6 +152,7 @@ class KindRules : public units::UnitKindRules {
 
   std::map<const units::UnitManager*, BoardState> boards_;
   std::array<units::UnitManager*, 2> pair_{nullptr, nullptr};
+  enemies::Spawner* spawner_ = nullptr;
 };
 
 }  // namespace battle::abilities

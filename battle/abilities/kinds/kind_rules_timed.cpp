@@ -159,14 +159,16 @@ void KindRules::StartScarecrowTimer(UnitManager& manager, Unit& unit) {
 
 // ---- Black Widow ----
 
-// The magnet slows enemies, which only the server moves; clients place none.
+// Every process places the magnet at its widow's slot; only the server's
+// slows enemies (Magnet). A client's widow carries no magnet effect: its
+// magnet keeps the pooled object's size.
 void KindRules::ProcessMagnet(UnitManager& manager, Unit& unit) {
   auto* effect = EffectOf<MagnetEffect>(unit);
-  enemies::Spawner* spawner = effect ? effect->context().spawner : nullptr;
-  if (!spawner || !Server(manager)) return;
+  enemies::Spawner* spawner = effect && effect->context().spawner ? effect->context().spawner : spawner_;
+  if (!spawner || (!effect && Server(manager))) return;
   platform::engine::GameObject*& object = State(manager).magnets[&unit];
   if (!object) object = spawner->SpawnEffect(enemies::EffectTakers::Magnet, unit.WorldPosition());
-  if (auto* magnet = object ? object->GetComponent<Magnet>() : nullptr)
+  if (auto* magnet = object && effect ? object->GetComponent<Magnet>() : nullptr)
     magnet->SetMagnet(effect->CurrentRadius(), effect->CurrentSlowPercentage());
 }
 
@@ -179,7 +181,7 @@ void KindRules::DisableMagnet(UnitManager& manager, Unit& unit) {
   if (!object) return;
   if (auto* magnet = object->GetComponent<Magnet>()) magnet->DisableMagnet();
   auto* effect = EffectOf<MagnetEffect>(unit);
-  enemies::Spawner* spawner = effect ? effect->context().spawner : nullptr;
+  enemies::Spawner* spawner = effect && effect->context().spawner ? effect->context().spawner : spawner_;
   if (spawner) {
     spawner->RecycleObject(object, false);
   } else {

@@ -53,6 +53,11 @@ bool BombBase::Networked() const {
   return net && net->server().active() && isServer();
 }
 
+void BombBase::ShowOnClient() {
+  // A host shows the server's own object.
+  if (!isServer() && !gameObject().activeSelf()) gameObject().SetActive(true);
+}
+
 void BombBase::StartExplosion(float scale) {
   shownExplosionScale = scale;
   recycleIn_ = EXPLOSION_TIME;
@@ -67,8 +72,12 @@ void BombBase::Tick(float dt) {
 void BombBase::ExplosionAndRecycle() {
   recycleIn_ = -1;
   shownExplosionScale = 0;
-  // A client's copy goes back only by the server's unspawn.
-  if (Server() && battle_->spawner) battle_->spawner->RecycleObject(&gameObject(), true);
+  if (Server()) {
+    if (battle_->spawner) battle_->spawner->RecycleObject(&gameObject(), true);
+  } else if (!isServer()) {
+    // A phone's copy hides until the server throws the pooled bomb again.
+    gameObject().SetActive(false);
+  }
 }
 
 Vector3 BombBase::ClientPoint(int user, float pathValue) const {
@@ -123,6 +132,7 @@ void DukeNukeBomb::DukeNukeBombExplosion(int user, float r, int d) {
 }
 
 void DukeNukeBomb::OnActivation(int32_t user, float value) {
+  ShowOnClient();
   transform().SetPosition(ClientPoint(user, value));
 }
 
@@ -140,12 +150,8 @@ void JokerBomb::SetTouch(bool on) {
 void JokerBomb::OnEnable() {
   recycleIn_ = -1;
   SetTouch(false);
-  if (isActive.Get()) {
-    SetTouch(true);
-    if (!Server()) transform().SetPosition(trapPosition.Get().Vector());
-  } else {
-    armIn_ = LANDING;
-  }
+  if (isActive.Get()) SetTouch(true);
+  else armIn_ = LANDING;
 }
 
 void JokerBomb::SetBombPosition(float pathValue, Vector3 point, int user) {
@@ -189,7 +195,16 @@ void JokerBomb::JokerBombExplosion(int user, float r, float duration) {
   ExplosionAndRecycle();
 }
 
+void JokerBomb::OnStartClient() { ShowIfLying(); }
+
+void JokerBomb::ShowIfLying() {
+  // The explosion call hides it as it hides a copy that saw the landing.
+  if (isServer() || !isClient() || !isActive.Get()) return;
+  OnActivation(trapInterpolation.Get(), userIndex.Get());
+}
+
 void JokerBomb::OnActivation(float value, int32_t user) {
+  ShowOnClient();
   transform().SetPosition(ClientPoint(user, value));
 }
 

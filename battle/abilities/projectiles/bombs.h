@@ -48,6 +48,10 @@ class BombBase : public platform::net::NetworkBehaviour {
   bool Client() const;
   // Remote calls go out only from a spawned object on an active server.
   bool Networked() const;
+  // A phone's copy shows from the server's activation call (a joker bomb
+  // already lying when the phone joins: from its state) to the end of its
+  // explosion (the server keeps its pooled bombs spawned).
+  void ShowOnClient();
   void StartExplosion(float scale);
   void Tick(float dt);
   void ExplosionAndRecycle();
@@ -111,6 +115,10 @@ class JokerBomb final : public BombBase, public platform::physics::ITriggerListe
   void JokerBombExplosion(int userIndex, float radius, float stunDuration);
   void OnTriggerEnter(platform::physics::Collider& other) override;
   bool touchable() const { return touchOn_; }
+  // Phone: a copy whose state has it lying shows at its point in this
+  // phone's view (a phone that joins while the bomb lies never gets the
+  // landing call). A rejoining phone runs it again once it knows its player.
+  void ShowIfLying();
 
   platform::net::SyncVar<int32_t> userIndex{this, 0};
   platform::net::SyncVar<bool> isActive{this, false};
@@ -128,6 +136,7 @@ class JokerBomb final : public BombBase, public platform::physics::ITriggerListe
   void Awake() override;
   void OnEnable() override;
   void Update() override;
+  void OnStartClient() override;
 
  private:
   void OnActivation(float value, int32_t user);

@@ -323,7 +323,8 @@ void Magnet::SetMagnet(float radius, float slow) {
 
 void Magnet::OnTriggerStay(platform::physics::Collider& other) {
   enemies::Enemy* e = Throw::EnemyOf(other);
-  if (!e) return;
+  // A client's magnet only shows: the server slows its enemies.
+  if (!e || !e->context().role.serverActive) return;
   e->GetMagneted(slowPercentage);
   if (std::none_of(_enemiesInMagnet.begin(), _enemiesInMagnet.end(), [&](const auto& r) { return r.get() == e; }))
     _enemiesInMagnet.emplace_back(e);

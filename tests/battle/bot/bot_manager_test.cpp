@@ -1051,6 +1051,49 @@ TEST_F(DeckRoutineTest, PaladinsMergeInTheBossPhaseWhileThreeAreCalm) {
   }
 }
 
+// The Maniac routine lets the other kinds grow while the Maniacs' merge
+// levels sum to less than 6; from 6 on it only powers the Maniac up, twice
+// at most, a third time only with more than 1000 mana.
+TEST_F(DeckRoutineTest, ManiacRoutinePowersUpFromAMergeSumOfSix) {
+  using U = UnitName;
+  struct Case {
+    const char* name;
+    std::vector<int> maniacLevels;
+    int units;  // on the board, Maniacs included; the others of distinct kinds and levels
+    int powerUpLevel;
+    int mana;
+    Asked asked;
+  };
+  const Case cases[] = {
+      {"three units: fills to four", {2}, 3, 1, 100, {true, 1, {}, {}}},
+      {"merge sum 5: summons", {2, 3}, 10, 1, 100, {true, 1, {}, {}}},
+      {"merge sum 6, power-up 1: powers the Maniac up", {3, 3}, 10, 1, 100, {true, 0, {0}, {}}},
+      {"merge sum 6, power-up 2, mana 1001", {3, 3}, 10, 2, 1001, {true, 0, {0}, {}}},
+      {"merge sum 6, power-up 2, mana 1000: nothing", {3, 3}, 10, 2, 1000, {false, 0, {}, {}}},
+      {"merge sum 6, power-up 3: nothing", {6}, 10, 3, 5000, {false, 0, {}, {}}},
+  };
+  const U others[] = {U::ARCHER, U::FIRE_DRAGON, U::BOLT};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    match.Clear(1);
+    match.merges.clear();
+    match.upgrades.clear();
+    match.summonsAsked = 0;
+    Start({Kd(U::MANIAC), Kd(U::ARCHER), Kd(U::FIRE_DRAGON), Kd(U::BOLT), Kd(U::CYCLOPS)});
+    match.decks[1][0].powerUpLevel = c.powerUpLevel;
+    match.mana[1] = c.mana;
+    int i = 0;
+    for (int level : c.maniacLevels) P(i / 3, i % 3, U::MANIAC, level), ++i;
+    for (int k = 0; i < c.units; ++i, ++k) P(i / 3, i % 3, others[k % 3], 1 + k / 3);
+    Refresh();
+    bot->timeSinceGameStart = 200;
+    EXPECT_EQ(bot->DecideArenaTwoManiacMove(), c.asked.acted);
+    EXPECT_EQ(match.summonsAsked, c.asked.summons);
+    EXPECT_EQ(match.upgrades, c.asked.upgrades);
+    EXPECT_EQ(match.merges, c.asked.merges);
+  }
+}
+
 TEST_F(DeckRoutineTest, TheDispatchRunsTheDecksOwnRoutineOrTheGeneralMove) {
   Start({Kd(UnitName::RAGE), Kd(UnitName::ARCHER), Kd(UnitName::ICE), 0, 3});
   Refresh();

@@ -13,9 +13,12 @@
 #include "battle/bot/bot_tutorial.h"
 #include "battle/bot/manager_bot_port.h"
 #include "battle/flow/game_manager.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
 #include "platform/engine/game_object.h"
 #include "tests/support/bot/fake_bot_match.h"
 #include "tests/support/flow/flow_match.h"
+#include "tests/support/flow/real_match.h"
 #include "tests/support/source_files.h"
 
 namespace battle::bot {
@@ -362,6 +365,58 @@ TEST(BotMatchHooksTest, StartsTheBotWhenTheFirstWavePlays) {
   EXPECT_FALSE(m.h.OnServer([&] { return bot->_botUnitTargeted; }));
   m.h.OnServer([&] { manager->PassBotAfterAction(1); });
   EXPECT_TRUE(m.h.OnServer([&] { return bot->_botUnitTargeted; }));
+}
+
+
+// The bot's port reads the buffs the match server's units hold: a Chameleon
+// that copied a unit, the unit a Nurse cheered and every unit of the board
+// the opponent's Clock slows, each as the real kind rules left them after
+// the players' own merge commands.
+TEST(BotMatchPort, BuffSourcesReadTheServersUnits) {
+  using core::UnitName;
+  auto k = [](UnitName n) { return static_cast<int>(n); };
+  flow_test::RealMatch m;
+  m.Start(5150, {{{k(UnitName::CLOCK), k(UnitName::ARCHER), k(UnitName::BOLT), k(UnitName::ICE), k(UnitName::COBRA)},
+                  {k(UnitName::CHAMELEON), k(UnitName::NURSE), k(UnitName::ARCHER), k(UnitName::BOLT),
+                   k(UnitName::FIRE_DRAGON)}}});
+  m.h.StepFor(1.0);
+  // Player 1: Chameleon on tower 0, Archer 3, Nurse 6, Bolt 9, a second Bolt 12.
+  m.h.OnServer([&] {
+    for (const auto& [deckSlot, tower] : {std::pair{0, 0}, {2, 3}, {1, 6}, {3, 9}, {3, 12}})
+      m.server->boardPort(1).GenerateTutorialUnit(deckSlot, tower, 1);
+  });
+  m.h.StepFor(0.5);
+  auto port = m.h.OnServer([&] { return MakeBotPort(*m.ServerManager(), *m.server, 0, 1); });
+  struct Seen {
+    std::vector<int> chameleon, nurse, clock;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [&](int board) {
+    return m.h.OnServer([&] {
+      Seen r;
+      for (units::Unit* u : m.server->unitManager(board).board().ActiveUnits()) {
+        if (port->HasChameleonBuff(*u)) r.chameleon.push_back(u->TowerIndex());
+        if (port->HasNurseBuff(*u)) r.nurse.push_back(u->TowerIndex());
+        if (port->HasClockDebuff(*u)) r.clock.push_back(u->TowerIndex());
+      }
+      return r;
+    });
+  };
+  EXPECT_EQ(seen(1), Seen{});
+
+  // The Chameleon copies the Archer, the Nurse cheers the first Bolt.
+  m.AsPlayer(1, [](flow_test::ScriptedPlayer& p) { p.CmdMerge(0, 0, 1, 0); });
+  m.h.StepFor(0.5);
+  m.AsPlayer(1, [](flow_test::ScriptedPlayer& p) { p.CmdMerge(2, 0, 3, 0); });
+  m.h.StepFor(0.5);
+  ASSERT_EQ(m.h.OnServer([&] { return m.server->unit(1, 0).Index(); }), k(UnitName::ARCHER));
+  EXPECT_EQ(seen(1), (Seen{{0}, {9}, {}}));
+
+  // Player 0's Clock slows every unit of player 1's board, none of its own.
+  m.h.OnServer([&] { m.server->boardPort(0).GenerateTutorialUnit(0, 0, 1); });
+  m.h.StepFor(0.5);
+  EXPECT_EQ(seen(1), (Seen{{0}, {9}, {0, 3, 9, 12}}));
+  EXPECT_EQ(seen(0), Seen{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/bot/bot_gnomies_strategy.h"
 #include "battle/bot/bot_manager.h"
 #include "tests/support/bot/fake_bot_match.h"
 
@@ -181,6 +182,113 @@ TEST_F(GnomeClusterTest, GnomiesRoutineSwapsThenMergesGnomesOnAFullBoard) {
   EXPECT_TRUE(bot->RunDeckRoutine(DeckRoutine::DecideGnomiesMove));
   ASSERT_EQ(match.merges.size(), 1u);
   EXPECT_EQ(match.merges[0], (RecordedMerge{Tower(0, 0), Tower(0, 1)}));
+}
+
+
+// ---- the group strategy with its pool of group records ----
+
+using GnomiesStrategy = BotManager::GnomiesStrategy;
+
+TEST_F(GnomeClusterTest, GroupStrategyTakesItsGroupsFromThePoolAndGivesThemBack) {
+  // Eight lone gnomes, the most the board can hold apart: every record in use.
+  const int apart[][2] = {{0, 0}, {2, 0}, {4, 0}, {1, 1}, {3, 1}, {0, 2}, {2, 2}, {4, 2}};
+  for (const auto& xy : apart) P(xy[0], xy[1], UnitName::GNOMIES, 1);
+  P(1, 0, UnitName::ARCHER, 1);
+  Refresh();
+  GnomiesStrategy strategy(*bot, false);
+  ASSERT_TRUE(strategy.SetClusters());
+  EXPECT_EQ(strategy.Clusters().size(), 8u);
+  EXPECT_EQ(strategy.PooledClusters(), 0);
+  // The archer stands next to three of them and counts as each one's neighbour.
+  int touching = 0;
+  for (const auto* c : strategy.Clusters()) touching += static_cast<int>(c->neighbourDictionary.size());
+  EXPECT_EQ(touching, 3);
+  // A second pass finds every gnome grouped already.
+  EXPECT_TRUE(strategy.SetClusters());
+  EXPECT_EQ(strategy.Clusters().size(), 8u);
+  strategy.RecycleClusters();
+  EXPECT_TRUE(strategy.Clusters().empty());
+  EXPECT_EQ(strategy.PooledClusters(), 8);
+
+  // A connected group with its switcheroo and other neighbours.
+  match.Clear(1);
+  P(0, 0, UnitName::GNOMIES, 1);
+  P(0, 1, UnitName::GNOMIES, 2);
+  P(1, 1, UnitName::GNOMIES, 1);
+  P(1, 0, UnitName::SWITCHERO, 1);
+  P(2, 1, UnitName::ARCHER, 1);
+  P(4, 2, UnitName::ARCHER, 1);
+  Refresh();
+  ASSERT_TRUE(strategy.SetClusters());
+  ASSERT_EQ(strategy.Clusters().size(), 1u);
+  const auto& group = *strategy.Clusters().front();
+  EXPECT_EQ(group.GetGnomiesCount(), 3);
+  EXPECT_EQ(group.switcherooDictionary.size(), 1u);
+  ASSERT_EQ(group.neighbourDictionary.size(), 1u);
+  EXPECT_EQ(group.neighbourDictionary[0]->TowerIndex(), Tower(2, 1));
+  strategy.RecycleClusters();
+  // Nothing to group: no move, and the pool stays full.
+  match.Clear(1);
+  P(0, 0, UnitName::ARCHER, 1);
+  Refresh();
+  EXPECT_FALSE(strategy.ApplyStrategy());
+  EXPECT_EQ(strategy.PooledClusters(), 8);
+}
+
+TEST_F(GnomeClusterTest, GroupStrategyMoves) {
+  constexpr UnitName G = UnitName::GNOMIES, S = UnitName::SWITCHERO, A = UnitName::ARCHER;
+  struct Case {
+    std::string name;
+    bool switcherooInDeck;
+    std::vector<Placed> board;
+    std::optional<RecordedMerge> merge;
+  } cases[] = {
+      {"one group: a switcheroo from outside swaps onto the unit of its level next to it", true,
+       {{0, 0, G, 2}, {0, 1, G, 2}, {1, 0, A, 1}, {1, 1, A, 3}, {4, 2, S, 3}}, RecordedMerge{Tower(4, 2), Tower(1, 1)}},
+      {"one group: the switcheroo from outside is asked even while it sleeps", true,
+       {{0, 0, G, 2}, {0, 1, G, 2}, {1, 1, A, 3}, {4, 2, S, 3, true}}, RecordedMerge{Tower(4, 2), Tower(1, 1)}},
+      {"two groups: the big group's switcheroo swaps with the small group's gnome", true,
+       {{0, 0, G, 1}, {0, 1, G, 1}, {0, 2, G, 1}, {1, 0, S, 2}, {4, 2, G, 2}}, RecordedMerge{Tower(1, 0), Tower(4, 2)}},
+      {"two groups: a sleeping switcheroo makes no swap; the big group's twin merges", true,
+       {{0, 0, G, 1}, {0, 1, G, 1}, {0, 2, G, 1}, {1, 0, S, 2, true}, {4, 2, G, 2}, {1, 1, A, 1}, {3, 0, A, 1}},
+       RecordedMerge{Tower(3, 0), Tower(1, 1)}},
+      {"no switcheroo in the deck: a twin merges onto the smallest group's neighbour", false,
+       {{0, 0, G, 1}, {0, 1, G, 1}, {0, 2, G, 1}, {4, 2, G, 1}, {4, 1, A, 2}, {1, 1, A, 2}, {2, 0, A, 2}},
+       RecordedMerge{Tower(1, 1), Tower(4, 1)}},
+      {"no twin outside the group", false, {{0, 0, G, 1}, {1, 0, A, 2}, {4, 2, A, 3}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    match.Clear(1);
+    match.merges.clear();
+    for (const Placed& p : c.board) P(p.x, p.y, p.kind, p.level).IsSwitcheroSleeping = p.sleeping;
+    Refresh();
+    GnomiesStrategy strategy(*bot, c.switcherooInDeck);
+    EXPECT_EQ(strategy.ApplyStrategy(), c.merge.has_value());
+    EXPECT_EQ(strategy.PooledClusters(), GnomiesStrategy::CLUSTER_RECORDS);
+    if (c.merge) {
+      ASSERT_EQ(match.merges.size(), 1u);
+      EXPECT_EQ(match.merges[0], *c.merge);
+    } else {
+      EXPECT_TRUE(match.merges.empty());
+    }
+  }
+}
+
+// A swap the match turned down is not asked again while the units are as
+// they were: the next tick looks further.
+TEST_F(GnomeClusterTest, GroupStrategyDoesNotRepeatARefusedSwap) {
+  match.refuseMerges = true;
+  P(0, 0, UnitName::GNOMIES, 1);
+  P(0, 1, UnitName::GNOMIES, 1);
+  P(0, 2, UnitName::GNOMIES, 1);
+  P(1, 0, UnitName::SWITCHERO, 2);
+  P(4, 2, UnitName::GNOMIES, 2);
+  Refresh();
+  GnomiesStrategy strategy(*bot, true);
+  EXPECT_TRUE(strategy.ApplyStrategy());
+  EXPECT_FALSE(strategy.ApplyStrategy());
+  EXPECT_EQ(match.merges, (std::vector<RecordedMerge>{{Tower(1, 0), Tower(4, 2)}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,20 @@ int ArcAngelTiles(units::UnitManager& board) {
 
 // Each hero of the table, at card level 2 for player 0: the cooldown of its
 // level, the cast through the player's command once enemies walk both paths,
-// its effect on the server and, for the Siren, on the caster's phone.
+// its effect on the server and on the phones: the Siren's buff on the
+// caster's board, and the look each phone shows (on the caster's phone
+// `side`, on the other phone the other side), for the kinds that have one.
 TEST(HeroSpellMatch, EachHeroCastsItsSpellThroughThePlayersCommand) {
+  struct Look {
+    HeroLook look;
+    int side;
+    float seconds;  // 0: the spell's duration
+  };
   struct Case {
     int hero;
     float cooldown;
     std::function<void(RealMatch&, const Before&)> check;
+    std::optional<Look> look = std::nullopt;
   };
   auto server = [](RealMatch& m) -> MatchScene& { return *m.server; };
   const std::vector<Case> cases{
@@ -156,7 +165,8 @@ TEST(HeroSpellMatch, EachHeroCastsItsSpellThroughThePlayersCommand) {
          int faster = 0;
          for (const auto& e : b.other) faster += e && e->TweenTimeScale() > 1.0f ? 1 : 0;
          EXPECT_GT(faster, 0);
-       }},
+       },
+       Look{HeroLook::MonkeyKing, 1, 0}},
       {3, 29.5f, [&](RealMatch& m, const Before&) { EXPECT_FLOAT_EQ(m.ServerManager()->StealPercentage(0), 32); }},
       {4, 27.5f,
        [&](RealMatch&, const Before& b) {
@@ -177,12 +187,17 @@ TEST(HeroSpellMatch, EachHeroCastsItsSpellThroughThePlayersCommand) {
            else m.h.OnClient(0, check);
          }
        }},
-      {6, 34.5f, [&](RealMatch& m, const Before&) { EXPECT_EQ(ArcAngelTiles(server(m).unitManager(0)), 1); }},
+      {6, 34.5f, [&](RealMatch& m, const Before&) { EXPECT_EQ(ArcAngelTiles(server(m).unitManager(0)), 1); },
+       Look{HeroLook::ArcAngel, 0, ARC_ANGEL_LOOK_SECONDS}},
       {7, 39.5f,
        [&](RealMatch& m, const Before& b) {
          EXPECT_LT(b.lives, 5);
          EXPECT_EQ(m.ServerManager()->PlayerHealths[0], 5);
-       }},
+         // Both phones show the refill over player 0's lives.
+         EXPECT_EQ(m.screens[0].refills, std::vector<int>{0});
+         EXPECT_EQ(m.screens[1].refills, std::vector<int>{1});
+       },
+       Look{HeroLook::Druid, 0, DRUID_LOOK_SECONDS}},
       {8, 34.5f,
        [&](RealMatch& m, const Before& b) {
          EXPECT_EQ(MergeLevels(server(m).unitManager(1)), b.opponentMergeLevels - 1);
@@ -220,12 +235,76 @@ TEST(HeroSpellMatch, EachHeroCastsItsSpellThroughThePlayersCommand) {
           if (side == 0) b.ownPaths.push_back(e.tween);
         }
     });
+    std::array<std::vector<Look>, 2> shown;
+    for (int i = 0; i < 2; ++i) {
+      m.h.OnClient(i, [&] {
+        m.clients[static_cast<size_t>(i)]->heroSpells().LookShown.Subscribe(
+            [&shown, i](HeroLook look, int side, float seconds) { shown[static_cast<size_t>(i)].push_back({look, side, seconds}); });
+      });
+    }
     m.AsPlayer(0, [](ScriptedPlayer& p) { p.CmdUseHeroSpell(); });
     m.h.StepFor(0.2);
     EXPECT_EQ(s->ServerHeroSpellUseAmount[0], 1);
     EXPECT_FALSE(s->HeroSpellEnabled(0));
     EXPECT_FALSE(m.ClientManager(0)->HeroSpellEnabled(0));
     c.check(m, b);
+    const float seconds = c.look && c.look->seconds == 0
+                              ? m.h.OnServer([&] { return server(m).heroSpells().spell(0)->duration; })
+                              : (c.look ? c.look->seconds : 0.0f);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(::testing::Message() << "phone " << i);
+      const auto& got = shown[static_cast<size_t>(i)];
+      if (!c.look) {
+        EXPECT_TRUE(got.empty());
+        continue;
+      }
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].look, c.look->look);
+      EXPECT_EQ(got[0].side, i == 0 ? c.look->side : 1 - c.look->side);
+      EXPECT_GT(seconds, 0.0f);
+      EXPECT_FLOAT_EQ(got[0].seconds, seconds);
+    }
+  }
+}
+
+// In co-op the Monkey King slows the caster's own side and Freya shows her
+// co-op druid: both phones show the look on the caster's side.
+TEST(HeroSpellMatch, CoopCastsShowTheirLooksOnTheCastersSide) {
+  for (const auto& [hero, look] : {std::pair{2, HeroLook::MonkeyKing}, std::pair{7, HeroLook::CoopDruid}}) {
+    SCOPED_TRACE(::testing::Message() << "hero " << hero);
+    RealMatch m;
+    m.heroes = {hero, 0};
+    m.StartCoop(9400 + hero, kDecks);
+    BaseGameManager* s = m.ServerManager();
+    bool ready = false;
+    for (int second = 0; second < 60 && !ready; ++second) {
+      m.h.StepFor(1.0);
+      for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second);
+      m.h.StepFor(0.3);  // the moves land before the cast
+      ready = m.h.OnServer([&] {
+        return s->HeroSpellEnabled(0) && s->IsPlaying.Get() && m.server->targets()->EnemyNumberCoop() > 0;
+      });
+    }
+    ASSERT_TRUE(ready);
+    std::array<std::vector<std::pair<HeroLook, int>>, 2> shown;
+    for (int i = 0; i < 2; ++i) {
+      m.h.OnClient(i, [&] {
+        m.clients[static_cast<size_t>(i)]->heroSpells().LookShown.Subscribe(
+            [&shown, i](HeroLook l, int side, float) { shown[static_cast<size_t>(i)].emplace_back(l, side); });
+      });
+    }
+    const int mana = m.h.OnServer([&] { return s->PlayerMana[0]; });
+    m.AsPlayer(0, [](ScriptedPlayer& p) { p.CmdUseHeroSpell(); });
+    m.h.StepFor(0.2);
+    EXPECT_EQ(s->ServerHeroSpellUseAmount[0], 1);
+    EXPECT_EQ(shown[0], (std::vector<std::pair<HeroLook, int>>{{look, 0}}));
+    EXPECT_EQ(shown[1], (std::vector<std::pair<HeroLook, int>>{{look, 1}}));
+    if (hero == 7) {
+      const int gift = m.h.OnServer([&] { return static_cast<int>(m.server->heroSpells().spell(0)->effect); });
+      EXPECT_GT(gift, 0);
+      EXPECT_GE(m.h.OnServer([&] { return s->PlayerMana[0]; }), mana + gift) << "co-op Freya gives mana";
+      EXPECT_TRUE(m.screens[0].refills.empty()) << "no lives to refill in co-op";
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "battle/flow/pvp_game_managers.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/client_reporting.h"
 #include "core/user.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -21,6 +23,32 @@ struct Events : core::AnalyticsServices {
     logged.emplace_back(name, p);
   }
   std::string GetCurrentPageString() const override { return ""; }
+};
+
+// The phone SDKs: every call as (event or token, its values).
+struct Sdks : core::AttributionSdk, core::MilestoneSdk, core::MobileAnalyticsSdk {
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> attribution;
+  std::vector<std::string> milestones;
+  std::vector<std::pair<std::string, nlohmann::json>> mobile;
+  void LogEvent(const std::string& name, const std::map<std::string, std::string>& values) override {
+    attribution.emplace_back(name, values);
+  }
+  void SetDebugMode(bool) override {}
+  void TrackEvent(const std::string& token) override { milestones.push_back(token); }
+  void SetEnabled(bool) override {}
+  void SendLog(const std::string& name, const std::vector<std::pair<std::string, nlohmann::json>>& p) override {
+    nlohmann::json values = nlohmann::json::object();
+    for (const auto& [k, v] : p) values[k] = v;
+    mobile.emplace_back(name, values);
+  }
+  void SetCollectionEnabled(bool) override {}
+  static std::shared_ptr<Sdks> On(platform::engine::Runtime& rt) {
+    auto sdks = std::make_shared<Sdks>();
+    core::Service<core::AttributionSdk>::Provide(rt, std::shared_ptr<core::AttributionSdk>(sdks, sdks.get()));
+    core::Service<core::MilestoneSdk>::Provide(rt, std::shared_ptr<core::MilestoneSdk>(sdks, sdks.get()));
+    core::Service<core::MobileAnalyticsSdk>::Provide(rt, std::shared_ptr<core::MobileAnalyticsSdk>(sdks, sdks.get()));
+    return sdks;
+  }
 };
 
 // A manager of its own Runtime (not spawned) beside the player's record.
@@ -70,21 +98,92 @@ TEST(MatchAnalytics, AnEventMatchNamesItsModeAndCountsThePlayersEarlierMatches) 
   EXPECT_FALSE(p.contains("game_mode_score"));
 }
 
+// The gold rush counts only with passive events on both sides, and only for
+// one of the player's events that the lobby names a gold rush whose amount
+// is still below its threshold.
+TEST(MatchAnalytics, TheGoldRushCountsForAPlayerBelowTheLobbysThreshold) {
+  using core::lobby::PassiveEventLobbyData;
+  struct Case {
+    const char* name;
+    bool lobby;
+    std::map<std::string, int> amounts;  // the player's progress by event id
+    const char* rush;                    // nullptr: no key in the match result
+  };
+  for (const Case& c : {Case{"no player events", true, {}, nullptr}, Case{"no lobby events", false, {{"rush", 10}}, nullptr},
+                        Case{"below", true, {{"rush", 99}}, "True"}, Case{"at the threshold", true, {{"rush", 100}}, "False"},
+                        Case{"another kind", true, {{"discount", 0}}, "False"},
+                        Case{"unknown id", true, {{"gone", 0}}, "False"}}) {
+    SCOPED_TRACE(c.name);
+    Phone phone;
+    auto events = std::make_shared<Events>();
+    core::Service<core::AnalyticsServices>::Provide(phone.rt, events);
+    for (const auto& [id, amount] : c.amounts) phone.user.passiveEventUserData[id].eventCurrentAmount = amount;
+    MatchOptions o;
+    if (c.lobby) {
+      o.passiveEvents["rush"] = PassiveEventLobbyData{PassiveEventLobbyData::GoldRush, 0, 100};
+      o.passiveEvents["discount"] = PassiveEventLobbyData{PassiveEventLobbyData::ShopChestDiscount, 0, 100};
+    }
+    phone.g.SetOptions(o);
+    const auto p = phone.g.GameResultProperties(MatchResultValues{});
+    if (c.rush) {
+      EXPECT_EQ(p.value("is_gold_rush_active", std::string()), c.rush);
+    } else {
+      EXPECT_FALSE(p.contains("is_gold_rush_active"));
+    }
+    MatchResultValues won;
+    won.success = true;
+    won.firstCurrencyChange = 40;
+    phone.g.MatchFinishGoldGainedEvent(won);
+    ASSERT_EQ(events->logged.size(), 1u);
+    EXPECT_EQ(events->logged[0].first, "gold_gained");
+    EXPECT_EQ(events->logged[0].second["amount"], 40);
+    EXPECT_EQ(events->logged[0].second["is_gold_rush_active"], c.rush ? c.rush : "False");
+  }
+}
+
 TEST(MatchAnalytics, TheFirstTutorialMatchSendsItsCompletionInsteadOfTheResult) {
   Phone phone;
   auto events = std::make_shared<Events>();
   core::Service<core::AnalyticsServices>::Provide(phone.rt, events);
+  auto sdks = Sdks::On(phone.rt);
   MatchOptions o;
   o.isTutorial = true;
   phone.g.SetOptions(o);
   const int count = phone.rt.settings().GetInt("Match_count", 0);
   phone.g.LogMatchEnd(MatchResultValues{});
-  ASSERT_EQ(events->logged.size(), 2u);
-  EXPECT_EQ(events->logged[0].first, "tutorial_1_match_completed");
-  EXPECT_EQ(events->logged[0].second["TutorialMatchEnded"], "Tutorial Match Ended");
-  EXPECT_EQ(events->logged[1].first, "tutorial_completed");
-  EXPECT_EQ(events->logged[1].second["af_content"], "Tutorial Match Ended");
+  EXPECT_TRUE(events->logged.empty()) << "no match result";
+  ASSERT_EQ(sdks->attribution.size(), 2u);
+  EXPECT_EQ(sdks->attribution[0].first, "tutorial_1_match_completed");
+  EXPECT_EQ(sdks->attribution[0].second.at("Tutorial Match Ended"), "Tutorial Match Ended");
+  EXPECT_EQ(sdks->attribution[1].first, "tutorial_completed");
+  EXPECT_EQ(sdks->attribution[1].second.at("af_content"), "Tutorial Match Ended");
+  ASSERT_EQ(sdks->mobile.size(), 2u);
+  EXPECT_EQ(sdks->mobile[0].first, "tutorial_1_match_completed");
+  EXPECT_EQ(sdks->mobile[0].second["TutorialMatchEnded"], "Tutorial Match Ended");
+  EXPECT_EQ(sdks->mobile[1].first, "tutorial_completed");
+  EXPECT_EQ(sdks->mobile[1].second["af_content"], "Tutorial Match Ended");
   EXPECT_EQ(phone.rt.settings().GetInt("Match_count", 0), count);  // the tutorial match is not counted
+  EXPECT_TRUE(sdks->milestones.empty());
+}
+
+// Each logged match raises the phone's count; the first, fifth and tenth
+// track their own milestone once, on the match that reaches the count.
+TEST(MatchAnalytics, TheFirstFifthAndTenthLoggedMatchTrackTheirMilestones) {
+  Phone phone;
+  core::Service<core::AnalyticsServices>::Provide(phone.rt, std::make_shared<Events>());
+  auto sdks = Sdks::On(phone.rt);
+  MatchOptions o;
+  o.milestoneTokens = {"first1", "fifth5", "tenth0"};
+  phone.g.SetOptions(o);
+  phone.rt.settings().SetInt("Match_count", 0);  // the store outlives the Runtime
+  std::vector<std::pair<int, std::string>> tracked;
+  for (int match = 1; match <= 12; ++match) {
+    const size_t before = sdks->milestones.size();
+    phone.g.LogMatchEnd(MatchResultValues{});
+    EXPECT_EQ(phone.rt.settings().GetInt("Match_count", 0), match);
+    for (size_t i = before; i < sdks->milestones.size(); ++i) tracked.emplace_back(match, sdks->milestones[i]);
+  }
+  EXPECT_EQ(tracked, (std::vector<std::pair<int, std::string>>{{1, "first1"}, {5, "fifth5"}, {10, "tenth0"}}));
 }
 
 }  // namespace

@@ -91,6 +91,21 @@ TEST(PowerUps, BothPhonesHoldTheServersLevelsAfterThePersonsAndTheBotsPowerUps) 
       });
     }
   }
+  // Repeated messages raise a phone's copy one level each, only up to the
+  // level they name, and never past 5.
+  struct Round {
+    std::vector<int> levels;
+    int shown;
+  };
+  for (const Round& r : {Round{{2, 2}, 2}, Round{{3, 3}, 3}, Round{{5, 5, 5, 5, 6}, 5}}) {
+    for (int level : r.levels)
+      m.h.OnServer([&] { s->RpcUpgradeUnit(0, static_cast<uint8_t>(personSlot), static_cast<uint8_t>(level)); });
+    m.h.StepFor(0.3);
+    for (int c = 0; c < 2; ++c)
+      EXPECT_EQ(m.h.OnClient(c, [&] {
+        return m.clients[static_cast<size_t>(c)]->unitManager(c == 0 ? 0 : 1).ReturnUpgradeLevel(personSlot);
+      }), r.shown) << "client " << c << " after level " << r.levels.back();
+  }
 }
 
 TEST(PowerUps, PowerOfUpgradeLendsEveryUnitOfTheCardOneDamageBuffForItsDurationAndKeepsClockSlows) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "battle/abilities/effects/buffs.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/enemies/active_targets.h"
+#include "battle/enemies/enemy_kinds.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -270,6 +272,74 @@ TEST(RealMatchTest, ASlotsNextUnitStartsWithNoneOfTheOldUnitsBuffs) {
     EXPECT_EQ(buffsOf(kept)->currentBuffs.count(mentor->ApplierID()), 0u);
   });
   EXPECT_EQ(values(kept), base);
+}
+
+// From wave 3 of the first arena with modifiers (arena 3 in the lobby data)
+// the mini boss's freeze aura reaches the front row of the board it walks
+// past, and only that row. Both players keep their boards full, so the rows
+// behind stand there too; card level 5 holds the arena's enemies to wave 3.
+// The match is dropped while the mini boss still holds its units.
+TEST(RealMatchTest, TheModifiedMiniBossFreezesTheFrontRowItWalksPast) {
+  RealMatch m(3);
+  m.cardLevels = {5, 5};
+  m.Start(3131, {{{0, 1, 2, 3, 4}, {1, 2, 3, 12, 0}}});
+  BaseGameManager* s = m.ServerManager();
+  auto heldByMiniBosses = [&] {
+    return m.h.OnServer([&] {
+      size_t n = 0;
+      for (int side = 0; side < 2; ++side)
+        for (const auto& entry : m.server->targets()->EnemyList(side))
+          if (auto* boss = dynamic_cast<battle::enemies::MiniBoss*>(entry.enemy)) n += boss->FrozenUnits().size();
+      return n;
+    });
+  };
+  // Frozen units seen on the server and on each phone's own board, by row.
+  std::array<int, 2> serverFrozen{0, 0}, phoneFrozen{0, 0};
+  auto count = [](const units::UnitManager& board, std::array<int, 2>& byRow) {
+    for (units::Unit* u : board.units())
+      if (u->IsFrozen) ++byRow[u->TowerIndex() % 3 == 0 ? 0 : 1];
+  };
+  size_t held = 0;
+  int waveAtFreeze = -1;
+  bool rowsBehindFilled = true;
+  for (int tenth = 0; tenth < 10 * 600 && !s->finished() && held == 0; ++tenth) {
+    m.h.StepFor(0.1);
+    if (tenth % 10 == 0) {
+      for (int i = 0; i < 2; ++i) {
+        BaseGameManager* cm = m.ClientManager(i);
+        const bool full = m.h.OnServer([&] { return m.server->unitManager(i).board().IsBoardFull(); });
+        if (!full && cm->PlayerMana[i] >= cm->PlayerSummonCost[i]) {
+          m.AsPlayer(i, [](ScriptedPlayer& p) { p.CmdSummon(); });
+        } else {
+          m.AsPlayer(i, [&](ScriptedPlayer& p) { p.CmdUpgradeUnit(static_cast<uint8_t>(tenth / 10 % 5)); });
+        }
+      }
+    }
+    m.h.OnServer([&] {
+      for (int p = 0; p < 2; ++p) count(m.server->unitManager(p), serverFrozen);
+    });
+    for (int c = 0; c < 2; ++c) m.h.OnClient(c, [&] { count(m.clients[static_cast<size_t>(c)]->unitManager(0), phoneFrozen); });
+    held = heldByMiniBosses();
+    if (held > 0) {
+      waveAtFreeze = s->Wave.Get();
+      rowsBehindFilled = m.h.OnServer([&] {
+        for (int p = 0; p < 2; ++p)
+          for (units::Unit* u : m.server->unitManager(p).units())
+            if (u->TowerIndex() % 3 != 0 && u->IsEmptyUnit()) return false;
+        return true;
+      });
+    }
+  }
+  ASSERT_GT(held, 0u) << "wave " << s->Wave.Get() << (s->finished() ? ", finished" : "");
+  EXPECT_GE(waveAtFreeze, 3);
+  EXPECT_TRUE(rowsBehindFilled);
+  EXPECT_GT(serverFrozen[0], 0);
+  EXPECT_EQ(serverFrozen[1], 0);
+  // The phones show what the server froze, on their own boards.
+  m.h.StepFor(0.3);
+  for (int c = 0; c < 2; ++c) m.h.OnClient(c, [&] { count(m.clients[static_cast<size_t>(c)]->unitManager(0), phoneFrozen); });
+  EXPECT_GT(phoneFrozen[0], 0);
+  EXPECT_EQ(phoneFrozen[1], 0);
 }
 
 }  // namespace

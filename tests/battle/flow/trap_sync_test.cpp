@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/assets/audio_manager.h"
@@ -27,11 +30,34 @@ platform::engine::GameObject* MakeTraps(int localPlayer) {
   return go;
 }
 
+// What a client's scene tells its black holes: whether the match has
+// started, and the pools-ready wait (a call waits while the pools are not up).
+struct Scene {
+  bool started = true;
+  bool poolsUp = true;
+  std::vector<std::function<void()>> waiting;
+  void Hook(NetworkGravediggerTrap& g) {
+    g.matchStarted = [this] { return started; };
+    g.whenPoolsReady = [this](std::function<void()> fn) {
+      if (poolsUp) fn();
+      else waiting.push_back(std::move(fn));
+    };
+  }
+  void PoolsUp() {
+    poolsUp = true;
+    for (auto& fn : std::exchange(waiting, {})) fn();
+  }
+};
+
 class TrapSyncTest : public ::testing::Test {
  protected:
   TrapSyncTest() {
-    h.OnEveryClient([](int i, platform::net::Network& n) {
-      n.client().RegisterSpawnHandler(kAsset, [i](const platform::net::SpawnInfo&) { return MakeTraps(i); });
+    h.OnEveryClient([this](int i, platform::net::Network& n) {
+      n.client().RegisterSpawnHandler(kAsset, [this, i](const platform::net::SpawnInfo&) {
+        auto* go = MakeTraps(i);
+        scenes[i].Hook(*go->GetComponent<NetworkGravediggerTrap>());
+        return go;
+      });
     });
     EXPECT_TRUE(h.ConnectAll());
     h.OnServer([&] {
@@ -58,10 +84,19 @@ class TrapSyncTest : public ::testing::Test {
 
   harness::MatchHarness h;
   platform::engine::GameObject* server = nullptr;
+  Scene scenes[2];
 };
 
 TEST_F(TrapSyncTest, PorcupineTrapsShowOnTheMappedBoardAndGoOnceWhenTheyExplode) {
   int changes = 0;
+  // Client 1's units: the one on tower 6 has no attack to throw with.
+  std::vector<std::pair<int, int>> throws;
+  h.OnClient(1, [&] {
+    On<NetworkPorcupineTrap>(1)->unitThrow = [&](int board, int tower) {
+      throws.emplace_back(board, tower);
+      return tower != 6;
+    };
+  });
   h.OnServer([&] {
     auto* p = OnServer<NetworkPorcupineTrap>();
     EXPECT_EQ(p->AddTrapToList(1, 4, 0.5f, true), 0);
@@ -74,6 +109,12 @@ TEST_F(TrapSyncTest, PorcupineTrapsShowOnTheMappedBoardAndGoOnceWhenTheyExplode)
     EXPECT_EQ(Indexes(p->UserTrapObjects), (std::vector<int>{0, 1}));  // player 1 is client 1's own board
     EXPECT_TRUE(p->UserTrapObjects[0].isEnhanced);
     EXPECT_EQ(Indexes(p->OpponentTrapObjects), (std::vector<int>{0}));
+    // Each live trap asks its unit for the throw; without an attack it travels on its own.
+    std::sort(throws.begin(), throws.end());
+    EXPECT_EQ(throws, (std::vector<std::pair<int, int>>{{0, 4}, {0, 6}, {1, 2}}));
+    EXPECT_TRUE(p->UserTrapObjects[0].unitThrew);
+    EXPECT_FALSE(p->UserTrapObjects[1].unitThrew);
+    EXPECT_FALSE(p->UserTrapObjects[1].isReconnect);
     // Counts the changes that reach this client (its shown traps are left alone).
     p->OpponentTraps.SetCallback([&](platform::net::SyncListOp, size_t, const auto&, const auto&) { ++changes; });
   });
@@ -135,17 +176,34 @@ TEST_F(TrapSyncTest, AJoinRebuildsOnlyLiveTraps) {
     audio = runtime.CreateGameObject("audio")->AddComponent<core::AudioManager>();
     audio->AddClipToDictionary("hit_trap", std::make_shared<platform::audio::AudioClip>(platform::audio::AudioClip{"hit_trap", 1}));
   });
+  // The rejoining phone's scene: the match not yet started, the pools not up.
+  scenes[1].started = false;
+  scenes[1].poolsUp = false;
   h.DisconnectClient(1);
   h.StepFor(0.2);
   h.ConnectClient(1);
   ASSERT_TRUE(h.WaitUntilReady(1));
   h.StepFor(0.3);
+  auto blackHoles = [&] {
+    return h.OnClient(1, [&] { return On<NetworkGravediggerTrap>(1)->UserTrapObjects; });
+  };
+  EXPECT_TRUE(blackHoles().empty());
+  EXPECT_TRUE(scenes[1].waiting.empty());
+  // Started: the black holes wait for the pools, then the live one comes back once.
+  scenes[1].started = true;
+  h.StepFor(0.15);
+  EXPECT_TRUE(blackHoles().empty());
+  EXPECT_EQ(scenes[1].waiting.size(), 1u);
+  h.OnClient(1, [&] { scenes[1].PoolsUp(); });
+  h.StepFor(0.3);
+  ASSERT_EQ(Indexes(blackHoles()), (std::vector<int>{0}));
+  EXPECT_TRUE(blackHoles()[0].isReconnect);
+  EXPECT_TRUE(scenes[1].waiting.empty());
   h.OnClient(1, [&] {
     auto* p = On<NetworkPorcupineTrap>(1);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Indexes(p->OpponentTrapObjects), (std::vector<int>{1}));
     EXPECT_TRUE(p->OpponentTrapObjects[0].isReconnect);
-    EXPECT_EQ(Indexes(On<NetworkGravediggerTrap>(1)->UserTrapObjects), (std::vector<int>{0}));
     auto* c = On<NetworkCactivistTrap>(1);
     auto sounding = [&] {
       int n = 0;
@@ -158,6 +216,24 @@ TEST_F(TrapSyncTest, AJoinRebuildsOnlyLiveTraps) {
     EXPECT_EQ(c->activeTraps.at(-2).first, 0);
     EXPECT_EQ(c->activeTraps.at(1).first, 1);
     EXPECT_EQ(sounding(), 1);  // the own board's blocker only
+    // Live blockers on the own board: only one thrown by a unit with no
+    // attack (tower 3) travels, and sounds, on its own.
+    for (const auto& s : audio->sfxSourceList()) s.audio->Stop();
+    c->unitThrow = [](int, int tower) { return tower != 3; };
+  });
+  h.OnServer([&] {
+    OnServer<NetworkCactivistTrap>()->AddTrapToList(1, 3, 0.2f);
+    OnServer<NetworkCactivistTrap>()->AddTrapToList(1, 4, 0.3f);
+  });
+  h.StepFor(0.2);
+  h.OnClient(1, [&] {
+    auto& active = On<NetworkCactivistTrap>(1)->activeTraps;
+    ASSERT_EQ(active.size(), 4u);
+    EXPECT_FALSE(active.at(-3).second.unitThrew);
+    EXPECT_TRUE(active.at(-4).second.unitThrew);
+    int sounds = 0;
+    for (const auto& s : audio->sfxSourceList()) sounds += s.audio->isPlaying() && s.audio->clip()->name == "hit_trap";
+    EXPECT_EQ(sounds, 1);
   });
 }
 

@@ -189,6 +189,12 @@ class RecordingScreen : public battle::flow::MatchScreenPort {
   std::vector<std::array<int, 3>> coopWaveEnds;  // (wave, keys, keys added)
   void OnCoopDefeat() override { ++coopDefeats; }
   void OnCoopWaveEnd(int wave, int keys, int added) override { coopWaveEnds.push_back({wave, keys, added}); }
+  std::vector<std::pair<int, int>> coopWaveResets;     // (wave as shown, keys)
+  std::vector<std::array<int, 3>> coopRewardRefreshes;  // (wave, keys, keys added)
+  std::vector<int> refills;                             // side
+  void OnCoopWaveReset(int wave, int keys) override { coopWaveResets.emplace_back(wave, keys); }
+  void OnCoopRewardsRefreshed(int wave, int keys, int added) override { coopRewardRefreshes.push_back({wave, keys, added}); }
+  void OnHealthRefilled(int side) override { refills.push_back(side); }
   void OnManaChanged(int mana, int cost) override { lastMana = {mana, cost}; }
   void OnEmoji(int side, int e) override { emojis.emplace_back(side, e); }
   void OnUnitUpgrade(bool own, int slot, int level) override { upgrades.push_back({own ? 1 : 0, slot, level}); }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "battle/flow/coop_game_managers.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/net/network_identity.h"
@@ -95,7 +96,8 @@ RealMatch::~RealMatch() {
   }
 }
 
-void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks) {
+void RealMatch::Spawn(bool coop, const std::array<std::array<int, 5>, 2>& decks) {
+  options.isCoOpGamePlay = coop;
   ASSERT_TRUE(h.ConnectAll());
   h.OnServer([&] {
     for (int i = 0; i < 2; ++i) {
@@ -107,6 +109,7 @@ void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
     }
     ASSERT_TRUE(h.serverNet().server().Spawn(server->MakeBoardsObject(0)));
     GameObject* go = MakeGameManagerObject();
+    go->GetComponent<GameManager>()->isCoOpGamePlay = coop;
     go->GetComponent<GameManager>()->configure = [this](BaseGameManager& m) {
       m.SetOptions(options);
       server->Attach(m);
@@ -128,15 +131,47 @@ void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
       }
       ps[p].Deck.HeroIndex = heroes[static_cast<size_t>(p)];
       ps[p].Deck.HeroLevel = heroLevels[static_cast<size_t>(p)];
+      if (coop) {
+        ps[p].UserId = p == 0 ? "u-alice" : "u-bob";
+        ps[p].Decks = {ps[p].Deck};
+        ps[p].DefaultDeckIndex = 0;
+      }
     }
     auto task = GameManager::Instance()->SetServerPlayerData(ps, false, false);
     EXPECT_TRUE(task.IsCompleted());
   });
   h.StepFor(0.3);
+}
+
+void RealMatch::Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks) {
+  Spawn(false, decks);
   h.OnServer([&] {
     GameManager::Instance()->SetMatchSeedSource([seed] { return seed; });
     GameManager::Instance()->StartMatch();
   });
+}
+
+void RealMatch::StartCoop(int32_t seed, const std::array<std::array<int, 5>, 2>& decks) {
+  Spawn(true, decks);
+  h.OnServer([&] { GameManager::Instance()->SetMatchSeedSource([seed] { return seed; }); });
+  auto coop = [] { return dynamic_cast<battle::flow::BaseCoOpGameManager*>(GameManager::Instance()); };
+  for (int i = 0; i < 2; ++i) {
+    h.OnClient(i, [&] {
+      auto* m = coop();
+      ASSERT_NE(m, nullptr);
+      m->CmdReadyForDeckSelection(i, 0);
+    });
+  }
+  h.StepFor(0.3);
+  for (int i = 0; i < 2; ++i) {
+    h.OnClient(i, [&] {
+      auto* m = coop();
+      ASSERT_NE(m, nullptr);
+      m->CmdClientReady(i, 0, 0, {}, {});
+    });
+  }
+  h.StepFor(0.3);
+  ASSERT_TRUE(h.OnServer([&] { return coop() && coop()->coopGameStarted(); }));
 }
 
 bool RealMatch::Reconnect(int i) {

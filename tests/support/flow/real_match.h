@@ -33,6 +33,10 @@ class RealMatch {
   // GameManager; then hands over both players' decks (`decks[p]`: five kind
   // indexes, the hero of `heroes`) and starts the match with the seed.
   void Start(int32_t seed, const std::array<std::array<int, 5>, 2>& decks);
+  // The same two people as co-op partners: each holds one deck (its
+  // default), reports in to the deck selection with it and confirms it; the
+  // server starts the co-op match with the seed once both are ready.
+  void StartCoop(int32_t seed, const std::array<std::array<int, 5>, 2>& decks);
 
   // Connects client i again after `h.DisconnectClient(i)` as the same
   // player: its new connection in the directory and a new player object.
@@ -49,6 +53,12 @@ class RealMatch {
   void ScriptedMove(int i, int second, bool anyRule = false);
 
   harness::MatchHarness h;
+ private:
+  // Connects both clients and spawns the players, the boards and the
+  // GameManager of the match kind; then hands the server the players.
+  void Spawn(bool coop, const std::array<std::array<int, 5>, 2>& decks);
+
+ public:
   battle::flow::MatchOptions options;
   // Each player's trophies as Start hands them to the server.
   std::array<int, 2> trophies{0, 0};

@@ -42,6 +42,10 @@ class BoardLog : public RecordingNetwork {
   void SetCyborcBuff(int, int t, core::CyborcBuffType type) override {
     log.push_back("cyborc " + std::to_string(t) + " " + std::to_string(static_cast<int>(type)));
   }
+  void RpcPlayBabaYagaEffect(int, int t, float duration, int shuffler) override {
+    log.push_back("babaYaga " + std::to_string(t) + " " + std::to_string(duration) + " from " + std::to_string(shuffler));
+  }
+  void RpcDisableMagnet(int, int t) override { log.push_back("disableMagnet " + std::to_string(t)); }
   static std::string B(bool v) { return v ? "1" : "0"; }
   int Count(const std::string& prefix) const {
     int n = 0;
