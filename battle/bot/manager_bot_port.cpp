@@ -76,7 +76,8 @@ void ManagerBotSetupHost::ApplyBotDeck(const BotDeckChoice& choice) {
   } else if (!avatars_.empty()) {
     avatar = GetRandomAvatarIDFromDeck(
         choice.deck, options.arenaIndex, avatars_, [&](const std::string& id) { return IndexOfId(options.unitIds, id); },
-        [&](const std::string& id) { return IndexOfId(options.heroIds, id); }, manager_.runtime().random());
+        [&](const std::string& id) { return IndexOfId(options.heroIds, id); },
+        avatarRandom_ ? *avatarRandom_ : manager_.runtime().random());
   }
   manager_.SetBattleData(name, units, flow::BattleDeckElement{heroIndex, choice.deck.hero.id, choice.deck.hero.rankLevel, 1},
                          avatar, choice.deck.heroCooldownReduction);

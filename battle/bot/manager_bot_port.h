@@ -130,10 +130,16 @@ namespace battle::bot {
 class ManagerBotSetupHost : public BotMatchSetupHost {
  public:
   // `avatars`: the avatar list the bot's avatar is drawn from (with the
-  // arena index of the match and the engine's general random source).
+  // arena index of the match), from `avatarRandom` or, without one, the
+  // engine's general random source.
   ManagerBotSetupHost(flow::BaseGameManager& manager, std::string botName,
-                      std::function<void(const platform::Error&)> onAbort, std::vector<BotAvatar> avatars = {})
-      : manager_(manager), botName_(std::move(botName)), onAbort_(std::move(onAbort)), avatars_(std::move(avatars)) {}
+                      std::function<void(const platform::Error&)> onAbort, std::vector<BotAvatar> avatars = {},
+                      platform::SeededRandom* avatarRandom = nullptr)
+      : manager_(manager),
+        botName_(std::move(botName)),
+        onAbort_(std::move(onAbort)),
+        avatars_(std::move(avatars)),
+        avatarRandom_(avatarRandom) {}
 
   void ApplyBotDeck(const BotDeckChoice& choice) override;
   void AbortMatchStart(const platform::Error& error) override {
@@ -145,6 +151,7 @@ class ManagerBotSetupHost : public BotMatchSetupHost {
   std::string botName_;
   std::function<void(const platform::Error&)> onAbort_;
   std::vector<BotAvatar> avatars_;
+  platform::SeededRandom* avatarRandom_;
 };
 
 }  // namespace battle::bot

@@ -41,6 +41,21 @@ GameObject* MakePlayerObject() {
   return go;
 }
 
+// The avatar stream's seed, apart from the match's own.
+int32_t AvatarSeed(int32_t seed) { return static_cast<int32_t>(static_cast<uint32_t>(seed) * 2654435761u ^ 0x5a17u); }
+
+// The content's avatar list as the bot's avatar draw reads it; an avatar of
+// neither a unit nor a hero keeps its place but shows no kind.
+std::vector<bot::BotAvatar> BotAvatars(const std::vector<core::AvatarSO>& avatars) {
+  std::vector<bot::BotAvatar> out;
+  out.reserve(avatars.size());
+  for (const core::AvatarSO& a : avatars) {
+    const bool other = a.AvatarType != core::AvatarType::Unit && a.AvatarType != core::AvatarType::Hero;
+    out.push_back({a.ID, a.AvatarType == core::AvatarType::Hero, other ? -1 : a.avatarIndex});
+  }
+  return out;
+}
+
 GameObject* MakeGameManagerObject() {
   GameObject* go = GameObject::Create("GameManager");
   go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(flow::GameManager::ASSET);
@@ -68,7 +83,8 @@ LocalBotMatch::LocalBotMatch(Runtime& client, const bot::BotMatchContent& conten
       options_(options),
       screen_(screen),
       matchOptions_(flow::MatchOptionsFor(content.match, options.arenaIndex)),
-      players_(std::make_unique<Directory>()) {
+      players_(std::make_unique<Directory>()),
+      avatarRandom_(AvatarSeed(options.seed)) {
   matchOptions_.isBotGamePlay = true;
   matchOptions_.isTutorial = options.tutorial;
   if (options.tutorial) tutorialView_ = std::make_unique<TutorialView>();
@@ -292,7 +308,8 @@ void LocalBotMatch::Advance() {
       input.userWinRate = 50;
       input.arenaIndex = options_.arenaIndex;
       setupHost_ = std::make_unique<bot::ManagerBotSetupHost>(
-          *serverManager_, "Bot", [this](const platform::Error& e) { aborted_ = e.message; });
+          *serverManager_, "Bot", [this](const platform::Error& e) { aborted_ = e.message; },
+          BotAvatars(content_.match.avatars), &avatarRandom_);
       setUp_ = setup_.StartInitializeGameManager(input, content_.bots, nullptr, nullptr, std::nullopt,
                                                  server_->random(), *setupHost_);
       stage_ = Stage::BotSetUp;

@@ -183,6 +183,9 @@ class LocalBotMatch : public ShownMatch {
   flow::BaseGameManager* serverManager_ = nullptr;
   bot::BotMatchSetup setup_;
   std::unique_ptr<bot::ManagerBotSetupHost> setupHost_;
+  // The bot's avatar is drawn from its own stream, so the match's seeded
+  // draws are the same with or without an avatar list.
+  platform::SeededRandom avatarRandom_;
   std::string aborted_;
   std::optional<platform::task::Task<bool>> setUp_;
   std::optional<platform::task::Task<void>> data_;

@@ -4,6 +4,7 @@
 // server's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "apps/client/screen_ping.h"
@@ -452,6 +453,65 @@ TEST_F(BattleScreenTest, TheBlizzardsBoardLookAndTheSirensHeroParticlesPlayOnThe
   EXPECT_FALSE(siren->isPlaying());
   Frames(1);
   EXPECT_FALSE(siren->isPlaying()) << "one cast, one play";
+}
+
+}  // namespace
+}  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+// The bot's avatar comes from its deck and reaches the phone; drawing it
+// leaves the match's own seeded draws as they were without an avatar list.
+TEST(LocalMatchAvatarTest, TheBotsAvatarShowsItsDeckAndLeavesTheMatchDrawsAlone) {
+  struct Run {
+    int32_t avatar = -1;
+    std::string deck;
+    platform::SeededRandom::State draws;
+    std::vector<int> botKinds;
+    int botHero = -1;
+  };
+  auto play = [](const bot::BotMatchContent& content) {
+    platform::engine::Runtime runtime;
+    platform::engine::Runtime::Scope scope(runtime);
+    platform::render::HeadlessRenderer renderer(runtime, 540, 960);
+    LocalMatchOptions options;
+    options.seed = 7;
+    options.trophy = 100;
+    mtd::test::UiDriver driver(runtime, kFrame);
+    BattleSession session(runtime, content, options);
+    Run r;
+    for (int i = 0; i < 300 && !session.screen().decksInitialized; ++i) {
+      session.Frame(kFrame);
+      driver.Step();
+    }
+    EXPECT_TRUE(session.screen().decksInitialized) << session.match().failure();
+    if (!session.screen().decksInitialized) return r;
+    r.avatar = session.match().clientManager()->opponentAvatarID;
+    flow::BaseGameManager& server = *session.match().serverManager();
+    r.deck = server.syncBotDeckName.Get();
+    for (const auto& card : server.opponentBattleDeck) r.botKinds.push_back(card.index);
+    r.botHero = server.opponentBattleHero.index;
+    r.draws = session.match().serverRuntime().random().GetState();
+    return r;
+  };
+  const Run shown = play(Content());
+  bot::BotMatchContent noList = Content();
+  noList.match.avatars.clear();
+  const Run bare = play(noList);
+
+  EXPECT_EQ(shown.deck, bare.deck);
+  EXPECT_EQ(shown.draws, bare.draws);
+  EXPECT_EQ(bare.avatar, 0);
+  const core::AvatarSO* avatar = nullptr;
+  for (const auto& a : Content().match.avatars)
+    if (a.ID == shown.avatar) avatar = &a;
+  ASSERT_NE(avatar, nullptr) << shown.avatar;
+  if (avatar->AvatarType == core::AvatarType::Hero) {
+    EXPECT_EQ(avatar->avatarIndex, shown.botHero);
+  } else {
+    EXPECT_NE(std::find(shown.botKinds.begin(), shown.botKinds.end(), avatar->avatarIndex), shown.botKinds.end());
+  }
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
     return grey;
   };
   EXPECT_EQ(opponentGrey(), 5);
+  // The tutorial's bot shows the first avatar.
+  EXPECT_EQ(Match().clientManager()->opponentAvatarID, 0);
   auto bossInfoLocked = [&] { return !session->screen().waveInfoPanel.bossInfoButton->interactable(); };
 
   // While step 3 holds both sides still, no routine spawns any more: the
