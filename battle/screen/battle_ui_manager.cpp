@@ -1497,12 +1497,12 @@ void BattleUIManager::SyncUnits() {
   }
   // A Siren cast reaching a board plays that side's hero particles.
   for (int side = 0; side < 2; ++side) {
-    std::array<bool, kSlots> shown{};
+    std::array<platform::tween::Tween, kSlots> timers{};
     for (int t = 0; t < kSlots; ++t) {
       const units::Unit& u = match_->clientScene().unit(side, t);
-      shown[static_cast<size_t>(t)] = u.IsActive() && !u.IsEmptyUnit() && u.sirenEffectShown;
+      if (u.IsActive() && !u.IsEmptyUnit() && u.sirenEffectShown) timers[static_cast<size_t>(t)] = u.sirenTween;
     }
-    if (SirenCastReached(shown, sirenShown_[static_cast<size_t>(side)]) && heroParticles_[side])
+    if (SirenCastReached(timers, sirenTimers_[static_cast<size_t>(side)]) && heroParticles_[side])
       heroParticles_[side]->ActivateSirenParticle();
   }
   for (size_t k = 0; k < units_.size(); ++k) {

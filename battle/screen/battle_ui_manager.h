@@ -356,10 +356,10 @@ class BattleUIManager : public platform::engine::Behaviour,
   platform::ui::Text *userMergeInfo_ = nullptr, *opponentMergeInfo_ = nullptr;
   std::array<std::unique_ptr<Pedestal>, 2> heroPedestals_, bossPedestals_;
   // Per side (0 the own): the blizzard's board look and the hero's particles,
-  // and which units showed the Siren look last frame.
+  // and the Siren timers its units carried last frame.
   std::array<PlayerBoardVFX*, 2> blizzardVFX_{};
   std::array<HeroParticleController*, 2> heroParticles_{};
-  std::array<std::array<bool, 15>, 2> sirenShown_{};
+  std::array<std::array<platform::tween::Tween, 15>, 2> sirenTimers_{};
   std::vector<platform::Vector3> playerEnemyPositions_, opponentEnemyPositions_;
   int lightEffectsSpawned_ = 0;
   platform::ui::Image* boardBackground_ = nullptr;

@@ -77,11 +77,12 @@ void HeroParticleController::ActivateSirenParticle() {
   sirenParticle->Play();
 }
 
-bool SirenCastReached(const std::array<bool, 15>& shownNow, std::array<bool, 15>& wasShown) {
+bool SirenCastReached(const std::array<platform::tween::Tween, 15>& timersNow,
+                      std::array<platform::tween::Tween, 15>& seen) {
   bool reached = false;
-  for (size_t i = 0; i < shownNow.size(); ++i) {
-    reached = reached || (shownNow[i] && !wasShown[i]);
-    wasShown[i] = shownNow[i];
+  for (size_t i = 0; i < timersNow.size(); ++i) {
+    reached = reached || (timersNow[i].IsActive() && !(timersNow[i] == seen[i]));
+    seen[i] = timersNow[i];
   }
   return reached;
 }

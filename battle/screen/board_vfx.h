@@ -10,6 +10,7 @@
 
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
 
 namespace platform::anim {
 class ParticleEffect;
@@ -47,8 +48,10 @@ class HeroParticleController : public platform::engine::Behaviour {
 };
 
 // Whether the side's Siren particles are due this frame: some unit of the
-// board has just taken on the Siren look (`wasShown` holds the board's
-// looks of the previous frame and is updated).
-bool SirenCastReached(const std::array<bool, 15>& shownNow, std::array<bool, 15>& wasShown);
+// board carries a Siren timer it did not carry last frame, as every cast
+// (a recast too) starts a new one (`seen` holds the board's timers of the
+// last frame and is updated).
+bool SirenCastReached(const std::array<platform::tween::Tween, 15>& timersNow,
+                      std::array<platform::tween::Tween, 15>& seen);
 
 }  // namespace battle::screen

@@ -12,8 +12,10 @@
 #include "core/assets/art_records.h"
 #include "core/assets/light_data.h"
 #include "core/lobby/unit_records.h"
+#include "platform/anim/particle_effect.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/particles.h"
 #include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -47,6 +49,21 @@ void GFXManager::Awake() {
   }
   switcherooSleep = Label("SwitcherooSleep", "z", {0.6f, 0.9f, 1, 1}, {0.15f, 0.85f});
   sirenEffect = Badge("SirenEffect", "fx_ring", {0.3f, 0.8f, 1, 0.8f}, {0.5f, 0.5f}, {150, 86});
+  // Notes rising from the ring while the Siren's buff lasts.
+  for (int i = 0; i < 2; ++i) {
+    GameObject* notes = ui::CreateUiObject("SirenParticles" + std::to_string(i), &ui::Rt(*sirenEffect));
+    ui::Rt(*notes).SetAnchors({0.3f + 0.4f * static_cast<float>(i), 0.5f}, {0.3f + 0.4f * static_cast<float>(i), 0.5f});
+    auto* effect = notes->AddComponent<platform::anim::ParticleEffect>();
+    effect->playOnAwake = false;
+    effect->startLifetime = 0.7f;
+    auto* drawn = notes->AddComponent<ui::UiParticles>();
+    drawn->sprite = kRoundSprite;
+    drawn->startColor = {0.5f, 0.9f, 1, 0.9f};
+    drawn->endColor = {0.5f, 0.9f, 1, 0};
+    drawn->spreadDegrees = 50;
+    drawn->rate = 12;
+    sirenParticles.push_back(effect);
+  }
   arenaDamageBuff = Badge("ArenaDamageBuff", "fx_star", {1, 0.3f, 0.2f, 1}, {0.08f, 0.15f}, {20, 20});
   arenaSpeedBuff = Badge("ArenaSpeedBuff", "fx_star", {0.3f, 1, 0.4f, 1}, {0.92f, 0.15f}, {20, 20});
   clockEffect = Badge("ClockEffect", "fx_ring", {0.6f, 0.85f, 1, 0.9f}, {0.85f, 0.85f}, {26, 26});
@@ -388,8 +405,17 @@ void GFXManager::SetSleepEffect(bool active) {
 }
 
 void GFXManager::SetSirenEffect(bool active, float duration) {
-  if (active) sirenDuration = duration;
-  Show(sirenEffect, active);
+  if (active) {
+    sirenDuration = duration;
+    Show(sirenEffect, true);
+    for (platform::anim::ParticleEffect* p : sirenParticles) {
+      p->Stop();
+      if (!p->isPlaying()) p->duration = std::max(duration, 0.01f);
+      p->Play();
+    }
+    return;
+  }
+  Show(sirenEffect, false);
 }
 
 void GFXManager::SetNurseEffect(bool isDamage, bool isSpeed, bool isBoth) {
@@ -477,7 +503,13 @@ void GFXManager::Sync(const units::Unit& u) {
   SetPeacemakerShieldActive(u.isPeacemakerShieldActive);
   SetJokerEffect(u.isJokerBuffed);
   SetMentorEffectActive(u.isMentorBuffed);
-  SetSirenEffect(u.sirenEffectShown, sirenDuration);
+  // Every cast starts a new Siren timer on the unit, a recast included.
+  if (u.sirenEffectShown && u.sirenTween.IsActive() && !(u.sirenTween == sirenCastSeen_)) {
+    sirenCastSeen_ = u.sirenTween;
+    SetSirenEffect(true, u.sirenTween.Duration());
+  } else if (!u.sirenEffectShown) {
+    SetSirenEffect(false, 0);
+  }
   SetDamageBuffEffectActive(u.isArenaDamageBuffed || u.isTileDamageBuffed);
   SetSpeedBuffEffectActive(u.isArenaSpeedBuffed || u.isTileSpeedBuffed || u.babaYagaCoOpBuffShown);
   SetSpeedDebuffEffectActive(u.isArenaSpeedDebuffed || u.isMinibossSlowed);

@@ -14,7 +14,11 @@
 
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
 
+namespace platform::anim {
+class ParticleEffect;
+}
 namespace platform::ui {
 class Image;
 class Material;
@@ -92,6 +96,8 @@ class GFXManager : public platform::engine::Behaviour {
   void SetFreezeEffect(bool active);
   void SetStunEffectActive(bool active) { Show(stunEffect, active); }
   void SetSleepEffect(bool active);
+  // Shown: restarts the Siren particles for `duration` seconds and shows the
+  // look; hidden: hides both.
   void SetSirenEffect(bool active, float duration);
   void SetSwitcheroSleepActive(bool active) { Show(switcherooSleep, active); }
   void SetArenaModifierSleepActive(bool active) { Show(arenaSleepEffect, active); }
@@ -160,6 +166,8 @@ class GFXManager : public platform::engine::Behaviour {
   // The nurse's three bears: blue (speed), red (damage), purple (both).
   platform::ui::Image *blueBearImage = nullptr, *redBearImage = nullptr, *purpleBearImage = nullptr;
   float sirenDuration = 0;
+  // The Siren look's particles, restarted by every cast that reaches the unit.
+  std::vector<platform::anim::ParticleEffect*> sirenParticles;
   static constexpr float ARENA_DEMOTE_SECONDS = 1.5f;
 
   const std::map<int, GFXModel>& gfxDictionary() const { return gfxDictionary_; }
@@ -186,6 +194,8 @@ class GFXManager : public platform::engine::Behaviour {
   int arena_ = 0;
   std::vector<int> shownModifierTypes_;
   platform::Vector3 sleepAt_{};
+  // The unit's Siren timer last seen: a new one is a new cast.
+  platform::tween::Tween sirenCastSeen_;
 };
 
 }  // namespace battle::screen

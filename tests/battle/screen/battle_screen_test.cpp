@@ -449,10 +449,36 @@ TEST_F(BattleScreenTest, TheBlizzardsBoardLookAndTheSirensHeroParticlesPlayOnThe
   Frames(1);
   EXPECT_TRUE(siren->isPlaying());
   EXPECT_FALSE(screen.heroParticles(1)->sirenParticle->isPlaying());
+  // Each unit's look restarts its particles for the buff's time.
+  int tower = -1;
+  for (int t = 0; t < 15 && tower < 0; ++t)
+    if (session->match().clientScene().unit(0, t).sirenEffectShown) tower = t;
+  ASSERT_GE(tower, 0);
+  GFXManager* gfx = screen.unitGraphics(0, tower);
+  ASSERT_TRUE(gfx && !gfx->sirenParticles.empty());
+  for (auto* p : gfx->sirenParticles) {
+    EXPECT_TRUE(p->isEmitting());
+    EXPECT_FLOAT_EQ(p->duration, 5);
+  }
   Frames(90);  // past the particles' time, the look still on
   EXPECT_FALSE(siren->isPlaying());
   Frames(1);
   EXPECT_FALSE(siren->isPlaying()) << "one cast, one play";
+
+  // A recast while the look still shows plays the hero's particles again
+  // and starts the unit's particles over.
+  const float before = gfx->sirenParticles.front()->time();
+  ASSERT_GT(before, 2.5f);
+  session->match().clientScene().unitManager(0).SirenEffect(10, 10, 5);
+  Frames(1);
+  EXPECT_TRUE(siren->isPlaying());
+  EXPECT_TRUE(gfx->sirenEffect->activeSelf());
+  for (auto* p : gfx->sirenParticles) {
+    EXPECT_TRUE(p->isEmitting());
+    EXPECT_LT(p->time(), 0.1f);
+  }
+  Frames(1);
+  EXPECT_LT(gfx->sirenParticles.front()->time(), 0.2f) << "started once per cast";
 }
 
 }  // namespace
