@@ -1547,7 +1547,7 @@ void BattleUIManager::SyncEnemies() {
   }
   trapViews_->Sync(porcupine, cactivist, gravedigger, match_->clientScene().spawner());
   if (ui::EventSystem::Install(runtime()).KeyPressed("Space")) TriggerStarfalls(match_->clientScene());
-  thrownViews_->Sync(match_->clientScene());
+  thrownViews_->Sync(match_->clientScene(), &match_->content().match.lobby);
   unitBeams_->Sync(match_->clientScene(), Manager()->IsPlaying.Get(), runtime().time().unscaledTime(),
                    match_->LocalPlayerIndex());
 }

@@ -2,12 +2,18 @@
 
 #include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/merge_spells.h"
+#include "battle/abilities/effects/hit_effects.h"
 #include "battle/abilities/projectiles/stones.h"
+#include "battle/abilities/projectiles/traps.h"
 #include "battle/enemies/object_pooler.h"
 #include "battle/enemies/spawner.h"
 #include "battle/flow/match_scene.h"
 #include "battle/screen/battle_ui_manager.h"
 #include "battle/screen/screen_widgets.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
+#include "core/enums.h"
+#include "core/lobby/lobby_configuration.h"
 
 namespace battle::screen {
 
@@ -17,10 +23,22 @@ using platform::engine::GameObject;
 using namespace widgets;
 
 namespace {
-constexpr const char* kNames[] = {"PoseidonStone", "DukeNukeBomb", "JokerBomb", "Starfall"};
-constexpr Color kColours[] = {
-    {0.55f, 0.6f, 0.68f, 1}, {0.85f, 0.3f, 0.15f, 1}, {0.65f, 0.25f, 0.8f, 1}, {1, 0.9f, 0.35f, 1}};
-constexpr platform::Vector2 kSizes[] = {{40, 40}, {30, 30}, {30, 30}, {26, 26}};
+constexpr const char* kNames[] = {"PoseidonStone", "DukeNukeBomb", "JokerBomb", "Starfall", "Magnet"};
+constexpr Color kColours[] = {{0.55f, 0.6f, 0.68f, 1},
+                              {0.85f, 0.3f, 0.15f, 1},
+                              {0.65f, 0.25f, 0.8f, 1},
+                              {1, 0.9f, 0.35f, 1},
+                              {0.45f, 0.2f, 0.6f, 0.3f}};
+constexpr platform::Vector2 kSizes[] = {{40, 40}, {30, 30}, {30, 30}, {26, 26}, {0, 0}};
+constexpr int kBlackWidow = static_cast<int>(core::UnitName::BLACK_WIDOW);
+// A magnet is its widow's when it stands this close to the widow's point.
+constexpr float kMagnetAtWidow = 0.25f;
+
+abilities::ScaleGroup SingleOf(const core::lobby::UnitActionSerializable& r) {
+  return {r.single_value,         r.upgrade_single_value,      r.upgrade_single_value_type,
+          r.powerup_single_value, r.powerup_single_value_type, r.merge_single_value,
+          r.merge_single_value_type};
+}
 const Color kExplosion{1, 0.65f, 0.2f, 0.8f};
 }  // namespace
 
@@ -47,6 +65,11 @@ GameObject* ThrownObjectViews::Take(Kind kind, int n) {
     GameObject* go =
         Node(kNames[kind] + std::to_string(list.size()), board_, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, kSizes[kind]);
     AddImage(go, kind == Star ? "fx_sparkle_0" : kDiscSprite, kColours[kind]);
+    if (kind == Magnet) {
+      // The web's rim; the magnet lies under the board's other objects.
+      AddImage(Node("Rim", &ui::Rt(*go), {0.06f, 0.06f}, {0.94f, 0.94f}), kRoundSprite, {0.75f, 0.5f, 0.95f, 0.45f});
+      go->transform().SetAsFirstSibling();
+    }
     if (kind == Star) {
       // The trail above the star, in its fall's direction.
       GameObject* trail = Node("Trail", &ui::Rt(*go), {0.35f, 1}, {0.65f, 1}, {0, 0}, {0, 0});
@@ -69,8 +92,49 @@ GameObject* ThrownObjectViews::Place(Kind kind, platform::Vector3 world, float s
   return go;
 }
 
-void ThrownObjectViews::Sync(const flow::MatchScene& scene) {
+void ThrownObjectViews::SyncMagnets(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby) {
+  const enemies::Spawner* spawner = scene.spawner();
+  const auto* pool = spawner ? spawner->gameObject().GetComponent<enemies::ObjectPooler>() : nullptr;
+  if (!pool || !camera_) return;
+  std::vector<GameObject*> magnets;
+  for (GameObject* obj : pool->InUseList("Magnet"))
+    if (obj && obj->activeInHierarchy() && obj->GetComponent<abilities::Magnet>()) magnets.push_back(obj);
+  if (magnets.empty()) return;
+  // Each widow's magnet stands on its slot; it takes the widow's radius.
+  const core::lobby::UnitSerializable* widow = lobby ? lobby->Unit(kBlackWidow) : nullptr;
+  if (widow) {
+    for (int b = 0; b < 2; ++b)
+      for (int t = 0; t < units::Board::SLOT_COUNT; ++t) {
+        const units::Unit& u = scene.unit(b, t);
+        if (!u.IsActive() || u.IsEmptyUnit() || u.Index() != kBlackWidow) continue;
+        for (GameObject* obj : magnets) {
+          if (platform::Vector3::Distance(obj->transform().position(), u.WorldPosition()) > kMagnetAtWidow) continue;
+          // The widow's magnet effect at the widow's levels, as the server
+          // builds it.
+          abilities::MagnetEffect effect(abilities::MagnetData{SingleOf(widow->effect1), SingleOf(widow->effect2)});
+          effect.SetEffect(u.RankLevel(), u.MergeLevel(), u.PowerUpLevel(), 0);
+          obj->GetComponent<abilities::Magnet>()->SetMagnet(std::max(effect.CurrentRadius(), 0.0f),
+                                                           effect.CurrentSlowPercentage());
+          break;
+        }
+      }
+  }
+  // The disc covers the magnet's trigger sphere (radius 1 at scale 1).
+  for (GameObject* obj : magnets) {
+    const platform::Vector3 at = obj->transform().position();
+    const float r = obj->transform().lossyScale().x;
+    const platform::Vector2 a = camera_->WorldToView(at - platform::Vector3{r, 0, r});
+    const platform::Vector2 c = camera_->WorldToView(at + platform::Vector3{r, 0, r});
+    GameObject* go = Take(Magnet, shown_[Magnet]++);
+    ui::Rt(*go).SetAnchors({std::min(a.x, c.x), std::min(a.y, c.y)}, {std::max(a.x, c.x), std::max(a.y, c.y)});
+    ui::Rt(*go).SetSizeDelta({0, 0});
+    if (!go->activeSelf()) go->SetActive(true);
+  }
+}
+
+void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby) {
   shown_ = {};
+  SyncMagnets(scene, lobby);
   if (const abilities::PoseidonWaves* waves = scene.poseidonWaves())
     for (const auto& list : waves->activePoseidonWaves)
       for (const auto& ref : list)

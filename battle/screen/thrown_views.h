@@ -1,7 +1,8 @@
 // The thrown objects the client's match holds, drawn where they are: the
 // Poseidon's rolling stones of both sides, the nuke-duke and joker bombs
 // (their explosion drawn at its scale while it plays) and the falling stars
-// (the star until it lands, then its trail shrinking). They only show.
+// (the star until it lands, then its trail shrinking) and the black widows'
+// magnets (a disc of the magnet's radius). They only show.
 #pragma once
 
 #include <array>
@@ -18,6 +19,9 @@ class RectTransform;
 namespace battle::flow {
 class MatchScene;
 }
+namespace core::lobby {
+class LobbyConfiguration;
+}
 
 namespace battle::screen {
 
@@ -30,11 +34,13 @@ void TriggerStarfalls(const flow::MatchScene& scene);
 
 class ThrownObjectViews {
  public:
-  enum Kind { Stone, DukeBomb, JokerBomb, Star, KindCount };
+  enum Kind { Stone, DukeBomb, JokerBomb, Star, Magnet, KindCount };
   ThrownObjectViews(platform::ui::RectTransform* board, const BattleCamera* camera);
 
-  // Shows every object of the client's match and hides the rest.
-  void Sync(const flow::MatchScene& scene);
+  // Shows every object of the client's match and hides the rest. With the
+  // lobby's unit records, the phone's magnet of every black widow first takes
+  // the radius of the widow's levels (the phone builds no effect objects).
+  void Sync(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby = nullptr);
   int shown(Kind kind) const { return shown_[kind]; }
   // The widget of the kind's n-th object this frame (null past the shown ones).
   platform::engine::GameObject* widget(Kind kind, int n) const;
@@ -42,6 +48,8 @@ class ThrownObjectViews {
  private:
   platform::engine::GameObject* Take(Kind kind, int n);
   platform::engine::GameObject* Place(Kind kind, platform::Vector3 world, float scale);
+  // Sizes the phone's magnets and draws each one over its radius.
+  void SyncMagnets(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby);
   // Hides the widgets this frame did not place.
   void HideUnused();
   platform::ui::RectTransform* board_;

@@ -46,6 +46,7 @@ constexpr int kBountyHunter = static_cast<int>(core::UnitName::BOUNTY_HUNTER);
 constexpr int kSeer = static_cast<int>(core::UnitName::SEER);
 constexpr int kPeacemaker = static_cast<int>(core::UnitName::PEACEMAKER);
 constexpr int kPoseidon = static_cast<int>(core::UnitName::POSEIDON);
+constexpr int kBlackWidow = static_cast<int>(core::UnitName::BLACK_WIDOW);
 
 // ---------------------------------------------------------------- particle looks
 
@@ -88,20 +89,27 @@ TEST(UnitParticlesTest, PeacemakerAuraWhileAloneAndSeerOrbByTheCountOfSeers) {
 
 // The game's content with every bot deck (so the player's too) holding the
 // kinds drawn here.
+bot::BotMatchContent ContentWithKinds(const std::array<int, 5>& kinds) {
+  auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+  if (!loaded.ok()) return bot::BotMatchContent{};
+  bot::BotMatchContent c = std::move(loaded.value());
+  for (auto& deck : c.bots.BotDecks)
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      deck.units[i].index = kinds[i];
+      if (const auto* record = c.match.lobby.Unit(kinds[i])) deck.units[i].id = record->id;
+    }
+  return c;
+}
+
 const bot::BotMatchContent& DrawnKindsContent() {
-  static const bot::BotMatchContent content = [] {
-    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
-    if (!loaded.ok()) return bot::BotMatchContent{};
-    bot::BotMatchContent c = std::move(loaded.value());
-    const std::array<int, 5> kinds{kCyclops, kBountyHunter, kSeer, kPeacemaker, kPoseidon};
-    for (auto& deck : c.bots.BotDecks)
-      for (size_t i = 0; i < kinds.size(); ++i) {
-        deck.units[i].index = kinds[i];
-        if (const auto* record = c.match.lobby.Unit(kinds[i])) deck.units[i].id = record->id;
-      }
-    return c;
-  }();
+  static const bot::BotMatchContent content = ContentWithKinds({kCyclops, kBountyHunter, kSeer, kPeacemaker, kPoseidon});
+  return content;
+}
+
+// The same with the black widow first.
+const bot::BotMatchContent& WidowContent() {
+  static const bot::BotMatchContent content = ContentWithKinds({kBlackWidow, kBountyHunter, kSeer, kPeacemaker, kPoseidon});
   return content;
 }
 
@@ -109,13 +117,13 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 class ThrownDrawingTest : public ::testing::Test {
  protected:
-  ThrownDrawingTest() {
+  explicit ThrownDrawingTest(const bot::BotMatchContent& content = DrawnKindsContent()) : content_(content) {
     renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
     driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
     LocalMatchOptions options;
     options.seed = 5;
     options.trophy = 100;
-    session = std::make_unique<BattleSession>(runtime, DrawnKindsContent(), options);
+    session = std::make_unique<BattleSession>(runtime, content_, options);
   }
   ~ThrownDrawingTest() override { session.reset(); }
   void SetUp() override {
@@ -124,7 +132,7 @@ class ThrownDrawingTest : public ::testing::Test {
     ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
     const auto& deck = session->match().clientManager()->userBattleDeck;
     ASSERT_FALSE(deck.empty());
-    EXPECT_EQ(deck[0].index, kCyclops);
+    EXPECT_EQ(deck[0].index, content_.bots.BotDecks.front().units[0].index);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -175,6 +183,7 @@ class ThrownDrawingTest : public ::testing::Test {
   platform::Vector2 DrawnAt(GameObject* widget) { return ui::Rt(*widget).anchorMin(); }
   platform::Vector2 View(Vector3 world) { return session->screen().camera().WorldToView(world); }
 
+  const bot::BotMatchContent& content_;
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope{runtime};
   std::unique_ptr<platform::render::HeadlessRenderer> renderer;
@@ -319,6 +328,73 @@ TEST_F(ThrownDrawingTest, ParticleLooksFollowTheBoardsRulesOnThePhone) {
   Frames(10);
   EXPECT_TRUE(orb->orb->activeSelf());
   EXPECT_FALSE(orb->magicalOrb->activeSelf());
+}
+
+
+// The black widow's magnet on the phone: the radius of the widow's levels
+// (as the server's magnet has it), drawn as a disc over that radius, resized
+// with the widow's level and gone with the widow.
+class MagnetDrawingTest : public ThrownDrawingTest {
+ protected:
+  MagnetDrawingTest() : ThrownDrawingTest(WidowContent()) {}
+  // The in-use magnet of the scene's pool standing on `at`, or null.
+  static GameObject* MagnetAt(flow::MatchScene& scene, Vector3 at) {
+    const auto* pool = scene.spawner()->gameObject().GetComponent<enemies::ObjectPooler>();
+    for (GameObject* obj : pool->InUseList("Magnet"))
+      if (obj->activeInHierarchy() && Vector3::Distance(obj->transform().position(), at) < 0.01f) return obj;
+    return nullptr;
+  }
+  // The shown magnet disc centred on the view point of `world`, or null.
+  GameObject* DiscAt(Vector3 world) {
+    ThrownObjectViews& views = *session->screen().thrownViews();
+    for (int n = 0; n < views.shown(ThrownObjectViews::Magnet); ++n) {
+      GameObject* w = views.widget(ThrownObjectViews::Magnet, n);
+      const auto& rt = ui::Rt(*w);
+      if (((rt.anchorMin() + rt.anchorMax()) * 0.5f - View(world)).magnitude() < 1e-4f) return w;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(MagnetDrawingTest, TheWidowsMagnetHasItsRadiusAndIsDrawnOverIt) {
+  const int tower = Place(kBlackWidow);
+  ASSERT_GE(tower, 0);
+  flow::MatchScene& server = session->match().serverScene();
+  const units::Unit& serverWidow = *server.unitManager(0).units()[static_cast<size_t>(tower)];
+  auto radiusOf = [](GameObject* magnet) { return magnet ? magnet->transform().lossyScale().x : -1.0f; };
+  auto expectDrawn = [&](float radius) {
+    const Vector3 at = Client().unit(0, tower).WorldPosition();
+    GameObject* mine = MagnetAt(Client(), at);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_FLOAT_EQ(radiusOf(mine), radius);
+    GameObject* disc = DiscAt(at);
+    ASSERT_NE(disc, nullptr);
+    // The disc spans the radius each way on the ground.
+    const auto& rt = ui::Rt(*disc);
+    const platform::Vector2 a = View(at - Vector3{radius, 0, radius}), b = View(at + Vector3{radius, 0, radius});
+    EXPECT_NEAR(rt.anchorMax().x - rt.anchorMin().x, std::abs(b.x - a.x), 1e-4f);
+    EXPECT_NEAR(rt.anchorMax().y - rt.anchorMin().y, std::abs(b.y - a.y), 1e-4f);
+    EXPECT_TRUE(disc->activeInHierarchy());
+  };
+  ASSERT_TRUE(FramesUntil([&] { return MagnetAt(server, serverWidow.WorldPosition()) && DiscAt(Client().unit(0, tower).WorldPosition()); }, 30));
+  const float first = radiusOf(MagnetAt(server, serverWidow.WorldPosition()));
+  EXPECT_NE(first, 1.0f) << "the data's radius, not the pooled object's size";
+  expectDrawn(first);
+
+  // A merge level up widens the magnet on both.
+  OnServer([&](flow::MatchScene& s) { s.unitManager(0).ChangeUnit(*s.unitManager(0).units()[static_cast<size_t>(tower)], kBlackWidow, 3); });
+  ASSERT_TRUE(FramesUntil([&] { return Client().unit(0, tower).MergeLevel() == 3; }, 30));
+  Frames(5);
+  const float wider = radiusOf(MagnetAt(server, serverWidow.WorldPosition()));
+  EXPECT_GT(wider, first);
+  expectDrawn(wider);
+
+  // Another kind in the slot takes the magnet away, and its disc.
+  OnServer([&](flow::MatchScene& s) { s.unitManager(0).ChangeUnit(*s.unitManager(0).units()[static_cast<size_t>(tower)], kSeer, 1); });
+  ASSERT_TRUE(FramesUntil([&] { return Client().unit(0, tower).Index() == kSeer; }, 30));
+  Frames(5);
+  EXPECT_EQ(MagnetAt(Client(), Client().unit(0, tower).WorldPosition()), nullptr);
+  EXPECT_EQ(DiscAt(Client().unit(0, tower).WorldPosition()), nullptr);
 }
 
 }  // namespace
