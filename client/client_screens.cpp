@@ -8,6 +8,7 @@
 #include "core/assets/localization.h"
 #include "core/constants.h"
 #include "core/service.h"
+#include "core/services/ads.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
 #include "host/client_manager.h"
@@ -155,9 +156,14 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   Label("Text", ui::Rt(*eula_), "Please read and accept the terms of use and the privacy policy.", 48, {820, 300}, 120);
   MakeButton("AcceptButton", ui::Rt(*eula_), "ACCEPT", -200, call(&ConnectionManager::AcceptEULAOnClick));
 
-  options_ = Box("LoginOptionsPanel", canvas, {900, 600}, 0, kPanel);
-  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 160}, 160);
-  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", -60, call(&ConnectionManager::AnonymousLogin));
+  options_ = Box("LoginOptionsPanel", canvas, {900, 1000}, 0, kPanel);
+  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 160}, 380);
+  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", 200, call(&ConnectionManager::AnonymousLogin));
+  MakeButton("FacebookButton", ui::Rt(*options_), "FACEBOOK", 30, call(&ConnectionManager::FacebookLogin));
+  // Shown only where the platform offers that sign-in (the controller's appleLoginPanel).
+  apple_ = &MakeButton("AppleButton", ui::Rt(*options_), "APPLE", -140, call(&ConnectionManager::AppleLogin))
+                ->gameObject();
+  MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", -310, call(&ConnectionManager::GoogleLogin));
 
   progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
   progressText_ = Label("Status", ui::Rt(*progress_), "", 44, {880, 110});
@@ -184,6 +190,7 @@ void LoginScreen::LateUpdate() {
   ConnectionManager* f = flow_ ? flow_() : nullptr;
   Show(eula_, f && f->EulaPanel);
   Show(options_, f && f->loginOptionsPanel);
+  Show(apple_, f && f->appleLoginPanel);
   Show(progress_, f && f->loadingProgressBar);
   Show(forceUpdate_, f && f->forceUpdatePanel);
   Show(maintenance_, f && f->maintenanceModePanel);
@@ -359,7 +366,11 @@ void MainMenuScreen::EnableFriendlyCoopButton(bool enable) {
 void MainMenuScreen::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
 void MainMenuScreen::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
 
-void MainMenuScreen::Initialize() { initialized_ = true; }
+void MainMenuScreen::Initialize() {
+  initialized_ = true;
+  // The menu starts: the rewarded adverts load from here on.
+  if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->RequestAds();
+}
 
 void MainMenuScreen::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) {
   lastGameModeMatch_ = lastGameModeMatchIDToLink;

@@ -51,7 +51,7 @@ class LoginScreen final : public platform::engine::Behaviour {
   std::function<ConnectionManager*()> flow_;
   platform::engine::GameObject *eula_ = nullptr, *options_ = nullptr, *progress_ = nullptr, *forceUpdate_ = nullptr,
                                *maintenance_ = nullptr, *warning_ = nullptr, *authRetry_ = nullptr,
-                               *reconnect_ = nullptr;
+                               *reconnect_ = nullptr, *apple_ = nullptr;
   platform::ui::Text *progressText_ = nullptr, *warningText_ = nullptr;
 };
 
