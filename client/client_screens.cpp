@@ -2,6 +2,9 @@
 
 #include "client/screen_parts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/assets/audio_manager.h"
@@ -201,6 +204,50 @@ void LoginScreen::LateUpdate() {
   const std::string status = f->loadingStatus + "  " + std::to_string(f->loadingPercentage) + "%";
   if (progressText_->text() != status) progressText_->SetText(status);
   if (warningText_->text() != f->beforeMaintenanceModeText) warningText_->SetText(f->beforeMaintenanceModeText);
+}
+
+// ---- The stand-in advert ----
+
+void AdvertScreen::Build(float lengthSeconds) {
+  length_ = lengthSeconds;
+  platform::engine::Object::DontDestroyOnLoad(&gameObject());
+  auto* root = Canvas("AdvertCanvas", 300);
+  platform::engine::Object::DontDestroyOnLoad(root);
+  panel_ = Box("Advert", ui::Rt(*root), {0, 0}, 0, {0.10f, 0.04f, 0.16f, 1});
+  ui::Rt(*panel_).Stretch();
+  title_ = Label("Title", ui::Rt(*panel_), "", 90, {1000, 200}, 300);
+  countdown_ = Label("Countdown", ui::Rt(*panel_), "", 52, {1000, 120}, 0);
+  MakeButton("CloseButton", ui::Rt(*panel_), "CLOSE", -400, [this] { Close(); });
+  panel_->SetActive(false);
+}
+
+void AdvertScreen::Show(std::function<void(bool watched)> done) {
+  if (done_) {
+    // One advert at a time: the new one ends unwatched.
+    if (done) done(false);
+    return;
+  }
+  done_ = std::move(done);
+  remaining_ = length_;
+  title_->SetText("<b>ADVERT</b>");
+  countdown_->SetText("");
+  panel_->SetActive(true);
+}
+
+bool AdvertScreen::shown() const { return panel_ && panel_->activeSelf(); }
+
+void AdvertScreen::Update() {
+  if (!done_) return;
+  remaining_ = std::max(0.0f, remaining_ - runtime().time().unscaledDeltaTime());
+  const std::string text = remaining_ > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(remaining_))) + " s"
+                                          : "Reward earned: close the advert";
+  if (countdown_->text() != text) countdown_->SetText(text);
+}
+
+void AdvertScreen::Close() {
+  auto done = std::exchange(done_, nullptr);
+  panel_->SetActive(false);
+  if (done) done(remaining_ <= 0);
 }
 
 // ---- Error popup and loading canvas ----

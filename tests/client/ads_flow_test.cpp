@@ -197,5 +197,26 @@ TEST(MatchEndAdsTest, TheBattleChestAdClaimsTheMatchsChest) {
   EXPECT_EQ(a.w.flow->menuLoads, 2);
 }
 
+TEST(MatchEndAdsTest, TheAdvertPanelPaysOutOnlyWhenClosedAfterItsCountdown) {
+  for (const double watchedSeconds : {1.0, 3.5}) {
+    SCOPED_TRACE(watchedSeconds);
+    AdsWorld a;
+    auto* advert = a.w.world.runtime.CreateGameObject("AdvertScreen")->AddComponent<AdvertScreen>();
+    advert->Build(3);
+    a.sdk->present = [advert](const std::string&, std::function<void(bool)> done) { advert->Show(std::move(done)); };
+    a.ads->RequestAds();
+    a.w.Wait([&] { return a.sdk->IsRewardedAdReady(std::string(AdsManager::AndroidRewardedID)); });
+    MatchEnd end(a);
+    ASSERT_TRUE(PressButton("MatchCanvas/ResultPanel/Buttons/WatchAdButton"));
+    a.w.Wait([&] { return IsShown("AdvertCanvas/Advert"); });
+    a.w.Run(watchedSeconds);
+    EXPECT_TRUE(end.completions.empty()) << "the advert runs until the player closes it";
+    ASSERT_TRUE(PressButton("AdvertCanvas/Advert/CloseButton"));
+    a.w.Wait([&] { return !end.completions.empty(); });
+    EXPECT_FALSE(IsShown("AdvertCanvas/Advert"));
+    EXPECT_EQ(end.panel.doubleGoldClaimed, watchedSeconds > 3);
+  }
+}
+
 }  // namespace
 }  // namespace client
