@@ -806,16 +806,16 @@ void BattleResultPanel::CloseBattleResultPanel(bool playAgain) {
   Click();
   LockButtons();
   Show(chestInfoPopup.root, false);
-  Complete(playAgain);
+  Complete(playAgain, true);
 }
 
-void BattleResultPanel::Complete(bool playAgain) {
+void BattleResultPanel::Complete(bool playAgain, bool surveyFirst) {
   if (closed_) return;
   closed_ = true;
   auto complete = [this, playAgain] {
     if (battleCompleted) battleCompleted(playAgain);
   };
-  if (SurveyDue(context_.survey)) {
+  if (surveyFirst && SurveyDue(context_.survey)) {
     survey_.analytics = analytics;
     survey_.matchId = matchId;
     survey_.battleCompleted = complete;
@@ -840,7 +840,7 @@ void BattleResultPanel::WatchAdButtonOnClick() {
   auto* ads = core::Service<core::RewardedAds>::Get();
   if (!ads) {
     platform::log::Info("Double gold: no rewarded-ad service in this session");
-    Complete(false);
+    Complete(false, false);
     return;
   }
   // The panel may be gone when a late advert ends.
@@ -855,7 +855,7 @@ void BattleResultPanel::WatchAdButtonOnClick() {
         b->SetInteractable(true);
       platform::log::Info("Double gold: the advert did not pay out; the battle completes without it");
     }
-    Complete(false);
+    Complete(false, false);
   });
 }
 
@@ -872,7 +872,7 @@ void BattleResultPanel::WatchBattleChestAd() {
     if (outcome == core::AdOutcome::Rewarded) {
       // The reward's claim has started the reload: the panel leaves.
       Show(chestInfoPopup.root, false);
-      Complete(false);
+      Complete(false, false);
       return;
     }
     chestInfoPopup.watchAdButton->SetInteractable(true);

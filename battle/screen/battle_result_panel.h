@@ -242,8 +242,10 @@ class BattleResultPanel {
   void BuildChestPopup(platform::ui::RectTransform* rt);
   void BuildCoopPopup(platform::ui::RectTransform* rt);
   void Leave(bool playAgain);
-  // The one hand-over to the sitting (the survey when due, else the battle's completion).
-  void Complete(bool playAgain);
+  // The one hand-over to the sitting: the survey first when due and
+  // `surveyFirst` (the close buttons; an advert's end goes straight to the
+  // battle's completion, whose reload its reward may have started).
+  void Complete(bool playAgain, bool surveyFirst);
   void Funnel(int step);
 
   Context context_;

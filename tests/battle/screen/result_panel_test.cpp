@@ -187,6 +187,14 @@ TEST(ResultPanel, TheDoubleGoldAdLocksTheButtonsAndEveryOutcomeCompletesTheBattl
     panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
     std::vector<bool> completions;
     panel.battleCompleted = [&](bool again) { completions.push_back(again); };
+    // A survey is due, but an advert's end goes straight to the completion.
+    BattleResultPanel::Context ctx;
+    ctx.survey.settings = {true, 0, 1000};
+    ctx.survey.trophy = 500;
+    ctx.survey.win = true;
+    ctx.survey.winStreak = 2;
+    ASSERT_TRUE(SurveyDue(ctx.survey));
+    panel.SetContext(ctx);
     panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
     auto button = [&](const char* name) {
       return w.driver->Find(std::string("Canvas/Panel/ResultPanel/Buttons/") + name)->GetComponent<platform::ui::Button>();
@@ -202,6 +210,7 @@ TEST(ResultPanel, TheDoubleGoldAdLocksTheButtonsAndEveryOutcomeCompletesTheBattl
     EXPECT_EQ(ads->shown.size(), 1u);
     std::exchange(ads->answer, nullptr)(outcome);
     EXPECT_EQ(completions, std::vector<bool>{false}) << "back to the menu, not a new match";
+    EXPECT_FALSE(panel.survey().surveyPopUp->activeSelf());
     EXPECT_EQ(panel.doubleGoldClaimed, outcome == AdOutcome::Rewarded);
     EXPECT_EQ(button("PlayAgainButton")->interactable(), outcome != AdOutcome::Rewarded);
     // Nothing hands over a second time: not the ad button, not the close button.
