@@ -2,12 +2,16 @@
 
 #include "client/screen_parts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/constants.h"
 #include "core/service.h"
+#include "core/services/ads.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
 #include "host/client_manager.h"
@@ -155,9 +159,14 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   Label("Text", ui::Rt(*eula_), "Please read and accept the terms of use and the privacy policy.", 48, {820, 300}, 120);
   MakeButton("AcceptButton", ui::Rt(*eula_), "ACCEPT", -200, call(&ConnectionManager::AcceptEULAOnClick));
 
-  options_ = Box("LoginOptionsPanel", canvas, {900, 600}, 0, kPanel);
-  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 160}, 160);
-  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", -60, call(&ConnectionManager::AnonymousLogin));
+  options_ = Box("LoginOptionsPanel", canvas, {900, 1000}, 0, kPanel);
+  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 160}, 380);
+  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", 200, call(&ConnectionManager::AnonymousLogin));
+  MakeButton("FacebookButton", ui::Rt(*options_), "FACEBOOK", 30, call(&ConnectionManager::FacebookLogin));
+  // Shown only where the platform offers that sign-in (the controller's appleLoginPanel).
+  apple_ = &MakeButton("AppleButton", ui::Rt(*options_), "APPLE", -140, call(&ConnectionManager::AppleLogin))
+                ->gameObject();
+  MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", -310, call(&ConnectionManager::GoogleLogin));
 
   progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
   progressText_ = Label("Status", ui::Rt(*progress_), "", 44, {880, 110});
@@ -184,6 +193,7 @@ void LoginScreen::LateUpdate() {
   ConnectionManager* f = flow_ ? flow_() : nullptr;
   Show(eula_, f && f->EulaPanel);
   Show(options_, f && f->loginOptionsPanel);
+  Show(apple_, f && f->appleLoginPanel);
   Show(progress_, f && f->loadingProgressBar);
   Show(forceUpdate_, f && f->forceUpdatePanel);
   Show(maintenance_, f && f->maintenanceModePanel);
@@ -194,6 +204,50 @@ void LoginScreen::LateUpdate() {
   const std::string status = f->loadingStatus + "  " + std::to_string(f->loadingPercentage) + "%";
   if (progressText_->text() != status) progressText_->SetText(status);
   if (warningText_->text() != f->beforeMaintenanceModeText) warningText_->SetText(f->beforeMaintenanceModeText);
+}
+
+// ---- The stand-in advert ----
+
+void AdvertScreen::Build(float lengthSeconds) {
+  length_ = lengthSeconds;
+  platform::engine::Object::DontDestroyOnLoad(&gameObject());
+  auto* root = Canvas("AdvertCanvas", 300);
+  platform::engine::Object::DontDestroyOnLoad(root);
+  panel_ = Box("Advert", ui::Rt(*root), {0, 0}, 0, {0.10f, 0.04f, 0.16f, 1});
+  ui::Rt(*panel_).Stretch();
+  title_ = Label("Title", ui::Rt(*panel_), "", 90, {1000, 200}, 300);
+  countdown_ = Label("Countdown", ui::Rt(*panel_), "", 52, {1000, 120}, 0);
+  MakeButton("CloseButton", ui::Rt(*panel_), "CLOSE", -400, [this] { Close(); });
+  panel_->SetActive(false);
+}
+
+void AdvertScreen::Show(std::function<void(bool watched)> done) {
+  if (done_) {
+    // One advert at a time: the new one ends unwatched.
+    if (done) done(false);
+    return;
+  }
+  done_ = std::move(done);
+  remaining_ = length_;
+  title_->SetText("<b>ADVERT</b>");
+  countdown_->SetText("");
+  panel_->SetActive(true);
+}
+
+bool AdvertScreen::shown() const { return panel_ && panel_->activeSelf(); }
+
+void AdvertScreen::Update() {
+  if (!done_) return;
+  remaining_ = std::max(0.0f, remaining_ - runtime().time().unscaledDeltaTime());
+  const std::string text = remaining_ > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(remaining_))) + " s"
+                                          : "Reward earned: close the advert";
+  if (countdown_->text() != text) countdown_->SetText(text);
+}
+
+void AdvertScreen::Close() {
+  auto done = std::exchange(done_, nullptr);
+  panel_->SetActive(false);
+  if (done) done(remaining_ <= 0);
 }
 
 // ---- Error popup and loading canvas ----
@@ -359,7 +413,11 @@ void MainMenuScreen::EnableFriendlyCoopButton(bool enable) {
 void MainMenuScreen::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
 void MainMenuScreen::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
 
-void MainMenuScreen::Initialize() { initialized_ = true; }
+void MainMenuScreen::Initialize() {
+  initialized_ = true;
+  // The menu starts: the rewarded adverts load from here on.
+  if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->RequestAds();
+}
 
 void MainMenuScreen::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) {
   lastGameModeMatch_ = lastGameModeMatchIDToLink;

@@ -51,7 +51,7 @@ class LoginScreen final : public platform::engine::Behaviour {
   std::function<ConnectionManager*()> flow_;
   platform::engine::GameObject *eula_ = nullptr, *options_ = nullptr, *progress_ = nullptr, *forceUpdate_ = nullptr,
                                *maintenance_ = nullptr, *warning_ = nullptr, *authRetry_ = nullptr,
-                               *reconnect_ = nullptr;
+                               *reconnect_ = nullptr, *apple_ = nullptr;
   platform::ui::Text *progressText_ = nullptr, *warningText_ = nullptr;
 };
 
@@ -77,6 +77,27 @@ class FlowOverlay final : public platform::engine::Behaviour {
   platform::ui::RectTransform* canceledBox_ = nullptr;
   platform::tween::Tween canceledTween_;
   int canceledOpeningsSeen_ = 0;
+};
+
+// The stand-in ad SDK's advert on screen: a full-screen panel above every
+// scene that counts down the advert's length; its close button ends the
+// advert, watched once the count reached zero, closed early before.
+class AdvertScreen final : public platform::engine::Behaviour {
+ public:
+  void Build(float lengthSeconds = 3);
+  // Shows an advert; `done(watched)` runs once, on close.
+  void Show(std::function<void(bool watched)> done);
+  bool shown() const;
+
+ protected:
+  void Update() override;
+
+ private:
+  void Close();
+  float length_ = 3, remaining_ = 0;
+  std::function<void(bool)> done_;
+  platform::engine::GameObject* panel_ = nullptr;
+  platform::ui::Text *title_ = nullptr, *countdown_ = nullptr;
 };
 
 // The small main menu of scene 2.

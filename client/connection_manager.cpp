@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "client/loading_manager.h"
+#include "core/assets/audio_manager.h"
 #include "core/constants.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/device_services.h"
 #include "core/services/main_menu.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
@@ -25,6 +27,12 @@ namespace {
 int64_t EpochMs(const platform::engine::Runtime& runtime) { return runtime.EpochMilliseconds(); }
 
 }  // namespace
+
+#ifndef MTD_AD_SDK_KEY
+#error "the build sets the ad SDK's key (MTD_AD_SDK_KEY)"
+#endif
+
+std::string DefaultAdSdkKey() { return MTD_AD_SDK_KEY; }
 
 platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::string& applicationId,
                                                                    const std::string& productionId) {
@@ -181,6 +189,9 @@ Task<void> ConnectionManager::InitialFunctionsSecondPart() {
   std::weak_ptr<bool> alive = alive_;
   loadingProgressBar = true;
   Funnel(9);
+  // This platform has no tracking-permission explanation screen to take down
+  // once the SDK runs.
+  if (auto* sdk = core::Service<core::AdSdk>::Get(runtime_); sdk && !sdk->IsInitialized()) InitializeMaxSdk();
   auto gate = *initialAuthCheckTask_;
   const bool passed = co_await gate;
   if (alive.expired() || !passed) co_return;  // the gate showed its popup or screen
@@ -222,6 +233,16 @@ void ConnectionManager::OnAuthReconectPressed() {
   authTask_ = auth_.AuthCheckAndLoginOnReconnect();
 }
 
+void ConnectionManager::InitializeMaxSdk() {
+  auto* sdk = core::Service<core::AdSdk>::Get(runtime_);
+  if (!sdk) return;
+  Funnel(27);
+  sdk->SetSdkKey(options_.adSdkKey);
+  sdk->InitializeSdk([] {});
+  if (auto* tracking = core::Service<core::TrackingPermission>::Get(runtime_)) tracking->RequestAuthorization();
+  maxSDKInitialized = true;
+}
+
 void ConnectionManager::ShowLoginOptionsPanel() {
   GetPrefs();
   UpdateLoadingProgressFromStart(40, "");
@@ -235,6 +256,7 @@ void ConnectionManager::AnonymousLogin() { LoginWith(core::LoginProvider::Anonym
 
 void ConnectionManager::LoginWith(core::LoginProvider provider) {
   if (!loginOptionsPanel) return;
+  if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("click", core::SFX::Menu, 0.2f);
   loginOptionsPanel = false;
   loadingProgressBar = true;
   authTask_ = auth_.LoginWith(provider, true);

@@ -27,6 +27,7 @@
 #include "client/menu_actions.h"
 #include "core/enums.h"
 #include "core/event.h"
+#include "core/services/ads.h"
 #include "core/services/backend_hooks.h"
 #include "core/services/lobby_config.h"
 #include "core/services/menu_tutorial.h"
@@ -74,13 +75,12 @@ platform::Result<core::KZEnvironment> EnvironmentFromApplicationId(const std::st
                                                                    const std::string& productionId);
 
 // What the ad SDK's callbacks carry.
-struct AdInfo {
-  std::string networkName, networkPlacement, revenuePrecision, placement, adFormat, creativeIdentifier;
-  double revenue = 0;
-};
-struct AdErrorInfo {
-  std::string message, adLoadFailureInfo, code;  // `code`: the error code's name
-};
+using AdInfo = core::AdInfo;
+using AdErrorInfo = core::AdErrorInfo;
+
+// The ad SDK's key of this build (86 letters, digits and underscores); the
+// build sets it with MTD_AD_SDK_KEY. Secret: it is never logged.
+std::string DefaultAdSdkKey();
 
 // The second attribution SDK's event tokens (build settings).
 struct MilestoneTokens {
@@ -111,6 +111,7 @@ struct ConnectionManagerOptions {
   std::function<void(const std::string& url)> openUrl;
   bool tutorialEnabled = false;
   MilestoneTokens milestoneTokens;
+  std::string adSdkKey = DefaultAdSdkKey();
   // The frame-rate sampler (a platform facility): switched on (true) or off
   // (false); switching it off yields its whole-frames-per-second samples.
   std::function<std::vector<int>(bool on)> frameRateSampler;
@@ -140,6 +141,10 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void Start();  // the first frame
   void AcceptEULAOnClick();
   void OnAuthReconectPressed();
+  // The ad SDK's start-up (funnel step 27): its key, its initialisation and
+  // the tracking-permission request.
+  void InitializeMaxSdk();
+  bool maxSDKInitialized = false;
   void AnonymousLogin();  // the options panel's anonymous button
   // The options panel's provider buttons, and the silent re-login with a
   // known provider (which leaves the panels as they are).

@@ -173,7 +173,10 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
                                   fmt::format("SetAfterData Error, First Login: {} - {}", TrueFalse(isLogin), e.what()));
     co_return false;
   }
-  if (dontLoadMenu && isLoginGameExist) Loading().OpenReconnectionAndInfoPanel(InfoState::Reconnect);
+  if (dontLoadMenu) {
+    if (auto* ads = core::Service<core::RewardedAds>::Get(runtime_)) ads->RequestAds();
+    if (isLoginGameExist) Loading().OpenReconnectionAndInfoPanel(InfoState::Reconnect);
+  }
   loadingMenuAfterMatch = false;
   if (isLoginGameExist) {
     isLoginGameExist = false;

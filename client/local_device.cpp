@@ -13,6 +13,7 @@ std::shared_ptr<LocalDevice> LocalDevice::Install(platform::engine::Runtime& run
   core::Service<core::DeviceLocale>::Provide(runtime, std::shared_ptr<core::DeviceLocale>(device));
   core::Service<core::InstallReferrerService>::Provide(runtime, std::shared_ptr<core::InstallReferrerService>(device));
   core::Service<core::StoreReviewService>::Provide(runtime, std::shared_ptr<core::StoreReviewService>(device));
+  core::Service<core::TrackingPermission>::Provide(runtime, std::shared_ptr<core::TrackingPermission>(device));
   return device;
 }
 

@@ -1,6 +1,6 @@
 // Local stand-ins for what the client flow asks of the phone: the device's
-// language and region, the store's install-referrer service and its in-app
-// review. They answer at once and keep what was asked, so the desktop client
+// language and region, the store's install-referrer service, its in-app
+// review and the tracking-permission screen. They answer at once and keep what was asked, so the desktop client
 // and the tests use the same ones.
 #pragma once
 
@@ -20,7 +20,8 @@ namespace client {
 
 class LocalDevice final : public core::DeviceLocale,
                           public core::InstallReferrerService,
-                          public core::StoreReviewService {
+                          public core::StoreReviewService,
+                          public core::TrackingPermission {
  public:
   struct Options {
     std::string language = "en", region = "US";
@@ -38,9 +39,10 @@ class LocalDevice final : public core::DeviceLocale,
   platform::task::Task<core::InstallReferrerDetails> GetInstallReferrer() override;
   platform::task::Task<std::optional<std::string>> RequestReviewFlow() override;
   platform::task::Task<void> LaunchReviewFlow(const std::string& ticket) override;
+  void RequestAuthorization() override { ++trackingRequests; }
 
   Options options;
-  int referrerRequests = 0, reviewRequests = 0;
+  int referrerRequests = 0, reviewRequests = 0, trackingRequests = 0;
   std::vector<std::string> launchedReviews;  // the tickets the dialog was launched with
 };
 

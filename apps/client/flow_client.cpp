@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "apps/client/screen_ping.h"
+#include "backend/http/auth_api_manager.h"
 #include "backend/http/backend_settings.h"
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
@@ -22,9 +23,11 @@
 #include "battle/units/board.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
+#include "client/ads_manager.h"
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "client/local_ads.h"
 #include "client/local_device.h"
 #include "client/local_reporting.h"
 #include "client/matchmaking_port.h"
@@ -39,6 +42,7 @@
 #include "host/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
 #include "platform/base/log.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/scene.h"
 #include "platform/http/web_request.h"
@@ -314,6 +318,21 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::tie(device.language, device.region) = ::client::LocaleFromPosixName(localeName ? localeName : "");
     if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
     auto localDevice = ::client::LocalDevice::Install(runtime, std::move(device));
+    // The provider sign-ins and the ad SDK are local stand-ins too; the
+    // advert shows as a full-screen panel (unseen without a window).
+    auto signIns = std::make_shared<backend::http::LocalSignInProviders>(
+        runtime.settings().GetString("deviceId", "device-1"));
+    core::Service<core::SignInProviders>::Provide(runtime, std::shared_ptr<core::SignInProviders>(signIns));
+    auto adSdk = ::client::LocalAdSdk::Install(runtime, {});
+    if (!args.headless) {
+      auto* advert = runtime.CreateGameObject("AdvertScreen")->AddComponent<::client::AdvertScreen>();
+      advert->Build();
+      platform::engine::Ref<::client::AdvertScreen> advertRef(advert);
+      adSdk->present = [advertRef](const std::string&, std::function<void(bool)> done) {
+        if (auto* a = advertRef.get()) a->Show(std::move(done));
+        else done(false);
+      };
+    }
     auto& http = backend::http::HTTPManager::Create(runtime, settings);
     for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, args.data))
       fmt::print(stderr, "client: {}\n", why);
@@ -336,6 +355,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     ::client::ClientApp* appPtr = nullptr;
     bool matchOver = false, leaving = false, serverMatchEnded = false;
     auto flowOf = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
+    ::client::AdsManager ads(runtime, flowOf);
     ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
     std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
     if (!args.matchmaking.empty()) {

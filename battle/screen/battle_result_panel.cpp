@@ -9,6 +9,9 @@
 #include "battle/screen/battle_texts.h"
 #include "battle/screen/screen_widgets.h"
 #include "core/service.h"
+#include "core/assets/audio_manager.h"
+#include "core/services/ads.h"
+#include "core/services/backend_hooks.h"
 #include "core/services/host_and_social.h"
 #include "core/lobby/lobby_configuration.h"
 #include "core/lobby/unit_records.h"
@@ -595,6 +598,8 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
     Show(rewardGoldRushText, isPvp && context_.gameModeId.empty() &&
                                  GoldRushRunning(context_.passiveEvents, context_.nowMs));
   }
+  auto* ads = core::Service<core::RewardedAds>::Get();
+  if (AdAvailable(isPvp, goldGain, context_, ads && ads->IsRewardedAdReady())) SetAdButtonActive();
 
   ResultInputs in;
   in.isPvp = isPvp;
@@ -717,6 +722,7 @@ void BattleResultPanel::SetChestPanel(const std::string& chestId) {
   if (chest && !chest->chestIcon.empty()) chestImage->SetSprite(chest->chestIcon);
   for (ui::Button* b : {chestInfoPopup.closeButton, chestInfoPopup.claimButton, chestInfoPopup.startButton})
     Show(&b->gameObject(), false);
+  if (auto* ads = core::Service<core::RewardedAds>::Get()) ads->SetChestID(chestId);
   rebind(chestCollectButton, [this] { OpenChestInfoPopup(); });
   rebind(closeButton, [this] {
     playAgain_ = true;
@@ -743,10 +749,7 @@ void BattleResultPanel::OpenChestInfoPopup() {
   Show(chestInfoPopup.root, true);
   for (ui::Button* b : {statisticsButton, closeButton, quitButton, chestCollectButton}) b->SetInteractable(false);
   chestInfoPopup.watchAdButton->onClick.RemoveAllListeners();
-  chestInfoPopup.watchAdButton->onClick.AddListener([this] {
-    if (showBattleChestAd) showBattleChestAd();
-    else platform::log::Info("Battle chest ad: no ad service in this session");
-  });
+  chestInfoPopup.watchAdButton->onClick.AddListener([this] { WatchBattleChestAd(); });
   chestInfoPopup.continueButton->onClick.RemoveAllListeners();
   chestInfoPopup.continueButton->onClick.AddListener([this] { CloseBattleResultPanel(playAgain_); });
 }
@@ -787,15 +790,32 @@ void BattleResultPanel::LockButtons() {
     b->SetInteractable(false);
 }
 
+void BattleResultPanel::Funnel(int step) {
+  if (auto* funnel = core::Service<core::OnboardingFunnel>::Get()) funnel->UAEvent(step);
+}
+
+namespace {
+void Click() {
+  if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx("click", core::SFX::Menu, 0.2f);
+}
+}  // namespace
+
 void BattleResultPanel::CloseBattleResultPanel(bool playAgain) {
   if (closed_) return;  // the hand-over runs once
-  closed_ = true;
+  Funnel(60);
+  Click();
   LockButtons();
   Show(chestInfoPopup.root, false);
+  Complete(playAgain, true);
+}
+
+void BattleResultPanel::Complete(bool playAgain, bool surveyFirst) {
+  if (closed_) return;
+  closed_ = true;
   auto complete = [this, playAgain] {
     if (battleCompleted) battleCompleted(playAgain);
   };
-  if (SurveyDue(context_.survey)) {
+  if (surveyFirst && SurveyDue(context_.survey)) {
     survey_.analytics = analytics;
     survey_.matchId = matchId;
     survey_.battleCompleted = complete;
@@ -813,21 +833,54 @@ void BattleResultPanel::SendEndGameFriendRequest() {
 }
 
 void BattleResultPanel::WatchAdButtonOnClick() {
-  if (!watchAdButton->interactable()) return;
+  if (closed_ || !watchAdButton->interactable()) return;
+  Funnel(60);
+  Click();
   LockButtons();
-  auto finish = [this](bool rewarded) {
-    if (!rewarded) {
-      // A cancelled or failed ad gives the buttons back; the battle completes.
+  auto* ads = core::Service<core::RewardedAds>::Get();
+  if (!ads) {
+    platform::log::Info("Double gold: no rewarded-ad service in this session");
+    Complete(false, false);
+    return;
+  }
+  // The panel may be gone when a late advert ends.
+  std::weak_ptr<bool> alive = alive_;
+  ads->ShowWatchAdBattleDoubleGoldAdMax([this, alive](core::AdOutcome outcome) {
+    if (alive.expired()) return;
+    if (outcome == core::AdOutcome::Rewarded) {
+      doubleGoldClaimed = true;
+    } else {
+      // A cancelled or failed advert gives the buttons back; the battle completes.
       for (ui::Button* b : {statisticsButton, backButton, addFriendButton, watchAdButton, closeButton, quitButton})
         b->SetInteractable(true);
-      platform::log::Info("Double gold: the ad did not reward; the battle completes without it");
-    } else {
-      doubleGoldClaimed = true;
+      platform::log::Info("Double gold: the advert did not pay out; the battle completes without it");
     }
-    if (battleCompleted) battleCompleted(true);
-  };
-  if (showDoubleGoldAd) showDoubleGoldAd(finish);
-  else finish(false);  // no ad service in this session
+    Complete(false, false);
+  });
+}
+
+void BattleResultPanel::WatchBattleChestAd() {
+  auto* ads = core::Service<core::RewardedAds>::Get();
+  if (closed_ || !ads) {
+    if (!ads) platform::log::Info("Battle chest ad: no rewarded-ad service in this session");
+    return;
+  }
+  chestInfoPopup.watchAdButton->SetInteractable(false);
+  std::weak_ptr<bool> alive = alive_;
+  ads->ShowWatchAdBattleChestAdMax([this, alive](core::AdOutcome outcome) {
+    if (alive.expired()) return;
+    if (outcome == core::AdOutcome::Rewarded) {
+      // The reward's claim has started the reload: the panel leaves.
+      Show(chestInfoPopup.root, false);
+      Complete(false, false);
+      return;
+    }
+    chestInfoPopup.watchAdButton->SetInteractable(true);
+  });
+}
+
+bool BattleResultPanel::AdAvailable(bool isPvp, int goldGain, const Context& context, bool adReady) {
+  return adReady && isPvp && goldGain > 0 && !context.tutorial && !context.friendly && context.gameModeId.empty();
 }
 
 void BattleResultPanel::SetAdButtonActive() { Show(&watchAdButton->gameObject(), true); }

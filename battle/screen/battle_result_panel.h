@@ -201,8 +201,10 @@ class BattleResultPanel {
   void OpenChestInfoPopup();
   bool chestPopupShown() const;
   bool coopPopupShown() const;
-  // The popup's watch-ad button (no ad service: nothing to show).
-  std::function<void()> showBattleChestAd;
+  // The popup's watch-ad button: the battle-chest advert of the client's
+  // rewarded-ad service (core::RewardedAds), whose reward claims the chest
+  // and starts the after-match reload; the panel then hands over once.
+  void WatchBattleChestAd();
   void SwitchToGameModeCanvas(int userGameModeScore, int opponentGameModeScore, bool isRandomKravo);
   void PlayParticles(bool isWin);
   void SwitchPanels(bool isBattleResultPanel);
@@ -211,10 +213,16 @@ class BattleResultPanel {
   void CloseBattleResultPanel(bool playAgain);
   void SendEndGameFriendRequest();
   void SetAdButtonActive();
-  // The double-gold ad: it answers whether it rewarded the player.
+  // The double-gold advert through the client's rewarded-ad service; its
+  // reward claims the gold and starts the after-match reload. The buttons
+  // lock meanwhile; a cancelled or failed advert gives them back. Either way
+  // the battle completes, once, back to the menu (not a new match).
   void WatchAdButtonOnClick();
-  std::function<void(std::function<void(bool rewarded)>)> showDoubleGoldAd;
   bool doubleGoldClaimed = false;
+  // The watch-ad button shows at opening when an advert can pay out: a PvP
+  // match with gold won, no tutorial, friendly or event match, and a ready
+  // advert (any time in a test build).
+  static bool AdAvailable(bool isPvp, int goldGain, const Context& context, bool adReady);
 
   bool shown() const;
   void Hide();
@@ -234,6 +242,11 @@ class BattleResultPanel {
   void BuildChestPopup(platform::ui::RectTransform* rt);
   void BuildCoopPopup(platform::ui::RectTransform* rt);
   void Leave(bool playAgain);
+  // The one hand-over to the sitting: the survey first when due and
+  // `surveyFirst` (the close buttons; an advert's end goes straight to the
+  // battle's completion, whose reload its reward may have started).
+  void Complete(bool playAgain, bool surveyFirst);
+  void Funnel(int step);
 
   Context context_;
   platform::engine::GameObject* root_ = nullptr;
@@ -283,6 +296,8 @@ class BattleResultPanel {
   int trophyCounter_ = 0;
   bool closed_ = false;
   bool playAgain_ = true;
+  // Expires with the panel: an advert that ends later finds it gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace battle::screen

@@ -1,5 +1,6 @@
 // What the client flow asks of the phone itself: the device's language and
-// region, the store's install-referrer service and the store's in-app review.
+// region, the store's install-referrer service, the store's in-app review
+// and the platform's tracking-permission screen.
 // Implemented by the platform shell; local stand-ins in client/.
 #pragma once
 
@@ -43,6 +44,13 @@ class StoreReviewService {
   virtual platform::task::Task<std::optional<std::string>> RequestReviewFlow() = 0;
   // Ends once the store reports the review flow done.
   virtual platform::task::Task<void> LaunchReviewFlow(const std::string& ticket) = 0;
+};
+
+// The platform's tracking-permission screen (asked once the ad SDK starts).
+class TrackingPermission {
+ public:
+  virtual ~TrackingPermission() = default;
+  virtual void RequestAuthorization() = 0;
 };
 
 }  // namespace core

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backend/http/auth_api_manager.h"
+#include "client/client_screens.h"
 #include "client/connection_manager.h"
 #include "client/local_device.h"
 #include "client/local_reporting.h"
@@ -156,42 +157,59 @@ TEST(StoreReviewTest, ATicketLaunchesTheDialogAndARefusalStops) {
   }
 }
 
-// The options panel's provider buttons sign a new player in through the
-// provider's sign-in; a cancelled one brings the options back.
+// The options panel's provider buttons, tapped on the login screen, sign a
+// new player in through the provider's sign-in; Apple's is hidden on this
+// platform; a cancelled sign-in brings the options back.
 TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
   struct Case {
-    const char* label;
-    void (ConnectionManager::*button)();
-    const char* provider;
+    const char* button;
+    const char* provider;  // the backend's provider word; empty: anonymous
     bool cancel;
   };
   const Case cases[] = {
-      {"facebook", &ConnectionManager::FacebookLogin, "facebook", false},
-      {"apple", &ConnectionManager::AppleLogin, "apple", false},
-      {"google", &ConnectionManager::GoogleLogin, "google", false},
-      {"cancelled", &ConnectionManager::GoogleLogin, "", true},
+      {"FacebookButton", "facebook", false},
+      {"GoogleButton", "google", false},
+      {"AnonymousButton", "", false},
+      {"GoogleButton", "", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(std::string(c.button) + (c.cancel ? " cancelled" : ""));
     FlowWorld w;
     auto providers = std::make_shared<backend::http::LocalSignInProviders>("device-1");
     providers->cancel = c.cancel;
     core::Service<core::SignInProviders>::Provide(w.world.runtime, providers);
     w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
     w.NewController();
+    w.world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build([&] { return w.flow.get(); });
     w.flow->Start();
-    w.Wait([&] { return w.flow->loginOptionsPanel; });
-    (w.flow.get()->*c.button)();
+    w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
+    EXPECT_FALSE(PressButton("LoginCanvas/LoginOptionsPanel/AppleButton")) << "no Apple sign-in here";
+    ASSERT_TRUE(PressButton(std::string("LoginCanvas/LoginOptionsPanel/") + c.button));
     if (c.cancel) {
-      w.Wait([&] { return w.flow->loginOptionsPanel || w.flow->signingIn(); });
+      // The stand-in refuses at once: the options are back.
+      w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel") || w.flow->signingIn(); });
       EXPECT_TRUE(w.flow->loginOptionsPanel);
       EXPECT_FALSE(w.flow->signingIn());
       continue;
     }
+    EXPECT_FALSE(w.flow->loginOptionsPanel);
+    EXPECT_TRUE(w.flow->loadingProgressBar);
     w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
     EXPECT_EQ(w.flow->menuLoads, 1);
-    EXPECT_EQ(w.world.user->Providers, std::vector<std::string>{c.provider});
+    const std::vector<std::string> linked = *c.provider ? std::vector<std::string>{c.provider} : std::vector<std::string>{};
+    EXPECT_EQ(w.world.user->Providers, linked);
   }
+  // Apple's sign-in itself works where its button is offered.
+  FlowWorld w;
+  auto providers = std::make_shared<backend::http::LocalSignInProviders>("device-1");
+  core::Service<core::SignInProviders>::Provide(w.world.runtime, providers);
+  w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+  w.NewController();
+  w.flow->Start();
+  w.Wait([&] { return w.flow->loginOptionsPanel; });
+  w.flow->AppleLogin();
+  w.Wait([&] { return w.flow->menuLoads > 0 || w.flow->restartRequested(); });
+  EXPECT_EQ(w.world.user->Providers, std::vector<std::string>{"apple"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/connection_manager.h"
+#include "client/local_ads.h"
 #include "client/local_reporting.h"
 #include "core/service.h"
 #include "core/services/menu_tutorial.h"
@@ -174,6 +175,7 @@ TEST(ReportingTest, MilestonesGoOutOnceAndThreeHundredBeforeOneThousand) {
 TEST(ReportingTest, TheFirstMenuLoadReportsTheAppOpenTimeAndTheFunnelRunsForward) {
   FlowWorld w;
   auto reporting = LocalReporting::Install(w.world.runtime);
+  auto sdk = LocalAdSdk::Install(w.world.runtime, {});
   w.SignUp();
   ASSERT_EQ(w.flow->menuLoads, 1);
   const auto opened = reporting->Of("analytics");
@@ -184,7 +186,11 @@ TEST(ReportingTest, TheFirstMenuLoadReportsTheAppOpenTimeAndTheFunnelRunsForward
   std::vector<int> steps;
   for (const auto& r : reporting->Of("funnel")) steps.push_back(std::stoi(r.name));
   EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
-  for (int step : {1, 2, 5, 9, 10, 13, 26, 32, 43}) EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+  for (int step : {1, 2, 5, 9, 27, 32, 43}) EXPECT_NE(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
+  // The ad SDK's step 27 comes before the login options and the sign-in, so
+  // the one-way funnel drops their steps 10 to 26.
+  for (int step = 10; step <= 26; ++step)
+    EXPECT_EQ(std::find(steps.begin(), steps.end(), step), steps.end()) << step;
 }
 
 }  // namespace

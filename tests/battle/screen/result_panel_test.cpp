@@ -4,7 +4,10 @@
 
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_result_panel.h"
+#include "core/service.h"
+#include "core/services/ads.h"
 #include "core/services/analytics.h"
+#include "core/services/backend_hooks.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/rich_text.h"
@@ -146,29 +149,131 @@ TEST(PostBattleSurvey, SkippingSendsSkipAndClosesThePopup) {
 namespace battle::screen {
 namespace {
 
-TEST(ResultPanel, ACancelledDoubleGoldAdUnlocksTheButtonsAndCompletesTheBattle) {
+// The rewarded-ad service as the panel sees it: it keeps the screen's
+// answer for the test to give.
+struct FakeAds final : core::RewardedAds {
+  void RequestAds() override {}
+  bool IsRewardedAdReady() const override { return ready; }
+  void SetChestID(const std::string& id) override { chestId = id; }
+  void ShowWatchAdBattleDoubleGoldAdMax(std::function<void(core::AdOutcome)> done) override {
+    shown.push_back("double_gold");
+    answer = std::move(done);
+  }
+  void ShowWatchAdBattleChestAdMax(std::function<void(core::AdOutcome)> done) override {
+    shown.push_back("battle_chest");
+    answer = std::move(done);
+  }
+  bool ready = true;
+  std::string chestId;
+  std::vector<std::string> shown;
+  std::function<void(core::AdOutcome)> answer;
+};
+
+struct RecordingFunnel final : core::OnboardingFunnel {
+  void UAEvent(int32_t step) override { steps.push_back(step); }
+  std::vector<int32_t> steps;
+};
+
+TEST(ResultPanel, TheDoubleGoldAdLocksTheButtonsAndEveryOutcomeCompletesTheBattleOnce) {
+  using core::AdOutcome;
+  for (AdOutcome outcome : {AdOutcome::Rewarded, AdOutcome::Closed, AdOutcome::Failed}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    mtd::test::UiWorld w(540, 960);
+    auto ads = std::make_shared<FakeAds>();
+    auto funnel = std::make_shared<RecordingFunnel>();
+    core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+    core::Service<core::OnboardingFunnel>::Provide(w.runtime, funnel);
+    BattleResultPanel panel;
+    panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
+    std::vector<bool> completions;
+    panel.battleCompleted = [&](bool again) { completions.push_back(again); };
+    // A survey is due, but an advert's end goes straight to the completion.
+    BattleResultPanel::Context ctx;
+    ctx.survey.settings = {true, 0, 1000};
+    ctx.survey.trophy = 500;
+    ctx.survey.win = true;
+    ctx.survey.winStreak = 2;
+    ASSERT_TRUE(SurveyDue(ctx.survey));
+    panel.SetContext(ctx);
+    panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+    auto button = [&](const char* name) {
+      return w.driver->Find(std::string("Canvas/Panel/ResultPanel/Buttons/") + name)->GetComponent<platform::ui::Button>();
+    };
+    ASSERT_TRUE(button("WatchAdButton")->gameObject().activeSelf()) << "a PvP win with gold and a ready ad";
+    panel.WatchAdButtonOnClick();
+    ASSERT_TRUE(ads->answer);
+    EXPECT_EQ(funnel->steps, std::vector<int32_t>{60});
+    EXPECT_TRUE(completions.empty()) << "waits for the ad";
+    for (const char* name : {"StatisticsButton", "AddFriendButton", "WatchAdButton", "PlayAgainButton", "QuitButton"})
+      EXPECT_FALSE(button(name)->interactable()) << name;
+    panel.WatchAdButtonOnClick();  // locked meanwhile
+    EXPECT_EQ(ads->shown.size(), 1u);
+    std::exchange(ads->answer, nullptr)(outcome);
+    EXPECT_EQ(completions, std::vector<bool>{false}) << "back to the menu, not a new match";
+    EXPECT_FALSE(panel.survey().surveyPopUp->activeSelf());
+    EXPECT_EQ(panel.doubleGoldClaimed, outcome == AdOutcome::Rewarded);
+    EXPECT_EQ(button("PlayAgainButton")->interactable(), outcome != AdOutcome::Rewarded);
+    // Nothing hands over a second time: not the ad button, not the close button.
+    panel.WatchAdButtonOnClick();
+    panel.CloseBattleResultPanel(true);
+    EXPECT_EQ(completions.size(), 1u);
+    EXPECT_EQ(ads->shown.size(), 1u);
+  }
+}
+
+TEST(ResultPanel, TheAdButtonShowsOnlyWhenAnAdCanPayOut) {
+  BattleResultPanel::Context plain;
+  BattleResultPanel::Context tutorial, friendly, event;
+  tutorial.tutorial = true;
+  friendly.friendly = true;
+  event.gameModeId = "random_kravo";
+  struct Case {
+    const char* what;
+    bool isPvp;
+    int gold;
+    const BattleResultPanel::Context* context;
+    bool ready, shown;
+  } cases[] = {{"pvp with gold", true, 30, &plain, true, true},   {"no ad ready", true, 30, &plain, false, false},
+               {"no gold", true, 0, &plain, true, false},         {"co-op", false, 30, &plain, true, false},
+               {"tutorial", true, 30, &tutorial, true, false},    {"friendly", true, 30, &friendly, true, false},
+               {"event", true, 30, &event, true, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BattleResultPanel::AdAvailable(c.isPvp, c.gold, *c.context, c.ready), c.shown) << c.what;
+  // Without a rewarded-ad service the panel shows no ad button.
   mtd::test::UiWorld w(540, 960);
   BattleResultPanel panel;
-  panel.Build(&platform::ui::Rt(*w.Add("Canvas")));
-  int completed = 0;
-  panel.battleCompleted = [&](bool) { ++completed; };
-  std::function<void(bool)> answer;
-  panel.showDoubleGoldAd = [&](std::function<void(bool)> done) { answer = std::move(done); };
-  panel.SetAdButtonActive();
-  panel.WatchAdButtonOnClick();
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(completed, 0) << "waits for the ad";
-  panel.WatchAdButtonOnClick();  // locked meanwhile
-  answer(false);
-  EXPECT_EQ(completed, 1);
-  EXPECT_FALSE(panel.doubleGoldClaimed);
-  // The buttons are given back: the ad button answers again.
-  answer = nullptr;
-  panel.WatchAdButtonOnClick();
-  ASSERT_TRUE(answer);
-  answer(true);
-  EXPECT_TRUE(panel.doubleGoldClaimed);
-  EXPECT_EQ(completed, 2);
+  panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
+  panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+  EXPECT_FALSE(w.driver->Find("Canvas/Panel/ResultPanel/Buttons/WatchAdButton")->activeSelf());
+}
+
+TEST(ResultPanel, TheChestPopupsAdIsForTheMatchsChestAndItsRewardLeavesOnce) {
+  mtd::test::UiWorld w(540, 960);
+  auto ads = std::make_shared<FakeAds>();
+  core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+  BattleResultPanel panel;
+  panel.Build(&platform::ui::Rt(*w.Add("Panel", {540, 960})));
+  std::vector<bool> completions;
+  panel.battleCompleted = [&](bool again) { completions.push_back(again); };
+  BattleResultPanel::Context ctx;
+  ctx.chests["chest_wood"].Name = "Wooden Chest";
+  panel.SetContext(ctx);
+  panel.OpenBattleResultPanel(true, true, 25, 0, 50, 900, -20, 40, 30, {10, 20}, 0, 0, false);
+  panel.SetChestPanel("chest_wood");
+  EXPECT_EQ(ads->chestId, "chest_wood");
+  panel.OpenChestInfoPopup();
+  auto* watch = w.driver->Find("Canvas/Panel/ResultPanel/ChestInfoPopup/WatchAdButton")->GetComponent<platform::ui::Button>();
+  // A closed ad leaves the popup as it was.
+  watch->Press();
+  std::exchange(ads->answer, nullptr)(core::AdOutcome::Closed);
+  EXPECT_TRUE(panel.chestPopupShown());
+  EXPECT_TRUE(completions.empty());
+  ASSERT_TRUE(watch->interactable());
+  watch->Press();
+  std::exchange(ads->answer, nullptr)(core::AdOutcome::Rewarded);
+  EXPECT_FALSE(panel.chestPopupShown());
+  EXPECT_EQ(completions, std::vector<bool>{false});
+  EXPECT_EQ(ads->shown, (std::vector<std::string>{"battle_chest", "battle_chest"}));
 }
 
 }  // namespace
