@@ -7,8 +7,9 @@
 // through scene 0: the old controller ends once its calls in flight have
 // returned (a sign-out also replaces the player object), the error state is
 // cleared and scene 1 loads again with a fresh controller. Scenes 2 (main
-// menu) and 3 (match) are built by the program through `buildScene`, on top
-// of what this class builds. Main thread only.
+// menu), 3 (PvP match), 4 (co-op match) and 5 (the first tutorial match)
+// are built by the program through `buildScene`, on top of what this class
+// builds. Main thread only.
 #pragma once
 
 #include <functional>

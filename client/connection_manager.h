@@ -109,7 +109,6 @@ struct ConnectionManagerOptions {
   std::function<void(int32_t arena)> setCurrentArena;
   // The store page of a forced update opens here (the platform's URL opener).
   std::function<void(const std::string& url)> openUrl;
-  bool tutorialEnabled = false;
   MilestoneTokens milestoneTokens;
   std::string adSdkKey = DefaultAdSdkKey();
   // The frame-rate sampler (a platform facility): switched on (true) or off
@@ -171,9 +170,16 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void InitializeAppOnLoginScene();
 
   // ---- Main menu (scene 2) ----
+  // Ends in one of three shapes: the menu (scene 2), the tutorial match
+  // first (scene 5), or the rejoin of the match the login carried; in the
+  // last two the menu comes with the reload after that match.
   platform::task::Task<bool> LoadMainMenuData(bool isLogin);
   bool SetTutorialMatchProcess();
   bool TutorialMatchExists() const;
+  // The root object's tutorial switch (off without a root object).
+  bool TutorialEnabled() const;
+  // The menu and the root object take the tutorial state of the player.
+  void SetTutorialProcess();
   void FirstLoadTimeout();
   bool firstLoadTimeoutActive() const;
   void KillFirstLoadTimeout();
@@ -208,12 +214,16 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // Fails for an event match whose event is not in its table.
   platform::Result<int32_t> GetArenaIndexForMatch(bool isLocalMatch);
   platform::task::Task<void> LoadMatchSceneAndActivateUI(int matchSceneIndex);
+  // The first tutorial match: a bot PvP match in arena 0, in scene 5.
+  platform::task::Task<void> LoadTutorialMatchScene();
   // True when the backend reported a running match (its rejoin has started).
   platform::task::Task<bool> CheckOngoingMatchAndReconnect();
   // Engine time of the last accepted match-scene load (none yet: far in the past).
   double loadMatchSceneTimer = -1e9;
   int32_t currentMatchArena = 0;
   int matchSceneLoads = 0;  // match scenes loaded
+  // The battle tutorial's mana-change release; cleared when the tutorial match loads.
+  bool firstMatchTutorialManaChangeRelease = true;
 
   // ---- What the player actions and the foundation ask of the controller ----
   void SetUserNameSet() override;

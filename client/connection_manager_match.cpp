@@ -139,6 +139,26 @@ Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLo
     options_.connectToMatchServer();
 }
 
+Task<void> ConnectionManager::LoadTutorialMatchScene() {
+  std::weak_ptr<bool> alive = alive_;
+  const int64_t start = EpochMilliseconds();
+  if (auto* root = host::ClientManager::Instance()) {
+    root->isCoOpGamePlay = false;
+    root->isBotGamePlay = true;
+    root->isTutorialGameplay = true;
+  }
+  firstMatchTutorialManaChangeRelease = false;
+  currentMatchArena = 0;
+  if (options_.setCurrentArena) options_.setCurrentArena(0);
+  auto load = LoadMatchSceneAndActivateUI(kTutorialScene);
+  co_await load;
+  if (alive.expired()) co_return;
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadTutorialMatchScene",
+                                fmt::format("Match Loaded in {}", EpochMilliseconds() - start));
+  Loading().EnableLoadingCanvas(false);
+  platform::log::Info("Tutorial Loaded");
+}
+
 Task<void> ConnectionManager::LoadMatchSceneAndActivateUI(int matchSceneIndex) {
   std::weak_ptr<bool> alive = alive_;
   if (options_.matchNetworkExists && options_.matchNetworkExists()) {

@@ -89,14 +89,25 @@ int DayEndTimerWaitSeconds(int utcHour, int utcMinute) {
 
 // ---- Tutorial decision ----
 
+bool ConnectionManager::TutorialEnabled() const {
+  const auto* root = host::ClientManager::Instance();
+  return root && root->tutorialEnabled;
+}
+
 bool ConnectionManager::TutorialMatchExists() const {
-  return options_.tutorialEnabled && !IsTutorialFinished && !FirstTutorialMatchFinished;
+  return TutorialEnabled() && !IsTutorialFinished && !FirstTutorialMatchFinished;
 }
 
 bool ConnectionManager::SetTutorialMatchProcess() {
   if (!TutorialMatchExists()) return false;
   if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = true;
   return true;
+}
+
+void ConnectionManager::SetTutorialProcess() {
+  if (!TutorialEnabled()) return;
+  if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = !IsTutorialFinished;
+  if (auto* menu = Menu()) menu->SetTutorialGameplay(!IsTutorialFinished);
 }
 
 // ---- The 250 s guard ----
@@ -174,12 +185,36 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
     co_return false;
   }
   if (dontLoadMenu) {
+    // The splash closes without the menu; the loading canvas stays for the match.
+    runtime_.tweens().KillAll();
+    if (isLogin && !appOpenSend) FirstMainMenuLoadEvent();
     if (auto* ads = core::Service<core::RewardedAds>::Get(runtime_)) ads->RequestAds();
     if (isLoginGameExist) Loading().OpenReconnectionAndInfoPanel(InfoState::Reconnect);
   }
   loadingMenuAfterMatch = false;
+  // Both run when both apply: the tutorial match first, then the rejoin.
+  if (tutorialMatchExists) {
+    Funnel(46);
+    std::string failure;
+    try {
+      auto load = LoadTutorialMatchScene();
+      co_await load;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (alive.expired()) co_return false;
+    if (!failure.empty()) {
+      core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "LoadMainMenuData/SetAfterData",
+                                    fmt::format("SetAfterData Error, First Login: {} - {}", TrueFalse(isLogin),
+                                                failure));
+      co_return false;
+    }
+    Funnel(47);
+    AFTutorialStartEvent();
+  }
   if (isLoginGameExist) {
     isLoginGameExist = false;
+    Funnel(44);
     try {
       auto load = LoadMatchScene(true, false, -1);
       co_await load;
@@ -190,6 +225,7 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
       co_return false;
     }
     if (alive.expired()) co_return false;
+    Funnel(45);
   }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LoadMainMenuData/SetAfterData",
                                 fmt::format("SetAfterData data ready in {} --- isLogin: {}",
@@ -267,11 +303,13 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   auto* menu = Menu();
   if (menu) {
     menu->Initialize();
-    if (options_.tutorialEnabled) menu->SetTutorialGameplay(!IsTutorialFinished);
     if (auto* user = core::User::Instance()) menu->SetUserName(user->UserName);
     // The switches as the configuration and a maintenance warning leave them.
     SetBeforeMaintenance(BeforeMaintenance, true);
   }
+  Funnel(40);
+  SetTutorialProcess();
+  Funnel(42);
   std::string lastGameModeMatch;
   if (auto* root = host::ClientManager::Instance(); root && !root->gameModeId.empty()) {
     lastGameModeMatch = std::exchange(root->gameModeId, std::string());

@@ -79,6 +79,9 @@ class ClientManager final : public core::AppRoleServices, public core::BackendRo
   bool isBotGamePlay = false;
   bool isFriendlyGamePlay = false;
   bool isTutorialGameplay = false;
+  // The tutorial switch: a new player plays the first tutorial match before
+  // the menu. Off: no tutorial match runs.
+  bool tutorialEnabled = true;
   bool isArenaShuffled = false;
   int serverWinCount = 0;
   int eventModifierType = 0;

@@ -20,6 +20,8 @@
 #include "battle/bot/bot_match.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
+#include "battle/screen/tutorial_manager.h"
+#include "battle/screen/tutorial_player.h"
 #include "battle/units/board.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
@@ -99,6 +101,51 @@ class ScriptedPlayer {
  private:
   double next_ = 0;
   int slot_ = 0;
+};
+
+// Plays the first tutorial match with the tutorial's scripted player, a
+// press at most every 0.3 s of match time, printing each tutorial step, and
+// closes the result panel once the tutorial has ended.
+class TutorialAutoplay {
+ public:
+  void Frame(battle::screen::BattleSession* session) {
+    battle::screen::LocalBotMatch* match = session ? session->currentMatch() : nullptr;
+    if (!match || !match->options().tutorial) {
+      match_ = nullptr;
+      return;
+    }
+    if (match != match_) {
+      match_ = match;
+      player_.reset();
+      hands_.reset();
+      step_ = -1;
+      closed_ = false;
+      Step("tutorial match");
+    }
+    auto* tutorial = match->tutorial();
+    if (!tutorial) return;
+    if (!player_) {
+      hands_.emplace(*match);
+      player_.emplace(*match, *hands_);
+    }
+    if (!tutorial->history().empty() && tutorial->history().back().first != step_) {
+      step_ = tutorial->history().back().first;
+      Step(fmt::format("tutorial step {}", step_));
+    }
+    if (++frame_ % 18 == 0) player_->Act();
+    if (!closed_ && match->tutorialFinished() && session->currentScreen() && session->screen().resultShown() &&
+        ::client::PressButton("Buttons/QuitButton")) {
+      closed_ = true;
+      Step("tutorial finished, result closed");
+    }
+  }
+
+ private:
+  const battle::screen::LocalBotMatch* match_ = nullptr;
+  std::optional<battle::screen::RequestHands> hands_;
+  std::optional<battle::screen::TutorialScriptedPlayer> player_;
+  int step_ = -1, frame_ = 0;
+  bool closed_ = false;
 };
 
 // Taps through the flow by widget path, one action a frame at most; plays
@@ -442,9 +489,23 @@ int RunFlowClient(const FlowClientArgs& args) {
         retireServerMatch();
       }
       switch (scene) {
+        case ::client::kBootScene:
+          if (auto* root = host::ClientManager::Instance()) root->tutorialEnabled = args.tutorial;
+          break;
         case ::client::kLoginScene:
           runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
           break;
+        case ::client::kTutorialScene: {
+          // The first tutorial match runs on this device's own match server.
+          battle::screen::LocalMatchOptions matchOptions;
+          matchOptions.seed = args.seed;
+          matchOptions.tutorial = true;
+          ping.reset();
+          session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
+          ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
+          matchOver = false;
+          break;
+        }
         case ::client::kMainMenuScene: {
           ::client::MainMenuScreen::Actions actions;
           // With matchmaking every battle button searches (the menu's own
@@ -507,6 +568,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     app.Boot();
 
     std::optional<Autoplay> autoplay;
+    std::optional<TutorialAutoplay> tutorialAutoplay;
+    if (args.autoplay) tutorialAutoplay.emplace();
     if (args.autoplay)
       autoplay.emplace(app, args.matches,
                        args.invite             ? Autoplay::Start::Invite
@@ -587,6 +650,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (autoplay) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
+      if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
     }
     if (serverMatch) retireServerMatch();
     if (leftMatch) {

@@ -1,5 +1,5 @@
 // The phone client's whole flow as a desktop program: boot, licence, login
-// options, sign-in, the main menu, a match from the menu's battle button (a
+// options, sign-in, a new player's first tutorial match, the main menu, a match from the menu's battle button (a
 // search and a match server, or the bot on this device) on the battle
 // screen, the result, the reload and the menu again; every recovery runs as on the phone (restarts through the boot
 // scene, the error popup, the forced-update and maintenance panels).
@@ -29,6 +29,10 @@ struct FlowClientArgs {
   // friend list and invites the first friend who can take it (PvP);
   // `acceptInvitation` waits on the menu for an invitation and accepts it.
   bool invite = false, acceptInvitation = false;
+  // A new player plays the first tutorial match against the bot on this
+  // device before the menu (the root object's tutorial switch); with
+  // autoplay a scripted player plays it.
+  bool tutorial = true;
   bool stepped = false;    // the stepped clock (frames of 1/60 s) instead of the real one
   double timeoutSeconds = 0;  // of clock time; 0: none
   int32_t seed = 1;

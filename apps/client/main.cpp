@@ -12,7 +12,7 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N] [--invite | --accept-invitation]] [--stepped] [--timeout S]
+//              [--autoplay [--matches N] [--invite | --accept-invitation]] [--no-tutorial] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
 // With --connect it joins a match server instead, without a window, and
@@ -237,6 +237,9 @@ int main(int argc, char** argv) {
                "searching");
   app.add_flag("--accept-invitation", flowArgs.acceptInvitation,
                "with --autoplay and --social: wait on the menu for an invitation and accept it instead of searching");
+  bool noTutorial = false;
+  app.add_flag("--no-tutorial", noTutorial,
+               "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
@@ -254,6 +257,7 @@ int main(int argc, char** argv) {
     logOptions.level = platform::log::Level::Warn;
     (void)platform::log::Init(logOptions);
     flowArgs.headless = headless;
+    flowArgs.tutorial = !noTutorial;
     flowArgs.width = width;
     flowArgs.height = height;
     flowArgs.data = match.data;

@@ -27,6 +27,8 @@ struct AppWorld {
     auto flow = [this] { return app ? app->flow() : nullptr; };
     o.buildScene = [this, flow](int scene) {
       scenesBuilt.push_back(scene);
+      // These journeys go to the menu without the tutorial match.
+      if (scene == kBootScene) host::ClientManager::Instance()->tutorialEnabled = false;
       if (scene == kLoginScene)
         world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build(flow);
       if (scene == kMainMenuScene)

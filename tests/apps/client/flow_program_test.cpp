@@ -36,9 +36,11 @@ class FlowProgramTest : public ::testing::Test {
 
   // Runs the client's autoplay to the end; `watch` runs on this thread with
   // the output so far until the program exits.
+  // The journeys play no tutorial match unless `tutorial_`.
   int Run(const std::string& extra, const std::function<void(const std::string&)>& watch = {}) {
     const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + MTD_CLIENT_PATH +
-                            "' --flow --headless --autoplay --stepped --timeout 900 --backend " + backend_->base() +
+                            "' --flow --headless --autoplay --stepped --timeout 900" +
+                            (tutorial_ ? "" : " --no-tutorial") + " --backend " + backend_->base() +
                             " --player-data '" + folder_ + "/client' --data '" + test_support::SourcePath("data") +
                             "' " + extra + " 2>&1";
     int code = -1;
@@ -85,6 +87,7 @@ class FlowProgramTest : public ::testing::Test {
   }
 
   std::string folder_;
+  bool tutorial_ = false;
   std::unique_ptr<backend::local::LocalBackend> backend_;
   std::mutex mutex_;
   std::string output_;
@@ -105,6 +108,24 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(Output().find("licence accepted"), std::string::npos);
   EXPECT_EQ(Output().find("login options"), std::string::npos);
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+}
+
+TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {
+  tutorial_ = true;
+  ASSERT_EQ(Run("--matches 0"), 0) << Output();
+  ExpectInOrder({"step: login options: play as guest", "step: tutorial match", "step: tutorial step 1",
+                 "step: tutorial finished, result closed", "step: main menu after"});
+  EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+  EXPECT_EQ(Output().find("battle button"), std::string::npos) << Output();
+  // The end of the tutorial match reached the backend.
+  EXPECT_GE(backend_->CountRequests("/api/user/tutorial/progress"), 1u);
+  {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+  }
+  ASSERT_EQ(Run("--matches 0"), 0) << Output();
+  EXPECT_EQ(Output().find("tutorial match"), std::string::npos) << Output();
+  ExpectInOrder({"step: main menu after"});
 }
 
 TEST_F(FlowProgramTest, AFailingConfigurationRestartsSilentlyUntilTheBackendAnswersAgain) {

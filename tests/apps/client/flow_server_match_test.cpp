@@ -92,6 +92,7 @@ class FlowServerMatchTest : public ::testing::Test {
                                   "--flow",
                                   "--headless",
                                   "--autoplay",
+                                  "--no-tutorial",
                                   "--timeout",
                                   "600",
                                   "--backend",

@@ -117,7 +117,8 @@ class FlowServicesTest : public ::testing::Test {
   std::unique_ptr<Child> Phone(const std::string& name, const std::vector<std::string>& extra,
                                const std::string& backend = "") {
     std::vector<std::string> argv{MTD_CLIENT_PATH, "--flow",        "--headless",
-                                  "--autoplay",    "--timeout",     "540",
+                                  "--autoplay",    "--no-tutorial", "--timeout",
+                                  "540",
                                   "--backend",     backend.empty() ? backend_ : backend,
                                   "--player-data", folder_ + "/" + name,
                                   "--data",        test_support::SourcePath("data")};
