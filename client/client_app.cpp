@@ -29,6 +29,9 @@ void ClientApp::Boot() {
     scenes.AddScene("PvpMatch", [this](platform::engine::Runtime&) {
       if (options_.buildScene) options_.buildScene(kPvpScene);
     });
+    scenes.AddScene("CoopMatch", [this](platform::engine::Runtime&) {
+      if (options_.buildScene) options_.buildScene(kCoopScene);
+    });
   }
   scenes.LoadScene(kBootScene);
 }

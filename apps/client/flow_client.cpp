@@ -17,6 +17,7 @@
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
 #include "battle/bot/bot_match.h"
+#include "battle/flow/match_scene.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
 #include "battle/units/board.h"
@@ -24,6 +25,7 @@
 #include "battle/units/unit_manager.h"
 #include "client/client_app.h"
 #include "client/client_screens.h"
+#include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
 #include "client/local_device.h"
 #include "client/local_reporting.h"
@@ -102,7 +104,7 @@ class ScriptedPlayer {
 class Autoplay {
  public:
   // How the menu starts each match.
-  enum class Start { BattleButton, Invite, AcceptInvitation };
+  enum class Start { BattleButton, Coop, Invite, AcceptInvitation };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
            std::function<battle::screen::ShownMatch*()> serverMatch)
@@ -149,9 +151,12 @@ class Autoplay {
     if (invitationSent_ && scene == ::client::kMainMenuScene) InvitationAnswerFrame();
     if (scene != ::client::kMainMenuScene) invitationSent_ = false;
     if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
-    if (auto* match = scene == ::client::kPvpScene ? serverMatch_() : nullptr)
+    const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
+    if (scene == ::client::kCoopScene) DeckSelectionFrame();
+    else deckShown_ = deckChosen_ = false;
+    if (auto* match = matchScene ? serverMatch_() : nullptr)
       player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
-    if (scene == ::client::kPvpScene && ::client::PressButton("Buttons/QuitButton")) {
+    if (matchScene && ::client::PressButton("Buttons/QuitButton")) {
       ++played_;
       reloadStart_ = Clock::now();
       Step("result closed");
@@ -160,6 +165,28 @@ class Autoplay {
   }
 
  private:
+  // The co-op deck selection: the partner's name once shown, then the second
+  // deck and Ready.
+  void DeckSelectionFrame() {
+    constexpr const char* kPanel = "DeckSelectionCanvas/DeckSelectionPanel";
+    if (!::client::IsShown(kPanel)) return;
+    if (!deckShown_) {
+      deckShown_ = true;
+      Step("deck selection with " + ::client::TextAt(std::string(kPanel) + "/PartnerName") + ", " +
+           ::client::TextAt(std::string(kPanel) + "/PartnerDeck"));
+      return;
+    }
+    if (!deckChosen_) {
+      if (::client::PressButton(std::string(kPanel) + "/DeckButton1")) {
+        deckChosen_ = true;
+        Step("deck 2 chosen");
+      }
+      return;
+    }
+    if (::client::PressButton(std::string(kPanel) + "/ReadyButton"))
+      Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -168,6 +195,12 @@ class Autoplay {
         if (PressButton("MainMenuCanvas/PvpButton")) {
           inMenu_ = false;
           Step("battle button");
+        }
+        return;
+      case Start::Coop:
+        if (PressButton("MainMenuCanvas/CoopButton")) {
+          inMenu_ = false;
+          Step("co-op button");
         }
         return;
       case Start::AcceptInvitation:
@@ -230,6 +263,7 @@ class Autoplay {
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
+  bool deckShown_ = false, deckChosen_ = false;
 };
 
 }  // namespace
@@ -417,7 +451,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       appOptions.flow.setCurrentArena = [&matchArena](int32_t arena) { matchArena = arena; };
     }
     appOptions.buildScene = [&](int scene) {
-      if (serverMatch && scene != ::client::kPvpScene) {
+      if (serverMatch && scene != ::client::kPvpScene && scene != ::client::kCoopScene) {
         // The match scene went (a relog): its objects are marked gone but not freed yet.
         retireServerMatch();
       }
@@ -460,6 +494,23 @@ int RunFlowClient(const FlowClientArgs& args) {
           }
           break;
         }
+        case ::client::kCoopScene:
+          // A co-op match is always on a match server; the deck selection
+          // comes first.
+          if (matchmaking) {
+            makeServerMatch();
+            auto* selection = runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<::client::DeckSelectionUIManager>();
+            const auto names = battle::flow::MatchOptionsFor(content.value().match, 0);
+            selection->unitName = [ids = names.unitIds](int32_t i) {
+              return i >= 0 && static_cast<size_t>(i) < ids.size() ? ids[static_cast<size_t>(i)] : std::to_string(i);
+            };
+            selection->heroName = [heroes = names.heroIds](int32_t i) {
+              return i >= 0 && static_cast<size_t>(i) < heroes.size() ? heroes[static_cast<size_t>(i)] : std::to_string(i);
+            };
+            selection->Build();
+            matchOver = false;
+          }
+          break;
         case ::client::kPvpScene: {
           if (matchmaking) {
             makeServerMatch();
@@ -491,6 +542,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       autoplay.emplace(app, args.matches,
                        args.invite             ? Autoplay::Start::Invite
                        : args.acceptInvitation ? Autoplay::Start::AcceptInvitation
+                       : args.coop             ? Autoplay::Start::Coop
                                                : Autoplay::Start::BattleButton,
                        launch, [&serverMatch]() -> battle::screen::ShownMatch* {
         return serverMatch ? &serverMatch->match() : nullptr;
