@@ -172,10 +172,16 @@ class Autoplay {
     if (!::client::IsShown(kPanel)) return;
     if (!deckShown_) {
       deckShown_ = true;
-      Step("deck selection with " + ::client::TextAt(std::string(kPanel) + "/PartnerName") + ", " +
-           ::client::TextAt(std::string(kPanel) + "/PartnerDeck"));
+      std::string partner = ::client::TextAt(std::string(kPanel) + "/PartnerName");
+      for (const char* tag : {"<noparse>", "</noparse>"})
+        if (auto at = partner.find(tag); at != std::string::npos) partner.erase(at, std::string_view(tag).size());
+      std::string deck = ::client::TextAt(std::string(kPanel) + "/PartnerDeck");
+      std::replace(deck.begin(), deck.end(), '\n', ' ');
+      Step("deck selection with " + partner + ", " + deck);
       return;
     }
+    // The choice once the countdown runs.
+    if (::client::TextAt(std::string(kPanel) + "/Timer").empty()) return;
     if (!deckChosen_) {
       if (::client::PressButton(std::string(kPanel) + "/DeckButton1")) {
         deckChosen_ = true;

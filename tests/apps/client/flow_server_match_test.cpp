@@ -144,6 +144,30 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
 }
 
+// The menu's CO-OP search: the lone player is given the server's bot
+// partner, chooses a deck on the selection screen, readies, plays the co-op
+// match to its end and is back in the menu; the server reported the co-op end.
+TEST_F(FlowServerMatchTest, TheCoopButtonChoosesADeckAndPlaysWithTheServersBotPartner) {
+  auto client = Client("phone", {"--coop"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: main menu after", "step: co-op button", "step: deck selection with",
+                           "step: deck 2 chosen", "step: ready, timer", "step: result closed",
+                           "step: main menu again"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  EXPECT_EQ(out.find("is not in this build"), std::string::npos) << out;
+  std::vector<nlohmann::json> coop;
+  for (const auto& r : backend_->ServerReports()) {
+    const auto report = nlohmann::json::parse(r, nullptr, false);
+    if (report.value("route", "").ends_with("/server/endgame/coop")) coop.push_back(report["body"]);
+  }
+  ASSERT_EQ(coop.size(), 1u);
+}
+
 // The killed phone's board stands empty until it is back, so at full test
 // speed the server's bot could end the match before the restarted phone signs
 // in (and a match that has ended offers no rejoin).
