@@ -229,4 +229,27 @@ TEST_F(TwoPhonesTest, TwoSearchesMeetOnOneServerAndBothMenusShowTheirResult) {
   EXPECT_EQ(std::max(ta[1], tb[1]), 230);
 }
 
+// Two CO-OP searches together are partners on one server: each phone is
+// offered the other's decks, both choose and ready, and both menus come back;
+// the server reported both players' co-op end.
+TEST_F(TwoPhonesTest, TwoCoopSearchesArePartnersAndBothChooseTheirDecks) {
+  auto a = Client("phone-a", {"--coop"});
+  auto b = Client("phone-b", {"--coop"});
+  ASSERT_EQ(a->Wait(600), 0) << a->Output() << supervisor_->Output();
+  ASSERT_EQ(b->Wait(600), 0) << b->Output() << supervisor_->Output();
+  for (const auto* phone : {a.get(), b.get()}) {
+    const std::string out = phone->Output();
+    size_t at = 0;
+    for (const char* step : {"step: co-op button", "step: deck selection with Player", "step: deck 2 chosen",
+                             "step: ready, timer", "step: result closed", "step: main menu again"}) {
+      at = out.find(step, at);
+      ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+    }
+  }
+  size_t coop = 0;
+  for (const auto& r : backend_->ServerReports())
+    coop += nlohmann::json::parse(r, nullptr, false).value("route", "").ends_with("/server/endgame/coop");
+  EXPECT_EQ(coop, 2u);
+}
+
 }  // namespace
