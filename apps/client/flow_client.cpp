@@ -152,8 +152,16 @@ class Autoplay {
     if (scene != ::client::kMainMenuScene) invitationSent_ = false;
     if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
     const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
-    if (scene == ::client::kCoopScene) DeckSelectionFrame();
-    else deckShown_ = deckChosen_ = false;
+    if (scene == ::client::kCoopScene) {
+      DeckSelectionFrame();
+      // Each wave's banner as the server's wave end shows it.
+      const std::string banner = ::client::TextAt("CoOpWavePanel/Image/Text");
+      if (!banner.empty() && banner != banner_) Step("co-op banner: " + banner);
+      banner_ = banner;
+    } else {
+      deckShown_ = deckChosen_ = false;
+      banner_.clear();
+    }
     if (auto* match = matchScene ? serverMatch_() : nullptr)
       player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
     if (matchScene && ::client::PressButton("Buttons/QuitButton")) {
@@ -270,6 +278,7 @@ class Autoplay {
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
+  std::string banner_;
 };
 
 }  // namespace
@@ -433,6 +442,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       o.arenaIndex = std::clamp(matchArena, 0, 10);
       if (auto* root = host::ClientManager::Instance()) {
         o.isFriendly = root->isFriendlyGamePlay;
+        o.isCoop = root->isCoOpGamePlay;
         o.gameModeId = root->gameModeId;
       }
       o.relog = [flow](bool isError) {

@@ -147,14 +147,20 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
 // The menu's CO-OP search: the lone player is given the server's bot
 // partner, chooses a deck on the selection screen, readies, plays the co-op
 // match to its end and is back in the menu; the server reported the co-op end.
-TEST_F(FlowServerMatchTest, TheCoopButtonChoosesADeckAndPlaysWithTheServersBotPartner) {
+// At full test speed the scripted phone (a move a second) leaks in the
+// first wave; at three times real time the match sees the next wave's banner.
+class CoopJourneyTest : public FlowServerMatchTest {
+  std::string ServerSpeed() const override { return "3"; }
+};
+
+TEST_F(CoopJourneyTest, TheCoopButtonChoosesADeckAndPlaysWithTheServersBotPartner) {
   auto client = Client("phone", {"--coop"});
   ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
   const std::string out = client->Output();
   size_t at = 0;
   for (const char* step : {"step: main menu after", "step: co-op button", "step: deck selection with",
-                           "step: deck 2 chosen", "step: ready, timer", "step: result closed",
-                           "step: main menu again"}) {
+                           "step: deck 2 chosen", "step: ready, timer", "step: co-op banner: Wave 2",
+                           "step: result closed", "step: main menu again"}) {
     at = out.find(step, at);
     ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
   }
