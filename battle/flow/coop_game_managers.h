@@ -11,10 +11,6 @@
 
 #include "battle/flow/base_game_manager.h"
 
-namespace core {
-class DeckSelectionScreen;
-}
-
 namespace battle::flow {
 
 // The partner's five decks (unit kind indexes) in a deck offer; on the wire,
@@ -188,9 +184,10 @@ class BaseCoOpGameManager : public BaseGameManager {
   void OnClientSendReadyForDeckSelection();
   void OnSelectedDeckChange(size_t index, int32_t newValue);
   void OnPlayerStatusChange(size_t index, bool newValue);
-  bool deckSelectionClosed_ = false;
   void OnClientFinishCoopResult(int32_t winner, const std::string& endGameData, const std::string& user0Stats,
                                 const std::string& user1Stats, int64_t matchLength);
+  // A phone's selection is over (the co-op start, or a match already running).
+  bool deckSelectionClosed_ = false;
 };
 
 // Co-op between two people.
