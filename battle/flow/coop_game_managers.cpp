@@ -342,7 +342,7 @@ void BaseCoOpGameManager::OnDeckOfferReconnection(float timerValue, const std::o
   if (!s) return;
   s->StartTimer(timerValue);
   const int own = LocalIndexForSelection();
-  if (selectedDeckIndexes.size() == 2) {
+  if (ValidPlayer(own) && selectedDeckIndexes.size() == 2) {
     s->DeckUpdateClient(0, selectedDeckIndexes[static_cast<size_t>(own)]);
     s->DeckUpdateClient(1, selectedDeckIndexes[static_cast<size_t>(1 - own)]);
   }
