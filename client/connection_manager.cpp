@@ -107,6 +107,7 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   core::Service<core::PlayerActionFlow>::Provide(runtime_, std::shared_ptr<core::PlayerActionFlow>(hooks_));
   core::Service<MenuActionFlow>::Provide(runtime_, std::shared_ptr<MenuActionFlow>(hooks_));
   core::Service<core::PlayerDataHooks>::Provide(runtime_, std::shared_ptr<core::PlayerDataHooks>(hooks_));
+  core::Service<core::DeckSelectionFlow>::Provide(runtime_, std::shared_ptr<core::DeckSelectionFlow>(hooks_));
   core::Service<core::MenuTutorialFlow>::Provide(runtime_, std::shared_ptr<core::MenuTutorialFlow>(tutorialFlow_));
   if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = [this] { SetDomain(); };
   pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
@@ -123,6 +124,7 @@ ConnectionManager::~ConnectionManager() {
   core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);
   core::Service<MenuActionFlow>::Withdraw(runtime_, this);
   core::Service<core::PlayerDataHooks>::Withdraw(runtime_, this);
+  core::Service<core::DeckSelectionFlow>::Withdraw(runtime_, this);
   core::Service<core::MenuTutorialFlow>::Withdraw(runtime_, tutorialFlow_.get());
   core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
   core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);

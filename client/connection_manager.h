@@ -29,6 +29,7 @@
 #include "core/event.h"
 #include "core/services/ads.h"
 #include "core/services/backend_hooks.h"
+#include "core/services/deck_selection.h"
 #include "core/services/lobby_config.h"
 #include "core/services/menu_tutorial.h"
 #include "core/services/player_actions.h"
@@ -125,6 +126,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
                                 public core::PlayerActionFlow,
                                 public MenuActionFlow,
                                 public core::PlayerDataHooks,
+                                public core::DeckSelectionFlow,
                                 public backend::lobby::LobbyFlowHooks,
                                 public RelogTarget {
  public:
@@ -185,6 +187,11 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void KillFirstLoadTimeout();
   // The match is over: one reload of the menu however often it is called.
   void BattleCompleted() override;
+  // The co-op deck selection: raises StartDeckSelection with the match's bot
+  // flag, the partner's decks and the profile's selected deck.
+  void DeckSelection(const std::array<std::vector<int32_t>, 5>& unitIndexes, const std::vector<int32_t>& heroIndexes,
+                     int32_t botDeckIndex, int32_t opponentAvatarIndex, const std::string& botName) override;
+  core::Event<const core::DeckSelectionOffer&>& StartDeckSelection() override { return startDeckSelection_; }
   // The accepted name into User.UserName and onto the main menu.
   void SetUserNameAndUpdateUI(const std::string& userName) override;
   bool loadingMenuAfterMatch = false, loadingMatchScene = false, isLoginGameExist = false;
@@ -457,6 +464,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::vector<platform::task::Task<void>> tracked_;
   // Ends with the controller: tasks still running see it gone and stop.
   std::shared_ptr<ConnectionManager> hooks_;
+  core::Event<const core::DeckSelectionOffer&> startDeckSelection_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<TutorialFlow> tutorialFlow_ = std::make_shared<TutorialFlow>(*this);
 };

@@ -28,6 +28,7 @@ NetworkMatch::NetworkMatch(Runtime& client, const battle::bot::BotMatchContent& 
       matchOptions_(battle::flow::MatchOptionsFor(content.match, options_.arenaIndex)) {
   Runtime::Scope scope(client_);
   matchOptions_.isFriendly = options_.isFriendly;
+  matchOptions_.isCoOpGamePlay = options_.isCoop;
   matchOptions_.gameModeId = options_.gameModeId;
   platform::net::NetworkOptions netOptions;
   netOptions.autoAddPlayer = true;

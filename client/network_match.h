@@ -30,8 +30,9 @@ struct NetworkMatchOptions {
   std::string userId, playerSessionId, matchId, deviceId = "device-1";
   core::ClientMatchConnectionMode connectionMode = core::ClientMatchConnectionMode::KCP;
   int arenaIndex = 0;
-  // The match's kind as the search found it: a friendly match, an event's id.
-  bool isFriendly = false;
+  // The match's kind as the search found it: a friendly match, a co-op
+  // match, an event's id.
+  bool isFriendly = false, isCoop = false;
   std::string gameModeId;
   // The transport to the match server; null: the default multiplexed one.
   std::function<std::unique_ptr<platform::net::Transport>()> makeTransport;

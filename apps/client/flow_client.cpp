@@ -18,6 +18,7 @@
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
 #include "battle/bot/bot_match.h"
+#include "battle/flow/match_scene.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/tutorial_manager.h"
@@ -28,6 +29,7 @@
 #include "client/ads_manager.h"
 #include "client/client_app.h"
 #include "client/client_screens.h"
+#include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
 #include "client/local_ads.h"
 #include "client/local_device.h"
@@ -153,7 +155,7 @@ class TutorialAutoplay {
 class Autoplay {
  public:
   // How the menu starts each match.
-  enum class Start { BattleButton, Invite, AcceptInvitation };
+  enum class Start { BattleButton, Coop, Invite, AcceptInvitation };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
            std::function<battle::screen::ShownMatch*()> serverMatch)
@@ -200,9 +202,20 @@ class Autoplay {
     if (invitationSent_ && scene == ::client::kMainMenuScene) InvitationAnswerFrame();
     if (scene != ::client::kMainMenuScene) invitationSent_ = false;
     if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
-    if (auto* match = scene == ::client::kPvpScene ? serverMatch_() : nullptr)
+    const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
+    if (scene == ::client::kCoopScene) {
+      DeckSelectionFrame();
+      // Each wave's banner as the server's wave end shows it.
+      const std::string banner = ::client::TextAt("CoOpWavePanel/Image/Text");
+      if (!banner.empty() && banner != banner_) Step("co-op banner: " + banner);
+      banner_ = banner;
+    } else {
+      deckShown_ = deckChosen_ = false;
+      banner_.clear();
+    }
+    if (auto* match = matchScene ? serverMatch_() : nullptr)
       player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
-    if (scene == ::client::kPvpScene && ::client::PressButton("Buttons/QuitButton")) {
+    if (matchScene && ::client::PressButton("Buttons/QuitButton")) {
       ++played_;
       reloadStart_ = Clock::now();
       Step("result closed");
@@ -211,6 +224,34 @@ class Autoplay {
   }
 
  private:
+  // The co-op deck selection: the partner's name once shown, then the second
+  // deck and Ready.
+  void DeckSelectionFrame() {
+    constexpr const char* kPanel = "DeckSelectionCanvas/DeckSelectionPanel";
+    if (!::client::IsShown(kPanel)) return;
+    if (!deckShown_) {
+      deckShown_ = true;
+      std::string partner = ::client::TextAt(std::string(kPanel) + "/PartnerName");
+      for (const char* tag : {"<noparse>", "</noparse>"})
+        if (auto at = partner.find(tag); at != std::string::npos) partner.erase(at, std::string_view(tag).size());
+      std::string deck = ::client::TextAt(std::string(kPanel) + "/PartnerDeck");
+      std::replace(deck.begin(), deck.end(), '\n', ' ');
+      Step("deck selection with " + partner + ", " + deck);
+      return;
+    }
+    // The choice once the countdown runs.
+    if (::client::TextAt(std::string(kPanel) + "/Timer").empty()) return;
+    if (!deckChosen_) {
+      if (::client::PressButton(std::string(kPanel) + "/DeckButton1")) {
+        deckChosen_ = true;
+        Step("deck 2 chosen");
+      }
+      return;
+    }
+    if (::client::PressButton(std::string(kPanel) + "/ReadyButton"))
+      Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -219,6 +260,12 @@ class Autoplay {
         if (PressButton("MainMenuCanvas/PvpButton")) {
           inMenu_ = false;
           Step("battle button");
+        }
+        return;
+      case Start::Coop:
+        if (PressButton("MainMenuCanvas/CoopButton")) {
+          inMenu_ = false;
+          Step("co-op button");
         }
         return;
       case Start::AcceptInvitation:
@@ -281,6 +328,8 @@ class Autoplay {
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
+  bool deckShown_ = false, deckChosen_ = false;
+  std::string banner_;
 };
 
 }  // namespace
@@ -460,6 +509,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       o.arenaIndex = std::clamp(matchArena, 0, 10);
       if (auto* root = host::ClientManager::Instance()) {
         o.isFriendly = root->isFriendlyGamePlay;
+        o.isCoop = root->isCoOpGamePlay;
         o.gameModeId = root->gameModeId;
       }
       o.relog = [flow](bool isError) {
@@ -484,7 +534,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       appOptions.flow.setCurrentArena = [&matchArena](int32_t arena) { matchArena = arena; };
     }
     appOptions.buildScene = [&](int scene) {
-      if (serverMatch && scene != ::client::kPvpScene) {
+      if (serverMatch && scene != ::client::kPvpScene && scene != ::client::kCoopScene) {
         // The match scene went (a relog): its objects are marked gone but not freed yet.
         retireServerMatch();
       }
@@ -541,6 +591,23 @@ int RunFlowClient(const FlowClientArgs& args) {
           }
           break;
         }
+        case ::client::kCoopScene:
+          // A co-op match is always on a match server; the deck selection
+          // comes first.
+          if (matchmaking) {
+            makeServerMatch();
+            auto* selection = runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<::client::DeckSelectionUIManager>();
+            const auto names = battle::flow::MatchOptionsFor(content.value().match, 0);
+            selection->unitName = [ids = names.unitIds](int32_t i) {
+              return i >= 0 && static_cast<size_t>(i) < ids.size() ? ids[static_cast<size_t>(i)] : std::to_string(i);
+            };
+            selection->heroName = [heroes = names.heroIds](int32_t i) {
+              return i >= 0 && static_cast<size_t>(i) < heroes.size() ? heroes[static_cast<size_t>(i)] : std::to_string(i);
+            };
+            selection->Build();
+            matchOver = false;
+          }
+          break;
         case ::client::kPvpScene: {
           if (matchmaking) {
             makeServerMatch();
@@ -574,6 +641,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       autoplay.emplace(app, args.matches,
                        args.invite             ? Autoplay::Start::Invite
                        : args.acceptInvitation ? Autoplay::Start::AcceptInvitation
+                       : args.coop             ? Autoplay::Start::Coop
                                                : Autoplay::Start::BattleButton,
                        launch, [&serverMatch]() -> battle::screen::ShownMatch* {
         return serverMatch ? &serverMatch->match() : nullptr;

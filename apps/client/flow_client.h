@@ -1,5 +1,5 @@
 // The phone client's whole flow as a desktop program: boot, licence, login
-// options, sign-in, a new player's first tutorial match, the main menu, a match from the menu's battle button (a
+// options, sign-in, a new player's first tutorial match, the main menu, a match from the menu's battle or co-op button (a
 // search and a match server, or the bot on this device) on the battle
 // screen, the result, the reload and the menu again; every recovery runs as on the phone (restarts through the boot
 // scene, the error popup, the forced-update and maintenance panels).
@@ -33,6 +33,9 @@ struct FlowClientArgs {
   // device before the menu (the root object's tutorial switch); with
   // autoplay a scripted player plays it.
   bool tutorial = true;
+  // With autoplay: each match is a co-op search (the menu's CO-OP button);
+  // the deck selection takes the second deck and readies.
+  bool coop = false;
   bool stepped = false;    // the stepped clock (frames of 1/60 s) instead of the real one
   double timeoutSeconds = 0;  // of clock time; 0: none
   int32_t seed = 1;

@@ -12,7 +12,7 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N] [--invite | --accept-invitation]] [--no-tutorial] [--stepped] [--timeout S]
+//              [--autoplay [--matches N] [--invite | --accept-invitation | --coop]] [--no-tutorial] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
 // With --connect it joins a match server instead, without a window, and
@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
   bool noTutorial = false;
   app.add_flag("--no-tutorial", noTutorial,
                "with --flow: a new player goes to the menu without the first tutorial match");
+  app.add_flag("--coop", flowArgs.coop,
+               "with --autoplay: search with the menu's CO-OP button, pick a deck on the deck selection and ready");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");

@@ -5,6 +5,9 @@
 
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/deck_selection.h"
+#include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/net/connection.h"
@@ -19,10 +22,21 @@ constexpr int kDoubleIncome = 23;
 std::string IdOf(const std::vector<std::string>& ids, int index) {
   return index >= 0 && index < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(index)] : std::string();
 }
+core::DeckSelectionScreen* SelectionScreen() { return core::Service<core::DeckSelectionScreen>::Get(); }
 }  // namespace
 
+void CoopDeckLists::Serialize(platform::net::NetworkWriter& w) const {
+  for (const auto& d : decks) w.Write<std::vector<int32_t>>(d);
+}
+
+void CoopDeckLists::Deserialize(platform::net::NetworkReader& r) {
+  for (auto& d : decks) d = r.Read<std::vector<int32_t>>();
+}
+
 BaseCoOpGameManager::BaseCoOpGameManager()
-    : CmdReadyForDeckSelection(
+    : RpcClientSendReadyForDeckSelection(this, "RpcClientSendReadyForDeckSelection",
+                                         [this] { OnClientSendReadyForDeckSelection(); }),
+      CmdReadyForDeckSelection(
           this, "CmdReadyForDeckSelection",
           [this](platform::net::NetworkConnection& sender, int32_t p, int32_t deck) {
             if (SenderIs(sender, p, "CmdReadyForDeckSelection")) ReadyForDeckSelection(p, deck);
@@ -45,8 +59,23 @@ BaseCoOpGameManager::BaseCoOpGameManager()
             CheckReadyAndStartGame();
           },
           platform::net::CommandOptions{.requiresAuthority = false}),
-      RpcStartDeckSelection(this, "RpcStartDeckSelection", [] {}),
-      RpcStartCoopEvent(this, "RpcStartCoopEvent", [] {}),
+      RpcStartDeckSelection(this, "RpcStartDeckSelection",
+                            [this] {
+                              platform::log::Info("RpcStartDeckSelection");
+                              if (auto* s = SelectionScreen(); s && !deckSelectionClosed_)
+                                s->StartTimer(DECK_SELECTION_SECONDS);
+                            }),
+      RpcStartCoopEvent(this, "RpcStartCoopEvent",
+                        [this] {
+                          deckSelectionClosed_ = true;
+                          if (auto* s = SelectionScreen()) s->DisableDeckSelectionPanel();
+                        }),
+      RpcStartDeckSelectionReconnection(
+          this, "RpcStartDeckSelectionReconnection",
+          [this](float timer, const std::optional<CoopDeckLists>& decks, const std::vector<int32_t>& heroes,
+                 int32_t shown, int32_t avatar, const std::string& name) {
+            OnDeckOfferReconnection(timer, decks, heroes, shown, avatar, name);
+          }),
       RpcCoopWaveEnd(this, "RpcCoopWaveEnd", [this] { OnCoopWaveEnd(); }),
       SetIsFinalBossAndIsKilledFlag(this, "SetIsFinalBossAndIsKilledFlag",
                                     [this](bool isKilled) {
@@ -251,6 +280,82 @@ void BaseCoOpGameManager::CoopBattleData(const std::string& name,
   opponentHeroes = heroes;
   opponentAvatarID = avatarIndex;
   opponentHeroSpellCooldownReduction = heroCooldownReduction;
+}
+
+// ---------------------------------------------------------------- the phone's side
+
+void BaseCoOpGameManager::OnStartClient() {
+  BaseGameManager::OnStartClient();
+  if (isServer()) return;
+  if (isGameStarted.Get()) {
+    deckSelectionClosed_ = true;
+    if (auto* s = SelectionScreen()) s->DisableDeckSelectionPanel();
+    return;
+  }
+  selectedDeckIndexes.SetCallback([this](platform::net::SyncListOp, size_t index, const int32_t&, const int32_t& now) {
+    OnSelectedDeckChange(index, now);
+  });
+  isPlayersReady.SetCallback([this](platform::net::SyncListOp, size_t index, const bool&, const bool& now) {
+    OnPlayerStatusChange(index, now);
+  });
+}
+
+int BaseCoOpGameManager::LocalIndexForSelection() const {
+  return networkLocalPlayerIndex ? networkLocalPlayerIndex() : localPlayerIndex();
+}
+
+void BaseCoOpGameManager::OnSelectedDeckChange(size_t index, int32_t now) {
+  if (deckSelectionClosed_ || static_cast<int>(index) == LocalIndexForSelection()) return;
+  if (auto* s = SelectionScreen()) s->DeckUpdateClient(1, now);
+}
+
+void BaseCoOpGameManager::OnPlayerStatusChange(size_t index, bool now) {
+  if (deckSelectionClosed_ || !now || static_cast<int>(index) == LocalIndexForSelection()) return;
+  if (auto* s = SelectionScreen()) s->ClientSetReady(1);
+}
+
+void BaseCoOpGameManager::OnClientSendReadyForDeckSelection() {
+  if (isGameStarted.Get()) return;
+  const auto* user = core::User::Instance();
+  const int deck = user ? std::clamp(user->SelectedDeckIndex, 0, 4) : 0;
+  CmdReadyForDeckSelection(LocalIndexForSelection(), deck);
+  if (auto* s = SelectionScreen()) s->DeckUpdateClient(0, deck);
+}
+
+void BaseCoOpGameManager::OnDeckOffer(const std::optional<CoopDeckLists>& decks,
+                                      const std::vector<int32_t>& heroIndexes, int32_t botDeckIndex,
+                                      int32_t opponentAvatarIndex, const std::string& botName) {
+  if (isServer()) return;
+  if (auto* s = SelectionScreen()) s->SubscribeToDeckSelectionEvent();
+  auto* flow = core::Service<core::DeckSelectionFlow>::Get();
+  if (!flow) return;
+  flow->DeckSelection(decks ? decks->decks : std::array<std::vector<int32_t>, 5>{}, heroIndexes, botDeckIndex,
+                      opponentAvatarIndex, botName);
+}
+
+void BaseCoOpGameManager::OnDeckOfferReconnection(float timerValue, const std::optional<CoopDeckLists>& decks,
+                                                  const std::vector<int32_t>& heroIndexes, int32_t botDeckIndex,
+                                                  int32_t opponentAvatarIndex, const std::string& botName) {
+  if (isServer() || timerValue <= 0) return;
+  OnDeckOffer(decks, heroIndexes, botDeckIndex, opponentAvatarIndex, botName);
+  auto* s = SelectionScreen();
+  if (!s) return;
+  s->StartTimer(timerValue);
+  const int own = LocalIndexForSelection();
+  if (ValidPlayer(own) && selectedDeckIndexes.size() == 2) {
+    s->DeckUpdateClient(0, selectedDeckIndexes[static_cast<size_t>(own)]);
+    s->DeckUpdateClient(1, selectedDeckIndexes[static_cast<size_t>(1 - own)]);
+  }
+}
+
+std::pair<CoopDeckLists, std::vector<int32_t>> BaseCoOpGameManager::OfferOf(const ServerPlayer& player) {
+  std::pair<CoopDeckLists, std::vector<int32_t>> offer;
+  for (size_t k = 0; k < 5; ++k) {
+    const ServerPlayerDeck& deck = k < player.Decks.size() ? player.Decks[k] : player.Deck;
+    offer.first.decks[k].assign(deck.UnitIndexes.begin(), deck.UnitIndexes.end());
+    offer.second.push_back(deck.HeroIndex);
+  }
+  return offer;
 }
 
 // ---------------------------------------------------------------- the table
@@ -533,6 +638,59 @@ void BaseCoOpGameManager::OnClientFinishCoopResult(int32_t winner, const std::st
   Finish(v, std::string(), 0, 0);
 }
 
+// ---------------------------------------------------------------- the variants' offers
+
+CoOpGameManager::CoOpGameManager()
+    : RpcStartDeckSelectionOffer(this, "CoOpGameManager.RpcStartDeckSelection",
+                                 [this](const std::optional<CoopDeckLists>& decks, const std::vector<int32_t>& heroes,
+                                        int32_t shown, int32_t avatar, const std::string& name) {
+                                   OnDeckOffer(decks, heroes, shown, avatar, name);
+                                 }) {}
+
+void CoOpGameManager::SetBattleData(const std::string& name, const std::vector<BattleDeckElement>& deck,
+                                    const BattleDeckElement& hero, int avatarIndex, int cooldownReduction) {
+  BaseCoOpGameManager::SetBattleData(name, deck, hero, avatarIndex, cooldownReduction);
+  if (!isServer() || decksReadyToGenerate || !players_ || serverPlayers.size() < 2) return;
+  for (int p = 0; p < 2; ++p) {
+    platform::net::NetworkConnection* c = players_->ConnectionOfPlayer(p);
+    if (!c) continue;
+    const ServerPlayer& partner = serverPlayers[static_cast<size_t>(1 - p)];
+    auto [decks, heroes] = OfferOf(partner);
+    RpcStartDeckSelectionOffer(*c, decks, heroes, partner.DefaultDeckIndex, partner.AvatarIndex, partner.Username);
+  }
+}
+
+void CoOpGameManager::DeckSelectionReconnection(platform::net::NetworkConnection& conn, int playerIndex,
+                                                float timerValue) {
+  if (!ValidPlayer(playerIndex) || serverPlayers.size() < 2) return;
+  const ServerPlayer& partner = serverPlayers[static_cast<size_t>(1 - playerIndex)];
+  auto [decks, heroes] = OfferOf(partner);
+  RpcStartDeckSelectionReconnection(conn, timerValue, decks, heroes, partner.DefaultDeckIndex, partner.AvatarIndex,
+                                    partner.Username);
+}
+
+BotCoOpGameManager::BotCoOpGameManager()
+    : RpcStartDeckSelectionOffer(this, "BotCoOpGameManager.RpcStartDeckSelection",
+                                 [this](const std::optional<CoopDeckLists>& decks, const std::vector<int32_t>& heroes,
+                                        int32_t shown, int32_t avatar, const std::string& name) {
+                                   OnDeckOffer(decks, heroes, shown, avatar, name);
+                                 }) {}
+
+std::pair<CoopDeckLists, std::vector<int32_t>> BotCoOpGameManager::BotOffer() const {
+  std::pair<CoopDeckLists, std::vector<int32_t>> offer;
+  for (size_t k = 0; k < 5; ++k) {
+    for (const auto& card : opponentDecks[k]) offer.first.decks[k].push_back(card.index);
+    offer.second.push_back(opponentHeroes[k].index);
+  }
+  return offer;
+}
+
+void BotCoOpGameManager::DeckSelectionReconnection(platform::net::NetworkConnection& conn, int, float timerValue) {
+  auto [decks, heroes] = BotOffer();
+  RpcStartDeckSelectionReconnection(conn, timerValue, decks, heroes, botSelectedDeckIndex, opponentAvatarID,
+                                    opponentName);
+}
+
 void CoOpGameManager::ClientFinish(bool success, bool isBothUserWin) {
   if (!CommonClientFinish(success, isBothUserWin)) return;
   endTask = EndFlow(success);
@@ -571,6 +729,9 @@ platform::task::Task<void> BotCoOpGameManager::StartInitializeGameManager(const 
   if (!gameManagerForBotInitialized_) {
     gameManagerForBotInitialized_ = true;
     if (setBotMatchMakingData) setBotMatchMakingData(*this, player);
+    // Every phone is shown the bot partner's decks, the chosen one first.
+    auto [decks, heroes] = BotOffer();
+    RpcStartDeckSelectionOffer(decks, heroes, botSelectedDeckIndex, opponentAvatarID, opponentName);
     if (selectedDeckIndexes.size() == 2) selectedDeckIndexes.Set(1, botSelectedDeckIndex);
   }
   co_return;

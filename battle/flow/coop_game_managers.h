@@ -5,11 +5,21 @@
 // match. Completed waves earn their keys; the final boss earns all of them.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include "battle/flow/base_game_manager.h"
 
 namespace battle::flow {
+
+// The partner's five decks (unit kind indexes) in a deck offer; on the wire,
+// inside a nullable, a presence flag and then the five arrays.
+struct CoopDeckLists {
+  std::array<std::vector<int32_t>, 5> decks;
+  void Serialize(platform::net::NetworkWriter& w) const;
+  void Deserialize(platform::net::NetworkReader& r);
+};
 
 class BaseCoOpGameManager : public BaseGameManager {
  public:
@@ -90,6 +100,10 @@ class BaseCoOpGameManager : public BaseGameManager {
   void AutoStartDeckSelection();
   bool CheckAndReconnectDeckSelection(int playerIndex);
   virtual void DeckSelectionReconnection(platform::net::NetworkConnection&, int, float) {}
+  // On a phone: the network manager's local player index (the manager's own
+  // is set only with the battle-screen data, after the selection).
+  std::function<int()> networkLocalPlayerIndex;
+  int LocalIndexForSelection() const;
   // Seconds left of the countdown; 0 when none runs.
   float GetCounterValue() const;
   void ServerDisconnectedControlAndCheckIfGameStarted();
@@ -107,11 +121,16 @@ class BaseCoOpGameManager : public BaseGameManager {
   void RefreshCoopRewardsOnReconnect();
 
   // ---- remote calls ----
+  platform::net::TargetRpc<> RpcClientSendReadyForDeckSelection;
   platform::net::Command<int32_t, int32_t> CmdReadyForDeckSelection;
   platform::net::Command<int32_t, int32_t> CmdUpdateDeckSelection;
   platform::net::Command<int32_t, int32_t, int32_t, std::vector<int32_t>, std::vector<int32_t>> CmdClientReady;
   platform::net::Rpc<> RpcStartDeckSelection;
   platform::net::Rpc<> RpcStartCoopEvent;
+  // The rejoin form of the deck offer: the countdown's time left, the
+  // partner's decks, heroes, shown deck, avatar and name.
+  platform::net::TargetRpc<float, std::optional<CoopDeckLists>, std::vector<int32_t>, int32_t, int32_t, std::string>
+      RpcStartDeckSelectionReconnection;
   platform::net::Rpc<> RpcCoopWaveEnd;
   platform::net::Rpc<bool> SetIsFinalBossAndIsKilledFlag;
   platform::net::Rpc<> RpcClientFinishCoop;
@@ -122,6 +141,16 @@ class BaseCoOpGameManager : public BaseGameManager {
 
  protected:
   void AwakeInitializeGameManager() override;
+  void OnStartClient() override;
+  // The partner's five decks and heroes of a server player (its default
+  // deck where it has fewer than five).
+  static std::pair<CoopDeckLists, std::vector<int32_t>> OfferOf(const ServerPlayer& player);
+  // A phone's handling of a deck offer and of its rejoin form.
+  void OnDeckOffer(const std::optional<CoopDeckLists>& decks, const std::vector<int32_t>& heroIndexes,
+                   int32_t botDeckIndex, int32_t opponentAvatarIndex, const std::string& botName);
+  void OnDeckOfferReconnection(float timerValue, const std::optional<CoopDeckLists>& decks,
+                               const std::vector<int32_t>& heroIndexes, int32_t botDeckIndex,
+                               int32_t opponentAvatarIndex, const std::string& botName);
   // The stolen share of a co-op kill shown over the enemy (the partner's
   // steal of the killer's gain); mana itself moves in UpdateBothUserMana.
   void CoopSpawnStolenManaAmount(int killerIndex, platform::Vector3 position, int amount);
@@ -152,14 +181,30 @@ class BaseCoOpGameManager : public BaseGameManager {
 
  private:
   void OnCoopWaveEnd();
+  void OnClientSendReadyForDeckSelection();
+  void OnSelectedDeckChange(size_t index, int32_t newValue);
+  void OnPlayerStatusChange(size_t index, bool newValue);
   void OnClientFinishCoopResult(int32_t winner, const std::string& endGameData, const std::string& user0Stats,
                                 const std::string& user1Stats, int64_t matchLength);
+  // A phone's selection is over (the co-op start, or a match already running).
+  bool deckSelectionClosed_ = false;
 };
 
 // Co-op between two people.
 class CoOpGameManager : public BaseCoOpGameManager {
  public:
+  CoOpGameManager();
   MatchKind kind() const override { return MatchKind::CoOp; }
+  // After the base: while the decks wait for the selection, each connected
+  // player is offered the partner's five decks.
+  void SetBattleData(const std::string& opponentName, const std::vector<BattleDeckElement>& opponentDeck,
+                     const BattleDeckElement& opponentHero, int opponentAvatarIndex,
+                     int opponentHeroCooldownReduction) override;
+  void DeckSelectionReconnection(platform::net::NetworkConnection& conn, int playerIndex, float timerValue) override;
+  // The deck offer to one player: decks, heroes, the partner's shown deck,
+  // avatar and name.
+  platform::net::TargetRpc<std::optional<CoopDeckLists>, std::vector<int32_t>, int32_t, int32_t, std::string>
+      RpcStartDeckSelectionOffer;
   void ClientFinish(bool success, bool isBothUserWin) override;
   void SendResultsToClients(bool success, const std::array<UserGetCoopEndGameSerializable, 2>& results,
                             const std::string& userStats, const std::string& opponentStats);
@@ -172,7 +217,14 @@ class CoOpGameManager : public BaseCoOpGameManager {
 // Co-op of one person (player 0) with the server's bot partner (player 1).
 class BotCoOpGameManager : public BaseCoOpGameManager {
  public:
+  BotCoOpGameManager();
   MatchKind kind() const override { return MatchKind::BotCoOp; }
+  void DeckSelectionReconnection(platform::net::NetworkConnection& conn, int playerIndex, float timerValue) override;
+  // The bot partner's deck offer to every phone.
+  platform::net::Rpc<std::optional<CoopDeckLists>, std::vector<int32_t>, int32_t, int32_t, std::string>
+      RpcStartDeckSelectionOffer;
+  // The bot partner's decks and heroes as the phones are shown them.
+  std::pair<CoopDeckLists, std::vector<int32_t>> BotOffer() const;
   // Starts the bot partner at the first wave.
   std::function<void()> startBotGameplay;
   void StartWave() override;

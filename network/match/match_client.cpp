@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "battle/flow/player_battle_manager.h"
 #include "battle/units/board.h"
@@ -386,13 +387,15 @@ void RegisterPhoneSpawnHandlers(platform::net::NetworkClient& client, battle::fl
   client.RegisterSpawnHandler(battle::flow::MatchScene::BOARDS_ASSET, [&scene, &manager](const platform::net::SpawnInfo&) {
     return scene.MakeBoardsObject(manager.localPlayerIndex);
   });
-  client.RegisterSpawnHandler(battle::flow::GameManager::ASSET, [&scene, &options, screen](const platform::net::SpawnInfo&) {
+  client.RegisterSpawnHandler(battle::flow::GameManager::ASSET, [&scene, &options, &manager, screen](const platform::net::SpawnInfo&) {
     GameObject* go = GameObject::Create("GameManager");
     go->AddComponent<platform::net::NetworkIdentity>()->SetAssetId(battle::flow::GameManager::ASSET);
-    go->AddComponent<battle::flow::GameManager>()->configure = [&scene, &options, screen](battle::flow::BaseGameManager& m) {
+    go->AddComponent<battle::flow::GameManager>()->configure = [&scene, &options, &manager, screen](battle::flow::BaseGameManager& m) {
       m.SetOptions(options);
       scene.Attach(m);
       m.SetScreen(screen);
+      if (auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(&m))
+        coop->networkLocalPlayerIndex = [&manager] { return manager.localPlayerIndex; };
     };
     return go;
   });

@@ -1,5 +1,6 @@
 #include "network/match/player_manager.h"
 
+#include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "core/event_logger.h"
 #include "core/serialize_extension.h"
@@ -243,7 +244,11 @@ void PlayerManager::OnCmdClientReady(NetworkConnection& sender, bool isJoin, boo
   Log("CmdClientReady", std::string("Client Ready:") + Flag(isJoin));
   // The connection is ready already (the network layer readies it on
   // connect) and sees every spawned object, inactive ones included.
-  if (isJoin) m->InitializeServerPlayerData(editorBotDeckTestEnabled, botDeck);
+  if (!isJoin) return;
+  m->InitializeServerPlayerData(editorBotDeckTestEnabled, botDeck);
+  // A co-op match: the phone reports in for the deck selection.
+  if (auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(battle::flow::GameManager::Instance()))
+    coop->RpcClientSendReadyForDeckSelection(sender);
 }
 
 void PlayerManager::OnSendPlayerDataReady(NetworkConnection&) {

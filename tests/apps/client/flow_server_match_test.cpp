@@ -145,6 +145,36 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
 }
 
+// The menu's CO-OP search: the lone player is given the server's bot
+// partner, chooses a deck on the selection screen, readies, plays the co-op
+// match to its end and is back in the menu; the server reported the co-op end.
+// At full test speed the scripted phone (a move a second) leaks in the
+// first wave; at three times real time the match sees the next wave's banner.
+class CoopJourneyTest : public FlowServerMatchTest {
+  std::string ServerSpeed() const override { return "3"; }
+};
+
+TEST_F(CoopJourneyTest, TheCoopButtonChoosesADeckAndPlaysWithTheServersBotPartner) {
+  auto client = Client("phone", {"--coop"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: main menu after", "step: co-op button", "step: deck selection with",
+                           "step: deck 2 chosen", "step: ready, timer", "step: co-op banner: Wave 2",
+                           "step: result closed", "step: main menu again"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  EXPECT_EQ(out.find("is not in this build"), std::string::npos) << out;
+  std::vector<nlohmann::json> coop;
+  for (const auto& r : backend_->ServerReports()) {
+    const auto report = nlohmann::json::parse(r, nullptr, false);
+    if (report.value("route", "").ends_with("/server/endgame/coop")) coop.push_back(report["body"]);
+  }
+  ASSERT_EQ(coop.size(), 1u);
+}
+
 // The killed phone's board stands empty until it is back, so at full test
 // speed the server's bot could end the match before the restarted phone signs
 // in (and a match that has ended offers no rejoin).
@@ -204,6 +234,29 @@ TEST_F(TwoPhonesTest, TwoSearchesMeetOnOneServerAndBothMenusShowTheirResult) {
   // One won and one lost the same match.
   EXPECT_EQ(std::min(ta[1], tb[1]), 180);
   EXPECT_EQ(std::max(ta[1], tb[1]), 230);
+}
+
+// Two CO-OP searches together are partners on one server: each phone is
+// offered the other's decks, both choose and ready, and both menus come back;
+// the server reported both players' co-op end.
+TEST_F(TwoPhonesTest, TwoCoopSearchesArePartnersAndBothChooseTheirDecks) {
+  auto a = Client("phone-a", {"--coop"});
+  auto b = Client("phone-b", {"--coop"});
+  ASSERT_EQ(a->Wait(600), 0) << a->Output() << supervisor_->Output();
+  ASSERT_EQ(b->Wait(600), 0) << b->Output() << supervisor_->Output();
+  for (const auto* phone : {a.get(), b.get()}) {
+    const std::string out = phone->Output();
+    size_t at = 0;
+    for (const char* step : {"step: co-op button", "step: deck selection with Player", "step: deck 2 chosen",
+                             "step: ready, timer", "step: result closed", "step: main menu again"}) {
+      at = out.find(step, at);
+      ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+    }
+  }
+  size_t coop = 0;
+  for (const auto& r : backend_->ServerReports())
+    coop += nlohmann::json::parse(r, nullptr, false).value("route", "").ends_with("/server/endgame/coop");
+  EXPECT_EQ(coop, 2u);
 }
 
 }  // namespace

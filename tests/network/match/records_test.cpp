@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/flow/coop_game_managers.h"
 #include "battle/units/sync_records.h"
 
 namespace network::match {
@@ -82,6 +83,13 @@ TEST(RecordsTest, CoopDecksWireForm) {
   for (const auto& d : read(emptyBytes)->ToArray()) EXPECT_TRUE(d.empty());
   CoopDecksSerializable full({std::vector<int32_t>{1, 2, 3, 4, 5}, {6}, {}, {7}, {8, 9}});
   EXPECT_EQ(read(write(full)), full);
+  // The match manager's deck offers carry the same bytes.
+  platform::net::NetworkWriter offer;
+  offer.Write<std::optional<battle::flow::CoopDeckLists>>(battle::flow::CoopDeckLists{full.ToArray()});
+  EXPECT_EQ(std::vector<uint8_t>(offer.span().begin(), offer.span().end()), write(full));
+  offer = {};
+  offer.Write<std::optional<battle::flow::CoopDeckLists>>(std::nullopt);
+  EXPECT_EQ(std::vector<uint8_t>(offer.span().begin(), offer.span().end()), write(std::nullopt));
 }
 
 ReconnectionGameStateSerializable PlayerOneRejoins() {

@@ -1,0 +1,222 @@
+#include "client/deck_selection_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/flow/coop_game_managers.h"
+#include "battle/flow/game_manager.h"
+#include "client/loading_manager.h"
+#include "client/screen_parts.h"
+#include "core/service.h"
+#include "core/user.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_tweens.h"
+#include "platform/ui/widgets.h"
+
+namespace client {
+
+namespace ui = platform::ui;
+using platform::engine::GameObject;
+using namespace parts;
+
+namespace {
+
+constexpr int kSortingOrder = 40;
+constexpr float kPartnerReadyDelay = 1.0f;
+
+battle::flow::BaseCoOpGameManager* CoopManager() {
+  return dynamic_cast<battle::flow::BaseCoOpGameManager*>(battle::flow::GameManager::Instance());
+}
+
+bool ValidDeck(int32_t deck) { return deck >= 0 && deck <= 4; }
+
+}  // namespace
+
+void DeckSelectionUIManager::Build() {
+  canvas_ = Canvas("DeckSelectionCanvas", kSortingOrder);
+  panel_ = Box("DeckSelectionPanel", ui::Rt(*canvas_), {1080, 1920}, 0, kPanel);
+  group_ = panel_->AddComponent<ui::CanvasGroup>();
+  auto& p = ui::Rt(*panel_);
+  Label("Title", p, "CHOOSE YOUR DECK", 64, {1000, 100}, 820);
+  timer_ = Label("Timer", p, "", 90, {300, 120}, 700);
+  partnerName_ = Label("PartnerName", p, "", 56, {1000, 80}, 560);
+  partnerAvatar_ = Label("PartnerAvatar", p, "", 40, {1000, 60}, 490);
+  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 140}, 380);
+  partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, 280);
+  ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 140}, 120);
+  for (int32_t i = 0; i < 5; ++i) {
+    auto* b = MakeButton("DeckButton" + std::to_string(i), p, std::to_string(i + 1), -120, [this, i] {
+      Click();
+      SelectDeck(i);
+    });
+    ui::Rt(b->gameObject()).SetSizeDelta({180, 150});
+    ui::Rt(b->gameObject()).SetAnchoredPosition({-400.0f + 200.0f * static_cast<float>(i), -120});
+    deckButtons_[static_cast<size_t>(i)] = b;
+  }
+  ready_ = MakeButton("ReadyButton", p, "READY", -420, [this] {
+    Click();
+    Ready();
+  });
+  Show(panel_, false);
+  core::Service<core::DeckSelectionScreen>::Provide(runtime(), this, &gameObject());
+}
+
+void DeckSelectionUIManager::OnDestroy() {
+  if (subscribedTo_ && core::Service<core::DeckSelectionFlow>::Get(runtime()) == subscribedTo_)
+    subscribedTo_->StartDeckSelection().Unsubscribe(subscription_);
+  subscribedTo_ = nullptr;
+  fade_.Kill();
+  partnerReadyDelay_.Kill();
+  if (canvas_) GameObject::Destroy(canvas_);
+}
+
+void DeckSelectionUIManager::SubscribeToDeckSelectionEvent() {
+  auto* flow = core::Service<core::DeckSelectionFlow>::Get(runtime());
+  if (!flow || flow == subscribedTo_) return;
+  if (subscribedTo_) subscribedTo_->StartDeckSelection().Unsubscribe(subscription_);
+  subscribedTo_ = flow;
+  subscription_ = flow->StartDeckSelection().Subscribe([this](const core::DeckSelectionOffer& o) { Open(o); });
+}
+
+void DeckSelectionUIManager::Open(const core::DeckSelectionOffer& offer) {
+  offer_ = offer;
+  fade_.Kill();
+  group_->alpha = 1;
+  Show(panel_, true);
+  partnerName_->SetText(ui::NoParse(offer.botName));
+  partnerAvatar_->SetText("Avatar " + std::to_string(offer.opponentAvatarIndex));
+  partnerReady_ = false;
+  partnerReadyText_->SetText("");
+  ownDeck_ = partnerDeck_ = -1;
+  DeckUpdateClient(0, offer.selectedDeckIndex);
+  DeckUpdateClient(1, offer.botDeckIndex);
+  SetButtons(true);
+  counting_ = false;
+  left_ = 0;
+  timer_->SetText("");
+  LoadingManager::Of(runtime()).OpenReconnectionAndInfoPanel(InfoState::Empty);
+}
+
+bool DeckSelectionUIManager::panelShown() const { return panel_ && panel_->activeSelf(); }
+
+void DeckSelectionUIManager::StartTimer(float seconds) {
+  if (!panelShown()) return;
+  counting_ = seconds > 0;
+  left_ = std::max(0.0f, seconds);
+  ShowCounter();
+}
+
+float DeckSelectionUIManager::GetCounterValue() const { return counting_ ? left_ : 0; }
+
+void DeckSelectionUIManager::Update() {
+  if (!counting_) return;
+  left_ -= runtime().time().deltaTime();
+  if (left_ <= 0) {
+    left_ = 0;
+    counting_ = false;
+    SetButtons(false);
+  }
+  ShowCounter();
+}
+
+void DeckSelectionUIManager::ShowCounter() {
+  timer_->SetText(std::to_string(static_cast<int>(std::ceil(left_))));
+}
+
+std::string DeckSelectionUIManager::DeckText(const std::vector<int32_t>& units, int32_t hero) const {
+  std::string text;
+  for (int32_t u : units) text += (text.empty() ? "" : ", ") + (unitName ? unitName(u) : std::to_string(u));
+  return text + "\nHero: " + (heroName ? heroName(hero) : std::to_string(hero));
+}
+
+void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckIndex) {
+  if (!ValidDeck(deckIndex) || (userIndex != 0 && userIndex != 1)) return;
+  const auto k = static_cast<size_t>(deckIndex);
+  if (userIndex == 0) {
+    ownDeck_ = deckIndex;
+    std::vector<int32_t> units;
+    int32_t hero = 0;
+    if (const auto* user = core::User::Instance()) {
+      units.assign(user->Decks[k].unitIndexes.begin(), user->Decks[k].unitIndexes.end());
+      hero = user->Decks[k].heroIndex;
+    }
+    ownDeckText_->SetText("Your deck " + std::to_string(deckIndex + 1) + ": " + DeckText(units, hero));
+    for (size_t i = 0; i < deckButtons_.size(); ++i)
+      if (auto* label = deckButtons_[i]->gameObject().transform().GetChild(0)->gameObject().GetComponent<ui::Text>())
+        label->SetText(i == k ? "[" + std::to_string(i + 1) + "]" : std::to_string(i + 1));
+  } else {
+    partnerDeck_ = deckIndex;
+    const int32_t hero = k < offer_.heroIndexes.size() ? offer_.heroIndexes[k] : 0;
+    partnerDeckText_->SetText("Partner's deck " + std::to_string(deckIndex + 1) + ": " +
+                              DeckText(offer_.unitIndexes[k], hero));
+  }
+}
+
+void DeckSelectionUIManager::ClientSetReady(int32_t playerIndex) {
+  if (playerIndex == 0) {
+    SetButtons(false);
+    return;
+  }
+  // The partner's mark shows a second later.
+  partnerReadyDelay_.Kill();
+  partnerReadyDelay_ = runtime().tweens().DelayedCall(kPartnerReadyDelay, [this] {
+    partnerReady_ = true;
+    partnerReadyText_->SetText("READY");
+  });
+}
+
+void DeckSelectionUIManager::DisableDeckSelectionPanel() {
+  counting_ = false;
+  SetButtons(false);
+  if (!panelShown()) return;
+  fade_.Kill();
+  fade_ = ui::TweenFade(*group_, 0, kFadeSeconds).OnComplete([this] { Show(panel_, false); });
+}
+
+void DeckSelectionUIManager::SetButtons(bool enabled) {
+  buttonsEnabled_ = enabled;
+  for (auto* b : deckButtons_) SetButton(b, enabled);
+  SetButton(ready_, enabled);
+}
+
+void DeckSelectionUIManager::SelectDeck(int32_t deckIndex) {
+  if (!buttonsEnabled_ || !ValidDeck(deckIndex)) return;
+  auto* coop = CoopManager();
+  if (!coop) return;
+  coop->CmdUpdateDeckSelection(coop->LocalIndexForSelection(), deckIndex);
+  DeckUpdateClient(0, deckIndex);
+}
+
+void DeckSelectionUIManager::Ready() {
+  if (!buttonsEnabled_) return;
+  auto* coop = CoopManager();
+  if (!coop) return;
+  const int local = coop->LocalIndexForSelection();
+  int32_t deck = ownDeck_;
+  if (coop->selectedDeckIndexes.size() == 2 && ValidDeck(coop->selectedDeckIndexes[static_cast<size_t>(local)]))
+    deck = coop->selectedDeckIndexes[static_cast<size_t>(local)];
+  if (!ValidDeck(deck)) deck = 0;
+  int32_t hero = 0, heroLevel = 1;
+  std::vector<int32_t> units, levels;
+  if (const auto* user = core::User::Instance()) {
+    const auto& d = user->Decks[static_cast<size_t>(deck)];
+    hero = d.heroIndex;
+    heroLevel = user->GetHeroBattleLevel(hero);
+    for (int32_t u : d.unitIndexes) {
+      units.push_back(u);
+      levels.push_back(user->GetUnitBattleLevel(u));
+    }
+  }
+  coop->CmdClientReady(local, hero, heroLevel, units, levels);
+  SetButtons(false);
+}
+
+}  // namespace client

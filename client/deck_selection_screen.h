@@ -1,0 +1,85 @@
+// DeckSelectionUIManager: the co-op match scene's deck-selection screen,
+// drawn with the platform widgets. The flow controller's StartDeckSelection
+// opens it with the partner's name, avatar, five decks and heroes; the co-op
+// match manager drives its countdown, the shown decks and the ready marks
+// (core::DeckSelectionScreen). The deck buttons send the choice, Ready sends
+// the confirmation, both to the match manager; the countdown's end and the
+// player's Ready take the buttons away, and the co-op start closes it.
+//
+// Widgets carry stable names under "DeckSelectionCanvas/DeckSelectionPanel"
+// ("DeckButton0" to "DeckButton4", "ReadyButton", "Timer", "PartnerName",
+// "PartnerAvatar", "PartnerDeck", "PartnerReady", "OwnDeck").
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "core/services/deck_selection.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
+
+namespace platform::ui {
+class Button;
+class CanvasGroup;
+class Text;
+}  // namespace platform::ui
+
+namespace client {
+
+class DeckSelectionUIManager final : public platform::engine::Behaviour, public core::DeckSelectionScreen {
+ public:
+  static constexpr float kFadeSeconds = 0.08f;
+
+  // Builds the hidden panel and registers it as the Runtime's selection screen.
+  void Build();
+
+  // The card names shown for unit and hero kind indexes (the match content's
+  // ids); by default the index.
+  std::function<std::string(int32_t)> unitName, heroName;
+
+  // ---- core::DeckSelectionScreen ----
+  void SubscribeToDeckSelectionEvent() override;
+  void StartTimer(float seconds) override;
+  float GetCounterValue() const override;
+  void DeckUpdateClient(int32_t userIndex, int32_t deckIndex) override;
+  void ClientSetReady(int32_t playerIndex) override;
+  void DisableDeckSelectionPanel() override;
+
+  // The buttons' actions.
+  void SelectDeck(int32_t deckIndex);
+  void Ready();
+
+  bool panelShown() const;
+  int32_t ownDeckIndex() const { return ownDeck_; }
+  int32_t partnerDeckIndex() const { return partnerDeck_; }
+  bool buttonsEnabled() const { return buttonsEnabled_; }
+  bool partnerReady() const { return partnerReady_; }
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Open(const core::DeckSelectionOffer& offer);
+  void ShowCounter();
+  void SetButtons(bool enabled);
+  std::string DeckText(const std::vector<int32_t>& units, int32_t hero) const;
+
+  platform::engine::GameObject* canvas_ = nullptr;
+  platform::engine::GameObject* panel_ = nullptr;
+  platform::ui::CanvasGroup* group_ = nullptr;
+  platform::ui::Text *timer_ = nullptr, *partnerName_ = nullptr, *partnerAvatar_ = nullptr, *partnerDeckText_ = nullptr,
+                     *partnerReadyText_ = nullptr, *ownDeckText_ = nullptr;
+  std::array<platform::ui::Button*, 5> deckButtons_{};
+  platform::ui::Button* ready_ = nullptr;
+  core::DeckSelectionOffer offer_;
+  int subscription_ = 0;
+  core::DeckSelectionFlow* subscribedTo_ = nullptr;
+  int32_t ownDeck_ = -1, partnerDeck_ = -1;
+  bool buttonsEnabled_ = false, partnerReady_ = false, counting_ = false;
+  float left_ = 0;
+  platform::tween::Tween fade_, partnerReadyDelay_;
+};
+
+}  // namespace client

@@ -1,0 +1,222 @@
+// The co-op deck-selection screen on two phones of a match between two
+// people over the loopback harness: the server's deck offer opens it with
+// the partner's decks, the join report starts the countdown, the partner's
+// choice and ready mark show, the own buttons send the choice and Ready, the
+// co-op start closes it; a rejoin offer opens it again with the time left.
+#include "client/deck_selection_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/flow/coop_game_managers.h"
+#include "client/client_screens.h"
+#include "core/service.h"
+#include "core/user.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
+#include "tests/support/flow/flow_match.h"
+
+namespace client {
+namespace {
+
+using battle::flow::BaseCoOpGameManager;
+using battle::flow::GameManager;
+using flow_test::FlowMatch;
+
+constexpr const char* kPanel = "DeckSelectionCanvas/DeckSelectionPanel";
+std::string At(const std::string& child) { return std::string(kPanel) + "/" + child; }
+
+BaseCoOpGameManager* Coop() { return dynamic_cast<BaseCoOpGameManager*>(GameManager::Instance()); }
+
+// The flow controller's event, raised with the profile's selected deck.
+struct Flow final : core::DeckSelectionFlow {
+  core::Event<const core::DeckSelectionOffer&> event;
+  void DeckSelection(const std::array<std::vector<int32_t>, 5>& units, const std::vector<int32_t>& heroes, int32_t shown,
+                     int32_t avatar, const std::string& name) override {
+    core::DeckSelectionOffer o;
+    o.botName = name;
+    o.botDeckIndex = shown;
+    o.opponentAvatarIndex = avatar;
+    o.selectedDeckIndex = core::User::Instance()->SelectedDeckIndex;
+    o.unitIndexes = units;
+    o.heroIndexes = heroes;
+    event.Raise(o);
+  }
+  core::Event<const core::DeckSelectionOffer&>& StartDeckSelection() override { return event; }
+};
+
+// Two phones with their screens; alice (0) and bob (1) hold three decks
+// each (deck d: kinds 5d to 5d + 4, hero d); bob's default deck is 2. The
+// profiles select deck 1 (alice) and 2 (bob).
+struct SelectionWorld {
+  FlowMatch m;
+  std::array<std::shared_ptr<Flow>, 2> flows;
+  std::array<DeckSelectionUIManager*, 2> screens{};
+
+  static battle::flow::MatchOptions Options() {
+    battle::flow::MatchOptions o;
+    o.isCoOpGamePlay = true;
+    for (int i = 0; i < 15; ++i) o.unitIds.push_back("u" + std::to_string(i));
+    o.heroIds = {"h0", "h1", "h2"};
+    return o;
+  }
+
+  SelectionWorld() : m(Options()) {
+    m.Start();
+    for (int i = 0; i < 2; ++i) {
+      m.h.OnClient(i, [&] {
+        auto& rt = *platform::engine::Runtime::Current();
+        flows[static_cast<size_t>(i)] = std::make_shared<Flow>();
+        core::Service<core::DeckSelectionFlow>::Provide(rt, flows[static_cast<size_t>(i)]);
+        auto* user = rt.CreateGameObject("User")->AddComponent<core::User>();
+        user->SelectedDeckIndex = i + 1;
+        for (int d = 0; d < 5; ++d)
+          for (int k = 0; k < 5; ++k) user->Decks[static_cast<size_t>(d)].unitIndexes[static_cast<size_t>(k)] = d * 5 + k;
+        screens[static_cast<size_t>(i)] = NewScreen();
+        // The phone's spawn handler gives the network manager's index.
+        Coop()->networkLocalPlayerIndex = [i] { return i; };
+      });
+    }
+    m.h.OnServer([&] {
+      std::vector<battle::flow::ServerPlayer> ps(2);
+      for (int p = 0; p < 2; ++p) {
+        ps[p].Username = p == 0 ? "alice" : "bob";
+        ps[p].UserId = p == 0 ? "u-alice" : "u-bob";
+        ps[p].AvatarIndex = 3 + p;
+        ps[p].DefaultDeckIndex = p == 0 ? 0 : 2;
+        for (int d = 0; d < 3; ++d) {
+          battle::flow::ServerPlayerDeck deck;
+          for (int k = 0; k < 5; ++k) {
+            deck.UnitIndexes.push_back(d * 5 + k);
+            deck.UnitLevels.push_back(1);
+          }
+          deck.HeroIndex = d;
+          ps[p].Decks.push_back(deck);
+        }
+        ps[p].Deck = ps[p].Decks[static_cast<size_t>(ps[p].DefaultDeckIndex)];
+      }
+      (void)GameManager::Instance()->SetServerPlayerData(ps, false, false);
+    });
+    m.Settle();
+  }
+
+  static DeckSelectionUIManager* NewScreen() {
+    auto* screen = platform::engine::Runtime::Current()
+                       ->CreateGameObject("DeckSelectionUIManager")
+                       ->AddComponent<DeckSelectionUIManager>();
+    screen->Build();
+    return screen;
+  }
+
+  BaseCoOpGameManager* Server() { return dynamic_cast<BaseCoOpGameManager*>(m.ServerManager()); }
+  // The join handshake's request to both phones to report in.
+  void JoinBoth() {
+    m.h.OnServer([&] {
+      for (auto* c : m.players.connections) Server()->RpcClientSendReadyForDeckSelection(*c);
+    });
+    m.Settle();
+  }
+  template <class F>
+  auto On(int i, F&& f) {
+    return m.h.OnClient(i, std::forward<F>(f));
+  }
+  std::string Text(int i, const std::string& child) {
+    return On(i, [&] { return TextAt(At(child)); });
+  }
+  bool Shown(int i) {
+    return On(i, [&] { return IsShown(kPanel); });
+  }
+  bool Press(int i, const std::string& child) {
+    return On(i, [&] { return PressButton(At(child)); });
+  }
+};
+
+TEST(DeckSelectionScreenTest, TheOfferShowsThePartnersDecksAndBothReadiesStartTheMatch) {
+  SelectionWorld w;
+  // Each phone shows the partner's name, avatar and default deck, and its own profile deck.
+  ASSERT_TRUE(w.Shown(0) && w.Shown(1));
+  EXPECT_NE(w.Text(0, "PartnerName").find("bob"), std::string::npos);
+  EXPECT_NE(w.Text(1, "PartnerName").find("alice"), std::string::npos);
+  EXPECT_NE(w.Text(0, "PartnerAvatar").find("4"), std::string::npos);
+  EXPECT_EQ(w.screens[0]->partnerDeckIndex(), 2);
+  EXPECT_NE(w.Text(0, "PartnerDeck").find("10, 11, 12, 13, 14"), std::string::npos) << w.Text(0, "PartnerDeck");
+  EXPECT_EQ(w.screens[1]->partnerDeckIndex(), 0);
+  EXPECT_EQ(w.screens[0]->ownDeckIndex(), 1);
+  EXPECT_EQ(w.Text(0, "Timer"), "");  // no countdown before both reported in
+
+  // Both report in with their profile decks: the countdown starts on both.
+  w.JoinBoth();
+  EXPECT_TRUE(w.Server()->timerStarted);
+  EXPECT_EQ(w.Server()->selectedDeckIndexes[0], 1);
+  EXPECT_EQ(w.Server()->selectedDeckIndexes[1], 2);
+  EXPECT_EQ(w.Text(0, "Timer"), "10");
+  w.m.h.StepFor(3.0);
+  EXPECT_EQ(w.Text(0, "Timer"), "7");
+  EXPECT_EQ(w.Text(1, "Timer"), "7");
+
+  // Bob chooses his first deck and readies: alice sees both, the mark a second later.
+  ASSERT_TRUE(w.Press(1, "DeckButton0"));
+  w.m.Settle();
+  EXPECT_EQ(w.Server()->selectedDeckIndexes[1], 0);
+  EXPECT_EQ(w.screens[0]->partnerDeckIndex(), 0);
+  ASSERT_TRUE(w.Press(1, "ReadyButton"));
+  w.m.Settle();
+  EXPECT_TRUE(w.Server()->isPlayersReady[1]);
+  EXPECT_FALSE(w.screens[1]->buttonsEnabled());
+  EXPECT_FALSE(w.Press(1, "DeckButton1"));
+  EXPECT_FALSE(w.screens[0]->partnerReady());
+  w.m.h.StepFor(1.0);
+  EXPECT_TRUE(w.screens[0]->partnerReady());
+  EXPECT_FALSE(w.Server()->coopGameStarted());
+
+  // Alice readies with her profile deck: the match starts with both choices and both screens close.
+  ASSERT_TRUE(w.Press(0, "ReadyButton"));
+  w.m.Settle();
+  ASSERT_TRUE(w.Server()->coopGameStarted());
+  EXPECT_EQ(w.Server()->userBattleDeck.at(0).index, 5);
+  EXPECT_EQ(w.Server()->opponentBattleDeck.at(0).index, 0);
+  EXPECT_FALSE(w.Shown(0));
+  EXPECT_FALSE(w.Shown(1));
+}
+
+TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTakesTheButtons) {
+  SelectionWorld w;
+  w.JoinBoth();
+  w.m.h.StepFor(4.0);
+  // Bob's phone comes back with a fresh scene: no screen shown.
+  w.On(1, [&] {
+    platform::engine::GameObject::Destroy(&w.screens[1]->gameObject());
+  });
+  w.m.Settle();
+  w.screens[1] = w.On(1, [] { return SelectionWorld::NewScreen(); });
+  ASSERT_FALSE(w.Shown(1));
+  // A rejoin offer with no time left opens nothing.
+  w.m.h.OnServer([&] {
+    w.Server()->RpcStartDeckSelectionReconnection(*w.m.players.connections[1], 0.0f, battle::flow::CoopDeckLists{},
+                                                  {0, 1, 2, 3, 4}, 0, 3, "alice");
+  });
+  w.m.Settle();
+  EXPECT_FALSE(w.Shown(1));
+  // His report again: the server answers with the rejoin offer and the time left.
+  w.On(1, [] { Coop()->CmdReadyForDeckSelection(1, 0); });
+  w.m.Settle();
+  ASSERT_TRUE(w.Shown(1));
+  EXPECT_EQ(w.Text(1, "Timer"), "6");
+  EXPECT_EQ(w.screens[1]->ownDeckIndex(), 2);      // his choice on the server
+  EXPECT_EQ(w.screens[1]->partnerDeckIndex(), 1);  // alice's
+  EXPECT_TRUE(w.screens[1]->buttonsEnabled());
+  EXPECT_EQ(w.Server()->selectedDeckIndexes[1], 2);  // a repeated report changes no choice
+
+  // The countdown runs out on both phones: the buttons go; the server makes
+  // both ready with their choices and starts the match.
+  w.m.h.StepFor(6.2);
+  EXPECT_EQ(w.Text(0, "Timer"), "0");
+  EXPECT_FALSE(w.screens[0]->buttonsEnabled());
+  EXPECT_FALSE(w.screens[1]->buttonsEnabled());
+  w.m.h.StepFor(1.5);
+  ASSERT_TRUE(w.Server()->coopGameStarted());
+  EXPECT_EQ(w.Server()->opponentBattleDeck.at(0).index, 10);
+  EXPECT_FALSE(w.Shown(0));
+}
+
+}  // namespace
+}  // namespace client
