@@ -97,7 +97,7 @@ struct KcpTransport::Impl {
     });
     c->kcp->Update(c->lastRecv);
     byId[id] = c;
-    Arm(c.get());
+    Arm();
     return c;
   }
 
@@ -185,7 +185,7 @@ struct KcpTransport::Impl {
         }
         // Acknowledgements (and what the peer's news released) wait for the
         // next flush.
-        return Arm(c.get());
+        return Arm();
       }
       case UNRELIABLE:
         if (d.size() <= kHeader || Get32(&d[1]) != c->conv) return Malformed(c, "malformed datagram");
@@ -248,31 +248,31 @@ struct KcpTransport::Impl {
     return static_cast<int32_t>(a - now) <= static_cast<int32_t>(b - now) ? a : b;
   }
 
-  // Sets the timer for the earliest deadline; `only` names the one
-  // connection whose deadlines may have moved closer since the last call.
-  void Arm(const Conn* only = nullptr) {
+  // Sets the timer for the earliest deadline, earlier or later than the one
+  // it was set for: a deadline that moved away (a resend acknowledged in
+  // time) costs no wake-up.
+  void Arm() {
     if (!socket.is_open()) return;
     const uint32_t now = Now();
     std::optional<uint32_t> due;
     auto take = [&](uint32_t t) { due = due ? Earlier(*due, t, now) : t; };
-    if (only) {
-      if (!only->closed) take(Due(*only, now));
-    } else {
-      for (const auto& [id, c] : byId)
-        if (!c->closed) take(Due(*c, now));
-    }
-    if (connecting && !only) {
+    for (const auto& [id, c] : byId)
+      if (!c->closed) take(Due(*c, now));
+    if (connecting) {
       take(connectStart + static_cast<uint32_t>(owner.kcpOptions_.connectTimeoutSeconds * 1000) + 1);
       take(lastHello + kHandshakeRetryMs);
     }
-    if (!due) return;  // nothing open: a datagram brings the next work
+    if (!due) {
+      // Nothing open: a datagram or a connect brings the next work.
+      if (armed) timer.cancel();
+      armed = false;
+      return;
+    }
     const int32_t wait = std::max<int32_t>(0, static_cast<int32_t>(*due - now));
-    const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
-    // A timer set for earlier wakes up, finds nothing due yet and re-arms.
-    if (armed && armedAt <= at) return;
+    if (armed && armedDue == *due) return;
     armed = true;
-    armedAt = at;
-    timer.expires_at(at);
+    armedDue = *due;
+    timer.expires_after(std::chrono::milliseconds(wait));
     timer.async_wait([this, generation = ++armings](const boost::system::error_code& ec) {
       if (ec || generation != armings || !socket.is_open()) return;
       armed = false;
@@ -319,7 +319,7 @@ struct KcpTransport::Impl {
       if (c->closed || !socket.is_open()) return;
       c->kcp->Update(Now());
       c->kcp->Flush();
-      Arm(c.get());
+      Arm();
     });
   }
 
@@ -327,7 +327,7 @@ struct KcpTransport::Impl {
   udp::socket socket;
   asio::steady_timer timer;
   bool armed = false;
-  std::chrono::steady_clock::time_point armedAt;
+  uint32_t armedDue = 0;
   uint64_t armings = 0;
   udp::resolver resolver;
   std::chrono::steady_clock::time_point start;
