@@ -192,8 +192,9 @@ TEST(KcpTest, SegmentGoldenBytesAndMalformedInput) {
 
 // An owner that calls Update only when Check says so: at every millisecond
 // where Check says nothing is due, an Update (tried on a copy) would have
-// sent nothing; everything still arrives in order under loss, a closed
-// window is still probed, and once all is acknowledged nothing is due.
+// sent nothing, and right after an Update nothing is due yet; everything
+// still arrives in order under loss and a slow reader, and once all is
+// acknowledged nothing is due at all.
 TEST(KcpTest, UpdatingOnlyWhenCheckSaysMissesNothing) {
   struct Case {
     double loss;
@@ -217,6 +218,8 @@ TEST(KcpTest, UpdatingOnlyWhenCheckSaysMissesNothing) {
         if (due && static_cast<int32_t>(now - *due) >= 0) {
           k->Update(now);
           ++updates;
+          // Never due again at once: an owner sleeping until Check cannot spin.
+          if (auto next = k->Check(now)) ASSERT_GT(static_cast<int32_t>(*next - now), 0) << "at " << now;
           continue;
         }
         Kcp copy = *k;
