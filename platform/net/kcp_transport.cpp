@@ -233,8 +233,8 @@ struct KcpTransport::Impl {
 
   // The socket thread sleeps until the earliest of: a KCP connection's next
   // flush or resend (Kcp::Check), a ping or idle time-out, the handshake's
-  // next hello or its time-out. A datagram or a send wakes it sooner; both
-  // re-arm the timer when they bring an earlier deadline.
+  // next hello or its time-out. A datagram or a send wakes it sooner, and
+  // after each the timer is set again for what is then the earliest.
   uint32_t Due(const Conn& c, uint32_t now) const {
     const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
     const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
