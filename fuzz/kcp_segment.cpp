@@ -1,6 +1,6 @@
 // KCP datagrams from a peer: the segment reader and the conversation's
-// input never fail unsafely, and a segment that reads writes back to the
-// same bytes.
+// input never fail unsafely, a segment that reads writes back to the same
+// bytes, and the next-update time after an update lies ahead.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,5 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (k.Receive()) {
   }
   k.Update(100);
+  // Whatever the peer sent, right after an update nothing is due at once:
+  // an owner sleeping until Check cannot spin.
+  if (auto due = k.Check(100); due && static_cast<int32_t>(*due - 100u) <= 0) std::abort();
   return 0;
 }

@@ -18,6 +18,9 @@
 // (benchmarks; the default is an hour).
 #include <fmt/format.h>
 #include <signal.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -233,5 +236,10 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "mtd_server: cannot load the game data from {}: {}\n", args.data, content.error().message);
     return 1;
   }
+#ifdef __GLIBC__
+  // The parsed data documents are gone; hand their pages back before the
+  // match runs for its whole length.
+  malloc_trim(0);
+#endif
   return args.local ? RunLocal(args, content.value()) : RunHosted(args, content.value());
 }

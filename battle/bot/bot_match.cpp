@@ -30,21 +30,6 @@ constexpr const char* kMatchError = "bot_match";
 // 2025-01-01 00:00 UTC, the epoch of every simulated match.
 constexpr int64_t kEpochBase = 1735689600000;
 
-platform::Result<std::string> ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return platform::Fail(kMatchError, "cannot read " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-platform::Result<core::lobby::BotSections> ReadBotSections(const std::string& path) {
-  auto text = ReadText(path);
-  if (!text.ok()) return text.error();
-  auto doc = nlohmann::json::parse(text.value(), nullptr, false);
-  if (doc.is_discarded()) return platform::Fail(kMatchError, path + " is not JSON");
-  return core::lobby::BotSections::Read(doc);
-}
 
 // A match server hands its player list over from the matchmaking; here
 // nobody is connected.
@@ -407,13 +392,11 @@ platform::Result<flow::ServerPlayer> PlayerFromBotDeck(const core::lobby::BotDec
 
 platform::Result<BotMatchContent> BotMatchContent::Load(const std::string& dataFolder) {
   BotMatchContent c;
-  auto match = flow::MatchContent::Load(dataFolder);
+  // The bot sections are in the lobby document.
+  auto match = flow::MatchContent::Load(
+      dataFolder, [&c](const nlohmann::json& lobbyDocument) { c.bots = core::lobby::BotSections::Read(lobbyDocument); });
   if (!match.ok()) return match.error();
   c.match = std::move(match.value());
-  // The bot sections are in the lobby document.
-  auto bots = ReadBotSections(dataFolder + "/lobby/lobby_config.json");
-  if (!bots.ok()) return bots.error();
-  c.bots = std::move(bots.value());
   for (const auto& e : c.bots.errors)
     c.match.errors.push_back(platform::Error{e.code, "lobby/lobby_config.json: " + e.message});
   if (c.bots.BotDecks.empty()) {

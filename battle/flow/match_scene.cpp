@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <fstream>
-#include <sstream>
 
 #include "battle/abilities/attacks/ability_factories.h"
 #include "battle/abilities/attacks/unit_attack.h"
@@ -61,9 +60,15 @@ class BoardsManaDisplay final : public platform::engine::Behaviour, public ManaD
 platform::Result<std::string> ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return platform::Fail("match_content", "cannot read " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  // Straight into one string: no second copy of a large file.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  if (const auto size = in.tellg(); size > 0) text.reserve(static_cast<size_t>(size));
+  in.seekg(0);
+  char chunk[64 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) text.append(chunk, static_cast<size_t>(in.gcount()));
+  if (in.bad()) return platform::Fail("match_content", "cannot read " + path);
+  return text;
 }
 
 platform::Result<nlohmann::json> ReadJson(const std::string& path) {
@@ -109,21 +114,31 @@ std::shared_ptr<const platform::anim::AnimatorController> UnitController() {
 
 }  // namespace
 
-platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder) {
+platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder,
+                                                 const std::function<void(const nlohmann::json&)>& alsoRead) {
   MatchContent c;
-  auto lobbyText = ReadText(dataFolder + "/lobby/lobby_config.json");
-  if (!lobbyText.ok()) return lobbyText.error();
-  auto lobby = core::lobby::LobbyConfiguration::Parse(lobbyText.value());
-  if (!lobby.ok()) return lobby.error();
-  c.lobby = std::move(lobby.value());
-  Collect(c.errors, kLobbyFile, c.lobby.errors());
-  // The spawner, boss and modifier sections are in the same lobby document.
-  auto sections = ReadJson(dataFolder + "/lobby/lobby_config.json");
-  if (!sections.ok()) return sections.error();
-  c.enemies = core::lobby::EnemySections::Read(sections.value());
-  Collect(c.errors, kLobbyFile, c.enemies.errors);
-  c.rewards = core::lobby::RewardSections::Read(sections.value());
-  Collect(c.errors, kLobbyFile, c.rewards.errors);
+  {
+    // The lobby document is the largest by far: parsed once, its text
+    // dropped before the tables are built and the document dropped after.
+    nlohmann::json lobbyDoc;
+    {
+      auto lobbyText = ReadText(dataFolder + "/lobby/lobby_config.json");
+      if (!lobbyText.ok()) return lobbyText.error();
+      auto parsed = platform::json::Parse<nlohmann::json>(lobbyText.value());
+      if (!parsed.ok()) return parsed.error();
+      lobbyDoc = std::move(parsed.value());
+    }
+    auto lobby = core::lobby::LobbyConfiguration::FromJson(lobbyDoc);
+    if (!lobby.ok()) return lobby.error();
+    c.lobby = std::move(lobby.value());
+    Collect(c.errors, kLobbyFile, c.lobby.errors());
+    // The spawner, boss and modifier sections are in the same lobby document.
+    c.enemies = core::lobby::EnemySections::Read(lobbyDoc);
+    Collect(c.errors, kLobbyFile, c.enemies.errors);
+    c.rewards = core::lobby::RewardSections::Read(lobbyDoc);
+    Collect(c.errors, kLobbyFile, c.rewards.errors);
+    if (alsoRead) alsoRead(lobbyDoc);
+  }
   if (auto avatarDoc = ReadJson(dataFolder + "/visuals/avatars.json"); avatarDoc.ok()) {
     std::vector<platform::Error> avatarErrors;
     c.avatars = core::lobby::ReadAvatarRecords(avatarDoc.value(), avatarErrors);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,10 @@ struct MatchContent {
   // modifier sections, chests and passive events), the enemies' boss models,
   // templates and pool profiles, and visuals/avatars.json under `dataFolder`.
   // Without the avatar file the end screen shows placeholder avatars.
-  static platform::Result<MatchContent> Load(const std::string& dataFolder);
+  // `alsoRead` sees the lobby document too, while it is in memory: callers
+  // with sections of their own there read them without parsing it again.
+  static platform::Result<MatchContent> Load(
+      const std::string& dataFolder, const std::function<void(const nlohmann::json& lobbyDocument)>& alsoRead = {});
 };
 
 // The manager's options of a PvP match in `arenaIndex` from the content:

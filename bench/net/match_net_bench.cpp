@@ -17,8 +17,10 @@
 // BM_FullMatch: the match played to its end; the phone's totals over the
 // whole match by kind. BM_MatchesAtOnce/K: K matches at once, each a server
 // process with two playing socket clients, for 20 s: each server's CPU share,
-// its peak resident memory, the worst 99th-percentile frame interval and the
-// longest one (a frame over 33 ms means the machine is full).
+// its peak resident memory and its proportional share of memory (PSS: the
+// binary's and libraries' pages divided among the K servers), the worst
+// 99th-percentile frame interval and the longest one (a frame over 33 ms
+// means the machine is full).
 //
 //   platform_net_match_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -245,6 +247,15 @@ void BM_FullMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_FullMatch)->Arg(0)->Arg(1)->ArgName("tcp")->Iterations(1)->Unit(benchmark::kSecond);
 
+// A process's proportional set size in MB (shared pages divided among the
+// processes that map them), 0 when the kernel does not tell.
+double Pss(int pid) {
+  std::istringstream rollup(Read("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024;
+  return 0;
+}
+
 // utime + stime of a process in seconds, and its peak resident memory in MB.
 std::pair<double, double> Usage(int pid) {
   std::istringstream stat(Read("/proc/" + std::to_string(pid) + "/stat"));
@@ -280,11 +291,12 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double cpu = 0, peak = 0;
+    double cpu = 0, peak = 0, pss = 0;
     for (int i = 0; i < k; ++i) {
       const auto after = Usage(servers[i]->pid());
       cpu += (after.first - before[i]) / wall;
       peak = std::max(peak, after.second);
+      pss += Pss(servers[i]->pid());
     }
     double worst = 0, longest = 0;
     const std::regex frames("frame p99 ([0-9.]+) ms, max ([0-9.]+) ms");
@@ -300,6 +312,7 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     for (auto& p : phones) p->Kill();
     state.counters["cpu_per_server_pct"] = 100 * cpu / k;
     state.counters["peak_rss_per_server_mb"] = peak;
+    state.counters["pss_per_server_mb"] = pss / k;
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["longest_frame_ms"] = longest;
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? 1 / (cpu / k) : 0;

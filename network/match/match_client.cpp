@@ -178,7 +178,9 @@ class MatchClient {
         runtime_.RaiseAppEvent({platform::engine::AppEventKind::Pause, false});
       }
       Observe();
-      if (options_.play && runtime_.time().unscaledTime() >= nextMove) {
+      // After a rejoin the script holds still until the rebuilt boards have
+      // been checked against the ones the server gave.
+      if (options_.play && slotCheckAt_ < 0 && runtime_.time().unscaledTime() >= nextMove) {
         nextMove = runtime_.time().unscaledTime() + 1.0;
         PlayScript();
       }

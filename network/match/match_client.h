@@ -4,7 +4,8 @@
 // already, the rejoin), mirrors the match and returns when the match's
 // result arrives, the server sends it away or the session gives up. It
 // plays no moves (an idle player) unless told to play a simple script:
-// summon, merge a same-kind pair and power a deck slot up, once a second.
+// summon, merge a same-kind pair and power a deck slot up, once a second;
+// after a rejoin the script waits until the rebuilt boards were checked.
 #pragma once
 
 #include <functional>

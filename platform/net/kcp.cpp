@@ -352,6 +352,22 @@ void Kcp::Flush() {
   }
 }
 
+std::optional<uint32_t> Kcp::Check(uint32_t nowMs) const {
+  if (!updated_) return nowMs;
+  // Update flushes once the clock reaches tsFlush_ (or jumps far from it).
+  const int32_t slap = Diff(nowMs, tsFlush_);
+  const uint32_t flushAt = slap >= 0 || slap < -10000 ? nowMs : tsFlush_;
+  if (!acks_.empty() || askSend_ || askTell_ || !sndQueue_.empty() || rmtWnd_ == 0) return flushAt;
+  const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
+  std::optional<uint32_t> due;
+  for (const auto& p : sndBuf_) {
+    if (p.fastAck >= resendAfter) return flushAt;
+    const uint32_t at = Diff(p.resendTs, flushAt) > 0 ? p.resendTs : flushAt;
+    if (!due || Diff(at, *due) < 0) due = at;
+  }
+  return due;
+}
+
 void Kcp::Update(uint32_t nowMs) {
   current_ = nowMs;
   if (!updated_) {

@@ -88,6 +88,13 @@ class Kcp {
   void Update(uint32_t nowMs);
   // Sends acknowledgements, probes, new data and resends now.
   void Flush();
+  // When Update next has something to send at `nowMs` or later: the next
+  // flush while acknowledgements, window news, queued data or a closed
+  // remote window wait; else the earliest resend time of what is in flight
+  // (never before the next flush). None while nothing waits: only Input or
+  // Send can bring work then. An owner may sleep until this time instead of
+  // calling Update every interval; what is sent, and when, stays the same.
+  std::optional<uint32_t> Check(uint32_t nowMs) const;
 
   // Segments waiting to be sent or acknowledged.
   size_t WaitSnd() const { return sndBuf_.size() + sndQueue_.size(); }

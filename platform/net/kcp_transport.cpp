@@ -18,7 +18,6 @@ namespace {
 
 constexpr size_t kMaxDatagram = 1500;
 constexpr size_t kHeader = 5;  // kind + conv
-constexpr auto kTick = std::chrono::milliseconds(10);
 constexpr uint32_t kHandshakeRetryMs = 200;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -47,6 +46,7 @@ struct KcpTransport::Impl {
     std::unique_ptr<kcp::Kcp> kcp;
     uint32_t lastRecv = 0, lastSend = 0;
     bool closed = false;
+    bool flushQueued = false;
   };
 
   Impl(KcpTransport& owner, asio::io_context& io)
@@ -95,7 +95,9 @@ struct KcpTransport::Impl {
       raw->lastSend = Now();
       SendTo(raw->peer, std::move(out));
     });
+    c->kcp->Update(c->lastRecv);
     byId[id] = c;
+    Arm();
     return c;
   }
 
@@ -173,13 +175,17 @@ struct KcpTransport::Impl {
       case WELCOME:
         return;
       case RELIABLE: {
+        // The clock first: the input's round-trip times are read against it.
+        c->kcp->Update(Now());
         if (!c->kcp->Input(d.subspan(1))) return Malformed(c, "malformed segment");
         while (auto m = c->kcp->Receive()) {
           if (m->size() > owner.options().maxMessageSize) return Malformed(c, "message too long");
           owner.QueueData(c->id, Channel::Reliable, std::move(*m));
           if (c->closed) return;
         }
-        return;
+        // Acknowledgements (and what the peer's news released) wait for the
+        // next flush.
+        return Arm();
       }
       case UNRELIABLE:
         if (d.size() <= kHeader || Get32(&d[1]) != c->conv) return Malformed(c, "malformed datagram");
@@ -225,42 +231,104 @@ struct KcpTransport::Impl {
     SendTo(serverPeer, std::move(hello));
   }
 
-  void Tick() {
-    timer.expires_after(kTick);
-    timer.async_wait([this](const boost::system::error_code& ec) {
-      if (ec || !socket.is_open()) return;
-      const uint32_t now = Now();
-      const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
-      const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
-      auto conns = byId;
-      for (auto& [id, c] : conns) {
-        if (c->closed) continue;
-        if (now - c->lastRecv > idleMs) {
-          owner.QueueError(c->id, "idle time-out");
-          Close(c, true);
-          continue;
-        }
-        c->kcp->Update(now);
-        if (now - c->lastSend >= pingMs) {
-          c->lastSend = now;
-          SendTo(c->peer, Control(PING, c->conv));
-        }
-      }
-      if (connecting) {
-        if (now - connectStart > static_cast<uint32_t>(owner.kcpOptions_.connectTimeoutSeconds * 1000)) {
-          connecting = false;
-          owner.QueueConnectFailed("connect timed out");
-        } else if (now - lastHello >= kHandshakeRetryMs) {
-          SendHello();
-        }
-      }
+  // The socket thread sleeps until the earliest of: a KCP connection's next
+  // flush or resend (Kcp::Check), a ping or idle time-out, the handshake's
+  // next hello or its time-out. A datagram or a send wakes it sooner, and
+  // after each the timer is set again for what is then the earliest.
+  uint32_t Due(const Conn& c, uint32_t now) const {
+    const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
+    const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
+    uint32_t due = Earlier(c.lastRecv + idleMs + 1, c.lastSend + pingMs, now);
+    if (auto k = c.kcp->Check(now)) due = Earlier(due, *k, now);
+    return due;
+  }
+
+  // The earlier of two times that may lie a little behind `now`.
+  static uint32_t Earlier(uint32_t a, uint32_t b, uint32_t now) {
+    return static_cast<int32_t>(a - now) <= static_cast<int32_t>(b - now) ? a : b;
+  }
+
+  // Sets the timer for the earliest deadline, earlier or later than the one
+  // it was set for: a deadline that moved away (a resend acknowledged in
+  // time) costs no wake-up.
+  void Arm() {
+    if (!socket.is_open()) return;
+    const uint32_t now = Now();
+    std::optional<uint32_t> due;
+    auto take = [&](uint32_t t) { due = due ? Earlier(*due, t, now) : t; };
+    for (const auto& [id, c] : byId)
+      if (!c->closed) take(Due(*c, now));
+    if (connecting) {
+      take(connectStart + static_cast<uint32_t>(owner.kcpOptions_.connectTimeoutSeconds * 1000) + 1);
+      take(lastHello + kHandshakeRetryMs);
+    }
+    if (!due) {
+      // Nothing open: a datagram or a connect brings the next work.
+      if (armed) timer.cancel();
+      armed = false;
+      return;
+    }
+    const int32_t wait = std::max<int32_t>(0, static_cast<int32_t>(*due - now));
+    if (armed && armedDue == *due) return;
+    armed = true;
+    armedDue = *due;
+    timer.expires_after(std::chrono::milliseconds(wait));
+    timer.async_wait([this, generation = ++armings](const boost::system::error_code& ec) {
+      if (ec || generation != armings || !socket.is_open()) return;
+      armed = false;
       Tick();
+    });
+  }
+
+  void Tick() {
+    const uint32_t now = Now();
+    const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
+    const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
+    auto conns = byId;
+    for (auto& [id, c] : conns) {
+      if (c->closed) continue;
+      if (now - c->lastRecv > idleMs) {
+        owner.QueueError(c->id, "idle time-out");
+        Close(c, true);
+        continue;
+      }
+      if (auto k = c->kcp->Check(now); k && static_cast<int32_t>(now - *k) >= 0) c->kcp->Update(now);
+      if (now - c->lastSend >= pingMs) {
+        c->lastSend = now;
+        SendTo(c->peer, Control(PING, c->conv));
+      }
+    }
+    if (connecting) {
+      if (now - connectStart > static_cast<uint32_t>(owner.kcpOptions_.connectTimeoutSeconds * 1000)) {
+        connecting = false;
+        owner.QueueConnectFailed("connect timed out");
+      } else if (now - lastHello >= kHandshakeRetryMs) {
+        SendHello();
+      }
+    }
+    Arm();
+  }
+
+  // New reliable data goes out at once, together with whatever else the
+  // socket thread queued before it runs.
+  void FlushSoon(std::shared_ptr<Conn> c) {
+    if (c->flushQueued) return;
+    c->flushQueued = true;
+    asio::post(socket.get_executor(), [this, c] {
+      c->flushQueued = false;
+      if (c->closed || !socket.is_open()) return;
+      c->kcp->Update(Now());
+      c->kcp->Flush();
+      Arm();
     });
   }
 
   KcpTransport& owner;
   udp::socket socket;
   asio::steady_timer timer;
+  bool armed = false;
+  uint32_t armedDue = 0;
+  uint64_t armings = 0;
   udp::resolver resolver;
   std::chrono::steady_clock::time_point start;
   uint64_t secret = 0;
@@ -385,7 +453,9 @@ void KcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Ch
   if (c->kcp->WaitSnd() * c->kcp->mss() > options().maxQueuedBytes || !c->kcp->Send(message)) {
     QueueError(connectionId, "too many bytes waiting to be sent");
     impl_->Close(c, true);
+    return;
   }
+  impl_->FlushSoon(c);
 }
 
 void KcpTransport::SocketClose(int connectionId) {
@@ -396,12 +466,15 @@ void KcpTransport::SocketClose(int connectionId) {
 void KcpTransport::SocketCloseAll() {
   auto conns = impl_->byId;
   for (auto& [id, c] : conns) {
+    c->kcp->Update(impl_->Now());
     c->kcp->Flush();
     impl_->Close(c, true);
   }
   impl_->connecting = false;
   boost::system::error_code ignored;
   impl_->timer.cancel();
+  impl_->armed = false;
+  ++impl_->armings;
   impl_->resolver.cancel();
   impl_->socket.close(ignored);
 }

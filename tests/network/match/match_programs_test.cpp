@@ -165,7 +165,9 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   // Two switches leave unit objects off their first slots.
   ASSERT_TRUE(process_test::WaitForText(Out("first"), "switches 2", 120)) << first->Output();
   first->Kill();
-  auto second = Client("second");
+  // The phone that comes back plays on: an idle board at speed 4 can lose
+  // the match within seconds, before the checks below are done.
+  auto second = Client("second", "u1", "ps-1", true);
   ASSERT_TRUE(process_test::WaitForText(Out("second"), "unit objects on their entries' slots", 60))
       << second->Output();
   EXPECT_NE(second->Output().find("unit objects on their entries' slots true"), std::string::npos)
@@ -176,7 +178,7 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   second->Signal(SIGCONT);
   EXPECT_TRUE(process_test::WaitForText(Out("second"), "resynced 1", 30)) << second->Output();
-  EXPECT_EQ(second->Wait(180), 0) << second->Output();
+  EXPECT_EQ(second->Wait(300), 0) << second->Output();
   EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
   // The rejoined phone's own board is the one the server gave it, and so at

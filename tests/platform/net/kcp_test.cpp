@@ -17,6 +17,10 @@ class Link {
 
   Kcp::Output To(int end) {
     return [this, end](std::span<const uint8_t> d) {
+      if (probing) {
+        ++probed;
+        return;
+      }
       ++sent_;
       if (drop && drop(end, d)) return;
       if (std::uniform_real_distribution<double>(0, 1)(random_) < loss_) return;
@@ -39,6 +43,9 @@ class Link {
   // Optional: drops a datagram to `end` when it returns true.
   std::function<bool(int end, std::span<const uint8_t>)> drop;
   int sent_ = 0;
+  // While set, what the ends send is only counted.
+  bool probing = false;
+  int probed = 0;
 
  private:
   struct Datagram {
@@ -181,6 +188,66 @@ TEST(KcpTest, SegmentGoldenBytesAndMalformedInput) {
   auto tooManyFragments = bytes;
   tooManyFragments[5] = 16;  // more fragments than the window holds
   EXPECT_FALSE(k.Input(tooManyFragments));
+}
+
+// An owner that calls Update only when Check says so: at every millisecond
+// where Check says nothing is due, an Update (tried on a copy) would have
+// sent nothing, and right after an Update nothing is due yet; everything
+// still arrives in order under loss and a slow reader, and once all is
+// acknowledged nothing is due at all.
+TEST(KcpTest, UpdatingOnlyWhenCheckSaysMissesNothing) {
+  struct Case {
+    double loss;
+    uint16_t window;  // b's receive window; b reads slowly when small
+  };
+  for (const Case& c : {Case{0.0, 256}, Case{0.2, 256}, Case{0.1, 8}}) {
+    SCOPED_TRACE(testing::Message() << "loss " << c.loss << " window " << c.window);
+    Link link(30, c.loss, 11);
+    Config small;
+    small.rcvWnd = c.window;
+    small.sndWnd = c.window;
+    Kcp a(3, small, link.To(1)), b(3, small, link.To(0));
+    std::vector<std::vector<uint8_t>> sent, got;
+    int updates = 0;
+    a.Update(0);
+    b.Update(0);
+    for (uint32_t now = 1; now < 60000 && (got.size() < 40 || a.Check(now) || b.Check(now)); ++now) {
+      link.now = now;
+      for (Kcp* k : {&a, &b}) {
+        const auto due = k->Check(now);
+        if (due && static_cast<int32_t>(now - *due) >= 0) {
+          k->Update(now);
+          ++updates;
+          // Never due again at once: an owner sleeping until Check cannot spin.
+          if (auto next = k->Check(now)) ASSERT_GT(static_cast<int32_t>(*next - now), 0) << "at " << now;
+          continue;
+        }
+        Kcp copy = *k;
+        link.probing = true;
+        copy.Update(now);
+        link.probing = false;
+      }
+      ASSERT_EQ(link.probed, 0) << "at " << now;
+      link.Deliver(a, b);
+      if (now % 50 == 0 && sent.size() < 40) {
+        sent.push_back(Message(static_cast<int>(sent.size()), sent.size() % 8 == 0 ? 3000 : 30));
+        ASSERT_TRUE(a.Send(sent.back()));
+        a.Update(now);
+        a.Flush();
+      }
+      // A small window fills: b reads one message a second.
+      if (c.window > 8 || now % 1000 == 0)
+        while (auto m = b.Receive()) {
+          got.push_back(*m);
+          if (c.window <= 8) break;
+        }
+    }
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(a.Check(link.now), std::nullopt);
+    EXPECT_EQ(b.Check(link.now), std::nullopt);
+    // Far fewer than one Update each interval per end.
+    EXPECT_LT(updates, static_cast<int>(link.now) / 10);
+  }
 }
 
 TEST(KcpTest, RefusesMessagesItCannotCarry) {
