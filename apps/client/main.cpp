@@ -242,6 +242,8 @@ int main(int argc, char** argv) {
                "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--coop", flowArgs.coop,
                "with --autoplay: search with the menu's CO-OP button, pick a deck on the deck selection and ready");
+  bool noContent = false;
+  app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
@@ -259,6 +261,8 @@ int main(int argc, char** argv) {
     logOptions.level = platform::log::Level::Warn;
     (void)platform::log::Init(logOptions);
     flowArgs.headless = headless;
+    flowArgs.remoteContent = !noContent;
+    flowArgs.contentFolder = contentFolder;
     flowArgs.tutorial = !noTutorial;
     flowArgs.width = width;
     flowArgs.height = height;
