@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
   app.add_option("--arena", matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
   std::string contentFolder;
   app.add_option("--content", contentFolder,
-                 "make the remote content in this folder, serve it locally and load it before the match");
+                 "make the remote content in this folder, serve it locally and load it before the match "
+                 "(with --flow: after sign-in; default <player data>/remote_content)");
   app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
   bool showLatency = false;
   app.add_flag("--show-latency", showLatency, "show the round trip to the match server (as for a test user)");
