@@ -1,5 +1,7 @@
 #include "client/client_screens.h"
 
+#include "core/assets/addressable_handler.h"
+
 #include "client/screen_parts.h"
 
 #include <algorithm>
@@ -272,6 +274,8 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
     return root && root->isCoOpGamePlay;
   };
   loading_->SetActive(false);
+  // The consent popup of the remote asset download, above the loading canvas.
+  core::AddressableDownloadPopup::Create(&ui::Rt(*loadingRoot));
   // Above the searching view it closes.
   canceled_ = ui::CreateUiObject("FriendlyMatchCanceledPanel", &ui::Rt(*loadingRoot));
   ui::Rt(*canceled_).Stretch();

@@ -117,6 +117,12 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
 
 ConnectionManager::~ConnectionManager() {
   *alive_ = false;
+  // The asset handler outlives the controller: it must not call back into it.
+  if (platform::engine::Runtime::Current() == &runtime_) {
+    auto& assets = core::AddressableHandler::S();
+    if (assets.contentData == &contentPorts_) assets.contentData = nullptr;
+    if (assets.loadingScreen == &contentPorts_) assets.loadingScreen = nullptr;
+  }
   runtime_.appEvents().Unsubscribe(pauseSubscription_);
   if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = nullptr;
   timers_->CancelInvoke();

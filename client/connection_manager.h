@@ -25,6 +25,7 @@
 #include "client/error_handler.h"
 #include "client/main_thread.h"
 #include "client/menu_actions.h"
+#include "core/assets/addressable_handler.h"
 #include "core/enums.h"
 #include "core/event.h"
 #include "core/services/ads.h"
@@ -166,6 +167,23 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // Reports the store's install referrer once per install ("installReferrer").
   void GooglePlayInstallReferrerData();
   void UpdateLoadingProgressFromStart(int toPercentage, std::string statusString);
+
+  // What the remote asset download needs of the controller: the backend's
+  // "/file-sync" answer and the loading screen's texts.
+  class ContentPorts final : public core::ContentDataSource, public core::LoadingScreenPort {
+   public:
+    explicit ContentPorts(ConnectionManager& flow) : flow_(flow) {}
+    platform::task::Task<std::optional<nlohmann::json>> GetContentData() override;
+    void UpdateLoadingText(const std::string& text, bool progressDisplay) override;
+    void UpdateLoadingProgressFromStart(float progress, const std::string& text) override;
+
+   private:
+    ConnectionManager& flow_;
+  };
+  // The two remote asset sets of a menu load, tutorial set first; false when
+  // the handler asks for a relog. Nothing runs without a configured delivery
+  // system (no content server).
+  platform::task::Task<bool> DownloadRemoteAssets(bool tutorialMatchExists);
 
   // The options panel shows and no sign-in runs, or the maintenance or
   // forced-update panel parks the login scene.
@@ -466,6 +484,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::shared_ptr<ConnectionManager> hooks_;
   core::Event<const core::DeckSelectionOffer&> startDeckSelection_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ContentPorts contentPorts_{*this};
   std::shared_ptr<TutorialFlow> tutorialFlow_ = std::make_shared<TutorialFlow>(*this);
 };
 

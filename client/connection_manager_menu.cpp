@@ -127,6 +127,50 @@ void ConnectionManager::KillFirstLoadTimeout() {
   timers_->CancelInvoke("FirstLoadTimeout");
 }
 
+// ---- Remote asset sets ----
+
+Task<std::optional<nlohmann::json>> ConnectionManager::ContentPorts::GetContentData() {
+  std::weak_ptr<bool> alive = flow_.alive_;
+  auto call = flow_.actions_.GetContentData();
+  auto answer = co_await call;
+  if (alive.expired()) co_return std::nullopt;
+  co_return answer;
+}
+
+void ConnectionManager::ContentPorts::UpdateLoadingText(const std::string& text, bool) {
+  flow_.loadingStatus = text;
+}
+
+void ConnectionManager::ContentPorts::UpdateLoadingProgressFromStart(float progress, const std::string& text) {
+  flow_.UpdateLoadingProgressFromStart(static_cast<int>(progress), text);
+}
+
+Task<bool> ConnectionManager::DownloadRemoteAssets(bool tutorialMatchExists) {
+  using core::AddressableHandler;
+  if (!AddressableHandler::S().delivery) co_return true;
+  std::weak_ptr<bool> alive = alive_;
+  // The signed query comes from this player's backend session.
+  AddressableHandler::S().contentData = &contentPorts_;
+  AddressableHandler::S().loadingScreen = &contentPorts_;
+  {
+    auto tutorialSet = AddressableHandler::TutorialMatchTextureDownloadTask();
+    co_await tutorialSet;
+  }
+  if (alive.expired()) co_return false;
+  if (tutorialMatchExists) {
+    if (AddressableHandler::S().relogUser) co_return false;
+    // The full set loads in the background during the tutorial match.
+    (void)AddressableHandler::TextureDownloadTask(true);
+    co_return true;
+  }
+  {
+    auto fullSet = AddressableHandler::TextureDownloadTask(false);
+    co_await fullSet;
+  }
+  if (alive.expired()) co_return false;
+  co_return !AddressableHandler::S().relogUser;
+}
+
 // ---- Main-menu data load ----
 
 Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
@@ -168,7 +212,16 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BeforeSetAfterLobbyAndUserData",
                                 fmt::format("BeforeSetAfterData data ready in {} --- isLogin: {}",
                                             EpochMilliseconds() - start, TrueFalse(isLogin)));
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BeforeTextureDownloadCheck", "");
   UpdateLoadingProgressFromStart(71, "Checking for updates...");
+  {
+    auto download = DownloadRemoteAssets(tutorialMatchExists);
+    const bool downloaded = co_await download;
+    if (alive.expired() || !downloaded) {
+      if (!alive.expired()) KillFirstLoadTimeout();
+      co_return false;
+    }
+  }
   try {
     SetAfterLobbyAndUserData();
     if (isLogin) UpdateLoadingProgressFromStart(86, "Loading...");

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "apps/client/client_content.h"
 #include "apps/client/screen_ping.h"
 #include "backend/http/auth_api_manager.h"
 #include "backend/http/backend_settings.h"
@@ -152,6 +153,8 @@ class TutorialAutoplay {
 
 // Taps through the flow by widget path, one action a frame at most; plays
 // a match on a match server with the scripted player.
+constexpr const char* kDownloadPopup = "LoadingOverlay/AddressableDownloadPopup/Popup";
+
 class Autoplay {
  public:
   // How the menu starts each match.
@@ -172,6 +175,10 @@ class Autoplay {
     }
     if (::client::PressButton("LoginCanvas/EulaPanel/AcceptButton")) Step("licence accepted");
     if (::client::PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton")) Step("login options: play as guest");
+    if (::client::IsShown(kDownloadPopup)) {
+      const std::string text = ::client::TextAt(std::string(kDownloadPopup) + "/Content");
+      if (::client::PressButton(std::string(kDownloadPopup) + "/PopupButton")) Step("download popup: " + text);
+    }
     if (flow->forceUpdatePanel && !forceUpdateSeen_) {
       forceUpdateSeen_ = true;
       Step("forced-update panel");
@@ -629,6 +636,16 @@ int RunFlowClient(const FlowClientArgs& args) {
         default: break;
       }
     };
+    // The remote asset sets' content server; it lives while the flow runs.
+    std::unique_ptr<LocalContent> remoteContent;
+    if (args.remoteContent) {
+      const std::filesystem::path folder = args.contentFolder.empty()
+                                               ? std::filesystem::path(args.playerData) / "remote_content"
+                                               : std::filesystem::path(args.contentFolder);
+      std::string why;
+      remoteContent = LocalContent::Start(content.value().match.lobby, content.value().match.avatars, folder, why);
+      if (!remoteContent) fmt::print(stderr, "client: no remote content: {}\n", why);
+    }
     ::client::ClientApp app(runtime, http, std::move(appOptions));
     appPtr = &app;
     runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);

@@ -36,6 +36,12 @@ struct FlowClientArgs {
   // With autoplay: each match is a co-op search (the menu's CO-OP button);
   // the deck selection takes the second deck and readies.
   bool coop = false;
+  // The remote asset sets come from a local content server made from `data`
+  // in `contentFolder` (empty: <playerData>/remote_content); the flow's menu
+  // loads download them after sign-in. Off: no content server, the built-in
+  // placeholder art stays.
+  bool remoteContent = true;
+  std::string contentFolder;
   bool stepped = false;    // the stepped clock (frames of 1/60 s) instead of the real one
   double timeoutSeconds = 0;  // of clock time; 0: none
   int32_t seed = 1;

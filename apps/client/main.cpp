@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
   app.add_option("--arena", matchOptions.arenaIndex, "arena index")->check(CLI::Range(0, 10));
   std::string contentFolder;
   app.add_option("--content", contentFolder,
-                 "make the remote content in this folder, serve it locally and load it before the match");
+                 "make the remote content in this folder, serve it locally and load it before the match "
+                 "(with --flow: after sign-in; default <player data>/remote_content)");
   app.add_option("--trophy", matchOptions.trophy, "trophies the bot's deck choice reads")->check(CLI::NonNegativeNumber);
   bool showLatency = false;
   app.add_flag("--show-latency", showLatency, "show the round trip to the match server (as for a test user)");
@@ -242,6 +243,8 @@ int main(int argc, char** argv) {
                "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--coop", flowArgs.coop,
                "with --autoplay: search with the menu's CO-OP button, pick a deck on the deck selection and ready");
+  bool noContent = false;
+  app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
@@ -259,6 +262,8 @@ int main(int argc, char** argv) {
     logOptions.level = platform::log::Level::Warn;
     (void)platform::log::Init(logOptions);
     flowArgs.headless = headless;
+    flowArgs.remoteContent = !noContent;
+    flowArgs.contentFolder = contentFolder;
     flowArgs.tutorial = !noTutorial;
     flowArgs.width = width;
     flowArgs.height = height;

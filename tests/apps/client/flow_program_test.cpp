@@ -95,8 +95,10 @@ class FlowProgramTest : public ::testing::Test {
 
 TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ASSERT_EQ(Run("--matches 1"), 0) << Output();
-  ExpectInOrder({"step: licence accepted", "step: login options: play as guest", "step: main menu after",
-                 "step: battle button", "step: result closed", "step: main menu again"});
+  // The tutorial set's consent, then the full set's, before the menu.
+  ExpectInOrder({"step: licence accepted", "step: login options: play as guest", "step: download popup",
+                 "step: download popup", "step: main menu after", "step: battle button", "step: result closed",
+                 "step: main menu again"});
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   // A second start signs the stored player in without the licence or the options.
@@ -106,6 +108,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   }
   ASSERT_EQ(Run("--matches 0"), 0) << Output();
   EXPECT_EQ(Output().find("licence accepted"), std::string::npos);
+  // Both sets are in the cache: nothing asks again.
+  EXPECT_EQ(Output().find("download popup"), std::string::npos) << Output();
   EXPECT_EQ(Output().find("login options"), std::string::npos);
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
 }
@@ -113,10 +117,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
 TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {
   tutorial_ = true;
   ASSERT_EQ(Run("--matches 0"), 0) << Output();
-  ExpectInOrder({"step: login options: play as guest", "step: tutorial match", "step: tutorial step 1",
+  // Only the tutorial set asks; the full set loads in the background.
+  ExpectInOrder({"step: login options: play as guest", "step: download popup", "step: tutorial match",
+                 "step: tutorial step 1",
                  "step: tutorial finished, result closed", "step: main menu after"});
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
   EXPECT_EQ(Output().find("battle button"), std::string::npos) << Output();
+  const std::string out = Output();
+  EXPECT_EQ(out.find("download popup", out.find("download popup") + 1), std::string::npos) << out;
   // The end of the tutorial match reached the backend.
   EXPECT_GE(backend_->CountRequests("/api/user/tutorial/progress"), 1u);
   {

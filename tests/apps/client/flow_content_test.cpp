@@ -1,0 +1,153 @@
+// The flow's menu load with the two remote asset sets: the signed query from
+// the backend's "/file-sync" answer, the tutorial set, then the full set,
+// each after the consent popup, from a local content server on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "apps/client/client_content.h"
+#include "battle/bot/bot_match.h"
+#include "core/assets/addressable_handler.h"
+#include "core/user.h"
+#include "platform/assets/delivery.h"
+#include "platform/ui/text.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "tests/client/flow_world.h"
+#include "tests/support/http/test_server.h"
+#include "tests/support/source_files.h"
+
+namespace client {
+namespace {
+
+using core::AddressableHandler;
+
+struct ContentFlow {
+  ContentFlow() {
+    auto loaded = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+    EXPECT_TRUE(loaded.ok());
+    if (!loaded.ok()) return;
+    bot.emplace(std::move(loaded.value()));
+    auto* canvas = platform::ui::CreateUiObject("LoadingOverlay");
+    popup = AddressableDownloadPopup();
+    if (!popup) popup = core::AddressableDownloadPopup::Create(&platform::ui::Rt(*canvas));
+  }
+  static core::AddressableDownloadPopup* AddressableDownloadPopup() { return core::AddressableDownloadPopup::Instance(); }
+  // Serves the content made from the game's data.
+  void StartContent() {
+    std::string why;
+    content = mtd::client::LocalContent::Start(bot->match.lobby, bot->match.avatars, folder, why);
+    ASSERT_TRUE(content) << why;
+  }
+  bool PopupShown() const { return popup && popup->popupObject->activeSelf(); }
+  // Presses the popup each time it asks, until `done`; the sizes it showed.
+  std::vector<std::string> PressPopupsUntil(const std::function<bool()>& done) {
+    std::vector<std::string> asked;
+    w.Wait([&] {
+      if (PopupShown()) {
+        asked.push_back(popup->contentText->text());
+        asked.back() += tutorialLoadedWhenAsked();
+        popup->popupButton->onClick.Invoke();
+      }
+      return done();
+    });
+    return asked;
+  }
+  // Marks what was already loaded when a popup asked.
+  static std::string tutorialLoadedWhenAsked() {
+    return AddressableHandler::TutorialMatchTextureDictionary().empty() ? " [tutorial set empty]"
+                                                                        : " [tutorial set loaded]";
+  }
+
+  std::string folder = test_support::TempFolder("flow-content");
+  FlowWorld w;
+  std::optional<battle::bot::BotMatchContent> bot;
+  std::unique_ptr<mtd::client::LocalContent> content;
+  core::AddressableDownloadPopup* popup = nullptr;
+};
+
+TEST(FlowContentTest, SignInDownloadsTheTutorialSetThenTheFullSetAndReachesTheMenu) {
+  ContentFlow f;
+  f.StartContent();
+  f.w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+  f.w.NewController();
+  f.w.flow->Start();
+  f.w.Wait([&] { return f.w.flow->loginOptionsPanel; });
+  f.w.flow->AnonymousLogin();
+  const auto asked = f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 0 || f.w.flow->restartRequested(); });
+  ASSERT_EQ(f.w.flow->menuLoads, 1);
+  // Two consents, the tutorial set's first; the full set asked once that was in.
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[0].find("[tutorial set empty]"), std::string::npos) << asked[0];
+  EXPECT_NE(asked[1].find("[tutorial set loaded]"), std::string::npos) << asked[1];
+  EXPECT_FALSE(AddressableHandler::TutorialMatchTextureDictionary().empty());
+  EXPECT_FALSE(AddressableHandler::TextureDictionary().empty());
+  EXPECT_FALSE(AddressableHandler::S().relogUser);
+  // The query string is the backend's, fetched with the player's session.
+  EXPECT_GE(f.w.world.backend->CountRequests("/api/lobby/file-sync"), 1u);
+  EXPECT_TRUE(AddressableHandler::S()._addressableSign.starts_with("?expires=")) << AddressableHandler::S()._addressableSign;
+  EXPECT_FALSE(f.w.flow->errorHandler().CheckIfErrorPopupIsActive());
+  // The content host is plain http here: its locations go out unsigned.
+  platform::assets::ResourceLocation location;
+  location.resourceType = platform::assets::ResourceType::AssetBundle;
+  location.internalId = "http://" + AddressableHandler::S().contentHost + "/bundle";
+  EXPECT_EQ(AddressableHandler::CustomTransform(location), location.internalId);
+
+  // The next menu load finds everything in the cache and asks nothing.
+  f.w.flow->BattleCompleted();
+  const auto again = f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 1 || f.w.flow->restartRequested(); });
+  EXPECT_EQ(f.w.flow->menuLoads, 2);
+  EXPECT_TRUE(again.empty());
+}
+
+TEST(FlowContentTest, TheHandlersRelogFlagEndsTheLoadWithARelogAndKeepsThePlayer) {
+  // An expired query string: the tutorial set's load raises the relog flag.
+  ContentFlow f;
+  f.w.SignUp();
+  ASSERT_EQ(f.w.flow->menuLoads, 1);
+  f.StartContent();
+  const std::string userId = f.w.world.user->UserID();
+  AddressableHandler::S().queryParameterTTL = -60'000;
+  AddressableHandler::S().queryParameterUTCExpireDate = 0;
+  f.w.flow->BattleCompleted();
+  f.PressPopupsUntil([&] { return f.w.restarts > 0 && !f.w.flow->busy(); });
+  EXPECT_TRUE(AddressableHandler::S().relogUser);
+  EXPECT_GE(AddressableHandler::S().relogs, 1);
+  EXPECT_EQ(f.w.flow->menuLoads, 1);
+  // The relog signs the same player in again.
+  AddressableHandler::S().queryParameterTTL = AddressableHandler::queryParameterTTLDefault;
+  f.w.NewController();
+  f.w.flow->Start();
+  f.PressPopupsUntil([&] { return f.w.flow->menuLoads > 0 || f.w.flow->restartRequested(); });
+  EXPECT_EQ(f.w.flow->menuLoads, 1);
+  EXPECT_EQ(f.w.world.user->UserID(), userId);
+}
+
+TEST(FlowContentTest, AContentServerThatIsDownRelogsWithoutTheMenuAndLosesNothing) {
+  ContentFlow f;
+  f.w.SignUp();
+  ASSERT_EQ(f.w.flow->menuLoads, 1);
+  const std::string userId = f.w.world.user->UserID();
+  const int trophies = f.w.world.user->Trophy;
+  // A content host on a port where nothing listens.
+  auto delivery = std::make_shared<platform::assets::DeliverySystem>(
+      platform::assets::DeliverySystem::Options{"http://127.0.0.1:9/catalog.json", f.folder + "/asset_cache"});
+  AddressableHandler::Configure(delivery, "127.0.0.1:9", nullptr);
+  AddressableHandler::SetInternalIdTransform();
+  f.w.flow->BattleCompleted();
+  f.PressPopupsUntil([&] { return (f.w.restarts > 0 && !f.w.flow->busy()) || f.w.flow->menuLoads > 1; });
+  EXPECT_EQ(f.w.flow->menuLoads, 1);
+  EXPECT_EQ(f.w.restarts, 1);
+  EXPECT_TRUE(AddressableHandler::S().relogUser);
+  EXPECT_TRUE(AddressableHandler::TextureDictionary().empty());
+  // The player's session and progress stay: the relog signs the same player in.
+  f.w.NewController();
+  f.w.flow->Start();
+  f.w.Wait([&] { return f.w.flow->signedIn() || f.w.flow->loginOptionsPanel; });
+  ASSERT_TRUE(f.w.flow->signedIn());
+  EXPECT_EQ(f.w.world.user->UserID(), userId);
+  EXPECT_EQ(f.w.world.user->Trophy, trophies);
+}
+
+}  // namespace
+}  // namespace client
