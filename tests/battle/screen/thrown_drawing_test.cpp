@@ -380,23 +380,25 @@ TEST_F(ThrownDrawingTest, RebuiltTrapsLieWhereTheyLandedWithoutAFlight) {
   TrapViews& traps = *session->screen().trapViews();
   const int tower = Place(kCyclops);
   ASSERT_GE(tower, 0);
+  GameObject& boards = Client().boardsNetwork()->gameObject();
+  const std::initializer_list<flow::TrapSynchroniser*> syncs{boards.GetComponent<flow::NetworkPorcupineTrap>(),
+                                                              boards.GetComponent<flow::NetworkCactivistTrap>(),
+                                                              boards.GetComponent<flow::NetworkGravediggerTrap>()};
+  // The phone first takes player 0 for the other side, so the traps it
+  // then sees thrown are drawn on the other board.
+  for (flow::TrapSynchroniser* sync : syncs) sync->SetLocalPlayerIndex(1);
   for (const TrapCase& c : kTrapCases) OnServer([&](flow::MatchScene& s) { c.add(s, tower, 0.6f); });
   ASSERT_TRUE(FramesUntil([&] {
     for (const TrapCase& c : kTrapCases)
       if (traps.shown(c.kind) != 1 || traps.inFlight(c.kind, 0)) return false;
     return true;
   }, 20));
-  // The phone builds its shown traps again, as after a (re)join: each comes
-  // back at once where it lies, with no flight and no throw.
+  // Back to its own player, it builds its shown traps again, as after a
+  // (re)join: each is new to the own board and comes back at once where it
+  // lies there, with no flight and no throw.
   GFXManager* gfx = session->screen().unitGraphics(0, tower);
   const int throwsBefore = gfx->throwsPlayed();
-  GameObject& boards = Client().boardsNetwork()->gameObject();
-  for (flow::TrapSynchroniser* sync : std::initializer_list<flow::TrapSynchroniser*>{
-           boards.GetComponent<flow::NetworkPorcupineTrap>(), boards.GetComponent<flow::NetworkCactivistTrap>(),
-           boards.GetComponent<flow::NetworkGravediggerTrap>()}) {
-    sync->SetLocalPlayerIndex(1);
-    sync->SetLocalPlayerIndex(0);
-  }
+  for (flow::TrapSynchroniser* sync : syncs) sync->SetLocalPlayerIndex(0);
   auto* gravedigger = boards.GetComponent<flow::NetworkGravediggerTrap>();
   ASSERT_EQ(gravedigger->UserTrapObjects.size(), 1u);
   ASSERT_TRUE(gravedigger->UserTrapObjects[0].isReconnect);
