@@ -165,7 +165,8 @@ void NetworkGravediggerTrap::OnListChange(int p, SyncListOp op, size_t index, co
 
 void NetworkGravediggerTrap::ThrowGravediggerTrap(int p, int index, const SyncGravediggerTrap& e, bool isReconnect) {
   if (e.isDestroyed) return;
-  Objects(p).push_back(ShownTrap{index, e.towerIndex, e.interpolation, false, isReconnect});
+  const bool thrown = UnitThrows(p, e.towerIndex, isReconnect);
+  Objects(p).push_back(ShownTrap{index, e.towerIndex, e.interpolation, false, isReconnect, thrown});
 }
 
 NetworkGravediggerTrap::~NetworkGravediggerTrap() { rebuildWait_.Kill(); }

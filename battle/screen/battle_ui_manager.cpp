@@ -1536,18 +1536,29 @@ void BattleUIManager::SyncEnemies() {
   enemyViews_->bossEffectPivot = {Vector3{20, 0, 5}, Vector3{20, 0, 25}};
   enemyViews_->Sync(match_->clientScene().targets(), Manager()->GetIsBossPhase(), BattleVisuals::Of(runtime()).arena);
   // The traps sit on the boards' network object beside the boards' lists.
-  const flow::NetworkPorcupineTrap* porcupine = nullptr;
-  const flow::NetworkCactivistTrap* cactivist = nullptr;
-  const flow::NetworkGravediggerTrap* gravedigger = nullptr;
+  flow::NetworkPorcupineTrap* porcupine = nullptr;
+  flow::NetworkCactivistTrap* cactivist = nullptr;
+  flow::NetworkGravediggerTrap* gravedigger = nullptr;
   if (auto* boards = match_->clientScene().boardsNetwork()) {
     GameObject& go = boards->gameObject();
     porcupine = go.GetComponent<flow::NetworkPorcupineTrap>();
     cactivist = go.GetComponent<flow::NetworkCactivistTrap>();
     gravedigger = go.GetComponent<flow::NetworkGravediggerTrap>();
   }
-  trapViews_->Sync(porcupine, cactivist, gravedigger, match_->clientScene().spawner());
+  // A live trap's unit plays its throw on its slot; a slot without a shown
+  // unit has nothing to throw with, and the trap travels on its own.
+  const auto unitThrow = [this, alive = std::weak_ptr<int>(throwGuard_)](int board, int tower) {
+    if (alive.expired() || !match_ || board < 0 || board > 1 || tower < 0 || tower >= kSlots) return false;
+    const units::Unit& u = match_->clientScene().unit(board, tower);
+    GFXManager* gfx = unitGraphics(board, tower);
+    return u.IsActive() && !u.IsEmptyUnit() && gfx && gfx->PlayThrow();
+  };
+  for (flow::TrapSynchroniser* sync : std::initializer_list<flow::TrapSynchroniser*>{porcupine, cactivist, gravedigger})
+    if (sync) sync->unitThrow = unitThrow;
+  trapViews_->Sync(porcupine, cactivist, gravedigger, match_->clientScene().spawner(), &match_->clientScene(),
+                   static_cast<float>(runtime().time().unscaledTime()));
   if (ui::EventSystem::Install(runtime()).KeyPressed("Space")) TriggerStarfalls(match_->clientScene());
-  thrownViews_->Sync(match_->clientScene(), &match_->content().match.lobby);
+  thrownViews_->Sync(match_->clientScene(), &match_->content().match.lobby, match_->LocalPlayerIndex());
   unitBeams_->Sync(match_->clientScene(), Manager()->IsPlaying.Get(), runtime().time().unscaledTime(),
                    match_->LocalPlayerIndex());
 }

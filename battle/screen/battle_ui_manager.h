@@ -345,6 +345,9 @@ class BattleUIManager : public platform::engine::Behaviour,
   std::unique_ptr<EnemyViews> enemyViews_;
   std::unique_ptr<TrapViews> trapViews_;
   std::unique_ptr<ThrownObjectViews> thrownViews_;
+  // Lives with this screen: a trap synchroniser's throw hook left behind
+  // after it plays nothing.
+  std::shared_ptr<int> throwGuard_ = std::make_shared<int>(0);
   std::unique_ptr<UnitBeams> unitBeams_;
   std::unique_ptr<EffectTriggers> effectTriggers_;
   HeroLooks* heroLooks_ = nullptr;

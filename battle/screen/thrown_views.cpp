@@ -1,5 +1,8 @@
 #include "battle/screen/thrown_views.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "battle/abilities/projectiles/bombs.h"
 #include "battle/abilities/projectiles/merge_spells.h"
 #include "battle/abilities/effects/hit_effects.h"
@@ -41,6 +44,39 @@ abilities::ScaleGroup SingleOf(const core::lobby::UnitActionSerializable& r) {
 }
 const Color kExplosion{1, 0.65f, 0.2f, 0.8f};
 }  // namespace
+
+namespace {
+// From `from` towards `to` the shortest way, `share` of the turn done.
+float TurnTowards(float from, float to, float share) {
+  float delta = std::fmod(to - from, 360.0f);
+  if (delta > 180) delta -= 360;
+  if (delta < -180) delta += 360;
+  return from + delta * std::clamp(share, 0.0f, 1.0f);
+}
+float Wrapped(float degrees) {
+  float d = std::fmod(degrees, 360.0f);
+  if (d > 180) d -= 360;
+  if (d <= -180) d += 360;
+  return d;
+}
+}  // namespace
+
+float PoseidonStoneHeading(const abilities::PoseidonBullet& stone, int localPlayerIndex) {
+  constexpr float kUp = 0, kLeft = -90, kDown = 180;
+  const float t = stone.elapsed();
+  if (stone.isCoop) {
+    const float v = stone.pathDuration / 2.5f;
+    const float last = stone.userIndex == localPlayerIndex ? kDown : kUp;
+    if (v <= 0) return Wrapped(last);
+    return Wrapped(TurnTowards(kLeft, last, (t - 1.3f * v) / (0.4f * v)));
+  }
+  const float u = stone.pathDuration / 3.5f;
+  const float start = stone.userIndex == 1 ? kDown : kUp;
+  const float last = stone.userIndex == 1 ? kUp : kDown;
+  if (u <= 0) return Wrapped(last);
+  if (t < 1.21f * u) return Wrapped(TurnTowards(start, kLeft, (t - 0.81f * u) / (0.4f * u)));
+  return Wrapped(TurnTowards(kLeft, last, (t - 2.29f * u) / (0.4f * u)));
+}
 
 void TriggerStarfalls(const flow::MatchScene& scene) {
   const enemies::Spawner* spawner = scene.spawner();
@@ -132,14 +168,16 @@ void ThrownObjectViews::SyncMagnets(const flow::MatchScene& scene, const core::l
   }
 }
 
-void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby) {
+void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby,
+                             int localPlayerIndex) {
   shown_ = {};
   SyncMagnets(scene, lobby);
   if (const abilities::PoseidonWaves* waves = scene.poseidonWaves())
     for (const auto& list : waves->activePoseidonWaves)
       for (const auto& ref : list)
         if (const abilities::PoseidonBullet* stone = ref.get(); stone && stone->rolling())
-          Place(Stone, stone->transform().position(), 1);
+          if (GameObject* go = Place(Stone, stone->transform().position(), 1))
+            ui::Rt(*go).SetLocalRotation(-PoseidonStoneHeading(*stone, localPlayerIndex));
   const enemies::Spawner* spawner = scene.spawner();
   const auto* pool = spawner ? spawner->gameObject().GetComponent<enemies::ObjectPooler>() : nullptr;
   if (!pool) return HideUnused();

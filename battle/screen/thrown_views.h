@@ -19,6 +19,9 @@ class RectTransform;
 namespace battle::flow {
 class MatchScene;
 }
+namespace battle::abilities {
+class PoseidonBullet;
+}
 namespace core::lobby {
 class LobbyConfiguration;
 }
@@ -32,6 +35,14 @@ class BattleCamera;
 // the match server reads no keys).
 void TriggerStarfalls(const flow::MatchScene& scene);
 
+// The stone's heading (degrees about the up axis) at its run's current
+// time. In PvP a stone starts facing along its side (180 for player 1, 0 for
+// player 0), turns to -90 with the first bend and to 180 (player 0) or 0
+// (player 1) with the second; in co-op it faces -90 at once and turns with
+// its one bend to 180 (the local player's) or 0 (the partner's). Each turn
+// takes the shortest way.
+float PoseidonStoneHeading(const abilities::PoseidonBullet& stone, int localPlayerIndex);
+
 class ThrownObjectViews {
  public:
   enum Kind { Stone, DukeBomb, JokerBomb, Star, Magnet, KindCount };
@@ -40,7 +51,8 @@ class ThrownObjectViews {
   // Shows every object of the client's match and hides the rest. With the
   // lobby's unit records, the phone's magnet of every black widow first takes
   // the radius of the widow's levels (the phone builds no effect objects).
-  void Sync(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby = nullptr);
+  void Sync(const flow::MatchScene& scene, const core::lobby::LobbyConfiguration* lobby = nullptr,
+            int localPlayerIndex = 0);
   int shown(Kind kind) const { return shown_[kind]; }
   // The widget of the kind's n-th object this frame (null past the shown ones).
   platform::engine::GameObject* widget(Kind kind, int n) const;

@@ -1,9 +1,12 @@
 #include "battle/screen/trap_views.h"
 
 #include "battle/enemies/spawner.h"
+#include "battle/flow/match_scene.h"
 #include "battle/flow/network_traps.h"
 #include "battle/screen/battle_ui_manager.h"
 #include "battle/screen/screen_widgets.h"
+#include "battle/units/board.h"
+#include "battle/units/unit.h"
 
 namespace battle::screen {
 
@@ -43,11 +46,38 @@ GameObject* TrapViews::Take(Kind kind, int n) {
   return list[static_cast<size_t>(n)];
 }
 
+bool TrapViews::inFlight(Kind kind, int n) const {
+  return n >= 0 && n < shown_[kind] && static_cast<size_t>(n) < flying_[kind].size() &&
+         flying_[kind][static_cast<size_t>(n)];
+}
+
 void TrapViews::Place(Kind kind, const flow::ShownTrap& trap, int board, const enemies::Spawner* spawner,
-                      bool enhanced) {
+                      bool enhanced, const flow::MatchScene* scene, float now) {
   if (!spawner || !camera_) return;
-  GameObject* go = Take(kind, shown_[kind]++);
-  const platform::Vector2 at = camera_->WorldToView(spawner->GetThrowableTargetPosition(board, trap.interpolation));
+  const int n = shown_[kind]++;
+  GameObject* go = Take(kind, n);
+  const platform::Vector3 landing = spawner->GetThrowableTargetPosition(board, trap.interpolation);
+  platform::Vector3 world = landing;
+  bool flying = false;
+  // A live throw leaves its unit's slot when the record first shows and
+  // lands after the flight; a rebuilt trap has landed already.
+  const bool fromSlot = !trap.isReconnect && scene && board >= 0 && board < 2 && trap.towerIndex >= 0 &&
+                        trap.towerIndex < units::Board::SLOT_COUNT;
+  if (fromSlot) {
+    const auto key = std::make_tuple(static_cast<int>(kind), board, trap.trapIndex);
+    const auto it = thrownAt_.try_emplace(key, now).first;
+    seen_[key] = it->second;
+    const float t = (now - it->second) / FLIGHT_SECONDS;
+    if (t < 1) {
+      const platform::Vector3 slot = scene->unit(board, trap.towerIndex).WorldPosition();
+      world = platform::Vector3::Lerp(slot, landing, std::max(t, 0.0f));
+      flying = true;
+    }
+  }
+  auto& fly = flying_[kind];
+  if (fly.size() <= static_cast<size_t>(n)) fly.resize(static_cast<size_t>(n) + 1);
+  fly[static_cast<size_t>(n)] = flying;
+  const platform::Vector2 at = camera_->WorldToView(world);
   ui::Rt(*go).SetAnchors(at, at);
   // An enhanced porcupine trap is drawn larger.
   const float scale = enhanced ? 1.35f : 1.0f;
@@ -56,21 +86,25 @@ void TrapViews::Place(Kind kind, const flow::ShownTrap& trap, int board, const e
 }
 
 void TrapViews::Sync(const flow::NetworkPorcupineTrap* porcupine, const flow::NetworkCactivistTrap* cactivist,
-                     const flow::NetworkGravediggerTrap* gravedigger, const enemies::Spawner* spawner) {
+                     const flow::NetworkGravediggerTrap* gravedigger, const enemies::Spawner* spawner,
+                     const flow::MatchScene* scene, float now) {
   shown_ = {};
+  seen_.clear();
   if (porcupine) {
     for (int b = 0; b < 2; ++b)
       for (const flow::ShownTrap& t : b == 0 ? porcupine->UserTrapObjects : porcupine->OpponentTrapObjects)
-        Place(Porcupine, t, b, spawner, t.isEnhanced);
+        Place(Porcupine, t, b, spawner, t.isEnhanced, scene, now);
   }
   if (cactivist) {
-    for (const auto& [id, entry] : cactivist->activeTraps) Place(Cactivist, entry.second, entry.first, spawner, false);
+    for (const auto& [id, entry] : cactivist->activeTraps) Place(Cactivist, entry.second, entry.first, spawner, false, scene, now);
   }
   if (gravedigger) {
     for (int b = 0; b < 2; ++b)
       for (const flow::ShownTrap& t : b == 0 ? gravedigger->UserTrapObjects : gravedigger->OpponentTrapObjects)
-        Place(Gravedigger, t, b, spawner, false);
+        Place(Gravedigger, t, b, spawner, false, scene, now);
   }
+  // Flights of traps that ended are forgotten.
+  thrownAt_.swap(seen_);
   for (int k = 0; k < KindCount; ++k)
     for (size_t i = static_cast<size_t>(shown_[k]); i < widgets_[k].size(); ++i)
       if (widgets_[k][i]->activeSelf()) widgets_[k][i]->SetActive(false);

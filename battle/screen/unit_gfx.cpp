@@ -19,6 +19,7 @@
 #include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_tweens.h"
 
 namespace battle::screen {
 
@@ -298,8 +299,26 @@ void GFXManager::SetGraphics(int index, bool, bool) {
   activeModelIndex = -1;
 }
 
+bool GFXManager::PlayThrow(float seconds) {
+  auto it = gfxDictionary_.find(activeModelIndex);
+  if (it == gfxDictionary_.end() || !it->second.object) return false;
+  ui::RectTransform& rt = ui::Rt(*it->second.object);
+  throwTween_.Kill();
+  rt.SetLocalScale({1, 1});
+  ++throwsPlayed_;
+  // Out and back: the swing, then the release.
+  throwTween_ = ui::TweenScale(rt, {1.2f, 1.2f}, std::max(seconds, 0.02f) / 2).SetLoops(2, platform::tween::LoopType::Yoyo);
+  return true;
+}
+
 void GFXManager::ActivateModel(int index) {
   if (index == activeModelIndex) return;
+  // A throw under way ends with the model it played on.
+  if (throwTween_.IsActive()) {
+    throwTween_.Kill();
+    if (auto it = gfxDictionary_.find(activeModelIndex); it != gfxDictionary_.end() && it->second.object)
+      ui::Rt(*it->second.object).SetLocalScale({1, 1});
+  }
   if (auto it = gfxDictionary_.find(activeModelIndex); it != gfxDictionary_.end()) {
     ResetMergeableEffect();
     it->second.object->SetActive(false);

@@ -118,6 +118,12 @@ class GFXManager : public platform::engine::Behaviour {
   void SetSummonDestroyEffectActive(bool active) { Show(summonDestroyEffect, active); }
   void SetMergeBoostRankEffectActive(bool active) { Show(mergeRankBoostEffect, active); }
   // ---- one-shots of the slot ----
+  // The unit's throw (its attack look): the shown model swells and settles
+  // back over `seconds`. False when no model is shown, so nothing can throw.
+  bool PlayThrow(float seconds = THROW_SECONDS);
+  bool throwing() const { return throwTween_.IsActive(); }
+  int throwsPlayed() const { return throwsPlayed_; }
+  static constexpr float THROW_SECONDS = 0.3f;
   // The Switchero switch: shown, played once, hidden at its end.
   void PlaySwitchEffect();
   // The cultist boss's switch and the tutorial's unit destruction.
@@ -196,6 +202,8 @@ class GFXManager : public platform::engine::Behaviour {
   platform::Vector3 sleepAt_{};
   // The unit's Siren timer last seen: a new one is a new cast.
   platform::tween::Tween sirenCastSeen_;
+  platform::tween::Tween throwTween_;
+  int throwsPlayed_ = 0;
 };
 
 }  // namespace battle::screen

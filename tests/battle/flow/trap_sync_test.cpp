@@ -194,10 +194,27 @@ TEST_F(TrapSyncTest, AJoinRebuildsOnlyLiveTraps) {
   h.StepFor(0.15);
   EXPECT_TRUE(blackHoles().empty());
   EXPECT_EQ(scenes[1].waiting.size(), 1u);
-  h.OnClient(1, [&] { scenes[1].PoolsUp(); });
+  // The rebuilt black hole asks no unit for a throw: it has landed already.
+  std::vector<std::pair<int, int>> throws;
+  h.OnClient(1, [&] {
+    On<NetworkGravediggerTrap>(1)->unitThrow = [&](int board, int tower) {
+      throws.emplace_back(board, tower);
+      return true;
+    };
+    scenes[1].PoolsUp();
+  });
   h.StepFor(0.3);
   ASSERT_EQ(Indexes(blackHoles()), (std::vector<int>{0}));
   EXPECT_TRUE(blackHoles()[0].isReconnect);
+  EXPECT_FALSE(blackHoles()[0].unitThrew);
+  EXPECT_TRUE(throws.empty());
+  // A black hole thrown after the join comes with its unit's throw.
+  h.OnServer([&] { OnServer<NetworkGravediggerTrap>()->AddTrapToList(1, 3, 0.9f); });
+  h.StepFor(0.2);
+  EXPECT_EQ(throws, (std::vector<std::pair<int, int>>{{0, 3}}));
+  ASSERT_EQ(Indexes(blackHoles()), (std::vector<int>{0, 2}));
+  EXPECT_TRUE(blackHoles()[1].unitThrew);
+  EXPECT_FALSE(blackHoles()[1].isReconnect);
   EXPECT_TRUE(scenes[1].waiting.empty());
   h.OnClient(1, [&] {
     auto* p = On<NetworkPorcupineTrap>(1);

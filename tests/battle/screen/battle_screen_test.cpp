@@ -327,6 +327,11 @@ TEST_F(BattleScreenTest, TheServersTrapsAreDrawnOnTheirBoardsPathUntilTheyEnd) {
     return traps.shown(TrapViews::Porcupine) == 1 && traps.shown(TrapViews::Cactivist) == 1 &&
            traps.shown(TrapViews::Gravedigger) == 1;
   }, 30));
+  // Once their flights from the slots are over...
+  ASSERT_TRUE(FramesUntil([&] {
+    return !traps.inFlight(TrapViews::Porcupine, 0) && !traps.inFlight(TrapViews::Cactivist, 0) &&
+           !traps.inFlight(TrapViews::Gravedigger, 0);
+  }, 30));
   // Each sits where its path position lies on its own board's trap path.
   const enemies::Spawner& spawner = *session->match().clientScene().spawner();
   auto drawnAt = [&](TrapViews::Kind k) { return platform::ui::Rt(*traps.widget(k, 0)).anchorMin(); };

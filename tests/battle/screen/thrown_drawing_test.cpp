@@ -14,10 +14,12 @@
 #include "battle/abilities/projectiles/merge_spells.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/flow/network_attack_sync.h"
+#include "battle/flow/network_traps.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
 #include "battle/screen/battle_ui_manager.h"
 #include "battle/screen/thrown_views.h"
+#include "battle/screen/trap_views.h"
 #include "battle/screen/unit_beams.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/screen/unit_particles.h"
@@ -264,6 +266,151 @@ TEST_F(ThrownDrawingTest, StonesBombsAndStarsAreDrawnWhereThePhoneHoldsThem) {
   EXPECT_LT(Vector3::Distance(star->target, unitAt + Vector3{0, 2.5f, 0}), 1e-4f);
   ASSERT_TRUE(FramesUntil([&] { return pool->InUseList("Starfall").empty(); }, 90));
   EXPECT_EQ(landings, 2);
+}
+
+TEST_F(ThrownDrawingTest, StonesTurnWithTheirRunsBends) {
+  ThrownObjectViews& views = *session->screen().thrownViews();
+  OnServer([](flow::MatchScene& s) {
+    s.boardsNetwork()->gameObject().GetComponent<flow::NetworkAttackSync>()->RpcSpawnPoseidonWave(0, 3.0f, false);
+  });
+  auto& stones = Client().poseidonWaves()->activePoseidonWaves;
+  ASSERT_TRUE(FramesUntil([&] { return !stones[0].empty() && views.shown(ThrownObjectViews::Stone) >= 1; }, 10));
+  const abilities::PoseidonBullet* stone = stones[0].front().get();
+  ASSERT_NE(stone, nullptr);
+  const float u = stone->pathDuration / 3.5f;
+  // Player 0's stone faces up the path, turns left with the first bend and
+  // down with the second; each turn runs with its bend, never jumps.
+  std::vector<std::pair<float, float>> seen;  // (run time, drawn rotation)
+  while (!stones[0].empty() && stones[0].front().get() == stone && stone->rolling()) {
+    seen.emplace_back(stone->elapsed(), ui::Rt(*views.widget(ThrownObjectViews::Stone, 0)).localRotation());
+    Frames(1);
+    ASSERT_LT(seen.size(), 200u);
+  }
+  auto at = [&](float from, float to) {
+    std::vector<float> r;
+    for (const auto& [t, rot] : seen)
+      if (t >= from && t < to) r.push_back(rot);
+    return r;
+  };
+  for (float r : at(0, 0.8f * u)) EXPECT_NEAR(r, 0, 1e-3f);
+  const std::vector<float> firstTurn = at(0.82f * u, 1.2f * u);
+  ASSERT_GE(firstTurn.size(), 2u);
+  for (size_t i = 1; i < firstTurn.size(); ++i) EXPECT_GT(firstTurn[i], firstTurn[i - 1]) << "the turn advances";
+  for (float r : at(1.22f * u, 2.28f * u)) EXPECT_NEAR(r, 90, 1e-3f);
+  for (float r : at(2.7f * u, 3.5f * u)) EXPECT_NEAR(std::abs(r), 180, 1e-3f);
+  ASSERT_FALSE(at(2.7f * u, 3.5f * u).empty());
+}
+
+// The three trap kinds as the server lists them for player 0.
+struct TrapCase {
+  TrapViews::Kind kind;
+  const char* name;
+  std::function<void(flow::MatchScene&, int tower, float at)> add;
+};
+const TrapCase kTrapCases[] = {
+    {TrapViews::Porcupine, "porcupine",
+     [](flow::MatchScene& s, int tower, float at) {
+       s.boardsNetwork()->gameObject().GetComponent<flow::NetworkPorcupineTrap>()->AddTrapToList(0, tower, at, false);
+     }},
+    {TrapViews::Cactivist, "cactivist",
+     [](flow::MatchScene& s, int tower, float at) {
+       s.boardsNetwork()->gameObject().GetComponent<flow::NetworkCactivistTrap>()->AddTrapToList(0, tower, at);
+     }},
+    {TrapViews::Gravedigger, "grave digger",
+     [](flow::MatchScene& s, int tower, float at) {
+       s.boardsNetwork()->gameObject().GetComponent<flow::NetworkGravediggerTrap>()->AddTrapToList(0, tower, at);
+     }},
+};
+
+TEST_F(ThrownDrawingTest, TrapsFlyFromTheThrowingUnitsSlotThenLieWhereTheyLand) {
+  TrapViews& traps = *session->screen().trapViews();
+  const int tower = Place(kCyclops);
+  ASSERT_GE(tower, 0);
+  GFXManager* gfx = session->screen().unitGraphics(0, tower);
+  ASSERT_NE(gfx, nullptr);
+  const enemies::Spawner& spawner = *Client().spawner();
+  float at = 0.2f;
+  for (const TrapCase& c : kTrapCases) {
+    SCOPED_TRACE(c.name);
+    at += 0.2f;
+    const int throwsBefore = gfx->throwsPlayed();
+    const int shownBefore = traps.shown(c.kind);
+    OnServer([&](flow::MatchScene& s) { c.add(s, tower, at); });
+    ASSERT_TRUE(FramesUntil([&] { return traps.shown(c.kind) == shownBefore + 1; }, 10));
+    const int n = shownBefore;
+    const platform::Vector2 slot = View(Client().unit(0, tower).WorldPosition());
+    const platform::Vector2 landing = View(spawner.GetThrowableTargetPosition(0, at));
+    // The unit throws, and the trap leaves its slot rather than appearing
+    // where it lands.
+    EXPECT_EQ(gfx->throwsPlayed(), throwsBefore + 1);
+    EXPECT_TRUE(gfx->throwing());
+    ASSERT_TRUE(traps.inFlight(c.kind, n));
+    EXPECT_LT((DrawnAt(traps.widget(c.kind, n)) - slot).magnitude(), 1e-4f);
+    float last = (slot - landing).magnitude();
+    ASSERT_GT(last, 1e-3f);
+    ASSERT_TRUE(FramesUntil([&] {
+      const float left = (DrawnAt(traps.widget(c.kind, n)) - landing).magnitude();
+      EXPECT_LE(left, last + 1e-5f) << "it closes in on its landing point";
+      last = left;
+      return !traps.inFlight(c.kind, n);
+    }, 10));
+    EXPECT_LT((DrawnAt(traps.widget(c.kind, n)) - landing).magnitude(), 1e-4f);
+    Frames(3);
+    EXPECT_LT((DrawnAt(traps.widget(c.kind, n)) - landing).magnitude(), 1e-4f) << "and stays there";
+  }
+
+  // A slot with nothing on it throws nothing: the trap still travels from
+  // the slot on its own.
+  int empty = -1;
+  for (int t = 0; t < units::Board::SLOT_COUNT && empty < 0; ++t)
+    if (!Shown(Client().unit(0, t))) empty = t;
+  ASSERT_GE(empty, 0);
+  const int throwsBefore = gfx->throwsPlayed();
+  const int shownBefore = traps.shown(TrapViews::Porcupine);
+  OnServer([&](flow::MatchScene& s) { kTrapCases[0].add(s, empty, 0.9f); });
+  ASSERT_TRUE(FramesUntil([&] { return traps.shown(TrapViews::Porcupine) == shownBefore + 1; }, 10));
+  EXPECT_TRUE(traps.inFlight(TrapViews::Porcupine, shownBefore));
+  EXPECT_LT((DrawnAt(traps.widget(TrapViews::Porcupine, shownBefore)) - View(Client().unit(0, empty).WorldPosition()))
+                .magnitude(),
+            1e-4f);
+  EXPECT_EQ(gfx->throwsPlayed(), throwsBefore);
+}
+
+TEST_F(ThrownDrawingTest, RebuiltTrapsLieWhereTheyLandedWithoutAFlight) {
+  TrapViews& traps = *session->screen().trapViews();
+  const int tower = Place(kCyclops);
+  ASSERT_GE(tower, 0);
+  GameObject& boards = Client().boardsNetwork()->gameObject();
+  const std::initializer_list<flow::TrapSynchroniser*> syncs{boards.GetComponent<flow::NetworkPorcupineTrap>(),
+                                                              boards.GetComponent<flow::NetworkCactivistTrap>(),
+                                                              boards.GetComponent<flow::NetworkGravediggerTrap>()};
+  // The phone first takes player 0 for the other side, so the traps it
+  // then sees thrown are drawn on the other board.
+  for (flow::TrapSynchroniser* sync : syncs) sync->SetLocalPlayerIndex(1);
+  for (const TrapCase& c : kTrapCases) OnServer([&](flow::MatchScene& s) { c.add(s, tower, 0.6f); });
+  ASSERT_TRUE(FramesUntil([&] {
+    for (const TrapCase& c : kTrapCases)
+      if (traps.shown(c.kind) != 1 || traps.inFlight(c.kind, 0)) return false;
+    return true;
+  }, 20));
+  // Back to its own player, it builds its shown traps again, as after a
+  // (re)join: each is new to the own board and comes back at once where it
+  // lies there, with no flight and no throw.
+  GFXManager* gfx = session->screen().unitGraphics(0, tower);
+  const int throwsBefore = gfx->throwsPlayed();
+  for (flow::TrapSynchroniser* sync : syncs) sync->SetLocalPlayerIndex(0);
+  auto* gravedigger = boards.GetComponent<flow::NetworkGravediggerTrap>();
+  ASSERT_EQ(gravedigger->UserTrapObjects.size(), 1u);
+  ASSERT_TRUE(gravedigger->UserTrapObjects[0].isReconnect);
+  Frames(1);
+  const platform::Vector2 landing = View(Client().spawner()->GetThrowableTargetPosition(0, 0.6f));
+  for (const TrapCase& c : kTrapCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(traps.shown(c.kind), 1);
+    EXPECT_FALSE(traps.inFlight(c.kind, 0));
+    EXPECT_LT((DrawnAt(traps.widget(c.kind, 0)) - landing).magnitude(), 1e-4f);
+  }
+  EXPECT_EQ(gfx->throwsPlayed(), throwsBefore);
 }
 
 TEST_F(ThrownDrawingTest, CyclopsAndBountyHunterBeamsFollowTheirShots) {
