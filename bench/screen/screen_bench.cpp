@@ -5,7 +5,8 @@
 // plays until the paths hold enemies; a third of the own units wear the ice
 // and shield looks; the counters say how many units, enemies and live
 // effects the measured frames drew, and process_cpu_ms the CPU time of all
-// the process's threads per frame (the figure for the one-core goal).
+// the process's threads per frame (the figure for the one-core goal), and
+// draws the geometry calls (batches) a frame hands to SDL.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -85,6 +86,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   }
   int drawnUnits = 0, drawnEnemies = 0;
   size_t liveEffects = 0;
+  long drawCalls = 0;
   // The process's CPU time counts the rasteriser's own threads too (a
   // software GL spreads a frame over every core it finds).
   auto processCpu = [] {
@@ -98,6 +100,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     drawnUnits += units();
     drawnEnemies += enemies();
     liveEffects += session->screen().effects()->liveCount();
+    drawCalls += renderer->lastDrawCalls();
   }
   const double cpuMs = processCpu() - cpuStart;
   state.SetLabel(window ? "window" : "offscreen");
@@ -106,6 +109,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["units"] = n > 0 ? drawnUnits / n : 0;
   state.counters["enemies"] = n > 0 ? drawnEnemies / n : 0;
+  state.counters["draws"] = n > 0 ? static_cast<double>(drawCalls) / n : 0;
   state.counters["effects"] = n > 0 ? static_cast<double>(liveEffects) / n : 0;
   session.reset();
 }

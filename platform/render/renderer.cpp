@@ -75,6 +75,8 @@ void OffscreenRenderer::Draw(const ui::DrawList& list) {
   }
 }
 
+int OffscreenRenderer::lastDrawCalls() const { return state_->raster ? state_->raster->lastDrawCalls() : 0; }
+
 Result<ui::Pixels> OffscreenRenderer::ReadPixels() {
   if (!state_->renderer) return Fail("render.offscreen", "no offscreen surface");
   return Read(state_->renderer, state_->surface->w, state_->surface->h);
@@ -154,6 +156,8 @@ void WindowRenderer::Draw(const ui::DrawList& list) {
   SDL_RenderCopyF(r, state_->target, nullptr, &dst);
   SDL_RenderPresent(r);
 }
+
+int WindowRenderer::lastDrawCalls() const { return state_->raster ? state_->raster->lastDrawCalls() : 0; }
 
 Result<ui::Pixels> WindowRenderer::ReadPixels() {
   if (!ok_) return Fail("render.window", error_);

@@ -31,6 +31,9 @@ class Renderer {
   TtfFonts& fonts() const { return *fonts_; }
   // The last frame's pixels (rows from the top); an error for the headless one.
   virtual Result<ui::Pixels> ReadPixels();
+  // Geometry calls the last frame's draw took (each a batch of commands
+  // sharing texture, clip and blending); 0 for the headless one.
+  virtual int lastDrawCalls() const { return 0; }
 
  protected:
   // Sets the screen to width x height and installs the fonts.
@@ -55,6 +58,7 @@ class OffscreenRenderer final : public Renderer {
   OffscreenRenderer(engine::Runtime& runtime, int width, int height);
   ~OffscreenRenderer() override;
   Result<ui::Pixels> ReadPixels() override;
+  int lastDrawCalls() const override;
 
  protected:
   void Draw(const ui::DrawList& list) override;
@@ -79,6 +83,7 @@ class WindowRenderer final : public Renderer {
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
   Result<ui::Pixels> ReadPixels() override;
+  int lastDrawCalls() const override;
   // Frames per second of the window's display (60 when it does not say).
   int displayRate() const;
   // Handles the window's pending events: pointers (the mouse is pointer 0,

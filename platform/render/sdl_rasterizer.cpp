@@ -128,6 +128,7 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
   } batch;
   bool open = false, clipSet = false;
   SDL_Rect currentClip{};
+  drawCalls_ = 0;
   verts_.clear();
   indices_.clear();
   auto flush = [&] {
@@ -139,6 +140,7 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
     }
     if (batch.texture) SDL_SetTextureBlendMode(batch.texture, batch.blend);
     else SDL_SetRenderDrawBlendMode(renderer_, batch.blend);
+    ++drawCalls_;
     SDL_RenderGeometry(renderer_, batch.texture, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
     verts_.clear();

@@ -31,6 +31,8 @@ class SdlRasterizer {
   // Clears to the list's colour and draws every command; the target is the
   // list's screen size.
   void Draw(const ui::DrawList& list);
+  // Geometry calls (batches) the last Draw handed to SDL.
+  int lastDrawCalls() const { return drawCalls_; }
 
  private:
   struct Cached {
@@ -50,6 +52,7 @@ class SdlRasterizer {
   std::unordered_map<std::string, Cached> textures_;
   std::unordered_map<std::string, Cached> texts_;
   int64_t frame_ = 0;
+  int drawCalls_ = 0;
   std::vector<SDL_Vertex> verts_;  // the batch being gathered
   std::vector<int> indices_;
 };

@@ -83,6 +83,8 @@ TEST(OffscreenRenderer, BatchedRunsKeepBlendingOrderAndClips) {
     add("Inside", &Rt(*mask), {60, 40}, {0, 0}, "test_blue", {1, 1, 1, 1});
   }
   renderer.Render();
+  // Red, blue, half green, then one per mask: the invisible sprite costs no call.
+  EXPECT_EQ(renderer.lastDrawCalls(), 5);
   auto pixels = renderer.ReadPixels();
   ASSERT_TRUE(pixels.ok()) << pixels.error().message;
   const Pixels& p = pixels.value();
