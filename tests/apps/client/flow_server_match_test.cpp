@@ -160,8 +160,8 @@ TEST_F(CoopJourneyTest, TheCoopButtonChoosesADeckAndPlaysWithTheServersBotPartne
   const std::string out = client->Output();
   size_t at = 0;
   for (const char* step : {"step: main menu after", "step: co-op button", "step: deck selection with",
-                           "step: deck 2 chosen", "step: ready, timer", "step: co-op banner: Wave 2",
-                           "step: result closed", "step: main menu again"}) {
+                           "step: deck 2 chosen", "step: ready, timer", "step: result closed",
+                           "step: main menu again"}) {
     at = out.find(step, at);
     ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
   }
@@ -173,6 +173,14 @@ TEST_F(CoopJourneyTest, TheCoopButtonChoosesADeckAndPlaysWithTheServersBotPartne
     if (report.value("route", "").ends_with("/server/endgame/coop")) coop.push_back(report["body"]);
   }
   ASSERT_EQ(coop.size(), 1u);
+  // A match that got past its first wave showed the next wave's banner
+  // during the match (a starved machine can lose the first wave, which
+  // then shows none).
+  if (coop[0].value("wave_number", 0) >= 1) {
+    const size_t banner = out.find("step: co-op banner: Wave 2", out.find("step: ready, timer"));
+    EXPECT_NE(banner, std::string::npos) << out;
+    EXPECT_LT(banner, out.find("step: result closed")) << out;
+  }
 }
 
 // The killed phone's board stands empty until it is back, so at full test
