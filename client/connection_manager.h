@@ -221,6 +221,16 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void TimeBasedSystemsCheck();
   void DayEndRefreshTimer();
   void DailyQuestRefreshTimer();
+  // The UTC clock a refresh timer works from, and the player's last login.
+  struct RefreshClock {
+    int64_t now = 0, startOfDay = 0, lastLogin = 0;
+    int hour = 0, minute = 0;
+  };
+  // Cancels `timer`; on the main menu with a loaded player, the clock.
+  std::optional<RefreshClock> RestartRefreshTimer(const char* timer);
+  // A due refresh; false when a season pass that expired at the last login
+  // sent the player to relog instead.
+  bool RunDueRefresh(void (backend::user::UserAPIManager::*refresh)());
   void CancelTimeBasedSystemsCheck();
   void InvokeDayEndRefreshEvent() override;
   void InvokeDayEndQuestRefreshEvent() override;
@@ -446,6 +456,9 @@ class ConnectionManager final : public core::BackendFlowHooks,
   int ActiveScene() const;
   class LoadingManager& Loading();
   core::MainMenuServices* Menu() const;
+  // The menu with its friendly button shown, or null: with neither friendly
+  // kind switched on the button is hidden and there is nothing more to set.
+  core::MainMenuServices* FriendlyMenu() const;
   // Loads the login scene unless it is active (with the boot scene first).
   platform::task::Task<void> FpsEventAndLoadLoginSceneAsync();
   platform::task::Task<bool> LoadLoadingSceneAsync();

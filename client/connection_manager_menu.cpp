@@ -470,67 +470,64 @@ bool ConnectionManager::SeasonPassExpiredAtLastLogin() const {
   return expiry > 0 && cachedLastLogin >= expiry;
 }
 
-void ConnectionManager::DayEndRefreshTimer() {
-  timers_->CancelInvoke(kDayEndTimer);
-  if (ActiveScene() != kMainMenuScene) return;
+std::optional<ConnectionManager::RefreshClock> ConnectionManager::RestartRefreshTimer(const char* timer) {
+  timers_->CancelInvoke(timer);
+  if (ActiveScene() != kMainMenuScene) return std::nullopt;
   auto* user = core::User::Instance();
   if (!user) {
     core::KZEventLogger::EventLog(EventLogLevel::Important, EventLogType::Error, "DayEndRefreshTimerError",
                                   "_userAPIManager is null FalseUser.Instance is null True");
-    return;
+    return std::nullopt;
   }
-  const int64_t now = EpochMilliseconds();
-  const int64_t startOfDay = now - now % kDayMs;
-  const int hour = static_cast<int>((now % kDayMs) / kHourMs);
-  const int minute = static_cast<int>((now % kHourMs) / 60'000);
-  const int64_t dayEnd = startOfDay + 20 * kHourMs;
-  if (hour > 20 || user->LastLogin > dayEnd) return;
-  cachedLastLogin = user->LastLogin;
+  RefreshClock clock;
+  clock.now = EpochMilliseconds();
+  clock.startOfDay = clock.now - clock.now % kDayMs;
+  clock.hour = static_cast<int>((clock.now % kDayMs) / kHourMs);
+  clock.minute = static_cast<int>((clock.now % kHourMs) / 60'000);
+  clock.lastLogin = user->LastLogin;
+  return clock;
+}
+
+bool ConnectionManager::RunDueRefresh(void (backend::user::UserAPIManager::*refresh)()) {
+  if (SeasonPassExpiredAtLastLogin()) {
+    errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
+                                                     core::PredefinedActionTypes::Relog, true, false);
+    return false;
+  }
+  isDayEndRefreshEventInvoked = true;
+  (user_.*refresh)();
+  return true;
+}
+
+void ConnectionManager::DayEndRefreshTimer() {
+  const auto clock = RestartRefreshTimer(kDayEndTimer);
+  if (!clock) return;
+  const int64_t dayEnd = clock->startOfDay + 20 * kHourMs;
+  if (clock->hour > 20 || clock->lastLogin > dayEnd) return;
+  cachedLastLogin = clock->lastLogin;
   if (isDayEndRefreshEventInvoked) return;
   // Due once the turn is reached while the player's data predates it.
-  if (now >= dayEnd && cachedLastLogin < dayEnd) {
-    if (SeasonPassExpiredAtLastLogin()) {
-      errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
-                                                       core::PredefinedActionTypes::Relog, true, false);
-      return;
-    }
-    isDayEndRefreshEventInvoked = true;
-    user_.HandleDayEndRefresh();
-  }
-  const int wait = DayEndTimerWaitSeconds(hour, minute);
+  if (clock->now >= dayEnd && cachedLastLogin < dayEnd &&
+      !RunDueRefresh(&backend::user::UserAPIManager::HandleDayEndRefresh))
+    return;
+  const int wait = DayEndTimerWaitSeconds(clock->hour, clock->minute);
   if (wait <= 0) return;
   cachedLastLogin += int64_t{wait} * 1000;
   timers_->Invoke(kDayEndTimer, static_cast<float>(wait), [this] { DayEndRefreshTimer(); });
 }
 
 void ConnectionManager::DailyQuestRefreshTimer() {
-  timers_->CancelInvoke(kQuestTimer);
-  if (ActiveScene() != kMainMenuScene) return;
-  auto* user = core::User::Instance();
-  if (!user) {
-    core::KZEventLogger::EventLog(EventLogLevel::Important, EventLogType::Error, "DayEndRefreshTimerError",
-                                  "_userAPIManager is null FalseUser.Instance is null True");
-    return;
-  }
-  const int64_t now = EpochMilliseconds();
-  const int64_t startOfDay = now - now % kDayMs;
-  const int hour = static_cast<int>((now % kDayMs) / kHourMs);
-  const int minute = static_cast<int>((now % kHourMs) / 60'000);
-  const int64_t next = startOfDay + NextQuestBoundaryOffsetMs(hour);
+  const auto clock = RestartRefreshTimer(kQuestTimer);
+  if (!clock) return;
+  const int64_t next = clock->startOfDay + NextQuestBoundaryOffsetMs(clock->hour);
   const int64_t last = next - 6 * kHourMs;  // the boundary before it
-  cachedLastLogin = user->LastLogin;
+  cachedLastLogin = clock->lastLogin;
   if (isDayEndRefreshEventInvoked) return;
   // Due when the player's data predates the latest boundary.
-  if (now >= last && cachedLastLogin > 0 && cachedLastLogin < last) {
-    if (SeasonPassExpiredAtLastLogin()) {
-      errorHandler_.OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError,
-                                                       core::PredefinedActionTypes::Relog, true, false);
-      return;
-    }
-    isDayEndRefreshEventInvoked = true;
-    user_.HandleDailyQuestsRefresh();
-  }
-  const int wait = 59 - minute >= 2 ? 60 : 1;
+  if (clock->now >= last && cachedLastLogin > 0 && cachedLastLogin < last &&
+      !RunDueRefresh(&backend::user::UserAPIManager::HandleDailyQuestsRefresh))
+    return;
+  const int wait = 59 - clock->minute >= 2 ? 60 : 1;
   cachedLastLogin += int64_t{wait} * 1000;
   timers_->Invoke(kQuestTimer, static_cast<float>(wait), [this] { DailyQuestRefreshTimer(); });
 }

@@ -301,40 +301,29 @@ void ConnectionManager::EnableCoopButton(bool on) {
   if (auto* menu = Menu()) menu->EnableCoopButton(on && !BeforeMaintenance);
 }
 
+core::MainMenuServices* ConnectionManager::FriendlyMenu() const {
+  auto* menu = Menu();
+  if (!menu) return nullptr;
+  const bool shown = friendlyPvpActiveConfig || friendlyCoopActiveConfig;
+  menu->EnableFriendlyButton(shown);
+  return shown ? menu : nullptr;
+}
+
 void ConnectionManager::EnableFriendlyPvpButton(bool on) {
   friendlyPvpActiveConfig = on;
-  auto* menu = Menu();
-  if (!menu) return;
-  if (!friendlyPvpActiveConfig && !friendlyCoopActiveConfig) {
-    menu->EnableFriendlyButton(false);
-    return;
-  }
-  menu->EnableFriendlyButton(true);
-  menu->EnableFriendlyPvpButton(on && !BeforeMaintenance);
+  if (auto* menu = FriendlyMenu()) menu->EnableFriendlyPvpButton(on && !BeforeMaintenance);
 }
 
 void ConnectionManager::EnableFriendlyCoopButton(bool on) {
   friendlyCoopActiveConfig = on;
-  auto* menu = Menu();
-  if (!menu) return;
-  if (!friendlyPvpActiveConfig && !friendlyCoopActiveConfig) {
-    menu->EnableFriendlyButton(false);
-    return;
-  }
-  menu->EnableFriendlyButton(true);
-  menu->EnableFriendlyCoopButton(on && !BeforeMaintenance);
+  if (auto* menu = FriendlyMenu()) menu->EnableFriendlyCoopButton(on && !BeforeMaintenance);
 }
 
 void ConnectionManager::ApplyFriendlySwitches() {
-  auto* menu = Menu();
-  if (!menu) return;
-  if (!friendlyPvpActiveConfig && !friendlyCoopActiveConfig) {
-    menu->EnableFriendlyButton(false);
-    return;
+  if (auto* menu = FriendlyMenu()) {
+    menu->EnableFriendlyPvpButton(friendlyPvpActiveConfig);
+    menu->EnableFriendlyCoopButton(friendlyCoopActiveConfig);
   }
-  menu->EnableFriendlyButton(true);
-  menu->EnableFriendlyPvpButton(friendlyPvpActiveConfig);
-  menu->EnableFriendlyCoopButton(friendlyCoopActiveConfig);
 }
 
 void ConnectionManager::EnableRandomKravoButton(bool on) {
