@@ -156,29 +156,19 @@ void MentorMergeVFX::Recycle() {
 
 void ProphetVFX::PlayAnimation(ProphetEffectState state) {
   Ref<ProphetVFX> self(this);
-  auto recycle = [self] {
-    if (auto* s = self.get()) s->Recycle();
+  // Each state's animator plays once and recycles the effect at its end.
+  auto play = [&](auto& animator, bool deactivateOnComplete, bool resetOnAnimationEnd) {
+    if (!animator) return Recycle();
+    ShowAnimator(animator, true);
+    animator->OnAnimationEnd = [self] {
+      if (auto* s = self.get()) s->Recycle();
+    };
+    animator->Play(deactivateOnComplete, false, resetOnAnimationEnd);
   };
   switch (state) {
-    case ProphetEffectState::LevelUp:
-      if (!levelUpEffect) return Recycle();
-      ShowAnimator(levelUpEffect, true);
-      levelUpEffect->OnAnimationEnd = recycle;
-      levelUpEffect->Play(false, false, true);
-      break;
-    case ProphetEffectState::LevelDown:
-      if (!levelDownEffect) return Recycle();
-      ShowAnimator(levelDownEffect, true);
-      // The return stays on every level-down play.
-      levelDownEffect->OnAnimationEnd = recycle;
-      levelDownEffect->Play(true, false, false);
-      break;
-    case ProphetEffectState::Destroy:
-      if (!destroyEffect) return Recycle();
-      ShowAnimator(destroyEffect, true);
-      destroyEffect->OnAnimationEnd = recycle;
-      destroyEffect->Play(false, false, true);
-      break;
+    case ProphetEffectState::LevelUp: return play(levelUpEffect, false, true);
+    case ProphetEffectState::LevelDown: return play(levelDownEffect, true, false);
+    case ProphetEffectState::Destroy: return play(destroyEffect, false, true);
   }
 }
 
