@@ -348,14 +348,16 @@ void NetworkServer::Broadcast() {
       }
     }
   }
-  auto dirty = std::move(dirty_);
+  // Swapped, not moved: both lists keep their room from frame to frame.
+  broadcasting_.swap(dirty_);
   dirty_.clear();
-  for (uint32_t netId : dirty) {
+  for (uint32_t netId : broadcasting_) {
     NetworkIdentity* identity = FindSpawned(netId);
     if (!identity || !identity->dirtyQueued_) continue;
     SendState(*identity);
     identity->ClearDirty();
   }
+  broadcasting_.clear();
 }
 
 void NetworkServer::Despawn(NetworkIdentity& identity, bool destroy) {
