@@ -348,6 +348,9 @@ void NetworkServer::Broadcast() {
       }
     }
   }
+  // The frame's state messages reach the transport's thread in one go.
+  Transport* const held = transport_;
+  if (held) held->HoldSends(true);
   // Swapped, not moved: both lists keep their room from frame to frame.
   broadcasting_.swap(dirty_);
   dirty_.clear();
@@ -358,6 +361,7 @@ void NetworkServer::Broadcast() {
     identity->ClearDirty();
   }
   broadcasting_.clear();
+  if (held) held->HoldSends(false);
 }
 
 void NetworkServer::Despawn(NetworkIdentity& identity, bool destroy) {

@@ -139,8 +139,19 @@ void SocketTransportBase::Hand(Outgoing item) {
   {
     std::lock_guard lock(mutex_);
     outgoing_.push_back(std::move(item));
-    wake = !drainPosted_;
-    drainPosted_ = true;
+    wake = !drainPosted_ && !holding_;
+    drainPosted_ |= wake;
+  }
+  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+}
+
+void SocketTransportBase::HoldSends(bool hold) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    holding_ = hold;
+    wake = !hold && !drainPosted_ && !outgoing_.empty();
+    drainPosted_ |= wake;
   }
   if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
 }
@@ -177,6 +188,7 @@ void SocketTransportBase::Shutdown() {
   open_.clear();
   outgoing_.clear();
   drainPosted_ = false;
+  holding_ = false;
   // The transport may listen or connect again.
   io_.restart();
   shutDown_ = false;

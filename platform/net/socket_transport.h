@@ -79,6 +79,7 @@ class SocketTransportBase : public Transport {
   bool Send(int connectionId, std::span<const uint8_t> message, Channel channel) override;
   void Disconnect(int connectionId) override;
   void Shutdown() override;
+  void HoldSends(bool hold) override;
 
   // Open connections (server: accepted clients; client: 0 or 1).
   size_t connectionCount() const;
@@ -141,6 +142,7 @@ class SocketTransportBase : public Transport {
   bool shutDown_ = false;
   std::vector<Outgoing> outgoing_;
   bool drainPosted_ = false;
+  bool holding_ = false;
   // Io thread only.
   std::vector<Outgoing> draining_;
 };

@@ -180,9 +180,17 @@ class KcpBurstTest : public SocketTransportTest {};
 
 TEST_P(KcpBurstTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
   constexpr int kCount = 200;
-  for (int i = 0; i < kCount; ++i)
+  auto send = [&](int i) {
     ASSERT_TRUE(server->Send(id, std::vector<uint8_t>{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)},
                              Channel::Reliable));
+  };
+  // Held sends stay with the sender until the release hands them over.
+  server->HoldSends(true);
+  send(0);
+  EXPECT_FALSE(PollUntil({client.get()}, {&ce}, [&] { return CountOf(ce, Type::Data) > 0; }, 0.05));
+  server->HoldSends(false);
+  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Data) == 1; }));
+  for (int i = 1; i < kCount; ++i) send(i);
   server->Disconnect(id);
   ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Disconnected) == 1; }));
   std::vector<int> got;
