@@ -131,9 +131,10 @@ int RunLocal(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms\n",
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms; work p99 {:.2f} ms, late p99 {:.2f} ms\n",
              result.value().finished ? "finished" : "not finished", result.value().winner,
-             result.value().frameP99 * 1000, result.value().frameMax * 1000);
+             result.value().frameP99 * 1000, result.value().frameMax * 1000, result.value().workP99 * 1000,
+             result.value().lateP99 * 1000);
   return 0;
 }
 
@@ -208,9 +209,10 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms\n",
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms; work p99 {:.2f} ms, late p99 {:.2f} ms\n",
              result.value().finished ? "finished" : "not finished", result.value().winner,
-             result.value().frameP99 * 1000, result.value().frameMax * 1000);
+             result.value().frameP99 * 1000, result.value().frameMax * 1000, result.value().workP99 * 1000,
+             result.value().lateP99 * 1000);
   return server.exitCode();
 }
 

@@ -19,8 +19,10 @@
 // process with two playing socket clients, for 20 s: each server's CPU share,
 // its peak resident memory and its proportional share of memory (PSS: the
 // binary's and libraries' pages divided among the K servers), the worst
-// 99th-percentile frame interval and the longest one (a frame over 33 ms
-// means the machine is full).
+// 99th-percentile frame interval and the longest one, the worst 99th
+// percentile of a frame's own work and of how late a frame started against
+// its schedule (work near 33 ms, or lateness growing, means the machine is
+// full; the interval itself is the period plus the timer's jitter).
 //
 //   platform_net_match_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -42,6 +45,15 @@
 namespace {
 
 using process_test::Child;
+
+// MTD_BENCH_SERVER / MTD_BENCH_CLIENT run other builds of the programs (to
+// compare two builds in one run, alternating).
+std::string Program(const char* variable, const char* built) {
+  const char* other = std::getenv(variable);
+  return other && *other ? other : built;
+}
+const std::string kServer = Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
+const std::string kClient = Program("MTD_BENCH_CLIENT", MTD_CLIENT_PATH);
 
 const char* kPvPMatch = R"({"game_session_id": "gs-bench", "players": [
   {"user_id": "u1", "player_session_id": "ps-1",
@@ -100,13 +112,13 @@ void BM_MatchTraffic(benchmark::State& state) {
   const std::string data = test_support::SourcePath("data");
   auto client = [&](const std::string& name, const std::string& user, const std::string& session) {
     return std::make_unique<Child>(
-        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(port), "--protocol",
+        std::vector<std::string>{kClient, "--connect", "127.0.0.1:" + std::to_string(port), "--protocol",
                                  protocol, "--user", user, "--session", session, "--data", data, "--play",
                                  "--traffic-every", "10"},
         (dir / (name + ".out")).string());
   };
   for (auto _ : state) {
-    Child server({MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(), "--data",
+    Child server({kServer, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(), "--data",
                   data, "--log", (dir / "serverlog-{0}.txt").string()},
                  (dir / "server.out").string());
     if (!process_test::WaitForText((dir / ("serverlog-" + std::to_string(port) + ".txt")).string(), "listening", 30)) {
@@ -158,7 +170,7 @@ struct Match {
   }
   ~Match() { std::filesystem::remove_all(dir); }
   std::unique_ptr<Child> Server(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
+    std::vector<std::string> args{kServer, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(),
                                   "--data", data, "--log", (dir / "serverlog-{0}.txt").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     auto server = std::make_unique<Child>(args, (dir / "server.out").string());
@@ -170,7 +182,7 @@ struct Match {
   std::unique_ptr<Child> Phone(const std::string& name, const std::string& user, const std::string& session,
                                int via = 0) {
     return std::make_unique<Child>(
-        std::vector<std::string>{MTD_CLIENT_PATH, "--connect", "127.0.0.1:" + std::to_string(via ? via : port),
+        std::vector<std::string>{kClient, "--connect", "127.0.0.1:" + std::to_string(via ? via : port),
                                  "--protocol", protocol, "--user", user, "--session", session, "--data", data, "--play",
                                  "--traffic-every", "10"},
         (dir / (name + ".out")).string());
@@ -298,8 +310,9 @@ void BM_MatchesAtOnce(benchmark::State& state) {
       peak = std::max(peak, after.second);
       pss += Pss(servers[i]->pid());
     }
-    double worst = 0, longest = 0;
+    double worst = 0, longest = 0, work = 0, late = 0;
     const std::regex frames("frame p99 ([0-9.]+) ms, max ([0-9.]+) ms");
+    const std::regex busy("work p99 ([0-9.]+) ms, late p99 ([0-9.]+) ms");
     for (auto& s : servers) {
       s->Wait(120);
       std::smatch found;
@@ -308,6 +321,10 @@ void BM_MatchesAtOnce(benchmark::State& state) {
         worst = std::max(worst, std::stod(found[1]));
         longest = std::max(longest, std::stod(found[2]));
       }
+      if (std::regex_search(out, found, busy)) {
+        work = std::max(work, std::stod(found[1]));
+        late = std::max(late, std::stod(found[2]));
+      }
     }
     for (auto& p : phones) p->Kill();
     state.counters["cpu_per_server_pct"] = 100 * cpu / k;
@@ -315,6 +332,10 @@ void BM_MatchesAtOnce(benchmark::State& state) {
     state.counters["pss_per_server_mb"] = pss / k;
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["longest_frame_ms"] = longest;
+    // A frame's own work, and how late it started (both 0 from a server that
+    // does not print them).
+    state.counters["worst_work_p99_ms"] = work;
+    state.counters["worst_late_p99_ms"] = late;
     state.counters["matches_per_core_by_cpu"] = cpu > 0 ? 1 / (cpu / k) : 0;
   }
 }

@@ -265,10 +265,14 @@ class MatchServer {
   platform::Result<MatchServerResult> Run() {
     MatchServerResult r;
     double endedAt = -1;
-    std::vector<float> frames;
+    std::vector<float> frames, work, late;
     while (!terminated_) {
       runtime_.RunFrame();
-      if (sceneBuilt_ && frames.size() < 1000000) frames.push_back(runtime_.time().unscaledDeltaTime());
+      if (sceneBuilt_ && frames.size() < 1000000) {
+        frames.push_back(runtime_.time().unscaledDeltaTime());
+        work.push_back(static_cast<float>(runtime_.lastFrameWork()));
+        late.push_back(static_cast<float>(runtime_.lastFrameLateness()));
+      }
       if (host_) {
         if (host_->Ended()) {
           // What was sent last (the result) gets up to two real seconds to
@@ -315,10 +319,15 @@ class MatchServer {
     if (keepAlive_) keepAlive_->ServerStopLoops();
     r.seconds = runtime_.time().unscaledTime();
     if (!frames.empty()) {
-      const size_t at = std::min(frames.size() - 1, frames.size() * 99 / 100);
-      std::nth_element(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(at), frames.end());
-      r.frameP99 = frames[at];
+      auto p99 = [](std::vector<float>& v) {
+        const size_t at = std::min(v.size() - 1, v.size() * 99 / 100);
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+        return v[at];
+      };
+      r.frameP99 = p99(frames);
       r.frameMax = *std::max_element(frames.begin(), frames.end());
+      r.workP99 = p99(work);
+      r.lateP99 = p99(late);
     }
     platform::log::Info("match server: the session ends (finished {}, winner {})", r.finished, r.winner);
     return r;

@@ -43,6 +43,11 @@ struct MatchServerResult {
   // (unscaled seconds; a frame that overruns its 1/30 s shows here).
   double frameP99 = 0;
   double frameMax = 0;
+  // Each frame's own work and how late it started against its schedule
+  // (99th percentile, seconds): a frame interval is the frame period plus
+  // the timer's jitter even on an idle machine, these show a full one.
+  double workP99 = 0;
+  double lateP99 = 0;
 };
 
 // Builds the transport the server listens on (its port already set).

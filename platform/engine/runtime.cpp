@@ -165,18 +165,37 @@ void Runtime::RunFrame() {
   if (impl_->frameDepth > 0) return;
   FrameClock& clock = *options_.frameClock;
   double now = clock.Now();
+  Impl& impl = *impl_;
+  impl.lastFrameLateness = 0;
   if (targetFrameRate_ > 0) {
-    double next = impl_->lastFrameStart + 1.0 / targetFrameRate_;
-    if (now < next) {
-      clock.WaitUntil(next);
-      now = std::max(clock.Now(), next);
+    // Frames keep to a fixed schedule: a wake-up that comes a little late
+    // shortens the next wait rather than pushing every later frame back.
+    // A frame more than a whole period behind starts the schedule again
+    // from now (no burst of frames to catch up).
+    const double period = 1.0 / targetFrameRate_;
+    if (impl.pacedRate != targetFrameRate_) {
+      impl.pacedRate = targetFrameRate_;
+      impl.nextFrameDue = impl.lastFrameStart + period;
     }
+    const double due = impl.nextFrameDue;
+    if (now < due) {
+      clock.WaitUntil(due);
+      now = std::max(clock.Now(), due);
+    }
+    impl.lastFrameLateness = now - due;
+    impl.nextFrameDue = now - due < period ? due + period : now + period;
+  } else {
+    impl.pacedRate = -1;
   }
-  float dt = static_cast<float>(now - impl_->lastFrameStart);
-  impl_->lastFrameStart = now;
+  float dt = static_cast<float>(now - impl.lastFrameStart);
+  impl.lastFrameStart = now;
   Scope scope(*this);
   RunFrameBody(dt > 0 ? dt : 0.0f);
+  impl.lastFrameWork = std::max(0.0, clock.Now() - now);
 }
+
+double Runtime::lastFrameWork() const { return impl_->lastFrameWork; }
+double Runtime::lastFrameLateness() const { return impl_->lastFrameLateness; }
 
 void Runtime::Run() {
   while (!quitRequested_) RunFrame();

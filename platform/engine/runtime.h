@@ -117,6 +117,11 @@ class Runtime {
   // Real clock: waits for the target frame rate, then runs one frame of the
   // real time since the previous one.
   void RunFrame();
+  // Real clock: the last RunFrame's own work (its wait for the frame rate
+  // left out) and how long after its due time it started, in seconds of
+  // the frame clock.
+  double lastFrameWork() const;
+  double lastFrameLateness() const;
   // Real clock: runs frames until Quit().
   void Run();
   // Raises the Quit event and makes Run return after the current frame.

@@ -246,7 +246,9 @@ void Kcp::Emit(const Segment& s, std::vector<uint8_t>& buffer) {
 
 void Kcp::Flush() {
   if (!updated_) return;
-  std::vector<uint8_t> buffer;
+  // One datagram's worth, kept between flushes.
+  std::vector<uint8_t>& buffer = flushBuffer_;
+  buffer.clear();
   buffer.reserve(config_.mtu);
   Segment head;
   head.conv = conv_;

@@ -135,6 +135,7 @@ class Kcp {
   bool updated_ = false;
   uint32_t tsProbe_ = 0, probeWait_ = 0;
   bool askSend_ = false, askTell_ = false;
+  std::vector<uint8_t> flushBuffer_;
   std::deque<Segment> sndQueue_;
   std::deque<Pending> sndBuf_;
   std::deque<Segment> rcvQueue_;

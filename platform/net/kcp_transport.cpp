@@ -77,10 +77,19 @@ struct KcpTransport::Impl {
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
 
-  void SendTo(const udp::endpoint& to, std::vector<uint8_t> bytes) {
-    auto buffer = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    socket.async_send_to(asio::buffer(*buffer), to, [buffer](const boost::system::error_code&, size_t) {});
+  // A datagram leaves at once when the socket takes it (almost always); only
+  // a full send buffer makes it wait, in a copy, for the socket to drain.
+  template <typename Buffers>
+  void SendBuffers(const udp::endpoint& to, const Buffers& buffers) {
+    boost::system::error_code ec;
+    socket.send_to(buffers, to, 0, ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) return;
+    auto copy = std::make_shared<std::vector<uint8_t>>(asio::buffer_size(buffers));
+    asio::buffer_copy(asio::buffer(*copy), buffers);
+    socket.async_send_to(asio::buffer(*copy), to, [copy](const boost::system::error_code&, size_t) {});
   }
+
+  void SendTo(const udp::endpoint& to, const std::vector<uint8_t>& bytes) { SendBuffers(to, asio::buffer(bytes)); }
 
   std::shared_ptr<Conn> MakeConn(int id, uint32_t conv, const udp::endpoint& peer) {
     auto c = std::make_shared<Conn>();
@@ -90,10 +99,10 @@ struct KcpTransport::Impl {
     c->lastRecv = c->lastSend = Now();
     Conn* raw = c.get();
     c->kcp = std::make_unique<kcp::Kcp>(conv, owner.kcpOptions_.kcp, [this, raw](std::span<const uint8_t> d) {
-      std::vector<uint8_t> out{RELIABLE};
-      out.insert(out.end(), d.begin(), d.end());
+      static constexpr uint8_t kind = RELIABLE;
       raw->lastSend = Now();
-      SendTo(raw->peer, std::move(out));
+      const std::array<asio::const_buffer, 2> parts{asio::buffer(&kind, 1), asio::buffer(d.data(), d.size())};
+      SendBuffers(raw->peer, parts);
     });
     c->kcp->Update(c->lastRecv);
     byId[id] = c;
@@ -103,6 +112,11 @@ struct KcpTransport::Impl {
 
   void Close(std::shared_ptr<Conn> c, bool tellPeer) {
     if (c->closed) return;
+    if (tellPeer && c->flushQueued && socket.is_open()) {
+      // Messages handed over before the close leave ahead of it.
+      c->kcp->Update(Now());
+      c->kcp->Flush();
+    }
     c->closed = true;
     if (tellPeer) {
       // Sent at once: the socket may close right after.
@@ -284,8 +298,10 @@ struct KcpTransport::Impl {
     const uint32_t now = Now();
     const auto idleMs = static_cast<uint32_t>(owner.kcpOptions_.idleTimeoutSeconds * 1000);
     const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
-    auto conns = byId;
-    for (auto& [id, c] : conns) {
+    // A snapshot: closing a connection takes it out of `byId`.
+    ticking.clear();
+    for (const auto& [id, c] : byId) ticking.push_back(c);
+    for (auto& c : ticking) {
       if (c->closed) continue;
       if (now - c->lastRecv > idleMs) {
         owner.QueueError(c->id, "idle time-out");
@@ -306,21 +322,29 @@ struct KcpTransport::Impl {
         SendHello();
       }
     }
+    ticking.clear();
     Arm();
   }
 
-  // New reliable data goes out at once, together with whatever else the
-  // socket thread queued before it runs.
+  // New reliable data goes out once the messages handed over with it are
+  // queued too (SocketSendsDone): one flush per connection, then one timer.
   void FlushSoon(std::shared_ptr<Conn> c) {
     if (c->flushQueued) return;
     c->flushQueued = true;
-    asio::post(socket.get_executor(), [this, c] {
+    flushing.push_back(std::move(c));
+  }
+
+  void FlushQueued() {
+    if (flushing.empty()) return;
+    const uint32_t now = Now();
+    for (auto& c : flushing) {
       c->flushQueued = false;
-      if (c->closed || !socket.is_open()) return;
-      c->kcp->Update(Now());
+      if (c->closed || !socket.is_open()) continue;
+      c->kcp->Update(now);
       c->kcp->Flush();
-      Arm();
-    });
+    }
+    flushing.clear();
+    Arm();
   }
 
   KcpTransport& owner;
@@ -338,6 +362,8 @@ struct KcpTransport::Impl {
   bool server = false;
   std::map<udp::endpoint, std::shared_ptr<Conn>> byPeer;
   std::map<int, std::shared_ptr<Conn>> byId;
+  std::vector<std::shared_ptr<Conn>> ticking;
+  std::vector<std::shared_ptr<Conn>> flushing;
   // Client.
   udp::endpoint serverPeer;
   std::shared_ptr<Conn> client;
@@ -398,6 +424,8 @@ platform::Result<void> KcpTransport::Listen(std::string_view address) {
   boost::system::error_code ec;
   impl_->socket.open(endpoint.protocol(), ec);
   if (!ec) impl_->socket.bind(endpoint, ec);
+  // Sends from the socket thread never wait on the socket (SendBuffers).
+  if (!ec) impl_->socket.non_blocking(true, ec);
   if (ec) {
     impl_->socket.close();
     return platform::Fail("kcp_listen", "cannot listen on " + std::string(address) + ": " + ec.message());
@@ -422,6 +450,7 @@ platform::Result<void> KcpTransport::Connect(std::string_view address) {
                                     boost::system::error_code oc;
                                     impl_->serverPeer = *results.begin();
                                     impl_->socket.open(udp::v4(), oc);
+                                    if (!oc) impl_->socket.non_blocking(true, oc);
                                     if (oc) return QueueConnectFailed("cannot open a socket: " + oc.message());
                                     impl_->server = false;
                                     impl_->conv = impl_->convSeed() | 1u;
@@ -458,6 +487,8 @@ void KcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Ch
   impl_->FlushSoon(c);
 }
 
+void KcpTransport::SocketSendsDone() { impl_->FlushQueued(); }
+
 void KcpTransport::SocketClose(int connectionId) {
   auto it = impl_->byId.find(connectionId);
   if (it != impl_->byId.end()) impl_->Close(it->second, true);
@@ -471,6 +502,7 @@ void KcpTransport::SocketCloseAll() {
     impl_->Close(c, true);
   }
   impl_->connecting = false;
+  impl_->flushing.clear();
   boost::system::error_code ignored;
   impl_->timer.cancel();
   impl_->armed = false;

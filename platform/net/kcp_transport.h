@@ -65,6 +65,7 @@ class KcpTransport final : public detail::SocketTransportBase {
   struct Impl;
   void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) override;
   void SocketClose(int connectionId) override;
+  void SocketSendsDone() override;
   void SocketCloseAll() override;
 
   KcpTransportOptions kcpOptions_;

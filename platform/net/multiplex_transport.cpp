@@ -86,4 +86,9 @@ void MultiplexTransport::Shutdown() {
     if (t) t->Shutdown();
 }
 
+void MultiplexTransport::HoldSends(bool hold) {
+  for (auto& t : slots_)
+    if (t) t->HoldSends(hold);
+}
+
 }  // namespace platform::net

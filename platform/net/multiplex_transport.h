@@ -35,6 +35,7 @@ class MultiplexTransport : public Transport {
   // The smallest limit among the sub-transports (a client: its own).
   size_t MaxMessageSize(Channel channel) const override;
   void Shutdown() override;
+  void HoldSends(bool hold) override;
 
  private:
   // Sub-transport and its own id of a connection id; false when unknown.

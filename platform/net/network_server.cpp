@@ -348,14 +348,20 @@ void NetworkServer::Broadcast() {
       }
     }
   }
-  auto dirty = std::move(dirty_);
+  // The frame's state messages reach the transport's thread in one go.
+  Transport* const held = transport_;
+  if (held) held->HoldSends(true);
+  // Swapped, not moved: both lists keep their room from frame to frame.
+  broadcasting_.swap(dirty_);
   dirty_.clear();
-  for (uint32_t netId : dirty) {
+  for (uint32_t netId : broadcasting_) {
     NetworkIdentity* identity = FindSpawned(netId);
     if (!identity || !identity->dirtyQueued_) continue;
     SendState(*identity);
     identity->ClearDirty();
   }
+  broadcasting_.clear();
+  if (held) held->HoldSends(false);
 }
 
 void NetworkServer::Despawn(NetworkIdentity& identity, bool destroy) {

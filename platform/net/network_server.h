@@ -132,6 +132,7 @@ class NetworkServer {
   MessageHandlers handlers_;
   std::map<uint32_t, engine::Ref<NetworkIdentity>> spawned_;
   std::vector<uint32_t> dirty_;
+  std::vector<uint32_t> broadcasting_;
   uint32_t nextNetId_ = 1;
   uint64_t nextShownSeq_ = 1;
   // Some spawned object has not awoken: it could go without its OnDestroy,

@@ -122,8 +122,7 @@ bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> messag
     Disconnect(connectionId);
     return false;
   }
-  boost::asio::post(io_, [this, connectionId, bytes = std::vector<uint8_t>(message.begin(), message.end()),
-                          channel]() mutable { SocketSend(connectionId, std::move(bytes), channel); });
+  Hand(Outgoing{connectionId, std::vector<uint8_t>(message.begin(), message.end()), channel, false});
   return true;
 }
 
@@ -132,7 +131,43 @@ void SocketTransportBase::Disconnect(int connectionId) {
     std::lock_guard lock(mutex_);
     if (!open_.count(connectionId) || shutDown_) return;
   }
-  boost::asio::post(io_, [this, connectionId] { SocketClose(connectionId); });
+  Hand(Outgoing{connectionId, {}, Channel::Reliable, true});
+}
+
+void SocketTransportBase::Hand(Outgoing item) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    outgoing_.push_back(std::move(item));
+    wake = !drainPosted_ && !holding_;
+    drainPosted_ |= wake;
+  }
+  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+}
+
+void SocketTransportBase::HoldSends(bool hold) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    holding_ = hold;
+    wake = !hold && !drainPosted_ && !outgoing_.empty();
+    drainPosted_ |= wake;
+  }
+  if (wake) boost::asio::post(io_, [this] { DrainOutgoing(); });
+}
+
+void SocketTransportBase::DrainOutgoing() {
+  {
+    std::lock_guard lock(mutex_);
+    draining_.swap(outgoing_);
+    drainPosted_ = false;
+  }
+  for (auto& item : draining_) {
+    if (item.close) SocketClose(item.connectionId);
+    else SocketSend(item.connectionId, std::move(item.bytes), item.channel);
+  }
+  draining_.clear();
+  SocketSendsDone();
 }
 
 void SocketTransportBase::Shutdown() {
@@ -151,6 +186,9 @@ void SocketTransportBase::Shutdown() {
   std::lock_guard lock(mutex_);
   events_.clear();
   open_.clear();
+  outgoing_.clear();
+  drainPosted_ = false;
+  holding_ = false;
   // The transport may listen or connect again.
   io_.restart();
   shutDown_ = false;

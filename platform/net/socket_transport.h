@@ -79,6 +79,7 @@ class SocketTransportBase : public Transport {
   bool Send(int connectionId, std::span<const uint8_t> message, Channel channel) override;
   void Disconnect(int connectionId) override;
   void Shutdown() override;
+  void HoldSends(bool hold) override;
 
   // Open connections (server: accepted clients; client: 0 or 1).
   size_t connectionCount() const;
@@ -105,10 +106,24 @@ class SocketTransportBase : public Transport {
   // Io thread: sends bytes of a whole message, or closes a connection.
   virtual void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) = 0;
   virtual void SocketClose(int connectionId) = 0;
+  // Io thread: the sends and closes handed over together have all been
+  // made (a transport may flush what they queued in one go).
+  virtual void SocketSendsDone() {}
   // Io thread: closes every socket, the acceptor or client socket included.
   virtual void SocketCloseAll() = 0;
 
  private:
+  // Sends and closes wait here for the io thread, which takes all that
+  // queued in one go: a frame's messages cost one hand-over, not one each.
+  struct Outgoing {
+    int connectionId = 0;
+    std::vector<uint8_t> bytes;
+    Channel channel = Channel::Reliable;
+    bool close = false;
+  };
+  void Hand(Outgoing item);
+  void DrainOutgoing();
+
   struct Account {
     std::string address;
     size_t queuedOut = 0;
@@ -125,6 +140,11 @@ class SocketTransportBase : public Transport {
   std::map<int, Account> open_;
   int nextId_ = 1;
   bool shutDown_ = false;
+  std::vector<Outgoing> outgoing_;
+  bool drainPosted_ = false;
+  bool holding_ = false;
+  // Io thread only.
+  std::vector<Outgoing> draining_;
 };
 
 }  // namespace detail

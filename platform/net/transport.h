@@ -58,6 +58,10 @@ class Transport {
   virtual size_t MaxMessageSize(Channel channel) const = 0;
   // Closes every connection and stops listening; no events follow.
   virtual void Shutdown() = 0;
+  // While held, sends and closes queue up without waking whatever carries
+  // them; the release hands everything queued over in one go, in order. For
+  // a burst of messages such as a frame's state.
+  virtual void HoldSends(bool hold) { (void)hold; }
 };
 
 }  // namespace platform::net

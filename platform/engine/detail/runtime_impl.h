@@ -87,6 +87,10 @@ struct Runtime::Impl {
 
   bool started = false;
   double lastFrameStart = 0;
+  // Real clock pacing: when the next frame is due, for which target rate.
+  double nextFrameDue = 0;
+  int pacedRate = -1;
+  double lastFrameWork = 0, lastFrameLateness = 0;
 
   // Objects.
   GameObject* Create(std::string name);

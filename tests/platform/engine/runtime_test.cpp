@@ -234,6 +234,56 @@ TEST(RealClockTest, RunPacesFramesToTheTargetRateUntilQuit) {
   EXPECT_NEAR(rt.time().unscaledDeltaTime(), 0.25, 1e-6);
 }
 
+// A clock whose sleeps end `lateBy` seconds after the time asked for, as a
+// real timer's do, and whose frames take `work` seconds.
+class LateFrameClock : public FrameClock {
+ public:
+  double now = 0, lateBy = 0;
+  std::vector<double> waits;
+  double Now() override { return now; }
+  void WaitUntil(double t) override {
+    waits.push_back(t);
+    now = std::max(now, t) + lateBy;
+  }
+};
+
+TEST(RealClockTest, LateWakeUpsDoNotPushTheScheduleBack) {
+  auto clock = std::make_shared<LateFrameClock>();
+  RuntimeOptions o = SteppedOptions();
+  o.clock = ClockKind::Real;
+  o.frameClock = clock;
+  o.targetFrameRate = 30;
+  Runtime rt(o);
+  Runtime::Scope scope(rt);
+  struct Worker : Behaviour {
+    LateFrameClock* clock = nullptr;
+    void Update() override { clock->now += 0.005; }
+  };
+  GameObject::Create("w")->AddComponent<Worker>()->clock = clock.get();
+  // Every wake-up 1 ms late: the frames are still due at n/30 s, so 300
+  // frames take 10 s, not 10.3 s.
+  clock->lateBy = 0.001;
+  for (int i = 0; i < 300; ++i) rt.RunFrame();
+  ASSERT_EQ(clock->waits.size(), 300u);
+  for (size_t i = 0; i < clock->waits.size(); ++i) ASSERT_NEAR(clock->waits[i], (i + 1) / 30.0, 1e-9) << i;
+  EXPECT_NEAR(rt.time().unscaledTime(), 10.001, 1e-3);
+  EXPECT_NEAR(rt.lastFrameLateness(), 0.001, 1e-9);
+  EXPECT_NEAR(rt.lastFrameWork(), 0.005, 1e-9);
+
+  // Two whole frames behind: one frame now, then the schedule starts again
+  // from it instead of running the missed frames back to back.
+  clock->lateBy = 0;
+  clock->now += 0.08;
+  rt.RunFrame();
+  EXPECT_EQ(clock->waits.size(), 300u);
+  const double restart = clock->now - 0.005;
+  EXPECT_GT(rt.lastFrameLateness(), 1.0 / 30);
+  rt.RunFrame();
+  ASSERT_EQ(clock->waits.size(), 301u);
+  EXPECT_NEAR(clock->waits.back(), restart + 1.0 / 30, 1e-9);
+  EXPECT_NEAR(rt.lastFrameLateness(), 0, 1e-9);
+}
+
 }  // namespace
 }  // namespace platform::engine::enginetest
 

@@ -172,6 +172,41 @@ TEST_P(SocketTransportTest, ServerCloseReachesBothEnds) {
   EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{1}, Channel::Reliable));
 }
 
+// Many small messages handed over at once, as a server frame does, share the
+// hand-over to the socket thread and one flush; the close queued behind them
+// must not overtake them. (The stream transports close at once and drop
+// what is still queued.)
+class KcpBurstTest : public SocketTransportTest {};
+
+TEST_P(KcpBurstTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
+  constexpr int kCount = 200;
+  auto send = [&](int i) {
+    ASSERT_TRUE(server->Send(id, std::vector<uint8_t>{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)},
+                             Channel::Reliable));
+  };
+  // Held sends stay with the sender until the release hands them over.
+  server->HoldSends(true);
+  send(0);
+  EXPECT_FALSE(PollUntil({client.get()}, {&ce}, [&] { return CountOf(ce, Type::Data) > 0; }, 0.05));
+  server->HoldSends(false);
+  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Data) == 1; }));
+  for (int i = 1; i < kCount; ++i) send(i);
+  server->Disconnect(id);
+  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Disconnected) == 1; }));
+  std::vector<int> got;
+  bool dataAfterClose = false, closed = false;
+  for (const auto& e : ce) {
+    if (e.type == Type::Disconnected) closed = true;
+    if (e.type != Type::Data) continue;
+    dataAfterClose |= closed;
+    ASSERT_EQ(e.data.size(), 2u);
+    got.push_back(e.data[0] | e.data[1] << 8);
+  }
+  EXPECT_FALSE(dataAfterClose);
+  ASSERT_EQ(got.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(got[i], i);
+}
+
 TEST_P(SocketTransportTest, ClientCloseReachesBothEnds) {
   client->Disconnect(CLIENT_CONNECTION_ID);
   ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Disconnected) == 1 && CountOf(ce, Type::Disconnected) == 1; }));
@@ -204,6 +239,8 @@ TEST_P(SocketTransportTest, ConnectToNothingReportsErrorThenDisconnected) {
   EXPECT_EQ(le.at(0).type, Type::Error);
 }
 
+INSTANTIATE_TEST_SUITE_P(Kcp, KcpBurstTest, ::testing::Values(Kinds()[2]),
+                         [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Kinds, SocketTransportTest, ::testing::ValuesIn(Kinds()),
                          [](const auto& info) { return info.param.name; });
 
