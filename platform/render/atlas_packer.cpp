@@ -6,43 +6,50 @@ namespace platform::render {
 
 std::optional<AtlasPacker::Place> AtlasPacker::Allocate(int width, int height) {
   if (width <= 0 || height <= 0 || width > size_ || height > size_) return std::nullopt;
+  // Shelves are a little taller than asked, so that near heights share them.
+  const int rounded = std::min(size_, (height + 3) / 4 * 4);
   // The snuggest shelf that takes the rectangle, in a gap or at its end; a
-  // shelf much taller than the rectangle is only used once it is empty.
-  Shelf* best = nullptr;
-  int bestGap = -1;
-  for (Shelf& s : shelves_) {
+  // shelf much taller than the rectangle is only used once it is empty, and
+  // then split.
+  int best = -1, bestGap = -1;
+  for (size_t i = 0; i < shelves_.size(); ++i) {
+    const Shelf& s = shelves_[i];
     if (s.height < height || (s.live > 0 && s.height > height + height / 2 + 4)) continue;
-    if (best && s.height >= best->height) continue;
+    if (best >= 0 && s.height >= shelves_[static_cast<size_t>(best)].height) continue;
     int gap = -1;
-    for (size_t i = 0; i < s.gaps.size(); ++i)
-      if (s.gaps[i].width >= width) {
-        gap = static_cast<int>(i);
+    for (size_t g = 0; g < s.gaps.size(); ++g)
+      if (s.gaps[g].width >= width) {
+        gap = static_cast<int>(g);
         break;
       }
     if (gap < 0 && s.end + width > size_) continue;
-    best = &s;
+    best = static_cast<int>(i);
     bestGap = gap;
   }
-  if (!best) {
-    // A new shelf, a little taller than asked so that near heights share it.
-    int h = std::min(size_ - bottom_, (height + 3) / 4 * 4);
+  if (best < 0) {
+    const int h = std::min(size_ - bottom_, rounded);
     if (h < height) return std::nullopt;
     shelves_.push_back({bottom_, h, 0, {}, 0});
     bottom_ += h;
-    best = &shelves_.back();
+    best = static_cast<int>(shelves_.size()) - 1;
+  } else if (Shelf& s = shelves_[static_cast<size_t>(best)]; s.live == 0 && s.height > rounded) {
+    Shelf rest{s.y + rounded, s.height - rounded, 0, {}, 0};
+    s.height = rounded;
+    shelves_.insert(shelves_.begin() + best + 1, rest);
   }
-  Place p{0, best->y, width, height};
+  Shelf& shelf = shelves_[static_cast<size_t>(best)];
+  Place p{0, shelf.y, width, height};
   if (bestGap >= 0) {
-    Gap& g = best->gaps[static_cast<size_t>(bestGap)];
+    Gap& g = shelf.gaps[static_cast<size_t>(bestGap)];
     p.x = g.x;
     g.x += width;
     g.width -= width;
-    if (g.width == 0) best->gaps.erase(best->gaps.begin() + bestGap);
+    if (g.width == 0) shelf.gaps.erase(shelf.gaps.begin() + bestGap);
   } else {
-    p.x = best->end;
-    best->end += width;
+    p.x = shelf.end;
+    shelf.end += width;
   }
-  ++best->live;
+  ++shelf.live;
   used_ += static_cast<long>(width) * height;
   return p;
 }
@@ -54,8 +61,23 @@ void AtlasPacker::Free(const Place& place) {
   --s.live;
   used_ -= static_cast<long>(place.width) * place.height;
   if (s.live == 0) {
+    // An empty shelf joins its empty neighbours; empty ones at the bottom
+    // give their rows back.
     s.gaps.clear();
     s.end = 0;
+    size_t i = static_cast<size_t>(it - shelves_.begin());
+    if (i + 1 < shelves_.size() && shelves_[i + 1].live == 0) {
+      s.height += shelves_[i + 1].height;
+      shelves_.erase(shelves_.begin() + static_cast<long>(i) + 1);
+    }
+    if (i > 0 && shelves_[i - 1].live == 0) {
+      shelves_[i - 1].height += shelves_[i].height;
+      shelves_.erase(shelves_.begin() + static_cast<long>(i));
+    }
+    while (!shelves_.empty() && shelves_.back().live == 0) {
+      bottom_ = shelves_.back().y;
+      shelves_.pop_back();
+    }
     return;
   }
   auto at = std::lower_bound(s.gaps.begin(), s.gaps.end(), place.x, [](const Gap& g, int x) { return g.x < x; });

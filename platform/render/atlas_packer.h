@@ -1,7 +1,8 @@
 // Places small rectangles on a square page in shelves (rows of one height)
 // and takes them back. A freed place is reused by a later rectangle of its
-// shelf that fits it, and a shelf whose places are all free again is open
-// to rectangles of any height up to its own. Pure bookkeeping: no pixels.
+// shelf that fits it; a shelf whose places are all free again joins its
+// empty neighbours and is open to rectangles of any height up to its own.
+// Pure bookkeeping: no pixels.
 #pragma once
 
 #include <optional>
