@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/render/ttf_fonts.h"
@@ -34,26 +35,93 @@ SdlRasterizer::SdlRasterizer(SDL_Renderer* renderer, TtfFonts& fonts, engine::Ru
 SdlRasterizer::~SdlRasterizer() {
   for (auto* m : {&textures_, &texts_})
     for (auto& [k, c] : *m)
-      if (c.texture) SDL_DestroyTexture(c.texture);
+      if (c.texture && c.page < 0) SDL_DestroyTexture(c.texture);
+  for (Page& p : pages_) SDL_DestroyTexture(p.texture);
 }
 
-SdlRasterizer::Cached* SdlRasterizer::TextureFor(const std::string& key, bool grey) {
+bool SdlRasterizer::NewPage() {
+  if (pages_.size() >= static_cast<size_t>(kMaxPages)) return false;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
+  if (!t) return false;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  pages_.push_back({t, AtlasPacker(kPageSize)});
+  return true;
+}
+
+bool SdlRasterizer::PlaceInAtlas(Cached& c, const uint8_t* rgba, int pitch, int width, int height) {
+  if (width <= 0 || height <= 0 || width > kAtlasMaxSide || height > kAtlasMaxSide) return false;
+  const int bw = width + 2, bh = height + 2;
+  std::optional<AtlasPacker::Place> place;
+  size_t page = 0;
+  for (; page < pages_.size() && !place; ++page) place = pages_[page].packer.Allocate(bw, bh);
+  if (place) {
+    --page;
+  } else {
+    if (!NewPage()) return false;
+    page = pages_.size() - 1;
+    place = pages_[page].packer.Allocate(bw, bh);
+    if (!place) return false;
+  }
+  // The image and a border repeating its edge pixels (corners included).
+  staging_.resize(static_cast<size_t>(bw) * bh);
+  for (int y = 0; y < bh; ++y) {
+    const int sy = std::clamp(y - 1, 0, height - 1);
+    const auto* row = reinterpret_cast<const uint32_t*>(rgba + static_cast<size_t>(sy) * pitch);
+    uint32_t* out = staging_.data() + static_cast<size_t>(y) * bw;
+    std::memcpy(out + 1, row, static_cast<size_t>(width) * 4);
+    out[0] = row[0];
+    out[bw - 1] = row[width - 1];
+  }
+  SDL_Rect r{place->x, place->y, bw, bh};
+  if (SDL_UpdateTexture(pages_[page].texture, &r, staging_.data(), bw * 4) != 0) {
+    pages_[page].packer.Free(*place);
+    return false;
+  }
+  c.texture = pages_[page].texture;
+  c.page = static_cast<int>(page);
+  c.place = *place;
+  c.width = width;
+  c.height = height;
+  return true;
+}
+
+void SdlRasterizer::Release(Cached& c) {
+  if (c.page >= 0) pages_[static_cast<size_t>(c.page)].packer.Free(c.place);
+  else if (c.texture) SDL_DestroyTexture(c.texture);
+  c.texture = nullptr;
+  c.page = -1;
+}
+
+SdlRasterizer::Cached* SdlRasterizer::TextureFor(const std::string& key, bool grey, bool own) {
   const ui::Texture* t = ui::UiSystem::Of(runtime_).sprites().FindTexture(key.empty() ? ui::SpriteCatalog::kWhiteTexture : key);
   if (!t) t = ui::UiSystem::Of(runtime_).sprites().FindTexture(ui::SpriteCatalog::kWhiteTexture);
   std::string cacheKey = grey ? t->key + "\n#grey" : t->key;
+  if (own) cacheKey += "\n#own";
   Cached& c = textures_[cacheKey];
+  c.lastUsed = frame_;
   if (c.texture && c.version == t->version) return &c;
-  if (c.texture) SDL_DestroyTexture(c.texture);
+  if (c.texture) {
+    Release(c);
+    c.changed = true;
+  }
+  const ui::Pixels* pixels = &t->pixels;
+  ui::Pixels g;
   if (grey) {
-    ui::Pixels g = t->pixels;
+    g = t->pixels;
     for (uint32_t& px : g.rgba) {
       Color col = ui::UnpackColor(px);
       float l = Luminance(col);
       px = ui::PackColor({l, l, l, col.a});
     }
-    c.texture = Upload(renderer_, g);
-  } else {
-    c.texture = Upload(renderer_, t->pixels);
+    pixels = &g;
+  }
+  if (own || c.changed ||
+      !PlaceInAtlas(c, reinterpret_cast<const uint8_t*>(pixels->rgba.data()), pixels->width * 4, pixels->width,
+                    pixels->height)) {
+    c.texture = Upload(renderer_, *pixels);
+    c.page = -1;
+    c.width = pixels->width;
+    c.height = pixels->height;
   }
   c.version = t->version;
   c.opaque = std::all_of(t->pixels.rgba.begin(), t->pixels.rgba.end(),
@@ -78,13 +146,26 @@ SdlRasterizer::Cached* SdlRasterizer::TextFor(const ui::DrawCommand& c) {
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
   if (!s) return nullptr;
   Cached entry;
-  entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
   entry.width = s->w;
   entry.height = s->h;
   entry.lastUsed = frame_;
+  SDL_Surface* rgba = s->w <= kAtlasMaxSide && s->h <= kAtlasMaxSide
+                          ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA8888, 0)
+                          : nullptr;
+  bool placed = false;
+  if (rgba) {
+    if (SDL_LockSurface(rgba) == 0) {
+      placed = PlaceInAtlas(entry, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch, rgba->w, rgba->h);
+      SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+  }
+  if (!placed) {
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (entry.texture) SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  }
   SDL_FreeSurface(s);
   if (!entry.texture) return nullptr;
-  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
   return &texts_.emplace(std::move(key), entry).first->second;
 }
 
@@ -92,7 +173,7 @@ void SdlRasterizer::Evict() {
   // Texts not drawn for a while (changing counters) are dropped.
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (frame_ - it->second.lastUsed > 120) {
-      SDL_DestroyTexture(it->second.texture);
+      Release(it->second);
       it = texts_.erase(it);
     } else {
       ++it;
@@ -106,6 +187,13 @@ bool AllAlpha(const ui::DrawCommand& c, float alpha) {
     if (v.color.a != alpha) return false;
   return true;
 }
+// Whether the command's texture coordinates stay on its image (else it
+// samples past the image's border and needs its own texture).
+bool InsideImage(const ui::DrawCommand& c) {
+  for (const ui::DrawVertex& v : c.vertices)
+    if (!(v.uv.x >= 0 && v.uv.x <= 1 && v.uv.y >= 0 && v.uv.y <= 1)) return false;
+  return true;
+}
 }  // namespace
 
 void SdlRasterizer::Draw(const ui::DrawList& list) {
@@ -117,9 +205,11 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
                          Byte(list.clearColor.a));
   SDL_RenderClear(renderer_);
   // Consecutive commands with the same texture, clip and blending go out as
-  // one batch. Invisible commands are skipped, plain colours are drawn
-  // without a texture, and opaque ones without blending: a software
-  // rasteriser pays for every pixel it reads back.
+  // one batch (small images share the atlas pages, so they mostly do).
+  // Invisible commands are skipped, plain colours are drawn without a
+  // texture (sampling a white texel would cost a software rasteriser per
+  // pixel), and opaque ones without blending: it pays for every pixel it
+  // reads back.
   struct Batch {
     SDL_Texture* texture = nullptr;
     bool clipped = false;
@@ -158,24 +248,31 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
     }
     bool grey = c.shader == ui::ShaderKind::GreyScale;
     bool opaque = AllAlpha(c, 1);
+    const Cached* image = nullptr;  // the image the command samples; none for a plain colour
     if (c.kind == ui::DrawKind::Text) {
-      Cached* t = TextFor(c);
-      if (!t) continue;
-      next.texture = t->texture;
+      image = TextFor(c);
+      if (!image) continue;
       opaque = false;  // glyph edges blend
-    } else if (c.texture.empty() || c.texture == ui::SpriteCatalog::kWhiteTexture) {
-      next.texture = nullptr;
-    } else {
-      Cached* t = TextureFor(c.texture, grey);
-      next.texture = t ? t->texture : nullptr;
-      opaque = opaque && t && t->opaque;
+    } else if (!c.texture.empty() && c.texture != ui::SpriteCatalog::kWhiteTexture) {
+      image = TextureFor(c.texture, grey, !InsideImage(c));
+      opaque = opaque && image && image->opaque;
     }
+    next.texture = image ? image->texture : nullptr;
     next.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (!open || next.texture != batch.texture || next.blend != batch.blend || next.clipped != batch.clipped ||
         (next.clipped && std::memcmp(&next.clip, &batch.clip, sizeof next.clip) != 0)) {
       flush();
       batch = next;
       open = true;
+    }
+    // Texture coordinates of an image on a page move to its place there.
+    float su = 1, sv = 1, ou = 0, ov = 0;
+    if (image && image->page >= 0) {
+      constexpr float kTexel = 1.0f / kPageSize;
+      su = static_cast<float>(image->width) * kTexel;
+      sv = static_cast<float>(image->height) * kTexel;
+      ou = static_cast<float>(image->place.x + 1) * kTexel;
+      ov = static_cast<float>(image->place.y + 1) * kTexel;
     }
     const int base = static_cast<int>(verts_.size());
     for (const ui::DrawVertex& v : c.vertices) {
@@ -184,7 +281,9 @@ void SdlRasterizer::Draw(const ui::DrawList& list) {
         float l = Luminance(col);
         col = {l, l, l, col.a};
       }
-      verts_.push_back({{v.position.x, h - v.position.y}, {Byte(col.r), Byte(col.g), Byte(col.b), Byte(col.a)}, {v.uv.x, v.uv.y}});
+      verts_.push_back({{v.position.x, h - v.position.y},
+                        {Byte(col.r), Byte(col.g), Byte(col.b), Byte(col.a)},
+                        {ou + v.uv.x * su, ov + v.uv.y * sv}});
     }
     for (int i : c.indices) indices_.push_back(base + i);
   }

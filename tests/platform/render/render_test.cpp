@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/render/renderer.h"
 #include "platform/render/ttf_fonts.h"
@@ -99,6 +101,148 @@ TEST(OffscreenRenderer, BatchedRunsKeepBlendingOrderAndClips) {
     EXPECT_TRUE(near(PixelAt(p, x - 15, 50), {1, 0, 0, 1})) << "clipped left of the mask at " << x;
     EXPECT_TRUE(near(PixelAt(p, x + 15, 50), {1, 0, 0, 1})) << "clipped right of the mask at " << x;
   }
+}
+
+// Small images and texts share the rasteriser's atlas pages: interleaved,
+// they go out as one batch, with the picture their own textures give, at a
+// scale that is not a whole number of pixels per texel.
+TEST(OffscreenRenderer, InterleavedSmallImagesAndTextsBatchAndKeepTheirTexels) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope(runtime);
+  render::OffscreenRenderer renderer(runtime, 300, 100);
+  auto& sprites = UiSystem::Of(runtime).sprites();
+  // Texel (x, y) of image k; the last texel is half transparent, so every
+  // image blends like the texts between them.
+  auto texel = [](int k, int x, int y) {
+    return Color{x / 3.0f, y / 3.0f, k / 2.0f, x == 3 && y == 3 ? 0.5f : 1.0f};
+  };
+  auto* root = CreateUiObject("Canvas");
+  root->AddComponent<Canvas>();
+  const float size = 46;  // 11.5 pixels a texel
+  for (int k = 0; k < 3; ++k) {
+    Pixels px(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) px.at(x, y) = PackColor(texel(k, x, y));
+    std::string name = "test_image_" + std::to_string(k);
+    sprites.AddSprite(name, px);
+    auto* go = CreateUiObject(name, &Rt(*root));
+    Rt(*go).SetSizeDelta({size, size});
+    Rt(*go).SetAnchoredPosition({-100.0f + 100.0f * k, 0});
+    go->AddComponent<Image>()->SetSprite(name);
+    if (k == 2) break;
+    auto* label = CreateUiObject("Label", &Rt(*root));
+    Rt(*label).SetSizeDelta({50, 40});
+    Rt(*label).SetAnchoredPosition({-50.0f + 100.0f * k, 0});
+    auto* text = label->AddComponent<Text>();
+    text->SetText(k == 0 ? "AB" : "CD");
+    text->SetFontSize(20);
+  }
+  renderer.Render();
+  EXPECT_EQ(renderer.lastDrawCalls(), 1) << "three images and two texts from one page";
+  auto onPage = renderer.ReadPixels();
+  ASSERT_TRUE(onPage.ok()) << onPage.error().message;
+  // The same pixels again count as changed, so each image moves to its own
+  // texture: the picture must not change, only the batches.
+  for (int k = 0; k < 3; ++k) {
+    std::string name = "test_image_" + std::to_string(k);
+    sprites.AddTexture(name, sprites.FindTexture(name)->pixels);
+  }
+  renderer.Render();
+  EXPECT_EQ(renderer.lastDrawCalls(), 5);
+  auto own = renderer.ReadPixels();
+  ASSERT_TRUE(own.ok());
+  const Pixels& p = onPage.value();
+  int differ = 0;
+  for (size_t i = 0; i < p.rgba.size(); ++i) differ += p.rgba[i] != own.value().rgba[i];
+  EXPECT_EQ(differ, 0);
+  // And the picture is the images' texels and the texts' glyphs.
+  for (int k = 0; k < 3; ++k) {
+    Color c = PixelAt(p, 50 + 100 * k, 50);
+    EXPECT_NEAR(c.b, k / 2.0f, 0.01f) << "image " << k;
+  }
+  for (int k = 0; k < 2; ++k) {
+    int lit = 0;
+    for (int y = 30; y < 70; ++y)
+      for (int x = 75 + 100 * k; x < 125 + 100 * k; ++x) lit += PixelAt(p, x, y).r > 0.5f;
+    EXPECT_GT(lit, 20) << "the glyphs of text " << k;
+  }
+}
+
+// What the atlas must not take: an image whose coordinates run past its
+// edge (it would show its neighbours on the page) and an image whose pixels
+// changed (the new ones must show).
+TEST(OffscreenRenderer, ImagesOffTheirEdgeOrChangedShowOnlyTheirOwnPixels) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope(runtime);
+  render::OffscreenRenderer renderer(runtime, 200, 100);
+  auto& sprites = UiSystem::Of(runtime).sprites();
+  sprites.AddSprite("test_magenta", Pixels(4, 4, PackColor({1, 0, 1, 1})));
+  sprites.AddTexture("test_blue", Pixels(4, 4, PackColor({0, 0, 1, 1})));
+  auto* root = CreateUiObject("Canvas");
+  root->AddComponent<Canvas>();
+  auto* neighbour = CreateUiObject("Neighbour", &Rt(*root));
+  Rt(*neighbour).SetSizeDelta({20, 20});
+  Rt(*neighbour).SetAnchoredPosition({-80, 0});
+  neighbour->AddComponent<Image>()->SetSprite("test_magenta");
+  auto* raw = CreateUiObject("Raw", &Rt(*root));
+  Rt(*raw).SetSizeDelta({120, 40});
+  Rt(*raw).SetAnchoredPosition({20, 0});
+  auto* rawImage = raw->AddComponent<RawImage>();
+  rawImage->texture = "test_blue";
+  rawImage->uvRect = {-1, 0, 3, 1};  // to the left and right of the image
+  auto noMagentaAndBlue = [&](const char* when, bool blueShows) {
+    auto pixels = renderer.ReadPixels();
+    ASSERT_TRUE(pixels.ok()) << pixels.error().message;
+    int magenta = 0, blue = 0;
+    for (int y = 30; y < 70; ++y)
+      for (int x = 40; x < 160; ++x) {
+        Color c = PixelAt(pixels.value(), x, y);
+        magenta += c.r > 0.5f;
+        blue += c.b > 0.5f && c.r < 0.5f;
+      }
+    EXPECT_EQ(magenta, 0) << when;
+    if (blueShows) EXPECT_GT(blue, 0) << when;
+  };
+  // (The software renderer draws nothing for coordinates past a texture's
+  // edge; a GPU repeats its edge.)
+  renderer.Render();
+  noMagentaAndBlue("coordinates past the edge", false);
+  rawImage->uvRect = {0, 0, 1, 1};
+  renderer.Render();
+  noMagentaAndBlue("inside the edge", true);
+  sprites.AddTexture("test_blue", Pixels(4, 4, PackColor({0, 1, 0, 1})));
+  renderer.Render();
+  auto pixels = renderer.ReadPixels();
+  ASSERT_TRUE(pixels.ok());
+  Color now = PixelAt(pixels.value(), 100, 50);
+  EXPECT_NEAR(now.g, 1, 0.01f) << "the changed pixels";
+  EXPECT_NEAR(now.b, 0, 0.01f);
+}
+
+// Counters change every frame; their old texts leave the atlas, so the pages
+// never fill and the texts keep batching.
+TEST(OffscreenRenderer, ChangingTextsKeepTheirPlaceOnTheAtlas) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope(runtime);
+  render::OffscreenRenderer renderer(runtime, 800, 100);
+  auto* root = CreateUiObject("Canvas");
+  root->AddComponent<Canvas>();
+  std::vector<Text*> counters;
+  for (int i = 0; i < 8; ++i) {
+    auto* go = CreateUiObject("Counter", &Rt(*root));
+    Rt(*go).SetSizeDelta({100, 60});
+    Rt(*go).SetAnchoredPosition({-350.0f + 100.0f * i, 0});
+    counters.push_back(go->AddComponent<Text>());
+    counters.back()->SetFontSize(40);
+  }
+  // 8 x 900 texts of about 100 x 48 pixels: far more than the pages hold.
+  int most = 0;
+  for (int frame = 0; frame < 900; ++frame) {
+    for (int i = 0; i < 8; ++i) counters[static_cast<size_t>(i)]->SetText(std::to_string(frame * 8 + i));
+    renderer.Render();
+    most = std::max(most, renderer.lastDrawCalls());
+  }
+  EXPECT_LE(most, 2);
 }
 
 TEST(Png, SavesAndLoadsAndRefusesAnUnwritablePath) {
