@@ -1,5 +1,9 @@
 #include "host/server_client.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "core/event_logger.h"
 #include "platform/task/awaitables.h"
 #include "core/tween_manager.h"
@@ -73,6 +77,11 @@ Task<void> ServerClient::Initialize(std::string version) {
       co_await decks;
       platform::log::Info("ServerClient Initialized!");
       core::TweenManager::KillAllTweens();
+#ifdef __GLIBC__
+      // The configuration's reply, document and saved text are gone; hand
+      // their pages back before the match runs for its whole length.
+      malloc_trim(0);
+#endif
       initialized_ = true;
       KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientInitialize",
                               "Scene loaded and Waiting for connection after " + std::to_string(NowMs() - start) +
@@ -121,6 +130,12 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   auto request = http_.GetAllLobbyDataRequest(version);
   Reply reply = co_await request;
   if (!reply.ok()) co_return false;
+  // The finished request keeps its own copy of the reply until the frame it
+  // finished in is done: let it go and apply on the next frame, so two copies
+  // of the document and its saved text are never held at once.
+  request = {};
+  auto settle = platform::task::NextFrame();
+  co_await settle;
   bool applied = false;
   std::string error;
   try {

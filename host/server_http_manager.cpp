@@ -106,7 +106,7 @@ platform::Result<PlayerMatchmakingData> ParsePlayerMatchmakingData(const json& d
 
 Reply ReadResult(const std::string& content) {
   Reply r;
-  const json doc = json::parse(content, nullptr, false);
+  json doc = json::parse(content, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return r;
   auto success = doc.find("success");
   if (success == doc.end() || !success->is_boolean()) return r;
@@ -114,7 +114,8 @@ Reply ReadResult(const std::string& content) {
   auto value = doc.find(key);
   if (value == doc.end()) return r;
   r.kind = success->get<bool>() ? Reply::Kind::Payload : Reply::Kind::Refused;
-  r.value = *value;
+  // Moved out, not copied: a lobby configuration's payload is megabytes.
+  r.value = std::move(*value);
   return r;
 }
 

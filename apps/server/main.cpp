@@ -219,6 +219,13 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // The server runs a handful of threads (the match loop, the socket thread,
+  // the log and HTTP workers), none of them allocating much. glibc would give
+  // each its own arena with its own touched pages; one beside the main arena
+  // is plenty.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   Args args;
   if (!Parse(argc, argv, args)) {
     fmt::print(stderr,

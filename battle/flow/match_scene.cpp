@@ -31,6 +31,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/base/json.h"
+#include "platform/base/json_stream.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -118,13 +119,16 @@ platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder,
                                                  const std::function<void(const nlohmann::json&)>& alsoRead) {
   MatchContent c;
   {
-    // The lobby document is the largest by far: parsed once, its text
-    // dropped before the tables are built and the document dropped after.
+    // The lobby document is the largest by far: parsed once, straight from
+    // the file so its text is never held beside the document, and the
+    // document dropped once the tables are built.
     nlohmann::json lobbyDoc;
     {
-      auto lobbyText = ReadText(dataFolder + "/lobby/lobby_config.json");
-      if (!lobbyText.ok()) return lobbyText.error();
-      auto parsed = platform::json::Parse<nlohmann::json>(lobbyText.value());
+      const std::string path = dataFolder + "/lobby/lobby_config.json";
+      std::ifstream in(path, std::ios::binary);
+      if (!in) return platform::Fail("match_content", "cannot read " + path);
+      auto parsed = platform::json::Parse<nlohmann::json>(in);
+      if (in.bad()) return platform::Fail("match_content", "cannot read " + path);
       if (!parsed.ok()) return parsed.error();
       lobbyDoc = std::move(parsed.value());
     }

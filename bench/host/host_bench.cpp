@@ -2,7 +2,8 @@
 //
 // - BM_BotMatchesAtOnce/K: K hosted match servers, each playing a bot match
 //   at 30 frames a second against an idle client, for 20 s; reports each
-//   server's CPU share and memory and the worst 99th-percentile frame
+//   server's CPU share, its resident memory, the largest peak (VmHWM) and
+//   each one's proportional share (PSS), and the worst 99th-percentile frame
 //   interval (a frame over 33 ms means the machine is full).
 // - BM_WarmAllocation: POST /allocations to the supervisor with a warm pool
 //   (the answer, and until the server's session is ready).
@@ -80,6 +81,19 @@ std::pair<double, double> Usage(int pid) {
   return {cpu, rss};
 }
 
+// A process's peak resident memory (VmHWM) and its proportional set size
+// (shared pages divided among the processes that map them), in MB.
+std::pair<double, double> PeakAndPss(int pid) {
+  double peak = 0, pss = 0;
+  std::istringstream status(Read("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stod(line.substr(6)) / 1024;
+  std::istringstream rollup(Read("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind("Pss:", 0) == 0) pss = std::stod(line.substr(4)) / 1024;
+  return {peak, pss};
+}
+
 double Percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -148,11 +162,14 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    double cpu = 0, rss = 0;
+    double cpu = 0, rss = 0, peak = 0, pss = 0;
     for (int i = 0; i < k; ++i) {
       const auto after = Usage(servers[i]->pid());
       cpu += (after.first - before[i].first) / wall;
       rss += after.second;
+      const auto [hwm, share] = PeakAndPss(servers[i]->pid());
+      peak = std::max(peak, hwm);
+      pss += share;
     }
     for (auto& s : servers) s->Signal(SIGTERM);
     double worst = 0;
@@ -165,6 +182,8 @@ void BM_BotMatchesAtOnce(benchmark::State& state) {
     }
     state.counters["cpu_per_server_pct"] = 100 * cpu / k;
     state.counters["rss_per_server_mb"] = rss / k;
+    state.counters["peak_rss_per_server_mb"] = peak;
+    state.counters["pss_per_server_mb"] = pss / k;
     state.counters["worst_frame_p99_ms"] = worst;
     state.counters["servers_per_8_cores_by_cpu"] = cpu > 0 ? 8 / (cpu / k) : 0;
   }

@@ -1,7 +1,9 @@
 #include "platform/base/json.h"
+#include "platform/base/json_stream.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace platform {
@@ -144,6 +146,45 @@ TEST(Json, ParseRefusesMalformedAndHostileText) {
   EXPECT_FALSE(json::Parse(nested, 99).ok());
   // Brackets inside strings (with escaped quotes) do not count as nesting.
   EXPECT_TRUE(json::Parse(R"(["\"[[[[[[", {"k": "]]]]{{{{"}])", 2).ok());
+}
+
+// A document parsed from a stream as it is read: the same results and the
+// same refusals as from its whole text, depth limit included.
+TEST(Json, ParseFromStreamAgreesWithParseFromText) {
+  const std::string nested = std::string(100, '[') + std::string(100, ']');
+  std::string deepObjects;
+  for (int i = 0; i < 300; ++i) deepObjects += R"({"a": )";
+  const struct {
+    std::string text;
+    size_t maxDepth;
+  } cases[] = {
+      {R"({"a": [1, {"b": "[[[["}]})", json::kDefaultMaxDepth},
+      {R"(["\"[[[[[[", {"k": "]]]]{{{{"}])", 2},
+      {R"({"a": {"b": [1]}})", 3},
+      {R"({"a": {"b": [1]}})", 2},
+      {nested, 100},
+      {nested, 99},
+      {std::string(1'000'000, '['), json::kDefaultMaxDepth},
+      {deepObjects, json::kDefaultMaxDepth},
+      {"", json::kDefaultMaxDepth},
+      {"[1,]", json::kDefaultMaxDepth},
+      {"{} x", json::kDefaultMaxDepth},
+      {"\"\xff\"", json::kDefaultMaxDepth},
+      {"1e400", json::kDefaultMaxDepth},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.text.substr(0, 40) + " depth " + std::to_string(c.maxDepth);
+    auto fromText = json::Parse(c.text, c.maxDepth);
+    std::istringstream in(c.text);
+    auto fromStream = json::Parse(in, c.maxDepth);
+    ASSERT_EQ(fromStream.ok(), fromText.ok()) << shown;
+    if (fromText.ok()) {
+      EXPECT_EQ(fromStream.value(), fromText.value()) << shown;
+    } else {
+      EXPECT_EQ(fromStream.error().code, json::kParse) << shown;
+      EXPECT_EQ(fromStream.error().message, fromText.error().message) << shown;
+    }
+  }
 }
 
 }  // namespace
