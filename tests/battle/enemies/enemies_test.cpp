@@ -17,7 +17,9 @@ TEST(EnemyPath, PvpEnemyFinishesAtItsPathTimeAndCostsLivesOnce) {
   BattleWorld w;
   Enemy* e = w.Spawn("Monster", 0, 100);
   ASSERT_NE(e, nullptr);
-  w.Run(19.9f);
+  // A PvP walk, its legs and bends, lasts 4.25 thirds of the path time.
+  const float walk = e->PathDuration() / 3 * 4.25f;
+  w.Run(walk - 0.1f);
   EXPECT_TRUE(e->IsAlive);
   w.Run(0.2f);
   EXPECT_FALSE(e->IsAlive);
@@ -371,7 +373,7 @@ TEST(Kinds, ExceptionInFinishIsContained) {
   ThrowingMatch m;
   w.context.match = &m;
   Enemy* e = w.Spawn("Monster", 0, 10);
-  EXPECT_NO_THROW(w.Run(21));
+  EXPECT_NO_THROW(w.Run(e->PathDuration() / 3 * 4.25f + 1));
   EXPECT_FALSE(e->IsAlive);
   EXPECT_EQ(m.finished.size(), 1u);
 }

@@ -67,7 +67,7 @@ TEST(EnemySync, ServerEnemiesAppearWalkAndDieOnBothClients) {
   }
 
   // The other one reaches its path end: the server takes the lives once and the copies leave too.
-  b.h.StepFor(17.5);
+  b.h.StepFor(23.0);
   EXPECT_EQ(b.server->match.finished, (std::vector<std::pair<int, int>>{{1, 1}}));
   for (int c = 0; c < 2; ++c) {
     EXPECT_FALSE(b.CopyOn(c, *theirs)->gameObject().activeSelf()) << c;

@@ -72,11 +72,12 @@ platform::engine::RuntimeOptions ClientOptions(const std::filesystem::path& fold
   return o;
 }
 
-class TutorialMatchTest : public ::testing::Test, public TutorialScriptedPlayer::Hands {
+class TutorialMatch : public TutorialScriptedPlayer::Hands {
  protected:
-  explicit TutorialMatchTest(std::shared_ptr<const TutorialScript> script = nullptr)
+  explicit TutorialMatch(std::shared_ptr<const TutorialScript> script = nullptr, int32_t seed = 11)
       : folder(std::filesystem::temp_directory_path() /
-               ("mtd-tutorial-" + std::to_string(::getpid()) + "-" +
+               ("mtd-tutorial-" + std::to_string(::getpid()) + "-" + std::to_string(seed) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         runtime(ClientOptions((std::filesystem::create_directories(folder), folder))),
         scope(runtime) {
@@ -86,18 +87,19 @@ class TutorialMatchTest : public ::testing::Test, public TutorialScriptedPlayer:
     core::Service<core::AnalyticsServices>::Provide(runtime,
                                                     std::shared_ptr<core::AnalyticsServices>(reports, reports.get()));
     LocalMatchOptions options;
-    options.seed = 11;
+    options.seed = seed;
     options.tutorial = true;
     options.tutorialScript = std::move(script);
     session = std::make_unique<BattleSession>(runtime, Content(), options);
   }
-  ~TutorialMatchTest() override {
+  ~TutorialMatch() override {
     session.reset();
     std::filesystem::remove_all(folder);
   }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
+      clock += kFrame;
       session->Frame(kFrame);
       driver->Step();
     }
@@ -142,9 +144,18 @@ class TutorialMatchTest : public ::testing::Test, public TutorialScriptedPlayer:
   std::unique_ptr<mtd::test::UiDriver> driver;
   std::unique_ptr<BattleSession> session;
   std::vector<int> mergedKinds;
+  float clock = 0;
 };
 
-TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
+// The whole tutorial, from the first step to the local win, at every seed
+// of the table: the seed draws the match's randomness (the bot's hits,
+// step 3's summons and their slots).
+class TutorialMatchTest : public ::testing::TestWithParam<int32_t>, public TutorialMatch {
+ protected:
+  TutorialMatchTest() : TutorialMatch(nullptr, GetParam()) {}
+};
+
+TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() != nullptr; }, 10)) << Match().failure();
   // The welcome bubble stays until 3 s after the first state; the summon
   // button waits for the deck.
@@ -169,9 +180,17 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   bool grew = false;
   int greyAtStep3 = -1;
   bool lockedInStep0 = false, lockedAtStep3 = false;
+  // When the opponent lost each life, for the failure message.
+  std::string opponentLosses;
+  int opponentLives = 5;
   ASSERT_TRUE(PlayUntil(
       [&] {
         auto* targets = Match().serverScene().targets();
+        const int lives = Match().serverManager()->PlayerHealths[1];
+        if (lives < opponentLives)
+          opponentLosses += " " + std::to_string(clock) + "s(" + std::to_string(Tutorial().CurrentTutorialStep()) +
+                            "." + std::to_string(Tutorial().StateCounter()) + ")";
+        opponentLives = lives;
         if (Tutorial().CurrentTutorialStep() == 0 && Tutorial().StateCounter() == 1) lockedInStep0 = bossInfoLocked();
         if (Tutorial().CurrentTutorialStep() == 3 && Tutorial().StateCounter() == 3) {
           if (greyAtStep3 < 0) greyAtStep3 = opponentGrey();
@@ -194,9 +213,9 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   EXPECT_TRUE(lockedAtStep3);
   EXPECT_EQ(greyAtStep3, 0);
 
-  // The sub-states of every step in order, each entered once, up to the
-  // match's end: the opponent runs out of lives once step 3 has released it
-  // (in its last timed sub-states), the player never does.
+  // The sub-states of every step in order, each entered once, through the
+  // script's last one: the opponent, released in step 3, keeps a life until
+  // the script is over and then runs out of them; the player never does.
   const std::vector<int> lengths{8, 18, 7, 8};
   std::vector<std::pair<int, int>> expected;
   for (int step = 0; step < 4; ++step)
@@ -206,9 +225,7 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   std::vector<std::pair<int, int>> history;
   for (const auto& h : Tutorial().history())
     if (h.second < lengths[static_cast<size_t>(h.first)]) history.push_back(h);
-  ASSERT_GE(history.size(), expected.size() - 2);  // the hero spell was cast (step 3 sub-state 5)
-  expected.resize(history.size());
-  EXPECT_EQ(history, expected);
+  EXPECT_EQ(history, expected) << "the opponent lost its lives at" << opponentLosses;
   EXPECT_EQ(Match().serverManager()->PlayerHealths[1], 0);
   EXPECT_GT(Match().serverManager()->PlayerHealths[0], 0);
   // Step 1's seven scripted merges gave their prescribed kinds.
@@ -246,9 +263,11 @@ TEST_F(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   EXPECT_EQ(reports->firstMatchFinished, 1);
 }
 
+INSTANTIATE_TEST_SUITE_P(Seeds, TutorialMatchTest, ::testing::Values(11, 1, 3, 5, 8, 13, 21));
+
 // A script without summon entries or texts: the taps are counted, nothing
 // is placed, the bubble stays empty, and the match goes on.
-class ShortScriptTest : public TutorialMatchTest {
+class ShortScriptTest : public ::testing::Test, public TutorialMatch {
  protected:
   static std::shared_ptr<const TutorialScript> Short() {
     auto s = std::make_shared<TutorialScript>(TutorialScript::Default());
@@ -256,7 +275,7 @@ class ShortScriptTest : public TutorialMatchTest {
     s->tutorialTextContainer.clear();
     return s;
   }
-  ShortScriptTest() : TutorialMatchTest(Short()) {}
+  ShortScriptTest() : TutorialMatch(Short()) {}
 };
 
 TEST_F(ShortScriptTest, MissingSummonsAndTextsAreSkipped) {
@@ -277,14 +296,14 @@ namespace {
 
 // Step 1's first two summons of different kinds: the merge finds no pair,
 // so no hand or arrow shows and nothing can be dragged onto a partner.
-class NoPairScriptTest : public TutorialMatchTest {
+class NoPairScriptTest : public ::testing::Test, public TutorialMatch {
  protected:
   static std::shared_ptr<const TutorialScript> NoPair() {
     auto s = std::make_shared<TutorialScript>(TutorialScript::Default());
     s->tutorialStateContainer[1].gridSlotContainers[1].unitName = 2;
     return s;
   }
-  NoPairScriptTest() : TutorialMatchTest(NoPair()) {}
+  NoPairScriptTest() : TutorialMatch(NoPair()) {}
 };
 
 TEST_F(NoPairScriptTest, AMergeWithoutAPairShowsNoHand) {
