@@ -196,24 +196,30 @@ TEST_F(RuntimeTest, AppEventsReachSubscribersThenBehaviours) {
   EXPECT_EQ(seen[AppEventKind::LowMemory], 1);
 }
 
+// A clock whose sleeps end `lateBy` seconds after the time asked for, as a
+// real timer's do.
 class FakeFrameClock : public FrameClock {
  public:
-  double now = 0;
+  double now = 0, lateBy = 0;
   std::vector<double> waits;
   double Now() override { return now; }
   void WaitUntil(double t) override {
     waits.push_back(t);
-    now = std::max(now, t);
+    now = std::max(now, t) + lateBy;
   }
 };
 
-TEST(RealClockTest, RunPacesFramesToTheTargetRateUntilQuit) {
-  auto clock = std::make_shared<FakeFrameClock>();
+RuntimeOptions RealClockAt30(std::shared_ptr<FrameClock> clock) {
   RuntimeOptions o = SteppedOptions();
   o.clock = ClockKind::Real;
-  o.frameClock = clock;
+  o.frameClock = std::move(clock);
   o.targetFrameRate = 30;
-  Runtime rt(o);
+  return o;
+}
+
+TEST(RealClockTest, RunPacesFramesToTheTargetRateUntilQuit) {
+  auto clock = std::make_shared<FakeFrameClock>();
+  Runtime rt(RealClockAt30(clock));
   Runtime::Scope scope(rt);
   struct Quitter : Behaviour {
     void Update() override {
@@ -234,29 +240,12 @@ TEST(RealClockTest, RunPacesFramesToTheTargetRateUntilQuit) {
   EXPECT_NEAR(rt.time().unscaledDeltaTime(), 0.25, 1e-6);
 }
 
-// A clock whose sleeps end `lateBy` seconds after the time asked for, as a
-// real timer's do, and whose frames take `work` seconds.
-class LateFrameClock : public FrameClock {
- public:
-  double now = 0, lateBy = 0;
-  std::vector<double> waits;
-  double Now() override { return now; }
-  void WaitUntil(double t) override {
-    waits.push_back(t);
-    now = std::max(now, t) + lateBy;
-  }
-};
-
 TEST(RealClockTest, LateWakeUpsDoNotPushTheScheduleBack) {
-  auto clock = std::make_shared<LateFrameClock>();
-  RuntimeOptions o = SteppedOptions();
-  o.clock = ClockKind::Real;
-  o.frameClock = clock;
-  o.targetFrameRate = 30;
-  Runtime rt(o);
+  auto clock = std::make_shared<FakeFrameClock>();
+  Runtime rt(RealClockAt30(clock));
   Runtime::Scope scope(rt);
   struct Worker : Behaviour {
-    LateFrameClock* clock = nullptr;
+    FakeFrameClock* clock = nullptr;
     void Update() override { clock->now += 0.005; }
   };
   GameObject::Create("w")->AddComponent<Worker>()->clock = clock.get();
