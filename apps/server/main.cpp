@@ -118,6 +118,13 @@ network::match::MatchServerOptions ServerOptions(const Args& args) {
   return options;
 }
 
+// The one line a finished session prints; scripts and benches read it.
+void PrintResult(const network::match::MatchServerResult& r) {
+  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms; work p99 {:.2f} ms, late p99 {:.2f} ms\n",
+             r.finished ? "finished" : "not finished", r.winner, r.frameP99 * 1000, r.frameMax * 1000,
+             r.workP99 * 1000, r.lateP99 * 1000);
+}
+
 int RunLocal(const Args& args, const battle::bot::BotMatchContent& content) {
   const auto& unitIds = battle::flow::MatchOptionsFor(content.match, 0).unitIds;
   const auto& heroIds = battle::flow::MatchOptionsFor(content.match, 0).heroIds;
@@ -131,10 +138,7 @@ int RunLocal(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms; work p99 {:.2f} ms, late p99 {:.2f} ms\n",
-             result.value().finished ? "finished" : "not finished", result.value().winner,
-             result.value().frameP99 * 1000, result.value().frameMax * 1000, result.value().workP99 * 1000,
-             result.value().lateP99 * 1000);
+  PrintResult(result.value());
   return 0;
 }
 
@@ -209,10 +213,7 @@ int RunHosted(const Args& args, const battle::bot::BotMatchContent& content) {
     fmt::print(stderr, "mtd_server: {}\n", result.error().message);
     return 1;
   }
-  fmt::print("match {}; winner {}; frame p99 {:.1f} ms, max {:.1f} ms; work p99 {:.2f} ms, late p99 {:.2f} ms\n",
-             result.value().finished ? "finished" : "not finished", result.value().winner,
-             result.value().frameP99 * 1000, result.value().frameMax * 1000, result.value().workP99 * 1000,
-             result.value().lateP99 * 1000);
+  PrintResult(result.value());
   return server.exitCode();
 }
 
