@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <random>
 #include <thread>
@@ -103,6 +104,11 @@ class TcpRelay {
   struct Direction {
     std::array<uint8_t, 65536> buf{};
     Clock::time_point lastDue{};
+    // Chunks waiting for their time, in stream order. Chunks held behind a
+    // lost one share its due time, and timers due at the same instant may
+    // fire in any order, so each firing writes the oldest chunk, never its
+    // own: the oldest is always due by then.
+    std::deque<std::shared_ptr<std::vector<uint8_t>>> waiting;
   };
   void Pump(tcp::socket& from, tcp::socket& to, Direction& d) {
     from.async_read_some(asio::buffer(d.buf), [this, &from, &to, &d](const boost::system::error_code& ec, size_t n) {
@@ -112,10 +118,13 @@ class TcpRelay {
       if (std::uniform_real_distribution<double>(0, 1)(random_) < im_.loss) due += std::chrono::milliseconds(200);
       due = std::max(due, d.lastDue);  // in order
       d.lastDue = due;
+      d.waiting.push_back(std::move(bytes));
       auto timer = std::make_shared<asio::steady_timer>(io_, due);
-      timer->async_wait([bytes, timer, &to](const boost::system::error_code&) {
+      timer->async_wait([timer, &to, &d](const boost::system::error_code&) {
+        const auto oldest = std::move(d.waiting.front());
+        d.waiting.pop_front();
         boost::system::error_code ignored;
-        asio::write(to, asio::buffer(*bytes), ignored);
+        asio::write(to, asio::buffer(*oldest), ignored);
       });
       Pump(from, to, d);
     });
