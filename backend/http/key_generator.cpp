@@ -3,8 +3,10 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
+#include <dlfcn.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 namespace backend::http {
 
@@ -33,31 +35,82 @@ std::string ToAsciiBytes(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// libcrypto is opened on the first signature rather than linked, so a
+// process that never signs (the unhosted match server) does not map it.
+struct Crypto {
+  decltype(&EVP_MAC_fetch) mac_fetch;
+  decltype(&EVP_MAC_free) mac_free;
+  decltype(&EVP_MAC_CTX_new) ctx_new;
+  decltype(&EVP_MAC_CTX_dup) ctx_dup;
+  decltype(&EVP_MAC_CTX_free) ctx_free;
+  decltype(&EVP_MAC_init) init;
+  decltype(&EVP_MAC_update) update;
+  decltype(&EVP_MAC_final) finish;
+  decltype(&OSSL_PARAM_construct_utf8_string) utf8_param;
+  bool ready = false;
+};
+
+Crypto OpenCrypto() {
+  Crypto c{};
+  void* lib = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return c;
+  bool complete = true;
+  auto find = [&](auto& slot, const char* name) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+    complete = complete && slot;
+  };
+  find(c.mac_fetch, "EVP_MAC_fetch");
+  find(c.mac_free, "EVP_MAC_free");
+  find(c.ctx_new, "EVP_MAC_CTX_new");
+  find(c.ctx_dup, "EVP_MAC_CTX_dup");
+  find(c.ctx_free, "EVP_MAC_CTX_free");
+  find(c.init, "EVP_MAC_init");
+  find(c.update, "EVP_MAC_update");
+  find(c.finish, "EVP_MAC_final");
+  find(c.utf8_param, "OSSL_PARAM_construct_utf8_string");
+  c.ready = complete;
+  return c;  // the library stays loaded for the life of the process
+}
+
+// Opened once, on the first call from any thread.
+const Crypto& crypto() {
+  static const Crypto loaded = OpenCrypto();
+  return loaded;
+}
+
+}  // namespace
+
 struct KeyGenerator::Mac {
+  const Crypto& api = crypto();
   EVP_MAC* mac = nullptr;
   EVP_MAC_CTX* keyed = nullptr;
   explicit Mac(const std::string& key) {
-    mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    keyed = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+    if (!api.ready) throw std::runtime_error("HMAC-SHA256 is not available");
+    mac = api.mac_fetch(nullptr, "HMAC", nullptr);
+    keyed = mac ? api.ctx_new(mac) : nullptr;
     char digest[] = "SHA256";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+    OSSL_PARAM params[] = {api.utf8_param(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
     const std::string bytes = ToAsciiBytes(key);
-    if (!keyed || !EVP_MAC_init(keyed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), params)) {
+    if (!keyed || !api.init(keyed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), params)) {
+      api.ctx_free(keyed);
+      api.mac_free(mac);
       throw std::runtime_error("HMAC-SHA256 is not available");
     }
   }
   ~Mac() {
-    EVP_MAC_CTX_free(keyed);
-    EVP_MAC_free(mac);
+    api.ctx_free(keyed);
+    api.mac_free(mac);
   }
   std::string Hex(std::string_view text) const {
-    EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(keyed);
+    EVP_MAC_CTX* ctx = api.ctx_dup(keyed);
     const std::string bytes = ToAsciiBytes(text);
     unsigned char out[EVP_MAX_MD_SIZE];
     size_t outLen = 0;
-    EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    EVP_MAC_final(ctx, out, &outLen, sizeof out);
-    EVP_MAC_CTX_free(ctx);
+    api.update(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    api.finish(ctx, out, &outLen, sizeof out);
+    api.ctx_free(ctx);
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(outLen * 2);

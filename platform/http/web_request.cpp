@@ -1,6 +1,7 @@
 #include "platform/http/web_request.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "platform/engine/runtime.h"
 #include "platform/task/completion_source.h"
@@ -17,7 +19,76 @@ namespace platform::http {
 
 namespace {
 
-std::once_flag curlInit;
+// libcurl is opened on the first request rather than linked, so a process
+// that never makes one (the unhosted match server) maps neither it nor the
+// TLS, LDAP and other libraries it pulls in. Only the functions used here
+// are resolved; the library stays loaded for the life of the process.
+struct Curl {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+  decltype(&curl_multi_init) multi_init;
+  decltype(&curl_multi_add_handle) multi_add_handle;
+  decltype(&curl_multi_remove_handle) multi_remove_handle;
+  decltype(&curl_multi_perform) multi_perform;
+  decltype(&curl_multi_poll) multi_poll;
+  decltype(&curl_multi_wakeup) multi_wakeup;
+  decltype(&curl_multi_info_read) multi_info_read;
+  decltype(&curl_multi_cleanup) multi_cleanup;
+  std::string error;  // why the library could not be used; empty when it can
+};
+
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+Curl OpenCurl() {
+  Curl c{};
+  void* lib = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    c.error = std::string("HTTP library not available: ") + (why ? why : kCurlLibrary);
+    return c;
+  }
+  bool complete = true;
+  auto find = [&](auto& slot, const char* name) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
+    if (!slot && complete) {
+      complete = false;
+      c.error = std::string("HTTP library not available: ") + kCurlLibrary + " has no " + name;
+    }
+  };
+  find(c.global_init, "curl_global_init");
+  find(c.easy_init, "curl_easy_init");
+  find(c.easy_setopt, "curl_easy_setopt");
+  find(c.easy_getinfo, "curl_easy_getinfo");
+  find(c.easy_cleanup, "curl_easy_cleanup");
+  find(c.easy_strerror, "curl_easy_strerror");
+  find(c.slist_append, "curl_slist_append");
+  find(c.slist_free_all, "curl_slist_free_all");
+  find(c.multi_init, "curl_multi_init");
+  find(c.multi_add_handle, "curl_multi_add_handle");
+  find(c.multi_remove_handle, "curl_multi_remove_handle");
+  find(c.multi_perform, "curl_multi_perform");
+  find(c.multi_poll, "curl_multi_poll");
+  find(c.multi_wakeup, "curl_multi_wakeup");
+  find(c.multi_info_read, "curl_multi_info_read");
+  find(c.multi_cleanup, "curl_multi_cleanup");
+  if (!complete) return c;  // the handle is kept: unloading a library that ran its constructors is not safe
+  if (const CURLcode code = c.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+    c.error = std::string("HTTP library not available: initialisation failed (") + c.easy_strerror(code) + ")";
+  }
+  return c;
+}
+
+// Opened once, on the first call from any thread.
+const Curl& curl() {
+  static const Curl loaded = OpenCurl();
+  return loaded;
+}
 
 // Worker threads still running; the process waits for them at exit so no
 // transfer outlives the libraries it uses.
@@ -134,7 +205,7 @@ bool WebRequest::downloadLengthKnown() const { return shared_->downloadTotal != 
 void WebRequest::Abort() {
   shared_->abort = true;
   std::lock_guard lock(shared_->mutex);
-  if (shared_->multi) curl_multi_wakeup(shared_->multi);
+  if (shared_->multi) curl().multi_wakeup(shared_->multi);  // set only once the library is open
 }
 
 namespace {
@@ -189,37 +260,38 @@ struct Job {
 };
 
 Outcome Transfer(const Job& job, WebRequest::Shared& s) {
+  const Curl& api = curl();
   Outcome out;
-  CURL* easy = curl_easy_init();
+  CURL* easy = api.easy_init();
   curl_slist* list = nullptr;
-  for (const auto& h : job.headers) list = curl_slist_append(list, h.c_str());
-  list = curl_slist_append(list, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, job.timeout);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &s);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &s);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &s);
-  if (!job.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
+  for (const auto& h : job.headers) list = api.slist_append(list, h.c_str());
+  list = api.slist_append(list, "Expect:");
+  api.easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+  api.easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+  api.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  api.easy_setopt(easy, CURLOPT_TIMEOUT, job.timeout);
+  api.easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+  api.easy_setopt(easy, CURLOPT_WRITEDATA, &s);
+  api.easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+  api.easy_setopt(easy, CURLOPT_HEADERDATA, &s);
+  api.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  api.easy_setopt(easy, CURLOPT_XFERINFODATA, &s);
+  if (!job.caFile.empty()) api.easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
   BodyReader reader{&job.body, 0, &s};
   if (job.method == "GET" && job.body.empty()) {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &reader);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, job.method.c_str());
+    api.easy_setopt(easy, CURLOPT_POST, 1L);
+    api.easy_setopt(easy, CURLOPT_READFUNCTION, OnRead);
+    api.easy_setopt(easy, CURLOPT_READDATA, &reader);
+    api.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.body.size()));
+    api.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, job.method.c_str());
   }
 
-  CURLM* multi = curl_multi_init();
-  curl_multi_add_handle(multi, easy);
+  CURLM* multi = api.multi_init();
+  api.multi_add_handle(multi, easy);
   {
     std::lock_guard lock(s.mutex);
     s.multi = multi;
@@ -231,26 +303,26 @@ Outcome Transfer(const Job& job, WebRequest::Shared& s) {
       code = CURLE_ABORTED_BY_CALLBACK;
       break;
     }
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (api.multi_perform(multi, &running) != CURLM_OK) {
       code = CURLE_RECV_ERROR;
       break;
     }
     if (running == 0) break;
-    curl_multi_poll(multi, nullptr, 0, 200, nullptr);
+    api.multi_poll(multi, nullptr, 0, 200, nullptr);
   }
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+  while (CURLMsg* msg = api.multi_info_read(multi, &left)) {
     if (msg->msg == CURLMSG_DONE) code = msg->data.result;
   }
   {
     std::lock_guard lock(s.mutex);
     s.multi = nullptr;
   }
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &out.responseCode);
-  curl_multi_remove_handle(multi, easy);
-  curl_multi_cleanup(multi);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(list);
+  api.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &out.responseCode);
+  api.multi_remove_handle(multi, easy);
+  api.multi_cleanup(multi);
+  api.easy_cleanup(easy);
+  api.slist_free_all(list);
 
   out.text = std::move(s.reply);
   if (s.abort) code = CURLE_ABORTED_BY_CALLBACK;
@@ -280,11 +352,11 @@ Outcome Transfer(const Job& job, WebRequest::Shared& s) {
     case CURLE_PARTIAL_FILE:
     case CURLE_BAD_CONTENT_ENCODING:
       out.result = Result::DataProcessingError;
-      out.error = s.tooLong ? "Reply too long" : curl_easy_strerror(code);
+      out.error = s.tooLong ? "Reply too long" : api.easy_strerror(code);
       break;
     default:
       out.result = Result::ConnectionError;
-      out.error = curl_easy_strerror(code);
+      out.error = api.easy_strerror(code);
       break;
   }
   return out;
@@ -295,13 +367,18 @@ Outcome Transfer(const Job& job, WebRequest::Shared& s) {
 platform::task::Task<void> WebRequest::Send() {
   if (sent_) return done_;
   sent_ = true;
-  std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto* runtime = platform::engine::Runtime::Current();
   platform::task::TaskCompletionSource<void> source;
   done_ = source.GetTask();
   if (!runtime) {
     outcome_.result = Result::ConnectionError;
     outcome_.error = "no Runtime to complete on";
+    source.SetResult();
+    return done_;
+  }
+  if (const std::string& error = curl().error; !error.empty()) {
+    outcome_.result = Result::ConnectionError;
+    outcome_.error = error;
     source.SetResult();
     return done_;
   }

@@ -63,7 +63,9 @@ class WebRequest {
   void SetCaFile(std::string path) { caFile_ = std::move(path); }
 
   // Starts the transfer (once). Main thread of a Runtime. The task completes
-  // on that thread once the outcome is published; it never faults.
+  // on that thread once the outcome is published; it never faults. libcurl
+  // is opened on the first Send of the process; when it cannot be used,
+  // every request ends as a connection error that says why.
   platform::task::Task<void> Send();
   // Ends a running transfer as a connection error ("Request aborted"); nothing once finished.
   void Abort();
