@@ -293,13 +293,7 @@ class MatchServer {
       }
       auto* game = battle::flow::GameManager::Instance();
       const double now = runtime_.time().unscaledTime();
-      // Each wave's checkpoint of both boards, where the clients log theirs.
-      if (game && game->IsPlaying.Get() && CheckpointWaveTimer(game->WaveTimer.Get()) &&
-          CheckpointName(game->Wave.Get(), game->WaveTimer.Get()) != lastCheckpoint_) {
-        lastCheckpoint_ = CheckpointName(game->Wave.Get(), game->WaveTimer.Get());
-        platform::log::Info("checkpoint {} board0 {} board1 {}", lastCheckpoint_, scene_->Picture(0),
-                            scene_->Picture(1));
-      }
+      if (game) LogCheckpoint(*game);
       if (game && game->finished()) {
         if (endedAt < 0) {
           endedAt = now;
@@ -351,7 +345,48 @@ class MatchServer {
   std::array<std::unique_ptr<battle::bot::ManagerBotPort>, 2> ports_;
   NetworkConnectionManager* keepAlive_ = nullptr;
   bool terminated_ = false;
+
+  // Each wave's checkpoint of both boards, where the clients log theirs: a
+  // "checkpoint N board0 .. board1 .." line at the first frame of the
+  // checkpoint's second, then a "checkpoint N also .." line for every other
+  // pair of boards the server held from the frame before that second to the
+  // frame that ends it. A phone takes the server's frames in whole but may
+  // take several in one frame of its own, and one frame's messages (the
+  // timer's and the boards') may straddle two of its frames; so the boards
+  // it shows at its checkpoint are one of these pairs.
+  void LogCheckpoint(battle::flow::BaseGameManager& game) {
+    const int timer = game.WaveTimer.Get();
+    const bool playing = game.IsPlaying.Get();
+    const bool before = playing && CheckpointWaveTimer(timer - 1);
+    const bool during = playing && CheckpointWaveTimer(timer);
+    if (!before && !during && !checkpointOpen_) {
+      checkpointBoards_.clear();
+      return;
+    }
+    const std::string boards = "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1);
+    if (during) {
+      const int name = CheckpointName(game.Wave.Get(), timer);
+      if (name != lastCheckpoint_) {
+        lastCheckpoint_ = name;
+        platform::log::Info("checkpoint {} {}", name, boards);
+        if (!checkpointBoards_.empty() && checkpointBoards_ != boards)
+          platform::log::Info("checkpoint {} also {}", name, checkpointBoards_);
+      } else if (boards != checkpointBoards_) {
+        platform::log::Info("checkpoint {} also {}", name, boards);
+      }
+      checkpointOpen_ = true;
+    } else if (checkpointOpen_) {
+      if (boards != checkpointBoards_) platform::log::Info("checkpoint {} also {}", lastCheckpoint_, boards);
+      checkpointOpen_ = false;
+    }
+    checkpointBoards_ = before || during ? boards : std::string();
+  }
+
   int lastCheckpoint_ = -1;
+  // The last frame's boards while a checkpoint is near (empty: none), and
+  // whether that frame was in the checkpoint's second.
+  std::string checkpointBoards_;
+  bool checkpointOpen_ = false;
 };
 
 }  // namespace

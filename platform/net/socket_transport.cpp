@@ -10,6 +10,7 @@ std::string SocketTransportOptions::Validate() const {
   if (maxMessageSize == 0 || maxMessageSize > 16 * 1024 * 1024) return "maxMessageSize";
   if (maxConnections < 1) return "maxConnections";
   if (maxQueuedBytes < maxMessageSize) return "maxQueuedBytes";
+  if (!(closeSeconds > 0 && closeSeconds <= 60)) return "closeSeconds";
   return {};
 }
 
@@ -110,7 +111,7 @@ bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> messag
   {
     std::lock_guard lock(mutex_);
     auto it = open_.find(connectionId);
-    if (it == open_.end() || shutDown_) return false;
+    if (it == open_.end() || it->second.closing || shutDown_) return false;
     if (it->second.queuedOut + message.size() > options_.maxQueuedBytes) {
       overflow = true;
     } else {
@@ -118,8 +119,15 @@ bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> messag
     }
   }
   if (overflow) {
-    // A peer that does not read its messages loses its connection, not ours.
-    Disconnect(connectionId);
+    // A peer that does not read its messages loses its connection, not ours;
+    // what waits for it is dropped.
+    {
+      std::lock_guard lock(mutex_);
+      auto it = open_.find(connectionId);
+      if (it == open_.end() || it->second.closing || shutDown_) return false;
+      it->second.closing = true;
+    }
+    Hand(Outgoing{connectionId, {}, Channel::Reliable, true, true});
     return false;
   }
   Hand(Outgoing{connectionId, std::vector<uint8_t>(message.begin(), message.end()), channel, false});
@@ -129,9 +137,11 @@ bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> messag
 void SocketTransportBase::Disconnect(int connectionId) {
   {
     std::lock_guard lock(mutex_);
-    if (!open_.count(connectionId) || shutDown_) return;
+    auto it = open_.find(connectionId);
+    if (it == open_.end() || it->second.closing || shutDown_) return;
+    it->second.closing = true;
   }
-  Hand(Outgoing{connectionId, {}, Channel::Reliable, true});
+  Hand(Outgoing{connectionId, {}, Channel::Reliable, true, false});
 }
 
 void SocketTransportBase::Hand(Outgoing item) {
@@ -163,7 +173,8 @@ void SocketTransportBase::DrainOutgoing() {
     drainPosted_ = false;
   }
   for (auto& item : draining_) {
-    if (item.close) SocketClose(item.connectionId);
+    if (item.close && item.hard) SocketClose(item.connectionId);
+    else if (item.close) SocketCloseAfterWrites(item.connectionId);
     else SocketSend(item.connectionId, std::move(item.bytes), item.channel);
   }
   draining_.clear();
@@ -215,7 +226,7 @@ void SocketTransportBase::QueueData(int connectionId, Channel channel, std::vect
   {
     std::lock_guard lock(mutex_);
     auto it = open_.find(connectionId);
-    if (it == open_.end()) return;
+    if (it == open_.end() || it->second.closing) return;
     if (it->second.queuedIn + data.size() > options_.maxQueuedBytes) {
       overflow = true;
     } else {

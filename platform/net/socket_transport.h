@@ -38,6 +38,10 @@ struct SocketTransportOptions {
   // Bytes one connection may have waiting to be sent, and waiting for the
   // main thread's Poll; a connection over either is closed.
   size_t maxQueuedBytes = 4 * 1024 * 1024;
+  // A close first sends what was queued before it and waits for the peer
+  // to end its side; after this many seconds it closes regardless (a peer
+  // that does not read cannot hold the connection open).
+  double closeSeconds = 2.0;
 
   // Names the first bad field; empty when every field is usable.
   std::string Validate() const;
@@ -103,9 +107,14 @@ class SocketTransportBase : public Transport {
   // A write of `bytes` for the connection has left the queue.
   void WriteDone(int connectionId, size_t bytes);
 
-  // Io thread: sends bytes of a whole message, or closes a connection.
+  // Io thread: sends bytes of a whole message, or closes a connection at
+  // once (what is still queued for it is dropped).
   virtual void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) = 0;
   virtual void SocketClose(int connectionId) = 0;
+  // Io thread: the main thread's close. What was sent before it still
+  // leaves first, within `closeSeconds`; Disconnected comes once the
+  // connection has closed.
+  virtual void SocketCloseAfterWrites(int connectionId) { SocketClose(connectionId); }
   // Io thread: the sends and closes handed over together have all been
   // made (a transport may flush what they queued in one go).
   virtual void SocketSendsDone() {}
@@ -120,6 +129,8 @@ class SocketTransportBase : public Transport {
     std::vector<uint8_t> bytes;
     Channel channel = Channel::Reliable;
     bool close = false;
+    // A close that drops what is still queued (a peer over its limit).
+    bool hard = false;
   };
   void Hand(Outgoing item);
   void DrainOutgoing();
@@ -128,6 +139,8 @@ class SocketTransportBase : public Transport {
     std::string address;
     size_t queuedOut = 0;
     size_t queuedIn = 0;
+    // Disconnect was called: no more sends, and what it reads is dropped.
+    bool closing = false;
   };
 
   SocketTransportOptions options_;

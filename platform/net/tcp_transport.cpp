@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 namespace platform::net {
@@ -15,9 +16,13 @@ namespace asio = boost::asio;
 using asio::ip::tcp;
 
 struct TcpTransport::Conn {
-  explicit Conn(asio::io_context& io) : socket(io) {}
+  explicit Conn(asio::io_context& io) : socket(io), closeDeadline(io) {}
   int id = -1;
   tcp::socket socket;
+  // Closing: the queued writes go, then the stream's end; the deadline
+  // ends the wait for the peer's.
+  bool closing = false;
+  asio::steady_timer closeDeadline;
   std::array<uint8_t, HEADER_SIZE> header{};
   std::vector<uint8_t> body;
   std::deque<std::vector<uint8_t>> writes;
@@ -134,7 +139,7 @@ void TcpTransport::StartReading(const std::shared_ptr<Conn>& conn) {
 
 void TcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) {
   auto it = impl_->conns.find(connectionId);
-  if (it == impl_->conns.end() || it->second->closed) return;
+  if (it == impl_->conns.end() || it->second->closed || it->second->closing) return;
   auto conn = it->second;
   const uint32_t length = static_cast<uint32_t>(message.size() + 1);
   std::vector<uint8_t> frame(HEADER_SIZE + message.size());
@@ -154,12 +159,34 @@ void TcpTransport::WriteNext(const std::shared_ptr<Conn>& conn) {
                       conn->writes.pop_front();
                       if (ec) return Close(conn);
                       if (!conn->writes.empty()) WriteNext(conn);
+                      else if (conn->closing) EndWrites(conn);
                     });
+}
+
+// The peer reads the end of the stream after the last message; its own
+// close (the read loop sees it) or the deadline closes ours.
+void TcpTransport::EndWrites(const std::shared_ptr<Conn>& conn) {
+  boost::system::error_code ignored;
+  conn->socket.shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+void TcpTransport::SocketCloseAfterWrites(int connectionId) {
+  auto it = impl_->conns.find(connectionId);
+  if (it == impl_->conns.end() || it->second->closed || it->second->closing) return;
+  auto conn = it->second;
+  conn->closing = true;
+  conn->closeDeadline.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
+      std::chrono::duration<double>(options().closeSeconds)));
+  conn->closeDeadline.async_wait([this, conn](const boost::system::error_code& ec) {
+    if (!ec) Close(conn);
+  });
+  if (conn->writes.empty()) EndWrites(conn);
 }
 
 void TcpTransport::Close(std::shared_ptr<Conn> conn) {
   if (conn->closed) return;
   conn->closed = true;
+  conn->closeDeadline.cancel();
   boost::system::error_code ignored;
   conn->socket.shutdown(tcp::socket::shutdown_both, ignored);
   conn->socket.close(ignored);

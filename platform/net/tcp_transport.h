@@ -3,7 +3,9 @@
 // then the message. The stream is reliable, so unreliable messages arrive
 // too, in order with the rest; Nagle's delay is off. A frame whose length is
 // 0, over the message limit, or whose channel byte is neither value closes
-// that connection before anything is allocated for it.
+// that connection before anything is allocated for it. A close sends what
+// was queued before it, ends the stream and waits (up to the close
+// deadline) for the peer to end its side.
 //
 //   TcpTransport server;                 TcpTransport client;
 //   server.Listen("0.0.0.0:7877");       client.Connect("127.0.0.1:7877");
@@ -40,9 +42,11 @@ class TcpTransport final : public detail::SocketTransportBase {
   void StartReading(const std::shared_ptr<Conn>& conn);
   void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) override;
   void SocketClose(int connectionId) override;
+  void SocketCloseAfterWrites(int connectionId) override;
   void SocketCloseAll() override;
   void Close(std::shared_ptr<Conn> conn);
   void WriteNext(const std::shared_ptr<Conn>& conn);
+  void EndWrites(const std::shared_ptr<Conn>& conn);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

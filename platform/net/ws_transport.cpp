@@ -6,6 +6,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
@@ -16,7 +17,7 @@ namespace websocket = boost::beast::websocket;
 using asio::ip::tcp;
 
 struct WsTransport::Conn {
-  explicit Conn(asio::io_context& io) : ws(io) {}
+  explicit Conn(asio::io_context& io) : ws(io), closeDeadline(io) {}
   int id = -1;
   std::string address;
   websocket::stream<tcp::socket> ws;
@@ -24,6 +25,10 @@ struct WsTransport::Conn {
   std::deque<std::vector<uint8_t>> writes;
   bool open = false;  // the websocket handshake is done
   bool closed = false;
+  // Closing: the queued writes go, then the websocket close; the deadline
+  // ends the wait for the peer's answer.
+  bool closing = false;
+  asio::steady_timer closeDeadline;
 };
 
 struct WsTransport::Impl {
@@ -154,7 +159,7 @@ void WsTransport::Read(std::shared_ptr<Conn> conn) {
 
 void WsTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) {
   auto it = impl_->conns.find(connectionId);
-  if (it == impl_->conns.end() || it->second->closed) return;
+  if (it == impl_->conns.end() || it->second->closed || it->second->closing) return;
   auto conn = it->second;
   std::vector<uint8_t> frame;
   frame.reserve(message.size() + 1);
@@ -171,12 +176,33 @@ void WsTransport::WriteNext(std::shared_ptr<Conn> conn) {
     conn->writes.pop_front();
     if (ec) return Close(conn);
     if (!conn->writes.empty()) WriteNext(conn);
+    else if (conn->closing) EndWrites(conn);
   });
+}
+
+// The peer answers the close after reading every message before it; the
+// answer (the pending read sees it) or the deadline closes the socket.
+void WsTransport::EndWrites(std::shared_ptr<Conn> conn) {
+  conn->ws.async_close(websocket::close_code::normal, [this, conn](const boost::system::error_code&) { Close(conn); });
+}
+
+void WsTransport::SocketCloseAfterWrites(int connectionId) {
+  auto it = impl_->conns.find(connectionId);
+  if (it == impl_->conns.end() || it->second->closed || it->second->closing) return;
+  auto conn = it->second;
+  conn->closing = true;
+  conn->closeDeadline.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
+      std::chrono::duration<double>(options().closeSeconds)));
+  conn->closeDeadline.async_wait([this, conn](const boost::system::error_code& ec) {
+    if (!ec) Close(conn);
+  });
+  if (conn->writes.empty()) EndWrites(conn);
 }
 
 void WsTransport::Close(std::shared_ptr<Conn> conn) {
   if (conn->closed) return;
   conn->closed = true;
+  conn->closeDeadline.cancel();
   boost::system::error_code ignored;
   conn->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
   conn->ws.next_layer().close(ignored);

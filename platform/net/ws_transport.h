@@ -3,7 +3,9 @@
 // unreliable) then the message. The stream is reliable, so unreliable
 // messages arrive too, in order with the rest. The websocket reader refuses
 // a message over the limit before it is buffered; a text message, an empty
-// one or an unknown channel byte closes that connection.
+// one or an unknown channel byte closes that connection. A close sends what
+// was queued before it, then the websocket close, and waits (up to the
+// close deadline) for the peer's answer.
 #pragma once
 
 #include <memory>
@@ -37,7 +39,9 @@ class WsTransport final : public detail::SocketTransportBase {
   void Close(std::shared_ptr<Conn> conn);
   void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) override;
   void SocketClose(int connectionId) override;
+  void SocketCloseAfterWrites(int connectionId) override;
   void SocketCloseAll() override;
+  void EndWrites(std::shared_ptr<Conn> conn);
 
   std::unique_ptr<Impl> impl_;
   std::atomic<uint16_t> boundPort_{0};

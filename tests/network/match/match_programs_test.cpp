@@ -57,19 +57,21 @@ std::string SwitchMatch() {
   return s;
 }
 
-// "checkpoint N ..." lines of an output: N -> the rest of the line; a
-// "rejoin ..." line (the boards a rejoin was given, the boards the phone
-// rebuilt) under -1.
-std::map<int, std::string> Checkpoints(const std::string& output) {
-  std::map<int, std::string> out;
+// "checkpoint N ..." lines of an output: N -> the rest of each line, in
+// order; a "rejoin ..." line (the boards a rejoin was given, the boards the
+// phone rebuilt) under -1. The server adds "checkpoint N also ..." lines:
+// the other pairs of boards it held while the phone could be taking its
+// checkpoint N.
+std::map<int, std::vector<std::string>> Checkpoints(const std::string& output) {
+  std::map<int, std::vector<std::string>> out;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
     if (const auto at = line.find("rejoin "); at != std::string::npos && line.find(" own ") != std::string::npos) {
-      out[-1] = line.substr(at + 6);
+      out[-1].push_back(line.substr(at + 6));
       continue;
     }
     if (const auto at = line.find("rejoin board0 "); at != std::string::npos) {
-      out[-1] = line.substr(at + 6);
+      out[-1].push_back(line.substr(at + 6));
       continue;
     }
     const auto at = line.find("checkpoint ");
@@ -79,7 +81,8 @@ std::map<int, std::string> Checkpoints(const std::string& output) {
     words >> wave;
     std::string rest;
     std::getline(words, rest);
-    out[wave] = rest;
+    if (rest.rfind(" also ", 0) == 0) rest = rest.substr(5);
+    out[wave].push_back(rest);
   }
   return out;
 }
@@ -93,19 +96,27 @@ std::string Between(const std::string& s, const std::string& from, const std::st
 }
 
 // Each checkpoint a phone logged matches the server's of the same name: its
-// own board is its player's board there, the other the other player's.
-// Returns how many were compared; `ownOnly` leaves the other board out (a
-// bot plays it on the server at any moment).
+// own board is its player's board there, the other the other player's, both
+// of one server frame. Returns how many were compared; `ownOnly` leaves the
+// other board out (a bot plays it on the server at any moment).
 int CompareCheckpoints(const std::string& server, const std::string& phone, bool ownOnly = false) {
   const auto serverPoints = Checkpoints(server);
   int compared = 0;
-  for (const auto& [wave, line] : Checkpoints(phone)) {
+  for (const auto& [wave, lines] : Checkpoints(phone)) {
     auto it = serverPoints.find(wave);
     if (it == serverPoints.end()) continue;
+    const std::string& line = lines.front();
     const int player = std::stoi(Between(line, " player ", " own "));
-    const std::string boards[2] = {Between(it->second, " board0 ", " board1 "), Between(it->second, " board1 ", "")};
-    EXPECT_EQ(Between(line, " own ", " other "), boards[player]) << "checkpoint " << wave << " player " << player;
-    if (!ownOnly) EXPECT_EQ(Between(line, " other ", ""), boards[1 - player]) << "checkpoint " << wave;
+    const std::string own = Between(line, " own ", " other "), other = Between(line, " other ", "");
+    bool matched = false;
+    std::string held;
+    for (const std::string& frame : it->second) {
+      const std::string boards[2] = {Between(frame, " board0 ", " board1 "), Between(frame, " board1 ", "")};
+      matched |= own == boards[player] && (ownOnly || other == boards[1 - player]);
+      held += "\n  own " + boards[player] + (ownOnly ? "" : " other " + boards[1 - player]);
+    }
+    EXPECT_TRUE(matched) << "checkpoint " << wave << " player " << player << ": the phone showed\n  own " << own
+                         << (ownOnly ? "" : " other " + other) << "\nthe server held" << held;
     ++compared;
   }
   return compared;

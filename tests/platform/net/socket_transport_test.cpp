@@ -172,18 +172,19 @@ TEST_P(SocketTransportTest, ServerCloseReachesBothEnds) {
   EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{1}, Channel::Reliable));
 }
 
-// Many small messages handed over at once, as a server frame does, share the
-// hand-over to the socket thread and one flush; the close queued behind them
-// must not overtake them. (The stream transports close at once and drop
-// what is still queued.)
-class KcpBurstTest : public SocketTransportTest {};
-
-TEST_P(KcpBurstTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
+// Many messages handed over at once, as a server frame does, share the
+// hand-over to the socket thread; the close queued behind them must not
+// overtake them, nor drop those the socket has not written yet.
+TEST_P(SocketTransportTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
   constexpr int kCount = 200;
-  auto send = [&](int i) {
-    ASSERT_TRUE(server->Send(id, std::vector<uint8_t>{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)},
-                             Channel::Reliable));
+  constexpr size_t kSize = 64;
+  auto message = [&](int i) {
+    std::vector<uint8_t> m(kSize, static_cast<uint8_t>(i * 13));
+    m[0] = static_cast<uint8_t>(i);
+    m[1] = static_cast<uint8_t>(i >> 8);
+    return m;
   };
+  auto send = [&](int i) { ASSERT_TRUE(server->Send(id, message(i), Channel::Reliable)); };
   // Held sends stay with the sender until the release hands them over.
   server->HoldSends(true);
   send(0);
@@ -192,15 +193,18 @@ TEST_P(KcpBurstTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
   ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Data) == 1; }));
   for (int i = 1; i < kCount; ++i) send(i);
   server->Disconnect(id);
-  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Disconnected) == 1; }));
+  // Nothing more is taken for a closing connection.
+  EXPECT_FALSE(server->Send(id, message(kCount), Channel::Reliable));
+  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Disconnected) == 1 && CountOf(se, Type::Disconnected) == 1; }));
   std::vector<int> got;
   bool dataAfterClose = false, closed = false;
   for (const auto& e : ce) {
     if (e.type == Type::Disconnected) closed = true;
     if (e.type != Type::Data) continue;
     dataAfterClose |= closed;
-    ASSERT_EQ(e.data.size(), 2u);
-    got.push_back(e.data[0] | e.data[1] << 8);
+    const int i = e.data.size() >= 2 ? e.data[0] | e.data[1] << 8 : -1;
+    ASSERT_EQ(e.data, message(i));
+    got.push_back(i);
   }
   EXPECT_FALSE(dataAfterClose);
   ASSERT_EQ(got.size(), static_cast<size_t>(kCount));
@@ -239,8 +243,6 @@ TEST_P(SocketTransportTest, ConnectToNothingReportsErrorThenDisconnected) {
   EXPECT_EQ(le.at(0).type, Type::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kcp, KcpBurstTest, ::testing::Values(Kinds()[2]),
-                         [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Kinds, SocketTransportTest, ::testing::ValuesIn(Kinds()),
                          [](const auto& info) { return info.param.name; });
 
@@ -257,6 +259,55 @@ TEST(TcpTransportTest, ConnectionCapRefusesTheExtraClient) {
   ASSERT_TRUE(PollUntil({&server, &b}, {&se, &be}, [&] { return CountOf(be, Type::Disconnected) == 1; }));
   EXPECT_EQ(CountOf(se, Type::Connected), 1);
   EXPECT_EQ(server.connectionCount(), 1u);
+}
+
+// A closing stream connection waits for its peer to read what was queued
+// and to end its side, but not for ever: a peer that neither reads nor
+// closes is cut off at the close deadline.
+TEST(StreamCloseTest, APeerThatNeverReadsIsClosedAtTheDeadline) {
+  using boost::asio::ip::tcp;
+  SocketTransportOptions o;
+  o.closeSeconds = 0.3;
+  for (bool websocket : {false, true}) {
+    SCOPED_TRACE(websocket ? "websocket" : "tcp");
+    std::unique_ptr<Transport> server;
+    uint16_t port = 0;
+    if (websocket) {
+      auto t = std::make_unique<WsTransport>(o);
+      ASSERT_TRUE(t->Listen("127.0.0.1:0").ok());
+      port = t->boundPort();
+      server = std::move(t);
+    } else {
+      auto t = std::make_unique<TcpTransport>(o);
+      ASSERT_TRUE(t->Listen("127.0.0.1:0").ok());
+      port = t->boundPort();
+      server = std::move(t);
+    }
+    boost::asio::io_context io;
+    boost::beast::websocket::stream<tcp::socket> ws(io);
+    tcp::socket& raw = ws.next_layer();
+    raw.open(tcp::v4());
+    raw.set_option(boost::asio::socket_base::receive_buffer_size(4096));
+    raw.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    if (websocket) ws.handshake("127.0.0.1", "/");
+    std::vector<TransportEvent> se;
+    ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return CountOf(se, Type::Connected) == 1; }));
+    const int id = se.front().connectionId;
+    // More than the socket buffers hold: the writes stall on the peer.
+    for (int i = 0; i < 48; ++i) ASSERT_TRUE(server->Send(id, std::vector<uint8_t>(64 * 1024, 1), Channel::Reliable));
+    server->Disconnect(id);
+    ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return CountOf(se, Type::Disconnected) == 1; }, 5.0));
+    EXPECT_EQ(static_cast<detail::SocketTransportBase*>(server.get())->connectionCount(), 0u);
+  }
+}
+
+TEST(StreamCloseTest, CloseDeadlineMustBePositive) {
+  for (double seconds : {0.0, -1.0, 61.0}) {
+    SocketTransportOptions o;
+    o.closeSeconds = seconds;
+    EXPECT_EQ(o.Validate(), "closeSeconds") << seconds;
+    EXPECT_FALSE(TcpTransport(o).Listen("127.0.0.1:0").ok()) << seconds;
+  }
 }
 
 }  // namespace
