@@ -127,13 +127,10 @@ Task<bool> ServerClient::GetAllLobbyDataWithRetry(std::string version) {
 Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   const int64_t start = NowMs();
   copy_.lobbyDataVersion = version;
-  auto request = http_.GetAllLobbyDataRequest(version);
-  Reply reply = co_await request;
+  // The reply is moved out of the finished request (this is its only
+  // reader), so the document is held once.
+  Reply reply = co_await http_.GetAllLobbyDataRequest(version);
   if (!reply.ok()) co_return false;
-  // The finished request keeps its own copy of the reply until the frame it
-  // finished in is done: let it go and apply on the next frame, so two copies
-  // of the document and its saved text are never held at once.
-  request = {};
   auto settle = platform::task::NextFrame();
   co_await settle;
   bool applied = false;

@@ -33,12 +33,15 @@ platform::task::Task<T> OffThread(Work work) {
   return source.GetTask();
 }
 
-void WriteAtomically(const std::filesystem::path& path, const std::string& data) {
+// Writes the file through `write` to a temporary beside it, then renames it
+// into place: a failed write leaves the old file as it was.
+template <class Write>
+void WriteAtomically(const std::filesystem::path& path, Write write) {
   std::filesystem::path temporary = path;
   temporary += ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    write(out);
     out.flush();
     if (!out) {
       std::error_code ignored;
@@ -52,6 +55,10 @@ void WriteAtomically(const std::filesystem::path& path, const std::string& data)
     std::filesystem::remove(temporary, error);
     throw std::runtime_error("cannot replace " + path.string());
   }
+}
+
+void WriteAtomically(const std::filesystem::path& path, const std::string& data) {
+  WriteAtomically(path, [&](std::ofstream& out) { out.write(data.data(), static_cast<std::streamsize>(data.size())); });
 }
 
 std::string ReadWhole(const std::filesystem::path& path) {
@@ -104,6 +111,15 @@ platform::task::Task<void> LobbyData::ServerSaveLobbyDataAsync(std::string data)
   std::error_code ignored;
   std::filesystem::create_directories(dataFolder_, ignored);
   return OffThread<void>([path = localLobbyDataPath, data = std::move(data)] { WriteAtomically(path, data); });
+}
+
+platform::task::Task<void> LobbyData::ServerSaveLobbyDataAsync(std::shared_ptr<const nlohmann::json> document) {
+  std::error_code ignored;
+  std::filesystem::create_directories(dataFolder_, ignored);
+  return OffThread<void>([path = localLobbyDataPath, document = std::move(document)] {
+    // The stream form of dump(): compact, UTF-8 as it is.
+    WriteAtomically(path, [&](std::ofstream& out) { out << *document; });
+  });
 }
 
 platform::task::Task<std::string> LobbyData::ServerLoadLobbyDataAsync() {

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/task/task.h"
 
@@ -53,6 +56,10 @@ class LobbyData {
   platform::task::Task<bool> ServerSaveLobbyDataVersionAsync(std::string version);
   // Faults when the document cannot be written; the old copy then stays.
   platform::task::Task<void> ServerSaveLobbyDataAsync(std::string data);
+  // The same for a parsed document: its compact text (as dump() gives it) is
+  // written straight from the tree, without a text copy in memory. The tree
+  // must not change until the task completes.
+  platform::task::Task<void> ServerSaveLobbyDataAsync(std::shared_ptr<const nlohmann::json> document);
   platform::task::Task<std::string> ServerLoadLobbyDataAsync();
 
  private:

@@ -47,31 +47,36 @@ Task<bool> ServerLobbyCopy::Forget(std::string why) {
   co_return false;
 }
 
-Task<bool> ServerLobbyCopy::ApplyAnswer(json payload, int64_t requestMs) {
+Task<bool> ServerLobbyCopy::ApplyAnswer(json answer, int64_t requestMs) {
   const std::string ms = std::to_string(requestMs);
   std::string fresh;  // the version of a full answer, stored once it applied
-  bool full = payload.is_object() && payload.contains("units");
+  bool full = answer.is_object() && answer.contains("units");
+  // Shared with the thread that saves it; nothing changes it from here on.
+  std::shared_ptr<const json> document;
   if (full) {
     Log(core::EventLogLevel::Info, "Lobbydata from database, saving to local! Request time: " + ms + "ms.");
-    auto save = lobbyData_.ServerSaveLobbyDataAsync(payload.dump());
+    document = std::make_shared<const json>(std::move(answer));
+    auto save = lobbyData_.ServerSaveLobbyDataAsync(document);
     co_await save;  // a failed write faults here: nothing applies, no version is stored
-    fresh = VersionText(payload);
+    fresh = VersionText(*document);
   } else {
     Log(core::EventLogLevel::Info, "Lobbydata from local! Request time: " + ms + "ms.");
-    auto load = lobbyData_.ServerLoadLobbyDataAsync();
-    const std::string text = co_await load;
+    std::string text = co_await lobbyData_.ServerLoadLobbyDataAsync();
     if (text.empty()) {
       Log(core::EventLogLevel::Fatal,
           "Local Lobby Data is null, clearing localdata version! Request time: " + ms + "ms.");
       lobbyDataVersion.clear();
       co_return false;
     }
-    payload = json::parse(text, nullptr, false);
-    if (!payload.is_object()) {
+    auto parsed = json::parse(text, nullptr, false);
+    std::string().swap(text);  // the tree is all that is read from here on
+    if (!parsed.is_object()) {
       auto forget = Forget("the copy on disk is not a JSON object");
       co_return co_await forget;
     }
+    document = std::make_shared<const json>(std::move(parsed));
   }
+  const json& payload = *document;
 
   auto written = writers_.WriteServerSections(payload);
   if (!written.ok()) {

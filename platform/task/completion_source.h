@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/task/scheduler.h"
@@ -67,13 +68,16 @@ class TaskCompletionSource {
 
     // `apply` sets the outcome on the scheduler's thread; if nothing set one
     // (the producer was dropped) or the scheduler is gone, the task is
-    // abandoned so its awaiters are released.
+    // abandoned so its awaiters are released. The posted call lets go of its
+    // own references before the awaiters resume, so they do not count as
+    // readers of the result.
     template <class Apply>
     void Post(Apply apply) {
-      core->Post([state = state, apply = std::move(apply)](bool run) mutable {
-        if (run) apply();
+      core->Post([state = state, apply = std::optional<Apply>(std::move(apply))](bool run) mutable {
+        if (run) (*apply)();
+        apply.reset();
         if (run && state->HasOutcome()) {
-          state->Finish();
+          detail::StateBase::Finish(std::move(state));
         } else {
           state->Abandon();
         }

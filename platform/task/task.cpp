@@ -8,10 +8,25 @@ void StateBase::AddContinuation(std::coroutine_handle<> handle) {
   continuations_.push_back(Continuation{handle, TaskScheduler::Current().Core()});
 }
 
-void StateBase::Finish() {
+std::vector<StateBase::Continuation> StateBase::Complete() {
   completed_ = true;
   auto waiting = std::move(continuations_);
   continuations_.clear();
+  return waiting;
+}
+
+void StateBase::Finish() {
+  auto waiting = Complete();
+  Resume(waiting);
+}
+
+void StateBase::Finish(std::shared_ptr<StateBase> self) {
+  auto waiting = self->Complete();
+  self.reset();
+  Resume(waiting);
+}
+
+void StateBase::Resume(std::vector<Continuation>& waiting) {
   for (auto& c : waiting) {
     if (!c.core->IsClosed() && TaskScheduler::Current().Core() == c.core) {
       c.handle.resume();

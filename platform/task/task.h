@@ -10,6 +10,12 @@
 // coroutine still runs is fine: the coroutine frame keeps itself alive until
 // it finishes (or until the scheduler it waits on is destroyed).
 //
+// Awaiting a task through an rvalue (`co_await Fetch()`, `co_await
+// std::move(task)`) moves the result out when that awaiter holds the last
+// reference to it: no other handle or awaiter can read it any more, so a
+// large result is handed over instead of copied. Every other awaiter gets its
+// own copy.
+//
 // Task state is touched on its scheduler's thread only; hand results over
 // from other threads with TaskCompletionSource.
 //
@@ -63,6 +69,9 @@ class StateBase {
   // awaited: inline when their scheduler is the one current here, otherwise
   // posted to theirs.
   void Finish();
+  // Finish for the finishing coroutine: `self` is its reference, dropped
+  // before the awaiters resume so that it does not count as a reader.
+  static void Finish(std::shared_ptr<StateBase> self);
   // Registers `handle` to resume when the task completes, on the scheduler
   // current now.
   void AddContinuation(std::coroutine_handle<> handle);
@@ -81,6 +90,9 @@ class StateBase {
     std::coroutine_handle<> handle;
     std::shared_ptr<SchedulerCore> core;
   };
+  std::vector<Continuation> Complete();
+  static void Resume(std::vector<Continuation>& waiting);
+
   bool completed_ = false;
   std::exception_ptr exception_;
   std::vector<Continuation> continuations_;
@@ -97,6 +109,11 @@ class State final : public StateBase {
   const T& Value() const {
     CheckResult();
     return *value_;
+  }
+  // Moves the result out; for a reader that nobody else shares the state with.
+  T TakeValue() {
+    CheckResult();
+    return std::move(*value_);
   }
 
  private:
@@ -116,9 +133,9 @@ template <class Promise>
 struct FinalAwaiter {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<Promise> h) noexcept {
-    auto state = h.promise().state;
+    std::shared_ptr<StateBase> state = std::move(h.promise().state);
     h.destroy();
-    state->Finish();
+    StateBase::Finish(std::move(state));
   }
   void await_resume() const noexcept {}
 };
@@ -130,8 +147,9 @@ struct PromiseBase {
   std::suspend_never initial_suspend() noexcept { return {}; }
   void unhandled_exception() noexcept { state->SetException(std::current_exception()); }
   ~PromiseBase() {
-    // Destroyed while suspended: nobody will ever finish this task.
-    if (!state->HasOutcome()) state->Abandon();
+    // Destroyed while suspended: nobody will ever finish this task. (A
+    // finished frame has handed its state on already.)
+    if (state && !state->HasOutcome()) state->Abandon();
   }
 };
 
@@ -154,14 +172,20 @@ struct Promise<void> : PromiseBase<void> {
 
 template <class T>
 struct TaskAwaiter {
+  // `last`: awaited through an rvalue handle, so the result may be moved out
+  // if no other reference to it is left by the time it is read.
+  TaskAwaiter(std::shared_ptr<State<T>> s, bool last) : state(std::move(s)), mayTake(last) {}
   std::shared_ptr<State<T>> state;
+  bool mayTake;
   bool await_ready() const noexcept { return state->IsCompleted(); }
   void await_suspend(std::coroutine_handle<> h) { state->AddContinuation(h); }
-  // Each awaiter gets its own copy: several may share one result.
-  T await_resume() const {
+  // Several awaiters may share one result: each gets its own copy, unless
+  // this one is the only reader left.
+  T await_resume() {
     if constexpr (std::is_void_v<T>) {
       state->Value();
     } else {
+      if (mayTake && state.use_count() == 1) return state->TakeValue();
       return state->Value();
     }
   }
@@ -195,9 +219,16 @@ class Task {
   // The stored exception, or null.
   std::exception_ptr Exception() const { return state_ ? state_->Exception() : nullptr; }
 
-  detail::TaskAwaiter<T> operator co_await() const {
+  // The handle stays readable: the awaiter gets a copy of the result.
+  detail::TaskAwaiter<T> operator co_await() const& {
     Check();
-    return detail::TaskAwaiter<T>{state_};
+    return detail::TaskAwaiter<T>(state_, false);
+  }
+  // The handle is given up (empty afterwards); the result is moved to the
+  // awaiter when nothing else refers to it.
+  detail::TaskAwaiter<T> operator co_await() && {
+    Check();
+    return detail::TaskAwaiter<T>(std::move(state_), true);
   }
 
  private:

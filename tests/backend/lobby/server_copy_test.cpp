@@ -65,7 +65,7 @@ TEST_F(ServerCopyTest, TheFilesReadEmptyWhenMissingAndAnUnchangedVersionIsNotRew
 TEST_F(ServerCopyTest, AFullAnswerIsSavedAppliedAndItsVersionStoredThenTheCopyOnDiskServes) {
   const json doc = Document();
   ASSERT_TRUE(Apply(doc));
-  EXPECT_EQ(json::parse(ReadFile(DocumentFile())), doc);
+  EXPECT_EQ(ReadFile(DocumentFile()), doc.dump());  // the compact text, byte for byte
   EXPECT_EQ(copy.lobbyDataVersion, doc["version"].get<std::string>());
   EXPECT_EQ(StoredVersion(), copy.lobbyDataVersion);
   EXPECT_EQ(tables.Units.size(), doc["units"].size());

@@ -106,6 +106,73 @@ TEST_F(TaskTest, SeveralAwaitersResumeInOrderWithTheKeptResult) {
   EXPECT_EQ(shared.Result(), "cfg");
 }
 
+// A result that counts how often it was copied.
+struct Counted {
+  explicit Counted(std::string t) : text(std::move(t)) {}
+  Counted(const Counted& o) : text(o.text) { ++copies; }
+  Counted(Counted&&) noexcept = default;
+  Counted& operator=(const Counted& o) {
+    text = o.text;
+    ++copies;
+    return *this;
+  }
+  Counted& operator=(Counted&&) noexcept = default;
+  std::string text;
+  static inline int copies = 0;
+};
+
+TEST_F(TaskTest, AResultMovesToItsLastReaderAndIsCopiedWhileOthersCanStillReadIt) {
+  auto later = []() -> Task<Counted> {
+    co_await NextFrame();
+    co_return Counted("document");
+  };
+  auto atOnce = []() -> Task<Counted> { co_return Counted("document"); };
+  auto posted = [] {
+    TaskCompletionSource<Counted> source;
+    source.SetResult(Counted("posted"));
+    return source.GetTask();
+  };
+  std::vector<std::string> got;
+  auto reader = [&](Task<Counted> t) -> Task<void> { got.push_back((co_await std::move(t)).text); };
+
+  // The only reader: waiting before completion, after it, and on a result
+  // posted by a completion source.
+  Counted::copies = 0;
+  auto sole = [&]() -> Task<void> {
+    got.push_back((co_await later()).text);
+    got.push_back((co_await atOnce()).text);
+    got.push_back((co_await posted()).text);
+  };
+  Task<void> s = sole();
+  for (int i = 0; i < 3; ++i) Step();
+  ASSERT_TRUE(s.IsCompleted() && !s.IsFaulted());
+  EXPECT_EQ(got, (std::vector<std::string>{"document", "document", "posted"}));
+  EXPECT_EQ(Counted::copies, 0);
+
+  // A handle that is kept, or awaited through an lvalue, still reads the
+  // result: every reader gets a copy.
+  got.clear();
+  Counted::copies = 0;
+  Task<Counted> kept = later();
+  auto byName = [&]() -> Task<void> { got.push_back((co_await kept).text); };
+  Task<void> a = reader(kept), b = byName(), c = reader(kept);
+  Step();
+  EXPECT_EQ(got, (std::vector<std::string>{"document", "document", "document"}));
+  EXPECT_EQ(Counted::copies, 3);
+  EXPECT_EQ(kept.Result().text, "document");
+
+  // Two readers and no kept handle: the first copies, the last takes it.
+  got.clear();
+  Counted::copies = 0;
+  Task<Counted> one = later();
+  Task<Counted> two = one;
+  Task<void> d = reader(std::move(one)), e = reader(std::move(two));
+  Step();
+  EXPECT_EQ(got, (std::vector<std::string>{"document", "document"}));
+  EXPECT_EQ(Counted::copies, 1);
+  EXPECT_FALSE(one.IsValid());
+}
+
 TEST_F(TaskTest, EmptyHandleThrowsInsteadOfCrashing) {
   Task<int> empty;
   EXPECT_FALSE(empty.IsValid());
