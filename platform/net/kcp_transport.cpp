@@ -47,6 +47,11 @@ struct KcpTransport::Impl {
     uint32_t lastRecv = 0, lastSend = 0;
     bool closed = false;
     bool flushQueued = false;
+    // Closing: KCP keeps sending and resending what was queued before the
+    // close until the peer has acknowledged all of it or `closeBy` passes;
+    // what the peer sends is dropped, apart from its acknowledgements.
+    bool closing = false;
+    uint32_t closeBy = 0;
   };
 
   Impl(KcpTransport& owner, asio::io_context& io)
@@ -192,6 +197,14 @@ struct KcpTransport::Impl {
         // The clock first: the input's round-trip times are read against it.
         c->kcp->Update(Now());
         if (!c->kcp->Input(d.subspan(1))) return Malformed(c, "malformed segment");
+        if (c->closing) {
+          // Only the acknowledgements count now; the peer's messages go
+          // unread, and its window stays open so its own sends finish.
+          while (c->kcp->Receive()) {
+          }
+          if (c->kcp->WaitSnd() == 0) return Close(c, true);
+          return Arm();
+        }
         while (auto m = c->kcp->Receive()) {
           if (m->size() > owner.options().maxMessageSize) return Malformed(c, "message too long");
           owner.QueueData(c->id, Channel::Reliable, std::move(*m));
@@ -203,6 +216,7 @@ struct KcpTransport::Impl {
       }
       case UNRELIABLE:
         if (d.size() <= kHeader || Get32(&d[1]) != c->conv) return Malformed(c, "malformed datagram");
+        if (c->closing) return;
         owner.QueueData(c->id, Channel::Unreliable, std::vector<uint8_t>(d.begin() + kHeader, d.end()));
         return;
       case DISCONNECT:
@@ -254,6 +268,7 @@ struct KcpTransport::Impl {
     const auto pingMs = static_cast<uint32_t>(owner.kcpOptions_.pingIntervalSeconds * 1000);
     uint32_t due = Earlier(c.lastRecv + idleMs + 1, c.lastSend + pingMs, now);
     if (auto k = c.kcp->Check(now)) due = Earlier(due, *k, now);
+    if (c.closing) due = Earlier(due, c.closeBy, now);
     return due;
   }
 
@@ -308,6 +323,11 @@ struct KcpTransport::Impl {
         Close(c, true);
         continue;
       }
+      if (c->closing && static_cast<int32_t>(now - c->closeBy) >= 0) {
+        // The peer took too long to acknowledge; what it lacks is lost.
+        Close(c, true);
+        continue;
+      }
       if (auto k = c->kcp->Check(now); k && static_cast<int32_t>(now - *k) >= 0) c->kcp->Update(now);
       if (now - c->lastSend >= pingMs) {
         c->lastSend = now;
@@ -345,6 +365,17 @@ struct KcpTransport::Impl {
     }
     flushing.clear();
     Arm();
+  }
+
+  // The main thread's close: the connection stays until the peer has
+  // acknowledged every reliable message handed over before it (they are
+  // flushed with the rest of the hand-over), or until `closeSeconds`.
+  void CloseAfterWrites(std::shared_ptr<Conn> c) {
+    if (c->closed || c->closing) return;
+    if (c->kcp->WaitSnd() == 0) return Close(c, true);
+    c->closing = true;
+    c->closeBy = Now() + static_cast<uint32_t>(owner.options().closeSeconds * 1000);
+    if (!c->flushQueued) Arm();
   }
 
   KcpTransport& owner;
@@ -468,7 +499,7 @@ platform::Result<void> KcpTransport::Connect(std::string_view address) {
 
 void KcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) {
   auto it = impl_->byId.find(connectionId);
-  if (it == impl_->byId.end() || it->second->closed) return;
+  if (it == impl_->byId.end() || it->second->closed || it->second->closing) return;
   auto c = it->second;
   WriteDone(connectionId, message.size());
   if (channel == Channel::Unreliable) {
@@ -492,6 +523,11 @@ void KcpTransport::SocketSendsDone() { impl_->FlushQueued(); }
 void KcpTransport::SocketClose(int connectionId) {
   auto it = impl_->byId.find(connectionId);
   if (it != impl_->byId.end()) impl_->Close(it->second, true);
+}
+
+void KcpTransport::SocketCloseAfterWrites(int connectionId) {
+  auto it = impl_->byId.find(connectionId);
+  if (it != impl_->byId.end()) impl_->CloseAfterWrites(it->second);
 }
 
 void KcpTransport::SocketCloseAll() {

@@ -15,7 +15,9 @@
 //   8 PING         conv u32 (keeps an idle connection open)
 //
 // A connection that sends nothing for `idleTimeoutSeconds` is closed; a
-// datagram that breaks these forms closes only its own connection.
+// datagram that breaks these forms closes only its own connection. A close
+// (Disconnect) sends DISCONNECT once the peer has acknowledged every
+// reliable message queued before it, or after `closeSeconds`.
 #pragma once
 
 #include <memory>
@@ -65,6 +67,7 @@ class KcpTransport final : public detail::SocketTransportBase {
   struct Impl;
   void SocketSend(int connectionId, std::vector<uint8_t> message, Channel channel) override;
   void SocketClose(int connectionId) override;
+  void SocketCloseAfterWrites(int connectionId) override;
   void SocketSendsDone() override;
   void SocketCloseAll() override;
 

@@ -9,9 +9,14 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "platform/net/kcp_transport.h"
 #include "platform/net/tcp_transport.h"
@@ -58,6 +63,18 @@ void SendRawWebsocketText(uint16_t port) {
   ws.read(sink, ec);  // until the server closes it
 }
 
+// A raw UDP peer passes the KCP handshake as conversation 7.
+void KcpHandshake(boost::asio::ip::udp::socket& s, const boost::asio::ip::udp::endpoint& server) {
+  std::array<uint8_t, 64> in{};
+  boost::asio::ip::udp::endpoint from;
+  std::vector<uint8_t> hello{KcpTransport::HELLO, 7, 0, 0, 0};
+  s.send_to(boost::asio::buffer(hello), server);
+  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 9u);  // challenge: conv, cookie
+  std::vector<uint8_t> answer{KcpTransport::HELLO_COOKIE, 7, 0, 0, 0, in[5], in[6], in[7], in[8]};
+  s.send_to(boost::asio::buffer(answer), server);
+  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 5u);  // welcome
+}
+
 // A UDP peer that passes the handshake, then sends segments of another
 // conversation.
 void SendRawKcpGarbage(uint16_t port) {
@@ -65,14 +82,7 @@ void SendRawKcpGarbage(uint16_t port) {
   boost::asio::io_context io;
   udp::socket s(io, udp::endpoint(udp::v4(), 0));
   udp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), port);
-  std::array<uint8_t, 64> in{};
-  udp::endpoint from;
-  std::vector<uint8_t> hello{KcpTransport::HELLO, 7, 0, 0, 0};
-  s.send_to(boost::asio::buffer(hello), server);
-  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 9u);  // challenge: conv, cookie
-  std::vector<uint8_t> answer{KcpTransport::HELLO_COOKIE, 7, 0, 0, 0, in[5], in[6], in[7], in[8]};
-  s.send_to(boost::asio::buffer(answer), server);
-  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 5u);  // welcome
+  ASSERT_NO_FATAL_FAILURE(KcpHandshake(s, server));
   std::vector<uint8_t> garbage(30, 0xEE);
   garbage[0] = KcpTransport::RELIABLE;
   s.send_to(boost::asio::buffer(garbage), server);
@@ -132,6 +142,18 @@ class SocketTransportTest : public ::testing::TestWithParam<Kind> {
     ce.clear();
   }
   bool Wait(const std::function<bool()>& done) { return PollUntil({server.get(), client.get()}, {&se, &ce}, done); }
+  // A fresh client connection after the last one closed.
+  void Reconnect() {
+    client->Shutdown();
+    se.clear();
+    ce.clear();
+    ASSERT_TRUE(client->Connect("127.0.0.1:" + std::to_string(port)).ok());
+    ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Connected) == 1 && CountOf(ce, Type::Connected) == 1; }));
+    for (auto& e : se)
+      if (e.type == Type::Connected) id = e.connectionId;
+    se.clear();
+    ce.clear();
+  }
 
   std::unique_ptr<Transport> server, client;
   std::vector<TransportEvent> se, ce;
@@ -172,43 +194,59 @@ TEST_P(SocketTransportTest, ServerCloseReachesBothEnds) {
   EXPECT_FALSE(client->Send(CLIENT_CONNECTION_ID, std::vector<uint8_t>{1}, Channel::Reliable));
 }
 
-// Many messages handed over at once, as a server frame does, share the
-// hand-over to the socket thread; the close queued behind them must not
-// overtake them, nor drop those the socket has not written yet.
-TEST_P(SocketTransportTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
-  constexpr int kCount = 200;
-  constexpr size_t kSize = 64;
-  auto message = [&](int i) {
-    std::vector<uint8_t> m(kSize, static_cast<uint8_t>(i * 13));
-    m[0] = static_cast<uint8_t>(i);
-    m[1] = static_cast<uint8_t>(i >> 8);
-    return m;
-  };
-  auto send = [&](int i) { ASSERT_TRUE(server->Send(id, message(i), Channel::Reliable)); };
-  // Held sends stay with the sender until the release hands them over.
-  server->HoldSends(true);
-  send(0);
-  EXPECT_FALSE(PollUntil({client.get()}, {&ce}, [&] { return CountOf(ce, Type::Data) > 0; }, 0.05));
-  server->HoldSends(false);
-  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Data) == 1; }));
-  for (int i = 1; i < kCount; ++i) send(i);
-  server->Disconnect(id);
-  // Nothing more is taken for a closing connection.
-  EXPECT_FALSE(server->Send(id, message(kCount), Channel::Reliable));
-  ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Disconnected) == 1 && CountOf(se, Type::Disconnected) == 1; }));
+// The i-th message of a burst: its number in the first two bytes, then a
+// pattern of its own.
+std::vector<uint8_t> BurstMessage(int i, size_t size) {
+  std::vector<uint8_t> m(size);
+  for (size_t k = 0; k < size; ++k) m[k] = static_cast<uint8_t>(i * 13 + k * 7);
+  m[0] = static_cast<uint8_t>(i);
+  m[1] = static_cast<uint8_t>(i >> 8);
+  return m;
+}
+
+// What reached `events` is exactly messages 0..count-1 of `size` bytes, in
+// order, and none after the Disconnected.
+void ExpectWholeBurst(const std::vector<TransportEvent>& events, int count, size_t size) {
   std::vector<int> got;
   bool dataAfterClose = false, closed = false;
-  for (const auto& e : ce) {
+  for (const auto& e : events) {
     if (e.type == Type::Disconnected) closed = true;
     if (e.type != Type::Data) continue;
     dataAfterClose |= closed;
     const int i = e.data.size() >= 2 ? e.data[0] | e.data[1] << 8 : -1;
-    ASSERT_EQ(e.data, message(i));
+    ASSERT_EQ(e.data, BurstMessage(i, size));
     got.push_back(i);
   }
   EXPECT_FALSE(dataAfterClose);
-  ASSERT_EQ(got.size(), static_cast<size_t>(kCount));
-  for (int i = 0; i < kCount; ++i) EXPECT_EQ(got[i], i);
+  ASSERT_EQ(got.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) EXPECT_EQ(got[i], i);
+}
+
+// Many messages handed over at once, as a server frame does, share the
+// hand-over to the socket thread; the close queued behind them must not
+// overtake them, nor drop those the socket has not written yet. The large
+// burst is more than a KCP send window holds.
+TEST_P(SocketTransportTest, ABurstOfMessagesThenACloseArrivesWholeAndInOrder) {
+  constexpr int kCount = 200;
+  for (size_t size : {size_t{64}, size_t{1500}}) {
+    SCOPED_TRACE(testing::Message() << size << "-byte messages");
+    if (size != 64) {
+      ASSERT_NO_FATAL_FAILURE(Reconnect());
+    }
+    auto send = [&](int i) { ASSERT_TRUE(server->Send(id, BurstMessage(i, size), Channel::Reliable)); };
+    // Held sends stay with the sender until the release hands them over.
+    server->HoldSends(true);
+    send(0);
+    EXPECT_FALSE(PollUntil({client.get()}, {&ce}, [&] { return CountOf(ce, Type::Data) > 0; }, 0.05));
+    server->HoldSends(false);
+    ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Data) == 1; }));
+    for (int i = 1; i < kCount; ++i) send(i);
+    server->Disconnect(id);
+    // Nothing more is taken for a closing connection.
+    EXPECT_FALSE(server->Send(id, BurstMessage(kCount, size), Channel::Reliable));
+    ASSERT_TRUE(Wait([&] { return CountOf(ce, Type::Disconnected) == 1 && CountOf(se, Type::Disconnected) == 1; }));
+    ExpectWholeBurst(ce, kCount, size);
+  }
 }
 
 TEST_P(SocketTransportTest, ClientCloseReachesBothEnds) {
@@ -299,6 +337,130 @@ TEST(StreamCloseTest, APeerThatNeverReadsIsClosedAtTheDeadline) {
     ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return CountOf(se, Type::Disconnected) == 1; }, 5.0));
     EXPECT_EQ(static_cast<detail::SocketTransportBase*>(server.get())->connectionCount(), 0u);
   }
+}
+
+// A UDP relay between a KCP client and server that drops a share of the
+// reliable datagrams each way; the handshake and the disconnect pass.
+class LossyRelay {
+ public:
+  using udp = boost::asio::ip::udp;
+  LossyRelay(uint16_t serverPort, double loss, uint32_t seed)
+      : front_(io_, udp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)),
+        back_(io_, udp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)),
+        server_(boost::asio::ip::make_address("127.0.0.1"), serverPort),
+        loss_(loss),
+        random_(seed) {
+    FromClient();
+    FromServer();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~LossyRelay() {
+    io_.stop();
+    thread_.join();
+  }
+  uint16_t port() const { return front_.local_endpoint().port(); }
+  int dropped() const { return dropped_; }
+
+ private:
+  bool Drop(const std::array<uint8_t, 1500>& d, size_t n) {
+    if (n == 0 || d[0] != KcpTransport::RELIABLE) return false;
+    if (std::uniform_real_distribution<double>(0, 1)(random_) >= loss_) return false;
+    ++dropped_;
+    return true;
+  }
+  void FromClient() {
+    front_.async_receive_from(boost::asio::buffer(up_), client_, [this](const boost::system::error_code& ec, size_t n) {
+      if (ec) return;
+      boost::system::error_code ignored;
+      if (!Drop(up_, n)) back_.send_to(boost::asio::buffer(up_.data(), n), server_, 0, ignored);
+      FromClient();
+    });
+  }
+  void FromServer() {
+    back_.async_receive_from(boost::asio::buffer(down_), from_, [this](const boost::system::error_code& ec, size_t n) {
+      if (ec) return;
+      boost::system::error_code ignored;
+      if (!Drop(down_, n)) front_.send_to(boost::asio::buffer(down_.data(), n), client_, 0, ignored);
+      FromServer();
+    });
+  }
+
+  boost::asio::io_context io_;
+  udp::socket front_, back_;
+  udp::endpoint server_, client_, from_;
+  std::array<uint8_t, 1500> up_{}, down_{};
+  double loss_;
+  std::mt19937 random_;
+  std::atomic<int> dropped_{0};
+  std::thread thread_;
+};
+
+TEST(KcpCloseTest, ABurstThenACloseArrivesWholeUnderLoss) {
+  KcpTransportOptions o;
+  o.socket.closeSeconds = 10;
+  KcpTransport server(o), client(o);
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  LossyRelay relay(server.boundPort(), 0.1, 5);
+  ASSERT_TRUE(client.Connect("127.0.0.1:" + std::to_string(relay.port())).ok());
+  std::vector<TransportEvent> se, ce;
+  auto wait = [&](const std::function<bool()>& done) { return PollUntil({&server, &client}, {&se, &ce}, done, 15.0); };
+  ASSERT_TRUE(wait([&] { return CountOf(se, Type::Connected) == 1 && CountOf(ce, Type::Connected) == 1; }));
+  const int id = se.front().connectionId;
+  constexpr int kCount = 200;
+  constexpr size_t kSize = 1500;
+  server.HoldSends(true);
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(server.Send(id, BurstMessage(i, kSize), Channel::Reliable));
+  server.Disconnect(id);
+  server.HoldSends(false);
+  ASSERT_TRUE(wait([&] { return CountOf(ce, Type::Disconnected) == 1 && CountOf(se, Type::Disconnected) == 1; }));
+  EXPECT_GT(relay.dropped(), 0);
+  ExpectWholeBurst(ce, kCount, kSize);
+}
+
+// A peer that never acknowledges gets the queued segment again and again
+// while the close waits, then the disconnect message at the deadline.
+TEST(KcpCloseTest, APeerThatNeverAcknowledgesIsClosedAtTheDeadline) {
+  using boost::asio::ip::udp;
+  KcpTransportOptions o;
+  o.socket.closeSeconds = 0.5;
+  KcpTransport server(o);
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  boost::asio::io_context io;
+  udp::socket peer(io, udp::endpoint(udp::v4(), 0));
+  ASSERT_NO_FATAL_FAILURE(KcpHandshake(peer, {boost::asio::ip::make_address("127.0.0.1"), server.boundPort()}));
+  std::vector<TransportEvent> se;
+  ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Connected) == 1; }));
+  const int id = se.front().connectionId;
+  ASSERT_TRUE(server.Send(id, std::vector<uint8_t>(100, 1), Channel::Reliable));
+  server.Disconnect(id);
+  peer.non_blocking(true);
+  std::map<uint32_t, int> pushes;  // sn -> times sent
+  bool bye = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!bye && std::chrono::steady_clock::now() < end) {
+    server.Poll(se);
+    std::array<uint8_t, 1500> in{};
+    udp::endpoint from;
+    boost::system::error_code ec;
+    const size_t n = peer.receive_from(boost::asio::buffer(in), from, 0, ec);
+    if (ec) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    if (in[0] == KcpTransport::DISCONNECT) bye = true;
+    if (in[0] != KcpTransport::RELIABLE) continue;
+    std::span<const uint8_t> rest(in.data() + 1, n - 1);
+    kcp::Segment seg;
+    while (size_t used = kcp::DecodeSegment(rest, seg, in.size())) {
+      if (seg.cmd == kcp::CMD_PUSH) ++pushes[seg.sn];
+      rest = rest.subspan(used);
+    }
+  }
+  EXPECT_TRUE(bye);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_GE(pushes.begin()->second, 2);
+  ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Disconnected) == 1; }));
+  EXPECT_EQ(server.connectionCount(), 0u);
 }
 
 TEST(StreamCloseTest, CloseDeadlineMustBePositive) {
