@@ -7,8 +7,9 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+
+#include "platform/net/stream_close.h"
 
 namespace platform::net {
 
@@ -172,15 +173,10 @@ void TcpTransport::EndWrites(const std::shared_ptr<Conn>& conn) {
 
 void TcpTransport::SocketCloseAfterWrites(int connectionId) {
   auto it = impl_->conns.find(connectionId);
-  if (it == impl_->conns.end() || it->second->closed || it->second->closing) return;
-  auto conn = it->second;
-  conn->closing = true;
-  conn->closeDeadline.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
-      std::chrono::duration<double>(options().closeSeconds)));
-  conn->closeDeadline.async_wait([this, conn](const boost::system::error_code& ec) {
-    if (!ec) Close(conn);
-  });
-  if (conn->writes.empty()) EndWrites(conn);
+  if (it == impl_->conns.end()) return;
+  detail::BeginStreamClose(
+      it->second, options().closeSeconds, [this](const std::shared_ptr<Conn>& c) { Close(c); },
+      [this](const std::shared_ptr<Conn>& c) { EndWrites(c); });
 }
 
 void TcpTransport::Close(std::shared_ptr<Conn> conn) {
