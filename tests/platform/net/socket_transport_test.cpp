@@ -134,12 +134,7 @@ class SocketTransportTest : public ::testing::TestWithParam<Kind> {
     server = std::move(s);
     this->port = port;
     client = GetParam().client();
-    ASSERT_TRUE(client->Connect("127.0.0.1:" + std::to_string(port)).ok());
-    ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Connected) == 1 && CountOf(ce, Type::Connected) == 1; }));
-    for (auto& e : se)
-      if (e.type == Type::Connected) id = e.connectionId;
-    se.clear();
-    ce.clear();
+    Join();
   }
   bool Wait(const std::function<bool()>& done) { return PollUntil({server.get(), client.get()}, {&se, &ce}, done); }
   // A fresh client connection after the last one closed.
@@ -147,6 +142,10 @@ class SocketTransportTest : public ::testing::TestWithParam<Kind> {
     client->Shutdown();
     se.clear();
     ce.clear();
+    Join();
+  }
+  // Connects the client and waits until both ends have the connection.
+  void Join() {
     ASSERT_TRUE(client->Connect("127.0.0.1:" + std::to_string(port)).ok());
     ASSERT_TRUE(Wait([&] { return CountOf(se, Type::Connected) == 1 && CountOf(ce, Type::Connected) == 1; }));
     for (auto& e : se)
