@@ -61,7 +61,8 @@ std::string SwitchMatch() {
 // order; a "rejoin ..." line (the boards a rejoin was given, the boards the
 // phone rebuilt) under -1. The server adds "checkpoint N also ..." lines:
 // the other pairs of boards it held while the phone could be taking its
-// checkpoint N.
+// checkpoint N; and "rejoin also ..." lines: the pairs it held from sending
+// the rejoin's state until the phone's first move after showing its boards.
 std::map<int, std::vector<std::string>> Checkpoints(const std::string& output) {
   std::map<int, std::vector<std::string>> out;
   std::istringstream in(output);
@@ -72,6 +73,10 @@ std::map<int, std::vector<std::string>> Checkpoints(const std::string& output) {
     }
     if (const auto at = line.find("rejoin board0 "); at != std::string::npos) {
       out[-1].push_back(line.substr(at + 6));
+      continue;
+    }
+    if (const auto at = line.find("rejoin also board0 "); at != std::string::npos) {
+      out[-1].push_back(line.substr(at + 11));
       continue;
     }
     const auto at = line.find("checkpoint ");
@@ -174,7 +179,7 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
   auto first = Client("first", "u1", "ps-1", true);
   // Two switches leave unit objects off their first slots.
-  ASSERT_TRUE(process_test::WaitForText(Out("first"), "switches 2", 120)) << first->Output();
+  ASSERT_TRUE(process_test::WaitForText(Out("first"), "switches 2", 120)) << first->Output() << server->Output();
   first->Kill();
   // The phone that comes back plays on: an idle board at speed 4 can lose
   // the match within seconds, before the checks below are done.
@@ -188,7 +193,7 @@ TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
   second->Signal(SIGSTOP);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   second->Signal(SIGCONT);
-  EXPECT_TRUE(process_test::WaitForText(Out("second"), "resynced 1", 30)) << second->Output();
+  EXPECT_TRUE(process_test::WaitForText(Out("second"), "resynced 1", 30)) << second->Output() << server->Output();
   EXPECT_EQ(second->Wait(300), 0) << second->Output();
   EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
   EXPECT_EQ(server->Wait(60), 0) << server->Output();
