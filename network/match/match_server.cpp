@@ -85,6 +85,8 @@ class MatchServer {
   ~MatchServer() {
     Runtime::Scope scope(runtime_);
     if (host_) host_->OnStopping();
+    // The rejoin watch goes before the game manager that calls it.
+    if (auto* game = battle::flow::GameManager::Instance()) game->SetPlayerActions(nullptr);
     runtime_.tweens().KillAll();
     if (network_) network_->Stop();
     ports_ = {};
@@ -161,6 +163,7 @@ class MatchServer {
       m.SetOptions(matchOptions_);
       scene_->Attach(m);
       m.SetPlayerDirectory(manager_.get());
+      m.SetPlayerActions(&rejoinWatch_);
       if (host_) host_->OnGameManager(m);
       ConfigureCoop(m);
     };
@@ -170,7 +173,9 @@ class MatchServer {
       auto* game = battle::flow::GameManager::Instance();
       if (!game) return std::string();
       // The boards the rejoining phone is given, to compare with its own.
-      platform::log::Info("rejoin board0 {} board1 {}", scene_->Picture(0), scene_->Picture(1));
+      const std::string boards = "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1);
+      platform::log::Info("rejoin {}", boards);
+      rejoinWatch_.Open(index, boards);
       return BuildReconnectionData(*game, *scene_, index);
     };
     // The keep-alive: every player connection is watched from its acceptance.
@@ -294,6 +299,7 @@ class MatchServer {
       auto* game = battle::flow::GameManager::Instance();
       const double now = runtime_.time().unscaledTime();
       if (game) LogCheckpoint(*game);
+      rejoinWatch_.Frame();
       if (game && game->finished()) {
         if (endedAt < 0) {
           endedAt = now;
@@ -381,6 +387,44 @@ class MatchServer {
     }
     checkpointBoards_ = before || during ? boards : std::string();
   }
+
+  // The boards after a rejoin's state was sent, until the rejoined player's
+  // next move: a "rejoin also board0 .. board1 .." line for every other pair
+  // the server held meanwhile. The phone shows its rebuilt boards some time
+  // after it got the state, and the match goes on in between (a boss spell
+  // lands, the other player moves); a scripted phone makes no move before it
+  // has shown them, so they are one of these pairs.
+  class RejoinWatch final : public battle::flow::PlayerActionPort {
+   public:
+    explicit RejoinWatch(MatchServer& server) : server_(server) {}
+    void Open(int player, std::string boards) {
+      player_ = player;
+      boards_ = std::move(boards);
+    }
+    void Frame() {
+      if (player_ >= 0) Note();
+    }
+    void PlayerAction(int playerIndex) override {
+      if (playerIndex != player_) return;
+      // The move has not changed the boards yet.
+      Note();
+      player_ = -1;
+      boards_.clear();
+    }
+
+   private:
+    void Note() {
+      if (!server_.scene_) return;
+      std::string boards = "board0 " + server_.scene_->Picture(0) + " board1 " + server_.scene_->Picture(1);
+      if (boards == boards_) return;
+      platform::log::Info("rejoin also {}", boards);
+      boards_ = std::move(boards);
+    }
+    MatchServer& server_;
+    int player_ = -1;
+    std::string boards_;
+  };
+  RejoinWatch rejoinWatch_{*this};
 
   int lastCheckpoint_ = -1;
   // The last frame's boards while a checkpoint is near (empty: none), and

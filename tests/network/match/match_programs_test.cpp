@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -61,7 +62,8 @@ std::string SwitchMatch() {
 // order; a "rejoin ..." line (the boards a rejoin was given, the boards the
 // phone rebuilt) under -1. The server adds "checkpoint N also ..." lines:
 // the other pairs of boards it held while the phone could be taking its
-// checkpoint N.
+// checkpoint N; and "rejoin also ..." lines: the pairs it held from sending
+// the rejoin's state until the phone's first move after showing its boards.
 std::map<int, std::vector<std::string>> Checkpoints(const std::string& output) {
   std::map<int, std::vector<std::string>> out;
   std::istringstream in(output);
@@ -72,6 +74,10 @@ std::map<int, std::vector<std::string>> Checkpoints(const std::string& output) {
     }
     if (const auto at = line.find("rejoin board0 "); at != std::string::npos) {
       out[-1].push_back(line.substr(at + 6));
+      continue;
+    }
+    if (const auto at = line.find("rejoin also board0 "); at != std::string::npos) {
+      out[-1].push_back(line.substr(at + 11));
       continue;
     }
     const auto at = line.find("checkpoint ");
@@ -169,33 +175,72 @@ TEST_P(MatchProgramsTest, BotMatchToItsEnd) {
   EXPECT_NE(server->Output().find("match finished"), std::string::npos);
 }
 
+// Waits until the file at `path` holds `text`; gives up early once the
+// server's output says its match has ended.
+enum class Waited { Found, MatchEnded, TimedOut };
+Waited WaitForTextInMatch(const std::string& path, const std::string& text, const std::string& serverOut,
+                          double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (process_test::WaitForText(path, text, 0.2)) return Waited::Found;
+    std::ifstream in(serverOut);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (s.str().find("the session ends (finished true") != std::string::npos)
+      return process_test::WaitForText(path, text, 0) ? Waited::Found : Waited::MatchEnded;
+  }
+  return Waited::TimedOut;
+}
+
 TEST_P(MatchProgramsTest, KilledClientStartsAgainAndRejoins) {
-  auto server = Server(4, "switch.json");
-  ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
-  auto first = Client("first", "u1", "ps-1", true);
-  // Two switches leave unit objects off their first slots.
-  ASSERT_TRUE(process_test::WaitForText(Out("first"), "switches 2", 120)) << first->Output();
-  first->Kill();
-  // The phone that comes back plays on: an idle board at speed 4 can lose
-  // the match within seconds, before the checks below are done.
-  auto second = Client("second", "u1", "ps-1", true);
-  ASSERT_TRUE(process_test::WaitForText(Out("second"), "unit objects on their entries' slots", 60))
-      << second->Output();
-  EXPECT_NE(second->Output().find("unit objects on their entries' slots true"), std::string::npos)
-      << second->Output();
-  // A second in the background, then back: the phone asks for its timed
-  // state again and gets it.
-  second->Signal(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  second->Signal(SIGCONT);
-  EXPECT_TRUE(process_test::WaitForText(Out("second"), "resynced 1", 30)) << second->Output();
-  EXPECT_EQ(second->Wait(300), 0) << second->Output();
-  EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
-  EXPECT_EQ(server->Wait(60), 0) << server->Output();
-  // The rejoined phone's own board is the one the server gave it, and so at
-  // each later checkpoint (the bot moves its own whenever it likes).
-  EXPECT_GE(CompareCheckpoints(server->Output(), second->Output(), true), 1) << second->Output();
-  EXPECT_EQ(Checkpoints(second->Output()).count(-1), 1u) << second->Output();
+  // The bot of this match is an easy one: the scripted phone can beat it
+  // within a wave or two (a boss or two past its defence), before it has
+  // switched twice or before the rejoined phone is back from the
+  // background. Such a match is no verdict on the rejoin; the next one is
+  // played on a new server, and the last of three counts whatever happens.
+  constexpr int kMatches = 3;
+  for (int match = 1; match <= kMatches; ++match) {
+    const bool last = match == kMatches;
+    if (match > 1) port = process_test::FreeBasePort();
+    auto server = Server(4, "switch.json");
+    ASSERT_TRUE(process_test::WaitForText(Log(), "listening", 30)) << server->Output();
+    const std::string serverOut = (dir / "server.out").string();
+    auto first = Client("first", "u1", "ps-1", true);
+    // Two switches leave unit objects off their first slots.
+    const Waited switched = WaitForTextInMatch(Out("first"), "switches 2", serverOut, 120);
+    if (switched == Waited::MatchEnded && !last) {
+      std::cout << "match " << match << " ended before two switches; another one\n";
+      continue;
+    }
+    ASSERT_EQ(switched, Waited::Found) << first->Output() << server->Output();
+    first->Kill();
+    // The phone that comes back plays on: an idle board at speed 4 can lose
+    // the match within seconds, before the checks below are done.
+    auto second = Client("second", "u1", "ps-1", true);
+    ASSERT_TRUE(process_test::WaitForText(Out("second"), "unit objects on their entries' slots", 60))
+        << second->Output();
+    EXPECT_NE(second->Output().find("unit objects on their entries' slots true"), std::string::npos)
+        << second->Output();
+    // A second in the background, then back: the phone asks for its timed
+    // state again and gets it.
+    second->Signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    second->Signal(SIGCONT);
+    const Waited resynced = WaitForTextInMatch(Out("second"), "resynced 1", serverOut, 30);
+    if (resynced == Waited::MatchEnded && !last) {
+      std::cout << "match " << match << " ended before the resync; another one\n";
+      continue;
+    }
+    EXPECT_EQ(resynced, Waited::Found) << second->Output() << server->Output();
+    EXPECT_EQ(second->Wait(300), 0) << second->Output();
+    EXPECT_NE(second->Output().find("rejoined true"), std::string::npos) << second->Output();
+    EXPECT_EQ(server->Wait(60), 0) << server->Output();
+    // The rejoined phone's own board is the one the server gave it, and so at
+    // each later checkpoint (the bot moves its own whenever it likes).
+    EXPECT_GE(CompareCheckpoints(server->Output(), second->Output(), true), 1) << second->Output();
+    EXPECT_EQ(Checkpoints(second->Output()).count(-1), 1u) << second->Output();
+    return;
+  }
 }
 
 // Two scripted players: each summons, merges and powers up through its own
