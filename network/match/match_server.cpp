@@ -175,7 +175,7 @@ class MatchServer {
       // The boards the rejoining phone is given, to compare with its own.
       const std::string boards = "board0 " + scene_->Picture(0) + " board1 " + scene_->Picture(1);
       platform::log::Info("rejoin {}", boards);
-      rejoinWatch_.Open(index, boards);
+      rejoinWatch_.Open(index, boards, runtime_.time().unscaledTime());
       return BuildReconnectionData(*game, *scene_, index);
     };
     // The keep-alive: every player connection is watched from its acceptance.
@@ -299,7 +299,7 @@ class MatchServer {
       auto* game = battle::flow::GameManager::Instance();
       const double now = runtime_.time().unscaledTime();
       if (game) LogCheckpoint(*game);
-      rejoinWatch_.Frame();
+      rejoinWatch_.Frame(now);
       if (game && game->finished()) {
         if (endedAt < 0) {
           endedAt = now;
@@ -393,23 +393,28 @@ class MatchServer {
   // the server held meanwhile. The phone shows its rebuilt boards some time
   // after it got the state, and the match goes on in between (a boss spell
   // lands, the other player moves); a scripted phone makes no move before it
-  // has shown them, so they are one of these pairs.
+  // has shown them, so they are one of these pairs. A phone that does not
+  // move ends the watch after `kSeconds`, so an idle player does not fill
+  // the log.
   class RejoinWatch final : public battle::flow::PlayerActionPort {
    public:
+    static constexpr double kSeconds = 10;
     explicit RejoinWatch(MatchServer& server) : server_(server) {}
-    void Open(int player, std::string boards) {
+    void Open(int player, std::string boards, double now) {
       player_ = player;
       boards_ = std::move(boards);
+      until_ = now + kSeconds;
     }
-    void Frame() {
-      if (player_ >= 0) Note();
+    void Frame(double now) {
+      if (player_ < 0) return;
+      Note();
+      if (now >= until_) Close();
     }
     void PlayerAction(int playerIndex) override {
       if (playerIndex != player_) return;
       // The move has not changed the boards yet.
       Note();
-      player_ = -1;
-      boards_.clear();
+      Close();
     }
 
    private:
@@ -420,9 +425,14 @@ class MatchServer {
       platform::log::Info("rejoin also {}", boards);
       boards_ = std::move(boards);
     }
+    void Close() {
+      player_ = -1;
+      boards_.clear();
+    }
     MatchServer& server_;
     int player_ = -1;
     std::string boards_;
+    double until_ = 0;
   };
   RejoinWatch rejoinWatch_{*this};
 
