@@ -3,10 +3,10 @@
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
-#include <dlfcn.h>
 
 #include <stdexcept>
-#include <type_traits>
+
+#include "platform/base/shared_library.h"
 
 namespace backend::http {
 
@@ -54,24 +54,18 @@ struct Crypto {
 
 Crypto OpenCrypto() {
   Crypto c{};
-  void* lib = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return c;
-  bool complete = true;
-  auto find = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
-    complete = complete && slot;
-  };
-  find(c.mac_fetch, "EVP_MAC_fetch");
-  find(c.mac_free, "EVP_MAC_free");
-  find(c.ctx_new, "EVP_MAC_CTX_new");
-  find(c.ctx_dup, "EVP_MAC_CTX_dup");
-  find(c.ctx_free, "EVP_MAC_CTX_free");
-  find(c.init, "EVP_MAC_init");
-  find(c.update, "EVP_MAC_update");
-  find(c.finish, "EVP_MAC_final");
-  find(c.utf8_param, "OSSL_PARAM_construct_utf8_string");
-  c.ready = complete;
-  return c;  // the library stays loaded for the life of the process
+  platform::base::SharedLibrary lib("libcrypto.so.3");
+  lib.Find(c.mac_fetch, "EVP_MAC_fetch");
+  lib.Find(c.mac_free, "EVP_MAC_free");
+  lib.Find(c.ctx_new, "EVP_MAC_CTX_new");
+  lib.Find(c.ctx_dup, "EVP_MAC_CTX_dup");
+  lib.Find(c.ctx_free, "EVP_MAC_CTX_free");
+  lib.Find(c.init, "EVP_MAC_init");
+  lib.Find(c.update, "EVP_MAC_update");
+  lib.Find(c.finish, "EVP_MAC_final");
+  lib.Find(c.utf8_param, "OSSL_PARAM_construct_utf8_string");
+  c.ready = lib.ok();
+  return c;
 }
 
 // Opened once, on the first call from any thread.

@@ -1,7 +1,6 @@
 #include "platform/http/web_request.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +9,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 
+#include "platform/base/shared_library.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/completion_source.h"
 
@@ -43,42 +42,28 @@ struct Curl {
   std::string error;  // why the library could not be used; empty when it can
 };
 
-constexpr const char* kCurlLibrary = "libcurl.so.4";
-
 Curl OpenCurl() {
   Curl c{};
-  void* lib = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    const char* why = dlerror();
-    c.error = std::string("HTTP library not available: ") + (why ? why : kCurlLibrary);
-    return c;
-  }
-  bool complete = true;
-  auto find = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(lib, name));
-    if (!slot && complete) {
-      complete = false;
-      c.error = std::string("HTTP library not available: ") + kCurlLibrary + " has no " + name;
-    }
-  };
-  find(c.global_init, "curl_global_init");
-  find(c.easy_init, "curl_easy_init");
-  find(c.easy_setopt, "curl_easy_setopt");
-  find(c.easy_getinfo, "curl_easy_getinfo");
-  find(c.easy_cleanup, "curl_easy_cleanup");
-  find(c.easy_strerror, "curl_easy_strerror");
-  find(c.slist_append, "curl_slist_append");
-  find(c.slist_free_all, "curl_slist_free_all");
-  find(c.multi_init, "curl_multi_init");
-  find(c.multi_add_handle, "curl_multi_add_handle");
-  find(c.multi_remove_handle, "curl_multi_remove_handle");
-  find(c.multi_perform, "curl_multi_perform");
-  find(c.multi_poll, "curl_multi_poll");
-  find(c.multi_wakeup, "curl_multi_wakeup");
-  find(c.multi_info_read, "curl_multi_info_read");
-  find(c.multi_cleanup, "curl_multi_cleanup");
-  if (!complete) return c;  // the handle is kept: unloading a library that ran its constructors is not safe
-  if (const CURLcode code = c.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+  platform::base::SharedLibrary lib("libcurl.so.4");
+  lib.Find(c.global_init, "curl_global_init");
+  lib.Find(c.easy_init, "curl_easy_init");
+  lib.Find(c.easy_setopt, "curl_easy_setopt");
+  lib.Find(c.easy_getinfo, "curl_easy_getinfo");
+  lib.Find(c.easy_cleanup, "curl_easy_cleanup");
+  lib.Find(c.easy_strerror, "curl_easy_strerror");
+  lib.Find(c.slist_append, "curl_slist_append");
+  lib.Find(c.slist_free_all, "curl_slist_free_all");
+  lib.Find(c.multi_init, "curl_multi_init");
+  lib.Find(c.multi_add_handle, "curl_multi_add_handle");
+  lib.Find(c.multi_remove_handle, "curl_multi_remove_handle");
+  lib.Find(c.multi_perform, "curl_multi_perform");
+  lib.Find(c.multi_poll, "curl_multi_poll");
+  lib.Find(c.multi_wakeup, "curl_multi_wakeup");
+  lib.Find(c.multi_info_read, "curl_multi_info_read");
+  lib.Find(c.multi_cleanup, "curl_multi_cleanup");
+  if (!lib.ok()) {
+    c.error = "HTTP library not available: " + lib.error();
+  } else if (const CURLcode code = c.global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
     c.error = std::string("HTTP library not available: initialisation failed (") + c.easy_strerror(code) + ")";
   }
   return c;
