@@ -18,8 +18,8 @@
 
 #include "backend/http/backend_settings.h"
 #include "backend/local/local_backend.h"
-#include "tests/support/matchmaking/matchmaking_stand_in.h"
-#include "tests/support/social/social_stand_in.h"
+#include "network/matchmaking/local/matchmaking_stand_in.h"
+#include "network/social/local/social_stand_in.h"
 
 #ifndef MTD_DATA_DIR
 #define MTD_DATA_DIR "data"
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   backendOptions.databasePath = "backend.sqlite";
   std::string settingsFile = std::string(MTD_DATA_DIR) + "/backend/settings.json";
   int matchmakingPort = 5100;
-  test_support::MatchmakingStandInOptions mm;
-  test_support::SocialStandInOptions social;
+  network::matchmaking::local::MatchmakingStandInOptions mm;
+  network::social::local::SocialStandInOptions social;
   // A free port and an in-memory store unless asked: the printed line says where it listens.
   social.port = 0;
   std::string friendsFile;
@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
     backend::local::LocalBackend backend(backendOptions);
     backend.SetLobbyDocumentFile(std::string(MTD_DATA_DIR) + "/lobby/lobby_config.json");
     mm.runningMatch = [&backend](const std::string& user) {
-      return test_support::OngoingMatchFromRecords(backend.RunningMatches(), user);
+      return network::matchmaking::local::OngoingMatchFromRecords(backend.RunningMatches(), user);
     };
-    test_support::MatchmakingStandIn matchmaking(mm);
+    network::matchmaking::local::MatchmakingStandIn matchmaking(mm);
     auto bound = matchmaking.Start(static_cast<uint16_t>(matchmakingPort));
     if (!bound.ok()) {
       fmt::print(stderr, "mtd_services: {}\n", bound.error().message);
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       return matchmaking.ReserveRoom(creator);
     };
     social.releaseRoom = [&matchmaking](int32_t room) { matchmaking.ReleaseRoom(room); };
-    test_support::SocialStandIn socialService(social);
+    network::social::local::SocialStandIn socialService(social);
     if (!friendsFile.empty()) {
       if (auto loaded = socialService.LoadFixture(friendsFile); !loaded.ok()) {
         fmt::print(stderr, "mtd_services: {}\n", loaded.error().message);

@@ -19,7 +19,7 @@
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/backend/backend_world.h"
-#include "tests/support/matchmaking/matchmaking_stand_in.h"
+#include "network/matchmaking/local/matchmaking_stand_in.h"
 #include "tests/support/source_files.h"
 
 namespace {
@@ -55,13 +55,13 @@ class FlowServerMatchTest : public ::testing::Test {
         folder_ + "/supervisor.out");
     ASSERT_TRUE(process_test::WaitForText(folder_ + "/supervisor.out", "supervisor listening", 60));
 
-    test_support::MatchmakingStandInOptions mm;
+    network::matchmaking::local::MatchmakingStandInOptions mm;
     mm.allocatorUrl = "http://127.0.0.1:" + std::to_string(control);
     mm.botWaitSeconds = BotWaitSeconds();
     mm.runningMatch = [this](const std::string& user) {
-      return test_support::OngoingMatchFromRecords(backend_->RunningMatches(), user);
+      return network::matchmaking::local::OngoingMatchFromRecords(backend_->RunningMatches(), user);
     };
-    matchmaking_ = std::make_unique<test_support::MatchmakingStandIn>(mm);
+    matchmaking_ = std::make_unique<network::matchmaking::local::MatchmakingStandIn>(mm);
     ASSERT_TRUE(matchmaking_->Start().ok());
     ticker_ = std::thread([this] {
       const auto start = std::chrono::steady_clock::now();
@@ -119,7 +119,7 @@ class FlowServerMatchTest : public ::testing::Test {
   std::string folder_;
   std::unique_ptr<backend::local::LocalBackend> backend_;
   std::unique_ptr<Child> supervisor_;
-  std::unique_ptr<test_support::MatchmakingStandIn> matchmaking_;
+  std::unique_ptr<network::matchmaking::local::MatchmakingStandIn> matchmaking_;
   std::thread ticker_;
   std::atomic<bool> stop_{false};
 };

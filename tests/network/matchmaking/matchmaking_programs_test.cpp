@@ -47,7 +47,7 @@ TEST(MatchmakingProgramsTest, TwoSearchesMeetOnOneMatchServerOfTheSupervisorAndP
   options.allocatorUrl = "http://127.0.0.1:" + std::to_string(control);
   options.botWaitSeconds = 600;
   options.runningMatch = [&backend](const std::string& user) {
-    return test_support::OngoingMatchFromRecords(backend.RunningMatches(), user);
+    return network::matchmaking::local::OngoingMatchFromRecords(backend.RunningMatches(), user);
   };
   World world(options);
   Phone& a = world.Add("u1");

@@ -11,15 +11,15 @@
 
 #include "network/matchmaking/gamelift_client.h"
 #include "tests/network/matchmaking/matchmaking_doubles.h"
-#include "tests/support/matchmaking/matchmaking_stand_in.h"
+#include "network/matchmaking/local/matchmaking_stand_in.h"
 
 namespace mm_test {
 
 using json = nlohmann::json;
 using network::matchmaking::GameliftClient;
 using network::matchmaking::GameliftClientOptions;
-using test_support::MatchmakingStandIn;
-using test_support::MatchmakingStandInOptions;
+using network::matchmaking::local::MatchmakingStandIn;
+using network::matchmaking::local::MatchmakingStandInOptions;
 
 // The supervisor's answer for an allocation request, without a process.
 inline json FakeAllocation(const json& request) {

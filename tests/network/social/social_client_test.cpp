@@ -13,8 +13,8 @@
 namespace network::social::testing {
 namespace {
 
-using test_support::SocialStandIn;
-using test_support::SocialStandInOptions;
+using network::social::local::SocialStandIn;
+using network::social::local::SocialStandInOptions;
 
 std::vector<std::string> Types(const std::vector<std::string>& texts) {
   std::vector<std::string> out;

@@ -73,7 +73,7 @@ class CountingSocket : public TextSocket {
 
 }  // namespace
 
-Phone::Phone(test_support::SocialStandIn& standIn, bool signIn) : standIn(standIn) {
+Phone::Phone(network::social::local::SocialStandIn& standIn, bool signIn) : standIn(standIn) {
   host.world = &world;
   platform::engine::Runtime::Scope scope(world.runtime);
   core::Service<core::ClientFlowServices>::Provide(world.runtime, flow);

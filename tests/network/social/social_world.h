@@ -14,7 +14,7 @@
 #include "network/social/social_client.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/core/doubles.h"
-#include "tests/support/social/social_stand_in.h"
+#include "network/social/local/social_stand_in.h"
 
 namespace network::social::testing {
 
@@ -65,7 +65,7 @@ struct SocketStats {
 
 class Phone {
  public:
-  Phone(test_support::SocialStandIn& standIn, bool signIn = true);
+  Phone(network::social::local::SocialStandIn& standIn, bool signIn = true);
   ~Phone();
 
   // Adds the client (it opens on its first frame).
@@ -83,7 +83,7 @@ class Phone {
   // Moves the clock on by `seconds` in quarter-second frames, settling after each.
   void Advance(double seconds);
 
-  test_support::SocialStandIn& standIn;
+  network::social::local::SocialStandIn& standIn;
   RecordingHost host;  // outlives the world, whose last frames may still answer it
   test_support::BackendWorld world;
   std::shared_ptr<SocketStats> stats = std::make_shared<SocketStats>();

@@ -1,4 +1,4 @@
-#include "tests/support/social/social_stand_in.h"
+#include "network/social/local/social_stand_in.h"
 
 #include "backend/local/sqlite_db.h"
 
@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace test_support {
+namespace network::social::local {
 
 using nlohmann::json;
 using Peer = platform::ws::TextServer::Peer;
@@ -479,4 +479,4 @@ std::vector<std::string> SocialStandIn::LastTargets() const {
   return impl_->targets;
 }
 
-}  // namespace test_support
+}  // namespace network::social::local

@@ -24,7 +24,7 @@
 #include "platform/base/result.h"
 #include "platform/ws/text_server.h"
 
-namespace test_support {
+namespace network::social::local {
 
 struct SocialStandInOptions {
   std::string databasePath;  // empty: in memory
@@ -79,4 +79,4 @@ class SocialStandIn {
   std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace test_support
+}  // namespace network::social::local

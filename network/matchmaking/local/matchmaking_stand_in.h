@@ -25,7 +25,7 @@
 
 #include "platform/base/result.h"
 
-namespace test_support {
+namespace network::matchmaking::local {
 
 struct MatchmakingStandInOptions {
   double botWaitSeconds = 5;
@@ -95,4 +95,4 @@ class MatchmakingStandIn {
   std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace test_support
+}  // namespace network::matchmaking::local

@@ -1,4 +1,4 @@
-#include "tests/support/matchmaking/matchmaking_stand_in.h"
+#include "network/matchmaking/local/matchmaking_stand_in.h"
 
 #include <httplib.h>
 
@@ -12,7 +12,7 @@
 #include "backend/local/running_match.h"
 #include "platform/ws/text_server.h"
 
-namespace test_support {
+namespace network::matchmaking::local {
 
 using json = nlohmann::json;
 using Peer = platform::ws::TextServer::Peer;
@@ -524,4 +524,4 @@ size_t MatchmakingStandIn::Waiting() const {
   return n;
 }
 
-}  // namespace test_support
+}  // namespace network::matchmaking::local
