@@ -1,45 +1,13 @@
-// The match server's report bodies and the adapter over the match manager.
+// The match server's report bodies.
 #include "backend/http/server_builders.h"
 
 #include <stdexcept>
 
 #include "backend/http/http_manager.h"
-#include "battle/flow/base_game_manager.h"
 #include "core/service.h"
-#include "core/services/content.h"
 #include "core/services/host_and_social.h"
-#include "core/user.h"
 
 namespace backend::http {
-
-namespace {
-
-const battle::flow::ServerPlayer& PlayerAt(const battle::flow::BaseGameManager& m, int index) {
-  return m.serverPlayers.at(static_cast<size_t>(index));
-}
-
-}  // namespace
-
-std::vector<std::string> BattleFlowMatchReport::PlayerUserIds() const {
-  std::vector<std::string> ids;
-  for (const auto& p : manager_.serverPlayers) ids.push_back(p.UserId);
-  return ids;
-}
-
-std::string BattleFlowMatchReport::PlayerHeroId(int playerIndex) const {
-  const auto* content = core::Service<core::ContentServices>::Get();
-  const int hero = PlayerAt(manager_, playerIndex).Deck.HeroIndex;
-  return content ? content->GetHeroID(hero) : std::to_string(hero);
-}
-
-std::vector<std::string> BattleFlowMatchReport::PlayerDeck(int playerIndex) const {
-  const auto* content = core::Service<core::ContentServices>::Get();
-  std::vector<std::string> units;
-  for (const int unit : PlayerAt(manager_, playerIndex).Deck.UnitIndexes) {
-    units.push_back(content ? content->GetUnitID(unit) : std::to_string(unit));
-  }
-  return units;
-}
 
 // ---- Builders (members of HTTPManager) ----
 

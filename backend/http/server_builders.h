@@ -1,10 +1,9 @@
-// What the match server's report bodies read of the running match, and an
-// adapter over the battle flow's match manager. The builders themselves are
+// What the match server's report bodies read of the running match (the host
+// adapts its session and match manager to it). The builders themselves are
 // members of HTTPManager (http_manager.h): each fills its record and
 // returns the JSON text that the match server's backend client posts.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/http/records.h"
-
-namespace battle::flow {
-class BaseGameManager;
-}
 
 namespace backend::http {
 
@@ -35,35 +30,6 @@ class MatchReportSource {
   virtual int32_t ServerPort() const = 0;
   // The arena drawn for this user, or the match's.
   virtual int32_t ArenaFor(const std::string& userId) const = 0;
-};
-
-// Decks, heroes and players from the match manager (ids through the content
-// hub); kills, quest values, the leader bot and the host's address from the
-// callbacks when set (zero, null and empty otherwise).
-class BattleFlowMatchReport : public MatchReportSource {
- public:
-  explicit BattleFlowMatchReport(const battle::flow::BaseGameManager& manager) : manager_(manager) {}
-  std::function<MissionProgress(int)> kills;
-  std::function<nlohmann::ordered_json(int)> questValues;
-  std::optional<std::string> leaderBotOpponentId;
-  std::string serverIp;
-  int32_t serverPort = 0;
-  int32_t arena = 0;
-
-  std::vector<std::string> PlayerUserIds() const override;
-  std::string PlayerHeroId(int playerIndex) const override;
-  std::vector<std::string> PlayerDeck(int playerIndex) const override;
-  MissionProgress Kills(int playerIndex) const override { return kills ? kills(playerIndex) : MissionProgress{}; }
-  nlohmann::ordered_json QuestValues(int playerIndex) const override {
-    return questValues ? questValues(playerIndex) : nlohmann::ordered_json();
-  }
-  std::optional<std::string> LeaderBotOpponentId() const override { return leaderBotOpponentId; }
-  std::string ServerIp() const override { return serverIp; }
-  int32_t ServerPort() const override { return serverPort; }
-  int32_t ArenaFor(const std::string&) const override { return arena; }
-
- private:
-  const battle::flow::BaseGameManager& manager_;
 };
 
 }  // namespace backend::http

@@ -213,14 +213,14 @@ Task<bool> UserAPIManager::UserQuestRefresh(int32_t) {
   co_return true;
 }
 
-Task<battle::flow::UserGetEndGameSerializable*> UserAPIManager::UserGetTutorialEnd() {
+Task<core::UserGetEndGameSerializable*> UserAPIManager::UserGetTutorialEnd() {
   auto call = core::HandleException(_httpManager.UserGetTutorialEndSendRequest(endPoint, userAPIPrePath + "/match/endgame/tutorial"));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return nullptr;
   auto& result = userGetEndGameSerializable;
   result.trophy = result.gold = result.opponentTrophyChange = 0;
   // Every call starts from no chest, so an earlier chest is never reported again.
-  userEndGameChestSerializable = battle::flow::UserEndGameChestSerializable{};
+  userEndGameChestSerializable = core::UserEndGameChestSerializable{};
   if (answer->value.is_object()) {
     const SnapshotReader v(answer->value, "\"data\"");
     const std::string id = v.Text("id", "");

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/http/http_manager.h"
-#include "battle/flow/match_results.h"
 #include "backend/http/records.h"
+#include "core/match_end_records.h"
 #include "core/player_records.h"
 #include "platform/task/task.h"
 
@@ -230,7 +230,7 @@ class UserAPIManager {
   // The success object; {"message": text} for a refusal; null without an answer.
   platform::task::Task<nlohmann::json> UserPromoCode(std::string promoCode);
   platform::task::Task<bool> UserQuestRefresh(int32_t questIndex);
-  platform::task::Task<battle::flow::UserGetEndGameSerializable*> UserGetTutorialEnd();
+  platform::task::Task<core::UserGetEndGameSerializable*> UserGetTutorialEnd();
   // Sends without waiting; the answer is dropped.
   void UpdateLastNewsPanelOpened();
   // Without the backend-call guard: a request error reaches the caller.
@@ -265,8 +265,8 @@ class UserAPIManager {
 
   // Reusable answer records.
   http::UserNameGetResponse userNameGetResponse;
-  battle::flow::UserGetEndGameSerializable userGetEndGameSerializable;
-  battle::flow::UserEndGameChestSerializable userEndGameChestSerializable;
+  core::UserGetEndGameSerializable userGetEndGameSerializable;
+  core::UserEndGameChestSerializable userEndGameChestSerializable;
 
   std::string endPoint;
   const std::string userAPIPrePath = "/api/user";

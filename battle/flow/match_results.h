@@ -1,5 +1,4 @@
-// The records of a match's end: one player's result as the backend computes
-// it (and its pre-computed win and lose forms), the per-player end-of-match
+// The records of a match's end: the per-player end-of-match
 // logs that travel inside the statistics record, the outcome as one client
 // sees it, and the backend calls the match server makes at the end.
 #pragma once
@@ -10,51 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/match_end_records.h"
 #include "core/serialize_extension.h"
 #include "platform/base/result.h"
 #include "platform/task/task.h"
 
 namespace battle::flow {
 
-// The chest a match end grants; the defaults are the no-chest state.
-struct UserEndGameChestSerializable {
-  std::string id;  // empty: no chest
-  int32_t arena = 1;
-  bool has_chest_slot = true;
-  int64_t opening_time = 0;
-  bool operator==(const UserEndGameChestSerializable&) const = default;
-};
-
-struct UserGetEndGameSerializable {
-  int32_t trophy = 0;
-  int32_t gold = 0;
-  float win_rate = 0;
-  bool is_win = false;
-  int32_t opponentTrophyChange = 0;
-  int32_t tokenChange = 0;
-  int32_t opponentTrophy = 0;
-  int32_t opponentWinRate = 0;
-  std::string chest_id;
-  // None for a result the match server made itself (friendly and event matches).
-  std::optional<UserEndGameChestSerializable> userEndGameChestSerializable;
-
-  bool operator==(const UserGetEndGameSerializable&) const = default;
-  // The result of a match that changes nothing (friendly and event matches).
-  static UserGetEndGameSerializable FriendlyResultSerializable(bool success);
-};
-
-struct CachedUserGetEndGameSerializable {
-  UserGetEndGameSerializable win_result;
-  UserGetEndGameSerializable lose_result;
-  const UserGetEndGameSerializable& GetResult(bool isWin) const { return isWin ? win_result : lose_result; }
-};
-
-// One player's co-op result: the key reward, 0 for a player found away.
-struct UserGetCoopEndGameSerializable {
-  int32_t key = 0;
-  bool isAfk = false;
-  bool operator==(const UserGetCoopEndGameSerializable&) const = default;
-};
+// The backend's end-of-match replies live below every reader of them.
+using core::CachedUserGetEndGameSerializable;
+using core::UserEndGameChestSerializable;
+using core::UserGetCoopEndGameSerializable;
+using core::UserGetEndGameSerializable;
 
 // One player's totals and per-wave logs of the match.
 struct MatchEndLogsSerializable {
@@ -166,18 +132,6 @@ class MatchBackend {
 }  // namespace battle::flow
 
 namespace core {
-template <>
-struct RecordCodec<battle::flow::UserGetEndGameSerializable> {
-  static constexpr std::string_view kKind = "UserGetEndGameSerializable";
-  static void Write(platform::BinaryWriter& w, const battle::flow::UserGetEndGameSerializable& r);
-  static void Read(RecordReader& in, battle::flow::UserGetEndGameSerializable& r);
-};
-template <>
-struct RecordCodec<battle::flow::UserGetCoopEndGameSerializable> {
-  static constexpr std::string_view kKind = "UserGetCoopEndGameSerializable";
-  static void Write(platform::BinaryWriter& w, const battle::flow::UserGetCoopEndGameSerializable& r);
-  static void Read(RecordReader& in, battle::flow::UserGetCoopEndGameSerializable& r);
-};
 template <>
 struct RecordCodec<battle::flow::MatchEndLogsSerializable> {
   static constexpr std::string_view kKind = "MatchEndLogsSerializable";

@@ -222,7 +222,7 @@ TEST_F(Operations, DailyQuestReplacement) {
 }
 
 TEST_F(Operations, TutorialResultNeverRepeatsAnEarlierChest) {
-  using Chest = battle::flow::UserEndGameChestSerializable;
+  using Chest = core::UserEndGameChestSerializable;
   Reply("/match/endgame/tutorial", R"({"success":true,"data":{"id":"c1","opening_time":77,"arena":3}})");
   auto* r = p.w.Await(p.api->UserGetTutorialEnd());
   ASSERT_NE(r, nullptr);
