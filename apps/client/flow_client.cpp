@@ -32,9 +32,9 @@
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
-#include "client/local_ads.h"
-#include "client/local_device.h"
-#include "client/local_reporting.h"
+#include "services/local_ads.h"
+#include "services/local_device.h"
+#include "services/local_reporting.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
 #include "network/match/game_network_manager.h"
@@ -413,20 +413,20 @@ int RunFlowClient(const FlowClientArgs& args) {
     platform::ui::EventSystem::Install(runtime);
     core::LocalizationManager::InitLocalizationManager();
     // The analytics client and the phone SDKs are local stand-ins here.
-    auto reporting = ::client::LocalReporting::Install(runtime, args.printReports);
+    auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);
     // The device's culture is the process's locale; the store's services are local stand-ins.
-    ::client::LocalDevice::Options device;
+    ::services::LocalDevice::Options device;
     const char* localeName = std::getenv("LC_ALL");
     if (!localeName || !*localeName) localeName = std::getenv("LANG");
-    std::tie(device.language, device.region) = ::client::LocaleFromPosixName(localeName ? localeName : "");
+    std::tie(device.language, device.region) = ::services::LocaleFromPosixName(localeName ? localeName : "");
     if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
-    auto localDevice = ::client::LocalDevice::Install(runtime, std::move(device));
+    auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
     // The provider sign-ins and the ad SDK are local stand-ins too; the
     // advert shows as a full-screen panel (unseen without a window).
     auto signIns = std::make_shared<backend::http::LocalSignInProviders>(
         runtime.settings().GetString("deviceId", "device-1"));
     core::Service<core::SignInProviders>::Provide(runtime, std::shared_ptr<core::SignInProviders>(signIns));
-    auto adSdk = ::client::LocalAdSdk::Install(runtime, {});
+    auto adSdk = ::services::LocalAdSdk::Install(runtime, {});
     if (!args.headless) {
       auto* advert = runtime.CreateGameObject("AdvertScreen")->AddComponent<::client::AdvertScreen>();
       advert->Build();

@@ -7,9 +7,9 @@
 #include "battle/screen/battle_result_panel.h"
 #include "client/ads_manager.h"
 #include "client/client_screens.h"
-#include "client/local_ads.h"
-#include "client/local_device.h"
-#include "client/local_reporting.h"
+#include "services/local_ads.h"
+#include "services/local_device.h"
+#include "services/local_reporting.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/ui/rect_transform.h"
@@ -17,6 +17,10 @@
 
 namespace client {
 namespace {
+
+using services::LocalAdSdk;
+using services::LocalDevice;
+using services::LocalReporting;
 
 // A signed-in player past the tutorial, with the stand-in SDK and the service.
 struct AdsWorld {

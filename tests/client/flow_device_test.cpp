@@ -7,14 +7,18 @@
 #include "backend/http/auth_api_manager.h"
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
-#include "client/local_device.h"
-#include "client/local_reporting.h"
+#include "services/local_device.h"
+#include "services/local_reporting.h"
 #include "core/service.h"
 #include "platform/base/settings_store.h"
 #include "tests/client/flow_world.h"
 
 namespace client {
 namespace {
+
+using services::LocalDevice;
+using services::LocaleFromPosixName;
+using services::LocalReporting;
 
 TEST(DeviceLocaleTest, StartUpKeepsAStoredLanguageAndRewritesTheRegion) {
   struct Case {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "client/connection_manager.h"
-#include "client/local_ads.h"
-#include "client/local_reporting.h"
+#include "services/local_ads.h"
+#include "services/local_reporting.h"
 #include "core/service.h"
 #include "core/services/menu_tutorial.h"
 #include "platform/base/settings_store.h"
@@ -10,6 +10,9 @@
 
 namespace client {
 namespace {
+
+using services::LocalAdSdk;
+using services::LocalReporting;
 
 using backend::local::TestMode;
 

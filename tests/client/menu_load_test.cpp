@@ -7,7 +7,7 @@
 
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
-#include "client/local_reporting.h"
+#include "services/local_reporting.h"
 #include "host/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
@@ -15,6 +15,8 @@
 
 namespace client {
 namespace {
+
+using services::LocalReporting;
 
 // A controller whose scenes 0 to 5 record each build.
 struct LoadWorld {

@@ -18,7 +18,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace client {
+namespace services {
 
 class LocalReporting final : public core::AnalyticsServices,
                              public core::AttributionSdk,
@@ -60,4 +60,4 @@ class LocalReporting final : public core::AnalyticsServices,
   bool print_ = false;
 };
 
-}  // namespace client
+}  // namespace services

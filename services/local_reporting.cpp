@@ -1,11 +1,11 @@
-#include "client/local_reporting.h"
+#include "services/local_reporting.h"
 
 #include <fmt/format.h>
 
 #include "core/service.h"
 #include "platform/engine/runtime.h"
 
-namespace client {
+namespace services {
 
 std::shared_ptr<LocalReporting> LocalReporting::Install(platform::engine::Runtime& runtime, bool print) {
   auto reporting = std::make_shared<LocalReporting>();
@@ -64,4 +64,4 @@ std::vector<LocalReporting::Record> LocalReporting::Of(const std::string& sink) 
   return out;
 }
 
-}  // namespace client
+}  // namespace services

@@ -1,11 +1,11 @@
-#include "client/local_device.h"
+#include "services/local_device.h"
 
 #include <cctype>
 
 #include "core/service.h"
 #include "platform/engine/runtime.h"
 
-namespace client {
+namespace services {
 
 std::shared_ptr<LocalDevice> LocalDevice::Install(platform::engine::Runtime& runtime, Options options) {
   auto device = std::make_shared<LocalDevice>();
@@ -55,4 +55,4 @@ std::pair<std::string, std::string> LocaleFromPosixName(const std::string& name)
   return out;
 }
 
-}  // namespace client
+}  // namespace services

@@ -1,10 +1,10 @@
-#include "client/local_ads.h"
+#include "services/local_ads.h"
 
 #include "core/service.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
-namespace client {
+namespace services {
 
 using platform::task::Task;
 
@@ -93,4 +93,4 @@ void LocalAdSdk::EndAdvert(const std::string& adUnitId, const core::AdInfo& info
   if (auto cb = callbacks_.hidden) cb(adUnitId, info);
 }
 
-}  // namespace client
+}  // namespace services

@@ -16,7 +16,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace client {
+namespace services {
 
 class LocalDevice final : public core::DeviceLocale,
                           public core::InstallReferrerService,
@@ -50,4 +50,4 @@ class LocalDevice final : public core::DeviceLocale,
 // gives "de" and "DE"); "en" and "US" when it names neither ("C", "POSIX", "").
 std::pair<std::string, std::string> LocaleFromPosixName(const std::string& name);
 
-}  // namespace client
+}  // namespace services

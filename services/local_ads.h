@@ -22,7 +22,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace client {
+namespace services {
 
 class LocalAdSdk final : public core::AdSdk {
  public:
@@ -72,4 +72,4 @@ class LocalAdSdk final : public core::AdSdk {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace client
+}  // namespace services
