@@ -68,6 +68,8 @@ TEST_F(EnvelopeTest, RepliesOfASuccessfulRequest) {
       {R"({"success":tr)", std::nullopt, {}},
       {std::string(50000, '[') + std::string(50000, ']'), std::nullopt, {}},
       {std::string(10u << 20, ' ') + "x", std::nullopt, {}},
+      // An envelope whose data is nested past the readers' depth limit.
+      {R"({"success":true,"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}", std::nullopt, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply.substr(0, 60));
@@ -79,6 +81,26 @@ TEST_F(EnvelopeTest, RepliesOfASuccessfulRequest) {
   // Nothing was lost: the next request goes through (slot 1 holds no chest).
   w.backend->SetMode("/api/user/chest-cycle", TestMode::Normal);
   EXPECT_EQ(Chest(), (JsonProperty{"message", "no chest in that slot"}));
+}
+
+TEST_F(EnvelopeTest, AHugeReplyIsAnsweredAndLoggedAsABoundedRedactedPrefix) {
+  LogLines log;
+  // 10 MB of one string after two credentials.
+  const std::string huge(10u << 20, 'x');
+  w.backend->SetCannedReply("/api/user/chest-cycle",
+                            R"({"success":true,"data":{"jwt":"eyJa.b.c","refresh_token":"r1","zz":")" + huge + R"("}})");
+  const Answer answer = Chest();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->value["zz"].get<std::string>().size(), huge.size());
+  size_t received = 0;
+  std::lock_guard lock(log.mutex);
+  for (const auto& line : log.lines) {
+    if (line.find("Received: ") == std::string::npos) continue;
+    ++received;
+    EXPECT_LT(line.size(), 4096u);
+    EXPECT_NE(line.find(R"("jwt":"***","refresh_token":"***")"), std::string::npos) << line;
+  }
+  EXPECT_EQ(received, 1u);
 }
 
 TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {
