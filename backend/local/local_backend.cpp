@@ -762,8 +762,6 @@ bool LocalBackend::Impl::Admit(const httplib::Request& req, httplib::Response& r
   if (status == 0) return true;
   Log(req, {});
   Refuse(res, status, why);
-  // The body is never read, so the connection cannot carry another request.
-  res.set_header("Connection", "close");
   return false;
 }
 
@@ -872,6 +870,9 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
   }
   // Every route through one gate before its body is read, then one handler.
   im.server->set_payload_max_length(kLargeBodyLimit);
+  // One request per connection: after a refusal the unread body must not be
+  // read as the connection's next request (buffered whole as one long line).
+  im.server->set_keep_alive_max_count(1);
   im.server->set_pre_routing_handler([&im](const httplib::Request& req, httplib::Response& res) {
     return im.Admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
   });
@@ -895,7 +896,6 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
     });
     if (tooLarge || !read) {
       Impl::Refuse(res, tooLarge ? 413 : 400, tooLarge ? "Payload Too Large" : "the body could not be read");
-      res.set_header("Connection", "close");
       return;
     }
     httplib::Request whole = req;
