@@ -233,13 +233,15 @@ Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uin
         return JsonProperty{"data", *data};
       }
       if (auto msg = json.find(core::Constants::HTTP_RESULT_FAIL_KEY); msg != json.end()) {
-        AppendToResultAndLog("Request Failed: " + (msg->is_string() ? msg->get<std::string>() : msg->dump()), path, body,
-                             false);
+        AppendToResultAndLog("Request Failed: " + LoggedPrefix(msg->is_string() ? msg->get<std::string>() : msg->dump()),
+                             path, body, false);
         log(Level::Important, "request failed", "Body: " + body, reply);
         return JsonProperty{"message", *msg};
       }
       const auto err = json.find(core::Constants::HTTP_RESULT_ERROR_KEY);
-      AppendToResultAndLog("Serverside Error: " + (err == json.end() ? std::string() : err->is_string() ? err->get<std::string>() : err->dump()),
+      AppendToResultAndLog("Serverside Error: " + LoggedPrefix(err == json.end()  ? std::string()
+                                                               : err->is_string() ? err->get<std::string>()
+                                                                                  : err->dump()),
                            path, body, true);
       log(Level::Important, "serverside error", "Body: " + body, reply);
       return std::nullopt;

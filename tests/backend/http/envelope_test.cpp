@@ -26,6 +26,14 @@ struct LogLines {
     std::lock_guard lock(mutex);
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
   }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(mutex);
+    return lines;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex);
+    lines.clear();
+  }
   std::string All() {
     std::lock_guard lock(mutex);
     std::string all;
@@ -93,14 +101,22 @@ TEST_F(EnvelopeTest, AHugeReplyIsAnsweredAndLoggedAsABoundedRedactedPrefix) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->value["zz"].get<std::string>().size(), huge.size());
   size_t received = 0;
-  std::lock_guard lock(log.mutex);
-  for (const auto& line : log.lines) {
+  for (const auto& line : log.Lines()) {
     if (line.find("Received: ") == std::string::npos) continue;
     ++received;
     EXPECT_LT(line.size(), 4096u);
     EXPECT_NE(line.find(R"("jwt":"***","refresh_token":"***")"), std::string::npos) << line;
   }
   EXPECT_EQ(received, 1u);
+  // A 10 MB refusal is answered whole; every line about it stays short.
+  log.Clear();
+  w.backend->SetCannedReply("/api/user/chest-cycle", R"({"success":false,"message":")" + huge + R"("})");
+  const Answer refused = Chest();
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->value.get<std::string>().size(), huge.size());
+  const auto lines = log.Lines();
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_LT(line.size(), 8192u);
 }
 
 TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {
