@@ -198,8 +198,6 @@ struct LocalBackend::Impl {
     res.set_content(text, "text/plain");
   }
 
-  // `pathOnly`: the signature covers the path without its query (the match
-  // server's configuration request).
   // The epoch ms of a "req-date" within the window around the clock.
   std::optional<int64_t> DateWithin(const std::string& date) const {
     if (date.empty() || date.size() > 18 || !std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -215,6 +213,8 @@ struct LocalBackend::Impl {
     return !keys.apiKey.empty() && req.get_header_value("api-key") == keys.apiKey &&
            DateWithin(req.get_header_value("req-date")) && !req.get_header_value("authorization").empty();
   }
+  // `pathOnly`: the signature covers the path without its query (the match
+  // server's configuration request).
   bool Signed(const httplib::Request& req, const http::SigningKeys& keys, bool pathOnly = false) const {
     const std::string auth = req.get_header_value("authorization");
     const std::string date = req.get_header_value("req-date");
