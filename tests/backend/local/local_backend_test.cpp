@@ -83,9 +83,10 @@ class LocalBackendTest : public ::testing::Test {
   httplib::Result TokenPost(const std::string& path, const std::string& body, const std::string& token) {
     return client_->Post(path.c_str(), {{"authorization", token}}, body, "application/json");
   }
-  // A new anonymous account: its id and access token.
+  // A new anonymous account: its id and access token. Each sign-up is signed
+  // a millisecond later, so that none repeats another's bytes.
   std::pair<std::string, std::string> SignUp() {
-    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_);
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_ + signUps_++);
     EXPECT_TRUE(r && r->status == 200);
     const json data = r ? json::parse(r->body, nullptr, false).value("data", json::object()) : json::object();
     return {data.value("id", ""), data.value("access_token", "")};
@@ -103,6 +104,7 @@ class LocalBackendTest : public ::testing::Test {
 
   std::string folder_;
   std::atomic<int64_t> now_{kStart};
+  int64_t signUps_ = 0;
   http::SigningKeys phone_, server_;
   std::unique_ptr<LocalBackend> backend_;
   std::unique_ptr<httplib::Client> client_;
@@ -291,11 +293,17 @@ class LockedStoreTest : public LocalBackendTest {
 };
 
 TEST_F(LockedStoreTest, AWriteTheStoreRefusesIsAnsweredAsAnErrorNeverAsAnAccount) {
+  const auto [player, playerToken] = SignUp();
   Peer holder(folder_ + "/backend.sqlite");
   const std::string accounts = holder.One("SELECT count(*) FROM accounts");
   ASSERT_TRUE(holder.Exec("BEGIN IMMEDIATE"));  // holds the write lock
+  // A login that cannot store the new player's snapshot is not applied.
+  auto login = TokenPost("/api/login", "{}", playerToken);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->status, 500);
+  EXPECT_EQ(backend_->AppliedCount("/api/login"), 0);
   for (int i = 0; i < 3; ++i) {
-    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_ + i);
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_ + 100 + i);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 500) << r->body;
     EXPECT_EQ(r->body.find("access_token"), std::string::npos) << r->body;
@@ -307,6 +315,9 @@ TEST_F(LockedStoreTest, AWriteTheStoreRefusesIsAnsweredAsAnErrorNeverAsAnAccount
   ASSERT_FALSE(account.empty());
   EXPECT_EQ(holder.One("SELECT id FROM accounts WHERE id='" + account + "'"), account);
   EXPECT_EQ(holder.One("SELECT count(*) FROM refresh_tokens WHERE account='" + account + "'"), "1");
+  // The same login resent is applied now, once.
+  Login(playerToken);
+  EXPECT_EQ(backend_->AppliedCount("/api/login"), 1);
 }
 
 }  // namespace
