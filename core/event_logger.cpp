@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <regex>
 #include <typeindex>
 
 #include "core/runtime_slots.h"
@@ -15,21 +14,157 @@
 
 namespace core {
 
+namespace {
+
+// Redaction is a few single passes over the text: a reply or a log line may be
+// megabytes long, and a backtracking matcher recurses once per character.
+
+bool NameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+}
+bool TokenChar(char c) { return NameChar(c) || (c >= '0' && c <= '9'); }
+bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The end of the run of name characters from `i`.
+size_t NameEnd(std::string_view s, size_t i) {
+  while (i < s.size() && NameChar(s[i])) ++i;
+  return i;
+}
+size_t TokenEnd(std::string_view s, size_t i) {
+  while (i < s.size() && TokenChar(s[i])) ++i;
+  return i;
+}
+
+// "...token": "value" (and the other credential names) in JSON text.
+std::string RedactJsonFields(std::string_view s) {
+  static constexpr std::string_view kNames[] = {"token", "authorization", "password", "secret", "api-key", "apikey"};
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '"') {
+      const size_t nameEnd = NameEnd(s, i + 1);
+      const std::string_view name = s.substr(i + 1, nameEnd - i - 1);
+      bool secret = false;
+      for (auto n : kNames) secret = secret || EndsWithNoCase(name, n);
+      if (secret && nameEnd < s.size() && s[nameEnd] == '"') {
+        size_t j = nameEnd + 1;
+        while (j < s.size() && Space(s[j])) ++j;
+        if (j < s.size() && s[j] == ':') {
+          ++j;
+          while (j < s.size() && Space(s[j])) ++j;
+          if (j < s.size() && s[j] == '"') {
+            const size_t close = s.find('"', j + 1);
+            if (close != std::string_view::npos) {
+              out.append(s.substr(i, j + 1 - i));
+              out += "***\"";
+              i = close + 1;
+              continue;
+            }
+          }
+        }
+      }
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+// ?access_token=value, &password=value and the like.
+std::string RedactQuery(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const bool boundary = i == 0 || s[i - 1] == '?' || s[i - 1] == '&' || s[i - 1] == ';' || Space(s[i - 1]);
+    if (boundary && NameChar(s[i])) {
+      const size_t nameEnd = NameEnd(s, i);
+      const std::string_view name = s.substr(i, nameEnd - i);
+      const bool secret = EndsWithNoCase(name, "token") || EqualsNoCase(name, "password") ||
+                          EqualsNoCase(name, "api-key") || EqualsNoCase(name, "secret");
+      out.append(name);
+      i = nameEnd;
+      if (secret && i < s.size() && s[i] == '=') {
+        out += "=***";
+        ++i;
+        while (i < s.size() && s[i] != '&' && s[i] != ';' && !Space(s[i])) ++i;
+      }
+      continue;
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+// "Bearer <credential>".
+std::string RedactBearer(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s.size() - i > 6 && EqualsNoCase(s.substr(i, 6), "bearer") && Space(s[i + 6])) {
+      size_t j = i + 6;
+      while (j < s.size() && Space(s[j])) ++j;
+      size_t k = j;
+      while (k < s.size() && !Space(s[k]) && s[k] != '"' && s[k] != ',') ++k;
+      if (k > j) {
+        out.append(s.substr(i, j - i));
+        out += "***";
+        i = k;
+        continue;
+      }
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+// A JWT (an access token) wherever it stands: eyJ... "." ... "." ...
+std::string RedactJwts(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s.compare(i, 3, "eyJ") == 0) {
+      // A failed start fails for every later start inside its first part too.
+      const size_t head = TokenEnd(s, i + 3);
+      size_t end = std::string_view::npos;
+      if (head > i + 3 && head < s.size() && s[head] == '.') {
+        const size_t body = TokenEnd(s, head + 1);
+        if (body > head + 1 && body < s.size() && s[body] == '.') {
+          const size_t sig = TokenEnd(s, body + 1);
+          if (sig > body + 1) end = sig;
+        }
+      }
+      if (end != std::string_view::npos) {
+        out += "***";
+        i = end;
+      } else {
+        out.append(s.substr(i, head - i));
+        i = head;
+      }
+      continue;
+    }
+    out += s[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string RedactSecrets(std::string_view text) {
-  static const std::regex jsonField(
-      R"re(("[A-Za-z_\-]*(?:token|authorization|password|secret|api-key|apikey)"\s*:\s*")[^"]*")re",
-      std::regex::icase);
-  static const std::regex query(R"re(((?:^|[?&;\s])(?:[A-Za-z_\-]*token|password|api-key|secret)=)[^&\s;]*)re",
-                                std::regex::icase);
-  // A JWT (an access token) wherever it stands.
-  static const std::regex jwt(R"re(eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+)re");
-  static const std::regex bearer(R"re((Bearer\s+)[^\s",]+)re", std::regex::icase);
-  std::string s(text);
-  s = std::regex_replace(s, jsonField, "$1***\"");
-  s = std::regex_replace(s, query, "$1***");
-  s = std::regex_replace(s, bearer, "$1***");
-  s = std::regex_replace(s, jwt, "***");
-  return s;
+  return RedactJwts(RedactBearer(RedactQuery(RedactJsonFields(text))));
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // Any request body on the local backend's player routes: the first byte
 // picks the route, the second a follow-up route run on the changed player,
-// the rest is the body. An action either answers or refuses, or throws a
-// std::exception (the backend answers 500); nothing may crash, overflow or
-// grow the stored record without bound.
+// the rest is the body. An action either answers or refuses (a field of the
+// wrong kind or range among them), or throws a std::exception (the backend
+// answers 500); nothing may crash, overflow or grow the stored record
+// without bound.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "backend/local/player_routes.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/base/json.h"
 
 MTD_FUZZ_QUIET_LOG
 
@@ -64,8 +66,11 @@ const nlohmann::json kLobby = {{"chests", {{{"id", "chest_silver"}, {"gold", 300
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const nlohmann::json body = nlohmann::json::parse(data + 2, data + size, nullptr, false);
-  if (!body.is_object()) return 0;  // the backend refuses such a body before any route
+  // The backend parses a body with the readers' depth limit and refuses any
+  // but an object before a route sees it.
+  auto parsed = platform::json::Parse(std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
+  if (!parsed.ok() || !parsed.value().is_object()) return 0;
+  const nlohmann::json body = std::move(parsed).value();
   nlohmann::json player = Fixture();
   for (const size_t pick : {size_t{data[0]}, size_t{data[1]}}) {
     try {

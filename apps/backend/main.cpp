@@ -24,9 +24,8 @@ void OnSignal(int) { stop = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  backend::local::LocalBackendOptions options;
-  options.port = 5000;
-  options.databasePath = "backend.sqlite";
+  int port = 5000;
+  std::string host = "127.0.0.1", databasePath = "backend.sqlite", certFile, keyFile;
   std::string settingsFile = std::string(MTD_DATA_DIR) + "/backend/settings.json";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -36,12 +35,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     ++i;
-    if (arg == "--port") options.port = std::atoi(v);
-    else if (arg == "--host") options.host = v;
-    else if (arg == "--db") options.databasePath = v;
+    if (arg == "--port") port = std::atoi(v);
+    else if (arg == "--host") host = v;
+    else if (arg == "--db") databasePath = v;
     else if (arg == "--settings") settingsFile = v;
-    else if (arg == "--cert") options.certFile = v;
-    else if (arg == "--key") options.keyFile = v;
+    else if (arg == "--cert") certFile = v;
+    else if (arg == "--key") keyFile = v;
     else {
       fmt::print(stderr, "mtd_backend: unknown option {}\n", arg);
       return 2;
@@ -52,8 +51,13 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "mtd_backend: {}\n", settings.error().message);
     return 1;
   }
-  options.phoneKeys = settings.value().environments[3].phoneKeys;
-  options.serverKeys = settings.value().environments[3].serverKeys;
+  // The keys, the new player's record and the lobby document, as every program's backend has them.
+  auto options = backend::local::ProgramOptions(settings.value(), MTD_DATA_DIR);
+  options.port = port;
+  options.host = host;
+  options.databasePath = databasePath;
+  options.certFile = certFile;
+  options.keyFile = keyFile;
   try {
     backend::local::LocalBackend server(options);
     fmt::print("mtd_backend: serving {} (accounts in {})\n", server.base(), options.databasePath);

@@ -356,13 +356,9 @@ int RunFlowClient(const FlowClientArgs& args) {
   std::unique_ptr<backend::local::LocalBackend> embedded;
   std::string address = args.backend;
   if (address.empty()) {
-    backend::local::LocalBackendOptions b;
+    auto b = backend::local::ProgramOptions(settings, args.data);
     b.databasePath = args.playerData + "/backend.sqlite";
-    b.phoneKeys = settings.environments[3].phoneKeys;
-    b.serverKeys = settings.environments[3].serverKeys;
-    b.playerFixture = args.data + "/backend/player.json";
     embedded = std::make_unique<backend::local::LocalBackend>(b);
-    embedded->SetLobbyDocumentFile(args.data + "/lobby/lobby_config.json");
     address = embedded->base();
   }
   if (address.starts_with("http://")) {

@@ -43,10 +43,9 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
   std::unique_ptr<backend::local::LocalBackend> embedded;
   std::string address = options.backendUrl;
   if (address.empty()) {
-    backend::local::LocalBackendOptions b;
+    // The keys as every program's backend has them; the fixture and lobby document as given.
+    auto b = backend::local::ProgramOptions(settings, "data");
     b.databasePath = options.dataFolder + "/backend.sqlite";
-    b.phoneKeys = settings.environments[3].phoneKeys;
-    b.serverKeys = settings.environments[3].serverKeys;
     b.playerFixture = options.playerFixture;
     embedded = std::make_unique<backend::local::LocalBackend>(b);
     if (!options.lobbyDocument.empty()) embedded->SetLobbyDocumentFile(options.lobbyDocument);

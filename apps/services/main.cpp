@@ -85,12 +85,15 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "mtd_services: {}\n", settings.error().message);
     return 1;
   }
-  backendOptions.phoneKeys = settings.value().environments[3].phoneKeys;
-  backendOptions.serverKeys = settings.value().environments[3].serverKeys;
+  {
+    auto standard = backend::local::ProgramOptions(settings.value(), MTD_DATA_DIR);
+    standard.port = backendOptions.port;
+    standard.databasePath = backendOptions.databasePath;
+    backendOptions = std::move(standard);
+  }
   try {
     backendOptions.playerFixture = playerFixture;
     backend::local::LocalBackend backend(backendOptions);
-    backend.SetLobbyDocumentFile(std::string(MTD_DATA_DIR) + "/lobby/lobby_config.json");
     mm.runningMatch = [&backend](const std::string& user) {
       return network::matchmaking::local::OngoingMatchFromRecords(backend.RunningMatches(), user);
     };

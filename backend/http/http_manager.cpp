@@ -13,6 +13,7 @@
 #include "core/services/backend_hooks.h"
 #include "core/services/host_and_social.h"
 #include "core/user.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -28,6 +29,18 @@ using Type = core::EventLogType;
 
 constexpr std::string_view kLogPath = "/api/log";
 constexpr std::string_view kRefreshPath = "/api/auth/token/refresh";
+// How much of a reply goes into a log line or an event record.
+constexpr size_t kLoggedReplyChars = 2048;
+
+// The redacted text cut to its first kLoggedReplyChars (redacted whole first,
+// so the cut never splits a secret the redaction would have hidden).
+std::string LoggedPrefix(std::string_view text) {
+  std::string shown = core::RedactSecrets(text);
+  if (shown.size() <= kLoggedReplyChars) return shown;
+  const size_t total = shown.size();
+  shown.resize(kLoggedReplyChars);
+  return shown + "... (" + std::to_string(total) + " characters)";
+}
 
 const EndpointSpec kSpecs[] = {
 #define MTD_ENDPOINT_SPEC(name, kind, headers, timeout, watched, t, o, h, v, relog, quiet) \
@@ -188,17 +201,21 @@ Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uin
                                      bool relogOnConnectionLost, bool quiet) {
   // Requests that carry credentials keep their body and reply out of every line.
   const std::string body = quiet ? std::string() : bodyIn;
-  const std::string reply = quiet ? std::string() : request.text;
+  const std::string reply = quiet ? std::string() : LoggedPrefix(request.text);
   auto log = [&](Level level, const std::string& message, const std::string& stack, const std::string& response) {
     CheckPathAndEventLog(level, Type::None, path, message, stack, response);
   };
   auto* flow = core::Service<core::BackendFlowHooks>::Get(runtime_);
   switch (request.result) {
     case Result::Success: {
-      const auto json = nlohmann::json::parse(request.text, nullptr, false);
+      // The depth limit keeps a hostile reply from exhausting the stack of
+      // every recursive reader after the parse (dump, copies, comparisons).
+      auto parsed = platform::json::Parse(request.text);
+      const std::string parseError = parsed.ok() ? std::string() : " (" + parsed.error().message + ")";
+      const auto json = parsed.ok() ? std::move(parsed).value() : nlohmann::json();
       const auto success = json.is_object() ? json.find("success") : json.end();
       if (!json.is_object() || success == json.end() || !success->is_boolean()) {
-        AppendToResultAndLog("DataProcessing Error: the reply is not an envelope", path, body, true);
+        AppendToResultAndLog("DataProcessing Error: the reply is not an envelope" + parseError, path, body, true);
         log(Level::Warning, "reply is not a JSON object with a boolean success", "Body: " + body, reply);
         return std::nullopt;
       }
@@ -211,18 +228,20 @@ Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uin
       }
       if (success->get<bool>()) {
         const auto data = json.find(core::Constants::HTTP_RESULT_SUCCESS_KEY);
-        platform::log::Info("{}", core::RedactSecrets("Received: " + (quiet || data == json.end() ? std::string() : data->dump())));
+        platform::log::Info("Received: {}", quiet || data == json.end() ? std::string() : LoggedPrefix(data->dump()));
         if (data == json.end()) return std::nullopt;
         return JsonProperty{"data", *data};
       }
       if (auto msg = json.find(core::Constants::HTTP_RESULT_FAIL_KEY); msg != json.end()) {
-        AppendToResultAndLog("Request Failed: " + (msg->is_string() ? msg->get<std::string>() : msg->dump()), path, body,
-                             false);
+        AppendToResultAndLog("Request Failed: " + LoggedPrefix(msg->is_string() ? msg->get<std::string>() : msg->dump()),
+                             path, body, false);
         log(Level::Important, "request failed", "Body: " + body, reply);
         return JsonProperty{"message", *msg};
       }
       const auto err = json.find(core::Constants::HTTP_RESULT_ERROR_KEY);
-      AppendToResultAndLog("Serverside Error: " + (err == json.end() ? std::string() : err->is_string() ? err->get<std::string>() : err->dump()),
+      AppendToResultAndLog("Serverside Error: " + LoggedPrefix(err == json.end()  ? std::string()
+                                                               : err->is_string() ? err->get<std::string>()
+                                                                                  : err->dump()),
                            path, body, true);
       log(Level::Important, "serverside error", "Body: " + body, reply);
       return std::nullopt;

@@ -16,8 +16,11 @@
 #include "backend/local/sqlite_db.h"
 
 #include <chrono>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "platform/base/json.h"
 
 namespace backend::local {
 
@@ -95,7 +98,7 @@ std::string Base64UrlDecode(std::string in) {
 // The backend's store and its tables.
 class Db : public backend::local::SqliteDb {
  public:
-  explicit Db(const std::string& path) : SqliteDb(path) {
+  Db(const std::string& path, int busyTimeoutMs) : SqliteDb(path, busyTimeoutMs) {
     Exec("PRAGMA journal_mode=WAL");
     Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT)");
     Exec("CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, anonymous INTEGER, created INTEGER, player TEXT)");
@@ -111,6 +114,43 @@ const char* const kProviders[] = {"apple", "facebook", "google"};
 // Operations a resend must not apply twice.
 const char* const kOnce[] = {"/api/login", "/match/endgame/tutorial"};
 
+// The largest body a route takes: event records and the match server's
+// reports and running-match records are the large ones.
+constexpr size_t kBodyLimit = 64 * 1024;
+constexpr size_t kLargeBodyLimit = 512 * 1024;
+size_t BodyLimit(const std::string& path) {
+  if (path == "/api/log" || path == "/api/log/orvane" || path.starts_with("/api/user/server/") ||
+      path.starts_with("/api/matchmaking/matches/cache/"))
+    return kLargeBodyLimit;
+  return kBodyLimit;
+}
+// The request log keeps the latest requests within both bounds; the event
+// records likewise.
+constexpr size_t kLogEntries = 4096;
+constexpr size_t kLogBytes = 8u << 20;
+constexpr size_t kEventLogBytes = 4u << 20;
+
+// What a request must show before its body is read.
+enum class Gate { Open, Server, Log, Phone, Refresh, Token };
+Gate GateOf(const std::string& path) {
+  if (path == "/health" || path == "/config/android") return Gate::Open;
+  for (const char* r : kServerRoutes) {
+    if (path.find(r) != std::string::npos) return Gate::Server;
+  }
+  if (path == "/api/log") return Gate::Log;
+  if (path.starts_with("/api/auth/account/sign-up/") || path.starts_with("/api/lobby/version/check") ||
+      path.starts_with("/api/lobby/addressable/version") || path.starts_with("/api/lobby/file-sync"))
+    return Gate::Phone;
+  if (path == "/api/auth/token/refresh") return Gate::Refresh;
+  return Gate::Token;
+}
+
+size_t EntryBytes(const LoggedRequest& r) {
+  size_t n = r.method.size() + r.target.size() + r.body.size();
+  for (const auto& [k, v] : r.headers) n += k.size() + v.size();
+  return n;
+}
+
 }  // namespace
 
 struct LocalBackend::Impl {
@@ -124,11 +164,18 @@ struct LocalBackend::Impl {
   std::function<int64_t()> clock;
   std::map<std::string, TestMode> modes;
   std::map<std::string, std::string> canned;
-  std::string lobbyDocumentFile = "data/lobby/lobby_config.json";
+  std::string lobbyDocumentFile;
   bool released = false;
   int trickles = 0;
-  std::vector<LoggedRequest> log;
-  std::vector<std::string> eventLogs;
+  std::deque<LoggedRequest> log;
+  size_t logBytes = 0;
+  std::deque<std::string> eventLogs;
+  size_t eventLogBytes = 0;
+  // The signed writes applied, by signature, with the answer a resend of the
+  // same bytes gets (none for a sign-up, whose answer holds credentials),
+  // until their date leaves the window.
+  std::map<std::string, std::optional<std::string>> appliedSignatures;
+  std::multimap<int64_t, std::string> signatureExpiry;
   std::map<std::string, std::pair<std::string, int64_t>> lastApplied;  // account+route -> body, time
   std::map<std::string, std::string> lastAnswer;
   std::map<std::string, int> applied;
@@ -151,13 +198,27 @@ struct LocalBackend::Impl {
     res.set_content(text, "text/plain");
   }
 
+  // The epoch ms of a "req-date" within the window around the clock.
+  std::optional<int64_t> DateWithin(const std::string& date) const {
+    if (date.empty() || date.size() > 18 || !std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    const int64_t at = std::stoll(date);
+    const int64_t now = Now();
+    if (at < now - options.requestWindowMs || at > now + options.requestWindowMs) return std::nullopt;
+    return at;
+  }
+  // What the headers of a signed request show before the body is read: the
+  // key, a date within the window and a signature.
+  bool SignedHeaders(const httplib::Request& req, const http::SigningKeys& keys) const {
+    return !keys.apiKey.empty() && req.get_header_value("api-key") == keys.apiKey &&
+           DateWithin(req.get_header_value("req-date")) && !req.get_header_value("authorization").empty();
+  }
   // `pathOnly`: the signature covers the path without its query (the match
   // server's configuration request).
   bool Signed(const httplib::Request& req, const http::SigningKeys& keys, bool pathOnly = false) const {
     const std::string auth = req.get_header_value("authorization");
-    const std::string apiKey = req.get_header_value("api-key");
     const std::string date = req.get_header_value("req-date");
-    if (keys.apiKey.empty() || apiKey != keys.apiKey || date.empty()) return false;
+    if (!SignedHeaders(req, keys)) return false;
     std::string text = keys.apiKey + "_" + date + "_" + (pathOnly ? req.path : req.target);
     if (!req.body.empty()) text = req.body + "_" + text;
     return Hmac(keys.hmacsha256Key, text) == auth;
@@ -212,19 +273,38 @@ struct LocalBackend::Impl {
       res.set_content(lastAnswer[key], "application/json");
       return;
     }
+    // Recorded only once it has taken effect: a failed write is no answer to resend.
+    std::string answer = json{{"success", true}, {"data", apply()}}.dump();
     ++applied[route];
     last = {body, Now()};
-    lastAnswer[key] = json{{"success", true}, {"data", apply()}}.dump();
-    res.set_content(lastAnswer[key], "application/json");
+    lastAnswer[key] = answer;
+    res.set_content(std::move(answer), "application/json");
   }
 
   // The lobby document the prices and rewards come from; null when unreadable.
   json LobbyDocument() const {
     std::ifstream in(lobbyDocumentFile, std::ios::binary);
-    return in ? json::parse(in, nullptr, false) : json();
+    if (!in) return json();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = platform::json::Parse(text);
+    return parsed.ok() ? std::move(parsed).value() : json();
   }
 
   void Handle(const httplib::Request& req, httplib::Response& res);
+  // Before the body is read: its size, and what the route's gate asks of the headers.
+  bool Admit(const httplib::Request& req, httplib::Response& res);
+  // The test mode of a target and the prefix that chose it.
+  TestMode ModeOf(const std::string& target, std::string* matched = nullptr) const;
+  void Log(const httplib::Request& req, const std::string& body);
+  // A signed write is applied once: its key (the signature) when the
+  // request is one, empty otherwise. The key of an applied write is kept
+  // until the write's date leaves the window, past which the date alone
+  // refuses the same bytes again.
+  std::string SignedWrite(const httplib::Request& req) const;
+  // The remembered write of `signature`, or null.
+  const std::optional<std::string>* Applied(const std::string& signature);
+  void Remember(const std::string& signature, const httplib::Request& req, const httplib::Response& res);
+  void Serve(const httplib::Request& req, httplib::Response& res);
   void ServerLobby(const httplib::Request& req, httplib::Response& res);
   void ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path, const json& body);
   std::map<std::string, json> matchData;           // user id -> "/match/userdata" answer
@@ -251,7 +331,12 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
   // The analytics configuration service's device categories: no experiment
   // runs here unless a test cans a reply.
   if (path == "/config/android") return Reply(res, json{{"payload", json::object()}});
-  const auto body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
+  json body = json::object();
+  if (!req.body.empty()) {
+    auto parsed = platform::json::Parse(req.body);
+    if (!parsed.ok()) return Refuse(res, 400, "the body is not JSON: " + parsed.error().message);
+    body = std::move(parsed).value();
+  }
   if (!body.is_object()) return Refuse(res, 400, "the body is not a JSON object");
   bool serverRoute = false;
   for (const char* r : kServerRoutes) serverRoute = serverRoute || path.find(r) != std::string::npos;
@@ -270,6 +355,11 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
   if (path == "/api/log") {
     if (!Signed(req, options.phoneKeys) && !Signed(req, options.serverKeys)) return Refuse(res, 401, "Unauthorized");
     eventLogs.push_back(req.body);
+    eventLogBytes += req.body.size();
+    while (eventLogBytes > kEventLogBytes && !eventLogs.empty()) {
+      eventLogBytes -= eventLogs.front().size();
+      eventLogs.pop_front();
+    }
     return Data(res, json::object());
   }
   if (path.starts_with("/api/auth/")) return Auth(req, res, path.substr(9), body);
@@ -442,7 +532,7 @@ void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Respo
 
 void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Response& res, const std::string& path,
                                      const json& body) {
-  const std::string user = body.value("user_id", "");
+  const std::string user = routes::TextField(body, "user_id");
   if (path == "/api/user/match/userdata") {
     if (auto it = matchData.find(user); it != matchData.end()) return Data(res, it->second);
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
@@ -452,12 +542,11 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
   if (path == "/api/matchmaking/lbmatchmaking/match/deck") {
     // The first profile other than the one this player met last; the
     // empty object when there is none.
-    const json last = body.value("last_leaderbot_opponent_id", json());
+    const std::string last = routes::TextField(body, "last_leaderbot_opponent_id");
     for (const auto& profile : leaderBots) {
-      if (!profile.is_object() || (last.is_string() && profile.value("id", json()) == last)) continue;
+      if (!profile.is_object() || (!last.empty() && profile.value("id", json()) == json(last))) continue;
       json answer = profile;
-      const json counter = body.value("prioritize_counter_deck", json());
-      answer["is_counter_deck"] = counter.is_boolean() && counter.get<bool>();
+      answer["is_counter_deck"] = routes::FlagField(body, "prioritize_counter_deck");
       return Data(res, answer);
     }
     return Data(res, json::object());
@@ -478,8 +567,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     runningMatches.erase(user);
   if (path == "/api/user/server/endgame/pvp") {
     reports.push_back(json{{"route", path}, {"body", body}});
-    const json w = body.value("win", json());
-    const bool win = w.is_boolean() && w.get<bool>();
+    const bool win = routes::FlagField(body, "win");
     const json result{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
                       {"opponent_trophy_change", win ? -20 : 30}};
     // A stored player takes the match's result; a resent report is applied once.
@@ -512,7 +600,7 @@ void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& re
     if (!Signed(req, options.phoneKeys)) return Refuse(res, 401, "Unauthorized");
     const std::string provider = route.substr(17);
     if (provider == "anonymous") return Data(res, Identity(NewAccount(true)));
-    const std::string identity = ProviderIdentity(provider, body.value(TokenField(provider), ""));
+    const std::string identity = ProviderIdentity(provider, routes::TextField(body, TokenField(provider).c_str(), 4096));
     if (identity.empty()) return Message(res, "invalid_token");
     const auto rows = db->Query("SELECT account FROM providers WHERE provider=? AND identity=?", {provider, identity});
     std::string account = rows.empty() ? NewAccount(false) : rows[0][0];
@@ -536,7 +624,7 @@ void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& re
     db->Query("INSERT INTO social_tokens(hash, account) VALUES(?, ?)", {Sha256(token), account});
     return Data(res, json{{"token", token}});
   }
-  if (body.value("user_id", "") != account) return Message(res, "user_mismatch");
+  if (routes::TextField(body, "user_id") != account) return Message(res, "user_mismatch");
   for (const std::string provider : kProviders) {
     const std::string identityKey = provider + "_identifier";
     if (route == "/account/disconnect/" + provider) {
@@ -545,7 +633,7 @@ void LocalBackend::Impl::Auth(const httplib::Request& req, httplib::Response& re
     }
     const bool link = route == "/account/link/" + provider, transfer = route == "/account/transfer/" + provider;
     if (!link && !transfer) continue;
-    const std::string identity = ProviderIdentity(provider, body.value(TokenField(provider), ""));
+    const std::string identity = ProviderIdentity(provider, routes::TextField(body, TokenField(provider).c_str(), 4096));
     if (identity.empty()) return Message(res, "invalid_token");
     const auto rows = db->Query("SELECT account FROM providers WHERE provider=? AND identity=?", {provider, identity});
     if (link && !rows.empty() && rows[0][0] != account) {
@@ -615,10 +703,159 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
   Data(res, json::object());
 }
 
+TestMode LocalBackend::Impl::ModeOf(const std::string& target, std::string* matched) const {
+  TestMode mode = TestMode::Normal;
+  std::string best;
+  for (const auto& [prefix, m] : modes) {
+    if (target.starts_with(prefix) && prefix.size() >= best.size()) {
+      mode = m;
+      best = prefix;
+    }
+  }
+  if (matched) *matched = best;
+  return mode;
+}
+
+void LocalBackend::Impl::Log(const httplib::Request& req, const std::string& body) {
+  LoggedRequest entry{req.method, req.target, body, {}};
+  for (const auto& [k, v] : req.headers) entry.headers[k] = v;
+  // One entry larger than the whole log keeps its line and headers only.
+  if (EntryBytes(entry) > kLogBytes) entry.body.clear();
+  if (EntryBytes(entry) > kLogBytes) entry.headers.clear();
+  logBytes += EntryBytes(entry);
+  log.push_back(std::move(entry));
+  while (!log.empty() && (log.size() > kLogEntries || logBytes > kLogBytes)) {
+    logBytes -= EntryBytes(log.front());
+    log.pop_front();
+  }
+}
+
+bool LocalBackend::Impl::Admit(const httplib::Request& req, httplib::Response& res) {
+  std::lock_guard lock(mutex);
+  const std::string length = req.get_header_value("Content-Length");
+  const bool chunked = req.has_header("Transfer-Encoding");
+  const bool digits = !length.empty() && length.size() <= 18 &&
+                      std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const uint64_t declared = digits ? std::stoull(length) : 0;
+  int status = 0;
+  std::string why;
+  if (!length.empty() && !digits) {
+    status = 400, why = "a bad Content-Length";
+  } else if ((req.method == "GET" || req.method == "HEAD") && (declared > 0 || chunked)) {
+    status = 400, why = "a GET request carries no body";
+  } else if (req.get_header_value("Content-Type").starts_with("multipart/")) {
+    status = 415, why = "Unsupported Media Type";
+  } else if (ModeOf(req.target) == TestMode::Normal) {
+    // Test modes answer without looking at the request's credentials.
+    bool shown = true;
+    switch (GateOf(req.path)) {
+      case Gate::Open: break;
+      case Gate::Server: shown = SignedHeaders(req, options.serverKeys); break;
+      case Gate::Log: shown = SignedHeaders(req, options.phoneKeys) || SignedHeaders(req, options.serverKeys); break;
+      case Gate::Phone: shown = SignedHeaders(req, options.phoneKeys); break;
+      case Gate::Refresh: shown = !req.get_header_value("authorization").empty(); break;
+      case Gate::Token: shown = !TokenAccount(req.get_header_value("authorization")).empty(); break;
+    }
+    if (!shown) status = 401, why = "Unauthorized";
+  }
+  if (status == 0 && declared > BodyLimit(req.path)) status = 413, why = "Payload Too Large";
+  if (status == 0) return true;
+  Log(req, {});
+  Refuse(res, status, why);
+  return false;
+}
+
+std::string LocalBackend::Impl::SignedWrite(const httplib::Request& req) const {
+  const std::string& path = req.path;
+  const bool write = path.starts_with("/api/auth/account/sign-up/") || path == "/api/log" || path == "/api/log/orvane" ||
+                     path.find("/server/") != std::string::npos || path.find("/matches/cache/") != std::string::npos;
+  if (!write || !(Signed(req, options.phoneKeys) || Signed(req, options.serverKeys))) return {};
+  return req.get_header_value("api-key") + " " + req.get_header_value("authorization");
+}
+
+const std::optional<std::string>* LocalBackend::Impl::Applied(const std::string& signature) {
+  const int64_t now = Now();
+  while (!signatureExpiry.empty() && signatureExpiry.begin()->first < now - options.requestWindowMs) {
+    appliedSignatures.erase(signatureExpiry.begin()->second);
+    signatureExpiry.erase(signatureExpiry.begin());
+  }
+  const auto it = appliedSignatures.find(signature);
+  return it == appliedSignatures.end() ? nullptr : &it->second;
+}
+
+void LocalBackend::Impl::Remember(const std::string& signature, const httplib::Request& req,
+                                  const httplib::Response& res) {
+  const int64_t at = DateWithin(req.get_header_value("req-date")).value_or(Now());
+  std::optional<std::string> answer;
+  if (!req.path.starts_with("/api/auth/")) answer = res.body;
+  if (appliedSignatures.emplace(signature, std::move(answer)).second) signatureExpiry.emplace(at, signature);
+}
+
+void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& res) {
+  std::unique_lock lock(mutex);
+  std::string matched;
+  const TestMode mode = ModeOf(req.target, &matched);
+  if (mode != TestMode::Normal) Log(req, req.body);
+  switch (mode) {
+    case TestMode::Normal: break;
+    case TestMode::Hold:
+      changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+      res.set_content(R"({"success":true,"data":{}})", "application/json");
+      return;
+    case TestMode::Trickle:
+      res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink& sink) {
+        std::unique_lock l(mutex);
+        if (!changed.wait_for(l, std::chrono::seconds(30), [&] { return trickles > 0 || released; })) return false;
+        if (released) {
+          const std::string rest = R"({"success":true,"data":{}})";
+          sink.write(rest.data(), rest.size());
+          sink.done();
+          return true;
+        }
+        --trickles;
+        sink.write(" ", 1);  // whitespace keeps the final reply a valid envelope
+        return true;
+      });
+      return;
+    case TestMode::Status401: Refuse(res, 401, "Unauthorized"); return;
+    case TestMode::Status426: Refuse(res, 426, "Upgrade Required"); return;
+    case TestMode::Status428: Refuse(res, 428, "Precondition Required"); return;
+    case TestMode::Status500: Refuse(res, 500, "Internal Server Error"); return;
+    case TestMode::NotJson: res.set_content("<html>busy</html>", "text/html"); return;
+    case TestMode::Canned: res.set_content(canned[matched], "application/json"); return;
+    case TestMode::Drop:
+      res.set_content_provider(100, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset == 0) sink.write(R"({"succ)", 6);
+        return offset == 0;  // then the connection is cut
+      });
+      return;
+  }
+  const std::string signature = SignedWrite(req);
+  if (const auto* applied = signature.empty() ? nullptr : Applied(signature)) {
+    // The same signed bytes again: the first answer, the write not applied twice.
+    Log(req, req.body);
+    if (*applied) return res.set_content(**applied, "application/json");
+    return Refuse(res, 409, "the request was already applied");
+  }
+  try {
+    db->InTransaction([&] { Handle(req, res); });
+    if (!signature.empty() && (res.status == -1 || res.status == 200)) Remember(signature, req, res);
+  } catch (const routes::BadField& e) {
+    Refuse(res, 400, e.what());
+  } catch (const std::exception&) {
+    // Nothing of the request was kept: its writes are rolled back.
+    Refuse(res, 500, "Internal Server Error");
+  }
+  // A request its credentials did not admit keeps no body here either.
+  Log(req, res.status == 401 ? std::string() : req.body);
+}
+
 LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique<Impl>()) {
   auto& im = *impl_;
   im.options = std::move(options);
-  im.db = std::make_unique<Db>(im.options.databasePath.empty() ? ":memory:" : im.options.databasePath);
+  im.db = std::make_unique<Db>(im.options.databasePath.empty() ? ":memory:" : im.options.databasePath,
+                               im.options.busyTimeoutMs);
+  im.lobbyDocumentFile = im.options.lobbyDocumentFile;
   auto secret = im.db->Query("SELECT value FROM meta WHERE key='token_secret'", {});
   if (secret.empty()) {
     im.tokenSecret = Random(32);
@@ -631,63 +868,43 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
   } else {
     im.server = std::make_unique<httplib::Server>();
   }
-  // Every route through one handler, after the body is read.
-  auto handler = [&im](const httplib::Request& req, httplib::Response& res) {
-    std::unique_lock lock(im.mutex);
-    LoggedRequest entry{req.method, req.target, req.body, {}};
-    for (const auto& [k, v] : req.headers) entry.headers[k] = v;
-    im.log.push_back(std::move(entry));
-    TestMode mode = TestMode::Normal;
-    std::string matched;
-    for (const auto& [prefix, m] : im.modes) {
-      if (req.target.starts_with(prefix) && prefix.size() >= matched.size()) {
-        mode = m;
-        matched = prefix;
+  // Every route through one gate before its body is read, then one handler.
+  im.server->set_payload_max_length(kLargeBodyLimit);
+  // One request per connection: after a refusal the unread body must not be
+  // read as the connection's next request (buffered whole as one long line).
+  im.server->set_keep_alive_max_count(1);
+  im.server->set_pre_routing_handler([&im](const httplib::Request& req, httplib::Response& res) {
+    return im.Admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
+  });
+  // A client that waits for "100 Continue" hears the refusal before it sends the body.
+  im.server->set_expect_100_continue_handler([&im](const httplib::Request& req, httplib::Response& res) {
+    return im.Admit(req, res) ? 100 : res.status;
+  });
+  auto handler = [&im](const httplib::Request& req, httplib::Response& res) { im.Serve(req, res); };
+  // A body is read up to its route's limit, then handled as if read whole.
+  auto reading = [&im](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    const size_t limit = BodyLimit(req.path);
+    std::string body;
+    bool tooLarge = false;
+    const bool read = reader([&](const char* data, size_t n) {
+      if (body.size() + n > limit) {
+        tooLarge = true;
+        return false;
       }
+      body.append(data, n);
+      return true;
+    });
+    if (tooLarge || !read) {
+      Impl::Refuse(res, tooLarge ? 413 : 400, tooLarge ? "Payload Too Large" : "the body could not be read");
+      return;
     }
-    switch (mode) {
-      case TestMode::Normal: break;
-      case TestMode::Hold:
-        im.changed.wait_for(lock, std::chrono::seconds(30), [&] { return im.released; });
-        res.set_content(R"({"success":true,"data":{}})", "application/json");
-        return;
-      case TestMode::Trickle:
-        res.set_chunked_content_provider("application/json", [&im](size_t, httplib::DataSink& sink) {
-          std::unique_lock l(im.mutex);
-          if (!im.changed.wait_for(l, std::chrono::seconds(30), [&] { return im.trickles > 0 || im.released; })) return false;
-          if (im.released) {
-            const std::string rest = R"({"success":true,"data":{}})";
-            sink.write(rest.data(), rest.size());
-            sink.done();
-            return true;
-          }
-          --im.trickles;
-          sink.write(" ", 1);  // whitespace keeps the final reply a valid envelope
-          return true;
-        });
-        return;
-      case TestMode::Status401: Impl::Refuse(res, 401, "Unauthorized"); return;
-      case TestMode::Status426: Impl::Refuse(res, 426, "Upgrade Required"); return;
-      case TestMode::Status428: Impl::Refuse(res, 428, "Precondition Required"); return;
-      case TestMode::Status500: Impl::Refuse(res, 500, "Internal Server Error"); return;
-      case TestMode::NotJson: res.set_content("<html>busy</html>", "text/html"); return;
-      case TestMode::Canned: res.set_content(im.canned[matched], "application/json"); return;
-      case TestMode::Drop:
-        res.set_content_provider(100, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
-          if (offset == 0) sink.write(R"({"succ)", 6);
-          return offset == 0;  // then the connection is cut
-        });
-        return;
-    }
-    try {
-      im.Handle(req, res);
-    } catch (const std::exception&) {
-      Impl::Refuse(res, 500, "Internal Server Error");
-    }
+    httplib::Request whole = req;
+    whole.body = std::move(body);
+    im.Serve(whole, res);
   };
   im.server->Get(".*", handler);
-  im.server->Post(".*", handler);
-  im.server->Put(".*", handler);
+  im.server->Post(".*", reading);
+  im.server->Put(".*", reading);
   port_ = im.options.port > 0 ? (im.server->bind_to_port(im.options.host, im.options.port) ? im.options.port : -1)
                               : im.server->bind_to_any_port(im.options.host);
   if (port_ <= 0) throw std::runtime_error("the local backend cannot listen on " + im.options.host);
@@ -770,7 +987,7 @@ std::vector<std::string> LocalBackend::RunningMatches() const {
 
 std::vector<LoggedRequest> LocalBackend::RequestLog() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->log;
+  return {impl_->log.begin(), impl_->log.end()};
 }
 size_t LocalBackend::CountRequests(const std::string& prefix) const {
   std::lock_guard lock(impl_->mutex);
@@ -780,7 +997,7 @@ size_t LocalBackend::CountRequests(const std::string& prefix) const {
 }
 std::vector<std::string> LocalBackend::EventLogs() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->eventLogs;
+  return {impl_->eventLogs.begin(), impl_->eventLogs.end()};
 }
 int LocalBackend::AppliedCount(const std::string& route) const {
   std::lock_guard lock(impl_->mutex);
@@ -798,6 +1015,16 @@ std::string LocalBackend::MakeAccessToken(const std::string& accountId, int64_t 
 }
 std::string LocalBackend::ProviderToken(const std::string& provider, const std::string& identity) const {
   return "test:" + provider + ":" + identity;
+}
+
+LocalBackendOptions ProgramOptions(const backend::http::BackendSettings& settings, const std::string& dataFolder) {
+  LocalBackendOptions options;
+  const auto& test = settings.environments[static_cast<size_t>(core::KZEnvironment::TEST)];
+  options.phoneKeys = test.phoneKeys;
+  options.serverKeys = test.serverKeys;
+  options.playerFixture = dataFolder + "/backend/player.json";
+  options.lobbyDocumentFile = dataFolder + "/lobby/lobby_config.json";
+  return options;
 }
 
 }  // namespace backend::local

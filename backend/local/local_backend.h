@@ -7,9 +7,16 @@
 // is the token's account. The match server's routes take only the match
 // server's credential. Player and lobby payloads are minimal.
 //
+// Each route takes a body of at most its own size, refused from the headers
+// (the size, the signature's key and date, the access token) before the body
+// is read. A signed request is good for a few minutes around its "req-date",
+// and a signed write is applied once: the same signed bytes again are
+// refused. Bodies are read by kind and range, nested at most as deep as the
+// other JSON readers allow.
+//
 // Test modes make chosen routes hold or trickle their reply, answer a status
-// (401, 426, 428, 500), a non-JSON 200 or a dropped connection; every
-// request is logged.
+// (401, 426, 428, 500), a non-JSON 200 or a dropped connection; the latest
+// requests are logged, within a bounded size.
 #pragma once
 
 #include <condition_variable>
@@ -22,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/http/backend_settings.h"
 #include "backend/http/key_generator.h"
 
 namespace backend::local {
@@ -35,7 +43,15 @@ struct LocalBackendOptions {
   int port = 0;                              // 0: a free port
   int64_t accessTokenSeconds = 3600;
   std::string playerFixture;                 // a new account's snapshot (data/backend/player.json)
+  std::string lobbyDocumentFile = "data/lobby/lobby_config.json";  // see SetLobbyDocumentFile
+  int busyTimeoutMs = 5000;                  // how long a write waits for a store another process locks
+  int64_t requestWindowMs = 300'000;         // how far a signed request's "req-date" may be from the clock
 };
+
+// The options the programs start a local backend with: the TEST environment's
+// phone and match-server keys from `settings`, and the player fixture and
+// lobby document of the data folder `dataFolder`.
+LocalBackendOptions ProgramOptions(const backend::http::BackendSettings& settings, const std::string& dataFolder);
 
 struct LoggedRequest {
   std::string method, target, body;
@@ -79,6 +95,8 @@ class LocalBackend {
   std::vector<std::string> ServerReports() const;
   std::vector<std::string> RunningMatches() const;
 
+  // The latest requests (at most a few thousand, a few megabytes), oldest
+  // first; a request refused before its body was read is logged without it.
   std::vector<LoggedRequest> RequestLog() const;
   size_t CountRequests(const std::string& targetPrefix) const;
   // The event records posted to "/api/log", as JSON texts.

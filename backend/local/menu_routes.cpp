@@ -65,7 +65,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
                                         "/chest-cycle/open/gem", "/chest-cycle/accelerate"};
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   json& slots = ChestCycle(player);
-  const int64_t index = Int(body, "item_index");
+  const int64_t index = IntField(body, "item_index");
   if (index < 0 || index >= static_cast<int64_t>(slots.size()) || !slots[static_cast<size_t>(index)].is_object()) {
     return Refusal("no chest in that slot");
   }
@@ -86,14 +86,14 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
   if (route == "/chest-cycle/gemdata") return Data({{"item_index", index}, {"gem_cost", GemCost(remaining)}});
   if (route == "/chest-cycle/accelerate") {
     if (Text(slot, "state") != "counting") return Refusal("chest not counting down");
-    if (!Flag(body, "is_ad_watched") && !Spend(player, "gem", 10)) return Refusal("not enough gems");
+    if (!FlagField(body, "is_ad_watched") && !Spend(player, "gem", 10)) return Refusal("not enough gems");
     slot["unlock_time"] = Number(slot["unlock_time"]) - kHour / 2;
     return Data(slot);
   }
   const bool withGems = route == "/chest-cycle/open/gem";
   if (!withGems && (Text(slot, "state") != "counting" || remaining > 0)) return Refusal("chest not ready");
   if (withGems) {
-    const int64_t cost = Flag(body, "is_ad_watched") ? GemCost(remaining) / 2 : GemCost(remaining);
+    const int64_t cost = FlagField(body, "is_ad_watched") ? GemCost(remaining) / 2 : GemCost(remaining);
     if (!Spend(player, "gem", cost)) return Refusal("not enough gems");
   }
   json rewards = OpenChest(player, lobby, id);
@@ -105,7 +105,7 @@ std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& ro
 // ---- Card upgrades: the level's gold, one critical-damage step ----
 
 std::optional<ActionAnswer> Upgrade(json& player, const char* collection, const json& body, bool unit) {
-  const std::string id = Text(body, "item_id");
+  const std::string id = TextField(body, "item_id");
   json& cards = player[collection];
   if (!cards.is_object() || !cards.contains(id) || !cards[id].is_object()) return Refusal("unknown card");
   json& card = cards[id];
@@ -135,24 +135,25 @@ json* QuestList(json& player, const std::string& type, bool premium) {
 }
 
 std::optional<ActionAnswer> QuestAction(json& player, const std::string& route, const json& body) {
-  const std::string type = Text(body, "quest_type");
-  const bool premium = Flag(body, "is_premium_quest");
+  const std::string type = TextField(body, "quest_type");
+  const bool premium = FlagField(body, "is_premium_quest");
   json* quests = QuestList(player, type, premium);
   if (route == "/quests/progress") {
-    const json list = body.value("quests", json::array());
-    if (!quests || !list.is_array()) return Refusal("unknown quests");
+    const json list = ArrayField(body, "quests");
+    if (!quests) return Refusal("unknown quests");
     for (const auto& q : list) {
-      const int64_t i = q.is_object() ? Int(q, "index") : -1;
+      if (!q.is_object()) throw BadField("\"quests\" holds an entry that is not an object");
+      const int64_t i = IntField(q, "index");
       if (i < 0 || i >= static_cast<int64_t>(quests->size()) || !(*quests)[static_cast<size_t>(i)].is_object()) continue;
       json& quest = (*quests)[static_cast<size_t>(i)];
       const int64_t required = Number(quest.value("required_amount", json(0)));
-      quest["amount"] = std::clamp<int64_t>(std::max(Number(quest.value("amount", json(0))), Int(q, "value")), 0,
+      quest["amount"] = std::clamp<int64_t>(std::max(Number(quest.value("amount", json(0))), IntField(q, "value")), 0,
                                             std::max<int64_t>(required, 0));
     }
     return Data(json::object());
   }
   // "/quests/collect"
-  const int64_t i = Int(body, "quest_index");
+  const int64_t i = IntField(body, "quest_index");
   if (!quests || i < 0 || i >= static_cast<int64_t>(quests->size()) || !(*quests)[static_cast<size_t>(i)].is_object()) {
     return Refusal("unknown quest");
   }
@@ -176,7 +177,7 @@ std::optional<ActionAnswer> CareerAction(json& player, const std::string& route,
   if (!career.is_object()) career = {{"stage_index", 0}, {"quest_index", 0}, {"current_quest_progress", 0}};
   const int64_t progress = Number(career.value("current_quest_progress", json(0)));
   if (route == "/quests/career/progress") {
-    career["current_quest_progress"] = std::max(progress, Int(body, "progress"));
+    career["current_quest_progress"] = std::max(progress, IntField(body, "progress"));
     return Data(career);
   }
   if (route == "/quests/career/claim") {
@@ -277,7 +278,7 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
     Add(player, "gold", gold);
     return Data({{"gold", gold}});
   }
-  const std::string id = Text(body, "chest_id");
+  const std::string id = TextField(body, "chest_id");
   if (LobbyChest(lobby, id).is_null()) return Refusal("unknown chest");
   return Data({{"chest_id", id}, {"reward", {{"rewards", OpenChest(player, lobby, id)}}}});
 }
@@ -285,7 +286,7 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
 // ---- Game-mode events ----
 
 std::optional<ActionAnswer> ChallengeEvent(json& player, const std::string& route, const json& body) {
-  const std::string id = Text(body, "event_id");
+  const std::string id = TextField(body, "event_id");
   json& events = MenuState(player, "challenge", json::object());
   if (id.empty()) return Refusal("unknown event");
   if (route == "/events/challenge/start") {
@@ -296,15 +297,14 @@ std::optional<ActionAnswer> ChallengeEvent(json& player, const std::string& rout
   if (!events.contains(id)) return Refusal("event not started");
   json& event = events[id];
   if (route == "/events/challenge/deck-selection") {
-    const json deck = body.value("deck", json());
-    if (!deck.is_object() || !deck.value("units", json()).is_array() || deck["units"].size() != 5) {
-      return Refusal("a deck holds five units");
-    }
+    const json* sent = FieldOf(body, "deck");
+    const json deck = sent ? DeckField(*sent, "deck") : json();
+    if (!deck.is_object() || deck["units"].size() != 5) return Refusal("a deck holds five units");
     event["deck"] = deck;
     return Data(json::object());
   }
   // "/events/challenge/claim-reward"
-  const int64_t reward = Int(body, "reward_index");
+  const int64_t reward = IntField(body, "reward_index");
   json& claimed = event["claimed"];
   if (reward < 0 || Number(event.value("wins", json(0))) < reward) return Refusal("reward not reached");
   if (std::find(claimed.begin(), claimed.end(), reward) != claimed.end()) return Refusal("already claimed");
@@ -323,7 +323,7 @@ std::optional<ActionAnswer> RandomDeckEvent(json& player, const std::string& rou
     return Data({{"pool", pool}});
   }
   if (route == "/events/random-kravo/claim-reward") {
-    const int64_t reward = Int(body, "reward_index");
+    const int64_t reward = IntField(body, "reward_index");
     json& claimed = run["claimed"];
     if (!claimed.is_array()) claimed = json::array();
     if (reward < 0 || Number(run.value("wins", json(0))) < reward) return Refusal("reward not reached");
@@ -337,8 +337,8 @@ std::optional<ActionAnswer> RandomDeckEvent(json& player, const std::string& rou
     return Data(json::object());
   }
   // "/events/random-kravo/deck-selection": a pick out of the pool.
-  const bool hero = Flag(body, "is_hero");
-  const int64_t deck = Int(body, "deck_index"), pick = Int(body, "selection_index");
+  const bool hero = FlagField(body, "is_hero");
+  const int64_t deck = IntField(body, "deck_index"), pick = IntField(body, "selection_index");
   const json units = pool.value("units", json::object());
   const json choices = hero ? pool.value("hero", json::array())
                             : units.is_object() ? units.value(std::to_string(deck), json()) : json();
@@ -359,7 +359,7 @@ std::optional<ActionAnswer> TreasureHunt(json& player, const std::string& route,
   json& hunt = MenuState(player, "treasure_hunt",
                          {{"balls", 3}, {"points", 0}, {"slots", json::array()}, {"road", json::array()},
                           {"quests", json::array()}, {"ad_watched", 0}, {"tutorial_done", false}, {"popup_seen", false}});
-  const int64_t index = Int(body, "item_index");
+  const int64_t index = IntField(body, "item_index");
   if (route == "/events/treasure-hunt/spin-roulette") {
     if (Number(hunt.value("balls", json(0))) >= 10) return Refusal("cannon full");
     hunt["balls"] = Number(hunt["balls"]) + 1;
@@ -385,7 +385,7 @@ std::optional<ActionAnswer> TreasureHunt(json& player, const std::string& route,
     return Data({{"item_index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
   }
   if (route == "/events/treasure-hunt/claim-quest") {
-    const int64_t quest = Int(body, "quest_index");
+    const int64_t quest = IntField(body, "quest_index");
     json& quests = hunt["quests"];
     if (quest < 0 || quest >= kTreasureQuests) return Refusal("no such quest");
     if (quest == 0 && Number(hunt.value("ad_watched", json(0))) < 1) return Refusal("quest not completed");
@@ -419,7 +419,7 @@ std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, cons
                            {"cards", {{"0", 5}, {"1", 0}}}, {"popup_seen", false}, {"announcement_seen", false},
                            {"grind_claimed", 0}, {"ad_tokens", 0}, {"spins", 0}});
   const std::string tail = route.substr(std::string("/events/thematic-liveops").size());
-  const int64_t index = Int(body, "item_index");
+  const int64_t index = IntField(body, "item_index");
   if (tail == "/set-popup-seen") {
     event["popup_seen"] = true;
     return Data({{"popup_seen", true}});
@@ -429,8 +429,8 @@ std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, cons
     return Data({{"announcement_seen", true}});
   }
   if (tail == "/pass-collect") {
-    const bool premium = Flag(body, "is_premium_road");
-    const int64_t token = Int(body, "token");
+    const bool premium = FlagField(body, "is_premium_road");
+    const int64_t token = IntField(body, "token");
     json& row = event["pass"][premium ? "premium" : "free"];
     if (premium && !player.value("is_premium", false)) return Refusal("not premium");
     if (token < 0 || token > Number(event.value("points", json(0)))) return Refusal("reward not reached");
@@ -446,7 +446,7 @@ std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, cons
     return Data({{"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
   }
   if (tail == "/roulette/spin") {
-    const int64_t count = Int(body, "spin_count");
+    const int64_t count = IntField(body, "spin_count");
     if (count < 1 || count > 10) return Refusal("spin count out of range");
     if (Number(event.value("currency", json(0))) < count) return Refusal("not enough tokens");
     event["currency"] = Number(event["currency"]) - count;
@@ -478,12 +478,12 @@ std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, cons
     return Data(event["currency"]);
   }
   if (tail == "/collection/exchange") {
-    const std::string rarity = std::to_string(Int(body, "rarity"));
+    const std::string rarity = std::to_string(IntField(body, "rarity"));
     json& cards = event["cards"];
     if (Number(cards.value(rarity, json(0))) < 5) return Refusal("not enough cards");
     cards[rarity] = Number(cards[rarity]) - 5;
     Add(player, "gold", 100);
-    return Data({{"rarity", Int(body, "rarity")}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
+    return Data({{"rarity", IntField(body, "rarity")}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
   }
   if (tail == "/shop/currency-offer" || tail == "/shop/gem-offer") {
     json& offers = event["offers"];
@@ -502,7 +502,7 @@ std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, cons
     return Data({{"item_index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
   }
   if (tail == "/quests/claim") {
-    const std::string quest = Text(body, "quest_id"), sub = Text(body, "subquest_id");
+    const std::string quest = TextField(body, "quest_id"), sub = TextField(body, "subquest_id");
     if (quest.empty() || sub.empty()) return Refusal("unknown quest");
     json& quests = event["quests"];
     const std::string key = quest + "/" + sub;
@@ -526,7 +526,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   }
   if (route.starts_with("/quests/career/")) return CareerAction(player, route, body);
   if (route == "/quests/beginner/claim") {
-    const int64_t index = Int(body, "index");
+    const int64_t index = IntField(body, "index");
     if (index < 0 || index >= 7) return Refusal("unknown quest");
     if (!FirstClaim(player, route + ":" + std::to_string(index))) return Refusal("already claimed");
     Add(player, "gold", 50);
@@ -555,7 +555,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     return Data({{"ad_chest_watch_count", 0}, {"rewards", OpenChest(player, lobby, "chest_silver")}});
   }
   if (route == "/reward/coop-chest") {
-    const int64_t count = Int(body, "chest_count");
+    const int64_t count = IntField(body, "chest_count");
     if (count < 1 || count > 10) return Refusal("chest count out of range");
     if (Number(player.value("coop_key", json(0))) < count) return Refusal("not enough keys");
     Add(player, "coop_key", -count);
@@ -570,7 +570,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     return Data(coop);
   }
   if (route == "/shop/purchase/gem-promotion") {
-    const std::string id = Text(body, "item_id");
+    const std::string id = TextField(body, "item_id");
     json& promotions = player["available_promotions"];
     if (!promotions.is_array()) return Refusal("unknown promotion");
     for (auto& p : promotions) {

@@ -16,6 +16,9 @@ namespace {
 
 // The longest road or mission list a claim may name.
 constexpr int64_t kMaxRoadSteps = 1000;
+// The most decks a player keeps, and the highest avatar index.
+constexpr size_t kMaxDecks = 10;
+constexpr int64_t kMaxAvatarIndex = 999;
 
 // Sets element `index` of the boolean array under `key` (grown as needed).
 void Mark(json& array, size_t index) {
@@ -66,11 +69,13 @@ json LoginView(const json& player) {
   return view;
 }
 
-std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
-                                         int64_t nowMs) {
+namespace {
+
+std::optional<ActionAnswer> Act(json& player, const std::string& route, const json& body, const json& lobby,
+                                int64_t nowMs) {
   // ---- Profile ----
   if (route == "/set-username") {
-    const std::string name = Text(body, "username");
+    const std::string name = TextField(body, "username");
     if (name.empty() || name.size() > 24) return Refusal("invalid username");
     const bool free = !player.value("is_username_set_no_tutorial", false);
     const int64_t cost = free ? 0 : kNameChangeGems;
@@ -81,15 +86,29 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"username", name}, {"cost", cost}});
   }
   if (route == "/update") {
-    // The fields present tell what is saved.
-    for (const char* key : {"avatar_index", "selected_deck", "decks", "emoji_deck"}) {
-      if (body.contains(key)) player[key] = body[key];
+    // The fields present tell what is saved, each read by its own form.
+    if (body.contains("avatar_index")) player["avatar_index"] = IntField(body, "avatar_index", 0, kMaxAvatarIndex);
+    if (body.contains("decks")) {
+      json decks = json::array();
+      for (const auto& deck : ArrayField(body, "decks", kMaxDecks)) decks.push_back(deck.is_null() ? deck : DeckField(deck, "decks"));
+      player["decks"] = std::move(decks);
+    }
+    if (body.contains("selected_deck")) player["selected_deck"] = IntField(body, "selected_deck", 0, kMaxDecks - 1);
+    if (body.contains("emoji_deck")) {
+      const json* sent = FieldOf(body, "emoji_deck");
+      json emojis = sent ? json::array() : json();
+      for (const auto& emoji : sent ? ArrayField(body, "emoji_deck", 16) : json::array()) {
+        if (!emoji.is_null() && !(emoji.is_number_integer() && Number(emoji, -1) >= 0 && Number(emoji, -1) <= 9999))
+          throw BadField("\"emoji_deck\" holds an entry that is not an emoji index");
+        emojis.push_back(emoji);
+      }
+      player["emoji_deck"] = std::move(emojis);
     }
     return Data(json::object());
   }
   if (route == "/matchmaking/zone") return Data({{"server_region", player.value("aws_zone", "eu-central-1")}});
   if (route == "/tutorial/progress") {
-    player["tutorial_progress"] = Int(body, "phase");
+    player["tutorial_progress"] = IntField(body, "phase");
     return Data(json::object());
   }
   // ---- One-time rewards ----
@@ -108,7 +127,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"rewards", {{r.currency, r.amount}}}});
   }
   if (route == "/reward/promo-code/collect") {
-    const std::string code = Text(body, "promo_code");
+    const std::string code = TextField(body, "promo_code");
     const auto it = PromoCodes().find(code);
     if (it == PromoCodes().end()) return Refusal("invalid promo code");
     if (!FirstClaim(player, "promo:" + code)) return Refusal("promo code already used");
@@ -117,7 +136,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   }
   if (route == "/reward/seven-day-login/collect" || route == "/reward/daily-login/collect") {
     const bool sevenDay = route == "/reward/seven-day-login/collect";
-    const std::string item = sevenDay ? Text(body, "item_id") : std::to_string(Int(body, "item_index"));
+    const std::string item = sevenDay ? TextField(body, "item_id") : std::to_string(IntField(body, "item_index"));
     if (!FirstClaim(player, route + ":" + item)) return Refusal("already claimed");
     json& days = player[sevenDay ? "login_rewards" : "daily_login_rewards"];
     if (days.is_array()) {
@@ -129,7 +148,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"rewards", json::array()}, {"next_login_reward_time", nowMs + 86'400'000}});
   }
   if (route == "/reward/zero-to-hero/mission/collect") {
-    const int64_t day = Int(body, "day"), index = Int(body, "item_index");
+    const int64_t day = IntField(body, "day"), index = IntField(body, "item_index");
     // A mission slot, not a size to grow the record to.
     if (index < 0 || index >= kMaxRoadSteps) return Refusal("unknown mission");
     if (!FirstClaim(player, route + ":" + std::to_string(day) + ":" + std::to_string(index))) return Refusal("already claimed");
@@ -143,13 +162,13 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"rewards", json::array()}});
   }
   if (route == "/reward/zero-to-hero/reward/collect") {
-    const std::string item = Text(body, "item_id");
+    const std::string item = TextField(body, "item_id");
     if (!FirstClaim(player, route + ":" + item)) return Refusal("already claimed");
     return Data({{"rewards", json::array()}});
   }
   // ---- Roads, news, knowledge ----
   if (route == "/road/experience/collect") {
-    const std::string text = Text(body, "item_id");
+    const std::string text = TextField(body, "item_id");
     const bool digits = !text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) {
       return c >= '0' && c <= '9';
     });
@@ -160,7 +179,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"rewards", {{"gem", 0}, {"gold", 0}}}});
   }
   if (route == "/road/trophy/collect") {
-    const std::string id = Text(body, "item_id");
+    const std::string id = TextField(body, "item_id");
     json& road = player["trophy_road"];
     if (!road.is_object()) road = json::object();
     if (road.value(id, false)) return Refusal("already claimed");
@@ -170,7 +189,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   if (route == "/info/news/read") {
     json& read = player["read_news_ids"];
     if (!read.is_array()) read = json::array();
-    const std::string id = Text(body, "news_id");
+    const std::string id = TextField(body, "news_id");
     if (std::find(read.begin(), read.end(), id) == read.end()) read.push_back(id);
     return Data(json::object());
   }
@@ -181,7 +200,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   if (route == "/info/wiki/collect") {
     json& claimed = player["claimed_wiki_rewards"];
     if (!claimed.is_array()) claimed = json::array();
-    const std::string id = Text(body, "item_id");
+    const std::string id = TextField(body, "item_id");
     if (std::find(claimed.begin(), claimed.end(), id) != claimed.end()) return Refusal("already claimed");
     claimed.push_back(id);
     return Data({{"rewards", json::array()}});
@@ -189,7 +208,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   if (route == "/info/mails/read" || route == "/info/mails/collect" || route == "/info/mails/delete") {
     json& mails = player["mails"];
     if (!mails.is_array()) mails = json::array();
-    const std::string id = Text(body, "mail_id");
+    const std::string id = TextField(body, "mail_id");
     const auto it = std::find_if(mails.begin(), mails.end(), [&](const json& m) { return m.is_object() && Text(m, "id") == id; });
     if (it == mails.end()) return Refusal("unknown mail");
     if (route == "/info/mails/delete") {
@@ -205,8 +224,8 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"rewards", it->value("rewards", json::array())}});
   }
   if (route == "/road/season-pass/collect") {
-    const int64_t token = Int(body, "token");
-    const bool premium = body.value("is_premium_road", false);
+    const int64_t token = IntField(body, "token");
+    const bool premium = FlagField(body, "is_premium_road");
     if (premium && !player.value("is_premium", false)) return Refusal("not premium");
     json& road = player["season_pass_road"][premium ? "spp_rewards" : "sp_rewards"];
     if (token < 0 || token > 1000) return Refusal("unknown reward");
@@ -218,7 +237,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
   }
   // ---- Shop ----
   if (route == "/shop/gold/collect") {
-    const int64_t amount = Int(body, "gold_amount");
+    const int64_t amount = IntField(body, "gold_amount");
     const json shop = ShopSection(lobby);
     const json packs = shop.contains("exchange") ? shop["exchange"].value("gold_packs", json::array()) : json::array();
     for (const auto& pack : packs) {
@@ -230,7 +249,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Refusal("unknown gold pack");
   }
   if (route == "/shop/chest/collect") {
-    const int64_t index = Int(body, "shop_index");
+    const int64_t index = IntField(body, "shop_index");
     const json chests = ShopSection(lobby).value("chests", json::array());
     if (!chests.is_array() || index < 0 || index >= static_cast<int64_t>(chests.size()) || !chests[index].is_object()) {
       return Refusal("unknown chest");
@@ -248,7 +267,7 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data({{"chest_id", Text(chest, "chest_id")}, {"rewards", json::array({{{"type", 0}, {"amount", gold}}})}});
   }
   if (route == "/shop/daily-deals/collect") {
-    const int64_t index = Int(body, "shop_index");
+    const int64_t index = IntField(body, "shop_index");
     json& content = player["daily_shop"]["content"];
     if (!content.is_array() || index < 0 || index >= static_cast<int64_t>(content.size())) return Refusal("unknown deal");
     json& deal = content[static_cast<size_t>(index)];
@@ -293,6 +312,18 @@ std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route,
     return Data(data);
   }
   return MenuAction(player, route, body, lobby, nowMs);
+}
+
+}  // namespace
+
+std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
+                                         int64_t nowMs) {
+  // A refused field refuses the whole action; the caller stores nothing.
+  try {
+    return Act(player, route, body, lobby, nowMs);
+  } catch (const BadField& e) {
+    return Refusal(e.what());
+  }
 }
 
 }  // namespace backend::local

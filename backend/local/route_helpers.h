@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +46,73 @@ inline int64_t Int(const nlohmann::json& body, const char* key) {
 inline bool Flag(const nlohmann::json& body, const char* key) {
   const auto it = body.find(key);
   return it != body.end() && it->is_boolean() && it->get<bool>();
+}
+
+// ---- Request body fields ----
+// A body field read by its kind and range: a missing or null field takes the
+// route's default, any other kind or a value out of range throws BadField,
+// which the route answers as a refusal with nothing changed. Stored records
+// are read with the lenient forms above.
+
+struct BadField : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+// The longest text any body field of the game carries (ids, names, codes).
+inline constexpr size_t kMaxFieldText = 256;
+// The most elements a body's list may hold (decks, units, quests, emojis).
+inline constexpr size_t kMaxFieldItems = 100;
+
+inline const nlohmann::json* FieldOf(const nlohmann::json& body, const char* key) {
+  if (!body.is_object()) return nullptr;
+  const auto it = body.find(key);
+  return it == body.end() || it->is_null() ? nullptr : &*it;
+}
+inline std::string TextField(const nlohmann::json& body, const char* key, size_t maxLength = kMaxFieldText) {
+  const nlohmann::json* v = FieldOf(body, key);
+  if (!v) return {};
+  if (!v->is_string()) throw BadField(std::string("\"") + key + "\" is not a text");
+  const auto& text = v->get_ref<const std::string&>();
+  if (text.size() > maxLength) throw BadField(std::string("\"") + key + "\" is longer than " + std::to_string(maxLength));
+  return text;
+}
+inline int64_t IntField(const nlohmann::json& body, const char* key, int64_t lo = std::numeric_limits<int32_t>::min(),
+                        int64_t hi = std::numeric_limits<int32_t>::max()) {
+  const nlohmann::json* v = FieldOf(body, key);
+  if (!v) return 0;
+  const int64_t n = v->is_number() ? Number(*v, lo - 1) : lo - 1;
+  if (!v->is_number() || n < lo || n > hi) {
+    throw BadField(std::string("\"") + key + "\" is not a whole number from " + std::to_string(lo) + " to " +
+                   std::to_string(hi));
+  }
+  return n;
+}
+inline bool FlagField(const nlohmann::json& body, const char* key) {
+  const nlohmann::json* v = FieldOf(body, key);
+  if (!v) return false;
+  if (!v->is_boolean()) throw BadField(std::string("\"") + key + "\" is not true or false");
+  return v->get<bool>();
+}
+// A list field of at most `maxItems`; empty when missing or null.
+inline nlohmann::json ArrayField(const nlohmann::json& body, const char* key, size_t maxItems = kMaxFieldItems) {
+  const nlohmann::json* v = FieldOf(body, key);
+  if (!v) return nlohmann::json::array();
+  if (!v->is_array()) throw BadField(std::string("\"") + key + "\" is not a list");
+  if (v->size() > maxItems) throw BadField(std::string("\"") + key + "\" holds more than " + std::to_string(maxItems));
+  return *v;
+}
+// One deck as the phone sends it: {"hero": id or null, "units": [id or null, ...]},
+// rebuilt from those two fields only.
+inline nlohmann::json DeckField(const nlohmann::json& deck, const char* key) {
+  if (!deck.is_object()) throw BadField(std::string("\"") + key + "\" is not a deck");
+  nlohmann::json units = nlohmann::json::array();
+  for (const auto& unit : ArrayField(deck, "units", 10)) {
+    if (!unit.is_null() && (!unit.is_string() || unit.get_ref<const std::string&>().size() > kMaxFieldText))
+      throw BadField(std::string("\"") + key + "\" holds a unit that is not an id");
+    units.push_back(unit);
+  }
+  const nlohmann::json* hero = FieldOf(deck, "hero");
+  return {{"hero", hero ? nlohmann::json(TextField(deck, "hero")) : nlohmann::json()}, {"units", std::move(units)}};
 }
 
 inline ActionAnswer Data(nlohmann::json data) { return {std::move(data), {}}; }

@@ -228,9 +228,20 @@ TEST_F(DiagnosticsTest, EventLogRoutesByRoleAndRedactsSecrets) {
   for (auto c : {Case{"Authorization: Bearer eyJhbGci.x-y", "Authorization: Bearer ***"},
                  Case{R"({"access_token": "t0k", "password":"pw"})", R"({"access_token": "***", "password":"***"})"},
                  Case{"GET /a?user=1&token=zz&b=2", "GET /a?user=1&token=***&b=2"},
-                 Case{"no secrets here", "no secrets here"}}) {
-    EXPECT_EQ(RedactSecrets(c.in), c.out);
+                 Case{"no secrets here", "no secrets here"},
+                 Case{R"({"apiKey" : "k", "tokens":"kept", "token":"open)", R"({"apiKey" : "***", "tokens":"kept", "token":"open)"},
+                 Case{"a password=1;my_token=2 xpassword=3 secret=", "a password=***;my_token=*** xpassword=3 secret=***"},
+                 Case{"id eyJhbGci.eyJzdWIi.c2ln, eyJ.x.y eyJa.b", "id ***, eyJ.x.y eyJa.b"},
+                 Case{"bearer  abc,Bearer \"x\"", "bearer  ***,Bearer \"x\""}}) {
+    EXPECT_EQ(RedactSecrets(c.in), c.out) << c.in;
   }
+  // Megabytes of text, one secret or none: redacted in one pass, without
+  // recursing per character.
+  const std::string long_value(4u << 20, 'a');
+  EXPECT_EQ(RedactSecrets(R"({"token":")" + long_value + R"("})"), R"({"token":"***"})");
+  std::string jwt_like;
+  for (int i = 0; i < 1 << 20; ++i) jwt_like += "eyJ.";
+  EXPECT_EQ(RedactSecrets(jwt_like), jwt_like);
 }
 
 platform::task::Task<bool> FailingBool() {

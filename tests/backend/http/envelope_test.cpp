@@ -26,6 +26,14 @@ struct LogLines {
     std::lock_guard lock(mutex);
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(part) != std::string::npos; }));
   }
+  std::vector<std::string> Lines() {
+    std::lock_guard lock(mutex);
+    return lines;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex);
+    lines.clear();
+  }
   std::string All() {
     std::lock_guard lock(mutex);
     std::string all;
@@ -68,6 +76,8 @@ TEST_F(EnvelopeTest, RepliesOfASuccessfulRequest) {
       {R"({"success":tr)", std::nullopt, {}},
       {std::string(50000, '[') + std::string(50000, ']'), std::nullopt, {}},
       {std::string(10u << 20, ' ') + "x", std::nullopt, {}},
+      // An envelope whose data is nested past the readers' depth limit.
+      {R"({"success":true,"data":)" + std::string(100000, '[') + std::string(100000, ']') + "}", std::nullopt, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply.substr(0, 60));
@@ -79,6 +89,34 @@ TEST_F(EnvelopeTest, RepliesOfASuccessfulRequest) {
   // Nothing was lost: the next request goes through (slot 1 holds no chest).
   w.backend->SetMode("/api/user/chest-cycle", TestMode::Normal);
   EXPECT_EQ(Chest(), (JsonProperty{"message", "no chest in that slot"}));
+}
+
+TEST_F(EnvelopeTest, AHugeReplyIsAnsweredAndLoggedAsABoundedRedactedPrefix) {
+  LogLines log;
+  // 10 MB of one string after two credentials.
+  const std::string huge(10u << 20, 'x');
+  w.backend->SetCannedReply("/api/user/chest-cycle",
+                            R"({"success":true,"data":{"jwt":"eyJa.b.c","refresh_token":"r1","zz":")" + huge + R"("}})");
+  const Answer answer = Chest();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->value["zz"].get<std::string>().size(), huge.size());
+  size_t received = 0;
+  for (const auto& line : log.Lines()) {
+    if (line.find("Received: ") == std::string::npos) continue;
+    ++received;
+    EXPECT_LT(line.size(), 4096u);
+    EXPECT_NE(line.find(R"("jwt":"***","refresh_token":"***")"), std::string::npos) << line;
+  }
+  EXPECT_EQ(received, 1u);
+  // A 10 MB refusal is answered whole; every line about it stays short.
+  log.Clear();
+  w.backend->SetCannedReply("/api/user/chest-cycle", R"({"success":false,"message":")" + huge + R"("})");
+  const Answer refused = Chest();
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->value.get<std::string>().size(), huge.size());
+  const auto lines = log.Lines();
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_LT(line.size(), 8192u);
 }
 
 TEST_F(EnvelopeTest, StatusLinesAndLostConnections) {

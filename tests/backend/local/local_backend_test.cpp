@@ -1,0 +1,324 @@
+// The local backend under hostile requests, over real HTTP on loopback with
+// its real SQLite file: bodies out of kind, range, depth or size are refused
+// with nothing stored, credentials are checked before a body is read, signed
+// requests age out and apply once, and a write SQLite refuses is answered as
+// an error.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/http/key_generator.h"
+#include "backend/local/local_backend.h"
+#include "tests/support/backend/backend_world.h"
+#include "tests/support/http/test_server.h"
+#include "tests/support/source_files.h"
+
+namespace backend::local {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kStart = 1'800'000'000'000;
+
+// A second connection to the backend's store: reads it as a peer would, and
+// can hold its write lock.
+class Peer {
+ public:
+  explicit Peer(const std::string& path) { sqlite3_open(path.c_str(), &db_); }
+  ~Peer() { sqlite3_close(db_); }
+  bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+  // The first column of the first row, empty when there is none.
+  std::string One(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      const auto* t = sqlite3_column_text(st, 0);
+      out = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(st);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class LocalBackendTest : public ::testing::Test {
+ protected:
+  explicit LocalBackendTest(int busyTimeoutMs = 5000) : folder_(test_support::TempFolder("local_backend")) {
+    auto settings = test_support::TestBackendSettings();
+    auto o = ProgramOptions(settings, test_support::SourcePath("data"));
+    o.databasePath = folder_ + "/backend.sqlite";
+    o.busyTimeoutMs = busyTimeoutMs;
+    phone_ = o.phoneKeys;
+    server_ = o.serverKeys;
+    backend_ = std::make_unique<LocalBackend>(o);
+    backend_->SetClock([this] { return now_.load(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", backend_->port());
+  }
+
+  // The three headers of a request signed with `keys` at `dateMs`.
+  static httplib::Headers Signature(const http::SigningKeys& keys, const std::string& path, const std::string& body,
+                                    int64_t dateMs) {
+    http::KeyGenerator signer;
+    signer.SetKeys(keys);
+    const auto& h = signer.GenerateHTTPKeys(path, body, dateMs);
+    return {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}};
+  }
+  httplib::Result SignedPost(const http::SigningKeys& keys, const std::string& path, const std::string& body,
+                             int64_t dateMs) {
+    return client_->Post(path.c_str(), Signature(keys, path, body, dateMs), body, "application/json");
+  }
+  httplib::Result TokenPost(const std::string& path, const std::string& body, const std::string& token) {
+    return client_->Post(path.c_str(), {{"authorization", token}}, body, "application/json");
+  }
+  // A new anonymous account: its id and access token. Each sign-up is signed
+  // a millisecond later, so that none repeats another's bytes.
+  std::pair<std::string, std::string> SignUp() {
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_ + signUps_++);
+    EXPECT_TRUE(r && r->status == 200);
+    const json data = r ? json::parse(r->body, nullptr, false).value("data", json::object()) : json::object();
+    return {data.value("id", ""), data.value("access_token", "")};
+  }
+  // The account's stored player record, as a peer reads the store.
+  json Stored(const std::string& account) {
+    Peer peer(folder_ + "/backend.sqlite");
+    return json::parse(peer.One("SELECT player FROM accounts WHERE id='" + account + "'"), nullptr, false);
+  }
+  // Makes the stored record the full snapshot (as the phone's login does).
+  void Login(const std::string& token) {
+    auto r = TokenPost("/api/login", "{}", token);
+    ASSERT_TRUE(r && r->status == 200);
+  }
+
+  std::string folder_;
+  std::atomic<int64_t> now_{kStart};
+  int64_t signUps_ = 0;
+  http::SigningKeys phone_, server_;
+  std::unique_ptr<LocalBackend> backend_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+// Sends `request` on a new connection and reads until the first answer's
+// head has arrived or the backend closes (bounded by a receive time-out).
+std::string RawExchange(int port, const std::string& request) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    char buf[4096];
+    ssize_t n = 0;
+    while (answer.find("\r\n\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0) answer.append(buf, n);
+  }
+  close(fd);
+  return answer;
+}
+
+std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string Nulls(int n) {
+  std::string s = "null";
+  for (int i = 1; i < n; ++i) s += ",null";
+  return s;
+}
+
+TEST_F(LocalBackendTest, APlayerUpdateReadsEachFieldByKindAndRangeAndStoresNothingElse) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const json before = Stored(account);
+  ASSERT_TRUE(before.is_object());
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;  // 200: refused in the envelope
+  };
+  const std::vector<Case> refused = {
+      {"decks nested 100,000 deep", R"({"decks":)" + Nested(100000) + "}", 413},
+      {"decks nested 30,000 deep", R"({"decks":)" + Nested(30000) + "}", 400},
+      {"a deck's hero 30,000 deep", R"({"decks":[{"hero":)" + Nested(30000) + "}]}", 400},
+      {"a 300 KB avatar", R"({"avatar_index":")" + std::string(300u << 10, 'x') + R"("})", 413},
+      {"an object for a number", R"({"avatar_index":{"a":1}})", 200},
+      {"a number out of range", R"({"avatar_index":4294967296})", 200},
+      {"a fraction", R"({"selected_deck":1.5})", 200},
+      {"a deck that is text", R"({"decks":["deck"]})", 200},
+      {"a unit that is a number", R"({"decks":[{"hero":"h","units":[7]}]})", 200},
+      {"too many decks", R"({"decks":[)" + Nulls(50) + "]}", 200},
+      {"emojis that are objects", R"({"emoji_deck":[{}]})", 200},
+      {"a long unit id", R"({"decks":[{"units":[")" + std::string(300, 'u') + R"("]}]})", 200},
+      {"not JSON", R"({"avatar_index":)", 400},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    auto r = TokenPost("/api/user/update", c.body, token);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    if (c.status == 200) {
+      const json envelope = json::parse(r->body, nullptr, false);
+      EXPECT_EQ(envelope.value("success", true), false) << r->body;
+      EXPECT_FALSE(envelope.value("message", "").empty()) << r->body;
+    }
+    EXPECT_EQ(Stored(account), before);
+  }
+  // What the phone sends is stored as sent.
+  const json deck = {{"hero", "hero_knight"}, {"units", {"unit_archer", nullptr, "unit_mage", nullptr, nullptr}}};
+  const json sent = {{"id", account}, {"version_object", {{"version", "1"}}}, {"selected_deck", 1},
+                     {"decks", {deck, deck, nullptr}}, {"avatar_index", 3}, {"emoji_deck", {1, 2, nullptr}}};
+  auto r = TokenPost("/api/user/update", sent.dump(), token);
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(json::parse(r->body).value("success", false), true) << r->body;
+  const json after = Stored(account);
+  EXPECT_EQ(after["decks"], sent["decks"]);
+  EXPECT_EQ(after["selected_deck"], 1);
+  EXPECT_EQ(after["avatar_index"], 3);
+  EXPECT_EQ(after["emoji_deck"], sent["emoji_deck"]);
+}
+
+TEST_F(LocalBackendTest, CredentialsAndSizeAreCheckedBeforeABodyIsReadAndTheLogStaysBounded) {
+  const auto [account, token] = SignUp();
+  const std::string pvp = "/api/user/server/endgame/pvp";
+  struct Case {
+    const char* name;
+    std::string path;
+    httplib::Headers headers;
+    size_t declared;  // the body's declared size, never sent
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no token", "/api/user/update", {}, 10u << 20, 401},
+      {"a forged token", "/api/user/update", {{"authorization", token + "x"}}, 100u << 20, 401},
+      {"a token and a 5 MB body", "/api/user/update", {{"authorization", token}}, 5u << 20, 413},
+      {"an unsigned event record", "/api/log", {}, 400u << 10, 401},
+      {"a stale event record", "/api/log", Signature(phone_, "/api/log", "", now_ - 3'600'000), 400u << 10, 401},
+      {"a server route with the phone's key", pvp, Signature(phone_, pvp, "", now_), 400u << 10, 401},
+      {"a server route with 1 MB", pvp, Signature(server_, pvp, "", now_), 1u << 20, 413},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The answer comes from the headers alone: the body is never sent.
+    std::string head = "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    for (const auto& [k, v] : c.headers) head += k + ": " + v + "\r\n";
+    head += "Content-Length: " + std::to_string(c.declared) + "\r\n\r\n";
+    const std::string answer = RawExchange(backend_->port(), head);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 " + std::to_string(c.status))) << answer;
+    EXPECT_TRUE(backend_->RequestLog().back().body.empty());
+  }
+  // Waiting for "100 Continue" hears the refusal instead.
+  const std::string expect = RawExchange(backend_->port(),
+                                         "POST /api/user/update HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                         "Expect: 100-continue\r\nContent-Length: 10485760\r\n\r\n");
+  EXPECT_TRUE(expect.starts_with("HTTP/1.1 401")) << expect;
+  // A signed body with a wrong signature is read (within its limit) but not kept.
+  auto headers = Signature(phone_, "/api/log", "{}", now_);
+  auto r = client_->Post("/api/log", headers, std::string(1000, ' ') + "{}", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 401);
+  EXPECT_TRUE(backend_->RequestLog().back().body.empty());
+
+  // 150 accepted 60 KB bodies: the log keeps the latest within its bound.
+  const std::string body = R"({"pad":")" + std::string(60000, 'p') + R"("})";
+  for (int i = 0; i < 150; ++i) ASSERT_EQ(TokenPost("/api/matchmaking/matches/active", body, token)->status, 200);
+  size_t kept = 0;
+  for (const auto& entry : backend_->RequestLog()) kept += entry.body.size();
+  EXPECT_LE(kept, 8u << 20);
+  EXPECT_EQ(backend_->RequestLog().back().body, body);
+}
+
+TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const int64_t trophies = Stored(account).value("trophy", int64_t{0});
+  const std::string path = "/api/user/server/endgame/pvp";
+  const std::string body = json{{"user_id", account}, {"win", true}}.dump();
+  const auto headers = Signature(server_, path, body, now_);
+  auto send = [&] { return client_->Post(path.c_str(), headers, body, "application/json"); };
+  auto first = send();
+  ASSERT_TRUE(first && first->status == 200) << (first ? first->body : "");
+  EXPECT_EQ(Stored(account)["trophy"], trophies + 30);
+
+  // The same signed bytes later: the first answer while remembered, then
+  // refused for their date; never applied again.
+  for (const int64_t later : {int64_t{61'000}, int64_t{299'000}, int64_t{301'000}, int64_t{86'400'000}}) {
+    SCOPED_TRACE(later);
+    now_ = kStart + later;
+    auto again = send();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, later < 300'000 ? 200 : 401);
+    if (later < 300'000) {
+      EXPECT_EQ(again->body, first->body);
+    }
+    EXPECT_EQ(Stored(account)["trophy"], trophies + 30);
+  }
+  // A sign-up's answer holds credentials: its bytes again are refused.
+  now_ = kStart;
+  const auto signUp = Signature(phone_, "/api/auth/account/sign-up/anonymous", "{}", kStart - 1);
+  EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 200);
+  EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", signUp, "{}", "application/json")->status, 409);
+  // A sign-up dated 30 days ago or an hour ahead, or dated in no known form.
+  for (const int64_t date : {kStart - int64_t{30} * 86'400'000, kStart + 3'600'000}) {
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", date);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 401);
+  }
+  auto bad = Signature(phone_, "/api/auth/account/sign-up/anonymous", "{}", kStart);
+  for (auto& [k, v] : bad) {
+    if (k == "req-date") v = "1.8e12";
+  }
+  EXPECT_EQ(client_->Post("/api/auth/account/sign-up/anonymous", bad, "{}", "application/json")->status, 401);
+  // A report signed anew past the resend minute is a new write.
+  now_ = kStart + 61'000;
+  auto fresh = SignedPost(server_, path, body, now_);
+  ASSERT_TRUE(fresh && fresh->status == 200);
+  EXPECT_EQ(Stored(account)["trophy"], trophies + 60);
+}
+
+class LockedStoreTest : public LocalBackendTest {
+ protected:
+  LockedStoreTest() : LocalBackendTest(100) {}
+};
+
+TEST_F(LockedStoreTest, AWriteTheStoreRefusesIsAnsweredAsAnErrorNeverAsAnAccount) {
+  const auto [player, playerToken] = SignUp();
+  Peer holder(folder_ + "/backend.sqlite");
+  const std::string accounts = holder.One("SELECT count(*) FROM accounts");
+  ASSERT_TRUE(holder.Exec("BEGIN IMMEDIATE"));  // holds the write lock
+  // A login that cannot store the new player's snapshot is not applied.
+  auto login = TokenPost("/api/login", "{}", playerToken);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->status, 500);
+  EXPECT_EQ(backend_->AppliedCount("/api/login"), 0);
+  for (int i = 0; i < 3; ++i) {
+    auto r = SignedPost(phone_, "/api/auth/account/sign-up/anonymous", "{}", now_ + 100 + i);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 500) << r->body;
+    EXPECT_EQ(r->body.find("access_token"), std::string::npos) << r->body;
+  }
+  ASSERT_TRUE(holder.Exec("COMMIT"));
+  EXPECT_EQ(holder.One("SELECT count(*) FROM accounts"), accounts);
+  // Once the lock is gone, a sign-up's account exists with its refresh token.
+  const auto [account, token] = SignUp();
+  ASSERT_FALSE(account.empty());
+  EXPECT_EQ(holder.One("SELECT id FROM accounts WHERE id='" + account + "'"), account);
+  EXPECT_EQ(holder.One("SELECT count(*) FROM refresh_tokens WHERE account='" + account + "'"), "1");
+  // The same login resent is applied now, once.
+  Login(playerToken);
+  EXPECT_EQ(backend_->AppliedCount("/api/login"), 1);
+}
+
+}  // namespace
+}  // namespace backend::local
