@@ -129,7 +129,8 @@ void EmojiBattleManager::Build(ui::RectTransform& screen, Port port, std::vector
   AddButton(open, {0.35f, 0.75f, 0.35f, 1}, [this] { OpenEmojiPanel(); });
   AddLabel(&ui::Rt(*open), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
 
-  battleEndButton_ = Node("BattleEndEmojiButton", &ui::Rt(*root), {0.9f, 0.06f}, {0.9f, 0.06f}, {}, {150, 150});
+  // Above the end screen's button row, clear of its buttons.
+  battleEndButton_ = Node("BattleEndEmojiButton", &ui::Rt(*root), {0.9f, 0.25f}, {0.9f, 0.25f}, {}, {150, 150});
   AddButton(battleEndButton_, {0.35f, 0.75f, 0.35f, 1}, [this] { OpenEmojiPanel(); });
   AddLabel(&ui::Rt(*battleEndButton_), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
   battleEndButton_->SetActive(false);
