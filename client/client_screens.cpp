@@ -35,6 +35,9 @@ using platform::engine::GameObject;
 
 namespace parts {
 
+// The error popup's layer, above every screen.
+constexpr int kPopupOrder = 300;
+
 GameObject* Canvas(const std::string& name, int sortingOrder) {
   auto* root = ui::CreateUiObject(name);
   root->AddComponent<ui::Canvas>()->sortingOrder = sortingOrder;
@@ -290,8 +293,13 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
     return root && root->isCoOpGamePlay;
   };
   loading_->SetActive(false);
-  // The consent popup of the remote asset download, above the loading canvas.
-  core::AddressableDownloadPopup::Create(&ui::Rt(*loadingRoot));
+  // The consent popup of the remote asset download: a popup, so a layer of
+  // its own above every screen (the login scene's too); only the error
+  // popup is above it.
+  auto* download = core::AddressableDownloadPopup::Create(&ui::Rt(*loadingRoot));
+  auto* downloadLayer = download->gameObject().AddComponent<ui::Canvas>();
+  downloadLayer->overrideSorting = true;
+  downloadLayer->sortingOrder = kPopupOrder - 10;
   // Above the searching view it closes.
   canceled_ = ui::CreateUiObject("FriendlyMatchCanceledPanel", &ui::Rt(*loadingRoot));
   ui::Rt(*canceled_).Stretch();
@@ -312,7 +320,7 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
   });
   canceled_->SetActive(false);
 
-  auto* popupRoot = Canvas("PopupOverlay", 300);
+  auto* popupRoot = Canvas("PopupOverlay", kPopupOrder);
   platform::engine::Object::DontDestroyOnLoad(popupRoot);
   popup_ = ui::CreateUiObject("ErrorPopup", &ui::Rt(*popupRoot));
   ui::Rt(*popup_).Stretch();

@@ -6,11 +6,14 @@
 
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "core/assets/addressable_handler.h"
 #include "host/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/source_files.h"
@@ -126,6 +129,32 @@ TEST(ScreenTextTest, TextsReadAsTheyShow) {
     platform::ui::CreateUiObject(name)->AddComponent<platform::ui::Text>()->SetText(c.set);
     EXPECT_EQ(TextAt(name), c.read);
   }
+}
+
+// The download popup opened over the login scene is on top of it, and its
+// text reads as it shows.
+TEST(ClientAppTest, TheDownloadPopupIsAboveTheLoginScreen) {
+  AppWorld w;
+  w.app->Boot();
+  w.Wait([&] { return IsShown("LoginCanvas/EulaPanel"); });
+  auto* popup = core::AddressableDownloadPopup::Instance();
+  ASSERT_NE(popup, nullptr);
+  auto open = popup->OpenPopup([] {}, "12 MB");
+  ASSERT_TRUE(open.IsCompleted());
+  w.world.runtime.Step(0);
+  platform::ui::Canvas::ForceUpdateCanvases();
+  const std::string path = "LoadingOverlay/AddressableDownloadPopup/Popup";
+  platform::ui::RectTransform* button = nullptr;
+  for (auto* rt : platform::engine::Object::FindObjectsOfType<platform::ui::RectTransform>())
+    if (ObjectPath(rt->gameObject()) == path + "/PopupButton") button = rt;
+  ASSERT_NE(button, nullptr);
+  const auto hits = platform::ui::EventSystem::Install(w.world.runtime).RaycastAll(button->ScreenRect().center());
+  ASSERT_FALSE(hits.empty());
+  EXPECT_TRUE(ObjectPath(*hits.front().gameObject).starts_with(path)) << ObjectPath(*hits.front().gameObject);
+  const std::string text = TextAt(path + "/Content");
+  EXPECT_NE(text.find("12 MB"), std::string::npos) << text;
+  EXPECT_EQ(text.find("noparse"), std::string::npos) << text;
+  popup->ClosePopup();
 }
 
 TEST(ClientAppTest, ARestartRunsThroughTheBootSceneWithAFreshControllerAndRecovers) {
