@@ -598,6 +598,7 @@ void BattleUIManager::BuildOverlays() {
   arenaInfo.modifierIcon = [] { return std::string(kRoundSprite); };
   info->SetActive(false);
   GameObject* arenaTip = Node("ArenaInfoTooltip", rt, {0.5f, 0.5f}, {0.5f, 0.5f});
+  SetLayer(arenaTip, BattleLayer::Popup);
   arenaInfo.infoTooltip = arenaTip->AddComponent<Tooltip>();
   arenaInfo.infoTooltip->Build();
   arenaTip->SetActive(false);
@@ -652,6 +653,7 @@ void BattleUIManager::BuildOverlays() {
 
   // The unit and boss tooltip on a canvas of its own.
   GameObject* tipCanvas = Node("TooltipCanvas", rt, {0, 0}, {1, 1});
+  SetLayer(tipCanvas, BattleLayer::Popup);
   GameObject* tip = Node("BattleTooltip", &ui::Rt(*tipCanvas), {0.5f, 0.55f}, {0.5f, 0.55f});
   battleTooltip_ = tip->AddComponent<BattleTooltip>();
   battleTooltip_->BuildBattle();
