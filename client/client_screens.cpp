@@ -20,7 +20,9 @@
 #include "core/user.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
@@ -32,6 +34,9 @@ using platform::Color;
 using platform::engine::GameObject;
 
 namespace parts {
+
+// The error popup's layer, above every screen.
+constexpr int kPopupOrder = 300;
 
 GameObject* Canvas(const std::string& name, int sortingOrder) {
   auto* root = ui::CreateUiObject(name);
@@ -138,7 +143,8 @@ bool IsShown(const std::string& path) {
 std::string TextAt(const std::string& path) {
   auto* object = FindPath(path);
   auto* text = object ? object->GetComponent<ui::Text>() : nullptr;
-  return text ? text->text() : std::string();
+  if (!text) return {};
+  return text->richText() ? ui::StripRichText(text->text()) : text->text();
 }
 
 using namespace parts;
@@ -161,14 +167,23 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   Label("Text", ui::Rt(*eula_), "Please read and accept the terms of use and the privacy policy.", 48, {820, 300}, 120);
   MakeButton("AcceptButton", ui::Rt(*eula_), "ACCEPT", -200, call(&ConnectionManager::AcceptEULAOnClick));
 
-  options_ = Box("LoginOptionsPanel", canvas, {900, 1000}, 0, kPanel);
-  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 160}, 380);
-  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", 200, call(&ConnectionManager::AnonymousLogin));
-  MakeButton("FacebookButton", ui::Rt(*options_), "FACEBOOK", 30, call(&ConnectionManager::FacebookLogin));
+  // The options hang from under the title and stack their shown entries,
+  // so a provider the platform lacks leaves no gap.
+  options_ = Box("LoginOptionsPanel", canvas, {900, 0}, 400, kPanel);
+  ui::Rt(*options_).SetPivot({0.5f, 1});
+  auto* stack = options_->AddComponent<ui::VerticalLayoutGroup>();
+  stack->padding = {0, 0, 40, 60};
+  stack->spacing = 20;
+  stack->childAlignment = ui::TextAnchor::UpperCenter;
+  stack->childControlWidth = stack->childControlHeight = false;
+  options_->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
+  Label("Text", ui::Rt(*options_), "Choose how to play", 56, {820, 140}, 0);
+  MakeButton("AnonymousButton", ui::Rt(*options_), "PLAY AS GUEST", 0, call(&ConnectionManager::AnonymousLogin));
+  MakeButton("FacebookButton", ui::Rt(*options_), "FACEBOOK", 0, call(&ConnectionManager::FacebookLogin));
   // Shown only where the platform offers that sign-in (the controller's appleLoginPanel).
-  apple_ = &MakeButton("AppleButton", ui::Rt(*options_), "APPLE", -140, call(&ConnectionManager::AppleLogin))
+  apple_ = &MakeButton("AppleButton", ui::Rt(*options_), "APPLE", 0, call(&ConnectionManager::AppleLogin))
                 ->gameObject();
-  MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", -310, call(&ConnectionManager::GoogleLogin));
+  MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", 0, call(&ConnectionManager::GoogleLogin));
 
   progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
   progressText_ = Label("Status", ui::Rt(*progress_), "", 44, {880, 110});
@@ -264,7 +279,11 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
   loading_ = Box("LoadingCanvas", ui::Rt(*loadingRoot), {0, 0}, 0, {0.04f, 0.05f, 0.10f, 1});
   ui::Rt(*loading_).Stretch();
   logo_ = &Label("Logo", ui::Rt(*loading_), "<b>Merge TD</b>", 110, {900, 200}, 200)->gameObject();
-  tips_ = &Label("Tips", ui::Rt(*loading_), "TIP", 48, {900, 120}, -300)->gameObject();
+  // The tips area: its heading over a tip, a new one at each showing.
+  tips_ = Box("Tips", ui::Rt(*loading_), {900, 220}, -300, {0, 0, 0, 0});
+  Label("Heading", ui::Rt(*tips_),
+        core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::TIP, "TIP"), 48, {860, 70}, 70);
+  tip_ = Label("Tip", ui::Rt(*tips_), "", 40, {860, 130}, -30);
   // The matchmaking area: the searching view with its cancel button, also
   // the status line of the info shape.
   search_ = gameObject().AddComponent<MatchMakingSearchPanel>();
@@ -274,8 +293,13 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
     return root && root->isCoOpGamePlay;
   };
   loading_->SetActive(false);
-  // The consent popup of the remote asset download, above the loading canvas.
-  core::AddressableDownloadPopup::Create(&ui::Rt(*loadingRoot));
+  // The consent popup of the remote asset download: a popup, so a layer of
+  // its own above every screen (the login scene's too); only the error
+  // popup is above it.
+  auto* download = core::AddressableDownloadPopup::Create(&ui::Rt(*loadingRoot));
+  auto* downloadLayer = download->gameObject().AddComponent<ui::Canvas>();
+  downloadLayer->overrideSorting = true;
+  downloadLayer->sortingOrder = kPopupOrder - 10;
   // Above the searching view it closes.
   canceled_ = ui::CreateUiObject("FriendlyMatchCanceledPanel", &ui::Rt(*loadingRoot));
   ui::Rt(*canceled_).Stretch();
@@ -296,7 +320,7 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
   });
   canceled_->SetActive(false);
 
-  auto* popupRoot = Canvas("PopupOverlay", 300);
+  auto* popupRoot = Canvas("PopupOverlay", kPopupOrder);
   platform::engine::Object::DontDestroyOnLoad(popupRoot);
   popup_ = ui::CreateUiObject("ErrorPopup", &ui::Rt(*popupRoot));
   ui::Rt(*popup_).Stretch();
@@ -333,7 +357,10 @@ void FlowOverlay::LateUpdate() {
   const auto& loading = LoadingManager::Of(runtime());
   Show(loading_, loading.loadingCanvas);
   Show(logo_, loading.gameLogo);
-  Show(tips_, loading.tipsParent);
+  // The matchmaking area has a tips area of its own; one shows at a time.
+  const bool tips = loading.loadingCanvas && loading.tipsParent && !loading.matchMakingParent;
+  if (tips && !tips_->activeSelf()) tip_->SetText(LoadingTip(tipsShown_++));
+  Show(tips_, tips);
   Show(&search_->area(), loading.matchMakingParent);
   Show(&search_->cancelButton()->gameObject(), loading.cancelButton);
   Show(canceled_, loading.friendlyMatchCanceledPanel);

@@ -34,7 +34,8 @@ std::string ObjectPath(const platform::engine::GameObject& object);
 bool PressButton(const std::string& path);
 // Whether an object at `path` is active in the hierarchy.
 bool IsShown(const std::string& path);
-// The text of the Text component at `path`; empty when none.
+// The text of the Text component at `path` as it shows (markup stripped,
+// what a no-parse section holds kept); empty when none.
 std::string TextAt(const std::string& path);
 
 // The login scene's panels, following the controller's state every frame.
@@ -69,7 +70,8 @@ class FlowOverlay final : public platform::engine::Behaviour {
  private:
   std::function<ConnectionManager*()> flow_;
   platform::engine::GameObject *popup_ = nullptr, *loading_ = nullptr, *logo_ = nullptr, *tips_ = nullptr;
-  platform::ui::Text *message_ = nullptr, *caption_ = nullptr;
+  platform::ui::Text *message_ = nullptr, *caption_ = nullptr, *tip_ = nullptr;
+  size_t tipsShown_ = 0;
   MatchMakingSearchPanel* search_ = nullptr;
   platform::ui::Button* button_ = nullptr;
   // The friendly-match-cancelled popup and its growing box.

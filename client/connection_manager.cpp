@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "battle/screen/tutorial_menu.h"
 #include "client/loading_manager.h"
 #include "core/assets/audio_manager.h"
 #include "core/constants.h"
@@ -10,6 +11,7 @@
 #include "core/service.h"
 #include "core/services/device_services.h"
 #include "core/services/main_menu.h"
+#include "core/services/menu_tutorial.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
 #include "host/client_manager.h"
@@ -186,8 +188,23 @@ void ConnectionManager::AcceptEULAOnClick() {
   if (!EulaPanel) return;
   Funnel(7);
   EulaPanel = false;
-  EulaAgreed = true;
-  runtime_.settings().SetInt(core::Constants::EULA_AGREEMENT, 1);
+  // The terms panel owns the acceptance (funnel step 8, the click, the flag
+  // and the stored key); this button only hands it over.
+  struct Terms : core::TermsFlow {
+    ConnectionManager& flow;
+    explicit Terms(ConnectionManager& f) : flow(f) {}
+    void SetEulaAgreed(bool agreed) override { flow.EulaAgreed = agreed; }
+    void FunnelStep(int32_t step) override { flow.Funnel(step); }
+    void PlayMenuSound(const std::string& sound, float volume) override {
+      if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx(sound, core::SFX::Menu, volume);
+    }
+    void OpenExternalUrl(const std::string& url) override {
+      if (flow.options_.openUrl) flow.options_.openUrl(url);
+    }
+  } terms(*this);
+  platform::engine::GameObject* panel = runtime_.CreateGameObject("TermsAndConditions");
+  panel->AddComponent<battle::screen::TermsAndConditions>(&terms)->AgreeToEULA();
+  platform::engine::Object::Destroy(panel);
   secondPartTask_ = InitialFunctionsSecondPart();
 }
 

@@ -55,6 +55,8 @@ const char* const kTips[] = {"Merge two equal units to rank them up.", "Summonin
 
 }  // namespace
 
+std::string LoadingTip(size_t n) { return kTips[n % std::size(kTips)]; }
+
 // ---- The searching view ----
 
 void MatchMakingSearchPanel::Build(ui::RectTransform& parent) {
@@ -116,7 +118,7 @@ void MatchMakingSearchPanel::SetSearchingPanelActive(bool active, std::function<
                                                      bool isCancelButtonClicked) {
   if (active) {
     fading_ = false;
-    tip_->SetText(kTips[tipIndex_++ % std::size(kTips)]);
+    tip_->SetText(LoadingTip(tipIndex_++));
     const bool coop = isCoOpGamePlay && isCoOpGamePlay();
     const auto& texts = LoadingManager::Of(runtime()).texts;
     SetMatchmakingSearchPanelText(coop ? texts.lookingCoop : texts.lookingForBattle);

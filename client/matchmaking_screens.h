@@ -37,6 +37,9 @@ class Text;
 
 namespace client {
 
+// The n-th of the tips the loading screen and the searching view show in turn.
+std::string LoadingTip(size_t n);
+
 class MatchMakingSearchPanel final : public platform::engine::Behaviour, public SearchingView {
  public:
   // Builds the view under `parent` (the loading canvas) and registers it

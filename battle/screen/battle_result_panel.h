@@ -187,6 +187,7 @@ class BattleResultPanel {
 
   // Builds the panel's widgets under `parent` (hidden).
   void Build(platform::ui::RectTransform* parent);
+  platform::engine::GameObject* rootObject() const { return root_; }
   void SetContext(Context context) { context_ = std::move(context); }
 
   void UpdateTotalDamagePanelValues();

@@ -69,6 +69,8 @@ using widgets::AddButton;
 using widgets::AddImage;
 using widgets::AddLabel;
 using widgets::Node;
+using widgets::BattleLayer;
+using widgets::SetLayer;
 
 // The ground of each arena's board and the ability flag icons.
 void BakeScreenArt(ui::SpriteCatalog& sprites) {
@@ -161,9 +163,14 @@ void NewHeroSpellButton::SetCountDownText(float percentage, bool forceSet) {
 
 // ---------------------------------------------------------------- views
 
+constexpr Color kMarksBack{0.05f, 0.05f, 0.09f, 0.85f};
+constexpr Color kMarksInk{1, 0.86f, 0.25f, 1};
+
 struct BattleUIManager::UnitView {
   GameObject* object = nullptr;
   GFXManager* gfx = nullptr;
+  // The merge-level marks on a dark strip, so they read on any tile.
+  GameObject* marksBack = nullptr;
   ui::Text* marks = nullptr;
   units::UnitMergeUI mergeUI;
 };
@@ -326,9 +333,10 @@ void BattleUIManager::BuildBoard() {
       auto view = std::make_unique<UnitView>();
       view->object = Node("Unit" + tag, board_, v, v, {}, {124, 62});
       view->gfx = view->object->AddComponent<GFXManager>();
-      view->marks = AddLabel(&ui::Rt(*view->object), "Marks", "", 18, Color::white());
-      ui::Rt(view->marks->gameObject()).SetOffsetMax({0, -40});
-      ui::Rt(view->marks->gameObject()).SetOffsetMin({0, -10});
+      view->marksBack = Node("MarksBack", &ui::Rt(*view->object), {0.15f, 0}, {0.85f, 0}, {0, 2}, {0, 30});
+      AddImage(view->marksBack, kRoundSprite, kMarksBack);
+      view->marks = AddLabel(&ui::Rt(*view->marksBack), "Marks", "", 28, kMarksInk);
+      view->marksBack->SetActive(false);
       view->object->SetActive(false);
       units_.push_back(std::move(view));
     }
@@ -590,6 +598,7 @@ void BattleUIManager::BuildOverlays() {
   arenaInfo.modifierIcon = [] { return std::string(kRoundSprite); };
   info->SetActive(false);
   GameObject* arenaTip = Node("ArenaInfoTooltip", rt, {0.5f, 0.5f}, {0.5f, 0.5f});
+  SetLayer(arenaTip, BattleLayer::Popup);
   arenaInfo.infoTooltip = arenaTip->AddComponent<Tooltip>();
   arenaInfo.infoTooltip->Build();
   arenaTip->SetActive(false);
@@ -644,6 +653,7 @@ void BattleUIManager::BuildOverlays() {
 
   // The unit and boss tooltip on a canvas of its own.
   GameObject* tipCanvas = Node("TooltipCanvas", rt, {0, 0}, {1, 1});
+  SetLayer(tipCanvas, BattleLayer::Popup);
   GameObject* tip = Node("BattleTooltip", &ui::Rt(*tipCanvas), {0.5f, 0.55f}, {0.5f, 0.55f});
   battleTooltip_ = tip->AddComponent<BattleTooltip>();
   battleTooltip_->BuildBattle();
@@ -652,6 +662,7 @@ void BattleUIManager::BuildOverlays() {
 
   // The surrender dialog: a press outside its body closes it.
   surrenderPanel_ = Node("SurrenderPopUpPanel", rt, {0, 0}, {1, 1});
+  SetLayer(surrenderPanel_, BattleLayer::Popup);
   AddButton(surrenderPanel_, {0, 0, 0, 0.55f}, [this] { OnSurrenderButtonOutPressed(); });
   GameObject* body = Node("Body", &ui::Rt(*surrenderPanel_), {0.15f, 0.4f}, {0.85f, 0.6f});
   AddImage(body, kRoundSprite, {0.15f, 0.17f, 0.28f, 1}, true);
@@ -685,7 +696,7 @@ void BattleUIManager::BuildOverlays() {
 }
 
 void BattleUIManager::BuildEmojiPanel() {
-  // Above the result panel: the end screen opens it too.
+  // The end screen takes it over when it opens.
   std::vector<int32_t> deck;
   if (auto* user = core::User::Instance()) deck = user->EmojiDeck;
   else deck = {0, 1, 2, 3, 4};
@@ -703,6 +714,7 @@ void BattleUIManager::BuildResultPanel() {
   ui::RectTransform* rt = &ui::Rt(*root_);
   resultPanel_ = std::make_unique<BattleResultPanel>();
   resultPanel_->Build(rt);
+  SetLayer(resultPanel_->rootObject(), BattleLayer::Popup);
   resultPanel_->battleCompleted = [this](bool playAgain) {
     if (battleCompleted) battleCompleted(playAgain);
   };
@@ -1351,6 +1363,10 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
                                       criticalDamage, CoopResultWaves(waveCount, isFinalBossAndIsKilled),
                                       result.coopKeyReward, result.isAfk);
   resultPanel_->SetChestPanel(result.chestId);
+  if (emojiBattleManager) {
+    if (isTutorial) emojiBattleManager->DisableBattleEndEmojiButton();
+    else emojiBattleManager->MoveUnder(ui::Rt(*resultPanel_->rootObject()));
+  }
   if (!gameModeId.empty()) {
     resultPanel_->SwitchToGameModeCanvas(userGameModeScore, opponentGameModeScore, gameModeId == "random_kravo");
   }
@@ -1521,6 +1537,10 @@ void BattleUIManager::SyncUnits() {
     for (bool on : v.mergeUI.shownMarks())
       if (on) marks += "*";
     if (v.marks->text() != marks) v.marks->SetText(marks);
+    if (v.marksBack->activeSelf() == marks.empty()) v.marksBack->SetActive(!marks.empty());
+    // The kind's model is made on its first showing: the marks stay over it.
+    if (platform::engine::Transform& t = v.marksBack->transform(); t.GetSiblingIndex() != t.parent()->childCount() - 1)
+      t.SetAsLastSibling();
     // The dragged unit's graphics follow the pointer, lifted.
     const bool dragged = merge_.draggedUnit() == &u;
     const Vector2 at = camera_.WorldToView(dragged ? merge_.visualsPosition() : u.WorldPosition());

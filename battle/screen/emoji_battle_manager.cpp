@@ -115,6 +115,7 @@ void EmojiBattleManager::Build(ui::RectTransform& screen, Port port, std::vector
   emoteMute = runtime().settings().GetInt(kEmoteMute, 0) == 1;
 
   GameObject* root = Node("EmojiBattle", &screen, {0, 0}, {1, 1});
+  safeArea_ = root;
   for (int k = 0; k < 4; ++k) {
     const bool own = k < 2, text = k % 2 == 1;
     auto* holder = Node(std::string(own ? "User" : "Opponent") + (text ? "TextEmoji" : "Emoji"), &ui::Rt(*root),
@@ -124,10 +125,12 @@ void EmojiBattleManager::Build(ui::RectTransform& screen, Port port, std::vector
   }
 
   GameObject* open = Node("EmojiButton", &ui::Rt(*root), {0.05f, 0}, {0.05f, 0}, {90, 130}, {150, 150});
+  openButton_ = open;
   AddButton(open, {0.35f, 0.75f, 0.35f, 1}, [this] { OpenEmojiPanel(); });
   AddLabel(&ui::Rt(*open), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
 
-  battleEndButton_ = Node("BattleEndEmojiButton", &ui::Rt(*root), {0.9f, 0.06f}, {0.9f, 0.06f}, {}, {150, 150});
+  // Above the end screen's button row, clear of its buttons.
+  battleEndButton_ = Node("BattleEndEmojiButton", &ui::Rt(*root), {0.9f, 0.25f}, {0.9f, 0.25f}, {}, {150, 150});
   AddButton(battleEndButton_, {0.35f, 0.75f, 0.35f, 1}, [this] { OpenEmojiPanel(); });
   AddLabel(&ui::Rt(*battleEndButton_), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
   battleEndButton_->SetActive(false);
@@ -288,10 +291,21 @@ void EmojiBattleManager::ReconnectionReset() {
   for (auto& t : unanswered_) t.Kill();
 }
 
+void EmojiBattleManager::MoveUnder(ui::RectTransform& parent) {
+  ui::RectTransform& rt = ui::Rt(*safeArea_);
+  rt.SetParent(&parent, false);
+  rt.SetAnchors({0, 0}, {1, 1});
+  rt.SetAnchoredPosition({});
+  rt.SetSizeDelta({});
+  safeArea_->transform().SetAsLastSibling();
+}
+
 void EmojiBattleManager::LateUpdate() {
   const bool ended = port_.isPlaying && !port_.isPlaying();
   const bool showEnd = ended && !battleEndButtonDisabled_;
   if (battleEndButton_->activeSelf() != showEnd) battleEndButton_->SetActive(showEnd);
+  // On the end screen its own button replaces the match's one.
+  if (openButton_->activeSelf() == ended) openButton_->SetActive(!ended);
 }
 
 }  // namespace battle::screen

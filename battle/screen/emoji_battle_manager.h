@@ -77,6 +77,9 @@ class EmojiBattleManager final : public platform::engine::Behaviour {
   void OnMuteEmoji();
   void ResetEmoji();
   void DisableBattleEndEmojiButton();
+  // Moves the panel, its buttons and bubbles under the end screen, above
+  // what it holds.
+  void MoveUnder(platform::ui::RectTransform& parent);
   // The match's echo: side 0 is the player's own emoji, 1 the opponent's.
   void EmojiUpdate(int side, int emojiIndex);
   // After a reconnection: every bubble closed at once, the own ones free.
@@ -97,7 +100,7 @@ class EmojiBattleManager final : public platform::engine::Behaviour {
   void ClosePanel();
   Port port_;
   platform::engine::GameObject *panel_ = nullptr, *endBackground_ = nullptr, *mutedMark_ = nullptr,
-                               *battleEndButton_ = nullptr;
+                               *battleEndButton_ = nullptr, *safeArea_ = nullptr, *openButton_ = nullptr;
   std::vector<platform::ui::Button*> emojiObjectButtons_;
   std::vector<platform::ui::Image*> emojiObjectIcons_;
   // Own image, own text, opponent image, opponent text.

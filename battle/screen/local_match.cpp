@@ -229,7 +229,15 @@ void LocalBotMatch::CheckTutorialEnd() {
     tutorialView_->Show("tutorialStepCompleted", true);
   };
   host.hideStepCompleted = [this] { tutorialView_->Show("tutorialStepCompleted", false); };
-  host.finish = [this](const flow::MatchResultValues& result) { tutorialResult_ = result; };
+  host.finish = [this](const flow::MatchResultValues& result) {
+    tutorialResult_ = result;
+    // The fixed result is the win the script leads to; a player who
+    // surrendered lost.
+    if (serverManager_ && serverManager_->winnerUserIndex() == 1) {
+      tutorialResult_->success = false;
+      tutorialResult_->winRate = 0;
+    }
+  };
   host.setFirstTutorialMatchFinished = [this] {
     platform::log::Info("tutorial: first tutorial match finished (phase 403)");
     if (auto* hooks = core::Service<core::PlayerDataHooks>::Get(client_)) {

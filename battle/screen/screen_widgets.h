@@ -8,6 +8,7 @@
 
 #include "battle/screen/battle_art.h"
 #include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -54,6 +55,19 @@ inline platform::ui::Button* AddButton(platform::engine::GameObject* go, platfor
   auto* b = go->AddComponent<platform::ui::Button>();
   if (onClick) b->onClick.AddListener(std::move(onClick));
   return b;
+}
+
+// The battle scene's drawing layers, lowest first: the screen, the
+// tutorial's guides over it, and popups over both, so a popup is always
+// above whatever it covers.
+enum class BattleLayer : int { Screen = 0, Tutorial = 50, Popup = 60 };
+
+// Draws `go` and its subtree as a layer of its own (a nested canvas).
+inline void SetLayer(platform::engine::GameObject* go, BattleLayer layer) {
+  auto* canvas = go->GetComponent<platform::ui::Canvas>();
+  if (!canvas) canvas = go->AddComponent<platform::ui::Canvas>();
+  canvas->sortingOrder = static_cast<int>(layer);
+  canvas->overrideSorting = !canvas->isRootCanvas();
 }
 
 }  // namespace battle::screen::widgets

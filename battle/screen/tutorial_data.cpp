@@ -16,9 +16,11 @@ TutorialTextContainer Texts(std::vector<std::pair<int, std::string>> entries) {
 
 TutorialScript TutorialScript::Default() {
   TutorialScript s;
-  // Summoning, mana and the first wave.
+  // Summoning, mana and the first wave. The deck plays at card level 0, a
+  // step under the table's base: at merge level 1 the first wave's leaks
+  // would take four lives; at 2 the defenders hold it.
   s.tutorialStateContainer.push_back(
-      {0, 5, {1, 3, 5}, {At(0, 6), At(1, 7), At(2, 8), At(3, 5), At(4, 9)}});
+      {0, 5, {1, 3, 5}, {At(0, 6, 2), At(1, 7, 2), At(2, 8, 2), At(3, 5, 2), At(4, 9, 2)}});
   // Merging: two of kind 1, then the pairs of kinds 3, 0 and 4; the results
   // make the pairs of kinds 2, 3 and 4 the later merges take. After the board
   // is cleared, three more summons.

@@ -51,7 +51,8 @@ void TutorialOverlay::OnDestroy() {
 
 void TutorialOverlay::Build() {
   root_ = ui::CreateUiObject("TutorialCanvas");
-  root_->AddComponent<ui::Canvas>()->sortingOrder = 50;
+  root_->AddComponent<ui::Canvas>();
+  SetLayer(root_, BattleLayer::Tutorial);
   root_->AddComponent<ui::CanvasScaler>();
   ui::RectTransform* rt = &ui::Rt(*root_);
   auto panel = [&](const char* name, Vector2 min, Vector2 max, Color c) {
@@ -90,6 +91,11 @@ void TutorialOverlay::Build() {
     go->SetActive(false);
     locks_[lock] = go;
   }
+  // A tap anywhere on the screen does what the tap bubble's button does;
+  // the bubble and the buttons lie over it.
+  tapAnywhere_ = Node("TapAnywhere", rt, {0, 0}, {1, 1});
+  AddButton(tapAnywhere_, {0, 0, 0, 0}, [this] { TapAnywhere(); });
+  tapAnywhere_->SetActive(false);
   // The bubble and the banners.
   GameObject* bubble = panel("speechBubbleObject", {0.06f, 0.62f}, {0.94f, 0.74f}, kBubble);
   bubbleText_ = AddLabel(&ui::Rt(*bubble), "Text", "", 34, kInk);
@@ -149,9 +155,23 @@ void TutorialOverlay::PlaceAt(GameObject* go, Vector2 screen) {
   ui::Rt(*go).SetAnchoredPosition({local.x - centre.x, local.y - centre.y});
 }
 
+void TutorialOverlay::TapAnywhere() {
+  TutorialView* view = match_ ? match_->tutorialView() : nullptr;
+  if (!view || !view->Shown("tapAnywhereBubbleSpeech")) return;
+  if (view->Shown("tutorialStartButton")) match_->TutorialStart();
+  else if (view->Shown("usefulButton")) match_->TutorialNext();
+}
+
 void TutorialOverlay::LateUpdate() {
   TutorialView* view = match_ ? match_->tutorialView() : nullptr;
   if (!view || !screen_) return;
+  // The script's guides end with the match: nothing of them stays over the
+  // result panel.
+  if (screen_->resultShown()) {
+    if (root_->activeSelf()) root_->SetActive(false);
+    return;
+  }
+  tapAnywhere_->SetActive(view->Shown("tapAnywhereBubbleSpeech"));
   // Everything named and not shown is hidden; shared objects stay up when
   // any of their names is shown.
   std::map<GameObject*, bool> on;

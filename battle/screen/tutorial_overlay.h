@@ -34,6 +34,9 @@ class TutorialOverlay : public platform::engine::Behaviour {
 
  private:
   void Build();
+  // A tap on the screen while the tap bubble shows: the start or next
+  // button's press.
+  void TapAnywhere();
   // Puts a node's centre on a screen point.
   void PlaceAt(platform::engine::GameObject* go, platform::Vector2 screen);
   // Darkens the screen's widget of that name while it is locked.
@@ -44,6 +47,7 @@ class TutorialOverlay : public platform::engine::Behaviour {
   BattleUIManager* screen_;
   LocalBotMatch* match_;
   platform::engine::GameObject* root_ = nullptr;
+  platform::engine::GameObject* tapAnywhere_ = nullptr;
   // The scene objects by the tutorial's names.
   std::map<std::string, platform::engine::GameObject*, std::less<>> objects_;
   std::map<std::string, platform::engine::GameObject*, std::less<>> locks_;

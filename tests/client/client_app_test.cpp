@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "core/assets/addressable_handler.h"
 #include "host/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/text.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/source_files.h"
 
@@ -62,6 +70,10 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_TRUE(root->initialized());
   w.Wait([&] { return IsShown("LoginCanvas/EulaPanel"); });
   EXPECT_TRUE(LoadingManager::Of(w.world.runtime).loadingCanvas);
+  // The loading canvas's tips area: its heading over a tip.
+  EXPECT_TRUE(IsShown("LoadingCanvas/Tips"));
+  EXPECT_EQ(TextAt("LoadingCanvas/Tips/Heading"), "TIP");
+  EXPECT_FALSE(TextAt("LoadingCanvas/Tips/Tip").empty());
   EXPECT_FALSE(PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"));  // not shown yet
   ASSERT_TRUE(PressButton("LoginCanvas/EulaPanel/AcceptButton"));
   w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
@@ -74,6 +86,13 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   loading.EnableMatchMakingPanel(true);
   w.world.runtime.Step(0);
   EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "Looking for a battle");
+  // The searching view brings its own tip; the loading one steps aside.
+  EXPECT_FALSE(IsShown("LoadingCanvas/Tips"));
+  EXPECT_TRUE(IsShown("MatchmakingArea/TipsArea"));
+  // The status line adds its own dots: the configured texts end in none.
+  for (const std::string& text : {loading.texts.reconnecting, loading.texts.lookingForBattle, loading.texts.lookingCoop,
+                                  loading.texts.waitingForOpponent, loading.texts.matchFound, loading.texts.matchFinished})
+    EXPECT_TRUE(!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) << '"' << text << '"';
   loading.OpenReconnectionAndInfoPanel(InfoState::MatchCancel);
   w.world.runtime.Step(0);
   EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "The match is over");
@@ -92,6 +111,50 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene}));
   // A second boot keeps the one root object.
   EXPECT_EQ(&host::ClientManager::Boot(w.world.runtime, host::AppRole::Client), root);
+}
+
+// A screen's text reads as it shows: markup gone, what a no-parse section
+// holds kept as typed.
+TEST(ScreenTextTest, TextsReadAsTheyShow) {
+  test_support::BackendWorld world;
+  struct Case {
+    std::string set, read;
+  };
+  const Case cases[] = {{"<b>Merge TD</b>", "Merge TD"},
+                        {platform::ui::NoParse("an extra 12 MB <b>now</b>"), "an extra 12 MB <b>now</b>"},
+                        {"plain", "plain"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "ScreenText" + std::to_string(n++);
+    platform::ui::CreateUiObject(name)->AddComponent<platform::ui::Text>()->SetText(c.set);
+    EXPECT_EQ(TextAt(name), c.read);
+  }
+}
+
+// The download popup opened over the login scene is on top of it, and its
+// text reads as it shows.
+TEST(ClientAppTest, TheDownloadPopupIsAboveTheLoginScreen) {
+  AppWorld w;
+  w.app->Boot();
+  w.Wait([&] { return IsShown("LoginCanvas/EulaPanel"); });
+  auto* popup = core::AddressableDownloadPopup::Instance();
+  ASSERT_NE(popup, nullptr);
+  auto open = popup->OpenPopup([] {}, "12 MB");
+  ASSERT_TRUE(open.IsCompleted());
+  w.world.runtime.Step(0);
+  platform::ui::Canvas::ForceUpdateCanvases();
+  const std::string path = "LoadingOverlay/AddressableDownloadPopup/Popup";
+  platform::ui::RectTransform* button = nullptr;
+  for (auto* rt : platform::engine::Object::FindObjectsOfType<platform::ui::RectTransform>())
+    if (ObjectPath(rt->gameObject()) == path + "/PopupButton") button = rt;
+  ASSERT_NE(button, nullptr);
+  const auto hits = platform::ui::EventSystem::Install(w.world.runtime).RaycastAll(button->ScreenRect().center());
+  ASSERT_FALSE(hits.empty());
+  EXPECT_TRUE(ObjectPath(*hits.front().gameObject).starts_with(path)) << ObjectPath(*hits.front().gameObject);
+  const std::string text = TextAt(path + "/Content");
+  EXPECT_NE(text.find("12 MB"), std::string::npos) << text;
+  EXPECT_EQ(text.find("noparse"), std::string::npos) << text;
+  popup->ClosePopup();
 }
 
 TEST(ClientAppTest, ARestartRunsThroughTheBootSceneWithAFreshControllerAndRecovers) {

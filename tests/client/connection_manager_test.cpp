@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/assets/audio_manager.h"
+#include "core/prefs_manager.h"
+#include "core/service.h"
+#include "core/services/backend_hooks.h"
 #include "host/client_manager.h"
+#include "platform/audio/silent_output.h"
 #include "platform/base/settings_store.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/source_files.h"
@@ -45,6 +52,39 @@ TEST(ConnectionManagerTest, AFreshStartSignsUpAndASecondStartSignsInWithTheStore
   EXPECT_EQ(w.world.user->UserID(), userId);
   EXPECT_EQ(w.world.backend->CountRequests("/api/auth/account/sign-up/anonymous"), 0u);
   EXPECT_TRUE(w.flow->lobbyApi().appliedFromCache);
+}
+
+// The accept button hands over to the terms panel, whose acceptance records
+// funnel step 8 after the button's 7 and plays the click.
+TEST(ConnectionManagerTest, AcceptingTheLicenceGoesThroughTheTermsPanel) {
+  struct Funnel : core::OnboardingFunnel {
+    std::vector<int32_t> steps;
+    void UAEvent(int32_t step) override { steps.push_back(step); }
+  };
+  FlowWorld w;
+  auto funnel = std::make_shared<Funnel>();
+  core::Service<core::OnboardingFunnel>::Provide(w.world.runtime, funnel);
+  auto output = std::make_shared<platform::audio::SilentAudioOutput>(
+      [&] { return w.world.runtime.time().unscaledTime(); });
+  core::Service<platform::audio::AudioOutput>::Provide(w.world.runtime, output);
+  w.world.runtime.CreateGameObject("prefs")->AddComponent<core::PrefsManager>();
+  core::AudioManager::Settings sounds;
+  sounds.clickAudio = std::make_shared<platform::audio::AudioClip>(platform::audio::AudioClip{"click", 0.2f});
+  w.world.runtime.CreateGameObject("audio")->AddComponent<core::AudioManager>(sounds);
+  w.flow->Start();
+  ASSERT_TRUE(w.flow->EulaPanel);
+  const int played = output->playCount();
+  w.flow->AcceptEULAOnClick();
+  EXPECT_EQ(output->playCount(), played + 1);
+  EXPECT_TRUE(w.flow->EulaAgreed);
+  EXPECT_EQ(w.world.runtime.settings().GetInt("agreedToTermsAndConditions"), 1);
+  const auto at = [&](int32_t step) {
+    return std::find(funnel->steps.begin(), funnel->steps.end(), step) - funnel->steps.begin();
+  };
+  ASSERT_LT(at(8), static_cast<long>(funnel->steps.size())) << "no funnel step 8";
+  EXPECT_LT(at(6), at(7));
+  EXPECT_LT(at(7), at(8));
+  w.Wait([&] { return w.flow->loginOptionsPanel; });
 }
 
 TEST(ConnectionManagerTest, ARefusedVersionParksOnItsScreenWithoutPopupOrSignIn) {

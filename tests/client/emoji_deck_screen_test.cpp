@@ -43,7 +43,7 @@ struct DeckWorld {
 
 TEST(EmojiDeckScreenTest, LockStatesCountAndThePaddingWhenEverythingIsUnlocked) {
   DeckWorld some({0, 2}, {0, 2});
-  EXPECT_EQ(TextAt("EmojiDeckPage/Content/EmojiCollectionCount"), "2 / 8");
+  EXPECT_EQ(TextAt("EmojiDeckPage/Content/EmojiCollectionCount"), "2 / " + std::to_string(core::kEmojiCards.size()));
   EXPECT_TRUE(IsShown("UnlockedGrid/Card2"));
   EXPECT_FALSE(IsShown("UnlockedGrid/Card1"));
   EXPECT_TRUE(IsShown("LockedGrid/Card1"));
@@ -53,7 +53,7 @@ TEST(EmojiDeckScreenTest, LockStatesCountAndThePaddingWhenEverythingIsUnlocked) 
   some.page->UnlockEmojiByIndex(1);
   EXPECT_TRUE(IsShown("UnlockedGrid/Card1"));
   EXPECT_FALSE(IsShown("LockedGrid/Card1"));
-  EXPECT_EQ(TextAt("EmojiDeckPage/Content/EmojiCollectionCount"), "2 / 8");
+  EXPECT_EQ(TextAt("EmojiDeckPage/Content/EmojiCollectionCount"), "2 / " + std::to_string(core::kEmojiCards.size()));
 }
 
 TEST(EmojiDeckScreenTest, AllUnlockedHidesTheLockedGrid) {

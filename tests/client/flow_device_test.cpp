@@ -11,6 +11,8 @@
 #include "services/local_reporting.h"
 #include "core/service.h"
 #include "platform/base/settings_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
 
 namespace client {
@@ -217,4 +219,40 @@ TEST(ProviderLoginTest, ProviderButtonsSignInAndACancelReturnsToTheOptions) {
 }
 
 }  // namespace
+// The options panel hangs under the title whichever providers show, and a
+// provider the platform lacks leaves no gap between the buttons.
+TEST(ProviderLoginTest, TheOptionsKeepClearOfTheTitleAndCloseUpOverAHiddenProvider) {
+  auto rectOf = [](const std::string& path) {
+    for (auto* rt : platform::engine::Object::FindObjectsOfType<platform::ui::RectTransform>())
+      if (ObjectPath(rt->gameObject()) == path) return rt->ScreenRect();
+    ADD_FAILURE() << "no " << path;
+    return platform::ui::Rect{};
+  };
+  for (const bool apple : {false, true}) {
+    SCOPED_TRACE(apple ? "with Apple" : "without Apple");
+    FlowWorld w;
+    w.world.runtime.settings().SetInt("agreedToTermsAndConditions", 1);
+    w.NewController();
+    w.world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build([&] { return w.flow.get(); });
+    w.flow->Start();
+    w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
+    w.flow->appleLoginPanel = apple;
+    w.world.runtime.Step(0);
+    platform::ui::Canvas::ForceUpdateCanvases();
+    const auto panel = rectOf("LoginCanvas/LoginOptionsPanel");
+    EXPECT_FALSE(panel.Overlaps(rectOf("LoginCanvas/Title")));
+    std::vector<std::string> buttons{"AnonymousButton", "FacebookButton", "GoogleButton"};
+    if (apple) buttons.insert(buttons.begin() + 2, "AppleButton");
+    std::vector<platform::ui::Rect> rects;
+    for (const auto& b : buttons) {
+      EXPECT_TRUE(IsShown("LoginCanvas/LoginOptionsPanel/" + b)) << b;
+      rects.push_back(rectOf("LoginCanvas/LoginOptionsPanel/" + b));
+      EXPECT_TRUE(panel.Intersect(rects.back()).size().y == rects.back().height) << b << " sticks out of the panel";
+    }
+    std::sort(rects.begin(), rects.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+    for (size_t i = 2; i < rects.size(); ++i)
+      EXPECT_NEAR(rects[i].y - rects[i - 1].yMax(), rects[1].y - rects[0].yMax(), 0.5f) << "uneven gap " << i;
+  }
+}
+
 }  // namespace client

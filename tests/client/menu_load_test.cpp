@@ -128,7 +128,7 @@ TEST(MenuLoadShapeTest, TheLoadEndsInTheMenuTheTutorialTheRejoinOrTheTutorialThe
     ASSERT_TRUE(load.Result());
     EXPECT_EQ(l.built, c.scenes);
     EXPECT_FALSE(flow.isLoginGameExist);
-    EXPECT_EQ(LoadingManager::Of(l.w.world.runtime).infoText, c.rejoin ? "Reconnecting..." : "");
+    EXPECT_EQ(LoadingManager::Of(l.w.world.runtime).infoText, c.rejoin ? "Reconnecting" : "");
   }
   // After a match no rejoin applies, even with the login's match still kept.
   l.w.world.runtime.scenes().LoadScene(kMainMenuScene);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "battle/bot/bot_manager.h"
+#include "core/emoji_list.h"
 #include "tests/support/bot/fake_bot_match.h"
 
 namespace battle::bot {
@@ -178,6 +179,20 @@ TEST_F(BotDriverTest, AnswersToOpponentEmotesFollowTheTable) {
       EXPECT_GT(texts, 0) << row.human;
       EXPECT_LT(texts, answered) << row.human;
     }
+  }
+}
+
+// What the bot sends must pass the match's emoji check, which knows the
+// battle emoji list and the six text emotes only.
+TEST_F(BotDriverTest, EveryTypedEmoteIsOnTheBattleEmojiList) {
+  bot->isEmoteSendingBot = true;
+  for (auto type : {core::EmoteType::Happy, core::EmoteType::Sad, core::EmoteType::Angry, core::EmoteType::Hyped,
+                    core::EmoteType::Surprised, core::EmoteType::Tilter})
+    for (int trial = 0; trial < 60; ++trial) bot->SendRandomEmoteWithType(type, true);
+  ASSERT_FALSE(match.emojis.empty());
+  for (int e : match.emojis) {
+    EXPECT_GE(e, 0);
+    EXPECT_LT(e, static_cast<int>(core::kEmojiCards.size())) << "the list has no emoji " << e;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include "apps/client/screen_ping.h"
@@ -543,6 +545,104 @@ TEST(LocalMatchAvatarTest, TheBotsAvatarShowsItsDeckAndLeavesTheMatchDrawsAlone)
   } else {
     EXPECT_NE(std::find(shown.botKinds.begin(), shown.botKinds.end(), avatar->avatarIndex), shown.botKinds.end());
   }
+}
+
+}  // namespace
+}  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+// On the end screen the emoji panel lies over the result panel: its button
+// there keeps clear of the panel's buttons, and the match's own emoji button
+// is gone.
+TEST_F(BattleScreenTest, TheEndScreensEmojiButtonKeepsClearOfTheResultButtons) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  flow::MatchResultValues result;
+  result.success = true;
+  result.isOnlineMatch = true;
+  result.firstCurrencyChange = 40;
+  session->screen().ActivateBattleEndPanel(result, "", 0, 0, {0, 0});
+  session->screen().resultPanel().SetAdButtonActive();
+  Frames(30);
+  const std::string buttons = "BattleCanvas/ResultPanel/Buttons/";
+  const std::string emoji = "BattleCanvas/ResultPanel/EmojiBattle/";
+  ASSERT_TRUE(driver->State(emoji + "BattleEndEmojiButton")) << "the emoji panel is not on the end screen";
+  EXPECT_TRUE(driver->State(emoji + "BattleEndEmojiButton")->active);
+  EXPECT_FALSE(driver->State(emoji + "EmojiButton")->active);
+  const auto end = driver->State(emoji + "BattleEndEmojiButton")->screenRect;
+  for (const char* name : {"StatisticsButton", "AddFriendButton", "WatchAdButton", "PlayAgainButton", "QuitButton"}) {
+    const auto b = driver->State(buttons + name);
+    ASSERT_TRUE(b) << name;
+    if (b->active) EXPECT_FALSE(end.Overlaps(b->screenRect)) << name;
+  }
+  // A tap on it opens the panel over the end screen.
+  ASSERT_TRUE(driver->Tap(emoji + "BattleEndEmojiButton"));
+  Frames(3);
+  EXPECT_TRUE(session->screen().emojiBattleManager->panelOpen());
+}
+
+}  // namespace
+}  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+// Relative luminance contrast of two colours (1 to 21).
+float Contrast(platform::Color a, platform::Color b) {
+  auto lum = [](platform::Color c) {
+    auto ch = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * ch(c.r) + 0.7152f * ch(c.g) + 0.0722f * ch(c.b);
+  };
+  const float x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05f) / (std::min(x, y) + 0.05f);
+}
+
+// The merge-level marks of the summoned units are drawn over its model and
+// stand out from what they are drawn on.
+TEST_F(BattleScreenTest, MergeLevelMarksReadOnTheirTile) {
+  ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300));
+  ASSERT_TRUE(FramesUntil([&] { return Server().IsPlaying.Get() && session->screen().decksInitialized; }, 300));
+  Tap("BattleCanvas/UserPanel/UserSummonPanel/SummonButton");
+  ASSERT_TRUE(FramesUntil([&] { return ServerUnits() == 1; }, 60));
+  Frames(30);
+  renderer->Render();
+  const auto& list = renderer->lastDrawList();
+  std::map<const void*, const platform::ui::Graphic*> graphics;
+  for (const auto* g : platform::engine::Object::FindObjectsOfType<platform::ui::Graphic>()) graphics[g] = g;
+  int checked = 0;
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    auto it = graphics.find(list.commands[i].source);
+    if (it == graphics.end() || it->second->gameObject().name != "Marks") continue;
+    const auto* marks = dynamic_cast<const platform::ui::Text*>(it->second);
+    ASSERT_NE(marks, nullptr);
+    if (marks->text().empty()) continue;
+    const platform::Vector2 at = platform::ui::Rt(marks->gameObject()).ScreenRect().center();
+    // What lies right under the marks: the last graphic drawn before them there.
+    const platform::ui::Graphic* under = nullptr;
+    for (size_t j = i; j-- > 0 && !under;) {
+      auto u = graphics.find(list.commands[j].source);
+      if (u != graphics.end() && u->second != it->second && u->second->color().a > 0.5f &&
+          platform::ui::Rt(u->second->gameObject()).ScreenRect().Contains(at))
+        under = u->second;
+    }
+    ASSERT_NE(under, nullptr);
+    EXPECT_GE(Contrast(marks->color(), under->color()), 4.5f) << "marks on " << under->gameObject().name;
+    // Nothing else of the unit is drawn over them.
+    const platform::engine::Transform* unit = &marks->transform();
+    while (unit && !unit->gameObject().name.starts_with("Unit")) unit = unit->parent();
+    ASSERT_NE(unit, nullptr);
+    for (size_t j = i + 1; j < list.commands.size(); ++j) {
+      auto u = graphics.find(list.commands[j].source);
+      if (u == graphics.end() || !u->second->transform().IsChildOf(*unit) ||
+          u->second->transform().IsChildOf(marks->transform()) || u->second->gameObject().name == "MarksBack")
+        continue;
+      if (platform::ui::Rt(u->second->gameObject()).ScreenRect().Contains(at))
+        ADD_FAILURE() << u->second->gameObject().name << " is drawn over the marks";
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 1);
 }
 
 }  // namespace

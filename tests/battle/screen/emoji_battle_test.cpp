@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/emoji_list.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/rect_transform.h"
@@ -123,7 +124,7 @@ TEST(EmojiBattleTest, MutedEmojisCannotBeSentNorSeenFromTheOpponentAndStayMuted)
 
 TEST(EmojiBattleTest, EchoesOutsideTheListAreIgnoredAndTheEndScreenOpensOverItsBackdrop) {
   EmojiWorld w;
-  for (int bad : {8, 99, -7, -100}) w.manager->EmojiUpdate(1, bad);
+  for (int bad : {static_cast<int>(core::kEmojiCards.size()), 99, -7, -100}) w.manager->EmojiUpdate(1, bad);
   w.Advance(0.1f);
   EXPECT_FALSE(w.manager->bubble(false, false).shown());
   EXPECT_FALSE(w.manager->bubble(false, true).shown());

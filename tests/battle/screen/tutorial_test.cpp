@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <memory>
 
@@ -182,7 +183,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
   bool lockedInStep0 = false, lockedAtStep3 = false;
   // When the opponent lost each life, for the failure message.
   std::string opponentLosses;
-  int opponentLives = 5;
+  int opponentLives = 5, firstWaveLives = 5;
   ASSERT_TRUE(PlayUntil(
       [&] {
         auto* targets = Match().serverScene().targets();
@@ -191,6 +192,9 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
           opponentLosses += " " + std::to_string(clock) + "s(" + std::to_string(Tutorial().CurrentTutorialStep()) +
                             "." + std::to_string(Tutorial().StateCounter()) + ")";
         opponentLives = lives;
+        // The first wave is a lesson, not a loss: the defenders hold it.
+        if (Tutorial().CurrentTutorialStep() == 0)
+          firstWaveLives = std::min(firstWaveLives, Match().serverManager()->PlayerHealths[0]);
         if (Tutorial().CurrentTutorialStep() == 0 && Tutorial().StateCounter() == 1) lockedInStep0 = bossInfoLocked();
         if (Tutorial().CurrentTutorialStep() == 3 && Tutorial().StateCounter() == 3) {
           if (greyAtStep3 < 0) greyAtStep3 = opponentGrey();
@@ -205,6 +209,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
       },
       400))
       << "stuck at step " << Tutorial().CurrentTutorialStep() << " sub-state " << Tutorial().StateCounter();
+  EXPECT_EQ(firstWaveLives, 5) << "the player lost lives in step 0";
   EXPECT_GE(atStop[0], 0);
   EXPECT_FALSE(grew);
   // Step 0's deck made the boss info button inert, and nothing frees it;
@@ -320,3 +325,86 @@ TEST_F(NoPairScriptTest, AMergeWithoutAPairShowsNoHand) {
 
 }  // namespace
 }  // namespace battle::screen
+
+namespace battle::screen {
+namespace {
+
+// Where the frame's draw list holds what `root` and the objects under it
+// drew (the order is the drawing order).
+std::vector<size_t> DrawnAt(const platform::ui::DrawList& list, const platform::engine::GameObject* root) {
+  std::set<const void*> graphics;
+  for (const auto* g : root->GetComponentsInChildren<platform::ui::Graphic>()) graphics.insert(g);
+  std::vector<size_t> at;
+  for (size_t i = 0; i < list.commands.size(); ++i)
+    if (graphics.count(list.commands[i].source)) at.push_back(i);
+  return at;
+}
+
+// A player who taps the "tap anywhere" bubble itself, never the start or
+// next button under it; where the bubble is another one, the buttons.
+class TapBubbleTest : public ::testing::Test, public TutorialMatch {
+ protected:
+  bool TapBubble() {
+    if (!Match().tutorialView()->Shown("tapAnywhereBubbleSpeech")) return false;
+    TapPath("TutorialCanvas/speechBubbleObject");
+    ++bubbleTaps;
+    return true;
+  }
+  void Start() override {
+    if (!TapBubble()) TutorialMatch::Start();
+  }
+  void Next() override {
+    if (!TapBubble()) TutorialMatch::Next();
+  }
+  int bubbleTaps = 0;
+};
+
+TEST_F(TapBubbleTest, ATapOnTheTapBubbleGoesOnAndOtherBubblesWaitForTheirButton) {
+  // Step 0's start, then step 1's two "next" bubbles after the first merge.
+  ASSERT_TRUE(PlayUntil(
+      [&] { return Match().tutorial() && Tutorial().CurrentTutorialStep() == 0 && Tutorial().StateCounter() == 3; },
+      60))
+      << "the start bubble did not go on";
+  EXPECT_EQ(bubbleTaps, 1);
+  // The video bubble of sub-state 3 is not a tap bubble: a tap on it waits.
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorialView()->Shown("usefulButton"); }, 30));
+  TapPath("TutorialCanvas/speechBubbleObject");
+  Frames(3);
+  EXPECT_EQ(Tutorial().StateCounter(), 3);
+  ASSERT_TRUE(PlayUntil(
+      [&] { return Tutorial().CurrentTutorialStep() == 1 && Tutorial().StateCounter() == 4; }, 120))
+      << "stuck at step " << Tutorial().CurrentTutorialStep() << " sub-state " << Tutorial().StateCounter();
+  EXPECT_EQ(bubbleTaps, 3);
+}
+
+// Surrendering in the tutorial: the question is drawn over the tutorial's
+// guides, the end is a defeat, and the result panel is drawn with nothing
+// of the tutorial over it.
+TEST_F(TapBubbleTest, ASurrenderAsksOverTheGuidesAndEndsInADefeatWithTheGuidesGone) {
+  ASSERT_TRUE(PlayUntil([&] { return Match().tutorial() && Match().tutorialView()->Shown("usefulButton"); }, 60));
+  ASSERT_TRUE(driver->Tap("BattleCanvas/TopBar/SurrenderButton"));
+  Frames(2);
+  renderer->Render();
+  const auto* tutorialCanvas = driver->Find("TutorialCanvas");
+  auto* question = driver->Find("BattleCanvas/SurrenderPopUpPanel");
+  ASSERT_NE(tutorialCanvas, nullptr);
+  ASSERT_NE(question, nullptr);
+  const auto guides = DrawnAt(renderer->lastDrawList(), tutorialCanvas);
+  const auto asked = DrawnAt(renderer->lastDrawList(), question);
+  ASSERT_FALSE(guides.empty());
+  ASSERT_FALSE(asked.empty());
+  EXPECT_GT(asked.front(), guides.back()) << "the surrender question is drawn under the tutorial";
+
+  ASSERT_TRUE(driver->Tap("BattleCanvas/SurrenderPopUpPanel/Body/Yes"));
+  ASSERT_TRUE(PlayUntil([&] { return session->screen().resultShown(); }, 10));
+  Frames(30);
+  renderer->Render();
+  ASSERT_TRUE(driver->State("BattleCanvas/ResultPanel/Title"));
+  EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/Title")->text, "DEFEAT!");
+  if (auto* guidesNow = driver->Find("TutorialCanvas"))
+    EXPECT_TRUE(DrawnAt(renderer->lastDrawList(), guidesNow).empty()) << "the tutorial is drawn over the result";
+}
+
+}  // namespace
+}  // namespace battle::screen
+
