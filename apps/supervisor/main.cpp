@@ -209,7 +209,8 @@ class Supervisor {
     p->sidecar->Get("/gameserver", [this, raw, touch](const httplib::Request& req, httplib::Response& res) {
       touch();
       std::unique_lock lock(mutex_);
-      const double hold = std::clamp(std::atof(req.get_param_value("wait").c_str()), 0.0, kMaxHoldSeconds);
+      double hold = std::atof(req.get_param_value("wait").c_str());
+      hold = hold > 0 ? std::min(hold, kMaxHoldSeconds) : 0;  // also for a NaN
       changed_.wait_for(lock, std::chrono::duration<double>(hold), [&] {
         return stopping_ || raw->exited || (raw->state != "Starting" && raw->state != "Ready");
       });

@@ -72,7 +72,8 @@ SidecarStandIn::SidecarStandIn() : impl_(std::make_unique<Impl>()) {
   im.server.Get("/gameserver", [&im, record](const httplib::Request& req, httplib::Response& res) {
     record(req);
     std::unique_lock lock(im.mutex);
-    const double hold = std::min(std::atof(req.get_param_value("wait").c_str()), 30.0);
+    double hold = std::atof(req.get_param_value("wait").c_str());
+    hold = hold > 0 ? std::min(hold, 30.0) : 0;  // also for a NaN
     im.changed.wait_for(lock, std::chrono::duration<double>(hold), [&im] {
       return im.stopping || !im.garbage.empty() || (im.state != "Starting" && im.state != "Ready");
     });
