@@ -23,19 +23,6 @@ int64_t DownloadSample(const WebRequest& uwr) {
   return bytes == 0 ? 0 : 100 + static_cast<int64_t>(bytes);
 }
 
-// The pause between two samples: the interval on the unscaled clock, cut
-// short once the transfer has ended (or, for the upload check, once the body
-// is sent). A finished transfer is judged at once; the samples of a running
-// one stay the interval apart.
-Task<void> UntilNextSample(const WebRequest& uwr, double seconds, bool upload) {
-  auto& scheduler = platform::task::TaskScheduler::Current();
-  const double until = scheduler.UnscaledTime() + seconds;
-  while (!uwr.isDone() && !(upload && uwr.uploadProgress() >= 1.0f) && scheduler.UnscaledTime() < until) {
-    auto frame = platform::task::NextFrame();
-    co_await frame;
-  }
-}
-
 Task<std::shared_ptr<WebRequest>> Copy(HTTPManager& manager, const WebRequest& old, const std::string& path,
                                        const std::string& body, bool withToken, bool orvane, bool withHeader) {
   std::shared_ptr<WebRequest> copy;
@@ -104,7 +91,7 @@ Task<bool> ReliableHTTP::CheckUploadProgressAndDecideUploadFinish(WebRequest& uw
     if (uwr.uploadProgress() >= 1.0f) co_return true;
     if (tryAmount > tryLimitToAbort) co_return false;
     const int sample = static_cast<int>(uwr.uploadProgress() * 100.0f);
-    co_await UntilNextSample(uwr, uploadCheckInterval / 1000.0, true);
+    co_await platform::task::Delay(uploadCheckInterval / 1000.0, DelayKind::Unscaled);
     if (sample == last) {
       ++tryAmount;
     } else {
@@ -127,7 +114,7 @@ Task<bool> ReliableHTTP::CheckDownloadAndUploadProgressAndDecideFinish(WebReques
       if (uwr.result() == Result::ConnectionError) co_return false;
     }
     const int64_t sample = DownloadSample(uwr);
-    co_await UntilNextSample(uwr, checkInterval / 1000.0, false);
+    co_await platform::task::Delay(checkInterval / 1000.0, DelayKind::Unscaled);
     if (sample == last) {
       ++tryAmount;
     } else {

@@ -5,8 +5,7 @@
 // current access token or a new signature), at most three copies; the last
 // one is then aborted and returned. A success, protocol or data-processing
 // error is final. A reply without a length counts as moving while its bytes
-// arrive. A transfer that ends between two samples is judged at once, not at
-// the next sample. Beside every transfer a sampler logs the transfer speed.
+// arrive. Beside every transfer a sampler logs the transfer speed.
 #pragma once
 
 #include <cstdint>

@@ -68,22 +68,6 @@ TEST_F(WatchdogTest, AHeldReplyIsSentFourTimesThenEndsAsAConnectionError) {
   EXPECT_EQ(w.flow->calls, std::vector<std::string>{});  // the login does not relog on a lost connection
 }
 
-TEST_F(WatchdogTest, AnEndedTransferIsReadAtOnceNotAtTheNextSample) {
-  // The clock stands while a transfer runs, so the stepped time a call takes
-  // is the watchdog's own pause after the transfer ended.
-  using H = HTTPManager;
-  const std::vector<std::pair<const char*, std::function<platform::task::Task<Answer>(H&)>>> calls{
-      {"a signed GET", [](H& h) { return h.GetContentData(h.BaseAddress(), "/api/lobby/file-sync"); }},
-      {"a signed body", [](H& h) { return h.VersionCheckPostRequest(h.BaseAddress(), "/api/lobby/version/check"); }},
-      {"a body with the token", [](H& h) { return h.UserLoginRequest(h.BaseAddress(), "/api/login", true); }},
-  };
-  for (const auto& [name, call] : calls) {
-    const double start = w.runtime.time().unscaledTime();
-    EXPECT_TRUE(w.Await(call(*w.http))) << name;
-    EXPECT_LT(w.runtime.time().unscaledTime() - start, 0.5) << name;
-  }
-}
-
 TEST_F(WatchdogTest, SignedCopiesCarryANewSignature) {
   w.backend->SetMode("/api/lobby/version/check", TestMode::Hold);
   (void)Stalled(w.http->VersionCheckPostRequest(w.http->BaseAddress(), "/api/lobby/version/check"), "/api/lobby/version/check");
