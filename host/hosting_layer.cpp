@@ -115,6 +115,7 @@ SidecarHostingLayer::SidecarHostingLayer(platform::engine::Runtime& runtime, int
 SidecarHostingLayer::~SidecarHostingLayer() {
   stopped_ = true;
   *alive_ = false;
+  if (held_) held_->Abort();
 }
 
 void SidecarHostingLayer::Start(int listenPort, std::optional<std::string> sessionDocument) {
@@ -137,6 +138,7 @@ void SidecarHostingLayer::Fail(const std::string& why) {
   if (failed_) return;
   failed_ = true;
   stopped_ = true;
+  if (held_) held_->Abort();
   if (onFailure) onFailure(why);
 }
 
@@ -173,9 +175,19 @@ Task<void> SidecarHostingLayer::Run(int listenPort, std::optional<std::string> s
   platform::log::Info("the sidecar has the process ready");
   platform::task::Forget(HealthLoop());
   while (!stopped_ && !sessionStarted_) {
-    auto call = Call("GET", "/gameserver", {}, 2);
-    Answer a = co_await call;
-    if (!*alive || stopped_) co_return;
+    // A sidecar that holds the call until the state changes hands a session
+    // over the moment it is placed; one that answers at once is asked again
+    // kPollSeconds after the last call began.
+    const double asked = runtime_.time().unscaledTime();
+    auto request = platform::http::WebRequest::Get(base_ + "/gameserver?wait=" + std::to_string(kHoldSeconds));
+    request->SetTimeout(kHoldSeconds + 2);
+    held_ = request.get();
+    auto sent = request->Send();
+    co_await sent;
+    if (!*alive) co_return;
+    held_ = nullptr;
+    if (stopped_) co_return;
+    const Answer a{request->result() == platform::http::Result::Success, request->text()};
     if (a.ok) {
       auto state = ParseGameServerState(a.text);
       if (!state.ok()) {
@@ -192,8 +204,11 @@ Task<void> SidecarHostingLayer::Run(int listenPort, std::optional<std::string> s
         co_return;
       }
     }
-    auto pause = platform::task::Delay(kPollSeconds, platform::task::DelayKind::Unscaled);
-    co_await pause;
+    const double left = kPollSeconds - (runtime_.time().unscaledTime() - asked);
+    if (left > 0) {
+      auto pause = platform::task::Delay(left, platform::task::DelayKind::Unscaled);
+      co_await pause;
+    }
   }
 }
 
@@ -230,6 +245,8 @@ void SidecarHostingLayer::AcceptPlayerSession(const std::string& playerSessionId
 
 Task<void> SidecarHostingLayer::ProcessEnding() {
   stopped_ = true;
+  // A held /gameserver call would keep the process from leaving.
+  if (held_) held_->Abort();
   auto alive = alive_;
   auto call = Call("POST", "/shutdown", "{}", 2);
   (void)co_await call;

@@ -4,13 +4,15 @@
 //
 //   POST /ready        {"port": N}            once prepared and listening
 //   POST /health       {}                     every 2 s from the frame loop
-//   GET  /gameserver   -> {"state": "Ready" | "Allocated" | "Shutdown",
+//   GET  /gameserver[?wait=S] -> {"state": "Ready" | "Allocated" | "Shutdown",
 //                          "address": "...", "port": N,
 //                          "annotations": {"session.id": "...",
 //                                          "session.matchmaker_data": "<JSON text>",
 //                                          "session.game_properties": "<JSON object text>",
 //                                          "session.player_sessions": "<JSON array text>"}}
-//                      polled every 0.5 s while ready
+//                      asked while ready with wait=S: the sidecar may hold
+//                      the answer up to S seconds until the state is no
+//                      longer "Ready"; calls begin at least 0.5 s apart
 //   POST /allocate     <session JSON>          when started holding its session
 //   POST /accept       {"player_session_id": "..."}  for each player session taken
 //   POST /shutdown     {}                      at termination
@@ -33,6 +35,9 @@
 
 namespace platform::engine {
 class Runtime;
+}
+namespace platform::http {
+class WebRequest;
 }
 
 namespace host {
@@ -88,6 +93,8 @@ class SidecarHostingLayer final : public HostingLayer {
   static constexpr int kDefaultPort = 9358;
   static constexpr double kHealthSeconds = 2.0;
   static constexpr double kPollSeconds = 0.5;
+  // How long a sidecar may hold a /gameserver call while nothing changes.
+  static constexpr int kHoldSeconds = 10;
   // A sidecar that has not answered /ready after this long ends the process.
   static constexpr double kSilentStartSeconds = 30.0;
 
@@ -129,6 +136,7 @@ class SidecarHostingLayer final : public HostingLayer {
   bool failed_ = false;
   int healthReports_ = 0;
   std::vector<std::string> accepted_;
+  platform::http::WebRequest* held_ = nullptr;  // the /gameserver call in flight
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

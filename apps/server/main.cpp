@@ -228,6 +228,12 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 2);
 #endif
   Args args;
+  // libcurl, opened on the hosted server's first request, does its TLS with
+  // OpenSSL; GnuTLS is mapped only as a dependency of protocols the server
+  // never speaks (RTMP, LDAP), so its start-up at load (trust modules,
+  // priority files: about 0.7 MB of resident pages) is left out. Set before
+  // any thread starts.
+  setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
   if (!Parse(argc, argv, args)) {
     fmt::print(stderr,
                "usage: mtd_server -port N [--backend URL] [--session FILE] [--cache DIR] [--environment NAME]\n"

@@ -14,7 +14,9 @@
 // with none ready a process is started holding the session. The answer comes
 // once the process has accepted every player session of the allocation (its
 // POST /accept), so a player who joins at once is taken; a process that
-// exits or does not accept within 30 s gets a 503 instead. Exited
+// exits or does not accept within 30 s gets a 503 instead. A ready process's
+// GET /gameserver?wait=S is held until it is placed (up to 20 s), so the
+// placement reaches it at once. Exited
 // processes are reaped, one silent for 10 s is killed and replaced, and on
 // SIGTERM every match is ended the forced way (SIGTERM to each server).
 #include <fmt/format.h>
@@ -26,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -51,6 +54,8 @@ using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kSilentSeconds = 10;
+// The longest a process's /gameserver call is held.
+constexpr double kMaxHoldSeconds = 20;
 // How long an allocation waits for its process to accept the player sessions.
 constexpr auto kAcceptWait = std::chrono::seconds(30);
 
@@ -195,11 +200,20 @@ class Supervisor {
       touch();
       std::lock_guard lock(mutex_);
       raw->state = "Shutdown";
+      changed_.notify_all();
       res.set_content("{}", "application/json");
     });
-    p->sidecar->Get("/gameserver", [this, raw, touch](const httplib::Request&, httplib::Response& res) {
+    // With wait=S the answer is held (up to S seconds, at most kMaxHoldSeconds)
+    // while the process is waiting for a session, so a placement reaches it
+    // at once instead of at its next poll.
+    p->sidecar->Get("/gameserver", [this, raw, touch](const httplib::Request& req, httplib::Response& res) {
       touch();
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      double hold = std::atof(req.get_param_value("wait").c_str());
+      hold = hold > 0 ? std::min(hold, kMaxHoldSeconds) : 0;  // also for a NaN
+      changed_.wait_for(lock, std::chrono::duration<double>(hold), [&] {
+        return stopping_ || raw->exited || (raw->state != "Starting" && raw->state != "Ready");
+      });
       json doc{{"state", raw->state == "Starting" ? "Ready" : raw->state}, {"address", "127.0.0.1"}, {"port", raw->port}};
       if (raw->state == "Allocated") doc["annotations"] = raw->annotations;
       res.set_content(doc.dump(), "application/json");
@@ -289,7 +303,10 @@ class Supervisor {
         ++it;
       }
     }
-    if (!dead.empty()) accepted_.notify_all();
+    if (!dead.empty()) {
+      accepted_.notify_all();
+      changed_.notify_all();
+    }
     return dead;
   }
 
@@ -335,6 +352,7 @@ class Supervisor {
     if (target) {
       target->annotations = annotations;
       target->state = "Allocated";
+      changed_.notify_all();
     } else if (static_cast<int>(processes_.size()) < options_.max) {
       target = Start(&annotations);
     }
@@ -362,6 +380,8 @@ class Supervisor {
     std::vector<std::unique_ptr<Process>> all;
     {
       std::lock_guard lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
       all = std::move(processes_);
       processes_.clear();
     }
@@ -385,6 +405,8 @@ class Supervisor {
   Options options_;
   std::mutex mutex_;
   std::condition_variable accepted_;
+  std::condition_variable changed_;  // a process's state, for the held /gameserver calls
+  bool stopping_ = false;
   std::vector<std::unique_ptr<Process>> processes_;
   int nextSlot_ = 0;
 };

@@ -100,8 +100,19 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   auto server = Server(sidecar.port());
   WaitForCalls(sidecar, "/ready", 1, 30);
   ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  // The process asks for its state with a call the sidecar may hold; the
+  // placement answers that held call, so no second one is needed.
+  auto held = [&] {
+    size_t n = 0;
+    for (const auto& c : sidecar.Calls()) n += c.path == "/gameserver" && !c.wait.empty();
+    return n;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (held() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   sidecar.Allocate("gs-1", kTeams, "{}", kPlayerSessions);
   ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
+  EXPECT_EQ(held(), 1u);
   // Both player sessions were taken and the fleet manager told so, one call each.
   WaitForCalls(sidecar, "/accept", 2, 10);
   std::vector<std::string> accepted;

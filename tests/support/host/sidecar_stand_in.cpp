@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -21,13 +24,15 @@ struct SidecarStandIn::Impl {
   int listenPort = 0;
   json annotations = json::object();
   std::string garbage;
+  bool stopping = false;
+  std::condition_variable changed;
 };
 
 SidecarStandIn::SidecarStandIn() : impl_(std::make_unique<Impl>()) {
   auto& im = *impl_;
   auto record = [&im](const httplib::Request& req) {
     std::lock_guard lock(im.mutex);
-    im.calls.push_back({req.method, req.path, req.body, std::chrono::steady_clock::now()});
+    im.calls.push_back({req.method, req.path, req.body, req.get_param_value("wait"), std::chrono::steady_clock::now()});
   };
   im.server.Post("/ready", [&im, record](const httplib::Request& req, httplib::Response& res) {
     record(req);
@@ -61,11 +66,17 @@ SidecarStandIn::SidecarStandIn() : impl_(std::make_unique<Impl>()) {
     record(req);
     std::lock_guard lock(im.mutex);
     im.state = "Shutdown";
+    im.changed.notify_all();
     res.set_content("{}", "application/json");
   });
   im.server.Get("/gameserver", [&im, record](const httplib::Request& req, httplib::Response& res) {
     record(req);
-    std::lock_guard lock(im.mutex);
+    std::unique_lock lock(im.mutex);
+    double hold = std::atof(req.get_param_value("wait").c_str());
+    hold = hold > 0 ? std::min(hold, 30.0) : 0;  // also for a NaN
+    im.changed.wait_for(lock, std::chrono::duration<double>(hold), [&im] {
+      return im.stopping || !im.garbage.empty() || (im.state != "Starting" && im.state != "Ready");
+    });
     if (!im.garbage.empty()) {
       res.set_content(im.garbage, "application/json");
       return;
@@ -80,6 +91,11 @@ SidecarStandIn::SidecarStandIn() : impl_(std::make_unique<Impl>()) {
 }
 
 SidecarStandIn::~SidecarStandIn() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+    impl_->changed.notify_all();
+  }
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -94,11 +110,13 @@ void SidecarStandIn::Allocate(const std::string& sessionId, const std::string& m
                             {"session.game_properties", gameProperties},
                             {"session.player_sessions", playerSessions}};
   impl_->state = "Allocated";
+  impl_->changed.notify_all();
 }
 
 void SidecarStandIn::AnswerGarbage(std::string text) {
   std::lock_guard lock(impl_->mutex);
   impl_->garbage = std::move(text);
+  impl_->changed.notify_all();
 }
 
 std::vector<SidecarCall> SidecarStandIn::Calls() const {

@@ -1,6 +1,8 @@
 // A stand-in for the fleet manager's sidecar on loopback (cpp-httplib): it
 // takes a match server's /ready, /health, /allocate, /accept and /shutdown, answers
-// /gameserver with the state the test gives it, and can answer garbage.
+// /gameserver with the state the test gives it (holding a call that asks
+// with wait=S while the state is "Ready", as the supervisor does), and can
+// answer garbage.
 #pragma once
 
 #include <chrono>
@@ -12,6 +14,7 @@ namespace test_support {
 
 struct SidecarCall {
   std::string method, path, body;
+  std::string wait;  // the call's wait parameter, when it had one
   std::chrono::steady_clock::time_point at;
 };
 
