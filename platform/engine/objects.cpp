@@ -333,6 +333,7 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   auto& siblings = t.Siblings();
   siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
   t.parent_ = nullptr;
+  t.WorldChanged();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* g = *it;
     KillTweensOf(g);

@@ -6,6 +6,8 @@
 // as a callback has taken over.
 #include "platform/tween/node.h"
 
+#include "platform/tween/runner.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -224,6 +226,7 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
+  if (runner) runner->Changed(false);
   playing = false;
   Bump();
   KillChildren();

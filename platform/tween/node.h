@@ -79,6 +79,8 @@ class Node {
 
   TweenRunner* runner = nullptr;
   Node* parent = nullptr;
+  // Rank in the order the runner took its tweens in.
+  uint64_t order = 0;
   std::unique_ptr<Callbacks> cb;
   std::shared_ptr<const EaseCurve> curve;
   TweenId id;
