@@ -34,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -158,6 +159,26 @@ void Fold(uint64_t& h, const battle::bot::BotMatchResult& r) {
   Fold(h, r.mostActionsInTick);
 }
 
+// This process's resident and peak resident memory in kB from
+// /proc/self/status (0 where it cannot be read).
+struct Memory {
+  long rssKb = 0;
+  long peakKb = 0;
+};
+
+Memory ReadMemory() {
+  Memory m;
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return m;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) m.rssKb = std::atol(line + 6);
+    else if (std::strncmp(line, "VmHWM:", 6) == 0) m.peakKb = std::atol(line + 6);
+  }
+  std::fclose(f);
+  return m;
+}
+
 // Processor seconds used by the calling thread.
 double ThreadCpuSeconds() {
   timespec t{};
@@ -267,6 +288,7 @@ int main(int argc, char** argv) {
                "[--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet] [--single] [--soak N]\n");
     return 2;
   }
+  const Memory atStart = ReadMemory();
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Error;
   (void)platform::log::Init(logOptions);
@@ -279,9 +301,16 @@ int main(int argc, char** argv) {
   for (const auto& e : content.value().match.errors) fmt::print(stderr, "sim: data: {}\n", e.message);
 
   if (args.single) {
-    // One match in this process and nothing else, for peak-memory readings.
+    // One match in this process and nothing else, for peak-memory readings;
+    // the phases go to standard error, apart from the match line.
+    const Memory loaded = ReadMemory();
     const Played p = PlayOne(args, content.value(), Job{args.seedBase, {}, {}});
+    const Memory played = ReadMemory();
     fmt::print("{}\n", Describe(p));
+    fmt::print(stderr,
+               "memory (kB): at start {} resident; with the data loaded {} resident, {} peak; after the match {} "
+               "resident, {} peak\n",
+               atStart.rssKb, loaded.rssKb, loaded.peakKb, played.rssKb, played.peakKb);
     return p.ok && p.result.finished ? 0 : 1;
   }
 
