@@ -302,19 +302,25 @@ void PhysicsWorld::FixedStep() {
     if (b->sequence() < a->sequence()) std::swap(a, b);
     found_.push_back({a, b, a->sequence(), b->sequence()});
   };
-  size_t nextTrigger = 0;  // the first entry of sweepTriggers_ after si
-  for (size_t si = 0; si < sweep_.size(); ++si) {
-    const SweepEntry& t = sweep_[si];
-    while (nextTrigger < sweepTriggers_.size() && sweepTriggers_[nextTrigger] <= si) ++nextTrigger;
+  // Plain pointers and counts: found_ grows inside the loops, and the
+  // compiler would otherwise reread these lists' bounds on every turn.
+  const SweepEntry* entries = sweep_.data();
+  const size_t entryCount = sweep_.size();
+  const uint32_t* triggerAt = sweepTriggers_.data();
+  const size_t triggerCount = sweepTriggers_.size();
+  size_t nextTrigger = 0;  // the first of triggerAt after si
+  for (size_t si = 0; si < entryCount; ++si) {
+    const SweepEntry& t = entries[si];
+    while (nextTrigger < triggerCount && triggerAt[nextTrigger] <= si) ++nextTrigger;
     if (t.trigger) {
-      for (size_t sj = si + 1; sj < sweep_.size(); ++sj) {
-        const SweepEntry& o = sweep_[sj];
+      for (size_t sj = si + 1; sj < entryCount; ++sj) {
+        const SweepEntry& o = entries[sj];
         if (o.minX > t.maxX) break;
         test(t, o);
       }
     } else {
-      for (size_t k = nextTrigger; k < sweepTriggers_.size(); ++k) {
-        const SweepEntry& o = sweep_[sweepTriggers_[k]];
+      for (size_t k = nextTrigger; k < triggerCount; ++k) {
+        const SweepEntry& o = entries[triggerAt[k]];
         if (o.minX > t.maxX) break;
         test(t, o);
       }
