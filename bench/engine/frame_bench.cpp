@@ -1,10 +1,37 @@
 // Cost of one stepped frame with many behaviours and running tweens: the
 // platform's own share of a frame, which must stay far below the game's.
+// Every allocation of the process is counted, so `allocs` shows what a
+// steady frame allocates (nothing, once warm).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/anim/animator.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/transform_tweens.h"
+
+namespace {
+std::atomic<long long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -17,29 +44,70 @@ class Drifter : public Behaviour {
     Transform& t = transform();
     t.SetLocalPosition(t.localPosition() + Vector3{0.001f, 0, 0});
   }
+  void FixedUpdate() override { ++fixedSteps; }
+
+ public:
+  long fixedSteps = 0;
 };
 
+// A looping idle with an event each cycle, as the units' models have.
+std::shared_ptr<const anim::AnimatorController> IdleController() {
+  auto r = anim::AnimatorController::FromJsonText(R"({
+    "parameters": [ {"name": "Attack", "type": "trigger"} ],
+    "layers": [ { "name": "Base Layer", "defaultState": "Idle",
+      "states": [ {"name": "Idle", "length": 1, "loop": true, "events": [ {"time": 0.5, "name": "Step"} ]},
+                  {"name": "Attack", "length": 0.5} ],
+      "transitions": [ {"from": "Attack", "to": "Idle", "exitTime": 1},
+                       {"from": "Idle", "to": "Attack", "conditions": [ {"parameter": "Attack", "mode": "if"} ]} ] } ] })");
+  return r.ok() ? r.value() : nullptr;
+}
+
+// Behaviours (with fixed steps), tweens of both update kinds and animators,
+// stepped at 30 frames a second with 0.02 s fixed steps as the match server
+// runs.
 void BM_SteppedFrame(benchmark::State& state) {
   const int behaviours = static_cast<int>(state.range(0));
   const int tweens = static_cast<int>(state.range(1));
+  const int animators = static_cast<int>(state.range(2));
   RuntimeOptions options;
   options.randomSeed = 1;
+  options.fixedDeltaTime = 0.02f;
   options.epochClock = [] { return int64_t{0}; };
   Runtime rt(options);
   Runtime::Scope scope(rt);
   for (int i = 0; i < behaviours; ++i) GameObject::Create("mover")->AddComponent<Drifter>();
   for (int i = 0; i < tweens; ++i) {
     Transform& t = GameObject::Create("tweened")->transform();
-    TweenLocalMove(t, {1, 2, 3}, 2.0f).SetLoops(-1, tween::LoopType::Yoyo);
+    auto tween = TweenLocalMove(t, {1, 2, 3}, 2.0f);
+    tween.SetLoops(-1, tween::LoopType::Yoyo);
+    if (i % 2) tween.SetUpdate(tween::UpdateKind::Fixed);
   }
-  rt.Step(1.0f / 60);  // Start everything before measuring
-  for (auto _ : state) rt.Step(1.0f / 60);
-  const double items = static_cast<double>(behaviours + tweens);
+  auto controller = IdleController();
+  long events = 0;
+  for (int i = 0; i < animators; ++i) {
+    auto* a = GameObject::Create("model")->AddComponent<anim::Animator>(controller);
+    a->AddEventListener("Step", [&events](const anim::AnimationEvent&) { ++events; });
+  }
+  // Start everything and let the lists settle before measuring.
+  for (int i = 0; i < 3; ++i) rt.Step(1.0f / 30);
+  const long long allocationsBefore = gAllocations.load();
+  for (auto _ : state) rt.Step(1.0f / 30);
+  const long long allocations = gAllocations.load() - allocationsBefore;
+  const double items = static_cast<double>(behaviours + tweens + animators);
   state.counters["items"] = items;
   state.counters["per_item"] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
                                                               benchmark::Counter::kInvert);
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  benchmark::DoNotOptimize(events);
 }
 
-BENCHMARK(BM_SteppedFrame)->Args({10'000, 10'000})->Args({10'000, 0})->Args({0, 10'000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SteppedFrame)
+    ->ArgNames({"behaviours", "tweens", "animators"})
+    ->Args({10'000, 10'000, 0})
+    ->Args({10'000, 0, 0})
+    ->Args({0, 10'000, 0})
+    ->Args({0, 0, 10'000})
+    ->Args({1'000, 1'000, 1'000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -106,6 +106,8 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   state.SetLabel(window ? "window" : "offscreen");
   const double n = static_cast<double>(state.iterations());
   state.counters["process_cpu_ms"] = n > 0 ? cpuMs / n : 0;
+  // Frames per second of wall time (the benchmark runs on real time): the
+  // main thread waits on the renderer, so its CPU time would flatter it.
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["units"] = n > 0 ? drawnUnits / n : 0;
   state.counters["enemies"] = n > 0 ? drawnEnemies / n : 0;
@@ -113,7 +115,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   state.counters["effects"] = n > 0 ? static_cast<double>(liveEffects) / n : 0;
   session.reset();
 }
-BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 }  // namespace
 

@@ -14,6 +14,10 @@
 //   --coop plays co-op matches instead: player 0's bot with the server's bot
 //   partner, to the final boss or the first leak; prints the wave reached,
 //   the final boss's health left and the keys.
+//   Each match line ends with a digest of the match's state sampled every
+//   simulated second and of its result; the summary folds them, in seed
+//   order, into one run digest. Two builds that play the same seeds alike
+//   print the same digests.
 //   mtd_sim --single [--seed-base S] ...   one match on the main thread only,
 //                                         for /usr/bin/time -v
 //   mtd_sim --soak N ...   every bot deck at every bot difficulty, N matches
@@ -30,12 +34,15 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "battle/bot/bot_match.h"
@@ -101,6 +108,77 @@ bool Parse(int argc, char** argv, Args& a) {
   return true;
 }
 
+constexpr uint64_t kDigestStart = 14695981039346656037ull;
+
+template <class T>
+void Fold(uint64_t& h, const T& v) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  unsigned char bytes[sizeof(T)];
+  std::memcpy(bytes, &v, sizeof(T));
+  for (unsigned char b : bytes) {
+    h ^= b;
+    h *= 1099511628211ull;
+  }
+}
+
+void Fold(uint64_t& h, const std::string& s) {
+  Fold(h, s.size());
+  for (char c : s) Fold(h, c);
+}
+
+// Every field of a sample, floats by their bits, so any drift shows.
+void Fold(uint64_t& h, const battle::bot::BotMatchStatus& s) {
+  Fold(h, s.seconds);
+  Fold(h, s.wave);
+  Fold(h, s.bossPhase);
+  Fold(h, s.lives);
+  Fold(h, s.mana);
+  Fold(h, s.units);
+  Fold(h, s.enemiesDone);
+  Fold(h, s.leaks);
+  Fold(h, s.enemies);
+  Fold(h, s.completion);
+  Fold(h, s.sharedRandomDrawn);
+}
+
+void Fold(uint64_t& h, const battle::bot::BotMatchResult& r) {
+  Fold(h, r.finished);
+  Fold(h, r.coopWave);
+  Fold(h, r.finalBossHp);
+  Fold(h, r.keys);
+  Fold(h, r.waveEnds);
+  Fold(h, r.finalBossKilled);
+  Fold(h, r.winner);
+  Fold(h, r.seconds);
+  Fold(h, r.frames);
+  Fold(h, r.last);
+  Fold(h, r.decks[0]);
+  Fold(h, r.decks[1]);
+  Fold(h, r.difficulties);
+  Fold(h, r.botTicks);
+  Fold(h, r.mostActionsInTick);
+}
+
+// This process's resident and peak resident memory in kB from
+// /proc/self/status (0 where it cannot be read).
+struct Memory {
+  long rssKb = 0;
+  long peakKb = 0;
+};
+
+Memory ReadMemory() {
+  Memory m;
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return m;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) m.rssKb = std::atol(line + 6);
+    else if (std::strncmp(line, "VmHWM:", 6) == 0) m.peakKb = std::atol(line + 6);
+  }
+  std::fclose(f);
+  return m;
+}
+
 // Processor seconds used by the calling thread.
 double ThreadCpuSeconds() {
   timespec t{};
@@ -121,6 +199,8 @@ struct Played {
   bool coop = false;
   // What the match threw, when it did.
   std::string exception;
+  // FNV-1a over the state samples and the result.
+  uint64_t digest = kDigestStart;
 };
 
 Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, const Job& job) {
@@ -139,22 +219,27 @@ Played PlayOne(const Args& args, const battle::bot::BotMatchContent& content, co
   Played p;
   p.seed = seed;
   p.coop = args.coop;
-  if (args.mirrored) {
-    options.statusInterval = 0.1;
-    options.onStatus = [&p](const battle::bot::BotMatchStatus& s) {
+  options.statusInterval = args.mirrored ? 0.1 : 1.0;
+  options.onStatus = [&p, &args](const battle::bot::BotMatchStatus& s) {
+    Fold(p.digest, s);
+    if (args.mirrored) {
       if (!p.firstDifference.empty()) return;
       p.firstDifference = battle::bot::SideDifference(s);
       if (p.firstDifference.empty()) return;
       p.firstDifferenceAt = s.seconds;
       if (s.sharedRandomDrawn) p.firstDifference += " (after a draw from the engine's shared generator)";
-    };
-  }
+    }
+  };
   const double start = ThreadCpuSeconds();
   try {
     auto r = battle::bot::RunBotMatch(options, content);
     p.ok = r.ok();
-    if (r.ok()) p.result = r.value();
-    else p.error = r.error().message;
+    if (r.ok()) {
+      p.result = r.value();
+      Fold(p.digest, p.result);
+    } else {
+      p.error = r.error().message;
+    }
   } catch (const std::exception& e) {
     p.exception = e.what();
     p.error = "threw: " + p.exception;
@@ -171,17 +256,17 @@ std::string Describe(const Played& p) {
   const auto& r = p.result;
   if (p.coop) {
     const std::string end = !r.finished ? "time limit" : r.finalBossKilled ? "final boss down" : "a leak";
-    return fmt::format("seed {:>6}: co-op {:<16} {:6.0f} s  wave {:2}  final boss hp {:6}  keys {:2}  {} + {}  ({:.3f} s cpu)",
+    return fmt::format("seed {:>6}: co-op {:<16} {:6.0f} s  wave {:2}  final boss hp {:6}  keys {:2}  {} + {}  digest {:016x}  ({:.3f} s cpu)",
                        p.seed, end, r.seconds, r.coopWave + 1, r.finalBossHp, r.keys, r.decks[0], r.decks[1],
-                       p.cpuSeconds);
+                       p.digest, p.cpuSeconds);
   }
   const std::string outcome =
       r.finished && r.winner >= 0 ? fmt::format("player {} wins", r.winner) : std::string("no winner (time limit)");
   std::string line = fmt::format(
-      "seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} ({}) vs {} ({})  ({:.3f} s cpu)", p.seed, outcome,
-      r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0],
+      "seed {:>6}: {:<22} {:6.0f} s  wave {:2}  lives {}-{}  {} ({}) vs {} ({})  digest {:016x}  ({:.3f} s cpu)", p.seed,
+      outcome, r.seconds, r.last.wave + 1, r.last.lives[0], r.last.lives[1], r.decks[0],
       core::EnumToText(static_cast<core::BotDifficulty>(r.difficulties[0])), r.decks[1],
-      core::EnumToText(static_cast<core::BotDifficulty>(r.difficulties[1])), p.cpuSeconds);
+      core::EnumToText(static_cast<core::BotDifficulty>(r.difficulties[1])), p.digest, p.cpuSeconds);
   if (!p.firstDifference.empty()) line += "\n        sides differ " + p.firstDifference;
   return line;
 }
@@ -203,6 +288,7 @@ int main(int argc, char** argv) {
                "[--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet] [--single] [--soak N]\n");
     return 2;
   }
+  const Memory atStart = ReadMemory();
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Error;
   (void)platform::log::Init(logOptions);
@@ -215,9 +301,16 @@ int main(int argc, char** argv) {
   for (const auto& e : content.value().match.errors) fmt::print(stderr, "sim: data: {}\n", e.message);
 
   if (args.single) {
-    // One match in this process and nothing else, for peak-memory readings.
+    // One match in this process and nothing else, for peak-memory readings;
+    // the phases go to standard error, apart from the match line.
+    const Memory loaded = ReadMemory();
     const Played p = PlayOne(args, content.value(), Job{args.seedBase, {}, {}});
+    const Memory played = ReadMemory();
     fmt::print("{}\n", Describe(p));
+    fmt::print(stderr,
+               "memory (kB): at start {} resident; with the data loaded {} resident, {} peak; after the match {} "
+               "resident, {} peak\n",
+               atStart.rssKb, loaded.rssKb, loaded.peakKb, played.rssKb, played.peakKb);
     return p.ok && p.result.finished ? 0 : 1;
   }
 
@@ -288,6 +381,9 @@ int main(int argc, char** argv) {
   }
   fmt::print("\n{} matches from seed {} on {} threads in {:.2f} s of wall time\n", args.matches, args.seedBase,
              threads, wall);
+  uint64_t runDigest = kDigestStart;
+  for (const Played& p : played) Fold(runDigest, p.digest);
+  fmt::print("run digest {:016x}\n", runDigest);
   fmt::print("win split: player 0 {} ({:.1f} %), player 1 {} ({:.1f} %), no winner {}, could not start {}\n", wins[0],
              played_n ? 100.0 * wins[0] / played_n : 0.0, wins[1], played_n ? 100.0 * wins[1] / played_n : 0.0,
              noWinner, failed);

@@ -156,6 +156,6 @@ void BM_WindowFrame300Sprites50Labels(benchmark::State& state) {
   state.SetLabel(window ? "window" : "offscreen");
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_WindowFrame300Sprites50Labels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame300Sprites50Labels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -54,7 +54,7 @@ class Behaviour : public Component {
   void StopAllCoroutines();
 
  protected:
-  Behaviour() = default;
+  Behaviour() { isBehaviour_ = true; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -81,5 +81,7 @@ class Behaviour : public Component {
   size_t behaviourIndex_ = 0;
   uint8_t ownPasses_ = 0;  // set by the Runtime when registered
 };
+
+inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
 
 }  // namespace platform::engine

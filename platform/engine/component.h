@@ -9,6 +9,7 @@
 
 namespace platform::engine {
 
+class Behaviour;
 class GameObject;
 class Transform;
 
@@ -28,12 +29,19 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
+  // This component as a behaviour, or null: what dynamic_cast<Behaviour*>
+  // answers, without its cost on the engine's activation and destruction
+  // paths.
+  Behaviour* AsBehaviour();
+
  protected:
   Component() = default;
 
  private:
   friend class GameObject;
   friend class Runtime;
+  friend class Behaviour;
+  bool isBehaviour_ = false;
   GameObject* gameObject_ = nullptr;
   // Position in the Runtime's creation-ordered component list.
   size_t registryIndex_ = 0;

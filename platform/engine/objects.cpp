@@ -103,7 +103,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   ++componentsVersion_;
   auto& impl = *runtime_->impl_;
   impl.Register(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->AsBehaviour()) {
     if (activeInHierarchy_) {
       impl.Awaken(*b);
       if (b->alive() && b->enabled_ && activeInHierarchy_) impl.DeliverEnable(*b);
@@ -146,7 +146,7 @@ GameObject* Runtime::Impl::Create(std::string name) {
 void Runtime::Impl::Register(Component* c) {
   c->registryIndex_ = components.size();
   components.push_back(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->AsBehaviour()) {
     b->behaviourIndex_ = behaviours.size();
     b->ownPasses_ = OwnPasses(*b);
     behaviours.push_back(b);
@@ -229,7 +229,7 @@ void Runtime::Impl::SetHierarchyActive(GameObject& go, bool active) {
   // Callbacks may add components, children or flip the state again: walk by
   // index and stop as soon as the object's state no longer matches.
   for (size_t i = 0; i < go.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(go.components_[i].get());
+    auto* b = go.components_[i]->AsBehaviour();
     if (!b) continue;
     if (active) {
       Awaken(*b);
@@ -313,11 +313,11 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   // its parent's state as it was while disabled.
   for (GameObject* g : subtree) {
     for (size_t i = 0; i < g->components_.size(); ++i)
-      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get())) DeliverDisable(*b);
+      if (auto* b = g->components_[i]->AsBehaviour()) DeliverDisable(*b);
   }
   for (GameObject* g : subtree) {
     for (size_t i = 0; i < g->components_.size(); ++i)
-      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()); b && b->awoken_ && b->alive())
+      if (auto* b = g->components_[i]->AsBehaviour(); b && b->awoken_ && b->alive())
         Call("OnDestroy", [&] { b->OnDestroy(); });
   }
   // Children added by the callbacks above go too.
@@ -333,12 +333,13 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
   auto& siblings = t.Siblings();
   siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
   t.parent_ = nullptr;
+  t.WorldChanged();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
     GameObject* g = *it;
     KillTweensOf(g);
     for (auto& c : g->components_) {
       KillTweensOf(c.get());
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(*b);
+      if (auto* b = c->AsBehaviour()) ForgetBehaviour(*b);
       c->life_->alive = false;
       components[c->registryIndex_] = nullptr;
       ++deadSlots;
@@ -355,7 +356,7 @@ void Runtime::Impl::DestroyNow(Component& c) {
   if (!c.alive()) return;
   GameObject& go = c.gameObject();
   c.destroyPending_ = true;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = c.AsBehaviour()) {
     DeliverDisable(*b);
     if (b->awoken_) Call("OnDestroy", [&] { b->OnDestroy(); });
     if (!c.alive()) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -74,13 +75,16 @@ struct Runtime::Scope::Bindings {
   task::TaskScheduler::Scope task;
 };
 
-Runtime::Scope::Scope(Runtime& runtime)
-    : previous_(tCurrent), bindings_(std::make_unique<Bindings>(runtime)) {
+Runtime::Scope::Bindings& Runtime::Scope::bindings() { return *std::launder(reinterpret_cast<Bindings*>(bindings_)); }
+
+Runtime::Scope::Scope(Runtime& runtime) : previous_(tCurrent) {
+  static_assert(sizeof(Bindings) <= sizeof(bindings_) && alignof(Bindings) <= alignof(void*));
+  new (bindings_) Bindings(runtime);
   tCurrent = &runtime;
 }
 
 Runtime::Scope::~Scope() {
-  bindings_.reset();
+  bindings().~Bindings();
   tCurrent = previous_;
 }
 

@@ -108,8 +108,12 @@ class Runtime {
 
    private:
     struct Bindings;
+    Bindings& bindings();
     Runtime* previous_;
-    std::unique_ptr<Bindings> bindings_;
+    // The tween runner's and task scheduler's own scopes (a pointer each),
+    // built in place: Step binds its Runtime every frame and a frame must
+    // not allocate.
+    alignas(void*) unsigned char bindings_[2 * sizeof(void*)];
   };
 
   // Stepped clock: runs one whole frame of `dt` unscaled seconds (>= 0).

@@ -31,6 +31,12 @@ void Transform::SetSceneHandle(int handle) {
   for (Transform* c : children_) c->SetSceneHandle(handle);
 }
 
+void Transform::WorldChangedBelow() {
+  worldSeen_ = false;
+  ++worldVersion_;
+  for (Transform* c : children_) c->WorldChanged();
+}
+
 Transform& Transform::root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;
@@ -92,9 +98,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     runtime().impl_->roots[gameObject().sceneHandle_].push_back(this);
   }
 
+  WorldChanged();
   if (worldPositionStays) {
     SetRotation(worldRotation);
-    localScale_ = parent ? DivideScale(worldScale, parent->lossyScale()) : worldScale;
+    SetLocalScale(parent ? DivideScale(worldScale, parent->lossyScale()) : worldScale);
     SetPosition(worldPosition);
   }
 
@@ -115,12 +122,12 @@ Vector3 Transform::InverseTransformPoint(Vector3 w) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vector3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::SetRotation(Quaternion q) {
-  localRotation_ = (parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized();
+  SetLocalRotation((parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q).normalized());
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {

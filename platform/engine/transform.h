@@ -5,6 +5,7 @@
 // scene's root objects for a root).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -39,13 +40,22 @@ class Transform final : public Component {
 
   // Local values (relative to the parent).
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    WorldChanged();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    WorldChanged();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    WorldChanged();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+  void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
   // World values.
   Vector3 position() const;
@@ -83,6 +93,16 @@ class Transform final : public Component {
   void LookAt(Vector3 worldPoint, Vector3 worldUp = Vector3::up());
   void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
+  // A number that changes whenever this object's world placement may have
+  // changed since the last read (its local values, its parent or any
+  // ancestor's). Whoever keeps values derived from the world placement (a
+  // collider's world shape) keeps the number with them and recomputes when it
+  // differs, instead of walking the parent chain on every use.
+  uint64_t WorldVersion() const {
+    for (const Transform* t = this; t && !t->worldSeen_; t = t->parent_) t->worldSeen_ = true;
+    return worldVersion_;
+  }
+
  private:
   friend class GameObject;
   friend class Runtime;
@@ -91,11 +111,23 @@ class Transform final : public Component {
   std::vector<Transform*>& Siblings() const;
   void SetSceneHandle(int handle);
 
+  // Called after anything that can move this object in the world: its own
+  // local values or its parent. Cheap when nobody looked since the last one.
+  void WorldChanged() {
+    if (worldSeen_) WorldChangedBelow();
+  }
+  void WorldChangedBelow();
+
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // Whether WorldVersion was read since the last change. A seen object has
+  // only seen ancestors, so a change stops going down at the first unseen
+  // descendant: its subtree was already told.
+  mutable bool worldSeen_ = false;
+  uint64_t worldVersion_ = 0;
 };
 
 }  // namespace platform::engine

@@ -81,12 +81,22 @@ class Collider : public engine::Behaviour {
   uint64_t listenersVersion_ = 0;
 };
 
+// The world shapes are kept with the transform version, centre and size they
+// were computed from, and recomputed only when one of those changed: most
+// colliders (the units' bodies) never move, and a query or a fixed step would
+// otherwise walk each one's parent chain again.
 class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(ColliderShape::Sphere) {}
   float radius = 0.5f;  // local units
 
-  Sphere WorldSphere() const;
+  const Sphere& WorldSphere() const;
+
+ private:
+  mutable Sphere world_;
+  mutable uint64_t worldVersion_ = ~uint64_t{0};
+  mutable Vector3 worldCentre_;
+  mutable float worldRadius_ = 0;
 };
 
 class BoxCollider final : public Collider {
@@ -94,7 +104,19 @@ class BoxCollider final : public Collider {
   BoxCollider() : Collider(ColliderShape::Box) {}
   Vector3 size = Vector3::one();  // full edge lengths, local units
 
-  Box WorldBox() const;
+  const Box& WorldBox() const;
+  // Radius of the sphere around the world box (half its diagonal).
+  float WorldReach() const {
+    (void)WorldBox();
+    return worldReach_;
+  }
+
+ private:
+  mutable Box world_;
+  mutable uint64_t worldVersion_ = ~uint64_t{0};
+  mutable Vector3 worldCentre_;
+  mutable Vector3 worldSize_;
+  mutable float worldReach_ = 0;
 };
 
 }  // namespace platform::physics

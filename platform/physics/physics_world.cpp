@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -35,18 +36,38 @@ void Collider::Leave() {
   if (world_) world_->Remove(*this);
 }
 
-Sphere SphereCollider::WorldSphere() const {
+namespace {
+// By their bits: the kept shape stands for exactly what would be computed
+// now (0 and -0 differ, a NaN is the same NaN).
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(const Vector3& a, const Vector3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
+}  // namespace
+
+const Sphere& SphereCollider::WorldSphere() const {
   const engine::Transform& t = transform();
+  const uint64_t version = t.WorldVersion();
+  if (version == worldVersion_ && Same(centre, worldCentre_) && Same(radius, worldRadius_)) return world_;
   Vector3 s = t.lossyScale();
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  return {t.TransformPoint(centre), std::fabs(radius) * k};
+  world_ = {t.TransformPoint(centre), std::fabs(radius) * k};
+  worldVersion_ = version;
+  worldCentre_ = centre;
+  worldRadius_ = radius;
+  return world_;
 }
 
-Box BoxCollider::WorldBox() const {
+const Box& BoxCollider::WorldBox() const {
   const engine::Transform& t = transform();
+  const uint64_t version = t.WorldVersion();
+  if (version == worldVersion_ && Same(centre, worldCentre_) && Same(size, worldSize_)) return world_;
   Vector3 s = t.lossyScale();
   Vector3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
-  return {t.TransformPoint(centre), half, t.rotation()};
+  world_ = {t.TransformPoint(centre), half, t.rotation()};
+  worldReach_ = half.magnitude();
+  worldVersion_ = version;
+  worldCentre_ = centre;
+  worldSize_ = size;
+  return world_;
 }
 
 // ---- world life ----
@@ -123,8 +144,9 @@ bool Matches(const Collider& c, int layerMask) {
 
 template <class Test>
 int PhysicsWorld::Overlap(int layerMask, std::span<Collider*> results, Test&& test) const {
+  // Every live collider is among the enabled ones, in the same order.
   size_t n = 0;
-  for (Collider* c : colliders_) {
+  for (Collider* c : enabled_) {
     if (n == results.size()) break;
     if (!Matches(*c, layerMask)) continue;
     bool hit = c->shape() == ColliderShape::Sphere ? test(static_cast<SphereCollider*>(c)->WorldSphere())
@@ -151,7 +173,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
   if (!(len > 1e-12f) || !(maxDistance >= 0)) return std::nullopt;
   Vector3 dir = direction / len;
   std::optional<RaycastHit> best;
-  for (Collider* c : colliders_) {
+  for (Collider* c : enabled_) {
     if (!Matches(*c, layerMask)) continue;
     float limit = best ? best->distance : maxDistance;
     std::optional<float> d = c->shape() == ColliderShape::Sphere
@@ -230,49 +252,78 @@ void PhysicsWorld::FixedStep() {
     c->liveIndex_ = -1;
     if (!c->IsLive()) continue;
     c->liveIndex_ = static_cast<int>(live_.size());
-    Live l{c, c->shape() == ColliderShape::Sphere, {}, {}, {}, 0};
-    if (l.isSphere) {
-      l.sphere = static_cast<SphereCollider*>(c)->WorldSphere();
-      l.centre = l.sphere.centre;
-      l.reach = l.sphere.radius;
-    } else {
-      l.box = static_cast<BoxCollider*>(c)->WorldBox();
-      l.centre = l.box.centre;
-      l.reach = l.box.halfExtents.magnitude();
-    }
     if (c->isTrigger) triggers_.push_back(live_.size());
-    live_.push_back(l);
+    Live& l = live_.emplace_back();
+    l.collider = c;
+    l.isSphere = c->shape() == ColliderShape::Sphere;
+    if (l.isSphere) {
+      l.sphere = &static_cast<SphereCollider*>(c)->WorldSphere();
+      l.centre = l.sphere->centre;
+      l.reach = l.sphere->radius;
+    } else {
+      auto* box = static_cast<BoxCollider*>(c);
+      l.box = &box->WorldBox();
+      l.centre = l.box->centre;
+      l.reach = box->WorldReach();
+    }
   }
 
   // Sweep along x: only shapes whose bounding spheres overlap on x are
   // tested, so a crowd of enemies costs far less than every pair. Each pair
   // is met once; the pairs are sorted below, so the result does not depend
-  // on the sweep order.
+  // on the sweep order. The sweep reads compact entries, and a collider that
+  // is no trigger looks only at the triggers after it: two such colliders
+  // never make a pair, and the unit bodies are most of the world.
   sweep_.clear();
+  sweepTriggers_.clear();
   if (!triggers_.empty())
-    for (size_t i = 0; i < live_.size(); ++i) sweep_.push_back(i);
-  std::sort(sweep_.begin(), sweep_.end(), [this](size_t a, size_t b) {
-    float ma = live_[a].centre.x - live_[a].reach, mb = live_[b].centre.x - live_[b].reach;
-    return ma != mb ? ma < mb : a < b;
+    for (size_t i = 0; i < live_.size(); ++i) {
+      const Live& l = live_[i];
+      sweep_.push_back({l.centre.x - l.reach, l.centre.x + l.reach, static_cast<uint32_t>(i),
+                        l.collider->isTrigger});
+    }
+  std::sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& a, const SweepEntry& b) {
+    return a.minX != b.minX ? a.minX < b.minX : a.live < b.live;
   });
+  for (size_t si = 0; si < sweep_.size(); ++si)
+    if (sweep_[si].trigger) sweepTriggers_.push_back(static_cast<uint32_t>(si));
   found_.clear();
-  for (size_t si = 0; si < sweep_.size(); ++si) {
-    const Live& t = live_[sweep_[si]];
-    const float maxX = t.centre.x + t.reach;
-    for (size_t sj = si + 1; sj < sweep_.size(); ++sj) {
-      const Live& o = live_[sweep_[sj]];
-      if (o.centre.x - o.reach > maxX) break;
-      if (!t.collider->isTrigger && !o.collider->isTrigger) continue;
-      float reach = t.reach + o.reach;
-      if ((t.centre - o.centre).sqrMagnitude() > reach * reach) continue;
-      if (&o.collider->gameObject() == &t.collider->gameObject()) continue;
-      bool hit = t.isSphere ? (o.isSphere ? Overlaps(t.sphere, o.sphere) : Overlaps(t.sphere, o.box))
-                            : (o.isSphere ? Overlaps(t.box, o.sphere) : Overlaps(t.box, o.box));
-      if (!hit) continue;
-      Collider* a = t.collider;
-      Collider* b = o.collider;
-      if (b->sequence() < a->sequence()) std::swap(a, b);
-      found_.push_back({a, b, a->sequence(), b->sequence()});
+  auto test = [this](const SweepEntry& first, const SweepEntry& second) {
+    const Live& t = live_[first.live];
+    const Live& o = live_[second.live];
+    float reach = t.reach + o.reach;
+    if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
+    if (&o.collider->gameObject() == &t.collider->gameObject()) return;
+    bool hit = t.isSphere ? (o.isSphere ? Overlaps(*t.sphere, *o.sphere) : Overlaps(*t.sphere, *o.box))
+                          : (o.isSphere ? Overlaps(*t.box, *o.sphere) : Overlaps(*t.box, *o.box));
+    if (!hit) return;
+    Collider* a = t.collider;
+    Collider* b = o.collider;
+    if (b->sequence() < a->sequence()) std::swap(a, b);
+    found_.push_back({a, b, a->sequence(), b->sequence()});
+  };
+  // Plain pointers and counts: found_ grows inside the loops, and the
+  // compiler would otherwise reread these lists' bounds on every turn.
+  const SweepEntry* entries = sweep_.data();
+  const size_t entryCount = sweep_.size();
+  const uint32_t* triggerAt = sweepTriggers_.data();
+  const size_t triggerCount = sweepTriggers_.size();
+  size_t nextTrigger = 0;  // the first of triggerAt after si
+  for (size_t si = 0; si < entryCount; ++si) {
+    const SweepEntry& t = entries[si];
+    while (nextTrigger < triggerCount && triggerAt[nextTrigger] <= si) ++nextTrigger;
+    if (t.trigger) {
+      for (size_t sj = si + 1; sj < entryCount; ++sj) {
+        const SweepEntry& o = entries[sj];
+        if (o.minX > t.maxX) break;
+        test(t, o);
+      }
+    } else {
+      for (size_t k = nextTrigger; k < triggerCount; ++k) {
+        const SweepEntry& o = entries[triggerAt[k]];
+        if (o.minX > t.maxX) break;
+        test(t, o);
+      }
     }
   }
   std::sort(found_.begin(), found_.end());

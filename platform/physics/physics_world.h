@@ -81,12 +81,14 @@ class PhysicsWorld {
     Pair pair;
   };
   struct Live {
-    Collider* collider;
-    bool isSphere;
-    Sphere sphere;
-    Box box;
+    Collider* collider = nullptr;
+    bool isSphere = false;
+    // The collider's kept world shape; only shape reads happen during the
+    // sweep, so it stays put until the events run.
+    const Sphere* sphere = nullptr;
+    const Box* box = nullptr;
     Vector3 centre;  // of a sphere bounding the shape, for a cheap first test
-    float reach;
+    float reach = 0;
     // The object's listeners, looked up once per step when first needed.
     int firstListener = 0;
     int listenerCount = -1;
@@ -117,7 +119,14 @@ class PhysicsWorld {
   // Reused between steps so a step does not allocate once warm.
   std::vector<Live> live_;
   std::vector<size_t> triggers_;
-  std::vector<size_t> sweep_;  // live indexes by the low x of their bounds
+  struct SweepEntry {
+    float minX;  // of the bounding sphere
+    float maxX;
+    uint32_t live;  // index in live_
+    bool trigger;
+  };
+  std::vector<SweepEntry> sweep_;       // by the low x of their bounds
+  std::vector<uint32_t> sweepTriggers_;  // positions in sweep_ of the triggers
   std::vector<Pair> found_;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;

@@ -6,6 +6,8 @@
 // as a callback has taken over.
 #include "platform/tween/node.h"
 
+#include "platform/tween/runner.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -191,7 +193,19 @@ void Node::Advance(double dt) {
     if (!MoveTo(to, -1, true)) return;
     if (to <= 0 && Still(g)) playing = false;  // rewound: stays at the start
   } else {
-    MoveTo(Position() + dt, +1, true);
+    const double target = Position() + dt;
+    if (drawsNothing && !cb && !complete && duration > 0 && (loops < 0 || target < TotalDuration())) {
+      // What MoveTo would do when the step stays in the current cycle: the
+      // render and the update callback it would run are empty.
+      const int lastCycle = loops < 0 ? std::numeric_limits<int>::max() : std::max(loops, 1) - 1;
+      const double c = std::floor(target / duration);
+      const int targetCycle = c >= lastCycle ? lastCycle : static_cast<int>(c);
+      if (targetCycle == cycle) {
+        cyclePos = std::min(target - targetCycle * duration, duration);
+        return;
+      }
+    }
+    MoveTo(target, +1, true);
   }
 }
 
@@ -224,6 +238,7 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
+  if (runner) runner->Changed(false);
   playing = false;
   Bump();
   KillChildren();

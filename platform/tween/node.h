@@ -79,6 +79,8 @@ class Node {
 
   TweenRunner* runner = nullptr;
   Node* parent = nullptr;
+  // Rank in the order the runner took its tweens in.
+  uint64_t order = 0;
   std::unique_ptr<Callbacks> cb;
   std::shared_ptr<const EaseCurve> curve;
   TweenId id;
@@ -107,6 +109,9 @@ class Node {
   bool playFired = false;
   bool delayDone = false;
   bool notified = false;
+  // Render does nothing (a delayed call): a step inside the current cycle
+  // without callbacks only moves the playhead.
+  bool drawsNothing = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.
   bool completing = false;
 
@@ -150,6 +155,7 @@ class SequenceNode final : public Node {
 // Delayed call, or a callback placed in a sequence.
 class CallNode final : public Node {
  public:
+  CallNode() { drawsNothing = true; }
   void RewindBody() override {}
   void CycleEnd() override {
     if (fn) fn();

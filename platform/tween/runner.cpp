@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/tween/node.h"
 
@@ -285,9 +286,15 @@ void Setup(Node& n, float duration, Ease ease) {
 TweenRunner::TweenRunner() = default;
 
 TweenRunner::~TweenRunner() {
-  auto active = std::move(active_);
+  auto frame = std::move(active_[0]);
+  auto fixed = std::move(active_[1]);
   auto pending = std::move(pending_);
-  for (auto& n : active) n->Abandon();
+  // In the order they were made, as one list would have them.
+  std::vector<std::shared_ptr<Node>> all;
+  all.reserve(frame.size() + fixed.size());
+  std::merge(frame.begin(), frame.end(), fixed.begin(), fixed.end(), std::back_inserter(all),
+             [](const auto& a, const auto& b) { return a->order < b->order; });
+  for (auto& n : all) n->Abandon();
   for (auto& n : pending) n->Abandon();
 }
 
@@ -300,49 +307,99 @@ TweenRunner& TweenRunner::Current() {
 TweenRunner::Scope::Scope(TweenRunner& runner) : previous_(tBound) { tBound = &runner; }
 TweenRunner::Scope::~Scope() { tBound = previous_; }
 
+namespace {
+using NodeList = std::vector<std::shared_ptr<Node>>;
+
+bool EarlierMade(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) { return a->order < b->order; }
+
+// Puts `n` into `list` at its place in the making order.
+void InsertInOrder(NodeList& list, std::shared_ptr<Node> n) {
+  auto at = std::upper_bound(list.begin(), list.end(), n, EarlierMade);
+  list.insert(at, std::move(n));
+}
+
+size_t KindIndex(UpdateKind kind) { return kind == UpdateKind::Fixed ? 1 : 0; }
+}  // namespace
+
+void TweenRunner::Regroup() {
+  kindChanged_ = false;
+  moved_.clear();
+  for (size_t k = 0; k < 2; ++k) {
+    NodeList& list = active_[k];
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (KindIndex(list[i]->updateKind) != k) {
+        moved_.push_back(std::move(list[i]));
+      } else {
+        if (w != i) list[w] = std::move(list[i]);
+        ++w;
+      }
+    }
+    list.resize(w);
+  }
+  for (auto& n : moved_) {
+    NodeList& list = active_[KindIndex(n->updateKind)];
+    InsertInOrder(list, std::move(n));
+  }
+  moved_.clear();
+}
+
 void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta) {
   if (depth_ > 0) return;
   ++depth_;
+  // A tween switched to this kind since the last pass runs in it now.
+  if (kindChanged_) Regroup();
+  NodeList& list = active_[KindIndex(kind)];
   updating_ = true;
-  const size_t count = active_.size();
+  // Tweens made meanwhile wait in pending_, so the list keeps its size.
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Node* n = active_[i].get();
+    Node* n = list[i].get();
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     const double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     n->Advance(dt > 0 ? dt : 0.0);
   }
   updating_ = false;
+  if (changed_ || !pending_.empty()) Sweep();
+  --depth_;
+}
 
+void TweenRunner::Sweep() {
+  changed_ = false;
+  if (kindChanged_) Regroup();
   // Drop dead tweens and those now owned by a sequence; keep the order.
-  std::vector<std::shared_ptr<Node>> dead;
-  size_t w = 0;
-  for (size_t i = 0; i < active_.size(); ++i) {
-    std::shared_ptr<Node>& n = active_[i];
-    if (!n->alive) {
-      dead.push_back(std::move(n));
-    } else if (!n->parent) {
-      if (w != i) active_[w] = std::move(n);
-      ++w;
+  for (NodeList& list : active_) {
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      std::shared_ptr<Node>& n = list[i];
+      if (!n->alive) {
+        dead_.push_back(std::move(n));
+      } else if (!n->parent) {
+        if (w != i) list[w] = std::move(n);
+        ++w;
+      }
     }
+    list.resize(w);
   }
-  active_.resize(w);
+  // Made after every listed one, so appending keeps each list in order.
   for (auto& n : pending_) {
     if (!n->alive) {
-      dead.push_back(std::move(n));
+      dead_.push_back(std::move(n));
     } else if (!n->parent) {
-      active_.push_back(std::move(n));
+      NodeList& list = active_[KindIndex(n->updateKind)];
+      list.push_back(std::move(n));
     }
   }
   pending_.clear();
   // Freed last: a capture's destructor may call back into the runner.
-  for (auto& n : dead) n->Release();
-  dead.clear();
-  --depth_;
+  for (size_t i = 0; i < dead_.size(); ++i) dead_[i]->Release();
+  dead_.clear();
 }
 
 Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
   node->runner = this;
-  (updating_ ? pending_ : active_).push_back(node);
+  node->order = nextOrder_++;
+  (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node);
   return Tween(std::move(node));
 }
 
@@ -459,7 +516,8 @@ Sequence TweenRunner::NewSequence() {
   auto n = std::make_shared<SequenceNode>();
   Setup(*n, 0, Ease::Linear);
   n->runner = this;
-  (updating_ ? pending_ : active_).push_back(n);
+  n->order = nextOrder_++;
+  (updating_ ? pending_ : active_[KindIndex(n->updateKind)]).push_back(n);
   return Sequence(std::move(n));
 }
 
@@ -469,17 +527,28 @@ template <class Fn>
 int TweenRunner::KillWhere(Fn&& match, bool complete) {
   ++depth_;
   int killed = 0;
-  for (auto* list : {&active_, &pending_}) {
-    const size_t count = list->size();  // tweens made by the kills are spared
-    for (size_t i = 0; i < count; ++i) {
-      Node* raw = (*list)[i].get();
-      if (!raw->alive || raw->parent || !match(*raw) || !raw->alive) continue;
-      std::shared_ptr<Node> keep = (*list)[i];  // the list may grow meanwhile
-      if (complete) keep->CompleteNow();
-      keep->KillNow();
-      ++killed;
-    }
+  auto visit = [&](NodeList& list, size_t i) {
+    Node* raw = list[i].get();
+    if (!raw->alive || raw->parent || !match(*raw) || !raw->alive) return;
+    std::shared_ptr<Node> keep = list[i];  // the list may grow meanwhile
+    if (complete) keep->CompleteNow();
+    keep->KillNow();
+    ++killed;
+  };
+  // Both kinds' lists together in the order the tweens were made, then the
+  // pending ones; tweens made by the kills are spared. No list shrinks while
+  // the runner is busy, and a list only grows at its end.
+  NodeList& frame = active_[0];
+  NodeList& fixed = active_[1];
+  const size_t frameCount = frame.size(), fixedCount = fixed.size();
+  size_t f = 0, x = 0;
+  while (f < frameCount || x < fixedCount) {
+    const bool takeFrame = x >= fixedCount || (f < frameCount && frame[f]->order < fixed[x]->order);
+    if (takeFrame) visit(frame, f++);
+    else visit(fixed, x++);
   }
+  const size_t pendingCount = pending_.size();
+  for (size_t i = 0; i < pendingCount; ++i) visit(pending_, i);
   --depth_;
   return killed;
 }
@@ -518,7 +587,7 @@ int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const voi
 
 int TweenRunner::ActiveCount() const {
   int count = 0;
-  for (auto* list : {&active_, &pending_}) {
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
     for (auto& n : *list) count += (n->alive && !n->parent) ? 1 : 0;
   }
   return count;
@@ -526,7 +595,7 @@ int TweenRunner::ActiveCount() const {
 
 bool TweenRunner::IsTweening(const TweenId& id) const {
   if (id.empty()) return false;
-  for (auto* list : {&active_, &pending_}) {
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
     for (auto& n : *list) {
       if (n->alive && !n->parent && n->id == id) return true;
     }
@@ -536,7 +605,7 @@ bool TweenRunner::IsTweening(const TweenId& id) const {
 
 bool TweenRunner::IsTweening(const void* target) const {
   if (!target) return false;
-  for (auto* list : {&active_, &pending_}) {
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
     for (auto& n : *list) {
       if (n->alive && !n->parent && n->target == target) return true;
     }

@@ -148,8 +148,29 @@ class TweenRunner {
   template <class Fn>
   int KillWhere(Fn&& match, bool complete);
 
-  std::vector<std::shared_ptr<detail::Node>> active_;
+  // Moves pending tweens in, drops dead ones and those a sequence took, and
+  // puts tweens whose update kind changed into the other list; runs after a
+  // pass when something of that happened.
+  void Sweep();
+  // Puts the tweens whose update kind changed into their kind's list.
+  void Regroup();
+  void Changed(bool kind) {
+    changed_ = true;
+    kindChanged_ = kindChanged_ || kind;
+  }
+
+  // One list per update kind, each in the order the tweens were made, so a
+  // pass looks only at its own kind and a steady frame touches no list.
+  std::vector<std::shared_ptr<detail::Node>> active_[2];
   std::vector<std::shared_ptr<detail::Node>> pending_;
+  // Reused by Sweep, so a sweep allocates nothing once warm.
+  std::vector<std::shared_ptr<detail::Node>> dead_;
+  std::vector<std::shared_ptr<detail::Node>> moved_;
+  uint64_t nextOrder_ = 0;
+  // A tween died, joined a sequence or changed its update kind since the
+  // last sweep.
+  bool changed_ = false;
+  bool kindChanged_ = false;
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;
@@ -158,6 +179,8 @@ class TweenRunner {
   uint32_t serial_ = 0;
   friend class Sequence;
   friend class BusyScope;
+  friend class TweenRef;
+  friend class detail::Node;
 };
 
 #define MTD_TWEEN_EXTERN(T)                                                              \

@@ -185,7 +185,9 @@ void TweenRef::SetTargetImpl(const void* target) {
   if (node_) node_->target = target;
 }
 void TweenRef::SetUpdateImpl(UpdateKind kind) {
-  if (node_) node_->updateKind = kind;
+  if (!node_ || node_->updateKind == kind) return;
+  node_->updateKind = kind;
+  if (node_->runner) node_->runner->Changed(true);
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
   if (node_) node_->unscaled = unscaled;
@@ -234,6 +236,7 @@ void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
     if (p == child.get()) return;  // would contain itself
   }
   child->parent = seq;
+  if (child->runner) child->runner->Changed(false);
   if (child->loops < 0) child->loops = 1;
   seq->Add(std::max(at, 0.0), child);
   if (updatesJoinPoint) seq->lastAt = std::max(at, 0.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,85 @@ TEST(Queries, NoCurrentRuntimeOrNoColliders) {
   Enemy(rt, "e", {0, 0, 0});
   ASSERT_NE(PhysicsWorld::Find(rt), nullptr);
   EXPECT_EQ(PhysicsWorld::Find(rt)->colliderCount(), 1u);
+}
+
+// A collider two levels down (root > arm > hand) whose world shape a query
+// has already used; each change below must be seen by the next query.
+struct Chain {
+  Runtime rt;
+  Runtime::Scope scope{rt};
+  GameObject* root = rt.CreateGameObject("root");
+  GameObject* arm = rt.CreateGameObject("arm");
+  GameObject* hand = rt.CreateGameObject("hand");
+  SphereCollider* sphere = nullptr;
+  BoxCollider* box = nullptr;
+  std::array<Collider*, 4> buf{};
+
+  Chain() {
+    arm->transform().SetParent(&root->transform(), false);
+    hand->transform().SetParent(&arm->transform(), false);
+    hand->layer = kEnemyLayer;
+    sphere = hand->AddComponent<SphereCollider>();
+    sphere->radius = 0.25f;
+    GameObject* crate = rt.CreateGameObject("crate");
+    crate->transform().SetParent(&arm->transform(), false);
+    crate->layer = kOtherLayer;
+    box = crate->AddComponent<BoxCollider>();
+    box->size = {0.5f, 0.5f, 0.5f};
+  }
+  bool SphereAt(Vector3 p) { return OverlapSphere(p, 0.01f, 1 << kEnemyLayer, buf) == 1; }
+  bool BoxAt(Vector3 p) { return OverlapSphere(p, 0.01f, 1 << kOtherLayer, buf) == 1; }
+};
+
+TEST(Queries, KeptWorldShapesFollowEveryChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Chain&)> change;
+    Vector3 sphereAt;  // a point inside the sphere after the change, outside before
+    Vector3 boxAt;     // the same for the box; the origin when the box stays
+  };
+  const Vector3 stays{0, 0, 0};
+  const std::vector<Case> cases = {
+      {"own position", [](Chain& c) { c.hand->transform().SetLocalPosition({3, 0, 0}); }, {3, 0, 0}, stays},
+      {"parent position", [](Chain& c) { c.arm->transform().SetPosition({3, 0, 0}); }, {3, 0, 0}, {3, 0, 0}},
+      {"root position", [](Chain& c) { c.root->transform().Translate({0, 0, 3}); }, {0, 0, 3}, {0, 0, 3}},
+      {"root scale", [](Chain& c) {
+         c.hand->transform().SetLocalPosition({1, 0, 0});
+         c.root->transform().SetLocalScale({4, 4, 4});
+       }, {4.9f, 0, 0}, {0.9f, 0, 0}},
+      {"parent rotation", [](Chain& c) {
+         c.hand->transform().SetLocalPosition({1, 0, 0});
+         c.arm->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+       }, {0, 0, -1}, stays},
+      {"new parent", [](Chain& c) {
+         GameObject* other = c.rt.CreateGameObject("other");
+         other->transform().SetPosition({0, 5, 0});
+         c.hand->transform().SetParent(&other->transform(), false);
+       }, {0, 5, 0}, stays},
+      {"centre and size", [](Chain& c) {
+         c.sphere->centre = {0, 0, 2};
+         c.box->size = {4, 4, 4};
+       }, {0, 0, 2}, {1.9f, 0, 0}},
+      {"radius", [](Chain& c) { c.sphere->radius = 3; }, {2.9f, 0, 0}, stays},
+      {"two moves, the sibling read between", [](Chain& c) {
+         c.arm->transform().SetPosition({3, 0, 0});
+         EXPECT_TRUE(c.BoxAt({3, 0, 0}));
+         c.root->transform().SetPosition({3, 0, 0});
+       }, {6, 0, 0}, {6, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Chain c;
+    ASSERT_TRUE(c.SphereAt({0, 0, 0}));
+    ASSERT_TRUE(c.BoxAt({0, 0, 0}));
+    const bool sphereMoves = !(k.sphereAt == Vector3{0, 0, 0});
+    EXPECT_EQ(c.SphereAt(k.sphereAt), !sphereMoves);
+    c.rt.Step(0.02f);  // the fixed step reads the shapes too
+    k.change(c);
+    EXPECT_TRUE(c.SphereAt(k.sphereAt));
+    EXPECT_TRUE(c.BoxAt(k.boxAt));
+    if (sphereMoves && k.sphereAt.sqrMagnitude() > 9) EXPECT_FALSE(c.SphereAt({0, 0, 0}));
+  }
 }
 
 }  // namespace

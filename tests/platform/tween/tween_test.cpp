@@ -502,5 +502,59 @@ TEST(TweenRunnerBinding, ScopeBindsAndRestores) {
   EXPECT_EQ(&TweenRunner::Current(), &fallback);
 }
 
+
+// Each update kind keeps a list of its own; across them, kills still run in
+// the order the tweens were made, and a tween that changes its kind moves to
+// the other list at once and keeps its place.
+TEST_F(TweenTest, KindsKeepTheMakingOrderAcrossSwitches) {
+  auto near = [](const std::vector<float>& got, const std::vector<float>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << "tween " << i;
+  };
+  std::vector<int> completed;
+  std::vector<float> values(5, 0.0f);
+  std::vector<Tween> tweens;
+  for (int i = 0; i < 5; ++i) {
+    float* v = &values[static_cast<size_t>(i)];
+    tweens.push_back(runner.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 10, 1)
+                         .SetEase(Ease::Linear)
+                         .OnComplete([&completed, i] { completed.push_back(i); }));
+  }
+  tweens[1].SetUpdate(UpdateKind::Fixed);
+  tweens[3].SetUpdate(UpdateKind::Fixed);
+  runner.Update(UpdateKind::Frame, 0.1f, 0.1f);
+  runner.Update(UpdateKind::Fixed, 0.2f, 0.2f);
+  near(values, {1, 2, 1, 2, 1});
+
+  // Switched after running a while: the next pass of the new kind moves it.
+  tweens[0].SetUpdate(UpdateKind::Fixed);
+  tweens[3].SetUpdate(UpdateKind::Frame);
+  runner.Update(UpdateKind::Fixed, 0.2f, 0.2f);
+  runner.Update(UpdateKind::Frame, 0.1f, 0.1f);
+  near(values, {3, 4, 2, 3, 2});
+
+  EXPECT_EQ(runner.ActiveCount(), 5);
+  EXPECT_EQ(runner.KillAll(true), 5);
+  EXPECT_EQ(completed, (std::vector<int>{0, 1, 2, 3, 4}));
+  runner.Update(UpdateKind::Fixed, 0.2f, 0.2f);
+  EXPECT_EQ(runner.ActiveCount(), 0);
+}
+
+// A tween made in a pass of one kind and switched to the other before that
+// pass ends first advances in the other kind's next pass.
+TEST_F(TweenTest, ATweenMadeAndSwitchedInACallbackJoinsItsKind) {
+  float made = 0;
+  runner.DelayedCall(0.05f, [&] {
+    runner.To<float>([&] { return made; }, [&](float x) { made = x; }, 10, 1)
+        .SetEase(Ease::Linear)
+        .SetUpdate(UpdateKind::Fixed);
+  });
+  Step(0.1f);
+  Step(0.1f);
+  EXPECT_FLOAT_EQ(made, 0);
+  runner.Update(UpdateKind::Fixed, 0.5f, 0.5f);
+  EXPECT_FLOAT_EQ(made, 5);
+}
+
 }  // namespace
 }  // namespace platform::tween::testing
