@@ -195,7 +195,7 @@ Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uin
   auto* flow = core::Service<core::BackendFlowHooks>::Get(runtime_);
   switch (request.result) {
     case Result::Success: {
-      const auto json = nlohmann::json::parse(request.text, nullptr, false);
+      const auto json = nlohmann::ordered_json::parse(request.text, nullptr, false);
       const auto success = json.is_object() ? json.find("success") : json.end();
       if (!json.is_object() || success == json.end() || !success->is_boolean()) {
         AppendToResultAndLog("DataProcessing Error: the reply is not an envelope", path, body, true);

@@ -2,7 +2,7 @@
 
 namespace backend::lobby {
 
-platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::json& document,
+platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::ordered_json& document,
                                                const LobbyTables& tables) {
   auto lobby = core::lobby::LobbyConfiguration::FromJson(document);
   if (!lobby.ok()) return lobby.error();

@@ -375,8 +375,8 @@ struct GameModeRobustEventData {
 // A career stage: its quest records (the quest builder makes the quests from
 // them) and its reward, unconverted.
 struct CareerStage {
-  std::vector<nlohmann::json> quests;
-  nlohmann::json rewardData;
+  std::vector<nlohmann::ordered_json> quests;
+  nlohmann::ordered_json rewardData;
 };
 
 struct MatchmakingTexts {
@@ -424,7 +424,7 @@ struct LobbyTables {
 
   std::vector<CoOpRewardInfoData> CoOpRewardInfoDatas;
   // The trophy thresholds of the arenas (a JSON array), none when absent.
-  std::optional<nlohmann::json> MileStoneData;
+  std::optional<nlohmann::ordered_json> MileStoneData;
   int32_t LeagueTrophyThreshold = 0;
 
   std::map<std::string, GameModeEventServerData> GameModeEventServerDatas;
@@ -446,7 +446,7 @@ struct LobbyTables {
   std::vector<std::shared_ptr<core::UserLevelReward>> ExperienceRewards;
   SeasonPassData SeasonPass;
   std::vector<NewsObject> NewsObjects;
-  std::vector<nlohmann::json> MailObjects;
+  std::vector<nlohmann::ordered_json> MailObjects;
   std::vector<std::shared_ptr<KnowledgeObject>> KnowledgeObjects;
   std::optional<CurrencyPacks> ShopCurrencyData;
   std::map<std::string, ChestCardProbabilitiesSerializable> ChestCardProbabilities;
@@ -460,7 +460,7 @@ struct LobbyTables {
   std::map<std::string, GameModeEventRandomKravoData> GameModeRandomKravoEvents;
   std::map<std::string, GameModeRobustEventData> GameModeRobustEvents;
   std::optional<GameModeEventBaseData> LiveOpsBaseData;
-  nlohmann::json LiveOpsEventObject;
+  nlohmann::ordered_json LiveOpsEventObject;
   std::vector<std::optional<EventRule>> LiveOpsEventRuleFields;
   std::string LiveOpsEventId;
   std::vector<CareerStage> CareerStages;

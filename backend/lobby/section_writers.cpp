@@ -11,7 +11,7 @@
 namespace backend::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 using namespace section_reads;
 

@@ -8,7 +8,7 @@
 namespace core::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 // "locale" and "version" are read as text whatever JSON kind the backend used.

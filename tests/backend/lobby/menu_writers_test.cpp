@@ -303,6 +303,18 @@ TEST_F(MenuWritersTest, ResourcesCardMapsAndLoginDays) {
   EXPECT_EQ(tables.SevenDayLoginRewards[2].rewards[0].amount, 7);
 }
 
+// Sections walked member by member keep the document's order, as the
+// downloaded text has it ("day_10" would sort before "day_9").
+TEST_F(MenuWritersTest, MembersReadInTurnKeepTheDocumentsOrder) {
+  const auto document = nlohmann::ordered_json::parse(R"({"seven_day_rewards": {
+      "day_9": {"rewards": [{"type": 1, "amount": 9}]},
+      "day_10": {"rewards": [{"type": 1, "amount": 10}]}}})");
+  ASSERT_TRUE(writers.WriteAllSections(document).ok());
+  ASSERT_EQ(tables.SevenDayLoginRewards.size(), 2u);
+  EXPECT_EQ(tables.SevenDayLoginRewards[0].rewards.at(0).amount, 9);
+  EXPECT_EQ(tables.SevenDayLoginRewards[1].rewards.at(0).amount, 10);
+}
+
 TEST_F(MenuWritersTest, ExperienceLevelsAreReusedForAnUnchangedCount) {
   const json levels = {{"a", {{"rewards", {{{"type", 0}, {"amount", 1}}, {{"type", 0}, {"amount", 2}}, {{"type", 1}, {"amount", 3}}}}}},
                        {"b", {{"rewards", json::array()}, {"cooldown_reduction_percentage", 4}}}};
