@@ -15,7 +15,8 @@
 
 namespace {
 
-using nlohmann::json;
+// As the phone reads a downloaded document: members keep their order.
+using json = nlohmann::ordered_json;
 
 struct Client {
   platform::engine::Runtime runtime;

@@ -34,6 +34,14 @@ class LobbyConfiguration {
   // problem inside a section lands in errors().
   static platform::Result<LobbyConfiguration> Parse(std::string_view text);
   static platform::Result<LobbyConfiguration> FromJson(const nlohmann::ordered_json& document);
+  // A configuration of records already read (by the section writers), so
+  // an applied document's units and heroes are not parsed a second time.
+  // `document` gives the locale, the version and the detector's settings.
+  static LobbyConfiguration FromRecords(const nlohmann::ordered_json& document,
+                                        std::vector<std::optional<UnitSerializable>> units,
+                                        std::map<int32_t, std::vector<UnitSpecsSerializable>> unitSpecs,
+                                        std::vector<std::optional<HeroSerializable>> heroes,
+                                        std::map<int32_t, std::vector<HeroSpecsSerializable>> heroSpecs);
 
   // Language code of the texts and version of the configuration ("" when absent).
   const std::string& locale() const { return locale_; }

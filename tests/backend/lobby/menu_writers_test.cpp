@@ -83,7 +83,7 @@ TEST_F(MenuWritersTest, TheProjectDocumentsIdsReferToEachOther) {
   };
   for (const auto& pack : tables.ShopCurrencyData->chestPacks) chestExists(pack.chestId, "shop");
   for (const auto& r : tables.ShopCurrencyData->rouletteRewards)
-    if (r.reward.rewardType == 2) chestExists(r.reward.chestId, "shop roulette");
+    if (r.reward.rewardType == 2) chestExists(r.reward.chestId.value_or(""), "shop roulette");
   for (const auto& [count, level] : tables.TrophyLevels)
     for (const auto& r : level.trophyRewards) {
       if (r.TrophyRewardType == core::TrophyRewardType::Chest) chestExists(r.ChestID, "trophy road");
@@ -104,7 +104,7 @@ TEST_F(MenuWritersTest, TheProjectDocumentsIdsReferToEachOther) {
     }
   auto eventRewards = [&](const std::vector<GameModeEventReward>& rewards, const std::string& where) {
     for (const auto& r : rewards)
-      if (r.rewardType == 2) chestExists(r.chestId, where);
+      if (r.rewardType == 2) chestExists(r.chestId.value_or(""), where);
   };
   for (const auto& [id, e] : tables.GameModeChallengeEvents) eventRewards(e.Rewards, id);
   for (const auto& [id, e] : tables.GameModeRandomKravoEvents) eventRewards(e.Rewards, id);
