@@ -111,10 +111,17 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   core::Service<core::PlayerDataHooks>::Provide(runtime_, std::shared_ptr<core::PlayerDataHooks>(hooks_));
   core::Service<core::DeckSelectionFlow>::Provide(runtime_, std::shared_ptr<core::DeckSelectionFlow>(hooks_));
   core::Service<core::MenuTutorialFlow>::Provide(runtime_, std::shared_ptr<core::MenuTutorialFlow>(tutorialFlow_));
+  core::Service<core::ClientFlowServices>::Provide(runtime_, std::shared_ptr<core::ClientFlowServices>(foundationFlow_));
   if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = [this] { SetDomain(); };
   pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
     if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
   });
+}
+
+void ConnectionManager::FoundationFlow::EventLogDontCall(const core::EventLogRecord& r) {
+  auto* root = host::ClientManager::Instance();
+  flow_.gateway_.EventLogDontCall(r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,
+                                  r.backendResponse, root ? root->MatchID() : std::string());
 }
 
 ConnectionManager::~ConnectionManager() {
@@ -134,6 +141,7 @@ ConnectionManager::~ConnectionManager() {
   core::Service<core::PlayerDataHooks>::Withdraw(runtime_, this);
   core::Service<core::DeckSelectionFlow>::Withdraw(runtime_, this);
   core::Service<core::MenuTutorialFlow>::Withdraw(runtime_, tutorialFlow_.get());
+  core::Service<core::ClientFlowServices>::Withdraw(runtime_, foundationFlow_.get());
   core::Service<core::BackendFlowHooks>::Withdraw(runtime_, this);
   core::Service<core::LobbyConfigServices>::Withdraw(runtime_, this);
   hooks_.reset();

@@ -30,6 +30,7 @@
 #include "core/event.h"
 #include "core/services/ads.h"
 #include "core/services/backend_hooks.h"
+#include "core/services/client_flow.h"
 #include "core/services/deck_selection.h"
 #include "core/services/lobby_config.h"
 #include "core/services/menu_tutorial.h"
@@ -316,6 +317,23 @@ class ConnectionManager final : public core::BackendFlowHooks,
     ConnectionManager& flow_;
   };
   TutorialFlow& tutorialFlow() { return *tutorialFlow_; }
+
+  // What the foundation asks of the controller (the player's saves, the
+  // day-end event of the dailies, the diagnostic upload); a small face,
+  // since those names are fields of this class.
+  class FoundationFlow final : public core::ClientFlowServices {
+   public:
+    explicit FoundationFlow(ConnectionManager& flow) : flow_(flow) {}
+    // Through the gateway client, with the running match's id as game id.
+    void EventLogDontCall(const core::EventLogRecord& record) override;
+    void SaveAvatarIndex() override { flow_.actions().SaveAvatarIndex(); }
+    void SaveDecks() override { flow_.actions().SaveDecks(); }
+    bool FirstTutorialMatchFinished() const override { return flow_.FirstTutorialMatchFinished; }
+    core::Event<>& DayEndRefreshForDailies() override { return flow_.DayEndRefreshForDailies; }
+
+   private:
+    ConnectionManager& flow_;
+  };
   void SetTutorialMatchEnd();
   // Opens the menu's user-name panel with the player's name; its confirm sends the name.
   void ActivateUserNameSettingProcess();
@@ -499,6 +517,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   ContentPorts contentPorts_{*this};
   std::shared_ptr<TutorialFlow> tutorialFlow_ = std::make_shared<TutorialFlow>(*this);
+  std::shared_ptr<FoundationFlow> foundationFlow_ = std::make_shared<FoundationFlow>(*this);
 };
 
 }  // namespace client

@@ -164,7 +164,7 @@ Task<MenuActions::Answer> MenuActions::ChestGemOpen(int32_t chestIndex, bool adW
 Task<json> MenuActions::ChestAcceleration(int32_t chestIndex, bool adWatched) {
   auto call = Track(_userAPIManager.UserChestAccelerate(chestIndex, adWatched));
   const Answer answer = co_await call;
-  co_return answer && answer->value.is_object() ? answer->value : json();
+  co_return answer && answer->value.is_object() ? json(answer->value) : json();
 }
 
 Task<json> MenuActions::PromotionCodeClaim(std::string promoCode) {

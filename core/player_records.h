@@ -159,6 +159,7 @@ struct ChestPack {
   std::string chestId;
   int32_t price = 0;  // gems
   int32_t unlockArena = 0;
+  bool operator==(const ChestPack&) const = default;
 };
 
 // Lists of later managers, held per Runtime until those managers take them:

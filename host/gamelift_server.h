@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/lobby/lobby_tables.h"
 #include "battle/flow/match_types.h"
 #include "host/hosting_layer.h"
 #include "host/server_client.h"
@@ -42,13 +43,9 @@ class MatchSession {
   virtual void AutoStartBattle() = 0;
 };
 
-// The server record of a game-mode event, by event id.
-struct GameModeEventServerData {
-  int ArenaIndex = 0;
-  int GameModeEventModifierType = 0;
-  int CriticalRate = 5;
-  int CriticalDamage = 200;
-};
+// The server record of a game-mode event, by event id: the lobby
+// configuration's record.
+using GameModeEventServerData = backend::lobby::GameModeEventServerData;
 
 // The content the session start reads: unit and hero ids by index, events by id.
 struct SessionContent {

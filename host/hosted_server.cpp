@@ -138,8 +138,7 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
     const auto& events = serverClient_->tables().GameModeEventServerDatas;
     auto it = events.find(id);
     if (it == events.end()) return std::nullopt;
-    return GameModeEventServerData{it->second.ArenaIndex, it->second.GameModeEventModifierType, it->second.CriticalRate,
-                                   it->second.CriticalDamage};
+    return it->second;
   };
   gamelift_ = std::make_unique<GameliftServer>(runtime, root, *hosting_, *serverClient_, options_.content);
   gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "apps/client/battle_content.h"
 #include "apps/client/client_content.h"
 #include "apps/client/screen_ping.h"
 #include "backend/http/auth_api_manager.h"
@@ -436,6 +437,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, args.data))
       fmt::print(stderr, "client: {}\n", why);
 
+    // Outlives the match sessions below, which hold the content they play.
+    mtd::client::BattleContent battleContent(content.value());
     std::unique_ptr<battle::screen::BattleSession> session;
     // The match's ping display; it goes before the session whose screen it drives.
     std::unique_ptr<ScreenPing> ping;
@@ -503,6 +506,11 @@ int RunFlowClient(const FlowClientArgs& args) {
     appOptions.flow.screenRefreshRate = refreshRate;
     appOptions.flow.openUrl = [](const std::string& url) { fmt::print("client: store page {}\n", url); };
     auto flow = flowOf;
+    // Each match plays the configuration the phone applied, as the match server does.
+    auto matchContent = [&]() -> const battle::bot::BotMatchContent& {
+      auto* f = flow();
+      return battleContent.ForMatch(f ? &f->lobbyApi() : nullptr);
+    };
     int32_t matchArena = 0;
     // The match from the match server; the loading canvas stays until the join.
     auto makeServerMatch = [&] {
@@ -521,7 +529,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                 core::PredefinedActionTypes::Relog, true, false);
       };
       const int32_t trophy = core::User::Instance() ? std::max(0, core::User::Instance()->Trophy) : 0;
-      serverMatch = std::make_unique<::client::NetworkBattleSession>(runtime, content.value(), std::move(o), trophy);
+      serverMatch = std::make_unique<::client::NetworkBattleSession>(runtime, matchContent(), std::move(o), trophy);
       // The round-trip text shows for test users, as the login said.
       ping = std::make_unique<ScreenPing>(runtime, *serverMatch, flow() && flow()->showLatencyOnMatch);
     };
@@ -554,7 +562,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           matchOptions.seed = args.seed;
           matchOptions.tutorial = true;
           ping.reset();
-          session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
+          session = std::make_unique<battle::screen::BattleSession>(runtime, matchContent(), matchOptions);
           ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
           matchOver = false;
           break;
@@ -600,7 +608,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           if (matchmaking) {
             makeServerMatch();
             auto* selection = runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<::client::DeckSelectionUIManager>();
-            const auto names = battle::flow::MatchOptionsFor(content.value().match, 0);
+            const auto names = battle::flow::MatchOptionsFor(matchContent().match, 0);
             selection->unitName = [ids = names.unitIds](int32_t i) {
               return i >= 0 && static_cast<size_t>(i) < ids.size() ? ids[static_cast<size_t>(i)] : std::to_string(i);
             };
@@ -621,7 +629,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           matchOptions.seed = args.seed;
           if (auto* user = core::User::Instance()) matchOptions.trophy = std::max(0, user->Trophy);
           ping.reset();
-          session = std::make_unique<battle::screen::BattleSession>(runtime, content.value(), matchOptions);
+          session = std::make_unique<battle::screen::BattleSession>(runtime, matchContent(), matchOptions);
           // The round-trip text shows for test users, as the login said.
           ping = std::make_unique<ScreenPing>(runtime, *session, flow() && flow()->showLatencyOnMatch);
           matchOver = false;

@@ -210,9 +210,9 @@ Answer HTTPManager::WebRequestResult(const platform::http::Outcome& request, uin
     case Result::Success: {
       // The depth limit keeps a hostile reply from exhausting the stack of
       // every recursive reader after the parse (dump, copies, comparisons).
-      auto parsed = platform::json::Parse(request.text);
+      auto parsed = platform::json::Parse<nlohmann::ordered_json>(request.text);
       const std::string parseError = parsed.ok() ? std::string() : " (" + parsed.error().message + ")";
-      const auto json = parsed.ok() ? std::move(parsed).value() : nlohmann::json();
+      const auto json = parsed.ok() ? std::move(parsed).value() : nlohmann::ordered_json();
       const auto success = json.is_object() ? json.find("success") : json.end();
       if (!json.is_object() || success == json.end() || !success->is_boolean()) {
         AppendToResultAndLog("DataProcessing Error: the reply is not an envelope" + parseError, path, body, true);

@@ -38,9 +38,11 @@ namespace backend::http {
 
 class MatchReportSource;
 
+// Replies keep the order of their objects' members: several readers take a
+// row's values in the order the backend sent them.
 struct JsonProperty {
   std::string name;
-  nlohmann::json value;
+  nlohmann::ordered_json value;
   bool operator==(const JsonProperty&) const = default;
 };
 using Answer = std::optional<JsonProperty>;

@@ -373,9 +373,5 @@ struct UserNameGetResponse {
   bool success = false;
   std::string messsage;
 };
-struct ChestCardProbabilitiesSerializable {
-  std::string Id;
-  std::vector<float> LegendaryUnitCardProbabilty, LegendaryHeroCardProbabilty;
-};
 
 }  // namespace backend::http

@@ -2,12 +2,13 @@
 
 namespace backend::lobby {
 
-platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::json& document,
+platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::ordered_json& document,
                                                const LobbyTables& tables) {
-  auto lobby = core::lobby::LobbyConfiguration::FromJson(document);
-  if (!lobby.ok()) return lobby.error();
+  if (!document.is_object()) return platform::Error{"lobby", "the applied configuration is not an object"};
   if (tables.BotDecks.empty()) return platform::Error{"lobby", "the applied configuration has no bot deck"};
-  content.match.lobby = std::move(lobby).value();
+  // The units and heroes as the section writers read them: not parsed again.
+  content.match.lobby = core::lobby::LobbyConfiguration::FromRecords(document, tables.UnitData, tables.UnitSpecList,
+                                                                     tables.HeroData, tables.HeroSpecList);
 
   core::lobby::EnemySections enemies;
   for (const auto& s : tables.SpawnerData) enemies.SpawnerData.push_back(s ? *s : core::lobby::SpawnerScriptableObject{});

@@ -13,7 +13,7 @@
 
 namespace backend::lobby {
 
-platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::json& document,
+platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& content, const nlohmann::ordered_json& document,
                                                const LobbyTables& tables);
 
 }  // namespace backend::lobby

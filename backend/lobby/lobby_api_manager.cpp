@@ -10,7 +10,7 @@
 
 namespace backend::lobby {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using platform::task::Task;
 
 LobbyAPIManager::LobbyAPIManager(http::HTTPManager& httpManager, platform::SettingsStore& settings,
@@ -24,10 +24,10 @@ LobbyAPIManager::LobbyAPIManager(http::HTTPManager& httpManager, platform::Setti
 
 void LobbyAPIManager::SetEnvironment() { endPoint = _httpManager.BaseAddress(); }
 
-Task<std::optional<json>> LobbyAPIManager::VersionCheck() { return Check(true); }
-Task<std::optional<json>> LobbyAPIManager::TestEnvVersionCheck() { return Check(false); }
+Task<std::optional<nlohmann::json>> LobbyAPIManager::VersionCheck() { return Check(true); }
+Task<std::optional<nlohmann::json>> LobbyAPIManager::TestEnvVersionCheck() { return Check(false); }
 
-Task<std::optional<json>> LobbyAPIManager::Check(bool mayRedirect) {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::Check(bool mayRedirect) {
   auto call = core::HandleException(_httpManager.VersionCheckPostRequest(endPoint, prePath + "/version/check"));
   const http::Answer answer = co_await call;
   if (!answer || answer->name == "message") co_return std::nullopt;
@@ -47,14 +47,14 @@ Task<std::optional<json>> LobbyAPIManager::Check(bool mayRedirect) {
   co_return json(true);
 }
 
-Task<std::optional<json>> LobbyAPIManager::GetAddressableVersion() {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetAddressableVersion() {
   auto call = core::HandleException(_httpManager.GetAddressableVersion(endPoint, prePath + "/addressable/version"));
   const http::Answer answer = co_await call;
   if (!answer || answer->name == "message" || !answer->value.is_object()) co_return std::nullopt;
   co_return answer->value;
 }
 
-Task<std::optional<json>> LobbyAPIManager::LookUp(std::string path, bool anyValue, bool content) {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::LookUp(std::string path, bool anyValue, bool content) {
   auto call = core::HandleException(content ? _httpManager.GetContentData(endPoint, prePath + path)
                                             : _httpManager.GetRequest(endPoint, prePath + path));
   const http::Answer answer = co_await call;
@@ -63,27 +63,27 @@ Task<std::optional<json>> LobbyAPIManager::LookUp(std::string path, bool anyValu
   co_return answer->value;
 }
 
-Task<std::optional<json>> LobbyAPIManager::GetLeaderboardData() { return LookUp("/leaderboard/trophy/get", true); }
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetLeaderboardData() { return LookUp("/leaderboard/trophy/get", true); }
 
-Task<std::optional<json>> LobbyAPIManager::GetGameModeEventLeaderboardData(std::string event_id) {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetGameModeEventLeaderboardData(std::string event_id) {
   return LookUp("/event/get-leaderboard?event_id=" + http::PercentEncode(event_id), true);
 }
 
-Task<std::optional<json>> LobbyAPIManager::GetLeaderboardProfileData(std::string id) {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetLeaderboardProfileData(std::string id) {
   return LookUp("/profile/get?id=" + http::PercentEncode(id), false);
 }
 
-Task<std::optional<json>> LobbyAPIManager::GetMiniTournamentProfileData(std::string tournamentID, std::string playerID) {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetMiniTournamentProfileData(std::string tournamentID, std::string playerID) {
   return LookUp("/tournament/get-mini-tournament-player?tournament_id=" + http::PercentEncode(tournamentID) +
                     "&player_id=" + http::PercentEncode(playerID),
                 false);
 }
 
-Task<std::optional<json>> LobbyAPIManager::GetTournamentData(std::string tournamentID) {
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetTournamentData(std::string tournamentID) {
   return LookUp("/tournament/get-mini-tournament?tournament_id=" + http::PercentEncode(tournamentID), false);
 }
 
-Task<std::optional<json>> LobbyAPIManager::GetContentObject() { return LookUp("/file-sync", false, true); }
+Task<std::optional<nlohmann::json>> LobbyAPIManager::GetContentObject() { return LookUp("/file-sync", false, true); }
 
 std::string LobbyAPIManager::Locale() const {
   if (core::LocalizationManager::IsLocalizationDisabled()) return "en";
@@ -159,7 +159,10 @@ std::optional<std::string> LobbyAPIManager::Apply(const json& document) {
   if (!document.contains("units")) return std::string("units: missing");
   auto written = writers.WriteAllSections(document);
   if (!written.ok()) return written.error().message;
-  document_ = document;
+  if (!document_ || *document_ != document) {
+    document_ = document;
+    ++documentGeneration_;
+  }
   return std::nullopt;
 }
 

@@ -80,20 +80,24 @@ class LobbyAPIManager {
   // found the version current).
   bool appliedFromCache = false;
   // The last applied document (null before).
-  const nlohmann::json* document() const { return document_ ? &*document_ : nullptr; }
+  const nlohmann::ordered_json* document() const { return document_ ? &*document_ : nullptr; }
+  // Counts the applied documents that differ from the one before, so a
+  // reader of the tables knows when to build its own copies again.
+  uint64_t documentGeneration() const { return documentGeneration_; }
   // Sees each document just before it is applied (tests).
-  std::function<void(const nlohmann::json&)> beforeApply;
+  std::function<void(const nlohmann::ordered_json&)> beforeApply;
 
  private:
   platform::task::Task<std::optional<nlohmann::json>> Check(bool mayRedirect);
   platform::task::Task<std::optional<nlohmann::json>> LookUp(std::string path, bool anyValue, bool content = false);
   platform::task::Task<bool> Download(std::string version, bool retried);
   // Hands the document to the section readers; the error when it cannot.
-  std::optional<std::string> Apply(const nlohmann::json& document);
+  std::optional<std::string> Apply(const nlohmann::ordered_json& document);
   std::string Locale() const;
 
   platform::SettingsStore& settings_;
-  std::optional<nlohmann::json> document_;
+  std::optional<nlohmann::ordered_json> document_;
+  uint64_t documentGeneration_ = 0;
 };
 
 }  // namespace backend::lobby

@@ -113,7 +113,7 @@ platform::task::Task<void> LobbyData::ServerSaveLobbyDataAsync(std::string data)
   return OffThread<void>([path = localLobbyDataPath, data = std::move(data)] { WriteAtomically(path, data); });
 }
 
-platform::task::Task<void> LobbyData::ServerSaveLobbyDataAsync(std::shared_ptr<const nlohmann::json> document) {
+platform::task::Task<void> LobbyData::ServerSaveLobbyDataAsync(std::shared_ptr<const nlohmann::ordered_json> document) {
   std::error_code ignored;
   std::filesystem::create_directories(dataFolder_, ignored);
   return OffThread<void>([path = localLobbyDataPath, document = std::move(document)] {

@@ -59,7 +59,7 @@ class LobbyData {
   // The same for a parsed document: its compact text (as dump() gives it) is
   // written straight from the tree, without a text copy in memory. The tree
   // must not change until the task completes.
-  platform::task::Task<void> ServerSaveLobbyDataAsync(std::shared_ptr<const nlohmann::json> document);
+  platform::task::Task<void> ServerSaveLobbyDataAsync(std::shared_ptr<const nlohmann::ordered_json> document);
   platform::task::Task<std::string> ServerLoadLobbyDataAsync();
 
  private:

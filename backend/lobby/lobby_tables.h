@@ -22,6 +22,7 @@
 #include "core/assets/art_records.h"
 #include "battle/units/unit_model.h"
 #include "core/enums.h"
+#include "core/player_records.h"
 #include "core/services/content.h"
 #include "core/lobby/bot_sections.h"
 #include "core/lobby/enemy_sections.h"
@@ -40,37 +41,10 @@ using core::lobby::LeaderBotMatchingCondition;
 using core::lobby::Modifier;
 using core::lobby::SpawnerScriptableObject;
 
-// The card record of a unit kind. The configuration sets the identity and
-// rank; the art names and counts are the app's own.
-struct UnitCardSO {
-  core::Rarity CardRarity = core::Rarity::Common;
-  int32_t Index = 0;
-  std::string Name;
-  int32_t StartingRank = 0;
-  int32_t Rank = 0;
-  int32_t Pieces = 0;
-  bool isFirstGain = false;
-  std::string renderedImageName;
-  std::string localized_name;
-  std::string factionId;
-
-  bool operator==(const UnitCardSO&) const = default;
-};
-
-struct HeroCardSO {
-  core::Rarity CardRarity = core::Rarity::Common;
-  int32_t Index = 0;
-  std::string Name;
-  int32_t StartingRank = 0;
-  int32_t Rank = 0;
-  int32_t Pieces = 0;
-  bool Summoned = false;
-  bool isFirstGain = false;
-  std::string renderedImageName;
-  std::string localized_name;
-
-  bool operator==(const HeroCardSO&) const = default;
-};
+// The card records are the art records (core/assets/art_records.h): the
+// configuration sets a card's identity and rank, the art names are the app's.
+using core::HeroCardSO;
+using core::UnitCardSO;
 
 // One hero kind's values; effect 1 has the plain names, effects 2 and 3 the
 // numbered ones.
@@ -145,27 +119,8 @@ struct FactionData {
 
 // ---- Menu and economy records (the phone's sections) ----
 
-struct TrophyReward {
-  core::TrophyRewardType TrophyRewardType = core::TrophyRewardType::Gold;
-  int32_t GoldReward = 0;
-  int32_t GemReward = 0;
-  int32_t PickOneOfTwoType = 0;
-  std::string PickOneID, FirstChoiceID, SecondChoiceID;
-  int32_t CardRewardAmount = 0;
-  core::Rarity CardRarity = core::Rarity::Common;
-  std::string ChestID;
-  int32_t ChestArena = 0;
-  int32_t ArenaType = 0;
-  std::string ArenaName;
-
-  bool operator==(const TrophyReward&) const = default;
-};
-
-struct TrophyLevel {
-  int32_t trophyCount = 0;
-  std::vector<TrophyReward> trophyRewards;
-  bool isClaimed = false;
-};
+using core::TrophyLevel;
+using core::TrophyReward;
 
 struct PassReward {
   int32_t tokenCount = 0;
@@ -243,21 +198,9 @@ struct KnowledgeObject {
   std::vector<std::shared_ptr<::backend::lobby::KnowledgeObjectContent>> KnowledgeObjectContent;
 };
 
-// A reward of a game-mode event, its roulette or the shop's roulette.
-struct GameModeEventReward {
-  int32_t rewardType = 0;
-  int32_t amountType = 0;
-  int32_t minAmount = 0;
-  int32_t amount = 0;
-  std::string cardId;
-  int32_t cardRarity = 0;
-  int32_t emojiIndex = 0;
-  std::string chestId;
-  int32_t chestArena = 0;
-  int32_t avatarIndex = 0;
-
-  bool operator==(const GameModeEventReward&) const = default;
-};
+// A reward of a game-mode event, its roulette or the shop's roulette: the
+// player records' one.
+using core::GameModeEventReward;
 
 struct GoldPack {
   int32_t amount = 0;
@@ -271,12 +214,7 @@ struct GemPack {
   bool operator==(const GemPack&) const = default;
 };
 
-struct ChestPack {
-  std::string chestId;
-  int32_t price = 0;
-  int32_t unlockArena = 0;
-  bool operator==(const ChestPack&) const = default;
-};
+using core::ChestPack;
 
 struct RouletteReward {
   float probabilty = 0;
@@ -375,8 +313,8 @@ struct GameModeRobustEventData {
 // A career stage: its quest records (the quest builder makes the quests from
 // them) and its reward, unconverted.
 struct CareerStage {
-  std::vector<nlohmann::json> quests;
-  nlohmann::json rewardData;
+  std::vector<nlohmann::ordered_json> quests;
+  nlohmann::ordered_json rewardData;
 };
 
 struct MatchmakingTexts {
@@ -403,6 +341,8 @@ struct LobbyTables {
   std::map<int32_t, std::vector<core::lobby::UnitSpecsSerializable>> UnitSpecList;
   // Heroes: slot = the hero's index.
   std::vector<std::shared_ptr<HeroScriptableObject>> Heroes;
+  // The hero records as read (the battle builds its heroes from them).
+  std::vector<std::optional<core::lobby::HeroSerializable>> HeroData;
   std::vector<std::shared_ptr<HeroCardSO>> HeroCardData;
   std::map<int32_t, std::vector<core::lobby::HeroSpecsSerializable>> HeroSpecList;
   // What a card slot without a record of its own starts from; every such slot
@@ -424,7 +364,7 @@ struct LobbyTables {
 
   std::vector<CoOpRewardInfoData> CoOpRewardInfoDatas;
   // The trophy thresholds of the arenas (a JSON array), none when absent.
-  std::optional<nlohmann::json> MileStoneData;
+  std::optional<nlohmann::ordered_json> MileStoneData;
   int32_t LeagueTrophyThreshold = 0;
 
   std::map<std::string, GameModeEventServerData> GameModeEventServerDatas;
@@ -446,7 +386,7 @@ struct LobbyTables {
   std::vector<std::shared_ptr<core::UserLevelReward>> ExperienceRewards;
   SeasonPassData SeasonPass;
   std::vector<NewsObject> NewsObjects;
-  std::vector<nlohmann::json> MailObjects;
+  std::vector<nlohmann::ordered_json> MailObjects;
   std::vector<std::shared_ptr<KnowledgeObject>> KnowledgeObjects;
   std::optional<CurrencyPacks> ShopCurrencyData;
   std::map<std::string, ChestCardProbabilitiesSerializable> ChestCardProbabilities;
@@ -460,7 +400,7 @@ struct LobbyTables {
   std::map<std::string, GameModeEventRandomKravoData> GameModeRandomKravoEvents;
   std::map<std::string, GameModeRobustEventData> GameModeRobustEvents;
   std::optional<GameModeEventBaseData> LiveOpsBaseData;
-  nlohmann::json LiveOpsEventObject;
+  nlohmann::ordered_json LiveOpsEventObject;
   std::vector<std::optional<EventRule>> LiveOpsEventRuleFields;
   std::string LiveOpsEventId;
   std::vector<CareerStage> CareerStages;

@@ -12,7 +12,7 @@
 
 namespace backend::lobby::section_reads {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 

@@ -11,7 +11,7 @@
 namespace backend::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 using namespace section_reads;
 
@@ -114,10 +114,12 @@ void LobbySectionWriters::WriteHeroData(const Json& heroesData) {
   LobbyTables& t = tables_;
   const size_t n = heroesData.size();
   Renew(t.Heroes, n);
+  if (t.HeroData.size() != n) t.HeroData.assign(n, std::nullopt);
   if (t.HeroCardData.size() != n) t.HeroCardData = ResizeArray(t.HeroCardData, static_cast<int>(n));
   for (size_t i = 0; i < n; ++i) {
     if (!records[i]) continue;
     const core::lobby::HeroSerializable& r = *records[i];
+    t.HeroData[i] = r;
     HeroScriptableObject& h = Slot(t.Heroes, i);
     h.id = r.id;
     h.index = r.index;

@@ -46,7 +46,7 @@ class LobbySectionWriters {
   // (written also when absent), "faction_data", "skill_data",
   // "game_modifiers". A missing section is skipped. The first section that
   // fails ends the write; its error message starts with the section's key.
-  platform::Result<void> WriteServerSections(const nlohmann::json& document);
+  platform::Result<void> WriteServerSections(const nlohmann::ordered_json& document);
 
   // The phone's twenty-six sections in their order: "units", "heroes",
   // "config", "chests", "trophy", "spawner", "season_pass", "news", "mails",
@@ -58,10 +58,10 @@ class LobbySectionWriters {
   // list section must be a list of objects; an object or array section of
   // another kind reaches its writer as null. The first failure ends the
   // write, earlier sections stay.
-  platform::Result<void> WriteAllSections(const nlohmann::json& document);
+  platform::Result<void> WriteAllSections(const nlohmann::ordered_json& document);
   // The light refresh: "config", then "news" and "mails" when present;
   // nothing at all without "config".
-  platform::Result<void> WriteLightSections(const nlohmann::json& payload);
+  platform::Result<void> WriteLightSections(const nlohmann::ordered_json& payload);
 
   // Sees the name of each writer just before it runs (tests).
   std::function<void(const char* writer)> beforeWriter;
@@ -69,51 +69,51 @@ class LobbySectionWriters {
   // Each writer takes the section's value. They throw SectionError (with the
   // key path) where the section cannot be written; WriteServerSections turns
   // that into its result.
-  void WriteUnitData(const nlohmann::json& unitsData);
-  void WriteUnitInfoData(const nlohmann::json& unitSpecData);
-  void WriteHeroData(const nlohmann::json& heroesData);
-  void WriteHeroInfoData(const nlohmann::json& heroSpecData);
-  void WriteSpawnerData(const nlohmann::json& spawnerData);
-  void WriteCriticalDamageData(const nlohmann::json& data);
-  void WriteBotDecksData(const nlohmann::json& botDecksData);
-  void WriteGameModeDecksData(const nlohmann::json& data);
-  void WriteBossData(const nlohmann::json& bossesData);
-  void WriteCoOpRewardInfos(const nlohmann::json& resources);
-  void WriteArenaMileStoneData(const nlohmann::json& resources);
+  void WriteUnitData(const nlohmann::ordered_json& unitsData);
+  void WriteUnitInfoData(const nlohmann::ordered_json& unitSpecData);
+  void WriteHeroData(const nlohmann::ordered_json& heroesData);
+  void WriteHeroInfoData(const nlohmann::ordered_json& heroSpecData);
+  void WriteSpawnerData(const nlohmann::ordered_json& spawnerData);
+  void WriteCriticalDamageData(const nlohmann::ordered_json& data);
+  void WriteBotDecksData(const nlohmann::ordered_json& botDecksData);
+  void WriteGameModeDecksData(const nlohmann::ordered_json& data);
+  void WriteBossData(const nlohmann::ordered_json& bossesData);
+  void WriteCoOpRewardInfos(const nlohmann::ordered_json& resources);
+  void WriteArenaMileStoneData(const nlohmann::ordered_json& resources);
   // The match server's record of each event, keyed by event id.
-  void WriteGameModeEventsData(const nlohmann::json& events);
-  void WriteLeaderBotSystemConfig(const nlohmann::json& data);
+  void WriteGameModeEventsData(const nlohmann::ordered_json& events);
+  void WriteLeaderBotSystemConfig(const nlohmann::ordered_json& data);
   // `data` null: the section is absent (the faction feature is then off).
-  void WriteFactionConfigData(const nlohmann::json& data);
-  void WriteFactionData(const nlohmann::json& data);
-  void WriteFactionSkillData(const nlohmann::json& data);
-  void WriteGameModifierData(const nlohmann::json& data);
+  void WriteFactionConfigData(const nlohmann::ordered_json& data);
+  void WriteFactionData(const nlohmann::ordered_json& data);
+  void WriteFactionSkillData(const nlohmann::ordered_json& data);
+  void WriteGameModifierData(const nlohmann::ordered_json& data);
 
   // The phone's sections.
-  void WriteConfigData(const nlohmann::json& configData);
-  void WriteChestData(const nlohmann::json& chestData);
-  void WriteTrophyData(const nlohmann::json& trophyData);
-  static std::vector<TrophyReward> ParseTrophyReward(const nlohmann::json& rewardArrayObj, const std::string& path);
-  void WriteSeasonPassData(const nlohmann::json& data);
-  static PassReward ParseSeasonPassReward(const std::string& name, const nlohmann::json& value,
+  void WriteConfigData(const nlohmann::ordered_json& configData);
+  void WriteChestData(const nlohmann::ordered_json& chestData);
+  void WriteTrophyData(const nlohmann::ordered_json& trophyData);
+  static std::vector<TrophyReward> ParseTrophyReward(const nlohmann::ordered_json& rewardArrayObj, const std::string& path);
+  void WriteSeasonPassData(const nlohmann::ordered_json& data);
+  static PassReward ParseSeasonPassReward(const std::string& name, const nlohmann::ordered_json& value,
                                           const std::string& path);
-  void WriteNewsData(const nlohmann::json& newsData);
-  void WriteMailData(const nlohmann::json& mailData);
-  void WriteShopData(const nlohmann::json& shopData);
-  void WriteExperienceData(const nlohmann::json& data);
-  void WriteWikiData(const nlohmann::json& wikiData);
-  void WriteSevenDayLoginData(const nlohmann::json& rewardsData);
-  void WriteTipsAndTricksData(const nlohmann::json& resourcesData);
-  void WriteCardUpgradeMapData(const nlohmann::json& data);
-  void WriteAdsRelatedData(const nlohmann::json& data);
-  void WritePostSurveyTrophyLimits(const nlohmann::json& resourcesData);
+  void WriteNewsData(const nlohmann::ordered_json& newsData);
+  void WriteMailData(const nlohmann::ordered_json& mailData);
+  void WriteShopData(const nlohmann::ordered_json& shopData);
+  void WriteExperienceData(const nlohmann::ordered_json& data);
+  void WriteWikiData(const nlohmann::ordered_json& wikiData);
+  void WriteSevenDayLoginData(const nlohmann::ordered_json& rewardsData);
+  void WriteTipsAndTricksData(const nlohmann::ordered_json& resourcesData);
+  void WriteCardUpgradeMapData(const nlohmann::ordered_json& data);
+  void WriteAdsRelatedData(const nlohmann::ordered_json& data);
+  void WritePostSurveyTrophyLimits(const nlohmann::ordered_json& resourcesData);
   // Events are filed by id and never removed: a later load replaces an
   // entry of the same id.
-  void ParseGameModeEventsData(const nlohmann::json& eventTokens);
-  void WriteCareerData(const nlohmann::json& carerData);
-  void WriteMatchmakingTextData(const nlohmann::json& data);
-  void WritePassiveEventsData(const nlohmann::json& data);
-  void WriteAfkDetectorConfigData(const nlohmann::json& data);
+  void ParseGameModeEventsData(const nlohmann::ordered_json& eventTokens);
+  void WriteCareerData(const nlohmann::ordered_json& carerData);
+  void WriteMatchmakingTextData(const nlohmann::ordered_json& data);
+  void WritePassiveEventsData(const nlohmann::ordered_json& data);
+  void WriteAfkDetectorConfigData(const nlohmann::ordered_json& data);
 
   // What the leave-out readers could not read during the last write.
   const std::vector<platform::Error>& warnings() const { return warnings_; }
@@ -124,9 +124,9 @@ class LobbySectionWriters {
   LobbyTables& tables_;
   // The value lines read with the last units (heroes) list, for its info
   // writer to take instead of reading the list again.
-  const nlohmann::json* unitSpecSource_ = nullptr;
+  const nlohmann::ordered_json* unitSpecSource_ = nullptr;
   std::map<int32_t, std::vector<core::lobby::UnitSpecsSerializable>> unitSpecs_;
-  const nlohmann::json* heroSpecSource_ = nullptr;
+  const nlohmann::ordered_json* heroSpecSource_ = nullptr;
   std::map<int32_t, std::vector<core::lobby::HeroSpecsSerializable>> heroSpecs_;
   const battle::units::UnitModelBuilder& modelBuilder_;
   LobbyRole role_;

@@ -7,7 +7,7 @@
 
 namespace backend::lobby {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using platform::task::Task;
 
 namespace {

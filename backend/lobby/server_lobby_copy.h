@@ -33,14 +33,14 @@ class ServerLobbyCopy {
 
   // Applies the payload of an answer; `requestMs` goes into the log lines.
   // True when every section was written.
-  platform::task::Task<bool> ApplyAnswer(nlohmann::json payload, int64_t requestMs);
+  platform::task::Task<bool> ApplyAnswer(nlohmann::ordered_json payload, int64_t requestMs);
 
   // The route and query of the request for the current version.
   std::string RequestPath() const;
 
   // Runs with the document each time its sections were all written (a
   // full answer, or the copy on disk).
-  std::function<void(const nlohmann::json& document)> onApplied;
+  std::function<void(const nlohmann::ordered_json& document)> onApplied;
 
   // The last version write, which ApplyAnswer does not wait for.
   std::optional<platform::task::Task<bool>> versionSave;

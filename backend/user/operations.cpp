@@ -55,7 +55,7 @@ std::optional<json> UserAPIManager::Classify<ResultKind::Value>(const Answer& a)
 }
 template <>
 json UserAPIManager::Classify<ResultKind::SpinObject>(const Answer& a) {
-  return a && a->value.is_object() ? a->value : json();
+  return a && a->value.is_object() ? json(a->value) : json();
 }
 template <>
 void UserAPIManager::Classify<ResultKind::None>(const Answer&) {}
@@ -167,7 +167,7 @@ Task<json> UserAPIManager::UserPromoCode(std::string promoCode) {
   const Answer answer = co_await call;
   if (!answer) co_return json();
   if (answer->name == "message") co_return json{{"message", answer->value}};
-  co_return answer->value.is_object() ? answer->value : json();
+  co_return answer->value.is_object() ? json(answer->value) : json();
 }
 
 // ---- Quests and the tutorial result ----
@@ -177,7 +177,7 @@ Task<bool> UserAPIManager::UserQuestRefresh(int32_t) {
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
   // The answer must name a held slot and carry the quest; otherwise nothing is written.
-  const json& d = answer->value;
+  const auto& d = answer->value;
   auto& quests = core::PlayerLists().DailyQuests;
   if (!d.is_object() || !d.contains("index") || !d["index"].is_number_integer() || !d.contains("quest") ||
       !d["quest"].is_object()) {
@@ -258,7 +258,7 @@ Task<bool> UserAPIManager::ShopRefresh(bool arenaUpdate) {
   if (!answer->value.is_object()) throw SnapshotError("the daily deals answer is not an object");
   const SnapshotReader v(answer->value, "\"data\"");
   const int32_t arena = v.Int("arena", 0);
-  const json& content = v.Get("content");
+  const auto& content = v.Get("content");
   if (!content.is_array()) throw SnapshotError(v.PathOf("content") + " is not an array");
   // Built aside: a bad deal leaves the held list as it was.
   std::vector<core::ItemData> deals;
@@ -313,7 +313,7 @@ Task<bool> UserAPIManager::ShopChestClaim(int32_t chestIndex) {
       analytics->LogEvent("shop_chest_purchase", std::nullopt, json{{"name", chestName}}, std::nullopt, std::nullopt);
     }
   }
-  const json rewards = answer->value.is_object() ? answer->value : json();
+  const json rewards = answer->value.is_object() ? json(answer->value) : json();
   platform::log::Info("{}", rewards.dump());
   if (shop) shop->ShowPurchasedChestReward(rewards, chestName);
   co_return true;
@@ -340,7 +340,7 @@ Task<bool> UserAPIManager::ExperienceRoadClaim(int32_t level) {
   if (Failed(answer)) co_return false;
   if (answer->value.is_object()) {
     const SnapshotReader v(answer->value, "\"data\"");
-    const json& g = v.Get("rewards");
+    const auto& g = v.Get("rewards");
     const SnapshotReader rewards(SnapshotReader::ObjectOrNull(g), v.PathOf("rewards"));
     const int32_t gems = rewards.Int("gem", 0);
     const int32_t gold = rewards.Int("gold", 0);
@@ -364,7 +364,7 @@ Task<json> UserAPIManager::UserGemPromotionClaim(std::string itemId) {
 
 namespace {
 // The number at answer."rewards".key; throws when it is missing.
-int32_t RewardNumber(const json& value, const char* key) {
+int32_t RewardNumber(const nlohmann::ordered_json& value, const char* key) {
   const SnapshotReader v(value, "\"data\"");
   return v.Object("rewards").Int(key);
 }
@@ -419,7 +419,7 @@ Task<void> UserAPIManager::TutorialProgressLog(int32_t phase) {
 // ---- Day-end syncs ----
 
 namespace {
-const json& ObjectValue(const Answer& answer, const char* sync) {
+const nlohmann::ordered_json& ObjectValue(const Answer& answer, const char* sync) {
   if (!answer->value.is_object()) throw SnapshotError(std::string("the ") + sync + " answer is not an object");
   return answer->value;
 }
@@ -437,16 +437,16 @@ Task<bool> UserAPIManager::UserDayBasedRewardsDayEndRefresh() {
   auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/user/sync/rewards"));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
-  const json& d = ObjectValue(answer, "rewards");
+  const auto& d = ObjectValue(answer, "rewards");
   SevenDayRefresh(d);
   DailyLoginWrite(d);
   ZeroToHeroMissionDataWrite(d);
   co_return true;
 }
 
-void UserAPIManager::SevenDayRefresh(const json& data) {
+void UserAPIManager::SevenDayRefresh(const nlohmann::ordered_json& data) {
   const SnapshotReader r(data);
-  const json& days = r.Get("login_rewards");
+  const auto& days = r.Get("login_rewards");
   if (!days.is_array() || days.empty()) return;
   auto& held = core::User::Instance()->SevenDayLoginRewards;
   if (held.size() != days.size()) held.assign(days.size(), {});
@@ -474,7 +474,7 @@ Task<bool> UserAPIManager::UserDailyQuestsRefill() {
   if (answer->value.is_object()) {
     const SnapshotReader r(answer->value);
     core::User::Instance()->NextDailyQuestADRefreshDate = r.Long("next_daily_quest_ad_refresh_date");
-    if (const json& quests = r.Get("daily_quests"); quests.is_array()) {
+    if (const auto& quests = r.Get("daily_quests"); quests.is_array()) {
       WriteDailyQuest(quests);
       if (auto* events = Get<core::QuestRefreshEvents>()) events->InvokeDailyRefreshUsedEvent();
     }
@@ -486,7 +486,7 @@ Task<bool> UserAPIManager::UserShopRefresh() {
   auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/shop"));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
-  const json& s = ObjectValue(answer, "shop");
+  const auto& s = ObjectValue(answer, "shop");
   core::User::Instance()->DailyShopExpireDate = SnapshotReader(s).Long("daily_shop_expire_date");
   ShopWrite(s);
   if (auto* shop = Get<core::ShopActionServices>()) {
@@ -501,9 +501,9 @@ Task<bool> UserAPIManager::UserPromotionsDayEndRefresh() {
   auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + "/sync/promotions"));
   const Answer answer = co_await call;
   if (Failed(answer)) co_return false;
-  const json& p = ObjectValue(answer, "promotions");
+  const auto& p = ObjectValue(answer, "promotions");
   const auto it = p.find("available_promotions");
-  const json fresh = it != p.end() && it->is_array() ? *it : json();
+  const json fresh = it != p.end() && it->is_array() ? json(*it) : json();
   auto& held = core::User::Instance()->AvailablePromotions;
   // A list that differs in any field (a claim, an expiry) replaces the held one.
   if (!fresh.is_null() && fresh == held) co_return false;

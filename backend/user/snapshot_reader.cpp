@@ -6,28 +6,28 @@
 namespace backend::user {
 
 namespace {
-const nlohmann::json kNull;
+const nlohmann::ordered_json kNull;
 
-std::string Kind(const nlohmann::json& v) { return v.type_name(); }
+std::string Kind(const nlohmann::ordered_json& v) { return v.type_name(); }
 }  // namespace
 
-SnapshotReader::SnapshotReader(const nlohmann::json& node, std::string path) : node_(node), path_(std::move(path)) {}
+SnapshotReader::SnapshotReader(const nlohmann::ordered_json& node, std::string path) : node_(node), path_(std::move(path)) {}
 
 std::string SnapshotReader::PathOf(const char* key) const {
   return path_.empty() ? "\"" + std::string(key) + "\"" : path_ + "." + "\"" + key + "\"";
 }
 
-const nlohmann::json& SnapshotReader::ObjectOrNull(const nlohmann::json& v) { return v.is_object() ? v : kNull; }
+const nlohmann::ordered_json& SnapshotReader::ObjectOrNull(const nlohmann::ordered_json& v) { return v.is_object() ? v : kNull; }
 
 bool SnapshotReader::Has(const char* key) const { return node_.is_object() && node_.contains(key); }
 
-const nlohmann::json& SnapshotReader::Get(const char* key) const {
+const nlohmann::ordered_json& SnapshotReader::Get(const char* key) const {
   if (!node_.is_object()) return kNull;
   const auto it = node_.find(key);
   return it == node_.end() ? kNull : *it;
 }
 
-const nlohmann::json& SnapshotReader::Required(const char* key) const {
+const nlohmann::ordered_json& SnapshotReader::Required(const char* key) const {
   if (!Has(key)) throw SnapshotError(PathOf(key) + " is missing");
   const auto& v = Get(key);
   if (v.is_null()) throw SnapshotError(PathOf(key) + " is null");
@@ -40,7 +40,7 @@ SnapshotReader SnapshotReader::Object(const char* key) const {
   return SnapshotReader(v, PathOf(key));
 }
 
-int64_t SnapshotReader::ToLong(const nlohmann::json& v, const std::string& what) {
+int64_t SnapshotReader::ToLong(const nlohmann::ordered_json& v, const std::string& what) {
   if (v.is_number_integer()) {
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
       throw SnapshotError(what + " is out of range");
@@ -57,7 +57,7 @@ int64_t SnapshotReader::ToLong(const nlohmann::json& v, const std::string& what)
   throw SnapshotError(what + " is " + Kind(v) + ", not a number");
 }
 
-int32_t SnapshotReader::ToInt(const nlohmann::json& v, const std::string& what) {
+int32_t SnapshotReader::ToInt(const nlohmann::ordered_json& v, const std::string& what) {
   const int64_t n = ToLong(v, what);
   if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) {
     throw SnapshotError(what + " is out of range");
@@ -65,12 +65,12 @@ int32_t SnapshotReader::ToInt(const nlohmann::json& v, const std::string& what) 
   return static_cast<int32_t>(n);
 }
 
-bool SnapshotReader::ToBool(const nlohmann::json& v, const std::string& what) {
+bool SnapshotReader::ToBool(const nlohmann::ordered_json& v, const std::string& what) {
   if (!v.is_boolean()) throw SnapshotError(what + " is " + Kind(v) + ", not a boolean");
   return v.get<bool>();
 }
 
-std::string SnapshotReader::ToText(const nlohmann::json& v, const std::string& what) {
+std::string SnapshotReader::ToText(const nlohmann::ordered_json& v, const std::string& what) {
   if (v.is_null()) return {};
   if (v.is_string()) return v.get<std::string>();
   if (v.is_number() || v.is_boolean()) return v.dump();

@@ -19,11 +19,15 @@ struct SnapshotError : std::runtime_error {
 class SnapshotReader {
  public:
   // `node` must outlive the reader; `path` names it in errors ("" at the top).
-  SnapshotReader(const nlohmann::json& node, std::string path = {});
+  SnapshotReader(const nlohmann::ordered_json& node, std::string path = {});
+  // The reader keeps a reference: no temporary, and no sorted document,
+  // which would be converted into one.
+  SnapshotReader(nlohmann::ordered_json&& node, std::string path = {}) = delete;
+  SnapshotReader(const nlohmann::json& node, std::string path = {}) = delete;
 
   bool Has(const char* key) const;
   // The value under key, or null when missing.
-  const nlohmann::json& Get(const char* key) const;
+  const nlohmann::ordered_json& Get(const char* key) const;
   // A nested object (required): missing, null or not an object throws.
   SnapshotReader Object(const char* key) const;
 
@@ -38,21 +42,21 @@ class SnapshotReader {
   std::string Text(const char* key, const std::string& fallback) const;
 
   std::string PathOf(const char* key) const;
-  const nlohmann::json& node() const { return node_; }
+  const nlohmann::ordered_json& node() const { return node_; }
 
   // `v` when it is an object, else a null that lives as long as the program
   // (a reader over a temporary would dangle).
-  static const nlohmann::json& ObjectOrNull(const nlohmann::json& v);
+  static const nlohmann::ordered_json& ObjectOrNull(const nlohmann::ordered_json& v);
 
   // The same conversions on a bare value, `what` naming it in errors.
-  static int64_t ToLong(const nlohmann::json& v, const std::string& what);
-  static int32_t ToInt(const nlohmann::json& v, const std::string& what);
-  static bool ToBool(const nlohmann::json& v, const std::string& what);
-  static std::string ToText(const nlohmann::json& v, const std::string& what);
+  static int64_t ToLong(const nlohmann::ordered_json& v, const std::string& what);
+  static int32_t ToInt(const nlohmann::ordered_json& v, const std::string& what);
+  static bool ToBool(const nlohmann::ordered_json& v, const std::string& what);
+  static std::string ToText(const nlohmann::ordered_json& v, const std::string& what);
 
  private:
-  const nlohmann::json& Required(const char* key) const;
-  const nlohmann::json& node_;
+  const nlohmann::ordered_json& Required(const char* key) const;
+  const nlohmann::ordered_json& node_;
   std::string path_;
 };
 

@@ -12,7 +12,7 @@
 
 namespace backend::user {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -321,7 +321,7 @@ void UserAPIManager::EventWriteData(const json& data) {
     } else {
       const std::string text = SnapshotReader::ToText(value, path);
       if (text.empty()) continue;
-      auto parsed = platform::json::Parse(text);
+      auto parsed = platform::json::Parse<json>(text);
       if (!parsed.ok() || !parsed.value().is_object()) throw SnapshotError(path + " is not the text of a JSON object");
       entry = std::move(parsed.value());
     }
@@ -409,7 +409,7 @@ void UserAPIManager::ParseRobustGameModeUserData(const json& entry, const std::s
   }
   if (const json& quests = e.Get("quests"); !quests.is_null()) {
     if (!quests.is_array()) throw SnapshotError(e.PathOf("quests") + " is " + quests.type_name() + ", not an array");
-    d.robustEventQuests = std::vector<json>(quests.begin(), quests.end());
+    d.robustEventQuests = std::vector<nlohmann::json>(quests.begin(), quests.end());
   }
   if (const json& states = e.Get("treasure_states"); !states.is_null()) {
     if (!states.is_array()) {

@@ -17,7 +17,7 @@
 
 namespace backend::user {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using platform::task::Task;
 using Level = core::EventLogLevel;
 using Type = core::EventLogType;
@@ -58,7 +58,7 @@ std::vector<bool> Bools(const json& value, const std::string& what) {
 }
 
 // The four rarity lists "0" to "3" of an unlocked-collection object.
-void Unlocked(const json& value, std::array<json*, 4> targets) {
+void Unlocked(const json& value, std::array<nlohmann::json*, 4> targets) {
   for (size_t i = 0; i < targets.size(); ++i) {
     const std::string key = std::to_string(i);
     *targets[i] = value.is_object() && value.contains(key) ? value[key] : json();
@@ -71,15 +71,17 @@ UserAPIManager::UserAPIManager(http::HTTPManager& httpManager) : _httpManager(ht
 
 void UserAPIManager::SetEnvironment() { endPoint = _httpManager.BaseAddress(); }
 
-json UserAPIManager::ObjectOf(const http::Answer& answer) {
-  return !Failed(answer) && answer->value.is_object() ? answer->value : json();
+nlohmann::json UserAPIManager::ObjectOf(const http::Answer& answer) {
+  return !Failed(answer) && answer->value.is_object() ? nlohmann::json(answer->value) : nlohmann::json();
 }
 
-json UserAPIManager::ValueOf(const http::Answer& answer) { return Failed(answer) ? json() : answer->value; }
+nlohmann::json UserAPIManager::ValueOf(const http::Answer& answer) {
+  return Failed(answer) ? nlohmann::json() : nlohmann::json(answer->value);
+}
 
 // ---- Login ----
 
-Task<json> UserAPIManager::UserLogin(bool loadFromStart) {
+Task<nlohmann::json> UserAPIManager::UserLogin(bool loadFromStart) {
   Funnel(14);
   int64_t start = NowMs();
   const http::Answer answer =

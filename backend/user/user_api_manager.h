@@ -170,36 +170,36 @@ class UserAPIManager {
   platform::task::Task<nlohmann::json> UserLogin(bool loadFromStart);
 
   // The snapshot parse; true when every key was read. Completes at once.
-  platform::task::Task<bool> WriteUserData(nlohmann::json data);
+  platform::task::Task<bool> WriteUserData(nlohmann::ordered_json data);
   void UserTutorialState(int32_t tutorialProgressLogValue);
-  void MailDataWrite(const nlohmann::json& data);
+  void MailDataWrite(const nlohmann::ordered_json& data);
 
   // ---- Sub-parsers (also run by the day-end syncs) ----
   // Each throws SnapshotError naming the first bad key; what it wrote before stays.
-  void WriteQuest(const nlohmann::json& data);
-  void WriteDailyQuest(const nlohmann::json& data);
-  void ShopWrite(const nlohmann::json& data);
-  void DailyLoginWrite(const nlohmann::json& data);
-  void WriteZeroToHeroData(const nlohmann::json& zeroToHeroData);
-  void ZeroToHeroMissionDataWrite(const nlohmann::json& data);
-  void EventWriteData(const nlohmann::json& data);
-  void ParseChallengeModeUserData(const nlohmann::json& entry, const std::string& id,
+  void WriteQuest(const nlohmann::ordered_json& data);
+  void WriteDailyQuest(const nlohmann::ordered_json& data);
+  void ShopWrite(const nlohmann::ordered_json& data);
+  void DailyLoginWrite(const nlohmann::ordered_json& data);
+  void WriteZeroToHeroData(const nlohmann::ordered_json& zeroToHeroData);
+  void ZeroToHeroMissionDataWrite(const nlohmann::ordered_json& data);
+  void EventWriteData(const nlohmann::ordered_json& data);
+  void ParseChallengeModeUserData(const nlohmann::ordered_json& entry, const std::string& id,
                                   const core::GameModeEventBaseUserData& base, const std::string& path);
-  void ParseRandomKravoUserData(const nlohmann::json& entry, const std::string& id,
+  void ParseRandomKravoUserData(const nlohmann::ordered_json& entry, const std::string& id,
                                 const core::GameModeEventBaseUserData& base, const std::string& path);
-  void ParsePassiveEventUserData(const nlohmann::json& entry, const std::string& id,
+  void ParsePassiveEventUserData(const nlohmann::ordered_json& entry, const std::string& id,
                                  const core::GameModeEventBaseUserData& base, const std::string& path);
-  void ParseRobustGameModeUserData(const nlohmann::json& entry, const std::string& id,
+  void ParseRobustGameModeUserData(const nlohmann::ordered_json& entry, const std::string& id,
                                    const core::GameModeEventBaseUserData& base, const std::string& path);
-  void ParseThematicLiveOpsUserData(const nlohmann::json& entry, const std::string& id,
+  void ParseThematicLiveOpsUserData(const nlohmann::ordered_json& entry, const std::string& id,
                                     const core::GameModeEventBaseUserData& base, const std::string& path);
   // Fill `target`, sized by the caller to the count.
-  static void ParseEventRewards(const std::vector<nlohmann::json>& rewards,
+  static void ParseEventRewards(const std::vector<nlohmann::ordered_json>& rewards,
                                 std::vector<core::GameModeEventReward>& target);
-  static void ParseChestStates(const std::vector<nlohmann::json>& chestStates,
+  static void ParseChestStates(const std::vector<nlohmann::ordered_json>& chestStates,
                                std::vector<core::CanonBallGameRewardState>& target);
   // One daily-shop offer (an object; throws otherwise).
-  static core::ItemData ReadDeal(const nlohmann::json& offer, int32_t arena, const std::string& path);
+  static core::ItemData ReadDeal(const nlohmann::ordered_json& offer, int32_t arena, const std::string& path);
 
   // ---- The common pattern's results ----
   static bool Failed(const http::Answer& answer) { return !answer || answer->name == "message"; }
@@ -255,7 +255,7 @@ class UserAPIManager {
   platform::task::Task<bool> UserShopRefresh();
   platform::task::Task<bool> UserPromotionsDayEndRefresh();
   platform::task::Task<void> UserMailRefresh();
-  void SevenDayRefresh(const nlohmann::json& data);
+  void SevenDayRefresh(const nlohmann::ordered_json& data);
   // Start the runs; each returns at its first wait (errors go to the task
   // library's handler of unobserved errors).
   void HandleDayEndRefresh();

@@ -394,7 +394,7 @@ platform::Result<BotMatchContent> BotMatchContent::Load(const std::string& dataF
   BotMatchContent c;
   // The bot sections are in the lobby document.
   auto match = flow::MatchContent::Load(
-      dataFolder, [&c](const nlohmann::json& lobbyDocument) { c.bots = core::lobby::BotSections::Read(lobbyDocument); });
+      dataFolder, [&c](const nlohmann::ordered_json& lobbyDocument) { c.bots = core::lobby::BotSections::Read(lobbyDocument); });
   if (!match.ok()) return match.error();
   c.match = std::move(match.value());
   for (const auto& e : c.bots.errors)

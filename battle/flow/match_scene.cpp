@@ -116,18 +116,18 @@ std::shared_ptr<const platform::anim::AnimatorController> UnitController() {
 }  // namespace
 
 platform::Result<MatchContent> MatchContent::Load(const std::string& dataFolder,
-                                                 const std::function<void(const nlohmann::json&)>& alsoRead) {
+                                                 const std::function<void(const nlohmann::ordered_json&)>& alsoRead) {
   MatchContent c;
   {
     // The lobby document is the largest by far: parsed once, straight from
     // the file so its text is never held beside the document, and the
     // document dropped once the tables are built.
-    nlohmann::json lobbyDoc;
+    nlohmann::ordered_json lobbyDoc;
     {
       const std::string path = dataFolder + "/lobby/lobby_config.json";
       std::ifstream in(path, std::ios::binary);
       if (!in) return platform::Fail("match_content", "cannot read " + path);
-      auto parsed = platform::json::Parse<nlohmann::json>(in);
+      auto parsed = platform::json::Parse<nlohmann::ordered_json>(in);
       if (in.bad()) return platform::Fail("match_content", "cannot read " + path);
       if (!parsed.ok()) return parsed.error();
       lobbyDoc = std::move(parsed.value());

@@ -90,7 +90,7 @@ struct MatchContent {
   // `alsoRead` sees the lobby document too, while it is in memory: callers
   // with sections of their own there read them without parsing it again.
   static platform::Result<MatchContent> Load(
-      const std::string& dataFolder, const std::function<void(const nlohmann::json& lobbyDocument)>& alsoRead = {});
+      const std::string& dataFolder, const std::function<void(const nlohmann::ordered_json& lobbyDocument)>& alsoRead = {});
 };
 
 // The manager's options of a PvP match in `arenaIndex` from the content:

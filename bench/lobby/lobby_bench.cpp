@@ -5,7 +5,12 @@
 // second load with the same counts reuses them.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <sstream>
 
@@ -13,9 +18,34 @@
 #include "platform/engine/runtime.h"
 #include "tests/support/source_files.h"
 
+// The heap this process holds, counted by the global allocation functions,
+// so a run can report the peak an application of the document adds.
+namespace {
+std::atomic<size_t> heapNow{0}, heapPeak{0};
+}  // namespace
+
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  const size_t now = heapNow += malloc_usable_size(p);
+  for (size_t peak = heapPeak.load(); now > peak && !heapPeak.compare_exchange_weak(peak, now);) {
+  }
+  return p;
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  heapNow -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
 namespace {
 
-using nlohmann::json;
+// As the phone reads a downloaded document: members keep their order.
+using json = nlohmann::ordered_json;
 
 struct Client {
   platform::engine::Runtime runtime;
@@ -26,10 +56,17 @@ struct Client {
 };
 
 void Apply(benchmark::State& state, Client& client, const std::string& text) {
-  json doc = json::parse(text);
-  auto written = client.writers.WriteAllSections(doc);
-  if (!written.ok()) state.SkipWithError(written.error().message.c_str());
-  benchmark::DoNotOptimize(client.tables.Units.data());
+  const size_t before = heapNow.load();
+  heapPeak = before;
+  {
+    json doc = json::parse(text);
+    auto written = client.writers.WriteAllSections(doc);
+    if (!written.ok()) state.SkipWithError(written.error().message.c_str());
+    benchmark::DoNotOptimize(client.tables.Units.data());
+  }
+  // The most the parse and the write held above what was there before.
+  const double peak = static_cast<double>(heapPeak.load() - before) / (1024.0 * 1024.0);
+  if (peak > state.counters["peak_heap_MiB"]) state.counters["peak_heap_MiB"] = peak;
 }
 
 void BM_ParseAndWriteTheDocument(benchmark::State& state) {

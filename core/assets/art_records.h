@@ -47,6 +47,8 @@ struct UnitCardSO {
   void CreateUnitCard(Rarity rarityType, int32_t id, const std::string& name, int32_t startingRank, int32_t rank,
                       int32_t pieces, const std::string& renderedImage, const std::string& infoPanelRenderedImage,
                       const std::string& wikiHeaderImage, const std::string& questIcon);
+
+  bool operator==(const UnitCardSO&) const = default;
 };
 
 struct HeroCardSO {
@@ -73,6 +75,8 @@ struct HeroCardSO {
   std::string WikiHeaderImage() const;
   std::string QuestIcon() const;
   bool HasAbility() const { return hasAbility; }
+
+  bool operator==(const HeroCardSO&) const = default;
 };
 
 struct AvatarSO {

@@ -9,7 +9,7 @@
 namespace core::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 
@@ -148,7 +148,7 @@ void ReadConditions(const Json& section, std::vector<LeaderBotMatchingCondition>
 
 }  // namespace
 
-BotSections BotSections::Read(const nlohmann::json& document, BotDeckReader reader) {
+BotSections BotSections::Read(const nlohmann::ordered_json& document, BotDeckReader reader) {
   BotSections s;
   if (!document.is_object()) {
     s.errors.push_back(platform::Error{kBotSectionError, "document: not an object"});
@@ -160,15 +160,15 @@ BotSections BotSections::Read(const nlohmann::json& document, BotDeckReader read
   return s;
 }
 
-void BotSections::ReadBotDecks(const nlohmann::json& section) {
+void BotSections::ReadBotDecks(const nlohmann::ordered_json& section) {
   ReadDecks(section, "bot_decks", List::BotDecks, BotDeckReader::MatchServer, BotDecks, errors);
 }
 
-void BotSections::ReadGameModeDecks(const nlohmann::json& section, BotDeckReader reader) {
+void BotSections::ReadGameModeDecks(const nlohmann::ordered_json& section, BotDeckReader reader) {
   ReadDecks(section, "game_mode_decks", List::GameModeDecks, reader, GameModeBotDecks, errors);
 }
 
-void BotSections::ReadLeaderBotSystemConfig(const nlohmann::json& section) {
+void BotSections::ReadLeaderBotSystemConfig(const nlohmann::ordered_json& section) {
   ReadConditions(section, leaderBotMatchingConditions, errors);
 }
 

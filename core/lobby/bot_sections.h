@@ -81,12 +81,12 @@ struct BotSections {
   std::vector<platform::Error> errors;
 
   // Reads the three sections of a lobby document; absent sections stay empty.
-  static BotSections Read(const nlohmann::json& document,
+  static BotSections Read(const nlohmann::ordered_json& document,
                           BotDeckReader reader = BotDeckReader::MatchServer);
   // Each reads one section's value into these tables.
-  void ReadBotDecks(const nlohmann::json& section);
-  void ReadGameModeDecks(const nlohmann::json& section, BotDeckReader reader);
-  void ReadLeaderBotSystemConfig(const nlohmann::json& section);
+  void ReadBotDecks(const nlohmann::ordered_json& section);
+  void ReadGameModeDecks(const nlohmann::ordered_json& section, BotDeckReader reader);
+  void ReadLeaderBotSystemConfig(const nlohmann::ordered_json& section);
 };
 
 }  // namespace core::lobby

@@ -143,7 +143,7 @@ std::string ParseNewsHTMLContent(std::string_view htmlString) {
   return out;
 }
 
-std::string ParseContent(const nlohmann::json& contentObject) {
+std::string ParseContent(const nlohmann::ordered_json& contentObject) {
   std::string out;
   if (!contentObject.is_object()) return out;
   auto ops = contentObject.find("ops");

@@ -27,6 +27,6 @@ std::string ParseNewsHTMLContent(std::string_view htmlString);
 
 // The operations of one rich-text object as renderer markup; empty when the
 // object has no "ops" array.
-std::string ParseContent(const nlohmann::json& contentObject);
+std::string ParseContent(const nlohmann::ordered_json& contentObject);
 
 }  // namespace core::lobby

@@ -10,7 +10,7 @@
 namespace core::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // Enemy path speed factors outside these would stall an enemy for ever or
 // skip its path in a frame.
@@ -328,7 +328,7 @@ void ReadGameModifiers(Reader& r, const Json& section, EnemySections& out) {
 
 }  // namespace
 
-EnemySections EnemySections::Read(const nlohmann::json& document) {
+EnemySections EnemySections::Read(const nlohmann::ordered_json& document) {
   EnemySections out;
   Reader r{out.errors};
   if (!document.is_object()) {
@@ -341,17 +341,17 @@ EnemySections EnemySections::Read(const nlohmann::json& document) {
   return out;
 }
 
-void EnemySections::ReadSpawnerSection(const nlohmann::json& section) {
+void EnemySections::ReadSpawnerSection(const nlohmann::ordered_json& section) {
   Reader r{errors};
   core::lobby::ReadSpawnerSection(r, section, *this);
 }
 
-void EnemySections::ReadBossSection(const nlohmann::json& section) {
+void EnemySections::ReadBossSection(const nlohmann::ordered_json& section) {
   Reader r{errors};
   ReadBosses(r, section, *this);
 }
 
-void EnemySections::ReadGameModifierSection(const nlohmann::json& section) {
+void EnemySections::ReadGameModifierSection(const nlohmann::ordered_json& section) {
   Reader r{errors};
   ReadGameModifiers(r, section, *this);
 }

@@ -101,12 +101,12 @@ struct EnemySections {
   std::vector<platform::Error> errors;
 
   // Reads the three sections of a lobby document (absent sections stay empty).
-  static EnemySections Read(const nlohmann::json& document);
+  static EnemySections Read(const nlohmann::ordered_json& document);
   // Each reads one section's value into these tables (the "spawner",
   // "bosses" and "game_modifiers" values themselves).
-  void ReadSpawnerSection(const nlohmann::json& section);
-  void ReadBossSection(const nlohmann::json& section);
-  void ReadGameModifierSection(const nlohmann::json& section);
+  void ReadSpawnerSection(const nlohmann::ordered_json& section);
+  void ReadBossSection(const nlohmann::ordered_json& section);
+  void ReadGameModifierSection(const nlohmann::ordered_json& section);
 
   // The smallest arena_begin of the groups, at most 11 (11 without groups).
   int GetModifierPoolBeginArena() const;

@@ -8,7 +8,7 @@
 namespace core::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 // "locale" and "version" are read as text whatever JSON kind the backend used.
@@ -135,6 +135,24 @@ platform::Result<LobbyConfiguration> LobbyConfiguration::FromJson(const Json& do
 
   for (const auto& e : config.errors_)
     platform::log::Warn("lobby configuration: {} ({})", e.message, e.code);
+  return config;
+}
+
+LobbyConfiguration LobbyConfiguration::FromRecords(const Json& document,
+                                                   std::vector<std::optional<UnitSerializable>> units,
+                                                   std::map<int32_t, std::vector<UnitSpecsSerializable>> unitSpecs,
+                                                   std::vector<std::optional<HeroSerializable>> heroes,
+                                                   std::map<int32_t, std::vector<HeroSpecsSerializable>> heroSpecs) {
+  LobbyConfiguration config;
+  config.locale_ = Text(document, "locale");
+  config.version_ = Text(document, "version");
+  config.hasUnits_ = document.contains("units");
+  config.unitData_ = std::move(units);
+  config.unitSpecList_ = std::move(unitSpecs);
+  config.heroData_ = std::move(heroes);
+  config.heroSpecList_ = std::move(heroSpecs);
+  if (auto it = document.find("afk_detector_config"); it != document.end() && it->is_object())
+    config.afkDetectorConfig_ = *it;
   return config;
 }
 

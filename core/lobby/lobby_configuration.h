@@ -21,10 +21,10 @@ namespace core::lobby {
 // Reads one "units" (or "heroes") list on its own into a table by index and
 // the per-index value lines, with the same checks as LobbyConfiguration; the
 // problems land in `errors`.
-void ReadUnitSection(const nlohmann::json& section, std::vector<std::optional<UnitSerializable>>& data,
+void ReadUnitSection(const nlohmann::ordered_json& section, std::vector<std::optional<UnitSerializable>>& data,
                      std::map<int32_t, std::vector<UnitSpecsSerializable>>& specs,
                      std::vector<platform::Error>& errors);
-void ReadHeroSection(const nlohmann::json& section, std::vector<std::optional<HeroSerializable>>& data,
+void ReadHeroSection(const nlohmann::ordered_json& section, std::vector<std::optional<HeroSerializable>>& data,
                      std::map<int32_t, std::vector<HeroSpecsSerializable>>& specs,
                      std::vector<platform::Error>& errors);
 
@@ -33,7 +33,15 @@ class LobbyConfiguration {
   // Fails only when the text is not JSON or its root is not an object; every
   // problem inside a section lands in errors().
   static platform::Result<LobbyConfiguration> Parse(std::string_view text);
-  static platform::Result<LobbyConfiguration> FromJson(const nlohmann::json& document);
+  static platform::Result<LobbyConfiguration> FromJson(const nlohmann::ordered_json& document);
+  // A configuration of records already read (by the section writers), so
+  // an applied document's units and heroes are not parsed a second time.
+  // `document` gives the locale, the version and the detector's settings.
+  static LobbyConfiguration FromRecords(const nlohmann::ordered_json& document,
+                                        std::vector<std::optional<UnitSerializable>> units,
+                                        std::map<int32_t, std::vector<UnitSpecsSerializable>> unitSpecs,
+                                        std::vector<std::optional<HeroSerializable>> heroes,
+                                        std::map<int32_t, std::vector<HeroSpecsSerializable>> heroSpecs);
 
   // Language code of the texts and version of the configuration ("" when absent).
   const std::string& locale() const { return locale_; }
@@ -61,15 +69,15 @@ class LobbyConfiguration {
 
   // The inactivity detector's settings object "afk_detector_config"; null
   // when the document has none.
-  const nlohmann::json& AfkDetectorConfig() const { return afkDetectorConfig_; }
+  const nlohmann::ordered_json& AfkDetectorConfig() const { return afkDetectorConfig_; }
 
   // Everything that could not be read, in document order. Each message starts
   // with the path of the offending key ("units[4].base_action.interval: ...").
   const std::vector<platform::Error>& errors() const { return errors_; }
 
  private:
-  void ReadUnits(const nlohmann::json& section);
-  void ReadHeroes(const nlohmann::json& section);
+  void ReadUnits(const nlohmann::ordered_json& section);
+  void ReadHeroes(const nlohmann::ordered_json& section);
 
   std::string locale_;
   std::string version_;
@@ -78,7 +86,7 @@ class LobbyConfiguration {
   std::map<int32_t, std::vector<UnitSpecsSerializable>> unitSpecList_;
   std::vector<std::optional<HeroSerializable>> heroData_;
   std::map<int32_t, std::vector<HeroSpecsSerializable>> heroSpecList_;
-  nlohmann::json afkDetectorConfig_;
+  nlohmann::ordered_json afkDetectorConfig_;
   std::vector<platform::Error> errors_;
 };
 

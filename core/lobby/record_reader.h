@@ -15,7 +15,7 @@ namespace core::lobby {
 // Reads one record of a lobby section key by key and collects its problems
 // under the record's path; the caller keeps the record only when none.
 struct RecordReader {
-  const nlohmann::json& obj;
+  const nlohmann::ordered_json& obj;
   std::string path;
   std::vector<platform::Error>& errors;
   const char* code;  // the error code of the section

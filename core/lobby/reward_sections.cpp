@@ -9,7 +9,7 @@
 namespace core::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 

@@ -40,13 +40,13 @@ struct RewardSections {
 
   // Reads both sections of the lobby document; an absent section leaves its
   // table empty.
-  static RewardSections Read(const nlohmann::json& document);
+  static RewardSections Read(const nlohmann::ordered_json& document);
 };
 
 // The avatar records of data/visuals/avatars.json: {"avatars": [{"id",
 // "avatar_index", "avatar_type", "sprite"}]}. A record with a key missing or
 // of the wrong kind, an unknown type or an id used twice is left out with an
 // error naming its path.
-std::vector<core::AvatarSO> ReadAvatarRecords(const nlohmann::json& document, std::vector<platform::Error>& errors);
+std::vector<core::AvatarSO> ReadAvatarRecords(const nlohmann::ordered_json& document, std::vector<platform::Error>& errors);
 
 }  // namespace core::lobby

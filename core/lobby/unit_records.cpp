@@ -7,7 +7,7 @@
 namespace core::lobby {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace pj = platform::json;
 
 platform::Result<std::vector<float>> ReadFloatArray(const Json& v, const std::string& path) {

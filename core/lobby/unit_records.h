@@ -198,13 +198,13 @@ struct HeroSerializable {
 // with an error whose message starts with the key's path below `path`
 // ("units[3].base_action.interval: expected float, got string"). A null value
 // counts as absent.
-platform::Result<UnitActionSerializable> ReadUnitAction(const nlohmann::json& obj,
+platform::Result<UnitActionSerializable> ReadUnitAction(const nlohmann::ordered_json& obj,
                                                         std::string_view path);
-platform::Result<UnitSerializable> ReadUnit(const nlohmann::json& obj, std::string_view path);
-platform::Result<UnitSpecsSerializable> ReadUnitSpecs(const nlohmann::json& obj,
+platform::Result<UnitSerializable> ReadUnit(const nlohmann::ordered_json& obj, std::string_view path);
+platform::Result<UnitSpecsSerializable> ReadUnitSpecs(const nlohmann::ordered_json& obj,
                                                       std::string_view path);
-platform::Result<HeroSerializable> ReadHero(const nlohmann::json& obj, std::string_view path);
-platform::Result<HeroSpecsSerializable> ReadHeroSpecs(const nlohmann::json& obj,
+platform::Result<HeroSerializable> ReadHero(const nlohmann::ordered_json& obj, std::string_view path);
+platform::Result<HeroSpecsSerializable> ReadHeroSpecs(const nlohmann::ordered_json& obj,
                                                       std::string_view path);
 
 // Starting rank of a card of that rarity: rarity x 2 (Common 0 ... Legendary

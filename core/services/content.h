@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/enums.h"
 #include "core/localization_records.h"
 
 namespace core {
@@ -25,9 +26,27 @@ struct UserLevelReward {
   int32_t goldReward = 0;
 };
 
+// One reward of a trophy-road level. Fields a reward type does not set are
+// zero or empty.
+struct TrophyReward {
+  core::TrophyRewardType TrophyRewardType = core::TrophyRewardType::Gold;
+  int32_t GoldReward = 0;
+  int32_t GemReward = 0;
+  int32_t PickOneOfTwoType = 0;
+  std::string PickOneID, FirstChoiceID, SecondChoiceID;
+  int32_t CardRewardAmount = 0;
+  Rarity CardRarity = Rarity::Common;
+  std::string ChestID;
+  int32_t ChestArena = 0;
+  int32_t ArenaType = 0;
+  std::string ArenaName;
+
+  bool operator==(const TrophyReward&) const = default;
+};
+
 struct TrophyLevel {
   int32_t trophyCount = 0;
-  nlohmann::json trophyRewards = nlohmann::json::array();
+  std::vector<TrophyReward> trophyRewards;
   bool isClaimed = false;
 };
 

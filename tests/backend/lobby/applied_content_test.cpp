@@ -62,6 +62,35 @@ TEST(LobbyContentTest, TheAppliedTablesPlayTheSameMatchAsTheDataFiles) {
 // The match server's copy (its fourteen sections, applied from an answer and
 // again from the disk) plays the configuration it was given: the document
 // as served plays the data files' match, one with other unit values another.
+// The battle takes the units and heroes the section writers read; the
+// document's sections are not read a second time.
+TEST(LobbyContentTest, TheBattleTakesTheWrittenRecordsWithoutReadingUnitsAgain) {
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  ASSERT_TRUE(content.ok());
+  auto document = nlohmann::ordered_json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  LobbyTables tables;
+  {
+    platform::engine::Runtime runtime;
+    platform::engine::Runtime::Scope scope(runtime);
+    battle::units::UnitModelBuilder builder;
+    LobbySectionWriters writers(tables, builder);
+    ASSERT_TRUE(writers.WriteAllSections(document).ok());
+  }
+  // What a second read of the document would now find.
+  document["units"] = nlohmann::ordered_json::array();
+  document["heroes"] = nlohmann::ordered_json::array();
+  ASSERT_TRUE(UseAppliedConfiguration(content.value(), document, tables).ok());
+  const auto& lobby = content.value().match.lobby;
+  ASSERT_FALSE(tables.UnitData.empty());
+  ASSERT_EQ(lobby.UnitData().size(), tables.UnitData.size());
+  ASSERT_NE(lobby.Unit(0), nullptr);
+  EXPECT_EQ(lobby.Unit(0)->id, tables.UnitData[0]->id);
+  ASSERT_EQ(lobby.HeroData().size(), tables.HeroData.size());
+  ASSERT_NE(lobby.Hero(0), nullptr);
+  EXPECT_EQ(lobby.Hero(0)->id, tables.HeroData[0]->id);
+  EXPECT_EQ(lobby.version(), document["version"].get<std::string>());
+}
+
 TEST(LobbyContentTest, TheServersCopyPlaysTheConfigurationItWasGiven) {
   const std::string data = test_support::SourcePath("data");
   auto fromFiles = battle::bot::BotMatchContent::Load(data);

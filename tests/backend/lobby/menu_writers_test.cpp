@@ -83,7 +83,7 @@ TEST_F(MenuWritersTest, TheProjectDocumentsIdsReferToEachOther) {
   };
   for (const auto& pack : tables.ShopCurrencyData->chestPacks) chestExists(pack.chestId, "shop");
   for (const auto& r : tables.ShopCurrencyData->rouletteRewards)
-    if (r.reward.rewardType == 2) chestExists(r.reward.chestId, "shop roulette");
+    if (r.reward.rewardType == 2) chestExists(r.reward.chestId.value_or(""), "shop roulette");
   for (const auto& [count, level] : tables.TrophyLevels)
     for (const auto& r : level.trophyRewards) {
       if (r.TrophyRewardType == core::TrophyRewardType::Chest) chestExists(r.ChestID, "trophy road");
@@ -104,7 +104,7 @@ TEST_F(MenuWritersTest, TheProjectDocumentsIdsReferToEachOther) {
     }
   auto eventRewards = [&](const std::vector<GameModeEventReward>& rewards, const std::string& where) {
     for (const auto& r : rewards)
-      if (r.rewardType == 2) chestExists(r.chestId, where);
+      if (r.rewardType == 2) chestExists(r.chestId.value_or(""), where);
   };
   for (const auto& [id, e] : tables.GameModeChallengeEvents) eventRewards(e.Rewards, id);
   for (const auto& [id, e] : tables.GameModeRandomKravoEvents) eventRewards(e.Rewards, id);
@@ -301,6 +301,18 @@ TEST_F(MenuWritersTest, ResourcesCardMapsAndLoginDays) {
   EXPECT_EQ(tables.SevenDayLoginRewards[0].rewards[1], SevenDayLoginReward{});
   EXPECT_TRUE(tables.SevenDayLoginRewards[1].rewards.empty());
   EXPECT_EQ(tables.SevenDayLoginRewards[2].rewards[0].amount, 7);
+}
+
+// Sections walked member by member keep the document's order, as the
+// downloaded text has it ("day_10" would sort before "day_9").
+TEST_F(MenuWritersTest, MembersReadInTurnKeepTheDocumentsOrder) {
+  const auto document = nlohmann::ordered_json::parse(R"({"seven_day_rewards": {
+      "day_9": {"rewards": [{"type": 1, "amount": 9}]},
+      "day_10": {"rewards": [{"type": 1, "amount": 10}]}}})");
+  ASSERT_TRUE(writers.WriteAllSections(document).ok());
+  ASSERT_EQ(tables.SevenDayLoginRewards.size(), 2u);
+  EXPECT_EQ(tables.SevenDayLoginRewards[0].rewards.at(0).amount, 9);
+  EXPECT_EQ(tables.SevenDayLoginRewards[1].rewards.at(0).amount, 10);
 }
 
 TEST_F(MenuWritersTest, ExperienceLevelsAreReusedForAnUnchangedCount) {

@@ -90,6 +90,29 @@ TEST(UserLogin, FailuresYieldNull) {
   }
 }
 
+// Rows taken by position or appended in turn follow the reply's member
+// order, not the alphabetical one ("day_10" sorts before "day_9").
+TEST(UserLogin, ObjectRowsKeepTheRepliesOrder) {
+  PlayerDataWorld p;
+  p.SignUp();
+  json snapshot = PlayerFixture();
+  snapshot.erase("zero_to_hero_mission_road");
+  snapshot.erase("skills");
+  std::string data = snapshot.dump();
+  data.pop_back();
+  data += R"(, "zero_to_hero_mission_road": {"day_9": [true], "day_10": [false, false]},)"
+          R"( "skills": {"skill_zeta": {"level": 3}, "skill_alpha": {"level": 1}}})";
+  p.w.backend->SetCannedReply("/api/login", R"({"success": true, "data": )" + data + "}");
+  ASSERT_EQ(p.w.Await(p.api->UserLogin(true)), json(true));
+  const auto& u = *p.w.user;
+  EXPECT_EQ(u.ZeroToHeroMissionsClaimStatus.at(0), std::vector<bool>{true});
+  EXPECT_EQ(u.ZeroToHeroMissionsClaimStatus.at(1), (std::vector<bool>{false, false}));
+  ASSERT_EQ(u.ConnectionSkills.size(), 2u);
+  EXPECT_EQ(u.ConnectionSkills[0].id, "skill_zeta");
+  EXPECT_EQ(u.ConnectionSkills[0].level, 3);
+  EXPECT_EQ(u.ConnectionSkills[1].id, "skill_alpha");
+}
+
 TEST(UserLogin, ActionChangesSurviveABackendRestart) {
   std::string folder, database;
   std::string id;
