@@ -1,5 +1,5 @@
 // The phone's connect and rejoin timeline on the loopback harness and the
-// stepped clock: the 30 s first-connection guard, the rejoin checks at 2.5 s
+// stepped clock: the 30 s first-load guard, the rejoin checks at 2.5 s
 // and 5 s, the give-up at 7.5 s, the stop debounce and the resume.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,13 @@ class ClientSessionTest : public ::testing::Test {
     h.OnClient(0, [&] { phone->ClientConnectToGameSession(); });
   }
   bool Connected() { return h.OnClient(0, [&] { return phone->ClientAuthenticated(); }); }
+  // This harness's server runs no handshake: the rejoin cases start from a
+  // loaded match, as if the join had been answered.
+  void StartLoaded() {
+    Start();
+    h.StepFor(0.5);
+    h.OnClient(0, [&] { phone->ClientMatchStateArrived(); });
+  }
   void DropFromServer() {
     h.OnServer([&] {
       for (auto* c : h.serverNet().server().connections()) c->Disconnect();
@@ -64,15 +71,23 @@ class ClientSessionTest : public ::testing::Test {
   int listener = 0;
 };
 
-TEST_F(ClientSessionTest, AConnectionAt29_9SecondsBeatsTheTimeOut) {
+// The harness's server takes connections and never answers a join: being
+// connected is not a first load, so the guard still gives up at 30 s
+// (handshake_test.cpp has the join that ends it).
+TEST_F(ClientSessionTest, AServerThatConnectsAndStaysSilentTimesOutAt30Seconds) {
   h.hub().SetDelayFrames(896);  // the connect completes 29.9 s on
   Start();
   h.StepFor(29.95);
   EXPECT_TRUE(Connected());
   h.hub().SetDelayFrames(0);
-  h.StepFor(2);
   EXPECT_TRUE(popups.empty());
-  EXPECT_TRUE(phone->clientFirstConnectionSuccess);
+  h.StepFor(0.2);
+  EXPECT_EQ(popups, std::vector<bool>{false});  // internet-connection-lost relog
+  EXPECT_TRUE(Logged("MatchFirstLoadTimeout"));
+  EXPECT_FALSE(Connected());
+  h.StepFor(10);
+  EXPECT_EQ(popups.size(), 1u);
+  EXPECT_EQ(phone->clientStarts, 1);  // no rejoin of a load that never happened
 }
 
 TEST_F(ClientSessionTest, NoConnectionWithin30SecondsGivesUpOnce) {
@@ -91,8 +106,7 @@ TEST_F(ClientSessionTest, NoConnectionWithin30SecondsGivesUpOnce) {
 }
 
 TEST_F(ClientSessionTest, DropAndRejoinWithin2_5Seconds) {
-  Start();
-  h.StepFor(0.5);
+  StartLoaded();
   ASSERT_TRUE(Connected());
   phone->OnDisconnect.Add([this](int) { ++disconnects; });
   DropFromServer();
@@ -105,8 +119,7 @@ TEST_F(ClientSessionTest, DropAndRejoinWithin2_5Seconds) {
 }
 
 TEST_F(ClientSessionTest, ChecksStartTheClientAt2_5And5ThenThePopupAt7_5) {
-  Start();
-  h.StepFor(0.5);
+  StartLoaded();
   ASSERT_TRUE(Connected());
   DropFromServer();
   h.Step();
@@ -126,8 +139,7 @@ TEST_F(ClientSessionTest, ChecksStartTheClientAt2_5And5ThenThePopupAt7_5) {
 }
 
 TEST_F(ClientSessionTest, TwoDropsWithoutAConnectionGiveUpAtOnce) {
-  Start();
-  h.StepFor(0.5);
+  StartLoaded();
   ASSERT_TRUE(Connected());
   h.OnServer([&] { h.serverTransport().Shutdown(); });  // the retry fails at once
   h.StepFor(0.1);
