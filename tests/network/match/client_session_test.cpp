@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "network/match/game_network_manager.h"
 #include "platform/base/log.h"
+#include "platform/net/network.h"
+#include "platform/net/tcp_transport.h"
 #include "tests/support/harness/match_harness.h"
 
 namespace network::match {
@@ -191,6 +195,66 @@ TEST_F(ClientSessionTest, ResumeResyncsOnlyWhileTheMatchWantsIt) {
   h.StepFor(0.5);
   EXPECT_TRUE(Connected());
   (void)matchRunning;
+}
+
+// The same over a real socket on loopback: a match server that accepts the
+// phone's TCP connection and never answers its join.
+TEST(ClientSessionSocketTest, ARealServerThatAcceptsAndStaysSilentTimesOutAt30Seconds) {
+  using platform::engine::Runtime;
+  Runtime server, phone;
+  platform::net::TcpTransport serverTcp, phoneTcp;
+  std::unique_ptr<platform::net::Network> serverNet, phoneNet;
+  std::unique_ptr<GameNetworkManager> manager;
+  std::vector<bool> popups;
+  {
+    Runtime::Scope scope(server);
+    serverNet = std::make_unique<platform::net::Network>(server);
+    ASSERT_TRUE(serverNet->server().Listen(serverTcp, "127.0.0.1:0").ok());
+  }
+  {
+    Runtime::Scope scope(phone);
+    phoneNet = std::make_unique<platform::net::Network>(phone);
+    manager = std::make_unique<GameNetworkManager>(phone, *phoneNet);
+    manager->host = "127.0.0.1";
+    manager->port = serverTcp.boundPort();
+    manager->matchId = "m-1";
+    manager->transport = &phoneTcp;
+    manager->openErrorPopup = [&](bool errorRelog) { popups.push_back(errorRelog); };
+    manager->ClientInitializeTransport();
+  }
+  auto frame = [&](float dt) {
+    {
+      Runtime::Scope scope(server);
+      server.Step(dt);
+    }
+    Runtime::Scope scope(phone);
+    phone.Step(dt);
+  };
+  auto connected = [&] {
+    Runtime::Scope scope(phone);
+    return manager->ClientAuthenticated();
+  };
+  // The connect completes on the sockets' own time: frames of no game time until then.
+  for (int i = 0; i < 2000000 && !connected(); ++i) {
+    frame(0);
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(connected());
+  for (int i = 0; i < 29 * 30; ++i) frame(1.0f / 30);
+  EXPECT_TRUE(popups.empty());
+  EXPECT_TRUE(connected());
+  for (int i = 0; i < 2 * 30; ++i) frame(1.0f / 30);
+  EXPECT_EQ(popups, std::vector<bool>{false});  // the time-out's relog
+  {
+    Runtime::Scope scope(phone);
+    manager->isClientShutDown = true;
+    phoneNet->Stop();
+    manager.reset();
+    phoneNet.reset();
+  }
+  Runtime::Scope scope(server);
+  serverNet->Stop();
+  serverNet.reset();
 }
 
 }  // namespace
