@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
@@ -49,7 +50,7 @@ void DeckSelectionUIManager::Build() {
   timer_ = Label("Timer", p, "", 90, {300, 120}, 700);
   partnerName_ = Label("PartnerName", p, "", 56, {1000, 80}, 560);
   partnerAvatar_ = Label("PartnerAvatar", p, "", 40, {1000, 60}, 490);
-  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 140}, 380);
+  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 170}, 370);
   partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, 280);
   ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 140}, 120);
   for (int32_t i = 0; i < 5; ++i) {
@@ -92,7 +93,8 @@ void DeckSelectionUIManager::Open(const core::DeckSelectionOffer& offer) {
   group_->alpha = 1;
   Show(panel_, true);
   partnerName_->SetText(ui::NoParse(offer.botName));
-  partnerAvatar_->SetText("Avatar " + std::to_string(offer.opponentAvatarIndex));
+  partnerAvatar_->SetText("Avatar: " + (avatarName ? avatarName(offer.opponentAvatarIndex)
+                                                     : std::to_string(offer.opponentAvatarIndex)));
   partnerReady_ = false;
   partnerReadyText_->SetText("");
   ownDeck_ = partnerDeck_ = -1;
@@ -103,6 +105,39 @@ void DeckSelectionUIManager::Open(const core::DeckSelectionOffer& offer) {
   left_ = 0;
   timer_->SetText("");
   LoadingManager::Of(runtime()).OpenReconnectionAndInfoPanel(InfoState::Empty);
+}
+
+namespace {
+template <class Record>
+std::string DisplayName(const Record* r, int32_t index) {
+  if (!r) return std::to_string(index);
+  if (!r->localized_name.empty()) return r->localized_name;
+  return r->name.empty() ? r->id : r->name;
+}
+}  // namespace
+
+void DeckSelectionUIManager::UseContentNames(const core::lobby::LobbyConfiguration& lobby,
+                                             const std::vector<core::AvatarSO>& avatars) {
+  // The content outlives the scene that shows this screen.
+  unitName = [&lobby](int32_t i) { return DisplayName(lobby.Unit(i), i); };
+  heroName = [&lobby](int32_t i) { return DisplayName(lobby.Hero(i), i); };
+  cardName = [&lobby](const std::string& id) {
+    for (const auto& u : lobby.UnitData())
+      if (u && u->id == id) return DisplayName(&*u, u->index);
+    for (const auto& h : lobby.HeroData())
+      if (h && h->id == id) return DisplayName(&*h, h->index);
+    return id;
+  };
+  avatarName = [this, &avatars](int32_t i) {
+    // An avatar shows a card: its picture is "avatar_" + the card's id.
+    constexpr std::string_view kPrefix = "avatar_";
+    for (const auto& a : avatars) {
+      if (a.avatarIndex != i) continue;
+      const std::string& sprite = a.avatarSpriteName;
+      return cardName(sprite.starts_with(kPrefix) ? sprite.substr(kPrefix.size()) : sprite);
+    }
+    return std::to_string(i);
+  };
 }
 
 bool DeckSelectionUIManager::panelShown() const { return panel_ && panel_->activeSelf(); }
@@ -131,10 +166,10 @@ void DeckSelectionUIManager::ShowCounter() {
   timer_->SetText(std::to_string(static_cast<int>(std::ceil(left_))));
 }
 
-std::string DeckSelectionUIManager::DeckText(const std::vector<int32_t>& units, int32_t hero) const {
+std::string DeckSelectionUIManager::DeckText(const std::vector<std::string>& units, const std::string& hero) const {
   std::string text;
-  for (int32_t u : units) text += (text.empty() ? "" : ", ") + (unitName ? unitName(u) : std::to_string(u));
-  return text + "\nHero: " + (heroName ? heroName(hero) : std::to_string(hero));
+  for (const auto& u : units) text += (text.empty() ? "" : ", ") + u;
+  return text + "\nHero: " + hero;
 }
 
 void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckIndex) {
@@ -142,11 +177,14 @@ void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckInd
   const auto k = static_cast<size_t>(deckIndex);
   if (userIndex == 0) {
     ownDeck_ = deckIndex;
-    std::vector<int32_t> units;
-    int32_t hero = 0;
+    // The profile's decks by card id, as the backend keeps them and the
+    // match server plays them.
+    std::vector<std::string> units;
+    std::string hero;
+    auto byId = [this](const std::string& id) { return cardName ? cardName(id) : id; };
     if (const auto* user = core::User::Instance()) {
-      units.assign(user->Decks[k].unitIndexes.begin(), user->Decks[k].unitIndexes.end());
-      hero = user->Decks[k].heroIndex;
+      for (const auto& id : user->ConnectionDecks[k].units) units.push_back(byId(id));
+      hero = byId(user->ConnectionDecks[k].hero);
     }
     ownDeckText_->SetText("Your deck " + std::to_string(deckIndex + 1) + ": " + DeckText(units, hero));
     for (size_t i = 0; i < deckButtons_.size(); ++i)
@@ -155,8 +193,10 @@ void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckInd
   } else {
     partnerDeck_ = deckIndex;
     const int32_t hero = k < offer_.heroIndexes.size() ? offer_.heroIndexes[k] : 0;
+    std::vector<std::string> units;
+    for (int32_t u : offer_.unitIndexes[k]) units.push_back(unitName ? unitName(u) : std::to_string(u));
     partnerDeckText_->SetText("Partner's deck " + std::to_string(deckIndex + 1) + ": " +
-                              DeckText(offer_.unitIndexes[k], hero));
+                              DeckText(units, heroName ? heroName(hero) : std::to_string(hero)));
   }
 }
 

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "core/assets/art_records.h"
+#include "core/lobby/lobby_configuration.h"
 #include "core/services/deck_selection.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
@@ -34,9 +36,15 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   // Builds the hidden panel and registers it as the Runtime's selection screen.
   void Build();
 
-  // The card names shown for unit and hero kind indexes (the match content's
-  // ids); by default the index.
-  std::function<std::string(int32_t)> unitName, heroName;
+  // The names shown for unit and hero kind indexes and for the partner's
+  // avatar index; by default the index.
+  std::function<std::string(int32_t)> unitName, heroName, avatarName;
+  // The name shown for a card id (the player's own decks are kept by id);
+  // by default the id.
+  std::function<std::string(const std::string&)> cardName;
+  // The cards' display names from the lobby's unit and hero records, and an
+  // avatar's as the card it shows.
+  void UseContentNames(const core::lobby::LobbyConfiguration& lobby, const std::vector<core::AvatarSO>& avatars);
 
   // ---- core::DeckSelectionScreen ----
   void SubscribeToDeckSelectionEvent() override;
@@ -64,7 +72,7 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   void Open(const core::DeckSelectionOffer& offer);
   void ShowCounter();
   void SetButtons(bool enabled);
-  std::string DeckText(const std::vector<int32_t>& units, int32_t hero) const;
+  std::string DeckText(const std::vector<std::string>& units, const std::string& hero) const;
 
   platform::engine::GameObject* canvas_ = nullptr;
   platform::engine::GameObject* panel_ = nullptr;

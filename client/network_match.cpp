@@ -111,6 +111,8 @@ void NetworkMatch::Retire() {
 
 bool NetworkMatch::joined() const { return manager_->isClientJoined; }
 
+bool NetworkMatch::connected() const { return !retired_ && network_->client().isConnected(); }
+
 battle::flow::BaseGameManager* NetworkMatch::clientManager() const {
   Runtime::Scope scope(client_);
   return battle::flow::GameManager::Instance();

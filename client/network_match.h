@@ -64,6 +64,8 @@ class NetworkMatch final : public battle::screen::ShownMatch {
   // The server sent the phone away: before the placement (a join it did not
   // take), or after it (the match was cancelled).
   bool sentAway() const { return sentAway_; }
+  // The connection to the match server is up.
+  bool connected() const;
 
   // ---- ShownMatch ----
   battle::flow::BaseGameManager* clientManager() const override;

@@ -1,8 +1,14 @@
 #include "apps/client/client_content.h"
 
+#include <cstdio>
 #include <fstream>
 
+#include "core/assets/audio_manager.h"
 #include "core/assets/content_build.h"
+#include "core/service.h"
+#include "platform/audio/sdl_output.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
 #include "platform/ui/rect_transform.h"
 
 namespace mtd::client {
@@ -56,6 +62,25 @@ std::filesystem::path MakeBattleSounds(const std::filesystem::path& folder) {
     out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
   }
   return folder;
+}
+
+std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime) {
+  auto opened = platform::audio::SdlAudioOutput::Open();
+  if (!opened.ok()) {
+    std::fprintf(stderr, "client: no sound: %s\n", opened.error().message.c_str());
+    return nullptr;
+  }
+  std::shared_ptr<platform::audio::AudioOutput> sound(std::move(opened.value()));
+  core::Service<platform::audio::AudioOutput>::Provide(runtime, sound);
+  core::AudioManager::Settings audio;
+  audio.resourceRoot = MakeBattleSounds(std::filesystem::temp_directory_path() / "mtd_client_sounds");
+  audio.clickAudio = sound->LoadClip(audio.resourceRoot / "Sounds" / "click.wav");
+  platform::engine::Runtime::Scope scope(runtime);
+  auto* manager = platform::engine::GameObject::Create("AudioManager");
+  manager->AddComponent<core::AudioManager>(audio);
+  // The flow's scene loads keep the sound.
+  platform::engine::Object::DontDestroyOnLoad(manager);
+  return sound;
 }
 
 }  // namespace mtd::client

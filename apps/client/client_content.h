@@ -15,6 +15,13 @@
 #include "core/lobby/lobby_configuration.h"
 #include "platform/assets/content_server.h"
 
+namespace platform::audio {
+class AudioOutput;
+}
+namespace platform::engine {
+class Runtime;
+}
+
 namespace mtd::client {
 
 // The query string the local content server is given; the backend's
@@ -49,5 +56,11 @@ class LocalContent {
 // Writes the battle's sounds, tones made in code, as <folder>/Sounds/<name>.wav
 // (click, summon, merge, enemy_death); returns the folder.
 std::filesystem::path MakeBattleSounds(const std::filesystem::path& folder);
+
+// Sound for a window: the SDL2 output as the Runtime's audio output and the
+// audio manager over the battle's sounds. Where the machine has no audio
+// device it says so once (stderr) and returns null: the client goes on
+// silent.
+std::shared_ptr<platform::audio::AudioOutput> OpenSound(platform::engine::Runtime& runtime);
 
 }  // namespace mtd::client

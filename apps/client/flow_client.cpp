@@ -38,6 +38,7 @@
 #include "services/local_reporting.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
+#include "client/quit_popup.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
 #include "client/social_host.h"
@@ -47,6 +48,7 @@
 #include "core/service.h"
 #include "host/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
+#include "platform/audio/audio_output.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -161,9 +163,22 @@ class Autoplay {
   // How the menu starts each match.
   enum class Start { BattleButton, Coop, Invite, AcceptInvitation };
 
+  // `serverGone`: the match server's connection is down (or there is no
+  // server match); `shot` writes a picture of the last frame by name.
+  struct Result {
+    double holdSeconds = 0;
+    std::function<bool()> serverGone;
+    std::function<void(const std::string& name)> shot;
+  };
+
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
-           std::function<battle::screen::ShownMatch*()> serverMatch)
-      : app_(app), matches_(matches), start_(start), launch_(launch), serverMatch_(std::move(serverMatch)) {}
+           std::function<battle::screen::ShownMatch*()> serverMatch, Result result)
+      : app_(app),
+        matches_(matches),
+        start_(start),
+        launch_(launch),
+        serverMatch_(std::move(serverMatch)),
+        result_(std::move(result)) {}
 
   // Returns an exit code once the journey is over.
   std::optional<int> Frame(int scene) {
@@ -218,20 +233,42 @@ class Autoplay {
       if (!banner.empty() && banner != banner_) Step("co-op banner: " + banner);
       banner_ = banner;
     } else {
-      deckShown_ = deckChosen_ = false;
+      deckShown_ = deckChosen_ = deckShot_ = false;
       banner_.clear();
     }
-    if (auto* match = matchScene ? serverMatch_() : nullptr)
-      player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
-    if (matchScene && ::client::PressButton("Buttons/QuitButton")) {
-      ++played_;
-      reloadStart_ = Clock::now();
-      Step("result closed");
+    const double now = platform::engine::Runtime::Current()->time().unscaledTime();
+    if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
+    if (!matchScene) {
+      resultSeen_ = false;
+      goneAt_ = -1;
+    }
+    if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
+      if (result_.shot) result_.shot("result.png");
+      if (::client::PressButton("Buttons/QuitButton")) {
+        ++played_;
+        reloadStart_ = Clock::now();
+        Step("result closed");
+      }
     }
     return std::nullopt;
   }
 
  private:
+  // Whether the result panel has been held long enough: until the match
+  // server has gone, then the hold's seconds.
+  bool ResultHeld(double now) {
+    if (result_.holdSeconds <= 0) return true;
+    if (!resultSeen_) {
+      resultSeen_ = true;
+      Step("result shown");
+    }
+    if (goneAt_ < 0 && (!result_.serverGone || result_.serverGone())) {
+      goneAt_ = now;
+      Step("match server gone");
+    }
+    return goneAt_ >= 0 && now - goneAt_ >= result_.holdSeconds;
+  }
+
   // The co-op deck selection: the partner's name once shown, then the second
   // deck and Ready.
   void DeckSelectionFrame() {
@@ -249,6 +286,8 @@ class Autoplay {
     }
     // The choice once the countdown runs.
     if (::client::TextAt(std::string(kPanel) + "/Timer").empty()) return;
+    if (!deckShot_ && result_.shot) result_.shot("deck_selection.png");
+    deckShot_ = true;
     if (!deckChosen_) {
       if (::client::PressButton(std::string(kPanel) + "/DeckButton1")) {
         deckChosen_ = true;
@@ -333,6 +372,9 @@ class Autoplay {
   std::string invited_;
   Clock::time_point launch_, reloadStart_;
   std::function<battle::screen::ShownMatch*()> serverMatch_;
+  Result result_;
+  bool resultSeen_ = false, deckShot_ = false;
+  double goneAt_ = -1;
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
@@ -392,7 +434,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::unique_ptr<platform::render::Renderer> renderer;
     platform::render::WindowRenderer* window = nullptr;
     int32_t refreshRate = 60;
-    if (args.headless) {
+    if (args.headless && !args.shotsFolder.empty()) {
+      renderer = std::make_unique<platform::render::OffscreenRenderer>(runtime, args.width, args.height);
+    } else if (args.headless) {
       renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, args.width, args.height);
     } else {
       platform::render::WindowOptions wo;
@@ -408,6 +452,9 @@ int RunFlowClient(const FlowClientArgs& args) {
       renderer = std::move(w);
     }
     platform::ui::EventSystem::Install(runtime);
+    // Sound in the window, as the other modes have it; silent headless.
+    std::shared_ptr<platform::audio::AudioOutput> sound;
+    if (!args.headless && !args.stepped) sound = OpenSound(runtime);
     core::LocalizationManager::InitLocalizationManager();
     // The analytics client and the phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);
@@ -440,6 +487,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     // Outlives the match sessions below, which hold the content they play.
     mtd::client::BattleContent battleContent(content.value());
     std::unique_ptr<battle::screen::BattleSession> session;
+    // The menu's quit question (Escape); it goes with the menu scene.
+    platform::engine::Ref<::client::QuitPopup> quitPopup;
     // The match's ping display; it goes before the session whose screen it drives.
     std::unique_ptr<ScreenPing> ping;
     auto endMatch = [&] {
@@ -586,6 +635,11 @@ int RunFlowClient(const FlowClientArgs& args) {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
+          {
+            auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
+            question->Build();
+            quitPopup = platform::engine::Ref<::client::QuitPopup>(question);
+          }
           if (!args.social.empty()) {
             network::social::SocialClientOptions socialOptions;
             socialOptions.endpoints.development = args.social;
@@ -608,13 +662,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           if (matchmaking) {
             makeServerMatch();
             auto* selection = runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<::client::DeckSelectionUIManager>();
-            const auto names = battle::flow::MatchOptionsFor(matchContent().match, 0);
-            selection->unitName = [ids = names.unitIds](int32_t i) {
-              return i >= 0 && static_cast<size_t>(i) < ids.size() ? ids[static_cast<size_t>(i)] : std::to_string(i);
-            };
-            selection->heroName = [heroes = names.heroIds](int32_t i) {
-              return i >= 0 && static_cast<size_t>(i) < heroes.size() ? heroes[static_cast<size_t>(i)] : std::to_string(i);
-            };
+            selection->UseContentNames(matchContent().match.lobby, matchContent().match.avatars);
             selection->Build();
             matchOver = false;
           }
@@ -658,6 +706,17 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::optional<Autoplay> autoplay;
     std::optional<TutorialAutoplay> tutorialAutoplay;
     if (args.autoplay) tutorialAutoplay.emplace();
+    // A picture of the last frame, for the coordinator's checks of the panels.
+    auto takeShot = [&](const std::string& name) {
+      if (args.shotsFolder.empty()) return;
+      std::filesystem::create_directories(args.shotsFolder, ec);
+      const std::string path = (std::filesystem::path(args.shotsFolder) / name).string();
+      auto pixels = renderer->ReadPixels();
+      auto saved =
+          pixels.ok() ? platform::render::SavePng(pixels.value(), path) : platform::Result<void>(pixels.error());
+      if (saved.ok()) Step("picture " + path);
+      else fmt::print(stderr, "client: no picture {}: {}\n", path, saved.error().message);
+    };
     if (args.autoplay)
       autoplay.emplace(app, args.matches,
                        args.invite             ? Autoplay::Start::Invite
@@ -666,7 +725,12 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                : Autoplay::Start::BattleButton,
                        launch, [&serverMatch]() -> battle::screen::ShownMatch* {
         return serverMatch ? &serverMatch->match() : nullptr;
-      });
+      },
+                       Autoplay::Result{args.holdResultSeconds,
+                                        [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
+                                        takeShot});
+    // In the window, --coop starts the journey's match from the menu's CO-OP button.
+    bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -740,6 +804,18 @@ int RunFlowClient(const FlowClientArgs& args) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
       if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
+      const int scene = runtime.scenes().activeSceneIndex();
+      if (!coopPressed && scene == ::client::kMainMenuScene && ::client::IsShown("MainMenuCanvas") &&
+          !::client::LoadingManager::Of(runtime).loadingCanvas && ::client::PressButton("MainMenuCanvas/CoopButton"))
+        coopPressed = true;
+      // Escape (the phone's back button): the quit question on the menu, the
+      // surrender question in a match.
+      if (platform::ui::EventSystem::Install(runtime).KeyPressed("Escape")) {
+        battle::screen::BattleUIManager* screen = serverMatch ? serverMatch->screen()
+                                                  : session && session->currentScreen() ? &session->screen()
+                                                                                         : nullptr;
+        ::client::OnBackKey(scene == ::client::kMainMenuScene ? quitPopup.get() : nullptr, screen);
+      }
     }
     if (serverMatch) retireServerMatch();
     if (leftMatch) {

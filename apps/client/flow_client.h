@@ -35,7 +35,16 @@ struct FlowClientArgs {
   bool tutorial = true;
   // With autoplay: each match is a co-op search (the menu's CO-OP button);
   // the deck selection takes the second deck and readies.
+  // In the window (no autoplay): the menu's CO-OP button is pressed for the
+  // player once the menu first shows, so the journey's match is a co-op one.
   bool coop = false;
+  // With autoplay: the result panel stays open until the match server has
+  // gone and then this many clock seconds more (0: closed at once).
+  double holdResultSeconds = 0;
+  // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
+  // runs ("deck_selection.png") and of the result panel just before it is
+  // closed ("result.png") are written to this folder.
+  std::string shotsFolder;
   // The remote asset sets come from a local content server made from `data`
   // in `contentFolder` (empty: <playerData>/remote_content); the flow's menu
   // loads download them after sign-in. Off: no content server, the built-in

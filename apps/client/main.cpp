@@ -12,7 +12,8 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N] [--invite | --accept-invitation | --coop]] [--no-tutorial] [--stepped] [--timeout S]
+//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--shots DIR]]
+//              [--coop] [--no-tutorial] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
 // With --connect it joins a match server instead, without a window, and
@@ -242,7 +243,13 @@ int main(int argc, char** argv) {
   app.add_flag("--no-tutorial", noTutorial,
                "with --flow: a new player goes to the menu without the first tutorial match");
   app.add_flag("--coop", flowArgs.coop,
-               "with --autoplay: search with the menu's CO-OP button, pick a deck on the deck selection and ready");
+               "with --flow: the match is a co-op search (in the window the CO-OP button is pressed once on the "
+               "menu; with --autoplay it also picks a deck on the deck selection and readies)");
+  app.add_option("--hold-result", flowArgs.holdResultSeconds,
+                 "with --autoplay: keep the result panel open until the match server has gone and S seconds more")
+      ->check(CLI::Range(0.0, 600.0));
+  app.add_option("--shots", flowArgs.shotsFolder,
+                 "with --autoplay: write PNG pictures of the co-op deck offer and the result panel to this folder");
   bool noContent = false;
   app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
@@ -343,18 +350,7 @@ int main(int argc, char** argv) {
 
   // Sound through SDL2 when the machine has a device; silent otherwise.
   std::shared_ptr<platform::audio::AudioOutput> sound;
-  if (!headless && !stepped) {
-    auto opened = platform::audio::SdlAudioOutput::Open();
-    if (opened.ok()) sound = std::shared_ptr<platform::audio::AudioOutput>(std::move(opened.value()));
-    else std::fprintf(stderr, "client: no sound: %s\n", opened.error().message.c_str());
-  }
-  if (sound) {
-    core::Service<platform::audio::AudioOutput>::Provide(runtime, sound);
-    core::AudioManager::Settings audio;
-    audio.resourceRoot = mtd::client::MakeBattleSounds(std::filesystem::temp_directory_path() / "mtd_client_sounds");
-    audio.clickAudio = sound->LoadClip(audio.resourceRoot / "Sounds" / "click.wav");
-    platform::engine::GameObject::Create("AudioManager")->AddComponent<core::AudioManager>(audio);
-  }
+  if (!headless && !stepped) sound = mtd::client::OpenSound(runtime);
 
   // The remote content, loaded before the match; the placeholder art stays
   // for whatever it does not hold.

@@ -179,6 +179,9 @@ BaseGameManager::~BaseGameManager() {
   bossKilledTween_.Kill();
   waveTimerTween_.Kill();
   evolutionTween_.Kill();
+  // A phone's match objects go when its server does, which may be before
+  // the result panel's second has passed.
+  endPanelTween_.Kill();
   if (lossHook_ >= 0) runtime().RemoveFrameHook(lossHook_);
 }
 

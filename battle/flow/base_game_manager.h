@@ -420,6 +420,11 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   // The result this client was given; empty before the end.
   std::optional<MatchResultValues> matchResult;
   bool isClientFinished = false;
+  // The phone's network session at the match's end, run first by the result
+  // handlers: the session is finished (a match that has ended is never
+  // rejoined, whatever its server does next) and stops with the match-end
+  // clear-up. Unset where no match server is involved.
+  std::function<void()> stopClientAtMatchEnd;
 
   // ---- client side ----
   int localPlayerIndex() const { return localPlayerIndex_; }

@@ -619,6 +619,7 @@ void BaseCoOpGameManager::OnClientFinishCoopResult(int32_t winner, const std::st
     return;
   }
   isClientFinished = true;
+  if (stopClientAtMatchEnd) stopClientAtMatchEnd();
   auto result = core::SerializeExtension::DeserializeData<UserGetCoopEndGameSerializable>(endGameData);
   if (!result) platform::log::Error("RpcClientFinish: the co-op result did not decode; showing no keys");
   const std::string& ownText = localPlayerIndex() == 1 ? user1Stats : user0Stats;

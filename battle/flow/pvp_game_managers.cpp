@@ -59,6 +59,7 @@ void BasePvPGameManager::OnClientFinish(int32_t winner, const std::string& endGa
     return;
   }
   isClientFinished = true;
+  if (stopClientAtMatchEnd) stopClientAtMatchEnd();
   std::optional<UserGetEndGameSerializable> result;
   if (!endGameData.empty()) {
     result = core::SerializeExtension::DeserializeData<UserGetEndGameSerializable>(endGameData);

@@ -178,6 +178,14 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   void ReconnectionTimeoutAndRelog();
   void CheckAuthAndShowPopupOrTryReconnect();
   void KillServerAfterTutorialForClient();
+  // The server has answered the join: it placed this phone (with the match's
+  // state on a rejoin) or sent it away. Only then has the first load
+  // succeeded, so a server that accepts the connection and stays silent
+  // still meets the 30 s guard.
+  void ClientMatchStateArrived() { KillFirstLoadTimer(); }
+  // The match manager's end of the match on this phone: no rejoin from here
+  // on, and the match-end stop.
+  void ClientMatchFinished();
   // The engine's application pause and resume.
   void OnApplicationPause(bool paused);
 

@@ -1,6 +1,7 @@
 // The phone's side of the network manager: the connect timeline (30 s for
-// the first connection), the rejoin after a drop (checks at 2.5 s and 5 s,
-// the give-up at 7.5 s), the stop at the match end, pause and resume.
+// the first load, until the server has answered the join), the rejoin after
+// a drop (checks at 2.5 s and 5 s, the give-up at 7.5 s), the stop at the
+// match end (after which nothing is rejoined), pause and resume.
 #include <fmt/format.h>
 
 #include "battle/flow/game_manager.h"
@@ -172,6 +173,11 @@ void GameNetworkManager::StopClientWithConnectionCheck(bool isMatchEnd) {
   StopClientAndShutDownTransport(true);
 }
 
+void GameNetworkManager::ClientMatchFinished() {
+  isClientFinished = true;
+  StopClientWithConnectionCheck(true);
+}
+
 void GameNetworkManager::ReconnectionClear() {
   TweenManager::KillAllTweens();
   OnDisconnect.Raise(localPlayerIndex);
@@ -194,7 +200,7 @@ void GameNetworkManager::OnClientConnect() {
   Analytics("ClientConnectedEvent");
   Log(EventLogLevel::Info, "OnClientConnect");
   clientFirstConnectionSuccess = true;
-  KillFirstLoadTimer();
+  // The first-load guard stays until the server answers the join.
   KillReconnectionTimeline();
   alreadyDisconnected = false;
 }

@@ -365,7 +365,7 @@ class MatchClient {
 }  // namespace
 
 void RegisterPhoneSpawnHandlers(platform::net::NetworkClient& client, battle::flow::MatchScene& scene,
-                                const GameNetworkManager& manager, const battle::flow::MatchOptions& options,
+                                GameNetworkManager& manager, const battle::flow::MatchOptions& options,
                                 battle::flow::MatchScreenPort* screen) {
   battle::flow::RegisterManagerSpawnHandlers(client);
   client.RegisterSpawnHandler(PlayerManager::ASSET, [](const platform::net::SpawnInfo&) {
@@ -396,6 +396,7 @@ void RegisterPhoneSpawnHandlers(platform::net::NetworkClient& client, battle::fl
       m.SetOptions(options);
       scene.Attach(m);
       m.SetScreen(screen);
+      m.stopClientAtMatchEnd = [&manager] { manager.ClientMatchFinished(); };
       if (auto* coop = dynamic_cast<battle::flow::BaseCoOpGameManager*>(&m))
         coop->networkLocalPlayerIndex = [&manager] { return manager.localPlayerIndex; };
     };

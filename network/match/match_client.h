@@ -82,7 +82,7 @@ class GameNetworkManager;
 // the boards (seen from `manager`'s local player) and the game manager,
 // which takes `options` and shows on `screen`.
 void RegisterPhoneSpawnHandlers(platform::net::NetworkClient& client, battle::flow::MatchScene& scene,
-                                const GameNetworkManager& manager, const battle::flow::MatchOptions& options,
+                                GameNetworkManager& manager, const battle::flow::MatchOptions& options,
                                 battle::flow::MatchScreenPort* screen);
 
 platform::Result<MatchClientResult> RunMatchClient(const MatchClientOptions& options,

@@ -89,6 +89,7 @@ void PlayerManager::ReconnectGame() {
 void PlayerManager::OnRpcSetPlayer(uint8_t index, bool editorBotDeckTestEnabled, const std::string& botDeck) {
   auto* m = Manager();
   if (!m || index > 1) return;
+  m->ClientMatchStateArrived();
   m->localPlayerIndex = index;
   if (m->onLocalPlayerIndex) m->onLocalPlayerIndex(index);
   CmdClientReady(true, editorBotDeckTestEnabled, botDeck);
@@ -99,6 +100,7 @@ void PlayerManager::OnRpcSetPlayerAndSendReconnectionData(uint8_t index, double 
   auto* m = Manager();
   if (!m || index > 1) return;
   Log("RpcSetPlayerAndSendReconnectionData", "Player: " + std::to_string(index));
+  m->ClientMatchStateArrived();
   m->localPlayerIndex = index;
   if (m->onLocalPlayerIndex) m->onLocalPlayerIndex(index);
   // Until this client's clock is trusted, server timestamps in the record
@@ -117,6 +119,7 @@ void PlayerManager::OnRpcSetPlayerAndSendReconnectionData(uint8_t index, double 
 void PlayerManager::OnRpcDisconnectPlayer(const std::string& sessionID, bool loadFromStart) {
   auto* m = Manager();
   if (!m) return;
+  m->ClientMatchStateArrived();
   m->isClientFinished = true;
   if (m->stopClient) m->stopClient(false);
   if (m->cancelGame) m->cancelGame(loadFromStart);

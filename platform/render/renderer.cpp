@@ -228,6 +228,9 @@ bool WindowRenderer::PumpEvents() {
         if (e.key.keysym.sym == SDLK_BACKSPACE) es.KeyPress("Backspace");
         else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) es.KeyPress("Return");
         else if (e.key.keysym.sym == SDLK_SPACE && !e.key.repeat) es.KeyPress("Space");
+        // The desktop's Escape and a phone's back button.
+        else if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat)
+          es.KeyPress("Escape");
         else if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
           char* clip = SDL_GetClipboardText();
           if (clip) {

@@ -14,6 +14,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
 #include "tests/support/flow/flow_match.h"
+#include "tests/support/source_files.h"
 
 namespace client {
 namespace {
@@ -176,6 +177,30 @@ TEST(DeckSelectionScreenTest, TheOfferShowsThePartnersDecksAndBothReadiesStartTh
   EXPECT_EQ(w.Server()->opponentBattleDeck.at(0).index, 0);
   EXPECT_FALSE(w.Shown(0));
   EXPECT_FALSE(w.Shown(1));
+}
+
+// With the game's content the offer reads as the cards do: display names
+// of the partner's five units and hero, the avatar as the card it shows.
+TEST(DeckSelectionScreenTest, TheOfferNamesTheCardsAndTheAvatarByTheirDisplayNames) {
+  SelectionWorld w;
+  auto lobby = core::lobby::LobbyConfiguration::Parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  ASSERT_TRUE(lobby.ok()) << lobby.error().message;
+  core::AvatarSO archer;
+  archer.ID = archer.avatarIndex = 1;
+  archer.avatarSpriteName = "avatar_unit_archer";
+  const std::vector<core::AvatarSO> avatars{archer};
+  std::array<std::vector<int32_t>, 5> decks;
+  decks[0] = {0, 1, 2, 3, 4};
+  w.On(0, [&] {
+    // The profile keeps its decks by card id (the selected one is deck 2).
+    core::User::Instance()->ConnectionDecks[1] = {"hero_summoner",
+                                                  {"unit_gnomies", "unit_ice", "unit_bolt", "unit_cobra", "unit_archer"}};
+    w.screens[0]->UseContentNames(lobby.value(), avatars);
+    w.flows[0]->DeckSelection(decks, {0, 1, 2, 3, 4}, 0, 1, "bob");
+  });
+  EXPECT_EQ(w.Text(0, "PartnerDeck"), "Partner's deck 1: Fire Dragon, Archer, Cobra, Bolt, Ice\nHero: Freezer");
+  EXPECT_EQ(w.Text(0, "PartnerAvatar"), "Avatar: Archer");
+  EXPECT_EQ(w.Text(0, "OwnDeck"), "Your deck 2: Gnomies, Ice, Bolt, Cobra, Archer\nHero: Summoner");
 }
 
 TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTakesTheButtons) {

@@ -145,6 +145,33 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
 }
 
+// The match server ends its process 4 s of its time after the match's end.
+// A player who stays on the result panel keeps it: no rejoin of a finished
+// match, no connection-error popup, and closing it leads to the menu with
+// the new trophies. The phone holds the panel 11 s after the server has
+// gone, past the whole rejoin timeline (7.5 s). The server runs at twice
+// real time, so that it goes after the panel has opened (1 s after the end).
+class ResultPanelTest : public FlowServerMatchTest {
+  std::string ServerSpeed() const override { return "2"; }
+};
+
+TEST_F(ResultPanelTest, TheResultPanelStaysAfterTheMatchServerHasGone) {
+  auto client = Client("phone", {"--hold-result", "11"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: battle button", "step: result shown", "step: match server gone",
+                           "step: result closed", "step: main menu again"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  EXPECT_EQ(out.find("step: restart"), std::string::npos) << out;
+  const auto trophies = MenuTrophies(out);
+  ASSERT_EQ(trophies.size(), 2u) << out;
+  EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
+}
+
 // The menu's CO-OP search: the lone player is given the server's bot
 // partner, chooses a deck on the selection screen, readies, plays the co-op
 // match to its end and is back in the menu; the server reported the co-op end.

@@ -1,13 +1,17 @@
 // The phone's connect and rejoin timeline on the loopback harness and the
-// stepped clock: the 30 s first-connection guard, the rejoin checks at 2.5 s
+// stepped clock: the 30 s first-load guard, the rejoin checks at 2.5 s
 // and 5 s, the give-up at 7.5 s, the stop debounce and the resume.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "network/match/game_network_manager.h"
 #include "platform/base/log.h"
+#include "platform/net/network.h"
+#include "platform/net/tcp_transport.h"
 #include "tests/support/harness/match_harness.h"
 
 namespace network::match {
@@ -45,6 +49,13 @@ class ClientSessionTest : public ::testing::Test {
     h.OnClient(0, [&] { phone->ClientConnectToGameSession(); });
   }
   bool Connected() { return h.OnClient(0, [&] { return phone->ClientAuthenticated(); }); }
+  // This harness's server runs no handshake: the rejoin cases start from a
+  // loaded match, as if the join had been answered.
+  void StartLoaded() {
+    Start();
+    h.StepFor(0.5);
+    h.OnClient(0, [&] { phone->ClientMatchStateArrived(); });
+  }
   void DropFromServer() {
     h.OnServer([&] {
       for (auto* c : h.serverNet().server().connections()) c->Disconnect();
@@ -64,15 +75,23 @@ class ClientSessionTest : public ::testing::Test {
   int listener = 0;
 };
 
-TEST_F(ClientSessionTest, AConnectionAt29_9SecondsBeatsTheTimeOut) {
+// The harness's server takes connections and never answers a join: being
+// connected is not a first load, so the guard still gives up at 30 s
+// (handshake_test.cpp has the join that ends it).
+TEST_F(ClientSessionTest, AServerThatConnectsAndStaysSilentTimesOutAt30Seconds) {
   h.hub().SetDelayFrames(896);  // the connect completes 29.9 s on
   Start();
   h.StepFor(29.95);
   EXPECT_TRUE(Connected());
   h.hub().SetDelayFrames(0);
-  h.StepFor(2);
   EXPECT_TRUE(popups.empty());
-  EXPECT_TRUE(phone->clientFirstConnectionSuccess);
+  h.StepFor(0.2);
+  EXPECT_EQ(popups, std::vector<bool>{false});  // internet-connection-lost relog
+  EXPECT_TRUE(Logged("MatchFirstLoadTimeout"));
+  EXPECT_FALSE(Connected());
+  h.StepFor(10);
+  EXPECT_EQ(popups.size(), 1u);
+  EXPECT_EQ(phone->clientStarts, 1);  // no rejoin of a load that never happened
 }
 
 TEST_F(ClientSessionTest, NoConnectionWithin30SecondsGivesUpOnce) {
@@ -91,8 +110,7 @@ TEST_F(ClientSessionTest, NoConnectionWithin30SecondsGivesUpOnce) {
 }
 
 TEST_F(ClientSessionTest, DropAndRejoinWithin2_5Seconds) {
-  Start();
-  h.StepFor(0.5);
+  StartLoaded();
   ASSERT_TRUE(Connected());
   phone->OnDisconnect.Add([this](int) { ++disconnects; });
   DropFromServer();
@@ -105,8 +123,7 @@ TEST_F(ClientSessionTest, DropAndRejoinWithin2_5Seconds) {
 }
 
 TEST_F(ClientSessionTest, ChecksStartTheClientAt2_5And5ThenThePopupAt7_5) {
-  Start();
-  h.StepFor(0.5);
+  StartLoaded();
   ASSERT_TRUE(Connected());
   DropFromServer();
   h.Step();
@@ -126,8 +143,7 @@ TEST_F(ClientSessionTest, ChecksStartTheClientAt2_5And5ThenThePopupAt7_5) {
 }
 
 TEST_F(ClientSessionTest, TwoDropsWithoutAConnectionGiveUpAtOnce) {
-  Start();
-  h.StepFor(0.5);
+  StartLoaded();
   ASSERT_TRUE(Connected());
   h.OnServer([&] { h.serverTransport().Shutdown(); });  // the retry fails at once
   h.StepFor(0.1);
@@ -179,6 +195,66 @@ TEST_F(ClientSessionTest, ResumeResyncsOnlyWhileTheMatchWantsIt) {
   h.StepFor(0.5);
   EXPECT_TRUE(Connected());
   (void)matchRunning;
+}
+
+// The same over a real socket on loopback: a match server that accepts the
+// phone's TCP connection and never answers its join.
+TEST(ClientSessionSocketTest, ARealServerThatAcceptsAndStaysSilentTimesOutAt30Seconds) {
+  using platform::engine::Runtime;
+  Runtime server, phone;
+  platform::net::TcpTransport serverTcp, phoneTcp;
+  std::unique_ptr<platform::net::Network> serverNet, phoneNet;
+  std::unique_ptr<GameNetworkManager> manager;
+  std::vector<bool> popups;
+  {
+    Runtime::Scope scope(server);
+    serverNet = std::make_unique<platform::net::Network>(server);
+    ASSERT_TRUE(serverNet->server().Listen(serverTcp, "127.0.0.1:0").ok());
+  }
+  {
+    Runtime::Scope scope(phone);
+    phoneNet = std::make_unique<platform::net::Network>(phone);
+    manager = std::make_unique<GameNetworkManager>(phone, *phoneNet);
+    manager->host = "127.0.0.1";
+    manager->port = serverTcp.boundPort();
+    manager->matchId = "m-1";
+    manager->transport = &phoneTcp;
+    manager->openErrorPopup = [&](bool errorRelog) { popups.push_back(errorRelog); };
+    manager->ClientInitializeTransport();
+  }
+  auto frame = [&](float dt) {
+    {
+      Runtime::Scope scope(server);
+      server.Step(dt);
+    }
+    Runtime::Scope scope(phone);
+    phone.Step(dt);
+  };
+  auto connected = [&] {
+    Runtime::Scope scope(phone);
+    return manager->ClientAuthenticated();
+  };
+  // The connect completes on the sockets' own time: frames of no game time until then.
+  for (int i = 0; i < 2000000 && !connected(); ++i) {
+    frame(0);
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(connected());
+  for (int i = 0; i < 29 * 30; ++i) frame(1.0f / 30);
+  EXPECT_TRUE(popups.empty());
+  EXPECT_TRUE(connected());
+  for (int i = 0; i < 2 * 30; ++i) frame(1.0f / 30);
+  EXPECT_EQ(popups, std::vector<bool>{false});  // the time-out's relog
+  {
+    Runtime::Scope scope(phone);
+    manager->isClientShutDown = true;
+    phoneNet->Stop();
+    manager.reset();
+    phoneNet.reset();
+  }
+  Runtime::Scope scope(server);
+  serverNet->Stop();
+  serverNet.reset();
 }
 
 }  // namespace

@@ -107,6 +107,33 @@ TEST(HandshakeTest, JoinBindsEachMatchedPlayerToItsOwnSeat) {
   EXPECT_TRUE(t.server->isServerDataInitialized);
 }
 
+// Through the phones' own sessions: the join's answer, a seat or a refusal,
+// ends the first-load guard, so neither phone meets its 30 s time-out.
+TEST(HandshakeTest, TheJoinsAnswerEndsTheFirstLoadGuard) {
+  Handshake t(2, TwoPlayers());
+  std::vector<bool> popups[2];
+  const Phone phones[2] = {{"u1", "ps-1"}, {"u9", "ps-2"}};  // the second is no match player
+  for (int i = 0; i < 2; ++i) {
+    t.h.OnClient(i, [&] {
+      auto& m = *t.phones[static_cast<size_t>(i)];
+      m.userId = phones[i].user;
+      m.playerSessionId = phones[i].session;
+      m.deviceId = phones[i].device;
+      m.host = t.h.options().address;
+      m.matchId = "m-1";
+      m.transport = &t.h.clientTransport(i);
+      m.openErrorPopup = [&popups, i](bool errorRelog) { popups[i].push_back(errorRelog); };
+      m.ClientConnectToGameSession();
+    });
+  }
+  t.h.StepFor(40);
+  EXPECT_EQ(t.BoundIndex(0), 0);
+  EXPECT_TRUE(popups[0].empty());
+  EXPECT_EQ(t.refused[1], 1);
+  EXPECT_TRUE(popups[1].empty());
+  for (int i = 0; i < 2; ++i) t.h.OnClient(i, [&] { t.phones[static_cast<size_t>(i)]->isClientShutDown = true; });
+}
+
 // Each case: the phones, in connect order, and what becomes of each.
 struct RefusalCase {
   const char* name;
