@@ -79,9 +79,26 @@ Kcp::Kcp(uint32_t conv, Config config, Output output) : conv_(conv), config_(con
   config_.interval = std::clamp<uint32_t>(config_.interval, 1, 5000);
   if (config_.noDelay) rxMinRto_ = kRtoNoDelayMin;
   fragmentLimit_ = config_.rcvWnd;
+  flushBuffer_.resize(config_.mtu);
 }
 
 void Kcp::SetReceiveWindow(uint16_t segments) { config_.rcvWnd = std::max<uint16_t>(segments, 1); }
+
+// Acknowledged segments' buffers serve the next segments, sent or received,
+// instead of a new allocation each.
+std::vector<uint8_t> Kcp::Spare() {
+  if (spares_.empty()) return {};
+  std::vector<uint8_t> v = std::move(spares_.back());
+  spares_.pop_back();
+  return v;
+}
+
+void Kcp::Recycle(std::vector<uint8_t>& data) {
+  constexpr size_t kSpares = 64;
+  if (spares_.size() >= kSpares || data.capacity() == 0) return;
+  data.clear();
+  spares_.push_back(std::move(data));
+}
 
 bool Kcp::FastAllowed(const Pending& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
 
@@ -99,6 +116,7 @@ bool Kcp::Send(std::span<const uint8_t> message) {
     Segment s;
     const size_t from = i * mss();
     const size_t size = std::min<size_t>(mss(), message.size() - from);
+    s.data = Spare();
     s.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
                   message.begin() + static_cast<std::ptrdiff_t>(from + size));
     s.frg = static_cast<uint8_t>(count - i - 1);
@@ -114,10 +132,19 @@ std::optional<std::vector<uint8_t>> Kcp::Receive() {
   if (rcvQueue_.size() < need) return std::nullopt;
   const bool recover = rcvQueue_.size() >= config_.rcvWnd;
   std::vector<uint8_t> message;
-  for (size_t i = 0; i < need; ++i) {
-    const Segment& s = rcvQueue_.front();
-    message.insert(message.end(), s.data.begin(), s.data.end());
+  if (need == 1) {
+    // A message of one segment is that segment's bytes.
+    message = std::move(rcvQueue_.front().data);
     rcvQueue_.pop_front();
+  } else {
+    size_t total = 0;
+    for (size_t i = 0; i < need; ++i) total += rcvQueue_[i].data.size();
+    message.reserve(total);
+    for (size_t i = 0; i < need; ++i) {
+      const Segment& s = rcvQueue_.front();
+      message.insert(message.end(), s.data.begin(), s.data.end());
+      rcvQueue_.pop_front();
+    }
   }
   while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
     rcvQueue_.push_back(std::move(rcvBuf_.front()));
@@ -150,6 +177,7 @@ void Kcp::ParseAck(uint32_t sn) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
   for (auto it = sndBuf_.begin(); it != sndBuf_.end(); ++it) {
     if (it->seg.sn == sn) {
+      Recycle(it->seg.data);
       sndBuf_.erase(it);
       return;
     }
@@ -158,7 +186,10 @@ void Kcp::ParseAck(uint32_t sn) {
 }
 
 void Kcp::ParseUna(uint32_t una) {
-  while (!sndBuf_.empty() && Diff(una, sndBuf_.front().seg.sn) > 0) sndBuf_.pop_front();
+  while (!sndBuf_.empty() && Diff(una, sndBuf_.front().seg.sn) > 0) {
+    Recycle(sndBuf_.front().seg.data);
+    sndBuf_.pop_front();
+  }
 }
 
 // A segment counts as skipped only when it left before the acknowledged one
@@ -167,25 +198,40 @@ void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
   for (auto& p : sndBuf_) {
     if (Diff(sn, p.seg.sn) <= 0) break;
-    if (Diff(ts, p.seg.ts) >= 0) ++p.fastAck;
+    if (Diff(ts, p.seg.ts) >= 0 && ++p.fastAck >= config_.fastResend && config_.fastResend > 0) fastDue_ = true;
   }
 }
 
-void Kcp::ParseData(Segment seg) {
-  const uint32_t sn = seg.sn;
+// A PUSH segment's header fields and data, taken in order; a repeat or one
+// outside the window is dropped before anything is allocated for it.
+void Kcp::ParseData(const uint8_t* p, uint32_t sn, uint32_t len) {
   if (Diff(sn, rcvNxt_ + config_.rcvWnd) >= 0 || Diff(sn, rcvNxt_) < 0) return;
+  auto fill = [&](Segment& s) {
+    s.conv = conv_;
+    s.cmd = CMD_PUSH;
+    s.frg = p[5];
+    s.wnd = Get16(p + 6);
+    s.ts = Get32(p + 8);
+    s.sn = sn;
+    s.una = Get32(p + 16);
+    s.data = Spare();
+    s.data.assign(p + OVERHEAD, p + OVERHEAD + len);
+  };
+  // The next one in order with nothing waiting before it goes straight to
+  // the queue.
+  if (sn == rcvNxt_ && rcvBuf_.empty() && rcvQueue_.size() < config_.rcvWnd) {
+    fill(rcvQueue_.emplace_back());
+    ++rcvNxt_;
+    return;
+  }
   auto it = rcvBuf_.end();
-  bool repeat = false;
   while (it != rcvBuf_.begin()) {
     auto prev = std::prev(it);
-    if (prev->sn == sn) {
-      repeat = true;
-      break;
-    }
+    if (prev->sn == sn) return;  // a repeat
     if (Diff(sn, prev->sn) > 0) break;
     it = prev;
   }
-  if (!repeat) rcvBuf_.insert(it, std::move(seg));
+  fill(*rcvBuf_.emplace(it));
   while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
     rcvQueue_.push_back(std::move(rcvBuf_.front()));
     rcvBuf_.pop_front();
@@ -236,18 +282,7 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
       case CMD_PUSH:
         if (Diff(sn, rcvNxt_ + config_.rcvWnd) < 0) {
           acks_.emplace_back(sn, ts);
-          if (Diff(sn, rcvNxt_) >= 0) {
-            Segment s;
-            s.conv = conv_;
-            s.cmd = cmd;
-            s.frg = p[5];
-            s.wnd = rmtWnd_;
-            s.ts = ts;
-            s.sn = sn;
-            s.una = Get32(p + 16);
-            s.data.assign(p + OVERHEAD, p + OVERHEAD + len);
-            ParseData(std::move(s));
-          }
+          if (Diff(sn, rcvNxt_) >= 0) ParseData(p, sn, len);
         }
         break;
       case CMD_WASK:
@@ -277,20 +312,24 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
   return true;
 }
 
-void Kcp::Emit(const Segment& s, std::vector<uint8_t>& buffer) {
-  if (buffer.size() + OVERHEAD + s.data.size() > config_.mtu && !buffer.empty()) {
-    output_(buffer);
-    buffer.clear();
+void Kcp::Emit(const Segment& s) {
+  if (flushUsed_ + OVERHEAD + s.data.size() > flushBuffer_.size() && flushUsed_ > 0) {
+    output_(std::span<const uint8_t>(flushBuffer_.data(), flushUsed_));
+    flushUsed_ = 0;
   }
-  EncodeSegment(s, buffer);
+  WriteSegment(flushBuffer_.data() + flushUsed_, s);
+  flushUsed_ += OVERHEAD + s.data.size();
 }
 
 void Kcp::Flush() {
   if (!updated_) return;
-  // One datagram's worth, kept between flushes.
-  std::vector<uint8_t>& buffer = flushBuffer_;
-  buffer.clear();
-  buffer.reserve(config_.mtu);
+  // Nothing to acknowledge, ask, tell, send or resend: nothing to do.
+  if (acks_.empty() && !askSend_ && !askTell_ && sndQueue_.empty() && sndBuf_.empty() && rmtWnd_ != 0) {
+    tsProbe_ = 0;
+    probeWait_ = 0;
+    return;
+  }
+  flushUsed_ = 0;
   Segment head;
   head.conv = conv_;
   head.wnd = UnusedWindow();
@@ -300,7 +339,7 @@ void Kcp::Flush() {
   for (const auto& [sn, ts] : acks_) {
     head.sn = sn;
     head.ts = ts;
-    Emit(head, buffer);
+    Emit(head);
   }
   acks_.clear();
 
@@ -322,17 +361,19 @@ void Kcp::Flush() {
   head.ts = 0;
   if (askSend_) {
     head.cmd = CMD_WASK;
-    Emit(head, buffer);
+    Emit(head);
   }
   if (askTell_) {
     head.cmd = CMD_WINS;
-    Emit(head, buffer);
+    Emit(head);
   }
   askSend_ = askTell_ = false;
 
   uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
   if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
+  bool fresh = false;
   while (Diff(sndNxt_, sndUna_ + window) < 0 && !sndQueue_.empty()) {
+    fresh = true;
     Pending p;
     p.seg = std::move(sndQueue_.front());
     sndQueue_.pop_front();
@@ -345,7 +386,13 @@ void Kcp::Flush() {
   const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
   const uint32_t firstWait = config_.noDelay ? 0 : (rxRto_ >> 3);
   bool lost = false, fast = false;
-  for (auto& p : sndBuf_) {
+  // What is in flight is looked at only when something of it can be due:
+  // a new segment, a fast resend, or the earliest resend time reached.
+  const bool due = fresh || fastDue_ || Diff(current_, dueBy_) >= 0;
+  if (due) dueBy_ = current_ + kRtoMax;
+  fastDue_ = false;
+  for (auto it = due ? sndBuf_.begin() : sndBuf_.end(); it != sndBuf_.end(); ++it) {
+    Pending& p = *it;
     bool send = false;
     if (p.xmit == 0) {
       send = true;
@@ -366,14 +413,15 @@ void Kcp::Flush() {
       p.resendTs = current_ + p.rto;
       fast = true;
     }
+    if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
     if (!send) continue;
     ++p.xmit;
     p.seg.ts = current_;
     p.seg.wnd = head.wnd;
     p.seg.una = rcvNxt_;
-    Emit(p.seg, buffer);
+    Emit(p.seg);
   }
-  if (!buffer.empty()) output_(buffer);
+  if (flushUsed_ > 0) output_(std::span<const uint8_t>(flushBuffer_.data(), flushUsed_));
 
   if (!config_.noCongestionWindow) {
     const uint32_t inflight = sndNxt_ - sndUna_;

@@ -124,13 +124,16 @@ class Kcp {
   };
   uint16_t UnusedWindow() const;
   bool FastAllowed(const Pending& p) const;
+  std::vector<uint8_t> Spare();
+  void Recycle(std::vector<uint8_t>& data);
   void UpdateRtt(int32_t rtt);
   void ShrinkBuf();
   void ParseAck(uint32_t sn);
   void ParseUna(uint32_t una);
   void ParseFastAck(uint32_t sn, uint32_t ts);
-  void ParseData(Segment seg);
-  void Emit(const Segment& s, std::vector<uint8_t>& buffer);
+  void ParseData(const uint8_t* segment, uint32_t sn, uint32_t len);
+  // Appends a segment to the datagram being filled; a full one goes first.
+  void Emit(const Segment& s);
 
   uint32_t conv_;
   Config config_;
@@ -147,12 +150,19 @@ class Kcp {
   bool updated_ = false;
   uint32_t tsProbe_ = 0, probeWait_ = 0;
   bool askSend_ = false, askTell_ = false;
+  // One datagram's worth, kept between flushes, and how much of it is used.
   std::vector<uint8_t> flushBuffer_;
+  size_t flushUsed_ = 0;
+  // The earliest resend time of what is in flight (or later), and whether
+  // an acknowledgement has made a fast resend due since the last flush.
+  uint32_t dueBy_ = 0;
+  bool fastDue_ = false;
   std::deque<Segment> sndQueue_;
   std::deque<Pending> sndBuf_;
   std::deque<Segment> rcvQueue_;
   std::deque<Segment> rcvBuf_;  // sorted by sn
   std::vector<std::pair<uint32_t, uint32_t>> acks_;  // sn, ts
+  std::vector<std::vector<uint8_t>> spares_;
   uint64_t timeoutResends_ = 0, fastResends_ = 0;
 };
 
