@@ -289,26 +289,32 @@ int SocketTransportBase::OpenConnection(std::string address, bool announce) {
       stranger = StrangerLimits();
       size_t held = open_.size();
       if (stranger) {
-        // Room for a newcomer is made among the strangers, oldest first (ids
-        // grow with time); joined connections are never touched.
+        // Room for a newcomer is made among the strangers (joined
+        // connections are never touched): the oldest of its own address
+        // (ids grow with time) when that address holds its share, else,
+        // when all strangers' places are taken, the oldest of the address
+        // that holds the most. A player's one connection is thus never
+        // what a flood from a few addresses pushes out.
         const std::string_view host = HostOf(address);
-        auto oldest = [&](bool sameHost) {
-          int count = 0, first = -1;
-          for (const auto& [k, a] : open_) {
-            if (a.joined || std::find(evicted.begin(), evicted.end(), k) != evicted.end()) continue;
-            if (sameHost && HostOf(a.address) != host) continue;
-            if (first < 0) first = k;
-            ++count;
-          }
-          return std::pair{count, first};
-        };
-        if (options_.maxUnjoinedPerAddress > 0) {
-          auto [count, first] = oldest(true);
-          if (count >= options_.maxUnjoinedPerAddress) evicted.push_back(first);
+        std::map<std::string_view, std::pair<int, int>> byHost;  // count, oldest id
+        int strangers = 0;
+        for (const auto& [k, a] : open_) {
+          if (a.joined) continue;
+          auto& [count, first] = byHost[HostOf(a.address)];
+          if (count++ == 0) first = k;
+          ++strangers;
         }
-        if (options_.maxUnjoined > 0) {
-          auto [count, first] = oldest(false);
-          if (count >= options_.maxUnjoined) evicted.push_back(first);
+        auto own = byHost.find(host);
+        if (options_.maxUnjoinedPerAddress > 0 && own != byHost.end() &&
+            own->second.first >= options_.maxUnjoinedPerAddress) {
+          evicted.push_back(own->second.second);
+        } else if (options_.maxUnjoined > 0 && strangers >= options_.maxUnjoined) {
+          auto most = byHost.begin();
+          for (auto it = byHost.begin(); it != byHost.end(); ++it)
+            if (it->second.first > most->second.first ||
+                (it->second.first == most->second.first && it->second.second < most->second.second))
+              most = it;
+          evicted.push_back(most->second.second);
         }
         held -= evicted.size();
       }
@@ -410,6 +416,8 @@ void SocketTransportBase::QueueData(int connectionId, Channel channel, std::vect
 
 void SocketTransportBase::QueueError(int connectionId, std::string error) {
   std::lock_guard lock(mutex_);
+  // Nothing is reported of a connection that was never reported.
+  if (auto it = open_.find(connectionId); it != open_.end() && !it->second.announced) return;
   TransportEvent e;
   e.type = TransportEvent::Type::Error;
   e.connectionId = connectionId;

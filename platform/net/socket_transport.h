@@ -51,9 +51,9 @@ struct SocketTransportOptions {
   // A server's connections that have not joined yet (see Admit) are
   // strangers: at most `maxUnjoined` of them at once and at most
   // `maxUnjoinedPerAddress` from one IP address; a newcomer over either
-  // limit takes the place of the oldest stranger (of its address, or of
-  // all), so strangers can neither hold the cap nor keep a player out for
-  // long. Each must join within `joinSeconds` of its accept, and may have
+  // limit takes the place of the oldest stranger of its own address, or of
+  // the address that holds the most, so strangers from a few addresses can
+  // neither hold the cap nor push out a player who is joining. Each must join within `joinSeconds` of its accept, and may have
   // at most `unjoinedQueuedBytes` waiting to be read (also the longest
   // message it may send). 0 turns a limit off.
   int maxUnjoined = 0;

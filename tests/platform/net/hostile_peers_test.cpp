@@ -4,6 +4,8 @@
 // that never join) from several addresses (127.0.0.2 and up are loopback
 // too) trying to hold the caps.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <dirent.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -230,6 +232,55 @@ TEST(WsUpgrades, UnfinishedUpgradesCountAgainstTheCapAndEndAtTheDeadline) {
   server.reset();
 }
 
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// The process runs out of descriptors while upgrades are pending (the
+// accept fails with "too many open files"); once the strangers go, the
+// accept loop takes connections again and a real client gets in; the
+// transport then shuts down with upgrades still in progress.
+TEST(WsUpgrades, RunningOutOfDescriptorsThenRecovering) {
+  // The process's limit comes back whatever the test's outcome.
+  struct Limit {
+    rlimit saved{};
+    Limit() { getrlimit(RLIMIT_NOFILE, &saved); }
+    ~Limit() { setrlimit(RLIMIT_NOFILE, &saved); }
+  } limit;
+  const rlimit saved = limit.saved;
+  SocketTransportOptions o;
+  o.maxConnections = 1000;
+  o.handshakeSeconds = 60;
+  auto server = std::make_unique<WsTransport>(o);
+  ASSERT_TRUE(server->Listen("127.0.0.1:0").ok());
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 60);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  boost::asio::io_context io;
+  std::vector<std::unique_ptr<tcp::socket>> raw;
+  // Each stranger costs a descriptor on both ends: the server runs out
+  // before the strangers do, and the rest wait in the listen queue.
+  for (int i = 0; i < 40; ++i) raw.push_back(RawTcp(io, "127.0.0.1", server->boundPort()));
+  std::vector<TransportEvent> se;
+  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() >= 15; }));
+  EXPECT_LT(server->connectionCount(), 40u);
+  raw.clear();
+  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() == 0; }, 10.0));
+  WsTransport client;
+  std::vector<TransportEvent> ce;
+  ASSERT_TRUE(client.Connect("127.0.0.1:" + std::to_string(server->boundPort())).ok());
+  ASSERT_TRUE(PollUntil({server.get(), &client}, {&se, &ce}, [&] { return CountOf(ce, Type::Connected) == 1; }, 10.0));
+  for (int i = 0; i < 10; ++i) raw.push_back(RawTcp(io, "127.0.0.1", server->boundPort()));
+  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() >= 11; }));
+  client.Shutdown();
+  server.reset();
+}
+
 // The transport kinds as a server with small stranger limits, and a way to
 // open a stranger (a connection that never joins) from a local address.
 struct StrangerKind {
@@ -282,10 +333,11 @@ std::vector<StrangerKind> StrangerKinds() {
 
 class StrangersTest : public ::testing::TestWithParam<StrangerKind> {};
 
-// Eight strangers from four addresses against a cap of six: they hold at
-// most the strangers' quota (four, two per address), a player still gets
-// in, and once it has joined the strangers' join deadline clears them out
-// while the player stays.
+// Eight strangers from two addresses against a cap of six: they hold at
+// most the strangers' quota (four, two per address); a player still gets
+// in, and eight more strangers while it joins do not push it out; once it
+// has joined, the strangers' join deadline clears them out while the
+// player stays.
 TEST_P(StrangersTest, StrangersCannotHoldTheCapAndGoAtTheirJoinDeadline) {
   SocketTransportOptions o;
   o.maxConnections = 6;
@@ -296,10 +348,13 @@ TEST_P(StrangersTest, StrangersCannotHoldTheCapAndGoAtTheirJoinDeadline) {
   const uint16_t port = GetParam().port(*server);
   boost::asio::io_context io;
   std::vector<std::shared_ptr<void>> strangers;
-  for (int i = 0; i < 8; ++i) {
-    strangers.push_back(GetParam().stranger(io, "127.0.0." + std::to_string(2 + i % 4), port));
-    ASSERT_NE(strangers.back(), nullptr);
-  }
+  auto flood = [&] {
+    for (int i = 0; i < 8; ++i) {
+      strangers.push_back(GetParam().stranger(io, "127.0.0." + std::to_string(2 + i % 2), port));
+      ASSERT_NE(strangers.back(), nullptr);
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(flood());
   std::vector<TransportEvent> se, ce;
   // Every stranger has been accepted (and the oldest evicted) once the
   // count of closes is in.
@@ -314,6 +369,9 @@ TEST_P(StrangersTest, StrangersCannotHoldTheCapAndGoAtTheirJoinDeadline) {
       if (e.type == Type::Connected && server->Address(e.connectionId).rfind("127.0.0.1:", 0) == 0) id = e.connectionId;
     return id > 0 && CountOf(ce, Type::Connected) == 1;
   }));
+  ASSERT_NO_FATAL_FAILURE(flood());
+  ASSERT_TRUE(PollUntil({server.get(), player.get()}, {&se, &ce}, [&] { return server->unjoinedCount() == 4; }));
+  EXPECT_NE(server->Address(id), "");
   server->Admit(id);
   ASSERT_TRUE(PollUntil({server.get(), player.get()}, {&se, &ce},
                         [&] { return server->unjoinedCount() == 0 && server->connectionCount() == 1; }));
