@@ -12,7 +12,8 @@
 //   rejoin within 30 s;
 // - rss_before_MB, rss_peak_MB, rss_after_MB: the server's resident memory
 //   before the flood, its highest while the flood lasts (sampled every
-//   100 ms) and 3 s after the flood has ended.
+//   100 ms) and 12 s after the flood has ended (past the strangers' join
+//   deadline and idle time-out).
 //
 // MTD_BENCH_SERVER / MTD_BENCH_CLIENT run other builds of the programs (to
 // compare two builds in one run).
@@ -245,7 +246,8 @@ void BM_RejoinUnderStrangers(benchmark::State& state) {
       while (!flood.done()) sample(0.1);
       again->Kill();
     }
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Past the strangers' join deadline and idle time-out (10 s each).
+    std::this_thread::sleep_for(std::chrono::seconds(12));
     const double after = RssMb(server.pid());
     bob->Kill();
     server.Signal(SIGTERM);
