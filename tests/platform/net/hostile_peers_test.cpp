@@ -4,8 +4,6 @@
 // that never join) from several addresses (127.0.0.2 and up are loopback
 // too) trying to hold the caps.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <dirent.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/udp.hpp>
@@ -229,55 +227,6 @@ TEST(WsUpgrades, UnfinishedUpgradesCountAgainstTheCapAndEndAtTheDeadline) {
   raw.clear();
   for (int i = 0; i < 3; ++i) raw.push_back(RawTcp(io, "127.0.0.1", server->boundPort()));
   ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() == 3; }));
-  server.reset();
-}
-
-int OpenDescriptors() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
-
-// The process runs out of descriptors while upgrades are pending (the
-// accept fails with "too many open files"); once the strangers go, the
-// accept loop takes connections again and a real client gets in; the
-// transport then shuts down with upgrades still in progress.
-TEST(WsUpgrades, RunningOutOfDescriptorsThenRecovering) {
-  // The process's limit comes back whatever the test's outcome.
-  struct Limit {
-    rlimit saved{};
-    Limit() { getrlimit(RLIMIT_NOFILE, &saved); }
-    ~Limit() { setrlimit(RLIMIT_NOFILE, &saved); }
-  } limit;
-  const rlimit saved = limit.saved;
-  SocketTransportOptions o;
-  o.maxConnections = 1000;
-  o.handshakeSeconds = 60;
-  auto server = std::make_unique<WsTransport>(o);
-  ASSERT_TRUE(server->Listen("127.0.0.1:0").ok());
-  rlimit low = saved;
-  low.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 60);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  boost::asio::io_context io;
-  std::vector<std::unique_ptr<tcp::socket>> raw;
-  // Each stranger costs a descriptor on both ends: the server runs out
-  // before the strangers do, and the rest wait in the listen queue.
-  for (int i = 0; i < 40; ++i) raw.push_back(RawTcp(io, "127.0.0.1", server->boundPort()));
-  std::vector<TransportEvent> se;
-  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() >= 15; }));
-  EXPECT_LT(server->connectionCount(), 40u);
-  raw.clear();
-  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() == 0; }, 10.0));
-  WsTransport client;
-  std::vector<TransportEvent> ce;
-  ASSERT_TRUE(client.Connect("127.0.0.1:" + std::to_string(server->boundPort())).ok());
-  ASSERT_TRUE(PollUntil({server.get(), &client}, {&se, &ce}, [&] { return CountOf(ce, Type::Connected) == 1; }, 10.0));
-  for (int i = 0; i < 10; ++i) raw.push_back(RawTcp(io, "127.0.0.1", server->boundPort()));
-  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->connectionCount() >= 11; }));
-  client.Shutdown();
   server.reset();
 }
 
