@@ -305,10 +305,10 @@ TEST_P(StrangersTest, StrangersCannotHoldTheCapAndGoAtTheirJoinDeadline) {
   };
   ASSERT_NO_FATAL_FAILURE(flood());
   std::vector<TransportEvent> se, ce;
-  // Every stranger has been accepted (and the oldest evicted) once the
-  // count of closes is in.
-  ASSERT_TRUE(PollUntil({server.get()}, {&se}, [&] { return server->unjoinedCount() == 4; }));
-  EXPECT_EQ(server->connectionCount(), 4u);
+  // The strangers settle at their quota (an accept in progress may hold a
+  // fifth place for a moment, until the oldest has been closed).
+  ASSERT_TRUE(PollUntil({server.get()}, {&se},
+                        [&] { return server->unjoinedCount() == 4 && server->connectionCount() == 4; }));
 
   auto player = GetParam().client();
   ASSERT_TRUE(player->Connect("127.0.0.1:" + std::to_string(port)).ok());
