@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: {
       auto d = KcpTransport::ParseDatagram(rest);
       if (d && d->payload.size() > rest.size()) std::abort();
+      // Only a hello as long as the 9-byte challenge is answered at once;
+      // the short form is the older clients'.
+      if (d && d->kind == KcpTransport::HELLO && rest.size() != 5 && rest.size() != 9) std::abort();
       break;
     }
   }

@@ -103,7 +103,8 @@ bool Parse(int argc, char** argv, Args& a) {
 
 std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port) {
   // KCP, TCP and websocket on the base port and the two above it.
-  auto t = network::match::ExtendedMultiplexTransport::MakeDefault();
+  auto t = network::match::ExtendedMultiplexTransport::MakeDefault(
+      network::match::ExtendedMultiplexTransport::ServerOptions());
   t->SetPorts(port);
   return t;
 }

@@ -586,20 +586,24 @@ int BaseGameManager::UpdateMana(int c, int p, bool, bool isPomPomExplosion, bool
   if (!ServerOnly("UpdateMana") || !ValidPlayer(p) || PlayerMana.size() < 2) return 0;
   if (currentGameState.Get() == GameState::Ending) return 0;
   if (c > 0 && isManaBlockActive_[static_cast<size_t>(p)]) return 0;
+  // Saturated sums: a gain at the top of int's range must not overflow it.
+  const auto sum = [](int64_t a, int64_t b) {
+    return static_cast<int>(std::clamp<int64_t>(a + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
   if (c > 0) {
-    if (options_.eventModifier == EventModifierTypes::DoubleMana) c *= 2;
-    if (isEnemySource && currentModifier_.Is(ArenaModifierType::DOUBLE_INCOME)) c *= 2;
-    if (isPomPomExplosion) c *= 2;
+    if (options_.eventModifier == EventModifierTypes::DoubleMana) c = sum(c, c);
+    if (isEnemySource && currentModifier_.Is(ArenaModifierType::DOUBLE_INCOME)) c = sum(c, c);
+    if (isPomPomExplosion) c = sum(c, c);
     if (!isExactValue) c = ManipulatedManaAccordingToFaction(p, c);
     const int other = 1 - p;
     if (stealPercentage_[static_cast<size_t>(other)] > 0) c = ManaSteal(other, c);
-    ServertotalManaGained[static_cast<size_t>(p)] += c;
-    if (PlayerMana[static_cast<size_t>(p)] + c > ServerMaxMana[static_cast<size_t>(p)]) {
-      ServerMaxMana[static_cast<size_t>(p)] = PlayerMana[static_cast<size_t>(p)] + c;
+    ServertotalManaGained[static_cast<size_t>(p)] = sum(ServertotalManaGained[static_cast<size_t>(p)], c);
+    if (sum(PlayerMana[static_cast<size_t>(p)], c) > ServerMaxMana[static_cast<size_t>(p)]) {
+      ServerMaxMana[static_cast<size_t>(p)] = sum(PlayerMana[static_cast<size_t>(p)], c);
       if (quests_) quests_->SetMaxMana(p, ServerMaxMana[static_cast<size_t>(p)]);
     }
   }
-  PlayerMana.Set(static_cast<size_t>(p), PlayerMana[static_cast<size_t>(p)] + c);
+  PlayerMana.Set(static_cast<size_t>(p), sum(PlayerMana[static_cast<size_t>(p)], c));
   return c;
 }
 

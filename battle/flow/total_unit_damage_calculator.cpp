@@ -1,7 +1,10 @@
 #include "battle/flow/total_unit_damage_calculator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "battle/enemies/enemy.h"
 #include "platform/base/log.h"
 
 namespace battle::flow {
@@ -14,23 +17,30 @@ bool ValidIndex(int userIndex, const char* what) {
   return false;
 }
 
+// Totals saturate: units at the top of their level range deal damage near
+// int's limit, and a sum of such must not overflow.
+int Saturated(long long total) {
+  return static_cast<int>(std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void Add(InsertionMap<int>& map, const std::string& key, int value) {
   if (value == 0) return;
-  map.At(key) += value;
+  int& total = map.At(key);
+  total = Saturated(static_cast<long long>(total) + value);
 }
 
 template <class V>
 int Sum(const InsertionMap<V>& map) {
   long long total = 0;
   for (const auto& [k, v] : map) total += v;
-  return static_cast<int>(total);
+  return Saturated(total);
 }
 
 template <class F>
 int SumKills(const InsertionMap<UnitHeroExtraValues>& map, F field) {
   long long total = 0;
   for (const auto& [k, v] : map) total += field(v);
-  return static_cast<int>(total);
+  return Saturated(total);
 }
 
 // The time-weighted level after a segment of t seconds at `level`.
@@ -91,14 +101,15 @@ void TotalUnitDamageCalculator::AddUnitHeroExtraValue(const std::string& name, i
                                                       float value) {
   if (name.empty() || !ValidIndex(u, "AddUnitHeroExtraValue")) return;
   UnitHeroExtraValues& r = UnitHeroExtraValuesTable[static_cast<size_t>(u)].At(name);
-  const auto whole = static_cast<int32_t>(std::trunc(value));
+  const long long whole = battle::enemies::SaturatingTruncate(value);
+  auto add = [whole](int32_t& total) { total = Saturated(total + whole); };
   switch (kind) {
     case core::UnitHeroExtraValue::FirstValue: r.first_value += value; break;
     case core::UnitHeroExtraValue::SecondValue: r.second_value += value; break;
-    case core::UnitHeroExtraValue::MobKill: r.mob_kill_value += whole; break;
-    case core::UnitHeroExtraValue::SmallMobKill: r.small_mob_kill_value += whole; break;
-    case core::UnitHeroExtraValue::MinibossKill: r.miniboss_kill_value += whole; break;
-    case core::UnitHeroExtraValue::BossKill: r.boss_kill_value += whole; break;
+    case core::UnitHeroExtraValue::MobKill: add(r.mob_kill_value); break;
+    case core::UnitHeroExtraValue::SmallMobKill: add(r.small_mob_kill_value); break;
+    case core::UnitHeroExtraValue::MinibossKill: add(r.miniboss_kill_value); break;
+    case core::UnitHeroExtraValue::BossKill: add(r.boss_kill_value); break;
   }
 }
 
@@ -218,7 +229,9 @@ int TotalUnitDamageCalculator::TotalBossKillOf(int u) const {
   return SumKills(UnitHeroExtraValuesTable[P(u)], [](const UnitHeroExtraValues& v) { return v.boss_kill_value; });
 }
 int TotalUnitDamageCalculator::TotalKillOf(int u) const {
-  return SumKills(UnitHeroExtraValuesTable[P(u)], [](const UnitHeroExtraValues& v) { return v.Kills(); });
+  return SumKills(UnitHeroExtraValuesTable[P(u)], [](const UnitHeroExtraValues& v) {
+    return static_cast<long long>(v.mob_kill_value) + v.small_mob_kill_value + v.miniboss_kill_value + v.boss_kill_value;
+  });
 }
 
 }  // namespace battle::flow

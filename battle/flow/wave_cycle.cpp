@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/enemies/enemy.h"
 #include "battle/flow/base_game_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -318,8 +319,10 @@ void BaseGameManager::AddWaveResultToDictionary() {
 // ---------------------------------------------------------------- kills and lives
 
 int BaseGameManager::KillPay(int baseReward, float manaGainFactor) const {
-  const int gain = baseReward * (Wave.Get() + 1);
-  return static_cast<int>(static_cast<float>(gain) * manaGainFactor);
+  // Saturated: a reward at the top of its range times the wave must not
+  // overflow int (in range, the same float product as ever).
+  const int64_t gain = static_cast<int64_t>(baseReward) * (static_cast<int64_t>(Wave.Get()) + 1);
+  return battle::enemies::SaturatingTruncate(static_cast<float>(gain) * manaGainFactor);
 }
 
 void BaseGameManager::MobKilled(int p, float, bool canSpawnExtra, bool isPuppeteerEnemy, float manaGainFactor,

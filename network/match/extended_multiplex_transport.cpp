@@ -21,6 +21,16 @@ std::unique_ptr<ExtendedMultiplexTransport> ExtendedMultiplexTransport::MakeDefa
   return m;
 }
 
+platform::net::SocketTransportOptions ExtendedMultiplexTransport::ServerOptions() {
+  platform::net::SocketTransportOptions o;
+  o.maxConnections = 64;
+  o.maxUnjoined = 16;
+  o.maxUnjoinedPerAddress = 4;
+  o.joinSeconds = 10;
+  o.unjoinedQueuedBytes = 64 * 1024;
+  return o;
+}
+
 void ExtendedMultiplexTransport::AddSubTransport(ClientTransportProtocol kind,
                                                  std::unique_ptr<platform::net::detail::SocketTransportBase> t) {
   kinds_.push_back(kind);

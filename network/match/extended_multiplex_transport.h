@@ -20,6 +20,10 @@ class ExtendedMultiplexTransport : public platform::net::MultiplexTransport {
 
   // KCP, TCP, websocket.
   static std::unique_ptr<ExtendedMultiplexTransport> MakeDefault(platform::net::SocketTransportOptions options = {});
+  // A match server's: strangers (connections whose player has not joined)
+  // get 10 s to join, 16 places of the 64 (4 per address) and 64 KB of
+  // buffer each, so they cannot keep the match's players out.
+  static platform::net::SocketTransportOptions ServerOptions();
 
   // Appends a slot; null leaves it empty (it still takes a port step).
   void AddSubTransport(core::ClientTransportProtocol kind, std::unique_ptr<platform::net::detail::SocketTransportBase> t);

@@ -142,6 +142,8 @@ int GameNetworkManager::ReconnectPlayerToGame(const std::string& playerID, const
   record.DeviceId = deviceID;
   boundConnection_[static_cast<size_t>(index)] = connection.connectionId();
   boundManager_[static_cast<size_t>(index)] = playerManager;
+  // A matched player's connection: no longer a stranger to the transport.
+  connection.Admit();
   // The inactivity watch counts the rejoined player from now.
   if (auto* game = battle::flow::GameManager::Instance())
     if (auto* afk = game->afkDetector()) afk->SetPlayerConnected(index);

@@ -17,6 +17,10 @@ bool NetworkConnection::SendBytes(std::span<const uint8_t> message, Channel chan
   return link_->Send(id_, message, channel);
 }
 
+void NetworkConnection::Admit() {
+  if (isOpen_ && link_) link_->Admit(id_);
+}
+
 void NetworkConnection::Disconnect() {
   if (!isOpen_) return;
   isOpen_ = false;

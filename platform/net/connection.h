@@ -31,6 +31,7 @@ class Link {
   virtual ~Link() = default;
   virtual bool Send(int connectionId, std::span<const uint8_t> message, Channel channel) = 0;
   virtual void Close(int connectionId) = 0;
+  virtual void Admit(int connectionId) { (void)connectionId; }
 };
 }  // namespace detail
 
@@ -60,6 +61,9 @@ class NetworkConnection {
   bool SendBytes(std::span<const uint8_t> message, Channel channel);
   // Closes the connection; the disconnect notice follows in the next receive.
   void Disconnect();
+  // Server side: the peer has joined (proved who it is); the transport ends
+  // the limits it keeps for strangers (Transport::Admit).
+  void Admit();
 
   // Messages dropped as malformed so far.
   int malformedCount() const { return malformed_; }

@@ -1,6 +1,7 @@
 #include "platform/net/kcp.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::net::kcp {
 
@@ -10,17 +11,20 @@ constexpr uint32_t kRtoMax = 60000;
 constexpr uint32_t kRtoNoDelayMin = 30;
 constexpr uint32_t kProbeInit = 7000;
 constexpr uint32_t kProbeLimit = 120000;
-constexpr uint32_t kDeadLinkXmit = 20;
 
 // Serial numbers and times wrap; compare them as distances.
 int32_t Diff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
+// Little-endian stores and loads of whole fields.
+void Store16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
 }
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void Store32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
 }
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
@@ -28,18 +32,25 @@ uint32_t Get32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
+// Writes a segment's header and data at `p` (OVERHEAD + data bytes).
+void WriteSegment(uint8_t* p, const Segment& s) {
+  Store32(p, s.conv);
+  p[4] = s.cmd;
+  p[5] = s.frg;
+  Store16(p + 6, s.wnd);
+  Store32(p + 8, s.ts);
+  Store32(p + 12, s.sn);
+  Store32(p + 16, s.una);
+  Store32(p + 20, static_cast<uint32_t>(s.data.size()));
+  if (!s.data.empty()) std::memcpy(p + OVERHEAD, s.data.data(), s.data.size());
+}
+
 }  // namespace
 
 void EncodeSegment(const Segment& s, std::vector<uint8_t>& out) {
-  Put32(out, s.conv);
-  out.push_back(s.cmd);
-  out.push_back(s.frg);
-  Put16(out, s.wnd);
-  Put32(out, s.ts);
-  Put32(out, s.sn);
-  Put32(out, s.una);
-  Put32(out, static_cast<uint32_t>(s.data.size()));
-  out.insert(out.end(), s.data.begin(), s.data.end());
+  const size_t at = out.size();
+  out.resize(at + OVERHEAD + s.data.size());
+  WriteSegment(out.data() + at, s);
 }
 
 size_t DecodeSegment(std::span<const uint8_t> bytes, Segment& out, size_t maxData) {
@@ -66,9 +77,30 @@ Kcp::Kcp(uint32_t conv, Config config, Output output) : conv_(conv), config_(con
   config_.sndWnd = std::max<uint16_t>(config_.sndWnd, 1);
   config_.rcvWnd = std::max<uint16_t>(config_.rcvWnd, 1);
   config_.interval = std::clamp<uint32_t>(config_.interval, 1, 5000);
-  rmtWnd_ = config_.rcvWnd;
   if (config_.noDelay) rxMinRto_ = kRtoNoDelayMin;
+  fragmentLimit_ = config_.rcvWnd;
+  flushBuffer_.resize(config_.mtu);
 }
+
+void Kcp::SetReceiveWindow(uint16_t segments) { config_.rcvWnd = std::max<uint16_t>(segments, 1); }
+
+// Acknowledged segments' buffers serve the next segments, sent or received,
+// instead of a new allocation each.
+std::vector<uint8_t> Kcp::Spare() {
+  if (spares_.empty()) return {};
+  std::vector<uint8_t> v = std::move(spares_.back());
+  spares_.pop_back();
+  return v;
+}
+
+void Kcp::Recycle(std::vector<uint8_t>& data) {
+  constexpr size_t kSpares = 64;
+  if (spares_.size() >= kSpares || data.capacity() == 0) return;
+  data.clear();
+  spares_.push_back(std::move(data));
+}
+
+bool Kcp::FastAllowed(const Pending& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
 
 uint16_t Kcp::UnusedWindow() const {
   return rcvQueue_.size() < config_.rcvWnd ? static_cast<uint16_t>(config_.rcvWnd - rcvQueue_.size()) : 0;
@@ -78,12 +110,13 @@ bool Kcp::Send(std::span<const uint8_t> message) {
   if (message.empty() || message.size() > config_.maxMessageSize) return false;
   const size_t count = (message.size() + mss() - 1) / mss();
   // Every fragment of a message must fit the peer's receive window at once.
-  if (count > 256 || count >= config_.rcvWnd) return false;
+  if (count > 256 || count >= fragmentLimit_) return false;
   if (sndQueue_.size() + count > static_cast<size_t>(config_.sndWnd) * 64) return false;
   for (size_t i = 0; i < count; ++i) {
     Segment s;
     const size_t from = i * mss();
     const size_t size = std::min<size_t>(mss(), message.size() - from);
+    s.data = Spare();
     s.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
                   message.begin() + static_cast<std::ptrdiff_t>(from + size));
     s.frg = static_cast<uint8_t>(count - i - 1);
@@ -99,10 +132,19 @@ std::optional<std::vector<uint8_t>> Kcp::Receive() {
   if (rcvQueue_.size() < need) return std::nullopt;
   const bool recover = rcvQueue_.size() >= config_.rcvWnd;
   std::vector<uint8_t> message;
-  for (size_t i = 0; i < need; ++i) {
-    const Segment& s = rcvQueue_.front();
-    message.insert(message.end(), s.data.begin(), s.data.end());
+  if (need == 1) {
+    // A message of one segment is that segment's bytes.
+    message = std::move(rcvQueue_.front().data);
     rcvQueue_.pop_front();
+  } else {
+    size_t total = 0;
+    for (size_t i = 0; i < need; ++i) total += rcvQueue_[i].data.size();
+    message.reserve(total);
+    for (size_t i = 0; i < need; ++i) {
+      const Segment& s = rcvQueue_.front();
+      message.insert(message.end(), s.data.begin(), s.data.end());
+      rcvQueue_.pop_front();
+    }
   }
   while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
     rcvQueue_.push_back(std::move(rcvBuf_.front()));
@@ -135,6 +177,7 @@ void Kcp::ParseAck(uint32_t sn) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
   for (auto it = sndBuf_.begin(); it != sndBuf_.end(); ++it) {
     if (it->seg.sn == sn) {
+      Recycle(it->seg.data);
       sndBuf_.erase(it);
       return;
     }
@@ -143,32 +186,52 @@ void Kcp::ParseAck(uint32_t sn) {
 }
 
 void Kcp::ParseUna(uint32_t una) {
-  while (!sndBuf_.empty() && Diff(una, sndBuf_.front().seg.sn) > 0) sndBuf_.pop_front();
-}
-
-void Kcp::ParseFastAck(uint32_t sn) {
-  if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
-  for (auto& p : sndBuf_) {
-    if (Diff(sn, p.seg.sn) < 0) break;
-    if (sn != p.seg.sn) ++p.fastAck;
+  while (!sndBuf_.empty() && Diff(una, sndBuf_.front().seg.sn) > 0) {
+    Recycle(sndBuf_.front().seg.data);
+    sndBuf_.pop_front();
   }
 }
 
-void Kcp::ParseData(Segment seg) {
-  const uint32_t sn = seg.sn;
+// A segment counts as skipped only when it left before the acknowledged one
+// (by send time): one resent after it was not overtaken.
+void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
+  if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
+  for (auto& p : sndBuf_) {
+    if (Diff(sn, p.seg.sn) <= 0) break;
+    if (Diff(ts, p.seg.ts) >= 0 && ++p.fastAck >= config_.fastResend && config_.fastResend > 0) fastDue_ = true;
+  }
+}
+
+// A PUSH segment's header fields and data, taken in order; a repeat or one
+// outside the window is dropped before anything is allocated for it.
+void Kcp::ParseData(const uint8_t* p, uint32_t sn, uint32_t len) {
   if (Diff(sn, rcvNxt_ + config_.rcvWnd) >= 0 || Diff(sn, rcvNxt_) < 0) return;
+  auto fill = [&](Segment& s) {
+    s.conv = conv_;
+    s.cmd = CMD_PUSH;
+    s.frg = p[5];
+    s.wnd = Get16(p + 6);
+    s.ts = Get32(p + 8);
+    s.sn = sn;
+    s.una = Get32(p + 16);
+    s.data = Spare();
+    s.data.assign(p + OVERHEAD, p + OVERHEAD + len);
+  };
+  // The next one in order with nothing waiting before it goes straight to
+  // the queue.
+  if (sn == rcvNxt_ && rcvBuf_.empty() && rcvQueue_.size() < config_.rcvWnd) {
+    fill(rcvQueue_.emplace_back());
+    ++rcvNxt_;
+    return;
+  }
   auto it = rcvBuf_.end();
-  bool repeat = false;
   while (it != rcvBuf_.begin()) {
     auto prev = std::prev(it);
-    if (prev->sn == sn) {
-      repeat = true;
-      break;
-    }
+    if (prev->sn == sn) return;  // a repeat
     if (Diff(sn, prev->sn) > 0) break;
     it = prev;
   }
-  if (!repeat) rcvBuf_.insert(it, std::move(seg));
+  fill(*rcvBuf_.emplace(it));
   while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
     rcvQueue_.push_back(std::move(rcvBuf_.front()));
     rcvBuf_.pop_front();
@@ -177,35 +240,49 @@ void Kcp::ParseData(Segment seg) {
 }
 
 bool Kcp::Input(std::span<const uint8_t> datagram) {
+  // The whole datagram is checked before any of it is taken: a malformed or
+  // foreign one changes nothing.
   if (datagram.size() < OVERHEAD) return false;
+  const uint8_t* const begin = datagram.data();
+  const size_t size = datagram.size();
+  for (size_t offset = 0; offset < size;) {
+    if (size - offset < OVERHEAD) return false;
+    const uint8_t* p = begin + offset;
+    const uint8_t cmd = p[4];
+    const uint32_t len = Get32(p + 20);
+    if (Get32(p) != conv_ || cmd < CMD_PUSH || cmd > CMD_WINS) return false;
+    if (len > size - offset - OVERHEAD || (cmd != CMD_PUSH && len != 0)) return false;
+    if (cmd == CMD_PUSH && p[5] >= config_.rcvWnd) return false;
+    offset += OVERHEAD + len;
+  }
   const uint32_t prevUna = sndUna_;
   bool gotAck = false;
   uint32_t maxAck = 0, latestTs = 0;
-  size_t offset = 0;
-  while (offset < datagram.size()) {
-    Segment s;
-    const size_t used = DecodeSegment(datagram.subspan(offset), s, mss());
-    if (used == 0 || s.conv != conv_) return false;
-    if (s.cmd == CMD_PUSH && s.frg >= config_.rcvWnd) return false;
-    offset += used;
-    rmtWnd_ = s.wnd;
-    ParseUna(s.una);
+  for (size_t offset = 0; offset < size;) {
+    const uint8_t* p = begin + offset;
+    const uint8_t cmd = p[4];
+    const uint32_t ts = Get32(p + 8);
+    const uint32_t sn = Get32(p + 12);
+    const uint32_t len = Get32(p + 20);
+    offset += OVERHEAD + len;
+    rmtWnd_ = Get16(p + 6);
+    ParseUna(Get32(p + 16));
     ShrinkBuf();
-    switch (s.cmd) {
+    switch (cmd) {
       case CMD_ACK:
-        if (Diff(current_, s.ts) >= 0) UpdateRtt(Diff(current_, s.ts));
-        ParseAck(s.sn);
+        if (Diff(current_, ts) >= 0) UpdateRtt(Diff(current_, ts));
+        ParseAck(sn);
         ShrinkBuf();
-        if (!gotAck || Diff(s.sn, maxAck) > 0) {
-          maxAck = s.sn;
-          latestTs = s.ts;
+        if (!gotAck || Diff(sn, maxAck) > 0) {
+          maxAck = sn;
+          latestTs = ts;
         }
         gotAck = true;
         break;
       case CMD_PUSH:
-        if (Diff(s.sn, rcvNxt_ + config_.rcvWnd) < 0) {
-          acks_.emplace_back(s.sn, s.ts);
-          if (Diff(s.sn, rcvNxt_) >= 0) ParseData(std::move(s));
+        if (Diff(sn, rcvNxt_ + config_.rcvWnd) < 0) {
+          acks_.emplace_back(sn, ts);
+          if (Diff(sn, rcvNxt_) >= 0) ParseData(p, sn, len);
         }
         break;
       case CMD_WASK:
@@ -215,8 +292,7 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
         break;
     }
   }
-  (void)latestTs;
-  if (gotAck) ParseFastAck(maxAck);
+  if (gotAck) ParseFastAck(maxAck, latestTs);
   // Congestion window: slow start, then additive growth.
   if (Diff(sndUna_, prevUna) > 0 && cwnd_ < rmtWnd_) {
     const uint32_t mss = this->mss();
@@ -236,20 +312,24 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
   return true;
 }
 
-void Kcp::Emit(const Segment& s, std::vector<uint8_t>& buffer) {
-  if (buffer.size() + OVERHEAD + s.data.size() > config_.mtu && !buffer.empty()) {
-    output_(buffer);
-    buffer.clear();
+void Kcp::Emit(const Segment& s) {
+  if (flushUsed_ + OVERHEAD + s.data.size() > flushBuffer_.size() && flushUsed_ > 0) {
+    output_(std::span<const uint8_t>(flushBuffer_.data(), flushUsed_));
+    flushUsed_ = 0;
   }
-  EncodeSegment(s, buffer);
+  WriteSegment(flushBuffer_.data() + flushUsed_, s);
+  flushUsed_ += OVERHEAD + s.data.size();
 }
 
 void Kcp::Flush() {
   if (!updated_) return;
-  // One datagram's worth, kept between flushes.
-  std::vector<uint8_t>& buffer = flushBuffer_;
-  buffer.clear();
-  buffer.reserve(config_.mtu);
+  // Nothing to acknowledge, ask, tell, send or resend: nothing to do.
+  if (acks_.empty() && !askSend_ && !askTell_ && sndQueue_.empty() && sndBuf_.empty() && rmtWnd_ != 0) {
+    tsProbe_ = 0;
+    probeWait_ = 0;
+    return;
+  }
+  flushUsed_ = 0;
   Segment head;
   head.conv = conv_;
   head.wnd = UnusedWindow();
@@ -259,7 +339,7 @@ void Kcp::Flush() {
   for (const auto& [sn, ts] : acks_) {
     head.sn = sn;
     head.ts = ts;
-    Emit(head, buffer);
+    Emit(head);
   }
   acks_.clear();
 
@@ -281,17 +361,19 @@ void Kcp::Flush() {
   head.ts = 0;
   if (askSend_) {
     head.cmd = CMD_WASK;
-    Emit(head, buffer);
+    Emit(head);
   }
   if (askTell_) {
     head.cmd = CMD_WINS;
-    Emit(head, buffer);
+    Emit(head);
   }
   askSend_ = askTell_ = false;
 
   uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
   if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
+  bool fresh = false;
   while (Diff(sndNxt_, sndUna_ + window) < 0 && !sndQueue_.empty()) {
+    fresh = true;
     Pending p;
     p.seg = std::move(sndQueue_.front());
     sndQueue_.pop_front();
@@ -304,7 +386,13 @@ void Kcp::Flush() {
   const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
   const uint32_t firstWait = config_.noDelay ? 0 : (rxRto_ >> 3);
   bool lost = false, fast = false;
-  for (auto& p : sndBuf_) {
+  // What is in flight is looked at only when something of it can be due:
+  // a new segment, a fast resend, or the earliest resend time reached.
+  const bool due = fresh || fastDue_ || Diff(current_, dueBy_) >= 0;
+  if (due) dueBy_ = current_ + kRtoMax;
+  fastDue_ = false;
+  for (auto it = due ? sndBuf_.begin() : sndBuf_.end(); it != sndBuf_.end(); ++it) {
+    Pending& p = *it;
     bool send = false;
     if (p.xmit == 0) {
       send = true;
@@ -318,22 +406,22 @@ void Kcp::Flush() {
       p.rto = std::min(p.rto, kRtoMax);
       p.resendTs = current_ + p.rto;
       lost = true;
-    } else if (p.fastAck >= resendAfter) {
+    } else if (p.fastAck >= resendAfter && FastAllowed(p)) {
       send = true;
       ++fastResends_;
       p.fastAck = 0;
       p.resendTs = current_ + p.rto;
       fast = true;
     }
+    if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
     if (!send) continue;
     ++p.xmit;
     p.seg.ts = current_;
     p.seg.wnd = head.wnd;
     p.seg.una = rcvNxt_;
-    Emit(p.seg, buffer);
-    (void)kDeadLinkXmit;
+    Emit(p.seg);
   }
-  if (!buffer.empty()) output_(buffer);
+  if (flushUsed_ > 0) output_(std::span<const uint8_t>(flushBuffer_.data(), flushUsed_));
 
   if (!config_.noCongestionWindow) {
     const uint32_t inflight = sndNxt_ - sndUna_;
@@ -363,7 +451,7 @@ std::optional<uint32_t> Kcp::Check(uint32_t nowMs) const {
   const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
   std::optional<uint32_t> due;
   for (const auto& p : sndBuf_) {
-    if (p.fastAck >= resendAfter) return flushAt;
+    if (p.fastAck >= resendAfter && FastAllowed(p)) return flushAt;
     const uint32_t at = Diff(p.resendTs, flushAt) > 0 ? p.resendTs : flushAt;
     if (!due || Diff(at, *due) < 0) due = at;
   }

@@ -59,6 +59,9 @@ struct Config {
   uint32_t interval = 10;
   // Skipped acknowledgements that resend a segment at once (0: never).
   uint32_t fastResend = 2;
+  // A segment sent more often than this is left to its time-out (0: no
+  // bound).
+  uint32_t fastLimit = 5;
   // Congestion control off: only the windows limit what is in flight.
   bool noCongestionWindow = true;
   // Longest message; its fragments must also fit the receive window.
@@ -80,8 +83,8 @@ class Kcp {
   // The next whole message, in order; none while it has not fully arrived.
   std::optional<std::vector<uint8_t>> Receive();
   // Takes in one datagram. False when it is malformed (another conversation,
-  // a truncated segment, an unknown command, too many fragments); what came
-  // before the fault has been taken.
+  // a truncated segment, an unknown command, too many fragments); then none
+  // of it has been taken.
   bool Input(std::span<const uint8_t> datagram);
   // Advances the clock (milliseconds, any origin, wrapping) and flushes when
   // the interval has passed.
@@ -95,6 +98,11 @@ class Kcp {
   // Send can bring work then. An owner may sleep until this time instead of
   // calling Update every interval; what is sent, and when, stays the same.
   std::optional<uint32_t> Check(uint32_t nowMs) const;
+
+  // Changes the receive window (segments, at least 1) that the next
+  // segments advertise. Messages to send keep the limit of the configured
+  // window.
+  void SetReceiveWindow(uint16_t segments);
 
   // Segments waiting to be sent or acknowledged.
   size_t WaitSnd() const { return sndBuf_.size() + sndQueue_.size(); }
@@ -115,32 +123,46 @@ class Kcp {
     uint32_t xmit = 0;
   };
   uint16_t UnusedWindow() const;
+  bool FastAllowed(const Pending& p) const;
+  std::vector<uint8_t> Spare();
+  void Recycle(std::vector<uint8_t>& data);
   void UpdateRtt(int32_t rtt);
   void ShrinkBuf();
   void ParseAck(uint32_t sn);
   void ParseUna(uint32_t una);
-  void ParseFastAck(uint32_t sn);
-  void ParseData(Segment seg);
-  void Emit(const Segment& s, std::vector<uint8_t>& buffer);
+  void ParseFastAck(uint32_t sn, uint32_t ts);
+  void ParseData(const uint8_t* segment, uint32_t sn, uint32_t len);
+  // Appends a segment to the datagram being filled; a full one goes first.
+  void Emit(const Segment& s);
 
   uint32_t conv_;
   Config config_;
+  // The configured receive window: a message's fragments must fit it.
+  uint16_t fragmentLimit_ = 0;
   Output output_;
   uint32_t sndUna_ = 0, sndNxt_ = 0, rcvNxt_ = 0;
   uint32_t ssthresh_ = 2, cwnd_ = 1, incr_ = 0;
   int32_t rxSrtt_ = 0, rxRttval_ = 0;
   uint32_t rxRto_ = 200, rxMinRto_ = 100;
-  uint16_t rmtWnd_ = 256;
+  // The protocol's default until the peer's first segment tells its own.
+  uint16_t rmtWnd_ = 128;
   uint32_t current_ = 0, tsFlush_ = 0;
   bool updated_ = false;
   uint32_t tsProbe_ = 0, probeWait_ = 0;
   bool askSend_ = false, askTell_ = false;
+  // One datagram's worth, kept between flushes, and how much of it is used.
   std::vector<uint8_t> flushBuffer_;
+  size_t flushUsed_ = 0;
+  // The earliest resend time of what is in flight (or later), and whether
+  // an acknowledgement has made a fast resend due since the last flush.
+  uint32_t dueBy_ = 0;
+  bool fastDue_ = false;
   std::deque<Segment> sndQueue_;
   std::deque<Pending> sndBuf_;
   std::deque<Segment> rcvQueue_;
   std::deque<Segment> rcvBuf_;  // sorted by sn
   std::vector<std::pair<uint32_t, uint32_t>> acks_;  // sn, ts
+  std::vector<std::vector<uint8_t>> spares_;
   uint64_t timeoutResends_ = 0, fastResends_ = 0;
 };
 

@@ -18,7 +18,14 @@ namespace {
 
 constexpr size_t kMaxDatagram = 1500;
 constexpr size_t kHeader = 5;  // kind + conv
+constexpr size_t kChallenge = kHeader + 4;  // + cookie
 constexpr uint32_t kHandshakeRetryMs = 200;
+// A stranger's receive window (segments), until it joins: what it can make
+// the server hold out of order stays small.
+constexpr uint16_t kStrangerWindow = 32;
+// Short hellos of older clients, answered every second time (see
+// AnswerShortHello).
+constexpr size_t kShortHelloSlots = 1024;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -52,6 +59,8 @@ struct KcpTransport::Impl {
     // what the peer sends is dropped, apart from its acknowledgements.
     bool closing = false;
     uint32_t closeBy = 0;
+    // Not joined yet: a small receive window, short messages.
+    bool stranger = false;
   };
 
   Impl(KcpTransport& owner, asio::io_context& io)
@@ -96,19 +105,25 @@ struct KcpTransport::Impl {
 
   void SendTo(const udp::endpoint& to, const std::vector<uint8_t>& bytes) { SendBuffers(to, asio::buffer(bytes)); }
 
-  std::shared_ptr<Conn> MakeConn(int id, uint32_t conv, const udp::endpoint& peer) {
+  std::shared_ptr<Conn> MakeConn(int id, uint32_t conv, const udp::endpoint& peer, bool stranger) {
     auto c = std::make_shared<Conn>();
     c->id = id;
     c->conv = conv;
     c->peer = peer;
     c->lastRecv = c->lastSend = Now();
     Conn* raw = c.get();
-    c->kcp = std::make_unique<kcp::Kcp>(conv, owner.kcpOptions_.kcp, [this, raw](std::span<const uint8_t> d) {
+    kcp::Config config = owner.kcpOptions_.kcp;
+    // The kind byte goes in front of what KCP sends: its datagrams are one
+    // byte shorter than ours.
+    config.mtu -= 1;
+    c->kcp = std::make_unique<kcp::Kcp>(conv, config, [this, raw](std::span<const uint8_t> d) {
       static constexpr uint8_t kind = RELIABLE;
       raw->lastSend = Now();
       const std::array<asio::const_buffer, 2> parts{asio::buffer(&kind, 1), asio::buffer(d.data(), d.size())};
       SendBuffers(raw->peer, parts);
     });
+    c->stranger = stranger;
+    if (stranger) c->kcp->SetReceiveWindow(std::min(kStrangerWindow, config.rcvWnd));
     c->kcp->Update(c->lastRecv);
     byId[id] = c;
     Arm();
@@ -140,6 +155,10 @@ struct KcpTransport::Impl {
     Close(c, true);
   }
 
+  // A datagram that breaks the forms, or is not of the connection's own
+  // conversation, changes nothing: its source address may be forged.
+  void Drop() { owner.dropped_.fetch_add(1, std::memory_order_relaxed); }
+
   void Receive() {
     socket.async_receive_from(asio::buffer(buffer), from, [this](const boost::system::error_code& ec, size_t n) {
       if (ec == asio::error::operation_aborted || !socket.is_open()) return;
@@ -149,45 +168,58 @@ struct KcpTransport::Impl {
   }
 
   void Handle(std::span<const uint8_t> d) {
-    if (!ParseDatagram(d)) {
-      // Broken forms close the sender's connection; strangers are ignored.
-      auto known = server ? byPeer.find(from) : byPeer.end();
-      if (known != byPeer.end()) Malformed(known->second, "malformed datagram");
-      else if (!server && client && from == serverPeer) Malformed(client, "malformed datagram");
-      return;
-    }
-    const uint8_t kind = d[0];
-    if (server) return HandleServer(kind, d);
-    HandleClient(kind, d);
+    auto parsed = ParseDatagram(d);
+    if (!parsed) return Drop();
+    if (server) return HandleServer(*parsed, d);
+    HandleClient(*parsed);
   }
 
-  void HandleServer(uint8_t kind, std::span<const uint8_t> d) {
+  void HandleServer(const Datagram& g, std::span<const uint8_t> d) {
     auto it = byPeer.find(from);
     if (it == byPeer.end()) {
-      // Strangers only get a challenge; nothing is kept for them.
-      if (kind == HELLO && d.size() == kHeader) {
-        std::vector<uint8_t> reply = Control(CHALLENGE, Get32(&d[1]));
-        Put32(reply, Cookie(from, Get32(&d[1])));
+      // Strangers only get a challenge, never larger than the hello that
+      // asked for it; nothing is kept for them.
+      if (g.kind == HELLO && (d.size() >= kChallenge || AnswerShortHello(g.conv))) {
+        std::vector<uint8_t> reply = Control(CHALLENGE, g.conv);
+        Put32(reply, Cookie(from, g.conv));
         SendTo(from, std::move(reply));
-      } else if (kind == HELLO_COOKIE && d.size() == kHeader + 4) {
-        const uint32_t conv = Get32(&d[1]);
-        if (Get32(&d[5]) != Cookie(from, conv)) return;
+      } else if (g.kind == HELLO_COOKIE) {
+        if (g.cookie != Cookie(from, g.conv)) return Drop();
         const int id = owner.OpenConnection(Text(from));
-        if (id < 0) return SendTo(from, Control(DISCONNECT, conv));
-        byPeer[from] = MakeConn(id, conv, from);
-        SendTo(from, Control(WELCOME, conv));
+        if (id < 0) return SendTo(from, Control(DISCONNECT, g.conv));
+        byPeer[from] = MakeConn(id, g.conv, from, owner.StrangerLimits());
+        SendTo(from, Control(WELCOME, g.conv));
       }
       return;
     }
     auto c = it->second;
-    c->lastRecv = Now();
-    HandleConnected(c, kind, d);
+    // Only the connection's own conversation counts, as alive or otherwise.
+    if (g.conv != c->conv) return Drop();
+    HandleConnected(c, g);
   }
 
-  void HandleConnected(std::shared_ptr<Conn> c, uint8_t kind, std::span<const uint8_t> d) {
-    switch (kind) {
+  // A hello of the older form (kind and conversation, shorter than the
+  // challenge) is answered only when the same address has sent it for the
+  // same conversation once before, so what a forged source address gets
+  // back is never more than what was sent in its name. The slots forget
+  // freely; an older client's retry (every 200 ms) comes back to them.
+  bool AnswerShortHello(uint32_t conv) {
+    const uint64_t tag = (static_cast<uint64_t>(Cookie(from, conv)) << 32) | conv;
+    uint64_t& slot = shortHellos[tag % kShortHelloSlots];
+    if (slot == tag) {
+      slot = 0;
+      return true;
+    }
+    slot = tag;
+    return false;
+  }
+
+  void HandleConnected(std::shared_ptr<Conn> c, const Datagram& g) {
+    switch (g.kind) {
       case HELLO_COOKIE:  // our welcome was lost
-        if (server && d.size() == kHeader + 4 && Get32(&d[1]) == c->conv) SendTo(c->peer, Control(WELCOME, c->conv));
+        if (!server || g.cookie != Cookie(c->peer, c->conv)) return Drop();
+        c->lastRecv = Now();
+        SendTo(c->peer, Control(WELCOME, c->conv));
         return;
       case HELLO:
       case CHALLENGE:
@@ -196,7 +228,8 @@ struct KcpTransport::Impl {
       case RELIABLE: {
         // The clock first: the input's round-trip times are read against it.
         c->kcp->Update(Now());
-        if (!c->kcp->Input(d.subspan(1))) return Malformed(c, "malformed segment");
+        if (!c->kcp->Input(g.payload)) return Drop();
+        c->lastRecv = Now();
         if (c->closing) {
           // Only the acknowledgements count now; the peer's messages go
           // unread, and its window stays open so its own sends finish.
@@ -206,7 +239,7 @@ struct KcpTransport::Impl {
           return Arm();
         }
         while (auto m = c->kcp->Receive()) {
-          if (m->size() > owner.options().maxMessageSize) return Malformed(c, "message too long");
+          if (m->size() > IncomingLimit(*c)) return Malformed(c, "message too long");
           owner.QueueData(c->id, Channel::Reliable, std::move(*m));
           if (c->closed) return;
         }
@@ -215,48 +248,59 @@ struct KcpTransport::Impl {
         return Arm();
       }
       case UNRELIABLE:
-        if (d.size() <= kHeader || Get32(&d[1]) != c->conv) return Malformed(c, "malformed datagram");
+        c->lastRecv = Now();
         if (c->closing) return;
-        owner.QueueData(c->id, Channel::Unreliable, std::vector<uint8_t>(d.begin() + kHeader, d.end()));
+        owner.QueueData(c->id, Channel::Unreliable, std::vector<uint8_t>(g.payload.begin(), g.payload.end()));
         return;
       case DISCONNECT:
-        if (d.size() == kHeader && Get32(&d[1]) == c->conv) Close(c, false);
+        Close(c, false);
         return;
       case PING:
-        if (d.size() != kHeader || Get32(&d[1]) != c->conv) Malformed(c, "malformed ping");
+        c->lastRecv = Now();
         return;
       default:
-        return Malformed(c, "unknown datagram");
+        return Drop();
     }
   }
 
-  void HandleClient(uint8_t kind, std::span<const uint8_t> d) {
-    if (from != serverPeer) return;
-    if (client) {
-      client->lastRecv = Now();
-      return HandleConnected(client, kind, d);
-    }
+  size_t IncomingLimit(const Conn& c) const {
+    return c.stranger ? owner.IncomingLimit(c.id) : owner.options().maxMessageSize;
+  }
+
+  void HandleClient(const Datagram& g) {
+    if (from != serverPeer || g.conv != conv) return Drop();
+    if (client) return HandleConnected(client, g);
     if (!connecting) return;
-    if (kind == CHALLENGE && d.size() == kHeader + 4 && Get32(&d[1]) == conv) {
-      cookie = Get32(&d[5]);
+    if (g.kind == CHALLENGE) {
+      cookie = g.cookie;
       haveCookie = true;
       SendHello();
-    } else if (kind == WELCOME && d.size() == kHeader && Get32(&d[1]) == conv && haveCookie) {
+    } else if (g.kind == WELCOME && haveCookie) {
       connecting = false;
       const int id = owner.OpenConnection(Text(serverPeer));
       if (id < 0) return;
-      client = MakeConn(id, conv, serverPeer);
-    } else if (kind == DISCONNECT && d.size() == kHeader && Get32(&d[1]) == conv) {
+      client = MakeConn(id, conv, serverPeer, false);
+    } else if (g.kind == DISCONNECT) {
       connecting = false;
       owner.QueueConnectFailed("the server refused the connection");
     }
   }
 
+  // The hello is padded to the challenge's size, so the server's answer is
+  // no larger than the question; an older server takes only the short form,
+  // sent beside it until a challenge has come.
   void SendHello() {
-    std::vector<uint8_t> hello = Control(haveCookie ? HELLO_COOKIE : HELLO, conv);
-    if (haveCookie) Put32(hello, cookie);
     lastHello = Now();
-    SendTo(serverPeer, std::move(hello));
+    if (haveCookie) {
+      std::vector<uint8_t> answer = Control(HELLO_COOKIE, conv);
+      Put32(answer, cookie);
+      return SendTo(serverPeer, answer);
+    }
+    std::vector<uint8_t> hello = Control(HELLO, conv);
+    hello.resize(kChallenge, 0);
+    SendTo(serverPeer, hello);
+    hello.resize(kHeader);
+    SendTo(serverPeer, hello);
   }
 
   // The socket thread sleeps until the earliest of: a KCP connection's next
@@ -394,6 +438,7 @@ struct KcpTransport::Impl {
   std::map<udp::endpoint, std::shared_ptr<Conn>> byPeer;
   std::map<int, std::shared_ptr<Conn>> byId;
   std::vector<std::shared_ptr<Conn>> ticking;
+  std::array<uint64_t, kShortHelloSlots> shortHellos{};
   std::vector<std::shared_ptr<Conn>> flushing;
   // Client.
   udp::endpoint serverPeer;
@@ -408,6 +453,10 @@ std::optional<KcpTransport::Datagram> KcpTransport::ParseDatagram(std::span<cons
   d.kind = b[0];
   switch (d.kind) {
     case HELLO:
+      // The padded form carries zeros after the conversation.
+      if (b.size() != kHeader && b.size() != kChallenge) return std::nullopt;
+      d.conv = Get32(&b[1]);
+      return d;
     case WELCOME:
     case DISCONNECT:
     case PING:
@@ -519,6 +568,16 @@ void KcpTransport::SocketSend(int connectionId, std::vector<uint8_t> message, Ch
 }
 
 void KcpTransport::SocketSendsDone() { impl_->FlushQueued(); }
+
+void KcpTransport::SocketAdmitted(int connectionId) {
+  auto it = impl_->byId.find(connectionId);
+  if (it == impl_->byId.end() || !it->second->stranger) return;
+  it->second->stranger = false;
+  it->second->kcp->SetReceiveWindow(kcpOptions_.kcp.rcvWnd);
+  // The peer learns of the wider window with the next flush.
+  impl_->FlushSoon(it->second);
+  impl_->FlushQueued();
+}
 
 void KcpTransport::SocketClose(int connectionId) {
   auto it = impl_->byId.find(connectionId);

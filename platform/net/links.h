@@ -33,6 +33,7 @@ class TransportLink final : public Link {
     return transport_.Send(connectionId, message, channel);
   }
   void Close(int connectionId) override { transport_.Disconnect(connectionId); }
+  void Admit(int connectionId) override { transport_.Admit(connectionId); }
 
  private:
   Transport& transport_;

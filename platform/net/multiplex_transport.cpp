@@ -86,6 +86,12 @@ void MultiplexTransport::Shutdown() {
     if (t) t->Shutdown();
 }
 
+void MultiplexTransport::Admit(int connectionId) {
+  size_t s = 0;
+  int sub = 0;
+  if (Split(connectionId, s, sub)) slots_[s]->Admit(sub);
+}
+
 void MultiplexTransport::HoldSends(bool hold) {
   for (auto& t : slots_)
     if (t) t->HoldSends(hold);

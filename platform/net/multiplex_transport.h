@@ -36,6 +36,7 @@ class MultiplexTransport : public Transport {
   size_t MaxMessageSize(Channel channel) const override;
   void Shutdown() override;
   void HoldSends(bool hold) override;
+  void Admit(int connectionId) override;
 
  private:
   // Sub-transport and its own id of a connection id; false when unknown.

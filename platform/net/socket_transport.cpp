@@ -1,8 +1,13 @@
 #include "platform/net/socket_transport.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <boost/asio/post.hpp>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace platform::net {
 
@@ -11,6 +16,11 @@ std::string SocketTransportOptions::Validate() const {
   if (maxConnections < 1) return "maxConnections";
   if (maxQueuedBytes < maxMessageSize) return "maxQueuedBytes";
   if (!(closeSeconds > 0 && closeSeconds <= 60)) return "closeSeconds";
+  if (!(handshakeSeconds > 0 && handshakeSeconds <= 60)) return "handshakeSeconds";
+  if (maxUnjoined < 0 || maxUnjoined > maxConnections) return "maxUnjoined";
+  if (maxUnjoinedPerAddress < 0) return "maxUnjoinedPerAddress";
+  if (!(joinSeconds >= 0 && joinSeconds <= 3600)) return "joinSeconds";
+  if (unjoinedQueuedBytes != 0 && unjoinedQueuedBytes < 1024) return "unjoinedQueuedBytes";
   return {};
 }
 
@@ -64,7 +74,21 @@ platform::Result<uint16_t> OpenAcceptor(boost::asio::ip::tcp::acceptor& acceptor
 
 namespace detail {
 
-SocketTransportBase::SocketTransportBase(SocketTransportOptions options) : options_(options) {}
+namespace {
+
+// Strangers that make a flood: once this many have gone and none is left,
+// the heap they grew is given back.
+constexpr int kTrimAfterStrangers = 16;
+
+// The IP address of "address:port" (a stranger's quota is per address).
+std::string_view HostOf(std::string_view address) {
+  const size_t colon = address.rfind(':');
+  return colon == std::string_view::npos ? address : address.substr(0, colon);
+}
+
+}  // namespace
+
+SocketTransportBase::SocketTransportBase(SocketTransportOptions options) : options_(options), joinTimer_(io_) {}
 
 SocketTransportBase::~SocketTransportBase() {
   // Subclasses call Shutdown in their own destructor, while their sockets
@@ -83,7 +107,19 @@ void SocketTransportBase::StartThread() {
 }
 
 void SocketTransportBase::Poll(std::vector<TransportEvent>& out) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  // A flood of strangers has gone and the frame since has freed what the
+  // network layer held for them: the heap goes back to the system.
+  const bool trim = trimNext_;
+  trimNext_ = trimDue_;
+  trimDue_ = false;
+  if (trim) {
+    lock.unlock();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    lock.lock();
+  }
   for (auto& e : events_) {
     if (e.type == TransportEvent::Type::Data) {
       auto it = open_.find(e.connectionId);
@@ -103,6 +139,37 @@ std::string SocketTransportBase::Address(int connectionId) const {
 size_t SocketTransportBase::connectionCount() const {
   std::lock_guard lock(mutex_);
   return open_.size();
+}
+
+size_t SocketTransportBase::unjoinedCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count_if(open_.begin(), open_.end(), [](const auto& a) { return !a.second.joined; }));
+}
+
+bool SocketTransportBase::StrangerLimits() const {
+  return options_.maxUnjoined > 0 || options_.maxUnjoinedPerAddress > 0 || options_.joinSeconds > 0 ||
+         options_.unjoinedQueuedBytes > 0;
+}
+
+size_t SocketTransportBase::QueueLimit(const Account& a) const {
+  return !a.joined && options_.unjoinedQueuedBytes > 0 ? options_.unjoinedQueuedBytes : options_.maxQueuedBytes;
+}
+
+size_t SocketTransportBase::IncomingLimit(int connectionId) const {
+  std::lock_guard lock(mutex_);
+  auto it = open_.find(connectionId);
+  if (it == open_.end()) return options_.maxMessageSize;
+  return std::min(options_.maxMessageSize, QueueLimit(it->second));
+}
+
+void SocketTransportBase::Admit(int connectionId) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(connectionId);
+    if (it == open_.end() || it->second.joined || shutDown_) return;
+    it->second.joined = true;
+  }
+  boost::asio::post(io_, [this, connectionId] { SocketAdmitted(connectionId); });
 }
 
 bool SocketTransportBase::Send(int connectionId, std::span<const uint8_t> message, Channel channel) {
@@ -187,12 +254,16 @@ void SocketTransportBase::Shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
   }
+  auto closeAll = [this] {
+    joinTimer_.cancel();
+    SocketCloseAll();
+  };
   if (thread_.joinable()) {
-    boost::asio::post(io_, [this] { SocketCloseAll(); });
+    boost::asio::post(io_, closeAll);
     work_.reset();
     thread_.join();
   } else {
-    SocketCloseAll();
+    closeAll();
   }
   std::lock_guard lock(mutex_);
   events_.clear();
@@ -200,25 +271,123 @@ void SocketTransportBase::Shutdown() {
   outgoing_.clear();
   drainPosted_ = false;
   holding_ = false;
+  strangersClosed_ = 0;
+  trimDue_ = trimNext_ = false;
   // The transport may listen or connect again.
   io_.restart();
   shutDown_ = false;
 }
 
-int SocketTransportBase::OpenConnection(std::string address) {
-  std::lock_guard lock(mutex_);
-  if (shutDown_) return -1;
+int SocketTransportBase::OpenConnection(std::string address, bool announce) {
+  std::vector<int> evicted;
   int id = CLIENT_CONNECTION_ID;
-  if (server_) {
-    if (static_cast<int>(open_.size()) >= options_.maxConnections) return -1;
-    id = nextId_++;
+  bool stranger = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (shutDown_) return -1;
+    if (server_) {
+      stranger = StrangerLimits();
+      size_t held = open_.size();
+      if (stranger) {
+        // Room for a newcomer is made among the strangers (joined
+        // connections are never touched): the oldest of its own address
+        // (ids grow with time) when that address holds its share, else,
+        // when all strangers' places are taken, the oldest of the address
+        // that holds the most. A player's one connection is thus never
+        // what a flood from a few addresses pushes out.
+        const std::string_view host = HostOf(address);
+        std::map<std::string_view, std::pair<int, int>> byHost;  // count, oldest id
+        int strangers = 0;
+        for (const auto& [k, a] : open_) {
+          if (a.joined) continue;
+          auto& [count, first] = byHost[HostOf(a.address)];
+          if (count++ == 0) first = k;
+          ++strangers;
+        }
+        auto own = byHost.find(host);
+        if (options_.maxUnjoinedPerAddress > 0 && own != byHost.end() &&
+            own->second.first >= options_.maxUnjoinedPerAddress) {
+          evicted.push_back(own->second.second);
+        } else if (options_.maxUnjoined > 0 && strangers >= options_.maxUnjoined) {
+          auto most = byHost.begin();
+          for (auto it = byHost.begin(); it != byHost.end(); ++it)
+            if (it->second.first > most->second.first ||
+                (it->second.first == most->second.first && it->second.second < most->second.second))
+              most = it;
+          evicted.push_back(most->second.second);
+        }
+        held -= evicted.size();
+      }
+      if (static_cast<int>(held) >= options_.maxConnections) return -1;
+      id = nextId_++;
+    }
+    Account account;
+    account.address = std::move(address);
+    account.announced = announce;
+    account.joined = !stranger;
+    if (stranger && options_.joinSeconds > 0)
+      account.joinBy = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(options_.joinSeconds));
+    open_[id] = std::move(account);
+    if (announce) {
+      TransportEvent e;
+      e.type = TransportEvent::Type::Connected;
+      e.connectionId = id;
+      events_.push_back(std::move(e));
+    }
   }
-  open_[id] = Account{std::move(address), 0, 0};
+  for (int victim : evicted) {
+    QueueError(victim, "a newer stranger took its place");
+    SocketClose(victim);
+  }
+  if (stranger && options_.joinSeconds > 0) ArmJoinTimer();
+  return id;
+}
+
+void SocketTransportBase::AnnounceConnection(int connectionId) {
+  std::lock_guard lock(mutex_);
+  auto it = open_.find(connectionId);
+  if (it == open_.end() || it->second.announced) return;
+  it->second.announced = true;
   TransportEvent e;
   e.type = TransportEvent::Type::Connected;
-  e.connectionId = id;
+  e.connectionId = connectionId;
   events_.push_back(std::move(e));
-  return id;
+}
+
+void SocketTransportBase::ExpireStrangers() {
+  std::vector<int> expired;
+  {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [id, a] : open_)
+      if (!a.joined && a.joinBy <= now) expired.push_back(id);
+  }
+  for (int id : expired) {
+    QueueError(id, "no join in time");
+    SocketClose(id);
+  }
+  ArmJoinTimer();
+}
+
+void SocketTransportBase::ArmJoinTimer() {
+  std::optional<std::chrono::steady_clock::time_point> next;
+  {
+    std::lock_guard lock(mutex_);
+    if (shutDown_) return;
+    for (const auto& [id, a] : open_)
+      if (!a.joined && (!next || a.joinBy < *next)) next = a.joinBy;
+  }
+  if (!next) {
+    joinTimer_.cancel();
+    return;
+  }
+  if (joinTimer_.expiry() == *next) return;
+  joinTimer_.expires_at(*next);
+  joinTimer_.async_wait([this](const boost::system::error_code& ec) {
+    if (!ec) ExpireStrangers();
+  });
 }
 
 void SocketTransportBase::QueueData(int connectionId, Channel channel, std::vector<uint8_t> data) {
@@ -227,7 +396,7 @@ void SocketTransportBase::QueueData(int connectionId, Channel channel, std::vect
     std::lock_guard lock(mutex_);
     auto it = open_.find(connectionId);
     if (it == open_.end() || it->second.closing) return;
-    if (it->second.queuedIn + data.size() > options_.maxQueuedBytes) {
+    if (it->second.queuedIn + data.size() > QueueLimit(it->second)) {
       overflow = true;
     } else {
       it->second.queuedIn += data.size();
@@ -247,6 +416,8 @@ void SocketTransportBase::QueueData(int connectionId, Channel channel, std::vect
 
 void SocketTransportBase::QueueError(int connectionId, std::string error) {
   std::lock_guard lock(mutex_);
+  // Nothing is reported of a connection that was never reported.
+  if (auto it = open_.find(connectionId); it != open_.end() && !it->second.announced) return;
   TransportEvent e;
   e.type = TransportEvent::Type::Error;
   e.connectionId = connectionId;
@@ -256,7 +427,18 @@ void SocketTransportBase::QueueError(int connectionId, std::string error) {
 
 void SocketTransportBase::QueueClosed(int connectionId) {
   std::lock_guard lock(mutex_);
-  if (!open_.erase(connectionId)) return;
+  auto it = open_.find(connectionId);
+  if (it == open_.end()) return;
+  const bool announced = it->second.announced;
+  if (!it->second.joined) ++strangersClosed_;
+  open_.erase(it);
+  if (strangersClosed_ >= kTrimAfterStrangers &&
+      std::none_of(open_.begin(), open_.end(), [](const auto& a) { return !a.second.joined; })) {
+    strangersClosed_ = 0;
+    trimDue_ = true;
+  }
+  // An upgrade that never finished was never reported.
+  if (!announced) return;
   TransportEvent e;
   e.type = TransportEvent::Type::Disconnected;
   e.connectionId = connectionId;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "platform/net/network_writer.h"
 #include "platform/net/transport.h"
@@ -42,6 +44,22 @@ struct SocketTransportOptions {
   // to end its side; after this many seconds it closes regardless (a peer
   // that does not read cannot hold the connection open).
   double closeSeconds = 2.0;
+  // A websocket upgrade that has not finished after this many seconds is
+  // closed.
+  double handshakeSeconds = 5.0;
+
+  // A server's connections that have not joined yet (see Admit) are
+  // strangers: at most `maxUnjoined` of them at once and at most
+  // `maxUnjoinedPerAddress` from one IP address; a newcomer over either
+  // limit takes the place of the oldest stranger of its own address, or of
+  // the address that holds the most, so strangers from a few addresses can
+  // neither hold the cap nor push out a player who is joining. Each must join within `joinSeconds` of its accept, and may have
+  // at most `unjoinedQueuedBytes` waiting to be read (also the longest
+  // message it may send). 0 turns a limit off.
+  int maxUnjoined = 0;
+  int maxUnjoinedPerAddress = 0;
+  double joinSeconds = 0;
+  size_t unjoinedQueuedBytes = 0;
 
   // Names the first bad field; empty when every field is usable.
   std::string Validate() const;
@@ -84,9 +102,13 @@ class SocketTransportBase : public Transport {
   void Disconnect(int connectionId) override;
   void Shutdown() override;
   void HoldSends(bool hold) override;
+  void Admit(int connectionId) override;
 
-  // Open connections (server: accepted clients; client: 0 or 1).
+  // Open connections (server: accepted clients, websocket upgrades
+  // included; client: 0 or 1).
   size_t connectionCount() const;
+  // Of those, the ones that have not joined (a server's strangers).
+  size_t unjoinedCount() const;
 
  protected:
   boost::asio::io_context& io() { return io_; }
@@ -96,8 +118,16 @@ class SocketTransportBase : public Transport {
   void SetRole(bool server) { server_ = server; }
 
   // Io thread: a new connection (the server numbers from 1; a client's is
-  // CLIENT_CONNECTION_ID). Returns its id, or -1 when the cap is reached.
-  int OpenConnection(std::string address);
+  // CLIENT_CONNECTION_ID). Returns its id, or -1 when the cap is reached; a
+  // stranger over its quota closes the oldest stranger first (SocketClose).
+  // Unannounced, it holds its place but reports Connected only once
+  // AnnounceConnection is called (a websocket upgrade in progress).
+  int OpenConnection(std::string address, bool announce = true);
+  void AnnounceConnection(int connectionId);
+  // The longest message a connection may send now (smaller for strangers).
+  size_t IncomingLimit(int connectionId) const;
+  // A server keeps limits for strangers (see the options).
+  bool StrangerLimits() const;
   void QueueData(int connectionId, Channel channel, std::vector<uint8_t> data);
   void QueueError(int connectionId, std::string error);
   // Marks the connection closed and reports it once; later calls do nothing.
@@ -120,6 +150,8 @@ class SocketTransportBase : public Transport {
   virtual void SocketSendsDone() {}
   // Io thread: closes every socket, the acceptor or client socket included.
   virtual void SocketCloseAll() = 0;
+  // Io thread: the connection has joined; its stranger's limits end.
+  virtual void SocketAdmitted(int connectionId) { (void)connectionId; }
 
  private:
   // Sends and closes wait here for the io thread, which takes all that
@@ -141,7 +173,17 @@ class SocketTransportBase : public Transport {
     size_t queuedIn = 0;
     // Disconnect was called: no more sends, and what it reads is dropped.
     bool closing = false;
+    // Connected has been reported.
+    bool announced = true;
+    // A client's own connection, or a server's that has joined.
+    bool joined = true;
+    std::chrono::steady_clock::time_point joinBy;
   };
+  size_t QueueLimit(const Account& a) const;
+  // Io thread: closes the strangers whose join time is over; sets the timer
+  // for the next.
+  void ExpireStrangers();
+  void ArmJoinTimer();
 
   SocketTransportOptions options_;
   bool server_ = false;
@@ -156,8 +198,14 @@ class SocketTransportBase : public Transport {
   std::vector<Outgoing> outgoing_;
   bool drainPosted_ = false;
   bool holding_ = false;
+  // Strangers closed since the memory was last given back; the heap is
+  // trimmed in the Poll after the one that saw the last of a flood go.
+  int strangersClosed_ = 0;
+  bool trimDue_ = false;
+  bool trimNext_ = false;
   // Io thread only.
   std::vector<Outgoing> draining_;
+  boost::asio::steady_timer joinTimer_;
 };
 
 }  // namespace detail

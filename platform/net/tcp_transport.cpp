@@ -28,12 +28,15 @@ struct TcpTransport::Conn {
   std::vector<uint8_t> body;
   std::deque<std::vector<uint8_t>> writes;
   bool closed = false;
+  // The longest frame it may send now (smaller while a stranger).
+  size_t maxIn = 0;
 };
 
 struct TcpTransport::Impl {
-  explicit Impl(asio::io_context& io) : acceptor(io), resolver(io) {}
+  explicit Impl(asio::io_context& io) : acceptor(io), resolver(io), acceptRetry(io) {}
   tcp::acceptor acceptor;
   tcp::resolver resolver;
+  detail::AcceptBackOff acceptRetry;
   std::map<int, std::shared_ptr<Conn>> conns;  // io thread only
   std::shared_ptr<Conn> connecting;             // a client's socket until it connects
 };
@@ -79,6 +82,7 @@ platform::Result<void> TcpTransport::Connect(std::string_view address) {
                                   conn->socket.close(ignored);
                                   return;
                                 }
+                                conn->maxIn = options().maxMessageSize;
                                 impl_->conns[conn->id] = conn;
                                 StartReading(conn);
                               });
@@ -92,20 +96,26 @@ void TcpTransport::Accept() {
   auto conn = std::make_shared<Conn>(io());
   impl_->acceptor.async_accept(conn->socket, [this, conn](const boost::system::error_code& ec) {
     if (ec == asio::error::operation_aborted || !impl_->acceptor.is_open()) return;
-    if (!ec) {
-      boost::system::error_code ignored;
-      conn->socket.set_option(tcp::no_delay(true), ignored);
-      auto ep = conn->socket.remote_endpoint(ignored);
-      conn->id = OpenConnection(ignored ? std::string() : ep.address().to_string() + ":" + std::to_string(ep.port()));
-      if (conn->id < 0) {
-        conn->socket.close(ignored);
-      } else {
-        impl_->conns[conn->id] = conn;
-        StartReading(conn);
-      }
+    if (ec) return impl_->acceptRetry.Wait([this] { Accept(); });
+    impl_->acceptRetry.Reset();
+    boost::system::error_code ignored;
+    conn->socket.set_option(tcp::no_delay(true), ignored);
+    auto ep = conn->socket.remote_endpoint(ignored);
+    conn->id = OpenConnection(ignored ? std::string() : ep.address().to_string() + ":" + std::to_string(ep.port()));
+    if (conn->id < 0) {
+      conn->socket.close(ignored);
+    } else {
+      conn->maxIn = IncomingLimit(conn->id);
+      impl_->conns[conn->id] = conn;
+      StartReading(conn);
     }
     Accept();
   });
+}
+
+void TcpTransport::SocketAdmitted(int connectionId) {
+  auto it = impl_->conns.find(connectionId);
+  if (it != impl_->conns.end()) it->second->maxIn = options().maxMessageSize;
 }
 
 bool TcpTransport::ParseHeader(std::span<const uint8_t, HEADER_SIZE> h, size_t maxMessage, size_t& length,
@@ -124,7 +134,7 @@ void TcpTransport::StartReading(const std::shared_ptr<Conn>& conn) {
     if (ec || conn->closed) return Close(conn);
     size_t length = 0;
     Channel channel{};
-    if (!ParseHeader(conn->header, options().maxMessageSize, length, channel)) {
+    if (!ParseHeader(conn->header, conn->maxIn, length, channel)) {
       QueueError(conn->id, "malformed frame");
       return Close(conn);
     }
@@ -199,6 +209,7 @@ void TcpTransport::SocketClose(int connectionId) {
 void TcpTransport::SocketCloseAll() {
   boost::system::error_code ignored;
   impl_->acceptor.close(ignored);
+  impl_->acceptRetry.Cancel();
   impl_->resolver.cancel();
   if (impl_->connecting) impl_->connecting->socket.close(ignored);
   impl_->connecting.reset();

@@ -44,6 +44,7 @@ class TcpTransport final : public detail::SocketTransportBase {
   void SocketClose(int connectionId) override;
   void SocketCloseAfterWrites(int connectionId) override;
   void SocketCloseAll() override;
+  void SocketAdmitted(int connectionId) override;
   void Close(std::shared_ptr<Conn> conn);
   void WriteNext(const std::shared_ptr<Conn>& conn);
   void EndWrites(const std::shared_ptr<Conn>& conn);

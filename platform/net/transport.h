@@ -62,6 +62,10 @@ class Transport {
   // them; the release hands everything queued over in one go, in order. For
   // a burst of messages such as a frame's state.
   virtual void HoldSends(bool hold) { (void)hold; }
+  // Server role: the connection has joined (its peer proved who it is); it
+  // is no longer a stranger and the limits a transport keeps for strangers
+  // (a join deadline, a quota, smaller buffers) end for it.
+  virtual void Admit(int connectionId) { (void)connectionId; }
 };
 
 }  // namespace platform::net

@@ -33,11 +33,14 @@ struct WsTransport::Conn {
 };
 
 struct WsTransport::Impl {
-  explicit Impl(asio::io_context& io) : acceptor(io), resolver(io) {}
+  explicit Impl(asio::io_context& io) : acceptor(io), resolver(io), acceptRetry(io) {}
   tcp::acceptor acceptor;
   tcp::resolver resolver;
-  std::map<int, std::shared_ptr<Conn>> conns;    // io thread only
-  std::vector<std::shared_ptr<Conn>> handshaking;  // before they have an id
+  detail::AcceptBackOff acceptRetry;
+  // Io thread only. A server's upgrades hold an id (and a place under the
+  // cap) from their accept; a client's connection gets one once it is open.
+  std::map<int, std::shared_ptr<Conn>> conns;
+  std::vector<std::shared_ptr<Conn>> handshaking;  // a client's, before it has an id
 };
 
 WsTransport::WsTransport(SocketTransportOptions options)
@@ -60,22 +63,42 @@ void WsTransport::Accept() {
   auto conn = std::make_shared<Conn>(io());
   impl_->acceptor.async_accept(conn->ws.next_layer(), [this, conn](const boost::system::error_code& ec) {
     if (ec == asio::error::operation_aborted || !impl_->acceptor.is_open()) return;
-    if (!ec) {
-      boost::system::error_code ignored;
-      conn->ws.next_layer().set_option(tcp::no_delay(true), ignored);
-      auto ep = conn->ws.next_layer().remote_endpoint(ignored);
-      if (!ignored) conn->address = ep.address().to_string() + ":" + std::to_string(ep.port());
-      conn->ws.read_message_max(options().maxMessageSize + 1);
-      conn->ws.binary(true);
-      impl_->handshaking.push_back(conn);
-      conn->ws.async_accept([this, conn](const boost::system::error_code& ec) {
-        std::erase(impl_->handshaking, conn);
-        if (ec || conn->closed) return;
-        Start(conn);
-      });
+    if (ec) return impl_->acceptRetry.Wait([this] { Accept(); });
+    impl_->acceptRetry.Reset();
+    boost::system::error_code ignored;
+    conn->ws.next_layer().set_option(tcp::no_delay(true), ignored);
+    auto ep = conn->ws.next_layer().remote_endpoint(ignored);
+    if (!ignored) conn->address = ep.address().to_string() + ":" + std::to_string(ep.port());
+    // The upgrade holds its place under the cap (and the strangers' quota)
+    // while it lasts, and lasts at most the handshake time.
+    conn->id = OpenConnection(conn->address, false);
+    if (conn->id < 0) {
+      conn->ws.next_layer().close(ignored);
+      return Accept();
     }
+    impl_->conns[conn->id] = conn;
+    conn->ws.read_message_max(IncomingLimit(conn->id) + 1);
+    conn->ws.binary(true);
+    conn->closeDeadline.expires_after(std::chrono::duration_cast<asio::steady_timer::duration>(
+        std::chrono::duration<double>(options().handshakeSeconds)));
+    conn->closeDeadline.async_wait([this, conn](const boost::system::error_code& ec) {
+      if (!ec && !conn->open) Close(conn);
+    });
+    conn->ws.async_accept([this, conn](const boost::system::error_code& ec) {
+      if (conn->closed) return;
+      if (ec) return Close(conn);
+      conn->closeDeadline.cancel();
+      conn->open = true;
+      AnnounceConnection(conn->id);
+      Read(conn);
+    });
     Accept();
   });
+}
+
+void WsTransport::SocketAdmitted(int connectionId) {
+  auto it = impl_->conns.find(connectionId);
+  if (it != impl_->conns.end()) it->second->ws.read_message_max(options().maxMessageSize + 1);
 }
 
 platform::Result<void> WsTransport::Connect(std::string_view address) {
@@ -203,7 +226,7 @@ void WsTransport::Close(std::shared_ptr<Conn> conn) {
   conn->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
   conn->ws.next_layer().close(ignored);
   conn->writes.clear();
-  if (conn->open) {
+  if (conn->id >= 0) {
     impl_->conns.erase(conn->id);
     QueueClosed(conn->id);
   }
@@ -217,6 +240,7 @@ void WsTransport::SocketClose(int connectionId) {
 void WsTransport::SocketCloseAll() {
   boost::system::error_code ignored;
   impl_->acceptor.close(ignored);
+  impl_->acceptRetry.Cancel();
   impl_->resolver.cancel();
   auto handshaking = impl_->handshaking;
   for (auto& conn : handshaking) Close(conn);

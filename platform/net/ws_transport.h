@@ -41,6 +41,7 @@ class WsTransport final : public detail::SocketTransportBase {
   void SocketClose(int connectionId) override;
   void SocketCloseAfterWrites(int connectionId) override;
   void SocketCloseAll() override;
+  void SocketAdmitted(int connectionId) override;
   void EndWrites(std::shared_ptr<Conn> conn);
 
   std::unique_ptr<Impl> impl_;

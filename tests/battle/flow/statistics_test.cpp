@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "battle/flow/total_unit_damage_calculator.h"
 #include "core/serialize_extension.h"
@@ -88,6 +89,28 @@ TEST(Statistics, KillsTruncateAndTheHerosKillsCountInTheTotal) {
   EXPECT_EQ(c.TotalKillOf(0), 4);
   EXPECT_FLOAT_EQ(c.GetExtraValues()[0].Find("Freezer")->second_value, 0.25f);
   EXPECT_EQ(c.TotalKillOf(1), 0);
+}
+
+// Units at the top of their level range: totals and kill counts stop at
+// int's limits instead of overflowing.
+TEST(Statistics, TotalsSaturateAtIntsLimits) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  TotalUnitDamageCalculator c;
+  for (int i = 0; i < 2; ++i) {
+    c.AddDamageValue("Archer", kMax, 0, false);
+    c.AddDamageValue("Bomber", kMax, 0, false);
+    c.AddDamageValue("Archer", std::numeric_limits<int>::min(), 1, false);
+    c.AddDamageValue("Bomber", std::numeric_limits<int>::min(), 1, false);
+    c.AddUnitHeroExtraValue("Archer", 0, UnitHeroExtraValue::MobKill, 3e9f);
+    c.AddUnitHeroExtraValue("Archer", 0, UnitHeroExtraValue::BossKill, 2147483647.0f);
+    c.AddUnitHeroExtraValue("Archer", 1, UnitHeroExtraValue::MobKill, -1e30f);
+  }
+  EXPECT_EQ(*c.GetDamageValues()[0].Find("Archer"), kMax);
+  EXPECT_EQ(c.TotalDamageOf(0), kMax);
+  EXPECT_EQ(c.TotalDamageOf(1), std::numeric_limits<int>::min());
+  EXPECT_EQ(c.TotalMobKillOf(0), kMax);
+  EXPECT_EQ(c.TotalKillOf(0), kMax);
+  EXPECT_EQ(c.TotalMobKillOf(1), std::numeric_limits<int>::min());
 }
 
 // Player 1's tables as the server holds them: three damage kinds, a heal,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "battle/flow/game_manager.h"
@@ -113,6 +114,26 @@ TEST(WaveCycleTest, KillsPayByWaveAndFactorAndPuppeteerEnemiesPayTheirOwner) {
     s->MobKilled(1, 0.3f, true, true, 1.0f);
     EXPECT_EQ(s->PlayerMana.ToVector(), (std::vector<int32_t>{100 + 65, 100}));
     EXPECT_EQ(m->spawner.extraMobs, 1);
+  });
+}
+
+// A reward at the top of its range times a late wave, doubled: the pay and
+// the mana it brings stop at int's limit.
+TEST(WaveCycleTest, KillPayAndManaSaturateAtTheTopOfTheRewardRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  MatchOptions o;
+  o.arena.mobBaseManaReward = kMax;
+  auto m = Started(o);
+  BaseGameManager* s = m->ServerManager();
+  m->h.OnServer([&] {
+    s->Wave = 30;
+    EXPECT_EQ(s->KillPay(kMax, 1.0f), kMax);
+    EXPECT_EQ(s->KillPay(kMax, 0.0f), 0);
+    EXPECT_EQ(s->KillPay(kMax, -1.0f), std::numeric_limits<int>::min());
+    s->MobKilled(0, 1.0f, false, false, 1.0f);
+    s->MobKilled(0, 1.0f, false, false, 1.0f, true);  // an explosion pays double
+    EXPECT_EQ(s->PlayerMana[0], kMax);
+    EXPECT_EQ(s->ServertotalManaGained[0], kMax);
   });
 }
 

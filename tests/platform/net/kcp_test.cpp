@@ -120,6 +120,73 @@ TEST(KcpTest, FastResendAfterTwoSkippedAcks) {
   EXPECT_EQ(a.timeoutResends(), 0u);
 }
 
+// The first segment is always lost on a link with 100 ms each way, one new
+// message every 10 ms. An acknowledgement skips it only when its segment
+// left after it (by send time): the acknowledgements still in flight for
+// segments sent before its fast resend do not resend it again; and fast
+// resends of one segment stop at `fastLimit` (its time-outs go on).
+TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
+  Link link(100, 0, 1);
+  Config c;
+  Kcp a(1, c, link.To(1)), b(1, c, link.To(0));
+  std::vector<uint32_t> sendsOfFirst;  // times sn 0 left a
+  link.drop = [&](int end, std::span<const uint8_t> d) {
+    if (end != 1 || d[4] != CMD_PUSH) return false;
+    for (size_t at = 0; at + OVERHEAD <= d.size();) {
+      const uint32_t sn = d[at + 12] | d[at + 13] << 8 | d[at + 14] << 16 | static_cast<uint32_t>(d[at + 15]) << 24;
+      const uint32_t len = d[at + 20] | d[at + 21] << 8;
+      if (d[at + 4] == CMD_PUSH && sn == 0) {
+        sendsOfFirst.push_back(link.now);
+        return true;
+      }
+      at += OVERHEAD + len;
+    }
+    return false;
+  };
+  a.Update(0);
+  b.Update(0);
+  for (int step = 0; step < 300; ++step) {
+    ASSERT_TRUE(a.Send(Message(step, 10)));
+    a.Flush();
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    while (b.Receive()) {
+    }
+  }
+  // Sent at 0; fast-resent when the second later acknowledgement is in (a
+  // round trip later); then not before acknowledgements of segments sent
+  // after that resend have come back, a round trip after it.
+  ASSERT_GE(sendsOfFirst.size(), 3u);
+  EXPECT_EQ(sendsOfFirst[0], 0u);
+  EXPECT_GE(sendsOfFirst[2] - sendsOfFirst[1], 200u);
+  EXPECT_LE(a.fastResends(), c.fastLimit);
+  EXPECT_GT(a.timeoutResends(), 0u);
+}
+
+// Before the peer has said anything, a fresh conversation assumes the
+// protocol's default window of 128, not its own larger one.
+TEST(KcpTest, AFreshConversationAssumesThePeersDefaultWindow) {
+  Link link(10, 0, 1);
+  Config c;
+  c.sndWnd = 512;
+  c.rcvWnd = 512;
+  Kcp a(3, c, link.To(1)), b(3, c, link.To(0));
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(a.Send(Message(i, 8)));
+  a.Update(0);
+  EXPECT_EQ(a.remoteWindow(), 128);
+  EXPECT_EQ(a.inFlight(), 128u);
+  b.Update(0);
+  for (int step = 0; step < 5; ++step) {
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+  }
+  EXPECT_GT(a.remoteWindow(), 128);
+}
+
 TEST(KcpTest, ReceiveWindowHoldsWhileTheReaderIsSlow) {
   Link link(10, 0, 1);
   Config small;
@@ -188,6 +255,17 @@ TEST(KcpTest, SegmentGoldenBytesAndMalformedInput) {
   auto tooManyFragments = bytes;
   tooManyFragments[5] = 16;  // more fragments than the window holds
   EXPECT_FALSE(k.Input(tooManyFragments));
+  // A datagram broken after a valid segment is not taken at all.
+  s.sn = 0;
+  s.frg = 0;
+  std::vector<uint8_t> valid;
+  EncodeSegment(s, valid);
+  std::vector<uint8_t> validThenBroken = valid;
+  validThenBroken.push_back(0);
+  EXPECT_FALSE(k.Input(validThenBroken));
+  EXPECT_FALSE(k.Receive().has_value());
+  EXPECT_TRUE(k.Input(valid));
+  EXPECT_EQ(k.Receive(), std::optional<std::vector<uint8_t>>(s.data));
 }
 
 // An owner that calls Update only when Check says so: at every millisecond

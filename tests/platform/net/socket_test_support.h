@@ -2,11 +2,17 @@
 // has gathered satisfy a test, for at most a few seconds of real time.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/udp.hpp>
+
+#include "platform/net/kcp_transport.h"
 #include "platform/net/transport.h"
 
 namespace net_test {
@@ -31,6 +37,23 @@ inline int CountOf(const std::vector<TransportEvent>& events, TransportEvent::Ty
   int n = 0;
   for (const auto& e : events) n += e.type == type;
   return n;
+}
+
+// A raw UDP peer passes the KCP handshake as conversation `conv`; the
+// cookie it was given.
+inline void KcpHandshake(boost::asio::ip::udp::socket& s, const boost::asio::ip::udp::endpoint& server,
+                         uint32_t conv = 7) {
+  using platform::net::KcpTransport;
+  std::array<uint8_t, 64> in{};
+  boost::asio::ip::udp::endpoint from;
+  const auto c0 = static_cast<uint8_t>(conv), c1 = static_cast<uint8_t>(conv >> 8),
+             c2 = static_cast<uint8_t>(conv >> 16), c3 = static_cast<uint8_t>(conv >> 24);
+  std::vector<uint8_t> hello{KcpTransport::HELLO, c0, c1, c2, c3, 0, 0, 0, 0};
+  s.send_to(boost::asio::buffer(hello), server);
+  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 9u);  // challenge: conv, cookie
+  std::vector<uint8_t> answer{KcpTransport::HELLO_COOKIE, c0, c1, c2, c3, in[5], in[6], in[7], in[8]};
+  s.send_to(boost::asio::buffer(answer), server);
+  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 5u);  // welcome
 }
 
 }  // namespace net_test

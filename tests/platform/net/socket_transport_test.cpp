@@ -63,31 +63,6 @@ void SendRawWebsocketText(uint16_t port) {
   ws.read(sink, ec);  // until the server closes it
 }
 
-// A raw UDP peer passes the KCP handshake as conversation 7.
-void KcpHandshake(boost::asio::ip::udp::socket& s, const boost::asio::ip::udp::endpoint& server) {
-  std::array<uint8_t, 64> in{};
-  boost::asio::ip::udp::endpoint from;
-  std::vector<uint8_t> hello{KcpTransport::HELLO, 7, 0, 0, 0};
-  s.send_to(boost::asio::buffer(hello), server);
-  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 9u);  // challenge: conv, cookie
-  std::vector<uint8_t> answer{KcpTransport::HELLO_COOKIE, 7, 0, 0, 0, in[5], in[6], in[7], in[8]};
-  s.send_to(boost::asio::buffer(answer), server);
-  ASSERT_EQ(s.receive_from(boost::asio::buffer(in), from), 5u);  // welcome
-}
-
-// A UDP peer that passes the handshake, then sends segments of another
-// conversation.
-void SendRawKcpGarbage(uint16_t port) {
-  using boost::asio::ip::udp;
-  boost::asio::io_context io;
-  udp::socket s(io, udp::endpoint(udp::v4(), 0));
-  udp::endpoint server(boost::asio::ip::make_address("127.0.0.1"), port);
-  ASSERT_NO_FATAL_FAILURE(KcpHandshake(s, server));
-  std::vector<uint8_t> garbage(30, 0xEE);
-  garbage[0] = KcpTransport::RELIABLE;
-  s.send_to(boost::asio::buffer(garbage), server);
-}
-
 std::vector<Kind> Kinds() {
   Kind tcp;
   tcp.name = "tcp";
@@ -123,7 +98,8 @@ std::vector<Kind> Kinds() {
     o.connectTimeoutSeconds = 1;
     return std::make_unique<KcpTransport>(o);
   };
-  kcp.sendMalformed = SendRawKcpGarbage;
+  // No KCP case: a malformed datagram closes nothing (its address may be
+  // forged); hostile_peers_test.cpp covers it.
   return {tcp, ws, kcp};
 }
 
@@ -426,7 +402,7 @@ TEST(KcpCloseTest, APeerThatNeverAcknowledgesIsClosedAtTheDeadline) {
   ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
   boost::asio::io_context io;
   udp::socket peer(io, udp::endpoint(udp::v4(), 0));
-  ASSERT_NO_FATAL_FAILURE(KcpHandshake(peer, {boost::asio::ip::make_address("127.0.0.1"), server.boundPort()}));
+  ASSERT_NO_FATAL_FAILURE(net_test::KcpHandshake(peer, {boost::asio::ip::make_address("127.0.0.1"), server.boundPort()}));
   std::vector<TransportEvent> se;
   ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Connected) == 1; }));
   const int id = se.front().connectionId;
@@ -460,6 +436,47 @@ TEST(KcpCloseTest, APeerThatNeverAcknowledgesIsClosedAtTheDeadline) {
   EXPECT_GE(pushes.begin()->second, 2);
   ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Disconnected) == 1; }));
   EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+// What the transport sends stays within the 1200-byte datagram its
+// settings name, the kind byte included: a long reliable message's
+// fragments and the longest unreliable one.
+TEST(KcpDatagramTest, DatagramsStayWithinTheMtuWithTheKindByte) {
+  using boost::asio::ip::udp;
+  KcpTransport server;
+  ASSERT_TRUE(server.Listen("127.0.0.1:0").ok());
+  boost::asio::io_context io;
+  udp::socket peer(io, udp::endpoint(udp::v4(), 0));
+  ASSERT_NO_FATAL_FAILURE(net_test::KcpHandshake(peer, {boost::asio::ip::make_address("127.0.0.1"), server.boundPort()}));
+  std::vector<TransportEvent> se;
+  ASSERT_TRUE(PollUntil({&server}, {&se}, [&] { return CountOf(se, Type::Connected) == 1; }));
+  const int id = se.front().connectionId;
+  const size_t unreliable = server.MaxMessageSize(Channel::Unreliable);
+  ASSERT_TRUE(server.Send(id, std::vector<uint8_t>(10000, 1), Channel::Reliable));
+  ASSERT_TRUE(server.Send(id, std::vector<uint8_t>(unreliable, 2), Channel::Unreliable));
+  EXPECT_FALSE(server.Send(id, std::vector<uint8_t>(unreliable + 1, 2), Channel::Unreliable));
+  size_t pushed = 0, largest = 0;
+  bool sawUnreliable = false;
+  peer.non_blocking(true);
+  ASSERT_TRUE(PollUntil({&server}, {&se}, [&] {
+    std::array<uint8_t, 2000> in{};
+    udp::endpoint from;
+    boost::system::error_code ec;
+    const size_t n = peer.receive_from(boost::asio::buffer(in), from, 0, ec);
+    if (ec) return false;
+    largest = std::max(largest, n);
+    sawUnreliable |= in[0] == KcpTransport::UNRELIABLE;
+    if (in[0] == KcpTransport::RELIABLE) {
+      std::span<const uint8_t> rest(in.data() + 1, n - 1);
+      kcp::Segment seg;
+      while (size_t used = kcp::DecodeSegment(rest, seg, in.size())) {
+        if (seg.cmd == kcp::CMD_PUSH) pushed += seg.data.size();
+        rest = rest.subspan(used);
+      }
+    }
+    return sawUnreliable && pushed >= 10000;
+  }));
+  EXPECT_EQ(largest, 1200u);
 }
 
 TEST(StreamCloseTest, CloseDeadlineMustBePositive) {
