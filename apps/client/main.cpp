@@ -250,7 +250,17 @@ int main(int argc, char** argv) {
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
   app.add_option("--timeout", flowArgs.timeoutSeconds, "with --flow: give up after this many clock seconds")
       ->check(CLI::NonNegativeNumber);
-  CLI11_PARSE(app, argc, argv);
+  // Every option on one line; a command line it cannot run is named with the usage (exit 2).
+  app.get_formatter()->column_width(40);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "mtd_client: %s\n%s", e.what(), app.help().c_str());
+    return 2;
+  }
   if (!match.connect.empty()) return RunMatch(match);
   if (flowMode) {
     int width = 0, height = 0;
