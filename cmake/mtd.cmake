@@ -1,6 +1,11 @@
 # Small helpers so each folder's CMakeLists.txt stays a few lines long.
 
 set(MTD_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Only our targets take MTD_WARNINGS; the packages' headers come in as
+# system headers, whose warnings the compilers do not report.
+if(MTD_WERROR)
+  list(APPEND MTD_WARNINGS -Werror)
+endif()
 
 if(MTD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
