@@ -164,10 +164,30 @@ class Autoplay {
            std::function<battle::screen::ShownMatch*()> serverMatch)
       : app_(app), matches_(matches), start_(start), launch_(launch), serverMatch_(std::move(serverMatch)) {}
 
+  // Each result panel stays `seconds` before it is closed; `held` runs at
+  // the end of the hold and answers false when the journey must fail.
+  void HoldResult(double seconds, std::function<bool()> held) {
+    holdSeconds_ = seconds;
+    held_ = std::move(held);
+  }
+
   // Returns an exit code once the journey is over.
   std::optional<int> Frame(int scene) {
     auto* flow = app_.flow();
     if (!flow) return std::nullopt;
+    if (holdUntil_ >= 0) {
+      // Nothing is pressed during the hold: whatever comes up stays for the end's look.
+      if (platform::engine::Runtime::Current()->time().unscaledTime() < holdUntil_) return std::nullopt;
+      holdUntil_ = -1;
+      resultHeld_ = true;
+      const bool popup = ::client::IsShown("PopupOverlay/ErrorPopup");
+      const bool result = ::client::IsShown("ResultPanel");
+      Step(fmt::format("result panel held {:g} s: {}", holdSeconds_,
+                       popup    ? "an error popup is shown: " + flow->errorHandler().contentText()
+                       : result ? std::string("the result panel is shown")
+                                : std::string("the result panel is gone")));
+      if (held_ && !held_()) return 1;
+    }
     if (::client::IsShown("PopupOverlay/ErrorPopup")) {
       Step("error popup: " + flow->errorHandler().contentText());
       ::client::PressButton("PopupOverlay/ErrorPopup/Body/Button");
@@ -222,7 +242,13 @@ class Autoplay {
     }
     if (auto* match = matchScene ? serverMatch_() : nullptr)
       player_.Frame(*match, platform::engine::Runtime::Current()->time().unscaledTime());
+    if (matchScene && holdSeconds_ > 0 && !resultHeld_ && ::client::IsShown("ResultPanel")) {
+      holdUntil_ = platform::engine::Runtime::Current()->time().unscaledTime() + holdSeconds_;
+      Step(fmt::format("result panel, held for {:g} s", holdSeconds_));
+      return std::nullopt;
+    }
     if (matchScene && ::client::PressButton("Buttons/QuitButton")) {
+      resultHeld_ = false;
       ++played_;
       reloadStart_ = Clock::now();
       Step("result closed");
@@ -337,6 +363,9 @@ class Autoplay {
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
+  double holdSeconds_ = 0, holdUntil_ = -1;
+  bool resultHeld_ = false;
+  std::function<bool()> held_;
 };
 
 }  // namespace
@@ -395,7 +424,10 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::unique_ptr<platform::render::Renderer> renderer;
     platform::render::WindowRenderer* window = nullptr;
     int32_t refreshRate = 60;
-    if (args.headless) {
+    if (args.headless && !args.screenshot.empty()) {
+      // Draws into memory, so that the screenshot has pixels.
+      renderer = std::make_unique<platform::render::OffscreenRenderer>(runtime, args.width, args.height);
+    } else if (args.headless) {
       renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, args.width, args.height);
     } else {
       platform::render::WindowOptions wo;
@@ -663,6 +695,22 @@ int RunFlowClient(const FlowClientArgs& args) {
                        launch, [&serverMatch]() -> battle::screen::ShownMatch* {
         return serverMatch ? &serverMatch->match() : nullptr;
       });
+    if (autoplay && args.holdResultSeconds > 0) {
+      autoplay->HoldResult(args.holdResultSeconds, [&renderer, &args] {
+        if (args.screenshot.empty()) return true;
+        auto pixels = renderer->ReadPixels();
+        if (!pixels.ok()) {
+          fmt::print(stderr, "client: cannot take the screenshot: {}\n", pixels.error().message);
+          return false;
+        }
+        if (auto saved = platform::render::SavePng(pixels.value(), args.screenshot); !saved.ok()) {
+          fmt::print(stderr, "client: {}\n", saved.error().message);
+          return false;
+        }
+        Step(fmt::format("screenshot {} ({}x{})", args.screenshot, pixels.value().width, pixels.value().height));
+        return true;
+      });
+    }
 
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);

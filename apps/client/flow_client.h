@@ -36,6 +36,11 @@ struct FlowClientArgs {
   // With autoplay: each match is a co-op search (the menu's CO-OP button);
   // the deck selection takes the second deck and readies.
   bool coop = false;
+  // With autoplay: each result panel stays this long (clock seconds) before
+  // it is closed, with nothing pressed meanwhile; then the step line says
+  // what is shown and the frame goes to `screenshot` (a PNG file) when set.
+  double holdResultSeconds = 0;
+  std::string screenshot;
   // The remote asset sets come from a local content server made from `data`
   // in `contentFolder` (empty: <playerData>/remote_content); the flow's menu
   // loads download them after sign-in. Off: no content server, the built-in

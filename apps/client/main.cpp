@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   double after = -1;
   app.add_option("--size", size, "window size WIDTHxHEIGHT");
   app.add_flag("--headless", headless, "run without a window");
-  app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit");
+  app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit (--flow: see --hold-result)");
   app.add_option("--after", after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
   MatchArgs match;
   app.add_option("--connect", match.connect, "join the match server at HOST:PORT (no window)");
@@ -245,6 +245,9 @@ int main(int argc, char** argv) {
                "with --autoplay: search with the menu's CO-OP button, pick a deck on the deck selection and ready");
   bool noContent = false;
   app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");
+  app.add_option("--hold-result", flowArgs.holdResultSeconds,
+                 "with --autoplay: stay S seconds on each result panel, then write --screenshot")
+      ->check(CLI::NonNegativeNumber);
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
@@ -279,6 +282,7 @@ int main(int argc, char** argv) {
     flowArgs.height = height;
     flowArgs.data = match.data;
     flowArgs.seed = matchOptions.seed;
+    flowArgs.screenshot = screenshot;
     if (flowArgs.playerData.empty()) {
       const char* home = std::getenv("HOME");
       flowArgs.playerData = home && *home ? std::string(home) + "/.local/share/mergetd-client" : "mergetd-client";
