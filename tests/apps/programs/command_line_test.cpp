@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace {
 
-struct Run {
+struct Ran {
   int code = -1;
   std::string out, err;
 };
@@ -42,7 +42,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 // Runs the program to its end with stdout and stderr each in a file of its own.
-Run RunProgram(const std::vector<std::string>& argv) {
+Ran RunProgram(const std::vector<std::string>& argv) {
   const std::string folder = TempFolder();
   const std::string out = folder + "/out", err = folder + "/err";
   posix_spawn_file_actions_t actions;
@@ -54,7 +54,7 @@ Run RunProgram(const std::vector<std::string>& argv) {
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  Run run;
+  Ran run;
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -129,7 +129,7 @@ std::vector<Program> Programs() {
 TEST(ProgramsCommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAndExitsZero) {
   for (const auto& program : Programs()) {
     SCOPED_TRACE(program.name);
-    const Run run = RunProgram({program.path, "--help"});
+    const Ran run = RunProgram({program.path, "--help"});
     EXPECT_EQ(run.code, 0);
     EXPECT_NE(Lower(run.out).find("usage:"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
@@ -150,7 +150,7 @@ TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) 
       SCOPED_TRACE(std::string(program.name) + " " + words[0]);
       std::vector<std::string> argv{program.path};
       argv.insert(argv.end(), words.begin(), words.end());
-      const Run run = RunProgram(argv);
+      const Ran run = RunProgram(argv);
       EXPECT_EQ(run.code, 2) << run.err;
       EXPECT_NE(run.err.find(words[0]), std::string::npos) << run.err;
       EXPECT_NE(Lower(run.err).find("usage:"), std::string::npos) << run.err;
@@ -158,19 +158,19 @@ TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) 
   }
 }
 
-// scripts/play on this build tree (built already: its build step does nothing).
-Run Play(const std::vector<std::string>& words) {
+// scripts/play on this build tree (built already: its build step does
+// nothing), its players in `state` (by default where no service can write).
+Ran Play(const std::vector<std::string>& words, const std::string& state = "/nonexistent/mtd-play-state") {
   setenv("MTD_PLAY_BUILD", MTD_BUILD_DIR, 1);
   setenv("CMAKE_BUILD_PARALLEL_LEVEL", "2", 1);
-  // No service may start, so nothing is written there.
-  setenv("MTD_PLAY_DIR", "/nonexistent/mtd-play-state", 1);
+  setenv("MTD_PLAY_DIR", state.c_str(), 1);
   std::vector<std::string> argv{"/bin/bash", test_support::SourcePath("scripts/play")};
   argv.insert(argv.end(), words.begin(), words.end());
   return RunProgram(argv);
 }
 
 TEST(ProgramsCommandLineTest, PlayScriptListsItsModesAndTheProgramsOptionsWithoutStartingServices) {
-  const Run run = Play({"--help"});
+  const Ran run = Play({"--help"});
   EXPECT_EQ(run.code, 0) << run.err;
   for (const char* words : {"--autoplay", "--bot-vs-bot", "--tutorial", "--coop", "--fast", "--headless", "--seed"})
     EXPECT_NE(run.out.find(words), std::string::npos) << words << " in\n" << run.out;
@@ -189,11 +189,23 @@ TEST(ProgramsCommandLineTest, PlayScriptRefusesAWordOfAnotherModeBeforeStartingS
                                          {{"--autoplay", "--bot-vs-bot"}, "--bot-vs-bot"},
                                          {{"--backend", "http://127.0.0.1:1"}, "--backend"}}) {
     SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
-    const Run run = Play(c.words);
+    const Ran run = Play(c.words);
     EXPECT_EQ(run.code, 2) << run.out << run.err;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
   }
+}
+
+TEST(ProgramsCommandLineTest, PlayScriptEndsAtOnceWithTheReasonWhenAServiceExitsBeforeItIsReady) {
+  // The backend's database path is a folder: the services program cannot open it and exits.
+  const std::string state = TempFolder();
+  std::filesystem::create_directories(state + "/backend.sqlite");
+  const Ran run = Play({"--autoplay"}, state);
+  std::filesystem::remove_all(state);
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("mtd_services) exited"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot open " + state + "/backend.sqlite"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
 }
 
 }  // namespace
