@@ -187,6 +187,8 @@ class Autoplay {
                        : result ? std::string("the result panel is shown")
                                 : std::string("the result panel is gone")));
       if (held_ && !held_()) return 1;
+      // The hold is a check: the journey fails unless the result panel is what shows.
+      if (popup || !result) return 1;
     }
     if (::client::IsShown("PopupOverlay/ErrorPopup")) {
       Step("error popup: " + flow->errorHandler().contentText());

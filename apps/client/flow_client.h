@@ -38,7 +38,8 @@ struct FlowClientArgs {
   bool coop = false;
   // With autoplay: each result panel stays this long (clock seconds) before
   // it is closed, with nothing pressed meanwhile; then the step line says
-  // what is shown and the frame goes to `screenshot` (a PNG file) when set.
+  // what is shown, the frame goes to `screenshot` (a PNG file) when set, and
+  // the journey ends with 1 unless the result panel is what shows.
   double holdResultSeconds = 0;
   std::string screenshot;
   // The remote asset sets come from a local content server made from `data`

@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   bool noContent = false;
   app.add_flag("--no-content", noContent, "with --flow: no local content server; the placeholder art stays");
   app.add_option("--hold-result", flowArgs.holdResultSeconds,
-                 "with --autoplay: stay S seconds on each result panel, then write --screenshot")
+                 "with --autoplay: stay S seconds on each result panel, write --screenshot, fail unless it still shows")
       ->check(CLI::NonNegativeNumber);
   app.add_flag("--stepped", flowArgs.stepped, "with --flow: run on the stepped clock");
   app.add_flag("--reports", flowArgs.printReports, "with --flow: print every analytics and SDK event");
