@@ -31,7 +31,7 @@ constexpr const char* kLatencyCounter = "MenuLatencyCounter";
 
 std::string Join(const std::vector<int>& values) {
   std::string out;
-  for (size_t i = 0; i < values.size(); ++i) out += (i ? "'" : "") + std::to_string(values[i]);
+  for (size_t i = 0; i < values.size(); ++i) out.append(i ? "'" : "").append(std::to_string(values[i]));
   return out;
 }
 

@@ -189,7 +189,7 @@ void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckInd
     ownDeckText_->SetText("Your deck " + std::to_string(deckIndex + 1) + ": " + DeckText(units, hero));
     for (size_t i = 0; i < deckButtons_.size(); ++i)
       if (auto* label = deckButtons_[i]->gameObject().transform().GetChild(0)->gameObject().GetComponent<ui::Text>())
-        label->SetText(i == k ? "[" + std::to_string(i + 1) + "]" : std::to_string(i + 1));
+        label->SetText(i == k ? std::string("[").append(std::to_string(i + 1)).append("]") : std::to_string(i + 1));
   } else {
     partnerDeck_ = deckIndex;
     const int32_t hero = k < offer_.heroIndexes.size() ? offer_.heroIndexes[k] : 0;

@@ -360,9 +360,11 @@ void SocialScreen::SyncPopups() {
   const std::string invite = p.MatchRequestUsername + " invites you to a friendly battle";
   if (inviteName_->text() != invite) inviteName_->SetText(invite);
   std::string deck = "Hero " + std::to_string(p.MatchRequestHeroImage) + " lv " + p.HeroLevel + " | Units";
-  for (size_t i = 0; i < p.MatchRequestUnitImages.size(); ++i)
-    deck += " " + (p.MatchRequestUnitImages[i] < 0 ? std::string("?") : std::to_string(p.MatchRequestUnitImages[i])) +
-            (p.UnitLevels[i].empty() ? "" : "/" + p.UnitLevels[i]);
+  for (size_t i = 0; i < p.MatchRequestUnitImages.size(); ++i) {
+    const int32_t image = p.MatchRequestUnitImages[i];
+    deck.append(" ").append(image < 0 ? std::string("?") : std::to_string(image));
+    if (!p.UnitLevels[i].empty()) deck.append("/").append(p.UnitLevels[i]);
+  }
   if (inviteDeck_->text() != deck) inviteDeck_->SetText(deck);
 }
 
@@ -371,7 +373,7 @@ void SocialScreen::SyncProfile() {
   Show(profile_, shown.has_value());
   if (!shown) return;
   std::string deck = "Deck: hero " + std::to_string(shown->heroIndex);
-  for (int32_t u : shown->unitTiles) deck += u < 0 ? " ?" : " " + std::to_string(u);
+  for (int32_t u : shown->unitTiles) deck.append(" ").append(u < 0 ? std::string("?") : std::to_string(u));
   const std::vector<std::string> texts = {shown->username,
                                           "Trophies " + shown->trophyCount,
                                           "Victories " + shown->victories,

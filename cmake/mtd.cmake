@@ -1,6 +1,17 @@
 # Small helpers so each folder's CMakeLists.txt stays a few lines long.
 
 set(MTD_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Only our targets take MTD_WARNINGS; the packages' headers come in as
+# system headers, whose warnings the compilers do not report.
+if(MTD_WERROR)
+  list(APPEND MTD_WARNINGS -Werror)
+  # GCC's sanitizer instrumentation makes -Wmaybe-uninitialized report
+  # values the code does initialise (std::regex, optionals copied at -O1);
+  # the Release tree keeps it an error.
+  if(MTD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND MTD_WARNINGS -Wno-error=maybe-uninitialized)
+  endif()
+endif()
 
 if(MTD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "apps/command_line.h"
 #include "backend/http/backend_settings.h"
 #include "backend/local/local_backend.h"
 
@@ -27,25 +28,16 @@ int main(int argc, char** argv) {
   int port = 5000;
   std::string host = "127.0.0.1", databasePath = "backend.sqlite", certFile, keyFile;
   std::string settingsFile = std::string(MTD_DATA_DIR) + "/backend/settings.json";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!v) {
-      fmt::print(stderr, "usage: mtd_backend [--port N] [--host ADDR] [--db FILE] [--settings FILE] [--cert PEM --key PEM]\n");
-      return 2;
-    }
-    ++i;
-    if (arg == "--port") port = std::atoi(v);
-    else if (arg == "--host") host = v;
-    else if (arg == "--db") databasePath = v;
-    else if (arg == "--settings") settingsFile = v;
-    else if (arg == "--cert") certFile = v;
-    else if (arg == "--key") keyFile = v;
-    else {
-      fmt::print(stderr, "mtd_backend: unknown option {}\n", arg);
-      return 2;
-    }
-  }
+  apps::CommandLine cl("mtd_backend", "[options]",
+                       "The local backend alone: serves the backend's routes over HTTP (HTTPS with --cert and\n"
+                       "--key) with its accounts in an SQLite file, until interrupted.");
+  cl.Int("--port", "N", "the port to listen on (default 5000; 0: a free one)", port, 0, 65535)
+      .Text("--host", "ADDR", "the address to listen on (default 127.0.0.1)", host)
+      .Text("--db", "FILE", "the accounts' SQLite file (default backend.sqlite)", databasePath)
+      .Text("--settings", "FILE", "the backend settings with the request keys", settingsFile)
+      .Text("--cert", "PEM", "serve HTTPS with this certificate (with --key)", certFile)
+      .Text("--key", "PEM", "the certificate's private key (with --cert)", keyFile);
+  if (auto code = cl.Parse(argc, argv)) return *code;
   auto settings = backend::http::BackendSettings::Load(settingsFile);
   if (!settings.ok()) {
     fmt::print(stderr, "mtd_backend: {}\n", settings.error().message);

@@ -38,7 +38,7 @@ std::unique_ptr<LocalContent> LocalContent::Start(const core::lobby::LobbyConfig
     return nullptr;
   }
   auto delivery = std::make_shared<platform::assets::DeliverySystem>(
-      platform::assets::DeliverySystem::Options{content->server_->CatalogUrl(), folder / "asset_cache"});
+      platform::assets::DeliverySystem::Options{content->server_->CatalogUrl(), folder / "asset_cache", 20, {}});
   core::AddressableHandler::Configure(delivery, content->server_->host(), &content->sign_);
   core::AddressableHandler::SetInternalIdTransform();
   return content;

@@ -184,6 +184,12 @@ class Autoplay {
   std::optional<int> Frame(int scene) {
     auto* flow = app_.flow();
     if (!flow) return std::nullopt;
+    if (resultSeen_ && ::client::IsShown("PopupOverlay/ErrorPopup")) {
+      // The hold is a check: a finished match's panel must not give way to an error.
+      Step("error popup over the held result panel: " + flow->errorHandler().contentText());
+      if (result_.shot) result_.shot("result.png");
+      return 1;
+    }
     if (::client::IsShown("PopupOverlay/ErrorPopup")) {
       Step("error popup: " + flow->errorHandler().contentText());
       ::client::PressButton("PopupOverlay/ErrorPopup/Body/Button");
@@ -243,12 +249,19 @@ class Autoplay {
       goneAt_ = -1;
     }
     if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
-      if (result_.shot) result_.shot("result.png");
+      if (result_.holdSeconds > 0) {
+        const bool result = ::client::IsShown("ResultPanel");
+        Step(fmt::format("result panel held {:g} s after the server left: {}", result_.holdSeconds,
+                         result ? "the result panel is shown" : "the result panel is gone"));
+        if (result_.shot) result_.shot("result.png");
+        if (!result) return 1;
+      }
       if (::client::PressButton("Buttons/QuitButton")) {
+        resultSeen_ = false;
+        goneAt_ = -1;
         ++played_;
         reloadStart_ = Clock::now();
         Step("result closed");
-      }
     }
     return std::nullopt;
   }
@@ -435,6 +448,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     platform::render::WindowRenderer* window = nullptr;
     int32_t refreshRate = 60;
     if (args.headless && !args.shotsFolder.empty()) {
+      // Draws into memory, so that the pictures have pixels.
       renderer = std::make_unique<platform::render::OffscreenRenderer>(runtime, args.width, args.height);
     } else if (args.headless) {
       renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, args.width, args.height);

@@ -39,11 +39,13 @@ struct FlowClientArgs {
   // player once the menu first shows, so the journey's match is a co-op one.
   bool coop = false;
   // With autoplay: the result panel stays open until the match server has
-  // gone and then this many clock seconds more (0: closed at once).
+  // gone and then this many clock seconds more (0: closed at once), with
+  // nothing pressed; the journey ends with 1 unless the result panel is still
+  // what shows (an error popup over it fails at once).
   double holdResultSeconds = 0;
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
-  // runs ("deck_selection.png") and of the result panel just before it is
-  // closed ("result.png") are written to this folder.
+  // runs ("deck_selection.png") and of the result panel at the end of its
+  // hold ("result.png") are written to this folder.
   std::string shotsFolder;
   // The remote asset sets come from a local content server made from `data`
   // in `contentFolder` (empty: <playerData>/remote_content); the flow's menu

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   double after = -1;
   app.add_option("--size", size, "window size WIDTHxHEIGHT");
   app.add_flag("--headless", headless, "run without a window");
-  app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit");
+  app.add_option("--screenshot", screenshot, "write the frame at --after seconds to this PNG file and exit (--flow: see --shots)");
   app.add_option("--after", after, "seconds to run before the screenshot (or before exiting)")->check(CLI::NonNegativeNumber);
   MatchArgs match;
   app.add_option("--connect", match.connect, "join the match server at HOST:PORT (no window)");
@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
                "with --flow: the match is a co-op search (in the window the CO-OP button is pressed once on the "
                "menu; with --autoplay it also picks a deck on the deck selection and readies)");
   app.add_option("--hold-result", flowArgs.holdResultSeconds,
-                 "with --autoplay: keep the result panel open until the match server has gone and S seconds more")
+                 "with --autoplay: keep the result panel open until the match server has gone and S seconds more, "
+                 "then fail unless it still shows")
       ->check(CLI::Range(0.0, 600.0));
   app.add_option("--shots", flowArgs.shotsFolder,
                  "with --autoplay: write PNG pictures of the co-op deck offer and the result panel to this folder");
@@ -257,7 +258,17 @@ int main(int argc, char** argv) {
   app.add_option("--install-referrer", flowArgs.installReferrer, "with --flow: the store's install referrer of this install");
   app.add_option("--timeout", flowArgs.timeoutSeconds, "with --flow: give up after this many clock seconds")
       ->check(CLI::NonNegativeNumber);
-  CLI11_PARSE(app, argc, argv);
+  // Every option on one line; a command line it cannot run is named with the usage (exit 2).
+  app.get_formatter()->column_width(40);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "mtd_client: %s\n%s", e.what(), app.help().c_str());
+    return 2;
+  }
   if (!match.connect.empty()) return RunMatch(match);
   if (flowMode) {
     int width = 0, height = 0;

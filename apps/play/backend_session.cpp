@@ -54,6 +54,8 @@ platform::Result<BackendSessionResult> RunBackendSession(const BackendSessionOpt
   if (address.starts_with("http://")) {
     settings.IsLocalHost = true;  // plain HTTP: a local backend
     settings.LOCAL_TEST_ENDPOINT = address;
+    // The A/B configuration service is the local backend's stand-in too.
+    for (auto& env : settings.environments) env.orvaneConfigEndpoint = address + "/config";
   } else {
     settings.environments[3].endpoints = {address};
   }

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/command_line.h"
 #include "apps/play/backend_session.h"
 #include "backend/lobby/applied_content.h"
 #include "battle/bot/bot_match.h"
@@ -48,35 +49,31 @@ std::string DefaultPlayerData() {
   return "mergetd-data";
 }
 
-bool Parse(int argc, char** argv, Args& a) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (arg == "--fast") {
-      a.fast = true;
-    } else if (arg == "--seed" && (v = next())) {
-      a.seed = static_cast<int32_t>(std::strtol(v, nullptr, 10));
-    } else if (arg == "--speed" && (v = next())) {
-      a.speed = std::strtod(v, nullptr);
-    } else if (arg == "--arena" && (v = next())) {
-      a.arena = std::atoi(v);
-    } else if (arg == "--trophy" && (v = next())) {
-      a.trophy = std::atoi(v);
-    } else if (arg == "--data" && (v = next())) {
-      a.data = v;
-    } else if (arg == "--backend" && (v = next())) {
-      a.backend = v;
-    } else if (arg == "--player-data" && (v = next())) {
-      a.playerData = v;
-    } else {
-      return false;
-    }
-  }
+// Answers the exit code when the command line ends the program (--help, or one it cannot run).
+std::optional<int> Parse(int argc, char** argv, Args& a) {
+  apps::CommandLine cl("mtd_play", "[options]",
+                       "Signs in to the backend (one embedded unless --backend), then plays the bot against a\n"
+                       "second bot headless and prints a summary line about every second of match time.");
+  cl.Int("--seed", "N", "seed of the match (default 1)", a.seed)
+      .Positive("--speed", "F", "run the real clock F times faster (above 0, at most 8)", a.speed)
+      .Flag("--fast", "run on the stepped clock as fast as the machine allows", a.fast)
+      .Int("--arena", "I", "arena index (default 0)", a.arena, 0, 10)
+      .Add("--trophy", "T", "trophies the bot's deck choice reads",
+           [&a](const std::string& v) -> std::optional<std::string> {
+             char* end = nullptr;
+             const long n = std::strtol(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return "wants a number of trophies, got '" + v + "'";
+             a.trophy = static_cast<int32_t>(n);
+             return std::nullopt;
+           })
+      .Text("--data", "DIR", "the game's data folder", a.data)
+      .Text("--backend", "URL", "the backend's address (default: a local backend in this process)", a.backend)
+      .Text("--player-data", "DIR", "the player's data (default $XDG_DATA_HOME/mergetd or ~/.local/share/mergetd)",
+            a.playerData);
+  if (auto code = cl.Parse(argc, argv)) return code;
   if (a.playerData.empty()) a.playerData = DefaultPlayerData();
-  if (!(a.speed > 0)) a.speed = 1;
   if (a.speed > 8) a.speed = 8;  // frames would need more fixed steps than a frame runs
-  return true;
+  return std::nullopt;
 }
 
 std::string Line(const battle::bot::BotMatchStatus& s) {
@@ -89,12 +86,7 @@ std::string Line(const battle::bot::BotMatchStatus& s) {
 
 int main(int argc, char** argv) {
   Args args;
-  if (!Parse(argc, argv, args)) {
-    fmt::print(stderr,
-               "usage: mtd_play [--seed N] [--speed F] [--fast] [--arena I] [--trophy T] [--data DIR]\n"
-               "                [--backend URL] [--player-data DIR]\n");
-    return 2;
-  }
+  if (auto code = Parse(argc, argv, args)) return *code;
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Warn;
   (void)platform::log::Init(logOptions);

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/command_line.h"
 #include "backend/http/backend_settings.h"
 #include "host/gamelift_server.h"
 #include "host/hosted_server.h"
@@ -59,46 +60,32 @@ struct Args {
   double timeLimit = 3600;
 };
 
-bool Parse(int argc, char** argv, Args& a) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--local") {
-      a.local = true;
-      continue;
-    }
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!v) return false;
-    ++i;
-    if (arg == "-port") {
-      char* end = nullptr;
-      a.port = std::strtol(v, &end, 10);
-      if (*end != '\0') return false;
-    } else if (arg == "--match") {
-      a.match = v;
-    } else if (arg == "--data") {
-      a.data = v;
-    } else if (arg == "--settings") {
-      a.settings = v;
-    } else if (arg == "--environment") {
-      a.environment = v;
-    } else if (arg == "--backend") {
-      a.backend = v;
-    } else if (arg == "--session") {
-      a.session = v;
-    } else if (arg == "--cache") {
-      a.cache = v;
-    } else if (arg == "--speed") {
-      a.speed = std::strtod(v, nullptr);
-    } else if (arg == "--log") {
-      a.log = v;
-    } else if (arg == "--time-limit") {
-      a.timeLimit = std::strtod(v, nullptr);
-    } else {
-      return false;
-    }
-  }
+// Answers the exit code when the command line ends the program (--help, or one it cannot run).
+std::optional<int> Parse(int argc, char** argv, Args& a) {
+  apps::CommandLine cl("mtd_server",
+                       "-port N [--backend URL] [--session FILE] [--cache DIR] [--environment NAME] [--settings FILE]",
+                       "One game session, one match, then it exits. KCP listens on the base port, TCP 100 above\n"
+                       "and websocket 200 above it.");
+  cl.Synopsis("-port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE] [--time-limit S]")
+      .Int("-port", "N", "the base port the hosting service gave (1000 to 65535)", a.port, 1000, 65535)
+      .Flag("--local", "play the matched players of --match unhosted (one player: a bot match)", a.local)
+      .Text("--match", "FILE", "the matched players (implies --local)", a.match)
+      .Text("--data", "DIR", "the game's data folder", a.data)
+      .Text("--settings", "FILE", "the backend settings (default <data>/backend/settings.json)", a.settings)
+      .Text("--environment", "NAME", "the backend environment: PRODUCTION, STAGING, DEVELOPMENT or TEST (default)",
+            a.environment)
+      .Text("--backend", "URL", "a local test backend over plain HTTP (refused in PRODUCTION)", a.backend)
+      .Text("--session", "FILE", "start holding the game session in FILE", a.session)
+      .Text("--cache", "DIR", "the folder of the session's cached downloads (default .)", a.cache)
+      .Positive("--speed", "F", "run the real clock F times faster (tests)", a.speed)
+      .Text("--log", "TEMPLATE", "the log file's path, {0} standing for the port (default serverlog-{0}.txt)", a.log)
+      .Positive("--time-limit", "S", "end a local match still running after S match seconds (default 3600)",
+                a.timeLimit);
+  if (auto code = cl.Parse(argc, argv)) return code;
   if (!a.match.empty()) a.local = true;
-  return a.port >= 1000 && a.port <= 65535 && (!a.local || !a.match.empty()) && a.speed > 0 && a.timeLimit > 0;
+  if (a.port < 0) return cl.Fail("-port is required");
+  if (a.local && a.match.empty()) return cl.Fail("--local wants --match FILE");
+  return std::nullopt;
 }
 
 std::unique_ptr<platform::net::Transport> MakeTransport(uint16_t port) {
@@ -235,15 +222,7 @@ int main(int argc, char** argv) {
   // priority files: about 0.7 MB of resident pages) is left out. Set before
   // any thread starts.
   setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
-  if (!Parse(argc, argv, args)) {
-    fmt::print(stderr,
-               "usage: mtd_server -port N [--backend URL] [--session FILE] [--cache DIR] [--environment NAME]\n"
-               "                  [--settings FILE] [--data DIR] [--speed F] [--log TEMPLATE]\n"
-               "       mtd_server -port N --local --match FILE [--data DIR] [--speed F] [--log TEMPLATE]\n"
-               "                  [--time-limit S]\n"
-               "  N is a port from 1000 to 65535\n");
-    return 2;
-  }
+  if (auto code = Parse(argc, argv, args)) return *code;
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Info;
   (void)platform::log::Init(logOptions);

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "apps/command_line.h"
 #include "backend/http/backend_settings.h"
 #include "backend/local/local_backend.h"
 #include "network/matchmaking/local/matchmaking_stand_in.h"
@@ -28,10 +29,6 @@
 namespace {
 volatile std::sig_atomic_t stop = 0;
 void OnSignal(int) { stop = 1; }
-constexpr const char* kUsage =
-    "usage: mtd_services [--backend-port N] [--matchmaking-port N] [--allocator URL] [--db FILE] "
-    "[--settings FILE] [--bot-wait S] [--no-acceptance] [--refuse-version V]... [--social-port N] "
-    "[--social-db FILE] [--friends FILE] [--player-fixture FILE]\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,38 +45,33 @@ int main(int argc, char** argv) {
   // What a new player starts with.
   std::string playerFixture = std::string(MTD_DATA_DIR) + "/backend/player.json";
   mm.allocatorUrl = "http://127.0.0.1:9400";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--no-acceptance") {
-      mm.acceptanceRequired = false;
-      continue;
-    }
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!v) {
-      fmt::print(stderr, "{}", kUsage);
-      return 2;
-    }
-    ++i;
-    if (arg == "--backend-port") backendOptions.port = std::atoi(v);
-    else if (arg == "--matchmaking-port") matchmakingPort = std::atoi(v);
-    else if (arg == "--allocator") mm.allocatorUrl = v;
-    else if (arg == "--db") backendOptions.databasePath = v;
-    else if (arg == "--settings") settingsFile = v;
-    else if (arg == "--bot-wait") mm.botWaitSeconds = std::atof(v);
-    else if (arg == "--refuse-version") mm.refusedVersions.insert(v);
-    else if (arg == "--social-port") social.port = static_cast<uint16_t>(std::atoi(v));
-    else if (arg == "--social-db") social.databasePath = v;
-    else if (arg == "--friends") friendsFile = v;
-    else if (arg == "--player-fixture") playerFixture = v;
-    else {
-      fmt::print(stderr, "mtd_services: unknown option {}\n{}", arg, kUsage);
-      return 2;
-    }
-  }
-  if (matchmakingPort < 0 || matchmakingPort > 65535) {
-    fmt::print(stderr, "mtd_services: --matchmaking-port must be 0..65535\n");
-    return 2;
-  }
+  apps::CommandLine cl("mtd_services", "[options]",
+                       "The local backend, the matchmaking stand-in (matches placed through the supervisor) and\n"
+                       "the social stand-in in one process, until interrupted.");
+  cl.Int("--backend-port", "N", "the backend's port (default 5000; 0: a free one)", backendOptions.port, 0, 65535)
+      .Int("--matchmaking-port", "N", "the matchmaking service's port (default 5100; 0: a free one)", matchmakingPort,
+           0, 65535)
+      .Text("--allocator", "URL", "the supervisor's allocation service (default http://127.0.0.1:9400)",
+            mm.allocatorUrl)
+      .Text("--db", "FILE", "the backend's SQLite file (default backend.sqlite)", backendOptions.databasePath)
+      .Text("--settings", "FILE", "the backend settings with the request keys", settingsFile)
+      .Number("--bot-wait", "S", "seconds a lone player searches before a bot match (default 5)", mm.botWaitSeconds, 0)
+      .Add("--no-acceptance", "", "matches start without each player's acceptance",
+           [&mm](const std::string&) -> std::optional<std::string> {
+             mm.acceptanceRequired = false;
+             return std::nullopt;
+           })
+      .Add("--refuse-version", "V", "refuse searches from this client version (repeatable)",
+           [&mm](const std::string& v) -> std::optional<std::string> {
+             mm.refusedVersions.insert(v);
+             return std::nullopt;
+           })
+      .Int("--social-port", "N", "the social service's port (default: a free one)", social.port)
+      .Text("--social-db", "FILE", "the social service's SQLite file (default: in memory)", social.databasePath)
+      .Text("--friends", "FILE", "friend lists to load into the social service", friendsFile)
+      .Text("--player-fixture", "FILE", "what a new player starts with (default <data>/backend/player.json)",
+            playerFixture);
+  if (auto code = cl.Parse(argc, argv)) return *code;
   auto settings = backend::http::BackendSettings::Load(settingsFile);
   if (!settings.ok()) {
     fmt::print(stderr, "mtd_services: {}\n", settings.error().message);

@@ -4,7 +4,7 @@
 // process), and places sessions on them:
 //
 //   mtd_supervisor [--warm N] [--max M] [--control-port P] [--base-port B]
-//                  [--server PATH] [server options after --]
+//                  [--server PATH] [--logs DIR] [-- server options]
 //
 // POST /allocations on 127.0.0.1:P with {"matchmaker_data": "<JSON text>",
 // "game_properties": {...}, "players": ["user id", ...]} answers
@@ -44,6 +44,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/command_line.h"
 #include "platform/net/free_ports.h"
 
 extern char** environ;
@@ -415,35 +416,18 @@ class Supervisor {
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--") {
-      for (++i; i < argc; ++i) o.serverArgs.emplace_back(argv[i]);
-      break;
-    }
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!v) {
-      fmt::print(stderr, "usage: mtd_supervisor [--warm N] [--max M] [--control-port P] [--base-port B] "
-                         "[--server PATH] [--logs DIR] [-- server options]\n");
-      return 2;
-    }
-    ++i;
-    if (a == "--warm") o.warm = std::atoi(v);
-    else if (a == "--max") o.max = std::atoi(v);
-    else if (a == "--control-port") o.controlPort = std::atoi(v);
-    else if (a == "--base-port") o.basePort = std::atoi(v);
-    else if (a == "--server") o.server = v;
-    else if (a == "--logs") o.logFolder = v;
-    else {
-      fmt::print(stderr, "mtd_supervisor: unknown option {}\n", a);
-      return 2;
-    }
-  }
-  if (o.warm < 0 || o.max < 1 || o.warm > o.max || o.controlPort <= 0 || o.controlPort > 65535 || o.basePort < 1000 ||
-      o.basePort > 65000) {
-    fmt::print(stderr, "mtd_supervisor: bad --warm, --max, --control-port or --base-port\n");
-    return 2;
-  }
+  apps::CommandLine cl("mtd_supervisor", "[options] [-- server options]",
+                       "The match servers of one machine: a warm pool of ready servers on free ports, each one's\n"
+                       "sidecar, and POST /allocations on 127.0.0.1:<control port>; runs until SIGTERM.");
+  cl.Int("--warm", "N", "ready servers to keep waiting (default 1)", o.warm, 0, 1000)
+      .Int("--max", "M", "servers at most, ready or playing (default 4)", o.max, 1, 1000)
+      .Int("--control-port", "P", "the allocation service's port on 127.0.0.1 (default 9400)", o.controlPort, 1, 65535)
+      .Int("--base-port", "B", "the first server's base port (1000 to 65000, default 30000)", o.basePort, 1000, 65000)
+      .Text("--server", "PATH", "the match server program", o.server)
+      .Text("--logs", "DIR", "the folder of the servers' output and logs (default .)", o.logFolder)
+      .Rest("options passed to every match server", o.serverArgs);
+  if (auto code = cl.Parse(argc, argv)) return *code;
+  if (o.warm > o.max) return cl.Fail("--warm must not be above --max");
   Supervisor s(std::move(o));
   return s.Run();
 }

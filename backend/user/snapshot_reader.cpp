@@ -14,7 +14,7 @@ std::string Kind(const nlohmann::ordered_json& v) { return v.type_name(); }
 SnapshotReader::SnapshotReader(const nlohmann::ordered_json& node, std::string path) : node_(node), path_(std::move(path)) {}
 
 std::string SnapshotReader::PathOf(const char* key) const {
-  return path_.empty() ? "\"" + std::string(key) + "\"" : path_ + "." + "\"" + key + "\"";
+  return path_.empty() ? std::string("\"").append(key).append("\"") : path_ + "." + "\"" + key + "\"";
 }
 
 const nlohmann::ordered_json& SnapshotReader::ObjectOrNull(const nlohmann::ordered_json& v) { return v.is_object() ? v : kNull; }

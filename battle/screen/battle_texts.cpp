@@ -76,7 +76,7 @@ std::string NumberShortened(int64_t value) {
   if (value < 1000000) return std::to_string(value / 1000) + "K";
   const int64_t tenths = value / 100000;  // truncated to one decimal
   std::string out = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) out += "." + std::to_string(tenths % 10);
+  if (tenths % 10 != 0) out.append(".").append(std::to_string(tenths % 10));
   return out + "M";
 }
 

@@ -94,13 +94,13 @@ void DamageValue::SetDamageEffectValue(int effectValue, bool isSteal, bool isCoo
   if (effectValue < 0) {
     position.z -= 0.33f;
     damageText->SetColor(isCoop ? Color{1, 0, 1, 1} : Color{1, 0, 0, 1});
-    damageText->SetText(isCoop ? "+" + std::to_string(std::abs(effectValue)) : std::to_string(effectValue));
+    damageText->SetText(isCoop ? std::string("+").append(std::to_string(std::abs(effectValue))) : std::to_string(effectValue));
   } else {
     if (isSteal) {
       position.z -= 0.33f;
       damageText->SetColor({0, 1, 0, 1});
     }
-    damageText->SetText("+" + std::to_string(effectValue));
+    damageText->SetText(std::string("+").append(std::to_string(effectValue)));
   }
   // The number rises for a second and goes.
   tween_.Kill();

@@ -5,7 +5,7 @@
 // processor time).
 //
 //   mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T]
-//           [--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet]
+//           [--same-deck-every K] [--mirrored] [--coop] [--frame-dt SECONDS] [--data DIR] [--quiet]
 //   Every K-th seed (K 2 by default, 0 never) both sides play the same deck;
 //   --mirrored plays every match mirrored (same deck, seeds and bot draws)
 //   and prints where the sides first differ, sampled every 0.1 s; the game's
@@ -45,6 +45,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "apps/command_line.h"
 #include "battle/bot/bot_match.h"
 #include "core/enums.h"
 #include "platform/base/log.h"
@@ -84,28 +85,35 @@ constexpr std::array<core::BotDifficulty, 9> kDifficulties{
     core::BotDifficulty::Normal,       core::BotDifficulty::Hard,    core::BotDifficulty::Regular,
     core::BotDifficulty::Veteran,      core::BotDifficulty::HardBeginner, core::BotDifficulty::Uber};
 
-bool Parse(int argc, char** argv, Args& a) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    const char* v = nullptr;
-    if (arg == "--quiet") a.quiet = true;
-    else if (arg == "--single") a.single = true;
-    else if (arg == "--mirrored") a.mirrored = true;
-    else if (arg == "--coop") a.coop = true;
-    else if (arg == "--soak" && (v = next())) a.soak = std::max(1, std::atoi(v));
-    else if (arg == "--same-deck-every" && (v = next())) a.sameDeckEvery = std::max(0, std::atoi(v));
-    else if (arg == "--matches" && (v = next())) a.matches = std::max(1, std::atoi(v));
-    else if (arg == "--seed-base" && (v = next())) a.seedBase = static_cast<int32_t>(std::strtol(v, nullptr, 10));
-    else if (arg == "--threads" && (v = next())) a.threads = std::max(0, std::atoi(v));
-    else if (arg == "--arena" && (v = next())) a.arena = std::atoi(v);
-    else if (arg == "--trophy" && (v = next())) a.trophy = std::atoi(v);
-    else if (arg == "--frame-dt" && (v = next())) a.frameSeconds = static_cast<float>(std::strtod(v, nullptr));
-    else if (arg == "--data" && (v = next())) a.data = v;
-    else return false;
-  }
-  if (!(a.frameSeconds > 0)) a.frameSeconds = 1.0f / 30.0f;
-  return true;
+// Answers the exit code when the command line ends the program (--help, or one it cannot run).
+std::optional<int> Parse(int argc, char** argv, Args& a) {
+  apps::CommandLine cl("mtd_sim", "[options]",
+                       "Plays bot-against-bot matches in stepped time from consecutive seeds on several threads\n"
+                       "and prints each result and the totals.");
+  cl.Synopsis("--single [--seed-base S] ...")
+      .Synopsis("--soak N ...")
+      .Int("--matches", "N", "matches to play (default 200)", a.matches, 1)
+      .Int("--seed-base", "S", "the first match's seed (default 1)", a.seedBase)
+      .Int("--threads", "T", "threads to play on (default 0: every core)", a.threads, 0, 1024)
+      .Int("--arena", "I", "arena index (default 0)", a.arena, 0, 10)
+      .Add("--trophy", "T", "trophies the bots' deck choice reads",
+           [&a](const std::string& v) -> std::optional<std::string> {
+             char* end = nullptr;
+             const long n = std::strtol(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return "wants a number of trophies, got '" + v + "'";
+             a.trophy = static_cast<int32_t>(n);
+             return std::nullopt;
+           })
+      .Int("--same-deck-every", "K", "every K-th seed both sides play the same deck (default 2; 0 never)",
+           a.sameDeckEvery, 0)
+      .Flag("--mirrored", "play every match mirrored and print where the sides first differ", a.mirrored)
+      .Flag("--coop", "play co-op matches: player 0's bot with the server's bot partner", a.coop)
+      .Positive("--frame-dt", "SECONDS", "the frame's length (default 1/30)", a.frameSeconds)
+      .Text("--data", "DIR", "the game's data folder", a.data)
+      .Flag("--quiet", "print only the totals", a.quiet)
+      .Flag("--single", "one match on the main thread only (for /usr/bin/time -v)", a.single)
+      .Int("--soak", "N", "every bot deck at every difficulty, N matches each, against one difficulty up", a.soak, 1);
+  return cl.Parse(argc, argv);
 }
 
 constexpr uint64_t kDigestStart = 14695981039346656037ull;
@@ -282,12 +290,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   Args args;
-  if (!Parse(argc, argv, args)) {
-    fmt::print(stderr,
-               "usage: mtd_sim [--matches N] [--seed-base S] [--threads T] [--arena I] [--trophy T] "
-               "[--same-deck-every K] [--mirrored] [--frame-dt SECONDS] [--data DIR] [--quiet] [--single] [--soak N]\n");
-    return 2;
-  }
+  if (auto code = Parse(argc, argv, args)) return *code;
   const Memory atStart = ReadMemory();
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Error;

@@ -566,7 +566,7 @@ Task<void> AddressableHandler::CheckAndUnloadAssetBundle(std::shared_ptr<assets:
 
 std::string SizeSuffixString(int64_t value, int decimalPlaces) {
   static const char* const units[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB", "ZB", "YB"};
-  if (value < 0) return "-" + SizeSuffixString(-value, decimalPlaces);
+  if (value < 0) return std::string("-").append(SizeSuffixString(-value, decimalPlaces));
   int mag = value > 0 ? static_cast<int>(std::log(static_cast<double>(value)) / std::log(1024.0)) : 0;
   mag = std::clamp(mag, 0, 8);
   double adjusted = static_cast<double>(value) / std::pow(1024.0, mag);

@@ -37,7 +37,8 @@ std::vector<Part> Split(std::string_view html) {
 }
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s = s.substr(0, at).append(to).append(s, at + from.size());
 }
 
 std::string Unescaped(std::string_view text) {

@@ -51,12 +51,6 @@ using platform::BinaryWriter;
 
 namespace {
 
-void WriteOptionalFloat(BinaryWriter& w, const std::optional<float>& v) {
-  w.WriteOptional(v, [](BinaryWriter& b, float f) { b.WriteFloat(f); });
-}
-std::optional<float> ReadOptionalFloat(BinaryReader& in) {
-  return in.ReadOptional<float>([](BinaryReader& b) { return b.ReadFloat(); });
-}
 
 void WriteElement(BinaryWriter& w, const battle::flow::ReconnectionBattleDeckElement& e) {
   w.WriteInt16(e.index);

@@ -33,7 +33,7 @@ MessageHandlers::Outcome MessageHandlers::Dispatch(NetworkConnection& from, std:
   }
   auto it = handlers_.find(id);
   if (it == handlers_.end()) {
-    name = "#" + std::to_string(id);
+    name = fmt::format("#{}", id);
     reason = "unknown message id";
     return Outcome::UnknownMessage;
   }

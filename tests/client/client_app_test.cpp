@@ -40,7 +40,7 @@ struct AppWorld {
       if (scene == kLoginScene)
         world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build(flow);
       if (scene == kMainMenuScene)
-        world.runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuScreen>()->Build({[this] { ++battles; }});
+        world.runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuScreen>()->Build({[this] { ++battles; }, {}, {}});
     };
     app = std::make_unique<ClientApp>(world.runtime, *world.http, std::move(o));
     world.runtime.CreateGameObject("FlowOverlay")->AddComponent<FlowOverlay>()->Build(flow);

@@ -168,7 +168,7 @@ TEST(ConnectionManagerTest, ApplicationIdsAndFrameRates) {
   for (const auto& [id, environment] : ids) {
     const auto got = EnvironmentFromApplicationId(id, production);
     EXPECT_EQ(got.ok(), environment.has_value()) << id;
-    if (got.ok() && environment) EXPECT_EQ(got.value(), *environment) << id;
+    if (got.ok() && environment) { EXPECT_EQ(got.value(), *environment) << id; }
   }
   EXPECT_FALSE(EnvironmentFromApplicationId("", "").ok());
   EXPECT_EQ(ConnectionManager::TargetFrameRate(4000, 60), 40);

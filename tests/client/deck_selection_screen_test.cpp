@@ -56,7 +56,7 @@ struct SelectionWorld {
   static battle::flow::MatchOptions Options() {
     battle::flow::MatchOptions o;
     o.isCoOpGamePlay = true;
-    for (int i = 0; i < 15; ++i) o.unitIds.push_back("u" + std::to_string(i));
+    for (int i = 0; i < 15; ++i) o.unitIds.push_back(std::string("u").append(std::to_string(i)));
     o.heroIds = {"h0", "h1", "h2"};
     return o;
   }

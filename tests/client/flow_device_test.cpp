@@ -40,7 +40,7 @@ TEST(DeviceLocaleTest, StartUpKeepsAStoredLanguageAndRewritesTheRegion) {
     settings.DeleteKey("deviceRegion");
     if (c.storedLanguage) settings.SetString("systemLanguage", *c.storedLanguage);
     if (c.storedRegion) settings.SetString("deviceRegion", *c.storedRegion);
-    auto device = LocalDevice::Install(w.world.runtime, {.language = "de", .region = "DE"});
+    auto device = LocalDevice::Install(w.world.runtime, {.language = "de", .region = "DE", .installReferrer = {}});
     w.NewController();
     EXPECT_EQ(settings.GetString("systemLanguage"), c.language);
     EXPECT_EQ(settings.GetString("deviceRegion"), c.region);
@@ -122,7 +122,7 @@ TEST(ABCategoryTest, FetchedBesideTheVersionGateWithTheDevicesCulture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     FlowWorld w;
-    auto device = LocalDevice::Install(w.world.runtime, {.language = "pt", .region = "BR"});
+    auto device = LocalDevice::Install(w.world.runtime, {.language = "pt", .region = "BR", .installReferrer = {}});
     if (c.reply) w.world.backend->SetCannedReply("/config/android", *c.reply);
     w.world.user->AbCategory = core::ABCategory::F;
     w.SignUp();
@@ -152,7 +152,7 @@ TEST(StoreReviewTest, ATicketLaunchesTheDialogAndARefusalStops) {
     SCOPED_TRACE(c.label);
     FlowWorld w;
     std::shared_ptr<LocalDevice> device;
-    if (c.service) device = LocalDevice::Install(w.world.runtime, {.reviewRefused = c.refused});
+    if (c.service) device = LocalDevice::Install(w.world.runtime, {.installReferrer = {}, .reviewRefused = c.refused});
     auto review = w.flow->RequestGooglePlayStoreReview();
     w.Wait([&] { return review.IsCompleted(); });
     EXPECT_FALSE(w.flow->_playReviewInfo.has_value());

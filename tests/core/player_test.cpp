@@ -138,8 +138,8 @@ struct FakeContent : ContentServices {
   std::vector<UserLevelReward> rewards;
   std::map<int32_t, TrophyLevel> trophies;
   std::map<std::string, int32_t> rarity;  // id -> offset
-  std::string GetUnitID(int32_t i) const override { return "u" + std::to_string(i); }
-  std::string GetHeroID(int32_t i) const override { return "h" + std::to_string(i); }
+  std::string GetUnitID(int32_t i) const override { return std::string("u").append(std::to_string(i)); }
+  std::string GetHeroID(int32_t i) const override { return std::string("h").append(std::to_string(i)); }
   int32_t GetUnitIndex(const std::string& id) const override { return id.empty() ? -1 : std::stoi(id.substr(1)); }
   int32_t GetHeroIndex(const std::string& id) const override { return id.empty() ? -1 : std::stoi(id.substr(1)); }
   int32_t GetUnitRarityLevel(const std::string& id) const override {

@@ -89,7 +89,7 @@ std::string Player(const std::string& id, const std::string& attributes = "{}") 
 std::string Teams(const std::vector<std::pair<std::string, std::vector<std::string>>>& teams) {
   std::string t = R"({"teams": [)";
   for (size_t i = 0; i < teams.size(); ++i) {
-    t += (i ? "," : "") + std::string(R"({"name": ")") + teams[i].first + R"(", "players": [)";
+    t.append(i ? "," : "").append(R"({"name": ")").append(teams[i].first).append(R"(", "players": [)");
     for (size_t j = 0; j < teams[i].second.size(); ++j) t += (j ? "," : "") + teams[i].second[j];
     t += "]}";
   }
@@ -106,7 +106,7 @@ struct World {
   ScriptedHosting hosting;
   ScriptedBackend backend;
   FakeMatch match;
-  SessionContent content{{"u0", "u1"}, {"h0"}, {}};
+  SessionContent content{{"u0", "u1"}, {"h0"}, {}, {}};
   std::optional<GameliftServer> server;
   bool exited = false;
   double exitedAt = -1;

@@ -131,7 +131,7 @@ TEST(FlowContentTest, AContentServerThatIsDownRelogsWithoutTheMenuAndLosesNothin
   const int trophies = f.w.world.user->Trophy;
   // A content host on a port where nothing listens.
   auto delivery = std::make_shared<platform::assets::DeliverySystem>(
-      platform::assets::DeliverySystem::Options{"http://127.0.0.1:9/catalog.json", f.folder + "/asset_cache"});
+      platform::assets::DeliverySystem::Options{"http://127.0.0.1:9/catalog.json", f.folder + "/asset_cache", 20, {}});
   AddressableHandler::Configure(delivery, "127.0.0.1:9", nullptr);
   AddressableHandler::SetInternalIdTransform();
   f.w.flow->BattleCompleted();

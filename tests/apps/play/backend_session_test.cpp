@@ -62,6 +62,8 @@ TEST(BackendSessionTest, TalksToAGivenBackend) {
   EXPECT_TRUE(run.value().signedUp);
   EXPECT_EQ(remote.CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   EXPECT_EQ(remote.EventLogs().size(), 1u);
+  // The A/B categories come from the same local backend, not an outside service.
+  EXPECT_EQ(remote.CountRequests("/config/android"), 1u);
   // A backend that is not there stops at the version gate's popup: a clear error.
   const auto none = RunBackendSession(Options(folder + "/other", "http://127.0.0.1:1"));
   ASSERT_FALSE(none.ok());

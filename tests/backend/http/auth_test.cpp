@@ -201,11 +201,11 @@ TEST(AuthRestartTest, ARestartedBackendKeepsTheAccount) {
   const std::string folder = test_support::TempFolder("restart");
   std::string id;
   {
-    test_support::BackendWorld w({.dataFolder = folder});
+    test_support::BackendWorld w({.databasePath = {}, .dataFolder = folder});
     ASSERT_TRUE(w.Await(w.auth->SignUpAnonymously()));
     id = w.user->UserID();
   }
-  test_support::BackendWorld w({.dataFolder = folder});
+  test_support::BackendWorld w({.databasePath = {}, .dataFolder = folder});
   EXPECT_EQ(w.user->UserID(), id);
   EXPECT_TRUE(w.Await(w.auth->RefreshToken()));
   EXPECT_EQ(w.user->UserID(), id);

@@ -130,7 +130,7 @@ TEST_F(WatchdogTest, AResentLoginIsAppliedOnce) {
 }
 
 TEST(WatchdogTlsTest, AnUntrustedCertificateSwitchesTheDomainOnce) {
-  test_support::BackendWorld w({.https = true, .trustCertificate = false});
+  test_support::BackendWorld w({.https = true, .trustCertificate = false, .databasePath = {}, .dataFolder = {}});
   ASSERT_EQ(w.http->domainIndex, 0);
   int transfers = 0;
   w.http->requestObserver = [&](const platform::http::WebRequest&) { ++transfers; };

@@ -87,20 +87,20 @@ TEST_F(MenuWritersTest, TheProjectDocumentsIdsReferToEachOther) {
   for (const auto& [count, level] : tables.TrophyLevels)
     for (const auto& r : level.trophyRewards) {
       if (r.TrophyRewardType == core::TrophyRewardType::Chest) chestExists(r.ChestID, "trophy road");
-      if (!r.PickOneID.empty()) EXPECT_TRUE(units.count(r.PickOneID) || heroes.count(r.PickOneID)) << r.PickOneID;
-      if (!r.FirstChoiceID.empty()) EXPECT_TRUE(units.count(r.FirstChoiceID) && units.count(r.SecondChoiceID));
+      if (!r.PickOneID.empty()) { EXPECT_TRUE(units.count(r.PickOneID) || heroes.count(r.PickOneID)) << r.PickOneID; }
+      if (!r.FirstChoiceID.empty()) { EXPECT_TRUE(units.count(r.FirstChoiceID) && units.count(r.SecondChoiceID)); }
     }
   for (const auto& r : tables.CoOpRewardInfoDatas)
     if (!r.chestId.empty()) chestExists(r.chestId, "co-op rewards");
   for (const auto& day : tables.SevenDayLoginRewards)
     for (const auto& r : day.rewards) {
       if (r.type == 2) chestExists(r.chest_id, "seven-day rewards");
-      if (!r.card_id.empty()) EXPECT_TRUE(units.count(r.card_id) || heroes.count(r.card_id)) << r.card_id;
+      if (!r.card_id.empty()) { EXPECT_TRUE(units.count(r.card_id) || heroes.count(r.card_id)) << r.card_id; }
     }
   for (const auto* track : {&tables.SeasonPass.FreeSeasonPassRewards, &tables.SeasonPass.PremiumSeasonPassRewards})
     for (const auto& r : *track) {
       if (r.rewardType == 2) chestExists(r.id, "season pass");
-      if (r.rewardType == 3) EXPECT_TRUE(units.count(r.id)) << r.id;
+      if (r.rewardType == 3) { EXPECT_TRUE(units.count(r.id)) << r.id; }
     }
   auto eventRewards = [&](const std::vector<GameModeEventReward>& rewards, const std::string& where) {
     for (const auto& r : rewards)
@@ -234,7 +234,7 @@ TEST_F(MenuWritersTest, SeasonPassDefaultsAndTrackPairing) {
   EXPECT_EQ(s.PremiumSeasonPassRewards[0].avatar_id, 7);
   EXPECT_EQ(s.PremiumSeasonPassRewards[0].emoji_id, 0);
   EXPECT_TRUE(s.PremiumSeasonPassRewards[0].isPremiumReward);
-  EXPECT_EQ(s.grindReward, (PassReward{40, 3}));  // type 3 reads nothing more for the grind
+  EXPECT_EQ(s.grindReward, (PassReward{40, 3, 0, 0, 0, {}}));  // type 3 reads nothing more for the grind
   EXPECT_EQ(s.grindStep, 5);
 
   json fewer = sp;
@@ -268,7 +268,7 @@ TEST_F(MenuWritersTest, ResourcesCardMapsAndLoginDays) {
   auto rank = [](int base, int rarities) {
     json r = json::object();
     for (int j = 0; j < rarities; ++j)
-      r["r" + std::to_string(j)] = {{"fragment_count", base + j}, {"gold", 10 * base + j}, {"count", 1}, {"exp", 2}, {"crit_damage", 3}};
+      r[std::string("r").append(std::to_string(j))] = {{"fragment_count", base + j}, {"gold", 10 * base + j}, {"count", 1}, {"exp", 2}, {"crit_damage", 3}};
     return r;
   };
   json resources = {{"tips", {"a", "b"}}, {"league_trophy_threshold", 10}, {"coop_endgame_rewards", json::array()},

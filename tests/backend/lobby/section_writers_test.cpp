@@ -203,7 +203,7 @@ TEST_F(SectionWritersTest, ABadSectionStopsTheWriteWithItsKeyPathAndEarlierSecti
     ASSERT_FALSE(written.ok()) << c.name;
     EXPECT_EQ(written.error().code, kSectionWriteError) << c.name;
     EXPECT_TRUE(written.error().message.starts_with(c.errorStart)) << c.name << ": " << written.error().message;
-    if (std::string(c.name) != "units not a list") EXPECT_EQ(t.Heroes.size(), 1u) << c.name;
+    if (std::string(c.name) != "units not a list") { EXPECT_EQ(t.Heroes.size(), 1u) << c.name; }
   }
 }
 

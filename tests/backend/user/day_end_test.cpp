@@ -85,7 +85,7 @@ TEST_F(DayEnd, PromotionsReplaceADifferingList) {
 TEST_F(DayEnd, SevenDayRecords) {
   u.SevenDayLoginRewards.assign(7, {9, "old", true});
   json days = json::array();
-  for (int i = 0; i < 8; ++i) days.push_back({{"reward_id", i}, {"name", "d" + std::to_string(i)}});
+  for (int i = 0; i < 8; ++i) days.push_back({{"reward_id", i}, {"name", std::string("d").append(std::to_string(i))}});
   p.api->SevenDayRefresh({{"login_rewards", json::array()}});
   EXPECT_EQ(u.SevenDayLoginRewards.size(), 7u);
   p.api->SevenDayRefresh({{"login_rewards", days}});

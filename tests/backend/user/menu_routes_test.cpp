@@ -31,7 +31,7 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
                              "mini_tournaments": [{"id": "t1", "name": "Weekend"}]})";
   std::string refresh, id;
   {
-    PlayerDataWorld p({.databasePath = database});
+    PlayerDataWorld p({.databasePath = database, .dataFolder = {}});
     p.w.backend->SetLobbyDocumentFile(lobbyFile);
     const auto cards = std::make_shared<Cards>();
     ProvideAs<core::ContentServices>(p.w.runtime, cards);
@@ -88,7 +88,7 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     refresh = u.RefreshToken();
   }
   // A restarted backend on the same file.
-  PlayerDataWorld p({.databasePath = database});
+  PlayerDataWorld p({.databasePath = database, .dataFolder = {}});
   p.w.backend->SetLobbyDocumentFile(lobbyFile);
   p.w.user->SetRefreshToken(refresh);
   ASSERT_TRUE(p.w.Await(p.w.auth->RefreshToken()));

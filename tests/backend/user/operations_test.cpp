@@ -252,7 +252,7 @@ TEST_F(Operations, NewsNoticeAndCoopChests) {
 
 TEST_F(Operations, ShopRefreshReplacesOnlyAWholeList) {
   auto& deals = p.w.user->UserDailyShopData;
-  deals.assign(1, core::ItemData{.ChestID = "kept"});
+  deals.assign(1, core::ItemData{.UnitCardID = {}, .HeroCardID = {}, .ChestID = "kept"});
   Reply("/shop/daily-deals/refresh", R"({"success":false,"message":"x"})");
   EXPECT_FALSE(p.w.Await(p.api->ShopRefresh(false)));
   Reply("/shop/daily-deals/refresh", R"({"success":true,"data":{"arena":5,"content":[{"reward":{"type":3,"card_id":"u1"}}, 4]}})");

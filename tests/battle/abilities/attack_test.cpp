@@ -313,7 +313,7 @@ TEST(AttackLoop, ServerDrawsPerShotHackThenCriticalThenThirtySplashEntries) {
     std::string order;
   };
   using core::UnitName;
-  for (const Case c : {Case{UnitName::ARCHER, 0, true, "c"}, Case{UnitName::ARCHER, 0.5f, true, "hc"},
+  for (const Case& c : {Case{UnitName::ARCHER, 0, true, "c"}, Case{UnitName::ARCHER, 0.5f, true, "hc"},
                        Case{UnitName::FIRE_DRAGON, 0, true, std::string(31, 'c')},
                        Case{UnitName::FIRE_DRAGON, 0.5f, false, ""}}) {
     AbilityWorld w;

@@ -80,7 +80,7 @@ TEST(EnemyAdapters, AnAdapterFollowsOneLifeOfAPooledEnemy) {
   EXPECT_EQ(w.targets.Wrap(e), first);
   e->Destroy("x", 0, {});
   EXPECT_FALSE(first->IsAlive());
-  EXPECT_EQ(first->UpdateHealth(HitInfo{.damage = 10}), 0);
+  EXPECT_EQ(first->UpdateHealth(HitInfo{.damage = 10, .unitName = {}}), 0);
   w.Run(0.2f);  // back in its pool
   enemies::Enemy* again = w.Spawn(0, 50);
   ASSERT_EQ(again, e);  // the one pooled object, a new life

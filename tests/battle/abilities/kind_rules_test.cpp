@@ -81,7 +81,7 @@ TEST_F(KindRulesTest, CountKindsByTheirNumberOnTheBoard) {
     std::vector<Unit*> placed;
     for (size_t i = 0; i < c.levels.size(); ++i)
       placed.push_back(&Place(static_cast<int>(i) / 3, static_cast<int>(i) % 3, c.kind, c.levels[i]));
-    manager.ProcessSpecialUnits(units::SpecialUnit{placed.front(), c.kind, -1}, nullptr);
+    manager.ProcessSpecialUnits(units::SpecialUnit{placed.front(), c.kind, -1, {}, {}}, nullptr);
     for (Unit* u : placed) EXPECT_EQ(c.state(*u), c.expected);
   }
 }

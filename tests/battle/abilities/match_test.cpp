@@ -65,7 +65,7 @@ TEST(Match, SpeedUpFactionQuickensTheTargetingKindsOfEachPlayersFaction) {
   units::FactionSkillHelper helper({0, 0, "swift", "skill", true}, skill, [](int kind) {
     return kind == kArcher || kind == kMentor ? std::string("swift") : std::string("steady");
   });
-  const std::vector<units::BattleDeckElement> user{{kArcher}, {kMentor}}, opponent{{kArcher}};
+  const std::vector<units::BattleDeckElement> user{{kArcher, {}}, {kMentor, {}}}, opponent{{kArcher, {}}};
   helper.SetUnitCounts(user, opponent);
   helper.InitializeFactionEligibleServer(300);
   w.context.factionSkills = &helper;
@@ -80,9 +80,10 @@ TEST(Match, SpeedUpFactionQuickensTheTargetingKindsOfEachPlayersFaction) {
     units::Unit& u = w.Place(c.side, x++, 0, c.kind);
     auto& m = *u.GetComponent<BuffsAndEffectsManager>();
     EXPECT_FLOAT_EQ(m.FactionSpeedBuff(), c.bonus) << c.side << " " << c.kind;
-    if (auto* attack = dynamic_cast<BaseAttack*>(u.model.attack.get()))
+    if (auto* attack = dynamic_cast<BaseAttack*>(u.model.attack.get())) {
       EXPECT_FLOAT_EQ(attack->attackInterval,
                       attack->CalculateAttackInterval(1, 1, 1) / (1 + c.bonus / 100));
+    }
   }
   // A kind loaded once the skill has ended runs at its own speed.
   w.context.factionSkills = nullptr;

@@ -370,7 +370,7 @@ TEST(PlagueClouds, AnInfectedEnemyLeavesACloudWhereItDies) {
   EnemyTarget* t = w.targets.Target(victim);
   ASSERT_TRUE(a.Damage(*t, false, 2, false));
   EXPECT_TRUE(victim->isInfected);
-  t->UpdateHealth(HitInfo{.damage = 100});
+  t->UpdateHealth(HitInfo{.damage = 100, .unitName = {}});
   w.Run(1.5f, 0.02f);
   EXPECT_EQ(beside->Health(), 100000 - 200);  // two ticks of the dead one's cloud
 }
@@ -399,7 +399,7 @@ TEST(PoseidonStones, BendsAtFixedTimesInPvpAndCoop) {
   ASSERT_EQ(ends.size(), pvp.size());
   for (size_t i = 0; i < pvp.size(); ++i) EXPECT_NEAR(ends[i], pvp[i], 1e-4f) << i;
   const auto& g = stone.geometry;
-  for (const auto [t, at] : {std::pair{1.62f, g.firstCorner[0]}, std::pair{2.42f, g.firstCorner[1]},
+  for (const auto& [t, at] : {std::pair{1.62f, g.firstCorner[0]}, std::pair{2.42f, g.firstCorner[1]},
                              std::pair{4.58f, g.secondCorner[0]}, std::pair{5.38f, g.secondCorner[1]},
                              std::pair{7.0f, g.path[3]}})
     EXPECT_LT(platform::Vector3::Distance(stone.PositionAt(t), at), 1e-3f) << t;

@@ -149,7 +149,7 @@ class DeckChoiceTest : public ::testing::Test {
     d.pvpDeck = pvp;
     d.minTrophy = minT;
     d.maxTrophy = maxT;
-    for (int k = 0; k < 5; ++k) d.units[k].id = "u" + std::to_string(k);
+    for (int k = 0; k < 5; ++k) d.units[k].id = std::string("u").append(std::to_string(k));
     d.hero.id = "h";
     return d;
   }

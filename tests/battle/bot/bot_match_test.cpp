@@ -27,7 +27,7 @@ namespace {
 using core::lobby::BotDeckSO;
 using testing::UnitsBoardPort;
 
-std::string KindId(int kind) { return "k" + std::to_string(kind); }
+std::string KindId(int kind) { return std::string("k").append(std::to_string(kind)); }
 
 BotDeckSO Deck(std::string name, std::vector<int> kinds, core::BotDifficulty level) {
   BotDeckSO d;
@@ -56,7 +56,7 @@ MatchOutcome PlayBotMatch(const core::lobby::BotSections& sections, int seconds)
   flow::MatchOptions options;
   options.isBotGamePlay = true;
   for (int k = 0; k < 64; ++k) options.unitIds.push_back(KindId(k));
-  for (int h = 0; h < 9; ++h) options.heroIds.push_back("h" + std::to_string(h));
+  for (int h = 0; h < 9; ++h) options.heroIds.push_back(std::string("h").append(std::to_string(h)));
   flow_test::FlowMatch m(options);
   m.Start();
   MatchOutcome out;
@@ -252,8 +252,8 @@ TEST(TutorialMatch, BothSidesPlayTheFirstFiveKindsAtLevelZero) {
   flow::MatchOptions options;
   options.isBotGamePlay = true;
   options.isTutorial = true;
-  for (int k = 0; k < 10; ++k) options.unitIds.push_back("k" + std::to_string(k));
-  for (int h = 0; h < 9; ++h) options.heroIds.push_back("h" + std::to_string(h));
+  for (int k = 0; k < 10; ++k) options.unitIds.push_back(std::string("k").append(std::to_string(k)));
+  for (int h = 0; h < 9; ++h) options.heroIds.push_back(std::string("h").append(std::to_string(h)));
   flow_test::FlowMatch m(options);
   m.Start();
   m.h.OnServer([&] {
@@ -327,8 +327,8 @@ namespace {
 TEST(BotMatchHooksTest, StartsTheBotWhenTheFirstWavePlays) {
   flow::MatchOptions options;
   options.isBotGamePlay = true;
-  for (int k = 0; k < 64; ++k) options.unitIds.push_back("k" + std::to_string(k));
-  for (int h = 0; h < 9; ++h) options.heroIds.push_back("h" + std::to_string(h));
+  for (int k = 0; k < 64; ++k) options.unitIds.push_back(std::string("k").append(std::to_string(k)));
+  for (int h = 0; h < 9; ++h) options.heroIds.push_back(std::string("h").append(std::to_string(h)));
   flow_test::FlowMatch m(options);
   m.Start();
   std::unique_ptr<testing::UnitsBoardPort> boards[2];

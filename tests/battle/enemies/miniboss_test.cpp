@@ -118,7 +118,7 @@ TEST_F(MiniBossContacts, UnitIsReleasedWhenItLeavesOrTheMiniBossGoes) {
     EXPECT_TRUE(m->FrozenUnits().empty());
     // A released unit that still touches a dead miniboss is not frozen again.
     FixedStep();
-    if (end != End::Leaves) EXPECT_FALSE(u->frozen) << static_cast<int>(end);
+    if (end != End::Leaves) { EXPECT_FALSE(u->frozen) << static_cast<int>(end); }
     m->Clear();
     platform::engine::Object::Destroy(&u->gameObject());
     w.Run(0.2f);

@@ -19,7 +19,7 @@ TEST(BattleDeckTest, CompactFormsCutAndWidenAsRecorded) {
 
 TEST(BattleDeckTest, DeckTextRoundTripsAndRejectsWrongCardCounts) {
   BattleDeck deck;
-  for (int i = 0; i < 5; ++i) deck.units.push_back({i, "u" + std::to_string(i), i + 1, 1});
+  for (int i = 0; i < 5; ++i) deck.units.push_back({i, std::string("u").append(std::to_string(i)), i + 1, 1});
   deck.hero = {4, "h4", 3, 1};
   auto back = core::SerializeExtension::DeserializeData<BattleDeck>(core::SerializeExtension::SerializeData(deck));
   ASSERT_TRUE(back.has_value());

@@ -156,7 +156,7 @@ TEST(HeroSpellMatch, EachHeroCastsItsSpellThroughThePlayersCommand) {
          for (const auto& t : b.ownPaths) EXPECT_FALSE(t.IsPlaying());
          m.h.StepFor(3.3);  // 3 s + 0.2 s at level 2
          for (size_t i = 0; i < b.own.size(); ++i) {
-           if (b.own[i] && b.own[i]->IsAlive) EXPECT_TRUE(b.ownPaths[i].IsPlaying());
+           if (b.own[i] && b.own[i]->IsAlive) { EXPECT_TRUE(b.ownPaths[i].IsPlaying()); }
          }
        }},
       {1, 29.5f, [&](RealMatch& m, const Before& b) { EXPECT_EQ(m.ServerManager()->ServertotalSummonAmount[0], b.summons + 2); }},

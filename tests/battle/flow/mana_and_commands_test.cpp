@@ -472,7 +472,7 @@ TEST(ForfeitTest, PvPResignsGoToTheOtherPlayerAndCoOpHasNone) {
     m.Settle();
     BaseGameManager* s = m.ServerManager();
     EXPECT_EQ(s->finished(), c.finished) << c.coop << " " << c.sender;
-    if (c.finished) EXPECT_EQ(s->winnerUserIndex(), c.winner) << c.sender;
+    if (c.finished) { EXPECT_EQ(s->winnerUserIndex(), c.winner) << c.sender; }
     // The request operation sends nothing in co-op either.
     if (c.coop) {
       m.AsPlayer(c.sender, [](ScriptedPlayer& p) { p.ForfeitMatch(); });
@@ -521,7 +521,7 @@ TEST(InactivityWarningTest, ThePanelShowsInCoOpOnlyAndATapClosesIt) {
     });
     m.Settle();
     EXPECT_EQ(actions.actions, (std::vector<int>{0}));
-    if (coop) EXPECT_EQ(own.back(), std::make_pair(false, std::string()));
+    if (coop) { EXPECT_EQ(own.back(), std::make_pair(false, std::string())); }
     m.h.OnServer([&] { s->SetPlayerActions(nullptr); });
   }
 }

@@ -120,8 +120,8 @@ TEST(MatchAnalytics, TheGoldRushCountsForAPlayerBelowTheLobbysThreshold) {
     for (const auto& [id, amount] : c.amounts) phone.user.passiveEventUserData[id].eventCurrentAmount = amount;
     MatchOptions o;
     if (c.lobby) {
-      o.passiveEvents["rush"] = PassiveEventLobbyData{PassiveEventLobbyData::GoldRush, 0, 100};
-      o.passiveEvents["discount"] = PassiveEventLobbyData{PassiveEventLobbyData::ShopChestDiscount, 0, 100};
+      o.passiveEvents["rush"] = PassiveEventLobbyData{PassiveEventLobbyData::GoldRush, 0, 100, 0, 0, {}, {}, {}, {}};
+      o.passiveEvents["discount"] = PassiveEventLobbyData{PassiveEventLobbyData::ShopChestDiscount, 0, 100, 0, 0, {}, {}, {}, {}};
     }
     phone.g.SetOptions(o);
     const auto p = phone.g.GameResultProperties(MatchResultValues{});

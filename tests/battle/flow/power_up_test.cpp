@@ -150,7 +150,7 @@ TEST(PowerUps, PowerOfUpgradeLendsEveryUnitOfTheCardOneDamageBuffForItsDurationA
     }
     std::vector<std::pair<float, float>> before;  // damage and speed percentages
     for (units::Unit* u : units) before.emplace_back(abilities::ManagerOf(*u)->DamageBuff(), abilities::ManagerOf(*u)->SpeedBuff());
-    if (clocked) EXPECT_FLOAT_EQ(before[0].second, c.shielded ? 100 : 70) << c.name;
+    if (clocked) { EXPECT_FLOAT_EQ(before[0].second, c.shielded ? 100 : 70) << c.name; }
     ASSERT_EQ(m.h.OnServer([&] { return s->UpgradeUpdateServer(0, 0); }), 2);
     auto expectBuffs = [&](float extraDamage, const char* when) {
       for (size_t i = 0; i < units.size(); ++i) {

@@ -38,7 +38,7 @@ Outcome PlayRealMatch(int32_t seed, const std::array<std::array<int, 5>, 2>& dec
   for (int second = 0; second < 1200 && !s->finished(); ++second) {
     m.h.StepFor(1.0);
     for (int i = 0; i < 2; ++i) m.ScriptedMove(i, second, anyRule);
-    r.trace.push_back("g" + std::to_string(s->ServertotalManaGained[0]) + "/" + std::to_string(s->ServertotalManaGained[1]) + " mg" + std::to_string(s->ServertotalMergeAmount[0]) + " " + std::to_string(s->Wave.Get()) + " t" + std::to_string(s->WaveTimer.Get()) + " m" +
+    r.trace.push_back(std::string("g").append(std::to_string(s->ServertotalManaGained[0])) + "/" + std::to_string(s->ServertotalManaGained[1]) + " mg" + std::to_string(s->ServertotalMergeAmount[0]) + " " + std::to_string(s->Wave.Get()) + " t" + std::to_string(s->WaveTimer.Get()) + " m" +
                       std::to_string(s->PlayerMana[0]) + "/" + std::to_string(s->PlayerMana[1]) + " h" +
                       std::to_string(s->PlayerHealths[0]) + "/" + std::to_string(s->PlayerHealths[1]) + " b" +
                       std::to_string(s->currentBossIndex.Get()) + " | " +

@@ -41,7 +41,7 @@ namespace ui = platform::ui;
 
 struct AnimatorWorld : mtd::test::UiWorld {
   AnimatorWorld() {
-    for (int i = 0; i < 10; ++i) sheet.spriteSheet.push_back("f" + std::to_string(i));
+    for (int i = 0; i < 10; ++i) sheet.spriteSheet.push_back(std::string("f").append(std::to_string(i)));
     GameObject* go = Add("Anim");
     image = go->AddComponent<ui::Image>();
     animator = go->AddComponent<SpriteAnimator>();

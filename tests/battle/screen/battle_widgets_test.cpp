@@ -167,7 +167,7 @@ TEST(DeckPanels, TheAbilityFlagShowsForAwakeableKindsFromLevelNine) {
     model.is_awakeable = c.awakeable;
     SetAbilityFlag(flag, c.level, model);
     EXPECT_EQ(flag->gameObject().activeSelf(), c.sprite != nullptr) << c.level << " " << c.awakeable;
-    if (c.sprite) EXPECT_EQ(flag->sprite(), c.sprite);
+    if (c.sprite) { EXPECT_EQ(flag->sprite(), c.sprite); }
   }
 }
 

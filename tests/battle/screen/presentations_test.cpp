@@ -246,8 +246,8 @@ TEST(BattleTooltip, AwakeningParagraphsByLevel) {
     t.InitializeUnitFields(c.level, m);
     EXPECT_EQ(t.secondHeader->gameObject().activeSelf(), c.second) << c.level;
     EXPECT_EQ(t.thirdHeader->gameObject().activeSelf(), c.third) << c.level;
-    if (c.second) EXPECT_EQ(t.secondHeader->text(), "Level 9");
-    if (c.third) EXPECT_EQ(t.thirdHeader->text(), "Level 11");
+    if (c.second) { EXPECT_EQ(t.secondHeader->text(), "Level 9"); }
+    if (c.third) { EXPECT_EQ(t.thirdHeader->text(), "Level 11"); }
   }
   // A press on an opponent deck panel outside play opens nothing.
   t.ActiveUnitInfoCanvas(false);

@@ -189,7 +189,7 @@ TEST_P(TutorialMatchTest, AScriptedPlayerGoesThroughEveryStepToTheLocalWin) {
         auto* targets = Match().serverScene().targets();
         const int lives = Match().serverManager()->PlayerHealths[1];
         if (lives < opponentLives)
-          opponentLosses += " " + std::to_string(clock) + "s(" + std::to_string(Tutorial().CurrentTutorialStep()) +
+          opponentLosses += std::string(" ").append(std::to_string(clock)) + "s(" + std::to_string(Tutorial().CurrentTutorialStep()) +
                             "." + std::to_string(Tutorial().StateCounter()) + ")";
         opponentLives = lives;
         // The first wave is a lesson, not a loss: the defenders hold it.

@@ -24,7 +24,7 @@ class ArenaLog : public BoardLog {
   void RpcMergeRankDamageBuffEffect(int, int t, bool a) override { Note("rankDamage", t, a); }
   void Towers(const char* what, const std::vector<uint8_t>& towers) {
     std::string line = what;
-    for (uint8_t t : towers) line += " " + std::to_string(t);
+    for (uint8_t t : towers) line.append(" ").append(std::to_string(t));
     log.push_back(line);
   }
 };

@@ -232,7 +232,7 @@ TEST_F(UnitManagerTest, AMergeVariantThatRefusesIsNoMerge) {
     rules.calls.clear();
     const size_t draws = random.draws.size();
     EXPECT_FALSE(manager.MergeUnits(0, 0, 0, 1, false)) << K(c.dragged);
-    if (c.rule) EXPECT_THAT(rules.calls, ElementsAre(c.rule));
+    if (c.rule) { EXPECT_THAT(rules.calls, ElementsAre(c.rule)); }
     EXPECT_EQ(random.draws.size(), draws) << K(c.dragged);
     EXPECT_EQ(match.questMerges, 0) << K(c.dragged);
     EXPECT_EQ(events, 0) << K(c.dragged);

@@ -379,6 +379,11 @@ TEST(AddressableTextTest, SizeTextsAndThePopupText) {
   EXPECT_FALSE(popup->popupObject->activeSelf());
 }
 
+// GCC 12 takes the temporary atlas for one that may be read uninitialized (a false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(BundleTest, ABundleRoundTripsAndMalformedBytesFailCleanly) {
   std::vector<assets::Asset> in;
   in.push_back({assets::AssetKind::Sprite, "s", assets::SpriteData{2, 1, {0xFF0000FF, 0x00FF00FF}}});
@@ -400,6 +405,9 @@ TEST(BundleTest, ABundleRoundTripsAndMalformedBytesFailCleanly) {
   for (const auto& c : cases) EXPECT_FALSE(assets::DecodeBundle(c).ok()) << c.size();
   EXPECT_FALSE(assets::ParseCatalog(R"({"version":"1","bundles":[{"name":"../x","url":"u","hash":"h","size":1}]})").ok());
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 }  // namespace core

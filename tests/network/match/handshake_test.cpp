@@ -236,7 +236,7 @@ TEST(HandshakeTest, DevelopmentJoinOnlyWithoutMatchDataAndNeverInProduction) {
     for (int i = 0; i < 3; ++i) {
       // The phone's automatic join is refused without match data; the
       // development join follows on the same connection.
-      t.Connect(i, {"dev" + std::to_string(i), "s", "d" + std::to_string(i)});
+      t.Connect(i, {std::string("dev").append(std::to_string(i)), "s", std::string("d").append(std::to_string(i))});
       t.h.OnClient(i, [&] {
         ASSERT_NE(t.phones[i]->localPlayerManager, nullptr);
         t.phones[i]->localPlayerManager->CmdPlayerJoinGameEditor(

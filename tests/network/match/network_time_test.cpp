@@ -245,7 +245,7 @@ TEST(ReconnectionStateTest, PlayerOnesRestoreTakesItsDeckPowerUpsHeroesAndTimers
   record->heroSpellCooldowns = {20.0f, 20.0f};
   battle::flow::BaseGameManager* phone = m.ClientManager(1);
   m.h.OnClient(1, [&] {
-    m.clients[1]->heroSpells().Initialize(0, {9});  // a stale hero: the restore sets both again
+    m.clients[1]->heroSpells().Initialize(0, {9, {}});  // a stale hero: the restore sets both again
     ASSERT_TRUE(ApplyReconnectionData(core::SerializeExtension::SerializeData(*record), *phone, *m.clients[1], 1));
     EXPECT_EQ(m.clients[1]->unitManager(0).BattleDeck()[2].powerUpLevel, 2);
     EXPECT_EQ(m.clients[1]->unitManager(1).BattleDeck()[2].powerUpLevel, 1);

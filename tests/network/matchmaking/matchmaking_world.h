@@ -95,7 +95,7 @@ class World {
   bool Received(const std::string& userAndType) const {
     for (const auto& r : standIn_.Received())
       if (r.find(userAndType.substr(0, userAndType.find(' '))) == 0 &&
-          r.find("\"" + userAndType.substr(userAndType.find(' ') + 1) + "\"") != std::string::npos)
+          r.find(std::string("\"").append(userAndType.substr(userAndType.find(' ') + 1)).append("\"")) != std::string::npos)
         return true;
     return false;
   }

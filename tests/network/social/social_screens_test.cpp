@@ -41,7 +41,7 @@ SocialMessage Invitation(const std::string& mode, size_t deckSize) {
   inv.gameMode = mode;
   inv.inviter.user_basic_data = {"inviter", "Bo", 2, 900};
   inv.inviter.hero = {"h3", 4};
-  for (size_t i = 0; i < deckSize; ++i) inv.inviter.deck.push_back({i == 1 ? "nope" : "u" + std::to_string(i), int(i + 1)});
+  for (size_t i = 0; i < deckSize; ++i) inv.inviter.deck.push_back({i == 1 ? "nope" : std::string("u").append(std::to_string(i)), int(i + 1)});
   m.invitation = inv;
   return m;
 }
@@ -115,7 +115,7 @@ TEST(FriendListTest, FriendsAndRequestsFillTheEntriesAndTheRowsInSectionOrder) {
 TEST(FriendListTest, AnOversizeUpdateIsCutAndStaleEntriesAreNotFriends) {
   ListWorld w;
   std::vector<FriendEntry> many;
-  for (int i = 0; i < 250; ++i) many.push_back(Friend("f" + std::to_string(i), i % 2 == 0));
+  for (int i = 0; i < 250; ++i) many.push_back(Friend(std::string("f").append(std::to_string(i)), i % 2 == 0));
   w.manager.UpdateFriendData(List(many, {Request("r", false)}));
   EXPECT_EQ(w.manager.dynamicFriendData.size(), SocialSystemManager::kMaxFriendEntries);
   EXPECT_EQ(w.manager.totalFriendCount, static_cast<int32_t>(SocialSystemManager::kMaxFriendEntries));

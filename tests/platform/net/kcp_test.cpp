@@ -297,7 +297,7 @@ TEST(KcpTest, UpdatingOnlyWhenCheckSaysMissesNothing) {
           k->Update(now);
           ++updates;
           // Never due again at once: an owner sleeping until Check cannot spin.
-          if (auto next = k->Check(now)) ASSERT_GT(static_cast<int32_t>(*next - now), 0) << "at " << now;
+          if (auto next = k->Check(now)) { ASSERT_GT(static_cast<int32_t>(*next - now), 0) << "at " << now; }
           continue;
         }
         Kcp copy = *k;

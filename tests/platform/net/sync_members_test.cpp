@@ -179,6 +179,11 @@ TEST(SyncMembersTest, BadIndexesOnTheServerAreRefused) {
 }
 
 // Hostile list changes: nothing of the message may apply.
+// GCC 12 takes the discarded staged list for one that may be read uninitialized (a false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(SyncMembersTest, MalformedListChangesApplyNothing) {
   auto change = [](std::initializer_list<uint8_t> b) { return std::vector<uint8_t>(b); };
   struct Case {
@@ -211,6 +216,9 @@ TEST(SyncMembersTest, MalformedListChangesApplyNothing) {
     EXPECT_TRUE(client.log.empty()) << c.name;
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 }  // namespace platform::net

@@ -36,7 +36,7 @@ std::vector<std::string> ClusterQuery(size_t capacity) {
   Runtime rt;
   Runtime::Scope scope(rt);
   const float xs[] = {0.9f, -0.4f, 0.1f, 1.2f, -1.1f, 0.5f, -0.8f, 0.0f, 1.4f, -1.3f, 0.7f, -0.2f};
-  for (int i = 0; i < 12; ++i) Enemy(rt, "e" + std::to_string(i), {xs[i], 0, 0.1f * i});
+  for (int i = 0; i < 12; ++i) Enemy(rt, std::string("e").append(std::to_string(i)), {xs[i], 0, 0.1f * i});
   std::vector<Collider*> buffer(capacity);
   int n = OverlapSphere({0, 0, 0.5f}, 2.5f, 1 << kEnemyLayer, buffer);
   return Names(buffer, n);
@@ -46,7 +46,7 @@ TEST(Queries, OverlapFillsTheBufferInRegistrationOrder) {
   EXPECT_EQ(ClusterQuery(1), (std::vector<std::string>{"e0"}));
   std::vector<std::string> ten = ClusterQuery(10);
   ASSERT_EQ(ten.size(), 10u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(ten[i], "e" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(ten[i], std::string("e").append(std::to_string(i)));
   EXPECT_EQ(ClusterQuery(30).size(), 12u);
   EXPECT_EQ(ClusterQuery(10), ten);  // a fresh Runtime gives the same answer
   EXPECT_TRUE(ClusterQuery(0).empty());

@@ -201,7 +201,7 @@ TEST(OffscreenRenderer, ImagesOffTheirEdgeOrChangedShowOnlyTheirOwnPixels) {
         blue += c.b > 0.5f && c.r < 0.5f;
       }
     EXPECT_EQ(magenta, 0) << when;
-    if (blueShows) EXPECT_GT(blue, 0) << when;
+    if (blueShows) { EXPECT_GT(blue, 0) << when; }
   };
   // (The software renderer draws nothing for coordinates past a texture's
   // edge; a GPU repeats its edge.)

@@ -162,7 +162,7 @@ TEST(TextSocketTest, FailedConnectsReportAnErrorThenClose1006) {
                         Case{"not a websocket address", "http://127.0.0.1/", 10s}, Case{"empty", "", 10s}}) {
     SCOPED_TRACE(c.name);
     Log log;
-    auto socket = MakeTextSocket(Recording(log), TextSocketOptions{c.wait});
+    auto socket = MakeTextSocket(Recording(log), TextSocketOptions{c.wait, 1 << 20, {}});
     socket->Connect(c.url);
     ASSERT_TRUE(log.WaitFor("close 1006"));
     EXPECT_EQ(log.Entries(), (std::vector<std::string>{"error", "close 1006"}));

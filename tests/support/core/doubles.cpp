@@ -38,8 +38,8 @@ int32_t IndexOf(const std::string& id, char prefix) {
 }
 }  // namespace
 
-std::string FakeContent::GetUnitID(int32_t unitIndex) const { return unitIndex < 0 ? "" : "u" + std::to_string(unitIndex); }
-std::string FakeContent::GetHeroID(int32_t heroIndex) const { return heroIndex < 0 ? "" : "h" + std::to_string(heroIndex); }
+std::string FakeContent::GetUnitID(int32_t unitIndex) const { return unitIndex < 0 ? "" : std::string("u").append(std::to_string(unitIndex)); }
+std::string FakeContent::GetHeroID(int32_t heroIndex) const { return heroIndex < 0 ? "" : std::string("h").append(std::to_string(heroIndex)); }
 int32_t FakeContent::GetUnitIndex(const std::string& id) const { return IndexOf(id, 'u'); }
 int32_t FakeContent::GetHeroIndex(const std::string& id) const { return IndexOf(id, 'h'); }
 int32_t FakeContent::GetUnitRarityLevel(const std::string& id) const {

@@ -1,0 +1,211 @@
+// The programs' command lines, each program a real process: --help lists
+// every option on a line of its own and exits 0; a word the program does
+// not take is named with the usage and exits 2; scripts/play refuses a word
+// of the wrong mode before it starts any service.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/source_files.h"
+
+extern char** environ;
+
+namespace {
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string TempFolder() {
+  std::string pattern = std::filesystem::temp_directory_path() / "mtd-command-line-XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program to its end with stdout and stderr each in a file of its own.
+Ran RunProgram(const std::vector<std::string>& argv) {
+  const std::string folder = TempFolder();
+  const std::string out = folder + "/out", err = folder + "/err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  Ran run;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadAll(out);
+  run.err = ReadAll(err);
+  std::filesystem::remove_all(folder);
+  return run;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The help's lines that start with `option` (after the indent), with the
+// option's own words, its value name and the help text after it.
+std::vector<std::string> LinesOf(const std::string& help, const std::string& option) {
+  std::vector<std::string> found;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || start == 0) continue;
+    const std::string rest = line.substr(start);
+    const size_t end = rest.find_first_of(" ,");
+    if (rest.substr(0, end) == option) found.push_back(rest);
+  }
+  return found;
+}
+
+struct Program {
+  const char* name;
+  std::string path;
+  std::vector<std::string> options;  // every option it takes
+  std::vector<std::string> badValue;  // an option with a value it refuses
+};
+
+std::vector<Program> Programs() {
+  std::vector<Program> p = {
+      {"mtd_play", MTD_PLAY_PATH,
+       {"--seed", "--speed", "--fast", "--arena", "--trophy", "--data", "--backend", "--player-data"},
+       {"--speed", "fast"}},
+      {"mtd_server", MTD_SERVER_PATH,
+       {"-port", "--local", "--match", "--data", "--settings", "--environment", "--backend", "--session", "--cache",
+        "--speed", "--log", "--time-limit"},
+       {"-port", "80"}},
+      {"mtd_backend", MTD_BACKEND_PATH, {"--port", "--host", "--db", "--settings", "--cert", "--key"}, {"--port", "5x"}},
+      {"mtd_supervisor", MTD_SUPERVISOR_PATH,
+       {"--warm", "--max", "--control-port", "--base-port", "--server", "--logs", "--"},
+       {"--max", "0"}},
+      {"mtd_services", MTD_SERVICES_PATH,
+       {"--backend-port", "--matchmaking-port", "--allocator", "--db", "--settings", "--bot-wait", "--no-acceptance",
+        "--refuse-version", "--social-port", "--social-db", "--friends", "--player-fixture"},
+       {"--matchmaking-port", "70000"}},
+      {"mtd_client", MTD_CLIENT_PATH,
+       {"--size", "--headless", "--screenshot", "--after", "--connect", "--protocol", "--flow", "--backend",
+        "--player-data", "--social", "--matchmaking", "--autoplay", "--coop", "--no-tutorial", "--tutorial",
+        "--timeout"},
+       {"--protocol", "carrier-pigeon"}},
+  };
+#ifdef MTD_SIM_PATH
+  p.push_back({"mtd_sim", MTD_SIM_PATH,
+               {"--matches", "--seed-base", "--threads", "--arena", "--trophy", "--same-deck-every", "--mirrored",
+                "--coop", "--frame-dt", "--data", "--quiet", "--single", "--soak"},
+               {"--matches", "many"}});
+#endif
+  return p;
+}
+
+TEST(ProgramsCommandLineTest, HelpListsEveryOptionOnALineOfItsOwnAndExitsZero) {
+  for (const auto& program : Programs()) {
+    SCOPED_TRACE(program.name);
+    const Ran run = RunProgram({program.path, "--help"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(Lower(run.out).find("usage:"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    for (const auto& option : program.options) {
+      const auto lines = LinesOf(run.out, option);
+      ASSERT_EQ(lines.size(), 1u) << option << " in\n" << run.out;
+      // The option's help follows on the same line.
+      EXPECT_NE(lines[0].find("  "), std::string::npos) << lines[0];
+      EXPECT_GT(lines[0].find_last_not_of(' '), lines[0].find("  ")) << lines[0];
+    }
+  }
+}
+
+TEST(ProgramsCommandLineTest, AWordItDoesNotTakeIsNamedWithTheUsageAndExitsTwo) {
+  for (const auto& program : Programs()) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"--no-such-option"}, program.badValue, std::vector<std::string>{"stray"}}) {
+      SCOPED_TRACE(std::string(program.name) + " " + words[0]);
+      std::vector<std::string> argv{program.path};
+      argv.insert(argv.end(), words.begin(), words.end());
+      const Ran run = RunProgram(argv);
+      EXPECT_EQ(run.code, 2) << run.err;
+      EXPECT_NE(run.err.find(words[0]), std::string::npos) << run.err;
+      EXPECT_NE(Lower(run.err).find("usage:"), std::string::npos) << run.err;
+    }
+  }
+}
+
+// scripts/play on this build tree (built already: its build step does
+// nothing), its players in `state` (by default where no service can write).
+Ran Play(const std::vector<std::string>& words, const std::string& state = "/nonexistent/mtd-play-state") {
+  setenv("MTD_PLAY_BUILD", MTD_BUILD_DIR, 1);
+  setenv("CMAKE_BUILD_PARALLEL_LEVEL", "2", 1);
+  setenv("MTD_PLAY_DIR", state.c_str(), 1);
+  std::vector<std::string> argv{"/bin/bash", test_support::SourcePath("scripts/play")};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return RunProgram(argv);
+}
+
+TEST(ProgramsCommandLineTest, PlayScriptListsItsModesAndTheProgramsOptionsWithoutStartingServices) {
+  const Ran run = Play({"--help"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  for (const char* words : {"--autoplay", "--bot-vs-bot", "--tutorial", "--coop", "--fast", "--headless", "--seed"})
+    EXPECT_NE(run.out.find(words), std::string::npos) << words << " in\n" << run.out;
+  EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
+}
+
+TEST(ProgramsCommandLineTest, PlayScriptRefusesAWordOfAnotherModeBeforeStartingServices) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string named;
+  };
+  for (const Case& c : std::vector<Case>{{{"--fast"}, "--fast"},  // mtd_play's, not the client's
+                                         {{"--autoplay", "--mistyped"}, "--mistyped"},
+                                         {{"--bot-vs-bot", "--headless"}, "--headless"},
+                                         {{"--bot-vs-bot", "--seed"}, "--seed"},
+                                         {{"--autoplay", "--bot-vs-bot"}, "--bot-vs-bot"},
+                                         {{"--backend", "http://127.0.0.1:1"}, "--backend"}}) {
+    SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
+    const Ran run = Play(c.words);
+    EXPECT_EQ(run.code, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
+  }
+}
+
+TEST(ProgramsCommandLineTest, PlayScriptEndsAtOnceWithTheReasonWhenAServiceExitsBeforeItIsReady) {
+  // The backend's database path is a folder: the services program cannot open it and exits.
+  const std::string state = TempFolder();
+  std::filesystem::create_directories(state + "/backend.sqlite");
+  const Ran run = Play({"--autoplay"}, state);
+  std::filesystem::remove_all(state);
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("mtd_services) exited"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot open " + state + "/backend.sqlite"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("services on"), std::string::npos) << run.out;
+}
+
+}  // namespace
