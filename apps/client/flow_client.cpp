@@ -257,11 +257,10 @@ class Autoplay {
         if (!result) return 1;
       }
       if (::client::PressButton("Buttons/QuitButton")) {
-        resultSeen_ = false;
-        goneAt_ = -1;
         ++played_;
         reloadStart_ = Clock::now();
         Step("result closed");
+      }
     }
     return std::nullopt;
   }
