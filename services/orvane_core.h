@@ -187,6 +187,8 @@ class OrvaneCore final : public core::AnalyticsServices {
   const std::filesystem::path& backlogFile() const { return backlogFile_; }
   // Writes the backlog file now when something changed (also done at the end of every frame).
   void PersistIfChanged();
+  // Writes the backlog file now; false when it could not.
+  bool Persist();
 
  private:
   void Queue(OrvaneEvent event, bool mayFlush);
@@ -196,7 +198,6 @@ class OrvaneCore final : public core::AnalyticsServices {
   void GenerateSessionId();
   void SetInstallDate();
   void LoadBacklog();
-  bool Persist();
   std::string NewGuid();
   std::vector<CustomProperty> LastPageAndMatch(bool withMatch) const;
 

@@ -19,6 +19,7 @@
 #include "core/device_identity.h"
 #include "core/user.h"
 #include "platform/base/log.h"
+#include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
 #include "services/orvane_core.h"
@@ -311,6 +312,18 @@ TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
   runtime->Step(0.0f);
   std::ifstream in(core->backlogFile());
   EXPECT_EQ(json::parse(in)["events"].size(), 0u);
+}
+
+TEST_F(OrvaneCoreTest, InstallDateIsWrittenOnTheFirstStartOnly) {
+  Boot();
+  const std::string stored = runtime->settings().GetString("InstallDate");
+  EXPECT_EQ(stored, std::to_string(kStart * 10000 + 621'355'968'000'000'000));  // ticks since 0001-01-01
+  EXPECT_EQ(core->installDate, 0);
+  Shutdown();
+  now += 86'400'000;
+  Boot();
+  EXPECT_EQ(runtime->settings().GetString("InstallDate"), stored);
+  EXPECT_EQ(std::to_string(core->installDate), stored);
 }
 
 TEST_F(OrvaneCoreTest, CorruptBacklogFileIsMovedAside) {
