@@ -176,6 +176,20 @@ TEST_F(OrvaneCoreTest, HundredQueuedSendNothingTheHundredAndFirstSendsAll) {
   EXPECT_EQ(batch["request_id"].get<std::string>().size(), 36u);
 }
 
+TEST_F(OrvaneCoreTest, AFullBacklogWaitsWhileABatchIsInFlight) {
+  BootAndSendStart();
+  Log("first");
+  core->FlushEventBacklog();  // its answer lands on a later frame
+  for (int i = 0; i < 101; ++i) Log("e");
+  EXPECT_EQ(core->inFlight(), 1u);
+  EXPECT_EQ(core->eventBacklog.size(), 101u);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+  EXPECT_EQ(core->eventBacklog.size(), 101u);  // until the timer
+  runtime->Step(5.0f);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
+  EXPECT_EQ(gateway.at(2).body["event_logs"].size(), 101u);
+}
+
 TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogged) {
   std::mutex linesMutex;
   std::vector<std::string> lines;
