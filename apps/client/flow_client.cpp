@@ -36,6 +36,7 @@
 #include "services/local_ads.h"
 #include "services/local_device.h"
 #include "services/local_reporting.h"
+#include "services/orvane_core.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
 #include "client/quit_popup.h"
@@ -416,6 +417,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     embedded = std::make_unique<backend::local::LocalBackend>(b);
     address = embedded->base();
   }
+  // The analytics gateway's stand-in is served by the backend too.
+  for (auto& env : settings.environments) env.orvaneGatewayEndpoint = address;
   if (address.starts_with("http://")) {
     settings.IsLocalHost = true;
     settings.LOCAL_TEST_ENDPOINT = address;
@@ -469,8 +472,10 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::shared_ptr<platform::audio::AudioOutput> sound;
     if (!args.headless && !args.stepped) sound = OpenSound(runtime);
     core::LocalizationManager::InitLocalizationManager();
-    // The analytics client and the phone SDKs are local stand-ins here.
+    // The phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);
+    // The analytics client proper takes the analytics sink over, sending to the backend's gateway stand-in.
+    auto orvane = ::services::OrvaneCore::Install(runtime, ::services::OrvaneCore::FromSettings(settings));
     // The device's culture is the process's locale; the store's services are local stand-ins.
     ::services::LocalDevice::Options device;
     const char* localeName = std::getenv("LC_ALL");

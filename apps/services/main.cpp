@@ -85,6 +85,11 @@ int main(int argc, char** argv) {
   }
   try {
     backendOptions.playerFixture = playerFixture;
+    // The services log lists every analytics batch the phones send.
+    backendOptions.printAnalyticsBatch = [](const std::string& line) {
+      fmt::print("mtd_services: {}\n", line);
+      std::fflush(stdout);
+    };
     backend::local::LocalBackend backend(backendOptions);
     mm.runningMatch = [&backend](const std::string& user) {
       return network::matchmaking::local::OngoingMatchFromRecords(backend.RunningMatches(), user);

@@ -56,6 +56,7 @@ platform::Result<BackendSettings> BackendSettings::Parse(const std::string& text
       auto& env = s.environments[i];
       env.endpoints = it->value("endpoints", std::vector<std::string>{});
       env.orvaneConfigEndpoint = it->value("orvane_config_endpoint", "");
+      env.orvaneGatewayEndpoint = it->value("orvane_gateway_endpoint", "");
       if (auto p = it->find("phone"); p != it->end()) env.phoneKeys = ReadKeys(*p);
       if (auto p = it->find("server"); p != it->end()) env.serverKeys = ReadKeys(*p);
       const std::string prefix = std::string("MTD_") + kEnvNames[i];
@@ -69,6 +70,8 @@ platform::Result<BackendSettings> BackendSettings::Parse(const std::string& text
     s.LOCAL_TEST_ENDPOINT = j.value("local_test_endpoint", s.LOCAL_TEST_ENDPOINT);
     s.appVersion = j.value("app_version", s.appVersion);
     s.appId = j.value("app_id", s.appId);
+    s.orvaneApiKey = j.value("orvane_api_key", "");
+    Override(s.orvaneApiKey, "MTD_ORVANE_API_KEY");
   } catch (const nlohmann::json::exception& e) {
     return platform::Error{"backend_settings", e.what()};
   }

@@ -3,7 +3,8 @@
 // client's version and identifiers. Loaded from a JSON file (the project
 // ships data/backend/settings.json with test keys); a key may be overridden
 // from the process environment (MTD_<ENV>_API_KEY, _SIGNING_KEY,
-// _ORVANE_PRIVATE_KEY, _ORVANE_STRING, _SERVER_API_KEY, _SERVER_SIGNING_KEY),
+// _ORVANE_PRIVATE_KEY, _ORVANE_STRING, _SERVER_API_KEY, _SERVER_SIGNING_KEY;
+// MTD_ORVANE_API_KEY),
 // so no key lives in the code or in a log.
 #pragma once
 
@@ -22,6 +23,7 @@ struct EnvironmentSettings {
   SigningKeys phoneKeys;               // the phone client's
   SigningKeys serverKeys;              // the match server's own credential
   std::string orvaneConfigEndpoint;    // the analytics configuration service
+  std::string orvaneGatewayEndpoint;   // the analytics gateway (event batches), no trailing "/"
 };
 
 struct BackendSettings {
@@ -36,6 +38,9 @@ struct BackendSettings {
   std::string appVersion = "1.0.0";
   std::string appId = "com.mergetd.app";
   std::string caFile;              // extra trusted certificate authority (tests); empty: the system's
+  // The analytics client's key, sent as "authorization" and signed over; one
+  // for every environment (overridden by MTD_ORVANE_API_KEY).
+  std::string orvaneApiKey;
 
   // Names the bad field and value: a local host in PRODUCTION, an empty address list.
   platform::Result<void> Validate() const;

@@ -119,6 +119,7 @@ const char* const kOnce[] = {"/api/login", "/match/endgame/tutorial"};
 constexpr size_t kBodyLimit = 64 * 1024;
 constexpr size_t kLargeBodyLimit = 512 * 1024;
 size_t BodyLimit(const std::string& path) {
+  if (AnalyticsCollector::Handles(path)) return kLargeBodyLimit;
   if (path == "/api/log" || path == "/api/log/orvane" || path.starts_with("/api/user/server/") ||
       path.starts_with("/api/matchmaking/matches/cache/"))
     return kLargeBodyLimit;
@@ -133,7 +134,8 @@ constexpr size_t kEventLogBytes = 4u << 20;
 // What a request must show before its body is read.
 enum class Gate { Open, Server, Log, Phone, Refresh, Token };
 Gate GateOf(const std::string& path) {
-  if (path == "/health" || path == "/config/android") return Gate::Open;
+  // The analytics stand-in checks its own signature once the body is read.
+  if (path == "/health" || path == "/config/android" || AnalyticsCollector::Handles(path)) return Gate::Open;
   for (const char* r : kServerRoutes) {
     if (path.find(r) != std::string::npos) return Gate::Server;
   }
@@ -160,6 +162,7 @@ struct LocalBackend::Impl {
   mutable std::mutex mutex;  // guards everything below and the database
   std::condition_variable changed;
   std::unique_ptr<Db> db;
+  std::unique_ptr<AnalyticsCollector> analytics;
   std::string tokenSecret;
   std::function<int64_t()> clock;
   std::map<std::string, TestMode> modes;
@@ -830,6 +833,14 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
       });
       return;
   }
+  if (AnalyticsCollector::Handles(req.path)) {
+    const auto answer = analytics->Receive(req.path, req.get_header_value("authorization"), req.get_header_value("rs"),
+                                           req.get_header_value("ts"), req.body);
+    res.status = answer.status;
+    res.set_content(answer.text, answer.status == 200 ? "application/json" : "text/plain");
+    Log(req, req.body);
+    return;
+  }
   const std::string signature = SignedWrite(req);
   if (const auto* applied = signature.empty() ? nullptr : Applied(signature)) {
     // The same signed bytes again: the first answer, the write not applied twice.
@@ -856,6 +867,8 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
   im.db = std::make_unique<Db>(im.options.databasePath.empty() ? ":memory:" : im.options.databasePath,
                                im.options.busyTimeoutMs);
   im.lobbyDocumentFile = im.options.lobbyDocumentFile;
+  im.analytics = std::make_unique<AnalyticsCollector>(AnalyticsCollector::Options{
+      im.options.orvaneApiKey, im.options.phoneKeys.orvanePrivateKey, im.options.printAnalyticsBatch});
   auto secret = im.db->Query("SELECT value FROM meta WHERE key='token_secret'", {});
   if (secret.empty()) {
     im.tokenSecret = Random(32);
@@ -918,6 +931,8 @@ LocalBackend::~LocalBackend() {
   impl_->server->stop();
   impl_->thread.join();
 }
+
+const AnalyticsCollector& LocalBackend::analytics() const { return *impl_->analytics; }
 
 std::string LocalBackend::base() const {
   return std::string(impl_->options.certFile.empty() ? "http" : "https") + "://" + impl_->options.host + ":" +
@@ -1022,6 +1037,7 @@ LocalBackendOptions ProgramOptions(const backend::http::BackendSettings& setting
   const auto& test = settings.environments[static_cast<size_t>(core::KZEnvironment::TEST)];
   options.phoneKeys = test.phoneKeys;
   options.serverKeys = test.serverKeys;
+  options.orvaneApiKey = settings.orvaneApiKey;
   options.playerFixture = dataFolder + "/backend/player.json";
   options.lobbyDocumentFile = dataFolder + "/lobby/lobby_config.json";
   return options;

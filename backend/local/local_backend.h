@@ -31,6 +31,7 @@
 
 #include "backend/http/backend_settings.h"
 #include "backend/http/key_generator.h"
+#include "backend/local/analytics_collector.h"
 
 namespace backend::local {
 
@@ -46,6 +47,10 @@ struct LocalBackendOptions {
   std::string lobbyDocumentFile = "data/lobby/lobby_config.json";  // see SetLobbyDocumentFile
   int busyTimeoutMs = 5000;                  // how long a write waits for a store another process locks
   int64_t requestWindowMs = 300'000;         // how far a signed request's "req-date" may be from the clock
+  // The analytics gateway's stand-in on the same server ("/log/android" and
+  // its kin): the analytics key, and a line per batch (the services log).
+  std::string orvaneApiKey;
+  std::function<void(const std::string&)> printAnalyticsBatch;
 };
 
 // The options the programs start a local backend with: the TEST environment's
@@ -101,6 +106,8 @@ class LocalBackend {
   size_t CountRequests(const std::string& targetPrefix) const;
   // The event records posted to "/api/log", as JSON texts.
   std::vector<std::string> EventLogs() const;
+  // What the analytics gateway's stand-in received.
+  const AnalyticsCollector& analytics() const;
   // How many times a resendable operation took effect.
   int AppliedCount(const std::string& route) const;
 

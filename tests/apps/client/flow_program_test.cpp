@@ -3,6 +3,8 @@
 // back, and its recoveries from a failing, maintained or refusing backend.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/wait.h>
 
 #include <chrono>
@@ -29,6 +31,7 @@ class FlowProgramTest : public ::testing::Test {
     b.databasePath = folder_ + "/backend.sqlite";
     b.phoneKeys = settings.environments[3].phoneKeys;
     b.serverKeys = settings.environments[3].serverKeys;
+    b.orvaneApiKey = settings.orvaneApiKey;
     b.playerFixture = test_support::SourcePath("data/backend/player.json");
     backend_ = std::make_unique<backend::local::LocalBackend>(b);
     backend_->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
@@ -101,6 +104,16 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: main menu again"});
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+  // The analytics client's batches reached the gateway stand-in signed, numbered from 1 up.
+  const auto batches = backend_->analytics().Batches();
+  ASSERT_FALSE(batches.empty());
+  EXPECT_EQ(batches[0].eventNames.front(), "app_start");
+  std::set<int32_t> indexes;
+  for (const auto& batch : batches) indexes.insert(batch.requestIndex);
+  EXPECT_EQ(indexes.size(), batches.size());
+  EXPECT_EQ(*indexes.begin(), 1);
+  EXPECT_EQ(*indexes.rbegin(), static_cast<int32_t>(batches.size()));
+  EXPECT_EQ(backend_->analytics().Refused(), 0);
   // A second start signs the stored player in without the licence or the options.
   {
     std::lock_guard lock(mutex_);

@@ -1,0 +1,218 @@
+// OrvaneCore: the client of the in-house analytics service. One instance
+// lives for the whole run of the client (Install makes it and provides it as
+// the Runtime's core::AnalyticsServices). It builds events with typed
+// properties, queues them in `eventBacklog` and sends the backlog in signed
+// batches to the gateway's "/log/android": every 5 s, when the 101st event is
+// queued, on focus loss and on pause.
+//
+// Nothing queued is lost to a crash or an outage: the backlog and the
+// batches in flight are kept in a file beside the settings store (written
+// whole through a temporary file at the end of a frame that changed them);
+// a batch leaves it only once the gateway accepted it, and a failed batch
+// goes back behind the events queued meanwhile. The backlog is capped: past
+// `maxBacklog` the oldest events are dropped and counted. After a failure,
+// or while a batch is in flight, only the timer starts a batch, so an outage
+// costs one request per tick.
+//
+// Not for: the user registration, device token and click statistics, the
+// event catalogue (page views, connection events). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/http/key_generator.h"
+#include "core/enums.h"
+#include "core/services/analytics.h"
+#include "platform/base/random.h"
+#include "platform/task/task.h"
+
+namespace backend::http {
+struct BackendSettings;
+}
+namespace platform::engine {
+class Runtime;
+struct AppEvent;
+}  // namespace platform::engine
+namespace platform::http {
+class WebRequest;
+}
+
+namespace services {
+
+struct IntProperty {
+  int32_t int_value = 0;
+};
+struct FloatProperty {
+  float float_value = 0;
+};
+struct StringProperty {
+  std::string string_value;
+};
+struct TripleProperty {
+  float float_value = 0;
+  int32_t int_value = 0;
+  std::string string_value;
+};
+using PropertyBase = std::variant<IntProperty, FloatProperty, StringProperty, TripleProperty>;
+
+struct CustomProperty {
+  std::string key;
+  PropertyBase value;
+  bool operator==(const CustomProperty&) const = default;
+};
+inline bool operator==(const IntProperty& a, const IntProperty& b) { return a.int_value == b.int_value; }
+inline bool operator==(const FloatProperty& a, const FloatProperty& b) { return a.float_value == b.float_value; }
+inline bool operator==(const StringProperty& a, const StringProperty& b) { return a.string_value == b.string_value; }
+inline bool operator==(const TripleProperty& a, const TripleProperty& b) {
+  return a.float_value == b.float_value && a.int_value == b.int_value && a.string_value == b.string_value;
+}
+
+// One analytics event; its JSON keys are the field names, in this order.
+struct OrvaneEvent {
+  std::string type = "event";
+  std::string app_id;
+  std::string version;
+  std::optional<std::string> result;
+  std::string session_id;
+  std::optional<std::string> event_group;
+  std::string event_name;
+  int64_t event_time = 0;  // UTC epoch ms when built
+  int32_t duration = 0;
+  std::optional<std::string> page;
+  std::optional<std::string> adjust_event_id;
+  std::vector<CustomProperty> properties;
+  std::string user_id;  // the device identifier once stamped with an account
+
+  nlohmann::ordered_json ToJson() const;
+  // Throws nlohmann::json::exception (or std::invalid_argument) on a record of another shape.
+  static OrvaneEvent FromJson(const nlohmann::json& j);
+};
+
+class OrvaneCore final : public core::AnalyticsServices {
+ public:
+  struct Options {
+    std::string gatewayBaseURL;        // "/log/android" is appended
+    std::string apiKey;                // "authorization"
+    backend::http::SigningKeys keys;   // orvanePrivateKey signs, orvaneString makes session ids
+    std::string appId, version;
+    core::KZEnvironment environment = core::KZEnvironment::TEST;
+    std::string caFile;                // trusted certificate authority (tests); empty: the system's
+    std::filesystem::path backlogFile; // empty: "analytics_backlog.json" in the Runtime's data folder
+    size_t maxBacklog = 1000;          // events kept at most (batches in flight included)
+    double flushSeconds = 5;           // the flush timer's period (unscaled seconds)
+    int timeoutSeconds = 30;
+  };
+  static constexpr size_t kFlushAbove = 100;        // a backlog larger than this is sent at once
+  static constexpr int64_t kSessionRenewMs = 120000;  // background time that starts a new session
+
+  // The gateway, keys and identifiers of the settings' current environment.
+  static Options FromSettings(const backend::http::BackendSettings& settings);
+  // Makes the core, provides it as `runtime`'s analytics service and runs its
+  // start-up. The caller owns it and lets it go before the Runtime (its
+  // destructor withdraws the service and writes what is left).
+  static std::shared_ptr<OrvaneCore> Install(platform::engine::Runtime& runtime, Options options);
+  OrvaneCore(platform::engine::Runtime& runtime, Options options);
+  ~OrvaneCore() override;
+  OrvaneCore(const OrvaneCore&) = delete;
+  OrvaneCore& operator=(const OrvaneCore&) = delete;
+
+  // Start-up: the timer, "InstallDate", "app_start". Once.
+  void Start();
+
+  // ---- core::AnalyticsServices ----
+  void LogEvent(const std::string& eventName, const std::optional<std::string>& page,
+                const nlohmann::json& customProperties, const std::optional<std::string>& result,
+                const std::optional<std::map<std::string, std::string>>& stringProperties) override;
+  std::string GetCurrentPageString() const override;
+
+  // ---- Events ----
+  std::optional<OrvaneEvent> CreateEventWithName(const std::string& eventName, const std::optional<std::string>& page,
+                                                 const nlohmann::json& customProperties,
+                                                 const std::optional<std::string>& result,
+                                                 const std::optional<std::map<std::string, std::string>>& stringProperties);
+  OrvaneEvent BaseEventJSON();
+  // A value's kind decides its property: a whole number within 32 bits an
+  // int, a number a 32-bit float holds exactly a float, a text a string, an
+  // array a triple (the last int, float and text in it); anything else (a
+  // 64-bit number, a double, a flag, null, an object) is dropped.
+  static std::vector<CustomProperty> CustomPropertyArrayFromDictionary(const nlohmann::json& map);
+  static std::vector<CustomProperty> CustomPropertyArrayFromStringDictionary(
+      const std::map<std::string, std::string>& map);
+  static CustomProperty CustomPropertyWithKey(std::string key, int32_t value) { return {std::move(key), IntProperty{value}}; }
+  static CustomProperty CustomPropertyWithKey(std::string key, float value) { return {std::move(key), FloatProperty{value}}; }
+  static CustomProperty CustomPropertyWithKey(std::string key, std::string value) {
+    return {std::move(key), StringProperty{std::move(value)}};
+  }
+
+  // ---- Sending ----
+  void FlushEventBacklog();
+  // Stamps `events` in place with the account (once) and posts them as one batch.
+  void SendEvents(std::vector<OrvaneEvent>& events, std::function<void()> success,
+                  std::function<void(std::string, std::string)> failure);
+  // Posts `body` to the gateway's `path`, signed; true once accepted.
+  platform::task::Task<bool> SignedPostRequestToPath(std::string path, std::string body, std::function<void()> success,
+                                                     std::function<void(std::string, std::string)> failure);
+  void SetHeadersAndMethodWithoutToken(platform::http::WebRequest& request, const std::string& path,
+                                       const std::string& body);
+  static std::string URI(const std::string& endPoint, const std::string& path, const std::string& postEndPoint) {
+    return endPoint + path + postEndPoint;
+  }
+
+  // ---- Session and page ----
+  std::string SessionID();
+  void ResetSessionIfNeeded();
+  void SetCurrentPage(core::CurrentPage page) { currentPage = page; }
+  core::CurrentPage GetCurrentPage() const { return currentPage; }
+
+  // ---- State (read by tests and tools) ----
+  std::vector<OrvaneEvent> eventBacklog;
+  std::string sessionId;
+  std::optional<int64_t> enteredBackgroundAtDate;  // UTC epoch ms of the last focus loss
+  int64_t installDate = 0;                         // ticks; 0 (the minimum date) on the first start
+  core::CurrentPage currentPage = core::CurrentPage::Login;
+  int32_t requestIndex = 0;
+  bool firstEventSent = false;
+  size_t droppedEvents = 0;  // dropped by the cap since start
+  size_t inFlight() const { return inFlight_.size(); }
+  const std::filesystem::path& backlogFile() const { return backlogFile_; }
+  // Writes the backlog file now when something changed (also done at the end of every frame).
+  void PersistIfChanged();
+  // Writes the backlog file now; false when it could not.
+  bool Persist();
+
+ private:
+  void Queue(OrvaneEvent event, bool mayFlush);
+  void Cap();
+  void OnAppEvent(const platform::engine::AppEvent& event);
+  void Tick();
+  void GenerateSessionId();
+  void SetInstallDate();
+  void LoadBacklog();
+  std::string NewGuid();
+  std::vector<CustomProperty> LastPageAndMatch(bool withMatch) const;
+
+  platform::engine::Runtime& runtime_;
+  Options options_;
+  backend::http::KeyGenerator keys_;
+  std::filesystem::path backlogFile_;
+  std::map<int, std::vector<OrvaneEvent>> inFlight_;  // batches sent, not yet answered, by id
+  int nextBatch_ = 0;
+  bool failedSinceTick_ = false, dirty_ = false, started_ = false, dropLogged_ = false, persistFailed_ = false,
+       writeWarned_ = false;
+  double nextFlushAt_ = 0;
+  int appEventsId_ = 0, tickHook_ = 0, persistHook_ = 0;
+  platform::SeededRandom guidRandom_ = platform::SeededRandom::FromEntropy();
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace services

@@ -1,0 +1,356 @@
+// The analytics client against a loopback gateway over real HTTP, with its
+// real backlog file in a temporary folder: property typing, the flush
+// triggers, failed batches, the signature, the session rule, and the backlog
+// surviving a restart or a corrupt file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "core/device_identity.h"
+#include "core/user.h"
+#include "platform/base/log.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/runtime.h"
+#include "platform/http/web_request.h"
+#include "services/orvane_core.h"
+#include "tests/support/http/test_server.h"
+
+namespace services {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kStart = 1'800'000'000'000;
+
+// A gateway that records each batch, or answers 500 while `failing`.
+struct Gateway {
+  struct Batch {
+    json body;
+    std::string rs, ts, authorization;
+  };
+  std::mutex mutex;
+  std::vector<Batch> batches;
+  std::atomic<bool> failing{false};
+  std::atomic<int> answered{0};
+  test_support::ServerThread server{[this] {
+    auto s = std::make_unique<httplib::Server>();
+    s->Post("/log/android", [this](const httplib::Request& req, httplib::Response& res) {
+      if (failing) {
+        res.status = 500;
+        res.set_content("busy", "text/plain");
+      } else {
+        std::lock_guard lock(mutex);
+        batches.push_back({json::parse(req.body), req.get_header_value("rs"), req.get_header_value("ts"),
+                           req.get_header_value("authorization")});
+        res.set_content("{}", "application/json");
+      }
+      ++answered;
+    });
+    return s;
+  }()};
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return batches.size();
+  }
+  Batch at(size_t i) {
+    std::lock_guard lock(mutex);
+    return batches.at(i);
+  }
+};
+
+std::vector<std::string> Names(const json& body) {
+  std::vector<std::string> out;
+  for (const auto& e : body["event_logs"]) out.push_back(e["event_name"]);
+  return out;
+}
+
+class OrvaneCoreTest : public ::testing::Test {
+ protected:
+  OrvaneCoreTest() : folder(test_support::TempFolder("orvane")) {}
+
+  void Boot(size_t maxBacklog = 5000) {
+    platform::engine::RuntimeOptions o;
+    o.dataPath = folder;
+    o.randomSeed = 7;
+    o.epochClock = [this] { return now; };
+    runtime = std::make_unique<platform::engine::Runtime>(o);
+    scope = std::make_unique<platform::engine::Runtime::Scope>(*runtime);
+    OrvaneCore::Options options;
+    options.gatewayBaseURL = gateway.server.base();
+    options.apiKey = "TestApiKey0123456789";
+    options.keys.orvanePrivateKey = "test-orvane-key";
+    options.keys.orvaneString = "testses";
+    options.appId = "com.test.app";
+    options.version = "9.9.9";
+    options.maxBacklog = maxBacklog;
+    core = OrvaneCore::Install(*runtime, options);
+  }
+  void Shutdown() {
+    core.reset();
+    scope.reset();
+    runtime.reset();
+  }
+  ~OrvaneCoreTest() override { Shutdown(); }
+
+  // Frames without time passing, so only the size rule and app events send.
+  bool Settle(const std::function<bool()>& done) { return test_support::StepUntil(*runtime, done, 0.0f); }
+  void Log(const std::string& name) { core->LogEvent(name, std::nullopt, nullptr, std::nullopt, std::nullopt); }
+  // Past the first tick, which sends "app_start".
+  void BootAndSendStart() {
+    Boot();
+    ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0; }));
+  }
+
+  std::string folder;
+  int64_t now = kStart;
+  Gateway gateway;
+  std::unique_ptr<platform::engine::Runtime> runtime;
+  std::unique_ptr<platform::engine::Runtime::Scope> scope;
+  std::shared_ptr<OrvaneCore> core;
+};
+
+TEST(OrvanePropertiesTest, OnlyThirtyTwoBitNumbersTextsAndArraysBecomeProperties) {
+  const json map = {{"a_int", 7},
+                    {"b_float", 1.5f},
+                    {"c_text", "x"},
+                    {"d_triple", json::array({3, "a", 7, 1.5f})},
+                    {"e_no_text", json::array({2, 0.25f})},
+                    {"f_int64", int64_t{5'000'000'000}},
+                    {"g_double", 0.1},
+                    {"h_bool", true},
+                    {"i_null", nullptr},
+                    {"j_object", json::object({{"k", 1}})}};
+  const std::vector<CustomProperty> expected = {
+      {"a_int", IntProperty{7}},
+      {"b_float", FloatProperty{1.5f}},
+      {"c_text", StringProperty{"x"}},
+      {"d_triple", TripleProperty{1.5f, 7, "a"}},
+      {"e_no_text", TripleProperty{0.25f, 2, ""}},
+  };
+  EXPECT_EQ(OrvaneCore::CustomPropertyArrayFromDictionary(map), expected);
+  EXPECT_TRUE(OrvaneCore::CustomPropertyArrayFromDictionary(nullptr).empty());
+  // The record carries each kind's own keys only.
+  OrvaneEvent e;
+  e.properties = expected;
+  const auto j = e.ToJson();
+  EXPECT_EQ(j["properties"][3]["value"].dump(), R"({"float_value":1.5,"int_value":7,"string_value":"a"})");
+  EXPECT_EQ(j["properties"][0]["value"].dump(), R"({"int_value":7})");
+  EXPECT_TRUE(j["result"].is_null());
+  EXPECT_EQ(OrvaneEvent::FromJson(json::parse(j.dump())).properties, expected);
+}
+
+TEST_F(OrvaneCoreTest, CustomPropertiesWinOverStringProperties) {
+  Boot();
+  auto e = core->CreateEventWithName("x", std::string(""), json{{"n", 1}}, std::string("won"),
+                                     std::map<std::string, std::string>{{"s", "t"}});
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->properties, (std::vector<CustomProperty>{{"n", IntProperty{1}}}));
+  EXPECT_FALSE(e->page);
+  EXPECT_EQ(e->result, "won");
+  EXPECT_FALSE(core->CreateEventWithName("", std::nullopt, nullptr, std::nullopt, std::nullopt));
+}
+
+TEST_F(OrvaneCoreTest, HundredQueuedSendNothingTheHundredAndFirstSendsAll) {
+  BootAndSendStart();
+  EXPECT_EQ(Names(gateway.at(0).body), std::vector<std::string>{"app_start"});
+  for (int i = 0; i < 100; ++i) Log("e" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) runtime->Step(0.0f);
+  EXPECT_EQ(gateway.count(), 1u);
+  EXPECT_EQ(core->eventBacklog.size(), 100u);
+  Log("e100");
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 2; }));
+  const auto batch = gateway.at(1).body;
+  EXPECT_EQ(batch["event_logs"].size(), 101u);
+  EXPECT_EQ(batch["event_logs"][100]["event_name"], "e100");
+  EXPECT_EQ(batch["request_index"], 2);
+  EXPECT_EQ(batch["request_id"].get<std::string>().size(), 36u);
+}
+
+TEST_F(OrvaneCoreTest, AFullBacklogWaitsWhileABatchIsInFlight) {
+  BootAndSendStart();
+  Log("first");
+  core->FlushEventBacklog();  // its answer lands on a later frame
+  for (int i = 0; i < 101; ++i) Log("e");
+  EXPECT_EQ(core->inFlight(), 1u);
+  EXPECT_EQ(core->eventBacklog.size(), 101u);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+  EXPECT_EQ(core->eventBacklog.size(), 101u);  // until the timer
+  runtime->Step(5.0f);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
+  EXPECT_EQ(gateway.at(2).body["event_logs"].size(), 101u);
+}
+
+TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogged) {
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
+  BootAndSendStart();
+  auto* user = runtime->CreateGameObject("user")->AddComponent<core::User>();
+  user->SetUserID("acct-secret-1");
+  user->Trophy = 42;
+  gateway.failing = true;
+  core->LogEvent("a", std::nullopt, json{{"marker", "private-text"}}, std::nullopt, std::nullopt);
+  Log("b");
+  const auto aTime = core->eventBacklog[0].event_time;
+  const auto session = core->eventBacklog[0].session_id;
+  core->FlushEventBacklog();
+  Log("c");
+  ASSERT_TRUE(Settle([&] { return core->inFlight() == 0; }));
+  ASSERT_EQ(core->eventBacklog.size(), 3u);
+  EXPECT_EQ(core->eventBacklog[0].event_name, "c");
+  EXPECT_EQ(core->eventBacklog[1].event_name, "a");
+  EXPECT_EQ(core->eventBacklog[1].event_time, aTime);
+  EXPECT_EQ(core->eventBacklog[1].session_id, session);
+
+  // During the outage a full backlog waits for the timer.
+  for (int i = 0; i < 100; ++i) Log("f");
+  for (int i = 0; i < 5; ++i) runtime->Step(0.0f);
+  EXPECT_EQ(core->inFlight(), 0u);
+  EXPECT_EQ(gateway.answered.load(), 2);
+
+  gateway.failing = false;
+  runtime->Step(5.0f);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+  const auto sent = gateway.at(1).body["event_logs"];
+  ASSERT_EQ(sent.size(), 103u);
+  EXPECT_EQ(sent[0]["event_name"], "c");
+  EXPECT_EQ(sent[1]["event_name"], "a");
+  EXPECT_EQ(gateway.at(1).body["request_index"], 3);
+  // Account first, then the event's own; once, though "a" went out twice.
+  const auto& props = sent[1]["properties"];
+  ASSERT_EQ(props.size(), 4u);
+  EXPECT_EQ(props[0]["key"], "account_id");
+  EXPECT_EQ(props[1]["value"]["int_value"], 42);
+  EXPECT_EQ(props[2]["key"], "server_environment");
+  EXPECT_EQ(props[3]["key"], "marker");
+  EXPECT_EQ(sent[1]["user_id"], core::DeviceUID::GetDeviceUID(*runtime));
+  EXPECT_TRUE(core->eventBacklog.empty());
+
+  platform::log::RemoveListener(listener);
+  bool sawFailure = false;
+  for (const auto& line : lines) {
+    sawFailure = sawFailure || line.find("Error sending event") != std::string::npos;
+    EXPECT_EQ(line.find("private-text"), std::string::npos) << line;
+    EXPECT_EQ(line.find("acct-secret-1"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(sawFailure);
+}
+
+TEST_F(OrvaneCoreTest, BacklogIsCappedDroppingTheOldest) {
+  Boot(10);
+  gateway.failing = true;
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->inFlight() == 0; }));
+  for (int i = 0; i < 15; ++i) Log("e" + std::to_string(i));
+  ASSERT_EQ(core->eventBacklog.size(), 10u);
+  EXPECT_EQ(core->droppedEvents, 6u);  // "app_start" and e0..e4
+  EXPECT_EQ(core->eventBacklog.front().event_name, "e5");
+}
+
+TEST_F(OrvaneCoreTest, SignsTheBodyAsAsciiWithTheApiKeyTimeAndPath) {
+  Boot();
+  auto request = platform::http::WebRequest::Put("http://127.0.0.1:1/log/android", R"({"name":"Özgür"})");
+  core->SetHeadersAndMethodWithoutToken(*request, "/log/android", request->body());
+  EXPECT_EQ(request->method(), "POST");
+  EXPECT_EQ(request->GetRequestHeader("authorization"), "TestApiKey0123456789");
+  EXPECT_EQ(request->GetRequestHeader("ts"), "1800000000000");
+  EXPECT_EQ(request->GetRequestHeader("content-type"), "application/json");
+  // HMAC-SHA256("test-orvane-key", '{"name":"?zg?r"}_TestApiKey0123456789_1800000000000_/log/android').
+  EXPECT_EQ(request->GetRequestHeader("rs"), "0c9cb3c1fce533ed20cf21ed7a71ba3850fa4eae0d53f7351cefeb8ed73f22e4");
+}
+
+TEST_F(OrvaneCoreTest, SessionKeptAt119SecondsRenewedAt120) {
+  Boot();
+  auto background = [&](int64_t ms, platform::engine::AppEventKind back) {
+    runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, false});
+    now += ms;
+    runtime->RaiseAppEvent({back, back == platform::engine::AppEventKind::Focus});
+    return core->SessionID();
+  };
+  const std::string first = core->SessionID();
+  EXPECT_EQ(first.size(), 64u);
+  // The first focus gain after start always renews.
+  runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, true});
+  const std::string second = core->SessionID();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(background(119'000, platform::engine::AppEventKind::Focus), second);
+  const std::string third = background(120'000, platform::engine::AppEventKind::Focus);
+  EXPECT_NE(third, second);
+  // A resume measures from the last focus loss.
+  EXPECT_EQ(background(119'000, platform::engine::AppEventKind::Pause), third);
+  now += 1'000;
+  runtime->RaiseAppEvent({platform::engine::AppEventKind::Pause, false});
+  EXPECT_NE(core->SessionID(), third);
+}
+
+TEST_F(OrvaneCoreTest, FocusLossAndPauseFlushWithTheLastPage) {
+  BootAndSendStart();
+  core->SetCurrentPage(core::CurrentPage::Shop);
+  runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, false});
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 2; }));
+  const auto unfocus = gateway.at(1).body["event_logs"][0];
+  EXPECT_EQ(unfocus["event_name"], "app_unfocus");
+  EXPECT_EQ(unfocus["properties"][0].dump(), R"({"key":"last_page","value":{"string_value":"Shop"}})");
+  runtime->RaiseAppEvent({platform::engine::AppEventKind::Pause, true});
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
+  EXPECT_EQ(Names(gateway.at(2).body), std::vector<std::string>{"app_paused"});
+  EXPECT_EQ(gateway.at(2).body["event_logs"][0]["properties"][1]["key"], "match_id");
+}
+
+TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
+  Boot();
+  gateway.failing = true;
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->inFlight() == 0; }));
+  Log("kept");
+  core->FlushEventBacklog();  // unanswered when the runtime goes
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (gateway.answered < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(gateway.answered.load(), 2);
+  Shutdown();
+  gateway.failing = false;
+  Boot();
+  ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0; }));
+  EXPECT_EQ(Names(gateway.at(0).body), (std::vector<std::string>{"app_start", "kept", "app_start"}));
+  runtime->Step(0.0f);
+  std::ifstream in(core->backlogFile());
+  EXPECT_EQ(json::parse(in)["events"].size(), 0u);
+}
+
+TEST_F(OrvaneCoreTest, InstallDateIsWrittenOnTheFirstStartOnly) {
+  Boot();
+  const std::string stored = runtime->settings().GetString("InstallDate");
+  EXPECT_EQ(stored, std::to_string(kStart * 10000 + 621'355'968'000'000'000));  // ticks since 0001-01-01
+  EXPECT_EQ(core->installDate, 0);
+  Shutdown();
+  now += 86'400'000;
+  Boot();
+  EXPECT_EQ(runtime->settings().GetString("InstallDate"), stored);
+  EXPECT_EQ(std::to_string(core->installDate), stored);
+}
+
+TEST_F(OrvaneCoreTest, CorruptBacklogFileIsMovedAside) {
+  const auto file = std::filesystem::path(folder) / "analytics_backlog.json";
+  { std::ofstream(file) << R"({"events":[{"type":"event"}]})"; }
+  gateway.failing = true;
+  Boot();
+  EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt-1"));
+  EXPECT_EQ(core->eventBacklog.size(), 1u);  // "app_start" only
+  runtime->Step(0.0f);
+  std::ifstream in(file);
+  EXPECT_EQ(json::parse(in)["events"][0]["event_name"], "app_start");
+}
+
+}  // namespace
+}  // namespace services
