@@ -574,7 +574,9 @@ TEST_F(BattleScreenTest, TheEndScreensEmojiButtonKeepsClearOfTheResultButtons) {
   for (const char* name : {"StatisticsButton", "AddFriendButton", "WatchAdButton", "PlayAgainButton", "QuitButton"}) {
     const auto b = driver->State(buttons + name);
     ASSERT_TRUE(b) << name;
-    if (b->active) EXPECT_FALSE(end.Overlaps(b->screenRect)) << name;
+    if (b->active) {
+      EXPECT_FALSE(end.Overlaps(b->screenRect)) << name;
+    }
   }
   // A tap on it opens the panel over the end screen.
   ASSERT_TRUE(driver->Tap(emoji + "BattleEndEmojiButton"));

@@ -401,8 +401,9 @@ TEST_F(TapBubbleTest, ASurrenderAsksOverTheGuidesAndEndsInADefeatWithTheGuidesGo
   renderer->Render();
   ASSERT_TRUE(driver->State("BattleCanvas/ResultPanel/Title"));
   EXPECT_EQ(driver->State("BattleCanvas/ResultPanel/Title")->text, "DEFEAT!");
-  if (auto* guidesNow = driver->Find("TutorialCanvas"))
+  if (auto* guidesNow = driver->Find("TutorialCanvas")) {
     EXPECT_TRUE(DrawnAt(renderer->lastDrawList(), guidesNow).empty()) << "the tutorial is drawn over the result";
+  }
 }
 
 }  // namespace

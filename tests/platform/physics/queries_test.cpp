@@ -236,7 +236,9 @@ TEST(Queries, KeptWorldShapesFollowEveryChange) {
     k.change(c);
     EXPECT_TRUE(c.SphereAt(k.sphereAt));
     EXPECT_TRUE(c.BoxAt(k.boxAt));
-    if (sphereMoves && k.sphereAt.sqrMagnitude() > 9) EXPECT_FALSE(c.SphereAt({0, 0, 0}));
+    if (sphereMoves && k.sphereAt.sqrMagnitude() > 9) {
+      EXPECT_FALSE(c.SphereAt({0, 0, 0}));
+    }
   }
 }
 
