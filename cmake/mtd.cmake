@@ -11,6 +11,13 @@ if(MTD_WERROR)
   if(MTD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND MTD_WARNINGS -Wno-error=maybe-uninitialized)
   endif()
+  # GCC 12 at -O3 reports overlapping copies inside std::string's own
+  # assignments once they are inlined deep enough (its diagnostic names no
+  # line of ours); those stay warnings so that an unrelated inlining change
+  # cannot fail the build.
+  if(NOT MTD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND MTD_WARNINGS -Wno-error=restrict)
+  endif()
 endif()
 
 if(MTD_SANITIZE)

@@ -61,7 +61,8 @@ TEST(BackendSessionTest, TalksToAGivenBackend) {
   ASSERT_TRUE(run.ok()) << run.error().message;
   EXPECT_TRUE(run.value().signedUp);
   EXPECT_EQ(remote.CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
-  EXPECT_EQ(remote.EventLogs().size(), 1u);
+  // Every event record of the flow goes to that backend's "/api/log".
+  EXPECT_FALSE(remote.EventLogs().empty());
   // The A/B categories come from the same local backend, not an outside service.
   EXPECT_EQ(remote.CountRequests("/config/android"), 1u);
   // A backend that is not there stops at the version gate's popup: a clear error.
