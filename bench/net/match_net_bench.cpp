@@ -39,6 +39,7 @@
 #include <thread>
 
 #include "bench/net/impairment_relay.h"
+#include "bench/net/match_programs.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/source_files.h"
 
@@ -46,37 +47,11 @@ namespace {
 
 using process_test::Child;
 
-// MTD_BENCH_SERVER / MTD_BENCH_CLIENT run other builds of the programs (to
-// compare two builds in one run, alternating).
-std::string Program(const char* variable, const char* built) {
-  const char* other = std::getenv(variable);
-  return other && *other ? other : built;
-}
+using bench_net::Program;
+using bench_net::Read;
 const std::string kServer = Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
 const std::string kClient = Program("MTD_BENCH_CLIENT", MTD_CLIENT_PATH);
-
-const char* kPvPMatch = R"({"game_session_id": "gs-bench", "players": [
-  {"user_id": "u1", "player_session_id": "ps-1",
-   "data": {"username": "alice", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
-            "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
-            "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
-            "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
-                      {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
-                      {"id": "unit_ice", "level": 1}]}}},
-  {"user_id": "u2", "player_session_id": "ps-2",
-   "data": {"username": "bob", "avatar_index": 2, "trophy": 130, "arena_index": 0, "winrate": 50,
-            "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
-            "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
-            "units": [{"id": "unit_archer", "level": 1}, {"id": "unit_bolt", "level": 1},
-                      {"id": "unit_cobra", "level": 1}, {"id": "unit_ice", "level": 1},
-                      {"id": "unit_fire_dragon", "level": 1}]}}}]})";
-
-std::string Read(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const std::string kPvPMatch = bench_net::PvPMatchDocument("gs-bench");
 
 // The words of the last line of `text` that starts with `prefix`.
 std::vector<std::string> LastLine(const std::string& text, const std::string& prefix) {
