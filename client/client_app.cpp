@@ -2,7 +2,7 @@
 
 #include "backend/lobby/lobby_data.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/scene.h"
 
@@ -45,7 +45,7 @@ void ClientApp::BuildBoot() {
     platform::engine::Object::DontDestroyOnLoad(user);
     user->AddComponent<core::User>();
   }
-  auto& root = host::ClientManager::Boot(runtime_, host::AppRole::Client);
+  auto& root = core::ClientManager::Boot(runtime_, core::AppRole::Client);
   root.InitializeClient(
       [this] {
         // The configuration cache, read while the login scene comes up; the

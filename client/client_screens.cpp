@@ -16,7 +16,7 @@
 #include "core/services/ads.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "core/user.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -289,7 +289,7 @@ void FlowOverlay::Build(std::function<ConnectionManager*()> flow) {
   search_ = gameObject().AddComponent<MatchMakingSearchPanel>();
   search_->Build(ui::Rt(*loading_));
   search_->isCoOpGamePlay = [] {
-    auto* root = host::ClientManager::Instance();
+    auto* root = core::ClientManager::Instance();
     return root && root->isCoOpGamePlay;
   };
   loading_->SetActive(false);

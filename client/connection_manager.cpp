@@ -14,7 +14,7 @@
 #include "core/services/menu_tutorial.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 
@@ -112,14 +112,14 @@ ConnectionManager::ConnectionManager(platform::engine::Runtime& runtime, backend
   core::Service<core::DeckSelectionFlow>::Provide(runtime_, std::shared_ptr<core::DeckSelectionFlow>(hooks_));
   core::Service<core::MenuTutorialFlow>::Provide(runtime_, std::shared_ptr<core::MenuTutorialFlow>(tutorialFlow_));
   core::Service<core::ClientFlowServices>::Provide(runtime_, std::shared_ptr<core::ClientFlowServices>(foundationFlow_));
-  if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = [this] { SetDomain(); };
+  if (auto* root = core::ClientManager::Instance()) root->onDomainChanged = [this] { SetDomain(); };
   pauseSubscription_ = runtime_.appEvents().Subscribe([this](const platform::engine::AppEvent& e) {
     if (e.kind == platform::engine::AppEventKind::Pause) OnApplicationPause(e.state);
   });
 }
 
 void ConnectionManager::FoundationFlow::EventLogDontCall(const core::EventLogRecord& r) {
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   flow_.gateway_.EventLogDontCall(r.level, r.type, r.module, r.exceptionMessage, r.exceptionStackTrace,
                                   r.backendResponse, root ? root->MatchID() : std::string());
 }
@@ -133,7 +133,7 @@ ConnectionManager::~ConnectionManager() {
     if (assets.loadingScreen == &contentPorts_) assets.loadingScreen = nullptr;
   }
   runtime_.appEvents().Unsubscribe(pauseSubscription_);
-  if (auto* root = host::ClientManager::Instance()) root->onDomainChanged = nullptr;
+  if (auto* root = core::ClientManager::Instance()) root->onDomainChanged = nullptr;
   timers_->CancelInvoke();
   platform::engine::Object::Destroy(&timers_->gameObject());
   core::Service<core::PlayerActionFlow>::Withdraw(runtime_, this);

@@ -10,7 +10,7 @@
 #include "client/matchmaking_port.h"
 #include "core/event_logger.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "network/social/social_client.h"
 #include "platform/base/log.h"
 #include "platform/engine/scene.h"
@@ -90,7 +90,7 @@ Task<void> ConnectionManager::ConnectToGameSessionDelayed(bool showReconnectPane
 }
 
 platform::Result<int32_t> ConnectionManager::GetArenaIndexForMatch(bool isLocalMatch) {
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   if (isLocalMatch || (root && root->isCoOpGamePlay)) return 0;
   const std::string eventId = root ? root->gameModeId : std::string();
   const auto& tables = lobby_.tables;
@@ -126,7 +126,7 @@ Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLo
   }
   currentMatchArena = arena;
   if (options_.setCurrentArena) options_.setCurrentArena(arena);
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   const bool coop = root && root->isCoOpGamePlay;
   auto load = LoadMatchSceneAndActivateUI(coop ? kCoopScene : kPvpScene);
   co_await load;
@@ -142,7 +142,7 @@ Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLo
 Task<void> ConnectionManager::LoadTutorialMatchScene() {
   std::weak_ptr<bool> alive = alive_;
   const int64_t start = EpochMilliseconds();
-  if (auto* root = host::ClientManager::Instance()) {
+  if (auto* root = core::ClientManager::Instance()) {
     root->isCoOpGamePlay = false;
     root->isBotGamePlay = true;
     root->isTutorialGameplay = true;
@@ -193,7 +193,7 @@ void ConnectionManager::DeckSelection(const std::array<std::vector<int32_t>, 5>&
                                       const std::vector<int32_t>& heroIndexes, int32_t botDeckIndex,
                                       int32_t opponentAvatarIndex, const std::string& botName) {
   core::DeckSelectionOffer offer;
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   offer.isBotMatch = root && root->isBotGamePlay;
   offer.botName = botName;
   offer.botDeckIndex = botDeckIndex;

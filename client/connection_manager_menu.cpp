@@ -16,7 +16,7 @@
 #include "core/services/host_and_social.h"
 #include "core/services/main_menu.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
@@ -90,7 +90,7 @@ int DayEndTimerWaitSeconds(int utcHour, int utcMinute) {
 // ---- Tutorial decision ----
 
 bool ConnectionManager::TutorialEnabled() const {
-  const auto* root = host::ClientManager::Instance();
+  const auto* root = core::ClientManager::Instance();
   return root && root->tutorialEnabled;
 }
 
@@ -100,13 +100,13 @@ bool ConnectionManager::TutorialMatchExists() const {
 
 bool ConnectionManager::SetTutorialMatchProcess() {
   if (!TutorialMatchExists()) return false;
-  if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = true;
+  if (auto* root = core::ClientManager::Instance()) root->isTutorialGameplay = true;
   return true;
 }
 
 void ConnectionManager::SetTutorialProcess() {
   if (!TutorialEnabled()) return;
-  if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = !IsTutorialFinished;
+  if (auto* root = core::ClientManager::Instance()) root->isTutorialGameplay = !IsTutorialFinished;
   if (auto* menu = Menu()) menu->SetTutorialGameplay(!IsTutorialFinished);
 }
 
@@ -176,7 +176,7 @@ Task<bool> ConnectionManager::DownloadRemoteAssets(bool tutorialMatchExists) {
 Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   std::weak_ptr<bool> alive = alive_;
   loadingMatchScene = false;
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   if (root) root->matchID.clear();
   if (options_.battery) {
     const auto [level, status] = options_.battery();
@@ -364,7 +364,7 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   SetTutorialProcess();
   Funnel(42);
   std::string lastGameModeMatch;
-  if (auto* root = host::ClientManager::Instance(); root && !root->gameModeId.empty()) {
+  if (auto* root = core::ClientManager::Instance(); root && !root->gameModeId.empty()) {
     lastGameModeMatch = std::exchange(root->gameModeId, std::string());
     runtime_.settings().SetString("gameModeID", "");
   }

@@ -14,7 +14,7 @@
 #include "core/services/host_and_social.h"
 #include "core/services/main_menu.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/task/awaitables.h"
@@ -69,7 +69,7 @@ bool ConnectionManager::TutorialFlow::ModeActive(std::string_view configSwitch) 
 }
 
 void ConnectionManager::TutorialFlow::SetIsTutorialGameplay(bool on) {
-  if (auto* root = host::ClientManager::Instance()) root->isTutorialGameplay = on;
+  if (auto* root = core::ClientManager::Instance()) root->isTutorialGameplay = on;
 }
 
 int32_t ConnectionManager::TutorialFlow::HighestTrophy() const {

@@ -8,7 +8,7 @@
 #include "core/runtime_slots.h"
 #include "core/service.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/engine/runtime.h"
@@ -40,7 +40,7 @@ bool IsLeagueUser(const backend::lobby::LobbyTables& tables, int32_t trophy) {
 
 namespace {
 
-host::ClientManager* Root() { return host::ClientManager::Instance(); }
+core::ClientManager* Root() { return core::ClientManager::Instance(); }
 
 int32_t Trophy() {
   auto* user = core::User::Instance();

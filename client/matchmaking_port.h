@@ -1,6 +1,6 @@
 // The phone's side of the matchmaking client: what GameliftClient asks of
 // the player, of the root object's match flags, of the flow controller and
-// of the screens, answered from core::User, host::ClientManager, the live
+// of the screens, answered from core::User, core::ClientManager, the live
 // flow controller and the screens' one set of requests
 // (MatchmakingScreenRequests). It also hands the backend's
 // running-match answer to the matchmaking client. One per Runtime; it

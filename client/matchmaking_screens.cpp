@@ -9,7 +9,7 @@
 #include "client/connection_manager.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -188,10 +188,10 @@ MatchMakingPanelDeps MenuMatchmakingDeps(platform::engine::Runtime& runtime, std
   deps.friendlyCoopActive = flag(&ConnectionManager::friendlyCoopActiveConfig);
   deps.beforeMaintenance = flag(&ConnectionManager::BeforeMaintenance);
   deps.setIsCoOpGamePlay = [](bool coop) {
-    if (auto* root = host::ClientManager::Instance()) root->isCoOpGamePlay = coop;
+    if (auto* root = core::ClientManager::Instance()) root->isCoOpGamePlay = coop;
   };
   deps.setGameModeId = [](const std::string& id) {
-    if (auto* root = host::ClientManager::Instance()) root->gameModeId = id;
+    if (auto* root = core::ClientManager::Instance()) root->gameModeId = id;
   };
   deps.challengeEventId = [flow] {
     auto* f = flow ? flow() : nullptr;

@@ -5,7 +5,7 @@
 #include "client/matchmaking_screens.h"
 #include "core/service.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
 
 namespace client {
@@ -85,7 +85,7 @@ void ClientSocialHost::FillMatchRequestPanelData(const SocialMessage& message) {
 }
 
 void ClientSocialHost::SetCoOpGamePlay(bool coop) {
-  if (auto* root = host::ClientManager::Instance()) root->isCoOpGamePlay = coop;
+  if (auto* root = core::ClientManager::Instance()) root->isCoOpGamePlay = coop;
 }
 
 void ClientSocialHost::FriendlyMatchmakingConnect(int32_t roomCode) {
@@ -102,12 +102,12 @@ void ClientSocialHost::AddOpponentAsFriend(bool botMatch, const std::string& bot
     social->AddBotFriend();
     return;
   }
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   if (root && !root->opponentId.empty()) social->AddFriend(root->opponentId);
 }
 
 bool ClientSocialHost::CheckIfOpponentIsFriend() const {
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   return friends.CheckIfOpponentIsFriend(root ? root->opponentId : std::string());
 }
 

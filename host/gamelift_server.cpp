@@ -6,7 +6,7 @@
 
 #include "core/event_logger.h"
 #include "core/tween_manager.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
@@ -72,7 +72,7 @@ int IndexOf(const std::vector<std::string>& ids, const std::string& id) {
 
 }  // namespace
 
-GameliftServer::GameliftServer(platform::engine::Runtime& runtime, ClientManager& root, HostingLayer& hosting,
+GameliftServer::GameliftServer(platform::engine::Runtime& runtime, core::ClientManager& root, HostingLayer& hosting,
                                SessionBackend& backend, SessionContent content)
     : runtime_(runtime), root_(root), hosting_(hosting), backend_(backend), content_(std::move(content)) {
   root_.gameSessionId = [this] { return GameSessionId; };

@@ -31,9 +31,11 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace host {
-
+namespace core {
 class ClientManager;
+}
+
+namespace host {
 
 // The match networking as the host sees it (GameNetworkManager; a double in tests).
 class MatchSession {
@@ -68,7 +70,7 @@ class GameliftServer {
   static constexpr double kLogFlushSeconds = 2;
   static inline const platform::tween::TweenId kNotStartedId{4};
 
-  GameliftServer(platform::engine::Runtime& runtime, ClientManager& root, HostingLayer& hosting,
+  GameliftServer(platform::engine::Runtime& runtime, core::ClientManager& root, HostingLayer& hosting,
                  SessionBackend& backend, SessionContent content);
   ~GameliftServer();
 
@@ -162,7 +164,7 @@ class GameliftServer {
   int64_t Now() const;
 
   platform::engine::Runtime& runtime_;
-  ClientManager& root_;
+  core::ClientManager& root_;
   HostingLayer& hosting_;
   SessionBackend& backend_;
   SessionContent content_;

@@ -116,7 +116,7 @@ void HostedServer::RequestTermination() {
 void HostedServer::OnListening(platform::engine::Runtime& runtime, network::match::GameNetworkManager& manager) {
   manager_ = &manager;
   dispatcher_ = runtime.dispatcher();
-  ClientManager& root = ClientManager::Boot(runtime, AppRole::Server);
+  core::ClientManager& root = core::ClientManager::Boot(runtime, core::AppRole::Server);
   root.serverEnvironment = options_.settings.environment;
   root.applicationVersion = options_.settings.appVersion;
   root.domainCount = static_cast<int>(options_.settings.Current().endpoints.size());
@@ -193,7 +193,7 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
                             "The sidecar did not answer at start, TERMINATING!");
     End(3);
   };
-  root.InitializeServer(*serverClient_);
+  InitializeServer(root, *serverClient_);
   hosting_->Start(options_.listenPort, options_.sessionDocument);
   dispatcherReady_ = true;
   if (terminationPending_) RequestTermination();

@@ -11,7 +11,7 @@
 
 #include "backend/http/backend_settings.h"
 #include "backend/http/server_builders.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "host/gamelift_server.h"
 #include "host/hosting_layer.h"
 #include "host/server_client.h"

@@ -262,4 +262,10 @@ void ServerClient::BackendOrvaneLog(const std::string& eventName, const std::str
                                                 isBot && isBot()));
 }
 
+void InitializeServer(core::ClientManager& root, ServerClient& serverClient) {
+  root.InitializeServer([&serverClient] {
+    platform::task::Forget(serverClient.Initialize(serverClient.StoredLobbyVersion().value_or(std::string())));
+  });
+}
+
 }  // namespace host

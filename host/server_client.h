@@ -17,6 +17,7 @@
 
 #include "battle/bot/leader_bot.h"
 #include "battle/flow/match_results.h"
+#include "core/client_manager.h"
 #include "core/lobby/bot_sections.h"
 #include "core/services/host_and_social.h"
 #include "host/server_http_manager.h"
@@ -136,5 +137,9 @@ class ServerClient final : public SessionBackend,
   std::optional<platform::task::Task<bool>> lobbyDataTaskLazy_;
   core::lobby::BotSections botDecks_;
 };
+
+// The server branch of the root object: its frame rate, then the server's
+// preparation from the stored lobby version.
+void InitializeServer(core::ClientManager& root, ServerClient& serverClient);
 
 }  // namespace host

@@ -47,7 +47,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
 #include "platform/audio/audio_output.h"
 #include "platform/base/log.h"
@@ -548,7 +548,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     auto connectServerMatch = [&] {
       if (!serverMatch || !matchmaking || matchmaking->host.empty()) return;
       auto& manager = serverMatch->match().manager();
-      auto* root = host::ClientManager::Instance();
+      auto* root = core::ClientManager::Instance();
       const std::string matchId = root ? root->matchID : std::string();
       auto& settings = runtime.settings();
       std::string session = matchmaking->playerSessionId;
@@ -585,7 +585,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (auto* user = core::User::Instance()) o.userId = user->UserID();
       o.deviceId = runtime.settings().GetString("deviceId", "device-1");
       o.arenaIndex = std::clamp(matchArena, 0, 10);
-      if (auto* root = host::ClientManager::Instance()) {
+      if (auto* root = core::ClientManager::Instance()) {
         o.isFriendly = root->isFriendlyGamePlay;
         o.isCoop = root->isCoOpGamePlay;
         o.gameModeId = root->gameModeId;
@@ -618,7 +618,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       }
       switch (scene) {
         case ::client::kBootScene:
-          if (auto* root = host::ClientManager::Instance()) root->tutorialEnabled = args.tutorial;
+          if (auto* root = core::ClientManager::Instance()) root->tutorialEnabled = args.tutorial;
           break;
         case ::client::kLoginScene:
           runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
@@ -644,7 +644,7 @@ int RunFlowClient(const FlowClientArgs& args) {
             auto* f = appPtr ? appPtr->flow() : nullptr;
             if (!f || f->loadingMatchScene) return;
             f->loadingMatchScene = true;
-            if (auto* root = host::ClientManager::Instance()) root->isBotGamePlay = true;
+            if (auto* root = core::ClientManager::Instance()) root->isBotGamePlay = true;
             ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(true);
             runtime.scenes().LoadSceneAsync(::client::kPvpScene);
           };

@@ -7,7 +7,7 @@
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
 #include "core/assets/addressable_handler.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/rich_text.h"
@@ -36,7 +36,7 @@ struct AppWorld {
     o.buildScene = [this, flow](int scene) {
       scenesBuilt.push_back(scene);
       // These journeys go to the menu without the tutorial match.
-      if (scene == kBootScene) host::ClientManager::Instance()->tutorialEnabled = false;
+      if (scene == kBootScene) core::ClientManager::Instance()->tutorialEnabled = false;
       if (scene == kLoginScene)
         world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build(flow);
       if (scene == kMainMenuScene)
@@ -64,7 +64,7 @@ struct AppWorld {
 TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   AppWorld w;
   w.app->Boot();
-  auto* root = host::ClientManager::Instance();
+  auto* root = core::ClientManager::Instance();
   ASSERT_NE(root, nullptr);
   EXPECT_FALSE(root->IsServerClient());
   EXPECT_TRUE(root->initialized());
@@ -110,7 +110,7 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_EQ(w.app->controllers(), 1);
   EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene}));
   // A second boot keeps the one root object.
-  EXPECT_EQ(&host::ClientManager::Boot(w.world.runtime, host::AppRole::Client), root);
+  EXPECT_EQ(&core::ClientManager::Boot(w.world.runtime, core::AppRole::Client), root);
 }
 
 // A screen's text reads as it shows: markup gone, what a no-parse section

@@ -8,7 +8,7 @@
 #include "core/prefs_manager.h"
 #include "core/service.h"
 #include "core/services/backend_hooks.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/audio/silent_output.h"
 #include "platform/base/settings_store.h"
 #include "tests/client/flow_world.h"
@@ -185,7 +185,7 @@ namespace {
 
 TEST(DomainTest, TheRootsDomainSwitchMovesEveryApiClientToTheNextAddress) {
   FlowWorld w;
-  auto& root = host::ClientManager::Boot(w.world.runtime, host::AppRole::Client);
+  auto& root = core::ClientManager::Boot(w.world.runtime, core::AppRole::Client);
   w.NewController();  // the controller follows the root's domain from its start
   auto& settings = w.world.http->settings;
   settings.IsLocalHost = false;

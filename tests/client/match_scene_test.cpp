@@ -9,7 +9,7 @@
 #include "client/matchmaking_port.h"
 #include "client/matchmaking_screens.h"
 #include "core/user.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/engine/scene.h"
 #include "tests/client/flow_world.h"
 
@@ -25,7 +25,7 @@ struct MatchWorld {
       o.dropMatchNetwork = [this] { ++drops; };
     };
     w.NewController();
-    root = &host::ClientManager::Boot(w.world.runtime, host::AppRole::Client);
+    root = &core::ClientManager::Boot(w.world.runtime, core::AppRole::Client);
     auto* user = w.world.runtime.CreateGameObject("User");
     user->AddComponent<core::User>();
     AddEmptyScenes(w.world.runtime);
@@ -34,7 +34,7 @@ struct MatchWorld {
   int Scene() { return w.world.runtime.scenes().activeSceneIndex(); }
 
   FlowWorld w;
-  host::ClientManager* root = nullptr;
+  core::ClientManager* root = nullptr;
   bool network = true;
   int connects = 0, drops = 0;
 };

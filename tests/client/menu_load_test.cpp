@@ -8,7 +8,7 @@
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
 #include "services/local_reporting.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
 #include "tests/client/flow_world.h"
@@ -24,7 +24,7 @@ struct LoadWorld {
     w.configure = [this](ConnectionManagerOptions& o) {
       o.checkOngoingMatchOnStart = [this](const nlohmann::json&) { return rejoin; };
     };
-    root = &host::ClientManager::Boot(w.world.runtime, host::AppRole::Client);
+    root = &core::ClientManager::Boot(w.world.runtime, core::AppRole::Client);
     const char* names[] = {"Boot", "Login", "MainMenu", "PvpMatch", "CoopMatch", "TutorialMatch"};
     for (int i = 0; i < 6; ++i)
       w.world.runtime.scenes().AddScene(names[i], [this, i](platform::engine::Runtime&) { built.push_back(i); });
@@ -38,7 +38,7 @@ struct LoadWorld {
   }
 
   FlowWorld w;
-  host::ClientManager* root = nullptr;
+  core::ClientManager* root = nullptr;
   std::shared_ptr<LocalReporting> reporting;
   std::vector<int> built;
   bool rejoin = false;

@@ -16,7 +16,7 @@
 #include "core/services/host_and_social.h"
 #include "core/user.h"
 #include "platform/ui/text.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/widgets.h"
 
@@ -43,7 +43,7 @@ struct SocialWorld {
     for (int i = 0; i <= kMainMenuScene; ++i)
       runtime.scenes().AddScene("scene" + std::to_string(i), [](platform::engine::Runtime&) {});
     runtime.scenes().LoadScene(kMainMenuScene);
-    root = &host::ClientManager::Boot(runtime, host::AppRole::Client);
+    root = &core::ClientManager::Boot(runtime, core::AppRole::Client);
     SocialClientOptions o;
     o.endpoints.development = "ws://social.test/social";
     o.makeSocket = [this](platform::ws::TextSocketEvents e, platform::ws::TextSocketOptions) {
@@ -72,7 +72,7 @@ struct SocialWorld {
 
   platform::engine::Runtime runtime;
   platform::engine::Runtime::Scope scope{runtime};
-  host::ClientManager* root = nullptr;
+  core::ClientManager* root = nullptr;
   std::vector<std::string> sent;
   Socket* socket = nullptr;
   SocialClient* client = nullptr;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/tween_manager.h"
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 #include "host/gamelift_server.h"
 #include "host/retry.h"
 #include "host/server_http_manager.h"
@@ -19,6 +19,10 @@
 #include "platform/task/completion_source.h"
 
 namespace host {
+
+using core::AppRole;
+using core::ClientManager;
+using core::LogKind;
 namespace {
 
 using platform::engine::Runtime;

@@ -22,9 +22,7 @@ namespace platform::engine {
 class Runtime;
 }
 
-namespace host {
-
-class ServerClient;
+namespace core {
 
 enum class AppRole { Client, Server };
 
@@ -43,8 +41,9 @@ class ClientManager final : public core::AppRoleServices, public core::BackendRo
   // ---- role and set-up ----
   bool IsServerClient() const override { return role_ == AppRole::Server; }
   core::KZEnvironment ServerEnvironment() const override { return serverEnvironment; }
-  // The server branch: 30 frames a second and the server's preparation.
-  void InitializeServer(ServerClient& serverClient);
+  // The server branch: 30 frames a second, then the server's preparation
+  // (the host's InitializeServer passes it).
+  void InitializeServer(const std::function<void()>& prepareServer);
   // The client branch: the lobby cache read is started and the login scene loaded.
   void InitializeClient(const std::function<void()>& startLobbyRead, const std::function<void()>& loadLoginScene);
   bool initialized() const { return initialized_; }
@@ -119,4 +118,4 @@ class ClientManager final : public core::AppRoleServices, public core::BackendRo
   int currentIndex_ = 0;
 };
 
-}  // namespace host
+}  // namespace core

@@ -1,15 +1,14 @@
-#include "host/client_manager.h"
+#include "core/client_manager.h"
 
 #include <memory>
 
 #include "core/event_logger.h"
 #include "core/runtime_slots.h"
 #include "core/service.h"
-#include "host/server_client.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
-namespace host {
+namespace core {
 
 namespace {
 
@@ -67,11 +66,11 @@ ClientManager::~ClientManager() {
   runtime_.appEvents().Unsubscribe(appEvents_);
 }
 
-void ClientManager::InitializeServer(ServerClient& serverClient) {
+void ClientManager::InitializeServer(const std::function<void()>& prepareServer) {
   if (initialized_ || role_ != AppRole::Server) return;
   initialized_ = true;
   runtime_.SetTargetFrameRate(30);
-  platform::task::Forget(serverClient.Initialize(serverClient.StoredLobbyVersion().value_or(std::string())));
+  if (prepareServer) prepareServer();
 }
 
 void ClientManager::InitializeClient(const std::function<void()>& startLobbyRead,
@@ -142,4 +141,4 @@ void ClientManager::Forward(core::EventLogLevel level, const std::string& condit
   });
 }
 
-}  // namespace host
+}  // namespace core
