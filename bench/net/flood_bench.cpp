@@ -52,7 +52,7 @@ using bench_net::Program;
 using bench_net::Read;
 const std::string kServer = Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
 const std::string kClient = Program("MTD_BENCH_CLIENT", MTD_CLIENT_PATH);
-const std::string kPvPMatch = bench_net::PvPMatchDocument("gs-flood");
+const std::string kPvPMatch = process_test::PvPMatchDocument("gs-flood");
 
 double RssMb(int pid) {
   std::istringstream status(Read("/proc/" + std::to_string(pid) + "/status"));

@@ -51,7 +51,7 @@ using bench_net::Program;
 using bench_net::Read;
 const std::string kServer = Program("MTD_BENCH_SERVER", MTD_SERVER_PATH);
 const std::string kClient = Program("MTD_BENCH_CLIENT", MTD_CLIENT_PATH);
-const std::string kPvPMatch = bench_net::PvPMatchDocument("gs-bench");
+const std::string kPvPMatch = process_test::PvPMatchDocument("gs-bench");
 
 // The words of the last line of `text` that starts with `prefix`.
 std::vector<std::string> LastLine(const std::string& text, const std::string& prefix) {

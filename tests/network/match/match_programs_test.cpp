@@ -35,21 +35,7 @@ const char* kMatch = R"({"game_session_id": "gs-1", "players": [{"user_id": "u1"
                      {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
                      {"id": "unit_ice", "level": 1}]}}}]})";
 
-const char* kPvPMatch = R"({"game_session_id": "gs-2", "players": [
-  {"user_id": "u1", "player_session_id": "ps-1",
-   "data": {"username": "alice", "avatar_index": 1, "trophy": 120, "arena_index": 0, "winrate": 50,
-            "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
-            "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
-            "units": [{"id": "unit_fire_dragon", "level": 1}, {"id": "unit_archer", "level": 1},
-                      {"id": "unit_bolt", "level": 1}, {"id": "unit_cobra", "level": 1},
-                      {"id": "unit_ice", "level": 1}]}}},
-  {"user_id": "u2", "player_session_id": "ps-2",
-   "data": {"username": "bob", "avatar_index": 2, "trophy": 130, "arena_index": 0, "winrate": 50,
-            "critical_damage": 150, "bot_critical_damage": 150, "default_deck_index": 0, "win_streak": 0,
-            "segment": 0, "deck": {"hero": {"id": "hero_freezer", "level": 1},
-            "units": [{"id": "unit_archer", "level": 1}, {"id": "unit_bolt", "level": 1},
-                      {"id": "unit_cobra", "level": 1}, {"id": "unit_ice", "level": 1},
-                      {"id": "unit_fire_dragon", "level": 1}]}}}]})";
+const std::string kPvPMatch = process_test::PvPMatchDocument("gs-2");
 
 // The same bot match with a switchero in the player's deck.
 std::string SwitchMatch() {
