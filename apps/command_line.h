@@ -55,17 +55,37 @@ class CommandLine {
                });
   }
 
+  // Why `v` is not a whole number within [low, high], or none (and `n` holds it).
+  static std::optional<std::string> ReadWhole(const std::string& v, long long low, long long high, long long& n) {
+    errno = 0;
+    char* end = nullptr;
+    n = std::strtoll(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || errno == ERANGE) return "wants a whole number, got '" + v + "'";
+    if (n < low || n > high) return fmt::format("wants a number from {} to {}, got {}", low, high, n);
+    return std::nullopt;
+  }
+
   // A whole number within [low, high].
   template <typename T>
   CommandLine& Int(std::string name, std::string value, std::string help, T& out,
                    long long low = std::numeric_limits<T>::min(), long long high = std::numeric_limits<T>::max()) {
     return Add(std::move(name), std::move(value), std::move(help),
                [&out, low, high](const std::string& v) -> std::optional<std::string> {
-                 errno = 0;
-                 char* end = nullptr;
-                 const long long n = std::strtoll(v.c_str(), &end, 10);
-                 if (v.empty() || *end != '\0' || errno == ERANGE) return "wants a whole number, got '" + v + "'";
-                 if (n < low || n > high) return fmt::format("wants a number from {} to {}, got {}", low, high, n);
+                 long long n = 0;
+                 if (auto why = ReadWhole(v, low, high, n)) return why;
+                 out = static_cast<T>(n);
+                 return std::nullopt;
+               });
+  }
+
+  // The same, for a value that stays unset unless the option is given.
+  template <typename T>
+  CommandLine& Int(std::string name, std::string value, std::string help, std::optional<T>& out, long long low,
+                   long long high) {
+    return Add(std::move(name), std::move(value), std::move(help),
+               [&out, low, high](const std::string& v) -> std::optional<std::string> {
+                 long long n = 0;
+                 if (auto why = ReadWhole(v, low, high, n)) return why;
                  out = static_cast<T>(n);
                  return std::nullopt;
                });

@@ -58,14 +58,7 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
       .Positive("--speed", "F", "run the real clock F times faster (above 0, at most 8)", a.speed)
       .Flag("--fast", "run on the stepped clock as fast as the machine allows", a.fast)
       .Int("--arena", "I", "arena index (default 0)", a.arena, 0, 10)
-      .Add("--trophy", "T", "trophies the bot's deck choice reads",
-           [&a](const std::string& v) -> std::optional<std::string> {
-             char* end = nullptr;
-             const long n = std::strtol(v.c_str(), &end, 10);
-             if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return "wants a number of trophies, got '" + v + "'";
-             a.trophy = static_cast<int32_t>(n);
-             return std::nullopt;
-           })
+      .Int("--trophy", "T", "trophies the bot's deck choice reads (0 to 1000000)", a.trophy, 0, 1000000)
       .Text("--data", "DIR", "the game's data folder", a.data)
       .Text("--backend", "URL", "the backend's address (default: a local backend in this process)", a.backend)
       .Text("--player-data", "DIR", "the player's data (default $XDG_DATA_HOME/mergetd or ~/.local/share/mergetd)",

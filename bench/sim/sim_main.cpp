@@ -96,14 +96,7 @@ std::optional<int> Parse(int argc, char** argv, Args& a) {
       .Int("--seed-base", "S", "the first match's seed (default 1)", a.seedBase)
       .Int("--threads", "T", "threads to play on (default 0: every core)", a.threads, 0, 1024)
       .Int("--arena", "I", "arena index (default 0)", a.arena, 0, 10)
-      .Add("--trophy", "T", "trophies the bots' deck choice reads",
-           [&a](const std::string& v) -> std::optional<std::string> {
-             char* end = nullptr;
-             const long n = std::strtol(v.c_str(), &end, 10);
-             if (v.empty() || *end != '\0' || n < 0 || n > 1000000) return "wants a number of trophies, got '" + v + "'";
-             a.trophy = static_cast<int32_t>(n);
-             return std::nullopt;
-           })
+      .Int("--trophy", "T", "trophies the bots' deck choice reads (0 to 1000000)", a.trophy, 0, 1000000)
       .Int("--same-deck-every", "K", "every K-th seed both sides play the same deck (default 2; 0 never)",
            a.sameDeckEvery, 0)
       .Flag("--mirrored", "play every match mirrored and print where the sides first differ", a.mirrored)
