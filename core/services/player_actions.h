@@ -50,6 +50,7 @@ class EconomyServices {
  public:
   virtual ~EconomyServices() = default;
   virtual void SpendGem(int32_t amount, const std::string& source, const std::string& subSource) = 0;
+  virtual void SpendGold(int64_t amount, const std::string& source, const std::string& subSource) = 0;
   // `effectAlreadyShown`: no fly-in from the economy.
   virtual void GainGem(int32_t amount, const std::string& source, const std::string& subSource,
                        bool effectAlreadyShown, bool zeroToHeroClaim) = 0;
@@ -58,6 +59,8 @@ class EconomyServices {
   // The top bar's gold fly-in, then its gem fly-in, both in instant mode,
   // each ending with the resource panel's update.
   virtual void AnimateGoldAndGem(int32_t gold, int32_t gem) = 0;
+  // Season pass tokens: only their fly-in (the pass keeps the count).
+  virtual void GainToken(int32_t amount) = 0;
 };
 
 // The shop (ShopManager).

@@ -82,6 +82,10 @@ struct RecordingPlayerServices : core::PlayerActionFlow, core::OngoingMatchClien
     Record("GainGold " + N(a) + " " + s + "/" + sub + (shown ? " shown" : ""));
   }
   void AnimateGoldAndGem(int32_t gold, int32_t gem) override { Record("FlyIn " + N(gold) + " " + N(gem)); }
+  void SpendGold(int64_t a, const std::string& s, const std::string& sub) override {
+    Record("SpendGold " + std::to_string(a) + " " + s + "/" + sub);
+  }
+  void GainToken(int32_t a) override { Record("GainToken " + N(a)); }
   const std::vector<core::ChestPack>& ChestPacks() const override { return chestPacks; }
   void ChestPopupSetButtonsActive(bool a) override { Record(std::string("Buttons ") + (a ? "on" : "off")); }
   void ShowPurchasedChestReward(const nlohmann::json& r, const std::string& name) override {
