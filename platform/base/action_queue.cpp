@@ -8,8 +8,18 @@ namespace platform {
 
 void ActionQueue::Post(Action action) {
   if (!action) return;
+  std::shared_ptr<WakeSignal> wake;
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(action));
+    wake = wake_;
+  }
+  if (wake) wake->Notify();
+}
+
+void ActionQueue::SetWake(std::shared_ptr<WakeSignal> wake) {
   std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(action));
+  wake_ = std::move(wake);
 }
 
 size_t ActionQueue::Drain() {

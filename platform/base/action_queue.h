@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/base/wake_signal.h"
 
 namespace platform {
 
@@ -23,7 +26,11 @@ class ActionQueue {
   // throws is logged and the rest still run. Returns how many ran.
   size_t Drain();
 
+  // Raised by every Post from now on (none: nothing is raised).
+  void SetWake(std::shared_ptr<WakeSignal> wake);
+
  private:
+  std::shared_ptr<WakeSignal> wake_;
   std::mutex mutex_;
   std::vector<Action> pending_;
   std::vector<Action> spare_;  // keeps a drained buffer's capacity for reuse

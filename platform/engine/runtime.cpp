@@ -23,6 +23,9 @@ namespace detail {
 struct DispatchState {
   ActionQueue queue;
   std::atomic<bool> closed{false};
+  // Raised by hand-overs from other threads while a real-clock frame loop
+  // sleeps; none on a stepped Runtime.
+  std::shared_ptr<WakeSignal> wake;
 };
 }  // namespace detail
 
@@ -45,12 +48,15 @@ class SteadyFrameClock final : public FrameClock {
   double Now() override {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() * factor_;
   }
-  void WaitUntil(double seconds) override {
-    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(seconds / factor_)));
-  }
+  void WaitUntil(double seconds) override { std::this_thread::sleep_until(At(seconds)); }
+  bool WaitUntilOrWake(double seconds, WakeSignal& wake) override { return wake.WaitUntil(At(seconds)); }
 
  private:
+  std::chrono::steady_clock::time_point At(double seconds) const {
+    return start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds / factor_));
+  }
+
   double factor_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -107,7 +113,12 @@ Runtime::Runtime(RuntimeOptions options)
   if (!options_.epochClock) options_.epochClock = SystemEpochMilliseconds;
   if (options_.clock == ClockKind::Real && !options_.frameClock)
     options_.frameClock = MakeSteadyFrameClock();
-  if (options_.frameClock) impl_->lastFrameStart = options_.frameClock->Now();
+  if (options_.frameClock) {
+    impl_->lastFrameStart = options_.frameClock->Now();
+    dispatch_->wake = std::make_shared<WakeSignal>();
+    dispatch_->queue.SetWake(dispatch_->wake);
+    tasks_->Core()->SetWake(dispatch_->wake);
+  }
 }
 
 Runtime::~Runtime() {
@@ -183,7 +194,7 @@ void Runtime::RunFrame() {
     }
     const double due = impl.nextFrameDue;
     if (now < due) {
-      clock.WaitUntil(due);
+      WaitForFrame(clock, due);
       now = std::max(clock.Now(), due);
     }
     impl.lastFrameLateness = now - due;
@@ -196,6 +207,25 @@ void Runtime::RunFrame() {
   Scope scope(*this);
   RunFrameBody(dt > 0 ? dt : 0.0f);
   impl.lastFrameWork = std::max(0.0, clock.Now() - now);
+}
+
+void Runtime::WaitForFrame(FrameClock& clock, double due) {
+  // What other threads hand over while the loop sleeps (a reply, a file
+  // read) runs as it comes, not a frame later: a chain of replies then
+  // costs its own time, not a frame a step. It runs as in the frame's
+  // hand-over step; delays and next-frame waits keep to the frames.
+  const std::shared_ptr<WakeSignal> wake = dispatch_->wake;
+  if (!wake) {
+    clock.WaitUntil(due);
+    return;
+  }
+  while (!quitRequested_ && clock.WaitUntilOrWake(due, *wake)) {
+    Scope scope(*this);
+    ++impl_->frameDepth;
+    dispatch_->queue.Drain();
+    tasks_->RunPosted();
+    --impl_->frameDepth;
+  }
 }
 
 double Runtime::lastFrameWork() const { return impl_->lastFrameWork; }

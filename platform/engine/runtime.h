@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/wake_signal.h"
 #include "platform/engine/app_events.h"
 #include "platform/engine/dispatcher.h"
 #include "platform/engine/game_object.h"
@@ -63,6 +64,13 @@ class FrameClock {
   virtual ~FrameClock() = default;
   virtual double Now() = 0;
   virtual void WaitUntil(double seconds) = 0;
+  // Waits as WaitUntil does, or less: true as soon as `wake` is raised
+  // before then. A clock that cannot wake early just waits.
+  virtual bool WaitUntilOrWake(double seconds, platform::WakeSignal& wake) {
+    (void)wake;
+    WaitUntil(seconds);
+    return false;
+  }
 };
 
 // The process's steady clock; every real second counts as `factor` seconds
@@ -200,6 +208,7 @@ class Runtime {
   friend class SceneManager;
 
   void RunFrameBody(float dt);
+  void WaitForFrame(FrameClock& clock, double due);
   template <class T>
   static constexpr char kSlotKey = 0;
   void* FindSlot(const void* key) const;

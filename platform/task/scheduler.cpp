@@ -8,15 +8,27 @@ namespace platform::task {
 namespace detail {
 
 bool SchedulerCore::Post(Work work) {
+  std::shared_ptr<WakeSignal> wake;
+  bool queued = false;
   {
     std::lock_guard lock(mutex_);
     if (!closed_.load(std::memory_order_relaxed)) {
       queue_.push_back(std::move(work));
-      return true;
+      wake = wake_;
+      queued = true;
     }
+  }
+  if (queued) {
+    if (wake) wake->Notify();
+    return true;
   }
   work(false);
   return false;
+}
+
+void SchedulerCore::SetWake(std::shared_ptr<WakeSignal> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
 }
 
 std::vector<SchedulerCore::Work> SchedulerCore::Take() {
@@ -139,6 +151,11 @@ void TaskScheduler::Update(double scaledTime, double unscaledTime, int64_t frame
   for (auto& work : posted) work(true);
   for (auto h : frameDue) h.resume();
   for (auto h : timersDue) h.resume();
+}
+
+void TaskScheduler::RunPosted() {
+  if (updating_) return;
+  for (auto& work : core_->Take()) work(true);
 }
 
 }  // namespace platform::task

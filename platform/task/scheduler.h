@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/wake_signal.h"
+
 namespace platform::task {
 
 enum class DelayKind { Scaled, Unscaled };
@@ -38,12 +40,15 @@ class SchedulerCore {
   bool IsClosed() const { return closed_.load(std::memory_order_acquire); }
 
   std::vector<Work> Take();
+  // Raised by every Post from now on.
+  void SetWake(std::shared_ptr<WakeSignal> wake);
   // Marks the core closed and returns what was still queued.
   std::vector<Work> Close();
 
  private:
   std::mutex mutex_;
   std::vector<Work> queue_;
+  std::shared_ptr<WakeSignal> wake_;
   std::atomic<bool> closed_{false};
 };
 
@@ -70,6 +75,11 @@ class TaskScheduler {
   // calls this at the start of its frame so delays and next-frame waits
   // registered before Update count from this frame, not the previous one.
   void SetFrameTime(double scaledTime, double unscaledTime, int64_t frameCount);
+
+  // Between frames: runs the work other threads posted, as the first step of
+  // Update would, and nothing else (next-frame waits and delays keep to the
+  // frames).
+  void RunPosted();
 
   double ScaledTime() const { return scaledTime_; }
   double UnscaledTime() const { return unscaledTime_; }

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -271,6 +272,51 @@ TEST(RealClockTest, LateWakeUpsDoNotPushTheScheduleBack) {
   ASSERT_EQ(clock->waits.size(), 301u);
   EXPECT_NEAR(clock->waits.back(), restart + 1.0 / 30, 1e-9);
   EXPECT_NEAR(rt.lastFrameLateness(), 0, 1e-9);
+}
+
+// A clock that reports a hand-over raised before its wait at once, as the
+// steady clock does, and otherwise sleeps to the time asked for.
+class WakeableFrameClock : public FakeFrameClock {
+ public:
+  int wakes = 0;
+  bool WaitUntilOrWake(double t, platform::WakeSignal& wake) override {
+    if (wake.WaitUntil(std::chrono::steady_clock::now())) {
+      ++wakes;
+      return true;
+    }
+    WaitUntil(t);
+    return false;
+  }
+};
+
+platform::task::Task<void> RecordAfterNextFrame(Runtime& rt, std::vector<std::string>& seen) {
+  co_await platform::task::NextFrame();
+  seen.push_back("next frame at " + std::to_string(rt.time().frameCount()));
+}
+
+TEST(RealClockTest, HandOversFromOtherThreadsRunWhileTheLoopSleeps) {
+  auto clock = std::make_shared<WakeableFrameClock>();
+  Runtime rt(RealClockAt30(clock));
+  Runtime::Scope scope(rt);
+  std::vector<std::string> seen;
+  // A reply and a finished background read, each handed over from a worker
+  // thread before the frame is due: both run before frame 1 starts, and
+  // what they await next still waits for a frame.
+  std::thread([&rt, &seen, d = rt.dispatcher()] {
+    d.Post([&] {
+      seen.push_back("reply at " + std::to_string(rt.time().frameCount()));
+      platform::task::Forget(RecordAfterNextFrame(rt, seen));
+    });
+    rt.tasks().Post([&](bool run) {
+      if (run) seen.push_back("read at " + std::to_string(rt.time().frameCount()));
+    });
+  }).join();
+  rt.RunFrame();
+  EXPECT_GE(clock->wakes, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"reply at 0", "read at 0", "next frame at 1"}));
+  ASSERT_FALSE(clock->waits.empty());
+  EXPECT_NEAR(clock->waits.back(), 1.0 / 30, 1e-9);  // the frame itself keeps its time
+  EXPECT_EQ(rt.time().frameCount(), 1);
 }
 
 }  // namespace
