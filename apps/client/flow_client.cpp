@@ -654,10 +654,7 @@ int RunFlowClient(const FlowClientArgs& args) {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
-          meta::economy::BuildMenuEconomy(runtime, [flow]() -> ::client::MenuActions* {
-            auto* f = flow();
-            return f ? &f->actions() : nullptr;
-          });
+          meta::economy::BuildMenuEconomy(runtime, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -22,6 +22,8 @@ json& MenuState(json& player, const char* section, json fallback) {
   return s;
 }
 
+constexpr int64_t kCoopKeysPerChest = 40, kCoopChestGold = 50;
+
 // The lobby document's chest record of `id` (null when none).
 json LobbyChest(const json& lobby, const std::string& id) {
   if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array()) {
@@ -557,10 +559,15 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/reward/coop-chest") {
     const int64_t count = IntField(body, "chest_count");
     if (count < 1 || count > 10) return Refusal("chest count out of range");
-    if (Number(player.value("coop_key", json(0))) < count) return Refusal("not enough keys");
-    Add(player, "coop_key", -count);
-    Add(player, "gold", 50 * count);
-    return Data({{"coop_key", player["coop_key"]}, {"rewards", json::array({{{"type", 0}, {"amount", 50 * count}}})}});
+    // Each co-op chest costs kCoopKeysPerChest keys and holds kCoopChestGold gold.
+    if (Number(player.value("coop_key", json(0))) < count * kCoopKeysPerChest) return Refusal("not enough keys");
+    Add(player, "coop_key", -count * kCoopKeysPerChest);
+    Add(player, "gold", kCoopChestGold * count);
+    json chests = json::array();
+    for (int64_t i = 0; i < count; ++i) {
+      chests.push_back({{"id", "chest_coop"}, {"gold", kCoopChestGold}, {"units", json::array()}, {"heroes", json::array()}});
+    }
+    return Data({{"reward", {{"chests", chests}}}, {"coop_key_count", player["coop_key"]}});
   }
   if (route == "/match/coop/ads") {
     json& coop = player["coop"];

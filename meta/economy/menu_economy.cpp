@@ -1,12 +1,47 @@
 #include "meta/economy/menu_economy.h"
 
+#include <algorithm>
+
+#include "client/connection_manager.h"
+#include "client/matchmaking_port.h"
+#include "core/user.h"
+#include "meta/economy/coop_reward_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "platform/engine/runtime.h"
 
 namespace meta::economy {
 
-void BuildMenuEconomy(platform::engine::Runtime& runtime, const ActionsSource&) {
+EconomyContext MakeEconomyContext(FlowSource flow) {
+  EconomyContext c;
+  c.actions = [flow]() -> client::MenuActions* {
+    auto* f = flow ? flow() : nullptr;
+    return f ? &f->actions() : nullptr;
+  };
+  c.tables = [flow]() -> const backend::lobby::LobbyTables* {
+    auto* f = flow ? flow() : nullptr;
+    return f ? &f->lobbyApi().tables : nullptr;
+  };
+  // The arenas from the lobby's trophy thresholds, counted from 0.
+  auto arenaOf = [c](bool highest) {
+    const auto* tables = c.Tables();
+    const auto* user = core::User::Instance();
+    if (!tables || !user) return 0;
+    return client::UserCurrentArenaForMatchMaking(*tables, highest ? user->HighestTrophy : user->Trophy);
+  };
+  c.currentArena = [arenaOf] { return arenaOf(false); };
+  c.currentHighestArena = [arenaOf] { return arenaOf(true); };
+  c.leagueArenaIndex = [c] {
+    const auto* tables = c.Tables();
+    return tables ? client::UserCurrentArenaForMatchMaking(*tables, tables->LeagueTrophyThreshold) : 0;
+  };
+  return c;
+}
+
+void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
+  const EconomyContext context = MakeEconomyContext(std::move(flow));
   runtime.CreateGameObject("EconomyManager")->AddComponent<EconomyManager>();
+  // The menu's co-op popup and button bind themselves to it when they land.
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<CoopRewardManager>()->Initialize(nullptr, context);
 }
 
 }  // namespace meta::economy
