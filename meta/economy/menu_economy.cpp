@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "meta/economy/economy_manager.h"
+#include "meta/economy/shop_manager.h"
 #include "platform/engine/runtime.h"
 
 namespace meta::economy {
@@ -42,6 +43,8 @@ void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
   runtime.CreateGameObject("EconomyManager")->AddComponent<EconomyManager>();
   // The menu's co-op popup and button bind themselves to it when they land.
   runtime.CreateGameObject("CoopRewardManager")->AddComponent<CoopRewardManager>()->Initialize(nullptr, context);
+  // The shop runs its refresh timer and day-end refresh from the menu's first frame.
+  runtime.CreateGameObject("ShopManager")->AddComponent<ShopManager>()->Initialize(nullptr, context);
 }
 
 }  // namespace meta::economy
