@@ -7,7 +7,10 @@
 #include "core/user.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "meta/economy/economy_manager.h"
+#include "meta/economy/promotion_manager.h"
 #include "meta/economy/shop_manager.h"
+#include "core/managers.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 
 namespace meta::economy {
@@ -43,8 +46,21 @@ void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
   runtime.CreateGameObject("EconomyManager")->AddComponent<EconomyManager>();
   // The menu's co-op popup and button bind themselves to it when they land.
   runtime.CreateGameObject("CoopRewardManager")->AddComponent<CoopRewardManager>()->Initialize(nullptr, context);
+  auto* promotions = runtime.CreateGameObject("PromotionManager")->AddComponent<PromotionManager>();
+  promotions->Initialize(nullptr, context);
   // The shop runs its refresh timer and day-end refresh from the menu's first frame.
-  runtime.CreateGameObject("ShopManager")->AddComponent<ShopManager>()->Initialize(nullptr, context);
+  auto* shop = runtime.CreateGameObject("ShopManager")->AddComponent<ShopManager>();
+  platform::engine::Ref<PromotionManager> promotionsRef(promotions);
+  shop->unclaimedPromotions = [promotionsRef] {
+    auto* p = promotionsRef.get();
+    return p ? p->UnclaimedPromotionsListCount() : 0;
+  };
+  shop->Initialize(nullptr, context);
+  // The player model's menu set-up finds them through the scene's hub.
+  if (auto* hub = core::ManagerReferenceHub::Instance()) {
+    hub->ShopManager.SetObject(shop);
+    hub->PromotionManager.SetObject(promotions);
+  }
 }
 
 }  // namespace meta::economy

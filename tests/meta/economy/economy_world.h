@@ -3,6 +3,7 @@
 // doubles of the listeners the currencies fan out to.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "meta/economy/economy_manager.h"
 #include "platform/engine/runtime.h"
 #include "services/local_reporting.h"
+#include "tests/support/http/test_server.h"
 
 namespace meta::economy::testing {
 
@@ -84,6 +86,7 @@ struct EconomyWorld {
     platform::engine::RuntimeOptions options;
     options.clock = platform::engine::ClockKind::Stepped;
     options.epochClock = [this] { return nowMs; };
+    options.dataPath = folder;  // the settings store of this world alone
     runtime = std::make_unique<platform::engine::Runtime>(options);
     scope = std::make_unique<platform::engine::Runtime::Scope>(*runtime);
     user = runtime->CreateGameObject("User")->AddComponent<core::User>();
@@ -97,6 +100,7 @@ struct EconomyWorld {
   ~EconomyWorld() {
     scope.reset();
     runtime.reset();
+    std::filesystem::remove_all(folder);
   }
   void ProvideListeners() {
     auto& r = *runtime;
@@ -119,6 +123,7 @@ struct EconomyWorld {
   void Step(float dt = 0.1f) { runtime->Step(dt); }
 
   int64_t nowMs = 1'800'000'000'000;
+  std::string folder = test_support::TempFolder("economy");
   std::unique_ptr<platform::engine::Runtime> runtime;
   std::unique_ptr<platform::engine::Runtime::Scope> scope;
   core::User* user = nullptr;

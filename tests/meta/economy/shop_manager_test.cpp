@@ -237,6 +237,29 @@ TEST(ShopFlowTest, ADailyDealIsBoughtOnceAndSpendsItsGoldOnlyOnTheBackendsAnswer
   EXPECT_FALSE(s.views.blocker);
 }
 
+TEST(ShopFlowTest, TheFreeDealCountsTowardItsQuestAndClearsItsBadgeOnlyOnceBought) {
+  ShopFlow s;
+  auto listeners = std::make_shared<testing::RecordingListeners>();
+  core::Service<core::QuestTallyServices>::Provide(s.f.world.runtime, std::shared_ptr<core::QuestTallyServices>(listeners));
+  s.f.world.user->DailyShopExpireDate = s.f.world.nowMs + 3'600'000;
+  s.f.world.user->UserDailyShopData[0].GoldPrice = 0;  // today's free deal
+  s.Open();
+  ASSERT_EQ(s.views.greenBadge, 1);
+  s.f.world.backend->SetCannedReply("/api/user/shop/daily-deals/collect", R"({"success":false,"message":"no"})");
+  s.shop->AttemptBuyDailyShopItem(0);
+  EXPECT_TRUE(s.views.confirmations.empty());  // claimed at the first tap
+  s.f.Wait([&] { return !s.f.flow->busy(); });
+  EXPECT_EQ(s.views.greenBadge, 1);
+  EXPECT_TRUE(listeners->calls.empty());
+  EXPECT_FALSE(s.views.blocker);
+  s.f.world.backend->SetMode("/api/user/shop/daily-deals/collect", backend::local::TestMode::Normal);
+  s.shop->AttemptBuyDailyShopItem(0);
+  s.f.Wait([&] { return !s.f.flow->busy(); });
+  EXPECT_EQ(s.views.greenBadge, 0);
+  EXPECT_EQ(listeners->calls,
+            (std::vector<std::string>{"tally FreeShopClaim 1", "tally DailyDealClaim 1", "tally SpendGem 0"}));
+}
+
 TEST(ShopFlowTest, AGemSpinPaysItsPriceAndGrantsWhenTheAnimationStops) {
   ShopFlow s;
   s.f.world.user->DailyShopExpireDate = s.f.world.nowMs + 3'600'000;
