@@ -121,7 +121,9 @@ void ShopManager::InstantiateDailyDeals() {
   if (core::User::Instance()->dailyShopLastRefreshDate != 0) {
     if (views_) views_->SetRefreshButton(true);
   } else {
-    ++watchableAdCount;
+    // The day's refresh is one offer however often the deals are rebuilt.
+    if (!refreshOfferCounted_) ++watchableAdCount;
+    refreshOfferCounted_ = true;
     if (views_) views_->SetRefreshButton(false);
   }
   if (views_) views_->SetPurpleBadge(watchableAdCount);
@@ -147,6 +149,7 @@ void ShopManager::RefreshShopItems(bool isAd) {
   if (views_) views_->RemoveUnitDealListeners();
   if (isAd) {
     --watchableAdCount;
+    refreshOfferCounted_ = false;
     if (views_) views_->SetPurpleBadge(watchableAdCount);
     if (auto* actions = context_.Actions()) actions->ShopRefresh(false);
   } else {

@@ -197,6 +197,7 @@ class ShopManager final : public platform::engine::Behaviour,
   EconomyContext context_;
   std::vector<core::ChestPack> chestPacks_;
   bool refreshing_ = false;
+  bool refreshOfferCounted_ = false;  // the unused refresh is in watchableAdCount
   bool registered_ = false;
 };
 

@@ -70,6 +70,10 @@ TEST(ShopManagerTest, DealsAboveTheFirstThreeUnlockWithTheHighestArena) {
   EXPECT_EQ(w.views.refreshUsed, false);
   EXPECT_EQ(w.shop->watchableAdCount, 1);
   EXPECT_EQ(w.views.purpleBadge, 1);
+  // A rebuild (a refresh answer) offers the same refresh: the badge stays.
+  w.shop->RefreshDailyShopData();
+  w.shop->InstantiateDailyDeals();
+  EXPECT_EQ(w.views.purpleBadge, 1);
 }
 
 TEST(ShopManagerTest, APricedDealConfirmsInItsCurrencyAndAShortBalanceGetsTheNotEnoughPopup) {
