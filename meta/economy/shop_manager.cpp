@@ -165,12 +165,17 @@ void ShopManager::UpdateRefreshTimer() {
 
 int64_t ShopManager::GetRefreshTime() {
   const int64_t left = core::User::Instance()->DailyShopExpireDate - Now();
-  if (left < 1) RefreshShopItems(false);
+  // While a refresh is in flight or waits out its back-off the tick does nothing.
+  if (left < 1 && DayEndRefreshDue()) RefreshShopItems(false);
   return left;
 }
 
+bool ShopManager::DayEndRefreshDue() const {
+  return !dayEndRefreshInFlight && Now() >= dayEndNextAttemptMs && context_.Actions();
+}
+
 void ShopManager::RequestDayEndRefresh() {
-  if (dayEndRefreshInFlight || Now() < dayEndNextAttemptMs || !context_.Actions()) return;
+  if (!DayEndRefreshDue()) return;
   platform::task::Forget(RunDayEndRefresh());
 }
 

@@ -186,6 +186,7 @@ class ShopManager final : public platform::engine::Behaviour,
   void SetUpChests();
   void ApplyChestDiscounts();
   void DrawChestItem(int32_t k);
+  bool DayEndRefreshDue() const;
   void RequestDayEndRefresh();
   platform::task::Task<void> RunDayEndRefresh();
   const core::ChestSO* ChestById(const std::string& id) const;

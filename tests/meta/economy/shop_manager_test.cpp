@@ -264,6 +264,34 @@ TEST(ShopFlowTest, TheFreeDealCountsTowardItsQuestAndClearsItsBadgeOnlyOnceBough
             (std::vector<std::string>{"tally FreeShopClaim 1", "tally DailyDealClaim 1", "tally SpendGem 0"}));
 }
 
+TEST(ShopFlowTest, AChestPackIsBoughtWithGemsAndShownFromItsOwnChest) {
+  ShopFlow s;
+  s.f.world.user->DailyShopExpireDate = s.f.world.nowMs + 3'600'000;
+  s.Open();
+  ASSERT_EQ(s.shop->ChestPacks().size(), 3u);
+  s.shop->AttemptToBuyChestItem(0);  // 150 gems; the player has 50
+  EXPECT_EQ(s.views.popupChests, std::vector<std::string>{"chest_gold"});
+  const size_t sent = s.f.world.backend->CountRequests("/api/user/shop/chest/collect");
+  s.f.world.Await(s.shop->PurchaseChest());
+  EXPECT_EQ(s.views.notEnough, std::vector<bool>{false});
+  EXPECT_EQ(s.f.world.backend->CountRequests("/api/user/shop/chest/collect"), sent);
+  // The backend refuses what the phone believed it could pay: nothing moves.
+  s.f.world.user->Gem = 500;
+  s.f.world.Await(s.shop->PurchaseChest());
+  EXPECT_EQ(s.f.world.user->Gem, 500);
+  EXPECT_TRUE(s.grant->grants.empty());
+  EXPECT_TRUE(s.views.popupOpen);
+  s.f.world.backend->SetCannedReply(
+      "/api/user/shop/chest/collect",
+      R"({"success":true,"data":{"chests":[{"id":"chest_gold","gold":90,"units":[],"heroes":[]}]}})");
+  s.f.world.Await(s.shop->PurchaseChest());
+  EXPECT_EQ(s.f.world.user->Gem, 350);
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_EQ(s.grant->grants[0].source, "Shop");
+  EXPECT_EQ(s.grant->grants[0].subSource, "chest_gold");  // no content hub here to name its kind
+  EXPECT_FALSE(s.views.popupOpen);
+}
+
 TEST(ShopFlowTest, AGemSpinPaysItsPriceAndGrantsWhenTheAnimationStops) {
   ShopFlow s;
   s.f.world.user->DailyShopExpireDate = s.f.world.nowMs + 3'600'000;
@@ -355,6 +383,8 @@ TEST(ShopFlowTest, TheDayEndRefreshKeepsOneRequestInFlightAndBacksOff) {
     s.f.world.nowMs += 1000;
     s.f.Run(1.0, 0.25f);
   }
+  // The held request reaches the backend's log on the server's own thread.
+  s.f.Wait([&] { return s.DayEndRequests() > held; });
   EXPECT_EQ(s.DayEndRequests(), held + 1);
   EXPECT_TRUE(s.shop->dayEndRefreshInFlight);
   s.f.world.backend->SetMode("/api/user/sync/shop", backend::local::TestMode::Normal);
