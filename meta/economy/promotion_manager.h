@@ -159,6 +159,10 @@ class PromotionManager final : public platform::engine::Behaviour,
   void OpenPromotionPopup(const std::string& promotionId, bool isFirstOpen);
   void ChangePromotionPopupFromCarousel(const std::string& promotionId, const std::string& productId);
   void OnMainPopupClosed() { currentOpenPromotion.reset(); }
+  // Each switch to the battle page outside the tutorial: the popup queue's next.
+  void OnNavigateToBattlePage() {
+    if (views_) views_->CheckNextPopup();
+  }
   void ClosePromotionPopup();
   platform::task::Task<void> ClaimGemPromotion(std::string productID);
   void LogPromotionPurchase(const std::string& promotionId);

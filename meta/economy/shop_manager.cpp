@@ -301,6 +301,14 @@ void ShopManager::CloseBuyShopItemThroughSwitchPanel() {
   if (views_) views_->CloseConfirmPurchase();
 }
 
+void ShopManager::MoveToGoldSection() {
+  if (views_) views_->ScrollToSection(true);
+}
+
+void ShopManager::MoveToGemSection() {
+  if (views_) views_->ScrollToSection(false);
+}
+
 bool ShopManager::IsEpicSunday(int64_t utcEpochMs) {
   const int64_t days = utcEpochMs >= 0 ? utcEpochMs / kDayMs : (utcEpochMs - kDayMs + 1) / kDayMs;
   const int64_t hour = (utcEpochMs - days * kDayMs) / kHourMs;

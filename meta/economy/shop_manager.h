@@ -100,6 +100,8 @@ class ShopViews {
   virtual void ShowSpin(const std::vector<core::GameModeEventReward>& rewards, int32_t resultIndex, int32_t theme,
                         bool isRewardShard, std::function<void()> finish) = 0;
   virtual void EnableMainMenuSwipe(bool enabled) = 0;
+  // Centres the page's scroll view on the gold (true) or the gem section.
+  virtual void ScrollToSection(bool gold) = 0;
 };
 
 class ShopManager final : public platform::engine::Behaviour,
@@ -132,6 +134,9 @@ class ShopManager final : public platform::engine::Behaviour,
   void ClaimShopItem();
   void ConfirmPurchaseButtonsSetActive(bool active);
   void CloseBuyShopItemThroughSwitchPanel();
+  // From the not-enough popup (UIManager.GoToShop).
+  void MoveToGoldSection();
+  void MoveToGemSection();
   void CalculateEpicSunday();
   // Saturday 20:00 to Sunday 20:00 UTC, at the Runtime's epoch clock.
   static bool IsEpicSunday();

@@ -123,6 +123,7 @@ struct RecordingShopViews : ShopViews {
     spins.push_back({index, theme, hero, std::move(finish)});
   }
   void EnableMainMenuSwipe(bool on) override { swipe = on; }
+  void ScrollToSection(bool) override {}
 };
 
 }  // namespace meta::economy::testing
