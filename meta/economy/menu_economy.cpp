@@ -56,7 +56,11 @@ void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
     return p ? p->UnclaimedPromotionsListCount() : 0;
   };
   shop->Initialize(nullptr, context);
-  // The player model's menu set-up finds them through the scene's hub.
+  // The player model's menu set-up reaches them through its own links or the scene's hub.
+  if (auto* user = core::User::Instance()) {
+    user->shopManager.SetObject(shop);
+    user->promotionManager.SetObject(promotions);
+  }
   if (auto* hub = core::ManagerReferenceHub::Instance()) {
     hub->ShopManager.SetObject(shop);
     hub->PromotionManager.SetObject(promotions);
