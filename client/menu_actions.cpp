@@ -303,6 +303,15 @@ Task<void> Drop(Task<bool> action) { (void)co_await action; }
 
 void MenuActions::ShopRefresh(bool arenaUpdate) { Run(Drop(_userAPIManager.ShopRefresh(arenaUpdate))); }
 void MenuActions::ShopTimeEndRefresh() { Run(Drop(_userAPIManager.UserShopRefresh())); }
+Task<bool> MenuActions::ShopTimeEndRefreshAnswered() {
+  auto call = Track(_userAPIManager.UserShopRefresh());
+  try {
+    co_return co_await call;
+  } catch (const std::exception& e) {
+    platform::log::Warn("ShopTimeEndRefresh: {}", core::RedactSecrets(e.what()));
+  }
+  co_return false;
+}
 Task<void> MenuActions::ShopChestClaim(int32_t chestIndex) { return Track(Drop(_userAPIManager.ShopChestClaim(chestIndex))); }
 Task<MenuActions::Answer> MenuActions::ShopAdChestClaim() { return Track(_userAPIManager.ShopAdChestClaim()); }
 Task<json> MenuActions::ShopRouletteSpin(bool isAdSpin) { return Track(_userAPIManager.ShopRouletteSpin(isAdSpin)); }

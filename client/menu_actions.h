@@ -120,6 +120,9 @@ class MenuActions {
   Task<Answer> ShopExchange(int32_t goldAmount);
   void ShopRefresh(bool arenaUpdate);
   void ShopTimeEndRefresh();
+  // The same day-end refresh, awaitable: true once its answer was applied;
+  // false when it was refused, failed or its answer could not be read.
+  Task<bool> ShopTimeEndRefreshAnswered();
   // Completes whatever the backend answered.
   Task<void> ShopChestClaim(int32_t chestIndex);
   // The reply property as received ("data", or a refusal's "message"); none without a reply.

@@ -40,6 +40,7 @@
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
 #include "client/quit_popup.h"
+#include "meta/economy/menu_economy.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
 #include "client/social_host.h"
@@ -653,6 +654,7 @@ int RunFlowClient(const FlowClientArgs& args) {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
+          meta::economy::BuildMenuEconomy(runtime, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -22,6 +22,8 @@ json& MenuState(json& player, const char* section, json fallback) {
   return s;
 }
 
+constexpr int64_t kCoopKeysPerChest = 40, kCoopChestGold = 50;
+
 // The lobby document's chest record of `id` (null when none).
 json LobbyChest(const json& lobby, const std::string& id) {
   if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array()) {
@@ -34,7 +36,8 @@ json LobbyChest(const json& lobby, const std::string& id) {
 
 // Grants a chest's gold; the reward list the answer carries.
 json OpenChest(json& player, const json& lobby, const std::string& id) {
-  const int64_t gold = Number(LobbyChest(lobby, id).value("gold", json(100)), 100);
+  const json chest = LobbyChest(lobby, id);
+  const int64_t gold = chest.is_object() ? Number(chest.value("gold", json(100)), 100) : 100;
   Add(player, "gold", gold);
   return json::array({{{"type", 0}, {"amount", gold}}});
 }
@@ -240,6 +243,23 @@ json RouletteReward(const json& lobby, int64_t spin) {
   return {{"type", 0}, {"amount", 100}};
 }
 
+// A lobby reward ({"type", "amount", "id"}) as the reward object the phone grants.
+json RewardObject(const json& lobby, const json& reward) {
+  if (!reward.is_object()) return json::object();
+  const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
+  const std::string id = Text(reward, "id");
+  if (type == 0) return {{"gold", amount}};
+  if (type == 1) return {{"gem", amount}};
+  if (type == 2) {
+    const json chest = LobbyChest(lobby, id);
+    const int64_t gold = chest.is_object() ? Number(chest.value("gold", json(0))) : 0;
+    return {{"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
+  }
+  if (type == 3) return {{"units", json::array({{{"id", id}, {"count", amount}}})}};
+  if (type == 4) return {{"heroes", json::array({{{"id", id}, {"count", amount}}})}};
+  return json::object();
+}
+
 void Grant(json& player, const json& reward) {
   if (!reward.is_object()) return;
   const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
@@ -258,9 +278,20 @@ std::optional<ActionAnswer> ShopRoulette(json& player, const std::string& route,
   }
   const int64_t spin = Number(roulette.value("spin_count", json(0)));
   roulette["spin_count"] = spin + 1;
-  const json reward = RouletteReward(lobby, spin);
+  // The lobby's spin rewards carry their reward beside its probability.
+  const json entry = RouletteReward(lobby, spin);
+  const json reward = entry.is_object() && entry.contains("reward") ? entry["reward"] : entry;
   Grant(player, reward);
-  return Data({{"reward", reward}, {"shop_roulette", roulette}});
+  const json shop = lobby.is_object() && lobby.contains("shop") ? lobby["shop"] : json::object();
+  const json all = shop.is_object() ? shop.value("spin_rewards", json::array()) : json::array();
+  // The spin's position among the lobby's rewards, and what it grants as a reward object.
+  const int64_t index = all.is_array() && !all.empty() ? spin % static_cast<int64_t>(all.size()) : 0;
+  return Data({{"reward", reward},
+               {"shop_roulette", roulette},
+               {"index", index},
+               {"rewards", RewardObject(lobby, reward)},
+               {"gem_cost", roulette.value("gem_cost", json(20))},
+               {"ad_refresh_expire_date", roulette.value("ad_refresh_expire_date", json(0))}});
 }
 
 // ---- Match-end claims ----
@@ -545,7 +576,11 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/reward/shopadchest") {
     if (Number(player.value("next_shop_ad_chest_time", json(0))) > nowMs) return Refusal("ad chest not ready");
     player["next_shop_ad_chest_time"] = nowMs + 4 * kHour;
-    return Data({{"rewards", OpenChest(player, lobby, "chest_silver")},
+    const json rewards = OpenChest(player, lobby, "chest_silver");
+    const json chest = {{"id", "chest_silver"}, {"gold", rewards[0]["amount"]}, {"units", json::array()}, {"heroes", json::array()}};
+    return Data({{"rewards", rewards},
+                 {"reward", {{"chests", json::array({chest})}}},
+                 {"new_chest_time", player["next_shop_ad_chest_time"]},
                  {"next_shop_ad_chest_time", player["next_shop_ad_chest_time"]}});
   }
   if (route == "/reward/watchadchest") {
@@ -557,10 +592,15 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/reward/coop-chest") {
     const int64_t count = IntField(body, "chest_count");
     if (count < 1 || count > 10) return Refusal("chest count out of range");
-    if (Number(player.value("coop_key", json(0))) < count) return Refusal("not enough keys");
-    Add(player, "coop_key", -count);
-    Add(player, "gold", 50 * count);
-    return Data({{"coop_key", player["coop_key"]}, {"rewards", json::array({{{"type", 0}, {"amount", 50 * count}}})}});
+    // Each co-op chest costs kCoopKeysPerChest keys and holds kCoopChestGold gold.
+    if (Number(player.value("coop_key", json(0))) < count * kCoopKeysPerChest) return Refusal("not enough keys");
+    Add(player, "coop_key", -count * kCoopKeysPerChest);
+    Add(player, "gold", kCoopChestGold * count);
+    json chests = json::array();
+    for (int64_t i = 0; i < count; ++i) {
+      chests.push_back({{"id", "chest_coop"}, {"gold", kCoopChestGold}, {"units", json::array()}, {"heroes", json::array()}});
+    }
+    return Data({{"reward", {{"chests", chests}}}, {"coop_key_count", player["coop_key"]}});
   }
   if (route == "/match/coop/ads") {
     json& coop = player["coop"];

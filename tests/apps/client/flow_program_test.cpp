@@ -114,6 +114,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(*indexes.begin(), 1);
   EXPECT_EQ(*indexes.rbegin(), static_cast<int32_t>(batches.size()));
   EXPECT_EQ(backend_->analytics().Refused(), 0);
+  // The fixture's shop day has ended: each menu's shop asks for the new day
+  // once, then waits, since the answer's day has ended too.
+  EXPECT_GE(backend_->CountRequests("/api/user/sync/shop"), 1u);
+  EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u);
   // A second start signs the stored player in without the licence or the options.
   {
     std::lock_guard lock(mutex_);

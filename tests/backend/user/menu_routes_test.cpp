@@ -55,8 +55,12 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0))->value["rewards"][0]["amount"], 300);
     EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0)), std::nullopt);
     // Keys, ad chest, quest progress and collection, career.
-    EXPECT_EQ(p.w.Await(p.api->ClaimCoopChests(2))["coop_key"], 1);
-    EXPECT_EQ(p.w.Await(p.api->ClaimCoopChests(2)), json());  // one key left
+    // 40 keys a chest: 100 keys open two and leave 20.
+    const json coop = p.w.Await(p.api->ClaimCoopChests(2));
+    EXPECT_EQ(coop["coop_key_count"], 20);
+    EXPECT_EQ(coop["reward"]["chests"].size(), 2u);
+    EXPECT_EQ(coop["reward"]["chests"][0]["id"], "chest_coop");
+    EXPECT_EQ(p.w.Await(p.api->ClaimCoopChests(1)), json());  // 20 keys left
     EXPECT_TRUE(p.w.Await(p.api->ShopAdChestClaim()).value().name == "data");
     EXPECT_EQ(p.w.Await(p.api->ShopAdChestClaim())->name, "message");  // not ready again for hours
     EXPECT_TRUE(p.w.Await(p.api->UserQuestProgress("daily", false, {{1, 30}})));
@@ -98,7 +102,7 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   // Cards, cycle chest, co-op chests, ad chest, career quest, treasure milestone, two spins.
   EXPECT_EQ(u.Gold, 500 - 100 - 100 + 300 + 100 + 300 + 50 + 100 + 20);
   EXPECT_EQ(u.Gem, 50 - 20);  // the token pack
-  EXPECT_EQ(u.CoopKey, 1);
+  EXPECT_EQ(u.CoopKey, 20);
   EXPECT_EQ(u.RawSeasonPassToken, 30);  // the summon quest's reward
   // The look-ups read the stored players.
   auto lobbyApi = std::make_unique<lobby::LobbyAPIManager>(*p.w.http, p.w.runtime.settings(), p.w.folder);

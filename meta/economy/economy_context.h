@@ -1,0 +1,33 @@
+// What the economy's menu managers read of the client flow: the live flow
+// controller's backend actions, the applied lobby tables and the player's
+// arenas. Each reading may be unset or answer null (between a restart's two
+// controllers); a manager then does nothing that needs it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace client {
+class MenuActions;
+}
+namespace backend::lobby {
+struct LobbyTables;
+}
+
+namespace meta::economy {
+
+struct EconomyContext {
+  std::function<client::MenuActions*()> actions{};
+  std::function<const backend::lobby::LobbyTables*()> tables{};
+  // The arenas as indexes counted from 0 (ArenaManager.currentArena and
+  // currentHighestArena) and the first league arena's index.
+  std::function<int32_t()> currentArena{}, currentHighestArena{}, leagueArenaIndex{};
+
+  client::MenuActions* Actions() const { return actions ? actions() : nullptr; }
+  const backend::lobby::LobbyTables* Tables() const { return tables ? tables() : nullptr; }
+  int32_t CurrentArena() const { return currentArena ? currentArena() : 0; }
+  int32_t CurrentHighestArena() const { return currentHighestArena ? currentHighestArena() : 0; }
+  int32_t LeagueArenaIndex() const { return leagueArenaIndex ? leagueArenaIndex() : 0; }
+};
+
+}  // namespace meta::economy

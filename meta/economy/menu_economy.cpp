@@ -1,0 +1,70 @@
+#include "meta/economy/menu_economy.h"
+
+#include <algorithm>
+
+#include "client/connection_manager.h"
+#include "client/matchmaking_port.h"
+#include "core/user.h"
+#include "meta/economy/coop_reward_manager.h"
+#include "meta/economy/economy_manager.h"
+#include "meta/economy/promotion_manager.h"
+#include "meta/economy/shop_manager.h"
+#include "core/managers.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/runtime.h"
+
+namespace meta::economy {
+
+EconomyContext MakeEconomyContext(FlowSource flow) {
+  EconomyContext c;
+  c.actions = [flow]() -> client::MenuActions* {
+    auto* f = flow ? flow() : nullptr;
+    return f ? &f->actions() : nullptr;
+  };
+  c.tables = [flow]() -> const backend::lobby::LobbyTables* {
+    auto* f = flow ? flow() : nullptr;
+    return f ? &f->lobbyApi().tables : nullptr;
+  };
+  // The arenas from the lobby's trophy thresholds, counted from 0.
+  auto arenaOf = [c](bool highest) {
+    const auto* tables = c.Tables();
+    const auto* user = core::User::Instance();
+    if (!tables || !user) return 0;
+    return client::UserCurrentArenaForMatchMaking(*tables, highest ? user->HighestTrophy : user->Trophy);
+  };
+  c.currentArena = [arenaOf] { return arenaOf(false); };
+  c.currentHighestArena = [arenaOf] { return arenaOf(true); };
+  c.leagueArenaIndex = [c] {
+    const auto* tables = c.Tables();
+    return tables ? client::UserCurrentArenaForMatchMaking(*tables, tables->LeagueTrophyThreshold) : 0;
+  };
+  return c;
+}
+
+void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
+  const EconomyContext context = MakeEconomyContext(std::move(flow));
+  runtime.CreateGameObject("EconomyManager")->AddComponent<EconomyManager>();
+  // The menu's co-op popup and button bind themselves to it when they land.
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<CoopRewardManager>()->Initialize(nullptr, context);
+  auto* promotions = runtime.CreateGameObject("PromotionManager")->AddComponent<PromotionManager>();
+  promotions->Initialize(nullptr, context);
+  // The shop runs its refresh timer and day-end refresh from the menu's first frame.
+  auto* shop = runtime.CreateGameObject("ShopManager")->AddComponent<ShopManager>();
+  platform::engine::Ref<PromotionManager> promotionsRef(promotions);
+  shop->unclaimedPromotions = [promotionsRef] {
+    auto* p = promotionsRef.get();
+    return p ? p->UnclaimedPromotionsListCount() : 0;
+  };
+  shop->Initialize(nullptr, context);
+  // The player model's menu set-up reaches them through its own links or the scene's hub.
+  if (auto* user = core::User::Instance()) {
+    user->shopManager.SetObject(shop);
+    user->promotionManager.SetObject(promotions);
+  }
+  if (auto* hub = core::ManagerReferenceHub::Instance()) {
+    hub->ShopManager.SetObject(shop);
+    hub->PromotionManager.SetObject(promotions);
+  }
+}
+
+}  // namespace meta::economy

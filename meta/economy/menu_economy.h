@@ -1,0 +1,29 @@
+// The economy's managers of the main-menu scene, as the client builds them
+// on every arrival in the menu: the currencies, the co-op chest keys, the
+// shop and the promotions. They reach the backend through the live flow
+// controller's actions and read its applied lobby tables.
+#pragma once
+
+#include <functional>
+
+#include "meta/economy/economy_context.h"
+
+namespace client {
+class ConnectionManager;
+}
+namespace platform::engine {
+class Runtime;
+}
+
+namespace meta::economy {
+
+// The live controller; null between a restart's two controllers.
+using FlowSource = std::function<client::ConnectionManager*()>;
+
+// The context the menu managers read, over the live controller.
+EconomyContext MakeEconomyContext(FlowSource flow);
+
+// Creates the managers' objects in the scene being built.
+void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow);
+
+}  // namespace meta::economy

@@ -1,0 +1,354 @@
+#include "meta/economy/shop_manager.h"
+
+#include <algorithm>
+
+#include "client/menu_actions.h"
+#include "core/assets/audio_manager.h"
+#include "core/assets/localization.h"
+#include "core/epoch_time.h"
+#include "core/event_logger.h"
+#include "core/prefs_manager.h"
+#include "core/service.h"
+#include "core/services/economy_listeners.h"
+#include "core/services/progression.h"
+#include "core/services/rewards.h"
+#include "core/user.h"
+#include "meta/economy/economy_manager.h"
+#include "platform/engine/ref.h"
+#include "platform/task/awaitables.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/runtime.h"
+
+namespace meta::economy {
+
+namespace {
+
+constexpr const char* kRefreshTimer = "UpdateRefreshTimer";
+constexpr int64_t kDayMs = 86'400'000, kHourMs = 3'600'000;
+
+bool PricedInGems(const core::ItemData& deal) { return deal.GoldPrice == 0 && deal.GemPrice >= 0; }
+
+void QuestTally(core::QuestTypes type) {
+  if (auto* tallies = core::Service<core::QuestTallyServices>::Get()) tallies->AddQuestTally(type, 1);
+  if (auto* quests = core::Service<core::QuestServices>::Get()) {
+    quests->PassQuestData(false);
+    quests->InvokeQuestChangeEvent(type);
+  }
+}
+
+core::EconomyServices* Economy() { return core::Service<core::EconomyServices>::Get(); }
+
+}  // namespace
+
+ShopManager* ShopManager::Instance() { return core::Service<ShopManager>::Get(); }
+
+void ShopManager::Awake() {
+  if (Instance() && Instance() != this) return;
+  core::Service<ShopManager>::Provide(runtime(), this, this);
+  core::Service<core::ShopServices>::Provide(runtime(), this, this);
+  core::Service<core::ShopActionServices>::Provide(runtime(), this, this);
+  registered_ = true;
+}
+
+void ShopManager::OnDestroy() {
+  if (!registered_) return;
+  core::Service<ShopManager>::Withdraw(runtime(), this);
+  core::Service<core::ShopServices>::Withdraw(runtime(), this);
+  core::Service<core::ShopActionServices>::Withdraw(runtime(), this);
+  if (auto* economy = EconomyManager::Instance()) economy->OnGemChanged = nullptr;
+}
+
+int64_t ShopManager::Now() const { return runtime().EpochMilliseconds(); }
+
+void ShopManager::PlaySound(const char* clip) {
+  if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx(clip, core::SFX::Menu, 0.2f);
+}
+
+void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
+  views_ = views;
+  context_ = std::move(context);
+  ShopItems = core::User::Instance()->UserDailyShopData;
+  GoldPacks.clear();
+  chestPacks_.clear();
+  rouletteRewards.clear();
+  if (const auto* tables = context_.Tables(); tables && tables->ShopCurrencyData) {
+    GoldPacks = tables->ShopCurrencyData->goldPacks;
+    chestPacks_ = tables->ShopCurrencyData->chestPacks;
+    rouletteRewards = tables->ShopCurrencyData->rouletteRewards;
+  }
+  if (views_)
+    views_->SetChestTabHeader(core::LocalizationManager::GetTextWithKeyWithDefault(
+        core::LocalizedStringEnum::CHESTS, "CHESTS", core::CaseType::TitleCase));
+  InitializeInfoPopupContent(rouletteRewards);
+  ApplyChestDiscounts();
+  CheckIfSpecialOfferActive();
+  InstantiateDailyDeals();
+  SetUpChests();
+  // The roulette's price follows every gem change; the shop is its only listener.
+  if (auto* economy = EconomyManager::Instance()) {
+    platform::engine::Ref<ShopManager> self(this);
+    economy->OnGemChanged = [self] {
+      if (auto* shop = self.get(); shop && shop->views_)
+        shop->views_->SetRouletteGemTextColor(core::User::Instance()->Gem >= shop->GetCurrentSpinGemCost());
+    };
+  }
+  CancelInvoke(kRefreshTimer);
+  UpdateRefreshTimer();
+  InvokeRepeating(kRefreshTimer, 1, 1, [this] { UpdateRefreshTimer(); });
+}
+
+// ---- Daily deals ----
+
+void ShopManager::RefreshDailyShopData() {
+  refreshing_ = true;
+  ShopItems = core::User::Instance()->UserDailyShopData;
+}
+
+void ShopManager::InstantiateDailyDeals() {
+  const int32_t highestArena = context_.CurrentHighestArena();
+  for (size_t n = 0; n < ShopItems.size(); ++n) {
+    const auto i = static_cast<int32_t>(n);
+    const auto& deal = ShopItems[n];
+    const bool isUnlocked = i < 3 || highestArena >= i - 1;
+    const int32_t unlockArena = i < 3 ? 0 : i - 1;
+    if (!ShopItems[0].isClaimed && views_) views_->SetGreenBadge(1);
+    const auto type = static_cast<core::GenericRewardType>(deal.RewardType);
+    const bool resource = type == core::GenericRewardType::Gold || type == core::GenericRewardType::Gem ||
+                          type == core::GenericRewardType::Chest;
+    const bool card = type == core::GenericRewardType::Unit || type == core::GenericRewardType::Hero;
+    if ((resource || card) && views_) views_->SetDailyDeal(i, card, isUnlocked, deal, unlockArena);
+  }
+  if (core::User::Instance()->dailyShopLastRefreshDate != 0) {
+    if (views_) views_->SetRefreshButton(true);
+  } else {
+    // The day's refresh is one offer however often the deals are rebuilt.
+    if (!refreshOfferCounted_) ++watchableAdCount;
+    refreshOfferCounted_ = true;
+    if (views_) views_->SetRefreshButton(false);
+  }
+  if (views_) views_->SetPurpleBadge(watchableAdCount);
+}
+
+void ShopManager::RefreshDailyDealUnitInfos() {
+  if (views_) views_->RefreshUnitDealInfos();
+}
+
+void ShopManager::RefreshDailyDealsWithAds() {
+  if (!showRewardedAd) {
+    core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopManager",
+                                  "no rewarded advert service for \"shop_refresh\"");
+    return;
+  }
+  platform::engine::Ref<ShopManager> self(this);
+  showRewardedAd("shop_refresh", [self] {
+    if (auto* shop = self.get()) shop->RefreshShopItems(true);
+  });
+}
+
+void ShopManager::RefreshShopItems(bool isAd) {
+  if (views_) views_->RemoveUnitDealListeners();
+  if (isAd) {
+    --watchableAdCount;
+    refreshOfferCounted_ = false;
+    if (views_) views_->SetPurpleBadge(watchableAdCount);
+    if (auto* actions = context_.Actions()) actions->ShopRefresh(false);
+  } else {
+    RequestDayEndRefresh();
+  }
+  CalculateEpicSunday();
+}
+
+void ShopManager::UpdateRefreshTimer() {
+  const int64_t left = GetRefreshTime();
+  if (views_) views_->SetRefreshTimerText(core::CurrentEpochTime::GetTimeTextByMilliseconds(left));
+}
+
+int64_t ShopManager::GetRefreshTime() {
+  const int64_t left = core::User::Instance()->DailyShopExpireDate - Now();
+  // While a refresh is in flight or waits out its back-off the tick does nothing.
+  if (left < 1 && DayEndRefreshDue()) RefreshShopItems(false);
+  return left;
+}
+
+bool ShopManager::DayEndRefreshDue() const {
+  return !dayEndRefreshInFlight && Now() >= dayEndNextAttemptMs && context_.Actions();
+}
+
+void ShopManager::RequestDayEndRefresh() {
+  if (!DayEndRefreshDue()) return;
+  platform::task::Forget(RunDayEndRefresh());
+}
+
+platform::task::Task<void> ShopManager::RunDayEndRefresh() {
+  dayEndRefreshInFlight = true;
+  platform::engine::Ref<ShopManager> self(this);
+  auto refresh = context_.Actions()->ShopTimeEndRefreshAnswered();
+  const bool answered = co_await refresh;
+  if (!self) co_return;
+  dayEndRefreshInFlight = false;
+  if (!answered) {
+    dayEndNextAttemptMs = Now() + dayEndRetryMs;
+    dayEndRetryMs = std::min(dayEndRetryMs * 2, kDayEndMaxRetryMs);
+    co_return;
+  }
+  dayEndRetryMs = kDayEndFirstRetryMs;
+  // An answer still in the past (a clock ahead of the server's) waits the longest step.
+  dayEndNextAttemptMs = core::User::Instance()->DailyShopExpireDate - Now() < 1 ? Now() + kDayEndMaxRetryMs : 0;
+}
+
+void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
+  if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= ShopItems.size()) return;
+  claimedItemType = 2;
+  claimedItemIndex = itemIndex;
+  const auto& deal = ShopItems[static_cast<size_t>(itemIndex)];
+  if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
+    if (views_) views_->SetShopBlocker(true);
+    platform::task::Forget(PurchaseShopItem());
+    return;
+  }
+  const bool gems = PricedInGems(deal);
+  const int32_t price = gems ? deal.GemPrice : deal.GoldPrice;
+  const auto type = static_cast<core::GenericRewardType>(deal.RewardType);
+  std::string id;
+  if (type == core::GenericRewardType::Chest) id = deal.ChestID;
+  if (type == core::GenericRewardType::Unit) id = deal.UnitCardID;
+  if (type == core::GenericRewardType::Hero) id = deal.HeroCardID;
+  if (views_) views_->OpenConfirmPurchase(type, price, deal.RewardAmount, id, gems);
+}
+
+void ShopManager::ConfirmPurchase() {
+  const auto& user = *core::User::Instance();
+  bool isGold = false;
+  int32_t price = 0;
+  if (claimedItemType == 2 && static_cast<size_t>(claimedItemIndex) < ShopItems.size()) {
+    const auto& deal = ShopItems[static_cast<size_t>(claimedItemIndex)];
+    isGold = !PricedInGems(deal);
+    price = isGold ? deal.GoldPrice : deal.GemPrice;
+  } else if (claimedItemType == 0 && static_cast<size_t>(claimedItemIndex) < GoldPacks.size()) {
+    price = GoldPacks[static_cast<size_t>(claimedItemIndex)].price;
+  } else {
+    return;
+  }
+  if ((isGold ? user.Gold : user.Gem) < price) {
+    platform::engine::Ref<ShopManager> self(this);
+    if (views_) views_->OpenNotEnoughPopup(isGold, [self] {
+      if (auto* shop = self.get(); shop && shop->views_) shop->views_->CloseConfirmPurchase();
+    });
+    return;
+  }
+  platform::task::Forget(PurchaseShopItem());
+}
+
+platform::task::Task<void> ShopManager::PurchaseShopItem() {
+  auto* actions = context_.Actions();
+  if (!actions) co_return;
+  platform::engine::Ref<ShopManager> self(this);
+  ConfirmPurchaseButtonsSetActive(false);
+  const int32_t type = claimedItemType, index = claimedItemIndex;
+  if (type == 2 && index >= 0 && static_cast<size_t>(index) < ShopItems.size()) {
+    const core::ItemData deal = ShopItems[static_cast<size_t>(index)];
+    auto claim = actions->ShopClaim(index);
+    const auto answer = co_await claim;
+    if (!self) co_return;
+    if (answer) {
+      // The free deal counts toward its quest and clears its badge only once bought.
+      if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
+        if (views_) views_->SetGreenBadge(0);
+        QuestTally(core::QuestTypes::FreeShopClaim);
+      }
+      QuestTally(core::QuestTypes::DailyDealClaim);
+      PlaySound("ui_shop_purchase");
+      if (auto* economy = Economy()) {
+        if (PricedInGems(deal)) economy->SpendGem(deal.GemPrice, "Shop", "Daily Deals Gem Spent");
+        else economy->SpendGold(deal.GoldPrice, "Shop", "Daily Deals Gold Spent");
+      }
+      if (auto* grant = core::Service<core::RewardGrantServices>::Get())
+        grant->ParseRewards(answer->value, "Shop", "Daily Deals", true, false, false);
+      ClaimShopItem();
+    }
+  } else if (type == 0 && index >= 0 && static_cast<size_t>(index) < GoldPacks.size()) {
+    const auto pack = GoldPacks[static_cast<size_t>(index)];
+    auto exchange = actions->ShopExchange(pack.amount);
+    const auto answer = co_await exchange;
+    if (!self) co_return;
+    if (answer) {
+      PlaySound("ui_shop_purchase");
+      if (auto* economy = Economy()) economy->SpendGem(pack.price, "Shop", "Shop Gold Gem Spent");
+      if (views_) views_->CloseConfirmPurchase();
+      if (auto* grant = core::Service<core::RewardGrantServices>::Get())
+        grant->ParseRewards(answer->value, "Shop", "Shop", true, false, false);
+    }
+  }
+  if (views_) {
+    views_->CloseConfirmPurchase();
+    views_->SetShopBlocker(false);
+  }
+  ConfirmPurchaseButtonsSetActive(true);
+}
+
+void ShopManager::ClaimShopItem() {
+  if (!views_) return;
+  views_->SetDealCollected(claimedItemIndex);
+  if (auto* panel = core::Service<core::ResourcePanelServices>::Get()) panel->UpdateResourcePanel();
+  views_->CloseConfirmPurchase();
+}
+
+void ShopManager::ConfirmPurchaseButtonsSetActive(bool active) {
+  if (views_) views_->SetConfirmButtonsActive(active);
+}
+
+void ShopManager::CloseBuyShopItemThroughSwitchPanel() {
+  if (views_) views_->CloseConfirmPurchase();
+}
+
+void ShopManager::MoveToGoldSection() {
+  if (views_) views_->ScrollToSection(true);
+}
+
+void ShopManager::MoveToGemSection() {
+  if (views_) views_->ScrollToSection(false);
+}
+
+bool ShopManager::IsEpicSunday(int64_t utcEpochMs) {
+  const int64_t days = utcEpochMs >= 0 ? utcEpochMs / kDayMs : (utcEpochMs - kDayMs + 1) / kDayMs;
+  const int64_t hour = (utcEpochMs - days * kDayMs) / kHourMs;
+  const int64_t weekday = ((days % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday; 0 is Sunday
+  return (weekday == 6 && hour >= 20) || (weekday == 0 && hour < 20);
+}
+
+bool ShopManager::IsEpicSunday() {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime && IsEpicSunday(runtime->EpochMilliseconds());
+}
+
+void ShopManager::CalculateEpicSunday() {
+  const bool epic = IsEpicSunday(Now());
+  if (views_) {
+    views_->SetDealHeader(
+        epic ? core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::EPICSUNDAY,
+                                                                    "EPIC SUNDAY!", core::CaseType::TitleCase)
+             : core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::DAILYDEAL,
+                                                                    "DAILY DEALS", core::CaseType::TitleCase),
+        epic);
+  }
+  runtime().settings().SetInt("EpicSundayPinShown", epic ? 1 : 0);
+}
+
+void ShopManager::SetEpicSundayPopupActive(bool active) {
+  if (!views_) return;
+  views_->SetEpicSundayPopupActive(active);
+  views_->EnableMainMenuSwipe(!active);
+}
+
+void ShopManager::CheckIfSpecialOfferActive() {
+  const auto& user = *core::User::Instance();
+  int32_t unclaimed = 0;
+  if (unclaimedPromotions) unclaimed = unclaimedPromotions();
+  if (unclaimed <= 0 && user.arenaPackExpireTime < Now() && user.isPremium && views_) views_->HideSpecialDealsBanner();
+}
+
+void ShopManager::DeactivateSeasonPassButton() {
+  if (views_) views_->DeactivateSeasonPassButton();
+}
+
+}  // namespace meta::economy
