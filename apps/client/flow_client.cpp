@@ -170,6 +170,9 @@ class Autoplay {
     double holdSeconds = 0;
     std::function<bool()> serverGone;
     std::function<void(const std::string& name)> shot;
+    // How many adverts the ad SDK has shown so far.
+    std::function<size_t()> advertsShown;
+    bool watchAds = false;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -249,7 +252,18 @@ class Autoplay {
       resultSeen_ = false;
       goneAt_ = -1;
     }
+    AdvertFrame();
+    if (!matchScene) adPressed_ = false;
     if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
+      // The match-end advert once per match where it is offered; its reward
+      // claims the double gold and takes the phone back to the menu.
+      if (result_.watchAds && !adPressed_ && ::client::IsShown("Buttons/WatchAdButton") && ::client::PressButton("Buttons/WatchAdButton")) {
+        adPressed_ = true;
+        ++played_;
+        reloadStart_ = Clock::now();
+        Step("match-end ad: watch-ad button");
+        return std::nullopt;
+      }
       if (result_.holdSeconds > 0) {
         const bool result = ::client::IsShown("ResultPanel");
         Step(fmt::format("result panel held {:g} s after the server left: {}", result_.holdSeconds,
@@ -258,7 +272,7 @@ class Autoplay {
         if (!result) return 1;
       }
       if (::client::PressButton("Buttons/QuitButton")) {
-        ++played_;
+        if (!adPressed_) ++played_;  // an advert's match was counted at its button
         reloadStart_ = Clock::now();
         Step("result closed");
       }
@@ -280,6 +294,22 @@ class Autoplay {
       Step("match server gone");
     }
     return goneAt_ >= 0 && now - goneAt_ >= result_.holdSeconds;
+  }
+
+  // The advert in the window: closed once its reward is earned. Each advert
+  // the SDK shows is listed.
+  void AdvertFrame() {
+    if (result_.advertsShown) {
+      const size_t shown = result_.advertsShown();
+      if (shown != advertsSeen_) {
+        advertsSeen_ = shown;
+        Step(fmt::format("advert shown ({} in all)", shown));
+      }
+    }
+    constexpr const char* kAdvert = "AdvertCanvas/Advert";
+    if (!::client::IsShown(kAdvert)) return;
+    if (::client::TextAt(std::string(kAdvert) + "/Countdown").rfind("Reward earned", 0) != 0) return;
+    if (::client::PressButton(std::string(kAdvert) + "/CloseButton")) Step("advert closed after its countdown");
   }
 
   // The co-op deck selection: the partner's name once shown, then the second
@@ -390,6 +420,8 @@ class Autoplay {
   double goneAt_ = -1;
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
+  size_t advertsSeen_ = 0;
+  bool adPressed_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -746,7 +778,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       },
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
-                                        takeShot});
+                                        takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
+                                        args.watchAds});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 
