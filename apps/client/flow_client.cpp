@@ -34,6 +34,8 @@
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
 #include "services/local_ads.h"
+#include "services/sign_in_local.h"
+#include "services/sign_in_managers.h"
 #include "services/local_device.h"
 #include "services/local_reporting.h"
 #include "services/orvane_core.h"
@@ -517,9 +519,13 @@ int RunFlowClient(const FlowClientArgs& args) {
     auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
     // The provider sign-ins and the ad SDK are local stand-ins too; the
     // advert shows as a full-screen panel (unseen without a window).
-    auto signIns = std::make_shared<backend::http::LocalSignInProviders>(
-        runtime.settings().GetString("deviceId", "device-1"));
-    core::Service<core::SignInProviders>::Provide(runtime, std::shared_ptr<core::SignInProviders>(signIns));
+    // As on the phone this client stands for, no Apple sign-in service exists.
+    const std::string signInIdentity = runtime.settings().GetString("deviceId", "device-1");
+    auto signIns = ::services::SignInManagers::Install(
+        runtime,
+        {nullptr, std::make_shared<::services::LocalFacebookSdk>(runtime, signInIdentity),
+         std::make_shared<::services::LocalGoogleSignIn>(runtime, signInIdentity)},
+        {"local-client.apps.example", ::services::GoogleSignInManager::kDefaultSignInTimeoutSeconds});
     auto adSdk = ::services::LocalAdSdk::Install(runtime, {});
     if (!args.headless) {
       auto* advert = runtime.CreateGameObject("AdvertScreen")->AddComponent<::client::AdvertScreen>();
