@@ -33,6 +33,7 @@
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
+#include "services/help_desk.h"
 #include "services/local_ads.h"
 #include "services/sign_in_local.h"
 #include "services/sign_in_managers.h"
@@ -526,6 +527,11 @@ int RunFlowClient(const FlowClientArgs& args) {
         {nullptr, std::make_shared<::services::LocalFacebookSdk>(runtime, signInIdentity),
          std::make_shared<::services::LocalGoogleSignIn>(runtime, signInIdentity)},
         {"local-client.apps.example", ::services::GoogleSignInManager::kDefaultSignInTimeoutSeconds});
+    // The help desk's stand-in; its own logging only outside production.
+    auto helpDesk = ::services::HelpShiftManager::Configure(
+        runtime, {std::make_shared<::services::LocalHelpDesk>(), "mergetd_platform_20260101000000000-000000000000000",
+                  "helpdesk.localhost", args.applicationId == args.productionApplicationId});
+    runtime.CreateGameObject("HelpShiftManager")->AddComponent<::services::HelpShiftManager>();
     auto adSdk = ::services::LocalAdSdk::Install(runtime, {});
     if (!args.headless) {
       auto* advert = runtime.CreateGameObject("AdvertScreen")->AddComponent<::client::AdvertScreen>();
