@@ -19,11 +19,10 @@
 #include "platform/base/result.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/event_types.h"
+#include "platform/ui/media.h"
 
 namespace platform::ui {
 class RawImage;
-class RenderTexture;
-class VideoSurface;
 }  // namespace platform::ui
 
 namespace services {

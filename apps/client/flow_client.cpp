@@ -33,7 +33,12 @@
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
+#include "battle/screen/tutorial_view.h"
+#include "client/screen_parts.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "services/help_desk.h"
+#include "services/video_loader.h"
 #include "services/local_ads.h"
 #include "services/sign_in_local.h"
 #include "services/sign_in_managers.h"
@@ -111,6 +116,50 @@ class ScriptedPlayer {
  private:
   double next_ = 0;
   int slot_ = 0;
+};
+
+// The tutorial's video clips: the two video surfaces over the match, and
+// the clip the tutorial asks for ("surface:clip" in its view) played on its
+// surface through the video manager, stopped when the step ends.
+class TutorialVideos {
+ public:
+  TutorialVideos(platform::engine::Runtime& runtime, const std::string& dataFolder) {
+    manager_ = runtime.CreateGameObject("VideoLoaderManager")->AddComponent<::services::VideoLoaderManager>();
+    for (const std::string& why : manager_->LoadClips(dataFolder)) fmt::print(stderr, "client: {}\n", why);
+    auto* canvas = ::client::parts::Canvas("TutorialVideoCanvas", 60);
+    platform::engine::Object::DontDestroyOnLoad(canvas);
+    for (const char* id : {"tuto1", "tuto2"}) {
+      auto* box = ::client::parts::Box(std::string("Video ") + id, platform::ui::Rt(*canvas), {500, 240}, 420, {0, 0, 0, 0});
+      auto* image = platform::ui::CreateUiObject("Surface", &platform::ui::Rt(*box))->AddComponent<platform::ui::RawImage>();
+      platform::ui::Rt(image->gameObject()).Stretch();
+      box->SetActive(false);
+      auto* loader = box->AddComponent<::services::VideoLoader>();
+      loader->id = id;
+      loader->renderTexture = image;
+      surfaces_.push_back(box);
+    }
+  }
+  void Frame(battle::screen::BattleSession* session, bool printSteps) {
+    auto* match = session ? session->currentMatch() : nullptr;
+    const std::string asked = match && match->tutorialView() ? match->tutorialView()->video : std::string();
+    if (asked == playing_) return;
+    if (const auto colon = playing_.find(':'); colon != std::string::npos) {
+      manager_->StopVideoById(playing_.substr(0, colon));
+      for (auto* s : surfaces_) s->SetActive(false);
+    }
+    playing_ = asked;
+    const auto colon = asked.find(':');
+    if (colon == std::string::npos) return;
+    const std::string id = asked.substr(0, colon), clip = asked.substr(colon + 1);
+    for (auto* s : surfaces_) s->SetActive(s->GetComponent<::services::VideoLoader>()->Id() == id);
+    manager_->PlayVideoLocal(id, clip);
+    if (printSteps) Step("tutorial video " + clip + " on " + id);
+  }
+
+ private:
+  ::services::VideoLoaderManager* manager_ = nullptr;
+  std::vector<platform::engine::GameObject*> surfaces_;
+  std::string playing_;
 };
 
 // Plays the first tutorial match with the tutorial's scripted player, a
@@ -765,6 +814,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);
     app.Boot();
 
+    TutorialVideos tutorialVideos(runtime, args.data);
     std::optional<Autoplay> autoplay;
     std::optional<TutorialAutoplay> tutorialAutoplay;
     if (args.autoplay) tutorialAutoplay.emplace();
@@ -866,6 +916,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (autoplay) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
+      // Before the scripted player's presses, which may end the video's step at once.
+      tutorialVideos.Frame(session.get(), args.autoplay);
       if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
       const int scene = runtime.scenes().activeSceneIndex();
       if (!coopPressed && scene == ::client::kMainMenuScene && ::client::IsShown("MainMenuCanvas") &&
