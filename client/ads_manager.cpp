@@ -5,8 +5,10 @@
 
 #include "client/connection_manager.h"
 #include "core/service.h"
+#include "core/services/progression.h"
 #include "core/user.h"
 #include "platform/base/log.h"
+#include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
@@ -18,7 +20,9 @@ using platform::task::Task;
 AdsManager::AdsManager(platform::engine::Runtime& runtime, FlowSource flow) : runtime_(runtime), flow_(std::move(flow)) {
   // The service slot holds a handle that does not own the manager; it lapses with it.
   self_ = std::shared_ptr<core::RewardedAds>(this, [](core::RewardedAds*) {});
+  selfAds_ = std::shared_ptr<core::AdsServices>(this, [](core::AdsServices*) {});
   core::Service<core::RewardedAds>::Provide(runtime_, self_);
+  core::Service<core::AdsServices>::Provide(runtime_, selfAds_);
 }
 
 AdsManager::~AdsManager() {
@@ -27,7 +31,9 @@ AdsManager::~AdsManager() {
     if (auto* sdk = Sdk()) sdk->SetRewardedAdCallbacks({});
   }
   core::Service<core::RewardedAds>::Withdraw(runtime_, this);
+  core::Service<core::AdsServices>::Withdraw(runtime_, this);
   self_.reset();
+  selfAds_.reset();
 }
 
 core::AdSdk* AdsManager::Sdk() const { return core::Service<core::AdSdk>::Get(runtime_); }
@@ -41,10 +47,12 @@ bool AdsManager::CheckIfTestEnvironment() const {
   return flow && flow->AppIDEnvironment() != core::KZEnvironment::PRODUCTION;
 }
 
-bool AdsManager::IsRewardedAdReady() const {
+bool AdsManager::AdLoaded() const {
   auto* sdk = Sdk();
-  return (sdk && sdk->IsRewardedAdReady(std::string(AndroidRewardedID))) || CheckIfTestEnvironment();
+  return sdk && sdk->IsRewardedAdReady(std::string(AndroidRewardedID));
 }
+
+bool AdsManager::IsRewardedAdReady() const { return AdLoaded() || CheckIfTestEnvironment(); }
 
 void AdsManager::RequestAds() {
   auto* user = core::User::Instance();
@@ -112,22 +120,30 @@ void AdsManager::Finish(AdOutcome outcome) {
 
 void AdsManager::ShowRewardedAdHelper(std::string_view placement, std::function<void()> successAction,
                                       std::function<void(AdOutcome)> finished) {
-  auto* sdk = Sdk();
-  const bool ready = sdk && sdk->IsRewardedAdReady(std::string(AndroidRewardedID));
-  if (ready) Show(placement, std::move(finished));
-  if (CheckIfTestEnvironment()) {
-    // A test build grants at once, whether or not an advert shows.
-    successAction();
-    HandleAdWatchCount();
-    if (!ready && finished) finished(AdOutcome::Rewarded);
+  if (AdLoaded()) {
+    // A shown advert pays out on its reward callback alone, in every build.
+    Show(placement, std::move(finished));
     return;
   }
-  if (!ready && finished) finished(AdOutcome::Failed);
+  if (auto* popup = AdsNotLoadedPopup.get()) {
+    // Off and on again, so that its appearance plays again.
+    popup->gameObject().SetActive(false);
+    popup->gameObject().SetActive(true);
+  }
+  if (CheckIfTestEnvironment()) {
+    // A test build grants at once when no advert is loaded.
+    successAction();
+    HandleAdWatchCount();
+    if (finished) finished(AdOutcome::Rewarded);
+    return;
+  }
+  platform::log::Info("Ads: no advert is loaded for \"{}\"", placement);
+  if (finished) finished(AdOutcome::Failed);
 }
 
 void AdsManager::ShowWatchAdBattleDoubleGoldAdMax(std::function<void(AdOutcome)> finished) {
-  auto* sdk = Sdk();
-  if (sdk && sdk->IsRewardedAdReady(std::string(AndroidRewardedID))) {
+  // The double-gold advert flashes no notice.
+  if (AdLoaded()) {
     Show(kDoubleGoldPlacement, std::move(finished));
     return;
   }
@@ -143,12 +159,84 @@ void AdsManager::ShowWatchAdBattleDoubleGoldAdMax(std::function<void(AdOutcome)>
 void AdsManager::ShowWatchAdBattleChestAdMax(std::function<void(AdOutcome)> finished) {
   ShowRewardedAdHelper(kBattleChestPlacement, [this] { HandleBattleEndChest(); }, std::move(finished));
 }
+void AdsManager::ShowShopRewardedAdMax(Finished finished) {
+  ShowRewardedAdHelper(kShopRefreshPlacement, [this] { HandleDailyDealsRefresh(); }, std::move(finished));
+}
+void AdsManager::ShowQuestRewardedAdMax(Finished finished) {
+  ShowRewardedAdHelper(kQuestChangePlacement, [this] { HandleQuestRefresh(); }, std::move(finished));
+}
+void AdsManager::ShowWatchAdQuestAdMax(Finished finished) {
+  ShowRewardedAdHelper(kWatchAdQuestPlacement, [this] { HandleWatchAd(); }, std::move(finished));
+}
+void AdsManager::ShowRobustWatchAdQuestAdMax(Finished finished) {
+  ShowRewardedAdHelper(kRobustWatchAdQuestPlacement, [this] { HandleRobustWatchAd(); }, std::move(finished));
+}
+void AdsManager::ShowWatchAdShopChestAdMax(Finished finished) {
+  ShowRewardedAdHelper(kShopChestPlacement, [this] { HandleWatchAdShopChest(); }, std::move(finished));
+}
+void AdsManager::ShowLiveopsRouletteTokenAdMax(Finished finished) {
+  ShowRewardedAdHelper(kSpinTokenPlacement, [this] { HandleLiveOpsRouletteAd(); }, std::move(finished));
+}
+void AdsManager::ShowShopRouletteAdMax(Finished finished) {
+  ShowRewardedAdHelper(kShopRoulettePlacement, [this] { HandleShopRouletteAd(); }, std::move(finished));
+}
+void AdsManager::ShowWatchAdCoopAdMax(Finished finished) {
+  ShowRewardedAdHelper(kCoopPlacement, [this] { HandleCoopWatchAd(); }, std::move(finished));
+}
 
 // ---- Rewards ----
 
 void AdsManager::CheckPlacementAndHandleReward(const std::string& placement) {
+  // Every name is compared, in order, exactly: a near miss pays nothing.
+  if (placement == kShopRefreshPlacement) HandleDailyDealsRefresh();
+  if (placement == kQuestChangePlacement) HandleQuestRefresh();
+  if (placement == kWatchAdQuestPlacement) HandleWatchAd();
+  if (placement == kRobustWatchAdQuestPlacement) HandleRobustWatchAd();
+  if (placement == kShopChestPlacement) HandleWatchAdShopChest();
   if (placement == kDoubleGoldPlacement) HandleDoubleGoldPvpCompleteBattle();
   if (placement == kBattleChestPlacement) HandleBattleEndChest();
+  if (placement == kSpinTokenPlacement) HandleLiveOpsRouletteAd();
+  if (placement == kShopRoulettePlacement) HandleShopRouletteAd();
+  if (placement == kCoopPlacement) HandleCoopWatchAd();
+}
+
+void AdsManager::HandleDailyDealsRefresh() {
+  if (auto* shop = core::Service<core::ShopAdRewards>::Get(runtime_)) shop->RefreshShopItems(true);
+  else platform::log::Warn("Ads: the daily-deals refresh came without a shop");
+}
+
+void AdsManager::HandleQuestRefresh() {
+  if (auto* flow = Flow()) flow->actions().UserDailyQuestsRefill();
+  else platform::log::Warn("Ads: the quest refresh came without a flow controller");
+}
+
+void AdsManager::HandleWatchAd() {
+  if (auto* quests = core::Service<core::QuestAdRewards>::Get(runtime_)) quests->WatchAdQuestWatched();
+  runtime_.settings().SetInt(std::string(kWatchAdCompletedKey), 1);
+  if (auto* quests = core::Service<core::QuestServices>::Get(runtime_)) {
+    quests->PassQuestData(false);
+    quests->InvokeQuestChangeEvent(core::QuestTypes::WatchAd);
+  }
+  if (auto* flow = Flow()) {
+    platform::engine::Runtime::Scope scope(runtime_);
+    platform::task::Forget(flow->actions().UpdateAdQuest());
+  } else {
+    platform::log::Warn("Ads: the watch-ad quest's report came without a flow controller");
+  }
+}
+
+void AdsManager::HandleRobustWatchAd() {
+  if (auto* flow = Flow()) {
+    platform::engine::Runtime::Scope scope(runtime_);
+    platform::task::Forget(flow->actions().UpdateRobustAdQuest());
+  } else {
+    platform::log::Warn("Ads: the treasure-hunt advert's report came without a flow controller");
+  }
+}
+
+void AdsManager::HandleWatchAdShopChest() {
+  if (auto* shop = core::Service<core::ShopAdRewards>::Get(runtime_)) shop->ClaimFreeChest();
+  else platform::log::Warn("Ads: the free shop chest came without a shop");
 }
 
 void AdsManager::HandleDoubleGoldPvpCompleteBattle() {
@@ -159,6 +247,29 @@ void AdsManager::HandleDoubleGoldPvpCompleteBattle() {
 void AdsManager::HandleBattleEndChest() {
   if (auto* flow = Flow()) flow->actions().BattleChestMatchEndReward(chest_id);
   else platform::log::Warn("Ads: the battle-chest reward came without a flow controller");
+}
+
+void AdsManager::HandleLiveOpsRouletteAd() {
+  auto* roulette = core::Service<core::ThematicRouletteAdRewards>::Get(runtime_);
+  if (roulette && roulette->RouletteAdWatchedEvent().subscriberCount() > 0) roulette->RouletteAdWatchedEvent().Raise();
+}
+
+void AdsManager::HandleShopRouletteAd() {
+  auto* shop = core::Service<core::ShopAdRewards>::Get(runtime_);
+  if (shop && shop->ShopRouletteAdWatchEvent().subscriberCount() > 0) shop->ShopRouletteAdWatchEvent().Raise();
+}
+
+void AdsManager::HandleCoopWatchAd() {
+  if (auto* flow = Flow()) {
+    platform::engine::Runtime::Scope scope(runtime_);
+    platform::task::Forget(flow->actions().CoopMatchJoin());
+  } else {
+    platform::log::Warn("Ads: the co-op advert's match came without a flow controller");
+  }
+  if (auto* button = core::Service<core::CoopAdRewards>::Get(runtime_)) button->SetCoopButtonAfterWatchingAd();
+  // The advert earns one match, as the button's counter shows it: the count
+  // is set, not raised on top of the button's own setting.
+  if (auto* user = core::User::Instance()) user->CoopRemainingMatches = 1;
 }
 
 void AdsManager::HandleAdWatchCount() {
@@ -201,6 +312,7 @@ void AdsManager::OnFailedToDisplay(const std::string& adUnitId, const core::AdIn
 }
 
 void AdsManager::OnRewardedAdReceivedRewardEvent(const std::string& adUnitId, const core::AdInfo& info) {
+  if (auto* quests = core::Service<core::QuestAdRewards>::Get(runtime_)) quests->ProgressCareerQuest(core::QuestTypes::WatchAd, 1);
   if (auto* flow = Flow()) flow->AdReceivedRewardEvent(adUnitId, info);
   if (auto* user = core::User::Instance()) ++user->WatchedAdCount;
   HandleAdWatchCount();

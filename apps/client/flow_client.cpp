@@ -33,7 +33,15 @@
 #include "client/client_screens.h"
 #include "client/deck_selection_screen.h"
 #include "client/loading_manager.h"
+#include "battle/screen/tutorial_view.h"
+#include "client/screen_parts.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "services/help_desk.h"
+#include "services/video_loader.h"
 #include "services/local_ads.h"
+#include "services/sign_in_local.h"
+#include "services/sign_in_managers.h"
 #include "services/local_device.h"
 #include "services/local_reporting.h"
 #include "services/orvane_core.h"
@@ -111,6 +119,50 @@ class ScriptedPlayer {
   int slot_ = 0;
 };
 
+// The tutorial's video clips: the two video surfaces over the match, and
+// the clip the tutorial asks for ("surface:clip" in its view) played on its
+// surface through the video manager, stopped when the step ends.
+class TutorialVideos {
+ public:
+  TutorialVideos(platform::engine::Runtime& runtime, const std::string& dataFolder) {
+    manager_ = runtime.CreateGameObject("VideoLoaderManager")->AddComponent<::services::VideoLoaderManager>();
+    for (const std::string& why : manager_->LoadClips(dataFolder)) fmt::print(stderr, "client: {}\n", why);
+    auto* canvas = ::client::parts::Canvas("TutorialVideoCanvas", 60);
+    platform::engine::Object::DontDestroyOnLoad(canvas);
+    for (const char* id : {"tuto1", "tuto2"}) {
+      auto* box = ::client::parts::Box(std::string("Video ") + id, platform::ui::Rt(*canvas), {500, 240}, 420, {0, 0, 0, 0});
+      auto* image = platform::ui::CreateUiObject("Surface", &platform::ui::Rt(*box))->AddComponent<platform::ui::RawImage>();
+      platform::ui::Rt(image->gameObject()).Stretch();
+      box->SetActive(false);
+      auto* loader = box->AddComponent<::services::VideoLoader>();
+      loader->id = id;
+      loader->renderTexture = image;
+      surfaces_.push_back(box);
+    }
+  }
+  void Frame(battle::screen::BattleSession* session, bool printSteps) {
+    auto* match = session ? session->currentMatch() : nullptr;
+    const std::string asked = match && match->tutorialView() ? match->tutorialView()->video : std::string();
+    if (asked == playing_) return;
+    if (const auto colon = playing_.find(':'); colon != std::string::npos) {
+      manager_->StopVideoById(playing_.substr(0, colon));
+      for (auto* s : surfaces_) s->SetActive(false);
+    }
+    playing_ = asked;
+    const auto colon = asked.find(':');
+    if (colon == std::string::npos) return;
+    const std::string id = asked.substr(0, colon), clip = asked.substr(colon + 1);
+    for (auto* s : surfaces_) s->SetActive(s->GetComponent<::services::VideoLoader>()->Id() == id);
+    manager_->PlayVideoLocal(id, clip);
+    if (printSteps) Step("tutorial video " + clip + " on " + id);
+  }
+
+ private:
+  ::services::VideoLoaderManager* manager_ = nullptr;
+  std::vector<platform::engine::GameObject*> surfaces_;
+  std::string playing_;
+};
+
 // Plays the first tutorial match with the tutorial's scripted player, a
 // press at most every 0.3 s of match time, printing each tutorial step, and
 // closes the result panel once the tutorial has ended.
@@ -171,6 +223,9 @@ class Autoplay {
     double holdSeconds = 0;
     std::function<bool()> serverGone;
     std::function<void(const std::string& name)> shot;
+    // How many adverts the ad SDK has shown so far.
+    std::function<size_t()> advertsShown;
+    bool watchAds = false;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -250,7 +305,18 @@ class Autoplay {
       resultSeen_ = false;
       goneAt_ = -1;
     }
+    AdvertFrame();
+    if (!matchScene) adPressed_ = false;
     if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
+      // The match-end advert once per match where it is offered; its reward
+      // claims the double gold and takes the phone back to the menu.
+      if (result_.watchAds && !adPressed_ && ::client::IsShown("Buttons/WatchAdButton") && ::client::PressButton("Buttons/WatchAdButton")) {
+        adPressed_ = true;
+        ++played_;
+        reloadStart_ = Clock::now();
+        Step("match-end ad: watch-ad button");
+        return std::nullopt;
+      }
       if (result_.holdSeconds > 0) {
         const bool result = ::client::IsShown("ResultPanel");
         Step(fmt::format("result panel held {:g} s after the server left: {}", result_.holdSeconds,
@@ -259,7 +325,7 @@ class Autoplay {
         if (!result) return 1;
       }
       if (::client::PressButton("Buttons/QuitButton")) {
-        ++played_;
+        if (!adPressed_) ++played_;  // an advert's match was counted at its button
         reloadStart_ = Clock::now();
         Step("result closed");
       }
@@ -281,6 +347,22 @@ class Autoplay {
       Step("match server gone");
     }
     return goneAt_ >= 0 && now - goneAt_ >= result_.holdSeconds;
+  }
+
+  // The advert in the window: closed once its reward is earned. Each advert
+  // the SDK shows is listed.
+  void AdvertFrame() {
+    if (result_.advertsShown) {
+      const size_t shown = result_.advertsShown();
+      if (shown != advertsSeen_) {
+        advertsSeen_ = shown;
+        Step(fmt::format("advert shown ({} in all)", shown));
+      }
+    }
+    constexpr const char* kAdvert = "AdvertCanvas/Advert";
+    if (!::client::IsShown(kAdvert)) return;
+    if (::client::TextAt(std::string(kAdvert) + "/Countdown").rfind("Reward earned", 0) != 0) return;
+    if (::client::PressButton(std::string(kAdvert) + "/CloseButton")) Step("advert closed after its countdown");
   }
 
   // The co-op deck selection: the partner's name once shown, then the second
@@ -391,6 +473,8 @@ class Autoplay {
   double goneAt_ = -1;
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
+  size_t advertsSeen_ = 0;
+  bool adPressed_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -486,9 +570,18 @@ int RunFlowClient(const FlowClientArgs& args) {
     auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
     // The provider sign-ins and the ad SDK are local stand-ins too; the
     // advert shows as a full-screen panel (unseen without a window).
-    auto signIns = std::make_shared<backend::http::LocalSignInProviders>(
-        runtime.settings().GetString("deviceId", "device-1"));
-    core::Service<core::SignInProviders>::Provide(runtime, std::shared_ptr<core::SignInProviders>(signIns));
+    // As on the phone this client stands for, no Apple sign-in service exists.
+    const std::string signInIdentity = runtime.settings().GetString("deviceId", "device-1");
+    auto signIns = ::services::SignInManagers::Install(
+        runtime,
+        {nullptr, std::make_shared<::services::LocalFacebookSdk>(runtime, signInIdentity),
+         std::make_shared<::services::LocalGoogleSignIn>(runtime, signInIdentity)},
+        {"local-client.apps.example", ::services::GoogleSignInManager::kDefaultSignInTimeoutSeconds});
+    // The help desk's stand-in; its own logging only outside production.
+    auto helpDesk = ::services::HelpShiftManager::Configure(
+        runtime, {std::make_shared<::services::LocalHelpDesk>(), "mergetd_platform_20260101000000000-000000000000000",
+                  "helpdesk.localhost", args.applicationId == args.productionApplicationId});
+    runtime.CreateGameObject("HelpShiftManager")->AddComponent<::services::HelpShiftManager>();
     auto adSdk = ::services::LocalAdSdk::Install(runtime, {});
     if (!args.headless) {
       auto* advert = runtime.CreateGameObject("AdvertScreen")->AddComponent<::client::AdvertScreen>();
@@ -723,6 +816,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);
     app.Boot();
 
+    TutorialVideos tutorialVideos(runtime, args.data);
     std::optional<Autoplay> autoplay;
     std::optional<TutorialAutoplay> tutorialAutoplay;
     if (args.autoplay) tutorialAutoplay.emplace();
@@ -748,7 +842,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       },
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
-                                        takeShot});
+                                        takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
+                                        args.watchAds});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 
@@ -823,6 +918,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (autoplay) {
         if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
       }
+      // Before the scripted player's presses, which may end the video's step at once.
+      tutorialVideos.Frame(session.get(), args.autoplay);
       if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
       const int scene = runtime.scenes().activeSceneIndex();
       if (!coopPressed && scene == ::client::kMainMenuScene && ::client::IsShown("MainMenuCanvas") &&

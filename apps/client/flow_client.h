@@ -43,6 +43,9 @@ struct FlowClientArgs {
   // nothing pressed; the journey ends with 1 unless the result panel is still
   // what shows (an error popup over it fails at once).
   double holdResultSeconds = 0;
+  // With autoplay: where a match-end advert is offered, its button is
+  // pressed (in the window the advert is closed once its reward is earned).
+  bool watchAds = false;
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
   // runs ("deck_selection.png") and of the result panel at the end of its
   // hold ("result.png") are written to this folder.

@@ -7,8 +7,12 @@
 // on the main thread, never from inside the call that asked.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "core/enums.h"
+#include "core/event.h"
 
 namespace core {
 
@@ -51,9 +55,13 @@ class AdSdk {
 // How a shown rewarded advert ended for the screen that asked.
 enum class AdOutcome { Rewarded, Closed, Failed };
 
-// The client's rewarded-ad service, as the menu and the match-end screen use it.
+// The client's rewarded-ad service, as the menu, the shop, the quests, the
+// live-ops roulette and the match-end screen use it. Each show operation asks
+// for the advert of its placement; `finished` (may be empty) runs once, when
+// the advert ended or at once when none could show.
 class RewardedAds {
  public:
+  using Finished = std::function<void(AdOutcome)>;
   virtual ~RewardedAds() = default;
   // Registers the SDK's callbacks and loads the first advert (once, and only
   // after the tutorial).
@@ -67,6 +75,54 @@ class RewardedAds {
   // once, when the advert ended.
   virtual void ShowWatchAdBattleDoubleGoldAdMax(std::function<void(AdOutcome)> finished) = 0;
   virtual void ShowWatchAdBattleChestAdMax(std::function<void(AdOutcome)> finished) = 0;
+  // The other placements; a service that cannot show one ends it as failed.
+  virtual void ShowShopRewardedAdMax(Finished finished) { Unavailable(finished); }          // "shop_refresh"
+  virtual void ShowQuestRewardedAdMax(Finished finished) { Unavailable(finished); }         // "quest_change"
+  virtual void ShowWatchAdQuestAdMax(Finished finished) { Unavailable(finished); }          // "watch_ad_quest"
+  virtual void ShowRobustWatchAdQuestAdMax(Finished finished) { Unavailable(finished); }    // "watch_ad_robust_quest"
+  virtual void ShowWatchAdShopChestAdMax(Finished finished) { Unavailable(finished); }      // "watch_ad_shop_chest"
+  virtual void ShowLiveopsRouletteTokenAdMax(Finished finished) { Unavailable(finished); }  // "spin_token_ad_watch"
+  virtual void ShowShopRouletteAdMax(Finished finished) { Unavailable(finished); }          // "shop_roulette_ad_watch"
+  virtual void ShowWatchAdCoopAdMax(Finished finished) { Unavailable(finished); }           // "coop_watch_ad"
+
+  // Raised for every earned reward and every test-build grant (the quest
+  // screen counts the watches).
+  Event<> AdWatched;
+
+ private:
+  static void Unavailable(const Finished& finished) {
+    if (finished) finished(AdOutcome::Failed);
+  }
+};
+
+// What the placement rewards reach in the features that asked for the
+// advert. Each is provided by its feature while it runs; a reward whose
+// feature is absent does only its backend part.
+class ShopAdRewards {
+ public:
+  virtual ~ShopAdRewards() = default;
+  virtual void RefreshShopItems(bool fromAd) = 0;
+  virtual void ClaimFreeChest() = 0;
+  virtual Event<>& ShopRouletteAdWatchEvent() = 0;
+};
+class QuestAdRewards {
+ public:
+  virtual ~QuestAdRewards() = default;
+  // The daily watch-an-ad quest: its count up by one and marked completed.
+  virtual void WatchAdQuestWatched() = 0;
+  // The career quest tracker's progress for `questType` (CareerQuestTracker.ProgressQuest).
+  virtual void ProgressCareerQuest(QuestTypes questType, int32_t amount) = 0;
+};
+class ThematicRouletteAdRewards {
+ public:
+  virtual ~ThematicRouletteAdRewards() = default;
+  virtual Event<>& RouletteAdWatchedEvent() = 0;
+};
+class CoopAdRewards {
+ public:
+  virtual ~CoopAdRewards() = default;
+  // The battle page's co-op button after a co-op advert: one match to play.
+  virtual void SetCoopButtonAfterWatchingAd() = 0;
 };
 
 }  // namespace core

@@ -28,13 +28,26 @@ void VideoSurface::Prepare() {
   Invoke("prepare", prepareSeconds, [this] { Ready(); });
 }
 
+void VideoSurface::Unprepare() {
+  CancelInvoke("prepare");
+  preparing_ = prepared_ = playing_ = playWhenReady_ = false;
+  time_ = 0;
+  shownFrame_ = -1;
+}
+
 void VideoSurface::Ready() {
   preparing_ = false;
   prepared_ = true;
-  // A placeholder frame: dark, with a light play mark.
-  Pixels frame(160, 90, PackColor({0.08f, 0.08f, 0.1f, 1}));
-  bake::Blit(frame, bake::Triangle(40, 40, {0.9f, 0.9f, 0.9f, 1}), 60, 25);
-  UiSystem::Of(runtime()).sprites().AddTexture(textureKey(), std::move(frame));
+  shownFrame_ = -1;
+  if (frames.empty()) {
+    // A placeholder frame: dark, with a light play mark.
+    Pixels frame(160, 90, PackColor({0.08f, 0.08f, 0.1f, 1}));
+    bake::Blit(frame, bake::Triangle(40, 40, {0.9f, 0.9f, 0.9f, 1}), 60, 25);
+    UiSystem::Of(runtime()).sprites().AddTexture(textureKey(), std::move(frame));
+  } else {
+    UiSystem::Of(runtime()).sprites().AddTexture(textureKey(), Pixels(160, 90, PackColor(frames.front())));
+    shownFrame_ = 0;
+  }
   if (RawImage* t = target.get()) t->texture = textureKey();
   prepareCompleted.Invoke();
   if (playWhenReady_) {
@@ -65,6 +78,14 @@ void VideoSurface::Start() {
 void VideoSurface::Update() {
   if (!playing_) return;
   time_ += runtime().time().deltaTime();
+  if (!frames.empty() && length > 0) {
+    const int n = static_cast<int>(frames.size());
+    const int at = std::clamp(static_cast<int>(std::fmod(time_, static_cast<double>(length)) / length * n), 0, n - 1);
+    if (at != shownFrame_) {
+      shownFrame_ = at;
+      UiSystem::Of(runtime()).sprites().AddTexture(textureKey(), Pixels(160, 90, PackColor(frames[at])));
+    }
+  }
   if (length > 0 && time_ >= length) {
     loopPointReached.Invoke();
     if (loop) time_ = std::fmod(time_, static_cast<double>(length));

@@ -40,7 +40,14 @@ class RenderTexture {
 
 class VideoSurface : public engine::Behaviour {
  public:
+  // Where the video comes from: the clip (a local file) or an address.
+  enum class Source { Clip, Url };
+  Source source = Source::Clip;
   std::string clip;
+  std::string url;
+  // The clip's frames as solid colours over `length` (our small clip
+  // format); none: a placeholder frame.
+  std::vector<Color> frames;
   float length = 0;  // seconds
   bool loop = false;
   float prepareSeconds = 0.25f;
@@ -51,6 +58,9 @@ class VideoSurface : public engine::Behaviour {
   UiEvent<> loopPointReached;
 
   void Prepare();
+  // Drops the prepared video (and a preparation under way), so that the
+  // next Prepare or Play prepares the source anew.
+  void Unprepare();
   // Prepares first when needed, then plays.
   void Play();
   void Pause() { playing_ = false; }
@@ -72,6 +82,7 @@ class VideoSurface : public engine::Behaviour {
   bool playing_ = false;
   bool playWhenReady_ = false;
   double time_ = 0;
+  int shownFrame_ = -1;
 };
 
 struct Timeline {

@@ -196,8 +196,8 @@ TEST(MatchEndAdsTest, TheBattleChestAdClaimsTheMatchsChest) {
   a.w.Wait([&] { return !end.completions.empty(); });
   a.w.Wait([&] { return !a.w.flow->busy(); });
   EXPECT_EQ(a.sdk->shownPlacements, std::vector<std::string>{"battle_chest_match_end"});
-  // A test build grants at once as well as on the reward: two claims.
-  EXPECT_EQ(a.w.world.backend->CountRequests("/api/user/reward/matchendchest"), 2u);
+  // A shown advert pays out on its reward alone, in a test build too.
+  EXPECT_EQ(a.w.world.backend->CountRequests("/api/user/reward/matchendchest"), 1u);
   EXPECT_EQ(a.w.flow->menuLoads, 2);
 }
 

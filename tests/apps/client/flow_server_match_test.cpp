@@ -35,6 +35,7 @@ class FlowServerMatchTest : public ::testing::Test {
     std::ifstream(test_support::SourcePath("data/backend/player.json")) >> fixture;
     fixture["trophy"] = 200;
     fixture["highest_trophy"] = 200;
+    EditPlayer(fixture);
     std::ofstream(folder_ + "/player.json") << fixture.dump();
     auto settings = test_support::TestBackendSettings();
     backend::local::LocalBackendOptions b;
@@ -82,6 +83,8 @@ class FlowServerMatchTest : public ::testing::Test {
     if (matchmaking_) matchmaking_->Stop();
   }
 
+  // Changes the new players' snapshot.
+  virtual void EditPlayer(nlohmann::json&) const {}
   // How long a lone search waits for a person before the bot match.
   virtual double BotWaitSeconds() const { return 1; }
   // How many times faster than real time the match servers run.
@@ -143,6 +146,28 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   ASSERT_EQ(trophies.size(), 2u) << out;
   EXPECT_EQ(trophies[0], 200);
   EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
+}
+
+// The match-end advert on the phone's real path, for a player past the
+// tutorial (adverts load from progress 199): the local ad SDK shows it
+// once, and its reward claims the double gold once before the menu.
+class MatchEndAdvertTest : public FlowServerMatchTest {
+  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 199; }
+};
+
+TEST_F(MatchEndAdvertTest, TheMatchEndAdvertPlaysOnceAndClaimsTheDoubleGoldOnce) {
+  auto client = Client("phone", {"--watch-ads"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: battle button", "step: match-end ad: watch-ad button", "step: advert shown (1 in all)",
+                           "step: main menu again"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("advert shown (2"), std::string::npos) << out;
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  EXPECT_EQ(backend_->CountRequests("/api/user/reward/matchendgold"), 1u);
 }
 
 // The match server ends its process 4 s of its time after the match's end.
