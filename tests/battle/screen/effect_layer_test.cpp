@@ -1,0 +1,268 @@
+// The phone's effect layer: every effect object the client's spawn front
+// hands out is drawn at the point its taker places it, the board changes
+// the phone replays start their effects, and missing art never leaves an
+// effect without a look.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/enemies/spawner.h"
+#include "battle/flow/base_game_manager.h"
+#include "battle/screen/battle_effects.h"
+#include "battle/screen/battle_session.h"
+#include "battle/screen/effect_layer.h"
+#include "battle/screen/effect_triggers.h"
+#include "battle/units/unit.h"
+#include "battle/units/unit_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace battle::screen {
+namespace {
+
+namespace ui = platform::ui;
+using enemies::EffectTaker;
+using enemies::EffectTakers;
+using platform::Vector2;
+using platform::Vector3;
+using platform::engine::GameObject;
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+const bot::BotMatchContent& Content() {
+  static const bot::BotMatchContent content = [] {
+    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
+    return loaded.ok() ? std::move(loaded.value()) : bot::BotMatchContent{};
+  }();
+  return content;
+}
+
+class EffectLayerMatchTest : public ::testing::Test {
+ protected:
+  EffectLayerMatchTest() {
+    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
+    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
+    LocalMatchOptions options;
+    options.seed = 7;
+    options.trophy = 100;
+    session = std::make_unique<BattleSession>(runtime, Content(), options);
+  }
+  ~EffectLayerMatchTest() override { session.reset(); }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      session->Frame(kFrame);
+      driver->Step();
+    }
+  }
+  bool FramesUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
+  }
+  void StartPlaying() {
+    ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300))
+        << session->match().failure();
+    ASSERT_TRUE(FramesUntil([&] {
+      return session->match().serverManager()->IsPlaying.Get() && session->screen().decksInitialized;
+    }, 300));
+  }
+  // Where the screen draws a world point.
+  Vector2 ViewOf(Vector3 world) { return session->screen().camera().WorldToView(world); }
+  static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+  EffectLayer& Layer() { return session->screen().effectTriggers()->layer(); }
+
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope{runtime};
+  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
+  std::unique_ptr<mtd::test::UiDriver> driver;
+  std::unique_ptr<BattleSession> session;
+};
+
+// Each taker of the spawn front, as the client's copy of the match calls it,
+// draws one object at the taker's placement (the given point plus its
+// offset) that goes back to its pool by itself. The objects other views
+// draw from the client's match (stars, magnets, enemy and boss deaths, boss
+// start, bullets) are left to them.
+TEST_F(EffectLayerMatchTest, EveryTakerOfTheSpawnFrontIsDrawnAtItsPlacementAndReturns) {
+  StartPlaying();
+  const EffectTaker* drawn[] = {
+      &EffectTakers::Orbiter,         &EffectTakers::ArenaProjectile,    &EffectTakers::Skyrise,
+      &EffectTakers::UnitShuffle,     &EffectTakers::ManaBlocker,        &EffectTakers::HeartBreaker,
+      &EffectTakers::ThreeSix,        &EffectTakers::Snowball,           &EffectTakers::ArtilleryStrike,
+      &EffectTakers::Valentines,      &EffectTakers::VoodooSpread,       &EffectTakers::VoodooTravelCoop,
+      &EffectTakers::ChefDemote,      &EffectTakers::InstaKill,          &EffectTakers::Shield,
+      &EffectTakers::ExecutionerSlash, &EffectTakers::FreezeIce,         &EffectTakers::BoneBreaker,
+      &EffectTakers::StunnedCirclingStars, &EffectTakers::WerewolfFire,  &EffectTakers::PomPomBlast,
+      &EffectTakers::FireBlast,       &EffectTakers::DwarfBlast,         &EffectTakers::DwarfMergeBlast,
+      &EffectTakers::RankedOfficerBlast, &EffectTakers::BlackjackBlast,  &EffectTakers::PaladinBlast,
+      &EffectTakers::Vampirism,       &EffectTakers::Clock,              &EffectTakers::Skull,
+      &EffectTakers::CowgirlOneShot,  &EffectTakers::PuppeteerBoss,      &EffectTakers::Prophet,
+      &EffectTakers::VoodooWitch,     &EffectTakers::MentorMerge,        &EffectTakers::Transformer,
+      &EffectTakers::BabaYaga,        &EffectTakers::MagicianSparkle,    &EffectTakers::SummonerFlower,
+  };
+  enemies::Spawner& spawner = *session->match().clientScene().spawner();
+  EffectPool& pool = *session->screen().effects();
+  const Vector3 p{6, 0, 4};
+  std::vector<GameObject*> objects;
+  for (const EffectTaker* taker : drawn) {
+    SCOPED_TRACE(taker->tag);
+    const int before = Layer().played(taker->tag);
+    spawner.SpawnEffect(*taker, p);
+    ASSERT_EQ(Layer().played(taker->tag), before + 1);
+    GameObject* go = Layer().lastPlayed();
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(go->activeInHierarchy());
+    EXPECT_EQ(pool.SpawnedAt(go), p + taker->offset);
+    EXPECT_LT(Distance(ui::Rt(*go).anchorMin(), ViewOf(p + taker->offset)), 1e-4f);
+    objects.push_back(go);
+  }
+  // Each goes back by itself (the unit shuffle's particle comes 9.5 s in).
+  const size_t liveBefore = pool.liveCount();
+  ASSERT_TRUE(FramesUntil([&] {
+    for (GameObject* go : objects)
+      if (go->activeSelf()) return false;
+    return true;
+  }, 400)) << liveBefore << " live";
+
+  for (const EffectTaker* taker : {&EffectTakers::Bullet, &EffectTakers::Magnet, &EffectTakers::DeathVfx,
+                                   &EffectTakers::BossDeath, &EffectTakers::BossStart,
+                                   &EffectTakers::TrojanHorseDeath, &EffectTakers::Starfall}) {
+    const int before = Layer().played();
+    spawner.SpawnEffect(*taker, p);
+    EXPECT_EQ(Layer().played(), before) << taker->tag << " is another view's";
+  }
+}
+
+// The board changes the phone replays start their effects over the unit,
+// and the unit's lasting states show as its badges.
+TEST_F(EffectLayerMatchTest, BoardChangesStartTheirEffectsAndStatesShowOnTheUnit) {
+  StartPlaying();
+  units::UnitManager& server = session->match().serverScene().unitManager(0);
+  server.GenerateUnit(true, false, false);
+  auto& client = session->match().clientScene();
+  int tower = -1;
+  ASSERT_TRUE(FramesUntil([&] {
+    for (int t = 0; t < 15; ++t)
+      if (client.unit(0, t).IsActive() && !client.unit(0, t).IsEmptyUnit()) tower = t;
+    return tower >= 0;
+  }, 60));
+  units::Unit& u = client.unit(0, tower);
+  const Vector3 at = u.WorldPosition();
+
+  // The server freezes its unit; the phone's copy turns to ice.
+  for (units::Unit* s : server.board().ActiveUnits()) s->SetUnitFrozenServer(true, false);
+  ASSERT_TRUE(FramesUntil([&] { return Layer().played(EffectTakers::FreezeIce.tag) == 1; }, 30));
+  EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed()), at + EffectTakers::FreezeIce.offset);
+  Frames(5);
+  EXPECT_EQ(Layer().played(EffectTakers::FreezeIce.tag), 1) << "once per freeze";
+
+  struct Case {
+    const char* name;
+    std::function<void(units::Unit&, bool)> set;
+    const char* tag;  // the one-shot it starts, or null
+    Vector3 offset;
+    int badge;  // the badge it shows, or -1
+  } cases[] = {
+      {"protection", [](units::Unit& x, bool on) { x.SetProtectionBuff(on); }, EffectTakers::Shield.tag,
+       EffectTakers::Shield.offset, EffectLayer::Shielded},
+      {"execution mark", [](units::Unit& x, bool on) { x.isTargeted = on; }, EffectTakers::ExecutionerSlash.tag,
+       EffectTakers::ExecutionerSlash.offset, -1},
+      {"voodoo hit", [](units::Unit& x, bool on) { x.voodooEffectShown = on; }, EffectTakers::VoodooWitch.tag,
+       EffectTakers::VoodooWitch.offset, -1},
+      {"hack", [](units::Unit& x, bool on) { x.IsHacked = on; }, nullptr, {}, EffectLayer::Hacked},
+      {"curse", [](units::Unit& x, bool on) { x.IsHacked = x.isCursed = on; }, nullptr, {}, EffectLayer::Cursed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = c.tag ? Layer().played(c.tag) : 0;
+    c.set(u, true);
+    Frames(1);
+    if (c.tag) {
+      ASSERT_EQ(Layer().played(c.tag), before + 1);
+      EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed()), at + c.offset);
+    }
+    if (c.badge >= 0) {
+      GameObject* badge = Layer().badge(0, tower, static_cast<EffectLayer::Badge>(c.badge));
+      ASSERT_NE(badge, nullptr);
+      EXPECT_TRUE(badge->activeInHierarchy());
+      if (c.badge == EffectLayer::Cursed) {
+        EXPECT_FALSE(Layer().badge(0, tower, EffectLayer::Hacked)->activeSelf()) << "a curse is not a plain hack";
+      }
+      EXPECT_LT(Distance(ui::Rt(badge->transform().parent()->gameObject()).anchorMin(),
+                         ViewOf(at + Vector3{0, 2.5f, 0})), 1e-4f);
+    }
+    c.set(u, false);
+    Frames(1);
+    if (c.badge >= 0) {
+      EXPECT_FALSE(Layer().badge(0, tower, static_cast<EffectLayer::Badge>(c.badge))->activeInHierarchy());
+    }
+  }
+}
+
+// A Fire Dragon's shots, as the server publishes them, blast at its side's
+// front enemy on the phone; outside play none is drawn.
+TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtTheFrontEnemy) {
+  StartPlaying();
+  units::UnitManager& server = session->match().serverScene().unitManager(0);
+  server.GenerateUnit(true, false, false);
+  Frames(5);
+  ASSERT_FALSE(server.board().ActiveUnits().empty());
+  units::Unit& dragon = *server.board().ActiveUnits()[0];
+  server.ChangeUnit(dragon, static_cast<int>(core::UnitName::FIRE_DRAGON), 1);
+  ASSERT_TRUE(FramesUntil([&] { return Layer().played(EffectTakers::FireBlast.tag) > 0; }, 900))
+      << "no blast while enemies walk";
+  GameObject* blast = Layer().lastPlayed();
+  const Vector3 placed = session->screen().effects()->SpawnedAt(blast);
+  EXPECT_NEAR(placed.y, EffectTakers::FireBlast.offset.y, 0.5f) << "on the path, just above the enemy";
+}
+
+// Missing art never leaves an effect without a look: a composed tag draws
+// its catalogue art when there is one, else its shape and glyph; a tag with
+// its own look gets the art laid over it.
+TEST(EffectLayerArtTest, CatalogueArtWhenPresentElseAComposedShape) {
+  mtd::test::UiWorld w;
+  ui::RectTransform* board = &ui::Rt(*w.Add("Board", {1080, 1920}));
+  BattleCamera camera;
+  camera.SetView(board);
+  ui::SpriteCatalog& sprites = ui::UiSystem::Of(w.runtime).sprites();
+  BakeEffectArt(sprites);
+  sprites.AddSprite("fx_SnowballEffect", ui::Pixels(8, 8, 0xffffffffu));
+  sprites.AddSprite("fx_SkullFX", ui::Pixels(8, 8, 0xffffffffu));
+  EffectPool pool(board, &camera);
+  RegisterBattleEffects(pool);
+  RegisterKindEffects(pool);
+  EffectLayer layer(pool);
+
+  GameObject* snow = layer.Play("SnowballEffect", {1, 0, 1});
+  ASSERT_NE(snow, nullptr);
+  EXPECT_EQ(snow->GetComponent<ui::Image>()->sprite(), "fx_SnowballEffect");
+  GameObject* ice = layer.Play("IceFX", {1, 0, 1});
+  ASSERT_NE(ice, nullptr);
+  EXPECT_EQ(ice->GetComponent<ui::Image>()->sprite(), "fx_ring") << "no art: the composed ring";
+  EXPECT_NE(ice->GetComponentInChildren<ui::Text>(), nullptr) << "with its glyph";
+  GameObject* skull = layer.Play(kSkullFx, {1, 0, 1});
+  ASSERT_NE(skull, nullptr);
+  bool art = false;
+  for (ui::Image* image : skull->GetComponentsInChildren<ui::Image>())
+    art = art || image->sprite() == "fx_SkullFX";
+  EXPECT_TRUE(art);
+  EXPECT_EQ(layer.Play("NoSuchEffect", {}), nullptr);
+}
+
+}  // namespace
+}  // namespace battle::screen
