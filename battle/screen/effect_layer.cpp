@@ -10,6 +10,7 @@
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/units/networked_unit_manager.h"
+#include "battle/units/spell_flights.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "core/enums.h"
@@ -134,6 +135,42 @@ bool DrawnElsewhere(const std::string& tag) {
 
 std::string EffectArtKey(const std::string& tag) { return "fx_" + tag; }
 
+std::string EffectArt(ui::RectTransform* layer, const std::string& tag) {
+  if (!layer) return {};
+  std::string key = EffectArtKey(tag);
+  return ui::UiSystem::Of(layer->runtime()).sprites().Has(key) ? key : std::string();
+}
+
+const char* RocketTag(units::SpellFamily family) {
+  using F = units::SpellFamily;
+  switch (family) {
+    case F::Snowball: return "SnowballEffect";
+    case F::ArtilleryStrike: return "ArtilleryStrike";
+    case F::Valentines: return "VodooTravel";
+    case F::HeartBreaker: return "HBEffect";
+    case F::Rocketeer: return "TSEffect";
+    case F::VoodooWitch: return "VodooTravel";
+    case F::VoodooSpread: return "VoodooSplashEffect";
+    case F::ManaBlocker: return "ManaBlockerEffect";
+  }
+  return "SnowballEffect";
+}
+
+void DressRocket(EffectPool& pool, RocketEffect& rocket, const std::string& tag) {
+  GameObject* body = rocket.rocketeerObject;
+  auto* image = body ? body->GetComponent<ui::Image>() : nullptr;
+  if (!image) return;
+  ui::SpriteCatalog* sprites = Sprites(pool);
+  const std::string key = EffectArtKey(tag);
+  if (sprites && sprites->Has(key)) {
+    image->SetSprite(key);
+    image->SetColor(Color::white());
+  } else if (const ComposedLook* look = FindComposedLook(tag)) {
+    image->SetSprite("fx_star");
+    image->SetColor(look->colour);
+  }
+}
+
 // ---------------------------------------------------------------- composed look
 
 void ComposedEffectVFX::Play(float seconds) {
@@ -201,9 +238,7 @@ GameObject* EffectLayer::Play(const std::string& tag, Vector3 at) {
   if (DrawnElsewhere(tag)) return nullptr;
   if (GameObject* own = StartSpawnedEffect(pool_, tag, at)) {
     ApplyArt(pool_, *own, tag);
-    ++played_;
-    ++playedByTag_[tag];
-    return lastPlayed_ = own;
+    return Record(tag, own);
   }
   const ComposedLook* look = FindComposedLook(tag);
   if (!look) return nullptr;
@@ -211,9 +246,15 @@ GameObject* EffectLayer::Play(const std::string& tag, Vector3 at) {
   auto* fx = go ? go->GetComponent<ComposedEffectVFX>() : nullptr;
   if (!fx) return nullptr;
   fx->Play(look->seconds);
+  return Record(tag, go);
+}
+
+GameObject* EffectLayer::Record(const std::string& tag, GameObject* go) {
   ++played_;
-  ++playedByTag_[tag];
-  return lastPlayed_ = go;
+  Played& p = playedByTag_[tag];
+  ++p.count;
+  p.last = go;
+  return go;
 }
 
 void EffectLayer::BuildBadges() {

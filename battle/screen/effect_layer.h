@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -26,7 +27,11 @@ namespace battle::flow {
 class MatchScene;
 }
 namespace platform::ui {
+class RectTransform;
 class Text;
+}
+namespace battle::units {
+enum class SpellFamily : uint8_t;
 }
 
 namespace battle::screen {
@@ -48,6 +53,14 @@ const ComposedLook* FindComposedLook(const std::string& tag);
 bool DrawnElsewhere(const std::string& tag);
 // The catalogue key of a tag's art.
 std::string EffectArtKey(const std::string& tag);
+// The tag's art key when the catalogue of the layer's Runtime has it, else
+// empty (the caller draws its composed look).
+std::string EffectArt(platform::ui::RectTransform* layer, const std::string& tag);
+
+// The spawn-front tag of a spell flight's rocket.
+const char* RocketTag(units::SpellFamily family);
+// A rocket's flying body wears its tag's art, else its composed tint.
+void DressRocket(EffectPool& pool, RocketEffect& rocket, const std::string& tag);
 
 // A pooled composed look: grows in, fades out and returns to its pool.
 class ComposedEffectVFX : public PooledEffect {
@@ -88,10 +101,13 @@ class EffectLayer {
   int played() const { return played_; }
   int played(const std::string& tag) const {
     auto it = playedByTag_.find(tag);
-    return it == playedByTag_.end() ? 0 : it->second;
+    return it == playedByTag_.end() ? 0 : it->second.count;
   }
-  // The object the last Play drew (it may be back in its pool by now).
-  platform::engine::GameObject* lastPlayed() const { return lastPlayed_; }
+  // The object the last Play of the tag drew (it may be back in its pool).
+  platform::engine::GameObject* lastPlayed(const std::string& tag) const {
+    auto it = playedByTag_.find(tag);
+    return it == playedByTag_.end() ? nullptr : it->second.last;
+  }
   // The badge of a slot, or null before the first Sync.
   platform::engine::GameObject* badge(int board, int tower, Badge which) const;
 
@@ -110,8 +126,12 @@ class EffectLayer {
   std::array<std::array<Slot, 15>, 2> slots_{};
   bool built_ = false;
   int played_ = 0;
-  std::map<std::string, int> playedByTag_;
-  platform::engine::GameObject* lastPlayed_ = nullptr;
+  struct Played {
+    int count = 0;
+    platform::engine::GameObject* last = nullptr;
+  };
+  platform::engine::GameObject* Record(const std::string& tag, platform::engine::GameObject* go);
+  std::map<std::string, Played> playedByTag_;
 };
 
 }  // namespace battle::screen

@@ -60,6 +60,10 @@ void EffectTriggers::Sync(flow::MatchScene& scene, int localPlayerIndex, bool pl
     spawner_ = platform::engine::Ref<enemies::Spawner>(spawner);
     spawnerSub_ = spawner->EffectSpawned.Subscribe([this](const std::string& tag, Vector3 at) {
       if (layer_->Play(tag, at)) ++effectsStarted_;
+      // The skull is the client's notice of an instant kill; the kill's
+      // own flash plays over the same enemy, as part of the one effect.
+      using T = enemies::EffectTakers;
+      if (tag == T::Skull.tag) layer_->Play(T::InstaKill.tag, at - T::Skull.offset + T::InstaKill.offset);
     });
     boltSub_ = spawner->BoltSpawned.Subscribe([this](const std::vector<Vector3>& points) {
       if (points.size() < 2) return;
@@ -179,6 +183,7 @@ void EffectTriggers::SyncSpells(flow::MatchScene& scene) {
         GameObject* go = pool_.Spawn(kRocketEffect, from);
         auto* rocket = go ? go->GetComponent<RocketEffect>() : nullptr;
         if (!rocket) continue;
+        DressRocket(pool_, *rocket, RocketTag(family));
         const bool rotate = family != SpellFamily::Valentines;
         rocket->FireProjectile(nullptr, f.success, *target, f.duration, f.markerHeight, m.userIndex(), rotate,
                                family == SpellFamily::Valentines, family == SpellFamily::Rocketeer);

@@ -15,6 +15,8 @@
 #include "battle/screen/battle_session.h"
 #include "battle/screen/effect_layer.h"
 #include "battle/screen/effect_triggers.h"
+#include "battle/units/networked_unit_manager.h"
+#include "battle/units/spell_flights.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
 #include "platform/engine/game_object.h"
@@ -117,6 +119,12 @@ TEST_F(EffectLayerMatchTest, EveryTakerOfTheSpawnFrontIsDrawnAtItsPlacementAndRe
   };
   enemies::Spawner& spawner = *session->match().clientScene().spawner();
   EffectPool& pool = *session->screen().effects();
+  // The skull of an instant kill brings the kill's flash over the same enemy.
+  const Vector3 killed{3, 0, 8};
+  spawner.SpawnEffect(EffectTakers::Skull, killed);
+  ASSERT_EQ(Layer().played(EffectTakers::InstaKill.tag), 1);
+  EXPECT_EQ(pool.SpawnedAt(Layer().lastPlayed(EffectTakers::InstaKill.tag)), killed + EffectTakers::InstaKill.offset);
+
   const Vector3 p{6, 0, 4};
   std::vector<GameObject*> objects;
   for (const EffectTaker* taker : drawn) {
@@ -124,7 +132,7 @@ TEST_F(EffectLayerMatchTest, EveryTakerOfTheSpawnFrontIsDrawnAtItsPlacementAndRe
     const int before = Layer().played(taker->tag);
     spawner.SpawnEffect(*taker, p);
     ASSERT_EQ(Layer().played(taker->tag), before + 1);
-    GameObject* go = Layer().lastPlayed();
+    GameObject* go = Layer().lastPlayed(taker->tag);
     ASSERT_NE(go, nullptr);
     EXPECT_TRUE(go->activeInHierarchy());
     EXPECT_EQ(pool.SpawnedAt(go), p + taker->offset);
@@ -167,9 +175,20 @@ TEST_F(EffectLayerMatchTest, BoardChangesStartTheirEffectsAndStatesShowOnTheUnit
   // The server freezes its unit; the phone's copy turns to ice.
   for (units::Unit* s : server.board().ActiveUnits()) s->SetUnitFrozenServer(true, false);
   ASSERT_TRUE(FramesUntil([&] { return Layer().played(EffectTakers::FreezeIce.tag) == 1; }, 30));
-  EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed()), at + EffectTakers::FreezeIce.offset);
+  EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed(EffectTakers::FreezeIce.tag)),
+            at + EffectTakers::FreezeIce.offset);
   Frames(5);
   EXPECT_EQ(Layer().played(EffectTakers::FreezeIce.tag), 1) << "once per freeze";
+
+  // The Magician's shuffle and the Chef's demotion, as the phone replays
+  // the boards' changes, play over the changed unit.
+  for (auto [action, taker] : {std::pair{core::UnitAction::SHUFFLE, &EffectTakers::MagicianSparkle},
+                               std::pair{core::UnitAction::CHEF_DESTROY, &EffectTakers::ChefDemote}}) {
+    SCOPED_TRACE(taker->tag);
+    client.boardsNetwork()->UnitChangeReplayed.Raise(0, tower, action, 1, 1);
+    ASSERT_EQ(Layer().played(taker->tag), 1);
+    EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed(taker->tag)), at + taker->offset);
+  }
 
   struct Case {
     const char* name;
@@ -194,7 +213,7 @@ TEST_F(EffectLayerMatchTest, BoardChangesStartTheirEffectsAndStatesShowOnTheUnit
     Frames(1);
     if (c.tag) {
       ASSERT_EQ(Layer().played(c.tag), before + 1);
-      EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed()), at + c.offset);
+      EXPECT_EQ(session->screen().effects()->SpawnedAt(Layer().lastPlayed(c.tag)), at + c.offset);
     }
     if (c.badge >= 0) {
       GameObject* badge = Layer().badge(0, tower, static_cast<EffectLayer::Badge>(c.badge));
@@ -226,7 +245,7 @@ TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtTheFrontEnemy) {
   server.ChangeUnit(dragon, static_cast<int>(core::UnitName::FIRE_DRAGON), 1);
   ASSERT_TRUE(FramesUntil([&] { return Layer().played(EffectTakers::FireBlast.tag) > 0; }, 900))
       << "no blast while enemies walk";
-  GameObject* blast = Layer().lastPlayed();
+  GameObject* blast = Layer().lastPlayed(EffectTakers::FireBlast.tag);
   const Vector3 placed = session->screen().effects()->SpawnedAt(blast);
   EXPECT_NEAR(placed.y, EffectTakers::FireBlast.offset.y, 0.5f) << "on the path, just above the enemy";
 }
@@ -262,6 +281,16 @@ TEST(EffectLayerArtTest, CatalogueArtWhenPresentElseAComposedShape) {
     art = art || image->sprite() == "fx_SkullFX";
   EXPECT_TRUE(art);
   EXPECT_EQ(layer.Play("NoSuchEffect", {}), nullptr);
+
+  // A spell rocket's flying body wears its family's art, else its tint.
+  for (auto [family, sprite] : {std::pair{units::SpellFamily::Snowball, "fx_SnowballEffect"},
+                                std::pair{units::SpellFamily::HeartBreaker, "fx_star"}}) {
+    GameObject* go = pool.Spawn(kRocketEffect, {1, 0, 1});
+    auto* rocket = go->GetComponent<RocketEffect>();
+    DressRocket(pool, *rocket, RocketTag(family));
+    EXPECT_EQ(rocket->rocketeerObject->GetComponent<ui::Image>()->sprite(), sprite);
+    pool.RecycleObject(go);
+  }
 }
 
 }  // namespace
