@@ -176,7 +176,10 @@ void DressRocket(EffectPool& pool, RocketEffect& rocket, const std::string& tag)
 void ComposedEffectVFX::Play(float seconds) {
   life_.Kill();
   ui::Rt(gameObject()).SetLocalScale(Vector2{0.6f, 0.6f});
-  const Color base = image ? image->color() : Color::white();
+  // From its own tint, whatever a play cut short left on the image.
+  const Color base = colour;
+  if (image) image->SetColor(base);
+  if (glyph) glyph->SetEnabled(true);
   Ref<ComposedEffectVFX> self(this);
   life_ = runtime()
               .tweens()
@@ -187,11 +190,14 @@ void ComposedEffectVFX::Play(float seconds) {
                               ui::Rt(s->gameObject()).SetLocalScale(Vector2::one() * (0.6f + 0.6f * std::min(t * 2, 1.0f)));
                               const float fade = t < 0.6f ? 1.0f : 1.0f - (t - 0.6f) / 0.4f;
                               if (s->image) s->image->SetColor({base.r, base.g, base.b, base.a * fade});
-                              if (s->glyph) s->glyph->SetColor({1, 1, 1, fade});
+                              // A text's colour change re-lays it out: the
+                              // glyph goes when the fade starts instead.
+                              if (s->glyph && s->glyph->enabled() == (fade < 1)) s->glyph->SetEnabled(fade >= 1);
                             })
               .OnComplete([self, base] {
                 if (auto* s = self.get()) {
                   if (s->image) s->image->SetColor(base);
+                  if (s->glyph) s->glyph->SetEnabled(true);
                   s->ReturnToPool();
                 }
               });
@@ -218,7 +224,7 @@ EffectLayer::EffectLayer(EffectPool& pool) : pool_(pool) {
         fx->image->SetSprite(key);
       } else {
         fx->image->SetSprite(ShapeSprite(l.shape));
-        fx->image->SetColor(l.colour);
+        fx->colour = l.colour;
         if (l.glyph && *l.glyph) {
           GameObject* g = ui::CreateUiObject("Glyph", &ui::Rt(*go));
           ui::Rt(*g).SetAnchors({0, 0}, {1, 1});

@@ -1,8 +1,8 @@
 // The battle screen's frame with the effect layer busy: the full match of
 // the screen frame benchmark (both boards filled, 60 enemies walking), and
-// each frame the client's spawn front hands out a number of effects (the
-// argument; 0 for none) from a rotating list of tags, so the layer keeps
-// that many times their life of composed and own looks live. Counters: live
+// each frame the effect layer plays a number of effects (the argument; 0
+// for none) from a rotating list of spawn-front tags at the units' places,
+// so it keeps that many times their life of composed and own looks live. Counters: live
 // effects, draw batches and process CPU per frame, and the heap allocations
 // per frame. BM_EffectLayerSync times the layer's own per-frame read of
 // both boards and counts its allocations (the goal: none).
@@ -121,11 +121,12 @@ void BM_BattleScreenFrameWithEffects(benchmark::State& state) {
                                        &EffectTakers::Clock,      &EffectTakers::MagicianSparkle};
   const int perFrame = static_cast<int>(state.range(0));
   auto& client = m.session->match().clientScene();
+  battle::screen::EffectLayer& layer = m.session->screen().effectTriggers()->layer();
   int next = 0;
   auto spawn = [&] {
     for (int k = 0; k < perFrame; ++k, ++next) {
-      const auto& u = client.unit(next % 2, next % 15);
-      client.spawner()->SpawnEffect(*kTags[next % 8], u.WorldPosition());
+      const EffectTaker& taker = *kTags[next % 8];
+      layer.Play(taker.tag, client.unit(next % 2, next % 15).WorldPosition() + taker.offset);
     }
   };
   // Warm the pools to their steady size.

@@ -274,6 +274,14 @@ TEST(EffectLayerArtTest, CatalogueArtWhenPresentElseAComposedShape) {
   ASSERT_NE(ice, nullptr);
   EXPECT_EQ(ice->GetComponent<ui::Image>()->sprite(), "fx_ring") << "no art: the composed ring";
   EXPECT_NE(ice->GetComponentInChildren<ui::Text>(), nullptr) << "with its glyph";
+  // A look cut short mid-fade and taken again starts from its own tint.
+  for (int i = 0; i < 21; ++i) w.runtime.Step(kFrame);
+  ASSERT_LT(ice->GetComponent<ui::Image>()->color().a, 1.0f) << "fading";
+  pool.RecycleObject(ice);
+  GameObject* again = layer.Play("IceFX", {2, 0, 2});
+  ASSERT_EQ(again, ice) << "from the pool";
+  EXPECT_EQ(again->GetComponent<ui::Image>()->color().a, 1.0f);
+  EXPECT_TRUE(again->GetComponentInChildren<ui::Text>()->enabled());
   GameObject* skull = layer.Play(kSkullFx, {1, 0, 1});
   ASSERT_NE(skull, nullptr);
   bool art = false;
