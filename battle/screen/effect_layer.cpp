@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "battle/abilities/ability_ports.h"
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/enemy.h"
 #include "battle/enemies/spawner.h"
 #include "battle/flow/match_scene.h"
 #include "battle/flow/network_attack_sync.h"
@@ -319,7 +321,7 @@ GameObject* EffectLayer::badge(int board, int tower, Badge which) const {
 }
 
 void EffectLayer::SyncBlast(flow::MatchScene& scene, int board, const units::Unit& unit, Slot& slot, double attack,
-                            int localPlayerIndex, bool playing) {
+                            int targetId, int localPlayerIndex, bool playing) {
   const bool shot = attack != slot.lastAttack && attack > 0;
   slot.lastAttack = attack;
   if (!shot || !playing) return;
@@ -337,8 +339,17 @@ void EffectLayer::SyncBlast(flow::MatchScene& scene, int board, const units::Uni
     default: break;
   }
   if (!taker) return;
-  abilities::TargetLists* targets = scene.abilityContext().targets;
   const int side = board == 0 ? localPlayerIndex : 1 - localPlayerIndex;
+  // At the enemy the server says the unit aims at, else its side's front one.
+  if (const enemies::ActiveTargets* lists = scene.targets(); lists && targetId >= 0) {
+    for (const enemies::EnemyEntry& e : lists->EnemyList(side)) {
+      if (e.enemy && e.enemy->IsAlive && e.enemy->EnemyID() == targetId) {
+        Play(taker->tag, e.enemy->transform().position() + taker->offset);
+        return;
+      }
+    }
+  }
+  abilities::TargetLists* targets = scene.abilityContext().targets;
   abilities::EnemyTarget* first = targets ? targets->FirstTarget(side) : nullptr;
   if (!first || !first->IsAlive()) return;
   Play(taker->tag, first->Position() + taker->offset);
@@ -377,7 +388,9 @@ void EffectLayer::Sync(flow::MatchScene& scene, int localPlayerIndex, bool playi
       slot.targeted = targeted;
       slot.clocked = clocked;
       slot.voodoo = voodoo;
-      if (present && attacks) SyncBlast(scene, b, u, slot, attacks->GetAttackTimer(b, t), localPlayerIndex, playing);
+      if (present && attacks)
+        SyncBlast(scene, b, u, slot, attacks->GetAttackTimer(b, t), attacks->GetSyncTargetedEnemyId(b, t),
+                  localPlayerIndex, playing);
 
       // The badges.
       const bool badges[BadgeCount] = {present && u.IsHacked && !u.isCursed, present && u.isCursed,

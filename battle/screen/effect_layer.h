@@ -10,7 +10,7 @@
 // and starts the effects their changes stand for: freeze ice, shields, the
 // execution slash, the Clock's slow, the Voodoo witch's hit, and the area
 // blasts of Fire Dragon, Paladin, the dwarves, Blackjack and Ranked
-// Officer on each new attack the server publishes. It also keeps the
+// Officer on each new attack the server publishes, at the enemy it aims at. It also keeps the
 // small per-slot state badges the unit drawing has no look for (hacked,
 // cursed, awakened, a protection shield). It decides nothing.
 #pragma once
@@ -122,7 +122,7 @@ class EffectLayer {
   };
   void BuildBadges();
   void SyncBlast(flow::MatchScene& scene, int board, const units::Unit& unit, Slot& slot, double attack,
-                 int localPlayerIndex, bool playing);
+                 int targetId, int localPlayerIndex, bool playing);
   EffectPool& pool_;
   std::array<std::array<Slot, 15>, 2> slots_{};
   bool built_ = false;

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/enemies/active_targets.h"
+#include "battle/enemies/enemy.h"
 #include "battle/enemies/spawner.h"
+#include "battle/flow/network_attack_sync.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
@@ -233,9 +236,9 @@ TEST_F(EffectLayerMatchTest, BoardChangesStartTheirEffectsAndStatesShowOnTheUnit
   }
 }
 
-// A Fire Dragon's shots, as the server publishes them, blast at its side's
-// front enemy on the phone; outside play none is drawn.
-TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtTheFrontEnemy) {
+// A Fire Dragon's shots, as the server publishes them, blast on the phone
+// at the enemy it aims at.
+TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtItsEnemy) {
   StartPlaying();
   units::UnitManager& server = session->match().serverScene().unitManager(0);
   server.GenerateUnit(true, false, false);
@@ -247,7 +250,21 @@ TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtTheFrontEnemy) {
       << "no blast while enemies walk";
   GameObject* blast = Layer().lastPlayed(EffectTakers::FireBlast.tag);
   const Vector3 placed = session->screen().effects()->SpawnedAt(blast);
-  EXPECT_NEAR(placed.y, EffectTakers::FireBlast.offset.y, 0.5f) << "on the path, just above the enemy";
+  // Over the enemy the server says the dragon aims at; a kind whose target
+  // the server does not publish blasts at its side's front enemy.
+  auto& client = session->match().clientScene();
+  const auto* attacks = client.boardsNetwork()->gameObject().GetComponent<flow::NetworkAttackSync>();
+  const int id = attacks->GetSyncTargetedEnemyId(0, dragon.TowerIndex());
+  Vector3 enemy{};
+  bool found = false;
+  for (const enemies::EnemyEntry& e : client.targets()->EnemyList(0))
+    if (e.enemy && e.enemy->EnemyID() == id) enemy = e.enemy->transform().position(), found = true;
+  if (!found) {
+    ASSERT_EQ(id, -1) << "a published target is on the side's list";
+    ASSERT_NE(client.abilityContext().targets->FirstTarget(0), nullptr);
+    enemy = client.abilityContext().targets->FirstTarget(0)->Position();
+  }
+  EXPECT_LT(Vector3::Distance(placed, enemy + EffectTakers::FireBlast.offset), 0.5f);
 }
 
 // Missing art never leaves an effect without a look: a composed tag draws
