@@ -237,7 +237,7 @@ TEST_F(EffectLayerMatchTest, BoardChangesStartTheirEffectsAndStatesShowOnTheUnit
 }
 
 // A Fire Dragon's shots, as the server publishes them, blast on the phone
-// at the enemy it aims at.
+// at the enemy it aims at; a Paladin's only while it is enraged.
 TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtItsEnemy) {
   StartPlaying();
   units::UnitManager& server = session->match().serverScene().unitManager(0);
@@ -265,6 +265,21 @@ TEST_F(EffectLayerMatchTest, AnAreaUnitsPublishedShotsBlastAtItsEnemy) {
     enemy = client.abilityContext().targets->FirstTarget(0)->Position();
   }
   EXPECT_LT(Vector3::Distance(placed, enemy + EffectTakers::FireBlast.offset), 0.5f);
+
+  // A Paladin that is not enraged hits one enemy: its shots blast nothing.
+  server.ChangeUnit(dragon, static_cast<int>(core::UnitName::PALADIN), 1);
+  const int tower = dragon.TowerIndex();
+  const units::Unit& paladin = client.unit(0, tower);
+  double last = attacks->GetAttackTimer(0, tower);
+  int shots = 0;
+  ASSERT_TRUE(FramesUntil([&] {
+    const double now = attacks->GetAttackTimer(0, tower);
+    if (paladin.Index() == static_cast<int>(core::UnitName::PALADIN) && now != last && now > 0) ++shots;
+    last = now;
+    EXPECT_FALSE(paladin.kindState.isEnraged);
+    return shots >= 3;
+  }, 900));
+  EXPECT_EQ(Layer().played(EffectTakers::PaladinBlast.tag), 0);
 }
 
 // Missing art never leaves an effect without a look: a composed tag draws
