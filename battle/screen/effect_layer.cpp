@@ -182,6 +182,7 @@ void ComposedEffectVFX::Play(float seconds) {
   const Color base = colour;
   if (image) image->SetColor(base);
   if (glyph) glyph->SetEnabled(true);
+  if (animator && animator->animateOnce) animator->DurationPlay(std::max(seconds, 0.05f), false);
   Ref<ComposedEffectVFX> self(this);
   life_ = runtime()
               .tweens()
@@ -227,6 +228,14 @@ EffectLayer::EffectLayer(EffectPool& pool) : pool_(pool) {
       } else {
         fx->image->SetSprite(ShapeSprite(l.shape));
         fx->colour = l.colour;
+        // A burst flips through its frames once over the look's life; a
+        // sparkle turns all the while.
+        if (l.shape == FxShape::Burst || l.shape == FxShape::Sparkle) {
+          fx->animator = go->AddComponent<SpriteAnimator>();
+          fx->animator->spriteRenderer = fx->image;
+          fx->animator->spriteAnimSheet = l.shape == FxShape::Burst ? &BurstSheet() : &SparkleSheet();
+          fx->animator->animateOnce = l.shape == FxShape::Burst;
+        }
         if (l.glyph && *l.glyph) {
           GameObject* g = ui::CreateUiObject("Glyph", &ui::Rt(*go));
           ui::Rt(*g).SetAnchors({0, 0}, {1, 1});

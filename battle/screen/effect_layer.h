@@ -68,6 +68,7 @@ class ComposedEffectVFX : public PooledEffect {
   using PooledEffect::PooledEffect;
   platform::ui::Image* image = nullptr;
   platform::ui::Text* glyph = nullptr;
+  SpriteAnimator* animator = nullptr;  // the shape's frames, when it has some
   platform::Color colour = platform::Color::white();  // the image's own tint
   std::string tag;
   void Play(float seconds);

@@ -314,6 +314,15 @@ TEST(EffectLayerArtTest, CatalogueArtWhenPresentElseAComposedShape) {
   ASSERT_EQ(again, ice) << "from the pool";
   EXPECT_EQ(again->GetComponent<ui::Image>()->color().a, 1.0f);
   EXPECT_TRUE(again->GetComponentInChildren<ui::Text>()->enabled());
+  // A burst without art flips through its frames over the look's life.
+  GameObject* blast = layer.Play("BoneBreakerEffect", {1, 0, 1});
+  ASSERT_NE(blast, nullptr);
+  auto* burst = blast->GetComponent<ComposedEffectVFX>();
+  ASSERT_NE(burst->animator, nullptr);
+  EXPECT_TRUE(burst->animator->IsPlaying());
+  const std::string first = burst->image->sprite();
+  for (int i = 0; i < 9; ++i) w.runtime.Step(kFrame);
+  EXPECT_NE(burst->image->sprite(), first);
   GameObject* skull = layer.Play(kSkullFx, {1, 0, 1});
   ASSERT_NE(skull, nullptr);
   bool art = false;
