@@ -1452,7 +1452,7 @@ void BattleUIManager::LateUpdate() {
   SyncUnits();
   SyncEnemies();
   SyncDamageNumbers();
-  effectTriggers_->Sync(match_->clientScene());
+  effectTriggers_->Sync(match_->clientScene(), match_->LocalPlayerIndex(), Manager() && Manager()->IsPlaying.Get());
   heroLooks_->Sync(match_->clientScene());
 }
 

@@ -3,6 +3,7 @@
 #include "battle/enemies/spawner.h"
 #include "battle/flow/match_scene.h"
 #include "battle/screen/battle_effects.h"
+#include "battle/screen/effect_layer.h"
 #include "battle/screen/kind_effects.h"
 #include "battle/screen/unit_gfx.h"
 #include "battle/units/board.h"
@@ -19,7 +20,7 @@ using platform::engine::GameObject;
 using units::SpellFamily;
 
 EffectTriggers::EffectTriggers(EffectPool& pool, std::function<GFXManager*(int, int)> gfx)
-    : pool_(pool), gfx_(std::move(gfx)) {}
+    : pool_(pool), layer_(std::make_unique<EffectLayer>(pool)), gfx_(std::move(gfx)) {}
 
 EffectTriggers::~EffectTriggers() { Unsubscribe(); }
 
@@ -48,7 +49,7 @@ void EffectTriggers::Unsubscribe() {
   boardSubs_ = {};
 }
 
-void EffectTriggers::Sync(flow::MatchScene& scene) {
+void EffectTriggers::Sync(flow::MatchScene& scene, int localPlayerIndex, bool playing) {
   if (scene_ != &scene) {
     Unsubscribe();
     scene_ = &scene;
@@ -58,7 +59,11 @@ void EffectTriggers::Sync(flow::MatchScene& scene) {
   if (enemies::Spawner* spawner = scene.spawner(); spawner && spawner != spawner_.get()) {
     spawner_ = platform::engine::Ref<enemies::Spawner>(spawner);
     spawnerSub_ = spawner->EffectSpawned.Subscribe([this](const std::string& tag, Vector3 at) {
-      if (StartSpawnedEffect(pool_, tag, at)) ++effectsStarted_;
+      if (layer_->Play(tag, at)) ++effectsStarted_;
+      // The skull is the client's notice of an instant kill; the kill's
+      // own flash plays over the same enemy, as part of the one effect.
+      using T = enemies::EffectTakers;
+      if (tag == T::Skull.tag) layer_->Play(T::InstaKill.tag, at - T::Skull.offset + T::InstaKill.offset);
     });
     boltSub_ = spawner->BoltSpawned.Subscribe([this](const std::vector<Vector3>& points) {
       if (points.size() < 2) return;
@@ -87,6 +92,13 @@ void EffectTriggers::Sync(flow::MatchScene& scene) {
             if (StartSpawnedEffect(pool_, kTransformerFx, u.WorldPosition())) ++effectsStarted_;
           } else if (action == core::UnitAction::SWITCH_POSITION) {
             if (GFXManager* g = gfx_(board, tower)) g->PlaySwitchEffect();
+          } else if (action == core::UnitAction::SHUFFLE) {
+            // The Magician's shuffle sparkles on each unit it moved.
+            using T = enemies::EffectTakers;
+            if (layer_->Play(T::MagicianSparkle.tag, u.WorldPosition() + T::MagicianSparkle.offset)) ++effectsStarted_;
+          } else if (action == core::UnitAction::CHEF_DESTROY) {
+            using T = enemies::EffectTakers;
+            if (layer_->Play(T::ChefDemote.tag, u.WorldPosition() + T::ChefDemote.offset)) ++effectsStarted_;
           }
         });
     boardSubs_[1] = boards->SkyRiseEffect.Subscribe([this, s](int board, int x, int y) {
@@ -106,6 +118,7 @@ void EffectTriggers::Sync(flow::MatchScene& scene) {
     SubscribeUnitEffects(*boards, scene);
   }
   SyncSpells(scene);
+  layer_->Sync(scene, localPlayerIndex, playing);
 }
 
 void EffectTriggers::SubscribeUnitEffects(units::NetworkedUnitManager& boards, flow::MatchScene& scene) {
@@ -170,6 +183,7 @@ void EffectTriggers::SyncSpells(flow::MatchScene& scene) {
         GameObject* go = pool_.Spawn(kRocketEffect, from);
         auto* rocket = go ? go->GetComponent<RocketEffect>() : nullptr;
         if (!rocket) continue;
+        DressRocket(pool_, *rocket, RocketTag(family));
         const bool rotate = family != SpellFamily::Valentines;
         rocket->FireProjectile(nullptr, f.success, *target, f.duration, f.markerHeight, m.userIndex(), rotate,
                                family == SpellFamily::Valentines, family == SpellFamily::Rocketeer);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "platform/base/math.h"
 
@@ -27,6 +28,7 @@ class Unit;
 
 namespace battle::screen {
 
+class EffectLayer;
 class EffectPool;
 class GFXManager;
 
@@ -38,9 +40,12 @@ class EffectTriggers {
   EffectTriggers(const EffectTriggers&) = delete;
   EffectTriggers& operator=(const EffectTriggers&) = delete;
 
-  // Subscribes to the scene's sources as they appear and fires a rocket
-  // for each spell flight that began since the last call; once a frame.
-  void Sync(flow::MatchScene& scene);
+  // Subscribes to the scene's sources as they appear, fires a rocket for
+  // each spell flight that began since the last call and lets the effect
+  // layer follow the boards; once a frame. `localPlayerIndex`: the phone's
+  // own player; `playing`: the match plays.
+  void Sync(flow::MatchScene& scene, int localPlayerIndex = 0, bool playing = true);
+  EffectLayer& layer() { return *layer_; }
   int rocketsFired() const { return rocketsFired_; }
   int effectsStarted() const { return effectsStarted_; }
   int beamsPlayed() const { return beamsPlayed_; }
@@ -56,6 +61,7 @@ class EffectTriggers {
   void SyncSpells(flow::MatchScene& scene);
   void SubscribeUnitEffects(units::NetworkedUnitManager& boards, flow::MatchScene& scene);
   EffectPool& pool_;
+  std::unique_ptr<EffectLayer> layer_;
   std::function<GFXManager*(int, int)> gfx_;
   flow::MatchScene* scene_ = nullptr;
   platform::engine::Ref<enemies::Spawner> spawner_;

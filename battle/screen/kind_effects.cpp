@@ -439,7 +439,7 @@ void RegisterKindEffects(EffectPool& pool) {
   });
 }
 
-bool StartSpawnedEffect(EffectPool& pool, const std::string& tag, Vector3 world) {
+GameObject* StartSpawnedEffect(EffectPool& pool, const std::string& tag, Vector3 world) {
   static const std::map<std::string, void (*)(GameObject&)> starts = {
       {kFireBlastFx, [](GameObject& g) { g.GetComponent<FireBlastVFX>()->SetAnimationActive(); }},
       {kDwarfBlastFx, [](GameObject& g) { g.GetComponent<FireBlastVFX>()->SetAnimationActive(); }},
@@ -468,13 +468,15 @@ bool StartSpawnedEffect(EffectPool& pool, const std::string& tag, Vector3 world)
       {kSkyriseFx, [](GameObject& g) { g.GetComponent<SkyriseVFX>()->StartSkyRiseEffect(); }},
       {kSummonerFlowerFx, [](GameObject& g) { g.GetComponent<SummonerVFX>()->PlayFlowerAnimation(); }},
       {kBabaYagaFx, [](GameObject& g) { g.GetComponent<BabaYagaVFX>()->PlayTargetAnimation(); }},
+      {kMentorMergeFx, [](GameObject& g) { g.GetComponent<MentorMergeVFX>()->InitializeEffect(false); }},
+      {kMagicianEffect, [](GameObject& g) { g.GetComponent<OneShotEffect>()->SetAnimationActive(); }},
   };
   auto it = starts.find(tag);
-  if (it == starts.end()) return false;
+  if (it == starts.end()) return nullptr;
   GameObject* go = pool.Spawn(tag, world);
-  if (!go) return false;
+  if (!go) return nullptr;
   it->second(*go);
-  return true;
+  return go;
 }
 
 }  // namespace battle::screen

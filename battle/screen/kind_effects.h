@@ -43,8 +43,8 @@ inline constexpr const char* kMergeFx = "MergeVFX";
 void RegisterKindEffects(EffectPool& pool);
 // Starts an effect taken from the pool by the spawn front's tag the way
 // its template starts (a blast explodes, a skull rises, a Prophet effect
-// levels up); false for a tag this screen does not draw.
-bool StartSpawnedEffect(EffectPool& pool, const std::string& tag, platform::Vector3 world);
+// levels up) and returns it; null for a tag with no look of its own here.
+platform::engine::GameObject* StartSpawnedEffect(EffectPool& pool, const std::string& tag, platform::Vector3 world);
 
 // A pooled effect that owns a pool handle.
 class PooledEffect : public platform::engine::Behaviour {

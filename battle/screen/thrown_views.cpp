@@ -12,6 +12,7 @@
 #include "battle/enemies/spawner.h"
 #include "battle/flow/match_scene.h"
 #include "battle/screen/battle_ui_manager.h"
+#include "battle/screen/effect_layer.h"
 #include "battle/screen/screen_widgets.h"
 #include "battle/units/board.h"
 #include "battle/units/unit.h"
@@ -27,6 +28,8 @@ using namespace widgets;
 
 namespace {
 constexpr const char* kNames[] = {"PoseidonStone", "DukeNukeBomb", "JokerBomb", "Starfall", "Magnet"};
+// The spawn front's tags of the objects, for their catalogue art.
+constexpr const char* kTags[] = {"PoseidonWave", "NukeDukeBomb", "JokerBomb", "Starfall", "Magnet"};
 constexpr Color kColours[] = {{0.55f, 0.6f, 0.68f, 1},
                               {0.85f, 0.3f, 0.15f, 1},
                               {0.65f, 0.25f, 0.8f, 1},
@@ -100,7 +103,10 @@ GameObject* ThrownObjectViews::Take(Kind kind, int n) {
   while (static_cast<int>(list.size()) <= n) {
     GameObject* go =
         Node(kNames[kind] + std::to_string(list.size()), board_, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, kSizes[kind]);
-    AddImage(go, kind == Star ? "fx_sparkle_0" : kDiscSprite, kColours[kind]);
+    const std::string art = EffectArt(board_, kTags[kind]);
+    art_[kind] = !art.empty();
+    if (art_[kind]) AddImage(go, art, Color::white());
+    else AddImage(go, kind == Star ? "fx_sparkle_0" : kDiscSprite, kColours[kind]);
     if (kind == Magnet) {
       // The web's rim; the magnet lies under the board's other objects.
       AddImage(Node("Rim", &ui::Rt(*go), {0.06f, 0.06f}, {0.94f, 0.94f}), kRoundSprite, {0.75f, 0.5f, 0.95f, 0.45f});
@@ -191,7 +197,7 @@ void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::L
         const bool exploding = b->exploding();
         GameObject* go = Place(kind, obj->transform().position(), exploding ? std::max(1.0f, b->shownExplosionScale) : 1);
         if (auto* image = go ? go->GetComponent<ui::Image>() : nullptr)
-          image->SetColor(exploding ? kExplosion : kColours[kind]);
+          image->SetColor(exploding ? kExplosion : (art_[kind] ? Color::white() : kColours[kind]));
       }
   for (GameObject* obj : pool->InUseList("Starfall")) {
     const auto* star = obj ? obj->GetComponent<abilities::StarfallEffect>() : nullptr;
@@ -199,7 +205,8 @@ void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::L
     GameObject* go = Place(Star, obj->transform().position(), 1);
     if (!go) continue;
     // The star shows until it lands; the trail shrinks after it.
-    if (auto* image = go->GetComponent<ui::Image>()) image->SetColor(star->starShown ? kColours[Star] : kExplosion);
+    if (auto* image = go->GetComponent<ui::Image>())
+      image->SetColor(star->starShown ? (art_[Star] ? Color::white() : kColours[Star]) : kExplosion);
     ui::Rt(go->transform().GetChild(0)->gameObject()).SetSizeDelta({0, 12 * star->trailScale});
   }
   HideUnused();

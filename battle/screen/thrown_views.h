@@ -68,6 +68,7 @@ class ThrownObjectViews {
   const BattleCamera* camera_;
   std::array<std::vector<platform::engine::GameObject*>, KindCount> widgets_;
   std::array<int, KindCount> shown_{};
+  std::array<bool, KindCount> art_{};  // drawn with the catalogue's art
 };
 
 }  // namespace battle::screen

@@ -4,6 +4,7 @@
 #include "battle/flow/match_scene.h"
 #include "battle/flow/network_traps.h"
 #include "battle/screen/battle_ui_manager.h"
+#include "battle/screen/effect_layer.h"
 #include "battle/screen/screen_widgets.h"
 #include "battle/units/board.h"
 #include "battle/units/unit.h"
@@ -17,6 +18,8 @@ using namespace widgets;
 
 namespace {
 constexpr const char* kNames[] = {"PorcupineTrap", "CactivistTrap", "GravediggerTrap"};
+// The spawn front's tags of the traps, for their catalogue art.
+constexpr const char* kTags[] = {"Trap", "Blocker", "BlackHole"};
 constexpr Color kColours[] = {{0.75f, 0.55f, 0.3f, 1}, {0.3f, 0.75f, 0.35f, 1}, {0.12f, 0.05f, 0.2f, 1}};
 constexpr platform::Vector2 kSizes[] = {{34, 34}, {40, 40}, {46, 46}};
 }  // namespace
@@ -32,7 +35,9 @@ GameObject* TrapViews::Take(Kind kind, int n) {
   while (static_cast<int>(list.size()) <= n) {
     GameObject* go = Node(kNames[kind] + std::to_string(list.size()), board_, {0.5f, 0.5f}, {0.5f, 0.5f}, {},
                           kSizes[kind]);
-    AddImage(go, kind == Cactivist ? kRoundSprite : kDiscSprite, kColours[kind]);
+    const std::string art = EffectArt(board_, kTags[kind]);
+    if (!art.empty()) AddImage(go, art, Color::white());
+    else AddImage(go, kind == Cactivist ? kRoundSprite : kDiscSprite, kColours[kind]);
     if (kind == Gravedigger) {
       // The black hole's rim.
       AddImage(Node("Rim", &ui::Rt(*go), {-0.15f, -0.15f}, {1.15f, 1.15f}), kDiscSprite, {0.55f, 0.3f, 0.8f, 0.5f})
