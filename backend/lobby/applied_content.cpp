@@ -14,11 +14,10 @@ platform::Result<void> UseAppliedConfiguration(battle::bot::BotMatchContent& con
   for (const auto& s : tables.SpawnerData) enemies.SpawnerData.push_back(s ? *s : core::lobby::SpawnerScriptableObject{});
   enemies.CoopWaveDatas = tables.CoopWaveDatas;
   for (const auto& b : tables.Bosses) {
-    if (!b) {
+    if (b)
+      enemies.Bosses.emplace_back(*b);
+    else
       enemies.Bosses.emplace_back();
-      continue;
-    }
-    enemies.Bosses.push_back(core::lobby::BossSerializable{b->name, b->description, b->id, b->index});
   }
   enemies.ArenaModifierDictionary = tables.ArenaModifierDictionary;
   for (const auto& [range, group] : tables.ArenaGroupsMap) enemies.ArenaGroupsList.push_back(group);
