@@ -385,9 +385,7 @@ Task<bool> ConnectionManager::GetAllLobbyData() {
     co_return false;
   }
   if (const auto& t = lobby_.tables.matchmakingTexts)
-    LoadingManager::Of(runtime_).SetMatchmakingTexts({t->reconnectingLocalizedString, t->lookingForBattleLocalizedString,
-                                                      t->lookingCoopLocalizedString, t->waitingForOpponentLocalizedString,
-                                                      t->matchFoundLocalizedString, t->matchFinishedString});
+    LoadingManager::Of(runtime_).SetMatchmakingTexts(*t);
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "LobbyData",
                                 "lobby data ready in " + std::to_string(EpochMs(runtime_) - start));
   Funnel(23);

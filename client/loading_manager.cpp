@@ -54,12 +54,12 @@ void LoadingManager::SetMatchmakingTexts(const MatchmakingTexts& configured) {
   auto set = [](std::string& to, const std::string& text) {
     if (!text.empty()) to = text;
   };
-  set(texts.reconnecting, configured.reconnecting);
-  set(texts.lookingForBattle, configured.lookingForBattle);
-  set(texts.lookingCoop, configured.lookingCoop);
-  set(texts.waitingForOpponent, configured.waitingForOpponent);
-  set(texts.matchFound, configured.matchFound);
-  set(texts.matchFinished, configured.matchFinished);
+  set(texts.reconnectingLocalizedString, configured.reconnectingLocalizedString);
+  set(texts.lookingForBattleLocalizedString, configured.lookingForBattleLocalizedString);
+  set(texts.lookingCoopLocalizedString, configured.lookingCoopLocalizedString);
+  set(texts.waitingForOpponentLocalizedString, configured.waitingForOpponentLocalizedString);
+  set(texts.matchFoundLocalizedString, configured.matchFoundLocalizedString);
+  set(texts.matchFinishedString, configured.matchFinishedString);
 }
 
 void LoadingManager::OpenReconnectionAndInfoPanel(InfoState info) {
@@ -68,9 +68,9 @@ void LoadingManager::OpenReconnectionAndInfoPanel(InfoState info) {
   tipsParent = false;
   cancelButton = false;
   switch (info) {
-    case InfoState::OpponentConnecting: infoText = texts.waitingForOpponent; break;
-    case InfoState::Reconnect: infoText = texts.reconnecting; break;
-    case InfoState::MatchCancel: infoText = texts.matchFinished; break;
+    case InfoState::OpponentConnecting: infoText = texts.waitingForOpponentLocalizedString; break;
+    case InfoState::Reconnect: infoText = texts.reconnectingLocalizedString; break;
+    case InfoState::MatchCancel: infoText = texts.matchFinishedString; break;
     case InfoState::NoConnection: infoText = "NO CONNECTION"; break;
     case InfoState::MoreThan1Device: infoText = "SIGNING OUT"; break;
     case InfoState::Empty: infoText = "LOADING"; break;

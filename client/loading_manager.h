@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "core/lobby/menu_records.h"
+
 namespace platform::engine {
 class Runtime;
 }
@@ -17,11 +19,8 @@ class Button;
 
 namespace client {
 
-// The matchmaking screen's six texts; the lobby configuration may set them.
-struct MatchmakingTexts {
-  std::string reconnecting = "Reconnecting", lookingForBattle = "Looking for battle", lookingCoop = "Looking for partner",
-              waitingForOpponent = "Waiting for opponent", matchFound = "Match found", matchFinished = "Match is finished";
-};
+// The matchmaking screen's six texts: the lobby configuration's record.
+using core::lobby::MatchmakingTexts;
 
 enum class InfoState { OpponentConnecting = 0, Reconnect = 1, NoConnection = 2, MatchCancel = 3, MoreThan1Device = 4, Empty = 5 };
 
@@ -77,8 +76,10 @@ class LoadingManager {
   SearchingView* searchingView = nullptr;
   // Whether the error popup shows (the live controller's handler); none: never.
   std::function<bool()> errorPopupActive;
-  // The searching view's and the status line's texts.
-  MatchmakingTexts texts;
+  // The searching view's and the status line's texts, until the lobby
+  // configuration sets them.
+  MatchmakingTexts texts{"Reconnecting",         "Looking for battle", "Looking for partner",
+                         "Waiting for opponent", "Match found",        "Match is finished"};
   // The lobby configuration's texts; an empty one keeps the text shown so far.
   void SetMatchmakingTexts(const MatchmakingTexts& configured);
 };

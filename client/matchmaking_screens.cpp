@@ -121,7 +121,7 @@ void MatchMakingSearchPanel::SetSearchingPanelActive(bool active, std::function<
     tip_->SetText(LoadingTip(tipIndex_++));
     const bool coop = isCoOpGamePlay && isCoOpGamePlay();
     const auto& texts = LoadingManager::Of(runtime()).texts;
-    SetMatchmakingSearchPanelText(coop ? texts.lookingCoop : texts.lookingForBattle);
+    SetMatchmakingSearchPanelText(coop ? texts.lookingCoopLocalizedString : texts.lookingForBattleLocalizedString);
     // From wherever an earlier fade left them.
     FadeAll(1, 1, 0.25f, 0.25f, nullptr);
     return;
@@ -404,7 +404,7 @@ void MatchmakingScreenRequests::SetFriendlyJoinMessage() {
 
 void MatchmakingScreenRequests::ShowMatchFound() {
   auto& loading = LoadingManager::Of(runtime_);
-  if (loading.searchingView) loading.searchingView->SetMatchmakingSearchPanelText(loading.texts.matchFound);
+  if (loading.searchingView) loading.searchingView->SetMatchmakingSearchPanelText(loading.texts.matchFoundLocalizedString);
 }
 
 void MatchmakingScreenRequests::SetCancelButton(bool enabled) {

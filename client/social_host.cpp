@@ -116,7 +116,7 @@ void ClientSocialHost::ShowWaitingForOpponent(std::function<void()> cancel) {
   loading.isCancelButtonClicked = false;
   loading.EnableMatchMakingPanel(true);
   SearchingView* view = loading.searchingView;
-  if (view) view->SetMatchmakingSearchPanelText(loading.texts.waitingForOpponent);
+  if (view) view->SetMatchmakingSearchPanelText(loading.texts.waitingForOpponentLocalizedString);
   loading.invitationCancel = std::move(cancel);
 }
 

@@ -1,6 +1,8 @@
 // Any text through Parse and then every typed read of every member: nothing
 // may throw, overflow or read out of bounds, and an accepted integer must be
-// the number the document holds.
+// the number the document holds. The ordered parse agrees with the
+// library's own.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -36,6 +38,15 @@ void ReadAll(const J& value, std::string_view name, int depth) {
   }
 }
 
+// Containers around the deepest value (0 for a scalar).
+template <class J>
+size_t Depth(const J& value) {
+  if (!value.is_structured()) return 0;
+  size_t deepest = 0;
+  for (const auto& e : value) deepest = std::max(deepest, Depth(e));
+  return deepest + 1;
+}
+
 }  // namespace
 
 MTD_FUZZ_QUIET_LOG
@@ -43,6 +54,13 @@ MTD_FUZZ_QUIET_LOG
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto doc = json::Parse<nlohmann::json>(text); doc.ok()) ReadAll(doc.value(), "root", 0);
-  if (auto doc = json::Parse<nlohmann::ordered_json>(text, 16); doc.ok()) ReadAll(doc.value(), "root", 0);
+  auto ordered = json::Parse<nlohmann::ordered_json>(text, 16);
+  if (ordered.ok()) ReadAll(ordered.value(), "root", 0);
+  // The ordered parse builds its objects itself: it must take exactly what
+  // the library's own parse takes within the depth, into the same document.
+  const auto library = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
+  const bool libraryTakes = !library.is_discarded() && Depth(library) <= 16;
+  if (ordered.ok() != libraryTakes) __builtin_trap();
+  if (ordered.ok() && !(ordered.value() == library && ordered.value().dump() == library.dump())) __builtin_trap();
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "backend/lobby/applied_content.h"
 #include "battle/flow/base_game_manager.h"
 #include "battle/flow/match_quest_counters.h"
 #include "core/event_logger.h"
@@ -213,7 +212,7 @@ void HostedServer::UseConfiguration(const nlohmann::json& document) {
   auto content = std::make_unique<battle::bot::BotMatchContent>();
   content->match.enemyTemplates = options_.dataContent->match.enemyTemplates;
   content->match.poolProfiles = options_.dataContent->match.poolProfiles;
-  auto used = backend::lobby::UseAppliedConfiguration(*content, document, serverClient_->tables());
+  auto used = content->UseAppliedConfiguration(document, serverClient_->tables(), serverClient_->tables());
   if (!used.ok()) {
     KZEventLogger::EventLog(EventLogLevel::Warning, EventLogType::Error, "HostedServer",
                             "The configuration copy cannot be played (" + used.error().message + "); " +

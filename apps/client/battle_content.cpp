@@ -1,6 +1,5 @@
 #include "apps/client/battle_content.h"
 
-#include "backend/lobby/applied_content.h"
 #include "platform/base/log.h"
 
 namespace mtd::client {
@@ -10,7 +9,7 @@ const battle::bot::BotMatchContent& BattleContent::ForMatch(const backend::lobby
   if (document && lobby->documentGeneration() != tried_) {
     tried_ = lobby->documentGeneration();
     auto built = std::make_unique<battle::bot::BotMatchContent>(dataFolder_);
-    if (auto used = backend::lobby::UseAppliedConfiguration(*built, *document, lobby->tables); used.ok()) {
+    if (auto used = built->UseAppliedConfiguration(*document, lobby->tables, lobby->tables); used.ok()) {
       previous_ = std::move(current_);
       current_ = std::move(built);
       generation_ = tried_;

@@ -22,7 +22,6 @@
 
 #include "apps/command_line.h"
 #include "apps/play/backend_session.h"
-#include "backend/lobby/applied_content.h"
 #include "battle/bot/bot_match.h"
 #include "platform/base/log.h"
 
@@ -115,7 +114,7 @@ int main(int argc, char** argv) {
     fmt::print("lobby configuration version {} {}: {} units, {} heroes, {} bot decks, {} chests\n", lobby->version,
                lobby->fromCache ? "from the cache" : "downloaded", lobby->tables->Units.size(),
                lobby->tables->Heroes.size(), lobby->tables->BotDecks.size(), lobby->tables->Chests.size());
-    if (auto used = backend::lobby::UseAppliedConfiguration(content.value(), lobby->document, *lobby->tables); !used.ok())
+    if (auto used = content.value().UseAppliedConfiguration(lobby->document, *lobby->tables, *lobby->tables); !used.ok())
       fmt::print(stderr, "play: the applied configuration is not used: {}\n", used.error().message);
   } else {
     fmt::print("lobby configuration: not applied; the match reads {}/lobby/\n", args.data);

@@ -4,6 +4,7 @@
 #include "core/assets/localization.h"
 #include "core/constants.h"
 #include "core/event_logger.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/task/awaitables.h"
@@ -96,14 +97,19 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
   const std::string path = prePath + "/all?version=" + http::PercentEncode(version) +
                            "&locale=" + http::PercentEncode(Locale()) + "&editor=false";
   auto call = core::HandleException(_httpManager.LobbyDataGetRequest(endPoint, path));
-  const http::Answer answer = co_await call;
+  http::Answer answer = co_await call;
   if (!answer || answer->name == "message") co_return false;
 
   if (answer->value.is_object() && answer->value.contains("units")) {
-    const json& payload = answer->value;
+    // Moved out of the reply: the applied document is the one copy kept.
+    json payload = std::move(answer->value);
+    answer.reset();
     auto save = lobbyData.SaveLobbyDataAsync(payload.dump());
     co_await save;  // a failed write faults here, before any section applies
-    const std::string locale = payload.value("locale", json("")).is_string() ? payload["locale"].get<std::string>() : "";
+    // Read without operator[], which would add a missing member.
+    const auto localeIt = payload.find("locale");
+    const std::string locale =
+        localeIt != payload.end() && localeIt->is_string() ? localeIt->get<std::string>() : std::string();
     const std::string systemLanguage = settings_.GetString(core::Constants::SYSTEM_LANGUAGE, "en");
     const bool localeMatches = locale == systemLanguage;
     if (!localeMatches) {
@@ -112,14 +118,16 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
                                         locale + "client locale : " + systemLanguage);
       core::LocalizationManager::SetSystemLanguagePref(locale);
     }
-    if (auto error = Apply(payload)) {
+    const auto versionIt = payload.find("version");
+    const std::string cachedVersion = versionIt == payload.end() ? std::string()
+                                      : versionIt->is_string()   ? versionIt->get<std::string>()
+                                                                 : versionIt->dump();
+    if (auto error = Apply(std::move(payload))) {
       platform::log::Warn("lobby configuration not applied: {}", *error);
       co_return false;
     }
     appliedFromCache = false;
     if (localeMatches) {
-      const std::string cachedVersion =
-          payload.value("version", json("")).is_string() ? payload["version"].get<std::string>() : payload["version"].dump();
       settings_.SetString(core::Constants::LOBBY_DATA_LOCAL_LANGUAGE, locale);
       settings_.SetString(core::Constants::LOBBY_DATA_VERSION, cachedVersion);
       if (_connectionManager) _connectionManager->SetLobbyDataVersion(cachedVersion);
@@ -138,9 +146,9 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
     co_return false;
   }
   platform::log::Info("Lobby Data loaded from local");
-  const json cached = json::parse(*text, nullptr, false);
+  auto cached = platform::json::Parse<json>(*text);
   std::optional<std::string> error =
-      cached.is_discarded() ? std::optional<std::string>("the cached text is not JSON") : Apply(cached);
+      cached.ok() ? Apply(std::move(cached).value()) : std::optional<std::string>("the cached text is not JSON");
   if (!error) {
     appliedFromCache = true;
     co_return true;
@@ -153,14 +161,14 @@ Task<bool> LobbyAPIManager::Download(std::string version, bool retried) {
   co_return co_await again;
 }
 
-std::optional<std::string> LobbyAPIManager::Apply(const json& document) {
+std::optional<std::string> LobbyAPIManager::Apply(json document) {
   if (beforeApply) beforeApply(document);
   if (!document.is_object()) return std::string("lobby configuration: not an object");
   if (!document.contains("units")) return std::string("units: missing");
   auto written = writers.WriteAllSections(document);
   if (!written.ok()) return written.error().message;
   if (!document_ || *document_ != document) {
-    document_ = document;
+    document_ = std::move(document);
     ++documentGeneration_;
   }
   return std::nullopt;

@@ -91,8 +91,9 @@ class LobbyAPIManager {
   platform::task::Task<std::optional<nlohmann::json>> Check(bool mayRedirect);
   platform::task::Task<std::optional<nlohmann::json>> LookUp(std::string path, bool anyValue, bool content = false);
   platform::task::Task<bool> Download(std::string version, bool retried);
-  // Hands the document to the section readers; the error when it cannot.
-  std::optional<std::string> Apply(const nlohmann::ordered_json& document);
+  // Hands the document to the section readers and keeps it (taken, not
+  // copied); the error when it cannot.
+  std::optional<std::string> Apply(nlohmann::ordered_json document);
   std::string Locale() const;
 
   platform::SettingsStore& settings_;

@@ -526,14 +526,4 @@ platform::Result<void> LobbySectionWriters::WriteServerSections(const Json& docu
   return {};
 }
 
-const core::lobby::UnitSerializable* LobbyTables::Unit(int32_t index) const {
-  if (index < 0 || index >= static_cast<int32_t>(UnitData.size()) || !UnitData[index]) return nullptr;
-  return &*UnitData[index];
-}
-
-const HeroScriptableObject* LobbyTables::Hero(int32_t index) const {
-  if (index < 0 || index >= static_cast<int32_t>(Heroes.size())) return nullptr;
-  return Heroes[index].get();
-}
-
 }  // namespace backend::lobby

@@ -2,6 +2,7 @@
 
 #include "backend/http/backend_settings.h"
 #include "core/event_logger.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/task/awaitables.h"
 
@@ -68,13 +69,13 @@ Task<bool> ServerLobbyCopy::ApplyAnswer(json answer, int64_t requestMs) {
       lobbyDataVersion.clear();
       co_return false;
     }
-    auto parsed = json::parse(text, nullptr, false);
+    auto parsed = platform::json::Parse<json>(text);
     std::string().swap(text);  // the tree is all that is read from here on
-    if (!parsed.is_object()) {
+    if (!parsed.ok() || !parsed.value().is_object()) {
       auto forget = Forget("the copy on disk is not a JSON object");
       co_return co_await forget;
     }
-    document = std::make_shared<const json>(std::move(parsed));
+    document = std::make_shared<const json>(std::move(parsed).value());
   }
   const json& payload = *document;
 

@@ -13,9 +13,13 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "battle/flow/match_scene.h"
+#include "battle/units/battle_tables.h"
 #include "core/enums.h"
 #include "core/lobby/bot_sections.h"
+#include "core/lobby/menu_records.h"
 #include "platform/base/result.h"
 #include "platform/engine/runtime.h"
 
@@ -31,6 +35,17 @@ struct BotMatchContent {
   // lobby/lobby_config.json; what the bot sections could not read joins
   // `match.errors`. Fails when no bot deck is left, listing why.
   static platform::Result<BotMatchContent> Load(const std::string& dataFolder);
+
+  // Plays an applied lobby configuration in place of the data folder's: the
+  // units and heroes as the section writers read them from `document` (not
+  // parsed again), the spawner, co-op waves, bosses, arena modifiers and bot
+  // decks of the battle half, and the end screen's chests and passive events
+  // of the menu half. The enemy templates, pool profiles and avatars stay as
+  // they are. Fails, changing nothing, when the document is not an object
+  // or the tables hold no bot deck.
+  platform::Result<void> UseAppliedConfiguration(const nlohmann::ordered_json& document,
+                                                 const units::BattleTables& battle,
+                                                 const core::lobby::LobbyMenuTables& menu);
 };
 
 // What the summary line shows, taken from the match server's manager.

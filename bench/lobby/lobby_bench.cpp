@@ -2,7 +2,9 @@
 // every section) into the content tables, against a goal of 20 ms: the parse
 // and the write of a downloaded document, and the cached path that first
 // reads the file from disk. The tables are written again each run, as a
-// second load with the same counts reuses them.
+// second load with the same counts reuses them. The parse and write runs
+// twice: with the library's own ordered parse (/0) and with
+// platform::json::Parse (/1), which the game reads its documents with.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -15,6 +17,7 @@
 #include <sstream>
 
 #include "backend/lobby/section_writers.h"
+#include "platform/base/json.h"
 #include "platform/engine/runtime.h"
 #include "tests/support/source_files.h"
 
@@ -55,11 +58,16 @@ struct Client {
   backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
 };
 
-void Apply(benchmark::State& state, Client& client, const std::string& text) {
+json ParseDocument(const std::string& text, bool library) {
+  if (library) return json::parse(text);
+  return platform::json::Parse<json>(text).value();
+}
+
+void Apply(benchmark::State& state, Client& client, const std::string& text, bool library = false) {
   const size_t before = heapNow.load();
   heapPeak = before;
   {
-    json doc = json::parse(text);
+    json doc = ParseDocument(text, library);
     auto written = client.writers.WriteAllSections(doc);
     if (!written.ok()) state.SkipWithError(written.error().message.c_str());
     benchmark::DoNotOptimize(client.tables.Units.data());
@@ -72,10 +80,10 @@ void Apply(benchmark::State& state, Client& client, const std::string& text) {
 void BM_ParseAndWriteTheDocument(benchmark::State& state) {
   const std::string text = test_support::ReadSourceFile("data/lobby/lobby_config.json");
   Client client;
-  for (auto _ : state) Apply(state, client, text);
+  for (auto _ : state) Apply(state, client, text, state.range(0) == 0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParseAndWriteTheDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndWriteTheDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CachedPathReadParseAndWrite(benchmark::State& state) {
   const std::string path = test_support::SourcePath("data/lobby/lobby_config.json");
@@ -91,8 +99,8 @@ BENCHMARK(BM_CachedPathReadParseAndWrite)->Unit(benchmark::kMillisecond);
 
 void BM_ParseOnly(benchmark::State& state) {
   const std::string text = test_support::ReadSourceFile("data/lobby/lobby_config.json");
-  for (auto _ : state) benchmark::DoNotOptimize(json::parse(text));
+  for (auto _ : state) benchmark::DoNotOptimize(ParseDocument(text, state.range(0) == 0));
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

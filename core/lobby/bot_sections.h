@@ -14,58 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/enums.h"
+#include "core/lobby/battle_records.h"
 #include "platform/base/result.h"
 
 namespace core::lobby {
 
 // Error code of every problem found in these sections.
 inline constexpr const char* kBotSectionError = "lobby.bot_sections";
-
-// One card of a bot deck: the content id and card level from the
-// configuration; `index` (the kind) and `powerUpLevel` are filled by whoever
-// turns the deck into a battle deck.
-struct BotDeckElement {
-  std::string id;
-  int32_t rankLevel = 0;
-  int32_t index = 0;
-  int32_t powerUpLevel = 0;
-
-  bool operator==(const BotDeckElement&) const = default;
-};
-
-// One bot deck: five units and a hero with card levels, when it may be
-// chosen, and the bot's play settings that come with it.
-struct BotDeckSO {
-  std::array<BotDeckElement, 5> units{};
-  BotDeckElement hero;
-  std::string name;
-  bool pvpDeck = false;
-  // Player trophies for which the deck may be chosen (both ends included).
-  int32_t minTrophy = std::numeric_limits<int32_t>::min();
-  int32_t maxTrophy = std::numeric_limits<int32_t>::max();
-  // Player event win counts for which an event deck may be chosen.
-  int32_t minWin = 0;
-  int32_t maxWin = 0;
-  float minActionTime = 3;
-  float maxActionTime = 5;
-  BotDifficulty botDifficulty = BotDifficulty::Beginner;
-  int32_t heroCooldownReduction = 0;
-  DeckEventType eventType = DeckEventType::NotSelected;
-  // Reserved for leader bots: never chosen by the trophy range.
-  bool isLeaderBotDeck = false;
-
-  bool operator==(const BotDeckSO&) const = default;
-};
-
-// One condition of the leader-bot roll; a threshold of 0 means any.
-struct LeaderBotMatchingCondition {
-  float WinRate = 0;
-  int32_t Trophy = 0;
-  int32_t WinStreak = 0;
-  float Probability = 0;  // percent
-
-  bool operator==(const LeaderBotMatchingCondition&) const = default;
-};
 
 // Which reader's rules apply. The two differ only for event decks: the match
 // server keeps a win bound of 0 as it is and reads "event_type" (0 or absent

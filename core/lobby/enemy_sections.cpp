@@ -231,7 +231,8 @@ void ReadBosses(Reader& r, const Json& section, EnemySections& out) {
       r.Report(path, "not an object");
       continue;
     }
-    BossSerializable rec;
+    EnemyScriptableObject rec;
+    rec.enemyType = core::EnemyType::Boss;
     r.Text(b, "name", rec.name);
     r.Text(b, "description", rec.description);
     r.Text(b, "id", rec.id);

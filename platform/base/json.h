@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -216,15 +218,126 @@ T GetNumberOrText(const J& obj, std::string_view key, T fallback) {
   return r.ok() ? r.value() : fallback;
 }
 
+namespace detail {
+
+template <class M>
+struct IsOrderedMap : std::false_type {};
+template <class... A>
+struct IsOrderedMap<nlohmann::ordered_map<A...>> : std::true_type {};
+template <class J>
+inline constexpr bool kOrdered = IsOrderedMap<typename J::object_t>::value;
+
+// Builds a document whose objects keep their members' order, each object's
+// storage sized once. The library's own builder appends members one by one,
+// and an ordered object is a vector whose elements (with their const keys)
+// can only be copied when it grows: every growth copied the members'
+// subtrees, about doubling the peak memory of a parse. A repeated key keeps
+// its first place and takes the last value, as the library's builder does.
+template <class J>
+class OrderedBuilder {
+ public:
+  using number_integer_t = typename J::number_integer_t;
+  using number_unsigned_t = typename J::number_unsigned_t;
+  using number_float_t = typename J::number_float_t;
+  using string_t = typename J::string_t;
+  using binary_t = typename J::binary_t;
+
+  explicit OrderedBuilder(size_t maxDepth) : maxDepth_(maxDepth) {}
+
+  bool null() { return Put(J(nullptr)); }
+  bool boolean(bool v) { return Put(J(v)); }
+  bool number_integer(number_integer_t v) { return Put(J(v)); }
+  bool number_unsigned(number_unsigned_t v) { return Put(J(v)); }
+  bool number_float(number_float_t v, const string_t&) { return Put(J(v)); }
+  bool string(string_t& v) { return Put(J(std::move(v))); }
+  bool binary(binary_t& v) { return Put(J::binary(std::move(v))); }
+  bool start_object(size_t) { return Open(true); }
+  bool key(string_t& k) {
+    frames_.back().members.emplace_back(std::move(k), J());
+    return true;
+  }
+  bool end_object() {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    J object(nlohmann::json::value_t::object);
+    auto& members = object.template get_ref<typename J::object_t&>();
+    members.reserve(f.members.size());
+    for (auto& [k, v] : f.members) members[std::move(k)] = std::move(v);
+    return Put(std::move(object));
+  }
+  bool start_array(size_t) { return Open(false); }
+  bool end_array() {
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    J array(nlohmann::json::value_t::array);
+    array.template get_ref<typename J::array_t&>() = std::move(f.items);
+    return Put(std::move(array));
+  }
+  template <class Exception>
+  bool parse_error(size_t, const std::string&, const Exception&) {
+    return false;
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+  J& result() { return root_; }
+
+ private:
+  struct Frame {
+    bool object = false;
+    std::vector<std::pair<std::string, J>> members;
+    std::vector<J> items;
+  };
+
+  bool Open(bool object) {
+    if (frames_.size() >= maxDepth_) {
+      tooDeep_ = true;
+      return false;
+    }
+    frames_.push_back(Frame{object, {}, {}});
+    return true;
+  }
+  bool Put(J&& v) {
+    if (frames_.empty())
+      root_ = std::move(v);
+    else if (frames_.back().object)
+      frames_.back().members.back().second = std::move(v);
+    else
+      frames_.back().items.push_back(std::move(v));
+    return true;
+  }
+
+  size_t maxDepth_;
+  bool tooDeep_ = false;
+  std::vector<Frame> frames_;
+  J root_;
+};
+
+// Parses `input` (text or a stream) into an ordered document; the parse
+// stops at the first container nested deeper than maxDepth.
+template <class J, class Input>
+Result<J> ParseOrdered(Input&& input, size_t maxDepth) {
+  OrderedBuilder<J> builder(maxDepth);
+  const bool ok = J::sax_parse(std::forward<Input>(input), &builder, nlohmann::json::input_format_t::json, true, false);
+  if (builder.tooDeep()) return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
+  if (!ok) return Error{kParse, "not valid JSON"};
+  return std::move(builder.result());
+}
+
+}  // namespace detail
+
 // Parses a whole document. Malformed text, invalid UTF-8, numbers out of the
 // double range and nesting deeper than maxDepth fail with kParse.
 template <class J = nlohmann::json>
 Result<J> Parse(std::string_view text, size_t maxDepth = kDefaultMaxDepth) {
-  if (!detail::DepthWithin(text, maxDepth))
-    return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
-  J doc = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return Error{kParse, "not valid JSON"};
-  return doc;
+  if constexpr (detail::kOrdered<J>) {
+    return detail::ParseOrdered<J>(text, maxDepth);
+  } else {
+    if (!detail::DepthWithin(text, maxDepth))
+      return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
+    J doc = J::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return Error{kParse, "not valid JSON"};
+    return doc;
+  }
 }
 
 }  // namespace platform::json

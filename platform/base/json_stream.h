@@ -15,6 +15,7 @@ namespace platform::json {
 
 template <class J = nlohmann::json>
 Result<J> Parse(std::istream& in, size_t maxDepth = kDefaultMaxDepth) {
+  if constexpr (detail::kOrdered<J>) return detail::ParseOrdered<J>(in, maxDepth);
   bool tooDeep = false;
   // The depth passed is the number of containers around the one opening.
   auto within = [&](int depth, typename J::parse_event_t event, J&) {

@@ -90,8 +90,9 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_FALSE(IsShown("LoadingCanvas/Tips"));
   EXPECT_TRUE(IsShown("MatchmakingArea/TipsArea"));
   // The status line adds its own dots: the configured texts end in none.
-  for (const std::string& text : {loading.texts.reconnecting, loading.texts.lookingForBattle, loading.texts.lookingCoop,
-                                  loading.texts.waitingForOpponent, loading.texts.matchFound, loading.texts.matchFinished})
+  const auto& t = loading.texts;
+  for (const std::string& text : {t.reconnectingLocalizedString, t.lookingForBattleLocalizedString, t.lookingCoopLocalizedString,
+                                  t.waitingForOpponentLocalizedString, t.matchFoundLocalizedString, t.matchFinishedString})
     EXPECT_TRUE(!text.empty() && std::isalnum(static_cast<unsigned char>(text.back()))) << '"' << text << '"';
   loading.OpenReconnectionAndInfoPanel(InfoState::MatchCancel);
   w.world.runtime.Step(0);

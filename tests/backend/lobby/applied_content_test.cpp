@@ -1,5 +1,5 @@
 // A match plays from the configuration a session applied.
-#include "backend/lobby/applied_content.h"
+#include "battle/bot/bot_match.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(LobbyContentTest, TheAppliedTablesPlayTheSameMatchAsTheDataFiles) {
     LobbySectionWriters writers(tables, builder);
     ASSERT_TRUE(writers.WriteAllSections(document).ok());
   }
-  ASSERT_TRUE(UseAppliedConfiguration(fromTables.value(), document, tables).ok());
+  ASSERT_TRUE(fromTables.value().UseAppliedConfiguration(document, tables, tables).ok());
   EXPECT_EQ(fromTables.value().bots.BotDecks, fromFiles.value().bots.BotDecks);
   EXPECT_EQ(fromTables.value().match.enemies.SpawnerData.size(), fromFiles.value().match.enemies.SpawnerData.size());
   // The end screen's chests and passive events are the applied ones.
@@ -56,7 +56,7 @@ TEST(LobbyContentTest, TheAppliedTablesPlayTheSameMatchAsTheDataFiles) {
   EXPECT_EQ(b.value().frames, a.value().frames);
 
   LobbyTables empty;
-  EXPECT_FALSE(UseAppliedConfiguration(fromTables.value(), document, empty).ok());
+  EXPECT_FALSE(fromTables.value().UseAppliedConfiguration(document, empty, empty).ok());
 }
 
 // The match server's copy (its fourteen sections, applied from an answer and
@@ -79,7 +79,7 @@ TEST(LobbyContentTest, TheBattleTakesTheWrittenRecordsWithoutReadingUnitsAgain) 
   // What a second read of the document would now find.
   document["units"] = nlohmann::ordered_json::array();
   document["heroes"] = nlohmann::ordered_json::array();
-  ASSERT_TRUE(UseAppliedConfiguration(content.value(), document, tables).ok());
+  ASSERT_TRUE(content.value().UseAppliedConfiguration(document, tables, tables).ok());
   const auto& lobby = content.value().match.lobby;
   ASSERT_FALSE(tables.UnitData.empty());
   ASSERT_EQ(lobby.UnitData().size(), tables.UnitData.size());
@@ -126,7 +126,7 @@ TEST(LobbyContentTest, TheServersCopyPlaysTheConfigurationItWasGiven) {
     battle::bot::BotMatchContent content;
     content.match.enemyTemplates = fromFiles.value().match.enemyTemplates;
     content.match.poolProfiles = fromFiles.value().match.poolProfiles;
-    ASSERT_TRUE(UseAppliedConfiguration(content, applied[1], tables).ok());
+    ASSERT_TRUE(content.UseAppliedConfiguration(applied[1], tables, tables).ok());
     const auto played = battle::bot::RunBotMatch(options, content);
     ASSERT_TRUE(played.ok());
     EXPECT_EQ(played.value().decks, base.value().decks);

@@ -252,6 +252,24 @@ TEST_F(LobbyApiTest, ADocumentWithABadSectionIsNotStoredAsCurrent) {
   EXPECT_TRUE(lobby->tables.BotDecks.empty());   // and none after it was written
 }
 
+// A full answer without "locale" or "version" applies as it came: nothing
+// is read past the document's members, and no member is added to it.
+TEST_F(LobbyApiTest, AnAnswerWithoutLocaleOrVersionAppliesAsItCame) {
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(test_support::ReadSourceFile("data/lobby/lobby_config.json"));
+  doc.erase("locale");
+  doc.erase("version");
+  const std::string file = (std::filesystem::path(w.folder) / "bare_lobby.json").string();
+  std::ofstream(file) << doc.dump();
+  w.backend->SetLobbyDocumentFile(file);
+  ASSERT_TRUE(Download(""));
+  ASSERT_NE(lobby->document(), nullptr);
+  EXPECT_FALSE(lobby->document()->contains("locale"));
+  EXPECT_FALSE(lobby->document()->contains("version"));
+  EXPECT_TRUE(json::parse(lobby->document()->dump()) == json::parse(doc.dump()));  // the same members
+  EXPECT_FALSE(lobby->tables.BotDecks.empty());
+  EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "(unset)");  // no language: the version is not kept
+}
+
 TEST_F(LobbyApiTest, QueryValuesArePercentEncoded) {
   Download("1 &x=2");
   EXPECT_NE(w.backend->RequestLog().back().target.find("version=1%20%26x%3D2&locale=en&editor=false"),

@@ -128,6 +128,35 @@ TEST(Json, OrderedDocumentsKeepOrderAndReadAlike) {
   EXPECT_EQ(json::Get<std::string>(doc.value(), "name", ""), "x");
 }
 
+// The ordered parse builds its objects itself (each sized once): the same
+// document as the library's own ordered parse, member order and repeated
+// keys included, from text and from a stream.
+TEST(Json, OrderedParseBuildsTheLibrarysDocument) {
+  for (std::string text : {R"({"z": 1, "a": {"y": [], "b": {}, "x": [1, "s", null, true, 2.5, -3]}, "m": [{"k": 1}]})",
+                           R"({"a": 1, "b": 2, "a": 3})", R"([{"b": 1, "a": 2}, [], {}, 18446744073709551615])",
+                           R"("text")", "7", "null", "[]", "{}"}) {
+    const auto library = OrderedJson::parse(text);
+    auto fromText = json::Parse<OrderedJson>(text);
+    std::istringstream in(text);
+    auto fromStream = json::Parse<OrderedJson>(in);
+    ASSERT_TRUE(fromText.ok() && fromStream.ok()) << text;
+    EXPECT_EQ(fromText.value().dump(), library.dump()) << text;
+    EXPECT_EQ(fromStream.value().dump(), library.dump()) << text;
+    EXPECT_EQ(fromText.value(), library) << text;
+  }
+  std::string deepObjects;
+  for (int i = 0; i < 300; ++i) deepObjects += R"({"a": )";
+  for (const std::string& bad : {std::string(1'000'000, '['), deepObjects, std::string("[1,]"), std::string("{} x"),
+                                 std::string("\"\xff\""), std::string("1e400"), std::string(R"({"a" 1})")}) {
+    auto r = json::Parse<OrderedJson>(bad);
+    ASSERT_FALSE(r.ok()) << bad.substr(0, 20);
+    EXPECT_EQ(r.error().message, json::Parse(bad).error().message) << bad.substr(0, 20);
+  }
+  const std::string nested = std::string(100, '[') + std::string(100, ']');
+  EXPECT_TRUE(json::Parse<OrderedJson>(nested, 100).ok());
+  EXPECT_FALSE(json::Parse<OrderedJson>(nested, 99).ok());
+}
+
 TEST(Json, ParseRefusesMalformedAndHostileText) {
   auto good = json::Parse(R"({"a": [1, {"b": "[[[["}]})");
   ASSERT_TRUE(good.ok());
