@@ -172,6 +172,10 @@ struct BattleUIManager::UnitView {
   // The merge-level marks on a dark strip, so they read on any tile.
   GameObject* marksBack = nullptr;
   ui::Text* marks = nullptr;
+  // With the atlas the marks are gold pips along the tile's foot.
+  GameObject* pipRow = nullptr;
+  std::array<ui::Image*, 6> pips{};
+  int pipsShown = -1;
   units::UnitMergeUI mergeUI;
 };
 
@@ -337,6 +341,14 @@ void BattleUIManager::BuildBoard() {
       AddImage(view->marksBack, kRoundSprite, kMarksBack);
       view->marks = AddLabel(&ui::Rt(*view->marksBack), "Marks", "", 28, kMarksInk);
       view->marksBack->SetActive(false);
+      if (ArtLoaded(ui::UiSystem::Of(runtime()).sprites())) {
+        view->pipRow = Node("Pips", &ui::Rt(*view->object), {0.5f, 0}, {0.5f, 0}, {0, 4}, {0, 0});
+        for (size_t p = 0; p < view->pips.size(); ++p) {
+          GameObject* pip = Node("Pip" + std::to_string(p), &ui::Rt(*view->pipRow), {0.5f, 0.5f}, {0.5f, 0.5f}, {},
+                                 {17, 17});
+          view->pips[p] = AddImage(pip, kPipSprite, Color::white());
+        }
+      }
       view->object->SetActive(false);
       units_.push_back(std::move(view));
     }
@@ -1534,12 +1546,27 @@ void BattleUIManager::SyncUnits() {
         SlowedByClock(u, match_->clientScene().unitManager(1 - static_cast<int>(k) / kSlots).board()));
     v.mergeUI.UpdateMergeLevel(u.MergeLevel());
     std::string marks;
+    int shownMarks = 0;
     for (bool on : v.mergeUI.shownMarks())
-      if (on) marks += "*";
+      if (on) ++shownMarks;
+    if (v.pipRow) {
+      // One pip a level, centred on the tile's foot.
+      if (shownMarks != v.pipsShown) {
+        v.pipsShown = shownMarks;
+        for (int p = 0; p < static_cast<int>(v.pips.size()); ++p) {
+          GameObject& pip = v.pips[static_cast<size_t>(p)]->gameObject();
+          pip.SetActive(p < shownMarks);
+          ui::Rt(pip).SetAnchoredPosition({(static_cast<float>(p) - static_cast<float>(shownMarks - 1) / 2) * 15, 0});
+        }
+      }
+    } else {
+      marks.assign(static_cast<size_t>(shownMarks), '*');
+    }
     if (v.marks->text() != marks) v.marks->SetText(marks);
     if (v.marksBack->activeSelf() == marks.empty()) v.marksBack->SetActive(!marks.empty());
     // The kind's model is made on its first showing: the marks stay over it.
-    if (platform::engine::Transform& t = v.marksBack->transform(); t.GetSiblingIndex() != t.parent()->childCount() - 1)
+    GameObject* over = v.pipRow ? v.pipRow : v.marksBack;
+    if (platform::engine::Transform& t = over->transform(); t.GetSiblingIndex() != t.parent()->childCount() - 1)
       t.SetAsLastSibling();
     // The dragged unit's graphics follow the pointer, lifted.
     const bool dragged = merge_.draggedUnit() == &u;
