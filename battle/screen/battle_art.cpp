@@ -218,7 +218,7 @@ ui::Pixels GroundTexture(Color colour, int size) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       // Broad patches, finer grain and a few speckles of grass or grit.
       const float broad = Smooth(fx, fy, 48, 7), grain = Smooth(fx, fy, 9, 11), speck = Noise(x, y, 5);
-      float f = 0.86f + 0.2f * broad + 0.08f * grain;
+      float f = 0.95f + 0.08f * broad + 0.04f * grain;
       if (speck > 0.985f) f += 0.18f;
       else if (speck < 0.012f) f -= 0.15f;
       p.at(x, y) = ui::PackColor(Scaled(colour, f));
