@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/ui/ui_system.h"
@@ -157,6 +158,67 @@ ui::Pixels Badge(int faction) {
   return p;
 }
 
+struct Composed {
+  std::string name;
+  ui::Pixels pixels;
+  float border = 0;
+};
+
+// Rows at the foot of an atlas page that hold no picture.
+int FreeRowsAtFoot(const ui::Texture& page) {
+  for (int y = page.pixels.height - 1; y >= 0; --y)
+    for (int x = 0; x < page.pixels.width; ++x)
+      if ((page.pixels.at(x, y) & 0xFF) != 0) return page.pixels.height - 1 - y;
+  return page.pixels.height;
+}
+
+// The composed pictures go into the free foot of an art page, so that they
+// draw in one batch with the icons beside them: the page of the sprite
+// `anchor`, or without one the first page with room (the atlas tool puts
+// the units on the first page). Else each is a texture of its own.
+void Place(ui::SpriteCatalog& sprites, std::vector<Composed> composed, std::string_view anchor = {}) {
+  int tallest = 0, width = 0;
+  for (const auto& c : composed) {
+    tallest = std::max(tallest, c.pixels.height + 2);
+    width += c.pixels.width + 2;
+  }
+  const ui::Texture* page = nullptr;
+  auto fits = [&](const ui::Texture& t) { return t.pixels.width >= width && FreeRowsAtFoot(t) >= tallest + 1; };
+  if (!ArtLoaded(sprites)) {
+  } else if (const ui::Sprite* a = anchor.empty() ? nullptr : sprites.Find(anchor)) {
+    if (const ui::Texture* t = sprites.FindTexture(a->texture); t && fits(*t)) page = t;
+  } else {
+    for (const auto& [key, texture] : sprites.textures())
+      if (key.starts_with("art/") && fits(texture)) {
+        page = &texture;
+        break;
+      }
+  }
+  if (!page) {
+    for (auto& c : composed) Nine(sprites, c.name, std::move(c.pixels), c.border);
+    return;
+  }
+  const std::string key = page->key;
+  ui::Pixels pixels = page->pixels;
+  const int top = pixels.height - tallest;
+  int x = 1;
+  for (const auto& c : composed) {
+    for (int y = 0; y < c.pixels.height; ++y)
+      for (int i = 0; i < c.pixels.width; ++i) pixels.at(x + i, top + y) = c.pixels.at(i, y);
+    ui::Sprite s;
+    s.name = c.name;
+    s.texture = key;
+    s.pixelRect = {static_cast<float>(x), static_cast<float>(top), static_cast<float>(c.pixels.width),
+                   static_cast<float>(c.pixels.height)};
+    s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = c.border;
+    sprites.AddSprite(std::move(s));
+    x += c.pixels.width + 2;
+  }
+  // Replacing the pixels bumps the page's version, so a renderer that drew
+  // it already uploads it again.
+  sprites.AddTexture(key, std::move(pixels));
+}
+
 std::set<std::string, std::less<>>& Missed() {
   static std::set<std::string, std::less<>> missed;
   return missed;
@@ -233,7 +295,6 @@ void BakeBattleArt(ui::SpriteCatalog& sprites) {
   for (int r = 0; r < 4; ++r) {
     const Color fill = RarityColour(r);
     ui::AddRoundedSprite(sprites, CardSprite(r), 16, fill, {0, 0, 0, 0.45f}, 4);
-    Nine(sprites, FrameSprite(r), Frame(r), 20);
   }
   for (auto kind : {enemies::Enemy::Kind::Monster, enemies::Enemy::Kind::FastMonster, enemies::Enemy::Kind::MiniBoss,
                     enemies::Enemy::Kind::Boss}) {
@@ -245,20 +306,22 @@ void BakeBattleArt(ui::SpriteCatalog& sprites) {
     sprites.AddSprite(std::string("Gold") + sizes[i], ui::bake::Circle(64, {0.98f, 0.78f, 0.2f, 1}, {0.6f, 0.4f, 0, 1}, 2 + i));
     sprites.AddSprite(std::string("Gem") + sizes[i], ui::bake::Circle(64, {0.45f, 0.85f, 0.95f, 1}, {0.1f, 0.3f, 0.6f, 1}, 2 + i));
   }
-  sprites.AddSprite(kPipSprite, Pip());
-  for (int f = 0; f < 4; ++f) sprites.AddSprite("art_badge_" + std::to_string(f), Badge(f));
+  std::vector<Composed> composed;
+  for (int r = 0; r < 4; ++r) composed.push_back({FrameSprite(r), Frame(r), 20});
+  composed.push_back({kPipSprite, Pip(), 0});
+  for (int f = 0; f < 4; ++f) composed.push_back({"art_badge_" + std::to_string(f), Badge(f), 0});
   // A glossy button: lighter top, darker lip, a shine line; white, so the
   // button's colour tints it (its middle keeps that colour).
   {
     ui::Pixels b = ui::bake::RoundedRectangle(64, 64, 20, Color::white(), {0.05f, 0.05f, 0.08f, 0.85f}, 2);
     ShadeRows(b, [](float v) { return v < 0.82f ? 1.12f - 0.24f * v : 0.72f; });
     ui::bake::Blit(b, ui::bake::RoundedRectangle(44, 5, 2.5f, {1, 1, 1, 0.35f}), 10, 6);
-    Nine(sprites, kButtonSprite, std::move(b), 22);
+    composed.push_back({kButtonSprite, std::move(b), 22});
   }
   {
     ui::Pixels bar = ui::bake::Rectangle(32, 64, Color::white());
     ShadeRows(bar, [](float v) { return v > 0.94f ? 1.6f : 1.18f - 0.3f * v; });
-    Nine(sprites, kBarSprite, std::move(bar), 6);
+    composed.push_back({kBarSprite, std::move(bar), 6});
   }
   // Path stones: the sand of the path colour with pebbles, darker edges.
   {
@@ -272,17 +335,22 @@ void BakeBattleArt(ui::SpriteCatalog& sprites) {
         if (edge < 3) f *= 0.62f + 0.1f * static_cast<float>(edge);
         path.at(x, y) = ui::PackColor(Scaled(kPathColour, f));
       }
-    Nine(sprites, kPathSprite, std::move(path), 8);
+    composed.push_back({kPathSprite, std::move(path), 8});
   }
   // A stone pedestal: a ringed disc lit from the top.
   {
     ui::Pixels ped = ui::bake::Circle(96, {0.55f, 0.55f, 0.62f, 1}, {0.12f, 0.12f, 0.16f, 1}, 5);
     ui::bake::Blit(ped, ui::bake::Circle(72, {0.40f, 0.40f, 0.47f, 1}, {0.25f, 0.25f, 0.30f, 1}, 3), 12, 12);
     ShadeRows(ped, [](float v) { return 1.3f - 0.6f * v; });
-    sprites.AddSprite(kPedestalSprite, std::move(ped));
+    composed.push_back({kPedestalSprite, std::move(ped), 0});
   }
-  Nine(sprites, kBarBackSprite, ui::bake::RoundedRectangle(16, 8, 3, {0.08f, 0.03f, 0.04f, 0.92f}, {0, 0, 0, 1}, 1),
-       4);
+  composed.push_back({kPlateSprite, ui::bake::RoundedRectangle(40, 40, 18, Color::white()), 19});
+  Place(sprites, std::move(composed));
+  // The health bar beside the enemies' pictures.
+  std::vector<Composed> bars;
+  bars.push_back({kBarBackSprite, ui::bake::RoundedRectangle(16, 8, 3, {0.08f, 0.03f, 0.04f, 0.92f}, {0, 0, 0, 1}, 1), 4});
+  bars.push_back({kArtWhiteSprite, ui::Pixels(8, 8, 0xFFFFFFFFu), 0});
+  Place(sprites, std::move(bars), "generic_enemy");
 }
 
 }  // namespace battle::screen

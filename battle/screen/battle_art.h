@@ -43,6 +43,8 @@ inline constexpr const char* kBarSprite = "art_bar";        // the top bar and p
 inline constexpr const char* kPathSprite = "art_path";      // the path's stones
 inline constexpr const char* kPedestalSprite = "art_pedestal";
 inline constexpr const char* kBarBackSprite = "art_health_back";  // a health bar's trough
+inline constexpr const char* kArtWhiteSprite = "art_white";       // plain fills beside the pictures
+inline constexpr const char* kPlateSprite = "art_plate";           // a slot's plate, beside the pictures
 
 // Where the client finds the atlas, under the game's data folder.
 inline constexpr const char* kArtCatalogue = "visuals/art/art_catalog.json";

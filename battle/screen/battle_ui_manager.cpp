@@ -373,7 +373,8 @@ void BattleUIManager::BuildBoard() {
       const Vector2 v = camera_.WorldToView(at);
       const std::string tag = std::to_string(b) + "_" + std::to_string(i);
       GameObject* slot = Node("Slot" + tag, board_, v, v, {}, {130, 66});
-      AddImage(slot, kRoundSprite, kSlotColour);
+      if (art) AddImage(slot, kPlateSprite, kSlotColour)->type = ui::Image::Type::Sliced;
+      else AddImage(slot, kRoundSprite, kSlotColour);
       slots_.push_back(slot);
       auto view = std::make_unique<UnitView>();
       view->object = Node("Unit" + tag, board_, v, v, {}, {124, 62});

@@ -119,6 +119,7 @@ EnemyViews::EnemyViews(ui::RectTransform* board, const BattleCamera* camera, Eff
     ui::Rt(*fill).SetSizeDelta(art_ ? Vector2{-3, -3} : Vector2{0, 0});
     auto* fillImage = fill->AddComponent<ui::Image>();
     fillImage->SetColor({0.35f, 0.95f, 0.35f, 1});
+    if (art_) fillImage->SetSprite(kArtWhiteSprite);  // on the pictures' page: one batch per enemy
     fillImage->type = ui::Image::Type::Filled;
     fillImage->fillMethod = ui::Image::FillMethod::Horizontal;
     fillImage->raycastTarget = false;

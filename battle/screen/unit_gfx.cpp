@@ -20,6 +20,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
+#include "platform/ui/ui_system.h"
 
 namespace battle::screen {
 
@@ -41,7 +42,10 @@ constexpr int kAttackSpeedTiles = 1, kMergeFail = 3, kMergeRankBoost = 4, kSummo
 void GFXManager::Awake() {
   // The plate under the model, the scene's own effect objects and the
   // arena buff looks every slot carries.
-  platform = Badge("Platform", kRoundSprite, kSlotColour, {0.5f, 0.5f}, {132, 68});
+  // The plate shares the art's page when there is one, so a tile draws in one batch.
+  const bool art = ArtLoaded(ui::UiSystem::Of(runtime()).sprites()) && ui::UiSystem::Of(runtime()).sprites().Has(kPlateSprite);
+  platform = Badge("Platform", art ? kPlateSprite : kRoundSprite, kSlotColour, {0.5f, 0.5f}, {132, 68});
+  if (art) platform->GetComponent<ui::Image>()->type = ui::Image::Type::Sliced;
   platform->SetActive(false);
   stunEffect = Badge("StunEffect", "fx_star", {1, 0.95f, 0.3f, 1}, {0.5f, 1.0f}, {30, 30});
   if (auto* rotator = stunEffect->AddComponent<SpriteRotator>()) {
@@ -152,6 +156,7 @@ void GFXManager::Initialize(const std::vector<int>& deckKinds) {
     const std::string icon = ArtSprite(record ? record->id : "unit_");
     if (!icon.empty()) {
       m.body->SetSprite(FrameSprite(record ? record->rarity : 0));
+      m.body->type = ui::Image::Type::Sliced;
       GameObject* picture = ui::CreateUiObject("Icon", &ui::Rt(*m.object));
       ui::Rt(*picture).SetSizeDelta({58, 58});
       m.icon = picture->AddComponent<ui::Image>();
