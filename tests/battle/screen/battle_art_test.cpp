@@ -34,13 +34,15 @@ std::vector<std::string> ContentIds() {
   for (const char* section : {"units", "heroes", "bosses", "chests"})
     for (const auto& r : lobby.at(section)) ids.push_back(r.at("id").get<std::string>());
   std::set<std::string> enemyTemplates;
-  for (const auto& t : ReadJson("data/enemies/enemy_templates.json").at("templates")) {
+  const json templates = ReadJson("data/enemies/enemy_templates.json");
+  for (const auto& t : templates.at("templates")) {
     ids.push_back("enemy_" + t.at("name").get<std::string>());
     enemyTemplates.insert(t.at("name").get<std::string>());
   }
   // Pooled objects that are not enemies are the effect objects.
   std::set<std::string> effects;
-  for (const auto& [profile, pools] : ReadJson("data/enemies/pool_profiles.json").at("profiles").items())
+  const json profiles = ReadJson("data/enemies/pool_profiles.json");
+  for (const auto& [profile, pools] : profiles.at("profiles").items())
     for (const auto& p : pools)
       if (!enemyTemplates.contains(p.at("tag").get<std::string>()) || p.at("template") == "Effect")
         effects.insert(p.at("tag").get<std::string>());
