@@ -54,12 +54,12 @@ void DeckSelectionUIManager::Build() {
   partnerAvatar_ = Label("PartnerAvatar", p, "", 40, {1000, 60}, 490);
   // With the game's art each deck also shows as its cards' pictures.
   const bool art = battle::screen::ArtLoaded(ui::UiSystem::Of(runtime()).sprites());
-  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 170}, art ? 330 : 370);
-  partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, art ? 240 : 280);
-  ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 140}, art ? 40 : 120);
+  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 170}, art ? 285 : 370);
+  partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, art ? 185 : 280);
+  ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 100}, art ? 22 : 120);
   if (art) {
-    partnerPictures_ = PictureRow("PartnerDeckPictures", p, 425);
-    ownPictures_ = PictureRow("OwnDeckPictures", p, 150);
+    partnerPictures_ = PictureRow("PartnerDeckPictures", p, 400);
+    ownPictures_ = PictureRow("OwnDeckPictures", p, 122);
   }
   for (int32_t i = 0; i < 5; ++i) {
     auto* b = MakeButton("DeckButton" + std::to_string(i), p, std::to_string(i + 1), -120, [this, i] {
@@ -196,13 +196,13 @@ std::array<ui::Image*, 6> DeckSelectionUIManager::PictureRow(const std::string& 
   ui::Rt(*holder).SetAnchoredPosition({0, y});
   for (size_t i = 0; i < row.size(); ++i) {
     auto* card = ui::CreateUiObject("Card" + std::to_string(i), &ui::Rt(*holder));
-    ui::Rt(*card).SetSizeDelta({120, 120});
-    ui::Rt(*card).SetAnchoredPosition({-375.0f + 150.0f * static_cast<float>(i) + (i == 5 ? 20.0f : 0.0f), 0});
+    ui::Rt(*card).SetSizeDelta({96, 96});
+    ui::Rt(*card).SetAnchoredPosition({-325.0f + 125.0f * static_cast<float>(i) + (i == 5 ? 20.0f : 0.0f), 0});
     auto* frame = card->AddComponent<ui::Image>();
     frame->type = ui::Image::Type::Sliced;
     frame->raycastTarget = false;
     auto* picture = ui::CreateUiObject("Picture", &ui::Rt(*card));
-    ui::Rt(*picture).SetSizeDelta({96, 96});
+    ui::Rt(*picture).SetSizeDelta({78, 78});
     row[i] = picture->AddComponent<ui::Image>();
     row[i]->preserveAspect = true;
     row[i]->raycastTarget = false;
