@@ -103,11 +103,15 @@ TEST(BattleArtWindow, EveryOwnUnitTileShowsItsPictureEarlyAndLate) {
   Save(early.value(), "battle_art_early.png");
 
   fill(15);
-  // Enemies along both paths from the server's spawner.
+  // Enemies along both paths from the server's spawner: mobs, a mini boss
+  // on each side and a boss on the opponent's.
   for (int i = 0; i < 240; ++i) {
     if (auto* spawner = session->match().serverScene().spawner(); spawner && i % 6 == 0) {
       engine::Runtime::Scope server(session->match().serverRuntime());
       spawner->SpawnMob(i % 2, false, false, 0.05f + 0.3f * static_cast<float>((i / 2) % 10) / 10.0f);
+      if (i == 60) spawner->SpawnMiniBoss(0, 0.2f, false);
+      if (i == 66) spawner->SpawnMiniBoss(1, 0.25f, true);
+      if (i == 72) spawner->SpawnBoss(1, 0);
     }
     frame();
   }
