@@ -164,61 +164,6 @@ struct Composed {
   float border = 0;
 };
 
-// Rows at the foot of an atlas page that hold no picture.
-int FreeRowsAtFoot(const ui::Texture& page) {
-  for (int y = page.pixels.height - 1; y >= 0; --y)
-    for (int x = 0; x < page.pixels.width; ++x)
-      if ((page.pixels.at(x, y) & 0xFF) != 0) return page.pixels.height - 1 - y;
-  return page.pixels.height;
-}
-
-// The composed pictures go into the free foot of an art page, so that they
-// draw in one batch with the icons beside them: the page of the sprite
-// `anchor`, or without one the first page with room (the atlas tool puts
-// the units on the first page). Else each is a texture of its own.
-void Place(ui::SpriteCatalog& sprites, std::vector<Composed> composed, std::string_view anchor = {}) {
-  int tallest = 0, width = 0;
-  for (const auto& c : composed) {
-    tallest = std::max(tallest, c.pixels.height + 2);
-    width += c.pixels.width + 2;
-  }
-  const ui::Texture* page = nullptr;
-  auto fits = [&](const ui::Texture& t) { return t.pixels.width >= width && FreeRowsAtFoot(t) >= tallest + 1; };
-  if (!ArtLoaded(sprites)) {
-  } else if (const ui::Sprite* a = anchor.empty() ? nullptr : sprites.Find(anchor)) {
-    if (const ui::Texture* t = sprites.FindTexture(a->texture); t && fits(*t)) page = t;
-  } else {
-    for (const auto& [key, texture] : sprites.textures())
-      if (key.starts_with("art/") && fits(texture)) {
-        page = &texture;
-        break;
-      }
-  }
-  if (!page) {
-    for (auto& c : composed) Nine(sprites, c.name, std::move(c.pixels), c.border);
-    return;
-  }
-  const std::string key = page->key;
-  ui::Pixels pixels = page->pixels;
-  const int top = pixels.height - tallest;
-  int x = 1;
-  for (const auto& c : composed) {
-    for (int y = 0; y < c.pixels.height; ++y)
-      for (int i = 0; i < c.pixels.width; ++i) pixels.at(x + i, top + y) = c.pixels.at(i, y);
-    ui::Sprite s;
-    s.name = c.name;
-    s.texture = key;
-    s.pixelRect = {static_cast<float>(x), static_cast<float>(top), static_cast<float>(c.pixels.width),
-                   static_cast<float>(c.pixels.height)};
-    s.borderLeft = s.borderRight = s.borderTop = s.borderBottom = c.border;
-    sprites.AddSprite(std::move(s));
-    x += c.pixels.width + 2;
-  }
-  // Replacing the pixels bumps the page's version, so a renderer that drew
-  // it already uploads it again.
-  sprites.AddTexture(key, std::move(pixels));
-}
-
 std::set<std::string, std::less<>>& Missed() {
   static std::set<std::string, std::less<>> missed;
   return missed;
@@ -345,12 +290,10 @@ void BakeBattleArt(ui::SpriteCatalog& sprites) {
     composed.push_back({kPedestalSprite, std::move(ped), 0});
   }
   composed.push_back({kPlateSprite, ui::bake::RoundedRectangle(40, 40, 18, Color::white()), 19});
-  Place(sprites, std::move(composed));
-  // The health bar beside the enemies' pictures.
-  std::vector<Composed> bars;
-  bars.push_back({kBarBackSprite, ui::bake::RoundedRectangle(16, 8, 3, {0.08f, 0.03f, 0.04f, 0.92f}, {0, 0, 0, 1}, 1), 4});
-  bars.push_back({kArtWhiteSprite, ui::Pixels(8, 8, 0xFFFFFFFFu), 0});
-  Place(sprites, std::move(bars), "generic_enemy");
+  composed.push_back({kBarBackSprite, ui::bake::RoundedRectangle(16, 8, 3, {0.08f, 0.03f, 0.04f, 0.92f}, {0, 0, 0, 1}, 1), 4});
+  composed.push_back({kArtWhiteSprite, ui::Pixels(8, 8, 0xFFFFFFFFu), 0});
+  // Small textures: a renderer puts them on its shared pages beside the icons.
+  for (auto& c : composed) Nine(sprites, c.name, std::move(c.pixels), c.border);
 }
 
 }  // namespace battle::screen

@@ -56,21 +56,7 @@ SETS = {
 PAGE = 1024
 MAX_PAGES = 4
 PAD = 1  # transparent pixels around each picture, so neighbours never bleed
-# Rows left free at the foot of each page for the pictures the game composes
-# in code (frames, badges, bars), so they share a page with the icons they
-# are drawn with: the first page holds the units and keeps more.
-FOOT = {0: 104}
-FOOT_OTHERS = 12
 
-
-def priority(picture):
-    """Units first (all on the first page), then enemies and bosses."""
-    group = picture["group"]
-    if group == "unit" or picture["id"] == "generic_unit":
-        return 0
-    if group in ("enemy", "boss") or picture["id"] in ("generic_enemy", "generic_boss"):
-        return 1
-    return 2
 FRAMES = ("common", "rare", "epic", "legendary", "none")
 
 
@@ -211,8 +197,8 @@ class Rasteriser:
 
 
 def pack(pictures):
-    """Shelf packing by priority, then tallest first; returns {id: (page, x, y)}."""
-    order = sorted(pictures, key=lambda p: (priority(p), -p["h"], p["index"]))
+    """Shelf packing, tallest first; returns {id: (page, x, y)}."""
+    order = sorted(pictures, key=lambda p: (-p["h"], p["index"]))
     places, pages = {}, []  # pages: list of shelves [y, height, next_x]
     for p in order:
         w, h = p["w"] + 2 * PAD, p["h"] + 2 * PAD
@@ -226,7 +212,7 @@ def pack(pictures):
                     break
             if not placed:
                 bottom = shelves[-1][0] + shelves[-1][1] if shelves else 0
-                if bottom + h <= PAGE - FOOT.get(n, FOOT_OTHERS):
+                if bottom + h <= PAGE:
                     shelves.append([bottom, h, w])
                     places[p["id"]] = (n, PAD, bottom + PAD)
                     placed = True
@@ -236,8 +222,6 @@ def pack(pictures):
             if len(pages) == MAX_PAGES:
                 sys.exit("make_art: the pictures do not fit on %d pages" % MAX_PAGES)
             pages.append([[0, h, w]])
-            if priority(p) == 1 and len(pages) == 1:
-                sys.exit("make_art: the units do not fill the first page")
             places[p["id"]] = (len(pages) - 1, PAD, PAD)
     return places, len(pages)
 

@@ -1,6 +1,7 @@
 #include "platform/render/atlas_file.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -73,8 +74,16 @@ Result<AtlasFileInfo> LoadAtlasFile(ui::SpriteCatalog& catalog, const std::files
     sprites.push_back(std::move(s));
   }
   AtlasFileInfo info{static_cast<int>(pages.size()), static_cast<int>(sprites.size())};
-  for (auto& [key, pixels] : pages) catalog.AddTexture(key, std::move(pixels));
-  for (auto& s : sprites) catalog.AddSprite(std::move(s));
+  std::map<std::string, const ui::Pixels*, std::less<>> byKey;
+  for (const auto& [key, pixels] : pages) byKey[key] = &pixels;
+  for (auto& s : sprites) {
+    const ui::Pixels& page = *byKey.at(s.texture);
+    const int x0 = static_cast<int>(s.pixelRect.x), y0 = static_cast<int>(s.pixelRect.y);
+    ui::Pixels own(static_cast<int>(s.pixelRect.width), static_cast<int>(s.pixelRect.height));
+    for (int y = 0; y < own.height; ++y)
+      for (int x = 0; x < own.width; ++x) own.at(x, y) = page.at(x0 + x, y0 + y);
+    catalog.AddSprite(s.name, std::move(own));
+  }
   return info;
 }
 

@@ -1,8 +1,10 @@
 // A sprite atlas kept as files: PNG pages and a JSON catalogue
 //   {"pages": ["page_0.png", ...], "sprites": [{"id", "page", "x", "y", "w", "h"}, ...]}
-// (other members are the tool's and are ignored). Loading adds each page as
-// the catalogue texture "<prefix>/<page file>" and each sprite under its id,
-// pointing into its page, so the pictures of one page draw as one batch.
+// (other members are the tool's and are ignored). Loading adds each picture
+// as a texture of its own under its id ("<prefix>/<page file>" names the
+// pages in errors only): a renderer puts small textures on its shared pages
+// beside the texts and shapes drawn with them, so a tile with its icon,
+// frame and label stays one batch.
 #pragma once
 
 #include <filesystem>

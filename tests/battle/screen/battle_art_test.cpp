@@ -80,14 +80,14 @@ TEST(BattleArt, EveryContentIdHasItsOwnPictureAndNoTwoUnitsShareOne) {
   SpriteCatalog sprites;
   auto loaded = platform::render::LoadAtlasFile(sprites, Catalogue(), "art");
   ASSERT_TRUE(loaded.ok()) << loaded.error().message;
-  EXPECT_LE(loaded.value().pages, 4) << "the window renderer's four 1024 x 1024 pages";
+  EXPECT_LE(loaded.value().pages, 4) << "the atlas files stay four 1024 x 1024 pages at most";
   const auto ids = ContentIds();
   ASSERT_GT(ids.size(), 64u + 9 + 9 + 23);
   EXPECT_EQ(WithoutOwnPicture(sprites, ids), std::vector<std::string>{});
 
   // Each picture is a real one: over a hundred opaque pixels of more than
-  // two colours; and the units' pictures are all different places.
-  std::map<std::tuple<std::string, float, float>, std::string> unitPlaces;
+  // two colours; and no two units' pictures are the same pixels.
+  std::map<std::vector<uint32_t>, std::string> unitPictures;
   for (const auto& id : ids) {
     const platform::ui::Sprite* s = sprites.Find(id);
     ASSERT_NE(s, nullptr) << id;
@@ -105,7 +105,7 @@ TEST(BattleArt, EveryContentIdHasItsOwnPictureAndNoTwoUnitsShareOne) {
     EXPECT_GT(opaque, 100) << id;
     EXPECT_GT(colours.size(), 2u) << id;
     if (id.starts_with("unit_")) {
-      auto [it, fresh] = unitPlaces.emplace(std::tuple{s->texture, s->pixelRect.x, s->pixelRect.y}, id);
+      auto [it, fresh] = unitPictures.emplace(page->pixels.rgba, id);
       EXPECT_TRUE(fresh) << id << " shares its picture with " << it->second;
     }
   }
