@@ -54,6 +54,8 @@ void DeckSelectionUIManager::Build() {
   partnerAvatar_ = Label("PartnerAvatar", p, "", 40, {1000, 60}, 490);
   // With the game's art each deck also shows as its cards' pictures.
   const bool art = battle::screen::ArtLoaded(ui::UiSystem::Of(runtime()).sprites());
+  // The rarity frames and pedestal the cards stand on (made once per Runtime).
+  if (art) battle::screen::BakeBattleArt(ui::UiSystem::Of(runtime()).sprites());
   partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 170}, art ? 285 : 370);
   partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, art ? 185 : 280);
   ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 100}, art ? 22 : 120);
