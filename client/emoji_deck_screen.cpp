@@ -27,6 +27,8 @@ using platform::engine::GameObject;
 namespace {
 
 constexpr Color kCard{0.98f, 0.86f, 0.35f, 1};
+constexpr Color kPictureCard{0.20f, 0.26f, 0.46f, 1};
+constexpr Color kLockedPictureCard{0.16f, 0.17f, 0.22f, 1};
 constexpr Color kLockedGrey{0.5882353f, 0.5882353f, 0.5882353f, 1};
 constexpr float kCardSize = 160, kCardStep = 180;
 
@@ -52,7 +54,10 @@ platform::Vector2 GridPosition(int i) {
 EmojiDeckManager::Card EmojiDeckManager::MakeCard(ui::RectTransform& parent, const std::string& name, int emoji,
                                                   int slot, bool grey) {
   Card c;
-  c.object = Box(name, parent, {kCardSize, kCardSize}, 0, grey ? kLockedGrey : kCard);
+  // A picture reads on a deep card; the typed face on the bright one.
+  const bool picture = !Picture(emoji).empty();
+  c.object = Box(name, parent, {kCardSize, kCardSize}, 0,
+                 grey ? (picture ? kLockedPictureCard : kLockedGrey) : picture ? kPictureCard : kCard);
   c.object->AddComponent<ui::Button>();
   c.face = Label("Face", ui::Rt(*c.object), Face(emoji), 56, {kCardSize, kCardSize});
   if (grey) c.face->SetColor(kLockedGrey);

@@ -11,6 +11,8 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_result_panel.h"
 #include "client/deck_selection_screen.h"
+#include "client/emoji_deck_screen.h"
+#include "core/emoji_list.h"
 #include "core/services/deck_selection.h"
 #include "core/service.h"
 #include "core/user.h"
@@ -146,6 +148,27 @@ TEST(ArtWindow, TheCoopDeckOfferShowsTheCardsOfBothDecks) {
       EXPECT_GT(ColoursIn(shot, *card), 2u) << row << " card " << c;
     }
   }
+}
+
+TEST(ArtWindow, TheEmojiDeckScreenShowsTheEmojiPictures) {
+  ArtScreen s;
+  auto* user = s.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->EmojiUnlockStatus = {0, 1, 2, 3, 4, 5, 6};
+  user->EmojiDeck = {0, 1, 2, 3, 4};
+  auto* page = s.canvas->AddComponent<client::EmojiDeckManager>();
+  page->Build(ui::Rt(*s.canvas), [] {});
+  page->Open();
+  const ui::Pixels shot = s.Shot("emoji_deck_art.png");
+  int checked = 0;
+  for (int c = 0; c < 5; ++c) {
+    engine::GameObject* card = FindNamed(s.canvas->transform(), "Card" + std::to_string(c));
+    ASSERT_NE(card, nullptr) << c;
+    engine::GameObject* picture = FindNamed(card->transform(), "Picture");
+    ASSERT_NE(picture, nullptr) << "card " << c << " has the emoji's picture";
+    EXPECT_GT(ColoursIn(shot, *picture), 2u) << c;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 5);
 }
 
 }  // namespace
