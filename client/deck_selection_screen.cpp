@@ -6,6 +6,7 @@
 
 #include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/loading_manager.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
@@ -50,9 +52,17 @@ void DeckSelectionUIManager::Build() {
   timer_ = Label("Timer", p, "", 90, {300, 120}, 700);
   partnerName_ = Label("PartnerName", p, "", 56, {1000, 80}, 560);
   partnerAvatar_ = Label("PartnerAvatar", p, "", 40, {1000, 60}, 490);
-  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 170}, 370);
-  partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, 280);
-  ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 140}, 120);
+  // With the game's art each deck also shows as its cards' pictures.
+  const bool art = battle::screen::ArtLoaded(ui::UiSystem::Of(runtime()).sprites());
+  // The rarity frames and pedestal the cards stand on (made once per Runtime).
+  if (art) battle::screen::BakeBattleArt(ui::UiSystem::Of(runtime()).sprites());
+  partnerDeckText_ = Label("PartnerDeck", p, "", 40, {1000, 170}, art ? 285 : 370);
+  partnerReadyText_ = Label("PartnerReady", p, "", 48, {1000, 70}, art ? 185 : 280);
+  ownDeckText_ = Label("OwnDeck", p, "", 40, {1000, 100}, art ? 22 : 120);
+  if (art) {
+    partnerPictures_ = PictureRow("PartnerDeckPictures", p, 400);
+    ownPictures_ = PictureRow("OwnDeckPictures", p, 122);
+  }
   for (int32_t i = 0; i < 5; ++i) {
     auto* b = MakeButton("DeckButton" + std::to_string(i), p, std::to_string(i + 1), -120, [this, i] {
       Click();
@@ -128,6 +138,21 @@ void DeckSelectionUIManager::UseContentNames(const core::lobby::LobbyConfigurati
       if (h && h->id == id) return DisplayName(&*h, h->index);
     return id;
   };
+  unitArt = [&lobby](int32_t i) {
+    const auto* u = lobby.Unit(i);
+    return u ? CardArt{u->id, u->rarity} : CardArt{};
+  };
+  heroArt = [&lobby](int32_t i) {
+    const auto* h = lobby.Hero(i);
+    return h ? CardArt{h->id, -1} : CardArt{};
+  };
+  cardArt = [&lobby](const std::string& id) {
+    for (const auto& u : lobby.UnitData())
+      if (u && u->id == id) return CardArt{id, u->rarity};
+    for (const auto& h : lobby.HeroData())
+      if (h && h->id == id) return CardArt{id, -1};
+    return CardArt{};
+  };
   avatarName = [this, &avatars](int32_t i) {
     // An avatar shows a card: its picture is "avatar_" + the card's id.
     constexpr std::string_view kPrefix = "avatar_";
@@ -166,6 +191,42 @@ void DeckSelectionUIManager::ShowCounter() {
   timer_->SetText(std::to_string(static_cast<int>(std::ceil(left_))));
 }
 
+std::array<ui::Image*, 6> DeckSelectionUIManager::PictureRow(const std::string& name, ui::RectTransform& parent,
+                                                            float y) {
+  std::array<ui::Image*, 6> row{};
+  auto* holder = ui::CreateUiObject(name, &parent);
+  ui::Rt(*holder).SetAnchoredPosition({0, y});
+  for (size_t i = 0; i < row.size(); ++i) {
+    auto* card = ui::CreateUiObject("Card" + std::to_string(i), &ui::Rt(*holder));
+    ui::Rt(*card).SetSizeDelta({96, 96});
+    ui::Rt(*card).SetAnchoredPosition({-325.0f + 125.0f * static_cast<float>(i) + (i == 5 ? 20.0f : 0.0f), 0});
+    auto* frame = card->AddComponent<ui::Image>();
+    frame->type = ui::Image::Type::Sliced;
+    frame->raycastTarget = false;
+    auto* picture = ui::CreateUiObject("Picture", &ui::Rt(*card));
+    ui::Rt(*picture).SetSizeDelta({78, 78});
+    row[i] = picture->AddComponent<ui::Image>();
+    row[i]->preserveAspect = true;
+    row[i]->raycastTarget = false;
+    card->SetActive(false);
+  }
+  return row;
+}
+
+void DeckSelectionUIManager::ShowRow(std::array<ui::Image*, 6>& row, const std::vector<CardArt>& cards) {
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (!row[i]) continue;
+    auto& card = row[i]->gameObject().transform().parent()->gameObject();
+    const bool shown = i < cards.size() && !cards[i].id.empty();
+    card.SetActive(shown);
+    if (!shown) continue;
+    row[i]->SetSprite(battle::screen::ArtSprite(cards[i].id));
+    auto* frame = card.GetComponent<ui::Image>();
+    frame->SetSprite(cards[i].rarity >= 0 ? battle::screen::FrameSprite(cards[i].rarity) : battle::screen::kPedestalSprite);
+    frame->type = cards[i].rarity >= 0 ? ui::Image::Type::Sliced : ui::Image::Type::Simple;
+  }
+}
+
 std::string DeckSelectionUIManager::DeckText(const std::vector<std::string>& units, const std::string& hero) const {
   std::string text;
   for (const auto& u : units) text += (text.empty() ? "" : ", ") + u;
@@ -185,6 +246,13 @@ void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckInd
     if (const auto* user = core::User::Instance()) {
       for (const auto& id : user->ConnectionDecks[k].units) units.push_back(byId(id));
       hero = byId(user->ConnectionDecks[k].hero);
+      if (cardArt && ownPictures_[0]) {
+        std::vector<CardArt> cards;
+        for (const auto& id : user->ConnectionDecks[k].units) cards.push_back(cardArt(id));
+        cards.resize(5);
+        cards.push_back(cardArt(user->ConnectionDecks[k].hero));
+        ShowRow(ownPictures_, cards);
+      }
     }
     ownDeckText_->SetText("Your deck " + std::to_string(deckIndex + 1) + ": " + DeckText(units, hero));
     for (size_t i = 0; i < deckButtons_.size(); ++i)
@@ -195,6 +263,13 @@ void DeckSelectionUIManager::DeckUpdateClient(int32_t userIndex, int32_t deckInd
     const int32_t hero = k < offer_.heroIndexes.size() ? offer_.heroIndexes[k] : 0;
     std::vector<std::string> units;
     for (int32_t u : offer_.unitIndexes[k]) units.push_back(unitName ? unitName(u) : std::to_string(u));
+    if (unitArt && heroArt && partnerPictures_[0]) {
+      std::vector<CardArt> cards;
+      for (int32_t u : offer_.unitIndexes[k]) cards.push_back(unitArt(u));
+      cards.resize(5);
+      cards.push_back(heroArt(hero));
+      ShowRow(partnerPictures_, cards);
+    }
     partnerDeckText_->SetText("Partner's deck " + std::to_string(deckIndex + 1) + ": " +
                               DeckText(units, heroName ? heroName(hero) : std::to_string(hero)));
   }

@@ -24,6 +24,8 @@
 namespace platform::ui {
 class Button;
 class CanvasGroup;
+class Image;
+class RectTransform;
 class Text;
 }  // namespace platform::ui
 
@@ -42,6 +44,14 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   // The name shown for a card id (the player's own decks are kept by id);
   // by default the id.
   std::function<std::string(const std::string&)> cardName;
+  // A card's picture: the content id and rarity of a unit kind index, of a
+  // hero kind index and of a card id; without them the decks show as text only.
+  struct CardArt {
+    std::string id;
+    int rarity = -1;  // -1: a hero, no rarity frame
+  };
+  std::function<CardArt(int32_t)> unitArt, heroArt;
+  std::function<CardArt(const std::string&)> cardArt;
   // The cards' display names from the lobby's unit and hero records, and an
   // avatar's as the card it shows.
   void UseContentNames(const core::lobby::LobbyConfiguration& lobby, const std::vector<core::AvatarSO>& avatars);
@@ -73,6 +83,9 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   void ShowCounter();
   void SetButtons(bool enabled);
   std::string DeckText(const std::vector<std::string>& units, const std::string& hero) const;
+  // A row of six card pictures (five units, then the hero) at `y`.
+  std::array<platform::ui::Image*, 6> PictureRow(const std::string& name, platform::ui::RectTransform& parent, float y);
+  void ShowRow(std::array<platform::ui::Image*, 6>& row, const std::vector<CardArt>& cards);
 
   platform::engine::GameObject* canvas_ = nullptr;
   platform::engine::GameObject* panel_ = nullptr;
@@ -80,6 +93,7 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   platform::ui::Text *timer_ = nullptr, *partnerName_ = nullptr, *partnerAvatar_ = nullptr, *partnerDeckText_ = nullptr,
                      *partnerReadyText_ = nullptr, *ownDeckText_ = nullptr;
   std::array<platform::ui::Button*, 5> deckButtons_{};
+  std::array<platform::ui::Image*, 6> partnerPictures_{}, ownPictures_{};
   platform::ui::Button* ready_ = nullptr;
   core::DeckSelectionOffer offer_;
   int subscription_ = 0;

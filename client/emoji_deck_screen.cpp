@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
@@ -26,6 +27,8 @@ using platform::engine::GameObject;
 namespace {
 
 constexpr Color kCard{0.98f, 0.86f, 0.35f, 1};
+constexpr Color kPictureCard{0.20f, 0.26f, 0.46f, 1};
+constexpr Color kLockedPictureCard{0.16f, 0.17f, 0.22f, 1};
 constexpr Color kLockedGrey{0.5882353f, 0.5882353f, 0.5882353f, 1};
 constexpr float kCardSize = 160, kCardStep = 180;
 
@@ -33,6 +36,13 @@ constexpr float kCardSize = 160, kCardStep = 180;
 std::string Face(int emoji) {
   return emoji >= 0 && emoji < static_cast<int>(core::kEmojiCards.size()) ? std::string(core::kEmojiCards[emoji].face)
                                                                           : std::string();
+}
+
+// The emoji's picture from the game's art; "" without the atlas.
+std::string Picture(int emoji) {
+  return emoji >= 0 && emoji < static_cast<int>(core::kEmojiCards.size())
+             ? battle::screen::ArtSprite(core::kEmojiCards[static_cast<size_t>(emoji)].name)
+             : std::string();
 }
 
 platform::Vector2 GridPosition(int i) {
@@ -44,13 +54,32 @@ platform::Vector2 GridPosition(int i) {
 EmojiDeckManager::Card EmojiDeckManager::MakeCard(ui::RectTransform& parent, const std::string& name, int emoji,
                                                   int slot, bool grey) {
   Card c;
-  c.object = Box(name, parent, {kCardSize, kCardSize}, 0, grey ? kLockedGrey : kCard);
+  // A picture reads on a deep card; the typed face on the bright one.
+  const bool picture = !Picture(emoji).empty();
+  c.object = Box(name, parent, {kCardSize, kCardSize}, 0,
+                 grey ? (picture ? kLockedPictureCard : kLockedGrey) : picture ? kPictureCard : kCard);
   c.object->AddComponent<ui::Button>();
   c.face = Label("Face", ui::Rt(*c.object), Face(emoji), 56, {kCardSize, kCardSize});
   if (grey) c.face->SetColor(kLockedGrey);
+  if (!Picture(emoji).empty()) {
+    // The picture shows; the face stays as the card's text, unseen.
+    auto* picture = ui::CreateUiObject("Picture", &ui::Rt(*c.object));
+    ui::Rt(*picture).SetSizeDelta({kCardSize * 0.8f, kCardSize * 0.8f});
+    c.picture = picture->AddComponent<ui::Image>();
+    c.picture->preserveAspect = true;
+    c.picture->raycastTarget = false;
+    if (grey) c.picture->SetColor({0.45f, 0.45f, 0.45f, 0.8f});
+    c.face->SetColor(Color::clear());
+  }
+  SetCardEmoji(c, emoji);
   ui::Rt(*c.object).SetLocalScale({1.15f, 1.15f});
   (void)slot;
   return c;
+}
+
+void EmojiDeckManager::SetCardEmoji(Card& card, int emoji) {
+  card.face->SetText(Face(emoji));
+  if (card.picture) card.picture->SetSprite(Picture(emoji));
 }
 
 void EmojiDeckManager::Build(ui::RectTransform& parent, std::function<void()> save) {
@@ -176,7 +205,7 @@ void EmojiDeckManager::UnlockEmojiByIndex(int index) {
 
 void EmojiDeckManager::Preview(Card& card) {
   card.previewing = true;
-  ui::TweenScale(ui::Rt(card.face->gameObject()), {1.25f, 1.25f}, 0.25f)
+  ui::TweenScale(ui::Rt(card.picture ? card.picture->gameObject() : card.face->gameObject()), {1.25f, 1.25f}, 0.25f)
       .SetLoops(2, tw::LoopType::Yoyo)
       .OnComplete([alive = alive_, &previewing = card.previewing] {
         if (*alive) previewing = false;
@@ -251,7 +280,7 @@ void EmojiDeckManager::OnCardSwap(int slot) {
       slot >= static_cast<int>(deckCards_.size()))
     return;
   Click();
-  deckCards_[static_cast<size_t>(slot)].face->SetText(Face(selectedEmojiIndex));
+  SetCardEmoji(deckCards_[static_cast<size_t>(slot)], selectedEmojiIndex);
   user->EmojiDeck[static_cast<size_t>(slot)] = selectedEmojiIndex;
   if (save_) save_();
   OnCloseEmojiSwap();
@@ -289,6 +318,7 @@ void EmojiDeckManager::CloseAnimationStates() {
     for (Card& c : *cards) {
       c.previewing = false;
       ui::Rt(c.face->gameObject()).SetLocalScale({1, 1});
+      if (c.picture) ui::Rt(c.picture->gameObject()).SetLocalScale({1, 1});
     }
 }
 

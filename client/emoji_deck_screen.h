@@ -19,6 +19,7 @@
 
 namespace platform::ui {
 class Button;
+class Image;
 class RectTransform;
 class Text;
 }  // namespace platform::ui
@@ -72,8 +73,10 @@ class EmojiDeckManager final : public platform::engine::Behaviour {
   struct Card {
     platform::engine::GameObject* object = nullptr;
     platform::ui::Text* face = nullptr;
+    platform::ui::Image* picture = nullptr;  // the emoji's picture (with the atlas)
     bool previewing = false;
   };
+  void SetCardEmoji(Card& card, int emoji);
   Card MakeCard(platform::ui::RectTransform& parent, const std::string& name, int emoji, int slot, bool grey);
   void Preview(Card& card);
   bool DeckHolds(int emoji) const;

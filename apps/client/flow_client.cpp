@@ -12,6 +12,9 @@
 #include <optional>
 #include <tuple>
 
+#include "battle/screen/battle_art.h"
+#include "platform/render/atlas_file.h"
+#include "platform/ui/ui_system.h"
 #include "apps/client/battle_content.h"
 #include "apps/client/client_content.h"
 #include "apps/client/screen_ping.h"
@@ -593,6 +596,11 @@ int RunFlowClient(const FlowClientArgs& args) {
       };
     }
     auto& http = backend::http::HTTPManager::Create(runtime, settings);
+    if (auto art = platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(runtime).sprites(),
+                                                   std::filesystem::path(args.data) / battle::screen::kArtCatalogue,
+                                                   "art");
+        !art.ok())
+      fmt::print(stderr, "client: no art: {}\n", art.error().message);
     for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, args.data))
       fmt::print(stderr, "client: {}\n", why);
 

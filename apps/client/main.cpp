@@ -41,6 +41,9 @@
 #include "apps/client/flow_client.h"
 #include "battle/bot/bot_match.h"
 #include "apps/client/client_content.h"
+#include "battle/screen/battle_art.h"
+#include "platform/render/atlas_file.h"
+#include "platform/ui/ui_system.h"
 #include "apps/client/screen_ping.h"
 #include "battle/screen/battle_effects.h"
 #include "core/assets/audio_manager.h"
@@ -394,6 +397,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<battle::screen::BattleSession> session;
   if (demo) mtd::client::BuildDemoScreen(runtime);
   else {
+    // The game's art; without it the placeholder shapes draw.
+    if (auto art = platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(runtime).sprites(),
+                                                   std::filesystem::path(match.data) / battle::screen::kArtCatalogue,
+                                                   "art");
+        !art.ok())
+      std::fprintf(stderr, "client: no art: %s\n", art.error().message.c_str());
     // The arena's light; a missing or bad file keeps the defaults.
     for (const std::string& why : battle::screen::BattleVisuals::Load(runtime, match.data))
       std::fprintf(stderr, "client: %s\n", why.c_str());

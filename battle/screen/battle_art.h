@@ -1,17 +1,20 @@
-// Placeholder art made in code, under the names the screen asks for: unit
-// cards as rounded tiles coloured by rarity (the kind's initials go on top
-// as text), enemies as discs by class, the board's slots, paths and
-// buttons. Baked once into the Runtime's sprite catalogue.
+// The battle's art. Pictures of content ids (units, heroes, enemies, bosses,
+// chests, currencies, emojis, arena motifs, effect objects) come from the
+// game's atlas (data/visuals/art, made from open icon sets), loaded into the
+// Runtime's sprite catalogue under each id. What icons alone do not serve is
+// composed here in code: the rarity frames, merge pips, faction badges,
+// button and bar shapes and the board's ground and path textures. Without
+// the atlas the placeholder shapes below draw instead: unit cards as rounded
+// tiles coloured by rarity (the kind's initials go on top as text), enemies
+// as discs by class.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "battle/enemies/enemy.h"
 #include "platform/base/math.h"
-
-namespace platform::ui {
-class SpriteCatalog;
-}
+#include "platform/ui/sprites.h"
 
 namespace battle::screen {
 
@@ -31,6 +34,38 @@ std::string CardSprite(int rarity);
 std::string EnemySprite(enemies::Enemy::Kind kind);
 inline constexpr const char* kRoundSprite = "battle_round";
 inline constexpr const char* kDiscSprite = "battle_disc";
+// Composed in code (white-based where a colour tints them).
+std::string FrameSprite(int rarity);    // a tile framed in the rarity's colour
+std::string FactionBadge(std::string_view factionId);  // "" for an unknown faction
+inline constexpr const char* kPipSprite = "art_pip";        // one merge level
+inline constexpr const char* kButtonSprite = "art_button";  // glossy, tinted by the button's colour
+inline constexpr const char* kBarSprite = "art_bar";        // the top bar and panels
+inline constexpr const char* kPathSprite = "art_path";      // the path's stones
+inline constexpr const char* kPedestalSprite = "art_pedestal";
+inline constexpr const char* kBarBackSprite = "art_health_back";  // a health bar's trough
+inline constexpr const char* kArtWhiteSprite = "art_white";       // plain fills beside the pictures
+inline constexpr const char* kPlateSprite = "art_plate";           // a slot's plate, beside the pictures
+
+// Where the client finds the atlas, under the game's data folder.
+inline constexpr const char* kArtCatalogue = "visuals/art/art_catalog.json";
+
+// The group of a content id, from its prefix: "unit", "hero", "enemy",
+// "boss", "chest", "emoji", "arena", "fx", "generic"; anything else is
+// "currency" (gold, gems, keys, tokens).
+std::string ArtGroupOf(std::string_view id);
+// True once the atlas is in the catalogue.
+bool ArtLoaded(const platform::ui::SpriteCatalog& sprites);
+// The sprite of a content id: its own picture, else its group's generic
+// picture (the first miss of each id is logged), else "" when no atlas is
+// loaded (the caller draws its placeholder).
+std::string ArtSprite(const platform::ui::SpriteCatalog& sprites, std::string_view id);
+// The same from the current Runtime's catalogue.
+std::string ArtSprite(std::string_view id);
+// The sprite of an enemy template by the enemy's kind ("enemy_Monster", ...).
+std::string EnemyArtId(enemies::Enemy::Kind kind);
+
+// A board ground of `colour`, with soft blotches so it reads as a surface.
+platform::ui::Pixels GroundTexture(platform::Color colour, int size = 256);
 
 // Adds the sprites to the catalogue (again only when missing).
 void BakeBattleArt(platform::ui::SpriteCatalog& sprites);

@@ -283,18 +283,24 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   BuildStatisticsPage(rt);
 
   rewardParent = Node("Rewards", &ui::Rt(*battleResultPanel), {0.05f, 0.36f}, {0.95f, 0.46f});
-  auto row = [&](const std::string& name, float x0, float x1, Color colour, ui::Text*& text, ui::Image** icon) {
+  auto row = [&](const std::string& name, float x0, float x1, Color colour, ui::Text*& text, ui::Image** icon,
+                 const char* artId) {
     GameObject* go = Node(name, &ui::Rt(*rewardParent), {x0, 0}, {x1, 1});
-    ui::Image* image = AddImage(Node("Icon", &ui::Rt(*go), {0, 0.15f}, {0.3f, 0.85f}), kDiscSprite, colour);
+    // The currency's picture with the game's art, a disc of its colour without.
+    const std::string art = artId ? ArtSprite(artId) : std::string();
+    ui::Image* image = AddImage(Node("Icon", &ui::Rt(*go), {0, 0.15f}, {0.3f, 0.85f}), art.empty() ? kDiscSprite : art,
+                                art.empty() ? colour : Color::white());
+    image->preserveAspect = !art.empty();
     if (icon) *icon = image;
     text = AddLabel(&ui::Rt(*go), "Text", "", 34);
     ui::Rt(text->gameObject()).SetAnchors({0.3f, 0}, {1, 1});
     return go;
   };
-  TrophyReward = row("TrophyReward", 0, 0.25f, kWinIcon, TrophyRewardChangeText, &TrophyRewardImage);
-  TokenReward = row("TokenReward", 0.25f, 0.5f, {0.6f, 0.4f, 0.9f, 1}, TokenChangeText, nullptr);
-  rewardGoldParent = row("GoldReward", 0.5f, 0.75f, {0.95f, 0.75f, 0.2f, 1}, rewardGoldText, &rewardGoldImage);
-  rewardKeyParent = row("KeyReward", 0.75f, 1, {0.9f, 0.9f, 0.5f, 1}, rewardKeyText, nullptr);
+  TrophyReward = row("TrophyReward", 0, 0.25f, kWinIcon, TrophyRewardChangeText, &TrophyRewardImage, nullptr);
+  TokenReward = row("TokenReward", 0.25f, 0.5f, {0.6f, 0.4f, 0.9f, 1}, TokenChangeText, nullptr, "tokens");
+  rewardGoldParent =
+      row("GoldReward", 0.5f, 0.75f, {0.95f, 0.75f, 0.2f, 1}, rewardGoldText, &rewardGoldImage, "gold");
+  rewardKeyParent = row("KeyReward", 0.75f, 1, {0.9f, 0.9f, 0.5f, 1}, rewardKeyText, nullptr, "keys");
   rewardGoldRushText = &AddLabel(&ui::Rt(*rewardGoldParent), "GoldRush", "Gold rush!", 18, kWinIcon)->gameObject();
   ui::Rt(*rewardGoldRushText).SetAnchors({0, -0.5f}, {1, 0});
   Show(rewardGoldRushText, false);
@@ -593,7 +599,8 @@ void BattleResultPanel::OpenBattleResultPanel(bool isPvp, bool win, int trophyGa
   if (goldGain != 0) {
     rewardGoldText->SetText(std::to_string(goldGain));
     adRewardGoldText->SetText(std::to_string(goldGain * 3));
-    rewardGoldImage->SetSprite(CurrencyIcon(true, goldGain));
+    const std::string art = ArtSprite("gold");
+    rewardGoldImage->SetSprite(art.empty() ? CurrencyIcon(true, goldGain) : art);
     rewardGoldImage->SetColor(Color::white());
     Show(rewardGoldRushText, isPvp && context_.gameModeId.empty() &&
                                  GoldRushRunning(context_.passiveEvents, context_.nowMs));
@@ -719,7 +726,14 @@ void BattleResultPanel::SetChestPanel(const std::string& chestId) {
   const core::ChestSO* chest = it == context_.chests.end() ? nullptr : &it->second;
   if (!chest) platform::log::Warn("Result panel: no chest record '{}'", chestId);
   chestName->SetText(ui::NoParse(chest ? chest->Name : chestId));
-  if (chest && !chest->chestIcon.empty()) chestImage->SetSprite(chest->chestIcon);
+  // The chest's picture from the game's art; else its record's icon.
+  if (const std::string art = ArtSprite(chestId); !art.empty()) {
+    chestImage->SetSprite(art);
+    chestImage->SetColor(Color::white());
+    chestImage->preserveAspect = true;
+  } else if (chest && !chest->chestIcon.empty()) {
+    chestImage->SetSprite(chest->chestIcon);
+  }
   for (ui::Button* b : {chestInfoPopup.closeButton, chestInfoPopup.claimButton, chestInfoPopup.startButton})
     Show(&b->gameObject(), false);
   if (auto* ads = core::Service<core::RewardedAds>::Get()) ads->SetChestID(chestId);
@@ -738,7 +752,13 @@ void BattleResultPanel::OpenChestInfoPopup() {
   auto it = context_.chests.find(chestId_);
   const core::ChestSO* chest = it == context_.chests.end() ? nullptr : &it->second;
   chestInfoPopup.name->SetText(ui::NoParse(chest ? chest->Name : chestId_));
-  if (chest && !chest->chestIcon.empty()) chestInfoPopup.icon->SetSprite(chest->chestIcon);
+  if (const std::string art = ArtSprite(chestId_); !art.empty()) {
+    chestInfoPopup.icon->SetSprite(art);
+    chestInfoPopup.icon->SetColor(Color::white());
+    chestInfoPopup.icon->preserveAspect = true;
+  } else if (chest && !chest->chestIcon.empty()) {
+    chestInfoPopup.icon->SetSprite(chest->chestIcon);
+  }
   // The gold of the chest at the player's highest arena (the last entry past its end).
   std::string gold;
   if (chest && !chest->GoldReward.empty()) {

@@ -80,7 +80,8 @@ void BakeScreenArt(ui::SpriteCatalog& sprites) {
       {0.20f, 0.28f, 0.12f, 1}, {0.08f, 0.22f, 0.35f, 1}, {0.55f, 0.30f, 0.45f, 1}, {0.22f, 0.20f, 0.30f, 1},
       {0.35f, 0.30f, 0.22f, 1}, {0.15f, 0.15f, 0.17f, 1}, {0.30f, 0.45f, 0.62f, 1}};
   for (int a = 0; a < kArenaBackgroundCount; ++a)
-    sprites.AddSprite(ArenaBackgroundName(a), ui::bake::Rectangle(256, 256, kGround[a]));
+    sprites.AddSprite(ArenaBackgroundName(a), ArtLoaded(sprites) ? GroundTexture(kGround[a])
+                                                                 : ui::bake::Rectangle(256, 256, kGround[a]));
   sprites.AddSprite(kFirstAbilityFlagIcon, ui::bake::Circle(32, {0.95f, 0.8f, 0.2f, 1}, {0, 0, 0, 0.6f}, 2));
   sprites.AddSprite(kSecondAbilityFlagIcon, ui::bake::Circle(32, {0.9f, 0.3f, 0.9f, 1}, {0, 0, 0, 0.6f}, 2));
 }
@@ -119,6 +120,22 @@ void NewHeroSpellButton::SetHeroRenderTimerText(const std::string& sprite, float
   }
   if (hero_) hero_->SetColor(greyColour);
   if (fill_) fill_->gameObject().SetActive(true);
+}
+
+void NewHeroSpellButton::ShowHeroArt(const std::string& sprite) {
+  if (sprite.empty() || !hero_) return;
+  GameObject& button = hero_->gameObject();
+  GameObject* icon = nullptr;
+  for (int c = 0; c < button.transform().childCount(); ++c)
+    if (button.transform().GetChild(c)->gameObject().name == "HeroIcon") icon = &button.transform().GetChild(c)->gameObject();
+  if (!icon) {
+    icon = Node("HeroIcon", &ui::Rt(button), {0.14f, 0.14f}, {0.86f, 0.86f});
+    AddImage(icon, sprite, Color::white());
+    icon->transform().SetAsFirstSibling();
+    for (int c = 0; c < button.transform().childCount(); ++c)
+      if (button.transform().GetChild(c)->gameObject().name == "Label") button.transform().GetChild(c)->gameObject().SetActive(false);
+  }
+  icon->GetComponent<ui::Image>()->SetSprite(sprite);
 }
 
 void NewHeroSpellButton::SetGrayScale(bool active) {
@@ -172,6 +189,10 @@ struct BattleUIManager::UnitView {
   // The merge-level marks on a dark strip, so they read on any tile.
   GameObject* marksBack = nullptr;
   ui::Text* marks = nullptr;
+  // With the atlas the marks are gold pips along the tile's foot.
+  GameObject* pipRow = nullptr;
+  std::array<ui::Image*, 6> pips{};
+  int pipsShown = -1;
   units::UnitMergeUI mergeUI;
 };
 
@@ -181,6 +202,7 @@ struct BattleUIManager::Pedestal {
   GameObject* object = nullptr;
   ui::Image* model = nullptr;
   ui::Text* initials = nullptr;
+  ui::Image* icon = nullptr;  // the hero's or boss's picture (with the atlas)
   platform::Vector3 effectPivotPosition;
   int shown = -1;
 };
@@ -250,6 +272,20 @@ std::string BattleUIManager::HeroName(int heroIndex) const {
   return record ? record->name : std::string();
 }
 
+std::string BattleUIManager::HeroArtId(int heroIndex) const {
+  const auto* record = match_ ? match_->content().match.lobby.Hero(heroIndex) : nullptr;
+  return record ? record->id : std::string("hero_");
+}
+
+std::string BattleUIManager::BossArtId(int bossIndex) const {
+  if (match_) {
+    const auto& bosses = match_->content().match.enemies.Bosses;
+    if (bossIndex >= 0 && static_cast<size_t>(bossIndex) < bosses.size() && bosses[static_cast<size_t>(bossIndex)])
+      return bosses[static_cast<size_t>(bossIndex)]->id;
+  }
+  return "boss_";
+}
+
 std::string BattleUIManager::BossName(int bossIndex) const {
   if (match_) {
     const auto& bosses = match_->content().match.enemies.Bosses;
@@ -291,6 +327,14 @@ void BattleUIManager::BuildBoard() {
   board->AddComponent<BoardInput>(this);
   board_ = &ui::Rt(*board);
   camera_.SetView(board_);
+  const bool art = ArtLoaded(ui::UiSystem::Of(runtime()).sprites());
+  if (art) {
+    const Vector2 a = camera_.WorldToView({11, 0, 8.5f}), b = camera_.WorldToView({19.5f, 0, 16.5f});
+    GameObject* motif = Node("ArenaMotif", board_, a, b);
+    arenaMotif_ = AddImage(motif, "", {1, 1, 1, 0.22f});
+    arenaMotif_->preserveAspect = true;
+    motif->SetActive(false);
+  }
 
   // The arena's effect layers over the ground (one per arena that has one).
   for (int a = 0; a < kArenaVfxCount; ++a) {
@@ -309,7 +353,8 @@ void BattleUIManager::BuildBoard() {
       const Vector2 a = camera_.WorldToView({std::min(g[0], g[2]) - 0.5f, 0, std::min(g[1], g[3]) - 0.5f});
       const Vector2 b = camera_.WorldToView({std::max(g[0], g[2]) + 0.5f, 0, std::max(g[1], g[3]) + 0.5f});
       GameObject* strip = Node("Path" + std::to_string(side) + "_" + std::to_string(l), board_, a, b);
-      AddImage(strip, "white", kPathColour);
+      if (art) AddImage(strip, kPathSprite, Color::white())->type = ui::Image::Type::Sliced;
+      else AddImage(strip, "white", kPathColour);
     }
   }
   // The slowed-spell look over each side's path.
@@ -328,7 +373,8 @@ void BattleUIManager::BuildBoard() {
       const Vector2 v = camera_.WorldToView(at);
       const std::string tag = std::to_string(b) + "_" + std::to_string(i);
       GameObject* slot = Node("Slot" + tag, board_, v, v, {}, {130, 66});
-      AddImage(slot, kRoundSprite, kSlotColour);
+      if (art) AddImage(slot, kPlateSprite, kSlotColour)->type = ui::Image::Type::Sliced;
+      else AddImage(slot, kRoundSprite, kSlotColour);
       slots_.push_back(slot);
       auto view = std::make_unique<UnitView>();
       view->object = Node("Unit" + tag, board_, v, v, {}, {124, 62});
@@ -337,6 +383,14 @@ void BattleUIManager::BuildBoard() {
       AddImage(view->marksBack, kRoundSprite, kMarksBack);
       view->marks = AddLabel(&ui::Rt(*view->marksBack), "Marks", "", 28, kMarksInk);
       view->marksBack->SetActive(false);
+      if (ArtLoaded(ui::UiSystem::Of(runtime()).sprites())) {
+        view->pipRow = Node("Pips", &ui::Rt(*view->object), {0.5f, 0}, {0.5f, 0}, {0, 4}, {0, 0});
+        for (size_t p = 0; p < view->pips.size(); ++p) {
+          GameObject* pip = Node("Pip" + std::to_string(p), &ui::Rt(*view->pipRow), {0.5f, 0.5f}, {0.5f, 0.5f}, {},
+                                 {17, 17});
+          view->pips[p] = AddImage(pip, kPipSprite, Color::white());
+        }
+      }
       view->object->SetActive(false);
       units_.push_back(std::move(view));
     }
@@ -372,12 +426,20 @@ void BattleUIManager::BuildPedestals() {
   auto make = [this](const std::string& name, Vector3 at, Color colour) {
     auto p = std::make_unique<Pedestal>();
     const Vector2 v = camera_.WorldToView(at);
+    const bool art = ArtLoaded(ui::UiSystem::Of(runtime()).sprites());
     p->object = Node(name, board_, v, v, {}, {84, 84});
-    AddImage(p->object, kDiscSprite, {0.2f, 0.2f, 0.25f, 1});
+    AddImage(p->object, art ? kPedestalSprite : kDiscSprite, art ? Color::white() : Color{0.2f, 0.2f, 0.25f, 1});
     GameObject* model = Node("Model", &ui::Rt(*p->object), {0.1f, 0.1f}, {0.9f, 0.9f});
-    p->model = AddImage(model, kRoundSprite, colour);
+    // With the atlas the figure stands on the stone: its picture, raised.
+    p->model = AddImage(model, kRoundSprite, art ? Color::clear() : colour);
     p->initials = AddLabel(&ui::Rt(*model), "Initials", "", 26, {0.05f, 0.05f, 0.08f, 1});
+    if (art) {
+      GameObject* icon = Node("Icon", &ui::Rt(*model), {-0.15f, 0.05f}, {1.15f, 1.35f});
+      p->icon = AddImage(icon, "", Color::white());
+      p->initials->gameObject().SetActive(false);
+    }
     p->object->AddComponent<PedestalGFX>()->meshRenderers = {p->model};
+    if (p->icon) p->object->GetComponent<PedestalGFX>()->meshRenderers.push_back(p->icon);
     model->SetActive(false);
     p->effectPivotPosition = at + Vector3{0, 2.5f, 0};
     return p;
@@ -392,7 +454,9 @@ void BattleUIManager::BuildPedestals() {
 
 void BattleUIManager::BuildTopBar() {
   GameObject* bar = Node("TopBar", &ui::Rt(*root_), {0, 1}, {1, 1}, {0, -100}, {0, 200});
-  AddImage(bar, "white", {0.07f, 0.08f, 0.14f, 1});
+  if (ArtLoaded(ui::UiSystem::Of(runtime()).sprites()))
+    AddImage(bar, kBarSprite, {0.09f, 0.10f, 0.18f, 1})->type = ui::Image::Type::Sliced;
+  else AddImage(bar, "white", {0.07f, 0.08f, 0.14f, 1});
   ui::RectTransform* rt = &ui::Rt(*bar);
   GameObject* info = Node("OpponentInfo", rt, {0, 0.55f}, {0.4f, 1});
   opponentName_ = AddLabel(&ui::Rt(*info), "OpponentName", "Bot", 34);
@@ -843,6 +907,18 @@ void BattleUIManager::SetDecks(const std::vector<flow::BattleDeckElement>& userD
       level = e.rankLevel + (rank.ok() ? rank.value() : 0);
     }
     if (initials) initials->SetText(ui::NoParse(Initials(model.name)));
+    // With the atlas the card is the kind's icon in its rarity frame.
+    const std::string art = ArtSprite(record ? record->id : "unit_");
+    if (!art.empty() && initials) {
+      initials->gameObject().SetActive(false);
+      ui::RectTransform* card = initials->transform().parent() ? &ui::Rt(initials->transform().parent()->gameObject()) : nullptr;
+      if (card) {
+        GameObject* icon = Node("Icon", card, {0.1f, 0.16f}, {0.9f, 0.92f});
+        AddImage(icon, art, Color::white())->preserveAspect = true;
+        icon->transform().SetSiblingIndex(initials->transform().GetSiblingIndex());
+      }
+      return std::make_pair(FrameSprite(record ? record->rarity : 0), model);
+    }
     return std::make_pair(CardSprite(record ? record->rarity : 0), model);
   };
   for (size_t i = 0; i < 5; ++i) {
@@ -874,6 +950,9 @@ void BattleUIManager::SetDecks(const std::vector<flow::BattleDeckElement>& userD
   }
   heroButton_->SetHeroRenderTimerText(kDiscSprite, 0);
   opponentHeroButton_->SetHeroRenderTimerText(kDiscSprite, 0);
+  // With the atlas each button shows its hero under the cool-down fill.
+  for (auto [button, heroIndex] : {std::pair{heroButton_.get(), userHeroIndex}, {opponentHeroButton_.get(), opponentHeroIndex}})
+    button->ShowHeroArt(ArtSprite(HeroArtId(heroIndex)));
 }
 
 // ---------------------------------------------------------------- hero buttons
@@ -893,9 +972,11 @@ void BattleUIManager::OnHeroSpellEnabled(int side, bool, float cooldown) {
 
 // ---------------------------------------------------------------- pedestals
 
-static bool ShowOnPedestal(GameObject* model, ui::Text* initials, const std::string& name, bool on) {
+static bool ShowOnPedestal(GameObject* model, ui::Text* initials, const std::string& name, bool on,
+                           ui::Image* icon = nullptr, const std::string& artId = "") {
   if (!model) return false;
   if (initials) initials->SetText(Initials(name));  // letters and digits only
+  if (icon && on) icon->SetSprite(ArtSprite(artId));
   model->SetActive(on);
   return on;
 }
@@ -905,14 +986,16 @@ bool BattleUIManager::ChangeSelectedUserHeroAndReturnAnimator(int heroIndex) {
   const bool valid = heroIndex >= 1 && heroIndex <= 8;
   const int shown = isTutorial ? 0 : heroIndex - 1;
   p.shown = valid ? shown : -1;
-  return ShowOnPedestal(&p.model->gameObject(), p.initials, valid ? HeroName(heroIndex) : "", valid);
+  return ShowOnPedestal(&p.model->gameObject(), p.initials, valid ? HeroName(heroIndex) : "", valid, p.icon,
+                        HeroArtId(heroIndex));
 }
 
 bool BattleUIManager::ChangeSelectedOpponentHeroAndReturnAnimator(int heroIndex) {
   Pedestal& p = *heroPedestals_[1];
   const bool valid = heroIndex >= 1 && heroIndex <= 8;
   p.shown = valid ? (isTutorial ? 0 : heroIndex - 1) : -1;
-  return ShowOnPedestal(&p.model->gameObject(), p.initials, valid ? HeroName(heroIndex) : "", valid);
+  return ShowOnPedestal(&p.model->gameObject(), p.initials, valid ? HeroName(heroIndex) : "", valid, p.icon,
+                        HeroArtId(heroIndex));
 }
 
 void BattleUIManager::HeroExplodeOnLose(int userIndex) {
@@ -925,7 +1008,7 @@ void BattleUIManager::SetBossModels(int bossIndex) {
   previousBossIndex = bossIndex;
   for (auto& p : bossPedestals_) {
     p->shown = bossIndex;
-    ShowOnPedestal(&p->model->gameObject(), p->initials, BossName(bossIndex), true);
+    ShowOnPedestal(&p->model->gameObject(), p->initials, BossName(bossIndex), true, p->icon, BossArtId(bossIndex));
   }
 }
 
@@ -1016,6 +1099,11 @@ void BattleUIManager::SetArenaBackground(int currentArenaIndex) {
   if (isTutorial || !boardBackground_) return;
   boardBackground_->SetColor(Color::white());
   boardBackground_->SetSprite(ArenaBackgroundName(currentArenaIndex < kArenaBackgroundCount ? currentArenaIndex : 0));
+  // The arena's motif, faint on the open ground between the boards.
+  if (arenaMotif_) {
+    arenaMotif_->SetSprite(ArtSprite("arena_" + std::to_string(std::max(currentArenaIndex, 0))));
+    arenaMotif_->gameObject().SetActive(true);
+  }
   SetArenaBackgroundVfx(currentArenaIndex);
   auto* m = Manager();
   if (m && m->CurrentModifier().Is(flow::ArenaModifierType::SLOWER_SPELLS)) ActivateHeroSpellDebuffVFX(true);
@@ -1534,12 +1622,27 @@ void BattleUIManager::SyncUnits() {
         SlowedByClock(u, match_->clientScene().unitManager(1 - static_cast<int>(k) / kSlots).board()));
     v.mergeUI.UpdateMergeLevel(u.MergeLevel());
     std::string marks;
+    int shownMarks = 0;
     for (bool on : v.mergeUI.shownMarks())
-      if (on) marks += "*";
+      if (on) ++shownMarks;
+    if (v.pipRow) {
+      // One pip a level, centred on the tile's foot.
+      if (shownMarks != v.pipsShown) {
+        v.pipsShown = shownMarks;
+        for (int p = 0; p < static_cast<int>(v.pips.size()); ++p) {
+          GameObject& pip = v.pips[static_cast<size_t>(p)]->gameObject();
+          pip.SetActive(p < shownMarks);
+          ui::Rt(pip).SetAnchoredPosition({(static_cast<float>(p) - static_cast<float>(shownMarks - 1) / 2) * 15, 0});
+        }
+      }
+    } else {
+      marks.assign(static_cast<size_t>(shownMarks), '*');
+    }
     if (v.marks->text() != marks) v.marks->SetText(marks);
     if (v.marksBack->activeSelf() == marks.empty()) v.marksBack->SetActive(!marks.empty());
     // The kind's model is made on its first showing: the marks stay over it.
-    if (platform::engine::Transform& t = v.marksBack->transform(); t.GetSiblingIndex() != t.parent()->childCount() - 1)
+    GameObject* over = v.pipRow ? v.pipRow : v.marksBack;
+    if (platform::engine::Transform& t = over->transform(); t.GetSiblingIndex() != t.parent()->childCount() - 1)
       t.SetAsLastSibling();
     // The dragged unit's graphics follow the pointer, lifted.
     const bool dragged = merge_.draggedUnit() == &u;

@@ -77,6 +77,8 @@ class NewHeroSpellButton {
       : hero_(hero), fill_(fill), button_(button), isUserButton(isUser) {}
   // The hero's card art on both images, grey, with the fill shown.
   void SetHeroRenderTimerText(const std::string& sprite, float spellTimer);
+  // The hero's picture over the disc, under the cool-down fill.
+  void ShowHeroArt(const std::string& sprite);
   void SetCountDownText(float percentage, bool forceSet);
   // Greys the button out (active) or releases it, for the tutorial.
   void SetGrayScale(bool active);
@@ -320,6 +322,10 @@ class BattleUIManager : public platform::engine::Behaviour,
   void BuildEmojiPanel();
   std::string HeroName(int heroIndex) const;
   std::string BossName(int bossIndex) const;
+  // Content ids of a hero and a boss, for their pictures.
+  platform::ui::Image* arenaMotif_ = nullptr;
+  std::string HeroArtId(int heroIndex) const;
+  std::string BossArtId(int bossIndex) const;
   void BuildBoard();
   void BuildTopBar();
   void BuildUserPanel();

@@ -39,6 +39,10 @@ void Sound(std::string_view clip, core::SFX type) {
 bool ImageEmoji(int index) { return index >= 0 && index < static_cast<int>(core::kEmojiCards.size()); }
 
 std::string Face(int index) { return ImageEmoji(index) ? std::string(core::kEmojiCards[index].face) : std::string(); }
+// The emoji's picture from the game's art; "" without the atlas.
+std::string Picture(int index) {
+  return ImageEmoji(index) ? ArtSprite(core::kEmojiCards[static_cast<size_t>(index)].name) : std::string();
+}
 
 }  // namespace
 
@@ -66,6 +70,12 @@ void PopUpEmoji::Build(ui::RectTransform& parent, const std::string& name, bool 
   body_ = Node(name, &parent, {x0, y0}, {x0 + 0.30f, y0 + 0.07f});
   AddImage(body_, kRoundSprite, {1, 1, 1, 0.92f});
   content_ = AddLabel(&ui::Rt(*body_), "Content", "", textEmoji ? 36.0f : 64.0f, {0.1f, 0.1f, 0.12f, 1});
+  if (!textEmoji) {
+    GameObject* picture = Node("Picture", &ui::Rt(*body_), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {120, 120});
+    picture_ = AddImage(picture, "", Color::white());
+    picture_->preserveAspect = true;
+    picture->SetActive(false);
+  }
   ui::Rt(*body_).SetLocalScale({0, 0});
 }
 
@@ -75,7 +85,12 @@ bool PopUpEmoji::shown() const { return ui::Rt(*body_).localScale().x > 0; }
 const std::string& PopUpEmoji::shownText() const { return content_->text(); }
 
 void PopUpEmoji::SetPopUpAnimation(int emojiIndex, const std::string& textPopUpStr) {
-  content_->SetText(isTextEmoji ? textPopUpStr : Face(emojiIndex));
+  const std::string picture = isTextEmoji ? std::string() : Picture(emojiIndex);
+  content_->SetText(isTextEmoji ? textPopUpStr : picture.empty() ? Face(emojiIndex) : std::string());
+  if (picture_) {
+    if (!picture.empty()) picture_->SetSprite(picture);
+    picture_->gameObject().SetActive(!picture.empty());
+  }
 }
 
 void PopUpEmoji::OpenPopUpEmoji(bool own) {
@@ -109,6 +124,16 @@ void PopUpEmoji::ReconnectionReset(bool isPlayer) {
 
 // ---- EmojiBattleManager ----
 
+void EmojiBattleManager::AddFace(GameObject* button) {
+  // The button's face: the smiling emoji's picture, else a typed face.
+  if (const std::string art = Picture(0); !art.empty()) {
+    GameObject* face = Node("Face", &ui::Rt(*button), {0.16f, 0.16f}, {0.84f, 0.84f});
+    AddImage(face, art, Color::white())->preserveAspect = true;
+  } else {
+    AddLabel(&ui::Rt(*button), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
+  }
+}
+
 void EmojiBattleManager::Build(ui::RectTransform& screen, Port port, std::vector<int32_t> emojiDeck) {
   port_ = std::move(port);
   emojiBattleDeck = std::move(emojiDeck);
@@ -127,12 +152,12 @@ void EmojiBattleManager::Build(ui::RectTransform& screen, Port port, std::vector
   GameObject* open = Node("EmojiButton", &ui::Rt(*root), {0.05f, 0}, {0.05f, 0}, {90, 130}, {150, 150});
   openButton_ = open;
   AddButton(open, {0.35f, 0.75f, 0.35f, 1}, [this] { OpenEmojiPanel(); });
-  AddLabel(&ui::Rt(*open), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
+  AddFace(open);
 
   // Above the end screen's button row, clear of its buttons.
   battleEndButton_ = Node("BattleEndEmojiButton", &ui::Rt(*root), {0.9f, 0.25f}, {0.9f, 0.25f}, {}, {150, 150});
   AddButton(battleEndButton_, {0.35f, 0.75f, 0.35f, 1}, [this] { OpenEmojiPanel(); });
-  AddLabel(&ui::Rt(*battleEndButton_), "Label", ":)", 48, {0.05f, 0.15f, 0.05f, 1});
+  AddFace(battleEndButton_);
   battleEndButton_->SetActive(false);
 
   endBackground_ = Node("EmojiBattleEndBackground", &ui::Rt(*root), {0, 0}, {1, 1});
@@ -154,8 +179,10 @@ void EmojiBattleManager::Build(ui::RectTransform& screen, Port port, std::vector
                          {x0 + 1.0f / static_cast<float>(std::max(slots, 1)) - 0.01f, 0.95f});
     AddButton(e, {0.2f, 0.2f, 0.25f, 1}, nullptr);
     GameObject* picture = Node("Picture", &ui::Rt(*e), {0.1f, 0.1f}, {0.9f, 0.9f});
-    emojiObjectIcons_.push_back(AddImage(picture, kRoundSprite, kPicture));
-    AddLabel(&ui::Rt(*picture), "Face", Face(emojiBattleDeck[static_cast<size_t>(i)]), 44, {0.1f, 0.1f, 0.1f, 1});
+    const std::string art = Picture(emojiBattleDeck[static_cast<size_t>(i)]);
+    emojiObjectIcons_.push_back(AddImage(picture, art.empty() ? kRoundSprite : art, kPicture));
+    if (!art.empty()) emojiObjectIcons_.back()->preserveAspect = true;
+    else AddLabel(&ui::Rt(*picture), "Face", Face(emojiBattleDeck[static_cast<size_t>(i)]), 44, {0.1f, 0.1f, 0.1f, 1});
     emojiObjects.push_back(e);
   }
   for (int t = 0; t < core::kTextEmojiCount; ++t) {
@@ -202,8 +229,11 @@ void EmojiBattleManager::ApplyMute() {
     const bool empty = i < emojiBattleDeck.size() && !ImageEmoji(emojiBattleDeck[i]);
     emojiObjectButtons_[i]->SetInteractable(!emoteMute && !empty);
   }
-  for (size_t i = 0; i < emojiObjectIcons_.size() && i < 8; ++i)
-    emojiObjectIcons_[i]->SetColor(emoteMute ? kMutedPicture : kPicture);
+  for (size_t i = 0; i < emojiObjectIcons_.size() && i < 8; ++i) {
+    // A picture keeps its colours (greyed when muted); a placeholder disc is coloured.
+    const bool art = emojiObjectIcons_[i]->sprite() != kRoundSprite;
+    emojiObjectIcons_[i]->SetColor(emoteMute ? kMutedPicture : art ? Color::white() : kPicture);
+  }
 }
 
 void EmojiBattleManager::OpenEmojiPanel() {

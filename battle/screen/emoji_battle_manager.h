@@ -54,6 +54,7 @@ class PopUpEmoji final : public platform::engine::Behaviour {
  private:
   platform::engine::GameObject* body_ = nullptr;
   platform::ui::Text* content_ = nullptr;
+  platform::ui::Image* picture_ = nullptr;  // an image bubble's emoji picture (with the atlas)
   platform::tween::Sequence sequence_;
 };
 
@@ -96,6 +97,7 @@ class EmojiBattleManager final : public platform::engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  void AddFace(platform::engine::GameObject* button);
   void ApplyMute();
   void ClosePanel();
   Port port_;

@@ -15,6 +15,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace battle::screen {
 
@@ -92,6 +93,7 @@ EnemyViews::EnemyViews(ui::RectTransform* board, const BattleCamera* camera, Eff
   auto* materials = core::MaterialManager::Instance();
   healthBlock_ = materials && materials->healthBarMaterialBlock ? materials->healthBarMaterialBlock
                                                                : std::make_shared<ui::Material>("HealthBar");
+  art_ = ArtLoaded(ui::UiSystem::Of(*platform::engine::Runtime::Current()).sprites());
   for (int e = 0; e < kViews; ++e) {
     auto v = std::make_unique<View>();
     v->object = ui::CreateUiObject("Enemy" + std::to_string(e), board);
@@ -105,12 +107,19 @@ EnemyViews::EnemyViews(ui::RectTransform* board, const BattleCamera* camera, Eff
     ui::Rt(*bar).SetSizeDelta({0, 7});
     auto* back = bar->AddComponent<ui::Image>();
     back->SetColor({0.1f, 0.05f, 0.05f, 0.9f});
+    if (art_) {
+      // A dark rounded trough; the fill sits inside its rim.
+      back->SetSprite(kBarBackSprite);
+      back->type = ui::Image::Type::Sliced;
+      back->SetColor(Color::white());
+    }
     back->raycastTarget = false;
     GameObject* fill = ui::CreateUiObject("Fill", &ui::Rt(*bar));
     ui::Rt(*fill).SetAnchors({0, 0}, {1, 1});
-    ui::Rt(*fill).SetSizeDelta({0, 0});
+    ui::Rt(*fill).SetSizeDelta(art_ ? Vector2{-3, -3} : Vector2{0, 0});
     auto* fillImage = fill->AddComponent<ui::Image>();
     fillImage->SetColor({0.35f, 0.95f, 0.35f, 1});
+    if (art_) fillImage->SetSprite(kArtWhiteSprite);  // on the pictures' page: one batch per enemy
     fillImage->type = ui::Image::Type::Filled;
     fillImage->fillMethod = ui::Image::FillMethod::Horizontal;
     fillImage->raycastTarget = false;
@@ -125,6 +134,19 @@ EnemyViews::EnemyViews(ui::RectTransform* board, const BattleCamera* camera, Eff
 
 EnemyViews::~EnemyViews() = default;
 
+std::string EnemyArtIdOf(const enemies::Enemy& e) {
+  static constexpr const char* kBosses[] = {"boss_rocket_launcher", "boss_sumo",     "boss_magician",
+                                            "boss_trojan_unicorn",  "boss_switch_witch", "boss_sleeping_beauty",
+                                            "boss_ghost",           "boss_cultist",  "boss_puppeteer"};
+  if (const auto* boss = dynamic_cast<const enemies::Boss*>(e.IsBoss() ? &e : nullptr)) {
+    const int i = boss->currentBossIndex;
+    return i >= 0 && i < static_cast<int>(std::size(kBosses)) ? kBosses[i] : "boss_";
+  }
+  if (e.kind() == enemies::Enemy::Kind::MiniBoss && e.isTrojanEnemy) return "enemy_TrojanMiniBoss";
+  if (e.kind() == enemies::Enemy::Kind::Monster && e.isPuppeteerEnemy) return "enemy_PuppeteerMonster";
+  return EnemyArtId(e.kind());
+}
+
 void EnemyViews::Sync(const enemies::ActiveTargets* targets, bool bossPhase, core::Arenas arena) {
   std::map<const enemies::Enemy*, Seen> now;
   size_t used = 0;
@@ -138,7 +160,7 @@ void EnemyViews::Sync(const enemies::ActiveTargets* targets, bool bossPhase, cor
         const Vector3 at = e->transform().position();
         if (v.shown != e) {
           v.shown = e;
-          v.body->SetSprite(EnemySprite(e->kind()));
+          v.body->SetSprite(art_ ? ArtSprite(EnemyArtIdOf(*e)) : EnemySprite(e->kind()));
           switch (e->kind()) {
             case enemies::Enemy::Kind::Boss: v.gfx.SetLight(light.GetArenaGlobalLightData(arena), light.GetBossEffectData(arena)); break;
             case enemies::Enemy::Kind::MiniBoss:
@@ -161,7 +183,10 @@ void EnemyViews::Sync(const enemies::ActiveTargets* targets, bool bossPhase, cor
         const Vector2 view = camera_->WorldToView(at);
         ui::RectTransform& rt = ui::Rt(*v.object);
         rt.SetAnchors(view, view);
-        const float size = e->IsBoss() ? 72.0f : e->IsMiniBoss() ? 54.0f : 36.0f;
+        // Pictures read smaller than discs: they get more room.
+        const float size = (e->IsBoss() ? 72.0f : e->IsMiniBoss() ? 54.0f
+                                                 : e->kind() == enemies::Enemy::Kind::FastMonster ? 32.0f : 36.0f) *
+                           (art_ ? 1.3f : 1.0f);
         rt.SetSizeDelta({size, size});
         Seen s{platform::engine::Ref<enemies::Enemy>(e), e->Health(), at, side, e->IsBoss(), 0};
         if (const auto* boss = dynamic_cast<const enemies::Boss*>(e)) s.bossIndex = boss->currentBossIndex;

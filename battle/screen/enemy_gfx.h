@@ -6,6 +6,8 @@
 // enemies.
 #pragma once
 
+#include <string>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -115,8 +117,13 @@ class EnemyViews {
   EffectPool* pool_;
   std::map<const enemies::Enemy*, Seen> seen_;
   bool wasBossPhase_ = false;
+  bool art_ = false;  // the atlas is loaded: enemies show their pictures
   int deaths_ = 0, bossStarts_ = 0;
 };
+
+// The picture of an enemy: its boss's, its template's (the trojan and
+// puppeteer mobs have their own), else its kind's.
+std::string EnemyArtIdOf(const enemies::Enemy& e);
 
 struct EnemyViews::View {
   platform::engine::GameObject* object = nullptr;

@@ -51,7 +51,10 @@ inline platform::ui::Text* AddLabel(platform::ui::RectTransform* parent, const s
 
 inline platform::ui::Button* AddButton(platform::engine::GameObject* go, platform::Color colour,
                                        std::function<void()> onClick) {
-  AddImage(go, kRoundSprite, colour, true);
+  // Glossy with the game's art, the plain round shape without it.
+  const bool art = ArtLoaded(platform::ui::UiSystem::Current().sprites());
+  auto* image = AddImage(go, art ? kButtonSprite : kRoundSprite, colour, true);
+  if (art) image->type = platform::ui::Image::Type::Sliced;
   auto* b = go->AddComponent<platform::ui::Button>();
   if (onClick) b->onClick.AddListener(std::move(onClick));
   return b;

@@ -20,6 +20,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
+#include "platform/ui/ui_system.h"
 
 namespace battle::screen {
 
@@ -41,7 +42,10 @@ constexpr int kAttackSpeedTiles = 1, kMergeFail = 3, kMergeRankBoost = 4, kSummo
 void GFXManager::Awake() {
   // The plate under the model, the scene's own effect objects and the
   // arena buff looks every slot carries.
-  platform = Badge("Platform", kRoundSprite, kSlotColour, {0.5f, 0.5f}, {132, 68});
+  // The plate shares the art's page when there is one, so a tile draws in one batch.
+  const bool art = ArtLoaded(ui::UiSystem::Of(runtime()).sprites()) && ui::UiSystem::Of(runtime()).sprites().Has(kPlateSprite);
+  platform = Badge("Platform", art ? kPlateSprite : kRoundSprite, kSlotColour, {0.5f, 0.5f}, {132, 68});
+  if (art) platform->GetComponent<ui::Image>()->type = ui::Image::Type::Sliced;
   platform->SetActive(false);
   stunEffect = Badge("StunEffect", "fx_star", {1, 0.95f, 0.3f, 1}, {0.5f, 1.0f}, {30, 30});
   if (auto* rotator = stunEffect->AddComponent<SpriteRotator>()) {
@@ -148,6 +152,25 @@ void GFXManager::Initialize(const std::vector<int>& deckKinds) {
     const std::string art = record ? card.RenderedImage() : core::AddressableHandler::whitePixel;
     m.body->SetSprite(art != core::AddressableHandler::whitePixel ? art : CardSprite(record ? record->rarity : 0));
     m.body->raycastTarget = false;
+    // With the atlas: the kind's icon in its rarity frame, its faction's badge.
+    const std::string icon = ArtSprite(record ? record->id : "unit_");
+    if (!icon.empty()) {
+      m.body->SetSprite(FrameSprite(record ? record->rarity : 0));
+      m.body->type = ui::Image::Type::Sliced;
+      GameObject* picture = ui::CreateUiObject("Icon", &ui::Rt(*m.object));
+      ui::Rt(*picture).SetSizeDelta({58, 58});
+      m.icon = picture->AddComponent<ui::Image>();
+      m.icon->SetSprite(icon);
+      m.icon->raycastTarget = false;
+      if (const std::string badge = FactionBadge(record ? record->faction_id : ""); !badge.empty()) {
+        GameObject* b = ui::CreateUiObject("FactionBadge", &ui::Rt(*m.object));
+        ui::Rt(*b).SetAnchors({0.1f, 0.82f}, {0.1f, 0.82f});
+        ui::Rt(*b).SetSizeDelta({24, 24});
+        m.badge = b->AddComponent<ui::Image>();
+        m.badge->SetSprite(badge);
+        m.badge->raycastTarget = false;
+      }
+    }
     GameObject* initials = ui::CreateUiObject("Initials", &ui::Rt(*m.object));
     ui::Rt(*initials).SetAnchors({0, 0}, {1, 1});
     ui::Rt(*initials).SetSizeDelta({0, 0});
@@ -156,6 +179,7 @@ void GFXManager::Initialize(const std::vector<int>& deckKinds) {
     m.initials->SetFontSize(30);
     m.initials->SetColor({0.05f, 0.05f, 0.08f, 1});
     m.initials->raycastTarget = false;
+    if (m.icon) initials->SetActive(false);
     GameObject* detail = ui::CreateUiObject("Golden", &ui::Rt(*m.object));
     ui::Rt(*detail).SetAnchors({0, 0}, {1, 1});
     ui::Rt(*detail).SetSizeDelta({6, 6});
@@ -383,6 +407,10 @@ void GFXManager::RefreshTint(GFXModel& m) {
   if (!m.mergeable) c = {c.r * disabledSpecularColor.r, c.g * disabledSpecularColor.g, c.b * disabledSpecularColor.b, 1};
   if (highlight_ && m.Index == activeModelIndex) c = kHighlightColour;
   m.body->SetTint(c);
+  // The picture keeps its colours: greyed while not mergeable, bluish under ice.
+  const Color picture = !m.mergeable ? Color{0.42f, 0.42f, 0.45f, 1} : m.iceShown ? Color{0.7f, 0.9f, 1, 1} : Color::white();
+  if (m.icon) m.icon->SetTint(picture);
+  if (m.badge) m.badge->SetTint(m.mergeable ? Color::white() : picture);
 }
 
 void GFXManager::ApplyLight(int arena) {

@@ -1,5 +1,6 @@
 // The drawing of one board slot's unit: a model for every unit kind of the
-// player's deck (a card tile coloured by rarity with the kind's initials,
+// player's deck (the kind's icon in its rarity frame with its faction badge,
+// or without the atlas a tile coloured by rarity with the kind's initials;
 // lit by the arena's light data), the slot's plate, and the unit's effect
 // looks: ice, stun and sleep, shields, buffs, the Siren look, the arena
 // modifier looks and the Cyborc row and column looks. It decides nothing:
@@ -52,6 +53,8 @@ struct GFXModel {
   platform::engine::GameObject* object = nullptr;
   platform::ui::Image* body = nullptr;
   platform::ui::Text* initials = nullptr;
+  platform::ui::Image* icon = nullptr;   // the kind's picture (with the atlas)
+  platform::ui::Image* badge = nullptr;  // its faction's badge
   platform::ui::Image* detail = nullptr;  // the golden look
   std::shared_ptr<platform::ui::Material> block;  // light, ice and texture values
   bool iceShown = false;

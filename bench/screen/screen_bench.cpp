@@ -21,7 +21,10 @@
 #include "battle/enemies/spawner.h"
 #include "battle/units/unit.h"
 #include "battle/units/unit_manager.h"
+#include "battle/screen/battle_art.h"
+#include "platform/render/atlas_file.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/ui/ui_world.h"
 #include "tests/support/source_files.h"
 
@@ -47,6 +50,9 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   options.seed = 11;
   options.trophy = 3000;
   (void)battle::screen::BattleVisuals::Load(rt, test_support::SourcePath("data"));
+  // The game's art, as the client loads it.
+  (void)platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(rt).sprites(),
+                                        test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art");
   auto session = std::make_unique<BattleSession>(rt, content.value(), options);
   auto frame = [&] {
     session->Frame(kFrame);
@@ -116,6 +122,22 @@ void BM_BattleScreenFrame(benchmark::State& state) {
   session.reset();
 }
 BENCHMARK(BM_BattleScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
+// What the art adds to the client's content load: the atlas catalogue read
+// and its pages decoded into a sprite catalogue.
+void BM_ArtAtlasLoad(benchmark::State& state) {
+  const std::string file = test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue);
+  for (auto _ : state) {
+    platform::ui::SpriteCatalog sprites;
+    auto loaded = platform::render::LoadAtlasFile(sprites, file, "art");
+    if (!loaded.ok()) {
+      state.SkipWithError(loaded.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(sprites);
+  }
+}
+BENCHMARK(BM_ArtAtlasLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,0 +1,174 @@
+// The result panel and the co-op deck offer drawn with the game's art in the
+// window renderer (offscreen without a display): the chest of the result
+// and the offered decks' cards show their pictures (more than two colours
+// where each lies). The pictures go to docs/screens/.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "battle/bot/bot_match.h"
+#include "battle/screen/battle_art.h"
+#include "battle/screen/battle_result_panel.h"
+#include "client/deck_selection_screen.h"
+#include "client/emoji_deck_screen.h"
+#include "core/emoji_list.h"
+#include "core/services/deck_selection.h"
+#include "core/service.h"
+#include "core/user.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/atlas_file.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_driver.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace {
+
+namespace engine = platform::engine;
+namespace ui = platform::ui;
+
+// A Runtime drawing to the window (or offscreen) with the art loaded.
+struct ArtScreen {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  std::unique_ptr<platform::render::Renderer> renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  engine::GameObject* canvas = nullptr;
+
+  ArtScreen() {
+    auto& sprites = ui::UiSystem::Of(runtime).sprites();
+    EXPECT_TRUE(platform::render::LoadAtlasFile(sprites,
+                                                test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                                "art")
+                    .ok());
+    battle::screen::BakeBattleArt(sprites);
+    canvas = ui::CreateUiObject("Canvas");
+    canvas->AddComponent<ui::Canvas>();
+    canvas->AddComponent<ui::CanvasScaler>();
+  }
+  ui::Pixels Shot(const std::string& name) {
+    for (int i = 0; i < 40; ++i) {
+      runtime.Step(1.0f / 60);
+      renderer->Render();
+    }
+    auto p = renderer->ReadPixels();
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    EXPECT_TRUE(platform::render::SavePng(p.value(), test_support::SourcePath("docs/screens/" + name)).ok());
+    return p.value();
+  }
+};
+
+engine::GameObject* FindNamed(engine::Transform& t, const std::string& name) {
+  if (t.gameObject().name == name && t.gameObject().activeInHierarchy()) return &t.gameObject();
+  for (int c = 0; c < t.childCount(); ++c)
+    if (auto* found = FindNamed(*t.GetChild(c), name)) return found;
+  return nullptr;
+}
+
+// Distinct colours inside an object's screen rectangle (its middle half).
+size_t ColoursIn(const ui::Pixels& p, engine::GameObject& go) {
+  const ui::Rect r = ui::Rt(go).ScreenRect();
+  std::set<uint32_t> colours;
+  for (float y = r.y + r.height * 0.25f; y < r.y + r.height * 0.75f; y += 1)
+    for (float x = r.x + r.width * 0.25f; x < r.x + r.width * 0.75f; x += 1) {
+      const int px = static_cast<int>(x), py = p.height - 1 - static_cast<int>(y);
+      if (px >= 0 && py >= 0 && px < p.width && py < p.height) colours.insert(p.at(px, py) | 0xFF);
+    }
+  return colours.size();
+}
+
+TEST(ArtWindow, TheResultPanelShowsTheChestAndTheGoldPictures) {
+  ArtScreen s;
+  battle::screen::BattleResultPanel panel;
+  auto* holder = ui::CreateUiObject("Panel", &ui::Rt(*s.canvas));
+  ui::Rt(*holder).SetAnchors({0, 0}, {1, 1});
+  panel.Build(&ui::Rt(*holder));
+  battle::screen::BattleResultPanel::Context ctx;
+  ctx.chests["chest_gold"].Id = "chest_gold";
+  ctx.chests["chest_gold"].Name = "Gold Chest";
+  ctx.userName = "Player";
+  ctx.opponentName = "Bot";
+  panel.SetContext(ctx);
+  panel.OpenBattleResultPanel(true, true, 25, 3, 50, 900, -20, 40, 180, {10, 20}, 0, 1, false);
+  panel.SetChestPanel("chest_gold");
+  const ui::Pixels shot = s.Shot("result_panel_art.png");
+  for (const char* name : {"ChestImage", "GoldReward"}) {
+    engine::GameObject* go = FindNamed(panel.rootObject()->transform(), name);
+    ASSERT_NE(go, nullptr) << name;
+    if (std::string(name) == "GoldReward") go = FindNamed(go->transform(), "Icon");
+    ASSERT_NE(go, nullptr) << name;
+    EXPECT_GT(ColoursIn(shot, *go), 2u) << name;
+  }
+}
+
+// The flow's deck-selection event, raised by the test.
+struct Flow final : core::DeckSelectionFlow {
+  core::Event<const core::DeckSelectionOffer&> event;
+  void DeckSelection(const std::array<std::vector<int32_t>, 5>&, const std::vector<int32_t>&, int32_t, int32_t,
+                     const std::string&) override {}
+  core::Event<const core::DeckSelectionOffer&>& StartDeckSelection() override { return event; }
+};
+
+TEST(ArtWindow, TheCoopDeckOfferShowsTheCardsOfBothDecks) {
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  ASSERT_TRUE(content.ok());
+  ArtScreen s;
+  auto flow = std::make_shared<Flow>();
+  core::Service<core::DeckSelectionFlow>::Provide(s.runtime, flow);
+  auto* user = s.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->ConnectionDecks[0].units = {"unit_fire_dragon", "unit_archer", "unit_bolt", "unit_cobra", "unit_ice"};
+  user->ConnectionDecks[0].hero = "hero_freezer";
+  auto* screen = s.runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<client::DeckSelectionUIManager>();
+  screen->Build();
+  screen->UseContentNames(content.value().match.lobby, content.value().match.avatars);
+  screen->SubscribeToDeckSelectionEvent();
+  core::DeckSelectionOffer offer;
+  offer.botName = "Bot";
+  offer.botDeckIndex = 1;
+  for (int d = 0; d < 5; ++d)
+    for (int k = 0; k < 5; ++k) offer.unitIndexes[static_cast<size_t>(d)].push_back(8 + d * 5 + k);
+  offer.heroIndexes = {1, 2, 3, 4, 5};
+  flow->event.Raise(offer);
+  ASSERT_TRUE(screen->panelShown());
+  const ui::Pixels shot = s.Shot("coop_deck_offer_art.png");
+  mtd::test::UiDriver driver(s.runtime, 1.0f / 60);
+  engine::GameObject* root = driver.Find("DeckSelectionCanvas/DeckSelectionPanel");
+  ASSERT_NE(root, nullptr);
+  for (const char* row : {"PartnerDeckPictures", "OwnDeckPictures"}) {
+    engine::GameObject* pictures = FindNamed(root->transform(), row);
+    ASSERT_NE(pictures, nullptr) << row;
+    for (int c = 0; c < 6; ++c) {
+      engine::GameObject* card = FindNamed(pictures->transform(), "Card" + std::to_string(c));
+      ASSERT_NE(card, nullptr) << row << " card " << c;
+      EXPECT_GT(ColoursIn(shot, *card), 2u) << row << " card " << c;
+    }
+  }
+}
+
+TEST(ArtWindow, TheEmojiDeckScreenShowsTheEmojiPictures) {
+  ArtScreen s;
+  auto* user = s.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->EmojiUnlockStatus = {0, 1, 2, 3, 4, 5, 6};
+  user->EmojiDeck = {0, 1, 2, 3, 4};
+  auto* page = s.canvas->AddComponent<client::EmojiDeckManager>();
+  page->Build(ui::Rt(*s.canvas), [] {});
+  page->Open();
+  const ui::Pixels shot = s.Shot("emoji_deck_art.png");
+  int checked = 0;
+  for (int c = 0; c < 5; ++c) {
+    engine::GameObject* card = FindNamed(s.canvas->transform(), "Card" + std::to_string(c));
+    ASSERT_NE(card, nullptr) << c;
+    engine::GameObject* picture = FindNamed(card->transform(), "Picture");
+    ASSERT_NE(picture, nullptr) << "card " << c << " has the emoji's picture";
+    EXPECT_GT(ColoursIn(shot, *picture), 2u) << c;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 5);
+}
+
+}  // namespace
