@@ -32,6 +32,7 @@
 #include "backend/http/backend_settings.h"
 #include "backend/http/key_generator.h"
 #include "backend/local/analytics_collector.h"
+#include "backend/local/request_bounds.h"
 
 namespace backend::local {
 
@@ -51,6 +52,8 @@ struct LocalBackendOptions {
   // its kin): the analytics key, and a line per batch (the services log).
   std::string orvaneApiKey;
   std::function<void(const std::string&)> printAnalyticsBatch;
+  // How large and how slow a request's head and whole may be.
+  RequestBounds requestBounds;
 };
 
 // The options the programs start a local backend with: the TEST environment's
