@@ -184,7 +184,9 @@ class MatchServer {
     keepAlive_ = keepAlive->AddComponent<NetworkConnectionManager>();
     if (!network_->server().Spawn(keepAlive)) return platform::Fail(kServerError, "the keep-alive could not be spawned");
     manager_->onConnectionAccepted = [this](int id) { keepAlive_->InitializeConnection(id); };
-    manager_->onPlayerUnbound = [this](int id) { keepAlive_->RemoveConnection(id); };
+    // Every closed connection leaves the table: strangers that never join
+    // would otherwise stay in it for the match's whole length.
+    manager_->onConnectionClosed = [this](int id) { keepAlive_->RemoveConnection(id); };
     keepAlive_->clockSpeed = std::clamp(options_.speed, 0.1, 8.0);
     keepAlive_->ServerStartLoops();
     GameObject* latency = GameObject::Create("LatencyChecker");
