@@ -367,6 +367,28 @@ TEST_F(BoundedRequestTest, AnOverlongHeadIsRefusedBeforeItEndsAndASlowSenderIsCu
   EXPECT_TRUE(ok->starts_with("HTTP/1.1 200")) << *ok;
 }
 
+TEST(BoundedTlsTest, TheHeadsTimeHoldsFromTheAcceptThroughTheHandshake) {
+  const std::string folder = test_support::TempFolder("local_backend_tls");
+  const auto certificate = test_support::MakeTestCertificate(folder);
+  auto o = ProgramOptions(test_support::TestBackendSettings(), test_support::SourcePath("data"));
+  o.databasePath = folder + "/backend.sqlite";
+  o.certFile = certificate.certFile;
+  o.keyFile = certificate.keyFile;
+  o.requestBounds = RequestBounds{16 * 1024, std::chrono::milliseconds(500), std::chrono::milliseconds(2000)};
+  LocalBackend backend(o);
+  httplib::SSLClient client("127.0.0.1", backend.port());
+  client.set_ca_cert_path(certificate.certFile.c_str());
+  auto r = client.Get("/health");
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+  // A peer that never starts its handshake is closed at the head's time
+  // (the library alone waited for its own 5 s read time-out).
+  RawConnection silent(backend.port());
+  const auto closed = silent.Answer(3000);
+  ASSERT_TRUE(closed) << "still open after 3 s";
+  EXPECT_TRUE(closed->empty());
+}
+
 class LockedStoreTest : public LocalBackendTest {
  protected:
   LockedStoreTest() : LocalBackendTest(100) {}
