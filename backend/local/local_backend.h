@@ -7,7 +7,9 @@
 // is the token's account. The match server's routes take only the match
 // server's credential. Player and lobby payloads are minimal.
 //
-// Each route takes a body of at most its own size, refused from the headers
+// A request's head is read within bounds before cpp-httplib parses it
+// (RequestBounds, bounded_http_server.h). Each route takes a body of at most
+// its own size, refused from the headers
 // (the size, the signature's key and date, the access token) before the body
 // is read. A signed request is good for a few minutes around its "req-date",
 // and a signed write is applied once: the same signed bytes again are
