@@ -88,6 +88,9 @@ class MatchServer {
     // The rejoin watch goes before the game manager that calls it.
     if (auto* game = battle::flow::GameManager::Instance()) game->SetPlayerActions(nullptr);
     runtime_.tweens().KillAll();
+    // The connections the stop closes need no keep-alive any more, which may
+    // already be gone with its object.
+    if (manager_) manager_->onConnectionClosed = nullptr;
     if (network_) network_->Stop();
     ports_ = {};
     scene_.reset();
