@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "backend/local/bounded_http_server.h"
 #include "backend/local/lobby_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
@@ -877,9 +878,10 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
     im.tokenSecret = secret[0][0];
   }
   if (!im.options.certFile.empty()) {
-    im.server = std::make_unique<httplib::SSLServer>(im.options.certFile.c_str(), im.options.keyFile.c_str());
+    im.server = std::make_unique<BoundedServer<httplib::SSLServer>>(im.options.requestBounds, im.options.certFile.c_str(),
+                                                                     im.options.keyFile.c_str());
   } else {
-    im.server = std::make_unique<httplib::Server>();
+    im.server = std::make_unique<BoundedServer<httplib::Server>>(im.options.requestBounds);
   }
   // Every route through one gate before its body is read, then one handler.
   im.server->set_payload_max_length(kLargeBodyLimit);

@@ -7,7 +7,9 @@
 // is the token's account. The match server's routes take only the match
 // server's credential. Player and lobby payloads are minimal.
 //
-// Each route takes a body of at most its own size, refused from the headers
+// A request's head is read within bounds before cpp-httplib parses it
+// (RequestBounds, bounded_http_server.h). Each route takes a body of at most
+// its own size, refused from the headers
 // (the size, the signature's key and date, the access token) before the body
 // is read. A signed request is good for a few minutes around its "req-date",
 // and a signed write is applied once: the same signed bytes again are
@@ -32,6 +34,7 @@
 #include "backend/http/backend_settings.h"
 #include "backend/http/key_generator.h"
 #include "backend/local/analytics_collector.h"
+#include "backend/local/request_bounds.h"
 
 namespace backend::local {
 
@@ -51,6 +54,8 @@ struct LocalBackendOptions {
   // its kin): the analytics key, and a line per batch (the services log).
   std::string orvaneApiKey;
   std::function<void(const std::string&)> printAnalyticsBatch;
+  // How large and how slow a request's head and whole may be.
+  RequestBounds requestBounds;
 };
 
 // The options the programs start a local backend with: the TEST environment's

@@ -29,6 +29,12 @@ std::string IdOf(const std::vector<std::string>& ids, int index) {
   return index >= 0 && index < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(index)] : std::string();
 }
 std::string NameOf(const std::vector<std::string>& names, int index) { return IdOf(names, index); }
+
+// Mana sums saturate: a gain at the top of int's range must not overflow it.
+int SaturatedSum(int64_t a, int64_t b) {
+  return static_cast<int>(
+      std::clamp<int64_t>(a + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 }  // namespace
 
 MatchKind MatchKindFor(bool isBotGamePlay, bool isCoOpGamePlay) {
@@ -586,10 +592,7 @@ int BaseGameManager::UpdateMana(int c, int p, bool, bool isPomPomExplosion, bool
   if (!ServerOnly("UpdateMana") || !ValidPlayer(p) || PlayerMana.size() < 2) return 0;
   if (currentGameState.Get() == GameState::Ending) return 0;
   if (c > 0 && isManaBlockActive_[static_cast<size_t>(p)]) return 0;
-  // Saturated sums: a gain at the top of int's range must not overflow it.
-  const auto sum = [](int64_t a, int64_t b) {
-    return static_cast<int>(std::clamp<int64_t>(a + b, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  };
+  const auto sum = SaturatedSum;
   if (c > 0) {
     if (options_.eventModifier == EventModifierTypes::DoubleMana) c = sum(c, c);
     if (isEnemySource && currentModifier_.Is(ArenaModifierType::DOUBLE_INCOME)) c = sum(c, c);
@@ -612,18 +615,19 @@ int BaseGameManager::ManipulatedManaAccordingToFaction(int p, int m) const {
   if (!skill.active || !ValidPlayer(p)) return m;
   const float n = static_cast<float>(skill.factionUnitCounts[p]);
   const float mf = static_cast<float>(m);
-  if (skill.valueType == 1) return static_cast<int>(std::ceil(mf + skill.amount * mf * n / 100.0f));
-  if (skill.valueType == 0) return static_cast<int>(mf + skill.amount * n);
+  // Saturated: a large bonus or unit count must not leave int's range.
+  if (skill.valueType == 1) return battle::enemies::SaturatingTruncate(std::ceil(mf + skill.amount * mf * n / 100.0f));
+  if (skill.valueType == 0) return battle::enemies::SaturatingTruncate(mf + skill.amount * n);
   return m;
 }
 
 int BaseGameManager::ManaSteal(int s, int g) {
   // Round half to even: the default floating-point rounding mode.
-  const int stolen = static_cast<int>(std::nearbyint(stealPercentage_[static_cast<size_t>(s)] *
-                                                     static_cast<float>(g) / 100.0f));
-  PlayerMana.Set(static_cast<size_t>(s), PlayerMana[static_cast<size_t>(s)] + stolen);
-  lastManaSteal[static_cast<size_t>(s)] += stolen;
-  return IsCoop() ? g : g - stolen;
+  const int stolen = battle::enemies::SaturatingTruncate(
+      std::nearbyint(stealPercentage_[static_cast<size_t>(s)] * static_cast<float>(g) / 100.0f));
+  PlayerMana.Set(static_cast<size_t>(s), SaturatedSum(PlayerMana[static_cast<size_t>(s)], stolen));
+  lastManaSteal[static_cast<size_t>(s)] = SaturatedSum(lastManaSteal[static_cast<size_t>(s)], stolen);
+  return IsCoop() ? g : SaturatedSum(g, -static_cast<int64_t>(stolen));
 }
 
 int BaseGameManager::UpdateBothUserMana(int c, int e) {
@@ -632,20 +636,20 @@ int BaseGameManager::UpdateBothUserMana(int c, int e) {
   if (c >= 1) {
     m0 = ManipulatedManaAccordingToFaction(0, c);
     m1 = ManipulatedManaAccordingToFaction(1, c);
-    ServertotalManaGained[0] += m0;
-    ServertotalManaGained[1] += m1;
+    ServertotalManaGained[0] = SaturatedSum(ServertotalManaGained[0], m0);
+    ServertotalManaGained[1] = SaturatedSum(ServertotalManaGained[1], m1);
     // The partner steals its share of the earner's gain; the earner keeps all of it.
     const int partner = 1 - e;
     const float q = stealPercentage_[static_cast<size_t>(partner)];
     if (q > 0) {
       const int gain = e == 1 ? m1 : m0;
-      const int stolen = static_cast<int>(std::nearbyint(q * static_cast<float>(gain) / 100.0f));
-      PlayerMana.Set(static_cast<size_t>(partner), PlayerMana[static_cast<size_t>(partner)] + stolen);
-      lastManaSteal[static_cast<size_t>(partner)] += stolen;
+      const int stolen = battle::enemies::SaturatingTruncate(std::nearbyint(q * static_cast<float>(gain) / 100.0f));
+      PlayerMana.Set(static_cast<size_t>(partner), SaturatedSum(PlayerMana[static_cast<size_t>(partner)], stolen));
+      lastManaSteal[static_cast<size_t>(partner)] = SaturatedSum(lastManaSteal[static_cast<size_t>(partner)], stolen);
     }
   }
-  PlayerMana.Set(0, PlayerMana[0] + m0);
-  PlayerMana.Set(1, PlayerMana[1] + m1);
+  PlayerMana.Set(0, SaturatedSum(PlayerMana[0], m0));
+  PlayerMana.Set(1, SaturatedSum(PlayerMana[1], m1));
   return m0;
 }
 

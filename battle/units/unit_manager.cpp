@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "battle/units/board_algorithms.h"
 #include "core/constants.h"
@@ -24,6 +25,15 @@ constexpr float kMergeIndicator = 0.5f;
 UnitKindRules& NoRules() {
   static UnitKindRules none;
   return none;
+}
+
+// Faction mana from data values: toward zero, NaN gives 0 and values beyond
+// int's range saturate, so no data value makes the conversion undefined.
+int FactionMana(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
 }
 }  // namespace
 
@@ -217,7 +227,7 @@ void UnitManager::GenerateRandomUnit(Unit& unit, int mergeLevel, bool isUserNext
   const FactionSkillState& faction = context_.Match().FactionSkill();
   if ((action == UnitAction::SUMMON || action == UnitAction::MERGE) &&
       faction.Is(core::FactionSkillType::ManaGift) && faction.BelongsToFaction(card.index)) {
-    const int gain = context_.Match().UpdateMana(static_cast<int>(faction.firstValue), userIndex_);
+    const int gain = context_.Match().UpdateMana(FactionMana(faction.firstValue), userIndex_);
     if (card.index == K(UnitName::MANIAC) && isFirstAwakenActive(model)) {
       keptMana = gain;
     } else {
@@ -497,7 +507,7 @@ int UnitManager::CalculateSameFactionMerge(Unit& T, Unit& D, bool isForceMerge) 
   const FactionSkillState& faction = context_.Match().FactionSkill();
   if (isForceMerge || !faction.Is(core::FactionSkillType::Cashback)) return 0;
   const int n = (faction.BelongsToFaction(T.Index()) ? 1 : 0) + (faction.BelongsToFaction(D.Index()) ? 1 : 0);
-  const int m = static_cast<int>(static_cast<float>(n * D.MergeLevel()) * faction.firstValue);
+  const int m = FactionMana(static_cast<float>(n * D.MergeLevel()) * faction.firstValue);
   if (m == 0) return 0;
   if (T.Index() == K(UnitName::MANA_MAMA) && D.Index() == K(UnitName::MANA_MAMA)) return m;
   const int gained = context_.Match().UpdateMana(m, userIndex_);

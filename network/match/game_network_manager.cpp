@@ -248,7 +248,6 @@ void GameNetworkManager::HandleDisconnectServer(NetworkConnection& conn) {
   record.connectionId = -1;
   boundConnection_[static_cast<size_t>(index)] = -1;
   boundManager_[static_cast<size_t>(index)] = nullptr;
-  if (onPlayerUnbound) onPlayerUnbound(conn.connectionId());
 }
 
 int GameNetworkManager::ServerGetPlayerIndexByConnectionId(int connId) const {
@@ -301,6 +300,7 @@ void GameNetworkManager::OnServerDisconnect(NetworkConnection& conn) {
     Log(EventLogLevel::Fatal, "OnServerDisconnectConValidAddressNull",
         "OnServerDisconnect: conn is not null but CONNECTION ADDRESS IS NULL!");
   HandleDisconnectServer(conn);
+  if (onConnectionClosed) onConnectionClosed(conn.connectionId());
   Log(EventLogLevel::Info, "GameNetworkManagerClientDisconnect");
 }
 

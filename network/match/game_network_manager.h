@@ -62,9 +62,10 @@ class GameNetworkManager final : public battle::flow::PlayerDirectory {
   // Runs once, right after the players' data went to the match manager (the
   // host sets up the bot there).
   std::function<void()> onServerDataInitialized;
-  // The keep-alive's view of connections: accepted, and unbound from a player.
+  // The keep-alive's view of connections: accepted, and closed (a player's
+  // or a stranger's that never joined).
   std::function<void(int connectionId)> onConnectionAccepted;
-  std::function<void(int connectionId)> onPlayerUnbound;
+  std::function<void(int connectionId)> onConnectionClosed;
   // Asks the hosting service to end the game session.
   std::function<void()> terminateGameSession;
   // The battle has started (the host's match start).

@@ -88,6 +88,9 @@ class MatchServer {
     // The rejoin watch goes before the game manager that calls it.
     if (auto* game = battle::flow::GameManager::Instance()) game->SetPlayerActions(nullptr);
     runtime_.tweens().KillAll();
+    // The connections the stop closes need no keep-alive any more, which may
+    // already be gone with its object.
+    if (manager_) manager_->onConnectionClosed = nullptr;
     if (network_) network_->Stop();
     ports_ = {};
     scene_.reset();
@@ -184,7 +187,9 @@ class MatchServer {
     keepAlive_ = keepAlive->AddComponent<NetworkConnectionManager>();
     if (!network_->server().Spawn(keepAlive)) return platform::Fail(kServerError, "the keep-alive could not be spawned");
     manager_->onConnectionAccepted = [this](int id) { keepAlive_->InitializeConnection(id); };
-    manager_->onPlayerUnbound = [this](int id) { keepAlive_->RemoveConnection(id); };
+    // Every closed connection leaves the table: strangers that never join
+    // would otherwise stay in it for the match's whole length.
+    manager_->onConnectionClosed = [this](int id) { keepAlive_->RemoveConnection(id); };
     keepAlive_->clockSpeed = std::clamp(options_.speed, 0.1, 8.0);
     keepAlive_->ServerStartLoops();
     GameObject* latency = GameObject::Create("LatencyChecker");

@@ -113,13 +113,6 @@ void SocketTransportBase::Poll(std::vector<TransportEvent>& out) {
   const bool trim = trimNext_;
   trimNext_ = trimDue_;
   trimDue_ = false;
-  if (trim) {
-    lock.unlock();
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    lock.lock();
-  }
   for (auto& e : events_) {
     if (e.type == TransportEvent::Type::Data) {
       auto it = open_.find(e.connectionId);
@@ -128,6 +121,14 @@ void SocketTransportBase::Poll(std::vector<TransportEvent>& out) {
     out.push_back(std::move(e));
   }
   events_.clear();
+  if (trim) {
+    // The queue grew to hold a flood's events at once; its storage goes too.
+    events_.shrink_to_fit();
+    lock.unlock();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+  }
 }
 
 std::string SocketTransportBase::Address(int connectionId) const {

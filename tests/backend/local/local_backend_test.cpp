@@ -8,11 +8,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <httplib.h>
@@ -56,11 +58,13 @@ class Peer {
 
 class LocalBackendTest : public ::testing::Test {
  protected:
-  explicit LocalBackendTest(int busyTimeoutMs = 5000) : folder_(test_support::TempFolder("local_backend")) {
+  explicit LocalBackendTest(int busyTimeoutMs = 5000, RequestBounds bounds = {})
+      : folder_(test_support::TempFolder("local_backend")) {
     auto settings = test_support::TestBackendSettings();
     auto o = ProgramOptions(settings, test_support::SourcePath("data"));
     o.databasePath = folder_ + "/backend.sqlite";
     o.busyTimeoutMs = busyTimeoutMs;
+    o.requestBounds = bounds;
     phone_ = o.phoneKeys;
     server_ = o.serverKeys;
     backend_ = std::make_unique<LocalBackend>(o);
@@ -130,6 +134,37 @@ std::string RawExchange(int port, const std::string& request) {
   close(fd);
   return answer;
 }
+
+// Connects to the backend; the connection closes with the object.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~RawConnection() { close(fd_); }
+  bool Send(const std::string& bytes) {
+    return connected_ && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What has arrived when the backend next writes or closes, within `ms`:
+  // nullopt when nothing came in that time.
+  std::optional<std::string> Answer(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return std::nullopt;
+    std::string answer;
+    char buf[4096];
+    ssize_t n = 0;
+    while ((n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT)) > 0) answer.append(buf, static_cast<size_t>(n));
+    return answer;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
 
 std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 std::string Nulls(int n) {
@@ -285,6 +320,73 @@ TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   auto fresh = SignedPost(server_, path, body, now_);
   ASSERT_TRUE(fresh && fresh->status == 200);
   EXPECT_EQ(Stored(account)["trophy"], trophies + 60);
+}
+
+class BoundedRequestTest : public LocalBackendTest {
+ protected:
+  BoundedRequestTest() : LocalBackendTest(5000, RequestBounds{16 * 1024, std::chrono::milliseconds(500),
+                                                               std::chrono::milliseconds(2000)}) {}
+};
+
+TEST_F(BoundedRequestTest, AnOverlongHeadIsRefusedBeforeItEndsAndASlowSenderIsCutOff) {
+  struct Case {
+    const char* name;
+    std::string head;  // sent without its end
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"a 64 KB request line", "GET /" + std::string(64 * 1024, 'a'), "HTTP/1.1 414"},
+      {"20 KB of headers", "GET /health HTTP/1.1\r\n" + std::string(20 * 1024, 'h') + ": x\r\n", "HTTP/1.1 431"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawConnection raw(backend_->port());
+    // A refusal may close the connection before the last bytes are taken.
+    raw.Send(c.head);
+    const auto answer = raw.Answer(5000);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->starts_with(c.status)) << answer->substr(0, 80);
+  }
+  // A byte each time 100 ms pass without an answer: the head's time runs
+  // from the accept, so the sender is answered and cut off after about 500 ms
+  // however steadily it sends.
+  RawConnection slow(backend_->port());
+  const std::string head = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(200, 'p');
+  std::optional<std::string> answer;
+  for (size_t i = 0; i < head.size() && !answer; ++i) {
+    ASSERT_TRUE(slow.Send(head.substr(i, 1)));
+    answer = slow.Answer(100);
+  }
+  ASSERT_TRUE(answer) << "still read after 200 bytes";
+  EXPECT_TRUE(answer->starts_with("HTTP/1.1 408")) << *answer;
+  // Within the bounds a request is served as before.
+  RawConnection good(backend_->port());
+  ASSERT_TRUE(good.Send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  const auto ok = good.Answer(5000);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(ok->starts_with("HTTP/1.1 200")) << *ok;
+}
+
+TEST(BoundedTlsTest, TheHeadsTimeHoldsFromTheAcceptThroughTheHandshake) {
+  const std::string folder = test_support::TempFolder("local_backend_tls");
+  const auto certificate = test_support::MakeTestCertificate(folder);
+  auto o = ProgramOptions(test_support::TestBackendSettings(), test_support::SourcePath("data"));
+  o.databasePath = folder + "/backend.sqlite";
+  o.certFile = certificate.certFile;
+  o.keyFile = certificate.keyFile;
+  o.requestBounds = RequestBounds{16 * 1024, std::chrono::milliseconds(500), std::chrono::milliseconds(2000)};
+  LocalBackend backend(o);
+  httplib::SSLClient client("127.0.0.1", backend.port());
+  client.set_ca_cert_path(certificate.certFile.c_str());
+  auto r = client.Get("/health");
+  ASSERT_TRUE(r) << httplib::to_string(r.error());
+  EXPECT_EQ(r->status, 200);
+  // A peer that never starts its handshake is closed at the head's time
+  // (the library alone waited for its own 5 s read time-out).
+  RawConnection silent(backend.port());
+  const auto closed = silent.Answer(3000);
+  ASSERT_TRUE(closed) << "still open after 3 s";
+  EXPECT_TRUE(closed->empty());
 }
 
 class LockedStoreTest : public LocalBackendTest {

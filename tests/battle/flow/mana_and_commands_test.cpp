@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -114,6 +115,40 @@ TEST_F(ManaTest, SharedCoopGainTakesEachPlayersBonusAndThePartnersSteal) {
       EXPECT_EQ(s->UpdateBothUserMana(c.change, c.earner), c.result) << c.change << " " << c.earner;
       EXPECT_EQ(s->PlayerMana.ToVector(), (std::vector<int32_t>{c.mana0, c.mana1})) << c.change << " " << c.earner;
       EXPECT_EQ(s->ServertotalManaGained[1], c.change > 0 ? 10 : 0);
+    });
+  }
+}
+
+TEST_F(ManaTest, StealsAndFactionBonusesSaturateAtTheTopOfTheRange) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const ManaWealthSkill huge{.active = true, .valueType = 1, .amount = 1e9f, .factionUnitCounts = {3, 3}};
+  {
+    // PvP: the faction bonus and a 200 % steal of the top gain.
+    MatchOptions o;
+    o.manaWealth = huge;
+    Open(o);
+    Server([&] {
+      s->SetManaStealPercentage(200, 10, 1);
+      EXPECT_EQ(s->UpdateMana(kMax, 0), 0);
+      EXPECT_EQ(s->PlayerMana[1], kMax);
+      EXPECT_EQ(s->lastManaSteal[1], kMax);
+      s->UpdateMana(kMax, 0);
+      EXPECT_EQ(s->lastManaSteal[1], kMax);
+    });
+  }
+  {
+    // Co-op's shared gain, twice, with the partner stealing.
+    MatchOptions o;
+    o.isCoOpGamePlay = true;
+    o.manaWealth = huge;
+    Open(o);
+    Server([&] {
+      s->SetManaStealPercentage(200, 10, 0);
+      for (int i = 0; i < 2; ++i) s->UpdateBothUserMana(kMax, 1);
+      EXPECT_EQ(s->PlayerMana.ToVector(), (std::vector<int32_t>{kMax, kMax}));
+      EXPECT_EQ(s->ServertotalManaGained[0], kMax);
+      EXPECT_EQ(s->ServertotalManaGained[1], kMax);
+      EXPECT_EQ(s->lastManaSteal[0], kMax);
     });
   }
 }

@@ -345,6 +345,34 @@ TEST_F(UnitManagerTest, CashbackPaysPerFactionUnit) {
   EXPECT_EQ(match.manaCalls[0].change, 40);
 }
 
+TEST_F(UnitManagerTest, FactionManaFromExtremeDataSaturates) {
+  struct Case {
+    core::FactionSkillType skill;
+    float value;
+    int expected;
+  };
+  // A summon pays the gift; the merge of two level-3 faction units pays 2 x 4 x value back.
+  for (const Case& c : {Case{core::FactionSkillType::ManaGift, 1e12f, INT_MAX},
+                        Case{core::FactionSkillType::ManaGift, -1e12f, INT_MIN},
+                        Case{core::FactionSkillType::Cashback, 1e12f, INT_MAX},
+                        Case{core::FactionSkillType::Cashback, -1e12f, INT_MIN}}) {
+    SCOPED_TRACE(static_cast<int>(c.skill));
+    match.manaCalls.clear();
+    match.faction = {true, c.skill, c.value, 1, [](int) { return 1; }};
+    Unit& d = Summon(0, 0);
+    Unit& t = Summon(0, 0);
+    if (c.skill == core::FactionSkillType::ManaGift) {
+      ASSERT_EQ(match.manaCalls.size(), 2u);
+      EXPECT_EQ(match.manaCalls[0].change, c.expected);
+      continue;
+    }
+    for (Unit* u : {&d, &t}) u->NewUnit(ModelOfKind(K(UnitName::ARCHER)), 3, 4, 1, true, false, UnitAction::NONE);
+    manager.MergeUnits(d, t, false);
+    ASSERT_EQ(match.manaCalls.size(), 1u);
+    EXPECT_EQ(match.manaCalls[0].change, c.expected);
+  }
+}
+
 TEST_F(UnitManagerTest, PowerUpCostsAndCap) {
   std::vector<int> costs;
   while (manager.CanUpgrade(0)) {

@@ -6,11 +6,16 @@
 // every unit object on its slot, then resumes from the background.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -254,6 +259,112 @@ TEST_P(MatchProgramsTest, TwoScriptedPlayersPlayToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, MatchProgramsTest, ::testing::Values("kcp", "tcp", "ws"),
                          [](const auto& info) { return info.param; });
+
+// The server's resident anonymous memory (its heaps and stacks, not the
+// pages of its program), in KB.
+long RssKb(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::stol(line.substr(8));
+  return -1;
+}
+
+// Counts a text's occurrences in a growing file, reading only what is new.
+class LogCounter {
+ public:
+  LogCounter(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
+  // Waits until the count reaches `n`; false after `seconds`.
+  bool WaitFor(int n, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (count_ < n && std::chrono::steady_clock::now() < end) {
+      std::ifstream in(path_);
+      in.seekg(static_cast<std::streamoff>(read_));
+      std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      read_ += more.size();
+      pending_ += more;
+      for (size_t at = pending_.find(text_); at != std::string::npos; at = pending_.find(text_, at + text_.size()))
+        ++count_;
+      const size_t keep = std::min(pending_.size(), text_.size() - 1);
+      pending_.erase(0, pending_.size() - keep);
+      if (count_ < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return count_ >= n;
+  }
+  int count() const { return count_; }
+
+ private:
+  std::string path_, text_, pending_;
+  size_t read_ = 0;
+  int count_ = 0;
+};
+
+// Strangers that connect over TCP and reset at once, from 8 loopback
+// addresses; each batch waits until the server has seen all of its
+// connections (its log says so for each).
+void Strangers(int tcpPort, int count, LogCounter& seen) {
+  constexpr int kBatch = 32;
+  for (int sent = 0; sent < count;) {
+    const int batch = std::min(kBatch, count - sent);
+    for (int i = 0; i < batch; ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      from.sin_addr.s_addr = htonl(0x7f000002u + static_cast<uint32_t>(i % 8));
+      bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(static_cast<uint16_t>(tcpPort));
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+      const linger reset{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      close(fd);
+    }
+    sent += batch;
+    ASSERT_TRUE(seen.WaitFor(sent, 30)) << "the server saw " << seen.count() << " of " << sent;
+  }
+}
+
+// A stranger's connection that closes without joining leaves nothing behind
+// (the keep-alive kept an entry for each, about 90 bytes of heap, for the
+// match's whole length): 40,000 more of them after the first 2,000 leave the
+// server's memory where it was, give or take what one flood holds at once.
+TEST(MatchServerStrangersTest, StrangersThatNeverJoinLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator holds freed memory in quarantine: the Release tree measures this";
+#endif
+  const auto dir = std::filesystem::temp_directory_path() / ("mtd-strangers-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "pvp.json") << kPvPMatch;
+  const int port = process_test::FreeBasePort();
+  const std::string log = (dir / ("serverlog-" + std::to_string(port) + ".txt")).string();
+  Child server({MTD_SERVER_PATH, "-port", std::to_string(port), "--match", (dir / "pvp.json").string(), "--data",
+                test_support::SourcePath("data"), "--log", (dir / "serverlog-{0}.txt").string()},
+               (dir / "server.out").string());
+  ASSERT_TRUE(process_test::WaitForText(log, "listening", 60));
+  LogCounter seen(log, "Client is connected");
+  // The heap goes back to the system a frame or two after a flood has gone:
+  // the lowest reading within a while, or the first within `kb` of `base`.
+  const auto settled = [&](long base, long kb, double seconds) {
+    long low = RssKb(server.pid());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!(low - base < kb) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      low = std::min(low, RssKb(server.pid()));
+    }
+    return low;
+  };
+  ASSERT_NO_FATAL_FAILURE(Strangers(port + 100, 2000, seen));
+  const long warm = settled(0, 0, 1.0);
+  ASSERT_NO_FATAL_FAILURE(Strangers(port + 100, 40000, seen));
+  // What stays is bounded by what a flood holds at once (the socket thread's
+  // heap keeps a few hundred KB), not by how many strangers came.
+  const long after = settled(warm, 1024, 10.0);
+  EXPECT_LT(after - warm, 1024) << "KB: " << warm << " after the first strangers, " << after << " after 40,000 more";
+  server.Signal(SIGTERM);
+  server.Wait(10);
+  std::filesystem::remove_all(dir);
+}
 
 TEST(MatchServerProgramTest, PortOutsideTheRangeIsAUsageError) {
   for (const char* port : {"999", "65536", "x"}) {
