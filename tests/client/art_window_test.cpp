@@ -1,7 +1,8 @@
 // The result panel and the co-op deck offer drawn with the game's art in the
 // window renderer (offscreen without a display): the chest of the result
 // and the offered decks' cards show their pictures (more than two colours
-// where each lies). The pictures go to docs/screens/.
+// where each lies). The pictures go to test_support::ShotPath (docs/screens/
+// holds copies).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,7 +59,7 @@ struct ArtScreen {
     auto p = renderer->ReadPixels();
     EXPECT_TRUE(p.ok());
     if (!p.ok()) return {};
-    EXPECT_TRUE(platform::render::SavePng(p.value(), test_support::SourcePath("docs/screens/" + name)).ok());
+    EXPECT_TRUE(platform::render::SavePng(p.value(), test_support::ShotPath(name)).ok());
     return p.value();
   }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,19 @@ inline std::string ReadSourceFile(std::string_view relative) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Where a test writes the screenshots it takes: MTD_SHOTS_DIR when set (to
+// refresh the project's pictures, point it at docs/screens), else a folder
+// under the system's temporary folder, so a test run leaves the source tree
+// as it found it.
+inline std::string ShotPath(std::string_view name) {
+  std::filesystem::path dir;
+  if (const char* shots = std::getenv("MTD_SHOTS_DIR")) dir = shots;
+  else dir = std::filesystem::temp_directory_path() / "mtd-shots";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  return (dir / std::string(name)).string();
 }
 
 }  // namespace test_support

@@ -3,7 +3,7 @@
 // the server's own summons, shot early and late, and with the emoji panel
 // open. Every own unit's tile shows a picture (more than two colours where
 // its icon lies, where the placeholder tile had one colour and its
-// letters). The pictures go to docs/screens/ for the project's pages.
+// letters). The pictures go to test_support::ShotPath (docs/screens/ holds copies).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +43,7 @@ size_t ColoursAround(const platform::ui::Pixels& p, platform::Vector2 at, int ha
 }
 
 void Save(const platform::ui::Pixels& p, const std::string& name) {
-  const std::string path = test_support::SourcePath("docs/screens/" + name);
+  const std::string path = test_support::ShotPath(name);
   EXPECT_TRUE(platform::render::SavePng(p, path).ok()) << path;
 }
 
