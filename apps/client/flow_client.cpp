@@ -44,6 +44,7 @@
 #include "platform/base/settings_store.h"
 #include "client/social_host.h"
 #include "client/social_screens.h"
+#include "meta/economy/card_manager.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
@@ -525,6 +526,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     bool matchOver = false, leaving = false, serverMatchEnded = false;
     auto flowOf = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
     ::client::AdsManager ads(runtime, flowOf);
+    // The card collection lives as long as the run; each menu load rebuilds it.
+    meta::economy::CardManager cards(runtime);
     ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
     std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
     if (!args.matchmaking.empty()) {
