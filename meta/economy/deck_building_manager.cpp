@@ -18,6 +18,9 @@ DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, Car
     : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
 
 void DeckBuildingManager::Initialize() {
+  // A copied deck lives only until the menu is built again.
+  deckUnitsCopy.clear();
+  heroDeckIndexCopy = currentCopiedDeck = -1;
   SetBaseData();
   if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
   TogglePanels(0);
