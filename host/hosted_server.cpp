@@ -265,6 +265,8 @@ void HostedServer::OnStopping() {
   gamelift_.reset();
   hosting_.reset();
   session_.reset();
+  // The hub is registered on the Runtime, which goes after this.
+  resources_.reset();
 }
 
 }  // namespace host
