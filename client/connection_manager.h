@@ -21,6 +21,7 @@
 #include "backend/http/auth_api_manager.h"
 #include "backend/http/http_manager.h"
 #include "backend/lobby/lobby_api_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "backend/user/user_api_manager.h"
 #include "client/error_handler.h"
 #include "client/main_thread.h"
@@ -424,6 +425,8 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // ---- State ----
   ErrorHandler& errorHandler() { return errorHandler_; }
   backend::lobby::LobbyAPIManager& lobbyApi() { return lobby_; }
+  // The content hub over this controller's configuration tables.
+  backend::lobby::ResourceManager& resources() { return resources_; }
   backend::http::AuthAPIManager& authApi() { return auth_; }
   // The menu screens' backend actions.
   MenuActions& actions() { return actions_; }
@@ -470,6 +473,11 @@ class ConnectionManager final : public core::BackendFlowHooks,
   // Keeps a flow that runs on its own, so that busy() sees it.
   void Track(platform::task::Task<void> task);
   void SetAfterLobbyAndUserData();
+  // The bot decks' card indexes from their ids (a deck without five units is skipped).
+  void SetBotDecks();
+  // The arena list and the current and highest arena; on a login also the
+  // trophy road's "PrevLastReachedTrophyMileStone".
+  void SetArenas(bool isLogin);
   bool SeasonPassExpiredAtLastLogin() const;
   int ActiveScene() const;
   class LoadingManager& Loading();
@@ -496,6 +504,7 @@ class ConnectionManager final : public core::BackendFlowHooks,
   backend::http::AuthAPIManager auth_;
   backend::user::UserAPIManager user_;
   backend::lobby::LobbyAPIManager lobby_;
+  backend::lobby::ResourceManager resources_{runtime_, lobby_.tables};
   MenuActions actions_{user_, lobby_};
   backend::http::GatewayAPIManager gateway_;
   ErrorHandler errorHandler_{this};

@@ -7,6 +7,7 @@
 
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
+#include "backend/lobby/arena_manager.h"
 #include "client/matchmaking_port.h"
 #include "core/event_logger.h"
 #include "core/user.h"
@@ -95,10 +96,9 @@ platform::Result<int32_t> ConnectionManager::GetArenaIndexForMatch(bool isLocalM
   const std::string eventId = root ? root->gameModeId : std::string();
   const auto& tables = lobby_.tables;
   if (eventId.empty()) {
-    auto* user = core::User::Instance();
-    const int32_t trophy = user ? user->Trophy : 0;
-    if (IsLeagueUser(tables, trophy)) return MatchFacts::Of(runtime_).MatchArena;
-    return UserCurrentArenaForMatchMaking(tables, trophy);
+    const auto& arenas = backend::lobby::ArenaManager::Of(runtime_);
+    if (arenas.IsLeagueUser()) return MatchFacts::Of(runtime_).MatchArena;
+    return arenas.GetUserCurrentArenaForMatchMaking();
   }
   if (eventId == "random_kravo") {
     if (auto it = tables.GameModeRandomKravoEvents.find(eventId); it != tables.GameModeRandomKravoEvents.end())
@@ -125,6 +125,7 @@ Task<void> ConnectionManager::LoadMatchScene(bool reconnectAfterLogin, bool isLo
     arena = chosen.value();
   }
   currentMatchArena = arena;
+  backend::lobby::ArenaIndexManager::Of(runtime_).SetCurrentArenaAndIndex(arena);
   if (options_.setCurrentArena) options_.setCurrentArena(arena);
   auto* root = core::ClientManager::Instance();
   const bool coop = root && root->isCoOpGamePlay;
@@ -149,6 +150,7 @@ Task<void> ConnectionManager::LoadTutorialMatchScene() {
   }
   firstMatchTutorialManaChangeRelease = false;
   currentMatchArena = 0;
+  backend::lobby::ArenaIndexManager::Of(runtime_).SetCurrentArenaAndIndex(0);
   if (options_.setCurrentArena) options_.setCurrentArena(0);
   auto load = LoadMatchSceneAndActivateUI(kTutorialScene);
   co_await load;

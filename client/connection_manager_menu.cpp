@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/lobby/arena_manager.h"
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
 #include "core/event_logger.h"
@@ -224,6 +225,7 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   }
   try {
     SetAfterLobbyAndUserData();
+    SetArenas(isLogin);
     if (isLogin) UpdateLoadingProgressFromStart(86, "Loading...");
     else FpsEvent(false);
     Funnel(36);
@@ -322,9 +324,29 @@ void ConnectionManager::SetAfterLobbyAndUserData() {
     if (odds.LegendaryUnitCardProbabilty) chest->second.LegendaryUnitCardProbabilty = *odds.LegendaryUnitCardProbabilty;
     if (odds.LegendaryHeroCardProbabilty) chest->second.LegendaryHeroCardProbabilty = *odds.LegendaryHeroCardProbabilty;
   }
-  // Bot decks: the card indexes from the ids; a deck without all five units is skipped.
-  auto* content = core::Service<core::ContentServices>::Get(runtime_);
-  if (!content) return;
+  resources_.WriteEmojiData();
+  auto* cards = core::Service<core::CardCollectionServices>::Get(runtime_);
+  if (cards) cards->UpdateCardPiecesAndRank();
+  else platform::log::Warn("menu load: no card collection, the card records keep their values");
+  if (auto* user = core::User::Instance()) {
+    // Finished at once: the steps have nothing to wait for.
+    std::vector<Task<void>> steps;
+    steps.push_back(user->CalculateExperience());
+    steps.push_back(user->GenerateDeckData());
+    steps.push_back(user->SetTrophyClaimStatus());
+    steps.push_back(user->SetUserExperienceRequirements());
+    for (auto& step : steps)
+      if (!step.IsCompleted()) throw std::logic_error("a menu-load step of the player model did not finish at once");
+  }
+  SetBotDecks();
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "SetAfterLobbyAndUserData",
+                                fmt::format("emoji {}, cards {}, player steps 4, bot decks {}", resources_.Emojis.size(),
+                                            cards ? "updated" : "skipped", tables.BotDecks.size()));
+}
+
+void ConnectionManager::SetBotDecks() {
+  auto& tables = lobby_.tables;
+  // The card indexes from the ids; a deck without all five units is skipped.
   for (auto* decks : {&tables.BotDecks, &tables.GameModeBotDecks}) {
     for (auto& deck : *decks) {
       if (!deck) continue;
@@ -334,10 +356,29 @@ void ConnectionManager::SetAfterLobbyAndUserData() {
         platform::log::Warn("bot deck \"{}\" has {} units, not five; skipped", deck->name, 5 - missing);
         continue;
       }
-      deck->hero.index = content->GetHeroIndex(deck->hero.id);
-      for (auto& unit : deck->units) unit.index = content->GetUnitIndex(unit.id);
+      deck->hero.index = resources_.GetHeroIndex(deck->hero.id);
+      if (deck->hero.index < 0) platform::log::Warn("bot deck \"{}\" names the unknown hero \"{}\"", deck->name, deck->hero.id);
+      for (auto& unit : deck->units) {
+        unit.index = resources_.GetUnitIndex(unit.id);
+        if (unit.index < 0) platform::log::Warn("bot deck \"{}\" names the unknown unit \"{}\"", deck->name, unit.id);
+      }
     }
   }
+}
+
+void ConnectionManager::SetArenas(bool isLogin) {
+  auto& arenas = backend::lobby::ArenaManager::Of(runtime_);
+  arenas.InitializeArenaMileStoneData(resources_);
+  auto* user = core::User::Instance();
+  const int32_t trophy = user ? user->Trophy : 0, highest = user ? user->HighestTrophy : 0;
+  arenas.SetCurrentArena(trophy);
+  arenas.SetCurrentHighestArena(highest);
+  if (isLogin)
+    runtime_.settings().SetInt("PrevLastReachedTrophyMileStone", arenas.GetCurrentArenaMaxTrophy(highest));
+  core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "SetArenas",
+                                fmt::format("arenas {}, current {}, highest {}, league index {}",
+                                            arenas.ArenaMilestone.size(), arenas.currentArena,
+                                            arenas.currentHighestArena, resources_.LeagueArenaIndex));
 }
 
 Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {

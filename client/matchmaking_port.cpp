@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/lobby/arena_manager.h"
 #include "backend/lobby/lobby_tables.h"
 #include "client/connection_manager.h"
 #include "core/constants.h"
@@ -18,34 +19,9 @@ namespace client {
 
 MatchFacts& MatchFacts::Of(platform::engine::Runtime& runtime) { return core::GetRuntimeState<MatchFacts>(runtime); }
 
-int32_t UserCurrentArenaNumber(const backend::lobby::LobbyTables& tables, int32_t trophy) {
-  int32_t arena = 1;
-  if (!tables.MileStoneData || !tables.MileStoneData->is_array()) return arena;
-  // Each entry is the trophy count an arena starts at, in arena order.
-  const auto& thresholds = *tables.MileStoneData;
-  for (size_t i = 1; i < thresholds.size(); ++i) {
-    const auto& t = thresholds[i];
-    if (t.is_number_integer() && trophy >= t.get<int64_t>()) arena = static_cast<int32_t>(i) + 1;
-  }
-  return arena;
-}
-
-int32_t UserCurrentArenaForMatchMaking(const backend::lobby::LobbyTables& tables, int32_t trophy) {
-  return std::clamp(UserCurrentArenaNumber(tables, trophy) - 1, 0, 11);
-}
-
-bool IsLeagueUser(const backend::lobby::LobbyTables& tables, int32_t trophy) {
-  return tables.LeagueTrophyThreshold > 0 && trophy >= tables.LeagueTrophyThreshold;
-}
-
 namespace {
 
 core::ClientManager* Root() { return core::ClientManager::Instance(); }
-
-int32_t Trophy() {
-  auto* user = core::User::Instance();
-  return user ? user->Trophy : 0;
-}
 
 }  // namespace
 
@@ -73,16 +49,12 @@ core::KZEnvironment FlowMatchmakingPort::Environment() const {
   return flow ? flow->AppIDEnvironment() : core::KZEnvironment::TEST;
 }
 
+// The arena list of the last menu load.
 int32_t FlowMatchmakingPort::GetUserRandomArenaForMatchmaking() {
-  auto* flow = flow_();
-  if (!flow) return 0;
-  const auto& tables = flow->lobbyApi().tables;
-  if (IsLeagueUser(tables, Trophy())) return runtime_.random().Range(0, 11);
-  return UserCurrentArenaForMatchMaking(tables, Trophy());
+  return backend::lobby::ArenaManager::Of(runtime_).GetUserRandomArenaForMatchmaking();
 }
 int32_t FlowMatchmakingPort::GetUserCurrentArenaForMatchMaking() {
-  auto* flow = flow_();
-  return flow ? UserCurrentArenaForMatchMaking(flow->lobbyApi().tables, Trophy()) : 0;
+  return backend::lobby::ArenaManager::Of(runtime_).GetUserCurrentArenaForMatchMaking();
 }
 
 int32_t FlowMatchmakingPort::EventWinCount(const std::string& eventId) {

@@ -15,10 +15,6 @@
 #include "core/services/player_actions.h"
 #include "network/matchmaking/gamelift_client.h"
 
-namespace backend::lobby {
-struct LobbyTables;
-}
-
 namespace client {
 
 class ConnectionManager;
@@ -30,15 +26,6 @@ struct MatchFacts {
   int32_t MatchArena = 0;
   std::string OpponentId;
 };
-
-// The arena choices of the progression subsystem, until it lands: the
-// player's current arena from the lobby's trophy thresholds (arena 1 below
-// the second threshold; none: arena 1), and league play from the lobby's
-// league threshold.
-int32_t UserCurrentArenaNumber(const backend::lobby::LobbyTables& tables, int32_t trophy);
-// The current arena number minus 1, 0..11.
-int32_t UserCurrentArenaForMatchMaking(const backend::lobby::LobbyTables& tables, int32_t trophy);
-bool IsLeagueUser(const backend::lobby::LobbyTables& tables, int32_t trophy);
 
 class FlowMatchmakingPort final : public network::matchmaking::GameliftClientPort, public core::OngoingMatchClient {
  public:

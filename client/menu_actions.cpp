@@ -175,6 +175,15 @@ namespace {
 
 // The critical damage an upgrade's reward data carries, shown on the deck
 // screen; false when the data has none.
+// The card was changed locally when the action was sent; a refused or
+// failed change leaves the local collection ahead of the backend, so the
+// player data is loaded again.
+void ReloadAfterRefusedCardChange() {
+  if (auto* hooks = Get<core::BackendFlowHooks>())
+    hooks->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog, true,
+                                              false);
+}
+
 bool ApplyCriticalDamage(const json& reward, DeckBuildingServices* deckBuildingManager) {
   const auto it = reward.is_object() ? reward.find("user_critical_damage") : reward.end();
   if (!reward.is_object() || it == reward.end() || !it->is_number_integer()) return false;
@@ -190,6 +199,7 @@ void MenuActions::UnitUpgrade(int32_t unitIndex, DeckBuildingServices* deckBuild
     const Answer answer = co_await upgrade;
     if (!answer) {
       platform::log::Error("Unit Cannot Be Upgraded!");
+      ReloadAfterRefusedCardChange();
       co_return;
     }
     // A reply without the critical damage keeps the shown one; the upgrade
@@ -207,6 +217,7 @@ void MenuActions::HeroUpgrade(int32_t heroIndex, DeckBuildingServices* deckBuild
     const Answer answer = co_await upgrade;
     if (!answer) {
       platform::log::Error("Hero Cannot Be Upgraded!");
+      ReloadAfterRefusedCardChange();
       co_return;
     }
     ApplyCriticalDamage(answer->value, deck);

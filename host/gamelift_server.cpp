@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "backend/lobby/arena_manager.h"
 #include "core/event_logger.h"
 #include "core/tween_manager.h"
 #include "core/client_manager.h"
@@ -137,6 +138,7 @@ Task<void> GameliftServer::StartGameSessionMainThread(std::optional<GameSession>
   try {
     FillDeckIndexes();
     matchArena = GetMatchArenaIndex(arena, isEventMatch);
+    backend::lobby::ArenaIndexManager::Of(runtime_).SetCurrentArenaAndIndex(matchArena);
     SetEventModifierTypeIfEventMatch();
     UserDeckInfoLog();
   } catch (const std::exception& e) {

@@ -130,6 +130,7 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
   }
   root.onDomainChanged = [this, &root] { (void)http_->SetEnvironment(root.DomainIndex()); };
   serverClient_ = std::make_shared<ServerClient>(*http_, options_.cacheFolder);
+  resources_ = std::make_unique<backend::lobby::ResourceManager>(runtime, serverClient_->tables());
   core::Service<core::ServerBackendClient>::Provide(runtime, std::shared_ptr<core::ServerBackendClient>(
                                                                  serverClient_, serverClient_.get()));
   hosting_ = std::make_unique<SidecarHostingLayer>(runtime, options_.sidecarPort);
@@ -263,6 +264,8 @@ void HostedServer::OnStopping() {
   gamelift_.reset();
   hosting_.reset();
   session_.reset();
+  // The hub is registered on the Runtime, which goes after this.
+  resources_.reset();
 }
 
 }  // namespace host

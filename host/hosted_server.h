@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backend/http/backend_settings.h"
+#include "backend/lobby/resource_manager.h"
 #include "backend/http/server_builders.h"
 #include "core/client_manager.h"
 #include "host/gamelift_server.h"
@@ -76,6 +77,8 @@ class HostedServer final : public network::match::MatchServerHost {
   std::atomic<bool> terminationPending_{false};
   std::unique_ptr<ServerHTTPManager> http_;
   std::shared_ptr<ServerClient> serverClient_;
+  // The content hub over the server client's tables; goes before them.
+  std::unique_ptr<backend::lobby::ResourceManager> resources_;
   std::unique_ptr<SidecarHostingLayer> hosting_;
   std::unique_ptr<GameliftServer> gamelift_;
   std::unique_ptr<Report> report_;

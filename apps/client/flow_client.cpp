@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -22,7 +24,10 @@
 #include "backend/http/backend_settings.h"
 #include "backend/http/http_manager.h"
 #include "backend/local/local_backend.h"
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "battle/bot/bot_match.h"
+#include "core/lobby/reward_sections.h"
 #include "battle/flow/match_scene.h"
 #include "battle/screen/battle_effects.h"
 #include "battle/screen/battle_session.h"
@@ -56,6 +61,10 @@
 #include "platform/base/settings_store.h"
 #include "client/social_host.h"
 #include "client/social_screens.h"
+#include "meta/economy/card_manager.h"
+#include "meta/economy/deck_building_manager.h"
+#include "meta/economy/floating_text.h"
+#include "meta/economy/reward_manager.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
@@ -90,6 +99,32 @@ int64_t MsSince(Clock::time_point start) {
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
   std::fflush(stdout);
+}
+
+// What the menu load built from the player data: the arena, the emoji
+// records, the card records against the player's collection, the gold.
+std::string MenuData() {
+  auto* runtime = platform::engine::Runtime::Current();
+  auto* hub = runtime ? backend::lobby::ResourceManager::Of(*runtime) : nullptr;
+  auto* user = core::User::Instance();
+  if (!hub || !user) return "no content hub or player";
+  const auto& arenas = backend::lobby::ArenaManager::Of(*runtime);
+  int matching = 0, differing = 0;
+  for (const auto& unit : user->Units) {
+    const auto* card = hub->UnitCard(hub->GetUnitIndex(unit.id));
+    (card && card->Rank == unit.level - 1 && card->Pieces == unit.count ? matching : differing) += 1;
+  }
+  for (const auto& hero : user->Heroes) {
+    const auto* card = hub->HeroCard(hub->GetHeroIndex(hero.id));
+    (card && card->Rank == hero.level - 1 && card->Pieces == hero.count ? matching : differing) += 1;
+  }
+  size_t unlocked = 0;
+  if (auto* cards = meta::economy::CardManager::Of(*runtime))
+    for (const auto& list : cards->UnlockedUnitSOs) unlocked += list.size();
+  return fmt::format("menu data: arena {} (highest {}) of {}, {} emoji records, {} cards as the player data has them, "
+                     "{} not, {} unlocked units, gold {}, gems {}",
+                     arenas.currentArena, arenas.currentHighestArena, arenas.ArenaMilestone.size(), hub->Emojis.size(),
+                     matching, differing, unlocked, user->Gold, user->Gem);
 }
 
 // Plays a board over the player's real requests, once a second of match
@@ -285,6 +320,7 @@ class Autoplay {
       } else {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
+      Step(MenuData());
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
@@ -627,6 +663,42 @@ int RunFlowClient(const FlowClientArgs& args) {
     bool matchOver = false, leaving = false, serverMatchEnded = false;
     auto flowOf = [&appPtr]() { return appPtr ? appPtr->flow() : nullptr; };
     ::client::AdsManager ads(runtime, flowOf);
+    // The card collection lives as long as the run; each menu load rebuilds
+    // it, then the deck page, the avatars and the reward grant start again
+    // (the grant shows the post-match ad chest the flow kept).
+    meta::economy::CardManager cards(runtime);
+    meta::economy::AvatarManager avatars(runtime);
+    meta::economy::DeckBuildingManager deckBuilding(runtime, cards, flowOf);
+    meta::economy::RewardManager rewards(runtime, cards);
+    rewards.avatars = &avatars;
+    rewards.deckBuilding = &deckBuilding;
+    std::vector<core::AvatarSO> avatarRecords;
+    {
+      std::vector<platform::Error> errors;
+      std::ifstream in(std::filesystem::path(args.data) / "visuals" / "avatars.json", std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (in) avatarRecords = core::lobby::ReadAvatarRecords(nlohmann::ordered_json::parse(text, nullptr, false), errors);
+      for (const auto& e : errors) fmt::print(stderr, "client: avatars: {}\n", e.message);
+    }
+    int menuLoadsStarted = 0;
+    auto startMenuManagers = [&] {
+      auto* f = appPtr ? appPtr->flow() : nullptr;
+      if (!f || f->menuLoads == menuLoadsStarted) return;
+      menuLoadsStarted = f->menuLoads;
+      if (f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
+      // The player model's menu set-up for the collection, which the menu
+      // shell runs once it is built (SetMainMenuDependencies).
+      if (auto* user = core::User::Instance()) {
+        cards.InitializeUnlockedUnitCardInfo(user->RawUnlockedCommonUnitData, user->RawUnlockedRareUnitData,
+                                             user->RawUnlockedEpicUnitData, user->RawUnlockedLegendaryUnitData);
+        cards.InitializeUnlockedHeroCardInfo(user->RawUnlockedCommonHeroData, user->RawUnlockedRareHeroData,
+                                             user->RawUnlockedEpicHeroData, user->RawUnlockedLegendaryHeroData);
+        cards.EvaluateCareerCardQuest();
+      }
+      avatars.SetAvatars();
+      deckBuilding.Initialize();
+      rewards.Start();
+    };
     ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
     std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
     if (!args.matchmaking.empty()) {
@@ -921,6 +993,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       // time-outs measure the backend, not how fast frames run here.
       if (args.stepped) runtime.Step(platform::http::ActiveTransfers() > 0 ? 0.0f : kSteppedFrame);
       else runtime.RunFrame();
+      startMenuManagers();
       lastFrame = args.stepped ? kSteppedFrame : runtime.time().unscaledDeltaTime();
       renderer->Render();
       if (autoplay) {

@@ -17,36 +17,36 @@ std::string Query(const std::multimap<std::string, std::string>& query, const st
   return it == query.end() ? std::string() : it->second;
 }
 
-std::string Text(const json& document, const char* key) {
+std::string Text(const nlohmann::ordered_json& document, const char* key) {
   const auto it = document.find(key);
   if (it == document.end()) return {};
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-json ReadDocument(const std::string& documentFile) {
+nlohmann::ordered_json ReadDocument(const std::string& documentFile) {
   std::ifstream in(documentFile, std::ios::binary);
   if (!in) throw std::runtime_error("lobby document missing: " + documentFile);
   std::ostringstream text;
   text << in.rdbuf();
-  json document = json::parse(text.str(), nullptr, false);
+  auto document = nlohmann::ordered_json::parse(text.str(), nullptr, false);
   if (!document.is_object()) throw std::runtime_error("lobby document is not a JSON object: " + documentFile);
   return document;
 }
 
 }  // namespace
 
-std::optional<json> LobbyRoute(const std::string& documentFile, const std::string& route,
-                               const std::multimap<std::string, std::string>& query) {
+std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
+                                                 const std::multimap<std::string, std::string>& query) {
   if (route == "/config") {
     // The light refresh: the switches, news and mails only.
-    const json document = ReadDocument(documentFile);
-    json light = json::object();
+    const auto document = ReadDocument(documentFile);
+    auto light = nlohmann::ordered_json::object();
     for (const char* key : {"config", "news", "mails"})
       if (document.contains(key)) light[key] = document[key];
     return light;
   }
   if (route != "/all" && route != "/all/server") return std::nullopt;
-  json document = ReadDocument(documentFile);
+  auto document = ReadDocument(documentFile);
   const bool current = Query(query, "version") == Text(document, "version") &&
                        Query(query, "locale") == Text(document, "locale");
   if (current) document.erase("units");

@@ -19,7 +19,9 @@ nlohmann::json LobbyVersionCheck();
 // caller's copy is current). "/config" answers the light refresh: "config",
 // "news" and "mails" of the document. Nothing when the route is not served
 // here; throws when the file cannot be read or parsed.
-std::optional<nlohmann::json> LobbyRoute(const std::string& documentFile, const std::string& route,
-                                         const std::multimap<std::string, std::string>& query);
+// In document order: the configuration's readers take some objects'
+// members in order (the card upgrade map's ranks).
+std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
+                                                 const std::multimap<std::string, std::string>& query);
 
 }  // namespace backend::local

@@ -194,6 +194,11 @@ struct LocalBackend::Impl {
     res.set_content(envelope.dump(), "application/json");
   }
   static void Data(httplib::Response& res, const json& data) { Reply(res, json{{"success", true}, {"data", data}}); }
+  // The envelope around a document whose member order matters.
+  static void OrderedData(httplib::Response& res, const nlohmann::ordered_json& data) {
+    res.status = 200;
+    res.set_content(nlohmann::ordered_json{{"success", true}, {"data", data}}.dump(), "application/json");
+  }
   static void Message(httplib::Response& res, const std::string& message) {
     Reply(res, json{{"success", false}, {"message", message}});
   }
@@ -392,13 +397,13 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
       if (!look->message.empty()) return Message(res, look->message);
       return Data(res, look->data);
     }
-    std::optional<json> lobby;
+    std::optional<nlohmann::ordered_json> lobby;
     try {
       lobby = LobbyRoute(lobbyDocumentFile, path.substr(10), req.params);
     } catch (const std::exception& e) {
       return Message(res, e.what());
     }
-    if (lobby) return Data(res, *lobby);
+    if (lobby) return OrderedData(res, *lobby);
     json data = json::object();
     for (const auto& [k, v] : req.params) data[k] = v;  // echoes the decoded query
     return Data(res, data);
@@ -528,7 +533,7 @@ std::optional<ActionAnswer> LocalBackend::Impl::LookUp(const std::string& route,
 
 void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {
   try {
-    return Data(res, *LobbyRoute(lobbyDocumentFile, "/all/server", req.params));
+    return OrderedData(res, *LobbyRoute(lobbyDocumentFile, "/all/server", req.params));
   } catch (const std::exception& e) {
     return Message(res, e.what());
   }

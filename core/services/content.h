@@ -98,6 +98,9 @@ class PromotionServices {
 class CardCollectionServices {
  public:
   virtual ~CardCollectionServices() = default;
+  // The card records' pieces, ranks and summons from the player data
+  // (User.Units, User.Heroes); the menu load runs it after both are applied.
+  virtual void UpdateCardPiecesAndRank() = 0;
   virtual void InitializeUnlockedUnitCardInfo(const nlohmann::json& common, const nlohmann::json& rare,
                                               const nlohmann::json& epic, const nlohmann::json& legendary) = 0;
   virtual void InitializeUnlockedHeroCardInfo(const nlohmann::json& common, const nlohmann::json& rare,

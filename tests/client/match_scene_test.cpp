@@ -3,6 +3,8 @@
 // reconnect of a scene that is up, and a load that fails.
 #include <gtest/gtest.h>
 
+#include "backend/lobby/arena_manager.h"
+
 #include "backend/lobby/lobby_tables.h"
 #include "client/connection_manager.h"
 #include "client/loading_manager.h"
@@ -124,6 +126,10 @@ TEST(MatchSceneTest, TheArenaFollowsTheMatchKindTheLeagueAndTheEvent) {
     m.root->isCoOpGamePlay = c.coop;
     m.root->gameModeId = c.event;
     core::User::Instance()->Trophy = c.trophy;
+    // The arena is the last menu load's.
+    auto& arenas = backend::lobby::ArenaManager::Of(m.w.world.runtime);
+    arenas.InitializeArenaMileStoneData(flow.resources());
+    arenas.SetCurrentArena(c.trophy);
     auto got = flow.GetArenaIndexForMatch(c.local);
     ASSERT_EQ(got.ok(), c.arena >= 0);
     if (got.ok()) {

@@ -331,10 +331,13 @@ TEST_F(MenuActionsTest, EveryMemberByAnswer) {
       const size_t before = w.backend->RequestLog().size();
       EXPECT_EQ(row.call(*this), expected[static_cast<size_t>(std::min(answer, 2))]);
       Settle();
-      // Only the deck save relogs on its own; the transport relogs where the row says so.
+      // The deck save and the card changes relog on their own (after the
+      // transport's relog, for the card changes); the transport relogs where the row says so.
+      const bool cardChange = row.name == "UnitUpgrade" || row.name == "HeroUpgrade";
       std::vector<std::string> popups;
       if (row.name == "SaveDecks" && answer > 0) popups.push_back("Popup 1 2 true false");
       if (row.relog && answer >= 2) popups.push_back(relogPopup);
+      if (cardChange && answer > 0) popups.push_back("Popup 1 2 true false");
       EXPECT_EQ(w.flow->calls, popups);
       if (lost) continue;
       ASSERT_EQ(w.backend->RequestLog().size(), before + 1) << "one request per call";
@@ -392,12 +395,17 @@ TEST_F(MenuActionsTest, UpgradesShowTheNewCriticalDamageAndOnlyUnitsCheckPromoti
   EXPECT_EQ(u.CriticalDamage, start + 20);
   EXPECT_TRUE(Calls().empty());
   EXPECT_TRUE(log.Has("Hero Upgraded!"));
-  // No card at the index: refused, nothing applied.
+  // No card at the index: refused, nothing applied, and the player data is
+  // loaded again (the local collection was changed when it was sent).
+  const auto relog = "Popup " + std::to_string(static_cast<int>(core::ErrorTypes::DataError)) + " " +
+                     std::to_string(static_cast<int>(core::PredefinedActionTypes::Relog)) + " true false";
+  w.flow->calls.clear();
   actions.UnitUpgrade(9, screens.get());
   Settle();
   EXPECT_TRUE(log.Has("Unit Cannot Be Upgraded!"));
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(u.CriticalDamage, start + 20);
+  EXPECT_EQ(w.flow->calls, std::vector<std::string>{relog});
 }
 
 TEST_F(MenuActionsTest, NameChangeAnswersReachTheChangerAndTheProfile) {
@@ -551,7 +559,10 @@ TEST_F(MenuActionsTest, MalformedAnswersFailCleanlyAndKeepThePlayersData) {
     Settle();
     EXPECT_EQ(held(), before);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"EnableConfirmButton on", "UpdateResponseMessage Connection Error!"}));
-    EXPECT_TRUE(w.flow->calls.empty()) << "an unreadable answer is no lost connection";
+    // An unreadable answer is no lost connection; only the two card changes,
+    // applied locally when sent, load the player data again.
+    EXPECT_EQ(w.flow->calls, std::vector<std::string>(2, "Popup 1 2 true false"));
+    w.flow->calls.clear();
   }
   // The backend's copy is as it was: the next login brings the same values.
   w.backend->SetMode("/api/user", TestMode::Normal);

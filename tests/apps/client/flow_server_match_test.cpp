@@ -146,6 +146,16 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   ASSERT_EQ(trophies.size(), 2u) << out;
   EXPECT_EQ(trophies[0], 200);
   EXPECT_TRUE(trophies[1] == 230 || trophies[1] == 180) << out;
+  // Each menu load's collection set-up agrees with the player data the
+  // backend sent: every card as stored, the arena of the trophies.
+  static const std::regex data(R"(step: menu data: arena (\d+)[^\n]*?, (\d+) cards as the player data has them, (\d+) not)");
+  int loads = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), data); it != std::sregex_iterator(); ++it, ++loads) {
+    EXPECT_EQ((*it)[1], "1") << it->str();
+    EXPECT_NE((*it)[2], "0") << it->str();
+    EXPECT_EQ((*it)[3], "0") << it->str();
+  }
+  EXPECT_EQ(loads, 2) << out;
 }
 
 // The match-end advert on the phone's real path, for a player past the

@@ -98,6 +98,7 @@ struct FakePromotions : PromotionServices, CallLog {
 };
 
 struct RecordingCardCollection : CardCollectionServices, CallLog {
+  void UpdateCardPiecesAndRank() override { Record("UpdateCardPiecesAndRank"); }
   void InitializeUnlockedUnitCardInfo(const nlohmann::json&, const nlohmann::json&, const nlohmann::json&,
                                       const nlohmann::json&) override { Record("InitializeUnlockedUnitCardInfo"); }
   void InitializeUnlockedHeroCardInfo(const nlohmann::json&, const nlohmann::json&, const nlohmann::json&,

@@ -1,0 +1,426 @@
+#include "meta/economy/deck_building_manager.h"
+
+#include <algorithm>
+#include <set>
+
+#include "backend/lobby/resource_manager.h"
+#include "client/connection_manager.h"
+#include "core/user.h"
+#include "meta/economy/card_manager.h"
+#include "meta/economy/floating_text.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+
+namespace meta::economy {
+
+DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
+                                         std::function<client::ConnectionManager*()> flow)
+    : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
+
+void DeckBuildingManager::Initialize() {
+  // A copied deck lives only until the menu is built again.
+  deckUnitsCopy.clear();
+  heroDeckIndexCopy = currentCopiedDeck = -1;
+  SetBaseData();
+  if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
+  TogglePanels(0);
+  SetCritDamageText();
+}
+
+void DeckBuildingManager::SetBaseData() {
+  unitCardData.clear();
+  heroCardData.clear();
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!hub) {
+    platform::log::Warn("DeckBuildingManager: no content hub; no card records");
+    return;
+  }
+  auto& t = hub->tables();
+  for (size_t i = 0; i < t.Units.size() && i < t.UnitCardData.size(); ++i) {
+    if (!t.Units[i] || !t.UnitCardData[i] || !t.Units[i]->model.active) continue;
+    CardData card;
+    card.ConfigureCard(t.UnitCardData[i], *t.Units[i], cards_);
+    unitCardData[card.ModelIndex] = std::move(card);
+  }
+  for (size_t i = 0; i < t.Heroes.size() && i < t.HeroCardData.size(); ++i) {
+    if (!t.Heroes[i] || !t.HeroCardData[i] || !t.Heroes[i]->active) continue;
+    CardData card;
+    card.ConfigureCard(t.HeroCardData[i], *t.Heroes[i], cards_);
+    heroCardData[card.ModelIndex] = std::move(card);
+  }
+  auto arenaOrder = [](const std::map<int32_t, CardData>& records) {
+    std::vector<int32_t> order;
+    for (const auto& [index, card] : records) order.push_back(index);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return records.at(a).trophyLevel < records.at(b).trophyLevel;
+    });
+    return order;
+  };
+  sortingHelperListUnit = arenaOrder(unitCardData);
+  sortingHelperListHero = arenaOrder(heroCardData);
+}
+
+core::DeckScriptableObject* DeckBuildingManager::SelectedDeck() const {
+  auto* user = core::User::Instance();
+  if (!user || user->SelectedDeckIndex < 0 || user->SelectedDeckIndex >= static_cast<int32_t>(user->Decks.size()))
+    return nullptr;
+  return &user->Decks[static_cast<size_t>(user->SelectedDeckIndex)];
+}
+
+void DeckBuildingManager::SetDeckPanel(int32_t deckIndex) {
+  auto* user = core::User::Instance();
+  if (!user || deckIndex < 0 || deckIndex >= static_cast<int32_t>(user->Decks.size())) {
+    platform::log::Warn("deck {} is not one of the player's decks; not drawn", deckIndex);
+    return;
+  }
+  const auto& deck = user->Decks[static_cast<size_t>(deckIndex)];
+  std::array<const CardData*, 5> units{};
+  std::set<int32_t> seen;
+  for (size_t s = 0; s < units.size(); ++s) {
+    const int32_t index = deck.unitIndexes[s];
+    auto it = unitCardData.find(index);
+    if (it == unitCardData.end()) {
+      platform::log::Warn("deck {} slot {}: unit {} ({}) has no card; drawn empty", deckIndex, s, index,
+                          user->ConnectionDecks[static_cast<size_t>(deckIndex)].units[s]);
+      continue;
+    }
+    if (!seen.insert(index).second) {
+      platform::log::Warn("deck {} slot {}: unit {} is in the deck twice; drawn empty", deckIndex, s, index);
+      continue;
+    }
+    units[s] = &it->second;
+  }
+  const CardData* hero = nullptr;
+  if (auto it = heroCardData.find(deck.heroIndex); it != heroCardData.end()) hero = &it->second;
+  else
+    platform::log::Warn("deck {}: hero {} ({}) has no card; drawn empty", deckIndex, deck.heroIndex,
+                        user->ConnectionDecks[static_cast<size_t>(deckIndex)].hero);
+  if (screens) screens->SetDeckPanel(units, hero, deckIndex);
+}
+
+// ---- decks ----
+
+bool DeckBuildingManager::IsCardInDeck(bool isUnit, int32_t modelIndex, int32_t& deckIndex) const {
+  deckIndex = -1;
+  const auto* deck = SelectedDeck();
+  if (!deck) return false;
+  if (!isUnit) return deck->heroIndex == modelIndex;
+  for (size_t s = 0; s < deck->unitIndexes.size(); ++s) {
+    if (deck->unitIndexes[s] != modelIndex) continue;
+    deckIndex = static_cast<int32_t>(s);
+    return true;
+  }
+  return false;
+}
+
+bool DeckBuildingManager::IsCardInDeck(const CardData& card) const {
+  int32_t slot = -1;
+  return IsCardInDeck(card.isUnit, card.ModelIndex, slot);
+}
+
+std::optional<int32_t> DeckBuildingManager::DeckSlotOf(const CardData& card) const {
+  int32_t slot = -1;
+  if (!IsCardInDeck(card.isUnit, card.ModelIndex, slot)) return std::nullopt;
+  return card.isUnit ? slot : -1;
+}
+
+void DeckBuildingManager::SwitchDeck(int32_t deckIndex) {
+  auto* user = core::User::Instance();
+  if (!user || deckIndex < 0 || deckIndex >= static_cast<int32_t>(user->Decks.size())) {
+    platform::log::Warn("deck button {} names no deck; ignored", deckIndex);
+    return;
+  }
+  SetDeckPanel(deckIndex);
+  user->ChangeSelectedDeck(deckIndex);
+  if (screens) screens->SetShowcaseDeck();
+}
+
+void DeckBuildingManager::SaveSelectedDeck() {
+  auto* user = core::User::Instance();
+  auto* deck = SelectedDeck();
+  if (!user || !deck) return;
+  deck->assignedDeckSlot = user->SelectedDeckIndex;
+  user->SaveDeck(*deck);
+  if (screens) screens->SetShowcaseDeck();
+}
+
+bool DeckBuildingManager::OnUnitChanged(int32_t unitIndex, int32_t deckSlotIndex) {
+  auto* deck = SelectedDeck();
+  if (!deck) return false;
+  if (deckSlotIndex < 0 || deckSlotIndex >= static_cast<int32_t>(deck->unitIndexes.size())) {
+    platform::log::Warn("deck slot {} is outside 0..4; the unit change is refused", deckSlotIndex);
+    return false;
+  }
+  if (!unitCardData.count(unitIndex)) {
+    platform::log::Warn("unit {} has no card; the unit change is refused", unitIndex);
+    return false;
+  }
+  for (size_t s = 0; s < deck->unitIndexes.size(); ++s) {
+    if (static_cast<int32_t>(s) != deckSlotIndex && deck->unitIndexes[s] == unitIndex) {
+      platform::log::Warn("unit {} is already in slot {}; the unit change is refused", unitIndex, s);
+      return false;
+    }
+  }
+  deck->unitIndexes[static_cast<size_t>(deckSlotIndex)] = unitIndex;
+  SaveSelectedDeck();
+  return true;
+}
+
+bool DeckBuildingManager::OnHeroChanged(int32_t heroIndex) {
+  auto* deck = SelectedDeck();
+  if (!deck) return false;
+  auto it = heroCardData.find(heroIndex);
+  if (it == heroCardData.end() || !it->second.summoned) {
+    platform::log::Warn("hero {} has no summoned card; the hero change is refused", heroIndex);
+    return false;
+  }
+  deck->heroIndex = heroIndex;
+  SaveSelectedDeck();
+  return true;
+}
+
+void DeckBuildingManager::UseCardProcessFromInfoPanel(int32_t index, bool isUnit) {
+  auto& records = isUnit ? unitCardData : heroCardData;
+  auto it = records.find(index);
+  if (it == records.end()) {
+    platform::log::Warn("use of card {} without a record; ignored", index);
+    return;
+  }
+  if (IsCardInDeck(it->second)) {
+    FloatingTextManager::Of(runtime_).Show(FloatingTextName::ALREADYINDECK, "");
+    return;
+  }
+  if (screens) screens->CloseInfoPanel();
+  if (isUnit) {
+    if (screens) screens->StartChangeDeckCardProcess(it->second);
+    return;
+  }
+  if (OnHeroChanged(index) && screens) screens->DrawCard(it->second, -1);
+}
+
+int32_t DeckBuildingManager::CopyCurrentDeck() {
+  auto* user = core::User::Instance();
+  const auto* deck = SelectedDeck();
+  if (!user || !deck) return -1;
+  deckUnitsCopy.assign(deck->unitIndexes.begin(), deck->unitIndexes.end());
+  heroDeckIndexCopy = deck->heroIndex;
+  currentCopiedDeck = user->SelectedDeckIndex;
+  return currentCopiedDeck;
+}
+
+void DeckBuildingManager::PasteCopiedDeck() {
+  if (currentCopiedDeck == -1) return;
+  auto* user = core::User::Instance();
+  auto* deck = SelectedDeck();
+  if (!user || !deck) return;
+  deck->heroIndex = heroDeckIndexCopy;
+  for (size_t s = 0; s < deckUnitsCopy.size() && s < deck->unitIndexes.size(); ++s) deck->unitIndexes[s] = deckUnitsCopy[s];
+  deck->assignedDeckSlot = user->SelectedDeckIndex;
+  user->SaveDeck(*deck);
+  SetDeckPanel(user->SelectedDeckIndex);
+  user->ChangeSelectedDeck(user->SelectedDeckIndex);
+}
+
+// ---- browsing and tabs ----
+
+void DeckBuildingManager::OpenCard(const std::vector<int32_t>& order, const CardData& current, int step) {
+  if (order.empty()) return;
+  const auto& records = current.isUnit ? unitCardData : heroCardData;
+  const auto found = std::find(order.begin(), order.end(), current.ModelIndex);
+  const int32_t count = static_cast<int32_t>(order.size());
+  int32_t at = 0;
+  if (found != order.end()) {
+    at = static_cast<int32_t>(found - order.begin()) + step;
+    if (at >= count) at = 0;
+    if (at < 0) at = count - 1;
+  }
+  const CardData& card = records.at(order[static_cast<size_t>(at)]);
+  if (screens) screens->OpenInfoPanel(card, IsCardInDeck(card));
+}
+
+void DeckBuildingManager::ShowNextCard(const CardData& current) {
+  OpenCard(current.isUnit ? sortingHelperListUnit : sortingHelperListHero, current, +1);
+}
+
+void DeckBuildingManager::ShowPreviousCard(const CardData& current) {
+  OpenCard(current.isUnit ? sortingHelperListUnit : sortingHelperListHero, current, -1);
+}
+
+void DeckBuildingManager::TogglePanels(int32_t panelIndex) {
+  switchToDeckBuilldingToggleCounter = panelIndex;
+  if (panelIndex < 0 || panelIndex > 2) return;
+  if (screens) screens->ShowTab(panelIndex);
+}
+
+void DeckBuildingManager::ToggleThroughSwitchButton() { TogglePanels((switchToDeckBuilldingToggleCounter + 1) % 3); }
+
+// ---- card changes ----
+
+void DeckBuildingManager::Reconfigure(CardData& card) {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!hub) return;
+  if (card.isUnit) {
+    const auto& t = hub->tables();
+    const auto i = static_cast<size_t>(card.ModelIndex);
+    if (i < t.Units.size() && t.Units[i] && i < t.UnitCardData.size()) card.ConfigureCard(t.UnitCardData[i], *t.Units[i], cards_);
+  } else {
+    const auto& t = hub->tables();
+    const auto i = static_cast<size_t>(card.ModelIndex);
+    if (i < t.Heroes.size() && t.Heroes[i] && i < t.HeroCardData.size())
+      card.ConfigureCard(t.HeroCardData[i], *t.Heroes[i], cards_);
+  }
+}
+
+bool DeckBuildingManager::OnCardUpgrade(int32_t index, bool isUnit) {
+  auto& records = isUnit ? unitCardData : heroCardData;
+  auto it = records.find(index);
+  if (it == records.end()) {
+    platform::log::Warn("upgrade of card {} without a record; not sent", index);
+    return false;
+  }
+  CardData& card = it->second;
+  // The check reads the card record as it is now, not as last drawn.
+  Reconfigure(card);
+  if (!card.isUpgradable || (!isUnit && !card.summoned)) {
+    platform::log::Warn("card {} is not upgradable (rank {}, pieces {}, gold cost {}); not sent", index, card._RANK,
+                        card.currentPieces, card.upgradeGoldCost);
+    return false;
+  }
+  auto* flow = flow_();
+  if (!flow) {
+    platform::log::Warn("upgrade of card {}: no flow controller to send it; not applied", index);
+    return false;
+  }
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  auto* user = core::User::Instance();
+  if (isUnit) {
+    flow->actions().UnitUpgrade(index, this);
+    cards_.UpgradeCard(index);
+    if (user && hub) user->IncreaseUnitLevel(hub->GetUnitID(index));
+  } else {
+    flow->actions().HeroUpgrade(index, this);
+    if (user && hub) user->IncreaseHeroLevel(hub->GetHeroID(index));
+    cards_.UpgradeHero(index);
+  }
+  Reconfigure(card);
+  GoldChangeProcess();
+  return true;
+}
+
+bool DeckBuildingManager::OnHeroSummoned(int32_t index) {
+  auto it = heroCardData.find(index);
+  if (it == heroCardData.end()) {
+    platform::log::Warn("summon of hero {} without a record; not sent", index);
+    return false;
+  }
+  CardData& card = it->second;
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  auto* record = hub ? hub->HeroCard(index) : nullptr;
+  const int32_t cost = cards_.GetFragmentPieceCost(card.startingRank, card._RARITY, false);
+  if (!record || record->Summoned || record->Pieces < cost) {
+    platform::log::Warn("hero {} cannot be summoned (pieces {}, cost {}); not sent", index,
+                        record ? record->Pieces : 0, cost);
+    return false;
+  }
+  auto* flow = flow_();
+  if (!flow) {
+    platform::log::Warn("summon of hero {}: no flow controller to send it; not applied", index);
+    return false;
+  }
+  flow->actions().HeroUpgrade(index, this);
+  cards_.UpgradeHero(index);
+  record->Summoned = true;
+  record->Pieces -= cost;
+  Reconfigure(card);
+  if (screens) screens->DrawCard(card, DeckSlotOf(card));
+  return true;
+}
+
+void DeckBuildingManager::CardUpgradeComplete(const CardData& card) {
+  if (screens) screens->DrawCard(card, DeckSlotOf(card));
+}
+
+void DeckBuildingManager::CardGainProcess(bool isUnit, const std::vector<int32_t>& modelIndexes,
+                                          bool containsFirstGain) {
+  auto& records = isUnit ? unitCardData : heroCardData;
+  if (containsFirstGain) {
+    for (int32_t index : modelIndexes)
+      if (auto it = records.find(index); it != records.end()) Reconfigure(it->second);
+    if (screens) screens->SortCollection(isUnit);
+  }
+  for (int32_t index : modelIndexes) {
+    auto it = records.find(index);
+    if (it == records.end()) {
+      platform::log::Warn("gained card {} has no record; not drawn", index);
+      continue;
+    }
+    Reconfigure(it->second);
+    if (screens) screens->DrawCard(it->second, DeckSlotOf(it->second));
+  }
+}
+
+void DeckBuildingManager::GoldChangeProcess() {
+  bool anyUnit = false, anyHero = false;
+  for (auto& [index, card] : unitCardData)
+    if (card.isUnlocked && card.ConfigureOnPieceOrGoldChange(cards_)) anyUnit = true;
+  for (auto& [index, card] : heroCardData)
+    if (card.isUnlocked && card.ConfigureOnPieceOrGoldChange(cards_)) anyHero = true;
+  if (screens && anyUnit) screens->SortCollection(true);
+  if (screens && anyHero) screens->SortCollection(false);
+  if (anyUnit || anyHero)
+    if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
+}
+
+// ---- mission queries ----
+
+int32_t DeckBuildingManager::UpgradeSpecificCardXTimesMissionCount(int32_t cardType, const std::string& id) const {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!hub) return 0;
+  const int32_t index = cardType == 0 ? hub->GetUnitIndex(id) : hub->GetHeroIndex(id);
+  const auto& records = Records(cardType);
+  auto it = records.find(index);
+  return it == records.end() ? 0 : it->second._RANK;
+}
+
+bool DeckBuildingManager::UpgradeSpecificCardXTimesMissionCheck(int32_t cardType, int32_t target,
+                                                                const std::string& id) const {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!hub) return false;
+  const int32_t index = cardType == 0 ? hub->GetUnitIndex(id) : hub->GetHeroIndex(id);
+  const auto& records = Records(cardType);
+  auto it = records.find(index);
+  return it != records.end() && it->second._RANK >= target;
+}
+
+int32_t DeckBuildingManager::UpgradeAnyCardXTimesMissionCount(int32_t cardType) const {
+  int32_t sum = 0;
+  for (const auto& [index, card] : Records(cardType)) sum += card._RANK - card.startingRank;
+  return sum;
+}
+
+int32_t DeckBuildingManager::OwnXCardsWithRarityYMissionCount(int32_t cardType, int32_t targetRarity) const {
+  int32_t n = 0;
+  for (const auto& [index, card] : Records(cardType))
+    if (card.isUnlocked && static_cast<int32_t>(card._RARITY) == targetRarity) ++n;
+  return n;
+}
+
+int32_t DeckBuildingManager::OwnXCardsWithLevelYMissionCount(int32_t cardType, int32_t targetLevel) const {
+  int32_t n = 0;
+  for (const auto& [index, card] : Records(cardType))
+    if (card.isUnlocked && card._RANK >= targetLevel - 1) ++n;
+  return n;
+}
+
+int32_t DeckBuildingManager::OwnXCardsMissionCount(int32_t cardType) const {
+  int32_t n = 0;
+  for (const auto& [index, card] : Records(cardType))
+    if (card.isUnlocked) ++n;
+  return n;
+}
+
+void DeckBuildingManager::SetCritDamageText() {
+  if (screens) screens->SetCritDamageText();
+}
+
+}  // namespace meta::economy
