@@ -15,8 +15,11 @@
 namespace battle::units {
 struct UnitScriptableObject;
 }
-namespace backend::lobby {
+namespace core::lobby {
 struct HeroScriptableObject;
+}
+namespace backend::lobby {
+using core::lobby::HeroScriptableObject;
 }
 
 namespace meta::economy {

@@ -26,9 +26,12 @@
 namespace platform::engine {
 class Runtime;
 }
+namespace core::lobby {
+struct CardUpgradeTables;
+}
 namespace backend::lobby {
 class ResourceManager;
-struct CardUpgradeTables;
+using core::lobby::CardUpgradeTables;
 }
 
 namespace meta::economy {

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
-#include "client/matchmaking_port.h"
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "core/user.h"
 #include "meta/economy/coop_reward_manager.h"
 #include "meta/economy/economy_manager.h"
@@ -25,18 +26,13 @@ EconomyContext MakeEconomyContext(FlowSource flow) {
     auto* f = flow ? flow() : nullptr;
     return f ? &f->lobbyApi().tables : nullptr;
   };
-  // The arenas from the lobby's trophy thresholds, counted from 0.
-  auto arenaOf = [c](bool highest) {
-    const auto* tables = c.Tables();
-    const auto* user = core::User::Instance();
-    if (!tables || !user) return 0;
-    return client::UserCurrentArenaForMatchMaking(*tables, highest ? user->HighestTrophy : user->Trophy);
-  };
-  c.currentArena = [arenaOf] { return arenaOf(false); };
-  c.currentHighestArena = [arenaOf] { return arenaOf(true); };
-  c.leagueArenaIndex = [c] {
-    const auto* tables = c.Tables();
-    return tables ? client::UserCurrentArenaForMatchMaking(*tables, tables->LeagueTrophyThreshold) : 0;
+  // The arena numbers the last menu load set (ArenaManager), and the hub's
+  // league arena index.
+  c.currentArena = [] { return backend::lobby::ArenaManager::Current().currentArena; };
+  c.currentHighestArena = [] { return backend::lobby::ArenaManager::Current().currentHighestArena; };
+  c.leagueArenaIndex = [flow] {
+    auto* f = flow ? flow() : nullptr;
+    return f ? f->resources().LeagueArenaIndex : 0;
   };
   return c;
 }
