@@ -138,6 +138,8 @@ std::shared_ptr<OrvaneCore> OrvaneCore::Install(platform::engine::Runtime& runti
   // Not owned by the Runtime: the core goes first, while the Runtime still runs.
   core::Service<core::AnalyticsServices>::Provide(
       runtime, std::shared_ptr<core::AnalyticsServices>(std::shared_ptr<void>(), core.get()));
+  core::Service<core::AnalyticsClient>::Provide(
+      runtime, std::shared_ptr<core::AnalyticsClient>(std::shared_ptr<void>(), core.get()));
   core->Start();
   return core;
 }
@@ -156,6 +158,7 @@ OrvaneCore::OrvaneCore(platform::engine::Runtime& runtime, Options options)
 OrvaneCore::~OrvaneCore() {
   *alive_ = false;
   core::Service<core::AnalyticsServices>::Withdraw(runtime_, this);
+  core::Service<core::AnalyticsClient>::Withdraw(runtime_, this);
   runtime_.appEvents().Unsubscribe(appEventsId_);
   runtime_.RemoveFrameHook(persistHook_);
   runtime_.RemoveFrameHook(tickHook_);
@@ -172,8 +175,10 @@ void OrvaneCore::Start() {
   }
   // The timer flushes first on the next frame, then every period.
   nextFlushAt_ = runtime_.time().unscaledTime();
+  InitializeUserData();
   SetInstallDate();
   LogEvent("app_start", std::nullopt, nullptr, std::nullopt, std::nullopt);
+  TrySendOrvaneUserData();
 }
 
 void OrvaneCore::Tick() {

@@ -36,6 +36,7 @@
 #include "services/local_ads.h"
 #include "services/local_device.h"
 #include "services/local_reporting.h"
+#include "services/firebase_events.h"
 #include "services/orvane_core.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
@@ -474,8 +475,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     core::LocalizationManager::InitLocalizationManager();
     // The phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);
-    // The analytics client proper takes the analytics sink over, sending to the backend's gateway stand-in.
-    auto orvane = ::services::OrvaneCore::Install(runtime, ::services::OrvaneCore::FromSettings(settings));
+    // The mobile analytics SDK writes JSON lines in the data folder, and takes the onboarding funnel.
+    auto mobileAnalytics = ::services::LocalMobileAnalytics::Install(runtime);
+    auto funnel = ::services::OnboardingFunnelLog::Install(runtime);
     // The device's culture is the process's locale; the store's services are local stand-ins.
     ::services::LocalDevice::Options device;
     const char* localeName = std::getenv("LC_ALL");
@@ -483,6 +485,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::tie(device.language, device.region) = ::services::LocaleFromPosixName(localeName ? localeName : "");
     if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
     auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
+    // The analytics client proper takes the analytics sink over, sending to the backend's gateway stand-in
+    // (after the device, whose language and region its device record reads).
+    auto orvane = ::services::OrvaneCore::Install(runtime, ::services::OrvaneCore::FromSettings(settings));
     // The provider sign-ins and the ad SDK are local stand-ins too; the
     // advert shows as a full-screen panel (unseen without a window).
     auto signIns = std::make_shared<backend::http::LocalSignInProviders>(

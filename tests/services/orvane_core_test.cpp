@@ -4,6 +4,7 @@
 // surviving a restart or a corrupt file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -40,8 +41,9 @@ struct Gateway {
   };
   std::mutex mutex;
   std::vector<Batch> batches;
+  std::vector<std::pair<std::string, json>> others;  // "/user/android", "/notification/click"
   std::atomic<bool> failing{false};
-  std::atomic<int> answered{0};
+  std::atomic<int> answered{0}, otherAnswered{0};
   test_support::ServerThread server{[this] {
     auto s = std::make_unique<httplib::Server>();
     s->Post("/log/android", [this](const httplib::Request& req, httplib::Response& res) {
@@ -56,6 +58,18 @@ struct Gateway {
       }
       ++answered;
     });
+    auto other = [this](const httplib::Request& req, httplib::Response& res) {
+      if (failing) {
+        res.status = 500;
+      } else {
+        std::lock_guard lock(mutex);
+        others.emplace_back(req.path, json::parse(req.body));
+        res.set_content("{}", "application/json");
+      }
+      ++otherAnswered;
+    };
+    s->Post("/user/android", other);
+    s->Post("/notification/click", other);
     return s;
   }()};
   size_t count() {
@@ -65,6 +79,10 @@ struct Gateway {
   Batch at(size_t i) {
     std::lock_guard lock(mutex);
     return batches.at(i);
+  }
+  std::vector<std::pair<std::string, json>> Others() {
+    std::lock_guard lock(mutex);
+    return others;
   }
 };
 
@@ -105,13 +123,19 @@ class OrvaneCoreTest : public ::testing::Test {
   // Frames without time passing, so only the size rule and app events send.
   bool Settle(const std::function<bool()>& done) { return test_support::StepUntil(*runtime, done, 0.0f); }
   void Log(const std::string& name) { core->LogEvent(name, std::nullopt, nullptr, std::nullopt, std::nullopt); }
-  // Past the first tick, which sends "app_start".
+  // Past the start-up: the registration accepted, and "app_start" and the
+  // registration's events sent (two batches); `base` batches are in.
   void BootAndSendStart() {
     Boot();
-    ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0; }));
+    ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0 && !core->RegistrationPending(); }));
+    runtime->Step(5.0f);
+    ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+    base = gateway.count();
   }
+  Gateway::Batch Sent(size_t i) { return gateway.at(base + i); }
 
   std::string folder;
+  size_t base = 0;
   int64_t now = kStart;
   Gateway gateway;
   std::unique_ptr<platform::engine::Runtime> runtime;
@@ -162,17 +186,21 @@ TEST_F(OrvaneCoreTest, CustomPropertiesWinOverStringProperties) {
 
 TEST_F(OrvaneCoreTest, HundredQueuedSendNothingTheHundredAndFirstSendsAll) {
   BootAndSendStart();
-  EXPECT_EQ(Names(gateway.at(0).body), std::vector<std::string>{"app_start"});
+  // The registration at start took the first number.
+  EXPECT_EQ(gateway.Others().at(0).second["request_index"], 1);
+  EXPECT_EQ(gateway.at(0).body["request_index"], 2);
+  EXPECT_EQ(Names(gateway.at(0).body), (std::vector<std::string>{"app_start", "orvane_user_data_call"}));
+  EXPECT_EQ(Names(gateway.at(1).body), std::vector<std::string>{"orvane_user_data_success"});
   for (int i = 0; i < 100; ++i) Log("e" + std::to_string(i));
   for (int i = 0; i < 5; ++i) runtime->Step(0.0f);
-  EXPECT_EQ(gateway.count(), 1u);
+  EXPECT_EQ(gateway.count(), base);
   EXPECT_EQ(core->eventBacklog.size(), 100u);
   Log("e100");
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2; }));
-  const auto batch = gateway.at(1).body;
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1; }));
+  const auto batch = Sent(0).body;
   EXPECT_EQ(batch["event_logs"].size(), 101u);
   EXPECT_EQ(batch["event_logs"][100]["event_name"], "e100");
-  EXPECT_EQ(batch["request_index"], 2);
+  EXPECT_EQ(batch["request_index"], 4);
   EXPECT_EQ(batch["request_id"].get<std::string>().size(), 36u);
 }
 
@@ -183,11 +211,11 @@ TEST_F(OrvaneCoreTest, AFullBacklogWaitsWhileABatchIsInFlight) {
   for (int i = 0; i < 101; ++i) Log("e");
   EXPECT_EQ(core->inFlight(), 1u);
   EXPECT_EQ(core->eventBacklog.size(), 101u);
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1 && core->inFlight() == 0; }));
   EXPECT_EQ(core->eventBacklog.size(), 101u);  // until the timer
   runtime->Step(5.0f);
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
-  EXPECT_EQ(gateway.at(2).body["event_logs"].size(), 101u);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 2; }));
+  EXPECT_EQ(Sent(1).body["event_logs"].size(), 101u);
 }
 
 TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogged) {
@@ -219,16 +247,16 @@ TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogg
   for (int i = 0; i < 100; ++i) Log("f");
   for (int i = 0; i < 5; ++i) runtime->Step(0.0f);
   EXPECT_EQ(core->inFlight(), 0u);
-  EXPECT_EQ(gateway.answered.load(), 2);
+  EXPECT_EQ(gateway.answered.load(), static_cast<int>(base) + 1);
 
   gateway.failing = false;
   runtime->Step(5.0f);
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
-  const auto sent = gateway.at(1).body["event_logs"];
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1 && core->inFlight() == 0; }));
+  const auto sent = Sent(0).body["event_logs"];
   ASSERT_EQ(sent.size(), 103u);
   EXPECT_EQ(sent[0]["event_name"], "c");
   EXPECT_EQ(sent[1]["event_name"], "a");
-  EXPECT_EQ(gateway.at(1).body["request_index"], 3);
+  EXPECT_EQ(Sent(0).body["request_index"], 5);
   // Account first, then the event's own; once, though "a" went out twice.
   const auto& props = sent[1]["properties"];
   ASSERT_EQ(props.size(), 4u);
@@ -250,12 +278,12 @@ TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogg
 }
 
 TEST_F(OrvaneCoreTest, BacklogIsCappedDroppingTheOldest) {
-  Boot(10);
   gateway.failing = true;
-  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->inFlight() == 0; }));
+  Boot(10);
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && gateway.otherAnswered == 1 && core->inFlight() == 0; }));
   for (int i = 0; i < 15; ++i) Log("e" + std::to_string(i));
   ASSERT_EQ(core->eventBacklog.size(), 10u);
-  EXPECT_EQ(core->droppedEvents, 6u);  // "app_start" and e0..e4
+  EXPECT_EQ(core->droppedEvents, 8u);  // the start's three (start, registration call and failure) and e0..e4
   EXPECT_EQ(core->eventBacklog.front().event_name, "e5");
 }
 
@@ -299,20 +327,20 @@ TEST_F(OrvaneCoreTest, FocusLossAndPauseFlushWithTheLastPage) {
   BootAndSendStart();
   core->SetCurrentPage(core::CurrentPage::Shop);
   runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, false});
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2; }));
-  const auto unfocus = gateway.at(1).body["event_logs"][0];
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1; }));
+  const auto unfocus = Sent(0).body["event_logs"][0];
   EXPECT_EQ(unfocus["event_name"], "app_unfocus");
   EXPECT_EQ(unfocus["properties"][0].dump(), R"({"key":"last_page","value":{"string_value":"Shop"}})");
   runtime->RaiseAppEvent({platform::engine::AppEventKind::Pause, true});
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
-  EXPECT_EQ(Names(gateway.at(2).body), std::vector<std::string>{"app_paused"});
-  EXPECT_EQ(gateway.at(2).body["event_logs"][0]["properties"][1]["key"], "match_id");
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 2; }));
+  EXPECT_EQ(Names(Sent(1).body), std::vector<std::string>{"app_paused"});
+  EXPECT_EQ(Sent(1).body["event_logs"][0]["properties"][1]["key"], "match_id");
 }
 
 TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
-  Boot();
   gateway.failing = true;
-  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->inFlight() == 0; }));
+  Boot();
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && gateway.otherAnswered == 1 && core->inFlight() == 0; }));
   Log("kept");
   core->FlushEventBacklog();  // unanswered when the runtime goes
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -322,10 +350,19 @@ TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
   gateway.failing = false;
   Boot();
   ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0; }));
-  EXPECT_EQ(Names(gateway.at(0).body), (std::vector<std::string>{"app_start", "kept", "app_start"}));
+  // The first run's three start events (their order is the answers'), "kept", then this run's start.
+  auto names = Names(gateway.at(0).body);
+  ASSERT_EQ(names.size(), 6u);
+  std::sort(names.begin(), names.begin() + 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"app_start", "orvane_user_data_call", "orvane_user_data_fail", "kept",
+                                             "app_start", "orvane_user_data_call"}));
+  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
   runtime->Step(0.0f);
+  // Only what came after the batch is left: the registration's answer.
   std::ifstream in(core->backlogFile());
-  EXPECT_EQ(json::parse(in)["events"].size(), 0u);
+  const auto left = json::parse(in)["events"];
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["event_name"], "orvane_user_data_success");
 }
 
 TEST_F(OrvaneCoreTest, InstallDateIsWrittenOnTheFirstStartOnly) {
@@ -346,7 +383,7 @@ TEST_F(OrvaneCoreTest, CorruptBacklogFileIsMovedAside) {
   gateway.failing = true;
   Boot();
   EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt-1"));
-  EXPECT_EQ(core->eventBacklog.size(), 1u);  // "app_start" only
+  ASSERT_EQ(core->eventBacklog.size(), 2u);  // this start's own two only
   runtime->Step(0.0f);
   std::ifstream in(file);
   EXPECT_EQ(json::parse(in)["events"][0]["event_name"], "app_start");
