@@ -164,6 +164,10 @@ OrvaneCore::~OrvaneCore() {
   runtime_.RemoveFrameHook(tickHook_);
   // Batches still unanswered stay in the file; the next core sends them.
   PersistIfChanged();
+  // Waiting runs end here (they see the core gone), so no frame is left behind.
+  auto waiting = std::move(pauses_);
+  pauses_.clear();
+  for (auto& [until, h] : waiting) h.resume();
 }
 
 void OrvaneCore::Start() {
@@ -182,7 +186,17 @@ void OrvaneCore::Start() {
 }
 
 void OrvaneCore::Tick() {
-  if (!started_ || runtime_.time().unscaledTime() < nextFlushAt_) return;
+  const double now = runtime_.time().unscaledTime();
+  if (!pauses_.empty()) {
+    std::vector<std::coroutine_handle<>> due;
+    std::erase_if(pauses_, [&](auto& p) {
+      if (p.first > now) return false;
+      due.push_back(p.second);
+      return true;
+    });
+    for (auto h : due) h.resume();
+  }
+  if (!started_ || now < nextFlushAt_) return;
   nextFlushAt_ = runtime_.time().unscaledTime() + options_.flushSeconds;
   failedSinceTick_ = false;
   FlushEventBacklog();

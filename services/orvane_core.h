@@ -22,6 +22,7 @@
 // Main thread only.
 #pragma once
 
+#include <coroutine>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -191,6 +192,8 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   platform::task::Task<bool> OrvaneUserData(bool withConversion);
   // True while a registration run runs or waits.
   bool RegistrationPending() const { return registrationMain_.IsValid() && !registrationMain_.IsCompleted(); }
+  // Runs waiting out the pause after a failed attempt.
+  size_t PausedRuns() const { return pauses_.size(); }
 
   // ---- Events ----
   std::optional<OrvaneEvent> CreateEventWithName(const std::string& eventName, const std::optional<std::string>& page,
@@ -263,6 +266,18 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   platform::task::Task<void> RegistrationRun(platform::task::Task<void> previous, platform::task::Task<void> other,
                                              bool withConversion);
   platform::task::Task<void> SendRegistration(bool withConversion);
+  // A wait on the Runtime's unscaled clock, resumed by the frame hook. (An
+  // answer resumes a run outside the frame's task update, where a plain
+  // delay would be left to no scheduler.)
+  struct PauseAwaiter {
+    PauseAwaiter(OrvaneCore& c, double u) : core(c), until(u) {}
+    OrvaneCore& core;
+    double until;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { core.pauses_.push_back({until, h}); }
+    void await_resume() const noexcept {}
+  };
+  PauseAwaiter Pause(double seconds);
   nlohmann::json ConversionProperty() const;
   void LogOffer(const char* name, const std::string& productID, const std::string& page,
                 const std::string& localizedTitle, const std::string& unitId, const std::string& productType);
@@ -281,6 +296,7 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   // The running (or waiting) registration and conversion runs, and whether
   // one more waits behind each.
   platform::task::Task<void> registrationMain_, conversionMain_;
+  std::vector<std::pair<double, std::coroutine_handle<>>> pauses_;  // until, then resume
   bool registrationQueued_ = false, conversionQueued_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

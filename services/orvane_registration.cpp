@@ -121,6 +121,10 @@ platform::task::Task<void> OrvaneCore::RegistrationRun(platform::task::Task<void
   co_await run;
 }
 
+OrvaneCore::PauseAwaiter OrvaneCore::Pause(double seconds) {
+  return PauseAwaiter(*this, runtime_.time().unscaledTime() + seconds);
+}
+
 platform::task::Task<void> OrvaneCore::SendRegistration(bool withConversion) {
   auto alive = alive_;
   const std::string location = withConversion ? "OrvaneConversionData" : "OrvaneUserData";
@@ -130,8 +134,7 @@ platform::task::Task<void> OrvaneCore::SendRegistration(bool withConversion) {
   int& counter = withConversion ? conversionDataRetryAmount : orvaneUserDataRetryAmount;
   const double pause = withConversion ? options_.conversionRetrySeconds : options_.registrationRetrySeconds;
   if (withConversion && counter >= 1) {
-    auto wait = platform::task::Delay(pause, platform::task::DelayKind::Unscaled);
-    co_await wait;
+    co_await Pause(pause);
     if (!*alive) co_return;
   }
   bool sent = false;
@@ -145,8 +148,7 @@ platform::task::Task<void> OrvaneCore::SendRegistration(bool withConversion) {
       break;
     }
     if (counter >= kRegistrationAttempts) break;
-    auto wait = platform::task::Delay(pause, platform::task::DelayKind::Unscaled);
-    co_await wait;
+    co_await Pause(pause);
     if (!*alive) co_return;
   }
   if (!sent) {

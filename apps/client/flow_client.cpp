@@ -37,6 +37,7 @@
 #include "services/local_device.h"
 #include "services/local_reporting.h"
 #include "services/firebase_events.h"
+#include "services/notification_manager.h"
 #include "services/orvane_core.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
@@ -723,6 +724,15 @@ int RunFlowClient(const FlowClientArgs& args) {
     }
     ::client::ClientApp app(runtime, http, std::move(appOptions));
     appPtr = &app;
+    // Local notifications: the schedule in the data folder, fired on the epoch clock; the
+    // permission's reward is claimed through the flow.
+    ::services::NotificationManager::Options notificationOptions;
+    notificationOptions.claimPermissionReward = [flowOf] {
+      if (auto* flow = flowOf()) flow->actions().UserNotificationApprovalRewardClaim();
+    };
+    auto notifications = ::services::NotificationManager::Install(
+        runtime, std::make_shared<::services::LocalNotifications>(runtime, ::services::LocalNotifications::Options{}),
+        std::move(notificationOptions));
     runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);
     app.Boot();
 

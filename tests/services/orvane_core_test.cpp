@@ -23,6 +23,9 @@
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
+#include "services/local_reporting.h"
 #include "services/orvane_core.h"
 #include "tests/support/http/test_server.h"
 
@@ -387,6 +390,159 @@ TEST_F(OrvaneCoreTest, CorruptBacklogFileIsMovedAside) {
   runtime->Step(0.0f);
   std::ifstream in(file);
   EXPECT_EQ(json::parse(in)["events"][0]["event_name"], "app_start");
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+std::vector<std::string> Keys(const OrvaneEvent& e) {
+  std::vector<std::string> out;
+  for (const auto& p : e.properties) out.push_back(p.key);
+  return out;
+}
+
+struct Role : core::AppRoleServices {
+  bool IsServerClient() const override { return false; }
+  core::KZEnvironment ServerEnvironment() const override { return core::KZEnvironment::TEST; }
+  std::string MatchID() const override { return "match-7"; }
+  bool IsCoOpGamePlay() const override { return false; }
+  bool IsTutorialGameplay() const override { return false; }
+  bool IsBotGamePlay() const override { return true; }
+  bool IsFriendlyGamePlay() const override { return false; }
+  std::string GameModeId() const override { return ""; }
+};
+
+TEST_F(OrvaneCoreTest, CatalogueEventsCarryTheirFixedPropertiesInOrder) {
+  Boot();
+  core->eventBacklog.clear();
+  auto* user = runtime->CreateGameObject("user")->AddComponent<core::User>();
+  user->HighestTrophy = 1234;
+  auto role = std::make_shared<Role>();
+  core::Service<core::AppRoleServices>::Provide(*runtime, std::shared_ptr<core::AppRoleServices>(role));
+
+  core->LogPageView("Settings", nullptr);  // an absent map is an empty one
+  json map = {{"prev_page", "MainMenu"}, {"zz", 1}};
+  core->LogPageView("Shop", &map);
+  EXPECT_EQ(map["highest_trophy"], 1234);  // the caller's map holds it afterwards
+  EXPECT_TRUE(core->ConnectionEvent("ClientConnectedEvent"));
+  EXPECT_FALSE(core->ConnectionEvent("NoSuchEvent"));
+  core->LogAppsflyerEvent("battle_button_clicked", {{"Battle Panel", "PvP"}});
+  core->LogIAPImpression("gem_pack", "Shop", "Gems", "", "Consumable");
+  core->LogIAPClicked("hero_pack", "Popup", "Hero", "HERO_9", "Consumable");
+
+  const auto& b = core->eventBacklog;
+  ASSERT_EQ(b.size(), 6u);
+  EXPECT_EQ(b[0].event_name, "page_view");
+  EXPECT_EQ(b[0].page, "Settings");
+  EXPECT_EQ(b[0].properties, (std::vector<CustomProperty>{{"highest_trophy", IntProperty{1234}}}));
+  EXPECT_EQ(Keys(b[1]), (std::vector<std::string>{"prev_page", "zz", "highest_trophy"}));
+  EXPECT_EQ(b[1].properties.back().value, PropertyBase(IntProperty{1234}));
+  EXPECT_EQ(b[2].event_name, "con_connected");
+  EXPECT_EQ(b[2].properties, (std::vector<CustomProperty>{{"match_id", StringProperty{"match-7"}},
+                                                           {"is_bot", StringProperty{"true"}},
+                                                           {"is_coop", StringProperty{"false"}}}));
+  EXPECT_EQ(b[3].event_name, "af_battle_button_clicked");
+  EXPECT_EQ(b[3].properties, (std::vector<CustomProperty>{{"Battle Panel", StringProperty{"PvP"}}}));
+  EXPECT_EQ(b[4].event_name, "iap_impression");
+  EXPECT_EQ(Keys(b[4]), (std::vector<std::string>{"product_id", "page", "product_type", "localized_title"}));
+  EXPECT_EQ(b[5].event_name, "iap_clicked");
+  EXPECT_EQ(Keys(b[5]),
+            (std::vector<std::string>{"product_id", "page", "product_type", "specific_legendary", "localized_title"}));
+}
+
+TEST_F(OrvaneCoreTest, RegistrationCallsRunOneAtATimeWithAtMostOneWaiting) {
+  BootAndSendStart();
+  const size_t before = gateway.Others().size();
+  core->eventBacklog.clear();
+  for (int i = 0; i < 3; ++i) core->TrySendOrvaneUserData();
+  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
+  const auto others = gateway.Others();
+  // The running run and the one waiting behind it; the third call joined the waiting one.
+  ASSERT_EQ(others.size(), before + 2);
+  const int32_t first = others[before].second["request_index"];
+  EXPECT_EQ(others[before + 1].second["request_index"], first + 1);
+  int calls = 0;
+  for (const auto& e : core->eventBacklog) calls += e.event_name == "orvane_user_data_call";
+  EXPECT_EQ(calls, 3);
+  const auto& body = others[before].second;
+  EXPECT_EQ(others[before].first, "/user/android");
+  EXPECT_EQ(body["properties"]["max_arena"], "");
+  EXPECT_TRUE(body["properties"]["max_trophy"].is_string());
+  EXPECT_EQ(body["user_id"], core::DeviceUID::GetDeviceUID(*runtime));
+}
+
+TEST_F(OrvaneCoreTest, ARegistrationTheServiceKeepsRefusingGivesUpAfter100AttemptsThreeSecondsApart) {
+  gateway.failing = true;
+  Boot();
+  auto* user = runtime->CreateGameObject("user")->AddComponent<core::User>();
+  user->UserName = "Private Player Name";
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
+  auto reporting = LocalReporting::Install(*runtime);
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    if (attempt == 100) break;
+    ASSERT_TRUE(Settle([&] { return gateway.otherAnswered == attempt && core->PausedRuns() == 1; })) << attempt;
+    EXPECT_EQ(core->orvaneUserDataRetryAmount, attempt);
+    runtime->Step(2.9f);
+    for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
+    ASSERT_EQ(gateway.otherAnswered.load(), attempt);  // not before 3 s
+    runtime->Step(0.2f);
+  }
+  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
+  EXPECT_EQ(core->orvaneUserDataRetryAmount, 0);
+  runtime->Step(5.0f);
+  for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
+  EXPECT_EQ(gateway.otherAnswered.load(), 100);
+  const auto mobile = reporting->Of("mobile");
+  ASSERT_EQ(mobile.size(), 1u);
+  EXPECT_EQ(mobile[0].name, "ua_event_51");
+  platform::log::RemoveListener(listener);
+  for (const auto& line : lines) EXPECT_EQ(line.find("Private Player Name"), std::string::npos) << line;
+}
+
+TEST_F(OrvaneCoreTest, PushTokenAndTapsGoToTheirPathsAndTheTokenReachesNoLog) {
+  BootAndSendStart();
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
+  const size_t before = gateway.Others().size();
+  core->SendDeviceToken("push-token-secret", "Start");
+  core->SendStatistics("message-5");
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 2; }));
+  gateway.failing = true;
+  core->SendDeviceToken("push-token-secret", "OnTokenReceived");
+  ASSERT_TRUE(Settle([&] {
+    std::lock_guard lock(linesMutex);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.find("Error sending device token") != std::string::npos; });
+  }));
+  platform::log::RemoveListener(listener);
+
+  const auto others = gateway.Others();
+  const auto& token = others[before].second;
+  EXPECT_EQ(others[before].first, "/user/android");
+  EXPECT_EQ(token["device_token"], "push-token-secret");
+  EXPECT_EQ(token["is_sandbox_device_token"], true);
+  EXPECT_FALSE(token.contains("request_index"));
+  EXPECT_EQ(others[before + 1].first, "/notification/click");
+  EXPECT_EQ(others[before + 1].second["message_id"], "message-5");
+  EXPECT_EQ(others[before + 1].second["ab_type"], "");
+  bool sawFailure = false;
+  for (const auto& line : lines) {
+    sawFailure = sawFailure || line.find("Error sending device token") != std::string::npos;
+    EXPECT_EQ(line.find("push-token-secret"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(sawFailure);
 }
 
 }  // namespace
