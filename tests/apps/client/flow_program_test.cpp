@@ -3,6 +3,8 @@
 // back, and its recoveries from a failing, maintained or refusing backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include <sys/wait.h>
@@ -111,8 +113,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   std::set<int32_t> indexes;
   for (const auto& batch : batches) indexes.insert(batch.requestIndex);
   EXPECT_EQ(indexes.size(), batches.size());
-  EXPECT_EQ(*indexes.begin(), 1);
-  EXPECT_EQ(*indexes.rbegin(), static_cast<int32_t>(batches.size()));
+  // Number 1 is the registration at start (on "/user/android"); the batches follow it.
+  EXPECT_EQ(*indexes.begin(), 2);
+  EXPECT_TRUE(std::is_sorted(batches.begin(), batches.end(),
+                             [](const auto& a, const auto& b) { return a.requestIndex < b.requestIndex; }));
+  EXPECT_FALSE(backend_->analytics().Bodies("/user/android").empty());
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // A second start signs the stored player in without the licence or the options.
   {
