@@ -164,11 +164,11 @@ std::shared_ptr<NotificationManager> NotificationManager::Install(platform::engi
                                                                   std::shared_ptr<LocalNotificationSdk> sdk,
                                                                   Options options) {
   auto manager = std::make_shared<NotificationManager>(runtime, std::move(sdk), std::move(options));
-  // Not owned by the Runtime: the caller lets the manager go while the Runtime still runs.
-  core::Service<core::NotificationServices>::Provide(
-      runtime, std::shared_ptr<core::NotificationServices>(std::shared_ptr<void>(), manager.get()));
-  core::Service<core::NotificationClearing>::Provide(
-      runtime, std::shared_ptr<core::NotificationClearing>(std::shared_ptr<void>(), manager.get()));
+  // The Runtime keeps a weak reference only: the caller owns the manager.
+  core::Service<core::NotificationServices>::Provide(runtime,
+                                                     std::static_pointer_cast<core::NotificationServices>(manager));
+  core::Service<core::NotificationClearing>::Provide(runtime,
+                                                     std::static_pointer_cast<core::NotificationClearing>(manager));
   manager->Start();
   return manager;
 }

@@ -135,11 +135,10 @@ OrvaneCore::Options OrvaneCore::FromSettings(const backend::http::BackendSetting
 
 std::shared_ptr<OrvaneCore> OrvaneCore::Install(platform::engine::Runtime& runtime, Options options) {
   auto core = std::make_shared<OrvaneCore>(runtime, std::move(options));
-  // Not owned by the Runtime: the core goes first, while the Runtime still runs.
-  core::Service<core::AnalyticsServices>::Provide(
-      runtime, std::shared_ptr<core::AnalyticsServices>(std::shared_ptr<void>(), core.get()));
-  core::Service<core::AnalyticsClient>::Provide(
-      runtime, std::shared_ptr<core::AnalyticsClient>(std::shared_ptr<void>(), core.get()));
+  // The Runtime keeps a weak reference only: the caller owns the core, which
+  // goes first, while the Runtime still runs.
+  core::Service<core::AnalyticsServices>::Provide(runtime, std::static_pointer_cast<core::AnalyticsServices>(core));
+  core::Service<core::AnalyticsClient>::Provide(runtime, std::static_pointer_cast<core::AnalyticsClient>(core));
   core->Start();
   return core;
 }

@@ -4,6 +4,11 @@
 // surviving a restart or a corrupt file.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -543,6 +548,107 @@ TEST_F(OrvaneCoreTest, PushTokenAndTapsGoToTheirPathsAndTheTokenReachesNoLog) {
     EXPECT_EQ(line.find("push-token-secret"), std::string::npos) << line;
   }
   EXPECT_TRUE(sawFailure);
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// A loopback TCP server that answers each connection with `reply` and closes
+// it, or, with no reply, holds it open until the server goes.
+class RawServer {
+ public:
+  explicit RawServer(std::string reply) : reply_(std::move(reply)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (true) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        if (reply_.empty()) {
+          held_.push_back(c);
+          continue;
+        }
+        char buffer[4096];
+        (void)::recv(c, buffer, sizeof buffer, 0);
+        (void)::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~RawServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+    for (int c : held_) ::close(c);
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::string reply_;
+  int fd_ = -1, port_ = 0;
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
+TEST(OrvaneOutageTest, EachKindOfFailureIsLoggedPlainlyAndLosesNothing) {
+  const auto folder = test_support::TempFolder("orvane-outage");
+  const auto cert = test_support::MakeTestCertificate(folder);
+  auto https = std::make_unique<httplib::SSLServer>(cert.certFile.c_str(), cert.keyFile.c_str());
+  https->Post("/log/android", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
+  test_support::ServerThread tls(std::move(https));
+  Gateway busy;
+  busy.failing = true;
+  RawServer garbage("this is not HTTP\r\n\r\n"), hang("");
+  struct Case {
+    const char* name;
+    std::string base;
+    std::string expected;  // in the failure's log line
+  } cases[] = {
+      {"a 500", busy.server.base(), "Error sending events: ProtocolError"},
+      {"garbage", garbage.base(), "Error sending events: ConnectionError"},
+      {"a hang", hang.base(), "Error sending events: ConnectionError"},
+      {"an untrusted certificate", tls.base(true), "SSL CA certificate error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+      std::lock_guard lock(linesMutex);
+      lines.emplace_back(line);
+    });
+    platform::engine::RuntimeOptions o;
+    o.dataPath = test_support::TempFolder("orvane-outage-case");
+    auto runtime = std::make_unique<platform::engine::Runtime>(o);
+    platform::engine::Runtime::Scope scope(*runtime);
+    OrvaneCore::Options options;
+    options.gatewayBaseURL = c.base;
+    options.apiKey = "TestApiKey0123456789";
+    options.keys.orvanePrivateKey = "test-orvane-key";
+    options.keys.orvaneString = "testses";
+    options.timeoutSeconds = 1;  // the hang ends here
+    auto core = std::make_shared<OrvaneCore>(*runtime, options);
+    core->LogEvent("kept", std::nullopt, nullptr, std::nullopt, std::nullopt);
+    core->FlushEventBacklog();
+    ASSERT_TRUE(test_support::StepUntil(*runtime, [&] { return core->inFlight() == 0; }, 0.0f));
+    platform::log::RemoveListener(listener);
+    ASSERT_EQ(core->eventBacklog.size(), 1u);
+    EXPECT_EQ(core->eventBacklog[0].event_name, "kept");
+    std::lock_guard lock(linesMutex);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(c.expected) != std::string::npos; }));
+    core.reset();
+  }
 }
 
 }  // namespace

@@ -3,16 +3,14 @@
 // back, and its recoveries from a failing, maintained or refusing backend.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include <set>
-
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -118,6 +116,12 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_TRUE(std::is_sorted(batches.begin(), batches.end(),
                              [](const auto& a, const auto& b) { return a.requestIndex < b.requestIndex; }));
   EXPECT_FALSE(backend_->analytics().Bodies("/user/android").empty());
+  // The flow's own events reach the analytics client through the Runtime's
+  // service: the menu load's registration and the first menu's "app_opened".
+  std::multiset<std::string> names;
+  for (const auto& batch : batches) names.insert(batch.eventNames.begin(), batch.eventNames.end());
+  EXPECT_EQ(names.count("orvane_user_data_call"), 2u);
+  EXPECT_EQ(names.count("app_opened"), 1u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // A second start signs the stored player in without the licence or the options.
   {
