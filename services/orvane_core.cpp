@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "backend/http/backend_settings.h"
+#include "backend/http/http_manager.h"
+#include "backend/http/reliable_http.h"
 #include "core/device_identity.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -156,6 +158,7 @@ OrvaneCore::OrvaneCore(platform::engine::Runtime& runtime, Options options)
 
 OrvaneCore::~OrvaneCore() {
   *alive_ = false;
+  if (auto* http = core::Service<backend::http::HTTPManager>::Get(runtime_)) http->orvaneSigner = nullptr;
   core::Service<core::AnalyticsServices>::Withdraw(runtime_, this);
   core::Service<core::AnalyticsClient>::Withdraw(runtime_, this);
   runtime_.appEvents().Unsubscribe(appEventsId_);
@@ -377,11 +380,21 @@ platform::task::Task<bool> OrvaneCore::SignedPostRequestToPath(std::string path,
                                                                std::function<void(std::string, std::string)> failure) {
   using platform::http::Result;
   auto alive = alive_;
-  auto request = platform::http::WebRequest::Put(URI(options_.gatewayBaseURL, path, ""), body);
+  std::shared_ptr<platform::http::WebRequest> request =
+      platform::http::WebRequest::Put(URI(options_.gatewayBaseURL, path, ""), body);
   SetHeadersAndMethodWithoutToken(*request, path, body);
   request->SetTimeout(options_.timeoutSeconds);
   if (!options_.caFile.empty()) request->SetCaFile(options_.caFile);
-  co_await request->Send();
+  if (auto* http = core::Service<backend::http::HTTPManager>::Get(runtime_)) {
+    // The backend's stall watchdog resends a stalled post, each copy signed afresh by this core.
+    http->orvaneSigner = [this, alive](platform::http::WebRequest& copy, const std::string& p, const std::string& b) {
+      if (*alive) SetHeadersAndMethodWithoutToken(copy, p, b);
+    };
+    auto watched = backend::http::ReliableHTTP::SendAndRetryWebRequest(*http, request, path, body, false, true, true);
+    request = co_await watched;
+  } else {
+    co_await request->Send();
+  }
   if (!*alive) co_return false;
   const Result kind = request->result();
   if (kind == Result::Success) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -22,6 +23,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/http/backend_settings.h"
+#include "backend/http/http_manager.h"
+#include "backend/http/key_generator.h"
 #include "core/device_identity.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -288,7 +292,7 @@ TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogg
 TEST_F(OrvaneCoreTest, BacklogIsCappedDroppingTheOldest) {
   gateway.failing = true;
   Boot(10);
-  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && gateway.otherAnswered == 1 && core->inFlight() == 0; }));
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->PausedRuns() == 1 && core->inFlight() == 0; }));
   for (int i = 0; i < 15; ++i) Log("e" + std::to_string(i));
   ASSERT_EQ(core->eventBacklog.size(), 10u);
   EXPECT_EQ(core->droppedEvents, 8u);  // the start's three (start, registration call and failure) and e0..e4
@@ -348,7 +352,8 @@ TEST_F(OrvaneCoreTest, FocusLossAndPauseFlushWithTheLastPage) {
 TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
   gateway.failing = true;
   Boot();
-  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && gateway.otherAnswered == 1 && core->inFlight() == 0; }));
+  // The first batch and the registration attempt both refused, as the client saw it.
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->PausedRuns() == 1 && core->inFlight() == 0; }));
   Log("kept");
   core->FlushEventBacklog();  // unanswered when the runtime goes
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -648,6 +653,79 @@ TEST(OrvaneOutageTest, EachKindOfFailureIsLoggedPlainlyAndLosesNothing) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [&](const std::string& l) { return l.find(c.expected) != std::string::npos; }));
     core.reset();
+  }
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+TEST_F(OrvaneCoreTest, AStalledBatchIsResentByTheWatchdogWithAFreshMatchingSignature) {
+  // The first post never answers; the resend is accepted.
+  std::mutex mutex;
+  std::condition_variable release;
+  bool released = false;
+  struct Post {
+    std::string body, rs, ts;
+  };
+  std::vector<Post> posts;
+  test_support::ServerThread stalling{[&] {
+    auto s = std::make_unique<httplib::Server>();
+    s->Post("/log/android", [&](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(mutex);
+      posts.push_back({req.body, req.get_header_value("rs"), req.get_header_value("ts")});
+      if (posts.size() == 1) release.wait(lock, [&] { return released; });
+      res.set_content("{}", "application/json");
+    });
+    return s;
+  }()};
+  platform::engine::RuntimeOptions o;
+  o.dataPath = folder;
+  o.epochClock = [this] { return now; };
+  runtime = std::make_unique<platform::engine::Runtime>(o);
+  scope = std::make_unique<platform::engine::Runtime::Scope>(*runtime);
+  backend::http::BackendSettings settings;
+  auto& http = backend::http::HTTPManager::Create(*runtime, settings);
+  (void)http;
+  OrvaneCore::Options options;
+  options.gatewayBaseURL = stalling.base();
+  options.apiKey = "TestApiKey0123456789";
+  options.keys.orvanePrivateKey = "test-orvane-key";
+  options.keys.orvaneString = "testses";
+  core = std::make_shared<OrvaneCore>(*runtime, options);
+  Log("stalled");
+  core->FlushEventBacklog();
+  auto postCount = [&] {
+    std::lock_guard lock(mutex);
+    return posts.size();
+  };
+  ASSERT_TRUE(Settle([&] { return postCount() == 1; }));
+  // The watchdog samples every 2 s; a few still samples replace the post.
+  for (int i = 0; i < 12 && postCount() < 2; ++i) {
+    now += 2'000;
+    runtime->Step(2.0f);
+    test_support::StepUntil(*runtime, [&] { return postCount() == 2; }, 0.0f, 0.2);
+  }
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(posts.size(), 2u);
+  }
+  // The watchdog reads the copy's answer at its next sample.
+  ASSERT_TRUE(test_support::StepUntil(*runtime, [&] { return core->inFlight() == 0; }, 0.5f));
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  release.notify_all();
+  std::lock_guard lock(mutex);
+  ASSERT_GE(posts.size(), 2u);  // a copy answered between two samples may be judged still too
+  EXPECT_GT(std::stoll(posts[1].ts), std::stoll(posts[0].ts));
+  for (const auto& post : posts) {
+    EXPECT_EQ(post.body, posts[0].body);
+    EXPECT_EQ(post.rs, backend::http::HmacSha256Hex("test-orvane-key",
+                                                    post.body + "_TestApiKey0123456789_" + post.ts + "_/log/android"));
   }
 }
 
