@@ -731,3 +731,34 @@ TEST_F(OrvaneCoreTest, AStalledBatchIsResentByTheWatchdogWithAFreshMatchingSigna
 
 }  // namespace
 }  // namespace services
+
+namespace services {
+namespace {
+
+TEST_F(OrvaneCoreTest, ConversionDataNamesTheTrackerOfTheConversionRunOnlyWhenOrganic) {
+  BootAndSendStart();
+  const size_t before = gateway.Others().size();
+  core->TrySendConversionDataForOrvane("Organic");
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 1; }));
+  core->TrySendOrvaneUserData();
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 2 && !core->RegistrationPending(); }));
+  core->TrySendConversionDataForOrvane("campaign-7");
+  core->TrySendOrvaneUserData();  // waits for the conversion run
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 4 && !core->RegistrationPending(); }));
+  const auto others = gateway.Others();
+  EXPECT_EQ(others[before].second["tracker_name"], "Organic");  // the conversion run
+  EXPECT_EQ(others[before + 1].second["tracker_name"], "");     // the registration keeps its own
+  EXPECT_EQ(others[before + 2].second["tracker_name"], "campaign-7");
+  EXPECT_EQ(others[before + 3].second["tracker_name"], "campaign-7");
+  // The registration's events carry the conversion data once there is some.
+  bool sawCall = false;
+  for (const auto& e : core->eventBacklog) {
+    if (e.event_name != "orvane_user_data_call") continue;
+    sawCall = true;
+    EXPECT_EQ(e.properties.front().key, "conversion_data");
+  }
+  EXPECT_TRUE(sawCall);
+}
+
+}  // namespace
+}  // namespace services
