@@ -12,6 +12,8 @@
 #include "core/event_logger.h"
 #include "core/user.h"
 #include "core/client_manager.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
 #include "network/social/social_client.h"
 #include "platform/base/log.h"
 #include "platform/engine/scene.h"
@@ -180,6 +182,10 @@ Task<void> ConnectionManager::LoadMatchSceneAndActivateUI(int matchSceneIndex) {
   loadingMatchScene = false;
   ++matchSceneLoads;
   runtime_.tweens().KillAll();
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) {
+    auto* root = core::ClientManager::Instance();
+    analytics->SetCurrentPage(root && root->IsCoOpGamePlay() ? core::CurrentPage::Coop : core::CurrentPage::Pvp);
+  }
 }
 
 Task<bool> ConnectionManager::CheckOngoingMatchAndReconnect() {

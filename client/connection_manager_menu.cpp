@@ -102,6 +102,8 @@ bool ConnectionManager::TutorialMatchExists() const {
 bool ConnectionManager::SetTutorialMatchProcess() {
   if (!TutorialMatchExists()) return false;
   if (auto* root = core::ClientManager::Instance()) root->isTutorialGameplay = true;
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_))
+    analytics->SetCurrentPage(core::CurrentPage::Tutorial);
   return true;
 }
 
@@ -208,6 +210,7 @@ Task<bool> ConnectionManager::LoadMainMenuData(bool isLogin) {
   } else {
     isLoginGameExist = false;
   }
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) analytics->TrySendOrvaneUserData();
   const bool tutorialMatchExists = SetTutorialMatchProcess();
   const bool dontLoadMenu = tutorialMatchExists || isLoginGameExist;
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "BeforeSetAfterLobbyAndUserData",

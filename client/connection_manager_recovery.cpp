@@ -12,6 +12,7 @@
 #include "core/services/device_services.h"
 #include "core/services/host_and_social.h"
 #include "core/services/main_menu.h"
+#include "core/services/notifications.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
@@ -129,6 +130,7 @@ void ConnectionManager::ClearAllData(bool clearLobbyData) {
   const std::string language =
       settings.GetString(core::Constants::SYSTEM_LANGUAGE, device ? device->LanguageCode() : "en");
   settings.DeleteAll();
+  if (auto* notifications = core::Service<core::NotificationClearing>::Get(runtime_)) notifications->RemoveAllNotifications();
   if (clearLobbyData) {
     lobbyDataVersion.clear();
     settings.SetString(core::Constants::LOBBY_DATA_VERSION, "");

@@ -244,7 +244,13 @@ void ConnectionManager::FirstMainMenuLoadEvent() {
   appOpenSend = true;
   const double loadTime = static_cast<double>(EpochMilliseconds() - openingTime) / 1000.0;
   if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime_))
-    analytics->LogEvent("app_opened", std::nullopt, {{"load_time", loadTime}}, std::nullopt, std::nullopt);
+    analytics->LogEvent("app_opened", std::nullopt, {{"load_time", static_cast<float>(loadTime)}}, std::nullopt,
+                        std::nullopt);
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) {
+    auto* root = core::ClientManager::Instance();
+    analytics->SetCurrentPage(root && root->IsTutorialGameplay() ? core::CurrentPage::Tutorial
+                                                                 : core::CurrentPage::MainMenu);
+  }
   platform::log::Info("Main menu loaded! It took {} seconds.", loadTime);
   AdjustAppOpenAndLaunchEvents();
 }

@@ -7,6 +7,8 @@
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
 #include "core/emoji_list.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
@@ -160,6 +162,7 @@ void EmojiDeckManager::OnDestroy() {
 void EmojiDeckManager::Open() {
   Click();
   page_->SetActive(true);
+  LogPageView();
 }
 
 void EmojiDeckManager::Close() {
@@ -167,6 +170,14 @@ void EmojiDeckManager::Close() {
   HideUsePanel();
   OnExitCloseEmojiSwap();
   page_->SetActive(false);
+  LogPageView();  // hiding the tab reports it too
+}
+
+void EmojiDeckManager::LogPageView() {
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime())) {
+    nlohmann::json properties = {{"Tab", "Emote"}};
+    analytics->LogPageView("DeckBuilding", &properties);
+  }
 }
 
 bool EmojiDeckManager::usePanelShown() const { return usePanel_->activeSelf(); }

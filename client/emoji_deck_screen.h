@@ -39,6 +39,7 @@ class EmojiDeckManager final : public platform::engine::Behaviour {
   // Builds the page under `parent` from the player's data (hidden); `save`
   // sends the whole emoji deck (ConnectionManager.SaveEmojiDeck).
   void Build(platform::ui::RectTransform& parent, std::function<void()> save);
+  // Both report the page view "DeckBuilding" with "Tab" "Emote".
   void Open();
   void Close();
 
@@ -70,6 +71,7 @@ class EmojiDeckManager final : public platform::engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  void LogPageView();
   struct Card {
     platform::engine::GameObject* object = nullptr;
     platform::ui::Text* face = nullptr;

@@ -5,6 +5,8 @@
 #include "battle/flow/game_manager.h"
 #include "battle/flow/player_battle_manager.h"
 #include "core/prefs_manager.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
 #include "network/match/extended_multiplex_transport.h"
 #include "network/match/game_network_manager.h"
 #include "network/match/match_client.h"
@@ -66,6 +68,9 @@ NetworkMatch::NetworkMatch(Runtime& client, const battle::bot::BotMatchContent& 
     network::match::SetLocalPlayerOfBoards(*scene_, index);
   };
   m.stopClient = [this](bool) { sentAway_ = true; };
+  m.analytics = [this](std::string_view event) {
+    if (auto* analytics = core::Service<core::AnalyticsClient>::Get(client_)) analytics->ConnectionEvent(event);
+  };
   m.cancelGame = [this](bool) { sentAway_ = true; };
   scene_ = std::make_unique<battle::flow::MatchScene>(client_, content_.match, false, options_.arenaIndex);
   network::match::RegisterPhoneSpawnHandlers(network_->client(), *scene_, m, matchOptions_, screen);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "backend/http/backend_settings.h"
+#include "backend/http/http_manager.h"
+#include "backend/http/reliable_http.h"
 #include "core/device_identity.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -135,9 +137,10 @@ OrvaneCore::Options OrvaneCore::FromSettings(const backend::http::BackendSetting
 
 std::shared_ptr<OrvaneCore> OrvaneCore::Install(platform::engine::Runtime& runtime, Options options) {
   auto core = std::make_shared<OrvaneCore>(runtime, std::move(options));
-  // Not owned by the Runtime: the core goes first, while the Runtime still runs.
-  core::Service<core::AnalyticsServices>::Provide(
-      runtime, std::shared_ptr<core::AnalyticsServices>(std::shared_ptr<void>(), core.get()));
+  // The Runtime keeps a weak reference only: the caller owns the core, which
+  // goes first, while the Runtime still runs.
+  core::Service<core::AnalyticsServices>::Provide(runtime, std::static_pointer_cast<core::AnalyticsServices>(core));
+  core::Service<core::AnalyticsClient>::Provide(runtime, std::static_pointer_cast<core::AnalyticsClient>(core));
   core->Start();
   return core;
 }
@@ -155,12 +158,18 @@ OrvaneCore::OrvaneCore(platform::engine::Runtime& runtime, Options options)
 
 OrvaneCore::~OrvaneCore() {
   *alive_ = false;
+  if (auto* http = core::Service<backend::http::HTTPManager>::Get(runtime_)) http->orvaneSigner = nullptr;
   core::Service<core::AnalyticsServices>::Withdraw(runtime_, this);
+  core::Service<core::AnalyticsClient>::Withdraw(runtime_, this);
   runtime_.appEvents().Unsubscribe(appEventsId_);
   runtime_.RemoveFrameHook(persistHook_);
   runtime_.RemoveFrameHook(tickHook_);
   // Batches still unanswered stay in the file; the next core sends them.
   PersistIfChanged();
+  // Waiting runs end here (they see the core gone), so no frame is left behind.
+  auto waiting = std::move(pauses_);
+  pauses_.clear();
+  for (auto& [until, h] : waiting) h.resume();
 }
 
 void OrvaneCore::Start() {
@@ -172,12 +181,24 @@ void OrvaneCore::Start() {
   }
   // The timer flushes first on the next frame, then every period.
   nextFlushAt_ = runtime_.time().unscaledTime();
+  InitializeUserData();
   SetInstallDate();
   LogEvent("app_start", std::nullopt, nullptr, std::nullopt, std::nullopt);
+  TrySendOrvaneUserData();
 }
 
 void OrvaneCore::Tick() {
-  if (!started_ || runtime_.time().unscaledTime() < nextFlushAt_) return;
+  const double now = runtime_.time().unscaledTime();
+  if (!pauses_.empty()) {
+    std::vector<std::coroutine_handle<>> due;
+    std::erase_if(pauses_, [&](auto& p) {
+      if (p.first > now) return false;
+      due.push_back(p.second);
+      return true;
+    });
+    for (auto h : due) h.resume();
+  }
+  if (!started_ || now < nextFlushAt_) return;
   nextFlushAt_ = runtime_.time().unscaledTime() + options_.flushSeconds;
   failedSinceTick_ = false;
   FlushEventBacklog();
@@ -359,11 +380,21 @@ platform::task::Task<bool> OrvaneCore::SignedPostRequestToPath(std::string path,
                                                                std::function<void(std::string, std::string)> failure) {
   using platform::http::Result;
   auto alive = alive_;
-  auto request = platform::http::WebRequest::Put(URI(options_.gatewayBaseURL, path, ""), body);
+  std::shared_ptr<platform::http::WebRequest> request =
+      platform::http::WebRequest::Put(URI(options_.gatewayBaseURL, path, ""), body);
   SetHeadersAndMethodWithoutToken(*request, path, body);
   request->SetTimeout(options_.timeoutSeconds);
   if (!options_.caFile.empty()) request->SetCaFile(options_.caFile);
-  co_await request->Send();
+  if (auto* http = core::Service<backend::http::HTTPManager>::Get(runtime_)) {
+    // The backend's stall watchdog resends a stalled post, each copy signed afresh by this core.
+    http->orvaneSigner = [this, alive](platform::http::WebRequest& copy, const std::string& p, const std::string& b) {
+      if (*alive) SetHeadersAndMethodWithoutToken(copy, p, b);
+    };
+    auto watched = backend::http::ReliableHTTP::SendAndRetryWebRequest(*http, request, path, body, false, true, true);
+    request = co_await watched;
+  } else {
+    co_await request->Send();
+  }
   if (!*alive) co_return false;
   const Result kind = request->result();
   if (kind == Result::Success) {

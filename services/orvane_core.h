@@ -14,10 +14,15 @@
 // or while a batch is in flight, only the timer starts a batch, so an outage
 // costs one request per tick.
 //
-// Not for: the user registration, device token and click statistics, the
-// event catalogue (page views, connection events). Main thread only.
+// It also tells the service who the device and the player are: the
+// registration run (retried every 3 s, 100 attempts; at most one run waits
+// behind the running one), the conversion run, the push token and push taps,
+// all signed the same way and numbered with the batches' `request_index`.
+// The records it logs carry sizes, indexes and ids, never a body or a token.
+// Main thread only.
 #pragma once
 
+#include <coroutine>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -98,7 +103,27 @@ struct OrvaneEvent {
   static OrvaneEvent FromJson(const nlohmann::json& j);
 };
 
-class OrvaneCore final : public core::AnalyticsServices {
+// The device record of the registration; JSON keys = field names, in order.
+struct UserData {
+  std::string user_id, app_id, adjust_id, version;
+  std::vector<std::string> language;
+  std::string device_region, vendor_id;
+  std::optional<std::string> mobile_brand_name;
+  std::string mobile_os_hardware_model, operating_system = "Android", operating_system_version, account_id,
+      tracker_name;
+  int32_t request_index = 0;
+  std::string request_id;
+};
+// All texts, numbers included.
+struct OrvaneUserProperties {
+  std::string user_name, max_trophy, max_arena, gold_balance, creation_date;
+};
+struct OrvaneUserData : UserData {
+  OrvaneUserProperties properties;
+  nlohmann::ordered_json ToJson() const;
+};
+
+class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsClient {
  public:
   struct Options {
     std::string gatewayBaseURL;        // "/log/android" is appended
@@ -111,7 +136,13 @@ class OrvaneCore final : public core::AnalyticsServices {
     size_t maxBacklog = 1000;          // events kept at most (batches in flight included)
     double flushSeconds = 5;           // the flush timer's period (unscaled seconds)
     int timeoutSeconds = 30;
+    double registrationRetrySeconds = 3;  // between registration attempts
+    double conversionRetrySeconds = 5;
+    bool sandboxPushToken = true;         // a developer build's push token
+    std::string deviceModel, operatingSystem;      // the device record's model and system texts
+    std::string advertisingId, trackerName;        // the attribution SDK's, when one supplies them
   };
+  static constexpr int kRegistrationAttempts = 100;
   static constexpr size_t kFlushAbove = 100;        // a backlog larger than this is sent at once
   static constexpr int64_t kSessionRenewMs = 120000;  // background time that starts a new session
 
@@ -134,6 +165,35 @@ class OrvaneCore final : public core::AnalyticsServices {
                 const nlohmann::json& customProperties, const std::optional<std::string>& result,
                 const std::optional<std::map<std::string, std::string>>& stringProperties) override;
   std::string GetCurrentPageString() const override;
+
+  // ---- core::AnalyticsClient: the catalogue ----
+  void SetCurrentPage(core::CurrentPage page) override { currentPage = page; }
+  core::CurrentPage GetCurrentPage() const override { return currentPage; }
+  void LogPageView(const std::string& page, nlohmann::json* customProperties) override;
+  void LogAppsflyerEvent(const std::string& eventName,
+                         const std::map<std::string, std::string>& stringProperties) override;
+  bool ConnectionEvent(std::string_view operation) override;
+  void LogIAPImpression(const std::string& productID, const std::string& page, const std::string& localizedTitle,
+                        const std::string& unitId, const std::string& productType) override;
+  void LogIAPClicked(const std::string& productID, const std::string& page, const std::string& localizedTitle,
+                     const std::string& unitId, const std::string& productType) override;
+  // Sends the event at once in a batch of its own; back into the backlog when that fails.
+  void LogEventDirectly(const std::string& eventName, const std::optional<std::string>& page,
+                        const nlohmann::json& customProperties, const std::optional<std::string>& result,
+                        const std::optional<std::map<std::string, std::string>>& stringProperties);
+  void LogCertificateIssue(const std::string& domainName);
+
+  // ---- core::AnalyticsClient: registration, push token, push taps ----
+  void TrySendOrvaneUserData() override;
+  void TrySendConversionDataForOrvane(const std::string& conversionData);
+  void SendDeviceToken(const std::string& deviceToken, const std::string& source) override;
+  void SendStatistics(const std::string& messageId) override;
+  // One registration attempt; true once accepted.
+  platform::task::Task<bool> OrvaneUserData(bool withConversion);
+  // True while a registration run runs or waits.
+  bool RegistrationPending() const { return registrationMain_.IsValid() && !registrationMain_.IsCompleted(); }
+  // Runs waiting out the pause after a failed attempt.
+  size_t PausedRuns() const { return pauses_.size(); }
 
   // ---- Events ----
   std::optional<OrvaneEvent> CreateEventWithName(const std::string& eventName, const std::optional<std::string>& page,
@@ -171,8 +231,6 @@ class OrvaneCore final : public core::AnalyticsServices {
   // ---- Session and page ----
   std::string SessionID();
   void ResetSessionIfNeeded();
-  void SetCurrentPage(core::CurrentPage page) { currentPage = page; }
-  core::CurrentPage GetCurrentPage() const { return currentPage; }
 
   // ---- State (read by tests and tools) ----
   std::vector<OrvaneEvent> eventBacklog;
@@ -183,6 +241,9 @@ class OrvaneCore final : public core::AnalyticsServices {
   int32_t requestIndex = 0;
   bool firstEventSent = false;
   size_t droppedEvents = 0;  // dropped by the cap since start
+  std::optional<std::string> conversionData;
+  int orvaneUserDataRetryAmount = 0, conversionDataRetryAmount = 0;
+  struct OrvaneUserData _OrvaneUserData;
   size_t inFlight() const { return inFlight_.size(); }
   const std::filesystem::path& backlogFile() const { return backlogFile_; }
   // Writes the backlog file now when something changed (also done at the end of every frame).
@@ -200,6 +261,26 @@ class OrvaneCore final : public core::AnalyticsServices {
   void LoadBacklog();
   std::string NewGuid();
   std::vector<CustomProperty> LastPageAndMatch(bool withMatch) const;
+  void InitializeUserData();
+  void UpdateUserData();
+  platform::task::Task<void> RegistrationRun(platform::task::Task<void> previous, platform::task::Task<void> other,
+                                             bool withConversion);
+  platform::task::Task<void> SendRegistration(bool withConversion);
+  // A wait on the Runtime's unscaled clock, resumed by the frame hook. (An
+  // answer resumes a run outside the frame's task update, where a plain
+  // delay would be left to no scheduler.)
+  struct PauseAwaiter {
+    PauseAwaiter(OrvaneCore& c, double u) : core(c), until(u) {}
+    OrvaneCore& core;
+    double until;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { core.pauses_.push_back({until, h}); }
+    void await_resume() const noexcept {}
+  };
+  PauseAwaiter Pause(double seconds);
+  nlohmann::json ConversionProperty() const;
+  void LogOffer(const char* name, const std::string& productID, const std::string& page,
+                const std::string& localizedTitle, const std::string& unitId, const std::string& productType);
 
   platform::engine::Runtime& runtime_;
   Options options_;
@@ -212,6 +293,11 @@ class OrvaneCore final : public core::AnalyticsServices {
   double nextFlushAt_ = 0;
   int appEventsId_ = 0, tickHook_ = 0, persistHook_ = 0;
   platform::SeededRandom guidRandom_ = platform::SeededRandom::FromEntropy();
+  // The running (or waiting) registration and conversion runs, and whether
+  // one more waits behind each.
+  platform::task::Task<void> registrationMain_, conversionMain_;
+  std::vector<std::pair<double, std::coroutine_handle<>>> pauses_;  // until, then resume
+  bool registrationQueued_ = false, conversionQueued_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -52,6 +52,8 @@
 #include "services/sign_in_managers.h"
 #include "services/local_device.h"
 #include "services/local_reporting.h"
+#include "services/firebase_events.h"
+#include "services/notification_manager.h"
 #include "services/orvane_core.h"
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
@@ -598,8 +600,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     core::LocalizationManager::InitLocalizationManager();
     // The phone SDKs are local stand-ins here.
     auto reporting = ::services::LocalReporting::Install(runtime, args.printReports);
-    // The analytics client proper takes the analytics sink over, sending to the backend's gateway stand-in.
-    auto orvane = ::services::OrvaneCore::Install(runtime, ::services::OrvaneCore::FromSettings(settings));
+    // The mobile analytics SDK writes JSON lines in the data folder, and takes the onboarding funnel.
+    auto mobileAnalytics = ::services::LocalMobileAnalytics::Install(runtime);
+    auto funnel = ::services::OnboardingFunnelLog::Install(runtime);
     // The device's culture is the process's locale; the store's services are local stand-ins.
     ::services::LocalDevice::Options device;
     const char* localeName = std::getenv("LC_ALL");
@@ -607,6 +610,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::tie(device.language, device.region) = ::services::LocaleFromPosixName(localeName ? localeName : "");
     if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
     auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
+    // The analytics client proper takes the analytics sink over, sending to the backend's gateway stand-in
+    // (after the device, whose language and region its device record reads).
+    auto orvane = ::services::OrvaneCore::Install(runtime, ::services::OrvaneCore::FromSettings(settings));
     // The provider sign-ins and the ad SDK are local stand-ins too; the
     // advert shows as a full-screen panel (unseen without a window).
     // As on the phone this client stands for, no Apple sign-in service exists.
@@ -893,6 +899,15 @@ int RunFlowClient(const FlowClientArgs& args) {
     }
     ::client::ClientApp app(runtime, http, std::move(appOptions));
     appPtr = &app;
+    // Local notifications: the schedule in the data folder, fired on the epoch clock; the
+    // permission's reward is claimed through the flow.
+    ::services::NotificationManager::Options notificationOptions;
+    notificationOptions.claimPermissionReward = [flowOf] {
+      if (auto* flow = flowOf()) flow->actions().UserNotificationApprovalRewardClaim();
+    };
+    auto notifications = ::services::NotificationManager::Install(
+        runtime, std::make_shared<::services::LocalNotifications>(runtime, ::services::LocalNotifications::Options{}),
+        std::move(notificationOptions));
     runtime.CreateGameObject("FlowOverlay")->AddComponent<::client::FlowOverlay>()->Build(flow);
     app.Boot();
 

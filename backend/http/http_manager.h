@@ -67,6 +67,9 @@ class HTTPManager {
   TokenProvider* tokenProvider = nullptr;
   // Sees every request of a member just before it is sent (tests, diagnostics).
   std::function<void(const platform::http::WebRequest&)> requestObserver;
+  // Signs the copies the stall watchdog makes of an analytics request (set
+  // by the analytics client; without it they are signed as backend requests).
+  std::function<void(platform::http::WebRequest&, const std::string& path, const std::string& body)> orvaneSigner;
   // The domain index in use when no root object provides one.
   int32_t domainIndex = 0;
 

@@ -43,8 +43,8 @@ Task<std::shared_ptr<WebRequest>> Copy(HTTPManager& manager, const WebRequest& o
       co_await headers;
     } else {
       // The analytics signer belongs to its client; without it copies are signed as backend requests.
-      (void)orvane;
-      manager.SetHeadersAndMethodWithoutToken(*copy, path, body);
+      if (orvane && manager.orvaneSigner) manager.orvaneSigner(*copy, path, body);
+      else manager.SetHeadersAndMethodWithoutToken(*copy, path, body);
     }
   }
   copy->SetTimeout(old.timeout());

@@ -43,3 +43,15 @@ class NotificationServices {
 };
 
 }  // namespace core
+
+namespace core {
+
+// The data clear's half of the notification manager: every scheduled and
+// shown notification goes with the local player data.
+class NotificationClearing {
+ public:
+  virtual ~NotificationClearing() = default;
+  virtual void RemoveAllNotifications() = 0;
+};
+
+}  // namespace core

@@ -174,6 +174,7 @@ void GameNetworkManager::StopClientWithConnectionCheck(bool isMatchEnd) {
 }
 
 void GameNetworkManager::ClientMatchFinished() {
+  Analytics("ClientFinishEvent");
   isClientFinished = true;
   StopClientWithConnectionCheck(true);
 }

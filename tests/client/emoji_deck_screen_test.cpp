@@ -7,6 +7,8 @@
 
 #include "client/client_screens.h"
 #include "core/emoji_list.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
 #include "core/user.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
@@ -102,6 +104,49 @@ TEST(EmojiDeckScreenTest, AnEmojiAlreadyInTheDeckIsRefusedWithTheMessage) {
   EXPECT_FALSE(w.page->cardSwapActive);
   EXPECT_EQ(w.page->floatingText, "This emote is already in your deck!");
   EXPECT_EQ(w.saves, 0);
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+struct PageViews : core::AnalyticsClient {
+  void SetCurrentPage(core::CurrentPage) override {}
+  core::CurrentPage GetCurrentPage() const override { return core::CurrentPage::Login; }
+  void LogPageView(const std::string& page, nlohmann::json* properties) override {
+    views.emplace_back(page, properties ? *properties : nlohmann::json());
+  }
+  void LogAppsflyerEvent(const std::string&, const std::map<std::string, std::string>&) override {}
+  bool ConnectionEvent(std::string_view) override { return true; }
+  void LogIAPImpression(const std::string&, const std::string&, const std::string&, const std::string&,
+                        const std::string&) override {}
+  void LogIAPClicked(const std::string&, const std::string&, const std::string&, const std::string&,
+                     const std::string&) override {}
+  void TrySendOrvaneUserData() override {}
+  void SendDeviceToken(const std::string&, const std::string&) override {}
+  void SendStatistics(const std::string&) override {}
+  std::vector<std::pair<std::string, nlohmann::json>> views;
+};
+
+TEST(EmojiDeckScreenTest, ShowingAndHidingTheTabEachReportItsPageView) {
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope(runtime);
+  auto views = std::make_shared<PageViews>();
+  core::Service<core::AnalyticsClient>::Provide(runtime, std::shared_ptr<core::AnalyticsClient>(views));
+  runtime.CreateGameObject("user")->AddComponent<core::User>();
+  auto* canvas = ui::CreateUiObject("MenuCanvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* page = canvas->AddComponent<EmojiDeckManager>();
+  page->Build(ui::Rt(*canvas), [] {});
+  page->Open();
+  page->Close();
+  ASSERT_EQ(views->views.size(), 2u);
+  for (const auto& [name, properties] : views->views) {
+    EXPECT_EQ(name, "DeckBuilding");
+    EXPECT_EQ(properties, (nlohmann::json{{"Tab", "Emote"}}));
+  }
 }
 
 }  // namespace

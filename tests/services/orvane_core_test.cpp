@@ -4,8 +4,15 @@
 // surviving a restart or a corrupt file.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,12 +23,18 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/http/backend_settings.h"
+#include "backend/http/http_manager.h"
+#include "backend/http/key_generator.h"
 #include "core/device_identity.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/http/web_request.h"
+#include "core/service.h"
+#include "core/services/host_and_social.h"
+#include "services/local_reporting.h"
 #include "services/orvane_core.h"
 #include "tests/support/http/test_server.h"
 
@@ -40,8 +53,9 @@ struct Gateway {
   };
   std::mutex mutex;
   std::vector<Batch> batches;
+  std::vector<std::pair<std::string, json>> others;  // "/user/android", "/notification/click"
   std::atomic<bool> failing{false};
-  std::atomic<int> answered{0};
+  std::atomic<int> answered{0}, otherAnswered{0};
   test_support::ServerThread server{[this] {
     auto s = std::make_unique<httplib::Server>();
     s->Post("/log/android", [this](const httplib::Request& req, httplib::Response& res) {
@@ -56,6 +70,18 @@ struct Gateway {
       }
       ++answered;
     });
+    auto other = [this](const httplib::Request& req, httplib::Response& res) {
+      if (failing) {
+        res.status = 500;
+      } else {
+        std::lock_guard lock(mutex);
+        others.emplace_back(req.path, json::parse(req.body));
+        res.set_content("{}", "application/json");
+      }
+      ++otherAnswered;
+    };
+    s->Post("/user/android", other);
+    s->Post("/notification/click", other);
     return s;
   }()};
   size_t count() {
@@ -65,6 +91,10 @@ struct Gateway {
   Batch at(size_t i) {
     std::lock_guard lock(mutex);
     return batches.at(i);
+  }
+  std::vector<std::pair<std::string, json>> Others() {
+    std::lock_guard lock(mutex);
+    return others;
   }
 };
 
@@ -105,13 +135,19 @@ class OrvaneCoreTest : public ::testing::Test {
   // Frames without time passing, so only the size rule and app events send.
   bool Settle(const std::function<bool()>& done) { return test_support::StepUntil(*runtime, done, 0.0f); }
   void Log(const std::string& name) { core->LogEvent(name, std::nullopt, nullptr, std::nullopt, std::nullopt); }
-  // Past the first tick, which sends "app_start".
+  // Past the start-up: the registration accepted, and "app_start" and the
+  // registration's events sent (two batches); `base` batches are in.
   void BootAndSendStart() {
     Boot();
-    ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0; }));
+    ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0 && !core->RegistrationPending(); }));
+    runtime->Step(5.0f);
+    ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+    base = gateway.count();
   }
+  Gateway::Batch Sent(size_t i) { return gateway.at(base + i); }
 
   std::string folder;
+  size_t base = 0;
   int64_t now = kStart;
   Gateway gateway;
   std::unique_ptr<platform::engine::Runtime> runtime;
@@ -162,17 +198,21 @@ TEST_F(OrvaneCoreTest, CustomPropertiesWinOverStringProperties) {
 
 TEST_F(OrvaneCoreTest, HundredQueuedSendNothingTheHundredAndFirstSendsAll) {
   BootAndSendStart();
-  EXPECT_EQ(Names(gateway.at(0).body), std::vector<std::string>{"app_start"});
+  // The registration at start took the first number.
+  EXPECT_EQ(gateway.Others().at(0).second["request_index"], 1);
+  EXPECT_EQ(gateway.at(0).body["request_index"], 2);
+  EXPECT_EQ(Names(gateway.at(0).body), (std::vector<std::string>{"app_start", "orvane_user_data_call"}));
+  EXPECT_EQ(Names(gateway.at(1).body), std::vector<std::string>{"orvane_user_data_success"});
   for (int i = 0; i < 100; ++i) Log("e" + std::to_string(i));
   for (int i = 0; i < 5; ++i) runtime->Step(0.0f);
-  EXPECT_EQ(gateway.count(), 1u);
+  EXPECT_EQ(gateway.count(), base);
   EXPECT_EQ(core->eventBacklog.size(), 100u);
   Log("e100");
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2; }));
-  const auto batch = gateway.at(1).body;
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1; }));
+  const auto batch = Sent(0).body;
   EXPECT_EQ(batch["event_logs"].size(), 101u);
   EXPECT_EQ(batch["event_logs"][100]["event_name"], "e100");
-  EXPECT_EQ(batch["request_index"], 2);
+  EXPECT_EQ(batch["request_index"], 4);
   EXPECT_EQ(batch["request_id"].get<std::string>().size(), 36u);
 }
 
@@ -183,11 +223,11 @@ TEST_F(OrvaneCoreTest, AFullBacklogWaitsWhileABatchIsInFlight) {
   for (int i = 0; i < 101; ++i) Log("e");
   EXPECT_EQ(core->inFlight(), 1u);
   EXPECT_EQ(core->eventBacklog.size(), 101u);
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1 && core->inFlight() == 0; }));
   EXPECT_EQ(core->eventBacklog.size(), 101u);  // until the timer
   runtime->Step(5.0f);
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
-  EXPECT_EQ(gateway.at(2).body["event_logs"].size(), 101u);
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 2; }));
+  EXPECT_EQ(Sent(1).body["event_logs"].size(), 101u);
 }
 
 TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogged) {
@@ -219,16 +259,16 @@ TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogg
   for (int i = 0; i < 100; ++i) Log("f");
   for (int i = 0; i < 5; ++i) runtime->Step(0.0f);
   EXPECT_EQ(core->inFlight(), 0u);
-  EXPECT_EQ(gateway.answered.load(), 2);
+  EXPECT_EQ(gateway.answered.load(), static_cast<int>(base) + 1);
 
   gateway.failing = false;
   runtime->Step(5.0f);
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2 && core->inFlight() == 0; }));
-  const auto sent = gateway.at(1).body["event_logs"];
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1 && core->inFlight() == 0; }));
+  const auto sent = Sent(0).body["event_logs"];
   ASSERT_EQ(sent.size(), 103u);
   EXPECT_EQ(sent[0]["event_name"], "c");
   EXPECT_EQ(sent[1]["event_name"], "a");
-  EXPECT_EQ(gateway.at(1).body["request_index"], 3);
+  EXPECT_EQ(Sent(0).body["request_index"], 5);
   // Account first, then the event's own; once, though "a" went out twice.
   const auto& props = sent[1]["properties"];
   ASSERT_EQ(props.size(), 4u);
@@ -250,12 +290,12 @@ TEST_F(OrvaneCoreTest, FailedBatchGoesBehindNewerEventsIsStampedOnceAndNeverLogg
 }
 
 TEST_F(OrvaneCoreTest, BacklogIsCappedDroppingTheOldest) {
-  Boot(10);
   gateway.failing = true;
-  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->inFlight() == 0; }));
+  Boot(10);
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->PausedRuns() == 1 && core->inFlight() == 0; }));
   for (int i = 0; i < 15; ++i) Log("e" + std::to_string(i));
   ASSERT_EQ(core->eventBacklog.size(), 10u);
-  EXPECT_EQ(core->droppedEvents, 6u);  // "app_start" and e0..e4
+  EXPECT_EQ(core->droppedEvents, 8u);  // the start's three (start, registration call and failure) and e0..e4
   EXPECT_EQ(core->eventBacklog.front().event_name, "e5");
 }
 
@@ -299,20 +339,21 @@ TEST_F(OrvaneCoreTest, FocusLossAndPauseFlushWithTheLastPage) {
   BootAndSendStart();
   core->SetCurrentPage(core::CurrentPage::Shop);
   runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, false});
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 2; }));
-  const auto unfocus = gateway.at(1).body["event_logs"][0];
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 1; }));
+  const auto unfocus = Sent(0).body["event_logs"][0];
   EXPECT_EQ(unfocus["event_name"], "app_unfocus");
   EXPECT_EQ(unfocus["properties"][0].dump(), R"({"key":"last_page","value":{"string_value":"Shop"}})");
   runtime->RaiseAppEvent({platform::engine::AppEventKind::Pause, true});
-  ASSERT_TRUE(Settle([&] { return gateway.count() == 3; }));
-  EXPECT_EQ(Names(gateway.at(2).body), std::vector<std::string>{"app_paused"});
-  EXPECT_EQ(gateway.at(2).body["event_logs"][0]["properties"][1]["key"], "match_id");
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 2; }));
+  EXPECT_EQ(Names(Sent(1).body), std::vector<std::string>{"app_paused"});
+  EXPECT_EQ(Sent(1).body["event_logs"][0]["properties"][1]["key"], "match_id");
 }
 
 TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
-  Boot();
   gateway.failing = true;
-  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->inFlight() == 0; }));
+  Boot();
+  // The first batch and the registration attempt both refused, as the client saw it.
+  ASSERT_TRUE(Settle([&] { return gateway.answered == 1 && core->PausedRuns() == 1 && core->inFlight() == 0; }));
   Log("kept");
   core->FlushEventBacklog();  // unanswered when the runtime goes
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -322,10 +363,19 @@ TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
   gateway.failing = false;
   Boot();
   ASSERT_TRUE(Settle([&] { return gateway.count() == 1 && core->inFlight() == 0; }));
-  EXPECT_EQ(Names(gateway.at(0).body), (std::vector<std::string>{"app_start", "kept", "app_start"}));
+  // The first run's three start events (their order is the answers'), "kept", then this run's start.
+  auto names = Names(gateway.at(0).body);
+  ASSERT_EQ(names.size(), 6u);
+  std::sort(names.begin(), names.begin() + 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"app_start", "orvane_user_data_call", "orvane_user_data_fail", "kept",
+                                             "app_start", "orvane_user_data_call"}));
+  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
   runtime->Step(0.0f);
+  // Only what came after the batch is left: the registration's answer.
   std::ifstream in(core->backlogFile());
-  EXPECT_EQ(json::parse(in)["events"].size(), 0u);
+  const auto left = json::parse(in)["events"];
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["event_name"], "orvane_user_data_success");
 }
 
 TEST_F(OrvaneCoreTest, InstallDateIsWrittenOnTheFirstStartOnly) {
@@ -346,10 +396,368 @@ TEST_F(OrvaneCoreTest, CorruptBacklogFileIsMovedAside) {
   gateway.failing = true;
   Boot();
   EXPECT_TRUE(std::filesystem::exists(file.string() + ".corrupt-1"));
-  EXPECT_EQ(core->eventBacklog.size(), 1u);  // "app_start" only
+  ASSERT_EQ(core->eventBacklog.size(), 2u);  // this start's own two only
   runtime->Step(0.0f);
   std::ifstream in(file);
   EXPECT_EQ(json::parse(in)["events"][0]["event_name"], "app_start");
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+std::vector<std::string> Keys(const OrvaneEvent& e) {
+  std::vector<std::string> out;
+  for (const auto& p : e.properties) out.push_back(p.key);
+  return out;
+}
+
+struct Role : core::AppRoleServices {
+  bool IsServerClient() const override { return false; }
+  core::KZEnvironment ServerEnvironment() const override { return core::KZEnvironment::TEST; }
+  std::string MatchID() const override { return "match-7"; }
+  bool IsCoOpGamePlay() const override { return false; }
+  bool IsTutorialGameplay() const override { return false; }
+  bool IsBotGamePlay() const override { return true; }
+  bool IsFriendlyGamePlay() const override { return false; }
+  std::string GameModeId() const override { return ""; }
+};
+
+TEST_F(OrvaneCoreTest, CatalogueEventsCarryTheirFixedPropertiesInOrder) {
+  Boot();
+  core->eventBacklog.clear();
+  auto* user = runtime->CreateGameObject("user")->AddComponent<core::User>();
+  user->HighestTrophy = 1234;
+  auto role = std::make_shared<Role>();
+  core::Service<core::AppRoleServices>::Provide(*runtime, std::shared_ptr<core::AppRoleServices>(role));
+
+  core->LogPageView("Settings", nullptr);  // an absent map is an empty one
+  json map = {{"prev_page", "MainMenu"}, {"zz", 1}};
+  core->LogPageView("Shop", &map);
+  EXPECT_EQ(map["highest_trophy"], 1234);  // the caller's map holds it afterwards
+  EXPECT_TRUE(core->ConnectionEvent("ClientConnectedEvent"));
+  EXPECT_FALSE(core->ConnectionEvent("NoSuchEvent"));
+  core->LogAppsflyerEvent("battle_button_clicked", {{"Battle Panel", "PvP"}});
+  core->LogIAPImpression("gem_pack", "Shop", "Gems", "", "Consumable");
+  core->LogIAPClicked("hero_pack", "Popup", "Hero", "HERO_9", "Consumable");
+
+  const auto& b = core->eventBacklog;
+  ASSERT_EQ(b.size(), 6u);
+  EXPECT_EQ(b[0].event_name, "page_view");
+  EXPECT_EQ(b[0].page, "Settings");
+  EXPECT_EQ(b[0].properties, (std::vector<CustomProperty>{{"highest_trophy", IntProperty{1234}}}));
+  EXPECT_EQ(Keys(b[1]), (std::vector<std::string>{"prev_page", "zz", "highest_trophy"}));
+  EXPECT_EQ(b[1].properties.back().value, PropertyBase(IntProperty{1234}));
+  EXPECT_EQ(b[2].event_name, "con_connected");
+  EXPECT_EQ(b[2].properties, (std::vector<CustomProperty>{{"match_id", StringProperty{"match-7"}},
+                                                           {"is_bot", StringProperty{"true"}},
+                                                           {"is_coop", StringProperty{"false"}}}));
+  EXPECT_EQ(b[3].event_name, "af_battle_button_clicked");
+  EXPECT_EQ(b[3].properties, (std::vector<CustomProperty>{{"Battle Panel", StringProperty{"PvP"}}}));
+  EXPECT_EQ(b[4].event_name, "iap_impression");
+  EXPECT_EQ(Keys(b[4]), (std::vector<std::string>{"product_id", "page", "product_type", "localized_title"}));
+  EXPECT_EQ(b[5].event_name, "iap_clicked");
+  EXPECT_EQ(Keys(b[5]),
+            (std::vector<std::string>{"product_id", "page", "product_type", "specific_legendary", "localized_title"}));
+}
+
+TEST_F(OrvaneCoreTest, RegistrationCallsRunOneAtATimeWithAtMostOneWaiting) {
+  BootAndSendStart();
+  const size_t before = gateway.Others().size();
+  core->eventBacklog.clear();
+  for (int i = 0; i < 3; ++i) core->TrySendOrvaneUserData();
+  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
+  const auto others = gateway.Others();
+  // The running run and the one waiting behind it; the third call joined the waiting one.
+  ASSERT_EQ(others.size(), before + 2);
+  const int32_t first = others[before].second["request_index"];
+  EXPECT_EQ(others[before + 1].second["request_index"], first + 1);
+  int calls = 0;
+  for (const auto& e : core->eventBacklog) calls += e.event_name == "orvane_user_data_call";
+  EXPECT_EQ(calls, 3);
+  const auto& body = others[before].second;
+  EXPECT_EQ(others[before].first, "/user/android");
+  EXPECT_EQ(body["properties"]["max_arena"], "");
+  EXPECT_TRUE(body["properties"]["max_trophy"].is_string());
+  EXPECT_EQ(body["user_id"], core::DeviceUID::GetDeviceUID(*runtime));
+}
+
+TEST_F(OrvaneCoreTest, ARegistrationTheServiceKeepsRefusingGivesUpAfter100AttemptsThreeSecondsApart) {
+  gateway.failing = true;
+  Boot();
+  auto* user = runtime->CreateGameObject("user")->AddComponent<core::User>();
+  user->UserName = "Private Player Name";
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
+  auto reporting = LocalReporting::Install(*runtime);
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    if (attempt == 100) break;
+    ASSERT_TRUE(Settle([&] { return gateway.otherAnswered == attempt && core->PausedRuns() == 1; })) << attempt;
+    EXPECT_EQ(core->orvaneUserDataRetryAmount, attempt);
+    runtime->Step(2.9f);
+    for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
+    ASSERT_EQ(gateway.otherAnswered.load(), attempt);  // not before 3 s
+    runtime->Step(0.2f);
+  }
+  ASSERT_TRUE(Settle([&] { return !core->RegistrationPending(); }));
+  EXPECT_EQ(core->orvaneUserDataRetryAmount, 0);
+  runtime->Step(5.0f);
+  for (int i = 0; i < 3; ++i) runtime->Step(0.0f);
+  EXPECT_EQ(gateway.otherAnswered.load(), 100);
+  const auto mobile = reporting->Of("mobile");
+  ASSERT_EQ(mobile.size(), 1u);
+  EXPECT_EQ(mobile[0].name, "ua_event_51");
+  platform::log::RemoveListener(listener);
+  for (const auto& line : lines) EXPECT_EQ(line.find("Private Player Name"), std::string::npos) << line;
+}
+
+TEST_F(OrvaneCoreTest, PushTokenAndTapsGoToTheirPathsAndTheTokenReachesNoLog) {
+  BootAndSendStart();
+  std::mutex linesMutex;
+  std::vector<std::string> lines;
+  const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
+  const size_t before = gateway.Others().size();
+  core->SendDeviceToken("push-token-secret", "Start");
+  core->SendStatistics("message-5");
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 2; }));
+  gateway.failing = true;
+  core->SendDeviceToken("push-token-secret", "OnTokenReceived");
+  ASSERT_TRUE(Settle([&] {
+    std::lock_guard lock(linesMutex);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& l) { return l.find("Error sending device token") != std::string::npos; });
+  }));
+  platform::log::RemoveListener(listener);
+
+  const auto others = gateway.Others();
+  const auto& token = others[before].second;
+  EXPECT_EQ(others[before].first, "/user/android");
+  EXPECT_EQ(token["device_token"], "push-token-secret");
+  EXPECT_EQ(token["is_sandbox_device_token"], true);
+  EXPECT_FALSE(token.contains("request_index"));
+  EXPECT_EQ(others[before + 1].first, "/notification/click");
+  EXPECT_EQ(others[before + 1].second["message_id"], "message-5");
+  EXPECT_EQ(others[before + 1].second["ab_type"], "");
+  bool sawFailure = false;
+  for (const auto& line : lines) {
+    sawFailure = sawFailure || line.find("Error sending device token") != std::string::npos;
+    EXPECT_EQ(line.find("push-token-secret"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(sawFailure);
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+// A loopback TCP server that answers each connection with `reply` and closes
+// it, or, with no reply, holds it open until the server goes.
+class RawServer {
+ public:
+  explicit RawServer(std::string reply) : reply_(std::move(reply)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      while (true) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        if (reply_.empty()) {
+          held_.push_back(c);
+          continue;
+        }
+        char buffer[4096];
+        (void)::recv(c, buffer, sizeof buffer, 0);
+        (void)::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        ::close(c);
+      }
+    });
+  }
+  ~RawServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+    for (int c : held_) ::close(c);
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  std::string reply_;
+  int fd_ = -1, port_ = 0;
+  std::vector<int> held_;
+  std::thread thread_;
+};
+
+TEST(OrvaneOutageTest, EachKindOfFailureIsLoggedPlainlyAndLosesNothing) {
+  const auto folder = test_support::TempFolder("orvane-outage");
+  const auto cert = test_support::MakeTestCertificate(folder);
+  auto https = std::make_unique<httplib::SSLServer>(cert.certFile.c_str(), cert.keyFile.c_str());
+  https->Post("/log/android", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "text/plain"); });
+  test_support::ServerThread tls(std::move(https));
+  Gateway busy;
+  busy.failing = true;
+  RawServer garbage("this is not HTTP\r\n\r\n"), hang("");
+  struct Case {
+    const char* name;
+    std::string base;
+    std::string expected;  // in the failure's log line
+  } cases[] = {
+      {"a 500", busy.server.base(), "Error sending events: ProtocolError"},
+      {"garbage", garbage.base(), "Error sending events: ConnectionError"},
+      {"a hang", hang.base(), "Error sending events: ConnectionError"},
+      {"an untrusted certificate", tls.base(true), "SSL CA certificate error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view line) {
+      std::lock_guard lock(linesMutex);
+      lines.emplace_back(line);
+    });
+    platform::engine::RuntimeOptions o;
+    o.dataPath = test_support::TempFolder("orvane-outage-case");
+    auto runtime = std::make_unique<platform::engine::Runtime>(o);
+    platform::engine::Runtime::Scope scope(*runtime);
+    OrvaneCore::Options options;
+    options.gatewayBaseURL = c.base;
+    options.apiKey = "TestApiKey0123456789";
+    options.keys.orvanePrivateKey = "test-orvane-key";
+    options.keys.orvaneString = "testses";
+    options.timeoutSeconds = 1;  // the hang ends here
+    auto core = std::make_shared<OrvaneCore>(*runtime, options);
+    core->LogEvent("kept", std::nullopt, nullptr, std::nullopt, std::nullopt);
+    core->FlushEventBacklog();
+    ASSERT_TRUE(test_support::StepUntil(*runtime, [&] { return core->inFlight() == 0; }, 0.0f));
+    platform::log::RemoveListener(listener);
+    ASSERT_EQ(core->eventBacklog.size(), 1u);
+    EXPECT_EQ(core->eventBacklog[0].event_name, "kept");
+    std::lock_guard lock(linesMutex);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(c.expected) != std::string::npos; }));
+    core.reset();
+  }
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+TEST_F(OrvaneCoreTest, AStalledBatchIsResentByTheWatchdogWithAFreshMatchingSignature) {
+  // The first post never answers; the resend is accepted.
+  std::mutex mutex;
+  std::condition_variable release;
+  bool released = false;
+  struct Post {
+    std::string body, rs, ts;
+  };
+  std::vector<Post> posts;
+  test_support::ServerThread stalling{[&] {
+    auto s = std::make_unique<httplib::Server>();
+    s->Post("/log/android", [&](const httplib::Request& req, httplib::Response& res) {
+      std::unique_lock lock(mutex);
+      posts.push_back({req.body, req.get_header_value("rs"), req.get_header_value("ts")});
+      if (posts.size() == 1) release.wait(lock, [&] { return released; });
+      res.set_content("{}", "application/json");
+    });
+    return s;
+  }()};
+  platform::engine::RuntimeOptions o;
+  o.dataPath = folder;
+  o.epochClock = [this] { return now; };
+  runtime = std::make_unique<platform::engine::Runtime>(o);
+  scope = std::make_unique<platform::engine::Runtime::Scope>(*runtime);
+  backend::http::BackendSettings settings;
+  auto& http = backend::http::HTTPManager::Create(*runtime, settings);
+  (void)http;
+  OrvaneCore::Options options;
+  options.gatewayBaseURL = stalling.base();
+  options.apiKey = "TestApiKey0123456789";
+  options.keys.orvanePrivateKey = "test-orvane-key";
+  options.keys.orvaneString = "testses";
+  core = std::make_shared<OrvaneCore>(*runtime, options);
+  Log("stalled");
+  core->FlushEventBacklog();
+  auto postCount = [&] {
+    std::lock_guard lock(mutex);
+    return posts.size();
+  };
+  ASSERT_TRUE(Settle([&] { return postCount() == 1; }));
+  // The watchdog samples every 2 s; a few still samples replace the post.
+  for (int i = 0; i < 12 && postCount() < 2; ++i) {
+    now += 2'000;
+    runtime->Step(2.0f);
+    test_support::StepUntil(*runtime, [&] { return postCount() == 2; }, 0.0f, 0.2);
+  }
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(posts.size(), 2u);
+  }
+  // The watchdog reads the copy's answer at its next sample.
+  ASSERT_TRUE(test_support::StepUntil(*runtime, [&] { return core->inFlight() == 0; }, 0.5f));
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  release.notify_all();
+  std::lock_guard lock(mutex);
+  ASSERT_GE(posts.size(), 2u);  // a copy answered between two samples may be judged still too
+  EXPECT_GT(std::stoll(posts[1].ts), std::stoll(posts[0].ts));
+  for (const auto& post : posts) {
+    EXPECT_EQ(post.body, posts[0].body);
+    EXPECT_EQ(post.rs, backend::http::HmacSha256Hex("test-orvane-key",
+                                                    post.body + "_TestApiKey0123456789_" + post.ts + "_/log/android"));
+  }
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+TEST_F(OrvaneCoreTest, ConversionDataNamesTheTrackerOfTheConversionRunOnlyWhenOrganic) {
+  BootAndSendStart();
+  const size_t before = gateway.Others().size();
+  core->TrySendConversionDataForOrvane("Organic");
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 1; }));
+  core->TrySendOrvaneUserData();
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 2 && !core->RegistrationPending(); }));
+  core->TrySendConversionDataForOrvane("campaign-7");
+  core->TrySendOrvaneUserData();  // waits for the conversion run
+  ASSERT_TRUE(Settle([&] { return gateway.Others().size() == before + 4 && !core->RegistrationPending(); }));
+  const auto others = gateway.Others();
+  EXPECT_EQ(others[before].second["tracker_name"], "Organic");  // the conversion run
+  EXPECT_EQ(others[before + 1].second["tracker_name"], "");     // the registration keeps its own
+  EXPECT_EQ(others[before + 2].second["tracker_name"], "campaign-7");
+  EXPECT_EQ(others[before + 3].second["tracker_name"], "campaign-7");
+  // The registration's events carry the conversion data once there is some.
+  bool sawCall = false;
+  for (const auto& e : core->eventBacklog) {
+    if (e.event_name != "orvane_user_data_call") continue;
+    sawCall = true;
+    EXPECT_EQ(e.properties.front().key, "conversion_data");
+  }
+  EXPECT_TRUE(sawCall);
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 // back, and its recoveries from a failing, maintained or refusing backend.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -111,8 +111,17 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   std::set<int32_t> indexes;
   for (const auto& batch : batches) indexes.insert(batch.requestIndex);
   EXPECT_EQ(indexes.size(), batches.size());
-  EXPECT_EQ(*indexes.begin(), 1);
-  EXPECT_EQ(*indexes.rbegin(), static_cast<int32_t>(batches.size()));
+  // Number 1 is the registration at start (on "/user/android"); the batches follow it.
+  EXPECT_EQ(*indexes.begin(), 2);
+  EXPECT_TRUE(std::is_sorted(batches.begin(), batches.end(),
+                             [](const auto& a, const auto& b) { return a.requestIndex < b.requestIndex; }));
+  EXPECT_FALSE(backend_->analytics().Bodies("/user/android").empty());
+  // The flow's own events reach the analytics client through the Runtime's
+  // service: the menu load's registration and the first menu's "app_opened".
+  std::multiset<std::string> names;
+  for (const auto& batch : batches) names.insert(batch.eventNames.begin(), batch.eventNames.end());
+  EXPECT_EQ(names.count("orvane_user_data_call"), 2u);
+  EXPECT_EQ(names.count("app_opened"), 1u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

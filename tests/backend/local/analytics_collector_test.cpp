@@ -64,20 +64,30 @@ class AnalyticsCollectorTest : public ::testing::Test {
 
 TEST_F(AnalyticsCollectorTest, SignedBatchesArriveInOrderWithRisingIndex) {
   ASSERT_TRUE(BatchesArrive(1));
+  ASSERT_TRUE(test_support::StepUntil(*runtime, [&] { return !core->RegistrationPending(); }, 0.0f));
   core->LogEvent("page_view", std::string("Shop"), json{{"name", "Özgür ✓"}}, std::nullopt, std::nullopt);
   runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, false});
   ASSERT_TRUE(BatchesArrive(2));
   const auto batches = backend->analytics().Batches();
-  EXPECT_EQ(batches[0].eventNames, std::vector<std::string>{"app_start"});
-  EXPECT_EQ(batches[1].eventNames, (std::vector<std::string>{"page_view", "app_unfocus"}));
-  EXPECT_EQ(batches[0].requestIndex, 1);
-  EXPECT_EQ(batches[1].requestIndex, 2);
+  EXPECT_EQ(batches[0].eventNames, (std::vector<std::string>{"app_start", "orvane_user_data_call"}));
+  // The registration's answer may come before or after the first batch went.
+  auto second = batches[1].eventNames;
+  if (!second.empty() && second.front() == "orvane_user_data_success") second.erase(second.begin());
+  EXPECT_EQ(second, (std::vector<std::string>{"page_view", "app_unfocus"}));
+  // The start's registration took number 1, on its own path.
+  const auto registrations = backend->analytics().Bodies("/user/android");
+  ASSERT_EQ(registrations.size(), 1u);
+  EXPECT_EQ(json::parse(registrations[0])["request_index"], 1);
+  EXPECT_EQ(batches[0].requestIndex, 2);
+  EXPECT_EQ(batches[1].requestIndex, 3);
   const auto body = json::parse(batches[1].body);
-  EXPECT_EQ(body["event_logs"][0]["properties"][0]["value"]["string_value"], "Özgür ✓");
+  EXPECT_EQ(body["event_logs"][batches[1].eventNames.size() - 2]["properties"][0]["value"]["string_value"],
+            "Özgür ✓");
   EXPECT_EQ(backend->analytics().Refused(), 0);
   std::lock_guard lock(linesMutex);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "analytics batch 2: 2 events (page_view, app_unfocus)");
+  EXPECT_TRUE(lines[1].starts_with("analytics batch 3: ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("page_view, app_unfocus)")) << lines[1];
 }
 
 TEST_F(AnalyticsCollectorTest, ForgedAlteredOrMalformedPostsAreRefusedAndAResendIsKeptOnce) {
