@@ -117,10 +117,12 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                              [](const auto& a, const auto& b) { return a.requestIndex < b.requestIndex; }));
   EXPECT_FALSE(backend_->analytics().Bodies("/user/android").empty());
   // The flow's own events reach the analytics client through the Runtime's
-  // service: the menu load's registration and the first menu's "app_opened".
+  // service: the menu loads' registrations and the first menu's "app_opened".
   std::multiset<std::string> names;
   for (const auto& batch : batches) names.insert(batch.eventNames.begin(), batch.eventNames.end());
-  EXPECT_EQ(names.count("orvane_user_data_call"), 2u);
+  // Registration calls: the core's at start and one after each of the
+  // journey's two menu loads.
+  EXPECT_EQ(names.count("orvane_user_data_call"), 3u);
   EXPECT_EQ(names.count("app_opened"), 1u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day

@@ -32,51 +32,21 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
+#include "tests/battle/screen/bot_match_screen.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 
 namespace battle::screen {
 namespace {
 
+using match_screen::Content;
+using match_screen::kFrame;
+
 using platform::Vector2;
 
-const bot::BotMatchContent& Content() {
-  static const bot::BotMatchContent content = [] {
-    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
-    return loaded.ok() ? std::move(loaded.value()) : bot::BotMatchContent{};
-  }();
-  return content;
-}
 
-constexpr float kFrame = 1.0f / 30.0f;
-
-class BattleScreenTest : public ::testing::Test {
+class BattleScreenTest : public match_screen::BotMatchScreen {
  protected:
-  BattleScreenTest() {
-    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
-    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
-    LocalMatchOptions options;
-    options.seed = 7;
-    options.trophy = 100;
-    session = std::make_unique<BattleSession>(runtime, Content(), options);
-  }
-  ~BattleScreenTest() override { session.reset(); }
-
-  // Frames of the server and the client in turn.
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      session->Frame(kFrame);
-      driver->Step();
-    }
-  }
-  bool FramesUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
-  }
   flow::BaseGameManager& Server() { return *session->match().serverManager(); }
   int ServerUnits() { return static_cast<int>(session->match().serverScene().unitManager(0).board().ActiveUnits().size()); }
   void Tap(const char* path) {
@@ -88,11 +58,6 @@ class BattleScreenTest : public ::testing::Test {
     return session->screen().camera().WorldToScreen(session->match().clientScene().unit(0, tower).WorldPosition());
   }
 
-  platform::engine::Runtime runtime;
-  platform::engine::Runtime::Scope scope{runtime};
-  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
-  std::unique_ptr<mtd::test::UiDriver> driver;
-  std::unique_ptr<BattleSession> session;
 };
 
 TEST_F(BattleScreenTest, TapsAndADragChangeTheServersMatchAndTheScreenFollows) {

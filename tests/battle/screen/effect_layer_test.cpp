@@ -29,12 +29,16 @@
 #include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
+#include "tests/battle/screen/bot_match_screen.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace battle::screen {
 namespace {
+
+using match_screen::Content;
+using match_screen::kFrame;
 
 namespace ui = platform::ui;
 using enemies::EffectTaker;
@@ -43,42 +47,9 @@ using platform::Vector2;
 using platform::Vector3;
 using platform::engine::GameObject;
 
-constexpr float kFrame = 1.0f / 30.0f;
 
-const bot::BotMatchContent& Content() {
-  static const bot::BotMatchContent content = [] {
-    auto loaded = bot::BotMatchContent::Load(test_support::SourcePath("data"));
-    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error().message);
-    return loaded.ok() ? std::move(loaded.value()) : bot::BotMatchContent{};
-  }();
-  return content;
-}
-
-class EffectLayerMatchTest : public ::testing::Test {
+class EffectLayerMatchTest : public match_screen::BotMatchScreen {
  protected:
-  EffectLayerMatchTest() {
-    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
-    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
-    LocalMatchOptions options;
-    options.seed = 7;
-    options.trophy = 100;
-    session = std::make_unique<BattleSession>(runtime, Content(), options);
-  }
-  ~EffectLayerMatchTest() override { session.reset(); }
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      session->Frame(kFrame);
-      driver->Step();
-    }
-  }
-  bool FramesUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
-  }
   void StartPlaying() {
     ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300))
         << session->match().failure();
@@ -91,11 +62,6 @@ class EffectLayerMatchTest : public ::testing::Test {
   static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
   EffectLayer& Layer() { return session->screen().effectTriggers()->layer(); }
 
-  platform::engine::Runtime runtime;
-  platform::engine::Runtime::Scope scope{runtime};
-  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
-  std::unique_ptr<mtd::test::UiDriver> driver;
-  std::unique_ptr<BattleSession> session;
 };
 
 // Each taker of the spawn front, as the client's copy of the match calls it,
