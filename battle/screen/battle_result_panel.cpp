@@ -536,7 +536,7 @@ void BattleResultPanel::UpdateTotalDamagePanelValues() {
   const core::lobby::LobbyConfiguration* lobby = context_.lobby;
   std::array<std::array<int, 5>, 2> damage{}, kills{};
   std::array<std::array<int, 5>, 2> levels{};
-  std::array<std::array<std::string, 5>, 2> names{}, sprites{};
+  std::array<std::array<std::string, 5>, 2> names{}, sprites{}, pictures{};
   int bestDamage = 0, bestKills = 0;
   for (int s = 0; s < 2; ++s) {
     const auto& deck = context_.decks[s];
@@ -545,6 +545,7 @@ void BattleResultPanel::UpdateTotalDamagePanelValues() {
       const auto* card = lobby ? lobby->Unit(e.index) : nullptr;
       names[s][i] = card ? card->name : std::string();
       sprites[s][i] = CardSprite(card ? card->rarity : 0);
+      pictures[s][i] = card ? ArtSprite(card->id) : std::string();
       levels[s][i] = e.rankLevel + StartingRank(lobby, false, e.index);
       if (stats && !names[s][i].empty()) {
         if (const int* d = stats->GetDamageValues()[static_cast<size_t>(s)].Find(names[s][i])) damage[s][i] = *d;
@@ -561,8 +562,11 @@ void BattleResultPanel::UpdateTotalDamagePanelValues() {
     const std::array<int, 5> slots = RankByDamage(damage[s]);
     for (size_t slot = 0; slot < 5; ++slot) {
       const size_t i = static_cast<size_t>(std::max(slots[slot], 0));
-      side.units[slot]->SetSprite(sprites[s][i]);
-      side.unitInitials[slot]->SetText(Initials(names[s][i]));
+      // The card's picture with the game's art; its rarity card and initials without.
+      const bool picture = !pictures[s][i].empty();
+      side.units[slot]->SetSprite(picture ? pictures[s][i] : sprites[s][i]);
+      side.units[slot]->preserveAspect = picture;
+      side.unitInitials[slot]->SetText(picture ? std::string() : Initials(names[s][i]));
       side.unitLevels[slot]->SetText(std::to_string(levels[s][i]));
       side.rows[slot]->SetUnitFields(sprites[s][i], names[s][i], levels[s][i], BarShare(damage[s][i], bestDamage),
                                      BarShare(kills[s][i], bestKills), damage[s][i], kills[s][i]);

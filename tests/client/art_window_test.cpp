@@ -22,6 +22,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
@@ -94,10 +95,34 @@ TEST(ArtWindow, TheResultPanelShowsTheChestAndTheGoldPictures) {
   ctx.chests["chest_gold"].Name = "Gold Chest";
   ctx.userName = "Player";
   ctx.opponentName = "Bot";
+  // Both sides' decks: the data folder's first ten units.
+  auto content = battle::bot::BotMatchContent::Load(test_support::SourcePath("data"));
+  ASSERT_TRUE(content.ok());
+  ctx.lobby = &content.value().match.lobby;
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < 5; ++i) {
+        battle::flow::BattleDeckElement card;
+        card.index = side * 5 + i;
+        ctx.decks[side].push_back(card);
+      }
   panel.SetContext(ctx);
+  panel.UpdateTotalDamagePanelValues();
   panel.OpenBattleResultPanel(true, true, 25, 3, 50, 900, -20, 40, 180, {10, 20}, 0, 1, false);
   panel.SetChestPanel("chest_gold");
   const ui::Pixels shot = s.Shot("result_panel_art.png");
+  // Each deck card shows its unit's picture, not its rarity card and initials.
+  for (const char* side : {"UserNamePanel", "OpponentNamePanel"}) {
+    engine::GameObject* deck = FindNamed(panel.rootObject()->transform(), side);
+    ASSERT_NE(deck, nullptr) << side;
+    for (int i = 0; i < 5; ++i) {
+      engine::GameObject* card = FindNamed(deck->transform(), "Unit" + std::to_string(i));
+      ASSERT_NE(card, nullptr) << side << " " << i;
+      engine::GameObject* initials = FindNamed(card->transform(), "Initials");
+      ASSERT_NE(initials, nullptr);
+      EXPECT_EQ(initials->GetComponent<ui::Text>()->text(), "") << side << " " << i;
+      EXPECT_GT(ColoursIn(shot, *card), 2u) << side << " " << i;
+    }
+  }
   for (const char* name : {"ChestImage", "GoldReward"}) {
     engine::GameObject* go = FindNamed(panel.rootObject()->transform(), name);
     ASSERT_NE(go, nullptr) << name;
