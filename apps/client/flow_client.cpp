@@ -692,9 +692,12 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (!f || f->menuLoads == menuLoadsStarted) return;
       menuLoadsStarted = f->menuLoads;
       if (f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
-      // The player model's menu set-up for the collection, which the menu
-      // shell runs once it is built (SetMainMenuDependencies).
-      if (auto* user = core::User::Instance()) {
+      // The player model's menu set-up over the menu scene's hub: the
+      // collection, then the promotions and their counters. Without the
+      // menu's economy only the collection is set up.
+      if (meta::economy::StartMenuEconomy()) {
+        if (args.autoplay) Step("menu economy started");
+      } else if (auto* user = core::User::Instance()) {
         cards.InitializeUnlockedUnitCardInfo(user->RawUnlockedCommonUnitData, user->RawUnlockedRareUnitData,
                                              user->RawUnlockedEpicUnitData, user->RawUnlockedLegendaryUnitData);
         cards.InitializeUnlockedHeroCardInfo(user->RawUnlockedCommonHeroData, user->RawUnlockedRareHeroData,

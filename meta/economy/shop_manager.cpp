@@ -47,6 +47,8 @@ void ShopManager::Awake() {
   core::Service<ShopManager>::Provide(runtime(), this, this);
   core::Service<core::ShopServices>::Provide(runtime(), this, this);
   core::Service<core::ShopActionServices>::Provide(runtime(), this, this);
+  core::Service<core::ShopAdRewards>::Provide(runtime(), this, this);
+  rouletteAdWatched_.Subscribe([this] { platform::task::Forget(SpinRequest(true)); });
   registered_ = true;
 }
 
@@ -55,6 +57,7 @@ void ShopManager::OnDestroy() {
   core::Service<ShopManager>::Withdraw(runtime(), this);
   core::Service<core::ShopServices>::Withdraw(runtime(), this);
   core::Service<core::ShopActionServices>::Withdraw(runtime(), this);
+  core::Service<core::ShopAdRewards>::Withdraw(runtime(), this);
   if (auto* economy = EconomyManager::Instance()) economy->OnGemChanged = nullptr;
 }
 
@@ -133,16 +136,17 @@ void ShopManager::RefreshDailyDealUnitInfos() {
   if (views_) views_->RefreshUnitDealInfos();
 }
 
-void ShopManager::RefreshDailyDealsWithAds() {
-  if (!showRewardedAd) {
+core::RewardedAds* ShopManager::Ads(const char* placement) {
+  auto* ads = core::Service<core::RewardedAds>::Get(runtime());
+  if (!ads)
     core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopManager",
-                                  "no rewarded advert service for \"shop_refresh\"");
-    return;
-  }
-  platform::engine::Ref<ShopManager> self(this);
-  showRewardedAd("shop_refresh", [self] {
-    if (auto* shop = self.get()) shop->RefreshShopItems(true);
-  });
+                                  std::string("no rewarded advert service for \"") + placement + "\"");
+  return ads;
+}
+
+// The advert's reward comes back through RefreshShopItems(true).
+void ShopManager::RefreshDailyDealsWithAds() {
+  if (auto* ads = Ads("shop_refresh")) ads->ShowShopRewardedAdMax(nullptr);
 }
 
 void ShopManager::RefreshShopItems(bool isAd) {
