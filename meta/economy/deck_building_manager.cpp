@@ -5,6 +5,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
+#include "core/service.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/floating_text.h"
@@ -15,7 +16,18 @@ namespace meta::economy {
 
 DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
                                          std::function<client::ConnectionManager*()> flow)
-    : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
+    : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {
+  // Held without ownership: the providers lapse with this manager.
+  core::Service<DeckBuildingManager>::Provide(runtime_, std::shared_ptr<DeckBuildingManager>(this, [](DeckBuildingManager*) {}));
+  core::Service<core::GoldChangeListener>::Provide(
+      runtime_, std::shared_ptr<core::GoldChangeListener>(static_cast<core::GoldChangeListener*>(this),
+                                                          [](core::GoldChangeListener*) {}));
+}
+
+DeckBuildingManager::~DeckBuildingManager() {
+  core::Service<DeckBuildingManager>::Withdraw(runtime_, this);
+  core::Service<core::GoldChangeListener>::Withdraw(runtime_, this);
+}
 
 void DeckBuildingManager::Initialize() {
   // A copied deck lives only until the menu is built again.
@@ -236,6 +248,17 @@ void DeckBuildingManager::OpenCard(const std::vector<int32_t>& order, const Card
   }
   const CardData& card = records.at(order[static_cast<size_t>(at)]);
   if (screens) screens->OpenInfoPanel(card, IsCardInDeck(card));
+}
+
+void DeckBuildingManager::OpenInfoPanelOutside(int32_t modelIndex, bool isUnit, const std::string& eventId) {
+  const auto& records = isUnit ? unitCardData : heroCardData;
+  const auto it = records.find(modelIndex);
+  if (it == records.end()) {
+    platform::log::Warn("DeckBuildingManager: no {} card at index {} for the info panel", isUnit ? "unit" : "hero",
+                        modelIndex);
+    return;
+  }
+  if (screens) screens->OpenInfoPanelOutsideDeckBuilding(it->second, eventId);
 }
 
 void DeckBuildingManager::ShowNextCard(const CardData& current) {

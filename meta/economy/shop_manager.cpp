@@ -13,6 +13,7 @@
 #include "core/services/progression.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
+#include "meta/economy/deck_building_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "platform/engine/ref.h"
 #include "platform/task/awaitables.h"
@@ -303,6 +304,13 @@ void ShopManager::ConfirmPurchaseButtonsSetActive(bool active) {
 
 void ShopManager::CloseBuyShopItemThroughSwitchPanel() {
   if (views_) views_->CloseConfirmPurchase();
+}
+
+void ShopManager::GoToUnitInfo(int32_t unitInfoNumber, bool isUnit) {
+  if (auto* deck = core::Service<DeckBuildingManager>::Get(runtime())) deck->OpenInfoPanelOutside(unitInfoNumber, isUnit, "");
+  else
+    core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopManager",
+                                  "no deck page for the card's info panel");
 }
 
 void ShopManager::MoveToGoldSection() {

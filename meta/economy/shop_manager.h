@@ -138,6 +138,9 @@ class ShopManager final : public platform::engine::Behaviour,
   void ClaimShopItem();
   void ConfirmPurchaseButtonsSetActive(bool active);
   void CloseBuyShopItemThroughSwitchPanel();
+  // The confirmation's info button of a unit or hero deal: the deck page's
+  // info panel for that card.
+  void GoToUnitInfo(int32_t unitInfoNumber, bool isUnit);
   // From the not-enough popup (UIManager.GoToShop).
   void MoveToGoldSection();
   void MoveToGemSection();
