@@ -16,13 +16,7 @@ namespace meta::economy {
 
 DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
                                          std::function<client::ConnectionManager*()> flow)
-    : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {
-  // Held without ownership: the providers lapse with this manager.
-  core::Service<DeckBuildingManager>::Provide(runtime_, std::shared_ptr<DeckBuildingManager>(this, [](DeckBuildingManager*) {}));
-  core::Service<core::GoldChangeListener>::Provide(
-      runtime_, std::shared_ptr<core::GoldChangeListener>(static_cast<core::GoldChangeListener*>(this),
-                                                          [](core::GoldChangeListener*) {}));
-}
+    : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
 
 DeckBuildingManager::~DeckBuildingManager() {
   core::Service<DeckBuildingManager>::Withdraw(runtime_, this);
@@ -30,6 +24,11 @@ DeckBuildingManager::~DeckBuildingManager() {
 }
 
 void DeckBuildingManager::Initialize() {
+  // Provided at each menu load, as the Runtime's services may have been
+  // reset since; the handle does not own this manager and goes with it.
+  if (!self_) self_ = std::shared_ptr<DeckBuildingManager>(this, [](DeckBuildingManager*) {});
+  core::Service<DeckBuildingManager>::Provide(runtime_, self_);
+  core::Service<core::GoldChangeListener>::Provide(runtime_, std::shared_ptr<core::GoldChangeListener>(self_));
   // A copied deck lives only until the menu is built again.
   deckUnitsCopy.clear();
   heroDeckIndexCopy = currentCopiedDeck = -1;

@@ -5,7 +5,7 @@
 // reloads the player data), gains from rewards and gold changes. One per
 // main-menu load; Initialize runs once. Deck changes are stored through
 // core::User, which sends all five decks. While it lives it is the Runtime's
-// DeckBuildingManager and core::GoldChangeListener, so every gold change
+// DeckBuildingManager and core::GoldChangeListener from its Initialize, so every gold change
 // re-marks the upgradable cards. Main thread only.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +140,7 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   platform::engine::Runtime& runtime_;
   CardManager& cards_;
   std::function<client::ConnectionManager*()> flow_;
+  std::shared_ptr<DeckBuildingManager> self_;  // the services' handle
 };
 
 }  // namespace meta::economy
