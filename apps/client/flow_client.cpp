@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
 #include "client/social_host.h"
@@ -696,7 +697,9 @@ int RunFlowClient(const FlowClientArgs& args) {
       // collection, then the promotions and their counters. Without the
       // menu's economy only the collection is set up.
       if (meta::economy::StartMenuEconomy()) {
-        if (args.autoplay) Step("menu economy started");
+        auto* promotions = meta::economy::PromotionManager::Instance();
+        if (args.autoplay)
+          Step(fmt::format("menu economy: {} promotions", promotions ? promotions->PromotionIds().size() : 0));
       } else if (auto* user = core::User::Instance()) {
         cards.InitializeUnlockedUnitCardInfo(user->RawUnlockedCommonUnitData, user->RawUnlockedRareUnitData,
                                              user->RawUnlockedEpicUnitData, user->RawUnlockedLegendaryUnitData);
