@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
 #include "client/social_host.h"
@@ -692,9 +693,14 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (!f || f->menuLoads == menuLoadsStarted) return;
       menuLoadsStarted = f->menuLoads;
       if (f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
-      // The player model's menu set-up for the collection, which the menu
-      // shell runs once it is built (SetMainMenuDependencies).
-      if (auto* user = core::User::Instance()) {
+      // The player model's menu set-up over the menu scene's hub: the
+      // collection, then the promotions and their counters. Without the
+      // menu's economy only the collection is set up.
+      if (meta::economy::StartMenuEconomy()) {
+        auto* promotions = meta::economy::PromotionManager::Instance();
+        if (args.autoplay)
+          Step(fmt::format("menu economy: {} promotions", promotions ? promotions->PromotionIds().size() : 0));
+      } else if (auto* user = core::User::Instance()) {
         cards.InitializeUnlockedUnitCardInfo(user->RawUnlockedCommonUnitData, user->RawUnlockedRareUnitData,
                                              user->RawUnlockedEpicUnitData, user->RawUnlockedLegendaryUnitData);
         cards.InitializeUnlockedHeroCardInfo(user->RawUnlockedCommonHeroData, user->RawUnlockedRareHeroData,

@@ -37,8 +37,8 @@ void CoopRewardManager::Initialize(CoopChestViews* views, EconomyContext context
   if (views_) views_->SetButtonGFX(Keys(), costPerChest);
 }
 
-void CoopRewardManager::ShowText(const char* name) {
-  if (views_) views_->ShowFloatingText(name);
+void CoopRewardManager::ShowText(FloatingTextName name) {
+  FloatingTextManager::Of(runtime()).Show(name, "");
 }
 
 void CoopRewardManager::OpenChestClaimPopup() {
@@ -57,11 +57,11 @@ void CoopRewardManager::UpdateChestCount(int32_t count) {
 void CoopRewardManager::Plus() {
   const int32_t n = currentChestCount + 1;
   if (n > MAX_CHEST) {
-    ShowText("MAXCOOPCHEST");
+    ShowText(FloatingTextName::MAXCOOPCHEST);
     currentChestCount = MAX_CHEST;
     UpdateChestCount(currentChestCount);
   } else if (int64_t{Keys()} < int64_t{n} * costPerChest) {
-    ShowText("NOTENOUGHKEY");
+    ShowText(FloatingTextName::NOTENOUGHKEY);
   } else {
     currentChestCount = n;
     UpdateChestCount(currentChestCount);
@@ -84,7 +84,7 @@ void CoopRewardManager::Information() {
 
 platform::task::Task<void> CoopRewardManager::ClaimChest() {
   if (Keys() < costPerChest || currentChestCount == 0) {
-    ShowText("NOTENOUGHKEY");
+    ShowText(FloatingTextName::NOTENOUGHKEY);
     co_return;
   }
   auto* actions = context_.Actions();

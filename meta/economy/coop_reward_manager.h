@@ -10,6 +10,7 @@
 
 #include "core/assets/art_records.h"
 #include "meta/economy/economy_context.h"
+#include "meta/economy/floating_text.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
@@ -17,8 +18,8 @@ namespace meta::economy {
 
 // The passive views the manager drives: the claim popup
 // (CoopChestClaimPopup), the menu button (CoopMainMenuButton), the chest
-// preview (ChestInfoPopup) and the short on-screen messages
-// (FloatingTextManager, by FloatingTextName: "MAXCOOPCHEST", "NOTENOUGHKEY").
+// preview (ChestInfoPopup). Its short messages (MAXCOOPCHEST, NOTENOUGHKEY)
+// go to the Runtime's FloatingTextManager.
 // The popup's plus, minus, maximum, information and claim buttons call the
 // manager's operations of those names.
 class CoopChestViews {
@@ -33,7 +34,6 @@ class CoopChestViews {
   virtual void SetButtonGFX(int32_t currentKeys, int32_t costPerChest) = 0;
   virtual void OpenChestInfo(const core::ChestSO& chest, int32_t highestArena, int32_t leagueArenaIndex,
                              int32_t count) = 0;
-  virtual void ShowFloatingText(const std::string& floatingTextName) = 0;
 };
 
 class CoopRewardManager final : public platform::engine::Behaviour {
@@ -58,7 +58,7 @@ class CoopRewardManager final : public platform::engine::Behaviour {
   core::ChestSO coopChestSO;  // the Coop chest record; empty when the lobby has none
 
  private:
-  void ShowText(const char* name);
+  void ShowText(FloatingTextName name);
 
   CoopChestViews* views_ = nullptr;
   EconomyContext context_;

@@ -5,6 +5,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
+#include "core/service.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/floating_text.h"
@@ -17,7 +18,17 @@ DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, Car
                                          std::function<client::ConnectionManager*()> flow)
     : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
 
+DeckBuildingManager::~DeckBuildingManager() {
+  core::Service<DeckBuildingManager>::Withdraw(runtime_, this);
+  core::Service<core::GoldChangeListener>::Withdraw(runtime_, this);
+}
+
 void DeckBuildingManager::Initialize() {
+  // Provided at each menu load, as the Runtime's services may have been
+  // reset since; the handle does not own this manager and goes with it.
+  if (!self_) self_ = std::shared_ptr<DeckBuildingManager>(this, [](DeckBuildingManager*) {});
+  core::Service<DeckBuildingManager>::Provide(runtime_, self_);
+  core::Service<core::GoldChangeListener>::Provide(runtime_, std::shared_ptr<core::GoldChangeListener>(self_));
   // A copied deck lives only until the menu is built again.
   deckUnitsCopy.clear();
   heroDeckIndexCopy = currentCopiedDeck = -1;
@@ -236,6 +247,17 @@ void DeckBuildingManager::OpenCard(const std::vector<int32_t>& order, const Card
   }
   const CardData& card = records.at(order[static_cast<size_t>(at)]);
   if (screens) screens->OpenInfoPanel(card, IsCardInDeck(card));
+}
+
+void DeckBuildingManager::OpenInfoPanelOutside(int32_t modelIndex, bool isUnit, const std::string& eventId) {
+  const auto& records = isUnit ? unitCardData : heroCardData;
+  const auto it = records.find(modelIndex);
+  if (it == records.end()) {
+    platform::log::Warn("DeckBuildingManager: no {} card at index {} for the info panel", isUnit ? "unit" : "hero",
+                        modelIndex);
+    return;
+  }
+  if (screens) screens->OpenInfoPanelOutsideDeckBuilding(it->second, eventId);
 }
 
 void DeckBuildingManager::ShowNextCard(const CardData& current) {

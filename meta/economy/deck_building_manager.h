@@ -4,19 +4,23 @@
 // summon (checked locally, then sent, then applied at once; a refusal
 // reloads the player data), gains from rewards and gold changes. One per
 // main-menu load; Initialize runs once. Deck changes are stored through
-// core::User, which sends all five decks. Main thread only.
+// core::User, which sends all five decks. While it lives it is the Runtime's
+// DeckBuildingManager and core::GoldChangeListener from its Initialize, so every gold change
+// re-marks the upgradable cards. Main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/menu_actions_services.h"
 #include "core/services/content.h"
+#include "core/services/economy_listeners.h"
 #include "meta/economy/card_data.h"
 
 namespace platform::engine {
@@ -40,6 +44,8 @@ class DeckBuildingScreens {
   // whose id is unknown or repeated is drawn empty (null).
   virtual void SetDeckPanel(const std::array<const CardData*, 5>& units, const CardData* hero, int32_t deckIndex) = 0;
   virtual void OpenInfoPanel(const CardData& card, bool isInDeck) = 0;
+  // The info panel opened from another page; an empty `eventId`: no event.
+  virtual void OpenInfoPanelOutsideDeckBuilding(const CardData& card, const std::string& eventId) = 0;
   virtual void CloseInfoPanel() = 0;
   // A unit chosen in the info panel waits for the slot to replace.
   virtual void StartChangeDeckCardProcess(const CardData& card) = 0;
@@ -54,11 +60,14 @@ class DeckBuildingScreens {
   virtual void SetShowcaseDeck() = 0;
 };
 
-class DeckBuildingManager final : public client::DeckBuildingServices {
+class DeckBuildingManager final : public client::DeckBuildingServices, public core::GoldChangeListener {
  public:
   // `flow` gives the live flow controller (the backend actions); none while a restart replaces it.
   DeckBuildingManager(platform::engine::Runtime& runtime, CardManager& cards,
                       std::function<client::ConnectionManager*()> flow);
+  ~DeckBuildingManager() override;
+  DeckBuildingManager(const DeckBuildingManager&) = delete;
+  DeckBuildingManager& operator=(const DeckBuildingManager&) = delete;
 
   DeckBuildingScreens* screens = nullptr;
 
@@ -92,6 +101,8 @@ class DeckBuildingManager final : public client::DeckBuildingServices {
   void PasteCopiedDeck();
 
   // ---- browsing and tabs ----
+  // From other pages (the shop's deal confirmation, ...); an unknown index is logged.
+  void OpenInfoPanelOutside(int32_t modelIndex, bool isUnit, const std::string& eventId);
   void ShowNextCard(const CardData& current);
   void ShowPreviousCard(const CardData& current);
   void TogglePanels(int32_t panelIndex);
@@ -103,7 +114,7 @@ class DeckBuildingManager final : public client::DeckBuildingServices {
   bool OnHeroSummoned(int32_t index);
   void CardUpgradeComplete(const CardData& card);
   void CardGainProcess(bool isUnit, const std::vector<int32_t>& modelIndexes, bool containsFirstGain);
-  void GoldChangeProcess();
+  void GoldChangeProcess() override;
 
   // ---- zero-to-hero mission queries (cardType 0: units, else heroes) ----
   bool UpgradeSpecificCardXTimesMissionCheck(int32_t cardType, int32_t targetCardUpgradeCount,
@@ -129,6 +140,7 @@ class DeckBuildingManager final : public client::DeckBuildingServices {
   platform::engine::Runtime& runtime_;
   CardManager& cards_;
   std::function<client::ConnectionManager*()> flow_;
+  std::shared_ptr<DeckBuildingManager> self_;  // the services' handle
 };
 
 }  // namespace meta::economy

@@ -57,10 +57,18 @@ void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow) {
     user->shopManager.SetObject(shop);
     user->promotionManager.SetObject(promotions);
   }
-  if (auto* hub = core::ManagerReferenceHub::Instance()) {
-    hub->ShopManager.SetObject(shop);
-    hub->PromotionManager.SetObject(promotions);
-  }
+  auto* hub = core::ManagerReferenceHub::Instance();
+  if (!hub) hub = runtime.CreateGameObject("ManagerReferenceHub")->AddComponent<core::ManagerReferenceHub>();
+  hub->ShopManager.SetObject(shop);
+  hub->PromotionManager.SetObject(promotions);
+}
+
+bool StartMenuEconomy() {
+  auto* user = core::User::Instance();
+  auto* hub = core::ManagerReferenceHub::Instance();
+  if (!user || !hub) return false;
+  user->SetMainMenuDependencies(*hub);
+  return true;
 }
 
 }  // namespace meta::economy

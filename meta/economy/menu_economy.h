@@ -23,7 +23,13 @@ using FlowSource = std::function<client::ConnectionManager*()>;
 // The context the menu managers read, over the live controller.
 EconomyContext MakeEconomyContext(FlowSource flow);
 
-// Creates the managers' objects in the scene being built.
+// Creates the managers' objects in the scene being built, with the scene's
+// manager hub when it has none.
 void BuildMenuEconomy(platform::engine::Runtime& runtime, FlowSource flow);
+
+// After each menu load: the player model's menu set-up over the scene's hub
+// (the card collection, the promotions and their counters, the shop badge).
+// False when there is no player or no hub.
+bool StartMenuEconomy();
 
 }  // namespace meta::economy

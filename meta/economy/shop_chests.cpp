@@ -198,17 +198,12 @@ void ShopManager::ClaimDailyChestWithAds() {
   if (views_) views_->SetAdChestBadge(false);
   --watchableAdCount;
   if (views_) views_->SetPurpleBadge(watchableAdCount);
-  if (!showRewardedAd) {
-    Log("no rewarded advert service for \"watch_ad_shop_chest\"");
-    return;
-  }
-  platform::engine::Ref<ShopManager> self(this);
-  showRewardedAd("watch_ad_shop_chest", [self] {
-    if (auto* shop = self.get()) platform::task::Forget(shop->ClaimFreeChest());
-  });
+  if (auto* ads = Ads("watch_ad_shop_chest")) ads->ShowWatchAdShopChestAdMax(nullptr);
 }
 
-platform::task::Task<void> ShopManager::ClaimFreeChest() {
+void ShopManager::ClaimFreeChest() { platform::task::Forget(RunClaimFreeChest()); }
+
+platform::task::Task<void> ShopManager::RunClaimFreeChest() {
   if (views_) views_->CloseChestPopup();
   auto* actions = context_.Actions();
   if (!actions) co_return;
@@ -244,14 +239,8 @@ void ShopManager::SpinButton() {
     platform::task::Forget(SpinRequest(false));
     return;
   }
-  if (!showRewardedAd) {
-    Log("no rewarded advert service for \"shop_roulette_ad_watch\"");
-    return;
-  }
-  platform::engine::Ref<ShopManager> self(this);
-  showRewardedAd("shop_roulette_ad_watch", [self] {
-    if (auto* shop = self.get()) platform::task::Forget(shop->SpinRequest(true));
-  });
+  // The advert's reward raises ShopRouletteAdWatchEvent, which spins.
+  if (auto* ads = Ads("shop_roulette_ad_watch")) ads->ShowShopRouletteAdMax(nullptr);
 }
 
 platform::task::Task<void> ShopManager::SpinRequest(bool isAdSpin) {

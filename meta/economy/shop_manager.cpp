@@ -13,6 +13,7 @@
 #include "core/services/progression.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
+#include "meta/economy/deck_building_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "platform/engine/ref.h"
 #include "platform/task/awaitables.h"
@@ -47,6 +48,8 @@ void ShopManager::Awake() {
   core::Service<ShopManager>::Provide(runtime(), this, this);
   core::Service<core::ShopServices>::Provide(runtime(), this, this);
   core::Service<core::ShopActionServices>::Provide(runtime(), this, this);
+  core::Service<core::ShopAdRewards>::Provide(runtime(), this, this);
+  rouletteAdWatched_.Subscribe([this] { platform::task::Forget(SpinRequest(true)); });
   registered_ = true;
 }
 
@@ -55,6 +58,7 @@ void ShopManager::OnDestroy() {
   core::Service<ShopManager>::Withdraw(runtime(), this);
   core::Service<core::ShopServices>::Withdraw(runtime(), this);
   core::Service<core::ShopActionServices>::Withdraw(runtime(), this);
+  core::Service<core::ShopAdRewards>::Withdraw(runtime(), this);
   if (auto* economy = EconomyManager::Instance()) economy->OnGemChanged = nullptr;
 }
 
@@ -133,16 +137,17 @@ void ShopManager::RefreshDailyDealUnitInfos() {
   if (views_) views_->RefreshUnitDealInfos();
 }
 
-void ShopManager::RefreshDailyDealsWithAds() {
-  if (!showRewardedAd) {
+core::RewardedAds* ShopManager::Ads(const char* placement) {
+  auto* ads = core::Service<core::RewardedAds>::Get(runtime());
+  if (!ads)
     core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopManager",
-                                  "no rewarded advert service for \"shop_refresh\"");
-    return;
-  }
-  platform::engine::Ref<ShopManager> self(this);
-  showRewardedAd("shop_refresh", [self] {
-    if (auto* shop = self.get()) shop->RefreshShopItems(true);
-  });
+                                  std::string("no rewarded advert service for \"") + placement + "\"");
+  return ads;
+}
+
+// The advert's reward comes back through RefreshShopItems(true).
+void ShopManager::RefreshDailyDealsWithAds() {
+  if (auto* ads = Ads("shop_refresh")) ads->ShowShopRewardedAdMax(nullptr);
 }
 
 void ShopManager::RefreshShopItems(bool isAd) {
@@ -299,6 +304,13 @@ void ShopManager::ConfirmPurchaseButtonsSetActive(bool active) {
 
 void ShopManager::CloseBuyShopItemThroughSwitchPanel() {
   if (views_) views_->CloseConfirmPurchase();
+}
+
+void ShopManager::GoToUnitInfo(int32_t unitInfoNumber, bool isUnit) {
+  if (auto* deck = core::Service<DeckBuildingManager>::Get(runtime())) deck->OpenInfoPanelOutside(unitInfoNumber, isUnit, "");
+  else
+    core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopManager",
+                                  "no deck page for the card's info panel");
 }
 
 void ShopManager::MoveToGoldSection() {

@@ -15,7 +15,9 @@
 // would otherwise ask every second).
 //
 // One object of the menu scene; it provides itself as the Runtime's
-// core::ShopServices and core::ShopActionServices. Main thread only.
+// core::ShopServices, core::ShopActionServices and core::ShopAdRewards (the
+// rewards of its adverts, shown by the Runtime's core::RewardedAds). Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,7 @@
 #include "backend/lobby/lobby_tables.h"
 #include "core/assets/art_records.h"
 #include "core/player_records.h"
+#include "core/services/ads.h"
 #include "core/services/content.h"
 #include "core/services/player_actions.h"
 #include "meta/economy/economy_context.h"
@@ -106,7 +109,8 @@ class ShopViews {
 
 class ShopManager final : public platform::engine::Behaviour,
                           public core::ShopServices,
-                          public core::ShopActionServices {
+                          public core::ShopActionServices,
+                          public core::ShopAdRewards {
  public:
   // The first retry of a failed day-end refresh, its cap, and the wait after
   // an answer whose expiry still lies in the past (milliseconds).
@@ -124,7 +128,7 @@ class ShopManager final : public platform::engine::Behaviour,
   void RefreshDailyDealUnitInfos();
   void RefreshDailyDealsWithAds();
   // After the refresh ad (true) or at the end of the shop day (false).
-  void RefreshShopItems(bool isAd);
+  void RefreshShopItems(bool isAd) override;
   void UpdateRefreshTimer();
   int64_t GetRefreshTime();
   void AttemptBuyDailyShopItem(int32_t itemIndex);
@@ -134,6 +138,9 @@ class ShopManager final : public platform::engine::Behaviour,
   void ClaimShopItem();
   void ConfirmPurchaseButtonsSetActive(bool active);
   void CloseBuyShopItemThroughSwitchPanel();
+  // The confirmation's info button of a unit or hero deal: the deck page's
+  // info panel for that card.
+  void GoToUnitInfo(int32_t unitInfoNumber, bool isUnit);
   // From the not-enough popup (UIManager.GoToShop).
   void MoveToGoldSection();
   void MoveToGemSection();
@@ -155,8 +162,10 @@ class ShopManager final : public platform::engine::Behaviour,
   void CloseChestDiscountEvent(int64_t timeLeft);
   void AttemptBuyGoldPackItem(int32_t itemIndex);
   void AttemptToBuyAdChest();
+  // The watch-ad button; the advert's reward claims the chest.
   void ClaimDailyChestWithAds();
-  platform::task::Task<void> ClaimFreeChest();
+  void ClaimFreeChest() override;
+  platform::task::Task<void> RunClaimFreeChest();
   void SetWatchButtonActive();
   bool IsRouletteOnAdState() const;
   int32_t GetCurrentSpinGemCost() const;
@@ -165,10 +174,8 @@ class ShopManager final : public platform::engine::Behaviour,
   platform::task::Task<void> SpinRequest(bool isAdSpin);
   void InitializeInfoPopupContent(std::vector<backend::lobby::RouletteReward> rouletteRewards);
 
-  // Shows a rewarded advert of the placement and runs the reward on
-  // completion ("shop_refresh", "watch_ad_shop_chest",
-  // "shop_roulette_ad_watch"); set by the ads service. Unset: no advert.
-  std::function<void(const std::string& placement, std::function<void()> onRewarded)> showRewardedAd;
+  // Raised by the roulette advert's reward: an ad spin.
+  core::Event<>& ShopRouletteAdWatchEvent() override { return rouletteAdWatched_; }
   // The promotions not yet claimed (PromotionManager.UnclaimedPromotionsListCount); unset: none.
   std::function<int32_t()> unclaimedPromotions;
 
@@ -199,7 +206,10 @@ class ShopManager final : public platform::engine::Behaviour,
   int64_t Now() const;
   void PlaySound(const char* clip);
 
+  core::RewardedAds* Ads(const char* placement);
+
   ShopViews* views_ = nullptr;
+  core::Event<> rouletteAdWatched_;
   EconomyContext context_;
   std::vector<core::ChestPack> chestPacks_;
   bool refreshing_ = false;

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "backend/local/local_backend.h"
 #include "tests/support/backend/backend_world.h"
@@ -32,10 +35,17 @@ class FlowProgramTest : public ::testing::Test {
     b.phoneKeys = settings.environments[3].phoneKeys;
     b.serverKeys = settings.environments[3].serverKeys;
     b.orvaneApiKey = settings.orvaneApiKey;
-    b.playerFixture = test_support::SourcePath("data/backend/player.json");
+    nlohmann::json fixture;
+    std::ifstream(test_support::SourcePath("data/backend/player.json")) >> fixture;
+    EditPlayer(fixture);
+    std::ofstream(folder_ + "/player.json") << fixture.dump();
+    b.playerFixture = folder_ + "/player.json";
     backend_ = std::make_unique<backend::local::LocalBackend>(b);
     backend_->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
   }
+
+  // Changes the new players' snapshot.
+  virtual void EditPlayer(nlohmann::json&) const {}
 
   // Runs the client's autoplay to the end; `watch` runs on this thread with
   // the output so far until the program exits.
@@ -140,6 +150,20 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(Output().find("download popup"), std::string::npos) << Output();
   EXPECT_EQ(Output().find("login options"), std::string::npos);
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+}
+
+// A player whose data holds a running offer and a claimed one.
+class PromotionPlayerTest : public FlowProgramTest {
+  void EditPlayer(nlohmann::json& player) const override {
+    player["available_promotions"] = nlohmann::json::array(
+        {{{"id", "offer"}, {"type", 1}, {"priority", 1}, {"expire_date", 4'102'444'800'000}, {"title", "Offer"}},
+         {{"id", "old"}, {"claimed", true}}});
+  }
+};
+
+TEST_F(PromotionPlayerTest, EachMenuLoadLoadsThePlayersRunningPromotions) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  ExpectInOrder({"step: menu economy: 1 promotions", "step: battle button", "step: menu economy: 1 promotions"});
 }
 
 TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {

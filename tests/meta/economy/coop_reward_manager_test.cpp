@@ -11,8 +11,16 @@
 namespace meta::economy {
 namespace {
 
+// The floating messages the Runtime's FloatingTextManager started.
+struct ShownTexts {
+  std::vector<FloatingTextName> names;
+  explicit ShownTexts(platform::engine::Runtime& runtime) {
+    FloatingTextManager::Of(runtime).Shown.Subscribe(
+        [this](FloatingTextName name, const std::string&) { names.push_back(name); });
+  }
+};
+
 struct RecordingCoopViews : CoopChestViews {
-  std::vector<std::string> texts;
   std::vector<bool> clickable;
   int32_t shownCount = -1, buttonKeys = -1, arena = -1;
   std::string chestName, infoChest;
@@ -23,7 +31,6 @@ struct RecordingCoopViews : CoopChestViews {
   void SetChestNameText(const std::string& name) override { chestName = name; }
   void SetButtonGFX(int32_t keys, int32_t) override { buttonKeys = keys; }
   void OpenChestInfo(const core::ChestSO& chest, int32_t, int32_t, int32_t) override { infoChest = chest.Id; }
-  void ShowFloatingText(const std::string& name) override { texts.push_back(name); }
 };
 
 TEST(CoopRewardManagerTest, TheChosenCountFollowsTheKeysAndTheTenChestCap) {
@@ -31,21 +38,22 @@ TEST(CoopRewardManagerTest, TheChosenCountFollowsTheKeysAndTheTenChestCap) {
     int32_t keys;
     std::string steps;  // o open, + plus, - minus, m maximum
     int32_t count;
-    std::vector<std::string> texts;
+    std::vector<FloatingTextName> texts;
   };
   const Case cases[] = {
       {39, "o", 0, {}},
       {40, "o", 1, {}},
       {40, "o--", 0, {}},
       {1000, "om", 10, {}},
-      {1000, "om+", 10, {"MAXCOOPCHEST"}},
-      {100, "o++", 2, {"NOTENOUGHKEY"}},  // a third chest would need 120
+      {1000, "om+", 10, {FloatingTextName::MAXCOOPCHEST}},
+      {100, "o++", 2, {FloatingTextName::NOTENOUGHKEY}},  // a third chest would need 120
       {79, "om", 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.keys) + " keys, " + c.steps);
     testing::EconomyWorld w;
     w.user->CoopKey = c.keys;
+    ShownTexts shown(*w.runtime);
     RecordingCoopViews views;
     auto* coop = w.runtime->CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
     coop->Initialize(&views, {});
@@ -57,7 +65,7 @@ TEST(CoopRewardManagerTest, TheChosenCountFollowsTheKeysAndTheTenChestCap) {
     }
     EXPECT_EQ(coop->currentChestCount, c.count);
     EXPECT_EQ(views.shownCount, c.count);
-    EXPECT_EQ(views.texts, c.texts);
+    EXPECT_EQ(shown.names, c.texts);
   }
 }
 
@@ -66,6 +74,7 @@ TEST(CoopRewardManagerTest, WithoutEnoughKeysTheClaimSendsNothing) {
   f.SignUp();
   ASSERT_EQ(f.flow->menuLoads, 1);
   f.world.user->CoopKey = 39;
+  ShownTexts shown(f.world.runtime);
   RecordingCoopViews views;
   auto* coop = f.world.runtime.CreateGameObject("Coop")->AddComponent<CoopRewardManager>();
   coop->Initialize(&views, {.actions = [&] { return &f.flow->actions(); }});
@@ -73,7 +82,7 @@ TEST(CoopRewardManagerTest, WithoutEnoughKeysTheClaimSendsNothing) {
   coop->currentChestCount = 1;  // a stale choice from before a key change
   const size_t sent = f.world.backend->CountRequests("/api/user/reward/coop-chest");
   f.world.Await(coop->ClaimChest());
-  EXPECT_EQ(views.texts, (std::vector<std::string>{"NOTENOUGHKEY"}));
+  EXPECT_EQ(shown.names, std::vector<FloatingTextName>{FloatingTextName::NOTENOUGHKEY});
   EXPECT_EQ(f.world.backend->CountRequests("/api/user/reward/coop-chest"), sent);
   EXPECT_TRUE(views.clickable.empty());
 }

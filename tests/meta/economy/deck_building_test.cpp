@@ -4,12 +4,16 @@
 // tabs, and card upgrades and summons checked locally before they are sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "backend/lobby/arena_manager.h"
 #include "core/client_manager.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
+#include "meta/economy/economy_manager.h"
+#include "meta/economy/shop_manager.h"
 #include "meta/economy/floating_text.h"
 #include "platform/engine/scene.h"
 #include "tests/client/flow_world.h"
@@ -29,6 +33,9 @@ struct RecordingScreens : DeckBuildingScreens, core::testing::CallLog {
   }
   void OpenInfoPanel(const CardData& card, bool inDeck) override {
     Record(fmt::format("OpenInfoPanel {}{}", card.ModelIndex, inDeck ? " in deck" : ""));
+  }
+  void OpenInfoPanelOutsideDeckBuilding(const CardData& card, const std::string& eventId) override {
+    Record(fmt::format("OpenInfoPanelOutside {} '{}'", card.ModelIndex, eventId));
   }
   void CloseInfoPanel() override { Record("CloseInfoPanel"); }
   void StartChangeDeckCardProcess(const CardData& card) override { Record(fmt::format("ChangeDeckCard {}", card.ModelIndex)); }
@@ -207,6 +214,27 @@ TEST_F(DeckBuildingTest, AnUpgradeIsCheckedLocallyThenSentAndAppliedAtOnce) {
   EXPECT_EQ(w.world.Await(api.UserLogin(false)), nlohmann::json(true));
   cards.UpdateCardPiecesAndRank();
   EXPECT_EQ(Hub().UnitCard(archer)->Rank, 1);
+}
+
+TEST_F(DeckBuildingTest, AGoldSpendThroughTheEconomyReMarksTheUpgradableCards) {
+  ASSERT_EQ(core::Service<core::GoldChangeListener>::Get(w.world.runtime), &deck);
+  auto* economy = w.world.runtime.CreateGameObject("Economy")->AddComponent<EconomyManager>();
+  const int32_t archer = Hub().GetUnitIndex("unit_archer");
+  Hub().UnitCard(archer)->Pieces = cards.GetCardUpgradePieceCost(0, core::Rarity::Common);
+  user->Gold = 1'000'000;
+  deck.Initialize();
+  screens.calls.clear();
+  economy->SpendGold(1, "Test", "Test");
+  EXPECT_NE(std::find(screens.calls.begin(), screens.calls.end(), "SortUnits"), screens.calls.end());
+}
+
+TEST_F(DeckBuildingTest, TheShopsDealInfoOpensTheCardsPanelOnlyForAKnownCard) {
+  auto* shop = w.world.runtime.CreateGameObject("Shop")->AddComponent<ShopManager>();
+  const int32_t archer = Hub().GetUnitIndex("unit_archer");
+  shop->GoToUnitInfo(archer, true);
+  shop->GoToUnitInfo(9999, true);
+  shop->GoToUnitInfo(9999, false);
+  EXPECT_EQ(screens.calls, std::vector<std::string>{fmt::format("OpenInfoPanelOutside {} ''", archer)});
 }
 
 TEST_F(DeckBuildingTest, ASummonTakesTheSummonPiecesAndNoGold) {

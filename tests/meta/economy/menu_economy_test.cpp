@@ -30,8 +30,10 @@ TEST(MenuEconomyTest, TheBuiltManagersServeTheFlowAndThePlayersMenuSetUp) {
   EXPECT_NE(core::Service<client::PromotionTriggerServices>::Get(), nullptr);
   EXPECT_EQ(w.user->shopManager.get(), static_cast<core::ShopServices*>(ShopManager::Instance()));
 
-  auto* hub = w.runtime->CreateGameObject("Hub")->AddComponent<core::ManagerReferenceHub>();
-  w.user->SetMainMenuDependencies(*hub);
+  // What the client runs after each menu load, over the hub the build made.
+  ASSERT_NE(core::ManagerReferenceHub::Instance(), nullptr);
+  EXPECT_TRUE(PromotionManager::Instance()->PromotionIds().empty());
+  ASSERT_TRUE(StartMenuEconomy());
   EXPECT_EQ(PromotionManager::Instance()->PromotionIds(), std::vector<std::string>{"offer"});
   EXPECT_EQ(shell->shopRedNotifCount, 1);  // one loaded promotion not yet seen
 }

@@ -288,7 +288,7 @@ TEST(ShopFlowTest, AChestPackIsBoughtWithGemsAndShownFromItsOwnChest) {
   EXPECT_EQ(s.f.world.user->Gem, 350);
   ASSERT_EQ(s.grant->grants.size(), 1u);
   EXPECT_EQ(s.grant->grants[0].source, "Shop");
-  EXPECT_EQ(s.grant->grants[0].subSource, "chest_gold");  // no content hub here to name its kind
+  EXPECT_EQ(s.grant->grants[0].subSource, "Gold");  // granted under the chest's kind
   EXPECT_FALSE(s.views.popupOpen);
 }
 
@@ -319,18 +319,34 @@ TEST(ShopFlowTest, AGemSpinPaysItsPriceAndGrantsWhenTheAnimationStops) {
   EXPECT_EQ(s.f.world.backend->CountRequests("/api/user/shop/roulette/spin"), spins);
 }
 
-TEST(ShopFlowTest, AnAdSpinAndTheAdChestRunOnTheirAdvertsCompletion) {
+// The Runtime's advert service as the shop sees it: each button asks for its
+// placement's advert; the reward reaches the shop through core::ShopAdRewards.
+struct ShownAdverts final : core::RewardedAds {
+  std::vector<std::string> placements;
+  void RequestAds() override {}
+  bool IsRewardedAdReady() const override { return true; }
+  void SetChestID(const std::string&) override {}
+  void ShowWatchAdBattleDoubleGoldAdMax(Finished) override {}
+  void ShowWatchAdBattleChestAdMax(Finished) override {}
+  void ShowShopRewardedAdMax(Finished) override { placements.push_back("shop_refresh"); }
+  void ShowWatchAdShopChestAdMax(Finished) override { placements.push_back("watch_ad_shop_chest"); }
+  void ShowShopRouletteAdMax(Finished) override { placements.push_back("shop_roulette_ad_watch"); }
+};
+
+TEST(ShopFlowTest, AnAdSpinAndTheAdChestRunOnTheirAdvertsReward) {
   ShopFlow s;
   s.f.world.user->DailyShopExpireDate = s.f.world.nowMs + 3'600'000;
-  std::vector<std::string> adverts;
-  s.Open()->showRewardedAd = [&](const std::string& placement, std::function<void()> done) {
-    adverts.push_back(placement);
-    done();
-  };
+  auto adverts = std::make_shared<ShownAdverts>();
+  core::Service<core::RewardedAds>::Provide(s.f.world.runtime, adverts);
+  s.Open();
+  auto* rewards = core::Service<core::ShopAdRewards>::Get(s.f.world.runtime);
+  ASSERT_EQ(rewards, static_cast<core::ShopAdRewards*>(s.shop));
   ASSERT_TRUE(s.shop->IsRouletteOnAdState());
   EXPECT_EQ(s.views.adBadge, true);  // the fixture's ad chest is ready
   EXPECT_EQ(s.shop->watchableAdCount, 1);  // the fixture has used the day's refresh
   s.shop->SpinButton();
+  EXPECT_TRUE(s.views.spins.empty());  // nothing before the advert's reward
+  rewards->ShopRouletteAdWatchEvent().Raise();
   s.f.Wait([&] { return !s.views.spins.empty(); });
   EXPECT_EQ(s.views.spins[0].theme, 2);
   EXPECT_EQ(s.f.world.user->ShopRouletteData->spinCount, 0);
@@ -341,14 +357,16 @@ TEST(ShopFlowTest, AnAdSpinAndTheAdChestRunOnTheirAdvertsCompletion) {
   s.shop->AttemptToBuyAdChest();
   EXPECT_EQ(s.views.popupChests.back(), "chest_gold");
   s.shop->ClaimDailyChestWithAds();
+  rewards->ClaimFreeChest();
   s.f.Wait([&] { return s.views.adCountdown.has_value(); });
-  EXPECT_EQ(adverts, (std::vector<std::string>{"shop_roulette_ad_watch", "watch_ad_shop_chest"}));
+  EXPECT_EQ(adverts->placements, (std::vector<std::string>{"shop_roulette_ad_watch", "watch_ad_shop_chest"}));
   EXPECT_EQ(*s.views.adCountdown, s.f.world.nowMs + 4 * 3'600'000);
   EXPECT_EQ(s.shop->watchableAdCount, 0);
   ASSERT_EQ(s.grant->grants.size(), 1u);  // the spin's grant waits for its animation
   EXPECT_EQ(s.grant->grants[0].subSource, "Free Ad Chest");
   EXPECT_EQ(s.grant->grants[0].data["chests"][0]["id"], "chest_silver");
   EXPECT_FALSE(s.views.popupOpen);
+  core::Service<core::RewardedAds>::Withdraw(s.f.world.runtime, adverts.get());
 }
 
 TEST(ShopFlowTest, TheDayEndRefreshKeepsOneRequestInFlightAndBacksOff) {
