@@ -440,6 +440,18 @@ class Autoplay {
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
+    // Once per run, as a player looks around first: the emoji tab opened
+    // and closed (its page views reach the analytics client).
+    if (emojiTab_ == EmojiTab::NotSeen) {
+      if (PressButton("MainMenuCanvas/EmojisButton")) emojiTab_ = EmojiTab::Open;
+      else emojiTab_ = EmojiTab::Seen;  // a menu without the tab
+      return;
+    }
+    if (emojiTab_ == EmojiTab::Open) {
+      if (PressButton("MainMenuCanvas/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
+      emojiTab_ = EmojiTab::Seen;
+      return;
+    }
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("MainMenuCanvas/PvpButton")) {
@@ -517,6 +529,7 @@ class Autoplay {
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
+  enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
