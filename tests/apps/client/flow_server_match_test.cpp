@@ -180,15 +180,15 @@ TEST_F(MatchEndAdvertTest, TheMatchEndAdvertPlaysOnceAndClaimsTheDoubleGoldOnce)
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/matchendgold"), 1u);
 }
 
-// The match server ends its process 4 s of its time after the match's end.
-// A player who stays on the result panel keeps it: no rejoin of a finished
-// match, no connection-error popup, and closing it leads to the menu with
-// the new trophies. The phone holds the panel 11 s after the server has
-// gone, past the whole rejoin timeline (7.5 s). The server runs at twice
-// real time, so that it goes after the panel has opened (1 s after the end).
-class ResultPanelTest : public FlowServerMatchTest {
-  std::string ServerSpeed() const override { return "2"; }
-};
+// The match server ends its session 4 s of its time after the match's end,
+// then gives a player still connected 2 real seconds before its process
+// goes. A player who stays on the result panel keeps it: no rejoin of a
+// finished match, no connection-error popup, and closing it leads to the
+// menu with the new trophies. The phone holds the panel 11 s after the
+// server has gone, past the whole rejoin timeline (7.5 s). At full test
+// speed the server goes 2.5 s after the end, after the panel has opened (1 s
+// after the end), and the scripted phone's match is over soonest.
+class ResultPanelTest : public FlowServerMatchTest {};
 
 TEST_F(ResultPanelTest, TheResultPanelStaysAfterTheMatchServerHasGone) {
   auto client = Client("phone", {"--hold-result", "11"});
