@@ -104,19 +104,12 @@ void OrvaneCore::LogEventDirectly(const std::string& eventName, const std::optio
   auto event = CreateEventWithName(eventName, page, customProperties, result, stringProperties);
   if (!event) return;
   // In flight like a batch, so it is in the backlog file until accepted.
-  const int id = ++nextBatch_;
-  auto& batch = inFlight_[id];
-  batch.push_back(std::move(*event));
-  dirty_ = true;
+  std::vector<OrvaneEvent> one;
+  one.push_back(std::move(*event));
+  const int id = StartBatch(std::move(one));
   auto alive = alive_;
   SendEvents(
-      batch,
-      [this, alive, id] {
-        if (!*alive) return;
-        platform::log::Info("OrvaneCore: (Directly) Event Send Successfully");
-        inFlight_.erase(id);
-        dirty_ = true;
-      },
+      inFlight_[id], BatchAccepted(id, "OrvaneCore: (Directly) Event Send Successfully"),
       [this, alive, id](const std::string& error, const std::string& message) {
         if (!*alive) return;
         platform::log::Warn("OrvaneCore: (Directly) Error sending event: {} message: {}", error, message);

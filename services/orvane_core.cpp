@@ -301,20 +301,12 @@ void OrvaneCore::Cap() {
 
 void OrvaneCore::FlushEventBacklog() {
   if (eventBacklog.empty()) return;
-  const int id = ++nextBatch_;
-  auto& batch = inFlight_[id];
-  batch = std::move(eventBacklog);
+  std::vector<OrvaneEvent> events = std::move(eventBacklog);
   eventBacklog.clear();
-  dirty_ = true;
+  const int id = StartBatch(std::move(events));
   auto alive = alive_;
   SendEvents(
-      batch,
-      [this, alive, id] {
-        if (!*alive) return;
-        platform::log::Info("OrvaneCore: Events Send Successfully");
-        inFlight_.erase(id);
-        dirty_ = true;
-      },
+      inFlight_[id], BatchAccepted(id, "OrvaneCore: Events Send Successfully"),
       [this, alive, id](const std::string& error, const std::string& message) {
         if (!*alive) return;
         auto node = inFlight_.extract(id);
@@ -326,6 +318,23 @@ void OrvaneCore::FlushEventBacklog() {
         Cap();
         platform::log::Warn("OrvaneCore: Error sending events: {} message: {}", error, message);
       });
+}
+
+int OrvaneCore::StartBatch(std::vector<OrvaneEvent> events) {
+  const int id = ++nextBatch_;
+  inFlight_[id] = std::move(events);
+  dirty_ = true;
+  return id;
+}
+
+std::function<void()> OrvaneCore::BatchAccepted(int id, const char* message) {
+  // The batch leaves the backlog file only once the gateway has taken it.
+  return [this, alive = alive_, id, message] {
+    if (!*alive) return;
+    platform::log::Info("{}", message);
+    inFlight_.erase(id);
+    dirty_ = true;
+  };
 }
 
 void OrvaneCore::SendEvents(std::vector<OrvaneEvent>& events, std::function<void()> success,

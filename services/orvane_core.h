@@ -216,6 +216,9 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
 
   // ---- Sending ----
   void FlushEventBacklog();
+  // A batch kept in flight (and in the backlog file) until it is answered; its id.
+  int StartBatch(std::vector<OrvaneEvent> events);
+  std::function<void()> BatchAccepted(int id, const char* message);
   // Stamps `events` in place with the account (once) and posts them as one batch.
   void SendEvents(std::vector<OrvaneEvent>& events, std::function<void()> success,
                   std::function<void(std::string, std::string)> failure);

@@ -538,15 +538,21 @@ TEST_F(OrvaneCoreTest, PushTokenAndTapsGoToTheirPathsAndTheTokenReachesNoLog) {
   }));
   platform::log::RemoveListener(listener);
 
+  // The two posts run side by side, so they may arrive in either order.
   const auto others = gateway.Others();
-  const auto& token = others[before].second;
-  EXPECT_EQ(others[before].first, "/user/android");
+  auto sentTo = [&](const std::string& path) {
+    for (size_t i = before; i < before + 2 && i < others.size(); ++i)
+      if (others[i].first == path) return others[i].second;
+    ADD_FAILURE() << "nothing sent to " << path;
+    return decltype(others[0].second){};
+  };
+  const auto token = sentTo("/user/android");
   EXPECT_EQ(token["device_token"], "push-token-secret");
   EXPECT_EQ(token["is_sandbox_device_token"], true);
   EXPECT_FALSE(token.contains("request_index"));
-  EXPECT_EQ(others[before + 1].first, "/notification/click");
-  EXPECT_EQ(others[before + 1].second["message_id"], "message-5");
-  EXPECT_EQ(others[before + 1].second["ab_type"], "");
+  const auto tap = sentTo("/notification/click");
+  EXPECT_EQ(tap["message_id"], "message-5");
+  EXPECT_EQ(tap["ab_type"], "");
   bool sawFailure = false;
   for (const auto& line : lines) {
     sawFailure = sawFailure || line.find("Error sending device token") != std::string::npos;
