@@ -31,13 +31,13 @@ inline const bot::BotMatchContent& Content() {
 
 class BotMatchScreen : public ::testing::Test {
  protected:
-  BotMatchScreen() {
+  explicit BotMatchScreen(const bot::BotMatchContent& content = Content(), int seed = 7) {
     renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
     driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
     LocalMatchOptions options;
-    options.seed = 7;
+    options.seed = seed;
     options.trophy = 100;
-    session = std::make_unique<BattleSession>(runtime, Content(), options);
+    session = std::make_unique<BattleSession>(runtime, content, options);
   }
   ~BotMatchScreen() override { session.reset(); }
 

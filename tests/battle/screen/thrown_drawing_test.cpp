@@ -31,6 +31,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
+#include "tests/battle/screen/bot_match_screen.h"
 #include "tests/support/source_files.h"
 #include "platform/render/renderer.h"
 #include "tests/support/ui/ui_driver.h"
@@ -115,19 +116,12 @@ const bot::BotMatchContent& WidowContent() {
   return content;
 }
 
-constexpr float kFrame = 1.0f / 30.0f;
+using match_screen::kFrame;
 
-class ThrownDrawingTest : public ::testing::Test {
+class ThrownDrawingTest : public match_screen::BotMatchScreen {
  protected:
-  explicit ThrownDrawingTest(const bot::BotMatchContent& content = DrawnKindsContent()) : content_(content) {
-    renderer = std::make_unique<platform::render::HeadlessRenderer>(runtime, 540, 960);
-    driver = std::make_unique<mtd::test::UiDriver>(runtime, kFrame);
-    LocalMatchOptions options;
-    options.seed = 5;
-    options.trophy = 100;
-    session = std::make_unique<BattleSession>(runtime, content_, options);
-  }
-  ~ThrownDrawingTest() override { session.reset(); }
+  explicit ThrownDrawingTest(const bot::BotMatchContent& content = DrawnKindsContent())
+      : BotMatchScreen(content, 5), content_(content) {}
   void SetUp() override {
     ASSERT_TRUE(FramesUntil([&] { return session->match().stage() == LocalBotMatch::Stage::Playing; }, 300))
         << session->match().failure();
@@ -135,19 +129,6 @@ class ThrownDrawingTest : public ::testing::Test {
     const auto& deck = session->match().clientManager()->userBattleDeck;
     ASSERT_FALSE(deck.empty());
     EXPECT_EQ(deck[0].index, content_.bots.BotDecks.front().units[0].index);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      session->Frame(kFrame);
-      driver->Step();
-    }
-  }
-  bool FramesUntil(const std::function<bool()>& done, int limit) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
   }
   flow::BaseGameManager& Server() { return *session->match().serverManager(); }
   flow::MatchScene& Client() { return session->match().clientScene(); }
@@ -186,11 +167,6 @@ class ThrownDrawingTest : public ::testing::Test {
   platform::Vector2 View(Vector3 world) { return session->screen().camera().WorldToView(world); }
 
   const bot::BotMatchContent& content_;
-  platform::engine::Runtime runtime;
-  platform::engine::Runtime::Scope scope{runtime};
-  std::unique_ptr<platform::render::HeadlessRenderer> renderer;
-  std::unique_ptr<mtd::test::UiDriver> driver;
-  std::unique_ptr<BattleSession> session;
 };
 
 TEST_F(ThrownDrawingTest, StonesBombsAndStarsAreDrawnWhereThePhoneHoldsThem) {
