@@ -19,7 +19,9 @@ constexpr size_t kMaxEvents = 10000;         // events one batch may hold
 constexpr size_t kShownNames = 12;           // event names printed per batch
 constexpr size_t kSeenIds = 65536;           // batch ids remembered against resends
 
-// As the client hashes texts: one "?" per UTF-16 unit outside ASCII.
+// As the client hashes texts: one "?" per UTF-16 unit outside ASCII. Written
+// here on purpose rather than taken from the client's signer, so the
+// collector's check of "rs" is a second reading of the rule, not the same code.
 std::string Ascii(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {

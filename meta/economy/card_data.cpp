@@ -28,6 +28,17 @@ void CardData::ArenaSet(int32_t trophy) {
                : 0;
 }
 
+template <class Card>
+void CardData::TakeCardFields(const Card& card) {
+  localizedName = card.localized_name;
+  _RANK = card.Rank;
+  startingRank = card.StartingRank;
+  currentPieces = card.Pieces;
+  isFirstGain = card.isFirstGain;
+  renderImage = card.renderedImageName;
+  infoPanelImage = card.infoPanelName;
+}
+
 void CardData::ConfigureCard(const std::shared_ptr<core::UnitCardSO>& unitCardSo,
                              const battle::units::UnitScriptableObject& unit, const CardManager& cards) {
   const auto& model = unit.model;
@@ -41,13 +52,7 @@ void CardData::ConfigureCard(const std::shared_ptr<core::UnitCardSO>& unitCardSo
   isActive = model.active;
   isEventSpecial = model.excluded_from_chests;
   if (unitCardSo) {
-    localizedName = unitCardSo->localized_name;
-    _RANK = unitCardSo->Rank;
-    startingRank = unitCardSo->StartingRank;
-    currentPieces = unitCardSo->Pieces;
-    isFirstGain = unitCardSo->isFirstGain;
-    renderImage = unitCardSo->renderedImageName;
-    infoPanelImage = unitCardSo->infoPanelName;
+    TakeCardFields(*unitCardSo);
     factionId = unitCardSo->factionId;
   }
   isUnit = true;
@@ -66,14 +71,8 @@ void CardData::ConfigureCard(const std::shared_ptr<core::HeroCardSO>& heroCardSo
   isActive = hero.active;
   isEventSpecial = false;
   if (heroCardSo) {
-    localizedName = heroCardSo->localized_name;
-    _RANK = heroCardSo->Rank;
-    startingRank = heroCardSo->StartingRank;
-    currentPieces = heroCardSo->Pieces;
-    isFirstGain = heroCardSo->isFirstGain;
+    TakeCardFields(*heroCardSo);
     heroCardSo->isFirstGain = false;
-    renderImage = heroCardSo->renderedImageName;
-    infoPanelImage = heroCardSo->infoPanelName;
     bannerImage = heroCardSo->deckHeroBGName;
     summoned = heroCardSo->Summoned;
   }

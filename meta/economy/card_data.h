@@ -78,6 +78,9 @@ struct CardData {
   void ArenaSet(int32_t trophy);
 
  private:
+  // The fields a unit's and a hero's card record share.
+  template <class Card>
+  void TakeCardFields(const Card& card);
   // Steps 1 and 2 of the state: the costs and the upgradable flags.
   void Costs(const CardManager& cards, bool markJustUpgradable);
 };
