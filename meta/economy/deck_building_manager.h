@@ -34,19 +34,25 @@ namespace meta::economy {
 
 class CardManager;
 
-// What the deck page asks of its screens (the deck-building screen, the
-// card information panel, the battle page's deck showcase). Optional: the
-// manager keeps its records without them.
-class DeckBuildingScreens {
+// The card information panel's part of the deck screens: the deck-building
+// screen forwards these to the panel it holds.
+class CardInfoScreen {
  public:
-  virtual ~DeckBuildingScreens() = default;
-  // The deck's five unit records in slot order and its hero record; a slot
-  // whose id is unknown or repeated is drawn empty (null).
-  virtual void SetDeckPanel(const std::array<const CardData*, 5>& units, const CardData* hero, int32_t deckIndex) = 0;
+  virtual ~CardInfoScreen() = default;
   virtual void OpenInfoPanel(const CardData& card, bool isInDeck) = 0;
   // The info panel opened from another page; an empty `eventId`: no event.
   virtual void OpenInfoPanelOutsideDeckBuilding(const CardData& card, const std::string& eventId) = 0;
   virtual void CloseInfoPanel() = 0;
+};
+
+// What the deck page asks of its screens (the deck-building screen, the
+// card information panel, the battle page's deck showcase). Optional: the
+// manager keeps its records without them.
+class DeckBuildingScreens : public CardInfoScreen {
+ public:
+  // The deck's five unit records in slot order and its hero record; a slot
+  // whose id is unknown or repeated is drawn empty (null).
+  virtual void SetDeckPanel(const std::array<const CardData*, 5>& units, const CardData* hero, int32_t deckIndex) = 0;
   // A unit chosen in the info panel waits for the slot to replace.
   virtual void StartChangeDeckCardProcess(const CardData& card) = 0;
   // The tab shown: 0 units, 1 heroes, 2 emotes.
