@@ -5,6 +5,7 @@
 
 #include "backend/local/bounded_http_server.h"
 #include "backend/local/lobby_routes.h"
+#include "backend/local/menu_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
 #include "backend/local/route_helpers.h"
@@ -685,7 +686,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
-        const json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
+        json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
+        FillCareerQuest(player, LobbyDocument());
         db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};

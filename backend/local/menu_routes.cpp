@@ -171,37 +171,154 @@ std::optional<ActionAnswer> QuestAction(json& player, const std::string& route, 
   return Data({{"season_pass_token", player["season_pass_token"]}});
 }
 
-// ---- Career: progress, quests of a stage, stages ----
+// ---- Career: the lobby's stages of quests, one quest at a time ----
 
-constexpr int64_t kCareerQuestsPerStage = 3;
+const json& CareerStages(const json& lobby) {
+  static const json kNone = json::array();
+  if (!lobby.is_object() || !lobby.contains("career_quests") || !lobby["career_quests"].is_object()) return kNone;
+  const json& stages = lobby["career_quests"].value("stages", kNone);
+  return stages.is_array() ? lobby["career_quests"]["stages"] : kNone;
+}
 
-std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body) {
+// The quests of stage `stage` (empty when there is no such stage).
+const json& StageQuests(const json& lobby, int64_t stage) {
+  static const json kNone = json::array();
+  const json& stages = CareerStages(lobby);
+  if (stage < 0 || stage >= static_cast<int64_t>(stages.size()) || !stages[static_cast<size_t>(stage)].is_object())
+    return kNone;
+  const json& s = stages[static_cast<size_t>(stage)];
+  return s.contains("quests") && s["quests"].is_array() ? s["quests"] : kNone;
+}
+
+// What a quest asks for: "required_amount", else "amount" (the quest format's rule).
+int64_t RequiredAmount(const json& quest) {
+  if (!quest.is_object()) return 0;
+  return Number(quest.contains("required_amount") ? quest["required_amount"] : quest.value("amount", json(0)));
+}
+
+// Gold, gems and tokens of a reward object into the player; each chest's
+// gold too, the reply's chest entries carrying it.
+json GrantReward(json& player, const json& lobby, const json& reward) {
+  json granted = json::object();
+  if (!reward.is_object()) return granted;
+  for (const auto& [key, field] : {std::pair{"gold", "gold"}, {"gem", "gem"}, {"token", "season_pass_token"}}) {
+    const int64_t amount = Number(reward.value(key, json(0)));
+    if (amount <= 0) continue;
+    Add(player, field, amount);
+    granted[key] = amount;
+  }
+  const json chests = reward.value("chests", json::array());
+  if (chests.is_array()) {
+    json opened = json::array();
+    for (const auto& c : chests) {
+      const std::string id = Text(c, "id");
+      if (!LobbyChest(lobby, id).is_object()) continue;
+      const int64_t count = std::clamp<int64_t>(Number(c.value("amount", json(1)), 1), 1, 10);
+      for (int64_t i = 0; i < count; ++i) {
+        const json rewards = OpenChest(player, lobby, id);
+        opened.push_back({{"id", id}, {"gold", rewards[0]["amount"]}, {"units", json::array()}, {"heroes", json::array()}});
+      }
+    }
+    if (!opened.empty()) granted["chests"] = std::move(opened);
+  }
+  return granted;
+}
+
+json& CareerOf(json& player) {
   json& career = player["career"];
   if (!career.is_object()) career = {{"stage_index", 0}, {"quest_index", 0}, {"current_quest_progress", 0}};
+  return career;
+}
+
+// "current_quest": the lobby's quest at the position with the player's
+// progress, absent when no quest is current (stage reward waiting, career done).
+void SetCurrentQuest(json& career, const json& lobby) {
+  const json& quests = StageQuests(lobby, Number(career.value("stage_index", json(0))));
+  const int64_t q = Number(career.value("quest_index", json(0)));
+  if (q < 0 || q >= static_cast<int64_t>(quests.size()) || !quests[static_cast<size_t>(q)].is_object()) {
+    career.erase("current_quest");
+    return;
+  }
+  json quest = quests[static_cast<size_t>(q)];
+  quest["required_amount"] = RequiredAmount(quest);
+  quest["amount"] = Number(career.value("current_quest_progress", json(0)));
+  quest["is_completed"] = false;
+  career["current_quest"] = std::move(quest);
+}
+
+std::optional<ActionAnswer> CareerAction(json& player, const std::string& route, const json& body, const json& lobby) {
+  json& career = CareerOf(player);
+  const int64_t stage = Number(career.value("stage_index", json(0)));
+  const int64_t questIndex = Number(career.value("quest_index", json(0)));
   const int64_t progress = Number(career.value("current_quest_progress", json(0)));
+  const json& quests = StageQuests(lobby, stage);
+  const int64_t questCount = static_cast<int64_t>(quests.size());
   if (route == "/quests/career/progress") {
-    career["current_quest_progress"] = std::max(progress, IntField(body, "progress"));
+    career["current_quest_progress"] = std::max(progress, IntField(body, "progress", 0));
+    SetCurrentQuest(career, lobby);
     return Data(career);
   }
   if (route == "/quests/career/claim") {
-    if (progress <= 0) return Refusal("quest not completed");
-    if (Number(career.value("quest_index", json(0))) >= kCareerQuestsPerStage) return Refusal("stage complete");
-    career["quest_index"] = Number(career.value("quest_index", json(0))) + 1;
+    if (questIndex < 0 || questIndex >= questCount) return Refusal("no career quest to claim");
+    const json& quest = quests[static_cast<size_t>(questIndex)];
+    if (progress < RequiredAmount(quest)) return Refusal("quest not completed");
+    const json rewards = GrantReward(player, lobby, quest.value("reward", json::object()));
+    career["quest_index"] = questIndex + 1;
     career["current_quest_progress"] = 0;
-    Add(player, "gold", 50);
-    return Data({{"career", career}, {"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
+    SetCurrentQuest(career, lobby);
+    return Data({{"career", career}, {"rewards", rewards}});
   }
   if (route == "/quests/career/stage/claim") {
-    if (Number(career.value("quest_index", json(0))) < kCareerQuestsPerStage) return Refusal("stage not complete");
-    career["stage_index"] = Number(career.value("stage_index", json(0))) + 1;
+    const json& stages = CareerStages(lobby);
+    if (stage < 0 || stage >= static_cast<int64_t>(stages.size())) return Refusal("career complete");
+    if (questIndex != questCount) return Refusal("stage not complete");
+    const json rewards = GrantReward(player, lobby, stages[static_cast<size_t>(stage)].value("reward", json::object()));
+    career["stage_index"] = stage + 1;
     career["quest_index"] = 0;
-    Add(player, "gem", 10);
-    return Data({{"career", career}, {"rewards", json::array({{{"type", 1}, {"amount", 10}}})}});
+    career["current_quest_progress"] = 0;
+    SetCurrentQuest(career, lobby);
+    return Data({{"career", career}, {"rewards", rewards}});
   }
-  // "/quests/career/first-stage/claim"
-  if (!FirstClaim(player, route)) return Refusal("already claimed");
-  Add(player, "gold", 100);
-  return Data({{"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
+  return std::nullopt;
+}
+
+// ---- Beginner quests: claimed in order, then the stage reward ----
+
+constexpr int64_t kBeginnerStageGold = 100;
+
+// How many beginner quests lead the list claimed.
+int64_t ClaimedBeginnerQuests(const json& quests) {
+  int64_t claimed = 0;
+  while (claimed < static_cast<int64_t>(quests.size()) && quests[static_cast<size_t>(claimed)].is_object() &&
+         quests[static_cast<size_t>(claimed)].value("is_completed", false))
+    ++claimed;
+  return claimed;
+}
+
+std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& route, const json& body,
+                                           const json& lobby) {
+  json& quests = player["beginner_quests"];
+  const bool open = quests.is_array() && !quests.empty();
+  if (route == "/quests/beginner/claim") {
+    if (!open) return Refusal("no beginner quests");
+    const int64_t index = IntField(body, "index");
+    // Only the first unclaimed quest, and only once it is done.
+    if (index != ClaimedBeginnerQuests(quests) || index >= static_cast<int64_t>(quests.size()))
+      return Refusal("not the current beginner quest");
+    json& quest = quests[static_cast<size_t>(index)];
+    if (!quest.is_object()) return Refusal("unknown quest");
+    const int64_t amount = Number(quest.contains("current_amount") ? quest["current_amount"] : quest.value("amount", json(0)));
+    if (amount < RequiredAmount(quest)) return Refusal("quest not completed");
+    quest["is_completed"] = true;
+    return Data({{"index", index}, {"rewards", GrantReward(player, lobby, quest.value("reward", json::object()))}});
+  }
+  // "/quests/career/first-stage/claim": once every beginner quest is claimed;
+  // the beginner stage is then over (no "beginner_quests" in the player data).
+  if (!open) return Refusal("already claimed");
+  if (ClaimedBeginnerQuests(quests) != static_cast<int64_t>(quests.size())) return Refusal("beginner quests open");
+  player.erase("beginner_quests");
+  Add(player, "gold", kBeginnerStageGold);
+  return Data({{"rewards", {{"gold", kBeginnerStageGold}}}});
 }
 
 // ---- Season pass: tokens buy reward steps of 100 ----
@@ -547,6 +664,8 @@ std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, cons
 
 }  // namespace
 
+void FillCareerQuest(json& player, const json& lobby) { SetCurrentQuest(CareerOf(player), lobby); }
+
 std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, const json& body, const json& lobby,
                                        int64_t nowMs) {
   if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, nowMs);
@@ -555,14 +674,10 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route == "/road/season-pass/gem-boost" || route == "/road/season-pass/collect-all") {
     return SeasonPassAction(player, route, lobby);
   }
-  if (route.starts_with("/quests/career/")) return CareerAction(player, route, body);
-  if (route == "/quests/beginner/claim") {
-    const int64_t index = IntField(body, "index");
-    if (index < 0 || index >= 7) return Refusal("unknown quest");
-    if (!FirstClaim(player, route + ":" + std::to_string(index))) return Refusal("already claimed");
-    Add(player, "gold", 50);
-    return Data({{"index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
+  if (route == "/quests/beginner/claim" || route == "/quests/career/first-stage/claim") {
+    return BeginnerAction(player, route, body, lobby);
   }
+  if (route.starts_with("/quests/career/")) return CareerAction(player, route, body, lobby);
   if (route == "/quests/progress" || route == "/quests/collect") return QuestAction(player, route, body);
   if (route == "/update/ads") {
     Add(player, "daily_watched_ad_count", 1);

@@ -22,4 +22,8 @@ namespace backend::local {
 std::optional<ActionAnswer> MenuAction(nlohmann::json& player, const std::string& route, const nlohmann::json& body,
                                        const nlohmann::json& lobby, int64_t nowMs);
 
+// Sets the player's "career"."current_quest" from the lobby's stages at the
+// stored position (removed when no quest is current), as the login shows it.
+void FillCareerQuest(nlohmann::json& player, const nlohmann::json& lobby);
+
 }  // namespace backend::local

@@ -226,10 +226,29 @@ events = [
      "road_rewards": [{"type": 1, "amount": 25}, {"type": 2, "id": "chest_legendary"}]},
 ]
 
+# The career: stages of quests in the quest format ("type", "required_amount",
+# "description", "reward"), each stage with its own reward.
+def career_quest(kind, required, description, reward, **extra):
+    return dict({"type": kind, "required_amount": required, "amount": 0, "description": description,
+                 "reward": reward}, **extra)
+
+
 career_quests = {"stages": [
-    {"quests": [{"quest_type": 1, "target": 5, "id": "career_1_1"}, {"quest_type": 2, "target": 3, "id": "career_1_2"}],
-     "reward": {"type": 0, "amount": 300}},
-    {"quests": [{"quest_type": 3, "target": 10, "id": "career_2_1"}], "reward": {"type": 2, "id": "chest_gold"}},
+    {"quests": [career_quest(17, 100, "Gain 100 gold", {"gold": 50}),
+                career_quest(15, 1, "Open a chest", {"gem": 5}),
+                career_quest(38, 1, "Watch an advert", {"gold": 100})],
+     "reward": {"chests": [{"id": "chest_silver", "amount": 1}]}},
+    {"quests": [career_quest(59, 3, "Play 3 matches", {"gold": 150}),
+                career_quest(32, 5, "Obtain 5 cards", {"gem": 10}, rarity=4)],
+     "reward": {"gold": 300}},
+    {"quests": [career_quest(4, 2, "Win 2 battles", {"gold": 200}),
+                career_quest(36, 2, "Upgrade 2 units to level 3", {"gem": 15}, level=3)],
+     "reward": {"gem": 20}},
+    {"quests": [career_quest(17, 1000, "Gain 1000 gold", {"gold": 300}),
+                career_quest(15, 3, "Open 3 chests", {"chests": [{"id": "chest_gold", "amount": 1}]})],
+     "reward": {"chests": [{"id": "chest_gold", "amount": 2}]}},
+    {"quests": [career_quest(4, 10, "Win 10 battles", {"gem": 30})],
+     "reward": {"gem": 50}},
 ]}
 
 matchmaking_texts = {"reconnecting": "Reconnecting...", "lookingbattle": "Looking for a battle",

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/user.h"
+#include "backend/local/menu_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/lobby/lobby_api_manager.h"
 #include "tests/backend/user/player_data_world.h"
@@ -28,7 +29,11 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   const std::string folder = test_support::TempFolder("menu-routes");
   const std::string database = folder + "/backend.db", lobbyFile = folder + "/lobby.json";
   std::ofstream(lobbyFile) << R"({"chests": [{"id": "chest_silver", "gold": 300, "unlock_seconds": 60}],
-                             "mini_tournaments": [{"id": "t1", "name": "Weekend"}]})";
+                             "mini_tournaments": [{"id": "t1", "name": "Weekend"}],
+                             "career_quests": {"stages": [{"quests": [
+                               {"type": 17, "required_amount": 2, "reward": {"gold": 50}},
+                               {"type": 15, "required_amount": 1}, {"type": 38, "required_amount": 1}],
+                               "reward": {"gem": 5}}]}})";
   std::string refresh, id;
   {
     PlayerDataWorld p({.databasePath = database, .dataFolder = {}});
@@ -140,6 +145,57 @@ TEST(MenuRoutes, HostileNumbersAreRefusedAndGrowNothing) {
     EXPECT_FALSE(answer->message.empty()) << answer->data.dump();
     EXPECT_LT(player.dump().size(), size + 2048);
   }
+}
+
+TEST(MenuRoutes, CareerAndBeginnerClaimsFollowTheLobbyInOrder) {
+  const json lobby = json::parse(R"({"chests": [{"id": "chest_silver", "gold": 300}],
+    "career_quests": {"stages": [
+      {"quests": [{"type": 17, "required_amount": 100, "reward": {"gold": 50}},
+                  {"type": 15, "amount": 1, "reward": {"chests": [{"id": "chest_silver", "amount": 1}]}}],
+       "reward": {"gem": 5}},
+      {"quests": [{"type": 38, "required_amount": 1, "reward": {"token": 3}}], "reward": {"gold": 7}}]}})");
+  json player = PlayerFixture();
+  player["beginner_quests"] = json::parse(R"([{"type": 17, "required_amount": 1, "amount": 1, "reward": {"gold": 10}},
+                                              {"type": 15, "required_amount": 2, "amount": 0}])");
+  auto act = [&](const std::string& route, json body = json::object()) {
+    return backend::local::PlayerAction(player, route, body, lobby, 1'800'000'000'000).value();
+  };
+  const int64_t gold = player["gold"], gem = player["gem"];
+  backend::local::FillCareerQuest(player, lobby);
+  EXPECT_EQ(player["career"]["current_quest"]["required_amount"], 100);
+  // Not done yet, then done: the next quest rides in the answer with the reward.
+  EXPECT_EQ(act("/quests/career/claim").message, "quest not completed");
+  act("/quests/career/progress", {{"progress", 120}});
+  auto claim = act("/quests/career/claim");
+  ASSERT_TRUE(claim.message.empty()) << claim.message;
+  EXPECT_EQ(claim.data["rewards"], json({{"gold", 50}}));
+  EXPECT_EQ(claim.data["career"]["quest_index"], 1);
+  EXPECT_EQ(claim.data["career"]["current_quest"]["type"], 15);
+  EXPECT_EQ(claim.data["career"]["current_quest"]["amount"], 0);
+  EXPECT_EQ(act("/quests/career/stage/claim").message, "stage not complete");
+  act("/quests/career/progress", {{"progress", 1}});
+  claim = act("/quests/career/claim");
+  EXPECT_EQ(claim.data["rewards"]["chests"][0]["gold"], 300);
+  EXPECT_FALSE(claim.data["career"].contains("current_quest"));  // the stage reward waits
+  EXPECT_EQ(act("/quests/career/claim").message, "no career quest to claim");
+  claim = act("/quests/career/stage/claim");
+  EXPECT_EQ(claim.data["rewards"], json({{"gem", 5}}));
+  EXPECT_EQ(claim.data["career"]["stage_index"], 1);
+  EXPECT_EQ(claim.data["career"]["current_quest"]["type"], 38);
+  EXPECT_EQ(player["gold"], gold + 50 + 300);
+  EXPECT_EQ(player["gem"], gem + 5);
+  // Beginner quests: only the first unclaimed one, only once done; the stage
+  // reward only after all of them, and then the stage is over.
+  EXPECT_EQ(act("/quests/beginner/claim", {{"index", 1}}).message, "not the current beginner quest");
+  EXPECT_EQ(act("/quests/career/first-stage/claim").message, "beginner quests open");
+  EXPECT_EQ(act("/quests/beginner/claim", {{"index", 0}}).data["rewards"], json({{"gold", 10}}));
+  EXPECT_EQ(act("/quests/beginner/claim", {{"index", 0}}).message, "not the current beginner quest");
+  EXPECT_EQ(act("/quests/beginner/claim", {{"index", 1}}).message, "quest not completed");
+  player["beginner_quests"][1]["amount"] = 2;
+  EXPECT_TRUE(act("/quests/beginner/claim", {{"index", 1}}).message.empty());
+  EXPECT_TRUE(act("/quests/career/first-stage/claim").message.empty());
+  EXPECT_FALSE(player.contains("beginner_quests"));
+  EXPECT_EQ(act("/quests/career/first-stage/claim").message, "already claimed");
 }
 
 }  // namespace
