@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/enums.h"
 
@@ -29,11 +31,16 @@ class ThematicQuestTracker {
   virtual void ProgressQuest(QuestTypes type, int64_t amount) = 0;
 };
 
-// The career's quest tracker (CareerQuestTracker).
+// The career's quest tracker (CareerQuestTracker): gold gained, chests
+// opened and adverts watched through ProgressQuest; cards granted through
+// ProgressCardGainQuests, with the rarity (Rarity's value) and the copies of
+// each granted card.
 class CareerQuestTracker {
  public:
+  using CardGains = std::vector<std::pair<int32_t, int32_t>>;
   virtual ~CareerQuestTracker() = default;
   virtual void ProgressQuest(QuestTypes type, int64_t amount) = 0;
+  virtual void ProgressCardGainQuests(const CardGains& unitRewards, const CardGains& heroRewards) {}
 };
 
 // The themed event's shop, which shows the balances it sells for

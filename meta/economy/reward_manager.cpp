@@ -9,6 +9,7 @@
 #include "client/menu_actions_services.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/economy_listeners.h"
 #include "core/services/player_actions.h"
 #include "core/services/progression.h"
 #include "core/user.h"
@@ -275,6 +276,21 @@ void RewardManager::CountChests(const ParsedGrant& grant) const {
   if (!hub || !user) return;
   for (const auto& chest : grant.chests)
     if (hub->ChestNameOf(chest.chestID) == core::ChestName::Silver) user->ZeroToHeroUserData.silverChestsOpenedMissionSum += 1;
+  // Each chest counts for the career quest installed now, before the popups.
+  if (auto* career = core::Service<core::CareerQuestTracker>::Get(runtime_))
+    for (size_t i = 0; i < grant.chests.size(); ++i) career->ProgressQuest(core::QuestTypes::OpenChest, 1);
+}
+
+void RewardManager::ReportCareerCardGains(const CardCounts& units, const CardCounts& heroes) const {
+  auto* career = core::Service<core::CareerQuestTracker>::Get(runtime_);
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!career || !hub || (units.empty() && heroes.empty())) return;
+  core::CareerQuestTracker::CardGains unitGains, heroGains;
+  for (const auto& [index, count] : units)
+    if (const auto* card = hub->UnitCard(index)) unitGains.emplace_back(static_cast<int32_t>(card->CardRarity), count);
+  for (const auto& [index, count] : heroes)
+    if (const auto* card = hub->HeroCard(index)) heroGains.emplace_back(static_cast<int32_t>(card->CardRarity), count);
+  career->ProgressCardGainQuests(unitGains, heroGains);
 }
 
 void RewardManager::CheckTriggeredPromotion(const json& data) const {
@@ -373,10 +389,12 @@ void RewardManager::WriteRewards(const ParsedGrant& grant, bool isZeroToHeroMiss
   hasFirstGainUnit_ = hasFirstGainHero_ = false;
   bool units = WriteUnitCards(l.units);
   bool heroes = WriteHeroCards(l.heroes);
+  ReportCareerCardGains(l.units, l.heroes);
   for (const auto& chest : grant.chests) {
     if (economy && chest.gold > 0) economy->GainGold(chest.gold, source, sub + " Gold Chest", false, false);
     units = WriteUnitCards(chest.unitRewards) || units;
     heroes = WriteHeroCards(chest.heroRewards) || heroes;
+    ReportCareerCardGains(chest.unitRewards, chest.heroRewards);
   }
   cards_.EvaluateCareerCardQuest();
   if (deckBuilding) {

@@ -126,6 +126,8 @@ class RewardManager final : public core::RewardGrantServices {
   bool WriteUnitCards(const CardCounts& cards);
   bool WriteHeroCards(const CardCounts& cards);
   void CountChests(const ParsedGrant& grant) const;
+  // The cards of one write, by rarity, for the career quest tracker.
+  void ReportCareerCardGains(const CardCounts& units, const CardCounts& heroes) const;
   void CheckTriggeredPromotion(const nlohmann::json& data) const;
 
   platform::engine::Runtime& runtime_;

@@ -1,0 +1,67 @@
+// Beginner quests: a new player's short list of quests, claimed one after the
+// other, then the beginner stage reward; until that is claimed the quest
+// screen keeps its daily and seasonal lists locked. The amounts come from the
+// player data of each menu load (nothing advances them on the client); every
+// claim is the backend's. One per menu scene; the player model's menu set-up
+// calls Initialize through core::BeginnerQuestServices. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/services/progression.h"
+#include "meta/economy/menu_economy.h"
+#include "meta/progression/beginner_section.h"
+#include "platform/engine/behaviour.h"
+#include "platform/task/task.h"
+
+namespace meta::progression {
+
+class BeginnerQuestManager final : public platform::engine::Behaviour, public core::BeginnerQuestServices {
+ public:
+  // Row pictures by QuestCategory.
+  static constexpr int32_t INPROGRESS = 0, COMPLETED = 3, CLAIMED = 4, LOCKED = 5;
+
+  static BeginnerQuestManager* Instance();
+
+  // The section it drives and the live flow controller.
+  void Bind(BeginnerQuestSection& section, meta::economy::FlowSource flow);
+
+  // ---- core::BeginnerQuestServices ----
+  void Initialize() override;
+
+  // Claims the current beginner quest (the rows' claim action).
+  platform::task::Task<void> CompleteQuest();
+  // Claims the beginner stage reward once every quest is claimed.
+  platform::task::Task<void> CompleteBeginnerStage();
+  void SetQuestsAvailable(bool active);
+
+  // The menu's quest button badge (UIManager.UpdateQuestMenuIndicator).
+  std::function<void()> updateQuestMenuIndicator;
+
+  std::vector<std::shared_ptr<BaseQuest>> beginnerQuests;
+  bool BeginnerQuestsComplete = false;
+  // Beginner quests ready to claim (0 or 1 in practice).
+  int32_t UnclaimedQuestCount = 0;
+  int32_t currentQuestIndex = 0;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Indicate();
+  meta::economy::FlowSource flow_;
+  BeginnerQuestSection* section_ = nullptr;
+  std::vector<QuestImageBundle> bundles_ = DefaultQuestImageBundles();
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The beginner section under `parent` (hidden until the quest screen hosts
+// it) with its manager, registered with the scene's manager hub.
+BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                                          platform::ui::RectTransform& parent);
+
+}  // namespace meta::progression

@@ -1,0 +1,108 @@
+// The quest screen's beginner section: until a new player has claimed every
+// beginner quest and the beginner stage reward, the quest screen's career
+// tab shows these rows instead of the career, and the daily and seasonal
+// tabs show a notice instead of their lists. The beginner quest manager
+// drives it; the quest screen hosts it (it reparents the section into its
+// career tab and sets the hooks below, which stand for its own lists, season
+// name and tabs).
+//
+// Object names: "BeginnerQuests/Rows/Row0", "BeginnerQuests/StageCard/RewardButton",
+// "BeginnerQuests/DailyNotice", "BeginnerQuests/SeasonalNotice". Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "meta/progression/career_panel.h"
+#include "platform/engine/behaviour.h"
+#include "platform/task/task.h"
+
+namespace platform::ui {
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace meta::progression {
+
+// The row pictures of one row state (QuestImageBundle): a category and its
+// background, reward background and bar pictures.
+struct QuestImageBundle {
+  QuestCategory category = QuestCategory::Daily;
+  std::string Background, RewardBackground, ProgressBar;
+};
+
+// The bundles in QuestCategory order: 0 in progress, 3 ready to claim, 4 claimed, 5 later.
+std::vector<QuestImageBundle> DefaultQuestImageBundles();
+
+class BeginnerQuestSection final : public platform::engine::Behaviour {
+ public:
+  using ClaimAction = std::function<platform::task::Task<void>()>;
+
+  // Builds the section on its own UI object with `rows` rows (hidden until
+  // the manager lays them out).
+  void Build(int32_t rows);
+
+  // ---- driven by the beginner quest manager ----
+  void InitializeBeginnerQuests(const std::vector<std::shared_ptr<BaseQuest>>& quests, int32_t currentQuestIndex,
+                                ClaimAction claim, const std::vector<QuestImageBundle>& bundles);
+  void SetQuestRewardVisuals(const nlohmann::json& reward, int32_t row);
+  // The stage reward button's only action becomes `claim`.
+  void CompleteBeginnerStageAction(ClaimAction claim);
+  void SetQuestItemCompleted(int32_t index, const BaseQuest& quest, const QuestImageBundle& bundle);
+  void SetQuestItemInProgress(int32_t index, const BaseQuest& quest, ClaimAction claim, const QuestImageBundle& bundle);
+  void SetQuestItemReadyToTurnIn(int32_t index, const BaseQuest& quest, ClaimAction claim,
+                                 const QuestImageBundle& bundle);
+  // true: the beginner stage is over and the daily and seasonal lists open.
+  void SetQuestsAvailable(bool active);
+  void LockedSeasonalQuests(bool locked);
+  void SetBeginnerFillBarr(int32_t amount, int32_t requiredAmount);
+  // The career pin shows `count` ready beginner quests (0 hides it).
+  void SetBeginnerPin(int32_t count);
+  void SetCareerPin(bool on);
+
+  // ---- hooks of the hosting quest screen (all optional) ----
+  std::function<void(bool shown)> setListsShown;  // the daily and seasonal parents and separators
+  std::function<void(const std::string&)> setSeasonNameText;
+  std::function<std::string()> seasonName;
+  std::function<void()> openCareerTab;
+  std::function<void(bool)> setCountQuest;  // the quest manager's countQuest
+  std::function<void(const std::string&)> showFloatingText;  // COMPLETEPRIORQUEST
+
+  // ---- state ----
+  bool BeginnerQuestsComplete = false;
+  bool locked() const;
+  bool pinShown() const;
+  std::string pinText() const;
+  bool careerPin() const { return careerPin_; }
+  // Row i: shown, its text of progress, whether a tap claims.
+  bool RowShown(int32_t i) const;
+  std::string RowProgressText(int32_t i) const;
+  std::string RowRewardText(int32_t i) const;
+  int32_t RowLook(int32_t i) const;
+  std::string StageBarText() const;
+  std::string lastFloatingText;
+
+ private:
+  QuestRowView* RowAt(int32_t i);
+  void Arm(QuestRowView& row, ClaimAction claim);
+  void Claim(QuestRowView& row, ClaimAction claim);
+
+  std::vector<QuestRowView> rows_;
+  StageProgressItem* stageCard_ = nullptr;
+  platform::engine::GameObject *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr, *pin_ = nullptr;
+  platform::ui::Text* pinText_ = nullptr;
+  bool careerPin_ = false;
+  bool claiming_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+ protected:
+  void OnDestroy() override { *alive_ = false; }
+};
+
+}  // namespace meta::progression

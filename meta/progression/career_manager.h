@@ -1,0 +1,98 @@
+// The career: a fixed path of stages from the lobby configuration, each an
+// ordered list of quests and a stage reward. CareerManager mirrors the
+// backend's position (User.currentCareerStageIndex and kin), installs the
+// current quest in the career quest tracker, builds the career screen and
+// performs the two claims; the backend decides every claim and its answer
+// carries the new position. One per menu scene, rebuilt after every match.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "meta/economy/menu_economy.h"
+#include "meta/progression/career_panel.h"
+#include "platform/engine/behaviour.h"
+#include "platform/task/task.h"
+
+namespace platform::ui {
+class Button;
+class RectTransform;
+}  // namespace platform::ui
+
+namespace meta::progression {
+
+class CareerManager final : public platform::engine::Behaviour {
+ public:
+  using FlowSource = meta::economy::FlowSource;
+
+  // The manager of the current Runtime's menu scene; null when none.
+  static CareerManager* Instance();
+
+  // Reads the stages and the position, installs the tracker's listeners and
+  // quest, and builds `panel`.
+  void InitializeCareerData(CareerPanel& panel, FlowSource flow);
+
+  // Claims the current quest: the quest row's claim action.
+  platform::task::Task<void> CompleteQuest();
+  // Claims the reward of stage `stageIndex`: the stage cards' action. Only
+  // the current stage once all its quests are claimed, one claim at a time.
+  void CompleteStage(int32_t stageIndex);
+  // The tracker's pin listener.
+  void SetCareerQuestPin(bool isActive);
+
+  // ---- hooks the menu sets (all optional) ----
+  // The quest screen's career pin (QuestPanel.SetCareerPin).
+  std::function<void(bool)> setCareerPin;
+  // The menu's quest button badge (UIManager.UpdateQuestMenuIndicator), which
+  // adds unclaimedRewardCount.
+  std::function<void()> updateQuestMenuIndicator;
+
+  // ---- state ----
+  std::vector<CareerStage> _careerStages;
+  int32_t currentStageIndex = 0;
+  int32_t currentQuestStageIndex = 0;
+  int32_t currentQuestProgress = 0;
+  // 1 while a quest reward or a stage reward waits to be claimed.
+  int32_t unclaimedRewardCount = 0;
+  bool careerComplete = false;
+  bool stageClaimWaiting() const { return stageClaimWaiting_; }
+  const CareerStage* currentStage() const;
+  CareerPanel* panel() const { return panel_; }
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void ReadStages();
+  void Indicate();
+  void SetPin(bool on);
+  // Copies the answer's position into the fields and the player model.
+  void CopyPosition(const nlohmann::json& career);
+  // The quest under "current_quest" (none, with a log line, when it is
+  // missing though a quest is current).
+  std::shared_ptr<BaseQuest> NextQuest(const nlohmann::json& career) const;
+  void Install(std::shared_ptr<BaseQuest> quest, const nlohmann::json& record);
+  int32_t QuestCount(int32_t stage) const;
+  platform::task::Task<void> ClaimStage();
+
+  FlowSource flow_;
+  CareerPanel* panel_ = nullptr;
+  int evaluateSubscription_ = 0;
+  bool stageClaimWaiting_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The career screen under `parent` (the menu's overlay root), hidden, with
+// its manager; the screen is returned.
+CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                              platform::ui::RectTransform& parent);
+// The career button ("CareerButton") on `parent` (the battle page) that opens `panel`.
+platform::ui::Button* AddCareerButton(platform::ui::RectTransform& parent, CareerPanel& panel);
+
+}  // namespace meta::progression

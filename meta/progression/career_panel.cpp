@@ -1,0 +1,754 @@
+#include "meta/progression/career_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "battle/screen/battle_art.h"
+#include "client/screen_parts.h"
+#include "core/assets/localization.h"
+#include "core/user.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
+#include "platform/tween/runner.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_tweens.h"
+
+namespace meta::progression {
+
+namespace ui = platform::ui;
+namespace tw = platform::tween;
+using namespace client::parts;
+using core::LocalizationManager;
+using core::LocalizedStringEnum;
+using platform::Color;
+using platform::engine::GameObject;
+using nlohmann::json;
+
+namespace {
+
+constexpr Color kCardColour{0.16f, 0.22f, 0.40f, 1};
+constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
+constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
+constexpr float kRowHeight = 170, kRowGap = 190;
+// Row looks by state: in progress, ready to claim, locked, claimed.
+constexpr Color kRowLooks[] = {{0.20f, 0.26f, 0.46f, 1}, {0.85f, 0.62f, 0.16f, 1}, {0.22f, 0.22f, 0.26f, 1},
+                               {0.14f, 0.36f, 0.20f, 1}};
+
+int32_t IntOf(const json& object, const char* key) {
+  if (!object.is_object()) return 0;
+  const auto it = object.find(key);
+  return it != object.end() && it->is_number_integer() ? static_cast<int32_t>(it->get<int64_t>()) : 0;
+}
+
+// The first entry of a list (null when the list is missing, not a list or empty).
+const json* FirstOf(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_array() || it->empty()) return nullptr;
+  return &(*it)[0];
+}
+
+std::string Titled(LocalizedStringEnum key, std::string_view fallback) {
+  return LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
+}
+
+Color RewardColour(const RewardLook& look) {
+  if (!look.chestId.empty()) return {0.60f, 0.38f, 0.18f, 1};
+  if (look.sprite == "GemPouch") return {0.30f, 0.62f, 0.95f, 1};
+  if (look.sprite == "TokenIcon") return {0.62f, 0.38f, 0.90f, 1};
+  if (look.sprite == "GoldPouch") return {0.98f, 0.80f, 0.22f, 1};
+  return {0.90f, 0.90f, 0.92f, 1};
+}
+
+// The drag source of the strip: hands the pointer's moves to the panel
+// while the panel takes drag input.
+class StripDrag final : public platform::engine::Behaviour,
+                        public ui::IBeginDragHandler,
+                        public ui::IDragHandler,
+                        public ui::IEndDragHandler {
+ public:
+  CareerPanel* panel = nullptr;
+  void OnBeginDrag(ui::PointerEventData& data) override {
+    dragging_ = panel && panel->dragInput();
+    if (dragging_) panel->OnBeginDrag();
+  }
+  void OnDrag(ui::PointerEventData& data) override {
+    if (dragging_ && panel) panel->OnDrag(data.delta.x);
+  }
+  void OnEndDrag(ui::PointerEventData& data) override {
+    if (dragging_ && panel) panel->OnEndDrag();
+    dragging_ = false;
+  }
+
+ private:
+  bool dragging_ = false;
+};
+
+}  // namespace
+
+RewardLook ReadRewardLook(const json& reward) {
+  RewardLook look;
+  if (!reward.is_object()) return look;
+  auto set = [&](std::string sprite, int32_t amount) {
+    look.found = true;
+    look.sprite = std::move(sprite);
+    look.amount = amount;
+    return look;
+  };
+  if (IntOf(reward, "gold") >= 1) return set("GoldPouch", IntOf(reward, "gold"));
+  if (IntOf(reward, "gem") >= 1) return set("GemPouch", IntOf(reward, "gem"));
+  if (IntOf(reward, "token") >= 1) return set("TokenIcon", IntOf(reward, "token"));
+  if (const json* unit = FirstOf(reward, "units")) return set(fmt::format("UnitCard{}", IntOf(*unit, "rarity")), IntOf(*unit, "amount"));
+  if (const json* hero = FirstOf(reward, "heroes")) return set(fmt::format("HeroCard{}", IntOf(*hero, "rarity")), IntOf(*hero, "amount"));
+  if (const json* chest = FirstOf(reward, "chests")) {
+    const std::string id = chest->is_object() && chest->contains("id") && (*chest)["id"].is_string()
+                               ? (*chest)["id"].get<std::string>()
+                               : std::string();
+    set(id, IntOf(*chest, "amount"));
+    look.chestId = id;
+    return look;
+  }
+  return look;
+}
+
+// ---- QuestRowView ----
+
+QuestRowView QuestRowView::Make(ui::RectTransform& parent, int32_t index, float y) {
+  QuestRowView row;
+  row.object = Box("Row" + std::to_string(index), parent, {980, kRowHeight}, y, kRowLooks[0]);
+  auto& r = ui::Rt(*row.object);
+  row.background = row.object->GetComponent<ui::Image>();
+  row.description = Label("Description", r, "", 38, {560, 70}, 35);
+  ui::Rt(row.description->gameObject()).SetAnchoredPosition({-150, 35});
+  row.progressBox = Box("ProgressBox", r, {560, 40}, -40, kBarBack);
+  ui::Rt(*row.progressBox).SetAnchoredPosition({-150, -40});
+  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*row.progressBox));
+  row.fill = &ui::Rt(*fill);
+  row.fill->SetAnchors({0, 0}, {0, 1});
+  row.fill->SetPivot({0, 0.5f});
+  row.fill->SetSizeDelta({0, 0});
+  fill->AddComponent<ui::Image>()->SetColor(kBarFill);
+  row.progress = Label("Progress", ui::Rt(*row.progressBox), "", 30, {560, 40});
+  row.claimText = Label("ClaimText", r, "Claim!", 44, {560, 70}, -40);
+  ui::Rt(row.claimText->gameObject()).SetAnchoredPosition({-150, -40});
+  row.claimText->gameObject().SetActive(false);
+  auto* rewardBox = Box("Reward", r, {150, 150}, 0, {0, 0, 0, 0});
+  ui::Rt(*rewardBox).SetAnchoredPosition({380, 0});
+  row.rewardImage = rewardBox->GetComponent<ui::Image>();
+  row.reward = Label("RewardText", ui::Rt(*rewardBox), "", 36, {150, 60});
+  row.doneMark = &Label("DoneMark", ui::Rt(*rewardBox), "Done", 40, {150, 60})->gameObject();
+  row.doneMark->SetActive(false);
+  row.button = row.object->AddComponent<ui::Button>();
+  row.object->SetActive(false);
+  return row;
+}
+
+void QuestRowView::SetProgress(const BaseQuest& q, int32_t value) {
+  const int32_t required = q.requiredAmount;
+  const int32_t shown = std::clamp(value, 0, std::max(required, 0));
+  progress->SetText(q.GetProgressText(shown));
+  const float full = ui::Rt(*progressBox).sizeDelta().x;
+  // A target of 0 reads as done rather than dividing by zero.
+  fill->SetSizeDelta({required <= 0 ? full : full * static_cast<float>(shown) / static_cast<float>(required), 0});
+}
+
+void QuestRowView::SetReward(const json& value) {
+  const RewardLook look = ReadRewardLook(value);
+  if (!look.found) return;
+  rewardImage->SetColor(RewardColour(look));
+  const bool card = look.sprite.starts_with("UnitCard") || look.sprite.starts_with("HeroCard");
+  if (!look.chestId.empty()) reward->SetText(look.amount < 2 ? std::string() : fmt::format("<size=42>X</size>{}", look.amount));
+  else if (card) reward->SetText(fmt::format("<size=42>X</size>{}", look.amount));
+  else reward->SetText(std::to_string(look.amount));
+}
+
+void QuestRowView::SetLook(int32_t look) {
+  state = look;
+  background->SetColor(kRowLooks[std::clamp(look, 0, 3)]);
+}
+
+void QuestRowView::ShowClaimText(bool on) {
+  progressBox->SetActive(!on);
+  claimText->gameObject().SetActive(on);
+}
+
+// ---- StageProgressItem ----
+
+ui::RectTransform& StageProgressItem::rect() const { return ui::Rt(gameObject()); }
+
+void StageProgressItem::Build(float width, float height) {
+  auto& root = rect();
+  root.SetSizeDelta({width, height});
+  gameObject().AddComponent<ui::Image>()->SetColor(kCardColour);
+  header = Label("Header", root, "", 52, {width, 80}, height / 2 - 60);
+  auto* button = Box("RewardButton", root, {220, 220}, 40, {0, 0, 0, 0});
+  rewardButton = button->AddComponent<ui::Button>();
+  auto* picture = ui::CreateUiObject("RewardImage", &ui::Rt(*button));
+  ui::Rt(*picture).SetSizeDelta({180, 180});
+  rewardImage = picture->AddComponent<ui::Image>();
+  rewardImage->raycastTarget = false;
+  rewardImage->preserveAspect = true;
+  rewardAmount = Label("RewardAmount", ui::Rt(*button), "", 40, {220, 60}, -120);
+  auto* bar = Box("ProgressBar", root, {BAR_LENGHT, 50}, -height / 2 + 70, kBarBack);
+  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*bar));
+  fillTransform = &ui::Rt(*fill);
+  fillTransform->SetAnchors({0, 0}, {0, 1});
+  fillTransform->SetPivot({0, 0.5f});
+  fillTransform->SetSizeDelta({INITIAL_BAR_LENGHT, 0});
+  fill->AddComponent<ui::Image>()->SetColor(kBarFill);
+  progressText = Label("ProgressText", ui::Rt(*bar), "", 34, {BAR_LENGHT, 50});
+}
+
+void StageProgressItem::SetHeader(int32_t stageNumber) {
+  header->SetText(Titled(LocalizedStringEnum::CHAPTER, "Chapter") + " " + std::to_string(stageNumber));
+}
+
+void StageProgressItem::SetFillBarr(int32_t amount, int32_t requiredAmount, bool completed) {
+  // A stage without quests reads as full rather than dividing by zero.
+  const float width = requiredAmount <= 0 ? BAR_LENGHT
+                                          : BAR_LENGHT / static_cast<float>(requiredAmount) *
+                                                    static_cast<float>(std::clamp(amount, 0, requiredAmount)) +
+                                                INITIAL_BAR_LENGHT;
+  fillTransform->SetSizeDelta({width, fillTransform->sizeDelta().y});
+  if (completed) {
+    progressText->SetText("<size=38>" + Titled(LocalizedStringEnum::COMPLETED, "Completed.") + "</size>");
+  } else if (amount == requiredAmount) {
+    progressText->SetText("<size=38>" + Titled(LocalizedStringEnum::CHESTISREADY, "Chest is ready!") + "</size>");
+  } else {
+    progressText->SetText(fmt::format("{}/{}", amount, requiredAmount));
+  }
+}
+
+void StageProgressItem::SetRewardAmount(int32_t amount) {
+  rewardAmount->SetText(amount == 0 ? std::string() : fmt::format("<size=46>X</size>{}", amount));
+}
+
+void StageProgressItem::SetRewardImage(const std::string& sprite) {
+  const std::string art = battle::screen::ArtSprite(sprite);
+  if (!art.empty()) rewardImage->SetSprite(art);
+}
+
+void StageProgressItem::SetRewardImageButton(const std::string& chestId,
+                                             std::function<void(const std::string&)> openChestInfo) {
+  rewardButton->onClick.AddListener([chestId, open = std::move(openChestInfo)] {
+    if (open) open(chestId);
+  });
+}
+
+void StageProgressItem::SetStageClaimButton(std::function<void(int32_t)> action) {
+  rewardButton->onClick.RemoveAllListeners();
+  rewardButton->onClick.AddListener([this, action = std::move(action)] {
+    if (action) action(stageIndex);
+  });
+}
+
+// ---- CareerPanel: building ----
+
+void CareerPanel::Build(int32_t cards, int32_t rows) {
+  panel_ = &gameObject();
+  auto& root = ui::Rt(*panel_);
+  root.Stretch();
+  panel_->AddComponent<ui::Image>()->SetColor(kPanel);
+  MakeButton("CloseButton", root, "Close", -860, [this] {
+    Click();
+    Close();
+  });
+  Label("Title", root, "Career", 72, {900, 110}, 860);
+  // The strip: a masked row with the moving pivot of every card.
+  auto* strip = Box("Strip", root, {1080, kCardHeight + 40}, 440, {0, 0, 0, 0.25f});
+  strip->AddComponent<StripDrag>()->panel = this;
+  auto* pivot = ui::CreateUiObject("Pivot", &ui::Rt(*strip));
+  pivot_ = &ui::Rt(*pivot);
+  pivot_->SetSizeDelta({kCardWidth, kCardHeight});
+  for (int32_t i = 0; i < std::max(cards, 1); ++i) {
+    auto* card = ui::CreateUiObject("Card" + std::to_string(i), pivot_);
+    auto* item = card->AddComponent<StageProgressItem>();
+    item->Build(kCardWidth, kCardHeight);
+    card->SetActive(false);
+    pool_.push_back(item);
+  }
+  chapterText_ = Label("ChapterText", root, "", 56, {900, 90}, 110);
+  backButton_ = MakeButton("BackButton", root, "Back to current", 0, [this] {
+    Click();
+    SetBackButtons(false);
+    std::weak_ptr<bool> alive = alive_;
+    backDelay_ = runtime().tweens().DelayedCall(0.2f, [this, alive] {
+      if (!alive.expired()) SetBackButtons(true);
+    });
+    SnapToStage(currentStageIndex, 0.2f);
+  });
+  ui::Rt(backButton_->gameObject()).SetSizeDelta({460, 100});
+  currentView_ = ui::CreateUiObject("CurrentStage", &root);
+  ui::Rt(*currentView_).SetSizeDelta({1000, 900});
+  ui::Rt(*currentView_).SetAnchoredPosition({0, -450});
+  auto* quests = ui::CreateUiObject("Quests", &ui::Rt(*currentView_));
+  ui::Rt(*quests).SetSizeDelta({1000, 900});
+  for (int32_t i = 0; i < std::max(rows, 1); ++i)
+    rows_.push_back(QuestRowView::Make(ui::Rt(*quests), i, 360 - kRowGap * static_cast<float>(i)));
+  completedView_ = &Label("CompletedStage", root, "", 44, {900, 200}, -300)->gameObject();
+  completedView_->GetComponent<ui::Text>()->SetText(
+      Titled(LocalizedStringEnum::ALLQUESTSINTHISCHAPTERCOMPLETED, "All quests in this chapter completed"));
+  unreachedView_ = &Label("UnreachedStage", root, "", 44, {900, 200}, -300)->gameObject();
+  unreachedView_->GetComponent<ui::Text>()->SetText(
+      Titled(LocalizedStringEnum::COMPLETETHECURRENTCHAPTER, "Complete the current chapter"));
+  popUp_ = Box("PopUp", root, {800, 140}, -780, {0.05f, 0.05f, 0.08f, 0.95f});
+  Label("Text", ui::Rt(*popUp_), Titled(LocalizedStringEnum::COMPLETETHEPREVIOUSQUEST, "Complete the previous quest"), 38,
+        {780, 120});
+  popUp_->SetActive(false);
+  effectParent_ = Box("Effect", root, {1080, 300}, 440, {1, 0.92f, 0.5f, 0.25f});
+  effectParent_->GetComponent<ui::Image>()->raycastTarget = false;
+  effectParent_->SetActive(false);
+  chestInfo_ = Box("ChestInfo", root, {760, 300}, 440, {0.05f, 0.05f, 0.08f, 0.97f});
+  chestInfoText_ = Label("Text", ui::Rt(*chestInfo_), "", 40, {740, 200});
+  chestInfo_->AddComponent<ui::Button>()->onClick.AddListener([this] { chestInfo_->SetActive(false); });
+  chestInfo_->SetActive(false);
+  panel_->SetActive(false);
+}
+
+void CareerPanel::Open() {
+  if (panel_) panel_->SetActive(true);
+}
+
+void CareerPanel::Close() {
+  if (panel_) panel_->SetActive(false);
+}
+
+bool CareerPanel::isOpen() const { return panel_ && panel_->activeSelf(); }
+
+void CareerPanel::OnEnable() { SnapToStage(currentStageIndex, 0); }
+
+void CareerPanel::OnDestroy() {
+  *alive_ = false;
+  move_.Kill();
+  effect_.Kill();
+  backDelay_.Kill();
+}
+
+void CareerPanel::SetSideScrollSensitivity(float value) {
+  sideScrollSensitivity = value == -1 ? SIDE_SCROLL_SENSITIVITY : value;
+}
+
+void CareerPanel::SetScreenSizeRatio(float value) {
+  screenSizeRatio = value == -1 ? static_cast<float>(ui::Screen::Of(runtime()).width()) : value;
+}
+
+void CareerPanel::InitializeCareerPanel(const std::vector<CareerStage>& stages, int32_t stageIndex,
+                                        int32_t questIndex, StageAction onStageComplete, ClaimAction onClick) {
+  OpenPanel(false);
+  stageCount = static_cast<int32_t>(stages.size());
+  LayOutRing();
+  for (int32_t i = 0; i < stageCount; ++i)
+    SetStageProgressItemContent(i, stages[static_cast<size_t>(i)], stageIndex, questIndex, onStageComplete);
+  onCompleteProcess_ = std::move(onClick);
+}
+
+void CareerPanel::LayOutRing() {
+  for (auto* card : active_) card->gameObject().SetActive(false);
+  active_.clear();
+  progressItems_.clear();
+  if (pool_.empty()) return;
+  stageProgressItemWidth = pool_[0]->rect().sizeDelta().x;
+  if (stageCount > static_cast<int32_t>(pool_.size()))
+    platform::log::Error("career screen: {} stages but {} cards; the rest are not shown", stageCount, pool_.size());
+  const int32_t n = std::min(stageCount, static_cast<int32_t>(pool_.size()));
+  for (int32_t i = 0; i < n; ++i) {
+    active_.push_back(pool_[static_cast<size_t>(i)]);
+    active_.back()->gameObject().SetActive(true);
+  }
+  auto place = [&](int32_t i, int32_t offset) {
+    StageProgressItem* card = active_[static_cast<size_t>(i)];
+    card->SetHeader(i + 1);
+    card->SetStageIndex(i);
+    progressItems_[i] = card;
+    card->rect().SetAnchoredPosition({static_cast<float>(offset) * Step(), 0});
+  };
+  // The first half to the right of the first stage, the rest to its left:
+  // the last stage sits one step left of the first.
+  for (int32_t i = 0; i < n / 2; ++i) place(i, i);
+  for (int32_t i = n - 1; i >= n / 2; --i) place(i, i - n);
+  pivot_->SetAnchoredPosition({0, pivot_->anchoredPosition().y});
+  currentShownStageIndex = 0;
+}
+
+void CareerPanel::SetStageProgressItemContent(int32_t id, const CareerStage& stage, int32_t stageIndex,
+                                              int32_t questIndex, StageAction onStageComplete) {
+  StageProgressItem* card = Card(id);
+  if (!card) return;
+  const int32_t count = static_cast<int32_t>(stage.quests.size());
+  const int32_t done = id < stageIndex ? count : id == stageIndex ? std::min(questIndex, count) : 0;
+  const RewardLook look = ReadRewardLook(stage.rewardData);
+  if (look.found) {
+    card->rewardImage->SetColor(RewardColour(look));
+    card->SetRewardImage(look.sprite);
+    if (!look.chestId.empty()) {
+      card->SetRewardImageButton(look.chestId, [this](const std::string& chest) { OpenChestInfo(chest); });
+      card->SetRewardAmount(look.amount >= 2 ? look.amount : 0);
+    } else {
+      card->SetRewardAmount(look.amount);
+    }
+  }
+  if (done == count) card->SetStageClaimButton(std::move(onStageComplete));
+  card->SetFillBarr(done, count, id < stageIndex);
+}
+
+void CareerPanel::SetStageProgressBar(int32_t id, int32_t current, int32_t max, bool completed) {
+  if (StageProgressItem* card = Card(id)) card->SetFillBarr(current, max, completed);
+}
+
+void CareerPanel::OpenChestInfo(const std::string& chestId) {
+  chestInfoText_->SetText(chestId);
+  chestInfo_->SetActive(true);
+}
+
+// ---- quest rows ----
+
+void CareerPanel::BindClaim(Row& row) {
+  row.button->onClick.RemoveAllListeners();
+  row.button->onClick.AddListener([this, r = &row] { ClaimFromRow(*r); });
+}
+
+void CareerPanel::ClaimFromRow(Row& row) {
+  if (claiming_ || !onCompleteProcess_) return;
+  // The row holds its button until the claim has its answer.
+  claiming_ = true;
+  row.button->SetInteractable(false);
+  Click();
+  std::weak_ptr<bool> alive = alive_;
+  auto claim = [](CareerPanel* self, Row* r, std::weak_ptr<bool> alive, ClaimAction action) -> platform::task::Task<void> {
+    co_await platform::task::Catch(action());
+    if (alive.expired()) co_return;
+    self->claiming_ = false;
+    r->button->SetInteractable(true);
+  };
+  platform::task::Forget(claim(this, &row, alive, onCompleteProcess_));
+}
+
+void CareerPanel::ShowPopUp() {
+  Sound("error", true);
+  popUp_->SetActive(false);
+  popUp_->SetActive(true);
+}
+
+void CareerPanel::PopulateQuestPanel(const CareerStage* stage, int32_t current) {
+  if (!stage) return;
+  for (auto& row : rows_) row.object->SetActive(false);
+  questItems_.clear();
+  const auto* user = core::User::Instance();
+  const int32_t userProgress = user ? user->currentCareerQuestProgress : 0;
+  const int32_t n = std::min(static_cast<int32_t>(stage->quests.size()), static_cast<int32_t>(rows_.size()));
+  if (static_cast<int32_t>(stage->quests.size()) > n)
+    platform::log::Error("career screen: {} quests but {} rows; the rest are not shown", stage->quests.size(), n);
+  for (int32_t i = 0; i < n; ++i) {
+    Row& row = rows_[static_cast<size_t>(i)];
+    const auto& quest = stage->quests[static_cast<size_t>(i)];
+    if (!quest) continue;
+    row.object->SetActive(true);
+    row.quest = quest;
+    row.button->onClick.RemoveAllListeners();
+    row.button->SetInteractable(true);
+    row.progressBox->SetActive(true);
+    row.claimText->gameObject().SetActive(false);
+    row.doneMark->SetActive(false);
+    int32_t progress = 0;
+    int32_t state = INPROGRESS;
+    if (i < current) {
+      row.pressResponse = true;
+      row.doneMark->SetActive(true);
+      progress = quest->requiredAmount;
+      row.object->transform().SetAsLastSibling();
+      row.object->SetActive(false);
+      state = CLAIMED;
+    } else if (i > current) {
+      row.pressResponse = true;
+      row.button->onClick.AddListener([this] { ShowPopUp(); });
+      state = LOCKED;
+    } else if (userProgress < quest->requiredAmount) {
+      row.pressResponse = true;
+      progress = std::clamp(userProgress, 0, quest->requiredAmount);
+      state = INPROGRESS;
+    } else {
+      BindClaim(row);
+      row.progressBox->SetActive(false);
+      row.claimText->gameObject().SetActive(true);
+      progress = std::clamp(userProgress, 0, quest->requiredAmount);
+      state = COMPLETED;
+    }
+    row.description->SetText(quest->description);
+    row.SetProgress(*quest, progress);
+    questItems_[i] = &row;
+    if (quest->reward) row.SetReward(*quest->reward);
+    row.SetLook(state);
+  }
+}
+
+void CareerPanel::ClearQuestDictionary() {
+  for (auto& [i, row] : questItems_) {
+    row->button->SetInteractable(true);
+    row->object->SetActive(false);
+  }
+  questItems_.clear();
+}
+
+void CareerPanel::SetQuestProgress(const BaseQuest& quest, int32_t progress) {
+  const auto* user = core::User::Instance();
+  if (!user) return;
+  const auto it = questItems_.find(user->currentCareerQuestIndex);
+  if (it == questItems_.end()) return;
+  Row& row = *it->second;
+  row.SetProgress(quest, progress);
+  if (user->currentCareerQuestProgress < quest.requiredAmount) return;
+  if (onQuestClaimable) onQuestClaimable();
+  row.SetLook(COMPLETED);
+  row.pressResponse = false;
+  BindClaim(row);
+  row.progressBox->SetActive(false);
+  row.claimText->gameObject().SetActive(true);
+}
+
+void CareerPanel::SetQuestClaimed(int32_t questIndex) {
+  const auto it = questItems_.find(questIndex);
+  if (it == questItems_.end()) return;
+  Row& row = *it->second;
+  row.SetLook(CLAIMED);
+  row.object->transform().SetAsLastSibling();
+  row.button->onClick.RemoveAllListeners();
+  row.description->gameObject().SetActive(true);
+  row.progressBox->SetActive(true);
+  row.claimText->gameObject().SetActive(false);
+  row.object->SetActive(false);
+}
+
+void CareerPanel::SetQuestInProgress(const BaseQuest& quest, int32_t questIndex, bool interactable) {
+  const auto it = questItems_.find(questIndex);
+  if (it == questItems_.end()) return;
+  Row& row = *it->second;
+  row.button->SetInteractable(interactable);
+  row.object->SetActive(true);
+  row.description->SetText(quest.description);
+  const auto* user = core::User::Instance();
+  row.SetProgress(quest, user ? user->currentCareerQuestProgress : 0);
+  if (quest.reward) row.SetReward(*quest.reward);
+  row.SetLook(INPROGRESS);
+  row.pressResponse = !interactable;
+}
+
+void CareerPanel::RemoveQuestListeners(int32_t questIndex) {
+  const auto it = questItems_.find(questIndex);
+  if (it != questItems_.end()) it->second->button->onClick.RemoveAllListeners();
+}
+
+// ---- chapter label, snapping and dragging ----
+
+void CareerPanel::OpenPanel(bool isComplete) {
+  if (!currentView_) return;
+  if (isComplete) {
+    currentView_->SetActive(false);
+    unreachedView_->SetActive(false);
+    completedView_->SetActive(true);
+    return;
+  }
+  currentView_->SetActive(false);
+  completedView_->SetActive(false);
+  unreachedView_->SetActive(false);
+  if (currentShownStageIndex == currentStageIndex) {
+    currentView_->SetActive(true);
+    chapterText_->SetText(Titled(LocalizedStringEnum::CURRENTCHAPTER, "Current Chapter"));
+  } else if (currentShownStageIndex < currentStageIndex) {
+    completedView_->SetActive(true);
+    chapterText_->SetText(Titled(LocalizedStringEnum::PASTCHAPTER, "Past Chapter"));
+  } else {
+    unreachedView_->SetActive(true);
+    chapterText_->SetText(Titled(LocalizedStringEnum::NEXTCHAPTER, "Next Chapter"));
+  }
+}
+
+void CareerPanel::ShiftLeft() {
+  if (active_.size() < 2) return;
+  auto [lo, hi] = std::minmax_element(active_.begin(), active_.end(), [](auto* a, auto* b) {
+    return a->rect().anchoredPosition().x < b->rect().anchoredPosition().x;
+  });
+  (*hi)->rect().SetAnchoredPosition({(*lo)->rect().anchoredPosition().x - Step(), 0});
+}
+
+void CareerPanel::ShiftRight() {
+  if (active_.size() < 2) return;
+  auto [lo, hi] = std::minmax_element(active_.begin(), active_.end(), [](auto* a, auto* b) {
+    return a->rect().anchoredPosition().x < b->rect().anchoredPosition().x;
+  });
+  (*lo)->rect().SetAnchoredPosition({(*hi)->rect().anchoredPosition().x + Step(), 0});
+}
+
+void CareerPanel::SetBackButtons(bool on) {
+  if (backButton_) backButton_->SetInteractable(on);
+}
+
+bool CareerPanel::backButtonEnabled() const { return backButton_ && backButton_->interactable(); }
+
+void CareerPanel::MovePivot(float x, float duration, std::function<void()> done) {
+  move_.Kill();
+  move_ = ui::TweenAnchorPos(*pivot_, {x, pivot_->anchoredPosition().y}, duration);
+  std::weak_ptr<bool> alive = alive_;
+  move_.OnComplete([alive, done = std::move(done)] {
+    if (!alive.expired() && *alive.lock()) done();
+  });
+}
+
+void CareerPanel::SnapToStage(int32_t stageIndex, float duration) {
+  if (stageCount == 0 || active_.empty()) return;
+  if (stageIndex == stageCount) stageIndex = stageCount - 1;
+  StageProgressItem* shown = Card(currentShownStageIndex);
+  StageProgressItem* target = Card(stageIndex);
+  if (!shown || !target) return;
+  const int32_t n = static_cast<int32_t>(active_.size());
+  const float shownX = shown->rect().anchoredPosition().x, targetX = target->rect().anchoredPosition().x;
+  int32_t steps = 0;
+  bool left = false;
+  if (targetX < shownX) {
+    left = true;
+    steps = ((currentShownStageIndex - stageIndex) % n + n) % n;
+  } else if (targetX > shownX) {
+    steps = ((stageIndex - currentShownStageIndex) % n + n) % n;
+  }
+  if (steps == 0) return;
+  const float x = pivot_->anchoredPosition().x + shownX - targetX;
+  SetDragInput(false);
+  auto arrive = [this, stageIndex, steps, left] {
+    currentShownStageIndex = stageIndex;
+    SetDragInput(true);
+    OpenPanel(false);
+    for (int32_t i = 0; i < steps; ++i) left ? ShiftLeft() : ShiftRight();
+  };
+  if (duration <= 0) {
+    move_.Kill();
+    pivot_->SetAnchoredPosition({x, pivot_->anchoredPosition().y});
+    arrive();
+    return;
+  }
+  SetBackButtons(false);
+  MovePivot(x, duration, [this, arrive] {
+    arrive();
+    SetBackButtons(true);
+  });
+}
+
+float CareerPanel::ScreenScale() const {
+  const auto* canvas = panel_ ? ui::Rt(*panel_).canvas() : nullptr;
+  return canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+}
+
+void CareerPanel::OnBeginDrag() {
+  initialX = pivot_->anchoredPosition().x;
+  swpipeStartTime = runtime().time().time();
+}
+
+void CareerPanel::OnDrag(float pointerDeltaX) {
+  const float d = pointerDeltaX / ScreenScale() * sideScrollSensitivity *
+                  static_cast<float>(ui::Screen::Of(runtime()).width()) / screenSizeRatio;
+  pivot_->SetAnchoredPosition({pivot_->anchoredPosition().x + d, pivot_->anchoredPosition().y});
+  dragAmount += d;
+}
+
+void CareerPanel::OnEndDrag() {
+  SetDragInput(false);
+  const bool quick = runtime().time().time() - swpipeStartTime < kQuickDragSeconds;
+  const float half = stageProgressItemWidth / 2;
+  const int32_t n = std::max(static_cast<int32_t>(active_.size()), 1);
+  auto rollBack = [this] {
+    SetBackButtons(false);
+    MovePivot(initialX, kMoveSeconds, [this] {
+      SetBackButtons(true);
+      SetDragInput(true);
+    });
+  };
+  if (dragAmount > 0) {
+    if (quick || dragAmount > half) {
+      SetBackButtons(false);
+      MovePivot(initialX + Step(), kMoveSeconds, [this, n] {
+        SetBackButtons(true);
+        ShiftLeft();
+        currentShownStageIndex = (currentShownStageIndex - 1 + n) % n;
+        OpenPanel(false);
+        SetDragInput(true);
+      });
+    } else {
+      rollBack();
+    }
+  } else if (dragAmount < 0) {
+    if (quick || dragAmount < -half) {
+      SetBackButtons(false);
+      MovePivot(initialX - Step(), kMoveSeconds, [this, n] {
+        SetBackButtons(true);
+        ShiftRight();
+        currentShownStageIndex = (currentShownStageIndex + 1) % n;
+        OpenPanel(false);
+        SetDragInput(true);
+      });
+    } else {
+      rollBack();
+    }
+  } else {
+    SetDragInput(true);
+  }
+  dragAmount = 0;
+}
+
+void CareerPanel::PlayShineParticles() {
+  effectParent_->SetActive(true);
+  effect_.Kill();
+  std::weak_ptr<bool> alive = alive_;
+  effect_ = runtime().tweens().DelayedCall(EFFECT_DURATION, [this, alive] {
+    if (!alive.expired() && *alive.lock()) effectParent_->SetActive(false);
+  });
+  effect_.SetUnscaled(true);
+}
+
+// ---- queries ----
+
+StageProgressItem* CareerPanel::Card(int32_t stage) const {
+  const auto it = progressItems_.find(stage);
+  return it == progressItems_.end() ? nullptr : it->second;
+}
+
+float CareerPanel::CardOffsetSteps(int32_t stage) const {
+  const StageProgressItem* card = Card(stage);
+  return card ? (card->rect().anchoredPosition().x + pivot_->anchoredPosition().x) / Step() : 0.0f;
+}
+
+float CareerPanel::PivotX() const { return pivot_->anchoredPosition().x; }
+
+std::string CareerPanel::ChapterText() const { return chapterText_ ? chapterText_->text() : std::string(); }
+
+int32_t CareerPanel::ShownView() const {
+  if (currentView_ && currentView_->activeSelf()) return 0;
+  if (completedView_ && completedView_->activeSelf()) return 1;
+  if (unreachedView_ && unreachedView_->activeSelf()) return 2;
+  return -1;
+}
+
+int32_t CareerPanel::RowState(int32_t i) const {
+  const auto it = questItems_.find(i);
+  return it == questItems_.end() ? -1 : it->second->state;
+}
+
+std::string CareerPanel::RowProgressText(int32_t i) const {
+  const auto it = questItems_.find(i);
+  return it == questItems_.end() ? std::string() : it->second->progress->text();
+}
+
+bool CareerPanel::RowShown(int32_t i) const {
+  const auto it = questItems_.find(i);
+  return it != questItems_.end() && it->second->object->activeSelf();
+}
+
+bool CareerPanel::popUpShown() const { return popUp_ && popUp_->activeSelf(); }
+bool CareerPanel::effectShown() const { return effectParent_ && effectParent_->activeSelf(); }
+
+}  // namespace meta::progression

@@ -1,0 +1,230 @@
+// The career screen: a ring of chapter cards (StageProgressItem), one per
+// stage, that the player drags left and right or snaps back to the current
+// chapter; the chapter label and the three chapter views under it; and the
+// quest rows of the current stage. The screen is passive: CareerManager
+// builds it and calls it on every change, the career quest tracker reports
+// progress to it.
+//
+// Object names ("CareerPanel/Strip/Pivot/Card2/RewardButton",
+// "CareerPanel/CurrentStage/Quests/Row0/ClaimButton", "CareerPanel/ChapterText")
+// let a driver press and read it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "meta/progression/quest_records.h"
+#include "platform/engine/behaviour.h"
+#include "platform/task/task.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/event_system.h"
+
+namespace platform::ui {
+class Button;
+class Image;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace meta::progression {
+
+// One career stage: its quests in order and its reward as the configuration gives it.
+struct CareerStage {
+  std::vector<std::shared_ptr<BaseQuest>> quests;
+  nlohmann::json rewardData;
+};
+
+// What a reward object shows on a card or a row: the first of gold, gems,
+// tokens, units, heroes and chests that it holds (a missing list reads as
+// empty). `found` is false when it holds none of them.
+struct RewardLook {
+  bool found = false;
+  std::string sprite;
+  int32_t amount = 0;
+  std::string chestId;  // set for a chest reward
+};
+RewardLook ReadRewardLook(const nlohmann::json& reward);
+
+// One quest row of the career and beginner lists: description, progress bar
+// and text, the reward, a claim text and a done mark, pressed as a button.
+struct QuestRowView {
+  platform::engine::GameObject* object = nullptr;
+  platform::ui::Image* background = nullptr;
+  platform::ui::Text *description = nullptr, *progress = nullptr, *reward = nullptr, *claimText = nullptr;
+  platform::ui::Image* rewardImage = nullptr;
+  platform::engine::GameObject *doneMark = nullptr, *progressBox = nullptr;
+  platform::ui::RectTransform* fill = nullptr;
+  platform::ui::Button* button = nullptr;
+  bool pressResponse = true;
+  int32_t state = 0;
+  std::shared_ptr<BaseQuest> quest;
+
+  // A hidden row "Row<index>" under `parent`, `y` from its centre.
+  static QuestRowView Make(platform::ui::RectTransform& parent, int32_t index, float y);
+  // "progress/required", clamped to 0..required, and the bar to match.
+  void SetProgress(const BaseQuest& quest, int32_t progress);
+  // The reward picture and text; a reward without any known key keeps the previous look.
+  void SetReward(const nlohmann::json& reward);
+  // Plain "Claim!" text and no bar, or the other way round.
+  void ShowClaimText(bool on);
+  // The look of a state: in progress 0, ready to claim 1, locked 2, claimed 3.
+  void SetLook(int32_t look);
+};
+
+class StageProgressItem final : public platform::engine::Behaviour {
+ public:
+  static constexpr float BAR_LENGHT = 500;
+  static constexpr float INITIAL_BAR_LENGHT = 0;
+
+  // Makes the card's parts on its own object, `width` x `height`.
+  void Build(float width, float height);
+
+  // "Chapter N".
+  void SetHeader(int32_t stageNumber);
+  // The bar: 500 / required x min(required, amount) wide (full for a
+  // required amount of 0); "Chest is ready!" when the amount reaches it,
+  // "Completed." when `completed`, else "amount/required".
+  void SetFillBarr(int32_t amount, int32_t requiredAmount, bool completed);
+  // "<size=46>X</size>N"; empty for 0.
+  void SetRewardAmount(int32_t amount);
+  void SetRewardImage(const std::string& sprite);
+  // A tap on the reward opens the chest's information (`openChestInfo` with the chest id).
+  void SetRewardImageButton(const std::string& chestId, std::function<void(const std::string&)> openChestInfo);
+  // Removes every tap handler of the reward button; a tap then calls `action(stageIndex)`.
+  void SetStageClaimButton(std::function<void(int32_t)> action);
+  void SetStageIndex(int32_t index) { stageIndex = index; }
+  int32_t StageIndex() const { return stageIndex; }
+  platform::ui::RectTransform& rect() const;
+
+  platform::ui::Text* header = nullptr;
+  platform::ui::Image* rewardImage = nullptr;
+  platform::ui::Button* rewardButton = nullptr;
+  platform::ui::Text* rewardAmount = nullptr;
+  platform::ui::RectTransform* fillTransform = nullptr;
+  platform::ui::Text* progressText = nullptr;
+  int32_t stageIndex = 0;
+};
+
+class CareerPanel final : public platform::engine::Behaviour {
+ public:
+  // Row states, also the indexes of the row looks.
+  static constexpr int32_t INPROGRESS = 0, COMPLETED = 1, LOCKED = 2, CLAIMED = 3;
+  static constexpr float EFFECT_DURATION = 1.0f;
+  static constexpr float SIDE_SCROLL_SENSITIVITY = 1.2f;
+  static constexpr float SCREEN_SIZE_RATIO = 1000;
+  static constexpr float kCardWidth = 560, kCardHeight = 520, kStageItemPadding = 40;
+  static constexpr float kMoveSeconds = 0.5f, kQuickDragSeconds = 0.1f;
+
+  using ClaimAction = std::function<platform::task::Task<void>()>;
+  using StageAction = std::function<void(int32_t)>;
+
+  // Builds the hidden screen on its own UI object (stretched over its
+  // parent) with pools of `cards` chapter cards and `rows` quest rows.
+  void Build(int32_t cards, int32_t rows);
+  // Told when the current quest becomes claimable through the tracker.
+  std::function<void()> onQuestClaimable;
+  void Open();
+  void Close();
+  bool isOpen() const;
+
+  void InitializeCareerPanel(const std::vector<CareerStage>& stages, int32_t currentStageIndex,
+                             int32_t currentQuestIndex, StageAction onStageComplete, ClaimAction onClick);
+  // Nothing without a stage.
+  void PopulateQuestPanel(const CareerStage* currentStage, int32_t currentQuestIndex);
+  void ClearQuestDictionary();
+  void SetStageProgressItemContent(int32_t id, const CareerStage& stage, int32_t currentStageIndex,
+                                   int32_t currentQuestIndex, StageAction onStageComplete);
+  void SetStageProgressBar(int32_t id, int32_t current, int32_t max, bool completed);
+  // The tracker's progress listener.
+  void SetQuestProgress(const BaseQuest& quest, int32_t progress);
+  void SetQuestClaimed(int32_t questIndex);
+  void SetQuestInProgress(const BaseQuest& quest, int32_t questIndex, bool interactable);
+  void RemoveQuestListeners(int32_t questIndex);
+  void SnapToStage(int32_t stageIndex, float duration);
+  void OpenPanel(bool isComplete);
+  void SetCurrentStageIndex(int32_t index) { currentStageIndex = index; }
+  void PlayShineParticles();
+
+  // -1 stores the default (1.2) / the screen width.
+  float SideScrollSensitivity() const { return sideScrollSensitivity; }
+  void SetSideScrollSensitivity(float value);
+  float ScreenSizeRatio() const { return screenSizeRatio; }
+  void SetScreenSizeRatio(float value);
+
+  // ---- the strip's drag, also driven by tests through the event system ----
+  void OnBeginDrag();
+  void OnDrag(float pointerDeltaX);
+  void OnEndDrag();
+
+  // ---- state ----
+  int32_t currentShownStageIndex = 0;
+  int32_t stageCount = 0;
+  int32_t currentStageIndex = 0;
+  float stageProgressItemWidth = kCardWidth;
+  float stageItemPadding = kStageItemPadding;
+  float dragAmount = 0, initialX = 0;
+  double swpipeStartTime = 0;
+  bool dragInput() const { return dragInput_; }
+  bool backButtonEnabled() const;
+  // One card step: 2 x padding + card width.
+  float Step() const { return 2 * stageItemPadding + stageProgressItemWidth; }
+  // The card of stage `stage` (null when none is in use).
+  StageProgressItem* Card(int32_t stage) const;
+  // The card's x on the strip, in steps from the first stage's.
+  float CardOffsetSteps(int32_t stage) const;
+  float PivotX() const;
+  std::string ChapterText() const;
+  // Which of the three views shows: 0 current, 1 completed, 2 unreached, -1 none.
+  int32_t ShownView() const;
+  // The row state of quest `i` of the shown stage (-1 when the row is not registered).
+  int32_t RowState(int32_t i) const;
+  std::string RowProgressText(int32_t i) const;
+  bool RowShown(int32_t i) const;
+  bool popUpShown() const;
+  bool effectShown() const;
+
+ protected:
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  using Row = QuestRowView;
+  void LayOutRing();
+  void BindClaim(Row& row);
+  void ClaimFromRow(Row& row);
+  void ShowPopUp();
+  void ShiftLeft();
+  void ShiftRight();
+  void MovePivot(float x, float duration, std::function<void()> done);
+  void SetDragInput(bool on) { dragInput_ = on; }
+  void SetBackButtons(bool on);
+  void OpenChestInfo(const std::string& chestId);
+  float ScreenScale() const;
+
+  platform::engine::GameObject *panel_ = nullptr, *currentView_ = nullptr, *completedView_ = nullptr,
+                               *unreachedView_ = nullptr, *popUp_ = nullptr, *effectParent_ = nullptr,
+                               *chestInfo_ = nullptr;
+  platform::ui::RectTransform* pivot_ = nullptr;
+  platform::ui::Button *backButton_ = nullptr, *goToCurrentButton_ = nullptr;
+  platform::ui::Text *chapterText_ = nullptr, *chestInfoText_ = nullptr;
+  std::vector<StageProgressItem*> pool_;
+  std::vector<StageProgressItem*> active_;
+  std::map<int32_t, StageProgressItem*> progressItems_;
+  std::vector<Row> rows_;
+  std::map<int32_t, Row*> questItems_;
+  ClaimAction onCompleteProcess_;
+  float sideScrollSensitivity = SIDE_SCROLL_SENSITIVITY;
+  float screenSizeRatio = SCREEN_SIZE_RATIO;
+  bool dragInput_ = true;
+  bool claiming_ = false;
+  platform::tween::Tween move_, effect_, backDelay_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace meta::progression
