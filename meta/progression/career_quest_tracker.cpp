@@ -9,12 +9,20 @@
 
 namespace meta::progression {
 
+namespace {
+// The Runtime keeps the tracker; the service slot only points at it.
+struct TrackerHolder {
+  std::shared_ptr<CareerQuestTracker> tracker;
+};
+}  // namespace
+
 CareerQuestTracker& CareerQuestTracker::Of(platform::engine::Runtime& runtime) {
-  if (auto* mine = dynamic_cast<CareerQuestTracker*>(core::Service<core::CareerQuestTracker>::Get(runtime)))
-    return *mine;
-  auto tracker = std::make_shared<CareerQuestTracker>();
-  core::Service<core::CareerQuestTracker>::Provide(runtime, std::shared_ptr<core::CareerQuestTracker>(tracker));
-  return *tracker;
+  auto& holder = runtime.OwnedSlot<TrackerHolder>();
+  if (!holder.tracker) {
+    holder.tracker = std::make_shared<CareerQuestTracker>();
+    core::Service<core::CareerQuestTracker>::Provide(runtime, std::shared_ptr<core::CareerQuestTracker>(holder.tracker));
+  }
+  return *holder.tracker;
 }
 
 int32_t CareerQuestTracker::progress() const {
