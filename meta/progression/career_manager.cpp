@@ -99,7 +99,13 @@ void CareerManager::Indicate() {
 }
 
 void CareerManager::SetPin(bool on) {
-  if (setCareerPin) setCareerPin(on);
+  careerPin_ = on;
+  if (setCareerPin_) setCareerPin_(on);
+}
+
+void CareerManager::BindCareerPin(std::function<void(bool)> setCareerPin) {
+  setCareerPin_ = std::move(setCareerPin);
+  if (setCareerPin_) setCareerPin_(careerPin_);
 }
 
 void CareerManager::SetCareerQuestPin(bool isActive) { SetPin(isActive); }

@@ -46,8 +46,10 @@ class CareerManager final : public platform::engine::Behaviour {
   void SetCareerQuestPin(bool isActive);
 
   // ---- hooks the menu sets (all optional) ----
-  // The quest screen's career pin (QuestPanel.SetCareerPin).
-  std::function<void(bool)> setCareerPin;
+  // The quest screen's career pin (QuestPanel.SetCareerPin): told the pin's
+  // state at once and on every change.
+  void BindCareerPin(std::function<void(bool)> setCareerPin);
+  bool careerPin() const { return careerPin_; }
   // The menu's quest button badge (UIManager.UpdateQuestMenuIndicator), which
   // adds unclaimedRewardCount.
   std::function<void()> updateQuestMenuIndicator;
@@ -85,6 +87,8 @@ class CareerManager final : public platform::engine::Behaviour {
   CareerPanel* panel_ = nullptr;
   int evaluateSubscription_ = 0;
   bool stageClaimWaiting_ = false;
+  bool careerPin_ = false;
+  std::function<void(bool)> setCareerPin_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -603,6 +603,8 @@ void CareerPanel::MovePivot(float x, float duration, std::function<void()> done)
 
 void CareerPanel::SnapToStage(int32_t stageIndex, float duration) {
   if (stageCount == 0 || active_.empty()) return;
+  // A move still on its way lands first, so the steps count from where it ends.
+  if (move_.IsActive()) move_.Kill(true);
   if (stageIndex == stageCount) stageIndex = stageCount - 1;
   StageProgressItem* shown = Card(currentShownStageIndex);
   StageProgressItem* target = Card(stageIndex);
