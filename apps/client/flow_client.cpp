@@ -60,6 +60,8 @@
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/progression/beginner_quest_manager.h"
+#include "meta/progression/career_manager.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
@@ -438,6 +440,27 @@ class Autoplay {
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
+  // Once per run, after the emoji tab: the career strip opened from the
+  // battle page, its chapter read and closed. True while it takes the frame.
+  bool CareerVisit() {
+    using ::client::PressButton;
+    if (career_ == Visit::NotSeen) {
+      career_ = PressButton("BattlePage/CareerButton") ? Visit::Open : Visit::Seen;
+      return career_ == Visit::Open;
+    }
+    if (career_ == Visit::Open) {
+      constexpr const char* kCareer = "Overlays/CareerPanel";
+      if (::client::IsShown(kCareer))
+        Step("career strip: " + ::client::TextAt(std::string(kCareer) + "/ChapterText") + ", " +
+             ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/Header") + " " +
+             ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/ProgressBar/ProgressText"));
+      PressButton(std::string(kCareer) + "/CloseButton");
+      career_ = Visit::Seen;
+      return true;
+    }
+    return false;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -453,6 +476,7 @@ class Autoplay {
       emojiTab_ = EmojiTab::Seen;
       return;
     }
+    if (CareerVisit()) return;
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -531,6 +555,7 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class Visit { NotSeen, Open, Seen } career_ = Visit::NotSeen;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -857,6 +882,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          meta::progression::AddCareerButton(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                             *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));
+          meta::progression::BuildBeginnerQuests(runtime, flow, shell->OverlayRoot());
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();
