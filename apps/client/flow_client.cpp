@@ -450,6 +450,7 @@ class Autoplay {
     }
     if (career_ == Visit::Open) {
       constexpr const char* kCareer = "Overlays/CareerPanel";
+      if (::client::IsShown(kCareer) && result_.shot) result_.shot("career.png");
       if (::client::IsShown(kCareer))
         Step("career strip: " + ::client::TextAt(std::string(kCareer) + "/ChapterText") + ", " +
              ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/Header") + " " +
