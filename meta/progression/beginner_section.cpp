@@ -55,8 +55,14 @@ void BeginnerQuestSection::Build(int32_t rows) {
   auto* list = ui::CreateUiObject("Rows", &root);
   ui::Rt(*list).SetSizeDelta({1000, 700});
   ui::Rt(*list).SetAnchoredPosition({0, -250});
-  for (int32_t i = 0; i < std::max(rows, 1); ++i)
-    rows_.push_back(QuestRowView::Make(ui::Rt(*list), i, 250 - kRowGap * static_cast<float>(i)));
+  for (int32_t i = 0; i < std::max(rows, 1); ++i) {
+    auto* object = ui::CreateUiObject("Row" + std::to_string(i), &ui::Rt(*list));
+    auto* row = object->AddComponent<CareerQuestItem>();
+    row->Build();
+    ui::Rt(*object).SetAnchoredPosition({0, 250 - kRowGap * static_cast<float>(i)});
+    object->SetActive(false);
+    rows_.push_back(row);
+  }
   dailyNotice_ = &Label("DailyNotice", root, "Finish the beginner quests to unlock the daily quests", 40, {900, 120}, -620)
                       ->gameObject();
   seasonalNotice_ =
@@ -70,29 +76,32 @@ void BeginnerQuestSection::Build(int32_t rows) {
   pin_->SetActive(false);
 }
 
-QuestRowView* BeginnerQuestSection::RowAt(int32_t i) {
-  return i >= 0 && i < static_cast<int32_t>(rows_.size()) ? &rows_[static_cast<size_t>(i)] : nullptr;
+CareerQuestItem* BeginnerQuestSection::RowAt(int32_t i) const {
+  return i >= 0 && i < static_cast<int32_t>(rows_.size()) ? rows_[static_cast<size_t>(i)] : nullptr;
 }
 
-void BeginnerQuestSection::Claim(QuestRowView& row, ClaimAction claim) {
-  if (claiming_ || !claim) return;
-  // The row's button stays off until the claim has its answer.
-  claiming_ = true;
-  row.button->SetInteractable(false);
+void BeginnerQuestSection::SetLook(CareerQuestItem& row, const QuestImageBundle& bundle) {
+  row.state = LookOf(bundle);
+  row.SetQuestImage(bundle);
+}
+
+platform::task::Task<void> BeginnerQuestSection::Claim(CareerQuestItem* row, ClaimAction claim) {
   std::weak_ptr<bool> alive = alive_;
-  auto run = [](BeginnerQuestSection* self, QuestRowView* r, std::weak_ptr<bool> alive,
-                ClaimAction action) -> platform::task::Task<void> {
-    co_await platform::task::Catch(action());
-    if (alive.expired()) co_return;
-    self->claiming_ = false;
-    r->button->SetInteractable(true);
-  };
-  platform::task::Forget(run(this, &row, alive, std::move(claim)));
+  if (claim) co_await platform::task::Catch(claim());
+  if (alive.expired() || !*alive.lock()) co_return;
+  // A claim without an answer leaves the quest ready: its row comes back
+  // from the slide-out and claims again on a tap.
+  if (row->state != CareerPanel::COMPLETED) co_return;
+  row->gameObject().SetActive(true);
+  row->SetRewardCompleteIcon(false);
+  row->SetInteractable(true);
+  row->RemoveButtonListeners();
+  Arm(*row, std::move(claim));
+  row->ActivateShineSequence(true);
 }
 
-void BeginnerQuestSection::Arm(QuestRowView& row, ClaimAction claim) {
-  row.button->onClick.RemoveAllListeners();
-  row.button->onClick.AddListener([this, r = &row, claim = std::move(claim)] { Claim(*r, claim); });
+void BeginnerQuestSection::Arm(CareerQuestItem& row, ClaimAction claim) {
+  row.SetButtonOnClick([this, r = &row, claim = std::move(claim)] { return Claim(r, claim); }, true);
 }
 
 void BeginnerQuestSection::InitializeBeginnerQuests(const std::vector<std::shared_ptr<BaseQuest>>& quests,
@@ -100,93 +109,105 @@ void BeginnerQuestSection::InitializeBeginnerQuests(const std::vector<std::share
                                                     const std::vector<QuestImageBundle>& bundles) {
   const int32_t n = std::min(static_cast<int32_t>(quests.size()), static_cast<int32_t>(rows_.size()));
   for (int32_t i = 0; i < n; ++i) {
-    QuestRowView& row = rows_[static_cast<size_t>(i)];
+    CareerQuestItem& row = *rows_[static_cast<size_t>(i)];
     const auto& quest = quests[static_cast<size_t>(i)];
     if (!quest) continue;
-    row.object->SetActive(true);
+    row.gameObject().SetActive(true);
     row.quest = quest;
-    row.button->onClick.RemoveAllListeners();
-    row.pressResponse = true;
-    row.ShowClaimText(false);
-    row.doneMark->SetActive(false);
+    row.RemoveButtonListeners();
+    row.SetInteractable(true);
+    row.SetButtonResponseActive(true);
+    row.SetQuestClaimTexts(false);
+    row.SetRewardCompleteIcon(false);
+    row.ActivateShineSequence(false);
     int32_t shown = quest->amount;
     if (i < current) {
-      row.doneMark->SetActive(true);
-      row.SetLook(LookOf(BundleAt(bundles, 4)));
+      row.SetRewardCompleteIcon(true);
+      SetLook(row, BundleAt(bundles, 4));
       shown = quest->requiredAmount;
-      row.object->SetActive(false);
+      row.gameObject().SetActive(false);
     } else if (i > current) {
-      row.SetLook(LookOf(BundleAt(bundles, 5)));
-      row.button->onClick.AddListener([this] {
+      SetLook(row, BundleAt(bundles, 5));
+      row.SetButtonOnClick([this] {
         lastFloatingText = "COMPLETEPRIORQUEST";
         if (showFloatingText) showFloatingText(lastFloatingText);
       });
     } else if (quest->isCompleted) {
-      row.button->SetInteractable(true);
-      row.SetLook(LookOf(BundleAt(bundles, 4)));
+      SetLook(row, BundleAt(bundles, 4));
       shown = quest->requiredAmount;
-      row.ShowClaimText(true);
+      row.SetQuestProgressParent(false);
+      row.SetQuestClaimTexts(true);
     } else if (quest->amount < quest->requiredAmount) {
-      row.SetLook(LookOf(BundleAt(bundles, 0)));
+      SetLook(row, BundleAt(bundles, 0));
     } else {
-      row.SetLook(LookOf(BundleAt(bundles, 3)));
+      SetLook(row, BundleAt(bundles, 3));
       Arm(row, claim);
-      row.ShowClaimText(true);
+      row.SetQuestProgressParent(false);
+      row.SetQuestClaimTexts(true);
+      row.ActivateShineSequence(true);
     }
-    row.description->SetText(quest->description);
-    row.SetProgress(*quest, shown);
+    row.InitializeQuestPrefab(*quest, shown, i == current);
     if (quest->reward) SetQuestRewardVisuals(*quest->reward, i);
+    row.PlayShineEffectEvent = [this] {
+      if (playShineParticles) playShineParticles();
+    };
   }
 }
 
 void BeginnerQuestSection::SetQuestRewardVisuals(const json& reward, int32_t i) {
-  if (QuestRowView* row = RowAt(i)) row->SetReward(reward);
+  if (CareerQuestItem* row = RowAt(i)) row->DrawReward(reward);
 }
 
 void BeginnerQuestSection::CompleteBeginnerStageAction(ClaimAction claim) {
   stageCard_->rewardButton->onClick.RemoveAllListeners();
-  std::weak_ptr<bool> alive = alive_;
   stageCard_->rewardButton->onClick.AddListener([claim = std::move(claim)] {
     if (claim) platform::task::Forget(claim());
   });
 }
 
 void BeginnerQuestSection::SetQuestItemCompleted(int32_t index, const BaseQuest& quest, const QuestImageBundle& bundle) {
-  QuestRowView* row = RowAt(index);
+  CareerQuestItem* row = RowAt(index);
   if (!row) return;
-  row->pressResponse = true;
-  row->doneMark->SetActive(true);
-  row->SetLook(LookOf(bundle));
-  row->button->onClick.RemoveAllListeners();
-  row->SetProgress(quest, quest.requiredAmount);
-  row->ShowClaimText(false);
-  row->object->SetActive(false);
+  row->SetButtonResponseActive(true);
+  row->SetRewardCompleteIcon(true);
+  SetLook(*row, bundle);
+  row->RemoveButtonListeners();
+  row->InitializeQuestPrefab(quest, quest.requiredAmount, false);
+  row->SetQuestProgressParent(true);
+  row->SetQuestClaimTexts(false);
+  row->gameObject().SetActive(false);
 }
 
 void BeginnerQuestSection::SetQuestItemInProgress(int32_t index, const BaseQuest& quest, ClaimAction,
                                                   const QuestImageBundle& bundle) {
-  QuestRowView* row = RowAt(index);
+  CareerQuestItem* row = RowAt(index);
   if (!row) return;
-  row->doneMark->SetActive(false);
-  row->SetLook(LookOf(bundle));
-  row->button->onClick.RemoveAllListeners();
-  row->object->SetActive(true);
-  row->SetProgress(quest, quest.amount);
-  row->ShowClaimText(false);
-  if (quest.reward) row->SetReward(*quest.reward);
+  // The later quest's notice goes: this is the current quest now.
+  row->RemoveButtonListeners();
+  row->SetInteractable(true);
+  row->SetRewardCompleteIcon(false);
+  SetLook(*row, bundle);
+  row->gameObject().SetActive(true);
+  row->SetQuestClaimTexts(false);
+  row->InitializeQuestPrefab(quest, quest.amount, true);
+  if (quest.reward) row->DrawReward(*quest.reward);
 }
 
 void BeginnerQuestSection::SetQuestItemReadyToTurnIn(int32_t index, const BaseQuest& quest, ClaimAction claim,
                                                      const QuestImageBundle& bundle) {
-  QuestRowView* row = RowAt(index);
+  CareerQuestItem* row = RowAt(index);
   if (!row) return;
-  row->doneMark->SetActive(false);
+  row->RemoveButtonListeners();
+  row->SetInteractable(true);
+  row->SetRewardCompleteIcon(false);
   Arm(*row, std::move(claim));
-  row->SetLook(LookOf(bundle));
-  row->object->SetActive(true);
-  row->SetProgress(quest, quest.amount);
-  row->ShowClaimText(true);
-  if (quest.reward) row->SetReward(*quest.reward);
+  SetLook(*row, bundle);
+  row->gameObject().SetActive(true);
+  row->InitializeQuestPrefab(quest, quest.amount, true);
+  row->SetQuestProgressParent(false);
+  row->SetQuestClaimTexts(true);
+  row->ActivateShineSequence(true);
+  if (quest.reward) row->DrawReward(*quest.reward);
 }
 
 void BeginnerQuestSection::SetQuestsAvailable(bool active) {
@@ -226,19 +247,23 @@ bool BeginnerQuestSection::pinShown() const { return pin_ && pin_->activeSelf();
 std::string BeginnerQuestSection::pinText() const { return pinText_ ? pinText_->text() : std::string(); }
 
 bool BeginnerQuestSection::RowShown(int32_t i) const {
-  return i >= 0 && i < static_cast<int32_t>(rows_.size()) && rows_[static_cast<size_t>(i)].object->activeSelf();
+  const CareerQuestItem* row = RowAt(i);
+  return row && row->gameObject().activeSelf();
 }
 
 std::string BeginnerQuestSection::RowProgressText(int32_t i) const {
-  return i >= 0 && i < static_cast<int32_t>(rows_.size()) ? rows_[static_cast<size_t>(i)].progress->text() : "";
+  const CareerQuestItem* row = RowAt(i);
+  return row ? row->questProgressAmount->text() : std::string();
 }
 
 std::string BeginnerQuestSection::RowRewardText(int32_t i) const {
-  return i >= 0 && i < static_cast<int32_t>(rows_.size()) ? rows_[static_cast<size_t>(i)].reward->text() : "";
+  const CareerQuestItem* row = RowAt(i);
+  return row ? row->rewardAmount->text() : std::string();
 }
 
 int32_t BeginnerQuestSection::RowLook(int32_t i) const {
-  return i >= 0 && i < static_cast<int32_t>(rows_.size()) ? rows_[static_cast<size_t>(i)].state : -1;
+  const CareerQuestItem* row = RowAt(i);
+  return row ? row->state : -1;
 }
 
 std::string BeginnerQuestSection::StageBarText() const {

@@ -30,13 +30,6 @@ class Text;
 
 namespace meta::progression {
 
-// The row pictures of one row state (QuestImageBundle): a category and its
-// background, reward background and bar pictures.
-struct QuestImageBundle {
-  QuestCategory category = QuestCategory::Daily;
-  std::string Background, RewardBackground, ProgressBar;
-};
-
 // The bundles in QuestCategory order: 0 in progress, 3 ready to claim, 4 claimed, 5 later.
 std::vector<QuestImageBundle> DefaultQuestImageBundles();
 
@@ -73,6 +66,7 @@ class BeginnerQuestSection final : public platform::engine::Behaviour {
   std::function<void()> openCareerTab;
   std::function<void(bool)> setCountQuest;  // the quest manager's countQuest
   std::function<void(const std::string&)> showFloatingText;  // COMPLETEPRIORQUEST
+  std::function<void()> playShineParticles;                  // a row's claim celebration
 
   // ---- state ----
   bool BeginnerQuestsComplete = false;
@@ -86,19 +80,20 @@ class BeginnerQuestSection final : public platform::engine::Behaviour {
   std::string RowRewardText(int32_t i) const;
   int32_t RowLook(int32_t i) const;
   std::string StageBarText() const;
+  // Row i (null past the pool).
+  CareerQuestItem* RowAt(int32_t i) const;
   std::string lastFloatingText;
 
  private:
-  QuestRowView* RowAt(int32_t i);
-  void Arm(QuestRowView& row, ClaimAction claim);
-  void Claim(QuestRowView& row, ClaimAction claim);
+  void SetLook(CareerQuestItem& row, const QuestImageBundle& bundle);
+  void Arm(CareerQuestItem& row, ClaimAction claim);
+  platform::task::Task<void> Claim(CareerQuestItem* row, ClaimAction claim);
 
-  std::vector<QuestRowView> rows_;
+  std::vector<CareerQuestItem*> rows_;
   StageProgressItem* stageCard_ = nullptr;
   platform::engine::GameObject *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr, *pin_ = nullptr;
   platform::ui::Text* pinText_ = nullptr;
   bool careerPin_ = false;
-  bool claiming_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
  protected:

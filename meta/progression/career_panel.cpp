@@ -37,10 +37,7 @@ namespace {
 constexpr Color kCardColour{0.16f, 0.22f, 0.40f, 1};
 constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
 constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
-constexpr float kRowHeight = 170, kRowGap = 190;
-// Row looks by state: in progress, ready to claim, locked, claimed.
-constexpr Color kRowLooks[] = {{0.20f, 0.26f, 0.46f, 1}, {0.85f, 0.62f, 0.16f, 1}, {0.22f, 0.22f, 0.26f, 1},
-                               {0.14f, 0.36f, 0.20f, 1}};
+constexpr float kRowGap = 190;
 
 int32_t IntOf(const json& object, const char* key) {
   if (!object.is_object()) return 0;
@@ -58,14 +55,6 @@ const json* FirstOf(const json& object, const char* key) {
 
 std::string Titled(LocalizedStringEnum key, std::string_view fallback) {
   return LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
-}
-
-Color RewardColour(const RewardLook& look) {
-  if (!look.chestId.empty()) return {0.60f, 0.38f, 0.18f, 1};
-  if (look.sprite == "GemPouch") return {0.30f, 0.62f, 0.95f, 1};
-  if (look.sprite == "TokenIcon") return {0.62f, 0.38f, 0.90f, 1};
-  if (look.sprite == "GoldPouch") return {0.98f, 0.80f, 0.22f, 1};
-  return {0.90f, 0.90f, 0.92f, 1};
 }
 
 // The drag source of the strip: hands the pointer's moves to the panel
@@ -94,6 +83,14 @@ class StripDrag final : public platform::engine::Behaviour,
 
 }  // namespace
 
+Color RewardLookColour(const RewardLook& look) {
+  if (!look.chestId.empty()) return {0.60f, 0.38f, 0.18f, 1};
+  if (look.sprite == "GemPouch") return {0.30f, 0.62f, 0.95f, 1};
+  if (look.sprite == "TokenIcon") return {0.62f, 0.38f, 0.90f, 1};
+  if (look.sprite == "GoldPouch") return {0.98f, 0.80f, 0.22f, 1};
+  return {0.90f, 0.90f, 0.92f, 1};
+}
+
 RewardLook ReadRewardLook(const json& reward) {
   RewardLook look;
   if (!reward.is_object()) return look;
@@ -117,67 +114,6 @@ RewardLook ReadRewardLook(const json& reward) {
     return look;
   }
   return look;
-}
-
-// ---- QuestRowView ----
-
-QuestRowView QuestRowView::Make(ui::RectTransform& parent, int32_t index, float y) {
-  QuestRowView row;
-  row.object = Box("Row" + std::to_string(index), parent, {980, kRowHeight}, y, kRowLooks[0]);
-  auto& r = ui::Rt(*row.object);
-  row.background = row.object->GetComponent<ui::Image>();
-  row.description = Label("Description", r, "", 38, {560, 70}, 35);
-  ui::Rt(row.description->gameObject()).SetAnchoredPosition({-150, 35});
-  row.progressBox = Box("ProgressBox", r, {560, 40}, -40, kBarBack);
-  ui::Rt(*row.progressBox).SetAnchoredPosition({-150, -40});
-  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*row.progressBox));
-  row.fill = &ui::Rt(*fill);
-  row.fill->SetAnchors({0, 0}, {0, 1});
-  row.fill->SetPivot({0, 0.5f});
-  row.fill->SetSizeDelta({0, 0});
-  fill->AddComponent<ui::Image>()->SetColor(kBarFill);
-  row.progress = Label("Progress", ui::Rt(*row.progressBox), "", 30, {560, 40});
-  row.claimText = Label("ClaimText", r, "Claim!", 44, {560, 70}, -40);
-  ui::Rt(row.claimText->gameObject()).SetAnchoredPosition({-150, -40});
-  row.claimText->gameObject().SetActive(false);
-  auto* rewardBox = Box("Reward", r, {150, 150}, 0, {0, 0, 0, 0});
-  ui::Rt(*rewardBox).SetAnchoredPosition({380, 0});
-  row.rewardImage = rewardBox->GetComponent<ui::Image>();
-  row.reward = Label("RewardText", ui::Rt(*rewardBox), "", 36, {150, 60});
-  row.doneMark = &Label("DoneMark", ui::Rt(*rewardBox), "Done", 40, {150, 60})->gameObject();
-  row.doneMark->SetActive(false);
-  row.button = row.object->AddComponent<ui::Button>();
-  row.object->SetActive(false);
-  return row;
-}
-
-void QuestRowView::SetProgress(const BaseQuest& q, int32_t value) {
-  const int32_t required = q.requiredAmount;
-  const int32_t shown = std::clamp(value, 0, std::max(required, 0));
-  progress->SetText(q.GetProgressText(shown));
-  const float full = ui::Rt(*progressBox).sizeDelta().x;
-  // A target of 0 reads as done rather than dividing by zero.
-  fill->SetSizeDelta({required <= 0 ? full : full * static_cast<float>(shown) / static_cast<float>(required), 0});
-}
-
-void QuestRowView::SetReward(const json& value) {
-  const RewardLook look = ReadRewardLook(value);
-  if (!look.found) return;
-  rewardImage->SetColor(RewardColour(look));
-  const bool card = look.sprite.starts_with("UnitCard") || look.sprite.starts_with("HeroCard");
-  if (!look.chestId.empty()) reward->SetText(look.amount < 2 ? std::string() : fmt::format("<size=42>X</size>{}", look.amount));
-  else if (card) reward->SetText(fmt::format("<size=42>X</size>{}", look.amount));
-  else reward->SetText(std::to_string(look.amount));
-}
-
-void QuestRowView::SetLook(int32_t look) {
-  state = look;
-  background->SetColor(kRowLooks[std::clamp(look, 0, 3)]);
-}
-
-void QuestRowView::ShowClaimText(bool on) {
-  progressBox->SetActive(!on);
-  claimText->gameObject().SetActive(on);
 }
 
 // ---- StageProgressItem ----
@@ -291,8 +227,14 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
   ui::Rt(*currentView_).SetAnchoredPosition({0, -450});
   auto* quests = ui::CreateUiObject("Quests", &ui::Rt(*currentView_));
   ui::Rt(*quests).SetSizeDelta({1000, 900});
-  for (int32_t i = 0; i < std::max(rows, 1); ++i)
-    rows_.push_back(QuestRowView::Make(ui::Rt(*quests), i, 360 - kRowGap * static_cast<float>(i)));
+  for (int32_t i = 0; i < std::max(rows, 1); ++i) {
+    auto* object = ui::CreateUiObject("Row" + std::to_string(i), &ui::Rt(*quests));
+    auto* row = object->AddComponent<CareerQuestItem>();
+    row->Build();
+    ui::Rt(*object).SetAnchoredPosition({0, 360 - kRowGap * static_cast<float>(i)});
+    object->SetActive(false);
+    rows_.push_back(row);
+  }
   completedView_ = &Label("CompletedStage", root, "", 44, {900, 200}, -300)->gameObject();
   completedView_->GetComponent<ui::Text>()->SetText(
       Titled(LocalizedStringEnum::ALLQUESTSINTHISCHAPTERCOMPLETED, "All quests in this chapter completed"));
@@ -386,7 +328,7 @@ void CareerPanel::SetStageProgressItemContent(int32_t id, const CareerStage& sta
   const int32_t done = id < stageIndex ? count : id == stageIndex ? std::min(questIndex, count) : 0;
   const RewardLook look = ReadRewardLook(stage.rewardData);
   if (look.found) {
-    card->rewardImage->SetColor(RewardColour(look));
+    card->rewardImage->SetColor(RewardLookColour(look));
     card->SetRewardImage(look.sprite);
     if (!look.chestId.empty()) {
       card->SetRewardImageButton(look.chestId, [this](const std::string& chest) { OpenChestInfo(chest); });
@@ -410,36 +352,46 @@ void CareerPanel::OpenChestInfo(const std::string& chestId) {
 
 // ---- quest rows ----
 
-void CareerPanel::BindClaim(Row& row) {
-  row.button->onClick.RemoveAllListeners();
-  row.button->onClick.AddListener([this, r = &row] { ClaimFromRow(*r); });
+void CareerPanel::SetRowState(CareerQuestItem& row, int32_t state) {
+  row.state = state;
+  if (state >= 0 && state < static_cast<int32_t>(questImageBundles.size()))
+    row.SetQuestImage(questImageBundles[static_cast<size_t>(state)]);
 }
 
-void CareerPanel::ClaimFromRow(Row& row) {
-  if (claiming_ || !onCompleteProcess_) return;
-  // The row holds its button until the claim has its answer.
-  claiming_ = true;
-  row.button->SetInteractable(false);
-  Click();
+void CareerPanel::BindClaim(CareerQuestItem& row) {
+  const int32_t index = [&] {
+    for (const auto& [i, r] : questItems_)
+      if (r == &row) return i;
+    return -1;
+  }();
+  row.SetButtonOnClick([this, r = &row, index] { return Claim(r, index); }, true);
+}
+
+platform::task::Task<void> CareerPanel::Claim(CareerQuestItem* row, int32_t index) {
+  if (!onCompleteProcess_) co_return;
   std::weak_ptr<bool> alive = alive_;
-  auto claim = [](CareerPanel* self, Row* r, std::weak_ptr<bool> alive, ClaimAction action) -> platform::task::Task<void> {
-    co_await platform::task::Catch(action());
-    if (alive.expired()) co_return;
-    self->claiming_ = false;
-    r->button->SetInteractable(true);
-  };
-  platform::task::Forget(claim(this, &row, alive, onCompleteProcess_));
+  const ClaimAction action = onCompleteProcess_;
+  co_await platform::task::Catch(action());
+  if (alive.expired() || !*alive.lock()) co_return;
+  // A claim that did not go through leaves the quest current and claimable:
+  // its row comes back from the slide-out and claims again on a tap.
+  if (Row(index) != row || row->state != COMPLETED) co_return;
+  row->gameObject().SetActive(true);
+  row->SetRewardCompleteIcon(false);
+  row->SetInteractable(true);
+  row->RemoveButtonListeners();
+  BindClaim(*row);
+  row->ActivateShineSequence(true);
 }
 
 void CareerPanel::ShowPopUp() {
-  Sound("error", true);
   popUp_->SetActive(false);
   popUp_->SetActive(true);
 }
 
 void CareerPanel::PopulateQuestPanel(const CareerStage* stage, int32_t current) {
   if (!stage) return;
-  for (auto& row : rows_) row.object->SetActive(false);
+  for (auto* row : rows_) row->gameObject().SetActive(false);
   questItems_.clear();
   const auto* user = core::User::Instance();
   const int32_t userProgress = user ? user->currentCareerQuestProgress : 0;
@@ -447,52 +399,62 @@ void CareerPanel::PopulateQuestPanel(const CareerStage* stage, int32_t current) 
   if (static_cast<int32_t>(stage->quests.size()) > n)
     platform::log::Error("career screen: {} quests but {} rows; the rest are not shown", stage->quests.size(), n);
   for (int32_t i = 0; i < n; ++i) {
-    Row& row = rows_[static_cast<size_t>(i)];
+    CareerQuestItem& row = *rows_[static_cast<size_t>(i)];
     const auto& quest = stage->quests[static_cast<size_t>(i)];
     if (!quest) continue;
-    row.object->SetActive(true);
+    row.gameObject().SetActive(true);
     row.quest = quest;
-    row.button->onClick.RemoveAllListeners();
-    row.button->SetInteractable(true);
-    row.progressBox->SetActive(true);
-    row.claimText->gameObject().SetActive(false);
-    row.doneMark->SetActive(false);
+    row.RemoveButtonListeners();
+    row.SetInteractable(true);
+    row.SetQuestClaimTexts(false);
+    row.SetQuestDescription(true);
+    row.SetRewardCompleteIcon(false);
+    row.SetClaimStrobeAnimationActive(false, row.GetParentRectTransform());
+    row.ActivateShineSequence(false);
+    questItems_[i] = &row;
     int32_t progress = 0;
     int32_t state = INPROGRESS;
     if (i < current) {
-      row.pressResponse = true;
-      row.doneMark->SetActive(true);
+      row.SetButtonResponseActive(true);
+      row.SetRewardCompleteIcon(true);
       progress = quest->requiredAmount;
-      row.object->transform().SetAsLastSibling();
-      row.object->SetActive(false);
+      row.gameObject().transform().SetAsLastSibling();
+      row.gameObject().SetActive(false);
       state = CLAIMED;
     } else if (i > current) {
-      row.pressResponse = true;
-      row.button->onClick.AddListener([this] { ShowPopUp(); });
+      row.SetButtonResponseActive(true);
+      row.SetButtonOnClick(
+          [this]() -> platform::task::Task<void> {
+            ShowPopUp();
+            co_return;
+          },
+          false);
       state = LOCKED;
     } else if (userProgress < quest->requiredAmount) {
-      row.pressResponse = true;
+      row.SetButtonResponseActive(true);
       progress = std::clamp(userProgress, 0, quest->requiredAmount);
       state = INPROGRESS;
     } else {
       BindClaim(row);
-      row.progressBox->SetActive(false);
-      row.claimText->gameObject().SetActive(true);
-      progress = std::clamp(userProgress, 0, quest->requiredAmount);
+      row.SetClaimStrobeAnimationActive(true, row.GetParentRectTransform());
+      row.SetQuestProgressParent(false);
+      row.SetQuestClaimTexts(true);
+      row.ActivateShineSequence(true);
+      progress = std::clamp(userProgress, 0, std::max(quest->requiredAmount, 0));
       state = COMPLETED;
     }
-    row.description->SetText(quest->description);
-    row.SetProgress(*quest, progress);
-    questItems_[i] = &row;
-    if (quest->reward) row.SetReward(*quest->reward);
-    row.SetLook(state);
+    row.InitializeQuestPrefab(*quest, progress, i == current);
+    if (quest->reward) row.DrawReward(*quest->reward);
+    SetRowState(row, state);
+    row.PlayShineEffectEvent = [this] { PlayShineParticles(); };
   }
 }
 
 void CareerPanel::ClearQuestDictionary() {
   for (auto& [i, row] : questItems_) {
-    row->button->SetInteractable(true);
-    row->object->SetActive(false);
+    row->SetInteractable(true);
+    row->ResetRewardIcon();
+    row->gameObject().SetActive(false);
   }
   questItems_.clear();
 }
@@ -500,49 +462,53 @@ void CareerPanel::ClearQuestDictionary() {
 void CareerPanel::SetQuestProgress(const BaseQuest& quest, int32_t progress) {
   const auto* user = core::User::Instance();
   if (!user) return;
-  const auto it = questItems_.find(user->currentCareerQuestIndex);
-  if (it == questItems_.end()) return;
-  Row& row = *it->second;
-  row.SetProgress(quest, progress);
+  CareerQuestItem* row = Row(user->currentCareerQuestIndex);
+  if (!row) return;
+  row->SetQuestProgress(quest, progress);
   if (user->currentCareerQuestProgress < quest.requiredAmount) return;
   if (onQuestClaimable) onQuestClaimable();
-  row.SetLook(COMPLETED);
-  row.pressResponse = false;
-  BindClaim(row);
-  row.progressBox->SetActive(false);
-  row.claimText->gameObject().SetActive(true);
+  // A row already sliding out with its claim keeps that claim.
+  if (row->claiming()) return;
+  SetRowState(*row, COMPLETED);
+  row->SetButtonResponseActive(false);
+  row->RemoveButtonListeners();
+  BindClaim(*row);
+  row->SetQuestProgressParent(false);
+  row->SetQuestClaimTexts(true);
+  row->ActivateShineSequence(true);
 }
 
 void CareerPanel::SetQuestClaimed(int32_t questIndex) {
-  const auto it = questItems_.find(questIndex);
-  if (it == questItems_.end()) return;
-  Row& row = *it->second;
-  row.SetLook(CLAIMED);
-  row.object->transform().SetAsLastSibling();
-  row.button->onClick.RemoveAllListeners();
-  row.description->gameObject().SetActive(true);
-  row.progressBox->SetActive(true);
-  row.claimText->gameObject().SetActive(false);
-  row.object->SetActive(false);
+  CareerQuestItem* row = Row(questIndex);
+  if (!row) return;
+  SetRowState(*row, CLAIMED);
+  row->SetClaimStrobeAnimationActive(false, row->GetParentRectTransform());
+  row->gameObject().transform().SetAsLastSibling();
+  row->RemoveButtonListeners();
+  row->SetQuestDescription(true);
+  row->SetQuestProgressParent(true);
+  row->SetQuestClaimTexts(false);
+  row->gameObject().SetActive(false);
 }
 
 void CareerPanel::SetQuestInProgress(const BaseQuest& quest, int32_t questIndex, bool interactable) {
-  const auto it = questItems_.find(questIndex);
-  if (it == questItems_.end()) return;
-  Row& row = *it->second;
-  row.button->SetInteractable(interactable);
-  row.object->SetActive(true);
-  row.description->SetText(quest.description);
+  CareerQuestItem* row = Row(questIndex);
+  if (!row) return;
+  row->SetInteractable(interactable);
+  row->gameObject().SetActive(true);
+  // The player's own copy of the quest replaces the stage's.
   const auto* user = core::User::Instance();
-  row.SetProgress(quest, user ? user->currentCareerQuestProgress : 0);
-  if (quest.reward) row.SetReward(*quest.reward);
-  row.SetLook(INPROGRESS);
-  row.pressResponse = !interactable;
+  row->InitializeQuestPrefab(quest, user ? user->currentCareerQuestProgress : 0, true);
+  row->SetQuestProgress(quest, user ? user->currentCareerQuestProgress : 0);
+  row->ActivateQuest(true);
+  row->SetRewardCompleteIcon(false);
+  if (quest.reward) row->DrawReward(*quest.reward);
+  SetRowState(*row, INPROGRESS);
+  row->SetButtonResponseActive(!interactable);
 }
 
 void CareerPanel::RemoveQuestListeners(int32_t questIndex) {
-  const auto it = questItems_.find(questIndex);
-  if (it != questItems_.end()) it->second->button->onClick.RemoveAllListeners();
+  if (CareerQuestItem* row = Row(questIndex)) row->RemoveButtonListeners();
 }
 
 // ---- chapter label, snapping and dragging ----
@@ -735,19 +701,24 @@ int32_t CareerPanel::ShownView() const {
   return -1;
 }
 
-int32_t CareerPanel::RowState(int32_t i) const {
+CareerQuestItem* CareerPanel::Row(int32_t i) const {
   const auto it = questItems_.find(i);
-  return it == questItems_.end() ? -1 : it->second->state;
+  return it == questItems_.end() ? nullptr : it->second;
+}
+
+int32_t CareerPanel::RowState(int32_t i) const {
+  const CareerQuestItem* row = Row(i);
+  return row ? row->state : -1;
 }
 
 std::string CareerPanel::RowProgressText(int32_t i) const {
-  const auto it = questItems_.find(i);
-  return it == questItems_.end() ? std::string() : it->second->progress->text();
+  const CareerQuestItem* row = Row(i);
+  return row ? row->questProgressAmount->text() : std::string();
 }
 
 bool CareerPanel::RowShown(int32_t i) const {
-  const auto it = questItems_.find(i);
-  return it != questItems_.end() && it->second->object->activeSelf();
+  const CareerQuestItem* row = Row(i);
+  return row && row->gameObject().activeSelf();
 }
 
 bool CareerPanel::popUpShown() const { return popUp_ && popUp_->activeSelf(); }

@@ -6,7 +6,7 @@
 // progress to it.
 //
 // Object names ("CareerPanel/Strip/Pivot/Card2/RewardButton",
-// "CareerPanel/CurrentStage/Quests/Row0/ClaimButton", "CareerPanel/ChapterText")
+// "CareerPanel/CurrentStage/Quests/Row0" (a CareerQuestItem), "CareerPanel/ChapterText")
 // let a driver press and read it. Main thread only.
 #pragma once
 
@@ -20,6 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "meta/progression/quest_records.h"
+#include "meta/progression/quest_rows.h"
+#include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 #include "platform/tween/tween.h"
@@ -51,31 +53,8 @@ struct RewardLook {
 };
 RewardLook ReadRewardLook(const nlohmann::json& reward);
 
-// One quest row of the career and beginner lists: description, progress bar
-// and text, the reward, a claim text and a done mark, pressed as a button.
-struct QuestRowView {
-  platform::engine::GameObject* object = nullptr;
-  platform::ui::Image* background = nullptr;
-  platform::ui::Text *description = nullptr, *progress = nullptr, *reward = nullptr, *claimText = nullptr;
-  platform::ui::Image* rewardImage = nullptr;
-  platform::engine::GameObject *doneMark = nullptr, *progressBox = nullptr;
-  platform::ui::RectTransform* fill = nullptr;
-  platform::ui::Button* button = nullptr;
-  bool pressResponse = true;
-  int32_t state = 0;
-  std::shared_ptr<BaseQuest> quest;
-
-  // A hidden row "Row<index>" under `parent`, `y` from its centre.
-  static QuestRowView Make(platform::ui::RectTransform& parent, int32_t index, float y);
-  // "progress/required", clamped to 0..required, and the bar to match.
-  void SetProgress(const BaseQuest& quest, int32_t progress);
-  // The reward picture and text; a reward without any known key keeps the previous look.
-  void SetReward(const nlohmann::json& reward);
-  // Plain "Claim!" text and no bar, or the other way round.
-  void ShowClaimText(bool on);
-  // The look of a state: in progress 0, ready to claim 1, locked 2, claimed 3.
-  void SetLook(int32_t look);
-};
+// The drawn colour of a reward while no picture is loaded.
+platform::Color RewardLookColour(const RewardLook& look);
 
 class StageProgressItem final : public platform::engine::Behaviour {
  public:
@@ -113,7 +92,7 @@ class StageProgressItem final : public platform::engine::Behaviour {
 
 class CareerPanel final : public platform::engine::Behaviour {
  public:
-  // Row states, also the indexes of the row looks.
+  // Row states, also the indexes into questImageBundles.
   static constexpr int32_t INPROGRESS = 0, COMPLETED = 1, LOCKED = 2, CLAIMED = 3;
   static constexpr float EFFECT_DURATION = 1.0f;
   static constexpr float SIDE_SCROLL_SENSITIVITY = 1.2f;
@@ -162,6 +141,12 @@ class CareerPanel final : public platform::engine::Behaviour {
   void OnDrag(float pointerDeltaX);
   void OnEndDrag();
 
+  // The row pictures by row state.
+  std::vector<QuestImageBundle> questImageBundles = {{QuestCategory::Daily, {}, {}, {}},
+                                                     {QuestCategory::ReadyToTurnIn, {}, {}, {}},
+                                                     {QuestCategory::Locked, {}, {}, {}},
+                                                     {QuestCategory::Completed, {}, {}, {}}};
+
   // ---- state ----
   int32_t currentShownStageIndex = 0;
   int32_t stageCount = 0;
@@ -186,6 +171,8 @@ class CareerPanel final : public platform::engine::Behaviour {
   int32_t RowState(int32_t i) const;
   std::string RowProgressText(int32_t i) const;
   bool RowShown(int32_t i) const;
+  // The row of quest `i` of the shown stage (null when not registered).
+  CareerQuestItem* Row(int32_t i) const;
   bool popUpShown() const;
   bool effectShown() const;
 
@@ -194,10 +181,10 @@ class CareerPanel final : public platform::engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  using Row = QuestRowView;
   void LayOutRing();
-  void BindClaim(Row& row);
-  void ClaimFromRow(Row& row);
+  void BindClaim(CareerQuestItem& row);
+  platform::task::Task<void> Claim(CareerQuestItem* row, int32_t index);
+  void SetRowState(CareerQuestItem& row, int32_t state);
   void ShowPopUp();
   void ShiftLeft();
   void ShiftRight();
@@ -216,13 +203,12 @@ class CareerPanel final : public platform::engine::Behaviour {
   std::vector<StageProgressItem*> pool_;
   std::vector<StageProgressItem*> active_;
   std::map<int32_t, StageProgressItem*> progressItems_;
-  std::vector<Row> rows_;
-  std::map<int32_t, Row*> questItems_;
+  std::vector<CareerQuestItem*> rows_;
+  std::map<int32_t, CareerQuestItem*> questItems_;
   ClaimAction onCompleteProcess_;
   float sideScrollSensitivity = SIDE_SCROLL_SENSITIVITY;
   float screenSizeRatio = SCREEN_SIZE_RATIO;
   bool dragInput_ = true;
-  bool claiming_ = false;
   platform::tween::Tween move_, effect_, backDelay_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,6 +1,6 @@
 // The career screen on a headless canvas: the ring of chapter cards, snapping,
 // drags through the event system on the stepped clock, the chapter label,
-// card rewards and bars, and the quest rows' states.
+// card rewards and bars, and the quest rows' states and claims.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -182,7 +182,17 @@ TEST(CareerPanelTest, RowsShowClaimedCurrentAndLaterQuests) {
   EXPECT_TRUE(w.panel->popUpShown());
   EXPECT_EQ(w.claims, 0);
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/CareerPanel/CurrentStage/Quests/Row1"));
+  EXPECT_EQ(w.claims, 0);  // the row slides out first
+  EXPECT_TRUE(w.panel->effectShown());
+  w.ui.driver->Tap("Canvas/CareerPanel/CurrentStage/Quests/Row1");
+  w.Settle();
   EXPECT_EQ(w.claims, 1);
+  // Nothing marked the quest claimed (no answer): the row is back and claims again.
+  EXPECT_TRUE(w.panel->RowShown(1));
+  EXPECT_EQ(w.panel->RowState(1), CareerPanel::COMPLETED);
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/CareerPanel/CurrentStage/Quests/Row1"));
+  w.Settle();
+  EXPECT_EQ(w.claims, 2);
   // The tracker's progress on an unfinished current quest makes it claimable.
   w.user->currentCareerQuestProgress = 3;
   w.panel->PopulateQuestPanel(&stage, 1);

@@ -1,0 +1,419 @@
+#include "meta/progression/quest_rows.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "battle/screen/battle_art.h"
+#include "client/screen_parts.h"
+#include "core/assets/localization.h"
+#include "meta/progression/career_panel.h"
+#include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
+#include "platform/tween/runner.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/material.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_tweens.h"
+
+namespace meta::progression {
+
+namespace ui = platform::ui;
+namespace tw = platform::tween;
+using namespace client::parts;
+using platform::Color;
+using platform::Vector2;
+using platform::engine::GameObject;
+using nlohmann::json;
+
+namespace {
+
+constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
+constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
+constexpr const char* kCheckMarkSprite = "rightchek";
+constexpr float kPressedScale = 0.95f;
+
+// The drawn look of a row's background by its bundle's category.
+Color CategoryColour(QuestCategory category) {
+  switch (category) {
+    case QuestCategory::ReadyToTurnIn: return {0.85f, 0.62f, 0.16f, 1};
+    case QuestCategory::Completed: return {0.14f, 0.36f, 0.20f, 1};
+    case QuestCategory::Locked:
+    case QuestCategory::PremiumLocked:
+    case QuestCategory::DailyPremiumLocked: return {0.22f, 0.22f, 0.26f, 1};
+    default: return {0.20f, 0.26f, 0.46f, 1};
+  }
+}
+
+}  // namespace
+
+const std::shared_ptr<ui::Material>& QuestParentShineMaterial() {
+  static const std::shared_ptr<ui::Material> material = [] {
+    auto m = std::make_shared<ui::Material>("QuestParentShine");
+    m->SetFloat("_power", 0);
+    return m;
+  }();
+  return material;
+}
+
+void CareerQuestItem::Build() {
+  auto& root = ui::Rt(gameObject());
+  root.SetSizeDelta({kWidth, kHeight});
+  // The row's tap target: clear, over the whole row.
+  gameObject().AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+  button = gameObject().AddComponent<ui::Button>();
+  layoutElement = gameObject().AddComponent<ui::LayoutElement>();
+  layoutElement->preferredWidth = kWidth;
+  layoutElement->preferredHeight = kHeight;
+
+  auto* inner = Box("Inner", root, {kWidth, kHeight}, 0, CategoryColour(QuestCategory::Daily));
+  innerParentTransform = &ui::Rt(*inner);
+  questParentBackground = inner->GetComponent<ui::Image>();
+  questParentBackground->raycastTarget = false;
+  auto& in = *innerParentTransform;
+
+  pattern = Box("Pattern", in, {kWidth, kHeight}, 0, {1, 1, 1, 0.06f});
+  pattern->GetComponent<ui::Image>()->raycastTarget = false;
+  pattern->SetActive(false);
+
+  questDescription = Label("Description", in, "", 38, {BAR_LENGHT, 70});
+  ui::Rt(questDescription->gameObject()).SetAnchoredPosition({-100, 35});
+
+  questProgressParent = Box("ProgressBox", in, {BAR_LENGHT, 40}, 0, kBarBack);
+  ui::Rt(*questProgressParent).SetAnchoredPosition({-100, -40});
+  progressBar = questProgressParent->GetComponent<ui::Image>();
+  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*questProgressParent));
+  fillTransform = &ui::Rt(*fill);
+  fillTransform->SetAnchors({0, 0}, {0, 1});
+  fillTransform->SetPivot({0, 0.5f});
+  fillTransform->SetSizeDelta({INITIAL_BAR_LENGHT, 0});
+  fill->AddComponent<ui::Image>()->SetColor(kBarFill);
+  questProgressAmount = Label("Progress", ui::Rt(*questProgressParent), "", 30, {BAR_LENGHT, 40});
+
+  completeText = Label("ClaimText", in, "Claim!", 44, {BAR_LENGHT, 70});
+  ui::Rt(completeText->gameObject()).SetAnchoredPosition({-100, -40});
+  completeText->gameObject().SetActive(false);
+
+  lockedQuestIconObject = Box("Lock", in, {60, 60}, 0, {0.55f, 0.55f, 0.60f, 1});
+  ui::Rt(*lockedQuestIconObject).SetAnchoredPosition({-440, -40});
+  lockedQuestIconObject->SetActive(false);
+  lockedDescription = Label("LockedDescription", in,
+                            core::LocalizationManager::GetTextWithKeyWithDefault(
+                                core::LocalizedStringEnum::COMPLETETHEPREVIOUSQUEST, "Complete the previous quest",
+                                core::CaseType::TitleCase),
+                            32, {BAR_LENGHT - 80, 40});
+  ui::Rt(lockedDescription->gameObject()).SetAnchoredPosition({-60, -40});
+  lockedDescription->gameObject().SetActive(false);
+
+  rewardObject = ui::CreateUiObject("Reward", &in);
+  ui::Rt(*rewardObject).SetSizeDelta({150, 150});
+  ui::Rt(*rewardObject).SetAnchoredPosition({380, 0});
+  auto* icon = ui::CreateUiObject("RewardIcon", &ui::Rt(*rewardObject));
+  ui::Rt(*icon).SetSizeDelta({110, 110});
+  rewardIcon = icon->AddComponent<ui::Image>();
+  rewardIcon->SetColor({0, 0, 0, 0});
+  rewardIcon->raycastTarget = false;
+  rewardIcon->preserveAspect = true;
+  rewardAmount = Label("RewardText", ui::Rt(*rewardObject), "", 36, {150, 60}, -50);
+  completedObject = &Label("DoneMark", in, "Done", 40, {150, 60})->gameObject();
+  ui::Rt(*completedObject).SetAnchoredPosition({380, 0});
+  completedObject->SetActive(false);
+
+  getPassButton = MakeButton("GetPassButton", in, "Get the pass", 0, nullptr);
+  ui::Rt(getPassButton->gameObject()).SetSizeDelta({260, 90});
+  ui::Rt(getPassButton->gameObject()).SetAnchoredPosition({380, 0});
+  getPassButton->gameObject().SetActive(false);
+
+  auto* shine = Box("Shine", in, {kWidth, kHeight}, 0, {1, 0.95f, 0.6f, 0.25f});
+  buttonShineImage = shine->GetComponent<ui::Image>();
+  buttonShineImage->raycastTarget = false;
+  shine->SetActive(false);
+
+  lockedObj = Box("LockOverlay", in, {kWidth, kHeight}, 0, {0, 0, 0, 0.45f});
+  lockedObj->GetComponent<ui::Image>()->raycastTarget = false;
+  lockedObj->SetActive(false);
+
+  rewardIconInitPos = ui::Rt(*icon).anchoredPosition();
+  rewardIconInitSize = ui::Rt(*icon).sizeDelta();
+
+  // The press response: the row gives a little under the finger.
+  button->onPress.AddListener([this] {
+    if (buttonResponse && button->interactable() && !claiming_) innerParentTransform->SetLocalScale({kPressedScale, kPressedScale});
+  });
+  button->onRelease.AddListener([this] {
+    if (!claiming_) innerParentTransform->SetLocalScale({1, 1});
+  });
+}
+
+void CareerQuestItem::OnDestroy() {
+  *alive_ = false;
+  sequence.Kill();
+  claimPinStrobeAnimation.Kill();
+}
+
+// ---- content ----
+
+void CareerQuestItem::InitializeQuestPrefab(const BaseQuest& questData, int32_t progress, bool isCurrentQuest) {
+  questDescription->SetText(questData.description);
+  SetAdChestFillBarr(progress, questData.requiredAmount);
+  questProgressAmount->SetText(questData.GetProgressText(progress));
+  // 0 of 0 is not complete; any positive progress of 0 is.
+  const bool complete = questData.requiredAmount > 0 ? progress >= questData.requiredAmount : progress > 0;
+  ActivateQuest(isCurrentQuest || complete);
+  if (complete && isCurrentQuest) SetQuestProgressParent(false);
+}
+
+void CareerQuestItem::SetQuestProgress(const BaseQuest& questData, int32_t progress) {
+  const int32_t shown = std::clamp(progress, 0, std::max(questData.requiredAmount, 0));
+  SetAdChestFillBarr(shown, questData.requiredAmount);
+  questProgressAmount->SetText(questData.GetProgressText(shown));
+}
+
+void CareerQuestItem::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
+  if (!fillTransform) return;
+  const float width = requiredAmount <= 0 ? (amount > 0 ? BAR_LENGHT : INITIAL_BAR_LENGHT)
+                                          : BAR_LENGHT / static_cast<float>(requiredAmount) *
+                                                    static_cast<float>(std::clamp(amount, 0, requiredAmount)) +
+                                                INITIAL_BAR_LENGHT;
+  fillTransform->SetSizeDelta({width, fillTransform->sizeDelta().y});
+}
+
+void CareerQuestItem::ActivateQuest(bool activate) {
+  lockedQuestIconObject->SetActive(!activate);
+  lockedDescription->gameObject().SetActive(!activate);
+  questProgressParent->SetActive(activate);
+}
+
+void CareerQuestItem::SetQuestProgressParent(bool on) { questProgressParent->SetActive(on); }
+void CareerQuestItem::SetQuestClaimTexts(bool on) { completeText->gameObject().SetActive(on); }
+void CareerQuestItem::SetQuestDescription(bool on) { questDescription->gameObject().SetActive(on); }
+void CareerQuestItem::SetQuestAmountTexts(bool on) { rewardAmount->gameObject().SetActive(on); }
+void CareerQuestItem::SetProgressTextActive(bool on) { questProgressAmount->gameObject().SetActive(on); }
+
+void CareerQuestItem::SetRewardCompleteIcon(bool complete) {
+  rewardObject->SetActive(!complete);
+  completedObject->SetActive(complete);
+}
+
+void CareerQuestItem::SetInteractable(bool on) { button->SetInteractable(on); }
+
+void CareerQuestItem::RemoveButtonListeners() { button->onClick.RemoveAllListeners(); }
+
+void CareerQuestItem::ActivateShineSequence(bool active) {
+  if (!buttonShineImage) return;
+  buttonShineImage->SetSharedMaterial(active ? QuestParentShineMaterial() : nullptr);
+  buttonShineImage->gameObject().SetActive(active);
+}
+
+void CareerQuestItem::SetQuestClaimableShine(float t) {
+  if (!buttonShineImage) return;
+  if (const auto& material = buttonShineImage->sharedMaterial()) material->SetFloat("_power", t);
+}
+
+void CareerQuestItem::SetQuestImage(const QuestImageBundle& bundle) {
+  questParentBackground->SetColor(CategoryColour(bundle.category));
+  if (!bundle.Background.empty()) questParentBackground->SetSprite(bundle.Background);
+  if (!bundle.ProgressBar.empty()) progressBar->SetSprite(bundle.ProgressBar);
+}
+
+void CareerQuestItem::SetRewardImage(const std::string& sprite) { rewardIcon->SetSprite(sprite); }
+void CareerQuestItem::SetRewardText(const std::string& text) { rewardAmount->SetText(text); }
+
+void CareerQuestItem::UseIconDimensions(Vector2 size) { ui::Rt(rewardIcon->gameObject()).SetSizeDelta(size); }
+
+void CareerQuestItem::ResizeIcon(float resizeAmount, bool isSizeIncrease) {
+  if (resizeAmount == 0) return;
+  auto& rt = ui::Rt(rewardIcon->gameObject());
+  const Vector2 s = rt.sizeDelta();
+  rt.SetSizeDelta(isSizeIncrease ? Vector2{s.x * resizeAmount, s.y * resizeAmount}
+                                 : Vector2{s.x / resizeAmount, s.y / resizeAmount});
+}
+
+void CareerQuestItem::MoveIcon(float dx, float dy) { ui::Rt(rewardIcon->gameObject()).SetAnchoredPosition({dx, dy}); }
+
+void CareerQuestItem::ResetRewardIcon() {
+  auto& rt = ui::Rt(rewardIcon->gameObject());
+  rt.SetAnchoredPosition(rewardIconInitPos);
+  rt.SetSizeDelta(rewardIconInitSize);
+}
+
+void CareerQuestItem::ActivateGetPassButton(bool on) { getPassButton->gameObject().SetActive(on); }
+void CareerQuestItem::ActivateLock(bool on) { lockedObj->SetActive(on); }
+void CareerQuestItem::ActivatePattern(bool on) { pattern->SetActive(on); }
+
+void CareerQuestItem::SetGetPassButtonListener(std::function<void()> action) {
+  getPassButton->onClick.AddListener([action = std::move(action)] {
+    if (action) action();
+  });
+}
+
+void CareerQuestItem::SetQuestDescriptionColorForEvents(bool premium) {
+  const char* open = premium ? "<material=Domotika-Heavy - Event Dark Green>" : "<material=Domotika-Heavy - Event Dark Pink>";
+  questDescription->SetText(open + questDescription->text() + "</material>");
+}
+
+bool CareerQuestItem::GetQuestClaimTextActive() const { return completeText->gameObject().activeInHierarchy(); }
+
+void CareerQuestItem::DrawReward(const json& reward) {
+  const RewardLook look = ReadRewardLook(reward);
+  if (!look.found) return;
+  rewardIcon->SetColor(RewardLookColour(look));
+  const std::string sprite = battle::screen::ArtSprite(look.chestId.empty() ? look.sprite : look.chestId);
+  if (!sprite.empty()) SetRewardImage(sprite);
+  // The icon takes the picture's own size (the recorded size without a picture), then its kind's scale.
+  Vector2 size = rewardIconInitSize;
+  if (auto* runtime = platform::engine::Runtime::Current(); runtime && !sprite.empty())
+    if (const auto* found = ui::UiSystem::Of(*runtime).sprites().Find(sprite)) size = found->size();
+  ResetRewardIcon();
+  UseIconDimensions(size);
+  const bool card = look.sprite.starts_with("UnitCard") || look.sprite.starts_with("HeroCard");
+  if (!look.chestId.empty()) {
+    SetRewardText(look.amount < 2 ? std::string() : fmt::format("<size=42>X</size>{}", look.amount));
+  } else if (card) {
+    MoveIcon(0, 0);
+    ResizeIcon(2, false);
+    SetRewardText(fmt::format("<size=42>X</size>{}", look.amount));
+  } else {
+    if (look.sprite != "TokenIcon") ResizeIcon(1.5f, false);
+    else UseIconDimensions(rewardIconInitSize);
+    SetRewardText(std::to_string(look.amount));
+  }
+}
+
+// ---- animations ----
+
+void CareerQuestItem::SetClaimStrobeAnimationActive(bool active, ui::RectTransform& target) {
+  if (active) {
+    claimPinStrobeAnimation.Kill();
+    target.SetLocalScale({1, 1});
+    claimPinStrobeAnimation = runtime().tweens().NewSequence();
+    claimPinStrobeAnimation.Append(ui::TweenScale(target, {1.05f, 1.05f}, 0.2f))
+        .Append(ui::TweenScale(target, {0.95f, 0.95f}, 0.4f))
+        .Append(ui::TweenScale(target, {1, 1}, 0.3f))
+        .SetLoops(-1);
+    return;
+  }
+  if (!claimPinStrobeAnimation.IsActive()) return;
+  std::weak_ptr<bool> alive = alive_;
+  claimPinStrobeAnimation.OnKill([alive, t = &target] {
+    if (!alive.expired() && *alive.lock()) t->SetLocalScale({1, 1});
+  });
+  claimPinStrobeAnimation.Kill();
+}
+
+void CareerQuestItem::SetButtonOnClick(ClaimTask onClick, bool isComplete) {
+  button->onClick.AddListener([this, onClick = std::move(onClick), isComplete] {
+    if (isComplete) {
+      QuestCompleteAnimation(*button, onClick);
+      return;
+    }
+    Sound("error", true);
+    if (onClick) platform::task::Forget(platform::task::Catch(onClick()));
+  });
+}
+
+void CareerQuestItem::SetButtonOnClick(std::function<void()> onClick) {
+  button->onClick.AddListener([onClick = std::move(onClick)] {
+    if (onClick) onClick();
+  });
+}
+
+void CareerQuestItem::SetButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index,
+                                            std::string subIndex) {
+  button->onClick.AddListener([this, onClick = std::move(onClick), isComplete, index = std::move(index),
+                               subIndex = std::move(subIndex)] {
+    if (isComplete) {
+      EventQuestCompleteAnimation(*button, onClick, index, subIndex);
+      return;
+    }
+    Sound("error", true);
+    if (onClick) platform::task::Forget(platform::task::Catch(onClick(index, subIndex)));
+  });
+}
+
+void CareerQuestItem::SetSubButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index,
+                                               std::string subIndex) {
+  if (!isComplete) return;
+  button->onClick.AddListener([this, onClick = std::move(onClick), index = std::move(index),
+                               subIndex = std::move(subIndex)] {
+    if (onClick) platform::task::Forget(platform::task::Catch(onClick(index, subIndex)));
+    SetQuestClaimTexts(true);
+    SetQuestDescription(false);
+    SetQuestAmountTexts(false);
+    rewardIcon->SetSprite(kCheckMarkSprite);
+    SetQuestProgressParent(false);
+  });
+}
+
+float CareerQuestItem::SlideStartX() const { return innerParentTransform->anchoredPosition().x; }
+
+void CareerQuestItem::FinishClaim(std::function<platform::task::Task<void>()> claim, float x) {
+  auto run = [](CareerQuestItem* self, std::weak_ptr<bool> alive, std::function<platform::task::Task<void>()> claim,
+                float x) -> platform::task::Task<void> {
+    if (claim) co_await platform::task::Catch(claim());
+    if (alive.expired() || !*alive.lock()) co_return;
+    auto& inner = *self->innerParentTransform;
+    inner.SetAnchoredPosition({x, inner.anchoredPosition().y});
+    self->claiming_ = false;
+  };
+  platform::task::Forget(run(this, alive_, std::move(claim), x));
+}
+
+void CareerQuestItem::QuestCompleteAnimation(ui::Button& questParentButton, ClaimTask onComplete) {
+  // The button stays off from here: a second tap cannot claim again.
+  questParentButton.SetInteractable(false);
+  claiming_ = true;
+  const float x = SlideStartX();
+  if (PlayShineEffectEvent) PlayShineEffectEvent();
+  sequence.Kill();
+  auto& inner = *innerParentTransform;
+  inner.SetLocalScale({1, 1});
+  const float y = inner.anchoredPosition().y;
+  sequence = runtime().tweens().NewSequence();
+  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, kSquashSeconds))
+      .Append(ui::TweenScale(inner, {1, 1}, kSquashSeconds))
+      .Append(ui::TweenAnchorPos(inner, {2 * inner.sizeDelta().x + 500, y}, kSlideSeconds).SetEase(tw::Ease::InBack));
+  std::weak_ptr<bool> alive = alive_;
+  sequence.OnComplete([this, alive, b = &questParentButton, onComplete = std::move(onComplete), x] {
+    if (alive.expired() || !*alive.lock()) return;
+    ActivateShineSequence(false);
+    b->gameObject().SetActive(false);
+    SetRewardCompleteIcon(true);
+    FinishClaim(onComplete, x);
+  });
+}
+
+void CareerQuestItem::EventQuestCompleteAnimation(ui::Button& questParentButton, EventClaimTask onComplete,
+                                                  std::string index, std::string subIndex) {
+  questParentButton.SetInteractable(false);
+  claiming_ = true;
+  const float x = SlideStartX();
+  if (PlayShineEffectEvent) PlayShineEffectEvent();
+  sequence.Kill();
+  auto& inner = *innerParentTransform;
+  inner.SetLocalScale({1, 1});
+  const float y = inner.anchoredPosition().y;
+  sequence = runtime().tweens().NewSequence();
+  sequence.Append(ui::TweenScale(inner, {0.9f, 1}, kEventSquashSeconds))
+      .Join(ui::TweenAnchorPos(inner, {-40, y}, kEventSquashSeconds))
+      .Append(ui::TweenScale(inner, {1, 1}, kEventSquashSeconds))
+      .Join(ui::TweenAnchorPos(inner, {0, y}, kEventSquashSeconds))
+      .Append(ui::TweenAnchorPos(inner, {inner.sizeDelta().x + 500, y}, kSlideSeconds).SetEase(tw::Ease::InBack));
+  std::weak_ptr<bool> alive = alive_;
+  sequence.OnComplete([this, alive, b = &questParentButton, onComplete = std::move(onComplete),
+                       index = std::move(index), subIndex = std::move(subIndex), x] {
+    if (alive.expired() || !*alive.lock()) return;
+    ActivateShineSequence(false);
+    b->gameObject().SetActive(false);
+    FinishClaim([onComplete, index, subIndex]() -> platform::task::Task<void> {
+      if (onComplete) co_await onComplete(index, subIndex);
+    }, x);
+  });
+}
+
+}  // namespace meta::progression

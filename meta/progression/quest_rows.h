@@ -1,0 +1,163 @@
+// The quest row of the career and beginner lists (CareerQuestItem): one
+// quest with its description, progress box, reward and claim text, a lock
+// look for later quests, and its own animations -- the claim slide-out, the
+// claim strobe and the shine. The row is passive: its owner decides the state
+// and calls the setters; tap handlers are added, never replaced, so owners
+// call RemoveButtonListeners first when a row changes state.
+//
+// Object names under the row: "Inner/Description", "Inner/ProgressBox/Fill",
+// "Inner/ProgressBox/Progress", "Inner/ClaimText", "Inner/Reward/RewardText",
+// "Inner/DoneMark", "Inner/Lock", "Inner/LockedDescription"; the row itself is the
+// button. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "meta/progression/quest_records.h"
+#include "platform/base/math.h"
+#include "platform/engine/behaviour.h"
+#include "platform/task/task.h"
+#include "platform/tween/tween.h"
+
+namespace platform::ui {
+class Button;
+class Image;
+class LayoutElement;
+class Material;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace meta::progression {
+
+// The row pictures of one row state: a category and its background, reward
+// background and bar pictures (empty: the row keeps its drawn look).
+struct QuestImageBundle {
+  QuestCategory category = QuestCategory::Daily;
+  std::string Background, RewardBackground, ProgressBar;
+};
+
+// The material every claimable row's shine shares; its float "_power" is the
+// shine's strength.
+const std::shared_ptr<platform::ui::Material>& QuestParentShineMaterial();
+
+class CareerQuestItem final : public platform::engine::Behaviour {
+ public:
+  static constexpr int32_t ANY_RARITY = 4;
+  static constexpr float BAR_LENGHT = 682;
+  static constexpr float INITIAL_BAR_LENGHT = 0;
+  static constexpr float kWidth = 980, kHeight = 170;
+  // The claim animation's steps, in seconds.
+  static constexpr float kSquashSeconds = 0.03f, kSlideSeconds = 0.8f;
+  static constexpr float kEventSquashSeconds = 0.06f;
+
+  using ClaimTask = std::function<platform::task::Task<void>()>;
+  using EventClaimTask = std::function<platform::task::Task<void>(const std::string&, const std::string&)>;
+
+  // Makes the row's parts on its own object and records the reward icon's
+  // place and size.
+  void Build();
+
+  void InitializeQuestPrefab(const BaseQuest& questData, int32_t progress, bool isCurrentQuest);
+  // Progress clamped to 0..required; the bar and text from it.
+  void SetQuestProgress(const BaseQuest& questData, int32_t progress);
+  // Fill 682 / required x min(required, amount) wide; a required amount of
+  // 0 fills for any positive amount.
+  void SetAdChestFillBarr(int32_t amount, int32_t requiredAmount);
+  // true: the lock icon and locked description off, the progress box on; false the reverse.
+  void ActivateQuest(bool activate);
+  void SetQuestProgressParent(bool on);
+  void SetQuestClaimTexts(bool on);
+  void SetQuestDescription(bool on);
+  void SetQuestAmountTexts(bool on);
+  void SetProgressTextActive(bool on);
+  // The completed mark instead of the reward when true.
+  void SetRewardCompleteIcon(bool complete);
+  void SetProgressBarLocked(bool complete) { SetRewardCompleteIcon(complete); }
+  void SetButtonResponseActive(bool on) { buttonResponse = on; }
+  void SetInteractable(bool on);
+  void RemoveButtonListeners();
+  void ActivateShineSequence(bool active);
+  void SetQuestClaimableShine(float t);
+  void SetQuestImage(const QuestImageBundle& bundle);
+  void SetRewardImage(const std::string& sprite);
+  void SetRewardText(const std::string& text);
+  void UseIconDimensions(platform::Vector2 size);
+  void ResizeIcon(float resizeAmount, bool isSizeIncrease);
+  void MoveIcon(float dx, float dy);
+  void ResetRewardIcon();
+  void ActivateGetPassButton(bool on);
+  void ActivateLock(bool on);
+  void ActivatePattern(bool on);
+  void SetGetPassButtonListener(std::function<void()> action);
+  void SetQuestDescriptionColorForEvents(bool premium);
+  bool GetQuestClaimTextActive() const;
+  platform::ui::RectTransform& GetParentRectTransform() const { return *innerParentTransform; }
+  // Scale pulses 1.05, 0.95, 1 on `target` for ever; off puts the scale back to 1.
+  void SetClaimStrobeAnimationActive(bool active, platform::ui::RectTransform& target);
+
+  // Complete: a tap plays the claim animation, then awaits `onClick`.
+  // Not complete: a tap plays the error sound, then calls `onClick` when given.
+  void SetButtonOnClick(ClaimTask onClick, bool isComplete);
+  void SetButtonOnClick(std::function<void()> onClick);
+  // The same for the rows of an event's quests, passing their index texts.
+  void SetButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index, std::string subIndex);
+  // Complete only: a tap claims at once and shows the row as done; else no handler.
+  void SetSubButtonOnClickEvent(EventClaimTask onClick, bool isComplete, std::string index, std::string subIndex);
+  void QuestCompleteAnimation(platform::ui::Button& questParentButton, ClaimTask onComplete);
+  void EventQuestCompleteAnimation(platform::ui::Button& questParentButton, EventClaimTask onComplete,
+                                   std::string index, std::string subIndex);
+  // The claim animation is running or its claim has no answer yet.
+  bool claiming() const { return claiming_; }
+
+  // The reward of a quest: the first of gold, gems, tokens, units, heroes and
+  // chests it holds; a reward with none of them keeps the previous picture.
+  void DrawReward(const nlohmann::json& reward);
+
+  // ---- parts ----
+  platform::ui::Button* button = nullptr;
+  bool buttonResponse = true;  // the press shrinks the row a little
+  platform::ui::Image* progressBar = nullptr;
+  platform::ui::Image* questParentBackground = nullptr;
+  platform::ui::RectTransform* innerParentTransform = nullptr;
+  platform::ui::Text* questDescription = nullptr;
+  platform::ui::Text* questProgressAmount = nullptr;
+  platform::engine::GameObject* questProgressParent = nullptr;
+  platform::ui::Text* completeText = nullptr;
+  platform::ui::Text* rewardAmount = nullptr;
+  platform::ui::Image* rewardIcon = nullptr;
+  platform::ui::LayoutElement* layoutElement = nullptr;
+  platform::engine::GameObject *rewardObject = nullptr, *completedObject = nullptr;
+  platform::engine::GameObject* lockedQuestIconObject = nullptr;
+  platform::ui::Button* getPassButton = nullptr;
+  platform::engine::GameObject* lockedObj = nullptr;
+  platform::ui::Text* lockedDescription = nullptr;
+  platform::engine::GameObject* pattern = nullptr;
+  platform::Vector2 rewardIconInitPos, rewardIconInitSize;
+  platform::ui::RectTransform* fillTransform = nullptr;
+  platform::ui::Image* buttonShineImage = nullptr;
+  std::function<void()> PlayShineEffectEvent;
+  platform::tween::Sequence claimPinStrobeAnimation;
+  platform::tween::Sequence sequence;
+
+  // The owner's bookkeeping: the look index it gave the row and its quest.
+  int32_t state = 0;
+  std::shared_ptr<BaseQuest> quest;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  float SlideStartX() const;
+  void FinishClaim(std::function<platform::task::Task<void>()> claim, float x);
+
+  bool claiming_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace meta::progression

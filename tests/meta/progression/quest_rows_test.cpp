@@ -1,0 +1,197 @@
+// The career and beginner quest row on a headless canvas: progress and bar,
+// the locked look, reward pictures, the claim animation with its one claim
+// per slide-out, the tap bindings and the claim strobe.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "meta/progression/quest_rows.h"
+#include "platform/engine/game_object.h"
+#include "platform/task/task.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace meta::progression {
+namespace {
+
+using nlohmann::json;
+
+struct RowWorld {
+  RowWorld() {
+    auto* object = platform::ui::CreateUiObject("Row", ui.root);
+    row = object->AddComponent<CareerQuestItem>();
+    row->Build();
+    ui.driver->Step();
+  }
+  static BaseQuest Quest(int32_t required) {
+    BaseQuest q;
+    q.requiredAmount = required;
+    q.description = "Gain gold";
+    return q;
+  }
+  float FillWidth() const { return row->fillTransform->sizeDelta().x; }
+  float InnerX() const { return row->innerParentTransform->anchoredPosition().x; }
+  mtd::test::UiWorld ui;
+  CareerQuestItem* row = nullptr;
+};
+
+TEST(CareerQuestItemTest, ProgressTextAndBarClampOnlyOnUpdates) {
+  RowWorld w;
+  const BaseQuest quest = RowWorld::Quest(5);
+  w.row->InitializeQuestPrefab(quest, 7, true);
+  EXPECT_EQ(w.row->questProgressAmount->text(), "7/5");
+  EXPECT_FLOAT_EQ(w.FillWidth(), CareerQuestItem::BAR_LENGHT);
+  EXPECT_FALSE(w.row->questProgressParent->activeSelf());  // complete and current
+  w.row->SetQuestProgress(quest, 7);
+  EXPECT_EQ(w.row->questProgressAmount->text(), "5/5");
+  w.row->SetQuestProgress(quest, -3);
+  EXPECT_EQ(w.row->questProgressAmount->text(), "0/5");
+  EXPECT_FLOAT_EQ(w.FillWidth(), 0);
+  w.row->SetAdChestFillBarr(2, 5);
+  EXPECT_FLOAT_EQ(w.FillWidth(), CareerQuestItem::BAR_LENGHT / 5 * 2);
+}
+
+TEST(CareerQuestItemTest, ARequiredAmountOfZeroIsCompleteOnlyWithProgress) {
+  struct Case {
+    int32_t progress;
+    bool complete;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}, Case{4, true}}) {
+    RowWorld w;
+    // Not current: a complete row shows its progress box, an incomplete one its lock.
+    w.row->InitializeQuestPrefab(RowWorld::Quest(0), c.progress, false);
+    EXPECT_EQ(w.row->questProgressParent->activeSelf(), c.complete) << c.progress;
+    EXPECT_EQ(w.row->lockedQuestIconObject->activeSelf(), !c.complete) << c.progress;
+    EXPECT_FLOAT_EQ(w.FillWidth(), c.complete ? CareerQuestItem::BAR_LENGHT : 0) << c.progress;
+  }
+}
+
+TEST(CareerQuestItemTest, RewardsShowTheFirstKindTheyHold) {
+  struct Case {
+    json reward;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{"gold", 100}, {"gem", 5}}, "100"},
+      {{{"gold", 0}, {"gem", 5}}, "5"},
+      {{{"token", 3}}, "3"},
+      {{{"units", {{{"rarity", 2}, {"amount", 3}}}}, {"heroes", json::array()}}, "<size=42>X</size>3"},
+      {{{"heroes", {{{"rarity", 1}, {"amount", 2}}}}}, "<size=42>X</size>2"},
+      {{{"chests", {{{"id", "chest_gold"}, {"amount", 1}}}}}, ""},
+      {{{"chests", {{{"id", "chest_gold"}, {"amount", 2}}}}}, "<size=42>X</size>2"},
+  };
+  for (const auto& c : cases) {
+    RowWorld w;
+    w.row->SetRewardText("before");
+    w.row->DrawReward(c.reward);
+    EXPECT_EQ(w.row->rewardAmount->text(), c.text) << c.reward.dump();
+  }
+  // A reward of none of the kinds (or missing lists) keeps the previous picture.
+  RowWorld w;
+  w.row->DrawReward({{"gold", 100}});
+  w.row->DrawReward({{"gold", 0}, {"units", "not a list"}});
+  EXPECT_EQ(w.row->rewardAmount->text(), "100");
+}
+
+TEST(CareerQuestItemTest, TheClaimSlidesOutOnceThenClaimsAndComesBackInPlace) {
+  RowWorld w;
+  int claims = 0, shines = 0;
+  bool answered = false;
+  w.row->PlayShineEffectEvent = [&] { ++shines; };
+  w.row->SetButtonOnClick(
+      [&]() -> platform::task::Task<void> {
+        ++claims;
+        answered = true;
+        co_return;
+      },
+      true);
+  const float x = w.InnerX();
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/Row"));
+  EXPECT_EQ(shines, 1);
+  EXPECT_FALSE(w.row->button->interactable());
+  EXPECT_TRUE(w.row->claiming());
+  // A second tap while it slides does nothing; the claim waits for the slide.
+  w.row->button->Press();
+  w.ui.driver->Step(20);
+  EXPECT_EQ(claims, 0);
+  w.ui.driver->Step(60);
+  EXPECT_EQ(claims, 1);
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(w.row->gameObject().activeSelf());  // the button's object stays hidden
+  EXPECT_TRUE(w.row->completedObject->activeSelf());
+  EXPECT_FALSE(w.row->rewardObject->activeSelf());
+  EXPECT_FLOAT_EQ(w.InnerX(), x);
+  EXPECT_FALSE(w.row->claiming());
+  EXPECT_EQ(shines, 1);
+}
+
+TEST(CareerQuestItemTest, TapBindingsOfUnfinishedAndSubQuestRows) {
+  RowWorld w;
+  int notices = 0;
+  // Not complete: the error sound and the owner's action at once, no slide.
+  w.row->SetButtonOnClick(
+      [&]() -> platform::task::Task<void> {
+        ++notices;
+        co_return;
+      },
+      false);
+  w.row->button->Press();
+  EXPECT_EQ(notices, 1);
+  EXPECT_TRUE(w.row->button->interactable());
+  EXPECT_FALSE(w.row->claiming());
+  // A sub-quest row claims only when complete, at once, and shows itself done.
+  w.row->RemoveButtonListeners();
+  std::string claimed;
+  auto claim = [&](const std::string& index, const std::string& sub) -> platform::task::Task<void> {
+    claimed = index + "/" + sub;
+    co_return;
+  };
+  w.row->SetSubButtonOnClickEvent(claim, false, "1", "2");
+  w.row->button->Press();
+  EXPECT_EQ(claimed, "");
+  w.row->SetQuestProgressParent(true);
+  w.row->SetSubButtonOnClickEvent(claim, true, "1", "2");
+  w.row->button->Press();
+  EXPECT_EQ(claimed, "1/2");
+  EXPECT_TRUE(w.row->GetQuestClaimTextActive());
+  EXPECT_FALSE(w.row->questProgressParent->activeSelf());
+  EXPECT_FALSE(w.row->questDescription->gameObject().activeSelf());
+}
+
+TEST(CareerQuestItemTest, TheEventClaimPassesItsIndexesAfterTheSlide) {
+  RowWorld w;
+  std::string claimed;
+  w.row->SetButtonOnClickEvent(
+      [&](const std::string& index, const std::string& sub) -> platform::task::Task<void> {
+        claimed = index + "/" + sub;
+        co_return;
+      },
+      true, "3", "0");
+  w.row->button->Press();
+  w.row->button->Press();
+  w.ui.driver->Step(10);
+  EXPECT_EQ(claimed, "");
+  w.ui.driver->Step(60);
+  EXPECT_EQ(claimed, "3/0");
+  EXPECT_FALSE(w.row->gameObject().activeSelf());
+}
+
+TEST(CareerQuestItemTest, TheStrobePulsesUntilStoppedAndLeavesTheScaleAtOne) {
+  RowWorld w;
+  auto& inner = w.row->GetParentRectTransform();
+  w.row->SetClaimStrobeAnimationActive(true, inner);
+  w.ui.driver->Step(6);
+  EXPECT_GT(inner.localScale().x, 1.0f);
+  w.ui.driver->Step(24);
+  EXPECT_LT(inner.localScale().x, 1.0f);
+  w.row->SetClaimStrobeAnimationActive(false, inner);
+  EXPECT_FLOAT_EQ(inner.localScale().x, 1.0f);
+  EXPECT_FALSE(w.row->claimPinStrobeAnimation.IsActive());
+  w.ui.driver->Step(30);
+  EXPECT_FLOAT_EQ(inner.localScale().x, 1.0f);
+}
+
+}  // namespace
+}  // namespace meta::progression
