@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -16,9 +18,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace meta::progression {
@@ -173,10 +178,32 @@ void StageProgressItem::SetRewardImage(const std::string& sprite) {
 }
 
 void StageProgressItem::SetRewardImageButton(const std::string& chestId,
-                                             std::function<void(const std::string&)> openChestInfo) {
-  rewardButton->onClick.AddListener([chestId, open = std::move(openChestInfo)] {
-    if (open) open(chestId);
+                                             std::function<void(const std::string&, int32_t)> openChestInfo) {
+  const int32_t arena = backend::lobby::ArenaManager::Of(runtime()).currentHighestArena;
+  rewardButton->onClick.AddListener([chestId, arena, open = std::move(openChestInfo)] {
+    if (open) open(chestId, arena);
   });
+}
+
+void StageProgressItem::UseIconDimensions(platform::Vector2 size) { ui::Rt(rewardImage->gameObject()).SetSizeDelta(size); }
+
+void StageProgressItem::ResizeIcon(float resizeAmount, bool isSizeIncrease) {
+  if (resizeAmount == 0) return;
+  auto& rt = ui::Rt(rewardImage->gameObject());
+  const platform::Vector2 s = rt.sizeDelta();
+  rt.SetSizeDelta(isSizeIncrease ? platform::Vector2{s.x * resizeAmount, s.y * resizeAmount}
+                                 : platform::Vector2{s.x / resizeAmount, s.y / resizeAmount});
+}
+
+void StageProgressItem::MoveIcon(float dx, float dy) {
+  auto& rt = ui::Rt(rewardImage->gameObject());
+  rt.SetAnchoredPosition({rt.anchoredPosition().x + dx, rt.anchoredPosition().y + dy});
+}
+
+void StageProgressItem::SetProgressBar(int32_t current, int32_t max) {
+  const float part = max <= 0 ? 1.0f : std::clamp(static_cast<float>(current) / static_cast<float>(max), 0.0f, 1.0f);
+  fillTransform->SetSizeDelta({BAR_LENGHT * part, fillTransform->sizeDelta().y});
+  progressText->SetText(fmt::format("{}/{}", current, max));
 }
 
 void StageProgressItem::SetStageClaimButton(std::function<void(int32_t)> action) {
@@ -331,7 +358,13 @@ void CareerPanel::SetStageProgressItemContent(int32_t id, const CareerStage& sta
     card->rewardImage->SetColor(RewardLookColour(look));
     card->SetRewardImage(look.sprite);
     if (!look.chestId.empty()) {
-      card->SetRewardImageButton(look.chestId, [this](const std::string& chest) { OpenChestInfo(chest); });
+      card->SetRewardImageButton(look.chestId,
+                                 [this](const std::string& chest, int32_t arena) { OpenChestInfo(chest, arena); });
+      // The chest picture at its own size, a little smaller.
+      if (auto* found = ui::UiSystem::Of(runtime()).sprites().Find(card->rewardImage->sprite())) {
+        card->UseIconDimensions(found->size());
+        card->ResizeIcon(1.1f, false);
+      }
       card->SetRewardAmount(look.amount >= 2 ? look.amount : 0);
     } else {
       card->SetRewardAmount(look.amount);
@@ -345,9 +378,25 @@ void CareerPanel::SetStageProgressBar(int32_t id, int32_t current, int32_t max, 
   if (StageProgressItem* card = Card(id)) card->SetFillBarr(current, max, completed);
 }
 
-void CareerPanel::OpenChestInfo(const std::string& chestId) {
-  chestInfoText_->SetText(chestId);
+void CareerPanel::OpenChestInfo(const std::string& chestId, int32_t highestArena) {
+  const auto* resources = backend::lobby::ResourceManager::Of(runtime());
+  if (!resources || !resources->HasChest(chestId)) {
+    platform::log::Warn("career screen: the stage reward names chest '{}', which the lobby does not hold", chestId);
+    return;
+  }
+  const core::ChestSO& chest = resources->GetChestById(chestId);
+  std::string text = ui::NoParse(chest.Name.empty() ? chestId : chest.Name);
+  // The gold of the chest at that arena (the last entry past its end).
+  if (!chest.GoldReward.empty()) {
+    const size_t arena = static_cast<size_t>(std::max(highestArena, 0));
+    text += fmt::format("\nGold: {}", chest.GoldReward[std::min(arena, chest.GoldReward.size() - 1)]);
+  }
+  chestInfoText_->SetText(text);
   chestInfo_->SetActive(true);
+}
+
+std::string CareerPanel::ChestInfoText() const {
+  return chestInfo_ && chestInfo_->activeSelf() ? chestInfoText_->text() : std::string();
 }
 
 // ---- quest rows ----

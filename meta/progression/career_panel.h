@@ -73,8 +73,16 @@ class StageProgressItem final : public platform::engine::Behaviour {
   // "<size=46>X</size>N"; empty for 0.
   void SetRewardAmount(int32_t amount);
   void SetRewardImage(const std::string& sprite);
-  // A tap on the reward opens the chest's information (`openChestInfo` with the chest id).
-  void SetRewardImageButton(const std::string& chestId, std::function<void(const std::string&)> openChestInfo);
+  // A tap on the reward opens the chest's information: `openChestInfo` with
+  // the chest id and the player's highest arena as it is now.
+  void SetRewardImageButton(const std::string& chestId,
+                            std::function<void(const std::string&, int32_t highestArena)> openChestInfo);
+  void UseIconDimensions(platform::Vector2 size);
+  // The reward picture's size multiplied (grow) or divided by the factor.
+  void ResizeIcon(float resizeAmount, bool isSizeIncrease);
+  void MoveIcon(float dx, float dy);
+  // The slider look of the bar: current / max full, "current/max".
+  void SetProgressBar(int32_t current, int32_t max);
   // Removes every tap handler of the reward button; a tap then calls `action(stageIndex)`.
   void SetStageClaimButton(std::function<void(int32_t)> action);
   void SetStageIndex(int32_t index) { stageIndex = index; }
@@ -175,6 +183,8 @@ class CareerPanel final : public platform::engine::Behaviour {
   CareerQuestItem* Row(int32_t i) const;
   bool popUpShown() const;
   bool effectShown() const;
+  // The chest information's text while it is shown, else empty.
+  std::string ChestInfoText() const;
 
  protected:
   void OnEnable() override;
@@ -191,7 +201,7 @@ class CareerPanel final : public platform::engine::Behaviour {
   void MovePivot(float x, float duration, std::function<void()> done);
   void SetDragInput(bool on) { dragInput_ = on; }
   void SetBackButtons(bool on);
-  void OpenChestInfo(const std::string& chestId);
+  void OpenChestInfo(const std::string& chestId, int32_t highestArena);
   float ScreenScale() const;
 
   platform::engine::GameObject *panel_ = nullptr, *currentView_ = nullptr, *completedView_ = nullptr,

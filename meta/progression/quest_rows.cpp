@@ -38,8 +38,9 @@ constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
 constexpr const char* kCheckMarkSprite = "rightchek";
 constexpr float kPressedScale = 0.95f;
 
-// The drawn look of a row's background by its bundle's category.
-Color CategoryColour(QuestCategory category) {
+}  // namespace
+
+Color QuestCategoryColour(QuestCategory category) {
   switch (category) {
     case QuestCategory::ReadyToTurnIn: return {0.85f, 0.62f, 0.16f, 1};
     case QuestCategory::Completed: return {0.14f, 0.36f, 0.20f, 1};
@@ -50,7 +51,11 @@ Color CategoryColour(QuestCategory category) {
   }
 }
 
-}  // namespace
+float QuestBarWidth(int32_t amount, int32_t requiredAmount, float length) {
+  if (requiredAmount <= 0) return amount > 0 ? length : CareerQuestItem::INITIAL_BAR_LENGHT;
+  return length / static_cast<float>(requiredAmount) * static_cast<float>(std::clamp(amount, 0, requiredAmount)) +
+         CareerQuestItem::INITIAL_BAR_LENGHT;
+}
 
 const std::shared_ptr<ui::Material>& QuestParentShineMaterial() {
   static const std::shared_ptr<ui::Material> material = [] {
@@ -71,7 +76,7 @@ void CareerQuestItem::Build() {
   layoutElement->preferredWidth = kWidth;
   layoutElement->preferredHeight = kHeight;
 
-  auto* inner = Box("Inner", root, {kWidth, kHeight}, 0, CategoryColour(QuestCategory::Daily));
+  auto* inner = Box("Inner", root, {kWidth, kHeight}, 0, QuestCategoryColour(QuestCategory::Daily));
   innerParentTransform = &ui::Rt(*inner);
   questParentBackground = inner->GetComponent<ui::Image>();
   questParentBackground->raycastTarget = false;
@@ -176,11 +181,7 @@ void CareerQuestItem::SetQuestProgress(const BaseQuest& questData, int32_t progr
 
 void CareerQuestItem::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
   if (!fillTransform) return;
-  const float width = requiredAmount <= 0 ? (amount > 0 ? BAR_LENGHT : INITIAL_BAR_LENGHT)
-                                          : BAR_LENGHT / static_cast<float>(requiredAmount) *
-                                                    static_cast<float>(std::clamp(amount, 0, requiredAmount)) +
-                                                INITIAL_BAR_LENGHT;
-  fillTransform->SetSizeDelta({width, fillTransform->sizeDelta().y});
+  fillTransform->SetSizeDelta({QuestBarWidth(amount, requiredAmount, BAR_LENGHT), fillTransform->sizeDelta().y});
 }
 
 void CareerQuestItem::ActivateQuest(bool activate) {
@@ -216,7 +217,7 @@ void CareerQuestItem::SetQuestClaimableShine(float t) {
 }
 
 void CareerQuestItem::SetQuestImage(const QuestImageBundle& bundle) {
-  questParentBackground->SetColor(CategoryColour(bundle.category));
+  questParentBackground->SetColor(QuestCategoryColour(bundle.category));
   if (!bundle.Background.empty()) questParentBackground->SetSprite(bundle.Background);
   if (!bundle.ProgressBar.empty()) progressBar->SetSprite(bundle.ProgressBar);
 }
@@ -262,8 +263,9 @@ bool CareerQuestItem::GetQuestClaimTextActive() const { return completeText->gam
 void CareerQuestItem::DrawReward(const json& reward) {
   const RewardLook look = ReadRewardLook(reward);
   if (!look.found) return;
-  rewardIcon->SetColor(RewardLookColour(look));
   const std::string sprite = battle::screen::ArtSprite(look.chestId.empty() ? look.sprite : look.chestId);
+  // Without pictures loaded the icon is a patch of the reward's colour.
+  rewardIcon->SetColor(sprite.empty() ? RewardLookColour(look) : Color::white());
   if (!sprite.empty()) SetRewardImage(sprite);
   // The icon takes the picture's own size (the recorded size without a picture), then its kind's scale.
   Vector2 size = rewardIconInitSize;
@@ -372,6 +374,8 @@ void CareerQuestItem::QuestCompleteAnimation(ui::Button& questParentButton, Clai
   if (PlayShineEffectEvent) PlayShineEffectEvent();
   sequence.Kill();
   auto& inner = *innerParentTransform;
+  // The strobe would fight the squash over the row's scale.
+  SetClaimStrobeAnimationActive(false, inner);
   inner.SetLocalScale({1, 1});
   const float y = inner.anchoredPosition().y;
   sequence = runtime().tweens().NewSequence();
@@ -396,6 +400,8 @@ void CareerQuestItem::EventQuestCompleteAnimation(ui::Button& questParentButton,
   if (PlayShineEffectEvent) PlayShineEffectEvent();
   sequence.Kill();
   auto& inner = *innerParentTransform;
+  // The strobe would fight the squash over the row's scale.
+  SetClaimStrobeAnimationActive(false, inner);
   inner.SetLocalScale({1, 1});
   const float y = inner.anchoredPosition().y;
   sequence = runtime().tweens().NewSequence();

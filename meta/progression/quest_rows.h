@@ -46,6 +46,12 @@ struct QuestImageBundle {
 // shine's strength.
 const std::shared_ptr<platform::ui::Material>& QuestParentShineMaterial();
 
+// A row bar's fill width: `length` / required x min(required, amount); a
+// required amount of 0 is full for any positive amount and empty for none.
+float QuestBarWidth(int32_t amount, int32_t requiredAmount, float length);
+// The drawn colour of a row's background for a bundle's category.
+platform::Color QuestCategoryColour(QuestCategory category);
+
 class CareerQuestItem final : public platform::engine::Behaviour {
  public:
   static constexpr int32_t ANY_RARITY = 4;

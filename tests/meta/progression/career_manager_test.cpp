@@ -97,7 +97,10 @@ TEST(CareerManagerTest, AQuestClaimTakesTheBackendsNextQuestAfterItsPopups) {
   EXPECT_EQ(w.pins.back(), true);
   EXPECT_EQ(w.manager->unclaimedRewardCount, 1);
   ASSERT_TRUE(w.Await(w.f.flow->actions().CareerProgress(120)).is_object());  // the backend's own count
-  w.Await(w.manager->CompleteQuest());
+  // The row's tap: it slides out, then the claim goes to the backend.
+  ASSERT_NE(w.panel->Row(0), nullptr);
+  w.panel->Row(0)->button->Press();
+  w.f.Wait([&] { return user.currentCareerQuestIndex == 1 && !w.panel->Row(0)->claiming(); });
   ASSERT_EQ(w.grant->grants.size(), 1u);
   EXPECT_EQ(w.grant->grants[0].data["rewards"], json({{"gold", 50}}));
   EXPECT_EQ(w.grant->grants[0].source, "Career");
@@ -118,6 +121,22 @@ TEST(CareerManagerTest, AQuestClaimTakesTheBackendsNextQuestAfterItsPopups) {
   w.Await(w.manager->CompleteQuest());
   EXPECT_EQ(user.currentCareerQuestIndex, 1);
   EXPECT_EQ(w.grant->grants.size(), 1u);
+}
+
+TEST(CareerManagerTest, AChestRewardOpensItsInformationAndAnUnknownChestIsLogged) {
+  CareerWorld w;
+  w.f.SignUp();
+  w.Build();
+  // The first chapter's reward is a chest: its card shows what it holds at the player's arena.
+  w.panel->Card(0)->rewardButton->Press();
+  EXPECT_NE(w.panel->ChestInfoText().find("Gold: "), std::string::npos) << w.panel->ChestInfoText();
+  LogLines log;
+  CareerStage stage;
+  stage.quests.resize(1);
+  stage.rewardData = {{"chests", {{{"id", "chest_nowhere"}, {"amount", 1}}}}};
+  w.panel->SetStageProgressItemContent(2, stage, 0, 0, [](int32_t) {});
+  w.panel->Card(2)->rewardButton->Press();
+  EXPECT_TRUE(log.Has("chest_nowhere"));
 }
 
 TEST(CareerManagerTest, StageTapsWaitForTheClaimAndAnEmptyAnswerComesBack) {

@@ -1,10 +1,12 @@
-// The career and beginner quest row on a headless canvas: progress and bar,
-// the locked look, reward pictures, the claim animation with its one claim
-// per slide-out, the tap bindings and the claim strobe.
+// The quest rows on a headless canvas: the general row's progress and bar,
+// locked look, reward pictures, claim animation with its one claim per
+// slide-out, tap bindings and claim strobe; the composite row's event claim
+// and the sub-quest row.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "meta/progression/event_quest_rows.h"
 #include "meta/progression/quest_rows.h"
 #include "platform/engine/game_object.h"
 #include "platform/task/task.h"
@@ -191,6 +193,56 @@ TEST(CareerQuestItemTest, TheStrobePulsesUntilStoppedAndLeavesTheScaleAtOne) {
   EXPECT_FALSE(w.row->claimPinStrobeAnimation.IsActive());
   w.ui.driver->Step(30);
   EXPECT_FLOAT_EQ(inner.localScale().x, 1.0f);
+}
+
+TEST(CompositeQuestItemTest, TheEventClaimShowsTheRowDoneBeforeItClaims) {
+  mtd::test::UiWorld ui;
+  auto* row = platform::ui::CreateUiObject("Composite", ui.root)->AddComponent<CompositeQuestItem>();
+  row->Build(2);
+  EXPECT_EQ(row->_eventSubQuestPool.size(), 2u);
+  CompositeQuest quest;
+  quest.requiredAmount = 3;
+  quest.description = "Three in a row";
+  row->InitializeQuestPrefab(quest, 4, false);
+  EXPECT_EQ(row->questProgressAmount->text(), "4/3");
+  EXPECT_TRUE(row->questProgressParent->activeSelf());
+  row->SetQuestProgress(quest, 4);
+  EXPECT_EQ(row->questProgressAmount->text(), "3/3");
+  std::string claimed;
+  bool doneFirst = false;
+  row->SetButtonOnClickEvent(
+      [&](const std::string& index, const std::string& sub) -> platform::task::Task<void> {
+        doneFirst = !row->rewardObject->activeSelf() && row->completeText->gameObject().activeSelf();
+        claimed = index + "/" + sub;
+        co_return;
+      },
+      true, "2", "");
+  row->button->Press();
+  row->button->Press();
+  ui.driver->Step(10);
+  EXPECT_EQ(claimed, "");
+  ui.driver->Step(60);
+  EXPECT_EQ(claimed, "2/");
+  EXPECT_TRUE(doneFirst);
+  EXPECT_FALSE(row->claiming());
+}
+
+TEST(SubQuestItemTest, TheProgressBoxShowsWhenCompleteOrCurrent) {
+  mtd::test::UiWorld ui;
+  auto* row = platform::ui::CreateUiObject("Sub", ui.root)->AddComponent<SubQuestItem>();
+  row->Build();
+  BaseQuest quest;
+  quest.requiredAmount = 4;
+  row->InitializeQuestPrefab(quest, 1, false);
+  EXPECT_FALSE(row->questProgressParent->activeSelf());
+  row->InitializeQuestPrefab(quest, 1, true);
+  EXPECT_TRUE(row->questProgressParent->activeSelf());
+  row->InitializeQuestPrefab(quest, 6, false);
+  EXPECT_TRUE(row->questProgressParent->activeSelf());
+  EXPECT_EQ(row->questProgressAmount->text(), "6/4");
+  EXPECT_FLOAT_EQ(row->fillTransform->sizeDelta().x, SubQuestItem::BAR_LENGHT);
+  row->SetQuestProgress(quest, 6);
+  EXPECT_EQ(row->questProgressAmount->text(), "4/4");
 }
 
 }  // namespace
