@@ -10,7 +10,6 @@
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
-#include "platform/ui/rect_transform.h"
 
 namespace meta::progression {
 
@@ -28,7 +27,7 @@ void BeginnerQuestManager::OnDestroy() {
   core::Service<BeginnerQuestManager>::Withdraw(runtime(), this);
 }
 
-void BeginnerQuestManager::Bind(BeginnerQuestSection& section, meta::economy::FlowSource flow) {
+void BeginnerQuestManager::Bind(BeginnerQuestView& section, meta::economy::FlowSource flow) {
   section_ = &section;
   flow_ = std::move(flow);
 }
@@ -143,24 +142,6 @@ platform::task::Task<void> BeginnerQuestManager::CompleteBeginnerStage() {
     grant->ParseRewards(reply["rewards"], "Login", "Login", false, false, false);
   SetQuestsAvailable(true);
   if (section_) section_->SetCareerPin(false);
-}
-
-BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
-                                          platform::ui::RectTransform& parent) {
-  int32_t rows = 1;
-  if (const auto* user = core::User::Instance(); user && user->beginnerQuests.is_array())
-    rows = std::max<int32_t>(1, static_cast<int32_t>(user->beginnerQuests.size()));
-  auto* object = platform::ui::CreateUiObject("BeginnerQuests", &parent);
-  auto* section = object->AddComponent<BeginnerQuestSection>();
-  section->Build(rows);
-  object->SetActive(false);
-  auto* hub = core::ManagerReferenceHub::Instance();
-  if (!hub) hub = runtime.CreateGameObject("ManagerReferenceHub")->AddComponent<core::ManagerReferenceHub>();
-  auto* manager = runtime.CreateGameObject("BeginnerQuestManager")->AddComponent<BeginnerQuestManager>();
-  manager->Bind(*section, std::move(flow));
-  hub->BeginnerQuestManager.SetObject(manager);
-  if (auto* user = core::User::Instance()) user->beginnerQuestManager.SetObject(manager);
-  return section;
 }
 
 }  // namespace meta::progression

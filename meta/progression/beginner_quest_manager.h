@@ -13,7 +13,7 @@
 
 #include "core/services/progression.h"
 #include "meta/economy/menu_economy.h"
-#include "meta/progression/beginner_section.h"
+#include "meta/progression/career_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
@@ -27,7 +27,7 @@ class BeginnerQuestManager final : public platform::engine::Behaviour, public co
   static BeginnerQuestManager* Instance();
 
   // The section it drives and the live flow controller.
-  void Bind(BeginnerQuestSection& section, meta::economy::FlowSource flow);
+  void Bind(BeginnerQuestView& section, meta::economy::FlowSource flow);
 
   // ---- core::BeginnerQuestServices ----
   void Initialize() override;
@@ -54,14 +54,9 @@ class BeginnerQuestManager final : public platform::engine::Behaviour, public co
  private:
   void Indicate();
   meta::economy::FlowSource flow_;
-  BeginnerQuestSection* section_ = nullptr;
+  BeginnerQuestView* section_ = nullptr;
   std::vector<QuestImageBundle> bundles_ = DefaultQuestImageBundles();
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// The beginner section under `parent` (hidden until the quest screen hosts
-// it) with its manager, registered with the scene's manager hub.
-BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
-                                          platform::ui::RectTransform& parent);
 
 }  // namespace meta::progression

@@ -14,8 +14,6 @@
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
 
 namespace meta::progression {
 
@@ -115,7 +113,7 @@ void CareerManager::Install(std::shared_ptr<BaseQuest> quest, const json& record
   CareerQuestTracker::Of(runtime()).currentQuest = std::move(quest);
 }
 
-void CareerManager::InitializeCareerData(CareerPanel& panel, FlowSource flow) {
+void CareerManager::InitializeCareerData(CareerPanelView& panel, FlowSource flow) {
   panel_ = &panel;
   flow_ = std::move(flow);
   ReadStages();
@@ -136,10 +134,10 @@ void CareerManager::InitializeCareerData(CareerPanel& panel, FlowSource flow) {
   tracker.questProgress = [this, alive](const BaseQuest& quest, int32_t progress) {
     if (!alive.expired() && panel_) panel_->SetQuestProgress(quest, progress);
   };
-  panel.onQuestClaimable = [this] {
+  panel.SetOnQuestClaimable([this] {
     unclaimedRewardCount = 1;
     Indicate();
-  };
+  });
   if (auto* cards = meta::economy::CardManager::Of(runtime()); cards && !evaluateSubscription_) {
     evaluateSubscription_ = cards->EvaluateCardQuests.Subscribe(
         [this](const meta::economy::LevelCounts& units, const meta::economy::LevelCounts& heroes) {
@@ -347,33 +345,6 @@ platform::task::Task<void> CareerManager::ClaimStage() {
   }
   if (panel_) panel_->OpenPanel(careerComplete);
   if (auto* grant = Rewards()) grant->ParseRewards(reply, kSource, kSubSource, false, false, false);
-}
-
-// ---- building ----
-
-CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
-                              platform::ui::RectTransform& parent) {
-  auto* f = flow ? flow() : nullptr;
-  int32_t cards = 1, rows = 1;
-  if (f) {
-    const auto& stages = f->lobbyApi().tables.CareerStages;
-    cards = std::max<int32_t>(1, static_cast<int32_t>(stages.size()));
-    for (const auto& s : stages) rows = std::max(rows, static_cast<int32_t>(s.quests.size()));
-  }
-  auto* object = platform::ui::CreateUiObject("CareerPanel", &parent);
-  auto* panel = object->AddComponent<CareerPanel>();
-  panel->Build(cards, rows);
-  auto* manager = runtime.CreateGameObject("CareerManager")->AddComponent<CareerManager>();
-  manager->InitializeCareerData(*panel, std::move(flow));
-  return panel;
-}
-
-platform::ui::Button* AddCareerButton(platform::ui::RectTransform& parent, CareerPanel& panel) {
-  platform::engine::Ref<CareerPanel> ref(&panel);
-  return client::parts::MakeButton("CareerButton", parent, "Career", -520, [ref] {
-    client::parts::Click();
-    if (auto* p = ref.get()) p->Open();
-  });
 }
 
 }  // namespace meta::progression

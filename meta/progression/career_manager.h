@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "meta/economy/menu_economy.h"
-#include "meta/progression/career_panel.h"
+#include "meta/progression/career_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
@@ -35,7 +35,7 @@ class CareerManager final : public platform::engine::Behaviour {
 
   // Reads the stages and the position, installs the tracker's listeners and
   // quest, and builds `panel`.
-  void InitializeCareerData(CareerPanel& panel, FlowSource flow);
+  void InitializeCareerData(CareerPanelView& panel, FlowSource flow);
 
   // Claims the current quest: the quest row's claim action.
   platform::task::Task<void> CompleteQuest();
@@ -64,7 +64,7 @@ class CareerManager final : public platform::engine::Behaviour {
   bool careerComplete = false;
   bool stageClaimWaiting() const { return stageClaimWaiting_; }
   const CareerStage* currentStage() const;
-  CareerPanel* panel() const { return panel_; }
+  CareerPanelView* panel() const { return panel_; }
 
  protected:
   void Awake() override;
@@ -84,19 +84,12 @@ class CareerManager final : public platform::engine::Behaviour {
   platform::task::Task<void> ClaimStage();
 
   FlowSource flow_;
-  CareerPanel* panel_ = nullptr;
+  CareerPanelView* panel_ = nullptr;
   int evaluateSubscription_ = 0;
   bool stageClaimWaiting_ = false;
   bool careerPin_ = false;
   std::function<void(bool)> setCareerPin_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
-
-// The career screen under `parent` (the menu's overlay root), hidden, with
-// its manager; the screen is returned.
-CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
-                              platform::ui::RectTransform& parent);
-// The career button ("CareerButton") on `parent` (the battle page) that opens `panel`.
-platform::ui::Button* AddCareerButton(platform::ui::RectTransform& parent, CareerPanel& panel);
 
 }  // namespace meta::progression

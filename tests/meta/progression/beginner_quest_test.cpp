@@ -12,6 +12,7 @@
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
+#include "menu/shell/career_screens.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

@@ -14,6 +14,7 @@
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
+#include "menu/shell/career_screens.h"
 #include "meta/progression/career_manager.h"
 #include "meta/progression/career_quest_tracker.h"
 #include "platform/base/log.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/user.h"
-#include "meta/progression/career_panel.h"
+#include "menu/shell/career_panel.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"

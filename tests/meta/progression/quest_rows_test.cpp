@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "meta/progression/event_quest_rows.h"
-#include "meta/progression/quest_rows.h"
+#include "menu/shell/event_quest_rows.h"
+#include "menu/shell/quest_rows.h"
 #include "platform/engine/game_object.h"
 #include "platform/task/task.h"
 #include "platform/ui/rect_transform.h"

@@ -19,8 +19,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "menu/shell/quest_rows.h"
+#include "meta/progression/career_views.h"
 #include "meta/progression/quest_records.h"
-#include "meta/progression/quest_rows.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
@@ -35,23 +36,6 @@ class Text;
 }  // namespace platform::ui
 
 namespace meta::progression {
-
-// One career stage: its quests in order and its reward as the configuration gives it.
-struct CareerStage {
-  std::vector<std::shared_ptr<BaseQuest>> quests;
-  nlohmann::json rewardData;
-};
-
-// What a reward object shows on a card or a row: the first of gold, gems,
-// tokens, units, heroes and chests that it holds (a missing list reads as
-// empty). `found` is false when it holds none of them.
-struct RewardLook {
-  bool found = false;
-  std::string sprite;
-  int32_t amount = 0;
-  std::string chestId;  // set for a chest reward
-};
-RewardLook ReadRewardLook(const nlohmann::json& reward);
 
 // The drawn colour of a reward while no picture is loaded.
 platform::Color RewardLookColour(const RewardLook& look);
@@ -98,7 +82,7 @@ class StageProgressItem final : public platform::engine::Behaviour {
   int32_t stageIndex = 0;
 };
 
-class CareerPanel final : public platform::engine::Behaviour {
+class CareerPanel final : public platform::engine::Behaviour, public CareerPanelView {
  public:
   // Row states, also the indexes into questImageBundles.
   static constexpr int32_t INPROGRESS = 0, COMPLETED = 1, LOCKED = 2, CLAIMED = 3;
@@ -108,41 +92,40 @@ class CareerPanel final : public platform::engine::Behaviour {
   static constexpr float kCardWidth = 560, kCardHeight = 520, kStageItemPadding = 40;
   static constexpr float kMoveSeconds = 0.5f, kQuickDragSeconds = 0.1f;
 
-  using ClaimAction = std::function<platform::task::Task<void>()>;
-  using StageAction = std::function<void(int32_t)>;
 
   // Builds the hidden screen on its own UI object (stretched over its
   // parent) with pools of `cards` chapter cards and `rows` quest rows.
   void Build(int32_t cards, int32_t rows);
   // Told when the current quest becomes claimable through the tracker.
   std::function<void()> onQuestClaimable;
+  void SetOnQuestClaimable(std::function<void()> action) override { onQuestClaimable = std::move(action); }
   void Open();
   void Close();
   bool isOpen() const;
 
   void InitializeCareerPanel(const std::vector<CareerStage>& stages, int32_t currentStageIndex,
-                             int32_t currentQuestIndex, StageAction onStageComplete, ClaimAction onClick);
+                             int32_t currentQuestIndex, StageAction onStageComplete, ClaimAction onClick) override;
   // Nothing without a stage.
-  void PopulateQuestPanel(const CareerStage* currentStage, int32_t currentQuestIndex);
-  void ClearQuestDictionary();
+  void PopulateQuestPanel(const CareerStage* currentStage, int32_t currentQuestIndex) override;
+  void ClearQuestDictionary() override;
   void SetStageProgressItemContent(int32_t id, const CareerStage& stage, int32_t currentStageIndex,
-                                   int32_t currentQuestIndex, StageAction onStageComplete);
-  void SetStageProgressBar(int32_t id, int32_t current, int32_t max, bool completed);
+                                   int32_t currentQuestIndex, StageAction onStageComplete) override;
+  void SetStageProgressBar(int32_t id, int32_t current, int32_t max, bool completed) override;
   // The tracker's progress listener.
-  void SetQuestProgress(const BaseQuest& quest, int32_t progress);
-  void SetQuestClaimed(int32_t questIndex);
-  void SetQuestInProgress(const BaseQuest& quest, int32_t questIndex, bool interactable);
-  void RemoveQuestListeners(int32_t questIndex);
-  void SnapToStage(int32_t stageIndex, float duration);
-  void OpenPanel(bool isComplete);
-  void SetCurrentStageIndex(int32_t index) { currentStageIndex = index; }
+  void SetQuestProgress(const BaseQuest& quest, int32_t progress) override;
+  void SetQuestClaimed(int32_t questIndex) override;
+  void SetQuestInProgress(const BaseQuest& quest, int32_t questIndex, bool interactable) override;
+  void RemoveQuestListeners(int32_t questIndex) override;
+  void SnapToStage(int32_t stageIndex, float duration) override;
+  void OpenPanel(bool isComplete) override;
+  void SetCurrentStageIndex(int32_t index) override { currentStageIndex = index; }
   void PlayShineParticles();
 
   // -1 stores the default (1.2) / the screen width.
   float SideScrollSensitivity() const { return sideScrollSensitivity; }
-  void SetSideScrollSensitivity(float value);
+  void SetSideScrollSensitivity(float value) override;
   float ScreenSizeRatio() const { return screenSizeRatio; }
-  void SetScreenSizeRatio(float value);
+  void SetScreenSizeRatio(float value) override;
 
   // ---- the strip's drag, also driven by tests through the event system ----
   void OnBeginDrag();

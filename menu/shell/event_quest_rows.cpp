@@ -1,4 +1,4 @@
-#include "meta/progression/event_quest_rows.h"
+#include "menu/shell/event_quest_rows.h"
 
 #include <algorithm>
 

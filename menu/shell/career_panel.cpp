@@ -1,4 +1,4 @@
-#include "meta/progression/career_panel.h"
+#include "menu/shell/career_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,20 +44,6 @@ constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
 constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
 constexpr float kRowGap = 190;
 
-int32_t IntOf(const json& object, const char* key) {
-  if (!object.is_object()) return 0;
-  const auto it = object.find(key);
-  return it != object.end() && it->is_number_integer() ? static_cast<int32_t>(it->get<int64_t>()) : 0;
-}
-
-// The first entry of a list (null when the list is missing, not a list or empty).
-const json* FirstOf(const json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_array() || it->empty()) return nullptr;
-  return &(*it)[0];
-}
-
 std::string Titled(LocalizedStringEnum key, std::string_view fallback) {
   return LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
 }
@@ -94,31 +80,6 @@ Color RewardLookColour(const RewardLook& look) {
   if (look.sprite == "TokenIcon") return {0.62f, 0.38f, 0.90f, 1};
   if (look.sprite == "GoldPouch") return {0.98f, 0.80f, 0.22f, 1};
   return {0.90f, 0.90f, 0.92f, 1};
-}
-
-RewardLook ReadRewardLook(const json& reward) {
-  RewardLook look;
-  if (!reward.is_object()) return look;
-  auto set = [&](std::string sprite, int32_t amount) {
-    look.found = true;
-    look.sprite = std::move(sprite);
-    look.amount = amount;
-    return look;
-  };
-  if (IntOf(reward, "gold") >= 1) return set("GoldPouch", IntOf(reward, "gold"));
-  if (IntOf(reward, "gem") >= 1) return set("GemPouch", IntOf(reward, "gem"));
-  if (IntOf(reward, "token") >= 1) return set("TokenIcon", IntOf(reward, "token"));
-  if (const json* unit = FirstOf(reward, "units")) return set(fmt::format("UnitCard{}", IntOf(*unit, "rarity")), IntOf(*unit, "amount"));
-  if (const json* hero = FirstOf(reward, "heroes")) return set(fmt::format("HeroCard{}", IntOf(*hero, "rarity")), IntOf(*hero, "amount"));
-  if (const json* chest = FirstOf(reward, "chests")) {
-    const std::string id = chest->is_object() && chest->contains("id") && (*chest)["id"].is_string()
-                               ? (*chest)["id"].get<std::string>()
-                               : std::string();
-    set(id, IntOf(*chest, "amount"));
-    look.chestId = id;
-    return look;
-  }
-  return look;
 }
 
 // ---- StageProgressItem ----

@@ -1,4 +1,4 @@
-#include "meta/progression/quest_rows.h"
+#include "menu/shell/quest_rows.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
-#include "meta/progression/career_panel.h"
+#include "menu/shell/career_panel.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "meta/progression/quest_rows.h"
+#include "menu/shell/quest_rows.h"
 
 namespace meta::progression {
 

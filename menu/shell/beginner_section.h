@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "meta/progression/career_panel.h"
+#include "menu/shell/career_panel.h"
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
@@ -30,12 +30,8 @@ class Text;
 
 namespace meta::progression {
 
-// The bundles in QuestCategory order: 0 in progress, 3 ready to claim, 4 claimed, 5 later.
-std::vector<QuestImageBundle> DefaultQuestImageBundles();
-
-class BeginnerQuestSection final : public platform::engine::Behaviour {
+class BeginnerQuestSection final : public platform::engine::Behaviour, public BeginnerQuestView {
  public:
-  using ClaimAction = std::function<platform::task::Task<void>()>;
 
   // Builds the section on its own UI object with `rows` rows (hidden until
   // the manager lays them out).
@@ -43,21 +39,21 @@ class BeginnerQuestSection final : public platform::engine::Behaviour {
 
   // ---- driven by the beginner quest manager ----
   void InitializeBeginnerQuests(const std::vector<std::shared_ptr<BaseQuest>>& quests, int32_t currentQuestIndex,
-                                ClaimAction claim, const std::vector<QuestImageBundle>& bundles);
+                                ClaimAction claim, const std::vector<QuestImageBundle>& bundles) override;
   void SetQuestRewardVisuals(const nlohmann::json& reward, int32_t row);
   // The stage reward button's only action becomes `claim`.
-  void CompleteBeginnerStageAction(ClaimAction claim);
-  void SetQuestItemCompleted(int32_t index, const BaseQuest& quest, const QuestImageBundle& bundle);
-  void SetQuestItemInProgress(int32_t index, const BaseQuest& quest, ClaimAction claim, const QuestImageBundle& bundle);
+  void CompleteBeginnerStageAction(ClaimAction claim) override;
+  void SetQuestItemCompleted(int32_t index, const BaseQuest& quest, const QuestImageBundle& bundle) override;
+  void SetQuestItemInProgress(int32_t index, const BaseQuest& quest, ClaimAction claim, const QuestImageBundle& bundle) override;
   void SetQuestItemReadyToTurnIn(int32_t index, const BaseQuest& quest, ClaimAction claim,
-                                 const QuestImageBundle& bundle);
+                                 const QuestImageBundle& bundle) override;
   // true: the beginner stage is over and the daily and seasonal lists open.
-  void SetQuestsAvailable(bool active);
+  void SetQuestsAvailable(bool active) override;
   void LockedSeasonalQuests(bool locked);
-  void SetBeginnerFillBarr(int32_t amount, int32_t requiredAmount);
+  void SetBeginnerFillBarr(int32_t amount, int32_t requiredAmount) override;
   // The career pin shows `count` ready beginner quests (0 hides it).
-  void SetBeginnerPin(int32_t count);
-  void SetCareerPin(bool on);
+  void SetBeginnerPin(int32_t count) override;
+  void SetCareerPin(bool on) override;
 
   // ---- hooks of the hosting quest screen (all optional) ----
   std::function<void(bool shown)> setListsShown;  // the daily and seasonal parents and separators

@@ -1,4 +1,4 @@
-#include "meta/progression/beginner_section.h"
+#include "menu/shell/beginner_section.h"
 
 #include <algorithm>
 
@@ -35,13 +35,6 @@ const QuestImageBundle& BundleAt(const std::vector<QuestImageBundle>& bundles, s
 }
 
 }  // namespace
-
-std::vector<QuestImageBundle> DefaultQuestImageBundles() {
-  std::vector<QuestImageBundle> bundles;
-  for (int32_t c = 0; c <= static_cast<int32_t>(QuestCategory::DailyPremiumLocked); ++c)
-    bundles.push_back({static_cast<QuestCategory>(c), {}, {}, {}});
-  return bundles;
-}
 
 void BeginnerQuestSection::Build(int32_t rows) {
   auto& root = ui::Rt(gameObject());

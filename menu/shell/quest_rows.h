@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "meta/progression/career_views.h"
 #include "meta/progression/quest_records.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
@@ -34,13 +35,6 @@ class Text;
 }  // namespace platform::ui
 
 namespace meta::progression {
-
-// The row pictures of one row state: a category and its background, reward
-// background and bar pictures (empty: the row keeps its drawn look).
-struct QuestImageBundle {
-  QuestCategory category = QuestCategory::Daily;
-  std::string Background, RewardBackground, ProgressBar;
-};
 
 // The material every claimable row's shine shares; its float "_power" is the
 // shine's strength.

@@ -1,0 +1,61 @@
+#include "menu/shell/career_screens.h"
+
+#include <algorithm>
+
+#include "client/connection_manager.h"
+#include "client/screen_parts.h"
+#include "core/managers.h"
+#include "core/user.h"
+#include "meta/progression/beginner_quest_manager.h"
+#include "meta/progression/career_manager.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/runtime.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+
+namespace meta::progression {
+
+CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                              platform::ui::RectTransform& parent) {
+  auto* f = flow ? flow() : nullptr;
+  int32_t cards = 1, rows = 1;
+  if (f) {
+    const auto& stages = f->lobbyApi().tables.CareerStages;
+    cards = std::max<int32_t>(1, static_cast<int32_t>(stages.size()));
+    for (const auto& s : stages) rows = std::max(rows, static_cast<int32_t>(s.quests.size()));
+  }
+  auto* object = platform::ui::CreateUiObject("CareerPanel", &parent);
+  auto* panel = object->AddComponent<CareerPanel>();
+  panel->Build(cards, rows);
+  auto* manager = runtime.CreateGameObject("CareerManager")->AddComponent<CareerManager>();
+  manager->InitializeCareerData(*panel, std::move(flow));
+  return panel;
+}
+
+platform::ui::Button* AddCareerButton(platform::ui::RectTransform& parent, CareerPanel& panel) {
+  platform::engine::Ref<CareerPanel> ref(&panel);
+  return client::parts::MakeButton("CareerButton", parent, "Career", -520, [ref] {
+    client::parts::Click();
+    if (auto* p = ref.get()) p->Open();
+  });
+}
+
+BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                                          platform::ui::RectTransform& parent) {
+  int32_t rows = 1;
+  if (const auto* user = core::User::Instance(); user && user->beginnerQuests.is_array())
+    rows = std::max<int32_t>(1, static_cast<int32_t>(user->beginnerQuests.size()));
+  auto* object = platform::ui::CreateUiObject("BeginnerQuests", &parent);
+  auto* section = object->AddComponent<BeginnerQuestSection>();
+  section->Build(rows);
+  object->SetActive(false);
+  auto* hub = core::ManagerReferenceHub::Instance();
+  if (!hub) hub = runtime.CreateGameObject("ManagerReferenceHub")->AddComponent<core::ManagerReferenceHub>();
+  auto* manager = runtime.CreateGameObject("BeginnerQuestManager")->AddComponent<BeginnerQuestManager>();
+  manager->Bind(*section, std::move(flow));
+  hub->BeginnerQuestManager.SetObject(manager);
+  if (auto* user = core::User::Instance()) user->beginnerQuestManager.SetObject(manager);
+  return section;
+}
+
+}  // namespace meta::progression
