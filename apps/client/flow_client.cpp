@@ -835,7 +835,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           break;
         }
         case ::client::kMainMenuScene: {
-          ::client::MainMenuScreen::Actions actions;
+          menu::shell::UIManager::BattleActions actions;
           // With matchmaking every battle button searches (the menu's own
           // searches; the matchmaking client loads the match scene and
           // connects). Without it the battle button plays against the bot
@@ -852,10 +852,8 @@ int RunFlowClient(const FlowClientArgs& args) {
           actions.saveEmojiDeck = [flow] {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
-          auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
-          shell->Build();
-          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
-              std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
+          actions.tutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
+          runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>()->Build(std::move(actions));
           meta::economy::BuildMenuEconomy(runtime, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();

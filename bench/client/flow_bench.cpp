@@ -10,6 +10,7 @@
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "menu/shell/ui_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/scene.h"
 #include "tests/support/backend/backend_world.h"
@@ -32,7 +33,7 @@ struct Client {
       if (scene == client::kLoginScene)
         world.runtime.CreateGameObject("LoginScreen")->AddComponent<client::LoginScreen>()->Build(flow);
       if (scene == client::kMainMenuScene)
-        world.runtime.CreateGameObject("MainMenu")->AddComponent<client::MainMenuScreen>()->Build({});
+        world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>()->Build();
     };
     app = std::make_unique<client::ClientApp>(world.runtime, *world.http, std::move(o));
     world.runtime.CreateGameObject("FlowOverlay")->AddComponent<client::FlowOverlay>()->Build(flow);

@@ -97,8 +97,9 @@ void MainMenuScroll::OnEndDrag(ui::PointerEventData& data) {
 
 UIManager* UIManager::Instance() { return gInstance; }
 
-void UIManager::Build() {
+void UIManager::Build(BattleActions actions) {
   gInstance = this;
+  actions_ = std::move(actions);
   canvas_ = Canvas("MainMenuCanvas", 20);
   auto& root = ui::Rt(*canvas_);
   auto* background = Box("Background", root, {0, 0}, 0, {0.08f, 0.16f, 0.22f, 1});
@@ -127,7 +128,12 @@ void UIManager::Build() {
   overlays_ = &ui::Rt(*overlays);
   overlays_->Stretch();
   ComputePagePositions();
-  canvas_->SetActive(false);
+  BuildBattlePage();
+  BuildTutorialLayer();
+  canvas_->SetActive(false);  // shown by the arrival
+  core::Service<core::MainMenuServices>::Provide(runtime(), static_cast<core::MainMenuServices*>(this), this);
+  core::Service<core::MainMenuShellServices>::Provide(runtime(), static_cast<core::MainMenuShellServices*>(this), this);
+  core::Service<core::MenuTutorialMenu>::Provide(runtime(), static_cast<core::MenuTutorialMenu*>(this), this);
 }
 
 ui::RectTransform& UIManager::PageRoot(P panel) const { return *pages_[Index(panel)]; }
@@ -137,10 +143,16 @@ ui::RectTransform& UIManager::CanvasRoot() const { return ui::Rt(*canvas_); }
 
 void UIManager::ShowMenu(bool shown) { Show(canvas_, shown); }
 
-void UIManager::Start() { ComputePagePositions(); }
+void UIManager::Start() {
+  ComputePagePositions();
+  RefreshCoopButton();
+}
 
 void UIManager::OnDestroy() {
   mainScrollTween_.Kill();
+  core::Service<core::MainMenuServices>::Withdraw(runtime(), this);
+  core::Service<core::MainMenuShellServices>::Withdraw(runtime(), this);
+  core::Service<core::MenuTutorialMenu>::Withdraw(runtime(), this);
   if (gInstance == this) gInstance = nullptr;
 }
 

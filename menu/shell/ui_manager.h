@@ -17,16 +17,26 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/matchmaking_screens.h"
 #include "core/enums.h"
+#include "core/services/main_menu.h"
+#include "core/services/menu_shell.h"
+#include "core/services/menu_tutorial.h"
 #include "menu/shell/switch_panel.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/widgets.h"
 
-namespace platform::ui {
-class RectTransform;
+namespace client {
+class EmojiDeckManager;
 }
+namespace platform::ui {
+class Button;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
 
 namespace menu::shell {
 
@@ -59,8 +69,24 @@ class MainMenuScroll final : public platform::ui::ScrollRect {
   void OnEndDrag(platform::ui::PointerEventData& data) override;
 };
 
-class UIManager : public platform::engine::Behaviour {
+class UIManager : public platform::engine::Behaviour,
+                  public core::MainMenuServices,
+                  public core::MainMenuShellServices,
+                  public core::MenuTutorialMenu {
  public:
+  // What the battle page's buttons reach outside the menu.
+  struct BattleActions {
+    // The PvP battle button; none: a PvP search (DirectMatchMaking(true)).
+    std::function<void()> pvp;
+    // The matchmaking client, the configuration's switches and the root
+    // object's match flags (the friendly panel and the searches).
+    client::MatchMakingPanelDeps matchmaking;
+    // The emoji page's save of the player's emoji deck.
+    std::function<void()> saveEmojiDeck;
+    // The flow controller's tutorial-finished flag.
+    std::function<bool()> tutorialFinished;
+  };
+
   // What the page switches reach of the page screens; each may be empty.
   struct PageHooks {
     // The deck screen: its use-a-card panel closed (and whether a card
@@ -96,8 +122,85 @@ class UIManager : public platform::engine::Behaviour {
   // Builds the canvas, the strip with its five page roots, the switch bar,
   // the trophy-road overlay and the overlay root. The canvas stays hidden
   // until ShowMenu.
-  void Build();
+  void Build(BattleActions actions = {});
   PageHooks hooks;
+
+  // ---- The flow's menu (core::MainMenuServices) ----
+  void SetAnnouncementText(const std::string& text) override;
+  void EnablePvpButton(bool enable) override;
+  void EnableCoopButton(bool enable) override;
+  void EnableFriendlyButton(bool enable) override;
+  void EnableFriendlyPvpButton(bool enable) override;
+  void EnableFriendlyCoopButton(bool enable) override;
+  void EnableRandomKravoButton(bool enable) override;
+  void EnableEventsKravoButton(bool enable) override;
+  void Initialize() override;
+  void ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) override;
+  void SetTutorialGameplay(bool on) override { isTutorialGameplay = on; }
+  void OpenUserNameSetPanel(const std::string& userName,
+                            std::function<void(const std::string& userName)> onConfirm) override;
+  void EnableUserNameConfirmButton(bool enable) override;
+  void SetUserNamePanelMessage(const std::string& text) override;
+  void CloseUserNameSetPanel() override;
+  void SetUserName(const std::string& userName) override;
+
+  // ---- The foundation's shell (core::MainMenuShellServices) ----
+  int32_t& ShopRedNotifCount() override { return shopRedNotifCount_; }
+  void ToggleShopButtonNotif(bool active) override;
+  void ActivateShopBadgeToolTip(bool isActive) override;
+  void SetShopRedBadge(int32_t count) override;
+  platform::engine::Ref<platform::engine::Behaviour> adNotLoadedPopup() const override;
+
+  // ---- The main-menu tutorial's controls by name (core::MenuTutorialMenu) ----
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetShown(std::string_view object, bool shown) override;
+  void MoveTo(std::string_view object, std::string_view anchor, float offsetY) override;
+  void ShiftByHeightOf(std::string_view object, std::string_view of, int direction) override;
+  void SetText(std::string_view object, const std::string& text) override;
+  void SetPageSwipe(bool enabled) override { EnableMainMenuSwipe(enabled); }
+  void SetMenuTutorialGameplay(bool on) override { isTutorialGameplay = on; }
+  void ClearFirstClickAfterTutorial() override { FirstClickAfterTutorial = nullptr; }
+  void AddBattleButtonClick(std::function<void()> onClick) override;
+  void HideSideMiniIconsExceptSevenDay() override;
+  void HidePromotionOffers() override;
+  void UnlockSettingsPanel() override;
+  void ShowSeasonPassOpenButton() override;
+  void OpenSevenDayLoginIcon() override;
+  void Deck(core::DeckTutorialAction action) override;
+  void ScrollCollectionToStart(std::function<void()> done) override;
+  void TrophyRoad(core::TrophyRoadTutorialAction action) override;
+  // Hooks of the tutorial's feature actions (deck, trophy road, icons,
+  // season pass, seven-day login); each may be empty.
+  struct TutorialHooks {
+    std::function<void(core::DeckTutorialAction)> deck;
+    std::function<void(std::function<void()>)> scrollCollectionToStart;
+    std::function<void(core::TrophyRoadTutorialAction)> trophyRoad;
+    std::function<void()> hideMiniIconsExceptSevenDay, hidePromotionOffers, unlockSettingsPanel,
+        showSeasonPassOpenButton, openSevenDayLoginIcon;
+  } tutorialHooks;
+
+  // ---- Battle buttons ----
+  void OnPvPButtonClicked();
+  void OnCoOpButtonClicked();
+  // The battle buttons' searches, only while no search runs.
+  void DirectMatchMaking(bool isPvp);
+  void GameModeMatchmaking(const std::string& eventID);
+  void OpenMatchMakingPanel();
+  void CloseMatchMakingPanel();
+  void EnablePanelsAndInteraction();
+  // The co-op button's state from the player's rights and ban.
+  void RefreshCoopButton();
+  void SetCoopPopupActive(bool active);
+  // The trophy-milestone attribution events, each once per install.
+  void CheckTrophyEventsAppsFlyer();
+  std::function<void(bool isPvp)> FirstClickAfterTutorial;
+
+  // The user-name panel's input text.
+  std::string userNameInput;
+  bool initialized() const { return initialized_; }
+  const std::string& LastGameModeMatchIDToLink() const { return lastGameModeMatchIDToLink_; }
+  client::MatchMakingPanel* matchMakingPanel() const { return matchMaking_; }
+  client::EmojiDeckManager* emojiDeckManager() const { return emojiDeck_; }
 
   platform::ui::RectTransform& PageRoot(MainMenuCanvasPanel panel) const;
   platform::ui::RectTransform& TrophyPanelRoot() const;
@@ -174,6 +277,31 @@ class UIManager : public platform::engine::Behaviour {
   double swipeStartSpeed_ = 0;
   bool isMenuScrollLeftSwipe_ = false, isMenuScrollRightSwipe_ = false, isMenuVerticalScroll_ = false;
   platform::tween::Tween mainScrollTween_;
+
+  // The battle page.
+  void BuildBattlePage();
+  void BuildTutorialLayer();
+  void StartSearch(bool coop, const std::string& eventId);
+  platform::engine::GameObject* FindControl(std::string_view name) const;
+  void Attribution(const std::string& event, const std::string& key, const std::string& value, bool mirror);
+  void PlayButtonEvent(const std::string& event, const std::string& text);
+  BattleActions actions_;
+  client::MatchMakingPanelDeps searchDeps_;
+  platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
+                       *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
+  platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr,
+                     *coopCount_ = nullptr, *coopRefreshTime_ = nullptr;
+  platform::engine::GameObject *namePanel_ = nullptr, *coopRefresh_ = nullptr, *coopWatchAd_ = nullptr,
+                               *coopBanPopup_ = nullptr, *adNotLoaded_ = nullptr;
+  platform::ui::Button* nameConfirm_ = nullptr;
+  client::MatchMakingPanel* matchMaking_ = nullptr;
+  client::EmojiDeckManager* emojiDeck_ = nullptr;
+  std::function<void(const std::string&)> onNameConfirm_;
+  std::vector<std::function<void()>> battleClicks_;
+  bool initialized_ = false, coopBanned_ = false, coopGrey_ = false;
+  std::string lastGameModeMatchIDToLink_;
+  int32_t shopRedNotifCount_ = 0;
+  platform::tween::Tween coopRefreshTimer_;
 };
 
 }  // namespace menu::shell
