@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/menu_wiring.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -710,7 +711,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       // The player model's menu set-up over the menu scene's hub: the
       // collection, then the promotions and their counters. Without the
       // menu's economy only the collection is set up.
-      if (meta::economy::StartMenuEconomy()) {
+      // The menu's Initialize ran it over the scene's hub (once per menu scene).
+      if (auto* shell = menu::shell::UIManager::Instance(); shell && shell->menuDependenciesSet()) {
         auto* promotions = meta::economy::PromotionManager::Instance();
         if (args.autoplay)
           Step(fmt::format("menu economy: {} promotions", promotions ? promotions->PromotionIds().size() : 0));
@@ -853,8 +855,10 @@ int RunFlowClient(const FlowClientArgs& args) {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
           actions.tutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
-          runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>()->Build(std::move(actions));
+          auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+          shell->Build(std::move(actions));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          menu::shell::WireMenuArrival(*shell, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -59,6 +59,11 @@ void UIManager::BuildBattlePage() {
   announcement_ = Label("Announcement", page, "", 40, {1000, 90}, 800);
   userName_ = Label("UserName", page, "", 56, {900, 100}, 680);
   trophies_ = Label("Trophies", page, "", 50, {900, 90}, 580);
+  // The resource counters of the top bar.
+  gold_ = Label("Gold", page, "", 44, {400, 80}, 880);
+  ui::Rt(gold_->gameObject()).SetAnchoredPosition({-300, 880});
+  gems_ = Label("Gems", page, "", 44, {400, 80}, 880);
+  ui::Rt(gems_->gameObject()).SetAnchoredPosition({300, 880});
   pvp_ = BattleButton(page, "PvpButton", "BATTLE", 200);
   coop_ = BattleButton(page, "CoopButton", "CO-OP", 20);
   friendly_ = BattleButton(page, "FriendlyButton", "FRIENDLY", -160);

@@ -8,6 +8,8 @@
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/user.h"
+#include "menu/shell/popup_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
@@ -129,6 +131,18 @@ void UIManager::Build(BattleActions actions) {
   overlays_->Stretch();
   ComputePagePositions();
   BuildBattlePage();
+  BuildRateUs();
+  popups_ = gameObject().AddComponent<PopUpManager>();
+  popups_->Build(OverlayRoot());
+  auto& f = popups_->features;
+  f.showFakeRateUs = [this] { ShowFakeRateUs(); };
+  f.closeFakeRateUs = [this] { CloseFakeRateUs(); };
+  f.showRealRateUs = [this] { ShowRealRateUs(); };
+  f.gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
+  if (!hooks.checkNextPopup) hooks.checkNextPopup = [this] { popups_->CheckNextPopup(); };
+  if (!hooks.popupOpen) hooks.popupOpen = [this] { return popups_->popupOpen; };
+  // Each arrival on the battle page gives the queue its next popup.
+  if (!hooks.navigateToBattle) hooks.navigateToBattle = [this] { popups_->CheckNextPopup(); };
   BuildTutorialLayer();
   canvas_->SetActive(false);  // shown by the arrival
   core::Service<core::MainMenuServices>::Provide(runtime(), static_cast<core::MainMenuServices*>(this), this);

@@ -60,6 +60,7 @@ struct ReleaseTarget {
 ReleaseTarget ReleaseTargetFor(float x, float w, bool fast, bool slideLeft);
 
 class UIManager;
+class PopUpManager;
 
 // The strip's scroll view: its drags reach the menu's drag handlers.
 class MainMenuScroll final : public platform::ui::ScrollRect {
@@ -179,6 +180,47 @@ class UIManager : public platform::engine::Behaviour,
         showSeasonPassOpenButton, openSevenDayLoginIcon;
   } tutorialHooks;
 
+  // ---- Arrival ----
+  // The last match's gains to fly in (the quest manager's counters); the
+  // arrival sets them to 0.
+  struct MatchGains {
+    int32_t goldGain = 0, trophyGain = 0, keyGain = 0;
+  };
+  struct MilestoneCheck {
+    bool newMilestone = false, newArena = false;
+  };
+  // What the arrival starts of the features, in its order; each may be empty.
+  struct ArrivalHooks {
+    std::function<MatchGains*()> gains;
+    std::function<void()> initializeDeckBuilding;
+    std::function<bool()> firstTutorialMatchFinished, isUserNameSet, isTutorialFinished, beforeMaintenance;
+    std::function<void()> playLobbyMusic, setMenuAvatar, setAvatars, initializeTrophyRewards, initializeSeasonPassUI,
+        enableSeasonPass, calculateEpicSunday, changeMaintenanceText, initializeSevenDayLogin, loadFirstLogin,
+        initializePassiveEvents, initializePromotionsUI, issueSpecialOffersNotifications, initializeMiniTournament,
+        initializeRobustEvent, initializeRobustTutorialStatement, initializeMiniIcons;
+    std::function<MilestoneCheck()> startLastReachedMileStoneProcess;
+    // The main-menu tutorial's button lock and the mini icons' clickability.
+    std::function<void(bool clickable)> setMenuButtonsClickable, setMiniIconsClickable;
+    // The trophy road's opening after a new milestone.
+    std::function<void(bool locked)> lockReturnButtons;
+    std::function<void()> setScrollToFirstTrophyItem, resetHighestFills, moveToLastReached, animateSideBars;
+    // The arena progress popup and its dimmer button.
+    std::function<void(int32_t arena)> showArenaProgressPopUp;
+    std::function<void(bool enabled)> arenaPopupDimmer;
+    // The store's review request.
+    std::function<void()> requestStoreReview;
+  } arrival;
+  std::function<void()> TutorialStart;
+
+  void UpdateResourcePanel();
+  void RateUsShow();
+  void ShowFakeRateUs();
+  void CloseFakeRateUs();
+  void ShowRealRateUs();
+  void OpenEventsPanelAfterMatch();
+  void ShowArenaProgressPopUp(int32_t arenaNumber);
+  PopUpManager& popups() const { return *popups_; }
+
   // ---- Battle buttons ----
   void OnPvPButtonClicked();
   void OnCoOpButtonClicked();
@@ -198,6 +240,8 @@ class UIManager : public platform::engine::Behaviour,
   // The user-name panel's input text.
   std::string userNameInput;
   bool initialized() const { return initialized_; }
+  // The player's menu set-up ran over the scene's hub.
+  bool menuDependenciesSet() const { return dependenciesSet_; }
   const std::string& LastGameModeMatchIDToLink() const { return lastGameModeMatchIDToLink_; }
   client::MatchMakingPanel* matchMakingPanel() const { return matchMaking_; }
   client::EmojiDeckManager* emojiDeckManager() const { return emojiDeck_; }
@@ -277,6 +321,15 @@ class UIManager : public platform::engine::Behaviour,
   double swipeStartSpeed_ = 0;
   bool isMenuScrollLeftSwipe_ = false, isMenuScrollRightSwipe_ = false, isMenuVerticalScroll_ = false;
   platform::tween::Tween mainScrollTween_;
+
+  // The arrival's trophy-road opening at a new milestone.
+  void OpenTrophyRoadAtMilestone(bool newArena);
+  void BuildRateUs();
+  PopUpManager* popups_ = nullptr;
+  platform::engine::GameObject* rateUs_ = nullptr;
+  platform::ui::Button *rateUsClose_ = nullptr, *rateUsAccept_ = nullptr;
+  platform::ui::Text *gold_ = nullptr, *gems_ = nullptr;
+  bool dependenciesSet_ = false;
 
   // The battle page.
   void BuildBattlePage();

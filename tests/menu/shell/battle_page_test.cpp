@@ -47,6 +47,7 @@ struct RecordingAds final : core::RewardedAds {
 
 struct BattleWorld {
   BattleWorld() {
+    ui.runtime.settings().DeleteAll();  // the store is a file of the working folder
     ui.runtime.SetEpochClock([] { return kNow; });
     user = ui.runtime.CreateGameObject("User")->AddComponent<core::User>();
     core::Service<core::AnalyticsClient>::Provide(ui.runtime, analytics);
@@ -70,6 +71,7 @@ struct BattleWorld {
   std::string Text(const std::string& path) { return ui.driver->State("MainMenuCanvas/" + path)->text; }
   bool Shown(const std::string& path) { return ui.driver->State("MainMenuCanvas/" + path)->active; }
 
+  ~BattleWorld() { ui.runtime.settings().DeleteAll(); }
   mtd::test::UiWorld ui;
   core::User* user = nullptr;
   std::shared_ptr<testing::RecordingAnalytics> analytics = std::make_shared<testing::RecordingAnalytics>();

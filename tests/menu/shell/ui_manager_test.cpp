@@ -17,6 +17,7 @@ using P = MainMenuCanvasPanel;
 
 struct StripWorld {
   StripWorld() {
+    ui.runtime.settings().DeleteAll();  // the store is a file of the working folder
     core::Service<core::AnalyticsClient>::Provide(ui.runtime, analytics);
     shell = ui.runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
     shell->Build();
@@ -37,6 +38,7 @@ struct StripWorld {
     ui.driver->Up({from.x + dx, from.y});
     ui.driver->Step();
   }
+  ~StripWorld() { ui.runtime.settings().DeleteAll(); }
   mtd::test::UiWorld ui;
   std::shared_ptr<testing::RecordingAnalytics> analytics = std::make_shared<testing::RecordingAnalytics>();
   UIManager* shell = nullptr;
