@@ -9,6 +9,7 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
+#include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -143,6 +144,11 @@ void UIManager::Build(BattleActions actions) {
   if (!hooks.popupOpen) hooks.popupOpen = [this] { return popups_->popupOpen; };
   // Each arrival on the battle page gives the queue its next popup.
   if (!hooks.navigateToBattle) hooks.navigateToBattle = [this] { popups_->CheckNextPopup(); };
+  miniIcons_ = gameObject().AddComponent<MiniIconManager>();
+  miniIcons_->Build(PageRoot(P::Battle));
+  arrival.initializeMiniIcons = [this] { miniIcons_->InitializeMiniIcons(); };
+  arrival.setMiniIconsClickable = [this](bool clickable) { miniIcons_->SetMiniIconsClickable(clickable); };
+  tutorialHooks.hideMiniIconsExceptSevenDay = [this] { miniIcons_->SetMiniIconsActive(false, true); };
   BuildTutorialLayer();
   canvas_->SetActive(false);  // shown by the arrival
   core::Service<core::MainMenuServices>::Provide(runtime(), static_cast<core::MainMenuServices*>(this), this);

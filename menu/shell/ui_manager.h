@@ -61,6 +61,7 @@ ReleaseTarget ReleaseTargetFor(float x, float w, bool fast, bool slideLeft);
 
 class UIManager;
 class PopUpManager;
+class MiniIconManager;
 
 // The strip's scroll view: its drags reach the menu's drag handlers.
 class MainMenuScroll final : public platform::ui::ScrollRect {
@@ -220,6 +221,7 @@ class UIManager : public platform::engine::Behaviour,
   void OpenEventsPanelAfterMatch();
   void ShowArenaProgressPopUp(int32_t arenaNumber);
   PopUpManager& popups() const { return *popups_; }
+  MiniIconManager& miniIcons() const { return *miniIcons_; }
 
   // ---- Battle buttons ----
   void OnPvPButtonClicked();
@@ -326,6 +328,7 @@ class UIManager : public platform::engine::Behaviour,
   void OpenTrophyRoadAtMilestone(bool newArena);
   void BuildRateUs();
   PopUpManager* popups_ = nullptr;
+  MiniIconManager* miniIcons_ = nullptr;
   platform::engine::GameObject* rateUs_ = nullptr;
   platform::ui::Button *rateUsClose_ = nullptr, *rateUsAccept_ = nullptr;
   platform::ui::Text *gold_ = nullptr, *gems_ = nullptr;
