@@ -60,7 +60,10 @@
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/menu_wiring.h"
+#include "menu/shell/mini_icons.h"
+#include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
+#include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
@@ -326,6 +329,7 @@ class Autoplay {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
       Step(MenuData());
+      MenuLayoutVisit();
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
@@ -437,6 +441,19 @@ class Autoplay {
     }
     if (::client::PressButton(std::string(kPanel) + "/ReadyButton"))
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
+  }
+
+  // The menu's fitting to the screen: the safe area's cuts and the device
+  // class, and the side bars' icons as the arrival laid them out.
+  void MenuLayoutVisit() {
+    auto* safeArea = menu::shell::SafeAreaManager::Instance();
+    auto* icons = menu::shell::MiniIconManager::Instance();
+    if (!safeArea || !icons) return Step("menu layout: not built");
+    const bool tablet = safeArea->deviceType == menu::shell::SafeAreaManager::ENUM_Device_Type::Tablet;
+    Step(fmt::format("menu layout: top cut {}, bottom cut {}, {}; side icons {} left, {} right", safeArea->TOP_CUT,
+                     safeArea->BOTTOM_CUT, tablet ? "tablet" : "phone",
+                     icons->leftBar().gameObject().transform().childCount(),
+                     icons->rightBar().gameObject().transform().childCount()));
   }
 
   void StartMatch() {
@@ -610,6 +627,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       renderer = std::move(w);
     }
     platform::ui::EventSystem::Install(runtime);
+    // The screen's safe area is measured once, for every panel of the run.
+    menu::shell::SafeAreaManager::Create(runtime);
     // Sound in the window, as the other modes have it; silent headless.
     std::shared_ptr<platform::audio::AudioOutput> sound;
     if (!args.headless && !args.stepped) sound = OpenSound(runtime);

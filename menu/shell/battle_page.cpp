@@ -18,6 +18,7 @@
 #include "core/services/analytics.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
+#include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
@@ -34,8 +35,14 @@ using P = MainMenuCanvasPanel;
 
 namespace {
 
-ui::Button* BattleButton(ui::RectTransform& page, const std::string& name, const std::string& label, float y) {
-  return MakeButton(name, page, label, y, nullptr);
+// The play buttons stack between the emoji button and the switch bar, low
+// enough to take the 60-unit move of a screen without a bottom cut.
+constexpr float kPlayButtonTop = 280, kPlayButtonPitch = 140, kPlayButtonHeight = 120, kNoCutMove = 60;
+
+ui::Button* BattleButton(ui::RectTransform& page, const std::string& name, const std::string& label, int row) {
+  auto* button = MakeButton(name, page, label, kPlayButtonTop - kPlayButtonPitch * static_cast<float>(row), nullptr);
+  ui::Rt(button->gameObject()).SetSizeDelta({560, kPlayButtonHeight});
+  return button;
 }
 
 struct TrophyMilestone {
@@ -54,6 +61,16 @@ constexpr TrophyMilestone kTrophyMilestones[] = {
 
 }  // namespace
 
+void UIManager::FitPlayButtonsToSafeArea() {
+  auto* safeArea = SafeAreaManager::Instance();
+  if (!safeArea || !safeArea->isSwitchPanelCutRequired || playButtonsMoved_) return;
+  playButtonsMoved_ = true;
+  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) {
+    auto& rt = ui::Rt(b->gameObject());
+    rt.SetAnchoredPosition(rt.anchoredPosition() + platform::Vector2{0, -kNoCutMove});
+  }
+}
+
 void UIManager::BuildBattlePage() {
   auto& page = PageRoot(P::Battle);
   announcement_ = Label("Announcement", page, "", 40, {1000, 90}, 800);
@@ -64,13 +81,13 @@ void UIManager::BuildBattlePage() {
   ui::Rt(gold_->gameObject()).SetAnchoredPosition({-300, 880});
   gems_ = Label("Gems", page, "", 44, {400, 80}, 880);
   ui::Rt(gems_->gameObject()).SetAnchoredPosition({300, 880});
-  pvp_ = BattleButton(page, "PvpButton", "BATTLE", 200);
-  coop_ = BattleButton(page, "CoopButton", "CO-OP", 20);
-  friendly_ = BattleButton(page, "FriendlyButton", "FRIENDLY", -160);
-  friendlyPvp_ = BattleButton(page, "FriendlyPvpButton", "FRIENDLY PVP", -340);
-  friendlyCoop_ = BattleButton(page, "FriendlyCoopButton", "FRIENDLY CO-OP", -520);
-  randomKravo_ = BattleButton(page, "RandomKravoButton", "RANDOM DECK", -700);
-  eventsKravo_ = BattleButton(page, "EventsKravoButton", "EVENT", -880);
+  pvp_ = BattleButton(page, "PvpButton", "BATTLE", 0);
+  coop_ = BattleButton(page, "CoopButton", "CO-OP", 1);
+  friendly_ = BattleButton(page, "FriendlyButton", "FRIENDLY", 2);
+  friendlyPvp_ = BattleButton(page, "FriendlyPvpButton", "FRIENDLY PVP", 3);
+  friendlyCoop_ = BattleButton(page, "FriendlyCoopButton", "FRIENDLY CO-OP", 4);
+  randomKravo_ = BattleButton(page, "RandomKravoButton", "RANDOM DECK", 5);
+  eventsKravo_ = BattleButton(page, "EventsKravoButton", "EVENT", 6);
   // The co-op rights: "remaining/max", the refresh countdown, the watch-ad marker.
   auto& coopRect = ui::Rt(coop_->gameObject());
   coopCount_ = Label("CoopCount", coopRect, "", 36, {200, 50}, -50);

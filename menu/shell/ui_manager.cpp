@@ -165,6 +165,7 @@ void UIManager::ShowMenu(bool shown) { Show(canvas_, shown); }
 
 void UIManager::Start() {
   ComputePagePositions();
+  FitPlayButtonsToSafeArea();
   RefreshCoopButton();
 }
 

@@ -336,6 +336,9 @@ class UIManager : public platform::engine::Behaviour,
 
   // The battle page.
   void BuildBattlePage();
+  // First frame: without a bottom cut the play buttons move 60 units down.
+  void FitPlayButtonsToSafeArea();
+  bool playButtonsMoved_ = false;
   void BuildTutorialLayer();
   void StartSearch(bool coop, const std::string& eventId);
   platform::engine::GameObject* FindControl(std::string_view name) const;
