@@ -14,6 +14,7 @@
 #include "core/constants.h"
 #include "core/service.h"
 #include "core/services/ads.h"
+#include "client/bar_controller.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
 #include "core/client_manager.h"
@@ -186,6 +187,15 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", 0, call(&ConnectionManager::GoogleLogin));
 
   progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
+  // The fill grows from the left with the flow's loading percentage.
+  auto* fill = Box("Fill", ui::Rt(*progress_), {0, 120}, 0, {0.25f, 0.55f, 0.85f, 1});
+  ui::Rt(*fill).SetAnchors({0, 0.5f}, {0, 0.5f});
+  ui::Rt(*fill).SetPivot({0, 0.5f});
+  progressBar_ = progress_->AddComponent<BarController>();
+  progressBar_->_barRenderer = fill;
+  progressBar_->_barRendererTransform = &ui::Rt(*fill);
+  progressBar_->_barBackgroundrTransform = &ui::Rt(*progress_);
+  progressBar_->Init(0, 100);
   progressText_ = Label("Status", ui::Rt(*progress_), "", 44, {880, 110});
 
   forceUpdate_ = Box("ForceUpdatePanel", canvas, {900, 600}, 0, kPanel);
@@ -218,6 +228,10 @@ void LoginScreen::LateUpdate() {
   Show(authRetry_, f && f->authReconnectButton);
   Show(reconnect_, f && f->reconnectButton);
   if (!f) return;
+  if (f->loadingPercentage != shownPercentage_) {
+    shownPercentage_ = f->loadingPercentage;
+    progressBar_->UpdateBar(static_cast<float>(shownPercentage_), 100);
+  }
   const std::string status = f->loadingStatus + "  " + std::to_string(f->loadingPercentage) + "%";
   if (progressText_->text() != status) progressText_->SetText(status);
   if (warningText_->text() != f->beforeMaintenanceModeText) warningText_->SetText(f->beforeMaintenanceModeText);

@@ -39,6 +39,8 @@ std::string TextAt(const std::string& path);
 // The login scene's panels, following the controller's state every frame.
 // Its buttons call the controller; `flow` returns the live controller (none
 // while a restart replaces it).
+class BarController;
+
 class LoginScreen final : public platform::engine::Behaviour {
  public:
   void Build(std::function<ConnectionManager*()> flow);
@@ -52,6 +54,8 @@ class LoginScreen final : public platform::engine::Behaviour {
                                *maintenance_ = nullptr, *warning_ = nullptr, *authRetry_ = nullptr,
                                *reconnect_ = nullptr, *apple_ = nullptr;
   platform::ui::Text *progressText_ = nullptr, *warningText_ = nullptr;
+  BarController* progressBar_ = nullptr;
+  int shownPercentage_ = 0;
 };
 
 // The error popup and the loading canvas, on one persistent canvas above
