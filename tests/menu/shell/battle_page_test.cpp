@@ -25,6 +25,7 @@ struct RecordingAttribution final : core::AttributionSdk {
     events.push_back(line);
   }
   void SetDebugMode(bool) override {}
+  void SetCustomerUserId(const std::string&) override {}
 };
 
 struct RecordingMobile final : core::MobileAnalyticsSdk {
@@ -33,6 +34,7 @@ struct RecordingMobile final : core::MobileAnalyticsSdk {
     events.push_back(name);
   }
   void SetCollectionEnabled(bool) override {}
+  void SetUserId(const std::string&) override {}
 };
 
 struct RecordingAds final : core::RewardedAds {
