@@ -114,7 +114,10 @@ void UIManager::BuildBattlePage() {
     const std::string id = searchDeps_.challengeEventId ? searchDeps_.challengeEventId() : std::string();
     if (!id.empty()) GameModeMatchmaking(id);
   });
-  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) SetButton(b, false);
+  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) {
+    SetButton(b, false);
+    AddPressEffect(b->gameObject());
+  }
 
   searchDeps_ = actions_.matchmaking;
   matchMaking_ = gameObject().AddComponent<client::MatchMakingPanel>();

@@ -16,6 +16,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/tween/runner.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shell {
@@ -123,6 +124,9 @@ void UIManager::Build(BattleActions actions) {
   switchPanel_->SetButtons([this] { SwitchToShopPanel(true); }, [this] { SwitchToDeckBuildingPanel(true); },
                            [this] { SwitchToBattlePanel(true); }, [this] { SwitchToSocialPanel(true); },
                            [this] { SwitchToGameModeEvents(true); });
+  for (int slot = 0; slot < 5; ++slot) {
+    if (auto* b = switchPanel_->button(static_cast<SwitchPanel::Slot>(slot)).button) AddPressEffect(b->gameObject());
+  }
   auto* trophy = ui::CreateUiObject("TrophyPanel", &root);
   trophyPanel_ = &ui::Rt(*trophy);
   trophyPanel_->Stretch();
@@ -171,6 +175,7 @@ void UIManager::Start() {
 
 void UIManager::OnDestroy() {
   mainScrollTween_.Kill();
+  pressEffect_.Kill();
   core::Service<core::MainMenuServices>::Withdraw(runtime(), this);
   core::Service<core::MainMenuShellServices>::Withdraw(runtime(), this);
   core::Service<core::MenuTutorialMenu>::Withdraw(runtime(), this);
@@ -425,6 +430,31 @@ void UIManager::OnTrophyPanelCloseButtonClicked() {
   if (hooks.trophyRoadClosed) hooks.trophyRoadClosed();
   SetCurrentPage(core::CurrentPage::MainMenu);
   EnableMainMenuSwipe(!(hooks.popupOpen && hooks.popupOpen()));
+}
+
+void MenuButtonPress::OnPointerEnter(ui::PointerEventData&) {
+  if (manager) manager->OnButtonOnEnter(ui::Rt(gameObject()));
+}
+
+void MenuButtonPress::OnPointerExit(ui::PointerEventData&) {
+  if (manager) manager->OnButtonOnExit(ui::Rt(gameObject()));
+}
+
+void UIManager::OnButtonOnEnter(ui::RectTransform& buttonRect) {
+  pressEffect_.Kill();
+  pressEffect_ = runtime().tweens().NewSequence();
+  pressEffect_.Append(ui::TweenScale(buttonRect, {0.9f, 0.9f}, 0.1f).SetEase(platform::tween::Ease::Linear));
+}
+
+void UIManager::OnButtonOnExit(ui::RectTransform& buttonRect) {
+  pressEffect_.Kill();
+  pressEffect_ = runtime().tweens().NewSequence();
+  pressEffect_.Append(ui::TweenScale(buttonRect, {1.08f, 1.08f}, 0.1f).SetEase(platform::tween::Ease::Linear))
+      .Append(ui::TweenScale(buttonRect, {1, 1}, 0.1f).SetEase(platform::tween::Ease::Linear));
+}
+
+void UIManager::AddPressEffect(platform::engine::GameObject& button) {
+  button.AddComponent<MenuButtonPress>()->manager = this;
 }
 
 void UIManager::ParentOuterCanvas(ui::RectTransform& outerCanvas) {

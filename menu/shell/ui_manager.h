@@ -63,6 +63,17 @@ class UIManager;
 class PopUpManager;
 class MiniIconManager;
 
+// A menu button's press effect: its pointer's enter and exit reach the
+// menu's OnButtonOnEnter and OnButtonOnExit with the button's rect.
+class MenuButtonPress final : public platform::engine::Behaviour,
+                              public platform::ui::IPointerEnterHandler,
+                              public platform::ui::IPointerExitHandler {
+ public:
+  UIManager* manager = nullptr;
+  void OnPointerEnter(platform::ui::PointerEventData& data) override;
+  void OnPointerExit(platform::ui::PointerEventData& data) override;
+};
+
 // The strip's scroll view: its drags reach the menu's drag handlers.
 class MainMenuScroll final : public platform::ui::ScrollRect {
  public:
@@ -283,6 +294,13 @@ class UIManager : public platform::engine::Behaviour,
   void OnTrophyPaneButtonClicked();
   void OnTrophyPanelCloseButtonClicked();
 
+  // The press effect: enter shrinks the button to 0.9, exit springs it to
+  // 1.08 and back to 1 (0.1 s each, linear); each kills the running one.
+  void OnButtonOnEnter(platform::ui::RectTransform& buttonRect);
+  void OnButtonOnExit(platform::ui::RectTransform& buttonRect);
+  // Gives a menu button the press effect.
+  void AddPressEffect(platform::engine::GameObject& button);
+
   // Hangs a canvas that lives outside the menu under it, filling it.
   void ParentOuterCanvas(platform::ui::RectTransform& outerCanvas);
 
@@ -323,6 +341,7 @@ class UIManager : public platform::engine::Behaviour,
   double swipeStartSpeed_ = 0;
   bool isMenuScrollLeftSwipe_ = false, isMenuScrollRightSwipe_ = false, isMenuVerticalScroll_ = false;
   platform::tween::Tween mainScrollTween_;
+  platform::tween::Sequence pressEffect_;
 
   // The arrival's trophy-road opening at a new milestone.
   void OpenTrophyRoadAtMilestone(bool newArena);

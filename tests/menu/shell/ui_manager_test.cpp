@@ -167,6 +167,26 @@ TEST(StripTest, ADragDuringAMoveStopsItWithoutItsCompletion) {
   EXPECT_TRUE(w.shell->pageShown(P::Battle));
 }
 
+TEST(StripTest, AMenuButtonShrinksUnderThePointerAndSpringsBackWhenItLeaves) {
+  StripWorld w;
+  auto& button = platform::ui::Rt(*w.ui.driver->Find("MainMenuCanvas/SwitchPanel/ShopButton"));
+  const platform::Vector2 centre = button.ScreenRect().center();
+  w.ui.driver->Move(centre);
+  w.Seconds(0.1f);
+  EXPECT_NEAR(button.localScale().x, 0.9f, 1e-3f);
+  w.ui.driver->Move({centre.x, 1500});
+  w.Seconds(0.1f);
+  EXPECT_NEAR(button.localScale().x, 1.08f, 1e-3f);
+  w.Seconds(0.1f);
+  EXPECT_NEAR(button.localScale().x, 1.0f, 1e-3f);
+  // A new press halfway through the spring kills it: the spring never ends at 1.
+  w.shell->OnButtonOnExit(button);
+  w.Seconds(0.05f);
+  w.shell->OnButtonOnEnter(button);
+  w.Seconds(0.5f);
+  EXPECT_NEAR(button.localScale().x, 0.9f, 1e-3f);
+}
+
 TEST(StripTest, SwipingCanBeBlockedByAnyPanel) {
   StripWorld w;
   w.shell->EnableMainMenuSwipe(false);
