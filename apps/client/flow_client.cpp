@@ -45,6 +45,7 @@
 #include "client/screen_parts.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "services/help_desk.h"
 #include "services/video_loader.h"
 #include "services/local_ads.h"
@@ -59,6 +60,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/language_choice.h"
 #include "menu/shell/menu_wiring.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
@@ -330,6 +332,7 @@ class Autoplay {
       }
       Step(MenuData());
       MenuLayoutVisit();
+      LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
@@ -456,6 +459,22 @@ class Autoplay {
                      icons->rightBar().gameObject().transform().childCount()));
   }
 
+  // Once per run: the language choice opened, its usable languages, closed
+  // without a change (a change signs in again).
+  void LanguageChoiceVisit() {
+    if (languageSeen_) return;
+    languageSeen_ = true;
+    if (!::client::PressButton("BattlePage/LanguageButton")) return Step("language choice: no usable button");
+    auto* popup = platform::engine::Object::FindFirstObjectOfType<menu::shell::ChooseLanguagePopUp>();
+    if (!popup) return Step("language choice: no popup");
+    int usable = 0;
+    for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
+                    popup->PortugueseButton, popup->SpanishButton})
+      usable += b && b->interactable() ? 1 : 0;
+    Step(fmt::format("language choice: {} languages", usable));
+    ::client::PressButton("ChooseLanguagePopUp/CloseButton");
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -549,6 +568,7 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -880,6 +900,8 @@ int RunFlowClient(const FlowClientArgs& args) {
           shell->Build(std::move(actions));
           meta::economy::BuildMenuEconomy(runtime, flow);
           menu::shell::WireMenuArrival(*shell, flow);
+          menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                           shell->OverlayRoot());
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -114,6 +114,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: main menu again"});
   // The menu fits the stand-in phone's whole-screen safe area.
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("step: language choice: 6 languages"), std::string::npos);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   // The analytics client's batches reached the gateway stand-in signed, numbered from 1 up.
