@@ -107,7 +107,9 @@ std::string HeroValueText(const HeroSpec& s, float v, const std::string& unchang
 std::string UnitIncreaseText(const UnitSpec& s, const std::string& unchanged, const NumberCulture& culture) {
   StatTexts fixed;
   fixed.none = "NONE";
-  return Plus(UnitValueText(s, s.upgradeVal, unchanged, culture, fixed), s.upgradeVal);
+  const std::string text = UnitValueText(s, s.upgradeVal, unchanged, culture, fixed);
+  // A statistic without a value has no amount to sign.
+  return text == fixed.none ? text : Plus(text, s.upgradeVal);
 }
 
 std::string HeroIncreaseText(const HeroSpec& s, const std::string& unchanged, const NumberCulture& culture,
