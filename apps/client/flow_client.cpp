@@ -69,6 +69,7 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/floating_text.h"
 #include "meta/economy/reward_manager.h"
+#include "menu/shell/unit_info_panel.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
@@ -453,6 +454,10 @@ class Autoplay {
       emojiTab_ = EmojiTab::Seen;
       return;
     }
+    if (cardPanel_ != CardPanel::Seen) {
+      CardPanelVisit();
+      return;
+    }
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -501,6 +506,55 @@ class Autoplay {
     }
   }
 
+  // Once per run: the card panel opened on the deck's first unit, its level
+  // preview, an upgrade when the card has what it takes, then closed.
+  void CardPanelVisit() {
+    constexpr const char* kPanel = "MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/";
+    auto at = [&](const char* name) { return std::string(kPanel) + name; };
+    switch (cardPanel_) {
+      case CardPanel::NotSeen:
+        cardPanel_ = ::client::PressButton("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton") ? CardPanel::Opening : CardPanel::Seen;
+        return;
+      case CardPanel::Opening: {
+        // The buttons come on when the slide ends, once the tutorial's chest
+        // cycle is done; before that the menu tutorial enables single ones.
+        const bool gated = platform::engine::Runtime::Current()->settings().GetInt("tutorialChestCycleCompleted") != 1;
+        if (!::client::IsShown(at("Name")) || ++cardPanelFrames_ < 30) return;
+        int rows = 0;
+        for (int i = 0; i < 16; ++i) rows += ::client::IsShown(at("Specs/Row") + std::to_string(i)) ? 1 : 0;
+        Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
+             ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " +
+             ::client::TextAt(at("UpgradeButton/Label")) + (gated ? ", buttons off until the tutorial's chest" : ""));
+        if (gated) {
+          // As the menu tutorial does: the close button alone.
+          for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
+            panel->TutorialButtonToggle(true, 1);
+          cardPanel_ = CardPanel::Closing;
+          return;
+        }
+        ::client::PressButton(at("LevelButton"));
+        Step("card panel: level preview " + ::client::TextAt(at("LevelButton/Label")));
+        ::client::PressButton(at("UpgradeButton"));
+        cardPanel_ = CardPanel::Upgrading;
+        cardPanelFrames_ = 0;
+        return;
+      }
+      case CardPanel::Upgrading:
+        // A few frames into the count-up (or the refusal's message).
+        if (++cardPanelFrames_ < 8) return;
+        if (result_.shot) result_.shot("card_panel_upgrade.png");
+        Step("card panel: after upgrade level " + ::client::TextAt(at("LevelBadge/Level")));
+        cardPanel_ = CardPanel::Closing;
+        return;
+      case CardPanel::Closing:
+        if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
+        cardPanel_ = CardPanel::Seen;
+        return;
+      case CardPanel::Seen:
+        return;
+    }
+  }
+
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
@@ -531,6 +585,8 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
+  int cardPanelFrames_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -857,6 +913,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

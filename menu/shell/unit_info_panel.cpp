@@ -1,4 +1,4 @@
-#include "meta/economy/unit_info_panel.h"
+#include "menu/shell/unit_info_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +16,11 @@
 #include "core/services/analytics.h"
 #include "core/user.h"
 #include "meta/economy/card_manager.h"
+#include "menu/shell/ui_manager.h"
 #include "meta/economy/floating_text.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
@@ -240,6 +242,40 @@ UnitInfoPanel* BuildUnitInfoPanel(platform::engine::Runtime& runtime, FlowSource
   return panel;
 }
 
+UnitInfoPanel* BuildStandaloneUnitInfoPanel(platform::engine::Runtime& runtime, FlowSource flow,
+                                            menu::shell::UIManager& shell) {
+  auto* panel = BuildUnitInfoPanel(runtime, std::move(flow), shell.OverlayRoot());
+  platform::engine::Ref<menu::shell::UIManager> shellRef(&shell);
+  panel->setMainMenuSwipe = [shellRef](bool on) {
+    if (auto* s = shellRef.get()) s->EnableMainMenuSwipe(on);
+  };
+  panel->setPage = [shellRef](bool isUnit) {
+    if (auto* s = shellRef.get()) s->SetPage(isUnit ? core::CurrentPage::UnitInfo : core::CurrentPage::HeroInfo);
+  };
+  panel->setPrevPage = [shellRef] {
+    if (auto* s = shellRef.get()) s->SetPrevPage();
+  };
+  platform::engine::Ref<UnitInfoPanel> ref(panel);
+  auto& page = shell.PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding);
+  SmallButton("CardInfoButton", page, "CARD INFO", {0, -700}, {460, 150}, [ref, &runtime] {
+    auto* p = ref.get();
+    auto* m = core::Service<DeckBuildingManager>::Get(runtime);
+    const auto* user = core::User::Instance();
+    if (!p || !m || !user || user->SelectedDeckIndex < 0 || user->SelectedDeckIndex > 4) return;
+    const auto& deck = user->Decks[static_cast<size_t>(user->SelectedDeckIndex)];
+    const auto it = m->unitCardData.find(deck.unitIndexes[0]);
+    if (it == m->unitCardData.end()) {
+      platform::log::Warn("card panel: the selected deck's first unit {} has no card", deck.unitIndexes[0]);
+      return;
+    }
+    if (!m->infoPanel) m->infoPanel = p;
+    Click();
+    p->OpenInfoPanel(it->second, m->IsCardInDeck(it->second));
+  });
+  if (auto* m = core::Service<DeckBuildingManager>::Get(runtime)) m->infoPanel = panel;
+  return panel;
+}
+
 void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
   flow_ = std::move(flow);
   culture_ = NumberCulture::Device();
@@ -339,6 +375,8 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
 }
 
 void UnitInfoPanel::OnDestroy() {
+  // The deck manager outlives the menu scene that holds the panel.
+  if (auto* m = Manager(); m && m->infoPanel == this) m->infoPanel = nullptr;
   for (auto* t : {&slide_, &fade_, &upgradeDelay_, &summonDelay_, &shine_}) t->Kill();
 }
 

@@ -33,6 +33,12 @@ class RectTransform;
 class Text;
 }  // namespace platform::ui
 
+namespace menu::shell {
+class UIManager;
+}
+
+// The card information panel implements the deck page's screen interface;
+// it keeps the deck manager's namespace.
 namespace meta::economy {
 
 class CardManager;
@@ -217,5 +223,13 @@ class UnitInfoPanel final : public platform::engine::Behaviour, public CardInfoS
 // controller; the Runtime's DeckBuildingManager takes its buttons.
 UnitInfoPanel* BuildUnitInfoPanel(platform::engine::Runtime& runtime, FlowSource flow,
                                   platform::ui::RectTransform& parent);
+
+// The panel over the menu's strip (the shell's overlay root), tied to the
+// shell's swipe and page tracking. While no deck page forwards to it, an
+// opening button "CardInfoButton" on the deck page's root shows the selected
+// deck's first unit, and the Runtime's DeckBuildingManager reaches the panel
+// directly.
+UnitInfoPanel* BuildStandaloneUnitInfoPanel(platform::engine::Runtime& runtime, FlowSource flow,
+                                            menu::shell::UIManager& shell);
 
 }  // namespace meta::economy

@@ -13,7 +13,7 @@
 #include "core/client_manager.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
-#include "meta/economy/unit_info_panel.h"
+#include "menu/shell/unit_info_panel.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
