@@ -409,6 +409,21 @@ class Autoplay {
     if (::client::PressButton(std::string(kAdvert) + "/CloseButton")) Step("advert closed after its countdown");
   }
 
+  // The card pictures, Legendary marks and avatars the deck selection shows.
+  static std::string DeckPictures(const std::string& panel) {
+    auto count = [&](const std::string& row, const char* child) {
+      int n = 0;
+      for (int i = 0; i < 6; ++i)
+        n += ::client::IsShown(panel + "/" + row + "/Card" + std::to_string(i) + child) ? 1 : 0;
+      return n;
+    };
+    auto shown = [&](const char* icon) { return ::client::IsShown(panel + "/" + icon) ? "shown" : "none"; };
+    return fmt::format("pictures: partner {} ({} Legendary), own {} ({} Legendary), avatars: partner {}, own {}",
+                       count("PartnerDeckPictures", "/Picture"), count("PartnerDeckPictures", "/LegendaryMark"),
+                       count("OwnDeckPictures", "/Picture"), count("OwnDeckPictures", "/LegendaryMark"),
+                       shown("PartnerAvatarIcon"), shown("OwnAvatarIcon"));
+  }
+
   // The co-op deck selection: the partner's name once shown, then the second
   // deck and Ready.
   void DeckSelectionFrame() {
@@ -421,7 +436,7 @@ class Autoplay {
         if (auto at = partner.find(tag); at != std::string::npos) partner.erase(at, std::string_view(tag).size());
       std::string deck = ::client::TextAt(std::string(kPanel) + "/PartnerDeck");
       std::replace(deck.begin(), deck.end(), '\n', ' ');
-      Step("deck selection with " + partner + ", " + deck);
+      Step("deck selection with " + partner + ", " + deck + ", " + DeckPictures(kPanel));
       return;
     }
     // The choice once the countdown runs.
