@@ -64,10 +64,11 @@ void DeckSelectionUIManager::Build() {
   if (art) {
     partnerPictures_ = PictureRow("PartnerDeckPictures", p, 400);
     ownPictures_ = PictureRow("OwnDeckPictures", p, 122);
+    // Each side's avatar left of its name or its deck's pictures.
     auto avatar = [&](const char* name, float y) {
       auto* holder = ui::CreateUiObject(name, &p);
-      ui::Rt(*holder).SetSizeDelta({110, 110});
-      ui::Rt(*holder).SetAnchoredPosition({-430, y});
+      ui::Rt(*holder).SetSizeDelta({96, 96});
+      ui::Rt(*holder).SetAnchoredPosition({-440, y});
       auto* image = holder->AddComponent<ui::Image>();
       image->preserveAspect = true;
       image->raycastTarget = false;
@@ -75,7 +76,7 @@ void DeckSelectionUIManager::Build() {
       return image;
     };
     partnerAvatarIcon_ = avatar("PartnerAvatarIcon", 525);
-    ownAvatarIcon_ = avatar("OwnAvatarIcon", 22);
+    ownAvatarIcon_ = avatar("OwnAvatarIcon", 122);
   }
   if (!avatarIcon) avatarIcon = [this](int32_t id) {
     const auto* hub = backend::lobby::ResourceManager::Of(runtime());

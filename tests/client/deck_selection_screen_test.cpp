@@ -225,7 +225,7 @@ TEST(DeckSelectionScreenTest, ReadyConfirmsTheProfileDeckUntilTheChoiceArrivesAn
   EXPECT_EQ(deck().deckIndex, 2);
   EXPECT_EQ(deck().units, (std::vector<int32_t>{10, 11, 12, 13, 14}));
 
-  auto role = std::make_shared<core::FakeAppRole>();
+  auto role = std::make_shared<core::testing::FakeAppRole>();
   role->coop = true;
   w.On(0, [&] {
     auto& rt = *platform::engine::Runtime::Current();
@@ -248,8 +248,8 @@ TEST(DeckSelectionScreenTest, ReadyConfirmsTheProfileDeckUntilTheChoiceArrivesAn
     role->environment = c.env;
     const auto d = deck();
     EXPECT_EQ(d.deckIndex, 2);
-    EXPECT_EQ(d.units, c.overridden ? std::vector<int32_t>(5, archer) : std::vector<int32_t>{10, 11, 12, 13, 14})
-        << core::EnumToText(c.env);
+    const std::vector<int32_t> expected = c.overridden ? std::vector<int32_t>(5, archer) : std::vector<int32_t>{10, 11, 12, 13, 14};
+    EXPECT_EQ(d.units, expected) << core::EnumToText(c.env);
     EXPECT_EQ(d.hero, c.overridden ? static_cast<int32_t>(core::HeroName::MEDUSA) : 0) << core::EnumToText(c.env);
   }
   // Ready still goes through, and the server plays its own record of the chosen deck.
