@@ -213,6 +213,8 @@ TEST_F(UnitInfoPanelTest, TheShownPriceIsTheSpentPrice) {
   Hub().tables().CardManager.CardRankUpgradeGoldCosts[0][0] = 55;
   OpenArcher(0, {Spec("damage", "radius", 100, 10)});
   EXPECT_EQ(panel->PriceText(), "49");
+  // The upgrade button's own label shows it.
+  EXPECT_EQ(client::TextAt("UnitInfoPanel/MainPanel/UpgradeButton/Label"), "49");
   const int32_t gold = user->Gold;
   panel->OnUpgradeButtonClicked();
   EXPECT_EQ(gold - user->Gold, 49);
