@@ -574,9 +574,12 @@ class Autoplay {
         if (!::client::IsShown(at("Name")) || ++cardPanelFrames_ < 30) return;
         int rows = 0;
         for (int i = 0; i < 16; ++i) rows += ::client::IsShown(at("Specs/Row") + std::to_string(i)) ? 1 : 0;
+        std::string price;
+        for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
+          if (panel->isOpen()) price = panel->PriceText();
         Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
-             ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " +
-             ::client::TextAt(at("UpgradeButton/Label")) + (gated ? ", buttons off until the tutorial's chest" : ""));
+             ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " + price +
+             (gated ? ", buttons off until the tutorial's chest" : ""));
         if (gated) {
           // As the menu tutorial does: the close button alone.
           for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
