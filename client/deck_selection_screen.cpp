@@ -7,9 +7,11 @@
 #include "battle/flow/coop_game_managers.h"
 #include "battle/flow/game_manager.h"
 #include "battle/screen/battle_art.h"
+#include "backend/lobby/resource_manager.h"
 #include "client/loading_manager.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
+#include "core/test_utility.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -62,7 +64,24 @@ void DeckSelectionUIManager::Build() {
   if (art) {
     partnerPictures_ = PictureRow("PartnerDeckPictures", p, 400);
     ownPictures_ = PictureRow("OwnDeckPictures", p, 122);
+    // Each side's avatar left of its name or its deck's pictures.
+    auto avatar = [&](const char* name, float y) {
+      auto* holder = ui::CreateUiObject(name, &p);
+      ui::Rt(*holder).SetSizeDelta({96, 96});
+      ui::Rt(*holder).SetAnchoredPosition({-440, y});
+      auto* image = holder->AddComponent<ui::Image>();
+      image->preserveAspect = true;
+      image->raycastTarget = false;
+      holder->SetActive(false);
+      return image;
+    };
+    partnerAvatarIcon_ = avatar("PartnerAvatarIcon", 525);
+    ownAvatarIcon_ = avatar("OwnAvatarIcon", 122);
   }
+  if (!avatarIcon) avatarIcon = [this](int32_t id) {
+    const auto* hub = backend::lobby::ResourceManager::Of(runtime());
+    return hub ? hub->GetAvatarIconByID(id) : std::string();
+  };
   for (int32_t i = 0; i < 5; ++i) {
     auto* b = MakeButton("DeckButton" + std::to_string(i), p, std::to_string(i + 1), -120, [this, i] {
       Click();
@@ -105,6 +124,8 @@ void DeckSelectionUIManager::Open(const core::DeckSelectionOffer& offer) {
   partnerName_->SetText(ui::NoParse(offer.botName));
   partnerAvatar_->SetText("Avatar: " + (avatarName ? avatarName(offer.opponentAvatarIndex)
                                                      : std::to_string(offer.opponentAvatarIndex)));
+  ShowAvatar(partnerAvatarIcon_, offer.opponentAvatarIndex);
+  if (const auto* user = core::User::Instance()) ShowAvatar(ownAvatarIcon_, user->AvatarIndex);
   partnerReady_ = false;
   partnerReadyText_->SetText("");
   ownDeck_ = partnerDeck_ = -1;
@@ -208,6 +229,14 @@ std::array<ui::Image*, 6> DeckSelectionUIManager::PictureRow(const std::string& 
     row[i] = picture->AddComponent<ui::Image>();
     row[i]->preserveAspect = true;
     row[i]->raycastTarget = false;
+    // A gold corner for Legendary units.
+    auto* mark = ui::CreateUiObject("LegendaryMark", &ui::Rt(*card));
+    ui::Rt(*mark).SetSizeDelta({26, 26});
+    ui::Rt(*mark).SetAnchoredPosition({36, 36});
+    auto* gold = mark->AddComponent<ui::Image>();
+    gold->SetColor({254 / 255.0f, 204 / 255.0f, 0, 1});
+    gold->raycastTarget = false;
+    mark->SetActive(false);
     card->SetActive(false);
   }
   return row;
@@ -224,7 +253,19 @@ void DeckSelectionUIManager::ShowRow(std::array<ui::Image*, 6>& row, const std::
     auto* frame = card.GetComponent<ui::Image>();
     frame->SetSprite(cards[i].rarity >= 0 ? battle::screen::FrameSprite(cards[i].rarity) : battle::screen::kPedestalSprite);
     frame->type = cards[i].rarity >= 0 ? ui::Image::Type::Sliced : ui::Image::Type::Simple;
+    if (auto* mark = card.transform().GetChild(1))
+      mark->gameObject().SetActive(i < 5 && cards[i].rarity == static_cast<int>(core::Rarity::Legendary));
   }
+}
+
+void DeckSelectionUIManager::ShowAvatar(ui::Image* icon, int32_t avatarId) {
+  if (!icon) return;
+  const std::string name = avatarIcon ? avatarIcon(avatarId) : std::string();
+  icon->gameObject().SetActive(!name.empty());
+  if (name.empty()) return;
+  // An avatar shows a card: its picture is that card's.
+  constexpr std::string_view kPrefix = "avatar_";
+  icon->SetSprite(battle::screen::ArtSprite(name.starts_with(kPrefix) ? name.substr(kPrefix.size()) : name));
 }
 
 std::string DeckSelectionUIManager::DeckText(const std::vector<std::string>& units, const std::string& hero) const {
@@ -310,27 +351,42 @@ void DeckSelectionUIManager::SelectDeck(int32_t deckIndex) {
   DeckUpdateClient(0, deckIndex);
 }
 
+DeckSelectionUIManager::ConfirmedDeck DeckSelectionUIManager::DeckToConfirm() const {
+  ConfirmedDeck out;
+  const auto* user = core::User::Instance();
+  auto* coop = CoopManager();
+  const int local = coop ? coop->LocalIndexForSelection() : -1;
+  if (coop && coop->selectedDeckIndexes.size() == 2 && (local == 0 || local == 1) &&
+      ValidDeck(coop->selectedDeckIndexes[static_cast<size_t>(local)])) {
+    out.deckIndex = coop->selectedDeckIndexes[static_cast<size_t>(local)];
+  } else if (user && ValidDeck(user->SelectedDeckIndex)) {
+    // Not synchronised yet: the profile's choice, as the server's record holds it.
+    out.deckIndex = user->SelectedDeckIndex;
+  } else {
+    out.deckIndex = ValidDeck(ownDeck_) ? ownDeck_ : 0;
+  }
+  if (!user) return out;
+  const auto& d = user->Decks[static_cast<size_t>(out.deckIndex)];
+  out.hero = d.heroIndex;
+  out.units.assign(d.unitIndexes.begin(), d.unitIndexes.end());
+  auto* test = core::TestUtility::Instance();
+  if (test && test->TestUtilityEnabledCheck() && test->testVariables->userDeckEnabled) {
+    const auto& t = test->testVariables->User_Deck;
+    out.units = {static_cast<int32_t>(t.Unit1), static_cast<int32_t>(t.Unit2), static_cast<int32_t>(t.Unit3),
+                 static_cast<int32_t>(t.Unit4), static_cast<int32_t>(t.Unit5)};
+    out.hero = static_cast<int32_t>(t.hero);
+  }
+  out.heroLevel = user->GetHeroBattleLevel(out.hero);
+  for (int32_t u : out.units) out.levels.push_back(user->GetUnitBattleLevel(u));
+  return out;
+}
+
 void DeckSelectionUIManager::Ready() {
   if (!buttonsEnabled_) return;
   auto* coop = CoopManager();
   if (!coop) return;
-  const int local = coop->LocalIndexForSelection();
-  int32_t deck = ownDeck_;
-  if (coop->selectedDeckIndexes.size() == 2 && ValidDeck(coop->selectedDeckIndexes[static_cast<size_t>(local)]))
-    deck = coop->selectedDeckIndexes[static_cast<size_t>(local)];
-  if (!ValidDeck(deck)) deck = 0;
-  int32_t hero = 0, heroLevel = 1;
-  std::vector<int32_t> units, levels;
-  if (const auto* user = core::User::Instance()) {
-    const auto& d = user->Decks[static_cast<size_t>(deck)];
-    hero = d.heroIndex;
-    heroLevel = user->GetHeroBattleLevel(hero);
-    for (int32_t u : d.unitIndexes) {
-      units.push_back(u);
-      levels.push_back(user->GetUnitBattleLevel(u));
-    }
-  }
-  coop->CmdClientReady(local, hero, heroLevel, units, levels);
+  const ConfirmedDeck deck = DeckToConfirm();
+  coop->CmdClientReady(coop->LocalIndexForSelection(), deck.hero, deck.heroLevel, deck.units, deck.levels);
   SetButtons(false);
 }
 

@@ -8,12 +8,16 @@
 //
 // Widgets carry stable names under "DeckSelectionCanvas/DeckSelectionPanel"
 // ("DeckButton0" to "DeckButton4", "ReadyButton", "Timer", "PartnerName",
-// "PartnerAvatar", "PartnerDeck", "PartnerReady", "OwnDeck").
+// "PartnerAvatar", "PartnerDeck", "PartnerReady", "OwnDeck"; with the game's
+// art also "PartnerDeckPictures/Card0".."Card5" and "OwnDeckPictures/..."
+// each with its "Picture" and, for a Legendary unit, "LegendaryMark", and
+// the avatars "PartnerAvatarIcon" and "OwnAvatarIcon").
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/assets/art_records.h"
 #include "core/lobby/lobby_configuration.h"
@@ -52,6 +56,8 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   };
   std::function<CardArt(int32_t)> unitArt, heroArt;
   std::function<CardArt(const std::string&)> cardArt;
+  // An avatar id's picture name; by default the content hub's (GetAvatarIconByID).
+  std::function<std::string(int32_t)> avatarIcon;
   // The cards' display names from the lobby's unit and hero records, and an
   // avatar's as the card it shows.
   void UseContentNames(const core::lobby::LobbyConfiguration& lobby, const std::vector<core::AvatarSO>& avatars);
@@ -73,6 +79,15 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   int32_t partnerDeckIndex() const { return partnerDeck_; }
   bool buttonsEnabled() const { return buttonsEnabled_; }
   bool partnerReady() const { return partnerReady_; }
+  // What Ready confirms: the deck of the match manager's synchronised choice,
+  // else of the profile's selected deck, with the battle levels of its hero
+  // and units; the developer deck override replaces the cards only where the
+  // test utility applies (STAGING, DEVELOPMENT).
+  struct ConfirmedDeck {
+    int32_t deckIndex = 0, hero = 0, heroLevel = 1;
+    std::vector<int32_t> units, levels;
+  };
+  ConfirmedDeck DeckToConfirm() const;
 
  protected:
   void Update() override;
@@ -86,6 +101,7 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
   // A row of six card pictures (five units, then the hero) at `y`.
   std::array<platform::ui::Image*, 6> PictureRow(const std::string& name, platform::ui::RectTransform& parent, float y);
   void ShowRow(std::array<platform::ui::Image*, 6>& row, const std::vector<CardArt>& cards);
+  void ShowAvatar(platform::ui::Image* icon, int32_t avatarId);
 
   platform::engine::GameObject* canvas_ = nullptr;
   platform::engine::GameObject* panel_ = nullptr;
@@ -94,6 +110,7 @@ class DeckSelectionUIManager final : public platform::engine::Behaviour, public 
                      *partnerReadyText_ = nullptr, *ownDeckText_ = nullptr;
   std::array<platform::ui::Button*, 5> deckButtons_{};
   std::array<platform::ui::Image*, 6> partnerPictures_{}, ownPictures_{};
+  platform::ui::Image *partnerAvatarIcon_ = nullptr, *ownAvatarIcon_ = nullptr;
   platform::ui::Button* ready_ = nullptr;
   core::DeckSelectionOffer offer_;
   int subscription_ = 0;

@@ -76,6 +76,7 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/floating_text.h"
 #include "meta/economy/reward_manager.h"
+#include "menu/shell/unit_info_panel.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
@@ -417,6 +418,21 @@ class Autoplay {
     if (::client::PressButton(std::string(kAdvert) + "/CloseButton")) Step("advert closed after its countdown");
   }
 
+  // The card pictures, Legendary marks and avatars the deck selection shows.
+  static std::string DeckPictures(const std::string& panel) {
+    auto count = [&](const std::string& row, const char* child) {
+      int n = 0;
+      for (int i = 0; i < 6; ++i)
+        n += ::client::IsShown(panel + "/" + row + "/Card" + std::to_string(i) + child) ? 1 : 0;
+      return n;
+    };
+    auto shown = [&](const char* icon) { return ::client::IsShown(panel + "/" + icon) ? "shown" : "none"; };
+    return fmt::format("pictures: partner {} ({} Legendary), own {} ({} Legendary), avatars: partner {}, own {}",
+                       count("PartnerDeckPictures", "/Picture"), count("PartnerDeckPictures", "/LegendaryMark"),
+                       count("OwnDeckPictures", "/Picture"), count("OwnDeckPictures", "/LegendaryMark"),
+                       shown("PartnerAvatarIcon"), shown("OwnAvatarIcon"));
+  }
+
   // The co-op deck selection: the partner's name once shown, then the second
   // deck and Ready.
   void DeckSelectionFrame() {
@@ -429,7 +445,7 @@ class Autoplay {
         if (auto at = partner.find(tag); at != std::string::npos) partner.erase(at, std::string_view(tag).size());
       std::string deck = ::client::TextAt(std::string(kPanel) + "/PartnerDeck");
       std::replace(deck.begin(), deck.end(), '\n', ' ');
-      Step("deck selection with " + partner + ", " + deck);
+      Step("deck selection with " + partner + ", " + deck + ", " + DeckPictures(kPanel));
       return;
     }
     // The choice once the countdown runs.
@@ -514,6 +530,10 @@ class Autoplay {
       return;
     }
     if (CareerVisit()) return;
+    if (cardPanel_ != CardPanel::Seen) {
+      CardPanelVisit();
+      return;
+    }
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -562,6 +582,58 @@ class Autoplay {
     }
   }
 
+  // Once per run: the card panel opened on the deck's first unit, its level
+  // preview, an upgrade when the card has what it takes, then closed.
+  void CardPanelVisit() {
+    constexpr const char* kPanel = "MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/";
+    auto at = [&](const char* name) { return std::string(kPanel) + name; };
+    switch (cardPanel_) {
+      case CardPanel::NotSeen:
+        cardPanel_ = ::client::PressButton("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton") ? CardPanel::Opening : CardPanel::Seen;
+        return;
+      case CardPanel::Opening: {
+        // The buttons come on when the slide ends, once the tutorial's chest
+        // cycle is done; before that the menu tutorial enables single ones.
+        const bool gated = platform::engine::Runtime::Current()->settings().GetInt("tutorialChestCycleCompleted") != 1;
+        if (!::client::IsShown(at("Name")) || ++cardPanelFrames_ < 30) return;
+        int rows = 0;
+        for (int i = 0; i < 16; ++i) rows += ::client::IsShown(at("Specs/Row") + std::to_string(i)) ? 1 : 0;
+        std::string price;
+        for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
+          if (panel->isOpen()) price = panel->PriceText();
+        Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
+             ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " + price +
+             (gated ? ", buttons off until the tutorial's chest" : ""));
+        if (gated) {
+          // As the menu tutorial does: the close button alone.
+          for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
+            panel->TutorialButtonToggle(true, 1);
+          cardPanel_ = CardPanel::Closing;
+          return;
+        }
+        ::client::PressButton(at("LevelButton"));
+        Step("card panel: level preview " + ::client::TextAt(at("LevelButton/Label")));
+        ::client::PressButton(at("UpgradeButton"));
+        cardPanel_ = CardPanel::Upgrading;
+        cardPanelFrames_ = 0;
+        return;
+      }
+      case CardPanel::Upgrading:
+        // A few frames into the count-up (or the refusal's message).
+        if (++cardPanelFrames_ < 8) return;
+        if (result_.shot) result_.shot("card_panel_upgrade.png");
+        Step("card panel: after upgrade level " + ::client::TextAt(at("LevelBadge/Level")));
+        cardPanel_ = CardPanel::Closing;
+        return;
+      case CardPanel::Closing:
+        if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
+        cardPanel_ = CardPanel::Seen;
+        return;
+      case CardPanel::Seen:
+        return;
+    }
+  }
+
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
@@ -593,6 +665,8 @@ class Autoplay {
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
   enum class Visit { NotSeen, Open, Seen } career_ = Visit::NotSeen;
+  enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
+  int cardPanelFrames_ = 0;
   bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -927,6 +1001,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           meta::progression::AddCareerButton(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                              *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));
           meta::progression::BuildBeginnerQuests(runtime, flow, shell->OverlayRoot());
+          deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

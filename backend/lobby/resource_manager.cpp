@@ -173,6 +173,12 @@ const core::AvatarSO* ResourceManager::GetAvatarByIndex(int32_t avatarId) const 
   return nullptr;
 }
 
+std::string ResourceManager::GetAvatarIconByID(int32_t avatarId) const {
+  if (const auto* a = GetAvatarByIndex(avatarId)) return a->avatarSpriteName;
+  platform::log::Warn("ResourceManager: no avatar {}", avatarId);
+  return {};
+}
+
 // ---- trophy road and arenas ----
 
 int32_t ResourceManager::GetTrophyRoadMilestoneRange(int32_t index) const {

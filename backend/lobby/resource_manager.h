@@ -104,6 +104,9 @@ class ResourceManager final : public core::ContentServices, public core::ChestCa
   static platform::Result<int32_t> ReturnPointer(int32_t direction);
   // The avatar record of that avatar id; none when absent.
   const core::AvatarSO* GetAvatarByIndex(int32_t avatarId) const;
+  // The avatar's picture name ("avatar_" + the card it shows); empty, with a
+  // log line, for an unknown id.
+  std::string GetAvatarIconByID(int32_t avatarId) const;
 
   // ---- trophy road and arenas ----
   // Trophies between the levels on either side of position `index` (map

@@ -201,7 +201,7 @@ void DeckBuildingManager::UseCardProcessFromInfoPanel(int32_t index, bool isUnit
     FloatingTextManager::Of(runtime_).Show(FloatingTextName::ALREADYINDECK, "");
     return;
   }
-  if (screens) screens->CloseInfoPanel();
+  if (auto* info = InfoScreen()) info->CloseInfoPanel();
   if (isUnit) {
     if (screens) screens->StartChangeDeckCardProcess(it->second);
     return;
@@ -246,7 +246,7 @@ void DeckBuildingManager::OpenCard(const std::vector<int32_t>& order, const Card
     if (at < 0) at = count - 1;
   }
   const CardData& card = records.at(order[static_cast<size_t>(at)]);
-  if (screens) screens->OpenInfoPanel(card, IsCardInDeck(card));
+  if (auto* info = InfoScreen()) info->OpenInfoPanel(card, IsCardInDeck(card));
 }
 
 void DeckBuildingManager::OpenInfoPanelOutside(int32_t modelIndex, bool isUnit, const std::string& eventId) {
@@ -257,7 +257,7 @@ void DeckBuildingManager::OpenInfoPanelOutside(int32_t modelIndex, bool isUnit, 
                         modelIndex);
     return;
   }
-  if (screens) screens->OpenInfoPanelOutsideDeckBuilding(it->second, eventId);
+  if (auto* info = InfoScreen()) info->OpenInfoPanelOutsideDeckBuilding(it->second, eventId);
 }
 
 void DeckBuildingManager::ShowNextCard(const CardData& current) {

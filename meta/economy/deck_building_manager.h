@@ -76,6 +76,9 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   DeckBuildingManager& operator=(const DeckBuildingManager&) = delete;
 
   DeckBuildingScreens* screens = nullptr;
+  // The card information panel, reached directly while no deck-building
+  // screen forwards to it.
+  CardInfoScreen* infoPanel = nullptr;
 
   std::map<int32_t, CardData> unitCardData, heroCardData;  // by model index
   // The collection in arena order (trophy level, then index).
@@ -141,6 +144,7 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   void Reconfigure(CardData& card);
   std::optional<int32_t> DeckSlotOf(const CardData& card) const;
   void OpenCard(const std::vector<int32_t>& order, const CardData& current, int step);
+  CardInfoScreen* InfoScreen() const { return screens ? static_cast<CardInfoScreen*>(screens) : infoPanel; }
   const std::map<int32_t, CardData>& Records(int32_t cardType) const { return cardType == 0 ? unitCardData : heroCardData; }
 
   platform::engine::Runtime& runtime_;

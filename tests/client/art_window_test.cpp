@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "backend/lobby/resource_manager.h"
 #include "battle/bot/bot_match.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_result_panel.h"
@@ -149,6 +150,11 @@ TEST(ArtWindow, TheCoopDeckOfferShowsTheCardsOfBothDecks) {
   auto* user = s.runtime.CreateGameObject("User")->AddComponent<core::User>();
   user->ConnectionDecks[0].units = {"unit_fire_dragon", "unit_archer", "unit_bolt", "unit_cobra", "unit_ice"};
   user->ConnectionDecks[0].hero = "hero_freezer";
+  user->AvatarIndex = 2;
+  // The avatars' pictures come from the content hub.
+  backend::lobby::LobbyTables tables;
+  backend::lobby::ResourceManager hub{s.runtime, tables};
+  hub.AvatarData = content.value().match.avatars;
   auto* screen = s.runtime.CreateGameObject("DeckSelectionUIManager")->AddComponent<client::DeckSelectionUIManager>();
   screen->Build();
   screen->UseContentNames(content.value().match.lobby, content.value().match.avatars);
@@ -156,9 +162,16 @@ TEST(ArtWindow, TheCoopDeckOfferShowsTheCardsOfBothDecks) {
   core::DeckSelectionOffer offer;
   offer.botName = "Bot";
   offer.botDeckIndex = 1;
+  offer.opponentAvatarIndex = 1;
   for (int d = 0; d < 5; ++d)
     for (int k = 0; k < 5; ++k) offer.unitIndexes[static_cast<size_t>(d)].push_back(8 + d * 5 + k);
   offer.heroIndexes = {1, 2, 3, 4, 5};
+  // A Legendary unit in the shown deck's third slot.
+  for (const auto& u : content.value().match.lobby.UnitData())
+    if (u && u->rarity == static_cast<int>(core::Rarity::Legendary)) {
+      offer.unitIndexes[1][2] = u->index;
+      break;
+    }
   flow->event.Raise(offer);
   ASSERT_TRUE(screen->panelShown());
   const ui::Pixels shot = s.Shot("coop_deck_offer_art.png");
@@ -173,6 +186,22 @@ TEST(ArtWindow, TheCoopDeckOfferShowsTheCardsOfBothDecks) {
       ASSERT_NE(card, nullptr) << row << " card " << c;
       EXPECT_GT(ColoursIn(shot, *card), 2u) << row << " card " << c;
     }
+  }
+  // The partner's Legendary units carry the mark, the others and the hero none.
+  engine::GameObject* partner = FindNamed(root->transform(), "PartnerDeckPictures");
+  int legendary = 0;
+  for (int c = 0; c < 6; ++c) {
+    const auto* unit = c < 5 ? content.value().match.lobby.Unit(offer.unitIndexes[1][static_cast<size_t>(c)]) : nullptr;
+    const bool expected = unit && unit->rarity == static_cast<int>(core::Rarity::Legendary);
+    legendary += expected ? 1 : 0;
+    engine::GameObject* card = FindNamed(partner->transform(), "Card" + std::to_string(c));
+    EXPECT_EQ(FindNamed(card->transform(), "LegendaryMark") != nullptr, expected) << "card " << c;
+  }
+  EXPECT_GT(legendary, 0) << "the offer should hold a Legendary unit";
+  for (const char* avatar : {"PartnerAvatarIcon", "OwnAvatarIcon"}) {
+    engine::GameObject* icon = FindNamed(root->transform(), avatar);
+    ASSERT_NE(icon, nullptr) << avatar;
+    EXPECT_GT(ColoursIn(shot, *icon), 2u) << avatar;
   }
 }
 

@@ -10,9 +10,11 @@
 #include "battle/flow/coop_game_managers.h"
 #include "client/client_screens.h"
 #include "core/service.h"
+#include "core/test_utility.h"
 #include "core/user.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
+#include "tests/support/core/doubles.h"
 #include "tests/support/flow/flow_match.h"
 #include "tests/support/source_files.h"
 
@@ -201,6 +203,60 @@ TEST(DeckSelectionScreenTest, TheOfferNamesTheCardsAndTheAvatarByTheirDisplayNam
   EXPECT_EQ(w.Text(0, "PartnerDeck"), "Partner's deck 1: Fire Dragon, Archer, Cobra, Bolt, Ice\nHero: Freezer");
   EXPECT_EQ(w.Text(0, "PartnerAvatar"), "Avatar: Archer");
   EXPECT_EQ(w.Text(0, "OwnDeck"), "Your deck 2: Gnomies, Ice, Bolt, Cobra, Archer\nHero: Summoner");
+}
+
+// Ready confirms the deck the match manager holds for the player; before
+// that list arrives, the profile's selected deck. The developer deck
+// override replaces the cards only in STAGING and DEVELOPMENT.
+TEST(DeckSelectionScreenTest, ReadyConfirmsTheProfileDeckUntilTheChoiceArrivesAndTheTestDeckOnlyInTestEnvironments) {
+  SelectionWorld w;
+  auto deck = [&] { return w.On(0, [&] { return w.screens[0]->DeckToConfirm(); }); };
+  // Nothing synchronised yet: alice's profile selects deck 3.
+  w.On(0, [] { core::User::Instance()->SelectedDeckIndex = 3; });
+  EXPECT_EQ(deck().deckIndex, 3);
+  EXPECT_EQ(deck().units, (std::vector<int32_t>{15, 16, 17, 18, 19}));
+  EXPECT_EQ(deck().levels.size(), 5u);
+  // Her choice on the server wins over the profile from then on.
+  w.JoinBoth();
+  ASSERT_TRUE(w.Press(0, "DeckButton2"));
+  w.m.Settle();
+  ASSERT_EQ(w.Server()->selectedDeckIndexes[0], 2);
+  w.On(0, [] { core::User::Instance()->SelectedDeckIndex = 0; });
+  EXPECT_EQ(deck().deckIndex, 2);
+  EXPECT_EQ(deck().units, (std::vector<int32_t>{10, 11, 12, 13, 14}));
+
+  auto role = std::make_shared<core::testing::FakeAppRole>();
+  role->coop = true;
+  w.On(0, [&] {
+    auto& rt = *platform::engine::Runtime::Current();
+    core::Service<core::AppRoleServices>::Provide(rt, role);
+    auto* utility = rt.CreateGameObject("TestUtility")->AddComponent<core::TestUtility>();
+    utility->testVariables->testUtilityEnabled = true;
+    utility->testVariables->userDeckEnabled = true;
+    auto& t = utility->testVariables->User_Deck;
+    t.Unit1 = t.Unit2 = t.Unit3 = t.Unit4 = t.Unit5 = core::UnitName::ARCHER;
+    t.hero = core::HeroName::MEDUSA;
+  });
+  const auto archer = static_cast<int32_t>(core::UnitName::ARCHER);
+  struct Case {
+    core::KZEnvironment env;
+    bool overridden;
+  };
+  for (auto c : {Case{core::KZEnvironment::PRODUCTION, false}, Case{core::KZEnvironment::TEST, false},
+                 Case{core::KZEnvironment::SERVER_TEST, false}, Case{core::KZEnvironment::STAGING, true},
+                 Case{core::KZEnvironment::DEVELOPMENT, true}}) {
+    role->environment = c.env;
+    const auto d = deck();
+    EXPECT_EQ(d.deckIndex, 2);
+    const std::vector<int32_t> expected = c.overridden ? std::vector<int32_t>(5, archer) : std::vector<int32_t>{10, 11, 12, 13, 14};
+    EXPECT_EQ(d.units, expected) << core::EnumToText(c.env);
+    EXPECT_EQ(d.hero, c.overridden ? static_cast<int32_t>(core::HeroName::MEDUSA) : 0) << core::EnumToText(c.env);
+  }
+  // Ready still goes through, and the server plays its own record of the chosen deck.
+  role->environment = core::KZEnvironment::STAGING;
+  ASSERT_TRUE(w.Press(0, "ReadyButton"));
+  w.m.Settle();
+  EXPECT_TRUE(w.Server()->isPlayersReady[0]);
 }
 
 TEST(DeckSelectionScreenTest, ARejoinOfferCountsDownFromTheTimeLeftAndTheEndTakesTheButtons) {

@@ -141,6 +141,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
   // And the career strip from the battle page, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
+  // Then the card panel, from the deck's first unit, before the battle; a
+  // new player has not had the tutorial's chest, so only its close button
+  // comes on, as the menu tutorial enables it.
+  ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "buttons off until the tutorial's chest",
+                 "step: card panel closed", "step: battle button"});
   EXPECT_EQ(names.count("page_view"), 2u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day

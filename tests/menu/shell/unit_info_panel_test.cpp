@@ -1,0 +1,300 @@
+// The card information panel over the real flow controller, the local
+// backend and the deck page's manager: opening and its slide, the stat rows
+// of a card, the critical damage row at the table's last ranks, the level,
+// power-up and merge previews, the price that is spent, the count-up after
+// an upgrade, and the cards the panel cannot draw in full.
+#include <gtest/gtest.h>
+
+#include "backend/lobby/resource_manager.h"
+#include "backend/user/user_api_manager.h"
+#include "client/client_screens.h"
+#include "client/screen_parts.h"
+#include "core/assets/localization.h"
+#include "core/client_manager.h"
+#include "meta/economy/card_manager.h"
+#include "meta/economy/deck_building_manager.h"
+#include "menu/shell/unit_info_panel.h"
+#include "platform/base/settings_store.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/client/flow_world.h"
+#include "tests/meta/economy/economy_doubles.h"
+
+namespace meta::economy {
+namespace {
+
+UnitSpec Spec(const char* name, const char* kind, float specVal, float upgradeVal, int32_t upgradeValType = 0) {
+  UnitSpec s;
+  s.name = name;
+  s.fieldValue = kind;
+  s.specVal = specVal;
+  s.upgradeVal = upgradeVal;
+  s.upgradeValType = upgradeValType;
+  s.specValType = 1;
+  return s;
+}
+
+class UnitInfoPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::LocalizationManager::SetDeviceLanguage(language);
+    auto& root = core::ClientManager::Boot(w.world.runtime, core::AppRole::Client);
+    root.tutorialEnabled = false;
+    client::AddEmptyScenes(w.world.runtime);
+    w.SignUp();
+    ASSERT_EQ(w.flow->menuLoads, 1);
+    user = core::User::Instance();
+    user->Trophy = 0;  // no faction row: the type row comes first
+    core::Service<core::EconomyServices>::Provide(w.world.runtime, economy);
+    archer = Hub().GetUnitIndex("unit_archer");
+    ASSERT_EQ(Hub().GetUnitRarity("unit_archer"), core::Rarity::Common);
+    w.world.runtime.settings().SetInt("tutorialChestCycleCompleted", 1);
+    deck.Initialize();
+    canvas = client::parts::Canvas("CardCanvas", 30);
+    panel = BuildUnitInfoPanel(w.world.runtime, [this] { return w.flow.get(); }, platform::ui::Rt(*canvas));
+    deck.infoPanel = panel;
+  }
+  void TearDown() override {
+    // The upgrade answers reach the deck manager, which goes before the world.
+    if (w.flow) w.Wait([&] { return !w.flow->busy() && !w.flow->actions().busy(); });
+    core::LocalizationManager::SetDeviceLanguage("en");
+  }
+
+  backend::lobby::ResourceManager& Hub() { return w.flow->resources(); }
+  // The archer at `rank` with these stats, enough pieces and gold to upgrade, opened from the deck page.
+  void OpenArcher(int32_t rank, std::vector<UnitSpec> specs, bool inDeck = false) {
+    Hub().tables().UnitSpecList[archer] = std::move(specs);
+    Hub().UnitCard(archer)->Rank = rank;
+    Hub().UnitCard(archer)->Pieces = 100'000;
+    user->Gold = 10'000'000;
+    deck.SetBaseData();
+    panel->OpenInfoPanel(deck.unitCardData.at(archer), inDeck);
+    w.Run(0.25);
+  }
+  std::string Value(const char* row) const {
+    const auto* r = panel->Row(row);
+    return r ? r->value() : "<no row " + std::string(row) + ">";
+  }
+
+  const char* language = "en";
+  client::FlowWorld w;
+  CardManager cards{w.world.runtime};
+  DeckBuildingManager deck{w.world.runtime, cards, [this] { return w.flow.get(); }};
+  std::shared_ptr<testing::RecordingEconomy> economy = std::make_shared<testing::RecordingEconomy>();
+  core::User* user = nullptr;
+  int32_t archer = -1;
+  platform::engine::GameObject* canvas = nullptr;
+  UnitInfoPanel* panel = nullptr;
+};
+
+TEST_F(UnitInfoPanelTest, OpensWithItsSlideAndRowsByTheValueRules) {
+  UnitSpec base = Spec("damage", "radius", 100, 10), share = Spec("splash damage", "radius", 50, 5);
+  base.is_base_damage = true;
+  share.is_proportional_damage = true;
+  UnitSpec none = Spec("stun", "single_value", 1, 1);
+  none.specValType = 0;
+  Hub().tables().UnitSpecList[archer] = {base, Spec("crit chance", "probability", 50, 10, 1), share, none};
+  Hub().UnitCard(archer)->Rank = 1;  // d = 1
+  deck.SetBaseData();
+  panel->OpenInfoPanel(deck.unitCardData.at(archer), false);
+  // Buttons stay off during the 0.18 s slide.
+  EXPECT_TRUE(panel->isOpen());
+  EXPECT_FALSE(panel->ButtonEnabled("CloseButton"));
+  w.Run(0.2);
+  EXPECT_TRUE(panel->ButtonEnabled("CloseButton"));
+  EXPECT_EQ(panel->RarityText(), "COMMON");
+
+  const auto rows = panel->ShownRows();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0]->name(), "Type");
+  EXPECT_EQ(rows[1]->name(), "Target");
+  EXPECT_EQ(rows.back()->name(), "Critical Damage");  // moved to the end
+  EXPECT_EQ(Value("Damage"), "110");
+  EXPECT_EQ(panel->Row("Damage")->increase(), "+10");
+  EXPECT_EQ(Value("Crit Chance"), "55%");
+  EXPECT_EQ(Value("Splash Damage"), "60");  // floor(55 x 110 / 100)
+  EXPECT_EQ(panel->Row("Splash Damage")->increase(), "+12");
+  EXPECT_EQ(Value("Stun"), "None");
+  EXPECT_EQ(panel->Row("Stun")->increase(), "NONE");
+
+  panel->CloseInfoPanel();
+  w.Run(0.2);
+  EXPECT_FALSE(panel->isOpen());
+}
+
+TEST_F(UnitInfoPanelTest, AnEventCapBelowTheStartingLevelLowersFlatStatsOnly) {
+  Hub().tables().GameModeChallengeEvents["cup"].GameModeEventCardLevelCap = 0;  // d = -1 for a Common card
+  Hub().tables().UnitSpecList[archer] = {Spec("damage", "radius", 100, 10), Spec("crit chance", "probability", 50, 10, 1)};
+  deck.SetBaseData();
+  panel->OpenInfoPanelOutsideDeckBuilding(deck.unitCardData.at(archer), "cup");
+  w.Run(0.25);
+  EXPECT_EQ(Value("Damage"), "90");
+  EXPECT_EQ(Value("Crit Chance"), "50%");
+  EXPECT_EQ(panel->PiecesText(), "0/0");
+  EXPECT_FALSE(panel->ButtonShown("LevelButton"));
+  for (const char* b : {"UpgradeButton", "UseButton", "SummonButton", "NextButton", "PreviousButton"})
+    EXPECT_FALSE(panel->ButtonShown(b)) << b;
+}
+
+TEST_F(UnitInfoPanelTest, TheCriticalDamageRowReadsOnlyRanksTheTableHas) {
+  // The game's table: 12 steps. One entry fewer: 11 steps, the last rank one lower.
+  for (const bool shortTable : {false, true}) {
+    SCOPED_TRACE(shortTable ? "11 steps" : "12 steps");
+    if (shortTable) {
+      Hub().tables().CardManager.CardRankUpgradeGoldCosts.pop_back();
+      Hub().tables().CardManager.CardRankUpgradePieceCosts.pop_back();
+    }
+    const int32_t top = cards.MaxRank();
+    ASSERT_EQ(top, shortTable ? 11 : 12);
+    OpenArcher(top - 1, {Spec("damage", "radius", 100, 10)});
+    ASSERT_NE(panel->Row("Critical Damage"), nullptr);
+    // No rank after the next to grant more: the level preview leaves the row white.
+    panel->OnUnitLevelIncreasePressed();
+    EXPECT_EQ(panel->LevelButtonText(), std::to_string(top + 1));
+    EXPECT_EQ(panel->Row("Critical Damage")->value(),
+              "+" + std::to_string(cards.GetCriticalDamageReward(top - 1, core::Rarity::Common)) + "%");
+    OpenArcher(top, {Spec("damage", "radius", 100, 10)});
+    EXPECT_EQ(panel->Row("Critical Damage"), nullptr);
+    EXPECT_EQ(panel->PriceText(), "MAX");
+    panel->OnUnitLevelIncreasePressed();  // nothing to preview at the top
+    EXPECT_EQ(panel->LevelButtonText(), std::to_string(top + 1));
+  }
+}
+
+TEST_F(UnitInfoPanelTest, PreviewsStepAndWrap) {
+  UnitSpec damage = Spec("damage", "radius", 100, 10);
+  damage.powerUpVal = 5;
+  damage.mergeVal = 2;
+  OpenArcher(10, {damage});
+  const auto* row = panel->Row("Damage");
+  ASSERT_NE(row, nullptr);
+  std::vector<std::string> levels;
+  for (int i = 0; i < 3; ++i) {
+    panel->OnUnitLevelIncreasePressed();
+    levels.push_back(panel->LevelButtonText());
+    if (i == 0) {
+      EXPECT_EQ(row->preview(), "+10");
+    }
+  }
+  EXPECT_EQ(levels, (std::vector<std::string>{"12", "13", "11"}));
+  EXPECT_EQ(row->currentLevelSum, 0);
+  EXPECT_EQ(row->preview(), "");
+
+  // Level and power-up add up; the level back at the card's own leaves the power-up part.
+  panel->OnUnitLevelIncreasePressed();
+  panel->OnManaPowerUpPressed();
+  EXPECT_EQ(row->preview(), "+15");
+  panel->OnUnitLevelIncreasePressed();
+  panel->OnUnitLevelIncreasePressed();
+  EXPECT_EQ(row->currentLevelSum, 0);
+  EXPECT_EQ(row->preview(), "+5");
+  for (int i = 0; i < 4; ++i) panel->OnManaPowerUpPressed();
+  EXPECT_EQ(panel->ShownMarks(true), 1);
+  EXPECT_EQ(row->currentManaSum, 0);
+  for (int i = 0; i < 6; ++i) panel->OnMergeIncreasePressed();
+  EXPECT_EQ(panel->ShownMarks(false), 1);
+  EXPECT_EQ(row->currentMergeSum, 0);
+  EXPECT_EQ(row->preview(), "");
+  EXPECT_EQ(row->increase(), "+10");  // the next level's increase is back
+}
+
+TEST_F(UnitInfoPanelTest, AnXFactorMergeMultiplies) {
+  UnitSpec targets = Spec("targets", "radius", 10, 0);
+  targets.mergeVal = 1;
+  targets.mergeValType = 2;
+  targets.is_xfactor_increase = true;
+  OpenArcher(0, {targets});
+  panel->OnMergeIncreasePressed();
+  EXPECT_EQ(panel->Row("Targets")->preview(), "+10");
+}
+
+TEST_F(UnitInfoPanelTest, TheShownPriceIsTheSpentPrice) {
+  cards.slashCashActive = true;
+  cards.slashClashDiscountAmount = 10;
+  Hub().tables().CardManager.CardRankUpgradeGoldCosts[0][0] = 55;
+  OpenArcher(0, {Spec("damage", "radius", 100, 10)});
+  EXPECT_EQ(panel->PriceText(), "49");
+  // The upgrade button's own label shows it.
+  EXPECT_EQ(client::TextAt("UnitInfoPanel/MainPanel/UpgradeButton/Label"), "49");
+  const int32_t gold = user->Gold;
+  panel->OnUpgradeButtonClicked();
+  EXPECT_EQ(gold - user->Gold, 49);
+  EXPECT_EQ(panel->currentCardData()._RANK, 1);
+}
+
+TEST_F(UnitInfoPanelTest, AnUpgradeCountsTheChangedRowsUp) {
+  OpenArcher(0, {Spec("damage", "radius", 100, 10), Spec("range", "radius", 3, 0)});
+  panel->OnUpgradeButtonClicked();
+  EXPECT_EQ(Hub().UnitCard(archer)->Rank, 1);
+  EXPECT_EQ(panel->LevelButtonText(), "2");
+  EXPECT_FALSE(panel->ButtonEnabled("UpgradeButton"));  // until the count-up ends
+  w.Run(0.3);
+  const int mid = std::stoi(Value("Damage"));
+  EXPECT_GT(mid, 100);
+  EXPECT_LT(mid, 110);
+  EXPECT_EQ(Value("Range"), "3");  // unchanged rows do not count
+  w.Run(0.5);
+  EXPECT_EQ(Value("Damage"), "110");
+  EXPECT_TRUE(panel->ButtonEnabled("UpgradeButton"));
+  // A second upgrade first completes a running count-up.
+  panel->OnUpgradeButtonClicked();
+  w.Run(0.1);
+  panel->OnUpgradeButtonClicked();
+  EXPECT_EQ(Hub().UnitCard(archer)->Rank, 3);
+  w.Run(0.7);
+  EXPECT_EQ(Value("Damage"), "130");
+}
+
+class CommaCultureTest : public UnitInfoPanelTest {
+ public:
+  CommaCultureTest() { language = "de"; }
+};
+
+TEST_F(CommaCultureTest, ACountUpKeepsTheDecimalsOfItsIncrease) {
+  OpenArcher(0, {Spec("range", "radius", 10, 1.5f)});
+  EXPECT_EQ(panel->Row("Range")->increase(), "+1,5");
+  panel->OnUpgradeButtonClicked();
+  w.Run(0.3);
+  EXPECT_NE(Value("Range").find(','), std::string::npos) << Value("Range");
+  w.Run(0.5);
+  EXPECT_EQ(Value("Range"), "11,50");
+}
+
+TEST_F(UnitInfoPanelTest, CardsItCannotDrawInFullOpenWithoutStatRows) {
+  Hub().tables().UnitSpecList[archer] = {Spec("damage", "radius", 100, 10)};
+  deck.SetBaseData();
+  CardData odd = deck.unitCardData.at(archer);
+  odd._RARITY = static_cast<core::Rarity>(7);
+  panel->OpenInfoPanel(odd, false);
+  w.Run(0.25);
+  EXPECT_TRUE(panel->isOpen());
+  EXPECT_EQ(panel->RarityText(), "COMMON");
+  EXPECT_TRUE(panel->ShownRows().empty());
+
+  Hub().tables().UnitSpecList.erase(archer);
+  panel->OpenInfoPanel(deck.unitCardData.at(archer), false);
+  w.Run(0.25);
+  EXPECT_TRUE(panel->ShownRows().empty());
+}
+
+TEST_F(UnitInfoPanelTest, BeforeTheFirstChestCycleNoButtonIsEnabled) {
+  w.world.runtime.settings().DeleteKey("tutorialChestCycleCompleted");
+  OpenArcher(0, {Spec("damage", "radius", 100, 10)});
+  for (const char* b : {"CloseButton", "UpgradeButton", "UseButton", "LevelButton", "PowerUpButton"})
+    EXPECT_FALSE(panel->ButtonEnabled(b)) << b;
+
+  // A returning player whose install lost the key: the backend's tutorial progress brings it back.
+  w.flow->TutorialProgressLog(600);
+  w.Wait([&] { return user->TutorialProgressState == 600; });
+  w.world.runtime.settings().DeleteKey("tutorialChestCycleCompleted");
+  backend::user::UserAPIManager api{*w.world.http};
+  EXPECT_EQ(w.world.Await(api.UserLogin(false)), nlohmann::json(true));
+  EXPECT_EQ(w.world.runtime.settings().GetInt("tutorialChestCycleCompleted"), 1);
+  panel->CloseInfoPanel();
+  w.Run(0.25);
+  panel->OpenInfoPanel(deck.unitCardData.at(archer), false);
+  w.Run(0.25);
+  EXPECT_TRUE(panel->ButtonEnabled("CloseButton"));
+}
+
+}  // namespace
+}  // namespace meta::economy
