@@ -1,0 +1,163 @@
+#include "menu/shell/gold_trophy_gain_effect.h"
+
+#include <string>
+#include <utility>
+
+#include "client/screen_parts.h"
+#include "core/user.h"
+#include "platform/base/random.h"
+#include "platform/tween/runner.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_tweens.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+namespace tw = platform::tween;
+using platform::Vector2;
+using platform::Vector3;
+
+void GoldTrophyGainEffect::Start() {
+  if (!Icons.empty() && Icons[0]) {
+    const Vector2 p = Icons[0]->anchoredPosition();
+    IconsStartPos = {p.x, p.y, 0};
+  }
+}
+
+void GoldTrophyGainEffect::OnDestroy() {
+  pendingEnd_ = nullptr;
+  runtime().tweens().KillTarget(this);
+}
+
+void GoldTrophyGainEffect::CreateIcons(ui::RectTransform& parent, int count, const std::string& sprite, Vector2 start,
+                                       Vector2 size) {
+  for (int i = 0; i < count; ++i) {
+    auto* object = ui::CreateUiObject("FlyingIcon" + std::to_string(i), &parent);
+    auto& rt = ui::Rt(*object);
+    rt.SetSizeDelta(size);
+    rt.SetAnchoredPosition(start);
+    auto* image = object->AddComponent<ui::Image>();
+    image->SetSprite(sprite);
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    object->SetActive(false);
+    Icons.push_back(&rt);
+  }
+  IconsStartPos = {start.x, start.y, 0};
+}
+
+void GoldTrophyGainEffect::Fly(ui::RectTransform& icon, int index, ui::RectTransform* target, bool trophy) {
+  auto& tweens = runtime().tweens();
+  auto& random = runtime().random();
+  const Vector2 screen = ui::Screen::Of(runtime()).size();
+  const Vector2 burst{random.Range(-screen.x / 10.0f, screen.x / 10.0f), random.Range(-screen.y / 20.0f, screen.y / 20.0f)};
+  const Vector2 to = target ? target->anchoredPosition() : icon.anchoredPosition();
+  const Vector2 home{IconsStartPos.x, IconsStartPos.y};
+  ui::RectTransform* rt = &icon;
+  tw::Sequence s = tweens.NewSequence();
+  s.AppendInterval(0.1f * static_cast<float>(index));
+  s.Append(ui::TweenAnchorPos(icon, burst, 0.3f).SetRelative().SetEase(tw::Ease::OutQuint).OnStart([rt] {
+    rt->gameObject().SetActive(true);
+  }));
+  s.Join(ui::TweenScale(icon, {1.1f, 1.1f}, 0.2f));
+  s.AppendInterval(0.1f);
+  s.Append(ui::TweenAnchorPos(icon, to, 0.5f).SetEase(tw::Ease::InOutCirc));
+  const float scale = trophy ? 0.84f : 1.0f;
+  s.Join(ui::TweenScale(icon, {scale, scale}, 0.55f).SetEase(tw::Ease::InCirc).OnComplete([rt, home] {
+    rt->gameObject().SetActive(false);
+    rt->SetAnchoredPosition(home);
+  }));
+  s.SetTarget(rt);
+  gainSequence = s;
+  s.Play();
+}
+
+void GoldTrophyGainEffect::AnimateGoldAndTrophy(int32_t goldGain, int32_t TrophyGain, int32_t gemGain, int32_t keyGain,
+                                                std::function<void()> AnimationEndCallBack, bool isInstantAnimation) {
+  // The count this call cuts short still reports its end (see the header).
+  if (pendingEnd_) {
+    auto cut = std::exchange(pendingEnd_, nullptr);
+    seq.Kill();
+    cut();
+  }
+  auto& tweens = runtime().tweens();
+  if (TrophyGain > 0 || goldGain > 0 || gemGain > 0) {
+    tweens.DelayedCall(kSoundDelay, [this] {
+      if (playSound) playSound("collect_gold_count");
+      else client::parts::Sound("collect_gold_count");
+    }).SetUnscaled().SetTarget(this);
+  }
+  const auto* user = core::User::Instance();
+  userGold = user ? user->Gold : 0;
+  userTrophy = user ? user->Trophy : 0;
+  userGem = user ? user->Gem : 0;
+  userCoopKey = user ? user->CoopKey : 0;
+  userToken = user ? user->SeasonPassToken() : 0;
+
+  const int32_t lower = isInstantAnimation ? 0 : 1;
+  auto show = [](ui::Text* text, int32_t value) {
+    if (text) text->SetText(std::to_string(value));
+  };
+  show(GoldText, userGold - lower * goldGain);
+  show(TrophyText, userTrophy - lower * TrophyGain);
+  show(GemText, userGem - lower * gemGain);
+
+  for (size_t i = 0; i < Icons.size(); ++i) {
+    if (!Icons[i]) continue;
+    const int index = static_cast<int>(i);
+    if (goldGain > 0 && isGold) Fly(*Icons[i], index, GoldIcon, false);
+    if (TrophyGain > 0 && isTrophy) Fly(*Icons[i], index, TrophyIcon, true);
+    if (gemGain > 0 && isGem) Fly(*Icons[i], index, GemIcon, false);
+    if (keyGain > 0 && isKey) Fly(*Icons[i], index, KeyIcon, false);
+    if (isToken) Fly(*Icons[i], index, TokenIcon, false);
+  }
+
+  if (!isInstantAnimation) {
+    userTrophy -= TrophyGain;
+    userGold -= goldGain;
+    userGem -= gemGain;
+  }
+  seq.Kill();
+  seq = tweens.NewSequence();
+  seq.SetTarget(this);
+  // Where the next joined count starts: the last count's start, or the
+  // trophy pause's start once that pause was appended.
+  float joinAt = 0, end = 0;
+  bool any = false;
+  auto count = [&](int32_t& value, int32_t gain, ui::Text* text) {
+    const int32_t from = value;
+    int32_t* counted = &value;
+    seq.Insert(joinAt + kCountDelay,
+               tweens.Value<int>(from, from + gain, kCountSeconds, [counted, text](int v) {
+                 *counted = v;
+                 if (text) text->SetText(std::to_string(v));
+               }).SetEase(tw::Ease::Linear));
+    end = std::max(end, joinAt + kCountDelay + kCountSeconds);
+    any = true;
+  };
+  if (goldGain > 0) count(userGold, goldGain, GoldText);
+  if (TrophyGain > 0) {
+    count(userTrophy, TrophyGain, TrophyText);
+    joinAt = end;
+    seq.AppendInterval(kTrophyPause);
+    end += kTrophyPause;
+  }
+  if (gemGain > 0) count(userGem, gemGain, GemText);
+
+  if (!any) {
+    // Nothing to count: the sequence completes at once.
+    seq.Kill();
+    if (AnimationEndCallBack) AnimationEndCallBack();
+    return;
+  }
+  pendingEnd_ = std::move(AnimationEndCallBack);
+  seq.OnComplete([this] {
+    if (auto done = std::exchange(pendingEnd_, nullptr)) done();
+  });
+  seq.Play();
+}
+
+}  // namespace menu::shell
