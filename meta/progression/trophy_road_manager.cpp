@@ -3,46 +3,31 @@
 #include <algorithm>
 #include <climits>
 
+#include <fmt/format.h>
+
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tutorial_menu.h"
-#include "client/screen_parts.h"
-#include "core/service.h"
-#include "core/services/player_actions.h"
-#include "core/services/rewards.h"
 #include "client/menu_actions.h"
+#include "core/service.h"
+#include "core/services/rewards.h"
 #include "core/user.h"
-#include "meta/economy/menu_economy.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
-#include "platform/ui/text.h"
-#include "platform/ui/ui_tweens.h"
-#include "platform/ui/widgets.h"
 
 namespace meta::progression {
 
-namespace ui = platform::ui;
-namespace tw = platform::tween;
-using platform::Color;
-using platform::Vector2;
-using platform::engine::GameObject;
 using core::TrophyRewardType;
-using namespace client::parts;
 
 namespace {
 
 constexpr const char* kLastReachedKey = "LastReachedTrophyMileStone";
 constexpr const char* kArenaBoundKey = "PrevLastReachedTrophyMileStone";
 constexpr const char* kSource = "Trophy Road";
-constexpr float kReturnSlack = 7;
 
 const core::User* Player() { return core::User::Instance(); }
 int32_t Trophies() { return Player() ? Player()->Trophy : 0; }
@@ -50,62 +35,53 @@ int32_t HighestTrophies() { return Player() ? Player()->HighestTrophy : 0; }
 
 }  // namespace
 
-// ---- the menu's trophy button ----
+// ---- the bars' arithmetic ----
 
-TrophyRoadMenuButton::TrophyRoadMenuButton(ui::RectTransform& parent, std::function<void()> onClick) {
-  button_ = MakeButton("TrophyRoadButton", parent, "", 560, std::move(onClick));
-  auto& rt = ui::Rt(button_->gameObject());
-  rt.SetSizeDelta({420, 150});
-  trophies_ = button_->gameObject().GetComponentInChildren<ui::Text>();
-  bar_ = Box("Bar", rt, {360, 16}, -56, {0.05f, 0.06f, 0.12f, 1});
-  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*bar_));
-  ui::Rt(*fill).Stretch();
-  barFill_ = fill->AddComponent<ui::Image>();
-  barFill_->type = ui::Image::Type::Filled;
-  barFill_->SetColor({0.98f, 0.70f, 0.15f, 1});
-  unclaimed_ = Box("UnclaimedReward", rt, {130, 60}, 0, {0.25f, 0.85f, 0.35f, 1});
-  ui::Rt(*unclaimed_).SetAnchoredPosition({260, 30});
-  reward_ = Label("Text", ui::Rt(*unclaimed_), "", 26, {130, 60});
-  unclaimed_->SetActive(false);
-  badge_ = Box("RedBadge", rt, {56, 56}, 0, {0.9f, 0.15f, 0.15f, 1});
-  ui::Rt(*badge_).SetAnchoredPosition({200, 70});
-  badgeText_ = Label("Count", ui::Rt(*badge_), "", 32, {56, 56});
-  badge_->SetActive(false);
-}
+int32_t TrophyBarHalfWidth(int32_t range) { return (range & 3) == 0 ? range / 4 : range / 6; }
 
-void TrophyRoadMenuButton::SetCurrentTrophyRoadBar(int32_t lastReachedTrophy, int32_t range, int32_t trophy,
-                                                   int32_t latestArenaMilestone) {
-  if (trophy > latestArenaMilestone) {
-    bar_->SetActive(false);
-    return;
+TrophyBarFill TrophyBarFor(int32_t T, float P, int32_t R, int32_t C, int32_t HT) {
+  TrophyBarFill f;
+  const int64_t h = TrophyBarHalfWidth(R), lo = T - h, hi = T + h;
+  // A span too short for a stretch (h = 0) leaves only the full and empty cases.
+  if (lo < HT && HT <= hi) {
+    f.highestChanged = true;
+    f.highest = static_cast<float>(HT - lo) / static_cast<float>(h) * 0.5f;
+  } else if (HT > hi) {
+    f.highestChanged = true;
+    f.highest = 1;
   }
-  bar_->SetActive(true);
-  // A range of 0 has nothing to divide: full once passed, else empty.
-  const float value = range > 0 ? static_cast<float>(trophy - lastReachedTrophy) / static_cast<float>(range)
-                                : (trophy > lastReachedTrophy ? 1.0f : 0.0f);
-  barFill_->SetFillAmount(std::clamp(value, 0.0f, 1.0f));
+  if (C > hi) f.regular = TrophyBarFill::Regular::Full;
+  else if (C <= lo) f.regular = TrophyBarFill::Regular::Hidden;
+  else {
+    f.regular = TrophyBarFill::Regular::Partial;
+    f.topOffset = -P * (1 - static_cast<float>(C - lo) / static_cast<float>(2 * h));
+  }
+  return f;
 }
 
-void TrophyRoadMenuButton::ChangeRewardIcon(const core::TrophyLevel& level, bool unclaimed) {
-  unclaimed_->SetActive(unclaimed);
-  const auto type = level.trophyRewards.empty() ? TrophyRewardType::Card : level.trophyRewards[0].TrophyRewardType;
-  reward_->SetText(std::string(core::EnumToText(type)));
+TrophyBarFill FirstArenaBarFor(int32_t T, float P, int32_t C, int32_t HT) {
+  TrophyBarFill f;
+  if (T < HT && HT <= T + 25) {
+    f.highestChanged = true;
+    f.highest = static_cast<float>(HT + 25) / 50.0f;
+  } else if (HT > T + 25) {
+    f.highestChanged = true;
+    f.highest = 1;
+  }
+  if (C > T + 25) f.regular = TrophyBarFill::Regular::Full;
+  else if (C <= T) f.regular = TrophyBarFill::Regular::Hidden;
+  else {
+    f.regular = TrophyBarFill::Regular::Partial;
+    f.topOffset = -P * (1 - static_cast<float>(C + 25) / 50.0f);
+  }
+  return f;
 }
 
-void TrophyRoadMenuButton::HideUnclaimedLook() { unclaimed_->SetActive(false); }
-
-void TrophyRoadMenuButton::SetBadge(int32_t count) {
-  badge_->SetActive(count >= 1);
-  badgeText_->SetText(std::to_string(count));
+float HighestFillTarget(int32_t T, int32_t R, int32_t HT) {
+  const int64_t h = TrophyBarHalfWidth(R), lo = T - h;
+  if (h <= 0) return HT > T ? 1.0f : 0.0f;
+  return std::clamp(static_cast<float>(HT - lo) / static_cast<float>(2 * h), 0.0f, 1.0f);
 }
-
-void TrophyRoadMenuButton::SetTrophyText(int32_t amount) { trophies_->SetText(std::to_string(amount)); }
-
-bool TrophyRoadMenuButton::badgeShown() const { return badge_->activeSelf(); }
-std::string TrophyRoadMenuButton::badgeText() const { return badgeText_->text(); }
-bool TrophyRoadMenuButton::unclaimedShown() const { return unclaimed_->activeSelf(); }
-bool TrophyRoadMenuButton::barShown() const { return bar_->activeSelf(); }
-float TrophyRoadMenuButton::barValue() const { return barFill_->fillAmount(); }
 
 // ---- the manager ----
 
@@ -120,114 +96,51 @@ void TrophyRoadManager::Awake() {
 void TrophyRoadManager::OnDestroy() {
   *alive_ = false;
   sequence.Kill();
-  move_.Kill();
   if (registered_) core::Service<TrophyRoadManager>::Withdraw(runtime(), this);
 }
 
 void TrophyRoadManager::Log(const std::string& message) const { platform::log::Warn("TrophyRoadManager: {}", message); }
+
+void TrophyRoadManager::Initialize(TrophyRoadScreen* screen, economy::EconomyContext context) {
+  screen_ = screen;
+  context_ = std::move(context);
+  if (screen_) screen_->SetTrophyText(Trophies());
+}
 
 std::map<int32_t, core::TrophyLevel>* TrophyRoadManager::Levels() const {
   auto* content = core::Service<core::ContentServices>::Get(runtime());
   return content ? &content->TrophyLevels() : nullptr;
 }
 
-void TrophyRoadManager::Build(ui::RectTransform& panelParent, ui::RectTransform& buttonParent,
-                              economy::EconomyContext context) {
-  context_ = std::move(context);
-  menuButton_ = std::make_unique<TrophyRoadMenuButton>(buttonParent, [this] {
-    Click();
-    Open();
-  });
-  menuButton_->SetTrophyText(Trophies());
-
-  panel_ = Box("TrophyRoad", panelParent, {0, 0}, 0, {0.06f, 0.08f, 0.16f, 1});
-  auto& panel = ui::Rt(*panel_);
-  panel.Stretch();
-  Label("Title", panel, "TROPHY ROAD", 72, {900, 110}, 860);
-  auto* view = ui::CreateUiObject("Viewport", &panel);
-  viewport_ = &ui::Rt(*view);
-  viewport_->Stretch(0, 220, 0, 200);
-  view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.25f});
-  view->AddComponent<ui::Mask>()->showMaskGraphic = true;
-  scroll_ = view->AddComponent<ui::ScrollRect>();
-  scroll_->horizontal = false;
-  auto* content = ui::CreateUiObject("Content", viewport_);
-  content_ = &ui::Rt(*content);
-  content_->SetAnchors({0.5f, 0}, {0.5f, 0});
-  content_->SetPivot({0.5f, 0});
-  content_->SetSizeDelta({1000, 0});
-  scroll_->content = content_;
-  scroll_->onValueChanged.AddListener([this](Vector2) { OnScrollChanged(); });
-
-  sparkle_ = Box("LastRewardSparkle", *content_, {940, 8}, 0, {1, 0.9f, 0.3f, 1});
-  sparkle_->SetActive(false);
-  closeButton_ = MakeButton("CloseButton", panel, "CLOSE", -860, [this] { Close(); });
-  goUp_ = &MakeButton("GoUpButton", panel, "^", -700, [this] { MoveToCurrentReward(); })->gameObject();
-  goDown_ = &MakeButton("GoDownButton", panel, "v", -700, [this] { MoveToCurrentReward(); })->gameObject();
-  for (GameObject* b : {goUp_, goDown_}) {
-    ui::Rt(*b).SetSizeDelta({150, 120});
-    ui::Rt(*b).SetAnchoredPosition({420, -700});
-    b->SetActive(false);
-  }
-  arenaReached_ = &Label("ArenaReachedEffect", panel, "NEW ARENA REACHED!", 60, {900, 100}, 700)->gameObject();
-  arenaReached_->SetActive(false);
-  hand_ = Box("TutorialHand", panel, {80, 80}, 0, {1, 1, 1, 0.9f});
-  hand_->SetActive(false);
-  tutorialText_ = Label("TutorialText", panel, "", 40, {900, 100}, -560);
-  tutorialText_->gameObject().SetActive(false);
-
-  blocker_ = Box("Blocker", panel, {0, 0}, 0, {0, 0, 0, 0.35f});
-  ui::Rt(*blocker_).Stretch();
-  blocker_->AddComponent<ui::Button>();  // takes the taps while a claim waits
-  blocker_->SetActive(false);
-
-  pickPopup_ = Box("PickOneOfTwoPopup", panel, {900, 600}, 0, kPanel);
-  Label("Title", ui::Rt(*pickPopup_), "PICK ONE", 60, {800, 90}, 220);
-  firstChoice_ = MakeButton("FirstChoice", ui::Rt(*pickPopup_), "", 40, [this] { SelectReward(0); });
-  secondChoice_ = MakeButton("SecondChoice", ui::Rt(*pickPopup_), "", -150, [this] { SelectReward(1); });
-  pickPopup_->SetActive(false);
-
-  chestInfo_ = Box("ChestInfoPopup", panel, {900, 500}, 0, kPanel);
-  chestInfoText_ = Label("Text", ui::Rt(*chestInfo_), "", 48, {820, 200}, 80);
-  MakeButton("CloseButton", ui::Rt(*chestInfo_), "OK", -150, [this] { Show(chestInfo_, false); });
-  chestInfo_->SetActive(false);
-
-  newArenaPopup_ = Box("NewArenaPopup", panel, {900, 500}, 0, kPanel);
-  newArenaText_ = Label("Text", ui::Rt(*newArenaPopup_), "NEW ARENA UNLOCKED", 56, {820, 200}, 80);
-  MakeButton("CloseButton", ui::Rt(*newArenaPopup_), "OK", -150, [this] { SetNewArenaPopupActive(false); });
-  newArenaPopup_->SetActive(false);
-  panel_->SetActive(false);
+const core::TrophyReward* TrophyRoadManager::RewardOf(int32_t key) const {
+  auto* levels = Levels();
+  if (!levels) return nullptr;
+  const auto it = levels->find(key);
+  return it == levels->end() || it->second.trophyRewards.empty() ? nullptr : &it->second.trophyRewards[0];
 }
 
 void TrophyRoadManager::Open() {
-  panel_->SetActive(true);
+  if (!screen_) return;
+  screen_->Show(true);
   SetLastCollectedItem();
   SetScrollToCurrentTrophy();
   SetScrollRectToReturnBack();
 }
 
 void TrophyRoadManager::Close() {
+  if (!screen_) return;
   SetScrollToCurrentTrophy();
-  panel_->SetActive(false);
+  screen_->Show(false);
 }
 
-bool TrophyRoadManager::IsOpen() const { return panel_ && panel_->activeInHierarchy(); }
-bool TrophyRoadManager::blockerShown() const { return blocker_->activeSelf(); }
-bool TrophyRoadManager::pickPopupShown() const { return pickPopup_->activeSelf(); }
-bool TrophyRoadManager::chestInfoShown() const { return chestInfo_->activeSelf(); }
-bool TrophyRoadManager::newArenaPopupShown() const { return newArenaPopup_->activeSelf(); }
-bool TrophyRoadManager::sparkleShown() const { return sparkle_->activeSelf(); }
-bool TrophyRoadManager::goUpShown() const { return goUp_->activeSelf(); }
-bool TrophyRoadManager::goDownShown() const { return goDown_->activeSelf(); }
-std::string TrophyRoadManager::chestInfoText() const { return chestInfoText_->text(); }
-
 void TrophyRoadManager::InitializeTrophyRewardManager() {
+  if (!screen_) return;
   CalculateUnclaimedRewards();
   InitializeTrophyRoad();
   SetLastCollectedItem();
   SetScrollRectToReturnBack();
   SetMenuButton();
-  menuButton_->SetTrophyText(Trophies());
+  screen_->SetTrophyText(Trophies());
 }
 
 void TrophyRoadManager::CalculateUnclaimedRewards() {
@@ -244,18 +157,18 @@ void TrophyRoadManager::CalculateUnclaimedRewards() {
     }
   }
   if (!first) {
-    menuButton_->HideUnclaimedLook();
+    if (screen_) screen_->HideUnclaimedLook();
   } else {
     lastUnclaimedIndex = first->trophyCount;
     lastUnclaimedTrophy = first->trophyCount;
-    menuButton_->ChangeRewardIcon(*first, true);
+    if (screen_) screen_->ChangeRewardIcon(*first, true);
   }
   unclaimedRewardAmount = count;
-  menuButton_->SetBadge(count);
+  if (screen_) screen_->SetBadge(count);
 }
 
 void TrophyRoadManager::InitializeTrophyRoad() {
-  if (built_) return;  // once per menu scene: the scene is loaded afresh after every match
+  if (built_ || !screen_) return;  // once per menu scene: the scene is loaded afresh after every match
   built_ = true;
   auto& settings = runtime().settings();
   prevLastReachedTrophy = settings.GetInt(kLastReachedKey, 0);
@@ -270,7 +183,6 @@ void TrophyRoadManager::InitializeTrophyRoad() {
   std::vector<int32_t> counts;
   for (const auto& [key, level] : *levels) counts.push_back(level.trophyCount);
   const int n = static_cast<int>(counts.size());
-  float y = 0;
   int i = -1;
   for (auto& [key, level] : *levels) {
     ++i;
@@ -286,67 +198,56 @@ void TrophyRoadManager::InitializeTrophyRoad() {
     const bool reached = H >= T, near = H >= int64_t{T} - kNearTrophies;
     const int32_t claimKey = key;
     auto claim = [this, claimKey] { AttemptToGiveTrophyReward(claimKey); };
-    ui::RectTransform* built = nullptr;
-    float height = 0;
+    TrophyRoadItem* built = nullptr;
     if (r.TrophyRewardType == TrophyRewardType::ArenaUnlock) {
-      auto block = std::make_unique<TrophyArenaUnlock>(*content_, T);
-      block->InstantiateTrophyArenaUnlock(r, T, arenaNumber, milestoneRange);
+      TrophyArenaBlock& block = screen_->NewArenaBlock(T);
+      block.InstantiateTrophyArenaUnlock(r, T, arenaNumber, milestoneRange);
       ++arenaNumber;
-      trophyArenaInfoDictionary[key] = block.get();
+      trophyArenaInfoDictionary[key] = &block;
       if (near) {
         if (H - arenas.GetCurrentArenaMinTrophy(T) <= kArenaReachedTrophies) {
           if (lastReachedArenaBar) lastReachedArenaBar->IsLastReachedArenaBar = false;
-          lastReachedArenaBar = &block->SideBar();
+          lastReachedArenaBar = &block.SideBar();
           lastReachedArenaBar->IsLastReachedArenaBar = true;
         }
-        trophyRoadBars[key] = &block->SideBar();
+        trophyRoadBars[key] = &block.SideBar();
       }
       currentArena = r.ArenaType;
-      built = &block->rect();
-      height = TrophyArenaUnlock::kHeight;
-      arenaItems_.push_back(std::move(block));
+      built = &block;
     } else {
-      auto item = std::make_unique<TrophyRewardParent>(*content_, T);
+      const bool shown = r.TrophyRewardType == TrophyRewardType::Gold || r.TrophyRewardType == TrophyRewardType::Gem ||
+                         r.TrophyRewardType == TrophyRewardType::Chest || r.TrophyRewardType == TrophyRewardType::Unit ||
+                         r.TrophyRewardType == TrophyRewardType::Hero ||
+                         r.TrophyRewardType == TrophyRewardType::PickOneOfTwo;
+      // The road shows nothing for other kinds (the lobby never sends them).
+      if (!shown) continue;
+      TrophyRewardItem& item = screen_->NewRewardItem(T);
       switch (r.TrophyRewardType) {
-        case TrophyRewardType::Gold:
-        case TrophyRewardType::Gem:
-          item->InstantiateCurrencyReward(r, level.isClaimed, T, reached, claim, milestoneRange);
-          break;
         case TrophyRewardType::Chest:
-          item->InstantiateChestReward(r, level.isClaimed, T, reached, claim,
-                                       [this, claimKey] { ShowChestInfoUnclaimable(claimKey); }, milestoneRange);
+          item.InstantiateChestReward(r, level.isClaimed, T, reached, claim,
+                                      [this, claimKey] { ShowChestInfoUnclaimable(claimKey); }, milestoneRange);
           break;
         case TrophyRewardType::Unit:
         case TrophyRewardType::Hero:
           if (level.trophyRewards.size() >= 2)
-            item->InstantiateUnitReward(r, level.trophyRewards[1], level.isClaimed, T, reached, claim, milestoneRange);
+            item.InstantiateUnitReward(r, level.trophyRewards[1], level.isClaimed, T, reached, claim, milestoneRange);
           else
-            item->InstantiateUnitReward(r, level.isClaimed, T, reached, claim, milestoneRange);
+            item.InstantiateUnitReward(r, level.isClaimed, T, reached, claim, milestoneRange);
           break;
         case TrophyRewardType::PickOneOfTwo:
-          item->InstantiatePickOneOfTwo(r, level.isClaimed, T, reached, claim, milestoneRange);
+          item.InstantiatePickOneOfTwo(r, level.isClaimed, T, reached, claim, milestoneRange);
           break;
-        default:
-          // The road shows nothing for other kinds (the lobby never sends them).
-          platform::engine::Object::Destroy(&item->rect().gameObject());
-          continue;
+        default: item.InstantiateCurrencyReward(r, level.isClaimed, T, reached, claim, milestoneRange); break;
       }
-      trophyRewardsDictionary[key] = item.get();
-      if (near) trophyRoadBars[key] = &item->SideBar();
-      built = &item->rect();
-      height = TrophyRewardParent::kHeight;
-      rewardItems_.push_back(std::move(item));
+      trophyRewardsDictionary[key] = &item;
+      if (near) trophyRoadBars[key] = &item.SideBar();
+      built = &item;
     }
-    // The road runs upwards: the lowest trophies at the bottom.
-    built->SetAnchors({0.5f, 0}, {0.5f, 0});
-    built->SetAnchoredPosition({0, y + height / 2});
-    y += height;
     if (reached) {
       lastReachedTrophy = T;
       latestReachedItem = built;
     }
   }
-  content_->SetSizeDelta({1000, y});
   settings.SetInt(kLastReachedKey, lastReachedTrophy);
 }
 
@@ -369,24 +270,20 @@ TrophyRoadManager::MileStoneReach TrophyRoadManager::StartLastReachedMileStonePr
 void TrophyRoadManager::SetLastCollectedItem() {
   auto* levels = Levels();
   auto item = trophyRewardsDictionary.find(lastUnclaimedTrophy);
-  const auto level = levels ? levels->find(lastUnclaimedTrophy) : std::map<int32_t, core::TrophyLevel>::iterator{};
-  if (item != trophyRewardsDictionary.end() && levels && level != levels->end() && !level->second.isClaimed) {
-    lastCollectedItem = &item->second->rect();
+  const bool unclaimed = levels && levels->count(lastUnclaimedTrophy) && !levels->at(lastUnclaimedTrophy).isClaimed;
+  if (item != trophyRewardsDictionary.end() && unclaimed) {
+    lastCollectedItem = item->second;
     item->second->BounceRewards(true);
-    ui::Rt(*sparkle_).SetAnchors({0.5f, 0}, {0.5f, 0});
-    ui::Rt(*sparkle_).SetAnchoredPosition(lastCollectedItem->anchoredPosition() -
-                                          Vector2{0, TrophyRewardParent::kHeight / 2 - 4});
-    sparkle_->transform().SetAsLastSibling();
-    sparkle_->SetActive(true);
+    if (screen_) screen_->SetSparkle(item->second);
   } else {
     lastUnclaimedTrophy = lastReachedTrophy;
     lastCollectedItem = latestReachedItem;
-    sparkle_->SetActive(false);
+    if (screen_) screen_->SetSparkle(nullptr);
   }
 }
 
 void TrophyRoadManager::SetMenuButton() {
-  menuButton_->SetCurrentTrophyRoadBar(lastReachedTrophy, milestoneRange, Trophies(), latestArenaMilestone);
+  if (screen_) screen_->SetCurrentTrophyRoadBar(lastReachedTrophy, milestoneRange, Trophies(), latestArenaMilestone);
 }
 
 void TrophyRoadManager::UpdateMenuButton() {
@@ -395,77 +292,40 @@ void TrophyRoadManager::UpdateMenuButton() {
   SetLastCollectedItem();
 }
 
-void TrophyRoadManager::SetTrophyText(int32_t amount) { menuButton_->SetTrophyText(amount); }
+void TrophyRoadManager::SetTrophyText(int32_t amount) {
+  if (screen_) screen_->SetTrophyText(amount);
+}
 
 // ---- scrolling ----
 
-void TrophyRoadManager::CentreOn(ui::RectTransform& item) {
-  content_->SetAnchoredPosition({0, [&] {
-    const float view = viewport_->rect().height, height = content_->rect().height;
-    const float target = view / 2 - item.anchoredPosition().y;
-    return height > view ? std::clamp(target, view - height, 0.0f) : 0.0f;
-  }()});
-  scroll_->StopMovement();
-}
-
 void TrophyRoadManager::SetScrollToCurrentTrophy() {
-  if (lastCollectedItem) CentreOn(*lastCollectedItem);
+  if (screen_ && lastCollectedItem) screen_->ScrollToCenter(*lastCollectedItem);
 }
 
-ui::RectTransform* TrophyRoadManager::ItemAt(int32_t key) const {
-  if (auto it = trophyRewardsDictionary.find(key); it != trophyRewardsDictionary.end()) return &it->second->rect();
-  if (auto it = trophyArenaInfoDictionary.find(key); it != trophyArenaInfoDictionary.end()) return &it->second->rect();
+TrophyRoadItem* TrophyRoadManager::ItemAt(int32_t key) const {
+  if (auto it = trophyRewardsDictionary.find(key); it != trophyRewardsDictionary.end()) return it->second;
+  if (auto it = trophyArenaInfoDictionary.find(key); it != trophyArenaInfoDictionary.end()) return it->second;
   return nullptr;
 }
 
 void TrophyRoadManager::SetScrollToFirstTrophyItem() {
-  ui::RectTransform* target = nullptr;
-  if (auto it = trophyArenaInfoDictionary.find(0); it != trophyArenaInfoDictionary.end()) target = &it->second->rect();
+  TrophyRoadItem* target = nullptr;
+  if (auto it = trophyArenaInfoDictionary.find(0); it != trophyArenaInfoDictionary.end()) target = it->second;
   if (lastReachedTrophy > 250)
     if (auto* earlier = ItemAt(lastReachedTrophy - 150)) target = earlier;
-  if (target) CentreOn(*target);
+  if (screen_ && target) screen_->ScrollToCenter(*target);
 }
 
 void TrophyRoadManager::SetScrollRectToReturnBack() {
-  // Where the item sits once the road is centred on it.
-  contentPosition = viewport_ ? viewport_->rect().height / 2 : 0;
-  OnScrollChanged();
-}
-
-void TrophyRoadManager::OnScrollChanged() {
-  if (!lastCollectedItem || _lockReturnButtons) {
-    Show(goUp_, false);
-    Show(goDown_, false);
-    return;
-  }
-  const float y = content_->anchoredPosition().y + lastCollectedItem->anchoredPosition().y;
-  const bool below = y < contentPosition - kReturnSlack, above = y > contentPosition + kReturnSlack;
-  Show(goDown_, below);
-  Show(goUp_, above && !below);
+  if (screen_) screen_->SetReturnBack(lastCollectedItem);
 }
 
 void TrophyRoadManager::MoveToLastReached() {
-  if (!latestReachedItem) return;
-  SetBlockerActive(true);
-  const Vector2 from = content_->anchoredPosition();
-  CentreOn(*latestReachedItem);
-  const Vector2 to = content_->anchoredPosition();
-  content_->SetAnchoredPosition(from);
-  move_.Kill();
-  std::weak_ptr<bool> alive = alive_;
-  move_ = ui::TweenAnchorPos(*content_, to, 0.5f).SetEase(tw::Ease::InOutCubic).OnComplete([this, alive] {
-    if (!alive.expired()) SetBlockerActive(false);
-  });
+  if (screen_ && latestReachedItem) screen_->MoveTo(*latestReachedItem, 0.5f, platform::tween::Ease::InOutCubic, true);
 }
 
 void TrophyRoadManager::MoveToCurrentReward() {
-  if (!lastCollectedItem) return;
-  const Vector2 from = content_->anchoredPosition();
-  CentreOn(*lastCollectedItem);
-  const Vector2 to = content_->anchoredPosition();
-  content_->SetAnchoredPosition(from);
-  move_.Kill();
-  move_ = ui::TweenAnchorPos(*content_, to, 1.0f).SetEase(tw::Ease::OutCubic).OnUpdate([this] { OnScrollChanged(); });
+  if (screen_ && lastCollectedItem) screen_->MoveTo(*lastCollectedItem, 1.0f, platform::tween::Ease::OutCubic, false);
 }
 
 void TrophyRoadManager::ResetHighestFills() {
@@ -486,11 +346,7 @@ void TrophyRoadManager::AnimateSideBars() {
   if (lastArena) {
     std::weak_ptr<bool> alive = alive_;
     sequence.OnComplete([this, alive] {
-      if (alive.expired()) return;
-      arenaReached_->SetActive(true);
-      runtime().tweens().DelayedCall(4, [this, alive] {
-        if (!alive.expired()) arenaReached_->SetActive(false);
-      });
+      if (!alive.expired() && screen_) screen_->ShowArenaReachedEffect();
     });
   }
   sequence.Play();
@@ -498,33 +354,40 @@ void TrophyRoadManager::AnimateSideBars() {
 
 // ---- small operations and the tutorial ----
 
-void TrophyRoadManager::SetBlockerActive(bool active) { Show(blocker_, active); }
+void TrophyRoadManager::SetBlockerActive(bool active) {
+  if (screen_) screen_->SetBlockerActive(active);
+}
 
 void TrophyRoadManager::SetBackButtonActive(bool active) {
   _lockReturnButtons = active;
-  OnScrollChanged();
+  if (screen_) screen_->LockReturnButtons(active);
 }
 
 void TrophyRoadManager::SetNewArenaPopupActive(bool active) {
-  Show(newArenaPopup_, active);
-  if (active) newArenaPopup_->transform().SetAsLastSibling();
+  if (screen_) screen_->SetNewArenaPopupActive(active);
   if (enableMenuSwipe) enableMenuSwipe(!active);
 }
 
-void TrophyRoadManager::TrophyTutorialStart() { closeButton_->SetInteractable(false); }
-
-void TrophyRoadManager::TrophyTutorialEnd() {
-  closeButton_->SetInteractable(true);
-  scroll_->SetEnabled(true);
-  hand_->SetActive(false);
-  tutorialText_->SetText("You gain new rewards as you win battles and earn trophy.");
+void TrophyRoadManager::TrophyTutorialStart() {
+  if (screen_) screen_->SetTutorialButtons(false);
 }
 
-void TrophyRoadManager::DeactivateTutorialHand() { hand_->SetActive(false); }
+void TrophyRoadManager::TrophyTutorialEnd() {
+  if (!screen_) return;
+  screen_->SetTutorialButtons(true);
+  screen_->SetScrollEnabled(true);
+  screen_->SetTutorialHand(false);
+  screen_->SetTutorialText("You gain new rewards as you win battles and earn trophy.");
+}
+
+void TrophyRoadManager::DeactivateTutorialHand() {
+  if (screen_) screen_->SetTutorialHand(false);
+}
 
 void TrophyRoadManager::EnableButtonsAfterTutorial() {
-  scroll_->SetEnabled(true);
-  closeButton_->SetInteractable(true);
+  if (!screen_) return;
+  screen_->SetScrollEnabled(true);
+  screen_->SetTutorialButtons(true);
 }
 
 // ---- claims ----
@@ -546,41 +409,35 @@ void TrophyRoadManager::MarkClaimed(int32_t key) {
 }
 
 void TrophyRoadManager::AttemptToGiveTrophyReward(int32_t key) {
-  auto* levels = Levels();
-  const auto it = levels ? levels->find(key) : std::map<int32_t, core::TrophyLevel>::iterator{};
-  if (!levels || it == levels->end() || it->second.trophyRewards.empty()) {
+  const core::TrophyReward* r = RewardOf(key);
+  if (!r) {
     Log(fmt::format("no level {} to claim", key));
     return;
   }
-  const core::TrophyReward& r = it->second.trophyRewards[0];
-  if (r.TrophyRewardType == TrophyRewardType::Chest) {
-    if (r.ChestID.empty()) return;
+  if (r->TrophyRewardType == TrophyRewardType::Chest) {
+    if (r->ChestID.empty()) return;
     SetBlockerActive(true);
     platform::task::Forget(ClaimChestReward(key));
     return;
   }
-  if (r.TrophyRewardType == TrophyRewardType::PickOneOfTwo) {
+  if (r->TrophyRewardType == TrophyRewardType::PickOneOfTwo) {
     currentPickOneOfTwoIndex = key;
     SetBlockerActive(true);
     auto* content = core::Service<core::ContentServices>::Get(runtime());
-    // Hero levels offer hero cards in the same popup.
-    const bool units = r.PickOneOfTwoType == 0;
+    // Hero levels offer hero cards in the same popup. A choice is known when
+    // it names a unit or a hero card: the lobby marks unit picks with the
+    // reward kind of units (3) as well as with 0.
     auto known = [&](const std::string& id) {
-      return content && (units ? content->GetUnitIndex(id) : content->GetHeroIndex(id)) >= 0;
+      return content && (content->GetUnitIndex(id) >= 0 || content->GetHeroIndex(id) >= 0);
     };
-    if (!known(r.FirstChoiceID) || !known(r.SecondChoiceID)) {
-      Log(fmt::format("level {} offers an unknown card (\"{}\", \"{}\"); nothing opens", key, r.FirstChoiceID,
-                      r.SecondChoiceID));
+    if (!known(r->FirstChoiceID) || !known(r->SecondChoiceID)) {
+      Log(fmt::format("level {} offers an unknown card (\"{}\", \"{}\"); nothing opens", key, r->FirstChoiceID,
+                      r->SecondChoiceID));
       SetBlockerActive(false);
       return;
     }
-    const std::string amount = " x" + std::to_string(r.CardRewardAmount);
-    firstChoice_->gameObject().GetComponentInChildren<ui::Text>()->SetText(r.FirstChoiceID + amount);
-    secondChoice_->gameObject().GetComponentInChildren<ui::Text>()->SetText(r.SecondChoiceID + amount);
-    SetButton(firstChoice_, true);
-    SetButton(secondChoice_, true);
-    pickPopup_->SetActive(true);
-    pickPopup_->transform().SetAsLastSibling();
+    picking_ = false;
+    if (screen_) screen_->OpenPickOneOfTwo(r->FirstChoiceID, r->SecondChoiceID, r->CardRewardAmount);
     return;
   }
   SetBlockerActive(true);
@@ -604,11 +461,9 @@ platform::task::Task<void> TrophyRoadManager::Claim(int32_t key) {
     co_return;
   }
   if (auto* tutorial = battle::screen::MainMenuTutorialManager::Instance()) tutorial->Release();
-  auto* levels = Levels();
-  const auto type = levels && levels->count(key) && !levels->at(key).trophyRewards.empty()
-                        ? levels->at(key).trophyRewards[0].TrophyRewardType
-                        : TrophyRewardType::Card;
-  if (auto it = trophyRewardsDictionary.find(key); it != trophyRewardsDictionary.end()) it->second->ClaimedState(type);
+  const core::TrophyReward* r = RewardOf(key);
+  if (auto it = trophyRewardsDictionary.find(key); it != trophyRewardsDictionary.end() && r)
+    it->second->ClaimedState(r->TrophyRewardType);
   Grant(reply.contains("rewards") ? reply["rewards"] : nlohmann::json::object(), false);
   MarkClaimed(key);
   SetBlockerActive(false);
@@ -639,17 +494,15 @@ platform::task::Task<void> TrophyRoadManager::ClaimChestReward(int32_t key) {
 }
 
 void TrophyRoadManager::SelectReward(int32_t choice) {
-  auto* levels = Levels();
-  const auto it = levels ? levels->find(currentPickOneOfTwoIndex) : std::map<int32_t, core::TrophyLevel>::iterator{};
-  if (!levels || it == levels->end() || it->second.trophyRewards.empty()) {
+  const core::TrophyReward* r = RewardOf(currentPickOneOfTwoIndex);
+  if (!r) {
     Log(fmt::format("no pick level {}", currentPickOneOfTwoIndex));
     return;
   }
-  const core::TrophyReward& r = it->second.trophyRewards[0];
-  // One choice per opening: the buttons wait for the answer.
-  SetButton(firstChoice_, false);
-  SetButton(secondChoice_, false);
-  platform::task::Forget(PickedCardClaim(currentPickOneOfTwoIndex, choice != 0 ? r.SecondChoiceID : r.FirstChoiceID));
+  // One choice per opening: a second tap waits for the first's answer.
+  if (picking_) return;
+  picking_ = true;
+  platform::task::Forget(PickedCardClaim(currentPickOneOfTwoIndex, choice != 0 ? r->SecondChoiceID : r->FirstChoiceID));
 }
 
 platform::task::Task<void> TrophyRoadManager::PickedCardClaim(int32_t key, std::string pickedId) {
@@ -663,9 +516,10 @@ platform::task::Task<void> TrophyRoadManager::PickedCardClaim(int32_t key, std::
     Log("no backend to claim with");
   }
   if (!self) co_return;
+  picking_ = false;
   if (!reply.is_object()) {
     SetBlockerActive(false);
-    pickPopup_->SetActive(false);
+    if (screen_) screen_->ClosePickOneOfTwo();
     co_return;
   }
   if (auto it = trophyRewardsDictionary.find(key); it != trophyRewardsDictionary.end())
@@ -674,30 +528,18 @@ platform::task::Task<void> TrophyRoadManager::PickedCardClaim(int32_t key, std::
   UpdateMenuButton();
   Grant(reply.contains("rewards") ? reply["rewards"] : nlohmann::json::object(), true);
   SetBlockerActive(false);
-  pickPopup_->SetActive(false);
+  if (screen_) screen_->ClosePickOneOfTwo();
 }
 
 void TrophyRoadManager::ShowChestInfoUnclaimable(int32_t key) {
-  auto* levels = Levels();
-  const auto it = levels ? levels->find(key) : std::map<int32_t, core::TrophyLevel>::iterator{};
-  if (!levels || it == levels->end() || it->second.trophyRewards.empty()) return;
-  const core::TrophyReward& r = it->second.trophyRewards[0];
-  if (r.ChestID.empty()) return;
+  const core::TrophyReward* r = RewardOf(key);
+  if (!r || r->ChestID.empty()) return;
   const auto* hub = backend::lobby::ResourceManager::Of(runtime());
-  if (!hub || !hub->HasChest(r.ChestID)) {
-    Log(fmt::format("level {} names the unknown chest \"{}\"", key, r.ChestID));
+  if (!hub || !hub->HasChest(r->ChestID)) {
+    Log(fmt::format("level {} names the unknown chest \"{}\"", key, r->ChestID));
     return;
   }
-  chestInfoText_->SetText(r.ChestID + " CHEST\nArena " + std::to_string(r.ChestArena));
-  chestInfo_->SetActive(true);
-  chestInfo_->transform().SetAsLastSibling();
-}
-
-TrophyRoadManager* BuildTrophyRoad(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
-                                   ui::RectTransform& panelParent, ui::RectTransform& buttonParent) {
-  auto* manager = runtime.CreateGameObject("TrophyRoadManager")->AddComponent<TrophyRoadManager>();
-  manager->Build(panelParent, buttonParent, economy::MakeEconomyContext(std::move(flow)));
-  return manager;
+  if (screen_) screen_->OpenChestInfo(r->ChestID, r->ChestArena, hub->LeagueArenaIndex);
 }
 
 }  // namespace meta::progression
