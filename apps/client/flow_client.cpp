@@ -59,6 +59,8 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/trophy_road_items.h"
+#include "meta/progression/trophy_road_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -438,6 +440,35 @@ class Autoplay {
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
+  // Once per run, after the emoji tab: the trophy road opened from the
+  // battle page's trophy button, its levels shown, then closed. True while
+  // the visit runs.
+  bool TrophyRoadVisit() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    switch (trophyRoad_) {
+      case Visit::NotSeen:
+        trophyRoad_ = PressButton("BattlePage/TrophyRoadButton") ? Visit::Open : Visit::Seen;
+        trophyRoadFrames_ = 0;
+        return trophyRoad_ == Visit::Open;
+      case Visit::Open: {
+        // The picture two frames on, once the road has been drawn.
+        if (++trophyRoadFrames_ < 3) return true;
+        auto* road = meta::progression::TrophyRoadManager::Instance();
+        const bool shown = IsShown("TrophyPanel/TrophyRoad");
+        if (shown && result_.shot) result_.shot("trophy_road.png");
+        Step(fmt::format("trophy road {}: {} levels, {} claimable", shown ? "shown" : "not shown",
+                         road ? road->trophyRewardsDictionary.size() + road->trophyArenaInfoDictionary.size() : 0,
+                         road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
+        PressButton("TrophyRoad/CloseButton");
+        trophyRoad_ = Visit::Seen;
+        return true;
+      }
+      case Visit::Seen: return false;
+    }
+    return false;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -453,6 +484,7 @@ class Autoplay {
       emojiTab_ = EmojiTab::Seen;
       return;
     }
+    if (TrophyRoadVisit()) return;
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -531,6 +563,8 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class Visit { NotSeen, Open, Seen } trophyRoad_ = Visit::NotSeen;
+  int trophyRoadFrames_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -724,6 +758,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       avatars.SetAvatars();
       deckBuilding.Initialize();
       rewards.Start();
+      if (auto* road = meta::progression::TrophyRoadManager::Instance()) road->InitializeTrophyRewardManager();
     };
     ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
     std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
@@ -857,6 +892,8 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
+                                                                               shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

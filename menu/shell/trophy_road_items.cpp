@@ -6,7 +6,9 @@
 #include "client/screen_parts.h"
 #include "core/enums.h"
 #include "core/user.h"
+#include "menu/shell/ui_manager.h"
 #include "meta/economy/menu_economy.h"
+#include "platform/engine/ref.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 #include "platform/engine/runtime.h"
@@ -415,6 +417,7 @@ void TrophyRoadPanel::Build(ui::RectTransform& panelParent, ui::RectTransform& b
                             meta::progression::TrophyRoadManager& manager) {
   manager_ = &manager;
   menuButton_ = std::make_unique<TrophyRoadMenuButton>(buttonParent, [this] {
+    if (openOverlay) return openOverlay();
     Click();
     manager_->Open();
   });
@@ -441,7 +444,10 @@ void TrophyRoadPanel::Build(ui::RectTransform& panelParent, ui::RectTransform& b
   sparkle_ = Box("LastRewardSparkle", *content_, {940, 8}, 0, {1, 0.9f, 0.3f, 1});
   ui::Rt(*sparkle_).SetAnchors({0.5f, 0}, {0.5f, 0});
   sparkle_->SetActive(false);
-  closeButton_ = MakeButton("CloseButton", panel, "CLOSE", -860, [this] { manager_->Close(); });
+  closeButton_ = MakeButton("CloseButton", panel, "CLOSE", -860, [this] {
+    if (closeOverlay) return closeOverlay();
+    manager_->Close();
+  });
   goUp_ = &MakeButton("GoUpButton", panel, "UP", -700, [this] { manager_->MoveToCurrentReward(); })->gameObject();
   goDown_ = &MakeButton("GoDownButton", panel, "DOWN", -700, [this] { manager_->MoveToCurrentReward(); })->gameObject();
   for (GameObject* b : {goUp_, goDown_}) {
@@ -642,5 +648,25 @@ void TrophyRoadPanel::SetScrollEnabled(bool enabled) { scroll_->SetEnabled(enabl
 void TrophyRoadPanel::SetTutorialHand(bool shown) { hand_->SetActive(shown); }
 void TrophyRoadPanel::SetTutorialText(const std::string& text) { tutorialText_->SetText(text); }
 void TrophyRoadPanel::Show(bool shown) { panel_->SetActive(shown); }
+
+void ConnectTrophyRoad(UIManager& shell, TrophyRoadPanel& road) {
+  platform::engine::Ref<UIManager> shellRef(&shell);
+  platform::engine::Ref<TrophyRoadPanel> roadRef(&road);
+  road.openOverlay = [shellRef] {
+    if (auto* s = shellRef.get()) s->OnTrophyPaneButtonClicked();
+  };
+  road.closeOverlay = [shellRef] {
+    if (auto* s = shellRef.get()) s->OnTrophyPanelCloseButtonClicked();
+  };
+  shell.hooks.trophyRoadOpened = [roadRef] {
+    if (auto* r = roadRef.get()) r->manager().Open();
+  };
+  shell.hooks.trophyRoadClosed = [roadRef] {
+    if (auto* r = roadRef.get()) r->manager().Close();
+  };
+  road.manager().enableMenuSwipe = [shellRef](bool on) {
+    if (auto* s = shellRef.get()) s->EnableMainMenuSwipe(on);
+  };
+}
 
 }  // namespace menu::shell

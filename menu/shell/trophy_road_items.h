@@ -204,7 +204,12 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
   void SetTutorialText(const std::string& text) override;
   void Show(bool shown) override;
 
+  // The shell's overlay: the trophy button and the close button go through
+  // it when set (it shows the overlay root and calls back to open the road).
+  std::function<void()> openOverlay, closeOverlay;
+
   bool IsOpen() const;
+  meta::progression::TrophyRoadManager& manager() const { return *manager_; }
   TrophyRoadMenuButton& menuButton() const { return *menuButton_; }
   TrophyRewardParent* RewardItem(int32_t trophyCount) const;
   TrophyArenaUnlock* ArenaBlock(int32_t trophyCount) const;
@@ -247,5 +252,10 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
 // under `panelParent` and its opening trophy button under `buttonParent`.
 TrophyRoadPanel* BuildTrophyRoad(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                                  platform::ui::RectTransform& panelParent, platform::ui::RectTransform& buttonParent);
+
+class UIManager;
+// Hangs the road on the shell: its overlay opens and closes the road, the
+// new-arena popup blocks the page swipe.
+void ConnectTrophyRoad(UIManager& shell, TrophyRoadPanel& road);
 
 }  // namespace menu::shell
