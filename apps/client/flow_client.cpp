@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/showcase_panels.h"
 #include "menu/shell/trophy_road_items.h"
 #include "meta/progression/trophy_road_manager.h"
 #include "menu/shell/ui_manager.h"
@@ -74,6 +75,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
+#include "core/services/content.h"
 #include "core/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
 #include "platform/audio/audio_output.h"
@@ -441,8 +443,8 @@ class Autoplay {
   }
 
   // Once per run, after the emoji tab: the trophy road opened from the
-  // battle page's trophy button, its levels shown, then closed. True while
-  // the visit runs.
+  // battle page's trophy button, its levels shown, the first chest level's
+  // contents, then closed. True while the visit runs.
   bool TrophyRoadVisit() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -460,6 +462,31 @@ class Autoplay {
         Step(fmt::format("trophy road {}: {} levels, {} claimable", shown ? "shown" : "not shown",
                          road ? road->trophyRewardsDictionary.size() + road->trophyArenaInfoDictionary.size() : 0,
                          road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
+        // A chest level not reached yet answers a tap with its contents.
+        int32_t chest = -1;
+        const auto* user = core::User::Instance();
+        if (auto* content = core::Service<core::ContentServices>::Get(); content && user)
+          for (const auto& [trophies, level] : content->TrophyLevels())
+            if (chest < 0 && trophies > user->HighestTrophy && !level.trophyRewards.empty() &&
+                level.trophyRewards[0].TrophyRewardType == core::TrophyRewardType::Chest)
+              chest = trophies;
+        if (chest >= 0 && PressButton("Reward" + std::to_string(chest) + "/Slots/SlotOne")) {
+          trophyRoad_ = Visit::Chest;
+          trophyRoadFrames_ = 0;
+          return true;
+        }
+        PressButton("TrophyRoad/CloseButton");
+        trophyRoad_ = Visit::Seen;
+        return true;
+      }
+      case Visit::Chest: {
+        if (++trophyRoadFrames_ < 3) return true;
+        const bool shown = IsShown("TrophyRoad/ChestInfoPopup");
+        if (shown && result_.shot) result_.shot("trophy_road_chest.png");
+        Step(fmt::format("trophy road chest {}: {}, gold {}", shown ? "shown" : "not shown",
+                         ::client::TextAt("ChestInfoPopup/ChestName"),
+                         IsShown("ChestInfoPopup/Gold") ? ::client::TextAt("ChestInfoPopup/Gold/GoldAmount") : "-"));
+        PressButton("ChestInfoPopup/CloseButton");
         PressButton("TrophyRoad/CloseButton");
         trophyRoad_ = Visit::Seen;
         return true;
@@ -563,7 +590,7 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
-  enum class Visit { NotSeen, Open, Seen } trophyRoad_ = Visit::NotSeen;
+  enum class Visit { NotSeen, Open, Chest, Seen } trophyRoad_ = Visit::NotSeen;
   int trophyRoadFrames_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -894,6 +921,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
           menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
                                                                                shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "backend/lobby/resource_manager.h"
 #include "client/screen_parts.h"
 #include "core/enums.h"
 #include "core/user.h"
+#include "menu/shell/card_reward_ui.h"
+#include "menu/shell/showcase_panels.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/engine/ref.h"
@@ -42,16 +46,6 @@ int32_t Trophies() {
 int32_t HighestTrophies() {
   const auto* user = core::User::Instance();
   return user ? user->HighestTrophy : 0;
-}
-
-const char* RarityName(core::Rarity r) {
-  switch (r) {
-    case core::Rarity::Common: return "Common";
-    case core::Rarity::Rare: return "Rare";
-    case core::Rarity::Epic: return "Epic";
-    case core::Rarity::Legendary: return "Legendary";
-  }
-  return "";
 }
 
 std::string CardAmount(int32_t amount) {
@@ -275,7 +269,7 @@ void TrophyRewardParent::InstantiateUnitReward(const core::TrophyReward& reward,
   const bool hero = reward.TrophyRewardType == core::TrophyRewardType::Hero;
   // A card of a rarity when the level names no card.
   one_.name->SetText(!reward.PickOneID.empty() ? reward.PickOneID
-                                               : std::string(RarityName(reward.CardRarity)) + (hero ? " HERO" : " UNIT"));
+                                               : RarityName(reward.CardRarity) + (hero ? " HERO" : " UNIT"));
   one_.amount->SetText(CardAmount(reward.CardRewardAmount));
   Common(isClaimed, trophyCount, reached, std::move(claim), range, false);
 }
@@ -466,17 +460,28 @@ void TrophyRoadPanel::Build(ui::RectTransform& panelParent, ui::RectTransform& b
   blocker_->AddComponent<ui::Button>();  // takes the taps while a claim waits
   blocker_->SetActive(false);
 
-  pickPopup_ = Box("PickOneOfTwoPopup", panel, {900, 600}, 0, kPanel);
-  Label("Title", ui::Rt(*pickPopup_), "PICK ONE", 60, {800, 90}, 220);
-  firstChoice_ = MakeButton("FirstChoice", ui::Rt(*pickPopup_), "", 40, [this] { manager_->SelectReward(0); });
-  secondChoice_ = MakeButton("SecondChoice", ui::Rt(*pickPopup_), "", -150, [this] { manager_->SelectReward(1); });
+  pickPopup_ = Box("PickOneOfTwoPopup", panel, {1000, 960}, 0, kPanel);
+  auto& pick = ui::Rt(*pickPopup_);
+  Label("Title", pick, "PICK ONE", 60, {800, 90}, 400);
+  for (int i = 0; i < 2; ++i) {
+    const float x = i == 0 ? -230.0f : 230.0f;
+    auto*& tile = i == 0 ? firstTile_ : secondTile_;
+    tile = CardRewardUI::Create(pick, i == 0 ? "FirstTile" : "SecondTile");
+    ui::Rt(tile->gameObject()).SetAnchoredPosition({x, 60});
+    auto*& choice = i == 0 ? firstChoice_ : secondChoice_;
+    choice = MakeButton(i == 0 ? "FirstChoice" : "SecondChoice", pick, "", -340, [this, i] { manager_->SelectReward(i); });
+    ui::Rt(choice->gameObject()).SetSizeDelta({420, 130});
+    ui::Rt(choice->gameObject()).SetAnchoredPosition({x, -340});
+  }
   firstText_ = firstChoice_->gameObject().GetComponentInChildren<ui::Text>(true);
   secondText_ = secondChoice_->gameObject().GetComponentInChildren<ui::Text>(true);
+  for (ui::Text* t : {firstText_, secondText_}) ui::Rt(t->gameObject()).SetSizeDelta({400, 120});
   pickPopup_->SetActive(false);
 
-  chestInfo_ = Box("ChestInfoPopup", panel, {900, 500}, 0, kPanel);
-  chestInfoText_ = Label("Text", ui::Rt(*chestInfo_), "", 48, {820, 200}, 80);
-  MakeButton("CloseButton", ui::Rt(*chestInfo_), "OK", -150, [this] { client::parts::Show(chestInfo_, false); });
+  // Shown before the level is reached: information only (no claim button), closed with OK.
+  chestInfoPanel_ = ChestInfoPanel::Create(panel, "ChestInfoPopup", nullptr);
+  chestInfo_ = &chestInfoPanel_->gameObject();
+  MakeButton("CloseButton", ui::Rt(*chestInfo_), "OK", -370, [this] { client::parts::Show(chestInfo_, false); });
   chestInfo_->SetActive(false);
 
   newArenaPopup_ = Box("NewArenaPopup", panel, {900, 500}, 0, kPanel);
@@ -494,7 +499,7 @@ bool TrophyRoadPanel::newArenaPopupShown() const { return newArenaPopup_->active
 bool TrophyRoadPanel::sparkleShown() const { return sparkle_->activeSelf(); }
 bool TrophyRoadPanel::goUpShown() const { return goUp_->activeSelf(); }
 bool TrophyRoadPanel::goDownShown() const { return goDown_->activeSelf(); }
-std::string TrophyRoadPanel::chestInfoText() const { return chestInfoText_->text(); }
+std::string TrophyRoadPanel::chestInfoText() const { return chestInfoPanel_->chestName->text(); }
 
 TrophyRewardParent* TrophyRoadPanel::RewardItem(int32_t trophyCount) const {
   auto it = rewardItems_.find(trophyCount);
@@ -556,15 +561,31 @@ void TrophyRoadPanel::OpenPickOneOfTwo(const std::string& first, const std::stri
   const std::string count = " x" + std::to_string(amount);
   firstText_->SetText(first + count);
   secondText_->SetText(second + count);
+  // Each choice's tile: the card with the copies it would give.
+  auto* hub = backend::lobby::ResourceManager::Of(runtime());
+  for (auto [tile, id] : {std::pair{firstTile_, &first}, std::pair{secondTile_, &second}}) {
+    const core::UnitCardSO* card = hub ? hub->UnitCard(hub->GetUnitIndex(*id)) : nullptr;
+    tile->gameObject().SetActive(card != nullptr);
+    if (card) tile->SetCardRewardUI(*card, amount, true, false, false);
+  }
   pickPopup_->SetActive(true);
   pickPopup_->transform().SetAsLastSibling();
 }
 
 void TrophyRoadPanel::ClosePickOneOfTwo() { pickPopup_->SetActive(false); }
 
-void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestArena, int32_t leagueArenaIndex) {
-  chestInfoText_->SetText(chestId + " CHEST\nArena " + std::to_string(chestArena) +
-                          (leagueArenaIndex > 0 ? " of " + std::to_string(leagueArenaIndex) : std::string()));
+void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestArena,
+                                    [[maybe_unused]] int32_t leagueArenaIndex) {
+  // The chest's contents in the level's arena.
+  const int32_t arena = chestArena;
+  const auto* hub = backend::lobby::ResourceManager::Of(runtime());
+  if (hub && hub->HasChest(chestId)) {
+    chestInfoPanel_->ShowChest(hub->GetChestById(chestId), arena);
+  } else {
+    core::ChestSO unknown;
+    unknown.Id = chestId;
+    chestInfoPanel_->ShowChest(unknown, arena);
+  }
   chestInfo_->SetActive(true);
   chestInfo_->transform().SetAsLastSibling();
 }

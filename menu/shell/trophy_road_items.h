@@ -43,6 +43,9 @@ class ScrollRect;
 
 namespace menu::shell {
 
+class CardRewardUI;
+class ChestInfoPanel;
+
 class TrophyRoadBar final : public meta::progression::TrophyRoadBar {
  public:
   // Builds the bar at the left edge of `item` (the item's full height).
@@ -220,7 +223,10 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
   bool sparkleShown() const;
   bool goUpShown() const;
   bool goDownShown() const;
+  // The chest information's name line.
   std::string chestInfoText() const;
+  CardRewardUI& pickTile(int choice) const { return choice == 0 ? *firstTile_ : *secondTile_; }
+  ChestInfoPanel& chestInfoPanel() const { return *chestInfoPanel_; }
 
  protected:
   void OnDestroy() override;
@@ -238,7 +244,9 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
   platform::ui::RectTransform *content_ = nullptr, *viewport_ = nullptr, *returnItem_ = nullptr;
   platform::ui::ScrollRect* scroll_ = nullptr;
   platform::ui::Button *closeButton_ = nullptr, *firstChoice_ = nullptr, *secondChoice_ = nullptr;
-  platform::ui::Text *chestInfoText_ = nullptr, *tutorialText_ = nullptr, *firstText_ = nullptr, *secondText_ = nullptr;
+  platform::ui::Text *tutorialText_ = nullptr, *firstText_ = nullptr, *secondText_ = nullptr;
+  CardRewardUI *firstTile_ = nullptr, *secondTile_ = nullptr;
+  ChestInfoPanel* chestInfoPanel_ = nullptr;
   std::unique_ptr<TrophyRoadMenuButton> menuButton_;
   std::map<int32_t, std::unique_ptr<TrophyRewardParent>> rewardItems_;
   std::map<int32_t, std::unique_ptr<TrophyArenaUnlock>> arenaItems_;

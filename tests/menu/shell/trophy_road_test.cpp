@@ -7,13 +7,18 @@
 
 #include <climits>
 #include <cmath>
+#include <algorithm>
 
 #include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "backend/local/sqlite_db.h"
 #include "core/user.h"
+#include "menu/shell/card_reward_ui.h"
+#include "menu/shell/showcase_panels.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_world.h"
 #include "tests/support/core/doubles.h"
@@ -320,6 +325,13 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   // A pick sends the chosen card: choice 1 is the second card.
   r.manager->AttemptToGiveTrophyReward(400);
   ASSERT_TRUE(r.road->pickPopupShown());
+  // Each choice shows its card's tile with the copies it gives.
+  auto* hub = backend::lobby::ResourceManager::Of(r.f.world.runtime);
+  const auto* second = hub->UnitCard(hub->GetUnitIndex("unit_plaguedentist"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(r.road->pickTile(1).unitName->text(), second->localized_name);
+  EXPECT_EQ(r.road->pickTile(1).gainedAmount->text(), "<size=35>x</size><size=50>5</size>");
+  EXPECT_EQ(r.road->pickTile(1).levelText->text(), std::to_string(second->Rank + 1));
   r.manager->SelectReward(1);
   r.Settle();
   EXPECT_FALSE(r.road->pickPopupShown());
@@ -329,6 +341,14 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   for (const auto& request : r.f.world.backend->RequestLog())
     sentSecond = sentSecond || request.body.find("\"picked_card_id\":\"unit_plaguedentist\"") != std::string::npos;
   EXPECT_TRUE(sentSecond);
+
+  // A chest level not reached yet shows the chest's contents in its arena.
+  r.manager->ShowChestInfoUnclaimable(800);
+  ASSERT_TRUE(r.road->chestInfoShown());
+  const auto& gold = hub->GetChestById("chest_gold");
+  EXPECT_EQ(r.road->chestInfoText(), (gold.Name.empty() ? gold.Id : gold.Name) + " CHEST");
+  auto& info = r.road->chestInfoPanel();
+  EXPECT_EQ(info.goldParent->activeSelf(), !gold.GoldReward.empty() && gold.GoldReward[std::min<size_t>(4, gold.GoldReward.size() - 1)] != 0);
 
   // The stored player keeps the claims and the gold for the next login.
   backend::local::SqliteDb db(r.f.world.folder + "/backend.sqlite");
