@@ -338,7 +338,7 @@ TrophyRoadMenuButton::TrophyRoadMenuButton(ui::RectTransform& parent, std::funct
   button_ = MakeButton("TrophyRoadButton", parent, "", 560, std::move(onClick));
   auto& rt = ui::Rt(button_->gameObject());
   rt.SetSizeDelta({420, 150});
-  trophies_ = button_->gameObject().GetComponentInChildren<ui::Text>();
+  trophies_ = button_->gameObject().GetComponentInChildren<ui::Text>(true);
   bar_ = Box("Bar", rt, {360, 16}, -56, {0.05f, 0.06f, 0.12f, 1});
   auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*bar_));
   ui::Rt(*fill).Stretch();

@@ -247,6 +247,16 @@ TEST(TrophyRoadTest, APickWithAnUnknownCardOpensNothingAndHidesTheBlocker) {
   EXPECT_TRUE(f.panel->blockerShown());
 }
 
+TEST(TrophyRoadItemsTest, TheTrophyButtonBuiltOnAHiddenPageShowsTheTrophies) {
+  mtd::test::UiWorld w;
+  auto* page = w.Add("BattlePage", {1080, 1920});
+  page->SetActive(false);  // the strip's pages start hidden
+  TrophyRoadMenuButton button(platform::ui::Rt(*page), [] {});
+  button.SetTrophyText(420);
+  auto* text = button.button().gameObject().GetComponentInChildren<platform::ui::Text>(true);
+  EXPECT_EQ(text->text(), "420");
+}
+
 TEST(TrophyRoadItemsTest, ClaimedStatesTickTheirSlotsAndAnUnknownTypeIsRefused) {
   RoadWorld f;
   f.Player(500, 500);
