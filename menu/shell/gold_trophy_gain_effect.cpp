@@ -1,10 +1,12 @@
 #include "menu/shell/gold_trophy_gain_effect.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include "client/screen_parts.h"
 #include "core/user.h"
+#include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
@@ -29,6 +31,14 @@ void GoldTrophyGainEffect::Start() {
 
 void GoldTrophyGainEffect::OnDestroy() {
   pendingEnd_ = nullptr;
+  // The economy controller no longer flies through this object.
+  if (auto* economy = meta::economy::EconomyManager::Instance()) {
+    for (auto slot : {&meta::economy::EconomyManager::goldTrophyGainEffect,
+                      &meta::economy::EconomyManager::TrophyTrophyGainEffect,
+                      &meta::economy::EconomyManager::GemTrophyGainEffect, &meta::economy::EconomyManager::KeyGainEffect,
+                      &meta::economy::EconomyManager::TokenGainEffect})
+      if (economy->*slot == this) economy->*slot = nullptr;
+  }
   runtime().tweens().KillTarget(this);
 }
 
@@ -158,6 +168,64 @@ void GoldTrophyGainEffect::AnimateGoldAndTrophy(int32_t goldGain, int32_t Trophy
     if (auto done = std::exchange(pendingEnd_, nullptr)) done();
   });
   seq.Play();
+}
+
+GoldTrophyGainEffect* BuildCurrencyFlyIns([[maybe_unused]] platform::engine::Runtime& runtime, ui::RectTransform& parent,
+                                          const TopBarCounters& counters) {
+  auto* economy = meta::economy::EconomyManager::Instance();
+  if (!economy) {
+    platform::log::Warn("top bar fly-ins: no economy controller in the scene; the gains show without them");
+    return nullptr;
+  }
+  // The flight targets sit on the counters (or at the bar's corners for the
+  // keys and tokens, which have no counter).
+  auto target = [&parent](const char* name, ui::Text* counter, Vector2 fallback) {
+    auto* object = ui::CreateUiObject(name, &parent);
+    auto& rt = ui::Rt(*object);
+    rt.SetSizeDelta({60, 60});
+    rt.SetAnchoredPosition(counter ? ui::Rt(counter->gameObject()).anchoredPosition() : fallback);
+    return &rt;
+  };
+  ui::RectTransform* goldIcon = target("GoldFlyTarget", counters.gold, {-300, 880});
+  ui::RectTransform* trophyIcon = target("TrophyFlyTarget", counters.trophy, {0, 580});
+  ui::RectTransform* gemIcon = target("GemFlyTarget", counters.gem, {300, 880});
+  ui::RectTransform* keyIcon = target("KeyFlyTarget", nullptr, {-440, 780});
+  ui::RectTransform* tokenIcon = target("TokenFlyTarget", nullptr, {440, 780});
+  struct Kind {
+    const char* name;
+    const char* sprite;
+    meta::economy::CurrencyFlyIn* meta::economy::EconomyManager::*slot;
+  };
+  const Kind kinds[] = {
+      {"GoldGainEffect", "GoldSmall", &meta::economy::EconomyManager::goldTrophyGainEffect},
+      {"TrophyGainEffect", "Trophy", &meta::economy::EconomyManager::TrophyTrophyGainEffect},
+      {"GemGainEffect", "GemSmall", &meta::economy::EconomyManager::GemTrophyGainEffect},
+      {"KeyGainEffect", "CoopKey", &meta::economy::EconomyManager::KeyGainEffect},
+      {"TokenGainEffect", "PassToken", &meta::economy::EconomyManager::TokenGainEffect},
+  };
+  GoldTrophyGainEffect* gold = nullptr;
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    auto* object = ui::CreateUiObject(kinds[i].name, &parent);
+    ui::Rt(*object).SetSizeDelta({0, 0});
+    auto* effect = object->AddComponent<GoldTrophyGainEffect>();
+    effect->isGold = i == 0;
+    effect->isTrophy = i == 1;
+    effect->isGem = i == 2;
+    effect->isKey = i == 3;
+    effect->isToken = i == 4;
+    effect->GoldIcon = goldIcon;
+    effect->TrophyIcon = trophyIcon;
+    effect->GemIcon = gemIcon;
+    effect->KeyIcon = keyIcon;
+    effect->TokenIcon = tokenIcon;
+    effect->GoldText = counters.gold;
+    effect->TrophyText = counters.trophy;
+    effect->GemText = counters.gem;
+    effect->CreateIcons(parent, 5, kinds[i].sprite, {0, 0});
+    economy->*kinds[i].slot = effect;
+    if (i == 0) gold = effect;
+  }
+  return gold;
 }
 
 }  // namespace menu::shell

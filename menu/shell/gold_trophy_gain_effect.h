@@ -22,6 +22,9 @@
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
+namespace platform::engine {
+class Runtime;
+}
 namespace platform::ui {
 class RectTransform;
 class Text;
@@ -68,5 +71,18 @@ class GoldTrophyGainEffect final : public platform::engine::Behaviour, public me
   // The end callback of the count that is running, until it completes.
   std::function<void()> pendingEnd_;
 };
+
+// The top bar's counters: the fly-ins count on them and fly to them. Null
+// counters get no fly-in of their own and no count.
+struct TopBarCounters {
+  platform::ui::Text *gold = nullptr, *trophy = nullptr, *gem = nullptr;
+};
+
+// Builds the five fly-ins (gold, trophies, gems, co-op keys, pass tokens)
+// under `parent`, the parent of the counters, with their flight targets on
+// the counters, and links them to the scene's economy controller. Without
+// the controller nothing is built (logged); returns the gold fly-in or null.
+GoldTrophyGainEffect* BuildCurrencyFlyIns(platform::engine::Runtime& runtime, platform::ui::RectTransform& parent,
+                                          const TopBarCounters& counters);
 
 }  // namespace menu::shell

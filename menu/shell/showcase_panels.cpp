@@ -8,6 +8,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
+#include "core/enums.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -172,7 +173,8 @@ void ChestInfoPanel::ShowChest(const core::ChestSO& chest, int32_t chestArena) {
     return column[i];
   };
   SetChestIcon(chest.chestIcon);
-  SetChestName(chest.Name.empty() ? chest.Id : chest.Name);
+  const auto kind = core::TryEnumToText(static_cast<core::ChestName>(chest.ChestName));
+  SetChestName(kind ? std::string(*kind) : chest.Id);
   SetGoldText(at(chest.GoldReward));
   const std::vector<int32_t> units{at(chest.CommonUnitCardRewardCount), at(chest.RareUnitCardRewardCount),
                                    at(chest.EpicUnitCardRewardCount), at(chest.LegendaryUnitCardRewardCount)};

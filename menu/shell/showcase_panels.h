@@ -87,8 +87,8 @@ class ChestInfoPanel final : public platform::engine::Behaviour {
   void SetHeroCardIcons(const std::vector<bool>& activeIcons, const std::vector<int32_t>& amount);
 
   // The chest's contents in the arena `chestArena` (0-based; past the
-  // chest's table, its last column): the picture, the name, the gold and
-  // the card counts by rarity.
+  // chest's table, its last column): the picture, the kind's name ("Silver
+  // CHEST"; the id for an unknown kind), the gold and the card counts by rarity.
   void ShowChest(const core::ChestSO& chest, int32_t chestArena);
 
  private:

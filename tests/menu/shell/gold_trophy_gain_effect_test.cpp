@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/user.h"
+#include "meta/economy/economy_manager.h"
 #include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -162,6 +163,39 @@ TEST(GoldTrophyGainEffectTest, ACountCutShortByANewCallRunsItsEndFirstAndTheNewC
   f.StepTo(2);
   EXPECT_EQ(f.effect->GoldText->text(), "135");
   EXPECT_EQ(log, (std::vector<std::string>{"first@" + stoppedAt, "second"}));
+}
+
+TEST(GoldTrophyGainEffectTest, TheTopBarsFlyInsAreLinkedToTheEconomyAndCountOnItsCounters) {
+  mtd::test::UiWorld w;
+  auto* user = w.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  auto* bar = w.Add("BattlePage", {1080, 1920});
+  auto label = [&](const char* name, platform::Vector2 at) {
+    auto* text = w.Add(name, {300, 80}, at, &ui::Rt(*bar))->AddComponent<ui::Text>();
+    return text;
+  };
+  const TopBarCounters counters{label("Gold", {-300, 880}), label("Trophies", {0, 580}), label("Gems", {300, 880})};
+  // No economy controller: nothing to link.
+  EXPECT_EQ(BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), counters), nullptr);
+
+  auto* economy = w.runtime.CreateGameObject("EconomyManager")->AddComponent<meta::economy::EconomyManager>();
+  auto* gold = BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), counters);
+  ASSERT_NE(gold, nullptr);
+  EXPECT_EQ(economy->goldTrophyGainEffect, gold);
+  for (auto* effect : {economy->TrophyTrophyGainEffect, economy->GemTrophyGainEffect, economy->KeyGainEffect,
+                       economy->TokenGainEffect})
+    EXPECT_NE(effect, nullptr);
+  w.runtime.Step(0);
+  user->Gold = 125;
+  bool ended = false;
+  economy->goldTrophyGainEffect->AnimateGoldAndTrophy(25, 0, 0, 0, [&] { ended = true; }, false);
+  EXPECT_EQ(counters.gold->text(), "100");
+  for (int i = 0; i < 120; ++i) w.runtime.Step(0.01f);
+  EXPECT_EQ(counters.gold->text(), "125");
+  EXPECT_TRUE(ended);
+  // A fly-in that goes away leaves no dangling link.
+  platform::engine::Object::Destroy(&gold->gameObject());
+  w.runtime.Step(0);
+  EXPECT_EQ(economy->goldTrophyGainEffect, nullptr);
 }
 
 }  // namespace

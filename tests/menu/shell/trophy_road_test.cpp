@@ -356,7 +356,7 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   r.manager->ShowChestInfoUnclaimable(800);
   ASSERT_TRUE(r.road->chestInfoShown());
   const auto& gold = hub->GetChestById("chest_gold");
-  EXPECT_EQ(r.road->chestInfoText(), (gold.Name.empty() ? gold.Id : gold.Name) + " CHEST");
+  EXPECT_EQ(r.road->chestInfoText(), core::EnumToText(static_cast<core::ChestName>(gold.ChestName)) + " CHEST");
   auto& info = r.road->chestInfoPanel();
   EXPECT_EQ(info.goldParent->activeSelf(), !gold.GoldReward.empty() && gold.GoldReward[std::min<size_t>(4, gold.GoldReward.size() - 1)] != 0);
 
