@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/trophy_road_items.h"
 #include "meta/progression/trophy_road_manager.h"
@@ -921,6 +922,8 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                           menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
           menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
                                                                                shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));

@@ -190,12 +190,10 @@ void CardTileBase::LevelUpLook() {
 
 void CardTileBase::SetSlider(int32_t amount, int32_t gainedAmount, int32_t requiredAmount, int64_t upgradeCost,
                              bool animate) {
-  UpdateSlider(amount, gainedAmount, requiredAmount, upgradeCost, animate, upgradeCost);
+  UpdateSlider(amount, gainedAmount, requiredAmount, animate, upgradeCost);
 }
 
-void CardTileBase::UpdateSlider(int32_t amount, int32_t gained, int32_t requiredAmount, int64_t upgradeCost,
-                                bool animate, int64_t gold) {
-  (void)upgradeCost;
+void CardTileBase::UpdateSlider(int32_t amount, int32_t gained, int32_t requiredAmount, bool animate, int64_t gold) {
   if (!animate) {
     const int32_t total = amount + gained;
     ShowProgress(static_cast<float>(total), requiredAmount);
@@ -310,7 +308,7 @@ void CardRewardUI::SetCardRewardUI(const core::UnitCardSO& card, int32_t gained,
   if (!updateSlider) return;
   const CardStepCosts costs = UnitStepCosts(runtime(), card);
   const int32_t start = substract ? card.Pieces - gained : card.Pieces;
-  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, costs.upgradeCost, animate, costs.gold);
+  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, animate, costs.gold);
   else SetSliderMaxLevel(start, gained, animate);
 }
 
@@ -322,7 +320,7 @@ void CardRewardUI::SetCardRewardUI(const core::HeroCardSO& card, int32_t gained,
   if (!updateSlider) return;
   const CardStepCosts costs = HeroStepCosts(runtime(), card);
   const int32_t start = substract ? card.Pieces - gained : card.Pieces;
-  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, costs.upgradeCost, animate, costs.gold);
+  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, animate, costs.gold);
   else SetSliderMaxLevel(start, gained, animate);
 }
 
@@ -543,7 +541,7 @@ void VFXCardRewardUI::SetCardRewardUI(const core::UnitCardSO& card, int32_t gain
   if (!updateSlider) return;
   const CardStepCosts costs = UnitStepCosts(runtime(), card);
   const int32_t start = substract ? card.Pieces - gained : card.Pieces;
-  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, costs.upgradeCost, animate, costs.gold);
+  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, animate, costs.gold);
   else SetSliderMaxLevel(start, gained, animate);
 }
 
@@ -561,7 +559,7 @@ void VFXCardRewardUI::SetCardRewardUI(const core::HeroCardSO& card, int32_t gain
   if (!updateSlider) return;
   const CardStepCosts costs = HeroStepCosts(runtime(), card);
   const int32_t start = substract ? card.Pieces - gained : card.Pieces;
-  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, costs.upgradeCost, animate, costs.gold);
+  if (costs.upgradeCost != 0) UpdateSlider(start, gained, costs.required, animate, costs.gold);
   else SetSliderMaxLevel(start, gained, animate);
 }
 

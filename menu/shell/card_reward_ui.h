@@ -98,8 +98,8 @@ class CardTileBase : public platform::engine::Behaviour {
   void BuildLayout(platform::Vector2 size);
   platform::Color RarityColor(core::Rarity rarity) const;
   void FillCommon(const std::string& name, int32_t gained, int32_t rank, const std::string& picture, bool keepAspect);
-  void UpdateSlider(int32_t amount, int32_t gainedAmount, int32_t requiredAmount, int64_t upgradeCost, bool animate,
-                    int64_t gold);
+  // `gold`: what the level-up look asks the player to hold (without animation).
+  void UpdateSlider(int32_t amount, int32_t gainedAmount, int32_t requiredAmount, bool animate, int64_t gold);
   void ShowProgress(float count, int32_t requiredAmount);
   void DefaultLook();
   void LevelUpLook();

@@ -8,6 +8,7 @@
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "platform/engine/transform.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -168,6 +169,25 @@ void GoldTrophyGainEffect::AnimateGoldAndTrophy(int32_t goldGain, int32_t Trophy
     if (auto done = std::exchange(pendingEnd_, nullptr)) done();
   });
   seq.Play();
+}
+
+namespace {
+
+ui::Text* FindText(platform::engine::Transform& at, const std::string& name) {
+  for (int i = 0; i < at.childCount(); ++i) {
+    auto* child = at.GetChild(i);
+    if (child->name() == name)
+      if (auto* text = child->gameObject().GetComponent<ui::Text>()) return text;
+    if (auto* found = FindText(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TopBarCounters FindTopBarCounters(ui::RectTransform& page) {
+  auto& root = page.gameObject().transform();
+  return {FindText(root, "Gold"), FindText(root, "Trophies"), FindText(root, "Gems")};
 }
 
 GoldTrophyGainEffect* BuildCurrencyFlyIns([[maybe_unused]] platform::engine::Runtime& runtime, ui::RectTransform& parent,

@@ -78,6 +78,10 @@ struct TopBarCounters {
   platform::ui::Text *gold = nullptr, *trophy = nullptr, *gem = nullptr;
 };
 
+// The counters by their object names under `page`: "Gold", "Trophies" and
+// "Gems" (the first of each, depth first); a missing one stays null.
+TopBarCounters FindTopBarCounters(platform::ui::RectTransform& page);
+
 // Builds the five fly-ins (gold, trophies, gems, co-op keys, pass tokens)
 // under `parent`, the parent of the counters, with their flight targets on
 // the counters, and links them to the scene's economy controller. Without

@@ -173,7 +173,11 @@ TEST(GoldTrophyGainEffectTest, TheTopBarsFlyInsAreLinkedToTheEconomyAndCountOnIt
     auto* text = w.Add(name, {300, 80}, at, &ui::Rt(*bar))->AddComponent<ui::Text>();
     return text;
   };
-  const TopBarCounters counters{label("Gold", {-300, 880}), label("Trophies", {0, 580}), label("Gems", {300, 880})};
+  const TopBarCounters made{label("Gold", {-300, 880}), label("Trophies", {0, 580}), label("Gems", {300, 880})};
+  const TopBarCounters counters = FindTopBarCounters(ui::Rt(*bar));
+  EXPECT_EQ(counters.gold, made.gold);
+  EXPECT_EQ(counters.trophy, made.trophy);
+  EXPECT_EQ(counters.gem, made.gem);
   // No economy controller: nothing to link.
   EXPECT_EQ(BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), counters), nullptr);
 
