@@ -45,6 +45,7 @@
 #include "client/screen_parts.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "services/help_desk.h"
 #include "services/video_loader.h"
 #include "services/local_ads.h"
@@ -63,7 +64,12 @@
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/trophy_road_items.h"
 #include "meta/progression/trophy_road_manager.h"
+#include "menu/shell/language_choice.h"
+#include "menu/shell/menu_wiring.h"
+#include "menu/shell/mini_icons.h"
+#include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
+#include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
@@ -330,6 +336,8 @@ class Autoplay {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
       Step(MenuData());
+      MenuLayoutVisit();
+      LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
@@ -497,6 +505,35 @@ class Autoplay {
     return false;
   }
 
+  // The menu's fitting to the screen: the safe area's cuts and the device
+  // class, and the side bars' icons as the arrival laid them out.
+  void MenuLayoutVisit() {
+    auto* safeArea = menu::shell::SafeAreaManager::Instance();
+    auto* icons = menu::shell::MiniIconManager::Instance();
+    if (!safeArea || !icons) return Step("menu layout: not built");
+    const bool tablet = safeArea->deviceType == menu::shell::SafeAreaManager::ENUM_Device_Type::Tablet;
+    Step(fmt::format("menu layout: top cut {}, bottom cut {}, {}; side icons {} left, {} right", safeArea->TOP_CUT,
+                     safeArea->BOTTOM_CUT, tablet ? "tablet" : "phone",
+                     icons->leftBar().gameObject().transform().childCount(),
+                     icons->rightBar().gameObject().transform().childCount()));
+  }
+
+  // Once per run: the language choice opened, its usable languages, closed
+  // without a change (a change signs in again).
+  void LanguageChoiceVisit() {
+    if (languageSeen_) return;
+    languageSeen_ = true;
+    if (!::client::PressButton("BattlePage/LanguageButton")) return Step("language choice: no usable button");
+    auto* popup = platform::engine::Object::FindFirstObjectOfType<menu::shell::ChooseLanguagePopUp>();
+    if (!popup) return Step("language choice: no popup");
+    int usable = 0;
+    for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
+                    popup->PortugueseButton, popup->SpanishButton})
+      usable += b && b->interactable() ? 1 : 0;
+    Step(fmt::format("language choice: {} languages", usable));
+    ::client::PressButton("ChooseLanguagePopUp/CloseButton");
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -593,6 +630,7 @@ class Autoplay {
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
   enum class Visit { NotSeen, Open, Chest, Seen } trophyRoad_ = Visit::NotSeen;
   int trophyRoadFrames_ = 0;
+  bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -671,6 +709,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       renderer = std::move(w);
     }
     platform::ui::EventSystem::Install(runtime);
+    // The screen's safe area is measured once, for every panel of the run.
+    menu::shell::SafeAreaManager::Create(runtime);
     // Sound in the window, as the other modes have it; silent headless.
     std::shared_ptr<platform::audio::AudioOutput> sound;
     if (!args.headless && !args.stepped) sound = OpenSound(runtime);
@@ -774,7 +814,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       // The player model's menu set-up over the menu scene's hub: the
       // collection, then the promotions and their counters. Without the
       // menu's economy only the collection is set up.
-      if (meta::economy::StartMenuEconomy()) {
+      // The menu's Initialize ran it over the scene's hub (once per menu scene).
+      if (auto* shell = menu::shell::UIManager::Instance(); shell && shell->menuDependenciesSet()) {
         auto* promotions = meta::economy::PromotionManager::Instance();
         if (args.autoplay)
           Step(fmt::format("menu economy: {} promotions", promotions ? promotions->PromotionIds().size() : 0));
@@ -788,7 +829,6 @@ int RunFlowClient(const FlowClientArgs& args) {
       avatars.SetAvatars();
       deckBuilding.Initialize();
       rewards.Start();
-      if (auto* road = meta::progression::TrophyRoadManager::Instance()) road->InitializeTrophyRewardManager();
     };
     ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
     std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
@@ -900,7 +940,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           break;
         }
         case ::client::kMainMenuScene: {
-          ::client::MainMenuScreen::Actions actions;
+          menu::shell::UIManager::BattleActions actions;
           // With matchmaking every battle button searches (the menu's own
           // searches; the matchmaking client loads the match scene and
           // connects). Without it the battle button plays against the bot
@@ -917,16 +957,18 @@ int RunFlowClient(const FlowClientArgs& args) {
           actions.saveEmojiDeck = [flow] {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
+          actions.tutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
           auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
-          shell->Build();
-          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
-              std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
+          shell->Build(std::move(actions));
           meta::economy::BuildMenuEconomy(runtime, flow);
           menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
           menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
                                                                                shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+          menu::shell::WireMenuArrival(*shell, flow);
+          menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                           shell->OverlayRoot());
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -688,6 +688,41 @@ void ConnectTrophyRoad(UIManager& shell, TrophyRoadPanel& road) {
   road.manager().enableMenuSwipe = [shellRef](bool on) {
     if (auto* s = shellRef.get()) s->EnableMainMenuSwipe(on);
   };
+  // The arrival: the road's build and counts, the milestone check, and the
+  // road opened with its reach animation after a new milestone.
+  auto withManager = [roadRef](void (meta::progression::TrophyRoadManager::*call)()) {
+    return [roadRef, call] {
+      if (auto* r = roadRef.get()) (r->manager().*call)();
+    };
+  };
+  using M = meta::progression::TrophyRoadManager;
+  shell.arrival.initializeTrophyRewards = withManager(&M::InitializeTrophyRewardManager);
+  shell.arrival.startLastReachedMileStoneProcess = [roadRef] {
+    UIManager::MilestoneCheck check;
+    if (auto* r = roadRef.get()) {
+      const auto reach = r->manager().StartLastReachedMileStoneProcess();
+      check.newMilestone = reach.newItemReached;
+      check.newArena = reach.newArenaReached;
+    }
+    return check;
+  };
+  shell.arrival.lockReturnButtons = [roadRef](bool locked) {
+    if (auto* r = roadRef.get()) r->manager().SetBackButtonActive(locked);
+  };
+  // The overlay opens without the trophy button: the road shows with it.
+  shell.arrival.setScrollToFirstTrophyItem = [roadRef] {
+    if (auto* r = roadRef.get()) {
+      r->Show(true);
+      r->manager().SetScrollToFirstTrophyItem();
+    }
+  };
+  shell.arrival.resetHighestFills = withManager(&M::ResetHighestFills);
+  shell.arrival.moveToLastReached = withManager(&M::MoveToLastReached);
+  shell.arrival.animateSideBars = withManager(&M::AnimateSideBars);
+  shell.hooks.trophyRoadOrPassUnclaimed = [roadRef] {
+    auto* r = roadRef.get();
+    return r && r->manager().GetUnclaimedTrophyRoadPrizeAmount() > 0;
+  };
 }
 
 }  // namespace menu::shell

@@ -263,7 +263,9 @@ TrophyRoadPanel* BuildTrophyRoad(platform::engine::Runtime& runtime, std::functi
 
 class UIManager;
 // Hangs the road on the shell: its overlay opens and closes the road, the
-// new-arena popup blocks the page swipe.
+// new-arena popup blocks the page swipe, the arrival builds the road, checks
+// for a new milestone and plays the road's reach animation, and the battle
+// button's mark asks for unclaimed levels.
 void ConnectTrophyRoad(UIManager& shell, TrophyRoadPanel& road);
 
 }  // namespace menu::shell
