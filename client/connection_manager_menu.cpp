@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "backend/lobby/arena_manager.h"
 #include "client/connection_manager.h"
@@ -376,8 +377,14 @@ void ConnectionManager::SetArenas(bool isLogin) {
   const int32_t trophy = user ? user->Trophy : 0, highest = user ? user->HighestTrophy : 0;
   arenas.SetCurrentArena(trophy);
   arenas.SetCurrentHighestArena(highest);
-  if (isLogin)
-    runtime_.settings().SetInt("PrevLastReachedTrophyMileStone", arenas.GetCurrentArenaMaxTrophy(highest));
+  if (isLogin) {
+    // No arena holds the trophies (above the last threshold): the largest
+    // bound, never the look-up's minimum, so the trophy road's new-arena
+    // sequence does not replay at every arrival.
+    const int32_t bound = arenas.GetCurrentArenaMaxTrophy(highest);
+    runtime_.settings().SetInt("PrevLastReachedTrophyMileStone",
+                               bound == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : bound);
+  }
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "SetArenas",
                                 fmt::format("arenas {}, current {}, highest {}, league index {}",
                                             arenas.ArenaMilestone.size(), arenas.currentArena,

@@ -61,6 +61,10 @@
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/career_screens.h"
+#include "menu/shell/gold_trophy_gain_effect.h"
+#include "menu/shell/showcase_panels.h"
+#include "menu/shell/trophy_road_items.h"
+#include "meta/progression/trophy_road_manager.h"
 #include "menu/shell/language_choice.h"
 #include "menu/shell/menu_wiring.h"
 #include "menu/shell/mini_icons.h"
@@ -80,6 +84,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
+#include "core/services/content.h"
 #include "core/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
 #include "platform/audio/audio_output.h"
@@ -485,6 +490,60 @@ class Autoplay {
     return false;
   }
 
+  // Once per run, after the emoji tab: the trophy road opened from the
+  // battle page's trophy button, its levels shown, the first chest level's
+  // contents, then closed. True while the visit runs.
+  bool TrophyRoadVisit() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    switch (trophyRoad_) {
+      case Visit::NotSeen:
+        trophyRoad_ = PressButton("BattlePage/TrophyRoadButton") ? Visit::Open : Visit::Seen;
+        trophyRoadFrames_ = 0;
+        return trophyRoad_ == Visit::Open;
+      case Visit::Open: {
+        // The picture two frames on, once the road has been drawn.
+        if (++trophyRoadFrames_ < 3) return true;
+        auto* road = meta::progression::TrophyRoadManager::Instance();
+        const bool shown = IsShown("TrophyPanel/TrophyRoad");
+        if (shown && result_.shot) result_.shot("trophy_road.png");
+        Step(fmt::format("trophy road {}: {} levels, {} claimable", shown ? "shown" : "not shown",
+                         road ? road->trophyRewardsDictionary.size() + road->trophyArenaInfoDictionary.size() : 0,
+                         road ? road->GetUnclaimedTrophyRoadPrizeAmount() : 0));
+        // A chest level not reached yet answers a tap with its contents.
+        int32_t chest = -1;
+        const auto* user = core::User::Instance();
+        if (auto* content = core::Service<core::ContentServices>::Get(); content && user)
+          for (const auto& [trophies, level] : content->TrophyLevels())
+            if (chest < 0 && trophies > user->HighestTrophy && !level.trophyRewards.empty() &&
+                level.trophyRewards[0].TrophyRewardType == core::TrophyRewardType::Chest)
+              chest = trophies;
+        if (chest >= 0 && PressButton("Reward" + std::to_string(chest) + "/Slots/SlotOne")) {
+          trophyRoad_ = Visit::Chest;
+          trophyRoadFrames_ = 0;
+          return true;
+        }
+        PressButton("TrophyRoad/CloseButton");
+        trophyRoad_ = Visit::Seen;
+        return true;
+      }
+      case Visit::Chest: {
+        if (++trophyRoadFrames_ < 3) return true;
+        const bool shown = IsShown("TrophyRoad/ChestInfoPopup");
+        if (shown && result_.shot) result_.shot("trophy_road_chest.png");
+        Step(fmt::format("trophy road chest {}: {}, gold {}", shown ? "shown" : "not shown",
+                         ::client::TextAt("ChestInfoPopup/ChestName"),
+                         IsShown("ChestInfoPopup/Gold") ? ::client::TextAt("ChestInfoPopup/Gold/GoldAmount") : "-"));
+        PressButton("ChestInfoPopup/CloseButton");
+        PressButton("TrophyRoad/CloseButton");
+        trophyRoad_ = Visit::Seen;
+        return true;
+      }
+      case Visit::Seen: return false;
+    }
+    return false;
+  }
+
   // The menu's fitting to the screen: the safe area's cuts and the device
   // class, and the side bars' icons as the arrival laid them out.
   void MenuLayoutVisit() {
@@ -530,6 +589,7 @@ class Autoplay {
       return;
     }
     if (CareerVisit()) return;
+    if (TrophyRoadVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -664,7 +724,10 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
-  enum class Visit { NotSeen, Open, Seen } career_ = Visit::NotSeen;
+  enum class Visit { NotSeen, Open, Chest, Seen };
+  Visit career_ = Visit::NotSeen;
+  Visit trophyRoad_ = Visit::NotSeen;
+  int trophyRoadFrames_ = 0;
   enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
   bool languageSeen_ = false;
@@ -1002,6 +1065,11 @@ int RunFlowClient(const FlowClientArgs& args) {
                                              *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));
           meta::progression::BuildBeginnerQuests(runtime, flow, shell->OverlayRoot());
           deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
+          menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                           menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+          menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
+          menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
+                                                                               shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

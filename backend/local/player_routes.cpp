@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 namespace backend::local {
 
@@ -179,12 +181,43 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     return Data({{"rewards", {{"gem", 0}, {"gold", 0}}}});
   }
   if (route == "/road/trophy/collect") {
+    // Only a level of the lobby's road that the player's highest trophies
+    // reached, once; a pick must name one of the level's two cards.
     const std::string id = TextField(body, "item_id");
-    json& road = player["trophy_road"];
-    if (!road.is_object()) road = json::object();
-    if (road.value(id, false)) return Refusal("already claimed");
-    road[id] = true;
-    return Data({{"rewards", json::array()}});
+    const json road = lobby.is_object() && lobby.contains("trophy") && lobby["trophy"].is_object() ? lobby["trophy"]
+                                                                                                    : json::object();
+    const auto level = road.find(id);
+    if (id.empty() || level == road.end() || !level->is_array() || level->empty() || !(*level)[0].is_object())
+      return Refusal("unknown level");
+    int64_t trophies = 0;
+    try {
+      trophies = std::stoll(id);
+    } catch (const std::exception&) {
+      return Refusal("unknown level");
+    }
+    if (Number(player.value("highest_trophy", json(0))) < trophies) return Refusal("not reached");
+    json& claimed = player["trophy_road"];
+    if (!claimed.is_object()) claimed = json::object();
+    if (claimed.value(id, false)) return Refusal("already claimed");
+    const json& reward = (*level)[0];
+    const int64_t type = Number(reward.value("type", json(-99)), -99), amount = Number(reward.value("amount", json(0)));
+    json rewards = json::object();
+    if (type == 8) {
+      const std::string picked = TextField(body, "picked_card_id");
+      const json options = reward.value("options", json::array());
+      if (picked.empty() || std::find(options.begin(), options.end(), json(picked)) == options.end())
+        return Refusal("unknown choice");
+    } else if (type == 0) {
+      Add(player, "gold", amount);
+      rewards["gold"] = amount;
+    } else if (type == 1) {
+      Add(player, "gem", amount);
+      rewards["gem"] = amount;
+    } else if (type == 2) {
+      rewards["chests"] = json::array({{{"id", Text(reward, "id")}}});
+    }
+    claimed[id] = true;
+    return Data({{"rewards", rewards}});
   }
   if (route == "/info/news/read") {
     json& read = player["read_news_ids"];

@@ -137,7 +137,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // journey's two menu loads.
   EXPECT_EQ(names.count("orvane_user_data_call"), 3u);
   EXPECT_EQ(names.count("app_opened"), 1u);
-  // The journey opens and closes the emoji tab once: a page view each.
+  // The journey opens and closes the emoji tab once (a page view each) and
+  // opens the trophy road once from the battle page (its overlay's view).
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
   // And the career strip from the battle page, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
@@ -146,7 +147,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // comes on, as the menu tutorial enables it.
   ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "buttons off until the tutorial's chest",
                  "step: card panel closed", "step: battle button"});
-  EXPECT_EQ(names.count("page_view"), 2u);
+  EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
+  EXPECT_EQ(names.count("page_view"), 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

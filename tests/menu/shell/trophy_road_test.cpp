@@ -1,0 +1,390 @@
+// The trophy road: its bars' arithmetic, the road's build and counts, the
+// new-item and new-arena checks, the pick popup's guard, and claims over real
+// HTTP against the local backend.
+#include "menu/shell/trophy_road_items.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <algorithm>
+
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
+#include "backend/local/sqlite_db.h"
+#include "core/user.h"
+#include "menu/shell/card_reward_ui.h"
+#include "menu/shell/showcase_panels.h"
+#include "platform/base/settings_store.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "tests/client/flow_world.h"
+#include "tests/meta/economy/economy_world.h"
+#include "tests/support/core/doubles.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shell {
+namespace {
+
+using core::TrophyReward;
+using core::TrophyRewardType;
+
+TrophyReward Gold(int32_t amount) {
+  TrophyReward r;
+  r.GoldReward = amount;
+  return r;
+}
+TrophyReward Arena(const std::string& name) {
+  TrophyReward r;
+  r.TrophyRewardType = TrophyRewardType::ArenaUnlock;
+  r.ArenaName = name;
+  return r;
+}
+TrophyReward Chest(const std::string& id) {
+  TrophyReward r;
+  r.TrophyRewardType = TrophyRewardType::Chest;
+  r.ChestID = id;
+  return r;
+}
+TrophyReward Pick(const std::string& first, const std::string& second) {
+  TrophyReward r;
+  r.TrophyRewardType = TrophyRewardType::PickOneOfTwo;
+  r.FirstChoiceID = first;
+  r.SecondChoiceID = second;
+  r.CardRewardAmount = 5;
+  return r;
+}
+
+// A road over a fake content hub, with arenas from 0, 300, 600 and 1200 trophies.
+struct RoadWorld {
+  RoadWorld() {
+    user = w.runtime.CreateGameObject("User")->AddComponent<core::User>();
+    content = std::make_shared<core::testing::FakeContent>();
+    core::Service<core::ContentServices>::Provide(w.runtime, content);
+    auto& arenas = backend::lobby::ArenaManager::Of(w.runtime).ArenaMilestone;
+    for (auto [lo, hi] : {std::pair{0, 300}, {300, 600}, {600, 1200}}) arenas.push_back({hi, lo, 0, false});
+    buttons = &platform::ui::Rt(*w.Add("BattlePage", {1080, 1920}));
+    panel = BuildTrophyRoad(w.runtime, {}, *w.root, *buttons);
+    manager = panel->gameObject().GetComponent<meta::progression::TrophyRoadManager>();
+  }
+  void Level(int32_t trophies, std::vector<TrophyReward> rewards, bool claimed = false) {
+    content->trophyLevels[trophies] = {trophies, std::move(rewards), claimed};
+  }
+  void Player(int32_t trophies, int32_t highest) {
+    user->Trophy = trophies;
+    user->HighestTrophy = highest;
+  }
+
+  mtd::test::UiWorld w;
+  core::User* user = nullptr;
+  std::shared_ptr<core::testing::FakeContent> content;
+  platform::ui::RectTransform* buttons = nullptr;
+  TrophyRoadPanel* panel = nullptr;
+  meta::progression::TrophyRoadManager* manager = nullptr;
+};
+
+using meta::progression::TrophyBarHalfWidth;
+using meta::progression::TrophyRoadItem;
+
+TEST(TrophyRoadBarTest, HalfWidthsAndFillsFollowTheSpanAndBothTrophyCounts) {
+  struct Case {
+    int32_t span, half;
+  };
+  for (const Case c : {Case{100, 25}, Case{50, 8}, Case{150, 25}, Case{4, 1}, Case{3, 0}, Case{0, 0}})
+    EXPECT_EQ(TrophyBarHalfWidth(c.span), c.half) << c.span;
+
+  RoadWorld f;
+  f.Player(90, 110);
+  auto& item = *f.w.Add("Item", {900, 200});
+  TrophyRoadBar bar(platform::ui::Rt(item));
+  bar.InitializeTrophyBar(100, 200, 100);
+  EXPECT_FLOAT_EQ(bar.highestFill(), 0.7f);
+  EXPECT_TRUE(bar.markerShown());
+  EXPECT_EQ(bar.markerText(), "90");
+  EXPECT_FLOAT_EQ(bar.fillTop(), -200 * 0.7f);  // the fill covers 0.3 of the height
+  EXPECT_EQ(bar.milestoneText(), "100");
+
+  // Past the stretch: full; at or below its start: hidden.
+  f.Player(130, 130);
+  bar.InitializeTrophyBar(100, 200, 100);
+  EXPECT_FLOAT_EQ(bar.highestFill(), 1);
+  EXPECT_TRUE(bar.fillShown());
+  EXPECT_FLOAT_EQ(bar.fillTop(), 0);
+  f.Player(75, 130);
+  bar.InitializeTrophyBar(100, 200, 100);
+  EXPECT_FALSE(bar.fillShown());
+}
+
+TEST(TrophyRoadBarTest, ASpanTooShortForAStretchFillsFullOrEmptyAndNeverDividesByZero) {
+  RoadWorld f;
+  auto& item = *f.w.Add("Item", {900, 200});
+  TrophyRoadBar bar(platform::ui::Rt(item));
+  struct Case {
+    int32_t highest;
+    float fill;
+  };
+  for (int32_t span : {0, 2, 5}) {
+    for (const Case c : {Case{99, 0}, Case{100, 0}, Case{101, 1}}) {
+      SCOPED_TRACE(testing::Message() << "span " << span << ", highest " << c.highest);
+      f.Player(c.highest, c.highest);
+      bar.InitializeTrophyBar(100, 200, span);
+      EXPECT_FALSE(std::isnan(bar.fillTop()));
+      bar.CreateHighestFillAnimation(100, 0.1f);
+      bar.CreateTrophyBarAnimation(100, 0.1f);
+      for (int i = 0; i < 10; ++i) f.w.runtime.Step(0.02f);
+      EXPECT_FLOAT_EQ(bar.highestFill(), c.fill);
+      EXPECT_FALSE(std::isnan(bar.fillTop()));
+    }
+  }
+}
+
+TEST(TrophyRoadTest, TheRoadCountsReachedUnclaimedLevelsAndPicksItsScrollTarget) {
+  RoadWorld f;
+  f.Level(0, {Arena("Arena 1")});
+  f.Level(50, {Gold(100)});
+  f.Level(100, {Chest("chest_silver")});
+  f.Player(60, 60);
+  f.manager->InitializeTrophyRewardManager();
+  EXPECT_EQ(f.manager->GetUnclaimedTrophyRoadPrizeAmount(), 2);  // the arena level counts too
+  EXPECT_EQ(f.manager->lastUnclaimedIndex, 0);
+  EXPECT_EQ(f.manager->lastReachedTrophy, 50);
+  EXPECT_FALSE(f.panel->sparkleShown());  // key 0 is an arena block
+  EXPECT_EQ(f.manager->lastCollectedItem, static_cast<TrophyRoadItem*>(f.manager->trophyRewardsDictionary.at(50)));
+  EXPECT_TRUE(f.panel->menuButton().badgeShown());
+  EXPECT_EQ(f.panel->menuButton().badgeText(), "2");
+  EXPECT_FALSE(f.manager->trophyRoadBars.count(100));
+  EXPECT_TRUE(f.panel->RewardItem(100)->gray());
+  EXPECT_EQ(f.w.runtime.settings().GetInt("LastReachedTrophyMileStone", -1), 50);
+
+  // Within 25 trophies the next item's bar animates, though it is not reached.
+  RoadWorld near;
+  near.Level(0, {Arena("Arena 1")});
+  near.Level(50, {Gold(100)}, true);
+  near.Level(100, {Gold(200)});
+  near.Player(75, 75);
+  near.manager->InitializeTrophyRewardManager();
+  EXPECT_TRUE(near.manager->trophyRoadBars.count(100));
+  EXPECT_EQ(near.manager->lastReachedTrophy, 50);
+
+  // Everything reached is claimed: no badge, no unclaimed look, the last reached item.
+  RoadWorld done;
+  done.Level(0, {Arena("Arena 1")}, true);
+  done.Level(50, {Gold(100)}, true);
+  done.Level(100, {Gold(200)});
+  done.Player(60, 60);
+  done.manager->InitializeTrophyRewardManager();
+  EXPECT_FALSE(done.panel->menuButton().badgeShown());
+  EXPECT_FALSE(done.panel->menuButton().unclaimedShown());
+  EXPECT_EQ(done.manager->lastCollectedItem, done.manager->latestReachedItem);
+}
+
+TEST(TrophyRoadTest, TheArenaBlockAtItsThresholdIsTheLastReachedArenaBarForThirtyOneTrophies) {
+  for (const auto& [highest, marked] : {std::pair{275, true}, {331, true}, {332, false}}) {
+    SCOPED_TRACE(highest);
+    RoadWorld f;
+    f.Level(0, {Arena("Arena 1")});
+    f.Level(300, {Arena("Arena 2")});
+    f.Player(highest, highest);
+    f.manager->InitializeTrophyRewardManager();
+    auto* bar = &f.manager->trophyArenaInfoDictionary.at(300)->SideBar();
+    EXPECT_EQ(f.manager->lastReachedArenaBar == bar, marked);
+    EXPECT_EQ(f.panel->ArenaBlock(300)->numberText(), "Arena 2");
+  }
+}
+
+TEST(TrophyRoadTest, NewArenaChecksMoveTheStoredBoundOnceAndNeverStoreTheMinimum) {
+  struct Case {
+    int32_t stored, highest;
+    bool newArena;
+    int32_t bound;  // stored after the check
+  };
+  const Case cases[] = {
+      {600, 600, true, 1200},     // the stored bound reached: the next arena's upper bound
+      {600, 599, false, 600},     // below it: nothing
+      {0, 150, false, 300},       // the first arena moves the bound without a popup
+      {0, 7000, false, 0},        // the league never checks
+      {0, 1500, true, INT_MAX},   // above the last threshold: no arena holds it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.highest);
+    RoadWorld f;
+    f.Level(0, {Arena("Arena 1")});
+    f.w.runtime.settings().SetInt("PrevLastReachedTrophyMileStone", c.stored);
+    f.Player(c.highest, c.highest);
+    f.manager->InitializeTrophyRewardManager();
+    EXPECT_EQ(f.manager->StartLastReachedMileStoneProcess().newArenaReached, c.newArena);
+    EXPECT_EQ(f.w.runtime.settings().GetInt("PrevLastReachedTrophyMileStone", -1), c.bound);
+  }
+  // Above the last threshold the sequence plays once, not at every arrival.
+  RoadWorld f;
+  f.Level(0, {Arena("Arena 1")});
+  f.w.runtime.settings().SetInt("PrevLastReachedTrophyMileStone", 0);
+  f.Player(1500, 1500);
+  f.manager->InitializeTrophyRewardManager();
+  EXPECT_TRUE(f.manager->StartLastReachedMileStoneProcess().newArenaReached);
+  RoadWorld again;
+  again.w.runtime.settings().SetInt("PrevLastReachedTrophyMileStone",
+                                    f.w.runtime.settings().GetInt("PrevLastReachedTrophyMileStone", 0));
+  again.Level(0, {Arena("Arena 1")});
+  again.Player(1500, 1500);
+  again.manager->InitializeTrophyRewardManager();
+  EXPECT_FALSE(again.manager->StartLastReachedMileStoneProcess().newArenaReached);
+}
+
+TEST(TrophyRoadTest, APickWithAnUnknownCardOpensNothingAndHidesTheBlocker) {
+  RoadWorld f;
+  f.Level(0, {Arena("Arena 1")}, true);
+  f.Level(50, {Pick("u1", "unit_nobody")});
+  f.Level(100, {Pick("u1", "u2")});
+  f.Player(100, 100);
+  f.manager->InitializeTrophyRewardManager();
+  f.manager->AttemptToGiveTrophyReward(50);
+  EXPECT_FALSE(f.panel->pickPopupShown());
+  EXPECT_FALSE(f.panel->blockerShown());
+  f.manager->AttemptToGiveTrophyReward(100);
+  EXPECT_TRUE(f.panel->pickPopupShown());
+  EXPECT_TRUE(f.panel->blockerShown());
+}
+
+TEST(TrophyRoadItemsTest, TheTrophyButtonBuiltOnAHiddenPageShowsTheTrophies) {
+  mtd::test::UiWorld w;
+  auto* page = w.Add("BattlePage", {1080, 1920});
+  page->SetActive(false);  // the strip's pages start hidden
+  TrophyRoadMenuButton button(platform::ui::Rt(*page), [] {});
+  button.SetTrophyText(420);
+  auto* text = button.button().gameObject().GetComponentInChildren<platform::ui::Text>(true);
+  EXPECT_EQ(text->text(), "420");
+}
+
+TEST(TrophyRoadItemsTest, ClaimedStatesTickTheirSlotsAndAnUnknownTypeIsRefused) {
+  RoadWorld f;
+  f.Player(500, 500);
+  TrophyRewardParent item(*f.w.root, 100);
+  item.InstantiateCurrencyReward(Gold(10), false, 100, true, [] {}, 100);
+  item.BounceRewards(true);
+  EXPECT_TRUE(item.bouncing());
+  item.ClaimedState(TrophyRewardType::Card);  // only stops the bounce
+  EXPECT_FALSE(item.bouncing());
+  EXPECT_FALSE(item.tickOneShown());
+  item.ClaimedState(TrophyRewardType::Unit);
+  EXPECT_TRUE(item.tickOneShown());
+  EXPECT_TRUE(item.tickTwoShown());
+  EXPECT_THROW(item.ClaimedState(static_cast<TrophyRewardType>(42)), std::invalid_argument);
+}
+
+// ---- against the local backend ----
+
+struct RoadFlow {
+  RoadFlow() {
+    grant = std::make_shared<meta::economy::testing::RecordingRewardGrant>();
+    core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
+    f.SignUp();
+    // The stored player and the phone's model both at 650 trophies.
+    backend::local::SqliteDb db(f.world.folder + "/backend.sqlite");
+    db.Exec("UPDATE accounts SET player=json_set(player, '$.trophy', 650, '$.highest_trophy', 650)");
+    f.world.user->Trophy = f.world.user->HighestTrophy = 650;
+    panel = &platform::ui::Rt(*platform::ui::CreateUiObject("Panel"));
+    road = BuildTrophyRoad(f.world.runtime, [this] { return f.flow.get(); }, *panel, *panel);
+    manager = road->gameObject().GetComponent<meta::progression::TrophyRoadManager>();
+    manager->InitializeTrophyRewardManager();
+  }
+  void Settle() {
+    f.Run(0.5);
+    f.Wait([&] { return !f.flow->busy(); });
+    f.Run(0.2);
+  }
+  client::FlowWorld f;
+  std::shared_ptr<meta::economy::testing::RecordingRewardGrant> grant;
+  platform::ui::RectTransform* panel = nullptr;
+  TrophyRoadPanel* road = nullptr;
+  meta::progression::TrophyRoadManager* manager = nullptr;
+};
+
+TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
+  RoadFlow r;
+  auto& levels = core::Service<core::ContentServices>::Get(r.f.world.runtime)->TrophyLevels();
+  ASSERT_TRUE(levels.count(100) && levels.count(700));
+  EXPECT_EQ(r.manager->GetUnclaimedTrophyRoadPrizeAmount(), 6);  // 100 to 600 of the sample road
+
+  // A gold level: the reply's gold is granted, the level and the player's road marked.
+  r.manager->Open();
+  r.road->RewardItem(100)->button().Press();
+  EXPECT_TRUE(r.road->blockerShown());
+  r.Settle();
+  EXPECT_FALSE(r.road->blockerShown());
+  ASSERT_EQ(r.grant->grants.size(), 1u);
+  EXPECT_EQ(r.grant->grants[0].data, (nlohmann::json{{"gold", 120}}));
+  EXPECT_EQ(r.grant->grants[0].source, "Trophy Road");
+  EXPECT_TRUE(levels.at(100).isClaimed);
+  EXPECT_TRUE(r.f.world.user->TrophyRoad.at(100));
+  EXPECT_TRUE(r.road->RewardItem(100)->tickOneShown());
+  EXPECT_EQ(r.manager->GetUnclaimedTrophyRoadPrizeAmount(), 5);
+
+  // The backend refuses a level the player has not reached: nothing changes.
+  r.manager->AttemptToGiveTrophyReward(700);
+  r.Settle();
+  EXPECT_FALSE(r.road->blockerShown());
+  EXPECT_FALSE(levels.at(700).isClaimed);
+  EXPECT_EQ(r.grant->grants.size(), 1u);
+  // A second claim of a claimed level is refused too.
+  r.manager->AttemptToGiveTrophyReward(100);
+  r.Settle();
+  EXPECT_EQ(r.grant->grants.size(), 1u);
+
+  // A pick sends the chosen card: choice 1 is the second card.
+  r.manager->AttemptToGiveTrophyReward(400);
+  ASSERT_TRUE(r.road->pickPopupShown());
+  // Each choice shows its card's tile with the copies it gives.
+  auto* hub = backend::lobby::ResourceManager::Of(r.f.world.runtime);
+  const auto* second = hub->UnitCard(hub->GetUnitIndex("unit_plaguedentist"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(r.road->pickTile(1).unitName->text(), second->localized_name);
+  EXPECT_EQ(r.road->pickTile(1).gainedAmount->text(), "<size=35>x</size><size=50>5</size>");
+  EXPECT_EQ(r.road->pickTile(1).levelText->text(), std::to_string(second->Rank + 1));
+  r.manager->SelectReward(1);
+  r.Settle();
+  EXPECT_FALSE(r.road->pickPopupShown());
+  EXPECT_TRUE(levels.at(400).isClaimed);
+  EXPECT_TRUE(r.road->RewardItem(400)->tickTwoShown());
+  bool sentSecond = false;
+  for (const auto& request : r.f.world.backend->RequestLog())
+    sentSecond = sentSecond || request.body.find("\"picked_card_id\":\"unit_plaguedentist\"") != std::string::npos;
+  EXPECT_TRUE(sentSecond);
+
+  // A chest level not reached yet shows the chest's contents in its arena.
+  r.manager->ShowChestInfoUnclaimable(800);
+  ASSERT_TRUE(r.road->chestInfoShown());
+  const auto& gold = hub->GetChestById("chest_gold");
+  EXPECT_EQ(r.road->chestInfoText(), core::EnumToText(static_cast<core::ChestName>(gold.ChestName)) + " CHEST");
+  auto& info = r.road->chestInfoPanel();
+  EXPECT_EQ(info.goldParent->activeSelf(), !gold.GoldReward.empty() && gold.GoldReward[std::min<size_t>(4, gold.GoldReward.size() - 1)] != 0);
+
+  // The stored player keeps the claims and the gold for the next login.
+  backend::local::SqliteDb db(r.f.world.folder + "/backend.sqlite");
+  const auto stored = nlohmann::json::parse(db.Query("SELECT player FROM accounts", {})[0][0]);
+  EXPECT_EQ(stored["trophy_road"], (nlohmann::json{{"100", true}, {"400", true}}));
+}
+
+TEST(TrophyRoadFlowTest, APlayerAboveTheLastArenaGetsNoNewArenaAtLoginOrArrival) {
+  client::FlowWorld f;
+  f.SignUp();
+  backend::local::SqliteDb db(f.world.folder + "/backend.sqlite");
+  db.Exec("UPDATE accounts SET player=json_set(player, '$.trophy', 5600, '$.highest_trophy', 5600)");
+  // The next login, a minute on, carries the new trophies.
+  f.world.nowMs += 61'000;
+  f.NewController();
+  f.flow->Start();
+  f.Wait([&] { return f.flow->menuLoads > 0 || f.flow->loginOptionsPanel; });
+  ASSERT_EQ(f.world.user->HighestTrophy, 5600);
+  EXPECT_EQ(f.world.runtime.settings().GetInt("PrevLastReachedTrophyMileStone", 0), INT_MAX);
+  auto* panel = &platform::ui::Rt(*platform::ui::CreateUiObject("Panel"));
+  auto* road = BuildTrophyRoad(f.world.runtime, [&] { return f.flow.get(); }, *panel, *panel)
+                   ->gameObject()
+                   .GetComponent<meta::progression::TrophyRoadManager>();
+  road->InitializeTrophyRewardManager();
+  EXPECT_FALSE(road->StartLastReachedMileStoneProcess().newArenaReached);
+}
+
+}  // namespace
+}  // namespace menu::shell
