@@ -585,6 +585,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     return Once("server " + user, path, req.body, res, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
       ApplyMatchResult(player, win, result);
+      ApplyQuestData(player, body.value("quest_data", json()), win, false);
       db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), user});
       return result;
     });
