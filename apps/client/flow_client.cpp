@@ -69,6 +69,8 @@
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/floating_text.h"
 #include "meta/economy/reward_manager.h"
+#include "meta/progression/quest_manager.h"
+#include "meta/progression/quest_panel.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
@@ -107,6 +109,17 @@ void Step(const std::string& text) {
 
 // What the menu load built from the player data: the arena, the emoji
 // records, the card records against the player's collection, the gold.
+// The daily quests' progress as the player data has it ("quests: Kill 12/100, ...").
+std::string QuestProgressLine() {
+  std::string line = "quests:";
+  const char* separator = " ";
+  for (const auto& q : core::PlayerLists().DailyQuests) {
+    line += fmt::format("{}{} {}/{}", separator, core::EnumToText(q.questType), q.amount, q.requiredAmount);
+    separator = ", ";
+  }
+  return line;
+}
+
 std::string MenuData() {
   auto* runtime = platform::engine::Runtime::Current();
   auto* hub = runtime ? backend::lobby::ResourceManager::Of(*runtime) : nullptr;
@@ -325,6 +338,7 @@ class Autoplay {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
       Step(MenuData());
+      Step(QuestProgressLine());
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
@@ -438,6 +452,21 @@ class Autoplay {
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
+  // Once per run: the quest screen opened from its battle-page button, its
+  // daily counter read and closed again. True while the visit takes the frame.
+  bool VisitQuests() {
+    if (questVisit_ == QuestVisit::NotSeen) {
+      questVisit_ = ::client::PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      return questVisit_ == QuestVisit::Open;
+    }
+    if (questVisit_ != QuestVisit::Open) return false;
+    if (::client::IsShown("Overlays/QuestPanel"))
+      Step("quest screen: " + ::client::TextAt("Overlays/QuestPanel/DailyContent/DailyCounter") + " daily quests open");
+    ::client::PressButton("Overlays/QuestPanel/CloseButton");
+    questVisit_ = QuestVisit::Seen;
+    return true;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -453,6 +482,7 @@ class Autoplay {
       emojiTab_ = EmojiTab::Seen;
       return;
     }
+    if (VisitQuests()) return;
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -531,6 +561,7 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -691,6 +722,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     meta::economy::AvatarManager avatars(runtime);
     meta::economy::DeckBuildingManager deckBuilding(runtime, cards, flowOf);
     meta::economy::RewardManager rewards(runtime, cards);
+    meta::progression::QuestManager quests(runtime, flowOf);
     rewards.avatars = &avatars;
     rewards.deckBuilding = &deckBuilding;
     std::vector<core::AvatarSO> avatarRecords;
@@ -857,6 +889,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          meta::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
+                                               &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                               {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -84,6 +84,16 @@ std::vector<core::QuestSO>& QuestManager::PremiumSeasonalQuests() const {
   return core::PlayerLists().PremiumSeasonalQuests;
 }
 
+std::vector<core::QuestSO>& QuestManager::List(QuestList list) const {
+  return list == QuestList::Daily ? DailyQuests() : list == QuestList::FreeSeasonal ? FreeSeasonalQuests()
+                                                                                    : PremiumSeasonalQuests();
+}
+
+core::QuestSO* QuestManager::Find(QuestList list, int32_t index) const {
+  auto& quests = List(list);
+  return InRange(quests, index) ? &quests[static_cast<size_t>(index)] : nullptr;
+}
+
 void QuestManager::Initialize() {
   platform::engine::Runtime::Scope scope(runtime_);
   auto* flow = flow_ ? flow_() : nullptr;
@@ -302,10 +312,10 @@ void QuestManager::ClearQuestManagerVariables() {
   activeDailyQuestAmount = activeQuestAmount = activeSeasonalQuests = 0;
 }
 
-void QuestManager::RegisterRow(core::QuestSO& quest, QuestParentPrefab* row) {
+void QuestManager::RegisterRow(QuestList list, const core::QuestSO& quest, QuestParentPrefab* row) {
   using T = core::QuestTypes;
-  const bool daily = &quest >= DailyQuests().data() && &quest < DailyQuests().data() + DailyQuests().size();
-  const QuestTypeListElement e{&quest, row};
+  const bool daily = list == QuestList::Daily;
+  const QuestTypeListElement e{list, quest.questIndex, row};
   auto file = [&](std::vector<QuestTypeListElement>& seasonal, std::vector<QuestTypeListElement>& dailyList) {
     (daily ? dailyList : seasonal).push_back(e);
   };

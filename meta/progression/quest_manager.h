@@ -53,10 +53,16 @@ struct QuestTallies {
           CompleteKravoPassCount = 0;
 };
 
-// What a row renders (a quest and the widget showing it), filed by kind.
+// The three quest lists of the player data.
+enum class QuestList { Daily, FreeSeasonal, Premium };
+
+// A rendered row, filed by its quest's kind: the quest by list and position
+// (the lists are replaced by every reload, so no pointer into them is kept)
+// and the widget showing it.
 class QuestParentPrefab;
 struct QuestTypeListElement {
-  core::QuestSO* quest = nullptr;
+  QuestList list = QuestList::Daily;
+  int32_t index = 0;
   QuestParentPrefab* questScript = nullptr;
 };
 
@@ -77,6 +83,9 @@ class QuestManager final : public core::QuestServices,
   std::vector<core::QuestSO>& DailyQuests() const;
   std::vector<core::QuestSO>& FreeSeasonalQuests() const;
   std::vector<core::QuestSO>& PremiumSeasonalQuests() const;
+  std::vector<core::QuestSO>& List(QuestList list) const;
+  // The quest at that position, null outside the list.
+  core::QuestSO* Find(QuestList list, int32_t index) const;
 
   // ---- core::QuestServices ----
   // After each menu data load: resolves the quests' unit and hero indexes and
@@ -114,7 +123,7 @@ class QuestManager final : public core::QuestServices,
   void ClearQuestDictionaries();
   void ClearQuestManagerVariables();
   // Files a rendered row under its kind's list.
-  void RegisterRow(core::QuestSO& quest, QuestParentPrefab* row);
+  void RegisterRow(QuestList list, const core::QuestSO& quest, QuestParentPrefab* row);
 
   QuestTallies tallies;
   int32_t unitCardUpgradeCount = 0, heroCardUpgradeCount = 0;
