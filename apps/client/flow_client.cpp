@@ -462,6 +462,8 @@ class Autoplay {
     if (questVisit_ != QuestVisit::Open) return false;
     if (::client::IsShown("Overlays/QuestPanel"))
       Step("quest screen: " + ::client::TextAt("Overlays/QuestPanel/DailyContent/DailyCounter") + " daily quests open");
+    if (::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
+      Step("quest screen: notification prompt declined");
     ::client::PressButton("Overlays/QuestPanel/CloseButton");
     questVisit_ = QuestVisit::Seen;
     return true;

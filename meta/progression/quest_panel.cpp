@@ -8,6 +8,8 @@
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
+#include "core/services/analytics.h"
+#include "core/services/notifications.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -145,6 +147,37 @@ void AdChestProgress::SetAdChestFillBarr(std::function<void()> chestClaim) {
   } else {
     chestButton_->onClick.AddListener([this, v] { preview_->SetText("Watch " + v.text + " ads to open the chest"); });
   }
+}
+
+// ---- notification prompt ----
+
+void AllowNotificationPopup::Build(ui::RectTransform& parent, std::function<void(bool)> enableMainMenuSwipe) {
+  enableMainMenuSwipe_ = std::move(enableMainMenuSwipe);
+  negativeSpace_ = parts::Box("AllowNotificationPopup", parent, {1080, 1920}, 0, {0, 0, 0, 0.6f});
+  auto& dim = ui::Rt(*negativeSpace_);
+  auto* window = parts::Box("Window", dim, {860, 520}, 0, kRow);
+  auto& w = ui::Rt(*window);
+  parts::Label("Title", w, "Don't miss your chests!", 48, {800, 70}, 180);
+  parts::Label("Body", w, "Allow notifications and we will tell you when a chest is ready to open.", 36,
+               {780, 160}, 50);
+  Small("AcceptButton", w, "ALLOW", {-200, -170}, {320, 110}, [this] { Answer(true); });
+  Small("DeclineButton", w, "NOT NOW", {200, -170}, {320, 110}, [this] { Answer(false); });
+  negativeSpace_->SetActive(false);
+}
+
+void AllowNotificationPopup::Show() {
+  if (negativeSpace_) negativeSpace_->SetActive(true);
+}
+
+bool AllowNotificationPopup::shown() const { return negativeSpace_ && negativeSpace_->activeSelf(); }
+
+void AllowNotificationPopup::Answer(bool accept) {
+  if (auto* notifications = core::Service<core::NotificationServices>::Get()) {
+    if (accept) notifications->ShowRealChestLocalNotificationRequest();
+    else notifications->CloseChestLocalNotificationPopUp();
+  }
+  negativeSpace_->SetActive(false);
+  if (enableMainMenuSwipe_) enableMainMenuSwipe_(true);
 }
 
 // ---- row ----
@@ -408,11 +441,20 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   ui::Rt(seasonText_->gameObject()).SetAnchoredPosition({-240, 790});
   expiryText_ = parts::Label("PassExpiry", p, "", 40, {300, 50}, 790);
   ui::Rt(expiryText_->gameObject()).SetAnchoredPosition({340, 790});
-  auto* daily = Small("DailyTabButton", p, "DAILY", {-240, 690}, {420, 100}, [this] { OpenDailyQuests(); });
-  dailyPin_ = Pin(ui::Rt(daily->gameObject()), {190, 40}, &dailyPinText_);
-  auto* seasonal =
-      Small("SeasonalTabButton", p, "SEASONAL", {240, 690}, {420, 100}, [this] { OpenSeasonalQuests(); });
-  seasonalPin_ = Pin(ui::Rt(seasonal->gameObject()), {190, 40}, &seasonalPinText_);
+  auto* daily = Small("DailyTabButton", p, "DAILY", {-340, 690}, {320, 100}, [this] {
+    parts::Click();
+    OpenDailyQuests();
+  });
+  dailyPin_ = Pin(ui::Rt(daily->gameObject()), {140, 40}, &dailyPinText_);
+  Small("CareerTabButton", p, "CAREER", {0, 690}, {320, 100}, [this] {
+    parts::Click();
+    OpenCareerQuests();
+  });
+  auto* seasonal = Small("SeasonalTabButton", p, "SEASONAL", {340, 690}, {320, 100}, [this] {
+    parts::Click();
+    OpenSeasonalQuests();
+  });
+  seasonalPin_ = Pin(ui::Rt(seasonal->gameObject()), {140, 40}, &seasonalPinText_);
 
   dailyContent_ = ui::CreateUiObject("DailyContent", &p);
   ui::Rt(*dailyContent_).SetSizeDelta({1080, 1300});
@@ -427,13 +469,24 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   comeBackForDaily_ = &parts::Label("ComeBackForDaily", dc, "Come back later for new daily quests!", 44,
                                     {900, 100}, 0)->gameObject();
   comeBackForDaily_->SetActive(false);
+  dailyNotice_ = &parts::Label("BeginnerNotice", dc, "Finish the beginner quests to unlock the daily quests!", 44,
+                               {900, 120}, 20)->gameObject();
+  dailyNotice_->SetActive(false);
   adChest_.Build(dc, -580);
 
   seasonalContent_ = ui::CreateUiObject("SeasonalContent", &p);
   ui::Rt(*seasonalContent_).SetSizeDelta({1080, 1300});
   seasonalRows_ = RowList(ui::Rt(*seasonalContent_), 1240, 0);
+  seasonalNotice_ = &parts::Label("BeginnerNotice", ui::Rt(*seasonalContent_),
+                                  "Finish the beginner quests to unlock the seasonal quests!", 44, {900, 120}, 0)
+                         ->gameObject();
+  seasonalNotice_->SetActive(false);
   seasonalContent_->SetActive(false);
+  careerContent_ = ui::CreateUiObject("CareerContent", &p);
+  ui::Rt(*careerContent_).SetSizeDelta({1080, 1300});
+  careerContent_->SetActive(false);
   parts::MakeButton("CloseButton", p, "CLOSE", -860, [this] { CloseQuestPanel(); });
+  notificationPopup_.Build(p, hooks_.enableMainMenuSwipe);
   panel_->SetActive(false);
 
   if (buttonParent) {
@@ -452,7 +505,32 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   }
   seasonText_->SetText(seasonName);
   expiryText_->SetText(ExpiryText(expirationDate - runtime().EpochMilliseconds()));
+  // Beginner quests in the player data: the beginner stage is not claimed yet.
+  const auto* user = core::User::Instance();
+  if (user && user->beginnerQuests.is_array() && !user->beginnerQuests.empty()) SetQuestsAvailable(false);
 }
+
+void QuestPanel::SetQuestsAvailable(bool active) {
+  if (manager_) manager_->countQuest = active;
+  BeginnerQuestsComplete = active;
+  LockedSeasonalQuests(!active);
+  if (built_) SetPins();
+}
+
+void QuestPanel::LockedSeasonalQuests(bool locked) {
+  dailyRows_->gameObject().transform().parent()->gameObject().SetActive(!locked);
+  seasonalRows_->gameObject().transform().parent()->gameObject().SetActive(!locked);
+  dailyNotice_->SetActive(locked);
+  seasonalNotice_->SetActive(locked);
+  if (locked) {
+    seasonText_->SetText("Locked");
+    return;
+  }
+  seasonText_->SetText(seasonName);
+  OpenCareerQuests();
+}
+
+ui::RectTransform& QuestPanel::careerContent() const { return ui::Rt(*careerContent_); }
 
 void QuestPanel::Start() { BuildRows(); }
 
@@ -758,7 +836,10 @@ void QuestPanel::OpenQuestPanel() {
   if (hooks_.enableMainMenuSwipe) hooks_.enableMainMenuSwipe(false);
   if (!built_) BuildRows();
   panel_->SetActive(true);
-  OpenDailyQuests();
+  // Tab state: the daily list once the beginner stage is over, else the career tab.
+  ShowTab(BeginnerQuestsComplete ? dailyContent_ : careerContent_);
+  newQuestCounterText_->gameObject().SetActive(true);
+  MaybeAskForNotifications();
   if (runtime().settings().GetInt("FirstTimeQuestOpened", 0) == 0) runtime().settings().SetInt("FirstTimeQuestOpened", 1);
   RefreshRefillTimer();
   CancelInvoke("RefillTimer");
@@ -772,15 +853,48 @@ void QuestPanel::CloseQuestPanel() {
   if (hooks_.enableMainMenuSwipe) hooks_.enableMainMenuSwipe(true);
 }
 
+void QuestPanel::ShowTab(GameObject* content) {
+  for (auto* c : {dailyContent_, seasonalContent_, careerContent_}) c->SetActive(c == content);
+}
+
+namespace {
+void LogTab(const char* tab) {
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get()) {
+    nlohmann::json properties = {{"Tab", tab}};
+    analytics->LogPageView("Quests", &properties);
+  }
+}
+}  // namespace
+
 void QuestPanel::OpenDailyQuests() {
-  dailyContent_->SetActive(true);
-  seasonalContent_->SetActive(false);
+  ShowTab(dailyContent_);
   newQuestCounterText_->gameObject().SetActive(true);
+  MaybeAskForNotifications();
+  LogTab(BeginnerQuestsComplete ? "Daily" : "Beginner");
 }
 
 void QuestPanel::OpenSeasonalQuests() {
-  dailyContent_->SetActive(false);
-  seasonalContent_->SetActive(true);
+  ShowTab(seasonalContent_);
+  newQuestCounterText_->gameObject().SetActive(false);
+  LogTab("Seasonal");
+}
+
+void QuestPanel::OpenCareerQuests() {
+  ShowTab(careerContent_);
+  newQuestCounterText_->gameObject().SetActive(true);
+  LogTab("Career");
+}
+
+// The first time the daily list shows after the beginner stage, the
+// notification prompt asks once (the notification service remembers it).
+void QuestPanel::MaybeAskForNotifications() {
+  if (!BeginnerQuestsComplete || !dailyContent_->activeSelf() || !isOpen()) return;
+  if (runtime().settings().GetInt("DailyQuestTabShown", 0) == 1) return;
+  auto* notifications = core::Service<core::NotificationServices>::Get();
+  if (!notifications) return;
+  notifications->ShowChestLocalNotificationPopUp();
+  if (hooks_.enableMainMenuSwipe) hooks_.enableMainMenuSwipe(false);
+  notificationPopup_.Show();
 }
 
 std::vector<QuestParentPrefab*> QuestPanel::DailyRowsShown() const {

@@ -126,6 +126,23 @@ class QuestParentPrefab {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// The prompt that asks the player to allow notifications ("<panel>/AllowNotificationPopup"
+// with "AcceptButton" and "DeclineButton"), shown over the quest screen the
+// first time the daily list opens after the beginner stage. Either answer
+// closes it and gives the menu its swipe back.
+class AllowNotificationPopup {
+ public:
+  void Build(platform::ui::RectTransform& parent, std::function<void(bool)> enableMainMenuSwipe);
+  void Show();
+  bool shown() const;
+  platform::engine::GameObject* NegativeSpace() const { return negativeSpace_; }
+
+ private:
+  void Answer(bool accept);
+  platform::engine::GameObject* negativeSpace_ = nullptr;
+  std::function<void(bool)> enableMainMenuSwipe_;
+};
+
 // What the menu gives the quest screen; each may be empty.
 struct QuestScreenHooks {
   std::function<void(bool)> enableMainMenuSwipe;
@@ -145,7 +162,18 @@ class QuestPanel final : public platform::engine::Behaviour {
   void CloseQuestPanel();
   void OpenDailyQuests();
   void OpenSeasonalQuests();
+  void OpenCareerQuests();
   bool isOpen() const;
+
+  // The beginner stage: until it is claimed the daily and seasonal lists give
+  // way to a notice and the screen opens on its career tab. The screen starts
+  // locked when the player data lists beginner quests; whoever claims the
+  // stage calls SetQuestsAvailable(true).
+  void SetQuestsAvailable(bool active);
+  void LockedSeasonalQuests(bool locked);
+  // The career tab's content: the beginner section or the career go here.
+  platform::ui::RectTransform& careerContent() const;
+  AllowNotificationPopup& notificationPopup() { return notificationPopup_; }
 
   // Event handlers.
   void UpdateChangedQuests(core::QuestTypes kind);
@@ -190,6 +218,8 @@ class QuestPanel final : public platform::engine::Behaviour {
   void UpdateSeasonalQuest(const QuestTypeListElement& e);
   void UpdateDailyQuest(const QuestTypeListElement& e);
   void RefreshRefillTimer();
+  void ShowTab(platform::engine::GameObject* content);
+  void MaybeAskForNotifications();
   platform::task::Task<void> AttemptAdWatchComplete();
   QuestParentPrefab& DailyRow(size_t i);
   QuestParentPrefab& SeasonalRow(size_t i);
@@ -199,6 +229,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   meta::economy::FlowSource flow_;
   QuestScreenHooks hooks_;
   platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
+                               *careerContent_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
                                *comeBackForDaily_ = nullptr, *dailyPin_ = nullptr, *seasonalPin_ = nullptr,
                                *buttonPin_ = nullptr;
   platform::ui::RectTransform *dailyRows_ = nullptr, *seasonalRows_ = nullptr;
@@ -208,6 +239,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   platform::ui::Button* refillButton_ = nullptr;
   std::vector<std::unique_ptr<QuestParentPrefab>> dailyQuestPrefabs, seasonalQuestPrefabs;
   AdChestProgress adChest_;
+  AllowNotificationPopup notificationPopup_;
   bool built_ = false;
   std::vector<int> subscriptions_;
   int refreshSubscription_ = -1;

@@ -4,8 +4,11 @@
 
 #include <memory>
 
+#include "core/service.h"
+#include "core/services/notifications.h"
 #include "core/user.h"
 #include "meta/progression/quest_panel.h"
+#include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
@@ -202,6 +205,76 @@ TEST(QuestPanelTest, QuestButtonOpensAndCloseButtonCloses) {
   EXPECT_GT(ReadQuestRefreshCheck(w.ui.runtime.settings()), 0);
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/CloseButton"));
   EXPECT_FALSE(w.panel->isOpen());
+}
+
+TEST(QuestPanelTest, BeginnerQuestsLockTheDailyAndSeasonalListsUntilTheStageIsClaimed) {
+  PanelWorld w;
+  w.user->beginnerQuests = nlohmann::json::array({{{"type", 1}, {"amount", 0}, {"required_amount", 1}}});
+  w.lists().DailyQuests = {Quest(QuestTypes::Kill, 0, 10, 10, "ready")};
+  w.Build();
+  w.panel->OpenQuestPanel();
+  auto active = [&](const char* path) { return w.ui.driver->State(path)->active; };
+  EXPECT_TRUE(active("Canvas/QuestPanel/CareerContent"));  // opens on the career tab
+  EXPECT_FALSE(active("Canvas/QuestPanel/DailyContent"));
+  w.panel->OpenDailyQuests();
+  EXPECT_TRUE(active("Canvas/QuestPanel/DailyContent/BeginnerNotice"));
+  EXPECT_FALSE(active("Canvas/QuestPanel/DailyContent/Viewport"));
+  EXPECT_EQ(w.ui.driver->State("Canvas/QuestPanel/SeasonName")->text, "Locked");
+  EXPECT_EQ(w.panel->DailyPinText(), "");  // a ready daily quest shows no pin yet
+  EXPECT_FALSE(w.manager->countQuest);
+
+  w.panel->SetQuestsAvailable(true);
+  EXPECT_FALSE(active("Canvas/QuestPanel/DailyContent/BeginnerNotice"));
+  w.panel->OpenDailyQuests();
+  EXPECT_TRUE(active("Canvas/QuestPanel/DailyContent/Viewport"));
+  EXPECT_EQ(w.panel->DailyPinText(), "1");
+  EXPECT_TRUE(w.manager->countQuest);
+}
+
+struct RecordingNotifications final : core::NotificationServices {
+  void CreateAndSchedulePromotionNotification(int64_t, bool, const std::string&, const std::string&,
+                                              const std::string&, bool, core::ABTestSection, int32_t) override {}
+  void CancelNotification(int32_t) override {}
+  int64_t GetABHoursInMilliSeconds(core::ABTestSection) const override { return 0; }
+  std::string GetABTestTexts(core::ABTestSection, const std::string&) const override { return {}; }
+  void ShowChestLocalNotificationPopUp() override { calls.push_back("show"); }
+  void CloseChestLocalNotificationPopUp() override { calls.push_back("close"); }
+  void ShowRealChestLocalNotificationRequest() override { calls.push_back("request"); }
+  std::vector<std::string> calls;
+};
+
+TEST(QuestPanelTest, TheNotificationPromptAsksOnceOnTheDailyListAndEitherAnswerFreesTheSwipe) {
+  PanelWorld w;
+  auto notifications = std::make_shared<RecordingNotifications>();
+  core::Service<core::NotificationServices>::Provide(w.ui.runtime, notifications);
+  std::vector<bool> swipe;
+  w.panel = BuildQuestScreen(w.ui.runtime, nullptr, *w.ui.root, w.ui.root,
+                             {[&](bool on) { swipe.push_back(on); }, {}, {}});
+  w.ui.driver->Step();
+  const char* prompt = "Canvas/QuestPanel/AllowNotificationPopup";
+  w.panel->OpenSeasonalQuests();  // closed: nothing asked
+  EXPECT_TRUE(notifications->calls.empty());
+  w.panel->OpenQuestPanel();
+  EXPECT_EQ(notifications->calls, std::vector<std::string>{"show"});
+  EXPECT_TRUE(w.ui.driver->State(prompt)->active);
+  EXPECT_EQ(swipe, (std::vector<bool>{false, false}));
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/AllowNotificationPopup/Window/AcceptButton"));
+  EXPECT_EQ(notifications->calls, (std::vector<std::string>{"show", "request"}));
+  EXPECT_FALSE(w.ui.driver->State(prompt)->active);
+  EXPECT_EQ(swipe.back(), true);
+
+  // The service remembers the prompt was shown: no second prompt.
+  w.ui.runtime.settings().SetInt("DailyQuestTabShown", 1);
+  w.panel->OpenDailyQuests();
+  EXPECT_FALSE(w.ui.driver->State(prompt)->active);
+
+  // Declining closes it through the service too.
+  w.ui.runtime.settings().SetInt("DailyQuestTabShown", 0);
+  w.panel->OpenDailyQuests();
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/AllowNotificationPopup/Window/DeclineButton"));
+  EXPECT_EQ(notifications->calls.back(), "close");
+  EXPECT_FALSE(w.ui.driver->State(prompt)->active);
+  core::Service<core::NotificationServices>::Withdraw(w.ui.runtime, notifications.get());
 }
 
 }  // namespace
