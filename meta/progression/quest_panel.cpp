@@ -8,6 +8,7 @@
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
+#include "core/services/ads.h"
 #include "core/services/analytics.h"
 #include "core/services/notifications.h"
 #include "core/services/rewards.h"
@@ -434,6 +435,16 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   manager_ = &manager;
   flow_ = std::move(flow);
   hooks_ = std::move(hooks);
+  // Without the menu's own, the adverts come from the client's ad service;
+  // their rewards reach the quests through it (the refill through the flow).
+  if (!hooks_.showWatchAdQuestAd)
+    hooks_.showWatchAdQuestAd = [this] {
+      if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->ShowWatchAdQuestAdMax(nullptr);
+    };
+  if (!hooks_.showQuestRefillAd)
+    hooks_.showQuestRefillAd = [this] {
+      if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->ShowQuestRewardedAdMax(nullptr);
+    };
   panel_ = parts::Box("QuestPanel", parent, {1080, 1920}, 0, parts::kPanel);
   auto& p = ui::Rt(*panel_);
   parts::Label("Title", p, "QUESTS", 70, {600, 100}, 860);
@@ -486,6 +497,15 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   ui::Rt(*careerContent_).SetSizeDelta({1080, 1300});
   careerContent_->SetActive(false);
   parts::MakeButton("CloseButton", p, "CLOSE", -860, [this] { CloseQuestPanel(); });
+  refillPopup_ = parts::Box("RefillPopup", p, {1080, 1920}, 0, {0, 0, 0, 0.6f});
+  refillWindow_ = parts::Box("Window", ui::Rt(*refillPopup_), {820, 480}, 0, kRow);
+  auto& rw = ui::Rt(*refillWindow_);
+  parts::Label("Text", rw, "Watch an ad to refill 2 quests", 44, {760, 120}, 110);
+  Small("WatchButton", rw, "WATCH AD", {0, -40}, {360, 110}, [this] {
+    if (hooks_.showQuestRefillAd) hooks_.showQuestRefillAd();
+  });
+  Small("CloseButton", rw, "CLOSE", {0, -170}, {240, 90}, [this] { CloseRefillPopup(true); });
+  refillPopup_->SetActive(false);
   notificationPopup_.Build(p, hooks_.enableMainMenuSwipe);
   panel_->SetActive(false);
 
@@ -497,6 +517,10 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   subscriptions_.push_back(manager.QuestsUpdated.Subscribe([this](core::QuestTypes k) { UpdateChangedQuests(k); }));
   subscriptions_.push_back(manager.DailyRefreshUsed.Subscribe([this] { OnDailyQuestRefreshUsed(); }));
   subscriptions_.push_back(manager.KravoPassBought.Subscribe([this] { OnKravoPassBought(); }));
+  if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) {
+    ads_ = ads;
+    adSubscription_ = ads->AdWatched.Subscribe([this] { InitializeAdChestProgress(); });
+  }
   if (auto* f = flow_ ? flow_() : nullptr) {
     refreshSubscription_ = f->DayEndRefreshForQuest.Subscribe([this] { DayEndRefreshForQuest(); });
     const auto& pass = f->lobbyApi().tables.SeasonPass;
@@ -535,8 +559,10 @@ ui::RectTransform& QuestPanel::careerContent() const { return ui::Rt(*careerCont
 void QuestPanel::Start() { BuildRows(); }
 
 void QuestPanel::OnDestroy() {
+  refillTween_.Kill();
   *alive_ = false;
   alive_.reset();
+  if (ads_ && core::Service<core::RewardedAds>::Get(runtime()) == ads_) ads_->AdWatched.Unsubscribe(adSubscription_);
   if (!manager_) return;
   if (QuestManager::Instance() == manager_) {
     manager_->QuestsUpdated.Unsubscribe(subscriptions_[0]);
@@ -694,11 +720,7 @@ void QuestPanel::SetRefillButton() {
   refillButton_->onClick.RemoveAllListeners();
   parts::SetButton(refillButton_, !cooling);
   if (open < 5 && !cooling) {
-    refillButton_->onClick.AddListener([this] {
-      parts::Click();
-      refillMessage_->SetText("Watch an ad to refill 2 quests");
-      if (hooks_.showQuestRefillAd) hooks_.showQuestRefillAd();
-    });
+    refillButton_->onClick.AddListener([this] { OpenRefillPopup(); });
   } else if (cooling) {
     refillButton_->onClick.AddListener([this] { refillMessage_->SetText("Quests already refilled"); });
   } else {
@@ -791,6 +813,24 @@ void QuestPanel::OnDailyQuestRefreshUsed() {
   SortDaily();
   SetDailyCounter();
   SetPins();
+  CloseRefillPopup(false);
+}
+
+// The refill popup: its window grows from 0.8 as it opens; its watch button
+// shows the refill advert, whose reward asks the backend for the refill
+// (the new quests arrive with DailyRefreshUsed).
+void QuestPanel::OpenRefillPopup() {
+  parts::Click();
+  auto& window = ui::Rt(*refillWindow_);
+  window.SetLocalScale({0.8f, 0.8f});
+  refillPopup_->SetActive(true);
+  refillTween_.Kill();
+  refillTween_ = ui::TweenScale(window, {1, 1}, 0.2f).SetEase(platform::tween::Ease::OutBack);
+}
+
+void QuestPanel::CloseRefillPopup(bool click) {
+  if (click) parts::Click();
+  refillPopup_->SetActive(false);
 }
 
 void QuestPanel::OnKravoPassBought() {

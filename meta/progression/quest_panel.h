@@ -22,6 +22,9 @@
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 
+namespace core {
+class RewardedAds;
+}
 namespace platform::ui {
 class Button;
 class RectTransform;
@@ -219,6 +222,8 @@ class QuestPanel final : public platform::engine::Behaviour {
   void UpdateDailyQuest(const QuestTypeListElement& e);
   void RefreshRefillTimer();
   void ShowTab(platform::engine::GameObject* content);
+  void OpenRefillPopup();
+  void CloseRefillPopup(bool click);
   void MaybeAskForNotifications();
   platform::task::Task<void> AttemptAdWatchComplete();
   QuestParentPrefab& DailyRow(size_t i);
@@ -229,7 +234,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   meta::economy::FlowSource flow_;
   QuestScreenHooks hooks_;
   platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
-                               *careerContent_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
+                               *careerContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
                                *comeBackForDaily_ = nullptr, *dailyPin_ = nullptr, *seasonalPin_ = nullptr,
                                *buttonPin_ = nullptr;
   platform::ui::RectTransform *dailyRows_ = nullptr, *seasonalRows_ = nullptr;
@@ -240,9 +245,12 @@ class QuestPanel final : public platform::engine::Behaviour {
   std::vector<std::unique_ptr<QuestParentPrefab>> dailyQuestPrefabs, seasonalQuestPrefabs;
   AdChestProgress adChest_;
   AllowNotificationPopup notificationPopup_;
+  platform::tween::Tween refillTween_;
   bool built_ = false;
   std::vector<int> subscriptions_;
   int refreshSubscription_ = -1;
+  core::RewardedAds* ads_ = nullptr;
+  int adSubscription_ = -1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

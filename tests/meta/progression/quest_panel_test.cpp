@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/service.h"
+#include "core/services/ads.h"
 #include "core/services/notifications.h"
 #include "core/user.h"
 #include "meta/progression/quest_panel.h"
@@ -135,7 +136,9 @@ TEST(QuestPanelTest, DailyCounterRefillAndComeBackNotice) {
   w.panel->DayEndRefreshForQuest();
   EXPECT_EQ(w.panel->DailyCounterText(), "4/6");
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/DailyContent/RefillButton"));
-  EXPECT_EQ(w.ui.driver->State("Canvas/QuestPanel/DailyContent/RefillMessage")->text, "Watch an ad to refill 2 quests");
+  EXPECT_TRUE(w.ui.driver->State("Canvas/QuestPanel/RefillPopup")->active);
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/RefillPopup/Window/CloseButton"));
+  EXPECT_FALSE(w.ui.driver->State("Canvas/QuestPanel/RefillPopup")->active);
 
   for (auto& q : w.lists().DailyQuests) q.isCompleted = true;
   w.panel->DayEndRefreshForQuest();
@@ -275,6 +278,40 @@ TEST(QuestPanelTest, TheNotificationPromptAsksOnceOnTheDailyListAndEitherAnswerF
   EXPECT_EQ(notifications->calls.back(), "close");
   EXPECT_FALSE(w.ui.driver->State(prompt)->active);
   core::Service<core::NotificationServices>::Withdraw(w.ui.runtime, notifications.get());
+}
+
+struct RecordingAds final : core::RewardedAds {
+  void RequestAds() override {}
+  bool IsRewardedAdReady() const override { return true; }
+  void SetChestID(const std::string&) override {}
+  void ShowWatchAdBattleDoubleGoldAdMax(Finished) override {}
+  void ShowWatchAdBattleChestAdMax(Finished) override {}
+  void ShowQuestRewardedAdMax(Finished) override { shown.push_back("quest_change"); }
+  void ShowWatchAdQuestAdMax(Finished) override { shown.push_back("watch_ad_quest"); }
+  std::vector<std::string> shown;
+};
+
+TEST(QuestPanelTest, RefillAndWatchAdQuestShowTheirAdvertsAndAWatchedAdRedrawsTheChest) {
+  PanelWorld w;
+  auto ads = std::make_shared<RecordingAds>();
+  core::Service<core::RewardedAds>::Provide(w.ui.runtime, ads);
+  w.lists().DailyQuests = {Quest(QuestTypes::WatchAd, 0, 0, 1, "watch"), Quest(QuestTypes::Kill, 1, 0, 5, "kill")};
+  w.Build();
+  w.panel->OpenQuestPanel();
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/DailyContent/RefillButton"));
+  EXPECT_TRUE(ads->shown.empty());  // the popup asks first
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/RefillPopup/Window/WatchButton"));
+  EXPECT_EQ(ads->shown, std::vector<std::string>{"quest_change"});
+  w.manager->InvokeDailyRefreshUsedEvent();  // the refill's new quests close it
+  EXPECT_FALSE(w.ui.driver->State("Canvas/QuestPanel/RefillPopup")->active);
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/DailyContent/Viewport/Rows/DailyQuest0/Inner/AdButton"));
+  EXPECT_EQ(ads->shown.back(), "watch_ad_quest");
+
+  w.user->DailyQuestWatchedADCount = 10;
+  ads->AdWatched.Raise();
+  EXPECT_EQ(w.ui.driver->State("Canvas/QuestPanel/DailyContent/AdChest/Bar/Count")->text,
+            "<size=38>Chest Is Ready!</size>");
+  core::Service<core::RewardedAds>::Withdraw(w.ui.runtime, ads.get());
 }
 
 }  // namespace
