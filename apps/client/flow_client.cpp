@@ -76,7 +76,7 @@
 #include "meta/economy/floating_text.h"
 #include "meta/economy/reward_manager.h"
 #include "meta/progression/quest_manager.h"
-#include "meta/progression/quest_panel.h"
+#include "menu/quests/quest_panel.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"

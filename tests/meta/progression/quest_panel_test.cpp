@@ -8,7 +8,7 @@
 #include "core/services/ads.h"
 #include "core/services/notifications.h"
 #include "core/user.h"
-#include "meta/progression/quest_panel.h"
+#include "menu/quests/quest_panel.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_driver.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "meta/progression/quest_rows.h"
+#include "menu/quests/quest_rows.h"
 #include "platform/engine/game_object.h"
 #include "platform/task/completion_source.h"
 #include "platform/ui/rect_transform.h"

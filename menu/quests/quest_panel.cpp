@@ -1,4 +1,4 @@
-#include "meta/progression/quest_panel.h"
+#include "menu/quests/quest_panel.h"
 
 #include <algorithm>
 

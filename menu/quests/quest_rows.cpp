@@ -1,4 +1,4 @@
-#include "meta/progression/quest_rows.h"
+#include "menu/quests/quest_rows.h"
 
 #include <algorithm>
 
