@@ -17,6 +17,7 @@
 #include "core/services/content.h"
 #include "core/services/host_and_social.h"
 #include "core/services/main_menu.h"
+#include "core/services/progression.h"
 #include "core/user.h"
 #include "core/client_manager.h"
 #include "platform/base/log.h"
@@ -343,6 +344,7 @@ void ConnectionManager::SetAfterLobbyAndUserData() {
       if (!step.IsCompleted()) throw std::logic_error("a menu-load step of the player model did not finish at once");
   }
   SetBotDecks();
+  if (auto* quests = core::Service<core::QuestServices>::Get(runtime_)) quests->Initialize();
   core::KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "SetAfterLobbyAndUserData",
                                 fmt::format("emoji {}, cards {}, player steps 4, bot decks {}", resources_.Emojis.size(),
                                             cards ? "updated" : "skipped", tables.BotDecks.size()));

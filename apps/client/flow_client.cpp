@@ -81,6 +81,8 @@
 #include "meta/economy/floating_text.h"
 #include "meta/economy/reward_manager.h"
 #include "menu/shell/unit_info_panel.h"
+#include "meta/progression/quest_manager.h"
+#include "menu/quests/quest_panel.h"
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
@@ -120,6 +122,17 @@ void Step(const std::string& text) {
 
 // What the menu load built from the player data: the arena, the emoji
 // records, the card records against the player's collection, the gold.
+// The daily quests' progress as the player data has it ("quests: Kill 12/100, ...").
+std::string QuestProgressLine() {
+  std::string line = "quests:";
+  const char* separator = " ";
+  for (const auto& q : core::PlayerLists().DailyQuests) {
+    line += fmt::format("{}{} {}/{}", separator, core::EnumToText(q.questType), q.amount, q.requiredAmount);
+    separator = ", ";
+  }
+  return line;
+}
+
 std::string MenuData() {
   auto* runtime = platform::engine::Runtime::Current();
   auto* hub = runtime ? backend::lobby::ResourceManager::Of(*runtime) : nullptr;
@@ -338,6 +351,7 @@ class Autoplay {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
       Step(MenuData());
+      Step(QuestProgressLine());
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -544,6 +558,23 @@ class Autoplay {
     return false;
   }
 
+  // Once per run: the quest screen opened from its battle-page button, its
+  // daily counter read and closed again. True while the visit takes the frame.
+  bool VisitQuests() {
+    if (questVisit_ == QuestVisit::NotSeen) {
+      questVisit_ = ::client::PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      return questVisit_ == QuestVisit::Open;
+    }
+    if (questVisit_ != QuestVisit::Open) return false;
+    if (::client::IsShown("Overlays/QuestPanel"))
+      Step("quest screen: " + ::client::TextAt("Overlays/QuestPanel/DailyContent/DailyCounter") + " daily quests open");
+    if (::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
+      Step("quest screen: notification prompt declined");
+    ::client::PressButton("Overlays/QuestPanel/CloseButton");
+    questVisit_ = QuestVisit::Seen;
+    return true;
+  }
+
   // The menu's fitting to the screen: the safe area's cuts and the device
   // class, and the side bars' icons as the arrival laid them out.
   void MenuLayoutVisit() {
@@ -590,6 +621,7 @@ class Autoplay {
     }
     if (CareerVisit()) return;
     if (TrophyRoadVisit()) return;
+    if (VisitQuests()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -730,6 +762,7 @@ class Autoplay {
   int trophyRoadFrames_ = 0;
   enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
+  enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
   bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -895,6 +928,7 @@ int RunFlowClient(const FlowClientArgs& args) {
     meta::economy::AvatarManager avatars(runtime);
     meta::economy::DeckBuildingManager deckBuilding(runtime, cards, flowOf);
     meta::economy::RewardManager rewards(runtime, cards);
+    meta::progression::QuestManager quests(runtime, flowOf);
     rewards.avatars = &avatars;
     rewards.deckBuilding = &deckBuilding;
     std::vector<core::AvatarSO> avatarRecords;
@@ -1070,6 +1104,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));
           menu::shell::ConnectTrophyRoad(*shell, *menu::shell::BuildTrophyRoad(runtime, flow, shell->TrophyPanelRoot(),
                                                                                shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+          meta::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
+                                               &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                               {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

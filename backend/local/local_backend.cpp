@@ -610,6 +610,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
       ApplyMatchResult(player, win, result);
+      ApplyQuestData(player, body.value("quest_data", json()), win, false);
       StorePlayer(user, player, acc[0][0]);
       return result;
     });

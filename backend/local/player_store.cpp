@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 namespace backend::local {
 
@@ -80,6 +81,65 @@ void ApplyMatchResult(json& player, bool win, const json& result) {
   player["results"] = std::move(results);
   player["win_streak"] = win ? Whole(player, "win_streak") + 1 : 0;
   player["lose_streak"] = win ? 0 : Whole(player, "lose_streak") + 1;
+}
+
+namespace {
+
+// The report's counter that a quest of `type` advances by (none: not measured in a match).
+std::optional<int64_t> MatchProgress(const json& quest, const json& data, bool win, bool coop) {
+  auto field = [&](const char* key) { return Whole(data, key); };
+  switch (Whole(quest, "type", -1)) {
+    case 0:  // Kill, by target code
+      switch (Whole(quest, "enemy_type")) {
+        case 0: return field("mobKillCount");
+        case 2: case 10: return field("anyMiniBossKillCount");
+        case 9: return field("anyBossKillCount");
+        case 3: return field("freezerKillCount");
+        case 4: return field("executionerKillCount");
+        case 5: return field("pokerJokerKillCount");
+        case 6: return field("treantKillCount");
+        case 7: return field("hydraKillCount");
+        case 8: return field("lichKillCount");
+        case 11: return field("ghostKillCount");
+        case 12: return field("cultistKillCount");
+        case 13: return field("fastMonsterKillCount");
+        default: return std::nullopt;
+      }
+    case 3: return Whole(quest, "game_type") == (coop ? 1 : 0) ? std::optional<int64_t>(1) : std::nullopt;
+    case 4: return coop ? 0 : win ? 1 : 0;  // WinPvP
+    case 6: return field("manaSpent");
+    case 8: return field("spellUsed");
+    case 11: return field("totalPowerUpCount");
+    case 12: return field("totalSummonCount");
+    case 13: return field("totalDamageGeneral");
+    case 14: return field("mergeCount");
+    case 29: return field("emojiCount");
+    case 59: return 1;  // PlayMatch
+    default: return std::nullopt;
+  }
+}
+
+void Advance(json& list, const json& data, bool win, bool coop) {
+  if (!list.is_array()) return;
+  for (json& quest : list) {
+    if (!quest.is_object() || quest.value("is_completed", false) == true) continue;
+    const std::optional<int64_t> by = MatchProgress(quest, data, win, coop);
+    if (!by || *by <= 0) continue;
+    const int64_t required = Whole(quest, "required_amount");
+    quest["amount"] = std::clamp<int64_t>(Whole(quest, "amount") + *by, 0, std::max<int64_t>(required, 0));
+  }
+}
+
+}  // namespace
+
+void ApplyQuestData(json& player, const json& questData, bool win, bool coop) {
+  if (!questData.is_object() || !player.is_object()) return;
+  if (player.contains("daily_quests")) Advance(player["daily_quests"], questData, win, coop);
+  if (player.contains("seasonal_quests") && player["seasonal_quests"].is_object()) {
+    json& seasonal = player["seasonal_quests"];
+    for (const char* road : {"free", "premium"})
+      if (seasonal.contains(road)) Advance(seasonal[road], questData, win, coop);
+  }
 }
 
 }  // namespace backend::local

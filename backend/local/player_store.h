@@ -23,4 +23,11 @@ nlohmann::json MatchUserData(const nlohmann::json& player);
 // latest results and the streaks.
 void ApplyMatchResult(nlohmann::json& player, bool win, const nlohmann::json& result);
 
+// A match's "quest_data" on the player's daily and seasonal quests: each
+// in-match kind advances by its counter (kills by their target code), a win
+// advances the win quests, and no quest passes its required amount. Claimed
+// quests and kinds the report does not measure stay as they are; a report
+// that is not an object changes nothing.
+void ApplyQuestData(nlohmann::json& player, const nlohmann::json& questData, bool win, bool coop);
+
 }  // namespace backend::local

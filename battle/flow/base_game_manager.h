@@ -199,6 +199,13 @@ class BaseGameManager : public platform::net::NetworkBehaviour, public battle::u
   void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) override {
     if (quests_ && isServer()) quests_->UpdateServerMergeLevelCount(playerIndex, unitIndex, mergeLevel);
   }
+  // The unit layer's summons and merges, by the unit kind's faction.
+  void UpdateFactionSummonCounts(int playerIndex, int unitIndex) override {
+    if (quests_ && isServer()) quests_->UpdateFactionSummonCounts(playerIndex, unitIndex);
+  }
+  void UpdateFactionMergeCounts(int playerIndex, int unitIndex) override {
+    if (quests_ && isServer()) quests_->UpdateFactionMergeCounts(playerIndex, unitIndex);
+  }
   // A boss of that quest kill code killed by the player's units.
   void IncreaseKillCount(int killCode, int playerIndex) {
     if (quests_ && isServer()) quests_->IncreaseKillCount(killCode, playerIndex);

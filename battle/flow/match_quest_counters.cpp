@@ -122,6 +122,20 @@ void MatchQuestCounters::UpdateServerMergeLevelCount(int p, int unitIndex, int m
   c = Add(c, 1);
 }
 
+void MatchQuestCounters::UpdateFactionSummonCounts(int p, int unitIndex) {
+  const std::string faction = FactionOf(unitIndex);
+  if (!Valid(p) || faction.empty()) return;
+  auto& c = ServerAllFactionsSummonCount[faction][I(p)];
+  c = Add(c, 1);
+}
+
+void MatchQuestCounters::UpdateFactionMergeCounts(int p, int unitIndex) {
+  const std::string faction = FactionOf(unitIndex);
+  if (!Valid(p) || faction.empty()) return;
+  auto& c = ServerAllFactionsMergeCount[faction][I(p)];
+  c = Add(c, 1);
+}
+
 void MatchQuestCounters::IncreaseKillCount(int killCode, int p) {
   if (!Valid(p)) return;
   Pair* counter = nullptr;

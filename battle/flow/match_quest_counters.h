@@ -51,6 +51,9 @@ class MatchQuestCounters : public QuestCounterPort {
   void AddFastMonsterKill(int p) override;
   void SetMaxMana(int p, int mana) override;
   void UpdateServerMergeLevelCount(int p, int unitIndex, int mergeLevel) override;
+  // Unit kinds without a faction count nowhere.
+  void UpdateFactionSummonCounts(int p, int unitIndex) override;
+  void UpdateFactionMergeCounts(int p, int unitIndex) override;
   // Codes other than the eight boss kinds are ignored.
   void IncreaseKillCount(int killCode, int p) override;
 

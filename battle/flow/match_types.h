@@ -334,6 +334,9 @@ class QuestCounterPort {
   virtual void UpdateServerMergeLevelCount(int playerIndex, int unitIndex, int mergeLevel) {}
   // A boss of the kill code (the quest kill codes) killed by the player.
   virtual void IncreaseKillCount(int killCode, int playerIndex) {}
+  // +1 for the faction of the summoned unit kind, or of a unit kind in a merge.
+  virtual void UpdateFactionSummonCounts(int playerIndex, int unitIndex) {}
+  virtual void UpdateFactionMergeCounts(int playerIndex, int unitIndex) {}
 
   // ---- the end of the match, in this order ----
   // The match's mana spent and hero spells cast of both players.

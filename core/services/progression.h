@@ -17,6 +17,8 @@ namespace core {
 class QuestServices {
  public:
   virtual ~QuestServices() = default;
+  // After each menu data load (lobby configuration and player data applied).
+  virtual void Initialize() = 0;
   virtual void AddEarnedExpCount(int32_t amount) = 0;
   virtual void PassQuestData(bool isMatchEnd) = 0;
   virtual void InvokeQuestChangeEvent(QuestTypes questTypes) = 0;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/http/records.h"
 #include "core/enums.h"
 
 namespace meta::progression {
@@ -27,11 +28,7 @@ enum class QuestCategory : int32_t {
 };
 
 // A quest's position in its list and its progress, as sent in progress reports.
-struct QuestProgressElement {
-  int32_t index = 0;
-  int32_t value = 0;
-  bool operator==(const QuestProgressElement&) const = default;
-};
+using QuestProgressElement = backend::http::QuestProgressElement;
 
 // "3/10": the progress, a slash and the target.
 std::string ProgressText(int32_t progress, int32_t requiredAmount);

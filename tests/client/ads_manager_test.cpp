@@ -44,6 +44,7 @@ struct RecordingFeatures final : core::ShopAdRewards,
     log.push_back("SetCoopButtonAfterWatchingAd");
     core::User::Instance()->CoopRemainingMatches = 1;  // as the battle page's button does
   }
+  void Initialize() override {}
   void AddEarnedExpCount(int32_t) override {}
   void PassQuestData(bool isMatchEnd) override { log.push_back(isMatchEnd ? "PassQuestData true" : "PassQuestData false"); }
   void InvokeQuestChangeEvent(core::QuestTypes type) override {

@@ -274,6 +274,32 @@ TEST_F(LocalBackendTest, CredentialsAndSizeAreCheckedBeforeABodyIsReadAndTheLogS
   EXPECT_EQ(backend_->RequestLog().back().body, body);
 }
 
+TEST_F(LocalBackendTest, AMatchReportAdvancesTheQuestsItMeasuresUpToTheirTargets) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  // The fixture's daily quests: kill 100 monsters, summon 30 units, win 2 matches.
+  const json before = Stored(account);
+  ASSERT_EQ(before["daily_quests"][0]["type"], 0);
+  ASSERT_EQ(before["daily_quests"][1]["type"], 12);
+  ASSERT_EQ(before["daily_quests"][2]["type"], 4);
+  const std::string path = "/api/user/server/endgame/pvp";
+  const json quests = {{"mobKillCount", 40}, {"totalSummonCount", 45}, {"mergeCount", 3},
+                       {"factionSummonCounts", {{"faction_ember", 5}}}};
+  const std::string body = json{{"user_id", account}, {"win", true}, {"quest_data", quests}}.dump();
+  auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+  ASSERT_TRUE(r && r->status == 200) << (r ? r->body : "");
+  const json after = Stored(account);
+  EXPECT_EQ(after["daily_quests"][0]["amount"], 40);
+  EXPECT_EQ(after["daily_quests"][1]["amount"], 30);  // held at its target
+  EXPECT_EQ(after["daily_quests"][2]["amount"], 1);
+  // A report without quest values leaves them.
+  now_ += 1000;
+  const std::string bare = json{{"user_id", account}, {"win", false}, {"quest_data", "garbage"}}.dump();
+  r = client_->Post(path.c_str(), Signature(server_, path, bare, now_), bare, "application/json");
+  ASSERT_TRUE(r && r->status == 200);
+  EXPECT_EQ(Stored(account)["daily_quests"], after["daily_quests"]);
+}
+
 TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   const auto [account, token] = SignUp();
   Login(token);

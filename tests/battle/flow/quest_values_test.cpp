@@ -76,6 +76,37 @@ TEST(MatchQuestCounters, BossKillCodesAndTheWireForm) {
   EXPECT_EQ(none.Snapshot(0, 0, false).ToJson()["factionSummonCounts"].dump(), "{}");
 }
 
+// The whole "quest_data" object of one player, as the report bodies carry it.
+TEST(MatchQuestCounters, QuestDataMatchesItsGoldenText) {
+  MatchQuestCounters q;
+  q.SetFactions({"f_ice", "f_sun"}, [](int kind) {
+    return kind == 1 ? std::string("f_ice") : kind == 2 ? std::string("f_sun") : std::string();
+  });
+  q.AddSummon(0);
+  q.UpdateFactionSummonCounts(0, 1);
+  q.UpdateFactionSummonCounts(0, 1);
+  q.UpdateFactionSummonCounts(0, 7);  // a kind without a faction
+  q.UpdateFactionSummonCounts(1, 2);  // the other player's
+  q.AddMerge(0);
+  q.UpdateFactionMergeCounts(0, 1);
+  q.UpdateFactionMergeCounts(0, 2);
+  q.UpdateServerMergeLevelCount(0, 2, 6);
+  q.IncreaseKillCount(12, 0);
+  q.StoreEndGameQuestValues({{0, 2, true}, {1, 1, false}});
+  ASSERT_NE(q.EndGameQuestValues(0), nullptr);
+  EXPECT_EQ(q.EndGameQuestValues(0)->ToJson().dump(),
+            R"({"mobKillCount":0,"smallMobKillCount":0,"miniBossKillCount":0,"freezerKillCount":0,)"
+            R"("treantKillCount":0,"executionerKillCount":0,"pokerJokerKillCount":0,"hydraKillCount":0,)"
+            R"("cultistKillCount":1,"lichKillCount":0,"ghostKillCount":0,"anyBossKillCount":0,)"
+            R"("anyMiniBossKillCount":0,"manaSpent":0,"spellUsed":0,"totalDamageGeneral":0,"mergeCount":1,)"
+            R"("maxPowerUpCount":0,"remainingLives":2,"mergeLevelThreeCount":0,"mergeLevelFourCount":0,)"
+            R"("mergeLevelFiveCount":0,"emojiCount":0,"maxMana":0,"totalPowerUpCount":0,"totalSummonCount":1,)"
+            R"("fastMonsterKillCount":0,"hasFactionUnitInDeck":true,"factionSummonCounts":{"f_ice":2,"f_sun":0},)"
+            R"("factionMergeCounts":{"f_ice":1,"f_sun":1},"factionPowerUpCounts":{"f_ice":0,"f_sun":0},)"
+            R"("factionMergeLevelUnitCounts":{"f_ice":{"3":0,"4":0,"5":0,"6":0},"f_sun":{"3":0,"4":0,"5":0,"6":1}}})");
+  EXPECT_EQ(q.EndGameQuestValues(1)->ToJson()["factionSummonCounts"].dump(), R"({"f_ice":0,"f_sun":1})");
+}
+
 // A real PvP match to its end: the stored snapshots carry what the match
 // counted, in each player's own record.
 TEST(MatchQuestCounters, RealMatchEndStoresBothPlayersQuestValues) {
@@ -103,6 +134,15 @@ TEST(MatchQuestCounters, RealMatchEndStoresBothPlayersQuestValues) {
     EXPECT_LE(v->totalDamageGeneral, stats.TotalDamageOf(p)) << p;
     EXPECT_GT(v->mobKillCount, 0) << p;
     EXPECT_EQ(v->remainingLives, s->PlayerHealths[static_cast<size_t>(p)]) << p;
+    // The faction maps follow the unit summons and merges.
+    int summons = 0, merges = 0;
+    for (const auto& [faction, n] : v->factionSummonCounts) summons += n;
+    for (const auto& [faction, n] : v->factionMergeCounts) merges += n;
+    EXPECT_GT(summons, 0) << p;
+    EXPECT_LE(summons, v->totalSummonCount) << p;
+    if (v->mergeCount > 0) {
+      EXPECT_GT(merges, 0) << p;
+    }
   }
 }
 

@@ -31,6 +31,7 @@ struct RecordingListeners : core::QuestTallyServices,
                             client::RobustEventServices {
   std::vector<std::string> calls;
   void AddQuestTally(core::QuestTypes t, int64_t n) override { Log("tally " + core::EnumToText(t), n); }
+  void Initialize() override {}
   void AddEarnedExpCount(int32_t) override {}
   void PassQuestData(bool) override { calls.push_back("pass"); }
   void InvokeQuestChangeEvent(core::QuestTypes t) override { calls.push_back("quest " + core::EnumToText(t)); }

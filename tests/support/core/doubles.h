@@ -108,6 +108,7 @@ struct RecordingCardCollection : CardCollectionServices, CallLog {
 
 struct RecordingQuests : QuestServices, CallLog {
   int32_t EarnedExpCount = 0;
+  void Initialize() override { Record("Quest.Initialize"); }
   void AddEarnedExpCount(int32_t amount) override { EarnedExpCount += amount; Record("AddEarnedExpCount " + std::to_string(amount)); }
   void PassQuestData(bool isMatchEnd) override { Record(std::string("PassQuestData ") + (isMatchEnd ? "true" : "false")); }
   void InvokeQuestChangeEvent(QuestTypes questTypes) override { Record("InvokeQuestChangeEvent " + EnumToText(questTypes)); }

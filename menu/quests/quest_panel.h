@@ -1,0 +1,263 @@
+// The quests screen of the main menu: a panel over the menu with the daily
+// and the seasonal quest lists as rows, sorted by state (claimable, in
+// progress, locked, claimed), pins with the claimable counts, the daily
+// refill with its countdown, the ad chest and the pass name and time left.
+// The rows follow the quest manager's change events; the whole screen is
+// rebuilt at each quest refresh of the player data.
+//
+// Object paths: "<parent>/QuestPanel" (hidden until Open) with
+// "DailyTabButton", "SeasonalTabButton", "CloseButton", "DailyContent",
+// "SeasonalContent", "AdChest"; the opening button "QuestButton" with its pin
+// under the button parent. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "meta/economy/menu_economy.h"
+#include "meta/progression/quest_manager.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
+
+namespace core {
+class RewardedAds;
+}
+namespace platform::ui {
+class Button;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
+
+namespace meta::progression {
+
+// ---- texts and measures the screen shows ----
+
+// "2 Quests Refill in: Hh Mm" toward the next 02:00, 08:00, 14:00 or 20:00 UTC.
+std::string RefillTimerText(int hourUtc, int minuteUtc);
+// Time left of the pass in lower case: "42s", "7h 05m", "2d 5h"; empty when over.
+std::string ExpiryText(int64_t leftMs);
+// Fill width of a bar of `length` for amount of required; a required amount
+// of 0 or less shows the bar full.
+float BarFill(int32_t amount, int32_t required, float length);
+// "Unlocks In: : 3 Days" (singular below 2).
+std::string UnlocksInText(int32_t days);
+
+// The ad chest: 10 ads fill it, 50 units each.
+class AdChestProgress {
+ public:
+  static constexpr float BAR_LENGHT = 500;
+  static constexpr int32_t BAR_INDEX = 10;
+  struct View {
+    float width = 0;
+    std::string text;
+    bool claims = false;  // the chest button claims (else it previews)
+  };
+  static View For(int32_t watchedAds);
+
+  void Build(platform::ui::RectTransform& parent, float y);
+  // Redraws bar and text from the player's count and binds the button:
+  // preview below 10 ads, `chestClaim` from 10.
+  void SetAdChestFillBarr(std::function<void()> chestClaim);
+  int32_t mileStoneIndex = 0;
+  platform::engine::GameObject* root = nullptr;
+
+ private:
+  platform::ui::RectTransform* fill_ = nullptr;
+  platform::ui::Text* text_ = nullptr;
+  platform::ui::Button* chestButton_ = nullptr;
+  platform::ui::Text* preview_ = nullptr;
+};
+
+// One daily or seasonal quest row; it decides its state from the quest.
+class QuestParentPrefab {
+ public:
+  static constexpr float BAR_LENGHT = 682;
+
+  QuestParentPrefab(platform::ui::RectTransform& parent, const std::string& name);
+
+  using Claim = std::function<platform::task::Task<void>()>;
+  // First fill and refill; both return the row's state. `panelActions` runs
+  // at the tap and again after the claim's bookkeeping.
+  QuestCategory InitializeQuestPrefab(QuestManager& manager, QuestList list, core::QuestSO& quest, Claim completeAction,
+                                      std::function<void()> adAction, std::function<void()> panelActions,
+                                      bool isDaily);
+  QuestCategory UpdateQuestPrefab(QuestManager& manager, QuestList list, core::QuestSO& quest, Claim completeAction,
+                                  std::function<void()> adWatchAction, std::function<void()> panelActions,
+                                  bool isDaily);
+  void CompleteAction(QuestManager& manager, bool isDaily, const std::function<void()>& questPanelAction);
+  void ResetQuest();
+  void CompletedState();
+  void LockedState(bool active, int32_t remainToUnlock);
+  void PremiumState();
+  void PremiumStateLocked();
+  void ActivateShineSequence(bool active);
+  void CloseWatchAdBadge();
+  void QuestCompleteAnimation(std::function<platform::task::Task<void>()> onComplete);
+
+  platform::engine::GameObject& gameObject() const { return *root_; }
+  platform::ui::Button* claimButton() const { return questButton_; }
+  const std::string& description() const;
+  const std::string& progressText() const;
+  float fillWidth() const;
+
+  int32_t remainingDaysToUnlock = 0;
+  bool isAlreadyInReadyToTurnIn = false;
+  std::function<void()> QuestCompleteEvent;
+  // The list and position of the quest shown.
+  QuestList list = QuestList::Daily;
+  int32_t questIndex = -1;
+
+ private:
+  void Fill(const core::QuestSO& quest);
+  void BindClaim(QuestManager& manager, Claim completeAction, std::function<void()> panelActions, bool isDaily,
+                 bool clearReadyAfter);
+  void BindAd(std::function<void()> adAction);
+
+  platform::engine::GameObject* root_ = nullptr;
+  platform::ui::RectTransform* inner_ = nullptr;
+  platform::ui::Button* questButton_ = nullptr;
+  platform::ui::Text *questDescription_ = nullptr, *completeText_ = nullptr, *rewardAmount_ = nullptr,
+                     *questProgressAmount_ = nullptr;
+  platform::ui::RectTransform* fillTransform_ = nullptr;
+  platform::engine::GameObject *questProgressParent_ = nullptr, *lockedObj_ = nullptr, *premiumMark_ = nullptr,
+                               *shine_ = nullptr;
+  platform::ui::Button* adButton_ = nullptr;
+  platform::tween::Sequence sequence;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The prompt that asks the player to allow notifications ("<panel>/AllowNotificationPopup"
+// with "AcceptButton" and "DeclineButton"), shown over the quest screen the
+// first time the daily list opens after the beginner stage. Either answer
+// closes it and gives the menu its swipe back.
+class AllowNotificationPopup {
+ public:
+  void Build(platform::ui::RectTransform& parent, std::function<void(bool)> enableMainMenuSwipe);
+  void Show();
+  bool shown() const;
+  platform::engine::GameObject* NegativeSpace() const { return negativeSpace_; }
+
+ private:
+  void Answer(bool accept);
+  platform::engine::GameObject* negativeSpace_ = nullptr;
+  std::function<void(bool)> enableMainMenuSwipe_;
+};
+
+// What the menu gives the quest screen; each may be empty.
+struct QuestScreenHooks {
+  std::function<void(bool)> enableMainMenuSwipe;
+  // The watch-ad quest's and the refill's rewarded adverts.
+  std::function<void()> showWatchAdQuestAd;
+  std::function<void()> showQuestRefillAd;
+};
+
+class QuestPanel final : public platform::engine::Behaviour {
+ public:
+  static constexpr int32_t INPROGRESS = 0, COMPLETED = 3, CLAIMED = 4, LOCKED = 5;
+
+  void Build(QuestManager& manager, meta::economy::FlowSource flow, platform::ui::RectTransform& parent,
+             platform::ui::RectTransform* buttonParent, QuestScreenHooks hooks);
+
+  void OpenQuestPanel();
+  void CloseQuestPanel();
+  void OpenDailyQuests();
+  void OpenSeasonalQuests();
+  void OpenCareerQuests();
+  bool isOpen() const;
+
+  // The beginner stage: until it is claimed the daily and seasonal lists give
+  // way to a notice and the screen opens on its career tab. The screen starts
+  // locked when the player data lists beginner quests; whoever claims the
+  // stage calls SetQuestsAvailable(true).
+  void SetQuestsAvailable(bool active);
+  void LockedSeasonalQuests(bool locked);
+  // The career tab's content: the beginner section or the career go here.
+  platform::ui::RectTransform& careerContent() const;
+  AllowNotificationPopup& notificationPopup() { return notificationPopup_; }
+
+  // Event handlers.
+  void UpdateChangedQuests(core::QuestTypes kind);
+  void OnDailyQuestRefreshUsed();
+  void OnKravoPassBought();
+  void DayEndRefreshForQuest();
+  void InitializeAdChestProgress();
+  void UpdatePanel();
+
+  // The rows top to bottom as shown.
+  std::vector<QuestParentPrefab*> DailyRowsShown() const;
+  std::vector<QuestParentPrefab*> SeasonalRowsShown() const;
+  std::string DailyCounterText() const;
+  std::string RefillCounterText() const;
+  std::string DailyPinText() const;
+  std::string SeasonalPinText() const;
+  AdChestProgress& adChest() { return adChest_; }
+
+  std::vector<QuestParentPrefab*> completedDailyQuests, readyToTurnInDailyQuests, inProgressDailylQuests,
+      completedSeasonalQuests, readyToTurnInSeasonalQuests, inProgressSeasonalQuests, lockedSeasonalQuests;
+  bool BeginnerQuestsComplete = true;
+  std::string seasonName;
+  int64_t expirationDate = 0;
+  int32_t totalSeaosanlQuest = 0;
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void BuildRows();
+  void RenderDaily(size_t i, bool update);
+  void RenderSeasonal(QuestList list, size_t i, QuestParentPrefab& row, bool update);
+  void FileDaily(QuestParentPrefab& row, QuestCategory c);
+  void FileSeasonal(QuestParentPrefab& row, QuestCategory c);
+  void SortDaily();
+  void SortSeasonal();
+  void SetPins();
+  void SetRefillButton();
+  void SetDailyCounter();
+  void UpdateQuestPanel(bool daily, QuestParentPrefab& row);
+  void UpdateSeasonalQuest(const QuestTypeListElement& e);
+  void UpdateDailyQuest(const QuestTypeListElement& e);
+  void RefreshRefillTimer();
+  void ShowTab(platform::engine::GameObject* content);
+  void OpenRefillPopup();
+  void CloseRefillPopup(bool click);
+  void MaybeAskForNotifications();
+  platform::task::Task<void> AttemptAdWatchComplete();
+  QuestParentPrefab& DailyRow(size_t i);
+  QuestParentPrefab& SeasonalRow(size_t i);
+  client::MenuActions* Actions() const;
+
+  QuestManager* manager_ = nullptr;
+  meta::economy::FlowSource flow_;
+  QuestScreenHooks hooks_;
+  platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
+                               *careerContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
+                               *comeBackForDaily_ = nullptr, *dailyPin_ = nullptr, *seasonalPin_ = nullptr,
+                               *buttonPin_ = nullptr;
+  platform::ui::RectTransform *dailyRows_ = nullptr, *seasonalRows_ = nullptr;
+  platform::ui::Text *dailyCounterText_ = nullptr, *newQuestCounterText_ = nullptr, *seasonText_ = nullptr,
+                     *expiryText_ = nullptr, *dailyPinText_ = nullptr, *seasonalPinText_ = nullptr,
+                     *buttonPinText_ = nullptr, *refillMessage_ = nullptr;
+  platform::ui::Button* refillButton_ = nullptr;
+  std::vector<std::unique_ptr<QuestParentPrefab>> dailyQuestPrefabs, seasonalQuestPrefabs;
+  AdChestProgress adChest_;
+  AllowNotificationPopup notificationPopup_;
+  platform::tween::Tween refillTween_;
+  bool built_ = false;
+  std::vector<int> subscriptions_;
+  int refreshSubscription_ = -1;
+  core::RewardedAds* ads_ = nullptr;
+  int adSubscription_ = -1;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// Builds the quest screen hidden under `parent` and its opening button under
+// `buttonParent` (the battle page), over the client's quest manager.
+QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                             platform::ui::RectTransform& parent, platform::ui::RectTransform* buttonParent,
+                             QuestScreenHooks hooks = {});
+
+}  // namespace meta::progression
