@@ -100,9 +100,7 @@ void SeasonPassPanel::Build(ui::RectTransform& parent, ui::RectTransform& hudPar
     b->onClick.AddListener([this] { OpenKravoPassPanel(false, false); });
   scrollRect->onValueChanged.AddListener([this](Vector2) { UpdateNextRewardIndicator(); });
   scrollRect->onValueChanged.AddListener([this](Vector2) { CullRows(); });
-  tierUnlockedAnimation->AddCompletionListener([this] {
-    if (AnimatonOnComplete) AnimatonOnComplete();
-  });
+  tierUnlockedAnimation->AddCompletionListener([this] { InvokeTapToContinue(); });
   kravoPassUnlockedAnimation->AddCompletionListener(
       [this] { Show(&kravoPassUnlockedAnimation->gameObject(), false); });
   panel_->SetActive(false);
@@ -350,8 +348,11 @@ int SeasonPassPanel::claimAllListeners() const { return claimAllButton->onClick.
 
 int SeasonPassPanel::grindCardCount() const {
   int count = 0;
-  for (int i = 0; i < scrollViewContent->gameObject().transform().childCount(); ++i)
-    if (scrollViewContent->gameObject().transform().GetChild(i)->gameObject().GetComponent<SeasonPassGrindItem>()) ++count;
+  auto& content = scrollViewContent->gameObject().transform();
+  for (int i = 0; i < content.childCount(); ++i) {
+    const std::string& name = content.GetChild(i)->gameObject().name;
+    count += name == "GrindItemFree" || name == "GrindItemPremium";
+  }
   return count;
 }
 

@@ -276,7 +276,6 @@ void SeasonPassPanel::AnimateNextLevelBar(int32_t rewardIndex, std::function<voi
     s->AnimatonOnComplete = [self, rewardIndex, closeAction] {
       auto* p = self.get();
       if (!p) return;
-      p->AnimatonOnComplete = nullptr;
       const int32_t next = rewardIndex + 1;
       p->SnapToIndex(next, 0.6f, 0, tw::Ease::InCubic, 0, nullptr);
       p->SetMainSlider(next);
@@ -310,7 +309,6 @@ void SeasonPassPanel::AnimateNextLevelBarSingle(int32_t rewardIndex, std::functi
     s->AnimatonOnComplete = [self, rewardIndex] {
       auto* p = self.get();
       if (!p) return;
-      p->AnimatonOnComplete = nullptr;
       p->SnapToIndex(std::min(rewardIndex + 1, p->rowsInUse_ - 1), 0.6f, 0, tw::Ease::InCubic, 0, nullptr);
       p->tierUnlockedAnimation->ResetToSetupPose();
       p->tierUnlockedAnimation->ClearTracks();
@@ -329,7 +327,8 @@ void SeasonPassPanel::AnimateNextLevelBarSingle(int32_t rewardIndex, std::functi
 }
 
 void SeasonPassPanel::InvokeTapToContinue() {
-  if (AnimatonOnComplete) AnimatonOnComplete();
+  // A copy: the ending may start a new celebration, which replaces it.
+  if (auto fn = AnimatonOnComplete) fn();
 }
 
 // ---- premium ----
