@@ -60,6 +60,8 @@
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/progression/menu_season_pass.h"
+#include "meta/progression/season_pass_panel.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
@@ -438,6 +440,28 @@ class Autoplay {
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
+  // Once per run, after the emoji tab: the season pass opened from its menu
+  // button, its tiers counted, and closed. True while it takes the frame.
+  bool SeasonPassVisit() {
+    constexpr const char* kPass = "Overlays/SeasonPassPanel";
+    if (seasonPass_ == SeasonPassTab::NotSeen) {
+      // Its button carries the level once the pass has been set up.
+      if (::client::TextAt("BattlePage/SeasonPassHUDButton/LevelText").empty()) return false;
+      if (!::client::PressButton("BattlePage/SeasonPassHUDButton")) return false;
+      seasonPass_ = SeasonPassTab::Open;
+      return true;
+    }
+    if (seasonPass_ != SeasonPassTab::Open) return false;
+    seasonPass_ = SeasonPassTab::Seen;
+    if (!::client::IsShown(kPass)) return true;
+    int tiers = 0;
+    while (::client::IsShown(fmt::format("{}/Road/Viewport/Content/Row{}", kPass, tiers))) ++tiers;
+    const std::string level = ::client::TextAt(std::string(kPass) + "/TopPanel/LevelText");
+    if (::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton"))
+      Step(fmt::format("season pass seen: {} tiers, level {}", tiers, level));
+    return true;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -453,6 +477,7 @@ class Autoplay {
       emojiTab_ = EmojiTab::Seen;
       return;
     }
+    if (SeasonPassVisit()) return;
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -531,6 +556,7 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -857,6 +883,11 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          meta::progression::BuildSeasonPassPanel(runtime, flow, shell->OverlayRoot(),
+                                                  shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle))
+              .SetMainMenuSwipe([](bool on) {
+                if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
+              });
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

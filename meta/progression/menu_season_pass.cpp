@@ -175,8 +175,10 @@ void MenuSeasonPass::OpenPanel(bool isShop) {
 
 SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent) {
+  // The screen's behaviour lives on the object it builds under, so its tweens
+  // and delayed calls end with the widgets they move.
+  auto* panel = parent.gameObject().AddComponent<SeasonPassPanel>();
   auto* object = runtime.CreateGameObject("SeasonPassManager");
-  auto* panel = object->AddComponent<SeasonPassPanel>();
   SeasonPassPanel::Hooks hooks;
   hooks.isTutorialFinished = [flow] {
     auto* f = flow ? flow() : nullptr;

@@ -550,10 +550,10 @@ void SeasonPassPanel::SetMainSlider(int32_t rewardIndex) {
   auto& fill = sliderFill_->rectTransform();
   mainSlider_.Kill();
   const float from = fill.sizeDelta().y;
-  ui::RectTransform* fillRt = &fill;
-  platform::engine::Ref<SeasonPassPanel> self(this);
-  mainSlider_ = Tweens().Value<float>(from, target, 0.5f, [self, fillRt](float v) {
-    if (!self.get()) return;
+  platform::engine::Ref<ui::RectTransform> fillRef(&fill);
+  mainSlider_ = Tweens().Value<float>(from, target, 0.5f, [fillRef](float v) {
+    auto* fillRt = fillRef.get();
+    if (!fillRt) return;
     fillRt->SetSizeDelta({fillRt->sizeDelta().x, v});
     fillRt->SetAnchoredPosition({fillRt->anchoredPosition().x, v / 2});
   });

@@ -104,6 +104,9 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   void OpenPanel(bool isShop) override;
   void SetIsShowcaseAnimationRunning(bool running) override { showcaseAnimationRunning = running; }
 
+  // The menu's page swipe, switched off while the screen or the offer shows.
+  void SetMainMenuSwipe(std::function<void(bool)> enable) { hooks_.enableMainMenuSwipe = std::move(enable); }
+
   // Further operations of the pass manager.
   void SetBoostBars(const std::vector<PassReward>& freeRewards, int32_t tokens);
   void SetNextLevelBar(int32_t min, int32_t max, int32_t tokens, int32_t index);

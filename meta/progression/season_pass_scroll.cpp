@@ -57,10 +57,8 @@ void SeasonPassPanel::SnapToIndex(int32_t index, float duration, float delay, tw
     auto* s = self.get();
     if (!s) return;
     const float target = content->anchoredPosition().y - distance + offset;
-    s->snap_ = Tweens()
-                   .To<float>([content] { return content->anchoredPosition().y; },
-                              [content](float y) { content->SetAnchoredPosition({content->anchoredPosition().x, y}); },
-                              target, duration)
+    // Tweened on the content itself, so the tween dies with it.
+    s->snap_ = ui::TweenAnchorPos(*content, {content->anchoredPosition().x, target}, duration)
                    .SetEase(ease)
                    .OnComplete(std::move(done));
   };

@@ -275,7 +275,7 @@ void SeasonPassHUDButton::Build(ui::RectTransform& parent, Vector2 position) {
   button = Btn("SeasonPassHUDButton", parent, {300, 170}, position, {0.35f, 0.22f, 0.62f, 1});
   rectTransform_ = &ui::Rt(button->gameObject());
   banner = Img("Banner", *rectTransform_, {300, 170}, {}, {0.45f, 0.30f, 0.75f, 1});
-  levelText = Txt("LevelText", *rectTransform_, "1", 48, {120, 70}, {-95, 30});
+  levelText = Txt("LevelText", *rectTransform_, "", 48, {120, 70}, {-95, 30});
   auto* sliderObject = Obj("Slider", *rectTransform_, {260, 34}, {0, -50});
   sliderBackground = sliderObject->AddComponent<ui::Image>();
   sliderBackground->SetColor({0.1f, 0.08f, 0.2f, 1});

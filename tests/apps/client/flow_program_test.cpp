@@ -136,6 +136,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(names.count("app_opened"), 1u);
   // The journey opens and closes the emoji tab once: a page view each.
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
+  // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
+  ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_EQ(names.count("page_view"), 2u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
