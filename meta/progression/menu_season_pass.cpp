@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/connection_manager.h"
+#include "core/managers.h"
 #include "core/user.h"
 #include "meta/progression/season_pass_panel.h"
 #include "platform/base/log.h"
@@ -15,6 +16,10 @@ namespace meta::progression {
 void MenuSeasonPass::Initialize(SeasonPassPanel& panel, FlowSource flow) {
   panel_ = &panel;
   flow_ = std::move(flow);
+  if (auto* user = core::User::Instance()) user->seasonPassManager.SetObject<MenuSeasonPass>(this);
+  auto* hub = core::ManagerReferenceHub::Instance();
+  if (!hub) hub = runtime().CreateGameObject("ManagerReferenceHub")->AddComponent<core::ManagerReferenceHub>();
+  hub->SeasonPassManager.SetObject<MenuSeasonPass>(this);
 }
 
 void MenuSeasonPass::Update() {
@@ -23,7 +28,7 @@ void MenuSeasonPass::Update() {
   if (!f || !user || f->menuLoads == menuLoadsSeen_) return;
   menuLoadsSeen_ = f->menuLoads;
   SetUserIsPremium(user->isPremium);
-  InitializeSeasonPassData(user->SeasonPassToken(), user->FreeSeasonPassState, user->PremiumSeasonPassState);
+  InitializeSeasonPassData(user->RawSeasonPassToken, user->FreeSeasonPassState, user->PremiumSeasonPassState);
   InitializeSeasonPassUI();
   if (f->IsTutorialFinished) EnableSeasonPass();
 }
@@ -33,14 +38,16 @@ void MenuSeasonPass::InitializeSeasonPassData(int32_t tokens, const std::vector<
   tokens_ = tokens;
   freeStates_ = freeStates;
   premiumStates_ = premiumStates;
-  auto* f = flow_ ? flow_() : nullptr;
-  if (!f) return;
-  const auto& season = f->lobbyApi().tables.SeasonPass;
-  free_ = season.FreeSeasonPassRewards;
-  premium_ = season.PremiumSeasonPassRewards;
-  levelCap_ = season.LevelCap;
-  grindReward_ = season.grindReward;
-  grindStep_ = season.grindStep;
+  if (auto* f = flow_ ? flow_() : nullptr) {
+    const auto& season = f->lobbyApi().tables.SeasonPass;
+    free_ = season.FreeSeasonPassRewards;
+    premium_ = season.PremiumSeasonPassRewards;
+    levelCap_ = season.LevelCap;
+    grindReward_ = season.grindReward;
+    grindStep_ = season.grindStep;
+  }
+  // The model's count is what token rewards add to during the menu.
+  if (auto* user = core::User::Instance()) user->SetSeasonPassToken(tokens);
 }
 
 void MenuSeasonPass::InitRewardStates() {

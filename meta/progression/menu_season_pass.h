@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/services/liveops.h"
 #include "meta/progression/pass_interfaces.h"
 #include "platform/engine/behaviour.h"
 
@@ -29,10 +30,15 @@ class SeasonPassPanel;
 // The live controller; null between a restart's two controllers.
 using FlowSource = std::function<client::ConnectionManager*()>;
 
-class MenuSeasonPass final : public platform::engine::Behaviour, public IPassManager {
+// Also the player model's season pass: its token count comes here, and the
+// pass stores the player data's count in the model.
+class MenuSeasonPass final : public platform::engine::Behaviour, public IPassManager, public core::SeasonPassServices {
  public:
+  // Links itself to the player model and the scene's manager hub.
   void Initialize(SeasonPassPanel& panel, FlowSource flow);
 
+  // Keeps the claim flags and the season's tracks, and stores the tokens in
+  // the player model (which passes them back through SetToken).
   void InitializeSeasonPassData(int32_t tokens, const std::vector<bool>& freeSeasonPassStates,
                                 const std::vector<bool>& premiumSeasonPassStates) override;
   void InitializeSeasonPassUI() override;
