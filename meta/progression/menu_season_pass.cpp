@@ -8,8 +8,6 @@
 #include "meta/progression/season_pass_panel.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
 
 namespace meta::progression {
 
@@ -139,9 +137,7 @@ void MenuSeasonPass::InitializeSeasonPassUI() {
   panel_->StartPremiumBackGlow();
   panel_->SetBoostBars(free_, tokens_);
   panel_->SetCanvasesActive(false);
-  auto& open = panel_->openButtonWidget();
-  open.onClick.RemoveAllListeners();
-  open.onClick.AddListener([this] { OpenPanel(false); });
+  panel_->SetOpenButtonOnClick([this] { OpenPanel(false); });
   uiSet_ = true;
 }
 
@@ -178,29 +174,6 @@ void MenuSeasonPass::OpenPanel(bool isShop) {
     panel_->SetMainSlider(index);
   }
   panel_->SnapToIndex(FirstUnclaimedIndex(), 0.1f, 0, platform::tween::Ease::Linear, 0, nullptr);
-}
-
-SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
-                                      platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent) {
-  // The screen's behaviour lives on the object it builds under, so its tweens
-  // and delayed calls end with the widgets they move.
-  auto* panel = parent.gameObject().AddComponent<SeasonPassPanel>();
-  auto* object = runtime.CreateGameObject("SeasonPassManager");
-  SeasonPassPanel::Hooks hooks;
-  hooks.isTutorialFinished = [flow] {
-    auto* f = flow ? flow() : nullptr;
-    return f && f->IsTutorialFinished;
-  };
-  hooks.chestOf = [flow](const std::string& id) -> const core::ChestSO* {
-    auto* f = flow ? flow() : nullptr;
-    if (!f) return nullptr;
-    const auto& chests = f->lobbyApi().tables.Chests;
-    const auto it = chests.find(id);
-    return it == chests.end() ? nullptr : &it->second;
-  };
-  panel->Build(parent, hudParent, std::move(hooks));
-  object->AddComponent<MenuSeasonPass>()->Initialize(*panel, std::move(flow));
-  return *panel;
 }
 
 }  // namespace meta::progression

@@ -5,6 +5,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
+#include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/emoji_list.h"
@@ -12,10 +13,12 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
+#include "meta/progression/menu_season_pass.h"
 #include "meta/progression/season_pass_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
+#include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
@@ -766,6 +769,36 @@ void SeasonPassPanel::CloseSeasonPassBuyPanel() {
   // The shop's copy of the offer comes with the shop's screens; here the panel itself slides away.
   seasonPassBuyPanel_->SetActive(false);
   isSeasonPassOpenedThroughEvents = false;
+}
+
+void SeasonPassPanel::SetOpenButtonOnClick(std::function<void()> action) {
+  openButton->onClick.RemoveAllListeners();
+  openButton->onClick.AddListener([action = std::move(action)] {
+    if (action) action();
+  });
+}
+
+SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
+                                      platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent) {
+  // The screen's behaviour lives on the object it builds under, so its tweens
+  // and delayed calls end with the widgets they move.
+  auto* panel = parent.gameObject().AddComponent<SeasonPassPanel>();
+  auto* object = runtime.CreateGameObject("SeasonPassManager");
+  SeasonPassPanel::Hooks hooks;
+  hooks.isTutorialFinished = [flow] {
+    auto* f = flow ? flow() : nullptr;
+    return f && f->IsTutorialFinished;
+  };
+  hooks.chestOf = [flow](const std::string& id) -> const core::ChestSO* {
+    auto* f = flow ? flow() : nullptr;
+    if (!f) return nullptr;
+    const auto& chests = f->lobbyApi().tables.Chests;
+    const auto it = chests.find(id);
+    return it == chests.end() ? nullptr : &it->second;
+  };
+  panel->Build(parent, hudParent, std::move(hooks));
+  object->AddComponent<MenuSeasonPass>()->Initialize(*panel, std::move(flow));
+  return *panel;
 }
 
 }  // namespace meta::progression

@@ -104,6 +104,8 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   void OpenPanel(bool isShop) override;
   void SetIsShowcaseAnimationRunning(bool running) override { showcaseAnimationRunning = running; }
 
+  // What the menu entry does (replaces the earlier action).
+  void SetOpenButtonOnClick(std::function<void()> action);
   // The menu's page swipe, switched off while the screen or the offer shows.
   void SetMainMenuSwipe(std::function<void(bool)> enable) { hooks_.enableMainMenuSwipe = std::move(enable); }
 
