@@ -70,6 +70,8 @@
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/progression/menu_season_pass.h"
+#include "meta/progression/season_pass_panel.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -575,6 +577,28 @@ class Autoplay {
     return true;
   }
 
+  // Once per run, after the emoji tab: the season pass opened from its menu
+  // button, its tiers counted, and closed. True while it takes the frame.
+  bool SeasonPassVisit() {
+    constexpr const char* kPass = "Overlays/SeasonPassPanel";
+    if (seasonPass_ == SeasonPassTab::NotSeen) {
+      // Its button carries the level once the pass has been set up.
+      if (::client::TextAt("BattlePage/SeasonPassHUDButton/LevelText").empty()) return false;
+      if (!::client::PressButton("BattlePage/SeasonPassHUDButton")) return false;
+      seasonPass_ = SeasonPassTab::Open;
+      return true;
+    }
+    if (seasonPass_ != SeasonPassTab::Open) return false;
+    seasonPass_ = SeasonPassTab::Seen;
+    if (!::client::IsShown(kPass)) return true;
+    int tiers = 0;
+    while (::client::IsShown(fmt::format("{}/Road/Viewport/Content/Row{}", kPass, tiers))) ++tiers;
+    const std::string level = ::client::TextAt(std::string(kPass) + "/TopPanel/LevelText");
+    if (::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton"))
+      Step(fmt::format("season pass seen: {} tiers, level {}", tiers, level));
+    return true;
+  }
+
   // The menu's fitting to the screen: the safe area's cuts and the device
   // class, and the side bars' icons as the arrival laid them out.
   void MenuLayoutVisit() {
@@ -622,6 +646,7 @@ class Autoplay {
     if (CareerVisit()) return;
     if (TrophyRoadVisit()) return;
     if (VisitQuests()) return;
+    if (SeasonPassVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -763,6 +788,7 @@ class Autoplay {
   enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
   enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
+  enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -1107,6 +1133,11 @@ int RunFlowClient(const FlowClientArgs& args) {
           meta::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
                                                &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                                {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
+          meta::progression::BuildSeasonPassPanel(runtime, flow, shell->OverlayRoot(),
+                                                  shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle))
+              .SetMainMenuSwipe([](bool on) {
+                if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
+              });
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

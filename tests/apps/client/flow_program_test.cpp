@@ -147,6 +147,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // comes on, as the menu tutorial enables it.
   ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "buttons off until the tutorial's chest",
                  "step: card panel closed", "step: battle button"});
+  // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
+  ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
   EXPECT_EQ(names.count("page_view"), 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);

@@ -1,0 +1,259 @@
+// The season pass screen: the season's reward road (one SeasonPassUIItem per
+// level with a free and a premium reward), the token bar, the boost button,
+// two grind cards beyond the road, the claim pin and claim-all, the premium
+// offer panel, the remaining-time text and the menu's season pass button;
+// scrolling a row to the centre, culling rows out of view, the next-reward
+// banner and the level-up and premium celebrations.
+//
+// Passive: the pass manager fills it through IPassPanel and the operations
+// below and hands it the claim callbacks; it never calls the backend and
+// reads only the gem balance of the player (when the boost popup opens).
+// Main thread only; durations are seconds, times UTC epoch milliseconds.
+//
+// Object names under the parent: "SeasonPassPanel" with "Road/Viewport/
+// Content/Row<i>", "TopPanel/CloseButton", "TopPanel/ClaimAllButton",
+// "TopPanel/LevelText", "TopPanel/SliderText", "TopPanel/ExpirationDateText",
+// "Banner/NextRewardIndicator<k>", "BoostPopup", "SeasonPassBuyPanel".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "meta/progression/pass_interfaces.h"
+#include "platform/engine/behaviour.h"
+#include "platform/tween/ease.h"
+#include "platform/tween/tween.h"
+
+namespace battle::screen {
+class Tooltip;
+}
+namespace platform::anim {
+class ParticleEffect;
+}
+namespace platform::ui {
+class Button;
+class Canvas;
+class Image;
+class RectTransform;
+class ScrollRect;
+class Slider;
+class Text;
+}  // namespace platform::ui
+
+namespace meta::progression {
+
+class PassCelebration;
+class SeasonPassActivateButton;
+class SeasonPassBoostButton;
+class SeasonPassBuyPanel;
+class SeasonPassClaimIndicator;
+class SeasonPassGrindItem;
+class SeasonPassHUDButton;
+class SeasonPassNextRewardIndicator;
+class SeasonPassUIItem;
+
+// The remaining-time text for `remainingMs`: "" below 1 ms, then "42s",
+// "5h 07m", "3d 4h".
+std::string SeasonPassRemainingText(int64_t remainingMs);
+
+class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPanel {
+ public:
+  // What the screen needs of the menu around it; each may be empty.
+  struct Hooks {
+    std::function<void(bool)> enableMainMenuSwipe;
+    std::function<bool()> isTutorialFinished;
+    std::function<const core::ChestSO*(const std::string&)> chestOf;
+    std::function<void(const std::string&)> logPageView;
+    // The card pick popup of a pick reward: (row, rarity, amount, claim,
+    // token count, is premium, is hero, called once when it closes).
+    std::function<void(int32_t, int32_t, int32_t, PassClaimAction, int32_t, bool, bool, std::function<void()>)>
+        openCardPick;
+    // The boost confirmation: the manager's gem boost.
+    std::function<void()> confirmBoost;
+  };
+
+  static constexpr int kRowCount = 40;
+
+  // Builds the screen under `parent` (stretched) and the menu button under
+  // `hudParent`, closed; binds the scroll listeners and the celebrations.
+  void Build(platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent, Hooks hooks);
+
+  // IPassPanel
+  void SetCanvasesActive(bool enabled) override;
+  void InitializeButtons(const std::vector<PassReward>& freeRewards, const std::vector<PassReward>& premiumRewards,
+                         PassClaimAction onClaimedClick, PassClaimAllAction claimAll) override;
+  void SetSeasonName(const std::string& name) override;
+  void SetButtonStates(const std::vector<PassReward>& freeRewards,
+                       const std::vector<PassReward>& premiumRewards) override;
+  void SetButtonState(int32_t index, RewardState state, bool isPremium, bool isAnimated) override;
+  void SetUIItemsClickable(bool clickable) override;
+  void SetInnerBannerImage(const std::string& sprite) override;
+  void SetSeasonPassTopPanelBackgroundImage(const std::string& sprite) override;
+  void SetSeasonPassTopPanelSliderBackgroundImage(const std::string& sprite) override;
+  void SetDateText(int64_t expirationDate) override;
+  void SetSlider(int32_t min, int32_t max, int32_t tokens) override;
+  void SetMainSlider(int32_t rewardIndex) override;
+  void SetSliderMax(int32_t maxLevel) override;
+  void SetLevelText(int32_t level) override;
+  void SetUnclaimedRewards(int32_t amount, bool seasonPassActive) override;
+  void ClosePanel() override;
+  void OpenPanel(bool isShop) override;
+  void SetIsShowcaseAnimationRunning(bool running) override { showcaseAnimationRunning = running; }
+
+  // What the menu entry does (replaces the earlier action).
+  void SetOpenButtonOnClick(std::function<void()> action);
+  // The menu's page swipe, switched off while the screen or the offer shows.
+  void SetMainMenuSwipe(std::function<void(bool)> enable) { hooks_.enableMainMenuSwipe = std::move(enable); }
+
+  // Further operations of the pass manager.
+  void SetBoostBars(const std::vector<PassReward>& freeRewards, int32_t tokens);
+  void SetNextLevelBar(int32_t min, int32_t max, int32_t tokens, int32_t index);
+  void SetNextLevelBarActive(int32_t index, bool shown);
+  void EnableSeasonPassOpenButton(int32_t unclaimed, bool enabled);
+  void SetSeasonPassButtonAnimation(bool active);
+  void SetClaimAllButtonActive(bool shown);
+  void SetCloseButtonEnable(bool enabled);
+  void SetSkipTierPopupButtonsClickable(bool clickable);
+  void SetGemBoostCost(int32_t gems);
+  void SetGrindNotification(bool isPremium, bool isOnGrind);
+  void SetGrindMaxGold(int32_t gold);
+  void SetGrindCurrentGold(int32_t gold);
+  void SetGrindDescription(int32_t, int32_t, int32_t) {}
+  void ShowCardPickInfoPopup(int32_t rewardIndex, bool isPremium);
+  void SetChestRewardCantClaimPopup(const PassReward& reward, bool isPremiumReward, bool isUserPremium, int32_t arenaNo);
+  void DisableClaimIndicator();
+  void DisableStageShine();
+  void OpenKravoPassPanel(bool isOutsideOfSeasonPass, bool isOnSecondLevel);
+  void DeactivateSeasonPassBuyPanel();
+  void CloseSeasonPassBuyPanel();
+  void SetHighlightList(std::vector<int32_t> indexes) { highlightRewardIndexes = std::move(indexes); }
+  void SetHighlightRewards(std::map<int32_t, PassReward> rewards) { highlightRewards = std::move(rewards); }
+  void SetOuterBannerImage(const std::string& sprite);
+  void SetSeasonPassButtonSliderBackgroundImage(const std::string& sprite);
+  void OpenGemBoostPanel();
+  void CloseGemBoostPanel();
+  void ShowNotEnoughTokenPopup();
+  void ShowClaimEarlierPopup();
+  void ShowBuyPremiumPopup();
+  void SetRewardOnClaim(std::function<void(int32_t, bool)> action) { SetRewardOnClaimAction = std::move(action); }
+
+  // Scrolling and celebrations.
+  void SnapToIndex(int32_t index, float duration, float delay, platform::tween::Ease ease, float extraOffset,
+                   std::function<void()> onComplete);
+  void AnimateNextLevelBar(int32_t rewardIndex, std::function<void()> openAction, std::function<void()> closeAction);
+  void AnimateNextLevelBarSingle(int32_t rewardIndex, std::function<void()> openAction,
+                                 std::function<void()> closeAction);
+  void InvokeTapToContinue();
+  void SetSeasonPassPanelButtonActive(bool isPremium, bool isAnimated);
+  void PlayPremiumBoughtSkeletonAnimation();
+  void StartPremiumBackGlow();
+
+  // The rows that hold rewards (the road's length).
+  int32_t rowsInUse() const { return rowsInUse_; }
+  SeasonPassUIItem& row(int32_t i) const { return *uiItems[static_cast<size_t>(i)]; }
+  // The row the boost button sits on (-1: hidden).
+  int32_t boostRow() const;
+  bool rowsClickable() const { return rowsClickable_; }
+  platform::ui::ScrollRect& scroll() const { return *scrollRect; }
+  SeasonPassHUDButton& hudButton() const { return *hudButton_; }
+  SeasonPassBuyPanel& buyPanel() const { return *seasonPassBuyPanel_; }
+  SeasonPassClaimIndicator& claimIndicator() const { return *seasonPassClaimIndicator; }
+  SeasonPassNextRewardIndicator* currentIndicator() const { return currentRewardIndicator; }
+  platform::ui::Button& closeButtonWidget() const { return *closeButton; }
+  platform::ui::Button& claimAllButtonWidget() const { return *claimAllButton; }
+  platform::ui::Button& openButtonWidget() const { return *openButton; }
+  platform::ui::Image& sliderFill() const { return *sliderFill_; }
+  platform::ui::Slider& tokenSliderWidget() const { return *tokenSlider; }
+  PassCelebration& tierAnimation() const { return *tierUnlockedAnimation; }
+  const std::string& notificationShown() const { return notificationShown_; }
+  int claimAllListeners() const;
+  int grindCardCount() const;
+
+  std::vector<SeasonPassUIItem*> uiItems;
+  std::vector<platform::ui::Canvas*> canvases;
+  std::vector<int32_t> highlightRewardIndexes;
+  std::map<int32_t, PassReward> highlightRewards;
+  SeasonPassNextRewardIndicator *currentRewardIndicator = nullptr, *prevRewardIndicator = nullptr;
+  int32_t currentRewardIndicatorIndex = 0;
+  int32_t currentHighlightedRewardIndex = -1;
+  bool panelOpen = false;
+  bool showcaseAnimationRunning = false;
+  bool seasonPassBuyPanelOpenedOutsideSeasonPass = false;
+  bool isOnSecondLevel = false;
+  bool seperatorsAdjusted = false;
+  bool isSeasonPassOpenedThroughEvents = false;
+  int32_t gemBoostCost = 0;
+  std::string emojiSprite;
+  std::function<void(int32_t, bool)> SetRewardOnClaimAction;
+  std::function<void()> AnimatonOnComplete;
+  platform::tween::Sequence seq;
+
+ private:
+  void BuildTopPanel(platform::ui::RectTransform& panel);
+  void BuildRoad(platform::ui::RectTransform& panel);
+  void BuildOverlays(platform::ui::RectTransform& panel);
+  void SetRewardGFX(SeasonPassUIItem& item, const PassReward& reward, bool isPremium);
+  void Claim(int32_t index, bool isPremium);
+  void SetGrindItems();
+  void PlaceBoost(int32_t index);
+  void CullRows();
+  void UpdateNextRewardIndicator();
+  void SetNextRewardGFX(int32_t rewardTier);
+  void SlideIn(SeasonPassNextRewardIndicator& indicator);
+  void SlideOut(SeasonPassNextRewardIndicator& indicator);
+  void SetSkeletonAnimationComponentsActive(bool active);
+  void AnimationBlockerFadeInOut();
+  void PlayParticleCanvasEffect(bool isKravoPassUnlocked);
+  void Notify(const std::string& text);
+  void PlayClick();
+  void Swipe(bool on);
+
+  Hooks hooks_;
+  std::vector<PassReward> free_, premium_;
+  PassClaimAction onClaimedClick_;
+  int32_t rowsInUse_ = 0;
+  bool rowsClickable_ = true;
+  bool buttonsInitialized_ = false;
+
+  platform::engine::GameObject* panel_ = nullptr;
+  platform::ui::Canvas *canvas = nullptr, *topPanelCanvas = nullptr, *bottomPanelCanvas = nullptr,
+                       *bannerCanvas = nullptr, *rewardInformationCanvas = nullptr, *animationBlockerCanvas = nullptr;
+  platform::ui::Image* animationBlockerImage = nullptr;
+  platform::ui::ScrollRect* scrollRect = nullptr;
+  platform::ui::RectTransform *scrollViewContent = nullptr, *centerPoint = nullptr, *upperThreshold = nullptr,
+                              *lowerThreshold = nullptr, *nextRewardThreshold = nullptr, *sliderBottom = nullptr,
+                              *stageShineParent = nullptr;
+  std::vector<SeasonPassNextRewardIndicator*> nextRewardIndicators;
+  SeasonPassGrindItem *seasonPassGrindObjectFree = nullptr, *seasonPassGrindObjectPremium = nullptr;
+  platform::ui::Text *nameText = nullptr, *sliderText = nullptr, *levelText = nullptr, *expirationDateText = nullptr,
+                     *gemBoostText = nullptr, *notificationText = nullptr;
+  platform::ui::Slider* tokenSlider = nullptr;
+  platform::ui::Image *sliderFill_ = nullptr, *innerBanner = nullptr, *topPanelBackground = nullptr,
+                      *topPanelSliderBackground = nullptr, *emojiShopImage = nullptr;
+  platform::ui::Button *openButton = nullptr, *closeButton = nullptr, *headerItemBuyButton = nullptr,
+                       *kravoPassPopup = nullptr, *claimAllButton = nullptr, *confirmSkipYesButton = nullptr,
+                       *confirmSkipNoButton = nullptr;
+  SeasonPassHUDButton* hudButton_ = nullptr;
+  SeasonPassBuyPanel* seasonPassBuyPanel_ = nullptr;
+  SeasonPassActivateButton *seasonPassPanelActivateButton = nullptr, *newsContentPanelActivateButton = nullptr;
+  SeasonPassBoostButton* seasonPassBoostButton_ = nullptr;
+  SeasonPassClaimIndicator* seasonPassClaimIndicator = nullptr;
+  platform::engine::GameObject *seasonPassBoostPopUpPanel = nullptr, *particleCanvasParent = nullptr,
+                               *tapToContinue = nullptr, *premiumGlowObject = nullptr, *topParticleCanvas = nullptr;
+  platform::ui::RectTransform* seasonPassBoostPopUp = nullptr;
+  platform::ui::Image* seasonPassBoostPopUpNegativeSpace = nullptr;
+  battle::screen::Tooltip* tooltip = nullptr;
+  platform::engine::GameObject* tooltipNegativeSpace = nullptr;
+  PassCelebration *tierUnlockedAnimation = nullptr, *kravoPassUnlockedAnimation = nullptr;
+  platform::anim::ParticleEffect *confettiOne = nullptr, *confettiTwo = nullptr, *ray = nullptr, *glow = nullptr,
+                                 *shinePool = nullptr;
+  std::string notificationShown_;
+  platform::tween::Tween mainSlider_, snap_, snapDelay_, blocker_, notification_, separators_, rayStart_,
+      confettiStart_;
+};
+
+}  // namespace meta::progression
