@@ -1,0 +1,35 @@
+// The deck page as the main menu builds it: the deck-building screen under a
+// page root, wired to the run's deck building manager (which draws it at
+// each menu load), the emotes tab and, when one is given, the card
+// information panel.
+#pragma once
+
+#include "meta/economy/menu_economy.h"
+
+namespace client {
+class EmojiDeckManager;
+}
+namespace platform::ui {
+class RectTransform;
+}
+
+namespace meta::economy {
+
+class CardInfoScreen;
+class DeckBuildingManager;
+class DeckBuildingPanel;
+
+// Builds the page (hidden) under `parent`. The page reaches the backend
+// through `manager`, which reads the live flow source it was made with.
+DeckBuildingPanel* BuildDeckPage(platform::engine::Runtime& runtime, FlowSource flow, platform::ui::RectTransform& parent,
+                                 DeckBuildingManager& manager, client::EmojiDeckManager* emojis,
+                                 CardInfoScreen* cardInfo = nullptr);
+
+// Until the menu's page strip holds it: the page on a canvas of its own,
+// with a close button, and its opener "DeckPageButton" (with the page's
+// badge) under `openerParent`.
+DeckBuildingPanel* BuildStandaloneDeckPage(platform::engine::Runtime& runtime, FlowSource flow,
+                                           platform::ui::RectTransform& openerParent, DeckBuildingManager& manager,
+                                           client::EmojiDeckManager* emojis);
+
+}  // namespace meta::economy
