@@ -58,6 +58,8 @@
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
 #include "client/quit_popup.h"
+#include "meta/economy/deck_building_panel.h"
+#include "meta/economy/deck_page.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
@@ -103,6 +105,33 @@ int64_t MsSince(Clock::time_point start) {
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
   std::fflush(stdout);
+}
+
+// The deck page on the strip: the page switches reach its slot selection,
+// counts, scroll, tabs and faction reveal; its badges reach the switch bar.
+void ConnectDeckPage(menu::shell::UIManager& shell, meta::economy::DeckBuildingPanel& page,
+                     meta::economy::DeckBuildingManager& manager) {
+  using menu::shell::MainMenuCanvasPanel;
+  auto& hooks = shell.hooks;
+  hooks.closeUseACardPanel = [&page] { page.OnCloseUseACardPanel(); };
+  hooks.cardSelectionRunning = [&page] { return page.IsSelectionProcessActive(); };
+  hooks.newCardCount = [&page] {
+    auto* n = page.notifications();
+    return n ? n->unitNewCount + n->heroNewCount : 0;
+  };
+  hooks.upgradableCardCount = [&page] {
+    auto* n = page.notifications();
+    return n ? n->unitUpgradeableCount + n->heroUpgradeableCount : 0;
+  };
+  hooks.refreshCollectionScroll = [&page] { page.RefreshCardCollectionScrollRect(); };
+  hooks.toggleDeckSubPanel = [&manager] { manager.ToggleThroughSwitchButton(); };
+  hooks.deckPageShown = [&manager] { manager.OnDeckPageReached(); };
+  page.enableMainMenuSwipe = [&shell](bool on) { shell.EnableMainMenuSwipe(on); };
+  page.deckPageShown = [&shell] { return shell.currentPanel() == MainMenuCanvasPanel::DeckBuilding; };
+  auto& button = shell.switchPanel().button(menu::shell::SwitchPanel::Deck);
+  page.deckSwitchPanelButton = {[&button](int32_t n) { button.SetBadge(n); }, [&button](int32_t n) { button.SetRedLabel(n); },
+                                [&button](bool on) { button.ToggleButtonNotif(on); }};
+  page.emojiPageHome = &shell.PageRoot(MainMenuCanvasPanel::Battle);
 }
 
 // What the menu load built from the player data: the arena, the emoji
@@ -854,8 +883,11 @@ int RunFlowClient(const FlowClientArgs& args) {
           };
           auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
           shell->Build();
-          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
-              std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
+          auto* menuScreen = runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>();
+          menuScreen->Build(std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
+          ConnectDeckPage(*shell, *meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
+                                                                deckBuilding, menuScreen->emojiDeckManager()),
+                          deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();

@@ -109,6 +109,7 @@ void CardInfoDisplay::Build() {
   for (auto* g : {static_cast<ui::Graphic*>(levelBar_), static_cast<ui::Graphic*>(pieceFillImage_)})
     g->raycastTarget = false;
   unlockedArenaText_ = Label("ArenaText", self, "", 24, {176, 60}, -85);
+  unlockedArenaText_->gameObject().SetActive(false);
   factionArrow_ = Box("FactionArrow", self, {36, 36}, 0, {1, 0.86f, 0.15f, 1});
   ui::Rt(*factionArrow_).SetAnchoredPosition({-70, 100});
   factionArrow_->GetComponent<ui::Image>()->raycastTarget = false;

@@ -11,10 +11,10 @@
 
 namespace meta::economy {
 
-NotificationHandler::NotificationHandler(platform::SettingsStore& store, CardBadge* deckSwitchPanelButton,
+NotificationHandler::NotificationHandler(platform::SettingsStore& store, DeckButtonBadge deckSwitchPanelButton,
                                          CardBadge* unitTab, CardBadge* heroTab, std::function<bool()> deckPageShown)
     : store_(store),
-      deckSwitchPanelButton_(deckSwitchPanelButton),
+      deckSwitchPanelButton_(std::move(deckSwitchPanelButton)),
       unitTab_(unitTab),
       heroTab_(heroTab),
       deckPageShown_(std::move(deckPageShown)) {
@@ -138,10 +138,10 @@ void NotificationHandler::ResetNotificationsCountIfNegative() {
 }
 
 void NotificationHandler::ActivateUpgradableNotificationOnSwitchPanel(int32_t count) {
-  if (deckSwitchPanelButton_) deckSwitchPanelButton_->SetGreenBadge(count);
+  if (deckSwitchPanelButton_.setGreenBadge) deckSwitchPanelButton_.setGreenBadge(count);
 }
 void NotificationHandler::ActivateNewCardNotificationOnSwitchPanel(int32_t count) {
-  if (deckSwitchPanelButton_) deckSwitchPanelButton_->SetRedLabel(count);
+  if (deckSwitchPanelButton_.setRedLabel) deckSwitchPanelButton_.setRedLabel(count);
 }
 void NotificationHandler::ActivateUpgradableNotificationOnUnitTab(int32_t count) {
   if (unitTab_) unitTab_->SetGreenBadge(count);

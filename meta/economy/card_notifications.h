@@ -33,11 +33,17 @@ struct CardNotificationDataHolder {
   bool operator==(const CardNotificationDataHolder&) const = default;
 };
 
+// The deck page's bottom button in the main menu's switch bar.
+struct DeckButtonBadge {
+  std::function<void(int32_t)> setGreenBadge, setRedLabel;
+  std::function<void(bool)> toggleNotif;
+};
+
 class NotificationHandler {
  public:
   // `deckPageShown` tells whether the main menu shows the deck page (the
   // bottom button's red label is for the other pages only).
-  NotificationHandler(platform::SettingsStore& store, CardBadge* deckSwitchPanelButton, CardBadge* unitTab,
+  NotificationHandler(platform::SettingsStore& store, DeckButtonBadge deckSwitchPanelButton, CardBadge* unitTab,
                       CardBadge* heroTab, std::function<bool()> deckPageShown);
 
   void LoadUnitCollectionNotifications(const std::vector<CardData*>& records);
@@ -70,7 +76,8 @@ class NotificationHandler {
   bool DeckPageShown() const { return deckPageShown_ && deckPageShown_(); }
 
   platform::SettingsStore& store_;
-  CardBadge *deckSwitchPanelButton_, *unitTab_, *heroTab_;
+  DeckButtonBadge deckSwitchPanelButton_;
+  CardBadge *unitTab_, *heroTab_;
   std::function<bool()> deckPageShown_;
   std::vector<Entry> cardToNotificationDict_;
   std::vector<CardNotificationDataHolder> notificationDataHolderLoaderHelperList;

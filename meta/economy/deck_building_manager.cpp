@@ -177,7 +177,6 @@ platform::task::Task<void> DeckBuildingManager::ResetFactionProcess() {
   auto* flow = flow_();
   if (!flow) co_return;
   auto alive = alive_;
-  ++factionSyncs;
   try {
     const nlohmann::json answer = co_await flow->actions().GetNewFactionConfig();
     if (!*alive) co_return;

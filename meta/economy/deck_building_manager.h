@@ -178,7 +178,8 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   // The deck page reached (the main menu's page switch): the reveal of a
   // changed configuration, from 200 trophies on.
   void OnDeckPageReached();
-  int32_t factionSyncs = 0;  // sync requests sent
+  // False once this manager is gone (the screens outlive it at shutdown).
+  std::shared_ptr<const bool> lifeToken() const { return alive_; }
 
   // ---- card changes ----
   // False (nothing sent, nothing changed) when the card is not upgradable here.

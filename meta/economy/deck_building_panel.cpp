@@ -100,6 +100,7 @@ CardInfoDisplay* DeckBuildingPanel::MakeTile(ui::RectTransform& parent, const st
 
 void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& manager, client::EmojiDeckManager* emojis) {
   manager_ = &manager;
+  managerAlive_ = manager.lifeToken();
   emojis_ = emojis;
   manager.screens = this;
   manager.factionScreens = this;
@@ -335,38 +336,23 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   ui::Rt(*list).Stretch();
   showcasePanel_ = list->AddComponent<FactionCardShowcasePanel>();
   showcasePanel_->Build(ui::Rt(*list), 16);
-  page_->SetActive(false);
 }
 
 void DeckBuildingPanel::OnDestroy() {
   *alive_ = false;
   for (auto& t : cardUseTweens_) t.Kill();
   for (auto* t : {&liftTween_, &scrollTween_, &captionTween_, &closeDelay_, &pressTween_}) t->Kill();
-  if (manager_ && manager_->screens == this) manager_->screens = nullptr;
-  if (manager_ && manager_->factionScreens == this) manager_->factionScreens = nullptr;
+  if (!managerAlive_ || !*managerAlive_) return;
+  if (manager_->screens == this) manager_->screens = nullptr;
+  if (manager_->factionScreens == this) manager_->factionScreens = nullptr;
 }
 
-void DeckBuildingPanel::Open() {
-  page_->SetActive(true);
-  if (manager_) manager_->OnDeckPageReached();
-}
+void DeckBuildingPanel::OnCloseUseACardPanel() { EndProcessIfActive(); }
 
-void DeckBuildingPanel::Close() {
-  EndProcessIfActive();
-  HideDropdown();
-  if (emojis_ && manager_ && manager_->switchToDeckBuilldingToggleCounter == 2) emojis_->Close();
-  page_->SetActive(false);
-}
-
-bool DeckBuildingPanel::IsOpen() const { return page_->activeSelf(); }
+bool DeckBuildingPanel::IsOpen() const { return page_->activeInHierarchy(); }
 
 ui::RectTransform& DeckBuildingPanel::pageRoot() const { return ui::Rt(*page_); }
 
-void DeckBuildingPanel::SetOpenerBadge(ui::RectTransform& opener) {
-  openerBadge_.Build(opener);
-  openerBadge_.root->SetAnchoredPosition({130, 45});
-  deckSwitchPanelButton = &openerBadge_;
-}
 
 CardData* DeckBuildingPanel::Record(int32_t modelIndex, bool isUnit) const {
   if (!manager_) return nullptr;
@@ -1032,8 +1018,19 @@ void DeckBuildingPanel::ShowTab(int32_t panelIndex) {
   const bool trophies = user && user->Trophy >= DeckBuildingManager::kFactionTrophies;
   auto emotes = [&](bool on) {
     if (!emojis_) return;
-    if (on) emojis_->Open();
-    else emojis_->Close();
+    if (on) {
+      // The emoji page comes onto this page while its tab is shown.
+      if (!emojiPage_ && emojiPageHome)
+        for (int i = 0; i < emojiPageHome->gameObject().transform().childCount(); ++i) {
+          auto& child = emojiPageHome->gameObject().transform().GetChild(i)->gameObject();
+          if (child.name == "EmojiDeckPage") emojiPage_ = &child;
+        }
+      if (emojiPage_) ui::Rt(*emojiPage_).SetParent(&ui::Rt(*page_), false);
+      emojis_->Open();
+    } else {
+      emojis_->Close();
+      if (emojiPage_ && emojiPageHome) ui::Rt(*emojiPage_).SetParent(emojiPageHome, false);
+    }
   };
   EndProcessIfActive();
   HideDropdown();
@@ -1042,7 +1039,6 @@ void DeckBuildingPanel::ShowTab(int32_t panelIndex) {
       SetPanelPadding(false);
       Show(loadout_, true);
       Show(collection_, true);
-      pageBackground_->SetColor(kPage);
       SetUnitsPanelActive(true);
       SetHeroPanelActive(false);
       emotes(false);
@@ -1053,7 +1049,6 @@ void DeckBuildingPanel::ShowTab(int32_t panelIndex) {
       SetPanelPadding(true);
       Show(loadout_, true);
       Show(collection_, true);
-      pageBackground_->SetColor(kPage);
       SetHeroPanelActive(true);
       SetUnitsPanelActive(false);
       Show(factionButtonsParent_, false);
@@ -1064,8 +1059,6 @@ void DeckBuildingPanel::ShowTab(int32_t panelIndex) {
     case 2:
       Show(loadout_, false);
       Show(collection_, false);
-      // The emotes tab draws under this page: the page lets it show through.
-      pageBackground_->SetColor({0, 0, 0, 0});
       emotes(true);
       Show(factionButtonsParent_, false);
       break;
@@ -1231,7 +1224,7 @@ void DeckBuildingPanel::OpenFactionShowcase(const std::string& factionId, const 
 }
 
 void DeckBuildingPanel::ToggleDeckButtonNotif(bool on) {
-  if (deckSwitchPanelButton) deckSwitchPanelButton->SetRedLabel(on ? 1 : 0);
+  if (deckSwitchPanelButton.toggleNotif) deckSwitchPanelButton.toggleNotif(on);
 }
 
 }  // namespace meta::economy

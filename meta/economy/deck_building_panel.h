@@ -77,9 +77,11 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   std::function<void(bool)> enableMainMenuSwipe;
   // Whether the main menu shows the deck page (for the bottom button's label).
   std::function<bool()> deckPageShown;
-  // The deck page's bottom button badge (the menu's switch bar, or the
-  // page's own opener).
-  CardBadge* deckSwitchPanelButton = nullptr;
+  // The deck page's bottom button in the menu's switch bar.
+  DeckButtonBadge deckSwitchPanelButton;
+  // Where the emotes tab's page lives when the tab is not shown (it is
+  // brought onto this page while the tab is).
+  platform::ui::RectTransform* emojiPageHome = nullptr;
   bool isTutorialGameplay = false;
   std::function<void()> TutorialRelease;
 
@@ -111,13 +113,10 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
 
   // ---- the page ----
   platform::ui::RectTransform& pageRoot() const;
-  // The page's own opener carries the bottom button's badge (until the
-  // menu's switch bar does).
-  void SetOpenerBadge(platform::ui::RectTransform& opener);
-  // The page shown (the opener's arrival: a waiting reveal runs) or hidden.
-  void Open();
-  void Close();
   bool IsOpen() const;
+  // A page switch or drag of the main menu ends a running slot selection.
+  void OnCloseUseACardPanel();
+  void RefreshCardCollectionScrollRect();
 
   // ---- collection (drawing, sorting, counts) ----
   void DrawUnitCardCollection(const std::vector<int32_t>& list);
@@ -205,7 +204,6 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   void SetUnitsPanelActive(bool active);
   void SetHeroPanelActive(bool active);
   void SetPanelPadding(bool forHeroes);
-  void RefreshCardCollectionScrollRect();
   void SetScrollRectEnabled(bool enabled);
   void SetTabButtons(int32_t tabIndex);
   void LogPageView(const char* tab);
@@ -215,6 +213,7 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   bool Matches(const CardData& card) const;
 
   DeckBuildingManager* manager_ = nullptr;
+  std::shared_ptr<const bool> managerAlive_;
   client::EmojiDeckManager* emojis_ = nullptr;
   platform::engine::GameObject* page_ = nullptr;
   platform::ui::Image* pageBackground_ = nullptr;
@@ -284,7 +283,7 @@ class DeckBuildingPanel final : public platform::engine::Behaviour, public DeckB
   FactionDisplayPanel* factionDisplayPanel_ = nullptr;
   FactionCardShowcasePanel* showcasePanel_ = nullptr;
   std::unique_ptr<NotificationHandler> notifHandler_;
-  CardBadge openerBadge_;
+  platform::engine::GameObject* emojiPage_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

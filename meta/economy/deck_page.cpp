@@ -22,23 +22,4 @@ DeckBuildingPanel* BuildDeckPage(platform::engine::Runtime& runtime, FlowSource,
   return panel;
 }
 
-DeckBuildingPanel* BuildStandaloneDeckPage(platform::engine::Runtime& runtime, FlowSource flow,
-                                           ui::RectTransform& openerParent, DeckBuildingManager& manager,
-                                           client::EmojiDeckManager* emojis) {
-  auto* canvas = client::parts::Canvas("DeckPageCanvas", 30);
-  auto* panel = BuildDeckPage(runtime, std::move(flow), ui::Rt(*canvas), manager, emojis);
-  auto* close = client::parts::MakeButton("CloseButton", panel->pageRoot(), "X", 0, [panel] { panel->Close(); });
-  ui::Rt(close->gameObject()).SetSizeDelta({110, 110});
-  ui::Rt(close->gameObject()).SetAnchors({1, 1}, {1, 1});
-  ui::Rt(close->gameObject()).SetAnchoredPosition({-70, -200});
-  auto* opener = client::parts::MakeButton("DeckPageButton", openerParent, "DECK", 400, [panel] {
-    client::parts::Click();
-    panel->Open();
-  });
-  ui::Rt(opener->gameObject()).SetSizeDelta({300, 120});
-  ui::Rt(opener->gameObject()).SetAnchoredPosition({-380, 400});
-  panel->SetOpenerBadge(ui::Rt(opener->gameObject()));
-  return panel;
-}
-
 }  // namespace meta::economy

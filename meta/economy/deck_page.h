@@ -25,11 +25,4 @@ DeckBuildingPanel* BuildDeckPage(platform::engine::Runtime& runtime, FlowSource 
                                  DeckBuildingManager& manager, client::EmojiDeckManager* emojis,
                                  CardInfoScreen* cardInfo = nullptr);
 
-// Until the menu's page strip holds it: the page on a canvas of its own,
-// with a close button, and its opener "DeckPageButton" (with the page's
-// badge) under `openerParent`.
-DeckBuildingPanel* BuildStandaloneDeckPage(platform::engine::Runtime& runtime, FlowSource flow,
-                                           platform::ui::RectTransform& openerParent, DeckBuildingManager& manager,
-                                           client::EmojiDeckManager* emojis);
-
 }  // namespace meta::economy
