@@ -470,6 +470,7 @@ class Autoplay {
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
+    if (DeckPageFrame()) return;
     // Once per run, as a player looks around first: the emoji tab opened
     // and closed (its page views reach the analytics client).
     if (emojiTab_ == EmojiTab::NotSeen) {
@@ -530,6 +531,55 @@ class Autoplay {
     }
   }
 
+  // The deck page once per menu load, as a player looks at it: its counts and
+  // the selected deck (the backend's after a restart); on the first visit a
+  // re-sort and the next deck chosen (saved once). True while visiting.
+  bool DeckPageFrame() {
+    using ::client::PressButton;
+    using ::client::TextAt;
+    if (deckPageLoad_ != menuLoadsSeen_) {
+      deckPageLoad_ = menuLoadsSeen_;
+      deckPage_ = DeckPage::NotSeen;
+    }
+    auto* user = core::User::Instance();
+    switch (deckPage_) {
+      case DeckPage::Seen:
+        return false;
+      case DeckPage::NotSeen:
+        // A menu without the page strip has no deck page to visit.
+        deckPage_ = PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
+        return deckPage_ == DeckPage::Open;
+      case DeckPage::Open:
+        if (TextAt("UnitCount").empty()) return true;
+        Step(fmt::format("deck page: units {}, heroes {}, deck {} selected", TextAt("UnitCount"), TextAt("HeroCount"),
+                         user ? user->SelectedDeckIndex + 1 : 0));
+        if (result_.shot) result_.shot("deck_page.png");
+        if (deckChanged_) {
+          deckPage_ = DeckPage::Leave;
+        } else if (PressButton("SortUnitButton")) {
+          Step("deck page sorted " + TextAt("SortUnitButton/Label"));
+          deckPage_ = DeckPage::Sorted;
+        } else {
+          deckPage_ = DeckPage::Leave;
+        }
+        return true;
+      case DeckPage::Sorted: {
+        const int next = user ? (user->SelectedDeckIndex + 1) % 5 : 1;
+        if (PressButton(fmt::format("DeckButtons/Deck{}", next))) {
+          deckChanged_ = true;
+          Step(fmt::format("deck page: deck {} chosen", next + 1));
+        }
+        deckPage_ = DeckPage::Leave;
+        return true;
+      }
+      case DeckPage::Leave:
+        PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        deckPage_ = DeckPage::Seen;
+        return true;
+    }
+    return false;
+  }
+
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
@@ -560,6 +610,9 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
+  int deckPageLoad_ = -1;
+  bool deckChanged_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;

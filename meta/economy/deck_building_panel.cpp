@@ -1216,7 +1216,16 @@ void DeckBuildingPanel::RedrawFactionArrows() {
     tile->SetFactionArrowActive(manager_ && manager_->CanActivateFactionArrow(index));
 }
 
-void DeckBuildingPanel::StartFactionDeterminingProcess() { factionDisplayPanel_->OpenPanel(true); }
+void DeckBuildingPanel::StartFactionDeterminingProcess() {
+  // The reels spin over the configuration's factions: with none there is
+  // nothing to reveal.
+  auto* hub = backend::lobby::ResourceManager::Of(runtime());
+  if (!hub || hub->tables().Factions.empty()) {
+    platform::log::Warn("the faction configuration lists no factions; the reveal is skipped");
+    return;
+  }
+  factionDisplayPanel_->OpenPanel(true);
+}
 
 void DeckBuildingPanel::OpenFactionShowcase(const std::string& factionId, const std::string& factionName,
                                             const std::vector<const CardData*>& cards, bool isCurrentFaction) {

@@ -33,6 +33,7 @@ class RecordingAnalytics final : public core::AnalyticsClient {
   void LogIAPClicked(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&) override {}
   void TrySendOrvaneUserData() override {}
+  void LogCertificateIssue(const std::string&) override {}
   void SendDeviceToken(const std::string&, const std::string&) override {}
   void SendStatistics(const std::string&) override {}
 };

@@ -450,6 +450,18 @@ TEST_F(FactionPageTest, APeriodEndingOnThePageSendsOneSyncAndRevealsAtTheNextArr
   EXPECT_EQ(reveal->reveals, 1);
 }
 
+TEST_F(FactionPageTest, WithNoFactionsTheRevealIsSkippedAndThePageStillDraws) {
+  Factions(true, 250);
+  w.flow->resources().tables().Factions.clear();
+  deck.readyForFactionSwap = true;
+  deck.OnDeckPageReached();
+  w.Run(3.0);
+  EXPECT_FALSE(panel->factionDisplayPanel()->shown());
+  EXPECT_EQ(panel->factionDisplayPanel()->reveals, 0);
+  EXPECT_FALSE(Shown("FactionButton1"));
+  EXPECT_FALSE(panel->currentUnitCards().empty());
+}
+
 TEST(FactionRevealTest, PinSwingsLengthenToAboutTwoSeconds) {
   float total = 0;
   for (int i = 1; i <= 7; ++i) total += FactionDisplayPanel::SwingSeconds(1.7f, 7, i);
