@@ -10,12 +10,12 @@
 #include "backend/user/user_api_manager.h"
 #include "core/client_manager.h"
 #include "core/user.h"
-#include "meta/economy/card_info_display.h"
+#include "menu/shell/card_info_display.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/deck_building_manager.h"
-#include "meta/economy/deck_building_panel.h"
-#include "meta/economy/deck_page.h"
-#include "meta/economy/faction_panels.h"
+#include "menu/shell/deck_building_panel.h"
+#include "menu/shell/deck_page.h"
+#include "menu/shell/faction_panels.h"
 #include "meta/economy/floating_text.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/scene.h"
@@ -149,8 +149,12 @@ class DeckPageTest : public ::testing::Test {
     canvas = ui::CreateUiObject("Canvas");
     canvasRef = canvas;
     canvas->AddComponent<ui::Canvas>();
+    // As the menu does: the page is built and drawn while the menu's canvas
+    // is hidden, then shown.
+    canvas->SetActive(false);
     panel = BuildDeckPage(w.world.runtime, [this] { return w.flow.get(); }, ui::Rt(*canvas), deck, nullptr);
     deck.Initialize();
+    canvas->SetActive(true);
   }
   // A menu rebuilt: the page goes with its scene and comes again.
   void Rebuild() {

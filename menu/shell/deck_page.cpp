@@ -1,7 +1,7 @@
-#include "meta/economy/deck_page.h"
+#include "menu/shell/deck_page.h"
 
 #include "client/screen_parts.h"
-#include "meta/economy/deck_building_panel.h"
+#include "menu/shell/deck_building_panel.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "core/assets/localized_string_enum.h"
-#include "meta/economy/card_info_display.h"
-#include "meta/economy/card_notifications.h"
+#include "menu/shell/card_info_display.h"
+#include "menu/shell/card_notifications.h"
 #include "meta/economy/deck_building_manager.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"

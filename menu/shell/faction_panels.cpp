@@ -1,4 +1,4 @@
-#include "meta/economy/faction_panels.h"
+#include "menu/shell/faction_panels.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "core/epoch_time.h"
 #include "core/user.h"
 #include "meta/economy/card_data.h"
-#include "meta/economy/card_info_display.h"
+#include "menu/shell/card_info_display.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 #include "platform/base/log.h"

@@ -1,4 +1,4 @@
-#include "meta/economy/card_info_display.h"
+#include "menu/shell/card_info_display.h"
 
 #include <fmt/format.h>
 

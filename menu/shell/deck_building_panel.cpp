@@ -1,4 +1,4 @@
-#include "meta/economy/deck_building_panel.h"
+#include "menu/shell/deck_building_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
-#include "meta/economy/faction_panels.h"
+#include "menu/shell/faction_panels.h"
 #include "meta/economy/floating_text.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -262,7 +262,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   ui::Rt(unitCountText_->gameObject()).SetAnchoredPosition({-380, 0});
   sortUnitButton_ = SmallButton("SortUnitButton", ui::Rt(*unitCollectionTab_), "", {380, 0}, {240, 64},
                                 [this] { OnSortUnitsClicked(); });
-  sortUnitButtonText_ = sortUnitButton_->gameObject().GetComponentInChildren<ui::Text>();
+  sortUnitButtonText_ = sortUnitButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   foundLayout_ = Grid("FoundGrid", *content_, &unitCollectionLayout_);
   Title("NotFoundTitle", *content_, Loc(LocalizedStringEnum::UNITSTOBEFOUND, "Units To Be Found"),
         &unitNotFoundCollectionTab_);
@@ -272,7 +272,7 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   ui::Rt(heroCountText_->gameObject()).SetAnchoredPosition({-380, 0});
   sortHeroButton_ = SmallButton("SortHeroButton", ui::Rt(*heroCollectionTab_), "", {380, 0}, {240, 64},
                                 [this] { OnSortHeroesClicked(); });
-  sortHeroButtonText_ = sortHeroButton_->gameObject().GetComponentInChildren<ui::Text>();
+  sortHeroButtonText_ = sortHeroButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   heroCollectionLayout_ = nullptr;
   Grid("HeroGrid", *content_, &heroCollectionLayout_);
 
@@ -280,10 +280,10 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   infoUsePanel_ = Box("InfoUsePanel", collection, {360, 110}, 0, {0, 0, 0, 0.75f});
   infoButton_ = SmallButton("InfoButton", ui::Rt(*infoUsePanel_), "", {-88, 0}, {170, 90}, nullptr);
   infoButtonImage_ = infoButton_->gameObject().GetComponent<ui::Image>();
-  infoButtonText_ = infoButton_->gameObject().GetComponentInChildren<ui::Text>();
+  infoButtonText_ = infoButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   useButton_ = SmallButton("UseButton", ui::Rt(*infoUsePanel_), "", {88, 0}, {170, 90}, nullptr);
   useButtonImage_ = useButton_->gameObject().GetComponent<ui::Image>();
-  useButtonText_ = useButton_->gameObject().GetComponentInChildren<ui::Text>();
+  useButtonText_ = useButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   useButtonText_->SetText(Loc(LocalizedStringEnum::USE, "USE"));
   infoUsePanel_->SetActive(false);
 
@@ -313,13 +313,13 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
                              paste.SetAnchoredPosition({paste.anchoredPosition().x, 20});
                              copyButtonText_->SetText(fmt::format("{} {}", Loc(LocalizedStringEnum::DECK, "DECK"), slot + 1));
                            });
-  copyButtonText_ = copy->gameObject().GetComponentInChildren<ui::Text>();
+  copyButtonText_ = copy->gameObject().GetComponentInChildren<ui::Text>(true);
   auto* paste = SmallButton("PasteButton", ui::Rt(*copyPasteInnerPanel_), Loc(LocalizedStringEnum::PASTE, "Paste"),
                             {0, -40}, {500, 120}, [this] {
                               SetCopyPastePanelActive(false);
                               if (manager_) manager_->PasteCopiedDeck();
                             });
-  pasteButtonText_ = paste->gameObject().GetComponentInChildren<ui::Text>();
+  pasteButtonText_ = paste->gameObject().GetComponentInChildren<ui::Text>(true);
   SmallButton("NegativeButton", ui::Rt(*copyPasteInnerPanel_), "X", {340, 200}, {90, 90},
               [this] { SetCopyPastePanelActive(false); });
   copyPastePanel_->SetActive(false);

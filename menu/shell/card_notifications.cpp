@@ -1,11 +1,11 @@
-#include "meta/economy/card_notifications.h"
+#include "menu/shell/card_notifications.h"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "meta/economy/card_data.h"
-#include "meta/economy/card_info_display.h"
+#include "menu/shell/card_info_display.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 
