@@ -550,8 +550,10 @@ class Autoplay {
         deckPage_ = PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
         return deckPage_ == DeckPage::Open;
       case DeckPage::Open:
-        if (TextAt("UnitCount").empty()) return true;
-        Step(fmt::format("deck page: units {}, heroes {}, deck {} selected", TextAt("UnitCount"), TextAt("HeroCount"),
+        // The strip slides the page in first.
+        if (++deckPageFrames_ < 45 || TextAt("UnitCount").empty()) return true;
+        deckPageFrames_ = 0;
+        Step(fmt::format("deck page: units found {}, deck {} selected", TextAt("UnitCount"),
                          user ? user->SelectedDeckIndex + 1 : 0));
         if (result_.shot) result_.shot("deck_page.png");
         if (deckChanged_) {
@@ -611,7 +613,7 @@ class Autoplay {
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
-  int deckPageLoad_ = -1;
+  int deckPageLoad_ = -1, deckPageFrames_ = 0;
   bool deckChanged_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
