@@ -33,9 +33,9 @@ class RecordingAnalytics final : public core::AnalyticsClient {
   void LogIAPClicked(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&) override {}
   void TrySendOrvaneUserData() override {}
-  void LogCertificateIssue(const std::string&) override {}
   void SendDeviceToken(const std::string&, const std::string&) override {}
   void SendStatistics(const std::string&) override {}
+  void LogCertificateIssue(const std::string&) override {}
 };
 
 }  // namespace menu::shell::testing
