@@ -137,9 +137,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // journey's two menu loads.
   EXPECT_EQ(names.count("orvane_user_data_call"), 3u);
   EXPECT_EQ(names.count("app_opened"), 1u);
-  // The journey opens and closes the emoji tab once: a page view each.
+  // The journey opens and closes the emoji tab once: a page view each; each
+  // of the two menu loads draws the deck page on its units tab, which logs
+  // the units and the heroes tab's views.
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
-  EXPECT_EQ(names.count("page_view"), 2u);
+  EXPECT_EQ(names.count("page_view"), 2u + 2u * 2u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
