@@ -59,6 +59,8 @@
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
 #include "client/quit_popup.h"
+#include "menu/shell/deck_building_panel.h"
+#include "menu/shell/deck_page.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/career_screens.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
@@ -120,6 +122,33 @@ int64_t MsSince(Clock::time_point start) {
 void Step(const std::string& text) {
   fmt::print("step: {}\n", text);
   std::fflush(stdout);
+}
+
+// The deck page on the strip: the page switches reach its slot selection,
+// counts, scroll, tabs and faction reveal; its badges reach the switch bar.
+void ConnectDeckPage(menu::shell::UIManager& shell, meta::economy::DeckBuildingPanel& page,
+                     meta::economy::DeckBuildingManager& manager) {
+  using menu::shell::MainMenuCanvasPanel;
+  auto& hooks = shell.hooks;
+  hooks.closeUseACardPanel = [&page] { page.OnCloseUseACardPanel(); };
+  hooks.cardSelectionRunning = [&page] { return page.IsSelectionProcessActive(); };
+  hooks.newCardCount = [&page] {
+    auto* n = page.notifications();
+    return n ? n->unitNewCount + n->heroNewCount : 0;
+  };
+  hooks.upgradableCardCount = [&page] {
+    auto* n = page.notifications();
+    return n ? n->unitUpgradeableCount + n->heroUpgradeableCount : 0;
+  };
+  hooks.refreshCollectionScroll = [&page] { page.RefreshCardCollectionScrollRect(); };
+  hooks.toggleDeckSubPanel = [&manager] { manager.ToggleThroughSwitchButton(); };
+  hooks.deckPageShown = [&manager] { manager.OnDeckPageReached(); };
+  page.enableMainMenuSwipe = [&shell](bool on) { shell.EnableMainMenuSwipe(on); };
+  page.deckPageShown = [&shell] { return shell.currentPanel() == MainMenuCanvasPanel::DeckBuilding; };
+  auto& button = shell.switchPanel().button(menu::shell::SwitchPanel::Deck);
+  page.deckSwitchPanelButton = {[&button](int32_t n) { button.SetBadge(n); }, [&button](int32_t n) { button.SetRedLabel(n); },
+                                [&button](bool on) { button.ToggleButtonNotif(on); }};
+  page.emojiPageHome = &shell.PageRoot(MainMenuCanvasPanel::Battle);
 }
 
 // What the menu load built from the player data: the arena, the emoji
@@ -631,6 +660,7 @@ class Autoplay {
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
+    if (DeckPageFrame()) return;
     // Once per run, as a player looks around first: the emoji tab opened
     // and closed (its page views reach the analytics client).
     if (emojiTab_ == EmojiTab::NotSeen) {
@@ -751,6 +781,57 @@ class Autoplay {
     }
   }
 
+  // The deck page once per menu load, as a player looks at it: its counts and
+  // the selected deck (the backend's after a restart); on the first visit a
+  // re-sort and the next deck chosen (saved once). True while visiting.
+  bool DeckPageFrame() {
+    using ::client::PressButton;
+    using ::client::TextAt;
+    if (deckPageLoad_ != menuLoadsSeen_) {
+      deckPageLoad_ = menuLoadsSeen_;
+      deckPage_ = DeckPage::NotSeen;
+    }
+    auto* user = core::User::Instance();
+    switch (deckPage_) {
+      case DeckPage::Seen:
+        return false;
+      case DeckPage::NotSeen:
+        // A menu without the page strip has no deck page to visit.
+        deckPage_ = PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? DeckPage::Open : DeckPage::Seen;
+        return deckPage_ == DeckPage::Open;
+      case DeckPage::Open:
+        // The strip slides the page in first.
+        if (++deckPageFrames_ < 45 || TextAt("UnitCount").empty()) return true;
+        deckPageFrames_ = 0;
+        Step(fmt::format("deck page: units found {}, deck {} selected", TextAt("UnitCount"),
+                         user ? user->SelectedDeckIndex + 1 : 0));
+        if (result_.shot) result_.shot("deck_page.png");
+        if (deckChanged_) {
+          deckPage_ = DeckPage::Leave;
+        } else if (PressButton("SortUnitButton")) {
+          Step("deck page sorted " + TextAt("SortUnitButton/Label"));
+          deckPage_ = DeckPage::Sorted;
+        } else {
+          deckPage_ = DeckPage::Leave;
+        }
+        return true;
+      case DeckPage::Sorted: {
+        const int next = user ? (user->SelectedDeckIndex + 1) % 5 : 1;
+        if (PressButton(fmt::format("DeckButtons/Deck{}", next))) {
+          deckChanged_ = true;
+          Step(fmt::format("deck page: deck {} chosen", next + 1));
+        }
+        deckPage_ = DeckPage::Leave;
+        return true;
+      }
+      case DeckPage::Leave:
+        PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        deckPage_ = DeckPage::Seen;
+        return true;
+    }
+    return false;
+  }
+
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
@@ -789,6 +870,9 @@ class Autoplay {
   int cardPanelFrames_ = 0;
   enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
   enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
+  enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
+  int deckPageLoad_ = -1, deckPageFrames_ = 0;
+  bool deckChanged_ = false;
   bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -1120,6 +1204,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           actions.tutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
           auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
           shell->Build(std::move(actions));
+          ConnectDeckPage(*shell, *meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
+                                                                deckBuilding, shell->emojiDeckManager()),
+                          deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
           meta::progression::AddCareerButton(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                              *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));

@@ -645,6 +645,7 @@ constexpr std::string_view kKeys[LocalizationStringEnumToStringReference::kMembe
     LocalizationConstants::ORNAMENTCOMMON,
     LocalizationConstants::ORNAMENTRARE,
     LocalizationConstants::ORNAMENTEPIC,
+    LocalizationConstants::ALREADYINDECK,
 };
 
 }  // namespace

@@ -149,6 +149,7 @@ enum class LocalizedStringEnum : int32_t {
   COOPADCAPMESSAGE = 629, WATCHANAD = 630, ZEROTOHEROINFO = 631, COMEBACKLATER = 632,
   ALREADYFILLED = 633, LIVOPSRULES1 = 634, LIVOPSRULES2 = 635, LIVOPSRULES3 = 636,
   LIVOPSRULES4 = 637, ORNAMENTCOMMON = 638, ORNAMENTRARE = 639, ORNAMENTEPIC = 640,
+  ALREADYINDECK = 641,
 };
 
 // The key string of every member, named like the member.
@@ -801,11 +802,12 @@ struct LocalizationConstants {
   static constexpr std::string_view ORNAMENTCOMMON = "ornamentcommon";
   static constexpr std::string_view ORNAMENTRARE = "ornamentrare";
   static constexpr std::string_view ORNAMENTEPIC = "ornamentepic";
+  static constexpr std::string_view ALREADYINDECK = "alreadyindeck";
 };
 
 struct LocalizationStringEnumToStringReference {
-  static constexpr int32_t kMemberCount = 641;
-  // The key string of a member; any value outside 1..640 (NOTASSIGNEDREF
+  static constexpr int32_t kMemberCount = 642;
+  // The key string of a member; any value outside 1..641 (NOTASSIGNEDREF
   // included) gives "notAssignedReference".
   static std::string_view GetStringReference(LocalizedStringEnum stringEnum);
 };

@@ -4,6 +4,9 @@
 #include <set>
 
 #include "backend/lobby/resource_manager.h"
+#include "core/assets/localization.h"
+#include "core/epoch_time.h"
+#include "platform/tween/runner.h"
 #include "client/connection_manager.h"
 #include "core/service.h"
 #include "core/user.h"
@@ -19,6 +22,9 @@ DeckBuildingManager::DeckBuildingManager(platform::engine::Runtime& runtime, Car
     : runtime_(runtime), cards_(cards), flow_(std::move(flow)) {}
 
 DeckBuildingManager::~DeckBuildingManager() {
+  *alive_ = false;
+  countdownSeq_.Kill();
+  resetDelay_.Kill();
   core::Service<DeckBuildingManager>::Withdraw(runtime_, this);
   core::Service<core::GoldChangeListener>::Withdraw(runtime_, this);
 }
@@ -32,9 +38,13 @@ void DeckBuildingManager::Initialize() {
   // A copied deck lives only until the menu is built again.
   deckUnitsCopy.clear();
   heroDeckIndexCopy = currentCopiedDeck = -1;
+  readyForFactionSwap = false;
   SetBaseData();
   if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
+  if (screens) screens->InitializeCollection();
   TogglePanels(0);
+  StartFactionCountDown();
+  SetFactionSystem();
   SetCritDamageText();
 }
 
@@ -59,16 +69,183 @@ void DeckBuildingManager::SetBaseData() {
     card.ConfigureCard(t.HeroCardData[i], *t.Heroes[i], cards_);
     heroCardData[card.ModelIndex] = std::move(card);
   }
-  auto arenaOrder = [](const std::map<int32_t, CardData>& records) {
-    std::vector<int32_t> order;
-    for (const auto& [index, card] : records) order.push_back(index);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-      return records.at(a).trophyLevel < records.at(b).trophyLevel;
-    });
-    return order;
+  sortUnitType = sortHeroType = 2;
+  sortingHelperListUnit = SortedList(unitCardData, sortUnitType);
+  sortingHelperListHero = SortedList(heroCardData, sortHeroType);
+}
+
+// ---- collection order ----
+
+std::vector<int32_t> DeckBuildingManager::SortedList(const std::map<int32_t, CardData>& records, int32_t mode) const {
+  std::vector<int32_t> order;
+  for (const auto& [index, card] : records) order.push_back(index);
+  auto key = [&](int32_t i) {
+    const CardData& c = records.at(i);
+    switch (mode) {
+      case 0: return static_cast<int32_t>(c._RARITY);
+      case 1: return c._RANK;
+      default: return c.trophyLevel;
+    }
   };
-  sortingHelperListUnit = arenaOrder(unitCardData);
-  sortingHelperListHero = arenaOrder(heroCardData);
+  // The records enter in model index order; equal keys keep it.
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+  return order;
+}
+
+std::string DeckBuildingManager::SortLabel(int32_t mode) {
+  using core::LocalizedStringEnum;
+  switch (mode) {
+    case 0:
+      return core::LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::BYRARITY, "BY RARITY",
+                                                                  core::CaseType::TitleCase);
+    case 1:
+      return core::LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::BYLEVEL, "BY LEVEL",
+                                                                  core::CaseType::TitleCase);
+    default:
+      return core::LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::BYARENA, "BY ARENA",
+                                                                  core::CaseType::TitleCase);
+  }
+}
+
+void DeckBuildingManager::SortUnitCollectionCards(bool changeSortingType) {
+  if (changeSortingType) sortUnitType = (sortUnitType + 1) % 3;
+  sortingHelperListUnit = SortedList(unitCardData, sortUnitType);
+  if (screens) screens->SortCollection(true);
+}
+
+void DeckBuildingManager::SortHeroCollectionCards(bool changeSortingType) {
+  if (changeSortingType) sortHeroType = (sortHeroType + 1) % 3;
+  sortingHelperListHero = SortedList(heroCardData, sortHeroType);
+  if (screens) screens->SortCollection(false);
+}
+
+// ---- factions ----
+
+const battle::units::FactionConfig* DeckBuildingManager::Factions() const {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  return hub ? &hub->tables().FactionConfig : nullptr;
+}
+
+void DeckBuildingManager::SetFactionSystem() {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  auto* user = core::User::Instance();
+  if (!factionScreens || !hub) return;
+  const auto& t = hub->tables();
+  const bool enabled = t.FactionConfig.enabled;
+  if (!user || user->Trophy < kFactionTrophies) {
+    factionScreens->SetFactionButtonsActive(false, enabled);
+    return;
+  }
+  factionScreens->InitializeFactionPanel(hub->GetFaction(t.FactionConfig.pickedFactionId),
+                                         hub->GetFactionSkill(t.FactionConfig.pickedSkillId));
+  factionScreens->SetFactionButtonsActive(true, enabled);
+  factionScreens->SetFactionButtons(t.Factions, t.FactionConfig.pickedFactionId);
+}
+
+void DeckBuildingManager::StartFactionCountDown() {
+  countdownSeq_.Kill();
+  // Without the feature there is no period to count down (and nothing to sync).
+  const auto* config = Factions();
+  if (!config || !config->enabled) return;
+  countdownSeq_ = runtime_.tweens()
+                      .DelayedCall(1.0f,
+                                   [this, alive = alive_] {
+                                     if (!*alive) return;
+                                     const auto* config = Factions();
+                                     if (!config) return;
+                                     const int64_t left =
+                                         config->schedule - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds();
+                                     if (left >= 0) {
+                                       if (factionScreens) factionScreens->SetFactionDurationText(left);
+                                       return;
+                                     }
+                                     if (factionScreens) factionScreens->SetFactionDurationText(0);
+                                     resetDelay_.Kill();
+                                     resetDelay_ = runtime_.tweens()
+                                                       .DelayedCall(1.0f,
+                                                                    [this, alive] {
+                                                                      if (*alive) ResetFactionProcess();
+                                                                    })
+                                                       .SetUnscaled();
+                                     countdownSeq_.Kill();
+                                   })
+                      .SetLoops(-1)
+                      .SetUnscaled();
+}
+
+platform::task::Task<void> DeckBuildingManager::ResetFactionProcess() {
+  auto* flow = flow_();
+  if (!flow) co_return;
+  auto alive = alive_;
+  try {
+    const nlohmann::json answer = co_await flow->actions().GetNewFactionConfig();
+    if (!*alive) co_return;
+    if (!answer.is_object()) co_return;
+    if (!answer.value("faction_config_changed", false)) {
+      platform::log::Info("Result is false");
+      co_return;
+    }
+    const auto data = answer.value("faction_config_data", nlohmann::json::object());
+    auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+    if (!hub || !data.is_object()) co_return;
+    auto& config = hub->tables().FactionConfig;
+    config.enabled = data.value("enabled", false);
+    config.pickedFactionId = data.value("picked_faction", std::string());
+    config.pickedSkillId = data.value("picked_skill", std::string());
+    config.lastEditTime = data.value("last_edit_time", int64_t{0});
+    config.schedule = data.value("schedule", int64_t{0});
+    readyForFactionSwap = true;
+    if (factionScreens) factionScreens->ToggleDeckButtonNotif(true);
+  } catch (const std::exception& e) {
+    platform::log::Error("the faction configuration sync failed: {}", e.what());
+  }
+}
+
+void DeckBuildingManager::CheckForFactionsAndStartProcess() {
+  const auto* config = Factions();
+  if (!config || !config->enabled) return;
+  StartFactionCountDown();
+  if (factionScreens) factionScreens->StartFactionDeterminingProcess();
+}
+
+void DeckBuildingManager::ResetFactionShowcase() {
+  readyForFactionSwap = false;
+  SetFactionSystem();
+  if (factionScreens) factionScreens->RedrawFactionArrows();
+  resetDelay_.Kill();
+  resetDelay_ = runtime_.tweens().DelayedCall(0.1f, [this, alive = alive_] {
+    if (*alive) CheckForFactionsAndStartProcess();
+  });
+}
+
+void DeckBuildingManager::OnDeckPageReached() {
+  auto* user = core::User::Instance();
+  if (!user || user->Trophy < kFactionTrophies) return;
+  if (user->factionChanged) {
+    user->factionChanged = false;
+    CheckForFactionsAndStartProcess();
+  } else if (readyForFactionSwap) {
+    ResetFactionShowcase();
+  }
+}
+
+void DeckBuildingManager::OpenFactionShowcasePanel(const std::string& factionId) {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!hub || !factionScreens) return;
+  const auto faction = hub->GetFaction(factionId);
+  std::vector<const CardData*> list;
+  for (const auto& [index, card] : unitCardData)
+    if (card.factionId == factionId) list.push_back(&card);
+  factionScreens->OpenFactionShowcase(factionId, faction.name, list,
+                                      factionId == hub->tables().FactionConfig.pickedFactionId);
+}
+
+bool DeckBuildingManager::CanActivateFactionArrow(int32_t modelIndex) const {
+  const auto* config = Factions();
+  auto* user = core::User::Instance();
+  if (!config || !config->enabled || !user || user->Trophy < kFactionTrophies) return false;
+  auto it = unitCardData.find(modelIndex);
+  return it != unitCardData.end() && !it->second.factionId.empty() && it->second.factionId == config->pickedFactionId;
 }
 
 core::DeckScriptableObject* DeckBuildingManager::SelectedDeck() const {
@@ -368,7 +545,8 @@ void DeckBuildingManager::CardGainProcess(bool isUnit, const std::vector<int32_t
   if (containsFirstGain) {
     for (int32_t index : modelIndexes)
       if (auto it = records.find(index); it != records.end()) Reconfigure(it->second);
-    if (screens) screens->SortCollection(isUnit);
+    if (isUnit) SortUnitCollectionCards(false);
+    else SortHeroCollectionCards(false);
   }
   for (int32_t index : modelIndexes) {
     auto it = records.find(index);
@@ -387,8 +565,8 @@ void DeckBuildingManager::GoldChangeProcess() {
     if (card.isUnlocked && card.ConfigureOnPieceOrGoldChange(cards_)) anyUnit = true;
   for (auto& [index, card] : heroCardData)
     if (card.isUnlocked && card.ConfigureOnPieceOrGoldChange(cards_)) anyHero = true;
-  if (screens && anyUnit) screens->SortCollection(true);
-  if (screens && anyHero) screens->SortCollection(false);
+  if (anyUnit) SortUnitCollectionCards(false);
+  if (anyHero) SortHeroCollectionCards(false);
   if (anyUnit || anyHero)
     if (auto* user = core::User::Instance()) SetDeckPanel(user->SelectedDeckIndex);
 }

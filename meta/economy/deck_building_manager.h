@@ -19,6 +19,10 @@
 #include <vector>
 
 #include "client/menu_actions_services.h"
+#include "core/lobby/menu_records.h"
+#include "battle/units/faction_skills.h"
+#include "platform/task/task.h"
+#include "platform/tween/tween.h"
 #include "core/services/content.h"
 #include "core/services/economy_listeners.h"
 #include "meta/economy/card_data.h"
@@ -64,6 +68,33 @@ class DeckBuildingScreens : public CardInfoScreen {
   virtual void DrawCard(const CardData& card, std::optional<int32_t> deckSlot) = 0;
   virtual void SetCritDamageText() = 0;
   virtual void SetShowcaseDeck() = 0;
+  // The collection's first drawing, once per Initialize, after the records
+  // and both sort orders are set.
+  virtual void InitializeCollection() {}
+};
+
+// The deck page's faction parts: the summary, the filter row, the arrows,
+// the reveal and a faction's card list. The manager decides; these show.
+class FactionScreens {
+ public:
+  virtual ~FactionScreens() = default;
+  // The locked summary button shows when `factionEnabled` and not `active`;
+  // the unlocked one and the filter row when both are set.
+  virtual void SetFactionButtonsActive(bool active, bool factionEnabled) = 0;
+  virtual void InitializeFactionPanel(const core::lobby::FactionData& faction,
+                                      const battle::units::FactionSkillData& skill) = 0;
+  // The filter row from the factions in the map's order.
+  virtual void SetFactionButtons(const std::map<std::string, core::lobby::FactionData>& factions,
+                                 const std::string& pickedFactionId) = 0;
+  // The time left on the summary and the reveal (0 or less: an empty time).
+  virtual void SetFactionDurationText(int64_t timeLeft) = 0;
+  virtual void RedrawFactionArrows() = 0;
+  // The reveal of a new period.
+  virtual void StartFactionDeterminingProcess() = 0;
+  virtual void OpenFactionShowcase(const std::string& factionId, const std::string& factionName,
+                                   const std::vector<const CardData*>& cards, bool isCurrentFaction) = 0;
+  // The deck page's bottom button lit (a new configuration waits).
+  virtual void ToggleDeckButtonNotif(bool on) = 0;
 };
 
 class DeckBuildingManager final : public client::DeckBuildingServices, public core::GoldChangeListener {
@@ -79,10 +110,18 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   // The card information panel, reached directly while no deck-building
   // screen forwards to it.
   CardInfoScreen* infoPanel = nullptr;
+  FactionScreens* factionScreens = nullptr;
+
+  // The faction feature's trophy threshold and its neutral faction.
+  static constexpr int32_t kFactionTrophies = 200;
+  static constexpr const char* kNeutralFactionId = "ym9Ef7r5DCs1Y3gvxZAl";
 
   std::map<int32_t, CardData> unitCardData, heroCardData;  // by model index
   // The collection in arena order (trophy level, then index).
   std::vector<int32_t> sortingHelperListUnit, sortingHelperListHero;
+  // 0 by rarity, 1 by level, 2 by arena; both by arena at each Initialize.
+  int32_t sortUnitType = 2, sortHeroType = 2;
+  bool readyForFactionSwap = false;
   int32_t switchToDeckBuilldingToggleCounter = 0;
   std::vector<int32_t> deckUnitsCopy;
   int32_t heroDeckIndexCopy = -1;
@@ -117,6 +156,34 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   void TogglePanels(int32_t panelIndex);
   void ToggleThroughSwitchButton();
 
+  // ---- collection order ----
+  // `changeSortingType`: the next mode of the cycle. The list is rebuilt from
+  // every record of the kind (model index order, which breaks ties) and the
+  // screen draws it again.
+  void SortUnitCollectionCards(bool changeSortingType);
+  void SortHeroCollectionCards(bool changeSortingType);
+  // "BY RARITY", "BY LEVEL", "BY ARENA" (localized).
+  static std::string SortLabel(int32_t mode);
+
+  // ---- factions ----
+  const battle::units::FactionConfig* Factions() const;
+  void SetFactionSystem();
+  // (Re)starts the one-second countdown to the period's end.
+  void StartFactionCountDown();
+  void StopFactionCountDown() { countdownSeq_.Kill(); }
+  // The backend's next configuration, 1 s after the period ended.
+  platform::task::Task<void> ResetFactionProcess();
+  void CheckForFactionsAndStartProcess();
+  void ResetFactionShowcase();
+  bool IsReadyForFactionSwap() const { return readyForFactionSwap; }
+  void OpenFactionShowcasePanel(const std::string& factionId);
+  bool CanActivateFactionArrow(int32_t modelIndex) const;
+  // The deck page reached (the main menu's page switch): the reveal of a
+  // changed configuration, from 200 trophies on.
+  void OnDeckPageReached();
+  // False once this manager is gone (the screens outlive it at shutdown).
+  std::shared_ptr<const bool> lifeToken() const { return alive_; }
+
   // ---- card changes ----
   // False (nothing sent, nothing changed) when the card is not upgradable here.
   bool OnCardUpgrade(int32_t index, bool isUnit);
@@ -147,8 +214,12 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   CardInfoScreen* InfoScreen() const { return screens ? static_cast<CardInfoScreen*>(screens) : infoPanel; }
   const std::map<int32_t, CardData>& Records(int32_t cardType) const { return cardType == 0 ? unitCardData : heroCardData; }
 
+  std::vector<int32_t> SortedList(const std::map<int32_t, CardData>& records, int32_t mode) const;
+
   platform::engine::Runtime& runtime_;
   CardManager& cards_;
+  platform::tween::Tween countdownSeq_, resetDelay_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::function<client::ConnectionManager*()> flow_;
   std::shared_ptr<DeckBuildingManager> self_;  // the services' handle
 };

@@ -64,7 +64,7 @@ struct LocalizationTest : ::testing::Test {
 TEST_F(LocalizationTest, KeyStringsFollowTheTable) {
   using R = LocalizationStringEnumToStringReference;
   EXPECT_EQ(R::GetStringReference(LocalizedStringEnum::NOTASSIGNEDREF), "notAssignedReference");
-  EXPECT_EQ(R::GetStringReference(static_cast<LocalizedStringEnum>(641)), "notAssignedReference");
+  EXPECT_EQ(R::GetStringReference(static_cast<LocalizedStringEnum>(R::kMemberCount)), "notAssignedReference");
   EXPECT_EQ(R::GetStringReference(static_cast<LocalizedStringEnum>(-3)), "notAssignedReference");
   EXPECT_EQ(R::GetStringReference(LocalizedStringEnum::TOP), "top");
   EXPECT_EQ(static_cast<int>(LocalizedStringEnum::TOP), 207);
@@ -140,7 +140,7 @@ TEST(LocalizationData, ShippedRecordsLoadAndUseKnownKeys) {
   ASSERT_TRUE(records.ok()) << records.error().message;
   ASSERT_FALSE(records.value().localizationItems.empty());
   std::set<std::string> keys;
-  for (int v = 0; v < 641; ++v)
+  for (int v = 0; v < LocalizationStringEnumToStringReference::kMemberCount; ++v)
     keys.insert(std::string(LocalizationStringEnumToStringReference::GetStringReference(static_cast<LocalizedStringEnum>(v))));
   for (const auto& r : records.value().localizationItems) {
     EXPECT_TRUE(keys.count(r.LocalizationKey)) << r.LocalizationKey;

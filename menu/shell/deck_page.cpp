@@ -1,0 +1,25 @@
+#include "menu/shell/deck_page.h"
+
+#include "client/screen_parts.h"
+#include "menu/shell/deck_building_panel.h"
+#include "platform/engine/runtime.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+
+namespace meta::economy {
+
+namespace ui = platform::ui;
+
+DeckBuildingPanel* BuildDeckPage(platform::engine::Runtime& runtime, FlowSource, ui::RectTransform& parent,
+                                 DeckBuildingManager& manager, client::EmojiDeckManager* emojis,
+                                 CardInfoScreen* cardInfo) {
+  auto* holder = ui::CreateUiObject("DeckBuildingPanel", &parent);
+  ui::Rt(*holder).Stretch();
+  auto* panel = holder->AddComponent<DeckBuildingPanel>();
+  panel->Build(ui::Rt(*holder), manager, emojis);
+  panel->cardInfo = cardInfo;
+  (void)runtime;
+  return panel;
+}
+
+}  // namespace meta::economy
