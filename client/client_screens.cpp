@@ -374,12 +374,21 @@ void FlowOverlay::LateUpdate() {
 
 // ---- Main menu ----
 
-void MainMenuScreen::Build(Actions actions) {
+void MainMenuScreen::Build(Actions actions, ui::RectTransform* host) {
   actions_ = std::move(actions);
-  auto* root = Canvas("MainMenuCanvas", 20);
-  root_ = &ui::Rt(*root);
-  auto* background = Box("Background", *root_, {0, 0}, 0, {0.08f, 0.16f, 0.22f, 1});
-  ui::Rt(*background).Stretch();
+  GameObject* root = nullptr;
+  if (host) {
+    root_ = host;
+    ui::RectTransform* top = host;
+    while (top->parentRect()) top = top->parentRect();
+    root = &top->gameObject();
+  } else {
+    root = Canvas("MainMenuCanvas", 20);
+    root_ = &ui::Rt(*root);
+    auto* background = Box("Background", *root_, {0, 0}, 0, {0.08f, 0.16f, 0.22f, 1});
+    ui::Rt(*background).Stretch();
+  }
+  shown_ = root;
   announcement_ = Label("Announcement", *root_, "", 40, {1000, 90}, 800);
   userName_ = Label("UserName", *root_, "", 56, {900, 100}, 680);
   trophies_ = Label("Trophies", *root_, "", 50, {900, 90}, 580);
@@ -453,7 +462,7 @@ void MainMenuScreen::Initialize() {
 void MainMenuScreen::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) {
   lastGameModeMatch_ = lastGameModeMatchIDToLink;
   if (auto* user = core::User::Instance()) trophies_->SetText(std::to_string(user->Trophy) + " trophies");
-  root_->gameObject().SetActive(true);
+  shown_->SetActive(true);
 }
 
 void MainMenuScreen::OpenUserNameSetPanel(const std::string& userName,

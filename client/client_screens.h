@@ -113,7 +113,9 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
     // The emoji page's save of the player's emoji deck.
     std::function<void()> saveEmojiDeck;
   };
-  void Build(Actions actions);
+  // On its own canvas "MainMenuCanvas", or under `host` (whose root canvas
+  // the entry sequence shows).
+  void Build(Actions actions, platform::ui::RectTransform* host = nullptr);
 
   void SetAnnouncementText(const std::string& text) override;
   void EnablePvpButton(bool enable) override;
@@ -163,6 +165,7 @@ class MainMenuScreen final : public platform::engine::Behaviour, public core::Ma
   MatchMakingPanel* matchMaking_ = nullptr;
   EmojiDeckManager* emojiDeck_ = nullptr;
   platform::ui::RectTransform* root_ = nullptr;
+  platform::engine::GameObject* shown_ = nullptr;
   std::function<void(const std::string&)> onNameConfirm_;
   bool initialized_ = false, tutorialGameplay_ = false;
   std::string lastGameModeMatch_;

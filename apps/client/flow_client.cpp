@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
@@ -443,24 +444,24 @@ class Autoplay {
     // Once per run, as a player looks around first: the emoji tab opened
     // and closed (its page views reach the analytics client).
     if (emojiTab_ == EmojiTab::NotSeen) {
-      if (PressButton("MainMenuCanvas/EmojisButton")) emojiTab_ = EmojiTab::Open;
+      if (PressButton("BattlePage/EmojisButton")) emojiTab_ = EmojiTab::Open;
       else emojiTab_ = EmojiTab::Seen;  // a menu without the tab
       return;
     }
     if (emojiTab_ == EmojiTab::Open) {
-      if (PressButton("MainMenuCanvas/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
+      if (PressButton("BattlePage/EmojiDeckPage/CloseButton")) Step("emoji tab seen");
       emojiTab_ = EmojiTab::Seen;
       return;
     }
     switch (start_) {
       case Start::BattleButton:
-        if (PressButton("MainMenuCanvas/PvpButton")) {
+        if (PressButton("BattlePage/PvpButton")) {
           inMenu_ = false;
           Step("battle button");
         }
         return;
       case Start::Coop:
-        if (PressButton("MainMenuCanvas/CoopButton")) {
+        if (PressButton("BattlePage/CoopButton")) {
           inMenu_ = false;
           Step("co-op button");
         }
@@ -851,7 +852,10 @@ int RunFlowClient(const FlowClientArgs& args) {
           actions.saveEmojiDeck = [flow] {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
-          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(std::move(actions));
+          auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+          shell->Build();
+          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
+              std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
@@ -1038,7 +1042,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
       const int scene = runtime.scenes().activeSceneIndex();
       if (!coopPressed && scene == ::client::kMainMenuScene && ::client::IsShown("MainMenuCanvas") &&
-          !::client::LoadingManager::Of(runtime).loadingCanvas && ::client::PressButton("MainMenuCanvas/CoopButton"))
+          !::client::LoadingManager::Of(runtime).loadingCanvas && ::client::PressButton("BattlePage/CoopButton"))
         coopPressed = true;
       // Escape (the phone's back button): the quit question on the menu, the
       // surrender question in a match.

@@ -1,0 +1,182 @@
+// The main menu's page strip: positions, switches by button and by drag,
+// the release rules, and the trophy-road overlay.
+#include "menu/shell/ui_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/service.h"
+#include "platform/base/settings_store.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/menu/shell/shell_doubles.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shell {
+namespace {
+
+using P = MainMenuCanvasPanel;
+
+struct StripWorld {
+  StripWorld() {
+    core::Service<core::AnalyticsClient>::Provide(ui.runtime, analytics);
+    shell = ui.runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+    shell->Build();
+    shell->ShowMenu(true);
+    ui.driver->Step();
+  }
+  void Seconds(float s) { ui.driver->Step(static_cast<int>(s * 60 + 0.5f)); }
+  // A finger pressed at the centre, moved by `dx` over `seconds`, released.
+  void Drag(float dx, float seconds) {
+    const platform::Vector2 from{540, 960};
+    const int frames = static_cast<int>(seconds * 60);
+    ui.driver->Down(from);
+    ui.driver->Step();
+    for (int i = 1; i <= frames; ++i) {
+      ui.driver->Move({from.x + dx * static_cast<float>(i) / static_cast<float>(frames), from.y});
+      ui.driver->Step();
+    }
+    ui.driver->Up({from.x + dx, from.y});
+    ui.driver->Step();
+  }
+  mtd::test::UiWorld ui;
+  std::shared_ptr<testing::RecordingAnalytics> analytics = std::make_shared<testing::RecordingAnalytics>();
+  UIManager* shell = nullptr;
+};
+
+TEST(StripTest, PagePositionsFollowTheCanvasWidthRoundedHalfToEven) {
+  StripWorld w;
+  EXPECT_EQ(w.shell->SlideX(P::Shop), 2160);
+  EXPECT_EQ(w.shell->SlideX(P::DeckBuilding), 1080);
+  EXPECT_EQ(w.shell->SlideX(P::Battle), 0);
+  EXPECT_EQ(w.shell->SlideX(P::GameModeEvents), -1080);
+  EXPECT_EQ(w.shell->SlideX(P::Social), -2160);
+  EXPECT_EQ(w.shell->StripX(), 0);
+  for (auto [width, unit] : {std::pair{1080.5f, 1080.0f}, {1081.5f, 1082.0f}, {1080.4f, 1080.0f}, {1080.6f, 1081.0f}})
+    EXPECT_EQ(StripUnit(width), unit) << width;
+}
+
+TEST(StripTest, ReleaseRulesPickThePageBetweenTheTwoThatEncloseTheStrip) {
+  struct Case {
+    float x;
+    bool fast, slideLeft;
+    bool moves;
+    P page;
+  };
+  const Case cases[] = {
+      {500, false, false, true, P::Battle},         {540, false, true, true, P::Battle},
+      {541, false, false, true, P::DeckBuilding},   {100, true, true, true, P::DeckBuilding},
+      {1000, true, false, true, P::Battle},         {1620, false, false, true, P::DeckBuilding},
+      {1700, true, true, true, P::Shop},            {-540, false, false, true, P::Battle},
+      {-100, true, false, true, P::GameModeEvents}, {-1620, false, false, true, P::GameModeEvents},
+      {-1700, true, false, true, P::Social},        {-1100, true, true, true, P::GameModeEvents},
+      {1080, false, false, false, P::Battle},       {0, true, true, false, P::Battle},
+      {2161, false, false, false, P::Battle},       {-2200, true, false, false, P::Battle},
+  };
+  for (const auto& c : cases) {
+    const ReleaseTarget t = ReleaseTargetFor(c.x, 1080, c.fast, c.slideLeft);
+    EXPECT_EQ(t.moves, c.moves) << c.x;
+    if (c.moves) {
+      EXPECT_EQ(t.page, c.page) << c.x << (c.fast ? " fast" : " slow");
+    }
+  }
+}
+
+TEST(StripTest, ASwitchBarButtonMovesInFourTenthsAndCompletesTheMove) {
+  StripWorld w;
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/SwitchPanel/ShopButton"));
+  // The shop logs its view at once ("prev_page" names the target), then the move's.
+  ASSERT_EQ(w.analytics->views.size(), 1u);
+  EXPECT_EQ(w.analytics->views[0].page, "Shop");
+  EXPECT_EQ(w.analytics->views[0].prev, "Shop");
+  EXPECT_EQ(w.analytics->page, core::CurrentPage::Shop);
+  EXPECT_EQ(w.shell->switchPanel().raised(), SwitchPanel::Shop);
+  w.Seconds(0.3f);
+  EXPECT_LT(w.shell->StripX(), 2160);
+  EXPECT_EQ(w.analytics->views.size(), 1u);
+  w.Seconds(0.15f);
+  EXPECT_EQ(w.shell->StripX(), 2160);
+  ASSERT_EQ(w.analytics->views.size(), 2u);
+  EXPECT_EQ(w.analytics->views[1].page, "Shop");
+  EXPECT_EQ(w.analytics->views[1].prev, "Battle");
+  // The shop keeps the battle page behind it; the others go.
+  EXPECT_TRUE(w.shell->pageShown(P::Battle));
+  EXPECT_FALSE(w.shell->pageShown(P::DeckBuilding));
+  EXPECT_FALSE(w.shell->pageShown(P::Social));
+  EXPECT_TRUE(w.ui.runtime.settings().HasKey("Shop Daily Deal Refresh Check_lowBits"));
+
+  // The battle button on another page moves back without the trophy road.
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/SwitchPanel/BattleButton"));
+  w.Seconds(0.45f);
+  EXPECT_EQ(w.shell->StripX(), 0);
+  EXPECT_FALSE(w.shell->isTrophyRoadOpen);
+  EXPECT_FALSE(w.shell->pageShown(P::Shop));
+  // Pressed again on the battle page it opens the trophy road over a hidden strip.
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/SwitchPanel/BattleButton"));
+  EXPECT_TRUE(w.shell->isTrophyRoadOpen);
+  EXPECT_TRUE(w.ui.driver->State("MainMenuCanvas/TrophyPanel")->active);
+  EXPECT_FALSE(w.ui.driver->State("MainMenuCanvas/Strip")->active);
+  EXPECT_FALSE(w.shell->MainMenuSwipeEnabled());
+  EXPECT_EQ(w.analytics->views.back().page, "TrophyRoad");
+  w.shell->OnTrophyPanelCloseButtonClicked();
+  EXPECT_TRUE(w.ui.driver->State("MainMenuCanvas/Strip")->active);
+  EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
+  EXPECT_EQ(w.analytics->page, core::CurrentPage::MainMenu);
+}
+
+TEST(StripTest, ASwitchToTheShownPageStillMovesLogsAndCompletesWithoutTheBarAnimation) {
+  StripWorld w;
+  const int animations = w.shell->switchPanel().animations();
+  w.shell->SwitchToBattlePanel(false);
+  w.Seconds(0.65f);
+  EXPECT_EQ(w.shell->switchPanel().animations(), animations);
+  ASSERT_EQ(w.analytics->views.size(), 1u);
+  EXPECT_EQ(w.analytics->views[0].page, "Battle");
+}
+
+TEST(StripTest, ADragPicksItsPageByTheReleaseRules) {
+  struct Case {
+    float dx, seconds;
+    float x;  // where the strip comes to rest
+  };
+  // Slow drags go to the nearer page; a quick one goes on in its own direction.
+  for (const Case c : {Case{620, 0.5f, 1080}, Case{420, 0.5f, 0}, Case{-620, 0.5f, -1080}, Case{200, 0.1f, 1080},
+                       Case{-200, 0.1f, -1080}}) {
+    StripWorld w;
+    w.Drag(c.dx, c.seconds);
+    w.Seconds(0.65f);
+    EXPECT_EQ(w.shell->StripX(), c.x) << c.dx << " in " << c.seconds << " s";
+  }
+}
+
+TEST(StripTest, ADragDuringAMoveStopsItWithoutItsCompletion) {
+  StripWorld w;
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/SwitchPanel/DeckButton"));
+  w.Seconds(0.1f);
+  const float stopped = w.shell->StripX();
+  ASSERT_GT(stopped, 0);
+  ASSERT_LT(stopped, 1080);
+  w.ui.driver->Down({540, 960});
+  w.ui.driver->Step();
+  w.ui.driver->Move({560, 960});
+  w.ui.driver->Step();
+  EXPECT_FALSE(w.shell->moving());
+  w.Seconds(0.5f);
+  // No completion: no page view of the move, the battle page still there.
+  EXPECT_TRUE(w.analytics->views.empty());
+  EXPECT_TRUE(w.shell->pageShown(P::Battle));
+}
+
+TEST(StripTest, SwipingCanBeBlockedByAnyPanel) {
+  StripWorld w;
+  w.shell->EnableMainMenuSwipe(false);
+  w.Drag(700, 0.5f);
+  w.Seconds(0.65f);
+  EXPECT_EQ(w.shell->StripX(), 0);
+  EXPECT_TRUE(w.analytics->views.empty());
+  w.shell->EnableMainMenuSwipe(true);
+  w.Drag(700, 0.5f);
+  w.Seconds(0.65f);
+  EXPECT_EQ(w.shell->StripX(), 1080);
+}
+
+}  // namespace
+}  // namespace menu::shell
