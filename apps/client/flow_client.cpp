@@ -59,6 +59,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -453,6 +454,10 @@ class Autoplay {
       emojiTab_ = EmojiTab::Seen;
       return;
     }
+    if (mailVisit_ != MailVisit::Done) {
+      MailVisitFrame();
+      return;
+    }
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -501,6 +506,47 @@ class Autoplay {
     }
   }
 
+  // Once per run, after the emoji tab: the settings menu's mail tab, its
+  // first mail read and, when it carries rewards, claimed; one step a frame.
+  void MailVisitFrame() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    const std::string reader = "SettingsPanel/MailReader";
+    switch (mailVisit_) {
+      case MailVisit::NotSeen:
+        mailVisit_ = PressButton("BattlePage/SettingsButton") ? MailVisit::Open : MailVisit::Done;
+        return;
+      case MailVisit::Open:
+        if (PressButton("SettingsPanel/MailPage/List/Row0")) {
+          mailVisit_ = MailVisit::Reading;
+        } else {
+          Step("settings: no mail");
+          mailVisit_ = MailVisit::Closing;
+        }
+        return;
+      case MailVisit::Reading: {
+        if (!IsShown(reader)) return;
+        const std::string title = ::client::TextAt(reader + "/Title");
+        const bool claiming = PressButton(reader + "/ClaimButton");
+        Step("mail read: " + title + (claiming ? ", claiming its rewards" : ""));
+        mailVisit_ = claiming ? MailVisit::Claiming : MailVisit::Closing;
+        return;
+      }
+      case MailVisit::Claiming:
+        if (IsShown(reader + "/ClaimOverlay")) return;
+        Step("mail claim: " + ::client::TextAt(reader + "/ClaimButton/Label"));
+        mailVisit_ = MailVisit::Closing;
+        return;
+      case MailVisit::Closing:
+        if (result_.shot && IsShown(reader)) result_.shot("mail_reader.png");
+        PressButton("SettingsPanel/CloseButton");
+        mailVisit_ = MailVisit::Done;
+        return;
+      case MailVisit::Done:
+        return;
+    }
+  }
+
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
@@ -531,6 +577,7 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
+  enum class MailVisit { NotSeen, Open, Reading, Claiming, Closing, Done } mailVisit_ = MailVisit::NotSeen;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -857,6 +904,10 @@ int RunFlowClient(const FlowClientArgs& args) {
           runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
               std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
           meta::economy::BuildMenuEconomy(runtime, flow);
+          menu::shell::BuildSettingsMenu(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                         shell->OverlayRoot(), {.openLink = [](const std::string& url) {
+                                           fmt::print("client: open link {}\n", url);
+                                         }});
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();
