@@ -109,7 +109,7 @@ KnowledgeItem* KnowledgePanel::Item(const std::string& id) const {
 
 void KnowledgeContentPanel::Build(ui::RectTransform& parent, KnowledgePictures pictures, std::function<void()> onClose) {
   pictures_ = std::move(pictures);
-  root_ = Box("KnowledgeReader", parent, {1000, 1600}, 0, kPanel);
+  root_ = Box("KnowledgeReader", parent, {1000, 1600}, 0, {0.10f, 0.12f, 0.20f, 1});
   auto& r = ui::Rt(*root_);
   header_ = Label("Header", r, "", 54, {940, 80}, 700);
   headImage_ = Box("HeadImage", r, {960, 300}, 480, {1, 1, 1, 1})->GetComponent<ui::Image>();

@@ -28,6 +28,7 @@ using platform::engine::GameObject;
 namespace {
 
 constexpr float kRowHeight = 150, kRowGap = 20, kListTop = 560;
+constexpr platform::Color kReader{0.10f, 0.12f, 0.20f, 1}, kBanner{0.35f, 0.45f, 0.75f, 1};
 constexpr platform::Color kRow{0.18f, 0.22f, 0.34f, 1}, kPin{0.85f, 0.15f, 0.15f, 1}, kSlot{0.25f, 0.3f, 0.45f, 1};
 
 std::string Sized(int64_t amount) { return fmt::format("<size=45>x</size><size=55>{}</size>", amount); }
@@ -224,9 +225,9 @@ MailContentPanel::Slot MailContentPanel::MakeSlot(const std::string& name, ui::R
 void MailContentPanel::Build(ui::RectTransform& parent, RewardCatalogue catalogue, std::function<void()> openCommunity,
                              std::function<void()> onBack) {
   catalogue_ = std::move(catalogue);
-  root_ = Box("MailReader", parent, {1000, 1600}, 0, kPanel);
+  root_ = Box("MailReader", parent, {1000, 1600}, 0, kReader);
   auto& r = ui::Rt(*root_);
-  auto* bannerObject = Box("Banner", r, {960, 260}, 640, {1, 1, 1, 1});
+  auto* bannerObject = Box("Banner", r, {960, 260}, 640, kBanner);
   banner_ = bannerObject->GetComponent<ui::Image>();
   defaultSprite_ = "mail_banner_default";
   banner_->SetSprite(defaultSprite_);
@@ -238,6 +239,8 @@ void MailContentPanel::Build(ui::RectTransform& parent, RewardCatalogue catalogu
   gold_ = MakeSlot("GoldRow", rewards, -330, 100);
   gem_ = MakeSlot("GemRow", rewards, -110, 100);
   token_ = MakeSlot("TokenRow", rewards, 110, 100);
+  for (auto [slot, caption] : {std::pair{&gold_, "Gold"}, std::pair{&gem_, "Gems"}, std::pair{&token_, "Tokens"}})
+    Label("Caption", ui::Rt(*slot->object), caption, 28, {200, 40}, 65);
   probability_ = Label("Probability", rewards, "", 34, {200, 60}, 100);
   ui::Rt(probability_->gameObject()).SetAnchoredPosition({330, 100});
   Show(&probability_->gameObject(), false);
@@ -258,8 +261,8 @@ void MailContentPanel::Build(ui::RectTransform& parent, RewardCatalogue catalogu
   next_ = &MakeButton("NextButton", r, ">", -620, [this] { if (onNext_) onNext_(); })->gameObject();
   ui::Rt(*next_).SetSizeDelta({150, 150});
   ui::Rt(*next_).SetAnchoredPosition({400, -620});
-  auto* community = MakeButton("CommunityButton", r, "Chat", -740, std::move(openCommunity));
-  ui::Rt(community->gameObject()).SetSizeDelta({300, 100});
+  auto* community = MakeButton("CommunityButton", r, "Chat", -745, std::move(openCommunity));
+  ui::Rt(community->gameObject()).SetSizeDelta({240, 80});
   auto* back = MakeButton("BackButton", r, "Back", 740, [this, onBack = std::move(onBack)] {
     ClosePanel();
     if (onBack) onBack();

@@ -119,7 +119,7 @@ void NewsPanel::SetUnreadNewsNotification(int32_t amount) {
 void NewsContentPanel::Build(ui::RectTransform& parent, std::function<void(const std::string&)> openLink,
                              std::function<void()> general, std::function<void()> seasonPass, std::function<void()> onBack) {
   openLink_ = std::move(openLink);
-  root_ = Box("NewsReader", parent, {1000, 1600}, 0, kPanel);
+  root_ = Box("NewsReader", parent, {1000, 1600}, 0, {0.10f, 0.12f, 0.20f, 1});
   auto& r = ui::Rt(*root_);
   banner_ = Box("Banner", r, {960, 260}, 640, {1, 1, 1, 1})->GetComponent<ui::Image>();
   body_ = Label("Body", r, "", 40, {940, 760}, 80);

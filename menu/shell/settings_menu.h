@@ -37,9 +37,9 @@ class KnowledgeContentPanel;
 
 struct SettingsMenuOptions {
   // Opens an allowed https address of a news button (the platform's opener).
-  std::function<void(const std::string& url)> openLink;
+  std::function<void(const std::string& url)> openLink{};
   // Opens the community chat's invitation (the mail reader's button).
-  std::function<void()> openCommunity;
+  std::function<void()> openCommunity{};
 };
 
 class SettingsMenu final : public platform::engine::Behaviour, public meta::progression::InfoSettingsHost {
