@@ -160,6 +160,12 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void GoogleExpressLogin() { ExpressLoginWith(core::LoginProvider::Google); }
   // "systemLanguage" from the device when empty; "deviceRegion" on every start.
   void SetDeviceRegionAndLanguage();
+  // The analytics client's start: funnel step 19, then `orvaneID` as the
+  // player's id for the crash reporter, the mobile analytics SDK, both
+  // attribution SDKs and the ad SDK; an SDK that throws is logged (step 20)
+  // and the rest of the start goes on. Needs no controller: the analytics
+  // client starts before the flow.
+  static void SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID);
   static bool CheckIfMaintenanceOrForceUpdate(const nlohmann::json& token);
   // Target frame rate: 60 above 4000 MB of memory, else 40; 30 when the screen refreshes slower.
   static int32_t TargetFrameRate(int64_t memoryMb, int32_t refreshRate);

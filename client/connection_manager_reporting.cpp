@@ -8,6 +8,7 @@
 #include "core/constants.h"
 #include "core/event_logger.h"
 #include "core/service.h"
+#include "core/services/ads.h"
 #include "core/services/analytics.h"
 #include "core/services/backend_hooks.h"
 #include "core/services/client_reporting.h"
@@ -39,6 +40,25 @@ std::string Join(const std::vector<int>& values) {
 
 void ConnectionManager::Funnel(int step) {
   if (auto* funnel = core::Service<core::OnboardingFunnel>::Get(runtime_)) funnel->UAEvent(step);
+}
+
+void ConnectionManager::SetIDForEvents(platform::engine::Runtime& runtime, const std::string& orvaneID) {
+  auto funnel = [&runtime](int step) {
+    if (auto* f = core::Service<core::OnboardingFunnel>::Get(runtime)) f->UAEvent(step);
+  };
+  funnel(19);
+  try {
+    if (auto* crash = core::Service<core::CrashReporter>::Get(runtime)) crash->SetUserIdentifier(orvaneID);
+    if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime)) mobile->SetUserId(orvaneID);
+    if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime)) attribution->SetCustomerUserId(orvaneID);
+    if (auto* milestones = core::Service<core::MilestoneSdk>::Get(runtime)) milestones->SetDeviceToken(orvaneID);
+    if (auto* ads = core::Service<core::AdSdk>::Get(runtime)) ads->SetUserId(orvaneID);
+  } catch (const std::exception& e) {
+    funnel(20);
+    core::KZEventLogger::EventLog(EventLogLevel::Fatal, EventLogType::Error, "SetIDForEvents",
+                                  std::string("Set ID Error! ") + e.what(), typeid(e).name(), "");
+    platform::log::Error("SetIDForEvents Error!");
+  }
 }
 
 // ---- What the player data parse reports ----

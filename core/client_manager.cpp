@@ -5,6 +5,7 @@
 #include "core/event_logger.h"
 #include "core/runtime_slots.h"
 #include "core/service.h"
+#include "core/services/analytics.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 
@@ -87,7 +88,8 @@ std::string ClientManager::GetVersion() const {
 }
 
 void ClientManager::SetAlternativeDomain(int32_t currentDomainIndex, const std::string& endpoint) {
-  core::KZEventLogger::LogCertificateIssue(endpoint);
+  // Reported at once, whichever request saw it first.
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime_)) analytics->LogCertificateIssue(endpoint);
   if (currentDomainIndex != domainIndex_) return;
   const int32_t next = domainIndex_ == 1 ? 0 : domainIndex_ + 1;
   // Only to an index the environment's list holds.

@@ -63,10 +63,13 @@ class LocalMobileAnalytics final : public core::MobileAnalyticsSdk {
   void SendLog(const std::string& eventName,
                const std::vector<std::pair<std::string, nlohmann::json>>& parameters) override;
   void SetCollectionEnabled(bool on) override { enabled_ = on; }
+  void SetUserId(const std::string& id) override { userId_ = id; }
   const std::filesystem::path& file() const { return file_; }
+  const std::string& userId() const { return userId_; }
 
  private:
   std::filesystem::path file_;
+  std::string userId_;
   bool enabled_ = true, writeWarned_ = false;
 };
 

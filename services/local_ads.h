@@ -42,6 +42,7 @@ class LocalAdSdk final : public core::AdSdk {
   void SetSdkKey(const std::string& key) override { sdkKey_ = key; }
   void InitializeSdk(std::function<void()> onInitialized) override;
   bool IsInitialized() const override { return initialized_; }
+  void SetUserId(const std::string& id) override { userId = id; }
   void SetRewardedAdCallbacks(core::RewardedAdCallbacks callbacks) override { callbacks_ = std::move(callbacks); }
   void LoadRewardedAd(const std::string& adUnitId) override;
   bool IsRewardedAdReady(const std::string& adUnitId) const override { return ready_.contains(adUnitId); }
@@ -56,6 +57,7 @@ class LocalAdSdk final : public core::AdSdk {
   bool keySet() const { return !sdkKey_.empty(); }
   bool callbacksRegistered() const { return static_cast<bool>(callbacks_.loaded); }
   int initializations = 0, loads = 0;
+  std::string userId;  // the id the analytics start gave
   std::vector<std::string> shownPlacements;  // every show asked for, in order
 
  private:

@@ -15,6 +15,7 @@ std::shared_ptr<LocalReporting> LocalReporting::Install(platform::engine::Runtim
   core::Service<core::MilestoneSdk>::Provide(runtime, std::shared_ptr<core::MilestoneSdk>(reporting));
   core::Service<core::MobileAnalyticsSdk>::Provide(runtime, std::shared_ptr<core::MobileAnalyticsSdk>(reporting));
   core::Service<core::OnboardingFunnel>::Provide(runtime, std::shared_ptr<core::OnboardingFunnel>(reporting));
+  core::Service<core::CrashReporter>::Provide(runtime, std::shared_ptr<core::CrashReporter>(reporting));
   return reporting;
 }
 

@@ -24,10 +24,11 @@ class LocalReporting final : public core::AnalyticsServices,
                              public core::AttributionSdk,
                              public core::MilestoneSdk,
                              public core::MobileAnalyticsSdk,
-                             public core::OnboardingFunnel {
+                             public core::OnboardingFunnel,
+                             public core::CrashReporter {
  public:
   struct Record {
-    std::string sink;  // "analytics", "attribution", "milestone", "mobile", "funnel"
+    std::string sink;  // "analytics", "attribution", "milestone", "mobile", "funnel", "crash"
     std::string name;
     nlohmann::json values;
   };
@@ -40,6 +41,10 @@ class LocalReporting final : public core::AnalyticsServices,
   std::string GetCurrentPageString() const override { return currentPage; }
   void LogEvent(const std::string& eventName, const std::map<std::string, std::string>& values) override;
   void SetDebugMode(bool on) override { attributionDebug = on; }
+  void SetCustomerUserId(const std::string& id) override { Keep({"attribution", "customer_user_id", id}); }
+  void SetDeviceToken(const std::string& token) override { Keep({"milestone", "device_token", token}); }
+  void SetUserId(const std::string& id) override { Keep({"mobile", "user_id", id}); }
+  void SetUserIdentifier(const std::string& id) override { Keep({"crash", "user_id", id}); }
   void TrackEvent(const std::string& eventToken) override;
   void SetEnabled(bool on) override { milestonesEnabled = on; }
   void SendLog(const std::string& eventName,

@@ -14,6 +14,7 @@
 #include "backend/http/backend_settings.h"
 #include "backend/http/http_manager.h"
 #include "backend/http/reliable_http.h"
+#include "client/connection_manager.h"
 #include "core/device_identity.h"
 #include "core/event_logger.h"
 #include "core/service.h"
@@ -184,6 +185,7 @@ void OrvaneCore::Start() {
   InitializeUserData();
   SetInstallDate();
   LogEvent("app_start", std::nullopt, nullptr, std::nullopt, std::nullopt);
+  client::ConnectionManager::SetIDForEvents(runtime_, core::DeviceUID::GetDeviceUID(runtime_));
   TrySendOrvaneUserData();
 }
 

@@ -181,7 +181,7 @@ class OrvaneCore final : public core::AnalyticsServices, public core::AnalyticsC
   void LogEventDirectly(const std::string& eventName, const std::optional<std::string>& page,
                         const nlohmann::json& customProperties, const std::optional<std::string>& result,
                         const std::optional<std::map<std::string, std::string>>& stringProperties);
-  void LogCertificateIssue(const std::string& domainName);
+  void LogCertificateIssue(const std::string& domainName) override;
 
   // ---- core::AnalyticsClient: registration, push token, push taps ----
   void TrySendOrvaneUserData() override;

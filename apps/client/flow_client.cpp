@@ -672,6 +672,9 @@ int RunFlowClient(const FlowClientArgs& args) {
     std::tie(device.language, device.region) = ::services::LocaleFromPosixName(localeName ? localeName : "");
     if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
     auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
+    // The ad SDK is a local stand-in; it is there before the analytics client
+    // starts, which hands every SDK the device's id.
+    auto adSdk = ::services::LocalAdSdk::Install(runtime, {});
     // The analytics client proper takes the analytics sink over, sending to the backend's gateway stand-in
     // (after the device, whose language and region its device record reads).
     auto orvane = ::services::OrvaneCore::Install(runtime, ::services::OrvaneCore::FromSettings(settings));
@@ -689,7 +692,6 @@ int RunFlowClient(const FlowClientArgs& args) {
         runtime, {std::make_shared<::services::LocalHelpDesk>(), "mergetd_platform_20260101000000000-000000000000000",
                   "helpdesk.localhost", args.applicationId == args.productionApplicationId});
     runtime.CreateGameObject("HelpShiftManager")->AddComponent<::services::HelpShiftManager>();
-    auto adSdk = ::services::LocalAdSdk::Install(runtime, {});
     if (!args.headless) {
       auto* advert = runtime.CreateGameObject("AdvertScreen")->AddComponent<::client::AdvertScreen>();
       advert->Build();

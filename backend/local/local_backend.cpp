@@ -180,8 +180,17 @@ struct LocalBackend::Impl {
   // until their date leaves the window.
   std::map<std::string, std::optional<std::string>> appliedSignatures;
   std::multimap<int64_t, std::string> signatureExpiry;
-  std::map<std::string, std::pair<std::string, int64_t>> lastApplied;  // account+route -> body, time
+  // account+route -> the body, its time and the account's revision after it.
+  struct LastApplied {
+    std::string body;
+    int64_t time = 0;
+    uint64_t revision = 0;
+  };
+  std::map<std::string, LastApplied> lastApplied;
   std::map<std::string, std::string> lastAnswer;
+  // Bumped whenever an account's stored player record changes, so that a
+  // remembered answer is never replayed over a newer record.
+  std::map<std::string, uint64_t> revisions;
   std::map<std::string, int> applied;
 
   int64_t Now() const {
@@ -272,20 +281,34 @@ struct LocalBackend::Impl {
     return provider == "apple" ? "apple_id_token" : provider == "facebook" ? "facebook_access_token" : "google_id_token";
   }
 
+  // Stores an account's player record; its revision moves only when the
+  // record's text changes.
+  void StorePlayer(const std::string& account, const json& player, const std::string& before) {
+    std::string text = player.dump();
+    db->Query("UPDATE accounts SET player=? WHERE id=?", {text, account});
+    if (text != before) ++revisions[account];
+  }
+  uint64_t Revision(const std::string& account) const {
+    auto it = revisions.find(account);
+    return it == revisions.end() ? 0 : it->second;
+  }
+
   // Applies a resendable operation once: a resend of the same body within a
-  // minute gets the first answer again.
+  // minute gets the first answer again, unless `account`'s record changed
+  // since (a login after a match must show the match, not the login before).
   template <class Apply>
-  void Once(const std::string& who, const std::string& route, const std::string& body, httplib::Response& res, Apply apply) {
+  void Once(const std::string& who, const std::string& route, const std::string& body, httplib::Response& res,
+            const std::string& account, Apply apply) {
     const std::string key = who + " " + route;
     auto& last = lastApplied[key];
-    if (last.first == body && Now() - last.second < 60000 && lastAnswer.count(key)) {
+    if (last.body == body && Now() - last.time < 60000 && last.revision == Revision(account) && lastAnswer.count(key)) {
       res.set_content(lastAnswer[key], "application/json");
       return;
     }
     // Recorded only once it has taken effect: a failed write is no answer to resend.
     std::string answer = json{{"success", true}, {"data", apply()}}.dump();
     ++applied[route];
-    last = {body, Now()};
+    last = {body, Now(), Revision(account)};
     lastAnswer[key] = answer;
     res.set_content(std::move(answer), "application/json");
   }
@@ -357,7 +380,8 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     if (path == "/api/log/orvane") return Data(res, json::object());
     if (lobbyCopy) return ServerLobby(req, res);
     if (path.ends_with("/server/get-opponent-name")) {
-      return Once("server", "/server/get-opponent-name", req.body, res, [] { return json{{"opponent_name", "Bot"}}; });
+      return Once("server", "/server/get-opponent-name", req.body, res, std::string(),
+                  [] { return json{{"opponent_name", "Bot"}}; });
     }
     return ServerRoute(req, res, path, body);
   }
@@ -582,10 +606,10 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     // A stored player takes the match's result; a resent report is applied once.
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
     if (user.empty() || acc.empty()) return Data(res, result);
-    return Once("server " + user, path, req.body, res, [&] {
+    return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
       ApplyMatchResult(player, win, result);
-      db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), user});
+      StorePlayer(user, player, acc[0][0]);
       return result;
     });
   }
@@ -673,20 +697,20 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {account});
     json player = PlayerSnapshot(acc.empty() ? "" : acc[0][0], options.playerFixture, account);
     auto answer = PlayerAction(player, route.substr(prefix.size()), body, LobbyDocument(), Now());
-    if (answer && answer->message.empty()) db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
+    if (answer && answer->message.empty()) StorePlayer(account, player, acc.empty() ? std::string() : acc[0][0]);
     return answer;
   };
   if (route == "/api/matchmaking/matches/active") return Data(res, OngoingMatchOf(account));
   for (const char* once : kOnce) {
     if (!route.ends_with(once)) continue;
-    Once(account, once, req.body, res, [&] {
+    Once(account, once, req.body, res, account, [&] {
       json data = json::object();
       if (route == "/api/login") {
         const auto acc = db->Query("SELECT anonymous, player FROM accounts WHERE id=?", {account});
         json providers = json::array();
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
         const json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
-        db->Query("UPDATE accounts SET player=? WHERE id=?", {player.dump(), account});
+        StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
       } else if (auto answer = act(); answer && answer->message.empty()) {

@@ -41,6 +41,8 @@ class AdSdk {
   virtual void SetSdkKey(const std::string& key) = 0;
   virtual void InitializeSdk(std::function<void()> onInitialized) = 0;
   virtual bool IsInitialized() const = 0;
+  // The player's id for the ad network's reports.
+  virtual void SetUserId(const std::string& id) = 0;
   // Replaces the registered callbacks; an empty set unregisters them.
   virtual void SetRewardedAdCallbacks(RewardedAdCallbacks callbacks) = 0;
   // Loads one advert for the unit; `loaded` or `loadFailed` follows.

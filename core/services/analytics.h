@@ -59,6 +59,8 @@ class AnalyticsClient {
   virtual void SendDeviceToken(const std::string& deviceToken, const std::string& source) = 0;
   // The player opened the push message `messageId`.
   virtual void SendStatistics(const std::string& messageId) = 0;
+  // A request failed on the certificate of `domainName`: sent at once.
+  virtual void LogCertificateIssue(const std::string& domainName) = 0;
 };
 
 class AdsServices {

@@ -125,6 +125,7 @@ struct PageViews : core::AnalyticsClient {
   void LogIAPClicked(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&) override {}
   void TrySendOrvaneUserData() override {}
+  void LogCertificateIssue(const std::string&) override {}
   void SendDeviceToken(const std::string&, const std::string&) override {}
   void SendStatistics(const std::string&) override {}
   std::vector<std::pair<std::string, nlohmann::json>> views;

@@ -26,6 +26,7 @@
 #include "backend/http/backend_settings.h"
 #include "backend/http/http_manager.h"
 #include "backend/http/key_generator.h"
+#include "core/client_manager.h"
 #include "core/device_identity.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -123,6 +124,7 @@ class OrvaneCoreTest : public ::testing::Test {
     options.appId = "com.test.app";
     options.version = "9.9.9";
     options.maxBacklog = maxBacklog;
+    if (beforeStart) beforeStart();
     core = OrvaneCore::Install(*runtime, options);
   }
   void Shutdown() {
@@ -146,6 +148,8 @@ class OrvaneCoreTest : public ::testing::Test {
   }
   Gateway::Batch Sent(size_t i) { return gateway.at(base + i); }
 
+  // Runs on the new Runtime before the core starts (the phone's SDKs).
+  std::function<void()> beforeStart;
   std::string folder;
   size_t base = 0;
   int64_t now = kStart;
@@ -376,6 +380,67 @@ TEST_F(OrvaneCoreTest, EventsQueuedBeforeTheRuntimeDiesAreSentByTheNextCore) {
   const auto left = json::parse(in)["events"];
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0]["event_name"], "orvane_user_data_success");
+}
+
+// The start hands the device id to every SDK after funnel step 19; an SDK
+// that throws is logged as step 20 and the start still sends "app_start".
+TEST_F(OrvaneCoreTest, TheStartGivesTheDeviceIdToEverySdkAndSurvivesOneThatThrows) {
+  struct ThrowingCrashReporter final : core::CrashReporter {
+    void SetUserIdentifier(const std::string&) override { throw std::runtime_error("no crash service"); }
+  };
+  std::shared_ptr<LocalReporting> reporting;
+  // Services are held weakly: the test keeps the throwing one alive.
+  const std::shared_ptr<core::CrashReporter> crash = std::make_shared<ThrowingCrashReporter>();
+  bool throwing = false;
+  beforeStart = [&] {
+    reporting = LocalReporting::Install(*runtime);
+    if (throwing) core::Service<core::CrashReporter>::Provide(*runtime, crash);
+  };
+  for (bool withThrow : {false, true}) {
+    SCOPED_TRACE(withThrow);
+    throwing = withThrow;
+    Shutdown();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const size_t sent = gateway.count();
+    Boot();
+    const std::string id = core::DeviceUID::GetDeviceUID(*runtime);
+    ASSERT_FALSE(id.empty());
+    using Given = std::vector<std::pair<std::string, std::string>>;
+    Given given;
+    std::vector<std::string> funnel;
+    for (const auto& r : reporting->records) {
+      if (r.values.is_string()) given.emplace_back(r.sink + " " + r.name, r.values.get<std::string>());
+      if (r.sink == "funnel") funnel.push_back(r.name);
+    }
+    if (!withThrow) {
+      EXPECT_EQ(given, (Given{{"crash user_id", id}, {"mobile user_id", id}, {"attribution customer_user_id", id},
+                              {"milestone device_token", id}}));
+    } else {
+      EXPECT_TRUE(given.empty());
+    }
+    ASSERT_FALSE(funnel.empty());
+    EXPECT_EQ(funnel.front(), "19");
+    EXPECT_EQ(std::count(funnel.begin(), funnel.end(), "20"), withThrow ? 1 : 0);
+    ASSERT_TRUE(Settle([&] { return gateway.count() > sent; }));
+    EXPECT_EQ(Names(gateway.at(sent).body).front(), "app_start");
+  }
+}
+
+// Every report of a certificate failure goes out at once, also the second
+// one that switches no domain.
+TEST_F(OrvaneCoreTest, ADomainSwitchAfterACertificateFailureIsSentAtOnce) {
+  BootAndSendStart();
+  auto& root = core::ClientManager::Boot(*runtime, core::AppRole::Client);
+  root.SetAlternativeDomain(0, "https://one.example");
+  root.SetAlternativeDomain(0, "https://one.example");
+  ASSERT_TRUE(Settle([&] { return gateway.count() == base + 2; }));
+  for (size_t i = 0; i < 2; ++i) {
+    const json event = Sent(i).body["event_logs"][0];
+    EXPECT_EQ(event["event_name"], "certificate_issue");
+    EXPECT_EQ(event.dump().find("https://one.example") != std::string::npos, true) << event.dump();
+  }
+  EXPECT_EQ(root.DomainIndex(), 1);
 }
 
 TEST_F(OrvaneCoreTest, InstallDateIsWrittenOnTheFirstStartOnly) {

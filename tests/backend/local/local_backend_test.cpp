@@ -322,6 +322,34 @@ TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   EXPECT_EQ(Stored(account)["trophy"], trophies + 60);
 }
 
+// The phone's login after a match repeats the bytes of its login before the
+// match; within the resend minute it must still show what the match changed,
+// while a resent report re-signed after a login is still applied once.
+TEST_F(LocalBackendTest, ALoginAfterAMatchShowsTheMatchEvenWithTheSameBytes) {
+  const auto [account, token] = SignUp();
+  auto login = [&] {
+    auto r = TokenPost("/api/login", "{}", token);
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false)["data"] : json();
+  };
+  const json before = login();
+  const int64_t trophies = before.value("trophy", int64_t{0});
+  const int64_t gold = before.value("gold", int64_t{0});
+  EXPECT_EQ(login(), before) << "a resent login gets its first answer";
+  const std::string path = "/api/user/server/endgame/pvp";
+  const std::string body = json{{"user_id", account}, {"win", true}}.dump();
+  now_ += 5'000;
+  ASSERT_EQ(SignedPost(server_, path, body, now_)->status, 200);
+  now_ += 5'000;
+  const json after = login();
+  EXPECT_EQ(after.value("trophy", int64_t{0}), trophies + 30);
+  EXPECT_EQ(after.value("gold", int64_t{0}), gold + 50);
+  // The report again, signed anew after that login: the same match.
+  now_ += 1'000;
+  ASSERT_EQ(SignedPost(server_, path, body, now_)->status, 200);
+  EXPECT_EQ(Stored(account)["trophy"], trophies + 30);
+}
+
 class BoundedRequestTest : public LocalBackendTest {
  protected:
   BoundedRequestTest() : LocalBackendTest(5000, RequestBounds{16 * 1024, std::chrono::milliseconds(500),

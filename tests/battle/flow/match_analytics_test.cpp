@@ -34,6 +34,9 @@ struct Sdks : core::AttributionSdk, core::MilestoneSdk, core::MobileAnalyticsSdk
     attribution.emplace_back(name, values);
   }
   void SetDebugMode(bool) override {}
+  void SetCustomerUserId(const std::string&) override {}
+  void SetDeviceToken(const std::string&) override {}
+  void SetUserId(const std::string&) override {}
   void TrackEvent(const std::string& token) override { milestones.push_back(token); }
   void SetEnabled(bool) override {}
   void SendLog(const std::string& name, const std::vector<std::pair<std::string, nlohmann::json>>& p) override {

@@ -20,6 +20,7 @@ class RecordingAdSdk final : public core::AdSdk {
   Answer shows = Answer::Succeed;  // Fail: display failed; Refuse: closed before the reward
 
   void SetSdkKey(const std::string& key) override { calls.push_back("SetSdkKey"); }
+  void SetUserId(const std::string& id) override { calls.push_back("SetUserId " + id); }
   void InitializeSdk(std::function<void()> onInitialized) override;
   bool IsInitialized() const override { return initialized; }
   void SetRewardedAdCallbacks(core::RewardedAdCallbacks c) override;
