@@ -507,7 +507,8 @@ class Autoplay {
   }
 
   // Once per run, after the emoji tab: the settings menu's mail tab, its
-  // first mail read and, when it carries rewards, claimed; one step a frame.
+  // first mail read and, when it carries rewards, claimed, then the news and
+  // knowledge tabs; one step a frame.
   void MailVisitFrame() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -539,6 +540,44 @@ class Autoplay {
         return;
       case MailVisit::Closing:
         if (result_.shot && IsShown(reader)) result_.shot("mail_reader.png");
+        PressButton(reader + "/BackButton");
+        mailVisit_ = MailVisit::News;
+        return;
+      // Then the news tab's newest article and the knowledge tab's first
+      // entry, its reward claimed.
+      case MailVisit::News:
+        PressButton("SettingsPanel/NewsTab");
+        if (PressButton("SettingsPanel/NewsPage/List/Row0"))
+          Step("news read: " + ::client::TextAt("SettingsPanel/NewsPage/List/Row0/Title"));
+        else
+          Step("settings: no news");
+        mailVisit_ = MailVisit::Knowledge;
+        return;
+      case MailVisit::Knowledge:
+        PressButton("SettingsPanel/NewsReader/BackButton");
+        PressButton("SettingsPanel/KnowledgeTab");
+        if (!PressButton("SettingsPanel/KnowledgePage/List/Item0")) {
+          Step("settings: no knowledge");
+          mailVisit_ = MailVisit::Leaving;
+          return;
+        }
+        if (PressButton("SettingsPanel/KnowledgeReader/ClaimButton")) {
+          Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header") + ", claiming its reward");
+          knowledgeWait_ = 0;
+          mailVisit_ = MailVisit::KnowledgeClaim;
+        } else {
+          Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header"));
+          mailVisit_ = MailVisit::Leaving;
+        }
+        return;
+      case MailVisit::KnowledgeClaim:
+        // A granted claim shows the tick; a refused one never does (a frame budget).
+        if (!IsShown("SettingsPanel/KnowledgeReader/CollectedTick") && ++knowledgeWait_ < 600) return;
+        Step(IsShown("SettingsPanel/KnowledgeReader/CollectedTick") ? "knowledge claim: collected"
+                                                                    : "knowledge claim: not collected");
+        mailVisit_ = MailVisit::Leaving;
+        return;
+      case MailVisit::Leaving:
         PressButton("SettingsPanel/CloseButton");
         mailVisit_ = MailVisit::Done;
         return;
@@ -577,7 +616,9 @@ class Autoplay {
   size_t advertsSeen_ = 0;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
-  enum class MailVisit { NotSeen, Open, Reading, Claiming, Closing, Done } mailVisit_ = MailVisit::NotSeen;
+  enum class MailVisit { NotSeen, Open, Reading, Claiming, Closing, News, Knowledge, KnowledgeClaim, Leaving, Done };
+  MailVisit mailVisit_ = MailVisit::NotSeen;
+  int knowledgeWait_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;

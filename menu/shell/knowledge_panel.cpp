@@ -1,15 +1,19 @@
 #include "menu/shell/knowledge_panel.h"
 
+#include <cmath>
+
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/task/awaitables.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
 
 namespace menu::shell {
 
@@ -114,8 +118,17 @@ void KnowledgeContentPanel::Build(ui::RectTransform& parent, KnowledgePictures p
   header_ = Label("Header", r, "", 54, {940, 80}, 700);
   headImage_ = Box("HeadImage", r, {960, 300}, 480, {1, 1, 1, 1})->GetComponent<ui::Image>();
   factionImage_ = Box("FactionImage", r, {200, 200}, 480, {1, 1, 1, 1})->GetComponent<ui::Image>();
-  info_ = Label("Info", r, "", 40, {940, 620}, 0);
-  info_->SetAutoSize(true, 28, 44);
+  // The text sits in a scroll view of its own (SetKnowledgeTextScrollable).
+  auto* scroll = ui::CreateUiObject("ContentScroll", &r);
+  ui::Rt(*scroll).SetSizeDelta({940, 620});
+  scroll->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+  scroll->AddComponent<ui::Mask>()->showMaskGraphic = false;
+  contentScroll_ = scroll->AddComponent<ui::ScrollRect>();
+  contentScroll_->horizontal = false;
+  content_ = &ui::Rt(*ui::CreateUiObject("Content", &ui::Rt(*scroll)));
+  contentScroll_->content = content_;
+  info_ = Label("Info", *content_, "", kInfoMaxSize, {940, 620}, 0);
+  info_->SetAutoSize(true, kInfoMinSize, kInfoMaxSize);
   reward_ = Box("Reward", r, {300, 120}, -420, {0.95f, 0.78f, 0.2f, 1});
   amount_ = Label("Amount", ui::Rt(*reward_), "", 48, {280, 110});
   claimButton_ = MakeButton("ClaimButton", r, "Claim", -580, [this] { platform::task::Forget(OnClaimPressed()); });
@@ -179,6 +192,46 @@ void KnowledgeContentPanel::OpenKnowledge(const KnowledgeObjectContent& entry) {
   if (first && first->type == 0) reward_->GetComponent<ui::Image>()->SetColor({0.95f, 0.78f, 0.2f, 1});
   SetRewardObjectActive(!entry.isClaimed && first);
   SetClaimButtonActive(!entry.isClaimed && first);
+  SetKnowledgeTextScrollable();
+}
+
+void KnowledgeContentPanel::SetKnowledgeTextScrollable() {
+  auto& text = ui::Rt(info_->gameObject());
+  for (ui::RectTransform* rt : {&text, content_}) {
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetOffsetMin({0, 0});
+    rt->SetOffsetMax({0, 0});
+    rt->SetPivot({0.5f, 1});
+    rt->SetAnchoredPosition({0, 0});
+  }
+  if (info_->fittedFontSize() >= kInfoMaxSize) return;
+  // Shrunk to fit: laid out at full size in a taller area that scrolls.
+  const platform::Vector2 size = text.size();
+  text.SetAnchors({0.5f, 1}, {0.5f, 1});
+  text.SetPivot({0.5f, 1});
+  // The smallest height (in steps of 1 from the current one + 100) at which
+  // the text keeps its full size; the fit only improves with height.
+  auto fitsAt = [&](float height) {
+    text.SetSizeDelta({size.x, height});
+    return info_->fittedFontSize() >= kInfoMaxSize;
+  };
+  const float start = size.y + 100;
+  float low = start - 1, step = 256, high = start;
+  while (!fitsAt(high) && high < start + 100000) {
+    low = high;
+    high += step;
+    step *= 2;
+  }
+  while (high - low > 1) {
+    const float mid = low + std::floor((high - low) / 2);
+    (fitsAt(mid) ? high : low) = mid;
+  }
+  text.SetSizeDelta({size.x, high});
+  content_->SetAnchors({0.5f, 1}, {0.5f, 1});
+  content_->SetPivot({0.5f, 1});
+  content_->SetSizeDelta({size.x, high});
+  content_->SetAnchoredPosition({0, 0});
+  text.SetAnchoredPosition({0, 0});
 }
 
 Task<void> KnowledgeContentPanel::OnClaimPressed() {

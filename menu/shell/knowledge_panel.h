@@ -8,8 +8,9 @@
 // tick and keeps the claim button off, a refused one makes it tappable
 // again. Objects under the tab's root: "List" with rows "Title0", ... and
 // "Item0", ... in list order; the reader "KnowledgeReader" with "Header",
-// "HeadImage", "FactionImage", "Info", "Reward" (with "Amount"),
-// "ClaimButton", "CollectedTick", "PrevButton", "NextButton", "CloseButton".
+// "HeadImage", "FactionImage", "ContentScroll/Content/Info", "Reward" (with
+// "Amount"), "ClaimButton", "CollectedTick", "PrevButton", "NextButton",
+// "CloseButton".
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@ namespace platform::ui {
 class Button;
 class Image;
 class RectTransform;
+class ScrollRect;
 class Text;
 }  // namespace platform::ui
 
@@ -76,6 +78,9 @@ struct KnowledgePictures {
 
 class KnowledgeContentPanel final : public platform::engine::Behaviour, public meta::progression::KnowledgeReaderView {
  public:
+  // The entry text's font sizes.
+  static constexpr float kInfoMinSize = 28, kInfoMaxSize = 44;
+
   void Build(platform::ui::RectTransform& parent, KnowledgePictures pictures, std::function<void()> onClose);
   void OpenKnowledge(const KnowledgeObjectContent& entry) override;
   void SetClaimButtonOnClick(std::function<platform::task::Task<bool>(const std::string&)> claim) override {
@@ -89,6 +94,9 @@ class KnowledgeContentPanel final : public platform::engine::Behaviour, public m
   // The claim flow of a tap on the claim button.
   platform::task::Task<void> OnClaimPressed();
   void Close();
+  // The entry text shrinks to fit; when it had to shrink it is laid out at
+  // its full size in a taller area that scrolls instead.
+  void SetKnowledgeTextScrollable();
   // The settings menu's dimmer stops catching taps during a claim.
   std::function<void(bool)> setDimmerActive;
 
@@ -102,6 +110,8 @@ class KnowledgeContentPanel final : public platform::engine::Behaviour, public m
   platform::ui::Text *header_ = nullptr, *info_ = nullptr, *amount_ = nullptr;
   platform::ui::Image *headImage_ = nullptr, *factionImage_ = nullptr;
   platform::ui::Button *claimButton_ = nullptr, *close_ = nullptr, *prev_ = nullptr, *next_ = nullptr;
+  platform::ui::ScrollRect* contentScroll_ = nullptr;
+  platform::ui::RectTransform* content_ = nullptr;
 };
 
 }  // namespace menu::shell

@@ -1,6 +1,7 @@
 #include "menu/shell/news_panel.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
@@ -24,9 +25,11 @@ constexpr platform::Color kRow{0.18f, 0.22f, 0.34f, 1}, kPin{0.85f, 0.15f, 0.15f
 }  // namespace
 
 bool IsAllowedNewsLink(const std::string& link) {
-  constexpr std::string_view kScheme = "https://";
-  if (link.size() <= kScheme.size() || link.size() > 2048 || link.compare(0, kScheme.size(), kScheme) != 0) return false;
-  if (link[kScheme.size()] == '/') return false;  // no host
+  if (link.size() > 2048) return false;
+  size_t host = 0;
+  for (std::string_view scheme : {std::string_view("https://"), std::string_view("http://")})
+    if (link.compare(0, scheme.size(), scheme) == 0) host = scheme.size();
+  if (host == 0 || link.size() <= host || link[host] == '/') return false;  // another scheme, or no host
   return std::none_of(link.begin(), link.end(), [](char c) {
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '"' || c == '<' || c == '>' || c == '\\';
   });
@@ -167,7 +170,7 @@ void NewsContentPanel::OpenNews(const NewsObject& news) {
       Show(&seasonPass_->gameObject(), true);
     } else if (ui::Button* b = LinkButton(action.type)) {
       if (!IsAllowedNewsLink(action.link)) {
-        platform::log::Warn("news \"{}\": the link \"{}\" is not https; its button is hidden", news.id,
+        platform::log::Warn("news \"{}\": the link \"{}\" is not an http(s) address; its button is hidden", news.id,
                             action.link.substr(0, 80));
         continue;
       }

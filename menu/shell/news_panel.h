@@ -7,7 +7,7 @@
 // first), "UnreadBadge" (with "Count"); the reader "NewsReader" with
 // "Banner", "Body", "GeneralButton", "DiscordButton", "FacebookButton",
 // "InstagramButton", "SeasonPassButton", "PrevButton", "NextButton" and
-// "BackButton". Link buttons open only absolute https addresses.
+// "BackButton". Link buttons open only absolute https and http addresses.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,8 @@ namespace menu::shell {
 
 using meta::progression::NewsObject;
 
-// Whether a news link may be opened: "https://" and a host, no blanks or
-// control characters.
+// Whether a news link may be opened: "https://" or "http://" and a host, no
+// blanks or control characters.
 bool IsAllowedNewsLink(const std::string& link);
 
 class NewsItem final : public platform::engine::Behaviour {

@@ -162,7 +162,7 @@ TEST(MailContentPanelTest, RewardsShowInTheirSlotsAndWhatCannotShowIsSkipped) {
   EXPECT_EQ(r.reader->emojiRewardIndex, 0);
   EXPECT_FALSE(IsShown("MailReader/Rewards/GemRow"));
   // Claimed already: the button reads so, grey and disabled.
-  auto* claim = FindButton("MailReader/ClaimButton");
+  auto* claim = FindButton("ClaimButton");
   ASSERT_NE(claim, nullptr);
   EXPECT_TRUE(IsShown("MailReader/ClaimButton"));
   EXPECT_FALSE(claim->interactable());

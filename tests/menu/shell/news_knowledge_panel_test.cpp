@@ -6,9 +6,13 @@
 #include "core/user.h"
 #include "menu/shell/knowledge_panel.h"
 #include "menu/shell/news_panel.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 #include "platform/task/completion_source.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -23,6 +27,20 @@ platform::ui::Button* FindButton(const std::string& name) {
   return nullptr;
 }
 
+// The text of a descendant of `root` by its names, shown or not.
+std::string TextUnder(platform::engine::GameObject& root, std::vector<std::string> names) {
+  platform::engine::Transform* at = &root.transform();
+  for (const auto& name : names) {
+    platform::engine::Transform* next = nullptr;
+    for (int i = 0; i < at->childCount() && !next; ++i)
+      if (at->GetChild(i)->gameObject().name == name) next = at->GetChild(i);
+    if (!next) return "(none)";
+    at = next;
+  }
+  auto* text = at->gameObject().GetComponent<platform::ui::Text>();
+  return text ? text->text() : "(no text)";
+}
+
 NewsObject Article(std::string id, int32_t type, std::vector<core::lobby::ActionButton> buttons, int64_t created = 0) {
   NewsObject n;
   n.id = std::move(id);
@@ -33,13 +51,16 @@ NewsObject Article(std::string id, int32_t type, std::vector<core::lobby::Action
   return n;
 }
 
-TEST(NewsLinkTest, OnlyAbsoluteHttpsAddressesOpen) {
+TEST(NewsLinkTest, OnlyAbsoluteHttpAndHttpsAddressesOpen) {
   struct Case {
     const char* link;
     bool allowed;
   };
   for (const auto& c : std::vector<Case>{{"https://chat.example/invite", true},
-                                         {"http://chat.example", false},
+                                         {"http://chat.example", true},
+                                         {"HTTPS://chat.example", false},
+                                         {"file:///etc/passwd", false},
+                                         {"http:/chat.example", false},
                                          {"javascript:alert(1)", false},
                                          {"shop", false},
                                          {"https://", false},
@@ -68,8 +89,8 @@ TEST(NewsContentPanelTest, EachArticleKeepsOnlyItsOwnLinksAndARefusedSchemeHides
   EXPECT_EQ(r.opened, (std::vector<std::string>{"https://chat.example/a", "https://page.example/a"}));
   r.opened.clear();
   r.user.isPremium = true;
-  r.reader->OpenNews(Article("b", 0, {{"https://photos.example/b", "", 3}, {"http://chat.example/b", "", 1}, {"", "", 0}}));
-  EXPECT_FALSE(IsShown("NewsReader/DiscordButton"));   // not https
+  r.reader->OpenNews(Article("b", 0, {{"https://photos.example/b", "", 3}, {"ftp://chat.example/b", "", 1}, {"", "", 0}}));
+  EXPECT_FALSE(IsShown("NewsReader/DiscordButton"));   // not http(s)
   EXPECT_FALSE(IsShown("NewsReader/FacebookButton"));  // the first article's
   EXPECT_FALSE(IsShown("NewsReader/GeneralButton"));   // a premium player
   EXPECT_TRUE(PressButton("NewsReader/InstagramButton"));
@@ -106,7 +127,7 @@ TEST(NewsPanelTest, RefilledRowsOpenTheirArticleOnce) {
   EXPECT_EQ(opened, std::vector<std::string>{"new"});
   panel->SetUnreadNewsNotification(0);
   EXPECT_FALSE(IsShown("NewsPage/UnreadBadge"));
-  EXPECT_EQ(client::TextAt("NewsPage/UnreadBadge/Count"), "0");
+  EXPECT_EQ(TextUnder(*page, {"UnreadBadge", "Count"}), "0");
 }
 
 TEST(KnowledgeContentPanelTest, TheTickFollowsAGrantedClaimOnly) {
@@ -133,6 +154,43 @@ TEST(KnowledgeContentPanelTest, TheTickFollowsAGrantedClaimOnly) {
     EXPECT_EQ(FindButton("ClaimButton")->interactable(), !granted);
     for (const char* b : {"CloseButton", "PrevButton", "NextButton"}) EXPECT_TRUE(FindButton(b)->interactable()) << b;
   }
+}
+
+
+TEST(KnowledgeContentPanelTest, AShrunkTextIsLaidOutAtFullSizeInATallerScrollingArea) {
+  mtd::test::UiWorld w;
+  auto* host = w.Add("Settings", {1080, 1920});
+  auto* reader = host->AddComponent<KnowledgeContentPanel>();
+  reader->Build(platform::ui::Rt(*host), {}, {});
+  KnowledgeObjectContent entry;
+  entry.id = "wiki_short";
+  entry.info = "Short.";
+  reader->OpenKnowledge(entry);
+  platform::ui::Text* info = nullptr;
+  for (auto* t : platform::engine::Object::FindObjectsOfType<platform::ui::Text>())
+    if (t->gameObject().name == "Info") info = t;
+  ASSERT_NE(info, nullptr);
+  auto& text = platform::ui::Rt(info->gameObject());
+  EXPECT_EQ(text.anchorMax(), (platform::Vector2{1, 1}));  // fits: stays stretched over its area
+  EXPECT_FLOAT_EQ(text.size().y, 620);
+
+  std::string longText;
+  for (int i = 0; i < 200; ++i) longText += "A line of knowledge about the game. ";
+  entry.info = longText;
+  reader->OpenKnowledge(entry);
+  EXPECT_FLOAT_EQ(info->fittedFontSize(), KnowledgeContentPanel::kInfoMaxSize);
+  EXPECT_GT(text.size().y, 720);
+  EXPECT_EQ(text.anchorMin(), (platform::Vector2{0.5f, 1}));
+  // The smallest such height: one less would shrink the text again.
+  const float height = text.size().y;
+  text.SetSizeDelta({text.sizeDelta().x, height - 1});
+  EXPECT_LT(info->fittedFontSize(), KnowledgeContentPanel::kInfoMaxSize);
+  text.SetSizeDelta({text.sizeDelta().x, height});
+
+  // The next entry starts from the stretched area again.
+  entry.info = "Short.";
+  reader->OpenKnowledge(entry);
+  EXPECT_FLOAT_EQ(text.size().y, 620);
 }
 
 }  // namespace

@@ -220,7 +220,8 @@ TEST(SettingsMenuTest, AKnowledgeClaimCreditsTheBackendsGoldAndARefusedOneNothin
   ASSERT_TRUE(PressButton("KnowledgeReader/CloseButton"));
   ASSERT_TRUE(PressButton(client::ObjectPath(unknown->gameObject())));
   ASSERT_TRUE(PressButton("KnowledgeReader/ClaimButton"));
-  s.Wait([&] { return FindButton("CloseButton") && FindButton("CloseButton")->interactable(); });
+  // The reader's navigation is tappable again once the backend answered.
+  s.Wait([&] { return FindButton("PrevButton") && FindButton("PrevButton")->interactable(); });
   EXPECT_FALSE(IsShown("KnowledgeReader/CollectedTick"));
   EXPECT_TRUE(FindButton("ClaimButton")->interactable());
   EXPECT_TRUE(unknown->pinShown());

@@ -35,6 +35,7 @@ class RecordingAnalytics final : public core::AnalyticsClient {
   void TrySendOrvaneUserData() override {}
   void SendDeviceToken(const std::string&, const std::string&) override {}
   void SendStatistics(const std::string&) override {}
+  void LogCertificateIssue(const std::string&) override {}
 };
 
 }  // namespace menu::shell::testing
