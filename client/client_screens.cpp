@@ -14,6 +14,7 @@
 #include "core/constants.h"
 #include "core/service.h"
 #include "core/services/ads.h"
+#include "client/bar_controller.h"
 #include "client/loading_manager.h"
 #include "client/matchmaking_screens.h"
 #include "core/client_manager.h"
@@ -186,6 +187,15 @@ void LoginScreen::Build(std::function<ConnectionManager*()> flow) {
   MakeButton("GoogleButton", ui::Rt(*options_), "GOOGLE", 0, call(&ConnectionManager::GoogleLogin));
 
   progress_ = Box("ProgressBar", canvas, {900, 120}, -520, kPanel);
+  // The fill grows from the left with the flow's loading percentage.
+  auto* fill = Box("Fill", ui::Rt(*progress_), {0, 120}, 0, {0.25f, 0.55f, 0.85f, 1});
+  ui::Rt(*fill).SetAnchors({0, 0.5f}, {0, 0.5f});
+  ui::Rt(*fill).SetPivot({0, 0.5f});
+  progressBar_ = progress_->AddComponent<BarController>();
+  progressBar_->_barRenderer = fill;
+  progressBar_->_barRendererTransform = &ui::Rt(*fill);
+  progressBar_->_barBackgroundrTransform = &ui::Rt(*progress_);
+  progressBar_->Init(0, 100);
   progressText_ = Label("Status", ui::Rt(*progress_), "", 44, {880, 110});
 
   forceUpdate_ = Box("ForceUpdatePanel", canvas, {900, 600}, 0, kPanel);
@@ -218,6 +228,10 @@ void LoginScreen::LateUpdate() {
   Show(authRetry_, f && f->authReconnectButton);
   Show(reconnect_, f && f->reconnectButton);
   if (!f) return;
+  if (f->loadingPercentage != shownPercentage_) {
+    shownPercentage_ = f->loadingPercentage;
+    progressBar_->UpdateBar(static_cast<float>(shownPercentage_), 100);
+  }
   const std::string status = f->loadingStatus + "  " + std::to_string(f->loadingPercentage) + "%";
   if (progressText_->text() != status) progressText_->SetText(status);
   if (warningText_->text() != f->beforeMaintenanceModeText) warningText_->SetText(f->beforeMaintenanceModeText);
@@ -370,131 +384,6 @@ void FlowOverlay::LateUpdate() {
     canceledBox_->SetLocalScale({0.8f, 0.8f});
     canceledTween_ = ui::TweenScale(*canceledBox_, {1, 1}, 0.2f).SetEase(platform::tween::Ease::OutBack).SetUnscaled();
   }
-}
-
-// ---- Main menu ----
-
-void MainMenuScreen::Build(Actions actions, ui::RectTransform* host) {
-  actions_ = std::move(actions);
-  GameObject* root = nullptr;
-  if (host) {
-    root_ = host;
-    ui::RectTransform* top = host;
-    while (top->parentRect()) top = top->parentRect();
-    root = &top->gameObject();
-  } else {
-    root = Canvas("MainMenuCanvas", 20);
-    root_ = &ui::Rt(*root);
-    auto* background = Box("Background", *root_, {0, 0}, 0, {0.08f, 0.16f, 0.22f, 1});
-    ui::Rt(*background).Stretch();
-  }
-  shown_ = root;
-  announcement_ = Label("Announcement", *root_, "", 40, {1000, 90}, 800);
-  userName_ = Label("UserName", *root_, "", 56, {900, 100}, 680);
-  trophies_ = Label("Trophies", *root_, "", 50, {900, 90}, 580);
-  pvp_ = MakeBattleButton("PvpButton", "BATTLE", 200);
-  coop_ = MakeBattleButton("CoopButton", "CO-OP", 20);
-  friendly_ = MakeBattleButton("FriendlyButton", "FRIENDLY", -160);
-  friendlyPvp_ = MakeBattleButton("FriendlyPvpButton", "FRIENDLY PVP", -340);
-  friendlyCoop_ = MakeBattleButton("FriendlyCoopButton", "FRIENDLY CO-OP", -520);
-  randomKravo_ = MakeBattleButton("RandomKravoButton", "RANDOM DECK", -700);
-  eventsKravo_ = MakeBattleButton("EventsKravoButton", "EVENT", -880);
-  pvp_->onClick.AddListener([this] {
-    if (actions_.pvp) actions_.pvp();
-    else DirectMatchMaking(true);
-  });
-  coop_->onClick.AddListener([this] { DirectMatchMaking(false); });
-  randomKravo_->onClick.AddListener(
-      [this] { GameModeMatchmaking(std::string(core::Constants::RANDOM_KRAVO_EVENT_ID)); });
-  eventsKravo_->onClick.AddListener([this] {
-    const std::string id = searchDeps_.challengeEventId ? searchDeps_.challengeEventId() : std::string();
-    if (!id.empty()) GameModeMatchmaking(id);
-  });
-  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) SetButton(b, false);
-
-  searchDeps_ = actions_.matchmaking;
-  matchMaking_ = gameObject().AddComponent<MatchMakingPanel>();
-  matchMaking_->Initialize(*root_, std::move(actions_.matchmaking));
-  friendly_->onClick.AddListener([this] { matchMaking_->OpenMatchMakingPanel(); });
-  emojiDeck_ = gameObject().AddComponent<EmojiDeckManager>();
-  emojiDeck_->Build(*root_, std::move(actions_.saveEmojiDeck));
-  auto* emojis = MakeButton("EmojisButton", *root_, "EMOJIS", 400, [this] { emojiDeck_->Open(); });
-  ui::Rt(emojis->gameObject()).SetSizeDelta({360, 120});
-
-  namePanel_ = Box("UserNamePanel", *root_, {900, 600}, 0, kPanel);
-  Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 180);
-  nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, 60);
-  nameConfirm_ = MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -150, [this] {
-    if (onNameConfirm_) onNameConfirm_(userNameInput);
-  });
-  namePanel_->SetActive(false);
-  root->SetActive(false);  // shown by the entry sequence
-  core::Service<core::MainMenuServices>::Provide(runtime(), static_cast<core::MainMenuServices*>(this), this);
-}
-
-void MainMenuScreen::OnDestroy() { core::Service<core::MainMenuServices>::Withdraw(runtime(), this); }
-
-ui::Button* MainMenuScreen::MakeBattleButton(const std::string& name, const std::string& label, float y) {
-  return MakeButton(name, *root_, label, y, nullptr);
-}
-
-void MainMenuScreen::SetAnnouncementText(const std::string& text) { announcement_->SetText(text); }
-void MainMenuScreen::EnablePvpButton(bool enable) { SetButton(pvp_, enable); }
-void MainMenuScreen::EnableCoopButton(bool enable) { SetButton(coop_, enable); }
-void MainMenuScreen::EnableFriendlyButton(bool enable) { SetButton(friendly_, enable); }
-void MainMenuScreen::EnableFriendlyPvpButton(bool enable) {
-  SetButton(friendlyPvp_, enable);
-  matchMaking_->EnableFriendlyPvpButton(enable);
-}
-void MainMenuScreen::EnableFriendlyCoopButton(bool enable) {
-  SetButton(friendlyCoop_, enable);
-  matchMaking_->EnableFriendlyCoopButton(enable);
-}
-void MainMenuScreen::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
-void MainMenuScreen::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
-
-void MainMenuScreen::Initialize() {
-  initialized_ = true;
-  // The menu starts: the rewarded adverts load from here on.
-  if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->RequestAds();
-}
-
-void MainMenuScreen::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) {
-  lastGameModeMatch_ = lastGameModeMatchIDToLink;
-  if (auto* user = core::User::Instance()) trophies_->SetText(std::to_string(user->Trophy) + " trophies");
-  shown_->SetActive(true);
-}
-
-void MainMenuScreen::OpenUserNameSetPanel(const std::string& userName,
-                                          std::function<void(const std::string& userName)> onConfirm) {
-  onNameConfirm_ = std::move(onConfirm);
-  userNameInput = userName;
-  SetButton(nameConfirm_, true);
-  nameMessage_->SetText("");
-  namePanel_->SetActive(true);
-}
-
-void MainMenuScreen::EnableUserNameConfirmButton(bool enable) { SetButton(nameConfirm_, enable); }
-
-void MainMenuScreen::SetUserNamePanelMessage(const std::string& text) { nameMessage_->SetText(text); }
-
-void MainMenuScreen::CloseUserNameSetPanel() {
-  namePanel_->SetActive(false);
-  onNameConfirm_ = nullptr;
-}
-
-void MainMenuScreen::SetUserName(const std::string& userName) { userName_->SetText(userName); }
-
-void MainMenuScreen::DirectMatchMaking(bool isPvp) { StartSearch(!isPvp, ""); }
-
-void MainMenuScreen::GameModeMatchmaking(const std::string& eventId) { StartSearch(false, eventId); }
-
-void MainMenuScreen::StartSearch(bool coop, const std::string& eventId) {
-  if (!(searchDeps_.newMatchmakingAvailable && searchDeps_.newMatchmakingAvailable())) return;
-  matchMaking_->SetMatchmakingCancelButton(true);
-  if (searchDeps_.setIsCoOpGamePlay) searchDeps_.setIsCoOpGamePlay(coop);
-  if (searchDeps_.setGameModeId) searchDeps_.setGameModeId(eventId);
-  matchMaking_->StartDirectMatchMaking();
 }
 
 }  // namespace client

@@ -1,9 +1,7 @@
 // The client flow's screens, drawn with the platform widgets: the login
 // scene's panels (licence, login options, progress, forced update,
 // maintenance, the maintenance warning bar, the retry buttons), the one
-// error popup, the loading canvas, and the small main menu (battle buttons,
-// announcement line, trophies, user-name panel) that stands in for the menu
-// shell behind core::MainMenuServices.
+// error popup and the loading canvas.
 //
 // Widgets carry stable object names so that a driver (a test, the
 // autoplay) can press them by path, as "LoginCanvas/EulaPanel/AcceptButton".
@@ -41,6 +39,8 @@ std::string TextAt(const std::string& path);
 // The login scene's panels, following the controller's state every frame.
 // Its buttons call the controller; `flow` returns the live controller (none
 // while a restart replaces it).
+class BarController;
+
 class LoginScreen final : public platform::engine::Behaviour {
  public:
   void Build(std::function<ConnectionManager*()> flow);
@@ -54,6 +54,8 @@ class LoginScreen final : public platform::engine::Behaviour {
                                *maintenance_ = nullptr, *warning_ = nullptr, *authRetry_ = nullptr,
                                *reconnect_ = nullptr, *apple_ = nullptr;
   platform::ui::Text *progressText_ = nullptr, *warningText_ = nullptr;
+  BarController* progressBar_ = nullptr;
+  int shownPercentage_ = 0;
 };
 
 // The error popup and the loading canvas, on one persistent canvas above
@@ -100,75 +102,6 @@ class AdvertScreen final : public platform::engine::Behaviour {
   std::function<void(bool)> done_;
   platform::engine::GameObject* panel_ = nullptr;
   platform::ui::Text *title_ = nullptr, *countdown_ = nullptr;
-};
-
-// The small main menu of scene 2.
-class MainMenuScreen final : public platform::engine::Behaviour, public core::MainMenuServices {
- public:
-  struct Actions {
-    // The PvP battle button; none: a PvP search (DirectMatchMaking(true)).
-    std::function<void()> pvp;
-    // The friendly button's matchmaking panel.
-    MatchMakingPanelDeps matchmaking;
-    // The emoji page's save of the player's emoji deck.
-    std::function<void()> saveEmojiDeck;
-  };
-  // On its own canvas "MainMenuCanvas", or under `host` (whose root canvas
-  // the entry sequence shows).
-  void Build(Actions actions, platform::ui::RectTransform* host = nullptr);
-
-  void SetAnnouncementText(const std::string& text) override;
-  void EnablePvpButton(bool enable) override;
-  void EnableCoopButton(bool enable) override;
-  void EnableFriendlyButton(bool enable) override;
-  void EnableFriendlyPvpButton(bool enable) override;
-  void EnableFriendlyCoopButton(bool enable) override;
-  void EnableRandomKravoButton(bool enable) override;
-  void EnableEventsKravoButton(bool enable) override;
-  void Initialize() override;
-  void ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) override;
-  void SetTutorialGameplay(bool on) override { tutorialGameplay_ = on; }
-  void OpenUserNameSetPanel(const std::string& userName,
-                            std::function<void(const std::string& userName)> onConfirm) override;
-  void EnableUserNameConfirmButton(bool enable) override;
-  void SetUserNamePanelMessage(const std::string& text) override;
-  void CloseUserNameSetPanel() override;
-  void SetUserName(const std::string& userName) override;
-
-  // The battle buttons' searches, only while no search runs: the root
-  // object's co-op flag (not `isPvp`) and no event, or the event's id and
-  // no co-op, then the searching view and the matchmaking client's search.
-  void DirectMatchMaking(bool isPvp);
-  void GameModeMatchmaking(const std::string& eventId);
-
-  // The user-name panel's input (the platform widgets have no text field).
-  std::string userNameInput;
-  bool initialized() const { return initialized_; }
-  const std::string& lastGameModeMatchLinked() const { return lastGameModeMatch_; }
-  MatchMakingPanel* matchMakingPanel() const { return matchMaking_; }
-  EmojiDeckManager* emojiDeckManager() const { return emojiDeck_; }
-
- protected:
-  void OnDestroy() override;
-
- private:
-  platform::ui::Button* MakeBattleButton(const std::string& name, const std::string& label, float y);
-  void StartSearch(bool coop, const std::string& eventId);
-  Actions actions_;
-  // What the searches read of the matchmaking wiring (the panel holds the rest).
-  MatchMakingPanelDeps searchDeps_;
-  platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
-                       *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
-  platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
-  platform::engine::GameObject* namePanel_ = nullptr;
-  platform::ui::Button* nameConfirm_ = nullptr;
-  MatchMakingPanel* matchMaking_ = nullptr;
-  EmojiDeckManager* emojiDeck_ = nullptr;
-  platform::ui::RectTransform* root_ = nullptr;
-  platform::engine::GameObject* shown_ = nullptr;
-  std::function<void(const std::string&)> onNameConfirm_;
-  bool initialized_ = false, tutorialGameplay_ = false;
-  std::string lastGameModeMatch_;
 };
 
 }  // namespace client

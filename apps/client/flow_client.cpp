@@ -45,6 +45,7 @@
 #include "client/screen_parts.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
 #include "services/help_desk.h"
 #include "services/video_loader.h"
 #include "services/local_ads.h"
@@ -59,8 +60,13 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/language_choice.h"
+#include "menu/shell/menu_wiring.h"
+#include "menu/shell/mini_icons.h"
+#include "menu/shell/safe_area.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
+#include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
 #include "platform/base/settings_store.h"
@@ -326,6 +332,8 @@ class Autoplay {
         Step(fmt::format("main menu again, reload {} ms, {} trophies", MsSince(reloadStart_), trophies));
       }
       Step(MenuData());
+      MenuLayoutVisit();
+      LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
       inMenu_ = true;
     }
@@ -437,6 +445,35 @@ class Autoplay {
     }
     if (::client::PressButton(std::string(kPanel) + "/ReadyButton"))
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
+  }
+
+  // The menu's fitting to the screen: the safe area's cuts and the device
+  // class, and the side bars' icons as the arrival laid them out.
+  void MenuLayoutVisit() {
+    auto* safeArea = menu::shell::SafeAreaManager::Instance();
+    auto* icons = menu::shell::MiniIconManager::Instance();
+    if (!safeArea || !icons) return Step("menu layout: not built");
+    const bool tablet = safeArea->deviceType == menu::shell::SafeAreaManager::ENUM_Device_Type::Tablet;
+    Step(fmt::format("menu layout: top cut {}, bottom cut {}, {}; side icons {} left, {} right", safeArea->TOP_CUT,
+                     safeArea->BOTTOM_CUT, tablet ? "tablet" : "phone",
+                     icons->leftBar().gameObject().transform().childCount(),
+                     icons->rightBar().gameObject().transform().childCount()));
+  }
+
+  // Once per run: the language choice opened, its usable languages, closed
+  // without a change (a change signs in again).
+  void LanguageChoiceVisit() {
+    if (languageSeen_) return;
+    languageSeen_ = true;
+    if (!::client::PressButton("BattlePage/LanguageButton")) return Step("language choice: no usable button");
+    auto* popup = platform::engine::Object::FindFirstObjectOfType<menu::shell::ChooseLanguagePopUp>();
+    if (!popup) return Step("language choice: no popup");
+    int usable = 0;
+    for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
+                    popup->PortugueseButton, popup->SpanishButton})
+      usable += b && b->interactable() ? 1 : 0;
+    Step(fmt::format("language choice: {} languages", usable));
+    ::client::PressButton("ChooseLanguagePopUp/CloseButton");
   }
 
   void StartMatch() {
@@ -619,6 +656,7 @@ class Autoplay {
   enum class MailVisit { NotSeen, Open, Reading, Claiming, Closing, News, Knowledge, KnowledgeClaim, Leaving, Done };
   MailVisit mailVisit_ = MailVisit::NotSeen;
   int knowledgeWait_ = 0;
+  bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -697,6 +735,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       renderer = std::move(w);
     }
     platform::ui::EventSystem::Install(runtime);
+    // The screen's safe area is measured once, for every panel of the run.
+    menu::shell::SafeAreaManager::Create(runtime);
     // Sound in the window, as the other modes have it; silent headless.
     std::shared_ptr<platform::audio::AudioOutput> sound;
     if (!args.headless && !args.stepped) sound = OpenSound(runtime);
@@ -800,7 +840,8 @@ int RunFlowClient(const FlowClientArgs& args) {
       // The player model's menu set-up over the menu scene's hub: the
       // collection, then the promotions and their counters. Without the
       // menu's economy only the collection is set up.
-      if (meta::economy::StartMenuEconomy()) {
+      // The menu's Initialize ran it over the scene's hub (once per menu scene).
+      if (auto* shell = menu::shell::UIManager::Instance(); shell && shell->menuDependenciesSet()) {
         auto* promotions = meta::economy::PromotionManager::Instance();
         if (args.autoplay)
           Step(fmt::format("menu economy: {} promotions", promotions ? promotions->PromotionIds().size() : 0));
@@ -925,7 +966,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           break;
         }
         case ::client::kMainMenuScene: {
-          ::client::MainMenuScreen::Actions actions;
+          menu::shell::UIManager::BattleActions actions;
           // With matchmaking every battle button searches (the menu's own
           // searches; the matchmaking client loads the match scene and
           // connects). Without it the battle button plays against the bot
@@ -942,15 +983,17 @@ int RunFlowClient(const FlowClientArgs& args) {
           actions.saveEmojiDeck = [flow] {
             if (auto* f = flow()) f->actions().SaveEmojiDeck();
           };
+          actions.tutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
           auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
-          shell->Build();
-          runtime.CreateGameObject("MainMenu")->AddComponent<::client::MainMenuScreen>()->Build(
-              std::move(actions), &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle));
+          shell->Build(std::move(actions));
           meta::economy::BuildMenuEconomy(runtime, flow);
           menu::shell::BuildSettingsMenu(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                          shell->OverlayRoot(), {.openLink = [](const std::string& url) {
                                            fmt::print("client: open link {}\n", url);
                                          }});
+          menu::shell::WireMenuArrival(*shell, flow);
+          menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                           shell->OverlayRoot());
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

@@ -5,12 +5,20 @@
 // loading scene, menu) to the menu. Reports milliseconds per run; the
 // stepped clock stands while a call is in flight, so the time is the
 // backend's answers and the client's own work, not a phone's frame pacing.
+// Beside them the main menu's own arrival: the menu scene built (strip,
+// battle page, popup queue, side icons) through its Initialize and
+// ActivateMainMenuCanvas to the popup queue's start.
 #include <benchmark/benchmark.h>
 
 #include "client/client_app.h"
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "menu/shell/ui_manager.h"
 #include "platform/base/settings_store.h"
+#include "platform/engine/runtime.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/engine/scene.h"
 #include "tests/support/backend/backend_world.h"
 #include "tests/support/source_files.h"
@@ -32,7 +40,7 @@ struct Client {
       if (scene == client::kLoginScene)
         world.runtime.CreateGameObject("LoginScreen")->AddComponent<client::LoginScreen>()->Build(flow);
       if (scene == client::kMainMenuScene)
-        world.runtime.CreateGameObject("MainMenu")->AddComponent<client::MainMenuScreen>()->Build({});
+        world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>()->Build();
     };
     app = std::make_unique<client::ClientApp>(world.runtime, *world.http, std::move(o));
     world.runtime.CreateGameObject("FlowOverlay")->AddComponent<client::FlowOverlay>()->Build(flow);
@@ -75,5 +83,27 @@ void BM_AfterMatchReloadToMainMenu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AfterMatchReloadToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MainMenuArrival(benchmark::State& state) {
+  platform::engine::RuntimeOptions options;
+  options.clock = platform::engine::ClockKind::Stepped;
+  options.dataPath = test_support::TempFolder("bench_menu_arrival");
+  platform::engine::Runtime runtime(options);
+  platform::engine::Runtime::Scope scope(runtime);
+  platform::render::HeadlessRenderer renderer(runtime, 1080, 1920);
+  platform::ui::EventSystem::Install(runtime);
+  for (auto _ : state) {
+    auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+    shell->Build();
+    shell->Initialize();
+    shell->ActivateMainMenuCanvas("");
+    state.PauseTiming();
+    platform::engine::Object::Destroy(&shell->CanvasRoot().gameObject());
+    platform::engine::Object::Destroy(&shell->gameObject());
+    runtime.Step(1.0f / 60);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MainMenuArrival)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -8,11 +8,15 @@
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/user.h"
+#include "menu/shell/mini_icons.h"
+#include "menu/shell/popup_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/tween/runner.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shell {
@@ -97,8 +101,9 @@ void MainMenuScroll::OnEndDrag(ui::PointerEventData& data) {
 
 UIManager* UIManager::Instance() { return gInstance; }
 
-void UIManager::Build() {
+void UIManager::Build(BattleActions actions) {
   gInstance = this;
+  actions_ = std::move(actions);
   canvas_ = Canvas("MainMenuCanvas", 20);
   auto& root = ui::Rt(*canvas_);
   auto* background = Box("Background", root, {0, 0}, 0, {0.08f, 0.16f, 0.22f, 1});
@@ -119,6 +124,9 @@ void UIManager::Build() {
   switchPanel_->SetButtons([this] { SwitchToShopPanel(true); }, [this] { SwitchToDeckBuildingPanel(true); },
                            [this] { SwitchToBattlePanel(true); }, [this] { SwitchToSocialPanel(true); },
                            [this] { SwitchToGameModeEvents(true); });
+  for (int slot = 0; slot < 5; ++slot) {
+    if (auto* b = switchPanel_->button(static_cast<SwitchPanel::Slot>(slot)).button) AddPressEffect(b->gameObject());
+  }
   auto* trophy = ui::CreateUiObject("TrophyPanel", &root);
   trophyPanel_ = &ui::Rt(*trophy);
   trophyPanel_->Stretch();
@@ -127,7 +135,29 @@ void UIManager::Build() {
   overlays_ = &ui::Rt(*overlays);
   overlays_->Stretch();
   ComputePagePositions();
-  canvas_->SetActive(false);
+  BuildBattlePage();
+  BuildRateUs();
+  popups_ = gameObject().AddComponent<PopUpManager>();
+  popups_->Build(OverlayRoot());
+  auto& f = popups_->features;
+  f.showFakeRateUs = [this] { ShowFakeRateUs(); };
+  f.closeFakeRateUs = [this] { CloseFakeRateUs(); };
+  f.showRealRateUs = [this] { ShowRealRateUs(); };
+  f.gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
+  if (!hooks.checkNextPopup) hooks.checkNextPopup = [this] { popups_->CheckNextPopup(); };
+  if (!hooks.popupOpen) hooks.popupOpen = [this] { return popups_->popupOpen; };
+  // Each arrival on the battle page gives the queue its next popup.
+  if (!hooks.navigateToBattle) hooks.navigateToBattle = [this] { popups_->CheckNextPopup(); };
+  miniIcons_ = gameObject().AddComponent<MiniIconManager>();
+  miniIcons_->Build(PageRoot(P::Battle));
+  arrival.initializeMiniIcons = [this] { miniIcons_->InitializeMiniIcons(); };
+  arrival.setMiniIconsClickable = [this](bool clickable) { miniIcons_->SetMiniIconsClickable(clickable); };
+  tutorialHooks.hideMiniIconsExceptSevenDay = [this] { miniIcons_->SetMiniIconsActive(false, true); };
+  BuildTutorialLayer();
+  canvas_->SetActive(false);  // shown by the arrival
+  core::Service<core::MainMenuServices>::Provide(runtime(), static_cast<core::MainMenuServices*>(this), this);
+  core::Service<core::MainMenuShellServices>::Provide(runtime(), static_cast<core::MainMenuShellServices*>(this), this);
+  core::Service<core::MenuTutorialMenu>::Provide(runtime(), static_cast<core::MenuTutorialMenu*>(this), this);
 }
 
 ui::RectTransform& UIManager::PageRoot(P panel) const { return *pages_[Index(panel)]; }
@@ -137,10 +167,18 @@ ui::RectTransform& UIManager::CanvasRoot() const { return ui::Rt(*canvas_); }
 
 void UIManager::ShowMenu(bool shown) { Show(canvas_, shown); }
 
-void UIManager::Start() { ComputePagePositions(); }
+void UIManager::Start() {
+  ComputePagePositions();
+  FitPlayButtonsToSafeArea();
+  RefreshCoopButton();
+}
 
 void UIManager::OnDestroy() {
   mainScrollTween_.Kill();
+  pressEffect_.Kill();
+  core::Service<core::MainMenuServices>::Withdraw(runtime(), this);
+  core::Service<core::MainMenuShellServices>::Withdraw(runtime(), this);
+  core::Service<core::MenuTutorialMenu>::Withdraw(runtime(), this);
   if (gInstance == this) gInstance = nullptr;
 }
 
@@ -392,6 +430,31 @@ void UIManager::OnTrophyPanelCloseButtonClicked() {
   if (hooks.trophyRoadClosed) hooks.trophyRoadClosed();
   SetCurrentPage(core::CurrentPage::MainMenu);
   EnableMainMenuSwipe(!(hooks.popupOpen && hooks.popupOpen()));
+}
+
+void MenuButtonPress::OnPointerEnter(ui::PointerEventData&) {
+  if (manager) manager->OnButtonOnEnter(ui::Rt(gameObject()));
+}
+
+void MenuButtonPress::OnPointerExit(ui::PointerEventData&) {
+  if (manager) manager->OnButtonOnExit(ui::Rt(gameObject()));
+}
+
+void UIManager::OnButtonOnEnter(ui::RectTransform& buttonRect) {
+  pressEffect_.Kill();
+  pressEffect_ = runtime().tweens().NewSequence();
+  pressEffect_.Append(ui::TweenScale(buttonRect, {0.9f, 0.9f}, 0.1f).SetEase(platform::tween::Ease::Linear));
+}
+
+void UIManager::OnButtonOnExit(ui::RectTransform& buttonRect) {
+  pressEffect_.Kill();
+  pressEffect_ = runtime().tweens().NewSequence();
+  pressEffect_.Append(ui::TweenScale(buttonRect, {1.08f, 1.08f}, 0.1f).SetEase(platform::tween::Ease::Linear))
+      .Append(ui::TweenScale(buttonRect, {1, 1}, 0.1f).SetEase(platform::tween::Ease::Linear));
+}
+
+void UIManager::AddPressEffect(platform::engine::GameObject& button) {
+  button.AddComponent<MenuButtonPress>()->manager = this;
 }
 
 void UIManager::ParentOuterCanvas(ui::RectTransform& outerCanvas) {

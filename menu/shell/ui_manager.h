@@ -17,16 +17,26 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "client/matchmaking_screens.h"
 #include "core/enums.h"
+#include "core/services/main_menu.h"
+#include "core/services/menu_shell.h"
+#include "core/services/menu_tutorial.h"
 #include "menu/shell/switch_panel.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/widgets.h"
 
-namespace platform::ui {
-class RectTransform;
+namespace client {
+class EmojiDeckManager;
 }
+namespace platform::ui {
+class Button;
+class RectTransform;
+class Text;
+}  // namespace platform::ui
 
 namespace menu::shell {
 
@@ -50,6 +60,19 @@ struct ReleaseTarget {
 ReleaseTarget ReleaseTargetFor(float x, float w, bool fast, bool slideLeft);
 
 class UIManager;
+class PopUpManager;
+class MiniIconManager;
+
+// A menu button's press effect: its pointer's enter and exit reach the
+// menu's OnButtonOnEnter and OnButtonOnExit with the button's rect.
+class MenuButtonPress final : public platform::engine::Behaviour,
+                              public platform::ui::IPointerEnterHandler,
+                              public platform::ui::IPointerExitHandler {
+ public:
+  UIManager* manager = nullptr;
+  void OnPointerEnter(platform::ui::PointerEventData& data) override;
+  void OnPointerExit(platform::ui::PointerEventData& data) override;
+};
 
 // The strip's scroll view: its drags reach the menu's drag handlers.
 class MainMenuScroll final : public platform::ui::ScrollRect {
@@ -59,8 +82,24 @@ class MainMenuScroll final : public platform::ui::ScrollRect {
   void OnEndDrag(platform::ui::PointerEventData& data) override;
 };
 
-class UIManager : public platform::engine::Behaviour {
+class UIManager : public platform::engine::Behaviour,
+                  public core::MainMenuServices,
+                  public core::MainMenuShellServices,
+                  public core::MenuTutorialMenu {
  public:
+  // What the battle page's buttons reach outside the menu.
+  struct BattleActions {
+    // The PvP battle button; none: a PvP search (DirectMatchMaking(true)).
+    std::function<void()> pvp;
+    // The matchmaking client, the configuration's switches and the root
+    // object's match flags (the friendly panel and the searches).
+    client::MatchMakingPanelDeps matchmaking;
+    // The emoji page's save of the player's emoji deck.
+    std::function<void()> saveEmojiDeck;
+    // The flow controller's tutorial-finished flag.
+    std::function<bool()> tutorialFinished;
+  };
+
   // What the page switches reach of the page screens; each may be empty.
   struct PageHooks {
     // The deck screen: its use-a-card panel closed (and whether a card
@@ -96,8 +135,129 @@ class UIManager : public platform::engine::Behaviour {
   // Builds the canvas, the strip with its five page roots, the switch bar,
   // the trophy-road overlay and the overlay root. The canvas stays hidden
   // until ShowMenu.
-  void Build();
+  void Build(BattleActions actions = {});
   PageHooks hooks;
+
+  // ---- The flow's menu (core::MainMenuServices) ----
+  void SetAnnouncementText(const std::string& text) override;
+  void EnablePvpButton(bool enable) override;
+  void EnableCoopButton(bool enable) override;
+  void EnableFriendlyButton(bool enable) override;
+  void EnableFriendlyPvpButton(bool enable) override;
+  void EnableFriendlyCoopButton(bool enable) override;
+  void EnableRandomKravoButton(bool enable) override;
+  void EnableEventsKravoButton(bool enable) override;
+  void Initialize() override;
+  void ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) override;
+  void SetTutorialGameplay(bool on) override { isTutorialGameplay = on; }
+  void OpenUserNameSetPanel(const std::string& userName,
+                            std::function<void(const std::string& userName)> onConfirm) override;
+  void EnableUserNameConfirmButton(bool enable) override;
+  void SetUserNamePanelMessage(const std::string& text) override;
+  void CloseUserNameSetPanel() override;
+  void SetUserName(const std::string& userName) override;
+
+  // ---- The foundation's shell (core::MainMenuShellServices) ----
+  int32_t& ShopRedNotifCount() override { return shopRedNotifCount_; }
+  void ToggleShopButtonNotif(bool active) override;
+  void ActivateShopBadgeToolTip(bool isActive) override;
+  void SetShopRedBadge(int32_t count) override;
+  platform::engine::Ref<platform::engine::Behaviour> adNotLoadedPopup() const override;
+
+  // ---- The main-menu tutorial's controls by name (core::MenuTutorialMenu) ----
+  void SetEnabled(std::string_view control, bool enabled) override;
+  void SetShown(std::string_view object, bool shown) override;
+  void MoveTo(std::string_view object, std::string_view anchor, float offsetY) override;
+  void ShiftByHeightOf(std::string_view object, std::string_view of, int direction) override;
+  void SetText(std::string_view object, const std::string& text) override;
+  void SetPageSwipe(bool enabled) override { EnableMainMenuSwipe(enabled); }
+  void SetMenuTutorialGameplay(bool on) override { isTutorialGameplay = on; }
+  void ClearFirstClickAfterTutorial() override { FirstClickAfterTutorial = nullptr; }
+  void AddBattleButtonClick(std::function<void()> onClick) override;
+  void HideSideMiniIconsExceptSevenDay() override;
+  void HidePromotionOffers() override;
+  void UnlockSettingsPanel() override;
+  void ShowSeasonPassOpenButton() override;
+  void OpenSevenDayLoginIcon() override;
+  void Deck(core::DeckTutorialAction action) override;
+  void ScrollCollectionToStart(std::function<void()> done) override;
+  void TrophyRoad(core::TrophyRoadTutorialAction action) override;
+  // Hooks of the tutorial's feature actions (deck, trophy road, icons,
+  // season pass, seven-day login); each may be empty.
+  struct TutorialHooks {
+    std::function<void(core::DeckTutorialAction)> deck;
+    std::function<void(std::function<void()>)> scrollCollectionToStart;
+    std::function<void(core::TrophyRoadTutorialAction)> trophyRoad;
+    std::function<void()> hideMiniIconsExceptSevenDay, hidePromotionOffers, unlockSettingsPanel,
+        showSeasonPassOpenButton, openSevenDayLoginIcon;
+  } tutorialHooks;
+
+  // ---- Arrival ----
+  // The last match's gains to fly in (the quest manager's counters); the
+  // arrival sets them to 0.
+  struct MatchGains {
+    int32_t goldGain = 0, trophyGain = 0, keyGain = 0;
+  };
+  struct MilestoneCheck {
+    bool newMilestone = false, newArena = false;
+  };
+  // What the arrival starts of the features, in its order; each may be empty.
+  struct ArrivalHooks {
+    std::function<MatchGains*()> gains;
+    std::function<void()> initializeDeckBuilding;
+    std::function<bool()> firstTutorialMatchFinished, isUserNameSet, isTutorialFinished, beforeMaintenance;
+    std::function<void()> playLobbyMusic, setMenuAvatar, setAvatars, initializeTrophyRewards, initializeSeasonPassUI,
+        enableSeasonPass, calculateEpicSunday, changeMaintenanceText, initializeSevenDayLogin, loadFirstLogin,
+        initializePassiveEvents, initializePromotionsUI, issueSpecialOffersNotifications, initializeMiniTournament,
+        initializeRobustEvent, initializeRobustTutorialStatement, initializeMiniIcons;
+    std::function<MilestoneCheck()> startLastReachedMileStoneProcess;
+    // The main-menu tutorial's button lock and the mini icons' clickability.
+    std::function<void(bool clickable)> setMenuButtonsClickable, setMiniIconsClickable;
+    // The trophy road's opening after a new milestone.
+    std::function<void(bool locked)> lockReturnButtons;
+    std::function<void()> setScrollToFirstTrophyItem, resetHighestFills, moveToLastReached, animateSideBars;
+    // The arena progress popup and its dimmer button.
+    std::function<void(int32_t arena)> showArenaProgressPopUp;
+    std::function<void(bool enabled)> arenaPopupDimmer;
+    // The store's review request.
+    std::function<void()> requestStoreReview;
+  } arrival;
+  std::function<void()> TutorialStart;
+
+  void UpdateResourcePanel();
+  void RateUsShow();
+  void ShowFakeRateUs();
+  void CloseFakeRateUs();
+  void ShowRealRateUs();
+  void OpenEventsPanelAfterMatch();
+  void ShowArenaProgressPopUp(int32_t arenaNumber);
+  PopUpManager& popups() const { return *popups_; }
+  MiniIconManager& miniIcons() const { return *miniIcons_; }
+
+  // ---- Battle buttons ----
+  void OnPvPButtonClicked();
+  void OnCoOpButtonClicked();
+  // The battle buttons' searches, only while no search runs.
+  void DirectMatchMaking(bool isPvp);
+  void GameModeMatchmaking(const std::string& eventID);
+  void OpenMatchMakingPanel();
+  void CloseMatchMakingPanel();
+  void EnablePanelsAndInteraction();
+  // The co-op button's state from the player's rights and ban.
+  void RefreshCoopButton();
+  void SetCoopPopupActive(bool active);
+  // The trophy-milestone attribution events, each once per install.
+  void CheckTrophyEventsAppsFlyer();
+  std::function<void(bool isPvp)> FirstClickAfterTutorial;
+
+  // The user-name panel's input text.
+  std::string userNameInput;
+  bool initialized() const { return initialized_; }
+  // The player's menu set-up ran over the scene's hub.
+  bool menuDependenciesSet() const { return dependenciesSet_; }
+  const std::string& LastGameModeMatchIDToLink() const { return lastGameModeMatchIDToLink_; }
+  client::MatchMakingPanel* matchMakingPanel() const { return matchMaking_; }
+  client::EmojiDeckManager* emojiDeckManager() const { return emojiDeck_; }
 
   platform::ui::RectTransform& PageRoot(MainMenuCanvasPanel panel) const;
   platform::ui::RectTransform& TrophyPanelRoot() const;
@@ -133,6 +293,13 @@ class UIManager : public platform::engine::Behaviour {
 
   void OnTrophyPaneButtonClicked();
   void OnTrophyPanelCloseButtonClicked();
+
+  // The press effect: enter shrinks the button to 0.9, exit springs it to
+  // 1.08 and back to 1 (0.1 s each, linear); each kills the running one.
+  void OnButtonOnEnter(platform::ui::RectTransform& buttonRect);
+  void OnButtonOnExit(platform::ui::RectTransform& buttonRect);
+  // Gives a menu button the press effect.
+  void AddPressEffect(platform::engine::GameObject& button);
 
   // Hangs a canvas that lives outside the menu under it, filling it.
   void ParentOuterCanvas(platform::ui::RectTransform& outerCanvas);
@@ -174,6 +341,45 @@ class UIManager : public platform::engine::Behaviour {
   double swipeStartSpeed_ = 0;
   bool isMenuScrollLeftSwipe_ = false, isMenuScrollRightSwipe_ = false, isMenuVerticalScroll_ = false;
   platform::tween::Tween mainScrollTween_;
+  platform::tween::Sequence pressEffect_;
+
+  // The arrival's trophy-road opening at a new milestone.
+  void OpenTrophyRoadAtMilestone(bool newArena);
+  void BuildRateUs();
+  PopUpManager* popups_ = nullptr;
+  MiniIconManager* miniIcons_ = nullptr;
+  platform::engine::GameObject* rateUs_ = nullptr;
+  platform::ui::Button *rateUsClose_ = nullptr, *rateUsAccept_ = nullptr;
+  platform::ui::Text *gold_ = nullptr, *gems_ = nullptr;
+  bool dependenciesSet_ = false;
+
+  // The battle page.
+  void BuildBattlePage();
+  // First frame: without a bottom cut the play buttons move 60 units down.
+  void FitPlayButtonsToSafeArea();
+  bool playButtonsMoved_ = false;
+  void BuildTutorialLayer();
+  void StartSearch(bool coop, const std::string& eventId);
+  platform::engine::GameObject* FindControl(std::string_view name) const;
+  void Attribution(const std::string& event, const std::string& key, const std::string& value, bool mirror);
+  void PlayButtonEvent(const std::string& event, const std::string& text);
+  BattleActions actions_;
+  client::MatchMakingPanelDeps searchDeps_;
+  platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
+                       *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
+  platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr,
+                     *coopCount_ = nullptr, *coopRefreshTime_ = nullptr;
+  platform::engine::GameObject *namePanel_ = nullptr, *coopRefresh_ = nullptr, *coopWatchAd_ = nullptr,
+                               *coopBanPopup_ = nullptr, *adNotLoaded_ = nullptr;
+  platform::ui::Button* nameConfirm_ = nullptr;
+  client::MatchMakingPanel* matchMaking_ = nullptr;
+  client::EmojiDeckManager* emojiDeck_ = nullptr;
+  std::function<void(const std::string&)> onNameConfirm_;
+  std::vector<std::function<void()>> battleClicks_;
+  bool initialized_ = false, coopBanned_ = false, coopGrey_ = false;
+  std::string lastGameModeMatchIDToLink_;
+  int32_t shopRedNotifCount_ = 0;
+  platform::tween::Tween coopRefreshTimer_;
 };
 
 }  // namespace menu::shell

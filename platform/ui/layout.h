@@ -126,7 +126,7 @@ class VerticalLayoutGroup final : public HorizontalOrVerticalLayoutGroup {
   VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
 };
 
-class GridLayoutGroup final : public LayoutGroup {
+class GridLayoutGroup : public LayoutGroup {
  public:
   enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
   enum class Axis { Horizontal, Vertical };

@@ -22,6 +22,9 @@ class Screen {
   // In screen pixels (origin bottom-left); clamped to the screen.
   Rect safeArea() const { return safeArea_; }
   void SetSafeArea(Rect area);
+  // Dots per inch (a phone's by default; the app or a test sets the device's).
+  float dpi() const { return dpi_; }
+  void SetDpi(float dpi) { dpi_ = dpi; }
   // Bumped on every change so canvases know to lay out again.
   unsigned version() const { return version_; }
 
@@ -29,6 +32,7 @@ class Screen {
   int width_ = 1080;
   int height_ = 1920;
   Rect safeArea_{0, 0, 1080, 1920};
+  float dpi_ = 440;
   unsigned version_ = 1;
 };
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "client/client_screens.h"
+#include "menu/shell/ui_manager.h"
 #include "client/loading_manager.h"
 #include "core/assets/addressable_handler.h"
 #include "core/client_manager.h"
@@ -39,8 +40,11 @@ struct AppWorld {
       if (scene == kBootScene) core::ClientManager::Instance()->tutorialEnabled = false;
       if (scene == kLoginScene)
         world.runtime.CreateGameObject("LoginScreen")->AddComponent<LoginScreen>()->Build(flow);
-      if (scene == kMainMenuScene)
-        world.runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuScreen>()->Build({[this] { ++battles; }, {}, {}});
+      if (scene == kMainMenuScene) {
+        menu::shell::UIManager::BattleActions actions;
+        actions.pvp = [this] { ++battles; };
+        world.runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>()->Build(std::move(actions));
+      }
     };
     app = std::make_unique<ClientApp>(world.runtime, *world.http, std::move(o));
     world.runtime.CreateGameObject("FlowOverlay")->AddComponent<FlowOverlay>()->Build(flow);
@@ -79,7 +83,7 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   w.Wait([&] { return IsShown("LoginCanvas/LoginOptionsPanel"); });
   ASSERT_TRUE(PressButton("LoginCanvas/LoginOptionsPanel/AnonymousButton"));
   w.Wait([&] { return w.InMenu(); });
-  EXPECT_EQ(TextAt("MainMenuCanvas/UserName"), "Player");
+  EXPECT_EQ(TextAt("BattlePage/UserName"), "Player");
   EXPECT_FALSE(IsShown("PopupOverlay/ErrorPopup"));
   // The searching view speaks the lobby configuration's matchmaking texts.
   auto& loading = LoadingManager::Of(w.world.runtime);
@@ -98,15 +102,15 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   w.world.runtime.Step(0);
   EXPECT_EQ(TextAt("MatchmakingArea/MatchmakingText"), "The match is over");
   loading.EnableMatchMakingPanel(false);
-  EXPECT_TRUE(PressButton("MainMenuCanvas/PvpButton"));
+  EXPECT_TRUE(PressButton("BattlePage/PvpButton"));
   EXPECT_EQ(w.battles, 1);
   // A maintenance countdown holds every battle button and shows on the announcement line.
   w.app->flow()->BeforeMaintenanceMode(w.world.nowMs + 600'000);
-  EXPECT_EQ(TextAt("MainMenuCanvas/Announcement"), "Maintenance in  10 minutes!");
-  EXPECT_FALSE(PressButton("MainMenuCanvas/PvpButton"));
-  EXPECT_FALSE(PressButton("MainMenuCanvas/CoopButton"));
+  EXPECT_EQ(TextAt("BattlePage/Announcement"), "Maintenance in  10 minutes!");
+  EXPECT_FALSE(PressButton("BattlePage/PvpButton"));
+  EXPECT_FALSE(PressButton("BattlePage/CoopButton"));
   w.app->flow()->BeforeMaintenanceMode(0);
-  EXPECT_TRUE(PressButton("MainMenuCanvas/PvpButton"));
+  EXPECT_TRUE(PressButton("BattlePage/PvpButton"));
   EXPECT_EQ(w.battles, 2);
   EXPECT_EQ(w.app->controllers(), 1);
   EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene}));

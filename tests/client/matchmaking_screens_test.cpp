@@ -7,6 +7,7 @@
 
 #include "client/client_screens.h"
 #include "client/loading_manager.h"
+#include "menu/shell/ui_manager.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -22,7 +23,7 @@ namespace ui = platform::ui;
 
 // The searching view on a loading canvas and the menu panel, with the
 // matchmaking client and the switches as recorded doubles.
-// With `withMenu` the panel is the small main menu's, with its battle buttons.
+// With `withMenu` the panel is the main menu's, with its battle buttons.
 struct Screens {
   explicit Screens(bool withMenu = false) {
     auto* canvas = ui::CreateUiObject("LoadingOverlay");
@@ -31,9 +32,9 @@ struct Screens {
     search->Build(ui::Rt(*canvas));
     search->isCoOpGamePlay = [this] { return coop; };
     if (withMenu) {
-      MainMenuScreen::Actions actions;
+      menu::shell::UIManager::BattleActions actions;
       actions.matchmaking = Deps();
-      menu = runtime.CreateGameObject("MainMenu")->AddComponent<MainMenuScreen>();
+      menu = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
       menu->Build(std::move(actions));
       panel = menu->matchMakingPanel();
     } else {
@@ -76,7 +77,7 @@ struct Screens {
   LoadingManager& loading = LoadingManager::Of(runtime);
   MatchMakingSearchPanel* search = nullptr;
   MatchMakingPanel* panel = nullptr;
-  MainMenuScreen* menu = nullptr;
+  menu::shell::UIManager* menu = nullptr;
   bool available = true, pvpOn = true, coopOn = true, maintenance = false, coop = false;
   std::string gameMode = "event_x", challengeEvent = "challenge";
   std::vector<std::string> calls;
@@ -246,10 +247,11 @@ TEST(MatchmakingScreensTest, TheMenusBattleButtonsSetTheMatchKindAndStartOneSear
                         Case{"RandomKravoButton", false, "random_kravo"}, Case{"EventsKravoButton", false, "challenge"}}) {
     SCOPED_TRACE(c.button);
     Screens s(true);
-    const std::string path = std::string("MainMenuCanvas/") + c.button;
+    const std::string path = std::string("BattlePage/") + c.button;
     s.menu->ActivateMainMenuCanvas("");
-    for (auto enable : {&MainMenuScreen::EnablePvpButton, &MainMenuScreen::EnableCoopButton,
-                        &MainMenuScreen::EnableRandomKravoButton, &MainMenuScreen::EnableEventsKravoButton})
+    for (auto enable : {&menu::shell::UIManager::EnablePvpButton, &menu::shell::UIManager::EnableCoopButton,
+                        &menu::shell::UIManager::EnableRandomKravoButton,
+                        &menu::shell::UIManager::EnableEventsKravoButton})
       (s.menu->*enable)(true);
     s.coop = !c.coop;
     // A running search, or an event button with no event running, starts nothing.

@@ -112,6 +112,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: licence accepted", "step: login options: play as guest", "step: download popup",
                  "step: download popup", "step: main menu after", "step: battle button", "step: result closed",
                  "step: main menu again"});
+  // The menu fits the stand-in phone's whole-screen safe area.
+  EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("step: language choice: 6 languages"), std::string::npos);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   // The analytics client's batches reached the gateway stand-in signed, numbered from 1 up.

@@ -17,6 +17,7 @@ using P = MainMenuCanvasPanel;
 
 struct StripWorld {
   StripWorld() {
+    ui.runtime.settings().DeleteAll();  // the store is a file of the working folder
     core::Service<core::AnalyticsClient>::Provide(ui.runtime, analytics);
     shell = ui.runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
     shell->Build();
@@ -37,6 +38,7 @@ struct StripWorld {
     ui.driver->Up({from.x + dx, from.y});
     ui.driver->Step();
   }
+  ~StripWorld() { ui.runtime.settings().DeleteAll(); }
   mtd::test::UiWorld ui;
   std::shared_ptr<testing::RecordingAnalytics> analytics = std::make_shared<testing::RecordingAnalytics>();
   UIManager* shell = nullptr;
@@ -163,6 +165,26 @@ TEST(StripTest, ADragDuringAMoveStopsItWithoutItsCompletion) {
   // No completion: no page view of the move, the battle page still there.
   EXPECT_TRUE(w.analytics->views.empty());
   EXPECT_TRUE(w.shell->pageShown(P::Battle));
+}
+
+TEST(StripTest, AMenuButtonShrinksUnderThePointerAndSpringsBackWhenItLeaves) {
+  StripWorld w;
+  auto& button = platform::ui::Rt(*w.ui.driver->Find("MainMenuCanvas/SwitchPanel/ShopButton"));
+  const platform::Vector2 centre = button.ScreenRect().center();
+  w.ui.driver->Move(centre);
+  w.Seconds(0.1f);
+  EXPECT_NEAR(button.localScale().x, 0.9f, 1e-3f);
+  w.ui.driver->Move({centre.x, 1500});
+  w.Seconds(0.1f);
+  EXPECT_NEAR(button.localScale().x, 1.08f, 1e-3f);
+  w.Seconds(0.1f);
+  EXPECT_NEAR(button.localScale().x, 1.0f, 1e-3f);
+  // A new press halfway through the spring kills it: the spring never ends at 1.
+  w.shell->OnButtonOnExit(button);
+  w.Seconds(0.05f);
+  w.shell->OnButtonOnEnter(button);
+  w.Seconds(0.5f);
+  EXPECT_NEAR(button.localScale().x, 0.9f, 1e-3f);
 }
 
 TEST(StripTest, SwipingCanBeBlockedByAnyPanel) {

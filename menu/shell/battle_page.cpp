@@ -1,0 +1,376 @@
+// The battle page of the main menu: the battle buttons and their searches,
+// the co-op rights and ban, the announcement line, the user-name panel, the
+// friendly matchmaking panel and the emoji page, and the attribution events
+// of the play buttons and trophy milestones.
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "client/emoji_deck_screen.h"
+#include "client/screen_parts.h"
+#include "core/assets/localization.h"
+#include "core/client_manager.h"
+#include "core/constants.h"
+#include "core/epoch_time.h"
+#include "core/service.h"
+#include "core/services/ads.h"
+#include "core/services/analytics.h"
+#include "core/services/client_reporting.h"
+#include "core/user.h"
+#include "menu/shell/safe_area.h"
+#include "menu/shell/ui_manager.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/runtime.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+using namespace client::parts;
+using P = MainMenuCanvasPanel;
+
+namespace {
+
+// The play buttons stack between the emoji button and the switch bar, low
+// enough to take the 60-unit move of a screen without a bottom cut.
+constexpr float kPlayButtonTop = 280, kPlayButtonPitch = 140, kPlayButtonHeight = 120, kNoCutMove = 60;
+
+ui::Button* BattleButton(ui::RectTransform& page, const std::string& name, const std::string& label, int row) {
+  auto* button = MakeButton(name, page, label, kPlayButtonTop - kPlayButtonPitch * static_cast<float>(row), nullptr);
+  ui::Rt(button->gameObject()).SetSizeDelta({560, kPlayButtonHeight});
+  return button;
+}
+
+struct TrophyMilestone {
+  int32_t trophies;
+  const char* key;
+  const char* event;
+};
+constexpr TrophyMilestone kTrophyMilestones[] = {
+    {50, "Trophy50Event", "Trophy_50"},       {100, "Trophy100Event", "Trophy_100"},
+    {200, "Trophy200Event", "Trophy_200"},    {300, "Trophy300Event", "Trophy_300"},
+    {400, "Trophy400Event", "Trophy_400"},    {500, "Trophy500Event", "Trophy_500"},
+    {600, "Trophy600Event", "Trophy_600"},    {1000, "Trophy1000Event", "Trophy_1000"},
+    {1300, "Trophy1300Event", "Trophy_1300"}, {1600, "Trophy1600Event", "Trophy_1600"},
+    {2000, "Trophy2000Event", "Trophy_2000"},
+};
+
+}  // namespace
+
+void UIManager::FitPlayButtonsToSafeArea() {
+  auto* safeArea = SafeAreaManager::Instance();
+  if (!safeArea || !safeArea->isSwitchPanelCutRequired || playButtonsMoved_) return;
+  playButtonsMoved_ = true;
+  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) {
+    auto& rt = ui::Rt(b->gameObject());
+    rt.SetAnchoredPosition(rt.anchoredPosition() + platform::Vector2{0, -kNoCutMove});
+  }
+}
+
+void UIManager::BuildBattlePage() {
+  auto& page = PageRoot(P::Battle);
+  announcement_ = Label("Announcement", page, "", 40, {1000, 90}, 800);
+  userName_ = Label("UserName", page, "", 56, {900, 100}, 680);
+  trophies_ = Label("Trophies", page, "", 50, {900, 90}, 580);
+  // The resource counters of the top bar.
+  gold_ = Label("Gold", page, "", 44, {400, 80}, 880);
+  ui::Rt(gold_->gameObject()).SetAnchoredPosition({-300, 880});
+  gems_ = Label("Gems", page, "", 44, {400, 80}, 880);
+  ui::Rt(gems_->gameObject()).SetAnchoredPosition({300, 880});
+  pvp_ = BattleButton(page, "PvpButton", "BATTLE", 0);
+  coop_ = BattleButton(page, "CoopButton", "CO-OP", 1);
+  friendly_ = BattleButton(page, "FriendlyButton", "FRIENDLY", 2);
+  friendlyPvp_ = BattleButton(page, "FriendlyPvpButton", "FRIENDLY PVP", 3);
+  friendlyCoop_ = BattleButton(page, "FriendlyCoopButton", "FRIENDLY CO-OP", 4);
+  randomKravo_ = BattleButton(page, "RandomKravoButton", "RANDOM DECK", 5);
+  eventsKravo_ = BattleButton(page, "EventsKravoButton", "EVENT", 6);
+  // The co-op rights: "remaining/max", the refresh countdown, the watch-ad marker.
+  auto& coopRect = ui::Rt(coop_->gameObject());
+  coopCount_ = Label("CoopCount", coopRect, "", 36, {200, 50}, -50);
+  ui::Rt(coopCount_->gameObject()).SetAnchoredPosition({220, -50});
+  coopRefresh_ = ui::CreateUiObject("RefreshGroup", &coopRect);
+  coopRefreshTime_ = Label("RefreshTime", ui::Rt(*coopRefresh_), "", 32, {260, 50}, 0);
+  ui::Rt(*coopRefresh_).SetAnchoredPosition({0, -100});
+  coopRefresh_->SetActive(false);
+  coopWatchAd_ = Box("WatchAdMarker", coopRect, {48, 48}, 50, {0.3f, 0.8f, 0.3f, 1});
+  ui::Rt(*coopWatchAd_).SetAnchoredPosition({250, 50});
+  coopWatchAd_->SetActive(false);
+  pvp_->onClick.AddListener([this] {
+    for (auto& click : battleClicks_) click();
+    if (actions_.pvp) actions_.pvp();
+    else OnPvPButtonClicked();
+  });
+  coop_->onClick.AddListener([this] {
+    if (coopBanned_) SetCoopPopupActive(true);
+    else OnCoOpButtonClicked();
+  });
+  randomKravo_->onClick.AddListener(
+      [this] { GameModeMatchmaking(std::string(core::Constants::RANDOM_KRAVO_EVENT_ID)); });
+  eventsKravo_->onClick.AddListener([this] {
+    const std::string id = searchDeps_.challengeEventId ? searchDeps_.challengeEventId() : std::string();
+    if (!id.empty()) GameModeMatchmaking(id);
+  });
+  for (auto* b : {pvp_, coop_, friendly_, friendlyPvp_, friendlyCoop_, randomKravo_, eventsKravo_}) {
+    SetButton(b, false);
+    AddPressEffect(b->gameObject());
+  }
+
+  searchDeps_ = actions_.matchmaking;
+  matchMaking_ = gameObject().AddComponent<client::MatchMakingPanel>();
+  matchMaking_->Initialize(page, std::move(actions_.matchmaking), [this] { EnablePanelsAndInteraction(); });
+  friendly_->onClick.AddListener([this] { OpenMatchMakingPanel(); });
+  emojiDeck_ = gameObject().AddComponent<client::EmojiDeckManager>();
+  emojiDeck_->Build(page, std::move(actions_.saveEmojiDeck));
+  auto* emojis = MakeButton("EmojisButton", page, "EMOJIS", 400, [this] { emojiDeck_->Open(); });
+  ui::Rt(emojis->gameObject()).SetSizeDelta({360, 120});
+  if (!hooks.closeEmojiStates) hooks.closeEmojiStates = [this] {
+    emojiDeck_->CloseAnimationStates();
+    emojiDeck_->HideUsePanel();
+    emojiDeck_->OnExitCloseEmojiSwap();
+  };
+
+  namePanel_ = Box("UserNamePanel", page, {900, 600}, 0, kPanel);
+  Label("Text", ui::Rt(*namePanel_), "Choose your name", 56, {820, 120}, 180);
+  nameMessage_ = Label("Message", ui::Rt(*namePanel_), "", 40, {820, 100}, 60);
+  nameConfirm_ = MakeButton("ConfirmButton", ui::Rt(*namePanel_), "CONFIRM", -150, [this] {
+    if (onNameConfirm_) onNameConfirm_(userNameInput);
+  });
+  namePanel_->SetActive(false);
+
+  // The co-op ban popup and the advert-not-loaded popup, over the strip.
+  coopBanPopup_ = Box("CoopBanPopup", OverlayRoot(), {900, 620}, 0, kPanel);
+  Label("Title", ui::Rt(*coopBanPopup_),
+        core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::COOPBANMENUTITLE,
+                                                             "You Have Been Banned!"),
+        56, {820, 120}, 200);
+  Label("Description", ui::Rt(*coopBanPopup_),
+        core::LocalizationManager::GetTextWithKeyWithDefault(
+            core::LocalizedStringEnum::COOPBANMENU, "You left too many Co-Op matches. Co-Op opens again later."),
+        40, {820, 200}, 40);
+  MakeButton("CloseButton", ui::Rt(*coopBanPopup_), "OK", -200, [this] { SetCoopPopupActive(false); });
+  coopBanPopup_->SetActive(false);
+  adNotLoaded_ = Box("AdNotLoadedPopup", OverlayRoot(), {900, 480}, 0, kPanel);
+  Label("Text", ui::Rt(*adNotLoaded_), "The advert could not be loaded. Try again later.", 44, {820, 200}, 80);
+  MakeButton("CloseButton", ui::Rt(*adNotLoaded_), "OK", -140, [this] { adNotLoaded_->SetActive(false); });
+  adNotLoaded_->SetActive(false);
+}
+
+void UIManager::SetAnnouncementText(const std::string& text) { announcement_->SetText(text); }
+void UIManager::EnablePvpButton(bool enable) { SetButton(pvp_, enable); }
+void UIManager::EnableCoopButton(bool enable) {
+  SetButton(coop_, enable);
+  if (enable && coopGrey_) coop_->gameObject().GetComponent<ui::Image>()->SetColor(kDisabled);
+}
+void UIManager::EnableFriendlyButton(bool enable) { SetButton(friendly_, enable); }
+void UIManager::EnableFriendlyPvpButton(bool enable) {
+  SetButton(friendlyPvp_, enable);
+  matchMaking_->EnableFriendlyPvpButton(enable);
+}
+void UIManager::EnableFriendlyCoopButton(bool enable) {
+  SetButton(friendlyCoop_, enable);
+  matchMaking_->EnableFriendlyCoopButton(enable);
+}
+void UIManager::EnableRandomKravoButton(bool enable) { SetButton(randomKravo_, enable); }
+void UIManager::EnableEventsKravoButton(bool enable) { SetButton(eventsKravo_, enable); }
+
+void UIManager::OpenUserNameSetPanel(const std::string& userName,
+                                     std::function<void(const std::string& userName)> onConfirm) {
+  onNameConfirm_ = std::move(onConfirm);
+  userNameInput = userName;
+  SetButton(nameConfirm_, true);
+  nameMessage_->SetText("");
+  namePanel_->SetActive(true);
+}
+
+void UIManager::EnableUserNameConfirmButton(bool enable) { SetButton(nameConfirm_, enable); }
+void UIManager::SetUserNamePanelMessage(const std::string& text) { nameMessage_->SetText(text); }
+
+void UIManager::CloseUserNameSetPanel() {
+  namePanel_->SetActive(false);
+  onNameConfirm_ = nullptr;
+}
+
+void UIManager::SetUserName(const std::string& userName) { userName_->SetText(userName); }
+
+// ---- Searches ----
+
+void UIManager::OnPvPButtonClicked() {
+  DirectMatchMaking(true);
+  PlayButtonEvent("battle_button_click", "Battle button clicked");
+  PlayButtonEvent("battle_coop_button_click", "Battle or Coop button clicked");
+}
+
+void UIManager::OnCoOpButtonClicked() {
+  auto* user = core::User::Instance();
+  if (user && !user->CanJoinCoop() && user->CoopRemainingAdCount >= 0) {
+    if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->ShowWatchAdCoopAdMax(nullptr);
+    return;
+  }
+  DirectMatchMaking(false);
+  PlayButtonEvent("coop_button_click", "Coop Button Clicked");
+  PlayButtonEvent("battle_coop_button_click", "Battle or Coop button clicked");
+}
+
+void UIManager::DirectMatchMaking(bool isPvp) {
+  if (!(searchDeps_.newMatchmakingAvailable && searchDeps_.newMatchmakingAvailable())) return;
+  Click();
+  StartSearch(!isPvp, "");
+  if (FirstClickAfterTutorial) FirstClickAfterTutorial(isPvp);
+}
+
+void UIManager::GameModeMatchmaking(const std::string& eventID) {
+  if (!(searchDeps_.newMatchmakingAvailable && searchDeps_.newMatchmakingAvailable())) return;
+  StartSearch(false, eventID);
+}
+
+void UIManager::StartSearch(bool coop, const std::string& eventId) {
+  matchMaking_->SetMatchmakingCancelButton(true);
+  if (searchDeps_.setIsCoOpGamePlay) searchDeps_.setIsCoOpGamePlay(coop);
+  if (searchDeps_.setGameModeId) searchDeps_.setGameModeId(eventId);
+  EnableMainMenuSwipe(false);
+  if (!coop && eventId.empty() && isTutorialGameplay && TutorialRelease) {
+    if (!(actions_.tutorialFinished && actions_.tutorialFinished())) TutorialRelease();
+  }
+  matchMaking_->SetActive(true);
+  matchMaking_->StartDirectMatchMaking();
+}
+
+void UIManager::OpenMatchMakingPanel() {
+  const bool maintenance = searchDeps_.beforeMaintenance && searchDeps_.beforeMaintenance();
+  const bool friendly = (searchDeps_.friendlyPvpActive && searchDeps_.friendlyPvpActive()) ||
+                        (searchDeps_.friendlyCoopActive && searchDeps_.friendlyCoopActive());
+  if (maintenance || !friendly) return;
+  Click();
+  matchMaking_->SetMatchmakingCancelButton(true);
+  EnableMainMenuSwipe(false);
+  matchMaking_->SetActive(true);
+  matchMaking_->OpenMatchMakingPanel();
+}
+
+void UIManager::CloseMatchMakingPanel() {
+  matchMaking_->CloseMatchMakingPanel();
+  EnableMainMenuSwipe(true);
+}
+
+void UIManager::EnablePanelsAndInteraction() {
+  switchPanel_->gameObject().SetActive(true);
+  auto* root = core::ClientManager::Instance();
+  if (!root || root->gameModeId.empty()) EnableMainMenuSwipe(true);
+}
+
+// ---- Co-op rights ----
+
+void UIManager::RefreshCoopButton() {
+  CancelInvoke("CoopRefresh");
+  coopBanned_ = false;
+  coopGrey_ = false;
+  Show(coopRefresh_, false);
+  Show(coopWatchAd_, false);
+  auto* user = core::User::Instance();
+  if (!user || !user->IsCoopBanSystemActive) {
+    Show(&coopCount_->gameObject(), false);
+    return;
+  }
+  const int64_t now = runtime().EpochMilliseconds();
+  auto grey = [this] {
+    coopGrey_ = true;
+    coop_->gameObject().GetComponent<ui::Image>()->SetColor(kDisabled);
+  };
+  if (now < user->CoopBanTime) {
+    coopBanned_ = true;
+    Show(coopRefresh_, true);
+    coopRefreshTime_->SetText(core::CurrentEpochTime::GetTimeTextByMilliseconds(user->CoopBanTime - now));
+    Show(&coopCount_->gameObject(), false);
+    grey();
+    return;
+  }
+  coopCount_->SetText(fmt::format("{}/{}", user->CoopRemainingMatches, user->CoopMaxJoinCount));
+  Show(&coopCount_->gameObject(), true);
+  if (user->CoopRemainingMatches >= user->CoopMaxJoinCount) return;
+  // The refresh countdown, every half second until the rights refill.
+  Show(coopRefresh_, true);
+  auto step = [this] {
+    auto* u = core::User::Instance();
+    if (!u) return;
+    const int64_t left = u->CoopRefreshTime - runtime().EpochMilliseconds();
+    if (left > 0) {
+      coopRefreshTime_->SetText(core::CurrentEpochTime::GetTimeTextByMilliseconds(left));
+      return;
+    }
+    Show(coopRefresh_, false);
+    coopCount_->SetText(fmt::format("{}/{}", u->CoopRemainingMatches, u->CoopMaxJoinCount));
+    Show(&coopCount_->gameObject(), true);
+    CancelInvoke("CoopRefresh");
+  };
+  step();
+  if (coopRefresh_->activeSelf()) InvokeRepeating("CoopRefresh", 0.5f, 0.5f, step);
+  if (user->CoopRemainingAdCount < 1 && user->CoopRemainingMatches < 1) {
+    grey();
+  } else if (user->CoopRemainingMatches < 1) {
+    grey();
+    Show(coopWatchAd_, true);
+  }
+}
+
+void UIManager::SetCoopPopupActive(bool active) {
+  if (active) {
+    if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime()))
+      analytics->LogEvent("coop_ban", std::nullopt, nlohmann::json::object(), std::nullopt,
+                          std::map<std::string, std::string>{{"popup", "coop_ban_popup"}});
+  }
+  EnableMainMenuSwipe(!active);
+  coopBanPopup_->SetActive(active);
+}
+
+// ---- Attribution ----
+
+void UIManager::Attribution(const std::string& event, const std::string& key, const std::string& value, bool mirror) {
+  if (auto* attribution = core::Service<core::AttributionSdk>::Get(runtime())) attribution->LogEvent(event, {{key, value}});
+  if (!mirror) return;
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime()))
+    analytics->LogAppsflyerEvent(event, {{key, value}});
+}
+
+void UIManager::PlayButtonEvent(const std::string& event, const std::string& text) {
+  Attribution(event, "Battle Panel", text, true);
+  Attribution("button_clicked", event, text, true);
+  if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime())) {
+    mobile->SendLog(event, {{"BattlePanel", text}});
+    mobile->SendLog("button_clicked", {{event, text}});
+  }
+}
+
+void UIManager::CheckTrophyEventsAppsFlyer() {
+  auto* user = core::User::Instance();
+  if (!user) return;
+  auto& store = runtime().settings();
+  for (const auto& m : kTrophyMilestones) {
+    if (store.GetInt(m.key, 0) != 0 || user->HighestTrophy < m.trophies) continue;
+    const std::string score = std::to_string(m.trophies);
+    Attribution(m.event, "af_score", score, false);
+    store.SetInt(m.key, 1);
+    Attribution("Trophy_reached", "af_score", score, false);
+    if (auto* mobile = core::Service<core::MobileAnalyticsSdk>::Get(runtime())) {
+      mobile->SendLog(m.event, {{"af_score", score}});
+      mobile->SendLog("Trophy_reached", {{"af_score", score}});
+    }
+  }
+}
+
+// ---- The foundation's shell ----
+
+void UIManager::ToggleShopButtonNotif(bool active) { switchPanel_->button(SwitchPanel::Shop).ToggleButtonNotif(active); }
+void UIManager::ActivateShopBadgeToolTip(bool isActive) {
+  switchPanel_->button(SwitchPanel::Shop).ActivateToolTip(isActive);
+}
+void UIManager::SetShopRedBadge(int32_t count) { switchPanel_->button(SwitchPanel::Shop).SetRedLabel(count); }
+
+platform::engine::Ref<platform::engine::Behaviour> UIManager::adNotLoadedPopup() const {
+  return platform::engine::Ref<platform::engine::Behaviour>(adNotLoaded_->GetComponent<ui::Image>());
+}
+
+}  // namespace menu::shell

@@ -1,0 +1,150 @@
+#include "menu/shell/language_choice.h"
+
+#include <string_view>
+#include <utility>
+
+#include "client/connection_manager.h"
+#include "client/mid_aligned_grid_layout.h"
+#include "client/screen_parts.h"
+#include "core/assets/audio_manager.h"
+#include "core/assets/localization.h"
+#include "core/constants.h"
+#include "platform/base/settings_store.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/selectable.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+using Language = core::SelectedLanguage;
+using namespace client::parts;
+
+namespace {
+
+struct Entry {
+  Language language;
+  const char* code;
+  const char* label;
+  ui::Button* ChooseLanguagePopUp::*button;
+};
+constexpr Entry kLanguages[] = {
+    {Language::English, "en", "ENGLISH", &ChooseLanguagePopUp::EnglishButton},
+    {Language::French, "fr", "FRANÇAIS", &ChooseLanguagePopUp::FrenchButton},
+    {Language::German, "de", "DEUTSCH", &ChooseLanguagePopUp::GermanButton},
+    {Language::Italian, "it", "ITALIANO", &ChooseLanguagePopUp::ItalianButton},
+    {Language::Portuguese, "pt", "PORTUGUÊS", &ChooseLanguagePopUp::PortugueseButton},
+    {Language::Spanish, "es", "ESPAÑOL", &ChooseLanguagePopUp::SpanishButton},
+};
+
+}  // namespace
+
+const char* LanguageCode(Language language) {
+  for (const auto& e : kLanguages)
+    if (e.language == language) return e.code;
+  return "en";
+}
+
+bool ChangeLanguage(platform::engine::Runtime& runtime, int32_t selectedLanguageIndex,
+                    const std::function<void()>& signInAgain) {
+  Click();
+  const std::string code = LanguageCode(static_cast<Language>(selectedLanguageIndex));
+  const std::string key(core::Constants::SYSTEM_LANGUAGE);
+  if (runtime.settings().GetString(key, "en") == code) return false;
+  core::LocalizationManager::SetSystemLanguagePref(code);
+  core::LocalizationManager::SetLocaleAndCheckInitialize();
+  if (auto* audio = core::AudioManager::Instance()) audio->StopAllSound();
+  if (signInAgain) signInAgain();
+  return true;
+}
+
+ChooseLanguagePopUp* BuildLanguageChoice(platform::engine::Runtime& runtime,
+                                         std::function<client::ConnectionManager*()> flow,
+                                         ui::RectTransform& buttonParent, ui::RectTransform& popupParent) {
+  auto* popup = ChooseLanguagePopUp::Build(popupParent);
+  popup->onLanguageChosen = [&runtime, flow = std::move(flow)](Language language) {
+    ChangeLanguage(runtime, static_cast<int32_t>(language), [&flow] {
+      // The whole sign-in again, from the start, in the new language.
+      if (auto* f = flow ? flow() : nullptr) f->RelogUser(true, false, false);
+    });
+  };
+  auto* button = BuildLanguageButton(buttonParent, *popup);
+  auto& rt = ui::Rt(button->gameObject());
+  // Bottom left, above the switch bar, clear of the play buttons.
+  rt.SetAnchors({0, 0}, {0, 0});
+  rt.SetPivot({0, 0});
+  rt.SetSizeDelta({240, 80});
+  rt.SetAnchoredPosition({20, 210});
+  return popup;
+}
+
+void LanguageButton::Start() {
+  if (button && core::LocalizationManager::IsLocalizationDisabled()) button->SetInteractable(false);
+}
+
+ChooseLanguagePopUp* ChooseLanguagePopUp::Build(ui::RectTransform& parent) {
+  auto* object = Box("ChooseLanguagePopUp", parent, {1000, 760}, 0, kPanel);
+  auto* popup = object->AddComponent<ChooseLanguagePopUp>();
+  Label("Title", ui::Rt(*object), "Choose your language", 56, {900, 110}, 300);
+  auto* grid = ui::CreateUiObject("Languages", &ui::Rt(*object));
+  ui::Rt(*grid).SetSizeDelta({960, 420});
+  ui::Rt(*grid).SetAnchoredPosition({0, -10});
+  auto* layout = grid->AddComponent<client::MidAlignedGridLayout>();
+  layout->cellSize = {300, 130};
+  layout->spacing = {20, 20};
+  layout->constraint = ui::GridLayoutGroup::Constraint::FixedColumnCount;
+  layout->constraintCount = 3;
+  layout->childAlignment = ui::TextAnchor::MiddleCenter;
+  platform::engine::Ref<ChooseLanguagePopUp> self(popup);
+  for (const auto& e : kLanguages) {
+    const Language language = e.language;
+    auto* button = MakeButton(std::string(e.code) + "Button", ui::Rt(*grid), e.label, 0,
+                              [self, language] {
+                                auto* p = self.get();
+                                if (!p) return;
+                                p->Close();
+                                if (p->onLanguageChosen) p->onLanguageChosen(language);
+                              });
+    // Usable only once its language is known to ship.
+    button->SetInteractable(false);
+    popup->*e.button = button;
+  }
+  MakeButton("CloseButton", ui::Rt(*object), "CLOSE", -300, [self] {
+    if (auto* p = self.get()) p->Close();
+  });
+  popup->EnableAvailableLanguages();
+  object->SetActive(false);
+  return popup;
+}
+
+void ChooseLanguagePopUp::EnableAvailableLanguages() {
+  for (std::string_view code : core::LocalizationManager::AvailableLanguages) {
+    for (const auto& e : kLanguages) {
+      if (code != e.code) continue;
+      if (auto* button = this->*e.button) button->SetInteractable(true);
+    }
+  }
+}
+
+void ChooseLanguagePopUp::Open() {
+  Sound("click");
+  Show(&gameObject(), true);
+}
+
+void ChooseLanguagePopUp::Close() { Show(&gameObject(), false); }
+
+LanguageButton* BuildLanguageButton(ui::RectTransform& parent, ChooseLanguagePopUp& popup) {
+  platform::engine::Ref<ChooseLanguagePopUp> target(&popup);
+  auto* button = MakeButton("LanguageButton", parent, "LANGUAGE", 0, [target] {
+    if (auto* p = target.get()) p->Open();
+  });
+  if (auto* text = button->gameObject().GetComponentInChildren<ui::Text>()) text->SetFontSize(36);
+  auto* component = button->gameObject().AddComponent<LanguageButton>();
+  component->button = button;
+  return component;
+}
+
+}  // namespace menu::shell

@@ -1,0 +1,187 @@
+// The main-menu tutorial's controls by name: its names map onto the menu's
+// own objects (the battle page's buttons, the switch bar); any other name is
+// looked up under the menu canvas, where the features hang their buttons.
+// A name the menu does not hold is left alone.
+#include <string>
+#include <utility>
+
+#include "client/screen_parts.h"
+#include "menu/shell/ui_manager.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+using platform::engine::GameObject;
+
+namespace {
+
+struct Alias {
+  std::string_view name, path;
+};
+constexpr Alias kAliases[] = {
+    {"battleButton", "Strip/BattlePage/PvpButton"},
+    {"BattleButtonComponent", "Strip/BattlePage/PvpButton"},
+    {"PvpButton", "Strip/BattlePage/PvpButton"},
+    {"coopButton", "Strip/BattlePage/CoopButton"},
+    {"CoopButton", "Strip/BattlePage/CoopButton"},
+    {"FriendlyPvpButton", "Strip/BattlePage/FriendlyPvpButton"},
+    {"FriendlyCoopButton", "Strip/BattlePage/FriendlyCoopButton"},
+    {"BattleSwipeButton", "SwitchPanel/BattleButton"},
+    {"BattleSwipeButtonComponent", "SwitchPanel/BattleButton"},
+    {"DeckBuilidingButtonImage", "SwitchPanel/DeckButton"},
+    {"DeckBuilidingButtonImageComponent", "SwitchPanel/DeckButton"},
+    {"ShopButton", "SwitchPanel/ShopButton"},
+    {"ShopButtonComponent", "SwitchPanel/ShopButton"},
+    {"EventsButtonComponent", "SwitchPanel/EventsButton"},
+    {"ClanButton", "SwitchPanel/SocialButton"},
+    {"ClanButtonComponent", "SwitchPanel/SocialButton"},
+};
+
+// The tutorial's own layer: highlights with their hands, the blocker and
+// the speech bubble, hidden until the tutorial shows them.
+constexpr const char* kHighlights[] = {
+    "BattleButtonHighlightObject", "NavigationighlightObject",    "CardHighlightObject",
+    "TallCardHighlightObject",     "UpgradeHighlightObject",      "CloseHighlightObject",
+    "TrophyHighlightObject",       "TrophyRewardHighlightObject", "SettingsHighlightObject",
+    "SettingsButtonHighlightObject", "GeneralHighlightObject"};
+
+GameObject* Child(const GameObject& parent, std::string_view name) {
+  const auto& t = parent.transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (t.GetChild(i)->gameObject().name == name) return &t.GetChild(i)->gameObject();
+  return nullptr;
+}
+
+GameObject* Descendant(const GameObject& root, std::string_view name) {
+  const auto& t = root.transform();
+  for (int i = 0; i < t.childCount(); ++i) {
+    auto& child = t.GetChild(i)->gameObject();
+    if (child.name == name) return &child;
+    if (auto* found = Descendant(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// "a/b/c" from `root` down, each part a child's name.
+GameObject* AtPath(const GameObject& root, std::string_view path) {
+  const GameObject* at = &root;
+  while (at && !path.empty()) {
+    const size_t cut = path.find('/');
+    at = Child(*at, path.substr(0, cut));
+    path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+  }
+  return const_cast<GameObject*>(at);
+}
+
+}  // namespace
+
+void UIManager::BuildTutorialLayer() {
+  auto* layer = ui::CreateUiObject("TutorialLayer", &CanvasRoot());
+  ui::Rt(*layer).Stretch();
+  auto* blocker = client::parts::Box("blockerImage", ui::Rt(*layer), {0, 0}, 0, {0, 0, 0, 0.4f});
+  ui::Rt(*blocker).Stretch();
+  blocker->SetActive(false);
+  for (const char* name : kHighlights) {
+    auto* highlight = client::parts::Box(name, ui::Rt(*layer), {600, 200}, 0, {1, 1, 0.6f, 0.35f});
+    highlight->GetComponent<ui::Image>()->raycastTarget = false;
+    auto* hand = client::parts::Box("tutorialHand", ui::Rt(*highlight), {90, 90}, -110, {1, 1, 1, 1});
+    hand->GetComponent<ui::Image>()->raycastTarget = false;
+    highlight->SetActive(false);
+  }
+  auto* hand = client::parts::Box("battleTutorialHand", ui::Rt(*layer), {90, 90}, 80, {1, 1, 1, 1});
+  hand->GetComponent<ui::Image>()->raycastTarget = false;
+  hand->SetActive(false);
+  auto* bubble = client::parts::Box("SpeechBubbleObject", ui::Rt(*layer), {900, 260}, -500, {1, 1, 1, 0.95f});
+  client::parts::Label("SpeechBubbleText", ui::Rt(*bubble), "", 44, {860, 220})->SetColor({0.1f, 0.1f, 0.1f, 1});
+  bubble->SetActive(false);
+}
+
+GameObject* UIManager::FindControl(std::string_view name) const {
+  for (const auto& a : kAliases)
+    if (a.name == name) return AtPath(*canvas_, a.path);
+  if (name.find('/') != std::string_view::npos) {
+    const size_t cut = name.find('/');
+    GameObject* head = Descendant(*canvas_, name.substr(0, cut));
+    return head ? AtPath(*head, name.substr(cut + 1)) : nullptr;
+  }
+  return Descendant(*canvas_, name);
+}
+
+void UIManager::SetEnabled(std::string_view control, bool enabled) {
+  GameObject* object = FindControl(control);
+  if (!object) return;
+  if (auto* selectable = object->GetComponent<ui::Selectable>()) {
+    selectable->SetInteractable(enabled);
+  } else if (auto* graphic = object->GetComponent<ui::Graphic>()) {
+    graphic->raycastTarget = enabled;
+  }
+}
+
+void UIManager::SetShown(std::string_view object, bool shown) { client::parts::Show(FindControl(object), shown); }
+
+void UIManager::MoveTo(std::string_view object, std::string_view anchor, float offsetY) {
+  GameObject* moved = FindControl(object);
+  GameObject* onto = FindControl(anchor);
+  if (!moved || !onto) return;
+  auto& rt = ui::Rt(*moved);
+  auto* parent = rt.parentRect();
+  if (!parent) return;
+  const platform::Vector2 centre = ui::Rt(*onto).ScreenRect().center();
+  const platform::Vector2 local = parent->ScreenToLocal(centre);
+  // A world unit is a hundred canvas units.
+  rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rt.SetAnchoredPosition({local.x - parent->rect().center().x, local.y - parent->rect().center().y + offsetY * 100});
+}
+
+void UIManager::ShiftByHeightOf(std::string_view object, std::string_view of, int direction) {
+  GameObject* moved = FindControl(object);
+  GameObject* measure = FindControl(of);
+  if (!moved || !measure) return;
+  auto& rt = ui::Rt(*moved);
+  rt.SetAnchoredPosition(rt.anchoredPosition() +
+                         platform::Vector2{0, static_cast<float>(direction) * ui::Rt(*measure).rect().height});
+}
+
+void UIManager::SetText(std::string_view object, const std::string& text) {
+  if (GameObject* found = FindControl(object))
+    if (auto* label = found->GetComponent<ui::Text>()) label->SetText(text);
+}
+
+void UIManager::AddBattleButtonClick(std::function<void()> onClick) {
+  if (onClick) battleClicks_.push_back(std::move(onClick));
+}
+
+void UIManager::HideSideMiniIconsExceptSevenDay() {
+  if (tutorialHooks.hideMiniIconsExceptSevenDay) tutorialHooks.hideMiniIconsExceptSevenDay();
+}
+void UIManager::HidePromotionOffers() {
+  if (tutorialHooks.hidePromotionOffers) tutorialHooks.hidePromotionOffers();
+}
+void UIManager::UnlockSettingsPanel() {
+  if (tutorialHooks.unlockSettingsPanel) tutorialHooks.unlockSettingsPanel();
+}
+void UIManager::ShowSeasonPassOpenButton() {
+  if (tutorialHooks.showSeasonPassOpenButton) tutorialHooks.showSeasonPassOpenButton();
+}
+void UIManager::OpenSevenDayLoginIcon() {
+  if (tutorialHooks.openSevenDayLoginIcon) tutorialHooks.openSevenDayLoginIcon();
+}
+void UIManager::Deck(core::DeckTutorialAction action) {
+  // The page strip is the deck's neighbour: the tutorial's scrolling lock covers it.
+  if (action == core::DeckTutorialAction::DisableScrolling) EnableMainMenuSwipe(false);
+  if (tutorialHooks.deck) tutorialHooks.deck(action);
+}
+void UIManager::ScrollCollectionToStart(std::function<void()> done) {
+  if (tutorialHooks.scrollCollectionToStart) tutorialHooks.scrollCollectionToStart(std::move(done));
+  else if (done) done();
+}
+void UIManager::TrophyRoad(core::TrophyRoadTutorialAction action) {
+  if (tutorialHooks.trophyRoad) tutorialHooks.trophyRoad(action);
+}
+
+}  // namespace menu::shell

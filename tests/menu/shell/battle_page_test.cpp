@@ -1,0 +1,222 @@
+// The battle page: co-op rights and ban, the play buttons' attribution, the
+// trophy-milestone events, and the tutorial's controls by name.
+#include <gtest/gtest.h>
+
+#include "core/service.h"
+#include "core/services/ads.h"
+#include "core/services/client_reporting.h"
+#include "core/user.h"
+#include "menu/shell/ui_manager.h"
+#include "platform/base/settings_store.h"
+#include "platform/ui/selectable.h"
+#include "tests/menu/shell/shell_doubles.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shell {
+namespace {
+
+constexpr int64_t kNow = 1'700'000'000'000;
+
+struct RecordingAttribution final : core::AttributionSdk {
+  std::vector<std::string> events;  // "name key=value"
+  void LogEvent(const std::string& name, const std::map<std::string, std::string>& values) override {
+    std::string line = name;
+    for (const auto& [k, v] : values) line += " " + k + "=" + v;
+    events.push_back(line);
+  }
+  void SetDebugMode(bool) override {}
+  void SetCustomerUserId(const std::string&) override {}
+};
+
+struct RecordingMobile final : core::MobileAnalyticsSdk {
+  std::vector<std::string> events;
+  void SendLog(const std::string& name, const std::vector<std::pair<std::string, nlohmann::json>>&) override {
+    events.push_back(name);
+  }
+  void SetCollectionEnabled(bool) override {}
+  void SetUserId(const std::string&) override {}
+};
+
+struct RecordingAds final : core::RewardedAds {
+  int coopAds = 0;
+  void RequestAds() override {}
+  bool IsRewardedAdReady() const override { return true; }
+  void SetChestID(const std::string&) override {}
+  void ShowWatchAdBattleDoubleGoldAdMax(std::function<void(core::AdOutcome)>) override {}
+  void ShowWatchAdBattleChestAdMax(std::function<void(core::AdOutcome)>) override {}
+  void ShowWatchAdCoopAdMax(Finished) override { ++coopAds; }
+};
+
+struct BattleWorld {
+  BattleWorld() {
+    ui.runtime.settings().DeleteAll();  // the store is a file of the working folder
+    ui.runtime.SetEpochClock([] { return kNow; });
+    user = ui.runtime.CreateGameObject("User")->AddComponent<core::User>();
+    core::Service<core::AnalyticsClient>::Provide(ui.runtime, analytics);
+    core::Service<core::AttributionSdk>::Provide(ui.runtime, attribution);
+    core::Service<core::MobileAnalyticsSdk>::Provide(ui.runtime, mobile);
+    core::Service<core::RewardedAds>::Provide(ui.runtime, ads);
+  }
+  // Builds the menu with a matchmaking client that records its searches.
+  void Build() {
+    UIManager::BattleActions actions;
+    actions.matchmaking.newMatchmakingAvailable = [this] { return available; };
+    actions.matchmaking.matchMakingConnect = [this] { ++searches; };
+    actions.matchmaking.setIsCoOpGamePlay = [this](bool c) { coop = c; };
+    shell = ui.runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+    shell->Build(std::move(actions));
+    shell->ShowMenu(true);
+    shell->EnablePvpButton(true);
+    shell->EnableCoopButton(true);
+    ui.driver->Step();
+  }
+  std::string Text(const std::string& path) { return ui.driver->State("MainMenuCanvas/" + path)->text; }
+  bool Shown(const std::string& path) { return ui.driver->State("MainMenuCanvas/" + path)->active; }
+
+  ~BattleWorld() { ui.runtime.settings().DeleteAll(); }
+  mtd::test::UiWorld ui;
+  core::User* user = nullptr;
+  std::shared_ptr<testing::RecordingAnalytics> analytics = std::make_shared<testing::RecordingAnalytics>();
+  std::shared_ptr<RecordingAttribution> attribution = std::make_shared<RecordingAttribution>();
+  std::shared_ptr<RecordingMobile> mobile = std::make_shared<RecordingMobile>();
+  std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
+  UIManager* shell = nullptr;
+  bool available = true, coop = false;
+  int searches = 0;
+};
+
+TEST(BattlePageTest, CoopRightsDecideBetweenSearchAdvertAndBanPopup) {
+  struct Case {
+    const char* name;
+    bool banSystem;
+    int64_t banUntil;
+    int remaining, max, ads;
+    int searches, adverts;
+    bool banPopup;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"rights left", true, 0, 2, 3, 5, 1, 0, false, "2/3"},
+      {"no rights, no adverts left", true, 0, 0, 3, 0, 0, 1, false, "0/3"},
+      {"no rights, adverts not counted", true, 0, 0, 3, -1, 1, 0, false, "0/3"},
+      {"banned", true, kNow + 60'000, 2, 3, 5, 0, 0, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleWorld w;
+    w.user->IsCoopBanSystemActive = c.banSystem;
+    w.user->CoopBanTime = c.banUntil;
+    w.user->CoopRemainingMatches = c.remaining;
+    w.user->CoopMaxJoinCount = c.max;
+    w.user->CoopRemainingAdCount = c.ads;
+    w.user->CoopRefreshTime = kNow + 3'600'000;
+    w.Build();
+    if (*c.count) {
+      EXPECT_EQ(w.Text("Strip/BattlePage/CoopButton/CoopCount"), c.count);
+    } else {
+      EXPECT_FALSE(w.Shown("Strip/BattlePage/CoopButton/CoopCount"));
+    }
+    // Rights below the maximum (or a ban) show the countdown.
+    EXPECT_EQ(w.Shown("Strip/BattlePage/CoopButton/RefreshGroup"), c.remaining < c.max || c.banUntil > kNow);
+    ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Strip/BattlePage/CoopButton"));
+    EXPECT_EQ(w.searches, c.searches);
+    EXPECT_EQ(w.ads->coopAds, c.adverts);
+    EXPECT_EQ(w.Shown("Overlays/CoopBanPopup"), c.banPopup);
+    if (c.searches) {
+      EXPECT_TRUE(w.coop);
+      EXPECT_FALSE(w.shell->MainMenuSwipeEnabled());
+    }
+    if (c.banPopup) {
+      EXPECT_FALSE(w.shell->MainMenuSwipeEnabled());
+      ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Overlays/CoopBanPopup/CloseButton"));
+      EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
+    }
+  }
+}
+
+TEST(BattlePageTest, TheRefreshCountdownEndsWhenTheRightsRefill) {
+  BattleWorld w;
+  int64_t now = kNow;
+  w.ui.runtime.SetEpochClock([&] { return now; });
+  w.user->IsCoopBanSystemActive = true;
+  w.user->CoopRemainingMatches = 1;
+  w.user->CoopMaxJoinCount = 3;
+  w.user->CoopRefreshTime = kNow + 1'000;
+  w.Build();
+  EXPECT_TRUE(w.Shown("Strip/BattlePage/CoopButton/RefreshGroup"));
+  w.user->CoopRemainingMatches = 3;  // the backend refilled them
+  now = kNow + 1'000;
+  w.ui.driver->Step(40);
+  EXPECT_FALSE(w.Shown("Strip/BattlePage/CoopButton/RefreshGroup"));
+  EXPECT_EQ(w.Text("Strip/BattlePage/CoopButton/CoopCount"), "3/3");
+}
+
+TEST(BattlePageTest, ThePlayButtonsSendTheirAttributionEvenWhenNoSearchMayStart) {
+  BattleWorld w;
+  w.Build();
+  w.available = false;
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Strip/BattlePage/PvpButton"));
+  EXPECT_EQ(w.searches, 0);
+  EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
+  EXPECT_EQ(w.attribution->events,
+            (std::vector<std::string>{"battle_button_click Battle Panel=Battle button clicked",
+                                      "button_clicked battle_button_click=Battle button clicked",
+                                      "battle_coop_button_click Battle Panel=Battle or Coop button clicked",
+                                      "button_clicked battle_coop_button_click=Battle or Coop button clicked"}));
+  EXPECT_EQ(w.mobile->events, (std::vector<std::string>{"battle_button_click", "button_clicked",
+                                                        "battle_coop_button_click", "button_clicked"}));
+}
+
+TEST(BattlePageTest, TrophyMilestonesAreSentOnceEachInAscendingOrder) {
+  BattleWorld w;
+  w.Build();
+  w.user->HighestTrophy = 40;
+  w.shell->CheckTrophyEventsAppsFlyer();
+  EXPECT_TRUE(w.attribution->events.empty());
+  w.user->HighestTrophy = 650;
+  w.shell->CheckTrophyEventsAppsFlyer();
+  std::vector<std::string> expected;
+  for (int n : {50, 100, 200, 300, 400, 500, 600}) {
+    expected.push_back("Trophy_" + std::to_string(n) + " af_score=" + std::to_string(n));
+    expected.push_back("Trophy_reached af_score=" + std::to_string(n));
+  }
+  EXPECT_EQ(w.attribution->events, expected);
+  EXPECT_EQ(w.ui.runtime.settings().GetInt("Trophy600Event"), 1);
+  EXPECT_EQ(w.ui.runtime.settings().GetInt("Trophy1000Event"), 0);
+  w.shell->CheckTrophyEventsAppsFlyer();
+  EXPECT_EQ(w.attribution->events.size(), expected.size());
+}
+
+TEST(BattlePageTest, TheTutorialsControlsReachTheMenusWidgets) {
+  BattleWorld w;
+  w.Build();
+  auto interactable = [&](const char* path) { return w.ui.driver->State(std::string("MainMenuCanvas/") + path)->interactable; };
+  core::MenuTutorialMenu& menu = *core::Service<core::MenuTutorialMenu>::Get(w.ui.runtime);
+  menu.SetEnabled("battleButton", false);
+  menu.SetEnabled("DeckBuilidingButtonImageComponent", false);
+  EXPECT_FALSE(interactable("Strip/BattlePage/PvpButton"));
+  EXPECT_FALSE(interactable("SwitchPanel/DeckButton"));
+  EXPECT_TRUE(interactable("SwitchPanel/ShopButton"));
+  menu.SetShown("BattleButtonHighlightObject", true);
+  menu.SetShown("BattleButtonHighlightObject/tutorialHand", true);
+  menu.MoveTo("BattleButtonHighlightObject", "battleButton", 0);
+  EXPECT_TRUE(w.Shown("TutorialLayer/BattleButtonHighlightObject"));
+  w.ui.driver->Step();
+  const auto highlight = w.ui.driver->State("MainMenuCanvas/TutorialLayer/BattleButtonHighlightObject")->screenRect;
+  const auto button = w.ui.driver->State("MainMenuCanvas/Strip/BattlePage/PvpButton")->screenRect;
+  EXPECT_NEAR(highlight.center().x, button.center().x, 1);
+  EXPECT_NEAR(highlight.center().y, button.center().y, 1);
+  menu.SetText("SpeechBubbleText", "Tap battle");
+  EXPECT_EQ(w.Text("TutorialLayer/SpeechBubbleObject/SpeechBubbleText"), "Tap battle");
+  int clicks = 0;
+  menu.AddBattleButtonClick([&] { ++clicks; });
+  menu.SetEnabled("battleButton", true);
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Strip/BattlePage/PvpButton"));
+  EXPECT_EQ(clicks, 1);
+  // A name the menu does not hold changes nothing.
+  menu.SetEnabled("NoSuchButton", false);
+  menu.SetShown("NoSuchObject", true);
+}
+
+}  // namespace
+}  // namespace menu::shell

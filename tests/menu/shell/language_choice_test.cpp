@@ -1,0 +1,69 @@
+// The language choice: which buttons are usable, what a choice stores and
+// when it signs the player in again.
+#include "menu/shell/language_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/constants.h"
+#include "platform/base/settings_store.h"
+#include "platform/ui/selectable.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shell {
+namespace {
+
+using Language = core::SelectedLanguage;
+
+struct LanguageWorld {
+  LanguageWorld() { ui.runtime.settings().DeleteAll(); }
+  ~LanguageWorld() { ui.runtime.settings().DeleteAll(); }
+  std::string Stored() { return ui.runtime.settings().GetString(std::string(core::Constants::SYSTEM_LANGUAGE), "-"); }
+  mtd::test::UiWorld ui;
+};
+
+TEST(LanguageChoiceTest, TheShippedLanguagesBecomeUsableAndAChoiceClosesThePopup) {
+  LanguageWorld w;
+  auto* popup = ChooseLanguagePopUp::Build(*w.ui.root);
+  auto* button = BuildLanguageButton(*w.ui.root, *popup);
+  std::optional<Language> chosen;
+  popup->onLanguageChosen = [&](Language l) { chosen = l; };
+  w.ui.driver->Step();
+  for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
+                  popup->PortugueseButton, popup->SpanishButton})
+    EXPECT_TRUE(b->interactable());
+  // The texts are not localised in this world: the button that opens the choice is not usable.
+  EXPECT_FALSE(button->button->interactable());
+  popup->Open();
+  EXPECT_TRUE(popup->gameObject().activeSelf());
+  popup->PortugueseButton->Press();
+  EXPECT_EQ(chosen, Language::Portuguese);
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+}
+
+TEST(LanguageChoiceTest, OnlyANewLanguageIsStoredAndSignsInAgain) {
+  struct Case {
+    const char* stored;  // null: nothing stored
+    int32_t index;
+    bool changes;
+    const char* after;
+  };
+  const Case cases[] = {
+      {nullptr, 1, false, "-"},  // "en" is the default
+      {nullptr, 2, true, "fr"},  {nullptr, 6, true, "es"},  {"fr", 2, false, "fr"},
+      {"fr", 99, true, "en"},    // any other index is English
+      {"de", 5, true, "pt"},
+  };
+  for (const auto& c : cases) {
+    LanguageWorld w;
+    if (c.stored) w.ui.runtime.settings().SetString(std::string(core::Constants::SYSTEM_LANGUAGE), c.stored);
+    int signIns = 0;
+    EXPECT_EQ(ChangeLanguage(w.ui.runtime, c.index, [&] { ++signIns; }), c.changes) << c.index;
+    EXPECT_EQ(signIns, c.changes ? 1 : 0) << c.index;
+    EXPECT_EQ(w.Stored(), c.after) << c.index;
+  }
+}
+
+}  // namespace
+}  // namespace menu::shell

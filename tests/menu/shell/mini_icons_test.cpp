@@ -1,0 +1,105 @@
+// The side icons: which are taken, how the two bars are filled, releases.
+#include "menu/shell/mini_icons.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/transform.h"
+#include "platform/ui/rect_transform.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shell {
+namespace {
+
+using Types = MiniIconTypes;
+
+struct IconWorld {
+  IconWorld() {
+    manager = ui.runtime.CreateGameObject("MiniIconManager")->AddComponent<MiniIconManager>();
+    manager->Build(*ui.root);
+  }
+  // Icons in play, in the scene's order, by name: P1 P2 P3 promotions, S
+  // seven-day, T tournament, H treasure hunt, W slideshow.
+  void InPlay(const std::vector<std::string>& names) {
+    for (const auto& n : names) {
+      const Types type = n[0] == 'P'   ? Types::Promotion
+                         : n[0] == 'S' ? Types::SevenDay
+                         : n[0] == 'T' ? Types::MiniTournament
+                         : n[0] == 'H' ? Types::RobustEvent
+                                       : Types::PromotionSlideshow;
+      manager->CreateIcon(n, type, n)->SetIconActive(true);
+    }
+  }
+  static std::string Bar(const platform::ui::RectTransform& bar) {
+    std::string names;
+    const auto& t = bar.gameObject().transform();
+    for (int i = 0; i < t.childCount(); ++i) names += (i ? " " : "") + t.GetChild(i)->gameObject().name;
+    return names;
+  }
+  std::string Left() const { return Bar(manager->leftBar()); }
+  std::string Right() const { return Bar(manager->rightBar()); }
+  mtd::test::UiWorld ui;
+  MiniIconManager* manager = nullptr;
+};
+
+TEST(MiniIconsTest, TheBarsAreFilledByThePromotionOrThePlainLayout) {
+  struct Case {
+    std::vector<std::string> icons;
+    std::string left, right;
+  };
+  const Case cases[] = {
+      // One promotion, no slideshow: the plain layout, tournament first, then balanced in scene order.
+      {{"P1", "S", "T", "H"}, "T S", "P1 H"},
+      // Two promotions and the slideshow: the second promotion is not placed.
+      {{"P1", "P2", "W", "S", "T"}, "P1 T", "W S"},
+      {{"P1", "P2", "H"}, "P1 H", "P2"},
+      // A third promotion is not taken.
+      {{"P1", "P2", "P3"}, "P1", "P2"},
+      {{"S", "H", "W"}, "S W", "H"},
+  };
+  for (const auto& c : cases) {
+    IconWorld w;
+    w.InPlay(c.icons);
+    w.manager->InitializeMiniIcons();
+    EXPECT_EQ(w.Left(), c.left) << c.icons.size();
+    EXPECT_EQ(w.Right(), c.right) << c.icons.size();
+    for (auto* icon : w.manager->miniIcons) {
+      if (icon->gameObject().transform().parent() == &w.manager->rightBar().gameObject().transform()) {
+        EXPECT_EQ(icon->iconPosition, MiniIconPosition::Right);
+      }
+    }
+  }
+}
+
+TEST(MiniIconsTest, ARefreshTakesEachPromotionIconOnce) {
+  IconWorld w;
+  w.InPlay({"P1", "P2"});
+  w.manager->InitializeMiniIcons();
+  w.manager->InitializeMiniIcons();
+  ASSERT_EQ(w.manager->activePromotions.size(), 2u);
+  EXPECT_NE(w.manager->activePromotions[0], w.manager->activePromotions[1]);
+  EXPECT_EQ(w.Left(), "P1");
+  EXPECT_EQ(w.Right(), "P2");
+}
+
+TEST(MiniIconsTest, ReleasingAnIconTakesItOutAndResortsTheBars) {
+  IconWorld w;
+  w.InPlay({"P1", "P2", "S"});
+  w.manager->InitializeMiniIcons();
+  EXPECT_EQ(w.Left(), "P1 S");
+  // Ids that no icon carries, or a type with nothing taken, only re-sort.
+  w.manager->ReleaseIcon(Types::Promotion, "other");
+  w.manager->ReleaseIcon(Types::MiniTournament);
+  EXPECT_EQ(w.manager->activePromotions.size(), 2u);
+  w.manager->ReleaseIcon(Types::Promotion, "P1");
+  EXPECT_FALSE(w.manager->miniIcons[0]->GetIconActive());
+  EXPECT_EQ(w.manager->activePromotions.size(), 1u);
+  // One promotion left and no slideshow: the plain layout over the icons in play.
+  EXPECT_EQ(w.Left(), "P2");
+  EXPECT_EQ(w.Right(), "S");
+  w.manager->ReleaseIcon(Types::SevenDay);
+  EXPECT_EQ(w.manager->sevenDayMiniIcon, nullptr);
+  EXPECT_EQ(w.Right(), "");
+}
+
+}  // namespace
+}  // namespace menu::shell
