@@ -605,6 +605,12 @@ Task<void> ConnectionManager::CheckConfigDataWithoutChangingVersion() {
   auto mail = user_.UserMailRefresh();
   co_await mail;
   if (alive.expired()) co_return;
+  // The menu's mail and news follow the refreshed lists (each keeps its list when nothing is new).
+  if (auto* user = core::User::Instance()) {
+    if (user->mailManager) user->mailManager->InitializeMailData(user->Mails, true);
+    if (refreshed && user->newsManager)
+      user->newsManager->InitializeNewsData(user->ReadNewsIds, user->LastNewsPanelOpened, true);
+  }
   auto promotions = user_.UserPromotionsDayEndRefresh();
   co_await promotions;
   if (alive.expired()) co_return;

@@ -71,6 +71,7 @@
 #include "menu/shell/menu_wiring.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/safe_area.h"
+#include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/progression/menu_season_pass.h"
 #include "meta/progression/season_pass_panel.h"
@@ -681,6 +682,10 @@ class Autoplay {
       CardPanelVisit();
       return;
     }
+    if (mailVisit_ != MailVisit::Done) {
+      MailVisitFrame();
+      return;
+    }
     switch (start_) {
       case Start::BattleButton:
         if (PressButton("BattlePage/PvpButton")) {
@@ -832,6 +837,86 @@ class Autoplay {
     return false;
   }
 
+  // Once per run, after the emoji tab: the settings menu's mail tab, its
+  // first mail read and, when it carries rewards, claimed, then the news and
+  // knowledge tabs; one step a frame.
+  void MailVisitFrame() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    const std::string reader = "SettingsPanel/MailReader";
+    switch (mailVisit_) {
+      case MailVisit::NotSeen:
+        mailVisit_ = PressButton("BattlePage/SettingsButton") ? MailVisit::Open : MailVisit::Done;
+        return;
+      case MailVisit::Open:
+        if (PressButton("SettingsPanel/MailPage/List/Row0")) {
+          mailVisit_ = MailVisit::Reading;
+        } else {
+          Step("settings: no mail");
+          mailVisit_ = MailVisit::Closing;
+        }
+        return;
+      case MailVisit::Reading: {
+        if (!IsShown(reader)) return;
+        const std::string title = ::client::TextAt(reader + "/Title");
+        const bool claiming = PressButton(reader + "/ClaimButton");
+        Step("mail read: " + title + (claiming ? ", claiming its rewards" : ""));
+        mailVisit_ = claiming ? MailVisit::Claiming : MailVisit::Closing;
+        return;
+      }
+      case MailVisit::Claiming:
+        if (IsShown(reader + "/ClaimOverlay")) return;
+        Step("mail claim: " + ::client::TextAt(reader + "/ClaimButton/Label"));
+        mailVisit_ = MailVisit::Closing;
+        return;
+      case MailVisit::Closing:
+        if (result_.shot && IsShown(reader)) result_.shot("mail_reader.png");
+        PressButton(reader + "/BackButton");
+        mailVisit_ = MailVisit::News;
+        return;
+      // Then the news tab's newest article and the knowledge tab's first
+      // entry, its reward claimed.
+      case MailVisit::News:
+        PressButton("SettingsPanel/NewsTab");
+        if (PressButton("SettingsPanel/NewsPage/List/Row0"))
+          Step("news read: " + ::client::TextAt("SettingsPanel/NewsPage/List/Row0/Title"));
+        else
+          Step("settings: no news");
+        mailVisit_ = MailVisit::Knowledge;
+        return;
+      case MailVisit::Knowledge:
+        PressButton("SettingsPanel/NewsReader/BackButton");
+        PressButton("SettingsPanel/KnowledgeTab");
+        if (!PressButton("SettingsPanel/KnowledgePage/List/Item0")) {
+          Step("settings: no knowledge");
+          mailVisit_ = MailVisit::Leaving;
+          return;
+        }
+        if (PressButton("SettingsPanel/KnowledgeReader/ClaimButton")) {
+          Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header") + ", claiming its reward");
+          knowledgeWait_ = 0;
+          mailVisit_ = MailVisit::KnowledgeClaim;
+        } else {
+          Step("knowledge read: " + ::client::TextAt("SettingsPanel/KnowledgeReader/Header"));
+          mailVisit_ = MailVisit::Leaving;
+        }
+        return;
+      case MailVisit::KnowledgeClaim:
+        // A granted claim shows the tick; a refused one never does (a frame budget).
+        if (!IsShown("SettingsPanel/KnowledgeReader/CollectedTick") && ++knowledgeWait_ < 600) return;
+        Step(IsShown("SettingsPanel/KnowledgeReader/CollectedTick") ? "knowledge claim: collected"
+                                                                    : "knowledge claim: not collected");
+        mailVisit_ = MailVisit::Leaving;
+        return;
+      case MailVisit::Leaving:
+        PressButton("SettingsPanel/CloseButton");
+        mailVisit_ = MailVisit::Done;
+        return;
+      case MailVisit::Done:
+        return;
+    }
+  }
+
   // A declined invitation, or one the service refused (its message floats
   // over the menu), is closed and sent again.
   void InvitationAnswerFrame() {
@@ -873,6 +958,9 @@ class Autoplay {
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
   int deckPageLoad_ = -1, deckPageFrames_ = 0;
   bool deckChanged_ = false;
+  enum class MailVisit { NotSeen, Open, Reading, Claiming, Closing, News, Knowledge, KnowledgeClaim, Leaving, Done };
+  MailVisit mailVisit_ = MailVisit::NotSeen;
+  int knowledgeWait_ = 0;
   bool languageSeen_ = false;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
@@ -1225,6 +1313,10 @@ int RunFlowClient(const FlowClientArgs& args) {
               .SetMainMenuSwipe([](bool on) {
                 if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
               });
+          menu::shell::BuildSettingsMenu(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
+                                         shell->OverlayRoot(), {.openLink = [](const std::string& url) {
+                                           fmt::print("client: open link {}\n", url);
+                                         }});
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

@@ -33,6 +33,51 @@ json ShopSection(const json& lobby) {
   return lobby.is_object() && lobby.contains("shop") && lobby["shop"].is_object() ? lobby["shop"] : json::object();
 }
 
+// The knowledge entry `id` of the lobby document's "wiki" sections, or null.
+const json* WikiEntry(const json& lobby, const std::string& id) {
+  if (id.empty() || !lobby.is_object() || !lobby.contains("wiki") || !lobby["wiki"].is_array()) return nullptr;
+  for (const auto& section : lobby["wiki"]) {
+    if (!section.is_object() || !section.contains("data") || !section["data"].is_array()) continue;
+    for (const auto& entry : section["data"])
+      if (entry.is_object() && entry.value("id", json()).is_string() && entry["id"].get<std::string>() == id) return &entry;
+  }
+  return nullptr;
+}
+
+// Credits a mail's reward entries (the display form: {"type", "amount",
+// "chest_id"}) and returns them as the grant the client writes: gold, gems,
+// pass tokens and the chests the lobby knows. Other kinds are left out.
+json MailGrant(json& player, const json& entries, const json& lobby) {
+  json grant = {{"gold", 0}, {"gem", 0}, {"token", 0}, {"chests", json::array()}};
+  std::vector<const json*> list;
+  if (entries.is_array()) {
+    for (const auto& e : entries) list.push_back(&e);
+  } else if (entries.is_object()) {
+    for (const auto& e : entries) list.push_back(&e);
+  }
+  for (const json* e : list) {
+    if (!e->is_object()) continue;
+    const int64_t amount = std::clamp<int64_t>(Number(e->value("amount", json(0))), 0, 1'000'000);
+    switch (Number(e->value("type", json(-1)))) {
+      case 0: grant["gold"] = grant["gold"].get<int64_t>() + amount; break;
+      case 1: grant["gem"] = grant["gem"].get<int64_t>() + amount; break;
+      case 7: grant["token"] = grant["token"].get<int64_t>() + amount; break;
+      case 2: {
+        const std::string id = e->value("chest_id", json("")).is_string() ? e->value("chest_id", std::string()) : "";
+        bool known = false;
+        if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array())
+          for (const auto& c : lobby["chests"]) known = known || (c.is_object() && c.value("id", json()) == json(id));
+        for (int64_t n = 0; known && n < std::min<int64_t>(amount, 10); ++n) grant["chests"].push_back({{"id", id}, {"gold", 0}});
+        break;
+      }
+      default: break;
+    }
+  }
+  Add(player, "gold", grant["gold"].get<int64_t>());
+  Add(player, "gem", grant["gem"].get<int64_t>());
+  return grant;
+}
+
 json Section(const json& player, std::initializer_list<const char*> keys) {
   json out = json::object();
   for (const char* k : keys) {
@@ -231,12 +276,27 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     return Data(json::object());
   }
   if (route == "/info/wiki/collect") {
+    const std::string id = TextField(body, "item_id");
+    const json* entry = WikiEntry(lobby, id);
+    if (!entry) return Refusal("unknown wiki entry");
     json& claimed = player["claimed_wiki_rewards"];
     if (!claimed.is_array()) claimed = json::array();
-    const std::string id = TextField(body, "item_id");
     if (std::find(claimed.begin(), claimed.end(), id) != claimed.end()) return Refusal("already claimed");
     claimed.push_back(id);
-    return Data({{"rewards", json::array()}});
+    // The entry's own reward: type 0 is gold, 1 gems.
+    int64_t gold = 0, gem = 0;
+    if (const auto rewards = entry->find("rewards"); rewards != entry->end() && rewards->is_array()) {
+      for (const auto& r : *rewards) {
+        if (!r.is_object()) continue;
+        const int64_t amount = std::clamp<int64_t>(Number(r.value("amount", json(0))), 0, 1'000'000);
+        const int64_t type = Number(r.value("type", json(-1)));
+        if (type == 0) gold += amount;
+        if (type == 1) gem += amount;
+      }
+    }
+    Add(player, "gold", gold);
+    Add(player, "gem", gem);
+    return Data({{"rewards", {{"gold", gold}, {"gem", gem}}}});
   }
   if (route == "/info/mails/read" || route == "/info/mails/collect" || route == "/info/mails/delete") {
     json& mails = player["mails"];
@@ -249,12 +309,12 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
       return Data(json::object());
     }
     if (route == "/info/mails/read") {
-      (*it)["is_read"] = true;
+      (*it)["read"] = true;  // the key the player data's mails carry
       return Data(json::object());
     }
     if (it->value("claimed", false)) return Refusal("already claimed");
     (*it)["claimed"] = true;
-    return Data({{"rewards", it->value("rewards", json::array())}});
+    return Data({{"rewards", MailGrant(player, it->value("rewards", json::array()), lobby)}});
   }
   if (route == "/road/season-pass/collect") {
     const int64_t token = IntField(body, "token");

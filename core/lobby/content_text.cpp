@@ -89,6 +89,17 @@ std::optional<int32_t> EmojiSprite(std::string_view tag) {
 
 }  // namespace
 
+std::vector<MarkupPart> SplitMarkup(std::string_view html) {
+  std::vector<MarkupPart> out;
+  for (const Part& p : Split(html)) out.push_back({p.text, p.tag});
+  return out;
+}
+std::string UnescapeEntities(std::string_view text) { return Unescaped(text); }
+std::optional<std::string> RgbTagColour(std::string_view tag) {
+  return tag.find("rgb") == std::string_view::npos ? std::nullopt : RgbColour(tag);
+}
+std::optional<int32_t> EmojiLabelSprite(std::string_view tag) { return EmojiSprite(tag); }
+
 std::string RGBToHex(int32_t r, int32_t g, int32_t b) {
   auto c = [](int32_t v) { return std::clamp(v, 0, 255); };
   return fmt::format("#{:02X}{:02X}{:02X}", c(r), c(g), c(b));

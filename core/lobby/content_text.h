@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,20 @@ std::string RGBToHex(int32_t r, int32_t g, int32_t b);
 // without its brackets. A colour tag without three integers or an emoji the
 // emoji map does not know drops that tag, logged once.
 std::string ParseNewsHTMLContent(std::string_view htmlString);
+
+// The pieces the news conversion is made of, for the other HTML bodies (the
+// mail reader's): the text split into tags (between "<" and the next ">")
+// and text runs, the entity replacement of text runs, an rgb(r, g, b)
+// colour tag's "#RRGGBB" (none without three integers), and an emoji
+// label's sprite (none without a data-name the emoji map knows).
+struct MarkupPart {
+  std::string_view text;
+  bool tag = false;
+};
+std::vector<MarkupPart> SplitMarkup(std::string_view html);
+std::string UnescapeEntities(std::string_view text);
+std::optional<std::string> RgbTagColour(std::string_view tag);
+std::optional<int32_t> EmojiLabelSprite(std::string_view tag);
 
 // The operations of one rich-text object as renderer markup; empty when the
 // object has no "ops" array.

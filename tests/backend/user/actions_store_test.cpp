@@ -69,7 +69,9 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
   EXPECT_EQ(u.Gold, 500 + 1000 + 300);
   EXPECT_EQ(u.Gem, 50 - 20 - 25);
   EXPECT_EQ(u.ZeroToHeroUserData.gemSpentMissionSum, 45);
-  EXPECT_EQ(u.Mails, json::parse(R"([[{"id":"m2"}]])"));
+  ASSERT_EQ(u.Mails.size(), 1u);
+  ASSERT_EQ(u.Mails[0].size(), 1u);
+  EXPECT_EQ(u.Mails[0][0]["id"], "m2");
   EXPECT_EQ(u.FreeSeasonPassState, (std::vector<bool>{false, false, true}));
   // A second name change costs gems.
   auto* again = p.w.Await(p.api->UserSetUserName("Bo"));

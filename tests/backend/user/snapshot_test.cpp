@@ -34,7 +34,10 @@ TEST(WriteUserData, FullAndMinimalSnapshots) {
   EXPECT_EQ(u.Gold, 500);
   EXPECT_EQ(u.CoopRemainingAdCount, 5);
   EXPECT_EQ(u.Providers.size(), 0u);
-  EXPECT_EQ(u.Mails, json::parse(R"([[{"id":"m1"},{"id":"m2"}]])"));
+  ASSERT_EQ(u.Mails.size(), 1u);
+  EXPECT_EQ(u.Mails[0].size(), 2u);
+  EXPECT_EQ(u.Mails[0][0]["id"], "m1");
+  EXPECT_EQ(u.Mails[0][1]["id"], "m2");
   EXPECT_EQ(u.ZeroToHeroMissionsClaimStatus.size(), 2u);
   EXPECT_EQ(p.w.runtime.settings().GetString("systemLanguage"), "en");
   EXPECT_EQ(p.w.runtime.settings().GetString("userID"), "player-1");

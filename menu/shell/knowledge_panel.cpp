@@ -1,0 +1,268 @@
+#include "menu/shell/knowledge_panel.h"
+
+#include <cmath>
+
+#include "client/screen_parts.h"
+#include "core/assets/addressable_handler.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/ref.h"
+#include "platform/task/awaitables.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+using namespace client::parts;
+using platform::task::Task;
+
+namespace {
+constexpr float kListTop = 620;
+constexpr platform::Color kRow{0.18f, 0.22f, 0.34f, 1}, kPin{0.85f, 0.15f, 0.15f, 1};
+
+std::string BeforeDot(const std::string& s) { return s.substr(0, s.find('.')); }
+}  // namespace
+
+// ---- KnowledgeItem ----
+
+void KnowledgeItem::Build() {
+  auto& row = ui::Rt(gameObject());
+  row.SetSizeDelta({960, 120});
+  gameObject().AddComponent<ui::Image>()->SetColor(kRow);
+  button_ = gameObject().AddComponent<ui::Button>();
+  button_->onClick.AddListener([this] {
+    if (onClick_) onClick_(id);
+  });
+  sectionTitle_ = Label("SectionTitle", row, "", 48, {940, 75});
+  itemTitle_ = Label("ItemTitle", row, "", 42, {760, 100});
+  readPin_ = Box("ReadPin", row, {36, 36}, 30, kPin);
+  ui::Rt(*readPin_).SetAnchoredPosition({440, 30});
+}
+
+void KnowledgeItem::SetKnowledgeTitle(const std::string& title) {
+  sectionTitle_->SetText(ui::NoParse(title));
+  if (auto* image = gameObject().GetComponent<ui::Image>()) image->SetEnabled(false);
+  ui::Rt(gameObject()).SetSizeDelta({972, 75});
+  Show(&itemTitle_->gameObject(), false);
+  Show(readPin_, false);
+  Show(&sectionTitle_->gameObject(), true);
+  button_->SetInteractable(false);
+}
+
+void KnowledgeItem::SetKnowledgeItem(const KnowledgeObjectContent& entry) {
+  id = entry.id;
+  itemTitle_->SetText(ui::NoParse(entry.title));
+  Show(&itemTitle_->gameObject(), true);
+  Show(&sectionTitle_->gameObject(), false);
+}
+
+void KnowledgeItem::SetClaimedPin(bool claimed) { Show(readPin_, !claimed); }
+bool KnowledgeItem::pinShown() const { return readPin_ && readPin_->activeSelf(); }
+
+// ---- KnowledgePanel ----
+
+void KnowledgePanel::Build(ui::RectTransform& page) {
+  content_ = &ui::Rt(*ui::CreateUiObject("List", &page));
+  content_->SetSizeDelta({980, 1300});
+}
+
+KnowledgeItem* KnowledgePanel::NewRow(const std::string& name) {
+  auto* row = ui::CreateUiObject(name, content_);
+  auto* item = row->AddComponent<KnowledgeItem>();
+  item->Build();
+  ui::Rt(*row).SetAnchoredPosition({0, kListTop - static_cast<float>(rows_++) * 130});
+  return item;
+}
+
+void KnowledgePanel::ClearKnowledgePanel() {
+  // Destruction waits for the frame's end: hidden at once, so no old row answers to a name.
+  for (int i = 0; i < content_->transform().childCount(); ++i) {
+    auto& row = content_->transform().GetChild(i)->gameObject();
+    row.SetActive(false);
+    platform::engine::GameObject::Destroy(&row);
+  }
+  knowledgeItems.clear();
+  rows_ = titles_ = items_ = 0;
+}
+
+void KnowledgePanel::InitializeTitle(const std::string& title) { NewRow("Title" + std::to_string(titles_++))->SetKnowledgeTitle(title); }
+
+void KnowledgePanel::InitializeItem(const KnowledgeObjectContent& entry, std::function<void(const std::string&)> onClick) {
+  KnowledgeItem* item = NewRow("Item" + std::to_string(items_++));
+  knowledgeItems[entry.id] = item;
+  item->SetKnowledgeItem(entry);
+  item->SetOnClick(std::move(onClick));
+  item->SetClaimedPin(entry.isClaimed);
+}
+
+void KnowledgePanel::SetKnowledgeReadPin(const std::string& id) {
+  if (KnowledgeItem* item = Item(id)) item->SetClaimedPin(true);
+}
+
+KnowledgeItem* KnowledgePanel::Item(const std::string& id) const {
+  const auto it = knowledgeItems.find(id);
+  return it == knowledgeItems.end() ? nullptr : it->second;
+}
+
+// ---- KnowledgeContentPanel ----
+
+void KnowledgeContentPanel::Build(ui::RectTransform& parent, KnowledgePictures pictures, std::function<void()> onClose) {
+  pictures_ = std::move(pictures);
+  root_ = Box("KnowledgeReader", parent, {1000, 1600}, 0, {0.10f, 0.12f, 0.20f, 1});
+  auto& r = ui::Rt(*root_);
+  header_ = Label("Header", r, "", 54, {940, 80}, 700);
+  headImage_ = Box("HeadImage", r, {960, 300}, 480, {1, 1, 1, 1})->GetComponent<ui::Image>();
+  factionImage_ = Box("FactionImage", r, {200, 200}, 480, {1, 1, 1, 1})->GetComponent<ui::Image>();
+  // The text sits in a scroll view of its own (SetKnowledgeTextScrollable).
+  auto* scroll = ui::CreateUiObject("ContentScroll", &r);
+  ui::Rt(*scroll).SetSizeDelta({940, 620});
+  scroll->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+  scroll->AddComponent<ui::Mask>()->showMaskGraphic = false;
+  contentScroll_ = scroll->AddComponent<ui::ScrollRect>();
+  contentScroll_->horizontal = false;
+  content_ = &ui::Rt(*ui::CreateUiObject("Content", &ui::Rt(*scroll)));
+  contentScroll_->content = content_;
+  info_ = Label("Info", *content_, "", kInfoMaxSize, {940, 620}, 0);
+  info_->SetAutoSize(true, kInfoMinSize, kInfoMaxSize);
+  reward_ = Box("Reward", r, {300, 120}, -420, {0.95f, 0.78f, 0.2f, 1});
+  amount_ = Label("Amount", ui::Rt(*reward_), "", 48, {280, 110});
+  claimButton_ = MakeButton("ClaimButton", r, "Claim", -580, [this] { platform::task::Forget(OnClaimPressed()); });
+  tick_ = Box("CollectedTick", r, {120, 120}, -580, {0.2f, 0.8f, 0.3f, 1});
+  ui::Rt(*tick_).SetAnchoredPosition({380, -580});
+  Show(tick_, false);
+  auto small = [&](const char* name, const char* text, float x, float y, std::function<void()> onClick) {
+    auto* b = MakeButton(name, r, text, y, std::move(onClick));
+    ui::Rt(b->gameObject()).SetSizeDelta({200, 110});
+    ui::Rt(b->gameObject()).SetAnchoredPosition({x, y});
+    return b;
+  };
+  prev_ = small("PrevButton", "<", -400, -720, [this] { if (onPrev_) onPrev_(); });
+  next_ = small("NextButton", ">", 400, -720, [this] { if (onNext_) onNext_(); });
+  close_ = small("CloseButton", "Back", -360, 740, [this, onClose = std::move(onClose)] {
+    Close();
+    if (onClose) onClose();
+  });
+  Show(root_, false);
+}
+
+void KnowledgeContentPanel::OpenKnowledge(const KnowledgeObjectContent& entry) {
+  Show(root_, true);
+  info_->SetText(entry.info);
+  header_->SetText(ui::NoParse(entry.title));
+  std::string head, faction;
+  bool factionShown = false;
+  switch (entry.index) {
+    case 0:
+    case 1:
+    case 2:
+      head = core::AddressableHandler::TextureExists(entry.id) ? core::AddressableHandler::GetTexture(entry.id) : "empty";
+      break;
+    case 3:
+      if (pictures_.unitHeader && entry.id.size() > 6) head = pictures_.unitHeader(entry.id.substr(6));
+      break;
+    case 4:
+      if (pictures_.heroHeader && entry.id.size() > 7) head = pictures_.heroHeader(entry.id.substr(7));
+      break;
+    case 5:
+      head = "faction_sprite";
+      factionShown = true;
+      if (pictures_.factionSkillIcon) faction = pictures_.factionSkillIcon(BeforeDot(entry.assetID));
+      break;
+    case 6:
+      head = "faction_sprite";
+      factionShown = true;
+      faction = core::AddressableHandler::GetTexture(BeforeDot(entry.assetID));
+      break;
+    default:
+      break;
+  }
+  headImage_->SetSprite(head);
+  Show(&headImage_->gameObject(), !head.empty());
+  factionImage_->SetSprite(faction);
+  Show(&factionImage_->gameObject(), factionShown);
+  currentKnowledgeId = entry.id;
+  Show(tick_, false);
+  const auto* first = entry.KnowledgeObjectReward.empty() ? nullptr : entry.KnowledgeObjectReward.front().get();
+  amount_->SetText(first ? std::to_string(first->amount) : "");
+  if (first && first->type == 0) reward_->GetComponent<ui::Image>()->SetColor({0.95f, 0.78f, 0.2f, 1});
+  SetRewardObjectActive(!entry.isClaimed && first);
+  SetClaimButtonActive(!entry.isClaimed && first);
+  SetKnowledgeTextScrollable();
+}
+
+void KnowledgeContentPanel::SetKnowledgeTextScrollable() {
+  auto& text = ui::Rt(info_->gameObject());
+  for (ui::RectTransform* rt : {&text, content_}) {
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetOffsetMin({0, 0});
+    rt->SetOffsetMax({0, 0});
+    rt->SetPivot({0.5f, 1});
+    rt->SetAnchoredPosition({0, 0});
+  }
+  if (info_->fittedFontSize() >= kInfoMaxSize) return;
+  // Shrunk to fit: laid out at full size in a taller area that scrolls.
+  const platform::Vector2 size = text.size();
+  text.SetAnchors({0.5f, 1}, {0.5f, 1});
+  text.SetPivot({0.5f, 1});
+  // The smallest height (in steps of 1 from the current one + 100) at which
+  // the text keeps its full size; the fit only improves with height.
+  auto fitsAt = [&](float height) {
+    text.SetSizeDelta({size.x, height});
+    return info_->fittedFontSize() >= kInfoMaxSize;
+  };
+  const float start = size.y + 100;
+  float low = start - 1, step = 256, high = start;
+  while (!fitsAt(high) && high < start + 100000) {
+    low = high;
+    high += step;
+    step *= 2;
+  }
+  while (high - low > 1) {
+    const float mid = low + std::floor((high - low) / 2);
+    (fitsAt(mid) ? high : low) = mid;
+  }
+  text.SetSizeDelta({size.x, high});
+  content_->SetAnchors({0.5f, 1}, {0.5f, 1});
+  content_->SetPivot({0.5f, 1});
+  content_->SetSizeDelta({size.x, high});
+  content_->SetAnchoredPosition({0, 0});
+  text.SetAnchoredPosition({0, 0});
+}
+
+Task<void> KnowledgeContentPanel::OnClaimPressed() {
+  if (!claim_) co_return;
+  SetClaimButtonActive(false);
+  SetButtonsInteractable(false);
+  if (setDimmerActive) setDimmerActive(false);
+  platform::engine::Ref<KnowledgeContentPanel> self(this);
+  auto claim = claim_(currentKnowledgeId);
+  const bool granted = co_await claim;
+  if (!self) co_return;
+  SetButtonsInteractable(true);
+  if (setDimmerActive) setDimmerActive(true);
+  // Only a granted claim is collected; a refused one may be tried again.
+  SetCollectedTickActive(granted);
+  SetClaimButtonActive(!granted);
+}
+
+void KnowledgeContentPanel::SetClaimButtonActive(bool active) { SetButton(claimButton_, active); }
+void KnowledgeContentPanel::SetCollectedTickActive(bool active) { Show(tick_, active); }
+void KnowledgeContentPanel::SetRewardObjectActive(bool active) { Show(reward_, active); }
+
+void KnowledgeContentPanel::SetPrevNextOnClick(std::function<void()> prev, std::function<void()> next) {
+  onPrev_ = std::move(prev);
+  onNext_ = std::move(next);
+}
+
+void KnowledgeContentPanel::SetButtonsInteractable(bool active) {
+  for (ui::Button* b : {close_, prev_, next_}) b->SetInteractable(active);
+}
+
+void KnowledgeContentPanel::Close() { Show(root_, false); }
+
+}  // namespace menu::shell

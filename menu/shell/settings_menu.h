@@ -1,0 +1,81 @@
+// The settings menu as far as its content tabs go: a settings button on the
+// battle page (with a pin while there is unread mail or unseen news) opens a
+// full-screen panel with the mail, news and knowledge tabs and a close
+// button. It builds the tabs' views and their managers
+// (meta::progression::BuildInfoManagers), which the player model's menu
+// set-up initialises after each menu load.
+//
+// Objects: the button "SettingsButton" (with "Pin") under the battle page
+// root; "SettingsPanel" under the overlay root with "MailTab", "NewsTab",
+// "KnowledgeTab", "CloseButton" and the pages "MailPage", "NewsPage" and
+// "KnowledgePage" (see mail_panel.h, news_panel.h, knowledge_panel.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "meta/economy/menu_economy.h"
+#include "meta/progression/info_managers.h"
+#include "platform/engine/behaviour.h"
+
+namespace platform::engine {
+class GameObject;
+class Runtime;
+}  // namespace platform::engine
+namespace platform::ui {
+class RectTransform;
+}
+
+namespace menu::shell {
+
+class MailPanel;
+class MailContentPanel;
+class NewsPanel;
+class NewsContentPanel;
+class KnowledgePanel;
+class KnowledgeContentPanel;
+
+struct SettingsMenuOptions {
+  // Opens an allowed https address of a news button (the platform's opener).
+  std::function<void(const std::string& url)> openLink{};
+  // Opens the community chat's invitation (the mail reader's button).
+  std::function<void()> openCommunity{};
+};
+
+class SettingsMenu final : public platform::engine::Behaviour, public meta::progression::InfoSettingsHost {
+ public:
+  enum class Tab { Mail, News, Knowledge };
+
+  void Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, platform::ui::RectTransform& battlePage,
+             platform::ui::RectTransform& overlayRoot, SettingsMenuOptions options);
+  void Open();
+  void Close();
+  bool isOpen() const;
+  void ShowTab(Tab tab);
+  Tab tab() const { return tab_; }
+
+  void ContentOpened(bool knowledge) override;
+  void RecomputeNotificationPin() override;
+  bool pinShown() const;
+
+  MailPanel* mailPanel = nullptr;
+  MailContentPanel* mailReader = nullptr;
+  NewsPanel* newsPanel = nullptr;
+  NewsContentPanel* newsReader = nullptr;
+  KnowledgePanel* knowledgePanel = nullptr;
+  KnowledgeContentPanel* knowledgeReader = nullptr;
+  meta::progression::InfoManagers managers;
+
+ private:
+  meta::economy::FlowSource flow_;
+  platform::engine::GameObject *panel_ = nullptr, *pin_ = nullptr, *dimmer_ = nullptr;
+  platform::engine::GameObject *mailPage_ = nullptr, *newsPage_ = nullptr, *knowledgePage_ = nullptr;
+  Tab tab_ = Tab::Mail;
+};
+
+// The settings button and menu with its three tabs, over the live flow.
+SettingsMenu* BuildSettingsMenu(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                                platform::ui::RectTransform& battlePage, platform::ui::RectTransform& overlayRoot,
+                                SettingsMenuOptions options = {});
+
+}  // namespace menu::shell
