@@ -255,8 +255,11 @@ void GameNetworkManager::TryReconnectFlowAfter() {
 
 void GameNetworkManager::StartReconnectFlow() {
   if (ClientAuthenticated()) return;
-  // The flow can start inside a network callback.
-  runtime_.dispatcher().Post([this] { ReconnectionTimeoutAndRelog(); });
+  // The flow can start inside a network callback; the posted call does
+  // nothing once this manager is gone.
+  runtime_.dispatcher().Post([this, alive = std::weak_ptr<GameNetworkManager>(alive_)] {
+    if (!alive.expired()) ReconnectionTimeoutAndRelog();
+  });
   if (!CheckIfMatchIsFinished()) AttemptReconnectAsync();
 }
 

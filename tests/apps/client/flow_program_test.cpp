@@ -133,14 +133,23 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // service: the menu loads' registrations and the first menu's "app_opened".
   std::multiset<std::string> names;
   for (const auto& batch : batches) names.insert(batch.eventNames.begin(), batch.eventNames.end());
+  // The client leaves while the last menu's events wait for their flush:
+  // those are kept in its backlog file for the next start, not lost.
+  std::multiset<std::string> kept;
+  if (std::ifstream backlog(folder_ + "/client/analytics_backlog.json"); backlog) {
+    const auto file = nlohmann::json::parse(backlog, nullptr, false);
+    if (file.is_object() && file.contains("events"))
+      for (const auto& e : file["events"]) kept.insert(e.value("event_name", ""));
+  }
   // Registration calls: the core's at start and one after each of the
   // journey's two menu loads.
-  EXPECT_EQ(names.count("orvane_user_data_call"), 3u);
+  EXPECT_EQ(names.count("orvane_user_data_call") + kept.count("orvane_user_data_call"), 3u) << Output();
   EXPECT_EQ(names.count("app_opened"), 1u);
-  // The journey opens and closes the emoji tab once (a page view each) and
-  // opens the trophy road once from the battle page (its overlay's view);
-  // each of the two menu loads draws the deck page on its units tab, which
-  // logs the units and the heroes tab's views.
+  // The journey opens and closes the emoji tab once (a page view each),
+  // opens the trophy road and the quest screen once from the battle page
+  // (their views), and goes to the deck page on the strip (its view); each
+  // of the two menu loads draws the deck page on its units tab, which logs
+  // the units, heroes and (hidden) emotes tabs' views.
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
   // And the career strip from the battle page, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
@@ -152,7 +161,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view"), 3u + 2u * 2u);
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

@@ -197,6 +197,22 @@ TEST_F(ClientSessionTest, ResumeResyncsOnlyWhileTheMatchWantsIt) {
   (void)matchRunning;
 }
 
+// A rejoin started in a network callback runs its time-out on the next
+// dispatch; a phone that left the match meanwhile is not touched.
+TEST_F(ClientSessionTest, ARejoinPostedJustBeforeThePhoneLeavesDoesNothing) {
+  h.OnClient(0, [&] {
+    phone->StartReconnectFlow();
+    phone->isClientShutDown = true;
+    h.clientNet(0).Stop();
+    phone.reset();
+  });
+  h.StepFor(0.5);
+  h.OnClient(0, [&] {
+    phone = std::make_unique<GameNetworkManager>(h.client(0), h.clientNet(0));
+    phone->transport = &h.clientTransport(0);
+  });
+}
+
 // The same over a real socket on loopback: a match server that accepts the
 // phone's TCP connection and never answers its join.
 TEST(ClientSessionSocketTest, ARealServerThatAcceptsAndStaysSilentTimesOutAt30Seconds) {
