@@ -56,12 +56,14 @@ void Bind(ui::Button* button, const std::function<void()>& action) {
 
 }  // namespace
 
-void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager*()> flow) {
+void SocialScreen::Build(ClientSocialHost& host, std::function<ConnectionManager*()> flow,
+                         ui::RectTransform* buttonHome) {
   host_ = &host;
   flow_ = std::move(flow);
   root_ = Canvas("SocialCanvas", 40);
   auto& canvas = ui::Rt(*root_);
-  auto* open = MakeButton("SocialButton", canvas, "FRIENDS", 860, [this] { OpenFriendList(); });
+  auto* open = MakeButton("SocialButton", buttonHome ? *buttonHome : canvas, "FRIENDS", 860,
+                          [this] { OpenFriendList(); });
   ui::Rt(open->gameObject()).SetAnchoredPosition({-300, 860});
   ui::Rt(open->gameObject()).SetSizeDelta({380, 120});
 

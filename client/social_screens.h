@@ -31,7 +31,10 @@ class ConnectionManager;
 class SocialScreen final : public platform::engine::Behaviour {
  public:
   // `flow` gives the live flow controller (the profile fetch); may be empty.
-  void Build(ClientSocialHost& host, std::function<ConnectionManager*()> flow);
+  // The friend-list button goes on `buttonHome` (the menu's social page)
+  // when given, else on the screen's own canvas.
+  void Build(ClientSocialHost& host, std::function<ConnectionManager*()> flow,
+             platform::ui::RectTransform* buttonHome = nullptr);
 
   // The friend list page (the menu's social button and its close button).
   void OpenFriendList();

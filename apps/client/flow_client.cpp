@@ -718,7 +718,9 @@ class Autoplay {
           return;
         }
         if (!IsShown("SocialCanvas/FriendList")) {
-          if (PressButton("SocialCanvas/SocialButton")) Step("friend list");
+          // The friend list opens from the strip's social page.
+          if (PressButton("SocialPage/SocialButton")) Step("friend list");
+          else PressButton("MainMenuCanvas/SwitchPanel/SocialButton");
           return;
         }
         // The first row whose friend can take an invitation now.
@@ -1337,7 +1339,9 @@ int RunFlowClient(const FlowClientArgs& args) {
             auto* social = ::client::MakeSocialClient(runtime, token, std::move(socialOptions));
             if (social->CheckIfSocialSocketIsAlive()) social->SetPage(network::social::ClientPages::MAIN_MENU);
             if (auto* host = dynamic_cast<::client::ClientSocialHost*>(social->host()))
-              runtime.CreateGameObject("SocialScreen")->AddComponent<::client::SocialScreen>()->Build(*host, flow);
+              runtime.CreateGameObject("SocialScreen")
+                  ->AddComponent<::client::SocialScreen>()
+                  ->Build(*host, flow, &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Social));
           }
           break;
         }
