@@ -10,6 +10,7 @@
 #include "core/assets/localization.h"
 #include "core/assets/localized_string_enum.h"
 #include "menu/shell/mail_markup.h"
+#include "menu/shell/row_list.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
@@ -156,18 +157,11 @@ void MailPanel::InitializeMailPanel(const std::vector<MailObject>& mails) {
     item->SetDeletePrompt([this](const std::string& id) { OpenDeleteOverlay(id); });
   }
   // Rows are named and placed in display order, so "Row0" is the newest mail.
-  for (size_t i = 0; i < activePool.size(); ++i) {
-    activePool[i]->gameObject().name = "Row" + std::to_string(i);
-    ui::Rt(activePool[i]->gameObject()).SetAnchoredPosition({0, kListTop - static_cast<float>(i) * (kRowHeight + kRowGap)});
-  }
+  StackRows(activePool, kListTop, kRowHeight + kRowGap);
 }
 
 void MailPanel::ClearMailPanel() {
-  for (MailItem* item : activePool) {
-    Show(&item->gameObject(), false);
-    mailItemPool.push_back(item);
-  }
-  activePool.clear();
+  ReturnRows(activePool, mailItemPool);
   mailItems.clear();
 }
 
@@ -205,10 +199,7 @@ void MailPanel::DeleteMail(const std::string& mailId) {
   activePool.erase(std::remove(activePool.begin(), activePool.end(), item), activePool.end());
   item->gameObject().SetActive(false);  // destruction waits for the frame's end
   GameObject::Destroy(&item->gameObject());
-  for (size_t i = 0; i < activePool.size(); ++i) {
-    activePool[i]->gameObject().name = "Row" + std::to_string(i);
-    ui::Rt(activePool[i]->gameObject()).SetAnchoredPosition({0, kListTop - static_cast<float>(i) * (kRowHeight + kRowGap)});
-  }
+  StackRows(activePool, kListTop, kRowHeight + kRowGap);
 }
 
 // ---- MailContentPanel ----

@@ -6,6 +6,7 @@
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
 #include "core/user.h"
+#include "menu/shell/row_list.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -93,18 +94,11 @@ void NewsPanel::InitializeNewsPanel(const std::vector<NewsObject>& news) {
     });
     _newsItems[n->id] = item;
   }
-  for (size_t i = 0; i < activePool.size(); ++i) {
-    activePool[i]->gameObject().name = "Row" + std::to_string(i);
-    ui::Rt(activePool[i]->gameObject()).SetAnchoredPosition({0, kListTop - static_cast<float>(i) * (kRowHeight + kRowGap)});
-  }
+  StackRows(activePool, kListTop, kRowHeight + kRowGap);
 }
 
 void NewsPanel::ClearNewsPanel() {
-  for (NewsItem* item : activePool) {
-    Show(&item->gameObject(), false);
-    newsItemPool.push_back(item);
-  }
-  activePool.clear();
+  ReturnRows(activePool, newsItemPool);
   _newsItems.clear();
 }
 
