@@ -1310,11 +1310,19 @@ int RunFlowClient(const FlowClientArgs& args) {
           meta::progression::BuildQuestScreen(runtime, flow, shell->OverlayRoot(),
                                                &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                                {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
-          meta::progression::BuildSeasonPassPanel(runtime, flow, shell->OverlayRoot(),
-                                                  shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle))
-              .SetMainMenuSwipe([](bool on) {
-                if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
-              });
+          {
+            platform::engine::Ref<meta::progression::MenuSeasonPass> pass(&meta::progression::BuildSeasonPassPanel(
+                runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
+            pass->panel().SetMainMenuSwipe([](bool on) {
+              if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
+            });
+            shell->arrival.initializeSeasonPassUI = [pass] {
+              if (pass) pass->OnMenuArrival();
+            };
+            shell->arrival.enableSeasonPass = [pass] {
+              if (pass) pass->EnableSeasonPass();
+            };
+          }
           menu::shell::BuildSettingsMenu(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                          shell->OverlayRoot(), {.openLink = [](const std::string& url) {
                                            fmt::print("client: open link {}\n", url);

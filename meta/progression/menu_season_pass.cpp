@@ -20,15 +20,12 @@ void MenuSeasonPass::Initialize(SeasonPassPanel& panel, FlowSource flow) {
   hub->SeasonPassManager.SetObject<MenuSeasonPass>(this);
 }
 
-void MenuSeasonPass::Update() {
-  auto* f = flow_ ? flow_() : nullptr;
+void MenuSeasonPass::OnMenuArrival() {
   auto* user = core::User::Instance();
-  if (!f || !user || f->menuLoads == menuLoadsSeen_) return;
-  menuLoadsSeen_ = f->menuLoads;
+  if (!user) return;
   SetUserIsPremium(user->isPremium);
   InitializeSeasonPassData(user->RawSeasonPassToken, user->FreeSeasonPassState, user->PremiumSeasonPassState);
   InitializeSeasonPassUI();
-  if (f->IsTutorialFinished) EnableSeasonPass();
 }
 
 void MenuSeasonPass::InitializeSeasonPassData(int32_t tokens, const std::vector<bool>& freeStates,

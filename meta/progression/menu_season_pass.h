@@ -48,14 +48,15 @@ class MenuSeasonPass final : public platform::engine::Behaviour, public IPassMan
   void OpenPanel(bool isShop) override;
   int32_t GetUnclaimedRewardCount() override { return unclaimedRewards_; }
 
+  // The menu's arrival: reads the player data's premium flag, tokens and
+  // claim flags, then draws the road and the menu button.
+  void OnMenuArrival();
+  SeasonPassPanel& panel() const { return *panel_; }
+
   // Reward index (level) from the tokens, the grind included, at most the cap.
   int32_t GetRewardIndex() const;
   const std::vector<PassReward>& freeRewards() const { return free_; }
   const std::vector<PassReward>& premiumRewards() const { return premium_; }
-
- protected:
-  // Sets the pass up after each menu load of the live controller.
-  void Update() override;
 
  private:
   void InitRewardStates();
@@ -64,7 +65,6 @@ class MenuSeasonPass final : public platform::engine::Behaviour, public IPassMan
 
   SeasonPassPanel* panel_ = nullptr;
   FlowSource flow_;
-  int menuLoadsSeen_ = 0;
   std::vector<PassReward> free_, premium_;
   std::vector<bool> freeStates_, premiumStates_;
   int32_t tokens_ = 0, unclaimedRewards_ = 0, levelCap_ = 0, grindStep_ = 0, currentSliderIndex_ = 0;
@@ -73,8 +73,9 @@ class MenuSeasonPass final : public platform::engine::Behaviour, public IPassMan
 };
 
 // Builds the season pass screen under `parent` (the menu's overlay root) and
-// its menu button under `hudParent`, with the pass that drives them.
-SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
+// its menu button under `hudParent`, with the pass that drives them (set up
+// at each menu arrival through `OnMenuArrival`).
+MenuSeasonPass& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent);
 
 }  // namespace meta::progression

@@ -778,7 +778,7 @@ void SeasonPassPanel::SetOpenButtonOnClick(std::function<void()> action) {
   });
 }
 
-SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
+MenuSeasonPass& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent) {
   // The screen's behaviour lives on the object it builds under, so its tweens
   // and delayed calls end with the widgets they move.
@@ -797,8 +797,9 @@ SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSo
     return it == chests.end() ? nullptr : &it->second;
   };
   panel->Build(parent, hudParent, std::move(hooks));
-  object->AddComponent<MenuSeasonPass>()->Initialize(*panel, std::move(flow));
-  return *panel;
+  auto* pass = object->AddComponent<MenuSeasonPass>();
+  pass->Initialize(*panel, std::move(flow));
+  return *pass;
 }
 
 }  // namespace meta::progression

@@ -35,9 +35,12 @@ struct MenuPassWorld {
     user().FreeSeasonPassState = {true};
     user().PremiumSeasonPassState = {};
     user().isPremium = true;
-    panel = &BuildSeasonPassPanel(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*overlay), ui::Rt(*page));
+    pass = &BuildSeasonPassPanel(f.world.runtime, [this] { return f.flow.get(); }, ui::Rt(*overlay), ui::Rt(*page));
+    panel = &pass->panel();
+    // The menu's arrival sets the pass up.
+    pass->OnMenuArrival();
+    if (f.flow->IsTutorialFinished) pass->EnableSeasonPass();
     f.Run(0.2);
-    pass = platform::engine::Object::FindFirstObjectOfType<MenuSeasonPass>();
   }
   core::User& user() { return *f.world.user; }
   std::string Text(const std::string& path) const {
