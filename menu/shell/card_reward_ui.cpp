@@ -222,47 +222,33 @@ void CardTileBase::UpdateSlider(int32_t amount, int32_t gained, int32_t required
                  .SetTarget(this);
 }
 
-void CardTileBase::SetSliderMaxLevel(int32_t amount, int32_t gained, bool animate) {
+void CardTileBase::CountOnFullBar(tw::Tween& counter, int32_t amount, int32_t gained, bool animate) {
   sliderFill->SetFillAmount(1);
   if (!animate) {
     sliderAmountText->SetText(std::to_string(amount + gained));
     return;
   }
   sliderAmountText->SetText(std::to_string(amount));
-  sequence3.Kill();
+  counter.Kill();
   std::weak_ptr<bool> alive = alive_;
-  sequence3 = runtime()
-                  .tweens()
-                  .Value<float>(static_cast<float>(amount), static_cast<float>(amount + gained),
-                                CardCountSeconds(gained),
-                                [this, alive](float count) {
-                                  if (!alive.expired())
-                                    sliderAmountText->SetText(std::to_string(static_cast<int64_t>(count)));
-                                })
-                  .SetEase(tw::Ease::Linear)
-                  .SetTarget(this);
+  counter = runtime()
+                .tweens()
+                .Value<float>(static_cast<float>(amount), static_cast<float>(amount + gained), CardCountSeconds(gained),
+                              [this, alive](float count) {
+                                if (!alive.expired())
+                                  sliderAmountText->SetText(std::to_string(static_cast<int64_t>(count)));
+                              })
+                .SetEase(tw::Ease::Linear)
+                .SetTarget(this);
+}
+
+void CardTileBase::SetSliderMaxLevel(int32_t amount, int32_t gained, bool animate) {
+  CountOnFullBar(sequence3, amount, gained, animate);
 }
 
 void CardTileBase::SetSlider(int32_t currentAmount, int32_t gained, bool animate) {
   DefaultLook();
-  sliderFill->SetFillAmount(1);
-  if (!animate) {
-    sliderAmountText->SetText(std::to_string(currentAmount + gained));
-    return;
-  }
-  sliderAmountText->SetText(std::to_string(currentAmount));
-  sequence2.Kill();
-  std::weak_ptr<bool> alive = alive_;
-  sequence2 = runtime()
-                  .tweens()
-                  .Value<float>(static_cast<float>(currentAmount), static_cast<float>(currentAmount + gained),
-                                CardCountSeconds(gained),
-                                [this, alive](float count) {
-                                  if (!alive.expired())
-                                    sliderAmountText->SetText(std::to_string(static_cast<int64_t>(count)));
-                                })
-                  .SetEase(tw::Ease::Linear)
-                  .SetTarget(this);
+  CountOnFullBar(sequence2, currentAmount, gained, animate);
 }
 
 void CardTileBase::SetNameTextsActive(bool active) {

@@ -94,6 +94,9 @@ class CardTileBase : public platform::engine::Behaviour {
   bool upgradeAnimating() const { return upgradeable_.IsActive(); }
 
  protected:
+  // A full bar whose text counts the copies from `amount` to `amount + gained`
+  // (at once unless `animate`), on `counter`.
+  void CountOnFullBar(platform::tween::Tween& counter, int32_t amount, int32_t gained, bool animate);
   // Builds the editor's layout under this tile's object.
   void BuildLayout(platform::Vector2 size);
   platform::Color RarityColor(core::Rarity rarity) const;
