@@ -1,5 +1,7 @@
 #include "backend/local/lobby_routes.h"
 
+#include "backend/local/faction_rotation.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -36,7 +38,8 @@ nlohmann::ordered_json ReadDocument(const std::string& documentFile) {
 }  // namespace
 
 std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
-                                                 const std::multimap<std::string, std::string>& query) {
+                                                 const std::multimap<std::string, std::string>& query,
+                                                 std::optional<int64_t> nowMs) {
   if (route == "/config") {
     // The light refresh: the switches, news and mails only.
     const auto document = ReadDocument(documentFile);
@@ -50,6 +53,12 @@ std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile
   const bool current = Query(query, "version") == Text(document, "version") &&
                        Query(query, "locale") == Text(document, "locale");
   if (current) document.erase("units");
+  if (nowMs && document.contains("faction_config")) {
+    json lists = json::object();
+    for (const char* key : {"faction_config", "faction_data", "skill_data"})
+      if (document.contains(key)) lists[key] = json::parse(document[key].dump());
+    document["faction_config"] = CurrentFactionConfig(lists, *nowMs);
+  }
   return document;
 }
 

@@ -2,6 +2,7 @@
 // document served from a file (data/lobby/lobby_config.json by default).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,8 +21,10 @@ nlohmann::json LobbyVersionCheck();
 // "news" and "mails" of the document. Nothing when the route is not served
 // here; throws when the file cannot be read or parsed.
 // In document order: the configuration's readers take some objects'
-// members in order (the card upgrade map's ranks).
+// members in order (the card upgrade map's ranks). With `nowMs` (epoch ms)
+// the whole document carries the faction period current then.
 std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
-                                                 const std::multimap<std::string, std::string>& query);
+                                                 const std::multimap<std::string, std::string>& query,
+                                                 std::optional<int64_t> nowMs = std::nullopt);
 
 }  // namespace backend::local

@@ -424,7 +424,7 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     }
     std::optional<nlohmann::ordered_json> lobby;
     try {
-      lobby = LobbyRoute(lobbyDocumentFile, path.substr(10), req.params);
+      lobby = LobbyRoute(lobbyDocumentFile, path.substr(10), req.params, Now());
     } catch (const std::exception& e) {
       return Message(res, e.what());
     }
@@ -558,7 +558,7 @@ std::optional<ActionAnswer> LocalBackend::Impl::LookUp(const std::string& route,
 
 void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {
   try {
-    return OrderedData(res, *LobbyRoute(lobbyDocumentFile, "/all/server", req.params));
+    return OrderedData(res, *LobbyRoute(lobbyDocumentFile, "/all/server", req.params, Now()));
   } catch (const std::exception& e) {
     return Message(res, e.what());
   }

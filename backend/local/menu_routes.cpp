@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/local/faction_rotation.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -739,7 +740,12 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   }
   if (route == "/reward/matchendgold" || route == "/reward/matchendchest") return MatchEnd(player, route, body, lobby);
   if (route == "/sync/faction-config") {
-    return Data({{"faction_changed", player.value("faction_changed", false)}, {"factions", json::array()}});
+    // Asked when the phone's period has ended: the period current now.
+    const json config = CurrentFactionConfig(lobby, nowMs);
+    const bool changed = config.is_object() && config.value("enabled", false);
+    json data = {{"faction_config_changed", changed}};
+    if (changed) data["faction_config_data"] = config;
+    return Data(std::move(data));
   }
   if (route.starts_with("/events/challenge/")) return ChallengeEvent(player, route, body);
   if (route.starts_with("/events/random-kravo/")) return RandomDeckEvent(player, route, body);

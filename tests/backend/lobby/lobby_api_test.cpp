@@ -265,7 +265,12 @@ TEST_F(LobbyApiTest, AnAnswerWithoutLocaleOrVersionAppliesAsItCame) {
   ASSERT_NE(lobby->document(), nullptr);
   EXPECT_FALSE(lobby->document()->contains("locale"));
   EXPECT_FALSE(lobby->document()->contains("version"));
-  EXPECT_TRUE(json::parse(lobby->document()->dump()) == json::parse(doc.dump()));  // the same members
+  // The same members; the backend serves the faction period current now.
+  json served = json::parse(lobby->document()->dump()), sent = json::parse(doc.dump());
+  EXPECT_TRUE(served.contains("faction_config"));
+  served.erase("faction_config");
+  sent.erase("faction_config");
+  EXPECT_TRUE(served == sent);
   EXPECT_FALSE(lobby->tables.BotDecks.empty());
   EXPECT_EQ(Stored(core::Constants::LOBBY_DATA_VERSION), "(unset)");  // no language: the version is not kept
 }

@@ -432,10 +432,14 @@ TEST_F(FactionPageTest, APeriodEndingOnThePageSendsOneSyncAndRevealsAtTheNextArr
   Settle();
   EXPECT_EQ(Syncs(), syncs + 1);  // the countdown stopped
 
-  // The local backend answers "unchanged"; a changed configuration waits
-  // for the next arrival.
-  EXPECT_FALSE(deck.IsReadyForFactionSwap());
-  deck.readyForFactionSwap = true;
+  // The local backend answers with the period current now; the changed
+  // configuration waits for the next arrival.
+  EXPECT_TRUE(deck.IsReadyForFactionSwap());
+  const auto& config = w.flow->resources().tables().FactionConfig;
+  EXPECT_GT(config.schedule, w.world.nowMs);
+  EXPECT_FALSE(config.pickedFactionId.empty());
+  // Back to this fixture's own factions for the reveal.
+  w.flow->resources().tables().FactionConfig.pickedFactionId = "f_fire";
   w.flow->resources().tables().FactionConfig.schedule = w.world.nowMs + 60'000;
   deck.OnDeckPageReached();
   w.Run(0.2);
