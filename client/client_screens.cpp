@@ -19,13 +19,16 @@
 #include "client/matchmaking_screens.h"
 #include "core/client_manager.h"
 #include "core/user.h"
+#include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace client {
@@ -89,6 +92,11 @@ void SetButton(ui::Button* button, bool enable) {
   if (!button) return;
   button->SetInteractable(enable);
   if (auto* image = button->gameObject().GetComponent<ui::Image>()) image->SetColor(enable ? kButton : kDisabled);
+}
+
+bool HasSprite(std::string_view name) {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime && !name.empty() && ui::UiSystem::Of(*runtime).sprites().Has(name);
 }
 
 }  // namespace parts

@@ -37,5 +37,7 @@ void Sound(std::string_view clip, bool error = false);
 inline void Click() { Sound("click"); }
 // Interactable and coloured, or grey and not.
 void SetButton(platform::ui::Button* button, bool enable);
+// True when the current Runtime's sprite catalogue holds `name`.
+bool HasSprite(std::string_view name);
 
 }  // namespace client::parts

@@ -84,6 +84,8 @@ void LobbySectionWriters::WriteUnitData(const Json& unitsData) {
     if (role_ == LobbyRole::Phone) card.Rank = rank;
     card.localized_name = unit.localized_name;
     card.factionId = unit.faction_id;
+    // The card's picture is named by the kind's content id in the atlases.
+    if (card.renderedImageName.empty()) card.renderedImageName = unit.id;
   }
 }
 
@@ -142,6 +144,7 @@ void LobbySectionWriters::WriteHeroData(const Json& heroesData) {
     card.StartingRank = rank;
     if (role_ == LobbyRole::Phone) card.Rank = rank;
     card.localized_name = r.localized_name;
+    if (card.renderedImageName.empty()) card.renderedImageName = r.id;
 
     // An effect the record does not carry leaves its fields as they were.
     auto effect = [](const std::optional<core::lobby::HeroEffectSerializable>& e, bool& is, std::string& name,

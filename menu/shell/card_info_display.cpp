@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
+#include "core/assets/addressable_handler.h"
+#include "core/assets/art_records.h"
 #include "core/assets/localization.h"
 #include "meta/economy/card_data.h"
 #include "platform/base/log.h"
@@ -26,11 +29,33 @@ namespace {
 constexpr platform::Vector2 kTileSize{180, 230};
 constexpr Color kTile{0.22f, 0.30f, 0.52f, 1};
 
+// The bar art by name; drawn in a flat colour of the same meaning while the
+// catalogue has no picture of that name.
+void BarArt(ui::Image& image, const char* sprite) {
+  image.SetSprite(sprite);
+  if (client::parts::HasSprite(sprite)) return image.SetColor(Color::white());
+  const std::string_view name = sprite;
+  image.SetColor(name == kUpgradeableBarSprite    ? Color{0.98f, 0.78f, 0.20f, 1}
+                 : name == kShardIconSprite       ? Color{0.55f, 0.35f, 0.85f, 1}
+                 : name == kBlueProgressSprite    ? Color{0.25f, 0.55f, 0.95f, 1}
+                 : name == kGreenProgressSprite   ? Color{0.30f, 0.82f, 0.35f, 1}
+                                                  : Color{0.08f, 0.10f, 0.18f, 1});
+}
+
 std::string Text(LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
 }
 
 }  // namespace
+
+std::string CardPicture(const CardData& card) {
+  if (card.renderImage.empty()) return {};
+  if (std::string icon = battle::screen::ArtSprite(card.renderImage); !icon.empty()) return icon;
+  const std::string atlas = card.unitCard   ? card.unitCard->RenderedImage()
+                            : card.heroCard ? card.heroCard->RenderedImage()
+                                            : std::string();
+  return atlas == core::AddressableHandler::whitePixel ? std::string() : atlas;
+}
 
 // ---- badge ----
 
@@ -105,10 +130,13 @@ void CardInfoDisplay::Build() {
   auto* fill = Box("Fill", ui::Rt(*levelBarObject_), {164, 28}, 0, Color::white());
   pieceFillImage_ = fill->GetComponent<ui::Image>();
   pieceFillImage_->type = ui::Image::Type::Filled;
+  BarArt(*levelBar_, kNonUpgradeableBarSprite);
+  BarArt(*pieceFillImage_, kBlueProgressSprite);
   pieceText_ = Label("Pieces", ui::Rt(*levelBarObject_), "", 24, {170, 34});
   for (auto* g : {static_cast<ui::Graphic*>(levelBar_), static_cast<ui::Graphic*>(pieceFillImage_)})
     g->raycastTarget = false;
-  unlockedArenaText_ = Label("ArenaText", self, "", 24, {176, 60}, -85);
+  // Over the greyed picture's lower half, clear of the level text.
+  unlockedArenaText_ = Label("ArenaText", self, "", 24, {176, 60}, -15);
   unlockedArenaText_->gameObject().SetActive(false);
   factionArrow_ = Box("FactionArrow", self, {36, 36}, 0, {1, 0.86f, 0.15f, 1});
   ui::Rt(*factionArrow_).SetAnchoredPosition({-70, 100});
@@ -156,8 +184,9 @@ void CardInfoDisplay::ConfigureCard(const CardData& card, bool nameTextActive) {
   Show(legendaryCardGlow_, legendary && card.isUnit);
   ApplyState(card);
   SetNotifiactionPosition(card.isUnit);
-  const bool picture = !card.renderImage.empty();
-  if (picture) cardRender_->SetSprite(card.renderImage);
+  const std::string sprite = CardPicture(card);
+  const bool picture = !sprite.empty();
+  if (picture) cardRender_->SetSprite(sprite);
   Show(&cardRender_->gameObject(), picture);
   Show(emptyUnitImage_, !picture);
 }
@@ -189,11 +218,11 @@ void CardInfoDisplay::ApplyState(const CardData& card) {
       pieceText_->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(LocalizedStringEnum::MAX, "MAX"));
       pieceFillImage_->SetFillAmount(0);
       levelBarAnimator_ = false;
-      levelBar_->SetSprite(kNonUpgradeableBarSprite);
+      BarArt(*levelBar_, kNonUpgradeableBarSprite);
       auto& barRt = ui::Rt(levelBar_->gameObject());
       barRt.SetAnchoredPosition({barRt.anchoredPosition().x, 0});
       barRt.SetLocalScale({1, 1});
-      pieceFillImage_->SetSprite(kBlueProgressSprite);
+      BarArt(*pieceFillImage_, kBlueProgressSprite);
       pieceFillImage_->SetSharedMaterial(nullptr);
       break;
     }
@@ -215,8 +244,8 @@ void CardInfoDisplay::ApplyState(const CardData& card) {
         rankRt.SetAnchoredPosition({rankRt.anchoredPosition().x, 0});
       }
       levelBarAnimator_ = true;
-      levelBar_->SetSprite(kUpgradeableBarSprite);
-      pieceFillImage_->SetSprite(kGreenProgressSprite);
+      BarArt(*levelBar_, kUpgradeableBarSprite);
+      BarArt(*pieceFillImage_, kGreenProgressSprite);
       pieceFillImage_->SetSharedMaterial(barShineMaterial_);
       break;
     case CardState::NotSummoned:
@@ -225,8 +254,8 @@ void CardInfoDisplay::ApplyState(const CardData& card) {
       showPieces();
       Show(&rankText_->gameObject(), false);
       levelBarAnimator_ = state_ == CardState::CanSummon;
-      levelBar_->SetSprite(kShardIconSprite);
-      pieceFillImage_->SetSprite(state_ == CardState::CanSummon ? kGreenProgressSprite : kBlueProgressSprite);
+      BarArt(*levelBar_, kShardIconSprite);
+      BarArt(*pieceFillImage_, state_ == CardState::CanSummon ? kGreenProgressSprite : kBlueProgressSprite);
       break;
     case CardState::HasEnoughCardForUpgrade:
     case CardState::Default: {
@@ -235,8 +264,8 @@ void CardInfoDisplay::ApplyState(const CardData& card) {
       showPieces();
       Show(&rankText_->gameObject(), true);
       levelBarAnimator_ = enough;
-      levelBar_->SetSprite(enough ? kUpgradeableBarSprite : kNonUpgradeableBarSprite);
-      pieceFillImage_->SetSprite(enough ? kGreenProgressSprite : kBlueProgressSprite);
+      BarArt(*levelBar_, enough ? kUpgradeableBarSprite : kNonUpgradeableBarSprite);
+      BarArt(*pieceFillImage_, enough ? kGreenProgressSprite : kBlueProgressSprite);
       pieceFillImage_->SetSharedMaterial(nullptr);
       break;
     }

@@ -36,6 +36,11 @@ inline constexpr const char* kBlueProgressSprite = "BlueProgressBar";
 inline constexpr const char* kGreenProgressSprite = "GreenProgressBar";
 inline constexpr const char* kBarShineMaterial = "BarShine";
 
+// The sprite of a card's picture: the kind's icon in the game's art, else its
+// picture in the downloaded card atlas, else "" (the caller draws its empty
+// frame).
+std::string CardPicture(const CardData& card);
+
 // A badge: a green count and a red count or a red label (the label, shown,
 // hides the green count).
 struct CardBadge {

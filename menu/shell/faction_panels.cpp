@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
@@ -27,6 +28,7 @@ namespace ui = platform::ui;
 namespace tw = platform::tween;
 using client::parts::Box;
 using client::parts::Click;
+using client::parts::HasSprite;
 using client::parts::Label;
 using client::parts::MakeButton;
 using client::parts::Show;
@@ -45,9 +47,16 @@ std::string Loc(LocalizedStringEnum key, std::string_view fallback) {
 
 }  // namespace
 
-std::string FactionIconSprite(const std::string& factionId) { return "FactionIcon_" + factionId; }
+std::string FactionIconSprite(const std::string& factionId) {
+  // The game's art has a badge for each of its factions.
+  if (std::string badge = battle::screen::FactionBadge(factionId); !badge.empty() && HasSprite(badge)) return badge;
+  return "FactionIcon_" + factionId;
+}
 std::string FactionSkillIconSprite(core::FactionSkillType behaviour) {
-  return "FactionSkillIcon_" + std::to_string(static_cast<int>(behaviour));
+  std::string name = "FactionSkillIcon_" + std::to_string(static_cast<int>(behaviour));
+  if (HasSprite(name)) return name;
+  // No picture of the skill: the game's generic effect picture, else none.
+  return battle::screen::ArtSprite("generic_fx");
 }
 
 // ---- reveal ----

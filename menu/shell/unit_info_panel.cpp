@@ -10,6 +10,9 @@
 #include "backend/lobby/resource_manager.h"
 #include "battle/units/unit_model.h"
 #include "client/screen_parts.h"
+#include "core/assets/addressable_handler.h"
+#include "core/assets/art_records.h"
+#include "menu/shell/card_info_display.h"
 #include "core/assets/localization.h"
 #include "core/client_manager.h"
 #include "core/service.h"
@@ -255,23 +258,6 @@ UnitInfoPanel* BuildStandaloneUnitInfoPanel(platform::engine::Runtime& runtime, 
   panel->setPrevPage = [shellRef] {
     if (auto* s = shellRef.get()) s->SetPrevPage();
   };
-  platform::engine::Ref<UnitInfoPanel> ref(panel);
-  auto& page = shell.PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding);
-  SmallButton("CardInfoButton", page, "CARD INFO", {0, -700}, {460, 150}, [ref, &runtime] {
-    auto* p = ref.get();
-    auto* m = core::Service<DeckBuildingManager>::Get(runtime);
-    const auto* user = core::User::Instance();
-    if (!p || !m || !user || user->SelectedDeckIndex < 0 || user->SelectedDeckIndex > 4) return;
-    const auto& deck = user->Decks[static_cast<size_t>(user->SelectedDeckIndex)];
-    const auto it = m->unitCardData.find(deck.unitIndexes[0]);
-    if (it == m->unitCardData.end()) {
-      platform::log::Warn("card panel: the selected deck's first unit {} has no card", deck.unitIndexes[0]);
-      return;
-    }
-    if (!m->infoPanel) m->infoPanel = p;
-    Click();
-    p->OpenInfoPanel(it->second, m->IsCardInDeck(it->second));
-  });
   if (auto* m = core::Service<DeckBuildingManager>::Get(runtime)) m->infoPanel = panel;
   return panel;
 }
@@ -506,7 +492,11 @@ void UnitInfoPanel::DrawInfoPanel(const CardData& card, bool isCardInDeck, const
   ShowMarks(powerUpMarks_, 1);
   ShowMarks(mergeMarks_, 1);
   Show(&picture_->gameObject(), true);
-  picture_->SetSprite(card.infoPanelImage);
+  // The large picture of the downloaded content, else the card's own.
+  const std::string large = card.infoPanelImage.empty() ? std::string() : card.unitCard   ? card.unitCard->InfoPanelRenderedImage()
+                                                                        : card.heroCard ? card.heroCard->InfoPanelRenderedImage()
+                                                                                        : std::string();
+  picture_->SetSprite(!large.empty() && large != core::AddressableHandler::whitePixel ? large : CardPicture(card));
   const bool grey = isCardInDeck && card.isUnlocked;
   useImage_->SetColor(grey ? kGrey : kButton);
   useText_->SetColor(grey ? kGrey : kWhite);
