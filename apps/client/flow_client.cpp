@@ -523,6 +523,9 @@ class Autoplay {
       return career_ == Visit::Open;
     }
     if (career_ == Visit::Open) {
+      // Half a second: the strip's slide back to the battle page and the
+      // panel's opening end before it is looked at.
+      if (++careerFrames_ < 30) return true;
       constexpr const char* kCareer = "Overlays/CareerPanel";
       if (::client::IsShown(kCareer) && result_.shot) result_.shot("career.png");
       if (::client::IsShown(kCareer))
@@ -740,10 +743,20 @@ class Autoplay {
   // preview, an upgrade when the card has what it takes, then closed.
   void CardPanelVisit() {
     constexpr const char* kPanel = "MainMenuCanvas/Overlays/UnitInfoPanel/MainPanel/";
+    constexpr const char* kFirstTile = "DeckBuildingPanel/DeckPage/Loadout/Slot0";
     auto at = [&](const char* name) { return std::string(kPanel) + name; };
     switch (cardPanel_) {
       case CardPanel::NotSeen:
-        cardPanel_ = ::client::PressButton("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton") ? CardPanel::Opening : CardPanel::Seen;
+        // As a player does: to the deck page, then its first unit tapped.
+        cardPanel_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? CardPanel::ToDeck : CardPanel::Seen;
+        cardPanelFrames_ = 0;
+        if (cardPanel_ == CardPanel::Seen) Step("card panel: no deck page");
+        return;
+      case CardPanel::ToDeck:
+        if (!::client::IsShown(kFirstTile) && ++cardPanelFrames_ < 60) return;
+        cardPanel_ = ::client::PressButton(kFirstTile) ? CardPanel::Opening : CardPanel::Leaving;
+        if (cardPanel_ == CardPanel::Leaving) Step("card panel: the deck's first tile cannot be tapped");
+        cardPanelFrames_ = 0;
         return;
       case CardPanel::Opening: {
         // The buttons come on when the slide ends, once the tutorial's chest
@@ -781,6 +794,10 @@ class Autoplay {
         return;
       case CardPanel::Closing:
         if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
+        cardPanel_ = CardPanel::Leaving;
+        return;
+      case CardPanel::Leaving:
+        ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
         cardPanel_ = CardPanel::Seen;
         return;
       case CardPanel::Seen:
@@ -952,8 +969,9 @@ class Autoplay {
   enum class Visit { NotSeen, Open, Chest, Seen };
   Visit career_ = Visit::NotSeen;
   Visit trophyRoad_ = Visit::NotSeen;
+  int careerFrames_ = 0;
   int trophyRoadFrames_ = 0;
-  enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
+  enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
   enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
   enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
@@ -1294,14 +1312,15 @@ int RunFlowClient(const FlowClientArgs& args) {
           actions.tutorialFinished = [flow] { return flow() && flow()->IsTutorialFinished; };
           auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
           shell->Build(std::move(actions));
-          ConnectDeckPage(*shell, *meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
-                                                                deckBuilding, shell->emojiDeckManager()),
-                          deckBuilding);
+          auto* deckPage = meta::economy::BuildDeckPage(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding),
+                                                        deckBuilding, shell->emojiDeckManager());
+          ConnectDeckPage(*shell, *deckPage, deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
           meta::progression::AddCareerButton(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                              *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));
           meta::progression::BuildBeginnerQuests(runtime, flow, shell->OverlayRoot());
           deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
+          deckPage->cardInfo = deckBuilding.infoPanel;
           menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
           menu::shell::BuildDeckShowcase(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::DeckBuilding));

@@ -130,16 +130,23 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
     SetCopyPastePanelActive(true);
   });
 
-  // The loadout: five unit slots and the hero.
+  // The loadout: five unit slots and the hero, six slightly smaller tiles
+  // evenly across the page's 1080 units.
   loadout_ = ui::CreateUiObject("Loadout", &page);
   ui::Rt(*loadout_).SetAnchors({0.5f, 1}, {0.5f, 1});
   ui::Rt(*loadout_).SetAnchoredPosition({0, -290});
+  constexpr float kSlotPitch = 172, kSlotScale = 0.9f;
+  auto placeSlot = [&](CardInfoDisplay& tile, int s) {
+    auto& rt = ui::Rt(tile.gameObject());
+    rt.SetAnchoredPosition({kSlotPitch * (static_cast<float>(s) - 2.5f), 0});
+    rt.SetLocalScale({kSlotScale, kSlotScale});
+  };
   for (int s = 0; s < 5; ++s) {
     deckCards_[static_cast<size_t>(s)] = MakeTile(ui::Rt(*loadout_), "Slot" + std::to_string(s));
-    ui::Rt(deckCards_[static_cast<size_t>(s)]->gameObject()).SetAnchoredPosition({-475 + 190 * static_cast<float>(s), 0});
+    placeSlot(*deckCards_[static_cast<size_t>(s)], s);
   }
   loadOutHeroCard_ = MakeTile(ui::Rt(*loadout_), "Hero");
-  ui::Rt(loadOutHeroCard_->gameObject()).SetAnchoredPosition({475, 0});
+  placeSlot(*loadOutHeroCard_, 5);
 
   // The faction summary and the critical damage.
   factionAndCritParent_ = ui::CreateUiObject("FactionAndCrit", &page);
@@ -151,6 +158,8 @@ void DeckBuildingPanel::Build(ui::RectTransform& parent, DeckBuildingManager& ma
   ui::Rt(factionImage_->gameObject()).SetAnchoredPosition({-470, 0});
   factionSkillImage_ = Box("FactionSkillImage", fc, {80, 80}, 0, Color::white())->GetComponent<ui::Image>();
   ui::Rt(factionSkillImage_->gameObject()).SetAnchoredPosition({-380, 0});
+  // The pictures come with the picked faction.
+  for (auto* image : {factionImage_, factionSkillImage_}) image->gameObject().SetActive(false);
   factionNameText_ = Label("FactionNameText", fc, "", 30, {420, 50}, 22);
   factionNameText_->SetRichText(true);
   ui::Rt(factionNameText_->gameObject()).SetAnchoredPosition({-110, 22});
@@ -1107,6 +1116,7 @@ void DeckBuildingPanel::InitializeFactionPanel(const core::lobby::FactionData& f
                                                const battle::units::FactionSkillData& skill) {
   factionImage_->SetSprite(FactionIconSprite(faction.id));
   factionSkillImage_->SetSprite(FactionSkillIconSprite(skill.behaviour));
+  for (auto* image : {factionImage_, factionSkillImage_}) image->gameObject().SetActive(true);
   factionNameText_->SetText(Loc(LocalizedStringEnum::FACTIONNAME, "Faction Name", false) + ": <color=#FDDC26>" +
                             faction.name + "</color>");
   const auto* config = manager_ ? manager_->Factions() : nullptr;

@@ -147,9 +147,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(names.count("app_opened"), 1u);
   // The journey opens and closes the emoji tab once (a page view each),
   // opens the trophy road and the quest screen once from the battle page
-  // (their views), and goes to the deck page on the strip (its view); each
-  // of the two menu loads draws the deck page on its units tab, which logs
-  // the units, heroes and (hidden) emotes tabs' views.
+  // (their views), and goes to the deck page on the strip twice, the second
+  // time to tap the deck's first unit (a view each); each of the two menu
+  // loads draws the deck page on its units tab, which logs the units, heroes
+  // and (hidden) emotes tabs' views.
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
   // And the career strip from the battle page, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
@@ -161,7 +162,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 2u + 2u * 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
