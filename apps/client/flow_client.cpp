@@ -768,6 +768,7 @@ class Autoplay {
         std::string price;
         for (auto* panel : platform::engine::Object::FindObjectsOfType<meta::economy::UnitInfoPanel>())
           if (panel->isOpen()) price = panel->PriceText();
+        if (result_.shot) result_.shot("card_panel.png");
         Step("card panel: " + ::client::TextAt(at("Name")) + " " + ::client::TextAt(at("Rarity")) + " level " +
              ::client::TextAt(at("LevelBadge/Level")) + ", " + std::to_string(rows) + " stat rows, price " + price +
              (gated ? ", buttons off until the tutorial's chest" : ""));
