@@ -327,7 +327,14 @@ void Text::Populate(MeshWriter& out, const Rect& local) {
       float asc = fm.Ascent(r.style.font, r.style.size), h = fm.LineHeight(r.style.font, r.style.size);
       if (r.sprite >= 0) {
         const SpriteCatalog& cat = UiSystem::Of(runtime()).sprites();
-        const Sprite& s = cat.Resolve(spriteAsset + ":" + std::to_string(r.sprite));
+        const std::string name = spriteAsset + ":" + std::to_string(r.sprite);
+        if (!cat.Has(name)) {
+          // No picture of that index: a bullet in the text's colour, not a
+          // blank square.
+          out.Text("\u2022", r.style.font, r.style.size, {lx + r.x, baseline + asc - h, r.width, h}, c, false, false);
+          continue;
+        }
+        const Sprite& s = cat.Resolve(name);
         const Texture* tex = cat.FindTexture(s.texture);
         float tw = tex ? static_cast<float>(tex->pixels.width) : 1, th = tex ? static_cast<float>(tex->pixels.height) : 1;
         Rect q{lx + r.x, baseline - r.style.size * 0.2f, r.width, r.width};

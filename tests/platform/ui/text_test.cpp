@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "platform/ui/draw_list.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/rich_text.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -143,3 +145,19 @@ TEST(Text, ALinkTapReportsOnlyItsId) {
 }
 
 }  // namespace
+
+TEST(Text, AnInlineSpriteTheCatalogueLacksDrawsABulletInTheTextColour) {
+  UiWorld w;
+  UiSystem::Of(w.runtime).sprites().AddSprite("icons:3", Pixels(8, 8, PackColor({1, 0, 0, 1})));
+  auto* text = w.Add("Label", {600, 100})->AddComponent<Text>();
+  text->SetText("a<sprite=3>b<sprite=4>c");
+  w.renderer->Render();
+  int quads = 0;
+  std::string texts;
+  for (const DrawCommand& c : w.renderer->lastDrawList().commands) {
+    if (c.kind == DrawKind::Triangles && c.texture == "icons:3") ++quads;
+    if (c.kind == DrawKind::Text) texts += c.text + "|";
+  }
+  EXPECT_EQ(quads, 1);  // the known picture
+  EXPECT_EQ(texts, "a|b|\xE2\x80\xA2|c|");
+}
