@@ -86,6 +86,9 @@ TEST_F(SectionWritersTest, TheMatchServerLeavesTheCurrentRankAndThePhoneSetsIt) 
   phone.WriteHeroData(json{Hero(0)});
   EXPECT_EQ(tables.UnitCardData[0]->Rank, 4);
   EXPECT_EQ(tables.HeroCardData[0]->Rank, 2);
+  // The cards name their pictures by the kind's content id.
+  EXPECT_EQ(tables.UnitCardData[0]->renderedImageName, "unit_0");
+  EXPECT_EQ(tables.HeroCardData[0]->renderedImageName, "hero_0");
 }
 
 TEST_F(SectionWritersTest, HeroEffectsTheRecordDoesNotCarryKeepTheirFields) {

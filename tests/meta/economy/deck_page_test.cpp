@@ -23,7 +23,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "tests/client/flow_world.h"
 
 namespace meta::economy {
@@ -130,6 +132,30 @@ TEST(CardInfoDisplayTest, EightStatesAndTheirLooksOnOneReusedTile) {
   tile->ConfigureCard(odd, false);
   EXPECT_FALSE(ChildShown(tile->gameObject(), "LegendaryGlow"));
   EXPECT_TRUE(ChildShown(tile->gameObject(), "Empty"));  // no picture: the empty picture
+}
+
+TEST(CardInfoDisplayTest, ATileDrawsItsKindsPictureFromTheGamesArtElseTheEmptyFrame) {
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope{runtime};
+  auto* canvas = ui::CreateUiObject("Canvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* tile = ui::CreateUiObject("Tile", &ui::Rt(*canvas))->AddComponent<CardInfoDisplay>();
+  tile->Build();
+  CardData card;
+  card.isUnit = card.isUnlocked = card.isArenaUnlocked = true;
+  card.upgradePieceCost = 10;
+  card.renderImage = "unit_archer";  // the kind's content id
+  tile->ConfigureCard(card, false);
+  EXPECT_TRUE(ChildShown(tile->gameObject(), "Empty"));  // no art loaded yet
+
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  for (const char* name : {"generic_unit", "unit_archer"}) sprites.AddSprite(name, ui::Pixels(4, 4, ui::PackColor({1, 1, 1, 1})));
+  tile->ConfigureCard(card, false);
+  EXPECT_FALSE(ChildShown(tile->gameObject(), "Empty"));
+  EXPECT_EQ(ImageOf(tile->gameObject(), "Render")->sprite(), "unit_archer");
+  card.renderImage = "unit_not_drawn_yet";  // a kind without its own picture: the group's
+  tile->ConfigureCard(card, false);
+  EXPECT_EQ(ImageOf(tile->gameObject(), "Render")->sprite(), "generic_unit");
 }
 
 // ---- the page over the flow controller ----
