@@ -207,7 +207,7 @@ void ConnectionManager::AcceptEULAOnClick() {
       if (auto* audio = core::AudioManager::Instance()) audio->PlaySfx(sound, core::SFX::Menu, volume);
     }
     void OpenExternalUrl(const std::string& url) override {
-      if (flow.options_.openUrl) flow.options_.openUrl(url);
+      flow.OpenURL(url);
     }
   } terms(*this);
   platform::engine::GameObject* panel = runtime_.CreateGameObject("TermsAndConditions");

@@ -111,8 +111,6 @@ struct ConnectionManagerOptions {
   std::function<void()> dropMatchNetwork;
   // The arena of the coming match, for the match scene.
   std::function<void(int32_t arena)> setCurrentArena;
-  // The store page of a forced update opens here (the platform's URL opener).
-  std::function<void(const std::string& url)> openUrl;
   MilestoneTokens milestoneTokens;
   std::string adSdkKey = DefaultAdSdkKey();
   // The frame-rate sampler (a platform facility): switched on (true) or off
@@ -382,6 +380,9 @@ class ConnectionManager final : public core::BackendFlowHooks,
   void SetBeforeMaintenance(bool enable, bool inMenu);
   void ChangeMaintenanceTextInMenu();
   void OnForceUpdateButtonPressed();
+  // Opens `url` with the platform's browser (core::UrlOpener); logged when
+  // this device has none.
+  void OpenURL(const std::string& url);
   void ReconnectPanel(bool isMaintenance);
   void OnReconnectButtonPressed();
   void ClearAllData(bool clearLobbyData);

@@ -107,4 +107,9 @@ Task<void> ConnectionManager::RequestGooglePlayStoreReview() {
   _playReviewInfo.reset();
 }
 
+void ConnectionManager::OpenURL(const std::string& url) {
+  if (auto* opener = core::Service<core::UrlOpener>::Get(runtime_)) return opener->OpenURL(url);
+  platform::log::Warn("no browser on this device to open {}", url);
+}
+
 }  // namespace client

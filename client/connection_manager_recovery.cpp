@@ -165,7 +165,7 @@ void ConnectionManager::ForceUpdate() {
 void ConnectionManager::OnForceUpdateButtonPressed() {
   const std::string url = "market://details?id=" + options_.productionApplicationId;
   platform::log::Info("opening the store page {}", url);
-  if (options_.openUrl) options_.openUrl(url);
+  OpenURL(url);
 }
 
 void ConnectionManager::MaintenanceMode() {

@@ -14,7 +14,13 @@ std::shared_ptr<LocalDevice> LocalDevice::Install(platform::engine::Runtime& run
   core::Service<core::InstallReferrerService>::Provide(runtime, std::shared_ptr<core::InstallReferrerService>(device));
   core::Service<core::StoreReviewService>::Provide(runtime, std::shared_ptr<core::StoreReviewService>(device));
   core::Service<core::TrackingPermission>::Provide(runtime, std::shared_ptr<core::TrackingPermission>(device));
+  core::Service<core::UrlOpener>::Provide(runtime, std::shared_ptr<core::UrlOpener>(device));
   return device;
+}
+
+void LocalDevice::OpenURL(const std::string& url) {
+  openedUrls.push_back(url);
+  if (options.browser) options.browser(url);
 }
 
 platform::task::Task<core::InstallReferrerDetails> LocalDevice::GetInstallReferrer() {

@@ -91,6 +91,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
+#include "core/services/device_services.h"
 #include "core/services/content.h"
 #include "core/client_manager.h"
 #include "network/matchmaking/gamelift_client.h"
@@ -1078,6 +1079,8 @@ int RunFlowClient(const FlowClientArgs& args) {
     if (!localeName || !*localeName) localeName = std::getenv("LANG");
     std::tie(device.language, device.region) = ::services::LocaleFromPosixName(localeName ? localeName : "");
     if (!args.installReferrer.empty()) device.installReferrer = args.installReferrer;
+    // No browser here: the address a page would open is printed.
+    device.browser = [](const std::string& url) { fmt::print("client: open link {}\n", url); };
     auto localDevice = ::services::LocalDevice::Install(runtime, std::move(device));
     // The ad SDK is a local stand-in; it is there before the analytics client
     // starts, which hands every SDK the device's id.
@@ -1229,7 +1232,6 @@ int RunFlowClient(const FlowClientArgs& args) {
     appOptions.flow.productionApplicationId = args.productionApplicationId;
     appOptions.flow.dataFolder = args.playerData;
     appOptions.flow.screenRefreshRate = refreshRate;
-    appOptions.flow.openUrl = [](const std::string& url) { fmt::print("client: store page {}\n", url); };
     auto flow = flowOf;
     // Each match plays the configuration the phone applied, as the match server does.
     auto matchContent = [&]() -> const battle::bot::BotMatchContent& {
@@ -1344,8 +1346,9 @@ int RunFlowClient(const FlowClientArgs& args) {
             };
           }
           menu::shell::BuildSettingsMenu(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                         shell->OverlayRoot(), {.openLink = [](const std::string& url) {
-                                           fmt::print("client: open link {}\n", url);
+                                         shell->OverlayRoot(), {.openLink = [&runtime](const std::string& url) {
+                                           if (auto* opener = core::Service<core::UrlOpener>::Get(runtime))
+                                             opener->OpenURL(url);
                                          }});
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),

@@ -1,6 +1,6 @@
 // What the client flow asks of the phone itself: the device's language and
-// region, the store's install-referrer service, the store's in-app review
-// and the platform's tracking-permission screen.
+// region, the store's install-referrer service, the store's in-app review,
+// the platform's tracking-permission screen and its browser.
 // Implemented by the platform shell; local stand-ins in client/.
 #pragma once
 
@@ -51,6 +51,15 @@ class TrackingPermission {
  public:
   virtual ~TrackingPermission() = default;
   virtual void RequestAuthorization() = 0;
+};
+
+// The platform's browser (and store app): the one way out of the app for a
+// web page, a store page or a help page. Callers check what they may open
+// (the menu's links take only absolute http and https addresses).
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual void OpenURL(const std::string& url) = 0;
 };
 
 }  // namespace core

@@ -163,6 +163,20 @@ TEST(StoreReviewTest, ATicketLaunchesTheDialogAndARefusalStops) {
   }
 }
 
+// A forced update's store page leaves through the device's browser; a
+// device without one opens nothing.
+TEST(UrlOpenerTest, TheForcedUpdatesStorePageOpensInTheDevicesBrowser) {
+  FlowWorld w;
+  w.flow->OnForceUpdateButtonPressed();  // no browser yet: logged, nothing else
+  std::vector<std::string> shown;
+  auto device = LocalDevice::Install(w.world.runtime, {.installReferrer = {},
+                                                        .browser = [&](const std::string& url) { shown.push_back(url); }});
+  w.flow->OnForceUpdateButtonPressed();
+  ASSERT_EQ(device->openedUrls.size(), 1u);
+  EXPECT_TRUE(device->openedUrls[0].starts_with("market://details?id=")) << device->openedUrls[0];
+  EXPECT_EQ(shown, device->openedUrls);
+}
+
 // The options panel's provider buttons, tapped on the login screen, sign a
 // new player in through the provider's sign-in; Apple's is hidden on this
 // platform; a cancelled sign-in brings the options back.
