@@ -70,6 +70,7 @@
 #include "menu/shell/language_choice.h"
 #include "menu/shell/menu_wiring.h"
 #include "menu/shell/mini_icons.h"
+#include "menu/shell/reward_popups.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
@@ -1327,6 +1328,8 @@ int RunFlowClient(const FlowClientArgs& args) {
                                          shell->OverlayRoot(), {.openLink = [](const std::string& url) {
                                            fmt::print("client: open link {}\n", url);
                                          }});
+          menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), rewards,
+                                         [flow] { return !flow() || flow()->IsTutorialFinished; });
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());
