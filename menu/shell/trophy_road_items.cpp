@@ -9,7 +9,7 @@
 #include "core/enums.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
-#include "menu/shell/showcase_panels.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/menu_economy.h"
 #include "platform/engine/ref.h"
@@ -479,10 +479,9 @@ void TrophyRoadPanel::Build(ui::RectTransform& panelParent, ui::RectTransform& b
   pickPopup_->SetActive(false);
 
   // Shown before the level is reached: information only (no claim button), closed with OK.
-  chestInfoPanel_ = ChestInfoPanel::Create(panel, "ChestInfoPopup", nullptr);
+  chestInfoPanel_ = ChestInfoPopup::Create(panel, "ChestInfoPopup");
+  chestInfoPanel_->gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
   chestInfo_ = &chestInfoPanel_->gameObject();
-  MakeButton("CloseButton", ui::Rt(*chestInfo_), "OK", -370, [this] { client::parts::Show(chestInfo_, false); });
-  chestInfo_->SetActive(false);
 
   newArenaPopup_ = Box("NewArenaPopup", panel, {900, 500}, 0, kPanel);
   Label("Text", ui::Rt(*newArenaPopup_), "NEW ARENA UNLOCKED", 56, {820, 200}, 80);
@@ -499,7 +498,7 @@ bool TrophyRoadPanel::newArenaPopupShown() const { return newArenaPopup_->active
 bool TrophyRoadPanel::sparkleShown() const { return sparkle_->activeSelf(); }
 bool TrophyRoadPanel::goUpShown() const { return goUp_->activeSelf(); }
 bool TrophyRoadPanel::goDownShown() const { return goDown_->activeSelf(); }
-std::string TrophyRoadPanel::chestInfoText() const { return chestInfoPanel_->chestName->text(); }
+std::string TrophyRoadPanel::chestInfoText() const { return chestInfoPanel_->chestNameText(); }
 
 TrophyRewardParent* TrophyRoadPanel::RewardItem(int32_t trophyCount) const {
   auto it = rewardItems_.find(trophyCount);
@@ -574,20 +573,13 @@ void TrophyRoadPanel::OpenPickOneOfTwo(const std::string& first, const std::stri
 
 void TrophyRoadPanel::ClosePickOneOfTwo() { pickPopup_->SetActive(false); }
 
-void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestArena,
-                                    [[maybe_unused]] int32_t leagueArenaIndex) {
-  // The chest's contents in the level's arena.
-  const int32_t arena = chestArena;
+void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestArena, int32_t leagueArenaIndex) {
+  // The chest's contents in the level's arena, as information.
   const auto* hub = backend::lobby::ResourceManager::Of(runtime());
-  if (hub && hub->HasChest(chestId)) {
-    chestInfoPanel_->ShowChest(hub->GetChestById(chestId), arena);
-  } else {
-    core::ChestSO unknown;
-    unknown.Id = chestId;
-    chestInfoPanel_->ShowChest(unknown, arena);
-  }
-  chestInfo_->SetActive(true);
-  chestInfo_->transform().SetAsLastSibling();
+  core::ChestSO unknown;
+  unknown.Id = unknown.Name = chestId;
+  chestInfoPanel_->Initialize(hub && hub->HasChest(chestId) ? hub->GetChestById(chestId) : unknown, chestArena,
+                              leagueArenaIndex, 1);
 }
 
 void TrophyRoadPanel::SetNewArenaPopupActive(bool active) {

@@ -44,7 +44,7 @@ class ScrollRect;
 namespace menu::shell {
 
 class CardRewardUI;
-class ChestInfoPanel;
+class ChestInfoPopup;
 
 class TrophyRoadBar final : public meta::progression::TrophyRoadBar {
  public:
@@ -226,7 +226,7 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
   // The chest information's name line.
   std::string chestInfoText() const;
   CardRewardUI& pickTile(int choice) const { return choice == 0 ? *firstTile_ : *secondTile_; }
-  ChestInfoPanel& chestInfoPanel() const { return *chestInfoPanel_; }
+  ChestInfoPopup& chestInfoPanel() const { return *chestInfoPanel_; }
 
  protected:
   void OnDestroy() override;
@@ -246,7 +246,7 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
   platform::ui::Button *closeButton_ = nullptr, *firstChoice_ = nullptr, *secondChoice_ = nullptr;
   platform::ui::Text *tutorialText_ = nullptr, *firstText_ = nullptr, *secondText_ = nullptr;
   CardRewardUI *firstTile_ = nullptr, *secondTile_ = nullptr;
-  ChestInfoPanel* chestInfoPanel_ = nullptr;
+  ChestInfoPopup* chestInfoPanel_ = nullptr;
   std::unique_ptr<TrophyRoadMenuButton> menuButton_;
   std::map<int32_t, std::unique_ptr<TrophyRewardParent>> rewardItems_;
   std::map<int32_t, std::unique_ptr<TrophyArenaUnlock>> arenaItems_;
