@@ -14,6 +14,7 @@
 #include "backend/local/sqlite_db.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
+#include "menu/shell/card_pick_popups.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shell/showcase_panels.h"
 #include "platform/base/settings_store.h"
@@ -343,8 +344,13 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   EXPECT_EQ(r.road->pickTile(1).unitName->text(), second->localized_name);
   EXPECT_EQ(r.road->pickTile(1).gainedAmount->text(), "<size=35>x</size><size=50>5</size>");
   EXPECT_EQ(r.road->pickTile(1).levelText->text(), std::to_string(second->Rank + 1));
-  r.manager->SelectReward(1);
+  r.road->pickPopup().choiceButton(1).Press();
   r.Settle();
+  // The claimed card is revealed; a tap puts it away.
+  ASSERT_TRUE(r.road->pickPopupShown());
+  EXPECT_TRUE(r.road->pickPopup().revealed());
+  EXPECT_EQ(r.road->pickPopup().vfxCard().unitName->text(), second->localized_name);
+  r.road->pickPopup().overlayButton().Press();
   EXPECT_FALSE(r.road->pickPopupShown());
   EXPECT_TRUE(levels.at(400).isClaimed);
   EXPECT_TRUE(r.road->RewardItem(400)->tickTwoShown());
