@@ -56,6 +56,8 @@ constexpr Vector2 kBigInnerAt{492.4709f, -493}, kSmallInnerAt{492.4709f, -352.69
 constexpr const char* kEntryNames[ChestInfoPopup::kEntries] = {"Gold",       "CommonUnit", "RareUnit",
                                                                "EpicUnit",   "LegendaryUnit", "CommonHero",
                                                                "RareHero",   "EpicHero",  "LegendaryHero"};
+constexpr const char* kEntryLabels[ChestInfoPopup::kEntries] = {
+    "", "Common", "Rare", "Epic", "Legendary", "Common Hero", "Rare Hero", "Epic Hero", "Legendary Hero"};
 constexpr Color kEntryColors[ChestInfoPopup::kEntries] = {
     {0.95f, 0.75f, 0.2f, 1}, {0.7f, 0.7f, 0.7f, 1},  {0.25f, 0.55f, 1, 1}, {0.7f, 0.3f, 1, 1}, {1, 0.8f, 0.1f, 1},
     {0.6f, 0.6f, 0.6f, 1},   {0.2f, 0.45f, 0.9f, 1}, {0.6f, 0.25f, 0.9f, 1}, {0.95f, 0.7f, 0.05f, 1}};
@@ -119,14 +121,14 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
     rt.SetAnchoredPosition(at);
   };
   auto* icon = ui::CreateUiObject("ChestIcon", &panel);
-  ui::Rt(*icon).SetSizeDelta({260, 240});
-  top(icon, {-320, -150});
+  ui::Rt(*icon).SetSizeDelta({200, 180});
+  top(icon, {-330, -115});
   chestIcon_ = icon->AddComponent<ui::Image>();
   chestIcon_->preserveAspect = true;
   chestName_ = Text("ChestName", panel, 58, {560, 80}, {0, 0});
-  top(&chestName_->gameObject(), {130, -110});
+  top(&chestName_->gameObject(), {130, -85});
   arenaName_ = Text("ArenaName", panel, 42, {560, 60}, {0, 0});
-  top(&arenaName_->gameObject(), {130, -190});
+  top(&arenaName_->gameObject(), {130, -155});
   arenaName_->SetColor({0.75f, 0.85f, 1, 1});
 
   auto* inner = client::parts::Box("Inner", panel, kSmallInner, 0, kInner);
@@ -149,6 +151,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
     e.icon->preserveAspect = true;
     e.icon->SetColor({1, 1, 1, i == Gold ? 1.0f : 0.0f});
     e.count = Text(i == Gold ? "GoldAmount" : "Count", rt, 44, {190, 70}, {0, -80});
+    if (i != Gold) Text("Kind", rt, 26, {186, 80}, {0, 50})->SetText(kEntryLabels[i]);
     e.parent->SetActive(false);
   }
   legendaryUnitProbObject_ = client::parts::Box("Chance", ui::Rt(*entries_[LegendaryUnit].parent), {70, 70}, 90,
@@ -247,7 +250,8 @@ void ChestInfoPopup::Initialize(const core::ChestSO& chest, int32_t arenaNo, int
   for (auto& e : entries_) e.parent->SetActive(false);
   adChestProgressBarParent_->SetActive(false);
 
-  chestIcon_->SetSprite(chest.chestIcon);
+  // Chest pictures go by the chest's id where the record names none.
+  chestIcon_->SetSprite(chest.chestIcon.empty() ? chest.Id : chest.chestIcon);
   chestName_->SetText(chestCount >= 2 ? fmt::format("{} x{}", chest.Name, chestCount) : chest.Name);
   // Without a league arena every arena is an arena.
   const bool league = leagueArena > 0 && arenaNo >= leagueArena;

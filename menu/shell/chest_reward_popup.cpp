@@ -79,7 +79,8 @@ int32_t EventArgument(std::string_view name, int32_t fallback) {
 ChestIconHolder ChestIconHolder::ForIcon(const std::string& icon) {
   ChestIconHolder set;
   set.chestBase = icon;
-  for (int i = 0; i < 4; ++i) set.chestCover.push_back(icon.empty() ? std::string() : icon + "_lid" + std::to_string(i));
+  // The chest art is one picture: the lid's four frames stay clear.
+  set.chestCover.assign(4, std::string());
   return set;
 }
 

@@ -48,8 +48,8 @@ class VFXCardRewardUI;
 struct ChestIconHolder {
   std::string chestBase, chestBaseFront, glow, particleGlow, ray;
   std::vector<std::string> chestCover;
-  // The set of a chest picture name: the picture is the base, the lid's
-  // frames are "<icon>_lid<i>" (four of them).
+  // The set of a chest picture: the picture is the base; the lid has four
+  // clear frames (the chest art has no separate lid).
   static ChestIconHolder ForIcon(const std::string& icon);
 };
 

@@ -91,7 +91,9 @@ void MenuRewardPopups::ShowChest(const meta::economy::ChestRewards& chest, bool 
   auto& p = *chestPopup;
   p.NextPopup = nullptr;
   p.SetGoldAmount(chest.gold);
-  const std::string icon = hub && hub->HasChest(chest.chestID) ? hub->GetChestById(chest.chestID).chestIcon : std::string();
+  std::string icon = hub && hub->HasChest(chest.chestID) ? hub->GetChestById(chest.chestID).chestIcon : std::string();
+  // Chest pictures go by the chest's id where the record names none.
+  if (icon.empty()) icon = chest.chestID;
   p.SetAnimationHandler(ChestIconHolder::ForIcon(icon));
   std::vector<core::UnitCardSO> units;
   std::vector<core::HeroCardSO> heroes;
