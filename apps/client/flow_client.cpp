@@ -413,7 +413,19 @@ class Autoplay {
       goneAt_ = -1;
     }
     AdvertFrame();
-    if (!matchScene) adPressed_ = false;
+    if (!matchScene) adPressed_ = chestAdPressed_ = false;
+    if (matchScene && ::client::IsShown("ResultPanel/ChestInfoPopup")) {
+      // The match's chest, offered as the result closes: its advert once
+      // (the menu then opens the chest), else on without it.
+      if (result_.watchAds && !chestAdPressed_ && ::client::PressButton("ChestInfoPopup/WatchAdButton")) {
+        chestAdPressed_ = true;
+        reloadStart_ = Clock::now();
+        Step("match-end chest: watch-ad button");
+      } else if (!chestAdPressed_ && ::client::PressButton("ChestInfoPopup/ContinueButton")) {
+        Step("match-end chest: continue");
+      }
+      return std::nullopt;
+    }
     if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
       // The match-end advert once per match where it is offered; its reward
       // claims the double gold and takes the phone back to the menu.
@@ -1000,6 +1012,7 @@ class Autoplay {
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   size_t advertsSeen_ = 0;
+  bool chestAdPressed_ = false;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
   enum class Visit { NotSeen, Open, Chest, Seen };

@@ -226,8 +226,10 @@ void ChestRewardClaimPopup::Build() {
   handler->negativeSpace->SetColor(kClear);
   handler->negativeSpace->raycastTarget = false;
   chestButton_ = hit->AddComponent<ui::Button>();
+  // The chest takes taps once landed, and not while the screen holds them
+  // (a fly-out, a legendary reveal, the grid's first 0.1 s).
   chestButton_->onClick.AddListener([this] {
-    if (chestAnimationHandler_->negativeSpace->raycastTarget) ShowNextUnit();
+    if (chestAnimationHandler_->negativeSpace->raycastTarget && overlayTriggerImage_->raycastTarget) ShowNextUnit();
   });
   handler->animator = chestGFX_->AddComponent<platform::anim::Animator>(ChestAnimatorController());
   handler->ListenToAnimator();

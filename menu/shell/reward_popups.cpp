@@ -6,6 +6,7 @@
 
 #include "backend/lobby/resource_manager.h"
 #include "core/emoji_list.h"
+#include "core/service.h"
 #include "menu/shell/chest_reward_popup.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "platform/base/log.h"
@@ -48,7 +49,12 @@ std::function<void()> MenuRewardPopups::Once(std::function<void()> next) {
 }
 
 void MenuRewardPopups::OnDestroy() {
-  if (rewards_ && rewards_->popups == this) rewards_->popups = nullptr;
+  // The manager may have gone first (the run ends): it is alive while it
+  // provides the grant service.
+  if (!rewards_ || core::Service<core::RewardGrantServices>::Get(runtime()) !=
+                       static_cast<core::RewardGrantServices*>(rewards_))
+    return;
+  if (rewards_->popups == this) rewards_->popups = nullptr;
   // A chain still on screen goes on without popups, so its grant is written.
   if (pending_)
     if (auto run = std::exchange(*pending_, nullptr)) run();

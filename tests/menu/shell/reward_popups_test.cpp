@@ -368,10 +368,12 @@ TEST(ChestRewardClaimPopupTest, ALegendaryCardHoldsTheTapsUntilItsRevealIsDone) 
   // The fly-out is over, the legendary reveal is not.
   EXPECT_FALSE(f.chest->overlayTappable());
   f.w.driver->Tap("Canvas/ChestRewardClaimPopup/Overlay");
+  f.w.driver->Tap("Canvas/ChestRewardClaimPopup/Chest/HitArea");
   EXPECT_EQ(f.chest->rewardIndex(), 1);
   f.Run(LegendaryCardEffect::kLength + 0.5);
   EXPECT_TRUE(f.chest->overlayTappable());
-  f.TapChest();
+  // The chest itself takes the tap once the screen does.
+  f.w.driver->Tap("Canvas/ChestRewardClaimPopup/Chest/HitArea");
   EXPECT_EQ(f.chest->rewardIndex(), 2);
 }
 
