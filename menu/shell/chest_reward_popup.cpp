@@ -218,7 +218,8 @@ void ChestRewardClaimPopup::Build() {
   setter->backImage = handler->topImageBack;
   handler->chestAnimationSpriteSetter = setter;
   handler->chestLandParticle = &Picture("LandDust", *chestRect_, {620, 120}, {0, -200})->gameObject();
-  handler->chestLandParticle->GetComponent<ui::Image>()->SetColor({0.8f, 0.75f, 0.6f, 0.4f});
+  // No dust art: the landing's object stays clear.
+  handler->chestLandParticle->GetComponent<ui::Image>()->SetColor(kClear);
   handler->chestLandParticle->SetActive(false);
   auto* hit = ui::CreateUiObject("HitArea", chestRect_);
   ui::Rt(*hit).Stretch();
