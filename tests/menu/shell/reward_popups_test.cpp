@@ -12,6 +12,7 @@
 #include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/resource_manager.h"
 #include "backend/lobby/section_writers.h"
+#include "client/menu_actions_services.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
 #include "menu/shell/chest_reward_popup.h"
@@ -439,6 +440,42 @@ TEST(RewardPopupChainTest, MiscItemsAndTwoChestsEndOnceAndWriteTheGrant) {
   EXPECT_EQ(hub.UnitCard(hub.GetUnitIndex("unit_archer"))->Pieces, before + 6);
   run(1);
   EXPECT_EQ(ended, 1);
+}
+
+TEST(RewardPopupChainTest, TheChestKeptFromTheMatchOpensOnTheMenu) {
+  mtd::test::UiWorld w;
+  backend::lobby::LobbyTables tables;
+  backend::lobby::ResourceManager hub{w.runtime, tables};
+  battle::units::UnitModelBuilder builder;
+  backend::lobby::LobbySectionWriters writers{tables, builder, backend::lobby::LobbyRole::Phone};
+  ASSERT_TRUE(writers
+                  .WriteAllSections(nlohmann::ordered_json::parse(
+                      test_support::ReadSourceFile("data/lobby/lobby_config.json")))
+                  .ok());
+  w.runtime.CreateGameObject("User")->AddComponent<core::User>();
+  meta::economy::CardManager cards{w.runtime};
+  meta::economy::RewardManager rewards{w.runtime, cards};
+  auto* popups = BuildRewardPopups(w.runtime, *w.root, rewards, [] { return true; });
+  popups->chestPopup->sound = nullptr;
+  w.runtime.Step(0);
+  // The match-end chest's claim answer, as the flow keeps it for the menu.
+  client::BattleReward().battleReward = nlohmann::json::parse(
+      R"({"reward": {"rewards": {"chests": [{"id": "chest_wooden", "gold": 20,
+          "units": [{"id": "unit_archer", "count": 4}]}]}}})");
+  rewards.Start();
+  EXPECT_TRUE(client::BattleReward().battleReward.is_null());
+  auto& chest = *popups->chestPopup;
+  ASSERT_TRUE(chest.open());
+  EXPECT_EQ(chest.counterText(), "2");
+  auto run = [&w](double s) {
+    for (double t = 0; t < s; t += 1.0 / 60) w.driver->Step();
+  };
+  for (int taps = 0; taps < 6 && chest.open(); ++taps) {
+    run(0.8);
+    w.driver->Tap("Canvas/ChestRewardClaimPopup/Overlay");
+  }
+  EXPECT_FALSE(chest.open());
+  EXPECT_FALSE(rewards.busy());
 }
 
 TEST(RewardPopupChainTest, AMenuThatGoesMidChainStillWritesTheGrant) {
