@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/base/log.h"
@@ -159,6 +160,9 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   ui::Rt(*legendaryUnitProbObject_).SetAnchoredPosition({70, 90});
   client::parts::Label("Label", ui::Rt(*legendaryUnitProbObject_), "?", 44, {70, 70});
   legendaryUnitProbObject_->AddComponent<ui::Button>()->onClick.AddListener([this] { ShowLegendaryProbability(); });
+  auto* tip = ui::CreateUiObject("LegendaryChance", &ui::Rt(*legendaryUnitProbObject_));
+  legendaryChance_ = tip->AddComponent<battle::screen::Tooltip>();
+  legendaryChance_->Build();
   legendaryUnitProbObject_->SetActive(false);
 
   // The buttons below the frame; the close button at its corner.
@@ -353,7 +357,9 @@ void ChestInfoPopup::ShowLegendaryProbability() {
   const std::string text =
       core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::CHANCE, "Chance ") + " " +
       fmt::format("{}", legendaryProbability_) + "%";
-  if (showTooltip) showTooltip(text);
+  legendaryChance_->InitializeTooltipWithParent(text, battle::screen::PointerDirection::Bottom,
+                                                battle::screen::PointerAlignment::Middle, "", true);
+  legendaryChance_->OpenTooltip();
 }
 
 // ---- extras ----

@@ -31,6 +31,9 @@
 #include "platform/engine/behaviour.h"
 #include "platform/ui/event_types.h"
 
+namespace battle::screen {
+class Tooltip;
+}
 namespace platform::ui {
 class Button;
 class GridLayoutGroup;
@@ -73,8 +76,6 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   std::function<int64_t()> gems;
   // The not-enough popup for gems; `onClosed` runs when it closes.
   std::function<void(std::function<void()> onClosed)> openNotEnoughGems;
-  // The legendary chance's tooltip text, when shown.
-  std::function<void(const std::string&)> showTooltip;
   // Runs with whether the player holds enough gems (the gem button).
   std::function<void(bool)> GemButtonClickAction;
 
@@ -142,6 +143,7 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   platform::Color priceColor() const;
   float legendaryProbability() const { return legendaryProbability_; }
   bool gemSurePanelShown() const;
+  battle::screen::Tooltip& legendaryChance() const { return *legendaryChance_; }
   platform::ui::Button& button(const std::string& name) const;
   platform::engine::GameObject& goldParent() const { return *entries_[Gold].parent; }
 
@@ -169,6 +171,7 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   platform::ui::Text *chestName_ = nullptr, *arenaName_ = nullptr, *startText_ = nullptr, *gemText_ = nullptr,
                      *adText_ = nullptr, *shopChestPriceText_ = nullptr, *watchAdCount_ = nullptr;
   platform::ui::GridLayoutGroup* cardLayoutGroup_ = nullptr;
+  battle::screen::Tooltip* legendaryChance_ = nullptr;
   std::array<EntryView, kEntries> entries_{};
   platform::ui::Button *openButton_ = nullptr, *startButton_ = nullptr, *gemButton_ = nullptr, *adButton_ = nullptr,
                        *closeButton_ = nullptr, *shopChestPurchaseButton_ = nullptr, *watchAdButton_ = nullptr,

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/screen/tooltip.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -88,10 +91,9 @@ TEST(ChestInfoPopupTest, EntriesCountsAndSizing) {
   EXPECT_TRUE(f.popup->bigLayout());
   EXPECT_FLOAT_EQ(f.popup->entryScale(), 0.8883839f);
   EXPECT_EQ(f.popup->gridSpacing(), (platform::Vector2{-22, 22}));
-  std::string tooltip;
-  f.popup->showTooltip = [&](const std::string& t) { tooltip = t; };
   f.popup->ShowLegendaryProbability();
-  EXPECT_EQ(tooltip, "Chance  2.5%");
+  EXPECT_TRUE(f.popup->legendaryChance().isOpen());
+  EXPECT_EQ(platform::ui::StripRichText(f.popup->legendaryChance().innerText->text()), "Chance  2.5%");
 
   // Any hero entry narrows the spacing; a legendary hero with a maximum shows the range.
   chest.LegendaryHeroCardRewardCount = {1};
