@@ -70,6 +70,9 @@
 #include "menu/shell/language_choice.h"
 #include "menu/shell/menu_wiring.h"
 #include "menu/shell/mini_icons.h"
+#include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/reward_claim_popup.h"
+#include "menu/shell/reward_popups.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
@@ -411,7 +414,19 @@ class Autoplay {
       goneAt_ = -1;
     }
     AdvertFrame();
-    if (!matchScene) adPressed_ = false;
+    if (!matchScene) adPressed_ = chestAdPressed_ = false;
+    if (matchScene && ::client::IsShown("ResultPanel/ChestInfoPopup")) {
+      // The match's chest, offered as the result closes: its advert once
+      // (the menu then opens the chest), else on without it.
+      if (result_.watchAds && !chestAdPressed_ && ::client::PressButton("ChestInfoPopup/WatchAdButton")) {
+        chestAdPressed_ = true;
+        reloadStart_ = Clock::now();
+        Step("match-end chest: watch-ad button");
+      } else if (!chestAdPressed_ && ::client::PressButton("ChestInfoPopup/ContinueButton")) {
+        Step("match-end chest: continue");
+      }
+      return std::nullopt;
+    }
     if (matchScene && ::client::IsShown("Buttons/QuitButton") && ResultHeld(now)) {
       // The match-end advert once per match where it is offered; its reward
       // claims the double gold and takes the phone back to the menu.
@@ -580,11 +595,18 @@ class Autoplay {
       case Visit::Chest: {
         if (++trophyRoadFrames_ < 3) return true;
         const bool shown = IsShown("TrophyRoad/ChestInfoPopup");
-        if (shown && result_.shot) result_.shot("trophy_road_chest.png");
-        Step(fmt::format("trophy road chest {}: {}, gold {}", shown ? "shown" : "not shown",
-                         ::client::TextAt("ChestInfoPopup/ChestName"),
-                         IsShown("ChestInfoPopup/Gold") ? ::client::TextAt("ChestInfoPopup/Gold/GoldAmount") : "-"));
-        PressButton("ChestInfoPopup/CloseButton");
+        if (shown && result_.shot) {
+          result_.shot("trophy_road_chest.png");
+          result_.shot("chest_info.png");
+        }
+        constexpr const char* kInfo = "ChestInfoPopup/Panel/";
+        Step(fmt::format("trophy road chest {}: {}, {}, gold {}", shown ? "shown" : "not shown",
+                         ::client::TextAt(std::string(kInfo) + "ChestName"),
+                         ::client::TextAt(std::string(kInfo) + "ArenaName"),
+                         IsShown(std::string(kInfo) + "Inner/Grid/Gold")
+                             ? ::client::TextAt(std::string(kInfo) + "Inner/Grid/Gold/GoldAmount")
+                             : "-"));
+        PressButton(std::string(kInfo) + "CloseButton");
         PressButton("TrophyRoad/CloseButton");
         trophyRoad_ = Visit::Seen;
         return true;
@@ -662,6 +684,48 @@ class Autoplay {
     ::client::PressButton("ChooseLanguagePopUp/CloseButton");
   }
 
+  // Whenever a grant's popups are up (the mail's gift, the chest kept from
+  // the match): tapped through as a player taps once each item has settled,
+  // the loose rewards' summary and the chest's grid seen. True while it
+  // takes the frame.
+  bool RewardPopupsVisit() {
+    auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
+    if (!popups || (!popups->rewardPopup->open() && !popups->chestPopup->open())) {
+      rewardTaps_ = 0;
+      rewardSeen_ = false;
+      return false;
+    }
+    if (++rewardFrames_ < 12) return true;
+    if (auto& loose = *popups->rewardPopup; loose.open()) {
+      if (loose.summaryShown() && !rewardSeen_) {
+        if (result_.shot) result_.shot("reward_summary.png");
+        std::string rows;
+        for (const auto& row : loose.rows()) rows += (rows.empty() ? "" : " + ") + std::to_string(row.size());
+        Step(fmt::format("reward popup: {} items revealed, summary rows {}", rewardTaps_, rows.empty() ? "none" : rows));
+        rewardSeen_ = true;
+      }
+      if (!loose.overlayTappable()) return true;
+      loose.overlayButton().Press();
+    } else if (auto& chest = *popups->chestPopup; chest.overlayTappable() || chest.chestTappable()) {
+      if (chest.gridShown() && !rewardSeen_) {
+        if (result_.shot) result_.shot("chest_grid.png");
+        std::string names;
+        for (const auto& row : chest.rows()) {
+          names += names.empty() ? "" : " /";
+          for (const auto& entry : row) names += " " + entry;
+        }
+        Step(fmt::format("chest popup: {} rewards revealed, grid{}", rewardTaps_, names));
+        rewardSeen_ = true;
+      }
+      chest.overlayButton().Press();
+    } else {
+      return true;
+    }
+    ++rewardTaps_;
+    rewardFrames_ = 0;
+    return true;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -682,6 +746,7 @@ class Autoplay {
     if (TrophyRoadVisit()) return;
     if (VisitQuests()) return;
     if (SeasonPassVisit()) return;
+    if (RewardPopupsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -966,9 +1031,13 @@ class Autoplay {
   ScriptedPlayer player_;
   int played_ = 0, menuLoadsSeen_ = 0, restartsSeen_ = 0;
   size_t advertsSeen_ = 0;
+  bool chestAdPressed_ = false;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
   enum class Visit { NotSeen, Open, Chest, Seen };
+  // The grant popups' taps since one opened, and the frames since the last tap.
+  int rewardTaps_ = 0, rewardFrames_ = 0;
+  bool rewardSeen_ = false;
   Visit career_ = Visit::NotSeen;
   Visit trophyRoad_ = Visit::NotSeen;
   int careerFrames_ = 0;
@@ -1350,6 +1419,8 @@ int RunFlowClient(const FlowClientArgs& args) {
                                            if (auto* opener = core::Service<core::UrlOpener>::Get(runtime))
                                              opener->OpenURL(url);
                                          }});
+          menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), rewards,
+                                         [flow] { return !flow() || flow()->IsTutorialFinished; });
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

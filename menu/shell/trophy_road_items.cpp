@@ -9,9 +9,11 @@
 #include "core/enums.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
-#include "menu/shell/showcase_panels.h"
+#include "menu/shell/card_pick_popups.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/menu_economy.h"
+#include "platform/base/log.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
@@ -460,29 +462,20 @@ void TrophyRoadPanel::Build(ui::RectTransform& panelParent, ui::RectTransform& b
   blocker_->AddComponent<ui::Button>();  // takes the taps while a claim waits
   blocker_->SetActive(false);
 
-  pickPopup_ = Box("PickOneOfTwoPopup", panel, {1000, 960}, 0, kPanel);
-  auto& pick = ui::Rt(*pickPopup_);
-  Label("Title", pick, "PICK ONE", 60, {800, 90}, 400);
-  for (int i = 0; i < 2; ++i) {
-    const float x = i == 0 ? -230.0f : 230.0f;
-    auto*& tile = i == 0 ? firstTile_ : secondTile_;
-    tile = CardRewardUI::Create(pick, i == 0 ? "FirstTile" : "SecondTile");
-    ui::Rt(tile->gameObject()).SetAnchoredPosition({x, 60});
-    auto*& choice = i == 0 ? firstChoice_ : secondChoice_;
-    choice = MakeButton(i == 0 ? "FirstChoice" : "SecondChoice", pick, "", -340, [this, i] { manager_->SelectReward(i); });
-    ui::Rt(choice->gameObject()).SetSizeDelta({420, 130});
-    ui::Rt(choice->gameObject()).SetAnchoredPosition({x, -340});
-  }
-  firstText_ = firstChoice_->gameObject().GetComponentInChildren<ui::Text>(true);
-  secondText_ = secondChoice_->gameObject().GetComponentInChildren<ui::Text>(true);
-  for (ui::Text* t : {firstText_, secondText_}) ui::Rt(t->gameObject()).SetSizeDelta({400, 120});
-  pickPopup_->SetActive(false);
+  // The pick reveals the card once the road's claim has gone through.
+  pick_ = PickOneOfTwoPopup::Create(panel);
+  pickPopup_ = &pick_->gameObject();
+  pick_->SetButtonsOnClick([this](int32_t choice) {
+    pickClaim_ = std::make_shared<platform::task::TaskCompletionSource<bool>>();
+    auto claim = pickClaim_->GetTask();
+    manager_->SelectReward(choice);
+    return claim;
+  });
 
   // Shown before the level is reached: information only (no claim button), closed with OK.
-  chestInfoPanel_ = ChestInfoPanel::Create(panel, "ChestInfoPopup", nullptr);
+  chestInfoPanel_ = ChestInfoPopup::Create(panel, "ChestInfoPopup");
+  chestInfoPanel_->gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
   chestInfo_ = &chestInfoPanel_->gameObject();
-  MakeButton("CloseButton", ui::Rt(*chestInfo_), "OK", -370, [this] { client::parts::Show(chestInfo_, false); });
-  chestInfo_->SetActive(false);
 
   newArenaPopup_ = Box("NewArenaPopup", panel, {900, 500}, 0, kPanel);
   Label("Text", ui::Rt(*newArenaPopup_), "NEW ARENA UNLOCKED", 56, {820, 200}, 80);
@@ -493,13 +486,14 @@ void TrophyRoadPanel::Build(ui::RectTransform& panelParent, ui::RectTransform& b
 
 bool TrophyRoadPanel::IsOpen() const { return panel_ && panel_->activeInHierarchy(); }
 bool TrophyRoadPanel::blockerShown() const { return blocker_->activeSelf(); }
-bool TrophyRoadPanel::pickPopupShown() const { return pickPopup_->activeSelf(); }
+bool TrophyRoadPanel::pickPopupShown() const { return pick_->open(); }
+CardRewardUI& TrophyRoadPanel::pickTile(int choice) const { return pick_->choice(choice); }
 bool TrophyRoadPanel::chestInfoShown() const { return chestInfo_->activeSelf(); }
 bool TrophyRoadPanel::newArenaPopupShown() const { return newArenaPopup_->activeSelf(); }
 bool TrophyRoadPanel::sparkleShown() const { return sparkle_->activeSelf(); }
 bool TrophyRoadPanel::goUpShown() const { return goUp_->activeSelf(); }
 bool TrophyRoadPanel::goDownShown() const { return goDown_->activeSelf(); }
-std::string TrophyRoadPanel::chestInfoText() const { return chestInfoPanel_->chestName->text(); }
+std::string TrophyRoadPanel::chestInfoText() const { return chestInfoPanel_->chestNameText(); }
 
 TrophyRewardParent* TrophyRoadPanel::RewardItem(int32_t trophyCount) const {
   auto it = rewardItems_.find(trophyCount);
@@ -558,36 +552,40 @@ void TrophyRoadPanel::SetBlockerActive(bool active) {
 }
 
 void TrophyRoadPanel::OpenPickOneOfTwo(const std::string& first, const std::string& second, int32_t amount) {
-  const std::string count = " x" + std::to_string(amount);
-  firstText_->SetText(first + count);
-  secondText_->SetText(second + count);
-  // Each choice's tile: the card with the copies it would give.
   auto* hub = backend::lobby::ResourceManager::Of(runtime());
-  for (auto [tile, id] : {std::pair{firstTile_, &first}, std::pair{secondTile_, &second}}) {
-    const core::UnitCardSO* card = hub ? hub->UnitCard(hub->GetUnitIndex(*id)) : nullptr;
-    tile->gameObject().SetActive(card != nullptr);
-    if (card) tile->SetCardRewardUI(*card, amount, true, false, false);
-  }
-  pickPopup_->SetActive(true);
-  pickPopup_->transform().SetAsLastSibling();
+  auto card = [hub](const std::string& id) {
+    const core::UnitCardSO* found = hub ? hub->UnitCard(hub->GetUnitIndex(id)) : nullptr;
+    if (found) return *found;
+    platform::log::Warn("trophy road: the pick offers \"{}\", not a unit card; it shows by its id", id);
+    core::UnitCardSO unknown;
+    unknown.localized_name = id;
+    return unknown;
+  };
+  pickClaim_.reset();
+  pick_->Initialize(card(first), card(second), amount);
 }
 
-void TrophyRoadPanel::ClosePickOneOfTwo() { pickPopup_->SetActive(false); }
-
-void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestArena,
-                                    [[maybe_unused]] int32_t leagueArenaIndex) {
-  // The chest's contents in the level's arena.
-  const int32_t arena = chestArena;
-  const auto* hub = backend::lobby::ResourceManager::Of(runtime());
-  if (hub && hub->HasChest(chestId)) {
-    chestInfoPanel_->ShowChest(hub->GetChestById(chestId), arena);
-  } else {
-    core::ChestSO unknown;
-    unknown.Id = chestId;
-    chestInfoPanel_->ShowChest(unknown, arena);
+void TrophyRoadPanel::ClosePickOneOfTwo() {
+  // The road ends its claim here, answered or not: a claimed level reveals
+  // the card (the player taps it away), anything else closes the pick.
+  if (auto claim = std::exchange(pickClaim_, nullptr)) {
+    const auto* user = core::User::Instance();
+    const int32_t key = manager_->currentPickOneOfTwoIndex;
+    const bool claimed = user && user->TrophyRoad.count(key) && user->TrophyRoad.at(key);
+    if (!claimed) pick_->ClosePanel();
+    claim->SetResult(claimed);
+    return;
   }
-  chestInfo_->SetActive(true);
-  chestInfo_->transform().SetAsLastSibling();
+  pick_->ClosePanel();
+}
+
+void TrophyRoadPanel::OpenChestInfo(const std::string& chestId, int32_t chestArena, int32_t leagueArenaIndex) {
+  // The chest's contents in the level's arena, as information.
+  const auto* hub = backend::lobby::ResourceManager::Of(runtime());
+  core::ChestSO unknown;
+  unknown.Id = unknown.Name = chestId;
+  chestInfoPanel_->Initialize(hub && hub->HasChest(chestId) ? hub->GetChestById(chestId) : unknown, chestArena,
+                              leagueArenaIndex, 1);
 }
 
 void TrophyRoadPanel::SetNewArenaPopupActive(bool active) {

@@ -21,6 +21,7 @@
 #include "meta/progression/trophy_road_views.h"
 #include "platform/engine/behaviour.h"
 #include "platform/base/math.h"
+#include "platform/task/completion_source.h"
 #include "platform/tween/tween.h"
 
 namespace platform::engine {
@@ -44,7 +45,8 @@ class ScrollRect;
 namespace menu::shell {
 
 class CardRewardUI;
-class ChestInfoPanel;
+class ChestInfoPopup;
+class PickOneOfTwoPopup;
 
 class TrophyRoadBar final : public meta::progression::TrophyRoadBar {
  public:
@@ -225,8 +227,9 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
   bool goDownShown() const;
   // The chest information's name line.
   std::string chestInfoText() const;
-  CardRewardUI& pickTile(int choice) const { return choice == 0 ? *firstTile_ : *secondTile_; }
-  ChestInfoPanel& chestInfoPanel() const { return *chestInfoPanel_; }
+  CardRewardUI& pickTile(int choice) const;
+  PickOneOfTwoPopup& pickPopup() const { return *pick_; }
+  ChestInfoPopup& chestInfoPanel() const { return *chestInfoPanel_; }
 
  protected:
   void OnDestroy() override;
@@ -243,10 +246,12 @@ class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::p
                                *arenaReached_ = nullptr, *hand_ = nullptr;
   platform::ui::RectTransform *content_ = nullptr, *viewport_ = nullptr, *returnItem_ = nullptr;
   platform::ui::ScrollRect* scroll_ = nullptr;
-  platform::ui::Button *closeButton_ = nullptr, *firstChoice_ = nullptr, *secondChoice_ = nullptr;
-  platform::ui::Text *tutorialText_ = nullptr, *firstText_ = nullptr, *secondText_ = nullptr;
-  CardRewardUI *firstTile_ = nullptr, *secondTile_ = nullptr;
-  ChestInfoPanel* chestInfoPanel_ = nullptr;
+  platform::ui::Button* closeButton_ = nullptr;
+  platform::ui::Text* tutorialText_ = nullptr;
+  PickOneOfTwoPopup* pick_ = nullptr;
+  // The pick's claim, answered when the road closes the pick.
+  std::shared_ptr<platform::task::TaskCompletionSource<bool>> pickClaim_;
+  ChestInfoPopup* chestInfoPanel_ = nullptr;
   std::unique_ptr<TrophyRoadMenuButton> menuButton_;
   std::map<int32_t, std::unique_ptr<TrophyRewardParent>> rewardItems_;
   std::map<int32_t, std::unique_ptr<TrophyArenaUnlock>> arenaItems_;

@@ -14,6 +14,8 @@
 #include "backend/local/sqlite_db.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
+#include "menu/shell/card_pick_popups.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/showcase_panels.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
@@ -342,8 +344,13 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   EXPECT_EQ(r.road->pickTile(1).unitName->text(), second->localized_name);
   EXPECT_EQ(r.road->pickTile(1).gainedAmount->text(), "<size=35>x</size><size=50>5</size>");
   EXPECT_EQ(r.road->pickTile(1).levelText->text(), std::to_string(second->Rank + 1));
-  r.manager->SelectReward(1);
+  r.road->pickPopup().choiceButton(1).Press();
   r.Settle();
+  // The claimed card is revealed; a tap puts it away.
+  ASSERT_TRUE(r.road->pickPopupShown());
+  EXPECT_TRUE(r.road->pickPopup().revealed());
+  EXPECT_EQ(r.road->pickPopup().vfxCard().unitName->text(), second->localized_name);
+  r.road->pickPopup().overlayButton().Press();
   EXPECT_FALSE(r.road->pickPopupShown());
   EXPECT_TRUE(levels.at(400).isClaimed);
   EXPECT_TRUE(r.road->RewardItem(400)->tickTwoShown());
@@ -356,9 +363,11 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   r.manager->ShowChestInfoUnclaimable(800);
   ASSERT_TRUE(r.road->chestInfoShown());
   const auto& gold = hub->GetChestById("chest_gold");
-  EXPECT_EQ(r.road->chestInfoText(), core::EnumToText(static_cast<core::ChestName>(gold.ChestName)) + " CHEST");
+  EXPECT_EQ(r.road->chestInfoText(), gold.Name);
+  // The level's arena 4 reads the fourth column.
   auto& info = r.road->chestInfoPanel();
-  EXPECT_EQ(info.goldParent->activeSelf(), !gold.GoldReward.empty() && gold.GoldReward[std::min<size_t>(4, gold.GoldReward.size() - 1)] != 0);
+  EXPECT_EQ(info.goldParent().activeSelf(), !gold.GoldReward.empty() && gold.GoldReward[std::min<size_t>(3, gold.GoldReward.size() - 1)] != 0);
+  EXPECT_EQ(info.arenaNameText(), "Arena 4");
 
   // The stored player keeps the claims and the gold for the next login.
   backend::local::SqliteDb db(r.f.world.folder + "/backend.sqlite");
