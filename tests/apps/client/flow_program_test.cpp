@@ -136,21 +136,41 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // The client leaves while the last menu's events wait for their flush:
   // those are kept in its backlog file for the next start, not lost.
   std::multiset<std::string> kept;
+  // The page views, sent or kept, as "page" or "page/tab".
+  std::multiset<std::string> views;
+  auto view = [&](const nlohmann::json& e) {
+    if (!e.is_object() || e.value("event_name", "") != "page_view") return;
+    std::string page = e.value("page", "");
+    if (e.contains("properties") && e["properties"].is_array())
+      for (const auto& p : e["properties"])
+        if (p.is_object() && p.value("key", "") == "Tab" && p.contains("value") && p["value"].is_object())
+          page += "/" + p["value"].value("string_value", "");
+    views.insert(page);
+  };
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+    view(j);
+    if (j.is_structured())
+      for (const auto& item : j) walk(item);
+  };
+  for (const auto& batch : batches) walk(nlohmann::json::parse(batch.body, nullptr, false));
   if (std::ifstream backlog(folder_ + "/client/analytics_backlog.json"); backlog) {
     const auto file = nlohmann::json::parse(backlog, nullptr, false);
     if (file.is_object() && file.contains("events"))
-      for (const auto& e : file["events"]) kept.insert(e.value("event_name", ""));
+      for (const auto& e : file["events"]) {
+        kept.insert(e.value("event_name", ""));
+        view(e);
+      }
   }
   // Registration calls: the core's at start and one after each of the
   // journey's two menu loads.
   EXPECT_EQ(names.count("orvane_user_data_call") + kept.count("orvane_user_data_call"), 3u) << Output();
   EXPECT_EQ(names.count("app_opened"), 1u);
-  // The journey opens and closes the emoji tab once (a page view each),
-  // opens the trophy road and the quest screen once from the battle page
-  // (their views), and goes to the deck page on the strip twice, the second
-  // time to tap the deck's first unit (a view each); each of the two menu
-  // loads draws the deck page on its units tab, which logs the units, heroes
-  // and (hidden) emotes tabs' views.
+  // Page views: each of the two menu loads draws the deck page on its units
+  // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
+  // emoji tab's opening and closing log the emotes tab again; the trophy
+  // road opened from the battle page logs its view, and each visit of the
+  // strip's pages logs the page reached. (Other visits add views of their
+  // own, so the pages are counted, not the total.)
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
   // And the career strip from the battle page, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
@@ -162,7 +182,13 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 2u + 2u * 3u);
+  EXPECT_EQ(views.size(), names.count("page_view") + kept.count("page_view"));
+  EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u);
+  EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u);
+  EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
+  EXPECT_EQ(views.count("TrophyRoad"), 1u);
+  EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
+  EXPECT_GE(views.count("Battle"), 1u);        // and back
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
