@@ -117,6 +117,8 @@ class GameModeEventInfoPanel final : public platform::engine::Behaviour {
   int claimPopupIndex() const { return claimPopupIndex_; }
   bool dimmerClosesPanel() const { return dimmerCloses_; }
   bool battleInteractable() const;
+  platform::ui::Button* battleButton() const { return battle_; }
+  platform::ui::Button* gemButton() const { return gem_; }
   std::string timerText() const;
   std::string winsText() const;
 

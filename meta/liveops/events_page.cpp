@@ -418,7 +418,9 @@ void GameModeEventsManager::Initialize() {
         }
       }
     }
-    // The arena lock itself is the entry's (ChallengeEventSetter).
+    // Locked by arena, upcoming or started: the entry only tells so.
+    if (arena <= kChallengeLockedUpToArena)
+      entry.SetButtons([] { Locked(FloatingTextName::EVENTSNOTUNLOCKED); }, rules(id));
   }
   if (marked && hooks_.markEventsButton) hooks_.markEventsButton(mark, mark);
   if (arena > kChallengeLockedUpToArena && !earliestEventId.empty()) {
