@@ -278,6 +278,23 @@ void LiveOpsEventMenuObject::SetGrayScale(bool on) {
 
 GameModeEventsManager* GameModeEventsManager::Instance() { return gInstance; }
 
+void GameModeEventsManager::Start() {
+  if (!initializeAtStart) return;
+  Initialize();
+  // After an event match the menu comes back on its event's panel (once the
+  // arrival has told which match it was).
+  After<GameModeEventsManager>(this, 0.1f, [](GameModeEventsManager& m) {
+    const std::string last = m.lastGameModeMatchIDToLink ? m.lastGameModeMatchIDToLink() : std::string();
+    if (last.empty() || last == kRandomKravoId || !m.gameModeEventInfoPanel) return;
+    if (auto* t = Tables(); !t || !t->GameModeChallengeEvents.count(last)) {
+      platform::log::Info("events: the event \"{}\" of the last match has ended; the menu stays as it is", last);
+      return;
+    }
+    if (m.hooks_.openEventsPageAfterMatch) m.hooks_.openEventsPageAfterMatch();
+    m.gameModeEventInfoPanel->OpenAfterMatch(last);
+  });
+}
+
 void GameModeEventsManager::OnDestroy() {
   if (gInstance == this) gInstance = nullptr;
 }

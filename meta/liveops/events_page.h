@@ -130,6 +130,10 @@ class GameModeEventsManager final : public platform::engine::Behaviour {
              EventsPageHooks hooks);
   // Builds the entries from the records (once per arrival in the menu).
   void Initialize();
+  // Set by the menu: Initialize on the page's first frame, then the reopen
+  // of the event of the match just played (`lastGameModeMatchIDToLink`).
+  bool initializeAtStart = false;
+  std::function<std::string()> lastGameModeMatchIDToLink;
   LiveOpsEventMenuObject* GetUnusedLiveOpsEventMenuObject();
   void SetScroll();
 
@@ -149,6 +153,7 @@ class GameModeEventsManager final : public platform::engine::Behaviour {
   void Relayout();
 
  protected:
+  void Start() override;
   void OnDestroy() override;
 
  private:
