@@ -614,7 +614,6 @@ void GameModeEventInfoPanel::InitializeRewardPoints(const std::string& id) {
         p.button->onClick.AddListener([self, i] {
           if (self) self->TapRewardPoint(i);
         });
-        ToggleGameModeEventBattleButton(!hooks_.eventMatchesAllowed || hooks_.eventMatchesAllowed());
       } else {
         OpenClaimPopup(i, id, true);
         dimmerCloses_ = false;
@@ -625,6 +624,10 @@ void GameModeEventInfoPanel::InitializeRewardPoints(const std::string& id) {
     p.button->SetInteractable(!claimed);
     p.icon->SetSprite(fmt::format("event_reward_{}", rewards[static_cast<size_t>(i)].rewardType));
   }
+  // The battle waits while a claim is pending and follows the maintenance
+  // and event-match switches.
+  if (state == EventStates::Playing)
+    ToggleGameModeEventBattleButton((!hooks_.eventMatchesAllowed || hooks_.eventMatchesAllowed()) && !claimPopupOpen());
 }
 
 void GameModeEventInfoPanel::TapRewardPoint(int i) {
@@ -710,7 +713,6 @@ platform::task::Task<void> GameModeEventInfoPanel::ClaimGameModeEventReward(int3
   }
   CloseClaimPopup();
   OpenGameModeEventInfoPanel(id, true, true);
-  ToggleGameModeEventBattleButton(!hooks_.eventMatchesAllowed || hooks_.eventMatchesAllowed());
 }
 
 void GameModeEventInfoPanel::CloseGameModeEventInfoPanel() {

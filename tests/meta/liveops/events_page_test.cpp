@@ -106,6 +106,7 @@ struct EventsWorld {
     hooks.markEventsButton = [this](bool notif, bool tooltip) { marks.push_back(notif && tooltip); };
     hooks.gameModeMatchmaking = [this](const std::string& id) { searches.push_back(id); };
     hooks.notEnoughGems = [this] { ++notEnough; };
+    hooks.eventMatchesAllowed = [this] { return matchesAllowed; };
     page = &BuildEventsPage(f.world.runtime, [this] { return f.flow.get(); }, root, root, hooks);
     panel = page->gameModeEventInfoPanel;
     deck = page->gameModeEventDeckBuildingPanel;
@@ -139,6 +140,7 @@ struct EventsWorld {
   std::vector<bool> marks;
   std::vector<std::string> searches;
   int notEnough = 0;
+  bool matchesAllowed = true;
 };
 
 TEST(EventTimeTextTest, CountdownsByTheTimeLeft) {
@@ -347,6 +349,32 @@ TEST(ChallengePanelTest, TenMinutesBeforeTheEndEntriesAndBattlesOnlyTellSo) {
     const bool limited = left < TEN_MINUTES;
     EXPECT_EQ(w.Shows(FloatingTextName::EVENTENDSINTENMINUTES) - told, limited ? 1 : 0);
     EXPECT_EQ(w.searches.size(), limited ? 0u : 1u);
+  }
+}
+
+TEST(ChallengePanelTest, TheBattleButtonFollowsTheSwitchesAndAPendingClaim) {
+  EventsWorld w;
+  w.SetArena(5);
+  w.Build();
+  auto& e = w.AddEvent("open", w.Now() - kHour, w.Now() + kDay);
+  struct Case {
+    bool allowed;
+    int32_t wins;
+    bool interactable;
+  };
+  // Two wins with both rewards claimed: no claim pending; one unclaimed: the claim holds the battle.
+  for (const Case& c : {Case{true, 2, true}, Case{false, 2, false}, Case{true, 1, false}}) {
+    SCOPED_TRACE(testing::Message() << c.allowed << " " << c.wins);
+    w.matchesAllowed = c.allowed;
+    auto& run = w.user().ChallengeGameModeEvents["open"];
+    run = NewChallengeRun(e, {}, "");
+    run.currentState = 2;
+    run.winCount = c.wins;
+    (*run.eventRewardsClaimStates)[0] = c.wins == 2;
+    (*run.eventRewardsClaimStates)[1] = c.wins == 2;
+    w.panel->OpenGameModeEventInfoPanel("open", false, true);
+    EXPECT_EQ(w.panel->battleInteractable(), c.interactable);
+    EXPECT_EQ(w.panel->claimPopupOpen(), c.wins == 1);
   }
 }
 
