@@ -378,6 +378,37 @@ TEST(ChallengePanelTest, TheBattleButtonFollowsTheSwitchesAndAPendingClaim) {
   }
 }
 
+TEST(ChallengePanelTest, RunsWithoutClaimFlagsOrRewardsAndDecksOfUnknownCards) {
+  EventsWorld w;
+  w.SetArena(5);
+  w.Build();
+  auto& e = w.AddEvent("open", w.Now() - kHour, w.Now() + kDay);
+  // No claim flags: every reward reads as unclaimed, so the first win's claim opens.
+  auto& run = w.user().ChallengeGameModeEvents["open"];
+  run = NewChallengeRun(e, {"unit_nowhere", "unit_archer"}, "hero_nowhere");
+  run.eventRewardsClaimStates.reset();
+  run.currentState = 2;
+  run.winCount = 1;
+  w.panel->OpenGameModeEventInfoPanel("open", false, true);
+  EXPECT_TRUE(w.panel->claimPopupOpen());
+  EXPECT_EQ(w.panel->claimPopupIndex(), 0);
+  EXPECT_FALSE(w.panel->pointClaimed(0));
+  // Unknown cards in the run's deck show the placeholder, the known one its card.
+  w.deck->OpenEventDeckBuilding("open", false);
+  EXPECT_TRUE(w.deck->deckUnits[0]->empty());
+  EXPECT_EQ(w.deck->deckUnits[0]->cardIndex, -1);
+  EXPECT_FALSE(w.deck->deckUnits[1]->empty());
+  EXPECT_TRUE(w.deck->deckUnits[2]->empty());
+  EXPECT_TRUE(w.deck->heroBanner->empty());
+  // An event without rewards: an empty bar and no points.
+  e.Rewards.clear();
+  run.rewards.clear();
+  w.panel->OpenGameModeEventInfoPanel("open", false, true);
+  EXPECT_EQ(w.panel->fill(), 0.0f);
+  EXPECT_EQ(w.panel->shownPoints(), 0);
+  EXPECT_FALSE(w.panel->claimPopupOpen());
+}
+
 TEST(ChallengePanelTest, TheLastRewardsClaimEndsTheRunAndTheRulesPopupFitsItsRules) {
   EventsWorld w;
   w.SetArena(5);
