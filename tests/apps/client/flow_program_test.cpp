@@ -161,7 +161,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
+  // The events page and the way back to the battle page are two more.
+  ExpectInOrder({"step: emoji tab seen", "step: events page: ", "step: challenge entry: locked below arena 5",
+                 "step: battle button"});
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u + 2u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

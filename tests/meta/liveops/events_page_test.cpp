@@ -177,9 +177,10 @@ TEST(EventsPageTest, ArenaLocksOrderMarkerAndNotifications) {
   struct Case {
     int32_t arena;
     std::string lastEntered;
-    bool locked;
+    bool locked, mark;
   };
-  for (const Case& c : {Case{4, "", true}, Case{5, "", false}, Case{5, "challenge", false}}) {
+  for (const Case& c : {Case{4, "", true, false}, Case{5, "", false, true}, Case{5, "challenge", false, true},
+                        Case{5, "valentines_challenge", false, false}}) {
     SCOPED_TRACE(testing::Message() << "arena " << c.arena << ", last entered \"" << c.lastEntered << "\"");
     w.SetArena(c.arena);
     w.f.world.runtime.settings().SetString("lastEnteredEvent", c.lastEntered);
@@ -205,9 +206,9 @@ TEST(EventsPageTest, ArenaLocksOrderMarkerAndNotifications) {
       EXPECT_TRUE(w.marks.empty());
       continue;
     }
-    // The marker follows the last started challenge handled ("valentines_challenge"),
-    // which was not the one entered last; the end notification skips the last entered.
-    EXPECT_EQ(w.marks, std::vector<bool>{true});
+    // The marker follows the last started challenge handled ("valentines_challenge"):
+    // on unless that one was entered last; the end notification skips the last entered.
+    EXPECT_EQ(w.marks, std::vector<bool>{c.mark});
     std::vector<std::string> ends;
     for (const auto& n : w.notifications->requests) {
       if (n.androidId == GameModeEventsManager::kEndNotificationId) {
@@ -216,7 +217,7 @@ TEST(EventsPageTest, ArenaLocksOrderMarkerAndNotifications) {
         ends.push_back(n.body);
       }
     }
-    EXPECT_EQ(ends.size(), c.lastEntered == "challenge" ? 1u : 2u);
+    EXPECT_EQ(ends.size(), c.lastEntered.empty() ? 2u : 1u);
     // The start notification goes to the earliest upcoming event, at its start.
     const auto start = std::find_if(w.notifications->requests.begin(), w.notifications->requests.end(),
                                     [](const Notification& n) { return n.androidId == GameModeEventsManager::kStartNotificationId; });
