@@ -144,7 +144,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   // The deck: five slots and the hero banner.
   auto& deckRow = ui::Rt(*Obj("Deck", *panel_, {1000, 300}, {0, 560}));
   for (int s = 0; s < 5; ++s) {
-    auto* card = Obj(fmt::format("DeckCard{}", s), deckRow, {200, 260}, {-400.0f + 200.0f * s + 100, 0})
+    auto* card = Obj(fmt::format("DeckCard{}", s), deckRow, {200, 260}, {-400.0f + 200.0f * s, 0})
                      ->AddComponent<GameModeEventCard>();
     card->Build(ui::Rt(card->gameObject()), "", true);
     deckUnits.push_back(card);
