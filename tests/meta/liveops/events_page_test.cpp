@@ -615,6 +615,14 @@ TEST(ChallengeRunTest, AWonMatchShowsAfterTheReloadAndItsRewardIsClaimedOnce) {
   // The same claim again is refused and grants nothing.
   EXPECT_TRUE(w.f.world.Await(w.f.flow->actions().GameModeEventCollectChallengeReward("valentines_challenge", 1)).is_null());
   EXPECT_EQ(w.Stored().value("gold", int64_t{0}), gold + 150);
+  // A restart signs the stored player in again: the win and the claim are still there.
+  w.f.world.nowMs += 61'000;
+  w.f.NewController();
+  w.f.flow->Start();
+  w.f.Wait([&] { return w.f.flow->menuLoads > 0 || w.f.flow->restartRequested(); });
+  ASSERT_GT(w.f.flow->menuLoads, 0);
+  EXPECT_EQ(w.user().ChallengeGameModeEvents.at("valentines_challenge").winCount, 1);
+  EXPECT_TRUE(RewardClaimed(w.user().ChallengeGameModeEvents.at("valentines_challenge"), 0));
   // Three losses end the run on the backend.
   for (int i = 0; i < 3; ++i) ReportMatch(w, "valentines_challenge", false, i);
   w.Reload();
