@@ -130,7 +130,7 @@ class NotificationManager final : public core::NotificationServices, public core
   // ---- Scheduling ----
   void CreateAndScheduleNotification(int64_t notifEpochTime, bool isRepeating, const std::string& notifIdentifier,
                                      const std::string& title, const std::string& body, bool showInForeground,
-                                     core::ABTestSection testSection, int32_t androidID);
+                                     core::ABTestSection testSection, int32_t androidID) override;
   void CreateAndScheduleZeroToHeroNotification(int64_t spanMs, bool isRepeating, const std::string& notifIdentifier,
                                                const std::string& title, const std::string& body,
                                                bool showInForeground, int32_t androidID);

@@ -1,4 +1,5 @@
 #include "apps/client/flow_client.h"
+#include "apps/client/flow_events.h"
 
 #include <fmt/format.h>
 
@@ -655,6 +656,10 @@ class Autoplay {
     return true;
   }
 
+  // Once per run: the events page, a challenge's panel and a run entered
+  // with its deck saved, then back to the battle page.
+  bool EventsPageVisit() { return eventsVisit_.Frame(Step, result_.shot); }
+
   // The menu's fitting to the screen: the safe area's cuts and the device
   // class, and the side bars' icons as the arrival laid them out.
   void MenuLayoutVisit() {
@@ -747,6 +752,7 @@ class Autoplay {
     if (VisitQuests()) return;
     if (SeasonPassVisit()) return;
     if (RewardPopupsVisit()) return;
+    if (EventsPageVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -1026,6 +1032,7 @@ class Autoplay {
   Clock::time_point launch_, reloadStart_;
   std::function<battle::screen::ShownMatch*()> serverMatch_;
   Result result_;
+  apps::client::EventsPageVisitor eventsVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1421,6 +1428,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                          }});
           menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), rewards,
                                          [flow] { return !flow() || flow()->IsTutorialFinished; });
+          apps::client::BuildEventsPage(runtime, *shell, flow);
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

@@ -601,8 +601,20 @@ void LobbySectionWriters::WritePostSurveyTrophyLimits(const Json& resourcesData)
 void LobbySectionWriters::ParseGameModeEventsData(const Json& eventTokens) {
   if (!eventTokens.is_array()) return;
   for (size_t i = 0; i < eventTokens.size(); ++i) {
-    const Json& e = eventTokens[i];
-    if (!e.is_object()) continue;
+    // A malformed event is skipped on its own: the others still load.
+    try {
+      ParseGameModeEvent(eventTokens[i], i);
+    } catch (const std::exception& ex) {
+      const Json& e = eventTokens[i];
+      const std::string id = e.is_object() && e.contains("id") && e["id"].is_string() ? e["id"].get<std::string>() : "";
+      platform::log::Warn("lobby configuration: the event \"{}\" (events[{}]) is skipped: {}", id, i, ex.what());
+    }
+  }
+}
+
+void LobbySectionWriters::ParseGameModeEvent(const Json& e, size_t i) {
+  {
+    if (!e.is_object()) return;
     const std::string path = At(std::string("events"), i);
     GameModeEventBaseData base;
     base.GameModeEventID = OptionalText(e, "id", path);

@@ -110,6 +110,8 @@ class LobbySectionWriters {
   // Events are filed by id and never removed: a later load replaces an
   // entry of the same id.
   void ParseGameModeEventsData(const nlohmann::ordered_json& eventTokens);
+  // One event of the list; throws on a malformed one (the caller skips it).
+  void ParseGameModeEvent(const nlohmann::ordered_json& event, size_t index);
   void WriteCareerData(const nlohmann::ordered_json& carerData);
   void WriteMatchmakingTextData(const nlohmann::ordered_json& data);
   void WritePassiveEventsData(const nlohmann::ordered_json& data);

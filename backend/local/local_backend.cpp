@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "backend/local/bounded_http_server.h"
+#include "backend/local/event_routes.h"
 #include "backend/local/lobby_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/player_routes.h"
@@ -571,7 +572,14 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (auto it = matchData.find(user); it != matchData.end()) return Data(res, it->second);
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
     if (user.empty() || acc.empty()) return Message(res, "user_not_found");
-    return Data(res, MatchUserData(PlayerSnapshot(acc[0][0], options.playerFixture, user)));
+    const json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+    json data = MatchUserData(player);
+    // A challenge match plays the run's deck at the event's card level.
+    const std::string eventId = routes::Text(body, "event_id");
+    if (!eventId.empty()) {
+      if (json deck = ChallengeMatchDeck(player, eventId, LobbyDocument()); !deck.is_null()) data["deck"] = std::move(deck);
+    }
+    return Data(res, data);
   }
   if (path == "/api/matchmaking/lbmatchmaking/match/deck") {
     // The first profile other than the one this player met last; the
@@ -613,6 +621,19 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       StorePlayer(user, player, acc[0][0]);
       return result;
+    });
+  }
+  if (path == "/api/user/server/event/update-record") {
+    reports.push_back(json{{"route", path}, {"body", body}});
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
+    if (user.empty() || acc.empty()) return Message(res, "user_not_found");
+    json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+    const ActionAnswer check = ChallengeMatchReport(player, body, LobbyDocument());
+    if (!check.message.empty()) return Message(res, check.message);
+    // A resent report is applied once.
+    return Once("server " + user, path, req.body, res, user, [&] {
+      StorePlayer(user, player, acc[0][0]);
+      return check.data;
     });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {

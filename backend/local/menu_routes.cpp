@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/local/faction_rotation.h"
+#include "backend/local/event_routes.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -434,33 +435,6 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
 
 // ---- Game-mode events ----
 
-std::optional<ActionAnswer> ChallengeEvent(json& player, const std::string& route, const json& body) {
-  const std::string id = TextField(body, "event_id");
-  json& events = MenuState(player, "challenge", json::object());
-  if (id.empty()) return Refusal("unknown event");
-  if (route == "/events/challenge/start") {
-    if (events.contains(id)) return Refusal("event already started");
-    events[id] = {{"wins", 0}, {"claimed", json::array()}, {"deck", nullptr}};
-    return Data({{"event_id", id}});
-  }
-  if (!events.contains(id)) return Refusal("event not started");
-  json& event = events[id];
-  if (route == "/events/challenge/deck-selection") {
-    const json* sent = FieldOf(body, "deck");
-    const json deck = sent ? DeckField(*sent, "deck") : json();
-    if (!deck.is_object() || deck["units"].size() != 5) return Refusal("a deck holds five units");
-    event["deck"] = deck;
-    return Data(json::object());
-  }
-  // "/events/challenge/claim-reward"
-  const int64_t reward = IntField(body, "reward_index");
-  json& claimed = event["claimed"];
-  if (reward < 0 || Number(event.value("wins", json(0))) < reward) return Refusal("reward not reached");
-  if (std::find(claimed.begin(), claimed.end(), reward) != claimed.end()) return Refusal("already claimed");
-  claimed.push_back(reward);
-  return Data({{"reward_index", reward}, {"rewards", json::array()}});
-}
-
 std::optional<ActionAnswer> RandomDeckEvent(json& player, const std::string& route, const json& body) {
   json& run = MenuState(player, "random_kravo", json::object());
   const json pool = player["event_data"].is_object() && player["event_data"].contains("random_kravo")
@@ -747,7 +721,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     if (changed) data["faction_config_data"] = config;
     return Data(std::move(data));
   }
-  if (route.starts_with("/events/challenge/")) return ChallengeEvent(player, route, body);
+  if (route.starts_with("/events/challenge/")) return ChallengeEventAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/random-kravo/")) return RandomDeckEvent(player, route, body);
   if (route.starts_with("/events/treasure-hunt/")) return TreasureHunt(player, route, body);
   if (route.starts_with("/events/thematic-liveops/")) return LiveOps(player, route, body);

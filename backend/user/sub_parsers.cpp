@@ -9,6 +9,7 @@
 #include "core/player_records.h"
 #include "core/user.h"
 #include "platform/base/json.h"
+#include "platform/base/log.h"
 
 namespace backend::user {
 
@@ -314,13 +315,24 @@ void UserAPIManager::EventWriteData(const json& data) {
   if (!events.is_object()) return;
   for (const auto& [id, value] : events.items()) {
     const std::string path = r.PathOf("event_data") + ".\"" + id + "\"";
+    // A malformed entry is skipped on its own: the other events still load.
+    try {
+      EventEntryWrite(id, value, path);
+    } catch (const std::exception& e) {
+      platform::log::Warn("player data: the event \"{}\" is skipped: {}", id, e.what());
+    }
+  }
+}
+
+void UserAPIManager::EventEntryWrite(const std::string& id, const json& value, const std::string& path) {
+  {
     // An entry is an object or the JSON text of one; both read the same.
     json entry;
     if (value.is_object()) {
       entry = value;
     } else {
       const std::string text = SnapshotReader::ToText(value, path);
-      if (text.empty()) continue;
+      if (text.empty()) return;
       auto parsed = platform::json::Parse<json>(text);
       if (!parsed.ok() || !parsed.value().is_object()) throw SnapshotError(path + " is not the text of a JSON object");
       entry = std::move(parsed.value());

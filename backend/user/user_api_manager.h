@@ -183,6 +183,8 @@ class UserAPIManager {
   void WriteZeroToHeroData(const nlohmann::ordered_json& zeroToHeroData);
   void ZeroToHeroMissionDataWrite(const nlohmann::ordered_json& data);
   void EventWriteData(const nlohmann::ordered_json& data);
+  // One "event_data" entry; throws on a malformed one (the caller skips it).
+  void EventEntryWrite(const std::string& id, const nlohmann::ordered_json& value, const std::string& path);
   void ParseChallengeModeUserData(const nlohmann::ordered_json& entry, const std::string& id,
                                   const core::GameModeEventBaseUserData& base, const std::string& path);
   void ParseRandomKravoUserData(const nlohmann::ordered_json& entry, const std::string& id,

@@ -646,6 +646,9 @@ constexpr std::string_view kKeys[LocalizationStringEnumToStringReference::kMembe
     LocalizationConstants::ORNAMENTRARE,
     LocalizationConstants::ORNAMENTEPIC,
     LocalizationConstants::ALREADYINDECK,
+    LocalizationConstants::EVENTSNOTUNLOCKED,
+    LocalizationConstants::UNLOCKSATARENAX,
+    LocalizationConstants::EVENTENDSINTENMINUTES,
 };
 
 }  // namespace

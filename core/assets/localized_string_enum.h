@@ -1,4 +1,4 @@
-// The keys of the localized texts: one member per text, values 0 to 640
+// The keys of the localized texts: one member per text, values 0 to 644
 // in a fixed order (scenes and data bind to the numbers), and the key string
 // of each member. The key is the member's name in lower case except for a
 // few historical spellings; member 0 is the unassigned key.
@@ -149,7 +149,7 @@ enum class LocalizedStringEnum : int32_t {
   COOPADCAPMESSAGE = 629, WATCHANAD = 630, ZEROTOHEROINFO = 631, COMEBACKLATER = 632,
   ALREADYFILLED = 633, LIVOPSRULES1 = 634, LIVOPSRULES2 = 635, LIVOPSRULES3 = 636,
   LIVOPSRULES4 = 637, ORNAMENTCOMMON = 638, ORNAMENTRARE = 639, ORNAMENTEPIC = 640,
-  ALREADYINDECK = 641,
+  ALREADYINDECK = 641, EVENTSNOTUNLOCKED = 642, UNLOCKSATARENAX = 643, EVENTENDSINTENMINUTES = 644,
 };
 
 // The key string of every member, named like the member.
@@ -803,11 +803,14 @@ struct LocalizationConstants {
   static constexpr std::string_view ORNAMENTRARE = "ornamentrare";
   static constexpr std::string_view ORNAMENTEPIC = "ornamentepic";
   static constexpr std::string_view ALREADYINDECK = "alreadyindeck";
+  static constexpr std::string_view EVENTSNOTUNLOCKED = "eventsnotunlocked";
+  static constexpr std::string_view UNLOCKSATARENAX = "unlocksatarenax";
+  static constexpr std::string_view EVENTENDSINTENMINUTES = "eventendsintenminutes";
 };
 
 struct LocalizationStringEnumToStringReference {
-  static constexpr int32_t kMemberCount = 642;
-  // The key string of a member; any value outside 1..641 (NOTASSIGNEDREF
+  static constexpr int32_t kMemberCount = 645;
+  // The key string of a member; any value outside 1..644 (NOTASSIGNEDREF
   // included) gives "notAssignedReference".
   static std::string_view GetStringReference(LocalizedStringEnum stringEnum);
 };

@@ -26,6 +26,16 @@ class NotificationServices {
                                                       const std::string& title, const std::string& body,
                                                       bool showInForeground, ABTestSection testSection,
                                                       int32_t androidID) = 0;
+  // Schedules a local notification at `notifEpochTime` (epoch ms) under the
+  // numeric id `androidID` and logs that it was set; a moment not in the
+  // future is never scheduled. Without a scheduler nothing happens.
+  virtual void CreateAndScheduleNotification(int64_t notifEpochTime, bool isRepeating,
+                                             const std::string& notifIdentifier, const std::string& title,
+                                             const std::string& body, bool showInForeground,
+                                             ABTestSection testSection, int32_t androidID) {
+    (void)notifEpochTime, (void)isRepeating, (void)notifIdentifier, (void)title, (void)body, (void)showInForeground,
+        (void)testSection, (void)androidID;
+  }
   // Removes the scheduled notification with that numeric id, if any.
   virtual void CancelNotification(int32_t androidID) = 0;
   // The lead time (ms) of the player's A/B category for that section: for

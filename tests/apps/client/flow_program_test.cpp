@@ -189,6 +189,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(views.count("TrophyRoad"), 1u);
   EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
   EXPECT_GE(views.count("Battle"), 1u);        // and back
+  // The events page from the strip, its challenge locked for a new player.
+  ExpectInOrder({"step: emoji tab seen", "step: events page: ", "step: challenge entry: locked below arena 5",
+                 "step: battle button"});
+  EXPECT_GE(views.count("GameModeEvents"), 1u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

@@ -2,6 +2,10 @@
 // of writers that a wrong reading would break.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/base/log.h"
+
 #include <set>
 
 #include "backend/lobby/section_writers.h"
@@ -184,11 +188,23 @@ TEST_F(MenuWritersTest, EventsKeepTheirDefaultsAndTheirEntries) {
   EXPECT_EQ(tables.GameModeChallengeEvents.size(), 1u);
   EXPECT_EQ(tables.GameModeRandomKravoEvents.count("k"), 1u);
 
-  // A spin token is no challenge or random-deck reward; a missing amount fails there too.
+  // A spin token is no challenge or random-deck reward; a missing amount fails there too. Such
+  // an event is skipped with a log line naming it: the others load and the old record stays.
   for (const json& bad : {json{{"r", {{{"type", 15}}}}}, json{{"r", {{{"type", 0}}}}}}) {
+    std::vector<std::string> lines;
+    const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view m) { lines.emplace_back(m); });
     json e = events[1];
     e["rewards"] = bad;
-    EXPECT_TRUE(Write(json{{"events", {e}}}).starts_with("events[0].rewards.r[0]")) << bad;
+    json other = events[0];
+    other["id"] = "c2";
+    EXPECT_EQ(Write(json{{"events", {e, other}}}), "") << bad;
+    platform::log::RemoveListener(listener);
+    EXPECT_EQ(tables.GameModeChallengeEvents.count("c2"), 1u);
+    EXPECT_EQ(tables.GameModeRandomKravoEvents.at("k").Rewards.size(), 1u) << "the earlier record stays";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("\"k\"") != std::string::npos && l.find("events[0].rewards.r[0]") != std::string::npos;
+    })) << bad;
+    tables.GameModeChallengeEvents.erase("c2");
   }
 }
 

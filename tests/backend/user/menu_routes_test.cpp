@@ -29,6 +29,9 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   const std::string folder = test_support::TempFolder("menu-routes");
   const std::string database = folder + "/backend.db", lobbyFile = folder + "/lobby.json";
   std::ofstream(lobbyFile) << R"({"chests": [{"id": "chest_silver", "gold": 300, "unlock_seconds": 60}],
+                             "events": [{"id": "c1", "type": 1, "start_date": 1700000000000, "end_date": 1900000000000,
+                               "ticket_gem_value": 10, "rewards": {"r0": [{"type": 0, "amount": 10}]}}],
+                             "resources": {"arena_trophy_thresholds": [0, 0, 0, 0, 0]},
                              "mini_tournaments": [{"id": "t1", "name": "Weekend"}],
                              "career_quests": {"stages": [{"quests": [
                                {"type": 17, "required_amount": 2, "reward": {"gold": 50}},
@@ -75,7 +78,7 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     EXPECT_TRUE(p.w.Await(p.api->CareerProgress(2)).is_object());
     EXPECT_TRUE(p.w.Await(p.api->ClaimCareerQuest()).is_object());
     EXPECT_EQ(p.w.Await(p.api->ClaimStageReward()), json());  // one quest of three
-    // Events: a challenge joined once, a random-deck pick from the pool.
+    // Events: a challenge joined once (its free ticket), a random-deck pick from the pool.
     EXPECT_TRUE(p.w.Await(p.api->GameModeEventStartChallengeEvent("c1")));
     EXPECT_FALSE(p.w.Await(p.api->GameModeEventStartChallengeEvent("c1")));
     EXPECT_TRUE(p.w.Await(p.api->GameModeEventRandomKravoJoin()).contains("pool"));

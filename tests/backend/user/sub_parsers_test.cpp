@@ -2,6 +2,10 @@
 // and the event standings, each on the smallest object that shows the rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/base/log.h"
+
 #include "backend/user/snapshot_reader.h"
 #include "core/player_records.h"
 #include "core/user.h"
@@ -174,14 +178,22 @@ TEST_F(SubParsers, EventEntriesByKind) {
   EXPECT_EQ(u.ThematicLiveOpsId, "live");
   EXPECT_EQ(u.ThematicLiveOpsBaseUserData.EndDate, 30);
 
-  // A plain card or an empty reward list fails the parse; entries before it stay.
-  for (const char* reward : {R"([{"type": 5}])", "[]"}) {
-    json bad = json::parse(R"({"event_data": {"p": {"type": 3}, "x": {"type": 1, "rewards": {}}}})");
-    bad["event_data"]["x"]["rewards"]["1"] = json::parse(reward);
-    EXPECT_THROW(p.api->EventWriteData(bad), SnapshotError) << reward;
+  // A plain card, an empty reward list or a text that is no JSON object: that event is
+  // skipped with a log line naming it, and the events around it load.
+  for (const char* reward : {R"([{"type": 5}])", "[]", "text"}) {
+    std::vector<std::string> lines;
+    const int listener = platform::log::AddListener([&](platform::log::Level, std::string_view m) { lines.emplace_back(m); });
+    json bad = json::parse(R"({"event_data": {"p": {"type": 3}, "x": {"type": 1, "rewards": {}}, "c2": {"type": 1}}})");
+    if (std::string_view(reward) == "text") bad["event_data"]["x"] = "not json";
+    else bad["event_data"]["x"]["rewards"]["1"] = json::parse(reward);
+    EXPECT_NO_THROW(p.api->EventWriteData(bad)) << reward;
+    platform::log::RemoveListener(listener);
     EXPECT_EQ(u.passiveEventUserData.size(), 1u);
+    EXPECT_EQ(u.ChallengeGameModeEvents.count("c2"), 1u) << reward;
+    EXPECT_EQ(u.ChallengeGameModeEvents.count("x"), 0u) << reward;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("\"x\"") != std::string::npos; }))
+        << reward;
   }
-  EXPECT_THROW(p.api->EventWriteData(json::parse(R"({"event_data": {"x": "not json"}})")), SnapshotError);
   p.api->EventWriteData(json::object());
   EXPECT_TRUE(u.ChallengeGameModeEvents.empty() && u.RandomKravoGameModeEvents.empty() &&
               u.passiveEventUserData.empty() && u.RobustEvents.empty());

@@ -1,0 +1,220 @@
+#include "apps/client/flow_events.h"
+
+#include <fmt/format.h>
+
+#include "client/client_screens.h"
+#include "client/connection_manager.h"
+#include "core/user.h"
+#include "meta/economy/floating_text.h"
+#include "meta/liveops/challenge_deck_panel.h"
+#include "meta/liveops/challenge_panel.h"
+#include "meta/liveops/events_page.h"
+#include "meta/liveops/game_mode_events.h"
+#include "menu/shell/switch_panel.h"
+#include "menu/shell/ui_manager.h"
+#include "platform/base/log.h"
+#include "platform/engine/runtime.h"
+#include "platform/ui/text.h"
+
+namespace apps::client {
+
+using menu::shell::UIManager;
+
+void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell, meta::economy::FlowSource flow) {
+  meta::liveops::EventsPageHooks hooks;
+  hooks.enableMainMenuSwipe = [](bool on) {
+    if (auto* s = UIManager::Instance()) s->EnableMainMenuSwipe(on);
+  };
+  hooks.markEventsButton = [](bool notif, bool tooltip) {
+    if (auto* s = UIManager::Instance()) {
+      auto& b = s->switchPanel().button(menu::shell::SwitchPanel::Events);
+      b.ToggleButtonNotif(notif);
+      b.ActivateToolTip(tooltip);
+    }
+  };
+  hooks.eventsButtonNotif = [](bool on) {
+    if (auto* s = UIManager::Instance()) s->switchPanel().button(menu::shell::SwitchPanel::Events).ToggleButtonNotif(on);
+  };
+  hooks.gameModeMatchmaking = [](const std::string& id) {
+    if (auto* s = UIManager::Instance()) s->GameModeMatchmaking(id);
+  };
+  hooks.eventMatchesAllowed = [flow] {
+    auto* f = flow ? flow() : nullptr;
+    return f && !f->BeforeMaintenance && f->eventsKravoActiveConfig;
+  };
+  hooks.openEventsPageAfterMatch = [] {
+    if (auto* s = UIManager::Instance()) s->OpenEventsPanelAfterMatch();
+  };
+  // The random-deck event's panel, the leaderboards and the season pass's
+  // premium offer are connected where those screens are built.
+  auto& page = meta::liveops::BuildEventsPage(runtime, flow, shell.PageRoot(menu::shell::MainMenuCanvasPanel::GameModeEvents),
+                                              shell.OverlayRoot(), std::move(hooks));
+  page.initializeAtStart = true;
+  page.lastGameModeMatchIDToLink = [] {
+    auto* s = UIManager::Instance();
+    return s ? s->LastGameModeMatchIDToLink() : std::string();
+  };
+}
+
+namespace {
+
+std::string PathOf(platform::engine::GameObject& o) {
+  std::string path = o.name;
+  for (auto* t = o.transform().parent(); t; t = t->parent()) path = t->gameObject().name + "/" + path;
+  return path;
+}
+
+}  // namespace
+
+bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& step,
+                              const std::function<void(const std::string&)>& shot) {
+  using ::client::PressButton;
+  auto* page = meta::liveops::GameModeEventsManager::Instance();
+  auto* panel = page ? page->gameModeEventInfoPanel : nullptr;
+  auto* deck = page ? page->gameModeEventDeckBuildingPanel : nullptr;
+  auto back = [&] {
+    if (panel && panel->isEventPanelCurrentlyOpened) panel->CloseGameModeEventInfoPanel();
+    PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+    state_ = State::Seen;
+    return true;
+  };
+  switch (state_) {
+    case State::NotSeen:
+      if (!page || !PressButton("MainMenuCanvas/SwitchPanel/EventsButton")) {
+        state_ = State::Seen;
+        return false;
+      }
+      state_ = State::Opening;
+      frames_ = 0;
+      return true;
+    case State::Opening: {
+      if (++frames_ < 20) return true;
+      std::string list;
+      meta::liveops::GameModeEventMenuObject* challenge = nullptr;
+      bool challengePlaying = false;
+      for (const auto& id : page->ShownEntries()) {
+        for (auto* e : page->gameModeEventMenuObjects) {
+          if (e->eventId != id || !e->gameObject().activeSelf()) continue;
+          list += fmt::format("{}{} ({}{})", list.empty() ? "" : ", ", ::client::TextAt(PathOf(e->eventNameText->gameObject())),
+                              id, e->isNonTimedEvent ? "" : ", " + e->remainingTimerText->text());
+          if (e->isNonTimedEvent || e->isUpcomingEvent) continue;
+          // The first started challenge the player is not playing yet, else the first one.
+          auto* user = core::User::Instance();
+          auto run = user ? user->ChallengeGameModeEvents.find(id) : decltype(user->ChallengeGameModeEvents.find(id))();
+          const bool playing = user && run != user->ChallengeGameModeEvents.end() && run->second.currentState != 0;
+          if (!challenge || (!playing && challengePlaying)) {
+            challenge = e;
+            challengePlaying = playing;
+          }
+        }
+      }
+      step("events page: " + (list.empty() ? std::string("no events") : list));
+      if (shot) shot("events_page.png");
+      if (!challenge) return back();
+      lockedShows_ = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
+                         .Message(meta::economy::FloatingTextName::EVENTSNOTUNLOCKED)
+                         .shows;
+      PressButton(PathOf(challenge->gameObject()));
+      state_ = State::Panel;
+      frames_ = 0;
+      return true;
+    }
+    case State::Panel: {
+      if (++frames_ < 15) return true;
+      const int locked = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
+                             .Message(meta::economy::FloatingTextName::EVENTSNOTUNLOCKED)
+                             .shows;
+      if (!panel || !panel->isEventPanelCurrentlyOpened) {
+        step(locked > lockedShows_ ? "challenge entry: locked below arena 5 (events not unlocked)"
+                                   : "challenge entry: no panel opened");
+        return back();
+      }
+      if (shot) shot("challenge_panel.png");
+      const auto b = panel->joinButtons();
+      using Screen = meta::liveops::GameModeEventInfoPanel::Screen;
+      const auto screen = panel->screen();
+      step(fmt::format("challenge panel: {}, {}, {}{}", panel->currentEventIdCached,
+                       screen == Screen::Playing ? "playing" : screen == Screen::FinishedRun ? "finished run" : "waiting",
+                       panel->timerText(), panel->winsText().empty() ? "" : ", " + panel->winsText()));
+      if (screen == Screen::Playing) return back();
+      const std::string buttons = PathOf(panel->gemButton()->gameObject().transform().parent()->gameObject());
+      if (b.freeTicket) PressButton(buttons + "/JoinWithFreeTicketButton");
+      else if (b.freePremium) PressButton(buttons + "/JoinFreePremiumButton");
+      else if (b.gem && b.gemAffordable) PressButton(buttons + "/JoinWithGemButton");
+      else {
+        step("challenge panel: no entry the player can pay");
+        return back();
+      }
+      state_ = State::Joining;
+      frames_ = 0;
+      return true;
+    }
+    case State::Joining:
+      if (deck && deck->isEventDeckBuildingOpen) {
+        {
+          auto* user = core::User::Instance();
+          auto it = user ? user->ChallengeGameModeEvents.find(panel->currentEventIdCached)
+                         : decltype(user->ChallengeGameModeEvents.find(""))();
+          const bool known = user && it != user->ChallengeGameModeEvents.end();
+          step(fmt::format("challenge entered with {}, deck building open",
+                           known ? meta::liveops::EntryTypeName(it->second.entryType) : std::string("?")));
+        }
+        state_ = State::Deck;
+        picks_ = 0;
+        frames_ = 0;
+        return true;
+      }
+      if (++frames_ > 300) {
+        step("challenge entry: no answer");
+        return back();
+      }
+      return true;
+    case State::Deck: {
+      // One tap a frame: a card, then its use button; five units, then a hero.
+      if (++frames_ < 3) return true;
+      frames_ = 0;
+      const int card = picks_ / 2;
+      if (card < 6) {
+        const bool hero = card == 5;
+        if (picks_ % 2 == 0) {
+          if (hero && deck->unitsLayoutShown()) {
+            PressButton(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/HeroesLayoutButton");
+            return true;
+          }
+          const auto order = deck->LayoutOrder(!hero);
+          if (order.size() <= static_cast<size_t>(hero ? 0 : card)) return back();
+          PressButton(PathOf(order[static_cast<size_t>(hero ? 0 : card)]->cardButton->gameObject()));
+        } else {
+          PressButton(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/InfoUsePanel/UseButton");
+        }
+        ++picks_;
+        return true;
+      }
+      if (shot) shot("challenge_deck.png");
+      PressButton(PathOf(deck->gameObject()) + "/GameModeEventDeckBuildingPanel/Panel/CloseButton");
+      state_ = State::Saving;
+      frames_ = 0;
+      return true;
+    }
+    case State::Saving:
+      if (!deck->isEventDeckBuildingOpen) {
+        step(fmt::format("challenge deck saved, panel {}", panel->screen() == meta::liveops::GameModeEventInfoPanel::Screen::Playing
+                                                               ? "playing" : "not playing"));
+        state_ = State::Closing;
+        frames_ = 0;
+        return true;
+      }
+      if (++frames_ > 300) {
+        step("challenge deck: not saved");
+        return back();
+      }
+      return true;
+    case State::Closing:
+      if (++frames_ < 10) return true;
+      return back();
+    case State::Seen: return false;
+  }
+  return false;
+}
+
+}  // namespace apps::client

@@ -1,0 +1,37 @@
+// The main menu's events page as the phone's flow builds it (the shell's
+// hooks connected), and the autoplay's visit of it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "meta/economy/menu_economy.h"
+
+namespace platform::engine {
+class Runtime;
+}
+namespace menu::shell {
+class UIManager;
+}
+
+namespace apps::client {
+
+// Builds the events page on the strip's events page and its panels over the menu.
+void BuildEventsPage(platform::engine::Runtime& runtime, menu::shell::UIManager& shell,
+                     meta::economy::FlowSource flow);
+
+// The autoplay's once-per-run visit: the events page and its entries, the
+// first started challenge's panel, a run entered and its deck saved, back to
+// the battle page. Frame() is true while the visit takes the frame.
+class EventsPageVisitor {
+ public:
+  bool Frame(const std::function<void(const std::string&)>& step,
+             const std::function<void(const std::string&)>& shot);
+
+ private:
+  enum class State { NotSeen, Opening, Panel, Joining, Deck, Saving, Closing, Seen };
+  State state_ = State::NotSeen;
+  int frames_ = 0, picks_ = 0, lockedShows_ = 0;
+};
+
+}  // namespace apps::client
