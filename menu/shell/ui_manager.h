@@ -129,6 +129,9 @@ class UIManager : public platform::engine::Behaviour,
     // The trophy road's focus when its overlay opens or closes.
     std::function<void()> trophyRoadOpened;
     std::function<void()> trophyRoadClosed;
+    // The shop page's gold or gem section (GoToShop); the player's profile.
+    std::function<void(bool isGold)> goToShopSection;
+    std::function<void()> openUserContent;
   };
 
   static UIManager* Instance();
@@ -296,6 +299,12 @@ class UIManager : public platform::engine::Behaviour,
 
   void OnTrophyPaneButtonClicked();
   void OnTrophyPanelCloseButtonClicked();
+  // The shop page at its gold or gem section.
+  void GoToShop(bool isGold);
+  void OpenUserContent();
+  // The quest button's badge, after a quest, career or beginner count changed.
+  void UpdateQuestMenuIndicator();
+  std::function<void()> updateQuestMenuIndicator;
 
   // The press effect: enter shrinks the button to 0.9, exit springs it to
   // 1.08 and back to 1 (0.1 s each, linear); each kills the running one.
