@@ -62,7 +62,7 @@ class NotEnoughPopup final : public platform::engine::Behaviour {
   bool isSeasonPassCanvasOpen = false;
   bool isCurrencyGold = false;
   // The currencies' pictures (the second entry of each icon list).
-  std::string goldSprite = "gold", gemSprite = "gems";
+  std::string goldSprite = "GoldSmall", gemSprite = "GemSmall";
 
  protected:
   void OnDestroy() override;
