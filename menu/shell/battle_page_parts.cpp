@@ -3,7 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
+#include "core/user.h"
+#include "menu/shell/arena_popups.h"
 #include "menu/shell/coop_chest_views.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
@@ -17,6 +21,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
+#include "platform/ui/rect_transform.h"
 
 namespace menu::shell {
 
@@ -84,6 +89,21 @@ void BuildBattlePageParts(platform::engine::Runtime& runtime, std::function<clie
       if (ref) ref->OpenNotEnoughPopup(true, true, std::move(onClose));
     };
   }
+  // The arena progress popup the arrival opens after a new arena.
+  auto* arena = platform::ui::CreateUiObject("ArenaProgressPopUp", &shell.OverlayRoot())->AddComponent<ArenaProgressPopUp>();
+  arena->Build(shell.OverlayRoot());
+  platform::engine::Ref<ArenaProgressPopUp> arenaRef(arena);
+  if (!shell.arrival.showArenaProgressPopUp) shell.arrival.showArenaProgressPopUp = [arenaRef, &runtime](int32_t number) {
+    auto* resources = backend::lobby::ResourceManager::Of(runtime);
+    auto* user = core::User::Instance();
+    if (!arenaRef || !resources || !user) return;
+    arenaRef->InitializePopUpData(number, *resources,
+                                  backend::lobby::ArenaManager::Current().GetCurrentArenaMinTrophy(user->Trophy));
+    arenaRef->gameObject().SetActive(true);
+  };
+  if (!shell.arrival.arenaPopupDimmer) shell.arrival.arenaPopupDimmer = [arenaRef](bool enabled) {
+    if (arenaRef) arenaRef->ActivateNegativeSpace(enabled);
+  };
   // A gem promotion the player cannot pay: the gems popup without a dimmer.
   auto& features = shell.popups().features;
   if (!features.openNotEnoughGems) features.openNotEnoughGems = [ref](std::function<void()> closing) {
