@@ -25,6 +25,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
@@ -179,7 +180,8 @@ void UIManager::CloseUserNameSetPanel() {
   onNameConfirm_ = nullptr;
 }
 
-void UIManager::SetUserName(const std::string& userName) { userName_->SetText(userName); }
+// A player name is outside text: its tags must not change the line.
+void UIManager::SetUserName(const std::string& userName) { userName_->SetText(ui::NoParse(userName)); }
 
 // ---- Searches ----
 

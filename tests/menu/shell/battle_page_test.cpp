@@ -2,6 +2,7 @@
 // trophy-milestone events, and the tutorial's controls by name.
 #include <gtest/gtest.h>
 
+#include "client/client_screens.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/services/client_reporting.h"
@@ -251,6 +252,13 @@ TEST(BattlePageTest, TheTutorialsControlsReachTheMenusWidgets) {
   // A name the menu does not hold changes nothing.
   menu.SetEnabled("NoSuchButton", false);
   menu.SetShown("NoSuchObject", true);
+}
+
+TEST(BattlePageTest, APlayerNamesTagsShowAsTheyAreWritten) {
+  BattleWorld w;
+  w.Build();
+  w.shell->SetUserName("<color=#ff0000>Bob</color><size=200>");
+  EXPECT_EQ(client::TextAt("BattlePage/UserName"), "<color=#ff0000>Bob</color><size=200>");
 }
 
 }  // namespace
