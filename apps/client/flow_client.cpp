@@ -661,11 +661,12 @@ class Autoplay {
         if (result_.shot) result_.shot("battle_page.png");
         const std::string coop = IsShown("BattlePage/CoopButton/CoopCount") ? TextAt("BattlePage/CoopButton/CoopCount")
                                                                              : std::string("not counted");
-        Step(fmt::format("battle page: gold {}, gems {}, {}, level {}; co-op {}, chest {}{}; tab {}",
+        const std::string chest = IsShown("BattlePage/CoopChestButton/ClaimReward")
+                                      ? "ready, " + TextAt("BattlePage/CoopChestButton/RedBadge/Text") + " to open"
+                                      : "keys " + TextAt("BattlePage/CoopChestButton/ChestAmount");
+        Step(fmt::format("battle page: gold {}, gems {}, {}, level {}; co-op {}, co-op chest {}; tab {}",
                          TextAt("BattlePage/Gold"), TextAt("BattlePage/Gems"), TextAt("BattlePage/Trophies"),
-                         TextAt("BattlePage/UserProfileButton/LevelText"), coop,
-                         TextAt("BattlePage/CoopChestButton/ChestAmount"),
-                         IsShown("BattlePage/CoopChestButton/ClaimReward") ? " ready" : "", current()));
+                         TextAt("BattlePage/UserProfileButton/LevelText"), coop, chest, current()));
         battlePage_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
         return true;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -61,6 +62,9 @@ ui::Slider* MakeSlider(const std::string& name, ui::RectTransform& parent, platf
   slider->SetInteractable(false);
   return slider;
 }
+
+// The currency row along the page's top edge, clear of the settings button below it.
+constexpr float kBarY = 915, kGoldX = -330, kGemX = 130, kSideButton = 150;
 
 }  // namespace
 
@@ -197,32 +201,40 @@ void MainMenuTopButtons::SetRewardShineForQuest(float t) {
 void ResourcePanel::Build(ui::RectTransform& page, std::function<void(bool isGold)> goToShop) {
   auto* object = ui::CreateUiObject("ResourcePanel", &page);
   auto& bar = ui::Rt(*object);
-  bar.SetSizeDelta({1080, 90});
-  bar.SetAnchoredPosition({0, 880});
+  bar.SetSizeDelta({1080, 70});
+  bar.SetAnchoredPosition({0, kBarY});
+  // The page's counters (the fly-ins land on them) move into the bar's row.
   const auto counters = FindTopBarCounters(page);
   auto text = [&](ui::Text* found, const char* name, float x) {
-    if (found) return found;
-    auto* made = Label(name, bar, "", 44, {300, 80}, 0);
-    ui::Rt(made->gameObject()).SetAnchoredPosition({x, 0});
-    return made;
+    ui::Text* t = found ? found : Label(name, page, "", 44, {200, 60}, kBarY);
+    auto& rt = ui::Rt(t->gameObject());
+    rt.SetSizeDelta({200, 60});
+    rt.SetAnchoredPosition({x, kBarY});
+    return t;
   };
-  goldText = text(counters.gold, "Gold", -300);
-  gemText = text(counters.gem, "Gems", 300);
+  goldText = text(counters.gold, "Gold", kGoldX);
+  gemText = text(counters.gem, "Gems", kGemX);
+  for (auto [name, x] : {std::pair{"GoldFlyTarget", kGoldX}, std::pair{"GemFlyTarget", kGemX}}) {
+    for (auto* rt : page.gameObject().GetComponentsInChildren<ui::RectTransform>(true))
+      if (rt->gameObject().name == name) rt->SetAnchoredPosition({x, kBarY});
+  }
   auto anchor = [&](const char* name, float x) {
     auto& rt = ui::Rt(*ui::CreateUiObject(name, &bar));
     rt.SetSizeDelta({60, 60});
     rt.SetAnchoredPosition({x, -40});
     return &rt;
   };
-  goldTooltipRT = anchor("GoldTooltipAnchor", -470);
-  gemTooltipRT = anchor("GemTooltipAnchor", 130);
-  goldInfoButton = SmallButton("GoldInfoButton", bar, "i", {-470, 0}, {64, 64}, [this] { OnGoldInfoButtonClicked(); });
-  gemInfoButton = SmallButton("GemInfoButton", bar, "i", {130, 0}, {64, 64}, [this] { OnGemInfoButtonClicked(); });
-  moreGoldButton = SmallButton("MoreGoldButton", bar, "+", {-130, 0}, {64, 64}, [goToShop] {
+  goldTooltipRT = anchor("GoldTooltipAnchor", kGoldX - kSideButton);
+  gemTooltipRT = anchor("GemTooltipAnchor", kGemX - kSideButton);
+  goldInfoButton = SmallButton("GoldInfoButton", bar, "i", {kGoldX - kSideButton, 0}, {56, 56},
+                               [this] { OnGoldInfoButtonClicked(); });
+  gemInfoButton = SmallButton("GemInfoButton", bar, "i", {kGemX - kSideButton, 0}, {56, 56},
+                              [this] { OnGemInfoButtonClicked(); });
+  moreGoldButton = SmallButton("MoreGoldButton", bar, "+", {kGoldX + kSideButton, 0}, {56, 56}, [goToShop] {
     Click();
     if (goToShop) goToShop(true);
   });
-  moreGemButton = SmallButton("MoreGemButton", bar, "+", {470, 0}, {64, 64}, [goToShop] {
+  moreGemButton = SmallButton("MoreGemButton", bar, "+", {kGemX + kSideButton, 0}, {56, 56}, [goToShop] {
     Click();
     if (goToShop) goToShop(false);
   });
@@ -284,10 +296,12 @@ MainMenuTopButtons* BuildTopBar(platform::engine::Runtime& runtime, UIManager& s
   // Each arrival refreshes the level bar and the quest button.
   shell.arrival.setMenuAvatar = [ref, before = shell.arrival.setMenuAvatar] {
     if (before) before();
-    if (ref) {
-      ref->SetLevel();
-      ref->CheckIfQuestsRefreshed();
-    }
+    if (!ref) return;
+    ref->SetLevel();
+    ref->CheckIfQuestsRefreshed();
+    auto* resources = backend::lobby::ResourceManager::Of(ref->runtime());
+    auto* user = core::User::Instance();
+    if (resources && user) ref->SetProfileAvatar(resources->GetAvatarIconByID(user->AvatarIndex));
   };
   if (auto* career = meta::progression::CareerManager::Instance()) career->updateQuestMenuIndicator = update;
   if (auto* beginner = meta::progression::BeginnerQuestManager::Instance()) beginner->updateQuestMenuIndicator = update;
