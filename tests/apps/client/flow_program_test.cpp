@@ -161,7 +161,13 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
+  // Then the battle page read with its co-op counter, and the tab bar to the
+  // shop and back: one intro and one outro on the shop's tab, the battle tab
+  // the one current tab again (the shop's page view counts below).
+  ExpectInOrder({"step: emoji tab seen", "step: battle page: gold ", "; co-op 5/5, co-op chest ",
+                 "step: tab bar: to the shop and back, 1 intros and 1 outros on the shop tab; tab BATTLE (1 current)",
+                 "step: battle button"});
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 1u + 2u * 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
