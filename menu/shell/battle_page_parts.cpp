@@ -1,5 +1,6 @@
 #include "menu/shell/battle_page_parts.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace menu::shell {
 
@@ -31,6 +33,43 @@ namespace {
 class CoopChestViewHolder final : public platform::engine::Behaviour {
  public:
   std::unique_ptr<CoopChestViewSet> views;
+};
+
+// The page's side buttons, whichever builders made them, stand in two
+// columns beside the play buttons (laid out on the first frame, when every
+// builder has run): the quest, career and language buttons on the left, the
+// co-op chest on the right.
+class SideColumns final : public platform::engine::Behaviour {
+ public:
+  platform::ui::RectTransform* page = nullptr;
+
+ protected:
+  void Start() override {
+    struct Place {
+      const char* name;
+      platform::Vector2 at;
+    };
+    static constexpr Place kPlaces[] = {{"QuestButton", {-400, -260}},
+                                        {"CareerButton", {-400, -400}},
+                                        {"LanguageButton", {-400, -540}}};
+    if (!page) return;
+    auto& t = page->gameObject().transform();
+    for (const auto& place : kPlaces) {
+      for (int i = 0; i < t.childCount(); ++i) {
+        auto& child = t.GetChild(i)->gameObject();
+        if (child.name != place.name) continue;
+        auto& rt = platform::ui::Rt(child);
+        rt.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        rt.SetPivot({0.5f, 0.5f});
+        rt.SetSizeDelta({220, 120});
+        rt.SetAnchoredPosition(place.at);
+        if (auto* label = child.GetComponentInChildren<platform::ui::Text>(true)) {
+          platform::ui::Rt(label->gameObject()).SetSizeDelta({210, 110});
+          label->SetFontSize(std::min(label->fontSize(), 40.0f));
+        }
+      }
+    }
+  }
 };
 
 void BuildCoopChest(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
@@ -49,7 +88,7 @@ void BuildCoopChest(platform::engine::Runtime& runtime, std::function<client::Co
     return f ? f->resources().LeagueArenaIndex : 0;
   };
   auto* button = holder->gameObject().AddComponent<CoopMainMenuButton>();
-  button->Build(shell.PageRoot(MainMenuCanvasPanel::Battle), 400, -300);
+  button->Build(shell.PageRoot(MainMenuCanvasPanel::Battle), 400, -330);
   platform::engine::Ref<meta::economy::CoopRewardManager> ref(manager);
   popup->SetChestCountButtons(
       [ref] {
@@ -79,6 +118,8 @@ void BuildCoopChest(platform::engine::Runtime& runtime, std::function<client::Co
 void BuildBattlePageParts(platform::engine::Runtime& runtime, std::function<client::ConnectionManager*()> flow,
                           UIManager& shell) {
   BuildTopBar(runtime, shell);
+  shell.PageRoot(MainMenuCanvasPanel::Battle).gameObject().AddComponent<SideColumns>()->page =
+      &shell.PageRoot(MainMenuCanvasPanel::Battle);
   BuildCoopChest(runtime, flow, shell);
   auto* popup = runtime.CreateGameObject("NotEnoughPopup")->AddComponent<NotEnoughPopup>();
   popup->Build([&shell](bool isGold) { shell.GoToShop(isGold); });

@@ -47,7 +47,9 @@ std::string Text(LocalizedStringEnum key, std::string_view fallback) {
 void MainMenuPanel::Build(ui::RectTransform& page, ui::RectTransform& overlays) {
   mainMenuBackgroundObject = Box("PanelBackground", page, {640, 300}, 210, {0.06f, 0.12f, 0.18f, 0.6f});
   mainMenuBackgroundObject->GetComponent<ui::Image>()->raycastTarget = false;
-  trophyText = Label("Trophies", page, "", 50, {900, 90}, 580);
+  // Under the top bar's profile button, beside the trophy road's button.
+  trophyText = Label("Trophies", page, "", 36, {300, 50}, 620);
+  ui::Rt(trophyText->gameObject()).SetAnchoredPosition({-400, 620});
   battleButton = PlayButton(page, "PvpButton", "BATTLE", 0);
   coopButton = PlayButton(page, "CoopButton", "CO-OP", 1);
   coopButtonImage = coopButton->gameObject().GetComponent<ui::Image>();
