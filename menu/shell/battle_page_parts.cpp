@@ -65,7 +65,7 @@ class SideColumns final : public platform::engine::Behaviour {
         rt.SetAnchoredPosition(place.at);
         if (auto* label = child.GetComponentInChildren<platform::ui::Text>(true)) {
           platform::ui::Rt(label->gameObject()).SetSizeDelta({210, 110});
-          label->SetFontSize(std::min(label->fontSize(), 40.0f));
+          label->SetFontSize(std::min(label->fontSize(), 32.0f));
         }
       }
     }

@@ -158,7 +158,7 @@ void CoopMainMenuButton::Build(ui::RectTransform& page, float x, float y) {
   chestImage->SetSprite("chest_coop");
   chestImage->preserveAspect = true;
   chestImage->raycastTarget = false;
-  Label("Title", rt, "CO-OP CHEST", 26, {210, 40}, 100)->raycastTarget = false;
+  Label("Title", rt, "CO-OP CHEST", 22, {214, 40}, 100)->raycastTarget = false;
   chestAmountText = TextAt("ChestAmount", rt, 32, {200, 44}, {0, -62});
   auto* bar = Box("Slider", rt, {190, 18}, -96, {0.05f, 0.06f, 0.12f, 1});
   auto* fill = Box("Fill", ui::Rt(*bar), {0, 0}, 0, {0.35f, 0.8f, 1, 1});
