@@ -18,6 +18,7 @@
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
+#include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -132,6 +133,17 @@ void MainMenuTopButtons::Build(ui::RectTransform& page, ui::Button* quest) {
   }
   SetLevel();
 }
+
+void MainMenuTopButtons::Start() {
+  shine_ = runtime()
+               .tweens()
+               .Value<float>(-1, 1.7f, 2, [this](float t) { SetRewardShineForQuest(t); })
+               .SetEase(platform::tween::Ease::Linear)
+               .SetLoops(-1)
+               .SetTarget(this);
+}
+
+void MainMenuTopButtons::OnDestroy() { shine_.Kill(); }
 
 void MainMenuTopButtons::SetLevel() {
   auto* user = core::User::Instance();

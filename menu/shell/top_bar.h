@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/engine/behaviour.h"
+#include "platform/tween/tween.h"
 
 namespace battle::screen {
 class Tooltip;
@@ -76,6 +77,14 @@ class MainMenuTopButtons final : public platform::engine::Behaviour {
   platform::engine::GameObject* announcementParent = nullptr;
   platform::ui::Image* questNotificationBackground = nullptr;
   NotifBadgeHandler* questNotifBadgeHandler = nullptr;
+
+ protected:
+  // Starts the quest button's shine loop (-1 to 1.7 over 2 s).
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  platform::tween::Tween shine_;
 };
 
 class ResourcePanel final : public platform::engine::Behaviour {

@@ -83,6 +83,9 @@ TEST(TopBarTest, TheNewLabelFreezesTheQuestCountUntilTheButtonIsTapped) {
   w.counts.seasonal = 7;
   w.top->UpdateQuestButtonIndicator();
   EXPECT_EQ(w.Green(), "-") << "the label freezes the count";
+  // The shine runs over the background while it is on.
+  w.ui.driver->Step(60);
+  EXPECT_NEAR(w.top->questNotificationBackground->material().GetFloat("_ShineLocation", -99), 0.35f, 0.05f);
 
   // The tap takes the label off; the count shows again, with the advert refill mark.
   w.ui.runtime.settings().SetInt("IsWatchAdCompleted", 0);
