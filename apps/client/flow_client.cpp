@@ -63,6 +63,7 @@
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/deck_page.h"
 #include "meta/economy/menu_economy.h"
+#include "menu/shell/battle_page_parts.h"
 #include "menu/shell/career_screens.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/showcase_panels.h"
@@ -70,6 +71,7 @@
 #include "meta/progression/trophy_road_manager.h"
 #include "menu/shell/language_choice.h"
 #include "menu/shell/menu_wiring.h"
+#include "menu/shell/main_menu_panel.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/chest_reward_popup.h"
 #include "menu/shell/reward_claim_popup.h"
@@ -659,6 +661,57 @@ class Autoplay {
   // Once per run: the events page, a challenge's panel and a run entered
   // with its deck saved, then back to the battle page.
   bool EventsPageVisit() { return eventsVisit_.Frame(Step, result_.shot); }
+  // Once per run: the battle page's top bar, co-op counter and chest button
+  // read and pictured, then the tab bar to the shop and back. True while it
+  // takes the frame.
+  bool BattlePageVisit() {
+    using ::client::IsShown;
+    using ::client::TextAt;
+    auto* shell = menu::shell::UIManager::Instance();
+    if (battlePage_ == Visit::Seen || !shell) return false;
+    auto& bar = shell->switchPanel();
+    auto current = [&bar] {
+      int n = 0;
+      std::string names;
+      for (auto slot : {menu::shell::SwitchPanel::Shop, menu::shell::SwitchPanel::Deck, menu::shell::SwitchPanel::Battle,
+                        menu::shell::SwitchPanel::Events, menu::shell::SwitchPanel::Social}) {
+        if (!bar.button(slot).isCurrentPanel) continue;
+        ++n;
+        names += ::client::TextAt("MainMenuCanvas/SwitchPanel/" + std::string(slot == 0   ? "Shop"
+                                                                              : slot == 1 ? "Deck"
+                                                                              : slot == 2 ? "Battle"
+                                                                              : slot == 3 ? "Events"
+                                                                                          : "Social") +
+                                  "Button/Label");
+      }
+      return fmt::format("{} ({} current)", names, n);
+    };
+    switch (battlePage_) {
+      case Visit::NotSeen: {
+        if (result_.shot) result_.shot("battle_page.png");
+        const std::string coop = IsShown("BattlePage/CoopButton/CoopCount") ? TextAt("BattlePage/CoopButton/CoopCount")
+                                                                             : std::string("not counted");
+        const std::string chest = IsShown("BattlePage/CoopChestButton/ClaimReward")
+                                      ? "ready, " + TextAt("BattlePage/CoopChestButton/RedBadge/Text") + " to open"
+                                      : "keys " + TextAt("BattlePage/CoopChestButton/ChestAmount");
+        Step(fmt::format("battle page: gold {}, gems {}, {}, level {}; co-op {}, co-op chest {}; tab {}",
+                         TextAt("BattlePage/Gold"), TextAt("BattlePage/Gems"), TextAt("BattlePage/Trophies"),
+                         TextAt("BattlePage/UserProfileButton/LevelText"), coop, chest, current()));
+        battlePage_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
+        return true;
+      }
+      case Visit::Open:
+        ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        Step(fmt::format("tab bar: to the shop and back, {} intros and {} outros on the shop tab; tab {}",
+                         bar.button(menu::shell::SwitchPanel::Shop).intros,
+                         bar.button(menu::shell::SwitchPanel::Shop).outros, current()));
+        battlePage_ = Visit::Seen;
+        return true;
+      case Visit::Chest:
+      case Visit::Seen: break;
+    }
+    return false;
+  }
 
   // The menu's fitting to the screen: the safe area's cuts and the device
   // class, and the side bars' icons as the arrival laid them out.
@@ -753,6 +806,7 @@ class Autoplay {
     if (SeasonPassVisit()) return;
     if (RewardPopupsVisit()) return;
     if (EventsPageVisit()) return;
+    if (BattlePageVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -1060,6 +1114,7 @@ class Autoplay {
   MailVisit mailVisit_ = MailVisit::NotSeen;
   int knowledgeWait_ = 0;
   bool languageSeen_ = false;
+  Visit battlePage_ = Visit::NotSeen;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -1429,6 +1484,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), rewards,
                                          [flow] { return !flow() || flow()->IsTutorialFinished; });
           apps::client::BuildEventsPage(runtime, *shell, flow);
+          menu::shell::BuildBattlePageParts(runtime, flow, *shell);
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

@@ -16,6 +16,7 @@
 #include "core/services/analytics.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
+#include "menu/shell/main_menu_panel.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/economy_manager.h"
@@ -91,7 +92,7 @@ void UIManager::UpdateResourcePanel() {
   // A pending gain's counter belongs to its fly-in until it ends.
   if (!g || g->goldGain < 1) gold_->SetText(std::to_string(user->Gold));
   gems_->SetText(std::to_string(user->Gem));
-  if (!g || g->trophyGain < 1) trophies_->SetText(std::to_string(user->Trophy) + " trophies");
+  if (!g || g->trophyGain < 1) panel_->SetTrophyText(std::to_string(user->Trophy) + " trophies");
 }
 
 void UIManager::ActivateMainMenuCanvas(const std::string& lastGameModeMatchIDToLink) {

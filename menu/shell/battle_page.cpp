@@ -18,12 +18,14 @@
 #include "core/services/analytics.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
+#include "menu/shell/main_menu_panel.h"
 #include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 
@@ -75,39 +77,36 @@ void UIManager::BuildBattlePage() {
   auto& page = PageRoot(P::Battle);
   announcement_ = Label("Announcement", page, "", 40, {1000, 90}, 800);
   userName_ = Label("UserName", page, "", 56, {900, 100}, 680);
-  trophies_ = Label("Trophies", page, "", 50, {900, 90}, 580);
   // The resource counters of the top bar.
   gold_ = Label("Gold", page, "", 44, {400, 80}, 880);
   ui::Rt(gold_->gameObject()).SetAnchoredPosition({-300, 880});
   gems_ = Label("Gems", page, "", 44, {400, 80}, 880);
   ui::Rt(gems_->gameObject()).SetAnchoredPosition({300, 880});
-  pvp_ = BattleButton(page, "PvpButton", "BATTLE", 0);
-  coop_ = BattleButton(page, "CoopButton", "CO-OP", 1);
+  // The central panel: the battle and co-op buttons, the co-op rights, the trophies.
+  panel_ = page.gameObject().AddComponent<MainMenuPanel>();
+  panel_->Build(page, OverlayRoot());
+  pvp_ = panel_->battleButton;
+  coop_ = panel_->coopButton;
+  trophies_ = panel_->trophyText;
   friendly_ = BattleButton(page, "FriendlyButton", "FRIENDLY", 2);
   friendlyPvp_ = BattleButton(page, "FriendlyPvpButton", "FRIENDLY PVP", 3);
   friendlyCoop_ = BattleButton(page, "FriendlyCoopButton", "FRIENDLY CO-OP", 4);
   randomKravo_ = BattleButton(page, "RandomKravoButton", "RANDOM DECK", 5);
   eventsKravo_ = BattleButton(page, "EventsKravoButton", "EVENT", 6);
-  // The co-op rights: "remaining/max", the refresh countdown, the watch-ad marker.
-  auto& coopRect = ui::Rt(coop_->gameObject());
-  coopCount_ = Label("CoopCount", coopRect, "", 36, {200, 50}, -50);
-  ui::Rt(coopCount_->gameObject()).SetAnchoredPosition({220, -50});
-  coopRefresh_ = ui::CreateUiObject("RefreshGroup", &coopRect);
-  coopRefreshTime_ = Label("RefreshTime", ui::Rt(*coopRefresh_), "", 32, {260, 50}, 0);
-  ui::Rt(*coopRefresh_).SetAnchoredPosition({0, -100});
-  coopRefresh_->SetActive(false);
-  coopWatchAd_ = Box("WatchAdMarker", coopRect, {48, 48}, 50, {0.3f, 0.8f, 0.3f, 1});
-  ui::Rt(*coopWatchAd_).SetAnchoredPosition({250, 50});
-  coopWatchAd_->SetActive(false);
-  pvp_->onClick.AddListener([this] {
+  panel_->SetBattleButtonOnClick([this] {
     for (auto& click : battleClicks_) click();
     if (actions_.pvp) actions_.pvp();
     else OnPvPButtonClicked();
   });
-  coop_->onClick.AddListener([this] {
-    if (coopBanned_) SetCoopPopupActive(true);
-    else OnCoOpButtonClicked();
-  });
+  panel_->SetCoopButtonOnClick([this] { OnCoOpButtonClicked(); });
+  panel_->onBanNotice = [this](bool active) {
+    if (active) {
+      if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime()))
+        analytics->LogEvent("coop_ban", std::nullopt, nlohmann::json::object(), std::nullopt,
+                            std::map<std::string, std::string>{{"popup", "coop_ban_popup"}});
+    }
+    EnableMainMenuSwipe(!active);
+  };
   randomKravo_->onClick.AddListener(
       [this] { GameModeMatchmaking(std::string(core::Constants::RANDOM_KRAVO_EVENT_ID)); });
   eventsKravo_->onClick.AddListener([this] {
@@ -122,6 +121,7 @@ void UIManager::BuildBattlePage() {
   searchDeps_ = actions_.matchmaking;
   matchMaking_ = gameObject().AddComponent<client::MatchMakingPanel>();
   matchMaking_->Initialize(page, std::move(actions_.matchmaking), [this] { EnablePanelsAndInteraction(); });
+  panel_->matchMakingPanel = matchMaking_;
   friendly_->onClick.AddListener([this] { OpenMatchMakingPanel(); });
   emojiDeck_ = gameObject().AddComponent<client::EmojiDeckManager>();
   emojiDeck_->Build(page, std::move(actions_.saveEmojiDeck));
@@ -141,18 +141,7 @@ void UIManager::BuildBattlePage() {
   });
   namePanel_->SetActive(false);
 
-  // The co-op ban popup and the advert-not-loaded popup, over the strip.
-  coopBanPopup_ = Box("CoopBanPopup", OverlayRoot(), {900, 620}, 0, kPanel);
-  Label("Title", ui::Rt(*coopBanPopup_),
-        core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::COOPBANMENUTITLE,
-                                                             "You Have Been Banned!"),
-        56, {820, 120}, 200);
-  Label("Description", ui::Rt(*coopBanPopup_),
-        core::LocalizationManager::GetTextWithKeyWithDefault(
-            core::LocalizedStringEnum::COOPBANMENU, "You left too many Co-Op matches. Co-Op opens again later."),
-        40, {820, 200}, 40);
-  MakeButton("CloseButton", ui::Rt(*coopBanPopup_), "OK", -200, [this] { SetCoopPopupActive(false); });
-  coopBanPopup_->SetActive(false);
+  // The advert-not-loaded popup, over the strip.
   adNotLoaded_ = Box("AdNotLoadedPopup", OverlayRoot(), {900, 480}, 0, kPanel);
   Label("Text", ui::Rt(*adNotLoaded_), "The advert could not be loaded. Try again later.", 44, {820, 200}, 80);
   MakeButton("CloseButton", ui::Rt(*adNotLoaded_), "OK", -140, [this] { adNotLoaded_->SetActive(false); });
@@ -161,10 +150,7 @@ void UIManager::BuildBattlePage() {
 
 void UIManager::SetAnnouncementText(const std::string& text) { announcement_->SetText(text); }
 void UIManager::EnablePvpButton(bool enable) { SetButton(pvp_, enable); }
-void UIManager::EnableCoopButton(bool enable) {
-  SetButton(coop_, enable);
-  if (enable && coopGrey_) coop_->gameObject().GetComponent<ui::Image>()->SetColor(kDisabled);
-}
+void UIManager::EnableCoopButton(bool enable) { panel_->EnableCoopButton(enable); }
 void UIManager::EnableFriendlyButton(bool enable) { SetButton(friendly_, enable); }
 void UIManager::EnableFriendlyPvpButton(bool enable) {
   SetButton(friendlyPvp_, enable);
@@ -194,7 +180,8 @@ void UIManager::CloseUserNameSetPanel() {
   onNameConfirm_ = nullptr;
 }
 
-void UIManager::SetUserName(const std::string& userName) { userName_->SetText(userName); }
+// A player name is outside text: its tags must not change the line.
+void UIManager::SetUserName(const std::string& userName) { userName_->SetText(ui::NoParse(userName)); }
 
 // ---- Searches ----
 
@@ -264,67 +251,9 @@ void UIManager::EnablePanelsAndInteraction() {
 
 // ---- Co-op rights ----
 
-void UIManager::RefreshCoopButton() {
-  CancelInvoke("CoopRefresh");
-  coopBanned_ = false;
-  coopGrey_ = false;
-  Show(coopRefresh_, false);
-  Show(coopWatchAd_, false);
-  auto* user = core::User::Instance();
-  if (!user || !user->IsCoopBanSystemActive) {
-    Show(&coopCount_->gameObject(), false);
-    return;
-  }
-  const int64_t now = runtime().EpochMilliseconds();
-  auto grey = [this] {
-    coopGrey_ = true;
-    coop_->gameObject().GetComponent<ui::Image>()->SetColor(kDisabled);
-  };
-  if (now < user->CoopBanTime) {
-    coopBanned_ = true;
-    Show(coopRefresh_, true);
-    coopRefreshTime_->SetText(core::CurrentEpochTime::GetTimeTextByMilliseconds(user->CoopBanTime - now));
-    Show(&coopCount_->gameObject(), false);
-    grey();
-    return;
-  }
-  coopCount_->SetText(fmt::format("{}/{}", user->CoopRemainingMatches, user->CoopMaxJoinCount));
-  Show(&coopCount_->gameObject(), true);
-  if (user->CoopRemainingMatches >= user->CoopMaxJoinCount) return;
-  // The refresh countdown, every half second until the rights refill.
-  Show(coopRefresh_, true);
-  auto step = [this] {
-    auto* u = core::User::Instance();
-    if (!u) return;
-    const int64_t left = u->CoopRefreshTime - runtime().EpochMilliseconds();
-    if (left > 0) {
-      coopRefreshTime_->SetText(core::CurrentEpochTime::GetTimeTextByMilliseconds(left));
-      return;
-    }
-    Show(coopRefresh_, false);
-    coopCount_->SetText(fmt::format("{}/{}", u->CoopRemainingMatches, u->CoopMaxJoinCount));
-    Show(&coopCount_->gameObject(), true);
-    CancelInvoke("CoopRefresh");
-  };
-  step();
-  if (coopRefresh_->activeSelf()) InvokeRepeating("CoopRefresh", 0.5f, 0.5f, step);
-  if (user->CoopRemainingAdCount < 1 && user->CoopRemainingMatches < 1) {
-    grey();
-  } else if (user->CoopRemainingMatches < 1) {
-    grey();
-    Show(coopWatchAd_, true);
-  }
-}
+void UIManager::RefreshCoopButton() { panel_->Refresh(); }
 
-void UIManager::SetCoopPopupActive(bool active) {
-  if (active) {
-    if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime()))
-      analytics->LogEvent("coop_ban", std::nullopt, nlohmann::json::object(), std::nullopt,
-                          std::map<std::string, std::string>{{"popup", "coop_ban_popup"}});
-  }
-  EnableMainMenuSwipe(!active);
-  coopBanPopup_->SetActive(active);
-}
+void UIManager::SetCoopPopupActive(bool active) { panel_->SetCoopPopupActive(active); }
 
 // ---- Attribution ----
 

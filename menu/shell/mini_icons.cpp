@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
+#include "core/assets/addressable_handler.h"
+#include "menu/shell/popup_manager.h"
+#include "meta/economy/promotion_manager.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
@@ -21,6 +25,8 @@ namespace {
 MiniIconManager* gInstance = nullptr;
 
 constexpr float kIconSize = 150, kBarWidth = 170, kBarTop = 560;
+// A promotion paid in gems (its type).
+constexpr int32_t kGemPromotion = 2;
 
 }  // namespace
 
@@ -71,17 +77,118 @@ void MiniIconManager::Build(ui::RectTransform& page) {
   parentTransform_ = &ui::Rt(*holder);
 }
 
-MiniIconBase* MiniIconManager::CreateIcon(const std::string& name, Types type, const std::string& promotionId) {
+template <class T>
+T* MiniIconManager::Create(const std::string& name, Types type, const std::string& promotionId) {
   auto* object = client::parts::Box(name, *parentTransform_, {kIconSize, kIconSize}, 0, {0.95f, 0.55f, 0.2f, 1});
-  auto* icon = object->AddComponent<MiniIconBase>();
+  auto* icon = object->AddComponent<T>();
   icon->iconType = type;
   icon->id = promotionId;
+  icon->iconImage = object->GetComponent<ui::Image>();
   icon->iconButton = object->AddComponent<ui::Button>();
   client::parts::Label("Label", ui::Rt(*object), name, 28, {kIconSize, 60}, 20);
   icon->timeText = client::parts::Label("Time", ui::Rt(*object), "", 26, {kIconSize, 40}, -45);
   object->SetActive(false);
   miniIcons.push_back(icon);
   return icon;
+}
+
+MiniIconBase* MiniIconManager::CreateIcon(const std::string& name, Types type, const std::string& promotionId) {
+  return Create<BasicMiniIcon>(name, type, promotionId);
+}
+
+PromotionMiniIcon* MiniIconManager::CreatePromotionIcon(const std::string& name, const std::string& promotionId) {
+  return Create<PromotionMiniIcon>(name, Types::Promotion, promotionId);
+}
+
+SevenDayMiniIcon* MiniIconManager::CreateSevenDayIcon(const std::string& name) {
+  return Create<SevenDayMiniIcon>(name, Types::SevenDay, {});
+}
+
+MiniTournamentMiniIcon* MiniIconManager::CreateMiniTournamentIcon(const std::string& name) {
+  auto* icon = Create<MiniTournamentMiniIcon>(name, Types::MiniTournament, {});
+  icon->tournamentRankingText = client::parts::Label("Ranking", ui::Rt(icon->gameObject()), "", 26, {kIconSize, 40}, 60);
+  return icon;
+}
+
+RobustEventMiniIcon* MiniIconManager::CreateRobustEventIcon(const std::string& name) {
+  auto* icon = Create<RobustEventMiniIcon>(name, Types::RobustEvent, {});
+  auto& rt = ui::Rt(icon->gameObject());
+  icon->_notifPin = client::parts::Box("NotifPin", rt, {48, 48}, 0, {0.86f, 0.16f, 0.18f, 1});
+  ui::Rt(*icon->_notifPin).SetAnchoredPosition({55, 55});
+  icon->_notifPinAmountText = client::parts::Label("Amount", ui::Rt(*icon->_notifPin), "", 30, {48, 48});
+  icon->_notifPin->SetActive(false);
+  auto* tip = ui::CreateUiObject("Tooltip", &rt);
+  ui::Rt(*tip).SetSizeDelta({400, 160});
+  icon->tooltip = tip->AddComponent<battle::screen::Tooltip>();
+  icon->tooltip->Build();
+  tip->SetActive(false);
+  return icon;
+}
+
+// ---- The icon kinds ----
+
+void MiniIconBase::SetIconImage(const std::string& sprite) {
+  if (iconImage) iconImage->SetSprite(sprite);
+}
+
+void PromotionMiniIcon::SetMiniIconFields(const meta::economy::UserPromotions& promotion, ui::Button* close,
+                                          ui::Button* accept, const std::string& storeProductId) {
+  iconType = Types::Promotion;
+  id = promotion.id;
+  productId = promotion.type == kGemPromotion ? promotion.id : storeProductId;
+  popUpType = PopUpType::Promotion;
+  currentPriority = promotion.priority;
+  closeButton = close;
+  acceptButton = accept;
+  price = static_cast<int32_t>(promotion.price);
+  if (!promotion.miniIcon.empty()) {
+    const std::string texture = core::AddressableHandler::GetTexture(promotion.miniIcon);
+    if (!texture.empty()) SetIconImage(texture);
+  }
+  SetIconActive(true);
+}
+
+void PromotionMiniIcon::SetOnClick(ProductAdd add) {
+  MiniIconBase::SetOnClick([this, add = std::move(add)] {
+    client::parts::Click();
+    if (add) add(popUpType, closeButton, acceptButton, currentPriority, productId, id, false, false);
+    if (checkNextPopup) checkNextPopup();
+  });
+}
+
+void PromotionMiniIcon::SetGemOnClick(GemAdd add) {
+  MiniIconBase::SetOnClick([this, add = std::move(add)] {
+    client::parts::Click();
+    if (add) add(popUpType, closeButton, acceptButton, currentPriority, productId, true, price);
+    if (checkNextPopup) checkNextPopup();
+  });
+}
+
+void SevenDayMiniIcon::SetMiniIconFields(bool isActive, std::function<void()> action) {
+  SetIconActive(isActive);
+  SetOnClick(std::move(action));
+  iconType = Types::SevenDay;
+}
+
+void MiniTournamentMiniIcon::SetRankingText(const std::string& text) {
+  if (tournamentRankingText) tournamentRankingText->SetText(text);
+}
+
+void RobustEventMiniIcon::SetTutoTooltipActive(bool active, const std::string& txt) {
+  if (!tooltip) return;
+  using battle::screen::PointerAlignment;
+  using battle::screen::PointerDirection;
+  const auto direction = iconPosition == MiniIconPosition::Left ? PointerDirection::Left : PointerDirection::Right;
+  tooltip->InitializeTooltipAsChild(&ui::Rt(gameObject()), txt, direction, PointerAlignment::Middle, "", 0, false);
+  if (active) tooltip->OpenTooltip(false, false);
+  else tooltip->CloseTooltip();
+}
+
+void RobustEventMiniIcon::TogglePin(bool active, int amount) {
+  client::parts::Show(_notifPin, active);
+  if (!_notifPinAmountText) return;
+  client::parts::Show(&_notifPinAmountText->gameObject(), amount >= 1);
+  if (amount >= 1) _notifPinAmountText->SetText(std::to_string(amount));
 }
 
 MiniIconBase** MiniIconManager::SingleField(Types type) {

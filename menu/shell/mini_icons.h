@@ -13,8 +13,15 @@
 #include "platform/engine/behaviour.h"
 #include "platform/ui/event_types.h"
 
+namespace battle::screen {
+class Tooltip;
+}
+namespace meta::economy {
+struct UserPromotions;
+}
 namespace platform::ui {
 class Button;
+class Image;
 class RectTransform;
 class Text;
 }  // namespace platform::ui
@@ -31,10 +38,13 @@ enum class MiniIconTypes : int32_t {
 };
 enum class MiniIconPosition : int32_t { Left = 0, Right = 1 };
 
+enum class PopUpType : int32_t;
+
 class MiniIconBase : public platform::engine::Behaviour {
  public:
   MiniIconTypes iconType = MiniIconTypes::Default;
   MiniIconPosition iconPosition = MiniIconPosition::Left;
+  platform::ui::Image* iconImage = nullptr;
   platform::ui::Button* iconButton = nullptr;
   platform::ui::Text* timeText = nullptr;
   // A promotion icon's promotion id.
@@ -42,10 +52,69 @@ class MiniIconBase : public platform::engine::Behaviour {
 
   bool GetIconActive() const;
   void SetIconActive(bool active);
+  // Nothing without a button.
   void SetIconClickable(bool clickable);
+  MiniIconTypes GetIconType() const { return iconType; }
+  void SetIconType(MiniIconTypes type) { iconType = type; }
+  MiniIconPosition GetIconPosition() const { return iconPosition; }
+  void SetIconPosition(MiniIconPosition position) { iconPosition = position; }
+  void SetIconImage(const std::string& sprite);
+  platform::ui::Button* GetButton() const { return iconButton; }
   // Replaces the icon's tap listeners.
   void SetOnClick(std::function<void()> onClick);
   void SetTimeText(const std::string& text);
+};
+
+// A plain icon whose kind comes with the scene.
+class BasicMiniIcon final : public MiniIconBase {};
+
+// A running promotion's icon: a tap queues its popup and shows the queue's next.
+class PromotionMiniIcon final : public MiniIconBase {
+ public:
+  // The queue's add forms the taps run: the store product's and the gem promotion's.
+  using ProductAdd = std::function<void(PopUpType, platform::ui::Button* closeButton, platform::ui::Button* acceptButton,
+                                        int32_t priority, const std::string& productKey, const std::string& popupData,
+                                        bool isShowcase, bool addToEnd)>;
+  using GemAdd = std::function<void(PopUpType, platform::ui::Button* closeButton, platform::ui::Button* acceptButton,
+                                    int32_t priority, const std::string& popupData, bool addToEnd, int32_t price)>;
+
+  // A gem promotion's product key is its own id, any other's the store
+  // product id given; a named picture replaces the default one.
+  void SetMiniIconFields(const meta::economy::UserPromotions& promotion, platform::ui::Button* closeButton,
+                         platform::ui::Button* acceptButton, const std::string& storeProductId = {});
+  const std::string& GetPromotionID() const { return id; }
+  void SetOnClick(ProductAdd add);
+  void SetGemOnClick(GemAdd add);
+  // The queue's next popup after a tap (PopUpManager.CheckNextPopup).
+  std::function<void()> checkNextPopup;
+
+  std::string productId;
+  int32_t price = 0, currentPriority = 0;
+  PopUpType popUpType{};
+  platform::ui::Button *closeButton = nullptr, *acceptButton = nullptr;
+  int64_t CurrentExpireTime = 0;
+};
+
+class SevenDayMiniIcon final : public MiniIconBase {
+ public:
+  void SetMiniIconFields(bool isActive, std::function<void()> action);
+};
+
+class MiniTournamentMiniIcon final : public MiniIconBase {
+ public:
+  void SetRankingText(const std::string& text);
+  platform::ui::Text* tournamentRankingText = nullptr;
+};
+
+class RobustEventMiniIcon final : public MiniIconBase {
+ public:
+  // The event tutorial's hint beside the icon, its pointer toward the bar's side.
+  void SetTutoTooltipActive(bool active, const std::string& txt);
+  // The claimable-quest pin; its number shows from 1 up.
+  void TogglePin(bool active, int amount);
+  battle::screen::Tooltip* tooltip = nullptr;
+  platform::engine::GameObject* _notifPin = nullptr;
+  platform::ui::Text* _notifPinAmountText = nullptr;
 };
 
 class MiniIconManager final : public platform::engine::Behaviour {
@@ -58,6 +127,11 @@ class MiniIconManager final : public platform::engine::Behaviour {
   // A new icon of `type`, not in play (inactive, in the holder), added to
   // the scene's list.
   MiniIconBase* CreateIcon(const std::string& name, MiniIconTypes type, const std::string& promotionId = {});
+  // The same with the icon's kind (and its own widgets).
+  PromotionMiniIcon* CreatePromotionIcon(const std::string& name, const std::string& promotionId);
+  SevenDayMiniIcon* CreateSevenDayIcon(const std::string& name);
+  MiniTournamentMiniIcon* CreateMiniTournamentIcon(const std::string& name);
+  RobustEventMiniIcon* CreateRobustEventIcon(const std::string& name);
 
   void InitializeMiniIcons();
   void InvokeIconsUpdatedEvent() { IconsUpdated.Invoke(); }
@@ -83,6 +157,8 @@ class MiniIconManager final : public platform::engine::Behaviour {
 
  private:
   MiniIconBase** SingleField(MiniIconTypes type);
+  template <class T>
+  T* Create(const std::string& name, MiniIconTypes type, const std::string& promotionId);
   void Place(MiniIconBase& icon, MiniIconPosition side, int (&counts)[2]);
   platform::ui::RectTransform *leftBar_ = nullptr, *rightBar_ = nullptr, *parentTransform_ = nullptr;
   platform::ui::ListenerHandle sortHandle_;

@@ -1,10 +1,12 @@
 #include "menu/shell/news_panel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
+#include "core/assets/localization.h"
 #include "core/user.h"
 #include "menu/shell/row_list.h"
 #include "platform/base/log.h"
@@ -45,6 +47,8 @@ void NewsItem::Build() {
     if (onClick_) onClick_(id);
   });
   title_ = Label("Title", row, "", 46, {760, 100});
+  date_ = Label("Date", row, "", 30, {160, 50}, -30);
+  ui::Rt(date_->gameObject()).SetAnchoredPosition({400, -30});
   readPin_ = Box("ReadPin", row, {36, 36}, 45, kPin);
   ui::Rt(*readPin_).SetAnchoredPosition({440, 45});
 }
@@ -52,6 +56,22 @@ void NewsItem::Build() {
 void NewsItem::SetNewsItem(const NewsObject& news) {
   id = news.id;
   if (title_) title_->SetText(ui::NoParse(news.title));
+  // The day of the month and the month's short name, from the UTC date.
+  const int64_t days = (news.creation_date >= 0 ? news.creation_date : news.creation_date - 86'399'999) / 86'400'000;
+  const std::chrono::year_month_day day{std::chrono::sys_days{std::chrono::days{days}}};
+  if (date_)
+    date_->SetText(std::to_string(static_cast<unsigned>(day.day())) + " " +
+                   MonthText(static_cast<int>(static_cast<unsigned>(day.month()))));
+}
+
+std::string NewsItem::MonthText(int month) {
+  using K = core::LocalizedStringEnum;
+  static constexpr K kKeys[] = {K::JAN, K::FEB, K::MAR, K::APR, K::MAY, K::JUN,
+                                K::JUL, K::AUG, K::SEP, K::OCT, K::NOV, K::DEC};
+  static constexpr const char* kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (month < 1 || month > 12) return {};
+  return core::LocalizationManager::GetTextWithKeyWithDefault(kKeys[month - 1], kNames[month - 1]);
 }
 
 void NewsItem::SetRead(bool read) { Show(readPin_, !read); }

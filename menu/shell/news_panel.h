@@ -43,11 +43,15 @@ class NewsItem final : public platform::engine::Behaviour {
   void SetNewsItem(const NewsObject& news);
   void SetOnClick(std::function<void(const std::string&)> action) { onClick_ = std::move(action); }
   void SetRead(bool read);
+  // Months 1 to 12: the localized short name ("Jan" .. "Dec"); else "".
+  static std::string MonthText(int month);
   std::string id;
+  const platform::ui::Text* date() const { return date_; }
 
  private:
   std::function<void(const std::string&)> onClick_;
   platform::ui::Text* title_ = nullptr;
+  platform::ui::Text* date_ = nullptr;
   platform::engine::GameObject* readPin_ = nullptr;
 };
 

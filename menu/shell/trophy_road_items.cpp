@@ -350,7 +350,16 @@ TrophyRoadMenuButton::TrophyRoadMenuButton(ui::RectTransform& parent, std::funct
   unclaimed_ = Box("UnclaimedReward", rt, {130, 60}, 0, {0.25f, 0.85f, 0.35f, 1});
   ui::Rt(*unclaimed_).SetAnchoredPosition({260, 30});
   reward_ = Label("Text", ui::Rt(*unclaimed_), "", 26, {130, 60});
+  claimRewardImage_ = Box("ClaimRewardImage", ui::Rt(*unclaimed_), {56, 56}, 0, {1, 1, 1, 1})->GetComponent<ui::Image>();
+  ui::Rt(claimRewardImage_->gameObject()).SetAnchoredPosition({-90, 0});
+  claimRewardImage_->preserveAspect = true;
   unclaimed_->SetActive(false);
+  // The next reward's picture, left of the button.
+  nextReward_ = Box("NextRewardTooltip", rt, {90, 90}, 0, {0.1f, 0.12f, 0.2f, 0.9f});
+  ui::Rt(*nextReward_).SetAnchoredPosition({-260, 20});
+  nextRewardImage_ = Box("NextRewardImage", ui::Rt(*nextReward_), {76, 76}, 0, {1, 1, 1, 1})->GetComponent<ui::Image>();
+  nextRewardImage_->preserveAspect = true;
+  nextReward_->SetActive(false);
   badge_ = Box("RedBadge", rt, {56, 56}, 0, {0.9f, 0.15f, 0.15f, 1});
   ui::Rt(*badge_).SetAnchoredPosition({200, 70});
   badgeText_ = Label("Count", ui::Rt(*badge_), "", 32, {56, 56});
@@ -371,12 +380,43 @@ void TrophyRoadMenuButton::SetCurrentTrophyRoadBar(int32_t lastReachedTrophy, in
 }
 
 void TrophyRoadMenuButton::ChangeRewardIcon(const core::TrophyLevel& level, bool unclaimed) {
-  unclaimed_->SetActive(unclaimed);
   const auto type = level.trophyRewards.empty() ? TrophyRewardType::Card : level.trophyRewards[0].TrophyRewardType;
   reward_->SetText(std::string(core::EnumToText(type)));
+  // The first reward's picture by its kind; any other kind has none.
+  std::string sprite;
+  switch (type) {
+    case TrophyRewardType::Gold: sprite = backend::lobby::ResourceManager::ReturnCurrencyIcon(true, 0); break;
+    case TrophyRewardType::Gem: sprite = backend::lobby::ResourceManager::ReturnCurrencyIcon(false, 0); break;
+    case TrophyRewardType::Chest: sprite = level.trophyRewards[0].ChestID; break;
+    case TrophyRewardType::Unit:
+    case TrophyRewardType::Hero: sprite = kCardIcon; break;
+    case TrophyRewardType::PickOneOfTwo: sprite = kPickOneOfTwoIcon; break;
+    default: break;
+  }
+  auto* image = unclaimed ? claimRewardImage_ : nextRewardImage_;
+  image->SetSprite(sprite);
+  image->SetColor(sprite.empty() ? platform::Color{1, 1, 1, 0} : platform::Color{1, 1, 1, 1});
+  if (unclaimed) {
+    AnimateUnclaimedReward();
+  } else {
+    HideUnclaimedLook();
+    nextReward_->SetActive(true);
+  }
 }
 
-void TrophyRoadMenuButton::HideUnclaimedLook() { unclaimed_->SetActive(false); }
+void TrophyRoadMenuButton::AnimateUnclaimedReward() {
+  HideUnclaimedLook();
+  nextReward_->SetActive(false);
+  unclaimed_->SetActive(true);
+  auto& text = ui::Rt(reward_->gameObject());
+  unclaimedTween_ = platform::tween::TweenRunner::Current().NewSequence();
+  unclaimedTween_.Append(ui::TweenScale(text, {1.07f, 1.07f}, 0.5f)).Append(ui::TweenScale(text, {1, 1}, 0.5f));
+}
+
+void TrophyRoadMenuButton::HideUnclaimedLook() {
+  unclaimedTween_.Kill();
+  unclaimed_->SetActive(false);
+}
 
 void TrophyRoadMenuButton::SetBadge(int32_t count) {
   badge_->SetActive(count >= 1);
@@ -388,6 +428,10 @@ void TrophyRoadMenuButton::SetTrophyText(int32_t amount) { trophies_->SetText(st
 bool TrophyRoadMenuButton::badgeShown() const { return badge_->activeSelf(); }
 std::string TrophyRoadMenuButton::badgeText() const { return badgeText_->text(); }
 bool TrophyRoadMenuButton::unclaimedShown() const { return unclaimed_->activeSelf(); }
+bool TrophyRoadMenuButton::nextRewardShown() const { return nextReward_->activeSelf(); }
+const std::string& TrophyRoadMenuButton::rewardSprite(bool unclaimed) const {
+  return (unclaimed ? claimRewardImage_ : nextRewardImage_)->sprite();
+}
 bool TrophyRoadMenuButton::barShown() const { return bar_->activeSelf(); }
 float TrophyRoadMenuButton::barValue() const { return barFill_->fillAmount(); }
 

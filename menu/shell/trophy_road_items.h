@@ -155,9 +155,16 @@ class TrophyRoadMenuButton {
   TrophyRoadMenuButton(platform::ui::RectTransform& parent, std::function<void()> onClick);
   void SetCurrentTrophyRoadBar(int32_t lastReachedTrophy, int32_t range, int32_t trophy, int32_t latestArenaMilestone);
   void ChangeRewardIcon(const core::TrophyLevel& level, bool unclaimed);
+  // The waiting reward's look (its pulse, once); HideUnclaimedLook ends it.
+  void AnimateUnclaimedReward();
   void HideUnclaimedLook();
   void SetBadge(int32_t count);
   void SetTrophyText(int32_t amount);
+  static constexpr const char* kCardIcon = "CardIcon";
+  static constexpr const char* kPickOneOfTwoIcon = "PickOneOfTwoIcon";
+  // The picture of the reward shown: the waiting one's or the next one's.
+  const std::string& rewardSprite(bool unclaimed) const;
+  bool nextRewardShown() const;
 
   platform::ui::Button& button() const { return *button_; }
   bool badgeShown() const;
@@ -171,6 +178,9 @@ class TrophyRoadMenuButton {
   platform::engine::GameObject *badge_ = nullptr, *unclaimed_ = nullptr, *bar_ = nullptr;
   platform::ui::Text *trophies_ = nullptr, *badgeText_ = nullptr, *reward_ = nullptr;
   platform::ui::Image* barFill_ = nullptr;
+  platform::engine::GameObject* nextReward_ = nullptr;
+  platform::ui::Image *claimRewardImage_ = nullptr, *nextRewardImage_ = nullptr;
+  platform::tween::Sequence unclaimedTween_;
 };
 
 class TrophyRoadPanel final : public platform::engine::Behaviour, public meta::progression::TrophyRoadScreen {

@@ -432,6 +432,19 @@ void UIManager::OnTrophyPanelCloseButtonClicked() {
   EnableMainMenuSwipe(!(hooks.popupOpen && hooks.popupOpen()));
 }
 
+void UIManager::GoToShop(bool isGold) {
+  SwitchToShopPanel(true);
+  if (hooks.goToShopSection) hooks.goToShopSection(isGold);
+}
+
+void UIManager::OpenUserContent() {
+  if (hooks.openUserContent) hooks.openUserContent();
+}
+
+void UIManager::UpdateQuestMenuIndicator() {
+  if (updateQuestMenuIndicator) updateQuestMenuIndicator();
+}
+
 void MenuButtonPress::OnPointerEnter(ui::PointerEventData&) {
   if (manager) manager->OnButtonOnEnter(ui::Rt(gameObject()));
 }

@@ -62,6 +62,7 @@ ReleaseTarget ReleaseTargetFor(float x, float w, bool fast, bool slideLeft);
 class UIManager;
 class PopUpManager;
 class MiniIconManager;
+class MainMenuPanel;
 
 // A menu button's press effect: its pointer's enter and exit reach the
 // menu's OnButtonOnEnter and OnButtonOnExit with the button's rect.
@@ -128,6 +129,9 @@ class UIManager : public platform::engine::Behaviour,
     // The trophy road's focus when its overlay opens or closes.
     std::function<void()> trophyRoadOpened;
     std::function<void()> trophyRoadClosed;
+    // The shop page's gold or gem section (GoToShop); the player's profile.
+    std::function<void(bool isGold)> goToShopSection;
+    std::function<void()> openUserContent;
   };
 
   static UIManager* Instance();
@@ -264,6 +268,8 @@ class UIManager : public platform::engine::Behaviour,
   platform::ui::RectTransform& OverlayRoot() const;
   platform::ui::RectTransform& CanvasRoot() const;
   SwitchPanel& switchPanel() const { return *switchPanel_; }
+  // The battle page's central panel (battle and co-op buttons, trophies).
+  MainMenuPanel& mainMenuPanel() const { return *panel_; }
   MainMenuScroll* scrollView() const { return scroll_; }
   void ShowMenu(bool shown);
 
@@ -293,6 +299,12 @@ class UIManager : public platform::engine::Behaviour,
 
   void OnTrophyPaneButtonClicked();
   void OnTrophyPanelCloseButtonClicked();
+  // The shop page at its gold or gem section.
+  void GoToShop(bool isGold);
+  void OpenUserContent();
+  // The quest button's badge, after a quest, career or beginner count changed.
+  void UpdateQuestMenuIndicator();
+  std::function<void()> updateQuestMenuIndicator;
 
   // The press effect: enter shrinks the button to 0.9, exit springs it to
   // 1.08 and back to 1 (0.1 s each, linear); each kills the running one.
@@ -367,19 +379,17 @@ class UIManager : public platform::engine::Behaviour,
   client::MatchMakingPanelDeps searchDeps_;
   platform::ui::Button *pvp_ = nullptr, *coop_ = nullptr, *friendly_ = nullptr, *friendlyPvp_ = nullptr,
                        *friendlyCoop_ = nullptr, *randomKravo_ = nullptr, *eventsKravo_ = nullptr;
-  platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr,
-                     *coopCount_ = nullptr, *coopRefreshTime_ = nullptr;
-  platform::engine::GameObject *namePanel_ = nullptr, *coopRefresh_ = nullptr, *coopWatchAd_ = nullptr,
-                               *coopBanPopup_ = nullptr, *adNotLoaded_ = nullptr;
+  platform::ui::Text *announcement_ = nullptr, *userName_ = nullptr, *trophies_ = nullptr, *nameMessage_ = nullptr;
+  platform::engine::GameObject *namePanel_ = nullptr, *adNotLoaded_ = nullptr;
+  MainMenuPanel* panel_ = nullptr;
   platform::ui::Button* nameConfirm_ = nullptr;
   client::MatchMakingPanel* matchMaking_ = nullptr;
   client::EmojiDeckManager* emojiDeck_ = nullptr;
   std::function<void(const std::string&)> onNameConfirm_;
   std::vector<std::function<void()>> battleClicks_;
-  bool initialized_ = false, coopBanned_ = false, coopGrey_ = false;
+  bool initialized_ = false;
   std::string lastGameModeMatchIDToLink_;
   int32_t shopRedNotifCount_ = 0;
-  platform::tween::Tween coopRefreshTimer_;
 };
 
 }  // namespace menu::shell

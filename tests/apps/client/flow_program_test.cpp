@@ -193,6 +193,13 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: emoji tab seen", "step: events page: ", "step: challenge entry: locked below arena 5",
                  "step: battle button"});
   EXPECT_GE(views.count("GameModeEvents"), 1u);
+  // Then the battle page read with its co-op counter, and the tab bar to the
+  // shop and back: one intro and one outro on the shop's tab, the battle tab
+  // the one current tab again (the shop's page view counts below).
+  ExpectInOrder({"step: emoji tab seen", "step: battle page: gold ", "; co-op 5/5, co-op chest ",
+                 "step: tab bar: to the shop and back, 1 intros and 1 outros on the shop tab; tab BATTLE (1 current)",
+                 "step: battle button"});
+  EXPECT_GE(views.count("Shop"), 1u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

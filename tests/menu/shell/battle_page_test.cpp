@@ -2,11 +2,14 @@
 // trophy-milestone events, and the tutorial's controls by name.
 #include <gtest/gtest.h>
 
+#include "client/client_screens.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/services/client_reporting.h"
 #include "core/user.h"
+#include "menu/shell/main_menu_panel.h"
 #include "menu/shell/ui_manager.h"
+#include "meta/economy/floating_text.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/selectable.h"
 #include "tests/menu/shell/shell_doubles.h"
@@ -85,29 +88,32 @@ struct BattleWorld {
   int searches = 0;
 };
 
-TEST(BattlePageTest, CoopRightsDecideBetweenSearchAdvertAndBanPopup) {
+TEST(BattlePageTest, CoopRightsDecideBetweenSearchMessageAdvertAndBanPopup) {
+  constexpr const char* kWatch = "Watch an ad to play Co-Op.";
+  constexpr const char* kWait = "Wait until your Co-Op rights are filled.";
   struct Case {
     const char* name;
-    bool banSystem;
     int64_t banUntil;
-    int remaining, max, ads;
-    int searches, adverts;
-    bool banPopup;
+    int remaining, ads;
+    int searches;
+    const char* message;  // the floating text of a co-op tap, "" for none
+    bool adButton, grey, banPopup;
     const char* count;
   };
   const Case cases[] = {
-      {"rights left", true, 0, 2, 3, 5, 1, 0, false, "2/3"},
-      {"no rights, no adverts left", true, 0, 0, 3, 0, 0, 1, false, "0/3"},
-      {"no rights, adverts not counted", true, 0, 0, 3, -1, 1, 0, false, "0/3"},
-      {"banned", true, kNow + 60'000, 2, 3, 5, 0, 0, true, ""},
+      {"rights left", 0, 2, 5, 1, "", false, false, false, "2/3"},
+      {"no rights, adverts left", 0, 0, 2, 0, kWatch, true, true, false, "0/3"},
+      {"no rights, no adverts left", 0, 0, 0, 0, kWait, false, true, false, "0/3"},
+      {"no rights, adverts not counted", 0, 0, -1, 0, kWait, false, true, false, "0/3"},
+      {"banned", kNow + 60'000, 2, 5, 0, "", false, true, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BattleWorld w;
-    w.user->IsCoopBanSystemActive = c.banSystem;
+    w.user->IsCoopBanSystemActive = true;
     w.user->CoopBanTime = c.banUntil;
     w.user->CoopRemainingMatches = c.remaining;
-    w.user->CoopMaxJoinCount = c.max;
+    w.user->CoopMaxJoinCount = 3;
     w.user->CoopRemainingAdCount = c.ads;
     w.user->CoopRefreshTime = kNow + 3'600'000;
     w.Build();
@@ -117,14 +123,24 @@ TEST(BattlePageTest, CoopRightsDecideBetweenSearchAdvertAndBanPopup) {
       EXPECT_FALSE(w.Shown("Strip/BattlePage/CoopButton/CoopCount"));
     }
     // Rights below the maximum (or a ban) show the countdown.
-    EXPECT_EQ(w.Shown("Strip/BattlePage/CoopButton/RefreshGroup"), c.remaining < c.max || c.banUntil > kNow);
+    EXPECT_EQ(w.Shown("Strip/BattlePage/CoopButton/RefreshGroup"), c.remaining < 3 || c.banUntil > kNow);
+    EXPECT_EQ(w.Shown("Strip/BattlePage/CoopButton/CoopAdButton"), c.adButton);
+    EXPECT_EQ(w.shell->mainMenuPanel().coopGrey(), c.grey);
     ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Strip/BattlePage/CoopButton"));
     EXPECT_EQ(w.searches, c.searches);
-    EXPECT_EQ(w.ads->coopAds, c.adverts);
+    EXPECT_EQ(w.ads->coopAds, 0) << "a co-op tap never shows an advert";
+    EXPECT_EQ(meta::economy::FloatingTextManager::Of(w.ui.runtime).Message(meta::economy::FloatingTextName::CUSTOM).text,
+              c.message);
     EXPECT_EQ(w.Shown("Overlays/CoopBanPopup"), c.banPopup);
     if (c.searches) {
       EXPECT_TRUE(w.coop);
       EXPECT_FALSE(w.shell->MainMenuSwipeEnabled());
+    }
+    if (c.adButton) {
+      // The ad button runs the co-op action, which shows the advert while no match is left.
+      ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Strip/BattlePage/CoopButton/CoopAdButton"));
+      EXPECT_EQ(w.ads->coopAds, 1);
+      EXPECT_EQ(w.searches, 0);
     }
     if (c.banPopup) {
       EXPECT_FALSE(w.shell->MainMenuSwipeEnabled());
@@ -132,6 +148,26 @@ TEST(BattlePageTest, CoopRightsDecideBetweenSearchAdvertAndBanPopup) {
       EXPECT_TRUE(w.shell->MainMenuSwipeEnabled());
     }
   }
+}
+
+TEST(BattlePageTest, AnAdvertsMatchShowsOneOverTheMaximumAndOneTapSearchesOnce) {
+  BattleWorld w;
+  w.user->IsCoopBanSystemActive = true;
+  w.user->CoopRemainingMatches = 0;
+  w.user->CoopMaxJoinCount = 4;
+  w.user->CoopRemainingAdCount = 2;
+  w.user->CoopRefreshTime = kNow + 3'600'000;
+  w.Build();
+  auto* rewards = core::Service<core::CoopAdRewards>::Get(w.ui.runtime);
+  ASSERT_NE(rewards, nullptr);
+  rewards->SetCoopButtonAfterWatchingAd();
+  EXPECT_EQ(w.Text("Strip/BattlePage/CoopButton/CoopCount"), "1/4");
+  EXPECT_EQ(w.user->CoopRemainingMatches, 1);
+  EXPECT_FALSE(w.Shown("Strip/BattlePage/CoopButton/CoopAdButton"));
+  EXPECT_FALSE(w.shell->mainMenuPanel().coopGrey());
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Strip/BattlePage/CoopButton"));
+  EXPECT_EQ(w.searches, 1);
+  EXPECT_EQ(w.ads->coopAds, 0);
 }
 
 TEST(BattlePageTest, TheRefreshCountdownEndsWhenTheRightsRefill) {
@@ -216,6 +252,13 @@ TEST(BattlePageTest, TheTutorialsControlsReachTheMenusWidgets) {
   // A name the menu does not hold changes nothing.
   menu.SetEnabled("NoSuchButton", false);
   menu.SetShown("NoSuchObject", true);
+}
+
+TEST(BattlePageTest, APlayerNamesTagsShowAsTheyAreWritten) {
+  BattleWorld w;
+  w.Build();
+  w.shell->SetUserName("<color=#ff0000>Bob</color><size=200>");
+  EXPECT_EQ(client::TextAt("BattlePage/UserName"), "<color=#ff0000>Bob</color><size=200>");
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "menu/shell/popup_manager.h"
+#include "meta/economy/promotion_manager.h"
 #include "platform/engine/transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -99,6 +103,77 @@ TEST(MiniIconsTest, ReleasingAnIconTakesItOutAndResortsTheBars) {
   w.manager->ReleaseIcon(Types::SevenDay);
   EXPECT_EQ(w.manager->sevenDayMiniIcon, nullptr);
   EXPECT_EQ(w.Right(), "");
+}
+
+TEST(MiniIconsTest, SetOnClickTwiceRunsOnlyTheLastAction) {
+  IconWorld w;
+  auto* icon = w.manager->CreateIcon("Plain", Types::Default);
+  icon->SetIconActive(true);
+  std::vector<int> runs;
+  icon->SetOnClick([&] { runs.push_back(1); });
+  icon->SetOnClick([&] { runs.push_back(2); });
+  icon->GetButton()->onClick.Invoke();
+  EXPECT_EQ(runs, std::vector<int>{2});
+  // An icon without a button takes a clickability change as nothing.
+  icon->iconButton = nullptr;
+  icon->SetIconClickable(false);
+}
+
+TEST(MiniIconsTest, APromotionIconQueuesItsPopupUnderItsProductKeyThenShowsTheNext) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    std::string key;
+  };
+  const Case cases[] = {{"gem promotion: its own id", 2, "promo-7"}, {"store promotion: the product id", 1, "pack_99"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IconWorld w;
+    auto* icon = w.manager->CreatePromotionIcon("Promotion", "promo-7");
+    const std::string picture = icon->iconImage->sprite();
+    meta::economy::UserPromotions promotion;
+    promotion.id = "promo-7";
+    promotion.type = c.type;
+    promotion.priority = 4;
+    promotion.price = 49.9f;
+    icon->SetMiniIconFields(promotion, nullptr, nullptr, "pack_99");
+    EXPECT_TRUE(icon->GetIconActive());
+    EXPECT_EQ(icon->iconImage->sprite(), picture) << "no picture named: the default stays";
+    EXPECT_EQ(icon->price, 49);
+    std::vector<std::string> calls;
+    icon->checkNextPopup = [&] { calls.push_back("next"); };
+    icon->SetOnClick([&](PopUpType type, platform::ui::Button*, platform::ui::Button*, int32_t priority,
+                         const std::string& key, const std::string& data, bool showcase, bool toEnd) {
+      EXPECT_EQ(type, PopUpType::Promotion);
+      EXPECT_FALSE(showcase || toEnd);
+      calls.push_back(key + " " + data + " " + std::to_string(priority));
+    });
+    icon->GetButton()->onClick.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{c.key + " promo-7 4", "next"}));
+    calls.clear();
+    icon->SetGemOnClick([&](PopUpType, platform::ui::Button*, platform::ui::Button*, int32_t, const std::string& data,
+                            bool toEnd, int32_t price) {
+      calls.push_back(data + " " + std::to_string(price) + (toEnd ? " end" : ""));
+    });
+    icon->GetButton()->onClick.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{c.key + " 49 end", "next"})) << "the gem form replaces the other";
+  }
+}
+
+TEST(MiniIconsTest, TheTreasureHuntPinShowsItsNumberFromOne) {
+  IconWorld w;
+  auto* icon = w.manager->CreateRobustEventIcon("Hunt");
+  icon->TogglePin(true, 0);
+  EXPECT_TRUE(icon->_notifPin->activeSelf());
+  EXPECT_FALSE(icon->_notifPinAmountText->gameObject().activeSelf());
+  icon->TogglePin(true, 3);
+  EXPECT_TRUE(icon->_notifPinAmountText->gameObject().activeSelf());
+  EXPECT_EQ(icon->_notifPinAmountText->text(), "3");
+  icon->TogglePin(false, 3);
+  EXPECT_FALSE(icon->_notifPin->activeSelf());
+  auto* tournament = w.manager->CreateMiniTournamentIcon("Tournament");
+  tournament->SetRankingText("#12");
+  EXPECT_EQ(tournament->tournamentRankingText->text(), "#12");
 }
 
 }  // namespace

@@ -395,5 +395,49 @@ TEST(TrophyRoadFlowTest, APlayerAboveTheLastArenaGetsNoNewArenaAtLoginOrArrival)
   EXPECT_FALSE(road->StartLastReachedMileStoneProcess().newArenaReached);
 }
 
+TEST(TrophyRoadMenuButtonTest, TheRewardPictureFollowsItsKindAndAWaitingOnePulses) {
+  using core::TrophyRewardType;
+  struct Case {
+    TrophyRewardType type;
+    std::string sprite;  // empty: no picture
+  };
+  const Case cases[] = {{TrophyRewardType::Gold, backend::lobby::ResourceManager::ReturnCurrencyIcon(true, 0)},
+                        {TrophyRewardType::Gem, backend::lobby::ResourceManager::ReturnCurrencyIcon(false, 0)},
+                        {TrophyRewardType::Chest, "chest_gold"},
+                        {TrophyRewardType::Unit, TrophyRoadMenuButton::kCardIcon},
+                        {TrophyRewardType::PickOneOfTwo, TrophyRoadMenuButton::kPickOneOfTwoIcon},
+                        {TrophyRewardType::Card, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    mtd::test::UiWorld world;
+    TrophyRoadMenuButton button(*world.root, nullptr);
+    core::TrophyLevel level;
+    level.trophyRewards.resize(1);
+    level.trophyRewards[0].TrophyRewardType = c.type;
+    level.trophyRewards[0].ChestID = "chest_gold";
+    button.ChangeRewardIcon(level, false);
+    EXPECT_EQ(button.rewardSprite(false), c.sprite);
+    EXPECT_TRUE(button.nextRewardShown());
+    EXPECT_FALSE(button.unclaimedShown());
+    button.ChangeRewardIcon(level, true);
+    EXPECT_EQ(button.rewardSprite(true), c.sprite);
+    EXPECT_TRUE(button.unclaimedShown());
+    EXPECT_FALSE(button.nextRewardShown());
+  }
+  // The waiting reward's text grows to 1.07 in 0.5 s and back in 0.5 s, once.
+  mtd::test::UiWorld world;
+  TrophyRoadMenuButton button(*world.root, nullptr);
+  core::TrophyLevel level;
+  button.ChangeRewardIcon(level, true);
+  auto* text = world.driver->Find("Canvas/TrophyRoadButton/UnclaimedReward/Text");
+  ASSERT_NE(text, nullptr);
+  world.driver->Step(30);
+  EXPECT_NEAR(platform::ui::Rt(*text).localScale().x, 1.07f, 0.01f);
+  world.driver->Step(60);
+  EXPECT_NEAR(platform::ui::Rt(*text).localScale().x, 1, 0.01f);
+  button.HideUnclaimedLook();
+  EXPECT_FALSE(button.unclaimedShown());
+}
+
 }  // namespace
 }  // namespace menu::shell

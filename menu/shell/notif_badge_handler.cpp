@@ -1,0 +1,94 @@
+#include "menu/shell/notif_badge_handler.h"
+
+#include <string>
+
+#include "client/screen_parts.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+using namespace client::parts;
+
+namespace {
+
+platform::engine::GameObject* Badge(const char* name, ui::RectTransform& parent, platform::Color color,
+                                    platform::Vector2 at, ui::Text** text) {
+  auto* badge = Box(name, parent, {56, 56}, 0, color);
+  ui::Rt(*badge).SetAnchoredPosition(at);
+  if (text) {
+    *text = Label("Text", ui::Rt(*badge), "", 34, {56, 56});
+    (*text)->gameObject().SetActive(false);
+  }
+  badge->SetActive(false);
+  return badge;
+}
+
+void SetCount(platform::engine::GameObject* badge, ui::Text* text, int count) {
+  const bool shown = count >= 1;
+  Show(badge, shown);
+  if (!text) return;
+  Show(&text->gameObject(), shown);
+  if (shown) text->SetText(std::to_string(count));
+}
+
+void Place(platform::engine::GameObject* badge, platform::Vector2 position) {
+  if (badge) ui::Rt(*badge).SetAnchoredPosition(position);
+}
+
+}  // namespace
+
+void NotifBadgeHandler::Build(platform::Vector2 size) {
+  auto& rt = ui::Rt(gameObject());
+  const platform::Vector2 corner{size.x / 2 - 18, size.y / 2 - 18};
+  GreenBadge = Badge("GreenBadge", rt, {0.15f, 0.7f, 0.25f, 1}, corner, &greenBadgeText);
+  RedBadge = Badge("RedBadge", rt, {0.86f, 0.16f, 0.18f, 1}, {-corner.x, corner.y}, &redBadgeText);
+  PurpleBadge = Badge("PurpleBadge", rt, {0.55f, 0.25f, 0.8f, 1}, {corner.x, -corner.y}, &purpleBadgeText);
+  RedLabel = Box("RedLabel", rt, {96, 40}, 0, {0.86f, 0.16f, 0.18f, 1});
+  ui::Rt(*RedLabel).SetAnchoredPosition({corner.x - 20, corner.y});
+  Label("Text", ui::Rt(*RedLabel), "NEW", 28, {96, 40});
+  RedLabel->SetActive(false);
+  toolTip = Box("ToolTip", rt, {220, 70}, size.y / 2 + 50, {0.98f, 0.95f, 0.85f, 1});
+  toolTip->SetActive(false);
+}
+
+void NotifBadgeHandler::SetGreenBadge(int count) { SetCount(GreenBadge, greenBadgeText, count); }
+void NotifBadgeHandler::SetRedBadge(int count) { SetCount(RedBadge, redBadgeText, count); }
+
+void NotifBadgeHandler::SetPurpleBadge(int count) {
+  // Its text only ever shows with the badge.
+  SetCount(PurpleBadge, purpleBadgeText, count);
+}
+
+void NotifBadgeHandler::SetRedLabel(int count) {
+  if (count > 0) Show(GreenBadge, false);
+  Show(RedLabel, count > 0);
+}
+
+void NotifBadgeHandler::SetGreenBadge(bool active) { Show(GreenBadge, active); }
+void NotifBadgeHandler::SetRedBadge(bool active) { Show(RedBadge, active); }
+void NotifBadgeHandler::SetPurpleBadge(bool active) { Show(PurpleBadge, active); }
+
+void NotifBadgeHandler::SetRedLabel(bool isActive) {
+  if (isActive) Show(GreenBadge, false);
+  Show(RedLabel, isActive);
+}
+
+bool NotifBadgeHandler::isNewLabelActive() const { return RedLabel && RedLabel->activeSelf(); }
+
+void NotifBadgeHandler::SetGreenBadgePosition(platform::Vector2 position) { Place(GreenBadge, position); }
+void NotifBadgeHandler::SetRedBadgePosition(platform::Vector2 position) { Place(RedBadge, position); }
+void NotifBadgeHandler::SetPurpleBadgePosition(platform::Vector2 position) { Place(PurpleBadge, position); }
+void NotifBadgeHandler::SetRedLabelPosition(platform::Vector2 position) { Place(RedLabel, position); }
+void NotifBadgeHandler::ActivateToolTip(bool isActive) { Show(toolTip, isActive); }
+
+NotifBadgeHandler& AddNotifBadgeHandler(ui::RectTransform& parent, platform::Vector2 size) {
+  auto* object = ui::CreateUiObject("Badges", &parent);
+  ui::Rt(*object).Stretch();
+  auto* handler = object->AddComponent<NotifBadgeHandler>();
+  handler->Build(size);
+  return *handler;
+}
+
+}  // namespace menu::shell

@@ -1,0 +1,103 @@
+// The battle page drawn in the window renderer (offscreen without a
+// display): its play buttons, tab bar, top bar and co-op chest button are
+// on screen in their colours, not blank. The picture goes to
+// test_support::ShotPath.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/user.h"
+#include "menu/shell/battle_page_parts.h"
+#include "menu/shell/ui_manager.h"
+#include "meta/economy/coop_reward_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprites.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shell {
+namespace {
+
+namespace engine = platform::engine;
+namespace ui = platform::ui;
+
+engine::GameObject* FindNamed(engine::Transform& t, const std::string& name) {
+  if (t.gameObject().name == name && t.gameObject().activeInHierarchy()) return &t.gameObject();
+  for (int c = 0; c < t.childCount(); ++c)
+    if (auto* found = FindNamed(*t.GetChild(c), name)) return found;
+  return nullptr;
+}
+
+// The distinct colours inside an object's screen rectangle, and whether one
+// is near `want`.
+struct Colours {
+  std::set<uint32_t> seen;
+  bool Has(platform::Color want) const {
+    for (uint32_t c : seen) {
+      const platform::Color got = ui::UnpackColor(c);
+      if (std::abs(got.r - want.r) < 0.04f && std::abs(got.g - want.g) < 0.04f && std::abs(got.b - want.b) < 0.04f)
+        return true;
+    }
+    return false;
+  }
+};
+Colours ColoursIn(const ui::Pixels& p, engine::GameObject& go) {
+  const ui::Rect r = ui::Rt(go).ScreenRect();
+  Colours colours;
+  for (float y = r.y + 2; y < r.y + r.height - 2; y += 1)
+    for (float x = r.x + 2; x < r.x + r.width - 2; x += 1) {
+      const int px = static_cast<int>(x), py = p.height - 1 - static_cast<int>(y);
+      if (px >= 0 && py >= 0 && px < p.width && py < p.height) colours.seen.insert(p.at(px, py) | 0xFF);
+    }
+  return colours;
+}
+
+TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  auto* user = runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->CoopKey = 90;
+  user->Gold = 1200;
+  user->Gem = 35;
+  runtime.CreateGameObject("CoopRewardManager")->AddComponent<meta::economy::CoopRewardManager>();
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<UIManager>();
+  shell->Build();
+  BuildBattlePageParts(runtime, {}, *shell);
+  shell->ShowMenu(true);
+  shell->EnablePvpButton(true);
+  shell->EnableCoopButton(true);
+  shell->UpdateResourcePanel();
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("battle_page_window.png")).ok());
+  auto& root = shell->CanvasRoot().gameObject().transform();
+  const platform::Color kButton{0.96f, 0.70f, 0.18f, 1}, kBar{0.06f, 0.08f, 0.14f, 1};
+  for (const char* name : {"PvpButton", "CoopButton", "UserProfileButton", "QuestButton", "MoreGoldButton"}) {
+    engine::GameObject* go = FindNamed(root, name);
+    if (std::string(name) == "QuestButton" && !go) continue;  // the quest screen is not built here
+    ASSERT_NE(go, nullptr) << name;
+    const Colours c = ColoursIn(shot.value(), *go);
+    EXPECT_TRUE(c.Has(kButton)) << name;
+    EXPECT_GT(c.seen.size(), 2u) << name << ": its label draws over it";
+  }
+  engine::GameObject* bar = FindNamed(root, "SwitchPanel");
+  ASSERT_NE(bar, nullptr);
+  const Colours tabs = ColoursIn(shot.value(), *bar);
+  EXPECT_TRUE(tabs.Has(kBar));
+  EXPECT_TRUE(tabs.Has(kButton)) << "the battle tab's active image";
+  engine::GameObject* chest = FindNamed(root, "CoopChestButton");
+  ASSERT_NE(chest, nullptr);
+  EXPECT_GT(ColoursIn(shot.value(), *chest).seen.size(), 3u);
+  EXPECT_NE(FindNamed(root, "ClaimReward"), nullptr) << "90 keys open two chests";
+}
+
+}  // namespace
+}  // namespace menu::shell
