@@ -73,7 +73,7 @@
 #include "menu/shell/safe_area.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
-#include "meta/progression/menu_season_pass.h"
+#include "meta/liveops/season_pass_manager.h"
 #include "meta/progression/season_pass_panel.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
@@ -1311,7 +1311,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                                {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
           {
-            platform::engine::Ref<meta::progression::MenuSeasonPass> pass(&meta::progression::BuildSeasonPassPanel(
+            platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
                 runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
             pass->panel().SetMainMenuSwipe([](bool on) {
               if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
