@@ -110,7 +110,8 @@ void Append(json& rewards, const char* key, json entry) {
 
 // Grants one tier's reward into the player and adds it to `rewards`, the
 // grant as the phone reads it. False (nothing changed) when the reward
-// cannot be granted: a pick naming no card of the tier's kind and rarity.
+// cannot be granted: a card the lobby does not hold, or a pick naming no
+// card of the tier's kind and rarity.
 bool Grant(json& player, const json& lobby, const json& reward, const std::string& picked, json& rewards) {
   const int64_t type = Number(reward.value("type", json(-1)), -1);
   const int64_t amount = std::clamp<int64_t>(Number(reward.value("amount", json(0))), 0, kMaxCardCopies);
@@ -138,7 +139,7 @@ bool Grant(json& player, const json& lobby, const json& reward, const std::strin
       const bool hero = type == 4;
       const std::string id = Text(reward, "id");
       const json* card = Card(lobby, hero ? "heroes" : "units", id);
-      if (!card) return true;  // a card the lobby does not know gives nothing
+      if (!card) return false;  // kept claimable until the lobby knows the card
       AddCard(player, hero, id, Number(card->value("rarity", json(0))), amount);
       Append(rewards, hero ? "heroes" : "units", {{"id", id}, {"count", amount}});
       return true;
@@ -189,7 +190,10 @@ ActionAnswer Collect(json& player, const json& body, const json& lobby, const Se
   if (Claimed(ClaimFlags(player, premium), index)) return Refusal("already claimed");
   json granted = player;  // changed only when the whole grant holds
   json rewards = json::object();
-  if (!Grant(granted, lobby, it->reward, picked, rewards)) return Refusal("unknown choice");
+  if (!Grant(granted, lobby, it->reward, picked, rewards)) {
+    const int64_t type = Number(it->reward.value("type", json(-1)), -1);
+    return Refusal(type == 10 || type == 11 ? "unknown choice" : "unknown card");
+  }
   MarkClaimed(ClaimFlags(granted, premium), index);
   player = std::move(granted);
   return Data({{"rewards", rewards}});
@@ -207,7 +211,7 @@ ActionAnswer CollectAll(json& player, const json& lobby, const Season& season) {
       // A pick waits for the player's choice.
       if (track[i].tokens > tokens || type == 10 || type == 11) continue;
       if (Claimed(ClaimFlags(player, premium), i)) continue;
-      Grant(player, lobby, track[i].reward, {}, rewards);
+      if (!Grant(player, lobby, track[i].reward, {}, rewards)) continue;
       MarkClaimed(ClaimFlags(player, premium), i);
       (premium ? premiumIndexes : freeIndexes).push_back(i);
     }

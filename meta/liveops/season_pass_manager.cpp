@@ -1,6 +1,7 @@
 #include "meta/liveops/season_pass_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -57,7 +58,7 @@ std::vector<int32_t> Indexes(const json& reply, const char* key) {
     return out;
   }
   for (const auto& v : *it) {
-    if (v.is_number_integer()) out.push_back(v.get<int32_t>());
+    if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= INT32_MAX) out.push_back(v.get<int32_t>());
     else platform::log::Warn("season pass: claim-all \"{}\" holds {}, not a tier; skipped", key, v.dump());
   }
   return out;

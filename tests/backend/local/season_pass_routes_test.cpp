@@ -27,7 +27,7 @@ const json kLobby = json::parse(R"({
     "sp_rewards": {"250": {"type": 10, "rarity": 2, "amount": 5}, "0": {"type": 0, "amount": 100},
                    "100": {"type": 2, "id": "chest_wooden"}, "450": {"type": 1, "amount": 10}},
     "spp_rewards": {"0": {"type": 1, "amount": 5}, "100": {"type": 14, "avatar_index": 2},
-                    "250": {"type": 3, "rarity": 0, "amount": 4, "id": "unit_archer"}, "450": {"type": 0, "amount": 1}},
+                    "250": {"type": 3, "rarity": 0, "amount": 4, "id": "unit_archer"}, "450": {"type": 3, "rarity": 0, "amount": 1, "id": "unit_gone"}},
     "grind": {"step": 200, "type": 0, "token_required": 450, "amount": 50}}})");
 
 json Player(int64_t tokens, bool premium, int64_t gems = 50) {
@@ -64,6 +64,8 @@ TEST(SeasonPassRoutes, RefusedClaimsChangeNothing) {
       {"a pick of another rarity", Player(500, false), "/road/season-pass/collect",
        {{"token", 250}, {"picked_card_id", "unit_archer"}}, "unknown choice"},
       {"a pick of no card", Player(500, false), "/road/season-pass/collect", {{"token", 250}}, "unknown choice"},
+      {"a card the lobby does not hold", Player(500, true), "/road/season-pass/collect",
+       {{"token", 450}, {"is_premium_road", true}}, "unknown card"},
       {"a token that is not a number", Player(500, false), "/road/season-pass/collect", {{"token", "0"}}, nullptr},
       {"claim-all with nothing reached", Player(-1, false), "/road/season-pass/collect-all", {}, "nothing to claim"},
       {"a level beyond the cap", Player(1250, false, 500), "/road/season-pass/gem-boost", {}, "no level to buy"},
@@ -116,9 +118,11 @@ TEST(SeasonPassRoutes, ClaimAllTakesEveryReachedRewardButThePicksInTierOrder) {
   player["season_pass_road"]["sp_rewards"] = {true};
   const ActionAnswer answer = Act(player, "/road/season-pass/collect-all");
   ASSERT_TRUE(answer.message.empty()) << answer.message;
-  EXPECT_EQ(answer.data["free_indexes"], json({1, 3}));  // tier 0 claimed, tier 2 a pick
-  EXPECT_EQ(answer.data["premium_indexes"], json({0, 1, 2, 3}));
-  EXPECT_EQ(answer.data["rewards"]["gold"], 1);
+  // Free tier 0 was claimed and tier 2 is a pick; premium tier 3 names a card the lobby lacks.
+  EXPECT_EQ(answer.data["free_indexes"], json({1, 3}));
+  EXPECT_EQ(answer.data["premium_indexes"], json({0, 1, 2}));
+  EXPECT_EQ(answer.data["rewards"]["chests"][0]["gold"], 40);
+  EXPECT_EQ(player["gold"], 500 + 40);
   EXPECT_EQ(answer.data["rewards"]["gem"], 10 + 5);
   EXPECT_EQ(player["season_pass_road"]["sp_rewards"], json({true, true, false, true}));
   EXPECT_EQ(Act(player, "/road/season-pass/collect-all").message, "nothing to claim");
