@@ -65,7 +65,13 @@ json& ClaimFlags(json& player, bool premium) {
   return flags;
 }
 
-bool Claimed(const json& flags, size_t i) { return i < flags.size() && flags[i] == true; }
+// Read only: a missing or malformed record reads as nothing claimed.
+bool Claimed(const json& player, bool premium, size_t i) {
+  const auto road = player.find("season_pass_road");
+  if (road == player.end() || !road->is_object()) return false;
+  const auto flags = road->find(premium ? "spp_rewards" : "sp_rewards");
+  return flags != road->end() && flags->is_array() && i < flags->size() && (*flags)[i] == true;
+}
 
 void MarkClaimed(json& flags, size_t i) {
   while (flags.size() <= i) flags.push_back(false);
@@ -181,13 +187,13 @@ ActionAnswer Collect(json& player, const json& body, const json& lobby, const Se
   const int64_t token = IntField(body, "token");
   const bool premium = FlagField(body, "is_premium_road");
   const std::string picked = TextField(body, "picked_card_id");
-  if (premium && !player.value("is_premium", false)) return Refusal("not premium");
+  if (premium && !Flag(player, "is_premium")) return Refusal("not premium");
   const auto& track = premium ? season.premium : season.free;
   const auto it = std::find_if(track.begin(), track.end(), [&](const Tier& t) { return t.tokens == token; });
   if (it == track.end()) return Refusal("unknown reward");
   if (Number(player.value("season_pass_token", json(0))) < token) return Refusal("not reached");
   const auto index = static_cast<size_t>(it - track.begin());
-  if (Claimed(ClaimFlags(player, premium), index)) return Refusal("already claimed");
+  if (Claimed(player, premium, index)) return Refusal("already claimed");
   json granted = player;  // changed only when the whole grant holds
   json rewards = json::object();
   if (!Grant(granted, lobby, it->reward, picked, rewards)) {
@@ -201,7 +207,7 @@ ActionAnswer Collect(json& player, const json& body, const json& lobby, const Se
 
 ActionAnswer CollectAll(json& player, const json& lobby, const Season& season) {
   const int64_t tokens = Number(player.value("season_pass_token", json(0)));
-  const bool isPremium = player.value("is_premium", false);
+  const bool isPremium = Flag(player, "is_premium");
   json rewards = json::object(), freeIndexes = json::array(), premiumIndexes = json::array();
   for (const bool premium : {false, true}) {
     if (premium && !isPremium) continue;
@@ -210,7 +216,7 @@ ActionAnswer CollectAll(json& player, const json& lobby, const Season& season) {
       const int64_t type = Number(track[i].reward.value("type", json(-1)), -1);
       // A pick waits for the player's choice.
       if (track[i].tokens > tokens || type == 10 || type == 11) continue;
-      if (Claimed(ClaimFlags(player, premium), i)) continue;
+      if (Claimed(player, premium, i)) continue;
       if (!Grant(player, lobby, track[i].reward, {}, rewards)) continue;
       MarkClaimed(ClaimFlags(player, premium), i);
       (premium ? premiumIndexes : freeIndexes).push_back(i);

@@ -55,6 +55,9 @@ TEST(SeasonPassRoutes, RefusedClaimsChangeNothing) {
   };
   json claimed = Player(500, true);
   claimed["season_pass_road"]["sp_rewards"] = {true};
+  json malformed = Player(500, true);
+  malformed["season_pass_road"] = "garbage";
+  malformed["is_premium"] = "yes";
   const Case cases[] = {
       {"below the tier", Player(99, false), "/road/season-pass/collect", {{"token", 100}}, "not reached"},
       {"no such tier", Player(500, false), "/road/season-pass/collect", {{"token", 120}}, "unknown reward"},
@@ -68,6 +71,8 @@ TEST(SeasonPassRoutes, RefusedClaimsChangeNothing) {
        {{"token", 450}, {"is_premium_road", true}}, "unknown card"},
       {"a token that is not a number", Player(500, false), "/road/season-pass/collect", {{"token", "0"}}, nullptr},
       {"claim-all with nothing reached", Player(-1, false), "/road/season-pass/collect-all", {}, "nothing to claim"},
+      {"a stored premium flag that is no flag", malformed, "/road/season-pass/collect",
+       {{"token", 0}, {"is_premium_road", true}}, "not premium"},
       {"a level beyond the cap", Player(1250, false, 500), "/road/season-pass/gem-boost", {}, "no level to buy"},
   };
   for (const auto& c : cases) {

@@ -196,6 +196,28 @@ TEST(SeasonPassQueue, ARoadStartingAboveZeroTokensQueuesItsFirstTierWhenTheToken
   EXPECT_EQ(w.pass->GetUnclaimedRewardCount(), 1);
 }
 
+TEST(SeasonPassQueue, BuyingThePremiumTrackRebuildsTheQueueFromTheClaimFlagsAndReportsIt) {
+  RoadWorld w;
+  auto analytics = std::make_shared<core::testing::RecordingAnalytics>();
+  core::Service<core::AnalyticsServices>::Provide(w.world.runtime, analytics);
+  w.pass->seasonId = "sp_test";
+  w.Load(300, false, 200, {true});
+  ASSERT_EQ(w.pass->rewardQueue.front(), (QueuedReward{1, false}));
+  // An answer that does not grant the track changes nothing.
+  w.pass->ActivatePremium({{"is_premium", false}});
+  EXPECT_FALSE(w.pass->isPremium);
+  w.pass->ActivatePremium({{"is_premium", true}, {"is_renewal", true}, {"season_pass_token", 450}});
+  EXPECT_TRUE(w.pass->isPremium);
+  EXPECT_EQ(std::vector<QueuedReward>(w.pass->rewardQueue.begin(), w.pass->rewardQueue.end()),
+            (std::vector<QueuedReward>{{0, true}, {1, false}, {1, true}, {2, false}, {2, true}, {3, false}, {3, true}}));
+  EXPECT_EQ(StateOf(w.pass->premiumRewards[0]), S::Waiting);
+  EXPECT_EQ(w.pass->tokenCount, 450);
+  ASSERT_EQ(analytics->events.size(), 1u);
+  EXPECT_EQ(analytics->events[0].name, "season_pass_bought");
+  EXPECT_EQ(analytics->events[0].properties["renewal"], "True");
+  EXPECT_EQ(analytics->events[0].properties["season_index"], "Test");  // season number -1
+}
+
 // ---- Against the local backend ----
 
 // The season of these tests: the tiers and grind of RoadWorld with rewards
@@ -214,12 +236,13 @@ json TestSeason() {
 }
 
 struct RecordingGrant : core::RewardGrantServices {
+  static std::string Rewards(const json& data) { return data.value("rewards", data).dump(); }
   std::vector<std::string> calls;
   std::function<void()> ended;
   void ParseRewards(const json& data, const std::string&, const std::string&, bool, bool claimAllMode,
                     bool isSeasonPassItem) override {
     calls.push_back(std::string(claimAllMode ? "claim-all " : "popups ") + (isSeasonPassItem ? "pass " : "") +
-                    data["rewards"].dump());
+                    Rewards(data));
   }
   int32_t ParseRewardsWithRewardAmount(const json& data, const std::string& s, const std::string& ss, bool shop,
                                        bool all, bool pass) override {
@@ -227,7 +250,7 @@ struct RecordingGrant : core::RewardGrantServices {
     return 1;
   }
   void ParseRewardsWithoutPopup(const json& data, const std::string&, const std::string&, bool) override {
-    calls.push_back("no popup " + data["rewards"].dump());
+    calls.push_back("no popup " + Rewards(data));
   }
   void ParseRewardsOutsideMainMenu(const json&, const std::string&, const std::string&) override {}
   void SetConfigs(bool) override {}
