@@ -240,8 +240,13 @@ void SeasonPassManager::SetSlider(int32_t i) {
     panel_->SetSliderMax(levelCap);
     panel_->SetGrindCurrentGold(grindReward.amount * (levelCap - n + 1));
   } else if (i < n - 1) {
-    panel_->SetSlider(freeRewards[static_cast<size_t>(i)].tokenCount, freeRewards[static_cast<size_t>(i) + 1].tokenCount,
-                      tokenCount);
+    const int32_t from = freeRewards[static_cast<size_t>(i)].tokenCount;
+    if (tokenCount < from) {
+      // Below a first tier above 0 tokens: the bar runs toward that tier.
+      panel_->SetSlider(0, from, tokenCount);
+    } else {
+      panel_->SetSlider(from, freeRewards[static_cast<size_t>(i) + 1].tokenCount, tokenCount);
+    }
     panel_->SetLevelText(i + 1);
   } else {
     // Each grind level spans one step beyond the last tier's total.

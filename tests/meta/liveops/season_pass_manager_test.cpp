@@ -190,7 +190,10 @@ TEST(SeasonPassQueue, ARoadStartingAboveZeroTokensQueuesItsFirstTierWhenTheToken
   for (auto& r : w.pass->freeRewards) r.tokenCount += 10;
   w.pass->InitializeSeasonPassUI();
   EXPECT_EQ(StateOf(w.pass->freeRewards[0]), S::CantClaim);
-  w.pass->SetToken(15);  // still level 1: the level does not rise, the tier is reached
+  EXPECT_EQ(w.Bar(), "0/10");  // toward the first tier, never below the bar
+  EXPECT_EQ(w.Level(), "1");
+  w.pass->SetToken(15);
+  EXPECT_EQ(w.Bar(), "5/100");  // tier 0 at 10 to tier 1 at 110  // still level 1: the level does not rise, the tier is reached
   EXPECT_EQ(w.pass->currentIndex, 0);
   EXPECT_EQ(StateOf(w.pass->freeRewards[0]), S::Waiting);
   EXPECT_EQ(w.pass->GetUnclaimedRewardCount(), 1);
