@@ -235,6 +235,7 @@ void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {
   auto* tip = Obj("Tooltip", ui::Rt(*info), {400, 160});
   tooltip = tip->AddComponent<battle::screen::Tooltip>();
   tooltip->Build();
+  tip->SetActive(false);  // until a pick reward's explanation opens it
   notificationText = Txt("NotificationText", ui::Rt(*info), "", 48, {900, 100}, {0, 300});
   notificationText->gameObject().SetActive(false);
 
