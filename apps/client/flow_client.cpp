@@ -612,6 +612,7 @@ class Autoplay {
   // when there is one, then closed. True while it takes the frame.
   bool SeasonPassVisit() {
     constexpr const char* kPass = "Overlays/SeasonPassPanel";
+    if (seasonPass_ == SeasonPassTab::Seen) return false;
     auto* pass = meta::liveops::SeasonPassManager::Instance();
     switch (seasonPass_) {
       case SeasonPassTab::NotSeen:

@@ -37,11 +37,6 @@ constexpr const char* kSource = "Season Pass";
 Task<void> Nothing() { co_return; }
 Task<void> Discard(Task<bool> task) { co_await task; }
 
-SeasonPassManager*& Current() {
-  static SeasonPassManager* current = nullptr;
-  return current;
-}
-
 void LogEvent(platform::engine::Runtime& runtime, const std::string& name, const json& properties) {
   if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime))
     analytics->LogEvent(name, std::nullopt, properties, std::nullopt, std::nullopt);
@@ -66,13 +61,14 @@ std::vector<int32_t> Indexes(const json& reply, const char* key) {
 
 }  // namespace
 
-SeasonPassManager* SeasonPassManager::Instance() { return Current(); }
+SeasonPassManager* SeasonPassManager::Instance() {
+  return platform::engine::Object::FindFirstObjectOfType<SeasonPassManager>();
+}
 
 void SeasonPassManager::Initialize(progression::SeasonPassPanel& panel, progression::FlowSource flow, Hooks hooks) {
   panel_ = &panel;
   flow_ = std::move(flow);
   hooks_ = std::move(hooks);
-  Current() = this;
   ReadSeason();
   prevSeasonId = runtime().settings().GetString(core::Constants::PREV_SEASON_ID, "");
   std::weak_ptr<bool> alive = alive_;
@@ -92,9 +88,8 @@ void SeasonPassManager::Initialize(progression::SeasonPassPanel& panel, progress
 }
 
 void SeasonPassManager::OnDestroy() {
-  *alive_ = false;
+  // Pending answers and popup ends find the pass gone.
   alive_ = std::make_shared<bool>(true);
-  if (Current() == this) Current() = nullptr;
 }
 
 void SeasonPassManager::ReadSeason() {

@@ -41,6 +41,7 @@ class SeasonPassManager final : public PassManager, public core::SeasonPassServi
     std::function<void()> premiumBoughtThroughEvents;
   };
 
+  // The current scene's pass; null when none.
   static SeasonPassManager* Instance();
 
   // Reads the season, links itself to the player model and the scene's

@@ -68,6 +68,14 @@ std::string EmojiSprite(int32_t emoji) {
   return battle::screen::ArtSprite(core::kEmojiCards[static_cast<size_t>(emoji)].name);
 }
 
+// `name` when the catalogue holds it, else the game's art of the content id
+// `fallbackId` (its own picture or its group's); "" without any art loaded.
+std::string Pictured(ui::Image& image, const std::string& name, std::string_view fallbackId) {
+  const auto& sprites = ui::UiSystem::Of(image.runtime()).sprites();
+  if (!name.empty() && sprites.Find(name)) return name;
+  return battle::screen::ArtSprite(sprites, fallbackId);
+}
+
 // The picture's own size; the authored size while the picture is not loaded.
 Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
   const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
@@ -402,18 +410,20 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
         platform::log::Warn("season pass: row reward names chest \"{}\", which the tables do not hold", r.id);
         break;
       }
-      item.SetRewardButtonGFX(chest->chestIcon, isPremium, chest->ChestName == 5);
+      item.SetRewardButtonGFX(Pictured(icon, chest->chestIcon, chest->Id), isPremium, chest->ChestName == 5);
       item.SetChestRewardPosition(chest->ChestName, isPremium);
       break;
     }
     case 3:
     case 4:
-      item.SetRewardButtonGFX(CardIcon(r.card_rarity, r.rewardType == 4), isPremium, legendary);
+      item.SetRewardButtonGFX(Pictured(icon, CardIcon(r.card_rarity, r.rewardType == 4),
+                                       r.id.empty() ? (r.rewardType == 4 ? "generic_hero" : "generic_unit") : r.id),
+                              isPremium, legendary);
       item.SetPickOneAmountText(r.amount, isPremium);
       item.SetPickTextActive(true, isPremium);
       break;
     case 6: {
-      const std::string sprite = EmojiSprite(r.emoji_id);
+      const std::string sprite = Pictured(icon, EmojiSprite(r.emoji_id), "generic_emoji");
       emojiSprite = sprite;
       item.SetEmojiButtonGFX(sprite, isPremium);
       auto& e = *item.side(isPremium).emoji;
@@ -423,7 +433,9 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
     }
     case 10:
     case 11:
-      item.SetPickACardGFx(CardIcon(r.card_rarity, r.rewardType == 11), r.amount, isPremium, legendary);
+      item.SetPickACardGFx(Pictured(icon, CardIcon(r.card_rarity, r.rewardType == 11),
+                                    r.rewardType == 11 ? "generic_hero" : "generic_unit"),
+                           r.amount, isPremium, legendary);
       break;
     case 14:
       item.SetRewardButtonGFX("Avatar" + std::to_string(r.avatar_id), isPremium, false);
