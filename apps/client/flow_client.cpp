@@ -79,7 +79,7 @@
 #include "menu/shell/safe_area.h"
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
-#include "meta/progression/menu_season_pass.h"
+#include "meta/liveops/season_pass_manager.h"
 #include "meta/progression/season_pass_panel.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
@@ -637,25 +637,63 @@ class Autoplay {
   }
 
   // Once per run, after the emoji tab: the season pass opened from its menu
-  // button, its tiers counted, and closed. True while it takes the frame.
+  // button, its tiers counted, the waiting reward (the queue's head) claimed
+  // when there is one, then closed. True while it takes the frame.
   bool SeasonPassVisit() {
     constexpr const char* kPass = "Overlays/SeasonPassPanel";
-    if (seasonPass_ == SeasonPassTab::NotSeen) {
-      // Its button carries the level once the pass has been set up.
-      if (::client::TextAt("BattlePage/SeasonPassHUDButton/LevelText").empty()) return false;
-      if (!::client::PressButton("BattlePage/SeasonPassHUDButton")) return false;
-      seasonPass_ = SeasonPassTab::Open;
-      return true;
+    if (seasonPass_ == SeasonPassTab::Seen) return false;
+    auto* pass = meta::liveops::SeasonPassManager::Instance();
+    switch (seasonPass_) {
+      case SeasonPassTab::NotSeen:
+        // Its button carries the level once the pass has been set up.
+        if (::client::TextAt("BattlePage/SeasonPassHUDButton/LevelText").empty()) return false;
+        if (!::client::PressButton("BattlePage/SeasonPassHUDButton")) return false;
+        seasonPass_ = SeasonPassTab::Open;
+        return true;
+      case SeasonPassTab::Open: {
+        if (!::client::IsShown(kPass) || !pass) {
+          seasonPass_ = SeasonPassTab::Seen;
+          return true;
+        }
+        int tiers = 0;
+        while (::client::IsShown(fmt::format("{}/Road/Viewport/Content/Row{}", kPass, tiers))) ++tiers;
+        Step(fmt::format("season pass seen: {} tiers, level {}, {} tokens, {} claimable", tiers,
+                         ::client::TextAt(std::string(kPass) + "/TopPanel/LevelText"), pass->tokenCount,
+                         pass->GetUnclaimedRewardCount()));
+        seasonPassClaim_ = pass->rewardQueue.empty() ? meta::liveops::QueuedReward{-1, false} : pass->rewardQueue.front();
+        const bool pressed =
+            seasonPassClaim_.index >= 0 &&
+            ::client::PressButton(fmt::format("{}/Road/Viewport/Content/Row{}/{}RewardButton", kPass,
+                                              seasonPassClaim_.index, seasonPassClaim_.isPremium ? "Premium" : "Free"));
+        if (!pressed) {
+          if (pass->TierCount() > 0)
+            Step(fmt::format("season pass: nothing claimable yet, the first tier takes {} tokens",
+                             pass->freeRewards.front().tokenCount));
+          if (result_.shot) result_.shot("season_pass.png");
+          ::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton");
+          seasonPass_ = SeasonPassTab::Seen;
+          return true;
+        }
+        seasonPassFrames_ = 0;
+        seasonPass_ = SeasonPassTab::Claiming;
+        return true;
+      }
+      case SeasonPassTab::Claiming: {
+        // The answer, then the reward popups, which the pass's reopening follows.
+        if (pass && (pass->busy() || ++seasonPassFrames_ < 30)) return true;
+        const bool claimed = pass && pass->StateAt(seasonPassClaim_.index, seasonPassClaim_.isPremium) ==
+                                         meta::progression::RewardState::Claimed;
+        Step(fmt::format("season pass claim: tier {} {} {}, {} more claimable", seasonPassClaim_.index,
+                         seasonPassClaim_.isPremium ? "premium" : "free", claimed ? "claimed" : "not claimed",
+                         pass ? pass->GetUnclaimedRewardCount() : 0));
+        if (result_.shot) result_.shot("season_pass.png");
+        ::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton");
+        seasonPass_ = SeasonPassTab::Seen;
+        return true;
+      }
+      case SeasonPassTab::Seen: return false;
     }
-    if (seasonPass_ != SeasonPassTab::Open) return false;
-    seasonPass_ = SeasonPassTab::Seen;
-    if (!::client::IsShown(kPass)) return true;
-    int tiers = 0;
-    while (::client::IsShown(fmt::format("{}/Road/Viewport/Content/Row{}", kPass, tiers))) ++tiers;
-    const std::string level = ::client::TextAt(std::string(kPass) + "/TopPanel/LevelText");
-    if (::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton"))
-      Step(fmt::format("season pass seen: {} tiers, level {}", tiers, level));
-    return true;
+    return false;
   }
 
   // Once per run: the events page, a challenge's panel and a run entered
@@ -1106,7 +1144,9 @@ class Autoplay {
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
   enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
-  enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
+  enum class SeasonPassTab { NotSeen, Open, Claiming, Seen } seasonPass_ = SeasonPassTab::NotSeen;
+  meta::liveops::QueuedReward seasonPassClaim_;
+  int seasonPassFrames_ = 0;
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
   int deckPageLoad_ = -1, deckPageFrames_ = 0;
   bool deckChanged_ = false;
@@ -1464,7 +1504,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                &shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                                {[shell](bool on) { shell->EnableMainMenuSwipe(on); }, {}, {}});
           {
-            platform::engine::Ref<meta::progression::MenuSeasonPass> pass(&meta::progression::BuildSeasonPassPanel(
+            platform::engine::Ref<meta::liveops::SeasonPassManager> pass(&meta::liveops::BuildSeasonPass(
                 runtime, flow, shell->OverlayRoot(), shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));
             pass->panel().SetMainMenuSwipe([](bool on) {
               if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);

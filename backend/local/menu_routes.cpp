@@ -5,6 +5,7 @@
 #include "backend/local/faction_rotation.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/route_helpers.h"
+#include "backend/local/season_pass_routes.h"
 
 namespace backend::local {
 
@@ -323,36 +324,6 @@ std::optional<ActionAnswer> BeginnerAction(json& player, const std::string& rout
   return Data({{"rewards", {{"gold", kBeginnerStageGold}}}});
 }
 
-// ---- Season pass: tokens buy reward steps of 100 ----
-
-std::optional<ActionAnswer> SeasonPassAction(json& player, const std::string& route, const json& lobby) {
-  if (route == "/road/season-pass/gem-boost") {
-    const json section = lobby.is_object() ? lobby.value("season_pass", json::object()) : json::object();
-    const int64_t price = section.is_object() ? Number(section.value("gem_boost_price", json(30)), 30) : 30;
-    if (!Spend(player, "gem", price)) return Refusal("not enough gems");
-    Add(player, "season_pass_token", 100);
-    return Data({{"season_pass_token", player["season_pass_token"]}});
-  }
-  // "/road/season-pass/collect-all": every free (and, for a premium player, premium) step the tokens reach.
-  const int64_t steps = Number(player.value("season_pass_token", json(0))) / 100;
-  json claimed = json::array();
-  json& road = player["season_pass_road"];
-  if (!road.is_object()) road = json::object();
-  for (const char* row : {"sp_rewards", "spp_rewards"}) {
-    if (std::string(row) == "spp_rewards" && !player.value("is_premium", false)) continue;
-    json& marks = road[row];
-    if (!marks.is_array()) marks = json::array();
-    for (int64_t i = 0; i < steps && i <= 1000; ++i) {
-      while (marks.size() <= static_cast<size_t>(i)) marks.push_back(false);
-      if (marks[static_cast<size_t>(i)] == true) continue;
-      marks[static_cast<size_t>(i)] = true;
-      claimed.push_back({{"row", row}, {"token", i}});
-    }
-  }
-  if (claimed.empty()) return Refusal("nothing to claim");
-  return Data({{"claimed", claimed}, {"rewards", json::array()}});
-}
-
 // ---- Shop roulette, ad chests, co-op, promotions ----
 
 json RouletteReward(const json& lobby, int64_t spin) {
@@ -646,9 +617,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, nowMs);
   if (route == "/card/unit/upgrade") return Upgrade(player, "units", body, true);
   if (route == "/card/hero/upgrade") return Upgrade(player, "heroes", body, false);
-  if (route == "/road/season-pass/gem-boost" || route == "/road/season-pass/collect-all") {
-    return SeasonPassAction(player, route, lobby);
-  }
+  if (route.starts_with("/road/season-pass/")) return SeasonPassAction(player, route, body, lobby);
   if (route == "/quests/beginner/claim" || route == "/quests/career/first-stage/claim") {
     return BeginnerAction(player, route, body, lobby);
   }

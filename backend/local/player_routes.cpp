@@ -316,18 +316,6 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     (*it)["claimed"] = true;
     return Data({{"rewards", MailGrant(player, it->value("rewards", json::array()), lobby)}});
   }
-  if (route == "/road/season-pass/collect") {
-    const int64_t token = IntField(body, "token");
-    const bool premium = FlagField(body, "is_premium_road");
-    if (premium && !player.value("is_premium", false)) return Refusal("not premium");
-    json& road = player["season_pass_road"][premium ? "spp_rewards" : "sp_rewards"];
-    if (token < 0 || token > 1000) return Refusal("unknown reward");
-    if (road.is_array() && static_cast<size_t>(token) < road.size() && road[static_cast<size_t>(token)] == true) {
-      return Refusal("already claimed");
-    }
-    Mark(road, static_cast<size_t>(token));
-    return Data({{"rewards", json::array()}});
-  }
   // ---- Shop ----
   if (route == "/shop/gold/collect") {
     const int64_t amount = IntField(body, "gold_amount");

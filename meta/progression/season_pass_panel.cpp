@@ -1,6 +1,7 @@
 #include "meta/progression/season_pass_panel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
@@ -13,7 +14,6 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/user.h"
-#include "meta/progression/menu_season_pass.h"
 #include "meta/progression/season_pass_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
@@ -66,6 +66,14 @@ std::string CardIcon(int32_t rarity, bool hero) {
 std::string EmojiSprite(int32_t emoji) {
   if (emoji < 0 || emoji >= static_cast<int32_t>(core::kEmojiCards.size())) return {};
   return battle::screen::ArtSprite(core::kEmojiCards[static_cast<size_t>(emoji)].name);
+}
+
+// `name` when the catalogue holds it, else the game's art of the content id
+// `fallbackId` (its own picture or its group's); "" without any art loaded.
+std::string Pictured(ui::Image& image, const std::string& name, std::string_view fallbackId) {
+  const auto& sprites = ui::UiSystem::Of(image.runtime()).sprites();
+  if (!name.empty() && sprites.Find(name)) return name;
+  return battle::screen::ArtSprite(sprites, fallbackId);
 }
 
 // The picture's own size; the authored size while the picture is not loaded.
@@ -235,6 +243,7 @@ void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {
   auto* tip = Obj("Tooltip", ui::Rt(*info), {400, 160});
   tooltip = tip->AddComponent<battle::screen::Tooltip>();
   tooltip->Build();
+  tip->SetActive(false);  // until a pick reward's explanation opens it
   notificationText = Txt("NotificationText", ui::Rt(*info), "", 48, {900, 100}, {0, 300});
   notificationText->gameObject().SetActive(false);
 
@@ -289,6 +298,23 @@ void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {
   });
   confirmSkipNoButton->onClick.AddListener([this] { CloseGemBoostPanel(); });
   popupPanel->SetActive(false);
+
+  // The last season's gold bank, offered once a new season is opened.
+  auto* endPanel = Obj("SeasonEndPopup", panel, {0, 0});
+  ui::Rt(*endPanel).Stretch();
+  seasonEndPopup_ = endPanel;
+  Img("NegativeSpace", ui::Rt(*endPanel), {0, 0}, {}, {0, 0, 0, 0.5f}, true)->rectTransform().Stretch();
+  auto* endBody = Img("Popup", ui::Rt(*endPanel), {800, 520}, {}, {0.18f, 0.14f, 0.34f, 1}, true);
+  Txt("Title", endBody->rectTransform(), "LAST SEASON'S GOLD BANK", 52, {760, 90}, {0, 170});
+  seasonEndGoldText_ = Txt("GoldText", endBody->rectTransform(), "0", 64, {600, 100}, {0, 30});
+  seasonEndClaimButton_ = Btn("ClaimButton", endBody->rectTransform(), {320, 120}, {0, -150}, {0.2f, 0.85f, 0.35f, 1},
+                              "CLAIM");
+  seasonEndClaimButton_->onClick.AddListener([this] {
+    auto claim = std::exchange(seasonEndClaim_, nullptr);
+    Show(seasonEndPopup_, false);
+    if (claim) claim();
+  });
+  endPanel->SetActive(false);
 
   // Beside the screen: the offer opens from the shop and the events too.
   auto& outside = *panel.parentRect();
@@ -384,18 +410,20 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
         platform::log::Warn("season pass: row reward names chest \"{}\", which the tables do not hold", r.id);
         break;
       }
-      item.SetRewardButtonGFX(chest->chestIcon, isPremium, chest->ChestName == 5);
+      item.SetRewardButtonGFX(Pictured(icon, chest->chestIcon, chest->Id), isPremium, chest->ChestName == 5);
       item.SetChestRewardPosition(chest->ChestName, isPremium);
       break;
     }
     case 3:
     case 4:
-      item.SetRewardButtonGFX(CardIcon(r.card_rarity, r.rewardType == 4), isPremium, legendary);
+      item.SetRewardButtonGFX(Pictured(icon, CardIcon(r.card_rarity, r.rewardType == 4),
+                                       r.id.empty() ? (r.rewardType == 4 ? "generic_hero" : "generic_unit") : r.id),
+                              isPremium, legendary);
       item.SetPickOneAmountText(r.amount, isPremium);
       item.SetPickTextActive(true, isPremium);
       break;
     case 6: {
-      const std::string sprite = EmojiSprite(r.emoji_id);
+      const std::string sprite = Pictured(icon, EmojiSprite(r.emoji_id), "generic_emoji");
       emojiSprite = sprite;
       item.SetEmojiButtonGFX(sprite, isPremium);
       auto& e = *item.side(isPremium).emoji;
@@ -405,7 +433,9 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
     }
     case 10:
     case 11:
-      item.SetPickACardGFx(CardIcon(r.card_rarity, r.rewardType == 11), r.amount, isPremium, legendary);
+      item.SetPickACardGFx(Pictured(icon, CardIcon(r.card_rarity, r.rewardType == 11),
+                                    r.rewardType == 11 ? "generic_hero" : "generic_unit"),
+                           r.amount, isPremium, legendary);
       break;
     case 14:
       item.SetRewardButtonGFX("Avatar" + std::to_string(r.avatar_id), isPremium, false);
@@ -685,6 +715,14 @@ void SeasonPassPanel::ShowNotEnoughTokenPopup() { Notify("Get more tokens to rea
 void SeasonPassPanel::ShowClaimEarlierPopup() { Notify("Claim the earlier rewards first"); }
 void SeasonPassPanel::ShowBuyPremiumPopup() { Notify("Get the premium pass for this reward"); }
 
+void SeasonPassPanel::SetSeasonEndPopup(int32_t goldToClaim, std::function<platform::task::Task<void>()> claim) {
+  seasonEndGoldText_->SetText(std::to_string(goldToClaim));
+  seasonEndClaim_ = std::move(claim);
+  Show(seasonEndPopup_, true);
+}
+
+bool SeasonPassPanel::seasonEndPopupShown() const { return seasonEndPopup_->activeSelf(); }
+
 void SeasonPassPanel::OpenGemBoostPanel() {
   PlayClick();
   seasonPassBoostPopUp->SetLocalScale({0.8f, 0.8f});
@@ -778,12 +816,11 @@ void SeasonPassPanel::SetOpenButtonOnClick(std::function<void()> action) {
   });
 }
 
-MenuSeasonPass& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
+SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& /*runtime*/, FlowSource flow,
                                       platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent) {
   // The screen's behaviour lives on the object it builds under, so its tweens
   // and delayed calls end with the widgets they move.
   auto* panel = parent.gameObject().AddComponent<SeasonPassPanel>();
-  auto* object = runtime.CreateGameObject("SeasonPassManager");
   SeasonPassPanel::Hooks hooks;
   hooks.isTutorialFinished = [flow] {
     auto* f = flow ? flow() : nullptr;
@@ -797,9 +834,7 @@ MenuSeasonPass& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSou
     return it == chests.end() ? nullptr : &it->second;
   };
   panel->Build(parent, hudParent, std::move(hooks));
-  auto* pass = object->AddComponent<MenuSeasonPass>();
-  pass->Initialize(*panel, std::move(flow));
-  return *pass;
+  return *panel;
 }
 
 }  // namespace meta::progression

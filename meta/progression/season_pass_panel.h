@@ -13,7 +13,8 @@
 // Object names under the parent: "SeasonPassPanel" with "Road/Viewport/
 // Content/Row<i>", "TopPanel/CloseButton", "TopPanel/ClaimAllButton",
 // "TopPanel/LevelText", "TopPanel/SliderText", "TopPanel/ExpirationDateText",
-// "Banner/NextRewardIndicator<k>", "BoostPopup", "SeasonPassBuyPanel".
+// "Banner/NextRewardIndicator<k>", "BoostPopup", "SeasonEndPopup",
+// "SeasonPassBuyPanel".
 #pragma once
 
 #include <cstdint>
@@ -31,8 +32,14 @@
 namespace battle::screen {
 class Tooltip;
 }
+namespace client {
+class ConnectionManager;
+}
 namespace platform::anim {
 class ParticleEffect;
+}
+namespace platform::engine {
+class Runtime;
 }
 namespace platform::ui {
 class Button;
@@ -55,6 +62,9 @@ class SeasonPassGrindItem;
 class SeasonPassHUDButton;
 class SeasonPassNextRewardIndicator;
 class SeasonPassUIItem;
+
+// The live controller; null between a restart's two controllers.
+using FlowSource = std::function<client::ConnectionManager*()>;
 
 // The remaining-time text for `remainingMs`: "" below 1 ms, then "42s",
 // "5h 07m", "3d 4h".
@@ -108,6 +118,8 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   void SetOpenButtonOnClick(std::function<void()> action);
   // The menu's page swipe, switched off while the screen or the offer shows.
   void SetMainMenuSwipe(std::function<void(bool)> enable) { hooks_.enableMainMenuSwipe = std::move(enable); }
+  // What the boost popup's confirmation does (replaces the earlier action).
+  void SetConfirmBoost(std::function<void()> confirm) { hooks_.confirmBoost = std::move(confirm); }
 
   // Further operations of the pass manager.
   void SetBoostBars(const std::vector<PassReward>& freeRewards, int32_t tokens);
@@ -139,6 +151,11 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   void ShowNotEnoughTokenPopup();
   void ShowClaimEarlierPopup();
   void ShowBuyPremiumPopup();
+  // The last season's gold waiting in its end mail: the notice with the
+  // amount and a claim button that runs `claim` once (hidden when it ends).
+  void SetSeasonEndPopup(int32_t goldToClaim, std::function<platform::task::Task<void>()> claim);
+  bool seasonEndPopupShown() const;
+  platform::ui::Button& seasonEndClaimButton() const { return *seasonEndClaimButton_; }
   void SetRewardOnClaim(std::function<void(int32_t, bool)> action) { SetRewardOnClaimAction = std::move(action); }
 
   // Scrolling and celebrations.
@@ -245,6 +262,10 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   platform::engine::GameObject *seasonPassBoostPopUpPanel = nullptr, *particleCanvasParent = nullptr,
                                *tapToContinue = nullptr, *premiumGlowObject = nullptr, *topParticleCanvas = nullptr;
   platform::ui::RectTransform* seasonPassBoostPopUp = nullptr;
+  platform::engine::GameObject* seasonEndPopup_ = nullptr;
+  platform::ui::Text* seasonEndGoldText_ = nullptr;
+  platform::ui::Button* seasonEndClaimButton_ = nullptr;
+  std::function<platform::task::Task<void>()> seasonEndClaim_;
   platform::ui::Image* seasonPassBoostPopUpNegativeSpace = nullptr;
   battle::screen::Tooltip* tooltip = nullptr;
   platform::engine::GameObject* tooltipNegativeSpace = nullptr;
@@ -255,5 +276,10 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   platform::tween::Tween mainSlider_, snap_, snapDelay_, blocker_, notification_, separators_, rayStart_,
       confettiStart_;
 };
+
+// Builds the season pass screen under `parent` (the menu's overlay root) and
+// its menu button under `hudParent`, closed; a pass manager fills it.
+SeasonPassPanel& BuildSeasonPassPanel(platform::engine::Runtime& runtime, FlowSource flow,
+                                      platform::ui::RectTransform& parent, platform::ui::RectTransform& hudParent);
 
 }  // namespace meta::progression

@@ -21,7 +21,10 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
   std::ofstream(lobby) << R"({"shop": {"exchange": {"gold_packs": [{"amount": 1000, "price": 20}], "gem_packs": []},
                                        "chests": [{"chest_id": "chest_gold", "price": 25, "unlock_arena": 1}],
                                        "spin_rewards": []},
-                              "chests": [{"id": "chest_gold", "gold": 300}]})";
+                              "chests": [{"id": "chest_gold", "gold": 300}],
+                              "season_pass": {"sp_rewards": {"0": {"type": 14, "avatar_index": 0}},
+                                              "spp_rewards": {"0": {"type": 14, "avatar_index": 0}},
+                                              "grind": {"step": 10, "type": 0, "amount": 5}}})";
   std::string refresh;
   {
     test_support::BackendWorldOptions options;
@@ -49,8 +52,9 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
     EXPECT_EQ(p.w.Await(p.api->UserSevenDayLoginRewardClaim("1")), json());  // a double tap gets "message"
     EXPECT_TRUE(p.w.Await(p.api->DeleteMail("m1")));
     EXPECT_FALSE(p.w.Await(p.api->DeleteMail("m1")));  // gone
-    EXPECT_TRUE(p.w.Await(p.api->UserSeasonPassRewardsCollect("", 2, false)).is_object());
-    EXPECT_EQ(p.w.Await(p.api->UserSeasonPassRewardsCollect("", 2, false)), json());  // claimed once
+    // The season's first tier, at 0 tokens, by its token total.
+    EXPECT_TRUE(p.w.Await(p.api->UserSeasonPassRewardsCollect("", 0, false)).is_object());
+    EXPECT_EQ(p.w.Await(p.api->UserSeasonPassRewardsCollect("", 0, false)), json());  // claimed once
     refresh = u.RefreshToken();
   }
   // A restarted backend on the same file.
@@ -72,7 +76,7 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
   ASSERT_EQ(u.Mails.size(), 1u);
   ASSERT_EQ(u.Mails[0].size(), 1u);
   EXPECT_EQ(u.Mails[0][0]["id"], "m2");
-  EXPECT_EQ(u.FreeSeasonPassState, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(u.FreeSeasonPassState, (std::vector<bool>{true}));
   // A second name change costs gems.
   auto* again = p.w.Await(p.api->UserSetUserName("Bo"));
   EXPECT_FALSE(again->success);  // 5 gems left: the store refuses

@@ -280,7 +280,8 @@ TEST(SeasonPassPanelTest, TappingARewardClaimsItAndPickRewardsOpenThePickOnlyWhe
   EXPECT_EQ(claims[0].rarity, "Rare");
   EXPECT_FALSE(claims[0].premium);
 
-  // Picks not Waiting: the tooltip only.
+  // Picks not Waiting: the tooltip only, hidden until then.
+  EXPECT_FALSE(w.Shown("RewardInformation/Tooltip"));
   w.panel->row(2).side(false).button->Press();
   w.panel->row(0).side(true).button->Press();
   EXPECT_EQ(claims.size(), 1u);
