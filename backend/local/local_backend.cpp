@@ -8,6 +8,7 @@
 #include "backend/local/menu_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
+#include "backend/local/random_deck_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/running_match.h"
 
@@ -571,7 +572,13 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (auto it = matchData.find(user); it != matchData.end()) return Data(res, it->second);
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
     if (user.empty() || acc.empty()) return Message(res, "user_not_found");
-    return Data(res, MatchUserData(PlayerSnapshot(acc[0][0], options.playerFixture, user)));
+    const json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+    json answer = MatchUserData(player);
+    // A random-deck match plays the run's drafted deck.
+    if (routes::TextField(body, "event_id") == "random_kravo") {
+      if (auto deck = RandomDeckMatchDeck(player, LobbyDocument())) answer["deck"] = std::move(*deck);
+    }
+    return Data(res, answer);
   }
   if (path == "/api/matchmaking/lbmatchmaking/match/deck") {
     // The first profile other than the one this player met last; the
@@ -613,6 +620,18 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       StorePlayer(user, player, acc[0][0]);
       return result;
+    });
+  }
+  if (path == "/api/user/server/events/random-kravo/endgame") {
+    reports.push_back(json{{"route", path}, {"body", body}});
+    const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
+    if (user.empty() || acc.empty()) return Message(res, "user_not_found");
+    json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+    const ActionAnswer answer = RecordRandomDeckMatch(player, body, LobbyDocument());
+    if (!answer.message.empty()) return Message(res, answer.message);
+    return Once("server " + user, path, req.body, res, user, [&] {
+      StorePlayer(user, player, acc[0][0]);
+      return answer.data;
     });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {
