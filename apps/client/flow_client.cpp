@@ -669,6 +669,7 @@ class Autoplay {
         manager->OpenPanel(events->at("random_kravo"));
         randomDeck_ = RandomDeck::Opening;
         randomDeckFrames_ = 0;
+        randomDeckStart_ = Clock::now();
         return true;
       }
       case RandomDeck::Opening: {
@@ -692,14 +693,14 @@ class Autoplay {
         if (run() && run()->currentState == 1) {
           randomDeck_ = RandomDeck::Drafting;
           randomDeckFrames_ = 0;
-        } else if (randomDeckFrames_ > 300) {
+        } else if (MsSince(randomDeckStart_) > 30'000) {
           return finish("the join got no answer");
         }
         return true;
       case RandomDeck::Drafting: {
         const auto* r = run();
         if (r && r->currentState == 2) return finish(fmt::format("joined, {} picks", randomDeckPicks_));
-        if (randomDeckFrames_ > 900) return finish("the draft did not finish");
+        if (MsSince(randomDeckStart_) > 60'000) return finish("the draft did not finish");
         // Each pick: the first offer's card, then its use button.
         const std::string card = at("DraftZone/DraftCard0");
         if (PressButton(card + "/InfoUsePanel/UseButton")) {
@@ -1042,6 +1043,7 @@ class Autoplay {
   enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
   enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Seen } randomDeck_ = RandomDeck::NotSeen;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
+  Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
   enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
   enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;

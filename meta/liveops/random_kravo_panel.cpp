@@ -618,7 +618,7 @@ void RandomKravoManager::SetRewardPreview(RewardEntry& e, int32_t rewardIndex) {
                          : std::string("?"));
     Show(e.emoji, true);
   }
-  if (!preview.known)
+  if (!preview.known && unknownRewardsLogged_.insert(rewardIndex).second)
     platform::log::Warn("random deck: reward {} has the type {}, which the strip does not draw; its entry stays empty",
                         rewardIndex, reward.rewardType);
 

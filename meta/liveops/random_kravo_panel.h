@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,7 @@ class RandomKravoManager final : public platform::engine::Behaviour {
   std::vector<platform::tween::Tween> offerDelays_;
   int32_t draftSlot_ = -1, drawnOffers_ = 0;
   bool arrivalSeen_ = false;
+  std::set<int32_t> unknownRewardsLogged_;  // entries whose reward type was logged
   float panelHeight_ = 0;
 };
 
