@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
@@ -105,7 +106,20 @@ CardLook LookOfCard(int32_t index, bool isUnit) {
   } else if (const auto* card = hub->HeroCard(index)) {
     look = {true, card->RenderedImage(), card->localized_name, false};  // heroes show no legendary effect
   }
+  // The game's own picture of the card where the art holds one.
+  if (look.known) {
+    const std::string art = battle::screen::ArtSprite(isUnit ? hub->GetUnitID(index) : hub->GetHeroID(index));
+    if (!art.empty()) look.picture = art;
+  }
   return look;
+}
+// A reward icon: the game's picture of `artId` where the art holds one,
+// else the hub's named sprite tinted as a placeholder.
+void SetIcon(ui::Image& icon, const std::string& sprite, const std::string& artId, Color placeholder) {
+  const std::string art = battle::screen::ArtSprite(artId);
+  icon.SetSprite(art.empty() ? sprite : art);
+  icon.SetColor(art.empty() ? placeholder : Color::white());
+  icon.preserveAspect = true;
 }
 int32_t IndexOf(const std::string& id, bool isUnit) {
   auto* hub = backend::lobby::ResourceManager::Instance();
@@ -128,8 +142,12 @@ struct RandomKravoManager::DeckCard {
     button = Btn(objectName, parent, size, at, kCardColour);
     rect = &ui::Rt(button->gameObject());
     image = button->gameObject().GetComponent<ui::Image>();
-    name = Txt("Name", *rect, "?", 30, {size.x - 10, 80});
-    legendary = &Img("Legendary", *rect, {size.x + 12, size.y + 12}, {}, {1, 0.6f, 0.1f, 0.35f})->gameObject();
+    auto* nameBar = Img("NameBar", *rect, {size.x, 40}, {0, size.y / 2 - 20}, {0, 0, 0, 0.55f});
+    name = Txt("Name", nameBar->rectTransform(), "?", 24, {size.x - 6, 40});
+    name->SetAutoSize(true, 14, 24);
+    auto* star = Txt("Legendary", *rect, "\u2605", 40, {50, 50}, {size.x / 2 - 22, size.y / 2 - 62});
+    star->SetColor(kYellow);
+    legendary = &star->gameObject();
     rankBar = &Img("RankBar", *rect, {size.x, 44}, {0, -size.y / 2 + 22}, {0, 0, 0, 0.6f})->gameObject();
     rankText = Txt("RankText", ui::Rt(*rankBar), "", 30, {size.x, 44});
   }
@@ -139,6 +157,7 @@ struct RandomKravoManager::DeckCard {
     button->SetInteractable(look.known);
     image->SetSprite(look.known ? look.picture : "");
     image->SetColor(look.known ? Color::white() : kCardColour);
+    image->preserveAspect = look.known;
     name->SetText(look.known ? look.name : "?");
     Show(rankBar, look.known);
     rankText->SetText(std::to_string(level));
@@ -277,7 +296,8 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
     draftCards_.push_back(card);
   }
 
-  auto* stripImage = Img("Strip", panel, {960, 300}, {0, -290}, {0, 0, 0, 0.25f}, true);
+  // In the draft zone's place: the two never show together.
+  auto* stripImage = Img("Strip", panel, {960, 300}, {0, 60}, {0, 0, 0, 0.25f}, true);
   stripObject_ = &stripImage->gameObject();
   auto& viewport = Node("Viewport", stripImage->rectTransform(), {0, 0});
   viewport.Stretch();
@@ -591,15 +611,15 @@ void RandomKravoManager::SetRewardPreview(RewardEntry& e, int32_t rewardIndex) {
   switch (preview.icon) {
     case RewardPreview::Icon::Gold:
     case RewardPreview::Icon::Gem:
-      e.icon->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(preview.icon == RewardPreview::Icon::Gold, reward.amount));
-      e.icon->SetColor(preview.icon == RewardPreview::Icon::Gold ? kYellow : Color{0.4f, 0.8f, 1, 1});
+      SetIcon(*e.icon, backend::lobby::ResourceManager::ReturnCurrencyIcon(preview.icon == RewardPreview::Icon::Gold, reward.amount),
+              preview.icon == RewardPreview::Icon::Gold ? "gold" : "gems",
+              preview.icon == RewardPreview::Icon::Gold ? kYellow : Color{0.4f, 0.8f, 1, 1});
       break;
     case RewardPreview::Icon::Chest:
       // An unknown chest shows no icon and opens no chest information.
       chestKnown = hub && reward.chestId && hub->HasChest(*reward.chestId);
       if (chestKnown) {
-        e.icon->SetSprite(hub->GetChestById(*reward.chestId).chestIcon);
-        e.icon->SetColor({0.8f, 0.55f, 0.25f, 1});
+        SetIcon(*e.icon, hub->GetChestById(*reward.chestId).chestIcon, *reward.chestId, {0.8f, 0.55f, 0.25f, 1});
         e.icon->rectTransform().SetAnchoredPosition({0, 12});
       }
       break;

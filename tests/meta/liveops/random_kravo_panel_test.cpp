@@ -211,8 +211,8 @@ TEST(RandomKravoPanelTest, AJoinDraftsOneHeroThenFiveUnitsAndARestartShowsTheRun
   const auto& heroes = *w.run().randomKravoPool.heroPool;
   ASSERT_EQ(heroes.size(), 3u);
   w.f.Run(0.15);
-  EXPECT_NE(w.S("DraftZone/DraftCard0/Name").text, "?");
-  EXPECT_EQ(w.S("DraftZone/DraftCard2/Name").text, "?");
+  EXPECT_NE(w.S("DraftZone/DraftCard0/NameBar/Name").text, "?");
+  EXPECT_EQ(w.S("DraftZone/DraftCard2/NameBar/Name").text, "?");
   EXPECT_FALSE(w.S("DraftZone/DraftCard0").interactable);
   w.f.Run(0.3);
   EXPECT_TRUE(w.S("DraftZone/DraftCard2").interactable);
