@@ -111,17 +111,21 @@ struct KravoWorld {
   }
   // The match server's report of one random-deck match, signed with its key.
   void Report(bool win) {
-    const auto keys = test_support::TestBackendSettings().environments[3].serverKeys;
+    const json answer = ServerPost("/api/user/server/events/random-kravo/endgame",
+                                   {{"user_id", user().UserID()}, {"is_win", win}, {"n", reports++}});
+    ASSERT_TRUE(answer.value("success", false)) << answer.dump();
+  }
+  // A request signed with the match server's key; its answer.
+  json ServerPost(const std::string& path, const json& body) {
     backend::http::KeyGenerator signer;
-    signer.SetKeys(keys);
-    const std::string path = "/api/user/server/events/random-kravo/endgame";
-    const std::string body = json{{"user_id", user().UserID()}, {"is_win", win}, {"n", reports++}}.dump();
-    const auto& h = signer.GenerateHTTPKeys(path, body, f.world.backend->NowMilliseconds());
+    signer.SetKeys(test_support::TestBackendSettings().environments[3].serverKeys);
+    const std::string text = body.dump();
+    const auto& h = signer.GenerateHTTPKeys(path, text, f.world.backend->NowMilliseconds());
     httplib::Client client("127.0.0.1", f.world.backend->port());
-    auto r = client.Post(path.c_str(), {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}}, body,
+    auto r = client.Post(path.c_str(), {{"authorization", h[0]}, {"api-key", h[1]}, {"req-date", h[2]}}, text,
                          "application/json");
-    ASSERT_TRUE(r && r->status == 200);
-    ASSERT_TRUE(json::parse(r->body).value("success", false)) << r->body;
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false) : json();
   }
   // A restart of the flow: the login reads the stored run again.
   void Restart() {
@@ -236,6 +240,10 @@ TEST(RandomKravoPanelTest, AJoinDraftsOneHeroThenFiveUnitsAndARestartShowsTheRun
   EXPECT_TRUE(w.Shown("Strip"));
   w.Tap("BattleButton");
   EXPECT_EQ(w.searches, std::vector<std::string>{"random_kravo"});
+  // The match server's user data for a random-deck match carries the drafted deck at the event's level.
+  const json data = w.ServerPost("/api/user/match/userdata", {{"user_id", w.user().UserID()}, {"event_id", "random_kravo"}});
+  EXPECT_EQ(data["data"]["deck"]["hero"], json({{"id", hero}, {"level", 8}}));
+  EXPECT_EQ(data["data"]["deck"]["units"][4]["id"], units[4]);
 
   w.Restart();
   EXPECT_EQ(w.run().currentState, 2);
