@@ -2,6 +2,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "client/screen_parts.h"
+#include "menu/shell/safe_area.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/economy/deck_building_manager.h"
@@ -34,6 +35,9 @@ meta::liveops::RandomKravoManager& BuildRandomDeckEvent(platform::engine::Runtim
   hooks.lastGameModeMatchIDToLink = [menu] { return menu ? menu->LastGameModeMatchIDToLink() : std::string(); };
   hooks.openEventsPanelAfterMatch = [menu] {
     if (menu) menu->OpenEventsPanelAfterMatch();
+  };
+  hooks.fitSliderPanel = [](ui::RectTransform& panel) {
+    if (auto* safeArea = menu::shell::SafeAreaManager::Instance()) safeArea->SetSliderPanelSafeArea(panel, true);
   };
   hooks.openCardInfo = [&deckBuilding](int32_t index, bool isUnit, const std::string& eventId) {
     deckBuilding.OpenInfoPanelOutside(index, isUnit, eventId);

@@ -131,16 +131,22 @@ json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64&
   const int64_t type = Number(reward.value("type", json(-1)), -1);
   const int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
   switch (type) {
-    case 0: Add(player, "gold", amount); return {{"gold", amount}};
-    case 1: Add(player, "gem", amount); return {{"gem", amount}};
+    case 0:
+      Add(player, "gold", amount);
+      return {{"gold", amount}};
+    case 1:
+      Add(player, "gem", amount);
+      return {{"gem", amount}};
     case 2: {
       const std::string id = Text(reward, "id");
       const json chests = lobby.value("chests", json::array());
-      auto it = std::find_if(chests.begin(), chests.end(), [&](const json& c) { return c.is_object() && Text(c, "id") == id; });
+      auto it = std::find_if(chests.begin(), chests.end(),
+                             [&](const json& c) { return c.is_object() && Text(c, "id") == id; });
       if (it == chests.end()) return json::object();
       const int64_t gold = Number(it->value("gold", json(100)), 100);
       Add(player, "gold", gold);
-      return {{"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
+      return {
+          {"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
     }
     case 3:
     case 4: {
@@ -172,7 +178,8 @@ json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64&
       if (std::find(avatars.begin(), avatars.end(), json(avatar)) == avatars.end()) avatars.push_back(avatar);
       return {{"avatars", json::array({avatar})}};
     }
-    default: return json::object();
+    default:
+      return json::object();
   }
 }
 
@@ -186,7 +193,8 @@ int64_t DraftSlot(const json& deck) {
   if (!deck.is_object() || deck.value("hero", json(kEmpty)) == json(kEmpty)) return -1;
   const json units = deck.value("units", json::array());
   for (size_t s = 0; s < kUnitSlots; ++s)
-    if (!units.is_array() || s >= units.size() || units[s] == json(kEmpty) || !units[s].is_string()) return static_cast<int64_t>(s);
+    if (!units.is_array() || s >= units.size() || units[s] == json(kEmpty) || !units[s].is_string())
+      return static_cast<int64_t>(s);
   return static_cast<int64_t>(kUnitSlots);
 }
 
@@ -216,11 +224,12 @@ ActionAnswer Pick(json& player, json run, const json& body) {
   if (slot != DraftSlot(run.value("deck", json()))) return Refusal("not the slot being drafted");
   const json pool = run.value("pool", json::object());
   const json units = pool.is_object() ? pool.value("units", json::object()) : json();
-  const json offers = !pool.is_object()  ? json()
-                      : hero             ? pool.value("hero", json())
+  const json offers = !pool.is_object()   ? json()
+                      : hero              ? pool.value("hero", json())
                       : units.is_object() ? units.value(std::to_string(slot), json())
                                           : json();
-  if (!offers.is_array() || pick >= static_cast<int64_t>(offers.size()) || !offers[static_cast<size_t>(pick)].is_string())
+  if (!offers.is_array() || pick >= static_cast<int64_t>(offers.size()) ||
+      !offers[static_cast<size_t>(pick)].is_string())
     return Refusal("no such pick");
   json& deck = run["deck"];
   if (hero) {

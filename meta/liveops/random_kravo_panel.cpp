@@ -1,5 +1,7 @@
 #include "meta/liveops/random_kravo_panel.h"
 
+#include "meta/liveops/random_kravo_parts.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -34,216 +36,23 @@
 namespace meta::liveops {
 
 namespace ui = platform::ui;
+using nlohmann::json;
 using platform::Color;
 using platform::Vector2;
-using nlohmann::json;
+
+using namespace kravo_parts;
 
 namespace {
 
-constexpr Color kPanelColour{0.10f, 0.12f, 0.22f, 0.98f}, kCardColour{0.22f, 0.26f, 0.40f, 1};
-constexpr Color kYellow{0.98f, 0.78f, 0.20f, 1}, kGreen{0.30f, 0.80f, 0.35f, 1}, kGray{0.45f, 0.45f, 0.48f, 1};
-constexpr Color kGrayText{0.5f, 0.5f, 0.5f, 1}, kGreenText{0, 1, 0, 1};
-constexpr float kPanelHeight = 1760, kEntryPitch = 230;
+constexpr float kPanelHeight = 1760;
 constexpr const char* kSource = "Game Mode Event Random Kravo";
-
-ui::RectTransform& Node(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at = {}) {
-  auto& rt = ui::Rt(*ui::CreateUiObject(name, &parent));
-  rt.SetSizeDelta(size);
-  rt.SetAnchoredPosition(at);
-  return rt;
-}
-ui::Image* Img(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at, Color colour,
-               bool raycast = false) {
-  auto* image = Node(name, parent, size, at).gameObject().AddComponent<ui::Image>();
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-ui::Text* Txt(const std::string& name, ui::RectTransform& parent, const std::string& text, float fontSize, Vector2 size,
-              Vector2 at = {}) {
-  auto* t = Node(name, parent, size, at).gameObject().AddComponent<ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(fontSize);
-  t->raycastTarget = false;
-  return t;
-}
-ui::Button* Btn(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at, Color colour,
-                const std::string& label = {}) {
-  auto* image = Img(name, parent, size, at, colour, true);
-  auto* b = image->gameObject().AddComponent<ui::Button>();
-  if (!label.empty()) Txt("Label", image->rectTransform(), label, 44, size);
-  return b;
-}
-void Show(platform::engine::GameObject* o, bool shown) {
-  if (o && o->activeSelf() != shown) o->SetActive(shown);
-}
-template <class C>
-void Show(C* c, bool shown) {
-  if (c) Show(&c->gameObject(), shown);
-}
-platform::tween::TweenRunner& Tweens() { return platform::engine::Runtime::Current()->tweens(); }
-void Click() { client::parts::Sound("click"); }
-const std::shared_ptr<ui::Material>& Grey() {
-  static const auto grey = ui::Material::GreyScale();
-  return grey;
-}
-
-// A card picture: the content hub's rendered image and the card's name, or
-// the placeholder of an empty or unknown slot.
-struct CardLook {
-  bool known = false;
-  std::string picture, name;
-  bool legendary = false;
-};
-CardLook LookOfCard(int32_t index, bool isUnit) {
-  CardLook look;
-  auto* hub = backend::lobby::ResourceManager::Instance();
-  if (!hub || index < 0) return look;
-  if (isUnit) {
-    if (const auto* card = hub->UnitCard(index)) {
-      look = {true, card->RenderedImage(), card->localized_name, card->CardRarity == core::Rarity::Legendary};
-    }
-  } else if (const auto* card = hub->HeroCard(index)) {
-    look = {true, card->RenderedImage(), card->localized_name, false};  // heroes show no legendary effect
-  }
-  // The game's own picture of the card where the art holds one.
-  if (look.known) {
-    const std::string art = battle::screen::ArtSprite(isUnit ? hub->GetUnitID(index) : hub->GetHeroID(index));
-    if (!art.empty()) look.picture = art;
-  }
-  return look;
-}
-// A reward icon: the game's picture of `artId` where the art holds one,
-// else the hub's named sprite tinted as a placeholder.
-void SetIcon(ui::Image& icon, const std::string& sprite, const std::string& artId, Color placeholder) {
-  const std::string art = battle::screen::ArtSprite(artId);
-  icon.SetSprite(art.empty() ? sprite : art);
-  icon.SetColor(art.empty() ? placeholder : Color::white());
-  icon.preserveAspect = true;
-}
-int32_t IndexOf(const std::string& id, bool isUnit) {
-  auto* hub = backend::lobby::ResourceManager::Instance();
-  if (!hub) return -1;
-  return isUnit ? hub->GetUnitIndex(id) : hub->GetHeroIndex(id);
-}
 
 }  // namespace
 
-// ---- the views ----
-
-struct RandomKravoManager::DeckCard {
-  ui::RectTransform* rect = nullptr;
-  ui::Image* image = nullptr;
-  ui::Text *name = nullptr, *rankText = nullptr;
-  platform::engine::GameObject *rankBar = nullptr, *legendary = nullptr;
-  ui::Button* button = nullptr;
-
-  void Build(ui::RectTransform& parent, const std::string& objectName, Vector2 size, Vector2 at) {
-    button = Btn(objectName, parent, size, at, kCardColour);
-    rect = &ui::Rt(button->gameObject());
-    image = button->gameObject().GetComponent<ui::Image>();
-    auto* nameBar = Img("NameBar", *rect, {size.x, 40}, {0, size.y / 2 - 20}, {0, 0, 0, 0.55f});
-    name = Txt("Name", nameBar->rectTransform(), "?", 24, {size.x - 6, 40});
-    name->SetAutoSize(true, 14, 24);
-    auto* star = Txt("Legendary", *rect, "\u2605", 40, {50, 50}, {size.x / 2 - 22, size.y / 2 - 62});
-    star->SetColor(kYellow);
-    legendary = &star->gameObject();
-    rankBar = &Img("RankBar", *rect, {size.x, 44}, {0, -size.y / 2 + 22}, {0, 0, 0, 0.6f})->gameObject();
-    rankText = Txt("RankText", ui::Rt(*rankBar), "", 30, {size.x, 44});
-  }
-  void SetDeckCard(std::function<void()> action, int32_t index, int32_t level, bool isUnit, bool playAnim) {
-    button->onClick.RemoveAllListeners();
-    const CardLook look = LookOfCard(index, isUnit);
-    button->SetInteractable(look.known);
-    image->SetSprite(look.known ? look.picture : "");
-    image->SetColor(look.known ? Color::white() : kCardColour);
-    image->preserveAspect = look.known;
-    name->SetText(look.known ? look.name : "?");
-    Show(rankBar, look.known);
-    rankText->SetText(std::to_string(level));
-    Show(legendary, look.known && look.legendary);
-    if (look.known && action) button->onClick.AddListener(std::move(action));
-    if (playAnim) {
-      ui::RectTransform* r = rect;
-      ui::TweenScale(*r, {0.97f, 0.97f}, 0.1f).SetEase(platform::tween::Ease::OutBack).OnComplete([r] {
-        ui::TweenScale(*r, {0.9f, 0.9f}, 0.07f);
-      });
-    }
-  }
-};
-
-struct RandomKravoManager::DraftCard {
-  DeckCard card;
-  platform::engine::GameObject* infoUsePanel = nullptr;
-  ui::Button *infoButton = nullptr, *useButton = nullptr;
-
-  void Build(ui::RectTransform& parent, const std::string& objectName, Vector2 at) {
-    card.Build(parent, objectName, {240, 320}, at);
-    infoUsePanel = &Node("InfoUsePanel", *card.rect, {240, 100}, {0, -215}).gameObject();
-    infoButton = Btn("InfoButton", ui::Rt(*infoUsePanel), {110, 90}, {-62, 0}, kYellow, "INFO");
-    useButton = Btn("UseButton", ui::Rt(*infoUsePanel), {110, 90}, {62, 0}, kGreen, "USE");
-    Show(infoUsePanel, false);
-  }
-  void SetDraftCard(std::function<void()> cardAction, std::function<void()> useAction, std::function<void()> infoAction,
-                    int32_t index, int32_t level, bool isUnit) {
-    card.SetDeckCard(nullptr, index, level, isUnit, false);
-    card.button->onClick.RemoveAllListeners();
-    card.button->onClick.AddListener([cardAction] {
-      Click();
-      if (cardAction) cardAction();
-    });
-    useButton->onClick.RemoveAllListeners();
-    useButton->onClick.AddListener([useAction] {
-      Click();
-      if (useAction) useAction();
-    });
-    infoButton->onClick.RemoveAllListeners();
-    if (infoAction) infoButton->onClick.AddListener(std::move(infoAction));
-    Show(card.button, true);
-    ui::TweenScale(*card.rect, {1, 1}, 0.08f).SetEase(platform::tween::Ease::OutBack);
-  }
-  void ToggleInfoPanel(bool active) {
-    if (!active) return Show(infoUsePanel, false);
-    auto& r = ui::Rt(*infoUsePanel);
-    r.SetLocalScale({1, 1});
-    Show(infoUsePanel, true);
-    ui::TweenScale(r, {1.05f, 1.05f}, 0.1f).OnComplete([&r] { ui::TweenScale(r, {1, 1}, 0.1f); });
-  }
-  void ToggleCardButtons(bool active) {
-    card.button->SetInteractable(active);
-    useButton->SetInteractable(active);
-  }
-};
-
-struct RandomKravoManager::RewardEntry {
-  ui::RectTransform* rect = nullptr;
-  ui::Image *background = nullptr, *icon = nullptr, *claimable = nullptr;
-  ui::Text *winText = nullptr, *amountText = nullptr, *emoji = nullptr;
-  platform::engine::GameObject* tick = nullptr;
-  ui::Button* button = nullptr;
-
-  void Build(ui::RectTransform& parent, int32_t index) {
-    button = Btn("Reward" + std::to_string(index), parent, {210, 250}, {(static_cast<float>(index) + 0.5f) * kEntryPitch, 0},
-                 kCardColour);
-    rect = &ui::Rt(button->gameObject());
-    // Placed from the content's left edge.
-    rect->SetAnchors({0, 0.5f}, {0, 0.5f});
-    background = button->gameObject().GetComponent<ui::Image>();
-    claimable = Img("Claimable", *rect, {226, 266}, {}, {0.3f, 1, 0.3f, 0.35f});
-    claimable->gameObject().transform().SetAsFirstSibling();
-    icon = Img("Icon", *rect, {120, 120}, {0, 10}, Color::white());
-    emoji = Txt("Emoji", *rect, "", 60, {200, 120}, {0, 10});
-    winText = Txt("WinText", *rect, "", 30, {200, 50}, {0, 95});
-    amountText = Txt("AmountText", *rect, "", 36, {200, 50}, {0, -80});
-    tick = &Txt("Tick", *rect, "OK", 48, {80, 60}, {70, -95})->gameObject();
-  }
-  void SetClaimableShine(float t) {
-    if (claimable && claimable->gameObject().activeInHierarchy()) claimable->material().SetFloat("_ShineLocation", t);
-  }
-  void ToggleRewardButton(bool active) { button->SetInteractable(active); }
-};
-
 // ---- building ----
+
+RandomKravoManager::RandomKravoManager() = default;
+RandomKravoManager::~RandomKravoManager() = default;
 
 RandomKravoManager* RandomKravoManager::Instance() {
   return platform::engine::Object::FindFirstObjectOfType<RandomKravoManager>();
@@ -263,6 +72,10 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   panelHeight_ = kPanelHeight;
   auto& panel = *&Img("Panel", root, {1000, kPanelHeight}, {0, -kPanelHeight}, kPanelColour, true)->rectTransform();
   panel_ = &panel.gameObject();
+  if (hooks_.fitSliderPanel) {
+    hooks_.fitSliderPanel(panel);
+    panel.SetAnchoredPosition({0, -kPanelHeight});  // closed until the first opening
+  }
   header_ = Img("Header", panel, {1000, 180}, {0, 790}, {0.28f, 0.18f, 0.45f, 1});
   eventName_ = Txt("EventName", header_->rectTransform(), "", 56, {760, 120});
   close_ = Btn("CloseButton", panel, {110, 110}, {430, 790}, {0.8f, 0.25f, 0.25f, 1}, "X");
@@ -277,23 +90,25 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   matchStatus_ = &status.gameObject();
   winCount_ = Txt("WinCount", status, "0", 50, {400, 100}, {-250, 0});
   for (int i = 0; i < kRandomKravoMaxLosses; ++i)
-    lossIcons_[static_cast<size_t>(i)] = &Img("Loss" + std::to_string(i), status, {70, 70}, {150.0f + 90.0f * static_cast<float>(i), 0},
-                                              {0.9f, 0.2f, 0.2f, 1})->gameObject();
+    lossIcons_[static_cast<size_t>(i)] = &Img("Loss" + std::to_string(i), status, {70, 70},
+                                              {150.0f + 90.0f * static_cast<float>(i), 0}, {0.9f, 0.2f, 0.2f, 1})
+                                              ->gameObject();
 
   auto& deck = Node("Deck", panel, {1000, 240}, {0, 430});
   for (int i = 0; i < kDeckCards; ++i) {
-    auto* card = new DeckCard();
-    card->Build(deck, "DeckCard" + std::to_string(i), {150, 210}, {-425.0f + 170.0f * static_cast<float>(i), 0});
-    deckCards_.push_back(card);
+    auto card = std::make_unique<RandomKravoDeckCard>();
+    card->Build(deck, "DeckCard" + std::to_string(i), {160, 230}, {-425.0f + 170.0f * static_cast<float>(i), 0});
+    card->rect->SetLocalScale({0.9f, 0.9f});  // where a pick's bounce ends
+    deckCards_.push_back(std::move(card));
   }
 
   auto& zone = Node("DraftZone", panel, {1000, 520}, {0, 60});
   draftZone_ = &zone.gameObject();
   Txt("Title", zone, "PICK ONE", 44, {600, 60}, {0, 230});
   for (int j = 0; j < kDraftCards; ++j) {
-    auto* card = new DraftCard();
+    auto card = std::make_unique<RandomKravoDraftCard>();
     card->Build(zone, "DraftCard" + std::to_string(j), {-310.0f + 310.0f * static_cast<float>(j), 20});
-    draftCards_.push_back(card);
+    draftCards_.push_back(std::move(card));
   }
 
   // In the draft zone's place: the two never show together.
@@ -312,9 +127,9 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   strip_->vertical = false;
   strip_->movementType = ui::ScrollRect::MovementType::Clamped;
   for (int r = 0; r < kStripEntries; ++r) {
-    auto* entry = new RewardEntry();
+    auto entry = std::make_unique<RandomKravoReward>();
     entry->Build(*stripContent_, r);
-    rewards_.push_back(entry);
+    rewards_.push_back(std::move(entry));
   }
 
   battle_ = Btn("BattleButton", panel, {420, 150}, {-230, -640}, kYellow);
@@ -333,8 +148,9 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   join_ = Btn("JoinButton", panel, {520, 160}, {0, -640}, kGreen);
   joinImage_ = join_->gameObject().GetComponent<ui::Image>();
   auto& joinRect = ui::Rt(join_->gameObject());
-  joinText_ = Txt("JoinText", joinRect, core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::JOIN, "Join"),
-                  52, {260, 140}, {-100, 0});
+  joinText_ = Txt("JoinText", joinRect,
+                  core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::JOIN, "Join"), 52,
+                  {260, 140}, {-100, 0});
   gemIcon_ = Img("GemIcon", joinRect, {70, 70}, {80, 0}, {0.4f, 0.8f, 1, 1});
   gemText_ = Txt("GemText", joinRect, "", 48, {140, 140}, {180, 0});
 
@@ -344,7 +160,8 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   surrenderPanel_ = &confirm.gameObject();
   surrenderDimmer_ = Img("Dimmer", confirm, {0, 0}, {}, {0, 0, 0, 0}, true);
   surrenderDimmer_->rectTransform().Stretch();
-  surrenderDimmer_->gameObject().AddComponent<ui::Button>()->onClick.AddListener([this] { ToggleSurrenderPanel(false); });
+  surrenderDimmer_->gameObject().AddComponent<ui::Button>()->onClick.AddListener(
+      [this] { ToggleSurrenderPanel(false); });
   auto& box = Img("Box", confirm, {820, 480}, {}, kPanelColour, true)->rectTransform();
   Txt("Text", box, "Give up this run? Its deck and results are lost.", 44, {760, 200}, {0, 100})->SetWordWrapping(true);
   surrenderYes_ = Btn("YesButton", confirm, {300, 130}, {-180, -120}, {0.75f, 0.3f, 0.3f, 1}, "YES");
@@ -375,9 +192,10 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   // The strip's shine runs for ever, from -1 to 1.7 every 2 s.
   platform::engine::Ref<RandomKravoManager> self(this);
   shine_ = Tweens()
-               .Value<float>(-1.0f, 1.7f, 2.0f, [self](float t) {
-                 if (self) self->SetClaimableShines(t);
-               })
+               .Value<float>(-1.0f, 1.7f, 2.0f,
+                             [self](float t) {
+                               if (self) self->SetClaimableShines(t);
+                             })
                .SetLoops(-1);
 }
 
@@ -395,9 +213,6 @@ void RandomKravoManager::Update() {
 void RandomKravoManager::OnDestroy() {
   for (auto* t : {&fade_, &slide_, &snap_, &shine_, &snapDelay_}) t->Kill();
   for (auto& t : offerDelays_) t.Kill();
-  for (auto* c : deckCards_) delete c;
-  for (auto* c : draftCards_) delete c;
-  for (auto* r : rewards_) delete r;
   deckCards_.clear();
   draftCards_.clear();
   rewards_.clear();
@@ -467,13 +282,15 @@ void RandomKravoManager::OpenPanel(const GameModeEventRandomKravoData& event) {
   OpenRandomKravoInfoPanel(id, false, false);
 }
 
-void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEventId, bool openOnStart, bool justInitialize) {
+void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEventId, bool openOnStart,
+                                                  bool justInitialize) {
   if (!openOnStart && !justInitialize) client::parts::Sound("ui_transition_up");
   eventId_ = currentEventId;
   const auto* event = resourceCurrentEvent();
   auto* user = core::User::Instance();
   if (!event || !user) {
-    platform::log::Warn("random deck: no lobby record or player for event \"{}\"; the panel stays closed", currentEventId);
+    platform::log::Warn("random deck: no lobby record or player for event \"{}\"; the panel stays closed",
+                        currentEventId);
     return;
   }
   if (!userCurrentEvent()) user->RandomKravoGameModeEvents[eventId_] = NewRun(*event);
@@ -500,7 +317,7 @@ void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEven
     json tab = {{"Tab", "RandomKravo"}};
     analytics->LogPageView("GameModeEvents", &tab);
   }
-  for (auto* card : draftCards_) {
+  for (auto& card : draftCards_) {
     card->ToggleInfoPanel(false);
     card->card.rect->SetLocalScale({0, 0});
   }
@@ -515,10 +332,20 @@ void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEven
   auto* surrender = &surrender_->gameObject();
   const auto state = static_cast<core::EventStates>(run->currentState);
   if (state == core::EventStates::DeckSelection && DraftSlot(*run) != kDeckComplete) {
-    shown({{battle, true}, {join, false}, {surrender, false}, {stripObject_, false}, {matchStatus_, false}, {draftZone_, true}});
+    shown({{battle, true},
+           {join, false},
+           {surrender, false},
+           {stripObject_, false},
+           {matchStatus_, false},
+           {draftZone_, true}});
     StartDraft();
   } else if (state == core::EventStates::Waiting) {
-    shown({{battle, false}, {surrender, false}, {join, true}, {stripObject_, true}, {matchStatus_, true}, {draftZone_, false}});
+    shown({{battle, false},
+           {surrender, false},
+           {join, true},
+           {stripObject_, true},
+           {matchStatus_, true},
+           {draftZone_, false}});
     SetJoinButton();
     if (run->winCount + run->lossCount != 0) {
       // A finished run still on record: shown without a join button this time.
@@ -527,7 +354,12 @@ void RandomKravoManager::OpenRandomKravoInfoPanel(const std::string& currentEven
     }
   } else {
     // Playing (and a deck-selection record whose deck is already complete).
-    shown({{battle, true}, {join, false}, {surrender, true}, {stripObject_, true}, {matchStatus_, true}, {draftZone_, false}});
+    shown({{battle, true},
+           {join, false},
+           {surrender, true},
+           {stripObject_, true},
+           {matchStatus_, true},
+           {draftZone_, false}});
     if (IsRunOver(*run)) shown({{battle, false}, {surrender, false}, {join, false}});
   }
   if (!justInitialize) SlideIn(openOnStart);
@@ -539,7 +371,8 @@ void RandomKravoManager::SlideIn(bool instant) {
   fade_.Kill();
   slide_.Kill();
   fade_ = ui::TweenFade(*dimmer_, 0.5f, instant ? 0 : kFadeSeconds);
-  slide_ = ui::TweenAnchorPos(ui::Rt(*panel_), {0, 0}, instant ? 0 : kSlideSeconds).SetEase(platform::tween::Ease::OutCubic);
+  slide_ =
+      ui::TweenAnchorPos(ui::Rt(*panel_), {0, 0}, instant ? 0 : kSlideSeconds).SetEase(platform::tween::Ease::OutCubic);
 }
 
 void RandomKravoManager::CloseRandomKravoInfoPanel() {
@@ -586,7 +419,8 @@ void RandomKravoManager::DrawStrip() {
   if (!run || !event) return;
   const auto& list = RunRewards(*run, *event);
   if (list.size() > rewards_.size())
-    platform::log::Warn("random deck: {} rewards for {} strip entries; the rest are not shown", list.size(), rewards_.size());
+    platform::log::Warn("random deck: {} rewards for {} strip entries; the rest are not shown", list.size(),
+                        rewards_.size());
   for (size_t r = 0; r < rewards_.size(); ++r) {
     Show(rewards_[r]->button, r < list.size());
     if (r < list.size()) SetRewardPreview(*rewards_[r], static_cast<int32_t>(r));
@@ -594,7 +428,7 @@ void RandomKravoManager::DrawStrip() {
   stripContent_->SetSizeDelta({static_cast<float>(std::min(list.size(), rewards_.size())) * kEntryPitch, 280});
 }
 
-void RandomKravoManager::SetRewardPreview(RewardEntry& e, int32_t rewardIndex) {
+void RandomKravoManager::SetRewardPreview(RandomKravoReward& e, int32_t rewardIndex) {
   const auto* run = userCurrentEvent();
   const auto* event = resourceCurrentEvent();
   if (!run || !event) return;
@@ -611,9 +445,11 @@ void RandomKravoManager::SetRewardPreview(RewardEntry& e, int32_t rewardIndex) {
   switch (preview.icon) {
     case RewardPreview::Icon::Gold:
     case RewardPreview::Icon::Gem:
-      SetIcon(*e.icon, backend::lobby::ResourceManager::ReturnCurrencyIcon(preview.icon == RewardPreview::Icon::Gold, reward.amount),
-              preview.icon == RewardPreview::Icon::Gold ? "gold" : "gems",
-              preview.icon == RewardPreview::Icon::Gold ? kYellow : Color{0.4f, 0.8f, 1, 1});
+      SetIcon(
+          *e.icon,
+          backend::lobby::ResourceManager::ReturnCurrencyIcon(preview.icon == RewardPreview::Icon::Gold, reward.amount),
+          preview.icon == RewardPreview::Icon::Gold ? "gold" : "gems",
+          preview.icon == RewardPreview::Icon::Gold ? kYellow : Color{0.4f, 0.8f, 1, 1});
       break;
     case RewardPreview::Icon::Chest:
       // An unknown chest shows no icon and opens no chest information.
@@ -623,12 +459,16 @@ void RandomKravoManager::SetRewardPreview(RewardEntry& e, int32_t rewardIndex) {
         e.icon->rectTransform().SetAnchoredPosition({0, 12});
       }
       break;
-    case RewardPreview::Icon::None: break;
+    case RewardPreview::Icon::None:
+      break;
   }
   Show(e.icon, preview.icon != RewardPreview::Icon::None && (preview.icon != RewardPreview::Icon::Chest || chestKnown));
   e.icon->rectTransform().SetLocalScale({preview.iconScale, preview.iconScale});
   if (preview.amountText) {
-    e.amountText->SetText(*preview.amountText);
+    // Small capitals: the letters upper case, a size smaller.
+    std::string amount = *preview.amountText;
+    if (preview.smallCaps && !amount.empty() && amount[0] == 'x') amount = "<size=28>X</size>" + amount.substr(1);
+    e.amountText->SetText(amount);
     Show(e.amountText, true);
   }
   if (preview.emojiIndex) {
@@ -683,12 +523,13 @@ void RandomKravoManager::SetRewardPreview(RewardEntry& e, int32_t rewardIndex) {
 }
 
 void RandomKravoManager::SetClaimableShines(float t) {
-  for (auto* r : rewards_)
+  for (auto& r : rewards_)
     if (r && r->button->gameObject().activeInHierarchy()) r->SetClaimableShine(t);
 }
 
 void RandomKravoManager::SnapScrollToReward(int32_t entry, bool playAnim) {
-  const int32_t shown = std::count_if(rewards_.begin(), rewards_.end(), [](RewardEntry* r) { return r->button->gameObject().activeSelf(); });
+  const int32_t shown = std::count_if(rewards_.begin(), rewards_.end(),
+                                      [](const auto& r) { return r->button->gameObject().activeSelf(); });
   const int32_t target = SnapEntry(entry, shown);
   strip_->SetEnabled(false);
   snap_.Kill();
@@ -725,8 +566,8 @@ void RandomKravoManager::SetBattleAndSurrenderButton() {
   auto* f = Flow();
   ToggleRandomKravoBattleButton(f && !f->BeforeMaintenance && f->randomKravoActiveConfig);
   const auto* run = userCurrentEvent();
-  SetBattleAndSurrenderButtonInteractableAndColor(run && run->currentState == static_cast<int32_t>(core::EventStates::Playing) &&
-                                                  ClaimableRewardCount() == 0);
+  SetBattleAndSurrenderButtonInteractableAndColor(
+      run && run->currentState == static_cast<int32_t>(core::EventStates::Playing) && ClaimableRewardCount() == 0);
 }
 
 void RandomKravoManager::SetBattleAndSurrenderButtonInteractableAndColor(bool interactable) {
@@ -795,11 +636,11 @@ platform::task::Task<void> RandomKravoManager::JoinEventAndReceiveDraftPool() {
 }
 
 void RandomKravoManager::ToggleDraftCardButtons(bool active) {
-  for (auto* card : draftCards_) card->ToggleCardButtons(active);
+  for (auto& card : draftCards_) card->ToggleCardButtons(active);
 }
 
 void RandomKravoManager::CloseOfferInfoPanels() {
-  for (auto* card : draftCards_) card->ToggleInfoPanel(false);
+  for (auto& card : draftCards_) card->ToggleInfoPanel(false);
 }
 
 void RandomKravoManager::StartDraft() {
@@ -815,8 +656,8 @@ void RandomKravoManager::StartDraft() {
   const auto& offers = Offers(run->randomKravoPool, draftSlot_);
   drawnOffers_ = OfferCount(run->randomKravoPool, draftSlot_, kDraftCards);
   if (drawnOffers_ < kDraftCards)
-    platform::log::Warn("random deck: {} offers for slot {} ({} cards); the other cards stay empty", drawnOffers_, draftSlot_,
-                        kDraftCards);
+    platform::log::Warn("random deck: {} offers for slot {} ({} cards); the other cards stay empty", drawnOffers_,
+                        draftSlot_, kDraftCards);
   for (int32_t j = drawnOffers_; j < kDraftCards; ++j) Show(draftCards_[static_cast<size_t>(j)]->card.button, false);
   const int32_t level = event->GameModeEventCardLevelCap;
   const int32_t slot = draftSlot_;
@@ -824,29 +665,29 @@ void RandomKravoManager::StartDraft() {
   for (int32_t j = 0; j < drawnOffers_; ++j) {
     const int32_t index = IndexOf((*offers)[static_cast<size_t>(j)], isUnit);
     const bool last = j + 1 == drawnOffers_;
-    offerDelays_.push_back(
-        Tweens()
-            .DelayedCall(0.1f * static_cast<float>(j + 1),
-                         [self, j, index, level, isUnit, slot, last] {
-                           if (!self) return;
-                           auto* card = self->draftCards_[static_cast<size_t>(j)];
-                           card->SetDraftCard(
-                               [self, card] {
-                                 if (!self) return;
-                                 self->CloseOfferInfoPanels();
-                                 card->ToggleInfoPanel(true);
-                               },
-                               [self, slot, j] {
-                                 if (self) platform::task::Forget(self->UseButtonAction(slot, j));
-                               },
-                               [self, index, isUnit] {
-                                 if (self && self->hooks_.openCardInfo) self->hooks_.openCardInfo(index, isUnit, self->eventId_);
-                               },
-                               index, level, isUnit);
-                           card->ToggleCardButtons(false);
-                           if (last) self->ToggleDraftCardButtons(true);
-                         })
-            .SetUnscaled());
+    offerDelays_.push_back(Tweens()
+                               .DelayedCall(0.1f * static_cast<float>(j + 1),
+                                            [self, j, index, level, isUnit, slot, last] {
+                                              if (!self) return;
+                                              auto* card = self->draftCards_[static_cast<size_t>(j)].get();
+                                              card->SetDraftCard(
+                                                  [self, card] {
+                                                    if (!self) return;
+                                                    self->CloseOfferInfoPanels();
+                                                    card->ToggleInfoPanel(true);
+                                                  },
+                                                  [self, slot, j] {
+                                                    if (self) platform::task::Forget(self->UseButtonAction(slot, j));
+                                                  },
+                                                  [self, index, isUnit] {
+                                                    if (self && self->hooks_.openCardInfo)
+                                                      self->hooks_.openCardInfo(index, isUnit, self->eventId_);
+                                                  },
+                                                  index, level, isUnit);
+                                              card->ToggleCardButtons(false);
+                                              if (last) self->ToggleDraftCardButtons(true);
+                                            })
+                               .SetUnscaled());
   }
 }
 
@@ -868,14 +709,15 @@ platform::task::Task<void> RandomKravoManager::UseButtonAction(int32_t deckIndex
     if (!reply.is_null()) platform::log::Warn("random deck: the pick's answer has no \"pool\"; the pick is not taken");
     ToggleDraftCardButtons(true);
     if (auto* flow = Flow())
-      flow->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError, core::PredefinedActionTypes::ErrorRelog,
-                                               false, false);
+      flow->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError,
+                                               core::PredefinedActionTypes::ErrorRelog, false, false);
     co_return;
   }
   if (pool) run->randomKravoPool = std::move(*pool);
   const auto& offers = Offers(run->randomKravoPool, deckIndex);
   if (!offers || selectionIndex < 0 || static_cast<size_t>(selectionIndex) >= offers->size()) {
-    platform::log::Warn("random deck: pick {} of slot {} is not among the offers; the deck stays", selectionIndex, deckIndex);
+    platform::log::Warn("random deck: pick {} of slot {} is not among the offers; the deck stays", selectionIndex,
+                        deckIndex);
     ToggleDraftCardButtons(true);
     co_return;
   }
@@ -895,7 +737,7 @@ platform::task::Task<void> RandomKravoManager::UseButtonAction(int32_t deckIndex
         if (hooks_.openCardInfo) hooks_.openCardInfo(index, isUnit, eventId_);
       },
       index, event->GameModeEventCardLevelCap, isUnit, true);
-  for (auto* card : draftCards_) {
+  for (auto& card : draftCards_) {
     card->ToggleInfoPanel(false);
     ui::TweenScale(*card->card.rect, {0, 0}, 0.1f);
   }
@@ -913,8 +755,9 @@ platform::task::Task<void> RandomKravoManager::UseButtonAction(int32_t deckIndex
 platform::task::Task<void> RandomKravoManager::GameModeEventRandomKravoClaimReward(int32_t rewardIndex) {
   Click();
   ButtonsEnableInteractable(false);
-  auto* entry = rewardIndex >= 0 && static_cast<size_t>(rewardIndex) < rewards_.size() ? rewards_[static_cast<size_t>(rewardIndex)]
-                                                                                       : nullptr;
+  auto* entry = rewardIndex >= 0 && static_cast<size_t>(rewardIndex) < rewards_.size()
+                    ? rewards_[static_cast<size_t>(rewardIndex)].get()
+                    : nullptr;
   if (entry) entry->ToggleRewardButton(false);
   platform::engine::Ref<RandomKravoManager> self(this);
   json reply;

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,10 +70,18 @@ struct RandomKravoHooks {
   // events page shown after an event match.
   std::function<std::string()> lastGameModeMatchIDToLink;
   std::function<void()> openEventsPanelAfterMatch;
+  // Fits a slide-in panel to the screen's safe area (bottom-centred).
+  std::function<void(platform::ui::RectTransform& panel)> fitSliderPanel;
 };
+
+class RandomKravoDeckCard;
+class RandomKravoDraftCard;
+class RandomKravoReward;
 
 class RandomKravoManager final : public platform::engine::Behaviour {
  public:
+  RandomKravoManager();
+  ~RandomKravoManager() override;
   static constexpr int kDeckCards = 1 + kRandomKravoUnitSlots, kDraftCards = 3, kStripEntries = 12;
   static constexpr float kSlideSeconds = 0.18f, kFadeSeconds = 0.15f;
 
@@ -133,12 +142,9 @@ class RandomKravoManager final : public platform::engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  struct DeckCard;
-  struct DraftCard;
-  struct RewardEntry;
   void DrawDeck();
   void DrawStrip();
-  void SetRewardPreview(RewardEntry& entry, int32_t rewardIndex);
+  void SetRewardPreview(RandomKravoReward& entry, int32_t rewardIndex);
   void SlideIn(bool instant);
   void ToggleDraftCardButtons(bool active);
   void CloseOfferInfoPanels();
@@ -151,17 +157,17 @@ class RandomKravoManager final : public platform::engine::Behaviour {
   RandomKravoHooks hooks_;
   std::string eventId_;
   std::function<void()> eventStatusRefresher_;
-  std::vector<DeckCard*> deckCards_;
-  std::vector<DraftCard*> draftCards_;
-  std::vector<RewardEntry*> rewards_;
+  std::vector<std::unique_ptr<RandomKravoDeckCard>> deckCards_;
+  std::vector<std::unique_ptr<RandomKravoDraftCard>> draftCards_;
+  std::vector<std::unique_ptr<RandomKravoReward>> rewards_;
   platform::engine::GameObject *root_ = nullptr, *panel_ = nullptr, *draftZone_ = nullptr, *matchStatus_ = nullptr,
                                *stripObject_ = nullptr, *surrenderPanel_ = nullptr, *notEnough_ = nullptr;
   std::array<platform::engine::GameObject*, kRandomKravoMaxLosses> lossIcons_{};
   platform::ui::Image *dimmer_ = nullptr, *header_ = nullptr, *surrenderDimmer_ = nullptr;
   platform::ui::Text *eventName_ = nullptr, *winCount_ = nullptr, *gemText_ = nullptr, *joinText_ = nullptr,
                      *battleText_ = nullptr;
-  platform::ui::Button *battle_ = nullptr, *join_ = nullptr, *surrender_ = nullptr, *close_ = nullptr,
-                       *info_ = nullptr, *dimmerButton_ = nullptr, *surrenderYes_ = nullptr;
+  platform::ui::Button *battle_ = nullptr, *join_ = nullptr, *surrender_ = nullptr, *close_ = nullptr, *info_ = nullptr,
+                       *dimmerButton_ = nullptr, *surrenderYes_ = nullptr;
   platform::ui::Image *battleImage_ = nullptr, *joinImage_ = nullptr, *surrenderImage_ = nullptr, *gemIcon_ = nullptr;
   platform::ui::ScrollRect* strip_ = nullptr;
   platform::ui::RectTransform* stripContent_ = nullptr;

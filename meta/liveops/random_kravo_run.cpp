@@ -50,7 +50,8 @@ RandomKravoEventUserData NewRun(const GameModeEventRandomKravoData& event) {
 void ResetRun(RandomKravoEventUserData& run) {
   run.eventDeck.hero = kEmptyCard;
   run.eventDeck.units = std::vector<std::string>(kRandomKravoUnitSlots, kEmptyCard);
-  if (run.eventRewardsClaimStates) std::fill(run.eventRewardsClaimStates->begin(), run.eventRewardsClaimStates->end(), false);
+  if (run.eventRewardsClaimStates)
+    std::fill(run.eventRewardsClaimStates->begin(), run.eventRewardsClaimStates->end(), false);
   run.winCount = 0;
   run.lossCount = 0;
 }
@@ -122,13 +123,30 @@ RewardPreview PreviewOf(const core::GameModeEventReward& reward) {
   RewardPreview p;
   p.known = true;
   switch (reward.rewardType) {
-    case 0: p.icon = RewardPreview::Icon::Gold; p.amountText = std::to_string(reward.amount); break;
-    case 1: p.icon = RewardPreview::Icon::Gem; p.iconScale = 1.1f; p.amountText = std::to_string(reward.amount); break;
-    case 2: p.icon = RewardPreview::Icon::Chest; p.iconScale = 1.08f; break;
+    case 0:
+      p.icon = RewardPreview::Icon::Gold;
+      p.amountText = std::to_string(reward.amount);
+      break;
+    case 1:
+      p.icon = RewardPreview::Icon::Gem;
+      p.iconScale = 1.1f;
+      p.amountText = std::to_string(reward.amount);
+      break;
+    case 2:
+      p.icon = RewardPreview::Icon::Chest;
+      p.iconScale = 1.08f;
+      break;
     case 3:
-    case 4: p.amountText = "x" + std::to_string(reward.amount); p.smallCaps = true; break;
-    case 6: p.emojiIndex = reward.emojiIndex; break;
-    default: p.known = false; break;
+    case 4:
+      p.amountText = "x" + std::to_string(reward.amount);
+      p.smallCaps = true;
+      break;
+    case 6:
+      p.emojiIndex = reward.emojiIndex;
+      break;
+    default:
+      p.known = false;
+      break;
   }
   return p;
 }
@@ -139,8 +157,8 @@ int32_t SnapEntry(int32_t claimableIndex, int32_t entryCount) {
 }
 
 std::string LockText(const GameModeEventRandomKravoData& event) {
-  std::string text = core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::REACHARENA,
-                                                                          "REACH ARENA ");
+  std::string text =
+      core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::REACHARENA, "REACH ARENA ");
   if (!text.empty() && text.back() != ' ') text += ' ';
   return text + std::to_string(event.UnlockedArena) + "!";
 }

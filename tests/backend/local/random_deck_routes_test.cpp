@@ -25,14 +25,18 @@ json Lobby() {
   for (int i = 0; i < 16; ++i) units.push_back({{"id", "unit_" + std::to_string(i)}, {"rarity", i % 2}, {"status", 1}});
   units.push_back({{"id", "unit_retired"}, {"status", 0}});
   for (int i = 0; i < 4; ++i) heroes.push_back({{"id", "hero_" + std::to_string(i)}, {"rarity", 0}});
-  json rewards = {{"r00", {{{"type", 0}, {"amount", 100}}}},   {"r01", {{{"type", 1}, {"amount", 5}}}},
-                  {"r02", {{{"type", 2}, {"id", "chest_silver"}}}}, {"r03", {{{"type", 3}, {"rarity", 1}, {"amount", 4}}}},
-                  {"r04", {{{"type", 6}, {"emoji_index", 7}}}},   {"r05", {{{"type", 14}, {"avatar_index", 3}}}}};
-  for (int i = 6; i < 12; ++i) rewards["r" + std::string(i < 10 ? "0" : "") + std::to_string(i)] = {{{"type", 0}, {"amount", 10}}};
+  json rewards = {
+      {"r00", {{{"type", 0}, {"amount", 100}}}},        {"r01", {{{"type", 1}, {"amount", 5}}}},
+      {"r02", {{{"type", 2}, {"id", "chest_silver"}}}}, {"r03", {{{"type", 3}, {"rarity", 1}, {"amount", 4}}}},
+      {"r04", {{{"type", 6}, {"emoji_index", 7}}}},     {"r05", {{{"type", 14}, {"avatar_index", 3}}}}};
+  for (int i = 6; i < 12; ++i)
+    rewards["r" + std::string(i < 10 ? "0" : "") + std::to_string(i)] = {{{"type", 0}, {"amount", 10}}};
   return {{"units", units},
           {"heroes", heroes},
           {"chests", {{{"id", "chest_silver"}, {"gold", 300}}}},
-          {"events", {{{"id", "challenge"}, {"type", 1}}, {{"id", "random_kravo"}, {"type", 2}, {"card_level", 8}, {"rewards", rewards}}}}};
+          {"events",
+           {{{"id", "challenge"}, {"type", 1}},
+            {{"id", "random_kravo"}, {"type", 2}, {"card_level", 8}, {"rewards", rewards}}}}};
 }
 
 json Player() { return {{"id", "p1"}, {"gem", 25}, {"gold", 0}, {"avatars", {0}}, {"units", json::object()}}; }
@@ -157,7 +161,8 @@ TEST(RandomDeckRoutes, WinsUnlockClaimsThatGrantTheRewardsOnce) {
   EXPECT_EQ(b.Act("claim-reward", {{"reward_index", 2}})["rewards"]["chests"][0]["gold"], 300);
   EXPECT_EQ(b.player["gold"], 400);
   EXPECT_TRUE(b.Act("claim-reward", {{"reward_index", 0}}).is_null());  // once
-  EXPECT_EQ(StoredRun(b.player)["claimed_rewards"], json({true, true, true, true, true, true, false, false, false, false, false, false}));
+  EXPECT_EQ(StoredRun(b.player)["claimed_rewards"],
+            json({true, true, true, true, true, true, false, false, false, false, false, false}));
 }
 
 TEST(RandomDeckRoutes, AnEndedRunWaitsForItsClaimsAndSurrenderClearsARunInPlay) {
@@ -170,8 +175,8 @@ TEST(RandomDeckRoutes, AnEndedRunWaitsForItsClaimsAndSurrenderClearsARunInPlay) 
   json run = StoredRun(b.player);
   EXPECT_EQ(run["state"], 0);
   EXPECT_EQ(run["current_record"], json({{"win", 1}, {"loss", 3}}));
-  EXPECT_TRUE(b.Act("surrender").is_null());   // nothing in play
-  EXPECT_TRUE(b.Act("start").is_null());       // reward 0 still to claim
+  EXPECT_TRUE(b.Act("surrender").is_null());  // nothing in play
+  EXPECT_TRUE(b.Act("start").is_null());      // reward 0 still to claim
   ASSERT_FALSE(b.Act("claim-reward", {{"reward_index", 0}}).is_null());
   run = StoredRun(b.player);  // the last claim cleared the run
   EXPECT_EQ(run["current_record"], json({{"win", 0}, {"loss", 0}}));
@@ -200,7 +205,9 @@ TEST(RandomDeckRoutes, AnUnreadableStoredRunIsRefusedUntilAJoinReplacesIt) {
   EXPECT_EQ(StoredRun(b.player)["state"], 1);
   // A stored text that holds a run reads as the run.
   Backend text;
-  text.player["event_data"] = {{"random_kravo", R"({"state": 2, "deck": {"hero": "hero_0", "units": ["unit_0", "unit_1", "unit_2", "unit_3", "unit_4"]}})"}};
+  text.player["event_data"] = {
+      {"random_kravo",
+       R"({"state": 2, "deck": {"hero": "hero_0", "units": ["unit_0", "unit_1", "unit_2", "unit_3", "unit_4"]}})"}};
   text.Report(true);
   EXPECT_EQ(StoredRun(text.player)["current_record"]["win"], 1);
 }

@@ -34,7 +34,8 @@ constexpr const char* kPanel = "Canvas/Overlay/RandomKravoPanel/Panel/";
 struct RecordingGrant : core::RewardGrantServices {
   std::vector<json> grants;
   std::vector<std::string> sources;
-  void ParseRewards(const json& data, const std::string& source, const std::string& subSource, bool, bool, bool) override {
+  void ParseRewards(const json& data, const std::string& source, const std::string& subSource, bool, bool,
+                    bool) override {
     grants.push_back(data);
     sources.push_back(source + "/" + subSource);
   }
@@ -66,7 +67,8 @@ struct KravoWorld {
     hooks.goToShopGems = [this] { ++shopVisits; };
     hooks.lastGameModeMatchIDToLink = [this] { return lastMatch; };
     hooks.openEventsPanelAfterMatch = [this] { ++eventsPages; };
-    manager = &BuildRandomKravo(runtime, [this] { return f.flow.get(); }, ui::Rt(*overlay), std::move(hooks));
+    manager = &BuildRandomKravo(
+        runtime, [this] { return f.flow.get(); }, ui::Rt(*overlay), std::move(hooks));
     f.Run(0.1);
   }
   core::User& user() { return *core::User::Instance(); }
@@ -90,7 +92,9 @@ struct KravoWorld {
     EXPECT_TRUE(tapped) << path;
     return tapped;
   }
-  size_t Requests(const std::string& route) { return f.world.backend->CountRequests("/api/user/events/random-kravo/" + route); }
+  size_t Requests(const std::string& route) {
+    return f.world.backend->CountRequests("/api/user/events/random-kravo/" + route);
+  }
   // The pick of the first offer: its card, then its use button, then the answer.
   void PickFirstOffer() {
     const int32_t slot = DraftSlot(run());
@@ -205,7 +209,8 @@ TEST(RandomKravoPanelTest, AJoinDraftsOneHeroThenFiveUnitsAndARestartShowsTheRun
   w.f.Wait([&] { return w.run().currentState == 1; });
   EXPECT_EQ(w.economy->calls, std::vector<std::string>{"SpendGem 10 Game Mode Event Random Kravo Ticket Gem Spent"});
   EXPECT_EQ(w.user().Gem, 40);
-  EXPECT_EQ(w.Events("game_mode_entry"), std::vector<std::string>{R"({"entry_type":"gem","game_mode_name":"Random Kravo"})"});
+  EXPECT_EQ(w.Events("game_mode_entry"),
+            std::vector<std::string>{R"({"entry_type":"gem","game_mode_name":"Random Kravo"})"});
   EXPECT_TRUE(w.Shown("DraftZone"));
   EXPECT_FALSE(w.Shown("Strip"));
   EXPECT_FALSE(w.Shown("MatchStatus"));
@@ -241,7 +246,8 @@ TEST(RandomKravoPanelTest, AJoinDraftsOneHeroThenFiveUnitsAndARestartShowsTheRun
   w.Tap("BattleButton");
   EXPECT_EQ(w.searches, std::vector<std::string>{"random_kravo"});
   // The match server's user data for a random-deck match carries the drafted deck at the event's level.
-  const json data = w.ServerPost("/api/user/match/userdata", {{"user_id", w.user().UserID()}, {"event_id", "random_kravo"}});
+  const json data =
+      w.ServerPost("/api/user/match/userdata", {{"user_id", w.user().UserID()}, {"event_id", "random_kravo"}});
   EXPECT_EQ(data["data"]["deck"]["hero"], json({{"id", hero}, {"level", 8}}));
   EXPECT_EQ(data["data"]["deck"]["units"][4]["id"], units[4]);
 
@@ -356,9 +362,10 @@ TEST(RandomKravoPanelTest, SurrenderAtFourWinsAndOneLossClearsTheRunOnceAccepted
   w.f.world.backend->SetMode("/api/user/events/random-kravo/surrender", backend::local::TestMode::Normal);
   ASSERT_TRUE(w.driver.Tap(confirm + "/YesButton"));
   w.f.Wait([&] { return w.run().currentState == 0; });
-  EXPECT_EQ(w.Events("game_mode_surrender"),
-            std::vector<std::string>{
-                R"({"entry_type":"gem","game_mode_match_count":5,"game_mode_match_order":4,"game_mode_name":"Random Kravo"})"});
+  EXPECT_EQ(
+      w.Events("game_mode_surrender"),
+      std::vector<std::string>{
+          R"({"entry_type":"gem","game_mode_match_count":5,"game_mode_match_order":4,"game_mode_name":"Random Kravo"})"});
   EXPECT_EQ(w.run().winCount + w.run().lossCount, 0);
   EXPECT_EQ(w.run().eventDeck.hero, "-1");
   EXPECT_FALSE(w.driver.State(confirm)->active);

@@ -78,7 +78,8 @@ TEST(RandomKravoRunTest, TheHeroIsDraftedFirstThenTheLowestEmptyUnitSlot) {
 TEST(RandomKravoRunTest, AReplysPoolGivesTheOffersAndNoPoolGivesNone) {
   EXPECT_FALSE(ReadPool(json{{"units", json::object()}}).has_value());
   EXPECT_FALSE(ReadPool(json{{"pool", "not an object"}}).has_value());
-  const auto pool = ReadPool(json::parse(R"({"pool": {"hero": ["h0", "h1"], "units": {"0": ["a", "b", "c"], "2": ["d"], "3": [1, "x"], "4": "x"}}})"));
+  const auto pool = ReadPool(json::parse(
+      R"({"pool": {"hero": ["h0", "h1"], "units": {"0": ["a", "b", "c"], "2": ["d"], "3": [1, "x"], "4": "x"}}})"));
   ASSERT_TRUE(pool.has_value());
   EXPECT_EQ(OfferCount(*pool, -1, 3), 2);
   EXPECT_EQ(OfferCount(*pool, 0, 3), 3);
@@ -109,9 +110,9 @@ TEST(RandomKravoRunTest, StripPreviewsDrawTheKnownTypesAndLeaveOthersEmpty) {
     std::optional<std::string> amount;
     bool emoji;
   };
-  const Case cases[] = {{0, true, Icon::Gold, "250", false},     {1, true, Icon::Gem, "250", false},
+  const Case cases[] = {{0, true, Icon::Gold, "250", false},         {1, true, Icon::Gem, "250", false},
                         {2, true, Icon::Chest, std::nullopt, false}, {3, true, Icon::None, "x250", false},
-                        {4, true, Icon::None, "x250", false},    {6, true, Icon::None, std::nullopt, true},
+                        {4, true, Icon::None, "x250", false},        {6, true, Icon::None, std::nullopt, true},
                         {5, false, Icon::None, std::nullopt, false}, {14, false, Icon::None, std::nullopt, false}};
   for (const auto& c : cases) {
     const RewardPreview p = PreviewOf(reward(c.type, 250));
