@@ -640,6 +640,9 @@ class Autoplay {
     auto at = [&](const std::string& name) { return std::string(kPanel) + name; };
     auto* manager = meta::liveops::RandomKravoManager::Instance();
     if (randomDeck_ == RandomDeck::Seen) return false;
+    // After the card panel and mail visits: the card panel's button is on the
+    // deck page the journey has just left, which stays shown only briefly.
+    if (cardPanel_ != CardPanel::Seen || mailVisit_ != MailVisit::Done) return false;
     auto run = [&]() -> const core::RandomKravoEventUserData* { return manager ? manager->userCurrentEvent() : nullptr; };
     auto finish = [&](const std::string& what) {
       const auto* r = run();

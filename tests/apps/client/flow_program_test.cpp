@@ -158,10 +158,15 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // comes on, as the menu tutorial enables it.
   ExpectInOrder({"step: emoji tab seen", "step: card panel: ", "buttons off until the tutorial's chest",
                  "step: card panel closed", "step: battle button"});
+  // Then the random-deck event: a run joined for gems and its deck drafted
+  // pick by pick through the local backend, before the battle.
+  ExpectInOrder({"step: card panel closed", "step: random deck: joined, 6 picks; state 2", "step: battle button"});
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
+  // The random-deck panel logs its view at each drawing: its opening, after
+  // the join and after the last pick.
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u + 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
