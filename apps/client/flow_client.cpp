@@ -20,6 +20,7 @@
 #include "platform/ui/ui_system.h"
 #include "apps/client/battle_content.h"
 #include "apps/client/client_content.h"
+#include "apps/client/flow_random_deck.h"
 #include "apps/client/screen_ping.h"
 #include "backend/http/auth_api_manager.h"
 #include "backend/http/backend_settings.h"
@@ -80,6 +81,7 @@
 #include "menu/shell/settings_menu.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/liveops/season_pass_manager.h"
+#include "meta/liveops/random_kravo_panel.h"
 #include "meta/progression/season_pass_panel.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
@@ -751,6 +753,93 @@ class Autoplay {
     return false;
   }
 
+  // Once per run: the random-deck event's panel opened (as its events-page
+  // entry opens it), a run joined for gems when the player has them, its deck
+  // drafted pick by pick, then closed. True while the visit takes the frame.
+  bool RandomDeckVisit() {
+    using ::client::PressButton;
+    constexpr const char* kPanel = "RandomKravoPanel/Panel/";
+    auto at = [&](const std::string& name) { return std::string(kPanel) + name; };
+    auto* manager = meta::liveops::RandomKravoManager::Instance();
+    if (randomDeck_ == RandomDeck::Seen) return false;
+    // After the card panel and mail visits: the card panel's button is on the
+    // deck page the journey has just left, which stays shown only briefly.
+    if (cardPanel_ != CardPanel::Seen || mailVisit_ != MailVisit::Done) return false;
+    auto run = [&]() -> const core::RandomKravoEventUserData* { return manager ? manager->userCurrentEvent() : nullptr; };
+    auto finish = [&](const std::string& what) {
+      const auto* r = run();
+      std::string deck;
+      if (r) {
+        deck = r->eventDeck.hero;
+        for (const auto& unit : r->eventDeck.units.value_or(std::vector<std::string>{})) deck += " " + unit;
+      }
+      Step(fmt::format("random deck: {}; state {}, deck {}, {} wins, {} losses, strip \"{}\"", what, r ? r->currentState : -1,
+                       deck.empty() ? "-" : deck, r ? r->winCount : 0, r ? r->lossCount : 0,
+                       ::client::TextAt(at("Strip/Viewport/Content/Reward0/WinText"))));
+      if (result_.shot) result_.shot("random_deck.png");
+      if (manager) manager->CloseRandomKravoInfoPanel();
+      randomDeck_ = RandomDeck::Seen;
+      return true;
+    };
+    ++randomDeckFrames_;
+    switch (randomDeck_) {
+      case RandomDeck::NotSeen: {
+        auto* flow = app_.flow();
+        const auto* events = flow ? &flow->lobbyApi().tables.GameModeRandomKravoEvents : nullptr;
+        if (!manager || !events || !events->count("random_kravo")) {
+          randomDeck_ = RandomDeck::Seen;
+          Step("random deck: no event in the lobby");
+          return false;
+        }
+        manager->OpenPanel(events->at("random_kravo"));
+        randomDeck_ = RandomDeck::Opening;
+        randomDeckFrames_ = 0;
+        randomDeckStart_ = Clock::now();
+        return true;
+      }
+      case RandomDeck::Opening: {
+        if (randomDeckFrames_ < 10) return true;
+        const auto* r = run();
+        if (r && r->currentState == 1) {
+          randomDeck_ = RandomDeck::Drafting;
+        } else if (PressButton(at("JoinButton"))) {
+          randomDeck_ = RandomDeck::Joining;
+        } else {
+          return finish("not joined (" + std::string(::client::IsShown(at("JoinButton")) ? "join shown" : "no join") + ")");
+        }
+        randomDeckFrames_ = 0;
+        return true;
+      }
+      case RandomDeck::Joining:
+        if (::client::IsShown("RandomKravoPanel/NotEnoughPopup")) {
+          PressButton("RandomKravoPanel/NotEnoughPopup/CloseButton");
+          return finish("not enough gems to join");
+        }
+        if (run() && run()->currentState == 1) {
+          randomDeck_ = RandomDeck::Drafting;
+          randomDeckFrames_ = 0;
+        } else if (MsSince(randomDeckStart_) > 30'000) {
+          return finish("the join got no answer");
+        }
+        return true;
+      case RandomDeck::Drafting: {
+        const auto* r = run();
+        if (r && r->currentState == 2) return finish(fmt::format("joined, {} picks", randomDeckPicks_));
+        if (MsSince(randomDeckStart_) > 60'000) return finish("the draft did not finish");
+        // Each pick: the first offer's card, then its use button.
+        const std::string card = at("DraftZone/DraftCard0");
+        if (PressButton(card + "/InfoUsePanel/UseButton")) {
+          ++randomDeckPicks_;
+          return true;
+        }
+        PressButton(card);
+        return true;
+      }
+      case RandomDeck::Seen: return false;
+    }
+    return false;
+  }
+
   // The menu's fitting to the screen: the safe area's cuts and the device
   // class, and the side bars' icons as the arrival laid them out.
   void MenuLayoutVisit() {
@@ -845,6 +934,7 @@ class Autoplay {
     if (RewardPopupsVisit()) return;
     if (EventsPageVisit()) return;
     if (BattlePageVisit()) return;
+    if (RandomDeckVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -1142,6 +1232,9 @@ class Autoplay {
   int careerFrames_ = 0;
   int trophyRoadFrames_ = 0;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
+  enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Seen } randomDeck_ = RandomDeck::NotSeen;
+  int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
+  Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
   enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
   enum class SeasonPassTab { NotSeen, Open, Claiming, Seen } seasonPass_ = SeasonPassTab::NotSeen;
@@ -1525,6 +1618,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                          [flow] { return !flow() || flow()->IsTutorialFinished; });
           apps::client::BuildEventsPage(runtime, *shell, flow);
           menu::shell::BuildBattlePageParts(runtime, flow, *shell);
+          BuildRandomDeckEvent(runtime, flow, *shell, deckBuilding);
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

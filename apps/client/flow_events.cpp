@@ -10,6 +10,9 @@
 #include "meta/liveops/challenge_panel.h"
 #include "meta/liveops/events_page.h"
 #include "meta/liveops/game_mode_events.h"
+#include "meta/liveops/random_kravo_panel.h"
+#include "meta/liveops/season_pass_manager.h"
+#include "meta/progression/season_pass_panel.h"
 #include "menu/shell/switch_panel.h"
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
@@ -45,8 +48,17 @@ void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell, meta:
   hooks.openEventsPageAfterMatch = [] {
     if (auto* s = UIManager::Instance()) s->OpenEventsPanelAfterMatch();
   };
-  // The random-deck event's panel, the leaderboards and the season pass's
-  // premium offer are connected where those screens are built.
+  hooks.openRandomDeckEvent = [](const core::lobby::GameModeEventRandomKravoData& event) {
+    if (auto* deck = meta::liveops::RandomKravoManager::Instance()) deck->OpenPanel(event);
+    else platform::log::Warn("events page: no random-deck panel to open");
+  };
+  // The season pass's premium offer, over the event's panel.
+  hooks.openSeasonPassBuyPanel = [] {
+    if (auto* pass = meta::liveops::SeasonPassManager::Instance()) {
+      pass->panel().isSeasonPassOpenedThroughEvents = true;
+      pass->panel().OpenKravoPassPanel(true, false);
+    }
+  };
   auto& page = meta::liveops::BuildEventsPage(runtime, flow, shell.PageRoot(menu::shell::MainMenuCanvasPanel::GameModeEvents),
                                               shell.OverlayRoot(), std::move(hooks));
   page.initializeAtStart = true;

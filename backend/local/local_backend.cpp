@@ -9,6 +9,7 @@
 #include "backend/local/menu_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
+#include "backend/local/random_deck_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/running_match.h"
 
@@ -574,9 +575,12 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (user.empty() || acc.empty()) return Message(res, "user_not_found");
     const json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
     json data = MatchUserData(player);
-    // A challenge match plays the run's deck at the event's card level.
+    // An event match plays the run's deck: a challenge's at the event's card
+    // level, a random-deck run's drafted one.
     const std::string eventId = routes::Text(body, "event_id");
-    if (!eventId.empty()) {
+    if (eventId == "random_kravo") {
+      if (auto deck = RandomDeckMatchDeck(player, LobbyDocument())) data["deck"] = std::move(*deck);
+    } else if (!eventId.empty()) {
       if (json deck = ChallengeMatchDeck(player, eventId, LobbyDocument()); !deck.is_null()) data["deck"] = std::move(deck);
     }
     return Data(res, data);
@@ -623,12 +627,14 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       return result;
     });
   }
-  if (path == "/api/user/server/event/update-record") {
+  if (path == "/api/user/server/event/update-record" || path == "/api/user/server/events/random-kravo/endgame") {
     reports.push_back(json{{"route", path}, {"body", body}});
     const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user});
     if (user.empty() || acc.empty()) return Message(res, "user_not_found");
     json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-    const ActionAnswer check = ChallengeMatchReport(player, body, LobbyDocument());
+    const ActionAnswer check = path == "/api/user/server/event/update-record"
+                                   ? ChallengeMatchReport(player, body, LobbyDocument())
+                                   : RecordRandomDeckMatch(player, body, LobbyDocument());
     if (!check.message.empty()) return Message(res, check.message);
     // A resent report is applied once.
     return Once("server " + user, path, req.body, res, user, [&] {

@@ -4,6 +4,7 @@
 
 #include "backend/local/faction_rotation.h"
 #include "backend/local/event_routes.h"
+#include "backend/local/random_deck_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/season_pass_routes.h"
 
@@ -404,47 +405,6 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   return Data({{"chest_id", id}, {"reward", {{"rewards", OpenChest(player, lobby, id)}}}});
 }
 
-// ---- Game-mode events ----
-
-std::optional<ActionAnswer> RandomDeckEvent(json& player, const std::string& route, const json& body) {
-  json& run = MenuState(player, "random_kravo", json::object());
-  const json pool = player["event_data"].is_object() && player["event_data"].contains("random_kravo")
-                        ? player["event_data"]["random_kravo"].value("pool", json::object())
-                        : json::object();
-  if (route == "/events/random-kravo/start") {
-    if (run.value("active", false)) return Refusal("run already started");
-    run = {{"active", true}, {"hero", nullptr}, {"units", json::object()}, {"wins", 0}, {"claimed", json::array()}};
-    return Data({{"pool", pool}});
-  }
-  if (route == "/events/random-kravo/claim-reward") {
-    const int64_t reward = IntField(body, "reward_index");
-    json& claimed = run["claimed"];
-    if (!claimed.is_array()) claimed = json::array();
-    if (reward < 0 || Number(run.value("wins", json(0))) < reward) return Refusal("reward not reached");
-    if (std::find(claimed.begin(), claimed.end(), reward) != claimed.end()) return Refusal("already claimed");
-    claimed.push_back(reward);
-    return Data({{"reward_index", reward}, {"rewards", json::array()}});
-  }
-  if (!run.value("active", false)) return Refusal("no run started");
-  if (route == "/events/random-kravo/surrender") {
-    run["active"] = false;
-    return Data(json::object());
-  }
-  // "/events/random-kravo/deck-selection": a pick out of the pool.
-  const bool hero = FlagField(body, "is_hero");
-  const int64_t deck = IntField(body, "deck_index"), pick = IntField(body, "selection_index");
-  const json units = pool.value("units", json::object());
-  const json choices = hero ? pool.value("hero", json::array())
-                            : units.is_object() ? units.value(std::to_string(deck), json()) : json();
-  if (!choices.is_array() || pick < 0 || pick >= static_cast<int64_t>(choices.size())) return Refusal("no such pick");
-  if (hero) {
-    run["hero"] = choices[static_cast<size_t>(pick)];
-  } else {
-    run["units"][std::to_string(deck)] = choices[static_cast<size_t>(pick)];
-  }
-  return Data({{"hero", run["hero"]}, {"units", run["units"]}});
-}
-
 // ---- Treasure hunt ----
 
 constexpr int64_t kCannonSlots = 9, kRoadSteps = 5, kTreasureQuests = 3;
@@ -691,7 +651,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     return Data(std::move(data));
   }
   if (route.starts_with("/events/challenge/")) return ChallengeEventAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/random-kravo/")) return RandomDeckEvent(player, route, body);
+  if (route.starts_with("/events/random-kravo/")) return RandomDeckAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/treasure-hunt/")) return TreasureHunt(player, route, body);
   if (route.starts_with("/events/thematic-liveops/")) return LiveOps(player, route, body);
   return std::nullopt;

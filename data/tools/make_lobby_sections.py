@@ -206,6 +206,15 @@ def event_rewards(k):
         {"type": 3, "rarity": 2, "amount": 3}, {"type": 6, "emoji_index": 910}, {"type": 14, "avatar_index": 4}])}
 
 
+# The random-deck run's twelve rewards, one a win; keys sort in their order.
+def random_deck_rewards():
+    return {"r%02d" % i: [r] for i, r in enumerate([
+        {"type": 0, "amount": 100}, {"type": 1, "amount": 5}, {"type": 2, "id": "chest_silver"},
+        {"type": 3, "rarity": 0, "amount": 5}, {"type": 0, "amount": 200}, {"type": 6, "emoji_index": 5},
+        {"type": 2, "id": "chest_gold"}, {"type": 1, "amount": 10}, {"type": 4, "rarity": 0, "amount": 2},
+        {"type": 3, "rarity": 1, "amount": 3}, {"type": 14, "avatar_index": 4}, {"type": 2, "id": "chest_diamond"}])}
+
+
 rules = [{"icon": 1, "name": "Challenge", "text": "Win with the event's card levels."},
          {"icon": 2, "name": "Three losses", "text": "The run ends after three losses."}]
 events = [
@@ -216,7 +225,7 @@ events = [
      "arena": 3, "rewards": event_rewards(1)},
     {"id": "random_kravo", "type": 2, "start_date": 1798400000000, "end_date": 1801000000000,
      "info_fields": [{"icon": 3, "name": "Random decks", "text": "Pick from random decks."}],
-     "card_level": 8, "arena": 2, "unlocked_arena": 1, "rewards": event_rewards(2)},
+     "card_level": 8, "arena": 2, "unlocked_arena": 1, "rewards": random_deck_rewards()},
     {"id": "treasure_hunt", "type": 4, "start_date": 1798400000000, "end_date": 1801000000000,
      "info_fields": [{"icon": 4, "name": "Treasure hunt", "text": "Spin and fire the cannon."}],
      "spin_price": 1, "unlocked_arena": 2,

@@ -203,6 +203,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: tab bar: to the shop and back, 1 intros and 1 outros on the shop tab; tab BATTLE (1 current)",
                  "step: battle button"});
   EXPECT_GE(views.count("Shop"), 1u);
+  // Then the random-deck event: a run joined for gems and its deck drafted
+  // pick by pick through the local backend, before the battle.
+  ExpectInOrder({"step: card panel closed", "step: random deck: joined, 6 picks; state 2", "step: battle button"});
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

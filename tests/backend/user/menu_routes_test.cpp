@@ -30,7 +30,9 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   const std::string database = folder + "/backend.db", lobbyFile = folder + "/lobby.json";
   std::ofstream(lobbyFile) << R"({"chests": [{"id": "chest_silver", "gold": 300, "unlock_seconds": 60}],
                              "events": [{"id": "c1", "type": 1, "start_date": 1700000000000, "end_date": 1900000000000,
-                               "ticket_gem_value": 10, "rewards": {"r0": [{"type": 0, "amount": 10}]}}],
+                               "ticket_gem_value": 10, "rewards": {"r0": [{"type": 0, "amount": 10}]}},
+                              {"id": "random_kravo", "type": 2}],
+                             "heroes": [{"id": "hero_freezer"}],
                              "resources": {"arena_trophy_thresholds": [0, 0, 0, 0, 0]},
                              "mini_tournaments": [{"id": "t1", "name": "Weekend"}],
                              "career_quests": {"stages": [{"quests": [
@@ -78,12 +80,15 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     EXPECT_TRUE(p.w.Await(p.api->CareerProgress(2)).is_object());
     EXPECT_TRUE(p.w.Await(p.api->ClaimCareerQuest()).is_object());
     EXPECT_EQ(p.w.Await(p.api->ClaimStageReward()), json());  // one quest of three
-    // Events: a challenge joined once (its free ticket), a random-deck pick from the pool.
+    // Events: a challenge joined once; a random-deck run joined for its
+    // ticket, its hero picked first out of the pool.
     EXPECT_TRUE(p.w.Await(p.api->GameModeEventStartChallengeEvent("c1")));
     EXPECT_FALSE(p.w.Await(p.api->GameModeEventStartChallengeEvent("c1")));
-    EXPECT_TRUE(p.w.Await(p.api->GameModeEventRandomKravoJoin()).contains("pool"));
-    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 1, 0))["units"]["1"], "unit_bolt");
-    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 1, 5)), json());
+    const json pool = p.w.Await(p.api->GameModeEventRandomKravoJoin())["pool"];
+    EXPECT_EQ(pool["hero"], json::array({"hero_freezer"}));
+    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 0, 0)), json());
+    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(true, -1, 0))["pool"], pool);
+    EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 0, 5)), json());
     // Treasure hunt: a cannon ball per slot, the milestone its points reach.
     EXPECT_TRUE(p.w.Await(p.api->GetSlotReward(4)).has_value());
     EXPECT_EQ(p.w.Await(p.api->GetSlotReward(4)), std::nullopt);
@@ -109,7 +114,11 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   EXPECT_EQ(u.CriticalDamage, 220);
   // Cards, cycle chest, co-op chests, ad chest, career quest, treasure milestone, two spins.
   EXPECT_EQ(u.Gold, 500 - 100 - 100 + 300 + 100 + 300 + 50 + 100 + 20);
-  EXPECT_EQ(u.Gem, 50 - 20);  // the token pack
+  EXPECT_EQ(u.Gem, 50 - 20 - 10);  // the token pack, the random-deck ticket
+  // The random-deck run as the login shows it: drafting, its hero picked.
+  ASSERT_EQ(u.RandomKravoGameModeEvents.count("random_kravo"), 1u);
+  EXPECT_EQ(u.RandomKravoGameModeEvents["random_kravo"].currentState, 1);
+  EXPECT_EQ(u.RandomKravoGameModeEvents["random_kravo"].eventDeck.hero, "hero_freezer");
   EXPECT_EQ(u.CoopKey, 20);
   EXPECT_EQ(u.RawSeasonPassToken, 30);  // the summon quest's reward
   // The look-ups read the stored players.
