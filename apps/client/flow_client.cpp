@@ -723,7 +723,7 @@ class Autoplay {
         return true;
       case BoardVisit::Close:
         if (++boardFrames_ == 1) PressButton(std::string(kBoard) + "/CloseButton");
-        if (boardFrames_ < 10) return true;
+        if (IsShown("LeaderBoardCanvas") && boardFrames_ < 300) return true;
         PressButton("TrophyRoad/CloseButton");
         Step(fmt::format("leaderboard closed: {}", IsShown("LeaderBoardCanvas") ? "still shown" : "hidden"));
         board_ = BoardVisit::Seen;

@@ -58,10 +58,18 @@ void SetSprite(ui::Image* image, const std::string& id) {
   image->SetSprite(sprite);
 }
 
+}  // namespace
+
 std::string AvatarSprite(int32_t avatarIndex) {
   auto* resources = backend::lobby::ResourceManager::Instance();
-  return resources ? resources->GetAvatarIconByID(avatarIndex) : std::string();
+  const std::string name = resources ? resources->GetAvatarIconByID(avatarIndex) : std::string();
+  // An avatar shows the card it is named after.
+  return name.starts_with("avatar_") ? battle::screen::ArtSprite(name.substr(7)) : std::string();
 }
+
+namespace {
+
+constexpr Color kTrophyTint{1, 0.78f, 0.2f, 1}, kEventTint{0.7f, 0.4f, 1, 1};
 
 // The frame's endless shine of a first place.
 tw::Tween Shine(ui::Image& frame) {
@@ -243,10 +251,10 @@ void LeaderBoardPrizesPanel::SetPrizes(int32_t goldAmount, int32_t gemAmount, in
   if (chest) SetSprite(r.chestImage, chestId);
   r.gold->SetActive(goldAmount >= 1);
   r.goldText->SetText(std::to_string(goldAmount));
-  r.goldIcon->SetSprite(battle::screen::ArtSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(true, goldAmount)));
+  r.goldIcon->SetSprite(battle::screen::ArtSprite("gold"));
   r.gem->SetActive(gemAmount >= 1);
   r.gemText->SetText(std::to_string(gemAmount));
-  r.gemIcon->SetSprite(battle::screen::ArtSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(false, gemAmount)));
+  r.gemIcon->SetSprite(battle::screen::ArtSprite("gems"));
   r.emoji->SetActive(emojiIndex >= 1);
   r.emojiText->SetText("#" + std::to_string(emojiIndex));
   r.avatar->SetActive(avatarIndex >= 1);
@@ -457,7 +465,7 @@ void LeaderBoardManager::OpenLeaderboardPanel(const std::string& event_id) {
   currentAmount_->SetText(std::to_string(current));
   highestAmount_->SetText(std::to_string(best));
   title_->SetText(isOpenedThroughEventPage ? ui::NoParse(event ? event->BaseData.EventName : "") : "TOTAL TROPHIES");
-  SetSprite(headerIcon_, isOpenedThroughEventPage ? "icon_events_leaderboard" : "icon_trophy_leaderboard");
+  headerIcon_->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
   for (auto& row : LBDataObjects) row.root->SetActive(false);
   prizes_->HideAllRows();
 
@@ -538,7 +546,7 @@ void LeaderBoardManager::SetLBPlayerData(LeaderBoardDataObject& row, int32_t ran
   row.name->SetText(ui::NoParse(userName));
   row.score->SetText(std::to_string(score));
   row.avatar->SetSprite(AvatarSprite(iconIndex));
-  SetSprite(row.scoreIcon, isOpenedThroughEventPage ? "icon_game_mode" : "icon_trophy");
+  row.scoreIcon->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
   // Medals for the first three; only the first keeps its material and shines.
   row.medal->gameObject().SetActive(ranking >= 1 && ranking <= 3);
   if (ranking >= 1 && ranking <= 3) row.medal->SetColor(ranking == 1 ? kGold : ranking == 2 ? kSilver : kBronze);

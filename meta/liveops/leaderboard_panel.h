@@ -206,6 +206,9 @@ LeaderBoardManager& BuildLeaderBoard(platform::engine::Runtime& runtime,
                                      platform::ui::RectTransform& overlay,
                                      platform::ui::RectTransform* trophyButtonPage, LeaderBoardManager::Hooks menu);
 
+// The picture of an avatar id (the card it shows); empty for an unknown id.
+std::string AvatarSprite(int32_t avatarIndex);
+
 // The look-ups of the flow controller's backend actions.
 LeaderBoardManager::Hooks FlowLookUps(std::function<client::ConnectionManager*()> flow);
 

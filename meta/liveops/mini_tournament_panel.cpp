@@ -247,8 +247,7 @@ void MiniTournamentManager::SetPlayerData(int32_t ranking, TournamentParticipant
   row.rank->SetText(std::to_string(ranking));
   row.name->SetText(ui::NoParse(d.userName));
   row.score->SetText(std::to_string(d.score));
-  auto* resources = backend::lobby::ResourceManager::Instance();
-  row.avatar->SetSprite(resources ? resources->GetAvatarIconByID(d.avatarIndex) : std::string());
+  row.avatar->SetSprite(AvatarSprite(d.avatarIndex));
   // The own row by the reply's player flag and id, never by name.
   auto* user = core::User::Instance();
   const bool own = d.isPlayer || (user && !d.userId.empty() && d.userId == user->UserID());
