@@ -5,6 +5,7 @@
 
 #include "client/screen_parts.h"
 #include "menu/shell/mini_icons.h"
+#include "menu/shell/safe_area.h"
 #include "menu/shell/ui_manager.h"
 #include "meta/liveops/leaderboard_panel.h"
 #include "meta/liveops/mini_tournament_panel.h"
@@ -36,8 +37,12 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   auto swipe = [](bool on) {
     if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
   };
+  auto fit = [](ui::RectTransform& panel) {
+    if (auto* safeArea = menu::shell::SafeAreaManager::Instance()) safeArea->SetSliderPanelSafeArea(panel, true);
+  };
   meta::liveops::LeaderBoardManager::Hooks boardHooks;
   boardHooks.enableMainMenuSwipe = swipe;
+  boardHooks.fitSliderPanel = fit;
   boardHooks.openCardInfo = openCardInfo;
   Ref<meta::liveops::LeaderBoardManager> board(
       &meta::liveops::BuildLeaderBoard(runtime, flow, shell.OverlayRoot(), TrophyRoadPanel(shell), boardHooks));
@@ -64,6 +69,7 @@ void BuildBoards(platform::engine::Runtime& runtime, std::function<::client::Con
   };
   meta::liveops::MiniTournamentManager::Hooks tournamentHooks;
   tournamentHooks.enableMainMenuSwipe = swipe;
+  tournamentHooks.fitSliderPanel = fit;
   tournamentHooks.openCardInfo = std::move(openCardInfo);
   Ref<meta::liveops::MiniTournamentManager> tournament(
       &meta::liveops::BuildMiniTournament(runtime, flow, shell.OverlayRoot(), std::move(iconHooks), tournamentHooks));

@@ -37,6 +37,7 @@ constexpr Color kRowColor{0.16f, 0.18f, 0.30f, 1};
 constexpr Color kOwnRowColor{15 / 255.0f, 199 / 255.0f, 1, 1};  // the row's userColor
 constexpr Color kGold{1, 0.80f, 0.25f, 1}, kSilver{0.78f, 0.80f, 0.86f, 1}, kBronze{0.80f, 0.50f, 0.25f, 1};
 constexpr int kSceneRows = 50, kScenePrizeRows = 10;
+constexpr Color kOpaquePanel{0.10f, 0.12f, 0.20f, 1};
 
 ui::Image* Picture(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
   auto* o = ui::CreateUiObject(name, &parent);
@@ -92,7 +93,7 @@ void LeaderBoardPlayerProfile::Build(ui::RectTransform& parent) {
   auto* dimmer = Box("NegativeSpace", ui::Rt(*root_), {0, 0}, 0, {0, 0, 0, 0.5f});
   ui::Rt(*dimmer).Stretch();
   dimmer->AddComponent<ui::Button>()->onClick.AddListener([this] { CloseLeaderBoardProfilePanel(); });
-  auto* card = Box("Card", ui::Rt(*root_), {1000, 1300}, kOffscreen, kPanel);
+  auto* card = Box("Card", ui::Rt(*root_), {1000, 1300}, kOffscreen, kOpaquePanel);
   card_ = &ui::Rt(*card);
   auto& c = *card_;
   username_ = TextAt("Username", c, "", 60, {900, 90}, {0, 570});
@@ -311,7 +312,7 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   dimmer_ = dimmer->GetComponent<ui::Image>();
   dimmer->AddComponent<ui::Button>()->onClick.AddListener([this] { CloseLeaderBoardPanel(); });
 
-  auto* panel = Box("Panel", root, {1040, 1800}, kOffscreen, kPanel);
+  auto* panel = Box("Panel", root, {1040, 1800}, kOffscreen, kOpaquePanel);
   panel_ = &ui::Rt(*panel);
   auto& p = *panel_;
   headerIcon_ = Picture("HeaderIcon", p, {110, 110}, {-430, 820});
@@ -322,9 +323,10 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   auto frame = [&](const char* name, float x, ui::Text** state, ui::Text** amount) {
     auto* f = Box(name, p, {300, 90}, 600, kRowColor);
     ui::Rt(*f).SetAnchoredPosition({x, 600});
-    Picture("Icon", ui::Rt(*f), {60, 60}, {-110, 0});
-    *state = TextAt("State", ui::Rt(*f), "", 28, {140, 40}, {-10, 18});
-    *amount = TextAt("Amount", ui::Rt(*f), "", 36, {160, 50}, {20, -20});
+    frameIcons_.push_back(Picture("Icon", ui::Rt(*f), {60, 60}, {-110, 0}));
+    *state = TextAt("State", ui::Rt(*f), "", 24, {220, 40}, {30, 18});
+    (*state)->SetWordWrapping(false);
+    *amount = TextAt("Amount", ui::Rt(*f), "", 36, {200, 50}, {30, -20});
     return f;
   };
   frame("CurrentFrame", 140, &currentState_, &currentAmount_);
@@ -401,6 +403,10 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   MakeButton("CloseButton", ui::Rt(*chestInfo_), "CLOSE", -120, [this] { chestInfo_->SetActive(false); });
   chestInfo_->SetActive(false);
 
+  if (hooks_.fitSliderPanel) {
+    hooks_.fitSliderPanel(*panel_);
+    hooks_.fitSliderPanel(profile_->card());
+  }
   if (auto* f = Flow()) SetSeasonEndTimerText(f->lobbyApi().tables.SeasonPass.SeasonPassExiprationDate);
   canvas_->SetActive(false);
 }
@@ -417,11 +423,14 @@ bool LeaderBoardManager::isOpen() const { return canvas_ && canvas_->activeSelf(
 void LeaderBoardManager::PlaceTrophyButton(ui::RectTransform& page) {
   trophyButton = MakeButton("LeaderboardButton", page, "LEADERBOARD", 0, [this] { OpenLeaderboardPanel(""); });
   auto& rt = ui::Rt(trophyButton->gameObject());
-  rt.SetAnchors({1, 1}, {1, 1});
-  rt.SetPivot({1, 1});
-  rt.SetSizeDelta({380, 110});
-  rt.SetAnchoredPosition({-20, -20});
-  trophyButton->gameObject().GetComponentInChildren<ui::Text>(true)->SetFontSize(44);
+  // Beside the page's bottom controls, clear of its title.
+  rt.SetAnchors({0, 0}, {0, 0});
+  rt.SetPivot({0, 0});
+  rt.SetSizeDelta({250, 110});
+  rt.SetAnchoredPosition({20, 45});
+  auto* label = trophyButton->gameObject().GetComponentInChildren<ui::Text>(true);
+  label->SetFontSize(30);
+  ui::Rt(label->gameObject()).SetSizeDelta({240, 100});
   RefreshTrophyButton();
 }
 
@@ -466,6 +475,7 @@ void LeaderBoardManager::OpenLeaderboardPanel(const std::string& event_id) {
   highestAmount_->SetText(std::to_string(best));
   title_->SetText(isOpenedThroughEventPage ? ui::NoParse(event ? event->BaseData.EventName : "") : "TOTAL TROPHIES");
   headerIcon_->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
+  for (ui::Image* icon : frameIcons_) icon->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
   for (auto& row : LBDataObjects) row.root->SetActive(false);
   prizes_->HideAllRows();
 
@@ -715,6 +725,7 @@ LeaderBoardManager& BuildLeaderBoard(platform::engine::Runtime& runtime,
   LeaderBoardManager::Hooks hooks = FlowLookUps(flow);
   hooks.enableMainMenuSwipe = std::move(extra.enableMainMenuSwipe);
   hooks.openCardInfo = std::move(extra.openCardInfo);
+  hooks.fitSliderPanel = std::move(extra.fitSliderPanel);
   manager->Build(overlay, std::move(flow), std::move(hooks), kSceneRows, kScenePrizeRows);
   if (trophyButtonPage) manager->PlaceTrophyButton(*trophyButtonPage);
   return *manager;

@@ -54,6 +54,7 @@ class LeaderBoardPlayerProfile final : public platform::engine::Behaviour {
   static constexpr int kDeckSlots = 6;  // the hero and five units
 
   void Build(platform::ui::RectTransform& parent);
+  platform::ui::RectTransform& card() const { return *card_; }
   // Writes the card from an entry's name and avatar and its loaded statistics.
   void SetProfile(const std::string& userName, int32_t avatarIndex, const LBUserInfo& info);
   void OpenLeaderBoardProfilePanel();
@@ -124,6 +125,8 @@ class LeaderBoardManager final : public platform::engine::Behaviour {
     LookUpById eventBoard, profile;
     std::function<void(bool)> enableMainMenuSwipe;
     std::function<void(int32_t index, bool isUnit)> openCardInfo;
+    // Fits a sliding panel to the safe area once, when the screen is built.
+    std::function<void(platform::ui::RectTransform&)> fitSliderPanel;
   };
 
   // One row of the list.
@@ -188,6 +191,7 @@ class LeaderBoardManager final : public platform::engine::Behaviour {
   platform::ui::RectTransform *panel_ = nullptr, *content_ = nullptr;
   platform::ui::ScrollRect* scroll_ = nullptr;
   platform::ui::Image *dimmer_ = nullptr, *headerIcon_ = nullptr, *playerAvatar_ = nullptr;
+  std::vector<platform::ui::Image*> frameIcons_;  // the score icons of the current and highest frames
   platform::ui::Text *title_ = nullptr, *countdown_ = nullptr, *playerName_ = nullptr, *currentState_ = nullptr,
                      *currentAmount_ = nullptr, *highestState_ = nullptr, *highestAmount_ = nullptr,
                      *chestInfoText_ = nullptr;
@@ -200,7 +204,7 @@ class LeaderBoardManager final : public platform::engine::Behaviour {
 // Builds the screen under `overlay` with the scene's row counts, its
 // look-ups through the flow controller's actions, and places the trophy
 // board's button on `trophyButtonPage` (none: no button). Of `menu` only
-// the swipe switch and the card information are taken.
+// the swipe switch, the card information and the safe-area fit are taken.
 LeaderBoardManager& BuildLeaderBoard(platform::engine::Runtime& runtime,
                                      std::function<client::ConnectionManager*()> flow,
                                      platform::ui::RectTransform& overlay,

@@ -88,7 +88,7 @@ void MiniTournamentManager::Build(ui::RectTransform& overlay, Hooks hooks, MiniI
   ui::Rt(*dimmer).Stretch();
   dimmer_ = dimmer->GetComponent<ui::Image>();
   dimmer->AddComponent<ui::Button>()->onClick.AddListener([this] { CloseTournamentPanel(); });
-  auto* panel = Box("Panel", root, {1040, 1700}, kOffscreen, kPanel);
+  auto* panel = Box("Panel", root, {1040, 1700}, kOffscreen, {0.10f, 0.12f, 0.20f, 1});
   panel_ = &ui::Rt(*panel);
   auto& p = *panel_;
   TextAt("Title", p, "MINI TOURNAMENT", 60, {800, 90}, {0, 780});
@@ -153,6 +153,10 @@ void MiniTournamentManager::Build(ui::RectTransform& overlay, Hooks hooks, MiniI
   chestInfoText_ = TextAt("ChestName", ui::Rt(*chestInfo_), "", 44, {740, 200}, {0, 60});
   MakeButton("CloseButton", ui::Rt(*chestInfo_), "CLOSE", -120, [this] { chestInfo_->SetActive(false); });
   chestInfo_->SetActive(false);
+  if (hooks_.fitSliderPanel) {
+    hooks_.fitSliderPanel(*panel_);
+    hooks_.fitSliderPanel(profile_->card());
+  }
   canvas_->SetActive(false);
   SetIcon(false);
 }

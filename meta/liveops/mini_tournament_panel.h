@@ -70,6 +70,8 @@ class MiniTournamentManager final : public platform::engine::Behaviour {
     // The player's own profile screen, opened when the own row is tapped.
     std::function<void()> openOwnProfile;
     std::function<void(int32_t index, bool isUnit)> openCardInfo;
+    // Fits a sliding panel to the safe area once, when the screen is built.
+    std::function<void(platform::ui::RectTransform&)> fitSliderPanel;
   };
 
   struct TournamentParticipantObject {
@@ -122,7 +124,8 @@ class MiniTournamentManager final : public platform::engine::Behaviour {
 
 // Builds the tournament's panel under `overlay` with the scene's rows, its
 // look-ups through the flow controller's actions; of `menu` only the swipe
-// switch, the own profile screen and the card information are taken.
+// switch, the own profile screen, the card information and the safe-area
+// fit are taken.
 MiniTournamentManager& BuildMiniTournament(platform::engine::Runtime& runtime,
                                            std::function<client::ConnectionManager*()> flow,
                                            platform::ui::RectTransform& overlay, MiniIconHooks icon,
