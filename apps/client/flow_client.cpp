@@ -671,6 +671,9 @@ class Autoplay {
     auto* board = meta::liveops::LeaderBoardManager::Instance();
     switch (board_) {
       case BoardVisit::NotSeen:
+        // After the card panel, which is read from the deck page while the
+        // strip still draws it.
+        if (cardPanel_ != CardPanel::Seen) return false;
         board_ = board && PressButton("BattlePage/TrophyRoadButton") ? BoardVisit::Road : BoardVisit::Seen;
         boardFrames_ = 0;
         return board_ == BoardVisit::Road;
@@ -724,8 +727,8 @@ class Autoplay {
       case BoardVisit::Close:
         if (++boardFrames_ == 1) PressButton(std::string(kBoard) + "/CloseButton");
         if (IsShown("LeaderBoardCanvas") && boardFrames_ < 300) return true;
-        PressButton("TrophyRoad/CloseButton");
-        Step(fmt::format("leaderboard closed: {}", IsShown("LeaderBoardCanvas") ? "still shown" : "hidden"));
+        Step(fmt::format("leaderboard closed: {}, trophy road {}", IsShown("LeaderBoardCanvas") ? "still shown" : "hidden",
+                         PressButton("TrophyRoad/CloseButton") ? "closed" : "not closed"));
         board_ = BoardVisit::Seen;
         return true;
       case BoardVisit::Seen: return false;

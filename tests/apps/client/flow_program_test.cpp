@@ -146,8 +146,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(names.count("orvane_user_data_call") + kept.count("orvane_user_data_call"), 3u) << Output();
   EXPECT_EQ(names.count("app_opened"), 1u);
   // The journey opens and closes the emoji tab once (a page view each),
-  // opens the trophy road and the quest screen once from the battle page
-  // (their views), and goes to the deck page on the strip (its view); each
+  // opens the trophy road twice (the second time for its leaderboard) and
+  // the quest screen once from the battle page (their views), and goes to
+  // the deck page on the strip (its view); each
   // of the two menu loads draws the deck page on its units tab, which logs
   // the units, heroes and (hidden) emotes tabs' views.
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
@@ -161,7 +162,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
+  // The trophy board from its button on the road: the player's own row, a profile, both closed.
+  ExpectInOrder({"step: card panel closed", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
+                 "step: leaderboard profile: shown ", "step: leaderboard closed: hidden, trophy road closed",
+                 "step: battle button"});
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 2u + 1u + 1u + 2u * 3u);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
