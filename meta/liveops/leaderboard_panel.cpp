@@ -85,6 +85,19 @@ ui::RectTransform& Child(ui::RectTransform& parent, const std::string& name) {
 
 }  // namespace
 
+void PinToEdges(ui::RectTransform& panel) {
+  const float half = panel.sizeDelta().y / 2;
+  auto& t = panel.gameObject().transform();
+  for (int i = 0; i < t.childCount(); ++i) {
+    auto* child = t.GetChild(i)->gameObject().GetComponent<ui::RectTransform>();
+    if (!child || child->anchorMin() != Vector2{0.5f, 0.5f} || child->anchorMax() != Vector2{0.5f, 0.5f}) continue;
+    const Vector2 at = child->anchoredPosition();
+    const bool top = at.y >= 0;
+    child->SetAnchors({0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f});
+    child->SetAnchoredPosition({at.x, top ? at.y - half : at.y + half});
+  }
+}
+
 // ---- the profile card ----
 
 void LeaderBoardPlayerProfile::Build(ui::RectTransform& parent) {
@@ -404,8 +417,8 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   chestInfo_->SetActive(false);
 
   if (hooks_.fitSliderPanel) {
+    PinToEdges(*panel_);
     hooks_.fitSliderPanel(*panel_);
-    hooks_.fitSliderPanel(profile_->card());
   }
   if (auto* f = Flow()) SetSeasonEndTimerText(f->lobbyApi().tables.SeasonPass.SeasonPassExiprationDate);
   canvas_->SetActive(false);
@@ -423,14 +436,14 @@ bool LeaderBoardManager::isOpen() const { return canvas_ && canvas_->activeSelf(
 void LeaderBoardManager::PlaceTrophyButton(ui::RectTransform& page) {
   trophyButton = MakeButton("LeaderboardButton", page, "LEADERBOARD", 0, [this] { OpenLeaderboardPanel(""); });
   auto& rt = ui::Rt(trophyButton->gameObject());
-  // Beside the page's bottom controls, clear of its title.
-  rt.SetAnchors({0, 0}, {0, 0});
-  rt.SetPivot({0, 0});
-  rt.SetSizeDelta({250, 110});
-  rt.SetAnchoredPosition({20, 45});
+  // In the page's top left corner, clear of its title and its bottom controls.
+  rt.SetAnchors({0, 1}, {0, 1});
+  rt.SetPivot({0, 1});
+  rt.SetSizeDelta({230, 100});
+  rt.SetAnchoredPosition({20, -25});
   auto* label = trophyButton->gameObject().GetComponentInChildren<ui::Text>(true);
-  label->SetFontSize(30);
-  ui::Rt(label->gameObject()).SetSizeDelta({240, 100});
+  label->SetFontSize(28);
+  ui::Rt(label->gameObject()).SetSizeDelta({220, 90});
   RefreshTrophyButton();
 }
 

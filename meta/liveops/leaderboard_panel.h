@@ -210,6 +210,11 @@ LeaderBoardManager& BuildLeaderBoard(platform::engine::Runtime& runtime,
                                      platform::ui::RectTransform& overlay,
                                      platform::ui::RectTransform* trophyButtonPage, LeaderBoardManager::Hooks menu);
 
+// Keeps the centred parts of a fixed-height panel at their distance from
+// its top (those above the centre) or its bottom (the others), so that the
+// panel may be resized, as the safe-area fit does.
+void PinToEdges(platform::ui::RectTransform& panel);
+
 // The picture of an avatar id (the card it shows); empty for an unknown id.
 std::string AvatarSprite(int32_t avatarIndex);
 

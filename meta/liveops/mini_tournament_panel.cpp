@@ -154,8 +154,8 @@ void MiniTournamentManager::Build(ui::RectTransform& overlay, Hooks hooks, MiniI
   MakeButton("CloseButton", ui::Rt(*chestInfo_), "CLOSE", -120, [this] { chestInfo_->SetActive(false); });
   chestInfo_->SetActive(false);
   if (hooks_.fitSliderPanel) {
+    PinToEdges(*panel_);
     hooks_.fitSliderPanel(*panel_);
-    hooks_.fitSliderPanel(profile_->card());
   }
   canvas_->SetActive(false);
   SetIcon(false);
