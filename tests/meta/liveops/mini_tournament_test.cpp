@@ -17,6 +17,7 @@
 #include "platform/ui/widgets.h"
 #include "tests/backend/user/player_data_world.h"
 #include "tests/client/flow_world.h"
+#include "tests/support/ui/ui_driver.h"
 
 namespace meta::liveops {
 namespace {
@@ -67,11 +68,16 @@ struct TournamentWorld {
     f.world.backend->SetCannedReply(kTournamentRoute,
                                     nlohmann::json{{"success", true}, {"data", {{"participants", p}, {"rewards", r}}}}.dump());
   }
+  // Opens the panel and steps until its reply is shown (the loading sign goes) and the rows slid in.
   void OpenPanel() {
-    const size_t before = Loads();
     manager->OpenTournamentPanel();
-    f.Wait([&] { return Loads() > before && !f.flow->busy(); });
+    f.Run(0.3);
+    f.Wait([&] { return !Shown("Canvas/Overlay/MiniTournamentCanvas/Panel/Loading"); });
     f.Run(0.8);
+  }
+  bool Shown(const std::string& path) const {
+    auto s = driver.State(path);
+    return s && s->active;
   }
 
   client::FlowWorld f;
@@ -79,6 +85,7 @@ struct TournamentWorld {
   std::vector<std::string> calls;
   std::function<void()> iconTap;
   std::string timeText, ranking;
+  mtd::test::UiDriver driver{f.world.runtime};
 };
 
 TEST(MiniTournament, ATournamentEndingAtTheArrivalStartsAndItsFirstTickHidesTheIcon) {
@@ -93,6 +100,8 @@ TEST(MiniTournament, ATournamentEndingAtTheArrivalStartsAndItsFirstTickHidesTheI
   w.calls.clear();
   w.user().TournamentExpireDate = w.Now() + 90'000;
   w.manager->InitializeMiniTournament();
+  w.manager->participantData.clear();
+  w.f.Wait([&] { return !w.manager->participantData.empty(); });
   w.f.Run(1.2);
   EXPECT_EQ(w.calls, (std::vector<std::string>{"shown"}));
   EXPECT_FALSE(w.timeText.empty());
@@ -115,10 +124,13 @@ TEST(MiniTournament, ThePanelListsTheParticipantsAndPlacesWithoutARewardEarnNoth
   w.Reply(4, 2, 2);
   w.user().TournamentExpireDate = w.Now() + 3'600'000;
   w.manager->InitializeMiniTournament();
+  w.f.Wait([&] { return !w.manager->participantData.empty(); });  // the arrival's load
   ASSERT_TRUE(w.iconTap);
   w.iconTap();
-  w.f.Wait([&] { return w.Loads() == 2 && !w.f.flow->busy(); });
+  w.f.Run(0.3);
+  w.f.Wait([&] { return !w.Shown("Canvas/Overlay/MiniTournamentCanvas/Panel/Loading"); });
   w.f.Run(0.8);
+  EXPECT_EQ(w.Loads(), 2u);  // the arrival's load and the panel's
   auto& m = *w.manager;
   ASSERT_EQ(m.participantData.size(), 4u);
   // The player's entry takes the player's own name and id.
