@@ -111,7 +111,8 @@ void LeaderBoardPlayerProfile::Build(ui::RectTransform& parent) {
   auto& c = *card_;
   username_ = TextAt("Username", c, "", 60, {900, 90}, {0, 570});
   avatarImage_ = Picture("Avatar", c, {160, 160}, {-360, 420});
-  trophyCount_ = TextAt("TrophyCount", c, "", 48, {500, 70}, {120, 440});
+  TextAt("TrophyCaption", c, "TROPHIES", 32, {500, 50}, {120, 480});
+  trophyCount_ = TextAt("TrophyCount", c, "", 48, {500, 70}, {120, 420});
   const char* names[] = {"Victories", "Defeats", "WinRate", "BestWave", "MaxTrophy", "UnitsUnlocked"};
   const char* captions[] = {"VICTORIES", "DEFEATS", "WIN RATE", "BEST WAVE", "MAX TROPHIES", "UNITS"};
   ui::Text** fields[] = {&victories_, &defeats_, &winRate_, &bestWave_, &maxTrophy_, &unitsUnlocked_};
@@ -334,16 +335,16 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
   playerAvatar_ = Picture("PlayerAvatar", p, {120, 120}, {-430, 660});
   playerName_ = TextAt("PlayerName", p, "", 46, {420, 70}, {-130, 690});
   auto frame = [&](const char* name, float x, ui::Text** state, ui::Text** amount) {
-    auto* f = Box(name, p, {300, 90}, 600, kRowColor);
+    auto* f = Box(name, p, {260, 90}, 600, kRowColor);
     ui::Rt(*f).SetAnchoredPosition({x, 600});
-    frameIcons_.push_back(Picture("Icon", ui::Rt(*f), {60, 60}, {-110, 0}));
-    *state = TextAt("State", ui::Rt(*f), "", 24, {220, 40}, {30, 18});
+    frameIcons_.push_back(Picture("Icon", ui::Rt(*f), {56, 56}, {-95, 0}));
+    *state = TextAt("State", ui::Rt(*f), "", 24, {180, 40}, {25, 18});
     (*state)->SetWordWrapping(false);
-    *amount = TextAt("Amount", ui::Rt(*f), "", 36, {200, 50}, {30, -20});
+    *amount = TextAt("Amount", ui::Rt(*f), "", 36, {180, 50}, {25, -20});
     return f;
   };
-  frame("CurrentFrame", 140, &currentState_, &currentAmount_);
-  frame("HighestFrame", 360, &highestState_, &highestAmount_);
+  frame("CurrentFrame", 110, &currentState_, &currentAmount_);
+  frame("HighestFrame", 380, &highestState_, &highestAmount_);
 
   auto* view = ui::CreateUiObject("List", &p);
   ui::Rt(*view).Stretch(20, 200, 20, 360);
