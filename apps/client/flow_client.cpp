@@ -61,8 +61,10 @@
 #include "client/matchmaking_port.h"
 #include "client/network_match.h"
 #include "client/quit_popup.h"
+#include "apps/client/flow_boards.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/deck_page.h"
+#include "meta/liveops/leaderboard_panel.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/battle_page_parts.h"
 #include "menu/shell/career_screens.h"
@@ -911,6 +913,82 @@ class Autoplay {
     return true;
   }
 
+  // Once per run: the trophy leaderboard opened from its button on the
+  // trophy road, its rows and the player's own rank, the first row's
+  // profile, then both closed. True while the visit takes the frame.
+  bool LeaderboardVisit() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    constexpr const char* kBoard = "LeaderBoardCanvas/Panel";
+    constexpr const char* kCard = "ProfileCard/Card";
+    auto* board = meta::liveops::LeaderBoardManager::Instance();
+    switch (board_) {
+      case BoardVisit::NotSeen:
+        // After the card panel, which is read from the deck page while the
+        // strip still draws it.
+        if (cardPanel_ != CardPanel::Seen) return false;
+        board_ = board && PressButton("BattlePage/TrophyRoadButton") ? BoardVisit::Road : BoardVisit::Seen;
+        boardFrames_ = 0;
+        return board_ == BoardVisit::Road;
+      case BoardVisit::Road:
+        if (++boardFrames_ < 3) return true;
+        if (!PressButton("TrophyRoad/LeaderboardButton")) {
+          Step("leaderboard: no button on the trophy road");
+          PressButton("TrophyRoad/CloseButton");
+          board_ = BoardVisit::Seen;
+          return true;
+        }
+        board_ = BoardVisit::Board;
+        boardFrames_ = 0;
+        return true;
+      case BoardVisit::Board: {
+        // The rows once the reply is in (the loading sign goes), for at most a few seconds.
+        ++boardFrames_;
+        if (board && IsShown(std::string(kBoard) + "/Processing") && boardFrames_ < 300) return true;
+        if (!IsShown(std::string(kBoard) + "/List/Viewport/Content/Row0") && boardFrames_ < 300) return true;
+        if (boardFrames_ < 6) return true;  // drawn once more after the slide
+        int rows = 0;
+        while (IsShown(fmt::format("{}/List/Viewport/Content/Row{}", kBoard, rows))) ++rows;
+        int own = 0;
+        auto* user = core::User::Instance();
+        if (board && user)
+          for (size_t i = 0; i < board->LeaderBoardData.size(); ++i)
+            if (own == 0 && board->LeaderBoardData[i].userId == user->UserID()) own = static_cast<int>(i) + 1;
+        const std::string row0 = std::string(kBoard) + "/List/Viewport/Content/Row0";
+        Step(fmt::format("leaderboard: {} \"{}\", {} rows, first {} with {}, own rank {}",
+                         IsShown(kBoard) ? "shown" : "not shown", ::client::TextAt(std::string(kBoard) + "/Title"),
+                         rows, ::client::TextAt(row0 + "/Name"), ::client::TextAt(row0 + "/Score"),
+                         own > 0 ? std::to_string(own) : "not listed"));
+        if (result_.shot) result_.shot("leaderboard.png");
+        board_ = PressButton(row0) ? BoardVisit::Profile : BoardVisit::Close;
+        boardFrames_ = 0;
+        return true;
+      }
+      case BoardVisit::Profile:
+        if (!IsShown(kCard) && ++boardFrames_ < 300) return true;
+        if (++boardFrames_ < 8) return true;
+        Step(fmt::format("leaderboard profile: {} {}, {} trophies, win rate {}, units {}",
+                         IsShown(kCard) ? "shown" : "not shown", ::client::TextAt(std::string(kCard) + "/Username"),
+                         ::client::TextAt(std::string(kCard) + "/TrophyCount"),
+                         ::client::TextAt(std::string(kCard) + "/WinRate"),
+                         ::client::TextAt(std::string(kCard) + "/UnitsUnlocked")));
+        if (result_.shot) result_.shot("leaderboard_profile.png");
+        PressButton(std::string(kCard) + "/CloseButton");
+        board_ = BoardVisit::Close;
+        boardFrames_ = 0;
+        return true;
+      case BoardVisit::Close:
+        if (++boardFrames_ == 1) PressButton(std::string(kBoard) + "/CloseButton");
+        if (IsShown("LeaderBoardCanvas") && boardFrames_ < 300) return true;
+        Step(fmt::format("leaderboard closed: {}, trophy road {}", IsShown("LeaderBoardCanvas") ? "still shown" : "hidden",
+                         PressButton("TrophyRoad/CloseButton") ? "closed" : "not closed"));
+        board_ = BoardVisit::Seen;
+        return true;
+      case BoardVisit::Seen: return false;
+    }
+    return false;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -935,6 +1013,7 @@ class Autoplay {
     if (EventsPageVisit()) return;
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
+    if (LeaderboardVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -1231,6 +1310,9 @@ class Autoplay {
   Visit trophyRoad_ = Visit::NotSeen;
   int careerFrames_ = 0;
   int trophyRoadFrames_ = 0;
+  enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
+  BoardVisit board_ = BoardVisit::NotSeen;
+  int boardFrames_ = 0;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
   enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Seen } randomDeck_ = RandomDeck::NotSeen;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
@@ -1619,6 +1701,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           apps::client::BuildEventsPage(runtime, *shell, flow);
           menu::shell::BuildBattlePageParts(runtime, flow, *shell);
           BuildRandomDeckEvent(runtime, flow, *shell, deckBuilding);
+          BuildBoards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
+            deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
+          });
           menu::shell::WireMenuArrival(*shell, flow);
           menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            shell->OverlayRoot());

@@ -10,6 +10,7 @@
 #include "meta/liveops/challenge_panel.h"
 #include "meta/liveops/events_page.h"
 #include "meta/liveops/game_mode_events.h"
+#include "meta/liveops/leaderboard_panel.h"
 #include "meta/liveops/random_kravo_panel.h"
 #include "meta/liveops/season_pass_manager.h"
 #include "meta/progression/season_pass_panel.h"
@@ -51,6 +52,10 @@ void BuildEventsPage(platform::engine::Runtime& runtime, UIManager& shell, meta:
   hooks.openRandomDeckEvent = [](const core::lobby::GameModeEventRandomKravoData& event) {
     if (auto* deck = meta::liveops::RandomKravoManager::Instance()) deck->OpenPanel(event);
     else platform::log::Warn("events page: no random-deck panel to open");
+  };
+  hooks.openLeaderboard = [](const std::string& eventId) {
+    if (auto* board = meta::liveops::LeaderBoardManager::Instance()) board->OpenLeaderboardPanel(eventId);
+    else platform::log::Warn("events page: no leaderboard to open");
   };
   // The season pass's premium offer, over the event's panel.
   hooks.openSeasonPassBuyPanel = [] {

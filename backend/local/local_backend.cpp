@@ -5,6 +5,7 @@
 
 #include "backend/local/bounded_http_server.h"
 #include "backend/local/event_routes.h"
+#include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/player_routes.h"
@@ -348,7 +349,8 @@ struct LocalBackend::Impl {
   json leaderBots = json::array();                 // the leader-bot profiles offered
   void Auth(const httplib::Request& req, httplib::Response& res, const std::string& route, const json& body);
   // The lobby's look-ups over the stored players; nothing for other routes.
-  std::optional<ActionAnswer> LookUp(const std::string& route, const std::multimap<std::string, std::string>& query);
+  std::optional<ActionAnswer> LookUp(const std::string& route, const std::multimap<std::string, std::string>& query,
+                                     const std::string& caller);
   std::vector<std::pair<std::string, json>> Players();
   // The running match of `account` from the match server's stored record,
   // as the login and the active-match answer carry it.
@@ -420,7 +422,7 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
   const std::string account = TokenAccount(req.get_header_value("authorization"));
   if (account.empty()) return Refuse(res, 401, "Unauthorized");
   if (path.starts_with("/api/lobby/")) {
-    if (auto look = LookUp(path.substr(10), req.params)) {
+    if (auto look = LookUp(path.substr(10), req.params, account)) {
       if (!look->message.empty()) return Message(res, look->message);
       return Data(res, look->data);
     }
@@ -438,47 +440,6 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
   Player(req, res, account, body);
 }
 
-namespace {
-
-std::string Param(const std::multimap<std::string, std::string>& query, const char* key) {
-  const auto it = query.find(key);
-  return it == query.end() ? std::string() : it->second;
-}
-
-int64_t Count(const json& v, const char* key) {
-  const auto it = v.is_object() ? v.find(key) : v.end();
-  return it != v.end() ? routes::Number(*it) : 0;
-}
-
-// What another player may see of a player.
-json PublicProfile(const std::string& id, const json& player) {
-  json view = {{"id", id}};
-  for (const char* key : {"name", "trophy", "highest_trophy", "level", "avatar_index"}) {
-    if (player.contains(key)) view[key] = player[key];
-  }
-  const json decks = player.value("decks", json::array());
-  const int64_t selected = Count(player, "selected_deck");
-  if (decks.is_array() && selected >= 0 && selected < static_cast<int64_t>(decks.size())) view["deck"] = decks[selected];
-  return view;
-}
-
-// Entries by `score` (highest first, then by id), ranked from 1, at most 100.
-json Ranked(std::vector<json> entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const json& a, const json& b) {
-    return Count(a, "score") != Count(b, "score") ? Count(a, "score") > Count(b, "score")
-                                                  : a.value("id", "") < b.value("id", "");
-  });
-  if (entries.size() > 100) entries.resize(100);
-  json out = json::array();
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i]["rank"] = i + 1;
-    out.push_back(std::move(entries[i]));
-  }
-  return out;
-}
-
-}  // namespace
-
 json LocalBackend::Impl::OngoingMatchOf(const std::string& account) const {
   const auto it = runningMatches.find(account);
   if (it == runningMatches.end()) return json{{"IsMatchFound", false}};
@@ -495,67 +456,9 @@ std::vector<std::pair<std::string, json>> LocalBackend::Impl::Players() {
 }
 
 std::optional<ActionAnswer> LocalBackend::Impl::LookUp(const std::string& route,
-                                                       const std::multimap<std::string, std::string>& query) {
-  if (route == "/leaderboard/trophy/get") {
-    std::vector<json> entries;
-    for (auto& [id, player] : Players()) {
-      json entry = PublicProfile(id, player);
-      entry["score"] = Count(player, "trophy");
-      entries.push_back(std::move(entry));
-    }
-    return ActionAnswer{Ranked(std::move(entries)), {}};
-  }
-  if (route == "/event/get-leaderboard") {
-    const std::string event = Param(query, "event_id");
-    std::vector<json> entries;
-    for (auto& [id, player] : Players()) {
-      const json events = player.value("event_data", json::object());
-      if (event.empty() || !events.is_object() || !events.contains(event)) continue;
-      json entry = PublicProfile(id, player);
-      entry["score"] = Count(events[event], "score") + Count(events[event], "wins");
-      entries.push_back(std::move(entry));
-    }
-    return ActionAnswer{Ranked(std::move(entries)), {}};
-  }
-  if (route == "/profile/get") {
-    const std::string id = Param(query, "id");
-    const auto rows = db->Query("SELECT player FROM accounts WHERE id=?", {id});
-    const json player = rows.empty() ? json() : json::parse(rows[0][0], nullptr, false);
-    if (!player.is_object()) return ActionAnswer{json(), "user_not_found"};
-    return ActionAnswer{PublicProfile(id, player), {}};
-  }
-  if (route == "/tournament/get-mini-tournament" || route == "/tournament/get-mini-tournament-player") {
-    const std::string tournament = Param(query, "tournament_id");
-    const json lobby = LobbyDocument();
-    const json list = lobby.is_object() ? lobby.value("mini_tournaments", json::array()) : json::array();
-    json found;
-    for (const auto& t : list.is_array() ? list : json::array()) {
-      if (t.is_object() && t.value("id", json()) == json(tournament)) found = t;
-    }
-    if (tournament.empty() || found.is_null()) return ActionAnswer{json(), "tournament_not_found"};
-    std::vector<json> entries;
-    for (auto& [id, player] : Players()) {
-      const json joined = player.value("mini_tournament_data", json::object());
-      if (!joined.is_object() || joined.value("id", json()) != json(tournament)) continue;
-      json entry = PublicProfile(id, player);
-      entry["score"] = Count(joined, "score");
-      entries.push_back(std::move(entry));
-    }
-    json ranked = Ranked(std::move(entries));
-    if (route == "/tournament/get-mini-tournament") {
-      found["players"] = std::move(ranked);
-      return ActionAnswer{found, {}};
-    }
-    const std::string wanted = Param(query, "player_id");
-    for (auto& entry : ranked) {
-      if (entry.value("id", "") == wanted) {
-        entry["tournament_id"] = tournament;
-        return ActionAnswer{entry, {}};
-      }
-    }
-    return ActionAnswer{json(), "player_not_in_tournament"};
-  }
-  return std::nullopt;
+                                                       const std::multimap<std::string, std::string>& query,
+                                                       const std::string& caller) {
+  return LeaderboardLookUp(route, query, caller, [this] { return Players(); }, [this] { return LobbyDocument(); });
 }
 
 void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {

@@ -168,7 +168,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Page views: each of the two menu loads draws the deck page on its units
   // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
   // emoji tab's opening and closing log the emotes tab again; the trophy
-  // road opened from the battle page logs its view, and each visit of the
+  // road opened from the battle page (twice, the second time for its
+  // leaderboard) logs its view, and each visit of the
   // strip's pages logs the page reached. (Other visits add views of their
   // own, so the pages are counted, not the total.)
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
@@ -189,7 +190,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u);
   EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u);
   EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
-  EXPECT_EQ(views.count("TrophyRoad"), 1u);
+  EXPECT_EQ(views.count("TrophyRoad"), 2u);
   EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
   EXPECT_GE(views.count("Battle"), 1u);        // and back
   // The events page from the strip, its challenge locked for a new player.
@@ -206,6 +207,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the random-deck event: a run joined for gems and its deck drafted
   // pick by pick through the local backend, before the battle.
   ExpectInOrder({"step: card panel closed", "step: random deck: joined, 6 picks; state 2", "step: battle button"});
+  // The trophy board from its button on the road: the player's own row, a profile, both closed.
+  ExpectInOrder({"step: card panel closed", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
+                 "step: leaderboard profile: shown ", "step: leaderboard closed: hidden, trophy road closed",
+                 "step: battle button"});
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

@@ -213,7 +213,7 @@ TEST_F(LobbyApiTest, LookUpsHandBackTheirAnswers) {
   w.backend->SetCannedReply("/api/lobby/profile/get", R"({"success":false,"message":"no such player"})");
   EXPECT_EQ(w.Await(lobby->GetLeaderboardProfileData("p")), std::nullopt);
   // An event without players answers an empty board; unknown tournaments are refused.
-  EXPECT_EQ(w.Await(lobby->GetGameModeEventLeaderboardData("")), json::array());
+  EXPECT_EQ(w.Await(lobby->GetGameModeEventLeaderboardData("")), json::parse(R"({"leaderboard":[],"rewards":[]})"));
   EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("/event/get-leaderboard?event_id="));
   EXPECT_EQ(w.Await(lobby->GetMiniTournamentProfileData("t&1", "p")), std::nullopt);
   EXPECT_TRUE(w.backend->RequestLog().back().target.ends_with("?tournament_id=t%261&player_id=p"));

@@ -124,8 +124,8 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   // The look-ups read the stored players.
   auto lobbyApi = std::make_unique<lobby::LobbyAPIManager>(*p.w.http, p.w.runtime.settings(), p.w.folder);
   const auto board = p.w.Await(lobbyApi->GetLeaderboardData());
-  ASSERT_TRUE(board && board->is_array() && !board->empty());
-  EXPECT_EQ((*board)[0]["rank"], 1);
+  ASSERT_TRUE(board && board->is_object() && !(*board)["leaderboard"].empty());
+  EXPECT_EQ((*board)["leaderboard"][0]["user_id"], id);
   EXPECT_EQ(p.w.Await(lobbyApi->GetLeaderboardProfileData(id)).value()["name"], "Player");
   EXPECT_EQ(p.w.Await(lobbyApi->GetLeaderboardProfileData("' OR 1=1 --")), std::nullopt);
   EXPECT_EQ(p.w.Await(lobbyApi->GetTournamentData("t1")).value()["name"], "Weekend");
