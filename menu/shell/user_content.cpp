@@ -489,8 +489,11 @@ platform::task::Task<void> UserContent::ClaimLevel(int32_t level) {
   platform::engine::Ref<UserContent> self(this);
   platform::engine::Ref<UserLevelObject> row(entry);
   auto call = f->actions().ClaimExperienceRoad(level);
+  ++claimsInFlight;
   const bool granted = co_await call;
-  if (granted || !self || !row) co_return;
+  if (!self) co_return;
+  --claimsInFlight;
+  if (granted || !row) co_return;
   platform::log::Warn("profile: the level {} reward was not granted; it stays to claim", level);
   if (auto* u = core::User::Instance(); u && u->ExperienceRoad.size() > at) u->ExperienceRoad[at] = false;
   ++unclaimedUserLevelObjects;

@@ -108,6 +108,7 @@ class UsernameChanger final : public platform::engine::Behaviour, public client:
   void ConfirmUsernameChange();
   void CheckGemAmount();
   bool isOpen() const;
+  platform::ui::InputField* usernameInput() const { return input_; }
 
   void EnableConfirmButton(bool enabled) override;
   void UpdateResponseMessage(const std::string& text) override;
@@ -142,6 +143,8 @@ class UserContent final : public platform::engine::Behaviour, public client::Use
   static int32_t unclaimedUserLevelObjects;
   int32_t cachedUserLevel = 0;
   bool isOpenedFromAnotherPanel = false;
+  // Level claims sent and not answered yet.
+  int32_t claimsInFlight = 0;
 
   void OpenUserContent();
   void CloseUserContent();
