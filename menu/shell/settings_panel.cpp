@@ -12,6 +12,7 @@
 #include "core/prefs_manager.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
+#include "core/services/backend_hooks.h"
 #include "core/services/player_actions.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
@@ -228,6 +229,27 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime, meta::ec
   panel->redemption_->SetActive(false);
 
   panel->signOutPopup = SignOutPopup::Build(ui::Rt(*hub), act(&SettingsPanel::SignOutAction));
+  // The conflict popup opens over the menu when a link meets another account.
+  panel->accountLinkPopup = AlreadyLinkedPopup::Build(overlayRoot, [self]() -> backend::http::AuthAPIManager* {
+    auto* f = self && self->flow_ ? self->flow_() : nullptr;
+    return f ? &f->authApi() : nullptr;
+  });
+  panel->accountLinkPopup->relogUser = [self] {
+    // Load from the start with the other account, keeping the rest.
+    if (auto* f = self && self->flow_ ? self->flow_() : nullptr) f->RelogUser(true, false, false);
+  };
+  panel->accountLinkPopup->dataErrorRelog = [self] {
+    if (!self) return;
+    if (auto* hooks = core::Service<core::BackendFlowHooks>::Get(*self->runtime_)) {
+      hooks->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::DataError, core::PredefinedActionTypes::Relog, true,
+                                                false);
+    } else if (auto* f = self->flow_ ? self->flow_() : nullptr) {
+      f->RelogUser(true, false, false);
+    }
+  };
+  panel->accountLinkPopup->linked = act(&SettingsPanel::LoginSectionCheck);
+  core::Service<core::AccountLinkPopup>::Provide(runtime, panel->accountLinkPopup,
+                                                 &panel->accountLinkPopup->gameObject());
 
   // The gifts as the player data has them.
   if (auto* user = core::User::Instance()) {

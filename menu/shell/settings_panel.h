@@ -20,7 +20,8 @@
 // "FacebookGift" and "DiscordGift" (each with "Claimed" and "Unclaimed"),
 // "Message" and "BackButton"; "DailyLoginPage"; "RedemptionPanel/Card"
 // with "CodeInput", "UseButton", "CloseButton" and "Result";
-// "UserIdCopiedPopup".
+// "UserIdCopiedPopup"; "AlreadyLinkedPopup" (account_popups.h) under the
+// overlay root.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,7 @@ namespace menu::shell {
 class SettingsMenu;
 class ChooseLanguagePopUp;
 class SignOutPopup;
+class AlreadyLinkedPopup;
 
 // The web pages the settings open, set when the client is built.
 struct SettingsLinks {
@@ -122,6 +124,8 @@ class SettingsPanel final : public platform::engine::Behaviour {
   SettingsMenu* menu = nullptr;
   ChooseLanguagePopUp* languagePopup = nullptr;
   SignOutPopup* signOutPopup = nullptr;
+  // The account link conflict (core::AccountLinkPopup while the hub lives).
+  AlreadyLinkedPopup* accountLinkPopup = nullptr;
   // The daily-login page's root, which its owner fills.
   platform::ui::RectTransform* dailyLoginRoot = nullptr;
   // What the client does after a language change (sign in again from the start).
