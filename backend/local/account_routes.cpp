@@ -18,26 +18,23 @@ const std::map<std::string, int64_t>& PromoCodes() {
   return codes;
 }
 
-// The gold and gems of each level of the lobby's "experience" section, in
-// its order (the first entry is level 1).
+// The gold and gems of a level in the lobby's "experience" section (its
+// entries "level_1", "level_2" ...); none for a level it does not hold.
 struct LevelReward {
   int64_t gold = 0, gem = 0;
 };
-std::vector<LevelReward> LevelRewards(const json& lobby) {
-  std::vector<LevelReward> levels;
+std::optional<LevelReward> RewardOfLevel(const json& lobby, int64_t level) {
   const json* section = lobby.is_object() && lobby.contains("experience") ? &lobby["experience"] : nullptr;
-  if (!section || !section->is_object()) return levels;
-  for (const auto& [name, level] : section->items()) {
-    LevelReward r;
-    const json rewards = level.is_object() ? level.value("rewards", json::array()) : json::array();
-    for (const auto& reward : rewards.is_array() ? rewards : json::array()) {
-      if (!reward.is_object()) continue;
-      const int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
-      (Number(reward.value("type", json(0))) == 0 ? r.gold : r.gem) += amount;
-    }
-    levels.push_back(r);
+  const std::string key = "level_" + std::to_string(level);
+  if (!section || !section->is_object() || !section->contains(key) || !(*section)[key].is_object()) return std::nullopt;
+  LevelReward r;
+  const json rewards = (*section)[key].value("rewards", json::array());
+  for (const auto& reward : rewards.is_array() ? rewards : json::array()) {
+    if (!reward.is_object()) continue;
+    const int64_t amount = std::max<int64_t>(0, Number(reward.value("amount", json(0))));
+    (Number(reward.value("type", json(0))) == 0 ? r.gold : r.gem) += amount;
   }
-  return levels;
+  return r;
 }
 
 std::optional<ActionAnswer> ClaimLevel(json& player, const json& body, const json& lobby) {
@@ -46,9 +43,9 @@ std::optional<ActionAnswer> ClaimLevel(json& player, const json& body, const jso
     return c >= '0' && c <= '9';
   });
   const int64_t level = digits ? std::stoll(text) : -1;
-  const auto levels = LevelRewards(lobby);
+  const auto reward = level >= 2 ? RewardOfLevel(lobby, level) : std::nullopt;
   // Level 1 has no reward; the road holds the claims of levels 2 onward at level - 2.
-  if (level < 2 || level > static_cast<int64_t>(levels.size())) return Refusal("unknown level");
+  if (!reward) return Refusal("unknown level");
   if (Number(player.value("level", json(1)), 1) < level) return Refusal("level not reached");
   json& road = player["experience_road"];
   if (!road.is_array()) road = json::array();
@@ -57,7 +54,7 @@ std::optional<ActionAnswer> ClaimLevel(json& player, const json& body, const jso
   if (!FirstClaim(player, "/road/experience/collect:" + std::to_string(level))) return Refusal("already claimed");
   while (road.size() <= at) road.push_back(false);
   road[at] = true;
-  const LevelReward& r = levels[static_cast<size_t>(level - 1)];
+  const LevelReward& r = *reward;
   Add(player, "gold", r.gold);
   Add(player, "gem", r.gem);
   return Data({{"rewards", {{"gem", r.gem}, {"gold", r.gold}}}});
