@@ -675,7 +675,8 @@ class Autoplay {
     using ::client::PressButton;
     using ::client::TextAt;
     static constexpr const char* kName = "Wanderer";
-    auto* profile = platform::engine::Object::FindFirstObjectOfType<menu::shell::UserContent>();
+    // The profile is the menu actions' profile panel (hidden while closed).
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
     auto* user = core::User::Instance();
     switch (settingsStep_) {
       case SettingsStep::Done:

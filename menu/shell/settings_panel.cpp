@@ -48,7 +48,7 @@ ui::Button* At(const char* name, ui::RectTransform& parent, const std::string& t
   auto* b = MakeButton(name, parent, text, 0, std::move(onClick));
   ui::Rt(b->gameObject()).SetSizeDelta(size);
   ui::Rt(b->gameObject()).SetAnchoredPosition(pos);
-  if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>()) label->SetFontSize(34);
+  if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetFontSize(34);
   return b;
 }
 
@@ -174,7 +174,7 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime, meta::ec
                 core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::PLAYERID, "Player ID") +
                     " : " + playerId,
                 {0, -660}, act(&SettingsPanel::CopyUserId), {940, 90});
-  if (auto* label = id->gameObject().GetComponentInChildren<ui::Text>()) label->SetRichText(false);
+  if (auto* label = id->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetRichText(false);
   panel->copied_ = Box("UserIdCopiedPopup", card, {500, 80}, -740, {0.1f, 0.5f, 0.3f, 1});
   Label("Text", ui::Rt(*panel->copied_), "Copied!", 36, {480, 70});
   panel->copied_->SetActive(false);

@@ -36,7 +36,7 @@ ui::Button* At(const char* name, ui::RectTransform& parent, const std::string& t
   auto* b = MakeButton(name, parent, text, 0, std::move(onClick));
   ui::Rt(b->gameObject()).SetSizeDelta(size);
   ui::Rt(b->gameObject()).SetAnchoredPosition(pos);
-  if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>()) label->SetFontSize(34);
+  if (auto* label = b->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetFontSize(34);
   return b;
 }
 
@@ -282,7 +282,7 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   changer->confirmButton_ = At("ConfirmButton", c, "", {-200, -180}, [changerRef] {
     if (changerRef) changerRef->ConfirmUsernameChange();
   }, {360, 120});
-  changer->confirmText_ = changer->confirmButton_->gameObject().GetComponentInChildren<ui::Text>();
+  changer->confirmText_ = changer->confirmButton_->gameObject().GetComponentInChildren<ui::Text>(true);
   changer->gemIcon_ = Box("GemIcon", ui::Rt(changer->confirmButton_->gameObject()), {40, 40}, 0, {0.3f, 0.9f, 0.5f, 1});
   ui::Rt(*changer->gemIcon_).SetAnchoredPosition({-120, 0});
   At("CloseButton", c, "CLOSE", {200, -180}, [changerRef] {
