@@ -116,6 +116,7 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime, meta::ec
   };
   auto* language = BuildLanguageButton(card, *panel->languagePopup);
   ui::Rt(language->gameObject()).SetSizeDelta({300, 96});
+  if (auto* label = language->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetFontSize(34);
   ui::Rt(language->gameObject()).SetAnchoredPosition({0, 470});
 
   // The pages.

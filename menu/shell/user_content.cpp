@@ -17,7 +17,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
 namespace menu::shell {
@@ -47,6 +49,13 @@ ui::Text* Line(const char* name, ui::RectTransform& parent, float x, float y, fl
   return t;
 }
 
+// A picture the sprite catalogue holds (an unknown one would draw as a white box).
+bool Drawable(const std::string& sprite) {
+  return !sprite.empty() && ui::UiSystem::Current().sprites().Has(sprite);
+}
+
+constexpr platform::Color kNoPicture{0.22f, 0.27f, 0.42f, 1};
+
 backend::lobby::ResourceManager* Resources(const meta::economy::FlowSource& flow) {
   auto* f = flow ? flow() : nullptr;
   return f ? &f->resources() : nullptr;
@@ -60,8 +69,8 @@ int32_t UserContent::unclaimedUserLevelObjects = 0;
 
 void CardObject::SetCardFields(const std::string& picture, bool isLegendary) {
   if (cardRender) {
-    if (!picture.empty()) cardRender->SetSprite(picture);
-    Show(&cardRender->gameObject(), !picture.empty());
+    if (Drawable(picture)) cardRender->SetSprite(picture);
+    Show(&cardRender->gameObject(), Drawable(picture));
   }
   Show(legendaryGlow, isLegendary);
 }
@@ -156,7 +165,7 @@ void UserLevelObject::OnUserLevelUp(int32_t lvl) {
 UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
                                 ui::RectTransform& battlePage, ui::RectTransform& overlayRoot,
                                 UserContentOptions options) {
-  auto* panel = Box("UserContent", overlayRoot, {1080, 1920}, 0, kPanel);
+  auto* panel = Box("UserContent", overlayRoot, {1080, 1920}, 0, {0.10f, 0.12f, 0.20f, 1});
   auto* content = panel->AddComponent<UserContent>();
   content->runtime_ = &runtime;
   content->flow = std::move(flow);
@@ -168,10 +177,12 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   auto* opener = MakeButton("ProfileButton", battlePage, "PROFILE", 0, [self] {
     if (self) self->OpenUserContent();
   });
-  ui::Rt(opener->gameObject()).SetSizeDelta({260, 110});
-  ui::Rt(opener->gameObject()).SetAnchoredPosition({-380, 820});
+  // Left of the trophy box, clear of the top bar's counters.
+  ui::Rt(opener->gameObject()).SetSizeDelta({220, 100});
+  ui::Rt(opener->gameObject()).SetAnchoredPosition({-400, 560});
+  if (auto* label = opener->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetFontSize(34);
   content->menuBadge_ = Box("Badge", ui::Rt(opener->gameObject()), {50, 50}, 45, kBadge);
-  ui::Rt(*content->menuBadge_).SetAnchoredPosition({120, 45});
+  ui::Rt(*content->menuBadge_).SetAnchoredPosition({100, 40});
   content->menuBadgeText_ = Label("Count", ui::Rt(*content->menuBadge_), "", 32, {50, 50});
   content->menuBadge_->SetActive(false);
 
@@ -192,7 +203,7 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   content->profile_ = ui::CreateUiObject("Profile", &p);
   auto& profile = ui::Rt(*content->profile_);
   profile.SetSizeDelta({1040, 1560});
-  auto* avatar = Box("Avatar", profile, {220, 220}, 560, {1, 1, 1, 1});
+  auto* avatar = Box("Avatar", profile, {220, 220}, 560, kNoPicture);
   ui::Rt(*avatar).SetAnchoredPosition({-330, 560});
   content->avatar_ = avatar->GetComponent<ui::Image>();
   content->username_ = Line("Name", profile, 130, 620, 52);
@@ -351,7 +362,13 @@ void UserContent::UpdateUsername(const std::string& newUsername) {
 }
 
 void UserContent::UpdateAvatar(const std::string& picture) {
-  if (avatar_ && !picture.empty()) avatar_->SetSprite(picture);
+  if (!avatar_) return;
+  if (Drawable(picture)) {
+    avatar_->SetSprite(picture);
+    avatar_->SetColor(kWhite);
+  } else {
+    avatar_->SetColor(kNoPicture);
+  }
 }
 
 void UserContent::SetAvatarLevelFill() {
@@ -529,17 +546,20 @@ void UserAvatarPopup::InitializeAvatars() {
       Entry e;
       e.id = data.ID;
       e.button = tile->AddComponent<ui::Button>();
+      Label("Id", ui::Rt(*tile), std::to_string(data.ID), 40, {160, 60});
       e.selectedFrame = Box("Selected", ui::Rt(*tile), {180, 14}, -92, {1, 0.8f, 0.2f, 1});
       e.selectedFrame->SetActive(false);
       avatars_.push_back(e);
       entry = &avatars_.back();
     }
     auto* image = entry->button->gameObject().GetComponent<ui::Image>();
-    if (image && !data.AvatarSprite().empty()) image->SetSprite(data.AvatarSprite());
+    const bool picture = Drawable(data.AvatarSprite());
+    if (image && picture) image->SetSprite(data.AvatarSprite());
     const bool owned =
         user && std::find(user->OwnedAvatars.begin(), user->OwnedAvatars.end(), data.ID) != user->OwnedAvatars.end();
     entry->button->onClick.RemoveAllListeners();
-    if (image) image->SetColor(owned ? kWhite : platform::Color{0.5f, 0.5f, 0.5f, 1});
+    const platform::Color base = picture ? kWhite : kNoPicture;
+    if (image) image->SetColor(owned ? base : platform::Color{base.r * 0.5f, base.g * 0.5f, base.b * 0.5f, 1});
     entry->button->SetInteractable(owned);
     if (owned) {
       const int32_t id = data.ID;
