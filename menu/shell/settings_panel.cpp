@@ -266,8 +266,17 @@ SettingsPanel* SettingsPanel::Build(platform::engine::Runtime& runtime, meta::ec
 
 bool SettingsPanel::isHubOpen() const { return hub_ && hub_->activeSelf() && card_->activeSelf(); }
 
+namespace {
+
+void LogPage(platform::engine::Runtime& runtime, const char* page) {
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime)) analytics->LogPageView(page, nullptr);
+}
+
+}  // namespace
+
 void SettingsPanel::OpenPopupSettingsPanel() {
   Click();
+  LogPage(*runtime_, "Settings");
   if (menu && menu->isOpen()) menu->Close();
   hub_->SetActive(true);
   card_->SetActive(true);
@@ -287,6 +296,8 @@ void SettingsPanel::RefreshBadges() {
 }
 
 void SettingsPanel::OpenMainPanel(int32_t page) {
+  static constexpr const char* kPages[] = {"Settings", "Mail", "Community", "Knowledge", "News", "DailyLogin"};
+  if (page >= MailPage && page <= DailyLoginPage) LogPage(*runtime_, kPages[page]);
   if (page == MailPage || page == NewsPage || page == KnowledgePage) {
     // The settings menu's tabs are these three pages.
     hub_->SetActive(false);

@@ -8,6 +8,7 @@
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
+#include "core/services/analytics.h"
 #include "core/user.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -235,6 +236,7 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
     auto* render = Box("Render", ui::Rt(*tile), {280, 240}, 0, {1, 1, 1, 1});
     card->cardRender = render->GetComponent<ui::Image>();
     card->cardRender->preserveAspect = true;
+    render->SetActive(false);  // shown once a picture is set
     card->legendaryGlow = Box("LegendaryGlow", ui::Rt(*tile), {300, 12}, -126, {1, 0.75f, 0.2f, 1});
     card->legendaryGlow->SetActive(false);
     card->unitInfoButton = tile->AddComponent<ui::Button>();
@@ -317,6 +319,7 @@ bool UserContent::isOpen() const { return panel_ && panel_->activeSelf(); }
 
 void UserContent::OpenUserContent() {
   Sound("ui_transition_up");
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(*runtime_)) analytics->LogPageView("PlayerProfile", nullptr);
   SetUserInfo();
   SetBattleDeck();
   RefreshUserProfile();
