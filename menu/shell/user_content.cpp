@@ -6,6 +6,7 @@
 #include "backend/lobby/resource_manager.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
+#include "core/assets/addressable_handler.h"
 #include "core/assets/localization.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -50,9 +51,11 @@ ui::Text* Line(const char* name, ui::RectTransform& parent, float x, float y, fl
   return t;
 }
 
-// A picture the sprite catalogue holds (an unknown one would draw as a white box).
+// A picture the sprite catalogue holds; an unknown one (or the atlases'
+// white stand-in for it) would draw as a white box.
 bool Drawable(const std::string& sprite) {
-  return !sprite.empty() && ui::UiSystem::Current().sprites().Has(sprite);
+  return !sprite.empty() && sprite != core::AddressableHandler::whitePixel &&
+         sprite != ui::SpriteCatalog::kWhiteSprite && ui::UiSystem::Current().sprites().Has(sprite);
 }
 
 constexpr platform::Color kNoPicture{0.22f, 0.27f, 0.42f, 1};
