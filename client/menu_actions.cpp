@@ -343,6 +343,7 @@ Task<platform::Result<json>> MenuActions::ClaimCoopChests(int32_t chestCount) {
 }
 
 void MenuActions::ExperienceRoadClaim(int32_t level) { Run(Drop(_userAPIManager.ExperienceRoadClaim(level))); }
+Task<bool> MenuActions::ClaimExperienceRoad(int32_t level) { return Track(_userAPIManager.ExperienceRoadClaim(level)); }
 Task<json> MenuActions::ClaimWikiReward(std::string wikiElementId) {
   return Track(_userAPIManager.ClaimWikiReward(std::move(wikiElementId)));
 }

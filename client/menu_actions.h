@@ -131,6 +131,9 @@ class MenuActions {
   // The data object (null when refused); an error when the request raised one.
   Task<platform::Result<json>> ClaimCoopChests(int32_t chestCount);
   void ExperienceRoadClaim(int32_t level);
+  // The same claim, awaitable: true once the backend granted it (the gold
+  // and gems credited); false when it was refused or failed.
+  Task<bool> ClaimExperienceRoad(int32_t level);
   Task<json> ClaimWikiReward(std::string wikiElementId);
   Task<json> UserGemPromotionClaim(std::string itemId);
   Task<json> UserSevenDayLoginRewardClaim(std::string itemId);

@@ -48,6 +48,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "apps/client/flow_settings.h"
 #include "services/help_desk.h"
 #include "services/video_loader.h"
 #include "services/local_ads.h"
@@ -63,6 +64,8 @@
 #include "client/quit_popup.h"
 #include "apps/client/flow_boards.h"
 #include "menu/shell/deck_building_panel.h"
+#include "menu/shell/settings_panel.h"
+#include "menu/shell/user_content.h"
 #include "menu/shell/deck_page.h"
 #include "meta/liveops/leaderboard_panel.h"
 #include "meta/economy/menu_economy.h"
@@ -860,15 +863,123 @@ class Autoplay {
   void LanguageChoiceVisit() {
     if (languageSeen_) return;
     languageSeen_ = true;
-    if (!::client::PressButton("BattlePage/LanguageButton")) return Step("language choice: no usable button");
+    // The language button sits in the settings hub.
+    ::client::PressButton("BattlePage/SettingsButton");
+    const bool pressed = ::client::PressButton("SettingsHub/Card/LanguageButton");
     auto* popup = platform::engine::Object::FindFirstObjectOfType<menu::shell::ChooseLanguagePopUp>();
-    if (!popup) return Step("language choice: no popup");
+    if (!pressed || !popup) {
+      ::client::PressButton("SettingsHub/Card/CloseButton");
+      return Step(pressed ? "language choice: no popup" : "language choice: no usable button");
+    }
     int usable = 0;
     for (auto* b : {popup->EnglishButton, popup->FrenchButton, popup->GermanButton, popup->ItalianButton,
                     popup->PortugueseButton, popup->SpanishButton})
       usable += b && b->interactable() ? 1 : 0;
     Step(fmt::format("language choice: {} languages", usable));
     ::client::PressButton("ChooseLanguagePopUp/CloseButton");
+    ::client::PressButton("SettingsHub/Card/CloseButton");
+  }
+
+  // Once per run: the settings hub and the profile seen, the name changed
+  // once (a later sitting finds it held), a level-road reward claimed when
+  // one is claimable, then closed; one step a frame.
+  bool SettingsVisit() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    using ::client::TextAt;
+    static constexpr const char* kName = "Wanderer";
+    // The profile is the menu actions' profile panel (hidden while closed).
+    auto* profile = dynamic_cast<menu::shell::UserContent*>(core::Service<::client::UserContentServices>::Get());
+    auto* user = core::User::Instance();
+    switch (settingsStep_) {
+      case SettingsStep::Done:
+        return false;
+      case SettingsStep::NotSeen: {
+        if (!PressButton("BattlePage/SettingsButton") || !IsShown("SettingsHub/Card")) {
+          Step("settings hub: not shown");
+          settingsStep_ = SettingsStep::Done;
+          return true;
+        }
+        auto* hub = platform::engine::Object::FindFirstObjectOfType<menu::shell::SettingsPanel>();
+        Step(fmt::format("settings hub: music {}, sound {}, damage numbers {}; {}; {}",
+                         hub && hub->musicActive ? "on" : "off", hub && hub->sfxActive ? "on" : "off",
+                         hub && hub->damageValueActive ? "on" : "off", TextAt("SettingsHub/Card/Version"),
+                         TextAt("SettingsHub/Card/UserIdButton/Label")));
+        settingsStep_ = SettingsStep::Hub;
+        return true;
+      }
+      case SettingsStep::Hub:
+        if (result_.shot) result_.shot("settings_hub.png");
+        PressButton("SettingsHub/Card/CloseButton");
+        if (!profile || !PressButton("BattlePage/ProfileButton")) {
+          Step("profile: no button");
+          settingsStep_ = SettingsStep::Done;
+          return true;
+        }
+        Step(fmt::format("profile: {}, {}, {}, {} level rewards to claim", TextAt("UserContent/Profile/Name"),
+                         TextAt("UserContent/Profile/LevelText"), TextAt("UserContent/Profile/Trophy"),
+                         menu::shell::UserContent::unclaimedUserLevelObjects));
+        settingsStep_ = SettingsStep::Profile;
+        return true;
+      case SettingsStep::Profile:
+        if (result_.shot) result_.shot("profile.png");
+        if (user && user->UserName == kName) {
+          Step(fmt::format("name change: \"{}\" held from the earlier sitting", kName));
+          settingsStep_ = SettingsStep::Levels;
+          return true;
+        }
+        if (!profile || !profile->usernameChanger || !PressButton("UserContent/Profile/NameChangeButton")) {
+          Step("name change: no changer");
+          settingsStep_ = SettingsStep::Levels;
+          return true;
+        }
+        Step("name change: " + TextAt("UsernameChanger/ConfirmButton/Label"));
+        profile->usernameChanger->usernameInput()->SetText(kName);
+        PressButton("UsernameChanger/ConfirmButton");
+        settingsWait_ = 0;
+        settingsStep_ = SettingsStep::Naming;
+        return true;
+      case SettingsStep::Naming:
+        // Closed on success; a refusal keeps it open with the reason (a frame budget).
+        if (IsShown("UsernameChanger") && ++settingsWait_ < 600) return true;
+        if (IsShown("UsernameChanger")) {
+          Step("name change refused: " + TextAt("UsernameChanger/Info"));
+          PressButton("UsernameChanger/CloseButton");
+        } else {
+          Step("name change: now " + TextAt("UserContent/Profile/Name"));
+        }
+        settingsStep_ = SettingsStep::Levels;
+        return true;
+      case SettingsStep::Levels: {
+        PressButton("UserContent/LevelTab");
+        claimedLevel_ = 0;
+        for (int32_t level = 2; profile && profile->LevelEntry(level); ++level) {
+          if (!profile->LevelEntry(level)->claimable()) continue;
+          claimedLevel_ = level;
+          break;
+        }
+        if (claimedLevel_ == 0 ||
+            !PressButton(::client::ObjectPath(profile->LevelEntry(claimedLevel_)->rewardFrameButton->gameObject()))) {
+          Step(fmt::format("level road: nothing to claim at level {}", user ? user->Level : 0));
+          PressButton("UserContent/CloseButton");
+          settingsStep_ = SettingsStep::Done;
+          return true;
+        }
+        settingsWait_ = 0;
+        settingsStep_ = SettingsStep::Claiming;
+        return true;
+      }
+      case SettingsStep::Claiming: {
+        if (profile && profile->claimsInFlight > 0 && ++settingsWait_ < 600) return true;
+        const bool held = user && claimedLevel_ >= 2 && user->ExperienceRoad.size() > static_cast<size_t>(claimedLevel_ - 2) &&
+                          user->ExperienceRoad[static_cast<size_t>(claimedLevel_ - 2)];
+        Step(fmt::format("level road: level {} reward {}", claimedLevel_, held ? "claimed" : "not granted"));
+        PressButton("UserContent/CloseButton");
+        settingsStep_ = SettingsStep::Done;
+        return true;
+      }
+    }
+    return false;
   }
 
   // Whenever a grant's popups are up (the mail's gift, the chest kept from
@@ -1014,6 +1125,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
       return;
@@ -1199,7 +1311,10 @@ class Autoplay {
     const std::string reader = "SettingsPanel/MailReader";
     switch (mailVisit_) {
       case MailVisit::NotSeen:
-        mailVisit_ = PressButton("BattlePage/SettingsButton") ? MailVisit::Open : MailVisit::Done;
+        // The hub's mail button opens the settings menu's mail tab.
+        mailVisit_ = PressButton("BattlePage/SettingsButton") && PressButton("SettingsHub/Card/MailButton")
+                         ? MailVisit::Open
+                         : MailVisit::Done;
         return;
       case MailVisit::Open:
         if (PressButton("SettingsPanel/MailPage/List/Row0")) {
@@ -1330,6 +1445,10 @@ class Autoplay {
   int knowledgeWait_ = 0;
   bool languageSeen_ = false;
   Visit battlePage_ = Visit::NotSeen;
+  enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };
+  SettingsStep settingsStep_ = SettingsStep::NotSeen;
+  int settingsWait_ = 0;
+  int32_t claimedLevel_ = 0;
   bool inMenu_ = false, forceUpdateSeen_ = false, maintenanceSeen_ = false;
   bool deckShown_ = false, deckChosen_ = false;
   std::string banner_;
@@ -1691,11 +1810,12 @@ int RunFlowClient(const FlowClientArgs& args) {
               if (pass) pass->EnableSeasonPass();
             };
           }
-          menu::shell::BuildSettingsMenu(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                         shell->OverlayRoot(), {.openLink = [&runtime](const std::string& url) {
-                                           if (auto* opener = core::Service<core::UrlOpener>::Get(runtime))
-                                             opener->OpenURL(url);
-                                         }});
+          auto* settingsMenu = menu::shell::BuildSettingsMenu(
+              runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle), shell->OverlayRoot(),
+              {.openLink = [](const std::string& url) {
+                if (auto* s = menu::shell::UIManager::Instance()) s->OpenURL(url);
+              }});
+          flow_app::BuildSettingsAndProfile(runtime, flow, *shell, *settingsMenu);
           menu::shell::BuildRewardPopups(runtime, shell->OverlayRoot(), rewards,
                                          [flow] { return !flow() || flow()->IsTutorialFinished; });
           apps::client::BuildEventsPage(runtime, *shell, flow);
@@ -1705,8 +1825,6 @@ int RunFlowClient(const FlowClientArgs& args) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
           menu::shell::WireMenuArrival(*shell, flow);
-          menu::shell::BuildLanguageChoice(runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                           shell->OverlayRoot());
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
             question->Build();

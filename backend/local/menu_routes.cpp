@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/local/account_routes.h"
 #include "backend/local/faction_rotation.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/random_deck_routes.h"
@@ -574,6 +575,7 @@ void FillCareerQuest(json& player, const json& lobby) { SetCurrentQuest(CareerOf
 
 std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, const json& body, const json& lobby,
                                        int64_t nowMs) {
+  if (auto answer = AccountAction(player, route, body, lobby)) return answer;
   if (route.starts_with("/chest-cycle/")) return ChestCycleAction(player, route, body, lobby, nowMs);
   if (route == "/card/unit/upgrade") return Upgrade(player, "units", body, true);
   if (route == "/card/hero/upgrade") return Upgrade(player, "heroes", body, false);

@@ -101,12 +101,6 @@ const std::map<std::string, OneTime>& OneTimeRewards() {
   return table;
 }
 
-// Promotion codes the local backend knows: code -> gems.
-const std::map<std::string, int64_t>& PromoCodes() {
-  static const std::map<std::string, int64_t> codes = {{"WELCOME", 100}, {"LOCAL-TEST", 10}};
-  return codes;
-}
-
 }  // namespace
 
 json LoginView(const json& player) {
@@ -121,17 +115,6 @@ namespace {
 std::optional<ActionAnswer> Act(json& player, const std::string& route, const json& body, const json& lobby,
                                 int64_t nowMs) {
   // ---- Profile ----
-  if (route == "/set-username") {
-    const std::string name = TextField(body, "username");
-    if (name.empty() || name.size() > 24) return Refusal("invalid username");
-    const bool free = !player.value("is_username_set_no_tutorial", false);
-    const int64_t cost = free ? 0 : kNameChangeGems;
-    if (!Spend(player, "gem", cost)) return Refusal("not enough gems");
-    player["name"] = name;
-    player["is_username_set"] = true;
-    player["is_username_set_no_tutorial"] = true;
-    return Data({{"username", name}, {"cost", cost}});
-  }
   if (route == "/update") {
     // The fields present tell what is saved, each read by its own form.
     if (body.contains("avatar_index")) player["avatar_index"] = IntField(body, "avatar_index", 0, kMaxAvatarIndex);
@@ -173,14 +156,6 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     Add(player, r.currency, r.amount);
     return Data({{"rewards", {{r.currency, r.amount}}}});
   }
-  if (route == "/reward/promo-code/collect") {
-    const std::string code = TextField(body, "promo_code");
-    const auto it = PromoCodes().find(code);
-    if (it == PromoCodes().end()) return Refusal("invalid promo code");
-    if (!FirstClaim(player, "promo:" + code)) return Refusal("promo code already used");
-    Add(player, "gem", it->second);
-    return Data({{"rewards", json::array({{{"type", 1}, {"amount", it->second}}})}});
-  }
   if (route == "/reward/seven-day-login/collect" || route == "/reward/daily-login/collect") {
     const bool sevenDay = route == "/reward/seven-day-login/collect";
     const std::string item = sevenDay ? TextField(body, "item_id") : std::to_string(IntField(body, "item_index"));
@@ -214,17 +189,6 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     return Data({{"rewards", json::array()}});
   }
   // ---- Roads, news, knowledge ----
-  if (route == "/road/experience/collect") {
-    const std::string text = TextField(body, "item_id");
-    const bool digits = !text.empty() && text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    });
-    const int64_t level = digits ? std::stoll(text) : -1;
-    if (level < 0 || level >= kMaxRoadSteps) return Refusal("unknown level");
-    if (!FirstClaim(player, route + ":" + std::to_string(level))) return Refusal("already claimed");
-    Mark(player["experience_road"], static_cast<size_t>(level));
-    return Data({{"rewards", {{"gem", 0}, {"gold", 0}}}});
-  }
   if (route == "/road/trophy/collect") {
     // Only a level of the lobby's road that the player's highest trophies
     // reached, once; a pick must name one of the level's two cards.

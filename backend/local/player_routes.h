@@ -20,7 +20,7 @@ struct ActionAnswer {
 };
 
 // Gems a name change costs after the first, free one.
-inline constexpr int32_t kNameChangeGems = 50;
+inline constexpr int32_t kNameChangeGems = 100;
 
 // Applies the action of `route` (the path after "/api/user") to `player`;
 // nothing when the route is not a player action. `lobby` is the lobby

@@ -73,7 +73,10 @@ KnowledgePictures PicturesOf(meta::economy::FlowSource flow) {
 void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, ui::RectTransform& battlePage,
                          ui::RectTransform& overlayRoot, SettingsMenuOptions options) {
   flow_ = flow;
-  auto* opener = MakeButton("SettingsButton", battlePage, "Settings", 0, [this] { Open(); });
+  auto* opener = MakeButton("SettingsButton", battlePage, "Settings", 0, [this] {
+    if (openHub) openHub();
+    else Open();
+  });
   ui::Rt(opener->gameObject()).SetSizeDelta({260, 110});
   ui::Rt(opener->gameObject()).SetAnchoredPosition({380, 820});
   pin_ = Box("Pin", ui::Rt(opener->gameObject()), {40, 40}, 45, kPin);
@@ -151,8 +154,8 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
   Show(panel_, false);
 }
 
-void SettingsMenu::Open() {
-  Click();
+void SettingsMenu::Open(bool withSound) {
+  if (withSound) Click();
   Show(panel_, true);
   // The main page shows: every news so far counts as seen.
   if (managers.news) managers.news->SetNewsSeen();

@@ -48,8 +48,10 @@ class SettingsMenu final : public platform::engine::Behaviour, public meta::prog
 
   void Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, platform::ui::RectTransform& battlePage,
              platform::ui::RectTransform& overlayRoot, SettingsMenuOptions options);
-  void Open();
+  void Open(bool withSound = true);
   void Close();
+  // What the settings button opens instead of the tabs (the settings hub).
+  std::function<void()> openHub;
   bool isOpen() const;
   void ShowTab(Tab tab);
   Tab tab() const { return tab_; }

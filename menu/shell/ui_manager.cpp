@@ -11,6 +11,7 @@
 #include "core/user.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
+#include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/canvas.h"
@@ -476,6 +477,11 @@ void UIManager::ParentOuterCanvas(ui::RectTransform& outerCanvas) {
   outerCanvas.SetAnchors({0, 0}, {1, 1});
   outerCanvas.SetSizeDelta({0, 0});
   outerCanvas.SetAnchoredPosition({0, 0});
+}
+
+void UIManager::OpenURL(const std::string& url) {
+  if (urlOpener) urlOpener(url);
+  else platform::log::Warn("menu: no browser to open {}", url);
 }
 
 }  // namespace menu::shell

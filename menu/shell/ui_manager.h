@@ -142,6 +142,11 @@ class UIManager : public platform::engine::Behaviour,
   void Build(BattleActions actions = {});
   PageHooks hooks;
 
+  // The shell's open-URL seam: the menu's screens open web pages through
+  // it; the client sets `urlOpener` (the platform's browser).
+  void OpenURL(const std::string& url);
+  std::function<void(const std::string& url)> urlOpener;
+
   // ---- The flow's menu (core::MainMenuServices) ----
   void SetAnnouncementText(const std::string& text) override;
   void EnablePvpButton(bool enable) override;

@@ -1,0 +1,21 @@
+// The client's wiring of the menu's settings hub and player profile: the
+// shell's open-URL seam (this client prints the address it would open),
+// the help desk's screens, the clipboard, and the profile's shop link.
+#pragma once
+
+#include "meta/economy/menu_economy.h"
+
+namespace platform::engine {
+class Runtime;
+}
+namespace menu::shell {
+class SettingsMenu;
+class UIManager;
+}  // namespace menu::shell
+
+namespace flow_app {
+
+void BuildSettingsAndProfile(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
+                             menu::shell::UIManager& shell, menu::shell::SettingsMenu& settingsMenu);
+
+}  // namespace flow_app
