@@ -62,7 +62,6 @@
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/deck_page.h"
 #include "meta/economy/menu_economy.h"
-#include "menu/shell/career_screens.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/trophy_road_items.h"
@@ -1298,9 +1297,6 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                                 deckBuilding, shell->emojiDeckManager()),
                           deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
-          meta::progression::AddCareerButton(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                             *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));
-          meta::progression::BuildBeginnerQuests(runtime, flow, shell->OverlayRoot());
           deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
           menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
                                            menu::shell::FindTopBarCounters(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle)));

@@ -57,6 +57,8 @@ float QuestBarWidth(int32_t amount, int32_t requiredAmount, float length) {
          CareerQuestItem::INITIAL_BAR_LENGHT;
 }
 
+float ShineAlpha(float t) { return 0.1f + 0.25f * (std::clamp(t, -0.6f, 0.6f) + 0.6f) / 1.2f; }
+
 const std::shared_ptr<ui::Material>& QuestParentShineMaterial() {
   static const std::shared_ptr<ui::Material> material = [] {
     auto m = std::make_shared<ui::Material>("QuestParentShine");
@@ -214,6 +216,7 @@ void CareerQuestItem::ActivateShineSequence(bool active) {
 void CareerQuestItem::SetQuestClaimableShine(float t) {
   if (!buttonShineImage) return;
   if (const auto& material = buttonShineImage->sharedMaterial()) material->SetFloat("_power", t);
+  buttonShineImage->SetColor({1, 0.95f, 0.6f, ShineAlpha(t)});
 }
 
 void CareerQuestItem::SetQuestImage(const QuestImageBundle& bundle) {

@@ -43,6 +43,8 @@ const std::shared_ptr<platform::ui::Material>& QuestParentShineMaterial();
 // A row bar's fill width: `length` / required x min(required, amount); a
 // required amount of 0 is full for any positive amount and empty for none.
 float QuestBarWidth(int32_t amount, int32_t requiredAmount, float length);
+// The claimable shine's overlay alpha for a shine strength t (-0.6 to 0.6).
+float ShineAlpha(float t);
 // The drawn colour of a row's background for a bundle's category.
 platform::Color QuestCategoryColour(QuestCategory category);
 
