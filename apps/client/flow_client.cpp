@@ -513,26 +513,31 @@ class Autoplay {
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
-  // Once per run, after the emoji tab: the career strip opened from the
-  // battle page, its chapter read and closed. True while it takes the frame.
+  // Once per run, after the emoji tab: the career button opens the quest
+  // screen on its career tab; the strip's chapter read, then closed. True
+  // while it takes the frame.
   bool CareerVisit() {
     using ::client::PressButton;
     if (career_ == Visit::NotSeen) {
       career_ = PressButton("BattlePage/CareerButton") ? Visit::Open : Visit::Seen;
+      careerFrames_ = 0;
       return career_ == Visit::Open;
     }
-    if (career_ == Visit::Open) {
-      constexpr const char* kCareer = "Overlays/CareerPanel";
-      if (::client::IsShown(kCareer) && result_.shot) result_.shot("career.png");
-      if (::client::IsShown(kCareer))
-        Step("career strip: " + ::client::TextAt(std::string(kCareer) + "/ChapterText") + ", " +
-             ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/Header") + " " +
-             ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/ProgressBar/ProgressText"));
-      PressButton(std::string(kCareer) + "/CloseButton");
-      career_ = Visit::Seen;
-      return true;
+    if (career_ != Visit::Open) return false;
+    // The picture once the tab's punch has settled.
+    if (++careerFrames_ < 15) return true;
+    constexpr const char* kCareer = "Overlays/QuestPanel/CareerContent/CareerPanel";
+    if (::client::IsShown(kCareer)) {
+      if (result_.shot) result_.shot("career_strip.png");
+      Step("career strip: " + ::client::TextAt(std::string(kCareer) + "/ChapterText") + ", " +
+           ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/Header") + " " +
+           ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/ProgressBar/ProgressText"));
+    } else {
+      Step("career strip: not shown (the career tab holds the beginner quests)");
     }
-    return false;
+    PressButton("Overlays/QuestPanel/CloseButton");
+    career_ = Visit::Seen;
+    return true;
   }
 
   // Once per run, after the emoji tab: the trophy road opened from the
@@ -590,18 +595,48 @@ class Autoplay {
   }
 
   // Once per run: the quest screen opened from its battle-page button, its
-  // daily counter read and closed again. True while the visit takes the frame.
+  // daily counter read, then its career tab, and closed again. True while
+  // the visit takes the frame.
   bool VisitQuests() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    using ::client::TextAt;
+    constexpr const char* kPanel = "Overlays/QuestPanel";
     if (questVisit_ == QuestVisit::NotSeen) {
-      questVisit_ = ::client::PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      questVisit_ = PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      questFrames_ = 0;
       return questVisit_ == QuestVisit::Open;
     }
-    if (questVisit_ != QuestVisit::Open) return false;
-    if (::client::IsShown("Overlays/QuestPanel"))
-      Step("quest screen: " + ::client::TextAt("Overlays/QuestPanel/DailyContent/DailyCounter") + " daily quests open");
-    if (::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
-      Step("quest screen: notification prompt declined");
-    ::client::PressButton("Overlays/QuestPanel/CloseButton");
+    if (questVisit_ == QuestVisit::Seen) return false;
+    if (++questFrames_ < 15) return true;
+    questFrames_ = 0;
+    if (questVisit_ == QuestVisit::Open) {
+      if (PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
+        Step("quest screen: notification prompt declined");
+      if (IsShown(kPanel)) {
+        if (result_.shot) result_.shot("quest_screen.png");
+        Step("quest screen: " + TextAt(std::string(kPanel) + "/DailyContent/DailyCounter") + " daily quests open");
+      }
+      questVisit_ = PressButton(std::string(kPanel) + "/Tabs/CareerTabButton") ? QuestVisit::Career : QuestVisit::Seen;
+      if (questVisit_ == QuestVisit::Seen) PressButton(std::string(kPanel) + "/CloseButton");
+      return true;
+    }
+    // The career tab: the beginner quests while they last, else the career.
+    const std::string tab = std::string(kPanel) + "/CareerContent";
+    if (IsShown(tab + "/BeginnerQuests")) {
+      int rows = 0;  // claimed quests' rows are hidden
+      for (int i = 0; i < 20; ++i) rows += IsShown(fmt::format("{}/BeginnerQuests/Rows/Viewport/Content/Row{}", tab, i));
+      Step(fmt::format("quest screen career tab: beginner quests, {} rows, stage {}", rows,
+                       TextAt(tab + "/BeginnerQuests/StageCard/ProgressBar/ProgressText")));
+    } else if (IsShown(tab + "/CareerPanel")) {
+      int rows = 0;
+      while (IsShown(fmt::format("{}/CareerPanel/CurrentStage/Quests/Row{}", tab, rows))) ++rows;
+      Step(fmt::format("quest screen career tab: career, {}, {} quest rows, first: {}",
+                       TextAt(tab + "/CareerPanel/ChapterText"), rows,
+                       TextAt(tab + "/CareerPanel/CurrentStage/Quests/Row0/Inner/Description")));
+    }
+    if (result_.shot) result_.shot("quest_career_tab.png");
+    PressButton(std::string(kPanel) + "/CloseButton");
     questVisit_ = QuestVisit::Seen;
     return true;
   }
@@ -742,6 +777,13 @@ class Autoplay {
     auto at = [&](const char* name) { return std::string(kPanel) + name; };
     switch (cardPanel_) {
       case CardPanel::NotSeen:
+        // The card button is the deck page's: the strip goes there first
+        // (a page the strip has moved away from is switched off).
+        if (!::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton")) {
+          if (cardPanelFrames_++ == 0 && ::client::PressButton("MainMenuCanvas/SwitchPanel/DeckButton")) return;
+          if (cardPanelFrames_ < 60) return;
+        }
+        cardPanelFrames_ = 0;
         cardPanel_ = ::client::PressButton("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton") ? CardPanel::Opening : CardPanel::Seen;
         return;
       case CardPanel::Opening: {
@@ -780,6 +822,13 @@ class Autoplay {
         return;
       case CardPanel::Closing:
         if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
+        cardPanel_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton") ? CardPanel::Returning
+                                                                                        : CardPanel::Seen;
+        cardPanelFrames_ = 0;
+        return;
+      case CardPanel::Returning:
+        // Until the strip has settled on the battle page (the deck page goes off).
+        if (::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage") && ++cardPanelFrames_ < 120) return;
         cardPanel_ = CardPanel::Seen;
         return;
       case CardPanel::Seen:
@@ -952,9 +1001,10 @@ class Autoplay {
   Visit career_ = Visit::NotSeen;
   Visit trophyRoad_ = Visit::NotSeen;
   int trophyRoadFrames_ = 0;
-  enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Seen } cardPanel_ = CardPanel::NotSeen;
+  enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Returning, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
-  enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
+  enum class QuestVisit { NotSeen, Open, Career, Seen } questVisit_ = QuestVisit::NotSeen;
+  int questFrames_ = 0, careerFrames_ = 0;
   enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;
   int deckPageLoad_ = -1, deckPageFrames_ = 0;

@@ -1254,7 +1254,10 @@ void QuestPanel::ShowTab(GameObject* content) {
 }
 
 namespace {
-void LogTab(const char* tab) {
+// A tab's page view; a screen still hidden (the career tab set at the menu's
+// arrival) is not a page the player sees, so it logs none.
+void LogTab(bool shown, const char* tab) {
+  if (!shown) return;
   if (auto* analytics = core::Service<core::AnalyticsClient>::Get()) {
     nlohmann::json properties = {{"Tab", tab}};
     analytics->LogPageView("Quests", &properties);
@@ -1266,7 +1269,7 @@ void QuestPanel::OpenDailyQuests() {
   ShowTab(dailyContent_);
   newQuestCounterText_->gameObject().SetActive(true);
   MaybeAskForNotifications();
-  LogTab(BeginnerQuestsComplete ? "Daily" : "Beginner");
+  LogTab(isOpen(), BeginnerQuestsComplete ? "Daily" : "Beginner");
 }
 
 void QuestPanel::OpenSeasonalQuests() {
@@ -1274,13 +1277,13 @@ void QuestPanel::OpenSeasonalQuests() {
   newQuestCounterText_->gameObject().SetActive(false);
   seasonalRows_->SetAnchoredPosition({seasonalRows_->anchoredPosition().x, 0});
   ActivateTint();
-  LogTab("Seasonal");
+  LogTab(isOpen(), "Seasonal");
 }
 
 void QuestPanel::OpenCareerQuests() {
   ShowTab(careerContent_);
   newQuestCounterText_->gameObject().SetActive(true);
-  LogTab("Career");
+  LogTab(isOpen(), "Career");
 }
 
 // The first time the daily list shows after the beginner stage, the

@@ -147,11 +147,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(names.count("app_opened"), 1u);
   // The journey opens and closes the emoji tab once (a page view each),
   // opens the trophy road and the quest screen once from the battle page
-  // (their views), and goes to the deck page on the strip (its view); each
+  // (their views), the quest screen's career tab twice (from the career
+  // button and from the tab), and goes to the deck page on the strip (its
+  // view), later again for the card panel and back to the battle page (a
+  // view each); each
   // of the two menu loads draws the deck page on its units tab, which logs
   // the units, heroes and (hidden) emotes tabs' views.
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
-  // And the career strip from the battle page, on the first chapter.
+  // And the career strip from the battle page's career button, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
   // Then the card panel, from the deck's first unit, before the battle; a
   // new player has not had the tutorial's chest, so only its close button
@@ -161,7 +164,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // Then the season pass from its menu button: the lobby's 30 tiers, closed again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level ", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
-  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 1u + 2u * 3u);
+  EXPECT_EQ(names.count("page_view") + kept.count("page_view"), 2u + 1u + 1u + 2u + 3u + 2u * 3u) << names.count("page_view") << " sent, " << kept.count("page_view") << " kept";
+  // The quest screen's career tab holds the career for a player past the beginner quests.
+  EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.
