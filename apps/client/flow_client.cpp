@@ -777,12 +777,14 @@ class Autoplay {
     auto at = [&](const char* name) { return std::string(kPanel) + name; };
     switch (cardPanel_) {
       case CardPanel::NotSeen:
-        // The card button is the deck page's: the strip goes there first
-        // (a page the strip has moved away from is switched off).
-        if (!::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton")) {
-          if (cardPanelFrames_++ == 0 && ::client::PressButton("MainMenuCanvas/SwitchPanel/DeckButton")) return;
-          if (cardPanelFrames_ < 60) return;
+        // The card button is the deck page's: the strip goes there first and
+        // settles (the pages it has moved away from are switched off then).
+        if (cardPanelFrames_ == 0 && !::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton")) {
+          cardPanelFrames_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/DeckButton") ? 1 : 0;
+          if (cardPanelFrames_ == 1) return;
         }
+        if (cardPanelFrames_ > 0 && ::client::IsShown("MainMenuCanvas/Strip/BattlePage") && ++cardPanelFrames_ < 120)
+          return;
         cardPanelFrames_ = 0;
         cardPanel_ = ::client::PressButton("MainMenuCanvas/Strip/DeckBuildingPage/CardInfoButton") ? CardPanel::Opening : CardPanel::Seen;
         return;
