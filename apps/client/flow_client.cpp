@@ -608,11 +608,12 @@ class Autoplay {
       return questVisit_ == QuestVisit::Open;
     }
     if (questVisit_ == QuestVisit::Seen) return false;
+    // The notification prompt answered first, the picture once the screen has settled.
+    if (questVisit_ == QuestVisit::Open && PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
+      Step("quest screen: notification prompt declined");
     if (++questFrames_ < 15) return true;
     questFrames_ = 0;
     if (questVisit_ == QuestVisit::Open) {
-      if (PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
-        Step("quest screen: notification prompt declined");
       if (IsShown(kPanel)) {
         if (result_.shot) result_.shot("quest_screen.png");
         Step("quest screen: " + TextAt(std::string(kPanel) + "/DailyContent/DailyCounter") + " daily quests open");

@@ -110,6 +110,16 @@ ui::RectTransform* InfoButton(const std::string& name, ui::RectTransform& parent
   return &ui::Rt(*object);
 }
 
+// A tab's page view; a screen still hidden (the career tab set at the menu's
+// arrival) is not a page the player sees, so it logs none.
+void LogTab(bool shown, const char* tab) {
+  if (!shown) return;
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get()) {
+    nlohmann::json properties = {{"Tab", tab}};
+    analytics->LogPageView("Quests", &properties);
+  }
+}
+
 std::string Titled(core::LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
 }
@@ -555,7 +565,8 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
     hooks_.showQuestRefillAd = [this] {
       if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->ShowQuestRewardedAdMax(nullptr);
     };
-  panel_ = parts::Box("QuestPanel", parent, {1080, 1920}, 0, parts::kPanel);
+  // Opaque: the menu does not show through the screen.
+  panel_ = parts::Box("QuestPanel", parent, {1080, 1920}, 0, {parts::kPanel.r, parts::kPanel.g, parts::kPanel.b, 1});
   auto& p = ui::Rt(*panel_);
   parts::Label("Title", p, "QUESTS", 70, {600, 100}, 860);
   seasonText_ = parts::Label("SeasonName", p, "", 40, {500, 50}, 790);
@@ -568,7 +579,9 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   ui::Rt(*tabs).SetAnchoredPosition({0, 690});
   auto* row = tabs->AddComponent<ui::HorizontalLayoutGroup>();
   row->spacing = 10;
-  row->childControlWidth = row->childControlHeight = true;
+  row->childControlWidth = true;
+  row->childControlHeight = false;  // each tab keeps its height
+  row->childAlignment = ui::TextAnchor::MiddleCenter;
   auto& t = ui::Rt(*tabs);
   tabs_[DailyTab].Build(t, "DailyTabButton", "DAILY", "fx_Skyrise", [this] {
     parts::Click();
@@ -596,8 +609,8 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   auto& dc = ui::Rt(*dailyContent_);
   dailyCounterText_ = parts::Label("DailyCounter", dc, "", 44, {300, 60}, 580);
   ui::Rt(dailyCounterText_->gameObject()).SetAnchoredPosition({-330, 580});
-  newQuestCounterText_ = parts::Label("RefillTimer", dc, "", 36, {500, 60}, 580);
-  ui::Rt(newQuestCounterText_->gameObject()).SetAnchoredPosition({120, 580});
+  newQuestCounterText_ = parts::Label("RefillTimer", dc, "", 34, {440, 60}, 580);
+  ui::Rt(newQuestCounterText_->gameObject()).SetAnchoredPosition({70, 580});
   refillButton_ = Small("RefillButton", dc, "REFILL", {410, 580}, {200, 80}, nullptr);
   refillMessage_ = parts::Label("RefillMessage", dc, "", 32, {900, 50}, 520);
   const RowListParts daily = RowList(dc, 980, 20);
@@ -663,8 +676,7 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
     // The career's own button opens the screen on its career tab.
     parts::MakeButton("CareerButton", *buttonParent, "Career", -520, [this] {
       parts::Click();
-      OpenQuestPanel();
-      OpenCareerQuests();
+      OpenQuestPanel(CareerTab);
     });
   }
 
@@ -1217,15 +1229,19 @@ Task<void> QuestPanel::AttemptAdWatchComplete() {
 
 bool QuestPanel::isOpen() const { return panel_ && panel_->activeSelf(); }
 
-void QuestPanel::OpenQuestPanel() {
+void QuestPanel::OpenQuestPanel() { OpenQuestPanel(BeginnerQuestsComplete ? DailyTab : CareerTab); }
+
+void QuestPanel::OpenQuestPanel(Tab tab) {
   StoreQuestRefreshCheck(runtime().settings(), runtime().EpochMilliseconds());
   parts::Sound("ui_transition_up");
   if (hooks_.enableMainMenuSwipe) hooks_.enableMainMenuSwipe(false);
   if (!built_) BuildRows();
   panel_->SetActive(true);
-  // Tab state: the daily list once the beginner stage is over, else the career tab.
-  ShowTab(BeginnerQuestsComplete ? dailyContent_ : careerContent_);
-  newQuestCounterText_->gameObject().SetActive(true);
+  // Tab state: the daily list once the beginner stage is over, else the
+  // career tab; another screen may ask for the career tab at once.
+  ShowTab(tab == DailyTab ? dailyContent_ : tab == SeasonalTab ? seasonalContent_ : careerContent_);
+  newQuestCounterText_->gameObject().SetActive(tab != SeasonalTab);
+  if (tab == CareerTab && BeginnerQuestsComplete) LogTab(true, "Career");
   MaybeAskForNotifications();
   if (runtime().settings().GetInt("FirstTimeQuestOpened", 0) == 0) runtime().settings().SetInt("FirstTimeQuestOpened", 1);
   RefreshRefillTimer();
@@ -1253,17 +1269,6 @@ void QuestPanel::ShowTab(GameObject* content) {
   ActivateTint();
 }
 
-namespace {
-// A tab's page view; a screen still hidden (the career tab set at the menu's
-// arrival) is not a page the player sees, so it logs none.
-void LogTab(bool shown, const char* tab) {
-  if (!shown) return;
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get()) {
-    nlohmann::json properties = {{"Tab", tab}};
-    analytics->LogPageView("Quests", &properties);
-  }
-}
-}  // namespace
 
 void QuestPanel::OpenDailyQuests() {
   ShowTab(dailyContent_);

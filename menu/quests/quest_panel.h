@@ -211,12 +211,14 @@ class QuestPanel final : public platform::engine::Behaviour {
   static constexpr int32_t INPROGRESS = 0, COMPLETED = 3, CLAIMED = 4, LOCKED = 5;
   static constexpr float EFFECT_DURATION = 1.0f;
   static constexpr float YValueTop = 10, YValueBottom = 20;
-  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2 };
 
   void Build(QuestManager& manager, meta::economy::FlowSource flow, platform::ui::RectTransform& parent,
              platform::ui::RectTransform* buttonParent, QuestScreenHooks hooks);
 
   void OpenQuestPanel();
+  // Opens straight on `tab` (the career button's way in).
+  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2 };
+  void OpenQuestPanel(Tab tab);
   void CloseQuestPanel();
   void OpenDailyQuests();
   void OpenSeasonalQuests();
@@ -307,7 +309,6 @@ class QuestPanel final : public platform::engine::Behaviour {
   void UpdateDailyQuest(const QuestTypeListElement& e);
   void RefreshRefillTimer();
   void ShowTab(platform::engine::GameObject* content);
-  void SelectTab(Tab tab, const char* pageView);
   struct ScrollView {
     platform::ui::ScrollRect* scroll = nullptr;
     platform::ui::RectTransform *viewport = nullptr, *content = nullptr;

@@ -193,8 +193,8 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
     card->SetActive(false);
     pool_.push_back(item);
   }
-  chapterText_ = Label("ChapterText", root, "", 56, {560, 90}, kChapterY);
-  ui::Rt(chapterText_->gameObject()).SetAnchoredPosition({-200, kChapterY});
+  chapterText_ = Label("ChapterText", root, "", 52, {520, 90}, kChapterY);
+  ui::Rt(chapterText_->gameObject()).SetAnchoredPosition({-220, kChapterY});
   backButton_ = MakeButton("BackButton", root, "Back to current", kChapterY, [this] {
     Click();
     SetBackButtons(false);
@@ -204,8 +204,12 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
     });
     SnapToStage(currentStageIndex, 0.2f);
   });
-  ui::Rt(backButton_->gameObject()).SetSizeDelta({380, 90});
+  ui::Rt(backButton_->gameObject()).SetSizeDelta({400, 90});
   ui::Rt(backButton_->gameObject()).SetAnchoredPosition({300, kChapterY});
+  if (auto* label = backButton_->gameObject().GetComponentInChildren<ui::Text>()) {
+    label->SetFontSize(40);
+    ui::Rt(label->gameObject()).SetSizeDelta({380, 80});
+  }
   // The rows start below the label and its button.
   currentView_ = ui::CreateUiObject("CurrentStage", &root);
   ui::Rt(*currentView_).SetSizeDelta({1000, kRowsHeight});

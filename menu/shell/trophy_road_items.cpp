@@ -298,7 +298,8 @@ void TrophyRewardParent::InstantiatePickOneOfTwo(const core::TrophyReward& rewar
   one_.parent->SetActive(true);
   two_.parent->SetActive(true);
   ui::Rt(*one_.parent).SetAnchoredPosition(pickOneOfTwoPlacementOne + Vector2{0, 0});
-  ui::Rt(*two_.parent).SetAnchoredPosition(pickOneOfTwoPlacementTwo + Vector2{260, 0});
+  // The second card beside the first, inside the item.
+  ui::Rt(*two_.parent).SetAnchoredPosition(pickOneOfTwoPlacementTwo + Vector2{230, 0});
   const bool heroes = reward.PickOneOfTwoType != 0;
   ShowCard(one_, reward.FirstChoiceID, heroes);
   ShowCard(two_, reward.SecondChoiceID, heroes);
@@ -332,7 +333,7 @@ void TrophyRewardParent::InstantiateUnitReward(const core::TrophyReward& reward,
   if (!reward.PickOneID.empty()) {
     ShowCard(one_, reward.PickOneID, hero);
   } else {
-    one_.name->SetText(RarityName(reward.CardRarity) + (hero ? " HERO" : " UNIT"));
+    one_.name->SetText(RarityName(reward.CardRarity) + (hero ? " Hero" : " Unit"));
     ShowPicture(one_, hero ? "hero_" : "unit_");
   }
   one_.amount->SetText(CardAmount(reward.CardRewardAmount));

@@ -382,7 +382,7 @@ TEST(TrophyRoadFlowTest, LevelsShowTheirRewardsByNameNotByRecordId) {
                {400, 0, unit("unit_ice")},                        // a pick of two units
                {400, 1, unit("unit_plaguedentist")},
                {500, 0, hero("hero_siren")},                      // a named hero
-               {300, 0, "Rare UNIT"}};                            // a card of a rarity
+               {300, 0, "Rare Unit"}};                            // a card of a rarity
   for (const auto& c : cases) {
     ASSERT_NE(r.road->RewardItem(c.trophies), nullptr) << c.trophies;
     EXPECT_EQ(platform::ui::StripRichText(r.road->RewardItem(c.trophies)->slotName(c.slot)), c.name) << c.trophies;

@@ -211,6 +211,12 @@ TEST(QuestPanelTest, QuestButtonOpensAndCloseButtonCloses) {
   EXPECT_GT(ReadQuestRefreshCheck(w.ui.runtime.settings()), 0);
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/CloseButton"));
   EXPECT_FALSE(w.panel->isOpen());
+  // The career button opens it straight on the career tab, showing the career.
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/CareerButton"));
+  EXPECT_TRUE(w.panel->isOpen());
+  EXPECT_TRUE(w.panel->tab(QuestPanel::CareerTab).active());
+  EXPECT_TRUE(w.ui.driver->State("Canvas/QuestPanel/CareerContent/CareerPanel")->active);
+  EXPECT_FALSE(w.ui.driver->State("Canvas/QuestPanel/DailyContent")->active);
 }
 
 TEST(QuestPanelTest, TheCareerTabHostsTheBeginnerSectionAndItsLockUntilTheStageIsClaimed) {
