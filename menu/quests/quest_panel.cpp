@@ -227,7 +227,7 @@ void AllowNotificationPopup::Answer(bool accept) {
 
 void QuestCanvasTabPrefab::Build(ui::RectTransform& parent, const std::string& name, const std::string& label,
                                  const std::string& icon, std::function<void()> onClick) {
-  auto* object = parts::Box(name, parent, {300, 120}, 0, parts::kButton);
+  auto* object = parts::Box(name, parent, {300, 110}, 0, parts::kButton);
   layout_ = object->AddComponent<ui::LayoutElement>();
   layout_->flexibleWidth = 1;
   layout_->preferredWidth = 0;
@@ -235,14 +235,14 @@ void QuestCanvasTabPrefab::Build(ui::RectTransform& parent, const std::string& n
   if (onClick) button_->onClick.AddListener(std::move(onClick));
   auto* picture = ui::CreateUiObject("Icon", &rect());
   icon_ = &ui::Rt(*picture);
-  icon_->SetSizeDelta({84, 84});
+  icon_->SetSizeDelta({70, 70});
   auto* image = picture->AddComponent<ui::Image>();
   image->raycastTarget = false;
   image->preserveAspect = true;
   const std::string sprite = battle::screen::ArtSprite(icon);
   if (!sprite.empty()) image->SetSprite(sprite);
   else image->SetColor({1, 1, 1, 0.5f});
-  label_ = parts::Label("Label", rect(), label, 34, {300, 44}, -36);
+  label_ = parts::Label("Label", rect(), label, 32, {300, 40}, -32);
   label_->gameObject().SetActive(false);
   startScale_ = rect().localScale().y;
   // The press feedback, only while the button takes taps.
@@ -575,8 +575,8 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   ui::Rt(expiryText_->gameObject()).SetAnchoredPosition({340, 790});
   // The tabs share their row by weight: the open one three times the others.
   auto* tabs = ui::CreateUiObject("Tabs", &p);
-  ui::Rt(*tabs).SetSizeDelta({1040, 120});
-  ui::Rt(*tabs).SetAnchoredPosition({0, 690});
+  ui::Rt(*tabs).SetSizeDelta({1040, 110});
+  ui::Rt(*tabs).SetAnchoredPosition({0, 680});
   auto* row = tabs->AddComponent<ui::HorizontalLayoutGroup>();
   row->spacing = 10;
   row->childControlWidth = true;
@@ -638,7 +638,9 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   seasonalContent_->SetActive(false);
   careerContent_ = ui::CreateUiObject("CareerContent", &p);
   ui::Rt(*careerContent_).SetSizeDelta({1080, 1300});
-  careerInfo_ = InfoButton("CareerInfoButton", ui::Rt(*careerContent_), {470, 610}, [this] { OpenInfo(Info::Career); });
+  // Beside the career's chapter label (the strip fills the tab's top).
+  careerInfo_ = InfoButton("CareerInfoButton", ui::Rt(*careerContent_), {-480, CareerPanel::kChapterY},
+                           [this] { OpenInfo(Info::Career); });
   careerContent_->SetActive(false);
   for (ScrollView* view : {&dailyScroll_, &seasonalScroll_})
     view->scroll->onValueChanged.AddListener([this](platform::Vector2) { ActivateTint(); });

@@ -193,8 +193,8 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
     card->SetActive(false);
     pool_.push_back(item);
   }
-  chapterText_ = Label("ChapterText", root, "", 52, {520, 90}, kChapterY);
-  ui::Rt(chapterText_->gameObject()).SetAnchoredPosition({-220, kChapterY});
+  chapterText_ = Label("ChapterText", root, "", 52, {460, 90}, kChapterY);
+  ui::Rt(chapterText_->gameObject()).SetAnchoredPosition({-190, kChapterY});
   backButton_ = MakeButton("BackButton", root, "Back to current", kChapterY, [this] {
     Click();
     SetBackButtons(false);
@@ -206,7 +206,7 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
   });
   ui::Rt(backButton_->gameObject()).SetSizeDelta({400, 90});
   ui::Rt(backButton_->gameObject()).SetAnchoredPosition({300, kChapterY});
-  if (auto* label = backButton_->gameObject().GetComponentInChildren<ui::Text>()) {
+  if (auto* label = backButton_->gameObject().GetComponentInChildren<ui::Text>(true)) {
     label->SetFontSize(40);
     ui::Rt(label->gameObject()).SetSizeDelta({380, 80});
   }
