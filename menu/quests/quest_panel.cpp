@@ -805,6 +805,8 @@ void QuestPanel::ShowCareerContent() {
     if (beginner) careerPanel_->Close();
     else careerPanel_->Open();
   }
+  // The career's info belongs to the career's chapters.
+  careerInfo_->gameObject().SetActive(!beginner);
   scrollRect_ = beginner ? &beginnerScroll_ : nullptr;
 }
 

@@ -89,15 +89,16 @@ void StageProgressItem::Build(float width, float height) {
   auto& root = rect();
   root.SetSizeDelta({width, height});
   gameObject().AddComponent<ui::Image>()->SetColor(kCardColour);
-  header = Label("Header", root, "", 52, {width, 80}, height / 2 - 60);
-  auto* button = Box("RewardButton", root, {220, 220}, 40, {0, 0, 0, 0});
+  header = Label("Header", root, "", 52, {width, 70}, height / 2 - 45);
+  auto* button = Box("RewardButton", root, {200, 200}, 10, {0, 0, 0, 0});
   rewardButton = button->AddComponent<ui::Button>();
   auto* picture = ui::CreateUiObject("RewardImage", &ui::Rt(*button));
-  ui::Rt(*picture).SetSizeDelta({180, 180});
+  ui::Rt(*picture).SetSizeDelta({160, 160});
   rewardImage = picture->AddComponent<ui::Image>();
+  rewardImage->SetColor({1, 1, 1, 0});  // nothing shows until a reward does
   rewardImage->raycastTarget = false;
   rewardImage->preserveAspect = true;
-  rewardAmount = Label("RewardAmount", ui::Rt(*button), "", 40, {220, 60}, -120);
+  rewardAmount = Label("RewardAmount", ui::Rt(*button), "", 40, {220, 60}, -100);
   auto* bar = Box("ProgressBar", root, {BAR_LENGHT, 50}, -height / 2 + 70, kBarBack);
   auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*bar));
   fillTransform = &ui::Rt(*fill);
@@ -134,7 +135,10 @@ void StageProgressItem::SetRewardAmount(int32_t amount) {
 
 void StageProgressItem::SetRewardImage(const std::string& sprite) {
   const std::string art = battle::screen::ArtSprite(sprite);
-  if (!art.empty()) rewardImage->SetSprite(art);
+  if (art.empty()) return;
+  rewardImage->SetSprite(art);
+  // The atlas pictures carry their own colours.
+  rewardImage->SetColor(platform::Color::white());
 }
 
 void StageProgressItem::SetRewardImageButton(const std::string& chestId,
@@ -320,7 +324,7 @@ void CareerPanel::SetStageProgressItemContent(int32_t id, const CareerStage& sta
   const RewardLook look = ReadRewardLook(stage.rewardData);
   if (look.found) {
     card->rewardImage->SetColor(RewardLookColour(look));
-    card->SetRewardImage(look.sprite);
+    card->SetRewardImage(look.art);
     if (!look.chestId.empty()) {
       card->SetRewardImageButton(look.chestId,
                                  [this](const std::string& chest, int32_t arena) { OpenChestInfo(chest, arena); });

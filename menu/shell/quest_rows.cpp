@@ -281,7 +281,7 @@ bool CareerQuestItem::GetQuestClaimTextActive() const { return completeText->gam
 void CareerQuestItem::DrawReward(const json& reward) {
   const RewardLook look = ReadRewardLook(reward);
   if (!look.found) return;
-  const std::string sprite = battle::screen::ArtSprite(look.chestId.empty() ? look.sprite : look.chestId);
+  const std::string sprite = battle::screen::ArtSprite(look.art);
   // Without pictures loaded the icon is a patch of the reward's colour.
   rewardIcon->SetColor(sprite.empty() ? RewardLookColour(look) : Color::white());
   if (!sprite.empty()) SetRewardImage(sprite);
