@@ -616,7 +616,10 @@ class Autoplay {
     if (questVisit_ == QuestVisit::Open) {
       if (IsShown(kPanel)) {
         if (result_.shot) result_.shot("quest_screen.png");
-        Step("quest screen: " + TextAt(std::string(kPanel) + "/DailyContent/DailyCounter") + " daily quests open");
+        if (IsShown(std::string(kPanel) + "/CareerContent/BeginnerQuests"))
+          Step("quest screen: opened on the beginner quests, the daily and seasonal lists locked");
+        else
+          Step("quest screen: " + TextAt(std::string(kPanel) + "/DailyContent/DailyCounter") + " daily quests open");
       }
       questVisit_ = PressButton(std::string(kPanel) + "/Tabs/CareerTabButton") ? QuestVisit::Career : QuestVisit::Seen;
       if (questVisit_ == QuestVisit::Seen) PressButton(std::string(kPanel) + "/CloseButton");

@@ -747,16 +747,13 @@ void QuestPanel::HostBeginnerSection(BeginnerQuestSection& section, BeginnerQues
   section.setBeginnerPin = [this, live](int32_t count) {
     if (live()) SetBeginnerPin(count);
   };
+  // The section's pin is the beginner stage's (its reward waiting); once the
+  // stage is over the tab shows the career's own pin.
   section.setCareerPin = [this, live](bool on) {
     if (!live()) return;
-    // While the beginner stage is open the pin is the stage reward's.
-    if (!BeginnerQuestsComplete) {
-      beginnerStagePin_ = on;
-      if (!on) beginnerPinCount_ = 0;
-      SetPins();
-    } else {
-      SetCareerPin(on);
-    }
+    beginnerStagePin_ = on;
+    if (!on) beginnerPinCount_ = 0;
+    SetPins();
   };
   section.playShineParticles = [this, live] {
     if (live()) PlayShineParticles();

@@ -10,6 +10,7 @@
 #include "core/services/notifications.h"
 #include "core/user.h"
 #include "menu/quests/quest_panel.h"
+#include "menu/shell/beginner_section.h"
 #include "menu/shell/quest_rows.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "platform/base/settings_store.h"
@@ -250,8 +251,17 @@ TEST(QuestPanelTest, TheCareerTabHostsTheBeginnerSectionAndItsLockUntilTheStageI
   EXPECT_EQ(w.panel->DailyPinText(), "");  // a ready daily quest shows no pin yet
   EXPECT_FALSE(w.manager->countQuest);
 
-  // The stage reward claimed: the lists open and the career tab shows the career.
+  // The career's own claimable quest waits behind the beginner count.
+  w.panel->SetCareerPin(true);
+  EXPECT_EQ(w.panel->CareerPinText(), "1");
+
+  // The stage reward claimed: the lists open and the career tab shows the career, with its pin.
   beginner->SetQuestsAvailable(true);
+  auto* section = w.panel->careerContent().gameObject().GetComponentInChildren<BeginnerQuestSection>(true);
+  ASSERT_NE(section, nullptr);
+  section->SetCareerPin(false);
+  EXPECT_TRUE(w.panel->careerPinShown());
+  EXPECT_EQ(w.panel->CareerPinText(), "");
   EXPECT_TRUE(active("CareerContent/CareerPanel"));
   EXPECT_FALSE(active("CareerContent/BeginnerQuests"));
   EXPECT_FALSE(active("DailyContent/BeginnerNotice"));
