@@ -828,13 +828,17 @@ class Autoplay {
         return;
       case CardPanel::Closing:
         if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
-        cardPanel_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton") ? CardPanel::Returning
-                                                                                        : CardPanel::Seen;
+        cardPanel_ = CardPanel::Returning;
         cardPanelFrames_ = 0;
         return;
       case CardPanel::Returning:
-        // Until the strip has settled on the battle page (the deck page goes off).
-        if (::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage") && ++cardPanelFrames_ < 120) return;
+        // Back to the battle page (its button takes taps again once the
+        // panel has slid away), until the strip has settled there and the
+        // deck page is off.
+        if (!::client::IsShown("MainMenuCanvas/Strip/BattlePage") || !returnPressed_)
+          returnPressed_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton") || returnPressed_;
+        if ((!returnPressed_ || ::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage")) && ++cardPanelFrames_ < 300)
+          return;
         cardPanel_ = CardPanel::Seen;
         return;
       case CardPanel::Seen:
@@ -1009,6 +1013,7 @@ class Autoplay {
   int trophyRoadFrames_ = 0;
   enum class CardPanel { NotSeen, Opening, Upgrading, Closing, Returning, Seen } cardPanel_ = CardPanel::NotSeen;
   int cardPanelFrames_ = 0;
+  bool returnPressed_ = false;
   enum class QuestVisit { NotSeen, Open, Career, Seen } questVisit_ = QuestVisit::NotSeen;
   int questFrames_ = 0, careerFrames_ = 0;
   enum class SeasonPassTab { NotSeen, Open, Seen } seasonPass_ = SeasonPassTab::NotSeen;
