@@ -70,7 +70,6 @@
 #include "meta/liveops/leaderboard_panel.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/battle_page_parts.h"
-#include "menu/shell/career_screens.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/trophy_road_items.h"
@@ -540,29 +539,32 @@ class Autoplay {
       Step("ready, timer " + ::client::TextAt(std::string(kPanel) + "/Timer"));
   }
 
-  // Once per run, after the emoji tab: the career strip opened from the
-  // battle page, its chapter read and closed. True while it takes the frame.
+  // Once per run, after the emoji tab: the career button opens the quest
+  // screen on its career tab; the strip's chapter read, then closed. True
+  // while it takes the frame.
   bool CareerVisit() {
     using ::client::PressButton;
     if (career_ == Visit::NotSeen) {
       career_ = PressButton("BattlePage/CareerButton") ? Visit::Open : Visit::Seen;
+      careerFrames_ = 0;
       return career_ == Visit::Open;
     }
-    if (career_ == Visit::Open) {
-      // Half a second: the strip's slide back to the battle page and the
-      // panel's opening end before it is looked at.
-      if (++careerFrames_ < 30) return true;
-      constexpr const char* kCareer = "Overlays/CareerPanel";
-      if (::client::IsShown(kCareer) && result_.shot) result_.shot("career.png");
-      if (::client::IsShown(kCareer))
-        Step("career strip: " + ::client::TextAt(std::string(kCareer) + "/ChapterText") + ", " +
-             ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/Header") + " " +
-             ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/ProgressBar/ProgressText"));
-      PressButton(std::string(kCareer) + "/CloseButton");
-      career_ = Visit::Seen;
-      return true;
+    if (career_ != Visit::Open) return false;
+    // Half a second: the strip's slide back to the battle page and the
+    // tab's punch end before it is looked at.
+    if (++careerFrames_ < 30) return true;
+    constexpr const char* kCareer = "Overlays/QuestPanel/CareerContent/CareerPanel";
+    if (::client::IsShown(kCareer)) {
+      if (result_.shot) result_.shot("career_strip.png");
+      Step("career strip: " + ::client::TextAt(std::string(kCareer) + "/ChapterText") + ", " +
+           ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/Header") + " " +
+           ::client::TextAt(std::string(kCareer) + "/Strip/Pivot/Card0/ProgressBar/ProgressText"));
+    } else {
+      Step("career strip: not shown (the career tab holds the beginner quests)");
     }
-    return false;
+    PressButton("Overlays/QuestPanel/CloseButton");
+    career_ = Visit::Seen;
+    return true;
   }
 
   // Once per run, after the emoji tab: the trophy road opened from the
@@ -627,18 +629,52 @@ class Autoplay {
   }
 
   // Once per run: the quest screen opened from its battle-page button, its
-  // daily counter read and closed again. True while the visit takes the frame.
+  // daily counter read, then its career tab, and closed again. True while
+  // the visit takes the frame.
   bool VisitQuests() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    using ::client::TextAt;
+    constexpr const char* kPanel = "Overlays/QuestPanel";
     if (questVisit_ == QuestVisit::NotSeen) {
-      questVisit_ = ::client::PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      questVisit_ = PressButton("BattlePage/QuestButton") ? QuestVisit::Open : QuestVisit::Seen;
+      questFrames_ = 0;
       return questVisit_ == QuestVisit::Open;
     }
-    if (questVisit_ != QuestVisit::Open) return false;
-    if (::client::IsShown("Overlays/QuestPanel"))
-      Step("quest screen: " + ::client::TextAt("Overlays/QuestPanel/DailyContent/DailyCounter") + " daily quests open");
-    if (::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
+    if (questVisit_ == QuestVisit::Seen) return false;
+    // The notification prompt answered first, the picture once the screen has settled.
+    if (questVisit_ == QuestVisit::Open && PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton"))
       Step("quest screen: notification prompt declined");
-    ::client::PressButton("Overlays/QuestPanel/CloseButton");
+    if (++questFrames_ < 15) return true;
+    questFrames_ = 0;
+    if (questVisit_ == QuestVisit::Open) {
+      if (IsShown(kPanel)) {
+        if (result_.shot) result_.shot("quest_screen.png");
+        if (IsShown(std::string(kPanel) + "/CareerContent/BeginnerQuests"))
+          Step("quest screen: opened on the beginner quests, the daily and seasonal lists locked");
+        else
+          Step("quest screen: " + TextAt(std::string(kPanel) + "/DailyContent/DailyCounter") + " daily quests open");
+      }
+      questVisit_ = PressButton(std::string(kPanel) + "/Tabs/CareerTabButton") ? QuestVisit::Career : QuestVisit::Seen;
+      if (questVisit_ == QuestVisit::Seen) PressButton(std::string(kPanel) + "/CloseButton");
+      return true;
+    }
+    // The career tab: the beginner quests while they last, else the career.
+    const std::string tab = std::string(kPanel) + "/CareerContent";
+    if (IsShown(tab + "/BeginnerQuests")) {
+      int rows = 0;  // claimed quests' rows are hidden
+      for (int i = 0; i < 20; ++i) rows += IsShown(fmt::format("{}/BeginnerQuests/Rows/Viewport/Content/Row{}", tab, i));
+      Step(fmt::format("quest screen career tab: beginner quests, {} rows, stage {}", rows,
+                       TextAt(tab + "/BeginnerQuests/StageCard/ProgressBar/ProgressText")));
+    } else if (IsShown(tab + "/CareerPanel")) {
+      int rows = 0;
+      while (IsShown(fmt::format("{}/CareerPanel/CurrentStage/Quests/Row{}", tab, rows))) ++rows;
+      Step(fmt::format("quest screen career tab: career, {}, {} quest rows, first: {}",
+                       TextAt(tab + "/CareerPanel/ChapterText"), rows,
+                       TextAt(tab + "/CareerPanel/CurrentStage/Quests/Row0/Inner/Description")));
+    }
+    if (result_.shot) result_.shot("quest_career_tab.png");
+    PressButton(std::string(kPanel) + "/CloseButton");
     questVisit_ = QuestVisit::Seen;
     return true;
   }
@@ -1241,9 +1277,22 @@ class Autoplay {
       case CardPanel::Closing:
         if (::client::PressButton(at("CloseButton"))) Step("card panel closed");
         cardPanel_ = CardPanel::Leaving;
+        cardPanelFrames_ = 0;
+        returnPressed_ = false;
         return;
       case CardPanel::Leaving:
-        ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        // Back to the battle page (its button takes taps again once the
+        // panel has slid away), until the strip has settled there and the
+        // deck page is off; while the menu tutorial keeps the switch bar
+        // off, the strip is swiped back instead.
+        if (!returnPressed_) returnPressed_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+        if (!returnPressed_ && cardPanelFrames_ >= 30)
+          if (auto* shell = menu::shell::UIManager::Instance()) {
+            shell->SwitchToBattlePanel(true);
+            returnPressed_ = true;
+          }
+        if ((!returnPressed_ || ::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage")) && ++cardPanelFrames_ < 300)
+          return;
         cardPanel_ = CardPanel::Seen;
         return;
       case CardPanel::Seen:
@@ -1433,7 +1482,9 @@ class Autoplay {
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
-  enum class QuestVisit { NotSeen, Open, Seen } questVisit_ = QuestVisit::NotSeen;
+  bool returnPressed_ = false;
+  enum class QuestVisit { NotSeen, Open, Career, Seen } questVisit_ = QuestVisit::NotSeen;
+  int questFrames_ = 0;
   enum class SeasonPassTab { NotSeen, Open, Claiming, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   meta::liveops::QueuedReward seasonPassClaim_;
   int seasonPassFrames_ = 0;
@@ -1784,9 +1835,6 @@ int RunFlowClient(const FlowClientArgs& args) {
                                                         deckBuilding, shell->emojiDeckManager());
           ConnectDeckPage(*shell, *deckPage, deckBuilding);
           meta::economy::BuildMenuEconomy(runtime, flow);
-          meta::progression::AddCareerButton(shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),
-                                             *meta::progression::BuildCareerPanel(runtime, flow, shell->OverlayRoot()));
-          meta::progression::BuildBeginnerQuests(runtime, flow, shell->OverlayRoot());
           deckBuilding.infoPanel = meta::economy::BuildStandaloneUnitInfoPanel(runtime, flow, *shell);
           deckPage->cardInfo = deckBuilding.infoPanel;
           menu::shell::BuildCurrencyFlyIns(runtime, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle),

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
+#include "battle/screen/tooltip.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
@@ -12,14 +14,24 @@
 #include "core/services/analytics.h"
 #include "core/services/notifications.h"
 #include "core/services/rewards.h"
+#include "core/assets/localization.h"
 #include "core/user.h"
+#include "menu/shell/beginner_section.h"
+#include "menu/shell/career_panel.h"
+#include "menu/shell/career_screens.h"
+#include "menu/shell/quest_rows.h"
+#include "meta/progression/beginner_quest_manager.h"
+#include "meta/progression/career_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
 #include "platform/engine/runtime.h"
+#include "platform/engine/transform_tweens.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -59,12 +71,18 @@ GameObject* Pin(ui::RectTransform& parent, platform::Vector2 at, ui::Text** text
   return pin;
 }
 
-// A vertical scroll list of rows under `parent`.
-ui::RectTransform* RowList(ui::RectTransform& parent, float height, float y) {
+// A vertical scroll list of rows under `parent`: its masked viewport, the
+// stacked rows and the scroll.
+struct RowListParts {
+  ui::RectTransform *viewport = nullptr, *rows = nullptr;
+  ui::ScrollRect* scroll = nullptr;
+};
+RowListParts RowList(ui::RectTransform& parent, float height, float y) {
   auto* view = ui::CreateUiObject("Viewport", &parent);
   ui::Rt(*view).SetSizeDelta({kRowWidth + 20, height});
   ui::Rt(*view).SetAnchoredPosition({0, y});
   view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0.2f});
+  view->AddComponent<ui::Mask>()->showMaskGraphic = true;
   auto* scroll = view->AddComponent<ui::ScrollRect>();
   scroll->horizontal = false;
   auto* content = ui::CreateUiObject("Rows", &ui::Rt(*view));
@@ -79,7 +97,31 @@ ui::RectTransform* RowList(ui::RectTransform& parent, float height, float y) {
   stack->childControlWidth = stack->childControlHeight = false;
   content->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
   scroll->content = &rows;
-  return &rows;
+  return {&ui::Rt(*view), &rows, scroll};
+}
+
+// A small round "i" button at `at` of `parent`.
+ui::RectTransform* InfoButton(const std::string& name, ui::RectTransform& parent, platform::Vector2 at,
+                              std::function<void()> onClick) {
+  auto* object = parts::Box(name, parent, {64, 64}, at.y, {0.25f, 0.45f, 0.85f, 1});
+  ui::Rt(*object).SetAnchoredPosition(at);
+  parts::Label("Label", ui::Rt(*object), "i", 44, {64, 64});
+  object->AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
+  return &ui::Rt(*object);
+}
+
+// A tab's page view; a screen still hidden (the career tab set at the menu's
+// arrival) is not a page the player sees, so it logs none.
+void LogTab(bool shown, const char* tab) {
+  if (!shown) return;
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get()) {
+    nlohmann::json properties = {{"Tab", tab}};
+    analytics->LogPageView("Quests", &properties);
+  }
+}
+
+std::string Titled(core::LocalizedStringEnum key, std::string_view fallback) {
+  return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
 }
 
 }  // namespace
@@ -181,6 +223,73 @@ void AllowNotificationPopup::Answer(bool accept) {
   if (enableMainMenuSwipe_) enableMainMenuSwipe_(true);
 }
 
+// ---- tab ----
+
+void QuestCanvasTabPrefab::Build(ui::RectTransform& parent, const std::string& name, const std::string& label,
+                                 const std::string& icon, std::function<void()> onClick) {
+  auto* object = parts::Box(name, parent, {300, 110}, 0, parts::kButton);
+  layout_ = object->AddComponent<ui::LayoutElement>();
+  layout_->flexibleWidth = 1;
+  layout_->preferredWidth = 0;
+  button_ = object->AddComponent<ui::Button>();
+  if (onClick) button_->onClick.AddListener(std::move(onClick));
+  auto* picture = ui::CreateUiObject("Icon", &rect());
+  icon_ = &ui::Rt(*picture);
+  icon_->SetSizeDelta({70, 70});
+  auto* image = picture->AddComponent<ui::Image>();
+  image->raycastTarget = false;
+  image->preserveAspect = true;
+  const std::string sprite = battle::screen::ArtSprite(icon);
+  if (!sprite.empty()) image->SetSprite(sprite);
+  else image->SetColor({1, 1, 1, 0.5f});
+  label_ = parts::Label("Label", rect(), label, 32, {300, 40}, -32);
+  label_->gameObject().SetActive(false);
+  startScale_ = rect().localScale().y;
+  // The press feedback, only while the button takes taps.
+  button_->onPress.AddListener([this] { Squash(-0.15f); });
+  button_->onRelease.AddListener([this] { Squash(0.15f); });
+}
+
+ui::RectTransform& QuestCanvasTabPrefab::rect() const { return ui::Rt(button_->gameObject()); }
+
+void QuestCanvasTabPrefab::Squash(float by) {
+  if (!button_->isActiveAndEnabled() || !button_->interactable()) return;
+  press_.Kill();
+  auto& rt = rect();
+  const float x = rt.localScale().x;
+  auto& tweens = rt.runtime().tweens();
+  auto sequence = tweens.NewSequence();
+  sequence.Append(ui::TweenScale(rt, {x, startScale_ + by}, kPressSeconds).SetEase(platform::tween::Ease::Linear))
+      .Append(ui::TweenScale(rt, {x, startScale_}, kPressSeconds).SetEase(platform::tween::Ease::Linear));
+  press_ = sequence;
+}
+
+void QuestCanvasTabPrefab::SetActive(bool active) {
+  active_ = active;
+  label_->gameObject().SetActive(active);
+  layout_->flexibleWidth = active ? 3 : 1;
+  auto& rt = rect();
+  punch_.Kill(true);
+  iconMove_.Kill();
+  if (!active) {
+    icon_->SetAnchoredPosition({0, 0});
+    icon_->SetLocalScale({1, 1});
+    return;
+  }
+  // A short vertical punch, then the scale is 1 again; the icon lifts above the label.
+  punch_ = platform::engine::TweenPunchScale(button_->gameObject().transform(), {0, 0.25f, 0}, kPunchSeconds, 0, 1);
+  punch_.OnComplete([&rt] { rt.SetLocalScale({1, 1}); });
+  auto& tweens = rt.runtime().tweens();
+  auto sequence = tweens.NewSequence();
+  sequence.Append(ui::TweenAnchorPos(*icon_, kIconUp, kPunchSeconds)).Join(ui::TweenScale(*icon_, {1.2f, 1.2f}, kPunchSeconds));
+  iconMove_ = sequence;
+}
+
+float QuestCanvasTabPrefab::widthWeight() const { return layout_->flexibleWidth; }
+bool QuestCanvasTabPrefab::labelShown() const { return label_->gameObject().activeSelf(); }
+platform::Vector2 QuestCanvasTabPrefab::iconPosition() const { return icon_->anchoredPosition(); }
+float QuestCanvasTabPrefab::iconScale() const { return icon_->localScale().x; }
+
 // ---- row ----
 
 QuestParentPrefab::QuestParentPrefab(ui::RectTransform& parent, const std::string& name) {
@@ -206,7 +315,8 @@ QuestParentPrefab::QuestParentPrefab(ui::RectTransform& parent, const std::strin
   completeText_->gameObject().SetActive(false);
   questButton_ = Small("ClaimButton", *inner_, "CLAIM", {370, -30}, {200, 70}, nullptr);
   questButton_->gameObject().SetActive(false);
-  shine_ = parts::Box("Shine", *inner_, {kRowWidth, 6}, -kRowHeight / 2 + 3, parts::kButton);
+  shine_ = parts::Box("Shine", *inner_, {kRowWidth, kRowHeight}, 0, {1, 0.95f, 0.6f, ShineAlpha(0)});
+  shine_->GetComponent<ui::Image>()->raycastTarget = false;
   shine_->SetActive(false);
   lockedObj_ = parts::Box("Locked", *inner_, {kRowWidth, kRowHeight}, 0, {0, 0, 0, 0.45f});
   lockedObj_->SetActive(false);
@@ -418,8 +528,18 @@ void QuestParentPrefab::PremiumStateLocked() {
 void QuestParentPrefab::ActivateShineSequence(bool active) {
   questProgressParent_->SetActive(!active);
   completeText_->gameObject().SetActive(active);
+  shine_->GetComponent<ui::Image>()->SetSharedMaterial(active ? QuestParentShineMaterial() : nullptr);
   shine_->SetActive(active);
 }
+
+void QuestParentPrefab::SetQuestClaimableShine(float t) {
+  auto* image = shine_->GetComponent<ui::Image>();
+  if (const auto& material = image->sharedMaterial()) material->SetFloat("_power", t);
+  // The band brightens and dims with the shine.
+  image->SetColor({1, 0.95f, 0.6f, ShineAlpha(t)});
+}
+
+bool QuestParentPrefab::shineShown() const { return shine_->activeSelf(); }
 
 void QuestParentPrefab::CloseWatchAdBadge() { adButton_->gameObject().SetActive(false); }
 
@@ -445,38 +565,57 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
     hooks_.showQuestRefillAd = [this] {
       if (auto* ads = core::Service<core::RewardedAds>::Get(runtime())) ads->ShowQuestRewardedAdMax(nullptr);
     };
-  panel_ = parts::Box("QuestPanel", parent, {1080, 1920}, 0, parts::kPanel);
+  // Opaque: the menu does not show through the screen.
+  panel_ = parts::Box("QuestPanel", parent, {1080, 1920}, 0, {parts::kPanel.r, parts::kPanel.g, parts::kPanel.b, 1});
   auto& p = ui::Rt(*panel_);
   parts::Label("Title", p, "QUESTS", 70, {600, 100}, 860);
   seasonText_ = parts::Label("SeasonName", p, "", 40, {500, 50}, 790);
   ui::Rt(seasonText_->gameObject()).SetAnchoredPosition({-240, 790});
   expiryText_ = parts::Label("PassExpiry", p, "", 40, {300, 50}, 790);
   ui::Rt(expiryText_->gameObject()).SetAnchoredPosition({340, 790});
-  auto* daily = Small("DailyTabButton", p, "DAILY", {-340, 690}, {320, 100}, [this] {
+  // The tabs share their row by weight: the open one three times the others.
+  auto* tabs = ui::CreateUiObject("Tabs", &p);
+  ui::Rt(*tabs).SetSizeDelta({1040, 110});
+  ui::Rt(*tabs).SetAnchoredPosition({0, 680});
+  auto* row = tabs->AddComponent<ui::HorizontalLayoutGroup>();
+  row->spacing = 10;
+  row->childControlWidth = true;
+  row->childControlHeight = false;  // each tab keeps its height
+  row->childAlignment = ui::TextAnchor::MiddleCenter;
+  auto& t = ui::Rt(*tabs);
+  tabs_[DailyTab].Build(t, "DailyTabButton", "DAILY", "fx_Skyrise", [this] {
     parts::Click();
     OpenDailyQuests();
   });
-  dailyPin_ = Pin(ui::Rt(daily->gameObject()), {140, 40}, &dailyPinText_);
-  Small("CareerTabButton", p, "CAREER", {0, 690}, {320, 100}, [this] {
+  tabs_[CareerTab].Build(t, "CareerTabButton", "CAREER", "chest_victory", [this] {
     parts::Click();
     OpenCareerQuests();
   });
-  auto* seasonal = Small("SeasonalTabButton", p, "SEASONAL", {340, 690}, {320, 100}, [this] {
+  tabs_[SeasonalTab].Build(t, "SeasonalTabButton", "SEASONAL", "tokens", [this] {
     parts::Click();
     OpenSeasonalQuests();
   });
-  seasonalPin_ = Pin(ui::Rt(seasonal->gameObject()), {140, 40}, &seasonalPinText_);
+  auto cornerPin = [](QuestCanvasTabPrefab& tab, ui::Text** text) {
+    GameObject* pin = Pin(tab.rect(), {-30, -30}, text);
+    ui::Rt(*pin).SetAnchors({1, 1}, {1, 1});
+    return pin;
+  };
+  dailyPin_ = cornerPin(tabs_[DailyTab], &dailyPinText_);
+  careerPin_ = cornerPin(tabs_[CareerTab], &careerPinText_);
+  seasonalPin_ = cornerPin(tabs_[SeasonalTab], &seasonalPinText_);
 
   dailyContent_ = ui::CreateUiObject("DailyContent", &p);
   ui::Rt(*dailyContent_).SetSizeDelta({1080, 1300});
   auto& dc = ui::Rt(*dailyContent_);
   dailyCounterText_ = parts::Label("DailyCounter", dc, "", 44, {300, 60}, 580);
   ui::Rt(dailyCounterText_->gameObject()).SetAnchoredPosition({-330, 580});
-  newQuestCounterText_ = parts::Label("RefillTimer", dc, "", 36, {500, 60}, 580);
-  ui::Rt(newQuestCounterText_->gameObject()).SetAnchoredPosition({120, 580});
+  newQuestCounterText_ = parts::Label("RefillTimer", dc, "", 34, {440, 60}, 580);
+  ui::Rt(newQuestCounterText_->gameObject()).SetAnchoredPosition({70, 580});
   refillButton_ = Small("RefillButton", dc, "REFILL", {410, 580}, {200, 80}, nullptr);
   refillMessage_ = parts::Label("RefillMessage", dc, "", 32, {900, 50}, 520);
-  dailyRows_ = RowList(dc, 980, 20);
+  const RowListParts daily = RowList(dc, 980, 20);
+  dailyRows_ = daily.rows;
+  dailyScroll_ = MakeScrollView(*daily.viewport, *daily.rows, *daily.scroll);
   comeBackForDaily_ = &parts::Label("ComeBackForDaily", dc, "Come back later for new daily quests!", 44,
                                     {900, 100}, 0)->gameObject();
   comeBackForDaily_->SetActive(false);
@@ -484,10 +623,14 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
                                {900, 120}, 20)->gameObject();
   dailyNotice_->SetActive(false);
   adChest_.Build(dc, -580);
+  watchAdInfo_ = InfoButton("WatchAdInfoButton", ui::Rt(*adChest_.root), {-420, 45}, [this] { OpenInfo(Info::WatchAd); });
 
   seasonalContent_ = ui::CreateUiObject("SeasonalContent", &p);
   ui::Rt(*seasonalContent_).SetSizeDelta({1080, 1300});
-  seasonalRows_ = RowList(ui::Rt(*seasonalContent_), 1240, 0);
+  const RowListParts seasonal = RowList(ui::Rt(*seasonalContent_), 1180, -30);
+  seasonalRows_ = seasonal.rows;
+  seasonalScroll_ = MakeScrollView(*seasonal.viewport, *seasonal.rows, *seasonal.scroll);
+  seasonalInfo_ = InfoButton("SeasonalInfoButton", ui::Rt(*seasonalContent_), {470, 610}, [this] { OpenInfo(Info::Seasonal); });
   seasonalNotice_ = &parts::Label("BeginnerNotice", ui::Rt(*seasonalContent_),
                                   "Finish the beginner quests to unlock the seasonal quests!", 44, {900, 120}, 0)
                          ->gameObject();
@@ -495,7 +638,12 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   seasonalContent_->SetActive(false);
   careerContent_ = ui::CreateUiObject("CareerContent", &p);
   ui::Rt(*careerContent_).SetSizeDelta({1080, 1300});
+  // Beside the career's chapter label (the strip fills the tab's top).
+  careerInfo_ = InfoButton("CareerInfoButton", ui::Rt(*careerContent_), {-480, CareerPanel::kChapterY},
+                           [this] { OpenInfo(Info::Career); });
   careerContent_->SetActive(false);
+  for (ScrollView* view : {&dailyScroll_, &seasonalScroll_})
+    view->scroll->onValueChanged.AddListener([this](platform::Vector2) { ActivateTint(); });
   parts::MakeButton("CloseButton", p, "CLOSE", -860, [this] { CloseQuestPanel(); });
   refillPopup_ = parts::Box("RefillPopup", p, {1080, 1920}, 0, {0, 0, 0, 0.6f});
   refillWindow_ = parts::Box("Window", ui::Rt(*refillPopup_), {820, 480}, 0, kRow);
@@ -507,11 +655,31 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   Small("CloseButton", rw, "CLOSE", {0, -170}, {240, 90}, [this] { CloseRefillPopup(true); });
   refillPopup_->SetActive(false);
   notificationPopup_.Build(p, hooks_.enableMainMenuSwipe);
+  effectParent_ = parts::Box("ShineEffect", p, {1080, 1300}, 0, {1, 0.92f, 0.5f, 0.18f});
+  effectParent_->GetComponent<ui::Image>()->raycastTarget = false;
+  effectParent_->SetActive(false);
+  // The info tooltip closes at a tap anywhere (its see-through backdrop).
+  tooltipNegativeSpace_ = parts::Box("TooltipNegativeSpace", p, {1080, 1920}, 0, {0, 0, 0, 0.01f});
+  tooltipNegativeSpace_->AddComponent<ui::Button>()->onClick.AddListener([this] {
+    tooltip_->CloseTooltip();
+    tooltipNegativeSpace_->SetActive(false);
+  });
+  tooltipNegativeSpace_->SetActive(false);
+  auto* tip = ui::CreateUiObject("Tooltip", &p);
+  ui::Rt(*tip).SetSizeDelta({450, 160});
+  tooltip_ = tip->AddComponent<battle::screen::Tooltip>();
+  tooltip_->Build();
+  tip->SetActive(false);
   panel_->SetActive(false);
 
   if (buttonParent) {
     auto* open = Small("QuestButton", *buttonParent, "QUESTS", {-380, -560}, {240, 110}, [this] { OpenQuestPanel(); });
     buttonPin_ = Pin(ui::Rt(open->gameObject()), {105, 40}, &buttonPinText_);
+    // The career's own button opens the screen on its career tab.
+    parts::MakeButton("CareerButton", *buttonParent, "Career", -520, [this] {
+      parts::Click();
+      OpenQuestPanel(CareerTab);
+    });
   }
 
   subscriptions_.push_back(manager.QuestsUpdated.Subscribe([this](core::QuestTypes k) { UpdateChangedQuests(k); }));
@@ -529,9 +697,6 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   }
   seasonText_->SetText(seasonName);
   expiryText_->SetText(ExpiryText(expirationDate - runtime().EpochMilliseconds()));
-  // Beginner quests in the player data: the beginner stage is not claimed yet.
-  const auto* user = core::User::Instance();
-  if (user && user->beginnerQuests.is_array() && !user->beginnerQuests.empty()) SetQuestsAvailable(false);
 }
 
 void QuestPanel::SetQuestsAvailable(bool active) {
@@ -556,10 +721,183 @@ void QuestPanel::LockedSeasonalQuests(bool locked) {
 
 ui::RectTransform& QuestPanel::careerContent() const { return ui::Rt(*careerContent_); }
 
+void QuestPanel::HostCareer(CareerPanel& panel, CareerManager* manager) {
+  careerPanel_ = &panel;
+  careerManager_ = manager;
+  careerInfo_->gameObject().transform().SetAsLastSibling();
+  if (!manager) return;
+  std::weak_ptr<bool> alive = alive_;
+  manager->BindCareerPin([this, alive](bool on) {
+    if (!alive.expired()) SetCareerPin(on);
+  });
+  manager->updateQuestMenuIndicator = [this, alive] {
+    if (!alive.expired()) UpdateQuestMenuIndicator();
+  };
+}
+
+void QuestPanel::HostBeginnerSection(BeginnerQuestSection& section, BeginnerQuestManager* manager) {
+  beginnerSection_ = &section;
+  beginnerManager_ = manager;
+  careerInfo_->gameObject().transform().SetAsLastSibling();
+  std::weak_ptr<bool> alive = alive_;
+  auto live = [alive] { return !alive.expired(); };
+  section.setQuestsAvailable = [this, live](bool active) {
+    if (live()) SetQuestsAvailable(active);
+  };
+  section.setBeginnerPin = [this, live](int32_t count) {
+    if (live()) SetBeginnerPin(count);
+  };
+  // The section's pin is the beginner stage's (its reward waiting); once the
+  // stage is over the tab shows the career's own pin.
+  section.setCareerPin = [this, live](bool on) {
+    if (!live()) return;
+    beginnerStagePin_ = on;
+    if (!on) beginnerPinCount_ = 0;
+    SetPins();
+  };
+  section.playShineParticles = [this, live] {
+    if (live()) PlayShineParticles();
+  };
+  // Its rows scroll with tints like the lists.
+  if (auto* up = section.rowsContent().gameObject().transform().parent()) {
+    auto& viewport = ui::Rt(up->gameObject());
+    if (auto* scroll = up->gameObject().GetComponent<ui::ScrollRect>()) {
+      beginnerScroll_ = MakeScrollView(viewport, section.rowsContent(), *scroll);
+      scroll->onValueChanged.AddListener([this](platform::Vector2) { ActivateTint(); });
+    }
+  }
+  if (manager)
+    manager->updateQuestMenuIndicator = [this, live] {
+      if (live()) UpdateQuestMenuIndicator();
+    };
+}
+
+void QuestPanel::SetBeginnerPin(int32_t count) {
+  beginnerPinCount_ = std::max(count, 0);
+  SetPins();
+}
+
+void QuestPanel::SetCareerPin(bool on) {
+  careerQuestPin_ = on;
+  SetPins();
+}
+
+bool QuestPanel::careerPinShown() const { return careerPin_ && careerPin_->activeSelf(); }
+std::string QuestPanel::CareerPinText() const { return careerPinShown() ? careerPinText_->text() : std::string(); }
+
+void QuestPanel::UpdateQuestMenuIndicator() {
+  if (!buttonPin_ || !manager_) return;
+  int32_t n = manager_->unclaimedQuestCount;
+  if (careerManager_) n += careerManager_->unclaimedRewardCount;
+  if (beginnerManager_ && !BeginnerQuestsComplete) n += beginnerManager_->UnclaimedQuestCount;
+  buttonPin_->SetActive(n > 0);
+  buttonPinText_->SetText(std::to_string(n));
+}
+
+// The career tab shows the beginner section until the beginner stage is over.
+void QuestPanel::ShowCareerContent() {
+  const bool beginner = !BeginnerQuestsComplete && beginnerSection_;
+  if (beginnerSection_) beginnerSection_->gameObject().SetActive(beginner);
+  if (careerPanel_) {
+    if (beginner) careerPanel_->Close();
+    else careerPanel_->Open();
+  }
+  // The career's info belongs to the career's chapters.
+  careerInfo_->gameObject().SetActive(!beginner);
+  scrollRect_ = beginner ? &beginnerScroll_ : nullptr;
+}
+
+QuestPanel::ScrollView QuestPanel::MakeScrollView(ui::RectTransform& viewport, ui::RectTransform& content,
+                                                  ui::ScrollRect& scroll) {
+  ScrollView view{&scroll, &viewport, &content};
+  auto tint = [&](const char* name, float y, platform::Vector2 size, platform::Color colour) {
+    auto* object = parts::Box(name, viewport, size, 0, colour);
+    auto& rt = ui::Rt(*object);
+    rt.SetAnchors({0.5f, y}, {0.5f, y});
+    rt.SetPivot({0.5f, y});
+    rt.SetAnchoredPosition({0, 0});
+    object->GetComponent<ui::Image>()->raycastTarget = false;
+    object->SetActive(false);
+    return object;
+  };
+  view.topTint = tint("TopTint", 1, {kRowWidth + 20, 50}, {0, 0, 0, 0.45f});
+  view.bottomTint = tint("BottomTint", 0, {kRowWidth + 20, 50}, {0, 0, 0, 0.45f});
+  view.bottomArrow = tint("BottomArrow", 0, {90, 24}, {0.95f, 0.85f, 0.35f, 1});
+  return view;
+}
+
+void QuestPanel::ActivateTint() {
+  for (ScrollView* view : {&dailyScroll_, &seasonalScroll_, &beginnerScroll_}) {
+    if (!view->scroll) continue;
+    const bool current = view == scrollRect_;
+    const float y = view->content->anchoredPosition().y;
+    // How far the list reaches below its window.
+    const float below = view->content->rect().height - view->viewport->rect().height - y;
+    view->topTint->SetActive(current && y > YValueTop);
+    const bool more = current && below > YValueBottom;
+    view->bottomTint->SetActive(more);
+    view->bottomArrow->SetActive(more);
+  }
+}
+
+bool QuestPanel::topTintShown() const { return scrollRect_ && scrollRect_->topTint->activeSelf(); }
+bool QuestPanel::bottomTintShown() const { return scrollRect_ && scrollRect_->bottomTint->activeSelf(); }
+
+void QuestPanel::ApplyShine(float t) {
+  shineValue_ = t;
+  for (auto& row : dailyQuestPrefabs) row->SetQuestClaimableShine(t);
+  for (auto& row : seasonalQuestPrefabs) row->SetQuestClaimableShine(t);
+  if (beginnerSection_)
+    for (int32_t i = 0; CareerQuestItem* row = beginnerSection_->RowAt(i); ++i) row->SetQuestClaimableShine(t);
+}
+
+void QuestPanel::PlayShineParticles() {
+  effectParent_->SetActive(true);
+  effectTween_.Kill();
+  std::weak_ptr<bool> alive = alive_;
+  effectTween_ = runtime().tweens().DelayedCall(EFFECT_DURATION, [this, alive] {
+    if (!alive.expired()) effectParent_->SetActive(false);
+  });
+  effectTween_.SetUnscaled(true);
+}
+
+bool QuestPanel::shineParticlesShown() const { return effectParent_ && effectParent_->activeSelf(); }
+
+void QuestPanel::OpenInfo(Info which) {
+  using K = core::LocalizedStringEnum;
+  ui::RectTransform* at = watchAdInfo_;
+  std::string text;
+  switch (which) {
+    case Info::WatchAd: text = Titled(K::WATCHANADRULE, "Watch an ad anywhere in the game and get a reward."); break;
+    case Info::Seasonal:
+      at = seasonalInfo_;
+      text = Titled(K::COMPLETETHESEASONALQUESTS, "Complete the seasonal quests and earn Season Tokens!");
+      break;
+    case Info::Career:
+      at = careerInfo_;
+      text = Titled(K::COMPLETEALLTHEQUESTSOFACHAPTER,
+                    "Complete all the quests of a chapter to receive a reward and unlock the next chapter!");
+      break;
+  }
+  tooltip_->gameObject().SetActive(true);
+  tooltip_->InitializeTooltipAsChild(at, text, battle::screen::PointerDirection::Top,
+                                     battle::screen::PointerAlignment::Right, "", 450, false);
+  tooltip_->OpenTooltip();
+  tooltipNegativeSpace_->SetActive(true);
+  tooltipNegativeSpace_->transform().SetAsLastSibling();
+  tooltip_->transform().SetAsLastSibling();
+}
+
+std::string QuestPanel::InfoText() const {
+  return tooltip_ && tooltip_->isOpen() && tooltip_->innerText ? tooltip_->innerText->text() : std::string();
+}
+
 void QuestPanel::Start() { BuildRows(); }
 
 void QuestPanel::OnDestroy() {
   refillTween_.Kill();
+  shineTween_.Kill();
+  effectTween_.Kill();
   *alive_ = false;
   alive_.reset();
   if (ads_ && core::Service<core::RewardedAds>::Get(runtime()) == ads_) ads_->AdWatched.Unsubscribe(adSubscription_);
@@ -654,6 +992,17 @@ void QuestPanel::BuildRows() {
   SortSeasonal();
   SortDaily();
   SetPins();
+  if (!shineTween_.IsActive()) {
+    std::weak_ptr<bool> alive = alive_;
+    shineTween_ = runtime()
+                      .tweens()
+                      .Value<float>(-0.6f, 0.6f, 1.0f,
+                                    [this, alive](float t) {
+                                      if (!alive.expired()) ApplyShine(t);
+                                    })
+                      .SetEase(platform::tween::Ease::Linear)
+                      .SetLoops(-1, platform::tween::LoopType::Yoyo);
+  }
   built_ = true;
 }
 
@@ -701,7 +1050,18 @@ void QuestPanel::SetPins() {
   };
   pin(dailyPin_, dailyPinText_, BeginnerQuestsComplete ? m.dailyReadyToTurnInCount : 0);
   pin(seasonalPin_, seasonalPinText_, m.seasonalReadyToTurnInCount);
-  pin(buttonPin_, buttonPinText_, m.unclaimedQuestCount);
+  // The career tab: the ready beginner quests, or the waiting stage reward,
+  // while the beginner stage is open; the career's pin after it.
+  if (BeginnerQuestsComplete) {
+    careerPin_->SetActive(careerQuestPin_);
+    careerPinText_->SetText("");
+  } else if (beginnerPinCount_ > 0) {
+    pin(careerPin_, careerPinText_, beginnerPinCount_);
+  } else {
+    careerPin_->SetActive(beginnerStagePin_);
+    careerPinText_->SetText("");
+  }
+  UpdateQuestMenuIndicator();
 }
 
 void QuestPanel::SetDailyCounter() {
@@ -870,15 +1230,19 @@ Task<void> QuestPanel::AttemptAdWatchComplete() {
 
 bool QuestPanel::isOpen() const { return panel_ && panel_->activeSelf(); }
 
-void QuestPanel::OpenQuestPanel() {
+void QuestPanel::OpenQuestPanel() { OpenQuestPanel(BeginnerQuestsComplete ? DailyTab : CareerTab); }
+
+void QuestPanel::OpenQuestPanel(Tab tab) {
   StoreQuestRefreshCheck(runtime().settings(), runtime().EpochMilliseconds());
   parts::Sound("ui_transition_up");
   if (hooks_.enableMainMenuSwipe) hooks_.enableMainMenuSwipe(false);
   if (!built_) BuildRows();
   panel_->SetActive(true);
-  // Tab state: the daily list once the beginner stage is over, else the career tab.
-  ShowTab(BeginnerQuestsComplete ? dailyContent_ : careerContent_);
-  newQuestCounterText_->gameObject().SetActive(true);
+  // Tab state: the daily list once the beginner stage is over, else the
+  // career tab; another screen may ask for the career tab at once.
+  ShowTab(tab == DailyTab ? dailyContent_ : tab == SeasonalTab ? seasonalContent_ : careerContent_);
+  newQuestCounterText_->gameObject().SetActive(tab != SeasonalTab);
+  if (tab == CareerTab && BeginnerQuestsComplete) LogTab(true, "Career");
   MaybeAskForNotifications();
   if (runtime().settings().GetInt("FirstTimeQuestOpened", 0) == 0) runtime().settings().SetInt("FirstTimeQuestOpened", 1);
   RefreshRefillTimer();
@@ -893,36 +1257,39 @@ void QuestPanel::CloseQuestPanel() {
   if (hooks_.enableMainMenuSwipe) hooks_.enableMainMenuSwipe(true);
 }
 
+// The tab state: the open tab's content and look, the others' off; the
+// current list for the tints.
 void QuestPanel::ShowTab(GameObject* content) {
-  for (auto* c : {dailyContent_, seasonalContent_, careerContent_}) c->SetActive(c == content);
+  GameObject* contents[] = {dailyContent_, careerContent_, seasonalContent_};
+  for (size_t i = 0; i < 3; ++i) {
+    contents[i]->SetActive(contents[i] == content);
+    tabs_[i].SetActive(contents[i] == content);
+  }
+  if (content == careerContent_) ShowCareerContent();
+  else scrollRect_ = content == dailyContent_ ? &dailyScroll_ : &seasonalScroll_;
+  ActivateTint();
 }
 
-namespace {
-void LogTab(const char* tab) {
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get()) {
-    nlohmann::json properties = {{"Tab", tab}};
-    analytics->LogPageView("Quests", &properties);
-  }
-}
-}  // namespace
 
 void QuestPanel::OpenDailyQuests() {
   ShowTab(dailyContent_);
   newQuestCounterText_->gameObject().SetActive(true);
   MaybeAskForNotifications();
-  LogTab(BeginnerQuestsComplete ? "Daily" : "Beginner");
+  LogTab(isOpen(), BeginnerQuestsComplete ? "Daily" : "Beginner");
 }
 
 void QuestPanel::OpenSeasonalQuests() {
   ShowTab(seasonalContent_);
   newQuestCounterText_->gameObject().SetActive(false);
-  LogTab("Seasonal");
+  seasonalRows_->SetAnchoredPosition({seasonalRows_->anchoredPosition().x, 0});
+  ActivateTint();
+  LogTab(isOpen(), "Seasonal");
 }
 
 void QuestPanel::OpenCareerQuests() {
   ShowTab(careerContent_);
   newQuestCounterText_->gameObject().SetActive(true);
-  LogTab("Career");
+  LogTab(isOpen(), "Career");
 }
 
 // The first time the daily list shows after the beginner stage, the
@@ -972,7 +1339,13 @@ QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::
     return nullptr;
   }
   auto* panel = runtime.CreateGameObject("QuestScreen")->AddComponent<QuestPanel>();
-  panel->Build(*manager, std::move(flow), parent, buttonParent, std::move(hooks));
+  panel->Build(*manager, flow, parent, buttonParent, std::move(hooks));
+  // The career tab: the beginner section first, so the career's set-up
+  // finds the screen's pins in place.
+  auto* section = BuildBeginnerQuests(runtime, flow, panel->careerContent());
+  panel->HostBeginnerSection(*section, BeginnerQuestManager::Instance());
+  auto* career = BuildCareerPanel(runtime, std::move(flow), panel->careerContent());
+  panel->HostCareer(*career, CareerManager::Instance());
   return panel;
 }
 

@@ -5,10 +5,16 @@
 // The rows follow the quest manager's change events; the whole screen is
 // rebuilt at each quest refresh of the player data.
 //
+// The career tab holds the beginner section until the beginner stage is
+// claimed, then the career screen (both menu/shell's, driven by their
+// managers).
+//
 // Object paths: "<parent>/QuestPanel" (hidden until Open) with
-// "DailyTabButton", "SeasonalTabButton", "CloseButton", "DailyContent",
-// "SeasonalContent", "AdChest"; the opening button "QuestButton" with its pin
-// under the button parent. Main thread only.
+// "Tabs/{Daily,Career,Seasonal}TabButton", "CloseButton", "DailyContent",
+// "SeasonalContent", "CareerContent" (with "BeginnerQuests" and
+// "CareerPanel"), "AdChest"; the opening button "QuestButton" with its pin
+// and "CareerButton" (the career tab) under the button parent. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "meta/economy/menu_economy.h"
+#include "platform/base/math.h"
 #include "meta/progression/quest_manager.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/tween.h"
@@ -27,11 +34,21 @@ class RewardedAds;
 }
 namespace platform::ui {
 class Button;
+class LayoutElement;
 class RectTransform;
+class ScrollRect;
 class Text;
 }  // namespace platform::ui
+namespace battle::screen {
+class Tooltip;
+}
 
 namespace meta::progression {
+
+class BeginnerQuestManager;
+class BeginnerQuestSection;
+class CareerManager;
+class CareerPanel;
 
 // ---- texts and measures the screen shows ----
 
@@ -94,6 +111,9 @@ class QuestParentPrefab {
   void PremiumState();
   void PremiumStateLocked();
   void ActivateShineSequence(bool active);
+  // The claimable look's shine strength (the screen runs it for every row).
+  void SetQuestClaimableShine(float t);
+  bool shineShown() const;
   void CloseWatchAdBadge();
   void QuestCompleteAnimation(std::function<platform::task::Task<void>()> onComplete);
 
@@ -146,6 +166,38 @@ class AllowNotificationPopup {
   std::function<void(bool)> enableMainMenuSwipe_;
 };
 
+// One tab button: the open tab shows its label, takes three times the width
+// of the others, gives a short vertical punch and lifts its icon; the
+// others show only their icon. A press squashes the button a little and a
+// release stretches it, each springing back.
+class QuestCanvasTabPrefab {
+ public:
+  static constexpr float kPressSeconds = 0.1f, kPunchSeconds = 0.2f;
+  static constexpr platform::Vector2 kIconUp{0, 42.5f};
+
+  // The tab "<name>" in `parent` (a horizontal layout), its picture `icon`.
+  void Build(platform::ui::RectTransform& parent, const std::string& name, const std::string& label,
+             const std::string& icon, std::function<void()> onClick);
+  void SetActive(bool active);
+  bool active() const { return active_; }
+  float widthWeight() const;
+  bool labelShown() const;
+  platform::Vector2 iconPosition() const;
+  float iconScale() const;
+  platform::ui::Button& button() const { return *button_; }
+  platform::ui::RectTransform& rect() const;
+
+ private:
+  void Squash(float by);
+  platform::ui::Button* button_ = nullptr;
+  platform::ui::LayoutElement* layout_ = nullptr;
+  platform::ui::Text* label_ = nullptr;
+  platform::ui::RectTransform* icon_ = nullptr;
+  platform::tween::Tween punch_, press_, iconMove_;
+  float startScale_ = 1;
+  bool active_ = false;
+};
+
 // What the menu gives the quest screen; each may be empty.
 struct QuestScreenHooks {
   std::function<void(bool)> enableMainMenuSwipe;
@@ -157,11 +209,16 @@ struct QuestScreenHooks {
 class QuestPanel final : public platform::engine::Behaviour {
  public:
   static constexpr int32_t INPROGRESS = 0, COMPLETED = 3, CLAIMED = 4, LOCKED = 5;
+  static constexpr float EFFECT_DURATION = 1.0f;
+  static constexpr float YValueTop = 10, YValueBottom = 20;
 
   void Build(QuestManager& manager, meta::economy::FlowSource flow, platform::ui::RectTransform& parent,
              platform::ui::RectTransform* buttonParent, QuestScreenHooks hooks);
 
   void OpenQuestPanel();
+  // Opens straight on `tab` (the career button's way in).
+  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2 };
+  void OpenQuestPanel(Tab tab);
   void CloseQuestPanel();
   void OpenDailyQuests();
   void OpenSeasonalQuests();
@@ -174,9 +231,38 @@ class QuestPanel final : public platform::engine::Behaviour {
   // stage calls SetQuestsAvailable(true).
   void SetQuestsAvailable(bool active);
   void LockedSeasonalQuests(bool locked);
-  // The career tab's content: the beginner section or the career go here.
+  // The career tab's content: the beginner section while the beginner stage
+  // is open, else the career screen. Hosting sets their hooks: the section
+  // locks and unlocks the lists and both set the career tab's pin.
   platform::ui::RectTransform& careerContent() const;
+  void HostCareer(CareerPanel& panel, CareerManager* manager);
+  void HostBeginnerSection(BeginnerQuestSection& section, BeginnerQuestManager* manager);
+  // The career tab's pin: a count of ready beginner quests while the
+  // beginner stage is open, the career's pin after it.
+  void SetBeginnerPin(int32_t count);
+  void SetCareerPin(bool on);
+  std::string CareerPinText() const;
+  bool careerPinShown() const;
+  // The menu's quest button badge: the claimable quests, plus the career's
+  // waiting reward and, while the beginner stage is open, the ready beginner quests.
+  void UpdateQuestMenuIndicator();
   AllowNotificationPopup& notificationPopup() { return notificationPopup_; }
+
+  // The top tint shows once the current list is scrolled past YValueTop,
+  // the bottom tint and arrow while more than 20 units of it lie below.
+  void ActivateTint();
+  // The celebration over the screen for EFFECT_DURATION (real time).
+  void PlayShineParticles();
+  // The info buttons' tooltip: "Watch"... at the ad chest, the seasonal and the career tabs.
+  enum class Info { WatchAd, Seasonal, Career };
+  void OpenInfo(Info which);
+  std::string InfoText() const;
+  QuestCanvasTabPrefab& tab(size_t i) { return tabs_[i]; }
+  bool topTintShown() const;
+  bool bottomTintShown() const;
+  bool shineParticlesShown() const;
+  // The claimable rows' shine, running -0.6 to 0.6 and back once a second.
+  float shineValue() const { return shineValue_; }
 
   // Event handlers.
   void UpdateChangedQuests(core::QuestTypes kind);
@@ -215,6 +301,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   void SortDaily();
   void SortSeasonal();
   void SetPins();
+  void ShowCareerContent();
   void SetRefillButton();
   void SetDailyCounter();
   void UpdateQuestPanel(bool daily, QuestParentPrefab& row);
@@ -222,6 +309,14 @@ class QuestPanel final : public platform::engine::Behaviour {
   void UpdateDailyQuest(const QuestTypeListElement& e);
   void RefreshRefillTimer();
   void ShowTab(platform::engine::GameObject* content);
+  struct ScrollView {
+    platform::ui::ScrollRect* scroll = nullptr;
+    platform::ui::RectTransform *viewport = nullptr, *content = nullptr;
+    platform::engine::GameObject *topTint = nullptr, *bottomTint = nullptr, *bottomArrow = nullptr;
+  };
+  ScrollView MakeScrollView(platform::ui::RectTransform& viewport, platform::ui::RectTransform& content,
+                            platform::ui::ScrollRect& scroll);
+  void ApplyShine(float t);
   void OpenRefillPopup();
   void CloseRefillPopup(bool click);
   void MaybeAskForNotifications();
@@ -236,16 +331,29 @@ class QuestPanel final : public platform::engine::Behaviour {
   platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
                                *careerContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
                                *comeBackForDaily_ = nullptr, *dailyPin_ = nullptr, *seasonalPin_ = nullptr,
-                               *buttonPin_ = nullptr;
+                               *buttonPin_ = nullptr, *careerPin_ = nullptr;
   platform::ui::RectTransform *dailyRows_ = nullptr, *seasonalRows_ = nullptr;
   platform::ui::Text *dailyCounterText_ = nullptr, *newQuestCounterText_ = nullptr, *seasonText_ = nullptr,
                      *expiryText_ = nullptr, *dailyPinText_ = nullptr, *seasonalPinText_ = nullptr,
-                     *buttonPinText_ = nullptr, *refillMessage_ = nullptr;
+                     *buttonPinText_ = nullptr, *refillMessage_ = nullptr, *careerPinText_ = nullptr;
+  CareerPanel* careerPanel_ = nullptr;
+  BeginnerQuestSection* beginnerSection_ = nullptr;
+  CareerManager* careerManager_ = nullptr;
+  BeginnerQuestManager* beginnerManager_ = nullptr;
+  int32_t beginnerPinCount_ = 0;
+  bool beginnerStagePin_ = false, careerQuestPin_ = false;
   platform::ui::Button* refillButton_ = nullptr;
   std::vector<std::unique_ptr<QuestParentPrefab>> dailyQuestPrefabs, seasonalQuestPrefabs;
   AdChestProgress adChest_;
   AllowNotificationPopup notificationPopup_;
-  platform::tween::Tween refillTween_;
+  platform::tween::Tween refillTween_, shineTween_, effectTween_;
+  QuestCanvasTabPrefab tabs_[3];
+  ScrollView dailyScroll_, seasonalScroll_, beginnerScroll_;
+  ScrollView* scrollRect_ = nullptr;  // the current list (none on the career screen)
+  battle::screen::Tooltip* tooltip_ = nullptr;
+  platform::engine::GameObject *tooltipNegativeSpace_ = nullptr, *effectParent_ = nullptr;
+  platform::ui::RectTransform *watchAdInfo_ = nullptr, *seasonalInfo_ = nullptr, *careerInfo_ = nullptr;
+  float shineValue_ = 0;
   bool built_ = false;
   std::vector<int> subscriptions_;
   int refreshSubscription_ = -1;
@@ -254,8 +362,9 @@ class QuestPanel final : public platform::engine::Behaviour {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Builds the quest screen hidden under `parent` and its opening button under
-// `buttonParent` (the battle page), over the client's quest manager.
+// Builds the quest screen hidden under `parent` and its opening buttons under
+// `buttonParent` (the battle page), over the client's quest manager, with the
+// career screen and the beginner section (and their managers) in its career tab.
 QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
                              platform::ui::RectTransform& parent, platform::ui::RectTransform* buttonParent,
                              QuestScreenHooks hooks = {});

@@ -4,10 +4,13 @@
 
 #include "client/screen_parts.h"
 #include "platform/task/awaitables.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
 
 namespace meta::progression {
 
@@ -17,7 +20,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float kRowGap = 190;
+constexpr float kRowGap = 190, kRowsTop = 110, kRowsHeight = 740;
 
 // A bundle's row look (the career rows' looks).
 int32_t LookOf(const QuestImageBundle& bundle) {
@@ -41,32 +44,38 @@ void BeginnerQuestSection::Build(int32_t rows) {
   root.SetSizeDelta({1000, 1300});
   Label("Title", root, "Beginner quests", 52, {900, 80}, 600);
   auto* card = ui::CreateUiObject("StageCard", &root);
-  ui::Rt(*card).SetAnchoredPosition({0, 330});
+  ui::Rt(*card).SetAnchoredPosition({0, 340});
   stageCard_ = card->AddComponent<StageProgressItem>();
-  stageCard_->Build(CareerPanel::kCardWidth, 420);
+  stageCard_->Build(CareerPanel::kCardWidth, 400);
   stageCard_->SetHeader(1);
+  // The rows stack in a scroll view: claimed rows hide and the rest move up.
   auto* list = ui::CreateUiObject("Rows", &root);
-  ui::Rt(*list).SetSizeDelta({1000, 700});
-  ui::Rt(*list).SetAnchoredPosition({0, -250});
+  ui::Rt(*list).SetSizeDelta({1000, kRowsHeight});
+  ui::Rt(*list).SetAnchoredPosition({0, kRowsTop - kRowsHeight / 2});
+  auto* view = ui::CreateUiObject("Viewport", &ui::Rt(*list));
+  ui::Rt(*view).Stretch();
+  view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
+  view->AddComponent<ui::Mask>()->showMaskGraphic = false;
+  auto* scroll = view->AddComponent<ui::ScrollRect>();
+  scroll->horizontal = false;
+  auto* content = ui::CreateUiObject("Content", &ui::Rt(*view));
+  content_ = &ui::Rt(*content);
+  content_->SetAnchors({0.5f, 1}, {0.5f, 1});
+  content_->SetPivot({0.5f, 1});
+  content_->SetSizeDelta({CareerQuestItem::kWidth, 0});
+  auto* stack = content->AddComponent<ui::VerticalLayoutGroup>();
+  stack->spacing = kRowGap - CareerQuestItem::kHeight;
+  stack->childAlignment = ui::TextAnchor::UpperCenter;
+  stack->childControlWidth = stack->childControlHeight = false;
+  content->AddComponent<ui::ContentSizeFitter>()->verticalFit = ui::ContentSizeFitter::FitMode::PreferredSize;
+  scroll->content = content_;
   for (int32_t i = 0; i < std::max(rows, 1); ++i) {
-    auto* object = ui::CreateUiObject("Row" + std::to_string(i), &ui::Rt(*list));
+    auto* object = ui::CreateUiObject("Row" + std::to_string(i), content_);
     auto* row = object->AddComponent<CareerQuestItem>();
     row->Build();
-    ui::Rt(*object).SetAnchoredPosition({0, 250 - kRowGap * static_cast<float>(i)});
     object->SetActive(false);
     rows_.push_back(row);
   }
-  dailyNotice_ = &Label("DailyNotice", root, "Finish the beginner quests to unlock the daily quests", 40, {900, 120}, -620)
-                      ->gameObject();
-  seasonalNotice_ =
-      &Label("SeasonalNotice", root, "Finish the beginner quests to unlock the seasonal quests", 40, {900, 120}, -700)
-           ->gameObject();
-  dailyNotice_->SetActive(false);
-  seasonalNotice_->SetActive(false);
-  pin_ = Box("CareerPin", root, {70, 70}, 600, {0.90f, 0.20f, 0.20f, 1});
-  ui::Rt(*pin_).SetAnchoredPosition({440, 600});
-  pinText_ = Label("Count", ui::Rt(*pin_), "", 36, {70, 70});
-  pin_->SetActive(false);
 }
 
 CareerQuestItem* BeginnerQuestSection::RowAt(int32_t i) const {
@@ -152,6 +161,8 @@ void BeginnerQuestSection::SetQuestRewardVisuals(const json& reward, int32_t i) 
 }
 
 void BeginnerQuestSection::CompleteBeginnerStageAction(ClaimAction claim) {
+  // Every quest is claimed: the career pin stays on until the stage reward is.
+  SetCareerPin(true);
   stageCard_->rewardButton->onClick.RemoveAllListeners();
   stageCard_->rewardButton->onClick.AddListener([claim = std::move(claim)] {
     if (claim) platform::task::Forget(claim());
@@ -204,21 +215,9 @@ void BeginnerQuestSection::SetQuestItemReadyToTurnIn(int32_t index, const BaseQu
 }
 
 void BeginnerQuestSection::SetQuestsAvailable(bool active) {
-  if (setCountQuest) setCountQuest(active);
   BeginnerQuestsComplete = active;
-  LockedSeasonalQuests(!active);
-}
-
-void BeginnerQuestSection::LockedSeasonalQuests(bool isLocked) {
-  if (setListsShown) setListsShown(!isLocked);
-  dailyNotice_->SetActive(isLocked);
-  seasonalNotice_->SetActive(isLocked);
-  if (isLocked) {
-    if (setSeasonNameText) setSeasonNameText("Locked");
-    return;
-  }
-  if (setSeasonNameText) setSeasonNameText(seasonName ? seasonName() : std::string());
-  if (openCareerTab) openCareerTab();
+  locked_ = !active;
+  if (setQuestsAvailable) setQuestsAvailable(active);
 }
 
 void BeginnerQuestSection::SetBeginnerFillBarr(int32_t amount, int32_t requiredAmount) {
@@ -226,18 +225,18 @@ void BeginnerQuestSection::SetBeginnerFillBarr(int32_t amount, int32_t requiredA
 }
 
 void BeginnerQuestSection::SetBeginnerPin(int32_t count) {
-  pin_->SetActive(count > 0);
-  pinText_->SetText(std::to_string(count));
+  pinCount_ = std::max(count, 0);
+  if (setBeginnerPin) setBeginnerPin(pinCount_);
 }
 
 void BeginnerQuestSection::SetCareerPin(bool on) {
   careerPin_ = on;
-  if (!on) pin_->SetActive(false);
+  if (!on) pinCount_ = 0;
+  if (setCareerPin) setCareerPin(on);
 }
 
-bool BeginnerQuestSection::locked() const { return dailyNotice_ && dailyNotice_->activeSelf(); }
-bool BeginnerQuestSection::pinShown() const { return pin_ && pin_->activeSelf(); }
-std::string BeginnerQuestSection::pinText() const { return pinText_ ? pinText_->text() : std::string(); }
+bool BeginnerQuestSection::pinShown() const { return pinCount_ > 0 || careerPin_; }
+std::string BeginnerQuestSection::pinText() const { return pinCount_ > 0 ? std::to_string(pinCount_) : std::string(); }
 
 bool BeginnerQuestSection::RowShown(int32_t i) const {
   const CareerQuestItem* row = RowAt(i);

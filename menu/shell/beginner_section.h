@@ -2,12 +2,12 @@
 // beginner quest and the beginner stage reward, the quest screen's career
 // tab shows these rows instead of the career, and the daily and seasonal
 // tabs show a notice instead of their lists. The beginner quest manager
-// drives it; the quest screen hosts it (it reparents the section into its
-// career tab and sets the hooks below, which stand for its own lists, season
-// name and tabs).
+// drives it; the quest screen hosts it in its career tab and sets the hooks
+// below, through which the section locks and unlocks the screen's lists and
+// sets the career tab's pin.
 //
-// Object names: "BeginnerQuests/Rows/Row0", "BeginnerQuests/StageCard/RewardButton",
-// "BeginnerQuests/DailyNotice", "BeginnerQuests/SeasonalNotice". Main thread only.
+// Object names: "BeginnerQuests/Rows/Viewport/Content/Row0",
+// "BeginnerQuests/StageCard/RewardButton". Main thread only.
 #pragma once
 
 #include <array>
@@ -49,24 +49,25 @@ class BeginnerQuestSection final : public platform::engine::Behaviour, public Be
                                  const QuestImageBundle& bundle) override;
   // true: the beginner stage is over and the daily and seasonal lists open.
   void SetQuestsAvailable(bool active) override;
-  void LockedSeasonalQuests(bool locked);
   void SetBeginnerFillBarr(int32_t amount, int32_t requiredAmount) override;
   // The career pin shows `count` ready beginner quests (0 hides it).
   void SetBeginnerPin(int32_t count) override;
   void SetCareerPin(bool on) override;
 
   // ---- hooks of the hosting quest screen (all optional) ----
-  std::function<void(bool shown)> setListsShown;  // the daily and seasonal parents and separators
-  std::function<void(const std::string&)> setSeasonNameText;
-  std::function<std::string()> seasonName;
-  std::function<void()> openCareerTab;
-  std::function<void(bool)> setCountQuest;  // the quest manager's countQuest
+  // The screen's SetQuestsAvailable: its lists, notices, season name, the
+  // quest manager's countQuest and the career tab.
+  std::function<void(bool active)> setQuestsAvailable;
+  // The career tab's pin: a count of ready beginner quests (0 hides it), or
+  // shown without a count while the stage reward waits.
+  std::function<void(int32_t count)> setBeginnerPin;
+  std::function<void(bool on)> setCareerPin;
   std::function<void(const std::string&)> showFloatingText;  // COMPLETEPRIORQUEST
   std::function<void()> playShineParticles;                  // a row's claim celebration
 
   // ---- state ----
   bool BeginnerQuestsComplete = false;
-  bool locked() const;
+  bool locked() const { return locked_; }
   bool pinShown() const;
   std::string pinText() const;
   bool careerPin() const { return careerPin_; }
@@ -78,6 +79,8 @@ class BeginnerQuestSection final : public platform::engine::Behaviour, public Be
   std::string StageBarText() const;
   // Row i (null past the pool).
   CareerQuestItem* RowAt(int32_t i) const;
+  // The rows' scroll view.
+  platform::ui::RectTransform& rowsContent() const { return *content_; }
   std::string lastFloatingText;
 
  private:
@@ -87,9 +90,9 @@ class BeginnerQuestSection final : public platform::engine::Behaviour, public Be
 
   std::vector<CareerQuestItem*> rows_;
   StageProgressItem* stageCard_ = nullptr;
-  platform::engine::GameObject *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr, *pin_ = nullptr;
-  platform::ui::Text* pinText_ = nullptr;
-  bool careerPin_ = false;
+  platform::ui::RectTransform* content_ = nullptr;
+  int32_t pinCount_ = 0;
+  bool careerPin_ = false, locked_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
  protected:

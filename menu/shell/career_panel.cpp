@@ -42,7 +42,6 @@ namespace {
 constexpr Color kCardColour{0.16f, 0.22f, 0.40f, 1};
 constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
 constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
-constexpr float kRowGap = 190;
 
 std::string Titled(LocalizedStringEnum key, std::string_view fallback) {
   return LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
@@ -90,15 +89,16 @@ void StageProgressItem::Build(float width, float height) {
   auto& root = rect();
   root.SetSizeDelta({width, height});
   gameObject().AddComponent<ui::Image>()->SetColor(kCardColour);
-  header = Label("Header", root, "", 52, {width, 80}, height / 2 - 60);
-  auto* button = Box("RewardButton", root, {220, 220}, 40, {0, 0, 0, 0});
+  header = Label("Header", root, "", 52, {width, 70}, height / 2 - 45);
+  auto* button = Box("RewardButton", root, {200, 200}, 10, {0, 0, 0, 0});
   rewardButton = button->AddComponent<ui::Button>();
   auto* picture = ui::CreateUiObject("RewardImage", &ui::Rt(*button));
-  ui::Rt(*picture).SetSizeDelta({180, 180});
+  ui::Rt(*picture).SetSizeDelta({160, 160});
   rewardImage = picture->AddComponent<ui::Image>();
+  rewardImage->SetColor({1, 1, 1, 0});  // nothing shows until a reward does
   rewardImage->raycastTarget = false;
   rewardImage->preserveAspect = true;
-  rewardAmount = Label("RewardAmount", ui::Rt(*button), "", 40, {220, 60}, -120);
+  rewardAmount = Label("RewardAmount", ui::Rt(*button), "", 40, {220, 60}, -100);
   auto* bar = Box("ProgressBar", root, {BAR_LENGHT, 50}, -height / 2 + 70, kBarBack);
   auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*bar));
   fillTransform = &ui::Rt(*fill);
@@ -135,7 +135,10 @@ void StageProgressItem::SetRewardAmount(int32_t amount) {
 
 void StageProgressItem::SetRewardImage(const std::string& sprite) {
   const std::string art = battle::screen::ArtSprite(sprite);
-  if (!art.empty()) rewardImage->SetSprite(art);
+  if (art.empty()) return;
+  rewardImage->SetSprite(art);
+  // The atlas pictures carry their own colours.
+  rewardImage->SetColor(platform::Color::white());
 }
 
 void StageProgressItem::SetRewardImageButton(const std::string& chestId,
@@ -180,14 +183,9 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
   panel_ = &gameObject();
   auto& root = ui::Rt(*panel_);
   root.Stretch();
-  panel_->AddComponent<ui::Image>()->SetColor(kPanel);
-  MakeButton("CloseButton", root, "Close", -860, [this] {
-    Click();
-    Close();
-  });
-  Label("Title", root, "Career", 72, {900, 110}, 860);
-  // The strip: a masked row with the moving pivot of every card.
-  auto* strip = Box("Strip", root, {1080, kCardHeight + 40}, 440, {0, 0, 0, 0.25f});
+  // The quest screen's career tab holds the screen: the strip on top, the
+  // chapter label with the back button beside it, the stage's rows below.
+  auto* strip = Box("Strip", root, {1080, kCardHeight + 40}, kStripY, {0, 0, 0, 0.25f});
   strip->AddComponent<StripDrag>()->panel = this;
   auto* pivot = ui::CreateUiObject("Pivot", &ui::Rt(*strip));
   pivot_ = &ui::Rt(*pivot);
@@ -199,8 +197,9 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
     card->SetActive(false);
     pool_.push_back(item);
   }
-  chapterText_ = Label("ChapterText", root, "", 56, {900, 90}, 110);
-  backButton_ = MakeButton("BackButton", root, "Back to current", 0, [this] {
+  chapterText_ = Label("ChapterText", root, "", 52, {460, 90}, kChapterY);
+  ui::Rt(chapterText_->gameObject()).SetAnchoredPosition({-190, kChapterY});
+  backButton_ = MakeButton("BackButton", root, "Back to current", kChapterY, [this] {
     Click();
     SetBackButtons(false);
     std::weak_ptr<bool> alive = alive_;
@@ -209,34 +208,42 @@ void CareerPanel::Build(int32_t cards, int32_t rows) {
     });
     SnapToStage(currentStageIndex, 0.2f);
   });
-  ui::Rt(backButton_->gameObject()).SetSizeDelta({460, 100});
+  ui::Rt(backButton_->gameObject()).SetSizeDelta({400, 90});
+  ui::Rt(backButton_->gameObject()).SetAnchoredPosition({300, kChapterY});
+  if (auto* label = backButton_->gameObject().GetComponentInChildren<ui::Text>(true)) {
+    label->SetFontSize(40);
+    ui::Rt(label->gameObject()).SetSizeDelta({380, 80});
+  }
+  // The rows start below the label and its button.
   currentView_ = ui::CreateUiObject("CurrentStage", &root);
-  ui::Rt(*currentView_).SetSizeDelta({1000, 900});
-  ui::Rt(*currentView_).SetAnchoredPosition({0, -450});
+  ui::Rt(*currentView_).SetSizeDelta({1000, kRowsHeight});
+  ui::Rt(*currentView_).SetAnchoredPosition({0, kRowsTop - kRowsHeight / 2});
   auto* quests = ui::CreateUiObject("Quests", &ui::Rt(*currentView_));
-  ui::Rt(*quests).SetSizeDelta({1000, 900});
+  ui::Rt(*quests).SetSizeDelta({1000, kRowsHeight});
   for (int32_t i = 0; i < std::max(rows, 1); ++i) {
     auto* object = ui::CreateUiObject("Row" + std::to_string(i), &ui::Rt(*quests));
     auto* row = object->AddComponent<CareerQuestItem>();
     row->Build();
-    ui::Rt(*object).SetAnchoredPosition({0, 360 - kRowGap * static_cast<float>(i)});
+    ui::Rt(*object).SetAnchoredPosition(
+        {0, kRowsHeight / 2 - CareerQuestItem::kHeight / 2 - kRowGap * static_cast<float>(i)});
     object->SetActive(false);
     rows_.push_back(row);
   }
-  completedView_ = &Label("CompletedStage", root, "", 44, {900, 200}, -300)->gameObject();
+  const float viewY = kRowsTop - 200;
+  completedView_ = &Label("CompletedStage", root, "", 44, {900, 200}, viewY)->gameObject();
   completedView_->GetComponent<ui::Text>()->SetText(
       Titled(LocalizedStringEnum::ALLQUESTSINTHISCHAPTERCOMPLETED, "All quests in this chapter completed"));
-  unreachedView_ = &Label("UnreachedStage", root, "", 44, {900, 200}, -300)->gameObject();
+  unreachedView_ = &Label("UnreachedStage", root, "", 44, {900, 200}, viewY)->gameObject();
   unreachedView_->GetComponent<ui::Text>()->SetText(
       Titled(LocalizedStringEnum::COMPLETETHECURRENTCHAPTER, "Complete the current chapter"));
-  popUp_ = Box("PopUp", root, {800, 140}, -780, {0.05f, 0.05f, 0.08f, 0.95f});
+  popUp_ = Box("PopUp", root, {800, 140}, kRowsTop - kRowsHeight + 70, {0.05f, 0.05f, 0.08f, 0.95f});
   Label("Text", ui::Rt(*popUp_), Titled(LocalizedStringEnum::COMPLETETHEPREVIOUSQUEST, "Complete the previous quest"), 38,
         {780, 120});
   popUp_->SetActive(false);
-  effectParent_ = Box("Effect", root, {1080, 300}, 440, {1, 0.92f, 0.5f, 0.25f});
+  effectParent_ = Box("Effect", root, {1080, kCardHeight + 40}, kStripY, {1, 0.92f, 0.5f, 0.25f});
   effectParent_->GetComponent<ui::Image>()->raycastTarget = false;
   effectParent_->SetActive(false);
-  chestInfo_ = Box("ChestInfo", root, {760, 300}, 440, {0.05f, 0.05f, 0.08f, 0.97f});
+  chestInfo_ = Box("ChestInfo", root, {760, 300}, kStripY, {0.05f, 0.05f, 0.08f, 0.97f});
   chestInfoText_ = Label("Text", ui::Rt(*chestInfo_), "", 40, {740, 200});
   chestInfo_->AddComponent<ui::Button>()->onClick.AddListener([this] { chestInfo_->SetActive(false); });
   chestInfo_->SetActive(false);
@@ -317,7 +324,7 @@ void CareerPanel::SetStageProgressItemContent(int32_t id, const CareerStage& sta
   const RewardLook look = ReadRewardLook(stage.rewardData);
   if (look.found) {
     card->rewardImage->SetColor(RewardLookColour(look));
-    card->SetRewardImage(look.sprite);
+    card->SetRewardImage(look.art);
     if (!look.chestId.empty()) {
       card->SetRewardImageButton(look.chestId,
                                  [this](const std::string& chest, int32_t arena) { OpenChestInfo(chest, arena); });

@@ -89,12 +89,16 @@ class CareerPanel final : public platform::engine::Behaviour, public CareerPanel
   static constexpr float EFFECT_DURATION = 1.0f;
   static constexpr float SIDE_SCROLL_SENSITIVITY = 1.2f;
   static constexpr float SCREEN_SIZE_RATIO = 1000;
-  static constexpr float kCardWidth = 560, kCardHeight = 520, kStageItemPadding = 40;
+  static constexpr float kCardWidth = 560, kCardHeight = 460, kStageItemPadding = 40;
+  // The layout in the career tab (1300 high, centred): the strip's centre,
+  // the chapter label's line, the rows' top edge and their area's height.
+  static constexpr float kStripY = 390, kChapterY = 80, kRowsTop = -30, kRowsHeight = 600, kRowGap = 190;
   static constexpr float kMoveSeconds = 0.5f, kQuickDragSeconds = 0.1f;
 
 
   // Builds the hidden screen on its own UI object (stretched over its
-  // parent) with pools of `cards` chapter cards and `rows` quest rows.
+  // parent, the quest screen's career tab) with pools of `cards` chapter
+  // cards and `rows` quest rows.
   void Build(int32_t cards, int32_t rows);
   // Told when the current quest becomes claimable through the tracker.
   std::function<void()> onQuestClaimable;

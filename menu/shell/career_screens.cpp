@@ -8,10 +8,8 @@
 #include "core/user.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "meta/progression/career_manager.h"
-#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
 
 namespace meta::progression {
 
@@ -30,14 +28,6 @@ CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy:
   auto* manager = runtime.CreateGameObject("CareerManager")->AddComponent<CareerManager>();
   manager->InitializeCareerData(*panel, std::move(flow));
   return panel;
-}
-
-platform::ui::Button* AddCareerButton(platform::ui::RectTransform& parent, CareerPanel& panel) {
-  platform::engine::Ref<CareerPanel> ref(&panel);
-  return client::parts::MakeButton("CareerButton", parent, "Career", -520, [ref] {
-    client::parts::Click();
-    if (auto* p = ref.get()) p->Open();
-  });
 }
 
 BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,

@@ -1,6 +1,6 @@
 // The career and beginner quest screens of the main menu with their
-// managers: each builder makes its hidden screen under the menu's overlay
-// root and the manager that drives it. Main thread only.
+// managers: each builder makes its hidden screen under the quest screen's
+// career tab and the manager that drives it. Main thread only.
 #pragma once
 
 #include "menu/shell/beginner_section.h"
@@ -11,21 +11,19 @@ namespace platform::engine {
 class Runtime;
 }
 namespace platform::ui {
-class Button;
 class RectTransform;
-}  // namespace platform::ui
+}
 
 namespace meta::progression {
 
-// The career screen under `parent` (the menu's overlay root), hidden, with
-// its manager; the screen is returned.
+// The career screen under `parent` (the quest screen's career tab), hidden,
+// with its manager; the screen is returned.
 CareerPanel* BuildCareerPanel(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
                               platform::ui::RectTransform& parent);
-// The career button ("CareerButton") on `parent` (the battle page) that opens `panel`.
-platform::ui::Button* AddCareerButton(platform::ui::RectTransform& parent, CareerPanel& panel);
 
-// The beginner section under `parent` (hidden until the quest screen hosts
-// it) with its manager, registered with the scene's manager hub.
+// The beginner section under `parent` (the quest screen's career tab),
+// hidden until the tab shows it, with its manager, registered with the
+// scene's manager hub.
 BeginnerQuestSection* BuildBeginnerQuests(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
                                           platform::ui::RectTransform& parent);
 

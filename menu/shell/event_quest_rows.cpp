@@ -25,24 +25,17 @@ using platform::engine::GameObject;
 
 namespace {
 
-constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
-constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
 constexpr float kWidth = CareerQuestItem::kWidth, kHeight = CareerQuestItem::kHeight;
 constexpr float kSubRowGap = 190;
 
-// A progress box of the rows' width at (-100, -40) with its fill and text.
-GameObject* ProgressBox(ui::RectTransform& parent, ui::RectTransform*& fill, ui::Text*& text, ui::Image*& bar) {
-  auto* box = Box("ProgressBox", parent, {CompositeQuestItem::BAR_LENGHT, 40}, 0, kBarBack);
-  ui::Rt(*box).SetAnchoredPosition({-100, -40});
-  bar = box->GetComponent<ui::Image>();
-  auto* f = ui::CreateUiObject("Fill", &ui::Rt(*box));
-  fill = &ui::Rt(*f);
-  fill->SetAnchors({0, 0}, {0, 1});
-  fill->SetPivot({0, 0.5f});
-  fill->SetSizeDelta({CompositeQuestItem::INITIAL_BAR_LENGHT, 0});
-  f->AddComponent<ui::Image>()->SetColor(kBarFill);
-  text = Label("Progress", ui::Rt(*box), "", 30, {CompositeQuestItem::BAR_LENGHT, 40});
-  return box;
+// The shared progress box, its parts kept in the row's fields.
+void ProgressBox(ui::RectTransform& parent, GameObject*& box, ui::RectTransform*& fill, ui::Text*& text,
+                 ui::Image*& bar) {
+  const QuestProgressBox p = QuestProgressBox::Build(parent);
+  box = p.box;
+  fill = p.fill;
+  text = p.text;
+  bar = p.bar;
 }
 
 // The reward display (icon and amount) and the done mark beside it.
@@ -93,7 +86,7 @@ void CompositeQuestItem::Build(int32_t subQuestRows) {
   pattern->SetActive(false);
   questDescription = Label("Description", in, "", 38, {BAR_LENGHT, 70});
   ui::Rt(questDescription->gameObject()).SetAnchoredPosition({-100, 35});
-  questProgressParent = ProgressBox(in, fillTransform, questProgressAmount, progressBar);
+  ProgressBox(in, questProgressParent, fillTransform, questProgressAmount, progressBar);
   completeText = Label("ClaimText", in, "Claim!", 44, {BAR_LENGHT, 70});
   ui::Rt(completeText->gameObject()).SetAnchoredPosition({-100, -40});
   completeText->gameObject().SetActive(false);
@@ -134,22 +127,17 @@ void CompositeQuestItem::OnDestroy() {
 
 void CompositeQuestItem::InitializeQuestPrefab(const CompositeQuest& questData, int32_t progress, bool isCurrentQuest) {
   questDescription->SetText(questData.description);
-  SetAdChestFillBarr(progress, questData.requiredAmount);
-  questProgressAmount->SetText(questData.GetProgressText(progress));
-  const bool complete = questData.requiredAmount > 0 ? progress >= questData.requiredAmount : progress > 0;
+  const bool complete = Progress().Show(questData, progress);
   ActivateQuest(isCurrentQuest || complete);
   if (complete && isCurrentQuest) SetQuestProgressParent(false);
 }
 
 void CompositeQuestItem::SetQuestProgress(const CompositeQuest& questData, int32_t progress) {
-  const int32_t shown = std::clamp(progress, 0, std::max(questData.requiredAmount, 0));
-  SetAdChestFillBarr(shown, questData.requiredAmount);
-  questProgressAmount->SetText(questData.GetProgressText(shown));
+  Progress().ShowClamped(questData, progress);
 }
 
 void CompositeQuestItem::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
-  if (!fillTransform) return;
-  fillTransform->SetSizeDelta({QuestBarWidth(amount, requiredAmount, BAR_LENGHT), fillTransform->sizeDelta().y});
+  Progress().SetFill(amount, requiredAmount);
 }
 
 void CompositeQuestItem::SetQuestProgressParent(bool on) { questProgressParent->SetActive(on); }
@@ -253,7 +241,7 @@ void SubQuestItem::Build() {
   layoutElement->preferredHeight = kHeight;
   questDescription = Label("Description", root, "", 38, {BAR_LENGHT, 70});
   ui::Rt(questDescription->gameObject()).SetAnchoredPosition({-100, 35});
-  questProgressParent = ProgressBox(root, fillTransform, questProgressAmount, progressBar);
+  ProgressBox(root, questProgressParent, fillTransform, questProgressAmount, progressBar);
   completeText = Label("ClaimText", root, "Claim!", 44, {BAR_LENGHT, 70});
   ui::Rt(completeText->gameObject()).SetAnchoredPosition({-100, -40});
   completeText->gameObject().SetActive(false);
@@ -268,15 +256,12 @@ void SubQuestItem::Build() {
 
 void SubQuestItem::InitializeQuestPrefab(const BaseQuest& questData, int32_t progress, bool isCurrentQuest) {
   questDescription->SetText(questData.description);
-  SetAdChestFillBarr(progress, questData.requiredAmount);
-  questProgressAmount->SetText(questData.GetProgressText(progress));
-  const bool complete = questData.requiredAmount > 0 ? progress >= questData.requiredAmount : progress > 0;
+  const bool complete = Progress().Show(questData, progress);
   SetQuestProgressParent(complete || isCurrentQuest);
 }
 
 void SubQuestItem::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
-  if (!fillTransform) return;
-  fillTransform->SetSizeDelta({QuestBarWidth(amount, requiredAmount, BAR_LENGHT), fillTransform->sizeDelta().y});
+  Progress().SetFill(amount, requiredAmount);
 }
 
 void SubQuestItem::SetProgressBarLocked(bool complete) {
@@ -288,9 +273,7 @@ void SubQuestItem::SetQuestDescription(bool on) { questDescription->gameObject()
 void SubQuestItem::SetQuestProgressParent(bool on) { questProgressParent->SetActive(on); }
 
 void SubQuestItem::SetQuestProgress(const BaseQuest& questData, int32_t progress) {
-  const int32_t shown = std::clamp(progress, 0, std::max(questData.requiredAmount, 0));
-  SetAdChestFillBarr(shown, questData.requiredAmount);
-  questProgressAmount->SetText(questData.GetProgressText(shown));
+  Progress().ShowClamped(questData, progress);
 }
 
 void SubQuestItem::SetRewardText(const std::string& text) { rewardAmount->SetText(text); }

@@ -20,8 +20,8 @@ namespace meta::progression {
 
 class CompositeQuestItem final : public platform::engine::Behaviour {
  public:
-  static constexpr float BAR_LENGHT = 682;
-  static constexpr float INITIAL_BAR_LENGHT = 0;
+  static constexpr float BAR_LENGHT = QuestProgressBox::BAR_LENGHT;
+  static constexpr float INITIAL_BAR_LENGHT = QuestProgressBox::INITIAL_BAR_LENGHT;
   using EventClaimTask = CareerQuestItem::EventClaimTask;
 
   // Makes the row's parts and a pool of `subQuestRows` hidden sub-quest rows.
@@ -59,6 +59,7 @@ class CompositeQuestItem final : public platform::engine::Behaviour {
                                    std::string index, std::string subIndex);
   platform::ui::LayoutElement* LayoutElement() const { return layoutElement; }
   bool claiming() const { return claiming_; }
+  QuestProgressBox Progress() const { return {questProgressParent, progressBar, fillTransform, questProgressAmount}; }
 
   // ---- parts ----
   platform::ui::Button* button = nullptr;
@@ -87,8 +88,8 @@ class CompositeQuestItem final : public platform::engine::Behaviour {
 
 class SubQuestItem final : public platform::engine::Behaviour {
  public:
-  static constexpr float BAR_LENGHT = 682;
-  static constexpr float INITIAL_BAR_LENGHT = 0;
+  static constexpr float BAR_LENGHT = QuestProgressBox::BAR_LENGHT;
+  static constexpr float INITIAL_BAR_LENGHT = QuestProgressBox::INITIAL_BAR_LENGHT;
 
   void Build();
 
@@ -104,6 +105,7 @@ class SubQuestItem final : public platform::engine::Behaviour {
   void SetRewardText(const std::string& text);
   void SetRewardImage(const std::string& sprite);
   platform::ui::LayoutElement* LayoutElement() const { return layoutElement; }
+  QuestProgressBox Progress() const { return {questProgressParent, progressBar, fillTransform, questProgressAmount}; }
 
   platform::ui::LayoutElement* layoutElement = nullptr;
   platform::ui::Text *lockedDescription = nullptr, *questDescription = nullptr, *completeText = nullptr,

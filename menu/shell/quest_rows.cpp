@@ -57,6 +57,34 @@ float QuestBarWidth(int32_t amount, int32_t requiredAmount, float length) {
          CareerQuestItem::INITIAL_BAR_LENGHT;
 }
 
+float ShineAlpha(float t) { return 0.1f + 0.25f * (std::clamp(t, -0.6f, 0.6f) + 0.6f) / 1.2f; }
+
+QuestProgressBox QuestProgressBox::Build(ui::RectTransform& parent) {
+  QuestProgressBox p;
+  p.box = Box("ProgressBox", parent, {BAR_LENGHT, 40}, 0, kBarBack);
+  ui::Rt(*p.box).SetAnchoredPosition({-100, -40});
+  p.bar = p.box->GetComponent<ui::Image>();
+  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*p.box));
+  p.fill = &ui::Rt(*fill);
+  p.fill->SetAnchors({0, 0}, {0, 1});
+  p.fill->SetPivot({0, 0.5f});
+  p.fill->SetSizeDelta({INITIAL_BAR_LENGHT, 0});
+  fill->AddComponent<ui::Image>()->SetColor(kBarFill);
+  p.text = Label("Progress", ui::Rt(*p.box), "", 30, {BAR_LENGHT, 40});
+  return p;
+}
+
+void QuestProgressBox::SetFill(int32_t amount, int32_t requiredAmount) const {
+  if (!fill) return;
+  fill->SetSizeDelta({QuestBarWidth(amount, requiredAmount, BAR_LENGHT), fill->sizeDelta().y});
+}
+
+void QuestProgressBox::SetText(const std::string& value) const { text->SetText(value); }
+
+int32_t QuestProgressBox::ClampProgress(int32_t progress, int32_t requiredAmount) {
+  return std::clamp(progress, 0, std::max(requiredAmount, 0));
+}
+
 const std::shared_ptr<ui::Material>& QuestParentShineMaterial() {
   static const std::shared_ptr<ui::Material> material = [] {
     auto m = std::make_shared<ui::Material>("QuestParentShine");
@@ -89,16 +117,11 @@ void CareerQuestItem::Build() {
   questDescription = Label("Description", in, "", 38, {BAR_LENGHT, 70});
   ui::Rt(questDescription->gameObject()).SetAnchoredPosition({-100, 35});
 
-  questProgressParent = Box("ProgressBox", in, {BAR_LENGHT, 40}, 0, kBarBack);
-  ui::Rt(*questProgressParent).SetAnchoredPosition({-100, -40});
-  progressBar = questProgressParent->GetComponent<ui::Image>();
-  auto* fill = ui::CreateUiObject("Fill", &ui::Rt(*questProgressParent));
-  fillTransform = &ui::Rt(*fill);
-  fillTransform->SetAnchors({0, 0}, {0, 1});
-  fillTransform->SetPivot({0, 0.5f});
-  fillTransform->SetSizeDelta({INITIAL_BAR_LENGHT, 0});
-  fill->AddComponent<ui::Image>()->SetColor(kBarFill);
-  questProgressAmount = Label("Progress", ui::Rt(*questProgressParent), "", 30, {BAR_LENGHT, 40});
+  const QuestProgressBox progress = QuestProgressBox::Build(in);
+  questProgressParent = progress.box;
+  progressBar = progress.bar;
+  fillTransform = progress.fill;
+  questProgressAmount = progress.text;
 
   completeText = Label("ClaimText", in, "Claim!", 44, {BAR_LENGHT, 70});
   ui::Rt(completeText->gameObject()).SetAnchoredPosition({-100, -40});
@@ -165,23 +188,17 @@ void CareerQuestItem::OnDestroy() {
 
 void CareerQuestItem::InitializeQuestPrefab(const BaseQuest& questData, int32_t progress, bool isCurrentQuest) {
   questDescription->SetText(questData.description);
-  SetAdChestFillBarr(progress, questData.requiredAmount);
-  questProgressAmount->SetText(questData.GetProgressText(progress));
-  // 0 of 0 is not complete; any positive progress of 0 is.
-  const bool complete = questData.requiredAmount > 0 ? progress >= questData.requiredAmount : progress > 0;
+  const bool complete = Progress().Show(questData, progress);
   ActivateQuest(isCurrentQuest || complete);
   if (complete && isCurrentQuest) SetQuestProgressParent(false);
 }
 
 void CareerQuestItem::SetQuestProgress(const BaseQuest& questData, int32_t progress) {
-  const int32_t shown = std::clamp(progress, 0, std::max(questData.requiredAmount, 0));
-  SetAdChestFillBarr(shown, questData.requiredAmount);
-  questProgressAmount->SetText(questData.GetProgressText(shown));
+  Progress().ShowClamped(questData, progress);
 }
 
 void CareerQuestItem::SetAdChestFillBarr(int32_t amount, int32_t requiredAmount) {
-  if (!fillTransform) return;
-  fillTransform->SetSizeDelta({QuestBarWidth(amount, requiredAmount, BAR_LENGHT), fillTransform->sizeDelta().y});
+  Progress().SetFill(amount, requiredAmount);
 }
 
 void CareerQuestItem::ActivateQuest(bool activate) {
@@ -214,6 +231,7 @@ void CareerQuestItem::ActivateShineSequence(bool active) {
 void CareerQuestItem::SetQuestClaimableShine(float t) {
   if (!buttonShineImage) return;
   if (const auto& material = buttonShineImage->sharedMaterial()) material->SetFloat("_power", t);
+  buttonShineImage->SetColor({1, 0.95f, 0.6f, ShineAlpha(t)});
 }
 
 void CareerQuestItem::SetQuestImage(const QuestImageBundle& bundle) {
@@ -263,7 +281,7 @@ bool CareerQuestItem::GetQuestClaimTextActive() const { return completeText->gam
 void CareerQuestItem::DrawReward(const json& reward) {
   const RewardLook look = ReadRewardLook(reward);
   if (!look.found) return;
-  const std::string sprite = battle::screen::ArtSprite(look.chestId.empty() ? look.sprite : look.chestId);
+  const std::string sprite = battle::screen::ArtSprite(look.art);
   // Without pictures loaded the icon is a patch of the reward's colour.
   rewardIcon->SetColor(sprite.empty() ? RewardLookColour(look) : Color::white());
   if (!sprite.empty()) SetRewardImage(sprite);

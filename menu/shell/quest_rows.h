@@ -43,14 +43,52 @@ const std::shared_ptr<platform::ui::Material>& QuestParentShineMaterial();
 // A row bar's fill width: `length` / required x min(required, amount); a
 // required amount of 0 is full for any positive amount and empty for none.
 float QuestBarWidth(int32_t amount, int32_t requiredAmount, float length);
+// The claimable shine's overlay alpha for a shine strength t (-0.6 to 0.6).
+float ShineAlpha(float t);
 // The drawn colour of a row's background for a bundle's category.
 platform::Color QuestCategoryColour(QuestCategory category);
+
+// The progress box every quest row has ("ProgressBox" with its "Fill" and
+// "Progress" text): the career, composite and sub-quest rows share its parts
+// and its arithmetic.
+struct QuestProgressBox {
+  static constexpr float BAR_LENGHT = 682;
+  static constexpr float INITIAL_BAR_LENGHT = 0;
+
+  platform::engine::GameObject* box = nullptr;
+  platform::ui::Image* bar = nullptr;
+  platform::ui::RectTransform* fill = nullptr;
+  platform::ui::Text* text = nullptr;
+
+  // Builds the box at (-100, -40) of `parent`, BAR_LENGHT wide, empty.
+  static QuestProgressBox Build(platform::ui::RectTransform& parent);
+  // Fill BAR_LENGHT / required x min(required, amount) wide; a required
+  // amount of 0 fills for any positive amount; nothing without a fill.
+  void SetFill(int32_t amount, int32_t requiredAmount) const;
+  // The bar and the text "progress/required" as given (unclamped); true
+  // when the quest counts as complete (0 of 0 does not).
+  template <class Quest>
+  bool Show(const Quest& quest, int32_t progress) const {
+    SetFill(progress, quest.requiredAmount);
+    if (text) SetText(quest.GetProgressText(progress));
+    return quest.requiredAmount > 0 ? progress >= quest.requiredAmount : progress > 0;
+  }
+  // The same with the progress clamped to 0..required.
+  template <class Quest>
+  void ShowClamped(const Quest& quest, int32_t progress) const {
+    Show(quest, ClampProgress(progress, quest.requiredAmount));
+  }
+
+ private:
+  void SetText(const std::string& value) const;
+  static int32_t ClampProgress(int32_t progress, int32_t requiredAmount);
+};
 
 class CareerQuestItem final : public platform::engine::Behaviour {
  public:
   static constexpr int32_t ANY_RARITY = 4;
-  static constexpr float BAR_LENGHT = 682;
-  static constexpr float INITIAL_BAR_LENGHT = 0;
+  static constexpr float BAR_LENGHT = QuestProgressBox::BAR_LENGHT;
+  static constexpr float INITIAL_BAR_LENGHT = QuestProgressBox::INITIAL_BAR_LENGHT;
   static constexpr float kWidth = 980, kHeight = 170;
   // The claim animation's steps, in seconds.
   static constexpr float kSquashSeconds = 0.03f, kSlideSeconds = 0.8f;
@@ -114,6 +152,7 @@ class CareerQuestItem final : public platform::engine::Behaviour {
                                    std::string index, std::string subIndex);
   // The claim animation is running or its claim has no answer yet.
   bool claiming() const { return claiming_; }
+  QuestProgressBox Progress() const { return {questProgressParent, progressBar, fillTransform, questProgressAmount}; }
 
   // The reward of a quest: the first of gold, gems, tokens, units, heroes and
   // chests it holds; a reward with none of them keeps the previous picture.

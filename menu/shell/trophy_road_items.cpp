@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
+#include "platform/base/log.h"
 #include "client/screen_parts.h"
 #include "core/enums.h"
 #include "core/user.h"
@@ -21,6 +23,7 @@
 #include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_tweens.h"
@@ -52,6 +55,36 @@ int32_t HighestTrophies() {
 
 std::string CardAmount(int32_t amount) {
   return "<size=36>x</size><size=44>" + std::to_string(amount) + "</size>";
+}
+
+// The name a card id shows: the lobby's localised name, looked up as the
+// kind expected first, then as the other (a pick level's card type is not
+// always the kind's); an id the lobby does not hold is logged and shows as
+// the kind's word.
+std::string CardName(const std::string& id, bool hero) {
+  if (auto* hub = backend::lobby::ResourceManager::Instance()) {
+    for (const bool asHero : {hero, !hero}) {
+      if (asHero) {
+        if (const auto* card = hub->HeroCard(hub->GetHeroIndex(id)))
+          return !card->localized_name.empty() ? card->localized_name : card->Name;
+      } else if (const auto* card = hub->UnitCard(hub->GetUnitIndex(id))) {
+        return !card->localized_name.empty() ? card->localized_name : card->Name;
+      }
+    }
+  }
+  platform::log::Warn("trophy road: the card '{}' is not in the lobby; its level shows no name", id);
+  return hero ? "HERO" : "UNIT";
+}
+
+// A chest's name: the lobby's; an unknown id is logged and shows as "CHEST".
+std::string ChestName(const std::string& id) {
+  if (const auto* hub = backend::lobby::ResourceManager::Instance(); hub && hub->HasChest(id)) {
+    const std::string& name = hub->GetChestById(id).Name;
+    if (!name.empty()) return name;
+  } else if (!id.empty()) {
+    platform::log::Warn("trophy road: the chest '{}' is not in the lobby; its level shows no name", id);
+  }
+  return "CHEST";
 }
 
 }  // namespace
@@ -166,8 +199,15 @@ TrophyRewardParent::TrophyRewardParent(ui::RectTransform& content, int32_t troph
     ui::Rt(*s.parent).SetAnchoredPosition({x, 0});
     s.background = s.parent->GetComponent<ui::Image>();
     s.button = s.parent->AddComponent<ui::Button>();
-    s.name = Label("Name", ui::Rt(*s.parent), "", 34, {290, 110}, 30);
-    s.amount = Label("Amount", ui::Rt(*s.parent), "", 40, {290, 60}, -60);
+    auto* picture = ui::CreateUiObject("Picture", &ui::Rt(*s.parent));
+    ui::Rt(*picture).SetSizeDelta({110, 110});
+    ui::Rt(*picture).SetAnchoredPosition({0, 10});
+    s.picture = picture->AddComponent<ui::Image>();
+    s.picture->raycastTarget = false;
+    s.picture->preserveAspect = true;
+    picture->SetActive(false);
+    s.name = Label("Name", ui::Rt(*s.parent), "", 28, {290, 40}, 78);
+    s.amount = Label("Amount", ui::Rt(*s.parent), "", 38, {290, 50}, -70);
     s.parent->SetActive(false);
     return s;
   };
@@ -185,6 +225,24 @@ TrophyRewardParent::TrophyRewardParent(ui::RectTransform& content, int32_t troph
 }
 
 bool TrophyRewardParent::tickOneShown() const { return tickOne_->activeSelf(); }
+
+std::string TrophyRewardParent::slotName(int slot) const { return (slot == 0 ? one_ : two_).name->text(); }
+std::string TrophyRewardParent::slotPicture(int slot) const {
+  const Slot& s = slot == 0 ? one_ : two_;
+  return s.picture->gameObject().activeSelf() ? s.picture->sprite() : std::string();
+}
+
+void TrophyRewardParent::ShowPicture(Slot& slot, const std::string& contentId) {
+  // The atlas holds the art under the content id (its group's picture for an id it lacks).
+  const std::string sprite = battle::screen::ArtSprite(contentId);
+  slot.picture->gameObject().SetActive(!sprite.empty());
+  if (!sprite.empty()) slot.picture->SetSprite(sprite);
+}
+
+void TrophyRewardParent::ShowCard(Slot& slot, const std::string& id, bool hero) {
+  slot.name->SetText(ui::NoParse(CardName(id, hero)));
+  ShowPicture(slot, id);
+}
 bool TrophyRewardParent::tickTwoShown() const { return tickTwo_->activeSelf(); }
 
 void TrophyRewardParent::SingleItemClaim() { tickOne_->SetActive(true); }
@@ -218,6 +276,7 @@ void TrophyRewardParent::InstantiateCurrencyReward(const core::TrophyReward& rew
   const bool gold = reward.TrophyRewardType == core::TrophyRewardType::Gold;
   one_.parent->SetActive(true);
   one_.name->SetText(gold ? "GOLD" : "GEMS");
+  ShowPicture(one_, gold ? "gold" : "gems");
   one_.amount->SetText(std::to_string(gold ? reward.GoldReward : reward.GemReward));
   one_.button->SetInteractable(false);
   Common(isClaimed, trophyCount, reached, std::move(claim), range, false);
@@ -226,7 +285,8 @@ void TrophyRewardParent::InstantiateCurrencyReward(const core::TrophyReward& rew
 void TrophyRewardParent::InstantiateChestReward(const core::TrophyReward& reward, bool isClaimed, int32_t trophyCount,
                                                 bool reached, Action claim, Action chestPopup, int32_t range) {
   one_.parent->SetActive(true);
-  one_.name->SetText(reward.ChestID.empty() ? "CHEST" : reward.ChestID);
+  one_.name->SetText(ui::NoParse(ChestName(reward.ChestID)));
+  ShowPicture(one_, reward.ChestID.empty() ? "chest_" : reward.ChestID);
   valuable_->SetActive(reward.ChestID.find("legendary") != std::string::npos);
   Common(isClaimed, trophyCount, reached, std::move(claim), range, false);
   if (!reached) {
@@ -240,9 +300,11 @@ void TrophyRewardParent::InstantiatePickOneOfTwo(const core::TrophyReward& rewar
   one_.parent->SetActive(true);
   two_.parent->SetActive(true);
   ui::Rt(*one_.parent).SetAnchoredPosition(pickOneOfTwoPlacementOne + Vector2{0, 0});
-  ui::Rt(*two_.parent).SetAnchoredPosition(pickOneOfTwoPlacementTwo + Vector2{260, 0});
-  one_.name->SetText(reward.FirstChoiceID);
-  two_.name->SetText(reward.SecondChoiceID);
+  // The second card beside the first, inside the item.
+  ui::Rt(*two_.parent).SetAnchoredPosition(pickOneOfTwoPlacementTwo + Vector2{230, 0});
+  const bool heroes = reward.PickOneOfTwoType != 0;
+  ShowCard(one_, reward.FirstChoiceID, heroes);
+  ShowCard(two_, reward.SecondChoiceID, heroes);
   one_.amount->SetText("or");
   two_.amount->SetText(CardAmount(reward.CardRewardAmount));
   two_.amount->horizontalAlignment = ui::HorizontalAlign::Left;
@@ -258,9 +320,9 @@ void TrophyRewardParent::InstantiateUnitReward(const core::TrophyReward& reward,
                                                int32_t range) {
   one_.parent->SetActive(true);
   two_.parent->SetActive(true);
-  one_.name->SetText(reward.PickOneID);
+  ShowCard(one_, reward.PickOneID, false);
   one_.amount->SetText(CardAmount(reward.CardRewardAmount));
-  two_.name->SetText(second.PickOneID);
+  ShowCard(two_, second.PickOneID, second.TrophyRewardType == core::TrophyRewardType::Hero);
   two_.amount->SetText(CardAmount(second.CardRewardAmount));
   Common(isClaimed, trophyCount, reached, std::move(claim), range, true);
 }
@@ -269,9 +331,13 @@ void TrophyRewardParent::InstantiateUnitReward(const core::TrophyReward& reward,
                                                bool reached, Action claim, int32_t range) {
   one_.parent->SetActive(true);
   const bool hero = reward.TrophyRewardType == core::TrophyRewardType::Hero;
-  // A card of a rarity when the level names no card.
-  one_.name->SetText(!reward.PickOneID.empty() ? reward.PickOneID
-                                               : RarityName(reward.CardRarity) + (hero ? " HERO" : " UNIT"));
+  // A card of a rarity when the level names no card: the kind's picture.
+  if (!reward.PickOneID.empty()) {
+    ShowCard(one_, reward.PickOneID, hero);
+  } else {
+    one_.name->SetText(RarityName(reward.CardRarity) + (hero ? " Hero" : " Unit"));
+    ShowPicture(one_, hero ? "hero_" : "unit_");
+  }
   one_.amount->SetText(CardAmount(reward.CardRewardAmount));
   Common(isClaimed, trophyCount, reached, std::move(claim), range, false);
 }

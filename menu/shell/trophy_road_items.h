@@ -110,6 +110,9 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
   platform::ui::Button& button() const { return *button_; }
   bool tickOneShown() const;
   bool tickTwoShown() const;
+  // A slot's (0 or 1) name line and picture as shown.
+  std::string slotName(int slot) const;
+  std::string slotPicture(int slot) const;
   bool bouncing() const { return bounce_.IsActive(); }
   bool gray() const { return gray_; }
 
@@ -125,7 +128,11 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
     platform::ui::Image* background = nullptr;
     platform::ui::Text* amount = nullptr;
     platform::ui::Text* name = nullptr;
+    platform::ui::Image* picture = nullptr;
   } one_, two_;
+  // The slot shows the card of `id` (a unit or a hero): its picture and name.
+  void ShowCard(Slot& slot, const std::string& id, bool hero);
+  void ShowPicture(Slot& slot, const std::string& contentId);
   platform::engine::GameObject *tickOne_ = nullptr, *tickTwo_ = nullptr, *valuable_ = nullptr;
   std::unique_ptr<TrophyRoadBar> bar_;
   platform::tween::Sequence bounce_;

@@ -27,22 +27,25 @@ const json* FirstOf(const json& object, const char* key) {
 RewardLook ReadRewardLook(const json& reward) {
   RewardLook look;
   if (!reward.is_object()) return look;
-  auto set = [&](std::string sprite, int32_t amount) {
+  auto set = [&](std::string sprite, int32_t amount, std::string art) {
     look.found = true;
     look.sprite = std::move(sprite);
     look.amount = amount;
+    look.art = std::move(art);
     return look;
   };
-  if (IntOf(reward, "gold") >= 1) return set("GoldPouch", IntOf(reward, "gold"));
-  if (IntOf(reward, "gem") >= 1) return set("GemPouch", IntOf(reward, "gem"));
-  if (IntOf(reward, "token") >= 1) return set("TokenIcon", IntOf(reward, "token"));
-  if (const json* unit = FirstOf(reward, "units")) return set(fmt::format("UnitCard{}", IntOf(*unit, "rarity")), IntOf(*unit, "amount"));
-  if (const json* hero = FirstOf(reward, "heroes")) return set(fmt::format("HeroCard{}", IntOf(*hero, "rarity")), IntOf(*hero, "amount"));
+  if (IntOf(reward, "gold") >= 1) return set("GoldPouch", IntOf(reward, "gold"), "gold");
+  if (IntOf(reward, "gem") >= 1) return set("GemPouch", IntOf(reward, "gem"), "gems");
+  if (IntOf(reward, "token") >= 1) return set("TokenIcon", IntOf(reward, "token"), "tokens");
+  if (const json* unit = FirstOf(reward, "units"))
+    return set(fmt::format("UnitCard{}", IntOf(*unit, "rarity")), IntOf(*unit, "amount"), "unit_");
+  if (const json* hero = FirstOf(reward, "heroes"))
+    return set(fmt::format("HeroCard{}", IntOf(*hero, "rarity")), IntOf(*hero, "amount"), "hero_");
   if (const json* chest = FirstOf(reward, "chests")) {
     const std::string id = chest->is_object() && chest->contains("id") && (*chest)["id"].is_string()
                                ? (*chest)["id"].get<std::string>()
                                : std::string();
-    set(id, IntOf(*chest, "amount"));
+    set(id, IntOf(*chest, "amount"), id.empty() ? "chest_" : id);
     look.chestId = id;
     return look;
   }

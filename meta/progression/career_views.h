@@ -31,6 +31,9 @@ struct RewardLook {
   std::string sprite;
   int32_t amount = 0;
   std::string chestId;  // set for a chest reward
+  // The content id whose picture the atlas holds for it ("gold", "gems",
+  // "tokens", the chest's id; a card of a rarity shows its kind's picture).
+  std::string art;
 };
 RewardLook ReadRewardLook(const nlohmann::json& reward);
 

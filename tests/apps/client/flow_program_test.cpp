@@ -169,11 +169,12 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // tab, which logs the units, heroes and (hidden) emotes tabs' views; the
   // emoji tab's opening and closing log the emotes tab again; the trophy
   // road opened from the battle page (twice, the second time for its
-  // leaderboard) logs its view, and each visit of the
+  // leaderboard) and the quest screen's career tab (twice: from the career
+  // button and from the tab) log their views, and each visit of the
   // strip's pages logs the page reached. (Other visits add views of their
   // own, so the pages are counted, not the total.)
   EXPECT_NE(Output().find("step: emoji tab seen"), std::string::npos);
-  // And the career strip from the battle page, on the first chapter.
+  // And the career strip from the battle page's career button, on the first chapter.
   EXPECT_NE(Output().find("step: career strip: Current Chapter, Chapter 1 0/3"), std::string::npos) << Output();
   // Then the card panel, from the deck's first unit, before the battle; a
   // new player has not had the tutorial's chest, so only its close button
@@ -191,6 +192,7 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u);
   EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
   EXPECT_EQ(views.count("TrophyRoad"), 2u);
+  EXPECT_EQ(views.count("Quests/Career"), 2u);
   EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
   EXPECT_GE(views.count("Battle"), 1u);        // and back
   // The events page from the strip, its challenge locked for a new player.
@@ -211,6 +213,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: card panel closed", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
                  "step: leaderboard profile: shown ", "step: leaderboard closed: hidden, trophy road closed",
                  "step: battle button"});
+  // The quest screen's career tab holds the career for a player past the beginner quests.
+  EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
   // once, then waits, since the answer's day has ended too.

@@ -12,6 +12,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "backend/local/sqlite_db.h"
+#include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
 #include "menu/shell/card_pick_popups.h"
@@ -20,7 +21,9 @@
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_world.h"
 #include "tests/support/core/doubles.h"
@@ -373,6 +376,31 @@ TEST(TrophyRoadFlowTest, ClaimsGrantTheLevelOnceAndAFailedClaimStaysClaimable) {
   backend::local::SqliteDb db(r.f.world.folder + "/backend.sqlite");
   const auto stored = nlohmann::json::parse(db.Query("SELECT player FROM accounts", {})[0][0]);
   EXPECT_EQ(stored["trophy_road"], (nlohmann::json{{"100", true}, {"400", true}}));
+}
+
+TEST(TrophyRoadFlowTest, LevelsShowTheirRewardsByNameNotByRecordId) {
+  RoadFlow r;
+  auto* hub = backend::lobby::ResourceManager::Of(r.f.world.runtime);
+  auto unit = [&](const char* id) { return hub->UnitCard(hub->GetUnitIndex(id))->localized_name; };
+  auto hero = [&](const char* id) { return hub->HeroCard(hub->GetHeroIndex(id))->localized_name; };
+  const struct {
+    int32_t trophies;
+    int slot;
+    std::string name;
+  } cases[] = {{200, 0, hub->GetChestById("chest_silver").Name},  // a chest
+               {400, 0, unit("unit_ice")},                        // a pick of two units
+               {400, 1, unit("unit_plaguedentist")},
+               {500, 0, hero("hero_siren")},                      // a named hero
+               {300, 0, "Rare Unit"}};                            // a card of a rarity
+  for (const auto& c : cases) {
+    ASSERT_NE(r.road->RewardItem(c.trophies), nullptr) << c.trophies;
+    EXPECT_EQ(platform::ui::StripRichText(r.road->RewardItem(c.trophies)->slotName(c.slot)), c.name) << c.trophies;
+  }
+  EXPECT_EQ(hub->GetChestById("chest_silver").Name, "Silver Chest");
+  // Without the atlas the slots draw no picture; with it each shows its content id's art.
+  const bool art = battle::screen::ArtLoaded(platform::ui::UiSystem::Of(r.f.world.runtime).sprites());
+  EXPECT_EQ(r.road->RewardItem(200)->slotPicture(0), art ? battle::screen::ArtSprite("chest_silver") : "");
+  EXPECT_EQ(r.road->RewardItem(400)->slotPicture(1), art ? battle::screen::ArtSprite("unit_plaguedentist") : "");
 }
 
 TEST(TrophyRoadFlowTest, APlayerAboveTheLastArenaGetsNoNewArenaAtLoginOrArrival) {

@@ -47,7 +47,7 @@ struct BeginnerWorld {
     canvas = client::parts::Canvas("Canvas", 0);
     section = BuildBeginnerQuests(f.world.runtime, [this] { return f.flow.get(); }, platform::ui::Rt(*canvas));
     section->gameObject().SetActive(true);
-    section->setListsShown = [this](bool shown) { listsShown.push_back(shown); };
+    section->setQuestsAvailable = [this](bool shown) { listsShown.push_back(shown); };
     manager = BeginnerQuestManager::Instance();
     manager->updateQuestMenuIndicator = [this] { counts.push_back(manager->UnclaimedQuestCount); };
     // The player model's menu set-up reaches it through the scene's hub.

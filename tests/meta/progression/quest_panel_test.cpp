@@ -2,6 +2,7 @@
 // chest, on a headless canvas over the client's quest manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/service.h"
@@ -9,6 +10,9 @@
 #include "core/services/notifications.h"
 #include "core/user.h"
 #include "menu/quests/quest_panel.h"
+#include "menu/shell/beginner_section.h"
+#include "menu/shell/quest_rows.h"
+#include "meta/progression/beginner_quest_manager.h"
 #include "platform/base/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/support/ui/ui_driver.h"
@@ -208,30 +212,136 @@ TEST(QuestPanelTest, QuestButtonOpensAndCloseButtonCloses) {
   EXPECT_GT(ReadQuestRefreshCheck(w.ui.runtime.settings()), 0);
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/CloseButton"));
   EXPECT_FALSE(w.panel->isOpen());
+  // The career button opens it straight on the career tab, showing the career.
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/CareerButton"));
+  EXPECT_TRUE(w.panel->isOpen());
+  EXPECT_TRUE(w.panel->tab(QuestPanel::CareerTab).active());
+  EXPECT_TRUE(w.ui.driver->State("Canvas/QuestPanel/CareerContent/CareerPanel")->active);
+  EXPECT_FALSE(w.ui.driver->State("Canvas/QuestPanel/DailyContent")->active);
 }
 
-TEST(QuestPanelTest, BeginnerQuestsLockTheDailyAndSeasonalListsUntilTheStageIsClaimed) {
+TEST(QuestPanelTest, TheCareerTabHostsTheBeginnerSectionAndItsLockUntilTheStageIsClaimed) {
   PanelWorld w;
-  w.user->beginnerQuests = nlohmann::json::array({{{"type", 1}, {"amount", 0}, {"required_amount", 1}}});
+  w.user->beginnerQuests = nlohmann::json::array(
+      {{{"type", 17}, {"amount", 1}, {"required_amount", 1}, {"description", "First"}, {"reward", {{"gold", 10}}}},
+       {{"type", 17}, {"amount", 0}, {"required_amount", 2}, {"description", "Second"}, {"reward", {{"gem", 2}}}}});
   w.lists().DailyQuests = {Quest(QuestTypes::Kill, 0, 10, 10, "ready")};
   w.Build();
+  // The menu's set-up reaches the beginner manager, which the screen built in its career tab.
+  auto* beginner = BeginnerQuestManager::Instance();
+  ASSERT_NE(beginner, nullptr);
+  beginner->Initialize();
   w.panel->OpenQuestPanel();
-  auto active = [&](const char* path) { return w.ui.driver->State(path)->active; };
-  EXPECT_TRUE(active("Canvas/QuestPanel/CareerContent"));  // opens on the career tab
-  EXPECT_FALSE(active("Canvas/QuestPanel/DailyContent"));
+  auto active = [&](const std::string& path) { return w.ui.driver->State("Canvas/QuestPanel/" + path)->active; };
+  // It opens on the career tab, which shows the beginner rows instead of the career.
+  EXPECT_TRUE(active("CareerContent"));
+  EXPECT_TRUE(active("CareerContent/BeginnerQuests"));
+  EXPECT_FALSE(active("CareerContent/CareerPanel"));
+  EXPECT_TRUE(active("CareerContent/BeginnerQuests/Rows/Viewport/Content/Row0"));
+  const auto second =
+      w.ui.driver->State("Canvas/QuestPanel/CareerContent/BeginnerQuests/Rows/Viewport/Content/Row1/Inner/Description");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text, "Second");
+  EXPECT_EQ(w.panel->CareerPinText(), "1");  // the first beginner quest is ready
+  EXPECT_FALSE(active("DailyContent"));
   w.panel->OpenDailyQuests();
-  EXPECT_TRUE(active("Canvas/QuestPanel/DailyContent/BeginnerNotice"));
-  EXPECT_FALSE(active("Canvas/QuestPanel/DailyContent/Viewport"));
+  EXPECT_TRUE(active("DailyContent/BeginnerNotice"));
+  EXPECT_FALSE(active("DailyContent/Viewport"));
   EXPECT_EQ(w.ui.driver->State("Canvas/QuestPanel/SeasonName")->text, "Locked");
   EXPECT_EQ(w.panel->DailyPinText(), "");  // a ready daily quest shows no pin yet
   EXPECT_FALSE(w.manager->countQuest);
 
-  w.panel->SetQuestsAvailable(true);
-  EXPECT_FALSE(active("Canvas/QuestPanel/DailyContent/BeginnerNotice"));
+  // The career's own claimable quest waits behind the beginner count.
+  w.panel->SetCareerPin(true);
+  EXPECT_EQ(w.panel->CareerPinText(), "1");
+
+  // The stage reward claimed: the lists open and the career tab shows the career, with its pin.
+  beginner->SetQuestsAvailable(true);
+  auto* section = w.panel->careerContent().gameObject().GetComponentInChildren<BeginnerQuestSection>(true);
+  ASSERT_NE(section, nullptr);
+  section->SetCareerPin(false);
+  EXPECT_TRUE(w.panel->careerPinShown());
+  EXPECT_EQ(w.panel->CareerPinText(), "");
+  EXPECT_TRUE(active("CareerContent/CareerPanel"));
+  EXPECT_FALSE(active("CareerContent/BeginnerQuests"));
+  EXPECT_FALSE(active("DailyContent/BeginnerNotice"));
   w.panel->OpenDailyQuests();
-  EXPECT_TRUE(active("Canvas/QuestPanel/DailyContent/Viewport"));
+  EXPECT_TRUE(active("DailyContent/Viewport"));
   EXPECT_EQ(w.panel->DailyPinText(), "1");
   EXPECT_TRUE(w.manager->countQuest);
+}
+
+TEST(QuestPanelTest, TabsWidenLiftAndPunchTheOpenOneAndTintsFollowTheList) {
+  PanelWorld w;
+  for (int i = 0; i < 8; ++i) w.lists().DailyQuests.push_back(Quest(QuestTypes::Kill, i, 0, 10, "q"));
+  w.Build();
+  w.panel->OpenQuestPanel();
+  auto& daily = w.panel->tab(QuestPanel::DailyTab);
+  auto& career = w.panel->tab(QuestPanel::CareerTab);
+  EXPECT_TRUE(daily.active());
+  EXPECT_FLOAT_EQ(daily.widthWeight(), 3);
+  EXPECT_FLOAT_EQ(career.widthWeight(), 1);
+  EXPECT_TRUE(daily.labelShown());
+  EXPECT_FALSE(career.labelShown());
+  w.ui.driver->Step(30);  // half a second: the punch and the lift are over
+  EXPECT_FLOAT_EQ(daily.iconPosition().y, QuestCanvasTabPrefab::kIconUp.y);
+  EXPECT_FLOAT_EQ(daily.iconScale(), 1.2f);
+  EXPECT_FLOAT_EQ(daily.rect().localScale().y, 1);
+
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/Tabs/CareerTabButton"));
+  EXPECT_TRUE(career.active());
+  EXPECT_FALSE(daily.active());
+  EXPECT_FLOAT_EQ(daily.widthWeight(), 1);
+  EXPECT_FLOAT_EQ(daily.iconPosition().y, 0);  // at once, no animation
+  EXPECT_FLOAT_EQ(daily.iconScale(), 1);
+  // The punch swells the career tab for a moment, then leaves it at scale 1.
+  w.ui.driver->Step(3);
+  EXPECT_GT(career.rect().localScale().y, 1);
+  w.ui.driver->Step(30);
+  EXPECT_FLOAT_EQ(career.rect().localScale().y, 1);
+  EXPECT_FALSE(w.panel->topTintShown());  // no list on the career screen
+
+  // Eight rows overflow the daily window: only the bottom tint until scrolled down.
+  w.panel->OpenDailyQuests();
+  w.ui.driver->Step();
+  w.panel->ActivateTint();
+  EXPECT_FALSE(w.panel->topTintShown());
+  EXPECT_TRUE(w.panel->bottomTintShown());
+  auto& rows = platform::ui::Rt(w.panel->DailyRowsShown().front()->gameObject().transform().parent()->gameObject());
+  rows.SetAnchoredPosition({rows.anchoredPosition().x, rows.rect().height});
+  w.panel->ActivateTint();
+  EXPECT_TRUE(w.panel->topTintShown());
+  EXPECT_FALSE(w.panel->bottomTintShown());
+}
+
+TEST(QuestPanelTest, InfoButtonsOpenTheirTooltipAndClaimableRowsShineBackAndForth) {
+  PanelWorld w;
+  w.lists().DailyQuests = {Quest(QuestTypes::Kill, 0, 10, 10, "ready")};
+  w.Build();
+  w.panel->OpenQuestPanel();
+  const std::pair<const char*, const char*> infos[] = {
+      {"DailyContent/AdChest/WatchAdInfoButton", "Watch an ad anywhere in the game and get a reward."},
+      {"SeasonalContent/SeasonalInfoButton", "Complete the seasonal quests and earn Season Tokens!"}};
+  w.panel->OpenSeasonalQuests();
+  w.panel->OpenInfo(QuestPanel::Info::WatchAd);
+  EXPECT_NE(w.panel->InfoText().find(infos[0].second), std::string::npos) << w.panel->InfoText();
+  ASSERT_TRUE(w.ui.driver->Tap("Canvas/QuestPanel/TooltipNegativeSpace"));
+  EXPECT_EQ(w.panel->InfoText(), "");
+  ASSERT_TRUE(w.ui.driver->Tap(std::string("Canvas/QuestPanel/") + infos[1].first));
+  EXPECT_NE(w.panel->InfoText().find(infos[1].second), std::string::npos) << w.panel->InfoText();
+
+  // The shine runs from -0.6 to 0.6 in a second and back, on the claimable row.
+  auto* row = w.panel->DailyRowsShown().front();
+  EXPECT_TRUE(row->shineShown());
+  float lowest = 1, highest = -1;
+  for (int frame = 0; frame < 150; ++frame) {
+    w.ui.driver->Step();
+    lowest = std::min(lowest, w.panel->shineValue());
+    highest = std::max(highest, w.panel->shineValue());
+  }
+  EXPECT_NEAR(lowest, -0.6f, 0.05f);
+  EXPECT_NEAR(highest, 0.6f, 0.05f);
+  EXPECT_FLOAT_EQ(QuestParentShineMaterial()->GetFloat("_power"), w.panel->shineValue());
 }
 
 struct RecordingNotifications final : core::NotificationServices {

@@ -74,21 +74,23 @@ TEST(CareerQuestItemTest, RewardsShowTheFirstKindTheyHold) {
   struct Case {
     json reward;
     std::string text;
+    std::string art;  // the content id whose atlas picture it shows
   };
   const Case cases[] = {
-      {{{"gold", 100}, {"gem", 5}}, "100"},
-      {{{"gold", 0}, {"gem", 5}}, "5"},
-      {{{"token", 3}}, "3"},
-      {{{"units", {{{"rarity", 2}, {"amount", 3}}}}, {"heroes", json::array()}}, "<size=42>X</size>3"},
-      {{{"heroes", {{{"rarity", 1}, {"amount", 2}}}}}, "<size=42>X</size>2"},
-      {{{"chests", {{{"id", "chest_gold"}, {"amount", 1}}}}}, ""},
-      {{{"chests", {{{"id", "chest_gold"}, {"amount", 2}}}}}, "<size=42>X</size>2"},
+      {{{"gold", 100}, {"gem", 5}}, "100", "gold"},
+      {{{"gold", 0}, {"gem", 5}}, "5", "gems"},
+      {{{"token", 3}}, "3", "tokens"},
+      {{{"units", {{{"rarity", 2}, {"amount", 3}}}}, {"heroes", json::array()}}, "<size=42>X</size>3", "unit_"},
+      {{{"heroes", {{{"rarity", 1}, {"amount", 2}}}}}, "<size=42>X</size>2", "hero_"},
+      {{{"chests", {{{"id", "chest_gold"}, {"amount", 1}}}}}, "", "chest_gold"},
+      {{{"chests", {{{"id", "chest_gold"}, {"amount", 2}}}}}, "<size=42>X</size>2", "chest_gold"},
   };
   for (const auto& c : cases) {
     RowWorld w;
     w.row->SetRewardText("before");
     w.row->DrawReward(c.reward);
     EXPECT_EQ(w.row->rewardAmount->text(), c.text) << c.reward.dump();
+    EXPECT_EQ(ReadRewardLook(c.reward).art, c.art) << c.reward.dump();
   }
   // A reward of none of the kinds (or missing lists) keeps the previous picture.
   RowWorld w;
