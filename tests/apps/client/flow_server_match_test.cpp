@@ -317,7 +317,7 @@ TEST_F(TwoPhonesTest, TwoCoopSearchesArePartnersAndBothChooseTheirDecks) {
   for (const auto* phone : {a.get(), b.get()}) {
     const std::string out = phone->Output();
     size_t at = 0;
-    for (const char* step : {"step: co-op button", "step: deck selection with Player", "step: deck 2 chosen",
+    for (const char* step : {"step: co-op button", "step: deck selection with ", "step: deck 2 chosen",
                              "step: ready, timer", "step: result closed", "step: main menu again"}) {
       at = out.find(step, at);
       ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
