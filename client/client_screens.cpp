@@ -135,14 +135,24 @@ std::string ObjectPath(const GameObject& object) {
   return path;
 }
 
-bool PressButton(const std::string& path) {
+namespace {
+
+ui::Button* PressableAt(const std::string& path) {
   auto* object = FindPath(path);
-  if (!object || !object->activeInHierarchy()) return false;
+  if (!object || !object->activeInHierarchy()) return nullptr;
   auto* button = object->GetComponent<ui::Button>();
-  if (!button || !button->interactable()) return false;
-  button->Press();
-  return true;
+  return button && button->interactable() ? button : nullptr;
 }
+
+}  // namespace
+
+bool PressButton(const std::string& path) {
+  auto* button = PressableAt(path);
+  if (button) button->Press();
+  return button != nullptr;
+}
+
+bool IsPressable(const std::string& path) { return PressableAt(path) != nullptr; }
 
 bool IsShown(const std::string& path) {
   auto* object = FindPath(path);

@@ -30,6 +30,8 @@ std::string ObjectPath(const platform::engine::GameObject& object);
 // A `path` names the object whose full path is it or ends with "/" + it.
 // Presses the active, interactable button at `path`; false when none is there.
 bool PressButton(const std::string& path);
+// Whether the button at `path` is shown and takes taps (what PressButton needs).
+bool IsPressable(const std::string& path);
 // Whether an object at `path` is active in the hierarchy.
 bool IsShown(const std::string& path);
 // The text of the Text component at `path` as it shows (markup stripped,

@@ -692,12 +692,16 @@ class Autoplay {
         if (::client::TextAt("BattlePage/SeasonPassHUDButton/LevelText").empty()) return false;
         if (!::client::PressButton("BattlePage/SeasonPassHUDButton")) return false;
         seasonPass_ = SeasonPassTab::Open;
+        seasonPassFrames_ = 0;
         return true;
       case SeasonPassTab::Open: {
         if (!::client::IsShown(kPass) || !pass) {
           seasonPass_ = SeasonPassTab::Seen;
           return true;
         }
+        // The road's opening snap keeps its buttons off until it settles.
+        if (!::client::IsPressable(std::string(kPass) + "/TopPanel/CloseButton") && ++seasonPassFrames_ < 300)
+          return true;
         int tiers = 0;
         while (::client::IsShown(fmt::format("{}/Road/Viewport/Content/Row{}", kPass, tiers))) ++tiers;
         Step(fmt::format("season pass seen: {} tiers, level {}, {} tokens, {} claimable", tiers,
@@ -713,8 +717,8 @@ class Autoplay {
             Step(fmt::format("season pass: nothing claimable yet, the first tier takes {} tokens",
                              pass->freeRewards.front().tokenCount));
           if (result_.shot) result_.shot("season_pass.png");
-          ::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton");
-          seasonPass_ = SeasonPassTab::Seen;
+          seasonPass_ = SeasonPassTab::Closing;
+          seasonPassFrames_ = 0;
           return true;
         }
         seasonPassFrames_ = 0;
@@ -730,10 +734,18 @@ class Autoplay {
                          seasonPassClaim_.isPremium ? "premium" : "free", claimed ? "claimed" : "not claimed",
                          pass ? pass->GetUnclaimedRewardCount() : 0));
         if (result_.shot) result_.shot("season_pass.png");
-        ::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton");
-        seasonPass_ = SeasonPassTab::Seen;
+        seasonPass_ = SeasonPassTab::Closing;
+        seasonPassFrames_ = 0;
         return true;
       }
+      case SeasonPassTab::Closing:
+        // The close button takes taps once the road's opening snap has
+        // settled, as a player finds it.
+        if (!::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton") && ++seasonPassFrames_ < 300)
+          return true;
+        Step(fmt::format("season pass closed: {}", ::client::IsShown(kPass) ? "still shown" : "hidden"));
+        seasonPass_ = SeasonPassTab::Seen;
+        return true;
       case SeasonPassTab::Seen: return false;
     }
     return false;
@@ -1485,7 +1497,7 @@ class Autoplay {
   bool returnPressed_ = false;
   enum class QuestVisit { NotSeen, Open, Career, Seen } questVisit_ = QuestVisit::NotSeen;
   int questFrames_ = 0;
-  enum class SeasonPassTab { NotSeen, Open, Claiming, Seen } seasonPass_ = SeasonPassTab::NotSeen;
+  enum class SeasonPassTab { NotSeen, Open, Claiming, Closing, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   meta::liveops::QueuedReward seasonPassClaim_;
   int seasonPassFrames_ = 0;
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;

@@ -185,7 +185,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // player's 0 tokens reach none (the first tier takes 10), so nothing is
   // claimed before it closes again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level 1, 0 tokens, 0 claimable",
-                 "step: season pass: nothing claimable yet, the first tier takes 10 tokens", "step: battle button"});
+                 "step: season pass: nothing claimable yet, the first tier takes 10 tokens",
+                 "step: season pass closed: hidden", "step: battle button"});
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
   EXPECT_EQ(views.size(), names.count("page_view") + kept.count("page_view"));
   EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u);
