@@ -70,6 +70,7 @@
 #include "meta/liveops/leaderboard_panel.h"
 #include "meta/economy/menu_economy.h"
 #include "menu/shell/battle_page_parts.h"
+#include "menu/shell/card_pick_popups.h"
 #include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/showcase_panels.h"
 #include "menu/shell/trophy_road_items.h"
@@ -1869,6 +1870,14 @@ int RunFlowClient(const FlowClientArgs& args) {
             shell->arrival.enableSeasonPass = [pass] {
               if (pass) pass->EnableSeasonPass();
             };
+            // The pass's pick rewards: the player's cards of the rarity, over the pass.
+            auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
+            cardPick->highestArena = [&runtime] {
+              return backend::lobby::ArenaManager::Of(runtime).GetUserHighestArena();
+            };
+            menu::shell::ConnectPassCardPick(pass->panel(), *cardPick, [pass](int32_t row, bool premium) {
+              return pass && pass->StateAt(row, premium) == meta::progression::RewardState::Claimed;
+            });
           }
           auto* settingsMenu = menu::shell::BuildSettingsMenu(
               runtime, flow, shell->PageRoot(menu::shell::MainMenuCanvasPanel::Battle), shell->OverlayRoot(),

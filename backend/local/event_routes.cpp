@@ -38,16 +38,6 @@ std::vector<json> LobbyRewards(const json& event) {
   return out;
 }
 
-// The arena number (1-based) of the player's highest trophies.
-int64_t HighestArena(const json& player, const json& lobby) {
-  const int64_t trophies = Number(player.value("highest_trophy", json(0)));
-  const json resources = lobby.is_object() ? lobby.value("resources", json::object()) : json::object();
-  const json thresholds = resources.is_object() ? resources.value("arena_trophy_thresholds", json::array()) : json::array();
-  int64_t arena = 0;
-  if (thresholds.is_array())
-    for (const auto& t : thresholds) arena += Number(t, INT64_MAX) <= trophies ? 1 : 0;
-  return arena;
-}
 
 json* Run(json& player, const std::string& id) {
   json& events = player["event_data"];

@@ -115,6 +115,19 @@ inline nlohmann::json DeckField(const nlohmann::json& deck, const char* key) {
   return {{"hero", hero ? nlohmann::json(TextField(deck, "hero")) : nlohmann::json()}, {"units", std::move(units)}};
 }
 
+// The arena number (1-based) of the player's highest trophies; 0 below the
+// lobby's first threshold.
+inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& lobby) {
+  const int64_t trophies = Number(player.value("highest_trophy", nlohmann::json(0)));
+  const nlohmann::json resources = lobby.is_object() ? lobby.value("resources", nlohmann::json::object()) : nlohmann::json::object();
+  const nlohmann::json thresholds =
+      resources.is_object() ? resources.value("arena_trophy_thresholds", nlohmann::json::array()) : nlohmann::json::array();
+  int64_t arena = 0;
+  if (thresholds.is_array())
+    for (const auto& t : thresholds) arena += Number(t, INT64_MAX) <= trophies ? 1 : 0;
+  return arena;
+}
+
 inline ActionAnswer Data(nlohmann::json data) { return {std::move(data), {}}; }
 inline ActionAnswer Refusal(std::string message) { return {nlohmann::json(), std::move(message)}; }
 

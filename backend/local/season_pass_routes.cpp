@@ -154,7 +154,12 @@ bool Grant(json& player, const json& lobby, const json& reward, const std::strin
     case 11: {
       const bool hero = type == 11;
       const json* card = Card(lobby, hero ? "heroes" : "units", picked);
-      if (!card || Number(card->value("rarity", json(-1)), -1) != Number(reward.value("rarity", json(0)))) return false;
+      if (!card) return false;
+      // The card of the tier's rarity; in the first arena the game offers its
+      // two starter units beside them, whatever their rarity.
+      const int64_t index = Number(card->value("index", json(-1)), -1);
+      const bool starter = !hero && (index == 44 || index == 33) && HighestArena(player, lobby) <= 1;
+      if (!starter && Number(card->value("rarity", json(-1)), -1) != Number(reward.value("rarity", json(0)))) return false;
       AddCard(player, hero, picked, Number(card->value("rarity", json(0))), amount);
       Append(rewards, hero ? "heroes" : "units", {{"id", picked}, {"count", amount}});
       return true;

@@ -7,6 +7,7 @@
 #include "client/screen_parts.h"
 #include "menu/shell/card_reward_ui.h"
 #include "meta/economy/card_manager.h"
+#include "meta/progression/season_pass_panel.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
@@ -379,5 +380,47 @@ void PickOneOfTwoPopup::ClosePanel() {
 bool PickOneOfTwoPopup::open() const { return root_->activeSelf(); }
 bool PickOneOfTwoPopup::choicesShown() const { return firstChoice_->gameObject().activeSelf(); }
 bool PickOneOfTwoPopup::revealed() const { return choiceVFXCard_->gameObject().activeSelf(); }
+
+// ---- the pass screen's picks ----
+
+namespace {
+
+// A pass claim of the chosen card, then whether the reward was taken.
+platform::task::Task<bool> ClaimPick(meta::progression::PassClaimAction claim,
+                                     std::function<bool(int32_t, bool)> claimed, int32_t index, std::string cardId,
+                                     int32_t tokenCount, bool isPremium) {
+  if (!claim) co_return false;
+  co_await claim(index, std::move(cardId), tokenCount, isPremium);
+  co_return claimed && claimed(index, isPremium);
+}
+
+}  // namespace
+
+void ConnectPassCardPick(meta::progression::SeasonPassPanel& panel, CardRewardClaimPopup& popup,
+                         std::function<bool(int32_t, bool)> claimed) {
+  platform::engine::Ref<CardRewardClaimPopup> target(&popup);
+  panel.SetCardPick([target, claimed = std::move(claimed)](int32_t row, int32_t rarity, int32_t amount,
+                                                           meta::progression::PassClaimAction claim,
+                                                           int32_t tokenCount, bool isPremium, bool isHero,
+                                                           std::function<void()> closed) {
+    auto* pick = target.get();
+    if (!pick) {
+      platform::log::Warn("card pick: the pick popup is gone; row {} stays to claim", row);
+      return;
+    }
+    if (rarity < 0 || rarity > 3) {
+      platform::log::Warn("card pick: row {} names rarity {}, which no card has; nothing is offered", row, rarity);
+      return;
+    }
+    pick->OnPopupEnded = std::move(closed);
+    CardPickClaim onClick = [claim = std::move(claim), claimed](int32_t index, std::string cardId, int32_t tokens,
+                                                                 bool premium) {
+      return ClaimPick(claim, claimed, index, std::move(cardId), tokens, premium);
+    };
+    const auto r = static_cast<core::Rarity>(rarity);
+    if (isHero) pick->SetHeroCardRewards(row, r, amount, std::move(onClick), tokenCount, isPremium);
+    else pick->SetUnitCardRewards(row, r, amount, std::move(onClick), tokenCount, isPremium);
+  });
+}
 
 }  // namespace menu::shell

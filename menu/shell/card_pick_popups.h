@@ -28,6 +28,10 @@
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 
+namespace meta::progression {
+class SeasonPassPanel;
+}  // namespace meta::progression
+
 namespace platform::ui {
 class Button;
 class Image;
@@ -143,5 +147,13 @@ class PickOneOfTwoPopup final : public platform::engine::Behaviour {
   ChoiceClaim choiceOnClick_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// Connects a pass screen's pick rewards to `popup`: a tapped waiting pick
+// offers the player's cards of its rarity; the chosen card goes out through
+// the screen's claim, and `claimed` (row, is premium) tells afterwards
+// whether the reward was taken, so a refused claim offers the cards again.
+// The popup's close reports the pick's end to the screen.
+void ConnectPassCardPick(meta::progression::SeasonPassPanel& panel, CardRewardClaimPopup& popup,
+                         std::function<bool(int32_t, bool)> claimed);
 
 }  // namespace menu::shell

@@ -118,6 +118,7 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   void SetOpenButtonOnClick(std::function<void()> action);
   // The menu's page swipe, switched off while the screen or the offer shows.
   void SetMainMenuSwipe(std::function<void(bool)> enable) { hooks_.enableMainMenuSwipe = std::move(enable); }
+  void SetCardPick(decltype(Hooks::openCardPick) open) { hooks_.openCardPick = std::move(open); }
   // What the boost popup's confirmation does (replaces the earlier action).
   void SetConfirmBoost(std::function<void()> confirm) { hooks_.confirmBoost = std::move(confirm); }
 

@@ -118,6 +118,28 @@ TEST(SeasonPassRoutes, AClaimGrantsItsTiersRewardOnceOnItsTrack) {
   EXPECT_EQ(player["season_pass_road"]["spp_rewards"], json({true, true, true}));
 }
 
+// In the first arena a pick may be one of the two starter units whatever
+// its rarity, as the game offers them there; beyond it, only the tier's rarity.
+TEST(SeasonPassRoutes, AStarterUnitIsAPickOfAnyRarityOnlyInTheFirstArena) {
+  json lobby = kLobby;
+  lobby["units"].push_back({{"id", "unit_blizzard"}, {"index", 44}, {"rarity", 3}});
+  lobby["resources"]["arena_trophy_thresholds"] = {0, 400};
+  const json body = {{"token", 250}, {"picked_card_id", "unit_blizzard"}};
+  json first = Player(300, false);
+  first["highest_trophy"] = 399;
+  auto answer = PlayerAction(first, "/road/season-pass/collect", body, lobby, 1'800'000'000'000);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->message.empty()) << answer->message;
+  EXPECT_EQ(first["units"]["unit_blizzard"]["count"], 5);
+  json second = Player(300, false);
+  second["highest_trophy"] = 400;
+  const json before = second;
+  answer = PlayerAction(second, "/road/season-pass/collect", body, lobby, 1'800'000'000'000);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->message, "unknown choice");
+  EXPECT_EQ(second, before);
+}
+
 TEST(SeasonPassRoutes, ClaimAllTakesEveryReachedRewardButThePicksInTierOrder) {
   json player = Player(450, true);
   player["season_pass_road"]["sp_rewards"] = {true};

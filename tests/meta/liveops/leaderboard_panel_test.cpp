@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "backend/local/sqlite_db.h"
@@ -152,7 +154,11 @@ TEST(LeaderboardPanel, AnEventBoardIsReachedWithAnIdHoldingQueryCharacters) {
   w.Store(w.rivalId, [&](json& p) { p["event_data"][event] = R"({"type": 1, "game_score": 3})"; });
   auto& board = w.Build();
   w.Open(event);
-  EXPECT_NE(w.f.world.backend->RequestLog().back().target.find("event_id=c%261%23%3Fx"), std::string::npos);
+  // (Other requests of the menu may land after it: any of them.)
+  const auto log = w.f.world.backend->RequestLog();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const auto& r) {
+    return r.target.find("event_id=c%261%23%3Fx") != std::string::npos;
+  }));
   ASSERT_EQ(board.LeaderBoardData.size(), 2u);
   EXPECT_EQ(board.LeaderBoardData[0].userId, w.ownId);
   EXPECT_EQ(w.RowText(0, "score"), "7");

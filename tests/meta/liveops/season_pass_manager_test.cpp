@@ -16,6 +16,7 @@
 #include "core/managers.h"
 #include "core/service.h"
 #include "core/services/rewards.h"
+#include "menu/shell/card_pick_popups.h"
 #include "meta/economy/menu_economy.h"
 #include "meta/progression/mail_manager.h"
 #include "meta/progression/season_pass_widgets.h"
@@ -385,6 +386,48 @@ TEST(SeasonPassFlow, ClaimsGoOutInQueueOrderAPickAdvancesOnceAndTheGrantsHoldAft
   EXPECT_EQ(u.Gem, 50 + 5);
   EXPECT_TRUE(u.CheckIfAvatarExists(2));
   EXPECT_EQ(u.RawSeasonPassToken, 300);  // the local rise to 450 was never the backend's
+}
+
+// The screen's pick reward through the card pick popup: tapping the waiting
+// row offers the player's cards of its rarity, the chosen one is claimed by
+// its id, and only the popup's close advances the queue.
+TEST(SeasonPassFlow, AWaitingPickOffersThePlayersCardsClaimsTheChosenOneAndItsCloseAdvances) {
+  PassFlowWorld w("'$.season_pass_token', 450");
+  for (const int tier : {0, 1}) {
+    w.Await(w.pass->ClaimSend(tier, "Common", tier * 100, false));
+    w.grant->EndPopups();
+  }
+  ASSERT_EQ(w.Queue(), (std::vector<QueuedReward>{{2, false}, {3, false}}));
+  ASSERT_EQ(StateOf(w.pass->freeRewards[2]), S::Waiting);
+
+  auto* canvas = ui::CreateUiObject("PickCanvas");
+  canvas->AddComponent<ui::Canvas>();
+  auto* pick = menu::shell::CardRewardClaimPopup::Create(ui::Rt(*canvas));
+  pick->highestArena = [] { return 1; };  // the first arena's starter units join the offer
+  menu::shell::ConnectPassCardPick(*w.panel, *pick, [&](int32_t row, bool premium) {
+    return w.pass->StateAt(row, premium) == S::Claimed;
+  });
+  mtd::test::UiDriver driver{w.f.world.runtime};
+  auto* row = driver.Find("Canvas/Overlay/SeasonPassPanel/Road/Viewport/Content/Row2/FreeRewardButton");
+  ASSERT_NE(row, nullptr);
+  row->GetComponent<ui::Button>()->Press();
+  ASSERT_TRUE(pick->open());
+  const auto offered = pick->offered();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(w.Requests("collect"), 2u);
+
+  ASSERT_TRUE(pick->Pick(0));
+  w.f.Wait([&] { return pick->revealed(); });
+  ASSERT_TRUE(pick->revealed());
+  EXPECT_EQ(w.Requests("collect"), 3u);
+  EXPECT_TRUE(w.grant->calls.back().starts_with("no popup {\"units\":[{\"count\":5,\"id\":\"unit_"))
+      << w.grant->calls.back();
+  EXPECT_EQ(StateOf(w.pass->freeRewards[2]), S::Claimed);
+  EXPECT_EQ(w.Queue().front(), (QueuedReward{2, false}));  // still the pick's until it closes
+  pick->overlayButton().Press();
+  EXPECT_FALSE(pick->open());
+  EXPECT_EQ(w.Queue(), (std::vector<QueuedReward>{{3, false}}));
+  EXPECT_EQ(StateOf(w.pass->freeRewards[3]), S::Waiting);
 }
 
 TEST(SeasonPassFlow, TheGemBoostBuysOneLevelOrOpensTheNotEnoughPopupSpendingNothing) {
