@@ -209,6 +209,12 @@ std::string ArtSprite(std::string_view id) {
   return ArtSprite(ui::UiSystem::Of(*runtime).sprites(), id);
 }
 
+std::string AvatarArt(std::string_view icon) {
+  if (icon.empty()) return "";
+  constexpr std::string_view kPrefix = "avatar_";
+  return ArtSprite(icon.starts_with(kPrefix) ? icon.substr(kPrefix.size()) : icon);
+}
+
 std::string EnemyArtId(enemies::Enemy::Kind kind) {
   switch (kind) {
     case enemies::Enemy::Kind::FastMonster: return "enemy_FastMonster";

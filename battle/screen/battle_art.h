@@ -61,6 +61,9 @@ bool ArtLoaded(const platform::ui::SpriteCatalog& sprites);
 std::string ArtSprite(const platform::ui::SpriteCatalog& sprites, std::string_view id);
 // The same from the current Runtime's catalogue.
 std::string ArtSprite(std::string_view id);
+// The picture of an avatar's icon name: an "avatar_<card>" shows the card it
+// is named after; "" for no name or without the atlas.
+std::string AvatarArt(std::string_view icon);
 // The sprite of an enemy template by the enemy's kind ("enemy_Monster", ...).
 std::string EnemyArtId(enemies::Enemy::Kind kind);
 

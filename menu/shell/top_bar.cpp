@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -313,7 +314,7 @@ MainMenuTopButtons* BuildTopBar(platform::engine::Runtime& runtime, UIManager& s
     ref->CheckIfQuestsRefreshed();
     auto* resources = backend::lobby::ResourceManager::Of(ref->runtime());
     auto* user = core::User::Instance();
-    if (resources && user) ref->SetProfileAvatar(resources->GetAvatarIconByID(user->AvatarIndex));
+    if (resources && user) ref->SetProfileAvatar(battle::screen::AvatarArt(resources->GetAvatarIconByID(user->AvatarIndex)));
   };
   if (auto* career = meta::progression::CareerManager::Instance()) career->updateQuestMenuIndicator = update;
   if (auto* beginner = meta::progression::BeginnerQuestManager::Instance()) beginner->updateQuestMenuIndicator = update;

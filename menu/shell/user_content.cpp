@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
@@ -359,7 +360,7 @@ void UserContent::SetUserInfo() {
   maxTrophy_->SetText("Best " + std::to_string(user->maximumTrophies));
   defeats_->SetText("Defeats " + std::to_string(user->defeatCount));
   bestWave_->SetText("Best wave " + std::to_string(user->bestWave));
-  if (auto* resources = Resources(flow)) UpdateAvatar(resources->GetAvatarIconByID(user->AvatarIndex));
+  if (auto* resources = Resources(flow)) UpdateAvatar(battle::screen::AvatarArt(resources->GetAvatarIconByID(user->AvatarIndex)));
   SetAvatarLevelFill();
 }
 
@@ -387,9 +388,16 @@ void UserContent::SetBattleDeck() {
   if (!user || !f || cardObjects_.empty()) return;
   const auto& tables = f->lobbyApi().tables;
   const auto& deck = user->Decks[static_cast<size_t>(std::clamp(user->SelectedDeckIndex, 0, 4))];
+  auto* resources = Resources(flow);
+  // The card's kind in the game's art, else the card record's own picture.
+  auto picture = [](const std::string& id, const std::string& own) {
+    std::string art = id.empty() ? std::string() : battle::screen::ArtSprite(id);
+    return Drawable(art) ? art : own;
+  };
   const auto hero = static_cast<size_t>(deck.heroIndex);
   if (hero < tables.HeroCardData.size() && tables.HeroCardData[hero])
-    cardObjects_[0]->SetCardFields(tables.HeroCardData[hero]->RenderedImage(), false);
+    cardObjects_[0]->SetCardFields(
+        picture(resources ? resources->GetHeroID(deck.heroIndex) : "", tables.HeroCardData[hero]->RenderedImage()), false);
   for (size_t k = 1; k < cardObjects_.size(); ++k) {
     const auto unit = static_cast<size_t>(deck.unitIndexes[k - 1]);
     if (unit >= tables.UnitCardData.size() || !tables.UnitCardData[unit]) {
@@ -397,7 +405,8 @@ void UserContent::SetBattleDeck() {
       continue;
     }
     const auto& card = *tables.UnitCardData[unit];
-    cardObjects_[k]->SetCardFields(card.RenderedImage(), card.CardRarity == core::Rarity::Legendary);
+    cardObjects_[k]->SetCardFields(picture(resources ? resources->GetUnitID(deck.unitIndexes[k - 1]) : "", card.RenderedImage()),
+                                   card.CardRarity == core::Rarity::Legendary);
   }
 }
 

@@ -63,9 +63,7 @@ void SetSprite(ui::Image* image, const std::string& id) {
 
 std::string AvatarSprite(int32_t avatarIndex) {
   auto* resources = backend::lobby::ResourceManager::Instance();
-  const std::string name = resources ? resources->GetAvatarIconByID(avatarIndex) : std::string();
-  // An avatar shows the card it is named after.
-  return name.starts_with("avatar_") ? battle::screen::ArtSprite(name.substr(7)) : std::string();
+  return resources ? battle::screen::AvatarArt(resources->GetAvatarIconByID(avatarIndex)) : std::string();
 }
 
 namespace {
