@@ -782,6 +782,8 @@ class Autoplay {
     };
     switch (battlePage_) {
       case Visit::NotSeen: {
+        // The picture once the strip has settled back from the events page.
+        if (IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && ++battlePageFrames_ < 120) return true;
         if (result_.shot) result_.shot("battle_page.png");
         const std::string coop = IsShown("BattlePage/CoopButton/CoopCount") ? TextAt("BattlePage/CoopButton/CoopCount")
                                                                              : std::string("not counted");
@@ -1509,6 +1511,7 @@ class Autoplay {
   int knowledgeWait_ = 0;
   bool languageSeen_ = false;
   Visit battlePage_ = Visit::NotSeen;
+  int battlePageFrames_ = 0;
   enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };
   SettingsStep settingsStep_ = SettingsStep::NotSeen;
   int settingsWait_ = 0;
