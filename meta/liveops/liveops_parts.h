@@ -1,72 +1,23 @@
-// Building blocks of the live-ops screens' looks (private to them).
+// Building blocks of the live-ops screens' looks (private to them): the
+// season pass screen's, with the live-ops buttons' smaller labels.
 #pragma once
 
-#include <functional>
 #include <string>
 
-#include "platform/base/math.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/ref.h"
-#include "platform/engine/runtime.h"
-#include "platform/tween/runner.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
-#include "platform/ui/text.h"
+#include "meta/progression/season_pass_parts.h"
 
 namespace meta::liveops::parts {
 
-inline platform::engine::GameObject* Obj(const std::string& name, platform::ui::RectTransform& parent,
-                                         platform::Vector2 size, platform::Vector2 position = {}) {
-  auto* o = platform::ui::CreateUiObject(name, &parent);
-  platform::ui::Rt(*o).SetSizeDelta(size);
-  platform::ui::Rt(*o).SetAnchoredPosition(position);
-  return o;
-}
-
-inline platform::ui::Image* Img(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                platform::Vector2 position, platform::Color colour, bool raycast = false) {
-  auto* image = Obj(name, parent, size, position)->AddComponent<platform::ui::Image>();
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-
-inline platform::ui::Text* Txt(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
-                               float fontSize, platform::Vector2 size, platform::Vector2 position = {}) {
-  auto* t = Obj(name, parent, size, position)->AddComponent<platform::ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(fontSize);
-  t->SetRichText(true);
-  t->raycastTarget = false;
-  return t;
-}
+using progression::parts::After;
+using progression::parts::Img;
+using progression::parts::Obj;
+using progression::parts::Show;
+using progression::parts::Tweens;
+using progression::parts::Txt;
 
 inline platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
                                  platform::Vector2 position, platform::Color colour, const std::string& label = {}) {
-  auto* image = Img(name, parent, size, position, colour, true);
-  auto* b = image->gameObject().AddComponent<platform::ui::Button>();
-  if (!label.empty()) Txt("Label", platform::ui::Rt(image->gameObject()), label, 36, size);
-  return b;
-}
-
-inline void Show(platform::engine::GameObject* o, bool shown) {
-  if (o && o->activeSelf() != shown) o->SetActive(shown);
-}
-template <class C>
-void Show(C* c, bool shown) {
-  if (c) Show(&c->gameObject(), shown);
-}
-
-inline platform::tween::TweenRunner& Tweens() { return platform::engine::Runtime::Current()->tweens(); }
-
-// `fn` after `seconds` of the stepped clock, unless `owner` was destroyed.
-template <class T>
-platform::tween::Tween After(T* owner, float seconds, std::function<void(T&)> fn) {
-  platform::engine::Ref<T> self(owner);
-  return Tweens().DelayedCall(seconds, [self, fn = std::move(fn)] {
-    if (auto* o = self.get()) fn(*o);
-  });
+  return progression::parts::Btn(name, parent, size, position, colour, label, 36);
 }
 
 }  // namespace meta::liveops::parts

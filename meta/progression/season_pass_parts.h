@@ -44,10 +44,11 @@ inline platform::ui::Text* Txt(const std::string& name, platform::ui::RectTransf
 }
 
 inline platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                 platform::Vector2 position, platform::Color colour, const std::string& label = {}) {
+                                 platform::Vector2 position, platform::Color colour, const std::string& label = {},
+                                 float labelSize = 40) {
   auto* image = Img(name, parent, size, position, colour, true);
   auto* b = image->gameObject().AddComponent<platform::ui::Button>();
-  if (!label.empty()) Txt("Label", platform::ui::Rt(image->gameObject()), label, 40, size);
+  if (!label.empty()) Txt("Label", platform::ui::Rt(image->gameObject()), label, labelSize, size);
   return b;
 }
 
