@@ -8,13 +8,15 @@
 #include "client/client_screens.h"
 #include "core/managers.h"
 #include "core/user.h"
-#include "menu/shell/popup_manager.h"
 #include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/main_menu_panel.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/daily_login.h"
+#include "menu/shop/passive_events.h"
 #include "menu/shop/seven_day_login.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
@@ -90,6 +92,22 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSo
     daily.Initialize();
   }
   events->AddComponent<core::EventManager>();
+
+  // Passive events at each arrival, their popups through the queue.
+  auto* passiveHolder = runtime.CreateGameObject("PassiveEventManager");
+  Ref<menu::shop::PassiveEventManager> passive(&menu::shop::BuildPassiveEvents(
+      *passiveHolder, shell.OverlayRoot(), shell.mainMenuPanel().battleButton));
+  features.openPassiveEvent = [passive](const std::string& id) {
+    if (passive && passive->passiveEventPopUp) passive->passiveEventPopUp->OpenPassiveEventPopUp(id);
+  };
+  features.closePassiveEvent = [passive] {
+    if (passive && passive->passiveEventPopUp) passive->passiveEventPopUp->ClosePassiveEventPopUp();
+  };
+  auto passiveInit = std::move(shell.arrival.initializePassiveEvents);
+  shell.arrival.initializePassiveEvents = [passive, passiveInit = std::move(passiveInit)] {
+    if (passiveInit) passiveInit();
+    if (passive) passive->Initialize();
+  };
 }
 
 std::string LoginRewardsLine() {
@@ -100,7 +118,7 @@ std::string LoginRewardsLine() {
   const auto& daily = user->DailyLoginRewards;
   std::string dailyClaimed;
   for (const auto& d : daily)
-    if (d.isClaimed) dailyClaimed += (dailyClaimed.empty() ? "" : " ") + std::to_string(d.item_id + 1);
+    if (d.isClaimed) dailyClaimed += fmt::format("{}{}", dailyClaimed.empty() ? "" : " ", d.item_id + 1);
   return fmt::format("login rewards: seven-day {} of {} days claimed, daily days claimed: {}", sevenClaimed,
                      seven.size(), dailyClaimed.empty() ? "none" : dailyClaimed);
 }
@@ -156,6 +174,20 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       PressButton(std::string(kPopup) + "/CloseButton");
       step(fmt::format("seven-day: popup closed: {}, mini icon {}", IsShown(kPopup) ? "still shown" : "hidden",
                        IsShown("SevenDayMiniIcon") ? "shown" : "none"));
+      state_ = State::PassiveClosing;
+      frames_ = 0;
+      return true;
+    }
+    case State::PassiveClosing: {
+      // The queue's next popup, a running passive event's, after a frame.
+      if (frames_++ < 2) return true;
+      constexpr const char* kPassive = "PassiveEventPopUp/Panel";
+      if (IsShown(kPassive)) {
+        step(fmt::format("passive event: popup \"{}\", {}", ::client::TextAt(std::string(kPassive) + "/Header"),
+                         ::client::TextAt(std::string(kPassive) + "/SubHeader")));
+        PressButton(std::string(kPassive) + "/GotItButton");
+        return true;
+      }
       state_ = State::DailyOpening;
       frames_ = 0;
       return true;

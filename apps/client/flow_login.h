@@ -27,7 +27,8 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSo
 std::string LoginRewardsLine();
 
 // The autoplay's once-per-run visit: the seven-day popup the arrival showed,
-// its day claimed and the popup closed; then the settings hub's daily-login
+// its day claimed and the popup closed, a passive event's popup the queue
+// shows next closed with its button; then the settings hub's daily-login
 // page and its claimable day claimed. The reward screens a claim opens are
 // the journey's own reward visit's; this waits for them. Frame() is true
 // while the visit takes the frame.
@@ -36,7 +37,16 @@ class LoginRewardsVisitor {
   bool Frame(const std::function<void(const std::string&)>& step, const std::function<void(const std::string&)>& shot);
 
  private:
-  enum class State { NotSeen, SevenDayClaiming, SevenDayClosing, DailyOpening, DailyClaiming, DailyClosing, Seen };
+  enum class State {
+    NotSeen,
+    SevenDayClaiming,
+    SevenDayClosing,
+    PassiveClosing,
+    DailyOpening,
+    DailyClaiming,
+    DailyClosing,
+    Seen
+  };
   State state_ = State::NotSeen;
   int frames_ = 0, day_ = 0;
   int64_t gold_ = 0, gem_ = 0;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/local/login_reward_routes.h"
+#include "backend/local/passive_event_routes.h"
 #include "backend/local/route_helpers.h"
 
 namespace backend::local {
@@ -143,6 +144,24 @@ TEST(LoginRewardRoutesTest, TheDailyListOpensItsNextDayOnANewDayOnceTheWaitingOn
   for (const auto& d : days) EXPECT_EQ(d["claimed"], true);
   EXPECT_EQ(b.player["gold"], 140);
   EXPECT_EQ(b.player["gem"], 10);
+}
+
+TEST(LoginRewardRoutesTest, RunningPassiveEventsAreListedAndEndedOnesLeave) {
+  const json lobby = {{"passive_events",
+                       {{{"id", "gold_rush"}, {"passive_event_type", 0}, {"start_date", kNow - kDay}, {"end_date", kNow + kDay}},
+                        {{"id", "slash"}, {"passive_event_type", 2}, {"start_date", kNow + kDay}, {"end_date", kNow + 2 * kDay}}}}};
+  json player = {{"event_data", {{"challenge", {{"type", 1}, {"status", 1}}}}}};
+  RefreshPassiveEvents(player, lobby, kNow);
+  EXPECT_EQ(player["event_data"]["gold_rush"], json({{"type", 3}, {"passive_event_type", 0}, {"user_threshold", 0}}));
+  EXPECT_FALSE(player["event_data"].contains("slash"));
+  // Progress kept while it runs; the gold rush ends, slash cash starts; other events stay.
+  player["event_data"]["gold_rush"]["user_threshold"] = 2;
+  RefreshPassiveEvents(player, lobby, kNow + 1);
+  EXPECT_EQ(player["event_data"]["gold_rush"]["user_threshold"], 2);
+  RefreshPassiveEvents(player, lobby, kNow + kDay);
+  EXPECT_FALSE(player["event_data"].contains("gold_rush"));
+  EXPECT_EQ(player["event_data"]["slash"]["passive_event_type"], 2);
+  EXPECT_TRUE(player["event_data"].contains("challenge"));
 }
 
 }  // namespace
