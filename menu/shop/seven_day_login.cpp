@@ -505,6 +505,7 @@ SevenDayLoginManager& BuildSevenDayLogin(platform::engine::Runtime& runtime, met
     content->mainClaimedShadow = &Img("Shadow", rt, size, {}, {0, 0, 0, 0.55f})->gameObject();
     Show(content->mainClaimedShadow, false);
     content->claimButton = Btn("ClaimButton", rt, {size.x - 40, 70}, {0, -size.y / 2 + 45}, kClaimColour, "CLAIM");
+    content->claimButton->SetInteractable(false);  // until the player's list reaches the day
     content->positionReference = &ui::Rt(*Obj("PinPlace", rt, {10, 10}, {0, size.y / 2}));
     manager->sevenDayContentPanels.push_back(panel);
   }
