@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/lobby/resource_manager.h"
+#include "core/managers.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/popup_manager.h"
 #include "meta/progression/season_pass_widgets.h"
@@ -189,6 +190,28 @@ TEST(SevenDayLoginTest, AClaimSendsOneRequestAndTheBackendGrantsTheDayOnce) {
   w.Arrive();
   EXPECT_FALSE(w.queue().PopupQueueEmpty());
   EXPECT_TRUE(w.Claimable(2));
+}
+
+TEST(SevenDayLoginTest, TheDayEndRefreshOpensTheNewDayUnderTheEventManager) {
+  SevenDayWorld w;
+  // The manager under the menu's EventManager, which the flow's day end reaches.
+  auto* events = w.f.world.runtime.CreateGameObject("EventManager");
+  w.holder->transform().SetParent(&events->transform());
+  auto* eventManager = events->AddComponent<core::EventManager>();
+  ASSERT_EQ(eventManager->sevenDayLoginManager, w.manager);
+  w.Arrive();
+  w.queue().CheckNextPopup();
+  w.Claim(1);
+  ASSERT_TRUE(w.user().SevenDayLoginRewards[0].isClaimed);
+  ASSERT_FALSE(w.Claimable(2));
+  // The day end's sync adds day 2 to the player's list; the refresh shows it.
+  w.f.flow->InvokeDayEndRefreshEvent();
+  EXPECT_FALSE(w.Claimable(2)) << "not before the player's list has it";
+  w.user().SevenDayLoginRewards.push_back({2, "Day 2", false});
+  w.f.flow->InvokeDayEndRefreshEvent();
+  EXPECT_TRUE(w.Claimable(2));
+  EXPECT_FALSE(w.Claimable(1));
+  EXPECT_TRUE(w.manager->sevenDayTabNotification->activeSelf());
 }
 
 TEST(SevenDayLoginTest, AFailedOrMalformedAnswerGrantsNothingAndTheDayStaysClaimable) {
