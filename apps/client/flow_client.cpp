@@ -63,6 +63,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "apps/client/flow_boards.h"
+#include "apps/client/flow_login.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
@@ -398,6 +399,7 @@ class Autoplay {
       }
       Step(MenuData());
       Step(QuestProgressLine());
+      Step(LoginRewardsLine());
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -1176,6 +1178,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (loginVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1473,6 +1476,7 @@ class Autoplay {
   std::function<battle::screen::ShownMatch*()> serverMatch_;
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
+  LoginRewardsVisitor loginVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1894,6 +1898,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           menu::shell::BuildBattlePageParts(runtime, flow, *shell);
           BuildRandomDeckEvent(runtime, flow, *shell, deckBuilding);
           BuildBoards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
+            deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
+          });
+          BuildLoginRewards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
           menu::shell::WireMenuArrival(*shell, flow);

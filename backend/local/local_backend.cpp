@@ -7,7 +7,9 @@
 #include "backend/local/event_routes.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
+#include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
+#include "backend/local/passive_event_routes.h"
 #include "backend/local/player_routes.h"
 #include "backend/local/player_store.h"
 #include "backend/local/random_deck_routes.h"
@@ -643,6 +645,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         for (const auto& row : db->Query("SELECT provider FROM providers WHERE account=?", {account})) providers.push_back(row[0]);
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
         FillCareerQuest(player, LobbyDocument());
+        AdvanceLoginRewards(player, LobbyDocument(), Now());
+        RefreshPassiveEvents(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};

@@ -1,5 +1,6 @@
 #include "backend/local/player_routes.h"
 
+#include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/route_helpers.h"
 
@@ -156,19 +157,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     Add(player, r.currency, r.amount);
     return Data({{"rewards", {{r.currency, r.amount}}}});
   }
-  if (route == "/reward/seven-day-login/collect" || route == "/reward/daily-login/collect") {
-    const bool sevenDay = route == "/reward/seven-day-login/collect";
-    const std::string item = sevenDay ? TextField(body, "item_id") : std::to_string(IntField(body, "item_index"));
-    if (!FirstClaim(player, route + ":" + item)) return Refusal("already claimed");
-    json& days = player[sevenDay ? "login_rewards" : "daily_login_rewards"];
-    if (days.is_array()) {
-      for (size_t i = 0; i < days.size(); ++i) {
-        const bool match = sevenDay ? days[i].is_object() && Text(days[i], "reward_id") == item : std::to_string(i) == item;
-        if (match && days[i].is_object()) days[i]["claimed"] = true;
-      }
-    }
-    return Data({{"rewards", json::array()}, {"next_login_reward_time", nowMs + 86'400'000}});
-  }
+  if (auto answer = LoginRewardAction(player, route, body, lobby)) return answer;
   if (route == "/reward/zero-to-hero/mission/collect") {
     const int64_t day = IntField(body, "day"), index = IntField(body, "item_index");
     // A mission slot, not a size to grow the record to.
@@ -333,7 +322,10 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
   }
   // ---- Syncs: the matching sections of the snapshot ----
   if (route == "/user/sync/events") return Data(Section(player, {"event_data"}));
-  if (route == "/user/sync/rewards") return Data(Section(player, {"login_rewards", "daily_login_rewards", "mission_data"}));
+  if (route == "/user/sync/rewards") {
+    AdvanceLoginRewards(player, lobby, nowMs);
+    return Data(Section(player, {"login_rewards", "daily_login_rewards", "mission_data"}));
+  }
   if (route == "/sync/quests") {
     return Data(Section(player, {"daily_quest_refresh_used", "daily_quests", "seasonal_quests", "ad_chest_watch_count",
                                  "daily_reset_time"}));

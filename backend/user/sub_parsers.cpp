@@ -221,6 +221,7 @@ void UserAPIManager::DailyLoginWrite(const json& data) {
     day.type = reward.Int("type", 0);
     day.amount = reward.Int("amount", 0);
     day.rarity = reward.Int("rarity", 0);
+    day.emoji_index = reward.Int("emoji_index", 0);
     day.chest_id = reward.Text("chest_id", "");
     day.isClaimable = d.Bool("is_claimable", false);
     day.isClaimed = d.Bool("claimed", false);

@@ -175,9 +175,9 @@ seven_day_rewards = {
     "day_3": {"name": "Day 3", "rewards": [{"type": 2, "chest_id": "chest_silver"}]},
     "day_4": {"name": "Day 4", "rewards": [{"type": 3, "amount": 20, "rarity": 1, "selection_type": 0}]},
     "day_5": {"name": "Day 5", "rewards": [{"type": 0, "amount": 500}, {"type": 1, "amount": 20}]},
-    "day_6": {"name": "Day 6", "rewards": [{"type": 6, "emoji_index": 905}]},
+    "day_6": {"name": "Day 6", "rewards": [{"type": 6, "emoji_index": 12}]},
     "day_7": {"name": "Day 7", "rewards": [{"type": 2, "chest_id": "chest_gold"},
-                                           {"type": 4, "amount": 3, "rarity": 2, "id": hero_ids[3], "selection_type": 1}]},
+                                           {"type": 4, "amount": 3, "rarity": 1, "id": hero_ids[3], "selection_type": 1}]},
 }
 
 # ---- resources: 13 card ranks x 4 rarities

@@ -214,6 +214,13 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: card panel closed", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
                  "step: leaderboard profile: shown ", "step: leaderboard closed: hidden, trophy road closed",
                  "step: battle button"});
+  // A player still in the tutorial gets no seven-day popup; the daily
+  // login's first day is claimed from the settings hub, one claim for two
+  // taps, with the backend's gold.
+  ExpectInOrder({"step: seven-day: no popup at arrival", "step: daily login: 3 days, day 1 claimable",
+                 "step: daily login: day 1 claimed, gold 500 -> 600, gems 50 -> 50, badge off", "step: battle button",
+                 "step: main menu again"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/reward/daily-login/collect"), 1u);
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
@@ -232,6 +239,26 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(Output().find("download popup"), std::string::npos) << Output();
   EXPECT_EQ(Output().find("login options"), std::string::npos);
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+  // The daily claim held: the stored player comes back with its day claimed.
+  EXPECT_NE(Output().find("step: login rewards: seven-day 0 of 1 days claimed, daily days claimed: 1"), std::string::npos)
+      << Output();
+}
+
+// A player past the tutorial: the seven-day popup of the day the backend
+// opened at the login.
+class LoginRewardsPlayerTest : public FlowProgramTest {
+  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
+};
+
+TEST_F(LoginRewardsPlayerTest, TheSevenDayPopupShowsAtArrivalAndItsDayIsGrantedOnce) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  ExpectInOrder({"step: login rewards: seven-day 0 of 1 days claimed", "side icons 1 left",
+                 "step: seven-day: popup at arrival, 1 days reached, day 1 claimable",
+                 "step: seven-day: day 1 claimed, gold 500 -> 700, gems 50 -> 50",
+                 "step: seven-day: popup closed: hidden, mini icon shown", "step: battle button",
+                 "step: main menu again", "step: login rewards: seven-day 1 of 1 days claimed"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/reward/seven-day-login/collect"), 1u);
+  EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
 }
 
 // A player whose data holds a running offer and a claimed one.

@@ -22,6 +22,7 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
                                        "chests": [{"chest_id": "chest_gold", "price": 25, "unlock_arena": 1}],
                                        "spin_rewards": []},
                               "chests": [{"id": "chest_gold", "gold": 300}],
+                              "seven_day_rewards": {"day_1": {"name": "Day 1", "rewards": [{"type": 6, "emoji_index": 3}]}},
                               "season_pass": {"sp_rewards": {"0": {"type": 14, "avatar_index": 0}},
                                               "spp_rewards": {"0": {"type": 14, "avatar_index": 0}},
                                               "grind": {"step": 10, "type": 0, "amount": 5}}})";
@@ -48,7 +49,7 @@ TEST(ActionsStore, TheNextLoginShowsWhatAnActionChanged) {
     const auto first = chest->userEndGameChestSerializable;
     EXPECT_EQ(first->id, "chest_tutorial");
     EXPECT_EQ(p.w.Await(p.api->UserGetTutorialEnd())->userEndGameChestSerializable, first);  // the same chest again
-    EXPECT_EQ(p.w.Await(p.api->UserSevenDayLoginRewardClaim("1")).is_object(), true);
+    EXPECT_EQ(p.w.Await(p.api->UserSevenDayLoginRewardClaim("1")).is_object(), true);  // the day the login opened
     EXPECT_EQ(p.w.Await(p.api->UserSevenDayLoginRewardClaim("1")), json());  // a double tap gets "message"
     EXPECT_TRUE(p.w.Await(p.api->DeleteMail("m1")));
     EXPECT_FALSE(p.w.Await(p.api->DeleteMail("m1")));  // gone

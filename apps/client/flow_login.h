@@ -1,0 +1,55 @@
+// The menu's login rewards as the phone's flow builds them: the seven-day
+// login (popup in the arrival queue, mini icon) and the daily login on the
+// settings hub's daily-login page, both under the menu's EventManager so the
+// day-end refresh reaches them; and the autoplay's visit of both.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "meta/economy/menu_economy.h"
+
+namespace platform::engine {
+class Runtime;
+}
+namespace menu::shell {
+class UIManager;
+}
+
+namespace mtd::client {
+
+// `openCardInfo` opens a unit's (true) or hero's (false) card information.
+void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, menu::shell::UIManager& shell,
+                       std::function<void(int32_t, bool)> openCardInfo);
+
+// What the player holds of both, as the menu's arrival lists it.
+std::string LoginRewardsLine();
+
+// The autoplay's once-per-run visit: the seven-day popup the arrival showed,
+// its day claimed and the popup closed, a passive event's popup the queue
+// shows next closed with its button; then the settings hub's daily-login
+// page and its claimable day claimed. The reward screens a claim opens are
+// the journey's own reward visit's; this waits for them. Frame() is true
+// while the visit takes the frame.
+class LoginRewardsVisitor {
+ public:
+  bool Frame(const std::function<void(const std::string&)>& step, const std::function<void(const std::string&)>& shot);
+
+ private:
+  enum class State {
+    NotSeen,
+    SevenDayClaiming,
+    SevenDayClosing,
+    PassiveClosing,
+    DailyOpening,
+    DailyClaiming,
+    DailyClosing,
+    Seen
+  };
+  State state_ = State::NotSeen;
+  int frames_ = 0, day_ = 0;
+  int64_t gold_ = 0, gem_ = 0;
+};
+
+}  // namespace mtd::client

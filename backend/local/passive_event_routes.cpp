@@ -1,0 +1,43 @@
+#include "backend/local/passive_event_routes.h"
+
+#include <set>
+#include <string>
+
+#include "backend/local/route_helpers.h"
+
+namespace backend::local {
+
+using nlohmann::json;
+using namespace routes;
+
+namespace {
+constexpr int64_t kPassiveEventType = 3;
+}
+
+void RefreshPassiveEvents(json& player, const json& lobby, int64_t nowMs) {
+  const json none = json::array();
+  const json& events = lobby.is_object() && lobby.contains("passive_events") && lobby["passive_events"].is_array()
+                           ? lobby["passive_events"]
+                           : none;
+  std::set<std::string> running;
+  json& held = player["event_data"];
+  if (!held.is_object()) held = json::object();
+  for (const auto& e : events) {
+    if (!e.is_object()) continue;
+    const std::string id = Text(e, "id");
+    if (id.empty() || nowMs < Number(e.value("start_date", json(0))) || nowMs >= Number(e.value("end_date", json(0))))
+      continue;
+    running.insert(id);
+    if (held.contains(id) && held[id].is_object()) continue;
+    held[id] = {{"type", kPassiveEventType},
+                {"passive_event_type", Number(e.value("passive_event_type", json(0)))},
+                {"user_threshold", 0}};
+  }
+  for (auto it = held.begin(); it != held.end();) {
+    const bool passive = it->is_object() && Number(it->value("type", json(0))) == kPassiveEventType;
+    if (passive && !running.contains(it.key())) it = held.erase(it);
+    else ++it;
+  }
+}
+
+}  // namespace backend::local

@@ -1,0 +1,142 @@
+// The daily login on a page of the menu against the local backend: the day
+// cards from the player's list, the claimable card's claim (two taps, one
+// request; the backend's grant; a failure re-enabling the card), a claimable
+// chest claiming instead of opening its information, the badge and flag,
+// and a refresh that duplicates nothing.
+#include "menu/shop/daily_login.h"
+
+#include <gtest/gtest.h>
+
+#include "menu/shell/chest_info_popup.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "tests/menu/shop/login_test_world.h"
+
+namespace menu::shop {
+namespace {
+
+namespace ui = platform::ui;
+using nlohmann::json;
+
+constexpr const char* kRoute = "/reward/daily-login/collect";
+
+struct DailyWorld : testing::LoginWorld {
+  DailyWorld() {
+    auto* page = platform::ui::CreateUiObject("DailyLoginPage", &shell->OverlayRoot());
+    ui::Rt(*page).Stretch();
+    holder = f.world.runtime.CreateGameObject("DailyLoginManager");
+    manager = &BuildDailyLogin([this] { return f.flow.get(); }, *holder, ui::Rt(*page), shell->OverlayRoot(), nullptr, 3);
+    manager->calculateSettingsNotification = [this] { ++settingsBadges; };
+  }
+  DailyContent& Card(int i) { return *manager->dailyContents.at(static_cast<size_t>(i)); }
+  bool Claimable(int i) { return Card(i).claimButtonOnContent->interactable(); }
+  void Settle() {
+    f.Wait([&] { return !f.flow->busy(); });
+    f.Run(0.1);
+  }
+  int Visuals(int i) { return Card(i).rewardLayout->gameObject().transform().childCount(); }
+  std::string VisualName(int i) {
+    return Visuals(i) ? Card(i).rewardLayout->gameObject().transform().GetChild(0)->gameObject().name : "";
+  }
+
+  platform::engine::GameObject* holder = nullptr;
+  DailyLoginManager* manager = nullptr;
+  int settingsBadges = 0;
+};
+
+TEST(DailyLoginTest, TheCardsShowThePlayersDaysAndTheBadge) {
+  DailyWorld w;
+  // The starting player: gold (claimable), gems, a chest; an emoji added.
+  w.user().DailyLoginRewards.push_back({3, 6, 0, 1, 12, "", false, false});
+  w.user().DailyLoginRewards.push_back({4, 5, 0, 1, 0, "", false, false});  // no card shows type 5
+  w.manager->Initialize();
+  ASSERT_EQ(w.manager->dailyContents.size(), 5u);  // grown from 3
+  const char* names[] = {"GoldReward", "GemReward", "ChestReward", "EmojiReward", ""};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(w.VisualName(i), names[i]) << i;
+    EXPECT_EQ(w.Card(i).dayText->text(), "DAY " + std::to_string(i + 1));
+  }
+  EXPECT_TRUE(w.Claimable(0));
+  EXPECT_FALSE(w.Claimable(1));
+  EXPECT_EQ(w.Card(0).contentBgImage->sprite(), kClaimableDailyRewardBg);
+  EXPECT_TRUE(DailyLoginManager::HasUncollectedReward());
+  EXPECT_TRUE(w.manager->dailyTabNotification->activeSelf());
+  EXPECT_GE(w.settingsBadges, 1);
+  // A refresh fills the cards again without a second visual.
+  w.manager->HandleDailyLoginRefresh();
+  w.f.Run(0.1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(w.Visuals(i), 1) << i;
+}
+
+TEST(DailyLoginTest, TwoTapsSendOneClaimAndTheBackendGrantsItOnce) {
+  DailyWorld w;
+  w.manager->Initialize();
+  const int32_t gold = w.user().Gold;
+  const size_t sent = w.Requests(kRoute);
+  w.Tap(w.Card(0).claimButtonOnContent->gameObject());
+  w.driver.Tap(testing::PathOf(w.Card(0).claimButtonOnContent->gameObject()));
+  w.Settle();
+  EXPECT_EQ(w.Requests(kRoute), sent + 1);
+  ASSERT_EQ(w.grant->grants.size(), 1u);
+  EXPECT_EQ(w.grant->grants[0]["rewards"], json({{"gold", 100}}));
+  EXPECT_EQ(w.grant->sources[0], "Login/Login");
+  EXPECT_TRUE(w.user().DailyLoginRewards[0].isClaimed);
+  EXPECT_FALSE(w.Claimable(0));
+  EXPECT_TRUE(w.Card(0).claimedImageGameObject->activeSelf());
+  EXPECT_FALSE(DailyLoginManager::HasUncollectedReward());
+  EXPECT_FALSE(w.manager->dailyTabNotification->activeSelf());
+  w.Restart();
+  EXPECT_EQ(w.user().Gold, gold + 100);
+  EXPECT_TRUE(w.user().DailyLoginRewards[0].isClaimed);
+}
+
+TEST(DailyLoginTest, AFailedOrMalformedAnswerGrantsNothingAndTheCardStaysClaimable) {
+  const char* answers[] = {R"({"success": false, "message": "not claimable"})",
+                           R"({"success": true, "data": {"rewards": [1, 2]}})", "{not json"};
+  for (const char* answer : answers) {
+    DailyWorld w;
+    w.manager->Initialize();
+    const int32_t gold = w.user().Gold;
+    w.f.world.backend->SetCannedReply("/api/user" + std::string(kRoute), answer);
+    w.Tap(w.Card(0).claimButtonOnContent->gameObject());
+    w.Settle();
+    EXPECT_TRUE(w.grant->grants.empty()) << answer;
+    EXPECT_FALSE(w.user().DailyLoginRewards[0].isClaimed) << answer;
+    EXPECT_TRUE(w.Claimable(0)) << answer;
+    w.f.world.backend->SetMode("/api/user" + std::string(kRoute), backend::local::TestMode::Normal);
+    w.Restart();
+    EXPECT_EQ(w.user().Gold, gold) << answer;
+  }
+}
+
+TEST(DailyLoginTest, AClaimableChestClaimsAndALockedOneOpensItsInformation) {
+  DailyWorld w;
+  auto& days = w.user().DailyLoginRewards;
+  ASSERT_EQ(days.size(), 3u);
+  w.manager->Initialize();
+  // Locked: the chest's own button opens the information.
+  auto& chest = w.Card(2).rewardLayout->gameObject().transform().GetChild(0)->gameObject();
+  w.Tap(chest);
+  w.f.Run(0.5);
+  EXPECT_TRUE(w.manager->chestInfoPopup->open());
+  w.manager->chestInfoPopup->gameObject().SetActive(false);
+  // Claimable (the backend's list as well): a tap on the chest claims.
+  days[0].isClaimed = true;
+  days[0].isClaimable = false;
+  days[2].isClaimable = true;
+  w.manager->HandleDailyLoginRefresh();
+  w.f.world.backend->SetCannedReply("/api/user" + std::string(kRoute),
+                                    R"({"success": true, "data": {"rewards": {"gold": 40}}})");
+  const size_t sent = w.Requests(kRoute);
+  auto& refreshed = w.Card(2).rewardLayout->gameObject().transform().GetChild(0)->gameObject();
+  w.Tap(refreshed);
+  w.Settle();
+  EXPECT_EQ(w.Requests(kRoute), sent + 1);
+  EXPECT_EQ(w.grant->grants.size(), 1u);
+  EXPECT_TRUE(days[2].isClaimed);
+}
+
+}  // namespace
+}  // namespace menu::shop

@@ -1,0 +1,79 @@
+// The seven-day popup drawn in the window renderer (offscreen without a
+// display): two claimed days under their shadow, the open day's claim
+// button in its colour, the window over the dimmed menu. The picture goes
+// to test_support::ShotPath.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "core/user.h"
+#include "menu/shell/ui_manager.h"
+#include "menu/shop/seven_day_login.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shop {
+namespace {
+
+namespace engine = platform::engine;
+namespace ui = platform::ui;
+
+// The distinct colours inside an object's screen rectangle.
+std::set<uint32_t> ColoursIn(const ui::Pixels& p, engine::GameObject& go) {
+  const ui::Rect r = ui::Rt(go).ScreenRect();
+  std::set<uint32_t> seen;
+  for (float y = r.y + 2; y < r.y + r.height - 2; y += 1)
+    for (float x = r.x + 2; x < r.x + r.width - 2; x += 1) {
+      const int px = static_cast<int>(x), py = p.height - 1 - static_cast<int>(y);
+      if (px >= 0 && py >= 0 && px < p.width && py < p.height) seen.insert(p.at(px, py) | 0xFF);
+    }
+  return seen;
+}
+bool Has(const std::set<uint32_t>& seen, platform::Color want) {
+  for (uint32_t c : seen) {
+    const platform::Color got = ui::UnpackColor(c);
+    if (std::abs(got.r - want.r) < 0.04f && std::abs(got.g - want.g) < 0.04f && std::abs(got.b - want.b) < 0.04f)
+      return true;
+  }
+  return false;
+}
+
+TEST(SevenDayWindow, ThePopupShowsClaimedDaysGreyAndTheOpenDaysButton) {
+  engine::Runtime runtime;
+  engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  auto* user = runtime.CreateGameObject("User")->AddComponent<core::User>();
+  user->SevenDayLoginRewards = {{1, "", true}, {2, "", true}, {3, "", false}};
+  auto* shell = runtime.CreateGameObject("UIManager")->AddComponent<menu::shell::UIManager>();
+  shell->Build();
+  shell->ShowMenu(true);
+  auto* holder = runtime.CreateGameObject("SevenDayLoginManager");
+  auto& manager = BuildSevenDayLogin(runtime, {}, *holder, shell->OverlayRoot(), {});
+  manager.InitializeSevenDayLogin();
+  manager.LoadFirstLogin();
+  manager.OpenSevenDayPopup(false);
+  for (int i = 0; i < 40; ++i) {
+    runtime.Step(1.0f / 60);
+    renderer->Render();
+  }
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("seven_day_popup_window.png")).ok());
+  const platform::Color kClaim{0.96f, 0.70f, 0.18f, 1};
+  auto& open = manager.sevenDayContents.at(2)->claimButton->gameObject();
+  EXPECT_TRUE(Has(ColoursIn(shot.value(), open), kClaim)) << "the open day's claim button";
+  // A claimed day's claim button sits under its shadow: darker than the open one's.
+  auto& claimed = manager.sevenDayContents.at(0)->claimButton->gameObject();
+  EXPECT_FALSE(Has(ColoursIn(shot.value(), claimed), kClaim)) << "the claimed day's button is shaded";
+  EXPECT_GT(ColoursIn(shot.value(), manager.sevenDayPopup->sevenDayPopupRectTransform->gameObject()).size(), 4u);
+}
+
+}  // namespace
+}  // namespace menu::shop
