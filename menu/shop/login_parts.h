@@ -1,54 +1,22 @@
-// Building blocks shared by the login-reward screens (private to them).
+// Building blocks shared by the login-reward screens (private to them): the
+// season pass screen's, with smaller button labels.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/base/math.h"
-#include "platform/engine/game_object.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
-#include "platform/ui/selectable.h"
-#include "platform/ui/text.h"
+#include "meta/progression/season_pass_parts.h"
 
 namespace menu::shop::login_parts {
 
-inline platform::engine::GameObject* Obj(const std::string& name, platform::ui::RectTransform& parent,
-                                         platform::Vector2 size, platform::Vector2 position = {}) {
-  auto* o = platform::ui::CreateUiObject(name, &parent);
-  platform::ui::Rt(*o).SetSizeDelta(size);
-  platform::ui::Rt(*o).SetAnchoredPosition(position);
-  return o;
-}
-
-inline platform::ui::Image* Img(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
-                                platform::Vector2 position, platform::Color colour, bool raycast = false) {
-  auto* image = Obj(name, parent, size, position)->AddComponent<platform::ui::Image>();
-  image->SetColor(colour);
-  image->raycastTarget = raycast;
-  return image;
-}
-
-inline platform::ui::Text* Txt(const std::string& name, platform::ui::RectTransform& parent, const std::string& text,
-                               float fontSize, platform::Vector2 size, platform::Vector2 position = {}) {
-  auto* t = Obj(name, parent, size, position)->AddComponent<platform::ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(fontSize);
-  t->SetRichText(true);
-  t->raycastTarget = false;
-  return t;
-}
+using meta::progression::parts::Img;
+using meta::progression::parts::Obj;
+using meta::progression::parts::Show;
+using meta::progression::parts::Txt;
 
 inline platform::ui::Button* Btn(const std::string& name, platform::ui::RectTransform& parent, platform::Vector2 size,
                                  platform::Vector2 position, platform::Color colour, const std::string& label = {}) {
-  auto* image = Img(name, parent, size, position, colour, true);
-  auto* b = image->gameObject().AddComponent<platform::ui::Button>();
-  if (!label.empty()) Txt("Label", platform::ui::Rt(image->gameObject()), label, 36, size);
-  return b;
-}
-
-inline void Show(platform::engine::GameObject* o, bool shown) {
-  if (o && o->activeSelf() != shown) o->SetActive(shown);
+  return meta::progression::parts::Btn(name, parent, size, position, colour, label, 36);
 }
 
 // The card-count text of unit and hero rewards.
