@@ -223,16 +223,48 @@ events = [
      "short_description": "Fixed levels, real rewards.", "info_fields": rules,
      "critical_damage": 220, "critical_rate": 6, "modifier_type": 1, "card_level": 9, "ticket_gem_value": 20,
      "arena": 3, "rewards": event_rewards(1)},
+    {"id": "valentines_challenge", "type": 1, "start_date": 1798400000000, "end_date": 1801000000000,
+     "event_page_asset": "event_challenge_page", "inside_asset": "event_challenge_inside",
+     "short_description": "Two hearts, one deck.",
+     "info_fields": [{"icon": 8, "name": "Valentines", "text": "A challenge for the season of hearts."},
+                     {"icon": 1, "name": "Event levels", "text": "Every card plays at the event's level."},
+                     {"icon": 0, "name": "Three losses", "text": "The run ends after three losses."}],
+     "critical_damage": 200, "critical_rate": 5, "modifier_type": 5, "card_level": 7, "ticket_gem_value": 30,
+     "arena": 4, "rewards": {"r0": [{"type": 0, "amount": 150}], "r1": [{"type": 1, "amount": 10}],
+                             "r2": [{"type": 2, "id": "chest_silver"}], "r3": [{"type": 3, "rarity": 1, "amount": 5}],
+                             "r4": [{"type": 0, "amount": 400}], "r5": [{"type": 14, "avatar_index": 5}]}},
+    {"id": "monster_rush_challenge", "type": 1, "start_date": 1801000000000, "end_date": 1803600000000,
+     "event_page_asset": "event_challenge_page", "inside_asset": "event_challenge_inside",
+     "short_description": "Waves come twice as thick.",
+     "info_fields": [{"icon": 5, "name": "Monster Rush", "text": "More monsters in every wave."},
+                     {"icon": 0, "name": "Three losses", "text": "The run ends after three losses."}],
+     "critical_damage": 200, "critical_rate": 5, "modifier_type": 3, "card_level": 8, "ticket_gem_value": 40,
+     "arena": 5, "rewards": {"r0": [{"type": 0, "amount": 200}], "r1": [{"type": 2, "id": "chest_gold"}],
+                             "r2": [{"type": 1, "amount": 25}]}},
     {"id": "random_kravo", "type": 2, "start_date": 1798400000000, "end_date": 1801000000000,
      "info_fields": [{"icon": 3, "name": "Random decks", "text": "Pick from random decks."}],
      "card_level": 8, "arena": 2, "unlocked_arena": 1, "rewards": random_deck_rewards()},
-    {"id": "treasure_hunt", "type": 4, "start_date": 1798400000000, "end_date": 1801000000000,
-     "info_fields": [{"icon": 4, "name": "Treasure hunt", "text": "Spin and fire the cannon."}],
-     "spin_price": 1, "unlocked_arena": 2,
-     "spin_rewards": [{"probability": 60, "reward": {"type": 15, "amount": 1}},
-                      {"probability": 40, "reward": {"type": 16, "amount": 2}}],
-     "cb_rewards": [{"type": 0, "amount": 300}, {"type": 2, "id": "chest_diamond"}],
-     "road_rewards": [{"type": 1, "amount": 25}, {"type": 2, "id": "chest_legendary"}]},
+    # The treasure hunt: spins pay tokens, cannon balls or menu rewards; a shot
+    # opens a barrel whose "cb_rewards" entry its stored reward index names;
+    # every fourth opened barrel reaches the next "road_rewards" milestone.
+    {"id": "treasure-hunt", "type": 4, "start_date": 1798400000000, "end_date": 1801000000000,
+     "info_fields": [{"icon": 11, "name": "Treasure hunt", "text": "Spin for cannon balls and fire at the barrels."},
+                     {"icon": 12, "name": "Tokens", "text": "Event quests pay the spin tokens."},
+                     {"icon": 13, "name": "Milestones", "text": "Every fourth barrel opens a milestone reward."}],
+     "spin_price": 1, "unlocked_arena": 1,
+     "spin_rewards": [{"probability": 30, "reward": {"type": 16, "amount": 1}},
+                      {"probability": 15, "reward": {"type": 16, "amount": 2}},
+                      {"probability": 20, "reward": {"type": 0, "amount": 50}},
+                      {"probability": 12.5, "reward": {"type": 15, "amount": 1}},
+                      {"probability": 10, "reward": {"type": 1, "amount": 3}},
+                      {"probability": 7.5, "reward": {"type": 3, "rarity": 0, "amount": 4}},
+                      {"probability": 4, "reward": {"type": 2, "id": "chest_silver"}},
+                      {"probability": 1, "reward": {"type": 4, "rarity": 0, "amount": 1}}],
+     "cb_rewards": [{"type": 0, "amount": 100}, {"type": 0, "amount": 300}, {"type": 1, "amount": 5},
+                    {"type": 3, "rarity": 0, "amount": 5}, {"type": 2, "id": "chest_silver"},
+                    {"type": 2, "id": "chest_gold"}, {"type": 1, "amount": 15}, {"type": 2, "id": "chest_diamond"}],
+     "road_rewards": [{"type": 1, "amount": 25}, {"type": 2, "id": "chest_gold"}, {"type": 3, "rarity": 1, "amount": 5},
+                      {"type": 2, "id": "chest_legendary"}]},
 ]
 
 # The career: stages of quests in the quest format ("type", "required_amount",
@@ -260,9 +292,9 @@ career_quests = {"stages": [
      "reward": {"gem": 50}},
 ]}
 
-matchmaking_texts = {"reconnecting": "Reconnecting...", "lookingbattle": "Looking for a battle",
+matchmaking_texts = {"reconnecting": "Reconnecting", "lookingbattle": "Looking for a battle",
                      "lookingcoop": "Looking for a partner", "waitingforopponent": "Waiting for the opponent",
-                     "matchfound": "Match found!", "matchisfinished ": "The match is over"}
+                     "matchfound": "Match found", "matchisfinished ": "The match is over"}
 
 passive_events = [
     {"id": "gold_rush", "passive_event_type": 0, "start_date": 1798400000000, "end_date": 1799000000000,
