@@ -1,5 +1,6 @@
 #include "apps/client/flow_client.h"
 #include "apps/client/flow_events.h"
+#include "apps/client/flow_hunt.h"
 
 #include <fmt/format.h>
 
@@ -1161,6 +1162,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (huntVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1458,6 +1460,7 @@ class Autoplay {
   std::function<battle::screen::ShownMatch*()> serverMatch_;
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
+  mtd::client::TreasureHuntVisitor huntVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1872,6 +1875,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           BuildBoards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
+          BuildTreasureHunt(runtime, flow, *shell, args.data);
           menu::shell::WireMenuArrival(*shell, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();
