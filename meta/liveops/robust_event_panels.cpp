@@ -156,6 +156,7 @@ void RobustEventRewarsContent::Build(ui::RectTransform& parent, const std::strin
   background->SetColor(kTile);
   auto* iconObject = BoxAt("Icon", root, {size.x * 0.6f, size.y * 0.45f}, {0, size.y * 0.12f}, {1, 1, 1, 1});
   icon = iconObject->GetComponent<ui::Image>();
+  iconObject->SetActive(false);  // shown once its picture is in the catalogue
   nameText = TextAt("Name", root, "", 28, {size.x, 40}, {0, size.y * 0.12f});
   amountText = TextAt("Amount", root, "", 34, {size.x, 50}, {0, -size.y * 0.32f});
 }
@@ -163,7 +164,9 @@ void RobustEventRewarsContent::Build(ui::RectTransform& parent, const std::strin
 void RobustEventRewarsContent::SetRewardAmountText(const std::string& text) { amountText->SetText(text); }
 void RobustEventRewarsContent::SetRewardAmountActive(bool active) { amountText->gameObject().SetActive(active); }
 void RobustEventRewarsContent::SetRewardIcon(const std::string& sprite) {
-  if (HasSprite(sprite)) icon->SetSprite(sprite);
+  const bool known = HasSprite(sprite);
+  if (known) icon->SetSprite(sprite);
+  icon->gameObject().SetActive(known);
 }
 void RobustEventRewarsContent::SetRewardIconEnabled(bool enabled) { icon->gameObject().SetActive(enabled); }
 void RobustEventRewarsContent::SetRewardSource(const std::string& source) {
@@ -316,6 +319,7 @@ void RobustSwitchPanelButton::Build(ui::RectTransform& parent, const std::string
   button = ButtonAt(name, parent, label, {200, 145}, {x, 0});
   rect_ = &ui::Rt(button->gameObject());
   label_ = button->gameObject().GetComponentInChildren<ui::Text>();
+  if (label_) label_->SetFontSize(34);
   pin_ = BoxAt("Pin", *rect_, {50, 50}, {80, 60}, {0.9f, 0.1f, 0.1f, 1});
   pinAmount_ = TextAt("Amount", ui::Rt(*pin_), "", 30, {50, 50}, {0, 0});
   pin_->SetActive(false);
@@ -934,7 +938,7 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   rootRt.Stretch();
   gameObject().name = "Cannon";
   root = &gameObject();
-  TextAt("Title", rootRt, "CANNON", 64, {900, 90}, {0, 820});
+  TextAt("Title", rootRt, "TREASURE BARRELS", 64, {900, 90}, {0, 820});
   timer_ = TextAt("Timer", rootRt, "", 40, {600, 60}, {0, 740});
   auto* barObject = ui::CreateUiObject("MilestoneBarHolder", &rootRt);
   milestoneBar = barObject->AddComponent<ReobustEventMilestoneBar>();
@@ -962,6 +966,7 @@ void CanonballPanel::Build(ui::RectTransform& screen, const TreasureHuntLayout& 
   muzzleFlash_ = BoxAt("MuzzleFlash", *treasureParent, {120, 120}, {layout.ballStart.x, layout.ballStart.y + 40},
                        {1, 0.9f, 0.4f, 0.9f});
   muzzleFlash_->SetActive(false);
+  TextAt("BallsLabel", rootRt, "CANNON BALLS", 30, {400, 40}, {0, -590});
   countText_ = TextAt("Balls", rootRt, "0", 48, {400, 70}, {0, -640});
   auto* blockerObject = ui::CreateUiObject("Blocker", &rootRt);
   ui::Rt(*blockerObject).Stretch();
