@@ -403,9 +403,14 @@ Task<void> RobustEventManager::EventCannonballShootRequest(int32_t selectedChest
 
 Task<void> RobustEventManager::ClaimMilestoneReward(int32_t rewardIndex) {
   auto alive = alive_;
+  // One claim at a time: a second tap while the first runs does nothing.
+  if (milestoneClaimRunning_) co_return;
+  milestoneClaimRunning_ = true;
   std::optional<json> answer;
   if (hooks_.milestone) answer = co_await hooks_.milestone(rewardIndex);
-  if (!*alive || !answer || !answer->is_object()) co_return;
+  if (!*alive) co_return;
+  milestoneClaimRunning_ = false;
+  if (!answer || !answer->is_object()) co_return;
   ShowRewards(answer->value("rewards", json::object()), "Milestone", rewardIndex);
   screens_.cannon->SetRoadRewardState(rewardIndex);
 }

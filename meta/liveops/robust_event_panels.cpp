@@ -264,6 +264,27 @@ void InfiniteScroll::OnDrag(Vector2 pointer) {
 }
 void InfiniteScroll::OnScroll(float wheelDeltaY) { PositiveDrag = wheelDeltaY < 0; }
 
+void InfiniteScroll::OnBeginDrag(ui::PointerEventData& e) {
+  velocity = {0, 0};
+  dragVelocity_ = 0;
+  OnBeginDrag(e.position);
+}
+void InfiniteScroll::OnDrag(ui::PointerEventData& e) {
+  const float dt = platform::engine::Runtime::Current()->time().unscaledDeltaTime();
+  if (dt > 0) dragVelocity_ = e.delta.x / dt;
+  OnDrag(e.position);
+}
+void InfiniteScroll::OnEndDrag(ui::PointerEventData&) {
+  velocity = {dragVelocity_, 0};
+  HandleHorizontalScroll();
+}
+void InfiniteScroll::OnScroll(ui::PointerEventData& e) {
+  OnScroll(e.scrollDelta.y);
+  velocity = {e.scrollDelta.y * -600, 0};
+  decelerationRate = 0.06f;
+  HandleHorizontalScroll();
+}
+
 void InfiniteScroll::StartIdle() {
   decelerationRate = 1;
   velocity = {-kIdleSpeed, 0};
@@ -1023,8 +1044,10 @@ void CanonballPanel::ShootChest(int32_t chestIndex, std::function<void()> onShoo
   isShootingInProcess = true;
   CannonBallRT->gameObject().SetActive(true);
   if (SetMenuButtonsActive) SetMenuButtonsActive(false);
+  // The cannon's punch: out and back once in 0.4 s.
   punch_.Kill(true);
   punch_ = tw::TweenRunner::Current().NewSequence();
+  punch_.Append(ui::TweenScale(*canon, {1.15f, 0.9f}, 0.2f)).Append(ui::TweenScale(*canon, {1, 1}, 0.2f));
   Invoke("Fire", 0.2f, [this, chestIndex, onShootComplete = std::move(onShootComplete)] {
     Sound("cannon_fire");
     PlayMuzzleFlashParticles();

@@ -34,6 +34,7 @@
 #include "platform/engine/behaviour.h"
 #include "platform/task/task.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/event_types.h"
 
 namespace platform::ui {
 class Button;
@@ -99,7 +100,11 @@ class RewardProbContent final : public platform::engine::Behaviour {
 };
 
 // The strip's endless drift and wrap: slots leaving one side come back on the other.
-class InfiniteScroll final : public platform::engine::Behaviour {
+class InfiniteScroll final : public platform::engine::Behaviour,
+                             public platform::ui::IBeginDragHandler,
+                             public platform::ui::IDragHandler,
+                             public platform::ui::IEndDragHandler,
+                             public platform::ui::IScrollHandler {
  public:
   static constexpr float kMaxSpeed = 1500, kIdleSpeed = 100, kRightThreshold = 4420, kLeftThreshold = -780;
 
@@ -110,6 +115,11 @@ class InfiniteScroll final : public platform::engine::Behaviour {
   void OnBeginDrag(platform::Vector2 pointer);
   void OnDrag(platform::Vector2 pointer);
   void OnScroll(float wheelDeltaY);
+  // The pointer's events on the strip: a drag moves it, its release flings it.
+  void OnBeginDrag(platform::ui::PointerEventData& e) override;
+  void OnDrag(platform::ui::PointerEventData& e) override;
+  void OnEndDrag(platform::ui::PointerEventData& e) override;
+  void OnScroll(platform::ui::PointerEventData& e) override;
   void OnViewScroll() { HandleHorizontalScroll(); }
   void HandleHorizontalScroll();
   bool ReachedThreshold(platform::ui::RectTransform& item) const;
@@ -126,7 +136,7 @@ class InfiniteScroll final : public platform::engine::Behaviour {
 
  private:
   platform::ui::RectTransform* strip_ = nullptr;
-  float pitch_ = 260;
+  float pitch_ = 260, dragVelocity_ = 0;
 };
 
 class RobustSwitchPanelButton final : public platform::engine::Behaviour {
@@ -407,7 +417,8 @@ class CanonballPanel final : public platform::engine::Behaviour {
   TreasureHuntLayout layout_;
   platform::ui::Text *countText_ = nullptr, *timer_ = nullptr;
   platform::engine::GameObject *explosion_ = nullptr, *muzzleFlash_ = nullptr;
-  platform::tween::Tween flight_, punch_;
+  platform::tween::Tween flight_;
+  platform::tween::Sequence punch_;
   bool cannonArmed_ = false;
   uint64_t randomState_ = 0x9e3779b97f4a7c15ull;
 };
