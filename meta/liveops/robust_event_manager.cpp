@@ -582,7 +582,11 @@ void RobustEventManager::OpenEventQuestPanel() {
 
 int64_t RobustEventManager::GetRefreshTime() {
   const int64_t left = CurrentRobustEventData.endDate - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds();
-  if (left < 1 && hooks_.releaseIcon) hooks_.releaseIcon();
+  // The ended event's icon leaves its bar once; the texts keep being written.
+  if (left < 1 && !iconReleased_) {
+    iconReleased_ = true;
+    if (hooks_.releaseIcon) hooks_.releaseIcon();
+  }
   return left;
 }
 

@@ -141,7 +141,7 @@ class RobustEventManager final : public platform::engine::Behaviour, public clie
 
   Hooks hooks_;
   RobustEventScreens screens_;
-  bool initialized_ = false, tutorialStated_ = false, milestoneClaimRunning_ = false;
+  bool initialized_ = false, tutorialStated_ = false, milestoneClaimRunning_ = false, iconReleased_ = false;
   std::string timerText_, tooltip_;
   std::function<void(bool)> countQuestButtonPinAction;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -82,6 +82,7 @@ struct HuntWorld {
       co_return json{{"success", true}};
     };
     h.setIconActive = [this](bool on) { calls.push_back(on ? "icon shown" : "icon hidden"); };
+    h.releaseIcon = [this] { calls.push_back("icon released"); };
     h.setIconTooltip = [this](bool on, const std::string& t) { tooltip = on ? t : ""; };
     h.toggleIconPin = [this](bool on, int n) { iconPin = on ? n : -1; };
     h.queueStartedPopup = [this](ui::Button*, ui::Button*) { calls.push_back("popup queued"); };
@@ -131,6 +132,17 @@ TEST(RobustEvent, OpensOnlyWithTheEventEntryFromItsArena) {
       EXPECT_TRUE(w.calls.empty());
     }
   }
+}
+
+TEST(RobustEvent, TheCountdownReachingZeroReleasesTheIconOnceAndKeepsTicking) {
+  HuntWorld w;
+  w.user().RobustEvents[RobustEventManager::EVENT_ID].BaseData.EndDate = w.f.world.runtime.EpochMilliseconds() + 2'000;
+  w.Start();
+  EXPECT_FALSE(w.manager->timerText().empty());
+  w.f.world.nowMs += 3'000;  // the backend's clock, which the runtime reads
+  w.f.Run(3);
+  EXPECT_TRUE(w.manager->timerText().empty()) << "an ended event reads no time";
+  EXPECT_EQ(std::count(w.calls.begin(), w.calls.end(), "icon released"), 1);
 }
 
 TEST(RobustEvent, TheGuidanceRunsItsStepsInOrderAndEndsOnceAtTheBackend) {
