@@ -256,24 +256,31 @@ class TreasureHuntPlayerTest : public FlowProgramTest {
 
 TEST_F(TreasureHuntPlayerTest, ASpinAndAShotGrantRealRewardsAndARestartKeepsTheProgress) {
   ASSERT_EQ(Run("--matches 1"), 0) << Output();
-  // The started popup opens the screen; a token pays the spin, the guided
-  // shot opens barrel 6 (a 300 gold barrel), the ready quest pays 3 tokens.
+  // The started popup opens the screen; a token pays the spin (whose drawn
+  // slot varies), the guided shot opens barrel 6 (a 300 gold barrel), the
+  // ready quest pays 3 tokens.
   ExpectInOrder({"step: treasure hunt: opened from its started popup",
                  "step: treasure hunt: roulette shown, 3 tokens, spin costs 1, 1 cannon balls, 0 of 16 barrels open",
-                 "step: treasure hunt: spin: slot ", "tokens 3 -> 2", "step: treasure hunt: fired at barrel 6",
+                 "step: treasure hunt: spin: slot ", "tokens 3 -> ", "step: treasure hunt: fired at barrel 6",
                  "step: treasure hunt: shot: 1 of 16 barrels open", "gold ", "milestone bar 74",
                  "step: treasure hunt: quests: Watch an ad 0/1, Win 3 PvP matches 3/3", "New Quests In: ",
                  "step: treasure hunt: quest claimed: \"Win 3 PvP matches\" completed",
                  "step: treasure hunt: closed by its back button, screen hidden", "step: battle button"});
+  // What a line's "<what> A -> B" gained.
   const std::string first = Output();
-  const size_t shotAt = first.find("step: treasure hunt: shot: ");
-  ASSERT_NE(shotAt, std::string::npos);
-  const std::string shotLine = first.substr(shotAt, first.find('\n', shotAt) - shotAt);
-  const size_t goldAt = shotLine.find("gold ");
-  ASSERT_NE(goldAt, std::string::npos) << shotLine;
-  int before = 0, after = 0;
-  ASSERT_EQ(std::sscanf(shotLine.c_str() + goldAt, "gold %d -> %d", &before, &after), 2) << shotLine;
-  EXPECT_EQ(after - before, 300) << "barrel 6 holds 300 gold: " << shotLine;
+  auto gained = [&first](const std::string& line, const std::string& what) {
+    const size_t at = first.find(line);
+    if (at == std::string::npos) return -1000;
+    const std::string text = first.substr(at, first.find('\n', at) - at);
+    const size_t k = text.find(", " + what + " ");
+    int before = 0, after = 0;
+    if (k == std::string::npos || std::sscanf(text.c_str() + k + what.size() + 3, "%d -> %d", &before, &after) != 2)
+      return -1000;
+    return after - before;
+  };
+  EXPECT_EQ(gained("step: treasure hunt: shot: ", "gold"), 300) << "barrel 6 holds 300 gold";
+  EXPECT_EQ(gained("step: treasure hunt: shot: ", "cannon balls"), -1);
+  EXPECT_EQ(gained("step: treasure hunt: quest claimed: ", "tokens"), 3);
   EXPECT_EQ(backend_->CountRequests("/api/user/events/treasure-hunt/end-tutorial"), 1u);
   {
     std::lock_guard lock(mutex_);
