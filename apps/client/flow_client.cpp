@@ -1,5 +1,6 @@
 #include "apps/client/flow_client.h"
 #include "apps/client/flow_events.h"
+#include "apps/client/flow_hunt.h"
 
 #include <fmt/format.h>
 
@@ -1179,6 +1180,7 @@ class Autoplay {
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
+    if (huntVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1477,6 +1479,7 @@ class Autoplay {
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
   LoginRewardsVisitor loginVisit_;
+  mtd::client::TreasureHuntVisitor huntVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1903,6 +1906,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           BuildLoginRewards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
+          BuildTreasureHunt(runtime, flow, *shell, args.data);
           menu::shell::WireMenuArrival(*shell, flow);
           {
             auto* question = runtime.CreateGameObject("QuitPopup")->AddComponent<::client::QuitPopup>();

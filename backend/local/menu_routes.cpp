@@ -6,6 +6,7 @@
 #include "backend/local/faction_rotation.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/random_deck_routes.h"
+#include "backend/local/treasure_hunt_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/season_pass_routes.h"
 
@@ -406,65 +407,6 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   return Data({{"chest_id", id}, {"reward", {{"rewards", OpenChest(player, lobby, id)}}}});
 }
 
-// ---- Treasure hunt ----
-
-constexpr int64_t kCannonSlots = 9, kRoadSteps = 5, kTreasureQuests = 3;
-
-std::optional<ActionAnswer> TreasureHunt(json& player, const std::string& route, const json& body) {
-  json& hunt = MenuState(player, "treasure_hunt",
-                         {{"balls", 3}, {"points", 0}, {"slots", json::array()}, {"road", json::array()},
-                          {"quests", json::array()}, {"ad_watched", 0}, {"tutorial_done", false}, {"popup_seen", false}});
-  const int64_t index = IntField(body, "item_index");
-  if (route == "/events/treasure-hunt/spin-roulette") {
-    if (Number(hunt.value("balls", json(0))) >= 10) return Refusal("cannon full");
-    hunt["balls"] = Number(hunt["balls"]) + 1;
-    return Data({{"balls", hunt["balls"]}});
-  }
-  if (route == "/events/treasure-hunt/claim-cannon-ball-reward") {
-    json& slots = hunt["slots"];
-    if (index < 0 || index >= kCannonSlots) return Refusal("no such slot");
-    if (Number(hunt.value("balls", json(0))) <= 0) return Refusal("no cannon ball");
-    if (std::find(slots.begin(), slots.end(), index) != slots.end()) return Refusal("slot already shot");
-    slots.push_back(index);
-    hunt["balls"] = Number(hunt["balls"]) - 1;
-    hunt["points"] = Number(hunt["points"]) + 10;
-    return Data({{"item_index", index}, {"points", hunt["points"]}, {"balls", hunt["balls"]}});
-  }
-  if (route == "/events/treasure-hunt/claim-road-reward") {
-    json& road = hunt["road"];
-    if (index < 0 || index >= kRoadSteps) return Refusal("no such milestone");
-    if (Number(hunt.value("points", json(0))) < 10 * (index + 1)) return Refusal("milestone not reached");
-    if (std::find(road.begin(), road.end(), index) != road.end()) return Refusal("already claimed");
-    road.push_back(index);
-    Add(player, "gold", 100);
-    return Data({{"item_index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
-  }
-  if (route == "/events/treasure-hunt/claim-quest") {
-    const int64_t quest = IntField(body, "quest_index");
-    json& quests = hunt["quests"];
-    if (quest < 0 || quest >= kTreasureQuests) return Refusal("no such quest");
-    if (quest == 0 && Number(hunt.value("ad_watched", json(0))) < 1) return Refusal("quest not completed");
-    if (std::find(quests.begin(), quests.end(), quest) != quests.end()) return Refusal("already claimed");
-    quests.push_back(quest);
-    hunt["balls"] = Number(hunt["balls"]) + 1;
-    return Data({{"quest_index", quest}});
-  }
-  if (route == "/events/treasure-hunt/watch-ad") {
-    hunt["ad_watched"] = Number(hunt.value("ad_watched", json(0))) + 1;
-    return Data({{"ad_watched", hunt["ad_watched"]}});
-  }
-  if (route == "/events/treasure-hunt/end-tutorial") {
-    hunt["tutorial_done"] = true;
-    player["event_tutorial_completed"] = true;
-    return Data({{"tutorial_done", true}});
-  }
-  if (route == "/events/treasure-hunt/close-popup") {
-    hunt["popup_seen"] = true;
-    return Data({{"popup_seen", true}});
-  }
-  return std::nullopt;
-}
-
 // ---- Themed live-ops event ----
 
 std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, const json& body) {
@@ -654,7 +596,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   }
   if (route.starts_with("/events/challenge/")) return ChallengeEventAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/random-kravo/")) return RandomDeckAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/treasure-hunt/")) return TreasureHunt(player, route, body);
+  if (route.starts_with("/events/treasure-hunt/")) return TreasureHuntAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/thematic-liveops/")) return LiveOps(player, route, body);
   return std::nullopt;
 }

@@ -286,6 +286,10 @@ std::optional<ActionAnswer> RandomDeckAction(json& player, const std::string& ro
   return Data(json::object());
 }
 
+json GrantEventReward(json& player, const json& lobby, const json& reward, std::mt19937_64& random) {
+  return Grant(player, lobby, reward, random);
+}
+
 ActionAnswer RecordRandomDeckMatch(json& player, const json& body, const json& lobby) {
   json run = StoredRun(player);
   if (run.is_null()) return Refusal("the stored run is unreadable");

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -35,5 +36,12 @@ ActionAnswer RecordRandomDeckMatch(nlohmann::json& player, const nlohmann::json&
 // carries a deck ({"hero": {"id", "level"}, "units": [{"id", "level"}, ...]}),
 // every card at the event's card level; none when no complete deck is on record.
 std::optional<nlohmann::json> RandomDeckMatchDeck(const nlohmann::json& player, const nlohmann::json& lobby);
+
+// One event reward ({"type", "amount", "id", "rarity", "emoji_index",
+// "avatar_index"}) written into the player; answers the reward object the
+// phone grants ({"gold": n}, {"chests": [...]}, {"units": [...]}, ...), empty
+// for a reward it cannot grant.
+nlohmann::json GrantEventReward(nlohmann::json& player, const nlohmann::json& lobby, const nlohmann::json& reward,
+                                std::mt19937_64& random);
 
 }  // namespace backend::local

@@ -466,13 +466,16 @@ TEST_F(MenuActionsTest, QuestCollectAddsTokensAndMarksTheQuestOfItsType) {
 
 TEST_F(MenuActionsTest, TheWatchAdQuestAdvancesOnlyWhenAcceptedAndAMenuIsThere) {
   LogLines log;
+  // The backend accepts the ad of a watch-ad quest still at 0 (this player has no treasure hunt: canned).
+  constexpr const char* kAccepted = R"({"success":true,"data":{}})";
+  w.backend->SetCannedReply("/api/user/events/treasure-hunt/watch-ad", kAccepted);
   w.Await(actions.UpdateRobustAdQuest());
   EXPECT_EQ(Calls(), (std::vector<std::string>{"UpdateRobustQuests 38 1"}));
   Calls().clear();
   w.backend->SetCannedReply("/api/user/events/treasure-hunt/watch-ad", R"({"success":false,"message":"no"})");
   w.Await(actions.UpdateRobustAdQuest());
   EXPECT_TRUE(log.Has("Robust Ad Quest Error"));
-  w.backend->SetMode("/api/user/events/treasure-hunt/watch-ad", TestMode::Normal);
+  w.backend->SetCannedReply("/api/user/events/treasure-hunt/watch-ad", kAccepted);
   core::Service<RobustEventServices>::Withdraw(w.runtime, screens.get());
   w.Await(actions.UpdateRobustAdQuest());  // outside the main menu: skipped and logged
   EXPECT_TRUE(log.Has("no main menu"));

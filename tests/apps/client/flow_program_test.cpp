@@ -221,6 +221,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: daily login: day 1 claimed, gold 500 -> 600, gems 50 -> 50, badge off", "step: battle button",
                  "step: main menu again"});
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/daily-login/collect"), 1u);
+  // The treasure hunt waits for the menu's tutorials: a new player's menu does not open it.
+  ExpectInOrder({"step: emoji tab seen", "step: treasure hunt: not open", "step: battle button"});
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
@@ -273,6 +275,52 @@ class PromotionPlayerTest : public FlowProgramTest {
 TEST_F(PromotionPlayerTest, EachMenuLoadLoadsThePlayersRunningPromotions) {
   ASSERT_EQ(Run("--matches 1"), 0) << Output();
   ExpectInOrder({"step: menu economy: 1 promotions", "step: battle button", "step: menu economy: 1 promotions"});
+}
+
+// A player past the menu's tutorials, for whom the treasure hunt opens.
+class TreasureHuntPlayerTest : public FlowProgramTest {
+  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
+};
+
+TEST_F(TreasureHuntPlayerTest, ASpinAndAShotGrantRealRewardsAndARestartKeepsTheProgress) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  // The started popup opens the screen; a token pays the spin (whose drawn
+  // slot varies), the guided shot opens barrel 6 (a 300 gold barrel), the
+  // ready quest pays 3 tokens.
+  ExpectInOrder({"step: treasure hunt: opened from its started popup",
+                 "step: treasure hunt: roulette shown, 3 tokens, spin costs 1, 1 cannon balls, 0 of 16 barrels open",
+                 "step: treasure hunt: spin: slot ", "tokens 3 -> ", "step: treasure hunt: fired at barrel 6",
+                 "step: treasure hunt: shot: 1 of 16 barrels open", "gold ", "milestone bar 74",
+                 "step: treasure hunt: quests: Watch an ad 0/1, Win 3 PvP matches 3/3", "New Quests In: ",
+                 "step: treasure hunt: quest claimed: \"Win 3 PvP matches\" completed",
+                 "step: treasure hunt: closed by its back button, screen hidden", "step: battle button"});
+  // What a line's "<what> A -> B" gained.
+  const std::string first = Output();
+  auto gained = [&first](const std::string& line, const std::string& what) {
+    const size_t at = first.find(line);
+    if (at == std::string::npos) return -1000;
+    const std::string text = first.substr(at, first.find('\n', at) - at);
+    const size_t k = text.find(", " + what + " ");
+    int before = 0, after = 0;
+    if (k == std::string::npos || std::sscanf(text.c_str() + k + what.size() + 3, "%d -> %d", &before, &after) != 2)
+      return -1000;
+    return after - before;
+  };
+  EXPECT_EQ(gained("step: treasure hunt: shot: ", "gold"), 300) << "barrel 6 holds 300 gold";
+  EXPECT_EQ(gained("step: treasure hunt: shot: ", "cannon balls"), -1);
+  EXPECT_EQ(gained("step: treasure hunt: quest claimed: ", "tokens"), 3);
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/treasure-hunt/end-tutorial"), 1u);
+  {
+    std::lock_guard lock(mutex_);
+    output_.clear();
+  }
+  // The next start reads the backend's standing: the barrel stays open, the
+  // tokens stay, the popup and the guidance are done.
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  ExpectInOrder({"step: treasure hunt: opened from its icon",
+                 "step: treasure hunt: roulette shown, ", " cannon balls, 1 of 16 barrels open"});
+  EXPECT_EQ(Output().find("treasure hunt: fired at barrel 6"), std::string::npos) << Output();
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/treasure-hunt/close-popup"), 1u);
 }
 
 TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {

@@ -89,11 +89,9 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 0, 0)), json());
     EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(true, -1, 0))["pool"], pool);
     EXPECT_EQ(p.w.Await(p.api->GameModeEventRandomKravoDeckSelection(false, 0, 5)), json());
-    // Treasure hunt: a cannon ball per slot, the milestone its points reach.
-    EXPECT_TRUE(p.w.Await(p.api->GetSlotReward(4)).has_value());
+    // Treasure hunt: a player without the event's standing shoots and claims nothing.
     EXPECT_EQ(p.w.Await(p.api->GetSlotReward(4)), std::nullopt);
-    EXPECT_TRUE(p.w.Await(p.api->ClaimRobustEventMilestone(0)).has_value());
-    EXPECT_EQ(p.w.Await(p.api->ClaimRobustEventMilestone(1)), std::nullopt);
+    EXPECT_EQ(p.w.Await(p.api->ClaimRobustEventMilestone(0)), std::nullopt);
     // Themed event: tokens bought with gems, spent on spins.
     EXPECT_TRUE(p.w.Await(p.api->BuyRouletteTokenWithGem(0)));
     EXPECT_EQ(p.w.Await(p.api->LiveOpsSpinRequest(2))->value.size(), 2u);
@@ -112,8 +110,8 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
   ASSERT_EQ(p.w.Await(p.api->UserLogin(true)), json(true));
   auto& u = *p.w.user;
   EXPECT_EQ(u.CriticalDamage, 220);
-  // Cards, cycle chest, co-op chests, ad chest, career quest, treasure milestone, two spins.
-  EXPECT_EQ(u.Gold, 500 - 100 - 100 + 300 + 100 + 300 + 50 + 100 + 20);
+  // Cards, cycle chest, co-op chests, ad chest, career quest, two spins.
+  EXPECT_EQ(u.Gold, 500 - 100 - 100 + 300 + 100 + 300 + 50 + 20);
   EXPECT_EQ(u.Gem, 50 - 20 - 10);  // the token pack, the random-deck ticket
   // The random-deck run as the login shows it: drafting, its hero picked.
   ASSERT_EQ(u.RandomKravoGameModeEvents.count("random_kravo"), 1u);

@@ -1,0 +1,284 @@
+#include "apps/client/flow_hunt.h"
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "client/client_screens.h"
+#include "client/connection_manager.h"
+#include "core/service.h"
+#include "core/services/ads.h"
+#include "core/user.h"
+#include "menu/shell/mini_icons.h"
+#include "menu/shell/popup_manager.h"
+#include "menu/shell/ui_manager.h"
+#include "meta/liveops/robust_event_manager.h"
+#include "platform/base/json.h"
+#include "platform/base/log.h"
+#include "platform/engine/ref.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
+
+namespace mtd::client {
+
+namespace lo = meta::liveops;
+using platform::engine::Ref;
+
+namespace {
+
+// The menu scene's treasure hunt, for the autoplay's visit.
+Ref<lo::RobustEventManager> gHunt;
+Ref<menu::shell::RobustEventMiniIcon> gIcon;
+
+lo::TreasureHuntLayout LoadLayout(const std::string& dataFolder) {
+  const auto path = std::filesystem::path(dataFolder) / "visuals" / "treasure_hunt_screen.json";
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto doc = platform::json::Parse(text);
+  if (!doc.ok()) {
+    platform::log::Warn("treasure hunt: {} is unreadable ({}); the screen's defaults are used", path.string(),
+                        doc.error().message);
+    return lo::ReadTreasureHuntLayout(nlohmann::json());
+  }
+  return lo::ReadTreasureHuntLayout(doc.value());
+}
+
+bool Press(platform::ui::Button* b) { return b && ::client::PressButton(::client::ObjectPath(b->gameObject())); }
+
+}  // namespace
+
+void BuildTreasureHunt(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
+                       menu::shell::UIManager& shell, const std::string& dataFolder) {
+  Ref<menu::shell::RobustEventMiniIcon> icon(shell.miniIcons().CreateRobustEventIcon("RobustEvent"));
+  gIcon = icon;
+  lo::RobustEventManager::Hooks hooks;
+  hooks.setIconActive = [icon](bool on) {
+    if (icon) icon->SetIconActive(on);
+  };
+  hooks.setIconOnClick = [icon](std::function<void()> tap) {
+    if (icon) icon->SetOnClick(std::move(tap));
+  };
+  hooks.setIconTimeText = [icon](const std::string& text) {
+    if (icon) icon->SetTimeText(text);
+  };
+  hooks.toggleIconPin = [icon](bool on, int amount) {
+    if (icon) icon->TogglePin(on, amount);
+  };
+  hooks.setIconTooltip = [icon](bool on, const std::string& text) {
+    if (icon) icon->SetTutoTooltipActive(on, text);
+  };
+  hooks.releaseIcon = [] {
+    if (auto* m = menu::shell::MiniIconManager::Instance()) m->ReleaseIcon(menu::shell::MiniIconTypes::RobustEvent);
+  };
+  hooks.queueStartedPopup = [](platform::ui::Button* close, platform::ui::Button* accept) {
+    if (auto* q = menu::shell::PopUpManager::Instance())
+      q->AddPopupToQueue(menu::shell::PopUpType::RobustEvents, close, accept, 103, {}, false, 0);
+  };
+  hooks.enableMainMenuSwipe = [](bool on) {
+    if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
+  };
+  hooks.showWatchAdQuestAd = [] {
+    if (auto* ads = core::Service<core::RewardedAds>::Get()) ads->ShowRobustWatchAdQuestAdMax(nullptr);
+  };
+  Ref<lo::RobustEventManager> hunt(
+      &lo::BuildRobustEvent(runtime, std::move(flow), shell.OverlayRoot(), LoadLayout(dataFolder), std::move(hooks)));
+  gHunt = hunt;
+
+  auto& popups = shell.popups().features;
+  popups.openRobustStarted = [hunt] {
+    if (hunt) hunt->screens().startedPopup->OpenRobustEventPopUp();
+  };
+  popups.closeRobustStarted = [hunt] {
+    if (hunt) hunt->screens().startedPopup->CloseRobustEventPopUp();
+  };
+  popups.openRobustCanvas = [hunt] {
+    if (hunt) hunt->OpenRobustEventCanvas();
+  };
+  auto before = std::move(shell.arrival.initializeRobustEvent);
+  shell.arrival.initializeRobustEvent = [hunt, before = std::move(before)] {
+    if (before) before();
+    if (hunt) hunt->Initialize();
+  };
+  auto beforeTutorial = std::move(shell.arrival.initializeRobustTutorialStatement);
+  shell.arrival.initializeRobustTutorialStatement = [hunt, before = std::move(beforeTutorial)] {
+    if (before) before();
+    if (hunt) hunt->InitializeTutorialStatement();
+  };
+}
+
+TreasureHuntVisitor::Counts TreasureHuntVisitor::Now() const {
+  Counts c;
+  if (auto* user = core::User::Instance()) {
+    c.gold = user->Gold;
+    c.gems = user->Gem;
+  }
+  if (gHunt) {
+    const auto& d = gHunt->CurrentRobustEventData;
+    c.tokens = d.eventSoftCurrency;
+    c.balls = d.eventHardCurrency;
+    c.opened = d.openTreasureCount;
+  }
+  return c;
+}
+
+bool TreasureHuntVisitor::Frame(const std::function<void(const std::string&)>& step,
+                                const std::function<void(const std::string&)>& shot) {
+  if (state_ == State::Seen) return false;
+  auto* hunt = gHunt.get();
+  if (!hunt) {
+    state_ = State::Seen;
+    return false;
+  }
+  const auto& s = hunt->screens();
+  auto done = [&] {
+    if (s.quests->isOpen()) s.quests->CloseQuestCanvas();
+    if (s.roulette->isOpen()) s.roulette->SetPanelActive(false);
+    state_ = State::Seen;
+    return true;
+  };
+  const auto counts = [](const Counts& a, const Counts& b) {
+    return fmt::format("tokens {} -> {}, cannon balls {} -> {}, gold {} -> {}, gems {} -> {}", a.tokens, b.tokens,
+                       a.balls, b.balls, a.gold, b.gold, a.gems, b.gems);
+  };
+  switch (state_) {
+    case State::NotSeen: {
+      if (!hunt->initialized()) {
+        step("treasure hunt: not open (locked or no event)");
+        state_ = State::Seen;
+        return false;
+      }
+      before_ = Now();
+      const bool popup = s.startedPopup->isOpen();
+      const bool pressed = popup ? Press(s.startedPopup->gotItButton) : (gIcon && Press(gIcon->GetButton()));
+      if (!pressed) {
+        step("treasure hunt: no icon to open it from");
+        state_ = State::Seen;
+        return false;
+      }
+      step(fmt::format("treasure hunt: opened from its {}", popup ? "started popup" : "icon"));
+      state_ = State::Opening;
+      frames_ = 0;
+      return true;
+    }
+    case State::Opening: {
+      if (++frames_ < 10) return true;
+      if (!s.roulette->isOpen()) {
+        step("treasure hunt: the screen did not open");
+        return done();
+      }
+      step(fmt::format("treasure hunt: roulette shown, {} tokens, spin costs {}, {} cannon balls, {} of {} barrels open, "
+                       "timer {}",
+                       before_.tokens, s.roulette->costText(), before_.balls, before_.opened,
+                       s.cannon->TreasureChests.size(), hunt->timerText().empty() ? "over" : "running"));
+      if (shot) shot("treasure_hunt.png");
+      // A spin that starts puts the roulette's blocker up until its answer and animation end.
+      if (!Press(s.roulette->spinButton) || !s.roulette->Blocker->activeSelf()) {
+        step("treasure hunt: spin: not started (too few tokens)");
+        state_ = State::ShootTab;
+        frames_ = 0;
+        return true;
+      }
+      state_ = State::Spinning;
+      frames_ = 0;
+      return true;
+    }
+    case State::Spinning: {
+      ++frames_;
+      if ((s.roulette->Blocker->activeSelf() || s.roulette->spinning()) && frames_ < 900) return true;
+      if (frames_ < 40) return true;  // the grant's popups come and go
+      const Counts now = Now();
+      step(fmt::format("treasure hunt: spin: slot {}, {}", hunt->lastSpinSlot, counts(before_, now)));
+      if (shot) shot("treasure_hunt_spin.png");
+      before_ = now;
+      state_ = State::ShootTab;
+      frames_ = 0;
+      return true;
+    }
+    case State::ShootTab: {
+      if (frames_++ == 0) {
+        Press(s.roulette->switchPanel->shootTab->button);
+        return true;
+      }
+      if (frames_ < 6) return true;
+      // The guidance's blocker fires at barrel 5, else the cannon at a random barrel.
+      const bool guided = s.cannon->blockerActive();
+      if (before_.balls < 1 || !(guided ? Press(s.cannon->blocker) : Press(s.cannon->cannonButton))) {
+        step(fmt::format("treasure hunt: shot: none ({} cannon balls, cannon panel {})", before_.balls,
+                         s.cannon->root->activeInHierarchy() ? "shown" : "hidden"));
+        state_ = State::QuestTab;
+        frames_ = 0;
+        return true;
+      }
+      step(fmt::format("treasure hunt: fired {}", guided ? "at barrel 6 (the guided shot)" : "the cannon"));
+      state_ = State::Shooting;
+      frames_ = 0;
+      return true;
+    }
+    case State::Shooting: {
+      ++frames_;
+      if ((s.cannon->isShootingInProcess || frames_ < 40) && frames_ < 900) return true;
+      const Counts now = Now();
+      step(fmt::format("treasure hunt: shot: {} of {} barrels open, {}, milestone bar {}", now.opened,
+                       s.cannon->TreasureChests.size(), counts(before_, now), s.cannon->milestoneBar->fillWidth()));
+      if (shot) shot("treasure_hunt_cannon.png");
+      before_ = now;
+      state_ = State::QuestTab;
+      frames_ = 0;
+      return true;
+    }
+    case State::QuestTab:
+      Press(s.roulette->switchPanel->questTab->button);
+      state_ = State::Quests;
+      frames_ = 0;
+      return true;
+    case State::Quests: {
+      if (++frames_ < 10) return true;
+      std::string rows;
+      claimRow_ = -1;
+      for (size_t i = 0; i < s.quests->rows.size(); ++i) {
+        auto* row = s.quests->rows[i];
+        if (!row->gameObject().activeSelf()) continue;
+        rows += fmt::format("{}{} {}", rows.empty() ? "" : ", ", row->questDescription->text(),
+                            row->questProgressAmount->text());
+        if (claimRow_ < 0 && row->state() == lo::RobustQuestStates::ReadyToTurnIn) claimRow_ = static_cast<int>(i);
+      }
+      step(fmt::format("treasure hunt: quests: {}; {}", rows.empty() ? "none" : rows, s.quests->counterText()));
+      if (claimRow_ >= 0 && Press(s.quests->rows[static_cast<size_t>(claimRow_)]->questButton)) {
+        state_ = State::Claiming;
+        frames_ = 0;
+        return true;
+      }
+      state_ = State::Closing;
+      frames_ = 0;
+      return true;
+    }
+    case State::Claiming: {
+      auto* row = s.quests->rows[static_cast<size_t>(claimRow_)];
+      ++frames_;
+      if (row->state() != lo::RobustQuestStates::Completed && frames_ < 300) return true;
+      const Counts now = Now();
+      step(fmt::format("treasure hunt: quest claimed: \"{}\" {}, {}", row->questDescription->text(),
+                       row->state() == lo::RobustQuestStates::Completed ? "completed" : "not completed",
+                       counts(before_, now)));
+      state_ = State::Closing;
+      frames_ = 0;
+      return true;
+    }
+    case State::Closing:
+      if (frames_++ == 0) {
+        s.quests->CloseQuestCanvas();
+        return true;
+      }
+      if (frames_ < 10) return true;
+      Press(s.roulette->switchPanel->backButton);
+      step(fmt::format("treasure hunt: closed by its back button, screen {}", s.roulette->isOpen() ? "still shown" : "hidden"));
+      return done();
+    case State::Seen: return false;
+  }
+  return false;
+}
+
+}  // namespace mtd::client
