@@ -63,6 +63,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "apps/client/flow_boards.h"
+#include "apps/client/flow_shop.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
@@ -1869,6 +1870,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           apps::client::BuildEventsPage(runtime, *shell, flow);
           menu::shell::BuildBattlePageParts(runtime, flow, *shell);
           BuildRandomDeckEvent(runtime, flow, *shell, deckBuilding);
+          BuildShop(runtime, flow, *shell);
           BuildBoards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });
