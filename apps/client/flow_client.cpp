@@ -1162,6 +1162,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (shopVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1459,6 +1460,7 @@ class Autoplay {
   std::function<battle::screen::ShownMatch*()> serverMatch_;
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
+  ShopPageVisitor shopVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace client {
 class ConnectionManager;
@@ -21,5 +22,22 @@ namespace mtd::client {
 // After the menu's economy is built (meta::economy::BuildMenuEconomy).
 void BuildShop(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
                menu::shell::UIManager& shell);
+
+// The autoplay's once-per-run visit of the shop page: its tiles and
+// promotions read, the cheapest gold pack the player's gems cover bought
+// through its confirmation (and the first deal the player can pay for),
+// back to the battle page. Frame() is true while the visit takes the frame.
+class ShopPageVisitor {
+ public:
+  bool Frame(const std::function<void(const std::string&)>& step,
+             const std::function<void(const std::string&)>& shot);
+
+ private:
+  enum class State { NotSeen, Opening, Confirm, Buying, Deal, DealBuying, Seen };
+  State state_ = State::NotSeen;
+  int frames_ = 0, pack_ = -1, deal_ = -1;
+  int64_t gemsBefore_ = 0, goldBefore_ = 0;
+  std::string confirmText_;
+};
 
 }  // namespace mtd::client

@@ -213,6 +213,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: card panel closed", "step: leaderboard: shown \"TOTAL TROPHIES\", ", "own rank 1",
                  "step: leaderboard profile: shown ", "step: leaderboard closed: hidden, trophy road closed",
                  "step: battle button"});
+  // The shop page with its tiles and the player's promotions, then a gold
+  // pack bought through its confirmation: one request however often tapped.
+  ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
+                 "confirmation closed", "step: battle button"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
@@ -220,6 +225,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // once, then waits, since the answer's day has ended too.
   EXPECT_GE(backend_->CountRequests("/api/user/sync/shop"), 1u);
   EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u);
+  // The currencies of the last menu of this start ("gold G, gems N").
+  std::string currencies;
+  {
+    const std::string out = Output();
+    const size_t data = out.rfind("step: menu data: ");
+    const size_t gold = data == std::string::npos ? data : out.find(", gold ", data);
+    if (gold != std::string::npos) currencies = out.substr(gold, out.find('\n', gold) - gold);
+  }
   // A second start signs the stored player in without the licence or the options.
   {
     std::lock_guard lock(mutex_);
@@ -231,6 +244,25 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(Output().find("download popup"), std::string::npos) << Output();
   EXPECT_EQ(Output().find("login options"), std::string::npos);
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
+  // What the first start bought holds: the stored player comes back with
+  // the currencies the first start's last menu showed, and nothing was
+  // bought again.
+  ASSERT_FALSE(currencies.empty());
+  EXPECT_NE(Output().find(currencies), std::string::npos) << currencies << "\n" << Output();
+  EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u);
+}
+
+// A player past the tutorial, whose arrival places the fixture's promotions.
+class ShopPlayerTest : public FlowProgramTest {
+  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
+};
+
+TEST_F(ShopPlayerTest, ThePromotionsShowAtArrivalAndOnTheShopPage) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  // The popup queue opens the first promotion by priority (the gem offer,
+  // priority 1) with the carousel of all three; the shop lists them too.
+  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
+                 "3 promotions (", "step: shop purchase: gold pack 0 confirmed", "step: battle button"});
 }
 
 // A player whose data holds a running offer and a claimed one.
