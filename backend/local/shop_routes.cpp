@@ -49,7 +49,8 @@ struct Grant {
   bool Empty() const { return gold <= 0 && gem <= 0 && token <= 0 && chests.empty() && units.empty() && heroes.empty(); }
 
   void Chest(const json& lobby, const std::string& id, int64_t count) {
-    const json* chest = LobbyEntry(LobbyList(lobby, "chests"), id);
+    const json list = LobbyList(lobby, "chests");
+    const json* chest = LobbyEntry(list, id);
     if (!chest) return;
     const int64_t chestGold = Number(chest->value("gold", json(100)), 100);
     for (int64_t i = 0; i < std::clamp<int64_t>(count, 1, 10); ++i) {

@@ -63,6 +63,12 @@ ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform:
   return image;
 }
 
+// The tile's button over everything the tile draws, so a tap anywhere on it buys.
+void OnTop(ui::Button* button) {
+  auto& t = button->gameObject().transform();
+  if (auto* parent = t.parent()) t.SetSiblingIndex(parent->childCount() - 1);
+}
+
 bool Equal(platform::Color a, platform::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 std::string CollectedText(bool free, bool titleCase) {
@@ -147,6 +153,7 @@ ShopChest* ShopChest::Create(ui::RectTransform& parent, const std::string& name,
   Show(c->adParent, false);
   Show(&c->countdownText->gameObject(), false);
   Show(c->chestDiscountBadge, false);
+  OnTop(c->buyChestButton);
   return c;
 }
 
@@ -231,6 +238,7 @@ ShopGold* ShopGold::Create(ui::RectTransform& parent, const std::string& name) {
   g->dealImage = Picture("DealImage", root, {180, 180}, 40);
   g->dealAmount = Label("DealAmount", root, "", 40, {290, 60}, 150);
   g->dealPrice = Label("DealPrice", root, "", 40, {290, 60}, -140);
+  OnTop(g->buyGoldPackButton);
   return g;
 }
 
@@ -290,6 +298,7 @@ ShopDealResource* ShopDealResource::Create(ui::RectTransform& parent, const std:
   d->shopCollectedImage = Box("CollectedImage", root, {120, 120}, 40, {0.3f, 0.9f, 0.4f, 1});
   Show(d->locked, false);
   Show(d->shopCollectedImage, false);
+  OnTop(d->buyDailyResourceButton);
   return d;
 }
 
@@ -386,6 +395,7 @@ ShopDealUnit* ShopDealUnit::Create(ui::RectTransform& parent, const std::string&
   Show(d->shopCollectedImage, false);
   Show(d->legendaryCardGlow, false);
   Show(d->background, false);
+  OnTop(d->buyDailyItemButton);
   return d;
 }
 
