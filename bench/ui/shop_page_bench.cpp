@@ -61,7 +61,10 @@ void BM_ShopPageOpen(benchmark::State& state) {
     deals[static_cast<size_t>(i)].GoldPrice = i == 0 ? 0 : 200 * i;
   }
   std::vector<core::lobby::RouletteReward> roulette(6);
-  for (int i = 0; i < 6; ++i) roulette[static_cast<size_t>(i)].reward = {.rewardType = i % 2, .amount = 100 * (i + 1)};
+  for (int i = 0; i < 6; ++i) {
+    roulette[static_cast<size_t>(i)].reward.rewardType = i % 2;
+    roulette[static_cast<size_t>(i)].reward.amount = 100 * (i + 1);
+  }
   const std::vector<core::lobby::GemPack> gems{{80, 0.99f}, {500, 4.99f}, {1200, 9.99f}};
   constexpr int kPromotions = 6;
   int64_t tiles = 0, items = 0;

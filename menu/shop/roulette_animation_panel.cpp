@@ -32,6 +32,14 @@ void Log(const std::string& what) {
 
 int32_t Count(const nlohmann::json& v) { return v.is_number_integer() ? v.get<int32_t>() : 0; }
 
+core::GameModeEventReward Reward(int32_t type, int32_t amount, std::string cardId = {}) {
+  core::GameModeEventReward r;
+  r.rewardType = type;
+  r.amount = amount;
+  r.cardId = std::move(cardId);
+  return r;
+}
+
 }  // namespace
 
 // ---- CardMover ----
@@ -331,7 +339,7 @@ void RouletteAnimationPanel::SetSingleSpinReward(const nlohmann::json& reward) {
   ui::RectTransform* last = nullptr;
   const int32_t gold = Count(reward.value("gold", nlohmann::json(0))), gem = Count(reward.value("gem", nlohmann::json(0)));
   if (gold > 0 || gem > 0) {
-    singleResourceCard->SetRewardContent({.rewardType = gold > 0 ? 0 : 1, .amount = gold > 0 ? gold : gem});
+    singleResourceCard->SetRewardContent(Reward(gold > 0 ? 0 : 1, gold > 0 ? gold : gem));
     last = &ui::Rt(singleResourceCard->gameObject());
   }
   for (const char* key : {"units", "heroes"}) {
@@ -339,9 +347,7 @@ void RouletteAnimationPanel::SetSingleSpinReward(const nlohmann::json& reward) {
     if (it == reward.end() || !it->is_array()) continue;
     for (const auto& card : *it) {
       if (!card.is_object() || !card.value("id", nlohmann::json()).is_string()) continue;
-      singleCardRewardUI->SetRewardContent({.rewardType = std::string(key) == "units" ? 3 : 4,
-                                            .amount = Count(card.value("count", nlohmann::json(1))),
-                                            .cardId = card["id"].get<std::string>()});
+      singleCardRewardUI->SetRewardContent(Reward(std::string(key) == "units" ? 3 : 4, Count(card.value("count", nlohmann::json(1))), card["id"].get<std::string>()));
       last = &ui::Rt(singleCardRewardUI->gameObject());
     }
   }
@@ -364,7 +370,7 @@ void RouletteAnimationPanel::SetTensPinRewards(const nlohmann::json& rewards) {
       const int32_t amount = Count(reward.value(key, nlohmann::json(0)));
       if (amount <= 0) continue;
       TakeCard(resourceCards, usedResourceCards, "ResourceCard")
-          ->SetRewardContent({.rewardType = std::string(key) == "gold" ? 0 : 1, .amount = amount});
+          ->SetRewardContent(Reward(std::string(key) == "gold" ? 0 : 1, amount));
     }
     for (const char* key : {"units", "heroes"}) {
       const auto it = reward.find(key);
@@ -372,9 +378,7 @@ void RouletteAnimationPanel::SetTensPinRewards(const nlohmann::json& rewards) {
       for (const auto& card : *it) {
         if (!card.is_object() || !card.value("id", nlohmann::json()).is_string()) continue;
         TakeCard(cardRewards, usedCardRewards, "CardReward")
-            ->SetRewardContent({.rewardType = std::string(key) == "units" ? 3 : 4,
-                                .amount = Count(card.value("count", nlohmann::json(1))),
-                                .cardId = card["id"].get<std::string>()});
+            ->SetRewardContent(Reward(std::string(key) == "units" ? 3 : 4, Count(card.value("count", nlohmann::json(1))), card["id"].get<std::string>()));
       }
     }
   }

@@ -508,7 +508,9 @@ void RewardSlot::SetRewardContent(const core::GameModeEventReward& reward) {
       break;
     default:
       picture->SetSprite(reward.cardId);
-      amount->SetText("x" + std::to_string(std::max(1, reward.amount)));
+      std::string count = "x";
+      count += std::to_string(std::max(1, reward.amount));
+      amount->SetText(count);
       break;
   }
 }

@@ -47,7 +47,7 @@ DealPrice PriceOf(const core::ItemData& deal);
 // One card as the progress group reads it.
 struct CardState {
   bool isHero = false;
-  std::string name, picture;
+  std::string name{}, picture{};
   core::Rarity rarity = core::Rarity::Common;
   int32_t rank = 0, startingRank = 0, pieces = 0;
   bool summoned = false;

@@ -130,7 +130,8 @@ TEST(PromotionViewsTest, TheMiniSlideTakesOnlyPlainOffersAndGoesWhenOneIsLeft) {
   auto* slide = PromotionMiniSlide::Create(*icon, 3);
   int released = 0;
   slide->releaseSlideIcon = [&] { ++released; };
-  for (int32_t type : {1, 2, 3}) slide->AddSlidablePromotion(Promotion("t" + std::to_string(type), type, 1), nullptr, nullptr, "");
+  for (const auto& [id, type] : std::vector<std::pair<std::string, int32_t>>{{"special", 1}, {"gem", 2}, {"ability", 3}})
+    slide->AddSlidablePromotion(Promotion(id, type, 1), nullptr, nullptr, "");
   EXPECT_EQ(slide->Count(), 0);
   slide->AddSlidablePromotion(Promotion("a", 0, 1), nullptr, nullptr, "1h");
   EXPECT_FALSE(PromotionMiniSlide::PromotionMiniSlideActive);
@@ -161,7 +162,9 @@ TEST(PromotionViewsTest, TheShopTileLaysOutItsContentsAndHoldsOneClick) {
     tile->SetPromotionItem(p, nullptr, nullptr);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(tile->texts[static_cast<size_t>(i)]->gameObject().activeSelf(), !text.empty()) << text;
-      if (!text.empty()) EXPECT_EQ(tile->texts[static_cast<size_t>(i)]->text(), text);
+      if (!text.empty()) {
+        EXPECT_EQ(tile->texts[static_cast<size_t>(i)]->text(), text);
+      }
     }
     EXPECT_TRUE(tile->subheaderText->gameObject().activeSelf());
   }

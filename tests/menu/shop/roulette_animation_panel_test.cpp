@@ -19,7 +19,11 @@ using testing::ShopWorld;
 
 std::vector<core::GameModeEventReward> Rewards(int n) {
   std::vector<core::GameModeEventReward> r;
-  for (int i = 0; i < n; ++i) r.push_back({.rewardType = 0, .amount = i + 1});
+  for (int i = 0; i < n; ++i) {
+    core::GameModeEventReward reward;
+    reward.amount = i + 1;
+    r.push_back(reward);
+  }
   return r;
 }
 

@@ -212,7 +212,7 @@ TEST(ShopTilesTest, TheRouletteStripShowsItsFirstRewardsAndTheGemPriceColour) {
   ShopWorld w;
   auto* roulette = ShopRoulette::Create(*w.ui.root, "Roulette", 3);
   std::vector<core::lobby::RouletteReward> rewards(4);
-  for (int i = 0; i < 4; ++i) rewards[static_cast<size_t>(i)].reward = {.rewardType = 0, .amount = 100 * (i + 1)};
+  for (int i = 0; i < 4; ++i) rewards[static_cast<size_t>(i)].reward.amount = 100 * (i + 1);
   roulette->Initialize(rewards, false, 20);
   EXPECT_EQ(roulette->spinRewardObjects[2]->amount->text(), "300");
   EXPECT_EQ(roulette->gemCostText->text(), "20");
