@@ -69,6 +69,14 @@ void OnTop(ui::Button* button) {
   if (auto* parent = t.parent()) t.SetSiblingIndex(parent->childCount() - 1);
 }
 
+// A deal's state look: its amount text in `colour`, its picture and
+// background tinted by it over their own colours.
+void Grey(ui::Text& amount, ui::Image& picture, ui::Image& background, platform::Color colour) {
+  amount.SetColor(colour);
+  picture.SetTint(colour);
+  background.SetTint(colour);
+}
+
 bool Equal(platform::Color a, platform::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 std::string CollectedText(bool free, bool titleCase) {
@@ -330,16 +338,12 @@ void ShopDealResource::SetShopResourceFields(bool isUnlocked, const core::ItemDa
     dealPrice->SetText(CollectedText(price.price < 1, true));
     Show(&priceImage->gameObject(), false);
     Show(shopCollectedImage, true);
-    for (ui::Graphic* g : {static_cast<ui::Graphic*>(dealAmount), static_cast<ui::Graphic*>(dealImage),
-                           static_cast<ui::Graphic*>(shopDealBackground)})
-      g->SetColor(kGrayColour);
+    Grey(*dealAmount, *dealImage, *shopDealBackground, kGrayColour);
     buyDailyResourceButton->SetInteractable(false);
     return;
   }
   Show(&priceImage->gameObject(), true);
-  for (ui::Graphic* g : {static_cast<ui::Graphic*>(dealAmount), static_cast<ui::Graphic*>(dealImage),
-                         static_cast<ui::Graphic*>(shopDealBackground)})
-    g->SetColor(kWhite);
+  Grey(*dealAmount, *dealImage, *shopDealBackground, kWhite);
   dealPrice->SetText(std::to_string(price.price));
   buyDailyResourceButton->SetInteractable(true);
   Show(shopCollectedImage, false);
@@ -358,9 +362,7 @@ void ShopDealResource::OnItemCollected() {
   buyDailyResourceButton->SetInteractable(false);
   Show(shopCollectedImage, true);
   Show(&priceImage->gameObject(), false);
-  dealAmount->SetColor(kGrayColour);
-  shopDealBackground->SetColor(kGrayColour);
-  dealImage->SetColor(kGrayColour);
+  Grey(*dealAmount, *dealImage, *shopDealBackground, kGrayColour);
   dealPrice->SetText(CollectedText(Equal(dealPrice->color(), kFreeColour), false));
   dealPrice->SetColor(kWhite);
 }
@@ -432,7 +434,7 @@ void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const core::ItemData& 
     Show(shopCollectedImage, false);
     Show(&priceImage->gameObject(), true);
     dealAmount->SetColor(kWhite);
-    dealBackground->SetColor(kWhite);
+    dealBackground->SetTint(kWhite);
     dealPrice->SetText(Grouped(price.price));
     if (price.price > 0) {
       priceImage->SetSprite(price.isGem ? "GemStandartIcon" : "GoldStandartIcon");
@@ -449,7 +451,7 @@ void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const core::ItemData& 
   Show(shopCollectedImage, true);
   Show(&priceImage->gameObject(), false);
   dealAmount->SetColor(kGrayColour);
-  dealBackground->SetColor(kGrayColour);
+  dealBackground->SetTint(kGrayColour);
   buyDailyItemButton->SetInteractable(false);
   Show(unitInfoParent, false);
 }
@@ -477,7 +479,8 @@ void ShopDealUnit::OnItemCollected() {
   Show(shopCollectedImage, true);
   Show(&priceImage->gameObject(), false);
   dealAmount->SetColor(kGrayColour);
-  parentBackground->SetColor(kGrayColour);
+  parentBackground->SetTint(kGrayColour);
+  dealBackground->SetTint(kGrayColour);
   Show(unitInfoParent, false);
   dealPrice->SetText(CollectedText(Equal(dealPrice->color(), kFreeColour), false));
   dealPrice->SetColor(kWhite);

@@ -71,7 +71,8 @@ TEST(ShopTilesTest, AResourceDealShowsFreePricedAndClaimedStatesAndItsCollectedW
   tile->SetShopResourceFields(true, Deal(0, 0, 0), 0);
   tile->OnItemCollected();
   EXPECT_EQ(tile->dealPrice->text(), "<size=45> CLAIMED</size>");
-  EXPECT_TRUE(Same(tile->dealImage->color(), kGrayColour));
+  EXPECT_TRUE(Same(tile->dealImage->tint(), kGrayColour));
+  EXPECT_TRUE(Same(tile->shopDealBackground->tint(), kGrayColour));
   tile->SetShopResourceFields(true, Deal(1, 200, 0), 0);
   tile->OnItemCollected();
   EXPECT_EQ(tile->dealPrice->text(), "<size=45> PURCHASED</size>");
