@@ -99,7 +99,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       frames_ = 0;
       return true;
     case State::Opening: {
-      if (++frames_ < 20) return true;
+      if (++frames_ < 5) return true;
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {
@@ -148,7 +148,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       return true;
     }
     case State::Confirm:
-      if (++frames_ < 12) return true;
+      if (++frames_ < 3) return true;
       confirmText_ = fmt::format("\"{}\" for {}", TextAt("ShopConfirmPurchase/MainPopup/Title"),
                                  TextAt("ShopConfirmPurchase/MainPopup/BuyButton/PriceText"));
       gemsBefore_ = Gems();
@@ -165,7 +165,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       return true;
     case State::Buying:
       if (shop->purchaseInFlight && ++frames_ < 600) return true;
-      if (++frames_ < 30) return true;
+      if (++frames_ < 3) return true;
       step(fmt::format("shop purchase: gold pack {} confirmed {}; gems {} -> {}, gold {} -> {}; confirmation {}", pack_,
                        confirmText_, gemsBefore_, Gems(), goldBefore_, Gold(),
                        page->confirm->IsOpen() ? "still open" : "closed"));
@@ -184,7 +184,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       frames_ = 0;
       return true;
     case State::Deal:
-      if (++frames_ < 12) return true;
+      if (++frames_ < 3) return true;
       confirmText_ = fmt::format("\"{}\" for {}", TextAt("ShopConfirmPurchase/MainPopup/Title"),
                                  TextAt("ShopConfirmPurchase/MainPopup/BuyButton/PriceText"));
       gemsBefore_ = Gems();
@@ -195,7 +195,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       return true;
     case State::DealBuying:
       if (shop->purchaseInFlight && ++frames_ < 600) return true;
-      if (++frames_ < 30) return true;
+      if (++frames_ < 3) return true;
       step(fmt::format("shop deal: deal {} confirmed {}; gems {} -> {}, gold {} -> {}; tile {}", deal_, confirmText_,
                        gemsBefore_, Gems(), goldBefore_, Gold(), DealCollected(*page, deal_) ? "collected" : "open"));
       return back();
