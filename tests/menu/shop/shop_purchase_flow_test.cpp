@@ -8,6 +8,7 @@
 #include "client/client_screens.h"
 #include "client/screen_parts.h"
 #include "menu/shop/promotion_page.h"
+#include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
 #include "menu/shop/shop_page.h"
 #include "meta/economy/promotion_manager.h"
@@ -105,6 +106,31 @@ TEST(ShopPurchaseFlowTest, ADealIsBoughtOnceAndItsTileTurnsCollected) {
   EXPECT_EQ(user.Gem, 50);
   EXPECT_EQ(s.grant->grants.size(), 1u);
   EXPECT_FALSE(s.page->resourceDeals[1]->shopCollectedImage->activeSelf());
+}
+
+TEST(ShopPurchaseFlowTest, AGemSpinPlaysOnTheSpinScreenAndGrantsOnceWhenItIsClosed) {
+  PurchaseFlow s;
+  auto& user = *s.f.world.user;
+  ASSERT_TRUE(user.ShopRouletteData);
+  user.ShopRouletteData->adRefreshDate = s.f.world.nowMs + 3'600'000;  // the gem state
+  s.shop->Initialize(s.page, s.context);
+  const int32_t cost = s.shop->GetCurrentSpinGemCost();
+  ASSERT_GT(cost, 0);
+  ASSERT_TRUE(PressButton("Roulette/SpinButton"));
+  s.f.Wait([&] { return !s.f.flow->busy() && s.page->spinPanel->Shown(); });
+  EXPECT_EQ(s.Requests("/shop/roulette/spin"), 1u);
+  EXPECT_EQ(user.Gem, 50 - cost);
+  // The strip shows the lobby's rewards with the answer's under the pin; nothing is granted yet.
+  auto* panel = s.page->spinPanel;
+  EXPECT_EQ(panel->slots[static_cast<size_t>(panel->objectResultIndex)]->shown, s.shop->rouletteRewards[0].reward);
+  EXPECT_TRUE(s.grant->grants.empty());
+  s.f.Run(3.0);
+  ASSERT_TRUE(PressButton("RouletteAnimationPanel/CloseButton"));
+  PressButton("RouletteAnimationPanel/CloseButton");
+  s.f.Run(1.5);
+  EXPECT_FALSE(panel->Shown());
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_EQ(s.grant->grants[0].subSource, "Shop Roulette Spin");
 }
 
 TEST(ShopPurchaseFlowTest, AGemPromotionIsBoughtOnceForItsWholeGems) {
