@@ -1,5 +1,6 @@
 #include "apps/client/flow_shop.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <fmt/format.h>
@@ -103,8 +104,9 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {
-        step(fmt::format("promotion popup: \"{}\", {} , carousel {}", TextAt("PromotionCanvas/Panel/Title"),
-                         TextAt("PromotionCanvas/Panel/ValueText"),
+        std::string value = TextAt("PromotionCanvas/Panel/ValueText");
+        std::replace(value.begin(), value.end(), '\n', ' ');
+        step(fmt::format("promotion popup: \"{}\", value {}, carousel {}", TextAt("PromotionCanvas/Panel/Title"), value,
                          promotions->carousel->Active() ? fmt::format("{} items", promotions->carousel->RowOrder().size())
                                                         : std::string("hidden")));
         if (shot) shot("promotion.png");
