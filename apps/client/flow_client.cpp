@@ -65,6 +65,7 @@
 #include "client/quit_popup.h"
 #include "apps/client/flow_boards.h"
 #include "apps/client/flow_login.h"
+#include "apps/client/flow_shop.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
@@ -1181,6 +1182,7 @@ class Autoplay {
     if (LeaderboardVisit()) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
+    if (shopVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1480,6 +1482,7 @@ class Autoplay {
   apps::client::EventsPageVisitor eventsVisit_;
   LoginRewardsVisitor loginVisit_;
   mtd::client::TreasureHuntVisitor huntVisit_;
+  ShopPageVisitor shopVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1900,6 +1903,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           apps::client::BuildEventsPage(runtime, *shell, flow);
           menu::shell::BuildBattlePageParts(runtime, flow, *shell);
           BuildRandomDeckEvent(runtime, flow, *shell, deckBuilding);
+          BuildShop(runtime, flow, *shell);
           BuildBoards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {
             deckBuilding.OpenInfoPanelOutside(index, isUnit, "");
           });

@@ -572,19 +572,6 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
     coop["remaining_matches"] = Number(coop.value("remaining_matches", json(0))) + 1;
     return Data(coop);
   }
-  if (route == "/shop/purchase/gem-promotion") {
-    const std::string id = TextField(body, "item_id");
-    json& promotions = player["available_promotions"];
-    if (!promotions.is_array()) return Refusal("unknown promotion");
-    for (auto& p : promotions) {
-      if (!p.is_object() || Text(p, "id") != id) continue;
-      if (p.value("purchased", false)) return Refusal("already purchased");
-      if (!Spend(player, "gem", Number(p.value("price", json(0))))) return Refusal("not enough gems");
-      p["purchased"] = true;
-      return Data({{"item_id", id}, {"rewards", p.value("rewards", json::array())}});
-    }
-    return Refusal("unknown promotion");
-  }
   if (route == "/reward/matchendgold" || route == "/reward/matchendchest") return MatchEnd(player, route, body, lobby);
   if (route == "/sync/faction-config") {
     // Asked when the phone's period has ended: the period current now.

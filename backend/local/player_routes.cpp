@@ -3,6 +3,7 @@
 #include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/route_helpers.h"
+#include "backend/local/shop_routes.h"
 
 #include <algorithm>
 #include <map>
@@ -270,18 +271,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     return Data({{"rewards", MailGrant(player, it->value("rewards", json::array()), lobby)}});
   }
   // ---- Shop ----
-  if (route == "/shop/gold/collect") {
-    const int64_t amount = IntField(body, "gold_amount");
-    const json shop = ShopSection(lobby);
-    const json packs = shop.contains("exchange") ? shop["exchange"].value("gold_packs", json::array()) : json::array();
-    for (const auto& pack : packs) {
-      if (!pack.is_object() || Number(pack.value("amount", json(0))) != amount) continue;
-      if (!Spend(player, "gem", Number(pack.value("price", json(0))))) return Refusal("not enough gems");
-      Add(player, "gold", amount);
-      return Data({{"type", 0}, {"amount", amount}});
-    }
-    return Refusal("unknown gold pack");
-  }
+  if (auto purchase = ShopPurchase(player, route, body, lobby, nowMs)) return purchase;
   if (route == "/shop/chest/collect") {
     const int64_t index = IntField(body, "shop_index");
     const json chests = ShopSection(lobby).value("chests", json::array());
@@ -299,22 +289,6 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     }
     Add(player, "gold", gold);
     return Data({{"chest_id", Text(chest, "chest_id")}, {"rewards", json::array({{{"type", 0}, {"amount", gold}}})}});
-  }
-  if (route == "/shop/daily-deals/collect") {
-    const int64_t index = IntField(body, "shop_index");
-    json& content = player["daily_shop"]["content"];
-    if (!content.is_array() || index < 0 || index >= static_cast<int64_t>(content.size())) return Refusal("unknown deal");
-    json& deal = content[static_cast<size_t>(index)];
-    if (deal.value("claimed", false)) return Refusal("already claimed");
-    const json price = deal.value("price", json::object());
-    const int64_t gold = Number(price.value("gold", json(0))), gem = Number(price.value("gem", json(0)));
-    if (Number(player.value("gold", json(0))) < gold || Number(player.value("gem", json(0))) < gem) {
-      return Refusal("not enough currency");
-    }
-    Spend(player, "gold", gold);
-    Spend(player, "gem", gem);
-    deal["claimed"] = true;
-    return Data(deal.value("reward", json::object()));
   }
   if (route == "/shop/daily-deals/refresh") {
     json shop = player.value("daily_shop", json::object());

@@ -145,7 +145,8 @@ wiki = [
 
 # ---- shop
 shop = {
-    "exchange": {"gold_packs": [{"amount": 1000, "price": 60}, {"amount": 10000, "price": 500}],
+    "exchange": {"gold_packs": [{"amount": 150, "price": 10}, {"amount": 1000, "price": 60},
+                               {"amount": 10000, "price": 500}],
                  "gem_packs": [{"amount": 80, "price": 0.99}, {"amount": 500, "price": 4.99},
                                {"amount": 1200, "price": 9.99}]},
     "chests": [{"chest_id": "chest_gold", "price": 150, "unlock_arena": 0,

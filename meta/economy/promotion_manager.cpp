@@ -416,7 +416,11 @@ platform::task::Task<void> PromotionManager::ClaimGemPromotion(std::string produ
   auto claim = actions->UserGemPromotionClaim(productID);
   const json answer = co_await claim;
   if (!self) co_return;
-  if (!answer.is_object()) {
+  // An answer that grants nothing spends nothing either.
+  const auto granted = answer.is_object() ? answer.find("rewards") : answer.end();
+  const bool rewards = answer.is_object() && granted != answer.end() && granted->is_object() && !granted->empty();
+  if (answer.is_object() && !rewards) Log("the gem promotion's answer holds no rewards: nothing spent or granted");
+  if (!rewards) {
     if (auto* flow = core::Service<core::BackendFlowHooks>::Get())
       flow->OpenErrorPopUpWithPredefinedAction(core::ErrorTypes::ConnectionError,
                                                core::PredefinedActionTypes::InternetConnectionLostRelog, false, false);

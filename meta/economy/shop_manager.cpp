@@ -39,6 +39,17 @@ void QuestTally(core::QuestTypes type) {
 
 core::EconomyServices* Economy() { return core::Service<core::EconomyServices>::Get(); }
 
+void Log(const std::string& what) {
+  core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Error, "ShopManager", what);
+}
+
+// An answer that grants something: a non-empty "rewards" object.
+bool HasRewards(const nlohmann::json& value) {
+  if (!value.is_object()) return false;
+  const auto it = value.find("rewards");
+  return it != value.end() && it->is_object() && !it->empty();
+}
+
 }  // namespace
 
 ShopManager* ShopManager::Instance() { return core::Service<ShopManager>::Get(); }
@@ -70,6 +81,9 @@ void ShopManager::PlaySound(const char* clip) {
 
 void ShopManager::Initialize(ShopViews* views, EconomyContext context) {
   views_ = views;
+  // Linking the page again counts the offers afresh.
+  watchableAdCount = 0;
+  refreshOfferCounted_ = false;
   context_ = std::move(context);
   ShopItems = core::User::Instance()->UserDailyShopData;
   GoldPacks.clear();
@@ -207,6 +221,7 @@ void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
   claimedItemIndex = itemIndex;
   const auto& deal = ShopItems[static_cast<size_t>(itemIndex)];
   if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
+    if (purchaseInFlight) return;
     if (views_) views_->SetShopBlocker(true);
     platform::task::Forget(PurchaseShopItem());
     return;
@@ -222,6 +237,8 @@ void ShopManager::AttemptBuyDailyShopItem(int32_t itemIndex) {
 }
 
 void ShopManager::ConfirmPurchase() {
+  // A paying button does nothing more until the backend has answered.
+  if (purchaseInFlight) return;
   const auto& user = *core::User::Instance();
   bool isGold = false;
   int32_t price = 0;
@@ -246,8 +263,9 @@ void ShopManager::ConfirmPurchase() {
 
 platform::task::Task<void> ShopManager::PurchaseShopItem() {
   auto* actions = context_.Actions();
-  if (!actions) co_return;
+  if (!actions || purchaseInFlight) co_return;
   platform::engine::Ref<ShopManager> self(this);
+  purchaseInFlight = true;
   ConfirmPurchaseButtonsSetActive(false);
   const int32_t type = claimedItemType, index = claimedItemIndex;
   if (type == 2 && index >= 0 && static_cast<size_t>(index) < ShopItems.size()) {
@@ -255,7 +273,8 @@ platform::task::Task<void> ShopManager::PurchaseShopItem() {
     auto claim = actions->ShopClaim(index);
     const auto answer = co_await claim;
     if (!self) co_return;
-    if (answer) {
+    if (answer && !HasRewards(answer->value)) Log("the deal's answer holds no rewards: nothing spent or granted");
+    if (answer && HasRewards(answer->value)) {
       // The free deal counts toward its quest and clears its badge only once bought.
       if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
         if (views_) views_->SetGreenBadge(0);
@@ -276,7 +295,8 @@ platform::task::Task<void> ShopManager::PurchaseShopItem() {
     auto exchange = actions->ShopExchange(pack.amount);
     const auto answer = co_await exchange;
     if (!self) co_return;
-    if (answer) {
+    if (answer && !HasRewards(answer->value)) Log("the gold pack's answer holds no rewards: nothing spent or granted");
+    if (answer && HasRewards(answer->value)) {
       PlaySound("ui_shop_purchase");
       if (auto* economy = Economy()) economy->SpendGem(pack.price, "Shop", "Shop Gold Gem Spent");
       if (views_) views_->CloseConfirmPurchase();
@@ -288,6 +308,7 @@ platform::task::Task<void> ShopManager::PurchaseShopItem() {
     views_->CloseConfirmPurchase();
     views_->SetShopBlocker(false);
   }
+  purchaseInFlight = false;
   ConfirmPurchaseButtonsSetActive(true);
 }
 

@@ -186,6 +186,8 @@ class ShopManager final : public platform::engine::Behaviour,
   int32_t claimedItemType = 0, claimedItemIndex = 0, claimedChestIndex = 0;
   int32_t watchableAdCount = 0;
   bool chestDiscountActive = false;
+  // A deal or gold-pack purchase waits for the backend's answer.
+  bool purchaseInFlight = false;
   // The day-end refresh's back-off: in flight, and when the next may leave.
   bool dayEndRefreshInFlight = false;
   int64_t dayEndNextAttemptMs = 0, dayEndRetryMs = kDayEndFirstRetryMs;

@@ -223,6 +223,11 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/daily-login/collect"), 1u);
   // The treasure hunt waits for the menu's tutorials: a new player's menu does not open it.
   ExpectInOrder({"step: emoji tab seen", "step: treasure hunt: not open", "step: battle button"});
+  // The shop page with its tiles and the player's promotions, then a gold
+  // pack bought through its confirmation: one request however often tapped.
+  ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
+                 "confirmation closed", "step: battle button"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
@@ -230,6 +235,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // once, then waits, since the answer's day has ended too.
   EXPECT_GE(backend_->CountRequests("/api/user/sync/shop"), 1u);
   EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u);
+  // The currencies of the last menu of this start ("gold G, gems N").
+  std::string currencies;
+  {
+    const std::string out = Output();
+    const size_t data = out.rfind("step: menu data: ");
+    const size_t gold = data == std::string::npos ? data : out.find(", gold ", data);
+    if (gold != std::string::npos) currencies = out.substr(gold, out.find('\n', gold) - gold);
+  }
   // A second start signs the stored player in without the licence or the options.
   {
     std::lock_guard lock(mutex_);
@@ -244,6 +257,12 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // The daily claim held: the stored player comes back with its day claimed.
   EXPECT_NE(Output().find("step: login rewards: seven-day 0 of 1 days claimed, daily days claimed: 1"), std::string::npos)
       << Output();
+  // What the first start bought holds: the stored player comes back with
+  // the currencies the first start's last menu showed, and nothing was
+  // bought again.
+  ASSERT_FALSE(currencies.empty());
+  EXPECT_NE(Output().find(currencies), std::string::npos) << currencies << "\n" << Output();
+  EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u);
 }
 
 // A player past the tutorial: the seven-day popup of the day the backend
@@ -261,6 +280,19 @@ TEST_F(LoginRewardsPlayerTest, TheSevenDayPopupShowsAtArrivalAndItsDayIsGrantedO
                  "step: main menu again", "step: login rewards: seven-day 1 of 1 days claimed"});
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/seven-day-login/collect"), 1u);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+}
+
+// A player past the tutorial, whose arrival places the fixture's promotions.
+class ShopPlayerTest : public FlowProgramTest {
+  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
+};
+
+TEST_F(ShopPlayerTest, ThePromotionsShowAtArrivalAndOnTheShopPage) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  // The popup queue opens the first promotion by priority (the gem offer,
+  // priority 1) with the carousel of all three; the shop lists them too.
+  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
+                 "3 promotions (", "step: shop purchase: gold pack 0 confirmed", "step: battle button"});
 }
 
 // A player whose data holds a running offer and a claimed one.

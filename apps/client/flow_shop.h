@@ -1,0 +1,43 @@
+// The menu's shop page connected to the shell: the tiles, the purchase
+// confirmation and the roulette's spin screen as the shop manager's views,
+// and the promotions' shop items, popup, carousel and side icons as the
+// promotion manager's views.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace client {
+class ConnectionManager;
+}
+namespace menu::shell {
+class UIManager;
+}
+namespace platform::engine {
+class Runtime;
+}
+
+namespace mtd::client {
+
+// After the menu's economy is built (meta::economy::BuildMenuEconomy).
+void BuildShop(platform::engine::Runtime& runtime, std::function<::client::ConnectionManager*()> flow,
+               menu::shell::UIManager& shell);
+
+// The autoplay's once-per-run visit of the shop page: its tiles and
+// promotions read, the cheapest gold pack the player's gems cover bought
+// through its confirmation (and the first deal the player can pay for),
+// back to the battle page. Frame() is true while the visit takes the frame.
+class ShopPageVisitor {
+ public:
+  bool Frame(const std::function<void(const std::string&)>& step,
+             const std::function<void(const std::string&)>& shot);
+
+ private:
+  enum class State { NotSeen, Opening, Confirm, Buying, Deal, DealBuying, Seen };
+  State state_ = State::NotSeen;
+  int frames_ = 0, pack_ = -1, deal_ = -1;
+  int64_t gemsBefore_ = 0, goldBefore_ = 0;
+  std::string confirmText_;
+};
+
+}  // namespace mtd::client

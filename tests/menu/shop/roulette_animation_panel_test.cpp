@@ -1,0 +1,159 @@
+// The roulette's spin screen: the strip filled so the result lands under the
+// pin (wrapping round, at most 151 steps), the pin's ticking time for one
+// spin and ten, one finish however often it is closed, and the card flight's
+// landings.
+#include "menu/shop/roulette_animation_panel.h"
+
+#include <gtest/gtest.h>
+
+#include "core/service.h"
+#include "menu/shop/shop_tiles.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "tests/menu/shop/shop_world.h"
+
+namespace menu::shop {
+namespace {
+
+using testing::ShopWorld;
+
+std::vector<core::GameModeEventReward> Rewards(int n) {
+  std::vector<core::GameModeEventReward> r;
+  for (int i = 0; i < n; ++i) {
+    core::GameModeEventReward reward;
+    reward.amount = i + 1;
+    r.push_back(reward);
+  }
+  return r;
+}
+
+TEST(RouletteAnimationPanelTest, TheStripIsFilledSoTheResultLandsUnderThePinAndWraps) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root, 12, 6);
+  EXPECT_EQ(core::Service<core::RouletteSpinServices>::Get(w.ui.runtime), panel);
+  panel->SetSpinRewards(Rewards(4), 3, core::RoulettePanelTheme::Gem, false);
+  EXPECT_EQ(panel->slots[6]->shown.amount, 4);  // the result
+  EXPECT_EQ(panel->slots[7]->shown.amount, 1);  // then the first rewards again
+  EXPECT_EQ(panel->slots[5]->shown.amount, 3);  // slot 6 + 11 wraps to 5: reward 3 + 11 = 14 -> 2
+  EXPECT_EQ(panel->background->sprite(), "gemBackground");
+  EXPECT_FALSE(panel->ornaments->activeSelf());
+  // The shop's reveal at 2.9 s: the result pulses and shines.
+  w.Run(2.8f);
+  EXPECT_FALSE(panel->shine->activeSelf());
+  w.Run(0.5f);
+  EXPECT_TRUE(panel->shine->activeSelf());
+  EXPECT_FLOAT_EQ(platform::ui::Rt(panel->slots[6]->gameObject()).localScale().x, 1.3f);
+  // More slots than 151: only 151 steps are filled.
+  auto* long_ = RouletteAnimationPanel::Create(*w.ui.root, 160, 6);
+  long_->SetSpinRewards(Rewards(160), 0, core::RoulettePanelTheme::Thematic, false);
+  EXPECT_EQ(long_->slots[(6 + 150) % 160]->shown.amount, 151);
+  EXPECT_EQ(long_->slots[(6 + 151) % 160]->shown.amount, 0);
+  EXPECT_TRUE(long_->ornaments->activeSelf());
+  // No rewards at all: nothing is filled or opened.
+  auto* empty = RouletteAnimationPanel::Create(*w.ui.root, 4, 1);
+  empty->SetSpinRewards({}, 0, core::RoulettePanelTheme::Gem, false);
+  EXPECT_EQ(empty->slots[1]->shown.amount, 0);
+  EXPECT_FALSE(empty->Shown());
+}
+
+TEST(RouletteAnimationPanelTest, ThePinTicksForSixAndAHalfSecondsOnTenSpinsAndTwoPointTwoOnOne) {
+  for (const auto& [index, seconds] : std::vector<std::pair<int32_t, float>>{{1, 6.5f}, {2, 2.2f}}) {
+    ShopWorld w;
+    auto* panel = RouletteAnimationPanel::Create(*w.ui.root);
+    panel->SetPanelEnabled(true, index);
+    EXPECT_EQ(panel->moveObjects->anchoredPosition().y, RouletteAnimationPanel::kStripStartY);
+    // The ticking starts 0.1 s after the panel opens.
+    w.Run(0.05f);
+    EXPECT_FALSE(panel->PinTicking());
+    w.Run(seconds);
+    EXPECT_TRUE(panel->PinTicking()) << index;
+    EXPECT_NE(panel->PinAngle(), 0) << index;
+    w.Run(0.1f);
+    EXPECT_FALSE(panel->PinTicking()) << index;
+    EXPECT_EQ(panel->PinAngle(), 0) << index;
+    EXPECT_FLOAT_EQ(panel->moveObjects->anchoredPosition().y, panel->moveDistance);
+  }
+}
+
+TEST(RouletteAnimationPanelTest, ClosingTwiceRunsTheFinishOnce) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root);
+  int finished = 0;
+  panel->SetSpinRewards(Rewards(3), 1, core::RoulettePanelTheme::Ad, false);
+  panel->SetFinishAction([&] { ++finished; });
+  panel->SetPanelEnabled(true, 2);
+  panel->ClosePanel();
+  panel->ClosePanel();
+  w.Run(0.9f);
+  EXPECT_EQ(finished, 0);
+  EXPECT_TRUE(panel->Shown());
+  w.Run(0.2f);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(panel->Shown());
+  w.Run(1.0f);
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(RouletteAnimationPanelTest, ARowOfCardsLandsAtOneTwoAndThreeAndAHalfSecondsAndCompletesASecondLater) {
+  ShopWorld w;
+  auto& root = platform::ui::Rt(*w.ui.Add("Mover"));
+  auto* mover = root.gameObject().AddComponent<CardMover>();
+  std::vector<platform::ui::RectTransform*> cards;
+  for (int i = 0; i < 3; ++i) {
+    cards.push_back(&platform::ui::Rt(*w.ui.Add("Card" + std::to_string(i), {50, 50}, {}, &root)));
+    mover->targets.push_back({100.0f * static_cast<float>(i), 300});
+  }
+  mover->lastCardDelayTime = 0.5f;
+  mover->SetCards(cards);
+  int completed = 0;
+  mover->MoveCards([&] { ++completed; });
+  const std::pair<float, int32_t> landings[] = {{0.95f, 0}, {1.05f, 1}, {2.05f, 2}, {3.45f, 2}, {3.55f, 3}};
+  float at = 0;
+  for (const auto& [t, landed] : landings) {
+    w.Run(t - at);
+    at = t;
+    EXPECT_EQ(mover->landed, landed) << t;
+  }
+  EXPECT_EQ(cards[2]->anchoredPosition(), (platform::Vector2{200, 300}));
+  // The third card waited: it started at 2.5 s, so mid-way at 3 s it was half-way.
+  w.Run(4.45f - at);
+  EXPECT_EQ(completed, 0);
+  w.Run(0.1f);
+  EXPECT_EQ(completed, 1);
+  // An empty row ends at once without its completion.
+  mover->ClearCards();
+  mover->MoveCards([&] { ++completed; });
+  w.Run(6);
+  EXPECT_EQ(completed, 1);
+}
+
+TEST(RouletteAnimationPanelTest, ASingleRewardFliesItsLastCardAndTenRewardsGrowThePool) {
+  ShopWorld w;
+  auto* panel = RouletteAnimationPanel::Create(*w.ui.root);
+  panel->SetPanelEnabled(true, 2);
+  panel->SetSingleSpinReward(nlohmann::json::parse(R"({"gold": 200, "units": [{"id": "unit_archer", "count": 3}]})"));
+  EXPECT_EQ(panel->cardMover->singleCard, &platform::ui::Rt(panel->singleCardRewardUI->gameObject()));
+  EXPECT_EQ(panel->singleResourceCard->shown.amount, 200);
+  EXPECT_EQ(panel->singleCardRewardUI->shown.cardId, "unit_archer");
+  w.Run(3.0f);
+  EXPECT_EQ(panel->cardMover->landed, 0);
+  w.Run(1.2f);
+  EXPECT_EQ(panel->cardMover->landed, 1);
+  // Twelve results for a pool of ten: the pool grows; the flight's end closes the panel.
+  nlohmann::json ten = nlohmann::json::array();
+  for (int i = 0; i < 12; ++i) ten.push_back({{"gold", 10 * (i + 1)}});
+  panel->SetPanelEnabled(true, 1);
+  panel->SetTensPinRewards(ten);
+  EXPECT_EQ(panel->cards.size(), 12u);
+  EXPECT_EQ(panel->animIndex, 1);
+  w.Run(20);
+  EXPECT_FALSE(panel->Shown());
+  EXPECT_TRUE(panel->cards.empty());
+  EXPECT_EQ(panel->resourceCards.size(), 12u);
+  // A malformed reward shows nothing.
+  panel->SetSingleSpinReward(nlohmann::json("nothing"));
+  EXPECT_EQ(panel->animIndex, 2);
+}
+
+}  // namespace
+}  // namespace menu::shop

@@ -1,0 +1,96 @@
+// The shop page and a promotion's popup drawn in the window renderer
+// (offscreen without a display): the deal, chest and pack tiles and the
+// popup's panel are on screen in their colours, not blank. The pictures go
+// to test_support::ShotPath.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "client/screen_parts.h"
+#include "core/user.h"
+#include "menu/shop/promotion_views.h"
+#include "menu/shop/shop_page.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/text.h"
+#include "tests/support/source_files.h"
+#include "tests/support/ui/ui_world.h"
+
+namespace menu::shop {
+namespace {
+
+namespace ui = platform::ui;
+
+// Whether a colour near `want` is drawn inside the object's screen rectangle.
+bool Shows(const ui::Pixels& p, platform::engine::GameObject& go, platform::Color want) {
+  const ui::Rect r = ui::Rt(go).ScreenRect();
+  for (float y = r.y + 2; y < r.y + r.height - 2; y += 1)
+    for (float x = r.x + 2; x < r.x + r.width - 2; x += 1) {
+      const int px = static_cast<int>(x), py = p.height - 1 - static_cast<int>(y);
+      if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
+      const platform::Color got = ui::UnpackColor(p.at(px, py) | 0xFF);
+      if (std::abs(got.r - want.r) < 0.04f && std::abs(got.g - want.g) < 0.04f && std::abs(got.b - want.b) < 0.04f)
+        return true;
+    }
+  return false;
+}
+
+TEST(ShopPageWindow, TheTilesAndAPromotionAreDrawnInTheirColours) {
+  platform::engine::Runtime runtime;
+  platform::engine::Runtime::Scope scope{runtime};
+  bool window = false;
+  auto renderer = mtd::test::WindowOrOffscreenRenderer(runtime, 540, 960, window);
+  runtime.CreateGameObject("User")->AddComponent<core::User>();
+  auto& canvas = ui::Rt(*client::parts::Canvas("Canvas", 0));
+  ShopContent content;
+  content.gold = [] { return int64_t{500}; };
+  content.gems = [] { return int64_t{50}; };
+  auto* page = ShopPage::Build(canvas, canvas, std::move(content), {});
+  core::ItemData deal;
+  deal.RewardType = 0;
+  deal.RewardAmount = 500;
+  deal.GemPrice = 20;
+  for (int i = 0; i < 3; ++i) page->SetDailyDeal(i, false, true, deal, 0);
+  page->SetGoldPack(0, 150, 10);
+  auto step = [&] {
+    for (int i = 0; i < 30; ++i) {
+      runtime.Step(1.0f / 60);
+      renderer->Render();
+    }
+  };
+  step();
+  auto shot = renderer->ReadPixels();
+  ASSERT_TRUE(shot.ok());
+  EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("shop_page_window.png")).ok());
+  const platform::Color tile{0.16f, 0.2f, 0.32f, 1};
+  for (auto* t : page->resourceDeals) {
+    if (t->gameObject().activeSelf()) {
+      EXPECT_TRUE(Shows(shot.value(), t->gameObject(), tile)) << t->gameObject().name;
+    }
+  }
+  // The deal's price is drawn over its tile, not lost in it.
+  EXPECT_TRUE(Shows(shot.value(), page->resourceDeals[0]->dealPrice->gameObject(), {1, 1, 1, 1}));
+
+  UserPromotions p;
+  p.id = "starter";
+  p.title = "starter pack";
+  p.type = 2;
+  p.price = 30;
+  p.userPromotionReward.gold = 500;
+  p.userPromotionReward.gem = 10;
+  auto* popup = PromotionPopup::Create(canvas, page->shopContent());
+  popup->SetPopupFields(p);
+  popup->PromotionsPopupAnimation();
+  step();
+  auto promotion = renderer->ReadPixels();
+  ASSERT_TRUE(promotion.ok());
+  EXPECT_TRUE(platform::render::SavePng(promotion.value(), test_support::ShotPath("promotion_window.png")).ok());
+  EXPECT_TRUE(Shows(promotion.value(), *popup->goldParent, {0.3f, 0.3f, 0.1f, 1}));
+  EXPECT_TRUE(Shows(promotion.value(), popup->panelBackgroundRT->gameObject(), client::parts::kPanel));
+}
+
+}  // namespace
+}  // namespace menu::shop

@@ -1,0 +1,166 @@
+// The shop's purchases over real HTTP to the local backend, tapped on the
+// shop page's own tiles and confirmation: one request, one spend and one
+// grant per purchase however often the buy button is pressed; a refused or
+// malformed answer spends and grants nothing and gives the buttons back.
+#include <gtest/gtest.h>
+
+#include "backend/local/local_backend.h"
+#include "client/client_screens.h"
+#include "client/screen_parts.h"
+#include "menu/shop/promotion_page.h"
+#include "menu/shop/roulette_animation_panel.h"
+#include "menu/shop/shop_confirm_purchase.h"
+#include "menu/shop/shop_page.h"
+#include "meta/economy/promotion_manager.h"
+#include "meta/economy/shop_manager.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+#include "tests/client/flow_world.h"
+#include "tests/meta/economy/economy_world.h"
+
+namespace menu::shop {
+namespace {
+
+using client::PressButton;
+
+struct PurchaseFlow {
+  PurchaseFlow() {
+    grant = std::make_shared<meta::economy::testing::RecordingRewardGrant>();
+    core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
+    f.SignUp();
+    f.world.runtime.CreateGameObject("Economy")->AddComponent<meta::economy::EconomyManager>();
+    context = {.actions = [this] { return &f.flow->actions(); }, .tables = [this] { return &f.flow->lobbyApi().tables; }};
+    auto& canvas = platform::ui::Rt(*client::parts::Canvas("Canvas", 0));
+    page = ShopPage::Build(canvas, canvas, MakeShopContent(f.world.runtime, context), {});
+    // Today's shop day runs on: no day-end refresh rebinds the tiles meanwhile.
+    f.world.user->DailyShopExpireDate = f.world.nowMs + 3'600'000;
+    shop = f.world.runtime.CreateGameObject("Shop")->AddComponent<meta::economy::ShopManager>();
+    shop->Initialize(page, context);
+  }
+  // Taps the confirmation's buy button twice before the answer can come.
+  void BuyTwice() {
+    f.Run(0.3);
+    ASSERT_TRUE(page->confirm->IsOpen());
+    ASSERT_TRUE(PressButton("ShopConfirmPurchase/MainPopup/BuyButton"));
+    PressButton("ShopConfirmPurchase/MainPopup/BuyButton");
+    shop->ConfirmPurchase();
+    f.Wait([&] { return !f.flow->busy() && !shop->purchaseInFlight; });
+  }
+  size_t Requests(const char* route) const { return f.world.backend->CountRequests(std::string("/api/user") + route); }
+
+  client::FlowWorld f;
+  std::shared_ptr<meta::economy::testing::RecordingRewardGrant> grant;
+  meta::economy::EconomyContext context;
+  ShopPage* page = nullptr;
+  meta::economy::ShopManager* shop = nullptr;
+};
+
+TEST(ShopPurchaseFlowTest, AGoldPackIsBoughtOncePerTapAndABadAnswerSpendsNothing) {
+  PurchaseFlow s;
+  auto& user = *s.f.world.user;
+  ASSERT_EQ(user.Gem, 50);
+  ASSERT_GE(s.shop->GoldPacks.size(), 1u);
+  ASSERT_EQ(s.shop->GoldPacks[0].price, 10);
+  ASSERT_TRUE(PressButton("Gold/GoldPack0/BuyButton"));
+  EXPECT_EQ(s.page->confirm->title->text(), "150 GOLD");
+  s.BuyTwice();
+  EXPECT_EQ(s.Requests("/shop/gold/collect"), 1u);
+  EXPECT_EQ(user.Gem, 40);
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_EQ(s.grant->grants[0].data["rewards"], (nlohmann::json{{"gold", 150}}));
+  EXPECT_FALSE(s.page->confirm->IsOpen());
+  EXPECT_TRUE(s.page->confirm->buyButton->interactable());
+  // A refusal and an answer without rewards: nothing spent or granted, the buttons back.
+  for (const char* reply : {R"({"success":false,"message":"no"})", R"({"success":true,"data":{"type":0,"amount":150}})"}) {
+    s.f.world.backend->SetCannedReply("/api/user/shop/gold/collect", reply);
+    ASSERT_TRUE(PressButton("Gold/GoldPack0/BuyButton"));
+    s.BuyTwice();
+    EXPECT_EQ(user.Gem, 40) << reply;
+    EXPECT_EQ(s.grant->grants.size(), 1u) << reply;
+    EXPECT_FALSE(s.page->confirm->IsOpen());
+    EXPECT_TRUE(s.page->confirm->buyButton->interactable());
+    EXPECT_FALSE(s.shop->purchaseInFlight);
+  }
+}
+
+TEST(ShopPurchaseFlowTest, ADealIsBoughtOnceAndItsTileTurnsCollected) {
+  PurchaseFlow s;
+  auto& user = *s.f.world.user;
+  ASSERT_EQ(user.Gold, 500);
+  ASSERT_TRUE(PressButton("Deals/Deal0Unit/BuyButton"));  // 10 archer cards for 200 gold
+  EXPECT_EQ(s.page->confirm->buyButtonPriceText->text(), "200");
+  s.BuyTwice();
+  EXPECT_EQ(s.Requests("/shop/daily-deals/collect"), 1u);
+  EXPECT_EQ(user.Gold, 300);
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_EQ(s.grant->grants[0].data["rewards"]["units"][0]["id"], "unit_archer");
+  EXPECT_EQ(s.grant->grants[0].data["rewards"]["units"][0]["count"], 10);
+  EXPECT_TRUE(s.page->unitDeals[0]->shopCollectedImage->activeSelf());
+  EXPECT_FALSE(PressButton("Deals/Deal0Unit/BuyButton"));
+  EXPECT_EQ(s.Requests("/shop/daily-deals/collect"), 1u);
+  // The chest deal for 30 gems, refused by the backend: nothing moves and its tile stays open.
+  s.f.world.backend->SetCannedReply("/api/user/shop/daily-deals/collect", R"({"success":false,"message":"no"})");
+  ASSERT_TRUE(PressButton("Deals/Deal1Resource/BuyButton"));
+  s.BuyTwice();
+  EXPECT_EQ(user.Gem, 50);
+  EXPECT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_FALSE(s.page->resourceDeals[1]->shopCollectedImage->activeSelf());
+}
+
+TEST(ShopPurchaseFlowTest, AGemSpinPlaysOnTheSpinScreenAndGrantsOnceWhenItIsClosed) {
+  PurchaseFlow s;
+  auto& user = *s.f.world.user;
+  ASSERT_TRUE(user.ShopRouletteData);
+  user.ShopRouletteData->adRefreshDate = s.f.world.nowMs + 3'600'000;  // the gem state
+  s.shop->Initialize(s.page, s.context);
+  const int32_t cost = s.shop->GetCurrentSpinGemCost();
+  ASSERT_GT(cost, 0);
+  ASSERT_TRUE(PressButton("Roulette/SpinButton"));
+  s.f.Wait([&] { return !s.f.flow->busy() && s.page->spinPanel->Shown(); });
+  EXPECT_EQ(s.Requests("/shop/roulette/spin"), 1u);
+  EXPECT_EQ(user.Gem, 50 - cost);
+  // The strip shows the lobby's rewards with the answer's under the pin; nothing is granted yet.
+  auto* panel = s.page->spinPanel;
+  EXPECT_EQ(panel->slots[static_cast<size_t>(panel->objectResultIndex)]->shown, s.shop->rouletteRewards[0].reward);
+  EXPECT_TRUE(s.grant->grants.empty());
+  s.f.Run(3.0);
+  ASSERT_TRUE(PressButton("RouletteAnimationPanel/CloseButton"));
+  PressButton("RouletteAnimationPanel/CloseButton");
+  s.f.Run(1.5);
+  EXPECT_FALSE(panel->Shown());
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_EQ(s.grant->grants[0].subSource, "Shop Roulette Spin");
+}
+
+TEST(ShopPurchaseFlowTest, AGemPromotionIsBoughtOnceForItsWholeGems) {
+  PurchaseFlow s;
+  auto& user = *s.f.world.user;
+  auto* views = PromotionPage::Build(*s.page->specialDeals, *s.page->specialDeals, s.page->shopContent());
+  auto* promotions = s.f.world.runtime.CreateGameObject("Promotions")->AddComponent<meta::economy::PromotionManager>();
+  promotions->Initialize(views, s.context);
+  promotions->InitializePromotionData(user.AvailablePromotions);
+  promotions->InitializePromotionsUI();
+  // The starting player's three offers on the shop's special deals.
+  EXPECT_EQ(views->ShownShopItems(), 3);
+  ASSERT_TRUE(promotions->GetUserPromotion("gold_offer"));
+  // An answer without rewards spends nothing and keeps the offer.
+  s.f.world.backend->SetCannedReply("/api/user/shop/purchase/gem-promotion", R"({"success":true,"data":{"item_id":"gold_offer"}})");
+  s.f.world.Await(promotions->ClaimGemPromotion("gold_offer"));
+  EXPECT_EQ(user.Gem, 50);
+  EXPECT_TRUE(s.grant->grants.empty());
+  EXPECT_EQ(promotions->UnclaimedPromotionsListCount(), 3);
+  s.f.world.backend->SetMode("/api/user/shop/purchase/gem-promotion", backend::local::TestMode::Normal);
+  s.f.world.Await(promotions->ClaimGemPromotion("gold_offer"));
+  EXPECT_EQ(user.Gem, 20);
+  ASSERT_EQ(s.grant->grants.size(), 1u);
+  EXPECT_EQ(s.grant->grants[0].data["rewards"]["gold"], 2000);
+  EXPECT_EQ(views->ShownShopItems(), 2);
+  // Bought already: the backend refuses a second purchase.
+  s.f.world.Await(promotions->ClaimGemPromotion("gold_offer"));
+  EXPECT_EQ(user.Gem, 20);
+  EXPECT_EQ(s.grant->grants.size(), 1u);
+}
+
+}  // namespace
+}  // namespace menu::shop
