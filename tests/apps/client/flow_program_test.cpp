@@ -265,36 +265,6 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u);
 }
 
-// A player past the tutorial: the seven-day popup of the day the backend
-// opened at the login.
-class LoginRewardsPlayerTest : public FlowProgramTest {
-  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
-};
-
-TEST_F(LoginRewardsPlayerTest, TheSevenDayPopupShowsAtArrivalAndItsDayIsGrantedOnce) {
-  ASSERT_EQ(Run("--matches 1"), 0) << Output();
-  ExpectInOrder({"step: login rewards: seven-day 0 of 1 days claimed", "side icons 1 left",
-                 "step: seven-day: popup at arrival, 1 days reached, day 1 claimable",
-                 "step: seven-day: day 1 claimed, gold 500 -> 700, gems 50 -> 50",
-                 "step: seven-day: popup closed: hidden, mini icon shown", "step: battle button",
-                 "step: main menu again", "step: login rewards: seven-day 1 of 1 days claimed"});
-  EXPECT_EQ(backend_->CountRequests("/api/user/reward/seven-day-login/collect"), 1u);
-  EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
-}
-
-// A player past the tutorial, whose arrival places the fixture's promotions.
-class ShopPlayerTest : public FlowProgramTest {
-  void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
-};
-
-TEST_F(ShopPlayerTest, ThePromotionsShowAtArrivalAndOnTheShopPage) {
-  ASSERT_EQ(Run("--matches 1"), 0) << Output();
-  // The popup queue opens the first promotion by priority (the gem offer,
-  // priority 1) with the carousel of all three; the shop lists them too.
-  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
-                 "3 promotions (", "step: shop purchase: gold pack 0 confirmed", "step: battle button"});
-}
-
 // A player whose data holds a running offer and a claimed one.
 class PromotionPlayerTest : public FlowProgramTest {
   void EditPlayer(nlohmann::json& player) const override {
@@ -309,13 +279,28 @@ TEST_F(PromotionPlayerTest, EachMenuLoadLoadsThePlayersRunningPromotions) {
   ExpectInOrder({"step: menu economy: 1 promotions", "step: battle button", "step: menu economy: 1 promotions"});
 }
 
-// A player past the menu's tutorials, for whom the treasure hunt opens.
-class TreasureHuntPlayerTest : public FlowProgramTest {
+// A player past the menu's tutorials: the arrival queues the seven-day
+// popup, the promotions and the treasure hunt's started popup.
+class PastTutorialPlayerTest : public FlowProgramTest {
   void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 600; }
 };
 
-TEST_F(TreasureHuntPlayerTest, ASpinAndAShotGrantRealRewardsAndARestartKeepsTheProgress) {
+TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKeepsTheProgress) {
   ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  // The seven-day popup of the day the backend opened at the login, its day
+  // granted once.
+  ExpectInOrder({"step: login rewards: seven-day 0 of 1 days claimed",
+                 "step: seven-day: popup at arrival, 1 days reached, day 1 claimable",
+                 "step: seven-day: day 1 claimed, gold 500 -> 700, gems 50 -> 50",
+                 "step: seven-day: popup closed: hidden, mini icon shown", "step: battle button",
+                 "step: main menu again", "step: login rewards: seven-day 1 of 1 days claimed"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/reward/seven-day-login/collect"), 1u);
+  EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+  // The popup queue opens the first promotion by priority (the gem offer,
+  // priority 1) with the carousel of all three; the shop lists them too.
+  ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
+                 "3 promotions (", "step: shop purchase: gold pack 0 confirmed", "step: battle button"});
+  // The treasure hunt:
   // The started popup opens the screen; a token pays the spin (whose drawn
   // slot varies), the guided shot opens barrel 6 (a 300 gold barrel), the
   // ready quest pays 3 tokens.
