@@ -1,5 +1,6 @@
 #include "apps/client/flow_client.h"
 #include "apps/client/flow_events.h"
+#include "apps/client/flow_themed.h"
 
 #include <fmt/format.h>
 
@@ -397,6 +398,7 @@ class Autoplay {
       }
       Step(MenuData());
       Step(QuestProgressLine());
+      themedVisit_.Arrival(Step);
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -1161,6 +1163,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (themedVisit_.Frame(Step)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1458,6 +1461,7 @@ class Autoplay {
   std::function<battle::screen::ShownMatch*()> serverMatch_;
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
+  apps::client::ThemedEventVisitor themedVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1925,6 +1929,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);
           break;
         }
+        case ::client::kThematicLiveOpsScene: apps::client::BuildThemedEventScene(runtime, flow); break;
         default: break;
       }
     };
