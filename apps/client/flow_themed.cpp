@@ -17,6 +17,7 @@
 #include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
+#include "platform/task/awaitables.h"
 #include "platform/task/task.h"
 
 namespace apps::client {
@@ -96,8 +97,7 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::Fl
     if (auto* s = menu::shell::UIManager::Instance()) s->EnableMainMenuSwipe(on);
   };
   hooks.invokeLiveOpsEvent = [](bool open) {
-    if (auto* quests = platform::engine::Object::FindFirstObjectOfType<meta::progression::QuestManager>())
-      quests->InvokeLiveOpsEvent(open);
+    if (auto* quests = meta::progression::QuestManager::Instance()) quests->InvokeLiveOpsEvent(open);
   };
   hooks.gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
   hooks.gold = [] { return core::User::Instance() ? core::User::Instance()->Gold : 0; };

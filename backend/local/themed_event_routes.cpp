@@ -253,11 +253,18 @@ std::vector<Tier> Tiers(const json& event) {
   const json road = event.value("event_pass_road", json::object());
   const json free = road.value("ep_rewards", json::object()), premium = road.value("epp_rewards", json::object());
   if (!free.is_object() || !premium.is_object()) return out;
-  auto f = free.begin();
-  for (auto p = premium.begin(); p != premium.end() && f != free.end(); ++p, ++f) {
-    const auto parsed = platform::json::Parse(f.key());
-    out.push_back({parsed.ok() ? Number(parsed.value(), -1) : -1, f.value(), p.value()});
-  }
+  // Each track in token order (the object's properties come sorted as text), paired by position.
+  auto track = [](const json& rewards) {
+    std::vector<std::pair<int64_t, json>> t;
+    for (const auto& [key, value] : rewards.items()) {
+      const auto parsed = platform::json::Parse(key);
+      t.emplace_back(parsed.ok() ? Number(parsed.value(), -1) : -1, value);
+    }
+    std::stable_sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return t;
+  };
+  const auto f = track(free), p = track(premium);
+  for (size_t i = 0; i < p.size() && i < f.size(); ++i) out.push_back({f[i].first, f[i].second, p[i].second});
   return out;
 }
 

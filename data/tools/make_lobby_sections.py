@@ -223,6 +223,24 @@ events = [
      "short_description": "Fixed levels, real rewards.", "info_fields": rules,
      "critical_damage": 220, "critical_rate": 6, "modifier_type": 1, "card_level": 9, "ticket_gem_value": 20,
      "arena": 3, "rewards": event_rewards(1)},
+    {"id": "valentines_challenge", "type": 1, "start_date": 1798400000000, "end_date": 1801000000000,
+     "event_page_asset": "event_challenge_page", "inside_asset": "event_challenge_inside",
+     "short_description": "Two hearts, one deck.",
+     "info_fields": [{"icon": 8, "name": "Valentines", "text": "A challenge for the season of hearts."},
+                     {"icon": 1, "name": "Event levels", "text": "Every card plays at the event's level."},
+                     {"icon": 0, "name": "Three losses", "text": "The run ends after three losses."}],
+     "critical_damage": 200, "critical_rate": 5, "modifier_type": 5, "card_level": 7, "ticket_gem_value": 30,
+     "arena": 4, "rewards": {"r%d" % i: [r] for i, r in enumerate([
+         {"type": 0, "amount": 150}, {"type": 1, "amount": 10}, {"type": 2, "id": "chest_silver"},
+         {"type": 3, "rarity": 1, "amount": 5}, {"type": 0, "amount": 400}, {"type": 14, "avatar_index": 5}])}},
+    {"id": "monster_rush_challenge", "type": 1, "start_date": 1801000000000, "end_date": 1803600000000,
+     "event_page_asset": "event_challenge_page", "inside_asset": "event_challenge_inside",
+     "short_description": "Waves come twice as thick.",
+     "info_fields": [{"icon": 5, "name": "Monster Rush", "text": "More monsters in every wave."},
+                     {"icon": 0, "name": "Three losses", "text": "The run ends after three losses."}],
+     "critical_damage": 200, "critical_rate": 5, "modifier_type": 3, "card_level": 8, "ticket_gem_value": 40,
+     "arena": 5, "rewards": {"r%d" % i: [r] for i, r in enumerate([
+         {"type": 0, "amount": 200}, {"type": 2, "id": "chest_gold"}, {"type": 1, "amount": 25}])}},
     {"id": "random_kravo", "type": 2, "start_date": 1798400000000, "end_date": 1801000000000,
      "info_fields": [{"icon": 3, "name": "Random decks", "text": "Pick from random decks."}],
      "card_level": 8, "arena": 2, "unlocked_arena": 1, "rewards": random_deck_rewards()},
@@ -237,7 +255,8 @@ events = [
 
 # The themed event: its pass road (tiers every 40 tokens, then a grind level
 # every 100), a roulette of eight slots with milestones at 10, 30 and 60
-# spins, three token offers for gems, the shop and three collections.
+# spins, three token offers for gems, the shop and three collections (their
+# names sort in rarity order, as readers that sort an object's keys see them).
 def themed_pass_reward(level, premium):
     k = (level + (2 if premium else 0)) % 4
     if k == 0:
@@ -295,8 +314,8 @@ themed_event = {
                  {"limit": 0, "price": 120, "title": "Festival bundle", "asset_ref": "tlo_offer_bundle",
                   "rewards": [{"type": 20, "amount_type": 0, "rarity": 2, "amount": 1},
                               {"type": 20, "amount_type": 0, "rarity": 1, "amount": 2}]}]},
-    "collections": {"common": {"exchange_token_count": 40}, "rare": {"exchange_token_count": 100},
-                    "epic": {"exchange_token_count": 250}},
+    "collections": {"0_silver": {"exchange_token_count": 40}, "1_golden": {"exchange_token_count": 100},
+                    "2_diamond": {"exchange_token_count": 250}},
 }
 events.append(themed_event)
 

@@ -17,7 +17,6 @@
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/runtime.h"
-#include "platform/ui/widgets.h"
 
 namespace meta::liveops {
 

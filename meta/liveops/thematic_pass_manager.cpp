@@ -94,21 +94,29 @@ void ThematicLiveOpsPassManager::SetEventRewards(const json& road) {
   const auto free = road.find("ep_rewards"), premium = road.find("epp_rewards");
   if (free == road.end() || premium == road.end() || !free->is_object() || !premium->is_object())
     throw std::runtime_error("\"event_pass_road\" lacks its \"ep_rewards\" or \"epp_rewards\" track");
-  std::vector<PassReward> f, p;
-  auto fi = free->begin();
-  for (auto pi = premium->begin(); pi != premium->end(); ++pi, ++fi) {
-    if (fi == free->end()) throw std::runtime_error("\"ep_rewards\" holds fewer tiers than \"epp_rewards\"");
-    auto tokens = [](const std::string& name) {
+  // A track's tiers in token order (a JSON object's properties may come sorted as text).
+  auto track = [](const json& rewards, const char* name, bool premium) {
+    std::vector<PassReward> out;
+    for (auto it = rewards.begin(); it != rewards.end(); ++it) {
       size_t used = 0;
-      const int value = std::stoi(name, &used);
-      if (used != name.size()) throw std::runtime_error("the tier \"" + name + "\" is not a token total");
-      return static_cast<int32_t>(value);
-    };
-    f.push_back(ReadThemedPassReward(fi.value(), tokens(fi.key()), "ep_rewards." + fi.key()));
-    PassReward pr = ReadThemedPassReward(pi.value(), tokens(pi.key()), "epp_rewards." + pi.key());
-    pr.isPremiumReward = true;
-    p.push_back(std::move(pr));
-  }
+      int value = 0;
+      try {
+        value = std::stoi(it.key(), &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != it.key().size())
+        throw std::runtime_error(fmt::format("the tier \"{}\" of \"{}\" is not a token total", it.key(), name));
+      PassReward r = ReadThemedPassReward(it.value(), static_cast<int32_t>(value), std::string(name) + "." + it.key());
+      r.isPremiumReward = premium;
+      out.push_back(std::move(r));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PassReward& a, const PassReward& b) { return a.tokenCount < b.tokenCount; });
+    return out;
+  };
+  std::vector<PassReward> f = track(*free, "ep_rewards", false), p = track(*premium, "epp_rewards", true);
+  if (f.size() < p.size()) throw std::runtime_error("\"ep_rewards\" holds fewer tiers than \"epp_rewards\"");
+  f.resize(p.size());
   freeRewards = std::move(f);
   premiumRewards = std::move(p);
 }

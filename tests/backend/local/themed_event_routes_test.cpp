@@ -39,8 +39,8 @@ json Lobby() {
                                    {"limit": 0, "price": 10, "reward": {"type": 0, "amount": 500}}],
                "gem_offers": [{"limit": 0, "price": 30, "rewards": [{"type": 20, "rarity": 2, "amount": 1},
                                                                     {"type": 20, "rarity": 2, "amount": 2}]}]},
-      "collections": {"common": {"exchange_token_count": 40}, "rare": {"exchange_token_count": 100},
-                      "epic": {"exchange_token_count": 250}}}]})");
+      "collections": {"0_silver": {"exchange_token_count": 40}, "1_golden": {"exchange_token_count": 100},
+                      "2_diamond": {"exchange_token_count": 250}}}]})");
 }
 
 json Player() {
@@ -52,8 +52,8 @@ json Player() {
     "is_currency_ad_watched": false, "hard_currency": 60,
     "shop": {"currency_offers": [{"claim_count": 0, "unlocked": true}, {"claim_count": 0, "unlocked": false}],
              "gem_offers": [{"claim_count": 0, "unlocked": true}]},
-    "collection": {"common": {"count": 12, "completed": false}, "rare": {"count": 5, "completed": false},
-                   "epic": {"count": 0, "completed": false}},
+    "collection": {"0_silver": {"count": 12, "completed": false}, "1_golden": {"count": 5, "completed": false},
+                   "2_diamond": {"count": 0, "completed": false}},
     "quests": [{"id": "q1", "quest_type": 0, "is_locked": false, "type": 62, "required_amount": 5, "amount": 5,
                 "reward": {"gold": 100}},
                {"id": "q2", "quest_type": 0, "is_locked": false, "type": 62, "required_amount": 5, "amount": 4,
@@ -134,7 +134,7 @@ TEST(ThemedEventRoutes, TokenOffersTheAdvertAndTheExchangeChargeTheirPrice) {
   EXPECT_EQ(b.State()["soft_currency"], 17);
   // Twelve items: one set goes, six stay; five are no set.
   EXPECT_EQ(b.Act("collection/exchange", {{"rarity", 0}})["rewards"], json({{"thematic_event_rewards", {{"token", 40}}}}));
-  EXPECT_EQ(b.State()["collection"]["common"]["count"], 6);
+  EXPECT_EQ(b.State()["collection"]["0_silver"]["count"], 6);
   EXPECT_EQ(b.State()["event_pass"]["token"], 80);
   EXPECT_TRUE(b.Act("collection/exchange", {{"rarity", 1}}).is_null());
 }
@@ -147,7 +147,7 @@ TEST(ThemedEventRoutes, ShopOffersAndQuestClaimsCheckThePlayersOwnState) {
   EXPECT_TRUE(b.Act("shop/currency-offer", {{"item_index", 1}}).is_null());  // locked
   EXPECT_EQ(b.Act("shop/gem-offer", {{"item_index", 0}})["rewards"],
             json({{"thematic_event_rewards", {{"collection_cards", {{{"rarity", 2}, {"amount", 3}}}}}}}));
-  EXPECT_EQ(b.State()["collection"]["epic"]["count"], 3);
+  EXPECT_EQ(b.State()["collection"]["2_diamond"]["count"], 3);
   EXPECT_EQ(b.player["gem"], 0);
   EXPECT_FALSE(b.Act("quests/claim", {{"quest_id", "q1"}, {"subquest_id", ""}}).is_null());
   EXPECT_EQ(b.player["gold"], 100);

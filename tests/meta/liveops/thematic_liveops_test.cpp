@@ -17,6 +17,7 @@
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "platform/base/log.h"
+#include "platform/task/awaitables.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
@@ -140,7 +141,7 @@ PassReward Tier(int32_t tokens, bool premium = false) {
 }
 
 TEST(ThemedPass, IndexAndLevelTextFromTheTokens) {
-  test_support::UiWorld world;
+  mtd::test::UiWorld world;
   auto* pass = world.runtime.CreateGameObject("Pass")->AddComponent<ThematicLiveOpsPassManager>();
   RecordingPass panel;
   pass->Bind(&panel, {});
@@ -177,7 +178,7 @@ TEST(ThemedPass, IndexAndLevelTextFromTheTokens) {
 // ---- The roulette's road and offers ----
 
 TEST(ThemedRoulette, MilestoneRoadOffersAndTooFewTokens) {
-  test_support::UiWorld world;
+  mtd::test::UiWorld world;
   auto* roulette = world.runtime.CreateGameObject("Roulette")->AddComponent<ThematicLiveOpsRouletteManager>();
   RecordingRoulette panel;
   roulette->Bind(&panel, {});
@@ -207,7 +208,7 @@ TEST(ThemedRoulette, MilestoneRoadOffersAndTooFewTokens) {
   roulette->CalculateAffordableGemOffers();
   EXPECT_EQ(panel.affordable, (std::vector<bool>{true, true, false, false}));
   // Ten spins with nine tokens: refused before any request.
-  world.Await(roulette->SpinRequest(10));
+  platform::task::Forget(roulette->SpinRequest(10));
   EXPECT_EQ(floating, "Not Enough Tokens");
   EXPECT_TRUE(panel.interactable.empty());
   EXPECT_EQ(roulette->GetRouletteCurrency(), 9);
@@ -225,7 +226,7 @@ TEST(ThemedRoulette, MilestoneRoadOffersAndTooFewTokens) {
 // ---- Collection, quests and shop on their own ----
 
 TEST(ThemedCollection, SetsOfSixAndTheFirstCompletionOnce) {
-  test_support::UiWorld world;
+  mtd::test::UiWorld world;
   auto* collection = world.runtime.CreateGameObject("Collection")->AddComponent<ThematicLiveOpsCollectionManager>();
   RecordingCollection panel;
   collection->Bind(&panel, {});
@@ -258,7 +259,7 @@ json Quest(const std::string& id, int type, int rarity, bool locked = false, int
 }
 
 TEST(ThemedQuests, ListsAndLocalProgress) {
-  test_support::UiWorld world;
+  mtd::test::UiWorld world;
   auto* quests = world.runtime.CreateGameObject("Quests")->AddComponent<ThematicLiveOpsQuestManager>();
   RecordingQuests panel;
   quests->Bind(&panel, {});
@@ -289,7 +290,7 @@ TEST(ThemedQuests, ListsAndLocalProgress) {
 }
 
 TEST(ThemedShop, TheLastThreeUnlockedGemOffersShow) {
-  test_support::UiWorld world;
+  mtd::test::UiWorld world;
   auto* shop = world.runtime.CreateGameObject("Shop")->AddComponent<ThematicLiveOpsShopManager>();
   RecordingShop panel;
   shop->Bind(&panel, {});
@@ -339,7 +340,7 @@ struct ControllerWorld {
     return *m;
   }
   core::ThematicRewardHooks* Credits() { return core::Service<core::ThematicRewardHooks>::Get(world.runtime); }
-  test_support::UiWorld world;
+  mtd::test::UiWorld world;
   RecordingEntry entry;
   RecordingPass pass;
   RecordingRoulette roulette;
@@ -425,9 +426,10 @@ TEST(ThemedController, FailingBlocksAreLoggedAndTheRestSetsUp) {
   EXPECT_EQ(log.Count("Error on event roulette"), 0);
   EXPECT_EQ(m.roulette().GetRouletteCurrency(), 12);          // the roulette after the pass
   EXPECT_EQ(m.quests().ThematicLiveOpsBaseQuests.size(), 1u);  // the quests after the collection
-  w.Credits()->EventTokenGained(10);                           // the failed blocks' hooks stay unbound
+  const int32_t tokens = m.pass().tokenCount;
+  w.Credits()->EventTokenGained(10);  // the failed blocks' hooks stay unbound
   w.Credits()->CollectionCardGained(0, 6, "s", "ss");
-  EXPECT_EQ(m.pass().tokenCount, 30);
+  EXPECT_EQ(m.pass().tokenCount, tokens);
   EXPECT_EQ(m.collection().ornamentResource[0], 0);
 }
 
@@ -566,7 +568,7 @@ TEST(ThemedFlow, RefusedRequestsChangeNothingAndLeaveTheButtonsUsable) {
 }
 
 TEST(ThemedFlow, ExchangeSubQuestClaimAndALimitedOffer) {
-  ThemedFlowWorld w(std::string(kState) + "collection.common.count', 12, " + kState + "quests', json('" +
+  ThemedFlowWorld w(std::string(kState) + "collection.\"0_silver\".count', 12, " + kState + "quests', json('" +
                     R"([{"id": "c1", "quest_type": 1, "is_locked": false, "amount": 0, "subquests": [
                        {"id": "s1", "type": 62, "required_amount": 1, "amount": 1, "reward": {"gold": 5}}]}])" + "'), " +
                     kState + "hard_currency', 60");
