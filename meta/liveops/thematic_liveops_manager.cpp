@@ -91,6 +91,17 @@ void EventsPageThemedEntry::SetButtonOnClick(std::function<void()> main, std::fu
   if (entry_) entry_->SetButtonOnClick(std::move(main), std::move(rules));
 }
 
+// ---- The event's resources ----
+
+std::string LiveOpsResourceManager::GetCollectionName(int32_t rarity) {
+  switch (rarity) {
+    case 0: return "Common Collection";
+    case 1: return "Rare Collection";
+    case 2: return "Epic Collection";
+    default: return {};
+  }
+}
+
 // ---- The controller ----
 
 bool ThematicLiveOpsManager::IsLiveOpsActive() { return core::PlayerLists().IsLiveOpsActive; }
@@ -121,6 +132,7 @@ void ThematicLiveOpsManager::Build(Views views, Hooks hooks, progression::FlowSo
 
 void ThematicLiveOpsManager::OnDestroy() {
   if (gInstance == this) gInstance = nullptr;
+  if (LiveOpsResourceManager::Instance == &resources_) LiveOpsResourceManager::Instance = nullptr;
   core::Service<core::ThematicRewardHooks>::Withdraw(runtime(), this);
   core::Service<core::ThematicQuestTracker>::Withdraw(runtime(), &tracker_);
   if (ThematicLiveOpsQuestTracker::questManager == quests_) ThematicLiveOpsQuestTracker::questManager = nullptr;
@@ -170,6 +182,9 @@ void ThematicLiveOpsManager::StartUp(const json& lobby, const json& player, int6
   softCurrencyName = Text(lobby, "soft_currency_name");
   hardCurrencyName = Text(lobby, "hard_currency_name");
   eventUnitId = Text(lobby, "event_unit_id");
+  resources_.Init();
+  resources_.SoftCurrencyName = softCurrencyName;
+  resources_.HardCurrencyName = hardCurrencyName;
   const bool notStarted = now < startTime;
   SetMainMenuButton(notStarted, now);
   if (notStarted) {
@@ -189,6 +204,10 @@ void ThematicLiveOpsManager::StartUp(const json& lobby, const json& player, int6
   }
   started = true;
   OpenRulesPopup = hooks_.openRulesPopup;
+  resources_.HardCurrencyTooltipText = Text(lobby, "hard_currency_tooltip_text");
+  resources_.SoftCurrencyTooltipText = Text(lobby, "soft_currency_tooltip_text");
+  resources_.PassTokenTooltipText = Text(lobby, "event_token_tooltip_text");
+  resources_.EventName = liveOpsName;
   SetTimeTextEvent.clear();
 
   Guard("Live Ops Pass", "Error on event pass", [&] {

@@ -53,6 +53,31 @@ class EventsPageThemedEntry final : public IThematicLiveOpsMenuEntry {
   std::string hard_, soft_;
 };
 
+// The themed event's names, tooltips and picture keys, for every themed
+// screen through `Instance` (the current scene's holder; null before one).
+class LiveOpsResourceManager {
+ public:
+  static inline LiveOpsResourceManager* Instance = nullptr;
+  void Init() { Instance = this; }
+  // "Common Collection", "Rare Collection", "Epic Collection" for 0, 1, 2; empty otherwise.
+  static std::string GetCollectionName(int32_t rarity);
+  std::string GetCollectionOfferIcon(int32_t rarity) const { return At(CollectionOffers, rarity); }
+  std::string GetCollectionItemIcon(int32_t rarity) const { return At(CollectionItems, rarity); }
+  std::string GetCollectionQuestIcon(int32_t rarity) const { return At(CollectionItemsQuestIcons, rarity); }
+
+  std::string EventName, HardCurrencyName, SoftCurrencyName, HardCurrencyTooltipText, SoftCurrencyTooltipText,
+      PassTokenTooltipText;
+  // Picture keys (remote assets), one a rarity where there are three.
+  std::string HardCurrencyIcon, SoftCurrencyIcon, EventPassTokenIcon, CollectionOfferShadow, CollectionItemShadow,
+      MenuBanner;
+  std::vector<std::string> CollectionOffers, CollectionItems, CollectionItemsQuestIcons;
+
+ private:
+  static std::string At(const std::vector<std::string>& keys, int32_t rarity) {
+    return rarity >= 0 && static_cast<size_t>(rarity) < keys.size() ? keys[static_cast<size_t>(rarity)] : std::string();
+  }
+};
+
 class ThematicLiveOpsManager final : public platform::engine::Behaviour, public core::ThematicRewardHooks {
  public:
   static constexpr const char* HERO_ID = "lnWoOKNVK9SZ9rskV1uy";
@@ -124,6 +149,7 @@ class ThematicLiveOpsManager final : public platform::engine::Behaviour, public 
   ThematicLiveOpsCollectionManager& collection() const { return *collection_; }
   ThematicLiveOpsQuestManager& quests() const { return *quests_; }
   ThematicLiveOpsShopManager& shop() const { return *shop_; }
+  LiveOpsResourceManager& resources() { return resources_; }
 
   std::string eventUnitId, liveOpsName, softCurrencyName, hardCurrencyName;
   int64_t startTime = 0, expirationTime = 0;
@@ -149,6 +175,7 @@ class ThematicLiveOpsManager final : public platform::engine::Behaviour, public 
   ThematicLiveOpsQuestManager* quests_ = nullptr;
   ThematicLiveOpsShopManager* shop_ = nullptr;
   ThematicLiveOpsQuestTracker tracker_;
+  LiveOpsResourceManager resources_;
   // The credit handlers, bound at the end of their blocks.
   bool softBound_ = false, hardBound_ = false, tokenBound_ = false, collectionBound_ = false;
 };

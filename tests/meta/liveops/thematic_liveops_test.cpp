@@ -360,6 +360,10 @@ TEST(ThemedController, TheShippedEventSetsUpEveryBlockAndCreditsOnlyAmountsAbove
   EXPECT_EQ(w.entry.soft, "12 Snowflakes");
   EXPECT_EQ(w.started.size(), 1u);  // "popup_shown" false: the started popup, at once
   EXPECT_EQ(m.pass().expirationDate, 1'801'000'000'000);  // the pass knows its end
+  ASSERT_EQ(LiveOpsResourceManager::Instance, &m.resources());
+  EXPECT_EQ(m.resources().SoftCurrencyTooltipText, "Snowflakes spin the festival roulette.");
+  EXPECT_EQ(LiveOpsResourceManager::GetCollectionName(2), "Epic Collection");
+  EXPECT_EQ(LiveOpsResourceManager::GetCollectionName(3), "");
   EXPECT_EQ(w.pass.dateText, 1'801'000'000'000);
   for (auto* credits : {w.Credits()}) {
     ASSERT_NE(credits, nullptr);
