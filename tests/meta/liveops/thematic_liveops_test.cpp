@@ -17,6 +17,7 @@
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "platform/base/log.h"
+#include "platform/base/settings_store.h"
 #include "platform/task/awaitables.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/source_files.h"
@@ -381,6 +382,13 @@ TEST(ThemedController, TheShippedEventSetsUpEveryBlockAndCreditsOnlyAmountsAbove
   EXPECT_EQ(m.roulette().GetRouletteCurrency(), 15);
   EXPECT_EQ(w.entry.soft, "15 Snowflakes");
   EXPECT_TRUE(w.collection.complete[0]);
+  // The first open of this pass on the phone stores its id and its end date (two 32-bit halves).
+  m.OpenEventPanel();
+  auto& settings = w.world.runtime.settings();
+  EXPECT_EQ(settings.GetString("LIVE_OPS_PASS_ID"), "1798400000000");
+  const int64_t end = (static_cast<int64_t>(static_cast<uint32_t>(settings.GetInt("LIVE_OPS_EXP_DATE_highBits"))) << 32) |
+                      static_cast<uint32_t>(settings.GetInt("LIVE_OPS_EXP_DATE_lowBits"));
+  EXPECT_EQ(end, 1'801'000'000'000);
   // "popup_shown" true: no started popup.
   json shown = ShippedPlayerEvent();
   shown["popup_shown"] = true;
