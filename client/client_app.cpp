@@ -1,6 +1,8 @@
 #include "client/client_app.h"
 
 #include "backend/lobby/lobby_data.h"
+#include "core/player_records.h"
+#include "core/service.h"
 #include "core/user.h"
 #include "core/client_manager.h"
 #include "platform/base/log.h"
@@ -13,7 +15,27 @@ ClientApp::ClientApp(platform::engine::Runtime& runtime, backend::http::HTTPMana
   hook_ = runtime_.AddFrameHook(platform::engine::FramePhase::LateFrame, [this] { OnLateFrame(); });
 }
 
+namespace {
+
+// Scene 6 over the main menu while the player's data holds a themed event.
+class ThemedEventScene final : public core::ThematicEventScene {
+ public:
+  explicit ThemedEventScene(platform::engine::Runtime& runtime) : runtime_(runtime) {}
+  bool IsLiveOpsActive() const override { return core::PlayerLists().IsLiveOpsActive; }
+  bool LoadAdditively() override {
+    auto& scenes = runtime_.scenes();
+    if (scenes.sceneCountInBuildSettings() <= kThematicLiveOpsScene) return false;
+    return scenes.LoadSceneAsync(kThematicLiveOpsScene, platform::engine::LoadSceneMode::Additive) != nullptr;
+  }
+
+ private:
+  platform::engine::Runtime& runtime_;
+};
+
+}  // namespace
+
 ClientApp::~ClientApp() {
+  core::Service<core::ThematicEventScene>::Withdraw(runtime_, themedScene_.get());
   runtime_.RemoveFrameHook(hook_);
   flow_.reset();
 }
@@ -35,6 +57,11 @@ void ClientApp::Boot() {
     scenes.AddScene("TutorialMatch", [this](platform::engine::Runtime&) {
       if (options_.buildScene) options_.buildScene(kTutorialScene);
     });
+    scenes.AddScene("ThematicLiveOps", [this](platform::engine::Runtime&) {
+      if (options_.buildScene) options_.buildScene(kThematicLiveOpsScene);
+    });
+    themedScene_ = std::make_shared<ThemedEventScene>(runtime_);
+    core::Service<core::ThematicEventScene>::Provide(runtime_, themedScene_);
   }
   scenes.LoadScene(kBootScene);
 }

@@ -7,15 +7,17 @@
 // through scene 0: the old controller ends once its calls in flight have
 // returned (a sign-out also replaces the player object), the error state is
 // cleared and scene 1 loads again with a fresh controller. Scenes 2 (main
-// menu), 3 (PvP match), 4 (co-op match) and 5 (the first tutorial match)
-// are built by the program through `buildScene`, on top of what this class
-// builds. Main thread only.
+// menu), 3 (PvP match), 4 (co-op match), 5 (the first tutorial match) and
+// 6 (the themed event, loaded additively over the main menu through
+// core::ThematicEventScene, which this class provides) are built by the
+// program through `buildScene`, on top of what this class builds. Main thread only.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "client/connection_manager.h"
+#include "core/services/liveops.h"
 
 namespace backend::lobby {
 class LobbyData;
@@ -61,6 +63,7 @@ class ClientApp {
   std::unique_ptr<backend::lobby::LobbyData> bootLobbyData_;
   int restarts_ = 0, controllers_ = 0;
   int hook_ = -1;
+  std::shared_ptr<core::ThematicEventScene> themedScene_;
 };
 
 }  // namespace client

@@ -57,7 +57,10 @@ namespace client {
 platform::task::Task<void> AwaitSceneLoad(std::shared_ptr<platform::engine::SceneLoadOperation> load);
 
 // The client's scenes by build index.
-enum Scenes : int { kBootScene = 0, kLoginScene = 1, kMainMenuScene = 2, kPvpScene = 3, kCoopScene = 4, kTutorialScene = 5 };
+enum Scenes : int {
+  kBootScene = 0, kLoginScene = 1, kMainMenuScene = 2, kPvpScene = 3, kCoopScene = 4, kTutorialScene = 5,
+  kThematicLiveOpsScene = 6,  // the themed event's scene, loaded additively over the main menu
+};
 
 // The controller's named timers and delayed calls; they end with it.
 class FlowTimers final : public platform::engine::Behaviour {};

@@ -16,6 +16,7 @@
 #include "core/services/client_reporting.h"
 #include "core/services/content.h"
 #include "core/services/host_and_social.h"
+#include "core/services/liveops.h"
 #include "core/services/main_menu.h"
 #include "core/services/progression.h"
 #include "core/user.h"
@@ -406,6 +407,10 @@ Task<bool> ConnectionManager::LoadMainMenuAndShowIt(bool isLogin) {
   }
   Funnel(39);
   runtime_.tweens().KillAll();
+  // The themed event's scene over the menu, not awaited.
+  if (auto* themed = core::Service<core::ThematicEventScene>::Get(runtime_); themed && themed->IsLiveOpsActive()) {
+    if (!themed->LoadAdditively()) platform::log::Warn("menu load: the themed event's scene could not be loaded");
+  }
   auto* menu = Menu();
   if (menu) {
     menu->Initialize();

@@ -1,6 +1,7 @@
 #include "apps/client/flow_client.h"
 #include "apps/client/flow_events.h"
 #include "apps/client/flow_hunt.h"
+#include "apps/client/flow_themed.h"
 
 #include <fmt/format.h>
 
@@ -402,6 +403,7 @@ class Autoplay {
       Step(MenuData());
       Step(QuestProgressLine());
       Step(LoginRewardsLine());
+      themedVisit_.Arrival(Step);
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -1183,6 +1185,7 @@ class Autoplay {
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
+    if (themedVisit_.Frame(Step)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1483,6 +1486,7 @@ class Autoplay {
   LoginRewardsVisitor loginVisit_;
   mtd::client::TreasureHuntVisitor huntVisit_;
   ShopPageVisitor shopVisit_;
+  apps::client::ThemedEventVisitor themedVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
   ScriptedPlayer player_;
@@ -1964,6 +1968,7 @@ int RunFlowClient(const FlowClientArgs& args) {
           ::client::LoadingManager::Of(runtime).EnableLoadingCanvas(false);
           break;
         }
+        case ::client::kThematicLiveOpsScene: apps::client::BuildThemedEventScene(runtime, flow); break;
         default: break;
       }
     };

@@ -9,6 +9,7 @@
 #include "backend/local/treasure_hunt_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/season_pass_routes.h"
+#include "backend/local/themed_event_routes.h"
 
 namespace backend::local {
 
@@ -407,110 +408,6 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   return Data({{"chest_id", id}, {"reward", {{"rewards", OpenChest(player, lobby, id)}}}});
 }
 
-// ---- Themed live-ops event ----
-
-std::optional<ActionAnswer> LiveOps(json& player, const std::string& route, const json& body) {
-  json& event = MenuState(player, "liveops",
-                          {{"currency", 0}, {"points", 0}, {"pass", {{"free", json::array()}, {"premium", json::array()}}},
-                           {"milestones", json::array()}, {"offers", json::array()}, {"quests", json::array()},
-                           {"cards", {{"0", 5}, {"1", 0}}}, {"popup_seen", false}, {"announcement_seen", false},
-                           {"grind_claimed", 0}, {"ad_tokens", 0}, {"spins", 0}});
-  const std::string tail = route.substr(std::string("/events/thematic-liveops").size());
-  const int64_t index = IntField(body, "item_index");
-  if (tail == "/set-popup-seen") {
-    event["popup_seen"] = true;
-    return Data({{"popup_seen", true}});
-  }
-  if (tail == "/set-announcement") {
-    event["announcement_seen"] = true;
-    return Data({{"announcement_seen", true}});
-  }
-  if (tail == "/pass-collect") {
-    const bool premium = FlagField(body, "is_premium_road");
-    const int64_t token = IntField(body, "token");
-    json& row = event["pass"][premium ? "premium" : "free"];
-    if (premium && !player.value("is_premium", false)) return Refusal("not premium");
-    if (token < 0 || token > Number(event.value("points", json(0)))) return Refusal("reward not reached");
-    if (std::find(row.begin(), row.end(), token) != row.end()) return Refusal("already claimed");
-    row.push_back(token);
-    return Data({{"token", token}, {"rewards", json::array()}});
-  }
-  if (tail == "/grind-collect") {
-    const int64_t claimed = Number(event.value("grind_claimed", json(0)));
-    if (Number(event.value("points", json(0))) < 100 * (claimed + 1)) return Refusal("nothing to collect");
-    event["grind_claimed"] = claimed + 1;
-    Add(player, "gold", 50);
-    return Data({{"rewards", json::array({{{"type", 0}, {"amount", 50}}})}});
-  }
-  if (tail == "/roulette/spin") {
-    const int64_t count = IntField(body, "spin_count");
-    if (count < 1 || count > 10) return Refusal("spin count out of range");
-    if (Number(event.value("currency", json(0))) < count) return Refusal("not enough tokens");
-    event["currency"] = Number(event["currency"]) - count;
-    event["spins"] = Number(event.value("spins", json(0))) + count;
-    event["points"] = Number(event.value("points", json(0))) + 10 * count;
-    json results = json::array();
-    for (int64_t i = 0; i < count; ++i) results.push_back({{"type", 0}, {"amount", 10}});
-    Add(player, "gold", 10 * count);
-    return Data(results);
-  }
-  if (tail == "/roulette/milestone-reward") {
-    json& milestones = event["milestones"];
-    if (index < 0 || Number(event.value("spins", json(0))) < 5 * (index + 1)) return Refusal("milestone not reached");
-    if (std::find(milestones.begin(), milestones.end(), index) != milestones.end()) return Refusal("already claimed");
-    milestones.push_back(index);
-    return Data({{"item_index", index}, {"rewards", json::array()}});
-  }
-  if (tail == "/roulette/buy-currency") {
-    if (index < 0 || index > 2) return Refusal("unknown pack");
-    const int64_t amount = (index + 1) * 5, price = (index + 1) * 20;
-    if (!Spend(player, "gem", price)) return Refusal("not enough gems");
-    event["currency"] = Number(event.value("currency", json(0))) + amount;
-    return Data({{"currency", event["currency"]}});
-  }
-  if (tail == "/roulette/ad-currency") {
-    if (Number(event.value("ad_tokens", json(0))) >= 3) return Refusal("no more ad tokens today");
-    event["ad_tokens"] = Number(event.value("ad_tokens", json(0))) + 1;
-    event["currency"] = Number(event.value("currency", json(0))) + 1;
-    return Data(event["currency"]);
-  }
-  if (tail == "/collection/exchange") {
-    const std::string rarity = std::to_string(IntField(body, "rarity"));
-    json& cards = event["cards"];
-    if (Number(cards.value(rarity, json(0))) < 5) return Refusal("not enough cards");
-    cards[rarity] = Number(cards[rarity]) - 5;
-    Add(player, "gold", 100);
-    return Data({{"rarity", IntField(body, "rarity")}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
-  }
-  if (tail == "/shop/currency-offer" || tail == "/shop/gem-offer") {
-    json& offers = event["offers"];
-    const bool gems = tail == "/shop/gem-offer";
-    const std::string key = std::string(gems ? "gem:" : "currency:") + std::to_string(index);
-    if (index < 0 || index > 3) return Refusal("unknown offer");
-    if (std::find(offers.begin(), offers.end(), key) != offers.end()) return Refusal("already bought");
-    if (gems) {
-      if (!Spend(player, "gem", 10)) return Refusal("not enough gems");
-    } else {
-      if (Number(event.value("currency", json(0))) < 3) return Refusal("not enough tokens");
-      event["currency"] = Number(event["currency"]) - 3;
-    }
-    offers.push_back(key);
-    Add(player, "gold", 100);
-    return Data({{"item_index", index}, {"rewards", json::array({{{"type", 0}, {"amount", 100}}})}});
-  }
-  if (tail == "/quests/claim") {
-    const std::string quest = TextField(body, "quest_id"), sub = TextField(body, "subquest_id");
-    if (quest.empty() || sub.empty()) return Refusal("unknown quest");
-    json& quests = event["quests"];
-    const std::string key = quest + "/" + sub;
-    if (std::find(quests.begin(), quests.end(), key) != quests.end()) return Refusal("already claimed");
-    quests.push_back(key);
-    event["points"] = Number(event.value("points", json(0))) + 20;
-    return Data({{"quest_id", quest}, {"subquest_id", sub}, {"points", event["points"]}});
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 void FillCareerQuest(json& player, const json& lobby) { SetCurrentQuest(CareerOf(player), lobby); }
@@ -584,7 +481,7 @@ std::optional<ActionAnswer> MenuAction(json& player, const std::string& route, c
   if (route.starts_with("/events/challenge/")) return ChallengeEventAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/random-kravo/")) return RandomDeckAction(player, route, body, lobby, nowMs);
   if (route.starts_with("/events/treasure-hunt/")) return TreasureHuntAction(player, route, body, lobby, nowMs);
-  if (route.starts_with("/events/thematic-liveops/")) return LiveOps(player, route, body);
+  if (route.starts_with("/events/thematic-liveops/")) return ThemedEventAction(player, route, body, lobby, nowMs);
   return std::nullopt;
 }
 

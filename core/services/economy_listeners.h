@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,8 +28,19 @@ class QuestTallyServices {
 // The themed live-ops event's quest tracker (ThematicLiveOpsQuestTracker).
 class ThematicQuestTracker {
  public:
+  // One granted card kind: its rarity (Rarity's value), its faction (units;
+  // empty for heroes) and the copies granted.
+  struct CardGain {
+    int32_t rarity = 0;
+    std::string factionId;
+    int32_t count = 0;
+  };
+  using CardGains = std::vector<CardGain>;
   virtual ~ThematicQuestTracker() = default;
   virtual void ProgressQuest(QuestTypes type, int64_t amount) = 0;
+  // The cards of one reward write (loose cards, then each chest's): the
+  // card-count, unit, hero and faction quests advance once per write.
+  virtual void ProgressCardGains(const CardGains& unitRewards, const CardGains& heroRewards) {}
 };
 
 // The career's quest tracker (CareerQuestTracker): gold gained, chests

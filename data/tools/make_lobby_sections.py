@@ -269,6 +269,72 @@ events = [
                       {"type": 2, "id": "chest_legendary"}]},
 ]
 
+# The themed event: its pass road (tiers every 40 tokens, then a grind level
+# every 100), a roulette of eight slots with milestones at 10, 30 and 60
+# spins, three token offers for gems, the shop and three collections (their
+# names sort in rarity order, as readers that sort an object's keys see them).
+def themed_pass_reward(level, premium):
+    k = (level + (2 if premium else 0)) % 4
+    if k == 0:
+        return {"type": 0, "amount": 80 * (level + 1)}
+    if k == 1:
+        return {"type": 17, "amount": 2 + level // 2}
+    if k == 2:
+        return {"type": 18, "amount": 10 + 5 * level}
+    return {"type": 3, "rarity": level % 3, "amount": 3 + level, "id": unit_ids[level % len(unit_ids)]}
+
+
+themed_event = {
+    "id": "winter_festival", "type": 5, "start_date": 1798400000000, "end_date": 1801000000000,
+    "event_page_asset": "tlo_winter_page", "inside_asset": "tlo_winter_inside",
+    "short_description": "Spin, collect and climb the festival road.",
+    "info_fields": [{"icon": 1, "name": "Winter Festival", "text": "Win the festival unit on the pass."},
+                    {"icon": 2, "name": "Emojis", "text": "Premium rows hold festival emojis."},
+                    {"icon": 3, "name": "Ice crystals", "text": "Spend ice crystals in the festival shop."},
+                    {"icon": 4, "name": "Snowflakes", "text": "Spin the roulette with snowflakes."}],
+    "name": "Winter Festival", "soft_currency_name": "Snowflakes", "hard_currency_name": "Ice Crystals",
+    "event_unit_id": "unit_ice",
+    "hard_currency_tooltip_text": "Ice crystals buy cards in the festival shop.",
+    "soft_currency_tooltip_text": "Snowflakes spin the festival roulette.",
+    "event_token_tooltip_text": "Festival tokens move you up the festival road.",
+    "event_pass_road": {
+        "ep_rewards": {str(40 * i): themed_pass_reward(i, False) for i in range(12)},
+        "epp_rewards": {str(40 * i): themed_pass_reward(i, True) for i in range(12)},
+        "grind": {"step": 100, "type": 0, "token_required": 100, "amount": 200}, "level_cap": 30},
+    "spin_rewards": [{"probability": 25, "reward": {"type": 0, "amount": 120}},
+                     {"probability": 20, "reward": {"type": 19, "amount": 15}},
+                     {"probability": 15, "reward": {"type": 18, "amount": 20}},
+                     {"probability": 12, "reward": {"type": 20, "rarity": 0, "amount": 1}},
+                     {"probability": 10, "reward": {"type": 1, "amount": 8}},
+                     {"probability": 8, "reward": {"type": 20, "rarity": 1, "amount": 1}},
+                     {"probability": 6, "reward": {"type": 3, "id": "unit_ice", "rarity": 1, "amount": 4}},
+                     {"probability": 4, "reward": {"type": 20, "rarity": 2, "amount": 1}}],
+    "spin_milestone_rewards": [{"spin_amount": 10, "reward": {"type": 1, "amount": 20}},
+                               {"spin_amount": 30, "reward": {"type": 18, "amount": 60}},
+                               {"spin_amount": 60, "reward": {"type": 2, "id": "chest_legendary"}}],
+    "spin_currency_offers": [{"reward": {"amount": 5}, "price": 20}, {"reward": {"amount": 12}, "price": 45},
+                             {"reward": {"amount": 30}, "price": 100}],
+    "ad_currency_amount": 3,
+    "currency_for_ad": "Watch an advert for 3 snowflakes", "milestone_tooltip": "Spin to reach the next prize",
+    "more_currency": "More snowflakes",
+    "shop": {"shop_title": "Festival Shop", "hard_currency_offers_title": "Festival deals",
+             "currency_offers": [
+                 {"limit": 3, "price": 60, "reward": {"type": 3, "id": "unit_ice", "rarity": 1, "amount": 5}},
+                 {"limit": 0, "price": 40, "reward": {"type": 0, "amount": 500}},
+                 {"limit": 1, "price": 150, "reward": {"type": 4, "id": hero_ids[0], "rarity": 0, "amount": 2}}],
+             "gem_offers": [
+                 {"limit": 0, "price": 30, "title": "Silver box", "asset_ref": "tlo_offer_silver",
+                  "rewards": [{"type": 20, "amount_type": 0, "rarity": 0, "amount": 2}]},
+                 {"limit": 0, "price": 60, "title": "Golden box", "asset_ref": "tlo_offer_gold",
+                  "rewards": [{"type": 20, "amount_type": 0, "rarity": 1, "amount": 2}]},
+                 {"limit": 0, "price": 120, "title": "Festival bundle", "asset_ref": "tlo_offer_bundle",
+                  "rewards": [{"type": 20, "amount_type": 0, "rarity": 2, "amount": 1},
+                              {"type": 20, "amount_type": 0, "rarity": 1, "amount": 2}]}]},
+    "collections": {"0_silver": {"exchange_token_count": 40}, "1_golden": {"exchange_token_count": 100},
+                    "2_diamond": {"exchange_token_count": 250}},
+}
+events.append(themed_event)
+
 # The career: stages of quests in the quest format ("type", "required_amount",
 # "description", "reward"), each stage with its own reward.
 def career_quest(kind, required, description, reward, **extra):

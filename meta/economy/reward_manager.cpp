@@ -10,6 +10,7 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/economy_listeners.h"
+#include "core/services/liveops.h"
 #include "core/services/player_actions.h"
 #include "core/services/progression.h"
 #include "core/user.h"
@@ -293,6 +294,19 @@ void RewardManager::ReportCareerCardGains(const CardCounts& units, const CardCou
   career->ProgressCardGainQuests(unitGains, heroGains);
 }
 
+void RewardManager::ReportThemedCardGains(const CardCounts& units, const CardCounts& heroes) const {
+  auto* themed = core::Service<core::ThematicQuestTracker>::Get(runtime_);
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  if (!themed || !hub || (units.empty() && heroes.empty())) return;
+  core::ThematicQuestTracker::CardGains unitGains, heroGains;
+  for (const auto& [index, count] : units)
+    if (const auto* card = hub->UnitCard(index))
+      unitGains.push_back({static_cast<int32_t>(card->CardRarity), card->factionId, count});
+  for (const auto& [index, count] : heroes)
+    if (const auto* card = hub->HeroCard(index)) heroGains.push_back({static_cast<int32_t>(card->CardRarity), {}, count});
+  themed->ProgressCardGains(unitGains, heroGains);
+}
+
 void RewardManager::CheckTriggeredPromotion(const json& data) const {
   if (auto* promotions = core::Service<client::PromotionTriggerServices>::Get(runtime_); promotions && data.is_object())
     promotions->CheckTriggeredPromotion(data);
@@ -375,6 +389,13 @@ void RewardManager::WriteRewards(const ParsedGrant& grant, bool isZeroToHeroMiss
       analytics->LogEvent("event_currency2_gained", analytics->GetCurrentPageString(),
                           json{{"amount", l.cannonBall}, {"sub_source", source}}, std::nullopt, std::nullopt);
   }
+  if (auto* themed = core::Service<core::ThematicRewardHooks>::Get(runtime_)) {
+    themed->SoftCurrencyGained(l.tloSoft, source, sub);
+    themed->HardCurrencyGained(l.tloHard, source, sub);
+    themed->EventTokenGained(l.tloToken);
+    for (size_t rarity = 0; rarity < l.tloCollection.size(); ++rarity)
+      themed->CollectionCardGained(static_cast<int32_t>(rarity), l.tloCollection[rarity], source, sub);
+  }
   int32_t obtained = 0;
   for (const auto& [index, count] : l.units) obtained += count;
   for (const auto& [index, count] : l.heroes) obtained += count;
@@ -390,11 +411,13 @@ void RewardManager::WriteRewards(const ParsedGrant& grant, bool isZeroToHeroMiss
   bool units = WriteUnitCards(l.units);
   bool heroes = WriteHeroCards(l.heroes);
   ReportCareerCardGains(l.units, l.heroes);
+  ReportThemedCardGains(l.units, l.heroes);
   for (const auto& chest : grant.chests) {
     if (economy && chest.gold > 0) economy->GainGold(chest.gold, source, sub + " Gold Chest", false, false);
     units = WriteUnitCards(chest.unitRewards) || units;
     heroes = WriteHeroCards(chest.heroRewards) || heroes;
     ReportCareerCardGains(chest.unitRewards, chest.heroRewards);
+    ReportThemedCardGains(chest.unitRewards, chest.heroRewards);
   }
   cards_.EvaluateCareerCardQuest();
   if (deckBuilding) {

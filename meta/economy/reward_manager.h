@@ -128,6 +128,8 @@ class RewardManager final : public core::RewardGrantServices {
   void CountChests(const ParsedGrant& grant) const;
   // The cards of one write, by rarity, for the career quest tracker.
   void ReportCareerCardGains(const CardCounts& units, const CardCounts& heroes) const;
+  // The same for the themed event's quest tracker.
+  void ReportThemedCardGains(const CardCounts& units, const CardCounts& heroes) const;
   void CheckTriggeredPromotion(const nlohmann::json& data) const;
 
   platform::engine::Runtime& runtime_;

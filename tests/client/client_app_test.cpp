@@ -113,7 +113,8 @@ TEST(ClientAppTest, APlayerTapsFromTheLicenceToTheMenu) {
   EXPECT_TRUE(PressButton("BattlePage/PvpButton"));
   EXPECT_EQ(w.battles, 2);
   EXPECT_EQ(w.app->controllers(), 1);
-  EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene}));
+  // The new player's data holds the themed event: its scene comes over the menu.
+  EXPECT_EQ(w.scenesBuilt, (std::vector<int>{kBootScene, kLoginScene, kBootScene, kMainMenuScene, kThematicLiveOpsScene}));
   // A second boot keeps the one root object.
   EXPECT_EQ(&core::ClientManager::Boot(w.world.runtime, core::AppRole::Client), root);
 }

@@ -1,0 +1,31 @@
+// The local backend's themed event: the player's state kept in the
+// "event_data" entry of the lobby's event of type 5 (the object the login
+// answer carries and the phone reads as the themed event), so a reload shows
+// the progress. Every action is checked against that stored state and the
+// lobby's event: spins charge the roulette tokens ("soft_currency") and grant
+// the drawn slots' rewards, pass claims and grind levels need the pass
+// tokens, milestones the spin totals and the road order, token offers and
+// gem offers the player's gems, currency offers the event's hard currency,
+// the collection exchange six items of a rarity, quest claims a finished,
+// unclaimed quest. Each is charged and granted once; a refusal (and a
+// malformed body) changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/local/player_routes.h"
+
+namespace backend::local {
+
+// Items of one rarity that make a set the collection exchange takes.
+inline constexpr int64_t kThemedCollectionSet = 6;
+
+// The action of a "/events/thematic-liveops/..." route; nothing for another route.
+std::optional<ActionAnswer> ThemedEventAction(nlohmann::json& player, const std::string& route,
+                                              const nlohmann::json& body, const nlohmann::json& lobby, int64_t nowMs);
+
+}  // namespace backend::local
