@@ -21,7 +21,6 @@ constexpr const char* kEmpty = "-1";
 constexpr size_t kUnitSlots = 5;
 constexpr int64_t kMaxLosses = 3, kMaxWins = 12;
 // Stored emoji flags and avatar ids stay within these.
-constexpr int64_t kMaxEmojiIndex = 255, kMaxAvatarId = 1000;
 enum State : int64_t { Waiting = 0, DeckSelection = 1, Playing = 2 };
 
 json LobbyEvent(const json& lobby) {
@@ -161,23 +160,10 @@ json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64&
       card["count"] = Number(card.value("count", json(0))) + amount;
       return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
     }
-    case 6: {
-      const int64_t index = Number(reward.value("emoji_index", json(-1)), -1);
-      if (index < 0 || index > kMaxEmojiIndex) return json::object();
-      json& flags = player["emojis"];
-      if (!flags.is_array()) flags = json::array();
-      while (flags.size() <= static_cast<size_t>(index)) flags.push_back(0);
-      flags[static_cast<size_t>(index)] = 1;
-      return {{"emojis", json::array({index})}};
-    }
-    case 14: {
-      const int64_t avatar = Number(reward.value("avatar_index", json(-1)), -1);
-      if (avatar < 0 || avatar > kMaxAvatarId) return json::object();
-      json& avatars = player["avatars"];
-      if (!avatars.is_array()) avatars = json::array();
-      if (std::find(avatars.begin(), avatars.end(), json(avatar)) == avatars.end()) avatars.push_back(avatar);
-      return {{"avatars", json::array({avatar})}};
-    }
+    case 6:
+      return GrantEmoji(player, Number(reward.value("emoji_index", json(-1)), -1));
+    case 14:
+      return GrantAvatar(player, Number(reward.value("avatar_index", json(-1)), -1));
     default:
       return json::object();
   }

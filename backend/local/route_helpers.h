@@ -128,6 +128,27 @@ inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& 
   return arena;
 }
 
+// An emoji or avatar an event grants, by index, into the player's flags or
+// list; the grant object the phone writes ({"emojis": [i]}, {"avatars": [i]}),
+// empty for an index outside what the game holds.
+inline nlohmann::json GrantEmoji(nlohmann::json& player, int64_t index) {
+  constexpr int64_t kMaxEmojiIndex = 255;
+  if (index < 0 || index > kMaxEmojiIndex) return nlohmann::json::object();
+  nlohmann::json& flags = player["emojis"];
+  if (!flags.is_array()) flags = nlohmann::json::array();
+  while (flags.size() <= static_cast<size_t>(index)) flags.push_back(0);
+  flags[static_cast<size_t>(index)] = 1;
+  return {{"emojis", nlohmann::json::array({index})}};
+}
+inline nlohmann::json GrantAvatar(nlohmann::json& player, int64_t avatar) {
+  constexpr int64_t kMaxAvatarId = 1000;
+  if (avatar < 0 || avatar > kMaxAvatarId) return nlohmann::json::object();
+  nlohmann::json& avatars = player["avatars"];
+  if (!avatars.is_array()) avatars = nlohmann::json::array();
+  if (std::find(avatars.begin(), avatars.end(), nlohmann::json(avatar)) == avatars.end()) avatars.push_back(avatar);
+  return {{"avatars", nlohmann::json::array({avatar})}};
+}
+
 inline ActionAnswer Data(nlohmann::json data) { return {std::move(data), {}}; }
 inline ActionAnswer Refusal(std::string message) { return {nlohmann::json(), std::move(message)}; }
 

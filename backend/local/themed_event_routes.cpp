@@ -17,7 +17,6 @@ using namespace routes;
 namespace {
 
 constexpr int64_t kMaxSpins = 10, kDefaultAdTokens = 3;
-constexpr int64_t kMaxEmojiIndex = 255, kMaxAvatarId = 1000;
 
 // The lobby's themed event (the last entry of type 5); null when none.
 json LobbyEvent(const json& lobby) {
@@ -196,23 +195,10 @@ struct Themed {
         AddTo(card, "count", amount);
         return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
       }
-      case 6: {
-        const int64_t index = Number(reward.value("emoji_index", json(-1)), -1);
-        if (index < 0 || index > kMaxEmojiIndex) return json::object();
-        json& flags = player["emojis"];
-        if (!flags.is_array()) flags = json::array();
-        while (flags.size() <= static_cast<size_t>(index)) flags.push_back(0);
-        flags[static_cast<size_t>(index)] = 1;
-        return {{"emojis", json::array({index})}};
-      }
-      case 14: {
-        const int64_t avatar = Number(reward.value("avatar_index", json(-1)), -1);
-        if (avatar < 0 || avatar > kMaxAvatarId) return json::object();
-        json& avatars = player["avatars"];
-        if (!avatars.is_array()) avatars = json::array();
-        if (std::find(avatars.begin(), avatars.end(), json(avatar)) == avatars.end()) avatars.push_back(avatar);
-        return {{"avatars", json::array({avatar})}};
-      }
+      case 6:
+        return GrantEmoji(player, Number(reward.value("emoji_index", json(-1)), -1));
+      case 14:
+        return GrantAvatar(player, Number(reward.value("avatar_index", json(-1)), -1));
       case 17:
         AddTo(state, "soft_currency", amount);
         return {{"thematic_event_rewards", {{"soft_currency", amount}}}};
