@@ -43,23 +43,24 @@ ClientApp::~ClientApp() {
 void ClientApp::Boot() {
   auto& scenes = runtime_.scenes();
   if (scenes.sceneCountInBuildSettings() == 0) {
-    scenes.AddScene("Boot", [this](platform::engine::Runtime&) { BuildBoot(); });
-    scenes.AddScene("Login", [this](platform::engine::Runtime&) { BuildLogin(); });
-    scenes.AddScene("MainMenu", [this](platform::engine::Runtime&) {
-      if (options_.buildScene) options_.buildScene(kMainMenuScene);
-    });
-    scenes.AddScene("PvpMatch", [this](platform::engine::Runtime&) {
-      if (options_.buildScene) options_.buildScene(kPvpScene);
-    });
-    scenes.AddScene("CoopMatch", [this](platform::engine::Runtime&) {
-      if (options_.buildScene) options_.buildScene(kCoopScene);
-    });
-    scenes.AddScene("TutorialMatch", [this](platform::engine::Runtime&) {
-      if (options_.buildScene) options_.buildScene(kTutorialScene);
-    });
-    scenes.AddScene("ThematicLiveOps", [this](platform::engine::Runtime&) {
-      if (options_.buildScene) options_.buildScene(kThematicLiveOpsScene);
-    });
+    // Scene loads can finish after the app is gone (an additive load still
+    // running at shut-down): each build checks the app is still there.
+    std::weak_ptr<bool> alive = alive_;
+    auto build = [this, alive](int scene) {
+      return [this, alive, scene](platform::engine::Runtime&) {
+        if (alive.expired()) return;
+        if (scene == kBootScene) BuildBoot();
+        else if (scene == kLoginScene) BuildLogin();
+        else if (options_.buildScene) options_.buildScene(scene);
+      };
+    };
+    scenes.AddScene("Boot", build(kBootScene));
+    scenes.AddScene("Login", build(kLoginScene));
+    scenes.AddScene("MainMenu", build(kMainMenuScene));
+    scenes.AddScene("PvpMatch", build(kPvpScene));
+    scenes.AddScene("CoopMatch", build(kCoopScene));
+    scenes.AddScene("TutorialMatch", build(kTutorialScene));
+    scenes.AddScene("ThematicLiveOps", build(kThematicLiveOpsScene));
     themedScene_ = std::make_shared<ThemedEventScene>(runtime_);
     core::Service<core::ThematicEventScene>::Provide(runtime_, themedScene_);
   }

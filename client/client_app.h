@@ -64,6 +64,8 @@ class ClientApp {
   int restarts_ = 0, controllers_ = 0;
   int hook_ = -1;
   std::shared_ptr<core::ThematicEventScene> themedScene_;
+  // Expires with the app: a scene still loading when the app goes builds nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace client

@@ -101,6 +101,12 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       return true;
     case State::Opening: {
       if (++frames_ < 5) return true;
+      // Looked at once the strip has settled on the shop (the pages it moved
+      // away from are switched off then).
+      if ((::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage") ||
+           ::client::IsShown("MainMenuCanvas/Strip/BattlePage")) &&
+          frames_ < 120)
+        return true;
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {

@@ -16,6 +16,7 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -465,6 +466,12 @@ PromotionMiniSlide* PromotionMiniSlide::Create(menu::shell::MiniIconBase& icon, 
   auto& iconRt = ui::Rt(icon.gameObject());
   auto* s = icon.gameObject().AddComponent<PromotionMiniSlide>();
   s->icon = &icon;
+  // The entries slide through the icon's square: clipped to it, and in
+  // place of the icon's own name.
+  icon.gameObject().AddComponent<ui::Mask>();
+  auto& iconTransform = icon.gameObject().transform();
+  for (int i = 0; i < iconTransform.childCount(); ++i)
+    if (auto& child = iconTransform.GetChild(i)->gameObject(); child.name == "Label") Show(&child, false);
   auto& row = ui::Rt(*ui::CreateUiObject("Content", &iconRt));
   row.SetSizeDelta({150, 150});
   s->content = &row;

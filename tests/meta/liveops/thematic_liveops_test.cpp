@@ -341,12 +341,13 @@ struct ControllerWorld {
     return *m;
   }
   core::ThematicRewardHooks* Credits() { return core::Service<core::ThematicRewardHooks>::Get(world.runtime); }
-  mtd::test::UiWorld world;
+  // The views first: they outlive the world, whose manager keeps calling them until it goes.
   RecordingEntry entry;
   RecordingPass pass;
   RecordingRoulette roulette;
   RecordingCollection collection;
   RecordingQuests quests;
+  mtd::test::UiWorld world;
   std::vector<std::string> announcements, started, floating;
   int32_t arena = 0;
 };
@@ -508,11 +509,12 @@ struct ThemedFlowWorld {
   }
   void Await(platform::task::Task<void> task) { f.world.Await(std::move(task)); }
 
-  client::FlowWorld f;
-  std::shared_ptr<RecordingGrant> grant = std::make_shared<RecordingGrant>();
+  // The views first: they outlive the world, whose manager keeps calling them until it goes.
   RecordingPass pass;
   RecordingRoulette roulette;
   RecordingShop shop;
+  client::FlowWorld f;
+  std::shared_ptr<RecordingGrant> grant = std::make_shared<RecordingGrant>();
   std::vector<std::string> floating;
   ThematicLiveOpsManager* m = nullptr;
 };
