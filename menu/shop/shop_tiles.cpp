@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
@@ -33,6 +34,17 @@ std::string Title(LocalizedStringEnum key, std::string_view fallback) {
 std::string Plain(LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback);
 }
+
+// A currency's picture: the game's own gold or gems picture where the art is
+// loaded, else the catalogue's name for it (a pile by amount, a price icon).
+std::string CurrencyPicture(bool gold, const std::string& catalogueName) {
+  std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
+  return art.empty() ? catalogueName : art;
+}
+std::string CurrencyPile(bool gold, int64_t amount) {
+  return CurrencyPicture(gold, backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, amount));
+}
+std::string PriceIcon(bool gem) { return CurrencyPicture(!gem, gem ? "GemStandartIcon" : "GoldStandartIcon"); }
 
 void Log(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopTiles", what);
@@ -253,7 +265,7 @@ ShopGold* ShopGold::Create(ui::RectTransform& parent, const std::string& name) {
 void ShopGold::SetShopGoldFields(int32_t amount, int32_t price) {
   dealAmount->SetText(Grouped(amount));
   dealPrice->SetText(std::to_string(price));
-  dealImage->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(true, amount));
+  dealImage->SetSprite(CurrencyPile(true, amount));
 }
 
 ShopGem* ShopGem::Create(ui::RectTransform& parent, const std::string& name) {
@@ -313,8 +325,7 @@ ShopDealResource* ShopDealResource::Create(ui::RectTransform& parent, const std:
 void ShopDealResource::SetShopResourceFields(bool isUnlocked, const core::ItemData& deal, int32_t arenaUnlock) {
   const auto type = static_cast<core::GenericRewardType>(deal.RewardType);
   if (type == core::GenericRewardType::Gold || type == core::GenericRewardType::Gem)
-    dealImage->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(type == core::GenericRewardType::Gold,
-                                                                             deal.RewardAmount));
+    dealImage->SetSprite(CurrencyPile(type == core::GenericRewardType::Gold, deal.RewardAmount));
   else if (type == core::GenericRewardType::Chest && content_ && content_->chestIcon)
     dealImage->SetSprite(content_->chestIcon(deal.ChestID));
   else
@@ -353,7 +364,7 @@ void ShopDealResource::SetShopResourceFields(bool isUnlocked, const core::ItemDa
     dealPrice->SetColor(kFreeColour);
   } else {
     dealPrice->SetColor(kWhite);
-    priceImage->SetSprite(price.isGem ? "GemStandartIcon" : "GoldStandartIcon");
+    priceImage->SetSprite(PriceIcon(price.isGem));
   }
 }
 
@@ -437,7 +448,7 @@ void ShopDealUnit::SetShopDealUnitFields(bool isUnlocked, const core::ItemData& 
     dealBackground->SetTint(kWhite);
     dealPrice->SetText(Grouped(price.price));
     if (price.price > 0) {
-      priceImage->SetSprite(price.isGem ? "GemStandartIcon" : "GoldStandartIcon");
+      priceImage->SetSprite(PriceIcon(price.isGem));
       priceImage->SetColor(kWhite);
       dealPrice->SetColor(kWhite);
     } else {
@@ -501,8 +512,8 @@ void RewardSlot::SetRewardContent(const core::GameModeEventReward& reward) {
   switch (static_cast<core::GenericRewardType>(reward.rewardType)) {
     case core::GenericRewardType::Gold:
     case core::GenericRewardType::Gem:
-      picture->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(
-          reward.rewardType == static_cast<int32_t>(core::GenericRewardType::Gold), reward.amount));
+      picture->SetSprite(
+          CurrencyPile(reward.rewardType == static_cast<int32_t>(core::GenericRewardType::Gold), reward.amount));
       amount->SetText(Grouped(reward.amount));
       break;
     case core::GenericRewardType::Chest:
