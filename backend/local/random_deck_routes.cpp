@@ -136,17 +136,8 @@ json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64&
     case 1:
       Add(player, "gem", amount);
       return {{"gem", amount}};
-    case 2: {
-      const std::string id = Text(reward, "id");
-      const json chests = lobby.value("chests", json::array());
-      auto it = std::find_if(chests.begin(), chests.end(),
-                             [&](const json& c) { return c.is_object() && Text(c, "id") == id; });
-      if (it == chests.end()) return json::object();
-      const int64_t gold = Number(it->value("gold", json(100)), 100);
-      Add(player, "gold", gold);
-      return {
-          {"chests", json::array({{{"id", id}, {"gold", gold}, {"units", json::array()}, {"heroes", json::array()}}})}};
-    }
+    case 2:
+      return GrantLobbyChest(player, lobby, Text(reward, "id"));
     case 3:
     case 4: {
       const char* kind = type == 3 ? "units" : "heroes";

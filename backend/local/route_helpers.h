@@ -128,27 +128,6 @@ inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& 
   return arena;
 }
 
-// An emoji or avatar an event grants, by index, into the player's flags or
-// list; the grant object the phone writes ({"emojis": [i]}, {"avatars": [i]}),
-// empty for an index outside what the game holds.
-inline nlohmann::json GrantEmoji(nlohmann::json& player, int64_t index) {
-  constexpr int64_t kMaxEmojiIndex = 255;
-  if (index < 0 || index > kMaxEmojiIndex) return nlohmann::json::object();
-  nlohmann::json& flags = player["emojis"];
-  if (!flags.is_array()) flags = nlohmann::json::array();
-  while (flags.size() <= static_cast<size_t>(index)) flags.push_back(0);
-  flags[static_cast<size_t>(index)] = 1;
-  return {{"emojis", nlohmann::json::array({index})}};
-}
-inline nlohmann::json GrantAvatar(nlohmann::json& player, int64_t avatar) {
-  constexpr int64_t kMaxAvatarId = 1000;
-  if (avatar < 0 || avatar > kMaxAvatarId) return nlohmann::json::object();
-  nlohmann::json& avatars = player["avatars"];
-  if (!avatars.is_array()) avatars = nlohmann::json::array();
-  if (std::find(avatars.begin(), avatars.end(), nlohmann::json(avatar)) == avatars.end()) avatars.push_back(avatar);
-  return {{"avatars", nlohmann::json::array({avatar})}};
-}
-
 inline ActionAnswer Data(nlohmann::json data) { return {std::move(data), {}}; }
 inline ActionAnswer Refusal(std::string message) { return {nlohmann::json(), std::move(message)}; }
 
@@ -171,6 +150,41 @@ inline bool Spend(nlohmann::json& player, const char* currency, int64_t price) {
   Add(player, currency, -price);
   Add(player, currency == std::string("gem") ? "gem_spent" : "gold_spent", price);
   return true;
+}
+
+// A chest of the lobby an event grants, by id: its gold into the player; the
+// grant object the phone writes, empty for a chest the lobby lacks.
+inline nlohmann::json GrantLobbyChest(nlohmann::json& player, const nlohmann::json& lobby, const std::string& id) {
+  const nlohmann::json chests = lobby.is_object() ? lobby.value("chests", nlohmann::json::array()) : nlohmann::json::array();
+  if (!chests.is_array()) return nlohmann::json::object();
+  auto it = std::find_if(chests.begin(), chests.end(),
+                         [&](const nlohmann::json& c) { return c.is_object() && Text(c, "id") == id; });
+  if (it == chests.end()) return nlohmann::json::object();
+  const int64_t gold = Number(it->value("gold", nlohmann::json(100)), 100);
+  Add(player, "gold", gold);
+  return {{"chests", nlohmann::json::array({{{"id", id}, {"gold", gold}, {"units", nlohmann::json::array()},
+                                             {"heroes", nlohmann::json::array()}}})}};
+}
+
+// An emoji or avatar an event grants, by index, into the player's flags or
+// list; the grant object the phone writes ({"emojis": [i]}, {"avatars": [i]}),
+// empty for an index outside what the game holds.
+inline nlohmann::json GrantEmoji(nlohmann::json& player, int64_t index) {
+  constexpr int64_t kMaxEmojiIndex = 255;
+  if (index < 0 || index > kMaxEmojiIndex) return nlohmann::json::object();
+  nlohmann::json& flags = player["emojis"];
+  if (!flags.is_array()) flags = nlohmann::json::array();
+  while (flags.size() <= static_cast<size_t>(index)) flags.push_back(0);
+  flags[static_cast<size_t>(index)] = 1;
+  return {{"emojis", nlohmann::json::array({index})}};
+}
+inline nlohmann::json GrantAvatar(nlohmann::json& player, int64_t avatar) {
+  constexpr int64_t kMaxAvatarId = 1000;
+  if (avatar < 0 || avatar > kMaxAvatarId) return nlohmann::json::object();
+  nlohmann::json& avatars = player["avatars"];
+  if (!avatars.is_array()) avatars = nlohmann::json::array();
+  if (std::find(avatars.begin(), avatars.end(), nlohmann::json(avatar)) == avatars.end()) avatars.push_back(avatar);
+  return {{"avatars", nlohmann::json::array({avatar})}};
 }
 
 }  // namespace backend::local::routes
