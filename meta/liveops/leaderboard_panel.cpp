@@ -8,6 +8,7 @@
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
+#include "meta/liveops/board_parts.h"
 #include "core/epoch_time.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -31,6 +32,9 @@ using platform::engine::GameObject;
 
 namespace {
 
+using board::Picture;
+using board::TextAt;
+
 constexpr float kRowHeight = 150;
 constexpr float kOffscreen = -2200;  // below the screen: the closed panels' place
 constexpr Color kRowColor{0.16f, 0.18f, 0.30f, 1};
@@ -39,19 +43,7 @@ constexpr Color kGold{1, 0.80f, 0.25f, 1}, kSilver{0.78f, 0.80f, 0.86f, 1}, kBro
 constexpr int kSceneRows = 50, kScenePrizeRows = 10;
 constexpr Color kOpaquePanel{0.10f, 0.12f, 0.20f, 1};
 
-ui::Image* Picture(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
-  auto* o = ui::CreateUiObject(name, &parent);
-  ui::Rt(*o).SetSizeDelta(size);
-  ui::Rt(*o).SetAnchoredPosition(at);
-  return o->AddComponent<ui::Image>();
-}
 
-ui::Text* TextAt(const std::string& name, ui::RectTransform& parent, const std::string& text, float size, Vector2 box,
-                 Vector2 at) {
-  auto* t = Label(name, parent, text, size, box, at.y);
-  ui::Rt(t->gameObject()).SetAnchoredPosition(at);
-  return t;
-}
 
 void SetSprite(ui::Image* image, const std::string& id) {
   if (!image) return;

@@ -7,6 +7,7 @@
 #include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
+#include "meta/liveops/board_parts.h"
 #include "core/epoch_time.h"
 #include "core/service.h"
 #include "core/services/analytics.h"
@@ -35,6 +36,9 @@ using platform::engine::GameObject;
 
 namespace {
 
+using board::Picture;
+using board::TextAt;
+
 constexpr float kRowHeight = 140;
 constexpr float kOffscreen = -2200;
 constexpr float kRowsOut = 2 * 1080;  // two screen widths to the right: where rows wait to slide in
@@ -42,19 +46,7 @@ constexpr int kSceneRows = 20;
 constexpr Color kRowColor{0.16f, 0.18f, 0.30f, 1}, kOwnColor{0.20f, 0.45f, 0.75f, 1};
 constexpr Color kScoreBack{0.10f, 0.10f, 0.16f, 1}, kOwnScoreBack{0.12f, 0.30f, 0.55f, 1};
 
-ui::Text* TextAt(const std::string& name, ui::RectTransform& parent, const std::string& text, float size, Vector2 box,
-                 Vector2 at) {
-  auto* t = Label(name, parent, text, size, box, at.y);
-  ui::Rt(t->gameObject()).SetAnchoredPosition(at);
-  return t;
-}
 
-ui::Image* Picture(const std::string& name, ui::RectTransform& parent, Vector2 size, Vector2 at) {
-  auto* o = ui::CreateUiObject(name, &parent);
-  ui::Rt(*o).SetSizeDelta(size);
-  ui::Rt(*o).SetAnchoredPosition(at);
-  return o->AddComponent<ui::Image>();
-}
 
 int64_t Now() { return core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds(); }
 
