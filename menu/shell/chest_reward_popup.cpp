@@ -181,14 +181,9 @@ ChestRewardClaimPopup* ChestRewardClaimPopup::Create(ui::RectTransform& parent) 
 
 void ChestRewardClaimPopup::Build() {
   auto& root = ui::Rt(*root_);
-  auto* overlay = ui::CreateUiObject("Overlay", &root);
-  ui::Rt(*overlay).Stretch();
-  overlayTriggerImage_ = overlay->AddComponent<ui::Image>();
-  overlayTriggerImage_->SetColor({0.02f, 0.03f, 0.08f, 0.92f});
-  overlayButton_ = overlay->AddComponent<ui::Button>();
-  overlayButton_->onClick.AddListener([this] {
-    if (overlayTriggerImage_->raycastTarget) ShowNextUnit();
-  });
+  const TapOverlay tap = MakeTapOverlay(root, [this] { ShowNextUnit(); });
+  overlayTriggerImage_ = tap.image;
+  overlayButton_ = tap.button;
   auto* raw = ui::CreateUiObject("ParticleView", &root);
   ui::Rt(*raw).Stretch();
   rawImage_ = raw->AddComponent<ui::RawImage>();

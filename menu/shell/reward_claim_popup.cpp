@@ -157,6 +157,20 @@ void ResourceCard::OnDestroy() {
   runtime().tweens().KillTarget(this);
 }
 
+TapOverlay MakeTapOverlay(ui::RectTransform& root, std::function<void()> onTap) {
+  TapOverlay tap;
+  tap.object = ui::CreateUiObject("Overlay", &root);
+  ui::Rt(*tap.object).Stretch();
+  tap.image = tap.object->AddComponent<ui::Image>();
+  tap.image->SetColor({0.02f, 0.03f, 0.08f, 0.92f});
+  tap.button = tap.object->AddComponent<ui::Button>();
+  // A tap only arrives while hit-testing is on; a pressed button obeys the same rule.
+  tap.button->onClick.AddListener([image = tap.image, onTap = std::move(onTap)] {
+    if (image->raycastTarget && onTap) onTap();
+  });
+  return tap;
+}
+
 // ---- RewardClaimPopup: building ----
 
 RewardClaimPopup* RewardClaimPopup::Create(ui::RectTransform& parent) {
@@ -172,15 +186,10 @@ RewardClaimPopup* RewardClaimPopup::Create(ui::RectTransform& parent) {
 
 void RewardClaimPopup::Build() {
   auto& root = ui::Rt(*root_);
-  auto* overlay = ui::CreateUiObject("Overlay", &root);
-  ui::Rt(*overlay).Stretch();
-  overlayTriggerImage_ = overlay->AddComponent<ui::Image>();
-  overlayTriggerImage_->SetColor({0.02f, 0.03f, 0.08f, 0.92f});
-  overlayButton_ = overlay->AddComponent<ui::Button>();
-  // A tap only arrives while hit-testing is on; a pressed button obeys the same rule.
-  overlayButton_->onClick.AddListener([this] {
-    if (overlayTriggerImage_->raycastTarget) ShowNextUnit();
-  });
+  const TapOverlay tap = MakeTapOverlay(root, [this] { ShowNextUnit(); });
+  auto* overlay = tap.object;
+  overlayTriggerImage_ = tap.image;
+  overlayButton_ = tap.button;
   LabelAt("TapToContinue", ui::Rt(*overlay), "Tap to continue", 40, {900, 60}, {0, -820});
 
   auto* showcase = ui::CreateUiObject("Showcase", &root);

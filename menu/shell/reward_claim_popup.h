@@ -54,6 +54,16 @@ class VFXCardRewardUI;
 using RewardSound = std::function<void(std::string_view clip, float volume)>;
 RewardSound MenuRewardSound();
 
+// The dimmed full-screen overlay a reward popup is tapped through, stretched
+// under `root` ("Overlay"): `onTap` runs on a tap or press only while its
+// image is hit-tested.
+struct TapOverlay {
+  platform::engine::GameObject* object = nullptr;
+  platform::ui::Image* image = nullptr;
+  platform::ui::Button* button = nullptr;
+};
+TapOverlay MakeTapOverlay(platform::ui::RectTransform& root, std::function<void()> onTap);
+
 // The amount's font size by its number of digits: 6 gives 40, 5 gives 45,
 // any other length 50.
 int32_t ResourceAmountFontSize(int64_t amount);
