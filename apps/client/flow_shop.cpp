@@ -43,6 +43,9 @@ void BuildShop(platform::engine::Runtime& runtime, std::function<::client::Conne
   }
   auto* promotions = menu::shop::PromotionPage::Build(*page->specialDeals, shell.OverlayRoot(), page->shopContent());
   if (auto* manager = meta::economy::PromotionManager::Instance()) manager->Initialize(promotions, context);
+  shell.hooks.shopPageShown = [tiles = platform::engine::Ref<menu::shop::PromotionPage>(promotions)] {
+    if (tiles) tiles->SendShopItemImpressions();
+  };
   RememberShop(page, promotions);
 }
 

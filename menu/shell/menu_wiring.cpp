@@ -38,7 +38,10 @@ void WireMenuArrival(UIManager& shell, std::function<client::ConnectionManager*(
   // The queue's promotion popups open, close and claim through the promotion manager.
   auto& p = shell.popups().features;
   p.openPromotion = [](const std::string& id) {
-    if (auto* promotions = meta::economy::PromotionManager::Instance()) promotions->OpenPromotionPopup(id, true);
+    if (auto* promotions = meta::economy::PromotionManager::Instance()) {
+      promotions->LogPromotionClicked(id);
+      promotions->OpenPromotionPopup(id, true);
+    }
   };
   p.closePromotion = [] {
     if (auto* promotions = meta::economy::PromotionManager::Instance()) promotions->ClosePromotionPopup();

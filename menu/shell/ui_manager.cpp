@@ -311,6 +311,7 @@ void UIManager::CompleteMove(P panel) {
       SetPageActive(P::Social, false);
       social(false);
       SetLong(runtime().settings(), "Shop Daily Deal Refresh Check", runtime().EpochMilliseconds());
+      if (hooks.shopPageShown) hooks.shopPageShown();
       break;
     case P::GameModeEvents:
       refresh();

@@ -113,6 +113,8 @@ class UIManager : public platform::engine::Behaviour,
     std::function<void()> refreshCollectionScroll;
     std::function<void()> toggleDeckSubPanel;
     std::function<void()> deckPageShown;
+    // The strip settled on the shop page.
+    std::function<void()> shopPageShown;
     // The shop's purchase confirmation, closed on a switch.
     std::function<void()> closeShopBuyPanel;
     // The emoji page's states, closed on a switch.

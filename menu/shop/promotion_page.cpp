@@ -42,7 +42,7 @@ PromotionPage* PromotionPage::Build(ui::RectTransform& shopDeals, ui::RectTransf
   };
   p->popup->logEvent = [](const std::string& name) {
     if (auto* analytics = core::Service<core::AnalyticsServices>::Get())
-      analytics->LogEvent(name, "MainMenu", nlohmann::json::object(), std::nullopt, std::nullopt);
+      analytics->LogEvent(name, analytics->GetCurrentPageString(), nlohmann::json::object(), std::nullopt, std::nullopt);
   };
   p->carousel = PromotionCarousel::Create(*p->popup->panelBackgroundRT, kCarouselItems);
   if (auto* icons = menu::shell::MiniIconManager::Instance()) {
@@ -177,6 +177,12 @@ void PromotionPage::InitializeMiniIcons() {
 
 void PromotionPage::ReleaseIcon(const std::string& id) {
   if (auto* icons = menu::shell::MiniIconManager::Instance()) icons->ReleaseIcon(menu::shell::MiniIconTypes::Promotion, id);
+}
+
+void PromotionPage::SendShopItemImpressions() {
+  if (!shopDeals_->gameObject().activeInHierarchy()) return;
+  for (auto* item : shopItems)
+    if (item->gameObject().activeInHierarchy()) item->SendOrvaneEvent();
 }
 
 int32_t PromotionPage::ShownShopItems() const {

@@ -51,6 +51,8 @@ class PromotionPage final : public platform::engine::Behaviour, public meta::eco
 
   // Shop items shown now.
   int32_t ShownShopItems() const;
+  // The shop page was reached: each tile shown logs its impression.
+  void SendShopItemImpressions();
 
   std::vector<menu::shell::PromotionMiniIcon*> miniIcons;
   std::vector<PromotionDealShopItem*> shopItems;

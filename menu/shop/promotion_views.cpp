@@ -10,8 +10,11 @@
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/event_logger.h"
+#include "core/service.h"
+#include "core/services/analytics.h"
 #include "core/user.h"
 #include "menu/shell/mini_icons.h"
+#include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -236,6 +239,13 @@ void PromotionDealShopItem::SetPromotionLayout(const UserPromotions& p) {
 }
 
 void PromotionDealShopItem::SetTimeText(const std::string& text) { timerText->SetText(text); }
+
+void PromotionDealShopItem::SendOrvaneEvent() {
+  const std::string event = productId + "_impression";
+  if (auto* analytics = core::Service<core::AnalyticsServices>::Get(runtime()))
+    analytics->LogEvent(event, analytics->GetCurrentPageString(), nlohmann::json::object(), std::nullopt, std::nullopt);
+  platform::log::Debug("{}", event);
+}
 
 void PromotionDealShopItem::SetGemOnClick(GemAdd add) {
   Ref<PromotionDealShopItem> self(this);

@@ -68,6 +68,8 @@ class PromotionDealShopItem final : public platform::engine::Behaviour {
   using ProductAdd = std::function<void(int32_t priority, const std::string& popupData)>;
   void SetGemOnClick(GemAdd add);
   void SetOnClick(ProductAdd add);
+  // The tile was seen: "<productId>_impression" on the current page.
+  void SendOrvaneEvent();
   // The queue's next popup after a tap.
   std::function<void()> checkNextPopup;
   // Unit pictures and ability icons by unit id (the content hub's records).

@@ -385,9 +385,31 @@ void PromotionManager::OpenPromotionPopup(const std::string& promotionId, bool i
     }
   }
   runtime().settings().SetString(PROMOTION_SHOWN + promotionId, std::to_string(Now()));
+  LogOffer(false, *record);
   if (!views_) return;
   views_->SetPopupFields(*record, SetTimeText(record->expireDate, false, record), isFirstOpen);
   if (isFirstOpen) views_->OpenCarousel(promotionId);
+}
+
+void PromotionManager::LogPromotionClicked(const std::string& promotionId) const {
+  if (const auto record = GetUserPromotion(promotionId)) LogOffer(true, *record);
+}
+
+void PromotionManager::LogOffer(bool clicked, const UserPromotions& promotion) const {
+  auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime());
+  if (!analytics) return;
+  // The offer's legendary is its first named unit card; none when all are unnamed.
+  std::string unitId;
+  for (const auto& unit : promotion.userPromotionReward.userPromotionUnits)
+    if (!unit.id.empty()) {
+      unitId = unit.id;
+      break;
+    }
+  // The record names no store product: the promotion's id stands for it.
+  if (clicked)
+    analytics->LogIAPClicked(promotion.id, CurrentPage(), promotion.title, unitId, "Consumable");
+  else
+    analytics->LogIAPImpression(promotion.id, CurrentPage(), promotion.title, unitId, "Consumable");
 }
 
 void PromotionManager::ChangePromotionPopupFromCarousel(const std::string& promotionId, const std::string&) {

@@ -156,7 +156,11 @@ class PromotionManager final : public platform::engine::Behaviour,
   // The tap on a mini icon or shop item: queues the promotion's popup.
   void QueuePromotionPopup(const std::string& promotionId);
 
+  // Fills and opens the popup; every opening (the carousel's switches too)
+  // is logged as the offer's "iap_impression".
   void OpenPromotionPopup(const std::string& promotionId, bool isFirstOpen);
+  // The popup queue shows the promotion: its "iap_clicked", before the opening.
+  void LogPromotionClicked(const std::string& promotionId) const;
   void ChangePromotionPopupFromCarousel(const std::string& promotionId, const std::string& productId);
   void OnMainPopupClosed() { currentOpenPromotion.reset(); }
   // Each switch to the battle page outside the tutorial: the popup queue's next.
@@ -195,6 +199,8 @@ class PromotionManager final : public platform::engine::Behaviour,
   // returns the freed icon slot, if any.
   std::optional<int32_t> Unplace(const UserPromotions& promotion, bool fromCarouselAndSlide);
   void RemoveUnclaimed(const std::string& id);
+  // "iap_clicked" (or "iap_impression") of one promotion on the current page.
+  void LogOffer(bool clicked, const UserPromotions& promotion) const;
   void FreeNotificationSlot(const std::string& id);
   void CheckIfSameUnitAbilityPackExist(const UserPromotions& record);
   std::optional<int32_t> FreeSlot(int32_t count, const std::map<std::string, int32_t>& used) const;

@@ -87,6 +87,33 @@ json Promo(const std::string& id, int type, int priority, int64_t expire) {
   return {{"id", id}, {"type", type}, {"priority", priority}, {"expire_date", expire}, {"title", "T" + id}};
 }
 
+// The analytics client's offer events, as "name id page title unit type".
+struct RecordingOffers : core::AnalyticsClient {
+  std::vector<std::string> offers;
+  void Offer(const char* name, const std::string& id, const std::string& page, const std::string& title,
+             const std::string& unit, const std::string& type) {
+    offers.push_back(std::string(name) + " " + id + " " + page + " " + title + " " + (unit.empty() ? "-" : unit) + " " +
+                     type);
+  }
+  void SetCurrentPage(core::CurrentPage) override {}
+  core::CurrentPage GetCurrentPage() const override { return core::CurrentPage::Shop; }
+  void LogPageView(const std::string&, json*) override {}
+  void LogAppsflyerEvent(const std::string&, const std::map<std::string, std::string>&) override {}
+  bool ConnectionEvent(std::string_view) override { return true; }
+  void LogIAPImpression(const std::string& id, const std::string& page, const std::string& title,
+                        const std::string& unit, const std::string& type) override {
+    Offer("impression", id, page, title, unit, type);
+  }
+  void LogIAPClicked(const std::string& id, const std::string& page, const std::string& title, const std::string& unit,
+                     const std::string& type) override {
+    Offer("clicked", id, page, title, unit, type);
+  }
+  void TrySendOrvaneUserData() override {}
+  void SendDeviceToken(const std::string&, const std::string&) override {}
+  void SendStatistics(const std::string&) override {}
+  void LogCertificateIssue(const std::string&) override {}
+};
+
 struct PromotionWorld : testing::EconomyWorld {
   PromotionWorld() {
     shell = std::make_shared<core::testing::RecordingMenuShell>();
@@ -239,6 +266,31 @@ TEST(PromotionManagerTest, OnlyAFirstOpeningLowersTheRedCountAndTheTimerRunsOnce
   w.views.calls.clear();
   w.Step(1.0f);
   EXPECT_EQ(std::count(w.views.calls.begin(), w.views.calls.end(), "miniTime"), 1);
+}
+
+TEST(PromotionManagerTest, TheQueuesShowingLogsTheClickAndEveryOpeningAnImpressionWithTheFirstNamedUnit) {
+  PromotionWorld w;
+  auto offers = std::make_shared<RecordingOffers>();
+  core::Service<core::AnalyticsClient>::Provide(*w.runtime, offers);
+  auto pages = std::make_shared<core::testing::RecordingAnalytics>();
+  pages->currentPage = "Shop";
+  core::Service<core::AnalyticsServices>::Provide(*w.runtime, pages);
+  json pack = Promo("pack", 0, 1, w.In(60'000));
+  // An unnamed card first: the legendary the offer names is the first with an id.
+  pack["reward"] = {{"units", {{{"rarity", 3}, {"amount", 1}}, {{"id", "unit_archer"}, {"amount", 5}},
+                               {{"id", "unit_bolt"}, {"amount", 5}}}}};
+  json gold = Promo("gold", 0, 2, w.In(60'000));
+  gold["reward"] = {{"gold", 100}, {"units", {{{"rarity", 2}, {"amount", 1}}}}};
+  w.promotions->InitializePromotionData(json::array({pack, gold}));
+  w.promotions->InitializePromotionsUI();
+
+  w.promotions->LogPromotionClicked("pack");
+  w.promotions->OpenPromotionPopup("pack", true);
+  w.promotions->ChangePromotionPopupFromCarousel("gold", "gold");
+  w.promotions->LogPromotionClicked("missing");
+  EXPECT_EQ(offers->offers, (std::vector<std::string>{"clicked pack Shop Tpack unit_archer Consumable",
+                                                      "impression pack Shop Tpack unit_archer Consumable",
+                                                      "impression gold Shop Tgold - Consumable"}));
 }
 
 TEST(PromotionManagerTest, SpecialOffersTakeTheTwoNotificationSlotsOnceEachAndFreeThemAtExpiry) {
