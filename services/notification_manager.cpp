@@ -544,6 +544,8 @@ void NotificationManager::SetEngagementNotifications() {
 }
 
 void NotificationManager::SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName) {
+  // The reminders are armed only after the grant; no season, no end to remind of.
+  if (!granted || seasonEnd <= 0) return;
   auto& settings = runtime_.settings();
   const std::string stored = settings.GetString(core::Constants::SEASON_TIMER);
   if (stored != std::to_string(seasonEnd)) settings.SetString(core::Constants::SEASON_TIMER, std::to_string(seasonEnd));

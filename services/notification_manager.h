@@ -159,7 +159,7 @@ class NotificationManager final : public core::NotificationServices, public core
   // ---- Reminder sets ----
   void InitLocalNotifications();
   void SetEngagementNotifications();
-  void SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName);
+  void SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName) override;
   void SetQuestNotifications();
   void SetZeroToHeroNotifications();
   void SetShopNotifications();

@@ -92,6 +92,7 @@
 #include "meta/liveops/season_pass_manager.h"
 #include "meta/liveops/random_kravo_panel.h"
 #include "meta/progression/season_pass_panel.h"
+#include "meta/progression/season_pass_widgets.h"
 #include "platform/engine/transform.h"
 #include "meta/economy/promotion_manager.h"
 #include "network/match/game_network_manager.h"
@@ -724,7 +725,7 @@ class Autoplay {
             Step(fmt::format("season pass: nothing claimable yet, the first tier takes {} tokens",
                              pass->freeRewards.front().tokenCount));
           if (result_.shot) result_.shot("season_pass.png");
-          seasonPass_ = SeasonPassTab::Closing;
+          seasonPass_ = SeasonPassTab::BuyPanel;
           seasonPassFrames_ = 0;
           return true;
         }
@@ -741,6 +742,18 @@ class Autoplay {
                          seasonPassClaim_.isPremium ? "premium" : "free", claimed ? "claimed" : "not claimed",
                          pass ? pass->GetUnclaimedRewardCount() : 0));
         if (result_.shot) result_.shot("season_pass.png");
+        seasonPass_ = SeasonPassTab::BuyPanel;
+        seasonPassFrames_ = 0;
+        return true;
+      }
+      case SeasonPassTab::BuyPanel: {
+        // The premium offer from the header's button, seen and closed again.
+        if (!::client::PressButton(std::string(kPass) + "/TopPanel/HeaderItemBuyButton") && ++seasonPassFrames_ < 300)
+          return true;
+        const bool opened = pass && pass->panel().buyPanel().shown();
+        ::client::PressButton("SeasonPassBuyPanel/Body/CloseButton");
+        Step(fmt::format("season pass buy panel: {}, {}", opened ? "opened" : "not opened",
+                         pass && pass->panel().buyPanel().shown() ? "still shown" : "closed"));
         seasonPass_ = SeasonPassTab::Closing;
         seasonPassFrames_ = 0;
         return true;
@@ -1514,7 +1527,7 @@ class Autoplay {
   bool returnPressed_ = false;
   enum class QuestVisit { NotSeen, Open, Career, Seen } questVisit_ = QuestVisit::NotSeen;
   int questFrames_ = 0;
-  enum class SeasonPassTab { NotSeen, Open, Claiming, Closing, Seen } seasonPass_ = SeasonPassTab::NotSeen;
+  enum class SeasonPassTab { NotSeen, Open, Claiming, BuyPanel, Closing, Seen } seasonPass_ = SeasonPassTab::NotSeen;
   meta::liveops::QueuedReward seasonPassClaim_;
   int seasonPassFrames_ = 0;
   enum class DeckPage { NotSeen, Open, Sorted, Leave, Seen } deckPage_ = DeckPage::NotSeen;

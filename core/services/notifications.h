@@ -36,6 +36,12 @@ class NotificationServices {
     (void)notifEpochTime, (void)isRepeating, (void)notifIdentifier, (void)title, (void)body, (void)showInForeground,
         (void)testSection, (void)androidID;
   }
+  // The season's reminders (a day and a week before `seasonEnd`, epoch ms,
+  // and at it), re-armed by their ids at each arrival in the menu; nothing
+  // before the permission was granted or without a season.
+  virtual void SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName) {
+    (void)seasonEnd, (void)seasonName;
+  }
   // Removes the scheduled notification with that numeric id, if any.
   virtual void CancelNotification(int32_t androidID) = 0;
   // The lead time (ms) of the player's A/B category for that section: for

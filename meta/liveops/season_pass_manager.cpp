@@ -15,6 +15,7 @@
 #include "core/service.h"
 #include "core/services/analytics.h"
 #include "core/services/backend_hooks.h"
+#include "core/services/notifications.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "meta/economy/economy_manager.h"
@@ -160,6 +161,8 @@ void SeasonPassManager::OnMenuArrival() {
     InitializeSeasonPassData(user->RawSeasonPassToken, user->FreeSeasonPassState, user->PremiumSeasonPassState);
   }
   InitializeSeasonPassUI();
+  if (auto* notifications = core::Service<core::NotificationServices>::Get(runtime()))
+    notifications->SetSeasonNotifications(expirationDate, seasonName);
 }
 
 // ---- the screen ----
@@ -184,6 +187,7 @@ void SeasonPassManager::InitializeSeasonPassUI() {
   InitRewardStates();
   panel_->SetDateText(expirationDate);
   panel_->SetSeasonName(seasonName);
+  panel_->SetSeasonId(seasonId);
   std::weak_ptr<bool> alive = alive_;
   panel_->InitializeButtons(
       freeRewards, premiumRewards,

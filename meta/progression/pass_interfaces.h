@@ -78,6 +78,8 @@ class IPassPanel {
   virtual void InitializeButtons(const std::vector<PassReward>& freeRewards, const std::vector<PassReward>& premiumRewards,
                                  PassClaimAction onClaimedClick, PassClaimAllAction claimAll) = 0;
   virtual void SetSeasonName(const std::string& name) = 0;
+  // The season's id: the pass offer's product in the buy panel's analytics.
+  virtual void SetSeasonId(const std::string& id) { (void)id; }
   virtual void SetButtonStates(const std::vector<PassReward>& freeRewards,
                                const std::vector<PassReward>& premiumRewards) = 0;
   virtual void SetButtonState(int32_t index, RewardState state, bool isPremium, bool isAnimated) = 0;

@@ -532,7 +532,10 @@ void SeasonPassPanel::EnableSeasonPassOpenButton(int32_t unclaimed, bool enabled
 
 // ---- texts, pictures and bars ----
 
-void SeasonPassPanel::SetSeasonName(const std::string& name) { nameText->SetText(name); }
+void SeasonPassPanel::SetSeasonName(const std::string& name) {
+  seasonName_ = name;
+  nameText->SetText(name);
+}
 void SeasonPassPanel::SetInnerBannerImage(const std::string& sprite) { innerBanner->SetSprite(sprite); }
 void SeasonPassPanel::SetSeasonPassTopPanelBackgroundImage(const std::string& sprite) {
   topPanelBackground->SetSprite(sprite);
@@ -788,7 +791,12 @@ void SeasonPassPanel::OpenKravoPassPanel(bool isOutsideOfSeasonPass, bool onSeco
   seasonPassBuyPanel_->SetActive(true);
   Swipe(false);
   isOnSecondLevel = onSecondLevel;
-  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime())) analytics->LogPageView("KravoPass", nullptr);
+  if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime())) {
+    analytics->LogPageView("KravoPass", nullptr);
+    auto* events = core::Service<core::AnalyticsServices>::Get(runtime());
+    analytics->LogIAPClicked(seasonId_, events ? events->GetCurrentPageString() : std::string(), seasonName_, "",
+                             "Consumable");
+  }
 }
 
 void SeasonPassPanel::DeactivateSeasonPassBuyPanel() {

@@ -97,6 +97,7 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   void InitializeButtons(const std::vector<PassReward>& freeRewards, const std::vector<PassReward>& premiumRewards,
                          PassClaimAction onClaimedClick, PassClaimAllAction claimAll) override;
   void SetSeasonName(const std::string& name) override;
+  void SetSeasonId(const std::string& id) override { seasonId_ = id; }
   void SetButtonStates(const std::vector<PassReward>& freeRewards,
                        const std::vector<PassReward>& premiumRewards) override;
   void SetButtonState(int32_t index, RewardState state, bool isPremium, bool isAnimated) override;
@@ -202,6 +203,8 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   bool showcaseAnimationRunning = false;
   bool seasonPassBuyPanelOpenedOutsideSeasonPass = false;
   bool isOnSecondLevel = false;
+  // The pass offer as the analytics name it: the season's id and name.
+  std::string seasonId_, seasonName_;
   bool seperatorsAdjusted = false;
   bool isSeasonPassOpenedThroughEvents = false;
   int32_t gemBoostCost = 0;

@@ -122,11 +122,16 @@ TEST(NotificationManagerTest, SeasonRemindersSkipWhatIsAlreadyPast) {
     World w;
     auto sdk = std::make_shared<LocalNotifications>(*w.runtime, LocalNotifications::Options{});
     NotificationManager m(*w.runtime, sdk, {});
+    // Not before the grant: the menu's arrival re-arms them only once granted.
     m.SetSeasonNotifications(w.now + c.endsIn, "Season 3");
+    EXPECT_TRUE(sdk->scheduled().empty());
+    m.granted = true;
+    m.SetSeasonNotifications(w.now + c.endsIn, "Season 3");
+    m.SetSeasonNotifications(w.now + c.endsIn, "Season 3");  // replaces by id, never doubles
     std::vector<int32_t> ids;
     for (const auto& n : sdk->scheduled()) ids.push_back(n.id);
     EXPECT_EQ(ids, c.ids) << c.endsIn;
-    EXPECT_EQ(w.Events("push_notification_sent").size(), c.ids.size());
+    EXPECT_EQ(w.Events("push_notification_sent").size(), 2 * c.ids.size());
   }
   // A promotion's reminder needs more than a day ahead.
   World w;
