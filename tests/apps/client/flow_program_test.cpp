@@ -99,6 +99,48 @@ class FlowProgramTest : public ::testing::Test {
     }
   }
 
+  // Every analytics event of the runs so far: those in the gateway stand-in's
+  // batches, then those the client kept in its backlog file for its next start.
+  std::vector<nlohmann::json> AnalyticsEvents() const {
+    std::vector<nlohmann::json> events;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
+      if (j.is_object() && j.contains("event_name")) events.push_back(j);
+      else if (j.is_structured())
+        for (const auto& item : j) walk(item);
+    };
+    for (const auto& batch : backend_->analytics().Batches()) walk(nlohmann::json::parse(batch.body, nullptr, false));
+    if (std::ifstream backlog(folder_ + "/client/analytics_backlog.json"); backlog)
+      walk(nlohmann::json::parse(backlog, nullptr, false));
+    return events;
+  }
+  // The offer events, in order, as "name product page [legendary]"; the shop
+  // tiles' and the popup's own events as "name page".
+  std::vector<std::string> OfferEvents() const {
+    auto text = [](const nlohmann::json& e, const std::string& key) {
+      if (e.contains("properties") && e["properties"].is_array())
+        for (const auto& p : e["properties"])
+          if (p.is_object() && p.value("key", "") == key && p.contains("value") && p["value"].is_object())
+            return p["value"].value("string_value", "");
+      return std::string();
+    };
+    std::vector<std::string> offers;
+    for (const auto& e : AnalyticsEvents()) {
+      const std::string name = e.value("event_name", "");
+      if (name == "iap_clicked" || name == "iap_impression") {
+        const std::string unit = text(e, "specific_legendary");
+        offers.push_back(name + " " + text(e, "product_id") + " " + text(e, "page") + (unit.empty() ? "" : " " + unit));
+      } else if (name.ends_with("_impression") || name.ends_with("_close")) {
+        offers.push_back(name + " " + (e["page"].is_string() ? e["page"].get<std::string>() : std::string("-")));
+      }
+    }
+    return offers;
+  }
+  std::string Joined(const std::vector<std::string>& lines) const {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
+  }
+
   std::string folder_;
   bool tutorial_ = false;
   std::unique_ptr<backend::local::LocalBackend> backend_;
@@ -186,13 +228,18 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // claimed before it closes again.
   ExpectInOrder({"step: emoji tab seen", "step: season pass seen: 30 tiers, level 1, 0 tokens, 0 claimable",
                  "step: season pass: nothing claimable yet, the first tier takes 10 tokens",
-                 "step: season pass closed: hidden", "step: battle button"});
+                 "step: season pass buy panel: opened, closed", "step: season pass closed: hidden",
+                 "step: battle button"});
+  // The buy panel's opening is the pass offer's click, named by the season;
+  // a new player is offered no promotion yet (they wait for the tutorials).
+  EXPECT_EQ(OfferEvents(), std::vector<std::string>{"iap_clicked season_01 MainMenu"}) << Joined(OfferEvents());
   EXPECT_NE(Output().find("step: trophy road shown"), std::string::npos);
   EXPECT_EQ(views.size(), names.count("page_view") + kept.count("page_view"));
   EXPECT_EQ(views.count("DeckBuilding/Unit"), 2u);
   EXPECT_EQ(views.count("DeckBuilding/Hero"), 2u);
   EXPECT_EQ(views.count("DeckBuilding/Emote"), 2u + 2u);
   EXPECT_EQ(views.count("TrophyRoad"), 2u);
+  EXPECT_EQ(views.count("KravoPass"), 1u);
   EXPECT_EQ(views.count("Quests/Career"), 2u);
   EXPECT_GE(views.count("DeckBuilding"), 2u);  // reached on the strip: the deck page's visit and the card panel's
   EXPECT_GE(views.count("Battle"), 1u);        // and back
@@ -309,6 +356,27 @@ TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKee
   // priority 1) with the carousel of all three; the shop lists them too.
   ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
                  "3 promotions (", "step: shop purchase: gold pack 0 confirmed", "step: battle button"});
+  // The queue's showing is the offer's click and its opening the impression,
+  // on the battle page; the shop page's tiles log theirs when the shop is
+  // reached, where the popup's close button closes it.
+  {
+    const auto offers = OfferEvents();
+    auto at = [&offers](const std::string& e) {
+      return static_cast<size_t>(std::find(offers.begin(), offers.end(), e) - offers.begin());
+    };
+    const size_t clicked = at("iap_clicked gold_offer MainMenu"), shown = at("iap_impression gold_offer MainMenu"),
+                 closed = at("gold_offer_close Shop");
+    EXPECT_LT(clicked, shown) << Joined(offers);
+    EXPECT_LT(shown, closed) << Joined(offers);
+    EXPECT_LT(closed, offers.size()) << Joined(offers);
+    for (const char* tile : {"starter_pack_impression Shop", "gold_offer_impression Shop", "archer_pack_impression Shop"}) {
+      EXPECT_LT(at(tile), offers.size()) << tile << "\n" << Joined(offers);
+      EXPECT_GT(at(tile), shown) << tile << "\n" << Joined(offers);
+    }
+    // The next menu load shows the next offer by priority (the first was shown today).
+    EXPECT_LT(at("iap_clicked archer_pack MainMenu unit_archer"), at("iap_impression archer_pack MainMenu unit_archer"));
+    EXPECT_LT(at("iap_impression archer_pack MainMenu unit_archer"), offers.size()) << Joined(offers);
+  }
   // The treasure hunt:
   // The started popup opens the screen; a token pays the spin (whose drawn
   // slot varies), the guided shot opens barrel 6 (a 300 gold barrel), the
