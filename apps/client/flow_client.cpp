@@ -812,9 +812,21 @@ class Autoplay {
         Step(fmt::format("battle page: gold {}, gems {}, {}, level {}; co-op {}, co-op chest {}; tab {}",
                          TextAt("BattlePage/Gold"), TextAt("BattlePage/Gems"), TextAt("BattlePage/Trophies"),
                          TextAt("BattlePage/UserProfileButton/LevelText"), coop, chest, current()));
+        // No co-op match left: the advert button earns one.
+        if (::client::PressButton("BattlePage/CoopButton/CoopAdButton")) {
+          battlePage_ = Visit::CoopAd;
+          battlePageFrames_ = 0;
+          return true;
+        }
         battlePage_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
         return true;
       }
+      case Visit::CoopAd:
+        if (IsShown("BattlePage/CoopButton/CoopAdButton") && ++battlePageFrames_ < 600) return true;
+        Step(fmt::format("co-op advert: watched, co-op {}, ad button {}", TextAt("BattlePage/CoopButton/CoopCount"),
+                         IsShown("BattlePage/CoopButton/CoopAdButton") ? "shown" : "hidden"));
+        battlePage_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Visit::Open : Visit::Seen;
+        return true;
       case Visit::Open:
         ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
         Step(fmt::format("tab bar: to the shop and back, {} intros and {} outros on the shop tab; tab {}",
@@ -1508,7 +1520,7 @@ class Autoplay {
   bool chestAdPressed_ = false;
   bool adPressed_ = false;
   enum class EmojiTab { NotSeen, Open, Seen } emojiTab_ = EmojiTab::NotSeen;
-  enum class Visit { NotSeen, Open, Chest, Seen };
+  enum class Visit { NotSeen, Open, Chest, CoopAd, Seen };
   // The grant popups' taps since one opened, and the frames since the last tap.
   int rewardTaps_ = 0, rewardFrames_ = 0;
   bool rewardSeen_ = false;

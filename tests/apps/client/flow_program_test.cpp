@@ -417,6 +417,23 @@ TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKee
   EXPECT_EQ(backend_->CountRequests("/api/user/events/treasure-hunt/close-popup"), 1u);
 }
 
+// A player past the tutorials who has played all of today's co-op matches
+// and has adverts left.
+class CoopAdvertPlayerTest : public FlowProgramTest {
+  void EditPlayer(nlohmann::json& player) const override {
+    player["tutorial_progress"] = 600;
+    player["coop"] = {{"refresh_time", 4'102'444'800'000}, {"banned_until", 0}, {"remaining_matches", 0},
+                      {"max_matches", 5}, {"remaining_ads", 2}};
+  }
+};
+
+TEST_F(CoopAdvertPlayerTest, TheCoopAdvertButtonEarnsOneMatchThroughTheBackend) {
+  ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  ExpectInOrder({"step: battle page: ", "; co-op 0/5, ", "step: co-op advert: watched, co-op 1/5, ad button hidden",
+                 "step: battle button"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/match/coop/ads"), 1u) << Output();
+}
+
 TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {
   tutorial_ = true;
   ASSERT_EQ(Run("--matches 0"), 0) << Output();
