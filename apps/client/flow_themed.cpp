@@ -198,6 +198,25 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       }
       step(fmt::format("themed event: pass claim: {} left to claim; {} -> {}", m->pass().rewardQueue.size(), before_,
                        Balances(*m)));
+      // The roulette's advert button: its tokens come with the backend's answer.
+      if (m->roulette().adWatched) {
+        state_ = State::Seen;
+        return true;
+      }
+      before_ = Balances(*m);
+      m->roulette().AdButton();
+      state_ = State::Advert;
+      frames_ = 0;
+      return true;
+    }
+    case State::Advert: {
+      if (!m) {
+        state_ = State::Seen;
+        return false;
+      }
+      if (!m->roulette().adWatched && ++frames_ < 600) return true;
+      step(fmt::format("themed event: advert tokens: {} -> {}; advert {}", before_, Balances(*m),
+                       m->roulette().adWatched ? "watched" : "not watched"));
       state_ = State::Seen;
       return true;
     }

@@ -30,7 +30,7 @@ class ThemedEventVisitor {
   bool Frame(const std::function<void(const std::string&)>& step);
 
  private:
-  enum class State { NotSeen, Spinning, Claiming, Seen };
+  enum class State { NotSeen, Spinning, Claiming, Advert, Seen };
   State state_ = State::NotSeen;
   int frames_ = 0;
   std::string before_;

@@ -276,11 +276,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "confirmation closed", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The themed event's scene over the menu: one spin charged a token and
-  // granted its slot, and the first pass reward was claimed.
+  // granted its slot, the first pass reward was claimed, and the roulette's
+  // advert earned the backend's 3 tokens once.
   ExpectInOrder({"step: themed event: player data winter_festival: 0 spins, 12 tokens",
                  "step: themed event: scene 6 loaded: Winter Festival, 8 slots, milestones at 10/30/60, pass 12 tiers, 1 claimable",
                  "step: themed event: one spin: 12 tokens, 0 spins, ", " -> 11 tokens, 1 spins, ",
-                 "step: themed event: pass claim: ", "step: battle button"});
+                 "step: themed event: pass claim: ", "step: themed event: advert tokens: 11 tokens, ",
+                 " -> 14 tokens, ", "; advert watched", "step: battle button"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/roulette/ad-currency"), 1u);
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
@@ -316,9 +319,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ASSERT_FALSE(currencies.empty());
   EXPECT_NE(Output().find(currencies), std::string::npos) << currencies << "\n" << Output();
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u);
-  // The themed spin of the first start is kept.
-  EXPECT_NE(Output().find("step: themed event: player data winter_festival: 1 spins, 11 tokens"), std::string::npos)
+  // The themed spin and advert of the first start are kept, and the advert is not offered again.
+  EXPECT_NE(Output().find("step: themed event: player data winter_festival: 1 spins, 14 tokens"), std::string::npos)
       << Output();
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/roulette/ad-currency"), 1u);
 }
 
 // A player whose data holds a running offer and a claimed one.
