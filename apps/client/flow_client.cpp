@@ -631,6 +631,7 @@ class Autoplay {
         trophyRoad_ = Visit::Seen;
         return true;
       }
+      case Visit::CoopAd:
       case Visit::Seen: return false;
     }
     return false;
