@@ -160,7 +160,8 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
 
 // The match-end advert on the phone's real path, for a player past the
 // tutorial (adverts load from progress 199): the local ad SDK shows it
-// once, and its reward claims the double gold once before the menu.
+// once (after the themed roulette's advert of the menu), and its reward
+// claims the double gold once before the menu.
 class MatchEndAdvertTest : public FlowServerMatchTest {
   void EditPlayer(nlohmann::json& player) const override { player["tutorial_progress"] = 199; }
 };
@@ -170,12 +171,13 @@ TEST_F(MatchEndAdvertTest, TheMatchEndAdvertPlaysOnceAndClaimsTheDoubleGoldOnce)
   ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
   const std::string out = client->Output();
   size_t at = 0;
-  for (const char* step : {"step: battle button", "step: match-end ad: watch-ad button", "step: advert shown (1 in all)",
+  for (const char* step : {"step: advert shown (1 in all)", "step: themed event: advert tokens: ", "step: battle button",
+                           "step: match-end ad: watch-ad button", "step: advert shown (2 in all)",
                            "step: main menu again"}) {
     at = out.find(step, at);
     ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
   }
-  EXPECT_EQ(out.find("advert shown (2"), std::string::npos) << out;
+  EXPECT_EQ(out.find("advert shown (3"), std::string::npos) << out;
   EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/matchendgold"), 1u);
 }
