@@ -15,6 +15,7 @@
 #include "core/constants.h"
 #include "core/managers.h"
 #include "core/service.h"
+#include "core/services/notifications.h"
 #include "core/services/rewards.h"
 #include "menu/shell/card_pick_popups.h"
 #include "meta/economy/menu_economy.h"
@@ -566,6 +567,35 @@ TEST(SeasonPassMenu, TheLobbysSeasonShowsThePlayersClaimsAndQueueAfterTheMenuLoa
   w.pass->SetUserIsPremium(false);
   w.pass->InitializeSeasonPassUI();
   EXPECT_EQ(StateOf(premium[0]), S::Waiting);
+}
+
+// The season reminders the menu's arrival asks for.
+struct SeasonReminders : core::NotificationServices {
+  std::vector<std::pair<int64_t, std::string>> seasons;
+  void SetSeasonNotifications(int64_t seasonEnd, const std::string& seasonName) override {
+    seasons.emplace_back(seasonEnd, seasonName);
+  }
+  void CreateAndSchedulePromotionNotification(int64_t, bool, const std::string&, const std::string&,
+                                              const std::string&, bool, core::ABTestSection, int32_t) override {}
+  void CancelNotification(int32_t) override {}
+  int64_t GetABHoursInMilliSeconds(core::ABTestSection) const override { return 0; }
+  std::string GetABTestTexts(core::ABTestSection, const std::string&) const override { return ""; }
+  void ShowChestLocalNotificationPopUp() override {}
+  void CloseChestLocalNotificationPopUp() override {}
+  void ShowRealChestLocalNotificationRequest() override {}
+};
+
+TEST(SeasonPassMenu, EachArrivalReArmsTheSeasonRemindersWithTheLobbysEndAndName) {
+  MenuPassWorld w;
+  ASSERT_NE(w.pass, nullptr);
+  auto reminders = std::make_shared<SeasonReminders>();
+  core::Service<core::NotificationServices>::Provide(w.f.world.runtime, reminders);
+  w.pass->OnMenuArrival();
+  w.pass->OnMenuArrival();
+  const std::pair<int64_t, std::string> season{w.f.flow->lobbyApi().tables.SeasonPass.SeasonPassExiprationDate,
+                                               "First Frost"};
+  EXPECT_GT(season.first, 0);
+  EXPECT_EQ(reminders->seasons, (std::vector<std::pair<int64_t, std::string>>{season, season}));
 }
 
 TEST(SeasonPassMenu, TokensBeyondTheRoadCountGrindLevelsUntilTheCapShowsMax) {
