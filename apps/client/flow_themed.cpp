@@ -322,18 +322,33 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
                        fmt::join(m->roulette().mileStoneRewardSpinCounts, "/"), m->pass().TierCount(),
                        m->pass().rewardQueue.size()));
       before_ = Balances(*m);
-      // As the player: the event opened, the bar's roulette button, then its one-spin button.
-      if (screens) {
+      // As the player: the event opened from its started popup's "Go!" (or
+      // directly when the popup is not up), the bar's roulette button, then
+      // the screen's one-spin button.
+      if (screens && screens->started->IsOpen()) {
+        const std::string go = ::client::TextAt("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton/Label");
+        const bool pressed = PressButton("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton");
+        step(fmt::format("themed event: started popup \"{}\" {}, bar {}", go, pressed ? "pressed" : "not pressable",
+                         screens->navigation->IsOpen() ? "shown" : "hidden"));
+      } else if (screens) {
         m->OpenEventPanel();
         screens->OpenEvent();
       }
-      const bool opened = PressButton("ThematicLiveOpsNavigationPanel/RouletteButton") &&
-                          IsShown("ThematicLiveOpsRoulettePanel");
-      if (opened && PressButton("ThematicLiveOpsRoulettePanel/OneSpinButton")) {
+      state_ = State::Opening;
+      frames_ = 0;
+      return true;
+    }
+    case State::Opening: {
+      // The bar's buttons are off while the pass plays its first-open showcase.
+      if (!::client::IsPressable("ThematicLiveOpsNavigationPanel/RouletteButton") && ++frames_ < 600) return true;
+      const bool bar = PressButton("ThematicLiveOpsNavigationPanel/RouletteButton");
+      const bool shown = bar && IsShown("ThematicLiveOpsRoulettePanel");
+      if (shown && PressButton("ThematicLiveOpsRoulettePanel/OneSpinButton")) {
         step(fmt::format("themed roulette: opened from the bar, {} tokens shown, one spin pressed",
                          ::client::TextAt("ThematicLiveOpsRoulettePanel/AvailableTokenText")));
       } else {
-        step("themed roulette: no spin button to press; the spin is asked directly");
+        step(fmt::format("themed roulette: {}; the spin is asked directly",
+                         !bar ? "no bar button" : !shown ? "the screen did not open" : "no spin button"));
         platform::task::Forget(m->roulette().SpinRequest(1));
       }
       state_ = State::Spinning;
@@ -374,11 +389,22 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
                          ::client::TextAt("ThematicLiveOpsShopPanel/ShopTitle"), deals, offers,
                          ::client::TextAt("ThematicLiveOpsShopPanel/CurrencyButton/Label"), m->hardCurrencyName,
                          screens->roulette->IsOpen() ? "still shown" : "hidden"));
+        state_ = State::ShopShown;
+        frames_ = 0;
+        return true;
+      }
+      step("themed shop: not shown");
+      state_ = State::ShopShown;
+      frames_ = 100;
+      return true;
+    }
+    case State::ShopShown: {
+      // A frame drawn with the shop before its picture.
+      if (++frames_ < 3) return true;
+      if (frames_ < 100 && screens) {
         if (shot) shot("themed_shop.png");
         PressButton("ThematicLiveOpsShopPanel/BackButton");
         step(fmt::format("themed event: closed, bar {}", screens->navigation->IsOpen() ? "still shown" : "hidden"));
-      } else {
-        step("themed shop: not shown");
       }
       if (m->pass().rewardQueue.empty()) {
         step("themed event: no pass reward to claim");

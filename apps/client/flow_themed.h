@@ -35,7 +35,7 @@ class ThemedEventVisitor {
              const std::function<void(const std::string&)>& shot = {});
 
  private:
-  enum class State { NotSeen, Spinning, Reveal, Shop, Claiming, Seen };
+  enum class State { NotSeen, Opening, Spinning, Reveal, Shop, ShopShown, Claiming, Seen };
   State state_ = State::NotSeen;
   int frames_ = 0;
   std::string before_;

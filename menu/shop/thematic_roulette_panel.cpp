@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -72,6 +73,14 @@ std::string Granted(const nlohmann::json& rewards) {
   }
   if (parts.empty()) return "nothing";
   return fmt::format("{}", fmt::join(parts, ", "));
+}
+
+// The gold or gem barrel, or the game's own currency picture where the art has no barrel.
+std::string Barrel(bool gold) {
+  const std::string name = gold ? "GoldBarrel" : "GemBarrel";
+  if (HasSprite(name)) return name;
+  const std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
+  return art.empty() ? name : art;
 }
 
 int32_t HeroCount(const nlohmann::json& rewards) {
@@ -217,6 +226,8 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->fillRectParent = &ui::Rt(*Box("FillParent", road, {700, 40}, 100, {0.2f, 0.2f, 0.25f, 1}));
   p->fillRect = &ui::Rt(*Box("Fill", *p->fillRectParent, {0, 0}, 0, {0.3f, 0.7f, 1, 1}));
   p->fillRect->Stretch();
+  // Shortened from its right end.
+  p->fillRect->SetPivot({0, 0.5f});
   p->milestoneInfoButton = SmallButton("MilestoneInfoButton", road, "i", {80, 80}, {420, 100});
   p->milestoneRewardButton = SmallButton("MilestoneRewardButton", road, "", {220, 220}, {-360, -70});
   auto& claim = ui::Rt(p->milestoneRewardButton->gameObject());
@@ -235,6 +246,7 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   auto* tip = ui::CreateUiObject("MilestoneInfoTooltip", &ui::Rt(p->milestoneInfoButton->gameObject()));
   p->milestoneInfoTooltip = tip->AddComponent<battle::screen::Tooltip>();
   p->milestoneInfoTooltip->Build();
+  Show(tip, false);
 
   p->tokenPopup = RouletteCurrencyPurchasePopup::Create(parent);
   p->tokenShop_.Bind(p->tokenShopButton, [p] {
@@ -399,8 +411,8 @@ void ThematicLiveOpsRoulettePanel::SetMilestoneReward(const core::GameModeEventR
                                                       ui::Text& text) {
   image.preserveAspect = true;
   switch (static_cast<GenericRewardType>(reward.rewardType)) {
-    case GenericRewardType::Gold: image.SetSprite("GoldBarrel"); break;
-    case GenericRewardType::Gem: image.SetSprite("GemBarrel"); break;
+    case GenericRewardType::Gold: image.SetSprite(Barrel(true)); break;
+    case GenericRewardType::Gem: image.SetSprite(Barrel(false)); break;
     case GenericRewardType::Unit:
     case GenericRewardType::Hero: {
       const bool hero = reward.rewardType == static_cast<int32_t>(GenericRewardType::Hero);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -39,6 +40,14 @@ constexpr const char* kHardCurrencyIcon = "ThematicHardCurrency";
 void Log(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ThematicLiveOpsShopPanel",
                                 what);
+}
+
+// The pile for an amount, or the game's own currency picture where the art has no piles.
+std::string CurrencyPicture(bool gold, int64_t amount) {
+  const std::string pile = backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, amount);
+  if (HasSprite(pile)) return pile;
+  const std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
+  return art.empty() ? pile : art;
 }
 
 ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y) {
@@ -175,8 +184,7 @@ void LiveOpsUnitCardDeal::SetShopResourceFields(int32_t claimedCount, const Curr
   parentBackground->SetEnabled(true);
   const auto type = static_cast<GenericRewardType>(reward.rewardType);
   if (type == GenericRewardType::Gold || type == GenericRewardType::Gem)
-    dealBackground->SetSprite(
-        backend::lobby::ResourceManager::ReturnCurrencyIcon(type == GenericRewardType::Gold, reward.amount));
+    dealBackground->SetSprite(CurrencyPicture(type == GenericRewardType::Gold, reward.amount));
   else
     dealBackground->SetSprite("");
   ui::Rt(dealBackground->gameObject()).SetSizeDelta({210, 230});
@@ -339,6 +347,7 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
   auto* tip = ui::CreateUiObject("ResourceTooltip", &root);
   p->resourceTooltip = tip->AddComponent<battle::screen::Tooltip>();
   p->resourceTooltip->Build();
+  Show(tip, false);
   // The scrolled content: the deals, then the collection offers.
   p->content = &ui::Rt(*ui::CreateUiObject("Content", &root));
   p->content->SetSizeDelta({1080, 1400});
@@ -350,12 +359,13 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
   }
   for (int32_t i = 0; i < collectionOffers; ++i) {
     auto* c = CollectionOfferItem::Create(*p->content, "CollectionOffer" + std::to_string(i));
-    Place(ui::Rt(c->gameObject()), i, 3, 340, 420, -700);
+    Place(ui::Rt(c->gameObject()), i, 3, 340, 420, -560);
     Show(&c->gameObject(), false);
     p->collectionOfferItems.push_back(c);
   }
   // Where the event pass's shop button goes: a plain button until then.
-  p->eventPassButton = SmallButton("EventPassButton", root, "EVENT PASS", {420, 120}, {0, -820});
+  p->eventPassButton = SmallButton("EventPassButton", root, "EVENT PASS", {260, 100}, {390, 820});
+  if (auto* label = themed::LabelOf(p->eventPassButton)) label->SetFontSize(30);
   p->back_.Bind(p->backButton, [p] {
     Click();
     p->SetCanvasEnabled(false);

@@ -228,12 +228,18 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
                  "confirmation closed", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
-  // The themed event's scene over the menu: one spin charged a token and
-  // granted its slot, and the first pass reward was claimed.
+  // The themed event's scene over the menu: its roulette screen opened from
+  // the bar, one spin from its button charged a token and granted its slot
+  // on the spin screen, the shop screen shown from the bar, and the first
+  // pass reward was claimed.
   ExpectInOrder({"step: themed event: player data winter_festival: 0 spins, 12 tokens",
                  "step: themed event: scene 6 loaded: Winter Festival, 8 slots, milestones at 10/30/60, pass 12 tiers, 1 claimable",
+                 "step: themed event: started popup \"Go!\" pressed, bar shown",
+                 "step: themed roulette: opened from the bar, 12 tokens shown, one spin pressed",
                  "step: themed event: one spin: 12 tokens, 0 spins, ", " -> 11 tokens, 1 spins, ",
-                 "step: themed event: pass claim: ", "step: battle button"});
+                 "step: themed roulette: granted ", "; slot ", " under the pin, spin screen shown",
+                 "step: themed shop: shown \"Festival Shop\", 2 deals, 3 collection offers, 40 ", "; roulette hidden",
+                 "step: themed event: closed, bar hidden", "step: themed event: pass claim: ", "step: battle button"});
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
