@@ -229,7 +229,7 @@ TEST(ThemedShopDeal, LimitsPricesAndSoldOutWords) {
   struct Case {
     int32_t limit, claims, price;
     bool soldOut;
-    std::string price_text, limit_text;
+    std::string priceText, limitText;
   };
   const std::vector<Case> cases = {
       {3, 3, 60, true, "<size=45> PURCHASED</size>", ""},
@@ -242,12 +242,14 @@ TEST(ThemedShopDeal, LimitsPricesAndSoldOutWords) {
   for (const auto& c : cases) {
     d->SetShopDealUnitFields(c.claims, Offer(3, c.limit, c.claims, c.price, "unit_ice"));
     const std::string at = std::to_string(c.limit) + "/" + std::to_string(c.claims) + " " + std::to_string(c.price);
-    EXPECT_EQ(d->dealPrice->text(), c.price_text) << at;
+    EXPECT_EQ(d->dealPrice->text(), c.priceText) << at;
     EXPECT_EQ(d->buyOfferButton->interactable(), !c.soldOut) << at;
     EXPECT_EQ(d->shopCollectedImage->activeSelf(), c.soldOut) << at;
     EXPECT_EQ(d->unitInfoParent->activeSelf(), !c.soldOut) << at;
-    EXPECT_EQ(d->purchaseLimitParent->activeSelf(), !c.limit_text.empty()) << at;
-    if (!c.limit_text.empty()) EXPECT_EQ(d->purchaseLimitText->text(), c.limit_text) << at;
+    EXPECT_EQ(d->purchaseLimitParent->activeSelf(), !c.limitText.empty()) << at;
+    if (!c.limitText.empty()) {
+      EXPECT_EQ(d->purchaseLimitText->text(), c.limitText) << at;
+    }
   }
   EXPECT_EQ(d->dealPrice->color(), kFreeColour);
   // A gold offer: the plain number, and its sold-out state keeps the button off.
