@@ -87,6 +87,7 @@ LiveOpsUnitCardDeal* LiveOpsUnitCardDeal::Create(ui::RectTransform& parent, cons
   auto& info = ui::Rt(*d->unitInfoParent);
   d->pieceFillImage = Box("PieceFill", info, {260, 40}, 0, {0.3f, 0.6f, 1, 1})->GetComponent<ui::Image>();
   d->pieceFillImage->SetSprite("blueProgressBar");
+  d->pieceFillImage->type = ui::Image::Type::Filled;
   d->cardText = Label("CardText", info, "", 28, {260, 40});
   d->upgradeArrow = Box("UpgradeArrow", info, {40, 40}, 0, {0.3f, 1, 0.3f, 1});
   ui::Rt(*d->upgradeArrow).SetAnchoredPosition({-150, 0});
