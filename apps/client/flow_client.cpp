@@ -1211,7 +1211,7 @@ class Autoplay {
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
-    if (themedVisit_.Frame(Step)) return;
+    if (themedVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();

@@ -5,20 +5,31 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/arena_manager.h"
+#include "client/client_screens.h"
 #include "client/connection_manager.h"
 #include "core/service.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
+#include "menu/shell/not_enough_popup.h"
+#include "menu/shell/popup_manager.h"
+#include "menu/shell/ui_manager.h"
+#include "menu/shop/shop_page.h"
+#include "menu/shop/thematic_event_popups.h"
+#include "menu/shop/thematic_roulette_panel.h"
+#include "menu/shop/thematic_shop_panel.h"
 #include "meta/economy/floating_text.h"
 #include "meta/liveops/events_page.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/quest_manager.h"
-#include "menu/shell/popup_manager.h"
-#include "menu/shell/ui_manager.h"
 #include "platform/base/log.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/task/task.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 
 namespace apps::client {
 
@@ -28,17 +39,132 @@ using menu::shell::PopUpType;
 
 namespace {
 
-// What the scene's controller borrows: the events page entry's view.
+// The event's screens over the menu (the shell's overlays): the roulette and
+// the shop with their popups, the navigation bar, the rules and the two
+// greeting popups. They live on one root that goes with the scene, and hold
+// the content the screens read.
+class ThemedScreens final : public platform::engine::Behaviour {
+ public:
+  static inline platform::engine::Ref<ThemedScreens> current;
+
+  static ThemedScreens* Build(platform::engine::Runtime& runtime, meta::economy::FlowSource flow) {
+    auto* shell = menu::shell::UIManager::Instance();
+    if (!shell) {
+      platform::log::Warn("themed event: no main menu; its screens are not built");
+      return nullptr;
+    }
+    auto& root = platform::ui::Rt(*platform::ui::CreateUiObject("ThematicLiveOpsScreens", &shell->OverlayRoot()));
+    root.Stretch();
+    auto* s = root.gameObject().AddComponent<ThemedScreens>();
+    s->content = std::make_unique<menu::shop::ShopContent>(
+        menu::shop::MakeShopContent(runtime, meta::economy::MakeEconomyContext(std::move(flow))));
+    s->roulette = menu::shop::ThematicLiveOpsRoulettePanel::Create(root, s->content.get());
+    s->shop = menu::shop::ThematicLiveOpsShopPanel::Create(root, s->content.get());
+    s->navigation = menu::shop::ThematicLiveOpsNavigationPanel::Create(root);
+    s->rules = menu::shop::LiveOpsRulesPopup::Create(root, s->content.get());
+    s->started = menu::shop::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsStartedPopUp", false);
+    s->announcement = menu::shop::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsAnnouncementPopUp", true);
+    current = platform::engine::Ref<ThemedScreens>(s);
+    return s;
+  }
+
+  // The event opened from its entry or the started popup: the bar over the
+  // landing screen. The pass screen is the landing screen once it is
+  // mounted (views.pass); until then the roulette is.
+  void OpenEvent() {
+    auto* m = ThematicLiveOpsManager::Instance();
+    if (!m || !m->started) return;
+    navigation->SetPanelEnabled(true);
+    if (!passMounted) m->roulette().OpenPanel();
+  }
+  // A sub-screen's back button: without a pass screen under it, the event closes.
+  void Back() {
+    if (passMounted) return;
+    navigation->SetPanelEnabled(false);
+    if (auto* m = ThematicLiveOpsManager::Instance()) m->CloseEventPanel();
+  }
+
+  // Binds the bar's buttons and the screens' backs to the scene's managers.
+  void Bind(ThematicLiveOpsManager& m, const ThematicLiveOpsManager::Views& views) {
+    using Nav = menu::shop::ThematicLiveOpsNavigationPanel;
+    passMounted = views.pass != nullptr;
+    navigation->SetScreen(Nav::Shop, [s = shop](bool on) { s->SetCanvasEnabled(on); });
+    navigation->SetScreen(Nav::Roulette, [r = roulette](bool on) { r->SetCanvasEnabled(on); });
+    navigation->SetScreen(Nav::Quest, [q = views.quests](bool on) {
+      if (q) q->SetCanvasEnabled(on);
+    });
+    navigation->SetScreen(Nav::Collection, [c = views.collection](bool on) {
+      if (c) c->SetCanvasEnabled(on);
+    });
+    navigation->SetButtonShopOnClick([&m] { m.shop().OpenPanel(); });
+    navigation->SetButtonRouletteOnClick([&m] { m.roulette().OpenPanel(); });
+    navigation->SetButtonQuestOnClick([&m] { m.quests().SetMainQuestPanel(true); });
+    navigation->SetButtonCollectionOnClick([&m] { m.OpenCollectionPanel(); });
+    m.pass().setNavButtonsEnabled = [n = navigation](bool on) { n->SetButtonsInteractable(on); };
+    for (auto* back : {roulette->backButton, shop->backButton})
+      back->onClick.AddListener([this] { Back(); });
+    rules->SetUnitImage(m.eventUnitId);
+    // The event's hero and unit on the greeting that is queued.
+    auto* greeting = m.started ? started : announcement;
+    greeting->eventNameText->SetText(m.liveOpsName);
+    if (content->card) {
+      if (auto hero = content->card(ThematicLiveOpsManager::HERO_ID, true)) greeting->SetHeroRewardImag(hero->picture);
+      if (auto unit = content->card(m.eventUnitId, false)) greeting->SetUnitRewardImage(unit->picture);
+    }
+  }
+
+  std::unique_ptr<menu::shop::ShopContent> content;
+  menu::shop::ThematicLiveOpsRoulettePanel* roulette = nullptr;
+  menu::shop::ThematicLiveOpsShopPanel* shop = nullptr;
+  menu::shop::ThematicLiveOpsNavigationPanel* navigation = nullptr;
+  menu::shop::LiveOpsRulesPopup* rules = nullptr;
+  menu::shop::ThematicLiveOpsStartedPopUp *started = nullptr, *announcement = nullptr;
+  bool passMounted = false;
+};
+
+// The events page entry, with the event's screens opened after its own tap.
+class EntryOpeningScreens final : public meta::liveops::IThematicLiveOpsMenuEntry {
+ public:
+  explicit EntryOpeningScreens(meta::liveops::IThematicLiveOpsMenuEntry& entry) : entry_(entry) {}
+  void SetHeader(const std::string& t) override { entry_.SetHeader(t); }
+  void SetTimerText(const std::string& t) override { entry_.SetTimerText(t); }
+  void SetGrayScale(bool on) override { entry_.SetGrayScale(on); }
+  void SetResourceInfosEnabled(bool on) override { entry_.SetResourceInfosEnabled(on); }
+  void SetResourceInfo(bool isHard, const std::string& name, const std::string& amount) override {
+    entry_.SetResourceInfo(isHard, name, amount);
+  }
+  void SetButtonOnClick(std::function<void()> main, std::function<void()> rules) override {
+    entry_.SetButtonOnClick(
+        [main = std::move(main)] {
+          if (main) main();
+          if (auto* s = ThemedScreens::current.get()) s->OpenEvent();
+        },
+        std::move(rules));
+  }
+
+ private:
+  meta::liveops::IThematicLiveOpsMenuEntry& entry_;
+};
+
+// What the scene's controller borrows: the events page entry's view and the screens.
 class ThemedSceneParts final : public platform::engine::Behaviour {
  public:
   std::unique_ptr<meta::liveops::EventsPageThemedEntry> entry;
+  std::unique_ptr<EntryOpeningScreens> openingEntry;
+  platform::engine::Ref<ThemedScreens> screens;
+
+ protected:
+  // The screens go with the scene: the next load builds its own.
+  void OnDestroy() override {
+    if (auto* s = screens.get()) platform::engine::Object::Destroy(&s->gameObject());
+  }
 };
 
-// The started and announcement popups in the shell's queue. Until their
-// screens exist a shown one closes itself on the next frame; showing it
-// still tells the backend (the player object's "popup_shown" and
-// "announcement_shown").
-void WirePopups(meta::economy::FlowSource flow) {
+// The started and announcement popups in the shell's queue; showing one
+// tells the backend (the player object's "popup_shown" and
+// "announcement_shown"). Without screens a shown one closes itself on the
+// next frame.
+void WirePopups(meta::economy::FlowSource flow, ThemedScreens* screens) {
   auto* popups = PopUpManager::Instance();
   if (!popups) return;
   auto& f = popups->features;
@@ -49,14 +175,30 @@ void WirePopups(meta::economy::FlowSource flow) {
         });
     };
   };
-  if (!f.openTloStarted) f.openTloStarted = selfClose(PopUpType::ThematicLiveOpsStarted);
-  if (!f.openTloAnnouncement) f.openTloAnnouncement = selfClose(PopUpType::ThematicLiveOpsAnnouncement);
+  if (screens) {
+    auto* started = screens->started;
+    auto* announcement = screens->announcement;
+    f.openTloStarted = [started] { started->OpenThematicLiveOpsStartedPopUp(); };
+    f.closeTloStarted = [started] { started->CloseTLOStartedEventPopUp(); };
+    f.setTloStartedTimer = [started](const std::string& t) { started->SetTimerTxt(t); };
+    f.tloStartedClose = platform::engine::Ref<platform::ui::Button>(started->GetCloseButton());
+    f.tloStartedAccept = platform::engine::Ref<platform::ui::Button>(started->GetGotItButton());
+    f.openTloAnnouncement = [announcement] { announcement->OpenThematicLiveOpsStartedPopUp(); };
+    f.closeTloAnnouncement = [announcement] { announcement->CloseTLOStartedEventPopUp(); };
+    f.setTloAnnouncementTimer = [announcement](const std::string& t) { announcement->SetTimerTxt(t); };
+    f.tloAnnouncementClose = platform::engine::Ref<platform::ui::Button>(announcement->GetCloseButton());
+    f.tloAnnouncementAccept = platform::engine::Ref<platform::ui::Button>(announcement->GetGotItButton());
+  } else {
+    f.openTloStarted = selfClose(PopUpType::ThematicLiveOpsStarted);
+    f.openTloAnnouncement = selfClose(PopUpType::ThematicLiveOpsAnnouncement);
+  }
   f.tloStartedShown = [flow] { platform::task::Forget(ThematicLiveOpsManager::LiveOpsEventClosePopup(flow)); };
   f.tloAnnouncementShown = [flow] {
     platform::task::Forget(ThematicLiveOpsManager::LiveOpsAnnouncementPopupShown(flow));
   };
   f.openLiveOpsPanelFromMainMenu = [] {
     if (ThematicLiveOpsManager::OpenLiveOpsPanelFromMainMenu) ThematicLiveOpsManager::OpenLiveOpsPanelFromMainMenu();
+    if (auto* s = ThemedScreens::current.get()) s->OpenEvent();
   };
 }
 
@@ -77,10 +219,17 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::Fl
     platform::log::Warn("themed event: no events page; its entry is not shown");
   }
   parts->entry = std::make_unique<meta::liveops::EventsPageThemedEntry>(entry);
-  WirePopups(flow);
+  parts->openingEntry = std::make_unique<EntryOpeningScreens>(*parts->entry);
+  auto* screens = ThemedScreens::Build(runtime, flow);
+  parts->screens = platform::engine::Ref<ThemedScreens>(screens);
+  WirePopups(flow, screens);
 
   ThematicLiveOpsManager::Views views;
-  views.menuEntry = parts->entry.get();
+  views.menuEntry = parts->openingEntry.get();
+  if (screens) {
+    views.roulette = screens->roulette;
+    views.shop = screens->shop;
+  }
   ThematicLiveOpsManager::Hooks hooks;
   hooks.queueAnnouncement = [](const std::string& timer) {
     if (auto* p = PopUpManager::Instance()) p->AddTLOAnnouncementToPopupManager(timer);
@@ -101,12 +250,17 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::Fl
   };
   hooks.gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
   hooks.gold = [] { return core::User::Instance() ? core::User::Instance()->Gold : 0; };
+  if (screens) hooks.openRulesPopup = [rules = screens->rules] { rules->SetCanvasEnabled(true); };
+  hooks.openNotEnoughGems = [] {
+    if (auto* popup = menu::shell::NotEnoughPopup::Instance()) popup->OpenNotEnoughPopup(false, true);
+  };
   hooks.spendGems = [&runtime](int32_t price, const std::string& source, const std::string& sub) {
     if (auto* economy = core::Service<core::EconomyServices>::Get(runtime)) economy->SpendGem(price, source, sub);
   };
   auto* manager = object->AddComponent<ThematicLiveOpsManager>();
   manager->Build(views, std::move(hooks), std::move(flow));
   manager->StartUp();
+  if (screens) screens->Bind(*manager, views);
 }
 
 // ---- The autoplay's visit ----
@@ -140,8 +294,16 @@ void ThemedEventVisitor::Arrival(const std::function<void(const std::string&)>& 
                    Int(e, "current_spin_count"), Int(e, "soft_currency"), Int(pass, "token")));
 }
 
-bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& step) {
+bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& step,
+                               const std::function<void(const std::string&)>& shot) {
+  using ::client::IsShown;
+  using ::client::PressButton;
   auto* m = ThematicLiveOpsManager::Instance();
+  auto* screens = ThemedScreens::current.get();
+  if (state_ != State::NotSeen && state_ != State::Seen && !m) {
+    state_ = State::Seen;
+    return false;
+  }
   switch (state_) {
     case State::NotSeen: {
       if (!ThematicLiveOpsManager::IsLiveOpsActive()) {
@@ -160,18 +322,90 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
                        fmt::join(m->roulette().mileStoneRewardSpinCounts, "/"), m->pass().TierCount(),
                        m->pass().rewardQueue.size()));
       before_ = Balances(*m);
-      platform::task::Forget(m->roulette().SpinRequest(1));
+      // As the player: the event opened from its started popup's "Go!" (or
+      // directly when the popup is not up), the bar's roulette button, then
+      // the screen's one-spin button.
+      if (screens && screens->started->IsOpen()) {
+        const std::string go = ::client::TextAt("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton/Label");
+        const bool pressed = PressButton("ThematicLiveOpsStartedPopUp/EventPopUp/GotItButton");
+        step(fmt::format("themed event: started popup \"{}\" {}, bar {}", go, pressed ? "pressed" : "not pressable",
+                         screens->navigation->IsOpen() ? "shown" : "hidden"));
+      } else if (screens) {
+        m->OpenEventPanel();
+        screens->OpenEvent();
+      }
+      state_ = State::Opening;
+      frames_ = 0;
+      return true;
+    }
+    case State::Opening: {
+      // The bar's buttons are off while the pass plays its first-open showcase.
+      if (!::client::IsPressable("ThematicLiveOpsNavigationPanel/RouletteButton") && ++frames_ < 600) return true;
+      const bool bar = PressButton("ThematicLiveOpsNavigationPanel/RouletteButton");
+      const bool shown = bar && IsShown("ThematicLiveOpsRoulettePanel");
+      if (shown && PressButton("ThematicLiveOpsRoulettePanel/OneSpinButton")) {
+        step(fmt::format("themed roulette: opened from the bar, {} tokens shown, one spin pressed",
+                         ::client::TextAt("ThematicLiveOpsRoulettePanel/AvailableTokenText")));
+      } else {
+        step(fmt::format("themed roulette: {}; the spin is asked directly",
+                         !bar ? "no bar button" : !shown ? "the screen did not open" : "no spin button"));
+        platform::task::Forget(m->roulette().SpinRequest(1));
+      }
       state_ = State::Spinning;
       frames_ = 0;
       return true;
     }
     case State::Spinning: {
-      if (!m) {
-        state_ = State::Seen;
-        return false;
-      }
       if (m->roulette().busy() && ++frames_ < 600) return true;
       step(fmt::format("themed event: one spin: {} -> {}", before_, Balances(*m)));
+      if (screens) {
+        const bool spinShown = IsShown("RouletteAnimationPanel");
+        step(fmt::format("themed roulette: granted {}; slot {} under the pin, spin screen {}",
+                         screens->roulette->lastGranted.empty() ? "nothing" : screens->roulette->lastGranted,
+                         screens->roulette->lastShownIndex, spinShown ? "shown" : "not shown"));
+      }
+      state_ = State::Reveal;
+      frames_ = 0;
+      return true;
+    }
+    case State::Reveal: {
+      // The reward card lands 4.1 s after the spin screen opens.
+      if (++frames_ < 270) return true;
+      if (shot && IsShown("RouletteAnimationPanel")) shot("themed_roulette.png");
+      PressButton("RouletteAnimationPanel/CloseButton");
+      state_ = State::Shop;
+      frames_ = 0;
+      return true;
+    }
+    case State::Shop: {
+      // The spin screen closes 1 s after its close.
+      if (IsShown("RouletteAnimationPanel") && ++frames_ < 120) return true;
+      if (PressButton("ThematicLiveOpsNavigationPanel/ShopButton") && screens && screens->shop->IsOpen()) {
+        int deals = 0;
+        for (auto* d : screens->shop->dealViews) deals += d->gameObject().activeSelf() ? 1 : 0;
+        int offers = 0;
+        for (auto* o : screens->shop->collectionOfferItems) offers += o->gameObject().activeSelf() ? 1 : 0;
+        step(fmt::format("themed shop: shown \"{}\", {} deals, {} collection offers, {} {}; roulette {}",
+                         ::client::TextAt("ThematicLiveOpsShopPanel/ShopTitle"), deals, offers,
+                         ::client::TextAt("ThematicLiveOpsShopPanel/CurrencyButton/Label"), m->hardCurrencyName,
+                         screens->roulette->IsOpen() ? "still shown" : "hidden"));
+        state_ = State::ShopShown;
+        frames_ = 0;
+        return true;
+      }
+      step("themed shop: not shown");
+      state_ = State::ShopShown;
+      frames_ = 100;
+      return true;
+    }
+    case State::ShopShown: {
+      // A frame drawn with the shop before its picture.
+      if (++frames_ < 3) return true;
+      if (frames_ < 100 && screens) {
+        if (shot) shot("themed_shop.png");
+        PressButton("ThematicLiveOpsShopPanel/BackButton");
+        step(fmt::format("themed event: closed, bar {}", screens->navigation->IsOpen() ? "still shown" : "hidden"));
+      }
       if (m->pass().rewardQueue.empty()) {
         step("themed event: no pass reward to claim");
         state_ = State::Seen;
@@ -186,10 +420,6 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       return true;
     }
     case State::Claiming: {
-      if (!m) {
-        state_ = State::Seen;
-        return false;
-      }
       // The claim's reward popups write the grant as they close; this visit
       // runs again only once they have.
       if ((m->pass().busy() || ++frames_ < 30) && frames_ < 600) {

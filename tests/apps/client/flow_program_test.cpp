@@ -275,14 +275,21 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
                  "confirmation closed", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
-  // The themed event's scene over the menu: one spin charged a token and
-  // granted its slot, the first pass reward was claimed, and the roulette's
-  // advert earned the backend's 3 tokens once.
+  // The themed event's scene over the menu: its roulette screen opened from
+  // the bar, one spin from its button charged a token and granted its slot
+  // on the spin screen, the shop screen shown from the bar, the first pass
+  // reward was claimed, and the roulette's advert earned the backend's 3
+  // tokens once.
   ExpectInOrder({"step: themed event: player data winter_festival: 0 spins, 12 tokens",
                  "step: themed event: scene 6 loaded: Winter Festival, 8 slots, milestones at 10/30/60, pass 12 tiers, 1 claimable",
+                 "step: themed event: started popup \"Go!\" pressed, bar shown",
+                 "step: themed roulette: opened from the bar, 12 tokens shown, one spin pressed",
                  "step: themed event: one spin: 12 tokens, 0 spins, ", " -> 11 tokens, 1 spins, ",
-                 "step: themed event: pass claim: ", "step: themed event: advert tokens: 11 tokens, ",
-                 " -> 14 tokens, ", "; advert watched", "step: battle button"});
+                 "step: themed roulette: granted ", "; slot ", " under the pin, spin screen shown",
+                 "step: themed shop: shown \"Festival Shop\", 2 deals, 3 collection offers, 40 ", "; roulette hidden",
+                 "step: themed event: closed, bar hidden", "step: themed event: pass claim: ",
+                 "step: themed event: advert tokens: 11 tokens, ", " -> 14 tokens, ", "; advert watched",
+                 "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/roulette/ad-currency"), 1u);
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);

@@ -1,0 +1,572 @@
+#include "menu/shop/thematic_shop_panel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
+#include "battle/screen/tooltip.h"
+#include "client/screen_parts.h"
+#include "core/assets/localization.h"
+#include "core/event_logger.h"
+#include "menu/shop/shop_confirm_purchase.h"
+#include "menu/shop/themed_widgets.h"
+#include "meta/liveops/thematic_liveops_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
+
+namespace menu::shop {
+
+namespace ui = platform::ui;
+using core::GenericRewardType;
+using core::LocalizedStringEnum;
+using meta::liveops::CurrencyOffer;
+using meta::liveops::GemOffer;
+using namespace client::parts;
+using themed::SmallButton;
+using themed::Title;
+
+namespace {
+
+constexpr platform::Color kWhite{1, 1, 1, 1};
+constexpr platform::Color kTile{0.16f, 0.2f, 0.32f, 1};
+constexpr const char* kHardCurrencyIcon = "ThematicHardCurrency";
+
+void Log(const std::string& what) {
+  core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ThematicLiveOpsShopPanel",
+                                what);
+}
+
+// The pile for an amount, or the game's own currency picture where the art has no piles.
+std::string CurrencyPicture(bool gold, int64_t amount) {
+  const std::string pile = backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, amount);
+  if (HasSprite(pile)) return pile;
+  const std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
+  return art.empty() ? pile : art;
+}
+
+ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y) {
+  auto* image = Box(name, parent, size, y, kWhite)->GetComponent<ui::Image>();
+  image->preserveAspect = true;
+  return image;
+}
+
+// A tile's button over the whole tile, drawn last so a tap anywhere on it counts.
+ui::Button* Cover(ui::RectTransform& root, const std::string& name) {
+  auto* button = MakeButton(name, root, "", 0, nullptr);
+  ui::Rt(button->gameObject()).SetSizeDelta(root.sizeDelta());
+  if (auto* image = button->gameObject().GetComponent<ui::Image>()) image->SetColor({1, 1, 1, 0});
+  return button;
+}
+
+void Place(ui::RectTransform& t, int32_t i, int32_t perRow, float dx, float dy, float top) {
+  const float col = static_cast<float>(i % perRow) - static_cast<float>(perRow - 1) / 2;
+  t.SetAnchoredPosition({col * dx, top - dy * static_cast<float>(i / perRow)});
+}
+
+}  // namespace
+
+// ---- LiveOpsUnitCardDeal ----
+
+LiveOpsUnitCardDeal* LiveOpsUnitCardDeal::Create(ui::RectTransform& parent, const std::string& name,
+                                                 const ShopContent* content) {
+  auto& root = ui::Rt(*Box(name, parent, {300, 440}, 0, kTile));
+  auto* d = root.gameObject().AddComponent<LiveOpsUnitCardDeal>();
+  d->content_ = content;
+  d->parentBackground = root.gameObject().GetComponent<ui::Image>();
+  d->background = Box("HeroBackground", root, {250, 280}, 60, {0.45f, 0.25f, 0.5f, 1});
+  d->legendaryCardGlow = Box("LegendaryGlow", root, {280, 310}, 60, {1, 0.8f, 0.2f, 0.5f});
+  d->dealBackground = Picture("DealPicture", root, {210, 230}, 60);
+  d->dealAmount = Label("DealAmount", root, "", 40, {280, 60}, -90);
+  d->unitInfoParent = Box("UnitInfo", root, {260, 40}, -140, {0.1f, 0.1f, 0.15f, 1});
+  auto& info = ui::Rt(*d->unitInfoParent);
+  d->pieceFillImage = Box("PieceFill", info, {260, 40}, 0, {0.3f, 0.6f, 1, 1})->GetComponent<ui::Image>();
+  d->pieceFillImage->SetSprite("blueProgressBar");
+  d->pieceFillImage->type = ui::Image::Type::Filled;
+  d->cardText = Label("CardText", info, "", 28, {260, 40});
+  d->upgradeArrow = Box("UpgradeArrow", info, {40, 40}, 0, {0.3f, 1, 0.3f, 1});
+  ui::Rt(*d->upgradeArrow).SetAnchoredPosition({-150, 0});
+  d->barShine = Box("BarShine", info, {260, 40}, 0, {1, 1, 1, 0.3f});
+  d->purchaseLimitParent = ui::CreateUiObject("PurchaseLimit", &root);
+  ui::Rt(*d->purchaseLimitParent).SetSizeDelta({280, 40});
+  ui::Rt(*d->purchaseLimitParent).SetAnchoredPosition({0, 195});
+  d->purchaseLimitText = Label("PurchaseLimitText", ui::Rt(*d->purchaseLimitParent), "", 26, {280, 40});
+  auto& price = ui::Rt(*Box("PriceSection", root, {260, 60}, -190, {0.2f, 0.6f, 0.3f, 1}));
+  d->priceImage = Picture("PriceImage", price, {50, 50}, 0);
+  ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-100, 0});
+  d->priceImage->SetSprite(kHardCurrencyIcon);
+  d->dealPrice = Label("DealPrice", price, "", 34, {200, 60});
+  d->shopCollectedImage = Box("CollectedImage", root, {120, 120}, 60, {0.3f, 0.9f, 0.3f, 0.8f});
+  d->buyOfferButton = Cover(root, "BuyOfferButton");
+  Show(d->shopCollectedImage, false);
+  Show(d->legendaryCardGlow, false);
+  Show(d->purchaseLimitParent, false);
+  Show(d->upgradeArrow, false);
+  Show(d->barShine, false);
+  return d;
+}
+
+void LiveOpsUnitCardDeal::Price(int32_t price, bool grouped) {
+  if (price < 1) {
+    Show(&priceImage->gameObject(), false);
+    dealPrice->SetText(Title(LocalizedStringEnum::FREE, "FREE"));
+    dealPrice->SetColor(freeColour);
+    return;
+  }
+  Show(&priceImage->gameObject(), true);
+  dealPrice->SetText(grouped ? Grouped(price) : std::to_string(price));
+  dealPrice->SetColor(kWhite);
+}
+
+void LiveOpsUnitCardDeal::Claimed(int32_t price, bool hideCardInfo) {
+  const std::string word = price < 1 ? Title(LocalizedStringEnum::CLAIMED, "CLAIMED")
+                                     : Title(LocalizedStringEnum::PURCHASED, "PURCHASED");
+  dealPrice->SetText("<size=45> " + word + "</size>");
+  dealPrice->SetColor(kWhite);
+  Show(shopCollectedImage, true);
+  Show(&priceImage->gameObject(), false);
+  dealAmount->SetColor(grayColour);
+  dealBackground->SetTint(grayColour);
+  buyOfferButton->SetInteractable(false);
+  Show(purchaseLimitParent, false);
+  if (hideCardInfo) Show(unitInfoParent, false);
+}
+
+void LiveOpsUnitCardDeal::LimitLine(int32_t claimedCount, const CurrencyOffer& offer) {
+  const bool shown = offer.limit > 0 && !SoldOut(claimedCount, offer);
+  Show(purchaseLimitParent, shown);
+  if (shown)
+    purchaseLimitText->SetText(
+        fmt::format("{}: {}", Title(LocalizedStringEnum::REMAINING, ""), offer.limit - claimedCount));
+}
+
+void LiveOpsUnitCardDeal::SetShopDealUnitFields(int32_t claimedCount, const CurrencyOffer& offer) {
+  const auto& reward = offer.reward;
+  cardId = reward.cardId;
+  isHeroCard = reward.rewardType == static_cast<int32_t>(GenericRewardType::Hero);
+  parentBackground->SetEnabled(true);
+  Show(legendaryCardGlow, false);
+  buyOfferButton->SetInteractable(true);
+  std::optional<CardState> card;
+  if (content_ && content_->card && !cardId.empty()) card = content_->card(cardId, isHeroCard);
+  dealBackground->SetSprite(card ? card->picture : cardId);
+  // A hero's fragment picture sits 50 units inside the frame.
+  ui::Rt(dealBackground->gameObject()).SetSizeDelta(isHeroCard ? platform::Vector2{160, 180} : platform::Vector2{210, 230});
+  SetUnitInfo();
+  const bool legendary = card ? card->rarity == core::Rarity::Legendary
+                              : reward.cardRarity == static_cast<int32_t>(core::Rarity::Legendary);
+  Show(legendaryCardGlow, legendary);
+  dealAmount->SetText("<size=45>x</size><size=60>" + std::to_string(reward.amount) + "</size>");
+  if (SoldOut(claimedCount, offer)) {
+    Claimed(offer.price, true);
+    return;
+  }
+  Show(unitInfoParent, !cardId.empty());
+  Show(&priceImage->gameObject(), true);
+  Show(shopCollectedImage, false);
+  dealAmount->SetColor(kWhite);
+  dealBackground->SetTint(kWhite);
+  Price(offer.price, true);
+  LimitLine(claimedCount, offer);
+}
+
+void LiveOpsUnitCardDeal::SetShopResourceFields(int32_t claimedCount, const CurrencyOffer& offer) {
+  const auto& reward = offer.reward;
+  cardId.clear();
+  isHeroCard = false;
+  Show(unitInfoParent, false);
+  Show(background, false);
+  Show(legendaryCardGlow, false);
+  parentBackground->SetEnabled(true);
+  const auto type = static_cast<GenericRewardType>(reward.rewardType);
+  if (type == GenericRewardType::Gold || type == GenericRewardType::Gem)
+    dealBackground->SetSprite(CurrencyPicture(type == GenericRewardType::Gold, reward.amount));
+  else
+    dealBackground->SetSprite("");
+  ui::Rt(dealBackground->gameObject()).SetSizeDelta({210, 230});
+  dealAmount->SetText(reward.amount == 1 ? "" : std::to_string(reward.amount));
+  if (SoldOut(claimedCount, offer)) {
+    Claimed(offer.price, false);
+    return;
+  }
+  Show(&dealAmount->gameObject(), true);
+  dealAmount->SetColor(kWhite);
+  dealBackground->SetTint(kWhite);
+  buyOfferButton->SetInteractable(true);
+  Show(shopCollectedImage, false);
+  Price(offer.price, false);
+  LimitLine(claimedCount, offer);
+}
+
+void LiveOpsUnitCardDeal::SetUnitInfo() {
+  if (cardId.empty()) {
+    Show(unitInfoParent, false);
+    return;
+  }
+  Show(background, isHeroCard);
+  std::optional<CardState> card;
+  if (content_ && content_->card) card = content_->card(cardId, isHeroCard);
+  if (!card) {
+    Log("no card \"" + cardId + "\" for the deal's progress");
+    Show(unitInfoParent, false);
+    return;
+  }
+  const int32_t cost = content_->pieceCost ? content_->pieceCost(*card) : 0;
+  const bool gold = content_->upgradeGold && content_->gold && content_->gold() >= content_->upgradeGold(*card);
+  progress = ProgressOf(*card, cost, gold);
+  cardText->SetText(progress.text);
+  pieceFillImage->SetFillAmount(progress.fill);
+  pieceFillImage->SetSprite(progress.green ? "greenProgressBar" : "blueProgressBar");
+  Show(upgradeArrow, progress.arrow);
+  Show(barShine, progress.animated);
+}
+
+// ---- CollectionOfferItem ----
+
+CollectionOfferItem* CollectionOfferItem::Create(ui::RectTransform& parent, const std::string& name) {
+  auto& root = ui::Rt(*Box(name, parent, {300, 380}, 0, kTile));
+  auto* c = root.gameObject().AddComponent<CollectionOfferItem>();
+  c->collectionImage = Picture("CollectionImage", root, {220, 220}, 40);
+  c->collectionName = Label("CollectionName", root, "", 32, {280, 50}, 170);
+  auto& price = ui::Rt(*Box("PriceSection", root, {240, 60}, -150, {0.2f, 0.5f, 0.8f, 1}));
+  Picture("GemIcon", price, {50, 50}, 0)->SetSprite("GemStandartIcon");
+  ui::Rt(*themed::Child(price.gameObject(), "GemIcon")).SetAnchoredPosition({-90, 0});
+  c->priceText = Label("PriceText", price, "", 34, {180, 60});
+  c->button = Cover(root, "Button");
+  return c;
+}
+
+void CollectionOfferItem::SetOfferGfx(int32_t price, const std::string& assetRef, const std::string& name) {
+  priceText->SetText(std::to_string(price));
+  collectionName->SetText(name);
+  collectionImage->SetSprite(assetRef);
+}
+
+// ---- CollectionPurchasePopup ----
+
+CollectionPurchasePopup* CollectionPurchasePopup::Create(ui::RectTransform& parent, const ShopContent* content,
+                                                         int32_t rows) {
+  auto& root = ui::Rt(*ui::CreateUiObject("CollectionPurchasePopup", &parent));
+  root.Stretch();
+  auto* p = root.gameObject().AddComponent<CollectionPurchasePopup>();
+  p->content_ = content;
+  p->popup = &root.gameObject();
+  auto* dim = Box("NegativeSpace", root, {0, 0}, 0, {0, 0, 0, 0.5f});
+  ui::Rt(*dim).Stretch();
+  p->negativeSpace = dim->AddComponent<ui::Button>();
+  auto& body = ui::Rt(*Box("MainPopup", root, {900, 1100}, 0, kPanel));
+  p->header = Label("Header", body, "", 48, {800, 80}, 480);
+  p->closeButton = SmallButton("CloseButton", body, "X", {100, 100}, {390, 480});
+  p->offerImage = Picture("OfferImage", body, {300, 300}, 250);
+  p->buyButton = SmallButton("BuyButton", body, "", {420, 140}, {0, -450});
+  p->priceText = themed::LabelOf(p->buyButton);
+  for (int32_t i = 0; i < rows; ++i) p->AddRow();
+  auto close = [p] {
+    Click();
+    p->ClosePopup();
+  };
+  p->negativeSpace->onClick.AddListener(close);
+  p->closeButton->onClick.AddListener(close);
+  p->popup->SetActive(false);
+  return p;
+}
+
+void CollectionPurchasePopup::AddRow() {
+  auto& body = ui::Rt(*themed::Child(*popup, "MainPopup"));
+  const auto i = offerObjects.size();
+  auto* row = Box("OfferRow" + std::to_string(i), body, {700, 110}, 40.0f - 130.0f * static_cast<float>(i),
+                  {0.2f, 0.25f, 0.4f, 1});
+  offerAmounts.push_back(Label("Amount", ui::Rt(*row), "", 40, {400, 100}));
+  offerObjects.push_back(row);
+  Show(row, false);
+}
+
+std::string CollectionPurchasePopup::AmountText(const core::GameModeEventReward& reward) {
+  switch (reward.amountType) {
+    case 0: return fmt::format("<size=40>x</size>{}", reward.amount);
+    case 1: return fmt::format("<size=40>x</size>0-{}", reward.amount);
+    case 2: return fmt::format("<size=40>x</size>{}-{}", reward.minAmount, reward.amount);
+    default: return {};
+  }
+}
+
+void CollectionPurchasePopup::InitializePopup(const GemOffer& offer) {
+  Show(popup, true);
+  popup->transform().SetAsLastSibling();
+  priceText->SetText(std::to_string(offer.price));
+  const int64_t gems = content_ && content_->gems ? content_->gems() : 0;
+  priceText->SetColor(gems < offer.price ? kRed : kWhite);
+  header->SetText(offer.name);
+  offerImage->SetSprite(offer.assetRef);
+  if (offer.rewards.size() > offerObjects.size()) {
+    Log(fmt::format("offer \"{}\" holds {} rewards for {} rows: the list grows", offer.name, offer.rewards.size(),
+                    offerObjects.size()));
+    while (offerObjects.size() < offer.rewards.size()) AddRow();
+  }
+  for (size_t i = 0; i < offer.rewards.size(); ++i) {
+    Show(offerObjects[i], true);
+    // Another amount type keeps the row's text as it is.
+    if (const std::string text = AmountText(offer.rewards[i]); !text.empty()) offerAmounts[i]->SetText(text);
+  }
+}
+
+void CollectionPurchasePopup::SetButtonInteractable(bool active) { buyButton->SetInteractable(active); }
+
+void CollectionPurchasePopup::ClosePopup() {
+  Show(popup, false);
+  for (auto* row : offerObjects) Show(row, false);
+}
+
+bool CollectionPurchasePopup::IsOpen() const { return popup->activeInHierarchy(); }
+
+// ---- ThematicLiveOpsShopPanel ----
+
+ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& parent, const ShopContent* shopContent,
+                                                           int32_t deals, int32_t collectionOffers) {
+  auto& root = ui::Rt(*Box("ThematicLiveOpsShopPanel", parent, {0, 0}, 0, {0.1f, 0.14f, 0.26f, 1}));
+  root.Stretch();
+  auto* p = root.gameObject().AddComponent<ThematicLiveOpsShopPanel>();
+  p->content_ = shopContent;
+  p->canvas = &root.gameObject();
+  p->backButton = SmallButton("BackButton", root, "<", {120, 120}, {-450, 820});
+  p->shopTitle = Label("ShopTitle", root, "", 56, {700, 90}, 820);
+  // The counters.
+  auto counter = [&root](const std::string& name, float x, ui::Text*& text) {
+    auto* b = SmallButton(name, root, "", {300, 80}, {x, 700});
+    text = themed::LabelOf(b);
+    text->SetFontSize(36);
+    return b;
+  };
+  p->goldButton = counter("GoldButton", -340, p->goldText);
+  p->gemButton = counter("GemButton", 0, p->gemText);
+  p->currencyButton = counter("CurrencyButton", 340, p->currencyText);
+  auto* tip = ui::CreateUiObject("ResourceTooltip", &root);
+  p->resourceTooltip = tip->AddComponent<battle::screen::Tooltip>();
+  p->resourceTooltip->Build();
+  Show(tip, false);
+  // The scrolled content: the deals, then the collection offers.
+  p->content = &ui::Rt(*ui::CreateUiObject("Content", &root));
+  p->content->SetSizeDelta({1080, 1400});
+  p->dealsTitle = Label("DealsTitle", *p->content, "", 44, {800, 70}, 560);
+  for (int32_t i = 0; i < deals; ++i) {
+    auto* d = LiveOpsUnitCardDeal::Create(*p->content, "Deal" + std::to_string(i), shopContent);
+    Place(ui::Rt(d->gameObject()), i, 3, 340, 470, 300);
+    p->dealViews.push_back(d);
+  }
+  for (int32_t i = 0; i < collectionOffers; ++i) {
+    auto* c = CollectionOfferItem::Create(*p->content, "CollectionOffer" + std::to_string(i));
+    Place(ui::Rt(c->gameObject()), i, 3, 340, 420, -560);
+    Show(&c->gameObject(), false);
+    p->collectionOfferItems.push_back(c);
+  }
+  // Where the event pass's shop button goes: a plain button until then.
+  p->eventPassButton = SmallButton("EventPassButton", root, "EVENT PASS", {260, 100}, {390, 820});
+  if (auto* label = themed::LabelOf(p->eventPassButton)) label->SetFontSize(30);
+  p->back_.Bind(p->backButton, [p] {
+    Click();
+    p->SetCanvasEnabled(false);
+  });
+  p->confirm = ShopConfirmPurchase::Create(root, "ThematicShopConfirmPurchase", shopContent);
+  p->confirm->hardCurrencyAmount = [p]() -> std::optional<int64_t> { return p->hardCurrency_; };
+  p->confirm->hardCurrencyIcon = kHardCurrencyIcon;
+  p->collectionPopup = CollectionPurchasePopup::Create(root, shopContent);
+  p->InitQueueItems();
+  p->SetCurrencyTooltips();
+  p->canvas->SetActive(false);
+  return p;
+}
+
+bool ThematicLiveOpsShopPanel::IsOpen() const { return canvas->activeInHierarchy(); }
+
+void ThematicLiveOpsShopPanel::InitQueueItems() {
+  queuedDeals.assign(dealViews.begin(), dealViews.end());
+  for (auto* d : dealViews) Show(&d->gameObject(), false);
+  usedDealUnits.clear();
+  limitedUnits.clear();
+  offerViews.clear();
+}
+
+void ThematicLiveOpsShopPanel::SetCanvasEnabled(bool enabled) {
+  Show(canvas, enabled);
+  if (enabled) content->SetAnchoredPosition({0, 0});
+  else ClosePurchasePopups();
+}
+
+void ThematicLiveOpsShopPanel::SetTitles(const std::string& shop, const std::string& deals) {
+  shopTitle->SetText(shop);
+  dealsTitle->SetText(deals);
+}
+
+void ThematicLiveOpsShopPanel::SetCurrencyText(GenericRewardType type, int32_t amount) {
+  switch (type) {
+    case GenericRewardType::ThematicLiveOpsHardCurrency:
+      hardCurrency_ = amount;
+      currencyText->SetText(std::to_string(amount));
+      break;
+    case GenericRewardType::Gem: gemText->SetText(std::to_string(amount)); break;
+    case GenericRewardType::Gold: goldText->SetText(std::to_string(amount)); break;
+    default: break;
+  }
+}
+
+LiveOpsUnitCardDeal* ThematicLiveOpsShopPanel::TakeDeal() {
+  if (queuedDeals.empty()) {
+    const auto i = static_cast<int32_t>(dealViews.size());
+    Log(fmt::format("deal {} has no view: one more made", i));
+    auto* d = LiveOpsUnitCardDeal::Create(*content, "Deal" + std::to_string(i), content_);
+    Place(ui::Rt(d->gameObject()), i, 3, 340, 470, 300);
+    dealViews.push_back(d);
+    queuedDeals.push_back(d);
+  }
+  auto* d = queuedDeals.front();
+  queuedDeals.pop_front();
+  Show(&d->gameObject(), true);
+  return d;
+}
+
+void ThematicLiveOpsShopPanel::OpenConfirm(const CurrencyOffer& offer) {
+  Click();
+  confirm->RemoveAllListenersFromBuyButton();
+  confirm->SetConfirmPurchaseFields(static_cast<GenericRewardType>(offer.reward.rewardType), offer.price,
+                                    offer.reward.amount, offer.reward.cardId, offer.reward.cardRarity,
+                                    GenericRewardType::ThematicLiveOpsHardCurrency);
+  confirm->gameObject().transform().SetAsLastSibling();
+  confirm->SetButtonsActive(true);
+  confirm->OpenConfirmPurchase();
+  const int32_t index = offer.offerIndex;
+  confirm->SetBuyButtonOnClick([this, index] {
+    if (buy_) buy_(index);
+  });
+}
+
+void ThematicLiveOpsShopPanel::SetCurrencyOfferItems(const std::vector<CurrencyOffer>& offers,
+                                                     std::function<void(int32_t)> buy) {
+  InitQueueItems();
+  buy_ = std::move(buy);
+  for (const auto& offer : offers) {
+    const auto type = static_cast<GenericRewardType>(offer.reward.rewardType);
+    LiveOpsUnitCardDeal* view = nullptr;
+    if (type == GenericRewardType::Unit || type == GenericRewardType::Hero) {
+      view = TakeDeal();
+      view->SetShopDealUnitFields(offer.claimCount, offer);
+      usedDealUnits.push_back(view);
+      if (offer.limit > 0) limitedUnits[offer.offerIndex] = view;
+    } else if (type == GenericRewardType::Gold) {
+      view = TakeDeal();
+      view->SetShopResourceFields(offer.claimCount, offer);
+      if (offer.limit > 0) limitedUnits[offer.offerIndex] = view;
+    } else {
+      Log(fmt::format("offer {} has the reward type {}, which the shop does not sell", offer.offerIndex,
+                      offer.reward.rewardType));
+      continue;
+    }
+    offerViews[offer.offerIndex] = view;
+    view->SetOnClick([this, offer] { OpenConfirm(offer); });
+  }
+}
+
+void ThematicLiveOpsShopPanel::UpdateLimitedCardOffer(int32_t index, const CurrencyOffer& offer) {
+  const auto it = limitedUnits.find(index);
+  if (it == limitedUnits.end()) return;
+  const auto type = static_cast<GenericRewardType>(offer.reward.rewardType);
+  if (type == GenericRewardType::Gold) it->second->SetShopResourceFields(offer.claimCount, offer);
+  else it->second->SetShopDealUnitFields(offer.claimCount, offer);
+  it->second->SetOnClick([this, offer] { OpenConfirm(offer); });
+}
+
+void ThematicLiveOpsShopPanel::RefreshCardDeals() {
+  for (auto* d : usedDealUnits) d->SetUnitInfo();
+}
+
+void ThematicLiveOpsShopPanel::SetCollectionOfferItems(const std::vector<GemOffer>& offers,
+                                                       std::function<void(int32_t)> buy) {
+  if (offers.size() > collectionOfferItems.size())
+    Log(fmt::format("{} collection offers for {} tiles: the first are shown", offers.size(), collectionOfferItems.size()));
+  for (size_t i = 0; i < collectionOfferItems.size(); ++i) {
+    auto* tile = collectionOfferItems[i];
+    const bool shown = i < offers.size();
+    Show(&tile->gameObject(), shown);
+    if (!shown) {
+      tile->SetButtonOnClick(nullptr);
+      continue;
+    }
+    const GemOffer offer = offers[i];
+    tile->SetOfferGfx(offer.price, offer.assetRef, offer.name);
+    if (offer.rewards.size() < 2) {
+      tile->SetButtonOnClick([buy, offer] {
+        Click();
+        if (buy) buy(offer.offerIndex);
+      });
+    } else {
+      tile->SetButtonOnClick([this, buy, offer] {
+        Click();
+        collectionPopup->InitializePopup(offer);
+        collectionPopup->SetButtonInteractable(true);
+        collectionPopup->SetButtonOnClick([buy, index = offer.offerIndex] {
+          Click();
+          if (buy) buy(index);
+        });
+      });
+    }
+  }
+}
+
+void ThematicLiveOpsShopPanel::SetPurchaseButtonsInteractable(bool interactable) {
+  confirm->SetButtonsActive(interactable);
+  collectionPopup->SetButtonInteractable(interactable);
+  for (auto* tile : collectionOfferItems) tile->button->SetInteractable(interactable);
+}
+
+void ThematicLiveOpsShopPanel::ClosePurchasePopups() {
+  if (confirm->IsOpen()) confirm->CloseConfirmPurchase();
+  collectionPopup->ClosePopup();
+}
+
+void ThematicLiveOpsShopPanel::SetEventPassButton(std::function<void()> onClick, bool isPremium) {
+  Show(&eventPassButton->gameObject(), !isPremium);
+  if (isPremium || !onClick) {
+    pass_.Clear(eventPassButton);
+    return;
+  }
+  pass_.Bind(eventPassButton, [onClick = std::move(onClick)] {
+    Click();
+    onClick();
+  });
+}
+
+void ThematicLiveOpsShopPanel::SetCurrencyTooltips() {
+  auto open = [this](ui::Button* at, std::string text, battle::screen::PointerAlignment align) {
+    at->onClick.AddListener([this, at, text = std::move(text), align] {
+      resourceTooltip->InitializeTooltipAsChild(&ui::Rt(at->gameObject()), text, battle::screen::PointerDirection::Top,
+                                                align, "", 0, true);
+      resourceTooltip->OpenTooltip();
+    });
+  };
+  open(goldButton,
+       core::LocalizationManager::GetTextWithKeyWithDefault(
+           LocalizedStringEnum::GOLDINFO,
+           "<color=#ff8501>Gold</color> is used to buy and upgrade cards (units, heroes). You get "
+           "<color=#ff8501>Gold</color> from winning battles and chests."),
+       battle::screen::PointerAlignment::Left);
+  open(gemButton,
+       core::LocalizationManager::GetTextWithKeyWithDefault(
+           LocalizedStringEnum::GEMINFO,
+           "<color=#01de01>Gems</color> can be used to buy most in-game items: chests, Gold, challenge tickets, and to "
+           "speed up chest unlocks."),
+       battle::screen::PointerAlignment::Left);
+  currencyButton->onClick.AddListener([this] {
+    const auto* resources = meta::liveops::LiveOpsResourceManager::Instance;
+    resourceTooltip->InitializeTooltipAsChild(&ui::Rt(currencyButton->gameObject()),
+                                              resources ? resources->HardCurrencyTooltipText : std::string(),
+                                              battle::screen::PointerDirection::Top,
+                                              battle::screen::PointerAlignment::Right, "", 0, true);
+    resourceTooltip->OpenTooltip();
+  });
+}
+
+}  // namespace menu::shop
