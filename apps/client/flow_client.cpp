@@ -344,6 +344,9 @@ class Autoplay {
     // How many adverts the ad SDK has shown so far.
     std::function<size_t()> advertsShown;
     bool watchAds = false;
+    // The journey's match is the random-deck event's, started from its
+    // panel after the draft and surrendered once it plays.
+    bool eventMatch = false;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -404,6 +407,7 @@ class Autoplay {
       Step(QuestProgressLine());
       Step(LoginRewardsLine());
       themedVisit_.Arrival(Step);
+      if (randomDeckMatch_ == RandomDeckMatch::Played) RandomDeckMatchLine();
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -425,6 +429,7 @@ class Autoplay {
     }
     const double now = platform::engine::Runtime::Current()->time().unscaledTime();
     if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
+    if (matchScene) SurrenderFrame(serverMatch_());
     if (!matchScene) {
       resultSeen_ = false;
       goneAt_ = -1;
@@ -462,6 +467,7 @@ class Autoplay {
       }
       if (::client::PressButton("Buttons/QuitButton")) {
         if (!adPressed_) ++played_;  // an advert's match was counted at its button
+        if (randomDeckMatch_ == RandomDeckMatch::Started) randomDeckMatch_ = RandomDeckMatch::Played;
         reloadStart_ = Clock::now();
         Step("result closed");
       }
@@ -828,7 +834,7 @@ class Autoplay {
     // deck page the journey has just left, which stays shown only briefly.
     if (cardPanel_ != CardPanel::Seen || mailVisit_ != MailVisit::Done) return false;
     auto run = [&]() -> const core::RandomKravoEventUserData* { return manager ? manager->userCurrentEvent() : nullptr; };
-    auto finish = [&](const std::string& what) {
+    auto line = [&](const std::string& what) {
       const auto* r = run();
       std::string deck;
       if (r) {
@@ -838,6 +844,9 @@ class Autoplay {
       Step(fmt::format("random deck: {}; state {}, deck {}, {} wins, {} losses, strip \"{}\"", what, r ? r->currentState : -1,
                        deck.empty() ? "-" : deck, r ? r->winCount : 0, r ? r->lossCount : 0,
                        ::client::TextAt(at("Strip/Viewport/Content/Reward0/WinText"))));
+    };
+    auto finish = [&](const std::string& what) {
+      line(what);
       if (result_.shot) result_.shot("random_deck.png");
       if (manager) manager->CloseRandomKravoInfoPanel();
       randomDeck_ = RandomDeck::Seen;
@@ -886,6 +895,12 @@ class Autoplay {
         return true;
       case RandomDeck::Drafting: {
         const auto* r = run();
+        if (r && r->currentState == 2 && result_.eventMatch) {
+          line(fmt::format("joined, {} picks", randomDeckPicks_));
+          randomDeck_ = RandomDeck::Battle;
+          randomDeckFrames_ = 0;
+          return true;
+        }
         if (r && r->currentState == 2) return finish(fmt::format("joined, {} picks", randomDeckPicks_));
         if (MsSince(randomDeckStart_) > 60'000) return finish("the draft did not finish");
         // Each pick: the first offer's card, then its use button.
@@ -897,9 +912,57 @@ class Autoplay {
         PressButton(card);
         return true;
       }
+      case RandomDeck::Battle:
+        // The panel's battle button searches in the event's mode.
+        if (randomDeckFrames_ < 10) return true;
+        if (PressButton(at("BattleButton"))) {
+          inMenu_ = false;
+          randomDeck_ = RandomDeck::Seen;
+          randomDeckMatch_ = RandomDeckMatch::Started;
+          reloadStart_ = Clock::now();
+          Step("random-deck match: battle button");
+          return true;
+        }
+        if (MsSince(randomDeckStart_) > 90'000) return finish("the battle button stayed off");
+        return true;
       case RandomDeck::Seen: return false;
     }
     return false;
+  }
+
+  // The random-deck match: surrendered as soon as it plays (its question, then Yes).
+  void SurrenderFrame(const battle::screen::ShownMatch* match) {
+    if (randomDeckMatch_ != RandomDeckMatch::Started || surrendered_) return;
+    // The deck and rule the match server plays, as its battle data shows them.
+    const auto* manager = match ? match->clientManager() : nullptr;
+    if (!manager || manager->userBattleDeck.empty()) return;
+    if (!matchDeckShown_) {
+      matchDeckShown_ = true;
+      std::string deck = manager->userBattleHero.id;
+      for (const auto& unit : manager->userBattleDeck) deck += " " + unit.id;
+      Step(fmt::format("random-deck match: playing deck {} at level {}", deck, manager->userBattleDeck.front().powerUpLevel));
+    }
+    if (::client::IsShown("SurrenderPopUpPanel")) {
+      if (::client::PressButton("SurrenderPopUpPanel/Body/Yes")) {
+        surrendered_ = true;
+        Step("random-deck match: surrendered");
+      }
+      return;
+    }
+    ::client::PressButton("SurrenderButton");
+  }
+
+  // The run as the reloaded player data has it, after the random-deck match.
+  void RandomDeckMatchLine() {
+    randomDeckMatch_ = RandomDeckMatch::Reported;
+    auto* user = core::User::Instance();
+    if (!user || !user->RandomKravoGameModeEvents.count("random_kravo")) {
+      Step("random-deck match: no run in the player data");
+      return;
+    }
+    const auto& run = user->RandomKravoGameModeEvents.at("random_kravo");
+    Step(fmt::format("random-deck match: recorded {} wins, {} losses; state {}", run.winCount, run.lossCount,
+                     run.currentState));
   }
 
   // The menu's fitting to the screen: the safe area's cuts and the device
@@ -1507,7 +1570,9 @@ class Autoplay {
   BoardVisit board_ = BoardVisit::NotSeen;
   int boardFrames_ = 0;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
-  enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Seen } randomDeck_ = RandomDeck::NotSeen;
+  enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Battle, Seen } randomDeck_ = RandomDeck::NotSeen;
+  enum class RandomDeckMatch { None, Started, Played, Reported } randomDeckMatch_ = RandomDeckMatch::None;
+  bool surrendered_ = false, matchDeckShown_ = false;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
@@ -2023,7 +2088,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
                                         takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
-                                        args.watchAds});
+                                        args.watchAds, args.eventMatch && matchmaking != nullptr});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 

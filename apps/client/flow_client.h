@@ -46,6 +46,10 @@ struct FlowClientArgs {
   // With autoplay: where a match-end advert is offered, its button is
   // pressed (in the window the advert is closed once its reward is earned).
   bool watchAds = false;
+  // With autoplay and matchmaking: the journey's match is the random-deck
+  // event's, from its panel after the draft, surrendered once it plays; the
+  // next menu prints the run the backend recorded.
+  bool eventMatch = false;
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
   // runs ("deck_selection.png") and of the result panel at the end of its
   // hold ("result.png") are written to this folder.
