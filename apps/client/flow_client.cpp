@@ -344,9 +344,10 @@ class Autoplay {
     // How many adverts the ad SDK has shown so far.
     std::function<size_t()> advertsShown;
     bool watchAds = false;
-    // The journey's match is the random-deck event's, started from its
-    // panel after the draft and surrendered once it plays.
-    bool eventMatch = false;
+    // The journey's match is an event's ("random-deck": from its panel
+    // after the draft; "challenge": from the run entered on the events
+    // page), surrendered once it plays.
+    std::string eventMatch;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -356,7 +357,9 @@ class Autoplay {
         start_(start),
         launch_(launch),
         serverMatch_(std::move(serverMatch)),
-        result_(std::move(result)) {}
+        result_(std::move(result)) {
+    eventsVisit_.playMatch = result_.eventMatch == "challenge";
+  }
 
   // Returns an exit code once the journey is over.
   std::optional<int> Frame(int scene) {
@@ -407,7 +410,7 @@ class Autoplay {
       Step(QuestProgressLine());
       Step(LoginRewardsLine());
       themedVisit_.Arrival(Step);
-      if (randomDeckMatch_ == RandomDeckMatch::Played) RandomDeckMatchLine();
+      if (eventMatch_ == EventMatch::Played) EventMatchLine();
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -430,6 +433,12 @@ class Autoplay {
     const double now = platform::engine::Runtime::Current()->time().unscaledTime();
     if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
     if (matchScene) SurrenderFrame(serverMatch_());
+    if (eventMatch_ == EventMatch::None && !eventsVisit_.matchEventId().empty()) {
+      eventMatch_ = EventMatch::Started;
+      eventMatchId_ = eventsVisit_.matchEventId();
+      inMenu_ = false;
+      reloadStart_ = Clock::now();
+    }
     if (!matchScene) {
       resultSeen_ = false;
       goneAt_ = -1;
@@ -467,7 +476,7 @@ class Autoplay {
       }
       if (::client::PressButton("Buttons/QuitButton")) {
         if (!adPressed_) ++played_;  // an advert's match was counted at its button
-        if (randomDeckMatch_ == RandomDeckMatch::Started) randomDeckMatch_ = RandomDeckMatch::Played;
+        if (eventMatch_ == EventMatch::Started) eventMatch_ = EventMatch::Played;
         reloadStart_ = Clock::now();
         Step("result closed");
       }
@@ -895,7 +904,7 @@ class Autoplay {
         return true;
       case RandomDeck::Drafting: {
         const auto* r = run();
-        if (r && r->currentState == 2 && result_.eventMatch) {
+        if (r && r->currentState == 2 && result_.eventMatch == "random-deck") {
           line(fmt::format("joined, {} picks", randomDeckPicks_));
           randomDeck_ = RandomDeck::Battle;
           randomDeckFrames_ = 0;
@@ -918,7 +927,8 @@ class Autoplay {
         if (PressButton(at("BattleButton"))) {
           inMenu_ = false;
           randomDeck_ = RandomDeck::Seen;
-          randomDeckMatch_ = RandomDeckMatch::Started;
+          eventMatch_ = EventMatch::Started;
+          eventMatchId_ = "random_kravo";
           reloadStart_ = Clock::now();
           Step("random-deck match: battle button");
           return true;
@@ -930,39 +940,48 @@ class Autoplay {
     return false;
   }
 
-  // The random-deck match: surrendered as soon as it plays (its question, then Yes).
+  // "random-deck match" or "challenge match".
+  std::string EventMatchName() const {
+    return eventMatchId_ == "random_kravo" ? "random-deck match" : "challenge match";
+  }
+
+  // The event's match: surrendered as soon as it plays (its question, then Yes).
   void SurrenderFrame(const battle::screen::ShownMatch* match) {
-    if (randomDeckMatch_ != RandomDeckMatch::Started || surrendered_) return;
-    // The deck and rule the match server plays, as its battle data shows them.
+    if (eventMatch_ != EventMatch::Started || surrendered_) return;
+    // The deck the match server plays, as its battle data shows it.
     const auto* manager = match ? match->clientManager() : nullptr;
     if (!manager || manager->userBattleDeck.empty()) return;
     if (!matchDeckShown_) {
       matchDeckShown_ = true;
       std::string deck = manager->userBattleHero.id;
       for (const auto& unit : manager->userBattleDeck) deck += " " + unit.id;
-      Step(fmt::format("random-deck match: playing deck {} at level {}", deck, manager->userBattleDeck.front().powerUpLevel));
+      Step(fmt::format("{}: playing deck {} at level {}", EventMatchName(), deck, manager->userBattleDeck.front().rankLevel));
     }
     if (::client::IsShown("SurrenderPopUpPanel")) {
       if (::client::PressButton("SurrenderPopUpPanel/Body/Yes")) {
         surrendered_ = true;
-        Step("random-deck match: surrendered");
+        Step(EventMatchName() + ": surrendered");
       }
       return;
     }
     ::client::PressButton("SurrenderButton");
   }
 
-  // The run as the reloaded player data has it, after the random-deck match.
-  void RandomDeckMatchLine() {
-    randomDeckMatch_ = RandomDeckMatch::Reported;
+  // The run as the reloaded player data has it, after the event's match.
+  void EventMatchLine() {
+    eventMatch_ = EventMatch::Reported;
     auto* user = core::User::Instance();
-    if (!user || !user->RandomKravoGameModeEvents.count("random_kravo")) {
-      Step("random-deck match: no run in the player data");
-      return;
+    if (!user) return;
+    if (eventMatchId_ == "random_kravo") {
+      if (!user->RandomKravoGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
+      const auto& run = user->RandomKravoGameModeEvents.at(eventMatchId_);
+      return Step(fmt::format("{}: recorded {} wins, {} losses; state {}", EventMatchName(), run.winCount, run.lossCount,
+                              run.currentState));
     }
-    const auto& run = user->RandomKravoGameModeEvents.at("random_kravo");
-    Step(fmt::format("random-deck match: recorded {} wins, {} losses; state {}", run.winCount, run.lossCount,
-                     run.currentState));
+    if (!user->ChallengeGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
+    const auto& run = user->ChallengeGameModeEvents.at(eventMatchId_);
+    Step(fmt::format("{}: recorded {} wins, {} losses, score {}; state {}", EventMatchName(), run.winCount, run.lossCount,
+                     run.currentGameScore, run.currentState));
   }
 
   // The menu's fitting to the screen: the safe area's cuts and the device
@@ -1571,7 +1590,8 @@ class Autoplay {
   int boardFrames_ = 0;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
   enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Battle, Seen } randomDeck_ = RandomDeck::NotSeen;
-  enum class RandomDeckMatch { None, Started, Played, Reported } randomDeckMatch_ = RandomDeckMatch::None;
+  enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
+  std::string eventMatchId_;
   bool surrendered_ = false, matchDeckShown_ = false;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
@@ -2088,7 +2108,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
                                         takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
-                                        args.watchAds, args.eventMatch && matchmaking != nullptr});
+                                        args.watchAds, matchmaking ? args.eventMatch : std::string()});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 
