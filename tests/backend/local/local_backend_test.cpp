@@ -300,6 +300,32 @@ TEST_F(LocalBackendTest, AMatchReportAdvancesTheQuestsItMeasuresUpToTheirTargets
   EXPECT_EQ(Stored(account)["daily_quests"], after["daily_quests"]);
 }
 
+// The match server's user data for an event match: only a run in play
+// gives one (the run's deck at the event's card level); the fixture plays
+// "challenge", has finished "valentines_challenge" and waits in the random deck.
+TEST_F(LocalBackendTest, AnEventMatchsUserDataNeedsTheRunInPlay) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string path = "/api/user/match/userdata";
+  auto ask = [&](const std::string& eventId) {
+    now_ += 1000;
+    const std::string body = json{{"user_id", account}, {"event_id", eventId}}.dump();
+    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    return r ? json::parse(r->body, nullptr, false) : json();
+  };
+  const json normal = ask("");
+  ASSERT_TRUE(normal.value("success", false)) << normal;
+  const json challenge = ask("challenge");
+  ASSERT_TRUE(challenge.value("success", false)) << challenge;
+  EXPECT_EQ(challenge["data"]["deck"]["units"][0], json({{"id", "unit_fire_dragon"}, {"level", 9}}));
+  EXPECT_NE(challenge["data"]["deck"], normal["data"]["deck"]);
+  for (const char* refused : {"valentines_challenge", "random_kravo", "no_such_event"}) {
+    const json answer = ask(refused);
+    EXPECT_FALSE(answer.value("success", true)) << refused << ": " << answer;
+    EXPECT_EQ(answer.value("message", ""), "no_event_run_in_play") << refused;
+  }
+}
+
 TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
   const auto [account, token] = SignUp();
   Login(token);
