@@ -652,6 +652,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         FillCareerQuest(player, LobbyDocument());
         AdvanceLoginRewards(player, LobbyDocument(), Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
+        EnterMiniTournament(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <httplib.h>
@@ -324,6 +325,34 @@ TEST_F(LocalBackendTest, AnEventMatchsUserDataNeedsTheRunInPlay) {
     EXPECT_FALSE(answer.value("success", true)) << refused << ": " << answer;
     EXPECT_EQ(answer.value("message", ""), "no_event_run_in_play") << refused;
   }
+}
+
+// The lobby's running mini tournament takes each player at login; its
+// board then lists them, the caller marked as the player.
+TEST_F(LocalBackendTest, ALoginEntersThePlayerIntoTheRunningMiniTournament) {
+  const auto [first, firstToken] = SignUp();
+  const auto [second, secondToken] = SignUp();
+  Login(firstToken);
+  Login(secondToken);
+  const json data = Stored(first)["mini_tournament_data"];
+  EXPECT_EQ(data.value("id", json()), "mini_first_frost") << data;
+  EXPECT_EQ(data.value("expire_date", json()), 1'801'000'000'000);
+  auto r = client_->Get("/api/lobby/tournament/get-mini-tournament?tournament_id=mini_first_frost",
+                        {{"authorization", secondToken}});
+  ASSERT_TRUE(r && r->status == 200);
+  const json board = json::parse(r->body, nullptr, false).value("data", json::object());
+  ASSERT_EQ(board.value("participants", json::array()).size(), 2u) << board;
+  std::set<std::string> ids;
+  for (const auto& p : board["participants"]) {
+    ids.insert(p.value("id", ""));
+    EXPECT_EQ(p.value("is_player", false), p.value("id", "") == second) << p;
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{first, second}));
+  EXPECT_EQ(board["rewards"].size(), 2u);
+  // A later login keeps the entry (and its score).
+  now_ += 60'000;
+  Login(firstToken);
+  EXPECT_EQ(Stored(first)["mini_tournament_data"], data);
 }
 
 TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {
