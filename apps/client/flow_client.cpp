@@ -1239,6 +1239,59 @@ class Autoplay {
     return false;
   }
 
+  // Once per run, for a player the backend put in a mini tournament: its
+  // side icon tapped, the board read once its rows are filled, then closed.
+  bool TournamentVisit() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    using ::client::TextAt;
+    constexpr const char* kIcon = "MiniTournament";
+    constexpr const char* kPanel = "MiniTournamentCanvas/Panel/";
+    auto row = [&](int i, const char* part) {
+      return TextAt(fmt::format("{}List/Viewport/Content/Participant{}/{}", kPanel, i, part));
+    };
+    ++tournamentFrames_;
+    switch (tournament_) {
+      case Tournament::NotSeen:
+        if (!IsShown(kIcon)) {
+          Step("mini tournament: no icon");
+          tournament_ = Tournament::Seen;
+          return false;
+        }
+        if (tournamentFrames_ < 30) return true;  // the menu's own load names the place
+        tournamentPlace_ = TextAt(std::string(kIcon) + "/Ranking");
+        if (PressButton(kIcon)) tournament_ = Tournament::Open;
+        else tournament_ = Tournament::Seen;
+        tournamentFrames_ = 0;
+        return true;
+      case Tournament::Open: {
+        if (row(0, "Name").empty() && tournamentFrames_ < 300) return true;
+        std::string rows;
+        int count = 0;
+        for (int i = 0; IsShown(fmt::format("{}List/Viewport/Content/Participant{}", kPanel, i)); ++i) {
+          if (row(i, "Name").empty()) continue;
+          ++count;
+          if (count <= 3) rows += fmt::format("{}{} {} {}", rows.empty() ? "" : ", ", row(i, "Rank"), row(i, "Name"), row(i, "Score"));
+        }
+        Step(fmt::format("mini tournament: icon place {}, board ends in \"{}\", {} participants: {}",
+                         tournamentPlace_.empty() ? "-" : tournamentPlace_, TextAt(std::string(kPanel) + "Countdown"),
+                         count, rows.empty() ? "none" : rows));
+        if (result_.shot) result_.shot("mini_tournament.png");
+        PressButton(std::string(kPanel) + "CloseButton");
+        tournament_ = Tournament::Closing;
+        tournamentFrames_ = 0;
+        return true;
+      }
+      case Tournament::Closing:
+        if (IsShown("MiniTournamentCanvas") && tournamentFrames_ < 120) return true;
+        Step(fmt::format("mini tournament closed: {}", IsShown("MiniTournamentCanvas") ? "still shown" : "hidden"));
+        tournament_ = Tournament::Seen;
+        return true;
+      case Tournament::Seen: return false;
+    }
+    return false;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -1264,6 +1317,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (TournamentVisit()) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
@@ -1583,6 +1637,9 @@ class Autoplay {
   bool rewardSeen_ = false;
   Visit career_ = Visit::NotSeen;
   Visit trophyRoad_ = Visit::NotSeen;
+  enum class Tournament { NotSeen, Open, Closing, Seen } tournament_ = Tournament::NotSeen;
+  int tournamentFrames_ = 0;
+  std::string tournamentPlace_;
   int careerFrames_ = 0;
   int trophyRoadFrames_ = 0;
   enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
