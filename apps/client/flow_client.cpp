@@ -345,6 +345,10 @@ class Autoplay {
     // How many adverts the ad SDK has shown so far.
     std::function<size_t()> advertsShown;
     bool watchAds = false;
+    // The journey's match is an event's ("random-deck": from its panel
+    // after the draft; "challenge": from the run entered on the events
+    // page), surrendered once it plays.
+    std::string eventMatch;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -354,7 +358,9 @@ class Autoplay {
         start_(start),
         launch_(launch),
         serverMatch_(std::move(serverMatch)),
-        result_(std::move(result)) {}
+        result_(std::move(result)) {
+    eventsVisit_.playMatch = result_.eventMatch == "challenge";
+  }
 
   // Returns an exit code once the journey is over.
   std::optional<int> Frame(int scene) {
@@ -405,6 +411,7 @@ class Autoplay {
       Step(QuestProgressLine());
       Step(LoginRewardsLine());
       themedVisit_.Arrival(Step);
+      if (eventMatch_ == EventMatch::Played) EventMatchLine();
       MenuLayoutVisit();
       LanguageChoiceVisit();
       if (played_ >= matches_) return 0;
@@ -426,6 +433,13 @@ class Autoplay {
     }
     const double now = platform::engine::Runtime::Current()->time().unscaledTime();
     if (auto* match = matchScene ? serverMatch_() : nullptr) player_.Frame(*match, now);
+    if (matchScene) SurrenderFrame(serverMatch_());
+    if (eventMatch_ == EventMatch::None && !eventsVisit_.matchEventId().empty()) {
+      eventMatch_ = EventMatch::Started;
+      eventMatchId_ = eventsVisit_.matchEventId();
+      inMenu_ = false;
+      reloadStart_ = Clock::now();
+    }
     if (!matchScene) {
       resultSeen_ = false;
       goneAt_ = -1;
@@ -463,6 +477,7 @@ class Autoplay {
       }
       if (::client::PressButton("Buttons/QuitButton")) {
         if (!adPressed_) ++played_;  // an advert's match was counted at its button
+        if (eventMatch_ == EventMatch::Started) eventMatch_ = EventMatch::Played;
         reloadStart_ = Clock::now();
         Step("result closed");
       }
@@ -854,7 +869,7 @@ class Autoplay {
     // deck page the journey has just left, which stays shown only briefly.
     if (cardPanel_ != CardPanel::Seen || mailVisit_ != MailVisit::Done) return false;
     auto run = [&]() -> const core::RandomKravoEventUserData* { return manager ? manager->userCurrentEvent() : nullptr; };
-    auto finish = [&](const std::string& what) {
+    auto line = [&](const std::string& what) {
       const auto* r = run();
       std::string deck;
       if (r) {
@@ -864,6 +879,9 @@ class Autoplay {
       Step(fmt::format("random deck: {}; state {}, deck {}, {} wins, {} losses, strip \"{}\"", what, r ? r->currentState : -1,
                        deck.empty() ? "-" : deck, r ? r->winCount : 0, r ? r->lossCount : 0,
                        ::client::TextAt(at("Strip/Viewport/Content/Reward0/WinText"))));
+    };
+    auto finish = [&](const std::string& what) {
+      line(what);
       if (result_.shot) result_.shot("random_deck.png");
       if (manager) manager->CloseRandomKravoInfoPanel();
       randomDeck_ = RandomDeck::Seen;
@@ -912,6 +930,12 @@ class Autoplay {
         return true;
       case RandomDeck::Drafting: {
         const auto* r = run();
+        if (r && r->currentState == 2 && result_.eventMatch == "random-deck") {
+          line(fmt::format("joined, {} picks", randomDeckPicks_));
+          randomDeck_ = RandomDeck::Battle;
+          randomDeckFrames_ = 0;
+          return true;
+        }
         if (r && r->currentState == 2) return finish(fmt::format("joined, {} picks", randomDeckPicks_));
         if (MsSince(randomDeckStart_) > 60'000) return finish("the draft did not finish");
         // Each pick: the first offer's card, then its use button.
@@ -923,9 +947,67 @@ class Autoplay {
         PressButton(card);
         return true;
       }
+      case RandomDeck::Battle:
+        // The panel's battle button searches in the event's mode.
+        if (randomDeckFrames_ < 10) return true;
+        if (PressButton(at("BattleButton"))) {
+          inMenu_ = false;
+          randomDeck_ = RandomDeck::Seen;
+          eventMatch_ = EventMatch::Started;
+          eventMatchId_ = "random_kravo";
+          reloadStart_ = Clock::now();
+          Step("random-deck match: battle button");
+          return true;
+        }
+        if (MsSince(randomDeckStart_) > 90'000) return finish("the battle button stayed off");
+        return true;
       case RandomDeck::Seen: return false;
     }
     return false;
+  }
+
+  // "random-deck match" or "challenge match".
+  std::string EventMatchName() const {
+    return eventMatchId_ == "random_kravo" ? "random-deck match" : "challenge match";
+  }
+
+  // The event's match: surrendered as soon as it plays (its question, then Yes).
+  void SurrenderFrame(const battle::screen::ShownMatch* match) {
+    if (eventMatch_ != EventMatch::Started || surrendered_) return;
+    // The deck the match server plays, as its battle data shows it.
+    const auto* manager = match ? match->clientManager() : nullptr;
+    if (!manager || manager->userBattleDeck.empty()) return;
+    if (!matchDeckShown_) {
+      matchDeckShown_ = true;
+      std::string deck = manager->userBattleHero.id;
+      for (const auto& unit : manager->userBattleDeck) deck += " " + unit.id;
+      Step(fmt::format("{}: playing deck {} at level {}", EventMatchName(), deck, manager->userBattleDeck.front().rankLevel));
+    }
+    if (::client::IsShown("SurrenderPopUpPanel")) {
+      if (::client::PressButton("SurrenderPopUpPanel/Body/Yes")) {
+        surrendered_ = true;
+        Step(EventMatchName() + ": surrendered");
+      }
+      return;
+    }
+    ::client::PressButton("SurrenderButton");
+  }
+
+  // The run as the reloaded player data has it, after the event's match.
+  void EventMatchLine() {
+    eventMatch_ = EventMatch::Reported;
+    auto* user = core::User::Instance();
+    if (!user) return;
+    if (eventMatchId_ == "random_kravo") {
+      if (!user->RandomKravoGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
+      const auto& run = user->RandomKravoGameModeEvents.at(eventMatchId_);
+      return Step(fmt::format("{}: recorded {} wins, {} losses; state {}", EventMatchName(), run.winCount, run.lossCount,
+                              run.currentState));
+    }
+    if (!user->ChallengeGameModeEvents.count(eventMatchId_)) return Step(EventMatchName() + ": no run in the player data");
+    const auto& run = user->ChallengeGameModeEvents.at(eventMatchId_);
+    Step(fmt::format("{}: recorded {} wins, {} losses, score {}; state {}", EventMatchName(), run.winCount, run.lossCount,
+                     run.currentGameScore, run.currentState));
   }
 
   // The menu's fitting to the screen: the safe area's cuts and the device
@@ -1183,6 +1265,59 @@ class Autoplay {
     return false;
   }
 
+  // Once per run, for a player the backend put in a mini tournament: its
+  // side icon tapped, the board read once its rows are filled, then closed.
+  bool TournamentVisit() {
+    using ::client::IsShown;
+    using ::client::PressButton;
+    using ::client::TextAt;
+    constexpr const char* kIcon = "MiniTournament";
+    constexpr const char* kPanel = "MiniTournamentCanvas/Panel/";
+    auto row = [&](int i, const char* part) {
+      return TextAt(fmt::format("{}List/Viewport/Content/Participant{}/{}", kPanel, i, part));
+    };
+    ++tournamentFrames_;
+    switch (tournament_) {
+      case Tournament::NotSeen:
+        if (!IsShown(kIcon)) {
+          Step("mini tournament: no icon");
+          tournament_ = Tournament::Seen;
+          return false;
+        }
+        if (tournamentFrames_ < 30) return true;  // the menu's own load names the place
+        tournamentPlace_ = TextAt(std::string(kIcon) + "/Ranking");
+        if (PressButton(kIcon)) tournament_ = Tournament::Open;
+        else tournament_ = Tournament::Seen;
+        tournamentFrames_ = 0;
+        return true;
+      case Tournament::Open: {
+        if (row(0, "Name").empty() && tournamentFrames_ < 300) return true;
+        std::string rows;
+        int count = 0;
+        for (int i = 0; IsShown(fmt::format("{}List/Viewport/Content/Participant{}", kPanel, i)); ++i) {
+          if (row(i, "Name").empty()) continue;
+          ++count;
+          if (count <= 3) rows += fmt::format("{}{} {} {}", rows.empty() ? "" : ", ", row(i, "Rank"), row(i, "Name"), row(i, "Score"));
+        }
+        Step(fmt::format("mini tournament: icon place {}, board ends in \"{}\", {} participants: {}",
+                         tournamentPlace_.empty() ? "-" : tournamentPlace_, TextAt(std::string(kPanel) + "Countdown"),
+                         count, rows.empty() ? "none" : rows));
+        if (result_.shot) result_.shot("mini_tournament.png");
+        PressButton(std::string(kPanel) + "CloseButton");
+        tournament_ = Tournament::Closing;
+        tournamentFrames_ = 0;
+        return true;
+      }
+      case Tournament::Closing:
+        if (IsShown("MiniTournamentCanvas") && tournamentFrames_ < 120) return true;
+        Step(fmt::format("mini tournament closed: {}", IsShown("MiniTournamentCanvas") ? "still shown" : "hidden"));
+        tournament_ = Tournament::Seen;
+        return true;
+      case Tournament::Seen: return false;
+    }
+    return false;
+  }
+
   void StartMatch() {
     using ::client::IsShown;
     using ::client::PressButton;
@@ -1208,6 +1343,7 @@ class Autoplay {
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
+    if (TournamentVisit()) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
@@ -1527,13 +1663,19 @@ class Autoplay {
   bool rewardSeen_ = false;
   Visit career_ = Visit::NotSeen;
   Visit trophyRoad_ = Visit::NotSeen;
+  enum class Tournament { NotSeen, Open, Closing, Seen } tournament_ = Tournament::NotSeen;
+  int tournamentFrames_ = 0;
+  std::string tournamentPlace_;
   int careerFrames_ = 0;
   int trophyRoadFrames_ = 0;
   enum class BoardVisit { NotSeen, Road, Board, Profile, Close, Seen };
   BoardVisit board_ = BoardVisit::NotSeen;
   int boardFrames_ = 0;
   enum class CardPanel { NotSeen, ToDeck, Opening, Upgrading, Closing, Leaving, Seen } cardPanel_ = CardPanel::NotSeen;
-  enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Seen } randomDeck_ = RandomDeck::NotSeen;
+  enum class RandomDeck { NotSeen, Opening, Joining, Drafting, Battle, Seen } randomDeck_ = RandomDeck::NotSeen;
+  enum class EventMatch { None, Started, Played, Reported } eventMatch_ = EventMatch::None;
+  std::string eventMatchId_;
+  bool surrendered_ = false, matchDeckShown_ = false;
   int randomDeckFrames_ = 0, randomDeckPicks_ = 0;
   Clock::time_point randomDeckStart_;
   int cardPanelFrames_ = 0;
@@ -2049,7 +2191,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
                                         takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
-                                        args.watchAds});
+                                        args.watchAds, matchmaking ? args.eventMatch : std::string()});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 

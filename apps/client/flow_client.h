@@ -46,6 +46,11 @@ struct FlowClientArgs {
   // With autoplay: where a match-end advert is offered, its button is
   // pressed (in the window the advert is closed once its reward is earned).
   bool watchAds = false;
+  // With autoplay and matchmaking: the journey's match is an event's,
+  // surrendered once it plays ("random-deck": from its panel after the
+  // draft; "challenge": the run entered on the events page); the next menu
+  // prints the run the backend recorded. Empty: the battle button's match.
+  std::string eventMatch;
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
   // runs ("deck_selection.png") and of the result panel at the end of its
   // hold ("result.png") are written to this folder.

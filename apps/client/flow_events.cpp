@@ -228,6 +228,16 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       return true;
     case State::Closing:
       if (++frames_ < 10) return true;
+      if (playMatch && panel->screen() == meta::liveops::GameModeEventInfoPanel::Screen::Playing) {
+        if (PressButton(PathOf(panel->battleButton()->gameObject()))) {
+          matchEventId_ = panel->currentEventIdCached;
+          step("challenge match: battle button, " + matchEventId_);
+          state_ = State::Seen;
+          return true;
+        }
+        if (frames_ < 600) return true;
+        step("challenge match: the battle button stayed off");
+      }
       return back();
     case State::Seen: return false;
   }

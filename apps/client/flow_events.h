@@ -22,16 +22,22 @@ void BuildEventsPage(platform::engine::Runtime& runtime, menu::shell::UIManager&
 
 // The autoplay's once-per-run visit: the events page and its entries, the
 // first started challenge's panel, a run entered and its deck saved, back to
-// the battle page. Frame() is true while the visit takes the frame.
+// the battle page. Frame() is true while the visit takes the frame. With
+// `playMatch` the visit ends on the run's battle button instead (its event
+// search), and `matchEventId()` names the event from then on.
 class EventsPageVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
+  const std::string& matchEventId() const { return matchEventId_; }
+
+  bool playMatch = false;
 
  private:
   enum class State { NotSeen, Opening, Panel, Joining, Deck, Saving, Closing, Seen };
   State state_ = State::NotSeen;
   int frames_ = 0, picks_ = 0, lockedShows_ = 0;
+  std::string matchEventId_;
 };
 
 }  // namespace apps::client

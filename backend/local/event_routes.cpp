@@ -234,6 +234,7 @@ json ChallengeMatchDeck(const json& player, const std::string& eventId, const js
     return json();
   const json& events = player["event_data"];
   if (!events.contains(eventId) || !events[eventId].is_object()) return json();
+  if (Number(events[eventId].value("state", json(0))) != 2) return json();
   const json deck = events[eventId].value("deck", json());
   if (!deck.is_object() || !deck.value("units", json()).is_array() || deck["units"].size() != 5) return json();
   const int64_t level = std::max<int64_t>(1, Number(event.value("card_level", json(1)), 1));

@@ -27,7 +27,7 @@ std::optional<ActionAnswer> ChallengeEventAction(nlohmann::json& player, const s
 ActionAnswer ChallengeMatchReport(nlohmann::json& player, const nlohmann::json& body, const nlohmann::json& lobby);
 
 // The match data's deck for a challenge match: the run's deck at the event's
-// card level; null when the player has no run of that event with a deck.
+// card level; null when the player has no run of that event in play with a deck.
 nlohmann::json ChallengeMatchDeck(const nlohmann::json& player, const std::string& eventId, const nlohmann::json& lobby);
 
 }  // namespace backend::local

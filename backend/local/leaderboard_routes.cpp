@@ -140,6 +140,25 @@ std::optional<ActionAnswer> Tournament(const std::string& route, const std::mult
 
 }  // namespace
 
+void EnterMiniTournament(json& player, const json& lobby, int64_t nowMs) {
+  if (!player.is_object()) return;
+  const json list = lobby.is_object() ? lobby.value("mini_tournaments", json::array()) : json::array();
+  if (!list.is_array()) return;
+  auto running = [nowMs](const json& t) {
+    return t.is_object() && t.value("id", json()).is_string() && !t["id"].get<std::string>().empty() &&
+           Count(t, "start_date") <= nowMs && nowMs < Count(t, "end_date");
+  };
+  const json current = player.value("mini_tournament_data", json::object());
+  const json currentId = current.is_object() ? current.value("id", json()) : json();
+  for (const auto& t : list)
+    if (running(t) && t["id"] == currentId) return;
+  for (const auto& t : list) {
+    if (!running(t)) continue;
+    player["mini_tournament_data"] = {{"id", t["id"]}, {"expire_date", Count(t, "end_date")}, {"seen", false}, {"score", 0}};
+    return;
+  }
+}
+
 std::optional<ActionAnswer> LeaderboardLookUp(const std::string& route,
                                               const std::multimap<std::string, std::string>& query,
                                               const std::string& caller, const std::function<StoredPlayers()>& players,

@@ -31,6 +31,13 @@ std::optional<ActionAnswer> LeaderboardLookUp(const std::string& route,
                                               const std::string& caller, const std::function<StoredPlayers()>& players,
                                               const std::function<nlohmann::json()>& lobby);
 
+// Enters the player, at login, into the first of the lobby's
+// "mini_tournaments" running at `nowMs` ("start_date" <= now < "end_date"),
+// unless the player's "mini_tournament_data" names one of them still
+// running: its id, the tournament's end as "expire_date", not seen, score 0.
+// A player whose tournament has ended keeps it until another one runs.
+void EnterMiniTournament(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs);
+
 // How many players a board lists.
 inline constexpr size_t kBoardSize = 100;
 

@@ -481,12 +481,17 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     const json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
     json data = MatchUserData(player);
     // An event match plays the run's deck: a challenge's at the event's card
-    // level, a random-deck run's drafted one.
+    // level, a random-deck run's drafted one. Without a run in play the
+    // player has no event match to play, so the session gets no data.
     const std::string eventId = routes::Text(body, "event_id");
     if (eventId == "random_kravo") {
-      if (auto deck = RandomDeckMatchDeck(player, LobbyDocument())) data["deck"] = std::move(*deck);
+      auto deck = RandomDeckMatchDeck(player, LobbyDocument());
+      if (!deck) return Message(res, "no_event_run_in_play");
+      data["deck"] = std::move(*deck);
     } else if (!eventId.empty()) {
-      if (json deck = ChallengeMatchDeck(player, eventId, LobbyDocument()); !deck.is_null()) data["deck"] = std::move(deck);
+      json deck = ChallengeMatchDeck(player, eventId, LobbyDocument());
+      if (deck.is_null()) return Message(res, "no_event_run_in_play");
+      data["deck"] = std::move(deck);
     }
     return Data(res, data);
   }
@@ -647,6 +652,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         FillCareerQuest(player, LobbyDocument());
         AdvanceLoginRewards(player, LobbyDocument(), Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
+        EnterMiniTournament(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};

@@ -179,6 +179,8 @@ ActionAnswer Start(json& player, json run, const json& lobby, const json& event,
   const bool results = Wins(run) + Losses(run) > 0;
   if (Number(run.value("state", json(0))) != Waiting && !Finished(run)) return Refusal("run already started");
   if (results && Claimable(run, rewardCount) > 0) return Refusal("the last run's rewards are still to claim");
+  // The phone's entry opens from this arena on; a join from below it is refused here too.
+  if (HighestArena(player, lobby) < Number(event.value("unlocked_arena", json(0)))) return Refusal("event not unlocked");
   if (!Spend(player, "gem", Number(event.value("ticket_gem_value", json(10)), 10))) return Refusal("not enough gems");
   auto random = RandomFor(player, nowMs);
   Clear(run, rewardCount);

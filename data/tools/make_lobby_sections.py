@@ -390,6 +390,17 @@ skill_data = [skill("skill_cashback", 1, [(0, 5)], [(0, 3)]), skill("skill_speed
               skill("skill_mana_gift", 5, [(0, 10), (0, 20), (0, 30)], [(0, 10), (0, 20)], duration=20),
               skill("skill_critical_favor", 7, [(1, 2)], [(1, 2)])]
 
+# The mini tournament of the local backend, which enters each player at
+# login while it runs; one reward a place, in place order.
+mini_tournaments = [
+    {"id": "mini_first_frost", "name": "First Frost Cup", "start_date": 1798400000000, "end_date": 1801000000000,
+     "rewards": [{"type": 2, "chest_id": "chest_legendary", "amount": 1}, {"type": 2, "chest_id": "chest_diamond", "amount": 1},
+                 {"type": 2, "chest_id": "chest_gold", "amount": 1}, {"type": 2, "chest_id": "chest_silver", "amount": 2},
+                 {"type": 2, "chest_id": "chest_silver", "amount": 1}, {"type": 1, "amount": 20},
+                 {"type": 1, "amount": 10}, {"type": 0, "amount": 500}, {"type": 0, "amount": 300},
+                 {"type": 0, "amount": 200}]},
+]
+
 generated = {
     "config": {"is_helpshift_loading_active": True, "user_ab_section": 0, "default_match_connection_mode": 0,
                "client_side_leaderboard_update": True, "is_pvp_active": True, "is_coop_active": True,
@@ -404,6 +415,7 @@ generated = {
                        "last_edit_time": 1798400000000, "schedule": 604800000},
     "faction_data": faction_data, "skill_data": skill_data,
     "afk_detector_config": {"is_enabled": True},
+    "mini_tournaments": mini_tournaments,
 }
 
 # The sections kept keep their text; the generated ones follow them, each on

@@ -363,6 +363,13 @@ TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKee
                  "step: main menu again", "step: login rewards: seven-day 1 of 1 days claimed"});
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/seven-day-login/collect"), 1u);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+  // The backend entered the player into the lobby's running mini tournament
+  // at the login: its side icon shows the place, and the board it opens
+  // lists the player, the only participant, first.
+  ExpectInOrder({"step: mini tournament: icon place 1, board ends in \"", "\", 1 participants: 1 Player 0",
+                 "step: mini tournament closed: hidden", "step: battle button"});
+  // Each of the two menu loads asks for it, and the panel once more.
+  EXPECT_EQ(backend_->CountRequests("/api/lobby/tournament/get-mini-tournament"), 3u);
   // The popup queue opens the first promotion by priority (the gem offer,
   // priority 1) with the carousel of all three; the shop lists them too.
   ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",

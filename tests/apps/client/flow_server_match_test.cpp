@@ -158,6 +158,93 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
   EXPECT_EQ(loads, 2) << out;
 }
 
+// The random-deck event's match on the real path: the run drafted from the
+// panel, its battle button's event search, the match server playing the
+// drafted deck at the event's card level, the surrender, and the server's
+// event report recorded on the run (no trophies change).
+TEST_F(FlowServerMatchTest, TheRandomDeckMatchPlaysTheDraftedDeckAndTheBackendRecordsTheRun) {
+  auto client = Client("phone", {"--event-match", "random-deck"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: random deck: joined, 6 picks; state 2", "step: random-deck match: battle button",
+                           "step: random-deck match: playing deck ", "step: random-deck match: surrendered",
+                           "step: result closed", "step: main menu again",
+                           "step: random-deck match: recorded 0 wins, 1 losses; state 2"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("step: battle button"), std::string::npos) << out;
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  // The server played the drafted deck (hero first) at the event's card level 8.
+  static const std::regex drafted(R"(step: random deck: joined, 6 picks; state 2, deck ([^,]+),)");
+  static const std::regex played(R"(step: random-deck match: playing deck ([^\n]+) at level (\d+))");
+  std::smatch d, p;
+  ASSERT_TRUE(std::regex_search(out, d, drafted)) << out;
+  ASSERT_TRUE(std::regex_search(out, p, played)) << out;
+  EXPECT_EQ(d[1], p[1]);
+  EXPECT_EQ(p[2], "8");
+  // One event report, none for PvP, and the trophies stay.
+  size_t events = 0, pvp = 0;
+  for (const auto& r : backend_->ServerReports()) {
+    const auto report = nlohmann::json::parse(r, nullptr, false);
+    const std::string route = report.value("route", "");
+    events += route == "/api/user/server/events/random-kravo/endgame";
+    pvp += route == "/api/user/server/endgame/pvp";
+    if (route == "/api/user/server/events/random-kravo/endgame") {
+      EXPECT_FALSE(report["body"].value("is_win", true));
+    }
+  }
+  EXPECT_EQ(events, 1u);
+  EXPECT_EQ(pvp, 0u);
+  EXPECT_EQ(MenuTrophies(out), (std::vector<int>{200, 200})) << out;
+}
+
+// A player in arena 5, where the challenges open: the fixture's finished
+// Valentines run entered again for gems on the events page with a new deck,
+// the challenge's event search, the match server playing that deck at the
+// challenge's card level, and the server's event report recorded on the
+// new run.
+class ChallengePlayerTest : public FlowServerMatchTest {
+  void EditPlayer(nlohmann::json& player) const override {
+    player["trophy"] = 1400;
+    player["highest_trophy"] = 1400;
+  }
+};
+
+TEST_F(ChallengePlayerTest, TheChallengeMatchPlaysTheRunsDeckAndTheBackendRecordsTheRun) {
+  auto client = Client("phone", {"--event-match", "challenge"});
+  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
+  const std::string out = client->Output();
+  size_t at = 0;
+  for (const char* step : {"step: challenge entered with gem", "step: challenge deck saved, panel playing",
+                           "step: challenge match: battle button, valentines_challenge", "step: challenge match: playing deck ",
+                           "step: challenge match: surrendered", "step: result closed", "step: main menu again",
+                           "step: challenge match: recorded 0 wins, 1 losses, score 0; state 2"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(out.find("step: battle button"), std::string::npos) << out;
+  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+  static const std::regex played(R"(step: challenge match: playing deck [^\n]+ at level (\d+))");
+  std::smatch p;
+  ASSERT_TRUE(std::regex_search(out, p, played)) << out;
+  EXPECT_EQ(p[1], "7");
+  size_t events = 0, pvp = 0;
+  for (const auto& r : backend_->ServerReports()) {
+    const auto report = nlohmann::json::parse(r, nullptr, false);
+    const std::string route = report.value("route", "");
+    pvp += route == "/api/user/server/endgame/pvp";
+    if (route != "/api/user/server/event/update-record") continue;
+    ++events;
+    EXPECT_EQ(report["body"].value("event_id", ""), "valentines_challenge");
+    EXPECT_FALSE(report["body"].value("is_win", true));
+  }
+  EXPECT_EQ(events, 1u);
+  EXPECT_EQ(pvp, 0u);
+  EXPECT_EQ(MenuTrophies(out), (std::vector<int>{1400, 1400})) << out;
+}
+
 // The match-end advert on the phone's real path, for a player past the
 // tutorial (adverts load from progress 199): the local ad SDK shows it
 // once (after the themed roulette's advert of the menu), and its reward

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <httplib.h>
@@ -298,6 +299,60 @@ TEST_F(LocalBackendTest, AMatchReportAdvancesTheQuestsItMeasuresUpToTheirTargets
   r = client_->Post(path.c_str(), Signature(server_, path, bare, now_), bare, "application/json");
   ASSERT_TRUE(r && r->status == 200);
   EXPECT_EQ(Stored(account)["daily_quests"], after["daily_quests"]);
+}
+
+// The match server's user data for an event match: only a run in play
+// gives one (the run's deck at the event's card level); the fixture plays
+// "challenge", has finished "valentines_challenge" and waits in the random deck.
+TEST_F(LocalBackendTest, AnEventMatchsUserDataNeedsTheRunInPlay) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string path = "/api/user/match/userdata";
+  auto ask = [&](const std::string& eventId) {
+    now_ += 1000;
+    const std::string body = json{{"user_id", account}, {"event_id", eventId}}.dump();
+    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    return r ? json::parse(r->body, nullptr, false) : json();
+  };
+  const json normal = ask("");
+  ASSERT_TRUE(normal.value("success", false)) << normal;
+  const json challenge = ask("challenge");
+  ASSERT_TRUE(challenge.value("success", false)) << challenge;
+  EXPECT_EQ(challenge["data"]["deck"]["units"][0], json({{"id", "unit_fire_dragon"}, {"level", 9}}));
+  EXPECT_NE(challenge["data"]["deck"], normal["data"]["deck"]);
+  for (const char* refused : {"valentines_challenge", "random_kravo", "no_such_event"}) {
+    const json answer = ask(refused);
+    EXPECT_FALSE(answer.value("success", true)) << refused << ": " << answer;
+    EXPECT_EQ(answer.value("message", ""), "no_event_run_in_play") << refused;
+  }
+}
+
+// The lobby's running mini tournament takes each player at login; its
+// board then lists them, the caller marked as the player.
+TEST_F(LocalBackendTest, ALoginEntersThePlayerIntoTheRunningMiniTournament) {
+  const auto [first, firstToken] = SignUp();
+  const auto [second, secondToken] = SignUp();
+  Login(firstToken);
+  Login(secondToken);
+  const json data = Stored(first)["mini_tournament_data"];
+  EXPECT_EQ(data.value("id", json()), "mini_first_frost") << data;
+  EXPECT_EQ(data.value("expire_date", json()), 1'801'000'000'000);
+  auto r = client_->Get("/api/lobby/tournament/get-mini-tournament?tournament_id=mini_first_frost",
+                        {{"authorization", secondToken}});
+  ASSERT_TRUE(r && r->status == 200);
+  const json board = json::parse(r->body, nullptr, false).value("data", json::object());
+  ASSERT_EQ(board.value("participants", json::array()).size(), 2u) << board;
+  std::set<std::string> ids;
+  for (const auto& p : board["participants"]) {
+    ids.insert(p.value("id", ""));
+    EXPECT_EQ(p.value("is_player", false), p.value("id", "") == second) << p;
+  }
+  EXPECT_EQ(ids, (std::set<std::string>{first, second}));
+  EXPECT_EQ(board["rewards"].size(), 2u);
+  // A later login keeps the entry (and its score).
+  now_ += 60'000;
+  Login(firstToken);
+  EXPECT_EQ(Stored(first)["mini_tournament_data"], data);
 }
 
 TEST_F(LocalBackendTest, SignedRequestsAgeOutAndASignedWriteAppliesOnce) {

@@ -104,6 +104,15 @@ TEST(RandomDeckRoutes, JoinSpendsTheTicketAndDrawsDistinctOffersOfActiveCards) {
   Backend none;
   none.lobby["events"] = json::array();
   EXPECT_TRUE(none.Act("start").is_null());
+
+  // The event opens from its "unlocked_arena" (arena 2 from 300 trophies here).
+  Backend locked;
+  locked.lobby["resources"] = {{"arena_trophy_thresholds", {0, 300, 600}}};
+  locked.lobby["events"][1]["unlocked_arena"] = 2;
+  locked.player["highest_trophy"] = 299;
+  EXPECT_TRUE(locked.Act("start").is_null());
+  locked.player["highest_trophy"] = 300;
+  EXPECT_FALSE(locked.Act("start").is_null());
 }
 
 TEST(RandomDeckRoutes, PicksGoHeroFirstThenSlotByOutOfTheOffers) {
