@@ -15,6 +15,8 @@
 #include "backend/local/random_deck_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/running_match.h"
+#include "backend/local/themed_event_routes.h"
+#include "backend/local/treasure_hunt_routes.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -526,10 +528,12 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (user.empty() || acc.empty()) return Data(res, result);
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      ApplyMatchResult(player, win, result);
+      json credited = result;
+      ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
+      ApplyMatchResult(player, win, credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       StorePlayer(user, player, acc[0][0]);
-      return result;
+      return credited;
     });
   }
   if (path == "/api/user/server/event/update-record" || path == "/api/user/server/events/random-kravo/endgame") {
@@ -647,6 +651,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         FillCareerQuest(player, LobbyDocument());
         AdvanceLoginRewards(player, LobbyDocument(), Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
+        RefreshTreasureHuntQuests(player, Now());
+        RefreshThemedAdTokens(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};
