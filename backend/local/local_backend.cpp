@@ -556,7 +556,14 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       return json{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
                   {"opponent_trophy_change", win ? -20 : 30}};
     };
-    return Data(res, json{{"win_result", result(true)}, {"lose_result", result(false)}});
+    // The match server shows these before its report is answered: a win
+    // shows what a running gold rush would pay (the report credits it).
+    json win = result(true);
+    if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty()) {
+      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      ApplyGoldRush(player, LobbyDocument(), Now(), true, win);
+    }
+    return Data(res, json{{"win_result", std::move(win)}, {"lose_result", result(false)}});
   }
   if (path.starts_with("/api/user/server/")) {
     reports.push_back(json{{"route", path}, {"body", body}});

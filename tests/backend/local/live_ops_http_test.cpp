@@ -85,6 +85,15 @@ class LiveOpsHttpTest : public ::testing::Test {
     return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
   }
 
+  // The results the match server shows before its report is answered.
+  json PvpPreview() {
+    const std::string path = "/api/user/server/endgame-mock/pvp";
+    const std::string body = json{{"user_id", account_}, {"at", ++reports_}}.dump();
+    auto r = client_->Post(path.c_str(), Signature(server_, path, body, now_), body, "application/json");
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
+  }
+
   json Stored() { return json::parse(Sql("SELECT player FROM accounts WHERE id='" + account_ + "'"), nullptr, false); }
   void Store(const json& player) {
     sqlite3* db = nullptr;
@@ -148,12 +157,15 @@ TEST_F(LiveOpsHttpTest, ADealFromTheFourthOnIsRefusedBelowItsArena) {
 TEST_F(LiveOpsHttpTest, AGoldRushDoublesWonPvpGoldUntilItsThreshold) {
   // The shipped rush ("gold_rush", threshold 3) runs now.
   ASSERT_EQ(Stored()["event_data"]["gold_rush"]["user_threshold"], 0);
+  EXPECT_EQ(PvpPreview()["win_result"]["gold"], 100) << "the match server's shown result agrees";
+  EXPECT_EQ(Stored()["event_data"]["gold_rush"]["user_threshold"], 0) << "a preview counts nothing";
   EXPECT_EQ(PvpEnd(false)["gold"], 10) << "a loss is not doubled";
   for (int win = 1; win <= 3; ++win) {
     EXPECT_EQ(PvpEnd(true)["gold"], 100) << "win " << win;
     EXPECT_EQ(Stored()["event_data"]["gold_rush"]["user_threshold"], win);
   }
   const int64_t gold = Stored()["gold"];
+  EXPECT_EQ(PvpPreview()["win_result"]["gold"], 50);
   EXPECT_EQ(PvpEnd(true)["gold"], 50) << "the threshold is reached";
   EXPECT_EQ(Stored()["gold"], gold + 50);
   EXPECT_EQ(Login()["event_data"]["gold_rush"]["user_threshold"], 3) << "the phone reads the progress";
