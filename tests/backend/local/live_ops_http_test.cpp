@@ -63,7 +63,7 @@ class LiveOpsHttpTest : public ::testing::Test {
   }
   // The login's data (it refreshes the player's events on the clock).
   json Login() {
-    const std::string body = json{{"user_id", account_}, {"at", now_.load()}}.dump();
+    const std::string body = json{{"user_id", account_}, {"at", now_.load()}, {"login", ++logins_}}.dump();
     auto r = client_->Post("/api/login", {{"authorization", token_}}, body, "application/json");
     EXPECT_TRUE(r && r->status == 200);
     return r ? json::parse(r->body, nullptr, false).value("data", json()) : json();
@@ -124,7 +124,7 @@ class LiveOpsHttpTest : public ::testing::Test {
 
   std::string folder_;
   std::atomic<int64_t> now_{kDuringEvents};
-  int64_t reports_ = 0;
+  int64_t reports_ = 0, logins_ = 0;
   http::SigningKeys phone_, server_;
   std::unique_ptr<LocalBackend> backend_;
   std::unique_ptr<httplib::Client> client_;
@@ -176,7 +176,12 @@ TEST_F(LiveOpsHttpTest, AGoldRushDoublesWonPvpGoldUntilItsThreshold) {
 }
 
 TEST_F(LiveOpsHttpTest, SpendingAndObtainingCardsAdvanceTheHuntsQuestsWhichStartAnewAt20Utc) {
-  // The login refreshed the shipped quests (due 2027-01-01 20:00) for today's 20:00.
+  // Quests due at yesterday's 20:00 (the win quest done): the login starts them anew until today's.
+  json player = Stored();
+  player["event_data"]["treasure-hunt"]["quest_refresh_date"] = 1'798'848'000'000 - 4 * kHour;
+  player["event_data"]["treasure-hunt"]["quests"][1]["amount"] = 3;
+  Store(player);
+  Login();
   json hunt = Hunt();
   EXPECT_EQ(hunt["quest_refresh_date"], 1'798'848'000'000 + 20 * kHour);
   ASSERT_EQ(hunt["quests"][1]["type"], 4);
