@@ -13,6 +13,7 @@
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
+#include "menu/shell/settings_menu.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/daily_login.h"
@@ -89,6 +90,14 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSo
   if (settings && settings->dailyLoginRoot) {
     auto* tab = FindChild(*hub, "DailyLoginButton");
     auto& daily = menu::shop::BuildDailyLogin(flow, *dailyHolder, *settings->dailyLoginRoot, shell.OverlayRoot(), tab);
+    // The settings button's pin counts the uncollected daily rewards too.
+    if (settings->menu) {
+      Ref<menu::shell::SettingsMenu> settingsMenu(settings->menu);
+      settings->menu->hasUncollectedDailyReward = [] { return menu::shop::DailyLoginManager::HasUncollectedReward(); };
+      daily.calculateSettingsNotification = [settingsMenu] {
+        if (settingsMenu) settingsMenu->RecomputeNotificationPin();
+      };
+    }
     daily.Initialize();
   }
   events->AddComponent<core::EventManager>();
@@ -213,7 +222,8 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       day_ = static_cast<int>(open - daily.begin()) + 1;
       gold_ = user->Gold;
       gem_ = user->Gem;
-      step(fmt::format("daily login: {} days, day {} claimable", daily.size(), day_));
+      step(fmt::format("daily login: {} days, day {} claimable, settings pin {}", daily.size(), day_,
+                       IsShown("BattlePage/SettingsButton/Pin") ? "on" : "off"));
       // Twice, as an impatient player: the card sends one claim.
       PressButton(fmt::format("{}/DailyContents/Day{}/ClaimButton", kPage, day_));
       PressButton(fmt::format("{}/DailyContents/Day{}/ClaimButton", kPage, day_));
@@ -225,9 +235,10 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       const auto& daily = user->DailyLoginRewards;
       const bool claimed = static_cast<size_t>(day_) <= daily.size() && daily[static_cast<size_t>(day_ - 1)].isClaimed;
       if ((!claimed || RewardScreensOpen()) && ++frames_ < 600) return true;
-      step(fmt::format("daily login: day {} {}, gold {} -> {}, gems {} -> {}, badge {}", day_,
+      step(fmt::format("daily login: day {} {}, gold {} -> {}, gems {} -> {}, badge {}, settings pin {}", day_,
                        claimed ? "claimed" : "not claimed", gold_, user->Gold, gem_, user->Gem,
-                       menu::shop::DailyLoginManager::HasUncollectedReward() ? "on" : "off"));
+                       menu::shop::DailyLoginManager::HasUncollectedReward() ? "on" : "off",
+                       IsShown("BattlePage/SettingsButton/Pin") ? "on" : "off"));
       state_ = State::DailyClosing;
       return true;
     }

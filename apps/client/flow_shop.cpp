@@ -139,11 +139,25 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
         ++deals;
         if (DealCollected(*page, static_cast<int>(i))) ++bought;
       }
+      const auto* strip = promotions ? promotions->slideShow : nullptr;
       step(fmt::format("shop page: {} tiles, {} deals ({} bought), {} gold packs, roulette {} slots; {} promotions ({}); "
-                       "gems {}, gold {}",
+                       "gems {}, gold {}; promotion slideshow {}",
                        page->ShownTiles(), deals, bought, shop->GoldPacks.size(), shop->rouletteRewards.size(),
-                       promotionCount, items.empty() ? "none" : items, Gems(), Gold()));
+                       promotionCount, items.empty() ? "none" : items, Gems(), Gold(),
+                       strip && strip->isPromotionMiniSlideShowActive
+                           ? fmt::format("{} icons", strip->active.size())
+                           : std::string("hidden")));
       if (shot) shot("shop_page.png");
+      // The roulette's information button: the chances, highest first.
+      if (PressButton("Content/Roulette/InfoButton") && ::client::IsShown("ShopRouletteInfoPopup/Frame")) {
+        std::string chances;
+        for (int row = 0; ::client::IsShown(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}", row)); ++row)
+          chances += fmt::format("{}{}", row ? ", " : "", TextAt(fmt::format("ShopRouletteInfoPopup/Frame/Entry{}/Probability", row)));
+        if (shot) shot("shop_roulette_info.png");
+        PressButton("ShopRouletteInfoPopup/Frame/CloseButton");
+        step(fmt::format("shop roulette info: {}; {}", chances.empty() ? "no rows" : chances,
+                         ::client::IsShown("ShopRouletteInfoPopup/Frame") ? "still open" : "closed"));
+      }
       // The cheapest pack the gems cover.
       pack_ = -1;
       for (size_t k = 0; k < shop->GoldPacks.size(); ++k)

@@ -15,6 +15,8 @@
 #include "backend/local/random_deck_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/running_match.h"
+#include "backend/local/themed_event_routes.h"
+#include "backend/local/treasure_hunt_routes.h"
 
 #include <httplib.h>
 #include <openssl/evp.h>
@@ -531,10 +533,12 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     if (user.empty() || acc.empty()) return Data(res, result);
     return Once("server " + user, path, req.body, res, user, [&] {
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
-      ApplyMatchResult(player, win, result);
+      json credited = result;
+      ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
+      ApplyMatchResult(player, win, credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
       StorePlayer(user, player, acc[0][0]);
-      return result;
+      return credited;
     });
   }
   if (path == "/api/user/server/event/update-record" || path == "/api/user/server/events/random-kravo/endgame") {
@@ -557,7 +561,14 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       return json{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
                   {"opponent_trophy_change", win ? -20 : 30}};
     };
-    return Data(res, json{{"win_result", result(true)}, {"lose_result", result(false)}});
+    // The match server shows these before its report is answered: a win
+    // shows what a running gold rush would pay (the report credits it).
+    json win = result(true);
+    if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty()) {
+      json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
+      ApplyGoldRush(player, LobbyDocument(), Now(), true, win);
+    }
+    return Data(res, json{{"win_result", std::move(win)}, {"lose_result", result(false)}});
   }
   if (path.starts_with("/api/user/server/")) {
     reports.push_back(json{{"route", path}, {"body", body}});
@@ -653,6 +664,8 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         AdvanceLoginRewards(player, LobbyDocument(), Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
         EnterMiniTournament(player, LobbyDocument(), Now());
+        RefreshTreasureHuntQuests(player, Now());
+        RefreshThemedAdTokens(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
         data["account"] = json{{"id", account}, {"is_anonymous", !acc.empty() && acc[0][0] == "1"}, {"linked_providers", providers}};

@@ -11,14 +11,18 @@ using nlohmann::json;
 using namespace routes;
 
 namespace {
-constexpr int64_t kPassiveEventType = 3;
+constexpr int64_t kPassiveEventType = 3, kGoldRush = 0;
+
+const json& LobbyEvents(const json& lobby) {
+  static const json none = json::array();
+  return lobby.is_object() && lobby.contains("passive_events") && lobby["passive_events"].is_array()
+             ? lobby["passive_events"]
+             : none;
 }
+}  // namespace
 
 void RefreshPassiveEvents(json& player, const json& lobby, int64_t nowMs) {
-  const json none = json::array();
-  const json& events = lobby.is_object() && lobby.contains("passive_events") && lobby["passive_events"].is_array()
-                           ? lobby["passive_events"]
-                           : none;
+  const json& events = LobbyEvents(lobby);
   std::set<std::string> running;
   json& held = player["event_data"];
   if (!held.is_object()) held = json::object();
@@ -38,6 +42,25 @@ void RefreshPassiveEvents(json& player, const json& lobby, int64_t nowMs) {
     if (passive && !running.contains(it.key())) it = held.erase(it);
     else ++it;
   }
+}
+
+bool ApplyGoldRush(json& player, const json& lobby, int64_t nowMs, bool win, json& result) {
+  RefreshPassiveEvents(player, lobby, nowMs);
+  const int64_t gold = Number(result.value("gold", json(0)));
+  if (!win || gold <= 0) return false;
+  json& held = player["event_data"];
+  for (const auto& e : LobbyEvents(lobby)) {
+    if (!e.is_object() || Number(e.value("passive_event_type", json(-1)), -1) != kGoldRush) continue;
+    const std::string id = Text(e, "id");
+    if (!held.contains(id) || !held[id].is_object()) continue;  // not running now
+    json& mine = held[id];
+    const int64_t done = Number(mine.value("user_threshold", json(0)));
+    if (done >= Number(e.value("threshold", json(0)))) continue;
+    result["gold"] = 2 * gold;
+    mine["user_threshold"] = done + 1;
+    return true;  // one rush doubles a match once
+  }
+  return false;
 }
 
 }  // namespace backend::local

@@ -4,6 +4,7 @@
 #include "backend/local/menu_routes.h"
 #include "backend/local/route_helpers.h"
 #include "backend/local/shop_routes.h"
+#include "backend/local/treasure_hunt_routes.h"
 
 #include <algorithm>
 #include <map>
@@ -325,13 +326,37 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
   return MenuAction(player, route, body, lobby, nowMs);
 }
 
+// The card copies the player holds, units and heroes; no action both grants
+// and uses copies, so a rise is what an action granted.
+int64_t CardCopies(const json& player) {
+  int64_t n = 0;
+  for (const char* key : {"units", "heroes"}) {
+    const auto it = player.find(key);
+    if (it == player.end() || !it->is_object()) continue;
+    for (const auto& [id, card] : it->items())
+      if (card.is_object()) n += std::max<int64_t>(0, Number(card.value("count", json(0))));
+  }
+  return n;
+}
+
 }  // namespace
 
 std::optional<ActionAnswer> PlayerAction(json& player, const std::string& route, const json& body, const json& lobby,
                                          int64_t nowMs) {
   // A refused field refuses the whole action; the caller stores nothing.
   try {
-    return Act(player, route, body, lobby, nowMs);
+    // The action runs on the player with the event's quests refreshed; only
+    // an accepted action keeps its changes.
+    json working = player;
+    RefreshTreasureHuntQuests(working, nowMs);
+    const int64_t goldSpent = Number(working.value("gold_spent", json(0))), cards = CardCopies(working);
+    auto answer = Act(working, route, body, lobby, nowMs);
+    if (!answer || !answer->message.empty()) return answer;
+    // Whatever the action spent or granted counts for the event's quests.
+    AdvanceTreasureHuntQuests(working, Number(working.value("gold_spent", json(0))) - goldSpent,
+                              CardCopies(working) - cards);
+    player = std::move(working);
+    return answer;
   } catch (const BadField& e) {
     return Refusal(e.what());
   }

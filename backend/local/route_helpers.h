@@ -128,6 +128,15 @@ inline int64_t HighestArena(const nlohmann::json& player, const nlohmann::json& 
   return arena;
 }
 
+// The events' daily refresh (new treasure-hunt quests, the themed event's
+// advert tokens): the first 20:00 UTC strictly after `nowMs` (epoch ms).
+inline int64_t NextEventRefresh(int64_t nowMs) {
+  constexpr int64_t kDayMs = 86'400'000, kAtMs = 20 * 3'600'000;
+  const int64_t day = (nowMs >= 0 ? nowMs : nowMs - kDayMs + 1) / kDayMs;
+  const int64_t today = day * kDayMs + kAtMs;
+  return today > nowMs ? today : today + kDayMs;
+}
+
 inline ActionAnswer Data(nlohmann::json data) { return {std::move(data), {}}; }
 inline ActionAnswer Refusal(std::string message) { return {nlohmann::json(), std::move(message)}; }
 

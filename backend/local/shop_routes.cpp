@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "backend/local/route_helpers.h"
 
@@ -11,6 +12,8 @@ using nlohmann::json;
 using namespace routes;
 
 namespace {
+
+constexpr int64_t kAlwaysOpenDeals = 3;
 
 json LobbyList(const json& lobby, const char* key) {
   return lobby.is_object() && lobby.contains(key) && lobby[key].is_array() ? lobby[key] : json::array();
@@ -180,6 +183,10 @@ std::optional<ActionAnswer> ShopPurchase(json& player, const std::string& route,
         !content[static_cast<size_t>(index)].is_object())
       return Refusal("unknown deal");
     json& deal = content[static_cast<size_t>(index)];
+    // The first deals are always open; deal i from the fourth on opens at
+    // arena i - 1, as the shop page locks it.
+    if (const int64_t unlockArena = index - 1; index >= kAlwaysOpenDeals && HighestArena(player, lobby) < unlockArena)
+      return Refusal("deal locked until arena " + std::to_string(unlockArena));
     if (deal.value("claimed", false)) return Refusal("already claimed");
     const json price = deal.value("price", json::object());
     const int64_t gold = Number(price.value("gold", json(0))), gem = Number(price.value("gem", json(0)));

@@ -327,10 +327,14 @@ ActionAnswer BuyTokens(Themed& t, const json& body) {
   return Data({{"rewards", {{"thematic_event_rewards", {{"soft_currency", amount}}}}}});
 }
 
-ActionAnswer AdTokens(Themed& t) {
-  if (t.state.value("is_currency_ad_watched", false)) return Refusal("the advert's tokens were already taken");
+// The advert's tokens are taken once per refresh period: the flag holds
+// until the period's end, the player's "daily_reset_time".
+ActionAnswer AdTokens(Themed& t, int64_t nowMs) {
+  if (t.state.value("is_currency_ad_watched", false) && nowMs < Number(t.player.value("daily_reset_time", json(0))))
+    return Refusal("the advert's tokens were already taken");
   const int64_t amount = std::max<int64_t>(0, Number(t.event.value("ad_currency_amount", json(kDefaultAdTokens))));
   t.state["is_currency_ad_watched"] = true;
+  t.player["daily_reset_time"] = NextEventRefresh(nowMs);
   AddTo(t.state, "soft_currency", amount);
   return Data({{"rewards", {{"thematic_event_rewards", {{"soft_currency", amount}}}}}});
 }
@@ -433,6 +437,19 @@ ActionAnswer QuestClaim(Themed& t, const json& body) {
 
 }  // namespace
 
+void RefreshThemedAdTokens(json& player, const json& lobby, int64_t nowMs) {
+  const json event = LobbyEvent(lobby);
+  if (event.is_null()) return;
+  const int64_t reset = Number(player.value("daily_reset_time", json(0)));
+  if (reset > nowMs) return;
+  player["daily_reset_time"] = NextEventRefresh(nowMs);
+  const std::string id = Text(event, "id");
+  json state = StoredState(player, id);
+  if (!state.is_object() || state.empty() || !state.value("is_currency_ad_watched", false)) return;
+  state["is_currency_ad_watched"] = false;
+  player["event_data"][id] = std::move(state);
+}
+
 std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& route, const json& body,
                                               const json& lobby, int64_t nowMs) {
   static const std::string kPrefix = "/events/thematic-liveops";
@@ -468,7 +485,7 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
   } else if (tail == "/roulette/buy-currency") {
     answer = BuyTokens(t, body);
   } else if (tail == "/roulette/ad-currency") {
-    answer = AdTokens(t);
+    answer = AdTokens(t, nowMs);
   } else if (tail == "/collection/exchange") {
     answer = Exchange(t, body);
   } else if (tail == "/quests/claim") {

@@ -24,6 +24,12 @@ namespace backend::local {
 // Items of one rarity that make a set the collection exchange takes.
 inline constexpr int64_t kThemedCollectionSet = 6;
 
+// The daily refresh period, which the events share with the treasure hunt's
+// quests (20:00 UTC): once the player's "daily_reset_time" has passed it
+// moves to the next 20:00 UTC and the advert's roulette tokens may be taken
+// again. Run at login; the advert's route checks the same time.
+void RefreshThemedAdTokens(nlohmann::json& player, const nlohmann::json& lobby, int64_t nowMs);
+
 // The action of a "/events/thematic-liveops/..." route; nothing for another route.
 std::optional<ActionAnswer> ThemedEventAction(nlohmann::json& player, const std::string& route,
                                               const nlohmann::json& body, const nlohmann::json& lobby, int64_t nowMs);

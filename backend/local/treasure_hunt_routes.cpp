@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kEventId = "treasure-hunt";
 constexpr int64_t kSpinToken = 15, kCannonBall = 16;
 constexpr int64_t kMaxBarrels = 64, kMaxQuests = 32, kMaxMilestones = 32;
+constexpr int64_t kObtainCard = 32, kWatchAd = 38, kSpendGold = 46;
 
 json LobbyEvent(const json& lobby) {
   const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
@@ -178,7 +179,7 @@ ActionAnswer WatchAd(json& player, json entry) {
   json& quests = entry["quests"];
   if (!quests.is_array()) return Refusal("no watch-ad quest");
   for (auto& q : quests) {
-    if (!q.is_object() || Number(q.value("type", json(-1)), -1) != 38) continue;
+    if (!q.is_object() || Number(q.value("type", json(-1)), -1) != kWatchAd) continue;
     if (q.value("is_completed", false) == true || Number(q.value("amount", json(0))) > 0)
       return Refusal("the watch-ad quest has its ad");
     q["amount"] = 1;
@@ -189,6 +190,44 @@ ActionAnswer WatchAd(json& player, json entry) {
 }
 
 }  // namespace
+
+void RefreshTreasureHuntQuests(json& player, int64_t nowMs) {
+  const json events = player.value("event_data", json::object());
+  if (!events.is_object() || !events.contains(kEventId)) return;
+  json entry = Stored(player);
+  if (entry.is_null()) return;
+  const json* due = entry.contains("quest_refresh_date") ? &entry["quest_refresh_date"] : nullptr;
+  if (due && due->is_number() && Number(*due) > nowMs) return;
+  if (due && due->is_number()) {
+    json& quests = entry["quests"];
+    if (quests.is_array())
+      for (auto& q : quests)
+        if (q.is_object()) {
+          q["amount"] = 0;
+          q["is_completed"] = false;
+        }
+  }
+  entry["quest_refresh_date"] = NextEventRefresh(nowMs);
+  Store(player, std::move(entry));
+}
+
+void AdvanceTreasureHuntQuests(json& player, int64_t goldSpent, int64_t cardsObtained) {
+  if (goldSpent <= 0 && cardsObtained <= 0) return;
+  const json events = player.value("event_data", json::object());
+  if (!events.is_object() || !events.contains(kEventId)) return;
+  json entry = Stored(player);
+  if (entry.is_null() || !entry.contains("quests") || !entry["quests"].is_array()) return;
+  bool changed = false;
+  for (auto& q : entry["quests"]) {
+    if (!q.is_object() || q.value("is_completed", false) == true) continue;
+    const int64_t type = Number(q.value("type", json(-1)), -1);
+    const int64_t by = type == kSpendGold ? goldSpent : type == kObtainCard ? cardsObtained : 0;
+    if (by <= 0) continue;
+    q["amount"] = Number(q.value("amount", json(0))) + by;
+    changed = true;
+  }
+  if (changed) Store(player, std::move(entry));
+}
 
 std::optional<ActionAnswer> TreasureHuntAction(json& player, const std::string& route, const json& body,
                                                const json& lobby, int64_t nowMs) {

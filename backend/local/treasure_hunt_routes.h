@@ -8,6 +8,12 @@
 // requirement (a premium quest with the lucky pass only) and pays its tokens.
 // Every reward is granted once and written into the player; every refusal
 // changes nothing.
+//
+// The quests' progress is the backend's: gold the player spends and card
+// copies the player obtains through any action advance the spend-gold (46)
+// and obtain-card (32) quests, an accepted ad the watch-ad quest (38). The
+// quests start anew (progress 0, unclaimed) each day at 20:00 UTC, the
+// standing's "quest_refresh_date".
 #pragma once
 
 #include <cstdint>
@@ -22,6 +28,15 @@ namespace backend::local {
 
 // Barrels opened per milestone.
 inline constexpr int64_t kBarrelsPerMilestone = 4;
+
+// Starts the quests anew when their refresh time has passed and moves it to
+// the next 20:00 UTC; a standing without one only gets the time. Nothing
+// without a readable standing.
+void RefreshTreasureHuntQuests(nlohmann::json& player, int64_t nowMs);
+
+// Adds gold spent and card copies obtained to the unclaimed quests that
+// count them; beyond the requirement too, as the phone shows it.
+void AdvanceTreasureHuntQuests(nlohmann::json& player, int64_t goldSpent, int64_t cardsObtained);
 
 // The action of a "/events/treasure-hunt/..." route; nothing for another route.
 std::optional<ActionAnswer> TreasureHuntAction(nlohmann::json& player, const std::string& route,

@@ -187,7 +187,8 @@ void SettingsMenu::ContentOpened(bool) { Show(dimmer_, true); }
 void SettingsMenu::RecomputeNotificationPin() {
   const bool mail = managers.mail && managers.mail->HasUnreadMail();
   const bool news = managers.news && managers.news->HasUnseenNews();
-  Show(pin_, mail || news);
+  const bool daily = hasUncollectedDailyReward && hasUncollectedDailyReward();
+  Show(pin_, mail || news || daily);
 }
 
 bool SettingsMenu::pinShown() const { return pin_ && pin_->activeSelf(); }

@@ -1,5 +1,6 @@
 // The settings menu as far as its content tabs go: a settings button on the
-// battle page (with a pin while there is unread mail or unseen news) opens a
+// battle page (with a pin while there is unread mail, unseen news or an
+// uncollected daily-login reward) opens a
 // full-screen panel with the mail, news and knowledge tabs and a close
 // button. It builds the tabs' views and their managers
 // (meta::progression::BuildInfoManagers), which the player model's menu
@@ -57,7 +58,11 @@ class SettingsMenu final : public platform::engine::Behaviour, public meta::prog
   Tab tab() const { return tab_; }
 
   void ContentOpened(bool knowledge) override;
+  // The pin: unread mail, unseen news or `hasUncollectedDailyReward`.
   void RecomputeNotificationPin() override;
+  // The daily login's flag of an uncollected reward (its screen is a later
+  // menu's); the daily login recomputes the pin after each status pass.
+  std::function<bool()> hasUncollectedDailyReward;
   bool pinShown() const;
 
   MailPanel* mailPanel = nullptr;

@@ -45,6 +45,9 @@ PromotionPage* PromotionPage::Build(ui::RectTransform& shopDeals, ui::RectTransf
       analytics->LogEvent(name, analytics->GetCurrentPageString(), nlohmann::json::object(), std::nullopt, std::nullopt);
   };
   p->carousel = PromotionCarousel::Create(*p->popup->panelBackgroundRT, kCarouselItems);
+  // Above the first special deal: the running promotions, one step every 5 s.
+  p->slideShow = PromotionMiniSlideShow::Create(shopDeals, kSlideShowIcons);
+  ui::Rt(p->slideShow->gameObject()).SetAnchoredPosition({0, 280});
   if (auto* icons = menu::shell::MiniIconManager::Instance()) {
     for (int32_t i = 0; i < kMiniIcons; ++i)
       p->miniIcons.push_back(icons->CreatePromotionIcon("PromotionMiniIcon" + std::to_string(i), ""));
@@ -103,8 +106,13 @@ void PromotionPage::SetShopItem(int32_t slot, const UserPromotions* promotion, c
                                              ? shopItems[static_cast<size_t>(slot)]
                                              : nullptr);
   if (!item) return;
+  if (const auto shown = slideShowSlots_.find(slot); shown != slideShowSlots_.end()) {
+    slideShow->RemovePromotionIconFromSlide(shown->second);
+    slideShowSlots_.erase(shown);
+  }
   if (!promotion) {
     client::parts::Show(&item->gameObject(), false);
+    RefreshSlideShow();
     return;
   }
   const bool gem = promotion->type == 2;
@@ -121,10 +129,25 @@ void PromotionPage::SetShopItem(int32_t slot, const UserPromotions* promotion, c
       Queue(PopUpType::Promotion, close, nullptr, priority, data, false, 0);
     });
   client::parts::Show(&item->gameObject(), true);
+  // The strip's icon queues the popup as the tile does, then shows the next one.
+  const int32_t priority = promotion->priority, price = promotion->GemPrice();
+  slideShow->AddPromotionIconToSlide(*promotion, timeText, [close, accept, gem, priority, price, id = promotion->id] {
+    Queue(PopUpType::Promotion, close, accept, priority, id, gem, gem ? price : 0);
+    CheckNext();
+  });
+  slideShowSlots_[slot] = promotion->id;
+  RefreshSlideShow();
 }
 
 void PromotionPage::SetShopItemTime(int32_t slot, const std::string& timeText) {
   if (slot >= 0 && static_cast<size_t>(slot) < shopItems.size()) shopItems[static_cast<size_t>(slot)]->SetTimeText(timeText);
+  if (const auto shown = slideShowSlots_.find(slot); shown != slideShowSlots_.end())
+    slideShow->SetIconTimeText(shown->second, timeText);
+}
+
+void PromotionPage::RefreshSlideShow() {
+  // The strip starts over with its new set of promotions.
+  slideShow->InitializePromotionMiniSlideShow();
 }
 
 void PromotionPage::SetShopItemsActive(bool active) { client::parts::Show(&shopDeals_->gameObject(), active); }

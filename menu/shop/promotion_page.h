@@ -1,11 +1,15 @@
 // PromotionPage: the promotion manager's passive views over the menu: the
 // side mini icons (MiniIconManager's promotion icons), the shop's special
 // deals (PromotionDealShopItem tiles, grown as the manager asks), the popup
-// with its carousel, the mini slide, and the popup queue (PopUpManager),
-// which shows a promotion's popup at arrival by its backend priority.
+// with its carousel, the mini slide, the special deals' strip slideshow of
+// the same promotions (PromotionMiniSlideShow, "SpecialDeals/
+// PromotionMiniSlideShow", whose icons queue their popup), and the popup
+// queue (PopUpManager), which shows a promotion's popup at arrival by its
+// backend priority.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,7 @@ namespace menu::shop {
 
 class PromotionPage final : public platform::engine::Behaviour, public meta::economy::PromotionViews {
  public:
-  static constexpr int32_t kMiniIcons = 2, kShopItems = 20, kCarouselItems = 6, kSlideIcons = 4;
+  static constexpr int32_t kMiniIcons = 2, kShopItems = 20, kCarouselItems = 6, kSlideIcons = 4, kSlideShowIcons = 6;
 
   // The shop items go under `shopDeals`, the popup under `overlay`.
   static PromotionPage* Build(platform::ui::RectTransform& shopDeals, platform::ui::RectTransform& overlay,
@@ -59,8 +63,11 @@ class PromotionPage final : public platform::engine::Behaviour, public meta::eco
   PromotionPopup* popup = nullptr;
   PromotionCarousel* carousel = nullptr;
   PromotionMiniSlide* slide = nullptr;
+  PromotionMiniSlideShow* slideShow = nullptr;
 
  private:
+  void RefreshSlideShow();
+  std::map<int32_t, std::string> slideShowSlots_;  // shop item slot -> the promotion id the strip shows
   PromotionDealShopItem* Item(int32_t slot);
   platform::ui::RectTransform* shopDeals_ = nullptr;
   const ShopContent* content_ = nullptr;

@@ -585,6 +585,7 @@ PromotionMiniSlideShow* PromotionMiniSlideShow::Create(ui::RectTransform& parent
   s->iconTweenParent = &ui::Rt(*ui::CreateUiObject("Row", &root));
   for (int32_t i = 0; i < icons; ++i) {
     auto* icon = Label("Icon" + std::to_string(i), *s->iconTweenParent, "", 22, {156, 156});
+    s->iconButtons.push_back(icon->gameObject().AddComponent<ui::Button>());
     ui::Rt(icon->gameObject()).SetAnchoredPosition({(s->miniPromotionIconWidth + 15) * static_cast<float>(i), 0});
     Show(&icon->gameObject(), false);
     s->miniIconRTs.push_back(&ui::Rt(icon->gameObject()));
@@ -595,28 +596,50 @@ PromotionMiniSlideShow* PromotionMiniSlideShow::Create(ui::RectTransform& parent
   return s;
 }
 
-void PromotionMiniSlideShow::AddPromotionIconToSlide(const UserPromotions& p, const std::string& timeText) {
+void PromotionMiniSlideShow::AddPromotionIconToSlide(const UserPromotions& p, const std::string& timeText,
+                                                     std::function<void()> onClick) {
   if (active.contains(p.id)) return;
-  if (static_cast<size_t>(currentPromotionCount) >= miniIconRTs.size()) {
+  // The first icon no promotion holds: after a removal the count no longer
+  // names a free one.
+  std::vector<bool> held(miniIconRTs.size(), false);
+  for (const auto& [id, index] : active) held[static_cast<size_t>(index)] = true;
+  const auto free = std::find(held.begin(), held.end(), false);
+  if (free == held.end()) {
     Log("no free icon in the slideshow for \"" + p.id + "\"");
     return;
   }
-  auto* text = miniIconRTs[static_cast<size_t>(currentPromotionCount)]->gameObject().GetComponent<ui::Text>();
-  text->SetText(TitleCase(p.title) + "\n" + timeText);
+  const auto index = static_cast<size_t>(free - held.begin());
+  auto* text = miniIconRTs[index]->gameObject().GetComponent<ui::Text>();
+  titles[p.id] = TitleCase(p.title);
+  text->SetText(titles[p.id] + "\n" + timeText);
   Show(&text->gameObject(), true);
-  active[p.id] = currentPromotionCount++;
+  iconButtons[index]->onClick.RemoveAllListeners();
+  if (onClick) iconButtons[index]->onClick.AddListener(std::move(onClick));
+  active[p.id] = static_cast<int32_t>(index);
+  ++currentPromotionCount;
+}
+
+void PromotionMiniSlideShow::SetIconTimeText(const std::string& promotionId, const std::string& timeText) {
+  const auto it = active.find(promotionId);
+  if (it == active.end()) return;
+  miniIconRTs[static_cast<size_t>(it->second)]->gameObject().GetComponent<ui::Text>()->SetText(titles[promotionId] +
+                                                                                               "\n" + timeText);
 }
 
 void PromotionMiniSlideShow::RemovePromotionIconFromSlide(const std::string& promotionId) {
   const auto it = active.find(promotionId);
   if (it == active.end()) return;
   Show(&miniIconRTs[static_cast<size_t>(it->second)]->gameObject(), false);
+  iconButtons[static_cast<size_t>(it->second)]->onClick.RemoveAllListeners();
+  titles.erase(promotionId);
   active.erase(it);
   --currentPromotionCount;
 }
 
 void PromotionMiniSlideShow::ClearPromotionSlideShow() {
   active.clear();
+  titles.clear();
+  for (auto* b : iconButtons) b->onClick.RemoveAllListeners();
   currentPromotionCount = 0;
   for (auto* rt : miniIconRTs) Show(&rt->gameObject(), false);
 }

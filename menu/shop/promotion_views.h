@@ -180,12 +180,18 @@ class PromotionMiniSlide final : public platform::engine::Behaviour {
   int64_t run_ = 0;
 };
 
-// A strip of mini icons that moves one icon to the left every 5 s.
+// A strip of mini icons that moves one icon to the left every 5 s, shown
+// with two or more promotions; a tap on an icon runs its promotion's click
+// (the shop queues its popup).
 class PromotionMiniSlideShow final : public platform::engine::Behaviour {
  public:
   static PromotionMiniSlideShow* Create(platform::ui::RectTransform& parent, int32_t icons);
   void InitializePromotionMiniSlideShow();
-  void AddPromotionIconToSlide(const UserPromotions& promotion, const std::string& timeText);
+  // Takes the first icon no promotion holds (a removed one's too); an id
+  // already shown, or no free icon, is ignored (the latter logged).
+  void AddPromotionIconToSlide(const UserPromotions& promotion, const std::string& timeText,
+                               std::function<void()> onClick = {});
+  void SetIconTimeText(const std::string& promotionId, const std::string& timeText);
   void RemovePromotionIconFromSlide(const std::string& promotionId);
   void ClearPromotionSlideShow();
   void SetMiniSlideShowActive(bool active);
@@ -196,7 +202,9 @@ class PromotionMiniSlideShow final : public platform::engine::Behaviour {
   bool isPromotionMiniSlideShowActive = false;
   platform::ui::RectTransform* iconTweenParent = nullptr;
   std::vector<platform::ui::RectTransform*> miniIconRTs;
+  std::vector<platform::ui::Button*> iconButtons;  // one per icon
   std::map<std::string, int32_t> active;  // id -> icon index
+  std::map<std::string, std::string> titles;  // id -> the icon's title line
 
  private:
   std::vector<platform::Vector2> initial_;

@@ -84,7 +84,7 @@ void ShopConfirmPurchase::PriceLine(int32_t price, GenericRewardType currency) {
   std::optional<int64_t> held;
   switch (currency) {
     case GenericRewardType::Gem:
-      buyButtonPriceImage->SetSprite("GemIcon");
+      buyButtonPriceImage->SetSprite(CurrencyPicture(false, "GemIcon"));
       if (content_ && content_->gems) held = content_->gems();
       break;
     case GenericRewardType::ThematicLiveOpsHardCurrency:
@@ -92,7 +92,7 @@ void ShopConfirmPurchase::PriceLine(int32_t price, GenericRewardType currency) {
       if (hardCurrencyAmount) held = hardCurrencyAmount();
       break;
     default:
-      buyButtonPriceImage->SetSprite("GoldIcon");
+      buyButtonPriceImage->SetSprite(CurrencyPicture(true, "GoldIcon"));
       if (content_ && content_->gold) held = content_->gold();
       break;
   }

@@ -7,6 +7,7 @@
 #include "client/screen_parts.h"
 #include "core/event_logger.h"
 #include "core/user.h"
+#include "meta/liveops/robust_event_panels.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -92,7 +93,7 @@ ShopContent MakeShopContent(platform::engine::Runtime& runtime, meta::economy::E
   };
   c.chestIcon = [rt](const std::string& id) -> std::string {
     auto* hub = backend::lobby::ResourceManager::Of(*rt);
-    return hub && hub->HasChest(id) ? hub->GetChestById(id).chestIcon : std::string();
+    return ChestPicture(hub && hub->HasChest(id) ? hub->GetChestById(id).chestIcon : std::string(), id);
   };
   c.chestName = [rt](const std::string& id) -> std::string {
     auto* hub = backend::lobby::ResourceManager::Of(*rt);
@@ -202,6 +203,11 @@ ShopPage* ShopPage::Build(ui::RectTransform& page, ui::RectTransform& overlay, S
   p->chestPopup->enableMenuSwipe = p->hooks_.enableMainMenuSwipe;
   p->chestPopup->gems = c->gems;
   p->spinPanel = RouletteAnimationPanel::Create(overlay);
+  p->rouletteInfo = ui::CreateUiObject("ShopRouletteInfoPopup", &overlay)->AddComponent<meta::liveops::RobustEventInfoPopup>();
+  p->rouletteInfo->Build(overlay, kRouletteSlots);
+  p->rouletteInfo->gameObject().name = "ShopRouletteInfoPopup";
+  auto* info = p->rouletteInfo;
+  p->roulette->SetInfoButtonOnClick([info] { info->InitializeInfoPopUp(); });
   return p;
 }
 
@@ -397,7 +403,9 @@ void ShopPage::InitializeRoulette(const std::vector<backend::lobby::RouletteRewa
                                   int32_t gemCost) {
   roulette->Initialize(rewards, isAdState, gemCost);
 }
-void ShopPage::SetRouletteInfoRows(const std::vector<backend::lobby::RouletteReward>&) {}
+void ShopPage::SetRouletteInfoRows(const std::vector<backend::lobby::RouletteReward>& byProbability) {
+  rouletteInfo->SetRewardRows(byProbability);
+}
 void ShopPage::SetRouletteState(bool isAdState, int32_t gemCost) { roulette->SetRouletteState(isAdState, gemCost); }
 void ShopPage::SetRouletteGemTextColor(bool hasEnough) { roulette->SetGemTextColor(hasEnough); }
 void ShopPage::SetRouletteTimeText(int64_t refreshTimeMs) {

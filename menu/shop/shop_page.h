@@ -9,7 +9,9 @@
 // "Deals/Deal<i>Unit", "RefreshButton", "RefreshTimer", "Chests/Chest<k>",
 // "Chests/AdChest", "Gold/GoldPack<k>", "Gems/GemPack<k>", "Roulette",
 // "SpecialDeals" (the promotions' shop items); on the overlay
-// "ShopConfirmPurchase", "ShopChestInfoPopup", "RouletteAnimationPanel".
+// "ShopConfirmPurchase", "ShopChestInfoPopup", "RouletteAnimationPanel" and
+// the roulette's reward chances "ShopRouletteInfoPopup" (the roulettes'
+// shared `RobustEventInfoPopup`), opened by the roulette's info button.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,9 @@
 
 namespace menu::shell {
 class ChestInfoPopup;
+}
+namespace meta::liveops {
+class RobustEventInfoPopup;
 }
 
 namespace menu::shop {
@@ -115,6 +120,7 @@ class ShopPage final : public platform::engine::Behaviour, public meta::economy:
   ShopConfirmPurchase* confirm = nullptr;
   menu::shell::ChestInfoPopup* chestPopup = nullptr;
   RouletteAnimationPanel* spinPanel = nullptr;
+  meta::liveops::RobustEventInfoPopup* rouletteInfo = nullptr;
   platform::ui::Text *dealHeader = nullptr, *refreshTimer = nullptr, *chestHeader = nullptr, *chestDiscountTimer = nullptr,
                      *greenBadge = nullptr, *purpleBadge = nullptr;
   platform::ui::Button* refreshButton = nullptr;

@@ -12,16 +12,30 @@
 #include "core/number_format.h"
 #include "core/user.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/runtime.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace menu::shop {
 
 namespace ui = platform::ui;
 using core::LocalizedStringEnum;
 using namespace client::parts;
+
+std::string CurrencyPicture(bool gold, const std::string& catalogueName) {
+  std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
+  return art.empty() ? catalogueName : art;
+}
+
+std::string ChestPicture(const std::string& catalogueName, const std::string& chestId) {
+  auto* runtime = platform::engine::Runtime::Current();
+  if (runtime && !catalogueName.empty() && ui::UiSystem::Of(*runtime).sprites().Has(catalogueName)) return catalogueName;
+  std::string art = chestId.empty() ? std::string() : battle::screen::ArtSprite(chestId);
+  return art.empty() ? catalogueName : art;
+}
 
 namespace {
 
@@ -35,12 +49,6 @@ std::string Plain(LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback);
 }
 
-// A currency's picture: the game's own gold or gems picture where the art is
-// loaded, else the catalogue's name for it (a pile by amount, a price icon).
-std::string CurrencyPicture(bool gold, const std::string& catalogueName) {
-  std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
-  return art.empty() ? catalogueName : art;
-}
 std::string CurrencyPile(bool gold, int64_t amount) {
   return CurrencyPicture(gold, backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, amount));
 }
@@ -517,7 +525,7 @@ void RewardSlot::SetRewardContent(const core::GameModeEventReward& reward) {
       amount->SetText(Grouped(reward.amount));
       break;
     case core::GenericRewardType::Chest:
-      picture->SetSprite("Chest_" + reward.chestId.value_or(""));
+      picture->SetSprite(ChestPicture("Chest_" + reward.chestId.value_or(""), reward.chestId.value_or("")));
       amount->SetText("");
       break;
     default:

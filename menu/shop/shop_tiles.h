@@ -36,6 +36,14 @@ namespace menu::shop {
 // Amounts of 10000 and more in groups of three digits joined by a blank.
 std::string Grouped(int64_t amount);
 
+// A currency's picture: the game's own gold or gems picture where the art is
+// loaded, else the catalogue's name for it (a pile by amount, a price icon).
+std::string CurrencyPicture(bool gold, const std::string& catalogueName);
+// A chest's picture: `catalogueName` where the loaded sprites hold it, else
+// the game's art of the chest id (its own picture or the chests' generic
+// one); `catalogueName` without any art loaded.
+std::string ChestPicture(const std::string& catalogueName, const std::string& chestId);
+
 // The price rule of every deal: gem-priced when the gold price is 0 and the
 // gem price at least 0; a price below 1 is free.
 struct DealPrice {

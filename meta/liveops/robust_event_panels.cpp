@@ -495,12 +495,24 @@ void RobustEventPopupBase::CloseInfoPopUp() {
 
 void RobustEventInfoPopup::Build(ui::RectTransform& parent, int entries) {
   BuildBase(parent, "InfoPopup", "REWARDS", true, false);
-  for (int i = 0; i < entries; ++i) {
-    auto* o = ui::CreateUiObject("Entry" + std::to_string(i), popUpRect);
-    auto* e = o->AddComponent<RewardProbContent>();
-    e->Build(*popUpRect, "Entry" + std::to_string(i), 380 - 120.0f * static_cast<float>(i));
-    e->gameObject().SetActive(false);
-    rouletteRewards.push_back(e);
+  for (int i = 0; i < entries; ++i) AddRow();
+}
+void RobustEventInfoPopup::AddRow() {
+  const auto i = static_cast<int>(rouletteRewards.size());
+  auto* o = ui::CreateUiObject("Entry" + std::to_string(i), popUpRect);
+  auto* e = o->AddComponent<RewardProbContent>();
+  e->Build(*popUpRect, "Entry" + std::to_string(i), 380 - 120.0f * static_cast<float>(i));
+  e->gameObject().SetActive(false);
+  rouletteRewards.push_back(e);
+}
+void RobustEventInfoPopup::SetRewardRows(const std::vector<RouletteReward>& rewards) {
+  while (rouletteRewards.size() < rewards.size()) AddRow();
+  for (size_t i = 0; i < rouletteRewards.size(); ++i) {
+    auto* row = rouletteRewards[i];
+    row->gameObject().SetActive(i < rewards.size());
+    if (i >= rewards.size()) continue;
+    row->SetReward(rewards[i].reward);
+    row->SetRewardProbText(rewards[i].probabilty);
   }
 }
 void RobustEventInfoPopup::InitializeInfoPopUp() { RobustEventPopupBase::InitializeInfoPopUp(); }

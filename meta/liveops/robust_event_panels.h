@@ -197,7 +197,14 @@ class RobustEventInfoPopup final : public RobustEventPopupBase {
  public:
   void Build(platform::ui::RectTransform& parent, int entries);
   void InitializeInfoPopUp() override;
+  // One row per reward, in the given order (the callers sort by chance,
+  // highest first): its tile and its chance with "%"; rows are added for a
+  // longer list, and rows past it hidden.
+  void SetRewardRows(const std::vector<RouletteReward>& rewards);
   std::vector<RewardProbContent*> rouletteRewards;
+
+ private:
+  void AddRow();
 };
 
 class RobustEventRulePopup final : public RobustEventPopupBase {

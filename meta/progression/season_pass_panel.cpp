@@ -392,7 +392,10 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
     case 0:
     case 1: {
       const bool gold = r.rewardType == 0;
-      item.SetRewardButtonGFX(backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, r.amount), isPremium, false);
+      // The pile by amount where the sprites hold it, else the game's gold or gems.
+      const std::string pile = backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, r.amount);
+      const std::string art = Pictured(icon, pile, gold ? "gold" : "gems");
+      item.SetRewardButtonGFX(art.empty() ? pile : art, isPremium, false);
       item.SetRewardAmountText(r.amount, isPremium);
       Vector2 size = NaturalSize(icon, icon.rectTransform().sizeDelta());
       float dx = 0;

@@ -264,7 +264,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   // A player still in the tutorial gets no seven-day popup; the daily
   // login's first day is claimed from the settings hub, one claim for two
   // taps, with the backend's gold.
-  ExpectInOrder({"step: seven-day: no popup at arrival", "step: daily login: 3 days, day 1 claimable",
+  // The open day pins the settings button.
+  ExpectInOrder({"step: seven-day: no popup at arrival", "step: daily login: 3 days, day 1 claimable, settings pin on",
                  "step: daily login: day 1 claimed, gold 500 -> 600, gems 50 -> 50, badge off", "step: battle button",
                  "step: main menu again"});
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/daily-login/collect"), 1u);
@@ -272,7 +273,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   ExpectInOrder({"step: emoji tab seen", "step: treasure hunt: not open", "step: battle button"});
   // The shop page with its tiles and the player's promotions, then a gold
   // pack bought through its confirmation: one request however often tapped.
-  ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ", "step: shop purchase: gold pack 0 confirmed",
+  // The roulette's information button lists the lobby's chances, highest first.
+  ExpectInOrder({"step: tab bar: to the shop and back", "step: shop page: ",
+                 "step: shop roulette info: 40%, 30%, 20%, 10%; closed", "step: shop purchase: gold pack 0 confirmed",
                  "confirmation closed", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The themed event's scene over the menu: its roulette screen opened from
@@ -372,8 +375,10 @@ TEST_F(PastTutorialPlayerTest, TheArrivalsFeaturesGrantRealRewardsAndARestartKee
   EXPECT_EQ(backend_->CountRequests("/api/lobby/tournament/get-mini-tournament"), 3u);
   // The popup queue opens the first promotion by priority (the gem offer,
   // priority 1) with the carousel of all three; the shop lists them too.
+  // The special deals' slideshow cycles the three.
   ExpectInOrder({"step: promotion popup: \"Gold Offer\"", "carousel 3 items", "step: shop page: ",
-                 "3 promotions (", "step: shop purchase: gold pack 0 confirmed", "step: battle button"});
+                 "3 promotions (", "promotion slideshow 3 icons", "step: shop purchase: gold pack 0 confirmed",
+                 "step: battle button"});
   // The queue's showing is the offer's click and its opening the impression,
   // on the battle page; the shop page's tiles log theirs when the shop is
   // reached, where the popup's close button closes it.

@@ -81,6 +81,20 @@ struct SettingsWorld {
   SettingsMenu* menu = nullptr;
 };
 
+TEST(SettingsMenuTest, ThePinAlsoShowsForAnUncollectedDailyReward) {
+  SettingsWorld s;
+  s.menu->managers.mail->unreadMails = 0;
+  s.menu->managers.news->unseenNews = false;
+  bool daily = false;
+  s.menu->hasUncollectedDailyReward = [&] { return daily; };
+  for (const bool uncollected : {true, false}) {
+    daily = uncollected;
+    s.menu->RecomputeNotificationPin();
+    EXPECT_EQ(s.menu->pinShown(), uncollected);
+    EXPECT_EQ(IsShown("BattlePage/SettingsButton/Pin"), uncollected);
+  }
+}
+
 TEST(SettingsMenuTest, MailIsReadClaimedAndDeletedOnTheBackend) {
   SettingsWorld s;
   auto* mail = s.menu->managers.mail;

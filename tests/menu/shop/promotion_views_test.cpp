@@ -149,6 +149,36 @@ TEST(PromotionViewsTest, TheMiniSlideTakesOnlyPlainOffersAndGoesWhenOneIsLeft) {
   EXPECT_EQ(released, 1);
 }
 
+TEST(PromotionViewsTest, TheStripSlideshowRunsFromTwoPromotionsAndReusesAFreedIcon) {
+  ShopWorld w;
+  auto* show = PromotionMiniSlideShow::Create(*w.ui.root, 2);
+  std::vector<std::string> tapped;
+  auto tap = [&](const std::string& id) { return [&tapped, id] { tapped.push_back(id); }; };
+  show->AddPromotionIconToSlide(Promotion("a", 0, 1), "1h", tap("a"));
+  show->AddPromotionIconToSlide(Promotion("a", 0, 1), "1h", tap("a"));
+  show->InitializePromotionMiniSlideShow();
+  EXPECT_FALSE(show->isPromotionMiniSlideShowActive) << "one promotion";
+  show->AddPromotionIconToSlide(Promotion("b", 2, 2), "2h", tap("b"));
+  show->AddPromotionIconToSlide(Promotion("c", 0, 3), "3h", tap("c"));  // no free icon: ignored
+  EXPECT_EQ(show->active.size(), 2u);
+  // A removed promotion frees its icon for the next one.
+  show->RemovePromotionIconFromSlide("a");
+  show->AddPromotionIconToSlide(Promotion("c", 0, 3), "3h", tap("c"));
+  ASSERT_EQ(show->active.at("c"), 0);
+  EXPECT_EQ(show->active.at("b"), 1);
+  EXPECT_EQ(show->miniIconRTs[0]->gameObject().GetComponent<platform::ui::Text>()->text(), "Offer C\n3h");
+  // Two promotions: shown, one step to the left every 5 s.
+  show->InitializePromotionMiniSlideShow();
+  EXPECT_TRUE(show->isPromotionMiniSlideShowActive);
+  show->iconButtons[0]->Press();
+  show->iconButtons[1]->Press();
+  EXPECT_EQ(tapped, (std::vector<std::string>{"c", "b"}));
+  w.Run(4.9f);
+  EXPECT_FLOAT_EQ(show->iconTweenParent->anchoredPosition().x, 0);
+  w.Run(0.7f);
+  EXPECT_FLOAT_EQ(show->iconTweenParent->anchoredPosition().x, -(show->miniPromotionIconWidth + 15));
+}
+
 TEST(PromotionViewsTest, TheShopTileLaysOutItsContentsAndHoldsOneClick) {
   ShopWorld w;
   auto* tile = PromotionDealShopItem::Create(*w.ui.root, "Tile");

@@ -2,9 +2,16 @@
 // shop page's own tiles and confirmation: one request, one spend and one
 // grant per purchase however often the buy button is pressed; a refused or
 // malformed answer spends and grants nothing and gives the buttons back.
+// The roulette's information button lists the chances; the tiles and the
+// confirmation draw the shipped art's pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "backend/local/local_backend.h"
+#include "battle/screen/battle_art.h"
 #include "client/client_screens.h"
 #include "client/screen_parts.h"
 #include "menu/shop/promotion_page.h"
@@ -13,11 +20,16 @@
 #include "menu/shop/shop_page.h"
 #include "meta/economy/promotion_manager.h"
 #include "meta/economy/shop_manager.h"
+#include "meta/liveops/robust_event_panels.h"
+#include "platform/render/atlas_file.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_world.h"
+#include "tests/support/source_files.h"
 
 namespace menu::shop {
 namespace {
@@ -131,6 +143,56 @@ TEST(ShopPurchaseFlowTest, AGemSpinPlaysOnTheSpinScreenAndGrantsOnceWhenItIsClos
   EXPECT_FALSE(panel->Shown());
   ASSERT_EQ(s.grant->grants.size(), 1u);
   EXPECT_EQ(s.grant->grants[0].subSource, "Shop Roulette Spin");
+}
+
+TEST(ShopPurchaseFlowTest, TheRouletteInfoButtonListsTheChancesHighestFirst) {
+  PurchaseFlow s;
+  auto rewards = s.shop->rouletteRewards;
+  ASSERT_GE(rewards.size(), 2u);
+  std::stable_sort(rewards.begin(), rewards.end(), [](const auto& a, const auto& b) { return a.probabilty > b.probabilty; });
+  ASSERT_NE(rewards.front().probabilty, rewards.back().probabilty) << "the lobby's chances differ";
+  auto* info = s.page->rouletteInfo;
+  EXPECT_FALSE(info->isOpen());
+  ASSERT_TRUE(PressButton("Content/Roulette/InfoButton"));
+  EXPECT_TRUE(info->isOpen());
+  ASSERT_GE(info->rouletteRewards.size(), rewards.size());
+  for (size_t i = 0; i < info->rouletteRewards.size(); ++i) {
+    auto* row = info->rouletteRewards[i];
+    EXPECT_EQ(row->gameObject().activeSelf(), i < rewards.size()) << i;
+    if (i < rewards.size()) {
+      EXPECT_EQ(row->probText->text(), meta::liveops::RewardProbContent::ProbText(rewards[i].probabilty)) << i;
+    }
+  }
+  ASSERT_TRUE(PressButton("ShopRouletteInfoPopup/Frame/CloseButton"));
+  EXPECT_FALSE(info->isOpen());
+  // The spin strip keeps the lobby's order, to which the answer's index refers.
+  EXPECT_EQ(s.page->roulette->spinRewardObjects[0]->shown, s.shop->rouletteRewards[0].reward);
+}
+
+TEST(ShopPurchaseFlowTest, TheChestDealAndThePriceIconsDrawTheShippedArt) {
+  PurchaseFlow s;
+  auto& sprites = platform::ui::UiSystem::Of(s.f.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  s.shop->Initialize(s.page, s.context);  // the tiles laid out again with the art
+  // The day's chest deal (a silver chest for 30 gems) and its confirmation.
+  EXPECT_EQ(s.page->resourceDeals[1]->dealImage->sprite(), "chest_silver");
+  ASSERT_TRUE(PressButton("Deals/Deal1Resource/BuyButton"));
+  s.f.Run(0.3);
+  EXPECT_EQ(s.page->confirm->resourceImage->sprite(), "chest_silver");
+  EXPECT_EQ(s.page->confirm->buyButtonPriceImage->sprite(), "gems");
+  s.page->CloseConfirmPurchase();
+  ASSERT_TRUE(PressButton("Deals/Deal0Unit/BuyButton"));  // gold-priced
+  s.f.Run(0.3);
+  EXPECT_EQ(s.page->confirm->buyButtonPriceImage->sprite(), "gold");
+  int unlocked = 0;
+  for (const auto* chest : s.page->chests) {
+    if (chest->unlocked->activeSelf()) {
+      ++unlocked;
+      EXPECT_TRUE(sprites.Has(chest->dealImage->sprite())) << chest->dealImage->sprite();
+    }
+  }
+  EXPECT_GE(unlocked, 1) << "the first chest pack is open";
 }
 
 TEST(ShopPurchaseFlowTest, AGemPromotionIsBoughtOnceForItsWholeGems) {

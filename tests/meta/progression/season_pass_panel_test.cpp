@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace meta::progression {
@@ -242,6 +246,21 @@ TEST(SeasonPassPanelTest, GoldIconsFromTenThousandBelowFiftyThousandGrowAndMoveA
     EXPECT_NEAR(icon.anchoredPosition().x, at.x + c.dx, 0.01f);
     EXPECT_NEAR(icon.anchoredPosition().y, at.y - 12.5f, 0.01f);
     EXPECT_EQ(w.panel->row(0).side(false).amountText->text(), std::to_string(c.amount));
+  }
+}
+
+TEST(SeasonPassPanelTest, CurrencyTiersDrawTheGameGoldAndGemsWhereTheArtHasNoPile) {
+  PassWorld bare;
+  bare.Init({Reward(0, 0, 100)}, {Reward(0, 1, 5)});
+  EXPECT_EQ(bare.panel->row(0).side(false).icon->sprite(), "GoldSmall") << "no art loaded: the catalogue's name";
+  PassWorld w;
+  ASSERT_TRUE(platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(w.world.runtime).sprites(),
+                                              test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                              "art"));
+  w.Init({Reward(0, 0, 100), Reward(100, 0, 20000)}, {Reward(0, 1, 5), Reward(100, 1, 3000)});
+  for (int row = 0; row < 2; ++row) {
+    EXPECT_EQ(w.panel->row(row).side(false).icon->sprite(), "gold") << row;
+    EXPECT_EQ(w.panel->row(row).side(true).icon->sprite(), "gems") << row;
   }
 }
 
