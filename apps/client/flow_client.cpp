@@ -85,6 +85,7 @@
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/reward_small_widgets.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/safe_area.h"
@@ -1896,6 +1897,8 @@ int RunFlowClient(const FlowClientArgs& args) {
             shell->arrival.enableSeasonPass = [pass] {
               if (pass) pass->EnableSeasonPass();
             };
+            menu::shell::ConnectGoldBankNotice(pass->panel(),
+                                               *menu::shell::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
             // The pass's pick rewards: the player's cards of the rarity, over the pass.
             auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
             cardPick->highestArena = [&runtime] {
