@@ -25,8 +25,8 @@ using meta::economy::ChestSlotManager;
 using platform::engine::Ref;
 
 namespace {
-// Below the side buttons, above the tab bar.
-constexpr float kSlotRowY = -670;
+// Below the side buttons and the co-op chest, above the tab bar.
+constexpr float kSlotRowY = -650;
 constexpr const char* kInfo = "ChestSlotInfo/Panel/";
 }  // namespace
 

@@ -13,25 +13,27 @@ namespace ui = platform::ui;
 using meta::economy::ChestSlotState;
 
 namespace {
-constexpr float kSlotWidth = 230, kSlotHeight = 140, kSlotPitch = 250;
+// Two slots on each side of the play buttons, one above the other.
+constexpr float kSlotWidth = 230, kSlotHeight = 100, kSlotX = 415, kRowPitch = 105;
 }  // namespace
 
 void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay, float y) {
   auto* row = ui::CreateUiObject("ChestSlots", &page);
   auto& rowRt = ui::Rt(*row);
-  rowRt.SetSizeDelta({kSlotPitch * kSlots, kSlotHeight});
-  rowRt.SetAnchoredPosition({0, y});
+  rowRt.SetSizeDelta({2 * kSlotX + kSlotWidth, kRowPitch + kSlotHeight});
+  rowRt.SetAnchoredPosition({0, y + kRowPitch / 2});
   for (int32_t i = 0; i < kSlots; ++i) {
     auto* button = client::parts::MakeButton("Slot" + std::to_string(i), rowRt, "", 0, [this, i] {
       if (onSlotClicked) onSlotClicked(i);
     });
     auto& rt = ui::Rt(button->gameObject());
     rt.SetSizeDelta({kSlotWidth, kSlotHeight});
-    rt.SetAnchoredPosition({kSlotPitch * (static_cast<float>(i) - (kSlots - 1) / 2.0f), 0});
+    // 0 and 1 on the left, 2 and 3 on the right, the first of each on top.
+    rt.SetAnchoredPosition({i < 2 ? -kSlotX : kSlotX, i % 2 == 0 ? kRowPitch / 2 : -kRowPitch / 2});
     auto& slot = slots_[static_cast<size_t>(i)];
     slot.button = button;
-    slot.name = client::parts::Label("Name", rt, "", 30, {kSlotWidth - 10, 60}, 30);
-    slot.timer = client::parts::Label("Timer", rt, "", 28, {kSlotWidth - 10, 50}, -35);
+    slot.name = client::parts::Label("Name", rt, "", 28, {kSlotWidth - 10, 45}, 22);
+    slot.timer = client::parts::Label("Timer", rt, "", 24, {kSlotWidth - 10, 40}, -25);
   }
   popup_ = ChestInfoPopup::Create(overlay, "ChestSlotInfo");
   popup_->gems = [this] { return gems ? gems() : 0; };

@@ -1,4 +1,4 @@
-// The battle page's row of chest slots and the chest information popup
+// The battle page's chest slots and the chest information popup
 // they open: each slot button shows its chest's name and its state (locked
 // with its unlock time, the countdown, "OPEN"); a tap opens the popup on
 // that chest with the buttons the state allows (start the countdown, open
@@ -32,7 +32,8 @@ class ChestSlotsPanel final : public platform::engine::Behaviour, public meta::e
  public:
   static constexpr int32_t kSlots = meta::economy::ChestSlotManager::SLOT_COUNT;
 
-  // The row at `y` on `page`, the popup under `overlay`.
+  // The slots beside the play buttons on `page`, the lower pair's centre at
+  // `y`; the popup under `overlay`.
   void Build(platform::ui::RectTransform& page, platform::ui::RectTransform& overlay, float y);
 
   // The buttons' actions (the slot, for the manager).
