@@ -119,21 +119,22 @@ bool ChestSlotVisitor::Frame(const StepFn& step) {
     case State::Start:
       if (frames_ < 10) return true;  // the popup pops in
       // Locked: its countdown started first, as the popup offers.
-      if (PressButton(std::string(kInfo) + "StartButton")) {
-        step(fmt::format("chest slot {}: countdown started", slot_));
-      }
+      started_ = PressButton(std::string(kInfo) + "StartButton");
+      if (started_) step(fmt::format("chest slot {}: countdown started", slot_));
       state_ = State::Gem;
       frames_ = 0;
       return true;
     case State::Gem:
-      if (manager->busy() || manager->gemPrice() < 0) {
+      // The price named, and a started countdown shown in the slot (another
+      // chest counting down offers no start: the locked chest opens for its gems).
+      if (manager->busy() || manager->gemPrice() < 0 ||
+          (started_ && manager->StateOf(slot_) != meta::economy::ChestSlotState::Counting)) {
         if (frames_ > 600) {
-          step(fmt::format("chest slot {}: no gem price", slot_));
+          step(fmt::format("chest slot {}: no gem price or no countdown", slot_));
           state_ = State::Done;
         }
         return true;
       }
-      if (manager->StateOf(slot_) != meta::economy::ChestSlotState::Counting) return true;
       price_ = manager->gemPrice();
       step(fmt::format("chest slot {}: {}, opens at once for {} gems ({} held)", slot_,
                        ::client::TextAt(slot + "/Timer"), price_, user->Gem));

@@ -44,6 +44,7 @@ class ChestSlotVisitor {
   bool seen_ = false;
   std::array<std::string, 4> ids_{};
   int32_t slot_ = -1, frames_ = 0;
+  bool started_ = false;
   std::string chestId_;
   int64_t goldBefore_ = 0, gemsBefore_ = 0, price_ = -1;
 };
