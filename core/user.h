@@ -39,6 +39,16 @@ struct SevenDayLoginRewardsUserInfo {
   bool isClaimed = false;
 };
 
+// One of the player's chest slots as the backend keeps it; an empty
+// `chestId` is an empty slot. A locked chest waits for its countdown to be
+// started; a counting one opens at `unlockTime` (UTC epoch ms).
+struct UserChestSlot {
+  std::string chestId;
+  bool counting = false;
+  int64_t unlockTime = 0;
+  int32_t arena = 1;
+};
+
 // The player's progress in the zero-to-hero event.
 struct ZeroToHeroUserRecord {
   int32_t zeroToHeroPoints = 0;
@@ -132,6 +142,8 @@ class User : public GenericSingletonClass<User> {
   std::optional<core::ShopRouletteData> ShopRouletteData;
   std::vector<int32_t> PurchasedArenaPack;
   std::vector<SevenDayLoginRewardsUserInfo> SevenDayLoginRewards;
+  // The chest slots, in slot order (the login's "chest_slots"; empty when it has none).
+  std::vector<UserChestSlot> ChestSlots;
   std::vector<UserDailyLoginRewards> DailyLoginRewards;
   ZeroToHeroUserRecord ZeroToHeroUserData;
   std::map<int32_t, std::vector<bool>> ZeroToHeroMissionsClaimStatus;

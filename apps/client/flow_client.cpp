@@ -65,6 +65,7 @@
 #include "client/network_match.h"
 #include "client/quit_popup.h"
 #include "apps/client/flow_boards.h"
+#include "apps/client/flow_chests.h"
 #include "apps/client/flow_login.h"
 #include "apps/client/flow_shop.h"
 #include "menu/shell/deck_building_panel.h"
@@ -84,6 +85,7 @@
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/mini_icons.h"
 #include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/reward_small_widgets.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/safe_area.h"
@@ -412,14 +414,17 @@ class Autoplay {
       Step(LoginRewardsLine());
       themedVisit_.Arrival(Step);
       if (eventMatch_ == EventMatch::Played) EventMatchLine();
+      chestVisit_.Arrival(Step);
       MenuLayoutVisit();
       LanguageChoiceVisit();
-      if (played_ >= matches_) return 0;
+      // The chest a match put into a slot is opened before the journey ends.
+      if (played_ >= matches_ && !chestVisit_.pending()) return 0;
       inMenu_ = true;
     }
     if (invitationSent_ && scene == ::client::kMainMenuScene) InvitationAnswerFrame();
     if (scene != ::client::kMainMenuScene) invitationSent_ = false;
     if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
+    if (inMenu_ && played_ >= matches_ && !chestVisit_.pending()) return 0;
     const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
     if (scene == ::client::kCoopScene) {
       DeckSelectionFrame();
@@ -449,12 +454,14 @@ class Autoplay {
     if (matchScene && ::client::IsShown("ResultPanel/ChestInfoPopup")) {
       // The match's chest, offered as the result closes: its advert once
       // (the menu then opens the chest), else on without it.
+      const std::string chestName = ::client::TextAt("ResultPanel/ChestInfoPopup/Name");
       if (result_.watchAds && !chestAdPressed_ && ::client::PressButton("ChestInfoPopup/WatchAdButton")) {
         chestAdPressed_ = true;
         reloadStart_ = Clock::now();
         Step("match-end chest: watch-ad button");
       } else if (!chestAdPressed_ && ::client::PressButton("ChestInfoPopup/ContinueButton")) {
-        Step("match-end chest: continue");
+        chestAdPressed_ = true;
+        Step("match-end chest: " + chestName + ", continue");
       }
       return std::nullopt;
     }
@@ -1339,6 +1346,8 @@ class Autoplay {
     if (VisitQuests()) return;
     if (SeasonPassVisit()) return;
     if (RewardPopupsVisit()) return;
+    if (chestVisit_.Frame(Step)) return;
+    if (played_ >= matches_) return;  // the journey's last chest is being opened
     if (EventsPageVisit()) return;
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
@@ -1648,6 +1657,7 @@ class Autoplay {
   LoginRewardsVisitor loginVisit_;
   mtd::client::TreasureHuntVisitor huntVisit_;
   ShopPageVisitor shopVisit_;
+  ChestSlotVisitor chestVisit_;
   apps::client::ThemedEventVisitor themedVisit_;
   bool resultSeen_ = false, deckShot_ = false;
   double goneAt_ = -1;
@@ -2055,6 +2065,8 @@ int RunFlowClient(const FlowClientArgs& args) {
             shell->arrival.enableSeasonPass = [pass] {
               if (pass) pass->EnableSeasonPass();
             };
+            menu::shell::ConnectGoldBankNotice(pass->panel(),
+                                               *menu::shell::GoldBankGoldClaimNotificationPanel::Create(shell->OverlayRoot()));
             // The pass's pick rewards: the player's cards of the rarity, over the pass.
             auto* cardPick = menu::shell::CardRewardClaimPopup::Create(shell->OverlayRoot());
             cardPick->highestArena = [&runtime] {
@@ -2074,6 +2086,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                          [flow] { return !flow() || flow()->IsTutorialFinished; });
           apps::client::BuildEventsPage(runtime, *shell, flow);
           menu::shell::BuildBattlePageParts(runtime, flow, *shell);
+          BuildChestSlots(runtime, flow, *shell);
           BuildRandomDeckEvent(runtime, flow, *shell, deckBuilding);
           BuildShop(runtime, flow, *shell);
           BuildBoards(runtime, flow, *shell, [&deckBuilding](int32_t index, bool isUnit) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "backend/local/bounded_http_server.h"
+#include "backend/local/chest_cycle_routes.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/leaderboard_routes.h"
 #include "backend/local/lobby_routes.h"
@@ -537,6 +538,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
       ApplyMatchResult(player, win, credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
+      credited.update(MatchEndChest(player, LobbyDocument(), Now()));
       StorePlayer(user, player, acc[0][0]);
       return credited;
     });
@@ -557,9 +559,15 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
     });
   }
   if (path == "/api/user/server/endgame-mock/pvp") {
-    auto result = [](bool win) {
-      return json{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
-                  {"opponent_trophy_change", win ? -20 : 30}};
+    // The chest either outcome will place, as the report will place it.
+    json chest = json::object();
+    if (const auto acc = db->Query("SELECT player FROM accounts WHERE id=?", {user}); !user.empty() && !acc.empty())
+      chest = NextMatchEndChest(PlayerSnapshot(acc[0][0], options.playerFixture, user), LobbyDocument(), Now());
+    auto result = [&chest](bool win) {
+      json r{{"trophy", win ? 30 : -20}, {"gold", win ? 50 : 10}, {"win_rate", 50.0},
+             {"opponent_trophy_change", win ? -20 : 30}};
+      r.update(chest);
+      return r;
     };
     // The match server shows these before its report is answered: a win
     // shows what a running gold rush would pay (the report credits it).

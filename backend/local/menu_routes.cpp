@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/local/account_routes.h"
+#include "backend/local/chest_cycle_routes.h"
 #include "backend/local/faction_rotation.h"
 #include "backend/local/event_routes.h"
 #include "backend/local/random_deck_routes.h"
@@ -19,7 +20,6 @@ using namespace routes;
 namespace {
 
 constexpr int64_t kHour = 3'600'000;
-constexpr size_t kChestSlots = 4;
 
 json& MenuState(json& player, const char* section, json fallback) {
   json& state = player[kMenuState];
@@ -47,69 +47,6 @@ json OpenChest(json& player, const json& lobby, const std::string& id) {
   const int64_t gold = chest.is_object() ? Number(chest.value("gold", json(100)), 100) : 100;
   Add(player, "gold", gold);
   return json::array({{{"type", 0}, {"amount", gold}}});
-}
-
-// ---- Chest cycle: four slots, one chest counting down at a time ----
-
-json& ChestCycle(json& player) {
-  json& slots = MenuState(player, "chest_cycle",
-                          json::array({{{"chest_id", "chest_silver"}, {"state", "locked"}, {"unlock_time", 0}}}));
-  if (!slots.is_array()) slots = json::array();
-  while (slots.size() < kChestSlots) slots.push_back(nullptr);
-  return slots;
-}
-
-// Milliseconds left on a slot's chest (its whole duration while locked).
-int64_t Remaining(const json& slot, const json& lobby, int64_t nowMs) {
-  if (Text(slot, "state") == "locked") {
-    return Number(LobbyChest(lobby, Text(slot, "chest_id")).value("unlock_seconds", json(10800)), 10800) * 1000;
-  }
-  return std::max<int64_t>(0, Number(slot.value("unlock_time", json(0))) - nowMs);
-}
-
-int64_t GemCost(int64_t remainingMs) { return remainingMs <= 0 ? 0 : std::max<int64_t>(1, (remainingMs + 599'999) / 600'000); }
-
-std::optional<ActionAnswer> ChestCycleAction(json& player, const std::string& route, const json& body,
-                                             const json& lobby, int64_t nowMs) {
-  static const char* const kRoutes[] = {"/chest-cycle/start-countdown", "/chest-cycle/open", "/chest-cycle/gemdata",
-                                        "/chest-cycle/open/gem", "/chest-cycle/accelerate"};
-  if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
-  json& slots = ChestCycle(player);
-  const int64_t index = IntField(body, "item_index");
-  if (index < 0 || index >= static_cast<int64_t>(slots.size()) || !slots[static_cast<size_t>(index)].is_object()) {
-    return Refusal("no chest in that slot");
-  }
-  json& slot = slots[static_cast<size_t>(index)];
-  const std::string id = Text(slot, "chest_id");
-  const int64_t remaining = Remaining(slot, lobby, nowMs);
-  if (route == "/chest-cycle/start-countdown") {
-    if (Text(slot, "state") != "locked") return Refusal("chest already started");
-    for (const auto& other : slots) {
-      if (other.is_object() && Text(other, "state") == "counting" && Remaining(other, lobby, nowMs) > 0) {
-        return Refusal("another chest is counting down");
-      }
-    }
-    slot["state"] = "counting";
-    slot["unlock_time"] = nowMs + remaining;
-    return Data(slot);
-  }
-  if (route == "/chest-cycle/gemdata") return Data({{"item_index", index}, {"gem_cost", GemCost(remaining)}});
-  if (route == "/chest-cycle/accelerate") {
-    if (Text(slot, "state") != "counting") return Refusal("chest not counting down");
-    if (!FlagField(body, "is_ad_watched") && !Spend(player, "gem", 10)) return Refusal("not enough gems");
-    slot["unlock_time"] = Number(slot["unlock_time"]) - kHour / 2;
-    return Data(slot);
-  }
-  const bool withGems = route == "/chest-cycle/open/gem";
-  if (!withGems && (Text(slot, "state") != "counting" || remaining > 0)) return Refusal("chest not ready");
-  if (withGems) {
-    const int64_t cost = FlagField(body, "is_ad_watched") ? GemCost(remaining) / 2 : GemCost(remaining);
-    if (!Spend(player, "gem", cost)) return Refusal("not enough gems");
-  }
-  json rewards = OpenChest(player, lobby, id);
-  slot = nullptr;
-  Add(player, "silver_chests_opened", id == "chest_silver" ? 1 : 0);
-  return Data({{"chest_id", id}, {"rewards", std::move(rewards)}});
 }
 
 // ---- Card upgrades: the level's gold, one critical-damage step ----
@@ -394,18 +331,15 @@ std::optional<ActionAnswer> MatchEnd(json& player, const std::string& route, con
   json& last = MenuState(player, "match_end", json::object());
   // One claim per recorded result: the count of results at the last claim.
   const int64_t results = player.value("results", json::array()).size();
-  const char* key = route == "/reward/matchendgold" ? "gold_claimed_at" : "chest_claimed_at";
+  // The chest is the one the last won match put into a slot.
+  if (route == "/reward/matchendchest") return ClaimMatchEndChest(player, body, lobby);
+  const char* key = "gold_claimed_at";
   if (results == 0 || Number(last.value(key, json(-1)), -1) == results) return Refusal("no match to claim for");
   last[key] = results;
-  if (route == "/reward/matchendgold") {
-    const json result = player["results"].back();
-    const int64_t gold = result.is_object() ? Number(result.value("gold", json(0))) : 0;
-    Add(player, "gold", gold);
-    return Data({{"gold", gold}});
-  }
-  const std::string id = TextField(body, "chest_id");
-  if (LobbyChest(lobby, id).is_null()) return Refusal("unknown chest");
-  return Data({{"chest_id", id}, {"reward", {{"rewards", OpenChest(player, lobby, id)}}}});
+  const json result = player["results"].back();
+  const int64_t gold = result.is_object() ? Number(result.value("gold", json(0))) : 0;
+  Add(player, "gold", gold);
+  return Data({{"gold", gold}});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "backend/local/player_routes.h"
 
+#include "backend/local/chest_cycle_routes.h"
 #include "backend/local/login_reward_routes.h"
 #include "backend/local/menu_routes.h"
 #include "backend/local/route_helpers.h"
@@ -110,6 +111,7 @@ json LoginView(const json& player) {
   json view = player;
   view.erase(kClaims);
   view.erase(kMenuState);
+  view["chest_slots"] = ChestSlotsView(player);
   return view;
 }
 

@@ -321,6 +321,20 @@ bool UserAPIManager::ReadSnapshot(const SnapshotReader& r, core::User& user, cor
       if (!user.CheckIfAvatarExists(id)) user.OwnedAvatars.push_back(id);
     }
   }
+  // A snapshot without slots leaves none (nothing of an earlier login's).
+  user.ChestSlots.clear();
+  if (const json& slots = r.Get("chest_slots"); slots.is_array()) {
+    user.ChestSlots.assign(slots.size(), {});
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].is_null()) continue;
+      const SnapshotReader s(slots[i], "\"chest_slots\"[" + std::to_string(i) + "]");
+      user.ChestSlots[i] = {s.Text("chest_id", ""), s.Text("state", "") == "counting", s.Long("unlock_time", 0),
+                            s.Int("arena", 1)};
+    }
+  }
+  user.IsChestSlotsFull = !user.ChestSlots.empty() &&
+                          std::all_of(user.ChestSlots.begin(), user.ChestSlots.end(),
+                                      [](const core::UserChestSlot& c) { return !c.chestId.empty(); });
   if (const json& days = r.Get("login_rewards"); days.is_array() && !days.empty()) {
     if (user.SevenDayLoginRewards.size() != days.size()) user.SevenDayLoginRewards.assign(days.size(), {});
     for (size_t i = 0; i < days.size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include "client/screen_parts.h"
 #include "core/number_format.h"
+#include "meta/progression/season_pass_panel.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"
@@ -222,6 +224,16 @@ void GoldBankGoldClaimNotificationPanel::SetPanelActive(bool active) {
 void GoldBankGoldClaimNotificationPanel::OnDestroy() {
   *alive_ = false;
   runtime().tweens().KillTarget(this);
+}
+
+void ConnectGoldBankNotice(meta::progression::SeasonPassPanel& panel, GoldBankGoldClaimNotificationPanel& notice) {
+  platform::engine::Ref<GoldBankGoldClaimNotificationPanel> ref(&notice);
+  panel.goldBankNotice = [ref](int32_t gold, std::function<platform::task::Task<void>()> claim) {
+    if (!ref) return;
+    ref->SetGoldAmountText(gold);
+    ref->SetButtonOnClick(std::move(claim));
+    ref->SetPanelActive(true);
+  };
 }
 
 // ---- NotificationTextPopup ----

@@ -24,6 +24,9 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/event_types.h"
 
+namespace meta::progression {
+class SeasonPassPanel;
+}
 namespace platform::ui {
 class Button;
 class CanvasGroup;
@@ -116,6 +119,10 @@ class GoldBankGoldClaimNotificationPanel final : public platform::engine::Behavi
   bool claiming_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The season pass screen's last-season gold bank shown in `notice`: the
+// amount, the screen's claim on its button, the notice opened.
+void ConnectGoldBankNotice(meta::progression::SeasonPassPanel& panel, GoldBankGoldClaimNotificationPanel& notice);
 
 class NotificationTextPopup final : public platform::engine::Behaviour {
  public:

@@ -722,6 +722,10 @@ void SeasonPassPanel::ShowClaimEarlierPopup() { Notify("Claim the earlier reward
 void SeasonPassPanel::ShowBuyPremiumPopup() { Notify("Get the premium pass for this reward"); }
 
 void SeasonPassPanel::SetSeasonEndPopup(int32_t goldToClaim, std::function<platform::task::Task<void>()> claim) {
+  if (goldBankNotice) {
+    goldBankNotice(goldToClaim, std::move(claim));
+    return;
+  }
   seasonEndGoldText_->SetText(std::to_string(goldToClaim));
   seasonEndClaim_ = std::move(claim);
   Show(seasonEndPopup_, true);

@@ -156,6 +156,9 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   // The last season's gold waiting in its end mail: the notice with the
   // amount and a claim button that runs `claim` once (hidden when it ends).
   void SetSeasonEndPopup(int32_t goldToClaim, std::function<platform::task::Task<void>()> claim);
+  // The menu's gold bank notice, shown in place of the screen's own popup
+  // when set (amount, claim).
+  std::function<void(int32_t, std::function<platform::task::Task<void>()>)> goldBankNotice;
   bool seasonEndPopupShown() const;
   platform::ui::Button& seasonEndClaimButton() const { return *seasonEndClaimButton_; }
   void SetRewardOnClaim(std::function<void(int32_t, bool)> action) { SetRewardOnClaimAction = std::move(action); }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -156,6 +157,30 @@ TEST_F(FlowServerMatchTest, TheBattleButtonPlaysOnAMatchServerAndTheMenuShowsThe
     EXPECT_EQ((*it)[3], "0") << it->str();
   }
   EXPECT_EQ(loads, 2) << out;
+  // The match's chest: the result names it and it waits in the first free
+  // slot with its unlock time; back in the menu it is started and opened
+  // at once for the gems the backend names, its chest popup tapped through
+  // and its gold granted.
+  at = 0;
+  for (const char* step : {"step: chest slots: 0 Silver Chest, LOCKED ", "; 1 EMPTY", "step: battle button",
+                           "step: match-end chest: Wooden Chest, continue", "step: main menu again",
+                           "step: chest slots: 0 Silver Chest, LOCKED ", "; 1 Wooden Chest, LOCKED 15",
+                           "step: chest slot 1: chest_wooden from the match", "step: chest slot 1: countdown started",
+                           "step: chest slot 1: ", "opens at once for 2 gems (",
+                           "step: chest: chest_wooden from slot 1 granted 20 gold, gold ", "; slot now EMPTY"}) {
+    at = out.find(step, at);
+    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+  }
+  EXPECT_EQ(backend_->CountRequests("/api/user/chest-cycle/open/gem"), 1u);
+  const auto gold = [&](const char* prefix) {
+    const size_t from = out.find(prefix);
+    return from == std::string::npos ? -1 : std::stoi(out.substr(from + std::strlen(prefix)));
+  };
+  const int before = gold("granted 20 gold, gold "), gems = gold("opens at once for 2 gems (");
+  EXPECT_EQ(gold((std::to_string(before) + " -> ").c_str()), before + 20) << out;
+  EXPECT_NE(out.find(", gems " + std::to_string(gems) + " -> " + std::to_string(gems - 2) + "; slot now EMPTY"),
+            std::string::npos)
+      << out;
 }
 
 // The random-deck event's match on the real path: the run drafted from the

@@ -431,6 +431,128 @@ TEST_F(LocalBackendTest, ALoginAfterAMatchShowsTheMatchEvenWithTheSameBytes) {
   EXPECT_EQ(Stored(account)["trophy"], trophies + 30);
 }
 
+// The match-end chest: each finished match's report puts the chest cycle's
+// next kind into the first free slot (a full row gets none and the cycle
+// waits); the match server's precomputed results name that same chest.
+TEST_F(LocalBackendTest, MatchReportsFillTheFreeChestSlotsInTurnAndAFullRowGetsNone) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  const std::string report = "/api/user/server/endgame/pvp", mock = "/api/user/server/endgame-mock/pvp";
+  int match = 0;  // each report its own match (a resent one applies once)
+  auto post = [&](const std::string& path, bool win) {
+    now_ += 1'000;
+    const json body = {{"user_id", account}, {"win", win}, {"opponent_trophy", ++match}};
+    auto r = SignedPost(server_, path, body.dump(), now_);
+    EXPECT_TRUE(r && r->status == 200);
+    return r ? json::parse(r->body, nullptr, false)["data"] : json();
+  };
+  const json precomputed = post(mock, true);
+  EXPECT_EQ(precomputed["win_result"]["chest_id"], "chest_wooden");
+  EXPECT_EQ(precomputed["lose_result"]["chest_id"], "chest_wooden");
+  EXPECT_FALSE(Stored(account).value("local_menu", json::object()).contains("chest_cycle"))
+      << "the precomputed results place nothing";
+  // A new player's first slot holds its silver chest; a win and a loss fill the next two.
+  const json first = post(report, true);
+  EXPECT_EQ(first["chest_id"], "chest_wooden");
+  EXPECT_EQ(first["chest"], json({{"id", "chest_wooden"}, {"arena", 1}, {"has_chest_slot", true},
+                                  {"opening_time", now_.load() + 900'000}}));
+  EXPECT_EQ(post(report, false)["chest_id"], "chest_silver");
+  EXPECT_EQ(post(report, true)["chest_id"], "chest_silver");
+  const json full = post(report, true);
+  EXPECT_EQ(full["chest_id"], "");
+  EXPECT_EQ(full["chest"]["has_chest_slot"], false);
+  EXPECT_EQ(post(mock, true)["win_result"]["chest"]["has_chest_slot"], false);
+  const json slots = Stored(account)["local_menu"]["chest_cycle"];
+  ASSERT_EQ(slots.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(slots[i]["state"], "locked") << i;
+  EXPECT_EQ(slots[1]["chest_id"], "chest_wooden");
+  // The login shows the slots; the backend's own records stay out of it.
+  now_ += 1'000;
+  auto r = TokenPost("/api/login", json{{"user_id", account}}.dump(), token);
+  ASSERT_TRUE(r && r->status == 200);
+  const json view = json::parse(r->body, nullptr, false)["data"];
+  EXPECT_FALSE(view.contains("local_menu"));
+  ASSERT_EQ(view["chest_slots"].size(), 4u);
+  EXPECT_EQ(view["chest_slots"][1], json({{"chest_id", "chest_wooden"}, {"state", "locked"}, {"unlock_time", 0},
+                                          {"arena", 1}}));
+}
+
+// The slot actions go by the player's own stored slots and gems: one
+// countdown at a time, an opening only when due or paid for, each chest
+// opened once; the match-end advert's claim opens only the last match's
+// chest. A refused or malformed request changes nothing.
+TEST_F(LocalBackendTest, ChestSlotActionsAreCheckedAgainstTheStoredSlotsAndGemsAndGrantOnce) {
+  const auto [account, token] = SignUp();
+  Login(token);
+  now_ += 1'000;
+  const std::string report = "/api/user/server/endgame/pvp";
+  ASSERT_EQ(SignedPost(server_, report, json{{"user_id", account}, {"win", true}}.dump(), now_)->status, 200);
+  auto act = [&](const std::string& route, json body) {
+    body["user_id"] = account;
+    auto r = TokenPost("/api/user" + route, body.dump(), token);
+    EXPECT_TRUE(r && r->status == 200);
+    const json answer = r ? json::parse(r->body, nullptr, false) : json();
+    return answer.contains("data") ? answer["data"] : json();
+  };
+  const json before = Stored(account);
+  const int64_t gold = before["gold"], gems = before["gem"];
+  struct Refused {
+    const char* what;
+    const char* route;
+    json body;
+  } refused[] = {
+      {"an empty slot", "/chest-cycle/open/gem", {{"item_index", 2}}},
+      {"a slot past the row", "/chest-cycle/start-countdown", {{"item_index", 4}}},
+      {"a malformed index", "/chest-cycle/open/gem", {{"item_index", "1"}}},
+      {"a locked chest by time", "/chest-cycle/open", {{"item_index", 1}}},
+      {"a speed-up before the start", "/chest-cycle/accelerate", {{"item_index", 1}}},
+      {"another match's chest", "/reward/matchendchest", {{"chest_id", "chest_silver"}}},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(act(c.route, c.body).is_null());
+  }
+  EXPECT_EQ(Stored(account), before);
+  // The wooden chest of the match: started, then the second countdown refused.
+  EXPECT_EQ(act("/chest-cycle/start-countdown", {{"item_index", 1}})["unlock_time"], now_.load() + 900'000);
+  EXPECT_TRUE(act("/chest-cycle/start-countdown", {{"item_index", 0}}).is_null());
+  EXPECT_EQ(act("/chest-cycle/gemdata", {{"item_index", 1}})["gem_cost"], 2);
+  // Opened at once for its gems, its gold granted once.
+  const json opened = act("/chest-cycle/open/gem", {{"item_index", 1}});
+  EXPECT_EQ(opened["gem"], gems - 2);
+  EXPECT_EQ(opened["rewards"]["chests"][0], json({{"id", "chest_wooden"}, {"gold", 20}, {"units", json::array()},
+                                                  {"heroes", json::array()}}));
+  EXPECT_TRUE(act("/chest-cycle/open/gem", {{"item_index", 1}}).is_null());
+  EXPECT_TRUE(act("/reward/matchendchest", {{"chest_id", "chest_wooden"}}).is_null()) << "already opened";
+  json after = Stored(account);
+  EXPECT_EQ(after["gold"], gold + 20);
+  EXPECT_EQ(after["gem"], gems - 2);
+  EXPECT_TRUE(after["local_menu"]["chest_cycle"][1].is_null());
+  // A silver chest's 3 h cost 18 gems: a player short of them keeps chest and gems.
+  const json rich = Stored(account);
+  {
+    Peer peer(folder_ + "/backend.sqlite");
+    json poor = rich;
+    poor["gem"] = 17;
+    std::string text = poor.dump();
+    for (size_t at = text.find('\''); at != std::string::npos; at = text.find('\'', at + 2)) text.insert(at, 1, '\'');
+    ASSERT_TRUE(peer.Exec("UPDATE accounts SET player='" + text + "' WHERE id='" + account + "'"));
+  }
+  EXPECT_TRUE(act("/chest-cycle/open/gem", {{"item_index", 0}}).is_null());
+  EXPECT_EQ(Stored(account)["gem"], 17);
+  EXPECT_EQ(Stored(account)["local_menu"]["chest_cycle"][0]["chest_id"], "chest_silver");
+  // The next match's chest (silver, into the freed slot) claimed by its advert, once.
+  now_ += 1'000;
+  ASSERT_EQ(SignedPost(server_, report, json{{"user_id", account}, {"win", false}}.dump(), now_)->status, 200);
+  const json claim = act("/reward/matchendchest", {{"chest_id", "chest_silver"}});
+  EXPECT_EQ(claim["item_index"], 1);
+  EXPECT_EQ(claim["reward"]["chests"][0]["gold"], 60);
+  EXPECT_TRUE(act("/reward/matchendchest", {{"chest_id", "chest_silver"}}).is_null());
+  after = Stored(account);
+  EXPECT_TRUE(after["local_menu"]["chest_cycle"][1].is_null());
+  EXPECT_EQ(after["local_menu"]["chest_cycle"][0]["chest_id"], "chest_silver") << "the first slot's chest stays";
+}
+
 class BoundedRequestTest : public LocalBackendTest {
  protected:
   BoundedRequestTest() : LocalBackendTest(5000, RequestBounds{16 * 1024, std::chrono::milliseconds(500),

@@ -65,7 +65,7 @@ TEST(MenuRoutes, ActionsChangeTheStoredPlayerOnceAndSurviveARestart) {
     EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0)), std::nullopt);
     EXPECT_EQ(p.w.Await(p.api->UserChestGemData(0))->value["gem_cost"], 1);
     p.w.nowMs += 61'000;
-    EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0))->value["rewards"][0]["amount"], 300);
+    EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0))->value["rewards"]["chests"][0]["gold"], 300);
     EXPECT_EQ(p.w.Await(p.api->UserChestOpen(0)), std::nullopt);
     // Keys, ad chest, quest progress and collection, career.
     // 40 keys a chest: 100 keys open two and leave 20.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "meta/progression/season_pass_panel.h"
 #include "platform/task/completion_source.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
@@ -93,6 +94,31 @@ TEST(GoldBankNoticeTest, GroupsFromTenThousandAndClaimsOncePerTap) {
   claim->SetResult();
   Advance(w, 0.1);
   EXPECT_FALSE(notice->claiming());
+  EXPECT_FALSE(notice->gameObject().activeSelf());
+}
+
+TEST(GoldBankNoticeTest, TheSeasonPassScreensLastSeasonGoldShowsInTheNoticeAndIsClaimedOnce) {
+  mtd::test::UiWorld w;
+  auto* screen = w.Add("Screen", {1080, 1920});
+  auto* hud = w.Add("Hud", {1080, 1920});
+  auto* pass = w.Add("Pass")->AddComponent<meta::progression::SeasonPassPanel>();
+  pass->Build(platform::ui::Rt(*screen), platform::ui::Rt(*hud), {});
+  auto* notice = GoldBankGoldClaimNotificationPanel::Create(*w.root);
+  ConnectGoldBankNotice(*pass, *notice);
+  int claims = 0;
+  auto claim = std::make_shared<platform::task::TaskCompletionSource<>>();
+  pass->SetSeasonEndPopup(12345, [&claims, claim] {
+    ++claims;
+    return claim->GetTask();
+  });
+  EXPECT_TRUE(notice->gameObject().activeSelf());
+  EXPECT_FALSE(pass->seasonEndPopupShown()) << "the notice, not the screen's own popup";
+  EXPECT_EQ(notice->goldText->text(), "12 345");
+  notice->claimButton->Press();
+  notice->claimButton->Press();
+  claim->SetResult();
+  Advance(w, 0.1);
+  EXPECT_EQ(claims, 1);
   EXPECT_FALSE(notice->gameObject().activeSelf());
 }
 

@@ -1,0 +1,102 @@
+#include "menu/shell/chest_slots_panel.h"
+
+#include "client/screen_parts.h"
+#include "menu/shell/chest_info_popup.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace menu::shell {
+
+namespace ui = platform::ui;
+using meta::economy::ChestSlotState;
+
+namespace {
+// Two slots on each side of the play buttons, one above the other.
+constexpr float kSlotWidth = 230, kSlotHeight = 100, kSlotX = 415, kRowPitch = 105;
+}  // namespace
+
+void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay, float y) {
+  auto* row = ui::CreateUiObject("ChestSlots", &page);
+  auto& rowRt = ui::Rt(*row);
+  rowRt.SetSizeDelta({2 * kSlotX + kSlotWidth, kRowPitch + kSlotHeight});
+  rowRt.SetAnchoredPosition({0, y + kRowPitch / 2});
+  for (int32_t i = 0; i < kSlots; ++i) {
+    auto* button = client::parts::MakeButton("Slot" + std::to_string(i), rowRt, "", 0, [this, i] {
+      if (onSlotClicked) onSlotClicked(i);
+    });
+    auto& rt = ui::Rt(button->gameObject());
+    rt.SetSizeDelta({kSlotWidth, kSlotHeight});
+    // 0 and 1 on the left, 2 and 3 on the right, the first of each on top.
+    rt.SetAnchoredPosition({i < 2 ? -kSlotX : kSlotX, i % 2 == 0 ? kRowPitch / 2 : -kRowPitch / 2});
+    auto& slot = slots_[static_cast<size_t>(i)];
+    slot.button = button;
+    slot.name = client::parts::Label("Name", rt, "", 28, {kSlotWidth - 10, 45}, 22);
+    slot.timer = client::parts::Label("Timer", rt, "", 24, {kSlotWidth - 10, 40}, -25);
+  }
+  popup_ = ChestInfoPopup::Create(overlay, "ChestSlotInfo");
+  popup_->gems = [this] { return gems ? gems() : 0; };
+  popup_->SetStartButton([this](int32_t slot) {
+    if (onStart) onStart(slot);
+  });
+  popup_->SetOpenButton([this](int32_t slot) {
+    if (onOpen) onOpen(slot);
+  });
+  popup_->SetGemOpenButtonOnClick([this](int32_t) {
+    // Until the backend has named the price the button waits.
+    if (gemPrice_ >= 0) popup_->GemButtonOnClick((gems ? gems() : 0) >= gemPrice_);
+  });
+  popup_->SetGemOpenButton([this](int32_t slot, bool) {
+    if (onGemOpen) onGemOpen(slot);
+  });
+}
+
+void ChestSlotsPanel::SetSlot(int32_t slot, ChestSlotState state, const std::string& chestName,
+                              const std::string& timer) {
+  if (slot < 0 || slot >= kSlots) return;
+  auto& view = slots_[static_cast<size_t>(slot)];
+  view.name->SetText(state == ChestSlotState::Empty ? "EMPTY" : chestName);
+  switch (state) {
+    case ChestSlotState::Empty: view.timer->SetText(""); break;
+    case ChestSlotState::Locked: view.timer->SetText("LOCKED " + timer); break;
+    case ChestSlotState::Counting: view.timer->SetText(timer); break;
+    case ChestSlotState::Ready: view.timer->SetText("OPEN"); break;
+  }
+  client::parts::SetButton(view.button, state != ChestSlotState::Empty);
+}
+
+void ChestSlotsPanel::OpenChestInfo(int32_t slot, const core::ChestSO& chest, int32_t arena, int32_t leagueArenaIndex,
+                                    ChestSlotState state, bool startable, float hours) {
+  gemPrice_ = -1;
+  popup_->Initialize(chest, arena, leagueArenaIndex, 1);
+  popup_->SetCurrentChestSlot(slot);
+  if (state == ChestSlotState::Ready) {
+    popup_->SetOpenButtonActive(true);
+    return;
+  }
+  if (state == ChestSlotState::Locked && startable) {
+    popup_->SetStartButtonAmount(hours);
+    popup_->SetStartButtonActive(true);
+  }
+  popup_->SetGemAmount(0);
+  popup_->SetGemOpenButtonActive(true);
+}
+
+void ChestSlotsPanel::SetGemPrice(int32_t slot, int32_t gems) {
+  if (slot != popup_->currentChestSlot || !popup_->open()) return;
+  gemPrice_ = gems;
+  popup_->SetGemAmount(gems);
+}
+
+void ChestSlotsPanel::CloseChestInfo() {
+  if (popup_->open()) popup_->ClosePanel(true);
+}
+
+std::string ChestSlotsPanel::slotText(int32_t slot) const {
+  if (slot < 0 || slot >= kSlots) return {};
+  const auto& view = slots_[static_cast<size_t>(slot)];
+  return view.name->text() + ", " + view.timer->text();
+}
+
+}  // namespace menu::shell
