@@ -21,6 +21,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include "backend/local/sqlite_db.h"
+#include "backend/local/zero_to_hero_routes.h"
 
 #include <chrono>
 #include <deque>
@@ -528,6 +529,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       json player = PlayerSnapshot(acc[0][0], options.playerFixture, user);
       ApplyMatchResult(player, win, result);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
+      RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
       StorePlayer(user, player, acc[0][0]);
       return result;
     });
@@ -646,6 +648,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
         FillCareerQuest(player, LobbyDocument());
         AdvanceLoginRewards(player, LobbyDocument(), Now());
+        AdvanceZeroToHero(player, Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
         StorePlayer(account, player, acc.empty() ? std::string() : acc[0][1]);
         data = LoginView(player);
