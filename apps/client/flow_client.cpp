@@ -66,6 +66,7 @@
 #include "client/quit_popup.h"
 #include "apps/client/flow_boards.h"
 #include "apps/client/flow_login.h"
+#include "apps/client/flow_zero_to_hero.h"
 #include "apps/client/flow_shop.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
@@ -1183,6 +1184,7 @@ class Autoplay {
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
+    if (zeroToHeroVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
     if (themedVisit_.Frame(Step)) return;
@@ -1484,6 +1486,7 @@ class Autoplay {
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
   LoginRewardsVisitor loginVisit_;
+  ZeroToHeroVisitor zeroToHeroVisit_;
   mtd::client::TreasureHuntVisitor huntVisit_;
   ShopPageVisitor shopVisit_;
   apps::client::ThemedEventVisitor themedVisit_;

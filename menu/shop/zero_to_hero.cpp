@@ -50,7 +50,7 @@ ZeroToHeroManager* gInstance = nullptr;
 constexpr int kDayTabs = 7;
 constexpr int kMissionRows = 4;
 constexpr int32_t kColossalChestUnitIndex = 37;
-constexpr float kRoadY = 560;
+constexpr float kRoadY = 430;
 
 std::string Fraction(int64_t current, int64_t target) { return fmt::format("{}/{}", current, target); }
 
@@ -152,9 +152,9 @@ void ZeroToHeroManager::OnDestroy() {
 
 void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& overlay) {
   Txt("Title", content, "ZERO TO HERO", 50, {700, 70}, {0, 610});
-  counterText = Txt("Counter", content, "", 34, {600, 50}, {0, 660});
-  totalZeroToHeroPointsText = Txt("TotalPoints", content, "0", 44, {140, 60}, {-470, kRoadY});
-  auto* road = Obj("Road", content, {kBarMaxPoints * kBarUnitsPerPoint, 240}, {60, kRoadY - 60});
+  counterText = Txt("Counter", content, "", 34, {600, 50}, {0, 560});
+  totalZeroToHeroPointsText = Txt("TotalPoints", content, "0", 44, {140, 60}, {-470, kRoadY + 60});
+  auto* road = Obj("Road", content, {kBarMaxPoints * kBarUnitsPerPoint, 240}, {60, kRoadY});
   roadParent = &ui::Rt(*road);
   auto* bar = Img("Bar", *roadParent, {kBarMaxPoints * kBarUnitsPerPoint, 24}, {0, 60}, {0.08f, 0.09f, 0.14f, 1});
   auto& barRt = ui::Rt(bar->gameObject());
@@ -164,7 +164,7 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
   fillTransform->SetPivot({0, 0.5f});
   fillTransform->SetAnchoredPosition({0, 0});
   fill->AddComponent<ui::Image>()->SetColor({0.35f, 0.78f, 0.36f, 0.5f});
-  auto* tabs = Obj("DayTabs", content, {1000, 100}, {0, 300});
+  auto* tabs = Obj("DayTabs", content, {1000, 100}, {0, 150});
   auto* row = tabs->AddComponent<ui::HorizontalLayoutGroup>();
   row->spacing = 10;
   row->childControlWidth = false;
@@ -177,7 +177,7 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
     tab->dayText->SetText(fmt::format("{} {}", day, i + 1));
     dayTabObjects.push_back(tab);
   }
-  auto* missions = Obj("Missions", content, {ZeroToHeroMissionPanel::kWidth, 760}, {0, -160});
+  auto* missions = Obj("Missions", content, {ZeroToHeroMissionPanel::kWidth, 730}, {0, -235});
   missionsParent = &ui::Rt(*missions);
   auto* column = missions->AddComponent<ui::VerticalLayoutGroup>();
   column->spacing = 16;
@@ -185,7 +185,7 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
   column->childControlHeight = false;
   column->childAlignment = ui::TextAnchor::UpperCenter;
   for (int k = 0; k < kMissionRows; ++k) MissionPanel(static_cast<size_t>(k));
-  completedPanel = &Txt("Completed", content, "ALL MISSIONS OF THE DAY COMPLETED!", 40, {900, 80}, {0, 220})->gameObject();
+  completedPanel = &Txt("Completed", content, "ALL MISSIONS OF THE DAY COMPLETED!", 36, {900, 50}, {0, -625})->gameObject();
   Show(completedPanel, false);
   auto* pin = ui::CreateUiObject("ClaimPin", &content)->AddComponent<meta::progression::SeasonPassClaimIndicator>();
   pin->Build(content);
@@ -486,6 +486,8 @@ void ZeroToHeroManager::SetRewardTabs(bool notifCheck) {
       pinned = true;
       pinRewardIndex = index;
       seasonPassClaimIndicator->SetClaimPinActivePopup(true, panel.positionReference);
+      // Above its neighbours on the road.
+      panel.gameObject().transform().SetAsLastSibling();
       seasonPassClaimIndicator->SetPinInteractable(!rewardClaiming_);
       seasonPassClaimIndicator->SetOnClick([self] {
         if (self) self->OnClaimPinClicked();
@@ -679,6 +681,10 @@ void ZeroToHeroManager::OnClaimPinClicked() {
     return;
   }
   OnRewardClicked(pinRewardIndex);
+}
+
+bool ZeroToHeroManager::claimPending() const {
+  return rewardClaiming_ || std::any_of(missionClaiming_.begin(), missionClaiming_.end(), [](bool b) { return b; });
 }
 
 void ZeroToHeroManager::SetRoadInteractable(bool on) {

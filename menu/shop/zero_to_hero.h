@@ -105,6 +105,8 @@ class ZeroToHeroManager final : public platform::engine::Behaviour, public core:
   void OnRewardClicked(int32_t rewardIndex);
   void OnClaimPinClicked();
   platform::task::Task<void> ClaimZeroToHeroReward(int32_t itemId, int32_t rewardIndex);
+  // A claim sent and not yet answered.
+  bool claimPending() const;
 
   meta::economy::FlowSource flow;
   QuestPanelHooks questPanel;
