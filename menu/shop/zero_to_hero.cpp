@@ -13,11 +13,13 @@
 #include "core/managers.h"
 #include "core/player_records.h"
 #include "core/service.h"
+#include "core/services/economy_listeners.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shop/login_parts.h"
 #include "meta/economy/deck_building_manager.h"
+#include "meta/economy/economy_manager.h"
 #include "meta/economy/floating_text.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
@@ -577,6 +579,7 @@ void ZeroToHeroManager::OnMissionClaimClicked(int32_t missionDay, int32_t missio
   missionClaiming_[k] = true;
   client::parts::Click();
   panel.claimButton->SetInteractable(false);
+  ShowCurrencyGainEffects(missionDay + 1, missionIndex);
   const auto mission = days[static_cast<size_t>(missionDay)].dayMissions[k];
   Ref<ZeroToHeroManager> self(this);
   const bool loginBefore = LoginFlag(*user, missionDay);
@@ -597,6 +600,25 @@ void ZeroToHeroManager::OnMissionClaimClicked(int32_t missionDay, int32_t missio
   if (unclaimedZeroToHeroItemsCount == 0) isAnyMissionClaimable = isAnyRewardClaimable = false;
   ShowNotif();
   UpdateQuestMenuIndicator();
+}
+
+void ZeroToHeroManager::ShowCurrencyGainEffects(int32_t day, int32_t itemIndex) {
+  const auto& days = core::PlayerLists().ZeroToHeroMissions;
+  const auto d = static_cast<size_t>(day - 1), k = static_cast<size_t>(itemIndex);
+  if (d >= days.size() || k >= days[d].dayMissions.size()) return;
+  const auto& mission = days[d].dayMissions[k];
+  auto* economy = meta::economy::EconomyManager::Instance();
+  if (!economy || (mission.currencyRewardType != 0 && mission.currencyRewardType != 1)) return;
+  const bool gem = mission.currencyRewardType == 1;
+  auto* effect = gem ? economy->GemTrophyGainEffect : economy->goldTrophyGainEffect;
+  if (!effect) return;
+  // Only the picture: the wallet takes the backend's answer.
+  effect->AnimateGoldAndTrophy(gem ? 0 : mission.currencyRewardAmount, 0, gem ? mission.currencyRewardAmount : 0, 0,
+                               [] {
+                                 if (auto* panel = core::Service<core::ResourcePanelServices>::Get())
+                                   panel->UpdateResourcePanel();
+                               },
+                               true);
 }
 
 // `loginBefore` (1 or 0): the day's login flag before the click, put back

@@ -101,6 +101,8 @@ class ZeroToHeroManager final : public platform::engine::Behaviour, public core:
   void OnDayTabClicked(int32_t index);
   // The mission row's claim tap (`missionDay` from 0).
   void OnMissionClaimClicked(int32_t missionDay, int32_t missionIndex);
+  // The mission's gold or gem fly-in (`day` from 1), a picture only.
+  void ShowCurrencyGainEffects(int32_t day, int32_t itemIndex);
   // The road reward's tap and the pin's tap (checked the same way).
   void OnRewardClicked(int32_t rewardIndex);
   void OnClaimPinClicked();
