@@ -6,6 +6,7 @@
 
 #include "client/client_screens.h"
 #include "core/player_records.h"
+#include "core/service.h"
 #include "core/user.h"
 #include "menu/quests/quest_panel.h"
 #include "menu/shell/chest_reward_popup.h"
@@ -13,6 +14,7 @@
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/zero_to_hero.h"
+#include "meta/economy/deck_building_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ref.h"
@@ -52,8 +54,13 @@ void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSour
   manager.questPanel.openUnitInfo = [openCardInfo = std::move(openCardInfo)](int32_t index) {
     if (openCardInfo) openCardInfo(index, true);
   };
-  // The collection's set-up at each arrival counts the event's items again.
+  // The collection's set-up at each arrival counts the event's items again;
+  // each upgrade or summon after the first counts them again too.
   Ref<menu::shop::ZeroToHeroManager> self(&manager);
+  if (auto* cards = core::Service<meta::economy::DeckBuildingManager>::Get(runtime))
+    cards->onCardUpgraded = [self] {
+      if (self) self->InitializeAllMissionsAndNotificationStatuses(true);
+    };
   auto initialize = std::move(shell.arrival.initializeDeckBuilding);
   shell.arrival.initializeDeckBuilding = [self, initialize = std::move(initialize)] {
     if (initialize) initialize();
