@@ -135,8 +135,14 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       if (!manager) return false;
       // The row's slide-out, then the backend's answer.
       if (++frames_ < 5 || (manager->claimPending() && frames_ < 900)) return true;
-      const auto& mission = core::PlayerLists().ZeroToHeroMissions[static_cast<size_t>(manager->currentDayTab)]
-                                .dayMissions[static_cast<size_t>(mission_)];
+      const auto& days = core::PlayerLists().ZeroToHeroMissions;
+      const auto day = static_cast<size_t>(manager->currentDayTab), k = static_cast<size_t>(mission_);
+      if (day >= days.size() || k >= days[day].dayMissions.size()) {
+        step("zero-to-hero: the claimed mission is gone from the player data");
+        state_ = State::Closing;
+        return true;
+      }
+      const auto& mission = days[day].dayMissions[k];
       const auto& flags = user->ZeroToHeroMissionsClaimStatus[mission.missionDay];
       const bool claimed = static_cast<size_t>(mission_) < flags.size() && flags[static_cast<size_t>(mission_)];
       step(fmt::format("zero-to-hero: mission \"{}\" {}, points {} -> {}, gold {} -> {}, gems {} -> {}",
