@@ -67,6 +67,7 @@
 #include "apps/client/flow_boards.h"
 #include "apps/client/flow_chests.h"
 #include "apps/client/flow_login.h"
+#include "apps/client/flow_zero_to_hero.h"
 #include "apps/client/flow_shop.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
@@ -1354,6 +1355,7 @@ class Autoplay {
     if (LeaderboardVisit()) return;
     if (TournamentVisit()) return;
     if (loginVisit_.Frame(Step, result_.shot)) return;
+    if (zeroToHeroVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
     if (themedVisit_.Frame(Step, result_.shot)) return;
@@ -1655,6 +1657,7 @@ class Autoplay {
   Result result_;
   apps::client::EventsPageVisitor eventsVisit_;
   LoginRewardsVisitor loginVisit_;
+  ZeroToHeroVisitor zeroToHeroVisit_;
   mtd::client::TreasureHuntVisitor huntVisit_;
   ShopPageVisitor shopVisit_;
   ChestSlotVisitor chestVisit_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "apps/client/flow_zero_to_hero.h"
 #include "client/client_screens.h"
 #include "core/managers.h"
 #include "core/user.h"
@@ -59,6 +60,7 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSo
   auto* dailyHolder = runtime.CreateGameObject("DailyLoginManager");
   dailyHolder->transform().SetParent(&events->transform());
 
+  const auto openCardInfoCopy = openCardInfo;
   menu::shop::SevenDayLoginManager::Hooks hooks;
   hooks.openCardInfo = std::move(openCardInfo);
   Ref<menu::shop::SevenDayLoginManager> sevenDay(
@@ -100,6 +102,7 @@ void BuildLoginRewards(platform::engine::Runtime& runtime, meta::economy::FlowSo
     }
     daily.Initialize();
   }
+  BuildZeroToHero(runtime, flow, shell, *events, openCardInfoCopy);
   events->AddComponent<core::EventManager>();
 
   // Passive events at each arrival, their popups through the queue.

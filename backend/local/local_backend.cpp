@@ -24,6 +24,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include "backend/local/sqlite_db.h"
+#include "backend/local/zero_to_hero_routes.h"
 
 #include <chrono>
 #include <deque>
@@ -538,6 +539,7 @@ void LocalBackend::Impl::ServerRoute(const httplib::Request& req, httplib::Respo
       ApplyGoldRush(player, LobbyDocument(), Now(), win, credited);
       ApplyMatchResult(player, win, credited);
       ApplyQuestData(player, body.value("quest_data", json()), win, false);
+      RecordZeroToHeroMatch(player, body.value("quest_data", json()), Now());
       credited.update(MatchEndChest(player, LobbyDocument(), Now()));
       StorePlayer(user, player, acc[0][0]);
       return credited;
@@ -670,6 +672,7 @@ void LocalBackend::Impl::Player(const httplib::Request& req, httplib::Response& 
         json player = PlayerSnapshot(acc.empty() ? "" : acc[0][1], options.playerFixture, account);
         FillCareerQuest(player, LobbyDocument());
         AdvanceLoginRewards(player, LobbyDocument(), Now());
+        AdvanceZeroToHero(player, Now());
         RefreshPassiveEvents(player, LobbyDocument(), Now());
         EnterMiniTournament(player, LobbyDocument(), Now());
         RefreshTreasureHuntQuests(player, Now());

@@ -6,6 +6,7 @@
 #include "backend/local/route_helpers.h"
 #include "backend/local/shop_routes.h"
 #include "backend/local/treasure_hunt_routes.h"
+#include "backend/local/zero_to_hero_routes.h"
 
 #include <algorithm>
 #include <map>
@@ -20,18 +21,9 @@ using namespace routes;
 
 namespace {
 
-// The longest road or mission list a claim may name.
-constexpr int64_t kMaxRoadSteps = 1000;
 // The most decks a player keeps, and the highest avatar index.
 constexpr size_t kMaxDecks = 10;
 constexpr int64_t kMaxAvatarIndex = 999;
-
-// Sets element `index` of the boolean array under `key` (grown as needed).
-void Mark(json& array, size_t index) {
-  if (!array.is_array()) array = json::array();
-  while (array.size() <= index) array.push_back(false);
-  array[index] = true;
-}
 
 json ShopSection(const json& lobby) {
   return lobby.is_object() && lobby.contains("shop") && lobby["shop"].is_object() ? lobby["shop"] : json::object();
@@ -162,25 +154,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
     return Data({{"rewards", {{r.currency, r.amount}}}});
   }
   if (auto answer = LoginRewardAction(player, route, body, lobby)) return answer;
-  if (route == "/reward/zero-to-hero/mission/collect") {
-    const int64_t day = IntField(body, "day"), index = IntField(body, "item_index");
-    // A mission slot, not a size to grow the record to.
-    if (index < 0 || index >= kMaxRoadSteps) return Refusal("unknown mission");
-    if (!FirstClaim(player, route + ":" + std::to_string(day) + ":" + std::to_string(index))) return Refusal("already claimed");
-    json& road = player["zero_to_hero_mission_road"];
-    if (road.is_object() && index >= 0) {
-      int64_t position = 0;
-      for (auto& [name, states] : road.items()) {
-        if (position++ == day) Mark(states, static_cast<size_t>(index));
-      }
-    }
-    return Data({{"rewards", json::array()}});
-  }
-  if (route == "/reward/zero-to-hero/reward/collect") {
-    const std::string item = TextField(body, "item_id");
-    if (!FirstClaim(player, route + ":" + item)) return Refusal("already claimed");
-    return Data({{"rewards", json::array()}});
-  }
+  if (auto answer = ZeroToHeroAction(player, route, body, lobby, nowMs)) return answer;
   // ---- Roads, news, knowledge ----
   if (route == "/road/trophy/collect") {
     // Only a level of the lobby's road that the player's highest trophies
@@ -301,6 +275,7 @@ std::optional<ActionAnswer> Act(json& player, const std::string& route, const js
   if (route == "/user/sync/events") return Data(Section(player, {"event_data"}));
   if (route == "/user/sync/rewards") {
     AdvanceLoginRewards(player, lobby, nowMs);
+    AdvanceZeroToHero(player, nowMs);
     return Data(Section(player, {"login_rewards", "daily_login_rewards", "mission_data"}));
   }
   if (route == "/sync/quests") {

@@ -20,6 +20,7 @@
 #include "menu/shell/career_panel.h"
 #include "menu/shell/career_screens.h"
 #include "menu/shell/quest_rows.h"
+#include "menu/shop/zero_to_hero.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "meta/progression/career_manager.h"
 #include "platform/base/log.h"
@@ -595,6 +596,12 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
     parts::Click();
     OpenSeasonalQuests();
   });
+  tabs_[ZeroToHeroTab].Build(t, "ZeroToHeroTabButton", "ZERO TO HERO", "chest_gold", [this] {
+    parts::Click();
+    OpenZeroToHeroQuests();
+  });
+  // Without its event the tab stays hidden.
+  tabs_[ZeroToHeroTab].rect().gameObject().SetActive(false);
   auto cornerPin = [](QuestCanvasTabPrefab& tab, ui::Text** text) {
     GameObject* pin = Pin(tab.rect(), {-30, -30}, text);
     ui::Rt(*pin).SetAnchors({1, 1}, {1, 1});
@@ -603,6 +610,7 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   dailyPin_ = cornerPin(tabs_[DailyTab], &dailyPinText_);
   careerPin_ = cornerPin(tabs_[CareerTab], &careerPinText_);
   seasonalPin_ = cornerPin(tabs_[SeasonalTab], &seasonalPinText_);
+  zeroToHeroPin_ = cornerPin(tabs_[ZeroToHeroTab], &zeroToHeroPinText_);
 
   dailyContent_ = ui::CreateUiObject("DailyContent", &p);
   ui::Rt(*dailyContent_).SetSizeDelta({1080, 1300});
@@ -642,6 +650,9 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   careerInfo_ = InfoButton("CareerInfoButton", ui::Rt(*careerContent_), {-480, CareerPanel::kChapterY},
                            [this] { OpenInfo(Info::Career); });
   careerContent_->SetActive(false);
+  zeroToHeroContent_ = ui::CreateUiObject("ZeroToHeroContent", &p);
+  ui::Rt(*zeroToHeroContent_).SetSizeDelta({1080, 1300});
+  zeroToHeroContent_->SetActive(false);
   for (ScrollView* view : {&dailyScroll_, &seasonalScroll_})
     view->scroll->onValueChanged.AddListener([this](platform::Vector2) { ActivateTint(); });
   parts::MakeButton("CloseButton", p, "CLOSE", -860, [this] { CloseQuestPanel(); });
@@ -772,6 +783,38 @@ void QuestPanel::HostBeginnerSection(BeginnerQuestSection& section, BeginnerQues
     };
 }
 
+ui::RectTransform& QuestPanel::zeroToHeroContent() const { return ui::Rt(*zeroToHeroContent_); }
+
+void QuestPanel::HostZeroToHero(menu::shop::ZeroToHeroManager& manager) {
+  zeroToHero_ = &manager;
+  manager.zeroToHeroNotif = zeroToHeroPin_;
+  std::weak_ptr<bool> alive = alive_;
+  auto live = [alive] { return !alive.expired(); };
+  manager.questPanel.setQuestNotifText = [this, live](int32_t n) {
+    if (live()) zeroToHeroPinText_->SetText(std::to_string(n));
+  };
+  manager.questPanel.disableZeroToHeroEvent = [this, live] {
+    if (live()) DisableZeroToHeroEvent();
+  };
+  manager.questPanel.updateQuestMenuIndicator = [this, live] {
+    if (live()) UpdateQuestMenuIndicator();
+  };
+  tabs_[ZeroToHeroTab].rect().gameObject().SetActive(!menu::shop::ZeroToHeroManager::zeroToHeroComplete);
+}
+
+void QuestPanel::DisableZeroToHeroEvent() {
+  tabs_[ZeroToHeroTab].rect().gameObject().SetActive(false);
+  const bool shown = zeroToHeroContent_->activeSelf();
+  zeroToHeroContent_->SetActive(false);
+  if (shown) OpenDailyQuests();
+  UpdateQuestMenuIndicator();
+}
+
+bool QuestPanel::zeroToHeroTabShown() const { return tabs_[ZeroToHeroTab].rect().gameObject().activeSelf(); }
+std::string QuestPanel::ZeroToHeroPinText() const {
+  return zeroToHeroPin_ && zeroToHeroPin_->activeSelf() ? zeroToHeroPinText_->text() : std::string();
+}
+
 void QuestPanel::SetBeginnerPin(int32_t count) {
   beginnerPinCount_ = std::max(count, 0);
   SetPins();
@@ -790,6 +833,8 @@ void QuestPanel::UpdateQuestMenuIndicator() {
   int32_t n = manager_->unclaimedQuestCount;
   if (careerManager_) n += careerManager_->unclaimedRewardCount;
   if (beginnerManager_ && !BeginnerQuestsComplete) n += beginnerManager_->UnclaimedQuestCount;
+  if (zeroToHero_ && !menu::shop::ZeroToHeroManager::zeroToHeroComplete)
+    n += menu::shop::ZeroToHeroManager::unclaimedZeroToHeroItemsCount;
   buttonPin_->SetActive(n > 0);
   buttonPinText_->SetText(std::to_string(n));
 }
@@ -1240,7 +1285,10 @@ void QuestPanel::OpenQuestPanel(Tab tab) {
   panel_->SetActive(true);
   // Tab state: the daily list once the beginner stage is over, else the
   // career tab; another screen may ask for the career tab at once.
-  ShowTab(tab == DailyTab ? dailyContent_ : tab == SeasonalTab ? seasonalContent_ : careerContent_);
+  ShowTab(tab == DailyTab      ? dailyContent_
+          : tab == SeasonalTab ? seasonalContent_
+          : tab == ZeroToHeroTab && zeroToHeroTabShown() ? zeroToHeroContent_
+                                                         : careerContent_);
   newQuestCounterText_->gameObject().SetActive(tab != SeasonalTab);
   if (tab == CareerTab && BeginnerQuestsComplete) LogTab(true, "Career");
   MaybeAskForNotifications();
@@ -1260,12 +1308,13 @@ void QuestPanel::CloseQuestPanel() {
 // The tab state: the open tab's content and look, the others' off; the
 // current list for the tints.
 void QuestPanel::ShowTab(GameObject* content) {
-  GameObject* contents[] = {dailyContent_, careerContent_, seasonalContent_};
-  for (size_t i = 0; i < 3; ++i) {
+  GameObject* contents[] = {dailyContent_, careerContent_, seasonalContent_, zeroToHeroContent_};
+  for (size_t i = 0; i < 4; ++i) {
     contents[i]->SetActive(contents[i] == content);
     tabs_[i].SetActive(contents[i] == content);
   }
   if (content == careerContent_) ShowCareerContent();
+  else if (content == zeroToHeroContent_) scrollRect_ = nullptr;
   else scrollRect_ = content == dailyContent_ ? &dailyScroll_ : &seasonalScroll_;
   ActivateTint();
 }
@@ -1284,6 +1333,16 @@ void QuestPanel::OpenSeasonalQuests() {
   seasonalRows_->SetAnchoredPosition({seasonalRows_->anchoredPosition().x, 0});
   ActivateTint();
   LogTab(isOpen(), "Seasonal");
+}
+
+void QuestPanel::OpenZeroToHeroQuests() {
+  if (!zeroToHero_ || !zeroToHeroTabShown()) return;
+  ShowTab(zeroToHeroContent_);
+  newQuestCounterText_->gameObject().SetActive(false);
+  // The rows measure the player's counters as they are now.
+  zeroToHero_->InitializeAllMissionsAndNotificationStatuses(false);
+  zeroToHero_->SetTimeText();
+  LogTab(isOpen(), "ZeroToHero");
 }
 
 void QuestPanel::OpenCareerQuests() {

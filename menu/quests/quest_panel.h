@@ -7,12 +7,13 @@
 //
 // The career tab holds the beginner section until the beginner stage is
 // claimed, then the career screen (both menu/shell's, driven by their
-// managers).
+// managers). The zero-to-hero tab holds the onboarding event's missions and
+// road (menu/shop's ZeroToHeroManager) while the event runs.
 //
 // Object paths: "<parent>/QuestPanel" (hidden until Open) with
-// "Tabs/{Daily,Career,Seasonal}TabButton", "CloseButton", "DailyContent",
-// "SeasonalContent", "CareerContent" (with "BeginnerQuests" and
-// "CareerPanel"), "AdChest"; the opening button "QuestButton" with its pin
+// "Tabs/{Daily,Career,Seasonal,ZeroToHero}TabButton", "CloseButton",
+// "DailyContent", "SeasonalContent", "CareerContent" (with "BeginnerQuests"
+// and "CareerPanel"), "ZeroToHeroContent", "AdChest"; the opening button "QuestButton" with its pin
 // and "CareerButton" (the career tab) under the button parent. Main thread
 // only.
 #pragma once
@@ -41,6 +42,9 @@ class Text;
 }  // namespace platform::ui
 namespace battle::screen {
 class Tooltip;
+}
+namespace menu::shop {
+class ZeroToHeroManager;
 }
 
 namespace meta::progression {
@@ -217,12 +221,13 @@ class QuestPanel final : public platform::engine::Behaviour {
 
   void OpenQuestPanel();
   // Opens straight on `tab` (the career button's way in).
-  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2 };
+  enum Tab : size_t { DailyTab = 0, CareerTab = 1, SeasonalTab = 2, ZeroToHeroTab = 3 };
   void OpenQuestPanel(Tab tab);
   void CloseQuestPanel();
   void OpenDailyQuests();
   void OpenSeasonalQuests();
   void OpenCareerQuests();
+  void OpenZeroToHeroQuests();
   bool isOpen() const;
 
   // The beginner stage: until it is claimed the daily and seasonal lists give
@@ -240,11 +245,19 @@ class QuestPanel final : public platform::engine::Behaviour {
   // The career tab's pin: a count of ready beginner quests while the
   // beginner stage is open, the career's pin after it.
   void SetBeginnerPin(int32_t count);
+  // The zero-to-hero tab's content and its event: the tab's count pin is the
+  // event's badge, its end removes the tab (until the menu loads again).
+  platform::ui::RectTransform& zeroToHeroContent() const;
+  void HostZeroToHero(menu::shop::ZeroToHeroManager& manager);
+  void DisableZeroToHeroEvent();
+  bool zeroToHeroTabShown() const;
+  std::string ZeroToHeroPinText() const;
   void SetCareerPin(bool on);
   std::string CareerPinText() const;
   bool careerPinShown() const;
   // The menu's quest button badge: the claimable quests, plus the career's
-  // waiting reward and, while the beginner stage is open, the ready beginner quests.
+  // waiting reward, the zero-to-hero event's unclaimed items while it runs
+  // and, while the beginner stage is open, the ready beginner quests.
   void UpdateQuestMenuIndicator();
   AllowNotificationPopup& notificationPopup() { return notificationPopup_; }
 
@@ -331,15 +344,17 @@ class QuestPanel final : public platform::engine::Behaviour {
   platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
                                *careerContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
                                *comeBackForDaily_ = nullptr, *dailyPin_ = nullptr, *seasonalPin_ = nullptr,
-                               *buttonPin_ = nullptr, *careerPin_ = nullptr;
+                               *buttonPin_ = nullptr, *careerPin_ = nullptr, *zeroToHeroContent_ = nullptr,
+                               *zeroToHeroPin_ = nullptr;
   platform::ui::RectTransform *dailyRows_ = nullptr, *seasonalRows_ = nullptr;
   platform::ui::Text *dailyCounterText_ = nullptr, *newQuestCounterText_ = nullptr, *seasonText_ = nullptr,
                      *expiryText_ = nullptr, *dailyPinText_ = nullptr, *seasonalPinText_ = nullptr,
-                     *buttonPinText_ = nullptr, *refillMessage_ = nullptr, *careerPinText_ = nullptr;
+                     *buttonPinText_ = nullptr, *refillMessage_ = nullptr, *careerPinText_ = nullptr, *zeroToHeroPinText_ = nullptr;
   CareerPanel* careerPanel_ = nullptr;
   BeginnerQuestSection* beginnerSection_ = nullptr;
   CareerManager* careerManager_ = nullptr;
   BeginnerQuestManager* beginnerManager_ = nullptr;
+  menu::shop::ZeroToHeroManager* zeroToHero_ = nullptr;
   int32_t beginnerPinCount_ = 0;
   bool beginnerStagePin_ = false, careerQuestPin_ = false;
   platform::ui::Button* refillButton_ = nullptr;
@@ -347,7 +362,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   AdChestProgress adChest_;
   AllowNotificationPopup notificationPopup_;
   platform::tween::Tween refillTween_, shineTween_, effectTween_;
-  QuestCanvasTabPrefab tabs_[3];
+  QuestCanvasTabPrefab tabs_[4];
   ScrollView dailyScroll_, seasonalScroll_, beginnerScroll_;
   ScrollView* scrollRect_ = nullptr;  // the current list (none on the career screen)
   battle::screen::Tooltip* tooltip_ = nullptr;

@@ -503,6 +503,7 @@ bool DeckBuildingManager::OnCardUpgrade(int32_t index, bool isUnit) {
   }
   Reconfigure(card);
   GoldChangeProcess();
+  if (onCardUpgraded) onCardUpgraded();
   return true;
 }
 
@@ -532,6 +533,7 @@ bool DeckBuildingManager::OnHeroSummoned(int32_t index) {
   record->Pieces -= cost;
   Reconfigure(card);
   if (screens) screens->DrawCard(card, DeckSlotOf(card));
+  if (onCardUpgraded) onCardUpgraded();
   return true;
 }
 

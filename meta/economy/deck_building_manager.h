@@ -188,6 +188,8 @@ class DeckBuildingManager final : public client::DeckBuildingServices, public co
   // False (nothing sent, nothing changed) when the card is not upgradable here.
   bool OnCardUpgrade(int32_t index, bool isUnit);
   bool OnHeroSummoned(int32_t index);
+  // Runs after each upgrade or summon sent (the zero-to-hero event's recount).
+  std::function<void()> onCardUpgraded;
   void CardUpgradeComplete(const CardData& card);
   void CardGainProcess(bool isUnit, const std::vector<int32_t>& modelIndexes, bool containsFirstGain);
   void GoldChangeProcess() override;

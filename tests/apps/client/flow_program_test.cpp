@@ -269,6 +269,14 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: daily login: day 1 claimed, gold 500 -> 600, gems 50 -> 50, badge off", "step: battle button",
                  "step: main menu again"});
   EXPECT_EQ(backend_->CountRequests("/api/user/reward/daily-login/collect"), 1u);
+  // The new player's zero-to-hero event began at the first login: its first
+  // day's login mission claimed (one request for two taps, the backend's
+  // gold), then the road's first reward through its pin.
+  ExpectInOrder({"step: zero-to-hero: tab shown, day 1 of 7 open, 3 missions, 0 points, ",
+                 "step: zero-to-hero: mission \"Log in on day 1\" claimed, points 0 -> 10, gold ",
+                 "step: zero-to-hero: road reward at 10 points claimed, gold ", "step: battle button"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/reward/zero-to-hero/mission/collect"), 1u);
+  EXPECT_EQ(backend_->CountRequests("/api/user/reward/zero-to-hero/reward/collect"), 1u);
   // The treasure hunt waits for the menu's tutorials: a new player's menu does not open it.
   ExpectInOrder({"step: emoji tab seen", "step: treasure hunt: not open", "step: battle button"});
   // The shop page with its tiles and the player's promotions, then a gold

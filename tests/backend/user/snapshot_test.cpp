@@ -38,7 +38,7 @@ TEST(WriteUserData, FullAndMinimalSnapshots) {
   EXPECT_EQ(u.Mails[0].size(), 2u);
   EXPECT_EQ(u.Mails[0][0]["id"], "m1");
   EXPECT_EQ(u.Mails[0][1]["id"], "m2");
-  EXPECT_EQ(u.ZeroToHeroMissionsClaimStatus.size(), 2u);
+  EXPECT_EQ(u.ZeroToHeroMissionsClaimStatus.size(), 7u);
   EXPECT_EQ(p.w.runtime.settings().GetString("systemLanguage"), "en");
   EXPECT_EQ(p.w.runtime.settings().GetString("userID"), "player-1");
   EXPECT_EQ(p.w.runtime.settings().GetInt("anonymousUser"), 1);

@@ -207,7 +207,7 @@ TEST_F(SubParsers, TheSnapshotRunsThemInItsOrder) {
   EXPECT_EQ(lists.PremiumSeasonalQuests.size(), 1u);
   EXPECT_EQ(u.UserDailyShopData.size(), 2u);
   EXPECT_EQ(u.DailyLoginRewards.size(), 3u);
-  EXPECT_EQ(lists.ZeroToHeroRewards.size(), 2u);
+  EXPECT_EQ(lists.ZeroToHeroRewards.size(), 5u);
   EXPECT_EQ(u.RandomKravoGameModeEvents.size(), 1u);
   // A bad quest stops the parse before the shop is read.
   auto s = PlayerFixture();

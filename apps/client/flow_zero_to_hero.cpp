@@ -1,0 +1,188 @@
+#include "apps/client/flow_zero_to_hero.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "client/client_screens.h"
+#include "core/player_records.h"
+#include "core/service.h"
+#include "core/user.h"
+#include "menu/quests/quest_panel.h"
+#include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/reward_claim_popup.h"
+#include "menu/shell/reward_popups.h"
+#include "menu/shell/ui_manager.h"
+#include "menu/shop/zero_to_hero.h"
+#include "meta/economy/deck_building_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/object.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/runtime.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/rect_transform.h"
+
+namespace mtd::client {
+
+using platform::engine::Ref;
+
+namespace {
+
+constexpr const char* kPanel = "Overlays/QuestPanel";
+constexpr const char* kTab = "Overlays/QuestPanel/ZeroToHeroContent";
+
+bool RewardScreensOpen() {
+  auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
+  return popups && (popups->rewardPopup->open() || popups->chestPopup->open());
+}
+
+int32_t Points() {
+  const auto* user = core::User::Instance();
+  return user ? user->ZeroToHeroUserData.zeroToHeroPoints : 0;
+}
+
+}  // namespace
+
+void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSource flow, menu::shell::UIManager& shell,
+                     platform::engine::GameObject& events, std::function<void(int32_t, bool)> openCardInfo) {
+  auto* quests = platform::engine::Object::FindFirstObjectOfType<meta::progression::QuestPanel>();
+  if (!quests) return;
+  auto* holder = runtime.CreateGameObject("ZeroToHeroManager");
+  holder->transform().SetParent(&events.transform());
+  auto& manager = menu::shop::BuildZeroToHero(std::move(flow), *holder, quests->zeroToHeroContent(), shell.OverlayRoot());
+  quests->HostZeroToHero(manager);
+  manager.questPanel.openUnitInfo = [openCardInfo = std::move(openCardInfo)](int32_t index) {
+    if (openCardInfo) openCardInfo(index, true);
+  };
+  // The collection's set-up at each arrival counts the event's items again;
+  // each upgrade or summon after the first counts them again too.
+  Ref<menu::shop::ZeroToHeroManager> self(&manager);
+  if (auto* cards = core::Service<meta::economy::DeckBuildingManager>::Get(runtime))
+    cards->onCardUpgraded = [self] {
+      if (self) self->InitializeAllMissionsAndNotificationStatuses(true);
+    };
+  auto initialize = std::move(shell.arrival.initializeDeckBuilding);
+  shell.arrival.initializeDeckBuilding = [self, initialize = std::move(initialize)] {
+    if (initialize) initialize();
+    if (self) self->InitializeAllMissionsAndNotificationStatuses(false);
+  };
+}
+
+bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& step,
+                              const std::function<void(const std::string&)>& shot) {
+  using ::client::IsShown;
+  using ::client::PressButton;
+  auto* user = core::User::Instance();
+  auto* manager = menu::shop::ZeroToHeroManager::Instance();
+  if (!user || state_ == State::Seen) return false;
+  switch (state_) {
+    case State::Seen: return false;
+    case State::NotSeen:
+      if (!manager || !PressButton("BattlePage/QuestButton")) {
+        step("zero-to-hero: no quest screen");
+        state_ = State::Seen;
+        return false;
+      }
+      state_ = State::Opening;
+      frames_ = 0;
+      return true;
+    case State::Opening:
+      PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
+      if (++frames_ < 10) return true;
+      if (!PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton")) {
+        step(fmt::format("zero-to-hero: no tab, event {}",
+                         menu::shop::ZeroToHeroManager::zeroToHeroComplete ? "over" : "not running"));
+        state_ = State::Closing;
+        return true;
+      }
+      state_ = State::Looking;
+      frames_ = 0;
+      return true;
+    case State::Looking: {
+      if (++frames_ < 15 || !manager) return true;
+      if (shot) shot("zero_to_hero.png");
+      const auto& days = core::PlayerLists().ZeroToHeroMissions;
+      const size_t day = static_cast<size_t>(manager->currentDayTab);
+      const size_t missions = day < days.size() ? days[day].dayMissions.size() : 0;
+      step(fmt::format("zero-to-hero: tab shown, day {} of {} open, {} missions, {} points, {} unclaimed, bar {}, {}",
+                       manager->howManyDaysPassed + 1, days.size(), missions, Points(),
+                       menu::shop::ZeroToHeroManager::unclaimedZeroToHeroItemsCount,
+                       manager->fillTransform ? manager->fillTransform->sizeDelta().x : 0.0f,
+                       ::client::TextAt(std::string(kTab) + "/Counter").empty() ? "no countdown" : "countdown shown"));
+      mission_ = -1;
+      for (size_t k = 0; k < missions && k < manager->missionPrefabList.size(); ++k)
+        if (manager->missionPrefabList[k]->isClaimable) {
+          mission_ = static_cast<int>(k);
+          break;
+        }
+      if (mission_ < 0) {
+        step("zero-to-hero: no mission claimable");
+        state_ = State::Closing;
+        return true;
+      }
+      gold_ = user->Gold;
+      gem_ = user->Gem;
+      points_ = Points();
+      const std::string button = fmt::format("{}/Missions/Mission{}/Inner/ClaimButton", kTab, mission_ + 1);
+      // Twice, as an impatient player: the row sends one claim.
+      PressButton(button);
+      PressButton(button);
+      state_ = State::MissionClaiming;
+      frames_ = 0;
+      return true;
+    }
+    case State::MissionClaiming: {
+      if (!manager) return false;
+      // The row's slide-out, then the backend's answer.
+      if (++frames_ < 5 || (manager->claimPending() && frames_ < 900)) return true;
+      const auto& days = core::PlayerLists().ZeroToHeroMissions;
+      const auto day = static_cast<size_t>(manager->currentDayTab), k = static_cast<size_t>(mission_);
+      if (day >= days.size() || k >= days[day].dayMissions.size()) {
+        step("zero-to-hero: the claimed mission is gone from the player data");
+        state_ = State::Closing;
+        return true;
+      }
+      const auto& mission = days[day].dayMissions[k];
+      const auto& flags = user->ZeroToHeroMissionsClaimStatus[mission.missionDay];
+      const bool claimed = static_cast<size_t>(mission_) < flags.size() && flags[static_cast<size_t>(mission_)];
+      step(fmt::format("zero-to-hero: mission \"{}\" {}, points {} -> {}, gold {} -> {}, gems {} -> {}",
+                       mission.missionDescription, claimed ? "claimed" : "not claimed", points_, Points(), gold_,
+                       user->Gold, gem_, user->Gem));
+      reward_ = manager->pinRewardIndex;
+      if (reward_ < 0) {
+        step("zero-to-hero: no road reward within reach");
+        state_ = State::Closing;
+        return true;
+      }
+      gold_ = user->Gold;
+      gem_ = user->Gem;
+      if (!PressButton(fmt::format("{}/Road/Reward{}/PinPlace/SeasonPassClaimIndicator", kTab, reward_ + 1))) {
+        step("zero-to-hero: the road's pin takes no tap");
+        state_ = State::Closing;
+        return true;
+      }
+      state_ = State::RewardClaiming;
+      frames_ = 0;
+      return true;
+    }
+    case State::RewardClaiming: {
+      if (!manager) return false;
+      if ((manager->claimPending() || RewardScreensOpen()) && ++frames_ < 900) return true;
+      const auto& rewards = core::PlayerLists().ZeroToHeroRewards;
+      const auto i = static_cast<size_t>(reward_);
+      const bool claimed = i < user->ZeroToHeroRewardsClaimStatus.size() && user->ZeroToHeroRewardsClaimStatus[i];
+      step(fmt::format("zero-to-hero: road reward at {} points {}, gold {} -> {}, gems {} -> {}, {} unclaimed",
+                       i < rewards.size() ? rewards[i].requiredPoint : 0, claimed ? "claimed" : "not claimed", gold_,
+                       user->Gold, gem_, user->Gem, menu::shop::ZeroToHeroManager::unclaimedZeroToHeroItemsCount));
+      state_ = State::Closing;
+      return true;
+    }
+    case State::Closing:
+      PressButton(std::string(kPanel) + "/CloseButton");
+      state_ = State::Seen;
+      return true;
+  }
+  return false;
+}
+
+}  // namespace mtd::client
