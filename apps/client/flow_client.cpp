@@ -1185,7 +1185,7 @@ class Autoplay {
     if (loginVisit_.Frame(Step, result_.shot)) return;
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
-    if (themedVisit_.Frame(Step)) return;
+    if (themedVisit_.Frame(Step, result_.shot)) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();

@@ -642,6 +642,9 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   careerInfo_ = InfoButton("CareerInfoButton", ui::Rt(*careerContent_), {-480, CareerPanel::kChapterY},
                            [this] { OpenInfo(Info::Career); });
   careerContent_->SetActive(false);
+  themedContent_ = ui::CreateUiObject("ThemedContent", &p);
+  ui::Rt(*themedContent_).SetSizeDelta({1080, 1300});
+  themedContent_->SetActive(false);
   for (ScrollView* view : {&dailyScroll_, &seasonalScroll_})
     view->scroll->onValueChanged.AddListener([this](platform::Vector2) { ActivateTint(); });
   parts::MakeButton("CloseButton", p, "CLOSE", -860, [this] { CloseQuestPanel(); });
@@ -720,6 +723,7 @@ void QuestPanel::LockedSeasonalQuests(bool locked) {
 }
 
 ui::RectTransform& QuestPanel::careerContent() const { return ui::Rt(*careerContent_); }
+ui::RectTransform& QuestPanel::themedContent() const { return ui::Rt(*themedContent_); }
 
 void QuestPanel::HostCareer(CareerPanel& panel, CareerManager* manager) {
   careerPanel_ = &panel;
@@ -1265,7 +1269,9 @@ void QuestPanel::ShowTab(GameObject* content) {
     contents[i]->SetActive(contents[i] == content);
     tabs_[i].SetActive(contents[i] == content);
   }
-  if (content == careerContent_) ShowCareerContent();
+  themedContent_->SetActive(content == themedContent_);
+  if (content == themedContent_) scrollRect_ = nullptr;
+  else if (content == careerContent_) ShowCareerContent();
   else scrollRect_ = content == dailyContent_ ? &dailyScroll_ : &seasonalScroll_;
   ActivateTint();
 }
@@ -1284,6 +1290,13 @@ void QuestPanel::OpenSeasonalQuests() {
   seasonalRows_->SetAnchoredPosition({seasonalRows_->anchoredPosition().x, 0});
   ActivateTint();
   LogTab(isOpen(), "Seasonal");
+}
+
+void QuestPanel::OpenThemedQuests() {
+  if (!isOpen()) OpenQuestPanel(DailyTab);
+  ShowTab(themedContent_);
+  newQuestCounterText_->gameObject().SetActive(false);
+  LogTab(isOpen(), "Thematic Live Ops");
 }
 
 void QuestPanel::OpenCareerQuests() {
@@ -1346,6 +1359,12 @@ QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::
   panel->HostBeginnerSection(*section, BeginnerQuestManager::Instance());
   auto* career = BuildCareerPanel(runtime, std::move(flow), panel->careerContent());
   panel->HostCareer(*career, CareerManager::Instance());
+  if (auto* careerManager = CareerManager::Instance()) {
+    platform::engine::Ref<QuestPanel> screen(panel);
+    careerManager->SetTLOQuestPanel(&panel->themedContent(), [screen] {
+      if (auto* s = screen.get()) s->OpenThemedQuests();
+    });
+  }
   return panel;
 }
 

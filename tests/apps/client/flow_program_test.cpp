@@ -229,11 +229,20 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "confirmation closed", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
   // The themed event's scene over the menu: one spin charged a token and
-  // granted its slot, and the first pass reward was claimed.
+  // granted its slot; the event screen opened on its pass road, where the
+  // claim pin's reward was tapped; the quest tab's finished quest and the
+  // collection's boxes were seen through their screens, all over HTTP.
   ExpectInOrder({"step: themed event: player data winter_festival: 0 spins, 12 tokens",
                  "step: themed event: scene 6 loaded: Winter Festival, 8 slots, milestones at 10/30/60, pass 12 tiers, 1 claimable",
                  "step: themed event: one spin: 12 tokens, 0 spins, ", " -> 11 tokens, 1 spins, ",
-                 "step: themed event: pass claim: ", "step: battle button"});
+                 "step: themed pass road: 12 tiers, level 2, 30/40 tokens, claim pin on the free reward of tier 1",
+                 "step: themed pass claim: the free reward of tier 1 claimed: 0 left to claim; ",
+                 "step: themed quests: 2 quests, 1 claimable, pin 1",
+                 "step: themed quests claim: \"tq_welcome\" claimed, pin off; ",
+                 "step: themed collection: silver ", " x0, golden ", "; opening flight played",
+                 "step: themed event: screen closed: pass road hidden", "step: battle button"});
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/pass-collect"), 1u);
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/quests/claim"), 1u);
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
