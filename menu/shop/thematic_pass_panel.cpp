@@ -450,6 +450,11 @@ void ThematicLiveOpsPassPanel::SetButtonStates(const std::vector<PassReward>& fr
     SetButtonState(static_cast<int32_t>(i), meta::progression::StateOf(premiumRewards[i]), true, false);
   for (size_t i = 0; i < freeRewards.size(); ++i)
     SetButtonState(static_cast<int32_t>(i), meta::progression::StateOf(freeRewards[i]), false, false);
+  // The pin marks the reward that can be claimed now; with none it goes.
+  auto waiting = [](const PassReward& r) { return meta::progression::StateOf(r) == RewardState::Waiting; };
+  if (std::none_of(freeRewards.begin(), freeRewards.end(), waiting) &&
+      std::none_of(premiumRewards.begin(), premiumRewards.end(), waiting))
+    DisableClaimIndicator();
 }
 
 void ThematicLiveOpsPassPanel::SetButtonState(int32_t index, RewardState state, bool isPremium, bool isAnimated) {
