@@ -210,7 +210,16 @@ void ThematicLiveOpsPassPanel::BuildRoad(ui::RectTransform& root) {
   grindItem = content->AddComponent<LiveOpsGrindItem>();
   grindItem->Build(*contentObject);
   grindItem->rectTransform().SetAnchors({0.5f, 0}, {0.5f, 0});
-  centerPoint = &ui::Rt(*Obj("CenterPoint", ui::Rt(*road), {0, 0}));
+  auto& roadRt = ui::Rt(*road);
+  centerPoint = &ui::Rt(*Obj("CenterPoint", roadRt, {0, 0}));
+  // Rows a row's height beyond the view's edges switch their canvas off.
+  upperThreshold = &ui::Rt(*Obj("UpperThreshold", roadRt, {0, 0}));
+  upperThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
+  upperThreshold->SetAnchoredPosition({0, SeasonPassUIItem::kHeight});
+  lowerThreshold = &ui::Rt(*Obj("LowerThreshold", roadRt, {0, 0}));
+  lowerThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
+  lowerThreshold->SetAnchoredPosition({0, -SeasonPassUIItem::kHeight});
+  scrollRect->onValueChanged.AddListener([this](Vector2) { CullRows(); });
   seasonPassClaimIndicator = road->AddComponent<meta::progression::SeasonPassClaimIndicator>();
   seasonPassClaimIndicator->Build(*contentObject);
 }
@@ -582,6 +591,18 @@ void ThematicLiveOpsPassPanel::SnapToIndex(int32_t index, float duration, float 
   });
 }
 
+void ThematicLiveOpsPassPanel::CullRows() {
+  if (!panelOpen) return;
+  const float a = upperThreshold->LocalToScreenPoint({0, 0}).y, b = lowerThreshold->LocalToScreenPoint({0, 0}).y;
+  const float low = std::min(a, b), high = std::max(a, b);
+  for (int32_t i = 0; i < rewardCount; ++i) {
+    auto& item = row(i);
+    const float y = item.rectTransform().LocalToScreenPoint({0, 0}).y;
+    const bool inside = y >= low && y <= high;
+    if (item.IsCanvasActive() != inside) item.SetCanvasActive(inside);
+  }
+}
+
 // ---- Opening and closing ----
 
 void ThematicLiveOpsPassPanel::Swipe(bool on) {
@@ -610,6 +631,7 @@ void ThematicLiveOpsPassPanel::OpenPanel(bool isShop) {
         if (static_cast<int32_t>(i) + 1 != p.rewardCount) p.uiItems[i]->AdjustSeparators();
     });
   }
+  CullRows();
   // The manager places the road within this open (its fill calls); the window ends with the frame.
   snapOnOpen_ = true;
   openWindow_.Kill();

@@ -177,6 +177,8 @@ class ThematicLiveOpsPassPanel final : public platform::engine::Behaviour, publi
   void DisableStageShine();
   void DisableClaimIndicator();
   void SetStageShineParent(int32_t index);
+  // Rows scrolled out of view switch their canvas off (and back on in view).
+  void CullRows();
 
   // ---- what tests and the journey read ----
   ThematicLiveOpsPassUIItem& row(int32_t i) const { return *uiItems[static_cast<size_t>(i)]; }
@@ -225,7 +227,8 @@ class ThematicLiveOpsPassPanel final : public platform::engine::Behaviour, publi
                        *bannerCanvas = nullptr;
   platform::ui::ScrollRect* scrollRect = nullptr;
   platform::ui::RectTransform *contentObject = nullptr, *centerPoint = nullptr, *firstItemThreshold = nullptr,
-                              *sliderBottom = nullptr, *stageShineParent = nullptr;
+                              *sliderBottom = nullptr, *stageShineParent = nullptr,
+                              *upperThreshold = nullptr, *lowerThreshold = nullptr;
   platform::ui::Image *sliderFill = nullptr, *innerBanner = nullptr, *topPanelBackground = nullptr,
                       *topPanelSliderBackground = nullptr;
   platform::ui::Text *nameText = nullptr, *sliderText = nullptr, *levelText = nullptr, *expirationDateText = nullptr;
