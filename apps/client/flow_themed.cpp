@@ -1,6 +1,8 @@
 #include "apps/client/flow_themed.h"
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -26,6 +28,7 @@
 #include "client/client_screens.h"
 #include "core/epoch_time.h"
 #include "platform/base/log.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/task/task.h"
@@ -52,10 +55,13 @@ class ThemedSceneParts final : public platform::engine::Behaviour {
 
  protected:
   void OnDestroy() override {
-    for (platform::engine::Behaviour* screen : std::initializer_list<platform::engine::Behaviour*>{
-             pass, collection, quests, completed, buy, info})
-      if (screen) platform::engine::GameObject::Destroy(&screen->gameObject());
+    // The menu may have gone first (its objects with it): only screens still there.
+    for (auto& screen : owned)
+      if (auto* o = screen.get()) platform::engine::GameObject::Destroy(o);
   }
+
+ public:
+  std::vector<platform::engine::Ref<platform::engine::GameObject>> owned;
 };
 
 // The event's screens under the menu's overlay (the quest tab in the quest
@@ -82,6 +88,9 @@ void BuildScreens(ThemedSceneParts& parts) {
   parts.buy = menu::shop::LiveOpsPassBuyPanel::Create(overlay);
   parts.info = menu::shop::LiveOpsPassInfoPanel::Create(overlay);
   parts.completed = menu::shop::CollectionCompletedPopup::Create(overlay);
+  for (platform::engine::Behaviour* screen : std::initializer_list<platform::engine::Behaviour*>{
+           parts.pass, parts.collection, parts.quests, parts.completed, parts.buy, parts.info})
+    parts.owned.emplace_back(&screen->gameObject());
 }
 
 // What the controller's start-up leaves to the screens around the pass road.

@@ -304,6 +304,13 @@ void ThematicLiveOpsPassPanel::InitializeButtons(const std::vector<PassReward>& 
     platform::log::Info("themed pass: {} tiers for {} rows; the road grows", rewardCount, uiItems.size());
   while (static_cast<int32_t>(uiItems.size()) < rewardCount) AddRow();
   passItems.clear();
+  // A second build gives the earlier last row its own height back.
+  if (grownRow_ >= 0) {
+    auto& rt = row(grownRow_).rectTransform();
+    rt.SetSizeDelta({rt.sizeDelta().x, rt.sizeDelta().y - kLastRowGrowth});
+    rt.SetAnchoredPosition({rt.anchoredPosition().x, rt.anchoredPosition().y - kLastRowGrowth * 0.5f});
+    grownRow_ = -1;
+  }
   for (int32_t i = 0; i < rewardCount; ++i) {
     auto& item = row(i);
     item.rectTransform().gameObject().SetActive(true);
@@ -316,6 +323,7 @@ void ThematicLiveOpsPassPanel::InitializeButtons(const std::vector<PassReward>& 
       auto& rt = item.rectTransform();
       rt.SetSizeDelta({rt.sizeDelta().x, rt.sizeDelta().y + kLastRowGrowth});
       rt.SetAnchoredPosition({rt.anchoredPosition().x, rt.anchoredPosition().y + kLastRowGrowth * 0.5f});
+      grownRow_ = i;
     }
   }
   const float roadTop = kRowsBottom + SeasonPassUIItem::kHeight * static_cast<float>(rewardCount) +

@@ -240,6 +240,7 @@ class ThematicLiveOpsPassPanel final : public platform::engine::Behaviour, publi
   battle::screen::Tooltip* tooltip = nullptr;
   platform::tween::Tween snap_, snapDelay_, mainSlider_, separators_, openWindow_;
   bool snapOnOpen_ = false;
+  int32_t grownRow_ = -1;
   int32_t pinRow_ = -1;
   bool pinPremium_ = false;
 };

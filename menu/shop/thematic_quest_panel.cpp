@@ -575,6 +575,14 @@ void ThematicLiveOpsQuestPanel::SetQuestClaimed(const std::string& questIndex, c
 }
 
 void ThematicLiveOpsQuestPanel::SetClaimButtonsInteractable(bool interactable) {
+  // A row slides out at its tap; until SetQuestClaimed hides it for good a
+  // finished request shows it again, so a refused claim keeps its row.
+  if (interactable) {
+    for (const auto& e : plain_)
+      if (armed_[e.id]) e.row->gameObject().SetActive(true);
+    for (const auto& c : composites_)
+      if (armed_[c.id]) c.row->gameObject().SetActive(true);
+  }
   for (auto* r : eventQuestPool) r->SetInteractable(interactable);
   for (auto* c : eventCompositeQuestPool) {
     c->SetInteractable(interactable);

@@ -321,6 +321,24 @@ TEST(ThemedQuestTab, PopulateProgressPremiumUnlockAndClaims) {
   EXPECT_EQ(tab.timerTextValue(), "New Quests In:: 3h 07m");
 }
 
+TEST(ThemedQuestTab, ARefusedClaimKeepsItsRowAndItsCount) {
+  ThemedScreensWorld w(QuestState());
+  auto& tab = *w.quests;
+  w.m->quests().SetMainQuestPanel(true);
+  // The backend's quest was claimed elsewhere: the claim is refused.
+  backend::local::SqliteDb db(w.f.world.folder + "/backend.sqlite");
+  db.Exec(std::string("UPDATE accounts SET player=json_set(player, ") + kState + "quests[0].is_completed', json('true'))");
+  auto* row = tab.RowOf("q_ready");
+  ASSERT_TRUE(w.Tap(row->gameObject()));
+  w.f.Run(1.2);
+  w.Settle();
+  EXPECT_EQ(w.Requests("quests/claim"), 1u);
+  EXPECT_TRUE(row->gameObject().activeSelf());
+  EXPECT_TRUE(row->button->interactable());
+  EXPECT_EQ(tab.unclaimedQuestCount, 2);
+  EXPECT_EQ(tab.pinText(), "2");
+}
+
 TEST(ThemedQuestTab, ASubQuestClaimShowsTheCheckAndRaisesItsComposite) {
   ThemedScreensWorld w(QuestState());
   auto& tab = *w.quests;
@@ -389,7 +407,8 @@ TEST(ThemedCollection, CountsCompleteAndGreyBoxesAndTheOpeningOncePerScene) {
   EXPECT_EQ(w.Requests("collection/exchange"), 1u);
   EXPECT_EQ(silver.ornamentsShown(), 6);
   EXPECT_EQ(silver.remainingText(), "x1");
-  // The screen's end lets the next scene play the opening again.
+  // The scene's end (its controller and the screen) lets the next scene play the opening again.
+  platform::engine::GameObject::Destroy(&w.m->gameObject());
   platform::engine::GameObject::Destroy(&screen.gameObject());
   w.f.Run(0.1);
   EXPECT_EQ(w.f.world.runtime.settings().GetInt(ThematicLiveOpsCollectionPanel::kOpenAnimKey), 0);
