@@ -297,7 +297,9 @@ void ThematicLiveOpsPassPanel::InitializeButtons(const std::vector<PassReward>& 
   free_ = freeRewards;
   premium_ = premiumRewards;
   // A premium track shorter than the free one leaves those rows' premium side empty.
-  premium_.resize(free_.size(), PassReward{.rewardType = -1});
+  PassReward none;
+  none.rewardType = -1;
+  premium_.resize(free_.size(), none);
   onClaimedClick_ = std::move(onClaimedClick);
   rewardCount = static_cast<int32_t>(free_.size());
   if (rewardCount > static_cast<int32_t>(uiItems.size()))

@@ -160,7 +160,9 @@ TEST(ThemedPassRoad, RewardLooksStatesAndTexts) {
     EXPECT_FLOAT_EQ(row.GetIconTransform(false).sizeDelta().x, plain.x * c.scale) << c.tier;
     EXPECT_FLOAT_EQ(row.GetIconTransform(false).anchoredPosition().x, baseIcon + c.dx) << c.tier;
     EXPECT_EQ(row.amountText(false).gameObject().activeSelf(), !c.amount.empty()) << c.tier;
-    if (!c.amount.empty()) EXPECT_EQ(row.amountText(false).text(), c.amount) << c.tier;
+    if (!c.amount.empty()) {
+      EXPECT_EQ(row.amountText(false).text(), c.amount) << c.tier;
+    }
     EXPECT_FLOAT_EQ(row.amountText(false).rectTransform().anchoredPosition().y, baseText - c.amountDy) << c.tier;
   }
   // A kind no tile shows leaves the track empty.
