@@ -65,13 +65,14 @@ void ThematicLiveOpsQuestPanel::Build(ui::RectTransform& root) {
   questImageBundles = {{QuestCategory::Daily, {}, {}, {}},
                        {QuestCategory::ReadyToTurnIn, {}, {}, {}},
                        {QuestCategory::Premium, {}, {}, {}}};
-  bannerImage = Img("Banner", root, {1000, 200}, {0, 820}, {0.25f, 0.40f, 0.62f, 1});
-  timerText = Txt("TimerText", root, "", 40, {800, 60}, {0, 690});
-  eventQuestPin = &Img("EventQuestPin", root, {70, 70}, {460, 820}, {0.9f, 0.2f, 0.2f, 1})->gameObject();
+  // Laid out for the quest screen's tab area (1080 x 1300); it also stands alone.
+  bannerImage = Img("Banner", root, {1000, 140}, {0, 560}, {0.25f, 0.40f, 0.62f, 1});
+  timerText = Txt("TimerText", root, "", 40, {800, 60}, {0, 460});
+  eventQuestPin = &Img("EventQuestPin", root, {70, 70}, {470, 600}, {0.9f, 0.2f, 0.2f, 1})->gameObject();
   eventQuestNotifText = Txt("Count", ui::Rt(*eventQuestPin), "", 36, {70, 70});
   eventQuestPin->SetActive(false);
   auto* view = Obj("Viewport", root, {0, 0});
-  ui::Rt(*view).Stretch(0, 0, 0, 400);
+  ui::Rt(*view).Stretch(0, 0, 0, 260);
   view->AddComponent<ui::Image>()->SetColor({0, 0, 0, 0});
   view->AddComponent<ui::Mask>()->showMaskGraphic = false;
   auto* scroll = view->AddComponent<ui::ScrollRect>();
