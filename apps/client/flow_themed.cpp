@@ -1,25 +1,36 @@
 #include "apps/client/flow_themed.h"
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "backend/lobby/arena_manager.h"
+#include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
+#include "core/epoch_time.h"
 #include "core/service.h"
 #include "core/services/player_actions.h"
 #include "core/user.h"
 #include "menu/shell/not_enough_popup.h"
 #include "menu/shell/popup_manager.h"
+#include "menu/shell/quest_rows.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/shop_page.h"
+#include "menu/shop/thematic_collection_panel.h"
 #include "menu/shop/thematic_event_popups.h"
+#include "menu/shop/thematic_pass_panel.h"
+#include "menu/shop/thematic_pass_popups.h"
+#include "menu/shop/thematic_quest_panel.h"
 #include "menu/shop/thematic_roulette_panel.h"
 #include "menu/shop/thematic_shop_panel.h"
 #include "meta/economy/floating_text.h"
 #include "meta/liveops/events_page.h"
 #include "meta/liveops/thematic_liveops_manager.h"
+#include "meta/progression/career_manager.h"
 #include "meta/progression/quest_manager.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
@@ -39,10 +50,13 @@ using menu::shell::PopUpType;
 
 namespace {
 
-// The event's screens over the menu (the shell's overlays): the roulette and
-// the shop with their popups, the navigation bar, the rules and the two
-// greeting popups. They live on one root that goes with the scene, and hold
-// the content the screens read.
+// The event's screens over the menu (the shell's overlays): the pass road,
+// the collection, the roulette and the shop with their popups, the
+// navigation bar, the premium pass popups, the completed-set popup, the
+// rules and the two greeting popups. They live on one root that goes with
+// the scene, and hold the content the screens read; the quest tab lives in
+// the quest screen's themed tab (on the root without a quest screen) and
+// goes with the scene too.
 class ThemedScreens final : public platform::engine::Behaviour {
  public:
   static inline platform::engine::Ref<ThemedScreens> current;
@@ -58,26 +72,42 @@ class ThemedScreens final : public platform::engine::Behaviour {
     auto* s = root.gameObject().AddComponent<ThemedScreens>();
     s->content = std::make_unique<menu::shop::ShopContent>(
         menu::shop::MakeShopContent(runtime, meta::economy::MakeEconomyContext(std::move(flow))));
+    menu::shop::ThematicLiveOpsPassPanel::Hooks hooks;
+    hooks.enableMainMenuSwipe = [](bool on) {
+      if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);
+    };
+    hooks.openRules = [] {
+      if (ThematicLiveOpsManager::OpenRulesPopup) ThematicLiveOpsManager::OpenRulesPopup();
+    };
+    // Drawn in this order: the pass road under the sub-screens, the bar over them, the popups on top.
+    s->pass = menu::shop::ThematicLiveOpsPassPanel::Create(root, std::move(hooks));
+    s->collection = menu::shop::ThematicLiveOpsCollectionPanel::Create(root);
     s->roulette = menu::shop::ThematicLiveOpsRoulettePanel::Create(root, s->content.get());
     s->shop = menu::shop::ThematicLiveOpsShopPanel::Create(root, s->content.get());
     s->navigation = menu::shop::ThematicLiveOpsNavigationPanel::Create(root);
+    s->buy = menu::shop::LiveOpsPassBuyPanel::Create(root);
+    s->info = menu::shop::LiveOpsPassInfoPanel::Create(root);
+    s->completed = menu::shop::CollectionCompletedPopup::Create(root);
     s->rules = menu::shop::LiveOpsRulesPopup::Create(root, s->content.get());
     s->started = menu::shop::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsStartedPopUp", false);
     s->announcement = menu::shop::ThematicLiveOpsStartedPopUp::Create(root, "ThematicLiveOpsAnnouncementPopUp", true);
+    auto* career = meta::progression::CareerManager::Instance();
+    auto* questHost = career ? career->GetTLOQuestPanel() : nullptr;
+    s->quests = menu::shop::ThematicLiveOpsQuestPanel::Create(questHost ? *questHost : root);
+    s->questTab = platform::engine::Ref<platform::engine::GameObject>(&s->quests->gameObject());
     current = platform::engine::Ref<ThemedScreens>(s);
     return s;
   }
 
   // The event opened from its entry or the started popup: the bar over the
-  // landing screen. The pass screen is the landing screen once it is
-  // mounted (views.pass); until then the roulette is.
+  // landing screen, the pass road (the roulette without one).
   void OpenEvent() {
     auto* m = ThematicLiveOpsManager::Instance();
     if (!m || !m->started) return;
     navigation->SetPanelEnabled(true);
     if (!passMounted) m->roulette().OpenPanel();
   }
-  // A sub-screen's back button: without a pass screen under it, the event closes.
+  // A sub-screen's back button: back to the pass road under it; without one the event closes.
   void Back() {
     if (passMounted) return;
     navigation->SetPanelEnabled(false);
@@ -114,12 +144,25 @@ class ThemedScreens final : public platform::engine::Behaviour {
   }
 
   std::unique_ptr<menu::shop::ShopContent> content;
+  menu::shop::ThematicLiveOpsPassPanel* pass = nullptr;
+  menu::shop::ThematicLiveOpsCollectionPanel* collection = nullptr;
+  menu::shop::ThematicLiveOpsQuestPanel* quests = nullptr;
+  platform::engine::Ref<platform::engine::GameObject> questTab;
+  menu::shop::CollectionCompletedPopup* completed = nullptr;
+  menu::shop::LiveOpsPassBuyPanel* buy = nullptr;
+  menu::shop::LiveOpsPassInfoPanel* info = nullptr;
   menu::shop::ThematicLiveOpsRoulettePanel* roulette = nullptr;
   menu::shop::ThematicLiveOpsShopPanel* shop = nullptr;
   menu::shop::ThematicLiveOpsNavigationPanel* navigation = nullptr;
   menu::shop::LiveOpsRulesPopup* rules = nullptr;
   menu::shop::ThematicLiveOpsStartedPopUp *started = nullptr, *announcement = nullptr;
   bool passMounted = false;
+
+ protected:
+  // The quest tab sits in the quest screen, which may have gone first.
+  void OnDestroy() override {
+    if (auto* tab = questTab.get()) platform::engine::Object::Destroy(tab);
+  }
 };
 
 // The events page entry, with the event's screens opened after its own tap.
@@ -159,6 +202,49 @@ class ThemedSceneParts final : public platform::engine::Behaviour {
     if (auto* s = screens.get()) platform::engine::Object::Destroy(&s->gameObject());
   }
 };
+
+// What the controller's start-up leaves to the screens around the pass road.
+void WireScreens(ThemedScreens& screens, ThematicLiveOpsManager& m, const nlohmann::json& lobby) {
+  auto* pass = screens.pass;
+  auto* buy = screens.buy;
+  auto* info = screens.info;
+  pass->SetSeasonPassPanelButtonActive(m.IsUserPremium(), false);
+  pass->SetPassBuyButtonOnClick([buy] { buy->SetPanelEnabled(true); });
+  pass->SetClaimAllButtonActive(false);
+  pass->SetGrindItem(m.pass().grindReward, [&m] { platform::task::Forget(m.pass().ClaimGrindReward()); });
+  pass->SetCloseButtonAction([&m, nav = screens.navigation] {
+    nav->SetPanelEnabled(false);
+    m.CloseEventPanel();
+  });
+  buy->SetInfoButtonOnClick([info] { info->SetPanelEnabled(true); });
+  buy->SetDateText(menu::shop::ThemedPassTimeLeftText(m.expirationTime -
+                                                      core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds()));
+  m.SetTimeTextEvent.push_back([pass, buy](const std::string& t) {
+    pass->SetTimerText(t);
+    buy->SetTimerText(t);
+  });
+  // The contents panel: the "text" of the event's first four info fields.
+  std::string texts[4];
+  const auto fields = lobby.is_object() ? lobby.value("info_fields", nlohmann::json::array()) : nlohmann::json::array();
+  for (size_t i = 0; i < 4 && fields.is_array() && i < fields.size(); ++i)
+    if (fields[i].is_object() && fields[i].contains("text") && fields[i]["text"].is_string())
+      texts[i] = fields[i]["text"].get<std::string>();
+  const auto& res = m.resources();
+  info->SetUnitInfo(battle::screen::ArtSprite(m.eventUnitId), texts[0]);
+  info->SetEmojiInfo("Emoji52", texts[1]);
+  info->SetHardCurrencyInfo(res.HardCurrencyIcon, texts[2]);
+  info->SetSoftCurrencyInfo(res.SoftCurrencyIcon, texts[3]);
+  // A locked premium quest opens the premium pass popup over the event screen.
+  m.quests().OpenBuyPassPanel = [&m, buy] {
+    m.OpenEventPanel();
+    buy->SetPanelEnabled(true);
+  };
+  auto* completed = screens.completed;
+  completed->SetButtonOnClick([&m, completed] {
+    completed->SetPanelEnabled(false);
+    m.OpenCollectionPanel();
+  });
+}
 
 // The started and announcement popups in the shell's queue; showing one
 // tells the backend (the player object's "popup_shown" and
@@ -227,6 +313,9 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::Fl
   ThematicLiveOpsManager::Views views;
   views.menuEntry = parts->openingEntry.get();
   if (screens) {
+    views.pass = screens->pass;
+    views.collection = screens->collection;
+    views.quests = screens->quests;
     views.roulette = screens->roulette;
     views.shop = screens->shop;
   }
@@ -250,7 +339,10 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::Fl
   };
   hooks.gems = [] { return core::User::Instance() ? core::User::Instance()->Gem : 0; };
   hooks.gold = [] { return core::User::Instance() ? core::User::Instance()->Gold : 0; };
-  if (screens) hooks.openRulesPopup = [rules = screens->rules] { rules->SetCanvasEnabled(true); };
+  if (screens) {
+    hooks.openRulesPopup = [rules = screens->rules] { rules->SetCanvasEnabled(true); };
+    hooks.showCollectionCompletedPopup = [completed = screens->completed] { completed->SetPanelEnabled(true); };
+  }
   hooks.openNotEnoughGems = [] {
     if (auto* popup = menu::shell::NotEnoughPopup::Instance()) popup->OpenNotEnoughPopup(false, true);
   };
@@ -260,7 +352,14 @@ void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::Fl
   auto* manager = object->AddComponent<ThematicLiveOpsManager>();
   manager->Build(views, std::move(hooks), std::move(flow));
   manager->StartUp();
-  if (screens) screens->Bind(*manager, views);
+  if (!screens) return;
+  screens->Bind(*manager, views);
+  if (manager->started) {
+    nlohmann::json lobby;
+    if (auto* hub = backend::lobby::ResourceManager::Of(runtime); hub && !hub->tables().LiveOpsEventObject.is_null())
+      lobby = nlohmann::json::parse(hub->tables().LiveOpsEventObject.dump());
+    WireScreens(*screens, *manager, lobby);
+  }
 }
 
 // ---- The autoplay's visit ----
@@ -276,6 +375,8 @@ std::string Balances(const ThematicLiveOpsManager& m) {
                      user ? user->Gem : 0, m.shop().GetCurrency(), m.hardCurrencyName, m.pass().tokenCount, c[0], c[1],
                      c[2]);
 }
+
+const char* Track(bool premium) { return premium ? "premium" : "free"; }
 
 int64_t Int(const nlohmann::json& object, const char* key) {
   const auto it = object.is_object() ? object.find(key) : object.end();
@@ -300,6 +401,7 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
   using ::client::PressButton;
   auto* m = ThematicLiveOpsManager::Instance();
   auto* screens = ThemedScreens::current.get();
+  auto* parts = screens;
   if (state_ != State::NotSeen && state_ != State::Seen && !m) {
     state_ = State::Seen;
     return false;
@@ -404,30 +506,132 @@ bool ThemedEventVisitor::Frame(const std::function<void(const std::string&)>& st
       if (frames_ < 100 && screens) {
         if (shot) shot("themed_shop.png");
         PressButton("ThematicLiveOpsShopPanel/BackButton");
-        step(fmt::format("themed event: closed, bar {}", screens->navigation->IsOpen() ? "still shown" : "hidden"));
+        step(fmt::format("themed shop: back, pass road {}, bar {}", screens->pass->shown() ? "shown" : "hidden",
+                         screens->navigation->IsOpen() ? "shown" : "hidden"));
       }
-      if (m->pass().rewardQueue.empty()) {
-        step("themed event: no pass reward to claim");
+      if (!screens) {
         state_ = State::Seen;
         return false;
       }
-      const auto head = m->pass().rewardQueue.front();
-      const auto* reward = m->pass().RewardAt(head.index, head.isPremium);
-      before_ = Balances(*m);
-      platform::task::Forget(m->pass().ClaimSend(head.index, "", reward ? reward->tokenCount : 0, head.isPremium));
-      state_ = State::Claiming;
+      state_ = State::PassRoad;
       frames_ = 0;
       return true;
     }
-    case State::Claiming: {
-      // The claim's reward popups write the grant as they close; this visit
-      // runs again only once they have.
+    case State::PassRoad: {
+      auto& road = *parts->pass;
+      const auto [premium, tier] = road.claimPinAt();
+      path_ = tier < 0 ? std::string()
+                       : fmt::format("ThematicLiveOpsPassPanel/Road/Viewport/Content/Row{}/{}RewardButton", tier,
+                                     premium ? "Premium" : "Free");
+      if ((road.snapping() || (!path_.empty() && !::client::IsPressable(path_))) && ++frames_ < 600) return true;
+      step(fmt::format("themed pass road: {} tiers, level {}, {} tokens, claim pin {}", road.rewardCount,
+                       road.levelTextValue(), road.sliderTextValue(),
+                       tier < 0 ? std::string("hidden") : fmt::format("on the {} reward of tier {}", Track(premium), tier + 1)));
+      if (shot) shot("themed_pass.png");
+      before_ = Balances(*m);
+      tier_ = tier;
+      premium_ = premium;
+      if (tier < 0 || !::client::PressButton(path_)) {
+        step("themed pass: nothing to claim");
+        state_ = State::Quests;
+      } else {
+        state_ = State::PassClaiming;
+      }
+      frames_ = 0;
+      return true;
+    }
+    case State::PassClaiming: {
+      // The claim's reward popups write the grant as they close.
       if ((m->pass().busy() || ++frames_ < 30) && frames_ < 600) {
         if (m->pass().busy()) ++frames_;
         return true;
       }
-      step(fmt::format("themed event: pass claim: {} left to claim; {} -> {}", m->pass().rewardQueue.size(), before_,
-                       Balances(*m)));
+      step(fmt::format("themed pass claim: the {} reward of tier {} {}: {} left to claim; {} -> {}", Track(premium_),
+                       tier_ + 1, m->pass().StateAt(tier_, premium_) == meta::progression::RewardState::Claimed ? "claimed" : "not claimed",
+                       m->pass().rewardQueue.size(), before_, Balances(*m)));
+      state_ = State::Quests;
+      frames_ = 0;
+      return true;
+    }
+    case State::Quests: {
+      auto& tab = *parts->quests;
+      if (frames_++ == 0) {
+        m->quests().SetMainQuestPanel(true);
+        if (auto* career = meta::progression::CareerManager::Instance()) career->OpenQuestPanelFromOutside();
+        return true;
+      }
+      const auto ids = tab.ClaimableIds();
+      step(fmt::format("themed quests: {} quests, {} claimable, pin {}", m->quests().ThematicLiveOpsBaseQuests.size() +
+                           m->quests().ThematicLiveOpsCompositeQuests.size(),
+                       ids.size(), tab.pinShown() ? tab.pinText() : std::string("off")));
+      auto* row = ids.empty() ? nullptr : tab.RowOf(ids.front());
+      before_ = Balances(*m);
+      pending_ = ids.empty() ? std::string() : ids.front();
+      if (!row || !::client::PressButton("ThematicLiveOpsQuestPanel/Viewport/Content/" + row->gameObject().name)) {
+        state_ = State::Collection;
+      } else {
+        state_ = State::QuestClaiming;
+      }
+      frames_ = 0;
+      return true;
+    }
+    case State::QuestClaiming: {
+      auto& tab = *parts->quests;
+      auto* row = tab.RowOf(pending_);
+      // The row slides out, then its claim goes; a granted claim hides it for good.
+      const bool done = !m->quests().busy() && row && !row->claiming();
+      if ((!done || ++frames_ < 30) && frames_ < 600) {
+        if (!done) ++frames_;
+        return true;
+      }
+      step(fmt::format("themed quests claim: \"{}\" {}, pin {}; {} -> {}", pending_,
+                       row && !row->gameObject().activeSelf() ? "claimed" : "not claimed",
+                       tab.pinShown() ? tab.pinText() : std::string("off"), before_, Balances(*m)));
+      state_ = State::Collection;
+      frames_ = 0;
+      return true;
+    }
+    case State::Collection: {
+      m->quests().SetMainQuestPanel(false);
+      ::client::PressButton("QuestPanel/CloseButton");
+      m->OpenCollectionPanel();
+      auto& screen = *parts->collection;
+      static constexpr const char* kNames[] = {"silver", "golden", "diamond"};
+      std::string boxes;
+      rarity_ = -1;
+      for (int32_t r = 0; r < 3; ++r) {
+        const auto* box = screen.Box(r);
+        boxes += fmt::format("{}{} {} {}{}", r ? ", " : "", kNames[r], box->ornamentsShown(), box->remainingText(),
+                             screen.complete(r) ? " (exchange)" : "");
+        if (rarity_ < 0 && screen.complete(r)) rarity_ = r;
+      }
+      step(fmt::format("themed collection: {}; opening flight {}", boxes,
+                       screen.Box(0)->giftFlights > 0 ? "played" : "not played"));
+      before_ = Balances(*m);
+      static constexpr const char* kBoxes[] = {"SilverGiftBox", "GoldGiftBox", "DiamondGiftBox"};
+      if (rarity_ >= 0 &&
+          ::client::PressButton(fmt::format("ThematicLiveOpsCollectionPanel/{}/ExchangeButton", kBoxes[rarity_]))) {
+        state_ = State::Exchanging;
+      } else {
+        state_ = State::Closing;
+      }
+      frames_ = 0;
+      return true;
+    }
+    case State::Exchanging: {
+      if ((m->collection().busy() || ++frames_ < 30) && frames_ < 600) {
+        if (m->collection().busy()) ++frames_;
+        return true;
+      }
+      step(fmt::format("themed collection exchange: rarity {}: {} -> {}", rarity_, before_, Balances(*m)));
+      state_ = State::Closing;
+      return true;
+    }
+    case State::Closing: {
+      ::client::PressButton("ThematicLiveOpsCollectionPanel/BackButton");
+      ::client::PressButton("ThematicLiveOpsPassPanel/TopPanel/CloseButton");
+      step(fmt::format("themed event: screen closed: pass road {}, bar {}", parts->pass->shown() ? "shown" : "hidden",
+                       parts->navigation->IsOpen() ? "shown" : "hidden"));
       // The roulette's advert button: its tokens come with the backend's answer.
       if (m->roulette().adWatched) {
         state_ = State::Seen;

@@ -14,19 +14,24 @@ class Runtime;
 namespace apps::client {
 
 // Builds the themed event's controller with its entry on the events page,
-// its screens over the menu (roulette, shop, navigation bar, rules, the
-// started and announcement popups in the shell's queue) and its hooks into
-// the shell (popup queue, floating texts, page swiping, gems), then runs its
-// start-up. The pass, quest and collection screens are not mounted yet: their
-// managers drive views that show nothing.
+// its screens over the menu (pass road, roulette, shop, collection,
+// navigation bar, rules, the premium pass popups, the completed-set popup,
+// the started and announcement popups in the shell's queue, and the quest
+// tab in the quest screen) and its hooks into the shell (popup queue,
+// floating texts, page swiping, gems), then runs its start-up and binds what
+// the start-up leaves to the screens.
 void BuildThemedEventScene(platform::engine::Runtime& runtime, meta::economy::FlowSource flow);
 
 // The autoplay's visit: the player's themed state at each menu arrival, and
-// once per run: scene 6 loaded, the event opened, its roulette screen from
+// once per run, as the event's buttons would: scene 6 loaded, the event
+// opened from its started popup onto the pass road, the roulette screen from
 // the bar and one spin from its button with the real grant (balances before
 // and after; "themed_roulette.png" of the spin screen), the shop screen from
-// the bar, then the claimable pass reward claimed. Frame() is true while the
-// visit takes the frame; `shot` may be empty.
+// the bar and back, the pass road's claimable reward tapped
+// ("themed_pass.png"), the quest tab opened and a finished quest claimed, the
+// collection opened (a full set exchanged), the screen closed, and the
+// roulette's advert button. Frame() is true while the visit takes the frame;
+// `shot` may be empty.
 class ThemedEventVisitor {
  public:
   // At a menu arrival: the themed state the player's data holds.
@@ -35,10 +40,15 @@ class ThemedEventVisitor {
              const std::function<void(const std::string&)>& shot = {});
 
  private:
-  enum class State { NotSeen, Opening, Spinning, Reveal, Shop, ShopShown, Claiming, Advert, Seen };
+  enum class State {
+    NotSeen, Opening, Spinning, Reveal, Shop, ShopShown, PassRoad, PassClaiming, Quests, QuestClaiming,
+    Collection, Exchanging, Closing, Advert, Seen
+  };
   State state_ = State::NotSeen;
   int frames_ = 0;
-  std::string before_;
+  int32_t tier_ = -1, rarity_ = -1;
+  bool premium_ = false;
+  std::string before_, path_, pending_;
 };
 
 }  // namespace apps::client

@@ -653,6 +653,9 @@ void QuestPanel::Build(QuestManager& manager, meta::economy::FlowSource flow, ui
   zeroToHeroContent_ = ui::CreateUiObject("ZeroToHeroContent", &p);
   ui::Rt(*zeroToHeroContent_).SetSizeDelta({1080, 1300});
   zeroToHeroContent_->SetActive(false);
+  themedContent_ = ui::CreateUiObject("ThemedContent", &p);
+  ui::Rt(*themedContent_).SetSizeDelta({1080, 1300});
+  themedContent_->SetActive(false);
   for (ScrollView* view : {&dailyScroll_, &seasonalScroll_})
     view->scroll->onValueChanged.AddListener([this](platform::Vector2) { ActivateTint(); });
   parts::MakeButton("CloseButton", p, "CLOSE", -860, [this] { CloseQuestPanel(); });
@@ -731,6 +734,7 @@ void QuestPanel::LockedSeasonalQuests(bool locked) {
 }
 
 ui::RectTransform& QuestPanel::careerContent() const { return ui::Rt(*careerContent_); }
+ui::RectTransform& QuestPanel::themedContent() const { return ui::Rt(*themedContent_); }
 
 void QuestPanel::HostCareer(CareerPanel& panel, CareerManager* manager) {
   careerPanel_ = &panel;
@@ -1313,8 +1317,9 @@ void QuestPanel::ShowTab(GameObject* content) {
     contents[i]->SetActive(contents[i] == content);
     tabs_[i].SetActive(contents[i] == content);
   }
+  themedContent_->SetActive(content == themedContent_);
   if (content == careerContent_) ShowCareerContent();
-  else if (content == zeroToHeroContent_) scrollRect_ = nullptr;
+  else if (content == zeroToHeroContent_ || content == themedContent_) scrollRect_ = nullptr;
   else scrollRect_ = content == dailyContent_ ? &dailyScroll_ : &seasonalScroll_;
   ActivateTint();
 }
@@ -1343,6 +1348,13 @@ void QuestPanel::OpenZeroToHeroQuests() {
   zeroToHero_->InitializeAllMissionsAndNotificationStatuses(false);
   zeroToHero_->SetTimeText();
   LogTab(isOpen(), "ZeroToHero");
+}
+
+void QuestPanel::OpenThemedQuests() {
+  if (!isOpen()) OpenQuestPanel(DailyTab);
+  ShowTab(themedContent_);
+  newQuestCounterText_->gameObject().SetActive(false);
+  LogTab(isOpen(), "Thematic Live Ops");
 }
 
 void QuestPanel::OpenCareerQuests() {
@@ -1405,6 +1417,12 @@ QuestPanel* BuildQuestScreen(platform::engine::Runtime& runtime, meta::economy::
   panel->HostBeginnerSection(*section, BeginnerQuestManager::Instance());
   auto* career = BuildCareerPanel(runtime, std::move(flow), panel->careerContent());
   panel->HostCareer(*career, CareerManager::Instance());
+  if (auto* careerManager = CareerManager::Instance()) {
+    platform::engine::Ref<QuestPanel> screen(panel);
+    careerManager->SetTLOQuestPanel(&panel->themedContent(), [screen] {
+      if (auto* s = screen.get()) s->OpenThemedQuests();
+    });
+  }
   return panel;
 }
 

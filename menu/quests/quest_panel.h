@@ -228,6 +228,10 @@ class QuestPanel final : public platform::engine::Behaviour {
   void OpenSeasonalQuests();
   void OpenCareerQuests();
   void OpenZeroToHeroQuests();
+  // The themed event's tab: opens the screen on it (the event's quest tab is
+  // built into themedContent()).
+  void OpenThemedQuests();
+  platform::ui::RectTransform& themedContent() const;
   bool isOpen() const;
 
   // The beginner stage: until it is claimed the daily and seasonal lists give
@@ -342,7 +346,7 @@ class QuestPanel final : public platform::engine::Behaviour {
   meta::economy::FlowSource flow_;
   QuestScreenHooks hooks_;
   platform::engine::GameObject *panel_ = nullptr, *dailyContent_ = nullptr, *seasonalContent_ = nullptr,
-                               *careerContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
+                               *careerContent_ = nullptr, *themedContent_ = nullptr, *refillPopup_ = nullptr, *refillWindow_ = nullptr, *dailyNotice_ = nullptr, *seasonalNotice_ = nullptr,
                                *comeBackForDaily_ = nullptr, *dailyPin_ = nullptr, *seasonalPin_ = nullptr,
                                *buttonPin_ = nullptr, *careerPin_ = nullptr, *zeroToHeroContent_ = nullptr,
                                *zeroToHeroPin_ = nullptr;

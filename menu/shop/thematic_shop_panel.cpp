@@ -12,6 +12,7 @@
 #include "core/assets/localization.h"
 #include "core/event_logger.h"
 #include "menu/shop/shop_confirm_purchase.h"
+#include "menu/shop/thematic_pass_popups.h"
 #include "menu/shop/themed_widgets.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "platform/engine/game_object.h"
@@ -364,9 +365,9 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
     Show(&c->gameObject(), false);
     p->collectionOfferItems.push_back(c);
   }
-  // Where the event pass's shop button goes: a plain button until then.
-  p->eventPassButton = SmallButton("EventPassButton", root, "EVENT PASS", {260, 100}, {390, 820});
-  if (auto* label = themed::LabelOf(p->eventPassButton)) label->SetFontSize(30);
+  // The event pass's own shop button; its action is the manager's.
+  p->eventPassButton = &EventPassShopButton::Mount(root, {330, 820}, nullptr)->button();
+  p->eventPassButton->onClick.RemoveAllListeners();  // the binder below holds the action
   p->back_.Bind(p->backButton, [p] {
     Click();
     p->SetCanvasEnabled(false);

@@ -108,6 +108,15 @@ void CareerManager::BindCareerPin(std::function<void(bool)> setCareerPin) {
 
 void CareerManager::SetCareerQuestPin(bool isActive) { SetPin(isActive); }
 
+void CareerManager::SetTLOQuestPanel(platform::ui::RectTransform* tab, std::function<void()> openOnTab) {
+  tloQuestPanel_ = tab;
+  openTloQuestPanel_ = std::move(openOnTab);
+}
+
+void CareerManager::OpenQuestPanelFromOutside() {
+  if (openTloQuestPanel_) openTloQuestPanel_();
+}
+
 void CareerManager::Install(std::shared_ptr<BaseQuest> quest, const json& record) {
   if (auto* user = core::User::Instance()) user->currentCachedQuest = quest ? record : json();
   CareerQuestTracker::Of(runtime()).currentQuest = std::move(quest);

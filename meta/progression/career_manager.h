@@ -53,6 +53,13 @@ class CareerManager final : public platform::engine::Behaviour {
   // The menu's quest button badge (UIManager.UpdateQuestMenuIndicator), which
   // adds unclaimedRewardCount.
   std::function<void()> updateQuestMenuIndicator;
+  // The quest screen's themed event tab: the place the tab is built in and
+  // the quest screen's opening on it (set by the quest screen).
+  void SetTLOQuestPanel(platform::ui::RectTransform* tab, std::function<void()> openOnTab);
+  // Null while no quest screen holds the tab.
+  platform::ui::RectTransform* GetTLOQuestPanel() const { return tloQuestPanel_; }
+  // Opens the quest screen on the themed event's tab (nothing without a quest screen).
+  void OpenQuestPanelFromOutside();
 
   // ---- state ----
   std::vector<CareerStage> _careerStages;
@@ -89,6 +96,8 @@ class CareerManager final : public platform::engine::Behaviour {
   bool stageClaimWaiting_ = false;
   bool careerPin_ = false;
   std::function<void(bool)> setCareerPin_;
+  platform::ui::RectTransform* tloQuestPanel_ = nullptr;
+  std::function<void()> openTloQuestPanel_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -286,11 +286,13 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: shop roulette info: 40%, 30%, 20%, 10%; closed", "step: shop purchase: gold pack 0 confirmed",
                  "confirmation closed", "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/shop/gold/collect"), 1u) << Output();
-  // The themed event's scene over the menu: its roulette screen opened from
-  // the bar, one spin from its button charged a token and granted its slot
-  // on the spin screen, the shop screen shown from the bar, the first pass
-  // reward was claimed, and the roulette's advert earned the backend's 3
-  // tokens once.
+  // The themed event's scene over the menu: the started popup opened the
+  // event on its pass road; its roulette screen opened from the bar, one
+  // spin from its button charged a token and granted its slot on the spin
+  // screen; the shop screen shown from the bar and left back to the road,
+  // where the claim pin's reward was tapped; the quest tab's finished quest
+  // and the collection's boxes were seen through their screens; and the
+  // roulette's advert earned the backend's 3 tokens once, all over HTTP.
   ExpectInOrder({"step: themed event: player data winter_festival: 0 spins, 12 tokens",
                  "step: themed event: scene 6 loaded: Winter Festival, 8 slots, milestones at 10/30/60, pass 12 tiers, 1 claimable",
                  "step: themed event: started popup \"Go!\" pressed, bar shown",
@@ -298,10 +300,18 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: themed event: one spin: 12 tokens, 0 spins, ", " -> 11 tokens, 1 spins, ",
                  "step: themed roulette: granted ", "; slot ", " under the pin, spin screen shown",
                  "step: themed shop: shown \"Festival Shop\", 2 deals, 3 collection offers, 40 ", "; roulette hidden",
-                 "step: themed event: closed, bar hidden", "step: themed event: pass claim: ",
+                 "step: themed shop: back, pass road shown, bar shown",
+                 "step: themed pass road: 12 tiers, level 2, 30/40 tokens, claim pin on the free reward of tier 1",
+                 "step: themed pass claim: the free reward of tier 1 claimed: 0 left to claim; ",
+                 "step: themed quests: 2 quests, 1 claimable, pin 1",
+                 "step: themed quests claim: \"tq_welcome\" claimed, pin off; ",
+                 "step: themed collection: silver ", " x0, golden ", "; opening flight played",
+                 "step: themed event: screen closed: pass road hidden, bar hidden",
                  "step: themed event: advert tokens: 11 tokens, ", " -> 14 tokens, ", "; advert watched",
                  "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/roulette/ad-currency"), 1u);
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/pass-collect"), 1u);
+  EXPECT_EQ(backend_->CountRequests("/api/user/events/thematic-liveops/quests/claim"), 1u);
   // The quest screen's career tab holds the career for a player past the beginner quests.
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);

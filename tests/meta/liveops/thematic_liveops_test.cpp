@@ -438,7 +438,7 @@ TEST(ThemedController, FailingBlocksAreLoggedAndTheRestSetsUp) {
   EXPECT_EQ(log.Count("Live Ops Collection"), 1);
   EXPECT_EQ(log.Count("Error on event roulette"), 0);
   EXPECT_EQ(m.roulette().GetRouletteCurrency(), 12);          // the roulette after the pass
-  EXPECT_EQ(m.quests().ThematicLiveOpsBaseQuests.size(), 1u);  // the quests after the collection
+  EXPECT_EQ(m.quests().ThematicLiveOpsBaseQuests.size(), 2u);  // the quests after the collection
   const int32_t tokens = m.pass().tokenCount;
   w.Credits()->EventTokenGained(10);  // the failed blocks' hooks stay unbound
   w.Credits()->CollectionCardGained(0, 6, "s", "ss");
