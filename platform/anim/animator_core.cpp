@@ -1,6 +1,7 @@
 #include "platform/anim/animator_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace platform::anim {
@@ -252,7 +253,12 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
   while (true) {
     LayerState& l = layers_[layer];
     const StateDef& s = def.states[l.state];
-    const double rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
+    if (l.rateState != l.state || l.rateSpeedBits != std::bit_cast<uint32_t>(speed_)) {
+      l.rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
+      l.rateState = l.state;
+      l.rateSpeedBits = std::bit_cast<uint32_t>(speed_);
+    }
+    const double rate = l.rate;
     const double p = l.time;
     const double q = p + seconds * rate;
     // Earliest exit-time crossing in (p, q] whose conditions hold.
