@@ -246,7 +246,6 @@ void PhysicsWorld::SortSweep() {
   // right: the entries start in it (the newly live ones after them) and an
   // insertion sort mends it in about one pass. The order being total, the
   // result is the list a full sort of the live order gives.
-  sweep_.clear();
   bool unordered = false;
   auto entry = [&](uint32_t i) {
     Live& l = live_[i];
@@ -315,6 +314,7 @@ void PhysicsWorld::FixedStep() {
   // on the sweep order. The sweep reads compact entries, and a collider that
   // is no trigger looks only at the triggers after it: two such colliders
   // never make a pair, and the unit bodies are most of the world.
+  sweep_.clear();
   sweepTriggers_.clear();
   if (!triggers_.empty()) SortSweep();
   for (size_t si = 0; si < sweep_.size(); ++si)

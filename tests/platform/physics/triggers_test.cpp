@@ -177,7 +177,7 @@ TEST(Triggers, ReactivatedObjectKeepsItsJoinOrder) {
 // Triggers and bodies on one line overtake each other from step to step, some
 // go and some come: each step hears of exactly the overlapping pairs, as a
 // test of every pair says, whatever order the colliders were in the step
-// before.
+// before, and none while no trigger is left.
 TEST(Triggers, OvertakingCollidersMissNoPair) {
   std::vector<std::string> log;
   Runtime rt;
@@ -194,7 +194,7 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     auto* c = go->AddComponent<SphereCollider>();
     c->radius = 0.3f;
     c->isTrigger = trigger;
-    if (trigger) go->AddComponent<Recorder>(&log);
+    go->AddComponent<Recorder>(&log);
     movers.push_back({c, x, speed});
   };
   for (int i = 0; i < 10; ++i)
@@ -209,6 +209,13 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     // Gone at the end of this frame, after its step.
     if (step == 20) engine::Object::Destroy(&movers[4].collider->gameObject());
     if (step == 30) add("t10", true, 0, 2.5f);
+    // A few steps without any trigger, the bodies in a heap meanwhile (no
+    // pair among them), then all the triggers back.
+    if (step == 44 || step == 47)
+      for (Mover& m : movers) {
+        if (m.collider->isTrigger) m.collider->SetEnabled(step == 47);
+        else if (step == 44) m.collider->transform().SetPosition({m.x = 6, 0, 0});
+      }
     rt.Step(0.02f);
     std::vector<std::string> heard;
     for (const std::string& line : log)
@@ -216,9 +223,10 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     log.clear();
     std::vector<std::string> expected;
     for (const Mover& t : movers) {
-      if (!t.collider->isTrigger) continue;
+      // An object on its way out hears nothing more.
+      if (!t.collider->enabled() || t.collider->gameObject().destroyPending()) continue;
       for (const Mover& o : movers) {
-        if (&o == &t) continue;
+        if (&o == &t || !o.collider->enabled() || !(t.collider->isTrigger || o.collider->isTrigger)) continue;
         if (!Overlaps(t.collider->WorldSphere(), o.collider->WorldSphere())) continue;
         expected.push_back(t.collider->name() + " " + o.collider->name());
       }
