@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "platform/anim/animator.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/runtime.h"
 #include "platform/engine/transform_tweens.h"
+#include "platform/physics/physics_world.h"
 
 namespace {
 std::atomic<long long> gAllocations{0};
@@ -108,6 +110,71 @@ BENCHMARK(BM_SteppedFrame)
     ->Args({0, 10'000, 0})
     ->Args({0, 0, 10'000})
     ->Args({1'000, 1'000, 1'000})
+    ->Unit(benchmark::kMicrosecond);
+
+// Walks along x, turning at the ends, as enemies on their path do.
+class Walker : public Behaviour {
+ public:
+  float speed = 1;
+
+ protected:
+  void FixedUpdate() override {
+    Transform& t = transform();
+    Vector3 p = t.localPosition();
+    if ((p.x > 20 && speed > 0) || (p.x < -20 && speed < 0)) speed = -speed;
+    t.SetLocalPosition(p + Vector3{speed * 0.02f, 0, 0});
+  }
+};
+
+class Counter : public Behaviour, public physics::ITriggerListener {
+ public:
+  long events = 0;
+  void OnTriggerEnter(physics::Collider&) override { ++events; }
+  void OnTriggerStay(physics::Collider&) override { ++events; }
+};
+
+// The trigger step of a board: still bodies (the units' own) and walking
+// triggers that overtake each other, so the sweep's order changes from step
+// to step; one frame of 30 a second, with its fixed steps.
+void BM_TriggerStep(benchmark::State& state) {
+  const int bodies = static_cast<int>(state.range(0));
+  const int triggers = static_cast<int>(state.range(1));
+  RuntimeOptions options;
+  options.randomSeed = 1;
+  options.fixedDeltaTime = 0.02f;
+  options.epochClock = [] { return int64_t{0}; };
+  Runtime rt(options);
+  Runtime::Scope scope(rt);
+  for (int i = 0; i < bodies; ++i) {
+    GameObject* go = GameObject::Create("body");
+    go->transform().SetPosition({static_cast<float>(i % 15) * 3 - 21, 0, static_cast<float>(i / 15) * 2});
+    go->AddComponent<physics::SphereCollider>()->radius = 0.5f;
+  }
+  long events = 0;
+  std::vector<Counter*> counters;
+  for (int i = 0; i < triggers; ++i) {
+    GameObject* go = GameObject::Create("walker");
+    go->transform().SetPosition({static_cast<float>((i * 7) % 40) - 20, 0, static_cast<float>(i % 4)});
+    auto* c = go->AddComponent<physics::SphereCollider>();
+    c->radius = 1.5f;
+    c->isTrigger = true;
+    go->AddComponent<Walker>()->speed = 0.5f + static_cast<float>(i % 5);
+    counters.push_back(go->AddComponent<Counter>());
+  }
+  for (int i = 0; i < 3; ++i) rt.Step(1.0f / 30);
+  const long long allocationsBefore = gAllocations.load();
+  for (auto _ : state) rt.Step(1.0f / 30);
+  const long long allocations = gAllocations.load() - allocationsBefore;
+  for (Counter* c : counters) events += c->events;
+  state.counters["colliders"] = bodies + triggers;
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  benchmark::DoNotOptimize(events);
+}
+
+BENCHMARK(BM_TriggerStep)
+    ->ArgNames({"bodies", "triggers"})
+    ->Args({30, 8})
+    ->Args({300, 80})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/anim/animator_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace platform::anim {
@@ -41,6 +42,10 @@ void AnimatorCore::Enter(int layer, int state, double time) {
   l.startInclusive = true;
   // Unique across rebinds too, so a step in progress sees any re-entry.
   l.generation = ++generations_;
+  const LayerDef& def = controller_->layers[layer];
+  l.quiet = def.states[state].events.empty();
+  for (const auto& t : def.transitions)
+    if (t.from == TransitionDef::kAnyState || t.from == state) l.quiet = false;
 }
 
 bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -246,13 +251,26 @@ bool AnimatorCore::FireEvents(int layer, double from, double to, bool inclusiveF
 }
 
 void AnimatorCore::AdvanceLayer(int layer, double seconds) {
+  LayerState& at = layers_[layer];
+  if (at.quiet && at.rateState == at.state && at.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
+    // What the steps below come to when nothing can leave the state and it
+    // fires nothing: the playhead moves by the kept rate.
+    at.time = at.time + seconds * at.rate;
+    at.startInclusive = false;
+    return;
+  }
   int budget = kMaxTransitionsPerStep;
   if (TryInstantTransition(layer)) --budget;
   const LayerDef& def = controller_->layers[layer];
   while (true) {
     LayerState& l = layers_[layer];
     const StateDef& s = def.states[l.state];
-    const double rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
+    if (l.rateState != l.state || l.rateSpeedBits != std::bit_cast<uint32_t>(speed_)) {
+      l.rate = static_cast<double>(speed_) * s.speed / s.length;  // normalized per second
+      l.rateState = l.state;
+      l.rateSpeedBits = std::bit_cast<uint32_t>(speed_);
+    }
+    const double rate = l.rate;
     const double p = l.time;
     const double q = p + seconds * rate;
     // Earliest exit-time crossing in (p, q] whose conditions hold.

@@ -144,6 +144,15 @@ class AnimatorCore {
     double time = 0;          // normalized
     bool startInclusive = true;
     uint64_t generation = 0;  // bumped whenever the state is (re)entered
+    // The state's normalized rate at the animator's speed, kept with the
+    // state and speed it was worked out for: most frames step the same state
+    // at the same speed.
+    int rateState = -1;
+    uint32_t rateSpeedBits = 0;
+    double rate = 0;
+    // No transition can leave the state (none from it, none from any state)
+    // and it has no events: a step only moves its playhead.
+    bool quiet = false;
   };
   struct Listener {
     int id;

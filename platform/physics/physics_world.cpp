@@ -129,6 +129,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   std::erase_if(pairs_, involves);
   std::erase(colliders_, &collider);
   std::erase(enabled_, &collider);
+  std::erase(sweepOrder_, &collider);
   collider.world_ = nullptr;
   for (const Pair& p : exits) Deliver(EventKind::Exit, p, false);
   if (colliders_.empty()) delete this;
@@ -240,6 +241,45 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   Notify(*pair.b, *pair.a, kind);
 }
 
+void PhysicsWorld::SortSweep() {
+  // Colliders move little between steps, so last step's order is nearly
+  // right: the entries start in it (the newly live ones after them) and an
+  // insertion sort mends it in about one pass. The order being total, the
+  // result is the list a full sort of the live order gives.
+  bool unordered = false;
+  auto entry = [&](uint32_t i) {
+    Live& l = live_[i];
+    l.inSweep = true;
+    const float minX = l.centre.x - l.reach;
+    unordered |= std::isnan(minX);
+    sweep_.push_back({minX, l.centre.x + l.reach, i, l.collider->isTrigger});
+  };
+  for (Collider* c : sweepOrder_)
+    if (c->liveIndex_ >= 0) entry(static_cast<uint32_t>(c->liveIndex_));
+  for (size_t i = 0; i < live_.size(); ++i)
+    if (!live_[i].inSweep) entry(static_cast<uint32_t>(i));
+  if (unordered) {
+    // No total order: sorted from the live order, as it always was.
+    std::sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& a, const SweepEntry& b) { return a.live < b.live; });
+    std::sort(sweep_.begin(), sweep_.end(), SweepBefore);
+  } else {
+    SweepEntry* e = sweep_.data();
+    const size_t n = sweep_.size();
+    for (size_t i = 1; i < n; ++i) {
+      if (!SweepBefore(e[i], e[i - 1])) continue;
+      const SweepEntry moving = e[i];
+      size_t j = i;
+      do {
+        e[j] = e[j - 1];
+        --j;
+      } while (j > 0 && SweepBefore(moving, e[j - 1]));
+      e[j] = moving;
+    }
+  }
+  sweepOrder_.clear();
+  for (const SweepEntry& s : sweep_) sweepOrder_.push_back(live_[s.live].collider);
+}
+
 void PhysicsWorld::FixedStep() {
   exitsNow_.clear();
   exitsNow_.swap(pendingExits_);
@@ -276,15 +316,7 @@ void PhysicsWorld::FixedStep() {
   // never make a pair, and the unit bodies are most of the world.
   sweep_.clear();
   sweepTriggers_.clear();
-  if (!triggers_.empty())
-    for (size_t i = 0; i < live_.size(); ++i) {
-      const Live& l = live_[i];
-      sweep_.push_back({l.centre.x - l.reach, l.centre.x + l.reach, static_cast<uint32_t>(i),
-                        l.collider->isTrigger});
-    }
-  std::sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& a, const SweepEntry& b) {
-    return a.minX != b.minX ? a.minX < b.minX : a.live < b.live;
-  });
+  if (!triggers_.empty()) SortSweep();
   for (size_t si = 0; si < sweep_.size(); ++si)
     if (sweep_[si].trigger) sweepTriggers_.push_back(static_cast<uint32_t>(si));
   found_.clear();

@@ -92,6 +92,7 @@ class PhysicsWorld {
     // The object's listeners, looked up once per step when first needed.
     int firstListener = 0;
     int listenerCount = -1;
+    bool inSweep = false;  // placed in sweep_ this step
   };
 
   explicit PhysicsWorld(engine::Runtime& runtime);
@@ -127,6 +128,14 @@ class PhysicsWorld {
   };
   std::vector<SweepEntry> sweep_;       // by the low x of their bounds
   std::vector<uint32_t> sweepTriggers_;  // positions in sweep_ of the triggers
+  // The colliders of the last sweep in its order, where this one starts.
+  std::vector<Collider*> sweepOrder_;
+  void SortSweep();
+  // By the low x of the bounds, then by the place in the live list: a total
+  // order while no bound is NaN, so every way of sorting gives the same list.
+  static bool SweepBefore(const SweepEntry& a, const SweepEntry& b) {
+    return a.minX != b.minX ? a.minX < b.minX : a.live < b.live;
+  }
   std::vector<Pair> found_;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;

@@ -120,6 +120,10 @@ bool Node::MoveTo(double target, int dir, bool fire, bool toEnd) {
       finish = true;
       targetCycle = lastCycle;
       targetPos = duration;
+    } else if (lastCycle == 0 && target >= 0 && FiniteDuration()) {
+      // One cycle: the division below would only answer cycle 0.
+      targetCycle = 0;
+      targetPos = std::min(target, duration);
     } else {
       const double c = std::floor(target / duration);
       targetCycle = c >= lastCycle ? lastCycle : static_cast<int>(c);
@@ -197,6 +201,10 @@ void Node::Advance(double dt) {
     if (drawsNothing && !cb && !complete && duration > 0 && (loops < 0 || target < TotalDuration())) {
       // What MoveTo would do when the step stays in the current cycle: the
       // render and the update callback it would run are empty.
+      if (loops >= 0 && loops <= 1 && cycle == 0 && target >= 0 && FiniteDuration()) {
+        cyclePos = std::min(target, duration);
+        return;
+      }
       const int lastCycle = loops < 0 ? std::numeric_limits<int>::max() : std::max(loops, 1) - 1;
       const double c = std::floor(target / duration);
       const int targetCycle = c >= lastCycle ? lastCycle : static_cast<int>(c);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,7 @@ class Node {
   double TotalDuration() const;
   double PlacedLength() const;
   bool Still(uint32_t g) const { return alive && gen == g; }
+  bool FiniteDuration() const { return duration <= std::numeric_limits<double>::max(); }
   float EaseAt(double t) const;
 
   TweenRunner* runner = nullptr;

@@ -228,6 +228,36 @@ TEST(AnimatorCore, TransitionsByParametersAndExitTime) {
   EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
 }
 
+// A state without events or transitions of its own still leaves by an
+// any-state transition, however many steps it ran; its playhead is the sum of
+// its steps at each speed, and a state with events fires them after it.
+TEST(AnimatorCore, StillStateLeavesByAnyStateTransition) {
+  auto c = AnimatorController::FromJsonText(R"({
+    "parameters": [ {"name": "Hit", "type": "trigger"} ],
+    "layers": [ { "name": "Base Layer", "defaultState": "Wait",
+      "states": [ {"name": "Wait", "length": 2, "loop": true},
+                  {"name": "Hit", "length": 1, "events": [ {"time": 0.5, "name": "Struck"} ]} ],
+      "transitions": [ {"from": "*", "to": "Hit", "conditions": [ {"parameter": "Hit", "mode": "if"} ]} ] } ] })");
+  ASSERT_TRUE(c.ok()) << c.error().message;
+  AnimatorCore a(c.value());
+  int struck = 0;
+  a.AddEventListener("Struck", [&](const AnimationEvent&) { ++struck; });
+  double expected = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (i == 5) a.SetSpeed(3);
+    a.Advance(0.1f);
+    expected += static_cast<double>(0.1f) * (i < 5 ? 1.0 : 3.0) / 2.0;
+  }
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Wait"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, static_cast<float>(expected));
+  a.SetTrigger("Hit");
+  a.Advance(0.1f);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Hit"));
+  EXPECT_EQ(struck, 0);
+  a.Advance(0.1f);  // 0.3 to 0.6 of the hit at speed 3
+  EXPECT_EQ(struck, 1);
+}
+
 TEST(AnimatorCore, LoopingExitTimeIsCheckedAtEachCrossing) {
   auto c = AnimatorController::FromJsonText(R"({
     "parameters": [ {"name": "Done", "type": "bool"} ],

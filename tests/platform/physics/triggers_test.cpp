@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -171,6 +172,71 @@ TEST(Triggers, ReactivatedObjectKeepsItsJoinOrder) {
   e1->gameObject().SetActive(true);
   a.runtime.Step(0.02f);
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"trap enter e1 @2", "trap stay e2 @2"}));
+}
+
+// Triggers and bodies on one line overtake each other from step to step, some
+// go and some come: each step hears of exactly the overlapping pairs, as a
+// test of every pair says, whatever order the colliders were in the step
+// before, and none while no trigger is left.
+TEST(Triggers, OvertakingCollidersMissNoPair) {
+  std::vector<std::string> log;
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  struct Mover {
+    SphereCollider* collider;
+    float x;
+    float speed;
+  };
+  std::vector<Mover> movers;
+  auto add = [&](const std::string& name, bool trigger, float x, float speed) {
+    GameObject* go = rt.CreateGameObject(name);
+    go->transform().SetPosition({x, 0, 0});
+    auto* c = go->AddComponent<SphereCollider>();
+    c->radius = 0.3f;
+    c->isTrigger = trigger;
+    go->AddComponent<Recorder>(&log);
+    movers.push_back({c, x, speed});
+  };
+  for (int i = 0; i < 10; ++i)
+    add((i % 3 == 0 ? "t" : "b") + std::to_string(i), i % 3 == 0, static_cast<float>((i * 7) % 10) - 5,
+        static_cast<float>((i * 3) % 7) - 3);
+  for (int step = 1; step <= 60; ++step) {
+    for (Mover& m : movers) {
+      m.x += m.speed * 0.02f * 10;
+      if (m.x > 6 || m.x < -6) m.speed = -m.speed;
+      m.collider->transform().SetPosition({m.x, 0, 0});
+    }
+    // Gone at the end of this frame, after its step.
+    if (step == 20) engine::Object::Destroy(&movers[4].collider->gameObject());
+    if (step == 30) add("t10", true, 0, 2.5f);
+    // A few steps without any trigger, the bodies in a heap meanwhile (no
+    // pair among them), then all the triggers back.
+    if (step == 44 || step == 47)
+      for (Mover& m : movers) {
+        if (m.collider->isTrigger) m.collider->SetEnabled(step == 47);
+        else if (step == 44) m.collider->transform().SetPosition({m.x = 6, 0, 0});
+      }
+    rt.Step(0.02f);
+    std::vector<std::string> heard;
+    for (const std::string& line : log)
+      if (line.find(" exit ") == std::string::npos) heard.push_back(line.substr(0, line.find(" @")));
+    log.clear();
+    std::vector<std::string> expected;
+    for (const Mover& t : movers) {
+      // An object on its way out hears nothing more.
+      if (!t.collider->enabled() || t.collider->gameObject().destroyPending()) continue;
+      for (const Mover& o : movers) {
+        if (&o == &t || !o.collider->enabled() || !(t.collider->isTrigger || o.collider->isTrigger)) continue;
+        if (!Overlaps(t.collider->WorldSphere(), o.collider->WorldSphere())) continue;
+        expected.push_back(t.collider->name() + " " + o.collider->name());
+      }
+    }
+    for (std::string& line : heard) line.erase(line.find(' '), line.find(' ', line.find(' ') + 1) - line.find(' '));
+    std::sort(heard.begin(), heard.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(heard, expected) << "step " << step;
+    if (step == 20) movers.erase(movers.begin() + 4);
+  }
 }
 
 }  // namespace
