@@ -36,11 +36,12 @@ struct RecordingSlotViews : ChestSlotViews {
 };
 
 TEST(ChestSlotManagerTest, ALockedChestCountsDownAndOpensWhenDueIntoTheRewardGrantOnce) {
+  // The views outlive the world, whose manager draws on them to its end.
+  RecordingSlotViews views;
   client::FlowWorld f;
   auto grant = std::make_shared<testing::RecordingRewardGrant>();
   core::Service<core::RewardGrantServices>::Provide(f.world.runtime, grant);
   f.SignUp();
-  RecordingSlotViews views;
   auto* slots = f.world.runtime.CreateGameObject("Slots")->AddComponent<ChestSlotManager>();
   slots->Initialize(&views, {.actions = [&] { return &f.flow->actions(); },
                              .tables = [&] { return &f.flow->lobbyApi().tables; }});
