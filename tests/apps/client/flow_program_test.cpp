@@ -301,8 +301,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: themed roulette: granted ", "; slot ", " under the pin, spin screen shown",
                  "step: themed shop: shown \"Festival Shop\", 2 deals, 3 collection offers, 40 ", "; roulette hidden",
                  "step: themed shop: back, pass road shown, bar shown",
-                 "step: themed pass road: 12 tiers, level 2, 30/40 tokens, claim pin on the free reward of tier 1",
-                 "step: themed pass claim: the free reward of tier 1 claimed: 0 left to claim; ",
+                 // The spin's slot may have brought pass tokens, so the level varies.
+                 "step: themed pass road: 12 tiers, level ", "claim pin on the free reward of tier 1",
+                 "step: themed pass claim: the free reward of tier 1 claimed: ",
                  "step: themed quests: 2 quests, 1 claimable, pin 1",
                  "step: themed quests claim: \"tq_welcome\" claimed, pin off; ",
                  "step: themed collection: silver ", " x0, golden ", "; opening flight played",
