@@ -366,7 +366,13 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
     p->collectionOfferItems.push_back(c);
   }
   // The event pass's own shop button; its action is the manager's.
-  p->eventPassButton = &EventPassShopButton::Mount(root, {330, 820}, nullptr)->button();
+  p->eventPassButton = &EventPassShopButton::Mount(root, {390, 820}, nullptr)->button();
+  // The top bar's size, clear of the title.
+  ui::Rt(p->eventPassButton->gameObject()).SetSizeDelta({260, 100});
+  if (auto* label = themed::LabelOf(p->eventPassButton)) {
+    label->SetFontSize(30);
+    ui::Rt(label->gameObject()).SetSizeDelta({260, 100});
+  }
   p->eventPassButton->onClick.RemoveAllListeners();  // the binder below holds the action
   p->back_.Bind(p->backButton, [p] {
     Click();

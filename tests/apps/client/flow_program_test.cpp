@@ -299,7 +299,8 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
                  "step: themed roulette: opened from the bar, 12 tokens shown, one spin pressed",
                  "step: themed event: one spin: 12 tokens, 0 spins, ", " -> 11 tokens, 1 spins, ",
                  "step: themed roulette: granted ", "; slot ", " under the pin, spin screen shown",
-                 "step: themed shop: shown \"Festival Shop\", 2 deals, 3 collection offers, 40 ", "; roulette hidden",
+                 // (the spin's slot may have paid the event's currency)
+                 "step: themed shop: shown \"Festival Shop\", 2 deals, 3 collection offers, ", " Ice Crystals; roulette hidden",
                  "step: themed shop: back, pass road shown, bar shown",
                  // The spin's slot may have brought pass tokens, so the level varies.
                  "step: themed pass road: 12 tiers, level ", "claim pin on the free reward of tier 1",
