@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -206,8 +208,20 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
       if (m.x > 6 || m.x < -6) m.speed = -m.speed;
       m.collider->transform().SetPosition({m.x, 0, 0});
     }
-    // Gone at the end of this frame, after its step.
-    if (step == 20) engine::Object::Destroy(&movers[4].collider->gameObject());
+    // Gone at the end of this frame, after its step: it is freed by the step,
+    // so what the others may still hear of it is taken before.
+    std::optional<Mover> gone;
+    std::optional<std::decay_t<decltype(movers[0].collider->WorldSphere())>> goneSphere;
+    std::string goneName;
+    bool goneTrigger = false;
+    if (step == 20) {
+      gone = movers[4];
+      goneSphere = gone->collider->WorldSphere();
+      goneName = gone->collider->name();
+      goneTrigger = gone->collider->isTrigger;
+      engine::Object::Destroy(&gone->collider->gameObject());
+      movers.erase(movers.begin() + 4);
+    }
     if (step == 30) add("t10", true, 0, 2.5f);
     // A few steps without any trigger, the bodies in a heap meanwhile (no
     // pair among them), then all the triggers back.
@@ -230,12 +244,13 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
         if (!Overlaps(t.collider->WorldSphere(), o.collider->WorldSphere())) continue;
         expected.push_back(t.collider->name() + " " + o.collider->name());
       }
+      if (gone && (t.collider->isTrigger || goneTrigger) && Overlaps(t.collider->WorldSphere(), *goneSphere))
+        expected.push_back(t.collider->name() + " " + goneName);
     }
     for (std::string& line : heard) line.erase(line.find(' '), line.find(' ', line.find(' ') + 1) - line.find(' '));
     std::sort(heard.begin(), heard.end());
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(heard, expected) << "step " << step;
-    if (step == 20) movers.erase(movers.begin() + 4);
   }
 }
 
