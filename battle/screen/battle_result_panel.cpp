@@ -801,6 +801,7 @@ void BattleResultPanel::SetChestAdInteractable(bool interactable) {
   if (chestView_) chestView_->SetWatchAdInteractable(interactable);
   else chestInfoPopup.watchAdButton->SetInteractable(interactable);
 }
+
 bool BattleResultPanel::coopPopupShown() const { return coopPopup && coopPopup->activeSelf(); }
 
 void BattleResultPanel::SwitchToGameModeCanvas(int userGameModeScore, int, bool isRandomKravo) {
