@@ -85,6 +85,7 @@
 #include "menu/shell/menu_wiring.h"
 #include "menu/shell/main_menu_panel.h"
 #include "menu/shell/mini_icons.h"
+#include "menu/shell/chest_info_popup.h"
 #include "menu/shell/chest_reward_popup.h"
 #include "menu/shell/reward_small_widgets.h"
 #include "menu/shell/reward_claim_popup.h"
@@ -112,6 +113,7 @@
 #include "core/assets/localization.h"
 #include "core/user.h"
 #include "core/service.h"
+#include "core/services/chest_info_popup.h"
 #include "core/services/device_services.h"
 #include "core/services/content.h"
 #include "core/client_manager.h"
@@ -453,14 +455,15 @@ class Autoplay {
     AdvertFrame();
     if (!matchScene) adPressed_ = chestAdPressed_ = false;
     if (matchScene && ::client::IsShown("ResultPanel/ChestInfoPopup")) {
-      // The match's chest, offered as the result closes: its advert once
-      // (the menu then opens the chest), else on without it.
-      const std::string chestName = ::client::TextAt("ResultPanel/ChestInfoPopup/Name");
-      if (result_.watchAds && !chestAdPressed_ && ::client::PressButton("ChestInfoPopup/WatchAdButton")) {
+      // The match's chest in the menu's chest popup, offered as the result
+      // closes: its advert once (the menu then opens the chest), else on
+      // without it.
+      const std::string chestName = ::client::TextAt("ResultPanel/ChestInfoPopup/Panel/ChestName");
+      if (result_.watchAds && !chestAdPressed_ && ::client::PressButton("ResultPanel/ChestInfoPopup/Panel/WatchAdButton")) {
         chestAdPressed_ = true;
         reloadStart_ = Clock::now();
         Step("match-end chest: watch-ad button");
-      } else if (!chestAdPressed_ && ::client::PressButton("ChestInfoPopup/ContinueButton")) {
+      } else if (!chestAdPressed_ && ::client::PressButton("ResultPanel/ChestInfoPopup/Panel/ContinueButton")) {
         chestAdPressed_ = true;
         Step("match-end chest: " + chestName + ", continue");
       }
@@ -1913,6 +1916,9 @@ int RunFlowClient(const FlowClientArgs& args) {
       deckBuilding.Initialize();
       rewards.Start();
     };
+    // The match's result panel shows its chest in the menu's chest popup.
+    auto chestPopups = std::make_shared<menu::shell::ChestInfoPopupFactory>(runtime);
+    core::Service<core::ChestInfoPopups>::Provide(runtime, chestPopups);
     ::client::FlowMatchmakingPort matchmakingPort(runtime, flowOf);
     std::unique_ptr<network::matchmaking::GameliftClient> matchmaking;
     if (!args.matchmaking.empty()) {

@@ -12,6 +12,7 @@
 #include "core/assets/audio_manager.h"
 #include "core/services/ads.h"
 #include "core/services/backend_hooks.h"
+#include "core/services/chest_info_popup.h"
 #include "core/services/host_and_social.h"
 #include "core/lobby/lobby_configuration.h"
 #include "core/lobby/unit_records.h"
@@ -346,7 +347,8 @@ void BattleResultPanel::Build(ui::RectTransform* parent) {
   AddImage(winParticles, kRoundSprite, {1, 0.9f, 0.4f, 0.25f});
   Show(winParticles, false);
   BuildSurvey(rt);
-  BuildChestPopup(rt);
+  if (auto* popups = core::Service<core::ChestInfoPopups>::Get()) chestView_ = popups->Create(*rt);
+  else BuildChestPopup(rt);
   BuildCoopPopup(rt);
   Show(root_, false);
 }
@@ -738,8 +740,9 @@ void BattleResultPanel::SetChestPanel(const std::string& chestId) {
   } else if (chest && !chest->chestIcon.empty()) {
     chestImage->SetSprite(chest->chestIcon);
   }
-  for (ui::Button* b : {chestInfoPopup.closeButton, chestInfoPopup.claimButton, chestInfoPopup.startButton})
-    Show(&b->gameObject(), false);
+  if (chestInfoPopup.root)
+    for (ui::Button* b : {chestInfoPopup.closeButton, chestInfoPopup.claimButton, chestInfoPopup.startButton})
+      Show(&b->gameObject(), false);
   if (auto* ads = core::Service<core::RewardedAds>::Get()) ads->SetChestID(chestId);
   rebind(chestCollectButton, [this] { OpenChestInfoPopup(); });
   rebind(closeButton, [this] {
@@ -755,6 +758,12 @@ void BattleResultPanel::SetChestPanel(const std::string& chestId) {
 void BattleResultPanel::OpenChestInfoPopup() {
   auto it = context_.chests.find(chestId_);
   const core::ChestSO* chest = it == context_.chests.end() ? nullptr : &it->second;
+  if (chestView_) {
+    for (ui::Button* b : {statisticsButton, closeButton, quitButton, chestCollectButton}) b->SetInteractable(false);
+    chestView_->Open(chestId_, context_.highestArena, context_.leagueArenaIndex, 1, [this] { WatchBattleChestAd(); },
+                     [this] { CloseBattleResultPanel(playAgain_); });
+    return;
+  }
   chestInfoPopup.name->SetText(ui::NoParse(chest ? chest->Name : chestId_));
   if (const std::string art = ArtSprite(chestId_); !art.empty()) {
     chestInfoPopup.icon->SetSprite(art);
@@ -778,7 +787,21 @@ void BattleResultPanel::OpenChestInfoPopup() {
   chestInfoPopup.continueButton->onClick.AddListener([this] { CloseBattleResultPanel(playAgain_); });
 }
 
-bool BattleResultPanel::chestPopupShown() const { return chestInfoPopup.root && chestInfoPopup.root->activeSelf(); }
+bool BattleResultPanel::chestPopupShown() const {
+  if (chestView_) return chestView_->open();
+  return chestInfoPopup.root && chestInfoPopup.root->activeSelf();
+}
+
+void BattleResultPanel::HideChestPopup() {
+  if (chestView_) chestView_->Close();
+  Show(chestInfoPopup.root, false);
+}
+
+void BattleResultPanel::SetChestAdInteractable(bool interactable) {
+  if (chestView_) chestView_->SetWatchAdInteractable(interactable);
+  else chestInfoPopup.watchAdButton->SetInteractable(interactable);
+}
+
 bool BattleResultPanel::coopPopupShown() const { return coopPopup && coopPopup->activeSelf(); }
 
 void BattleResultPanel::SwitchToGameModeCanvas(int userGameModeScore, int, bool isRandomKravo) {
@@ -829,7 +852,7 @@ void BattleResultPanel::CloseBattleResultPanel(bool playAgain) {
   Funnel(60);
   Click();
   LockButtons();
-  Show(chestInfoPopup.root, false);
+  HideChestPopup();
   Complete(playAgain, true);
 }
 
@@ -889,17 +912,17 @@ void BattleResultPanel::WatchBattleChestAd() {
     if (!ads) platform::log::Info("Battle chest ad: no rewarded-ad service in this session");
     return;
   }
-  chestInfoPopup.watchAdButton->SetInteractable(false);
+  SetChestAdInteractable(false);
   std::weak_ptr<bool> alive = alive_;
   ads->ShowWatchAdBattleChestAdMax([this, alive](core::AdOutcome outcome) {
     if (alive.expired()) return;
     if (outcome == core::AdOutcome::Rewarded) {
       // The reward's claim has started the reload: the panel leaves.
-      Show(chestInfoPopup.root, false);
+      HideChestPopup();
       Complete(false, false);
       return;
     }
-    chestInfoPopup.watchAdButton->SetInteractable(true);
+    SetChestAdInteractable(true);
   });
 }
 

@@ -23,6 +23,7 @@
 
 namespace core {
 class AnalyticsServices;
+class ChestInfoView;
 class User;
 }  // namespace core
 namespace core::lobby {
@@ -197,7 +198,9 @@ class BattleResultPanel {
   void SetAvatars(int32_t opponentAvatarID);
   void SetOpponentUsername(const std::string& opponentUserName);
   // Without a chest the close button leaves; with one, it and the chest's
-  // button open the chest's popup, whose continue button leaves.
+  // button open the chest's popup, whose continue button leaves. The popup
+  // is the menu's chest information popup (core::ChestInfoPopups) when the
+  // client provides it, else the panel's own name, icon and gold.
   void SetChestPanel(const std::string& chestId);
   void OpenChestInfoPopup();
   bool chestPopupShown() const;
@@ -241,6 +244,8 @@ class BattleResultPanel {
   void BuildSurvey(platform::ui::RectTransform* rt);
   void LockButtons();
   void BuildChestPopup(platform::ui::RectTransform* rt);
+  void HideChestPopup();
+  void SetChestAdInteractable(bool interactable);
   void BuildCoopPopup(platform::ui::RectTransform* rt);
   void Leave(bool playAgain);
   // The one hand-over to the sitting: the survey first when due and
@@ -260,7 +265,9 @@ class BattleResultPanel {
                                *rewardKeyParent = nullptr, *chestParent = nullptr, *rewardGoldRushText = nullptr;
   platform::ui::Image* chestImage = nullptr;
   platform::ui::Button* chestCollectButton = nullptr;
-  // The chest's popup: its name, icon, gold, and its buttons.
+  // The menu's chest information popup, when provided; else the panel's own
+  // popup below (its name, icon, gold, and its buttons).
+  std::unique_ptr<core::ChestInfoView> chestView_;
   struct ChestPopup {
     platform::engine::GameObject* root = nullptr;
     platform::ui::Text *name = nullptr, *gold = nullptr;

@@ -23,6 +23,7 @@
 #include "battle/screen/board_vfx.h"
 #include "battle/units/faction_skills.h"
 #include "core/service.h"
+#include "core/services/chest_info_popup.h"
 #include "core/services/host_and_social.h"
 #include "core/user.h"
 #include "core/prefs_manager.h"
@@ -1423,6 +1424,11 @@ void BattleUIManager::ActivateBattleEndPanel(const flow::MatchResultValues& resu
   }
   c.avatars = avatars;
   c.chests = chests;
+  // The arena standing the menu's chest popup reads the chest for.
+  if (auto* popups = core::Service<core::ChestInfoPopups>::Get(runtime())) {
+    c.highestArena = popups->HighestArena();
+    c.leagueArenaIndex = popups->LeagueArenaIndex();
+  }
   c.passiveEvents = passiveEvents;
   if (auto* rt = platform::engine::Runtime::Current()) c.nowMs = rt->EpochMilliseconds();
   // The player's streaks with this match.

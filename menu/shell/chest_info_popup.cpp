@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
@@ -521,6 +522,64 @@ ui::Button& ChestInfoPopup::button(const std::string& name) const {
                   watchAdButton_, continueButton_, yesButton_, noButton_})
     if (b->gameObject().name == name) return *b;
   return *dimmerButton_;
+}
+
+// ---- for the screens below the menu ----
+
+namespace {
+
+class ChestInfoPopupView final : public core::ChestInfoView {
+ public:
+  explicit ChestInfoPopupView(ChestInfoPopup* popup) : popup_(popup), alive_(popup->lifetime()) {}
+  void Open(const std::string& chestId, int32_t arenaNo, int32_t leagueArena, int32_t chestCount,
+            std::function<void()> watchAd, std::function<void()> onContinue) override {
+    if (!live()) return;
+    // An unknown chest still opens, under its id, so the continue button leaves.
+    core::ChestSO chest;
+    if (auto* hub = backend::lobby::ResourceManager::Of(popup_->runtime()); hub && hub->HasChest(chestId)) {
+      chest = hub->GetChestById(chestId);
+    } else {
+      platform::log::Warn("chest info: no chest '{}' in the lobby's chests; shown by its id", chestId);
+      chest.Id = chest.Name = chestId;
+    }
+    popup_->Initialize(chest, arenaNo, leagueArena, chestCount);
+    popup_->SetCloseButton(false);
+    popup_->SetClaimActive(false);
+    popup_->SetStartButtonActive(false);
+    popup_->SetWatchAdButtonOnClick(std::move(watchAd), true);
+    popup_->SetWatchAdButtonInteractable(true);
+    popup_->SetContinueButtonOnClick(std::move(onContinue), true);
+  }
+  void SetWatchAdInteractable(bool interactable) override {
+    if (live()) popup_->SetWatchAdButtonInteractable(interactable);
+  }
+  void Close() override {
+    if (live() && popup_->open()) popup_->ClosePanel(true);
+  }
+  bool open() const override { return live() && popup_->open(); }
+
+ private:
+  bool live() const {
+    const std::shared_ptr<bool> alive = alive_.lock();
+    return alive && *alive;
+  }
+  ChestInfoPopup* popup_;
+  std::weak_ptr<bool> alive_;
+};
+
+}  // namespace
+
+std::unique_ptr<core::ChestInfoView> ChestInfoPopupFactory::Create(ui::RectTransform& parent) {
+  return std::make_unique<ChestInfoPopupView>(ChestInfoPopup::Create(parent));
+}
+
+int32_t ChestInfoPopupFactory::HighestArena() const {
+  return backend::lobby::ArenaManager::Of(runtime_).currentHighestArena;
+}
+
+int32_t ChestInfoPopupFactory::LeagueArenaIndex() const {
+  auto* hub = backend::lobby::ResourceManager::Of(runtime_);
+  return hub ? hub->LeagueArenaIndex : 0;
 }
 
 }  // namespace menu::shell

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "core/assets/art_records.h"
+#include "core/services/chest_info_popup.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
@@ -33,6 +34,9 @@
 
 namespace battle::screen {
 class Tooltip;
+}
+namespace platform::engine {
+class Runtime;
 }
 namespace platform::ui {
 class Button;
@@ -146,6 +150,8 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   battle::screen::Tooltip& legendaryChance() const { return *legendaryChance_; }
   platform::ui::Button& button(const std::string& name) const;
   platform::engine::GameObject& goldParent() const { return *entries_[Gold].parent; }
+  // Expires (or turns false) when the popup is destroyed.
+  std::weak_ptr<bool> lifetime() const { return alive_; }
 
  protected:
   void OnDestroy() override;
@@ -183,6 +189,19 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   int32_t entryCount_ = 0;
   float entryScale_ = 1, legendaryProbability_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The popup for the screens below the menu (the match's result panel): each
+// one built under the caller's parent, read for the player's arena standing.
+class ChestInfoPopupFactory final : public core::ChestInfoPopups {
+ public:
+  explicit ChestInfoPopupFactory(platform::engine::Runtime& runtime) : runtime_(runtime) {}
+  std::unique_ptr<core::ChestInfoView> Create(platform::ui::RectTransform& parent) override;
+  int32_t HighestArena() const override;
+  int32_t LeagueArenaIndex() const override;
+
+ private:
+  platform::engine::Runtime& runtime_;
 };
 
 }  // namespace menu::shell

@@ -2,12 +2,16 @@
 // slots and bars of the statistics page, and the post-match survey.
 #include <gtest/gtest.h>
 
+#include "backend/lobby/lobby_tables.h"
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/battle_result_panel.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/services/analytics.h"
 #include "core/services/backend_hooks.h"
+#include "core/services/chest_info_popup.h"
+#include "menu/shell/chest_info_popup.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/rich_text.h"
@@ -283,7 +287,12 @@ namespace battle::screen {
 namespace {
 
 struct PanelWorld : mtd::test::UiWorld {
-  PanelWorld() : UiWorld(540, 960) {
+  // `menuPopup`: the client's seam to the menu's chest information popup.
+  explicit PanelWorld(bool menuPopup = false) : UiWorld(540, 960) {
+    if (menuPopup) {
+      chestPopups = std::make_shared<menu::shell::ChestInfoPopupFactory>(runtime);
+      core::Service<core::ChestInfoPopups>::Provide(runtime, chestPopups);
+    }
     panel.Build(&platform::ui::Rt(*Add("Panel", {540, 960})));
     panel.battleCompleted = [this](bool again) { completions.push_back(again); };
   }
@@ -291,6 +300,7 @@ struct PanelWorld : mtd::test::UiWorld {
     panel.SetContext(std::move(c));
     panel.OpenBattleResultPanel(isPvp, true, 25, 0, 50, 900, -20, 40, goldGain, {10, 20}, 7, 0, isAfk);
   }
+  std::shared_ptr<core::ChestInfoPopups> chestPopups;
   BattleResultPanel panel;
   std::vector<bool> completions;
 };
@@ -400,6 +410,48 @@ TEST(ResultPanel, WithAChestTheCloseButtonOpensItsPopupAndOnlyContinueLeaves) {
   EXPECT_FALSE(plain.driver->State("Canvas/Panel/ResultPanel/ResultPage/Chest")->active);
   plain.driver->Find("Canvas/Panel/ResultPanel/Buttons/PlayAgainButton")->GetComponent<platform::ui::Button>()->onClick.Invoke();
   EXPECT_EQ(plain.completions.size(), 1u);
+}
+
+TEST(ResultPanel, WithTheMenusChestPopupProvidedItShowsTheMatchsChestAndContinueLeaves) {
+  PanelWorld w(true);
+  auto ads = std::make_shared<FakeAds>();
+  core::Service<core::RewardedAds>::Provide(w.runtime, ads);
+  BattleResultPanel::Context ctx;
+  core::ChestSO chest;
+  chest.Id = "chest_wood";
+  chest.Name = "Wooden Chest";
+  chest.GoldReward = {10, 20, 30};
+  ctx.chests["chest_wood"] = chest;
+  ctx.highestArena = 2;
+  // The menu's popup reads the chest from the lobby's chests.
+  backend::lobby::LobbyTables tables;
+  tables.Chests["chest_wood"] = chest;
+  backend::lobby::ResourceManager hub(w.runtime, tables);
+  w.Open(ctx, true, 40);
+  w.panel.SetChestPanel("chest_wood");
+  w.driver->Find("Canvas/Panel/ResultPanel/Buttons/QuitButton")->GetComponent<platform::ui::Button>()->onClick.Invoke();
+  ASSERT_TRUE(w.panel.chestPopupShown());
+  const std::string popup = "Canvas/Panel/ResultPanel/ChestInfoPopup/Panel/";
+  ASSERT_TRUE(w.driver->State(popup + "ChestName")) << "the menu's popup, not the panel's own";
+  EXPECT_EQ(w.driver->State(popup + "ChestName")->text, "Wooden Chest") << "one chest, no count";
+  EXPECT_EQ(w.driver->State(popup + "Inner/Grid/Gold/GoldAmount")->text, "20") << "the highest arena's gold";
+  for (const char* off : {"CloseButton", "OpenButton", "StartButton"})
+    EXPECT_FALSE(w.driver->State(popup + off)->active) << off;
+  EXPECT_FALSE(w.driver->State("Canvas/Panel/ResultPanel/Buttons/StatisticsButton")->interactable);
+  // Its watch-ad button shows the battle-chest advert; a closed one gives it back.
+  auto* watch = w.driver->Find(popup + "WatchAdButton")->GetComponent<platform::ui::Button>();
+  ASSERT_TRUE(watch->gameObject().activeInHierarchy());
+  watch->Press();
+  EXPECT_FALSE(watch->interactable()) << "one advert at a time";
+  std::exchange(ads->answer, nullptr)(core::AdOutcome::Closed);
+  EXPECT_EQ(ads->shown, std::vector<std::string>{"battle_chest"});
+  EXPECT_TRUE(watch->interactable());
+  EXPECT_TRUE(w.completions.empty());
+  auto* cont = w.driver->Find(popup + "ContinueButton")->GetComponent<platform::ui::Button>();
+  cont->Press();
+  cont->onClick.Invoke();
+  EXPECT_EQ(w.completions, std::vector<bool>{false}) << "leaves once, as the quit button chose";
+  EXPECT_FALSE(w.panel.chestPopupShown());
 }
 
 TEST(ResultPanel, AnInactiveCoopPlayerGetsTheBanNoticeAndItsEvent) {
