@@ -13,6 +13,7 @@
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/season_pass_panel.h"
 #include "meta/progression/season_pass_parts.h"
+#include "meta/progression/season_pass_road.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
@@ -28,7 +29,13 @@ namespace menu::shop {
 namespace ui = platform::ui;
 namespace tw = platform::tween;
 using namespace meta::progression::parts;
+using meta::progression::BuildPassRoad;
+using meta::progression::BuildPassRoadEdges;
+using meta::progression::PassRoad;
+using meta::progression::PassRoadEdges;
+using meta::progression::PlacePassRow;
 using meta::progression::SeasonPassUIItem;
+using meta::progression::SnapPassRow;
 using platform::Color;
 using platform::Vector2;
 
@@ -179,48 +186,28 @@ void ThematicLiveOpsPassPanel::Build(ui::RectTransform& root) {
 }
 
 void ThematicLiveOpsPassPanel::BuildRoad(ui::RectTransform& root) {
-  auto* road = Obj("Road", root, {0, 0});
-  ui::Rt(*road).Stretch(0, 240, 0, 520);
-  canvas = road->AddComponent<ui::Canvas>();
-  auto* viewportImage = Img("Viewport", ui::Rt(*road), {0, 0}, {}, {0.09f, 0.12f, 0.24f, 1}, true);
-  auto& viewport = viewportImage->rectTransform();
-  viewport.Stretch();
-  viewportImage->gameObject().AddComponent<ui::Mask>()->showMaskGraphic = true;
-  auto* content = Obj("Content", viewport, {SeasonPassUIItem::kWidth, 0});
-  contentObject = &ui::Rt(*content);
-  contentObject->SetAnchors({0.5f, 0}, {0.5f, 0});
-  contentObject->SetPivot({0.5f, 0});
-  scrollRect = road->AddComponent<ui::ScrollRect>();
-  scrollRect->content = contentObject;
-  scrollRect->viewport = &viewport;
-  scrollRect->horizontal = false;
-
-  stageShineParent = &Img("StageShine", *contentObject, {1500, 240}, {}, {0.7f, 0.9f, 1, 0.18f})->rectTransform();
-  Obj("Inner", *stageShineParent, {1500, 240});
-  stageShineParent->gameObject().SetActive(false);
-  Img("RoadBar", *contentObject, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.04f, 0.05f, 0.12f, 1})
-      ->rectTransform()
-      .SetAnchors({0.5f, 0}, {0.5f, 1});
-  sliderBottom = &ui::Rt(*Obj("SliderBottom", *contentObject, {0, 0}, {0, 0}));
-  sliderBottom->SetAnchors({0.5f, 0}, {0.5f, 0});
-  sliderFill = Img("SliderFill", *sliderBottom, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.55f, 0.85f, 1, 1});
+  const PassRoad road = BuildPassRoad(root, {.viewport = {0.09f, 0.12f, 0.24f, 1},
+                                             .stageShine = {0.7f, 0.9f, 1, 0.18f},
+                                             .bar = {0.04f, 0.05f, 0.12f, 1},
+                                             .fill = {0.55f, 0.85f, 1, 1}});
+  canvas = road.canvas;
+  contentObject = road.content;
+  scrollRect = road.scrollRect;
+  stageShineParent = road.stageShineParent;
+  sliderBottom = road.sliderBottom;
+  sliderFill = road.sliderFill;
   firstItemThreshold = &ui::Rt(*Obj("FirstItemThreshold", *contentObject, {10, 10}, {0, kRowsBottom * 0.5f}));
   firstItemThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
   for (int32_t i = 0; i < kPoolSize; ++i) AddRow();
-  grindItem = content->AddComponent<LiveOpsGrindItem>();
+  grindItem = contentObject->gameObject().AddComponent<LiveOpsGrindItem>();
   grindItem->Build(*contentObject);
   grindItem->rectTransform().SetAnchors({0.5f, 0}, {0.5f, 0});
-  auto& roadRt = ui::Rt(*road);
-  centerPoint = &ui::Rt(*Obj("CenterPoint", roadRt, {0, 0}));
-  // Rows a row's height beyond the view's edges switch their canvas off.
-  upperThreshold = &ui::Rt(*Obj("UpperThreshold", roadRt, {0, 0}));
-  upperThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
-  upperThreshold->SetAnchoredPosition({0, SeasonPassUIItem::kHeight});
-  lowerThreshold = &ui::Rt(*Obj("LowerThreshold", roadRt, {0, 0}));
-  lowerThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
-  lowerThreshold->SetAnchoredPosition({0, -SeasonPassUIItem::kHeight});
+  const PassRoadEdges edges = BuildPassRoadEdges(ui::Rt(*road.road));
+  centerPoint = edges.centerPoint;
+  upperThreshold = edges.upperThreshold;
+  lowerThreshold = edges.lowerThreshold;
   scrollRect->onValueChanged.AddListener([this](Vector2) { CullRows(); });
-  seasonPassClaimIndicator = road->AddComponent<meta::progression::SeasonPassClaimIndicator>();
+  seasonPassClaimIndicator = road.road->AddComponent<meta::progression::SeasonPassClaimIndicator>();
   seasonPassClaimIndicator->Build(*contentObject);
 }
 
@@ -228,10 +215,7 @@ ThematicLiveOpsPassUIItem& ThematicLiveOpsPassPanel::AddRow() {
   const auto i = static_cast<int32_t>(uiItems.size());
   auto* item = contentObject->gameObject().AddComponent<ThematicLiveOpsPassUIItem>();
   item->Build(*contentObject, i);
-  auto& rt = item->rectTransform();
-  rt.SetAnchors({0.5f, 0}, {0.5f, 0});
-  rt.SetAnchoredPosition({0, kRowsBottom + SeasonPassUIItem::kHeight * (static_cast<float>(i) + 0.5f)});
-  rt.gameObject().SetActive(false);
+  PlacePassRow(item->rectTransform(), i, kRowsBottom);
   uiItems.push_back(item);
   return *item;
 }
@@ -566,39 +550,13 @@ void ThematicLiveOpsPassPanel::SetAllInteractable(bool on) {
 void ThematicLiveOpsPassPanel::SnapToIndex(int32_t index, float duration, float delay, tw::Ease ease,
                                            float extraOffset, std::function<void()> onComplete) {
   if (index < 0 || index >= rewardCount) return;
-  auto& viewport = *scrollRect->viewport;
-  const float distance = viewport.ScreenToLocal(row(index).rectTransform().LocalToScreenPoint({0, 0})).y -
-                         viewport.ScreenToLocal(centerPoint->LocalToScreenPoint({0, 0})).y;
-  ui::RectTransform* content = contentObject;
-  snap_.Kill();
-  snapDelay_.Kill();
-  platform::engine::Ref<ThematicLiveOpsPassPanel> self(this);
-  auto move = [self, content, distance, duration, ease](float offset, std::function<void()> done) {
-    auto* s = self.get();
-    if (!s) return;
-    const float target = content->anchoredPosition().y - distance + offset;
-    s->snap_ = ui::TweenAnchorPos(*content, {content->anchoredPosition().x, target}, duration)
-                   .SetEase(ease)
-                   .OnComplete(std::move(done));
-  };
-  if (delay != 0) {
-    scrollRect->elasticity = 0.3f;
-    SetAllInteractable(false);
-    snapDelay_ = Tweens().DelayedCall(delay, [self, move, extraOffset, onComplete] {
-      move(extraOffset, [self, onComplete] {
-        auto* s = self.get();
-        if (!s) return;
-        s->SetAllInteractable(true);
-        s->scrollRect->elasticity = 0.1f;
-        if (onComplete) onComplete();
-      });
-    });
-    return;
-  }
-  scrollRect->elasticity = 0;
-  move(0, [self] {
-    if (auto* s = self.get()) s->scrollRect->elasticity = 0.1f;
-  });
+  SnapPassRow(this, *scrollRect, *contentObject, row(index).rectTransform(), *centerPoint, snap_, snapDelay_,
+              {.duration = duration,
+               .delay = delay,
+               .ease = ease,
+               .extraOffset = extraOffset,
+               .onComplete = std::move(onComplete)},
+              [this](bool on) { SetAllInteractable(on); });
 }
 
 void ThematicLiveOpsPassPanel::CullRows() {

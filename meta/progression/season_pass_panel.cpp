@@ -15,6 +15,7 @@
 #include "core/services/analytics.h"
 #include "core/user.h"
 #include "meta/progression/season_pass_parts.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
@@ -118,82 +119,56 @@ void SeasonPassPanel::Build(ui::RectTransform& parent, ui::RectTransform& hudPar
 }
 
 void SeasonPassPanel::BuildRoad(ui::RectTransform& panel) {
-  auto* road = Obj("Road", panel, {0, 0});
-  ui::Rt(*road).Stretch(0, 240, 0, 520);
-  canvas = road->AddComponent<ui::Canvas>();
-  auto* viewportImage = Img("Viewport", ui::Rt(*road), {0, 0}, {}, {0.10f, 0.09f, 0.20f, 1}, true);
-  auto& viewport = viewportImage->rectTransform();
-  viewport.Stretch();
-  viewportImage->gameObject().AddComponent<ui::Mask>()->showMaskGraphic = true;
-  auto* content = Obj("Content", viewport, {SeasonPassUIItem::kWidth, 0});
-  scrollViewContent = &ui::Rt(*content);
-  scrollViewContent->SetAnchors({0.5f, 0}, {0.5f, 0});
-  scrollViewContent->SetPivot({0.5f, 0});
-  scrollRect = road->AddComponent<ui::ScrollRect>();
-  scrollRect->content = scrollViewContent;
-  scrollRect->viewport = &viewport;
-  scrollRect->horizontal = false;
-
-  stageShineParent = &Img("StageShine", *scrollViewContent, {1500, 240}, {}, {1, 0.9f, 0.5f, 0.18f})->rectTransform();
-  Obj("Inner", *stageShineParent, {1500, 240});
-  stageShineParent->gameObject().SetActive(false);
-  Img("RoadBar", *scrollViewContent, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.05f, 0.05f, 0.1f, 1})
-      ->rectTransform()
-      .SetAnchors({0.5f, 0}, {0.5f, 1});
-  sliderBottom = &ui::Rt(*Obj("SliderBottom", *scrollViewContent, {0, 0}, {0, kRowsBottom}));
-  sliderBottom->SetAnchors({0.5f, 0}, {0.5f, 0});
-  sliderFill_ = Img("SliderFill", *sliderBottom, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.98f, 0.78f, 0.2f, 1});
+  const PassRoad road = BuildPassRoad(panel, {.viewport = {0.10f, 0.09f, 0.20f, 1},
+                                              .stageShine = {1, 0.9f, 0.5f, 0.18f},
+                                              .bar = {0.05f, 0.05f, 0.1f, 1},
+                                              .fill = {0.98f, 0.78f, 0.2f, 1},
+                                              .sliderBottomY = kRowsBottom});
+  canvas = road.canvas;
+  scrollViewContent = road.content;
+  scrollRect = road.scrollRect;
+  stageShineParent = road.stageShineParent;
+  sliderBottom = road.sliderBottom;
+  sliderFill_ = road.sliderFill;
   for (int i = 0; i < kRowCount; ++i) {
-    auto* item = content->AddComponent<SeasonPassUIItem>();
+    auto* item = scrollViewContent->gameObject().AddComponent<SeasonPassUIItem>();
     item->Build(*scrollViewContent, i);
-    auto& rt = item->rectTransform();
-    rt.SetAnchors({0.5f, 0}, {0.5f, 0});
-    rt.SetAnchoredPosition({0, kRowsBottom + SeasonPassUIItem::kHeight * (static_cast<float>(i) + 0.5f)});
-    rt.gameObject().SetActive(false);
+    PlacePassRow(item->rectTransform(), i, kRowsBottom);
     uiItems.push_back(item);
   }
 
-  auto& roadRt = ui::Rt(*road);
-  centerPoint = &ui::Rt(*Obj("CenterPoint", roadRt, {0, 0}));
-  upperThreshold = &ui::Rt(*Obj("UpperThreshold", roadRt, {0, 0}));
-  upperThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
-  upperThreshold->SetAnchoredPosition({0, SeasonPassUIItem::kHeight});
-  lowerThreshold = &ui::Rt(*Obj("LowerThreshold", roadRt, {0, 0}));
-  lowerThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
-  lowerThreshold->SetAnchoredPosition({0, -SeasonPassUIItem::kHeight});
+  auto& roadRt = ui::Rt(*road.road);
+  const PassRoadEdges edges = BuildPassRoadEdges(roadRt);
+  centerPoint = edges.centerPoint;
+  upperThreshold = edges.upperThreshold;
+  lowerThreshold = edges.lowerThreshold;
   nextRewardThreshold = &ui::Rt(*Obj("NextRewardThreshold", roadRt, {0, 0}));
   nextRewardThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
   nextRewardThreshold->SetAnchoredPosition({0, -40});
 
-  seasonPassBoostButton_ = road->AddComponent<SeasonPassBoostButton>();
+  seasonPassBoostButton_ = road.road->AddComponent<SeasonPassBoostButton>();
   seasonPassBoostButton_->Build(*scrollViewContent);
   seasonPassBoostButton_->rectTransform_->gameObject().SetActive(false);
-  seasonPassClaimIndicator = road->AddComponent<SeasonPassClaimIndicator>();
+  seasonPassClaimIndicator = road.road->AddComponent<SeasonPassClaimIndicator>();
   seasonPassClaimIndicator->Build(*scrollViewContent);
 }
 
 void SeasonPassPanel::BuildTopPanel(ui::RectTransform& panel) {
-  auto* top = Obj("TopPanel", panel, {0, 520});
-  auto& rt = ui::Rt(*top);
-  rt.SetAnchors({0, 1}, {1, 1});
-  rt.SetPivot({0.5f, 1});
-  rt.SetSizeDelta({0, 520});
-  topPanelCanvas = top->AddComponent<ui::Canvas>();
-  topPanelBackground = Img("TopPanelBackground", rt, {0, 0}, {}, {0.20f, 0.14f, 0.38f, 1});
-  topPanelBackground->rectTransform().Stretch();
-  innerBanner = Img("InnerBanner", rt, {1000, 180}, {0, -110}, {0.32f, 0.22f, 0.55f, 1});
-  nameText = Txt("NameText", rt, "", 60, {800, 90}, {0, -80});
-  expirationDateText = Txt("ExpirationDateText", rt, "", 40, {500, 60}, {0, -160});
-  topPanelSliderBackground = Img("SliderBackground", rt, {700, 60}, {40, -280}, {0.08f, 0.06f, 0.16f, 1});
-  auto* sliderObject = &topPanelSliderBackground->gameObject();
-  auto* fill = Img("Fill", ui::Rt(*sliderObject), {0, 0}, {}, {0.98f, 0.78f, 0.2f, 1});
-  fill->rectTransform().Stretch();
-  tokenSlider = sliderObject->AddComponent<ui::Slider>();
-  tokenSlider->SetInteractable(false);
-  tokenSlider->fillRect = &fill->rectTransform();
-  sliderText = Txt("SliderText", ui::Rt(*sliderObject), "", 36, {700, 60});
-  levelText = Txt("LevelText", rt, "", 56, {120, 120}, {-380, -280});
-  closeButton = Btn("CloseButton", rt, {110, 110}, {470, -70}, {0.85f, 0.25f, 0.25f, 1}, "X");
+  const PassTop top = BuildPassTop(panel, {.background = {0.20f, 0.14f, 0.38f, 1},
+                                           .innerBanner = {0.32f, 0.22f, 0.55f, 1},
+                                           .sliderBackground = {0.08f, 0.06f, 0.16f, 1},
+                                           .fill = {0.98f, 0.78f, 0.2f, 1}});
+  auto& rt = *top.rect;
+  topPanelCanvas = top.canvas;
+  topPanelBackground = top.background;
+  innerBanner = top.innerBanner;
+  nameText = top.nameText;
+  expirationDateText = top.expirationDateText;
+  topPanelSliderBackground = top.sliderBackground;
+  tokenSlider = top.tokenSlider;
+  sliderText = top.sliderText;
+  levelText = top.levelText;
+  closeButton = top.closeButton;
   closeButton->onClick.AddListener([this] { ClosePanel(); });
   headerItemBuyButton = Btn("HeaderItemBuyButton", rt, {300, 100}, {-360, -420}, {0.96f, 0.70f, 0.18f, 1}, "PREMIUM");
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
@@ -202,13 +177,10 @@ void SeasonPassPanel::BuildTopPanel(ui::RectTransform& panel) {
 }
 
 void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {
-  auto* bottom = Obj("BottomPanel", panel, {0, 240});
-  auto& b = ui::Rt(*bottom);
-  b.SetAnchors({0, 0}, {1, 0});
-  b.SetPivot({0.5f, 0});
-  b.SetSizeDelta({0, 240});
-  bottomPanelCanvas = bottom->AddComponent<ui::Canvas>();
-  Img("Back", b, {0, 0}, {}, {0.16f, 0.12f, 0.30f, 1})->rectTransform().Stretch();
+  const PassBottom bar = BuildPassBottom(panel, {0.16f, 0.12f, 0.30f, 1});
+  auto* bottom = bar.bar;
+  auto& b = *bar.rect;
+  bottomPanelCanvas = bar.canvas;
   kravoPassPopup = Btn("KravoPassPopup", b, {420, 130}, {-250, 0}, {0.96f, 0.70f, 0.18f, 1}, "GET PREMIUM");
   seasonPassPanelActivateButton = bottom->AddComponent<SeasonPassActivateButton>();
   seasonPassPanelActivateButton->Build(b, "ActivateButton", {250, 0});
