@@ -13,7 +13,7 @@
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/season_pass_panel.h"
 #include "meta/progression/season_pass_parts.h"
-#include "meta/progression/season_pass_road.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
@@ -29,10 +29,14 @@ namespace menu::shop {
 namespace ui = platform::ui;
 namespace tw = platform::tween;
 using namespace meta::progression::parts;
+using meta::progression::BuildPassBottom;
 using meta::progression::BuildPassRoad;
 using meta::progression::BuildPassRoadEdges;
+using meta::progression::BuildPassTop;
+using meta::progression::PassBottom;
 using meta::progression::PassRoad;
 using meta::progression::PassRoadEdges;
+using meta::progression::PassTop;
 using meta::progression::PlacePassRow;
 using meta::progression::SeasonPassUIItem;
 using meta::progression::SnapPassRow;
@@ -221,39 +225,30 @@ ThematicLiveOpsPassUIItem& ThematicLiveOpsPassPanel::AddRow() {
 }
 
 void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
-  auto* top = Obj("TopPanel", root, {0, 520});
-  auto& rt = ui::Rt(*top);
-  rt.SetAnchors({0, 1}, {1, 1});
-  rt.SetPivot({0.5f, 1});
-  rt.SetSizeDelta({0, 520});
-  topPanelCanvas = top->AddComponent<ui::Canvas>();
-  topPanelBackground = Img("TopPanelBackground", rt, {0, 0}, {}, {0.16f, 0.26f, 0.46f, 1});
-  topPanelBackground->rectTransform().Stretch();
-  innerBanner = Img("InnerBanner", rt, {1000, 180}, {0, -110}, {0.25f, 0.40f, 0.62f, 1});
-  nameText = Txt("NameText", rt, "", 60, {800, 90}, {0, -80});
-  expirationDateText = Txt("ExpirationDateText", rt, "", 40, {500, 60}, {0, -160});
-  topPanelSliderBackground = Img("SliderBackground", rt, {700, 60}, {40, -280}, {0.06f, 0.08f, 0.16f, 1});
-  auto* sliderObject = &topPanelSliderBackground->gameObject();
-  auto* fill = Img("Fill", ui::Rt(*sliderObject), {0, 0}, {}, {0.55f, 0.85f, 1, 1});
-  fill->rectTransform().Stretch();
-  tokenSlider = sliderObject->AddComponent<ui::Slider>();
-  tokenSlider->SetInteractable(false);
-  tokenSlider->fillRect = &fill->rectTransform();
-  sliderText = Txt("SliderText", ui::Rt(*sliderObject), "", 36, {700, 60});
-  levelText = Txt("LevelText", rt, "", 56, {120, 120}, {-380, -280});
-  closeButton = Btn("CloseButton", rt, {110, 110}, {470, -70}, {0.85f, 0.25f, 0.25f, 1}, "X");
+  const PassTop top = BuildPassTop(root, {.background = {0.16f, 0.26f, 0.46f, 1},
+                                          .innerBanner = {0.25f, 0.40f, 0.62f, 1},
+                                          .sliderBackground = {0.06f, 0.08f, 0.16f, 1},
+                                          .fill = {0.55f, 0.85f, 1, 1}});
+  auto& rt = *top.rect;
+  topPanelCanvas = top.canvas;
+  topPanelBackground = top.background;
+  innerBanner = top.innerBanner;
+  nameText = top.nameText;
+  expirationDateText = top.expirationDateText;
+  topPanelSliderBackground = top.sliderBackground;
+  tokenSlider = top.tokenSlider;
+  sliderText = top.sliderText;
+  levelText = top.levelText;
+  closeButton = top.closeButton;
   rulesButton = Btn("RulesButton", rt, {110, 110}, {-470, -70}, {0.3f, 0.55f, 0.9f, 1}, "?");
   tokenButton = Btn("TokenButton", rt, {110, 110}, {-470, -280}, {0.55f, 0.85f, 1, 1}, "i");
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
 
-  auto* bottom = Obj("BottomPanel", root, {0, 240});
-  auto& b = ui::Rt(*bottom);
-  b.SetAnchors({0, 0}, {1, 0});
-  b.SetPivot({0.5f, 0});
-  b.SetSizeDelta({0, 240});
-  bottomPanelCanvas = bottom->AddComponent<ui::Canvas>();
-  Img("Back", b, {0, 0}, {}, {0.12f, 0.18f, 0.34f, 1})->rectTransform().Stretch();
+  const PassBottom bar = BuildPassBottom(root, {0.12f, 0.18f, 0.34f, 1});
+  auto* bottom = bar.bar;
+  auto& b = *bar.rect;
+  bottomPanelCanvas = bar.canvas;
   seasonPassPanelActivateButton = bottom->AddComponent<meta::progression::SeasonPassActivateButton>();
   seasonPassPanelActivateButton->Build(b, "ActivateButton", {0, 0});
 
