@@ -154,22 +154,12 @@ void SeasonPassPanel::BuildRoad(ui::RectTransform& panel) {
 }
 
 void SeasonPassPanel::BuildTopPanel(ui::RectTransform& panel) {
-  const PassTop top = BuildPassTop(panel, {.background = {0.20f, 0.14f, 0.38f, 1},
-                                           .innerBanner = {0.32f, 0.22f, 0.55f, 1},
-                                           .sliderBackground = {0.08f, 0.06f, 0.16f, 1},
-                                           .fill = {0.98f, 0.78f, 0.2f, 1}});
-  auto& rt = *top.rect;
-  topPanelCanvas = top.canvas;
-  topPanelBackground = top.background;
-  innerBanner = top.innerBanner;
-  nameText = top.nameText;
-  expirationDateText = top.expirationDateText;
-  topPanelSliderBackground = top.sliderBackground;
-  tokenSlider = top.tokenSlider;
-  sliderText = top.sliderText;
-  levelText = top.levelText;
-  closeButton = top.closeButton;
-  closeButton->onClick.AddListener([this] { ClosePanel(); });
+  top_ = BuildPassTop(panel, {.background = {0.20f, 0.14f, 0.38f, 1},
+                              .innerBanner = {0.32f, 0.22f, 0.55f, 1},
+                              .sliderBackground = {0.08f, 0.06f, 0.16f, 1},
+                              .fill = {0.98f, 0.78f, 0.2f, 1}});
+  auto& rt = *top_.rect;
+  top_.closeButton->onClick.AddListener([this] { ClosePanel(); });
   headerItemBuyButton = Btn("HeaderItemBuyButton", rt, {300, 100}, {-360, -420}, {0.96f, 0.70f, 0.18f, 1}, "PREMIUM");
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
@@ -469,7 +459,7 @@ void SeasonPassPanel::SetUIItemsClickable(bool clickable) {
 }
 
 void SeasonPassPanel::SetCloseButtonEnable(bool enabled) {
-  closeButton->SetInteractable(enabled);
+  top_.closeButton->SetInteractable(enabled);
   seasonPassPanelActivateButton->SetButtonInteractable(enabled);
   newsContentPanelActivateButton->SetButtonInteractable(enabled);
 }
@@ -509,14 +499,14 @@ void SeasonPassPanel::EnableSeasonPassOpenButton(int32_t unclaimed, bool enabled
 
 void SeasonPassPanel::SetSeasonName(const std::string& name) {
   seasonName_ = name;
-  nameText->SetText(name);
+  top_.nameText->SetText(name);
 }
-void SeasonPassPanel::SetInnerBannerImage(const std::string& sprite) { innerBanner->SetSprite(sprite); }
+void SeasonPassPanel::SetInnerBannerImage(const std::string& sprite) { top_.innerBanner->SetSprite(sprite); }
 void SeasonPassPanel::SetSeasonPassTopPanelBackgroundImage(const std::string& sprite) {
-  topPanelBackground->SetSprite(sprite);
+  top_.background->SetSprite(sprite);
 }
 void SeasonPassPanel::SetSeasonPassTopPanelSliderBackgroundImage(const std::string& sprite) {
-  topPanelSliderBackground->SetSprite(sprite);
+  top_.sliderBackground->SetSprite(sprite);
 }
 void SeasonPassPanel::SetOuterBannerImage(const std::string& sprite) { hudButton_->SetBanner(sprite); }
 void SeasonPassPanel::SetSeasonPassButtonSliderBackgroundImage(const std::string& sprite) {
@@ -525,7 +515,7 @@ void SeasonPassPanel::SetSeasonPassButtonSliderBackgroundImage(const std::string
 
 void SeasonPassPanel::SetDateText(int64_t expirationDate) {
   const std::string text = SeasonPassRemainingText(expirationDate - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds());
-  expirationDateText->SetText(text);
+  top_.expirationDateText->SetText(text);
   seasonPassBuyPanel_->SetTimerText(text);
 }
 
@@ -534,20 +524,20 @@ void SeasonPassPanel::SetSlider(int32_t min, int32_t max, int32_t tokens) {
   const float ratio = max == min ? 1.0f : static_cast<float>(tokens - min) / static_cast<float>(max - min);
   const std::string text = std::to_string(tokens - min) + "/" + std::to_string(max - min);
   hudButton_->SetSlider(ratio, text);
-  sliderText->SetText(text);
-  tokenSlider->SetValueWithoutNotify(ratio);
+  top_.sliderText->SetText(text);
+  top_.tokenSlider->SetValueWithoutNotify(ratio);
 }
 
 void SeasonPassPanel::SetLevelText(int32_t level) {
-  levelText->SetText(std::to_string(level));
+  top_.levelText->SetText(std::to_string(level));
   hudButton_->SetLevelText(std::to_string(level));
 }
 
 void SeasonPassPanel::SetSliderMax(int32_t maxLevel) {
   const std::string max = core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::MAX, "MAX");
-  tokenSlider->SetValueWithoutNotify(1);
-  sliderText->SetText(max);
-  levelText->SetText(std::to_string(maxLevel));
+  top_.tokenSlider->SetValueWithoutNotify(1);
+  top_.sliderText->SetText(max);
+  top_.levelText->SetText(std::to_string(maxLevel));
   hudButton_->SetSlider(1, max);
   hudButton_->SetLevelText(std::to_string(maxLevel));
 }
@@ -736,7 +726,7 @@ void SeasonPassPanel::OpenPanel(bool isShop) {
   panelOpen = true;
   SetCanvasesActive(!isShop);
   Show(panel_, true);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
   seasonPassClaimIndicator->InitialAnimationPlay();
   Swipe(false);
   Show(topParticleCanvas, true);
@@ -756,7 +746,7 @@ void SeasonPassPanel::ClosePanel() {
   Swipe(true);
   if (seasonPassBuyPanelOpenedOutsideSeasonPass) return;
   SetCanvasesActive(false);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
   panelOpen = false;
   Show(premiumGlowObject, false);
   Show(panel_, false);
