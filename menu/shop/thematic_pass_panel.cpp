@@ -225,21 +225,11 @@ ThematicLiveOpsPassUIItem& ThematicLiveOpsPassPanel::AddRow() {
 }
 
 void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
-  const PassTop top = BuildPassTop(root, {.background = {0.16f, 0.26f, 0.46f, 1},
-                                          .innerBanner = {0.25f, 0.40f, 0.62f, 1},
-                                          .sliderBackground = {0.06f, 0.08f, 0.16f, 1},
-                                          .fill = {0.55f, 0.85f, 1, 1}});
-  auto& rt = *top.rect;
-  topPanelCanvas = top.canvas;
-  topPanelBackground = top.background;
-  innerBanner = top.innerBanner;
-  nameText = top.nameText;
-  expirationDateText = top.expirationDateText;
-  topPanelSliderBackground = top.sliderBackground;
-  tokenSlider = top.tokenSlider;
-  sliderText = top.sliderText;
-  levelText = top.levelText;
-  closeButton = top.closeButton;
+  top_ = BuildPassTop(root, {.background = {0.16f, 0.26f, 0.46f, 1},
+                             .innerBanner = {0.25f, 0.40f, 0.62f, 1},
+                             .sliderBackground = {0.06f, 0.08f, 0.16f, 1},
+                             .fill = {0.55f, 0.85f, 1, 1}});
+  auto& rt = *top_.rect;
   rulesButton = Btn("RulesButton", rt, {110, 110}, {-470, -70}, {0.3f, 0.55f, 0.9f, 1}, "?");
   tokenButton = Btn("TokenButton", rt, {110, 110}, {-470, -280}, {0.55f, 0.85f, 1, 1}, "i");
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
@@ -481,34 +471,34 @@ void ThematicLiveOpsPassPanel::SetUIItemsClickable(bool clickable) {
 
 // ---- Texts and progress ----
 
-void ThematicLiveOpsPassPanel::SetSeasonName(const std::string& name) { nameText->SetText(name); }
-void ThematicLiveOpsPassPanel::SetInnerBannerImage(const std::string& sprite) { innerBanner->SetSprite(sprite); }
+void ThematicLiveOpsPassPanel::SetSeasonName(const std::string& name) { top_.nameText->SetText(name); }
+void ThematicLiveOpsPassPanel::SetInnerBannerImage(const std::string& sprite) { top_.innerBanner->SetSprite(sprite); }
 void ThematicLiveOpsPassPanel::SetSeasonPassTopPanelBackgroundImage(const std::string& sprite) {
-  topPanelBackground->SetSprite(sprite);
+  top_.background->SetSprite(sprite);
 }
 void ThematicLiveOpsPassPanel::SetSeasonPassTopPanelSliderBackgroundImage(const std::string& sprite) {
-  topPanelSliderBackground->SetSprite(sprite);
+  top_.sliderBackground->SetSprite(sprite);
 }
-void ThematicLiveOpsPassPanel::SetTimerText(const std::string& text) { expirationDateText->SetText(text); }
-void ThematicLiveOpsPassPanel::SetLevelText(int32_t level) { levelText->SetText(std::to_string(level)); }
+void ThematicLiveOpsPassPanel::SetTimerText(const std::string& text) { top_.expirationDateText->SetText(text); }
+void ThematicLiveOpsPassPanel::SetLevelText(int32_t level) { top_.levelText->SetText(std::to_string(level)); }
 
 void ThematicLiveOpsPassPanel::SetDateText(int64_t expirationDate) {
-  expirationDateText->SetText(
+  top_.expirationDateText->SetText(
       ThemedPassTimeLeftText(expirationDate - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds()));
 }
 
 void ThematicLiveOpsPassPanel::SetSlider(int32_t minValue, int32_t maxValue, int32_t userTokens) {
-  sliderText->SetText(std::to_string(userTokens - minValue) + "/" + std::to_string(maxValue - minValue));
+  top_.sliderText->SetText(std::to_string(userTokens - minValue) + "/" + std::to_string(maxValue - minValue));
   // A level spanning no tokens shows full.
-  tokenSlider->SetValueWithoutNotify(maxValue == minValue ? 1.0f
+  top_.tokenSlider->SetValueWithoutNotify(maxValue == minValue ? 1.0f
                                                           : static_cast<float>(userTokens - minValue) /
                                                                 static_cast<float>(maxValue - minValue));
 }
 
 void ThematicLiveOpsPassPanel::SetSliderMax(int32_t maxLevel) {
-  tokenSlider->SetValueWithoutNotify(1);
-  sliderText->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::MAX, "MAX"));
-  levelText->SetText(std::to_string(maxLevel));
+  top_.tokenSlider->SetValueWithoutNotify(1);
+  top_.sliderText->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::MAX, "MAX"));
+  top_.levelText->SetText(std::to_string(maxLevel));
 }
 
 void ThematicLiveOpsPassPanel::SetMainSlider(int32_t rewardIndex) {
@@ -537,7 +527,7 @@ void ThematicLiveOpsPassPanel::ResetScroll() {
 
 void ThematicLiveOpsPassPanel::SetAllInteractable(bool on) {
   SetUIItemsClickable(on);
-  closeButton->SetInteractable(on);
+  top_.closeButton->SetInteractable(on);
   seasonPassPanelActivateButton->SetButtonInteractable(on);
   rulesButton->SetInteractable(on);
 }
@@ -583,7 +573,7 @@ void ThematicLiveOpsPassPanel::OpenPanel(bool isShop) {
   if (!isShop) SetCanvasesActive(true);
   Show(panel, true);
   Show(particleEffectCanvasParent, true);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
   seasonPassClaimIndicator->InitialAnimationPlay();
   Swipe(false);
   if (!seperatorsAdjusted && !uiItems.empty()) {
@@ -611,7 +601,7 @@ void ThematicLiveOpsPassPanel::SetIsShowcaseAnimationRunning(bool value) {
 void ThematicLiveOpsPassPanel::ClosePanel() {
   SetCanvasesActive(false);
   Show(particleEffectCanvasParent, false);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
   panelOpen = false;
   Show(panel, false);
 }
@@ -623,9 +613,9 @@ void ThematicLiveOpsPassPanel::SetGrindItem(const PassReward&, std::function<voi
   grindItem->SetButtonOnClick(std::move(onClick));
 }
 
-void ThematicLiveOpsPassPanel::SetCloseButtonEnable(bool active) { closeButton->SetInteractable(active); }
+void ThematicLiveOpsPassPanel::SetCloseButtonEnable(bool active) { top_.closeButton->SetInteractable(active); }
 void ThematicLiveOpsPassPanel::SetCloseButtonAction(std::function<void()> onClick) {
-  closeButton->onClick.AddListener([onClick] {
+  top_.closeButton->onClick.AddListener([onClick] {
     if (onClick) onClick();
   });
 }
@@ -650,10 +640,10 @@ void ThematicLiveOpsPassPanel::SetStageShineParent(int32_t index) {
 
 // ---- Reads ----
 
-const std::string& ThematicLiveOpsPassPanel::sliderTextValue() const { return sliderText->text(); }
-float ThematicLiveOpsPassPanel::sliderValue() const { return tokenSlider->value(); }
-const std::string& ThematicLiveOpsPassPanel::levelTextValue() const { return levelText->text(); }
-const std::string& ThematicLiveOpsPassPanel::dateTextValue() const { return expirationDateText->text(); }
+const std::string& ThematicLiveOpsPassPanel::sliderTextValue() const { return top_.sliderText->text(); }
+float ThematicLiveOpsPassPanel::sliderValue() const { return top_.tokenSlider->value(); }
+const std::string& ThematicLiveOpsPassPanel::levelTextValue() const { return top_.levelText->text(); }
+const std::string& ThematicLiveOpsPassPanel::dateTextValue() const { return top_.expirationDateText->text(); }
 float ThematicLiveOpsPassPanel::fillHeight() const { return sliderFill->rectTransform().sizeDelta().y; }
 bool ThematicLiveOpsPassPanel::shown() const { return panel->activeSelf(); }
 
