@@ -50,26 +50,6 @@ namespace {
 constexpr float kRowsBottom = 60;
 constexpr float kGrindHeight = 300;
 
-const char* RarityName(int32_t rarity) {
-  static constexpr const char* kNames[] = {"Common", "Rare", "Epic", "Legendary"};
-  return rarity >= 0 && rarity < 4 ? kNames[rarity] : "";
-}
-
-std::string CardIcon(int32_t rarity, bool hero) { return std::string(hero ? "HeroCardIcon" : "CardIcon") + RarityName(rarity); }
-
-// `name` when the catalogue holds it, else the game's art of `fallbackId`.
-std::string Pictured(ui::Image& image, const std::string& name, std::string_view fallbackId) {
-  const auto& sprites = ui::UiSystem::Of(image.runtime()).sprites();
-  if (!name.empty() && sprites.Find(name)) return name;
-  return battle::screen::ArtSprite(sprites, fallbackId);
-}
-
-// The picture's own size; the authored size while the picture is not loaded.
-Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
-  const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
-  return s ? s->size() : authored;
-}
-
 const meta::liveops::LiveOpsResourceManager* Resources() { return meta::liveops::LiveOpsResourceManager::Instance; }
 
 }  // namespace

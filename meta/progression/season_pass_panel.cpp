@@ -55,32 +55,9 @@ constexpr Color kBack{0.08f, 0.07f, 0.16f, 0.98f};
 constexpr float kRowsBottom = 60;   // content space below row 0
 constexpr float kGrindHeight = 320;  // one grind card's slot above the road
 
-const char* RarityName(int32_t rarity) {
-  static constexpr const char* kNames[] = {"Common", "Rare", "Epic", "Legendary"};
-  return rarity >= 0 && rarity < 4 ? kNames[rarity] : "";
-}
-
-std::string CardIcon(int32_t rarity, bool hero) {
-  return std::string(hero ? "HeroCardIcon" : "CardIcon") + RarityName(rarity);
-}
-
 std::string EmojiSprite(int32_t emoji) {
   if (emoji < 0 || emoji >= static_cast<int32_t>(core::kEmojiCards.size())) return {};
   return battle::screen::ArtSprite(core::kEmojiCards[static_cast<size_t>(emoji)].name);
-}
-
-// `name` when the catalogue holds it, else the game's art of the content id
-// `fallbackId` (its own picture or its group's); "" without any art loaded.
-std::string Pictured(ui::Image& image, const std::string& name, std::string_view fallbackId) {
-  const auto& sprites = ui::UiSystem::Of(image.runtime()).sprites();
-  if (!name.empty() && sprites.Find(name)) return name;
-  return battle::screen::ArtSprite(sprites, fallbackId);
-}
-
-// The picture's own size; the authored size while the picture is not loaded.
-Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
-  const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
-  return s ? s->size() : authored;
 }
 
 }  // namespace

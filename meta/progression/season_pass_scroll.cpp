@@ -32,11 +32,6 @@ std::string Localized(core::LocalizedStringEnum key, std::string_view fallback,
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, caseType);
 }
 
-Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
-  const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
-  return s ? s->size() : authored;
-}
-
 constexpr Vector2 kBannerIcon{150, 150};
 
 }  // namespace
