@@ -13,6 +13,7 @@
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/season_pass_panel.h"
 #include "meta/progression/season_pass_parts.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
@@ -28,7 +29,17 @@ namespace menu::shop {
 namespace ui = platform::ui;
 namespace tw = platform::tween;
 using namespace meta::progression::parts;
+using meta::progression::BuildPassBottom;
+using meta::progression::BuildPassRoad;
+using meta::progression::BuildPassRoadEdges;
+using meta::progression::BuildPassTop;
+using meta::progression::PassBottom;
+using meta::progression::PassRoad;
+using meta::progression::PassRoadEdges;
+using meta::progression::PassTop;
+using meta::progression::PlacePassRow;
 using meta::progression::SeasonPassUIItem;
+using meta::progression::SnapPassRow;
 using platform::Color;
 using platform::Vector2;
 
@@ -38,26 +49,6 @@ namespace {
 
 constexpr float kRowsBottom = 60;
 constexpr float kGrindHeight = 300;
-
-const char* RarityName(int32_t rarity) {
-  static constexpr const char* kNames[] = {"Common", "Rare", "Epic", "Legendary"};
-  return rarity >= 0 && rarity < 4 ? kNames[rarity] : "";
-}
-
-std::string CardIcon(int32_t rarity, bool hero) { return std::string(hero ? "HeroCardIcon" : "CardIcon") + RarityName(rarity); }
-
-// `name` when the catalogue holds it, else the game's art of `fallbackId`.
-std::string Pictured(ui::Image& image, const std::string& name, std::string_view fallbackId) {
-  const auto& sprites = ui::UiSystem::Of(image.runtime()).sprites();
-  if (!name.empty() && sprites.Find(name)) return name;
-  return battle::screen::ArtSprite(sprites, fallbackId);
-}
-
-// The picture's own size; the authored size while the picture is not loaded.
-Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
-  const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
-  return s ? s->size() : authored;
-}
 
 const meta::liveops::LiveOpsResourceManager* Resources() { return meta::liveops::LiveOpsResourceManager::Instance; }
 
@@ -179,48 +170,28 @@ void ThematicLiveOpsPassPanel::Build(ui::RectTransform& root) {
 }
 
 void ThematicLiveOpsPassPanel::BuildRoad(ui::RectTransform& root) {
-  auto* road = Obj("Road", root, {0, 0});
-  ui::Rt(*road).Stretch(0, 240, 0, 520);
-  canvas = road->AddComponent<ui::Canvas>();
-  auto* viewportImage = Img("Viewport", ui::Rt(*road), {0, 0}, {}, {0.09f, 0.12f, 0.24f, 1}, true);
-  auto& viewport = viewportImage->rectTransform();
-  viewport.Stretch();
-  viewportImage->gameObject().AddComponent<ui::Mask>()->showMaskGraphic = true;
-  auto* content = Obj("Content", viewport, {SeasonPassUIItem::kWidth, 0});
-  contentObject = &ui::Rt(*content);
-  contentObject->SetAnchors({0.5f, 0}, {0.5f, 0});
-  contentObject->SetPivot({0.5f, 0});
-  scrollRect = road->AddComponent<ui::ScrollRect>();
-  scrollRect->content = contentObject;
-  scrollRect->viewport = &viewport;
-  scrollRect->horizontal = false;
-
-  stageShineParent = &Img("StageShine", *contentObject, {1500, 240}, {}, {0.7f, 0.9f, 1, 0.18f})->rectTransform();
-  Obj("Inner", *stageShineParent, {1500, 240});
-  stageShineParent->gameObject().SetActive(false);
-  Img("RoadBar", *contentObject, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.04f, 0.05f, 0.12f, 1})
-      ->rectTransform()
-      .SetAnchors({0.5f, 0}, {0.5f, 1});
-  sliderBottom = &ui::Rt(*Obj("SliderBottom", *contentObject, {0, 0}, {0, 0}));
-  sliderBottom->SetAnchors({0.5f, 0}, {0.5f, 0});
-  sliderFill = Img("SliderFill", *sliderBottom, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.55f, 0.85f, 1, 1});
+  const PassRoad road = BuildPassRoad(root, {.viewport = {0.09f, 0.12f, 0.24f, 1},
+                                             .stageShine = {0.7f, 0.9f, 1, 0.18f},
+                                             .bar = {0.04f, 0.05f, 0.12f, 1},
+                                             .fill = {0.55f, 0.85f, 1, 1}});
+  canvas = road.canvas;
+  contentObject = road.content;
+  scrollRect = road.scrollRect;
+  stageShineParent = road.stageShineParent;
+  sliderBottom = road.sliderBottom;
+  sliderFill = road.sliderFill;
   firstItemThreshold = &ui::Rt(*Obj("FirstItemThreshold", *contentObject, {10, 10}, {0, kRowsBottom * 0.5f}));
   firstItemThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
   for (int32_t i = 0; i < kPoolSize; ++i) AddRow();
-  grindItem = content->AddComponent<LiveOpsGrindItem>();
+  grindItem = contentObject->gameObject().AddComponent<LiveOpsGrindItem>();
   grindItem->Build(*contentObject);
   grindItem->rectTransform().SetAnchors({0.5f, 0}, {0.5f, 0});
-  auto& roadRt = ui::Rt(*road);
-  centerPoint = &ui::Rt(*Obj("CenterPoint", roadRt, {0, 0}));
-  // Rows a row's height beyond the view's edges switch their canvas off.
-  upperThreshold = &ui::Rt(*Obj("UpperThreshold", roadRt, {0, 0}));
-  upperThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
-  upperThreshold->SetAnchoredPosition({0, SeasonPassUIItem::kHeight});
-  lowerThreshold = &ui::Rt(*Obj("LowerThreshold", roadRt, {0, 0}));
-  lowerThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
-  lowerThreshold->SetAnchoredPosition({0, -SeasonPassUIItem::kHeight});
+  const PassRoadEdges edges = BuildPassRoadEdges(ui::Rt(*road.road));
+  centerPoint = edges.centerPoint;
+  upperThreshold = edges.upperThreshold;
+  lowerThreshold = edges.lowerThreshold;
   scrollRect->onValueChanged.AddListener([this](Vector2) { CullRows(); });
-  seasonPassClaimIndicator = road->AddComponent<meta::progression::SeasonPassClaimIndicator>();
+  seasonPassClaimIndicator = road.road->AddComponent<meta::progression::SeasonPassClaimIndicator>();
   seasonPassClaimIndicator->Build(*contentObject);
 }
 
@@ -228,48 +199,26 @@ ThematicLiveOpsPassUIItem& ThematicLiveOpsPassPanel::AddRow() {
   const auto i = static_cast<int32_t>(uiItems.size());
   auto* item = contentObject->gameObject().AddComponent<ThematicLiveOpsPassUIItem>();
   item->Build(*contentObject, i);
-  auto& rt = item->rectTransform();
-  rt.SetAnchors({0.5f, 0}, {0.5f, 0});
-  rt.SetAnchoredPosition({0, kRowsBottom + SeasonPassUIItem::kHeight * (static_cast<float>(i) + 0.5f)});
-  rt.gameObject().SetActive(false);
+  PlacePassRow(item->rectTransform(), i, kRowsBottom);
   uiItems.push_back(item);
   return *item;
 }
 
 void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
-  auto* top = Obj("TopPanel", root, {0, 520});
-  auto& rt = ui::Rt(*top);
-  rt.SetAnchors({0, 1}, {1, 1});
-  rt.SetPivot({0.5f, 1});
-  rt.SetSizeDelta({0, 520});
-  topPanelCanvas = top->AddComponent<ui::Canvas>();
-  topPanelBackground = Img("TopPanelBackground", rt, {0, 0}, {}, {0.16f, 0.26f, 0.46f, 1});
-  topPanelBackground->rectTransform().Stretch();
-  innerBanner = Img("InnerBanner", rt, {1000, 180}, {0, -110}, {0.25f, 0.40f, 0.62f, 1});
-  nameText = Txt("NameText", rt, "", 60, {800, 90}, {0, -80});
-  expirationDateText = Txt("ExpirationDateText", rt, "", 40, {500, 60}, {0, -160});
-  topPanelSliderBackground = Img("SliderBackground", rt, {700, 60}, {40, -280}, {0.06f, 0.08f, 0.16f, 1});
-  auto* sliderObject = &topPanelSliderBackground->gameObject();
-  auto* fill = Img("Fill", ui::Rt(*sliderObject), {0, 0}, {}, {0.55f, 0.85f, 1, 1});
-  fill->rectTransform().Stretch();
-  tokenSlider = sliderObject->AddComponent<ui::Slider>();
-  tokenSlider->SetInteractable(false);
-  tokenSlider->fillRect = &fill->rectTransform();
-  sliderText = Txt("SliderText", ui::Rt(*sliderObject), "", 36, {700, 60});
-  levelText = Txt("LevelText", rt, "", 56, {120, 120}, {-380, -280});
-  closeButton = Btn("CloseButton", rt, {110, 110}, {470, -70}, {0.85f, 0.25f, 0.25f, 1}, "X");
+  top_ = BuildPassTop(root, {.background = {0.16f, 0.26f, 0.46f, 1},
+                             .innerBanner = {0.25f, 0.40f, 0.62f, 1},
+                             .sliderBackground = {0.06f, 0.08f, 0.16f, 1},
+                             .fill = {0.55f, 0.85f, 1, 1}});
+  auto& rt = *top_.rect;
   rulesButton = Btn("RulesButton", rt, {110, 110}, {-470, -70}, {0.3f, 0.55f, 0.9f, 1}, "?");
   tokenButton = Btn("TokenButton", rt, {110, 110}, {-470, -280}, {0.55f, 0.85f, 1, 1}, "i");
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
 
-  auto* bottom = Obj("BottomPanel", root, {0, 240});
-  auto& b = ui::Rt(*bottom);
-  b.SetAnchors({0, 0}, {1, 0});
-  b.SetPivot({0.5f, 0});
-  b.SetSizeDelta({0, 240});
-  bottomPanelCanvas = bottom->AddComponent<ui::Canvas>();
-  Img("Back", b, {0, 0}, {}, {0.12f, 0.18f, 0.34f, 1})->rectTransform().Stretch();
+  const PassBottom bar = BuildPassBottom(root, {0.12f, 0.18f, 0.34f, 1});
+  auto* bottom = bar.bar;
+  auto& b = *bar.rect;
+  bottomPanelCanvas = bar.canvas;
   seasonPassPanelActivateButton = bottom->AddComponent<meta::progression::SeasonPassActivateButton>();
   seasonPassPanelActivateButton->Build(b, "ActivateButton", {0, 0});
 
@@ -502,34 +451,34 @@ void ThematicLiveOpsPassPanel::SetUIItemsClickable(bool clickable) {
 
 // ---- Texts and progress ----
 
-void ThematicLiveOpsPassPanel::SetSeasonName(const std::string& name) { nameText->SetText(name); }
-void ThematicLiveOpsPassPanel::SetInnerBannerImage(const std::string& sprite) { innerBanner->SetSprite(sprite); }
+void ThematicLiveOpsPassPanel::SetSeasonName(const std::string& name) { top_.nameText->SetText(name); }
+void ThematicLiveOpsPassPanel::SetInnerBannerImage(const std::string& sprite) { top_.innerBanner->SetSprite(sprite); }
 void ThematicLiveOpsPassPanel::SetSeasonPassTopPanelBackgroundImage(const std::string& sprite) {
-  topPanelBackground->SetSprite(sprite);
+  top_.background->SetSprite(sprite);
 }
 void ThematicLiveOpsPassPanel::SetSeasonPassTopPanelSliderBackgroundImage(const std::string& sprite) {
-  topPanelSliderBackground->SetSprite(sprite);
+  top_.sliderBackground->SetSprite(sprite);
 }
-void ThematicLiveOpsPassPanel::SetTimerText(const std::string& text) { expirationDateText->SetText(text); }
-void ThematicLiveOpsPassPanel::SetLevelText(int32_t level) { levelText->SetText(std::to_string(level)); }
+void ThematicLiveOpsPassPanel::SetTimerText(const std::string& text) { top_.expirationDateText->SetText(text); }
+void ThematicLiveOpsPassPanel::SetLevelText(int32_t level) { top_.levelText->SetText(std::to_string(level)); }
 
 void ThematicLiveOpsPassPanel::SetDateText(int64_t expirationDate) {
-  expirationDateText->SetText(
+  top_.expirationDateText->SetText(
       ThemedPassTimeLeftText(expirationDate - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds()));
 }
 
 void ThematicLiveOpsPassPanel::SetSlider(int32_t minValue, int32_t maxValue, int32_t userTokens) {
-  sliderText->SetText(std::to_string(userTokens - minValue) + "/" + std::to_string(maxValue - minValue));
+  top_.sliderText->SetText(std::to_string(userTokens - minValue) + "/" + std::to_string(maxValue - minValue));
   // A level spanning no tokens shows full.
-  tokenSlider->SetValueWithoutNotify(maxValue == minValue ? 1.0f
+  top_.tokenSlider->SetValueWithoutNotify(maxValue == minValue ? 1.0f
                                                           : static_cast<float>(userTokens - minValue) /
                                                                 static_cast<float>(maxValue - minValue));
 }
 
 void ThematicLiveOpsPassPanel::SetSliderMax(int32_t maxLevel) {
-  tokenSlider->SetValueWithoutNotify(1);
-  sliderText->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::MAX, "MAX"));
-  levelText->SetText(std::to_string(maxLevel));
+  top_.tokenSlider->SetValueWithoutNotify(1);
+  top_.sliderText->SetText(core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::MAX, "MAX"));
+  top_.levelText->SetText(std::to_string(maxLevel));
 }
 
 void ThematicLiveOpsPassPanel::SetMainSlider(int32_t rewardIndex) {
@@ -558,7 +507,7 @@ void ThematicLiveOpsPassPanel::ResetScroll() {
 
 void ThematicLiveOpsPassPanel::SetAllInteractable(bool on) {
   SetUIItemsClickable(on);
-  closeButton->SetInteractable(on);
+  top_.closeButton->SetInteractable(on);
   seasonPassPanelActivateButton->SetButtonInteractable(on);
   rulesButton->SetInteractable(on);
 }
@@ -566,39 +515,13 @@ void ThematicLiveOpsPassPanel::SetAllInteractable(bool on) {
 void ThematicLiveOpsPassPanel::SnapToIndex(int32_t index, float duration, float delay, tw::Ease ease,
                                            float extraOffset, std::function<void()> onComplete) {
   if (index < 0 || index >= rewardCount) return;
-  auto& viewport = *scrollRect->viewport;
-  const float distance = viewport.ScreenToLocal(row(index).rectTransform().LocalToScreenPoint({0, 0})).y -
-                         viewport.ScreenToLocal(centerPoint->LocalToScreenPoint({0, 0})).y;
-  ui::RectTransform* content = contentObject;
-  snap_.Kill();
-  snapDelay_.Kill();
-  platform::engine::Ref<ThematicLiveOpsPassPanel> self(this);
-  auto move = [self, content, distance, duration, ease](float offset, std::function<void()> done) {
-    auto* s = self.get();
-    if (!s) return;
-    const float target = content->anchoredPosition().y - distance + offset;
-    s->snap_ = ui::TweenAnchorPos(*content, {content->anchoredPosition().x, target}, duration)
-                   .SetEase(ease)
-                   .OnComplete(std::move(done));
-  };
-  if (delay != 0) {
-    scrollRect->elasticity = 0.3f;
-    SetAllInteractable(false);
-    snapDelay_ = Tweens().DelayedCall(delay, [self, move, extraOffset, onComplete] {
-      move(extraOffset, [self, onComplete] {
-        auto* s = self.get();
-        if (!s) return;
-        s->SetAllInteractable(true);
-        s->scrollRect->elasticity = 0.1f;
-        if (onComplete) onComplete();
-      });
-    });
-    return;
-  }
-  scrollRect->elasticity = 0;
-  move(0, [self] {
-    if (auto* s = self.get()) s->scrollRect->elasticity = 0.1f;
-  });
+  SnapPassRow(this, *scrollRect, *contentObject, row(index).rectTransform(), *centerPoint, snap_, snapDelay_,
+              {.duration = duration,
+               .delay = delay,
+               .ease = ease,
+               .extraOffset = extraOffset,
+               .onComplete = std::move(onComplete)},
+              [this](bool on) { SetAllInteractable(on); });
 }
 
 void ThematicLiveOpsPassPanel::CullRows() {
@@ -630,7 +553,7 @@ void ThematicLiveOpsPassPanel::OpenPanel(bool isShop) {
   if (!isShop) SetCanvasesActive(true);
   Show(panel, true);
   Show(particleEffectCanvasParent, true);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
   seasonPassClaimIndicator->InitialAnimationPlay();
   Swipe(false);
   if (!seperatorsAdjusted && !uiItems.empty()) {
@@ -658,7 +581,7 @@ void ThematicLiveOpsPassPanel::SetIsShowcaseAnimationRunning(bool value) {
 void ThematicLiveOpsPassPanel::ClosePanel() {
   SetCanvasesActive(false);
   Show(particleEffectCanvasParent, false);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
   panelOpen = false;
   Show(panel, false);
 }
@@ -670,9 +593,9 @@ void ThematicLiveOpsPassPanel::SetGrindItem(const PassReward&, std::function<voi
   grindItem->SetButtonOnClick(std::move(onClick));
 }
 
-void ThematicLiveOpsPassPanel::SetCloseButtonEnable(bool active) { closeButton->SetInteractable(active); }
+void ThematicLiveOpsPassPanel::SetCloseButtonEnable(bool active) { top_.closeButton->SetInteractable(active); }
 void ThematicLiveOpsPassPanel::SetCloseButtonAction(std::function<void()> onClick) {
-  closeButton->onClick.AddListener([onClick] {
+  top_.closeButton->onClick.AddListener([onClick] {
     if (onClick) onClick();
   });
 }
@@ -697,10 +620,10 @@ void ThematicLiveOpsPassPanel::SetStageShineParent(int32_t index) {
 
 // ---- Reads ----
 
-const std::string& ThematicLiveOpsPassPanel::sliderTextValue() const { return sliderText->text(); }
-float ThematicLiveOpsPassPanel::sliderValue() const { return tokenSlider->value(); }
-const std::string& ThematicLiveOpsPassPanel::levelTextValue() const { return levelText->text(); }
-const std::string& ThematicLiveOpsPassPanel::dateTextValue() const { return expirationDateText->text(); }
+const std::string& ThematicLiveOpsPassPanel::sliderTextValue() const { return top_.sliderText->text(); }
+float ThematicLiveOpsPassPanel::sliderValue() const { return top_.tokenSlider->value(); }
+const std::string& ThematicLiveOpsPassPanel::levelTextValue() const { return top_.levelText->text(); }
+const std::string& ThematicLiveOpsPassPanel::dateTextValue() const { return top_.expirationDateText->text(); }
 float ThematicLiveOpsPassPanel::fillHeight() const { return sliderFill->rectTransform().sizeDelta().y; }
 bool ThematicLiveOpsPassPanel::shown() const { return panel->activeSelf(); }
 

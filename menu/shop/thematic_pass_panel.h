@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "meta/progression/pass_interfaces.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
@@ -185,7 +186,7 @@ class ThematicLiveOpsPassPanel final : public platform::engine::Behaviour, publi
   LiveOpsGrindItem& grind() const { return *grindItem; }
   meta::progression::SeasonPassClaimIndicator& claimIndicator() const { return *seasonPassClaimIndicator; }
   battle::screen::Tooltip& tooltipWidget() const { return *tooltip; }
-  platform::ui::Button& closeButtonWidget() const { return *closeButton; }
+  platform::ui::Button& closeButtonWidget() const { return *top_.closeButton; }
   platform::ui::Button& claimAllButtonWidget() const { return *claimAllButton; }
   platform::ui::Button& buyButtonWidget() const;
   platform::ui::RectTransform& content() const { return *contentObject; }
@@ -223,20 +224,16 @@ class ThematicLiveOpsPassPanel final : public platform::engine::Behaviour, publi
   meta::progression::PassClaimAction onClaimedClick_;
   platform::engine::GameObject* panel = nullptr;
   platform::engine::GameObject* particleEffectCanvasParent = nullptr;
-  platform::ui::Canvas *canvas = nullptr, *topPanelCanvas = nullptr, *bottomPanelCanvas = nullptr,
-                       *bannerCanvas = nullptr;
+  meta::progression::PassTop top_;
+  platform::ui::Canvas *canvas = nullptr, *bottomPanelCanvas = nullptr, *bannerCanvas = nullptr;
   platform::ui::ScrollRect* scrollRect = nullptr;
   platform::ui::RectTransform *contentObject = nullptr, *centerPoint = nullptr, *firstItemThreshold = nullptr,
                               *sliderBottom = nullptr, *stageShineParent = nullptr,
                               *upperThreshold = nullptr, *lowerThreshold = nullptr;
-  platform::ui::Image *sliderFill = nullptr, *innerBanner = nullptr, *topPanelBackground = nullptr,
-                      *topPanelSliderBackground = nullptr;
-  platform::ui::Text *nameText = nullptr, *sliderText = nullptr, *levelText = nullptr, *expirationDateText = nullptr;
-  platform::ui::Slider* tokenSlider = nullptr;
+  platform::ui::Image* sliderFill = nullptr;
   meta::progression::SeasonPassActivateButton* seasonPassPanelActivateButton = nullptr;
   meta::progression::SeasonPassClaimIndicator* seasonPassClaimIndicator = nullptr;
-  platform::ui::Button *closeButton = nullptr, *claimAllButton = nullptr, *tokenButton = nullptr,
-                       *rulesButton = nullptr;
+  platform::ui::Button *claimAllButton = nullptr, *tokenButton = nullptr, *rulesButton = nullptr;
   battle::screen::Tooltip* tooltip = nullptr;
   platform::tween::Tween snap_, snapDelay_, mainSlider_, separators_, openWindow_;
   bool snapOnOpen_ = false;

@@ -15,6 +15,7 @@
 #include "core/services/analytics.h"
 #include "core/user.h"
 #include "meta/progression/season_pass_parts.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
@@ -54,32 +55,9 @@ constexpr Color kBack{0.08f, 0.07f, 0.16f, 0.98f};
 constexpr float kRowsBottom = 60;   // content space below row 0
 constexpr float kGrindHeight = 320;  // one grind card's slot above the road
 
-const char* RarityName(int32_t rarity) {
-  static constexpr const char* kNames[] = {"Common", "Rare", "Epic", "Legendary"};
-  return rarity >= 0 && rarity < 4 ? kNames[rarity] : "";
-}
-
-std::string CardIcon(int32_t rarity, bool hero) {
-  return std::string(hero ? "HeroCardIcon" : "CardIcon") + RarityName(rarity);
-}
-
 std::string EmojiSprite(int32_t emoji) {
   if (emoji < 0 || emoji >= static_cast<int32_t>(core::kEmojiCards.size())) return {};
   return battle::screen::ArtSprite(core::kEmojiCards[static_cast<size_t>(emoji)].name);
-}
-
-// `name` when the catalogue holds it, else the game's art of the content id
-// `fallbackId` (its own picture or its group's); "" without any art loaded.
-std::string Pictured(ui::Image& image, const std::string& name, std::string_view fallbackId) {
-  const auto& sprites = ui::UiSystem::Of(image.runtime()).sprites();
-  if (!name.empty() && sprites.Find(name)) return name;
-  return battle::screen::ArtSprite(sprites, fallbackId);
-}
-
-// The picture's own size; the authored size while the picture is not loaded.
-Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
-  const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
-  return s ? s->size() : authored;
 }
 
 }  // namespace
@@ -118,83 +96,47 @@ void SeasonPassPanel::Build(ui::RectTransform& parent, ui::RectTransform& hudPar
 }
 
 void SeasonPassPanel::BuildRoad(ui::RectTransform& panel) {
-  auto* road = Obj("Road", panel, {0, 0});
-  ui::Rt(*road).Stretch(0, 240, 0, 520);
-  canvas = road->AddComponent<ui::Canvas>();
-  auto* viewportImage = Img("Viewport", ui::Rt(*road), {0, 0}, {}, {0.10f, 0.09f, 0.20f, 1}, true);
-  auto& viewport = viewportImage->rectTransform();
-  viewport.Stretch();
-  viewportImage->gameObject().AddComponent<ui::Mask>()->showMaskGraphic = true;
-  auto* content = Obj("Content", viewport, {SeasonPassUIItem::kWidth, 0});
-  scrollViewContent = &ui::Rt(*content);
-  scrollViewContent->SetAnchors({0.5f, 0}, {0.5f, 0});
-  scrollViewContent->SetPivot({0.5f, 0});
-  scrollRect = road->AddComponent<ui::ScrollRect>();
-  scrollRect->content = scrollViewContent;
-  scrollRect->viewport = &viewport;
-  scrollRect->horizontal = false;
-
-  stageShineParent = &Img("StageShine", *scrollViewContent, {1500, 240}, {}, {1, 0.9f, 0.5f, 0.18f})->rectTransform();
-  Obj("Inner", *stageShineParent, {1500, 240});
-  stageShineParent->gameObject().SetActive(false);
-  Img("RoadBar", *scrollViewContent, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.05f, 0.05f, 0.1f, 1})
-      ->rectTransform()
-      .SetAnchors({0.5f, 0}, {0.5f, 1});
-  sliderBottom = &ui::Rt(*Obj("SliderBottom", *scrollViewContent, {0, 0}, {0, kRowsBottom}));
-  sliderBottom->SetAnchors({0.5f, 0}, {0.5f, 0});
-  sliderFill_ = Img("SliderFill", *sliderBottom, {2 * SeasonPassUIItem::SLIDER_HALF_WIDTH, 0}, {}, {0.98f, 0.78f, 0.2f, 1});
+  const PassRoad road = BuildPassRoad(panel, {.viewport = {0.10f, 0.09f, 0.20f, 1},
+                                              .stageShine = {1, 0.9f, 0.5f, 0.18f},
+                                              .bar = {0.05f, 0.05f, 0.1f, 1},
+                                              .fill = {0.98f, 0.78f, 0.2f, 1},
+                                              .sliderBottomY = kRowsBottom});
+  canvas = road.canvas;
+  scrollViewContent = road.content;
+  scrollRect = road.scrollRect;
+  stageShineParent = road.stageShineParent;
+  sliderBottom = road.sliderBottom;
+  sliderFill_ = road.sliderFill;
   for (int i = 0; i < kRowCount; ++i) {
-    auto* item = content->AddComponent<SeasonPassUIItem>();
+    auto* item = scrollViewContent->gameObject().AddComponent<SeasonPassUIItem>();
     item->Build(*scrollViewContent, i);
-    auto& rt = item->rectTransform();
-    rt.SetAnchors({0.5f, 0}, {0.5f, 0});
-    rt.SetAnchoredPosition({0, kRowsBottom + SeasonPassUIItem::kHeight * (static_cast<float>(i) + 0.5f)});
-    rt.gameObject().SetActive(false);
+    PlacePassRow(item->rectTransform(), i, kRowsBottom);
     uiItems.push_back(item);
   }
 
-  auto& roadRt = ui::Rt(*road);
-  centerPoint = &ui::Rt(*Obj("CenterPoint", roadRt, {0, 0}));
-  upperThreshold = &ui::Rt(*Obj("UpperThreshold", roadRt, {0, 0}));
-  upperThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
-  upperThreshold->SetAnchoredPosition({0, SeasonPassUIItem::kHeight});
-  lowerThreshold = &ui::Rt(*Obj("LowerThreshold", roadRt, {0, 0}));
-  lowerThreshold->SetAnchors({0.5f, 0}, {0.5f, 0});
-  lowerThreshold->SetAnchoredPosition({0, -SeasonPassUIItem::kHeight});
+  auto& roadRt = ui::Rt(*road.road);
+  const PassRoadEdges edges = BuildPassRoadEdges(roadRt);
+  centerPoint = edges.centerPoint;
+  upperThreshold = edges.upperThreshold;
+  lowerThreshold = edges.lowerThreshold;
   nextRewardThreshold = &ui::Rt(*Obj("NextRewardThreshold", roadRt, {0, 0}));
   nextRewardThreshold->SetAnchors({0.5f, 1}, {0.5f, 1});
   nextRewardThreshold->SetAnchoredPosition({0, -40});
 
-  seasonPassBoostButton_ = road->AddComponent<SeasonPassBoostButton>();
+  seasonPassBoostButton_ = road.road->AddComponent<SeasonPassBoostButton>();
   seasonPassBoostButton_->Build(*scrollViewContent);
   seasonPassBoostButton_->rectTransform_->gameObject().SetActive(false);
-  seasonPassClaimIndicator = road->AddComponent<SeasonPassClaimIndicator>();
+  seasonPassClaimIndicator = road.road->AddComponent<SeasonPassClaimIndicator>();
   seasonPassClaimIndicator->Build(*scrollViewContent);
 }
 
 void SeasonPassPanel::BuildTopPanel(ui::RectTransform& panel) {
-  auto* top = Obj("TopPanel", panel, {0, 520});
-  auto& rt = ui::Rt(*top);
-  rt.SetAnchors({0, 1}, {1, 1});
-  rt.SetPivot({0.5f, 1});
-  rt.SetSizeDelta({0, 520});
-  topPanelCanvas = top->AddComponent<ui::Canvas>();
-  topPanelBackground = Img("TopPanelBackground", rt, {0, 0}, {}, {0.20f, 0.14f, 0.38f, 1});
-  topPanelBackground->rectTransform().Stretch();
-  innerBanner = Img("InnerBanner", rt, {1000, 180}, {0, -110}, {0.32f, 0.22f, 0.55f, 1});
-  nameText = Txt("NameText", rt, "", 60, {800, 90}, {0, -80});
-  expirationDateText = Txt("ExpirationDateText", rt, "", 40, {500, 60}, {0, -160});
-  topPanelSliderBackground = Img("SliderBackground", rt, {700, 60}, {40, -280}, {0.08f, 0.06f, 0.16f, 1});
-  auto* sliderObject = &topPanelSliderBackground->gameObject();
-  auto* fill = Img("Fill", ui::Rt(*sliderObject), {0, 0}, {}, {0.98f, 0.78f, 0.2f, 1});
-  fill->rectTransform().Stretch();
-  tokenSlider = sliderObject->AddComponent<ui::Slider>();
-  tokenSlider->SetInteractable(false);
-  tokenSlider->fillRect = &fill->rectTransform();
-  sliderText = Txt("SliderText", ui::Rt(*sliderObject), "", 36, {700, 60});
-  levelText = Txt("LevelText", rt, "", 56, {120, 120}, {-380, -280});
-  closeButton = Btn("CloseButton", rt, {110, 110}, {470, -70}, {0.85f, 0.25f, 0.25f, 1}, "X");
-  closeButton->onClick.AddListener([this] { ClosePanel(); });
+  top_ = BuildPassTop(panel, {.background = {0.20f, 0.14f, 0.38f, 1},
+                              .innerBanner = {0.32f, 0.22f, 0.55f, 1},
+                              .sliderBackground = {0.08f, 0.06f, 0.16f, 1},
+                              .fill = {0.98f, 0.78f, 0.2f, 1}});
+  auto& rt = *top_.rect;
+  top_.closeButton->onClick.AddListener([this] { ClosePanel(); });
   headerItemBuyButton = Btn("HeaderItemBuyButton", rt, {300, 100}, {-360, -420}, {0.96f, 0.70f, 0.18f, 1}, "PREMIUM");
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
@@ -202,13 +144,10 @@ void SeasonPassPanel::BuildTopPanel(ui::RectTransform& panel) {
 }
 
 void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {
-  auto* bottom = Obj("BottomPanel", panel, {0, 240});
-  auto& b = ui::Rt(*bottom);
-  b.SetAnchors({0, 0}, {1, 0});
-  b.SetPivot({0.5f, 0});
-  b.SetSizeDelta({0, 240});
-  bottomPanelCanvas = bottom->AddComponent<ui::Canvas>();
-  Img("Back", b, {0, 0}, {}, {0.16f, 0.12f, 0.30f, 1})->rectTransform().Stretch();
+  const PassBottom bar = BuildPassBottom(panel, {0.16f, 0.12f, 0.30f, 1});
+  auto* bottom = bar.bar;
+  auto& b = *bar.rect;
+  bottomPanelCanvas = bar.canvas;
   kravoPassPopup = Btn("KravoPassPopup", b, {420, 130}, {-250, 0}, {0.96f, 0.70f, 0.18f, 1}, "GET PREMIUM");
   seasonPassPanelActivateButton = bottom->AddComponent<SeasonPassActivateButton>();
   seasonPassPanelActivateButton->Build(b, "ActivateButton", {250, 0});
@@ -497,7 +436,7 @@ void SeasonPassPanel::SetUIItemsClickable(bool clickable) {
 }
 
 void SeasonPassPanel::SetCloseButtonEnable(bool enabled) {
-  closeButton->SetInteractable(enabled);
+  top_.closeButton->SetInteractable(enabled);
   seasonPassPanelActivateButton->SetButtonInteractable(enabled);
   newsContentPanelActivateButton->SetButtonInteractable(enabled);
 }
@@ -537,14 +476,14 @@ void SeasonPassPanel::EnableSeasonPassOpenButton(int32_t unclaimed, bool enabled
 
 void SeasonPassPanel::SetSeasonName(const std::string& name) {
   seasonName_ = name;
-  nameText->SetText(name);
+  top_.nameText->SetText(name);
 }
-void SeasonPassPanel::SetInnerBannerImage(const std::string& sprite) { innerBanner->SetSprite(sprite); }
+void SeasonPassPanel::SetInnerBannerImage(const std::string& sprite) { top_.innerBanner->SetSprite(sprite); }
 void SeasonPassPanel::SetSeasonPassTopPanelBackgroundImage(const std::string& sprite) {
-  topPanelBackground->SetSprite(sprite);
+  top_.background->SetSprite(sprite);
 }
 void SeasonPassPanel::SetSeasonPassTopPanelSliderBackgroundImage(const std::string& sprite) {
-  topPanelSliderBackground->SetSprite(sprite);
+  top_.sliderBackground->SetSprite(sprite);
 }
 void SeasonPassPanel::SetOuterBannerImage(const std::string& sprite) { hudButton_->SetBanner(sprite); }
 void SeasonPassPanel::SetSeasonPassButtonSliderBackgroundImage(const std::string& sprite) {
@@ -553,7 +492,7 @@ void SeasonPassPanel::SetSeasonPassButtonSliderBackgroundImage(const std::string
 
 void SeasonPassPanel::SetDateText(int64_t expirationDate) {
   const std::string text = SeasonPassRemainingText(expirationDate - core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds());
-  expirationDateText->SetText(text);
+  top_.expirationDateText->SetText(text);
   seasonPassBuyPanel_->SetTimerText(text);
 }
 
@@ -562,20 +501,20 @@ void SeasonPassPanel::SetSlider(int32_t min, int32_t max, int32_t tokens) {
   const float ratio = max == min ? 1.0f : static_cast<float>(tokens - min) / static_cast<float>(max - min);
   const std::string text = std::to_string(tokens - min) + "/" + std::to_string(max - min);
   hudButton_->SetSlider(ratio, text);
-  sliderText->SetText(text);
-  tokenSlider->SetValueWithoutNotify(ratio);
+  top_.sliderText->SetText(text);
+  top_.tokenSlider->SetValueWithoutNotify(ratio);
 }
 
 void SeasonPassPanel::SetLevelText(int32_t level) {
-  levelText->SetText(std::to_string(level));
+  top_.levelText->SetText(std::to_string(level));
   hudButton_->SetLevelText(std::to_string(level));
 }
 
 void SeasonPassPanel::SetSliderMax(int32_t maxLevel) {
   const std::string max = core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::MAX, "MAX");
-  tokenSlider->SetValueWithoutNotify(1);
-  sliderText->SetText(max);
-  levelText->SetText(std::to_string(maxLevel));
+  top_.tokenSlider->SetValueWithoutNotify(1);
+  top_.sliderText->SetText(max);
+  top_.levelText->SetText(std::to_string(maxLevel));
   hudButton_->SetSlider(1, max);
   hudButton_->SetLevelText(std::to_string(maxLevel));
 }
@@ -764,7 +703,7 @@ void SeasonPassPanel::OpenPanel(bool isShop) {
   panelOpen = true;
   SetCanvasesActive(!isShop);
   Show(panel_, true);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(true);
   seasonPassClaimIndicator->InitialAnimationPlay();
   Swipe(false);
   Show(topParticleCanvas, true);
@@ -784,7 +723,7 @@ void SeasonPassPanel::ClosePanel() {
   Swipe(true);
   if (seasonPassBuyPanelOpenedOutsideSeasonPass) return;
   SetCanvasesActive(false);
-  for (auto* c : {canvas, topPanelCanvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
+  for (auto* c : {canvas, top_.canvas, bottomPanelCanvas, bannerCanvas}) c->SetEnabled(false);
   panelOpen = false;
   Show(premiumGlowObject, false);
   Show(panel_, false);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "meta/progression/pass_interfaces.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "platform/engine/behaviour.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
@@ -185,11 +186,11 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   SeasonPassBuyPanel& buyPanel() const { return *seasonPassBuyPanel_; }
   SeasonPassClaimIndicator& claimIndicator() const { return *seasonPassClaimIndicator; }
   SeasonPassNextRewardIndicator* currentIndicator() const { return currentRewardIndicator; }
-  platform::ui::Button& closeButtonWidget() const { return *closeButton; }
+  platform::ui::Button& closeButtonWidget() const { return *top_.closeButton; }
   platform::ui::Button& claimAllButtonWidget() const { return *claimAllButton; }
   platform::ui::Button& openButtonWidget() const { return *openButton; }
   platform::ui::Image& sliderFill() const { return *sliderFill_; }
-  platform::ui::Slider& tokenSliderWidget() const { return *tokenSlider; }
+  platform::ui::Slider& tokenSliderWidget() const { return *top_.tokenSlider; }
   PassCelebration& tierAnimation() const { return *tierUnlockedAnimation; }
   const std::string& notificationShown() const { return notificationShown_; }
   int claimAllListeners() const;
@@ -244,7 +245,8 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   bool buttonsInitialized_ = false;
 
   platform::engine::GameObject* panel_ = nullptr;
-  platform::ui::Canvas *canvas = nullptr, *topPanelCanvas = nullptr, *bottomPanelCanvas = nullptr,
+  PassTop top_;
+  platform::ui::Canvas *canvas = nullptr, *bottomPanelCanvas = nullptr,
                        *bannerCanvas = nullptr, *rewardInformationCanvas = nullptr, *animationBlockerCanvas = nullptr;
   platform::ui::Image* animationBlockerImage = nullptr;
   platform::ui::ScrollRect* scrollRect = nullptr;
@@ -253,12 +255,9 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
                               *stageShineParent = nullptr;
   std::vector<SeasonPassNextRewardIndicator*> nextRewardIndicators;
   SeasonPassGrindItem *seasonPassGrindObjectFree = nullptr, *seasonPassGrindObjectPremium = nullptr;
-  platform::ui::Text *nameText = nullptr, *sliderText = nullptr, *levelText = nullptr, *expirationDateText = nullptr,
-                     *gemBoostText = nullptr, *notificationText = nullptr;
-  platform::ui::Slider* tokenSlider = nullptr;
-  platform::ui::Image *sliderFill_ = nullptr, *innerBanner = nullptr, *topPanelBackground = nullptr,
-                      *topPanelSliderBackground = nullptr, *emojiShopImage = nullptr;
-  platform::ui::Button *openButton = nullptr, *closeButton = nullptr, *headerItemBuyButton = nullptr,
+  platform::ui::Text *gemBoostText = nullptr, *notificationText = nullptr;
+  platform::ui::Image *sliderFill_ = nullptr, *emojiShopImage = nullptr;
+  platform::ui::Button *openButton = nullptr, *headerItemBuyButton = nullptr,
                        *kravoPassPopup = nullptr, *claimAllButton = nullptr, *confirmSkipYesButton = nullptr,
                        *confirmSkipNoButton = nullptr;
   SeasonPassHUDButton* hudButton_ = nullptr;

@@ -1,9 +1,12 @@
 // Building blocks of the season pass screens' looks (private to them).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "battle/screen/battle_art.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/base/math.h"
 #include "platform/engine/game_object.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace meta::progression::parts {
 
@@ -58,6 +62,29 @@ inline void Show(platform::engine::GameObject* o, bool shown) {
 template <class C>
 void Show(C* c, bool shown) {
   if (c) Show(&c->gameObject(), shown);
+}
+
+inline const char* RarityName(int32_t rarity) {
+  static constexpr const char* kNames[] = {"Common", "Rare", "Epic", "Legendary"};
+  return rarity >= 0 && rarity < 4 ? kNames[rarity] : "";
+}
+
+inline std::string CardIcon(int32_t rarity, bool hero) {
+  return std::string(hero ? "HeroCardIcon" : "CardIcon") + RarityName(rarity);
+}
+
+// `name` when the catalogue holds it, else the game's art of the content id
+// `fallbackId` (its own picture or its group's); "" without any art loaded.
+inline std::string Pictured(platform::ui::Image& image, const std::string& name, std::string_view fallbackId) {
+  const auto& sprites = platform::ui::UiSystem::Of(image.runtime()).sprites();
+  if (!name.empty() && sprites.Find(name)) return name;
+  return battle::screen::ArtSprite(sprites, fallbackId);
+}
+
+// The picture's own size; the authored size while the picture is not loaded.
+inline platform::Vector2 NaturalSize(platform::ui::Image& image, platform::Vector2 authored) {
+  const auto* s = platform::ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
+  return s ? s->size() : authored;
 }
 
 inline platform::tween::TweenRunner& Tweens() { return platform::engine::Runtime::Current()->tweens(); }

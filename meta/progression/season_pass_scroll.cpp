@@ -8,6 +8,7 @@
 #include "core/emoji_list.h"
 #include "meta/progression/season_pass_panel.h"
 #include "meta/progression/season_pass_parts.h"
+#include "meta/progression/season_pass_road_parts.h"
 #include "meta/progression/season_pass_ui_item.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/ui/canvas.h"
@@ -31,11 +32,6 @@ std::string Localized(core::LocalizedStringEnum key, std::string_view fallback,
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, caseType);
 }
 
-Vector2 NaturalSize(ui::Image& image, Vector2 authored) {
-  const auto* s = ui::UiSystem::Of(image.runtime()).sprites().Find(image.sprite());
-  return s ? s->size() : authored;
-}
-
 constexpr Vector2 kBannerIcon{150, 150};
 
 }  // namespace
@@ -45,46 +41,17 @@ constexpr Vector2 kBannerIcon{150, 150};
 void SeasonPassPanel::SnapToIndex(int32_t index, float duration, float delay, tw::Ease ease, float extraOffset,
                                   std::function<void()> onComplete) {
   if (index < 0 || index >= rowsInUse_) return;
-  auto& viewport = *scrollRect->viewport;
-  // The row's distance from the centre point, in the content's parent space.
-  const float distance = viewport.ScreenToLocal(row(index).rectTransform().LocalToScreenPoint({0, 0})).y -
-                         viewport.ScreenToLocal(centerPoint->LocalToScreenPoint({0, 0})).y;
-  ui::RectTransform* content = scrollViewContent;
-  snap_.Kill();
-  snapDelay_.Kill();
-  platform::engine::Ref<SeasonPassPanel> self(this);
-  auto move = [self, content, distance, duration, ease](float offset, std::function<void()> done) {
-    auto* s = self.get();
-    if (!s) return;
-    const float target = content->anchoredPosition().y - distance + offset;
-    // Tweened on the content itself, so the tween dies with it.
-    s->snap_ = ui::TweenAnchorPos(*content, {content->anchoredPosition().x, target}, duration)
-                   .SetEase(ease)
-                   .OnComplete(std::move(done));
-  };
-  if (delay != 0) {
-    scrollRect->elasticity = 0.3f;
-    SetUIItemsClickable(false);
-    SetCloseButtonEnable(false);
-    snapDelay_ = Tweens()
-                     .DelayedCall(delay,
-                                  [self, move, extraOffset, onComplete] {
-                                    move(extraOffset, [self, onComplete] {
-                                      auto* s = self.get();
-                                      if (!s) return;
-                                      s->SetUIItemsClickable(true);
-                                      s->SetCloseButtonEnable(true);
-                                      s->scrollRect->elasticity = 0.1f;
-                                      if (onComplete) onComplete();
-                                    });
-                                  })
-                     .SetUnscaled();
-    return;
-  }
-  scrollRect->elasticity = 0;
-  move(0, [self] {
-    if (auto* s = self.get()) s->scrollRect->elasticity = 0.1f;
-  });
+  SnapPassRow(this, *scrollRect, *scrollViewContent, row(index).rectTransform(), *centerPoint, snap_, snapDelay_,
+              {.duration = duration,
+               .delay = delay,
+               .ease = ease,
+               .extraOffset = extraOffset,
+               .onComplete = std::move(onComplete),
+               .unscaledDelay = true},
+              [this](bool on) {
+                SetUIItemsClickable(on);
+                SetCloseButtonEnable(on);
+              });
 }
 
 void SeasonPassPanel::CullRows() {
