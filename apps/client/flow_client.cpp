@@ -352,8 +352,10 @@ class Autoplay {
     bool watchAds = false;
     // The journey's match is an event's ("random-deck": from its panel
     // after the draft; "challenge": from the run entered on the events
-    // page), surrendered once it plays.
+    // page), surrendered once it plays unless `noSurrender`. A "challenge"
+    // journey with no match to play shows the run's panel and ends.
     std::string eventMatch;
+    bool noSurrender = false;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -364,7 +366,7 @@ class Autoplay {
         launch_(launch),
         serverMatch_(std::move(serverMatch)),
         result_(std::move(result)) {
-    eventsVisit_.playMatch = result_.eventMatch == "challenge";
+    eventsVisit_.playMatch = result_.eventMatch == "challenge" && matches_ > 0;
   }
 
   // Returns an exit code once the journey is over.
@@ -421,13 +423,13 @@ class Autoplay {
       MenuLayoutVisit();
       LanguageChoiceVisit();
       // The chest a match put into a slot is opened before the journey ends.
-      if (played_ >= matches_ && !chestVisit_.pending()) return 0;
+      if (played_ >= matches_ && !chestVisit_.pending() && !ChallengePanelPending()) return 0;
       inMenu_ = true;
     }
     if (invitationSent_ && scene == ::client::kMainMenuScene) InvitationAnswerFrame();
     if (scene != ::client::kMainMenuScene) invitationSent_ = false;
     if (inMenu_ && scene == ::client::kMainMenuScene) StartMatch();
-    if (inMenu_ && played_ >= matches_ && !chestVisit_.pending()) return 0;
+    if (inMenu_ && played_ >= matches_ && !chestVisit_.pending() && !ChallengePanelPending()) return 0;
     const bool matchScene = scene == ::client::kPvpScene || scene == ::client::kCoopScene;
     if (scene == ::client::kCoopScene) {
       DeckSelectionFrame();
@@ -801,6 +803,10 @@ class Autoplay {
   // Once per run: the events page, a challenge's panel and a run entered
   // with its deck saved, then back to the battle page.
   bool EventsPageVisit() { return eventsVisit_.Frame(Step, result_.shot); }
+  // A challenge journey with no match to play ends once the run's panel has shown.
+  bool ChallengePanelPending() const {
+    return result_.eventMatch == "challenge" && matches_ == 0 && !eventsVisit_.done();
+  }
   // Once per run: the battle page's top bar, co-op counter and chest button
   // read and pictured, then the tab bar to the shop and back. True while it
   // takes the frame.
@@ -982,7 +988,8 @@ class Autoplay {
     return eventMatchId_ == "random_kravo" ? "random-deck match" : "challenge match";
   }
 
-  // The event's match: surrendered as soon as it plays (its question, then Yes).
+  // The event's match: surrendered as soon as it plays (its question, then
+  // Yes), unless it is played out.
   void SurrenderFrame(const battle::screen::ShownMatch* match) {
     if (eventMatch_ != EventMatch::Started || surrendered_) return;
     // The deck the match server plays, as its battle data shows it.
@@ -994,6 +1001,7 @@ class Autoplay {
       for (const auto& unit : manager->userBattleDeck) deck += " " + unit.id;
       Step(fmt::format("{}: playing deck {} at level {}", EventMatchName(), deck, manager->userBattleDeck.front().rankLevel));
     }
+    if (result_.noSurrender) return;
     if (::client::IsShown("SurrenderPopUpPanel")) {
       if (::client::PressButton("SurrenderPopUpPanel/Body/Yes")) {
         surrendered_ = true;
@@ -1351,8 +1359,9 @@ class Autoplay {
     if (SeasonPassVisit()) return;
     if (RewardPopupsVisit()) return;
     if (chestVisit_.Frame(Step)) return;
-    if (played_ >= matches_) return;  // the journey's last chest is being opened
+    if (played_ >= matches_ && !ChallengePanelPending()) return;  // the journey's last chest is being opened
     if (EventsPageVisit()) return;
+    if (played_ >= matches_) return;
     if (BattlePageVisit()) return;
     if (RandomDeckVisit()) return;
     if (LeaderboardVisit()) return;
@@ -2213,7 +2222,8 @@ int RunFlowClient(const FlowClientArgs& args) {
                        Autoplay::Result{args.holdResultSeconds,
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
                                         takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
-                                        args.watchAds, matchmaking ? args.eventMatch : std::string()});
+                                        args.watchAds, matchmaking ? args.eventMatch : std::string(),
+                                        args.noSurrender});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 

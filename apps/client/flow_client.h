@@ -50,7 +50,12 @@ struct FlowClientArgs {
   // surrendered once it plays ("random-deck": from its panel after the
   // draft; "challenge": the run entered on the events page); the next menu
   // prints the run the backend recorded. Empty: the battle button's match.
+  // "challenge" with no match to play (matches 0) opens the run's panel on
+  // the events page, prints what it shows and ends there.
   std::string eventMatch;
+  // With eventMatch: the event's match is played out by the scripted player
+  // instead of surrendered.
+  bool noSurrender = false;
   // With autoplay: pictures (PNG) of the co-op deck offer once its countdown
   // runs ("deck_selection.png") and of the result panel at the end of its
   // hold ("result.png") are written to this folder.

@@ -109,17 +109,19 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       std::string list;
       meta::liveops::GameModeEventMenuObject* challenge = nullptr;
       bool challengePlaying = false;
+      const std::string lastOpened = meta::liveops::LastEnteredEvent();
       for (const auto& id : page->ShownEntries()) {
         for (auto* e : page->gameModeEventMenuObjects) {
           if (e->eventId != id || !e->gameObject().activeSelf()) continue;
           list += fmt::format("{}{} ({}{})", list.empty() ? "" : ", ", ::client::TextAt(PathOf(e->eventNameText->gameObject())),
                               id, e->isNonTimedEvent ? "" : ", " + e->remainingTimerText->text());
           if (e->isNonTimedEvent || e->isUpcomingEvent) continue;
-          // The first started challenge the player is not playing yet, else the first one.
+          // The first started challenge the player is not playing yet, else
+          // the one whose panel was opened last, else the first one.
           auto* user = core::User::Instance();
           auto run = user ? user->ChallengeGameModeEvents.find(id) : decltype(user->ChallengeGameModeEvents.find(id))();
           const bool playing = user && run != user->ChallengeGameModeEvents.end() && run->second.currentState != 0;
-          if (!challenge || (!playing && challengePlaying)) {
+          if (!challenge || (!playing && challengePlaying) || (playing && challengePlaying && id == lastOpened)) {
             challenge = e;
             challengePlaying = playing;
           }
@@ -150,9 +152,9 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       const auto b = panel->joinButtons();
       using Screen = meta::liveops::GameModeEventInfoPanel::Screen;
       const auto screen = panel->screen();
-      step(fmt::format("challenge panel: {}, {}, {}{}", panel->currentEventIdCached,
+      step(fmt::format("challenge panel: {}, {}, {}{}, reward bar {:.2f}", panel->currentEventIdCached,
                        screen == Screen::Playing ? "playing" : screen == Screen::FinishedRun ? "finished run" : "waiting",
-                       panel->timerText(), panel->winsText().empty() ? "" : ", " + panel->winsText()));
+                       panel->timerText(), panel->winsText().empty() ? "" : ", " + panel->winsText(), panel->fill()));
       if (screen == Screen::Playing) return back();
       const std::string buttons = PathOf(panel->gemButton()->gameObject().transform().parent()->gameObject());
       if (b.freeTicket) PressButton(buttons + "/JoinWithFreeTicketButton");

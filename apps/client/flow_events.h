@@ -30,6 +30,7 @@ class EventsPageVisitor {
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
   const std::string& matchEventId() const { return matchEventId_; }
+  bool done() const { return state_ == State::Seen; }
 
   bool playMatch = false;
 

@@ -12,7 +12,7 @@
 //
 // With --flow it runs the phone's whole flow instead (see flow_client.h):
 //   mtd_client --flow [--headless] [--backend URL] [--social URL] [--matchmaking URL] [--player-data DIR]
-//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--watch-ads] [--event-match random-deck|challenge] [--shots DIR]]
+//              [--autoplay [--matches N] [--invite | --accept-invitation] [--hold-result S] [--watch-ads] [--event-match random-deck|challenge [--no-surrender]] [--shots DIR]]
 //              [--coop] [--no-tutorial] [--stepped] [--timeout S]
 // Without --backend a local backend runs inside the program.
 //
@@ -254,10 +254,15 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 600.0));
   app.add_flag("--watch-ads", flowArgs.watchAds,
                "with --autoplay: watch the match-end advert where it is offered instead of closing the result");
-  app.add_option("--event-match", flowArgs.eventMatch,
-                 "with --autoplay and --matchmaking: play an event's match instead of the battle button's, surrendered: "
-                 "the random deck's after its draft, or the challenge run's entered on the events page")
-      ->check(CLI::IsMember({"random-deck", "challenge"}));
+  auto* eventMatch =
+      app.add_option("--event-match", flowArgs.eventMatch,
+                     "with --autoplay and --matchmaking: play an event's match instead of the battle button's, "
+                     "surrendered: the random deck's after its draft, or the challenge run's entered on the events "
+                     "page (with --matches 0: only the run's panel is shown)")
+          ->check(CLI::IsMember({"random-deck", "challenge"}));
+  app.add_flag("--no-surrender", flowArgs.noSurrender,
+               "with --event-match: play the event's match out instead of surrendering it")
+      ->needs(eventMatch);
   app.add_option("--shots", flowArgs.shotsFolder,
                  "with --autoplay: write PNG pictures of the co-op deck offer and the result panel to this folder");
   bool noContent = false;

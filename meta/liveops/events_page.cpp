@@ -58,17 +58,17 @@ void SetLong(platform::SettingsStore& store, const std::string& key, int64_t val
   store.SetInt(key + "_highBits", static_cast<int32_t>(static_cast<uint32_t>(bits >> 32)));
 }
 
-std::string LastEnteredEvent() {
-  if (auto* prefs = core::PrefsManager::Instance()) return prefs->GetString(core::PrefsManager::LAST_ENTERED_EVENT);
-  return platform::engine::Runtime::Current()->settings().GetString(core::PrefsManager::LAST_ENTERED_EVENT);
-}
-
 void Locked(FloatingTextName name, const std::string& text = {}) {
   FloatingTextManager::ShowFloatingText(name, text);
   client::parts::Sound("error", true);
 }
 
 }  // namespace
+
+std::string LastEnteredEvent() {
+  if (auto* prefs = core::PrefsManager::Instance()) return prefs->GetString(core::PrefsManager::LAST_ENTERED_EVENT);
+  return platform::engine::Runtime::Current()->settings().GetString(core::PrefsManager::LAST_ENTERED_EVENT);
+}
 
 // ---- Entry ----
 

@@ -164,6 +164,9 @@ class GameModeEventsManager final : public platform::engine::Behaviour {
   platform::ui::RectTransform* viewport_ = nullptr;
 };
 
+// The event whose panel the player opened last, as the device keeps it.
+std::string LastEnteredEvent();
+
 // The page under the strip's events page and its panels under `overlay`.
 GameModeEventsManager& BuildEventsPage(platform::engine::Runtime& runtime, meta::economy::FlowSource flow,
                                        platform::ui::RectTransform& page, platform::ui::RectTransform& overlay,

@@ -12,12 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "backend/local/local_backend.h"
+#include "backend/local/sqlite_db.h"
 #include "tests/network/match/process_support.h"
 #include "tests/support/backend/backend_world.h"
 #include "network/matchmaking/local/matchmaking_stand_in.h"
@@ -225,49 +227,110 @@ TEST_F(FlowServerMatchTest, TheRandomDeckMatchPlaysTheDraftedDeckAndTheBackendRe
   EXPECT_EQ(MenuTrophies(out), (std::vector<int>{200, 200})) << out;
 }
 
-// A player in arena 5, where the challenges open: the fixture's finished
-// Valentines run entered again for gems on the events page with a new deck,
-// the challenge's event search, the match server playing that deck at the
-// challenge's card level, and the server's event report recorded on the
-// new run.
-class ChallengePlayerTest : public FlowServerMatchTest {
+// Two players in arena 5, where the challenges open: each enters the
+// fixture's finished Valentines run again for gems on the events page with a
+// new deck, and their challenge searches meet on one match server (no bot
+// match within the minute), which plays each run's deck at the challenge's
+// card level. One surrenders; the other plays on and wins, and the backend
+// records both on their runs. The winner's reloaded menu shows the win, and
+// so does the run's panel once its phone is started again.
+class ChallengePlayersTest : public FlowServerMatchTest {
   void EditPlayer(nlohmann::json& player) const override {
     player["trophy"] = 1400;
     player["highest_trophy"] = 1400;
   }
+  double BotWaitSeconds() const override { return 60; }
 };
 
-TEST_F(ChallengePlayerTest, TheChallengeMatchPlaysTheRunsDeckAndTheBackendRecordsTheRun) {
-  auto client = Client("phone", {"--event-match", "challenge"});
-  ASSERT_EQ(client->Wait(600), 0) << client->Output() << supervisor_->Output();
-  const std::string out = client->Output();
-  size_t at = 0;
-  for (const char* step : {"step: challenge entered with gem", "step: challenge deck saved, panel playing",
-                           "step: challenge match: battle button, valentines_challenge", "step: challenge match: playing deck ",
-                           "step: challenge match: surrendered", "step: result closed", "step: main menu again",
-                           "step: challenge match: recorded 0 wins, 1 losses, score 0; state 2"}) {
-    at = out.find(step, at);
-    ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+TEST_F(ChallengePlayersTest, TheChallengeMatchPlaysEachRunsDeckAndTheWinShowsAfterTheReloadAndARestart) {
+  auto loser = Client("phone-a", {"--event-match", "challenge"});
+  auto winner = Client("phone-b", {"--event-match", "challenge", "--no-surrender"});
+  ASSERT_EQ(loser->Wait(600), 0) << loser->Output() << supervisor_->Output();
+  ASSERT_EQ(winner->Wait(600), 0) << winner->Output() << supervisor_->Output();
+  // By user id, as the menus name them: whether the player won, and the
+  // score its reloaded menu shows.
+  std::map<std::string, std::pair<bool, int>> menus;
+  std::string winnerId;
+  for (const auto* phone : {loser.get(), winner.get()}) {
+    const std::string out = phone->Output();
+    const bool wins = phone == winner.get();
+    // The loser surrenders once the match plays; the winner never does.
+    const char* surrender = wins ? "step: challenge match: playing deck " : "step: challenge match: surrendered";
+    size_t at = 0;
+    for (const char* step : {"step: challenge entered with gem", "step: challenge deck saved, panel playing",
+                             "step: challenge match: battle button, valentines_challenge",
+                             "step: challenge match: playing deck ", surrender, "step: result closed",
+                             "step: main menu again",
+                             wins ? "step: challenge match: recorded 1 wins, 0 losses, score "
+                                  : "step: challenge match: recorded 0 wins, 1 losses, score "}) {
+      at = out.find(step, at);
+      ASSERT_NE(at, std::string::npos) << "missing, or out of order: " << step << "\n" << out;
+    }
+    if (wins) {
+      EXPECT_EQ(out.find("step: challenge match: surrendered"), std::string::npos) << out;
+    }
+    EXPECT_EQ(out.find("step: battle button"), std::string::npos) << out;
+    EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
+    static const std::regex played(R"(step: challenge match: playing deck [^\n]+ at level (\d+))");
+    std::smatch p;
+    ASSERT_TRUE(std::regex_search(out, p, played)) << out;
+    EXPECT_EQ(p[1], "7");
+    EXPECT_EQ(MenuTrophies(out), (std::vector<int>{1400, 1400})) << out;
+    static const std::regex user(R"(step: main menu after [^\n]*\(([^)\n]+)\))");
+    std::smatch u;
+    ASSERT_TRUE(std::regex_search(out, u, user)) << out;
+    static const std::regex record(R"(step: challenge match: recorded \d+ wins, \d+ losses, score (\d+); state 2\n)");
+    std::smatch r;
+    ASSERT_TRUE(std::regex_search(out, r, record)) << out;
+    menus[u[1]] = {wins, std::stoi(r[1])};
+    if (wins) winnerId = u[1];
   }
-  EXPECT_EQ(out.find("step: battle button"), std::string::npos) << out;
-  EXPECT_EQ(out.find("error popup"), std::string::npos) << out;
-  static const std::regex played(R"(step: challenge match: playing deck [^\n]+ at level (\d+))");
-  std::smatch p;
-  ASSERT_TRUE(std::regex_search(out, p, played)) << out;
-  EXPECT_EQ(p[1], "7");
-  size_t events = 0, pvp = 0;
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_GT(menus[winnerId].second, 0);
+  // One report for each player on its run, the winner's a win with its
+  // score; none for PvP.
+  std::map<std::string, std::pair<bool, int>> reported;
+  size_t pvp = 0;
   for (const auto& r : backend_->ServerReports()) {
     const auto report = nlohmann::json::parse(r, nullptr, false);
     const std::string route = report.value("route", "");
     pvp += route == "/api/user/server/endgame/pvp";
     if (route != "/api/user/server/event/update-record") continue;
-    ++events;
     EXPECT_EQ(report["body"].value("event_id", ""), "valentines_challenge");
-    EXPECT_FALSE(report["body"].value("is_win", true));
+    const auto& body = report["body"];
+    EXPECT_TRUE(
+        reported.emplace(body.value("user_id", ""), std::pair{body.value("is_win", false), body.value("game_score", -1)})
+            .second)
+        << r;
   }
-  EXPECT_EQ(events, 1u);
+  EXPECT_EQ(reported, menus);
   EXPECT_EQ(pvp, 0u);
-  EXPECT_EQ(MenuTrophies(out), (std::vector<int>{1400, 1400})) << out;
+  // The stored runs.
+  {
+    backend::local::SqliteDb db(folder_ + "/backend.sqlite");
+    for (const auto& [id, menu] : menus) {
+      const auto& [wins, score] = menu;
+      const auto rows = db.Query("SELECT player FROM accounts WHERE id=?", {id});
+      ASSERT_EQ(rows.size(), 1u) << id;
+      const auto run = nlohmann::json::parse(rows[0][0])["event_data"]["valentines_challenge"];
+      EXPECT_EQ(run["state"], 2) << run;
+      EXPECT_EQ(run["current_record"], (nlohmann::json{{"win", wins ? 1 : 0}, {"loss", wins ? 0 : 1}})) << run;
+      EXPECT_EQ(run["game_score"], score) << run;
+    }
+  }
+  // Started again on its stored session, the winner's phone opens the run's
+  // panel on the events page: one win of its rewards, the bar that far.
+  auto again = Client("phone-b", {"--event-match", "challenge", "--matches", "0"});
+  ASSERT_EQ(again->Wait(600), 0) << again->Output() << supervisor_->Output();
+  const std::string out = again->Output();
+  EXPECT_NE(out.find("step: main menu after "), std::string::npos) << out;
+  EXPECT_NE(out.find("(" + winnerId + ")"), std::string::npos) << out;
+  EXPECT_EQ(out.find("step: challenge entered"), std::string::npos) << out;
+  EXPECT_EQ(out.find("step: challenge match: battle button"), std::string::npos) << out;
+  static const std::regex panel(R"(step: challenge panel: valentines_challenge, playing, [^\n]*, WINS:1/(\d+), reward bar ([0-9.]+))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, panel)) << out;
+  EXPECT_NEAR(std::stod(m[2]), 1.0 / std::stoi(m[1]), 0.01) << m[0];
 }
 
 // The match-end advert on the phone's real path, for a player past the
