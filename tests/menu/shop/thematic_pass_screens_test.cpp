@@ -30,6 +30,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/widgets.h"
 #include "tests/menu/shop/login_test_world.h"
+#include "tests/support/log_capture.h"
 
 namespace menu::shop {
 namespace {
@@ -40,18 +41,7 @@ using S = RewardState;
 
 constexpr const char* kState = "'$.event_data.winter_festival.";
 
-struct LogCapture {
-  LogCapture() {
-    id = platform::log::AddListener([this](platform::log::Level, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~LogCapture() { platform::log::RemoveListener(id); }
-  int Count(const std::string& part) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                           [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-  }
-  std::vector<std::string> lines;
-  int id = 0;
-};
+using test_support::LogCapture;
 
 // The shell and the event's screens over the signed-up player's themed
 // state; `state` holds SQLite json_set pairs applied before a second login.

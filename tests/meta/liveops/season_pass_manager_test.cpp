@@ -29,6 +29,7 @@
 #include "platform/ui/widgets.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/core/doubles.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
@@ -49,19 +50,7 @@ PassReward Reward(int32_t tokens, int32_t type, int32_t amount = 10) {
   return r;
 }
 
-// Logged warnings for the length of a test.
-struct LogCapture {
-  LogCapture() {
-    id = platform::log::AddListener([this](platform::log::Level, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~LogCapture() { platform::log::RemoveListener(id); }
-  int Count(const std::string& part) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                           [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-  }
-  std::vector<std::string> lines;
-  int id = 0;
-};
+using test_support::LogCapture;
 
 // ---- The screen and the pass without a backend ----
 

@@ -20,6 +20,7 @@
 #include "platform/base/settings_store.h"
 #include "platform/task/awaitables.h"
 #include "tests/client/flow_world.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -29,18 +30,7 @@ namespace {
 using nlohmann::json;
 using S = RewardState;
 
-struct LogCapture {
-  LogCapture() {
-    id = platform::log::AddListener([this](platform::log::Level, std::string_view m) { lines.emplace_back(m); });
-  }
-  ~LogCapture() { platform::log::RemoveListener(id); }
-  int Count(const std::string& part) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                           [&](const std::string& l) { return l.find(part) != std::string::npos; }));
-  }
-  std::vector<std::string> lines;
-  int id = 0;
-};
+using test_support::LogCapture;
 
 // ---- Recording views ----
 
