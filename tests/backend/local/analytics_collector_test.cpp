@@ -69,10 +69,14 @@ TEST_F(AnalyticsCollectorTest, SignedBatchesArriveInOrderWithRisingIndex) {
   runtime->RaiseAppEvent({platform::engine::AppEventKind::Focus, false});
   ASSERT_TRUE(BatchesArrive(2));
   const auto batches = backend->analytics().Batches();
-  EXPECT_EQ(batches[0].eventNames, (std::vector<std::string>{"app_start", "orvane_user_data_call"}));
-  // The registration's answer may come before or after the first batch went.
-  auto second = batches[1].eventNames;
-  if (!second.empty() && second.front() == "orvane_user_data_success") second.erase(second.begin());
+  // The registration's answer may come before or after the first batch
+  // went: its event is in one of the two, once.
+  auto first = batches[0].eventNames, second = batches[1].eventNames;
+  const std::string success = "orvane_user_data_success";
+  const bool inFirst = !first.empty() && first.back() == success;
+  if (inFirst) first.pop_back();
+  if (!inFirst && !second.empty() && second.front() == success) second.erase(second.begin());
+  EXPECT_EQ(first, (std::vector<std::string>{"app_start", "orvane_user_data_call"}));
   EXPECT_EQ(second, (std::vector<std::string>{"page_view", "app_unfocus"}));
   // The start's registration took number 1, on its own path.
   const auto registrations = backend->analytics().Bodies("/user/android");
