@@ -149,7 +149,9 @@ class FlowProgramTest : public ::testing::Test {
 };
 
 TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
+  const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(Run("--matches 1"), 0) << Output();
+  const auto journeyMinutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - started);
   // The tutorial set's consent, then the full set's, before the menu.
   ExpectInOrder({"step: licence accepted", "step: login options: play as guest", "step: download popup",
                  "step: download popup", "step: main menu after", "step: battle button", "step: result closed",
@@ -318,9 +320,10 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_NE(Output().find("step: quest screen career tab: career, Current Chapter, 3 quest rows"), std::string::npos);
   EXPECT_EQ(backend_->analytics().Refused(), 0);
   // The fixture's shop day has ended: each menu's shop asks for the new day
-  // once, then waits, since the answer's day has ended too.
+  // once, then waits a minute before asking again, since the answer's day
+  // has ended too (a slow build's journey lasts minutes).
   EXPECT_GE(backend_->CountRequests("/api/user/sync/shop"), 1u);
-  EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u);
+  EXPECT_LE(backend_->CountRequests("/api/user/sync/shop"), 2u + static_cast<size_t>(journeyMinutes.count()));
   // The currencies of the last menu of this start ("gold G, gems N").
   std::string currencies;
   {
