@@ -128,9 +128,8 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   const int64_t start = NowMs();
   copy_.lobbyDataVersion = version;
   // The reply is moved out of the finished request (this is its only
-  // reader); the envelope's tree is freed as soon as the copy has its own
-  // (ordered, in the envelope's sorted key order), so the document is held
-  // once while it is applied.
+  // reader) and into the copy's ordered tree part by part, so the document
+  // is held once.
   Reply reply = co_await http_.GetAllLobbyDataRequest(version);
   if (!reply.ok()) co_return false;
   auto settle = platform::task::NextFrame();
@@ -138,9 +137,7 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   bool applied = false;
   std::string error;
   try {
-    nlohmann::ordered_json answer(reply.value);
-    nlohmann::json().swap(reply.value);
-    auto apply = copy_.ApplyAnswer(std::move(answer), NowMs() - start);
+    auto apply = copy_.ApplyAnswer(TakeOrdered(std::move(reply.value)), NowMs() - start);
     applied = co_await apply;
   } catch (const std::exception& e) {
     error = e.what();
