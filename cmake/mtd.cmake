@@ -37,6 +37,14 @@ if(MTD_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Each function and object in a section of its own, so that the programs
+# linked with --gc-sections (the match server, mtd_sim) drop every one they
+# never reference, and the hot-text order (cmake/hot_text.cmake) can move
+# single functions.
+if(NOT MTD_SANITIZE AND NOT MTD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
+
 # mtd_library(<name> SOURCES ... [DEPS ...])
 # A static library; headers are included from the project root
 # ("platform/engine/runtime.h").
@@ -103,4 +111,24 @@ function(mtd_fuzz name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY MTD_FUZZ_TARGETS ${name})
+endfunction()
+
+# mtd_hot_text(<target>)
+# For the programs that run many to a machine (the match server, and mtd_sim
+# linked as it is): the code a match runs is linked first and together
+# (cmake/hot_text.ld, an INSERT script the GNU linker adds to its own), so it
+# fills a third of the text's pages instead of touching nearly all of them;
+# the linker's map is written beside the program (<program>.map), from which
+# scripts/hot-text makes the order anew. Not under the sanitizers or
+# without function sections, where the names it lists do not exist.
+function(mtd_hot_text target)
+  if(MTD_SANITIZE OR MTD_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(order ${PROJECT_SOURCE_DIR}/cmake/hot_text.ld)
+  target_link_options(${target} PRIVATE "LINKER:-Map,$<TARGET_FILE:${target}>.map")
+  if(EXISTS ${order})
+    target_link_options(${target} PRIVATE "LINKER:-T,${order}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
 endfunction()

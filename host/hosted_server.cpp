@@ -144,7 +144,9 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
   gamelift_->serverPort = static_cast<uint16_t>(options_.listenPort);
   serverClient_->unitIds = options_.content.unitIds;
   serverClient_->heroIds = options_.content.heroIds;
-  serverClient_->onConfigurationApplied = [this](const nlohmann::json& document) { UseConfiguration(document); };
+  serverClient_->onConfigurationApplied = [this](const nlohmann::ordered_json& document) {
+    UseConfiguration(document);
+  };
   gamelift_->botDeck = [this]() -> std::optional<GameliftServer::BotDeckView> {
     const battle::flow::BaseGameManager* m = report_ ? report_->manager : nullptr;
     if (!m) return std::nullopt;
@@ -208,7 +210,7 @@ std::optional<network::match::MatchData> HostedServer::TakeMatchData() {
 // The match plays the configuration it was given: units, heroes, spawner,
 // bosses, modifiers and bot decks from the copy, the enemy files from the
 // data folder. A copy that cannot make a match keeps the last good content.
-void HostedServer::UseConfiguration(const nlohmann::json& document) {
+void HostedServer::UseConfiguration(const nlohmann::ordered_json& document) {
   if (contentTaken_ || !options_.dataContent) return;
   auto content = std::make_unique<battle::bot::BotMatchContent>();
   content->match.enemyTemplates = options_.dataContent->match.enemyTemplates;

@@ -69,7 +69,7 @@ class HostedServer final : public network::match::MatchServerHost {
   class Report;
   class Session;
   void End(int code);
-  void UseConfiguration(const nlohmann::json& document);
+  void UseConfiguration(const nlohmann::ordered_json& document);
 
   HostedServerOptions options_;
   platform::engine::Dispatcher dispatcher_;

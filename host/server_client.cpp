@@ -39,7 +39,7 @@ bool IsTrue(const bool& v) { return v; }
 
 ServerClient::ServerClient(ServerHTTPManager& http, std::filesystem::path cacheFolder)
     : http_(http), lobbyData_(std::move(cacheFolder)) {
-  copy_.onApplied = [this](const nlohmann::json& document) {
+  copy_.onApplied = [this](const nlohmann::ordered_json& document) {
     if (onConfigurationApplied) onConfigurationApplied(document);
   };
 }
@@ -128,7 +128,8 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   const int64_t start = NowMs();
   copy_.lobbyDataVersion = version;
   // The reply is moved out of the finished request (this is its only
-  // reader), so the document is held once.
+  // reader) and into the copy's ordered tree part by part, so the document
+  // is held once.
   Reply reply = co_await http_.GetAllLobbyDataRequest(version);
   if (!reply.ok()) co_return false;
   auto settle = platform::task::NextFrame();
@@ -136,7 +137,7 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   bool applied = false;
   std::string error;
   try {
-    auto apply = copy_.ApplyAnswer(std::move(reply.value), NowMs() - start);
+    auto apply = copy_.ApplyAnswer(TakeOrdered(std::move(reply.value)), NowMs() - start);
     applied = co_await apply;
   } catch (const std::exception& e) {
     error = e.what();

@@ -70,7 +70,7 @@ class ServerClient final : public SessionBackend,
   // The match server's content tables, written from the configuration copy.
   backend::lobby::LobbyTables& tables() { return tables_; }
   // Runs with the copy's document each time all its sections were written.
-  std::function<void(const nlohmann::json& document)> onConfigurationApplied;
+  std::function<void(const nlohmann::ordered_json& document)> onConfigurationApplied;
 
   // The unit and hero ids by index, which the bot decks' indexes follow.
   std::vector<std::string> unitIds, heroIds;

@@ -119,6 +119,29 @@ Reply ReadResult(const std::string& content) {
   return r;
 }
 
+nlohmann::ordered_json TakeOrdered(json&& tree) {
+  nlohmann::ordered_json to;
+  if (tree.is_object()) {
+    to = nlohmann::ordered_json::object();
+    auto& from = tree.get_ref<json::object_t&>();
+    while (!from.empty()) {
+      auto node = from.extract(from.begin());
+      to.emplace(node.key(), TakeOrdered(std::move(node.mapped())));
+    }
+  } else if (tree.is_array()) {
+    to = nlohmann::ordered_json::array();
+    auto& from = tree.get_ref<json::array_t&>();
+    to.get_ref<nlohmann::ordered_json::array_t&>().reserve(from.size());
+    for (auto& item : from) to.push_back(TakeOrdered(std::move(item)));
+  } else if (tree.is_string()) {
+    to = std::move(tree.get_ref<std::string&>());
+  } else {
+    to = tree;  // numbers keep their kind (signed, unsigned, floating), and booleans, null, binary
+  }
+  tree = nullptr;
+  return to;
+}
+
 ServerHTTPManager::ServerHTTPManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http)
     : runtime_(runtime), http_(http) {
   customProp_["account_id"] = json{{"string_value", ""}};

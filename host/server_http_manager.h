@@ -66,6 +66,10 @@ struct Reply {
 // The envelope rule over a 2xx body: "success" true gives "data", false
 // gives "message"; anything else is no answer.
 Reply ReadResult(const std::string& content);
+// The same tree as an ordered one (keys in the sorted order they had),
+// built by moving: each part of `tree` is freed once it is copied, so a
+// megabytes-large payload is not held twice. `tree` is left null.
+nlohmann::ordered_json TakeOrdered(nlohmann::json&& tree);
 // A leader-bot reply's payload: the empty profile when it is not an object
 // or has no "id"; an error when a required value is missing.
 platform::Result<battle::bot::LeaderBot> ParseLeaderBotData(const nlohmann::json& data);

@@ -8,6 +8,9 @@
 // - BM_WarmAllocation: POST /allocations to the supervisor with a warm pool
 //   (the answer, and until the server's session is ready).
 // - BM_ColdStart: a match server from its start until it reports ready.
+//
+// MTD_BENCH_SERVER runs another build of the match server (to compare two
+// builds in one run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -26,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/net/match_programs.h"
 #include "platform/net/free_ports.h"
 #include "backend/local/local_backend.h"
 #include "tests/network/match/process_support.h"
@@ -118,7 +122,8 @@ struct Backend {
     std::filesystem::remove_all(dir);
   }
   std::vector<std::string> ServerArgs(int port) const {
-    return {MTD_SERVER_PATH, "-port", std::to_string(port), "--backend", backend->base(), "--cache", dir.string(),
+    return {bench_net::Program("MTD_BENCH_SERVER", MTD_SERVER_PATH), "-port", std::to_string(port), "--backend",
+            backend->base(), "--cache", dir.string(),
             "--data", test_support::SourcePath("data"), "--log", ""};
   }
 };

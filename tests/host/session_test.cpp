@@ -517,6 +517,26 @@ TEST(PlayerMatchmakingData, EachRequiredKeyMissingIsAnError) {
   EXPECT_FALSE(ParsePlayerMatchmakingData(text).ok());
 }
 
+TEST(Envelope, TakeOrderedIsTheConvertedTree) {
+  // Every kind of value, nested, with keys out of order in the text: the
+  // moved tree equals the converted one, key order and number kinds too.
+  const std::string text = R"({"z": {"b": [1, -2, 3.5, 18446744073709551615, "s", true, null, {"y": 0, "x": []}],
+                                 "a": {}}, "m": "text", "c": [[], [{"q": false}]], "n": -7})";
+  auto sorted = nlohmann::json::parse(text);
+  const nlohmann::ordered_json expected(sorted);
+  const nlohmann::ordered_json taken = TakeOrdered(std::move(sorted));
+  EXPECT_EQ(taken.dump(), expected.dump());
+  EXPECT_EQ(taken, expected);
+  EXPECT_TRUE(taken["z"]["b"][3].is_number_unsigned());
+  EXPECT_TRUE(taken["z"]["b"][1].is_number_integer());
+  EXPECT_TRUE(taken["z"]["b"][2].is_number_float());
+  EXPECT_TRUE(sorted.is_null());
+  for (const char* scalar : {"1", "\"s\"", "null", "[]", "{}"}) {
+    auto one = nlohmann::json::parse(scalar);
+    EXPECT_EQ(TakeOrdered(nlohmann::json(one)), nlohmann::ordered_json(one)) << scalar;
+  }
+}
+
 TEST(Envelope, ReplyTable) {
   EXPECT_EQ(ReadResult(R"({"success": true, "data": {"a": 1}})").kind, Reply::Kind::Payload);
   EXPECT_EQ(ReadResult(R"({"success": false, "message": "no"})").kind, Reply::Kind::Refused);
