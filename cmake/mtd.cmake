@@ -39,7 +39,7 @@ endif()
 
 # Each function and object in a section of its own, so that the programs
 # linked with --gc-sections (the match server, mtd_sim) drop every one they
-# never reference, and the hot-text order (cmake/hot_text.cmake) can move
+# never reference, and the hot-text order (cmake/hot_text.ld) can move
 # single functions.
 if(NOT MTD_SANITIZE AND NOT MTD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-ffunction-sections -fdata-sections)
