@@ -93,6 +93,8 @@ class SphereCollider final : public Collider {
   const Sphere& WorldSphere() const;
 
  private:
+  const Sphere& RecomputeWorldSphere() const;
+
   mutable Sphere world_;
   mutable uint64_t worldVersion_ = ~uint64_t{0};
   mutable Vector3 worldCentre_;
@@ -112,6 +114,8 @@ class BoxCollider final : public Collider {
   }
 
  private:
+  const Box& RecomputeWorldBox() const;
+
   mutable Box world_;
   mutable uint64_t worldVersion_ = ~uint64_t{0};
   mutable Vector3 worldCentre_;

@@ -43,10 +43,18 @@ bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast
 bool Same(const Vector3& a, const Vector3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 }  // namespace
 
+// The check is kept apart from the recomputation so that it inlines into
+// the fixed step's loop over every collider; the recomputation is the rare
+// case (most colliders never move).
 const Sphere& SphereCollider::WorldSphere() const {
+  if (transform().WorldVersion() == worldVersion_ && Same(centre, worldCentre_) && Same(radius, worldRadius_))
+    return world_;
+  return RecomputeWorldSphere();
+}
+
+[[gnu::noinline]] const Sphere& SphereCollider::RecomputeWorldSphere() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
-  if (version == worldVersion_ && Same(centre, worldCentre_) && Same(radius, worldRadius_)) return world_;
   Vector3 s = t.lossyScale();
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   world_ = {t.TransformPoint(centre), std::fabs(radius) * k};
@@ -57,9 +65,14 @@ const Sphere& SphereCollider::WorldSphere() const {
 }
 
 const Box& BoxCollider::WorldBox() const {
+  if (transform().WorldVersion() == worldVersion_ && Same(centre, worldCentre_) && Same(size, worldSize_))
+    return world_;
+  return RecomputeWorldBox();
+}
+
+[[gnu::noinline]] const Box& BoxCollider::RecomputeWorldBox() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
-  if (version == worldVersion_ && Same(centre, worldCentre_) && Same(size, worldSize_)) return world_;
   Vector3 s = t.lossyScale();
   Vector3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
   world_ = {t.TransformPoint(centre), half, t.rotation()};
@@ -247,17 +260,20 @@ void PhysicsWorld::SortSweep() {
   // insertion sort mends it in about one pass. The order being total, the
   // result is the list a full sort of the live order gives.
   bool unordered = false;
+  sweep_.resize(live_.size());
+  SweepEntry* out = sweep_.data();
+  Live* const live = live_.data();
   auto entry = [&](uint32_t i) {
-    Live& l = live_[i];
+    Live& l = live[i];
     l.inSweep = true;
     const float minX = l.centre.x - l.reach;
     unordered |= std::isnan(minX);
-    sweep_.push_back({minX, l.centre.x + l.reach, i, l.collider->isTrigger});
+    *out++ = {minX, l.centre.x + l.reach, i, l.collider->isTrigger};
   };
   for (Collider* c : sweepOrder_)
     if (c->liveIndex_ >= 0) entry(static_cast<uint32_t>(c->liveIndex_));
   for (size_t i = 0; i < live_.size(); ++i)
-    if (!live_[i].inSweep) entry(static_cast<uint32_t>(i));
+    if (!live[i].inSweep) entry(static_cast<uint32_t>(i));
   if (unordered) {
     // No total order: sorted from the live order, as it always was.
     std::sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& a, const SweepEntry& b) { return a.live < b.live; });
@@ -276,8 +292,8 @@ void PhysicsWorld::SortSweep() {
       e[j] = moving;
     }
   }
-  sweepOrder_.clear();
-  for (const SweepEntry& s : sweep_) sweepOrder_.push_back(live_[s.live].collider);
+  sweepOrder_.resize(sweep_.size());
+  for (size_t i = 0; i < sweep_.size(); ++i) sweepOrder_[i] = live[sweep_[i].live].collider;
 }
 
 void PhysicsWorld::FixedStep() {
@@ -285,28 +301,38 @@ void PhysicsWorld::FixedStep() {
   exitsNow_.swap(pendingExits_);
   for (const Pair& p : exitsNow_) Deliver(EventKind::Exit, p, false);
 
-  live_.clear();
-  triggers_.clear();
   listeners_.clear();
+  // Sized once and written in place: the lists keep their room from step to
+  // step, and the loop does no capacity checks.
+  live_.resize(enabled_.size());
+  triggers_.resize(enabled_.size());
+  size_t liveCount = 0, liveTriggers = 0;
   for (Collider* c : enabled_) {
     c->liveIndex_ = -1;
     if (!c->IsLive()) continue;
-    c->liveIndex_ = static_cast<int>(live_.size());
-    if (c->isTrigger) triggers_.push_back(live_.size());
-    Live& l = live_.emplace_back();
+    c->liveIndex_ = static_cast<int>(liveCount);
+    if (c->isTrigger) triggers_[liveTriggers++] = liveCount;
+    Live& l = live_[liveCount++];
     l.collider = c;
+    l.firstListener = 0;
+    l.listenerCount = -1;
+    l.inSweep = false;
     l.isSphere = c->shape() == ColliderShape::Sphere;
     if (l.isSphere) {
       l.sphere = &static_cast<SphereCollider*>(c)->WorldSphere();
+      l.box = nullptr;
       l.centre = l.sphere->centre;
       l.reach = l.sphere->radius;
     } else {
       auto* box = static_cast<BoxCollider*>(c);
+      l.sphere = nullptr;
       l.box = &box->WorldBox();
       l.centre = l.box->centre;
       l.reach = box->WorldReach();
     }
   }
+  live_.resize(liveCount);
+  triggers_.resize(liveTriggers);
 
   // Sweep along x: only shapes whose bounding spheres overlap on x are
   // tested, so a crowd of enemies costs far less than every pair. Each pair
@@ -315,10 +341,10 @@ void PhysicsWorld::FixedStep() {
   // is no trigger looks only at the triggers after it: two such colliders
   // never make a pair, and the unit bodies are most of the world.
   sweep_.clear();
-  sweepTriggers_.clear();
   if (!triggers_.empty()) SortSweep();
-  for (size_t si = 0; si < sweep_.size(); ++si)
-    if (sweep_[si].trigger) sweepTriggers_.push_back(static_cast<uint32_t>(si));
+  sweepTriggers_.resize(triggers_.size());
+  for (size_t si = 0, k = 0; si < sweep_.size(); ++si)
+    if (sweep_[si].trigger) sweepTriggers_[k++] = static_cast<uint32_t>(si);
   found_.clear();
   auto test = [this](const SweepEntry& first, const SweepEntry& second) {
     const Live& t = live_[first.live];
