@@ -10,6 +10,7 @@
 #include "core/user.h"
 #include "menu/quests/quest_panel.h"
 #include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/ui_manager.h"
@@ -100,7 +101,11 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       return true;
     case State::Looking: {
       if (++frames_ < 15 || !manager) return true;
-      if (shot) shot("zero_to_hero.png");
+      if (shot) {
+        shot("zero_to_hero.png");
+        // Taken again once the queued popup over the tab is gone.
+        if (menu::shell::PopUpManager::PopupOpen()) picture_ = Picture::Owed;
+      }
       const auto& days = core::PlayerLists().ZeroToHeroMissions;
       const size_t day = static_cast<size_t>(manager->currentDayTab);
       const size_t missions = day < days.size() ? days[day].dayMissions.size() : 0;
@@ -180,6 +185,37 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
     case State::Closing:
       PressButton(std::string(kPanel) + "/CloseButton");
       state_ = State::Seen;
+      return true;
+  }
+  return false;
+}
+
+bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
+  using ::client::PressButton;
+  switch (picture_) {
+    case Picture::None:
+    case Picture::Taken: return false;
+    case Picture::Owed:
+      if (state_ != State::Seen || !shot || menu::shell::PopUpManager::PopupOpen()) return false;
+      picture_ = PressButton("BattlePage/QuestButton") ? Picture::Opening : Picture::Taken;
+      frames_ = 0;
+      return picture_ == Picture::Opening;
+    case Picture::Opening:
+      PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
+      if (++frames_ < 10) return true;
+      if (!PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton")) {
+        PressButton(std::string(kPanel) + "/CloseButton");
+        picture_ = Picture::Taken;
+        return true;
+      }
+      picture_ = Picture::Looking;
+      frames_ = 0;
+      return true;
+    case Picture::Looking:
+      if (++frames_ < 15) return true;
+      shot("zero_to_hero.png");
+      PressButton(std::string(kPanel) + "/CloseButton");
+      picture_ = Picture::Taken;
       return true;
   }
   return false;
