@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <utility>
 
 #include "client/client_screens.h"
@@ -31,6 +32,15 @@ namespace {
 
 constexpr const char* kPanel = "Overlays/QuestPanel";
 constexpr const char* kTab = "Overlays/QuestPanel/ZeroToHeroContent";
+
+// One frame of the quest screen's opening: its notification prompt
+// declined, and on the tenth frame the zero-to-hero tab tapped. Empty while
+// it waits, else whether the tab took the tap.
+std::optional<bool> TabFrame(int& frames) {
+  ::client::PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
+  if (++frames < 10) return std::nullopt;
+  return ::client::PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton");
+}
 
 bool RewardScreensOpen() {
   auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
@@ -87,10 +97,10 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       state_ = State::Opening;
       frames_ = 0;
       return true;
-    case State::Opening:
-      PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
-      if (++frames_ < 10) return true;
-      if (!PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton")) {
+    case State::Opening: {
+      const auto tab = TabFrame(frames_);
+      if (!tab) return true;
+      if (!*tab) {
         step(fmt::format("zero-to-hero: no tab, event {}",
                          menu::shop::ZeroToHeroManager::zeroToHeroComplete ? "over" : "not running"));
         state_ = State::Closing;
@@ -99,6 +109,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       state_ = State::Looking;
       frames_ = 0;
       return true;
+    }
     case State::Looking: {
       if (++frames_ < 15 || !manager) return true;
       if (shot) {
@@ -200,10 +211,10 @@ bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&
       picture_ = PressButton("BattlePage/QuestButton") ? Picture::Opening : Picture::Taken;
       frames_ = 0;
       return picture_ == Picture::Opening;
-    case Picture::Opening:
-      PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
-      if (++frames_ < 10) return true;
-      if (!PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton")) {
+    case Picture::Opening: {
+      const auto tab = TabFrame(frames_);
+      if (!tab) return true;
+      if (!*tab) {
         PressButton(std::string(kPanel) + "/CloseButton");
         picture_ = Picture::Taken;
         return true;
@@ -211,6 +222,7 @@ bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&
       picture_ = Picture::Looking;
       frames_ = 0;
       return true;
+    }
     case Picture::Looking:
       if (++frames_ < 15) return true;
       shot("zero_to_hero.png");
