@@ -88,6 +88,7 @@
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shell/chest_reward_popup.h"
 #include "menu/shell/reward_small_widgets.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/safe_area.h"
@@ -356,6 +357,9 @@ class Autoplay {
     // journey with no match to play shows the run's panel and ends.
     std::string eventMatch;
     bool noSurrender = false;
+    // `shot` writes its pictures somewhere (--shots): only then are the
+    // pictures a popup covered taken again.
+    bool picturesKept = false;
   };
 
   Autoplay(::client::ClientApp& app, int matches, Start start, Clock::time_point launch,
@@ -800,6 +804,33 @@ class Autoplay {
     return false;
   }
 
+  // The pictures a queued popup covered (the themed event's started popup
+  // stays up until the themed visit's "Go!"), taken again once no queued
+  // popup is shown and the visits before are over: the battle page, then
+  // the zero-to-hero tab. Nothing is tapped for the battle page: it is
+  // pictured as the visits left it, and only while it is the page shown.
+  // Only with --shots: the journey's steps and taps are the same without
+  // pictures. True while it takes the frame.
+  bool RetakenPicturesFrame() {
+    if (!result_.shot || !result_.picturesKept) return false;
+    switch (battlePicture_) {
+      case Picture::Owed:
+        if (menu::shell::PopUpManager::PopupOpen()) return false;
+        battlePicture_ = Picture::Settling;
+        battlePictureFrames_ = 0;
+        return true;
+      case Picture::Settling:
+        // The closed screens' last frames; a page other than the battle page gets no picture.
+        if (++battlePictureFrames_ < 30) return true;
+        if (::client::IsShown("BattlePage/QuestButton")) result_.shot("battle_page.png");
+        battlePicture_ = Picture::Taken;
+        return true;
+      case Picture::None:
+      case Picture::Taken: break;
+    }
+    return zeroToHeroVisit_.PictureFrame(result_.shot);
+  }
+
   // Once per run: the events page, a challenge's panel and a run entered
   // with its deck saved, then back to the battle page.
   bool EventsPageVisit() { return eventsVisit_.Frame(Step, result_.shot); }
@@ -836,7 +867,11 @@ class Autoplay {
       case Visit::NotSeen: {
         // The picture once the strip has settled back from the events page.
         if (IsShown("MainMenuCanvas/Strip/GameModeEventsPage") && ++battlePageFrames_ < 120) return true;
-        if (result_.shot) result_.shot("battle_page.png");
+        if (result_.shot) {
+          result_.shot("battle_page.png");
+          // Taken again once the queued popup over the page is gone (RetakenPicturesFrame).
+          if (menu::shell::PopUpManager::PopupOpen()) battlePicture_ = Picture::Owed;
+        }
         const std::string coop = IsShown("BattlePage/CoopButton/CoopCount") ? TextAt("BattlePage/CoopButton/CoopCount")
                                                                              : std::string("not counted");
         const std::string chest = IsShown("BattlePage/CoopChestButton/ClaimReward")
@@ -1371,6 +1406,7 @@ class Autoplay {
     if (huntVisit_.Frame(Step, result_.shot)) return;
     if (shopVisit_.Frame(Step, result_.shot)) return;
     if (themedVisit_.Frame(Step, result_.shot)) return;
+    if (RetakenPicturesFrame()) return;
     if (SettingsVisit()) return;
     if (cardPanel_ != CardPanel::Seen) {
       CardPanelVisit();
@@ -1719,6 +1755,9 @@ class Autoplay {
   bool languageSeen_ = false;
   Visit battlePage_ = Visit::NotSeen;
   int battlePageFrames_ = 0;
+  enum class Picture { None, Owed, Settling, Taken };
+  Picture battlePicture_ = Picture::None;
+  int battlePictureFrames_ = 0;
   enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };
   SettingsStep settingsStep_ = SettingsStep::NotSeen;
   int settingsWait_ = 0;
@@ -2223,7 +2262,7 @@ int RunFlowClient(const FlowClientArgs& args) {
                                         [&serverMatch] { return !serverMatch || !serverMatch->match().connected(); },
                                         takeShot, [&adSdk] { return adSdk->shownPlacements.size(); },
                                         args.watchAds, matchmaking ? args.eventMatch : std::string(),
-                                        args.noSurrender});
+                                        args.noSurrender, !args.shotsFolder.empty()});
     // In the window, --coop starts the journey's match from the menu's CO-OP button.
     bool coopPressed = args.autoplay || !args.coop || !matchmaking;
 

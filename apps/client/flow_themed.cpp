@@ -137,9 +137,16 @@ class ThemedScreens final : public platform::engine::Behaviour {
     // The event's hero and unit on the greeting that is queued.
     auto* greeting = m.started ? started : announcement;
     greeting->eventNameText->SetText(m.liveOpsName);
+    // A card the tables do not hold shows no picture.
     if (content->card) {
-      if (auto hero = content->card(ThematicLiveOpsManager::HERO_ID, true)) greeting->SetHeroRewardImag(hero->picture);
-      if (auto unit = content->card(m.eventUnitId, false)) greeting->SetUnitRewardImage(unit->picture);
+      const auto hero = content->card(ThematicLiveOpsManager::HERO_ID, true);
+      greeting->SetHeroRewardImag(hero ? menu::shop::RewardPicture(core::GenericRewardType::Hero,
+                                                                   ThematicLiveOpsManager::HERO_ID, 0, hero->picture)
+                                       : std::string());
+      const auto unit = content->card(m.eventUnitId, false);
+      greeting->SetUnitRewardImage(
+          unit ? menu::shop::RewardPicture(core::GenericRewardType::Unit, m.eventUnitId, 0, unit->picture)
+               : std::string());
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <utility>
 
 #include "client/client_screens.h"
@@ -10,6 +11,7 @@
 #include "core/user.h"
 #include "menu/quests/quest_panel.h"
 #include "menu/shell/chest_reward_popup.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/ui_manager.h"
@@ -30,6 +32,15 @@ namespace {
 
 constexpr const char* kPanel = "Overlays/QuestPanel";
 constexpr const char* kTab = "Overlays/QuestPanel/ZeroToHeroContent";
+
+// One frame of the quest screen's opening: its notification prompt
+// declined, and on the tenth frame the zero-to-hero tab tapped. Empty while
+// it waits, else whether the tab took the tap.
+std::optional<bool> TabFrame(int& frames) {
+  ::client::PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
+  if (++frames < 10) return std::nullopt;
+  return ::client::PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton");
+}
 
 bool RewardScreensOpen() {
   auto* popups = platform::engine::Object::FindFirstObjectOfType<menu::shell::MenuRewardPopups>();
@@ -86,10 +97,10 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       state_ = State::Opening;
       frames_ = 0;
       return true;
-    case State::Opening:
-      PressButton(std::string(kPanel) + "/AllowNotificationPopup/Window/DeclineButton");
-      if (++frames_ < 10) return true;
-      if (!PressButton(std::string(kPanel) + "/Tabs/ZeroToHeroTabButton")) {
+    case State::Opening: {
+      const auto tab = TabFrame(frames_);
+      if (!tab) return true;
+      if (!*tab) {
         step(fmt::format("zero-to-hero: no tab, event {}",
                          menu::shop::ZeroToHeroManager::zeroToHeroComplete ? "over" : "not running"));
         state_ = State::Closing;
@@ -98,9 +109,14 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       state_ = State::Looking;
       frames_ = 0;
       return true;
+    }
     case State::Looking: {
       if (++frames_ < 15 || !manager) return true;
-      if (shot) shot("zero_to_hero.png");
+      if (shot) {
+        shot("zero_to_hero.png");
+        // Taken again once the queued popup over the tab is gone.
+        if (menu::shell::PopUpManager::PopupOpen()) picture_ = Picture::Owed;
+      }
       const auto& days = core::PlayerLists().ZeroToHeroMissions;
       const size_t day = static_cast<size_t>(manager->currentDayTab);
       const size_t missions = day < days.size() ? days[day].dayMissions.size() : 0;
@@ -180,6 +196,38 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
     case State::Closing:
       PressButton(std::string(kPanel) + "/CloseButton");
       state_ = State::Seen;
+      return true;
+  }
+  return false;
+}
+
+bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
+  using ::client::PressButton;
+  switch (picture_) {
+    case Picture::None:
+    case Picture::Taken: return false;
+    case Picture::Owed:
+      if (state_ != State::Seen || !shot || menu::shell::PopUpManager::PopupOpen()) return false;
+      picture_ = PressButton("BattlePage/QuestButton") ? Picture::Opening : Picture::Taken;
+      frames_ = 0;
+      return picture_ == Picture::Opening;
+    case Picture::Opening: {
+      const auto tab = TabFrame(frames_);
+      if (!tab) return true;
+      if (!*tab) {
+        PressButton(std::string(kPanel) + "/CloseButton");
+        picture_ = Picture::Taken;
+        return true;
+      }
+      picture_ = Picture::Looking;
+      frames_ = 0;
+      return true;
+    }
+    case Picture::Looking:
+      if (++frames_ < 15) return true;
+      shot("zero_to_hero.png");
+      PressButton(std::string(kPanel) + "/CloseButton");
+      picture_ = Picture::Taken;
       return true;
   }
   return false;

@@ -32,13 +32,22 @@ void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSour
 // reward within reach claimed through its pin, then the screen closed. The
 // reward screens a claim opens are the journey's own reward visit's; this
 // waits for them. Frame() is true while the visit takes the frame.
+//
+// The tab's picture taken while a queued popup covers it (the themed
+// event's started popup waits for the themed visit's "Go!") is taken again
+// by PictureFrame() once the visit is over and no queued popup is shown:
+// the tab opened, pictured and closed, with no visit step of its own (the
+// journey calls it only with --shots). True while it takes the frame.
 class ZeroToHeroVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step, const std::function<void(const std::string&)>& shot);
+  bool PictureFrame(const std::function<void(const std::string&)>& shot);
 
  private:
   enum class State { NotSeen, Opening, Looking, MissionClaiming, RewardClaiming, Closing, Seen };
+  enum class Picture { None, Owed, Opening, Looking, Taken };
   State state_ = State::NotSeen;
+  Picture picture_ = Picture::None;
   int frames_ = 0, mission_ = -1, reward_ = -1;
   int64_t gold_ = 0, gem_ = 0, points_ = 0;
 };

@@ -88,7 +88,7 @@ void ShopConfirmPurchase::PriceLine(int32_t price, GenericRewardType currency) {
       if (content_ && content_->gems) held = content_->gems();
       break;
     case GenericRewardType::ThematicLiveOpsHardCurrency:
-      buyButtonPriceImage->SetSprite(hardCurrencyIcon);
+      buyButtonPriceImage->SetSprite(RewardPicture(currency, "", 0, hardCurrencyIcon));
       if (hardCurrencyAmount) held = hardCurrencyAmount();
       break;
     default:
@@ -119,12 +119,12 @@ void ShopConfirmPurchase::Fill(Form form, GenericRewardType type, int32_t amount
   switch (type) {
     case GenericRewardType::Gold:
       title->SetText(form == Form::Themed ? gold : Grouped(amount) + " " + gold);
-      ResourceView(RM::ReturnCurrencyIcon(true, amount), form == Form::Themed ? std::to_string(amount) : Grouped(amount),
+      ResourceView(RewardPicture(type, "", 0, RM::ReturnCurrencyIcon(true, amount)), form == Form::Themed ? std::to_string(amount) : Grouped(amount),
                    false);
       break;
     case GenericRewardType::Gem:
       title->SetText(Title(LocalizedStringEnum::GEM, "GEM"));
-      ResourceView(RM::ReturnCurrencyIcon(false, amount), Grouped(amount), false);
+      ResourceView(RewardPicture(type, "", 0, RM::ReturnCurrencyIcon(false, amount)), Grouped(amount), false);
       break;
     case GenericRewardType::Chest: {
       title->SetText(content_ && content_->chestName ? content_->chestName(id) : id);
@@ -144,7 +144,8 @@ void ShopConfirmPurchase::Fill(Form form, GenericRewardType type, int32_t amount
       break;
     case GenericRewardType::ThematicEventCollectionCard:
       title->SetText(collectionName ? collectionName(rarity) : "");
-      ResourceView(collectionIcon ? collectionIcon(rarity) : "", std::to_string(amount), false);
+      ResourceView(RewardPicture(type, "", rarity, collectionIcon ? collectionIcon(rarity) : ""), std::to_string(amount),
+                   false);
       ui::Rt(resourceImage->gameObject()).SetLocalScale({0.5f, 0.5f});
       break;
     default: break;
@@ -175,7 +176,8 @@ void ShopConfirmPurchase::SetCardInfo(int32_t rewardAmount) {
   std::optional<CardState> card;
   if (!cardId.empty() && content_ && content_->card) card = content_->card(cardId, isHeroCard);
   if (card) {
-    unitBackground->SetSprite(card->picture);
+    unitBackground->SetSprite(RewardPicture(isHeroCard ? GenericRewardType::Hero : GenericRewardType::Unit, cardId,
+                                            static_cast<int32_t>(card->rarity), card->picture));
     cardRarity = static_cast<int32_t>(card->rarity);
   }
   ui::Rt(unitBackground->gameObject()).SetLocalScale(isHeroCard ? platform::Vector2{0.8f, 0.8f} : platform::Vector2{1, 1});
@@ -190,7 +192,9 @@ void ShopConfirmPurchase::SetCardInfo(int32_t rewardAmount) {
   Show(&resourceImage->gameObject(), false);
   if (!card) {
     Show(dealUpgradeParent, false);
-    unitBackground->SetSprite(isHeroCard ? "HeroCardIcon" + std::to_string(cardRarity) : "CardIcon" + std::to_string(cardRarity));
+    unitBackground->SetSprite(RewardPicture(isHeroCard ? GenericRewardType::Hero : GenericRewardType::Unit, cardId,
+                                            cardRarity,
+                                            (isHeroCard ? "HeroCardIcon" : "CardIcon") + std::to_string(cardRarity)));
     if (isHeroCard) ui::Rt(unitBackground->gameObject()).SetLocalScale({0.8f, 0.8f});
   }
   Show(legendaryGlow, cardRarity == static_cast<int32_t>(core::Rarity::Legendary));

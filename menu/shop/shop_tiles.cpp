@@ -37,6 +37,43 @@ std::string ChestPicture(const std::string& catalogueName, const std::string& ch
   return art.empty() ? catalogueName : art;
 }
 
+std::string RewardPicture(core::GenericRewardType type, const std::string& id, int32_t rarity,
+                          const std::string& catalogueName) {
+  using T = core::GenericRewardType;
+  if (HasSprite(catalogueName)) return catalogueName;
+  switch (type) {
+    case T::Gold:
+    case T::Gem: return CurrencyPicture(type == T::Gold, catalogueName);
+    case T::Chest: return ChestPicture(catalogueName, id.empty() ? "generic_chest" : id);
+    default: break;
+  }
+  std::string art;
+  switch (type) {
+    case T::Unit:
+    case T::Hero:
+    case T::Card:
+    case T::PickedUnit:
+    case T::PickedHero: {
+      const bool hero = type == T::Hero || type == T::PickedHero;
+      art = battle::screen::ArtSprite(HasSprite(id) ? id : hero ? "generic_hero" : "generic_unit");
+      break;
+    }
+    case T::Emoji: art = battle::screen::ArtSprite(HasSprite(id) ? id : "generic_emoji"); break;
+    case T::Token:
+    case T::SpinToken:
+    case T::ThematicEventPassToken: art = battle::screen::ArtSprite("tokens"); break;
+    case T::ThematicLiveOpsHardCurrency: art = battle::screen::ArtSprite("fx_IceFX"); break;
+    case T::ThematicLiveOpsSoftCurrency: art = battle::screen::ArtSprite("fx_SnowballEffect"); break;
+    case T::ThematicEventCollectionCard: {
+      static constexpr const char* kBoxes[] = {"chest_silver", "chest_gold", "chest_diamond"};
+      art = battle::screen::ArtSprite(kBoxes[std::clamp(rarity, 0, 2)]);
+      break;
+    }
+    default: art = battle::screen::ArtSprite("generic_currency"); break;
+  }
+  return art.empty() ? catalogueName : art;
+}
+
 namespace {
 
 constexpr platform::Color kWhite{1, 1, 1, 1};
@@ -529,7 +566,8 @@ void RewardSlot::SetRewardContent(const core::GameModeEventReward& reward) {
       amount->SetText("");
       break;
     default:
-      picture->SetSprite(reward.cardId);
+      picture->SetSprite(RewardPicture(static_cast<core::GenericRewardType>(reward.rewardType), reward.cardId,
+                                       reward.cardRarity, reward.cardId));
       std::string count = "x";
       count += std::to_string(std::max(1, reward.amount));
       amount->SetText(count);

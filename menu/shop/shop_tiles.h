@@ -43,6 +43,16 @@ std::string CurrencyPicture(bool gold, const std::string& catalogueName);
 // the game's art of the chest id (its own picture or the chests' generic
 // one); `catalogueName` without any art loaded.
 std::string ChestPicture(const std::string& catalogueName, const std::string& chestId);
+// The picture of a reward of `type` (`id` the card's or chest's id, `rarity`
+// the card's or collection item's): `catalogueName` where the loaded sprites
+// hold it or without any art loaded, else the game's art for the kind: gold
+// and gems, the chest, the card's own picture (its group's for an id the art
+// does not know), the emoji, the token for tokens and pass tokens, ice and a
+// snowman for the themed event's hard and soft currencies, the silver, gold
+// and diamond chests for its collection items by rarity, the generic
+// currency for any other kind.
+std::string RewardPicture(core::GenericRewardType type, const std::string& id, int32_t rarity,
+                          const std::string& catalogueName);
 
 // The price rule of every deal: gem-priced when the gold price is 0 and the
 // gem price at least 0; a price below 1 is free.

@@ -1,11 +1,13 @@
 #include "menu/shop/thematic_event_popups.h"
 
 #include <utility>
+#include <vector>
 
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
+#include "menu/shop/shop_tiles.h"
 #include "menu/shop/themed_widgets.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
@@ -65,6 +67,8 @@ ThematicLiveOpsStartedPopUp* ThematicLiveOpsStartedPopUp::Create(ui::RectTransfo
 void ThematicLiveOpsStartedPopUp::OpenThematicLiveOpsStartedPopUp() {
   Swipe(false);
   buttonText->SetText(Title(LocalizedStringEnum::GO, "Go") + "!");
+  // The banner's emote: the art's emoji where the catalogue's is not loaded.
+  emoteImage->SetSprite(RewardPicture(core::GenericRewardType::Emoji, "", 0, emoteImage->sprite()));
   Show(popUpCanvas, true);
   // Above the queue's dimmer.
   popUpCanvas->transform().SetAsLastSibling();
@@ -78,8 +82,19 @@ void ThematicLiveOpsStartedPopUp::CloseTLOStartedEventPopUp() {
 bool ThematicLiveOpsStartedPopUp::IsOpen() const { return popUpCanvas->activeInHierarchy(); }
 
 void ThematicLiveOpsStartedPopUp::SetTimerTxt(const std::string& text) { timerText->SetText(text); }
-void ThematicLiveOpsStartedPopUp::SetHeroRewardImag(const std::string& sprite) { rewardImages[1]->SetSprite(sprite); }
-void ThematicLiveOpsStartedPopUp::SetUnitRewardImage(const std::string& sprite) { rewardImages[2]->SetSprite(sprite); }
+void ThematicLiveOpsStartedPopUp::SetHeroRewardImag(const std::string& sprite) { SetRewardImage(1, sprite); }
+void ThematicLiveOpsStartedPopUp::SetUnitRewardImage(const std::string& sprite) { SetRewardImage(2, sprite); }
+
+void ThematicLiveOpsStartedPopUp::SetRewardImage(size_t index, const std::string& sprite) {
+  rewardImages[index]->SetSprite(sprite);
+  Show(&rewardImages[index]->gameObject(), !sprite.empty());
+  std::vector<ui::Image*> shown;
+  for (auto* image : rewardImages)
+    if (image->gameObject().activeSelf()) shown.push_back(image);
+  for (size_t i = 0; i < shown.size(); ++i)
+    ui::Rt(shown[i]->gameObject())
+        .SetAnchoredPosition({300.0f * (static_cast<float>(i) - static_cast<float>(shown.size() - 1) / 2), -120});
+}
 
 void ThematicLiveOpsStartedPopUp::AddToPopUpManager() {
   auto* queue = menu::shell::PopUpManager::Instance();

@@ -44,6 +44,7 @@ class ThematicLiveOpsStartedPopUp final : public platform::engine::Behaviour {
   // Called by the queue when the popup is closed, skipped or accepted.
   void CloseTLOStartedEventPopUp();
   void SetTimerTxt(const std::string& text);
+  // An empty sprite hides the picture; the shown ones are centred in the row.
   void SetHeroRewardImag(const std::string& sprite);
   void SetUnitRewardImage(const std::string& sprite);
   // Queues this popup (ThematicLiveOpsStarted or, for the announcement,
@@ -63,6 +64,9 @@ class ThematicLiveOpsStartedPopUp final : public platform::engine::Behaviour {
   // Index 1 the hero, index 2 the unit.
   std::array<platform::ui::Image*, 3> rewardImages{};
   bool announcement = false;
+
+ private:
+  void SetRewardImage(size_t index, const std::string& sprite);
 };
 
 class ThematicLiveOpsNavigationPanel final : public platform::engine::Behaviour {

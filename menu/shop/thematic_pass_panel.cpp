@@ -10,6 +10,7 @@
 #include "core/assets/localization.h"
 #include "core/emoji_list.h"
 #include "core/epoch_time.h"
+#include "menu/shop/shop_tiles.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/season_pass_panel.h"
 #include "meta/progression/season_pass_parts.h"
@@ -307,7 +308,9 @@ void ThematicLiveOpsPassPanel::SetUIItemGFXHelper(ThematicLiveOpsPassUIItem& ite
     case 0:
     case 1: {
       const bool gold = r.rewardType == 0;
-      item.SetRewardButtonGFX(backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, r.amount), isPremium, false);
+      item.SetRewardButtonGFX(RewardPicture(gold ? core::GenericRewardType::Gold : core::GenericRewardType::Gem, "", 0,
+                                            backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, r.amount)),
+                              isPremium, false);
       item.SetRewardAmountText(r.amount, isPremium);
       Vector2 size = natural();
       const bool band = gold && r.amount >= 10000 && r.amount < 50000;
@@ -359,14 +362,18 @@ void ThematicLiveOpsPassPanel::SetUIItemGFXHelper(ThematicLiveOpsPassUIItem& ite
       item.SetRewardButtonGFX("Avatar" + std::to_string(r.avatar_id), isPremium, false);
       break;
     case 17:
-      item.SetRewardButtonGFX(res ? res->SoftCurrencyIcon : std::string(), isPremium, false);
+      item.SetRewardButtonGFX(RewardPicture(core::GenericRewardType::ThematicLiveOpsSoftCurrency, "", 0,
+                                            res ? res->SoftCurrencyIcon : std::string()),
+                              isPremium, false);
       if (r.amount != 1) {
         item.SetRewardAmountText(r.amount, isPremium);
         item.OffsetRewardAmountText(0, -40, isPremium);
       }
       break;
     case 18:
-      item.SetRewardButtonGFX(res ? res->HardCurrencyIcon : std::string(), isPremium, false);
+      item.SetRewardButtonGFX(RewardPicture(core::GenericRewardType::ThematicLiveOpsHardCurrency, "", 0,
+                                            res ? res->HardCurrencyIcon : std::string()),
+                              isPremium, false);
       item.SetRewardAmountText(r.amount, isPremium);
       item.OffsetRewardAmountText(0, -40, isPremium);
       break;

@@ -10,6 +10,7 @@
 #include "core/assets/localization.h"
 #include "menu/shell/event_quest_rows.h"
 #include "menu/shell/quest_rows.h"
+#include "menu/shop/shop_tiles.h"
 #include "meta/liveops/thematic_liveops_manager.h"
 #include "meta/progression/season_pass_parts.h"
 #include "meta/progression/season_pass_widgets.h"
@@ -203,7 +204,8 @@ void ThematicLiveOpsQuestPanel::DrawReward(Item& row, const std::optional<nlohma
     switch (t->get<int32_t>()) {
       case 0:
       case 1:
-        row.SetRewardImage(t->get<int32_t>() == 0 ? "GoldPouch" : "GemPouch");
+        row.SetRewardImage(RewardPicture(static_cast<core::GenericRewardType>(t->get<int32_t>()), "", 0,
+                                         t->get<int32_t>() == 0 ? "GoldPouch" : "GemPouch"));
         row.SetRewardText(std::to_string(amount));
         row.ResizeIcon(2.5f, false);
         return;
@@ -215,20 +217,25 @@ void ThematicLiveOpsQuestPanel::DrawReward(Item& row, const std::optional<nlohma
       case 14:
         return;
       case 17:
-        row.SetRewardImage(res ? res->SoftCurrencyIcon : std::string());
+        row.SetRewardImage(RewardPicture(core::GenericRewardType::ThematicLiveOpsSoftCurrency, "", 0,
+                                         res ? res->SoftCurrencyIcon : std::string()));
         row.SetRewardText(x);
         return;
       case 18:
-        row.SetRewardImage(res ? res->HardCurrencyIcon : std::string());
+        row.SetRewardImage(RewardPicture(core::GenericRewardType::ThematicLiveOpsHardCurrency, "", 0,
+                                         res ? res->HardCurrencyIcon : std::string()));
         row.SetRewardText(x);
         return;
       case 19:
-        row.SetRewardImage(res ? res->EventPassTokenIcon : std::string());
+        row.SetRewardImage(RewardPicture(core::GenericRewardType::ThematicEventPassToken, "", 0,
+                                         res ? res->EventPassTokenIcon : std::string()));
         row.SetRewardText(x);
         return;
       case 20: {
         const int32_t rarity = r.value("rarity", -1);
-        if (res && rarity >= 0 && rarity <= 2) row.SetRewardImage(res->GetCollectionQuestIcon(rarity));
+        if (rarity >= 0 && rarity <= 2)
+          row.SetRewardImage(RewardPicture(core::GenericRewardType::ThematicEventCollectionCard, "", rarity,
+                                           res ? res->GetCollectionQuestIcon(rarity) : std::string()));
         row.SetRewardText(x);
         return;
       }

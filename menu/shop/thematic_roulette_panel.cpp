@@ -75,13 +75,6 @@ std::string Granted(const nlohmann::json& rewards) {
   return fmt::format("{}", fmt::join(parts, ", "));
 }
 
-// The gold or gem barrel, or the game's own currency picture where the art has no barrel.
-std::string Barrel(bool gold) {
-  const std::string name = gold ? "GoldBarrel" : "GemBarrel";
-  if (HasSprite(name)) return name;
-  const std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
-  return art.empty() ? name : art;
-}
 
 int32_t HeroCount(const nlohmann::json& rewards) {
   int32_t n = 0;
@@ -410,20 +403,28 @@ void ThematicLiveOpsRoulettePanel::SetMilestonePanel(const std::vector<core::Gam
 void ThematicLiveOpsRoulettePanel::SetMilestoneReward(const core::GameModeEventReward& reward, ui::Image& image,
                                                       ui::Text& text) {
   image.preserveAspect = true;
-  switch (static_cast<GenericRewardType>(reward.rewardType)) {
-    case GenericRewardType::Gold: image.SetSprite(Barrel(true)); break;
-    case GenericRewardType::Gem: image.SetSprite(Barrel(false)); break;
+  const auto type = static_cast<GenericRewardType>(reward.rewardType);
+  const std::string id = type == GenericRewardType::Chest ? reward.chestId.value_or(reward.cardId) : reward.cardId;
+  std::string catalogueName;
+  switch (type) {
+    case GenericRewardType::Gold: catalogueName = "GoldBarrel"; break;
+    case GenericRewardType::Gem: catalogueName = "GemBarrel"; break;
+    case GenericRewardType::Chest:
+      catalogueName = content_ && content_->chestIcon && !id.empty() ? content_->chestIcon(id) : id;
+      break;
     case GenericRewardType::Unit:
     case GenericRewardType::Hero: {
-      const bool hero = reward.rewardType == static_cast<int32_t>(GenericRewardType::Hero);
       std::optional<CardState> card;
-      if (content_ && content_->card && !reward.cardId.empty()) card = content_->card(reward.cardId, hero);
-      image.SetSprite(card ? card->picture : reward.cardId);
+      if (content_ && content_->card && !id.empty()) card = content_->card(id, type == GenericRewardType::Hero);
+      catalogueName = card ? card->picture : id;
       break;
     }
-    default: return;  // other kinds keep what the slot shows
+    default: break;
   }
-  text.SetText(fmt::format("<size=40>x</size>{}", reward.amount));
+  image.SetSprite(RewardPicture(type, id, reward.cardRarity, catalogueName));
+  // A chest is one chest: no count under it.
+  text.SetText(type == GenericRewardType::Chest ? std::string()
+                                                : fmt::format("<size=40>x</size>{}", reward.amount));
 }
 
 void ThematicLiveOpsRoulettePanel::SetMilestoneComplete() {

@@ -37,18 +37,23 @@ namespace {
 constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr platform::Color kTile{0.16f, 0.2f, 0.32f, 1};
 constexpr const char* kHardCurrencyIcon = "ThematicHardCurrency";
+constexpr const char* kGemIcon = "GemStandartIcon";
 
 void Log(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ThematicLiveOpsShopPanel",
                                 what);
 }
 
-// The pile for an amount, or the game's own currency picture where the art has no piles.
-std::string CurrencyPicture(bool gold, int64_t amount) {
-  const std::string pile = backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, amount);
-  if (HasSprite(pile)) return pile;
-  const std::string art = battle::screen::ArtSprite(gold ? "gold" : "gems");
-  return art.empty() ? pile : art;
+std::string HardCurrencyPicture() {
+  return RewardPicture(GenericRewardType::ThematicLiveOpsHardCurrency, "", 0, kHardCurrencyIcon);
+}
+
+// An offer's own picture where the art holds it, else the picture of its first reward.
+std::string OfferPicture(const GemOffer& offer) {
+  if (offer.rewards.empty()) return RewardPicture(GenericRewardType::Chest, "", 0, offer.assetRef);
+  const auto& first = offer.rewards.front();
+  return RewardPicture(static_cast<GenericRewardType>(first.rewardType), first.cardId, first.cardRarity,
+                       offer.assetRef);
 }
 
 ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y) {
@@ -100,7 +105,7 @@ LiveOpsUnitCardDeal* LiveOpsUnitCardDeal::Create(ui::RectTransform& parent, cons
   auto& price = ui::Rt(*Box("PriceSection", root, {260, 60}, -190, {0.2f, 0.6f, 0.3f, 1}));
   d->priceImage = Picture("PriceImage", price, {50, 50}, 0);
   ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-100, 0});
-  d->priceImage->SetSprite(kHardCurrencyIcon);
+  d->priceImage->SetSprite(HardCurrencyPicture());
   d->dealPrice = Label("DealPrice", price, "", 34, {200, 60});
   d->shopCollectedImage = Box("CollectedImage", root, {120, 120}, 60, {0.3f, 0.9f, 0.3f, 0.8f});
   d->buyOfferButton = Cover(root, "BuyOfferButton");
@@ -120,6 +125,7 @@ void LiveOpsUnitCardDeal::Price(int32_t price, bool grouped) {
     return;
   }
   Show(&priceImage->gameObject(), true);
+  priceImage->SetSprite(HardCurrencyPicture());
   dealPrice->SetText(grouped ? Grouped(price) : std::to_string(price));
   dealPrice->SetColor(kWhite);
 }
@@ -143,7 +149,7 @@ void LiveOpsUnitCardDeal::LimitLine(int32_t claimedCount, const CurrencyOffer& o
   Show(purchaseLimitParent, shown);
   if (shown)
     purchaseLimitText->SetText(
-        fmt::format("{}: {}", Title(LocalizedStringEnum::REMAINING, ""), offer.limit - claimedCount));
+        fmt::format("{}: {}", Title(LocalizedStringEnum::REMAINING, "Remaining"), offer.limit - claimedCount));
 }
 
 void LiveOpsUnitCardDeal::SetShopDealUnitFields(int32_t claimedCount, const CurrencyOffer& offer) {
@@ -155,7 +161,8 @@ void LiveOpsUnitCardDeal::SetShopDealUnitFields(int32_t claimedCount, const Curr
   buyOfferButton->SetInteractable(true);
   std::optional<CardState> card;
   if (content_ && content_->card && !cardId.empty()) card = content_->card(cardId, isHeroCard);
-  dealBackground->SetSprite(card ? card->picture : cardId);
+  dealBackground->SetSprite(RewardPicture(static_cast<GenericRewardType>(reward.rewardType), cardId, reward.cardRarity,
+                                          card ? card->picture : cardId));
   // A hero's fragment picture sits 50 units inside the frame.
   ui::Rt(dealBackground->gameObject()).SetSizeDelta(isHeroCard ? platform::Vector2{160, 180} : platform::Vector2{210, 230});
   SetUnitInfo();
@@ -185,10 +192,11 @@ void LiveOpsUnitCardDeal::SetShopResourceFields(int32_t claimedCount, const Curr
   Show(legendaryCardGlow, false);
   parentBackground->SetEnabled(true);
   const auto type = static_cast<GenericRewardType>(reward.rewardType);
-  if (type == GenericRewardType::Gold || type == GenericRewardType::Gem)
-    dealBackground->SetSprite(CurrencyPicture(type == GenericRewardType::Gold, reward.amount));
-  else
-    dealBackground->SetSprite("");
+  const bool currency = type == GenericRewardType::Gold || type == GenericRewardType::Gem;
+  dealBackground->SetSprite(RewardPicture(
+      type, reward.cardId, reward.cardRarity,
+      currency ? backend::lobby::ResourceManager::ReturnCurrencyIcon(type == GenericRewardType::Gold, reward.amount)
+               : std::string()));
   ui::Rt(dealBackground->gameObject()).SetSizeDelta({210, 230});
   dealAmount->SetText(reward.amount == 1 ? "" : std::to_string(reward.amount));
   if (SoldOut(claimedCount, offer)) {
@@ -235,17 +243,19 @@ CollectionOfferItem* CollectionOfferItem::Create(ui::RectTransform& parent, cons
   c->collectionImage = Picture("CollectionImage", root, {220, 220}, 40);
   c->collectionName = Label("CollectionName", root, "", 32, {280, 50}, 170);
   auto& price = ui::Rt(*Box("PriceSection", root, {240, 60}, -150, {0.2f, 0.5f, 0.8f, 1}));
-  Picture("GemIcon", price, {50, 50}, 0)->SetSprite("GemStandartIcon");
-  ui::Rt(*themed::Child(price.gameObject(), "GemIcon")).SetAnchoredPosition({-90, 0});
+  c->gemIcon = Picture("GemIcon", price, {50, 50}, 0);
+  c->gemIcon->SetSprite(CurrencyPicture(false, kGemIcon));
+  ui::Rt(c->gemIcon->gameObject()).SetAnchoredPosition({-90, 0});
   c->priceText = Label("PriceText", price, "", 34, {180, 60});
   c->button = Cover(root, "Button");
   return c;
 }
 
-void CollectionOfferItem::SetOfferGfx(int32_t price, const std::string& assetRef, const std::string& name) {
-  priceText->SetText(std::to_string(price));
-  collectionName->SetText(name);
-  collectionImage->SetSprite(assetRef);
+void CollectionOfferItem::SetOfferGfx(const GemOffer& offer) {
+  priceText->SetText(std::to_string(offer.price));
+  collectionName->SetText(offer.name);
+  collectionImage->SetSprite(OfferPicture(offer));
+  gemIcon->SetSprite(CurrencyPicture(false, kGemIcon));
 }
 
 // ---- CollectionPurchasePopup ----
@@ -303,7 +313,7 @@ void CollectionPurchasePopup::InitializePopup(const GemOffer& offer) {
   const int64_t gems = content_ && content_->gems ? content_->gems() : 0;
   priceText->SetColor(gems < offer.price ? kRed : kWhite);
   header->SetText(offer.name);
-  offerImage->SetSprite(offer.assetRef);
+  offerImage->SetSprite(OfferPicture(offer));
   if (offer.rewards.size() > offerObjects.size()) {
     Log(fmt::format("offer \"{}\" holds {} rewards for {} rows: the list grows", offer.name, offer.rewards.size(),
                     offerObjects.size()));
@@ -503,7 +513,7 @@ void ThematicLiveOpsShopPanel::SetCollectionOfferItems(const std::vector<GemOffe
       continue;
     }
     const GemOffer offer = offers[i];
-    tile->SetOfferGfx(offer.price, offer.assetRef, offer.name);
+    tile->SetOfferGfx(offer);
     if (offer.rewards.size() < 2) {
       tile->SetButtonOnClick([buy, offer] {
         Click();

@@ -79,12 +79,14 @@ class LiveOpsUnitCardDeal final : public platform::engine::Behaviour {
 class CollectionOfferItem final : public platform::engine::Behaviour {
  public:
   static CollectionOfferItem* Create(platform::ui::RectTransform& parent, const std::string& name);
-  void SetOfferGfx(int32_t price, const std::string& assetRef, const std::string& name);
+  // The price, the name and the picture (the offer's own where the art holds
+  // it, else its first reward's).
+  void SetOfferGfx(const meta::liveops::GemOffer& offer);
   // Replaces the tile's earlier action.
   void SetButtonOnClick(std::function<void()> onClick) { action_.Bind(button, std::move(onClick)); }
 
   platform::ui::Button* button = nullptr;
-  platform::ui::Image* collectionImage = nullptr;
+  platform::ui::Image *collectionImage = nullptr, *gemIcon = nullptr;
   platform::ui::Text *collectionName = nullptr, *priceText = nullptr;
 
  private:

@@ -1,16 +1,19 @@
 // The themed event's screens over its managers and the local backend: the
 // pass road (rows from the tiers and a pool that grows, the reward looks, the
-// state table, time texts, the first-open showcase, claims tapped on the
-// road), the quest tab (populate, progress, premium lock and unlock, claims,
+// state table, time texts, the pictures of the shipped kinds, the first-open
+// showcase, claims tapped on the road), the quest tab (populate, progress, premium lock and unlock, claims,
 // an unknown reward) and the collection (ornament counts, complete and grey
 // boxes, the once-per-scene opening, exchanges, the completed-set popup).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/local/sqlite_db.h"
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "core/constants.h"
 #include "menu/shell/event_quest_rows.h"
@@ -24,13 +27,16 @@
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
 #include "platform/task/awaitables.h"
+#include "platform/render/atlas_file.h"
 #include "platform/task/task.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "tests/menu/shop/login_test_world.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/source_files.h"
 
 namespace menu::shop {
 namespace {
@@ -189,6 +195,36 @@ TEST(ThemedPassRoad, RewardLooksStatesAndTexts) {
   EXPECT_EQ(road.sliderTextValue(), "0/0");
   const std::pair<int64_t, std::string> times[] = {{0, ""}, {59'999, "59s"}, {60'000, "0h 01m"}, {86'400'000, "1d 0h"}};
   for (const auto& [ms, text] : times) EXPECT_EQ(ThemedPassTimeLeftText(ms), text) << ms;
+}
+
+TEST(ThemedPassRoad, EveryTileOfTheShippedKindsDrawsThePicturesOfTheArt) {
+  ThemedScreensWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.f.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  auto* holder = platform::ui::CreateUiObject("Standalone", &w.shell->OverlayRoot());
+  platform::ui::Rt(*holder).Stretch();
+  auto& road = *ThematicLiveOpsPassPanel::Create(platform::ui::Rt(*holder), {});
+  auto card = [](int32_t type, std::string id) {
+    PassReward r = Reward(type, 4, 0);
+    r.id = std::move(id);
+    return r;
+  };
+  // Gold, gems, a chest, a unit, the snowflakes and the ice crystals, on both tracks.
+  std::vector<PassReward> free = {Reward(0, 80, 0), Reward(1, 20, 0), card(2, "chest_legendary"),
+                                  card(3, "unit_bolt"), Reward(17, 2, 0), Reward(18, 20, 0)};
+  std::vector<PassReward> premium(free.rbegin(), free.rend());
+  road.InitializeButtons(free, premium, nullptr, {});
+  std::set<std::string> seen;
+  for (int32_t tier = 0; tier < 6; ++tier)
+    for (bool isPremium : {false, true}) {
+      auto& icon = road.row(tier).GetIconTransform(isPremium);
+      const std::string sprite = icon.gameObject().GetComponent<platform::ui::Image>()->sprite();
+      EXPECT_TRUE(icon.gameObject().activeSelf()) << tier << (isPremium ? " premium" : " free");
+      EXPECT_TRUE(sprites.Has(sprite)) << tier << (isPremium ? " premium" : " free") << ": \"" << sprite << "\"";
+      seen.insert(sprite);
+    }
+  EXPECT_EQ(seen.size(), 6u) << "each kind its own picture";
 }
 
 TEST(ThemedPassRoad, TheFirstOpenShowcasesTheRoadAndLaterOpensJumpAtOnce) {

@@ -1,9 +1,16 @@
 // The themed event's screens: the roulette screen and its spin over the
 // shipped event against the local backend; the shop's deal views (limits,
 // prices, card progress), its collection offers and their popup; the bar,
-// the rules and the greeting popup in the menu's queue.
+// the rules and the greeting popup in the menu's queue; the pictures every
+// reward kind draws once the shipped art is loaded.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
@@ -16,14 +23,17 @@
 #include "menu/shop/thematic_roulette_panel.h"
 #include "menu/shop/thematic_shop_panel.h"
 #include "meta/liveops/thematic_liveops_manager.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "tests/client/flow_world.h"
 #include "tests/menu/shop/shop_world.h"
 #include "tests/meta/economy/economy_world.h"
+#include "tests/support/source_files.h"
 
 namespace menu::shop {
 namespace {
@@ -157,9 +167,13 @@ TEST(ThemedRouletteScreen, StripSlotsFollowTheListAndTheMilestonesShowTheRoad) {
   EXPECT_FALSE(r->shineVfx->activeSelf());
   EXPECT_EQ(r->milestoneRewardIcons[0]->sprite(), "unit_ice_card");
   EXPECT_EQ(r->milestoneRewardAmounts[1]->text(), "<size=40>x</size>50");
-  // A reward kind without a picture rule keeps what the slot showed.
-  r->SetMilestonePanel({Reward(18, 60)}, 2);
-  EXPECT_EQ(r->currentMilestoneAmountText->text(), "<size=40>x</size>20");
+  // The event's own currency shows its amount too; a chest shows none.
+  r->SetMilestonePanel({Reward(18, 60)}, 1);
+  EXPECT_EQ(r->currentMilestoneAmountText->text(), "<size=40>x</size>60");
+  auto chest = Reward(2, 0);
+  chest.chestId = "chest_legendary";
+  r->SetMilestonePanel({chest}, 2);
+  EXPECT_EQ(r->currentMilestoneAmountText->text(), "");
   // The last milestone shines and hides the following group.
   EXPECT_TRUE(r->shineVfx->activeSelf());
   EXPECT_FALSE(r->nextRewardsParent->activeSelf());
@@ -234,7 +248,7 @@ TEST(ThemedShopDeal, LimitsPricesAndSoldOutWords) {
   const std::vector<Case> cases = {
       {3, 3, 60, true, "<size=45> PURCHASED</size>", ""},
       {3, 3, 0, true, "<size=45> CLAIMED</size>", ""},
-      {3, 1, 60, false, "60", ": 2"},
+      {3, 1, 60, false, "60", "Remaining: 2"},
       {0, 0, 12345, false, "12 345", ""},  // a limit of 0 never sells out
       {0, 7, 9999, false, "9999", ""},
       {0, 0, 0, false, "FREE", ""},
@@ -477,6 +491,96 @@ TEST(ThemedGreeting, TheQueueOpensItAndGoRunsTheEventsOpening) {
   announcement->GetCloseButton()->Press();
   EXPECT_FALSE(announcement->IsOpen());
   EXPECT_EQ(opened, 1);
+}
+
+// ---- The pictures ----
+
+bool LoadArt(mtd::test::UiWorld& ui) {
+  return !!platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(ui.runtime).sprites(),
+                                         test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                         "art");
+}
+
+// Every reward kind the event hands out, on every tile that shows rewards,
+// draws a picture the shipped art holds (an unknown sprite is a white square).
+TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
+  ShopWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.ui.runtime).sprites();
+  // Before the art: the catalogue's names, as the lobby gives them.
+  auto* bare = LiveOpsUnitCardDeal::Create(*w.ui.root, "BareDeal", &w.content);
+  bare->SetShopResourceFields(0, Offer(0, 0, 0, 40));
+  EXPECT_EQ(bare->priceImage->sprite(), "ThematicHardCurrency");
+  ASSERT_TRUE(LoadArt(w.ui));
+  w.cards["unit_ice"] = CardState{.picture = "unit_ice"};
+  w.cards["hero_freezer"] = CardState{.picture = ""};  // no fragment picture in the tables
+  auto chest = Reward(2, 0);
+  chest.chestId = "chest_legendary";
+  auto item = [](int32_t rarity) {
+    auto r = Reward(20, 1);
+    r.cardRarity = rarity;
+    return r;
+  };
+  const std::vector<std::pair<const char*, core::GameModeEventReward>> kinds = {
+      {"gold", Reward(0, 120)},        {"gems", Reward(1, 8)},           {"chest", chest},
+      {"unit", Reward(3, 4, "unit_ice")}, {"hero", Reward(4, 2, "hero_freezer")}, {"spin token", Reward(15, 3)},
+      {"soft currency", Reward(17, 2)}, {"hard currency", Reward(18, 20)}, {"pass tokens", Reward(19, 15)},
+      {"silver item", item(0)},        {"golden item", item(1)},         {"diamond item", item(2)}};
+  auto* slot = RewardSlot::Create(*w.ui.root, "Slot");
+  auto* roulette = ThematicLiveOpsRoulettePanel::Create(*w.ui.root, &w.content, 4, 2);
+  std::set<std::string> eventPictures;
+  for (const auto& [kind, reward] : kinds) {
+    slot->SetRewardContent(reward);
+    EXPECT_TRUE(sprites.Has(slot->picture->sprite())) << kind << ": strip slot \"" << slot->picture->sprite() << "\"";
+    roulette->SetMilestonePanel({reward, reward}, 0);
+    EXPECT_TRUE(sprites.Has(roulette->currentMilestoneRewardImage->sprite())) << kind << ": milestone";
+    EXPECT_TRUE(sprites.Has(roulette->milestoneRewardIcons[0]->sprite())) << kind << ": next milestone";
+    if (reward.rewardType >= 17) eventPictures.insert(slot->picture->sprite());
+  }
+  // The event's currencies, tokens and items are told apart.
+  EXPECT_EQ(eventPictures.size(), 6u) << "soft, hard, tokens and three items";
+
+  // The shop: card and gold deals with their prices, the shipped box offers and their popup.
+  auto* deal = LiveOpsUnitCardDeal::Create(*w.ui.root, "Deal", &w.content);
+  for (const auto& [type, id] : std::vector<std::pair<int32_t, std::string>>{{3, "unit_ice"}, {4, "hero_freezer"}, {0, ""}}) {
+    if (type == 0) deal->SetShopResourceFields(0, Offer(type, 0, 0, 40));
+    else deal->SetShopDealUnitFields(0, Offer(type, 3, 0, 60, id));
+    EXPECT_TRUE(sprites.Has(deal->dealBackground->sprite())) << type << " \"" << deal->dealBackground->sprite() << "\"";
+    EXPECT_TRUE(sprites.Has(deal->priceImage->sprite())) << type << ": price";
+  }
+  auto* shop = ThematicLiveOpsShopPanel::Create(*w.ui.root, &w.content);
+  std::vector<GemOffer> boxes;
+  for (int32_t rarity = 0; rarity < 3; ++rarity) {
+    GemOffer o;
+    o.offerIndex = rarity;
+    o.price = 30;
+    o.assetRef = "tlo_offer_" + std::to_string(rarity);
+    o.rewards = {item(rarity), item(0)};
+    boxes.push_back(o);
+  }
+  shop->SetCollectionOfferItems(boxes, [](int32_t) {});
+  std::set<std::string> boxPictures;
+  for (int32_t i = 0; i < 3; ++i) {
+    auto* tile = shop->collectionOfferItems[static_cast<size_t>(i)];
+    EXPECT_TRUE(sprites.Has(tile->collectionImage->sprite())) << i << " \"" << tile->collectionImage->sprite() << "\"";
+    EXPECT_TRUE(sprites.Has(tile->gemIcon->sprite())) << i << ": price";
+    boxPictures.insert(tile->collectionImage->sprite());
+  }
+  EXPECT_EQ(boxPictures.size(), 3u) << "each box its own item's picture";
+  shop->collectionPopup->InitializePopup(boxes[2]);
+  EXPECT_EQ(shop->collectionPopup->offerImage->sprite(), shop->collectionOfferItems[2]->collectionImage->sprite());
+
+  // The started popup: the emote from the art, a hero the tables lack hidden and the unit centred.
+  auto* greeting = ThematicLiveOpsStartedPopUp::Create(*w.ui.root, "Greeting", false);
+  greeting->SetHeroRewardImag("");
+  greeting->SetUnitRewardImage("unit_ice");
+  greeting->OpenThematicLiveOpsStartedPopUp();
+  EXPECT_TRUE(sprites.Has(greeting->emoteImage->sprite()));
+  for (auto* image : greeting->rewardImages)
+    if (image->gameObject().activeSelf()) {
+      EXPECT_TRUE(sprites.Has(image->sprite())) << image->gameObject().name;
+    }
+  EXPECT_FALSE(greeting->rewardImages[1]->gameObject().activeSelf());
+  EXPECT_EQ(platform::ui::Rt(greeting->rewardImages[2]->gameObject()).anchoredPosition().x, 0);
 }
 
 }  // namespace
