@@ -58,12 +58,8 @@ const json* LobbyCard(const json& lobby, const char* kind, const std::string& id
 json Grant(json& player, const json& reward, const json& lobby) {
   const int64_t type = Number(reward.value("type", json(-1)), -1), amount = Number(reward.value("amount", json(0)));
   json out = json::object();
-  auto addCard = [&](const char* collection, const std::string& id, int64_t count) {
-    json& cards = player[collection];
-    if (!cards.is_object()) cards = json::object();
-    json& card = cards[id];
-    if (!card.is_object()) card = {{"level", 1}, {"count", 0}};
-    card["count"] = Number(card.value("count", json(0))) + count;
+  auto addCard = [&](const char* collection, const std::string& id, int64_t rarity, int64_t count) {
+    GrantCard(player, collection == std::string("heroes"), id, rarity, count);
     out[collection] = json::array({{{"id", id}, {"count", count}}});
   };
   switch (type) {
@@ -90,7 +86,7 @@ json Grant(json& player, const json& reward, const json& lobby) {
         if (!c.is_object() || !Active(c) || c.value("excluded_from_chests", false) ||
             Number(c.value("rarity", json(-1)), -1) != rarity)
           continue;
-        addCard(kind, Text(c, "id"), amount);
+        addCard(kind, Text(c, "id"), rarity, amount);
         break;
       }
       break;

@@ -79,11 +79,7 @@ void Grant(json& player, const json& reward, const json& lobby, json& out) {
         }
       }
       if (id.empty() || amount <= 0) break;
-      json& cards = player[kind];
-      if (!cards.is_object()) cards = json::object();
-      json& card = cards[id];
-      if (!card.is_object()) card = {{"level", 1}, {"count", 0}};
-      card["count"] = Number(card.value("count", json(0))) + amount;
+      GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
       if (!out.contains(kind)) out[kind] = json::array();
       out[kind].push_back({{"id", id}, {"count", amount}});
       break;

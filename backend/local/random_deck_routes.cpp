@@ -144,11 +144,7 @@ json Grant(json& player, const json& lobby, const json& reward, std::mt19937_64&
       const auto ids = ActiveIds(lobby, kind, Number(reward.value("rarity", json(0))));
       if (ids.empty() || amount == 0) return json::object();
       const std::string id = ids[std::uniform_int_distribution<size_t>(0, ids.size() - 1)(random)];
-      json& cards = player[kind];
-      if (!cards.is_object()) cards = json::object();
-      json& card = cards[id];
-      if (!card.is_object()) card = {{"level", 1}, {"count", 0}};
-      card["count"] = Number(card.value("count", json(0))) + amount;
+      GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
       return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
     }
     case 6:

@@ -161,6 +161,36 @@ inline bool Spend(nlohmann::json& player, const char* currency, int64_t price) {
   return true;
 }
 
+// The rarity (0 to 3) of the lobby's card `id` in "units" or "heroes"; 0
+// for a card the lobby lacks.
+inline int64_t LobbyCardRarity(const nlohmann::json& lobby, bool hero, const std::string& id) {
+  const char* kind = hero ? "heroes" : "units";
+  if (!lobby.is_object() || !lobby.contains(kind) || !lobby[kind].is_array()) return 0;
+  for (const auto& c : lobby[kind])
+    if (c.is_object() && Text(c, "id") == id) return std::clamp<int64_t>(Number(c.value("rarity", nlohmann::json(0))), 0, 3);
+  return 0;
+}
+
+// Adds `count` copies of card `id` to the player's "units" or "heroes". A
+// card the player had none of starts at level 1 (a hero not yet summoned:
+// the phone refuses player data whose hero lacks the flag) and is unlocked
+// at `rarity`.
+inline void GrantCard(nlohmann::json& player, bool hero, const std::string& id, int64_t rarity, int64_t count) {
+  nlohmann::json& cards = player[hero ? "heroes" : "units"];
+  if (!cards.is_object()) cards = nlohmann::json::object();
+  nlohmann::json& card = cards[id];
+  if (!card.is_object()) {
+    card = {{"level", 1}, {"count", 0}};
+    if (hero) card["summoned"] = false;
+    nlohmann::json& unlocked = player[hero ? "unlocked_heroes" : "unlocked_units"];
+    if (!unlocked.is_object()) unlocked = nlohmann::json::object();
+    nlohmann::json& list = unlocked[std::to_string(std::clamp<int64_t>(rarity, 0, 3))];
+    if (!list.is_array()) list = nlohmann::json::array();
+    if (std::find(list.begin(), list.end(), nlohmann::json(id)) == list.end()) list.push_back(id);
+  }
+  card["count"] = Number(card.value("count", nlohmann::json(0))) + count;
+}
+
 // A chest of the lobby an event grants, by id: its gold into the player; the
 // grant object the phone writes, empty for a chest the lobby lacks.
 inline nlohmann::json GrantLobbyChest(nlohmann::json& player, const nlohmann::json& lobby, const std::string& id) {

@@ -86,24 +86,6 @@ const json* Card(const json& lobby, const char* list, const std::string& id) {
   return nullptr;
 }
 
-// Adds `count` copies of card `id` to the player's collection, unlocking it
-// at its rarity when the player had none.
-void AddCard(json& player, bool hero, const std::string& id, int64_t rarity, int64_t count) {
-  json& cards = player[hero ? "heroes" : "units"];
-  if (!cards.is_object()) cards = json::object();
-  json& card = cards[id];
-  if (!card.is_object()) {
-    card = {{"level", 1}, {"count", 0}};
-    if (hero) card["summoned"] = false;
-    json& unlocked = player[hero ? "unlocked_heroes" : "unlocked_units"];
-    if (!unlocked.is_object()) unlocked = json::object();
-    json& list = unlocked[std::to_string(std::clamp<int64_t>(rarity, 0, 3))];
-    if (!list.is_array()) list = json::array();
-    if (std::find(list.begin(), list.end(), json(id)) == list.end()) list.push_back(id);
-  }
-  card["count"] = Number(card.value("count", json(0))) + count;
-}
-
 void AddTo(json& rewards, const char* key, int64_t amount) {
   rewards[key] = Number(rewards.value(key, json(0))) + amount;
 }
@@ -146,7 +128,7 @@ bool Grant(json& player, const json& lobby, const json& reward, const std::strin
       const std::string id = Text(reward, "id");
       const json* card = Card(lobby, hero ? "heroes" : "units", id);
       if (!card) return false;  // kept claimable until the lobby knows the card
-      AddCard(player, hero, id, Number(card->value("rarity", json(0))), amount);
+      GrantCard(player, hero, id, Number(card->value("rarity", json(0))), amount);
       Append(rewards, hero ? "heroes" : "units", {{"id", id}, {"count", amount}});
       return true;
     }
@@ -160,7 +142,7 @@ bool Grant(json& player, const json& lobby, const json& reward, const std::strin
       const int64_t index = Number(card->value("index", json(-1)), -1);
       const bool starter = !hero && (index == 44 || index == 33) && HighestArena(player, lobby) <= 1;
       if (!starter && Number(card->value("rarity", json(-1)), -1) != Number(reward.value("rarity", json(0)))) return false;
-      AddCard(player, hero, picked, Number(card->value("rarity", json(0))), amount);
+      GrantCard(player, hero, picked, Number(card->value("rarity", json(0))), amount);
       Append(rewards, hero ? "heroes" : "units", {{"id", picked}, {"count", amount}});
       return true;
     }

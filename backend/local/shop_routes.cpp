@@ -38,12 +38,6 @@ std::string CardId(const json& lobby, bool hero, const std::string& id, int64_t 
   return {};
 }
 
-int64_t CardRarity(const json& lobby, bool hero, const std::string& id) {
-  const json list = LobbyList(lobby, hero ? "heroes" : "units");
-  const json* e = LobbyEntry(list, id);
-  return e ? std::clamp<int64_t>(Number(e->value("rarity", json(0))), 0, 3) : 0;
-}
-
 // What one purchase grants, collected first and credited only when all of it is known.
 struct Grant {
   int64_t gold = 0, gem = 0, token = 0;
@@ -76,19 +70,7 @@ struct Grant {
       const bool hero = list == &heroes;
       for (const auto& c : *list) {
         const std::string id = c["id"].get<std::string>();
-        json& cards = player[hero ? "heroes" : "units"];
-        if (!cards.is_object()) cards = json::object();
-        json& card = cards[id];
-        if (!card.is_object()) {
-          card = {{"level", 1}, {"count", 0}};
-          if (hero) card["summoned"] = false;
-          json& unlocked = player[hero ? "unlocked_heroes" : "unlocked_units"];
-          if (!unlocked.is_object()) unlocked = json::object();
-          json& byRarity = unlocked[std::to_string(CardRarity(lobby, hero, id))];
-          if (!byRarity.is_array()) byRarity = json::array();
-          if (std::find(byRarity.begin(), byRarity.end(), json(id)) == byRarity.end()) byRarity.push_back(id);
-        }
-        card["count"] = Number(card.value("count", json(0))) + Number(c["count"]);
+        GrantCard(player, hero, id, LobbyCardRarity(lobby, hero, id), Number(c["count"]));
       }
     }
     json out = json::object();

@@ -180,11 +180,7 @@ struct Themed {
         std::string id = Text(reward, "id");
         if (id.empty() || !CardExists(lobby, kind, id)) id = FirstCardOf(lobby, kind, Number(reward.value("rarity", json(0))));
         if (id.empty() || amount == 0) return json::object();
-        json& cards = player[kind];
-        if (!cards.is_object()) cards = json::object();
-        json& card = cards[id];
-        if (!card.is_object()) card = {{"level", 1}, {"count", 0}};
-        AddTo(card, "count", amount);
+        GrantCard(player, type == 4, id, LobbyCardRarity(lobby, type == 4, id), amount);
         return {{kind, json::array({{{"id", id}, {"count", amount}}})}};
       }
       case 6:

@@ -4,6 +4,7 @@
 // refusals (and an unreadable stored run) that change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,8 +30,11 @@ json Lobby() {
       {"r00", {{{"type", 0}, {"amount", 100}}}},        {"r01", {{{"type", 1}, {"amount", 5}}}},
       {"r02", {{{"type", 2}, {"id", "chest_silver"}}}}, {"r03", {{{"type", 3}, {"rarity", 1}, {"amount", 4}}}},
       {"r04", {{{"type", 6}, {"emoji_index", 7}}}},     {"r05", {{{"type", 14}, {"avatar_index", 3}}}}};
-  for (int i = 6; i < 12; ++i)
-    rewards["r" + std::string(i < 10 ? "0" : "") + std::to_string(i)] = {{{"type", 0}, {"amount", 10}}};
+  for (int i = 6; i < 12; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "r%02d", i);
+    rewards[key] = {{{"type", 0}, {"amount", 10}}};
+  }
   return {{"units", units},
           {"heroes", heroes},
           {"chests", {{{"id", "chest_silver"}, {"gold", 300}}}},
@@ -219,6 +223,29 @@ TEST(RandomDeckRoutes, AnUnreadableStoredRunIsRefusedUntilAJoinReplacesIt) {
        R"({"state": 2, "deck": {"hero": "hero_0", "units": ["unit_0", "unit_1", "unit_2", "unit_3", "unit_4"]}})"}};
   text.Report(true);
   EXPECT_EQ(StoredRun(text.player)["current_record"]["win"], 1);
+}
+
+// An event's card reward (the treasure hunt's and random deck's) of a card
+// the player has none of: a hero must carry its summoned flag, or the phone
+// refuses the whole player data; the card is unlocked at its rarity once.
+TEST(RandomDeckRoutes, AGrantedNewCardIsWholeAndUnlockedOnce) {
+  const json lobby = Lobby();
+  json player = Player();
+  std::mt19937_64 random(7);
+  const json hero = GrantEventReward(player, lobby, {{"type", 4}, {"rarity", 0}, {"amount", 2}}, random);
+  ASSERT_TRUE(hero.contains("heroes")) << hero;
+  const std::string id = hero["heroes"][0]["id"];
+  EXPECT_EQ(player["heroes"][id], (json{{"level", 1}, {"count", 2}, {"summoned", false}}));
+  EXPECT_EQ(player["unlocked_heroes"]["0"], json::array({id}));
+  const json unit = GrantEventReward(player, lobby, {{"type", 3}, {"rarity", 1}, {"amount", 4}}, random);
+  const std::string unitId = unit["units"][0]["id"];
+  EXPECT_EQ(player["units"][unitId], (json{{"level", 1}, {"count", 4}}));
+  EXPECT_EQ(player["unlocked_units"]["1"], json::array({unitId}));
+  // Again: the count grows, the flag and the unlocked list stay as they were.
+  player["heroes"][id]["summoned"] = true;
+  routes::GrantCard(player, true, id, 0, 3);
+  EXPECT_EQ(player["heroes"][id], (json{{"level", 1}, {"count", 5}, {"summoned", true}}));
+  EXPECT_EQ(player["unlocked_heroes"]["0"], json::array({id}));
 }
 
 }  // namespace
