@@ -2,6 +2,7 @@
 
 #include "menu/shell/quest_rows.h"
 #include "menu/shop/login_parts.h"
+#include "menu/shop/shop_tiles.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"
@@ -50,7 +51,7 @@ void ZeroToHeroMissionPanel::Build() {
   Show(&completeText->gameObject(), false);
   missionRewardPointsText = Txt("Points", inner, "", 34, {160, 50}, {300, 45});
   currencyIconImage = Img("CurrencyIcon", inner, {50, 50}, {360, 45}, platform::Color::white());
-  currencyIconImage->SetSprite(kGoldPouch);
+  currencyIconImage->SetSprite(CurrencyPicture(true, kGoldPouch));
   missionCurrencyRewardText = Txt("CurrencyAmount", inner, "", 34, {120, 50}, {430, 45});
   statusButtonImage = Img("StatusImage", inner, {200, 70}, {370, -35}, kClaimColour);
   statusButtonImage->SetSprite(kZeroToHeroMissionDefaultStatus);
@@ -73,7 +74,7 @@ void ZeroToHeroMissionPanel::SetMissionRewardPointsText(const std::string& text)
 void ZeroToHeroMissionPanel::SetMissionProgressText(const std::string& text) { missionProgressText->SetText(text); }
 
 void ZeroToHeroMissionPanel::SetCurrencyRewardText(int32_t currencyType, const std::string& amount) {
-  currencyIconImage->SetSprite(currencyType != 0 ? kGemPouch : kGoldPouch);
+  currencyIconImage->SetSprite(CurrencyPicture(currencyType == 0, currencyType != 0 ? kGemPouch : kGoldPouch));
   missionCurrencyRewardText->SetText(amount);
 }
 
