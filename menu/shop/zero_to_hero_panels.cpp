@@ -10,7 +10,9 @@
 #include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shop {
@@ -28,6 +30,17 @@ constexpr platform::Color kRowColour{0.18f, 0.22f, 0.34f, 1}, kClaimColour{0.96f
 const std::shared_ptr<ui::Material>& ClaimableRewardShineMaterial() {
   static const auto material = std::make_shared<ui::Material>("zeroToHeroClaimableRewardShineMat");
   return material;
+}
+
+// The road's plate: a dark tile with a light rim, so that the frame's white
+// and green tints read as a plate and as its claimable state.
+constexpr const char* kRewardFrameSprite = "zeroToHeroRewardFrame";
+
+const std::string& RewardFrameSprite(platform::engine::Runtime& runtime) {
+  static const std::string name = kRewardFrameSprite;
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  if (!sprites.Has(name)) ui::AddRoundedSprite(sprites, name, 14, {0.16f, 0.2f, 0.32f, 1}, {1, 1, 1, 1}, 4);
+  return name;
 }
 
 }  // namespace
@@ -155,6 +168,8 @@ void ZeroToHeroRewardPanel::Build() {
   auto& root = ui::Rt(gameObject());
   root.SetSizeDelta(kSize);
   rewardFrameImage = Img("Frame", root, kSize, {}, kFrameColour);
+  rewardFrameImage->SetSprite(RewardFrameSprite(runtime()));
+  rewardFrameImage->type = ui::Image::Type::Sliced;
   rewardIcon = Img("Icon", root, {110, 110}, {0, 20}, platform::Color::white());
   claimedImage = Img("ClaimedImage", root, {100, 100}, {0, 20}, {0.2f, 0.85f, 0.35f, 0.9f});
   Show(&claimedImage->gameObject(), false);

@@ -287,8 +287,8 @@ TEST(ZeroToHeroTest, AFailedOrMalformedClaimIsUndone) {
   EXPECT_EQ(w.manager->pinRewardIndex, 0);
 }
 
-// Every reward of the road and every mission's currency draws a picture the
-// shipped art holds (an unknown sprite is a white square); the road's gold,
+// Every reward of the road, its plate and every mission's currency draws a
+// picture the loaded sprites hold (an unknown sprite is a white square); the road's gold,
 // gems and chests are told apart.
 TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
   ZeroToHeroWorld w;
@@ -304,6 +304,7 @@ TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
   for (int i = 0; i < 5; ++i) {
     const std::string sprite = w.Reward(i).rewardIcon->sprite();
     EXPECT_TRUE(sprites.Has(sprite)) << "reward " << i << " \"" << sprite << "\"";
+    EXPECT_TRUE(sprites.Has(w.Reward(i).rewardFrameImage->sprite())) << "reward " << i << ": its plate";
     road.insert(sprite);
   }
   EXPECT_EQ(road.size(), 4u) << "gold, gems and the two chests";
