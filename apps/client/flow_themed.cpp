@@ -238,9 +238,13 @@ void WireScreens(ThemedScreens& screens, ThematicLiveOpsManager& m, const nlohma
       texts[i] = fields[i]["text"].get<std::string>();
   const auto& res = m.resources();
   info->SetUnitInfo(battle::screen::ArtSprite(m.eventUnitId), texts[0]);
-  info->SetEmojiInfo("Emoji52", texts[1]);
-  info->SetHardCurrencyInfo(res.HardCurrencyIcon, texts[2]);
-  info->SetSoftCurrencyInfo(res.SoftCurrencyIcon, texts[3]);
+  info->SetEmojiInfo(menu::shop::RewardPicture(core::GenericRewardType::Emoji, "", 0, "Emoji52"), texts[1]);
+  info->SetHardCurrencyInfo(
+      menu::shop::RewardPicture(core::GenericRewardType::ThematicLiveOpsHardCurrency, "", 0, res.HardCurrencyIcon),
+      texts[2]);
+  info->SetSoftCurrencyInfo(
+      menu::shop::RewardPicture(core::GenericRewardType::ThematicLiveOpsSoftCurrency, "", 0, res.SoftCurrencyIcon),
+      texts[3]);
   // A locked premium quest opens the premium pass popup over the event screen.
   m.quests().OpenBuyPassPanel = [&m, buy] {
     m.OpenEventPanel();

@@ -40,13 +40,11 @@ std::string ChestPicture(const std::string& catalogueName, const std::string& ch
 std::string RewardPicture(core::GenericRewardType type, const std::string& id, int32_t rarity,
                           const std::string& catalogueName) {
   using T = core::GenericRewardType;
+  // Gold and gems first: the battle's baked discs answer to the catalogue's
+  // pile names, and the menu shows the art's gold and gems everywhere.
+  if (type == T::Gold || type == T::Gem) return CurrencyPicture(type == T::Gold, catalogueName);
   if (HasSprite(catalogueName)) return catalogueName;
-  switch (type) {
-    case T::Gold:
-    case T::Gem: return CurrencyPicture(type == T::Gold, catalogueName);
-    case T::Chest: return ChestPicture(catalogueName, id.empty() ? "generic_chest" : id);
-    default: break;
-  }
+  if (type == T::Chest) return ChestPicture(catalogueName, id.empty() ? "generic_chest" : id);
   std::string art;
   switch (type) {
     case T::Unit:

@@ -44,9 +44,10 @@ std::string CurrencyPicture(bool gold, const std::string& catalogueName);
 // one); `catalogueName` without any art loaded.
 std::string ChestPicture(const std::string& catalogueName, const std::string& chestId);
 // The picture of a reward of `type` (`id` the card's or chest's id, `rarity`
-// the card's or collection item's): `catalogueName` where the loaded sprites
-// hold it or without any art loaded, else the game's art for the kind: gold
-// and gems, the chest, the card's own picture (its group's for an id the art
+// the card's or collection item's): gold and gems as CurrencyPicture (the
+// art's, even where the battle's baked pile discs hold the catalogue's
+// name); any other kind `catalogueName` where the loaded sprites hold it or
+// without any art loaded, else the game's art for the kind: the chest, the card's own picture (its group's for an id the art
 // does not know), the emoji, the token for tokens and pass tokens, ice and a
 // snowman for the themed event's hard and soft currencies, the silver, gold
 // and diamond chests for its collection items by rarity, the generic

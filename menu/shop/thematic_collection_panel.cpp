@@ -6,6 +6,7 @@
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
+#include "menu/shop/shop_tiles.h"
 #include "meta/progression/season_pass_parts.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/anim/particle_effect.h"
@@ -29,7 +30,7 @@ constexpr Vector2 kBox{320, 760};
 
 // ---- One gift box ----
 
-void CollectionGiftBoxItem::Build(ui::RectTransform& parent, const std::string& name, float x) {
+void CollectionGiftBoxItem::Build(ui::RectTransform& parent, const std::string& name, float x, int32_t rarity) {
   auto* box = Img(name, parent, kBox, {x, -40}, {0.18f, 0.22f, 0.38f, 1});
   rectTransform_ = &box->rectTransform();
   auto& b = *rectTransform_;
@@ -47,6 +48,16 @@ void CollectionGiftBoxItem::Build(ui::RectTransform& parent, const std::string& 
         Img("Ornament" + std::to_string(k), *ornamentCollection_, {80, 80}, {ox, oy}, {0.9f, 0.9f, 1, 1});
     ornaments_[static_cast<size_t>(k)]->gameObject().SetActive(false);
   }
+  // The rarity's item picture once the art is loaded (no catalogue name of its own).
+  const std::string picture = RewardPicture(core::GenericRewardType::ThematicEventCollectionCard, "", rarity, "");
+  if (!picture.empty()) {
+    std::vector<ui::Image*> images(ornaments_.begin(), ornaments_.end());
+    images.push_back(giftBoxImage_->gameObject().GetComponent<ui::Image>());
+    for (auto* image : images) {
+      image->SetSprite(picture);
+      image->SetColor(Color::white());
+    }
+  }
   remainingText_ = Txt("RemainingText", b, "x0", 40, {200, 60}, {0, -200});
   exchangeButton_ = Btn("ExchangeButton", b, {260, 100}, {0, -310}, kGrey, "EXCHANGE", 34);
   buttonImage_ = exchangeButton_->gameObject().GetComponent<ui::Image>();
@@ -59,6 +70,11 @@ void CollectionGiftBoxItem::Build(ui::RectTransform& parent, const std::string& 
   initialGiftRect = initialGift.anchoredPosition();
   completeGiftRect = completeGift.anchoredPosition();
 }
+
+const std::string& CollectionGiftBoxItem::giftSprite() const {
+  return giftBoxImage_->gameObject().GetComponent<ui::Image>()->sprite();
+}
+const std::string& CollectionGiftBoxItem::ornamentSprite() const { return ornaments_[0]->sprite(); }
 
 void CollectionGiftBoxItem::SetGiftTokenCount(int32_t tokenCount) { passTokenText_->SetText(std::to_string(tokenCount)); }
 
@@ -165,7 +181,7 @@ void ThematicLiveOpsCollectionPanel::Build(ui::RectTransform& root) {
   CollectionGiftBoxItem* boxes[3] = {};
   for (int r = 0; r < 3; ++r) {
     boxes[r] = root.gameObject().AddComponent<CollectionGiftBoxItem>();
-    boxes[r]->Build(root, names[r], -340.0f + 340.0f * static_cast<float>(r));
+    boxes[r]->Build(root, names[r], -340.0f + 340.0f * static_cast<float>(r), r);
     boxes[r]->SetGrayScale(true);
   }
   silverGiftBox = boxes[0];

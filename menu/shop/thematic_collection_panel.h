@@ -48,8 +48,12 @@ class CollectionGiftBoxItem final : public platform::engine::Behaviour {
  public:
   static constexpr int32_t kOrnaments = 6;
 
-  // The box "<name>" at `x` of `parent`.
-  void Build(platform::ui::RectTransform& parent, const std::string& name, float x);
+  // The box "<name>" of the items of `rarity` at `x` of `parent`; the box and
+  // its ornaments draw that rarity's collection item picture.
+  void Build(platform::ui::RectTransform& parent, const std::string& name, float x, int32_t rarity);
+  // The sprites the box and its ornaments draw.
+  const std::string& giftSprite() const;
+  const std::string& ornamentSprite() const;
 
   void SetGiftTokenCount(int32_t tokenCount);
   // Replaces every listener of the exchange button.

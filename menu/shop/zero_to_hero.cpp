@@ -18,6 +18,7 @@
 #include "core/user.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shop/login_parts.h"
+#include "menu/shop/shop_tiles.h"
 #include "meta/economy/deck_building_manager.h"
 #include "meta/economy/economy_manager.h"
 #include "meta/economy/floating_text.h"
@@ -501,9 +502,11 @@ void ZeroToHeroManager::SetRewardTabs(bool notifCheck) {
     panel.SetRewardRequiredPointsText(reward.requiredPoint);
     if (hub && hub->HasChest(reward.chestId)) {
       const auto& chest = hub->GetChestById(reward.chestId);
-      panel.SetRewardIcon(chest.chestIcon.empty() ? chest.Id : chest.chestIcon);
-    } else if (reward.rewardType == 0 || reward.rewardType == 1) {
-      panel.SetRewardIcon(reward.rewardType == 0 ? kGoldPouch : kGemPouch);
+      panel.SetRewardIcon(ChestPicture(chest.chestIcon.empty() ? chest.Id : chest.chestIcon, chest.Id));
+    } else {
+      const char* pouch = reward.rewardType == 0 ? kGoldPouch : reward.rewardType == 1 ? kGemPouch : "";
+      panel.SetRewardIcon(
+          RewardPicture(static_cast<core::GenericRewardType>(reward.rewardType), reward.chestId, 0, pouch));
     }
     if (notifCheck && reach) {
       isAnyRewardClaimable = true;

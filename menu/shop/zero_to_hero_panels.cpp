@@ -2,6 +2,7 @@
 
 #include "menu/shell/quest_rows.h"
 #include "menu/shop/login_parts.h"
+#include "menu/shop/shop_tiles.h"
 #include "platform/engine/runtime.h"
 #include "platform/task/awaitables.h"
 #include "platform/tween/runner.h"
@@ -9,7 +10,9 @@
 #include "platform/ui/material.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shop {
@@ -27,6 +30,17 @@ constexpr platform::Color kRowColour{0.18f, 0.22f, 0.34f, 1}, kClaimColour{0.96f
 const std::shared_ptr<ui::Material>& ClaimableRewardShineMaterial() {
   static const auto material = std::make_shared<ui::Material>("zeroToHeroClaimableRewardShineMat");
   return material;
+}
+
+// The road's plate: a dark tile with a light rim, so that the frame's white
+// and green tints read as a plate and as its claimable state.
+constexpr const char* kRewardFrameSprite = "zeroToHeroRewardFrame";
+
+const std::string& RewardFrameSprite(platform::engine::Runtime& runtime) {
+  static const std::string name = kRewardFrameSprite;
+  auto& sprites = ui::UiSystem::Of(runtime).sprites();
+  if (!sprites.Has(name)) ui::AddRoundedSprite(sprites, name, 14, {0.16f, 0.2f, 0.32f, 1}, {1, 1, 1, 1}, 4);
+  return name;
 }
 
 }  // namespace
@@ -50,7 +64,7 @@ void ZeroToHeroMissionPanel::Build() {
   Show(&completeText->gameObject(), false);
   missionRewardPointsText = Txt("Points", inner, "", 34, {160, 50}, {300, 45});
   currencyIconImage = Img("CurrencyIcon", inner, {50, 50}, {360, 45}, platform::Color::white());
-  currencyIconImage->SetSprite(kGoldPouch);
+  currencyIconImage->SetSprite(CurrencyPicture(true, kGoldPouch));
   missionCurrencyRewardText = Txt("CurrencyAmount", inner, "", 34, {120, 50}, {430, 45});
   statusButtonImage = Img("StatusImage", inner, {200, 70}, {370, -35}, kClaimColour);
   statusButtonImage->SetSprite(kZeroToHeroMissionDefaultStatus);
@@ -73,7 +87,7 @@ void ZeroToHeroMissionPanel::SetMissionRewardPointsText(const std::string& text)
 void ZeroToHeroMissionPanel::SetMissionProgressText(const std::string& text) { missionProgressText->SetText(text); }
 
 void ZeroToHeroMissionPanel::SetCurrencyRewardText(int32_t currencyType, const std::string& amount) {
-  currencyIconImage->SetSprite(currencyType != 0 ? kGemPouch : kGoldPouch);
+  currencyIconImage->SetSprite(CurrencyPicture(currencyType == 0, currencyType != 0 ? kGemPouch : kGoldPouch));
   missionCurrencyRewardText->SetText(amount);
 }
 
@@ -154,6 +168,8 @@ void ZeroToHeroRewardPanel::Build() {
   auto& root = ui::Rt(gameObject());
   root.SetSizeDelta(kSize);
   rewardFrameImage = Img("Frame", root, kSize, {}, kFrameColour);
+  rewardFrameImage->SetSprite(RewardFrameSprite(runtime()));
+  rewardFrameImage->type = ui::Image::Type::Sliced;
   rewardIcon = Img("Icon", root, {110, 110}, {0, 20}, platform::Color::white());
   claimedImage = Img("ClaimedImage", root, {100, 100}, {0, 20}, {0.2f, 0.85f, 0.35f, 0.9f});
   Show(&claimedImage->gameObject(), false);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
@@ -19,6 +20,7 @@
 #include "menu/shop/roulette_animation_panel.h"
 #include "menu/shop/shop_confirm_purchase.h"
 #include "menu/shop/shop_page.h"
+#include "menu/shop/thematic_collection_panel.h"
 #include "menu/shop/thematic_event_popups.h"
 #include "menu/shop/thematic_roulette_panel.h"
 #include "menu/shop/thematic_shop_panel.h"
@@ -511,6 +513,9 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
   bare->SetShopResourceFields(0, Offer(0, 0, 0, 40));
   EXPECT_EQ(bare->priceImage->sprite(), "ThematicHardCurrency");
   ASSERT_TRUE(LoadArt(w.ui));
+  // After a match the battle's pile discs answer to the catalogue's gold and gem names.
+  battle::screen::BakeBattleArt(sprites);
+  ASSERT_TRUE(sprites.Has(backend::lobby::ResourceManager::ReturnCurrencyIcon(true, 500)));
   w.cards["unit_ice"] = CardState{.picture = "unit_ice"};
   w.cards["hero_freezer"] = CardState{.picture = ""};  // no fragment picture in the tables
   auto chest = Reward(2, 0);
@@ -535,6 +540,8 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
     EXPECT_TRUE(sprites.Has(roulette->currentMilestoneRewardImage->sprite())) << kind << ": milestone";
     EXPECT_TRUE(sprites.Has(roulette->milestoneRewardIcons[0]->sprite())) << kind << ": next milestone";
     if (reward.rewardType >= 17) eventPictures.insert(slot->picture->sprite());
+    // Gold and gems are the art's, as on the rest of the shop, not the discs.
+    if (reward.rewardType <= 1) EXPECT_EQ(slot->picture->sprite(), reward.rewardType == 0 ? "gold" : "gems") << kind;
   }
   // The event's currencies, tokens and items are told apart.
   EXPECT_EQ(eventPictures.size(), 6u) << "soft, hard, tokens and three items";
@@ -546,6 +553,7 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
     else deal->SetShopDealUnitFields(0, Offer(type, 3, 0, 60, id));
     EXPECT_TRUE(sprites.Has(deal->dealBackground->sprite())) << type << " \"" << deal->dealBackground->sprite() << "\"";
     EXPECT_TRUE(sprites.Has(deal->priceImage->sprite())) << type << ": price";
+    if (type == 0) EXPECT_EQ(deal->dealBackground->sprite(), "gold");
   }
   auto* shop = ThematicLiveOpsShopPanel::Create(*w.ui.root, &w.content);
   std::vector<GemOffer> boxes;
@@ -568,6 +576,17 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
   EXPECT_EQ(boxPictures.size(), 3u) << "each box its own item's picture";
   shop->collectionPopup->InitializePopup(boxes[2]);
   EXPECT_EQ(shop->collectionPopup->offerImage->sprite(), shop->collectionOfferItems[2]->collectionImage->sprite());
+
+  // The collection screen: each box and its ornaments in its rarity's item picture.
+  auto* collection = ThematicLiveOpsCollectionPanel::Create(*w.ui.root);
+  std::set<std::string> giftPictures;
+  for (int32_t rarity = 0; rarity < 3; ++rarity) {
+    const auto* box = collection->Box(rarity);
+    EXPECT_TRUE(sprites.Has(box->giftSprite())) << rarity << " \"" << box->giftSprite() << "\"";
+    EXPECT_EQ(box->ornamentSprite(), box->giftSprite()) << rarity;
+    giftPictures.insert(box->giftSprite());
+  }
+  EXPECT_EQ(giftPictures.size(), 3u) << "silver, gold and diamond boxes";
 
   // The started popup: the emote from the art, a hero the tables lack hidden and the unit centred.
   auto* greeting = ThematicLiveOpsStartedPopUp::Create(*w.ui.root, "Greeting", false);

@@ -2,10 +2,14 @@
 // types measured on the player's counters, day tabs opening at the 20:00 UTC
 // game-day turn, the point road's bar, the claims (two taps, one request;
 // the backend's grant) and their failures undone, the pin, the countdown and
-// the event's end.
+// the event's end; the road's and the missions' pictures in the shipped art.
 #include "menu/shop/zero_to_hero.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "battle/screen/battle_art.h"
 
 #include "core/managers.h"
 #include "core/player_records.h"
@@ -14,8 +18,11 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "tests/menu/shop/login_test_world.h"
+#include "tests/support/source_files.h"
 
 namespace menu::shop {
 namespace {
@@ -278,6 +285,40 @@ TEST(ZeroToHeroTest, AFailedOrMalformedClaimIsUndone) {
   EXPECT_TRUE(w.Reward(0).claimButton->interactable());
   EXPECT_EQ(ZeroToHeroManager::unclaimedZeroToHeroItemsCount, 1);
   EXPECT_EQ(w.manager->pinRewardIndex, 0);
+}
+
+// Every reward of the road, its plate and every mission's currency draws a
+// picture the loaded sprites hold (an unknown sprite is a white square); the road's gold,
+// gems and chests are told apart.
+TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
+  ZeroToHeroWorld w;
+  auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();
+  // Before the art: the catalogue's names.
+  ASSERT_EQ(w.manager->rewardObjects.size(), 5u);
+  EXPECT_EQ(w.Reward(0).rewardIcon->sprite(), kGoldPouch);
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  w.manager->SetRewardTabs(false);
+  // The road: gold, a silver chest, gems, two golden chests.
+  std::set<std::string> road;
+  for (int i = 0; i < 5; ++i) {
+    const std::string sprite = w.Reward(i).rewardIcon->sprite();
+    EXPECT_TRUE(sprites.Has(sprite)) << "reward " << i << " \"" << sprite << "\"";
+    EXPECT_TRUE(sprites.Has(w.Reward(i).rewardFrameImage->sprite())) << "reward " << i << ": its plate";
+    road.insert(sprite);
+  }
+  EXPECT_EQ(road.size(), 4u) << "gold, gems and the two chests";
+  int rows = 0;
+  for (int day = 0; day < 7; ++day) {
+    w.manager->SetDayMissions(day, false);
+    for (auto* row : w.manager->missionPrefabList) {
+      if (!row->gameObject().activeSelf()) continue;
+      ++rows;
+      EXPECT_TRUE(sprites.Has(row->currencyIconImage->sprite()))
+          << "day " << day << " \"" << row->currencyIconImage->sprite() << "\"";
+    }
+  }
+  EXPECT_GT(rows, 0);
 }
 
 TEST(ZeroToHeroTest, TheFirstInitializeAfterAnUpgradeOnlyMarksTheManager) {
