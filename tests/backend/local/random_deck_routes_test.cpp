@@ -31,7 +31,7 @@ json Lobby() {
       {"r02", {{{"type", 2}, {"id", "chest_silver"}}}}, {"r03", {{{"type", 3}, {"rarity", 1}, {"amount", 4}}}},
       {"r04", {{{"type", 6}, {"emoji_index", 7}}}},     {"r05", {{{"type", 14}, {"avatar_index", 3}}}}};
   for (int i = 6; i < 12; ++i) {
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "r%02d", i);
     rewards[key] = {{{"type", 0}, {"amount", 10}}};
   }

@@ -541,7 +541,9 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
     EXPECT_TRUE(sprites.Has(roulette->milestoneRewardIcons[0]->sprite())) << kind << ": next milestone";
     if (reward.rewardType >= 17) eventPictures.insert(slot->picture->sprite());
     // Gold and gems are the art's, as on the rest of the shop, not the discs.
-    if (reward.rewardType <= 1) EXPECT_EQ(slot->picture->sprite(), reward.rewardType == 0 ? "gold" : "gems") << kind;
+    if (reward.rewardType <= 1) {
+      EXPECT_EQ(slot->picture->sprite(), reward.rewardType == 0 ? "gold" : "gems") << kind;
+    }
   }
   // The event's currencies, tokens and items are told apart.
   EXPECT_EQ(eventPictures.size(), 6u) << "soft, hard, tokens and three items";
@@ -553,7 +555,9 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
     else deal->SetShopDealUnitFields(0, Offer(type, 3, 0, 60, id));
     EXPECT_TRUE(sprites.Has(deal->dealBackground->sprite())) << type << " \"" << deal->dealBackground->sprite() << "\"";
     EXPECT_TRUE(sprites.Has(deal->priceImage->sprite())) << type << ": price";
-    if (type == 0) EXPECT_EQ(deal->dealBackground->sprite(), "gold");
+    if (type == 0) {
+      EXPECT_EQ(deal->dealBackground->sprite(), "gold");
+    }
   }
   auto* shop = ThematicLiveOpsShopPanel::Create(*w.ui.root, &w.content);
   std::vector<GemOffer> boxes;
