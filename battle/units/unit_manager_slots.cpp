@@ -13,7 +13,6 @@ using core::UnitName;
 namespace {
 constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr int B(SlotBuffTypes t) { return static_cast<int>(t); }
-constexpr float kReconnectionDelay = 0.1f;
 
 namespace Mod {
 constexpr int ATTACK_SPEED_TILES = 1, STUNNING_TILES = 2, MANA_BLOCKER_TILE = 5, CORNER_UNIT_DAMAGES = 10,
