@@ -47,11 +47,12 @@ std::string ChestPicture(const std::string& catalogueName, const std::string& ch
 // the card's or collection item's): gold and gems as CurrencyPicture (the
 // art's, even where the battle's baked pile discs hold the catalogue's
 // name); any other kind `catalogueName` where the loaded sprites hold it or
-// without any art loaded, else the game's art for the kind: the chest, the card's own picture (its group's for an id the art
-// does not know), the emoji, the token for tokens and pass tokens, ice and a
-// snowman for the themed event's hard and soft currencies, the silver, gold
-// and diamond chests for its collection items by rarity, the generic
-// currency for any other kind.
+// without any art loaded, else the game's art for the kind: the chest, the
+// card's own picture (its group's for an id the art does not know), the
+// emoji, the token for tokens and pass tokens, ice and a snowman for the
+// themed event's hard and soft currencies, the silver, gold and diamond
+// chests for its collection items by rarity, the generic currency for any
+// other kind.
 std::string RewardPicture(core::GenericRewardType type, const std::string& id, int32_t rarity,
                           const std::string& catalogueName);
 
