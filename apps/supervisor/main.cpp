@@ -46,6 +46,7 @@
 
 #include "apps/command_line.h"
 #include "platform/net/free_ports.h"
+#include "platform/net/listen_backlog.h"
 
 extern char** environ;
 
@@ -53,6 +54,7 @@ namespace {
 
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using HttpServer = platform::net::DeepBacklog<httplib::Server>;
 
 constexpr double kSilentSeconds = 10;
 // The longest a process's /gameserver call is held.
@@ -91,7 +93,7 @@ struct Process {
   json annotations = json::object();
   std::shared_ptr<Placement> placement;
   Clock::time_point lastContact = Clock::now();
-  std::unique_ptr<httplib::Server> sidecar;
+  std::unique_ptr<HttpServer> sidecar;
   std::thread thread;
   int sidecarPort = 0;
   bool exited = false;
@@ -107,7 +109,7 @@ class Supervisor {
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    httplib::Server control;
+    HttpServer control;
     control.Post("/allocations", [this](const httplib::Request& req, httplib::Response& res) { Allocate(req, res); });
     control.Get("/processes", [this](const httplib::Request&, httplib::Response& res) {
       std::lock_guard lock(mutex_);
@@ -115,7 +117,7 @@ class Supervisor {
       for (const auto& p : processes_) list.push_back({{"pid", p->pid}, {"port", p->port}, {"state", p->state}});
       res.set_content(list.dump(), "application/json");
     });
-    if (!control.bind_to_port("127.0.0.1", options_.controlPort)) {
+    if (!control.bind_to_port("127.0.0.1", options_.controlPort) || !control.DeepenBacklog()) {
       fmt::print(stderr, "mtd_supervisor: cannot listen on 127.0.0.1:{}\n", options_.controlPort);
       return 1;
     }
@@ -146,7 +148,7 @@ class Supervisor {
   Process* Start(const json* session) {
     auto p = std::make_unique<Process>();
     Process* raw = p.get();
-    p->sidecar = std::make_unique<httplib::Server>();
+    p->sidecar = std::make_unique<HttpServer>();
     auto touch = [this, raw] {
       std::lock_guard lock(mutex_);
       raw->lastContact = Clock::now();
@@ -220,7 +222,7 @@ class Supervisor {
       res.set_content(doc.dump(), "application/json");
     });
     p->sidecarPort = p->sidecar->bind_to_any_port("127.0.0.1");
-    if (p->sidecarPort <= 0) return nullptr;
+    if (p->sidecarPort <= 0 || !p->sidecar->DeepenBacklog()) return nullptr;
     p->thread = std::thread([raw] { raw->sidecar->listen_after_bind(); });
     p->port = NextPort();
     std::vector<std::string> argv{options_.server, "-port", std::to_string(p->port)};

@@ -9,7 +9,8 @@
 // and the whole request must have arrived within `requestTime`. Over a bound
 // the connection is answered 414 (a request line too long), 431 (headers
 // too large) or 408 (too slow) when it can still be, and closed.
-// Each connection carries one request.
+// Each connection carries one request. The accept queue is deepened once
+// bound (platform/net/listen_backlog.h).
 #pragma once
 
 #include <httplib.h>
@@ -20,6 +21,7 @@
 #include <type_traits>
 
 #include "backend/local/request_bounds.h"
+#include "platform/net/listen_backlog.h"
 
 namespace backend::local {
 
@@ -33,10 +35,11 @@ bool ServeBoundedConnection(int sock, SSL_CTX* tls, const RequestBounds& bounds,
 
 // Base is httplib::Server or httplib::SSLServer.
 template <class Base>
-class BoundedServer : public Base {
+class BoundedServer : public platform::net::DeepBacklog<Base> {
  public:
   template <class... Args>
-  explicit BoundedServer(RequestBounds bounds, Args&&... args) : Base(std::forward<Args>(args)...), bounds_(bounds) {}
+  explicit BoundedServer(RequestBounds bounds, Args&&... args)
+      : platform::net::DeepBacklog<Base>(std::forward<Args>(args)...), bounds_(bounds) {}
 
  private:
   bool process_and_close_socket(socket_t sock) override {

@@ -873,11 +873,16 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
   } else {
     im.tokenSecret = secret[0][0];
   }
+  std::function<bool()> deepenBacklog;
   if (!im.options.certFile.empty()) {
-    im.server = std::make_unique<BoundedServer<httplib::SSLServer>>(im.options.requestBounds, im.options.certFile.c_str(),
-                                                                     im.options.keyFile.c_str());
+    auto tls = std::make_unique<BoundedServer<httplib::SSLServer>>(im.options.requestBounds, im.options.certFile.c_str(),
+                                                                   im.options.keyFile.c_str());
+    deepenBacklog = [s = tls.get()] { return s->DeepenBacklog(); };
+    im.server = std::move(tls);
   } else {
-    im.server = std::make_unique<BoundedServer<httplib::Server>>(im.options.requestBounds);
+    auto plain = std::make_unique<BoundedServer<httplib::Server>>(im.options.requestBounds);
+    deepenBacklog = [s = plain.get()] { return s->DeepenBacklog(); };
+    im.server = std::move(plain);
   }
   // Every route through one gate before its body is read, then one handler.
   im.server->set_payload_max_length(kLargeBodyLimit);
@@ -919,6 +924,8 @@ LocalBackend::LocalBackend(LocalBackendOptions options) : impl_(std::make_unique
   port_ = im.options.port > 0 ? (im.server->bind_to_port(im.options.host, im.options.port) ? im.options.port : -1)
                               : im.server->bind_to_any_port(im.options.host);
   if (port_ <= 0) throw std::runtime_error("the local backend cannot listen on " + im.options.host);
+  // A match server's start connects a score of times at once.
+  if (!deepenBacklog()) throw std::runtime_error("the local backend cannot deepen its accept queue");
   im.thread = std::thread([&im] { im.server->listen_after_bind(); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!im.server->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();

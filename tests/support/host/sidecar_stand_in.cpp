@@ -6,16 +6,19 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/net/listen_backlog.h"
 
 namespace test_support {
 
 using nlohmann::json;
 
 struct SidecarStandIn::Impl {
-  httplib::Server server;
+  platform::net::DeepBacklog<httplib::Server> server;
   std::thread thread;
   int port = 0;
   mutable std::mutex mutex;
@@ -86,6 +89,7 @@ SidecarStandIn::SidecarStandIn() : impl_(std::make_unique<Impl>()) {
     res.set_content(doc.dump(), "application/json");
   });
   im.port = im.server.bind_to_any_port("127.0.0.1");
+  if (im.port <= 0 || !im.server.DeepenBacklog()) throw std::runtime_error("the sidecar stand-in cannot listen");
   im.thread = std::thread([&im] { im.server.listen_after_bind(); });
   while (!im.server.is_running()) std::this_thread::yield();
 }
