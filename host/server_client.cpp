@@ -40,6 +40,7 @@ bool IsTrue(const bool& v) { return v; }
 ServerClient::ServerClient(ServerHTTPManager& http, std::filesystem::path cacheFolder)
     : http_(http), lobbyData_(std::move(cacheFolder)) {
   copy_.onApplied = [this](const nlohmann::ordered_json& document) {
+    appliedVersion_ = copy_.lobbyDataVersion;
     if (onConfigurationApplied) onConfigurationApplied(document);
   };
 }
@@ -132,6 +133,18 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   // is held once.
   Reply reply = co_await http_.GetAllLobbyDataRequest(version);
   if (!reply.ok()) co_return false;
+  const bool full = reply.value.is_object() && reply.value.contains("units");
+  if (!full && !version.empty() && appliedVersion_ == version) {
+    // The backend holds the version current and its sections are the tables
+    // already: nothing to read again or write (a session start's check).
+    KZEventLogger::EventLog(EventLogLevel::Info, EventLogType::None, "ServerClientLobbyData",
+                            "Lobbydata current and applied already! Request time: " + std::to_string(NowMs() - start) +
+                                "ms.");
+    lobbyDataVersion = version;
+    co_return true;
+  }
+  // Whatever applies now replaces the tables, wholly or in part.
+  appliedVersion_.clear();
   auto settle = platform::task::NextFrame();
   co_await settle;
   bool applied = false;

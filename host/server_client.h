@@ -91,7 +91,9 @@ class ServerClient final : public SessionBackend,
   platform::task::Task<bool> CacheMatchOnServer(std::string userId) override;
   platform::task::Task<bool> DeleteCachedMatchOnServer(std::string userId) override;
 
-  // One download of the configuration copy (no retries).
+  // One download of the configuration copy (no retries). An answer that
+  // finds the version current applies nothing when that version's sections
+  // are the tables already; otherwise the copy on disk applies.
   platform::task::Task<bool> GetAllLobbyData(std::string version);
   // Replaces the download (tests).
   std::function<platform::task::Task<bool>(std::string version)> lobbyDownload;
@@ -131,6 +133,9 @@ class ServerClient final : public SessionBackend,
   battle::units::UnitModelBuilder modelBuilder_;
   backend::lobby::LobbySectionWriters writers_{tables_, modelBuilder_, backend::lobby::LobbyRole::MatchServer};
   backend::lobby::ServerLobbyCopy copy_{lobbyData_, writers_};
+  // The version whose sections the tables hold whole ("" when none, or
+  // when an application failed part way).
+  std::string appliedVersion_;
   bool versionRead_ = false;
   int initializeRetryAmount_ = 0;
   bool initialized_ = false;

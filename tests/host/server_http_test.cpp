@@ -122,19 +122,38 @@ TEST(ConfigurationCopy, FreshCopyIsCachedAndAFailureClearsTheVersion) {
   EXPECT_EQ(sc.StoredLobbyVersion(), std::optional<std::string>("1"));
   EXPECT_TRUE(std::filesystem::exists(document));
   EXPECT_FALSE(sc.tables().UnitCardData.empty());  // the sections were written
-  // Current version: the backend leaves out "units" and the disk copy is read.
+  int applied = 0;
+  sc.onConfigurationApplied = [&](const nlohmann::ordered_json&) { ++applied; };
+  // Current version: the backend leaves out "units". This process applied
+  // that version already, so nothing is read or written again (not even
+  // the disk copy, moved away here).
+  std::filesystem::rename(document, w.dir / "moved.txt");
   EXPECT_TRUE(w.Await(sc.GetAllLobbyData("1")));
+  EXPECT_EQ(applied, 0);
+  EXPECT_EQ(sc.lobbyDataVersion, "1");
+  // Another process (a new client over the same folder) applies the disk copy.
+  std::filesystem::rename(w.dir / "moved.txt", document);
+  ServerClient next(*w.client, w.dir);
+  int nextApplied = 0;
+  next.onConfigurationApplied = [&](const nlohmann::ordered_json&) { ++nextApplied; };
+  EXPECT_TRUE(w.Await(next.GetAllLobbyData("1")));
+  EXPECT_EQ(nextApplied, 1);
+  EXPECT_FALSE(next.tables().UnitCardData.empty());
+  EXPECT_TRUE(w.Await(next.GetAllLobbyData("1")));
+  EXPECT_EQ(nextApplied, 1);
   // A section that cannot be written clears the version, so the next request asks for a full copy.
   std::ofstream(w.dir / "bad.json") << R"({"version": "2", "locale": "en", "units": [], "events": [{"id": "e"}, {"id": "e"}]})";
   w.backend->SetLobbyDocumentFile((w.dir / "bad.json").string());
   EXPECT_FALSE(w.Await(sc.GetAllLobbyData("1")));
   EXPECT_EQ(sc.StoredLobbyVersion(), std::nullopt);
   EXPECT_TRUE(sc.lobbyDataVersion.empty());
-  // An empty disk copy while the backend holds the version current: false, version cleared.
+  // An empty disk copy while the backend holds the version current: false,
+  // version cleared (the failed application above left no version applied).
   w.backend->SetLobbyDocumentFile(test_support::SourcePath("data/lobby/lobby_config.json"));
   std::filesystem::remove(document);
   EXPECT_FALSE(w.Await(sc.GetAllLobbyData("1")));
   EXPECT_TRUE(sc.lobbyDataVersion.empty());
+  EXPECT_EQ(applied, 0);
 }
 
 TEST(ConfigurationCopy, RetriesWaitZeroFiftyHundredAndHundredFiftyMs) {
