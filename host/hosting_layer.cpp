@@ -1,5 +1,6 @@
 #include "host/hosting_layer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/event_logger.h"
@@ -196,6 +197,7 @@ Task<void> SidecarHostingLayer::Run(int listenPort, std::optional<std::string> s
       }
       if (state.value().state == "Allocated" && state.value().session) {
         sessionStarted_ = true;
+        placed_ = Placed{state.value().session->GameSessionId, state.value().playerSessions};
         if (onStartGameSession) onStartGameSession(*state.value().session);
         co_return;
       }
@@ -225,6 +227,16 @@ Task<void> SidecarHostingLayer::HealthLoop() {
 }
 
 Task<std::optional<std::vector<PlayerSession>>> SidecarHostingLayer::DescribePlayerSessions(std::string gameSessionId) {
+  if (placed_) {
+    // The placement's answer listed them, and only this process's accepts
+    // change them since: no second round trip to the sidecar.
+    if (placed_->gameSessionId != gameSessionId) co_return std::nullopt;
+    std::vector<PlayerSession> sessions = placed_->playerSessions;
+    for (auto& s : sessions)
+      if (std::find(accepted_.begin(), accepted_.end(), s.PlayerSessionId) != accepted_.end())
+        s.Status = PlayerSessionStatus::ACTIVE;
+    co_return sessions;
+  }
   auto alive = alive_;
   auto call = Call("GET", "/gameserver", {}, 2);
   Answer a = co_await call;

@@ -111,6 +111,8 @@ class SidecarHostingLayer final : public HostingLayer {
   std::function<void()> onSilentAtStart;
 
   void ActivateGameSession() override {}
+  // Answered from the placement's state once placed (with the sessions this
+  // process accepted since as ACTIVE); before that, asked of the sidecar.
   platform::task::Task<std::optional<std::vector<PlayerSession>>> DescribePlayerSessions(
       std::string gameSessionId) override;
   void AcceptPlayerSession(const std::string& playerSessionId) override;
@@ -136,6 +138,12 @@ class SidecarHostingLayer final : public HostingLayer {
   bool failed_ = false;
   int healthReports_ = 0;
   std::vector<std::string> accepted_;
+  // The session the sidecar placed here and its player sessions then.
+  struct Placed {
+    std::string gameSessionId;
+    std::vector<PlayerSession> playerSessions;
+  };
+  std::optional<Placed> placed_;
   platform::http::WebRequest* held_ = nullptr;  // the /gameserver call in flight
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -120,6 +120,8 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
     if (c.path == "/accept") accepted.push_back(nlohmann::json::parse(c.body).value("player_session_id", ""));
   std::sort(accepted.begin(), accepted.end());
   EXPECT_EQ(accepted, (std::vector<std::string>{"ps-1", "ps-2"}));
+  // The player sessions to accept came with the placement: no second state call.
+  EXPECT_EQ(sidecar.Count("/gameserver"), 1u);
   auto first = Client("u1", "ps-1");
   auto second = Client("u2", "ps-2");
   EXPECT_EQ(first->Wait(180), 0) << first->Output();
