@@ -25,41 +25,63 @@ std::string Text(const nlohmann::ordered_json& document, const char* key) {
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-nlohmann::ordered_json ReadDocument(const std::string& documentFile) {
+std::string ReadText(const std::string& documentFile) {
   std::ifstream in(documentFile, std::ios::binary);
   if (!in) throw std::runtime_error("lobby document missing: " + documentFile);
   std::ostringstream text;
   text << in.rdbuf();
-  auto document = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  return std::move(text).str();
+}
+
+nlohmann::ordered_json ParseDocument(const std::string& text, const std::string& documentFile) {
+  auto document = nlohmann::ordered_json::parse(text, nullptr, false);
   if (!document.is_object()) throw std::runtime_error("lobby document is not a JSON object: " + documentFile);
   return document;
 }
 
 }  // namespace
 
+std::shared_ptr<const nlohmann::ordered_json> LobbyDocumentCache::Get(const std::string& documentFile) {
+  std::string text = ReadText(documentFile);
+  std::lock_guard lock(mutex_);
+  if (!document_ || file_ != documentFile || text_ != text) {
+    document_ = std::make_shared<const nlohmann::ordered_json>(ParseDocument(text, documentFile));
+    file_ = documentFile;
+    text_ = std::move(text);
+  }
+  return document_;
+}
+
 std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
+                                                 const std::multimap<std::string, std::string>& query,
+                                                 std::optional<int64_t> nowMs) {
+  if (route != "/config" && route != "/all" && route != "/all/server") return std::nullopt;
+  return LobbyRoute(ParseDocument(ReadText(documentFile), documentFile), route, query, nowMs);
+}
+
+std::optional<nlohmann::ordered_json> LobbyRoute(const nlohmann::ordered_json& document, const std::string& route,
                                                  const std::multimap<std::string, std::string>& query,
                                                  std::optional<int64_t> nowMs) {
   if (route == "/config") {
     // The light refresh: the switches, news and mails only.
-    const auto document = ReadDocument(documentFile);
     auto light = nlohmann::ordered_json::object();
     for (const char* key : {"config", "news", "mails"})
       if (document.contains(key)) light[key] = document[key];
     return light;
   }
   if (route != "/all" && route != "/all/server") return std::nullopt;
-  auto document = ReadDocument(documentFile);
   const bool current = Query(query, "version") == Text(document, "version") &&
                        Query(query, "locale") == Text(document, "locale");
-  if (current) document.erase("units");
+  nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : document.items())
+    if (!current || key != "units") answer[key] = value;
   if (nowMs && document.contains("faction_config")) {
     json lists = json::object();
     for (const char* key : {"faction_config", "faction_data", "skill_data"})
-      if (document.contains(key)) lists[key] = json::parse(document[key].dump());
-    document["faction_config"] = CurrentFactionConfig(lists, *nowMs);
+      if (document.contains(key)) lists[key] = json::parse(document.at(key).dump());
+    answer["faction_config"] = CurrentFactionConfig(lists, *nowMs);
   }
-  return document;
+  return answer;
 }
 
 }  // namespace backend::local

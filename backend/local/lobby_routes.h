@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -26,5 +28,23 @@ nlohmann::json LobbyVersionCheck();
 std::optional<nlohmann::ordered_json> LobbyRoute(const std::string& documentFile, const std::string& route,
                                                  const std::multimap<std::string, std::string>& query,
                                                  std::optional<int64_t> nowMs = std::nullopt);
+// The same over a document already read.
+std::optional<nlohmann::ordered_json> LobbyRoute(const nlohmann::ordered_json& document, const std::string& route,
+                                                 const std::multimap<std::string, std::string>& query,
+                                                 std::optional<int64_t> nowMs = std::nullopt);
+
+// The lobby document of a file, parsed once for as long as the file's text
+// stays the same: each request reads the file (a copy of a few hundred KB),
+// and only a changed text is parsed again. Thread-safe; throws as LobbyRoute
+// does when the file cannot be read or parsed.
+class LobbyDocumentCache {
+ public:
+  std::shared_ptr<const nlohmann::ordered_json> Get(const std::string& documentFile);
+
+ private:
+  std::mutex mutex_;
+  std::string file_, text_;
+  std::shared_ptr<const nlohmann::ordered_json> document_;
+};
 
 }  // namespace backend::local

@@ -179,6 +179,9 @@ struct LocalBackend::Impl {
   std::map<std::string, TestMode> modes;
   std::map<std::string, std::string> canned;
   std::string lobbyDocumentFile;
+  // Its parsed document (guarded by its own lock: the match server's copy is
+  // answered outside `mutex`).
+  LobbyDocumentCache lobbyCache;
   bool released = false;
   int trickles = 0;
   std::deque<LoggedRequest> log;
@@ -434,7 +437,9 @@ void LocalBackend::Impl::Handle(const httplib::Request& req, httplib::Response& 
     }
     std::optional<nlohmann::ordered_json> lobby;
     try {
-      lobby = LobbyRoute(lobbyDocumentFile, path.substr(10), req.params, Now());
+      const std::string route = path.substr(10);
+      if (route == "/config" || route == "/all" || route == "/all/server")
+        lobby = LobbyRoute(*lobbyCache.Get(lobbyDocumentFile), route, req.params, Now());
     } catch (const std::exception& e) {
       return Message(res, e.what());
     }
@@ -469,7 +474,7 @@ std::optional<ActionAnswer> LocalBackend::Impl::LookUp(const std::string& route,
 
 void LocalBackend::Impl::ServerLobby(const httplib::Request& req, httplib::Response& res) {
   try {
-    return OrderedData(res, *LobbyRoute(lobbyDocumentFile, "/all/server", req.params, Now()));
+    return OrderedData(res, *LobbyRoute(*lobbyCache.Get(lobbyDocumentFile), "/all/server", req.params, Now()));
   } catch (const std::exception& e) {
     return Message(res, e.what());
   }
@@ -837,6 +842,25 @@ void LocalBackend::Impl::Serve(const httplib::Request& req, httplib::Response& r
     res.set_content(answer.text, answer.status == 200 ? "application/json" : "text/plain");
     Log(req, req.body);
     return;
+  }
+  if (req.path == "/api/lobby/all/server" && req.method == "GET" && req.body.empty()) {
+    // The match server's configuration copy reads the document only, so it
+    // is built and written out of the lock: a warm server's full download
+    // does not hold up a session start's player data and logs.
+    if (!Signed(req, options.serverKeys) && !Signed(req, options.serverKeys, true)) {
+      Refuse(res, 401, "Unauthorized");
+      Log(req, {});
+      return;
+    }
+    Log(req, req.body);
+    const std::string file = lobbyDocumentFile;
+    const int64_t now = Now();
+    lock.unlock();
+    try {
+      return OrderedData(res, *LobbyRoute(*lobbyCache.Get(file), "/all/server", req.params, now));
+    } catch (const std::exception& e) {
+      return Message(res, e.what());
+    }
   }
   const std::string signature = SignedWrite(req);
   if (const auto* applied = signature.empty() ? nullptr : Applied(signature)) {
