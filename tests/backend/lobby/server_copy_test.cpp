@@ -131,6 +131,31 @@ TEST(LobbyServerRouteTest, TheServerGetsTheFullDocumentOnlyForAnotherVersion) {
   ASSERT_TRUE(current);
   EXPECT_FALSE(current->contains("units"));
   EXPECT_TRUE(current->contains("heroes"));
+  // In the document's order, the same as the stale answer but for "units".
+  nlohmann::ordered_json withoutUnits = *stale;
+  withoutUnits.erase("units");
+  EXPECT_EQ(current->dump(), withoutUnits.dump());
+}
+
+TEST(LobbyServerRouteTest, TheCachedDocumentFollowsTheFilesText) {
+  test_support::BackendWorld w;
+  const std::string file = (fs::path(w.folder) / "lobby.json").string();
+  auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; };
+  local::LobbyDocumentCache cache;
+  write(R"({"version": "1", "units": []})");
+  const auto first = cache.Get(file);
+  EXPECT_EQ(cache.Get(file), first);  // the same text: parsed once
+  write(R"({"version": "2", "units": []})");  // the same length, another text
+  const auto second = cache.Get(file);
+  EXPECT_NE(second, first);
+  EXPECT_EQ((*second)["version"], "2");
+  EXPECT_EQ((*first)["version"], "1");  // a holder keeps what it was given
+  write("[1, 2]");
+  EXPECT_THROW(cache.Get(file), std::runtime_error);
+  fs::remove(file);
+  EXPECT_THROW(cache.Get(file), std::runtime_error);
+  write(R"({"version": "2", "units": []})");
+  EXPECT_EQ((*cache.Get(file))["version"], "2");
 }
 
 }  // namespace
