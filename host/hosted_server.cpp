@@ -195,8 +195,25 @@ void HostedServer::OnListening(platform::engine::Runtime& runtime, network::matc
                             "The sidecar did not answer at start, TERMINATING!");
     End(3);
   };
+  if (options_.sessionDocument) {
+    // Started holding its session: at once, the session start awaiting the
+    // same configuration download as the preparation.
+    hosting_->Start(options_.listenPort, options_.sessionDocument);
+  } else {
+    // A warm process reports ready once prepared (configuration applied,
+    // bot name and decks taken), so a session placed on it has nothing of
+    // the preparation left to wait for; one whose preparation gave up
+    // reports ready all the same, its session start fetching again.
+    auto ready = [this] {
+      if (hosting_ && !hostingStarted_) {
+        hostingStarted_ = true;
+        hosting_->Start(options_.listenPort);
+      }
+    };
+    serverClient_->onReady = ready;
+    serverClient_->onGaveUp = ready;
+  }
   InitializeServer(root, *serverClient_);
-  hosting_->Start(options_.listenPort, options_.sessionDocument);
   dispatcherReady_ = true;
   if (terminationPending_) RequestTermination();
 }

@@ -75,6 +75,7 @@ class HostedServer final : public network::match::MatchServerHost {
   platform::engine::Dispatcher dispatcher_;
   std::atomic<bool> dispatcherReady_{false};
   std::atomic<bool> terminationPending_{false};
+  bool hostingStarted_ = false;
   std::unique_ptr<ServerHTTPManager> http_;
   std::shared_ptr<ServerClient> serverClient_;
   // The content hub over the server client's tables; goes before them.

@@ -95,7 +95,11 @@ Task<void> ServerClient::Initialize(std::string version) {
     platform::log::Error("ServerInitialize Error! {}", e.what());
     restart = true;
   }
-  if (restart) platform::task::Forget(Initialize(std::string()));
+  if (restart && initializeRetryAmount_ > initializeRetryAmountLimit) {
+    if (onGaveUp) onGaveUp();
+  } else if (restart) {
+    platform::task::Forget(Initialize(std::string()));
+  }
 }
 
 Task<bool> ServerClient::GetAllLobbyDataWithRetry(std::string version) {

@@ -65,6 +65,8 @@ class ServerClient final : public SessionBackend,
   bool initialized() const { return initialized_; }
   std::string botName;
   std::function<void()> onReady;
+  // Runs once when the last run failed.
+  std::function<void()> onGaveUp;
   // The hosting session id, the tag of every log record sent.
   std::function<std::string()> gameSessionId;
   // The match server's content tables, written from the configuration copy.
