@@ -100,6 +100,9 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   auto server = Server(sidecar.port());
   WaitForCalls(sidecar, "/ready", 1, 30);
   ASSERT_EQ(sidecar.Count("/ready"), 1u) << server->Output();
+  // Ready once prepared: the configuration and the bot's name were fetched first.
+  EXPECT_EQ(backend->CountRequests("/api/lobby/all/server"), 1u);
+  EXPECT_EQ(backend->CountRequests("/api/user/server/get-opponent-name"), 1u);
   // The process asks for its state with a call the sidecar may hold; the
   // placement answers that held call, so no second one is needed.
   auto held = [&] {
