@@ -3,7 +3,6 @@
 #include "backend/http/http_manager.h"
 #include "core/event_logger.h"
 #include "platform/task/awaitables.h"
-#include "platform/task/completion_source.h"
 
 namespace backend::http {
 
@@ -72,23 +71,6 @@ Task<void> SampleSpeed(const char* label, Going going, Count count) {
   }
 }
 
-Task<void> Relay(Task<void> awaited, platform::task::TaskCompletionSource<void> woken) {
-  co_await awaited;
-  woken.SetResult();
-}
-
-// One sample's wait: `seconds` on the unscaled clock, or until the transfer
-// has its outcome when that comes first, so a finished request is seen at
-// once while a standing one is still sampled at the full interval.
-Task<void> SampleWait(WebRequest& uwr, double seconds) {
-  if (uwr.isDone()) co_return;
-  platform::task::TaskCompletionSource<void> woken;
-  platform::task::Forget(Relay(platform::task::Delay(seconds, DelayKind::Unscaled), woken));
-  platform::task::Forget(Relay(uwr.Send(), woken));  // already sent: its outcome
-  auto wait = woken.GetTask();
-  co_await wait;
-}
-
 Task<void> SpeedSampler(WebRequest::Progress progress, bool upload) {
   if (upload) {
     auto up = SampleSpeed("Upload", [&] { return !progress.disposed() && progress.upload() < 1.0f; },
@@ -106,12 +88,10 @@ Task<bool> ReliableHTTP::CheckUploadProgressAndDecideUploadFinish(WebRequest& uw
   int tryAmount = 0;
   int last = 0;
   while (true) {
-    // A transfer that ended before its body was all sent is judged by its outcome.
-    if (uwr.uploadProgress() >= 1.0f || uwr.isDone()) co_return true;
+    if (uwr.uploadProgress() >= 1.0f) co_return true;
     if (tryAmount > tryLimitToAbort) co_return false;
     const int sample = static_cast<int>(uwr.uploadProgress() * 100.0f);
-    auto wait = SampleWait(uwr, uploadCheckInterval / 1000.0);
-    co_await wait;
+    co_await platform::task::Delay(uploadCheckInterval / 1000.0, DelayKind::Unscaled);
     if (sample == last) {
       ++tryAmount;
     } else {
@@ -134,8 +114,7 @@ Task<bool> ReliableHTTP::CheckDownloadAndUploadProgressAndDecideFinish(WebReques
       if (uwr.result() == Result::ConnectionError) co_return false;
     }
     const int64_t sample = DownloadSample(uwr);
-    auto wait = SampleWait(uwr, checkInterval / 1000.0);
-    co_await wait;
+    co_await platform::task::Delay(checkInterval / 1000.0, DelayKind::Unscaled);
     if (sample == last) {
       ++tryAmount;
     } else {

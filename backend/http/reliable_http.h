@@ -4,8 +4,7 @@
 // fresh copy (same address, body and time-out; headers made again: the
 // current access token or a new signature), at most three copies; the last
 // one is then aborted and returned. A success, protocol or data-processing
-// error is final, and is seen as soon as it comes (a sample's wait ends with
-// the transfer). A reply without a length counts as moving while its bytes
+// error is final. A reply without a length counts as moving while its bytes
 // arrive. Beside every transfer a sampler logs the transfer speed.
 #pragma once
 
