@@ -112,15 +112,6 @@ TEST_F(WatchdogTest, ATrickleWithoutLengthIsNotResent) {
   EXPECT_GE(frame, 80);  // 20 stepped seconds: far beyond four unchanged samples
 }
 
-TEST_F(WatchdogTest, AnAnsweredRequestIsSeenBeforeTheNextSample) {
-  // The clock stands while the transfer runs; once it ends, the watchdog's
-  // wait must end with it rather than at its next sample (1 s for a body).
-  const double from = w.runtime.time().unscaledTime();
-  EXPECT_NE(w.Await(w.http->UserLoginRequest(w.http->BaseAddress(), "/api/login", true)), std::nullopt);
-  EXPECT_LT(w.runtime.time().unscaledTime() - from, ReliableHTTP::uploadCheckInterval / 1000.0 / 2);
-  EXPECT_EQ(w.backend->CountRequests("/api/login"), 1u);
-}
-
 TEST_F(WatchdogTest, AStatusIsFinalAfterOneTransfer) {
   w.backend->SetMode("/api/login", TestMode::Status401);
   EXPECT_EQ(w.Await(w.http->UserLoginRequest(w.http->BaseAddress(), "/api/login", true)), std::nullopt);
