@@ -128,6 +128,24 @@ void Kcp::GrowReceive(uint32_t slots) {
   rcvMask_ = static_cast<uint32_t>(size - 1);
 }
 
+// The wait after a time-out. In no-delay mode losses are taken for a lossy
+// link, not a jammed one: the second copy waits one time-out like the first;
+// a segment lost twice holds up everything behind it, so its third copy
+// follows after half a time-out, without waiting to learn the second's fate;
+// from then on each wait grows by half, so a dead link is not flooded.
+// Without no-delay every wait doubles.
+uint32_t Kcp::NextWait(const Outgoing& p) const {
+  uint32_t wait = p.rto;
+  if (!config_.noDelay) {
+    wait *= 2;
+  } else if (p.xmit == 2) {
+    wait = std::max(wait / 2, config_.interval);
+  } else if (p.xmit > 2) {
+    wait += wait / 2;
+  }
+  return std::min(wait, kRtoMax);
+}
+
 bool Kcp::FastAllowed(const Outgoing& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
 
 uint16_t Kcp::UnusedWindow() const {
@@ -394,32 +412,34 @@ void Kcp::Flush() {
   const uint32_t firstWait = config_.noDelay ? 0 : (rxRto_ >> 3);
   bool lost = false, fast = false;
   // What was sent before is looked at only when something of it can be due:
-  // a fast resend, or the earliest resend time reached.
-  const bool due = sndNxt_ != firstNew || fastDue_ || Diff(current_, dueBy_) >= 0;
-  if (due) dueBy_ = current_ + kRtoMax;
-  fastDue_ = false;
-  for (uint32_t sn = sndUna_; due && sn != firstNew; ++sn) {
-    Outgoing& p = Out(sn);
-    if (p.acked) continue;
-    bool send = false;
-    if (Diff(current_, p.resendTs) >= 0) {
-      send = true;
-      ++timeoutResends_;
-      // Back-off: doubling, or by half in no-delay mode.
-      p.rto += config_.noDelay ? p.rto / 2 : p.rto;
-      p.rto = std::min(p.rto, kRtoMax);
-      p.resendTs = current_ + p.rto;
-      lost = true;
-    } else if (p.fastAck >= resendAfter && FastAllowed(p)) {
-      send = true;
-      ++fastResends_;
-      p.fastAck = 0;
-      p.resendTs = current_ + p.rto;
-      fast = true;
+  // a fast resend, or the earliest resend time reached. New segments come
+  // after it, in order.
+  if (fastDue_ || Diff(current_, dueBy_) >= 0) {
+    dueBy_ = current_ + kRtoMax;
+    for (uint32_t sn = sndUna_; sn != firstNew; ++sn) {
+      Outgoing& p = Out(sn);
+      if (p.acked) continue;
+      bool send = false;
+      if (Diff(current_, p.resendTs) >= 0) {
+        send = true;
+        ++timeoutResends_;
+        p.rto = NextWait(p);
+        p.resendTs = current_ + p.rto;
+        // Skips counted against the copy that was lost count no more.
+        p.fastAck = 0;
+        lost = true;
+      } else if (p.fastAck >= resendAfter && FastAllowed(p)) {
+        send = true;
+        ++fastResends_;
+        p.fastAck = 0;
+        p.resendTs = current_ + p.rto;
+        fast = true;
+      }
+      if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
+      if (send) EmitOutgoing(sn, p, wnd);
     }
-    if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
-    if (send) EmitOutgoing(sn, p, wnd);
   }
+  fastDue_ = false;
   for (uint32_t sn = firstNew; sn != sndNxt_; ++sn) {
     Outgoing& p = Out(sn);
     p.rto = rxRto_;

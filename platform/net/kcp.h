@@ -144,6 +144,8 @@ class Kcp {
   uint32_t ReadyToRead() const { return rcvNxt_ - rcvRead_; }
   uint16_t UnusedWindow() const;
   bool FastAllowed(const Outgoing& p) const;
+  // The wait before the next copy of `p`, after one of its time-outs.
+  uint32_t NextWait(const Outgoing& p) const;
   void UpdateRtt(int32_t rtt);
   // Moves sndUna_ past what is acknowledged.
   void ShrinkBuf();
