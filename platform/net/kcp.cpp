@@ -128,12 +128,12 @@ void Kcp::GrowReceive(uint32_t slots) {
   rcvMask_ = static_cast<uint32_t>(size - 1);
 }
 
-// The wait after a time-out. In no-delay mode losses are taken for a lossy
-// link, not a jammed one: the second copy waits one time-out like the first;
-// a segment lost twice holds up everything behind it, so its third copy
-// follows after half a time-out, without waiting to learn the second's fate;
-// from then on each wait grows by half, so a dead link is not flooded.
-// Without no-delay every wait doubles.
+// The wait after a time-out. In no-delay mode a loss is taken for a lossy
+// link, not a jammed one: the copy sent at the first time-out waits one
+// time-out, as the first copy did. A segment lost twice holds up everything
+// behind it, so its next copy follows after half a time-out, without waiting
+// to learn the last one's fate; from then on each wait grows by half, so a
+// dead link is not flooded. Without no-delay each wait doubles.
 uint32_t Kcp::NextWait(const Outgoing& p) const {
   uint32_t wait = p.rto;
   if (!config_.noDelay) {
@@ -172,8 +172,7 @@ bool Kcp::Send(std::span<const uint8_t> message) {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> Kcp::Receive() {
-  if (ReadyToRead() == 0) return std::nullopt;
+std::optional<std::vector<uint8_t>> Kcp::TakeMessage() {
   // Whole only when the fragments down to 0 are all in order.
   const uint32_t need = static_cast<uint32_t>(In(rcvRead_).frg) + 1;
   if (ReadyToRead() < need) return std::nullopt;
@@ -362,21 +361,7 @@ void Kcp::EmitOutgoing(uint32_t sn, Outgoing& p, uint16_t wnd) {
   Emit(CMD_PUSH, p.frg, wnd, current_, sn, p.data.data(), static_cast<uint32_t>(p.data.size()));
 }
 
-void Kcp::Flush() {
-  if (!updated_) return;
-  // Nothing to acknowledge, ask, tell, send or resend: nothing to do.
-  if (acks_.empty() && !askSend_ && !askTell_ && Queued() == 0 && unacked_ == 0 && rmtWnd_ != 0) {
-    tsProbe_ = 0;
-    probeWait_ = 0;
-    return;
-  }
-  // Only what is in flight, none of it due yet.
-  if (acks_.empty() && !askSend_ && !askTell_ && Queued() == 0 && rmtWnd_ != 0 && !fastDue_ &&
-      Diff(current_, dueBy_) < 0) {
-    tsProbe_ = 0;
-    probeWait_ = 0;
-    return;
-  }
+void Kcp::FlushWork() {
   flushUsed_ = 0;
   const uint16_t wnd = UnusedWindow();
   for (const auto& [sn, ts] : acks_) Emit(CMD_ACK, 0, wnd, ts, sn, nullptr, 0);

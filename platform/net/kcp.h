@@ -51,8 +51,10 @@ struct Config {
   uint32_t mtu = 1200;
   uint16_t sndWnd = 256;
   uint16_t rcvWnd = 256;
-  // No-delay mode: a lower minimum time-out, gentler back-off (x1.5) and no
-  // wait before the first time-out.
+  // No-delay mode: a lower minimum time-out, no wait before the first
+  // time-out and a gentler back-off (the second copy waits as long as the
+  // first, the third half as long, later ones half as long again as the one
+  // before); without it each wait doubles.
   bool noDelay = true;
   // Milliseconds between flushes.
   uint32_t interval = 10;
@@ -80,7 +82,10 @@ class Kcp {
   // send queue is full.
   bool Send(std::span<const uint8_t> message);
   // The next whole message, in order; none while it has not fully arrived.
-  std::optional<std::vector<uint8_t>> Receive();
+  std::optional<std::vector<uint8_t>> Receive() {
+    if (rcvNxt_ == rcvRead_) return std::nullopt;
+    return TakeMessage();
+  }
   // Takes in one datagram. False when it is malformed (another conversation,
   // a truncated segment, an unknown command, too many fragments); then none
   // of it has been taken.
@@ -89,7 +94,9 @@ class Kcp {
   // the interval has passed.
   void Update(uint32_t nowMs);
   // Sends acknowledgements, probes, new data and resends now.
-  void Flush();
+  void Flush() {
+    if (HasWork()) FlushWork();
+  }
   // When Update next has something to send at `nowMs` or later: the next
   // flush while acknowledgements, window news, queued data or a closed
   // remote window wait; else the earliest resend time of what is in flight
@@ -143,6 +150,20 @@ class Kcp {
   uint32_t Queued() const { return sndEnd_ - sndNxt_; }
   uint32_t ReadyToRead() const { return rcvNxt_ - rcvRead_; }
   uint16_t UnusedWindow() const;
+  std::optional<std::vector<uint8_t>> TakeMessage();
+  // Whether a flush has anything to send; when not, it only forgets the
+  // probe of a window that is open.
+  bool HasWork() {
+    if (!updated_) return false;
+    if (acks_.empty() && !askSend_ && !askTell_ && Queued() == 0 && rmtWnd_ != 0 &&
+        (unacked_ == 0 || (!fastDue_ && static_cast<int32_t>(current_ - dueBy_) < 0))) {
+      tsProbe_ = 0;
+      probeWait_ = 0;
+      return false;
+    }
+    return true;
+  }
+  void FlushWork();
   bool FastAllowed(const Outgoing& p) const;
   // The wait before the next copy of `p`, after one of its time-outs.
   uint32_t NextWait(const Outgoing& p) const;
