@@ -1,6 +1,7 @@
 #include "platform/net/kcp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform::net::kcp {
@@ -11,23 +12,38 @@ constexpr uint32_t kRtoMax = 60000;
 constexpr uint32_t kRtoNoDelayMin = 30;
 constexpr uint32_t kProbeInit = 7000;
 constexpr uint32_t kProbeLimit = 120000;
+// Slots each ring starts with.
+constexpr size_t kFirstSlots = 16;
 
 // Serial numbers and times wrap; compare them as distances.
 int32_t Diff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 
 // Little-endian stores and loads of whole fields.
 void Store16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 2);
+  } else {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+  }
 }
 void Store32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 4);
+  } else {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+  }
 }
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
@@ -80,30 +96,60 @@ Kcp::Kcp(uint32_t conv, Config config, Output output) : conv_(conv), config_(con
   if (config_.noDelay) rxMinRto_ = kRtoNoDelayMin;
   fragmentLimit_ = config_.rcvWnd;
   flushBuffer_.resize(config_.mtu);
+  snd_.resize(kFirstSlots);
+  rcv_.resize(kFirstSlots);
+  sndMask_ = rcvMask_ = kFirstSlots - 1;
 }
 
 void Kcp::SetReceiveWindow(uint16_t segments) { config_.rcvWnd = std::max<uint16_t>(segments, 1); }
 
-// Acknowledged segments' buffers serve the next segments, sent or received,
-// instead of a new allocation each.
-std::vector<uint8_t> Kcp::Spare() {
-  if (spares_.empty()) return {};
-  std::vector<uint8_t> v = std::move(spares_.back());
-  spares_.pop_back();
-  return v;
+// Both rings grow by doubling, as far as what they hold needs; each slot
+// keeps its serial number's place modulo the new size.
+void Kcp::GrowSend(uint32_t slots) {
+  size_t size = snd_.size();
+  while (size < slots) size *= 2;
+  if (size == snd_.size()) return;
+  std::vector<Outgoing> bigger(size);
+  for (uint32_t sn = sndUna_; sn != sndEnd_; ++sn) bigger[sn & (size - 1)] = std::move(Out(sn));
+  snd_ = std::move(bigger);
+  sndMask_ = static_cast<uint32_t>(size - 1);
 }
 
-void Kcp::Recycle(std::vector<uint8_t>& data) {
-  constexpr size_t kSpares = 64;
-  if (spares_.size() >= kSpares || data.capacity() == 0) return;
-  data.clear();
-  spares_.push_back(std::move(data));
+void Kcp::GrowReceive(uint32_t slots) {
+  size_t size = rcv_.size();
+  while (size < slots) size *= 2;
+  if (size == rcv_.size()) return;
+  std::vector<Incoming> bigger(size);
+  for (uint32_t i = 0; i <= rcvMask_; ++i) {
+    const uint32_t sn = rcvRead_ + i;
+    if (In(sn).present) bigger[sn & (size - 1)] = std::move(In(sn));
+  }
+  rcv_ = std::move(bigger);
+  rcvMask_ = static_cast<uint32_t>(size - 1);
 }
 
-bool Kcp::FastAllowed(const Pending& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
+// The wait after a time-out. In no-delay mode a loss is taken for a lossy
+// link, not a jammed one: the copy sent at the first time-out waits one
+// time-out, as the first copy did. A segment lost twice holds up everything
+// behind it, so its next copy follows after half a time-out, without waiting
+// to learn the last one's fate; from then on each wait grows by half, so a
+// dead link is not flooded. Without no-delay each wait doubles.
+uint32_t Kcp::NextWait(const Outgoing& p) const {
+  uint32_t wait = p.rto;
+  if (!config_.noDelay) {
+    wait *= 2;
+  } else if (p.xmit == 2) {
+    wait = std::max(wait / 2, config_.interval);
+  } else if (p.xmit > 2) {
+    wait += wait / 2;
+  }
+  return std::min(wait, kRtoMax);
+}
+
+bool Kcp::FastAllowed(const Outgoing& p) const { return config_.fastLimit == 0 || p.xmit <= config_.fastLimit; }
 
 uint16_t Kcp::UnusedWindow() const {
-  return rcvQueue_.size() < config_.rcvWnd ? static_cast<uint16_t>(config_.rcvWnd - rcvQueue_.size()) : 0;
+  return ReadyToRead() < config_.rcvWnd ? static_cast<uint16_t>(config_.rcvWnd - ReadyToRead()) : 0;
 }
 
 bool Kcp::Send(std::span<const uint8_t> message) {
@@ -111,49 +157,53 @@ bool Kcp::Send(std::span<const uint8_t> message) {
   const size_t count = (message.size() + mss() - 1) / mss();
   // Every fragment of a message must fit the peer's receive window at once.
   if (count > 256 || count >= fragmentLimit_) return false;
-  if (sndQueue_.size() + count > static_cast<size_t>(config_.sndWnd) * 64) return false;
+  if (Queued() + count > static_cast<size_t>(config_.sndWnd) * 64) return false;
+  GrowSend(sndEnd_ - sndUna_ + static_cast<uint32_t>(count));
   for (size_t i = 0; i < count; ++i) {
-    Segment s;
     const size_t from = i * mss();
     const size_t size = std::min<size_t>(mss(), message.size() - from);
-    s.data = Spare();
-    s.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
+    Outgoing& p = Out(sndEnd_++);
+    p.data.assign(message.begin() + static_cast<std::ptrdiff_t>(from),
                   message.begin() + static_cast<std::ptrdiff_t>(from + size));
-    s.frg = static_cast<uint8_t>(count - i - 1);
-    sndQueue_.push_back(std::move(s));
+    p.frg = static_cast<uint8_t>(count - i - 1);
+    p.ts = p.resendTs = p.rto = p.fastAck = p.xmit = 0;
+    p.acked = false;
   }
   return true;
 }
 
-std::optional<std::vector<uint8_t>> Kcp::Receive() {
-  if (rcvQueue_.empty()) return std::nullopt;
-  // Whole only when the fragments down to 0 are all queued.
-  const size_t need = static_cast<size_t>(rcvQueue_.front().frg) + 1;
-  if (rcvQueue_.size() < need) return std::nullopt;
-  const bool recover = rcvQueue_.size() >= config_.rcvWnd;
+std::optional<std::vector<uint8_t>> Kcp::TakeMessage() {
+  // Whole only when the fragments down to 0 are all in order.
+  const uint32_t need = static_cast<uint32_t>(In(rcvRead_).frg) + 1;
+  if (ReadyToRead() < need) return std::nullopt;
+  const bool recover = ReadyToRead() >= config_.rcvWnd;
   std::vector<uint8_t> message;
   if (need == 1) {
     // A message of one segment is that segment's bytes.
-    message = std::move(rcvQueue_.front().data);
-    rcvQueue_.pop_front();
+    Incoming& s = In(rcvRead_++);
+    message = std::move(s.data);
+    s.data.clear();
+    s.present = false;
   } else {
     size_t total = 0;
-    for (size_t i = 0; i < need; ++i) total += rcvQueue_[i].data.size();
+    for (uint32_t i = 0; i < need; ++i) total += In(rcvRead_ + i).data.size();
     message.reserve(total);
-    for (size_t i = 0; i < need; ++i) {
-      const Segment& s = rcvQueue_.front();
+    for (uint32_t i = 0; i < need; ++i) {
+      Incoming& s = In(rcvRead_++);
       message.insert(message.end(), s.data.begin(), s.data.end());
-      rcvQueue_.pop_front();
+      s.data.clear();
+      s.present = false;
     }
   }
-  while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
-    rcvQueue_.push_back(std::move(rcvBuf_.front()));
-    rcvBuf_.pop_front();
-    ++rcvNxt_;
-  }
+  TakeInOrder();
   // The window reopened: tell the peer without waiting for its probe.
-  if (recover && rcvQueue_.size() < config_.rcvWnd) askTell_ = true;
+  if (recover && ReadyToRead() < config_.rcvWnd) askTell_ = true;
   return message;
+}
+
+void Kcp::TakeInOrder() {
+  // Nothing past the ring's size from rcvRead_ can have arrived.
+  while (ReadyToRead() < config_.rcvWnd && ReadyToRead() <= rcvMask_ && In(rcvNxt_).present) ++rcvNxt_;
 }
 
 void Kcp::UpdateRtt(int32_t rtt) {
@@ -171,24 +221,22 @@ void Kcp::UpdateRtt(int32_t rtt) {
   rxRto_ = std::clamp(rto, rxMinRto_, kRtoMax);
 }
 
-void Kcp::ShrinkBuf() { sndUna_ = sndBuf_.empty() ? sndNxt_ : sndBuf_.front().seg.sn; }
+void Kcp::ShrinkBuf() {
+  while (sndUna_ != sndNxt_ && Out(sndUna_).acked) ++sndUna_;
+}
 
 void Kcp::ParseAck(uint32_t sn) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
-  for (auto it = sndBuf_.begin(); it != sndBuf_.end(); ++it) {
-    if (it->seg.sn == sn) {
-      Recycle(it->seg.data);
-      sndBuf_.erase(it);
-      return;
-    }
-    if (Diff(sn, it->seg.sn) < 0) return;
-  }
+  Outgoing& p = Out(sn);
+  if (p.acked) return;
+  p.acked = true;
+  --unacked_;
 }
 
 void Kcp::ParseUna(uint32_t una) {
-  while (!sndBuf_.empty() && Diff(una, sndBuf_.front().seg.sn) > 0) {
-    Recycle(sndBuf_.front().seg.data);
-    sndBuf_.pop_front();
+  while (sndUna_ != sndNxt_ && Diff(una, sndUna_) > 0) {
+    if (!Out(sndUna_).acked) --unacked_;
+    ++sndUna_;
   }
 }
 
@@ -196,47 +244,24 @@ void Kcp::ParseUna(uint32_t una) {
 // (by send time): one resent after it was not overtaken.
 void Kcp::ParseFastAck(uint32_t sn, uint32_t ts) {
   if (Diff(sn, sndUna_) < 0 || Diff(sn, sndNxt_) >= 0) return;
-  for (auto& p : sndBuf_) {
-    if (Diff(sn, p.seg.sn) <= 0) break;
-    if (Diff(ts, p.seg.ts) >= 0 && ++p.fastAck >= config_.fastResend && config_.fastResend > 0) fastDue_ = true;
+  for (uint32_t at = sndUna_; at != sn; ++at) {
+    Outgoing& p = Out(at);
+    if (p.acked) continue;
+    if (Diff(ts, p.ts) >= 0 && ++p.fastAck >= config_.fastResend && config_.fastResend > 0) fastDue_ = true;
   }
 }
 
-// A PUSH segment's header fields and data, taken in order; a repeat or one
-// outside the window is dropped before anything is allocated for it.
+// A PUSH segment's fragment count and data; a repeat or one outside the
+// window is dropped before anything is copied.
 void Kcp::ParseData(const uint8_t* p, uint32_t sn, uint32_t len) {
   if (Diff(sn, rcvNxt_ + config_.rcvWnd) >= 0 || Diff(sn, rcvNxt_) < 0) return;
-  auto fill = [&](Segment& s) {
-    s.conv = conv_;
-    s.cmd = CMD_PUSH;
-    s.frg = p[5];
-    s.wnd = Get16(p + 6);
-    s.ts = Get32(p + 8);
-    s.sn = sn;
-    s.una = Get32(p + 16);
-    s.data = Spare();
-    s.data.assign(p + OVERHEAD, p + OVERHEAD + len);
-  };
-  // The next one in order with nothing waiting before it goes straight to
-  // the queue.
-  if (sn == rcvNxt_ && rcvBuf_.empty() && rcvQueue_.size() < config_.rcvWnd) {
-    fill(rcvQueue_.emplace_back());
-    ++rcvNxt_;
-    return;
-  }
-  auto it = rcvBuf_.end();
-  while (it != rcvBuf_.begin()) {
-    auto prev = std::prev(it);
-    if (prev->sn == sn) return;  // a repeat
-    if (Diff(sn, prev->sn) > 0) break;
-    it = prev;
-  }
-  fill(*rcvBuf_.emplace(it));
-  while (!rcvBuf_.empty() && rcvBuf_.front().sn == rcvNxt_ && rcvQueue_.size() < config_.rcvWnd) {
-    rcvQueue_.push_back(std::move(rcvBuf_.front()));
-    rcvBuf_.pop_front();
-    ++rcvNxt_;
-  }
+  GrowReceive(sn - rcvRead_ + 1);
+  Incoming& s = In(sn);
+  if (s.present) return;  // a repeat
+  s.data.assign(p + OVERHEAD, p + OVERHEAD + len);
+  s.frg = p[5];
+  s.present = true;
+  TakeInOrder();
 }
 
 bool Kcp::Input(std::span<const uint8_t> datagram) {
@@ -312,35 +337,34 @@ bool Kcp::Input(std::span<const uint8_t> datagram) {
   return true;
 }
 
-void Kcp::Emit(const Segment& s) {
-  if (flushUsed_ + OVERHEAD + s.data.size() > flushBuffer_.size() && flushUsed_ > 0) {
+void Kcp::Emit(uint8_t cmd, uint8_t frg, uint16_t wnd, uint32_t ts, uint32_t sn, const uint8_t* data, uint32_t len) {
+  if (flushUsed_ + OVERHEAD + len > flushBuffer_.size() && flushUsed_ > 0) {
     output_(std::span<const uint8_t>(flushBuffer_.data(), flushUsed_));
     flushUsed_ = 0;
   }
-  WriteSegment(flushBuffer_.data() + flushUsed_, s);
-  flushUsed_ += OVERHEAD + s.data.size();
+  uint8_t* p = flushBuffer_.data() + flushUsed_;
+  Store32(p, conv_);
+  p[4] = cmd;
+  p[5] = frg;
+  Store16(p + 6, wnd);
+  Store32(p + 8, ts);
+  Store32(p + 12, sn);
+  Store32(p + 16, rcvNxt_);
+  Store32(p + 20, len);
+  if (len > 0) std::memcpy(p + OVERHEAD, data, len);
+  flushUsed_ += OVERHEAD + len;
 }
 
-void Kcp::Flush() {
-  if (!updated_) return;
-  // Nothing to acknowledge, ask, tell, send or resend: nothing to do.
-  if (acks_.empty() && !askSend_ && !askTell_ && sndQueue_.empty() && sndBuf_.empty() && rmtWnd_ != 0) {
-    tsProbe_ = 0;
-    probeWait_ = 0;
-    return;
-  }
-  flushUsed_ = 0;
-  Segment head;
-  head.conv = conv_;
-  head.wnd = UnusedWindow();
-  head.una = rcvNxt_;
+void Kcp::EmitOutgoing(uint32_t sn, Outgoing& p, uint16_t wnd) {
+  ++p.xmit;
+  p.ts = current_;
+  Emit(CMD_PUSH, p.frg, wnd, current_, sn, p.data.data(), static_cast<uint32_t>(p.data.size()));
+}
 
-  head.cmd = CMD_ACK;
-  for (const auto& [sn, ts] : acks_) {
-    head.sn = sn;
-    head.ts = ts;
-    Emit(head);
-  }
+void Kcp::FlushWork() {
+  flushUsed_ = 0;
+  const uint16_t wnd = UnusedWindow();
+  for (const auto& [sn, ts] : acks_) Emit(CMD_ACK, 0, wnd, ts, sn, nullptr, 0);
   acks_.clear();
 
   // A closed remote window is probed, at growing intervals.
@@ -357,69 +381,56 @@ void Kcp::Flush() {
     tsProbe_ = 0;
     probeWait_ = 0;
   }
-  head.sn = 0;
-  head.ts = 0;
-  if (askSend_) {
-    head.cmd = CMD_WASK;
-    Emit(head);
-  }
-  if (askTell_) {
-    head.cmd = CMD_WINS;
-    Emit(head);
-  }
+  if (askSend_) Emit(CMD_WASK, 0, wnd, 0, 0, nullptr, 0);
+  if (askTell_) Emit(CMD_WINS, 0, wnd, 0, 0, nullptr, 0);
   askSend_ = askTell_ = false;
 
   uint32_t window = std::min<uint32_t>(config_.sndWnd, rmtWnd_);
   if (!config_.noCongestionWindow) window = std::min(cwnd_, window);
-  bool fresh = false;
-  while (Diff(sndNxt_, sndUna_ + window) < 0 && !sndQueue_.empty()) {
-    fresh = true;
-    Pending p;
-    p.seg = std::move(sndQueue_.front());
-    sndQueue_.pop_front();
-    p.seg.conv = conv_;
-    p.seg.cmd = CMD_PUSH;
-    p.seg.sn = sndNxt_++;
-    sndBuf_.push_back(std::move(p));
+  const uint32_t firstNew = sndNxt_;
+  while (Diff(sndNxt_, sndUna_ + window) < 0 && Queued() > 0) {
+    ++sndNxt_;
+    ++unacked_;
   }
 
   const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
   const uint32_t firstWait = config_.noDelay ? 0 : (rxRto_ >> 3);
   bool lost = false, fast = false;
-  // What is in flight is looked at only when something of it can be due:
-  // a new segment, a fast resend, or the earliest resend time reached.
-  const bool due = fresh || fastDue_ || Diff(current_, dueBy_) >= 0;
-  if (due) dueBy_ = current_ + kRtoMax;
-  fastDue_ = false;
-  for (auto it = due ? sndBuf_.begin() : sndBuf_.end(); it != sndBuf_.end(); ++it) {
-    Pending& p = *it;
-    bool send = false;
-    if (p.xmit == 0) {
-      send = true;
-      p.rto = rxRto_;
-      p.resendTs = current_ + p.rto + firstWait;
-    } else if (Diff(current_, p.resendTs) >= 0) {
-      send = true;
-      ++timeoutResends_;
-      // Back-off: doubling, or by half in no-delay mode.
-      p.rto += config_.noDelay ? p.rto / 2 : p.rto;
-      p.rto = std::min(p.rto, kRtoMax);
-      p.resendTs = current_ + p.rto;
-      lost = true;
-    } else if (p.fastAck >= resendAfter && FastAllowed(p)) {
-      send = true;
-      ++fastResends_;
-      p.fastAck = 0;
-      p.resendTs = current_ + p.rto;
-      fast = true;
+  // What was sent before is looked at only when something of it can be due:
+  // a fast resend, or the earliest resend time reached. New segments come
+  // after it, in order.
+  if (fastDue_ || Diff(current_, dueBy_) >= 0) {
+    dueBy_ = current_ + kRtoMax;
+    for (uint32_t sn = sndUna_; sn != firstNew; ++sn) {
+      Outgoing& p = Out(sn);
+      if (p.acked) continue;
+      bool send = false;
+      if (Diff(current_, p.resendTs) >= 0) {
+        send = true;
+        ++timeoutResends_;
+        p.rto = NextWait(p);
+        p.resendTs = current_ + p.rto;
+        // Skips counted against the copy that was lost count no more.
+        p.fastAck = 0;
+        lost = true;
+      } else if (p.fastAck >= resendAfter && FastAllowed(p)) {
+        send = true;
+        ++fastResends_;
+        p.fastAck = 0;
+        p.resendTs = current_ + p.rto;
+        fast = true;
+      }
+      if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
+      if (send) EmitOutgoing(sn, p, wnd);
     }
+  }
+  fastDue_ = false;
+  for (uint32_t sn = firstNew; sn != sndNxt_; ++sn) {
+    Outgoing& p = Out(sn);
+    p.rto = rxRto_;
+    p.resendTs = current_ + p.rto + firstWait;
     if (Diff(p.resendTs, dueBy_) < 0) dueBy_ = p.resendTs;
-    if (!send) continue;
-    ++p.xmit;
-    p.seg.ts = current_;
-    p.seg.wnd = head.wnd;
-    p.seg.una = rcvNxt_;
-    Emit(p.seg);
+    EmitOutgoing(sn, p, wnd);
   }
   if (flushUsed_ > 0) output_(std::span<const uint8_t>(flushBuffer_.data(), flushUsed_));
 
@@ -447,10 +458,12 @@ std::optional<uint32_t> Kcp::Check(uint32_t nowMs) const {
   // Update flushes once the clock reaches tsFlush_ (or jumps far from it).
   const int32_t slap = Diff(nowMs, tsFlush_);
   const uint32_t flushAt = slap >= 0 || slap < -10000 ? nowMs : tsFlush_;
-  if (!acks_.empty() || askSend_ || askTell_ || !sndQueue_.empty() || rmtWnd_ == 0) return flushAt;
+  if (!acks_.empty() || askSend_ || askTell_ || Queued() > 0 || rmtWnd_ == 0) return flushAt;
   const uint32_t resendAfter = config_.fastResend > 0 ? config_.fastResend : UINT32_MAX;
   std::optional<uint32_t> due;
-  for (const auto& p : sndBuf_) {
+  for (uint32_t sn = sndUna_; sn != sndNxt_; ++sn) {
+    const Outgoing& p = Out(sn);
+    if (p.acked) continue;
     if (p.fastAck >= resendAfter && FastAllowed(p)) return flushAt;
     const uint32_t at = Diff(p.resendTs, flushAt) > 0 ? p.resendTs : flushAt;
     if (!due || Diff(at, *due) < 0) due = at;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -52,8 +51,10 @@ struct Config {
   uint32_t mtu = 1200;
   uint16_t sndWnd = 256;
   uint16_t rcvWnd = 256;
-  // No-delay mode: a lower minimum time-out, gentler back-off (x1.5) and no
-  // wait before the first time-out.
+  // No-delay mode: a lower minimum time-out, no wait before the first
+  // time-out and a gentler back-off (the second copy waits as long as the
+  // first, the third half as long, later ones half as long again as the one
+  // before); without it each wait doubles.
   bool noDelay = true;
   // Milliseconds between flushes.
   uint32_t interval = 10;
@@ -81,7 +82,10 @@ class Kcp {
   // send queue is full.
   bool Send(std::span<const uint8_t> message);
   // The next whole message, in order; none while it has not fully arrived.
-  std::optional<std::vector<uint8_t>> Receive();
+  std::optional<std::vector<uint8_t>> Receive() {
+    if (rcvNxt_ == rcvRead_) return std::nullopt;
+    return TakeMessage();
+  }
   // Takes in one datagram. False when it is malformed (another conversation,
   // a truncated segment, an unknown command, too many fragments); then none
   // of it has been taken.
@@ -90,7 +94,9 @@ class Kcp {
   // the interval has passed.
   void Update(uint32_t nowMs);
   // Sends acknowledgements, probes, new data and resends now.
-  void Flush();
+  void Flush() {
+    if (HasWork()) FlushWork();
+  }
   // When Update next has something to send at `nowMs` or later: the next
   // flush while acknowledgements, window news, queued data or a closed
   // remote window wait; else the earliest resend time of what is in flight
@@ -105,7 +111,7 @@ class Kcp {
   void SetReceiveWindow(uint16_t segments);
 
   // Segments waiting to be sent or acknowledged.
-  size_t WaitSnd() const { return sndBuf_.size() + sndQueue_.size(); }
+  size_t WaitSnd() const { return unacked_ + Queued(); }
   uint32_t rto() const { return rxRto_; }
   uint16_t remoteWindow() const { return rmtWnd_; }
   // Segments sent and not yet acknowledged.
@@ -115,32 +121,78 @@ class Kcp {
   uint64_t fastResends() const { return fastResends_; }
 
  private:
-  struct Pending {
-    Segment seg;
+  // A segment of ours, from the moment Send queues it until the peer
+  // acknowledges it. Its buffer stays with its slot, so the next segment
+  // there reuses it.
+  struct Outgoing {
+    std::vector<uint8_t> data;
+    uint32_t ts = 0;
     uint32_t resendTs = 0;
     uint32_t rto = 0;
     uint32_t fastAck = 0;
     uint32_t xmit = 0;
+    uint8_t frg = 0;
+    bool acked = false;
   };
+  // A segment of the peer's, received and not yet read.
+  struct Incoming {
+    std::vector<uint8_t> data;
+    uint8_t frg = 0;
+    bool present = false;
+  };
+  // Slots are indexed by serial number modulo their power-of-two count.
+  Outgoing& Out(uint32_t sn) { return snd_[sn & sndMask_]; }
+  const Outgoing& Out(uint32_t sn) const { return snd_[sn & sndMask_]; }
+  Incoming& In(uint32_t sn) { return rcv_[sn & rcvMask_]; }
+  // Room for `slots` serial numbers from sndUna_ (sends) or rcvRead_.
+  void GrowSend(uint32_t slots);
+  void GrowReceive(uint32_t slots);
+  uint32_t Queued() const { return sndEnd_ - sndNxt_; }
+  uint32_t ReadyToRead() const { return rcvNxt_ - rcvRead_; }
   uint16_t UnusedWindow() const;
-  bool FastAllowed(const Pending& p) const;
-  std::vector<uint8_t> Spare();
-  void Recycle(std::vector<uint8_t>& data);
+  std::optional<std::vector<uint8_t>> TakeMessage();
+  // Whether a flush has anything to send; when not, it only forgets the
+  // probe of a window that is open.
+  bool HasWork() {
+    if (!updated_) return false;
+    if (acks_.empty() && !askSend_ && !askTell_ && Queued() == 0 && rmtWnd_ != 0 &&
+        (unacked_ == 0 || (!fastDue_ && static_cast<int32_t>(current_ - dueBy_) < 0))) {
+      tsProbe_ = 0;
+      probeWait_ = 0;
+      return false;
+    }
+    return true;
+  }
+  void FlushWork();
+  bool FastAllowed(const Outgoing& p) const;
+  // The wait before the next copy of `p`, after one of its time-outs.
+  uint32_t NextWait(const Outgoing& p) const;
   void UpdateRtt(int32_t rtt);
+  // Moves sndUna_ past what is acknowledged.
   void ShrinkBuf();
   void ParseAck(uint32_t sn);
   void ParseUna(uint32_t una);
   void ParseFastAck(uint32_t sn, uint32_t ts);
   void ParseData(const uint8_t* segment, uint32_t sn, uint32_t len);
-  // Appends a segment to the datagram being filled; a full one goes first.
-  void Emit(const Segment& s);
+  // Moves in-order segments from the out-of-order part to the readable one,
+  // while the window has room.
+  void TakeInOrder();
+  // Appends one segment to the datagram being filled; a full one goes first.
+  void Emit(uint8_t cmd, uint8_t frg, uint16_t wnd, uint32_t ts, uint32_t sn, const uint8_t* data, uint32_t len);
+  // Sends one of ours (first time or again) in the flush at hand.
+  void EmitOutgoing(uint32_t sn, Outgoing& p, uint16_t wnd);
 
   uint32_t conv_;
   Config config_;
   // The configured receive window: a message's fragments must fit it.
   uint16_t fragmentLimit_ = 0;
   Output output_;
-  uint32_t sndUna_ = 0, sndNxt_ = 0, rcvNxt_ = 0;
+  // Ours: [sndUna_, sndNxt_) sent (some acknowledged out of order),
+  // [sndNxt_, sndEnd_) queued; unacked_ counts the first part's open ones.
+  uint32_t sndUna_ = 0, sndNxt_ = 0, sndEnd_ = 0, unacked_ = 0;
+  // The peer's: [rcvRead_, rcvNxt_) whole and in order, waiting for Receive;
+  // from rcvNxt_ on, what arrived out of order.
+  uint32_t rcvRead_ = 0, rcvNxt_ = 0;
   uint32_t ssthresh_ = 2, cwnd_ = 1, incr_ = 0;
   int32_t rxSrtt_ = 0, rxRttval_ = 0;
   uint32_t rxRto_ = 200, rxMinRto_ = 100;
@@ -157,12 +209,10 @@ class Kcp {
   // an acknowledgement has made a fast resend due since the last flush.
   uint32_t dueBy_ = 0;
   bool fastDue_ = false;
-  std::deque<Segment> sndQueue_;
-  std::deque<Pending> sndBuf_;
-  std::deque<Segment> rcvQueue_;
-  std::deque<Segment> rcvBuf_;  // sorted by sn
+  std::vector<Outgoing> snd_;
+  std::vector<Incoming> rcv_;
+  uint32_t sndMask_ = 0, rcvMask_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> acks_;  // sn, ts
-  std::vector<std::vector<uint8_t>> spares_;
   uint64_t timeoutResends_ = 0, fastResends_ = 0;
 };
 

@@ -165,6 +165,61 @@ TEST(KcpTest, FastResendsCountOnlyLaterSegmentsAndStopAtTheLimit) {
   EXPECT_GT(a.timeoutResends(), 0u);
 }
 
+// On a link of 50 ms each way with one message every 30 ms (a match's
+// pace), every datagram that carries one segment is lost until its ninth
+// copy. Its second copy waits
+// one time-out, as the first did (a lost datagram is no reason to wait
+// longer); its third half a time-out; from then on each wait grows by half,
+// so a dead link is not flooded. Everything still arrives in order.
+TEST(KcpTest, ALostSegmentIsResentWithoutBackOffUntilItsThirdCopy) {
+  Link link(50, 0, 1);
+  Kcp a(2, {}, link.To(1)), b(2, {}, link.To(0));
+  constexpr uint32_t kLost = 40;  // the serial number that is lost
+  std::vector<uint32_t> sends;    // when its copies left a
+  link.drop = [&](int end, std::span<const uint8_t> d) {
+    for (size_t at = 0; end == 1 && at + OVERHEAD <= d.size();) {
+      const uint32_t sn = d[at + 12] | d[at + 13] << 8 | d[at + 14] << 16 | static_cast<uint32_t>(d[at + 15]) << 24;
+      const uint32_t len = d[at + 20] | d[at + 21] << 8;
+      if (d[at + 4] == CMD_PUSH && sn == kLost) {
+        sends.push_back(link.now);
+        return sends.size() <= 8;
+      }
+      at += OVERHEAD + len;
+    }
+    return false;
+  };
+  a.Update(0);
+  b.Update(0);
+  uint32_t rtoAtLoss = 0;
+  int sent = 0, got = 0;
+  for (int step = 0; step < 3000 && got < 200; ++step) {
+    if (step % 3 == 0 && sent < 200) {
+      ASSERT_TRUE(a.Send(Message(sent++, 100)));
+      if (sends.empty()) rtoAtLoss = a.rto();
+    }
+    link.now += 10;
+    a.Update(link.now);
+    b.Update(link.now);
+    link.Deliver(a, b);
+    while (auto m = b.Receive()) {
+      ASSERT_EQ(*m, Message(got++, 100));
+    }
+  }
+  EXPECT_EQ(got, 200);
+  ASSERT_EQ(sends.size(), 9u);
+  // The round trip (110 ms with the wait for the next flush) sets the
+  // time-out: 120 ms.
+  ASSERT_EQ(rtoAtLoss, 120u);
+  std::vector<uint32_t> gaps;
+  for (size_t i = 1; i < sends.size(); ++i) gaps.push_back(sends[i] - sends[i - 1]);
+  // Flushes fall on 10 ms steps: each wait is met at the step it ends in.
+  const std::vector<uint32_t> waits{120, 120, 60, 90, 135, 202, 303, 454};
+  for (size_t i = 0; i < gaps.size(); ++i) {
+    EXPECT_GE(gaps[i], waits[i]) << "copy " << i + 2;
+    EXPECT_LT(gaps[i], waits[i] + 10) << "copy " << i + 2;
+  }
+}
+
 // Before the peer has said anything, a fresh conversation assumes the
 // protocol's default window of 128, not its own larger one.
 TEST(KcpTest, AFreshConversationAssumesThePeersDefaultWindow) {
