@@ -806,8 +806,8 @@ class Autoplay {
 
   // The pictures a queued popup covered (the themed event's started popup
   // stays up until the themed visit's "Go!"), taken again once no queued
-  // popup is shown and the visits before are over: the battle page, then
-  // the zero-to-hero tab. Nothing is tapped for the battle page: it is
+  // popup is shown and the visits before are over: the battle page, the
+  // zero-to-hero tab, then the shop page. Nothing is tapped for the battle page: it is
   // pictured as the visits left it, and only while it is the page shown.
   // Only with --shots: the journey's steps and taps are the same without
   // pictures. True while it takes the frame.
@@ -828,7 +828,7 @@ class Autoplay {
       case Picture::None:
       case Picture::Taken: break;
     }
-    return zeroToHeroVisit_.PictureFrame(result_.shot);
+    return zeroToHeroVisit_.PictureFrame(result_.shot) || shopVisit_.PictureFrame(result_.shot);
   }
 
   // Once per run: the events page, a challenge's panel and a run entered
