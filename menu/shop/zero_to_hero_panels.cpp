@@ -1,5 +1,6 @@
 #include "menu/shop/zero_to_hero_panels.h"
 
+#include "battle/screen/battle_art.h"
 #include "menu/shell/quest_rows.h"
 #include "menu/shop/login_parts.h"
 #include "menu/shop/shop_tiles.h"
@@ -171,7 +172,8 @@ void ZeroToHeroRewardPanel::Build() {
   rewardFrameImage->SetSprite(RewardFrameSprite(runtime()));
   rewardFrameImage->type = ui::Image::Type::Sliced;
   rewardIcon = Img("Icon", root, {110, 110}, {0, 20}, platform::Color::white());
-  claimedImage = Img("ClaimedImage", root, {100, 100}, {0, 20}, {0.2f, 0.85f, 0.35f, 0.9f});
+  claimedImage = Img("ClaimedImage", root, {100, 100}, {0, 20}, platform::Color::white());
+  claimedImage->SetSprite(battle::screen::ClaimedMark(ui::UiSystem::Of(runtime()).sprites()));
   Show(&claimedImage->gameObject(), false);
   rewardAmountText = Txt("Amount", root, "", 30, {140, 40}, {0, -50});
   requiredPointsText = Txt("RequiredPoints", root, "", 30, {140, 40}, {0, -120});
