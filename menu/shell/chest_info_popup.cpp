@@ -164,6 +164,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   auto* tip = ui::CreateUiObject("LegendaryChance", &ui::Rt(*legendaryUnitProbObject_));
   legendaryChance_ = tip->AddComponent<battle::screen::Tooltip>();
   legendaryChance_->Build();
+  tip->SetActive(false);
   legendaryUnitProbObject_->SetActive(false);
 
   // The buttons below the frame; the close button at its corner.

@@ -91,6 +91,7 @@ TEST(ChestInfoPopupTest, EntriesCountsAndSizing) {
   EXPECT_TRUE(f.popup->bigLayout());
   EXPECT_FLOAT_EQ(f.popup->entryScale(), 0.8883839f);
   EXPECT_EQ(f.popup->gridSpacing(), (platform::Vector2{-22, 22}));
+  EXPECT_FALSE(f.popup->legendaryChance().isOpen()) << "the chance opens on its button's tap only";
   f.popup->ShowLegendaryProbability();
   EXPECT_TRUE(f.popup->legendaryChance().isOpen());
   EXPECT_EQ(platform::ui::StripRichText(f.popup->legendaryChance().innerText->text()), "Chance  2.5%");
