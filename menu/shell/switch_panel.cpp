@@ -168,6 +168,8 @@ void SwitchPanel::Build(ui::RectTransform& parent) {
     b.notifImage = notif->GetComponent<ui::Image>();
     notif->SetActive(false);
     b.notifBadgeHandler = &AddNotifBadgeHandler(rt, {190, kTabHeight});
+    if (i == Shop) b.notifBadgeHandler->SetToolTipText("NEW OFFERS");
+    if (i == Events) b.notifBadgeHandler->SetToolTipText("NEW EVENT");
     b.isCurrentPanel = current;
   }
   raised_ = Battle;

@@ -71,7 +71,11 @@ TEST(SwitchPanelTest, ASwitchPlaysTheLeftTabsOutroAndTheNewTabsIntroOnce) {
   EXPECT_TRUE(shop.activeButtonImage->activeSelf());
   EXPECT_FALSE(battle.activeButtonImage->activeSelf());
 
-  // Back to battle: the shop and events tabs' hints close.
+  // Back to battle: the shop and events tabs' hints close. Each hint has
+  // its words, never an empty bubble.
+  for (S s : kSlots) EXPECT_FALSE(w.bar->button(s).notifBadgeHandler->toolTipText->text().empty()) << s;
+  EXPECT_EQ(shop.notifBadgeHandler->toolTipText->text(), "NEW OFFERS");
+  EXPECT_EQ(w.bar->button(S::Events).notifBadgeHandler->toolTipText->text(), "NEW EVENT");
   shop.ActivateToolTip(true);
   w.bar->button(S::Events).ActivateToolTip(true);
   w.bar->SwitchToBattlePanelAnim();
