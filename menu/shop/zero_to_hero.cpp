@@ -232,7 +232,8 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
     tab->dayText->SetText(fmt::format("{} {}", day, i + 1));
     dayTabObjects.push_back(tab);
   }
-  auto* missions = Obj("Missions", content, {ZeroToHeroMissionPanel::kWidth, 730}, {0, -235});
+  // Below the day tabs, clear of them.
+  auto* missions = Obj("Missions", content, {ZeroToHeroMissionPanel::kWidth, 730}, {0, -270});
   missionsParent = &ui::Rt(*missions);
   auto* column = missions->AddComponent<ui::VerticalLayoutGroup>();
   column->spacing = 16;

@@ -105,6 +105,8 @@ void ZeroToHeroMissionPanel::SetClaimButtonInteractable(bool isUnclaimed, bool i
     progressBarFillClaimableImage->SetEnabled(true);
     missionBgImage->SetSprite(kZeroToHeroMissionClaimableBg);
     statusButtonImage->SetSprite(kZeroToHeroMissionClaimableStatus);
+    statusButtonImage->SetColor(kClaimColour);
+    statusButtonImage->preserveAspect = false;
     ActivateShineSequence(true);
   } else if (isUnclaimed) {
     isClaimable = false;
@@ -113,12 +115,17 @@ void ZeroToHeroMissionPanel::SetClaimButtonInteractable(bool isUnclaimed, bool i
     progressBarFillClaimableImage->SetEnabled(false);
     missionBgImage->SetSprite(kZeroToHeroMissionDefaultBg);
     statusButtonImage->SetSprite(kZeroToHeroMissionDefaultStatus);
+    statusButtonImage->SetColor(kClaimColour);
+    statusButtonImage->preserveAspect = false;
     ActivateShineSequence(false);
   } else {
     isClaimable = false;
     Show(&claimButton->gameObject(), false);
     missionBgImage->SetSprite(kZeroToHeroMissionClaimedBg);
-    statusButtonImage->SetSprite(kZeroToHeroMissionClaimedStatus);
+    // The claimed mark where the claim button stood.
+    statusButtonImage->SetSprite(battle::screen::ClaimedMark(ui::UiSystem::Of(runtime()).sprites()));
+    statusButtonImage->SetColor(platform::Color::white());
+    statusButtonImage->preserveAspect = true;
     Show(questProgressParent, true);
     Show(&completeText->gameObject(), false);
     buttonShineImage->SetSharedMaterial(nullptr);

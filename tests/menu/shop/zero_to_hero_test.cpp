@@ -357,6 +357,10 @@ TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
     }
   }
   EXPECT_GT(rows, 0);
+  // A claimed row shows the claimed mark where its button stood.
+  w.Row(0).SetClaimButtonInteractable(false, true);
+  EXPECT_TRUE(sprites.Has(w.Row(0).statusButtonImage->sprite())) << w.Row(0).statusButtonImage->sprite();
+  EXPECT_EQ(w.Row(0).statusButtonImage->sprite(), w.Reward(0).claimedImage->sprite());
 }
 
 TEST(ZeroToHeroTest, TheFirstInitializeAfterAnUpgradeOnlyMarksTheManager) {
