@@ -364,7 +364,8 @@ ShopDealResource* ShopDealResource::Create(ui::RectTransform& parent, const std:
   d->priceSection = Group("PriceSection", root);
   d->priceImage = Picture("PriceImage", ui::Rt(*d->priceSection), {50, 50}, -160);
   ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-90, -160});
-  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {200, 60}, -160);
+  // As wide as the tile, so the collected word stays on one line.
+  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {280, 60}, -160);
   d->locked = Group("Locked", root);
   d->lockedText = Label("LockedText", ui::Rt(*d->locked), "", 30, {290, 80}, -150);
   d->shopCollectedImage = CollectedMark(root);
@@ -452,7 +453,8 @@ ShopDealUnit* ShopDealUnit::Create(ui::RectTransform& parent, const std::string&
   d->priceSection = Group("PriceSection", root);
   d->priceImage = Picture("PriceImage", ui::Rt(*d->priceSection), {50, 50}, -160);
   ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-90, -160});
-  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {200, 60}, -160);
+  // As wide as the tile, so the collected word stays on one line.
+  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {280, 60}, -160);
   d->locked = Group("Locked", root);
   d->lockedText = Label("LockedText", ui::Rt(*d->locked), "", 30, {290, 80}, -150);
   d->shopCollectedImage = CollectedMark(root);
