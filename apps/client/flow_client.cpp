@@ -690,7 +690,11 @@ class Autoplay {
     questFrames_ = 0;
     if (questVisit_ == QuestVisit::Open) {
       if (IsShown(kPanel)) {
-        if (result_.shot) result_.shot("quest_screen.png");
+        if (result_.shot) {
+          result_.shot("quest_screen.png");
+          // Taken again once the queued popup over the screen is gone (RetakenPicturesFrame).
+          if (PopupCovers()) questPicture_ = Picture::Owed;
+        }
         if (IsShown(std::string(kPanel) + "/CareerContent/BeginnerQuests"))
           Step("quest screen: opened on the beginner quests, the daily and seasonal lists locked");
         else
@@ -812,12 +816,19 @@ class Autoplay {
   // pictured as the visits left it, and only while it is the page shown.
   // Only with --shots: the journey's steps and taps are the same without
   // pictures. True while it takes the frame.
+  // A queued popup is over the screens: one the queue shows, or the themed
+  // event's started popup, which can stay up after the queue's flag has
+  // dropped.
+  static bool PopupCovers() {
+    return menu::shell::PopUpManager::PopupOpen() || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp");
+  }
+
   bool RetakenPicturesFrame() {
     if (!result_.shot || !result_.picturesKept) return false;
     constexpr const char* kQuests = "Overlays/QuestPanel";
     switch (questPicture_) {
       case Picture::Owed:
-        if (menu::shell::PopUpManager::PopupOpen()) return false;
+        if (PopupCovers()) return false;
         questPicture_ = ::client::PressButton("BattlePage/QuestButton") ? Picture::Settling : Picture::Taken;
         questPictureFrames_ = 0;
         return true;
