@@ -690,7 +690,11 @@ class Autoplay {
     questFrames_ = 0;
     if (questVisit_ == QuestVisit::Open) {
       if (IsShown(kPanel)) {
-        if (result_.shot) result_.shot("quest_screen.png");
+        if (result_.shot) {
+          result_.shot("quest_screen.png");
+          // Taken again once the queued popup over the screen is gone (RetakenPicturesFrame).
+          if (PopupCovers()) questPicture_ = Picture::Owed;
+        }
         if (IsShown(std::string(kPanel) + "/CareerContent/BeginnerQuests"))
           Step("quest screen: opened on the beginner quests, the daily and seasonal lists locked");
         else
@@ -806,13 +810,39 @@ class Autoplay {
 
   // The pictures a queued popup covered (the themed event's started popup
   // stays up until the themed visit's "Go!"), taken again once no queued
-  // popup is shown and the visits before are over: the battle page, then
-  // the zero-to-hero tab. Nothing is tapped for the battle page: it is
+  // popup is shown and the visits before are over: the quest screen (opened
+  // on its daily tab and closed), the battle page, the zero-to-hero tab,
+  // then the shop page. Nothing is tapped for the battle page: it is
   // pictured as the visits left it, and only while it is the page shown.
   // Only with --shots: the journey's steps and taps are the same without
   // pictures. True while it takes the frame.
+  // A queued popup is over the screens: one the queue shows, or the themed
+  // event's started popup, which can stay up after the queue's flag has
+  // dropped.
+  static bool PopupCovers() {
+    return menu::shell::PopUpManager::PopupOpen() || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp");
+  }
+
   bool RetakenPicturesFrame() {
     if (!result_.shot || !result_.picturesKept) return false;
+    constexpr const char* kQuests = "Overlays/QuestPanel";
+    switch (questPicture_) {
+      case Picture::Owed:
+        if (PopupCovers()) return false;
+        questPicture_ = ::client::PressButton("BattlePage/QuestButton") ? Picture::Settling : Picture::Taken;
+        questPictureFrames_ = 0;
+        return true;
+      case Picture::Settling:
+        ::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton");
+        if (questPictureFrames_ == 1) ::client::PressButton(std::string(kQuests) + "/Tabs/DailyTabButton");
+        if (++questPictureFrames_ < 15) return true;
+        if (::client::IsShown(kQuests)) result_.shot("quest_screen.png");
+        ::client::PressButton(std::string(kQuests) + "/CloseButton");
+        questPicture_ = Picture::Taken;
+        return true;
+      case Picture::None:
+      case Picture::Taken: break;
+    }
     switch (battlePicture_) {
       case Picture::Owed:
         if (menu::shell::PopUpManager::PopupOpen()) return false;
@@ -828,7 +858,7 @@ class Autoplay {
       case Picture::None:
       case Picture::Taken: break;
     }
-    return zeroToHeroVisit_.PictureFrame(result_.shot);
+    return zeroToHeroVisit_.PictureFrame(result_.shot) || shopVisit_.PictureFrame(result_.shot);
   }
 
   // Once per run: the events page, a challenge's panel and a run entered
@@ -1758,6 +1788,8 @@ class Autoplay {
   enum class Picture { None, Owed, Settling, Taken };
   Picture battlePicture_ = Picture::None;
   int battlePictureFrames_ = 0;
+  Picture questPicture_ = Picture::None;
+  int questPictureFrames_ = 0;
   enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };
   SettingsStep settingsStep_ = SettingsStep::NotSeen;
   int settingsWait_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/engine/ref.h"
 #include "platform/ui/text.h"
 #include "menu/shell/not_enough_popup.h"
+#include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/promotion_page.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -72,6 +73,13 @@ bool DealCollected(const menu::shop::ShopPage& page, int deal) {
                                                       : page.resourceDeals[i]->shopCollectedImage->activeSelf();
 }
 
+// The strip still moves away from the deck or battle page (they are
+// switched off once it has settled on the shop).
+bool StripMoving() {
+  return ::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage") ||
+         ::client::IsShown("MainMenuCanvas/Strip/BattlePage");
+}
+
 int64_t Gems() { return core::User::Instance() ? core::User::Instance()->Gem : 0; }
 int64_t Gold() { return core::User::Instance() ? core::User::Instance()->Gold : 0; }
 
@@ -104,12 +112,8 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       return true;
     case State::Opening: {
       if (++frames_ < 5) return true;
-      // Looked at once the strip has settled on the shop (the pages it moved
-      // away from are switched off then).
-      if ((::client::IsShown("MainMenuCanvas/Strip/DeckBuildingPage") ||
-           ::client::IsShown("MainMenuCanvas/Strip/BattlePage")) &&
-          frames_ < 120)
-        return true;
+      // Looked at once the strip has settled on the shop.
+      if (StripMoving() && frames_ < 120) return true;
       auto* promotions = Promotions().get();
       // A promotion's popup opened at arrival: read, then closed by its own button.
       if (promotions && promotions->popup->Shown()) {
@@ -147,7 +151,11 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                        strip && strip->isPromotionMiniSlideShowActive
                            ? fmt::format("{} icons", strip->active.size())
                            : std::string("hidden")));
-      if (shot) shot("shop_page.png");
+      if (shot) {
+        shot("shop_page.png");
+        // Taken again once the queued popup over the page is gone.
+        if (menu::shell::PopUpManager::PopupOpen()) picture_ = Picture::Owed;
+      }
       // The roulette's information button: the chances, highest first.
       if (PressButton("Content/Roulette/InfoButton") && ::client::IsShown("ShopRouletteInfoPopup/Frame")) {
         std::string chances;
@@ -225,6 +233,25 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
                        gemsBefore_, Gems(), goldBefore_, Gold(), DealCollected(*page, deal_) ? "collected" : "open"));
       return back();
     case State::Seen: break;
+  }
+  return false;
+}
+
+bool ShopPageVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
+  switch (picture_) {
+    case Picture::None:
+    case Picture::Taken: return false;
+    case Picture::Owed:
+      if (state_ != State::Seen || !shot || menu::shell::PopUpManager::PopupOpen()) return false;
+      picture_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Picture::Opening : Picture::Taken;
+      pictureFrames_ = 0;
+      return picture_ == Picture::Opening;
+    case Picture::Opening:
+      if (++pictureFrames_ < 5 || (StripMoving() && pictureFrames_ < 120)) return true;
+      shot("shop_page.png");
+      ::client::PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+      picture_ = Picture::Taken;
+      return true;
   }
   return false;
 }

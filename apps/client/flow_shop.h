@@ -27,15 +27,25 @@ void BuildShop(platform::engine::Runtime& runtime, std::function<::client::Conne
 // promotions read, the cheapest gold pack the player's gems cover bought
 // through its confirmation (and the first deal the player can pay for),
 // back to the battle page. Frame() is true while the visit takes the frame.
+//
+// The page's picture taken while a queued popup covers it (the themed
+// event's started popup waits for the themed visit's "Go!") is taken again
+// by PictureFrame() once the visit is over and no queued popup is shown: the
+// shop tab opened, pictured once the strip has settled and left for the
+// battle page, with no visit step of its own (the journey calls it only with
+// --shots). True while it takes the frame.
 class ShopPageVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
+  bool PictureFrame(const std::function<void(const std::string&)>& shot);
 
  private:
   enum class State { NotSeen, Opening, Confirm, Buying, Deal, DealBuying, Seen };
+  enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
-  int frames_ = 0, pack_ = -1, deal_ = -1;
+  Picture picture_ = Picture::None;
+  int frames_ = 0, pictureFrames_ = 0, pack_ = -1, deal_ = -1;
   int64_t gemsBefore_ = 0, goldBefore_ = 0;
   std::string confirmText_;
 };

@@ -158,6 +158,34 @@ ui::Pixels Badge(int faction) {
   return p;
 }
 
+// Distance from (px, py) to the segment from a to b.
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay;
+  const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// A claimed reward: a green disc lit from the top, a dark rim and a white
+// tick with a soft dark edge.
+ui::Pixels Claimed() {
+  constexpr int kSide = 64;
+  ui::Pixels p = ui::bake::Circle(kSide, {0.22f, 0.78f, 0.32f, 1}, {0.04f, 0.18f, 0.06f, 1}, 3);
+  ShadeRows(p, [](float v) { return 1.25f - 0.45f * v; });
+  constexpr float kStroke = 5.5f, kEdge = 2.0f;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float d = std::min(SegmentDistance(px, py, 17, 33, 28, 44), SegmentDistance(px, py, 28, 44, 47, 21)) - kStroke;
+      if (d > kEdge + 0.5f) continue;
+      Color under = ui::UnpackColor(p.at(x, y));
+      if (under.a <= 0) continue;
+      const float white = std::clamp(0.5f - d, 0.0f, 1.0f), edge = std::clamp(kEdge + 0.5f - d, 0.0f, 1.0f);
+      const Color c = Mixed(Mixed(under, {0.03f, 0.14f, 0.05f, under.a}, edge * 0.8f), {1, 1, 1, under.a}, white);
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
 struct Composed {
   std::string name;
   ui::Pixels pixels;
@@ -179,6 +207,16 @@ std::string FactionBadge(std::string_view factionId) {
   for (size_t i = 0; i < std::size(kFactions); ++i)
     if (kFactions[i] == factionId) return "art_badge_" + std::to_string(i);
   return "";
+}
+
+std::string ClaimedMark(ui::SpriteCatalog& sprites) {
+  if (!sprites.Has(kClaimedSprite)) sprites.AddSprite(kClaimedSprite, Claimed());
+  return kClaimedSprite;
+}
+
+std::string ClaimedMark() {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime ? ClaimedMark(ui::UiSystem::Of(*runtime).sprites()) : std::string();
 }
 
 std::string ArtGroupOf(std::string_view id) {

@@ -46,6 +46,14 @@ inline constexpr const char* kBarBackSprite = "art_health_back";  // a health ba
 inline constexpr const char* kArtWhiteSprite = "art_white";       // plain fills beside the pictures
 inline constexpr const char* kPlateSprite = "art_plate";           // a slot's plate, beside the pictures
 
+// The claimed mark of the reward roads and rows: a green disc with a white
+// tick, composed into the catalogue the first time it is asked for (the
+// icon sets hold no tick). Returns its sprite name.
+inline constexpr const char* kClaimedSprite = "art_claimed";
+std::string ClaimedMark(platform::ui::SpriteCatalog& sprites);
+// The same in the current Runtime's catalogue ("" without a Runtime).
+std::string ClaimedMark();
+
 // Where the client finds the atlas, under the game's data folder.
 inline constexpr const char* kArtCatalogue = "visuals/art/art_catalog.json";
 

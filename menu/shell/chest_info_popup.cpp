@@ -1,5 +1,7 @@
 #include "menu/shell/chest_info_popup.h"
 
+#include "battle/screen/battle_art.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -164,6 +166,7 @@ void ChestInfoPopup::Build([[maybe_unused]] const std::string& name) {
   auto* tip = ui::CreateUiObject("LegendaryChance", &ui::Rt(*legendaryUnitProbObject_));
   legendaryChance_ = tip->AddComponent<battle::screen::Tooltip>();
   legendaryChance_->Build();
+  tip->SetActive(false);
   legendaryUnitProbObject_->SetActive(false);
 
   // The buttons below the frame; the close button at its corner.
@@ -284,7 +287,9 @@ void ChestInfoPopup::Initialize(const core::ChestSO& chest, int32_t arenaNo, int
   if (const int32_t gold = At(chest.GoldReward, a); gold >= 1) {
     show(Gold, std::to_string(gold * n));
     entries_[Gold].count->SetColor(Color::white());
-    entries_[Gold].icon->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(true, gold));
+    // The art's gold where it is loaded, else the catalogue's pile.
+    const std::string art = battle::screen::ArtSprite("gold");
+    entries_[Gold].icon->SetSprite(!art.empty() ? art : backend::lobby::ResourceManager::ReturnCurrencyIcon(true, gold));
   }
   const std::vector<int32_t>* units[] = {&chest.CommonUnitCardRewardCount, &chest.RareUnitCardRewardCount,
                                          &chest.EpicUnitCardRewardCount, &chest.LegendaryUnitCardRewardCount};
@@ -509,6 +514,7 @@ bool ChestInfoPopup::open() const { return root_->activeSelf(); }
 Vector2 ChestInfoPopup::gridSpacing() const { return cardLayoutGroup_->spacing; }
 bool ChestInfoPopup::entryShown(Entry e) const { return entries_[e].parent->activeSelf(); }
 std::string ChestInfoPopup::entryText(Entry e) const { return entries_[e].count->text(); }
+std::string ChestInfoPopup::entryPicture(Entry e) const { return entries_[e].icon->sprite(); }
 bool ChestInfoPopup::chanceMarkerShown() const { return legendaryUnitProbObject_->activeSelf(); }
 std::string ChestInfoPopup::chestNameText() const { return chestName_->text(); }
 std::string ChestInfoPopup::arenaNameText() const { return arenaName_->text(); }

@@ -139,6 +139,7 @@ class ChestInfoPopup final : public platform::engine::Behaviour {
   platform::Vector2 gridSpacing() const;
   bool entryShown(Entry e) const;
   std::string entryText(Entry e) const;
+  std::string entryPicture(Entry e) const;
   bool chanceMarkerShown() const;
   std::string chestNameText() const;
   std::string arenaNameText() const;

@@ -47,9 +47,10 @@ std::string Text(LocalizedStringEnum key, std::string_view fallback) {
 void MainMenuPanel::Build(ui::RectTransform& page, ui::RectTransform& overlays) {
   mainMenuBackgroundObject = Box("PanelBackground", page, {640, 300}, 210, {0.06f, 0.12f, 0.18f, 0.6f});
   mainMenuBackgroundObject->GetComponent<ui::Image>()->raycastTarget = false;
-  // Under the top bar's profile button, beside the trophy road's button.
-  trophyText = Label("Trophies", page, "", 36, {300, 50}, 620);
-  ui::Rt(trophyText->gameObject()).SetAnchoredPosition({-400, 620});
+  // Under the top bar's profile button and clear above the profile
+  // opener, beside the trophy road's button.
+  trophyText = Label("Trophies", page, "", 36, {300, 50}, 650);
+  ui::Rt(trophyText->gameObject()).SetAnchoredPosition({-400, 650});
   battleButton = PlayButton(page, "PvpButton", "BATTLE", 0);
   coopButton = PlayButton(page, "CoopButton", "CO-OP", 1);
   coopButtonImage = coopButton->gameObject().GetComponent<ui::Image>();

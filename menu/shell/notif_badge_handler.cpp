@@ -49,7 +49,9 @@ void NotifBadgeHandler::Build(platform::Vector2 size) {
   ui::Rt(*RedLabel).SetAnchoredPosition({corner.x - 20, corner.y});
   Label("Text", ui::Rt(*RedLabel), "NEW", 28, {96, 40});
   RedLabel->SetActive(false);
-  toolTip = Box("ToolTip", rt, {220, 70}, size.y / 2 + 50, {0.98f, 0.95f, 0.85f, 1});
+  toolTip = Box("ToolTip", rt, {200, 64}, size.y / 2 + 50, {0.98f, 0.95f, 0.85f, 1});
+  toolTipText = Label("Text", ui::Rt(*toolTip), "NEW!", 28, {190, 60});
+  toolTipText->SetColor({0.12f, 0.1f, 0.08f, 1});
   toolTip->SetActive(false);
 }
 
@@ -82,6 +84,9 @@ void NotifBadgeHandler::SetRedBadgePosition(platform::Vector2 position) { Place(
 void NotifBadgeHandler::SetPurpleBadgePosition(platform::Vector2 position) { Place(PurpleBadge, position); }
 void NotifBadgeHandler::SetRedLabelPosition(platform::Vector2 position) { Place(RedLabel, position); }
 void NotifBadgeHandler::ActivateToolTip(bool isActive) { Show(toolTip, isActive); }
+void NotifBadgeHandler::SetToolTipText(const std::string& text) {
+  if (toolTipText) toolTipText->SetText(text);
+}
 
 NotifBadgeHandler& AddNotifBadgeHandler(ui::RectTransform& parent, platform::Vector2 size) {
   auto* object = ui::CreateUiObject("Badges", &parent);

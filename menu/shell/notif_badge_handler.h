@@ -3,6 +3,8 @@
 // bubble. Pure display: the callers keep the counts.
 #pragma once
 
+#include <string>
+
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
 
@@ -37,10 +39,13 @@ class NotifBadgeHandler final : public platform::engine::Behaviour {
   void SetPurpleBadgePosition(platform::Vector2 position);
   void SetRedLabelPosition(platform::Vector2 position);
   void ActivateToolTip(bool isActive);
+  // The hint bubble's words ("NEW!" until set).
+  void SetToolTipText(const std::string& text);
 
   platform::engine::GameObject *GreenBadge = nullptr, *RedBadge = nullptr, *PurpleBadge = nullptr,
                                *RedLabel = nullptr, *toolTip = nullptr;
-  platform::ui::Text *greenBadgeText = nullptr, *redBadgeText = nullptr, *purpleBadgeText = nullptr;
+  platform::ui::Text *greenBadgeText = nullptr, *redBadgeText = nullptr, *purpleBadgeText = nullptr,
+                     *toolTipText = nullptr;
 };
 
 // The handler on `parent` (a new "Badges" child filling it), built.

@@ -35,7 +35,6 @@ namespace {
 
 constexpr Color kBarBack{0.06f, 0.07f, 0.12f, 1};
 constexpr Color kBarFill{0.36f, 0.80f, 0.36f, 1};
-constexpr const char* kCheckMarkSprite = "rightchek";
 constexpr float kPressedScale = 0.95f;
 
 }  // namespace
@@ -365,7 +364,7 @@ void CareerQuestItem::SetSubButtonOnClickEvent(EventClaimTask onClick, bool isCo
     SetQuestClaimTexts(true);
     SetQuestDescription(false);
     SetQuestAmountTexts(false);
-    rewardIcon->SetSprite(kCheckMarkSprite);
+    rewardIcon->SetSprite(battle::screen::ClaimedMark());
     SetQuestProgressParent(false);
   });
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/audio_manager.h"
 #include "core/assets/localization.h"
@@ -125,7 +126,9 @@ void ResourceCard::SetAmountText(int64_t amount, bool isGold) {
                                : core::LocalizationManager::GetTextWithKeyWithDefault(core::LocalizedStringEnum::GEM,
                                                                                       "Gem", core::CaseType::TitleCase));
   resourceAmount->SetText(fmt::format("<size=35></size><size={}>{}</size>", ResourceAmountFontSize(amount), amount));
-  currencyIcon->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(isGold, amount));
+  // The art's gold or gems where it is loaded, else the catalogue's pile.
+  const std::string art = battle::screen::ArtSprite(isGold ? "gold" : "gems");
+  currencyIcon->SetSprite(!art.empty() ? art : backend::lobby::ResourceManager::ReturnCurrencyIcon(isGold, amount));
 }
 
 void ResourceCard::AnimatePanel(int64_t currentAmount, int64_t gainedAmount, std::function<void()> onComplete) {

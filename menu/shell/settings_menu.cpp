@@ -12,6 +12,7 @@
 #include "platform/task/awaitables.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/ui/selectable.h"
 
 namespace menu::shell {
@@ -79,6 +80,10 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
   });
   ui::Rt(opener->gameObject()).SetSizeDelta({260, 110});
   ui::Rt(opener->gameObject()).SetAnchoredPosition({380, 820});
+  if (auto* label = opener->gameObject().GetComponentInChildren<ui::Text>(true)) {
+    label->SetFontSize(44);
+    ui::Rt(label->gameObject()).SetSizeDelta({250, 100});
+  }
   pin_ = Box("Pin", ui::Rt(opener->gameObject()), {40, 40}, 45, kPin);
   ui::Rt(*pin_).SetAnchoredPosition({120, 45});
   Show(pin_, false);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "menu/shell/notif_badge_handler.h"
 #include "menu/shell/safe_area.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/sprites.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace menu::shell {
@@ -29,6 +32,14 @@ constexpr platform::Color kIcon{0.30f, 0.52f, 0.86f, 1};
 
 void MoveY(platform::Vector2& v, float y) { v.y = y; }
 }  // namespace
+
+std::string TabPicture(const ui::SpriteCatalog& sprites, SwitchPanel::Slot slot) {
+  if (!battle::screen::ArtLoaded(sprites)) return "";
+  static constexpr const char* kArt[] = {"chest_gold", "fx_UnitShuffle", "fx_ExecutionerEffect", "chest_victory",
+                                         "unit_switchero"};
+  const int i = static_cast<int>(slot);
+  return i >= 0 && i < 5 ? battle::screen::ArtSprite(sprites, kArt[i]) : std::string();
+}
 
 void SwitchPanelButton::SetButton(std::function<void()> onClick) {
   if (button && onClick) button->onClick.AddListener(std::move(onClick));
@@ -119,6 +130,7 @@ void SwitchPanel::Build(ui::RectTransform& parent) {
   gameObject().AddComponent<ui::Image>()->SetColor(kBar);
   static constexpr const char* kNames[] = {"ShopButton", "DeckButton", "BattleButton", "EventsButton", "SocialButton"};
   static constexpr const char* kLabels[] = {"SHOP", "DECK", "BATTLE", "EVENTS", "SOCIAL"};
+  const auto& sprites = ui::UiSystem::Of(runtime()).sprites();
   for (int i = 0; i < 5; ++i) {
     auto* object = ui::CreateUiObject(kNames[i], &bar);
     auto& rt = ui::Rt(*object);
@@ -137,7 +149,14 @@ void SwitchPanel::Build(ui::RectTransform& parent) {
     auto* icon = Box("Icon", rt, {kIconSize, kIconSize}, current ? kSelectedIconY : kIconY, kIcon);
     b.buttonIcon = icon->GetComponent<ui::Image>();
     b.buttonIcon->raycastTarget = false;
-    Label("Letter", ui::Rt(*icon), std::string(1, kLabels[i][0]), 52, {kIconSize, kIconSize});
+    // The tab's picture from the game's art; its initial on a plain box without it.
+    if (const std::string art = TabPicture(sprites, static_cast<Slot>(i)); !art.empty()) {
+      b.buttonIcon->SetSprite(art);
+      b.buttonIcon->SetColor(platform::Color::white());
+      b.buttonIcon->preserveAspect = true;
+    } else {
+      Label("Letter", ui::Rt(*icon), std::string(1, kLabels[i][0]), 52, {kIconSize, kIconSize});
+    }
     b.buttonText = Label("Label", rt, kLabels[i], 40, {200, 60}, current ? kSelectedLabelY : kLabelY);
     if (!current) {
       auto c = b.buttonText->color();
@@ -149,6 +168,8 @@ void SwitchPanel::Build(ui::RectTransform& parent) {
     b.notifImage = notif->GetComponent<ui::Image>();
     notif->SetActive(false);
     b.notifBadgeHandler = &AddNotifBadgeHandler(rt, {190, kTabHeight});
+    if (i == Shop) b.notifBadgeHandler->SetToolTipText("NEW OFFERS");
+    if (i == Events) b.notifBadgeHandler->SetToolTipText("NEW EVENT");
     b.isCurrentPanel = current;
   }
   raised_ = Battle;

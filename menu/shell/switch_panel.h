@@ -1,7 +1,8 @@
 // The main menu's bottom tab bar: one tab per page (shop, deck, battle,
 // events, social). The selected tab sits lower with its icon raised and its
 // label shown; a switch plays the left tab's outro and the new tab's intro.
-// Each tab carries a notification shine and its count badges.
+// Each tab carries a notification shine and its count badges; its icon is a
+// picture of the game's art where that is loaded.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@ namespace platform::ui {
 class Button;
 class Image;
 class RectTransform;
+class SpriteCatalog;
 class Text;
 }  // namespace platform::ui
 
@@ -94,5 +96,11 @@ class SwitchPanel final : public platform::engine::Behaviour {
   int animations_ = 0;
   platform::tween::Tween shine_;
 };
+
+// The picture a tab's icon draws from the game's art (a chest for the shop,
+// cards for the deck, a sword stroke for battle, a laurel crown for events,
+// two figures for social); "" without the art, where the icon is a box with
+// the tab's initial.
+std::string TabPicture(const platform::ui::SpriteCatalog& sprites, SwitchPanel::Slot slot);
 
 }  // namespace menu::shell

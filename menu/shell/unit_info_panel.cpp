@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "battle/units/unit_model.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
@@ -31,6 +34,7 @@
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace meta::economy {
@@ -90,6 +94,37 @@ void ShowButton(ui::Button* b, bool shown) {
   if (b) Show(&b->gameObject(), shown);
 }
 
+// A statistic row's picture: the catalogue's where it holds the name, else
+// the game's art for the statistic (a faction's drawn badge for a faction
+// row); "" where none fits, so the row shows no square.
+std::string StatPicture(const std::string& name) {
+  auto* runtime = platform::engine::Runtime::Current();
+  if (!runtime || name.empty()) return "";
+  const auto& sprites = ui::UiSystem::Of(*runtime).sprites();
+  if (sprites.Has(name)) return name;
+  if (!battle::screen::ArtLoaded(sprites)) return name;
+  static constexpr std::pair<std::string_view, const char*> kArt[] = {
+      {"damageIcon", "fx_DamageValue"},         {"attackSpeedIcon", "fx_ClockFX"},
+      {"cooldownIcon", "unit_clock"},           {"buffAttributeIcon", "fx_MentorMergeVFX"},
+      {"critIcon", "fx_DwarfMergeBlastFX"},     {"typeIcon", "generic_unit"},
+      {"targetingIcon", "fx_CowgirlOneShotFX"},
+  };
+  for (const auto& [key, art] : kArt)
+    if (name == key) return battle::screen::ArtSprite(sprites, art);
+  if (name.starts_with("faction_")) {
+    const std::string badge = battle::screen::FactionBadge(name);
+    return sprites.Has(badge) ? badge : "";
+  }
+  return "";
+}
+
+void SetStatPicture(ui::Image& icon, const std::string& name) {
+  const std::string picture = StatPicture(name);
+  icon.SetSprite(picture);
+  icon.preserveAspect = true;
+  icon.SetColor({1, 1, 1, picture.empty() ? 0.0f : 1.0f});
+}
+
 template <class Map>
 int32_t EventCap(const Map& events, const std::string& eventId, bool anyEntry) {
   if (auto it = events.find(eventId); it != events.end()) return it->second.GameModeEventCardLevelCap;
@@ -139,7 +174,7 @@ void InfoSpecInterface::Build(ui::RectTransform& parent, int32_t index) {
 
 void InfoSpecInterface::SetSpecInitial(const std::string& icon, const std::string& name, const std::string& value) {
   Show(&gameObject(), true);
-  if (!icon.empty()) icon_->SetSprite(icon);
+  if (!icon.empty()) SetStatPicture(*icon_, icon);
   name_->SetText(ui::NoParse(name));
   value_->SetText(ui::NoParse(value));
 }
@@ -148,11 +183,13 @@ void InfoSpecInterface::SetSpecInitial(const UnitSpec& spec, int32_t levelDiff, 
                                        const StatTexts& texts) {
   static constexpr const char* kIcons[] = {"damageIcon", "attackSpeedIcon", "cooldownIcon", "buffAttributeIcon"};
   Show(&gameObject(), true);
-  if (spec.icon >= 0 && spec.icon <= 3) icon_->SetSprite(kIcons[spec.icon]);
+  if (spec.icon >= 0 && spec.icon <= 3) SetStatPicture(*icon_, kIcons[spec.icon]);
   name_->SetText(ui::NoParse(TitleCase(spec.name)));
   value_->SetText(ui::NoParse(UnitValueText(spec, ValueAt(spec, levelDiff), value(), culture, texts)));
   SetIncrease(UnitIncreaseText(spec, increase(), culture), spec.upgradeVal, false);
 }
+
+std::string InfoSpecInterface::picture() const { return icon_->color().a > 0 ? icon_->sprite() : std::string(); }
 
 void InfoSpecInterface::Reset() {
   specUpgradeTween.Complete();

@@ -78,6 +78,8 @@ class InfoSpecInterface final : public platform::engine::Behaviour {
   std::string value() const;
   std::string increase() const;  // empty while hidden
   std::string preview() const;   // empty while hidden
+  // The row's picture ("" for none, then nothing is drawn).
+  std::string picture() const;
   Look look() const { return look_; }
   bool shine() const { return shine_; }
   float Sum() const { return currentLevelSum + currentManaSum + currentMergeSum; }

@@ -28,6 +28,12 @@ using namespace client::parts;
 
 namespace {
 
+// A count on its disc: both shown for counts above 0.
+void ShowBadge(ui::Text* count, int32_t n) {
+  count->SetText(n > 0 ? std::to_string(n) : "");
+  if (auto* disc = count->gameObject().transform().parent()) Show(&disc->gameObject(), n > 0);
+}
+
 void Log(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopPage", what);
 }
@@ -142,10 +148,23 @@ ShopPage* ShopPage::Build(ui::RectTransform& page, ui::RectTransform& overlay, S
   p->refreshButton = MakeButton("RefreshButton", content, "REFRESH", 1540, [] {
     if (auto* s = Shop()) s->RefreshDailyDealsWithAds();
   });
-  ui::Rt(p->refreshButton->gameObject()).SetSizeDelta({260, 80});
-  ui::Rt(p->refreshButton->gameObject()).SetAnchoredPosition({380, 1600});
-  p->greenBadge = Label("GreenBadge", ui::Rt(p->refreshButton->gameObject()), "", 28, {60, 60}, 40);
-  p->purpleBadge = Label("PurpleBadge", ui::Rt(p->refreshButton->gameObject()), "", 28, {60, 60}, -40);
+  auto& refresh = ui::Rt(p->refreshButton->gameObject());
+  refresh.SetSizeDelta({260, 80});
+  refresh.SetAnchoredPosition({380, 1600});
+  if (auto* label = p->refreshButton->gameObject().GetComponentInChildren<ui::Text>(true)) {
+    label->SetFontSize(40);
+    ui::Rt(label->gameObject()).SetSizeDelta({250, 76});
+  }
+  // The counts sit on discs at the button's right corners.
+  auto badge = [&refresh](const char* name, platform::Color colour, float y) {
+    auto* disc = Box(name, refresh, {52, 52}, y, colour);
+    ui::Rt(*disc).SetAnchoredPosition({125, y});
+    auto* text = Label("Count", ui::Rt(*disc), "", 28, {52, 52});
+    Show(disc, false);
+    return text;
+  };
+  p->greenBadge = badge("GreenBadge", {0.15f, 0.7f, 0.25f, 1}, 40);
+  p->purpleBadge = badge("PurpleBadge", {0.55f, 0.25f, 0.8f, 1}, -40);
   auto& deals = Row("Deals", content, 1250);
   p->dealsRow_ = &deals;
   for (int32_t i = 0; i < kDeals; ++i) {
@@ -263,14 +282,8 @@ void ShopPage::RefreshUnitDealInfos() {
 
 void ShopPage::SetRefreshButton(bool refreshUsed) { SetButton(refreshButton, !refreshUsed); }
 void ShopPage::SetRefreshTimerText(const std::string& text) { refreshTimer->SetText(text); }
-void ShopPage::SetGreenBadge(int32_t count) {
-  greenBadge->SetText(count > 0 ? std::to_string(count) : "");
-  Show(&greenBadge->gameObject(), count > 0);
-}
-void ShopPage::SetPurpleBadge(int32_t count) {
-  purpleBadge->SetText(count > 0 ? std::to_string(count) : "");
-  Show(&purpleBadge->gameObject(), count > 0);
-}
+void ShopPage::SetGreenBadge(int32_t count) { ShowBadge(greenBadge, count); }
+void ShopPage::SetPurpleBadge(int32_t count) { ShowBadge(purpleBadge, count); }
 void ShopPage::SetDealHeader(const std::string& text, bool) { dealHeader->SetText(text); }
 void ShopPage::SetEpicSundayPopupActive(bool) {}
 void ShopPage::HideSpecialDealsBanner() {}

@@ -74,6 +74,15 @@ std::string RewardPicture(core::GenericRewardType type, const std::string& id, i
 
 namespace {
 
+// A bought deal's mark over its picture.
+platform::engine::GameObject* CollectedMark(ui::RectTransform& root) {
+  auto* mark = Box("CollectedImage", root, {120, 120}, 40, platform::Color::white());
+  auto* image = mark->GetComponent<ui::Image>();
+  image->SetSprite(battle::screen::ClaimedMark());
+  image->preserveAspect = true;
+  return mark;
+}
+
 constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr platform::Color kTile{0.16f, 0.2f, 0.32f, 1};
 
@@ -355,10 +364,11 @@ ShopDealResource* ShopDealResource::Create(ui::RectTransform& parent, const std:
   d->priceSection = Group("PriceSection", root);
   d->priceImage = Picture("PriceImage", ui::Rt(*d->priceSection), {50, 50}, -160);
   ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-90, -160});
-  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {200, 60}, -160);
+  // As wide as the tile, so the collected word stays on one line.
+  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {280, 60}, -160);
   d->locked = Group("Locked", root);
   d->lockedText = Label("LockedText", ui::Rt(*d->locked), "", 30, {290, 80}, -150);
-  d->shopCollectedImage = Box("CollectedImage", root, {120, 120}, 40, {0.3f, 0.9f, 0.4f, 1});
+  d->shopCollectedImage = CollectedMark(root);
   Show(d->locked, false);
   Show(d->shopCollectedImage, false);
   OnTop(d->buyDailyResourceButton);
@@ -443,10 +453,11 @@ ShopDealUnit* ShopDealUnit::Create(ui::RectTransform& parent, const std::string&
   d->priceSection = Group("PriceSection", root);
   d->priceImage = Picture("PriceImage", ui::Rt(*d->priceSection), {50, 50}, -160);
   ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-90, -160});
-  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {200, 60}, -160);
+  // As wide as the tile, so the collected word stays on one line.
+  d->dealPrice = Label("DealPrice", ui::Rt(*d->priceSection), "", 40, {280, 60}, -160);
   d->locked = Group("Locked", root);
   d->lockedText = Label("LockedText", ui::Rt(*d->locked), "", 30, {290, 80}, -150);
-  d->shopCollectedImage = Box("CollectedImage", root, {120, 120}, 40, {0.3f, 0.9f, 0.4f, 1});
+  d->shopCollectedImage = CollectedMark(root);
   Show(d->locked, false);
   Show(d->shopCollectedImage, false);
   Show(d->legendaryCardGlow, false);

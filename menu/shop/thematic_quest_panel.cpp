@@ -418,7 +418,7 @@ void ThematicLiveOpsQuestPanel::PopulateSub(const SubEntry& e) {
   s.InitializeQuestPrefab(q, progress, true);
   if (ready) s.SetQuestProgressParent(true);
   DrawReward(s, q.reward, e.id);
-  if (Claimed(q)) s.SetRewardImage(kCheckMark);
+  if (Claimed(q)) s.SetRewardImage(battle::screen::ClaimedMark());
 }
 
 // ---- Updates ----
@@ -572,7 +572,7 @@ void ThematicLiveOpsQuestPanel::SetQuestClaimed(const std::string& questIndex, c
       armed_.erase(s->id);
       r.SetClaimStrobeAnimationActive(false, r.GetParentRectTransform());
       r.SetQuestAmountTexts(false);
-      r.SetRewardImage(kCheckMark);
+      r.SetRewardImage(battle::screen::ClaimedMark());
       r.SetQuestClaimTexts(true);
       r.SetQuestProgressParent(false);
       r.SetProgressTextActive(false);

@@ -20,6 +20,8 @@
 // "SubQuests/Row<k>"), "TimerText", "EventQuestPin". Main thread only.
 #pragma once
 
+#include "battle/screen/battle_art.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,7 +54,8 @@ class ThematicLiveOpsQuestPanel final : public platform::engine::Behaviour,
   static constexpr int32_t INPROGRESS = 0, COMPLETED = 1, PREMIUM = 2;
   static constexpr float EFFECT_DURATION = 1.0f;
   static constexpr int32_t kPlainRows = 6, kCompositeRows = 2, kSubQuestRows = 3;
-  static constexpr const char* kCheckMark = "rightchek";
+  // The claimed mark (composed into the catalogue when first shown).
+  static constexpr const char* kCheckMark = battle::screen::kClaimedSprite;
 
   using Row = meta::liveops::ThematicQuestRow;
   using ClaimProcess = std::function<void(std::string, std::string)>;

@@ -55,6 +55,15 @@ constexpr int kMissionRows = 4;
 constexpr int32_t kColossalChestUnitIndex = 37;
 constexpr float kRoadY = 430;
 
+// The road of the current definitions.
+ZeroToHeroRoad CurrentRoad() {
+  std::vector<int32_t> points;
+  for (const auto& reward : core::PlayerLists().ZeroToHeroRewards) points.push_back(reward.requiredPoint);
+  return ZeroToHeroRoad::Lay(points, ZeroToHeroManager::kBarMaxPoints * ZeroToHeroManager::kBarUnitsPerPoint,
+                             ZeroToHeroManager::kBarUnitsPerPoint, ZeroToHeroManager::kBarMaxPoints,
+                             ZeroToHeroManager::kRoadSpacing);
+}
+
 std::string Fraction(int64_t current, int64_t target) { return fmt::format("{}/{}", current, target); }
 
 // The claim flags of a day, grown to hold `index`.
@@ -140,6 +149,48 @@ ZeroToHeroMissionView EvaluateZeroToHeroMission(const core::ZeroToHeroMission& m
   return view;
 }
 
+ZeroToHeroRoad ZeroToHeroRoad::Lay(const std::vector<int32_t>& requiredPoints, float length, float unitsPerPoint,
+                                   float maxPoints, float spacing) {
+  ZeroToHeroRoad road;
+  road.points = requiredPoints;
+  road.length = length;
+  road.maxPoints = maxPoints;
+  const size_t n = requiredPoints.size();
+  auto& x = road.places;
+  x.resize(n);
+  if (n == 0) return road;
+  if (static_cast<float>(n - 1) * spacing > length) {
+    for (size_t i = 0; i < n; ++i) x[i] = length * static_cast<float>(i + 1) / static_cast<float>(n);
+    return road;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = std::clamp(static_cast<float>(requiredPoints[i]) * unitsPerPoint, 0.0f, length);
+    if (i > 0) x[i] = std::max(x[i], x[i - 1] + spacing);
+  }
+  x[n - 1] = std::min(x[n - 1], length);
+  for (size_t i = n - 1; i-- > 0;) x[i] = std::min(x[i], x[i + 1] - spacing);
+  return road;
+}
+
+float ZeroToHeroRoad::filled(float p) const {
+  if (p <= 0) return 0;
+  if (p >= maxPoints) return length;
+  // Knots: no points at the bar's start, each reward at its place, the
+  // whole bar at the most points.
+  float fromPoints = 0, fromPlace = 0;
+  for (size_t i = 0; i <= places.size(); ++i) {
+    const bool end = i == places.size();
+    const float toPoints = end ? maxPoints : static_cast<float>(points[i]), toPlace = end ? length : places[i];
+    if (p <= toPoints) {
+      if (toPoints <= fromPoints) return toPlace;
+      return fromPlace + (toPlace - fromPlace) * (p - fromPoints) / (toPoints - fromPoints);
+    }
+    fromPoints = std::max(fromPoints, toPoints);
+    fromPlace = toPlace;
+  }
+  return length;
+}
+
 ZeroToHeroManager* ZeroToHeroManager::Instance() { return gInstance; }
 
 void ZeroToHeroManager::Awake() { gInstance = this; }
@@ -157,7 +208,8 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
   Txt("Title", content, "ZERO TO HERO", 50, {700, 70}, {0, 610});
   counterText = Txt("Counter", content, "", 34, {600, 50}, {0, 560});
   totalZeroToHeroPointsText = Txt("TotalPoints", content, "0", 44, {140, 60}, {-470, kRoadY + 60});
-  auto* road = Obj("Road", content, {kBarMaxPoints * kBarUnitsPerPoint, 240}, {60, kRoadY});
+  // The road right of the points, its last plate inside the tab's edge.
+  auto* road = Obj("Road", content, {kBarMaxPoints * kBarUnitsPerPoint, 240}, {30, kRoadY});
   roadParent = &ui::Rt(*road);
   auto* bar = Img("Bar", *roadParent, {kBarMaxPoints * kBarUnitsPerPoint, 24}, {0, 60}, {0.08f, 0.09f, 0.14f, 1});
   auto& barRt = ui::Rt(bar->gameObject());
@@ -180,7 +232,8 @@ void ZeroToHeroManager::Build(ui::RectTransform& content, ui::RectTransform& ove
     tab->dayText->SetText(fmt::format("{} {}", day, i + 1));
     dayTabObjects.push_back(tab);
   }
-  auto* missions = Obj("Missions", content, {ZeroToHeroMissionPanel::kWidth, 730}, {0, -235});
+  // Below the day tabs, clear of them.
+  auto* missions = Obj("Missions", content, {ZeroToHeroMissionPanel::kWidth, 730}, {0, -270});
   missionsParent = &ui::Rt(*missions);
   auto* column = missions->AddComponent<ui::VerticalLayoutGroup>();
   column->spacing = 16;
@@ -448,21 +501,21 @@ void ZeroToHeroManager::EnsureRewardPanels() {
     panel->Build();
     rewardObjects.push_back(panel);
   }
-  // Each reward at its points along the bar; its segment from the one before.
-  const float left = -kBarMaxPoints * kBarUnitsPerPoint / 2;
-  int32_t previous = 0;
+  // Each reward at its place along the bar; its segment from the one before.
+  const auto road = CurrentRoad();
+  const float left = -road.length / 2;
+  float from = 0;
   for (size_t i = 0; i < rewardObjects.size(); ++i) {
     const bool used = i < rewards.size();
     Show(&rewardObjects[i]->gameObject(), used);
     Show(&barFillImages[i]->gameObject(), used);
     if (!used) continue;
-    const float from = std::clamp(static_cast<float>(previous), 0.0f, kBarMaxPoints) * kBarUnitsPerPoint;
-    const float to = std::clamp(static_cast<float>(rewards[i].requiredPoint), 0.0f, kBarMaxPoints) * kBarUnitsPerPoint;
+    const float to = road.places[i];
     auto& seg = ui::Rt(barFillImages[i]->gameObject());
     seg.SetSizeDelta({std::max(0.0f, to - from), 24});
     seg.SetAnchoredPosition({left + (from + to) / 2, 60});
     ui::Rt(rewardObjects[i]->gameObject()).SetAnchoredPosition({left + to, -50});
-    previous = rewards[i].requiredPoint;
+    from = to;
   }
 }
 
@@ -527,7 +580,7 @@ void ZeroToHeroManager::SetProgressBar() {
   const int32_t points = user ? user->ZeroToHeroUserData.zeroToHeroPoints : 0;
   if (totalZeroToHeroPointsText) totalZeroToHeroPointsText->SetText(std::to_string(points));
   float p = std::clamp(static_cast<float>(points), 0.0f, kBarMaxPoints);
-  if (fillTransform) fillTransform->SetSizeDelta({p * kBarUnitsPerPoint, fillTransform->sizeDelta().y});
+  if (fillTransform) fillTransform->SetSizeDelta({CurrentRoad().filled(p), fillTransform->sizeDelta().y});
   const auto& rewards = core::PlayerLists().ZeroToHeroRewards;
   for (size_t i = 0; i < rewards.size() && i < barFillImages.size(); ++i) {
     const float span = static_cast<float>(rewards[i].requiredPoint - (i == 0 ? 0 : rewards[i - 1].requiredPoint));

@@ -64,11 +64,30 @@ struct ZeroToHeroProgress {
 ZeroToHeroMissionView EvaluateZeroToHeroMission(const core::ZeroToHeroMission& mission,
                                                 const ZeroToHeroProgress& progress, int32_t loginCount);
 
+// The point road's layout along its bar of `length` units (`unitsPerPoint`
+// a point): each reward stands at its points, moved on where a plate would
+// come closer than `spacing` to the one before and back from the bar's end,
+// so that neighbouring plates keep `spacing` between their centres (evenly
+// spread when the bar is too short for that). `filled` is the bar's filled
+// length for a point count: at each reward's place at its points, linear
+// between them, the whole bar from `maxPoints`.
+struct ZeroToHeroRoad {
+  std::vector<float> places;
+  std::vector<int32_t> points;
+  float length = 0, maxPoints = 0;
+
+  static ZeroToHeroRoad Lay(const std::vector<int32_t>& requiredPoints, float length, float unitsPerPoint,
+                            float maxPoints, float spacing);
+  float filled(float points) const;
+};
+
 class ZeroToHeroManager final : public platform::engine::Behaviour, public core::ZeroToHeroRefresh {
  public:
   static constexpr float EFFECT_DURATION = 1.0f;
   static constexpr int64_t tenDaysMS = 864'000'000;
   static constexpr float kBarUnitsPerPoint = 12, kBarMaxPoints = 70;
+  // Least distance between the centres of two plates on the road.
+  static constexpr float kRoadSpacing = ZeroToHeroRewardPanel::kSize.x + 16;
 
   // What the quest screen gives the event; each may be empty.
   struct QuestPanelHooks {

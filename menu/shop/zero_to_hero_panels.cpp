@@ -1,5 +1,6 @@
 #include "menu/shop/zero_to_hero_panels.h"
 
+#include "battle/screen/battle_art.h"
 #include "menu/shell/quest_rows.h"
 #include "menu/shop/login_parts.h"
 #include "menu/shop/shop_tiles.h"
@@ -104,6 +105,8 @@ void ZeroToHeroMissionPanel::SetClaimButtonInteractable(bool isUnclaimed, bool i
     progressBarFillClaimableImage->SetEnabled(true);
     missionBgImage->SetSprite(kZeroToHeroMissionClaimableBg);
     statusButtonImage->SetSprite(kZeroToHeroMissionClaimableStatus);
+    statusButtonImage->SetColor(kClaimColour);
+    statusButtonImage->preserveAspect = false;
     ActivateShineSequence(true);
   } else if (isUnclaimed) {
     isClaimable = false;
@@ -112,12 +115,17 @@ void ZeroToHeroMissionPanel::SetClaimButtonInteractable(bool isUnclaimed, bool i
     progressBarFillClaimableImage->SetEnabled(false);
     missionBgImage->SetSprite(kZeroToHeroMissionDefaultBg);
     statusButtonImage->SetSprite(kZeroToHeroMissionDefaultStatus);
+    statusButtonImage->SetColor(kClaimColour);
+    statusButtonImage->preserveAspect = false;
     ActivateShineSequence(false);
   } else {
     isClaimable = false;
     Show(&claimButton->gameObject(), false);
     missionBgImage->SetSprite(kZeroToHeroMissionClaimedBg);
-    statusButtonImage->SetSprite(kZeroToHeroMissionClaimedStatus);
+    // The claimed mark where the claim button stood.
+    statusButtonImage->SetSprite(battle::screen::ClaimedMark(ui::UiSystem::Of(runtime()).sprites()));
+    statusButtonImage->SetColor(platform::Color::white());
+    statusButtonImage->preserveAspect = true;
     Show(questProgressParent, true);
     Show(&completeText->gameObject(), false);
     buttonShineImage->SetSharedMaterial(nullptr);
@@ -171,7 +179,8 @@ void ZeroToHeroRewardPanel::Build() {
   rewardFrameImage->SetSprite(RewardFrameSprite(runtime()));
   rewardFrameImage->type = ui::Image::Type::Sliced;
   rewardIcon = Img("Icon", root, {110, 110}, {0, 20}, platform::Color::white());
-  claimedImage = Img("ClaimedImage", root, {100, 100}, {0, 20}, {0.2f, 0.85f, 0.35f, 0.9f});
+  claimedImage = Img("ClaimedImage", root, {100, 100}, {0, 20}, platform::Color::white());
+  claimedImage->SetSprite(battle::screen::ClaimedMark(ui::UiSystem::Of(runtime()).sprites()));
   Show(&claimedImage->gameObject(), false);
   rewardAmountText = Txt("Amount", root, "", 30, {140, 40}, {0, -50});
   requiredPointsText = Txt("RequiredPoints", root, "", 30, {140, 40}, {0, -120});

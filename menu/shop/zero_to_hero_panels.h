@@ -37,7 +37,6 @@ inline constexpr const char* kZeroToHeroMissionDefaultBg = "zeroToHeroMissionDef
 inline constexpr const char* kZeroToHeroMissionClaimedBg = "zeroToHeroMissionClaimedBg";
 inline constexpr const char* kZeroToHeroMissionClaimableStatus = "zeroToHeroMissionClaimableStatusSprite";
 inline constexpr const char* kZeroToHeroMissionDefaultStatus = "zeroToHeroMissionDefaultStatusSprite";
-inline constexpr const char* kZeroToHeroMissionClaimedStatus = "zeroToHeroMissionClaimedStatusSprite";
 inline constexpr const char* kGemPouch = "GemPouch";
 inline constexpr const char* kGoldPouch = "GoldPouch";
 

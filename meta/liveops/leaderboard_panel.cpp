@@ -62,6 +62,16 @@ namespace {
 
 constexpr Color kTrophyTint{1, 0.78f, 0.2f, 1}, kEventTint{0.7f, 0.4f, 1, 1};
 
+// The score's picture: the art's laurel crown for trophies, its falling star
+// for an event's points; without the art a square of the score's tint.
+void SetScoreIcon(ui::Image* icon, bool event) {
+  if (!icon) return;
+  const std::string art = battle::screen::ArtSprite(event ? "fx_Starfall" : "chest_victory");
+  icon->SetSprite(art);
+  icon->preserveAspect = true;
+  icon->SetColor(!art.empty() ? Color::white() : event ? kEventTint : kTrophyTint);
+}
+
 // The frame's endless shine of a first place.
 tw::Tween Shine(ui::Image& frame) {
   frame.material().SetFloat("_ShineLocation", -1);
@@ -478,8 +488,8 @@ void LeaderBoardManager::OpenLeaderboardPanel(const std::string& event_id) {
   currentAmount_->SetText(std::to_string(current));
   highestAmount_->SetText(std::to_string(best));
   title_->SetText(isOpenedThroughEventPage ? ui::NoParse(event ? event->BaseData.EventName : "") : "TOTAL TROPHIES");
-  headerIcon_->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
-  for (ui::Image* icon : frameIcons_) icon->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
+  SetScoreIcon(headerIcon_, isOpenedThroughEventPage);
+  for (ui::Image* icon : frameIcons_) SetScoreIcon(icon, isOpenedThroughEventPage);
   for (auto& row : LBDataObjects) row.root->SetActive(false);
   prizes_->HideAllRows();
 
@@ -560,7 +570,7 @@ void LeaderBoardManager::SetLBPlayerData(LeaderBoardDataObject& row, int32_t ran
   row.name->SetText(ui::NoParse(userName));
   row.score->SetText(std::to_string(score));
   row.avatar->SetSprite(AvatarSprite(iconIndex));
-  row.scoreIcon->SetColor(isOpenedThroughEventPage ? kEventTint : kTrophyTint);
+  SetScoreIcon(row.scoreIcon, isOpenedThroughEventPage);
   // Medals for the first three; only the first keeps its material and shines.
   row.medal->gameObject().SetActive(ranking >= 1 && ranking <= 3);
   if (ranking >= 1 && ranking <= 3) row.medal->SetColor(ranking == 1 ? kGold : ranking == 2 ? kSilver : kBronze);

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -72,6 +76,13 @@ TEST(ChestInfoPopupTest, EntriesCountsAndSizing) {
   f.popup->Initialize(chest, 1, 8, 3);
   EXPECT_EQ(f.popup->chestNameText(), "Silver Chest x3");
   EXPECT_EQ(f.popup->entryText(E::Gold), "360");
+  EXPECT_EQ(f.popup->entryPicture(E::Gold), "GoldPouch") << "the catalogue's pile without the art";
+  ASSERT_TRUE(platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(f.w.runtime).sprites(),
+                                              test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                              "art")
+                  .ok());
+  f.popup->Initialize(chest, 1, 8, 3);
+  EXPECT_EQ(f.popup->entryPicture(E::Gold), "gold") << "the art's gold once it is loaded";
   EXPECT_EQ(f.popup->entryText(E::CommonUnit), "<size=45>x</size><size=55>30</size>");
   EXPECT_EQ(f.popup->entryText(E::RareUnit), "<size=45>x</size><size=55>6</size>");
   EXPECT_EQ(f.popup->entryCount(), 3);
@@ -91,6 +102,7 @@ TEST(ChestInfoPopupTest, EntriesCountsAndSizing) {
   EXPECT_TRUE(f.popup->bigLayout());
   EXPECT_FLOAT_EQ(f.popup->entryScale(), 0.8883839f);
   EXPECT_EQ(f.popup->gridSpacing(), (platform::Vector2{-22, 22}));
+  EXPECT_FALSE(f.popup->legendaryChance().isOpen()) << "the chance opens on its button's tap only";
   f.popup->ShowLegendaryProbability();
   EXPECT_TRUE(f.popup->legendaryChance().isOpen());
   EXPECT_EQ(platform::ui::StripRichText(f.popup->legendaryChance().innerText->text()), "Chance  2.5%");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "backend/lobby/lobby_tables.h"
 #include "backend/lobby/resource_manager.h"
 #include "backend/lobby/section_writers.h"
+#include "battle/screen/battle_art.h"
 #include "client/menu_actions_services.h"
 #include "core/user.h"
 #include "menu/shell/card_reward_ui.h"
@@ -20,8 +22,10 @@
 #include "menu/shell/reward_popups.h"
 #include "meta/economy/card_manager.h"
 #include "meta/economy/reward_manager.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -272,6 +276,16 @@ TEST(ResourceCardTest, FontSizeByDigitsAndThePileByAmount) {
               "<size=35></size><size=" + std::string(c.size) + ">" + std::to_string(c.amount) + "</size>");
     EXPECT_EQ(card.currencyIcon->sprite(), c.icon);
     EXPECT_EQ(card.resourceName->text(), c.gold ? "Gold" : "Gem");
+  }
+  // With the game's art loaded the tile draws its gold or gems at any amount
+  // (the piles are the battle's plain discs).
+  ASSERT_TRUE(platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(f.w.runtime).sprites(),
+                                              test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                              "art")
+                  .ok());
+  for (const auto& [amount, gold, art] : {std::tuple{100, true, "gold"}, {123456, true, "gold"}, {500, false, "gems"}}) {
+    card.SetAmountText(amount, gold);
+    EXPECT_EQ(card.currencyIcon->sprite(), art) << amount;
   }
   bool done = false;
   card.AnimatePanel(1000, 250, [&] { done = true; });

@@ -1,14 +1,22 @@
 // The tab bar: one outro and one intro per switch, one current tab, the
-// battle tab taken as current when none is, and the shine on active tabs.
+// battle tab taken as current when none is, the shine on active tabs, and
+// the tabs' pictures from the shipped art.
 #include "menu/shell/switch_panel.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "battle/screen/battle_art.h"
 #include "menu/shell/notif_badge_handler.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -18,7 +26,12 @@ using S = SwitchPanel::Slot;
 constexpr S kSlots[] = {S::Shop, S::Deck, S::Battle, S::Events, S::Social};
 
 struct BarWorld {
-  BarWorld() {
+  // `art`: the game's atlas is loaded before the bar is built.
+  explicit BarWorld(bool art = false) {
+    if (art)
+      loaded = !!platform::render::LoadAtlasFile(
+          platform::ui::UiSystem::Of(ui.runtime).sprites(),
+          test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art");
     bar = platform::ui::CreateUiObject("SwitchPanel", ui.root)->AddComponent<SwitchPanel>();
     bar->Build(*ui.root);
     ui.driver->Step();
@@ -32,6 +45,7 @@ struct BarWorld {
   }
   mtd::test::UiWorld ui;
   SwitchPanel* bar = nullptr;
+  bool loaded = false;
 };
 
 TEST(SwitchPanelTest, ASwitchPlaysTheLeftTabsOutroAndTheNewTabsIntroOnce) {
@@ -57,7 +71,11 @@ TEST(SwitchPanelTest, ASwitchPlaysTheLeftTabsOutroAndTheNewTabsIntroOnce) {
   EXPECT_TRUE(shop.activeButtonImage->activeSelf());
   EXPECT_FALSE(battle.activeButtonImage->activeSelf());
 
-  // Back to battle: the shop and events tabs' hints close.
+  // Back to battle: the shop and events tabs' hints close. Each hint has
+  // its words, never an empty bubble.
+  for (S s : kSlots) EXPECT_FALSE(w.bar->button(s).notifBadgeHandler->toolTipText->text().empty()) << s;
+  EXPECT_EQ(shop.notifBadgeHandler->toolTipText->text(), "NEW OFFERS");
+  EXPECT_EQ(w.bar->button(S::Events).notifBadgeHandler->toolTipText->text(), "NEW EVENT");
   shop.ActivateToolTip(true);
   w.bar->button(S::Events).ActivateToolTip(true);
   w.bar->SwitchToBattlePanelAnim();
@@ -89,6 +107,33 @@ TEST(SwitchPanelTest, TheShineLoopReachesOnlyTheActiveTabs) {
   EXPECT_FLOAT_EQ(shine(S::Social), -99);
   w.Seconds(1.5f);  // it loops from -1 again
   EXPECT_NEAR(shine(S::Shop), -1 + 2.7f * 0.25f, 0.03f);
+}
+
+// With the art each tab's icon is a picture of its own that the atlas holds
+// (an unknown sprite draws a white square), untinted and without the
+// initial; without it, a tinted box with the initial.
+TEST(SwitchPanelTest, TabIconsArePicturesOfTheShippedArtOrInitialsWithoutIt) {
+  for (const bool art : {false, true}) {
+    SCOPED_TRACE(art ? "art" : "no art");
+    BarWorld w(art);
+    ASSERT_EQ(w.loaded, art);
+    const auto& sprites = platform::ui::UiSystem::Of(w.ui.runtime).sprites();
+    std::set<std::string> pictures;
+    for (S s : kSlots) {
+      SCOPED_TRACE(s);
+      auto* icon = w.bar->button(s).buttonIcon;
+      const auto& t = icon->gameObject().transform();
+      const bool letter = t.childCount() > 0 && t.GetChild(0)->gameObject().name == "Letter";
+      EXPECT_EQ(letter, !art);
+      if (!art) continue;
+      EXPECT_EQ(icon->sprite(), TabPicture(sprites, s));
+      EXPECT_TRUE(sprites.Has(icon->sprite())) << icon->sprite();
+      EXPECT_NE(icon->sprite().rfind("generic_", 0), 0u) << "a picture of its own: " << icon->sprite();
+      EXPECT_EQ(icon->color(), platform::Color::white());
+      pictures.insert(icon->sprite());
+    }
+    EXPECT_EQ(pictures.size(), art ? 5u : 0u);
+  }
 }
 
 TEST(SwitchPanelTest, BadgeCountsFollowTheHandlersRules) {

@@ -5,6 +5,8 @@
 // an upgrade, and the cards the panel cannot draw in full.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "backend/lobby/resource_manager.h"
 #include "backend/user/user_api_manager.h"
 #include "client/client_screens.h"
@@ -18,6 +20,10 @@
 #include "platform/ui/rect_transform.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_doubles.h"
+#include "tests/support/source_files.h"
+#include "platform/ui/ui_system.h"
+#include "platform/render/atlas_file.h"
+#include "battle/screen/battle_art.h"
 
 namespace meta::economy {
 namespace {
@@ -119,6 +125,28 @@ TEST_F(UnitInfoPanelTest, OpensWithItsSlideAndRowsByTheValueRules) {
   panel->CloseInfoPanel();
   w.Run(0.2);
   EXPECT_FALSE(panel->isOpen());
+}
+
+// With the game's art each row's picture is one the atlas holds (an unknown
+// name draws a white square): the type, the target, each statistic by its
+// kind and the critical damage.
+TEST_F(UnitInfoPanelTest, EveryRowDrawsAPictureOfTheShippedArt) {
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  UnitSpec base = Spec("damage", "radius", 100, 10);
+  base.is_base_damage = true;
+  UnitSpec speed = Spec("attack speed", "interval", 1, 0);
+  speed.icon = 1;
+  OpenArcher(1, {base, speed});
+  const auto rows = panel->ShownRows();
+  ASSERT_GE(rows.size(), 4u);
+  std::set<std::string> pictures;
+  for (const auto* row : rows) {
+    EXPECT_TRUE(sprites.Has(row->picture())) << row->name() << " \"" << row->picture() << "\"";
+    pictures.insert(row->picture());
+  }
+  EXPECT_EQ(pictures.size(), rows.size()) << "each row a picture of its own";
 }
 
 TEST_F(UnitInfoPanelTest, AnEventCapBelowTheStartingLevelLowersFlatStatsOnly) {

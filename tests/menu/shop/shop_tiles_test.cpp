@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_system.h"
+
+#include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/menu/shop/shop_world.h"
@@ -67,6 +70,9 @@ TEST(ShopTilesTest, AResourceDealShowsFreePricedAndClaimedStatesAndItsCollectedW
     EXPECT_EQ(tile->shopCollectedImage->activeSelf(), c.deal.isClaimed);
     EXPECT_EQ(tile->buyDailyResourceButton->interactable(), !c.deal.isClaimed);
   }
+  // The collected mark is a drawn picture, not a plain square.
+  const std::string mark = tile->shopCollectedImage->GetComponent<platform::ui::Image>()->sprite();
+  EXPECT_TRUE(platform::ui::UiSystem::Of(w.ui.runtime).sprites().Has(mark)) << mark;
   // Collected in place: a free deal reads CLAIMED, a bought one PURCHASED, both greyed.
   tile->SetShopResourceFields(true, Deal(0, 0, 0), 0);
   tile->OnItemCollected();

@@ -377,6 +377,8 @@ TEST(ThemedQuestTab, ASubQuestClaimShowsTheCheckAndRaisesItsComposite) {
   w.Settle();
   EXPECT_EQ(w.Requests("quests/claim"), 1u);
   EXPECT_EQ(sub->rewardIcon->sprite(), ThematicLiveOpsQuestPanel::kCheckMark);
+  EXPECT_TRUE(platform::ui::UiSystem::Of(w.f.world.runtime).sprites().Has(sub->rewardIcon->sprite()))
+      << "the check is a drawn picture";
   EXPECT_EQ(w.m->quests().ThematicLiveOpsCompositeQuests[0].quest->amount, 1);
   EXPECT_EQ(tab.unclaimedQuestCount, 1);  // q_ready
 }

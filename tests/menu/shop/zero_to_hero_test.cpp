@@ -195,13 +195,50 @@ TEST(ZeroToHeroTest, DayTabsOpenAtEachGameDayTurnAndTheCountdownEndsTheEvent) {
   EXPECT_TRUE(ZeroToHeroManager::zeroToHeroComplete);
 }
 
+// The plates keep their spacing: the road's rewards stand at their points
+// unless a neighbour is closer than a plate, and never past the bar.
+TEST(ZeroToHeroTest, TheRoadsPlatesKeepTheirSpacingAlongTheBar) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> points;
+    std::vector<float> places;
+  } cases[] = {
+      {"far apart: at their points", {10, 40, 70}, {120, 480, 840}},
+      {"the first two close: the second moved on", {10, 20, 35, 50, 70}, {120, 286, 452, 618, 840}},
+      {"crowded at the end: moved back from it", {10, 66, 68, 70}, {120, 508, 674, 840}},
+      {"past the most points: at the bar's end", {60, 90}, {674, 840}},
+      {"more plates than the bar holds: spread evenly", {1, 2, 3, 4, 5, 6, 7}, {120, 240, 360, 480, 600, 720, 840}},
+      {"none", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto road = ZeroToHeroRoad::Lay(c.points, 840, 12, 70, 166);
+    ASSERT_EQ(road.places.size(), c.places.size());
+    for (size_t i = 0; i < c.places.size(); ++i) EXPECT_FLOAT_EQ(road.places[i], c.places[i]) << i;
+  }
+  // The fill meets each plate at its points, runs linearly between them and
+  // covers the bar from the most points on.
+  const auto road = ZeroToHeroRoad::Lay({10, 20, 35, 50, 70}, 840, 12, 70, 166);
+  const std::pair<float, float> fills[] = {{0, 0}, {5, 60}, {10, 120}, {15, 203}, {20, 286}, {70, 840}, {95, 840}, {-3, 0}};
+  for (const auto& [points, length] : fills) EXPECT_FLOAT_EQ(road.filled(points), length) << points << " points";
+}
+
 TEST(ZeroToHeroTest, ThePointBarStandsAt840FromSeventyPoints) {
   ZeroToHeroWorld w;
   // The road: 10, 20, 35, 50, 70 points.
   ASSERT_EQ(w.manager->barFillImages.size(), 5u);
+  const float left = -ZeroToHeroManager::kBarMaxPoints * ZeroToHeroManager::kBarUnitsPerPoint / 2;
+  for (int i = 1; i < 5; ++i) {
+    const float gap = ui::Rt(w.Reward(i).gameObject()).anchoredPosition().x -
+                      ui::Rt(w.Reward(i - 1).gameObject()).anchoredPosition().x;
+    EXPECT_GE(gap, ZeroToHeroRewardPanel::kSize.x) << "plates " << i - 1 << " and " << i << " overlap";
+  }
   w.user().ZeroToHeroUserData.zeroToHeroPoints = 15;
   w.manager->SetProgressBar();
-  EXPECT_EQ(w.manager->fillTransform->sizeDelta().x, 180);
+  // Halfway between the first two plates, as the segments fill.
+  EXPECT_FLOAT_EQ(left + w.manager->fillTransform->sizeDelta().x,
+                  (ui::Rt(w.Reward(0).gameObject()).anchoredPosition().x +
+                   ui::Rt(w.Reward(1).gameObject()).anchoredPosition().x) / 2);
   const float partial[] = {1, 0.5f, 0, 0, 0};
   for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(w.manager->barFillImages[i]->fillAmount(), partial[i]) << i;
   EXPECT_EQ(w.manager->totalZeroToHeroPointsText->text(), "15");
@@ -287,7 +324,7 @@ TEST(ZeroToHeroTest, AFailedOrMalformedClaimIsUndone) {
   EXPECT_EQ(w.manager->pinRewardIndex, 0);
 }
 
-// Every reward of the road, its plate and every mission's currency draws a
+// Every reward of the road, its plate, its claimed mark and every mission's currency draws a
 // picture the loaded sprites hold (an unknown sprite is a white square); the road's gold,
 // gems and chests are told apart.
 TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
@@ -305,6 +342,7 @@ TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
     const std::string sprite = w.Reward(i).rewardIcon->sprite();
     EXPECT_TRUE(sprites.Has(sprite)) << "reward " << i << " \"" << sprite << "\"";
     EXPECT_TRUE(sprites.Has(w.Reward(i).rewardFrameImage->sprite())) << "reward " << i << ": its plate";
+    EXPECT_TRUE(sprites.Has(w.Reward(i).claimedImage->sprite())) << "reward " << i << ": its claimed mark";
     road.insert(sprite);
   }
   EXPECT_EQ(road.size(), 4u) << "gold, gems and the two chests";
@@ -319,6 +357,10 @@ TEST(ZeroToHeroTest, TheRoadAndTheMissionsDrawPicturesOfTheShippedArt) {
     }
   }
   EXPECT_GT(rows, 0);
+  // A claimed row shows the claimed mark where its button stood.
+  w.Row(0).SetClaimButtonInteractable(false, true);
+  EXPECT_TRUE(sprites.Has(w.Row(0).statusButtonImage->sprite())) << w.Row(0).statusButtonImage->sprite();
+  EXPECT_EQ(w.Row(0).statusButtonImage->sprite(), w.Reward(0).claimedImage->sprite());
 }
 
 TEST(ZeroToHeroTest, TheFirstInitializeAfterAnUpgradeOnlyMarksTheManager) {

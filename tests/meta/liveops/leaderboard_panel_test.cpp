@@ -12,12 +12,16 @@
 #include <string>
 
 #include "backend/local/sqlite_db.h"
+#include "battle/screen/battle_art.h"
 #include "core/user.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
+#include "tests/support/source_files.h"
 #include "tests/backend/user/player_data_world.h"
 #include "tests/client/flow_world.h"
 #include "tests/support/ui/ui_driver.h"
@@ -173,6 +177,36 @@ TEST(LeaderboardPanel, AnEventBoardIsReachedWithAnIdHoldingQueryCharacters) {
   w.Open("c&1");
   EXPECT_TRUE(board.LeaderBoardData.empty());
   EXPECT_FALSE(board.row(0).root->activeSelf());
+}
+
+// With the art the score's marks (the header's, the two frames' and each
+// row's) are pictures the atlas holds, one for trophies and another for an
+// event's points; an unknown sprite would draw a tinted square.
+TEST(LeaderboardPanel, TheScoreMarksArePicturesOfTheShippedArt) {
+  BoardWorld w;
+  auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  const std::string event = "e1";
+  w.Store(w.ownId, [&](json& p) { p["event_data"][event] = {{"type", 1}, {"game_score", 7}}; });
+  auto& board = w.Build();
+  std::string pictures[2];
+  for (const bool onEvent : {false, true}) {
+    SCOPED_TRACE(onEvent ? "event board" : "trophy board");
+    w.Open(onEvent ? event : "");
+    ASSERT_TRUE(board.row(0).root->activeSelf());
+    const std::string mark = board.row(0).scoreIcon->sprite();
+    EXPECT_TRUE(sprites.Has(mark)) << mark;
+    for (const char* path : {"Panel/HeaderIcon", "Panel/CurrentFrame/Icon", "Panel/HighestFrame/Icon"}) {
+      auto s = w.driver.State("Canvas/Overlay/LeaderBoardCanvas/" + std::string(path));
+      ASSERT_TRUE(s) << path;
+      EXPECT_EQ(s->sprite, mark) << path;
+    }
+    pictures[onEvent ? 1 : 0] = mark;
+    board.CloseLeaderBoardPanel();
+    w.f.Run(0.5);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
 }
 
 TEST(LeaderboardPanel, ASecondTapWhileAProfileLoadsIsIgnored) {
