@@ -138,6 +138,17 @@ platform::Result<std::shared_ptr<const AnimatorController>> AnimatorController::
     // Any-state transitions are tried before the current state's own.
     std::stable_partition(layer.transitions.begin(), layer.transitions.end(),
                           [](const TransitionDef& t) { return t.from == TransitionDef::kAnyState; });
+    for (size_t si = 0; si < layer.states.size(); ++si) {
+      auto& s = layer.states[si];
+      s.candidates.clear();
+      s.exits.clear();
+      for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
+        const auto& t = layer.transitions[ti];
+        const bool own = t.from == static_cast<int>(si);
+        if (own || t.from == TransitionDef::kAnyState) s.candidates.push_back(static_cast<int>(ti));
+        if (own && t.hasExitTime) s.exits.push_back(static_cast<int>(ti));
+      }
+    }
   }
   return std::shared_ptr<const AnimatorController>(std::make_shared<AnimatorController>(std::move(c)));
 }

@@ -71,6 +71,11 @@ struct StateDef {
   bool loop = false;
   float speed = 1;            // the state's own multiplier; >= 0
   std::vector<AnimationEventDef> events;  // sorted by normalizedTime
+  // Filled by Finish, indices into the layer's transitions in their order:
+  // those that may be taken from this state (the any-state ones and its
+  // own), and its own with an exit time.
+  std::vector<int> candidates;
+  std::vector<int> exits;
 };
 
 struct TransitionDef {

@@ -42,10 +42,8 @@ void AnimatorCore::Enter(int layer, int state, double time) {
   l.startInclusive = true;
   // Unique across rebinds too, so a step in progress sees any re-entry.
   l.generation = ++generations_;
-  const LayerDef& def = controller_->layers[layer];
-  l.quiet = def.states[state].events.empty();
-  for (const auto& t : def.transitions)
-    if (t.from == TransitionDef::kAnyState || t.from == state) l.quiet = false;
+  const StateDef& s = controller_->layers[layer].states[state];
+  l.quiet = s.events.empty() && s.candidates.empty();
 }
 
 bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -209,12 +207,9 @@ bool AnimatorCore::TryInstantTransition(int layer) {
   const LayerDef& def = controller_->layers[layer];
   const LayerState& l = layers_[layer];
   const StateDef& s = def.states[l.state];
-  for (const auto& t : def.transitions) {
-    if (t.from == TransitionDef::kAnyState) {
-      if (t.to == l.state && !t.canTransitionToSelf) continue;
-    } else if (t.from != l.state) {
-      continue;
-    }
+  for (int ti : s.candidates) {
+    const TransitionDef& t = def.transitions[ti];
+    if (t.from == TransitionDef::kAnyState && t.to == l.state && !t.canTransitionToSelf) continue;
     if (t.hasExitTime) {
       // A looping state's fractional exit time is only met at its crossing.
       if (s.loop && t.exitTime < 1) continue;
@@ -277,8 +272,8 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
     const TransitionDef* exit = nullptr;
     double exitAt = q;
     if (budget > 0 && q > p) {
-      for (const auto& t : def.transitions) {
-        if (t.from != l.state || !t.hasExitTime) continue;
+      for (int ti : s.exits) {
+        const TransitionDef& t = def.transitions[ti];
         double x = t.exitTime;
         if (s.loop && t.exitTime < 1) x = std::floor(p - t.exitTime) + 1 + t.exitTime;
         if (x <= p || x > q) continue;

@@ -59,6 +59,18 @@ class Node {
   bool MoveTo(double target, int dir, bool fire, bool toEnd = false);
   // Top-level advance by an already scaled delta.
   void Advance(double dt);
+  // Advance's own result for a started delayed call of one cycle whose step
+  // ends inside that cycle: only the playhead moves. False, changing
+  // nothing, when the full Advance is needed.
+  bool AdvanceWithinCycle(double dt) {
+    if (!drawsNothing || cb || !delayDone || !captured || !playFired || !startFired || backwards || complete)
+      return false;
+    if (cycle != 0 || loops < 0 || loops > 1 || !(duration > 0) || !FiniteDuration()) return false;
+    const double target = cyclePos + dt;
+    if (!(target >= 0 && target < duration)) return false;
+    cyclePos = target;
+    return true;
+  }
   // Driven by a parent sequence: `local` is the time since the child's place
   // (its delay included).
   bool DriveLocal(double local, int dir, bool fire);

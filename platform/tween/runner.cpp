@@ -356,8 +356,9 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   for (size_t i = 0; i < count; ++i) {
     Node* n = list[i].get();
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
-    const double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
-    n->Advance(dt > 0 ? dt : 0.0);
+    double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
+    if (!(dt > 0)) dt = 0.0;
+    if (!n->AdvanceWithinCycle(dt)) n->Advance(dt);
   }
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
