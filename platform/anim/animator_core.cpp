@@ -255,8 +255,8 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
     return;
   }
   int budget = kMaxTransitionsPerStep;
-  if (TryInstantTransition(layer)) --budget;
   const LayerDef& def = controller_->layers[layer];
+  if (!def.states[at.state].candidates.empty() && TryInstantTransition(layer)) --budget;
   while (true) {
     LayerState& l = layers_[layer];
     const StateDef& s = def.states[l.state];
@@ -283,11 +283,13 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
         }
       }
     }
-    const uint64_t gen = l.generation;
-    const bool inclusive = l.startInclusive;
-    if (!FireEvents(layer, p, exitAt, inclusive)) return;
+    if (!s.events.empty()) {
+      // Listeners run: they may change the state or the layers.
+      const uint64_t gen = l.generation;
+      if (!FireEvents(layer, p, exitAt, l.startInclusive)) return;
+      if (layers_[layer].generation != gen) return;
+    }
     LayerState& after = layers_[layer];
-    if (after.generation != gen) return;
     after.time = exitAt;
     after.startInclusive = false;
     if (exit == nullptr) return;
@@ -304,7 +306,7 @@ void AnimatorCore::Advance(float seconds) {
   const AnimatorController* current = controller_.get();
   double dt = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
   ++advanceDepth_;
-  for (int i = 0; i < layerCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(layers_.size()); ++i) {
     if (controller_.get() != current) break;
     AdvanceLayer(i, dt);
   }

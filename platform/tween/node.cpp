@@ -246,7 +246,7 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
-  if (runner) runner->Changed(false);
+  if (runner) runner->Changed(false, order);
   playing = false;
   Bump();
   KillChildren();

@@ -368,10 +368,15 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
+  const uint64_t from = sweepFrom_;
+  sweepFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
+  // Those made before `from` all stay.
   for (NodeList& list : active_) {
-    size_t w = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
+    const auto first = std::lower_bound(list.begin(), list.end(), from,
+                                        [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
+    size_t w = static_cast<size_t>(first - list.begin());
+    for (size_t i = w; i < list.size(); ++i) {
       std::shared_ptr<Node>& n = list[i];
       if (!n->alive) {
         dead_.push_back(std::move(n));
