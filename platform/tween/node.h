@@ -91,43 +91,45 @@ class Node {
   bool FiniteDuration() const { return duration <= std::numeric_limits<double>::max(); }
   float EaseAt(double t) const;
 
-  TweenRunner* runner = nullptr;
+  // What every pass reads comes first, so a step touches as few cache
+  // lines of the tween as it can.
   Node* parent = nullptr;
-  // Rank in the order the runner took its tweens in.
-  uint64_t order = 0;
   std::unique_ptr<Callbacks> cb;
-  std::shared_ptr<const EaseCurve> curve;
-  TweenId id;
-  const void* target = nullptr;
   double duration = 0;
   double cyclePos = 0;
-  double delayElapsed = 0;
-  float delay = 0;
   float timeScale = 1;
-  float easeParam = kEaseDefaultParam;
-  float easePeriod = 0;
   int loops = 1;
   int cycle = 0;
-  uint32_t gen = 0;
-  Ease ease = Ease::OutQuad;
-  LoopType loopType = LoopType::Restart;
   UpdateKind updateKind = UpdateKind::Frame;
-  bool unscaled = false;
-  bool autoKill = true;
   bool alive = true;
   bool playing = true;
-  bool backwards = false;
-  bool complete = false;
-  bool captured = false;
-  bool startFired = false;
-  bool playFired = false;
-  bool delayDone = false;
-  bool notified = false;
+  bool unscaled = false;
   // Render does nothing (a delayed call): a step inside the current cycle
   // without callbacks only moves the playhead.
   bool drawsNothing = false;
+  bool delayDone = false;
+  bool captured = false;
+  bool playFired = false;
+  bool startFired = false;
+  bool backwards = false;
+  bool complete = false;
+  bool autoKill = true;
+  bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.
   bool completing = false;
+  TweenRunner* runner = nullptr;
+  // Rank in the order the runner took its tweens in.
+  uint64_t order = 0;
+  double delayElapsed = 0;
+  float delay = 0;
+  float easeParam = kEaseDefaultParam;
+  float easePeriod = 0;
+  uint32_t gen = 0;
+  Ease ease = Ease::OutQuad;
+  LoopType loopType = LoopType::Restart;
+  const void* target = nullptr;
+  std::shared_ptr<const EaseCurve> curve;
+  TweenId id;
 
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
