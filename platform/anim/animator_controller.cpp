@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace platform::anim {
@@ -148,6 +149,19 @@ platform::Result<std::shared_ptr<const AnimatorController>> AnimatorController::
         if (own || t.from == TransitionDef::kAnyState) s.candidates.push_back(static_cast<int>(ti));
         if (own && t.hasExitTime) s.exits.push_back(static_cast<int>(ti));
       }
+      // Before its exit time an exit-time transition is neither taken at
+      // the start of a step nor crossed in it, whatever its conditions.
+      double below = s.events.empty() ? std::numeric_limits<double>::infinity()
+                                      : -std::numeric_limits<double>::infinity();
+      for (int ti : s.candidates) {
+        const auto& t = layer.transitions[ti];
+        if (t.from == TransitionDef::kAnyState || !t.hasExitTime || s.loop) {
+          below = -std::numeric_limits<double>::infinity();
+          break;
+        }
+        below = std::min(below, static_cast<double>(t.exitTime));
+      }
+      s.plainStepsBelow = below;
     }
   }
   return std::shared_ptr<const AnimatorController>(std::make_shared<AnimatorController>(std::move(c)));

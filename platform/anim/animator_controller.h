@@ -76,6 +76,11 @@ struct StateDef {
   // own), and its own with an exit time.
   std::vector<int> candidates;
   std::vector<int> exits;
+  // Filled by Finish: while a step ends below this normalized time, it only
+  // moves the playhead (no event to fire, no transition to take): infinity
+  // when nothing can leave the state, the earliest exit time when only its
+  // own exit-time transitions can (not looping), -infinity otherwise.
+  double plainStepsBelow = 0;
 };
 
 struct TransitionDef {

@@ -43,7 +43,7 @@ void AnimatorCore::Enter(int layer, int state, double time) {
   // Unique across rebinds too, so a step in progress sees any re-entry.
   l.generation = ++generations_;
   const StateDef& s = controller_->layers[layer].states[state];
-  l.quiet = s.events.empty() && s.candidates.empty();
+  l.plainBelow = s.plainStepsBelow;
 }
 
 bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -247,12 +247,15 @@ bool AnimatorCore::FireEvents(int layer, double from, double to, bool inclusiveF
 
 void AnimatorCore::AdvanceLayer(int layer, double seconds) {
   LayerState& at = layers_[layer];
-  if (at.quiet && at.rateState == at.state && at.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
-    // What the steps below come to when nothing can leave the state and it
-    // fires nothing: the playhead moves by the kept rate.
-    at.time = at.time + seconds * at.rate;
-    at.startInclusive = false;
-    return;
+  if (at.rateState == at.state && at.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
+    // What the steps below come to when the step ends before anything could
+    // fire or leave the state: the playhead moves by the kept rate.
+    const double q = at.time + seconds * at.rate;
+    if (q < at.plainBelow) {
+      at.time = q;
+      at.startInclusive = false;
+      return;
+    }
   }
   int budget = kMaxTransitionsPerStep;
   const LayerDef& def = controller_->layers[layer];
