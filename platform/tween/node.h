@@ -134,6 +134,8 @@ class Node {
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
   bool RenderCycle(int dir, bool fire, uint32_t g);
+  // MoveTo's every other case, kept out of line so the common one stays small.
+  [[gnu::noinline]] bool MoveAcross(double target, int dir, bool fire, bool toEnd);
   bool FinishCycle(bool fire, uint32_t g);
   bool Finish(bool fire, uint32_t g);
 };
@@ -166,6 +168,8 @@ class SequenceNode final : public Node {
   double lastAt = 0;
   // Playhead of the last render in this cycle; -1 before the first one.
   double prevLocal = -1;
+  // The children before this one all end by prevLocal (forward renders only).
+  size_t passed = 0;
 };
 
 // Delayed call, or a callback placed in a sequence.
