@@ -311,6 +311,16 @@ void AnimatorCore::Advance(float seconds) {
   ++advanceDepth_;
   for (int i = 0; i < static_cast<int>(layers_.size()); ++i) {
     if (controller_.get() != current) break;
+    LayerState& l = layers_[i];
+    if (l.rateState == l.state && l.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
+      // AdvanceLayer's first case, here so most steps cost no call.
+      const double q = l.time + dt * l.rate;
+      if (q < l.plainBelow) {
+        l.time = q;
+        l.startInclusive = false;
+        continue;
+      }
+    }
     AdvanceLayer(i, dt);
   }
   if (--advanceDepth_ == 0) retired_.clear();
