@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "platform/base/prefetch.h"
 #include "platform/tween/node.h"
 
 namespace platform::tween {
@@ -355,7 +354,6 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // Tweens made meanwhile wait in pending_, so the list keeps its size.
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + 2 < count) PrefetchForRead(list[i + 2].get(), 128);
     Node* n = list[i].get();
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;

@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/prefetch.h"
 #include "platform/engine/behaviour.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/runtime.h"
@@ -162,21 +161,13 @@ void Runtime::Impl::ForEachEnabled(size_t count, const std::vector<uint64_t>& on
     uint64_t bits = enabledBits[word] & mask;
     if (bits == ~uint64_t{0} && (word << 6) + 64 <= count) {
       // All 64 enabled: visit them in turn; the visit rechecks each one.
-      for (size_t i = word << 6, end = i + 64; i < end; ++i) {
-        if (i + 1 < behaviours.size()) PrefetchForRead(behaviours[i + 1], 128);
-        visit(i);
-      }
+      for (size_t i = word << 6, end = i + 64; i < end; ++i) visit(i);
       continue;
     }
     while (bits != 0) {
       const size_t i = (word << 6) + static_cast<size_t>(std::countr_zero(bits));
       if (i >= count) return;
       bits &= bits - 1;
-      // The next one's object is read while this one runs.
-      if (bits != 0) {
-        const size_t next = (word << 6) + static_cast<size_t>(std::countr_zero(bits));
-        if (next < behaviours.size()) PrefetchForRead(behaviours[next], 128);
-      }
       visit(i);
       if (enableCount != seen) {
         // Someone was enabled: read the rest of this word again.
