@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace platform::anim {
@@ -138,6 +139,30 @@ platform::Result<std::shared_ptr<const AnimatorController>> AnimatorController::
     // Any-state transitions are tried before the current state's own.
     std::stable_partition(layer.transitions.begin(), layer.transitions.end(),
                           [](const TransitionDef& t) { return t.from == TransitionDef::kAnyState; });
+    for (size_t si = 0; si < layer.states.size(); ++si) {
+      auto& s = layer.states[si];
+      s.candidates.clear();
+      s.exits.clear();
+      for (size_t ti = 0; ti < layer.transitions.size(); ++ti) {
+        const auto& t = layer.transitions[ti];
+        const bool own = t.from == static_cast<int>(si);
+        if (own || t.from == TransitionDef::kAnyState) s.candidates.push_back(static_cast<int>(ti));
+        if (own && t.hasExitTime) s.exits.push_back(static_cast<int>(ti));
+      }
+      // Before its exit time an exit-time transition is neither taken at
+      // the start of a step nor crossed in it, whatever its conditions.
+      double below = s.events.empty() ? std::numeric_limits<double>::infinity()
+                                      : -std::numeric_limits<double>::infinity();
+      for (int ti : s.candidates) {
+        const auto& t = layer.transitions[ti];
+        if (t.from == TransitionDef::kAnyState || !t.hasExitTime || s.loop) {
+          below = -std::numeric_limits<double>::infinity();
+          break;
+        }
+        below = std::min(below, static_cast<double>(t.exitTime));
+      }
+      s.plainStepsBelow = below;
+    }
   }
   return std::shared_ptr<const AnimatorController>(std::make_shared<AnimatorController>(std::move(c)));
 }

@@ -71,6 +71,16 @@ struct StateDef {
   bool loop = false;
   float speed = 1;            // the state's own multiplier; >= 0
   std::vector<AnimationEventDef> events;  // sorted by normalizedTime
+  // Filled by Finish, indices into the layer's transitions in their order:
+  // those that may be taken from this state (the any-state ones and its
+  // own), and its own with an exit time.
+  std::vector<int> candidates;
+  std::vector<int> exits;
+  // Filled by Finish: while a step ends below this normalized time, it only
+  // moves the playhead (no event to fire, no transition to take): infinity
+  // when nothing can leave the state, the earliest exit time when only its
+  // own exit-time transitions can (not looping), -infinity otherwise.
+  double plainStepsBelow = 0;
 };
 
 struct TransitionDef {

@@ -42,10 +42,8 @@ void AnimatorCore::Enter(int layer, int state, double time) {
   l.startInclusive = true;
   // Unique across rebinds too, so a step in progress sees any re-entry.
   l.generation = ++generations_;
-  const LayerDef& def = controller_->layers[layer];
-  l.quiet = def.states[state].events.empty();
-  for (const auto& t : def.transitions)
-    if (t.from == TransitionDef::kAnyState || t.from == state) l.quiet = false;
+  const StateDef& s = controller_->layers[layer].states[state];
+  l.plainBelow = s.plainStepsBelow;
 }
 
 bool AnimatorCore::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -209,12 +207,9 @@ bool AnimatorCore::TryInstantTransition(int layer) {
   const LayerDef& def = controller_->layers[layer];
   const LayerState& l = layers_[layer];
   const StateDef& s = def.states[l.state];
-  for (const auto& t : def.transitions) {
-    if (t.from == TransitionDef::kAnyState) {
-      if (t.to == l.state && !t.canTransitionToSelf) continue;
-    } else if (t.from != l.state) {
-      continue;
-    }
+  for (int ti : s.candidates) {
+    const TransitionDef& t = def.transitions[ti];
+    if (t.from == TransitionDef::kAnyState && t.to == l.state && !t.canTransitionToSelf) continue;
     if (t.hasExitTime) {
       // A looping state's fractional exit time is only met at its crossing.
       if (s.loop && t.exitTime < 1) continue;
@@ -252,16 +247,19 @@ bool AnimatorCore::FireEvents(int layer, double from, double to, bool inclusiveF
 
 void AnimatorCore::AdvanceLayer(int layer, double seconds) {
   LayerState& at = layers_[layer];
-  if (at.quiet && at.rateState == at.state && at.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
-    // What the steps below come to when nothing can leave the state and it
-    // fires nothing: the playhead moves by the kept rate.
-    at.time = at.time + seconds * at.rate;
-    at.startInclusive = false;
-    return;
+  if (at.rateState == at.state && at.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
+    // What the steps below come to when the step ends before anything could
+    // fire or leave the state: the playhead moves by the kept rate.
+    const double q = at.time + seconds * at.rate;
+    if (q < at.plainBelow) {
+      at.time = q;
+      at.startInclusive = false;
+      return;
+    }
   }
   int budget = kMaxTransitionsPerStep;
-  if (TryInstantTransition(layer)) --budget;
   const LayerDef& def = controller_->layers[layer];
+  if (!def.states[at.state].candidates.empty() && TryInstantTransition(layer)) --budget;
   while (true) {
     LayerState& l = layers_[layer];
     const StateDef& s = def.states[l.state];
@@ -277,8 +275,8 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
     const TransitionDef* exit = nullptr;
     double exitAt = q;
     if (budget > 0 && q > p) {
-      for (const auto& t : def.transitions) {
-        if (t.from != l.state || !t.hasExitTime) continue;
+      for (int ti : s.exits) {
+        const TransitionDef& t = def.transitions[ti];
         double x = t.exitTime;
         if (s.loop && t.exitTime < 1) x = std::floor(p - t.exitTime) + 1 + t.exitTime;
         if (x <= p || x > q) continue;
@@ -288,11 +286,13 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
         }
       }
     }
-    const uint64_t gen = l.generation;
-    const bool inclusive = l.startInclusive;
-    if (!FireEvents(layer, p, exitAt, inclusive)) return;
+    if (!s.events.empty()) {
+      // Listeners run: they may change the state or the layers.
+      const uint64_t gen = l.generation;
+      if (!FireEvents(layer, p, exitAt, l.startInclusive)) return;
+      if (layers_[layer].generation != gen) return;
+    }
     LayerState& after = layers_[layer];
-    if (after.generation != gen) return;
     after.time = exitAt;
     after.startInclusive = false;
     if (exit == nullptr) return;
@@ -309,8 +309,18 @@ void AnimatorCore::Advance(float seconds) {
   const AnimatorController* current = controller_.get();
   double dt = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
   ++advanceDepth_;
-  for (int i = 0; i < layerCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(layers_.size()); ++i) {
     if (controller_.get() != current) break;
+    LayerState& l = layers_[i];
+    if (l.rateState == l.state && l.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {
+      // AdvanceLayer's first case, here so most steps cost no call.
+      const double q = l.time + dt * l.rate;
+      if (q < l.plainBelow) {
+        l.time = q;
+        l.startInclusive = false;
+        continue;
+      }
+    }
     AdvanceLayer(i, dt);
   }
   if (--advanceDepth_ == 0) retired_.clear();

@@ -150,9 +150,9 @@ class AnimatorCore {
     int rateState = -1;
     uint32_t rateSpeedBits = 0;
     double rate = 0;
-    // No transition can leave the state (none from it, none from any state)
-    // and it has no events: a step only moves its playhead.
-    bool quiet = false;
+    // The state's plainStepsBelow: a step ending below it only moves the
+    // playhead.
+    double plainBelow = 0;
   };
   struct Listener {
     int id;

@@ -318,14 +318,17 @@ void Runtime::Impl::FixedSteps() {
 void Runtime::Impl::UpdatePass() {
   // Behaviours registered from here on wait for the next frame.
   const size_t count = behaviours.size();
-  ForEachEnabled(count, unstartedBits, [this](size_t i) {
-    Behaviour* b = behaviours[i];
-    if (b && !b->started_ && b->enableDelivered_) {
-      b->started_ = true;
-      unstartedBits[i >> 6] &= ~(uint64_t{1} << (i & 63));
-      Call("Start", [b] { b->Start(); });
-    }
-  });
+  if (startPassEnables != enableCount) {
+    startPassEnables = enableCount;
+    ForEachEnabled(count, unstartedBits, [this](size_t i) {
+      Behaviour* b = behaviours[i];
+      if (b && !b->started_ && b->enableDelivered_) {
+        b->started_ = true;
+        unstartedBits[i >> 6] &= ~(uint64_t{1} << (i & 63));
+        Call("Start", [b] { b->Start(); });
+      }
+    });
+  }
   ForEachEnabled(count, updateBits, [this](size_t i) {
     Behaviour* b = behaviours[i];
     if (b && b->started_ && b->enableDelivered_) Call("Update", [b] { b->Update(); });

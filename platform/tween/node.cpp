@@ -81,6 +81,19 @@ bool Node::Finish(bool fire, uint32_t g) {
 }
 
 bool Node::MoveTo(double target, int dir, bool fire, bool toEnd) {
+  if (dir > 0 && !toEnd && !complete && cycle == 0 && loops >= 0 && loops <= 1 && duration > 0 &&
+      FiniteDuration() && target >= 0 && target < duration) {
+    // What the full move comes to forward inside the only cycle: the
+    // playhead moves there, the value is drawn, OnUpdate runs.
+    const uint32_t g = gen;
+    cyclePos = target;
+    if (!RenderCycle(+1, fire, g)) return false;
+    return !fire || Fire(&Callbacks::onUpdate, g);
+  }
+  return MoveAcross(target, dir, fire, toEnd);
+}
+
+bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
   const uint32_t g = gen;
   const bool infinite = loops < 0;
   const int lastCycle = infinite ? std::numeric_limits<int>::max() : std::max(loops, 1) - 1;
@@ -246,7 +259,7 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
-  if (runner) runner->Changed(false);
+  if (runner) runner->Changed(false, order);
   playing = false;
   Bump();
   KillChildren();
@@ -317,6 +330,7 @@ void SequenceNode::Add(double at, std::shared_ptr<Node> child) {
   auto pos = std::upper_bound(children.begin(), children.end(), at,
                               [](double a, const Child& c) { return a < c.at; });
   children.insert(pos, Child{at, length, std::move(child)});
+  passed = 0;
   duration = std::max(duration, at + length);
 }
 
@@ -327,14 +341,19 @@ void SequenceNode::Render(float e, int dir, bool fire) {
   if (from < 0 && dir < 0) return;  // nothing has started: nothing to undo
   prevLocal = local;
   if (from < 0 || local > from || (local == from && dir > 0)) {
-    for (size_t i = 0; i < children.size(); ++i) {
+    // Children before `passed` ended by `from`: the loop would skip them.
+    size_t i = from >= 0 ? passed : 0;
+    for (; i < children.size(); ++i) {
       const Child& c = children[i];
       if (c.at > local) break;
       if (from >= 0 && c.at + c.length <= from) continue;
       c.node->DriveLocal(local - c.at, +1, fire);
       if (!Still(g)) return;
     }
+    if (from < 0) passed = 0;
+    while (passed < children.size() && children[passed].at + children[passed].length <= local) ++passed;
   } else {
+    passed = 0;
     for (size_t i = children.size(); i-- > 0;) {
       const Child& c = children[i];
       if (c.at >= from || c.at + c.length < local) continue;
@@ -349,6 +368,7 @@ void SequenceNode::Render(float e, int dir, bool fire) {
 void SequenceNode::RewindBody() {
   for (size_t i = children.size(); i-- > 0;) children[i].node->RewindSilently();
   prevLocal = -1;
+  passed = 0;
 }
 
 void SequenceNode::EnterNextCycle() {

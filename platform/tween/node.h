@@ -59,6 +59,18 @@ class Node {
   bool MoveTo(double target, int dir, bool fire, bool toEnd = false);
   // Top-level advance by an already scaled delta.
   void Advance(double dt);
+  // Advance's own result for a started delayed call of one cycle whose step
+  // ends inside that cycle: only the playhead moves. False, changing
+  // nothing, when the full Advance is needed.
+  bool AdvanceWithinCycle(double dt) {
+    if (!drawsNothing || cb || !delayDone || !captured || !playFired || !startFired || backwards || complete)
+      return false;
+    if (cycle != 0 || loops < 0 || loops > 1 || !(duration > 0) || !FiniteDuration()) return false;
+    const double target = cyclePos + dt;
+    if (!(target >= 0 && target < duration)) return false;
+    cyclePos = target;
+    return true;
+  }
   // Driven by a parent sequence: `local` is the time since the child's place
   // (its delay included).
   bool DriveLocal(double local, int dir, bool fire);
@@ -79,47 +91,51 @@ class Node {
   bool FiniteDuration() const { return duration <= std::numeric_limits<double>::max(); }
   float EaseAt(double t) const;
 
-  TweenRunner* runner = nullptr;
+  // What every pass reads comes first, so a step touches as few cache
+  // lines of the tween as it can.
   Node* parent = nullptr;
-  // Rank in the order the runner took its tweens in.
-  uint64_t order = 0;
   std::unique_ptr<Callbacks> cb;
-  std::shared_ptr<const EaseCurve> curve;
-  TweenId id;
-  const void* target = nullptr;
   double duration = 0;
   double cyclePos = 0;
-  double delayElapsed = 0;
-  float delay = 0;
   float timeScale = 1;
-  float easeParam = kEaseDefaultParam;
-  float easePeriod = 0;
   int loops = 1;
   int cycle = 0;
-  uint32_t gen = 0;
-  Ease ease = Ease::OutQuad;
-  LoopType loopType = LoopType::Restart;
   UpdateKind updateKind = UpdateKind::Frame;
-  bool unscaled = false;
-  bool autoKill = true;
   bool alive = true;
   bool playing = true;
-  bool backwards = false;
-  bool complete = false;
-  bool captured = false;
-  bool startFired = false;
-  bool playFired = false;
-  bool delayDone = false;
-  bool notified = false;
+  bool unscaled = false;
   // Render does nothing (a delayed call): a step inside the current cycle
   // without callbacks only moves the playhead.
   bool drawsNothing = false;
+  bool delayDone = false;
+  bool captured = false;
+  bool playFired = false;
+  bool startFired = false;
+  bool backwards = false;
+  bool complete = false;
+  bool autoKill = true;
+  bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.
   bool completing = false;
+  TweenRunner* runner = nullptr;
+  // Rank in the order the runner took its tweens in.
+  uint64_t order = 0;
+  double delayElapsed = 0;
+  float delay = 0;
+  float easeParam = kEaseDefaultParam;
+  float easePeriod = 0;
+  uint32_t gen = 0;
+  Ease ease = Ease::OutQuad;
+  LoopType loopType = LoopType::Restart;
+  const void* target = nullptr;
+  std::shared_ptr<const EaseCurve> curve;
+  TweenId id;
 
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
   bool RenderCycle(int dir, bool fire, uint32_t g);
+  // MoveTo's every other case, kept out of line so the common one stays small.
+  [[gnu::noinline]] bool MoveAcross(double target, int dir, bool fire, bool toEnd);
   bool FinishCycle(bool fire, uint32_t g);
   bool Finish(bool fire, uint32_t g);
 };
@@ -152,6 +168,8 @@ class SequenceNode final : public Node {
   double lastAt = 0;
   // Playhead of the last render in this cycle; -1 before the first one.
   double prevLocal = -1;
+  // The children before this one all end by prevLocal (forward renders only).
+  size_t passed = 0;
 };
 
 // Delayed call, or a callback placed in a sequence.

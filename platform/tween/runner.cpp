@@ -356,8 +356,9 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   for (size_t i = 0; i < count; ++i) {
     Node* n = list[i].get();
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
-    const double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
-    n->Advance(dt > 0 ? dt : 0.0);
+    double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
+    if (!(dt > 0)) dt = 0.0;
+    if (!n->AdvanceWithinCycle(dt)) n->Advance(dt);
   }
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
@@ -367,10 +368,15 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
+  const uint64_t from = sweepFrom_;
+  sweepFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
+  // Those made before `from` all stay.
   for (NodeList& list : active_) {
-    size_t w = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
+    const auto first = std::lower_bound(list.begin(), list.end(), from,
+                                        [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
+    size_t w = static_cast<size_t>(first - list.begin());
+    for (size_t i = w; i < list.size(); ++i) {
       std::shared_ptr<Node>& n = list[i];
       if (!n->alive) {
         dead_.push_back(std::move(n));

@@ -154,9 +154,14 @@ class TweenRunner {
   void Sweep();
   // Puts the tweens whose update kind changed into their kind's list.
   void Regroup();
-  void Changed(bool kind) {
+  // `order`: the making rank of the tween that died or joined a sequence;
+  // the lists hold no such tween made before the lowest one, so a sweep
+  // starts there. A change of update kind sweeps from the start.
+  void Changed(bool kind, uint64_t order = 0) {
     changed_ = true;
     kindChanged_ = kindChanged_ || kind;
+    if (kind) order = 0;
+    if (order < sweepFrom_) sweepFrom_ = order;
   }
 
   // One list per update kind, each in the order the tweens were made, so a
@@ -171,6 +176,7 @@ class TweenRunner {
   // last sweep.
   bool changed_ = false;
   bool kindChanged_ = false;
+  uint64_t sweepFrom_ = UINT64_MAX;
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;

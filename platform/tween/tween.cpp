@@ -236,7 +236,7 @@ void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
     if (p == child.get()) return;  // would contain itself
   }
   child->parent = seq;
-  if (child->runner) child->runner->Changed(false);
+  if (child->runner) child->runner->Changed(false, child->order);
   if (child->loops < 0) child->loops = 1;
   seq->Add(std::max(at, 0.0), child);
   if (updatesJoinPoint) seq->lastAt = std::max(at, 0.0);

@@ -32,6 +32,10 @@ struct Runtime::Impl {
   std::vector<uint64_t> enabledBits;
   // Bumped by every OnEnable, so a pass notices behaviours enabled while it runs.
   uint64_t enableCount = 0;
+  // enableCount when the last Start pass began: only an OnEnable since then
+  // can have left an enabled behaviour unstarted, so until one comes the
+  // Start pass has nothing to do.
+  uint64_t startPassEnables = ~uint64_t{0};
   // Bit i is set when behaviours[i]'s class has its own Update (LateUpdate,
   // FixedUpdate): a pass leaves out the others, whose call would do nothing.
   std::vector<uint64_t> updateBits, lateUpdateBits, fixedUpdateBits;

@@ -287,6 +287,65 @@ TEST(AnimatorCore, LoopingExitTimeIsCheckedAtEachCrossing) {
   EXPECT_TRUE(a.GetCurrentStateInfo(1).IsName("Upper.Wave"));
 }
 
+// A state left only by its own exit-time transitions runs many small steps
+// before the earliest exit time; each crossing is still checked with the
+// conditions of that moment, a transition on conditions alone is taken at any
+// step, and one whose exit time is already behind is taken once it holds.
+TEST(AnimatorCore, ExitTimesAfterManySmallSteps) {
+  auto c = AnimatorController::FromJsonText(R"({
+    "parameters": [ {"name": "Early", "type": "bool"}, {"name": "Abort", "type": "trigger"} ],
+    "layers": [ { "name": "Base Layer", "defaultState": "Swing",
+      "states": [ {"name": "Swing", "length": 2}, {"name": "Rest", "length": 1, "loop": true},
+                  {"name": "Lunge", "length": 1},
+                  {"name": "Fall", "length": 1} ],
+      "transitions": [
+        {"from": "Swing", "to": "Rest", "exitTime": 0.6, "conditions": [ {"parameter": "Early", "mode": "if"} ]},
+        {"from": "Swing", "to": "Fall", "exitTime": 0.8, "offset": 0.5},
+        {"from": "Lunge", "to": "Rest", "exitTime": 0.9},
+        {"from": "Lunge", "to": "Fall", "conditions": [ {"parameter": "Abort", "mode": "if"} ]} ] } ] })");
+  ASSERT_TRUE(c.ok()) << c.error().message;
+  AnimatorCore a(c.value());
+  const auto at = [&](const char* name, double time) {
+    const AnimatorStateInfo info = a.GetCurrentStateInfo(0);
+    EXPECT_TRUE(info.IsName(name)) << name;
+    EXPECT_FLOAT_EQ(info.normalizedTime, static_cast<float>(time)) << name;
+  };
+
+  // 0.6 crossed with Early false; 0.8 reached 0.1 s into the step, whose
+  // 0.1 s left run in Fall from 0.5.
+  double expected = 0;
+  for (int i = 0; i < 7; ++i) {
+    a.Advance(0.2f);
+    expected += static_cast<double>(0.2f) / 2.0;
+  }
+  at("Swing", expected);
+  a.Advance(0.3f);
+  at("Fall", 0.5 + (expected + 0.15 - 0.8) * 2.0);
+
+  // Early set between two small steps: left at the crossing of 0.6.
+  a.Play("Swing", 0, 0.0f);
+  for (int i = 0; i < 5; ++i) a.Advance(0.2f);
+  a.SetBool("Early", true);
+  a.Advance(0.3f);  // 0.5 to 0.65: 0.6 crossed 0.2 s in, 0.1 s left in Rest
+  at("Rest", 0.1);
+
+  // Past 0.6 with Early false it stays; true, it leaves at the next step's start.
+  a.SetBool("Early", false);
+  a.Play("Swing", 0, 0.7f);
+  a.Advance(0.05f);
+  at("Swing", 0.7 + static_cast<double>(0.05f) / 2.0);
+  a.SetBool("Early", true);
+  a.Advance(0.05f);
+  at("Rest", 0.05);
+
+  // A transition on conditions alone is taken far below any exit time.
+  a.Play("Lunge", 0, 0.0f);
+  a.Advance(0.1f);
+  a.SetTrigger("Abort");
+  a.Advance(0.1f);
+  at("Fall", 0.1);
+}
+
 TEST(AnimatorCore, ListenerMayPlayAndRemoveDuringDelivery) {
   AnimatorCore a(OneState(1, true, 1, {0.25f, 0.5f}));
   int calls = 0;

@@ -149,6 +149,33 @@ TEST_F(SequenceTest, PlayBackwardsUndoesTheChildren) {
   EXPECT_FALSE(s.IsPlaying());
 }
 
+// Children that end out of their starting order, stepped finely: one that
+// ended early is left alone while a longer one started before it runs on, and
+// after playing back into it or a new cycle it is driven again.
+TEST_F(SequenceTest, ChildrenEndingOutOfOrderAcrossSmallSteps) {
+  Sequence s = runner.NewSequence();
+  s.Insert(0, Slot(0, 0.2f)).Insert(0.1f, Slot(1, 1)).Insert(0.3f, Slot(2, 0.2f)).SetLoops(2);
+  struct Expect {
+    int steps;
+    float slot0, slot1, slot2;
+  };
+  auto check = [&](const std::vector<Expect>& table) {
+    for (const Expect& e : table) {
+      StepN(e.steps, 0.1f);
+      EXPECT_NEAR(slots[0], e.slot0, 1e-4f) << "at " << s.Elapsed();
+      EXPECT_NEAR(slots[1], e.slot1, 1e-4f) << "at " << s.Elapsed();
+      EXPECT_NEAR(slots[2], e.slot2, 1e-4f) << "at " << s.Elapsed();
+    }
+  };
+  check({{1, 5, 0, 0}, {1, 10, 1, 0}, {2, 10, 3, 5}, {2, 10, 5, 10}, {4, 10, 9, 10}});
+  s.PlayBackwards();
+  check({{9, 5, 0, 0}});
+  s.PlayForward();
+  check({{2, 10, 2, 0}});
+  // 0.3 -> 1.2: the second cycle starts again from the children's start.
+  check({{9, 5, 0, 0}, {3, 10, 3, 5}});
+}
+
 TEST_F(SequenceTest, NestedSequencesKeepTheirPlaces) {
   Sequence inner = runner.NewSequence();
   inner.Append(Slot(1, 1)).Join(Slot(2, 0.5f));
