@@ -11,9 +11,9 @@ namespace platform::http {
 
 namespace {
 
-// libcurl is opened on the first request rather than linked, so a process
-// that never makes one (the unhosted match server) maps neither it nor the
-// TLS, LDAP and other libraries it pulls in. Only the functions used here
+// libcurl is opened on the first request over it rather than linked, so a
+// process that makes none (the match server, on the lean transfer) maps
+// neither it nor the TLS, LDAP and other libraries it pulls in. Only the functions used here
 // are resolved; the library stays loaded for the life of the process.
 struct Curl {
   decltype(&curl_global_init) global_init;
