@@ -132,10 +132,9 @@ Task<bool> ServerClient::GetAllLobbyDataWithRetry(std::string version) {
 Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   const int64_t start = NowMs();
   copy_.lobbyDataVersion = version;
-  // The reply is moved out of the finished request (this is its only
-  // reader) and into the copy's ordered tree part by part, so the document
-  // is held once.
-  Reply reply = co_await http_.GetAllLobbyDataRequest(version);
+  // The reply's text is parsed straight into the copy's ordered tree, which
+  // is moved on from here, so the document is held once.
+  SortedReply reply = co_await http_.GetAllLobbyDataRequest(version);
   if (!reply.ok()) co_return false;
   const bool full = reply.value.is_object() && reply.value.contains("units");
   if (!full && !version.empty() && appliedVersion_ == version) {
@@ -154,7 +153,7 @@ Task<bool> ServerClient::GetAllLobbyData(std::string version) {
   bool applied = false;
   std::string error;
   try {
-    auto apply = copy_.ApplyAnswer(TakeOrdered(std::move(reply.value)), NowMs() - start);
+    auto apply = copy_.ApplyAnswer(std::move(reply.value), NowMs() - start);
     applied = co_await apply;
   } catch (const std::exception& e) {
     error = e.what();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "backend/http/backend_settings.h"
+#include "platform/base/json.h"
 #include "core/event_logger.h"
 #include "platform/base/log.h"
 #include "platform/engine/runtime.h"
@@ -104,42 +105,35 @@ platform::Result<PlayerMatchmakingData> ParsePlayerMatchmakingData(const json& d
   return p;
 }
 
-Reply ReadResult(const std::string& content) {
-  Reply r;
-  json doc = json::parse(content, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return r;
+namespace {
+
+template <class R, class Json>
+R ReadEnvelope(Json doc) {
+  R r;
+  if (!doc.is_object()) return r;
   auto success = doc.find("success");
   if (success == doc.end() || !success->is_boolean()) return r;
-  const char* key = success->get<bool>() ? "data" : "message";
+  const char* key = success->template get<bool>() ? "data" : "message";
   auto value = doc.find(key);
   if (value == doc.end()) return r;
-  r.kind = success->get<bool>() ? Reply::Kind::Payload : Reply::Kind::Refused;
+  r.kind = success->template get<bool>() ? R::Kind::Payload : R::Kind::Refused;
   // Moved out, not copied: a lobby configuration's payload is megabytes.
   r.value = std::move(*value);
   return r;
 }
 
-nlohmann::ordered_json TakeOrdered(json&& tree) {
-  nlohmann::ordered_json to;
-  if (tree.is_object()) {
-    to = nlohmann::ordered_json::object();
-    auto& from = tree.get_ref<json::object_t&>();
-    while (!from.empty()) {
-      auto node = from.extract(from.begin());
-      to.emplace(node.key(), TakeOrdered(std::move(node.mapped())));
-    }
-  } else if (tree.is_array()) {
-    to = nlohmann::ordered_json::array();
-    auto& from = tree.get_ref<json::array_t&>();
-    to.get_ref<nlohmann::ordered_json::array_t&>().reserve(from.size());
-    for (auto& item : from) to.push_back(TakeOrdered(std::move(item)));
-  } else if (tree.is_string()) {
-    to = std::move(tree.get_ref<std::string&>());
-  } else {
-    to = tree;  // numbers keep their kind (signed, unsigned, floating), and booleans, null, binary
-  }
-  tree = nullptr;
-  return to;
+}  // namespace
+
+Reply ReadResult(const std::string& content) {
+  json doc = json::parse(content, nullptr, false);
+  if (doc.is_discarded()) return {};
+  return ReadEnvelope<Reply>(std::move(doc));
+}
+
+SortedReply ReadSortedResult(const std::string& content) {
+  auto doc = platform::json::ParseSorted<nlohmann::ordered_json>(content);
+  if (!doc.ok()) return {};
+  return ReadEnvelope<SortedReply>(std::move(doc).value());
 }
 
 ServerHTTPManager::ServerHTTPManager(platform::engine::Runtime& runtime, backend::http::HTTPManager& http)
@@ -171,7 +165,13 @@ platform::Result<void> ServerHTTPManager::SetEnvironment(int domainIndex) {
 }
 
 Task<Reply> ServerHTTPManager::Send(std::string method, std::string path, std::string query, std::string body) {
-  if (endPoint_.empty()) co_return Reply{};
+  return SendAs(std::move(method), std::move(path), std::move(query), std::move(body), &ReadResult);
+}
+
+template <class R>
+Task<R> ServerHTTPManager::SendAs(std::string method, std::string path, std::string query, std::string body,
+                                  R (*read)(const std::string&)) {
+  if (endPoint_.empty()) co_return R{};
   const std::string url = endPoint_ + path + query;
   std::unique_ptr<platform::http::WebRequest> request =
       method == "GET" ? platform::http::WebRequest::Get(url) : platform::http::WebRequest::Put(url, body);
@@ -188,8 +188,8 @@ Task<Reply> ServerHTTPManager::Send(std::string method, std::string path, std::s
   if (requestObserver) requestObserver(*request);
   auto sent = request->Send();
   co_await sent;
-  if (request->result() != platform::http::Result::Success) co_return Reply{};
-  co_return ReadResult(request->text());
+  if (request->result() != platform::http::Result::Success) co_return R{};
+  co_return read(request->text());
 }
 
 Task<Reply> ServerHTTPManager::GetRequest(std::string path, std::string query) {
@@ -400,9 +400,9 @@ Task<std::optional<std::string>> ServerHTTPManager::GetBotNameWithRetry() {
   co_return std::nullopt;
 }
 
-Task<Reply> ServerHTTPManager::GetAllLobbyDataRequest(std::string version) {
-  return GetRequest(std::string(lobbyApiPrePath) + "/all/server",
-                    "?version=" + backend::http::PercentEncode(version) + "&locale=en");
+Task<SortedReply> ServerHTTPManager::GetAllLobbyDataRequest(std::string version) {
+  return SendAs("GET", std::string(lobbyApiPrePath) + "/all/server",
+                "?version=" + backend::http::PercentEncode(version) + "&locale=en", {}, &ReadSortedResult);
 }
 
 Task<void> ServerHTTPManager::EventLogDontCall(core::EventLogLevel level, core::EventLogType type, std::string module,

@@ -58,18 +58,22 @@ struct PlayerMatchmakingData {
 platform::Result<PlayerMatchmakingData> ParsePlayerMatchmakingData(const nlohmann::json& payload);
 
 // A reply's three outcomes.
-struct Reply {
+template <class Json>
+struct BasicReply {
   enum class Kind { NoAnswer, Refused, Payload } kind = Kind::NoAnswer;
-  nlohmann::json value;  // the message or the payload
+  Json value;  // the message or the payload
   bool ok() const { return kind == Kind::Payload; }
 };
+using Reply = BasicReply<nlohmann::json>;
+// The lobby configuration's reply: an ordered tree with its keys in the
+// order nlohmann::json holds them (platform::json::ParseSorted), parsed so
+// from the text, so the megabytes-large payload is never built as the
+// larger std::map tree.
+using SortedReply = BasicReply<nlohmann::ordered_json>;
 // The envelope rule over a 2xx body: "success" true gives "data", false
 // gives "message"; anything else is no answer.
 Reply ReadResult(const std::string& content);
-// The same tree as an ordered one (keys in the sorted order they had),
-// built by moving: each part of `tree` is freed once it is copied, so a
-// megabytes-large payload is not held twice. `tree` is left null.
-nlohmann::ordered_json TakeOrdered(nlohmann::json&& tree);
+SortedReply ReadSortedResult(const std::string& content);
 // A leader-bot reply's payload: the empty profile when it is not an object
 // or has no "id"; an error when a required value is missing.
 platform::Result<battle::bot::LeaderBot> ParseLeaderBotData(const nlohmann::json& data);
@@ -116,7 +120,7 @@ class ServerHTTPManager {
   platform::task::Task<std::optional<std::string>> GetBotNameWithRetry();
   // The lobby configuration for the server (GET "/all/server"); the raw
   // answer (payload or nothing) for the configuration copy to apply.
-  platform::task::Task<Reply> GetAllLobbyDataRequest(std::string version);
+  platform::task::Task<SortedReply> GetAllLobbyDataRequest(std::string version);
   // Fire-and-forget logs; the answer is ignored.
   platform::task::Task<void> EventLogDontCall(core::EventLogLevel level, core::EventLogType type, std::string module,
                                               std::string exceptionMessage, std::string exceptionStackTrace,
@@ -133,6 +137,10 @@ class ServerHTTPManager {
 
  private:
   platform::task::Task<Reply> Send(std::string method, std::string path, std::string query, std::string body);
+  // Send's request, the reply's text read by `read`.
+  template <class R>
+  platform::task::Task<R> SendAs(std::string method, std::string path, std::string query, std::string body,
+                                 R (*read)(const std::string&));
   platform::task::Task<std::optional<std::string>> GetBotName();
   platform::engine::Runtime& runtime_;
   backend::http::HTTPManager& http_;

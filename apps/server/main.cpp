@@ -216,12 +216,11 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 2);
 #endif
   Args args;
-  // libcurl, opened on the hosted server's first request, does its TLS with
-  // OpenSSL; GnuTLS is mapped only as a dependency of protocols the server
-  // never speaks (RTMP, LDAP), so its start-up at load (trust modules,
-  // priority files: about 0.7 MB of resident pages) is left out. Set before
-  // any thread starts.
-  setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0);
+  // Requests go over the lean transfer: libcurl would map about thirty
+  // libraries (TLS, LDAP, SSH, Kerberos...) with their start-up, several
+  // megabytes of resident pages in each of the many servers on a machine;
+  // this one maps nothing for plain HTTP and opens OpenSSL only for https.
+  platform::http::UseTransfer(platform::http::Transfer::Lean);
   if (auto code = Parse(argc, argv, args)) return *code;
   platform::log::Options logOptions;
   logOptions.level = platform::log::Level::Info;

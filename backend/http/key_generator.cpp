@@ -1,12 +1,6 @@
 #include "backend/http/key_generator.h"
 
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/params.h>
-
-#include <stdexcept>
-
-#include "platform/base/shared_library.h"
+#include "platform/base/sha256.h"
 
 namespace backend::http {
 
@@ -35,85 +29,10 @@ std::string ToAsciiBytes(std::string_view s) {
   return out;
 }
 
-namespace {
-
-// libcrypto is opened on the first signature rather than linked, so a
-// process that never signs (the unhosted match server) does not map it.
-struct Crypto {
-  decltype(&EVP_MAC_fetch) mac_fetch;
-  decltype(&EVP_MAC_free) mac_free;
-  decltype(&EVP_MAC_CTX_new) ctx_new;
-  decltype(&EVP_MAC_CTX_dup) ctx_dup;
-  decltype(&EVP_MAC_CTX_free) ctx_free;
-  decltype(&EVP_MAC_init) init;
-  decltype(&EVP_MAC_update) update;
-  decltype(&EVP_MAC_final) finish;
-  decltype(&OSSL_PARAM_construct_utf8_string) utf8_param;
-  bool ready = false;
-};
-
-Crypto OpenCrypto() {
-  Crypto c{};
-  platform::base::SharedLibrary lib("libcrypto.so.3");
-  lib.Find(c.mac_fetch, "EVP_MAC_fetch");
-  lib.Find(c.mac_free, "EVP_MAC_free");
-  lib.Find(c.ctx_new, "EVP_MAC_CTX_new");
-  lib.Find(c.ctx_dup, "EVP_MAC_CTX_dup");
-  lib.Find(c.ctx_free, "EVP_MAC_CTX_free");
-  lib.Find(c.init, "EVP_MAC_init");
-  lib.Find(c.update, "EVP_MAC_update");
-  lib.Find(c.finish, "EVP_MAC_final");
-  lib.Find(c.utf8_param, "OSSL_PARAM_construct_utf8_string");
-  c.ready = lib.ok();
-  return c;
-}
-
-// Opened once, on the first call from any thread.
-const Crypto& crypto() {
-  static const Crypto loaded = OpenCrypto();
-  return loaded;
-}
-
-}  // namespace
-
 struct KeyGenerator::Mac {
-  const Crypto& api = crypto();
-  EVP_MAC* mac = nullptr;
-  EVP_MAC_CTX* keyed = nullptr;
-  explicit Mac(const std::string& key) {
-    if (!api.ready) throw std::runtime_error("HMAC-SHA256 is not available");
-    mac = api.mac_fetch(nullptr, "HMAC", nullptr);
-    keyed = mac ? api.ctx_new(mac) : nullptr;
-    char digest[] = "SHA256";
-    OSSL_PARAM params[] = {api.utf8_param(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
-    const std::string bytes = ToAsciiBytes(key);
-    if (!keyed || !api.init(keyed, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), params)) {
-      api.ctx_free(keyed);
-      api.mac_free(mac);
-      throw std::runtime_error("HMAC-SHA256 is not available");
-    }
-  }
-  ~Mac() {
-    api.ctx_free(keyed);
-    api.mac_free(mac);
-  }
-  std::string Hex(std::string_view text) const {
-    EVP_MAC_CTX* ctx = api.ctx_dup(keyed);
-    const std::string bytes = ToAsciiBytes(text);
-    unsigned char out[EVP_MAX_MD_SIZE];
-    size_t outLen = 0;
-    api.update(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    api.finish(ctx, out, &outLen, sizeof out);
-    api.ctx_free(ctx);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(outLen * 2);
-    for (size_t i = 0; i < outLen; ++i) {
-      hex += kDigits[out[i] >> 4];
-      hex += kDigits[out[i] & 15];
-    }
-    return hex;
-  }
+  explicit Mac(const std::string& key) : hmac(ToAsciiBytes(key)) {}
+  std::string Hex(std::string_view text) const { return hmac.SignHex(ToAsciiBytes(text)); }
+  platform::base::HmacSha256 hmac;
 };
 
 std::string HmacSha256Hex(std::string_view key, std::string_view text) {

@@ -18,6 +18,8 @@
 // the document does.
 #pragma once
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -242,7 +244,9 @@ class OrderedBuilder {
   using string_t = typename J::string_t;
   using binary_t = typename J::binary_t;
 
-  explicit OrderedBuilder(size_t maxDepth) : maxDepth_(maxDepth) {}
+  // With sortKeys each object holds its keys as nlohmann::json's std::map
+  // would: ascending bytes, the last of equal keys kept.
+  OrderedBuilder(size_t maxDepth, bool sortKeys) : maxDepth_(maxDepth), sortKeys_(sortKeys) {}
 
   bool null() { return Put(J(nullptr)); }
   bool boolean(bool v) { return Put(J(v)); }
@@ -262,7 +266,16 @@ class OrderedBuilder {
     J object(nlohmann::json::value_t::object);
     auto& members = object.template get_ref<typename J::object_t&>();
     members.reserve(f.members.size());
-    for (auto& [k, v] : f.members) members[std::move(k)] = std::move(v);
+    if (sortKeys_) {
+      std::stable_sort(f.members.begin(), f.members.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (size_t i = 0; i < f.members.size(); ++i) {
+        if (i + 1 < f.members.size() && f.members[i + 1].first == f.members[i].first) continue;
+        members.emplace_back(std::move(f.members[i].first), std::move(f.members[i].second));
+      }
+    } else {
+      for (auto& [k, v] : f.members) members[std::move(k)] = std::move(v);
+    }
     return Put(std::move(object));
   }
   bool start_array(size_t) { return Open(false); }
@@ -307,6 +320,7 @@ class OrderedBuilder {
   }
 
   size_t maxDepth_;
+  bool sortKeys_;
   bool tooDeep_ = false;
   std::vector<Frame> frames_;
   J root_;
@@ -315,8 +329,8 @@ class OrderedBuilder {
 // Parses `input` (text or a stream) into an ordered document; the parse
 // stops at the first container nested deeper than maxDepth.
 template <class J, class Input>
-Result<J> ParseOrdered(Input&& input, size_t maxDepth) {
-  OrderedBuilder<J> builder(maxDepth);
+Result<J> ParseOrdered(Input&& input, size_t maxDepth, bool sortKeys = false) {
+  OrderedBuilder<J> builder(maxDepth, sortKeys);
   const bool ok = J::sax_parse(std::forward<Input>(input), &builder, nlohmann::json::input_format_t::json, true, false);
   if (builder.tooDeep()) return Error{kParse, "nested deeper than " + std::to_string(maxDepth)};
   if (!ok) return Error{kParse, "not valid JSON"};
@@ -338,6 +352,15 @@ Result<J> Parse(std::string_view text, size_t maxDepth = kDefaultMaxDepth) {
     if (doc.is_discarded()) return Error{kParse, "not valid JSON"};
     return doc;
   }
+}
+
+// Parses a whole document into an ordered one that reads as Parse of
+// nlohmann::json converted to it (each object's keys in ascending bytes, the
+// last of equal keys kept), without building the larger std::map tree.
+template <class J = nlohmann::ordered_json>
+Result<J> ParseSorted(std::string_view text, size_t maxDepth = kDefaultMaxDepth) {
+  static_assert(detail::kOrdered<J>);
+  return detail::ParseOrdered<J>(text, maxDepth, true);
 }
 
 }  // namespace platform::json

@@ -1,7 +1,10 @@
-// WebRequest: one HTTP request over libcurl. The transfer runs on a worker
-// thread; its outcome is published on the main thread through the Runtime's
-// dispatcher, so game code reads a request's result, status and reply only
-// between frames and never blocks on the network.
+// WebRequest: one HTTP request. The transfer runs on a worker thread; its
+// outcome is published on the main thread through the Runtime's dispatcher,
+// so game code reads a request's result, status and reply only between
+// frames and never blocks on the network. It runs over libcurl, or over the
+// lean transfer a program may choose for the whole process (UseTransfer):
+// HTTP/1.1 on Boost.Asio and Beast, which opens OpenSSL only for https://.
+// Both give the same results, texts and progress.
 //
 // Not for: retries, redirects, cookies or connection reuse (each request is
 // its own transfer), or anything that knows the backend's rules.
@@ -63,9 +66,10 @@ class WebRequest {
   void SetCaFile(std::string path) { caFile_ = std::move(path); }
 
   // Starts the transfer (once). Main thread of a Runtime. The task completes
-  // on that thread once the outcome is published; it never faults. libcurl
-  // is opened on the first Send of the process; when it cannot be used,
-  // every request ends as a connection error that says why.
+  // on that thread once the outcome is published; it never faults. The
+  // transfer's library (libcurl, or OpenSSL for the lean transfer's https)
+  // is opened on its first use in the process; when it cannot be used,
+  // every request that needs it ends as a connection error that says why.
   platform::task::Task<void> Send();
   // Ends a running transfer as a connection error ("Request aborted"); nothing once finished.
   void Abort();
@@ -121,6 +125,15 @@ class WebRequest {
   std::shared_ptr<Shared> shared_;
   platform::task::Task<void> done_;
 };
+
+// How requests are carried. Curl: libcurl (the default). Lean: HTTP/1.1 on
+// Boost.Asio and Beast, one connection per request, OpenSSL opened only for
+// https:// (peer and host name verified against the system's authorities or
+// the request's CA file); no proxies, redirects or content decoding.
+enum class Transfer { Curl, Lean };
+// Any thread; each request takes the choice current at its Send.
+void UseTransfer(Transfer transfer);
+Transfer CurrentTransfer();
 
 // Waits (bounded) for worker threads still running at process exit.
 void WaitForWorkers(double seconds);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include <httplib.h>
 
@@ -90,6 +91,18 @@ class HostedServerTest : public ::testing::Test {
     return n;
   }
 
+  // The files among `names` that process `pid` maps, one a line.
+  static std::string MappedLibraries(int pid, const std::vector<std::string>& names) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line, found;
+    while (std::getline(maps, line)) {
+      for (const auto& name : names)
+        if (line.find("/" + name) != std::string::npos && found.find(line.substr(line.rfind('/'))) == std::string::npos)
+          found += line.substr(line.rfind('/')) + "\n";
+    }
+    return found;
+  }
+
   std::filesystem::path dir;
   std::unique_ptr<backend::local::LocalBackend> backend;
   int port = 0;
@@ -116,6 +129,9 @@ TEST_F(HostedServerTest, ReadyAllocatedPlayedReportedAndShutDown) {
   sidecar.Allocate("gs-1", kTeams, "{}", kPlayerSessions);
   ASSERT_TRUE(process_test::WaitForText(Out(), "start ready!", 30)) << server->Output();
   EXPECT_EQ(held(), 1u);
+  // Its requests so far (sidecar, configuration, match data, all plain HTTP
+  // and signed) went over the lean transfer: no HTTP or TLS library is mapped.
+  EXPECT_EQ(MappedLibraries(server->pid(), {"libcurl", "libssl", "libcrypto", "libgnutls"}), "");
   // Both player sessions were taken and the fleet manager told so, one call each.
   WaitForCalls(sidecar, "/accept", 2, 10);
   std::vector<std::string> accepted;

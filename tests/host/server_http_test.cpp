@@ -81,7 +81,7 @@ TEST(ServerHttp, AGetSignsItsPathOnlyWithTheServersCredential) {
   w.client->requestObserver = [&](const platform::http::WebRequest& r) {
     seen.emplace_back(r.url(), r.GetRequestHeader("Authorization"));
   };
-  Reply reply = w.Await(w.client->GetAllLobbyDataRequest("old version"));
+  SortedReply reply = w.Await(w.client->GetAllLobbyDataRequest("old version"));
   ASSERT_TRUE(reply.ok());  // the backend checked the signature over the path alone
   EXPECT_TRUE(reply.value.contains("units"));
   ASSERT_EQ(seen.size(), 1u);

@@ -517,32 +517,20 @@ TEST(PlayerMatchmakingData, EachRequiredKeyMissingIsAnError) {
   EXPECT_FALSE(ParsePlayerMatchmakingData(text).ok());
 }
 
-TEST(Envelope, TakeOrderedIsTheConvertedTree) {
-  // Every kind of value, nested, with keys out of order in the text: the
-  // moved tree equals the converted one, key order and number kinds too.
-  const std::string text = R"({"z": {"b": [1, -2, 3.5, 18446744073709551615, "s", true, null, {"y": 0, "x": []}],
-                                 "a": {}}, "m": "text", "c": [[], [{"q": false}]], "n": -7})";
-  auto sorted = nlohmann::json::parse(text);
-  const nlohmann::ordered_json expected(sorted);
-  const nlohmann::ordered_json taken = TakeOrdered(std::move(sorted));
-  EXPECT_EQ(taken.dump(), expected.dump());
-  EXPECT_EQ(taken, expected);
-  EXPECT_TRUE(taken["z"]["b"][3].is_number_unsigned());
-  EXPECT_TRUE(taken["z"]["b"][1].is_number_integer());
-  EXPECT_TRUE(taken["z"]["b"][2].is_number_float());
-  EXPECT_TRUE(sorted.is_null());
-  for (const char* scalar : {"1", "\"s\"", "null", "[]", "{}"}) {
-    auto one = nlohmann::json::parse(scalar);
-    EXPECT_EQ(TakeOrdered(nlohmann::json(one)), nlohmann::ordered_json(one)) << scalar;
-  }
-}
-
 TEST(Envelope, ReplyTable) {
   EXPECT_EQ(ReadResult(R"({"success": true, "data": {"a": 1}})").kind, Reply::Kind::Payload);
   EXPECT_EQ(ReadResult(R"({"success": false, "message": "no"})").kind, Reply::Kind::Refused);
   EXPECT_EQ(ReadResult(R"({"success": false})").kind, Reply::Kind::NoAnswer);
   EXPECT_EQ(ReadResult(R"({"data": 1})").kind, Reply::Kind::NoAnswer);
   EXPECT_EQ(ReadResult("<html>").kind, Reply::Kind::NoAnswer);
+  // The lobby configuration's reader keeps the rule, and reads the payload
+  // in nlohmann::json's key order.
+  const auto sorted = ReadSortedResult(R"({"data": {"b": 1, "a": [2]}, "success": true})");
+  EXPECT_EQ(sorted.kind, SortedReply::Kind::Payload);
+  EXPECT_EQ(sorted.value.dump(), R"({"a":[2],"b":1})");
+  EXPECT_EQ(ReadSortedResult(R"({"success": false, "message": "no"})").kind, SortedReply::Kind::Refused);
+  EXPECT_EQ(ReadSortedResult(R"({"success": "yes", "data": 1})").kind, SortedReply::Kind::NoAnswer);
+  EXPECT_EQ(ReadSortedResult("<html>").kind, SortedReply::Kind::NoAnswer);
 }
 
 }  // namespace

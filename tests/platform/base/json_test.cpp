@@ -1,10 +1,12 @@
 #include "platform/base/json.h"
 #include "platform/base/json_stream.h"
+#include "tests/support/source_files.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -155,6 +157,25 @@ TEST(Json, OrderedParseBuildsTheLibrarysDocument) {
   const std::string nested = std::string(100, '[') + std::string(100, ']');
   EXPECT_TRUE(json::Parse<OrderedJson>(nested, 100).ok());
   EXPECT_FALSE(json::Parse<OrderedJson>(nested, 99).ok());
+}
+
+// The sorted parse reads as the library's std::map document converted to an
+// ordered one: keys in ascending bytes at every level, the last of equal
+// keys kept, number kinds alike; the lobby configuration too.
+TEST(Json, SortedParseReadsAsTheMapDocumentConverted) {
+  for (const std::string& text : std::vector<std::string>{
+           R"({"z": {"b": [1, -2, 3.5, 18446744073709551615, "s", true, null, {"y": 0, "x": []}],
+                                "a": {}}, "m": "text", "c": [[], [{"q": false}]], "n": -7})",
+                           R"({"b": 1, "a": 2, "b": 3, "B": 4, "é": 5, "e": 6, "": 7})",
+                           R"([{"b": 1, "a": 2}, [], {}])", R"("text")", "7", "null", "[]", "{}",
+                           test_support::ReadSourceFile("data/lobby/lobby_config.json")}) {
+    const OrderedJson converted(nlohmann::json::parse(text));
+    auto sorted = json::ParseSorted<OrderedJson>(text);
+    ASSERT_TRUE(sorted.ok()) << text.substr(0, 40);
+    EXPECT_EQ(sorted.value().dump(), converted.dump()) << text.substr(0, 40);
+    EXPECT_EQ(sorted.value(), converted) << text.substr(0, 40);
+  }
+  EXPECT_FALSE(json::ParseSorted<OrderedJson>("{\"a\": 1,}").ok());
 }
 
 TEST(Json, ParseRefusesMalformedAndHostileText) {

@@ -29,5 +29,23 @@ TEST(WebRequestLibraryTest, AnUnusableHttpLibraryFailsEachRequestWithAClearError
   EXPECT_EQ(ActiveTransfers(), 0);
 }
 
+TEST(WebRequestLibraryTest, TheLeanTransferNeedsNoHttpLibrary) {
+  const char* path = std::getenv("LD_LIBRARY_PATH");
+  if (!path || std::string(path).find("broken_curl") == std::string::npos)
+    GTEST_SKIP() << "needs the stand-in library on LD_LIBRARY_PATH (run through ctest)";
+  auto http = std::make_unique<httplib::Server>();
+  http->Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+  test_support::ServerThread server(std::move(http));
+  engine::Runtime rt;
+  engine::Runtime::Scope scope{rt};
+  UseTransfer(Transfer::Lean);
+  auto request = WebRequest::Get(server.base() + "/health");
+  auto task = request->Send();
+  ASSERT_TRUE(test_support::StepUntil(rt, [&] { return task.IsCompleted(); }));
+  UseTransfer(Transfer::Curl);
+  EXPECT_EQ(request->result(), Result::Success) << request->error();
+  EXPECT_EQ(request->text(), "ok");
+}
+
 }  // namespace
 }  // namespace platform::http

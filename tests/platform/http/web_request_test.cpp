@@ -20,9 +20,15 @@ struct Seen {
   std::string method, body, contentType, auth;
 };
 
-class WebRequestTest : public ::testing::Test {
+std::string TransferName(const ::testing::TestParamInfo<Transfer>& info) {
+  return info.param == Transfer::Lean ? "Lean" : "Curl";
+}
+
+// Every case runs over both transfers, which must not differ in anything a
+// caller can see.
+class WebRequestTest : public ::testing::TestWithParam<Transfer> {
  protected:
-  WebRequestTest() : server(MakeServer()) {}
+  WebRequestTest() : server(MakeServer()) { UseTransfer(GetParam()); }
 
   std::unique_ptr<httplib::Server> MakeServer() {
     auto s = std::make_unique<httplib::Server>();
@@ -62,10 +68,24 @@ class WebRequestTest : public ::testing::Test {
     s->Get("/huge", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(std::string(WebRequest::kMaxReplyBytes + 10, 'x'), "text/plain");
     });
+    s->Get("/huge-chunks", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+        const std::string block(1u << 20, 'y');
+        if (sent > WebRequest::kMaxReplyBytes) {
+          sink.done();
+          return true;
+        }
+        sent += block.size();
+        return sink.write(block.data(), block.size());
+      });
+    });
     return s;
   }
 
-  ~WebRequestTest() override { Release(); }
+  ~WebRequestTest() override {
+    Release();
+    UseTransfer(Transfer::Curl);
+  }
 
   void Release() {
     std::lock_guard lock(holdMutex);
@@ -94,7 +114,7 @@ class WebRequestTest : public ::testing::Test {
   ServerThread server;
 };
 
-TEST_F(WebRequestTest, PutWithBodyGoesOutWithTheMethodAndHeadersSetBeforeSend) {
+TEST_P(WebRequestTest, PutWithBodyGoesOutWithTheMethodAndHeadersSetBeforeSend) {
   // A body request is made as PUT; the caller may switch it to POST before sending.
   for (const std::string method : {"PUT", "POST"}) {
     auto request = WebRequest::Put(server.base() + "/echo", "{\"name\":\"\xc3\xa9t\xc3\xa9\"}");
@@ -107,6 +127,10 @@ TEST_F(WebRequestTest, PutWithBodyGoesOutWithTheMethodAndHeadersSetBeforeSend) {
     Run(*request);
     EXPECT_EQ(request->result(), Result::Success);
     EXPECT_EQ(request->text(), "{\"ok\":1}");
+    EXPECT_EQ(request->uploadedBytes(), request->body().size());
+    EXPECT_EQ(request->uploadProgress(), 1.0f);
+    EXPECT_EQ(request->downloadedBytes(), request->text().size());
+    EXPECT_TRUE(request->downloadLengthKnown());
     std::lock_guard lock(seen.mutex);
     EXPECT_EQ(seen.method, method);
     EXPECT_EQ(seen.body, "{\"name\":\"\xc3\xa9t\xc3\xa9\"}");  // UTF-8 bytes unchanged
@@ -115,7 +139,7 @@ TEST_F(WebRequestTest, PutWithBodyGoesOutWithTheMethodAndHeadersSetBeforeSend) {
   }
 }
 
-TEST_F(WebRequestTest, GetCarriesNoBodyAndNoContentType) {
+TEST_P(WebRequestTest, GetCarriesNoBodyAndNoContentType) {
   auto request = WebRequest::Get(server.base() + "/echo");
   Run(*request);
   EXPECT_EQ(request->result(), Result::Success);
@@ -125,7 +149,7 @@ TEST_F(WebRequestTest, GetCarriesNoBodyAndNoContentType) {
   EXPECT_EQ(seen.contentType, "");
 }
 
-TEST_F(WebRequestTest, ResultKindsAndErrorTexts) {
+TEST_P(WebRequestTest, ResultKindsAndErrorTexts) {
   struct Case {
     std::string url;
     Result result;
@@ -137,7 +161,9 @@ TEST_F(WebRequestTest, ResultKindsAndErrorTexts) {
       {server.base() + "/status/428", Result::ProtocolError, "HTTP/1.1 428 Precondition Required"},
       {server.base() + "/status/500", Result::ProtocolError, "HTTP/1.1 500 Internal Server Error"},
       {server.base() + "/huge", Result::DataProcessingError, "Reply too long"},
+      {server.base() + "/huge-chunks", Result::DataProcessingError, "Reply too long"},
       {"http://127.0.0.1:1/nothing", Result::ConnectionError, ""},
+      {"ftp://127.0.0.1:" + std::to_string(server.port()) + "/echo", Result::ConnectionError, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -153,7 +179,7 @@ TEST_F(WebRequestTest, ResultKindsAndErrorTexts) {
   }
 }
 
-TEST_F(WebRequestTest, TimeOutAndAbortAreConnectionErrors) {
+TEST_P(WebRequestTest, TimeOutAndAbortAreConnectionErrors) {
   auto timed = WebRequest::Get(server.base() + "/hold");
   timed->SetTimeout(1);
   Run(*timed);
@@ -170,7 +196,7 @@ TEST_F(WebRequestTest, TimeOutAndAbortAreConnectionErrors) {
   EXPECT_EQ(aborted->error(), "Request aborted");
 }
 
-TEST_F(WebRequestTest, DisposingARunningRequestIsSafe) {
+TEST_P(WebRequestTest, DisposingARunningRequestIsSafe) {
   auto request = WebRequest::Get(server.base() + "/hold");
   auto task = request->Send();
   rt.Step(0.02f);
@@ -180,7 +206,7 @@ TEST_F(WebRequestTest, DisposingARunningRequestIsSafe) {
   ASSERT_TRUE(StepUntil(rt, [&] { return task.IsCompleted(); }));
 }
 
-TEST_F(WebRequestTest, AReplyWithoutLengthShowsItsBytesArriving) {
+TEST_P(WebRequestTest, AReplyWithoutLengthShowsItsBytesArriving) {
   auto request = WebRequest::Get(server.base() + "/chunks");
   auto task = request->Send();
   for (uint64_t expected : {10u, 20u}) {
@@ -195,28 +221,56 @@ TEST_F(WebRequestTest, AReplyWithoutLengthShowsItsBytesArriving) {
   EXPECT_EQ(request->downloadProgress(), 1.0f);
 }
 
-TEST(WebRequestTlsTest, UntrustedCertificateIsACertificateErrorAndATrustedOneSucceeds) {
-  const auto folder = test_support::TempFolder("tls");
-  const auto cert = test_support::MakeTestCertificate(folder);
-  auto https = std::make_unique<httplib::SSLServer>(cert.certFile.c_str(), cert.keyFile.c_str());
-  https->Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-  ServerThread server(std::move(https));
+INSTANTIATE_TEST_SUITE_P(Transfers, WebRequestTest, ::testing::Values(Transfer::Curl, Transfer::Lean), TransferName);
+
+// A loopback HTTPS server whose self-made certificate names 127.0.0.1 only.
+class WebRequestTlsTest : public ::testing::TestWithParam<Transfer> {
+ protected:
+  WebRequestTlsTest() { UseTransfer(GetParam()); }
+  ~WebRequestTlsTest() override { UseTransfer(Transfer::Curl); }
+
+  static std::unique_ptr<httplib::Server> MakeServer(const test_support::TestCertificate& cert) {
+    auto https = std::make_unique<httplib::SSLServer>(cert.certFile.c_str(), cert.keyFile.c_str());
+    https->Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+    return https;
+  }
+
+  const std::string folder = test_support::TempFolder("tls");
+  const test_support::TestCertificate cert = test_support::MakeTestCertificate(folder);
+  ServerThread server{MakeServer(cert)};
   engine::Runtime rt;
-  engine::Runtime::Scope scope(rt);
+  engine::Runtime::Scope scope{rt};
+};
 
-  auto untrusted = WebRequest::Get(server.base(true) + "/health");
-  auto t1 = untrusted->Send();
-  ASSERT_TRUE(StepUntil(rt, [&] { return t1.IsCompleted(); }));
-  EXPECT_EQ(untrusted->result(), Result::ConnectionError);
-  EXPECT_EQ(untrusted->error(), WebRequest::kCertificateError);
-
-  auto trusted = WebRequest::Get(server.base(true) + "/health");
-  trusted->SetCaFile(cert.certFile);
-  auto t2 = trusted->Send();
-  ASSERT_TRUE(StepUntil(rt, [&] { return t2.IsCompleted(); }));
-  EXPECT_EQ(trusted->result(), Result::Success);
-  EXPECT_EQ(trusted->text(), "ok");
+TEST_P(WebRequestTlsTest, OnlyATrustedCertificateForTheDialledHostIsAccepted) {
+  const std::string port = std::to_string(server.port());
+  struct Case {
+    std::string name, url, caFile;
+    Result result;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"trusted", "https://127.0.0.1:" + port + "/health", cert.certFile, Result::Success, ""},
+      {"not among the system's authorities", "https://127.0.0.1:" + port + "/health", "", Result::ConnectionError,
+       std::string(WebRequest::kCertificateError)},
+      {"trusted but for another host", "https://localhost:" + port + "/health", cert.certFile,
+       Result::ConnectionError, std::string(WebRequest::kCertificateError)},
+      {"an unreadable CA file", "https://127.0.0.1:" + port + "/health", folder + "/missing.pem",
+       Result::ConnectionError, std::string(WebRequest::kCertificateError)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = WebRequest::Get(c.url);
+    if (!c.caFile.empty()) request->SetCaFile(c.caFile);
+    auto task = request->Send();
+    ASSERT_TRUE(StepUntil(rt, [&] { return task.IsCompleted(); }));
+    EXPECT_EQ(request->result(), c.result);
+    EXPECT_EQ(request->error(), c.error);
+    EXPECT_EQ(request->text(), c.result == Result::Success ? "ok" : "");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Transfers, WebRequestTlsTest, ::testing::Values(Transfer::Curl, Transfer::Lean), TransferName);
 
 }  // namespace
 }  // namespace platform::http
