@@ -43,7 +43,7 @@ struct Arena {
   Arena() {
     trap = runtime.CreateGameObject("trap");
     trapBox = trap->AddComponent<BoxCollider>();
-    trapBox->isTrigger = true;
+    trapBox->SetTrigger(true);
     trap->AddComponent<Recorder>(&log);
   }
   SphereCollider* Enemy(const std::string& name, Vector3 at, bool listens = false) {
@@ -51,7 +51,7 @@ struct Arena {
     go->tag = "Enemy";
     go->transform().SetPosition(at);
     auto* c = go->AddComponent<SphereCollider>();
-    c->radius = 0.25f;
+    c->SetRadius(0.25f);
     if (listens) go->AddComponent<Recorder>(&log);
     return c;
   }
@@ -124,12 +124,12 @@ TEST(Triggers, ExitWhenDisabledDeactivatedOrDestroyed) {
 
 TEST(Triggers, OnlyPairsWithATriggerAndOnlyLiveListeners) {
   Arena a;
-  a.trapBox->isTrigger = false;
+  a.trapBox->SetTrigger(false);
   a.Enemy("solid", {0, 0, 0}, /*listens=*/true);
   a.Frame();
   EXPECT_TRUE(a.Take().empty());
 
-  a.trapBox->isTrigger = true;
+  a.trapBox->SetTrigger(true);
   a.trap->GetComponent<Recorder>()->SetEnabled(false);  // a disabled listener hears nothing
   a.runtime.Step(0.02f);
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"solid enter trap @6"}));
@@ -137,7 +137,7 @@ TEST(Triggers, OnlyPairsWithATriggerAndOnlyLiveListeners) {
   // Two triggers meet once, not twice.
   GameObject* cloud = a.runtime.CreateGameObject("cloud");
   auto* cb = cloud->AddComponent<SphereCollider>();
-  cb->isTrigger = true;
+  cb->SetTrigger(true);
   cloud->AddComponent<Recorder>(&a.log);
   a.runtime.Step(0.02f);
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"solid stay trap @7", "cloud enter trap @7", "solid enter cloud @7",
@@ -194,8 +194,8 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     GameObject* go = rt.CreateGameObject(name);
     go->transform().SetPosition({x, 0, 0});
     auto* c = go->AddComponent<SphereCollider>();
-    c->radius = 0.3f;
-    c->isTrigger = trigger;
+    c->SetRadius(0.3f);
+    c->SetTrigger(trigger);
     go->AddComponent<Recorder>(&log);
     movers.push_back({c, x, speed});
   };
@@ -218,7 +218,7 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
       gone = movers[4];
       goneSphere = gone->collider->WorldSphere();
       goneName = gone->collider->name();
-      goneTrigger = gone->collider->isTrigger;
+      goneTrigger = gone->collider->isTrigger();
       engine::Object::Destroy(&gone->collider->gameObject());
       movers.erase(movers.begin() + 4);
     }
@@ -227,7 +227,7 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     // pair among them), then all the triggers back.
     if (step == 44 || step == 47)
       for (Mover& m : movers) {
-        if (m.collider->isTrigger) m.collider->SetEnabled(step == 47);
+        if (m.collider->isTrigger()) m.collider->SetEnabled(step == 47);
         else if (step == 44) m.collider->transform().SetPosition({m.x = 6, 0, 0});
       }
     rt.Step(0.02f);
@@ -240,11 +240,11 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
       // An object on its way out hears nothing more.
       if (!t.collider->enabled() || t.collider->gameObject().destroyPending()) continue;
       for (const Mover& o : movers) {
-        if (&o == &t || !o.collider->enabled() || !(t.collider->isTrigger || o.collider->isTrigger)) continue;
+        if (&o == &t || !o.collider->enabled() || !(t.collider->isTrigger() || o.collider->isTrigger())) continue;
         if (!Overlaps(t.collider->WorldSphere(), o.collider->WorldSphere())) continue;
         expected.push_back(t.collider->name() + " " + o.collider->name());
       }
-      if (gone && (t.collider->isTrigger || goneTrigger) && Overlaps(t.collider->WorldSphere(), *goneSphere))
+      if (gone && (t.collider->isTrigger() || goneTrigger) && Overlaps(t.collider->WorldSphere(), *goneSphere))
         expected.push_back(t.collider->name() + " " + goneName);
     }
     for (std::string& line : heard) line.erase(line.find(' '), line.find(' ', line.find(' ') + 1) - line.find(' '));
