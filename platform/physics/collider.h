@@ -88,7 +88,7 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   // otherwise; and whether it waits in the world's list of changed ones.
   int slot_ = -1;
   bool changed_ = false;
-  // The step generation it was last swept in (see PhysicsWorld::FixedStep),
+  // The last set of slots it was swept in (see PhysicsWorld::FixedStep),
   // and the step whose listener range below it holds.
   uint64_t sweptIn_ = 0;
   uint64_t listenersStep_ = 0;

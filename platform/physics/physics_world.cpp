@@ -157,10 +157,10 @@ void PhysicsWorld::Enabled(Collider& collider) {
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
-  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, sphere,
-                    collider.isTrigger_});
+  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
+                    collider.isTrigger_, false});
   if (collider.isTrigger_) ++triggerSlots_;
-  membershipChanged_ = true;
+  membershipChanged_ = liveChanged_ = true;
   if (!collider.changed_) ShapeChanged(collider);
 }
 
@@ -170,10 +170,11 @@ void PhysicsWorld::Disabled(Collider& collider) {
   if (collider.slot_ >= 0) {
     const size_t i = static_cast<size_t>(collider.slot_);
     if (slots_[i].trigger) --triggerSlots_;
+    if (slots_[i].nanBound) --nanSlots_;
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
     for (size_t j = i; j < slots_.size(); ++j) slots_[j].collider->slot_ = static_cast<int>(j);
     collider.slot_ = -1;
-    membershipChanged_ = true;
+    membershipChanged_ = liveChanged_ = true;
   }
   for (const Pair& p : pairs_)
     if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
@@ -293,7 +294,7 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return;
-  if (!inStep_ || self.sweptIn_ != sweepNumber_) {
+  if (!inStep_ || self.sweptIn_ != liveNumber_) {
     // Not live when this step began (or no step is running).
     // Copied: a listener may change the object's components.
     const auto found = ListenersOf(self);
@@ -336,26 +337,31 @@ void PhysicsWorld::TakeShape(Slot& slot) {
   }
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
+  const bool nan = std::isnan(slot.minX);
+  if (nan != slot.nanBound) {
+    slot.nanBound = nan;
+    nan ? ++nanSlots_ : --nanSlots_;
+  }
 }
 
-void PhysicsWorld::SortSlots() {
+bool PhysicsWorld::SortSlots() {
+  if (nanSlots_ > 0) {
+    // No total order: sorted from the registration order, as a full sort of
+    // the live list always was.
+    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
+    std::sort(slots_.begin(), slots_.end(), SweepBefore);
+    return true;
+  }
   // Colliders move little between steps, so the last sweep's order is nearly
   // right (the newly enabled ones at the end) and an insertion sort mends it
   // in about one pass. The order being total, the result is the list a full
   // sort gives.
   Slot* e = slots_.data();
   const size_t n = slots_.size();
-  bool unordered = false;
-  for (size_t i = 0; i < n; ++i) unordered |= std::isnan(e[i].minX);
-  if (unordered) {
-    // No total order: sorted from the registration order, as a full sort of
-    // the live list always was.
-    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
-    std::sort(slots_.begin(), slots_.end(), SweepBefore);
-    return;
-  }
+  bool moved = false;
   for (size_t i = 1; i < n; ++i) {
     if (!SweepBefore(e[i], e[i - 1])) continue;
+    moved = true;
     const Slot moving = e[i];
     size_t j = i;
     do {
@@ -364,6 +370,7 @@ void PhysicsWorld::SortSlots() {
     } while (j > 0 && SweepBefore(moving, e[j - 1]));
     e[j] = moving;
   }
+  return moved;
 }
 
 void PhysicsWorld::Sweep() {
@@ -373,18 +380,23 @@ void PhysicsWorld::Sweep() {
     if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
   }
   changed_.clear();
-  SortSlots();
-  ++sweepNumber_;
-  sweepTriggers_.resize(triggerSlots_);
-  {
+  const bool moved = SortSlots();
+  if (moved || membershipChanged_) {
+    // The slots' places, the triggers' positions and, when the set changed,
+    // the mark of the colliders live in this step.
+    if (liveChanged_) ++liveNumber_;
+    sweepTriggers_.resize(triggerSlots_);
     Slot* e = slots_.data();
     uint32_t* triggerAt = sweepTriggers_.data();
-    for (size_t i = 0, k = 0; i < slots_.size(); ++i) {
+    uint32_t k = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
       Collider* c = e[i].collider;
-      c->slot_ = static_cast<int>(i);
-      c->sweptIn_ = sweepNumber_;
+      if (moved) c->slot_ = static_cast<int>(i);
+      if (liveChanged_) c->sweptIn_ = liveNumber_;
+      e[i].triggersBefore = k;
       if (e[i].trigger) triggerAt[k++] = static_cast<uint32_t>(i);
     }
+    membershipChanged_ = liveChanged_ = false;
   }
   found_.clear();
   if (triggerSlots_ == 0) return;
@@ -417,10 +429,8 @@ void PhysicsWorld::Sweep() {
   const size_t entryCount = slots_.size();
   const uint32_t* triggerAt = sweepTriggers_.data();
   const size_t triggerCount = sweepTriggers_.size();
-  size_t nextTrigger = 0;  // the first of triggerAt after si
   for (size_t si = 0; si < entryCount; ++si) {
     const Slot& t = entries[si];
-    while (nextTrigger < triggerCount && triggerAt[nextTrigger] <= si) ++nextTrigger;
     if (t.trigger) {
       for (size_t sj = si + 1; sj < entryCount; ++sj) {
         const Slot& o = entries[sj];
@@ -428,14 +438,30 @@ void PhysicsWorld::Sweep() {
         test(t, o);
       }
     } else {
-      for (size_t k = nextTrigger; k < triggerCount; ++k) {
+      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
         const Slot& o = entries[triggerAt[k]];
         if (o.minX > t.maxX) break;
         test(t, o);
       }
     }
   }
-  std::sort(found_.begin(), found_.end());
+  // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
+  // any sort gives this list).
+  if (found_.size() > 32) {
+    std::sort(found_.begin(), found_.end());
+    return;
+  }
+  Pair* f = found_.data();
+  for (size_t i = 1; i < found_.size(); ++i) {
+    if (!(f[i] < f[i - 1])) continue;
+    const Pair moving = f[i];
+    size_t j = i;
+    do {
+      f[j] = f[j - 1];
+      --j;
+    } while (j > 0 && moving < f[j - 1]);
+    f[j] = moving;
+  }
 }
 
 void PhysicsWorld::FixedStep() {
@@ -451,7 +477,6 @@ void PhysicsWorld::FixedStep() {
   listeners_.clear();
   events_.clear();
   if (membershipChanged_ || !changed_.empty()) {
-    membershipChanged_ = false;
     Sweep();
     // Both lists are sorted: the exits of the pairs no longer found, in
     // pair order, then each found pair entering or staying.

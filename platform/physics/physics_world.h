@@ -92,8 +92,10 @@ class PhysicsWorld {
     Collider* collider;
     const engine::GameObject* object;
     const void* shape;  // the collider's kept world Sphere or Box
+    uint32_t triggersBefore;  // how many triggers come before it in slots_
     bool isSphere;
     bool trigger;
+    bool nanBound;  // minX is NaN
   };
 
   explicit PhysicsWorld(engine::Runtime& runtime);
@@ -114,8 +116,9 @@ class PhysicsWorld {
   // Takes the shapes of the changed colliders again, puts the slots back in
   // order and finds the overlapping pairs into found_.
   void Sweep();
-  void SortSlots();
-  static void TakeShape(Slot& slot);
+  // Whether any slot moved.
+  bool SortSlots();
+  void TakeShape(Slot& slot);
   // By the low x of the bounds, then by registration order: a total order
   // while no bound is NaN, so every way of sorting gives the same list.
   static bool SweepBefore(const Slot& a, const Slot& b) {
@@ -134,12 +137,15 @@ class PhysicsWorld {
   std::vector<Slot> slots_;
   std::vector<Collider*> changed_;  // whose slot's shape is to be taken again
   bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
+  bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
+  size_t nanSlots_ = 0;  // slots whose minX is NaN
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
-  // Counts the steps and the sweeps; inStep_ while a step delivers its events.
+  // Counts the steps, and the sweeps that found a new set of slots;
+  // inStep_ while a step delivers its events.
   uint64_t stepNumber_ = 0;
-  uint64_t sweepNumber_ = 0;
+  uint64_t liveNumber_ = 1;
   bool inStep_ = false;
   // Reused between steps so a step does not allocate once warm.
   std::vector<uint32_t> sweepTriggers_;  // positions in slots_ of the triggers
