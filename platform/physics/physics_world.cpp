@@ -350,18 +350,33 @@ bool PhysicsWorld::SortSlots() {
     // the live list always was.
     std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
     std::sort(slots_.begin(), slots_.end(), SweepBefore);
+    changed_.clear();
+    unsorted_ = true;
     return true;
   }
-  // Colliders move little between steps, so the last sweep's order is nearly
-  // right (the newly enabled ones at the end) and an insertion sort mends it
-  // in about one pass. The order being total, the result is the list a full
-  // sort gives.
+  // The list was in order at the last sweep and only the changed slots (the
+  // newly enabled ones among them) have new bounds: while each is in order
+  // with its neighbours, every neighbouring pair is, and so the list.
   Slot* e = slots_.data();
   const size_t n = slots_.size();
-  bool moved = false;
+  bool ordered = !unsorted_;
+  unsorted_ = false;
+  for (Collider* c : changed_) {
+    if (!ordered) break;
+    if (c->slot_ < 0) continue;
+    const size_t i = static_cast<size_t>(c->slot_);
+    if ((i > 0 && SweepBefore(e[i], e[i - 1])) || (i + 1 < n && SweepBefore(e[i + 1], e[i]))) {
+      ordered = false;
+      break;
+    }
+  }
+  changed_.clear();
+  if (ordered) return false;
+  // Colliders move little between steps, so the order is nearly right and an
+  // insertion sort mends it in about one pass. The order being total, the
+  // result is the list a full sort gives.
   for (size_t i = 1; i < n; ++i) {
     if (!SweepBefore(e[i], e[i - 1])) continue;
-    moved = true;
     const Slot moving = e[i];
     size_t j = i;
     do {
@@ -370,7 +385,7 @@ bool PhysicsWorld::SortSlots() {
     } while (j > 0 && SweepBefore(moving, e[j - 1]));
     e[j] = moving;
   }
-  return moved;
+  return true;
 }
 
 void PhysicsWorld::Sweep() {
@@ -379,7 +394,6 @@ void PhysicsWorld::Sweep() {
     c->changed_ = false;
     if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
   }
-  changed_.clear();
   const bool moved = SortSlots();
   if (moved || membershipChanged_) {
     // The slots' places, the triggers' positions and, when the set changed,
@@ -409,6 +423,11 @@ void PhysicsWorld::Sweep() {
   // bodies are most of the world.
   auto test = [this](const Slot& t, const Slot& o) {
     float reach = t.reach + o.reach;
+    // The z term alone first (cheap, and shapes that meet along x often lie
+    // apart in z): the sum of the squares is no less than it, so this turns
+    // away only what the whole test would.
+    const float dz = t.centre.z - o.centre.z;
+    if (dz * dz > reach * reach) return;
     if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
     if (o.object == t.object) return;
     const auto* ts = static_cast<const Sphere*>(t.shape);

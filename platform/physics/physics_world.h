@@ -140,6 +140,7 @@ class PhysicsWorld {
   bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
   size_t nanSlots_ = 0;  // slots whose minX is NaN
+  bool unsorted_ = false;  // the last sweep's order came from a NaN bound
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
   // Counts the steps, and the sweeps that found a new set of slots;
