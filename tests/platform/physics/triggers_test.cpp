@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -252,6 +253,119 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(heard, expected) << "step " << step;
   }
+}
+
+// The fixed step reads no collider that did not tell of a change: each change
+// below, made between two steps with no query between, shows in the next
+// step's events, and an unchanged world keeps its pairs staying.
+TEST(Triggers, StepsFollowEveryChangeWithoutAQuery) {
+  struct World {
+    std::vector<std::string> log;
+    Runtime rt;
+    Runtime::Scope scope{rt};
+    GameObject* root = rt.CreateGameObject("root");
+    GameObject* arm = rt.CreateGameObject("arm");
+    GameObject* hand = rt.CreateGameObject("hand");
+    SphereCollider* sphere = nullptr;
+    BoxCollider* box = nullptr;
+    World() {
+      arm->transform().SetParent(&root->transform(), false);
+      hand->transform().SetParent(&arm->transform(), false);
+      sphere = hand->AddComponent<SphereCollider>();
+      sphere->SetRadius(0.25f);
+      sphere->SetTrigger(true);
+      GameObject* crate = rt.CreateGameObject("crate");
+      crate->transform().SetPosition({3, 0, 0});
+      box = crate->AddComponent<BoxCollider>();
+      box->SetSize({0.5f, 0.5f, 0.5f});
+      crate->AddComponent<Recorder>(&log);
+    }
+    std::vector<std::string> Step() {
+      rt.Step(0.02f);
+      std::vector<std::string> heard;
+      for (const std::string& line : log) heard.push_back(line.substr(0, line.find(" @")));
+      log.clear();
+      return heard;
+    }
+  };
+  const std::vector<std::string> enter{"crate enter hand"};
+  const std::vector<std::string> none;
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"own position", [](World& w) { w.hand->transform().SetLocalPosition({3, 0, 0}); }, enter},
+      {"parent position", [](World& w) { w.arm->transform().SetPosition({3, 0, 0}); }, enter},
+      {"root scale", [](World& w) {
+         w.hand->transform().SetLocalPosition({1, 0, 0});
+         w.root->transform().SetLocalScale({2.8f, 2.8f, 2.8f});
+       }, enter},
+      {"parent rotation", [](World& w) {
+         w.hand->transform().SetLocalPosition({0, 0, 3});
+         w.arm->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+       }, enter},
+      {"new parent", [](World& w) {
+         GameObject* other = w.rt.CreateGameObject("other");
+         other->transform().SetPosition({3, 0, 0});
+         w.hand->transform().SetParent(&other->transform(), false);
+       }, enter},
+      {"centre", [](World& w) { w.sphere->SetCentre({3, 0, 0}); }, enter},
+      {"radius", [](World& w) { w.sphere->SetRadius(2.9f); }, enter},
+      {"box size", [](World& w) { w.box->SetSize({6, 6, 6}); }, enter},
+      {"box moved", [](World& w) { w.box->transform().SetPosition({0, 0, 0}); }, enter},
+      {"trigger off", [](World& w) {
+         w.sphere->SetRadius(2.9f);
+         w.Step();  // enter
+         w.sphere->SetTrigger(false);
+       }, {"crate exit hand"}},
+      {"there and back", [](World& w) {
+         w.sphere->SetRadius(2.9f);
+         w.Step();  // enter
+         w.hand->transform().SetLocalPosition({-9, 0, 0});
+         w.hand->transform().SetLocalPosition({0, 0, 0});
+       }, {"crate stay hand"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    World w;
+    EXPECT_EQ(w.Step(), none);
+    EXPECT_EQ(w.Step(), none);
+    k.change(w);
+    EXPECT_EQ(w.Step(), k.heard);
+    if (k.heard == enter) {
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Step(), (std::vector<std::string>{"crate stay hand"}));
+    }
+  }
+}
+
+// A listener that moves or resizes colliders inside a step: the next step
+// sees it.
+TEST(Triggers, ChangesMadeByListenersShowInTheNextStep) {
+  std::vector<std::string> log;
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  GameObject* bouncer = rt.CreateGameObject("bouncer");
+  auto* trap = bouncer->AddComponent<SphereCollider>();
+  trap->SetTrigger(true);
+  class Pusher : public engine::Behaviour, public ITriggerListener {
+   public:
+    void OnTriggerEnter(Collider& other) override {
+      other.transform().SetPosition({5, 0, 0});
+      static_cast<SphereCollider&>(other).SetRadius(0.1f);
+    }
+  };
+  bouncer->AddComponent<Pusher>();
+  GameObject* ball = rt.CreateGameObject("ball");
+  auto* sphere = ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Recorder>(&log);
+  rt.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"ball enter bouncer @1"}));
+  log.clear();
+  rt.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"ball exit bouncer @2"}));
+  EXPECT_FLOAT_EQ(sphere->WorldSphere().radius, 0.1f);
 }
 
 }  // namespace
