@@ -34,8 +34,14 @@ void Transform::SetSceneHandle(int handle) {
 void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
-  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
+  if (watchers_) TellWatchers();
   for (Transform* c : children_) c->WorldChanged();
+}
+
+// Kept out of line: most transforms have no watcher, and the change's walk
+// down the children stays small.
+[[gnu::noinline]] void Transform::TellWatchers() {
+  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
 }
 
 TransformWatcher::~TransformWatcher() {

@@ -152,6 +152,7 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
+  void TellWatchers();
 
   Vector3 localPosition_;
   Quaternion localRotation_;

@@ -69,16 +69,14 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  // The world shape may differ from the kept one: the world takes it again
-  // before its next step.
-  void ShapeChanged();
+  void MarkChanged();
 
   Vector3 centre_;
 
  private:
   friend class PhysicsWorld;
   void Leave();
-  void WorldMoved() override { ShapeChanged(); }
+  void WorldMoved() override;
 
   ColliderShape shape_;
   bool isTrigger_ = false;

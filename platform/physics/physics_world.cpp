@@ -36,9 +36,27 @@ void Collider::Leave() {
   if (world_) world_->Remove(*this);
 }
 
-void Collider::ShapeChanged() {
-  if (world_ && slot_ >= 0 && !changed_) world_->ShapeChanged(*this);
+// Puts it once on its world's list of changed colliders, while it has a slot:
+// the world takes its shape again before its next step. Written into each
+// caller: it runs on each move of a collider's object.
+[[gnu::always_inline]] inline void Collider::MarkChanged() {
+  if (world_ && slot_ >= 0 && !changed_) {
+    changed_ = true;
+    PhysicsWorld& w = *world_;
+    if (w.changedCount_ < w.changed_.size()) [[likely]]
+      w.changed_[w.changedCount_++] = this;
+    else
+      w.GrowChanged(*this);
+  }
 }
+
+// The list's growth, out of the way of the moves that only append.
+[[gnu::noinline]] void PhysicsWorld::GrowChanged(Collider& collider) {
+  changed_.resize(std::max<size_t>(16, changed_.size() * 2));
+  changed_[changedCount_++] = &collider;
+}
+
+void Collider::WorldMoved() { MarkChanged(); }
 
 void Collider::SetTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
@@ -48,17 +66,17 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::SetCentre(Vector3 centre) {
   centre_ = centre;
-  ShapeChanged();
+  MarkChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
   radius_ = radius;
-  ShapeChanged();
+  MarkChanged();
 }
 
 void BoxCollider::SetSize(Vector3 size) {
   size_ = size;
-  ShapeChanged();
+  MarkChanged();
 }
 
 namespace {
@@ -161,7 +179,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
                     collider.isTrigger_, false});
   if (collider.isTrigger_) ++triggerSlots_;
   membershipChanged_ = liveChanged_ = true;
-  if (!collider.changed_) ShapeChanged(collider);
+  collider.MarkChanged();
 }
 
 void PhysicsWorld::Disabled(Collider& collider) {
@@ -179,11 +197,6 @@ void PhysicsWorld::Disabled(Collider& collider) {
   for (const Pair& p : pairs_)
     if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
   std::erase_if(pairs_, [&](const Pair& p) { return p.a == &collider || p.b == &collider; });
-}
-
-void PhysicsWorld::ShapeChanged(Collider& collider) {
-  collider.changed_ = true;
-  changed_.push_back(&collider);
 }
 
 void PhysicsWorld::TriggerChanged(Collider& collider) {
@@ -209,7 +222,10 @@ void PhysicsWorld::Remove(Collider& collider) {
   std::erase_if(pairs_, involves);
   std::erase(colliders_, &collider);
   std::erase(enabled_, &collider);
-  if (collider.changed_) std::erase(changed_, &collider);
+  if (collider.changed_) {
+    auto end = changed_.begin() + static_cast<std::ptrdiff_t>(changedCount_);
+    changedCount_ = static_cast<size_t>(std::remove(changed_.begin(), end, &collider) - changed_.begin());
+  }
   collider.changed_ = false;
   if (engine::Transform* t = collider.watched()) t->Unwatch(collider);
   collider.world_ = nullptr;
@@ -350,7 +366,7 @@ bool PhysicsWorld::SortSlots() {
     // the live list always was.
     std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
     std::sort(slots_.begin(), slots_.end(), SweepBefore);
-    changed_.clear();
+    changedCount_ = 0;
     unsorted_ = true;
     return true;
   }
@@ -361,7 +377,7 @@ bool PhysicsWorld::SortSlots() {
   const size_t n = slots_.size();
   bool ordered = !unsorted_;
   unsorted_ = false;
-  for (Collider* c : changed_) {
+  for (Collider* c : std::span(changed_.data(), changedCount_)) {
     if (!ordered) break;
     if (c->slot_ < 0) continue;
     const size_t i = static_cast<size_t>(c->slot_);
@@ -370,7 +386,7 @@ bool PhysicsWorld::SortSlots() {
       break;
     }
   }
-  changed_.clear();
+  changedCount_ = 0;
   if (ordered) return false;
   // Colliders move little between steps, so the order is nearly right and an
   // insertion sort mends it in about one pass. The order being total, the
@@ -390,7 +406,7 @@ bool PhysicsWorld::SortSlots() {
 
 void PhysicsWorld::Sweep() {
   // Only the colliders that said they changed are read again.
-  for (Collider* c : changed_) {
+  for (Collider* c : std::span(changed_.data(), changedCount_)) {
     c->changed_ = false;
     if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
   }
@@ -495,7 +511,7 @@ void PhysicsWorld::FixedStep() {
   ++stepNumber_;
   listeners_.clear();
   events_.clear();
-  if (membershipChanged_ || !changed_.empty()) {
+  if (membershipChanged_ || changedCount_ != 0) {
     Sweep();
     // Both lists are sorted: the exits of the pairs no longer found, in
     // pair order, then each found pair entering or staying.

@@ -103,8 +103,8 @@ class PhysicsWorld {
   void Remove(Collider& collider);
   void Enabled(Collider& collider);
   void Disabled(Collider& collider);
-  void ShapeChanged(Collider& collider);
   void TriggerChanged(Collider& collider);
+  void GrowChanged(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
   void Notify(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
@@ -135,7 +135,10 @@ class PhysicsWorld {
   // The same colliders, in the order of the last sweep (see SweepBefore),
   // those enabled since then at the end.
   std::vector<Slot> slots_;
-  std::vector<Collider*> changed_;  // whose slot's shape is to be taken again
+  // Whose slot's shape is to be taken again: the first changedCount_ (the
+  // list keeps its room, and a move only writes an entry).
+  std::vector<Collider*> changed_;
+  size_t changedCount_ = 0;
   bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
   bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
