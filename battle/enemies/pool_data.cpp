@@ -119,8 +119,8 @@ PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTempla
         GameObject* aura = GameObject::Create(t.name + " freeze aura");
         aura->transform().SetParent(&obj->transform(), false);
         auto* sphere = aura->AddComponent<platform::physics::SphereCollider>();
-        sphere->radius = t.freezeAuraRadius;
-        sphere->isTrigger = true;
+        sphere->SetRadius(t.freezeAuraRadius);
+        sphere->SetTrigger(true);
         aura->AddComponent<FreezeAuraContact>(m);
         m->SetFreezeAuraCollider(sphere);
       }
@@ -130,8 +130,8 @@ PoolTemplate MakePoolTemplate(const EnemyTemplates& templates, const EnemyTempla
       obj->tag = "Enemy";
       if (t.colliderRadius > 0) {
         auto* collider = obj->AddComponent<platform::physics::SphereCollider>();
-        collider->radius = t.colliderRadius;
-        collider->isTrigger = true;
+        collider->SetRadius(t.colliderRadius);
+        collider->SetTrigger(true);
       }
       e->healthDamage = t.healthDamage;
       e->oneShottable = t.oneShottable;

@@ -378,8 +378,8 @@ PhoenixAttack* Spawner::MakePhoenix(const std::array<platform::Vector3, 4>& path
   auto* go = platform::engine::GameObject::Create("Phoenix");
   go->transform().SetPosition(path[static_cast<size_t>(start)]);
   auto* collider = go->AddComponent<platform::physics::SphereCollider>();
-  collider->radius = 1.0f;
-  collider->isTrigger = true;
+  collider->SetRadius(1.0f);
+  collider->SetTrigger(true);
   return go->AddComponent<PhoenixAttack>();
 }
 

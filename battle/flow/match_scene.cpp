@@ -313,7 +313,7 @@ void MatchScene::BuildUnits(int b) {
       auto* body = GameObject::Create("Body");
       body->layer = b == 0 ? core::Constants::USER_UNIT_LAYER_INDEX : core::Constants::OPPONENT_UNIT_LAYER_INDEX;
       body->transform().SetParent(&go->transform(), false);
-      body->AddComponent<platform::physics::SphereCollider>()->radius = kUnitBodyRadius;
+      body->AddComponent<platform::physics::SphereCollider>()->SetRadius(kUnitBodyRadius);
       go->AddComponent<UnitFreezeContact>(u);
     }
     units_[static_cast<size_t>(b)][static_cast<size_t>(i)] = u;

@@ -753,8 +753,8 @@ void BattleUIManager::BuildOverlays() {
       go->layer = b == 0 ? kUserLayer : kOpponentLayer;
       go->transform().SetPosition(at);
       auto* box = go->AddComponent<platform::physics::BoxCollider>();
-      box->size = {2.6f, 1.0f, 1.8f};
-      box->isTrigger = true;
+      box->SetSize({2.6f, 1.0f, 1.8f});
+      box->SetTrigger(true);
       colliders_.push_back(go);
     }
   }

@@ -87,8 +87,8 @@ struct Battle {
            obj->AddComponent<enemies::Monster>(&ctx)->healthDamage = 1;
            obj->tag = "Enemy";
            auto* body = obj->AddComponent<platform::physics::SphereCollider>();
-           body->radius = 0.6f;
-           body->isTrigger = true;
+           body->SetRadius(0.6f);
+           body->SetTrigger(true);
            return obj;
          },
          2 * ENEMIES_PER_SIDE},

@@ -148,7 +148,7 @@ void BM_TriggerStep(benchmark::State& state) {
   for (int i = 0; i < bodies; ++i) {
     GameObject* go = GameObject::Create("body");
     go->transform().SetPosition({static_cast<float>(i % 15) * 3 - 21, 0, static_cast<float>(i / 15) * 2});
-    go->AddComponent<physics::SphereCollider>()->radius = 0.5f;
+    go->AddComponent<physics::SphereCollider>()->SetRadius(0.5f);
   }
   long events = 0;
   std::vector<Counter*> counters;
@@ -156,8 +156,8 @@ void BM_TriggerStep(benchmark::State& state) {
     GameObject* go = GameObject::Create("walker");
     go->transform().SetPosition({static_cast<float>((i * 7) % 40) - 20, 0, static_cast<float>(i % 4)});
     auto* c = go->AddComponent<physics::SphereCollider>();
-    c->radius = 1.5f;
-    c->isTrigger = true;
+    c->SetRadius(1.5f);
+    c->SetTrigger(true);
     go->AddComponent<Walker>()->speed = 0.5f + static_cast<float>(i % 5);
     counters.push_back(go->AddComponent<Counter>());
   }

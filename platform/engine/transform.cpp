@@ -34,7 +34,41 @@ void Transform::SetSceneHandle(int handle) {
 void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
+  if (watchers_) TellWatchers();
   for (Transform* c : children_) c->WorldChanged();
+}
+
+// Kept out of line: most transforms have no watcher, and the change's walk
+// down the children stays small.
+[[gnu::noinline]] void Transform::TellWatchers() {
+  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
+}
+
+TransformWatcher::~TransformWatcher() {
+  if (watched_) watched_->Unwatch(*this);
+}
+
+Transform::~Transform() {
+  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->watched_ = nullptr;
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+  if (watcher.watched_ == this) return;
+  if (watcher.watched_) watcher.watched_->Unwatch(watcher);
+  watcher.watched_ = this;
+  watcher.nextWatcher_ = watchers_;
+  watchers_ = &watcher;
+}
+
+void Transform::Unwatch(TransformWatcher& watcher) {
+  if (watcher.watched_ != this) return;
+  for (TransformWatcher** at = &watchers_; *at; at = &(*at)->nextWatcher_)
+    if (*at == &watcher) {
+      *at = watcher.nextWatcher_;
+      break;
+    }
+  watcher.watched_ = nullptr;
+  watcher.nextWatcher_ = nullptr;
 }
 
 Transform& Transform::root() {

@@ -15,9 +15,36 @@ namespace platform::engine {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Told when the world placement of the transform it watches may have changed
+// (see Transform::Watch). Kept by whoever caches values derived from it and
+// wants to hear of a change instead of comparing versions on every use.
+class TransformWatcher {
+ public:
+  TransformWatcher() = default;
+  TransformWatcher(const TransformWatcher&) = delete;
+  TransformWatcher& operator=(const TransformWatcher&) = delete;
+  // The transform watched, null when none (or it is gone).
+  Transform* watched() const { return watched_; }
+
+ protected:
+  ~TransformWatcher();
+  // Called at most once between two reads of the transform's WorldVersion:
+  // the first change after a read tells, later ones find it unread. It must
+  // not watch or unwatch a transform.
+  virtual void WorldMoved() = 0;
+
+ private:
+  friend class Transform;
+  Transform* watched_ = nullptr;
+  TransformWatcher* nextWatcher_ = nullptr;
+};
+
 class Transform final : public Component {
  public:
   Transform() = default;
+  ~Transform() override;
 
   // Hierarchy.
   Transform* parent() const { return parent_; }
@@ -103,6 +130,14 @@ class Transform final : public Component {
     return worldVersion_;
   }
 
+  // Starts telling `watcher` of changes to this object's world placement
+  // (leaving the transform it watched before). A watcher hears of a change
+  // only once it or anyone has read WorldVersion since the last one, so it
+  // reads the version whenever it derives its values.
+  void Watch(TransformWatcher& watcher);
+  // Stops telling it; nothing when it watches another transform or none.
+  void Unwatch(TransformWatcher& watcher);
+
  private:
   friend class GameObject;
   friend class Runtime;
@@ -117,6 +152,7 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
+  void TellWatchers();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
@@ -128,6 +164,7 @@ class Transform final : public Component {
   // descendant: its subtree was already told.
   mutable bool worldSeen_ = false;
   uint64_t worldVersion_ = 0;
+  TransformWatcher* watchers_ = nullptr;  // a list through nextWatcher_
 };
 
 }  // namespace platform::engine

@@ -16,6 +16,7 @@
 
 #include "platform/base/math.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/transform.h"
 #include "platform/physics/geometry.h"
 
 namespace platform::physics {
@@ -43,14 +44,16 @@ class ITriggerListener {
 
 enum class ColliderShape { Sphere, Box };
 
-class Collider : public engine::Behaviour {
+class Collider : public engine::Behaviour, private engine::TransformWatcher {
  public:
   ~Collider() override;
 
   ColliderShape shape() const { return shape_; }
-  bool isTrigger = false;
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
   // In the object's local space.
-  Vector3 centre;
+  Vector3 centre() const { return centre_; }
+  void SetCentre(Vector3 centre);
 
   // Whether it takes part now: enabled, awake and its object active.
   bool IsLive() const;
@@ -66,15 +69,29 @@ class Collider : public engine::Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void MarkChanged();
+
+  Vector3 centre_;
 
  private:
   friend class PhysicsWorld;
   void Leave();
+  void WorldMoved() override;
 
   ColliderShape shape_;
+  bool isTrigger_ = false;
   PhysicsWorld* world_ = nullptr;
   uint64_t sequence_ = 0;
-  int liveIndex_ = -1;  // entry in the world's list of the step being run, -1 outside it
+  // The world's entry for it while it is between OnEnable and OnDisable, -1
+  // otherwise; and whether it waits in the world's list of changed ones.
+  int slot_ = -1;
+  bool changed_ = false;
+  // The last set of slots it was swept in (see PhysicsWorld::FixedStep),
+  // and the step whose listener range below it holds.
+  uint64_t sweptIn_ = 0;
+  uint64_t listenersStep_ = 0;
+  int firstListener_ = 0;
+  int listenerCount_ = 0;
   // The object's trigger listeners (each with its behaviour, if it is one),
   // kept while the object's component set stays as it was when looked up.
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
@@ -88,13 +105,17 @@ class Collider : public engine::Behaviour {
 class SphereCollider final : public Collider {
  public:
   SphereCollider() : Collider(ColliderShape::Sphere) {}
-  float radius = 0.5f;  // local units
+  // Local units.
+  float radius() const { return radius_; }
+  void SetRadius(float radius);
 
   const Sphere& WorldSphere() const;
 
  private:
+  friend class PhysicsWorld;
   const Sphere& RecomputeWorldSphere() const;
 
+  float radius_ = 0.5f;
   mutable Sphere world_;
   mutable uint64_t worldVersion_ = ~uint64_t{0};
   mutable Vector3 worldCentre_;
@@ -104,7 +125,9 @@ class SphereCollider final : public Collider {
 class BoxCollider final : public Collider {
  public:
   BoxCollider() : Collider(ColliderShape::Box) {}
-  Vector3 size = Vector3::one();  // full edge lengths, local units
+  // Full edge lengths, local units.
+  Vector3 size() const { return size_; }
+  void SetSize(Vector3 size);
 
   const Box& WorldBox() const;
   // Radius of the sphere around the world box (half its diagonal).
@@ -114,8 +137,10 @@ class BoxCollider final : public Collider {
   }
 
  private:
+  friend class PhysicsWorld;
   const Box& RecomputeWorldBox() const;
 
+  Vector3 size_ = Vector3::one();
   mutable Box world_;
   mutable uint64_t worldVersion_ = ~uint64_t{0};
   mutable Vector3 worldCentre_;

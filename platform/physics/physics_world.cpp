@@ -36,6 +36,49 @@ void Collider::Leave() {
   if (world_) world_->Remove(*this);
 }
 
+// Puts it once on its world's list of changed colliders, while it has a slot:
+// the world takes its shape again before its next step. Written into each
+// caller: it runs on each move of a collider's object.
+[[gnu::always_inline]] inline void Collider::MarkChanged() {
+  if (world_ && slot_ >= 0 && !changed_) {
+    changed_ = true;
+    PhysicsWorld& w = *world_;
+    if (w.changedCount_ < w.changed_.size()) [[likely]]
+      w.changed_[w.changedCount_++] = this;
+    else
+      w.GrowChanged(*this);
+  }
+}
+
+// The list's growth, out of the way of the moves that only append.
+[[gnu::noinline]] void PhysicsWorld::GrowChanged(Collider& collider) {
+  changed_.resize(std::max<size_t>(16, changed_.size() * 2));
+  changed_[changedCount_++] = &collider;
+}
+
+void Collider::WorldMoved() { MarkChanged(); }
+
+void Collider::SetTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  isTrigger_ = trigger;
+  if (world_ && slot_ >= 0) world_->TriggerChanged(*this);
+}
+
+void Collider::SetCentre(Vector3 centre) {
+  centre_ = centre;
+  MarkChanged();
+}
+
+void SphereCollider::SetRadius(float radius) {
+  radius_ = radius;
+  MarkChanged();
+}
+
+void BoxCollider::SetSize(Vector3 size) {
+  size_ = size;
+  MarkChanged();
+}
+
 namespace {
 // By their bits: the kept shape stands for exactly what would be computed
 // now (0 and -0 differ, a NaN is the same NaN).
@@ -43,11 +86,12 @@ bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast
 bool Same(const Vector3& a, const Vector3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 }  // namespace
 
-// The check is kept apart from the recomputation so that it inlines into
-// the fixed step's loop over every collider; the recomputation is the rare
-// case (most colliders never move).
+// The check is kept apart from the recomputation so that it inlines where
+// the shape is read; the recomputation is the rare case (most colliders
+// never move). Reading the version also makes the transform tell this
+// collider of its next change.
 const Sphere& SphereCollider::WorldSphere() const {
-  if (transform().WorldVersion() == worldVersion_ && Same(centre, worldCentre_) && Same(radius, worldRadius_))
+  if (transform().WorldVersion() == worldVersion_ && Same(centre_, worldCentre_) && Same(radius_, worldRadius_))
     return world_;
   return RecomputeWorldSphere();
 }
@@ -57,15 +101,15 @@ const Sphere& SphereCollider::WorldSphere() const {
   const uint64_t version = t.WorldVersion();
   Vector3 s = t.lossyScale();
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  world_ = {t.TransformPoint(centre), std::fabs(radius) * k};
+  world_ = {t.TransformPoint(centre_), std::fabs(radius_) * k};
   worldVersion_ = version;
-  worldCentre_ = centre;
-  worldRadius_ = radius;
+  worldCentre_ = centre_;
+  worldRadius_ = radius_;
   return world_;
 }
 
 const Box& BoxCollider::WorldBox() const {
-  if (transform().WorldVersion() == worldVersion_ && Same(centre, worldCentre_) && Same(size, worldSize_))
+  if (transform().WorldVersion() == worldVersion_ && Same(centre_, worldCentre_) && Same(size_, worldSize_))
     return world_;
   return RecomputeWorldBox();
 }
@@ -74,12 +118,12 @@ const Box& BoxCollider::WorldBox() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
   Vector3 s = t.lossyScale();
-  Vector3 half{std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
-  world_ = {t.TransformPoint(centre), half, t.rotation()};
+  Vector3 half{std::fabs(size_.x * s.x) * 0.5f, std::fabs(size_.y * s.y) * 0.5f, std::fabs(size_.z * s.z) * 0.5f};
+  world_ = {t.TransformPoint(centre_), half, t.rotation()};
   worldReach_ = half.magnitude();
   worldVersion_ = version;
-  worldCentre_ = centre;
-  worldSize_ = size;
+  worldCentre_ = centre_;
+  worldSize_ = size_;
   return world_;
 }
 
@@ -92,7 +136,12 @@ PhysicsWorld::PhysicsWorld(engine::Runtime& runtime) : runtime_(runtime) {
 PhysicsWorld::~PhysicsWorld() {
   runtime_.RemoveFrameHook(hookId_);
   if (runtime_.GetSlot<PhysicsWorld>() == this) runtime_.SetSlot<PhysicsWorld>(nullptr);
-  for (Collider* c : colliders_) c->world_ = nullptr;
+  for (Collider* c : colliders_) {
+    c->world_ = nullptr;
+    c->slot_ = -1;
+    c->changed_ = false;
+    if (engine::Transform* t = c->watched()) t->Unwatch(*c);
+  }
 }
 
 // The world lives in a slot of its Runtime: one per Runtime, found without a lock.
@@ -108,6 +157,7 @@ PhysicsWorld& PhysicsWorld::Join(Collider& collider) {
   collider.world_ = w;
   collider.sequence_ = w->nextSequence_++;
   w->colliders_.push_back(&collider);
+  collider.transform().Watch(collider);
   return *w;
 }
 
@@ -118,20 +168,50 @@ bool EarlierJoined(const Collider* a, const Collider* b) { return a->sequence() 
 void PhysicsWorld::Enabled(Collider& collider) {
   auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &collider, EarlierJoined);
   if (at == enabled_.end() || *at != &collider) enabled_.insert(at, &collider);
+  if (collider.slot_ >= 0) return;
+  // Placed at the end with no bounds yet: the next step takes its shape and
+  // sorts it in.
+  collider.slot_ = static_cast<int>(slots_.size());
+  const bool sphere = collider.shape() == ColliderShape::Sphere;
+  const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
+                             : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
+  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
+                    collider.isTrigger_, false});
+  if (collider.isTrigger_) ++triggerSlots_;
+  membershipChanged_ = liveChanged_ = true;
+  collider.MarkChanged();
 }
 
 void PhysicsWorld::Disabled(Collider& collider) {
   auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &collider, EarlierJoined);
   if (at != enabled_.end() && *at == &collider) enabled_.erase(at);
+  if (collider.slot_ >= 0) {
+    const size_t i = static_cast<size_t>(collider.slot_);
+    if (slots_[i].trigger) --triggerSlots_;
+    if (slots_[i].nanBound) --nanSlots_;
+    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t j = i; j < slots_.size(); ++j) slots_[j].collider->slot_ = static_cast<int>(j);
+    collider.slot_ = -1;
+    membershipChanged_ = liveChanged_ = true;
+  }
   for (const Pair& p : pairs_)
     if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
   std::erase_if(pairs_, [&](const Pair& p) { return p.a == &collider || p.b == &collider; });
+}
+
+void PhysicsWorld::TriggerChanged(Collider& collider) {
+  Slot& slot = slots_[static_cast<size_t>(collider.slot_)];
+  if (slot.trigger) --triggerSlots_;
+  slot.trigger = collider.isTrigger_;
+  if (slot.trigger) ++triggerSlots_;
+  membershipChanged_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
   // The exits of a collider that goes are delivered now, while both sides
   // still exist; listeners may change other colliders meanwhile, so the pairs
   // are taken out of the lists first.
+  if (collider.slot_ >= 0) Disabled(collider);
   std::vector<Pair> exits;
   auto involves = [&](const Pair& p) { return p.a == &collider || p.b == &collider; };
   for (const Pair& p : pendingExits_)
@@ -142,7 +222,12 @@ void PhysicsWorld::Remove(Collider& collider) {
   std::erase_if(pairs_, involves);
   std::erase(colliders_, &collider);
   std::erase(enabled_, &collider);
-  std::erase(sweepOrder_, &collider);
+  if (collider.changed_) {
+    auto end = changed_.begin() + static_cast<std::ptrdiff_t>(changedCount_);
+    changedCount_ = static_cast<size_t>(std::remove(changed_.begin(), end, &collider) - changed_.begin());
+  }
+  collider.changed_ = false;
+  if (engine::Transform* t = collider.watched()) t->Unwatch(collider);
   collider.world_ = nullptr;
   for (const Pair& p : exits) Deliver(EventKind::Exit, p, false);
   if (colliders_.empty()) delete this;
@@ -225,7 +310,8 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (!go.alive() || go.destroyPending()) return;
-  if (self.liveIndex_ < 0) {
+  if (!inStep_ || self.sweptIn_ != liveNumber_) {
+    // Not live when this step began (or no step is running).
     // Copied: a listener may change the object's components.
     const auto found = ListenersOf(self);
     for (auto [l, b] : found) Call(*l, b, other, kind);
@@ -234,15 +320,15 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   // Within a step the listener list of an object is looked up once: nothing
   // is freed before the step ends, and a listener added meanwhile hears from
   // the next step on.
-  Live& live = live_[self.liveIndex_];
-  if (live.listenerCount < 0) {
+  if (self.listenersStep_ != stepNumber_) {
     const auto& found = ListenersOf(self);
-    live.firstListener = static_cast<int>(listeners_.size());
+    self.firstListener_ = static_cast<int>(listeners_.size());
     listeners_.insert(listeners_.end(), found.begin(), found.end());
-    live.listenerCount = static_cast<int>(found.size());
+    self.listenerCount_ = static_cast<int>(found.size());
+    self.listenersStep_ = stepNumber_;
   }
-  for (int i = 0; i < live.listenerCount; ++i) {
-    auto [l, b] = listeners_[live.firstListener + i];
+  for (int i = 0; i < self.listenerCount_; ++i) {
+    auto [l, b] = listeners_[static_cast<size_t>(self.firstListener_ + i)];
     Call(*l, b, other, kind);
   }
 }
@@ -254,46 +340,163 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   Notify(*pair.b, *pair.a, kind);
 }
 
-void PhysicsWorld::SortSweep() {
-  // Colliders move little between steps, so last step's order is nearly
-  // right: the entries start in it (the newly live ones after them) and an
-  // insertion sort mends it in about one pass. The order being total, the
-  // result is the list a full sort of the live order gives.
-  bool unordered = false;
-  sweep_.resize(live_.size());
-  SweepEntry* out = sweep_.data();
-  Live* const live = live_.data();
-  auto entry = [&](uint32_t i) {
-    Live& l = live[i];
-    l.inSweep = true;
-    const float minX = l.centre.x - l.reach;
-    unordered |= std::isnan(minX);
-    *out++ = {minX, l.centre.x + l.reach, i, l.collider->isTrigger};
-  };
-  for (Collider* c : sweepOrder_)
-    if (c->liveIndex_ >= 0) entry(static_cast<uint32_t>(c->liveIndex_));
-  for (size_t i = 0; i < live_.size(); ++i)
-    if (!live[i].inSweep) entry(static_cast<uint32_t>(i));
-  if (unordered) {
-    // No total order: sorted from the live order, as it always was.
-    std::sort(sweep_.begin(), sweep_.end(), [](const SweepEntry& a, const SweepEntry& b) { return a.live < b.live; });
-    std::sort(sweep_.begin(), sweep_.end(), SweepBefore);
+void PhysicsWorld::TakeShape(Slot& slot) {
+  Collider* c = slot.collider;
+  if (slot.isSphere) {
+    const Sphere& s = static_cast<SphereCollider*>(c)->WorldSphere();
+    slot.centre = s.centre;
+    slot.reach = s.radius;
   } else {
-    SweepEntry* e = sweep_.data();
-    const size_t n = sweep_.size();
-    for (size_t i = 1; i < n; ++i) {
-      if (!SweepBefore(e[i], e[i - 1])) continue;
-      const SweepEntry moving = e[i];
-      size_t j = i;
-      do {
-        e[j] = e[j - 1];
-        --j;
-      } while (j > 0 && SweepBefore(moving, e[j - 1]));
-      e[j] = moving;
+    auto* box = static_cast<BoxCollider*>(c);
+    slot.centre = box->WorldBox().centre;
+    slot.reach = box->WorldReach();
+  }
+  slot.minX = slot.centre.x - slot.reach;
+  slot.maxX = slot.centre.x + slot.reach;
+  const bool nan = std::isnan(slot.minX);
+  if (nan != slot.nanBound) {
+    slot.nanBound = nan;
+    nan ? ++nanSlots_ : --nanSlots_;
+  }
+}
+
+bool PhysicsWorld::SortSlots() {
+  if (nanSlots_ > 0) {
+    // No total order: sorted from the registration order, as a full sort of
+    // the live list always was.
+    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
+    std::sort(slots_.begin(), slots_.end(), SweepBefore);
+    changedCount_ = 0;
+    unsorted_ = true;
+    return true;
+  }
+  // The list was in order at the last sweep and only the changed slots (the
+  // newly enabled ones among them) have new bounds: while each is in order
+  // with its neighbours, every neighbouring pair is, and so the list.
+  Slot* e = slots_.data();
+  const size_t n = slots_.size();
+  bool ordered = !unsorted_;
+  unsorted_ = false;
+  for (Collider* c : std::span(changed_.data(), changedCount_)) {
+    if (!ordered) break;
+    if (c->slot_ < 0) continue;
+    const size_t i = static_cast<size_t>(c->slot_);
+    if ((i > 0 && SweepBefore(e[i], e[i - 1])) || (i + 1 < n && SweepBefore(e[i + 1], e[i]))) {
+      ordered = false;
+      break;
     }
   }
-  sweepOrder_.resize(sweep_.size());
-  for (size_t i = 0; i < sweep_.size(); ++i) sweepOrder_[i] = live[sweep_[i].live].collider;
+  changedCount_ = 0;
+  if (ordered) return false;
+  // Colliders move little between steps, so the order is nearly right and an
+  // insertion sort mends it in about one pass. The order being total, the
+  // result is the list a full sort gives.
+  for (size_t i = 1; i < n; ++i) {
+    if (!SweepBefore(e[i], e[i - 1])) continue;
+    const Slot moving = e[i];
+    size_t j = i;
+    do {
+      e[j] = e[j - 1];
+      --j;
+    } while (j > 0 && SweepBefore(moving, e[j - 1]));
+    e[j] = moving;
+  }
+  return true;
+}
+
+void PhysicsWorld::Sweep() {
+  // Only the colliders that said they changed are read again.
+  for (Collider* c : std::span(changed_.data(), changedCount_)) {
+    c->changed_ = false;
+    if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
+  }
+  const bool moved = SortSlots();
+  if (moved || membershipChanged_) {
+    // The slots' places, the triggers' positions and, when the set changed,
+    // the mark of the colliders live in this step.
+    if (liveChanged_) ++liveNumber_;
+    sweepTriggers_.resize(triggerSlots_);
+    Slot* e = slots_.data();
+    uint32_t* triggerAt = sweepTriggers_.data();
+    uint32_t k = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      Collider* c = e[i].collider;
+      if (moved) c->slot_ = static_cast<int>(i);
+      if (liveChanged_) c->sweptIn_ = liveNumber_;
+      e[i].triggersBefore = k;
+      if (e[i].trigger) triggerAt[k++] = static_cast<uint32_t>(i);
+    }
+    membershipChanged_ = liveChanged_ = false;
+  }
+  found_.clear();
+  if (triggerSlots_ == 0) return;
+
+  // Sweep along x: only shapes whose bounding spheres overlap on x are
+  // tested, so a crowd of enemies costs far less than every pair. Each pair
+  // is met once; the pairs are sorted below, so the result does not depend
+  // on the sweep order. A collider that is no trigger looks only at the
+  // triggers after it: two such colliders never make a pair, and the unit
+  // bodies are most of the world.
+  auto test = [this](const Slot& t, const Slot& o) {
+    float reach = t.reach + o.reach;
+    // The z term alone first (cheap, and shapes that meet along x often lie
+    // apart in z): the sum of the squares is no less than it, so this turns
+    // away only what the whole test would.
+    const float dz = t.centre.z - o.centre.z;
+    if (dz * dz > reach * reach) return;
+    if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
+    if (o.object == t.object) return;
+    const auto* ts = static_cast<const Sphere*>(t.shape);
+    const auto* tb = static_cast<const Box*>(t.shape);
+    const auto* os = static_cast<const Sphere*>(o.shape);
+    const auto* ob = static_cast<const Box*>(o.shape);
+    bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
+                          : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
+    if (!hit) return;
+    if (o.sequence < t.sequence)
+      found_.push_back({o.collider, t.collider, o.sequence, t.sequence});
+    else
+      found_.push_back({t.collider, o.collider, t.sequence, o.sequence});
+  };
+  // Plain pointers and counts: found_ grows inside the loops, and the
+  // compiler would otherwise reread these lists' bounds on every turn.
+  const Slot* entries = slots_.data();
+  const size_t entryCount = slots_.size();
+  const uint32_t* triggerAt = sweepTriggers_.data();
+  const size_t triggerCount = sweepTriggers_.size();
+  for (size_t si = 0; si < entryCount; ++si) {
+    const Slot& t = entries[si];
+    if (t.trigger) {
+      for (size_t sj = si + 1; sj < entryCount; ++sj) {
+        const Slot& o = entries[sj];
+        if (o.minX > t.maxX) break;
+        test(t, o);
+      }
+    } else {
+      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
+        const Slot& o = entries[triggerAt[k]];
+        if (o.minX > t.maxX) break;
+        test(t, o);
+      }
+    }
+  }
+  // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
+  // any sort gives this list).
+  if (found_.size() > 32) {
+    std::sort(found_.begin(), found_.end());
+    return;
+  }
+  Pair* f = found_.data();
+  for (size_t i = 1; i < found_.size(); ++i) {
+    if (!(f[i] < f[i - 1])) continue;
+    const Pair moving = f[i];
+    size_t j = i;
+    do {
+      f[j] = f[j - 1];
+      --j;
+    } while (j > 0 && moving < f[j - 1]);
+    f[j] = moving;
+  }
 }
 
 void PhysicsWorld::FixedStep() {
@@ -301,102 +504,36 @@ void PhysicsWorld::FixedStep() {
   exitsNow_.swap(pendingExits_);
   for (const Pair& p : exitsNow_) Deliver(EventKind::Exit, p, false);
 
+  // Every collider between OnEnable and OnDisable is live here: disabling,
+  // deactivating and destroying all pass through OnDisable first. When none
+  // of them changed since the last step, nor did the set, the pairs are the
+  // last step's and each stays.
+  ++stepNumber_;
   listeners_.clear();
-  // Sized once and written in place: the lists keep their room from step to
-  // step, and the loop does no capacity checks.
-  live_.resize(enabled_.size());
-  triggers_.resize(enabled_.size());
-  size_t liveCount = 0, liveTriggers = 0;
-  for (Collider* c : enabled_) {
-    c->liveIndex_ = -1;
-    if (!c->IsLive()) continue;
-    c->liveIndex_ = static_cast<int>(liveCount);
-    if (c->isTrigger) triggers_[liveTriggers++] = liveCount;
-    Live& l = live_[liveCount++];
-    l.collider = c;
-    l.firstListener = 0;
-    l.listenerCount = -1;
-    l.inSweep = false;
-    l.isSphere = c->shape() == ColliderShape::Sphere;
-    if (l.isSphere) {
-      l.sphere = &static_cast<SphereCollider*>(c)->WorldSphere();
-      l.box = nullptr;
-      l.centre = l.sphere->centre;
-      l.reach = l.sphere->radius;
-    } else {
-      auto* box = static_cast<BoxCollider*>(c);
-      l.sphere = nullptr;
-      l.box = &box->WorldBox();
-      l.centre = l.box->centre;
-      l.reach = box->WorldReach();
-    }
-  }
-  live_.resize(liveCount);
-  triggers_.resize(liveTriggers);
-
-  // Sweep along x: only shapes whose bounding spheres overlap on x are
-  // tested, so a crowd of enemies costs far less than every pair. Each pair
-  // is met once; the pairs are sorted below, so the result does not depend
-  // on the sweep order. The sweep reads compact entries, and a collider that
-  // is no trigger looks only at the triggers after it: two such colliders
-  // never make a pair, and the unit bodies are most of the world.
-  sweep_.clear();
-  if (!triggers_.empty()) SortSweep();
-  sweepTriggers_.resize(triggers_.size());
-  for (size_t si = 0, k = 0; si < sweep_.size(); ++si)
-    if (sweep_[si].trigger) sweepTriggers_[k++] = static_cast<uint32_t>(si);
-  found_.clear();
-  auto test = [this](const SweepEntry& first, const SweepEntry& second) {
-    const Live& t = live_[first.live];
-    const Live& o = live_[second.live];
-    float reach = t.reach + o.reach;
-    if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
-    if (&o.collider->gameObject() == &t.collider->gameObject()) return;
-    bool hit = t.isSphere ? (o.isSphere ? Overlaps(*t.sphere, *o.sphere) : Overlaps(*t.sphere, *o.box))
-                          : (o.isSphere ? Overlaps(*t.box, *o.sphere) : Overlaps(*t.box, *o.box));
-    if (!hit) return;
-    Collider* a = t.collider;
-    Collider* b = o.collider;
-    if (b->sequence() < a->sequence()) std::swap(a, b);
-    found_.push_back({a, b, a->sequence(), b->sequence()});
-  };
-  // Plain pointers and counts: found_ grows inside the loops, and the
-  // compiler would otherwise reread these lists' bounds on every turn.
-  const SweepEntry* entries = sweep_.data();
-  const size_t entryCount = sweep_.size();
-  const uint32_t* triggerAt = sweepTriggers_.data();
-  const size_t triggerCount = sweepTriggers_.size();
-  size_t nextTrigger = 0;  // the first of triggerAt after si
-  for (size_t si = 0; si < entryCount; ++si) {
-    const SweepEntry& t = entries[si];
-    while (nextTrigger < triggerCount && triggerAt[nextTrigger] <= si) ++nextTrigger;
-    if (t.trigger) {
-      for (size_t sj = si + 1; sj < entryCount; ++sj) {
-        const SweepEntry& o = entries[sj];
-        if (o.minX > t.maxX) break;
-        test(t, o);
-      }
-    } else {
-      for (size_t k = nextTrigger; k < triggerCount; ++k) {
-        const SweepEntry& o = entries[triggerAt[k]];
-        if (o.minX > t.maxX) break;
-        test(t, o);
-      }
-    }
-  }
-  std::sort(found_.begin(), found_.end());
-
   events_.clear();
-  for (const Pair& p : pairs_)
-    if (!std::binary_search(found_.begin(), found_.end(), p)) events_.push_back({EventKind::Exit, p});
-  for (const Pair& p : found_) {
-    bool was = std::binary_search(pairs_.begin(), pairs_.end(), p);
-    events_.push_back({was ? EventKind::Stay : EventKind::Enter, p});
+  if (membershipChanged_ || changedCount_ != 0) {
+    Sweep();
+    // Both lists are sorted: the exits of the pairs no longer found, in
+    // pair order, then each found pair entering or staying.
+    size_t j = 0;
+    for (const Pair& p : pairs_) {
+      while (j < found_.size() && found_[j] < p) ++j;
+      if (j == found_.size() || !(found_[j] == p)) events_.push_back({EventKind::Exit, p});
+    }
+    j = 0;
+    for (const Pair& p : found_) {
+      while (j < pairs_.size() && pairs_[j] < p) ++j;
+      const bool was = j < pairs_.size() && pairs_[j] == p;
+      events_.push_back({was ? EventKind::Stay : EventKind::Enter, p});
+    }
+    pairs_.swap(found_);
+  } else {
+    for (const Pair& p : pairs_) events_.push_back({EventKind::Stay, p});
   }
-  pairs_.swap(found_);
 
+  inStep_ = true;
   for (const Event& e : events_) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
-  for (const Live& l : live_) l.collider->liveIndex_ = -1;
+  inStep_ = false;
 }
 
 // ---- current Runtime ----

@@ -80,19 +80,22 @@ class PhysicsWorld {
     EventKind kind;
     Pair pair;
   };
-  struct Live {
-    Collider* collider = nullptr;
-    bool isSphere = false;
-    // The collider's kept world shape; only shape reads happen during the
-    // sweep, so it stays put until the events run.
-    const Sphere* sphere = nullptr;
-    const Box* box = nullptr;
-    Vector3 centre;  // of a sphere bounding the shape, for a cheap first test
-    float reach = 0;
-    // The object's listeners, looked up once per step when first needed.
-    int firstListener = 0;
-    int listenerCount = -1;
-    bool inSweep = false;  // placed in sweep_ this step
+  // What the fixed step reads of one collider between its OnEnable and
+  // OnDisable, kept here and taken again only when the collider says its
+  // shape, its transform chain or its trigger flag changed.
+  struct Slot {
+    float minX;  // of the sphere bounding the shape
+    float maxX;
+    Vector3 centre;  // of that sphere, for a cheap first test
+    float reach;
+    uint64_t sequence;
+    Collider* collider;
+    const engine::GameObject* object;
+    const void* shape;  // the collider's kept world Sphere or Box
+    uint32_t triggersBefore;  // how many triggers come before it in slots_
+    bool isSphere;
+    bool trigger;
+    bool nanBound;  // minX is NaN
   };
 
   explicit PhysicsWorld(engine::Runtime& runtime);
@@ -100,6 +103,8 @@ class PhysicsWorld {
   void Remove(Collider& collider);
   void Enabled(Collider& collider);
   void Disabled(Collider& collider);
+  void TriggerChanged(Collider& collider);
+  void GrowChanged(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
   void Notify(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
@@ -108,34 +113,46 @@ class PhysicsWorld {
   template <class Test>
   int Overlap(int layerMask, std::span<Collider*> results, Test&& test) const;
 
+  // Takes the shapes of the changed colliders again, puts the slots back in
+  // order and finds the overlapping pairs into found_.
+  void Sweep();
+  // Whether any slot moved.
+  bool SortSlots();
+  void TakeShape(Slot& slot);
+  // By the low x of the bounds, then by registration order: a total order
+  // while no bound is NaN, so every way of sorting gives the same list.
+  static bool SweepBefore(const Slot& a, const Slot& b) {
+    return a.minX != b.minX ? a.minX < b.minX : a.sequence < b.sequence;
+  }
+
   engine::Runtime& runtime_;
   int hookId_ = 0;
   uint64_t nextSequence_ = 1;
   std::vector<Collider*> colliders_;  // registration order
   // Those between OnEnable and OnDisable, in registration order: every live
-  // collider is among them, so a step need not look at the pooled rest.
+  // collider is among them, so a query need not look at the pooled rest.
   std::vector<Collider*> enabled_;
-  std::vector<Pair> pairs_;           // overlapping at the last step, sorted
-  std::vector<Pair> pendingExits_;    // from disabled colliders, for the next step
+  // The same colliders, in the order of the last sweep (see SweepBefore),
+  // those enabled since then at the end.
+  std::vector<Slot> slots_;
+  // Whose slot's shape is to be taken again: the first changedCount_ (the
+  // list keeps its room, and a move only writes an entry).
+  std::vector<Collider*> changed_;
+  size_t changedCount_ = 0;
+  bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
+  bool liveChanged_ = false;        // slots added or removed
+  size_t triggerSlots_ = 0;
+  size_t nanSlots_ = 0;  // slots whose minX is NaN
+  bool unsorted_ = false;  // the last sweep's order came from a NaN bound
+  std::vector<Pair> pairs_;         // overlapping at the last step, sorted
+  std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
+  // Counts the steps, and the sweeps that found a new set of slots;
+  // inStep_ while a step delivers its events.
+  uint64_t stepNumber_ = 0;
+  uint64_t liveNumber_ = 1;
+  bool inStep_ = false;
   // Reused between steps so a step does not allocate once warm.
-  std::vector<Live> live_;
-  std::vector<size_t> triggers_;
-  struct SweepEntry {
-    float minX;  // of the bounding sphere
-    float maxX;
-    uint32_t live;  // index in live_
-    bool trigger;
-  };
-  std::vector<SweepEntry> sweep_;       // by the low x of their bounds
-  std::vector<uint32_t> sweepTriggers_;  // positions in sweep_ of the triggers
-  // The colliders of the last sweep in its order, where this one starts.
-  std::vector<Collider*> sweepOrder_;
-  void SortSweep();
-  // By the low x of the bounds, then by the place in the live list: a total
-  // order while no bound is NaN, so every way of sorting gives the same list.
-  static bool SweepBefore(const SweepEntry& a, const SweepEntry& b) {
-    return a.minX != b.minX ? a.minX < b.minX : a.live < b.live;
-  }
+  std::vector<uint32_t> sweepTriggers_;  // positions in slots_ of the triggers
   std::vector<Pair> found_;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;

@@ -161,8 +161,8 @@ void Orbiter::SetBlades() {
     auto* obj = platform::engine::GameObject::Create("OrbiterBlade");
     obj->transform().SetParent(&transform(), false);
     auto* sphere = obj->AddComponent<platform::physics::SphereCollider>();
-    sphere->radius = 0.4f;
-    sphere->isTrigger = true;
+    sphere->SetRadius(0.4f);
+    sphere->SetTrigger(true);
     auto* blade = obj->AddComponent<OrbiterBlade>();
     blade->orbiter = this;
     blades_.push_back(blade);

@@ -20,8 +20,8 @@ namespace {
 GameObject* Body(const std::string& name, platform::Vector3 box) {
   GameObject* obj = GameObject::Create(name);
   auto* collider = obj->AddComponent<platform::physics::BoxCollider>();
-  collider->size = box;
-  collider->isTrigger = true;
+  collider->SetSize(box);
+  collider->SetTrigger(true);
   GameObject* gfx = GameObject::Create(name + " graphics");
   gfx->transform().SetParent(&obj->transform(), false);
   return obj;
@@ -59,8 +59,8 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
   t["Magnet"] = [](enemies::BattleContext&) {
     GameObject* obj = GameObject::Create("Magnet");
     auto* sphere = obj->AddComponent<platform::physics::SphereCollider>();
-    sphere->radius = 1;
-    sphere->isTrigger = true;
+    sphere->SetRadius(1);
+    sphere->SetTrigger(true);
     obj->AddComponent<Magnet>();
     return obj;
   };
@@ -87,8 +87,8 @@ std::map<std::string, enemies::PoolTemplate> ThrownObjectTemplates() {
   t["PoseidonWave"] = [](enemies::BattleContext&) {
     GameObject* obj = GameObject::Create("PoseidonWave");
     auto* sphere = obj->AddComponent<platform::physics::SphereCollider>();
-    sphere->radius = 0.7f;
-    sphere->isTrigger = true;
+    sphere->SetRadius(0.7f);
+    sphere->SetTrigger(true);
     obj->AddComponent<PoseidonBullet>();
     return obj;
   };

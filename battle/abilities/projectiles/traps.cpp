@@ -49,8 +49,8 @@ std::vector<enemies::Enemy*> Throw::EnemiesInBox(const platform::physics::BoxCol
   auto* world = platform::physics::PhysicsWorld::Find(*platform::engine::Runtime::Current());
   if (!world) return out;
   std::array<platform::physics::Collider*, 16> found{};
-  const Vector3 centre = box.transform().position() + box.centre;
-  const int n = world->OverlapBox(centre, box.size * 0.5f, platform::Quaternion::identity(), EnemyLayerMask(side),
+  const Vector3 centre = box.transform().position() + box.centre();
+  const int n = world->OverlapBox(centre, box.size() * 0.5f, platform::Quaternion::identity(), EnemyLayerMask(side),
                                   std::span(found.data(), static_cast<size_t>(std::min<int>(max, 16))));
   for (int i = 0; i < n; ++i)
     if (auto* e = EnemyOf(*found[static_cast<size_t>(i)])) out.push_back(e);

@@ -190,5 +190,78 @@ TEST_F(TransformTest, RotateTurnsAboutItsOwnAxesOrTheWorlds) {
   }
 }
 
+// Counts the change notices of the transform it watches.
+class Moves final : public TransformWatcher {
+ public:
+  int heard = 0;
+  void WorldMoved() override { ++heard; }
+};
+
+TEST_F(TransformTest, WatcherHearsEachChangeAfterARead) {
+  Transform& root = Make("root");
+  Transform& arm = Make("arm", &root);
+  Transform& hand = Make("hand", &arm);
+  Moves moves;
+  hand.Watch(moves);
+  EXPECT_EQ(moves.watched(), &hand);
+  // Unread: a change tells nothing, the reader derives afresh anyway.
+  hand.SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(moves.heard, 0);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"own position", [&] { hand.SetLocalPosition({2, 0, 0}); }},
+      {"parent rotation", [&] { arm.SetLocalRotation(Quaternion::Euler(0, 90, 0)); }},
+      {"root scale", [&] { root.SetLocalScale({2, 2, 2}); }},
+      {"new parent", [&] { hand.SetParent(&root, false); }},
+      {"old parent no more", [&] { arm.SetLocalPosition({5, 0, 0}); }},
+  };
+  int expected = 0;
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    (void)hand.WorldVersion();
+    c.change();
+    c.change();  // a second change before the next read tells nothing more
+    if (std::string(c.name) != "old parent no more") ++expected;
+    EXPECT_EQ(moves.heard, expected);
+  }
+  hand.Unwatch(moves);
+  EXPECT_EQ(moves.watched(), nullptr);
+  (void)hand.WorldVersion();
+  hand.SetLocalPosition({3, 0, 0});
+  EXPECT_EQ(moves.heard, expected);
+}
+
+TEST_F(TransformTest, WatchersOfOneTransformAndItsEnd) {
+  Transform& t = Make("t");
+  Moves a, b;
+  t.Watch(a);
+  t.Watch(b);
+  (void)t.WorldVersion();
+  t.SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(a.heard, 1);
+  EXPECT_EQ(b.heard, 1);
+  // Watching another transform leaves the first.
+  Transform& other = Make("other");
+  other.Watch(a);
+  (void)t.WorldVersion();
+  t.SetLocalPosition({2, 0, 0});
+  EXPECT_EQ(a.heard, 1);
+  EXPECT_EQ(b.heard, 2);
+  {
+    Moves gone;
+    t.Watch(gone);
+  }  // a watcher that goes leaves the list
+  (void)t.WorldVersion();
+  t.SetLocalPosition({3, 0, 0});
+  EXPECT_EQ(b.heard, 3);
+  // The transform goes first: its watchers are told they watch nothing.
+  Object::Destroy(&t.gameObject());
+  runtime.Step(0.02f);
+  runtime.Step(0.02f);
+  EXPECT_EQ(b.watched(), nullptr);
+}
+
 }  // namespace
 }  // namespace platform::engine::enginetest

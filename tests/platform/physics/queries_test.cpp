@@ -88,7 +88,7 @@ TEST(Queries, MasksAndLiveness) {
 TEST(Queries, BoxQueryRotationAndColliderScale) {
   Runtime rt;
   Runtime::Scope scope(rt);
-  Enemy(rt, "corner", {0.6f, 0, 0.6f})->radius = 0.15f;
+  Enemy(rt, "corner", {0.6f, 0, 0.6f})->SetRadius(0.15f);
   std::array<Collider*, 10> buf{};
   Vector3 half{0.5f, 0.5f, 0.5f};
   EXPECT_EQ(OverlapBox({0, 0, 0}, half, Quaternion::identity(), kAllLayers, buf), 1);
@@ -99,7 +99,7 @@ TEST(Queries, BoxQueryRotationAndColliderScale) {
   trap->layer = 3;
   trap->transform().SetPosition({5, 0, 0});
   auto* box = trap->AddComponent<BoxCollider>();
-  box->centre = {0, 0, 1};
+  box->SetCentre({0, 0, 1});
   EXPECT_EQ(OverlapSphere({5, 0, 2.3f}, 0.1f, 1 << 3, buf), 0);
   trap->transform().SetLocalScale({2, 2, 2});  // box now spans z 1..3
   EXPECT_EQ(OverlapSphere({5, 0, 2.3f}, 0.1f, 1 << 3, buf), 1);
@@ -178,12 +178,12 @@ struct Chain {
     hand->transform().SetParent(&arm->transform(), false);
     hand->layer = kEnemyLayer;
     sphere = hand->AddComponent<SphereCollider>();
-    sphere->radius = 0.25f;
+    sphere->SetRadius(0.25f);
     GameObject* crate = rt.CreateGameObject("crate");
     crate->transform().SetParent(&arm->transform(), false);
     crate->layer = kOtherLayer;
     box = crate->AddComponent<BoxCollider>();
-    box->size = {0.5f, 0.5f, 0.5f};
+    box->SetSize({0.5f, 0.5f, 0.5f});
   }
   bool SphereAt(Vector3 p) { return OverlapSphere(p, 0.01f, 1 << kEnemyLayer, buf) == 1; }
   bool BoxAt(Vector3 p) { return OverlapSphere(p, 0.01f, 1 << kOtherLayer, buf) == 1; }
@@ -215,10 +215,10 @@ TEST(Queries, KeptWorldShapesFollowEveryChange) {
          c.hand->transform().SetParent(&other->transform(), false);
        }, {0, 5, 0}, stays},
       {"centre and size", [](Chain& c) {
-         c.sphere->centre = {0, 0, 2};
-         c.box->size = {4, 4, 4};
+         c.sphere->SetCentre({0, 0, 2});
+         c.box->SetSize({4, 4, 4});
        }, {0, 0, 2}, {1.9f, 0, 0}},
-      {"radius", [](Chain& c) { c.sphere->radius = 3; }, {2.9f, 0, 0}, stays},
+      {"radius", [](Chain& c) { c.sphere->SetRadius(3); }, {2.9f, 0, 0}, stays},
       {"two moves, the sibling read between", [](Chain& c) {
          c.arm->transform().SetPosition({3, 0, 0});
          EXPECT_TRUE(c.BoxAt({3, 0, 0}));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -43,7 +44,7 @@ struct Arena {
   Arena() {
     trap = runtime.CreateGameObject("trap");
     trapBox = trap->AddComponent<BoxCollider>();
-    trapBox->isTrigger = true;
+    trapBox->SetTrigger(true);
     trap->AddComponent<Recorder>(&log);
   }
   SphereCollider* Enemy(const std::string& name, Vector3 at, bool listens = false) {
@@ -51,7 +52,7 @@ struct Arena {
     go->tag = "Enemy";
     go->transform().SetPosition(at);
     auto* c = go->AddComponent<SphereCollider>();
-    c->radius = 0.25f;
+    c->SetRadius(0.25f);
     if (listens) go->AddComponent<Recorder>(&log);
     return c;
   }
@@ -124,12 +125,12 @@ TEST(Triggers, ExitWhenDisabledDeactivatedOrDestroyed) {
 
 TEST(Triggers, OnlyPairsWithATriggerAndOnlyLiveListeners) {
   Arena a;
-  a.trapBox->isTrigger = false;
+  a.trapBox->SetTrigger(false);
   a.Enemy("solid", {0, 0, 0}, /*listens=*/true);
   a.Frame();
   EXPECT_TRUE(a.Take().empty());
 
-  a.trapBox->isTrigger = true;
+  a.trapBox->SetTrigger(true);
   a.trap->GetComponent<Recorder>()->SetEnabled(false);  // a disabled listener hears nothing
   a.runtime.Step(0.02f);
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"solid enter trap @6"}));
@@ -137,7 +138,7 @@ TEST(Triggers, OnlyPairsWithATriggerAndOnlyLiveListeners) {
   // Two triggers meet once, not twice.
   GameObject* cloud = a.runtime.CreateGameObject("cloud");
   auto* cb = cloud->AddComponent<SphereCollider>();
-  cb->isTrigger = true;
+  cb->SetTrigger(true);
   cloud->AddComponent<Recorder>(&a.log);
   a.runtime.Step(0.02f);
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"solid stay trap @7", "cloud enter trap @7", "solid enter cloud @7",
@@ -194,8 +195,8 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     GameObject* go = rt.CreateGameObject(name);
     go->transform().SetPosition({x, 0, 0});
     auto* c = go->AddComponent<SphereCollider>();
-    c->radius = 0.3f;
-    c->isTrigger = trigger;
+    c->SetRadius(0.3f);
+    c->SetTrigger(trigger);
     go->AddComponent<Recorder>(&log);
     movers.push_back({c, x, speed});
   };
@@ -218,7 +219,7 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
       gone = movers[4];
       goneSphere = gone->collider->WorldSphere();
       goneName = gone->collider->name();
-      goneTrigger = gone->collider->isTrigger;
+      goneTrigger = gone->collider->isTrigger();
       engine::Object::Destroy(&gone->collider->gameObject());
       movers.erase(movers.begin() + 4);
     }
@@ -227,7 +228,7 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     // pair among them), then all the triggers back.
     if (step == 44 || step == 47)
       for (Mover& m : movers) {
-        if (m.collider->isTrigger) m.collider->SetEnabled(step == 47);
+        if (m.collider->isTrigger()) m.collider->SetEnabled(step == 47);
         else if (step == 44) m.collider->transform().SetPosition({m.x = 6, 0, 0});
       }
     rt.Step(0.02f);
@@ -240,11 +241,11 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
       // An object on its way out hears nothing more.
       if (!t.collider->enabled() || t.collider->gameObject().destroyPending()) continue;
       for (const Mover& o : movers) {
-        if (&o == &t || !o.collider->enabled() || !(t.collider->isTrigger || o.collider->isTrigger)) continue;
+        if (&o == &t || !o.collider->enabled() || !(t.collider->isTrigger() || o.collider->isTrigger())) continue;
         if (!Overlaps(t.collider->WorldSphere(), o.collider->WorldSphere())) continue;
         expected.push_back(t.collider->name() + " " + o.collider->name());
       }
-      if (gone && (t.collider->isTrigger || goneTrigger) && Overlaps(t.collider->WorldSphere(), *goneSphere))
+      if (gone && (t.collider->isTrigger() || goneTrigger) && Overlaps(t.collider->WorldSphere(), *goneSphere))
         expected.push_back(t.collider->name() + " " + goneName);
     }
     for (std::string& line : heard) line.erase(line.find(' '), line.find(' ', line.find(' ') + 1) - line.find(' '));
@@ -252,6 +253,119 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(heard, expected) << "step " << step;
   }
+}
+
+// The fixed step reads no collider that did not tell of a change: each change
+// below, made between two steps with no query between, shows in the next
+// step's events, and an unchanged world keeps its pairs staying.
+TEST(Triggers, StepsFollowEveryChangeWithoutAQuery) {
+  struct World {
+    std::vector<std::string> log;
+    Runtime rt;
+    Runtime::Scope scope{rt};
+    GameObject* root = rt.CreateGameObject("root");
+    GameObject* arm = rt.CreateGameObject("arm");
+    GameObject* hand = rt.CreateGameObject("hand");
+    SphereCollider* sphere = nullptr;
+    BoxCollider* box = nullptr;
+    World() {
+      arm->transform().SetParent(&root->transform(), false);
+      hand->transform().SetParent(&arm->transform(), false);
+      sphere = hand->AddComponent<SphereCollider>();
+      sphere->SetRadius(0.25f);
+      sphere->SetTrigger(true);
+      GameObject* crate = rt.CreateGameObject("crate");
+      crate->transform().SetPosition({3, 0, 0});
+      box = crate->AddComponent<BoxCollider>();
+      box->SetSize({0.5f, 0.5f, 0.5f});
+      crate->AddComponent<Recorder>(&log);
+    }
+    std::vector<std::string> Step() {
+      rt.Step(0.02f);
+      std::vector<std::string> heard;
+      for (const std::string& line : log) heard.push_back(line.substr(0, line.find(" @")));
+      log.clear();
+      return heard;
+    }
+  };
+  const std::vector<std::string> enter{"crate enter hand"};
+  const std::vector<std::string> none;
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"own position", [](World& w) { w.hand->transform().SetLocalPosition({3, 0, 0}); }, enter},
+      {"parent position", [](World& w) { w.arm->transform().SetPosition({3, 0, 0}); }, enter},
+      {"root scale", [](World& w) {
+         w.hand->transform().SetLocalPosition({1, 0, 0});
+         w.root->transform().SetLocalScale({2.8f, 2.8f, 2.8f});
+       }, enter},
+      {"parent rotation", [](World& w) {
+         w.hand->transform().SetLocalPosition({0, 0, 3});
+         w.arm->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+       }, enter},
+      {"new parent", [](World& w) {
+         GameObject* other = w.rt.CreateGameObject("other");
+         other->transform().SetPosition({3, 0, 0});
+         w.hand->transform().SetParent(&other->transform(), false);
+       }, enter},
+      {"centre", [](World& w) { w.sphere->SetCentre({3, 0, 0}); }, enter},
+      {"radius", [](World& w) { w.sphere->SetRadius(2.9f); }, enter},
+      {"box size", [](World& w) { w.box->SetSize({6, 6, 6}); }, enter},
+      {"box moved", [](World& w) { w.box->transform().SetPosition({0, 0, 0}); }, enter},
+      {"trigger off", [](World& w) {
+         w.sphere->SetRadius(2.9f);
+         w.Step();  // enter
+         w.sphere->SetTrigger(false);
+       }, {"crate exit hand"}},
+      {"there and back", [](World& w) {
+         w.sphere->SetRadius(2.9f);
+         w.Step();  // enter
+         w.hand->transform().SetLocalPosition({-9, 0, 0});
+         w.hand->transform().SetLocalPosition({0, 0, 0});
+       }, {"crate stay hand"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    World w;
+    EXPECT_EQ(w.Step(), none);
+    EXPECT_EQ(w.Step(), none);
+    k.change(w);
+    EXPECT_EQ(w.Step(), k.heard);
+    if (k.heard == enter) {
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Step(), (std::vector<std::string>{"crate stay hand"}));
+    }
+  }
+}
+
+// A listener that moves or resizes colliders inside a step: the next step
+// sees it.
+TEST(Triggers, ChangesMadeByListenersShowInTheNextStep) {
+  std::vector<std::string> log;
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  GameObject* bouncer = rt.CreateGameObject("bouncer");
+  auto* trap = bouncer->AddComponent<SphereCollider>();
+  trap->SetTrigger(true);
+  class Pusher : public engine::Behaviour, public ITriggerListener {
+   public:
+    void OnTriggerEnter(Collider& other) override {
+      other.transform().SetPosition({5, 0, 0});
+      static_cast<SphereCollider&>(other).SetRadius(0.1f);
+    }
+  };
+  bouncer->AddComponent<Pusher>();
+  GameObject* ball = rt.CreateGameObject("ball");
+  auto* sphere = ball->AddComponent<SphereCollider>();
+  ball->AddComponent<Recorder>(&log);
+  rt.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"ball enter bouncer @1"}));
+  log.clear();
+  rt.Step(0.02f);
+  EXPECT_EQ(log, (std::vector<std::string>{"ball exit bouncer @2"}));
+  EXPECT_FLOAT_EQ(sphere->WorldSphere().radius, 0.1f);
 }
 
 }  // namespace
