@@ -6,6 +6,12 @@
 // Asio 1.74's awaitable.hpp uses std::exchange without including <utility>.
 #include <utility>
 
+// Clang has C++20 coroutines on libstdc++'s <coroutine>, but Asio 1.74 looks
+// for them only through <experimental/coroutine> there, so say so here.
+#if defined(__clang__) && defined(__cpp_impl_coroutine) && !defined(BOOST_ASIO_HAS_CO_AWAIT)
+#define BOOST_ASIO_HAS_CO_AWAIT 1
+#endif
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
