@@ -32,6 +32,7 @@
 #include <stdexcept>
 
 #include "platform/base/json.h"
+#include "platform/base/sha256.h"
 
 namespace backend::local {
 
@@ -39,15 +40,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string Hex(const unsigned char* data, size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 15];
-  }
-  return out;
-}
+using platform::base::ToHex;
 
 // The text as the signer hashes it: every character outside ASCII is "?".
 std::string Ascii(const std::string& s) {
@@ -68,20 +61,20 @@ std::string Hmac(const std::string& key, const std::string& text) {
   unsigned int n = 0;
   const std::string k = Ascii(key), t = Ascii(text);
   HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()), reinterpret_cast<const unsigned char*>(t.data()), t.size(), out, &n);
-  return Hex(out, n);
+  return ToHex(out, n);
 }
 
 std::string Sha256(const std::string& text) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_Digest(text.data(), text.size(), out, &n, EVP_sha256(), nullptr);
-  return Hex(out, n);
+  return ToHex(out, n);
 }
 
 std::string Random(size_t bytes) {
   std::vector<unsigned char> b(bytes);
   RAND_bytes(b.data(), static_cast<int>(b.size()));
-  return Hex(b.data(), b.size());
+  return ToHex(b.data(), b.size());
 }
 
 std::string Base64Url(const std::string& in) {
