@@ -80,6 +80,7 @@ class Behaviour : public Component {
   bool enableDelivered_ = false;
   size_t behaviourIndex_ = 0;
   uint8_t ownPasses_ = 0;  // set by the Runtime when registered
+  uint8_t listed_ = 0;     // the Runtime's pass lists that hold it
 };
 
 inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }

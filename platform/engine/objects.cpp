@@ -152,9 +152,6 @@ void Runtime::Impl::Register(Component* c) {
     behaviours.push_back(b);
     if (enabledBits.size() * 64 < behaviours.size()) {
       enabledBits.push_back(0);
-      updateBits.push_back(0);
-      lateUpdateBits.push_back(0);
-      fixedUpdateBits.push_back(0);
       unstartedBits.push_back(0);
     }
     MarkBehaviour(b->behaviourIndex_);
@@ -170,10 +167,62 @@ void Runtime::Impl::MarkBehaviour(size_t i) {
   const uint64_t bit = uint64_t{1} << (i & 63);
   const size_t word = i >> 6;
   if (b.enableDelivered_) enabledBits[word] |= bit;
-  if (b.ownPasses_ & kOwnUpdate) updateBits[word] |= bit;
-  if (b.ownPasses_ & kOwnLateUpdate) lateUpdateBits[word] |= bit;
-  if (b.ownPasses_ & kOwnFixedUpdate) fixedUpdateBits[word] |= bit;
   if (!b.started_) unstartedBits[word] |= bit;
+}
+
+void Runtime::Impl::Enlist(Behaviour& b) {
+  const uint8_t missing = b.ownPasses_ & static_cast<uint8_t>(~b.listed_);
+  if (missing == 0) return;
+  for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
+    if (missing & list->bit) Insert(*list, b);
+}
+
+std::vector<Runtime::Impl::PassEntry>::iterator Runtime::Impl::PlaceOf(std::vector<PassEntry>& entries,
+                                                                        size_t index) {
+  return std::lower_bound(entries.begin(), entries.end(), index,
+                          [](const PassEntry& e, size_t i) { return e.behaviour->behaviourIndex_ < i; });
+}
+
+void Runtime::Impl::Insert(PassList& list, Behaviour& b) {
+  auto& entries = list.entries;
+  // Most join after everyone listed (made later than them).
+  auto at = entries.empty() || entries.back().behaviour->behaviourIndex_ < b.behaviourIndex_
+                ? entries.end()
+                : PlaceOf(entries, b.behaviourIndex_);
+  const size_t place = static_cast<size_t>(at - entries.begin());
+  entries.insert(at, PassEntry{&b, PassFunction(b, list.bit)});
+  b.listed_ |= list.bit;
+  ++list.edits;
+  // One that joins before the running entry is not met in this pass.
+  if (list.running && place < list.next) ++list.next;
+}
+
+void Runtime::Impl::Delist(Behaviour& b) {
+  for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList}) {
+    if (!(b.listed_ & list->bit)) continue;
+    auto& entries = list->entries;
+    auto at = PlaceOf(entries, b.behaviourIndex_);
+    if (at == entries.end() || at->behaviour != &b) continue;
+    const size_t place = static_cast<size_t>(at - entries.begin());
+    entries.erase(at);
+    ++list->edits;
+    // The running pass goes on with the entry it was to call next.
+    if (list->running && place < list->next) --list->next;
+  }
+  b.listed_ = 0;
+}
+
+void Runtime::Impl::Sweep(PassList& list) {
+  auto& entries = list.entries;
+  const uint8_t bit = list.bit;
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [bit](const PassEntry& e) {
+                                 if (e.behaviour->enableDelivered_) return false;
+                                 e.behaviour->listed_ &= static_cast<uint8_t>(~bit);
+                                 return true;
+                               }),
+                entries.end());
+  list.stale = 0;
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
@@ -181,24 +230,41 @@ void Runtime::Impl::MarkBehaviour(size_t i) {
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
 #pragma GCC diagnostic ignored "-Wpedantic"
 // g++ resolves a virtual member bound to an object to the function the
-// object's class runs; a class whose function is the base's empty one has
-// nothing to run in that pass.
+// object's class runs (for a class with Behaviour as a later base, a thunk
+// that takes the Behaviour part); a class whose function is the base's empty
+// one has nothing to run in that pass.
+Runtime::Impl::PassRun Runtime::Impl::PassFunction(Behaviour& b, uint8_t pass) {
+  switch (pass) {
+    case kOwnUpdate: return (PassRun)(b.*(&Behaviour::Update));
+    case kOwnLateUpdate: return (PassRun)(b.*(&Behaviour::LateUpdate));
+    default: return (PassRun)(b.*(&Behaviour::FixedUpdate));
+  }
+}
+
 uint8_t Runtime::Impl::OwnPasses(Behaviour& b) {
-  using Fn = void (*)(Behaviour*);
   struct Plain final : Behaviour {};
   static Plain plain;
-  static const Fn baseUpdate = (Fn)(plain.*(&Behaviour::Update));
-  static const Fn baseLateUpdate = (Fn)(plain.*(&Behaviour::LateUpdate));
-  static const Fn baseFixedUpdate = (Fn)(plain.*(&Behaviour::FixedUpdate));
+  static const PassRun baseUpdate = PassFunction(plain, kOwnUpdate);
+  static const PassRun baseLateUpdate = PassFunction(plain, kOwnLateUpdate);
+  static const PassRun baseFixedUpdate = PassFunction(plain, kOwnFixedUpdate);
   uint8_t own = 0;
-  if ((Fn)(b.*(&Behaviour::Update)) != baseUpdate) own |= kOwnUpdate;
-  if ((Fn)(b.*(&Behaviour::LateUpdate)) != baseLateUpdate) own |= kOwnLateUpdate;
-  if ((Fn)(b.*(&Behaviour::FixedUpdate)) != baseFixedUpdate) own |= kOwnFixedUpdate;
+  if (PassFunction(b, kOwnUpdate) != baseUpdate) own |= kOwnUpdate;
+  if (PassFunction(b, kOwnLateUpdate) != baseLateUpdate) own |= kOwnLateUpdate;
+  if (PassFunction(b, kOwnFixedUpdate) != baseFixedUpdate) own |= kOwnFixedUpdate;
   return own;
 }
 #pragma GCC diagnostic pop
 #else
-// Without a way to tell, every behaviour takes part in every pass.
+// Without a way to tell, every behaviour takes part in every pass, through
+// its virtual callback.
+Runtime::Impl::PassRun Runtime::Impl::PassFunction(Behaviour&, uint8_t pass) {
+  switch (pass) {
+    case kOwnUpdate: return [](Behaviour* b) { b->Update(); };
+    case kOwnLateUpdate: return [](Behaviour* b) { b->LateUpdate(); };
+    default: return [](Behaviour* b) { b->FixedUpdate(); };
+  }
+}
+
 uint8_t Runtime::Impl::OwnPasses(Behaviour&) { return kOwnUpdate | kOwnLateUpdate | kOwnFixedUpdate; }
 #endif
 
@@ -213,6 +279,7 @@ void Runtime::Impl::DeliverEnable(Behaviour& b) {
   b.enableDelivered_ = true;
   MarkEnabled(b, true);
   ++enableCount;
+  if (b.started_) Enlist(b);
   Call("OnEnable", [&] { b.OnEnable(); });
 }
 
@@ -220,6 +287,9 @@ void Runtime::Impl::DeliverDisable(Behaviour& b) {
   if (!b.enableDelivered_) return;
   b.enableDelivered_ = false;
   MarkEnabled(b, false);
+  if (b.listed_ != 0)
+    for (PassList* list : {&updateList, &lateUpdateList, &fixedUpdateList})
+      if (b.listed_ & list->bit) ++list->stale;
   Call("OnDisable", [&] { b.OnDisable(); });
 }
 
@@ -301,6 +371,7 @@ void Runtime::Impl::ForgetBehaviour(Behaviour& b) {
     if (inv.owner == &b) inv.cancelled = true;
   StopRoutinesOf(b);
   MarkEnabled(b, false);
+  Delist(b);
   behaviours[b.behaviourIndex_] = nullptr;
 }
 
@@ -407,7 +478,7 @@ void Runtime::Impl::Compact() {
   CloseGaps(components, &Component::registryIndex_);
   CloseGaps(behaviours, &Behaviour::behaviourIndex_);
   const size_t words = (behaviours.size() + 63) / 64;
-  for (auto* bits : {&enabledBits, &updateBits, &lateUpdateBits, &fixedUpdateBits, &unstartedBits})
+  for (auto* bits : {&enabledBits, &unstartedBits})
     bits->assign(words, 0);
   for (size_t i = 0; i < behaviours.size(); ++i) MarkBehaviour(i);
   deadSlots = 0;

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/base/action_queue.h"
 #include "platform/base/log.h"
@@ -303,11 +304,7 @@ void Runtime::Impl::FixedSteps() {
     ++steps;
     t.fixedTime_ += step;
     t.inFixedStep_ = true;
-    const size_t count = behaviours.size();
-    ForEachEnabled(count, fixedUpdateBits, [this](size_t i) {
-      Behaviour* b = behaviours[i];
-      if (b && b->started_ && b->enableDelivered_) Call("FixedUpdate", [b] { b->FixedUpdate(); });
-    });
+    RunPass(fixedUpdateList, "FixedUpdate");
     RunHooks(FramePhase::FixedStep);
     // Fixed steps only run while scaled time moves, so both deltas are one step.
     rt.tweens_->Update(tween::UpdateKind::Fixed, t.fixedDeltaTime_, t.fixedDeltaTime_);
@@ -326,21 +323,56 @@ void Runtime::Impl::UpdatePass() {
         b->started_ = true;
         unstartedBits[i >> 6] &= ~(uint64_t{1} << (i & 63));
         Call("Start", [b] { b->Start(); });
+        if (b->enableDelivered_) Enlist(*b);
       }
     });
   }
-  ForEachEnabled(count, updateBits, [this](size_t i) {
-    Behaviour* b = behaviours[i];
-    if (b && b->started_ && b->enableDelivered_) Call("Update", [b] { b->Update(); });
-  });
+  RunPass(updateList, "Update");
 }
 
-void Runtime::Impl::LateUpdatePass() {
-  const size_t count = behaviours.size();
-  ForEachEnabled(count, lateUpdateBits, [this](size_t i) {
-    Behaviour* b = behaviours[i];
-    if (b && b->started_ && b->enableDelivered_) Call("LateUpdate", [b] { b->LateUpdate(); });
-  });
+void Runtime::Impl::LateUpdatePass() { RunPass(lateUpdateList, "LateUpdate"); }
+
+void Runtime::Impl::RunPass(PassList& list, const char* what) {
+  list.running = true;
+  // A member, not a local: a callback that makes an entry join or leave the
+  // list moves it along with the entries.
+  size_t& next = list.next;
+  next = 0;
+  for (;;) {
+    // One try around the whole run: after a throw the pass goes on with the
+    // next entry.
+    try {
+      // The list is read in place until a callback makes an entry join or
+      // leave; then it is read again from where the pass stands.
+      bool edited = true;
+      while (edited) {
+        const uint64_t edits = list.edits;
+        const PassEntry* entries = list.entries.data();
+        const size_t count = list.entries.size();
+        edited = false;
+        for (size_t i = next; i < count;) {
+          const PassEntry e = entries[i++];
+          if (!e.behaviour->enableDelivered_) continue;
+          next = i;
+          e.run(e.behaviour);
+          if (list.edits != edits) {
+            edited = true;
+            break;
+          }
+        }
+      }
+      break;
+    } catch (const std::exception& ex) {
+      detail::ReportCallbackError(what, ex.what());
+    } catch (...) {
+      detail::ReportCallbackError(what, "unknown exception");
+    }
+  }
+  list.running = false;
+  // A disabled entry costs a pass little; a sweep walks the whole list. Many
+  // behaviours are disabled and enabled again (pools) before their entry
+  // would be swept.
+  if (list.stale * 8 > list.entries.size()) Sweep(list);
 }
 
 void Runtime::Impl::KillTweensOf(const void* target) {
@@ -351,25 +383,44 @@ void Runtime::Impl::KillTweensOf(const void* target) {
 
 int Runtime::AddFrameHook(FramePhase phase, std::function<void()> hook) {
   int id = impl_->nextHookId++;
-  impl_->hooks.push_back({id, phase, std::move(hook)});
+  impl_->hooks[static_cast<size_t>(phase)].push_back(std::make_unique<Impl::Hook>(Impl::Hook{id, std::move(hook)}));
   return id;
 }
 
 void Runtime::RemoveFrameHook(int id) {
-  for (auto& h : impl_->hooks)
-    if (h.id == id) h.fn = nullptr;
+  for (size_t phase = 0; phase < std::size(impl_->hooks); ++phase) {
+    auto& list = impl_->hooks[phase];
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if ((*it)->id != id) continue;
+      if (impl_->hooksRunning[phase])
+        (*it)->removed = true;
+      else
+        list.erase(it);
+      return;
+    }
+  }
 }
 
 void Runtime::Impl::RunHooks(FramePhase phase) {
-  const size_t count = hooks.size();
+  auto& list = hooks[static_cast<size_t>(phase)];
+  bool& running = hooksRunning[static_cast<size_t>(phase)];
+  running = true;
+  // Hooks added from here on run from the next time.
+  const size_t count = list.size();
+  bool removed = false;
   for (size_t i = 0; i < count; ++i) {
-    if (hooks[i].phase != phase || !hooks[i].fn) continue;
-    // Copy: the hook may add hooks and reallocate the list.
-    std::function<void()> fn = hooks[i].fn;
-    Call("frame hook", fn);
+    Hook& hook = *list[i];
+    if (hook.removed) {
+      removed = true;
+      continue;
+    }
+    Call("frame hook", hook.fn);
+    removed |= hook.removed;
   }
-  if (frameDepth <= 1)
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const Hook& h) { return !h.fn; }), hooks.end());
+  running = false;
+  if (removed)
+    list.erase(std::remove_if(list.begin(), list.end(), [](const std::unique_ptr<Hook>& h) { return h->removed; }),
+               list.end());
 }
 
 // ---- Services

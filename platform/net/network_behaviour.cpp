@@ -1,5 +1,6 @@
 #include "platform/net/network_behaviour.h"
 
+#include <bit>
 #include <stdexcept>
 
 #include "platform/base/log.h"
@@ -117,12 +118,15 @@ void NetworkBehaviour::WriteFull(NetworkWriter& w) const {
 
 void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
   w.WriteVarUInt(dirtyMask_);
-  for (size_t i = 0; i < syncMembers_.size(); ++i)
-    if (dirtyMask_ & (uint64_t{1} << i)) syncMembers_[i]->WriteDelta(w);
+  // Only the set bits: a behaviour has many members and few change at once.
+  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+    syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->WriteDelta(w);
 }
 
 void NetworkBehaviour::ClearDirty() {
-  for (SyncMember* m : syncMembers_) m->ClearChanges();
+  // A member holds changes only after a write that travels, which set its bit.
+  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+    syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
   dirtyMask_ = 0;
 }
 

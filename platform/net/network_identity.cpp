@@ -18,8 +18,6 @@ uint32_t NetworkIdentity::AssetIdFromName(std::string_view name) {
   return h == 0 ? 1 : h;
 }
 
-bool NetworkIdentity::isServer() const { return server_ != nullptr; }
-
 void NetworkIdentity::CollectBehaviours() {
   behaviours_ = gameObject().GetComponents<NetworkBehaviour>();
   for (size_t i = 0; i < behaviours_.size(); ++i) {

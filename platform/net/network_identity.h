@@ -36,7 +36,7 @@ class NetworkIdentity final : public engine::Behaviour {
   static uint32_t AssetIdFromName(std::string_view name);
 
   // Spawned by the server of this Runtime.
-  bool isServer() const;
+  bool isServer() const { return server_ != nullptr; }
   // Shown by the client of this Runtime (on a host both hold).
   bool isClient() const { return client_ != nullptr; }
   // The player object of this Runtime's client.

@@ -37,11 +37,11 @@ class SyncVar final : public SyncMember {
   operator const T&() const { return value_; }
   const T* operator->() const { return &value_; }
 
+  // An equal write (the common one: servers copy every value each frame)
+  // costs the comparison; a change goes out of line.
   void Set(const T& value) {
     if (value_ == value) return;
-    T old = std::exchange(value_, value);
-    MarkDirty();
-    if (hook_ && HooksAtWrite()) hook_(old, value_);
+    Change(value);
   }
   SyncVar& operator=(const T& value) {
     Set(value);
@@ -67,6 +67,11 @@ class SyncVar final : public SyncMember {
   struct Staged {
     T value;
   };
+  [[gnu::noinline]] void Change(const T& value) {
+    T old = std::exchange(value_, value);
+    MarkDirty();
+    if (hook_ && HooksAtWrite()) hook_(old, value_);
+  }
   bool Stage(NetworkReader& r) {
     T v = r.Read<T>();
     if (!r.ok()) return false;

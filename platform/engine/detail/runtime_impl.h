@@ -30,15 +30,37 @@ struct Runtime::Impl {
   // the frame passes skip the many disabled (pooled) behaviours a word at a
   // time instead of visiting each one.
   std::vector<uint64_t> enabledBits;
-  // Bumped by every OnEnable, so a pass notices behaviours enabled while it runs.
+  // Bumped by every OnEnable, so the Start pass notices behaviours enabled
+  // while it runs.
   uint64_t enableCount = 0;
   // enableCount when the last Start pass began: only an OnEnable since then
   // can have left an enabled behaviour unstarted, so until one comes the
   // Start pass has nothing to do.
   uint64_t startPassEnables = ~uint64_t{0};
-  // Bit i is set when behaviours[i]'s class has its own Update (LateUpdate,
-  // FixedUpdate): a pass leaves out the others, whose call would do nothing.
-  std::vector<uint64_t> updateBits, lateUpdateBits, fixedUpdateBits;
+  // One frame pass (Update, LateUpdate, FixedUpdate): the started behaviours
+  // whose class has its own callback for it, in registration order, each
+  // with the function its class runs, so a pass walks a short dense list
+  // and calls straight through. A behaviour joins when it is started or,
+  // once started, enabled; a disabled one stays (the passes skip it) until
+  // enough are disabled that a pass sweeps them out; a forgotten one leaves
+  // at once, as its memory goes at frame end.
+  using PassRun = void (*)(Behaviour*);
+  struct PassEntry {
+    Behaviour* behaviour;
+    PassRun run;
+  };
+  struct PassList {
+    std::vector<PassEntry> entries;
+    // While the pass runs: the entry it calls next; those before it are done.
+    size_t next = 0;
+    // Bumped by every join and leave, so the running pass reads the list again.
+    uint64_t edits = 0;
+    bool running = false;
+    // Disables of listed behaviours since the last sweep.
+    size_t stale = 0;
+    uint8_t bit = 0;  // the pass's bit in Behaviour::ownPasses_ and listed_
+  };
+  PassList updateList{{}, 0, 0, false, 0, 1}, lateUpdateList{{}, 0, 0, false, 0, 2}, fixedUpdateList{{}, 0, 0, false, 0, 4};
   // Bit i is set until behaviours[i] has been started.
   std::vector<uint64_t> unstartedBits;
   size_t deadSlots = 0;
@@ -83,10 +105,14 @@ struct Runtime::Impl {
 
   struct Hook {
     int id;
-    FramePhase phase;
     std::function<void()> fn;
+    bool removed = false;
   };
-  std::vector<Hook> hooks;
+  // Per phase, in registration order. Each hook keeps its place in memory,
+  // so a running hook is called in place while others are added; one
+  // removed while its phase runs is only marked, and dropped once it is over.
+  std::vector<std::unique_ptr<Hook>> hooks[3];
+  bool hooksRunning[3] = {false, false, false};
   int nextHookId = 1;
 
   bool started = false;
@@ -114,6 +140,22 @@ struct Runtime::Impl {
   void MarkBehaviour(size_t i);
   // Which of Update, LateUpdate and FixedUpdate the behaviour's class has of its own.
   static uint8_t OwnPasses(Behaviour& b);
+  // What a pass runs for the behaviour: its class's callback for that pass.
+  static PassRun PassFunction(Behaviour& b, uint8_t pass);
+  // Puts a started, enabled behaviour in the pass lists of its own passes
+  // that do not hold it yet.
+  void Enlist(Behaviour& b);
+  void Insert(PassList& list, Behaviour& b);
+  // The first entry not before `index` in registration order.
+  static std::vector<PassEntry>::iterator PlaceOf(std::vector<PassEntry>& entries, size_t index);
+  // Takes a forgotten behaviour out of every pass list.
+  void Delist(Behaviour& b);
+  // Drops the entries of disabled behaviours.
+  void Sweep(PassList& list);
+  // Calls every entry whose behaviour is enabled when the pass reaches it,
+  // in list order; one that throws is reported and the pass goes on with
+  // the next.
+  void RunPass(PassList& list, const char* what);
   // Calls visit(i) for every behaviour index below count that is enabled when
   // the pass reaches it and has its bit in `only`, in index order, as a plain
   // scan of every index would.

@@ -268,6 +268,71 @@ TEST_F(LifecycleTest, ComponentLookUpFollowsHierarchyOrder) {
   EXPECT_EQ(rg1->GetComponentInParent<Transform>(), &g1->transform());
 }
 
+// A behaviour disabled and enabled again within a frame, or across frames, is
+// met once per pass, and one that throws, wherever it stands, leaves the rest
+// of the pass to run.
+TEST_F(LifecycleTest, EachPassMeetsABehaviourOnceThroughDisablesAndThrows) {
+  for (int thrower = 0; thrower < 4; ++thrower) {
+    SCOPED_TRACE(thrower);
+    Log got;
+    {
+      RuntimeOptions options = SteppedOptions();
+      options.fixedDeltaTime = 10;  // no fixed steps
+      Runtime rt(options);
+      Runtime::Scope bind(rt);
+      std::vector<Recorder*> r;
+      for (const char* id : {"A", "B", "C", "D"}) r.push_back(GameObject::Create(id)->AddComponent<Recorder>(got, id));
+      rt.Step(0.01f);
+      r[0]->onUpdate = [&] {
+        r[1]->SetEnabled(false);
+        r[1]->SetEnabled(true);
+        r[2]->SetEnabled(false);
+      };
+      r[static_cast<size_t>(thrower)]->onLateUpdate = [] { throw std::runtime_error("boom"); };
+      got.clear();
+      rt.Step(0.01f);
+      EXPECT_THAT(got, ElementsAre("A:Update", "B:OnDisable", "B:OnEnable", "C:OnDisable", "B:Update", "D:Update",
+                                   "A:LateUpdate", "B:LateUpdate", "D:LateUpdate"));
+      r[0]->onUpdate = nullptr;
+      got.clear();
+      r[2]->SetEnabled(true);
+      r[2]->SetEnabled(false);
+      r[2]->SetEnabled(true);
+      rt.Step(0.01f);
+      EXPECT_THAT(got, ElementsAre("C:OnEnable", "C:OnDisable", "C:OnEnable", "A:Update", "B:Update", "C:Update",
+                                   "D:Update", "A:LateUpdate", "B:LateUpdate", "C:LateUpdate", "D:LateUpdate"));
+      got.clear();
+    }
+  }
+}
+
+// A scene loaded from inside the update pass destroys behaviours the pass has
+// not reached; the pass goes on with those that stay, and the new scene's
+// behaviours start in the next frame.
+TEST_F(LifecycleTest, SceneLoadedDuringUpdateCutsTheDestroyedOutOfThePass) {
+  Recorder* kept = nullptr;
+  const int next = runtime.scenes().AddScene("next", [&](Runtime& rt) {
+    rt.CreateGameObject("n")->AddComponent<Recorder>(log, "N");
+  });
+  auto* a = GameObject::Create("a")->AddComponent<Recorder>(log, "A");
+  GameObject::Create("b")->AddComponent<Recorder>(log, "B");
+  GameObject* k = GameObject::Create("k");
+  kept = k->AddComponent<Recorder>(log, "K");
+  Object::DontDestroyOnLoad(k);
+  GameObject::Create("c")->AddComponent<Recorder>(log, "C");
+  runtime.Step(0.01f);
+  a->onUpdate = [&] { runtime.scenes().LoadScene(next); };
+  log.clear();
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("A:FixedUpdate", "B:FixedUpdate", "K:FixedUpdate", "C:FixedUpdate", "A:Update",
+                               "A:OnDisable", "A:OnDestroy", "B:OnDisable", "B:OnDestroy", "C:OnDisable",
+                               "C:OnDestroy", "N:Awake", "N:OnEnable", "K:Update", "K:LateUpdate"));
+  log.clear();
+  runtime.Step(0.01f);
+  EXPECT_THAT(log, ElementsAre("N:Start", "K:Update", "N:Update", "K:LateUpdate", "N:LateUpdate"));
+  EXPECT_TRUE(kept->isActiveAndEnabled());
+}
+
 TEST_F(LifecycleTest, ThrowingUpdateIsLoggedAndTheFrameGoesOn) {
   GameObject* go = GameObject::Create("a");
   auto* a = go->AddComponent<Recorder>(log, "A");

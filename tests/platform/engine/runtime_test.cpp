@@ -61,6 +61,33 @@ TEST_F(RuntimeTest, RemovedHooksStopRunning) {
   EXPECT_EQ(calls, 1);
 }
 
+// A hook may remove itself or others, add hooks, and throw while its phase
+// runs: a removed hook is not run again and lets go of what it holds, an
+// added one runs from the next frame.
+TEST_F(RuntimeTest, HooksChangedFromInsideTheirPhase) {
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  int self = 0, later = 0, other = 0;
+  self = runtime.AddFrameHook(FramePhase::LateFrame, [&, held] {
+    log.push_back("self");
+    runtime.RemoveFrameHook(self);
+    runtime.RemoveFrameHook(later);
+    runtime.RemoveFrameHook(other);
+    runtime.AddFrameHook(FramePhase::LateFrame, [&] { log.push_back("added"); });
+    throw std::runtime_error("boom");
+  });
+  later = runtime.AddFrameHook(FramePhase::LateFrame, [&] { log.push_back("later"); });
+  runtime.AddFrameHook(FramePhase::LateFrame, [&] { log.push_back("kept"); });
+  other = runtime.AddFrameHook(FramePhase::EarlyFrame, [&] { log.push_back("other"); });
+  held.reset();
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, ElementsAre("other", "self", "kept"));
+  EXPECT_TRUE(watch.expired());
+  log.clear();
+  runtime.Step(0.1f);
+  EXPECT_THAT(log, ElementsAre("kept", "added"));
+}
+
 TEST_F(RuntimeTest, DestroyKillsTweensTargetingTheObjectOrItsTransform) {
   GameObject* go = GameObject::Create("a");
   auto* r = go->AddComponent<Recorder>(log, "A");
