@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -204,6 +205,51 @@ TEST_F(NetworkTest, EqualWriteSendsNothing) {
   h.Step();
   // One state update to each of the two clients.
   EXPECT_EQ(h.serverTransport().stats().totalMessages(), before.totalMessages() + 2);
+}
+
+// A state message carries the header (message id, net id, behaviour mask,
+// member mask) and then only the members changed since the last one, in
+// member order; a list's changes go once.
+TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
+  ASSERT_TRUE(h.ConnectAll());
+  Board* board = SpawnBoard();
+  h.StepFor(0.2);
+  constexpr int64_t kHeader = 2 + 1 + 1 + 1;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int64_t bytes;  // of one message
+  };
+  const Case cases[] = {
+      {"a variable", [&] { board->mana = 7; }, kHeader + 4},
+      {"two adds and a reference",
+       [&] {
+         board->units.Add(Unit{1, 1});
+         board->units.Add(Unit{3, 1});
+         board->partner = NetworkObjectRef(board->netIdentity());
+       },
+       kHeader + (1 + 2 * (1 + 3)) + 1},
+      {"a set after the adds went", [&] { EXPECT_TRUE(board->units.Set(0, Unit{2, 1})); }, kHeader + 1 + (1 + 1 + 3)},
+      {"the first and second members",
+       [&] {
+         board->mana = 8;
+         EXPECT_TRUE(board->units.RemoveAt(1));
+       },
+       kHeader + 4 + 1 + (1 + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = h.serverTransport().stats();
+    h.OnServer(c.change);
+    h.Step();
+    const auto after = h.serverTransport().stats();
+    EXPECT_EQ(after.totalMessages() - before.totalMessages(), 2);  // one to each client
+    EXPECT_EQ(after.totalBytes() - before.totalBytes(), 2 * c.bytes);
+  }
+  Board* copy = ClientBoard(h, 1, board->netId());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(h.OnClient(1, [&] { return copy->mana.Get(); }), 8);
+  EXPECT_EQ(h.OnClient(1, [&] { return copy->units.size(); }), 1u);
 }
 
 TEST_F(NetworkTest, LateJoinerGetsTheFullState) {
