@@ -178,7 +178,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
   slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
                     collider.isTrigger_, false});
   if (collider.isTrigger_) ++triggerSlots_;
-  membershipChanged_ = liveChanged_ = true;
+  membershipChanged_ = liveChanged_ = bodiesChanged_ = true;
   collider.MarkChanged();
 }
 
@@ -192,7 +192,7 @@ void PhysicsWorld::Disabled(Collider& collider) {
     slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
     for (size_t j = i; j < slots_.size(); ++j) slots_[j].collider->slot_ = static_cast<int>(j);
     collider.slot_ = -1;
-    membershipChanged_ = liveChanged_ = true;
+    membershipChanged_ = liveChanged_ = bodiesChanged_ = true;
   }
   for (const Pair& p : pairs_)
     if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
@@ -204,7 +204,7 @@ void PhysicsWorld::TriggerChanged(Collider& collider) {
   if (slot.trigger) --triggerSlots_;
   slot.trigger = collider.isTrigger_;
   if (slot.trigger) ++triggerSlots_;
-  membershipChanged_ = true;
+  membershipChanged_ = bodiesChanged_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -309,6 +309,20 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
 
 void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
+  if (inStep_ && self.sweptIn_ == liveNumber_) {
+    // Most objects have no listener (the enemies crowding each other): they
+    // are told of nothing, and what the lookup below would note for the step
+    // is noted at once. An object that is gone or on its way out would hear
+    // nothing either.
+    if (self.listenersStep_ == stepNumber_) {
+      if (self.listenerCount_ == 0) return;
+    } else if (self.listeners_.empty() && self.listenersVersion_ == go.componentsVersion()) {
+      self.firstListener_ = static_cast<int>(listeners_.size());
+      self.listenerCount_ = 0;
+      self.listenersStep_ = stepNumber_;
+      return;
+    }
+  }
   if (!go.alive() || go.destroyPending()) return;
   if (!inStep_ || self.sweptIn_ != liveNumber_) {
     // Not live when this step began (or no step is running).
@@ -340,7 +354,7 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   Notify(*pair.b, *pair.a, kind);
 }
 
-void PhysicsWorld::TakeShape(Slot& slot) {
+[[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   if (slot.isSphere) {
     const Sphere& s = static_cast<SphereCollider*>(c)->WorldSphere();
@@ -353,6 +367,7 @@ void PhysicsWorld::TakeShape(Slot& slot) {
   }
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
+  if (!slot.trigger) bodiesChanged_ = true;
   const bool nan = std::isnan(slot.minX);
   if (nan != slot.nanBound) {
     slot.nanBound = nan;
@@ -404,6 +419,160 @@ bool PhysicsWorld::SortSlots() {
   return true;
 }
 
+namespace {
+// Whether two shapes overlap, the first one the earlier in sweep order (the
+// order the shape tests take their arguments in); a pair found goes into
+// found in registration order. The bounding spheres are tested first: the z
+// term alone (cheap, and shapes that meet along x often lie apart in z; the
+// sum of the squares is no less than it, so this turns away only what the
+// whole test would), then the whole distance.
+template <class S, class P>
+[[gnu::always_inline]] inline void TestPair(const S& t, const S& o, std::vector<P>& found) {
+  float reach = t.reach + o.reach;
+  const float dz = t.centre.z - o.centre.z;
+  if (dz * dz > reach * reach) return;
+  if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
+  if (o.object == t.object) return;
+  const auto* ts = static_cast<const Sphere*>(t.shape);
+  const auto* tb = static_cast<const Box*>(t.shape);
+  const auto* os = static_cast<const Sphere*>(o.shape);
+  const auto* ob = static_cast<const Box*>(o.shape);
+  bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
+                        : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
+  if (!hit) return;
+  if (o.sequence < t.sequence)
+    found.push_back({o.collider, t.collider, o.sequence, t.sequence});
+  else
+    found.push_back({t.collider, o.collider, t.sequence, o.sequence});
+}
+
+constexpr uint32_t kMaxBands = 64;
+}  // namespace
+
+// Sweep along x: a pair is tested when the later of the two in sweep order
+// starts along x no further than the earlier one ends, which for bounds
+// with min <= max is the same as the two ranges meeting. Each pair is met
+// once; the pairs are sorted afterwards, so the result does not depend on
+// the sweep order. A collider that is no trigger looks only at the triggers
+// after it: two such colliders never make a pair.
+void PhysicsWorld::SweepAlongX(bool bodies) {
+  // Plain pointers and counts: found_ grows inside the loops, and the
+  // compiler would otherwise reread these lists' bounds on every turn.
+  const Slot* entries = slots_.data();
+  const size_t entryCount = slots_.size();
+  const uint32_t* triggerAt = sweepTriggers_.data();
+  const size_t triggerCount = sweepTriggers_.size();
+  if (!bodies) {
+    for (size_t k = 0; k < triggerCount; ++k) {
+      const Slot& t = entries[triggerAt[k]];
+      for (size_t m = k + 1; m < triggerCount; ++m) {
+        const Slot& o = entries[triggerAt[m]];
+        if (o.minX > t.maxX) break;
+        TestPair(t, o, found_);
+      }
+    }
+    return;
+  }
+  for (size_t si = 0; si < entryCount; ++si) {
+    const Slot& t = entries[si];
+    if (t.trigger) {
+      for (size_t sj = si + 1; sj < entryCount; ++sj) {
+        const Slot& o = entries[sj];
+        if (o.minX > t.maxX) break;
+        TestPair(t, o, found_);
+      }
+    } else {
+      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
+        const Slot& o = entries[triggerAt[k]];
+        if (o.minX > t.maxX) break;
+        TestPair(t, o, found_);
+      }
+    }
+  }
+}
+
+// Bands of equal height along z, the widest body across (and enough of them
+// to cover the bodies' centres in at most kMaxBands); each body sits in the
+// band of its centre. A pair passes the z term of the test only when the
+// centres lie within the sum of the reaches (give or take a rounding), so a
+// trigger looks at the bands from its centre less its reach and the largest
+// body reach, and a margin far wider than any rounding, to its centre plus
+// them. The band of a z is worked out by the same operations for bodies and
+// triggers, and each is monotone, so a body whose centre lies in that range
+// of z lies in those bands.
+uint32_t PhysicsWorld::BandOf(float z) const {
+  const float f = (z - bandZ0_) * bandScale_;
+  return f > 0 ? std::min(lastBand_, static_cast<uint32_t>(std::min(f, static_cast<float>(kMaxBands)))) : 0;
+}
+
+void PhysicsWorld::BuildBands() {
+  bodiesChanged_ = false;
+  bodies_.clear();
+  float zLow = std::numeric_limits<float>::infinity();
+  float zHigh = -zLow;
+  float reach = 0;
+  bool finite = true;
+  for (const Slot& e : slots_) {
+    if (e.trigger) continue;
+    bodies_.push_back(e);
+    finite = finite && std::isfinite(e.centre.z) && std::isfinite(e.reach);
+    zLow = std::min(zLow, e.centre.z);
+    zHigh = std::max(zHigh, e.centre.z);
+    reach = std::max(reach, e.reach);
+  }
+  bodyReach_ = reach;
+  // One band for all when a centre or a reach is not finite.
+  lastBand_ = 0;
+  bandZ0_ = 0;
+  bandScale_ = 0;
+  if (!bodies_.empty() && finite) {
+    const float range = zHigh - zLow;
+    const float height = std::max({2 * reach, range / (kMaxBands - 1), std::numeric_limits<float>::min()});
+    if (std::isfinite(range) && std::isfinite(height)) {
+      lastBand_ = std::min<uint32_t>(kMaxBands - 1, static_cast<uint32_t>(range / height));
+      bandZ0_ = zLow;
+      bandScale_ = 1 / height;
+    }
+  }
+  // A counting sort keeps the sweep order within each band.
+  const size_t n = bodies_.size();
+  bandOf_.resize(n);
+  bandStart_.assign(lastBand_ + 2, 0);
+  for (size_t i = 0; i < n; ++i) ++bandStart_[(bandOf_[i] = BandOf(bodies_[i].centre.z)) + 1];
+  for (uint32_t b = 0; b <= lastBand_; ++b) bandStart_[b + 1] += bandStart_[b];
+  bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+  sweepBodies_.resize(n);
+  for (size_t i = 0; i < n; ++i) sweepBodies_[bandFill_[bandOf_[i]]++] = bodies_[i];
+  bodies_.swap(sweepBodies_);
+}
+
+void PhysicsWorld::SweepBands() {
+  if (bodiesChanged_) BuildBands();
+  if (bodies_.empty()) return;
+  const Slot* entries = slots_.data();
+  const Slot* bodies = bodies_.data();
+  const uint32_t* start = bandStart_.data();
+  for (uint32_t at : sweepTriggers_) {
+    const Slot& t = entries[at];
+    const float reach = t.reach + bodyReach_;
+    uint32_t low = 0;
+    uint32_t high = lastBand_;
+    if (std::isfinite(t.centre.z) && std::isfinite(reach)) {
+      const float margin = (std::fabs(t.centre.z) + reach) * 1e-5f;
+      low = BandOf(t.centre.z - reach - margin);
+      high = BandOf(t.centre.z + reach + margin);
+    }
+    for (uint32_t i = start[low], end = start[high + 1]; i < end; ++i) {
+      const Slot& o = bodies[i];
+      if (o.maxX < t.minX || o.minX > t.maxX) continue;
+      if (SweepBefore(o, t))
+        TestPair(o, t, found_);
+      else
+        TestPair(t, o, found_);
+    }
+  }
+}
+
 void PhysicsWorld::Sweep() {
   // Only the colliders that said they changed are read again.
   for (Collider* c : std::span(changed_.data(), changedCount_)) {
@@ -430,55 +599,11 @@ void PhysicsWorld::Sweep() {
   }
   found_.clear();
   if (triggerSlots_ == 0) return;
-
-  // Sweep along x: only shapes whose bounding spheres overlap on x are
-  // tested, so a crowd of enemies costs far less than every pair. Each pair
-  // is met once; the pairs are sorted below, so the result does not depend
-  // on the sweep order. A collider that is no trigger looks only at the
-  // triggers after it: two such colliders never make a pair, and the unit
-  // bodies are most of the world.
-  auto test = [this](const Slot& t, const Slot& o) {
-    float reach = t.reach + o.reach;
-    // The z term alone first (cheap, and shapes that meet along x often lie
-    // apart in z): the sum of the squares is no less than it, so this turns
-    // away only what the whole test would.
-    const float dz = t.centre.z - o.centre.z;
-    if (dz * dz > reach * reach) return;
-    if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
-    if (o.object == t.object) return;
-    const auto* ts = static_cast<const Sphere*>(t.shape);
-    const auto* tb = static_cast<const Box*>(t.shape);
-    const auto* os = static_cast<const Sphere*>(o.shape);
-    const auto* ob = static_cast<const Box*>(o.shape);
-    bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
-                          : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
-    if (!hit) return;
-    if (o.sequence < t.sequence)
-      found_.push_back({o.collider, t.collider, o.sequence, t.sequence});
-    else
-      found_.push_back({t.collider, o.collider, t.sequence, o.sequence});
-  };
-  // Plain pointers and counts: found_ grows inside the loops, and the
-  // compiler would otherwise reread these lists' bounds on every turn.
-  const Slot* entries = slots_.data();
-  const size_t entryCount = slots_.size();
-  const uint32_t* triggerAt = sweepTriggers_.data();
-  const size_t triggerCount = sweepTriggers_.size();
-  for (size_t si = 0; si < entryCount; ++si) {
-    const Slot& t = entries[si];
-    if (t.trigger) {
-      for (size_t sj = si + 1; sj < entryCount; ++sj) {
-        const Slot& o = entries[sj];
-        if (o.minX > t.maxX) break;
-        test(t, o);
-      }
-    } else {
-      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
-        const Slot& o = entries[triggerAt[k]];
-        if (o.minX > t.maxX) break;
-        test(t, o);
-      }
-    }
+  if (nanSlots_ > 0) {
+    SweepAlongX(true);
+  } else {
+    SweepAlongX(false);
+    SweepBands();
   }
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).

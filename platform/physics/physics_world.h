@@ -116,6 +116,14 @@ class PhysicsWorld {
   // Takes the shapes of the changed colliders again, puts the slots back in
   // order and finds the overlapping pairs into found_.
   void Sweep();
+  // The pairs of a trigger with a trigger after it along x (every pair, when
+  // bodies is set: the sweep as it goes with a NaN bound).
+  void SweepAlongX(bool bodies);
+  // The pairs of each trigger with the colliders that are none, through the
+  // bands below.
+  void SweepBands();
+  void BuildBands();
+  uint32_t BandOf(float z) const;
   // Whether any slot moved.
   bool SortSlots();
   void TakeShape(Slot& slot);
@@ -154,6 +162,21 @@ class PhysicsWorld {
   // Reused between steps so a step does not allocate once warm.
   std::vector<uint32_t> sweepTriggers_;  // positions in slots_ of the triggers
   std::vector<Pair> found_;
+  // The slots of the colliders that are no trigger (mostly bodies that never
+  // move), copied into bands along z by the centres and in sweep order within
+  // each band: a trigger looks only at the bands within its reach and the
+  // body reach of its centre, so bodies far off in z are never compared.
+  // Built again only when one of them changed or the set did.
+  std::vector<Slot> bodies_;
+  std::vector<uint32_t> bandStart_;  // bandStart_[b]..bandStart_[b + 1] in bodies_
+  std::vector<uint32_t> bandOf_;     // scratch for building: each body's band,
+  std::vector<uint32_t> bandFill_;   // where each band fills next,
+  std::vector<Slot> sweepBodies_;    // and the bodies in band order
+  uint32_t lastBand_ = 0;
+  float bandZ0_ = 0;     // where band 0 starts,
+  float bandScale_ = 0;  // and 1 / the height of one
+  float bodyReach_ = 0;  // the largest reach among bodies_
+  bool bodiesChanged_ = true;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
