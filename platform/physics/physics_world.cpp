@@ -189,8 +189,13 @@ void PhysicsWorld::Disabled(Collider& collider) {
     const size_t i = static_cast<size_t>(collider.slot_);
     if (slots_[i].trigger) --triggerSlots_;
     if (slots_[i].nanBound) --nanSlots_;
-    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (size_t j = i; j < slots_.size(); ++j) slots_[j].collider->slot_ = static_cast<int>(j);
+    // The slots' order means nothing outside a step: the last one takes
+    // this one's place.
+    if (i + 1 != slots_.size()) {
+      slots_[i] = slots_.back();
+      slots_[i].collider->slot_ = static_cast<int>(i);
+    }
+    slots_.pop_back();
     collider.slot_ = -1;
     membershipChanged_ = liveChanged_ = bodiesChanged_ = true;
   }
@@ -375,50 +380,6 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   }
 }
 
-bool PhysicsWorld::SortSlots() {
-  if (nanSlots_ > 0) {
-    // No total order: sorted from the registration order, as a full sort of
-    // the live list always was.
-    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
-    std::sort(slots_.begin(), slots_.end(), SweepBefore);
-    changedCount_ = 0;
-    unsorted_ = true;
-    return true;
-  }
-  // The list was in order at the last sweep and only the changed slots (the
-  // newly enabled ones among them) have new bounds: while each is in order
-  // with its neighbours, every neighbouring pair is, and so the list.
-  Slot* e = slots_.data();
-  const size_t n = slots_.size();
-  bool ordered = !unsorted_;
-  unsorted_ = false;
-  for (Collider* c : std::span(changed_.data(), changedCount_)) {
-    if (!ordered) break;
-    if (c->slot_ < 0) continue;
-    const size_t i = static_cast<size_t>(c->slot_);
-    if ((i > 0 && SweepBefore(e[i], e[i - 1])) || (i + 1 < n && SweepBefore(e[i + 1], e[i]))) {
-      ordered = false;
-      break;
-    }
-  }
-  changedCount_ = 0;
-  if (ordered) return false;
-  // Colliders move little between steps, so the order is nearly right and an
-  // insertion sort mends it in about one pass. The order being total, the
-  // result is the list a full sort gives.
-  for (size_t i = 1; i < n; ++i) {
-    if (!SweepBefore(e[i], e[i - 1])) continue;
-    const Slot moving = e[i];
-    size_t j = i;
-    do {
-      e[j] = e[j - 1];
-      --j;
-    } while (j > 0 && SweepBefore(moving, e[j - 1]));
-    e[j] = moving;
-  }
-  return true;
-}
-
 namespace {
 // Whether two shapes overlap, the first one the earlier in sweep order (the
 // order the shape tests take their arguments in); a pair found goes into
@@ -449,30 +410,26 @@ template <class S, class P>
 constexpr uint32_t kMaxBands = 64;
 }  // namespace
 
-// Sweep along x: a pair is tested when the later of the two in sweep order
-// starts along x no further than the earlier one ends, which for bounds
-// with min <= max is the same as the two ranges meeting. Each pair is met
-// once; the pairs are sorted afterwards, so the result does not depend on
-// the sweep order. A collider that is no trigger looks only at the triggers
-// after it: two such colliders never make a pair.
-void PhysicsWorld::SweepAlongX(bool bodies) {
+// With a NaN bound there is no total order: the slots are sorted from the
+// registration order, as a full sort of the live list always was, and swept
+// along x, every collider looking at those after it that start along x no
+// further than it ends (a collider that is no trigger only at the triggers:
+// two such colliders never make a pair).
+void PhysicsWorld::SweepWithNaN() {
+  std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
+  std::sort(slots_.begin(), slots_.end(), SweepBefore);
+  nanTriggers_.clear();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].collider->slot_ = static_cast<int>(i);
+    slots_[i].triggersBefore = static_cast<uint32_t>(nanTriggers_.size());
+    if (slots_[i].trigger) nanTriggers_.push_back(static_cast<uint32_t>(i));
+  }
   // Plain pointers and counts: found_ grows inside the loops, and the
   // compiler would otherwise reread these lists' bounds on every turn.
   const Slot* entries = slots_.data();
   const size_t entryCount = slots_.size();
-  const uint32_t* triggerAt = sweepTriggers_.data();
-  const size_t triggerCount = sweepTriggers_.size();
-  if (!bodies) {
-    for (size_t k = 0; k < triggerCount; ++k) {
-      const Slot& t = entries[triggerAt[k]];
-      for (size_t m = k + 1; m < triggerCount; ++m) {
-        const Slot& o = entries[triggerAt[m]];
-        if (o.minX > t.maxX) break;
-        TestPair(t, o, found_);
-      }
-    }
-    return;
-  }
+  const uint32_t* triggerAt = nanTriggers_.data();
+  const size_t triggerCount = nanTriggers_.size();
   for (size_t si = 0; si < entryCount; ++si) {
     const Slot& t = entries[si];
     if (t.trigger) {
@@ -487,6 +444,36 @@ void PhysicsWorld::SweepAlongX(bool bodies) {
         if (o.minX > t.maxX) break;
         TestPair(t, o, found_);
       }
+    }
+  }
+}
+
+// The triggers in sweep order (see SweepBefore), kept from the last sweep:
+// they move little between steps, so an insertion sort mends the order in
+// about one pass; the order being total, the result is the one a full sort
+// gives. Then each trigger meets those after it that start along x no
+// further than it ends, which (a bound's low end being no more than its
+// high end) is each pair whose ranges along x meet, once.
+void PhysicsWorld::SweepTriggers() {
+  const Slot* e = slots_.data();
+  uint32_t* order = triggerOrder_.data();
+  const size_t n = triggerOrder_.size();
+  for (size_t i = 1; i < n; ++i) {
+    if (!SweepBefore(e[order[i]], e[order[i - 1]])) continue;
+    const uint32_t moving = order[i];
+    size_t j = i;
+    do {
+      order[j] = order[j - 1];
+      --j;
+    } while (j > 0 && SweepBefore(e[moving], e[order[j - 1]]));
+    order[j] = moving;
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const Slot& t = e[order[k]];
+    for (size_t m = k + 1; m < n; ++m) {
+      const Slot& o = e[order[m]];
+      if (o.minX > t.maxX) break;
+      TestPair(t, o, found_);
     }
   }
 }
@@ -521,6 +508,8 @@ void PhysicsWorld::BuildBands() {
     reach = std::max(reach, e.reach);
   }
   bodyReach_ = reach;
+  bodyLowZ_ = zLow;
+  bodyHighZ_ = zHigh;
   // One band for all when a centre or a reach is not finite.
   lastBand_ = 0;
   bandZ0_ = 0;
@@ -534,7 +523,8 @@ void PhysicsWorld::BuildBands() {
       bandScale_ = 1 / height;
     }
   }
-  // A counting sort keeps the sweep order within each band.
+  // Grouped by band with a counting sort; the order within a band does not
+  // matter (a trigger looks at every body of its bands).
   const size_t n = bodies_.size();
   bandOf_.resize(n);
   bandStart_.assign(lastBand_ + 2, 0);
@@ -552,15 +542,19 @@ void PhysicsWorld::SweepBands() {
   const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  for (uint32_t at : sweepTriggers_) {
+  for (uint32_t at : triggerOrder_) {
     const Slot& t = entries[at];
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
     uint32_t high = lastBand_;
     if (std::isfinite(t.centre.z) && std::isfinite(reach)) {
       const float margin = (std::fabs(t.centre.z) + reach) * 1e-5f;
-      low = BandOf(t.centre.z - reach - margin);
-      high = BandOf(t.centre.z + reach + margin);
+      const float from = t.centre.z - reach - margin;
+      const float to = t.centre.z + reach + margin;
+      // Wholly past the bodies' centres (the path beside a board): none.
+      if (to < bodyLowZ_ || from > bodyHighZ_) continue;
+      low = BandOf(from);
+      high = BandOf(to);
     }
     for (uint32_t i = start[low], end = start[high + 1]; i < end; ++i) {
       const Slot& o = bodies[i];
@@ -579,32 +573,27 @@ void PhysicsWorld::Sweep() {
     c->changed_ = false;
     if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
   }
-  const bool moved = SortSlots();
-  if (moved || membershipChanged_) {
-    // The slots' places, the triggers' positions and, when the set changed,
-    // the mark of the colliders live in this step.
-    if (liveChanged_) ++liveNumber_;
-    sweepTriggers_.resize(triggerSlots_);
-    Slot* e = slots_.data();
-    uint32_t* triggerAt = sweepTriggers_.data();
-    uint32_t k = 0;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-      Collider* c = e[i].collider;
-      if (moved) c->slot_ = static_cast<int>(i);
-      if (liveChanged_) c->sweptIn_ = liveNumber_;
-      e[i].triggersBefore = k;
-      if (e[i].trigger) triggerAt[k++] = static_cast<uint32_t>(i);
-    }
-    membershipChanged_ = liveChanged_ = false;
+  changedCount_ = 0;
+  if (liveChanged_) {
+    // The mark of the colliders live in this step.
+    ++liveNumber_;
+    for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
   }
   found_.clear();
-  if (triggerSlots_ == 0) return;
   if (nanSlots_ > 0) {
-    SweepAlongX(true);
+    SweepWithNaN();
+    triggersStale_ = true;
   } else {
-    SweepAlongX(false);
+    if (membershipChanged_ || triggersStale_) {
+      triggerOrder_.clear();
+      for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].trigger) triggerOrder_.push_back(static_cast<uint32_t>(i));
+      triggersStale_ = false;
+    }
+    SweepTriggers();
     SweepBands();
   }
+  membershipChanged_ = liveChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
   if (found_.size() > 32) {
