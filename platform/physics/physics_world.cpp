@@ -99,9 +99,14 @@ const Sphere& SphereCollider::WorldSphere() const {
 [[gnu::noinline]] const Sphere& SphereCollider::RecomputeWorldSphere() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
-  Vector3 s = t.lossyScale();
+  // A root object (most moving colliders) is its own world placement: the
+  // same operations as lossyScale and TransformPoint, without the calls.
+  const bool root = t.parent() == nullptr;
+  Vector3 s = root ? t.localScale() : t.lossyScale();
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  world_ = {t.TransformPoint(centre_), std::fabs(radius_) * k};
+  const Vector3 centre =
+      root ? t.localPosition() + t.localRotation() * Vector3::Scale(s, centre_) : t.TransformPoint(centre_);
+  world_ = {centre, std::fabs(radius_) * k};
   worldVersion_ = version;
   worldCentre_ = centre_;
   worldRadius_ = radius_;
