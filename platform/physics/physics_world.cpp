@@ -183,7 +183,8 @@ void PhysicsWorld::Enabled(Collider& collider) {
   slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
                     collider.isTrigger_, false});
   if (collider.isTrigger_) ++triggerSlots_;
-  membershipChanged_ = liveChanged_ = bodiesChanged_ = true;
+  membershipChanged_ = liveChanged_ = true;
+  if (!collider.isTrigger_) bodiesChanged_ = true;
   collider.MarkChanged();
 }
 
@@ -192,6 +193,7 @@ void PhysicsWorld::Disabled(Collider& collider) {
   if (at != enabled_.end() && *at == &collider) enabled_.erase(at);
   if (collider.slot_ >= 0) {
     const size_t i = static_cast<size_t>(collider.slot_);
+    if (!slots_[i].trigger) bodiesChanged_ = true;
     if (slots_[i].trigger) --triggerSlots_;
     if (slots_[i].nanBound) --nanSlots_;
     // The slots' order means nothing outside a step: the last one takes
@@ -202,7 +204,7 @@ void PhysicsWorld::Disabled(Collider& collider) {
     }
     slots_.pop_back();
     collider.slot_ = -1;
-    membershipChanged_ = liveChanged_ = bodiesChanged_ = true;
+    membershipChanged_ = liveChanged_ = true;
   }
   for (const Pair& p : pairs_)
     if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
@@ -317,7 +319,7 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
   return c.listeners_;
 }
 
-void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
+bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
   if (inStep_ && self.sweptIn_ == liveNumber_) {
     // Most objects have no listener (the enemies crowding each other): they
@@ -325,21 +327,21 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
     // is noted at once. An object that is gone or on its way out would hear
     // nothing either.
     if (self.listenersStep_ == stepNumber_) {
-      if (self.listenerCount_ == 0) return;
+      if (self.listenerCount_ == 0) return false;
     } else if (self.listeners_.empty() && self.listenersVersion_ == go.componentsVersion()) {
       self.firstListener_ = static_cast<int>(listeners_.size());
       self.listenerCount_ = 0;
       self.listenersStep_ = stepNumber_;
-      return;
+      return false;
     }
   }
-  if (!go.alive() || go.destroyPending()) return;
+  if (!go.alive() || go.destroyPending()) return false;
   if (!inStep_ || self.sweptIn_ != liveNumber_) {
     // Not live when this step began (or no step is running).
     // Copied: a listener may change the object's components.
     const auto found = ListenersOf(self);
     for (auto [l, b] : found) Call(*l, b, other, kind);
-    return;
+    return !found.empty();
   }
   // Within a step the listener list of an object is looked up once: nothing
   // is freed before the step ends, and a listener added meanwhile hears from
@@ -355,12 +357,14 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
     auto [l, b] = listeners_[static_cast<size_t>(self.firstListener_ + i)];
     Call(*l, b, other, kind);
   }
+  return self.listenerCount_ > 0;
 }
 
 void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
-  Notify(*pair.a, *pair.b, kind);
-  if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
+  // Only a listener can have changed either side meanwhile.
+  const bool heard = Notify(*pair.a, *pair.b, kind);
+  if (requireLive && heard && !(pair.a->IsLive() && pair.b->IsLive())) return;
   Notify(*pair.b, *pair.a, kind);
 }
 

@@ -106,7 +106,8 @@ class PhysicsWorld {
   void TriggerChanged(Collider& collider);
   void GrowChanged(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
-  void Notify(Collider& self, Collider& other, EventKind kind);
+  // Whether a listener was called.
+  bool Notify(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
