@@ -417,6 +417,13 @@ template <class S, class P>
 }
 
 constexpr uint32_t kMaxBands = 64;
+
+// How far past the sum of two reaches two centres may lie along z and still
+// pass the z term of TestPair: that term compares squares, so a rounding, or
+// a square too small for a float, lets a little more through than the sum.
+// This is far more than that, for a centre at z and a sum of reaches no
+// more than reach.
+inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) * 1e-4f + 1e-17f; }
 }  // namespace
 
 // With a NaN bound there is no total order: the slots are sorted from the
@@ -491,9 +498,9 @@ void PhysicsWorld::SweepTriggers() {
 // to cover the bodies' centres in at most kMaxBands); each body sits in the
 // band of its centre. A pair passes the z term of the test only when the
 // centres lie within the sum of the reaches (give or take a rounding), so a
-// trigger looks at the bands from its centre less its reach and the largest
-// body reach, and a margin far wider than any rounding, to its centre plus
-// them. The band of a z is worked out by the same operations for bodies and
+// trigger looks at the bands from its centre less its reach, the largest
+// body reach and a margin (see ReachMargin), to its centre plus them. The
+// band of a z is worked out by the same operations for bodies and
 // triggers, and each is monotone, so a body whose centre lies in that range
 // of z lies in those bands.
 uint32_t PhysicsWorld::BandOf(float z) const {
@@ -557,7 +564,7 @@ void PhysicsWorld::SweepBands() {
     uint32_t low = 0;
     uint32_t high = lastBand_;
     if (std::isfinite(t.centre.z) && std::isfinite(reach)) {
-      const float margin = (std::fabs(t.centre.z) + reach) * 1e-5f;
+      const float margin = ReachMargin(t.centre.z, reach);
       const float from = t.centre.z - reach - margin;
       const float to = t.centre.z + reach + margin;
       // Wholly past the bodies' centres (the path beside a board): none.
