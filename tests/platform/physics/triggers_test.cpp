@@ -257,8 +257,9 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
 
 // Triggers wandering over two rows of bodies far apart in z (as on the two
 // boards), some bodies moved from one row to the other or far off, one
-// collider turned from trigger to body and back, and a listener added to a
-// quiet object midway: every step hears exactly the overlapping pairs with
+// collider turned from trigger to body and back, a trigger and a body a
+// while at a place that is no number, and a listener added to a quiet
+// object midway: every step hears exactly the overlapping pairs with
 // a trigger among them that a test of every pair finds, entering when they
 // newly overlap.
 TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
@@ -292,6 +293,10 @@ TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
   std::vector<std::pair<std::string, std::string>> was;
   for (int step = 1; step <= 160; ++step) {
     for (int i = 0; i < 8; ++i) things[20 + static_cast<size_t>(i)].go->transform().SetPosition(place(i, step));
+    // A while with a bound that is no number: it meets nothing, the rest go on.
+    if (step >= 130 && step < 140) things[24].go->transform().SetPosition({NAN, 0, 0});
+    if (step >= 135 && step < 145) things[5].go->transform().SetPosition({0, 0, NAN});
+    if (step == 145) things[5].go->transform().SetPosition({0, 0, -7});
     if (step == 40) things[3].go->transform().SetPosition({6, 0, 15});   // to the other row
     if (step == 60) things[12].go->transform().SetPosition({6, 0, 400});  // far off
     if (step == 80) things[12].go->transform().SetPosition({6, 0, 5});    // between the rows
