@@ -99,9 +99,14 @@ const Sphere& SphereCollider::WorldSphere() const {
 [[gnu::noinline]] const Sphere& SphereCollider::RecomputeWorldSphere() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
-  Vector3 s = t.lossyScale();
+  // A root object (most moving colliders) is its own world placement: the
+  // same operations as lossyScale and TransformPoint, without the calls.
+  const bool root = t.parent() == nullptr;
+  Vector3 s = root ? t.localScale() : t.lossyScale();
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  world_ = {t.TransformPoint(centre_), std::fabs(radius_) * k};
+  const Vector3 centre =
+      root ? t.localPosition() + t.localRotation() * Vector3::Scale(s, centre_) : t.TransformPoint(centre_);
+  world_ = {centre, std::fabs(radius_) * k};
   worldVersion_ = version;
   worldCentre_ = centre_;
   worldRadius_ = radius_;
@@ -179,6 +184,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
                     collider.isTrigger_, false});
   if (collider.isTrigger_) ++triggerSlots_;
   membershipChanged_ = liveChanged_ = true;
+  if (!collider.isTrigger_) bodiesChanged_ = true;
   collider.MarkChanged();
 }
 
@@ -187,10 +193,16 @@ void PhysicsWorld::Disabled(Collider& collider) {
   if (at != enabled_.end() && *at == &collider) enabled_.erase(at);
   if (collider.slot_ >= 0) {
     const size_t i = static_cast<size_t>(collider.slot_);
+    if (!slots_[i].trigger) bodiesChanged_ = true;
     if (slots_[i].trigger) --triggerSlots_;
     if (slots_[i].nanBound) --nanSlots_;
-    slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
-    for (size_t j = i; j < slots_.size(); ++j) slots_[j].collider->slot_ = static_cast<int>(j);
+    // The slots' order means nothing outside a step: the last one takes
+    // this one's place.
+    if (i + 1 != slots_.size()) {
+      slots_[i] = slots_.back();
+      slots_[i].collider->slot_ = static_cast<int>(i);
+    }
+    slots_.pop_back();
     collider.slot_ = -1;
     membershipChanged_ = liveChanged_ = true;
   }
@@ -204,7 +216,7 @@ void PhysicsWorld::TriggerChanged(Collider& collider) {
   if (slot.trigger) --triggerSlots_;
   slot.trigger = collider.isTrigger_;
   if (slot.trigger) ++triggerSlots_;
-  membershipChanged_ = true;
+  membershipChanged_ = bodiesChanged_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
@@ -307,15 +319,29 @@ const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& PhysicsWorl
   return c.listeners_;
 }
 
-void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
+bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   engine::GameObject& go = self.gameObject();
-  if (!go.alive() || go.destroyPending()) return;
+  if (inStep_ && self.sweptIn_ == liveNumber_) {
+    // Most objects have no listener (the enemies crowding each other): they
+    // are told of nothing, and what the lookup below would note for the step
+    // is noted at once. An object that is gone or on its way out would hear
+    // nothing either.
+    if (self.listenersStep_ == stepNumber_) {
+      if (self.listenerCount_ == 0) return false;
+    } else if (self.listeners_.empty() && self.listenersVersion_ == go.componentsVersion()) {
+      self.firstListener_ = static_cast<int>(listeners_.size());
+      self.listenerCount_ = 0;
+      self.listenersStep_ = stepNumber_;
+      return false;
+    }
+  }
+  if (!go.alive() || go.destroyPending()) return false;
   if (!inStep_ || self.sweptIn_ != liveNumber_) {
     // Not live when this step began (or no step is running).
     // Copied: a listener may change the object's components.
     const auto found = ListenersOf(self);
     for (auto [l, b] : found) Call(*l, b, other, kind);
-    return;
+    return !found.empty();
   }
   // Within a step the listener list of an object is looked up once: nothing
   // is freed before the step ends, and a listener added meanwhile hears from
@@ -331,16 +357,18 @@ void PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
     auto [l, b] = listeners_[static_cast<size_t>(self.firstListener_ + i)];
     Call(*l, b, other, kind);
   }
+  return self.listenerCount_ > 0;
 }
 
 void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
-  Notify(*pair.a, *pair.b, kind);
-  if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
+  // Only a listener can have changed either side meanwhile.
+  const bool heard = Notify(*pair.a, *pair.b, kind);
+  if (requireLive && heard && !(pair.a->IsLive() && pair.b->IsLive())) return;
   Notify(*pair.b, *pair.a, kind);
 }
 
-void PhysicsWorld::TakeShape(Slot& slot) {
+[[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   if (slot.isSphere) {
     const Sphere& s = static_cast<SphereCollider*>(c)->WorldSphere();
@@ -353,6 +381,7 @@ void PhysicsWorld::TakeShape(Slot& slot) {
   }
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
+  if (!slot.trigger) bodiesChanged_ = true;
   const bool nan = std::isnan(slot.minX);
   if (nan != slot.nanBound) {
     slot.nanBound = nan;
@@ -360,48 +389,198 @@ void PhysicsWorld::TakeShape(Slot& slot) {
   }
 }
 
-bool PhysicsWorld::SortSlots() {
-  if (nanSlots_ > 0) {
-    // No total order: sorted from the registration order, as a full sort of
-    // the live list always was.
-    std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
-    std::sort(slots_.begin(), slots_.end(), SweepBefore);
-    changedCount_ = 0;
-    unsorted_ = true;
-    return true;
+namespace {
+// Whether two shapes overlap, the first one the earlier in sweep order (the
+// order the shape tests take their arguments in); a pair found goes into
+// found in registration order. The bounding spheres are tested first: the z
+// term alone (cheap, and shapes that meet along x often lie apart in z; the
+// sum of the squares is no less than it, so this turns away only what the
+// whole test would), then the whole distance.
+template <class S, class P>
+[[gnu::always_inline]] inline void TestPair(const S& t, const S& o, std::vector<P>& found) {
+  float reach = t.reach + o.reach;
+  const float dz = t.centre.z - o.centre.z;
+  if (dz * dz > reach * reach) return;
+  if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
+  if (o.object == t.object) return;
+  const auto* ts = static_cast<const Sphere*>(t.shape);
+  const auto* tb = static_cast<const Box*>(t.shape);
+  const auto* os = static_cast<const Sphere*>(o.shape);
+  const auto* ob = static_cast<const Box*>(o.shape);
+  bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
+                        : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
+  if (!hit) return;
+  if (o.sequence < t.sequence)
+    found.push_back({o.collider, t.collider, o.sequence, t.sequence});
+  else
+    found.push_back({t.collider, o.collider, t.sequence, o.sequence});
+}
+
+constexpr uint32_t kMaxBands = 64;
+
+// How far past the sum of two reaches two centres may lie along z and still
+// pass the z term of TestPair: that term compares squares, so a rounding, or
+// a square too small for a float, lets a little more through than the sum.
+// This is far more than that, for a centre at z and a sum of reaches no
+// more than reach.
+inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) * 1e-4f + 1e-17f; }
+}  // namespace
+
+// With a NaN bound there is no total order: the slots are sorted from the
+// registration order, as a full sort of the live list always was, and swept
+// along x, every collider looking at those after it that start along x no
+// further than it ends (a collider that is no trigger only at the triggers:
+// two such colliders never make a pair).
+void PhysicsWorld::SweepWithNaN() {
+  std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
+  std::sort(slots_.begin(), slots_.end(), SweepBefore);
+  nanTriggers_.clear();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    slots_[i].collider->slot_ = static_cast<int>(i);
+    slots_[i].triggersBefore = static_cast<uint32_t>(nanTriggers_.size());
+    if (slots_[i].trigger) nanTriggers_.push_back(static_cast<uint32_t>(i));
   }
-  // The list was in order at the last sweep and only the changed slots (the
-  // newly enabled ones among them) have new bounds: while each is in order
-  // with its neighbours, every neighbouring pair is, and so the list.
-  Slot* e = slots_.data();
-  const size_t n = slots_.size();
-  bool ordered = !unsorted_;
-  unsorted_ = false;
-  for (Collider* c : std::span(changed_.data(), changedCount_)) {
-    if (!ordered) break;
-    if (c->slot_ < 0) continue;
-    const size_t i = static_cast<size_t>(c->slot_);
-    if ((i > 0 && SweepBefore(e[i], e[i - 1])) || (i + 1 < n && SweepBefore(e[i + 1], e[i]))) {
-      ordered = false;
-      break;
+  // Plain pointers and counts: found_ grows inside the loops, and the
+  // compiler would otherwise reread these lists' bounds on every turn.
+  const Slot* entries = slots_.data();
+  const size_t entryCount = slots_.size();
+  const uint32_t* triggerAt = nanTriggers_.data();
+  const size_t triggerCount = nanTriggers_.size();
+  for (size_t si = 0; si < entryCount; ++si) {
+    const Slot& t = entries[si];
+    if (t.trigger) {
+      for (size_t sj = si + 1; sj < entryCount; ++sj) {
+        const Slot& o = entries[sj];
+        if (o.minX > t.maxX) break;
+        TestPair(t, o, found_);
+      }
+    } else {
+      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
+        const Slot& o = entries[triggerAt[k]];
+        if (o.minX > t.maxX) break;
+        TestPair(t, o, found_);
+      }
     }
   }
-  changedCount_ = 0;
-  if (ordered) return false;
-  // Colliders move little between steps, so the order is nearly right and an
-  // insertion sort mends it in about one pass. The order being total, the
-  // result is the list a full sort gives.
+}
+
+// The triggers in sweep order (see SweepBefore), kept from the last sweep:
+// they move little between steps, so an insertion sort mends the order in
+// about one pass; the order being total, the result is the one a full sort
+// gives. Then each trigger meets those after it that start along x no
+// further than it ends, which (a bound's low end being no more than its
+// high end) is each pair whose ranges along x meet, once.
+void PhysicsWorld::SweepTriggers() {
+  const Slot* e = slots_.data();
+  uint32_t* order = triggerOrder_.data();
+  const size_t n = triggerOrder_.size();
   for (size_t i = 1; i < n; ++i) {
-    if (!SweepBefore(e[i], e[i - 1])) continue;
-    const Slot moving = e[i];
+    if (!SweepBefore(e[order[i]], e[order[i - 1]])) continue;
+    const uint32_t moving = order[i];
     size_t j = i;
     do {
-      e[j] = e[j - 1];
+      order[j] = order[j - 1];
       --j;
-    } while (j > 0 && SweepBefore(moving, e[j - 1]));
-    e[j] = moving;
+    } while (j > 0 && SweepBefore(e[moving], e[order[j - 1]]));
+    order[j] = moving;
   }
-  return true;
+  for (size_t k = 0; k < n; ++k) {
+    const Slot& t = e[order[k]];
+    for (size_t m = k + 1; m < n; ++m) {
+      const Slot& o = e[order[m]];
+      if (o.minX > t.maxX) break;
+      TestPair(t, o, found_);
+    }
+  }
+}
+
+// Bands of equal height along z, the widest body across (and enough of them
+// to cover the bodies' centres in at most kMaxBands); each body sits in the
+// band of its centre. A pair passes the z term of the test only when the
+// centres lie within the sum of the reaches (give or take a rounding), so a
+// trigger looks at the bands from its centre less its reach, the largest
+// body reach and a margin (see ReachMargin), to its centre plus them. The
+// band of a z is worked out by the same operations for bodies and
+// triggers, and each is monotone, so a body whose centre lies in that range
+// of z lies in those bands.
+uint32_t PhysicsWorld::BandOf(float z) const {
+  const float f = (z - bandZ0_) * bandScale_;
+  return f > 0 ? std::min(lastBand_, static_cast<uint32_t>(std::min(f, static_cast<float>(kMaxBands)))) : 0;
+}
+
+void PhysicsWorld::BuildBands() {
+  bodiesChanged_ = false;
+  bodies_.clear();
+  float zLow = std::numeric_limits<float>::infinity();
+  float zHigh = -zLow;
+  float reach = 0;
+  bool finite = true;
+  for (const Slot& e : slots_) {
+    if (e.trigger) continue;
+    bodies_.push_back(e);
+    finite = finite && std::isfinite(e.centre.z) && std::isfinite(e.reach);
+    zLow = std::min(zLow, e.centre.z);
+    zHigh = std::max(zHigh, e.centre.z);
+    reach = std::max(reach, e.reach);
+  }
+  bodyReach_ = reach;
+  bodyLowZ_ = zLow;
+  bodyHighZ_ = zHigh;
+  // One band for all when a centre or a reach is not finite.
+  lastBand_ = 0;
+  bandZ0_ = 0;
+  bandScale_ = 0;
+  if (!bodies_.empty() && finite) {
+    const float range = zHigh - zLow;
+    const float height = std::max({2 * reach, range / (kMaxBands - 1), std::numeric_limits<float>::min()});
+    if (std::isfinite(range) && std::isfinite(height)) {
+      lastBand_ = std::min<uint32_t>(kMaxBands - 1, static_cast<uint32_t>(range / height));
+      bandZ0_ = zLow;
+      bandScale_ = 1 / height;
+    }
+  }
+  // Grouped by band with a counting sort; the order within a band does not
+  // matter (a trigger looks at every body of its bands).
+  const size_t n = bodies_.size();
+  bandOf_.resize(n);
+  bandStart_.assign(lastBand_ + 2, 0);
+  for (size_t i = 0; i < n; ++i) ++bandStart_[(bandOf_[i] = BandOf(bodies_[i].centre.z)) + 1];
+  for (uint32_t b = 0; b <= lastBand_; ++b) bandStart_[b + 1] += bandStart_[b];
+  bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
+  sweepBodies_.resize(n);
+  for (size_t i = 0; i < n; ++i) sweepBodies_[bandFill_[bandOf_[i]]++] = bodies_[i];
+  bodies_.swap(sweepBodies_);
+}
+
+void PhysicsWorld::SweepBands() {
+  if (bodiesChanged_) BuildBands();
+  if (bodies_.empty()) return;
+  const Slot* entries = slots_.data();
+  const Slot* bodies = bodies_.data();
+  const uint32_t* start = bandStart_.data();
+  for (uint32_t at : triggerOrder_) {
+    const Slot& t = entries[at];
+    const float reach = t.reach + bodyReach_;
+    uint32_t low = 0;
+    uint32_t high = lastBand_;
+    if (std::isfinite(t.centre.z) && std::isfinite(reach)) {
+      const float margin = ReachMargin(t.centre.z, reach);
+      const float from = t.centre.z - reach - margin;
+      const float to = t.centre.z + reach + margin;
+      // Wholly past the bodies' centres (the path beside a board): none.
+      if (to < bodyLowZ_ || from > bodyHighZ_) continue;
+      low = BandOf(from);
+      high = BandOf(to);
+    }
+    for (uint32_t i = start[low], end = start[high + 1]; i < end; ++i) {
+      const Slot& o = bodies[i];
+      if (o.maxX < t.minX || o.minX > t.maxX) continue;
+      if (SweepBefore(o, t))
+        TestPair(o, t, found_);
+      else
+        TestPair(t, o, found_);
+    }
+  }
 }
 
 void PhysicsWorld::Sweep() {
@@ -410,76 +589,27 @@ void PhysicsWorld::Sweep() {
     c->changed_ = false;
     if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
   }
-  const bool moved = SortSlots();
-  if (moved || membershipChanged_) {
-    // The slots' places, the triggers' positions and, when the set changed,
-    // the mark of the colliders live in this step.
-    if (liveChanged_) ++liveNumber_;
-    sweepTriggers_.resize(triggerSlots_);
-    Slot* e = slots_.data();
-    uint32_t* triggerAt = sweepTriggers_.data();
-    uint32_t k = 0;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-      Collider* c = e[i].collider;
-      if (moved) c->slot_ = static_cast<int>(i);
-      if (liveChanged_) c->sweptIn_ = liveNumber_;
-      e[i].triggersBefore = k;
-      if (e[i].trigger) triggerAt[k++] = static_cast<uint32_t>(i);
-    }
-    membershipChanged_ = liveChanged_ = false;
+  changedCount_ = 0;
+  if (liveChanged_) {
+    // The mark of the colliders live in this step.
+    ++liveNumber_;
+    for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
   }
   found_.clear();
-  if (triggerSlots_ == 0) return;
-
-  // Sweep along x: only shapes whose bounding spheres overlap on x are
-  // tested, so a crowd of enemies costs far less than every pair. Each pair
-  // is met once; the pairs are sorted below, so the result does not depend
-  // on the sweep order. A collider that is no trigger looks only at the
-  // triggers after it: two such colliders never make a pair, and the unit
-  // bodies are most of the world.
-  auto test = [this](const Slot& t, const Slot& o) {
-    float reach = t.reach + o.reach;
-    // The z term alone first (cheap, and shapes that meet along x often lie
-    // apart in z): the sum of the squares is no less than it, so this turns
-    // away only what the whole test would.
-    const float dz = t.centre.z - o.centre.z;
-    if (dz * dz > reach * reach) return;
-    if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
-    if (o.object == t.object) return;
-    const auto* ts = static_cast<const Sphere*>(t.shape);
-    const auto* tb = static_cast<const Box*>(t.shape);
-    const auto* os = static_cast<const Sphere*>(o.shape);
-    const auto* ob = static_cast<const Box*>(o.shape);
-    bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
-                          : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
-    if (!hit) return;
-    if (o.sequence < t.sequence)
-      found_.push_back({o.collider, t.collider, o.sequence, t.sequence});
-    else
-      found_.push_back({t.collider, o.collider, t.sequence, o.sequence});
-  };
-  // Plain pointers and counts: found_ grows inside the loops, and the
-  // compiler would otherwise reread these lists' bounds on every turn.
-  const Slot* entries = slots_.data();
-  const size_t entryCount = slots_.size();
-  const uint32_t* triggerAt = sweepTriggers_.data();
-  const size_t triggerCount = sweepTriggers_.size();
-  for (size_t si = 0; si < entryCount; ++si) {
-    const Slot& t = entries[si];
-    if (t.trigger) {
-      for (size_t sj = si + 1; sj < entryCount; ++sj) {
-        const Slot& o = entries[sj];
-        if (o.minX > t.maxX) break;
-        test(t, o);
-      }
-    } else {
-      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
-        const Slot& o = entries[triggerAt[k]];
-        if (o.minX > t.maxX) break;
-        test(t, o);
-      }
+  if (nanSlots_ > 0) {
+    SweepWithNaN();
+    triggersStale_ = true;
+  } else {
+    if (membershipChanged_ || triggersStale_) {
+      triggerOrder_.clear();
+      for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].trigger) triggerOrder_.push_back(static_cast<uint32_t>(i));
+      triggersStale_ = false;
     }
+    SweepTriggers();
+    SweepBands();
   }
+  membershipChanged_ = liveChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
   if (found_.size() > 32) {

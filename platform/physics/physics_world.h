@@ -92,7 +92,7 @@ class PhysicsWorld {
     Collider* collider;
     const engine::GameObject* object;
     const void* shape;  // the collider's kept world Sphere or Box
-    uint32_t triggersBefore;  // how many triggers come before it in slots_
+    uint32_t triggersBefore;  // in a NaN sweep: how many triggers come before it
     bool isSphere;
     bool trigger;
     bool nanBound;  // minX is NaN
@@ -106,18 +106,27 @@ class PhysicsWorld {
   void TriggerChanged(Collider& collider);
   void GrowChanged(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
-  void Notify(Collider& self, Collider& other, EventKind kind);
+  // Whether a listener was called.
+  bool Notify(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
   static void Call(ITriggerListener& listener, engine::Behaviour* behaviour, Collider& other, EventKind kind);
 
   template <class Test>
   int Overlap(int layerMask, std::span<Collider*> results, Test&& test) const;
 
-  // Takes the shapes of the changed colliders again, puts the slots back in
-  // order and finds the overlapping pairs into found_.
+  // Takes the shapes of the changed colliders again and finds the
+  // overlapping pairs into found_.
   void Sweep();
-  // Whether any slot moved.
-  bool SortSlots();
+  // The pairs of every kind along x in the full sweep order, for a step in
+  // which a bound is NaN.
+  void SweepWithNaN();
+  // The pairs of two triggers.
+  void SweepTriggers();
+  // The pairs of a trigger with a collider that is none, through the bands
+  // below.
+  void SweepBands();
+  void BuildBands();
+  uint32_t BandOf(float z) const;
   void TakeShape(Slot& slot);
   // By the low x of the bounds, then by registration order: a total order
   // while no bound is NaN, so every way of sorting gives the same list.
@@ -132,8 +141,8 @@ class PhysicsWorld {
   // Those between OnEnable and OnDisable, in registration order: every live
   // collider is among them, so a query need not look at the pooled rest.
   std::vector<Collider*> enabled_;
-  // The same colliders, in the order of the last sweep (see SweepBefore),
-  // those enabled since then at the end.
+  // The same colliders, in no order that means anything (a disabled one's
+  // place goes to the last; a sweep with a NaN bound sorts them).
   std::vector<Slot> slots_;
   // Whose slot's shape is to be taken again: the first changedCount_ (the
   // list keeps its room, and a move only writes an entry).
@@ -143,7 +152,6 @@ class PhysicsWorld {
   bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
   size_t nanSlots_ = 0;  // slots whose minX is NaN
-  bool unsorted_ = false;  // the last sweep's order came from a NaN bound
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
   // Counts the steps, and the sweeps that found a new set of slots;
@@ -151,9 +159,30 @@ class PhysicsWorld {
   uint64_t stepNumber_ = 0;
   uint64_t liveNumber_ = 1;
   bool inStep_ = false;
+  // Positions in slots_ of the triggers, in sweep order at the last sweep,
+  // to be gathered again when the set changed or a NaN sweep moved the slots.
+  std::vector<uint32_t> triggerOrder_;
+  bool triggersStale_ = false;
   // Reused between steps so a step does not allocate once warm.
-  std::vector<uint32_t> sweepTriggers_;  // positions in slots_ of the triggers
+  std::vector<uint32_t> nanTriggers_;  // in a NaN sweep, the same in its order
   std::vector<Pair> found_;
+  // The slots of the colliders that are no trigger (mostly bodies that never
+  // move), copied into bands along z by the centres: a trigger looks only at
+  // the bands within its reach and the largest body reach of its centre, so
+  // bodies far off in z are never compared.
+  // Built again only when one of them changed, came or went.
+  std::vector<Slot> bodies_;
+  std::vector<uint32_t> bandStart_;  // bandStart_[b]..bandStart_[b + 1] in bodies_
+  std::vector<uint32_t> bandOf_;     // scratch for building: each body's band,
+  std::vector<uint32_t> bandFill_;   // where each band fills next,
+  std::vector<Slot> sweepBodies_;    // and the bodies in band order
+  uint32_t lastBand_ = 0;
+  float bandZ0_ = 0;     // where band 0 starts,
+  float bandScale_ = 0;  // and 1 / the height of one
+  float bodyReach_ = 0;  // the largest reach among bodies_,
+  float bodyLowZ_ = 0;   // and the range of their centres' z
+  float bodyHighZ_ = 0;
+  bool bodiesChanged_ = true;
   std::vector<Event> events_;
   std::vector<Pair> exitsNow_;
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
