@@ -257,15 +257,25 @@ struct AbilityContext {
   // The match's faction skill; null: no faction skill is live.
   const units::FactionSkillHelper* factionSkills = nullptr;
 
-  TargetLists& Targets() const;
-  AbilityRandom& Random() const;
-  AbilityMatch& Match() const;
-  AbilityStatistics& Statistics() const;
-  AbilityNetwork& Network() const;
-  AbilityEffects& Effects() const;
+  // Every unit's attack loop asks for these each frame: inline, with the
+  // do-nothing defaults behind a call only when a member is null.
+  TargetLists& Targets() const { return targets ? *targets : NoTargets(); }
+  AbilityRandom& Random() const { return random ? *random : NoRandom(); }
+  AbilityMatch& Match() const { return match ? *match : NoMatch(); }
+  AbilityStatistics& Statistics() const { return statistics ? *statistics : NoStatistics(); }
+  AbilityNetwork& Network() const { return network ? *network : NoNetwork(); }
+  AbilityEffects& Effects() const { return effects ? *effects : NoEffects(); }
 
   // The context used when an object was given none.
   static const AbilityContext& Default();
+
+ private:
+  static TargetLists& NoTargets();
+  static AbilityRandom& NoRandom();
+  static AbilityMatch& NoMatch();
+  static AbilityStatistics& NoStatistics();
+  static AbilityNetwork& NoNetwork();
+  static AbilityEffects& NoEffects();
 };
 
 }  // namespace battle::abilities
