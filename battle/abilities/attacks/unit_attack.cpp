@@ -77,7 +77,7 @@ float UnitAttack::AnimationLength(float interval) const {
   return interval;
 }
 
-bool UnitAttack::OnAttackBlockingTile() const {
+inline bool UnitAttack::OnAttackBlockingTile() const {
   if (!unit_ || !unit_->board()) return false;
   if (!unit_->context().Match().CurrentModifier().Is(CORNER_UNIT_DAMAGES)) return false;
   return unit_->board()->GetGridSlot(*unit_).isAttackBlockingTile;
@@ -94,9 +94,14 @@ UnitAttack::Source UnitAttack::SourceOfUnit() const {
 
 bool UnitAttack::FollowUnit() {
   if (!unit_) return false;
-  const Source now = SourceOfUnit();
-  if (now == loaded_) return false;
-  return Reload(now);
+  // Field by field, as Source's comparison, without building the record.
+  const units::Unit& u = *unit_;
+  if (u.Index() == loaded_.kind && u.RankLevel() == loaded_.rankLevel &&
+      u.MergeLevel() == loaded_.mergeLevel && u.PowerUpLevel() == loaded_.powerUpLevel &&
+      u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
+      u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance)
+    return false;
+  return Reload(SourceOfUnit());
 }
 
 bool UnitAttack::Reload(const Source& now) {
@@ -127,14 +132,14 @@ void UnitAttack::Update() {
   }
 }
 
-bool UnitAttack::HasEnemy() const {
+inline bool UnitAttack::HasEnemy() const {
   if (!targeter_) return false;
   return targeter_->CanAttack() || targeter_->HasSlowableTargetOrNormalTarget() ||
          targeter_->HasManaStealTargetOrNormalTarget() || targeter_->HasUnpoisonedTarget() ||
          targeter_->HasUnInfectedTarget();
 }
 
-bool UnitAttack::AttackAvailable() {
+inline bool UnitAttack::AttackAvailable() {
   if (!HasEnemy() && !AttacksWithoutEnemy(Kind())) {
     StopAttack();
     return false;
