@@ -145,6 +145,11 @@ class AbilityRandom {
   virtual ~AbilityRandom() = default;
   virtual bool KillPercentageRandomNext(int userIndex, float percentage) { return false; }
   virtual bool CriticalChanceRandomNext(int userIndex, float percentage) { return false; }
+  // `count` critical draws in a row into `out`: the same as that many
+  // single draws (a splash shot takes thirty).
+  virtual void CriticalChanceRandomDraws(int userIndex, float percentage, bool* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = CriticalChanceRandomNext(userIndex, percentage);
+  }
   virtual bool PartialHackRandomNext(int userIndex, float percentage) { return false; }
   virtual bool FearChanceRandomNext(int userIndex, float percentage) { return false; }
   virtual bool StunChanceRandomNext(int userIndex, float percentage) { return false; }

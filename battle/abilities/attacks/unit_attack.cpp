@@ -259,10 +259,9 @@ void UnitAttack::Attack() {
     net.SetCriticalHitState(user, tower, critical);
     if (SplashKind(kind)) {
       uint8_t bits = 0;
-      for (int i = 0; i < SPLASH_DAMAGE_MAX_TARGETS; ++i) {
-        splashCriticalList[i] = random.CriticalChanceRandomNext(user, chance);
-        if (i < 8 && splashCriticalList[i]) bits |= static_cast<uint8_t>(1u << i);
-      }
+      random.CriticalChanceRandomDraws(user, chance, splashCriticalList.data(), SPLASH_DAMAGE_MAX_TARGETS);
+      for (int i = 0; i < 8; ++i)
+        if (splashCriticalList[i]) bits |= static_cast<uint8_t>(1u << i);
       net.SetSplashCriticalHit(user, tower, bits);
     }
   }
