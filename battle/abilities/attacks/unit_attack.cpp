@@ -123,7 +123,7 @@ void UnitAttack::Update() {
   if (loops) {
     if (context().Match().IsPlaying() && unit_->IsActive() && unit_->CanAttack() &&
         !unit_->IsAnimatorPaused) {
-      AttackControl(false, 0, 0, 0);
+      Control(false, 0, 0, 0);
     } else {
       StopAttack();
     }
@@ -159,9 +159,15 @@ void UnitAttack::StopAttack() {
   // The Cyclops laser stop belongs to its laser graphics.
 }
 
-// Runs for every attacking unit in every frame; the shot itself is Shoot.
 void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specialAttackType,
                                int enemyID) {
+  Control(syncAttack, animationTimer, specialAttackType, enemyID);
+}
+
+// Runs for every attacking unit in every frame, inside Update; the shot
+// itself is Shoot.
+[[gnu::always_inline]] inline void UnitAttack::Control(bool syncAttack, float animationTimer,
+                                                       int specialAttackType, int enemyID) {
   if (!unit_ || !attack_) return;
   const auto& role = context().role;
   if (role.clientActive && TargetsBoardPos(Kind())) return;

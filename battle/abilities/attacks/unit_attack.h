@@ -85,6 +85,8 @@ class UnitAttack : public platform::engine::Behaviour {
  private:
   int Kind() const;
   bool OnAttackBlockingTile() const;
+  // AttackControl's body, which Update runs in place.
+  void Control(bool syncAttack, float animationTimer, int specialAttackType, int enemyID);
   // The firing half of AttackControl, once the interval is counted.
   void Shoot(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
              float interval, float animationLength);
