@@ -77,10 +77,10 @@ const PoseidonBullet::Track& PoseidonBullet::CurrentTrack() const {
   t.geometry = geometry;
   t.pathDuration = pathDuration;
   t.isCoop = isCoop;
-  t.parts = Parts();
-  t.bends.assign(t.parts.size(), Bend{});
-  for (size_t i = 0; i < t.parts.size(); ++i)
-    if (t.parts[i].curved) t.bends[i] = MeasureBend(t.parts[i]);
+  t.legs = Parts();
+  t.bends.assign(t.legs.size(), Bend{});
+  for (size_t i = 0; i < t.legs.size(); ++i)
+    if (t.legs[i].curved) t.bends[i] = MeasureBend(t.legs[i]);
   t.built = true;
   return t;
 }
@@ -94,8 +94,8 @@ std::vector<float> PoseidonBullet::PartEnds() const {
 Vector3 PoseidonBullet::PositionAt(float t) const {
   const Track& track = CurrentTrack();
   float start = 0;
-  for (size_t i = 0; i < track.parts.size(); ++i) {
-    const Part& p = track.parts[i];
+  for (size_t i = 0; i < track.legs.size(); ++i) {
+    const Part& p = track.legs[i];
     if (t <= p.end) {
       const float len = p.end - start;
       if (len <= 0) return p.to;

@@ -85,7 +85,7 @@ class PoseidonBullet final : public platform::engine::Behaviour, public platform
   static Bend MeasureBend(const Part& p);
   static platform::Vector3 BendPoint(const Bend& bend, const Part& p, float share);
   std::vector<Part> Parts() const;
-  // The parts and their bends, worked out again only when the geometry, the
+  // The run's legs and their bends, worked out again only when the geometry, the
   // duration or the co-op flag differ (bit for bit) from what they came from:
   // a stone asks for its place at every fixed step.
   struct Track {
@@ -93,8 +93,8 @@ class PoseidonBullet final : public platform::engine::Behaviour, public platform
     float pathDuration = 0;
     bool isCoop = false;
     bool built = false;
-    std::vector<Part> parts;
-    std::vector<Bend> bends;  // one per part; filled for the curved ones
+    std::vector<Part> legs;
+    std::vector<Bend> bends;  // one per leg; filled for the curved ones
   };
   const Track& CurrentTrack() const;
   mutable Track track_;
