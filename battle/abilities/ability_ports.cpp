@@ -4,18 +4,18 @@ namespace battle::abilities {
 
 namespace {
 template <class T>
-T& Or(T* p) {
+T& None() {
   static T none;
-  return p ? *p : none;
+  return none;
 }
 }  // namespace
 
-TargetLists& AbilityContext::Targets() const { return Or(targets); }
-AbilityRandom& AbilityContext::Random() const { return Or(random); }
-AbilityMatch& AbilityContext::Match() const { return Or(match); }
-AbilityStatistics& AbilityContext::Statistics() const { return Or(statistics); }
-AbilityNetwork& AbilityContext::Network() const { return Or(network); }
-AbilityEffects& AbilityContext::Effects() const { return Or(effects); }
+TargetLists& AbilityContext::NoTargets() { return None<TargetLists>(); }
+AbilityRandom& AbilityContext::NoRandom() { return None<AbilityRandom>(); }
+AbilityMatch& AbilityContext::NoMatch() { return None<AbilityMatch>(); }
+AbilityStatistics& AbilityContext::NoStatistics() { return None<AbilityStatistics>(); }
+AbilityNetwork& AbilityContext::NoNetwork() { return None<AbilityNetwork>(); }
+AbilityEffects& AbilityContext::NoEffects() { return None<AbilityEffects>(); }
 
 const AbilityContext& AbilityContext::Default() {
   static const AbilityContext context;

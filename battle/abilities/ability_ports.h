@@ -145,6 +145,11 @@ class AbilityRandom {
   virtual ~AbilityRandom() = default;
   virtual bool KillPercentageRandomNext(int userIndex, float percentage) { return false; }
   virtual bool CriticalChanceRandomNext(int userIndex, float percentage) { return false; }
+  // `count` critical draws in a row into `out`: the same as that many
+  // single draws (a splash shot takes thirty).
+  virtual void CriticalChanceRandomDraws(int userIndex, float percentage, bool* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = CriticalChanceRandomNext(userIndex, percentage);
+  }
   virtual bool PartialHackRandomNext(int userIndex, float percentage) { return false; }
   virtual bool FearChanceRandomNext(int userIndex, float percentage) { return false; }
   virtual bool StunChanceRandomNext(int userIndex, float percentage) { return false; }
@@ -257,15 +262,25 @@ struct AbilityContext {
   // The match's faction skill; null: no faction skill is live.
   const units::FactionSkillHelper* factionSkills = nullptr;
 
-  TargetLists& Targets() const;
-  AbilityRandom& Random() const;
-  AbilityMatch& Match() const;
-  AbilityStatistics& Statistics() const;
-  AbilityNetwork& Network() const;
-  AbilityEffects& Effects() const;
+  // Every unit's attack loop asks for these each frame: inline, with the
+  // do-nothing defaults behind a call only when a member is null.
+  TargetLists& Targets() const { return targets ? *targets : NoTargets(); }
+  AbilityRandom& Random() const { return random ? *random : NoRandom(); }
+  AbilityMatch& Match() const { return match ? *match : NoMatch(); }
+  AbilityStatistics& Statistics() const { return statistics ? *statistics : NoStatistics(); }
+  AbilityNetwork& Network() const { return network ? *network : NoNetwork(); }
+  AbilityEffects& Effects() const { return effects ? *effects : NoEffects(); }
 
   // The context used when an object was given none.
   static const AbilityContext& Default();
+
+ private:
+  static TargetLists& NoTargets();
+  static AbilityRandom& NoRandom();
+  static AbilityMatch& NoMatch();
+  static AbilityStatistics& NoStatistics();
+  static AbilityNetwork& NoNetwork();
+  static AbilityEffects& NoEffects();
 };
 
 }  // namespace battle::abilities

@@ -29,9 +29,16 @@ struct BattleContext {
   // The match's faction skill (FastFeet changes the enemies' speed); null: none.
   const battle::units::FactionSkillHelper* factionSkills = nullptr;
 
-  EnemyMatchServices& Match() const;
-  EnemyRandom& Random() const;
-  EnemyNetwork& Network() const;
+  // Asked by every enemy in every frame: inline, with the do-nothing
+  // services behind a call only when a member is null.
+  EnemyMatchServices& Match() const { return match ? *match : FallbackMatch(); }
+  EnemyRandom& Random() const { return random ? *random : FallbackRandom(); }
+  EnemyNetwork& Network() const { return network ? *network : FallbackNetwork(); }
+
+ private:
+  static EnemyMatchServices& FallbackMatch();
+  static EnemyRandom& FallbackRandom();
+  static EnemyNetwork& FallbackNetwork();
 };
 
 }  // namespace battle::enemies

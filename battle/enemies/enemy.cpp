@@ -88,17 +88,17 @@ struct NoRandom final : EnemyRandom {
 };
 }  // namespace
 
-EnemyMatchServices& BattleContext::Match() const {
+EnemyMatchServices& BattleContext::FallbackMatch() {
   static EnemyMatchServices none;
-  return match ? *match : none;
+  return none;
 }
-EnemyRandom& BattleContext::Random() const {
+EnemyRandom& BattleContext::FallbackRandom() {
   static NoRandom none;
-  return random ? *random : none;
+  return none;
 }
-EnemyNetwork& BattleContext::Network() const {
+EnemyNetwork& BattleContext::FallbackNetwork() {
   static EnemyNetwork none;
-  return network ? *network : none;
+  return none;
 }
 
 // ---- Enemy -----------------------------------------------------------------

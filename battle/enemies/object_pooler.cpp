@@ -143,11 +143,35 @@ void ObjectPooler::InitializeUnitVFXPools(const std::vector<int>& indexList) {
         if (const Pool* p = unitVfxPoolProfile.Find(tag)) InitializeDictionary(*p);
 }
 
+namespace {
+// The enemy tags among the networked ones, in their list order.
+const std::vector<std::string>& EnemyTags() {
+  static const std::vector<std::string> tags = [] {
+    std::vector<std::string> out;
+    for (const std::string& tag : NetworkedObjects())
+      if (IsEnemyTag(tag)) out.push_back(tag);
+    return out;
+  }();
+  return tags;
+}
+}  // namespace
+
+Enemy* ObjectPooler::EnemyOf(GameObject* obj) const {
+  // A kept reference that is still alive is the object's Enemy: its object
+  // is then alive too, so the address is still that object's.
+  auto& kept = enemyOf_[obj];
+  if (Enemy* e = kept.get()) return e;
+  Enemy* e = obj->GetComponent<Enemy>();
+  kept = platform::engine::Ref<Enemy>(e);
+  return e;
+}
+
 bool ObjectPooler::IdInUse(int id) const {
-  for (const auto& [tag, list] : poolActiveDictionary) {
-    if (!IsEnemyTag(tag)) continue;
-    for (GameObject* obj : list)
-      if (auto* e = obj->GetComponent<Enemy>(); e && e->IsAlive && e->enemyID == id) return true;
+  for (const std::string& tag : EnemyTags()) {
+    auto it = poolActiveDictionary.find(tag);
+    if (it == poolActiveDictionary.end()) continue;
+    for (GameObject* obj : it->second)
+      if (Enemy* e = EnemyOf(obj); e && e->IsAlive && e->enemyID == id) return true;
   }
   return false;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/enemies/battle_context.h"
@@ -116,10 +117,13 @@ class ObjectPooler : public platform::engine::Behaviour {
   void MakeNetworked(platform::engine::GameObject& obj, const std::string& tag);
   const Pool* FindPool(const std::string& tag) const;
   bool IdInUse(int id) const;
+  // The object's Enemy component, kept per object once found.
+  Enemy* EnemyOf(platform::engine::GameObject* obj) const;
 
   BattleContext* ctx_;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
+  mutable std::unordered_map<const platform::engine::GameObject*, platform::engine::Ref<Enemy>> enemyOf_;
   // Tags asked for that no pool profile has; each is reported once.
   std::set<std::string> missingTags_;
   bool clientPoolerReady = false;

@@ -466,6 +466,13 @@ bool ManagerAbilityRandom::KillPercentageRandomNext(int u, float p) {
 bool ManagerAbilityRandom::CriticalChanceRandomNext(int u, float p) {
   return random_ && random_->CriticalChanceRandomNext(u, p);
 }
+void ManagerAbilityRandom::CriticalChanceRandomDraws(int u, float p, bool* out, int count) {
+  if (!random_) {
+    std::fill(out, out + count, false);
+    return;
+  }
+  random_->CriticalChanceRandomDraws(u, p, out, count);
+}
 bool ManagerAbilityRandom::PartialHackRandomNext(int u, float p) {
   return random_ && random_->PartialHackRandomNext(u, p);
 }

@@ -359,6 +359,7 @@ class ManagerAbilityRandom : public battle::abilities::AbilityRandom {
   void Bind(RandomManager* random) { random_ = random; }
   bool KillPercentageRandomNext(int u, float p) override;
   bool CriticalChanceRandomNext(int u, float p) override;
+  void CriticalChanceRandomDraws(int u, float p, bool* out, int count) override;
   bool PartialHackRandomNext(int u, float p) override;
   bool FearChanceRandomNext(int u, float p) override;
   bool StunChanceRandomNext(int u, float p) override;

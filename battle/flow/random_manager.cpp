@@ -260,6 +260,23 @@ MTD_PERCENTAGE_STREAM(CriticalChanceRandomNext, CriticalChanceRandom)
 MTD_PERCENTAGE_STREAM(PartialHackRandomNext, PartialHackRandom)
 #undef MTD_PERCENTAGE_STREAM
 
+void RandomManager::CriticalChanceRandomDraws(int player, float percentage, bool* out, int count) {
+  if (player != 0 && player != 1) {
+    for (int i = 0; i < count; ++i) out[i] = CriticalChanceRandomNext(player, percentage);
+    return;
+  }
+  // One generator through the run: each draw is PercentageTest's, and a
+  // stream's state is never zero after its first draw, so going on from the
+  // generator is the same as starting one again from the saved state.
+  State& state = At(Stream::CriticalChanceRandom, player);
+  platform::SeededRandom g(state);
+  for (int i = 0; i < count; ++i) {
+    const float draw = g.Range(0.0f, 0.9999f);
+    out[i] = !(percentage <= 0.0f) && percentage >= 100.0f * draw;
+  }
+  state = g.GetState();
+}
+
 int RandomManager::CheerBuffRandomNext(int player, float singleChance) {
   return RandomThreeOutOfOneNextFloatState(At(Stream::CheerBuffRandom, player), singleChance);
 }

@@ -150,6 +150,8 @@ class RandomManager : public battle::units::RandomManager {
   bool BabayagaChanceRandomNext(int player, float percentage) override;
   bool StunChanceRandomNext(int player, float percentage);
   bool CriticalChanceRandomNext(int player, float percentage);
+  // `count` draws of CriticalChanceRandomNext in a row, into `out`.
+  void CriticalChanceRandomDraws(int player, float percentage, bool* out, int count);
   bool PartialHackRandomNext(int player, float percentage);
   int CheerBuffRandomNext(int player, float singleChance) override;
   // Integer n in [0, 100); true when n < chance.

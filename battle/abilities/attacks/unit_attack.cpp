@@ -1,6 +1,8 @@
 #include "battle/abilities/attacks/unit_attack.h"
 
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_targeter.h"
@@ -18,25 +20,31 @@ using core::UnitName;
 
 namespace {
 constexpr int K(UnitName n) { return static_cast<int>(n); }
-bool In(int kind, std::initializer_list<UnitName> set) {
-  for (UnitName n : set)
-    if (K(n) == kind) return true;
-  return false;
+// Kind sets as bit masks over the kind index (every kind is below 64): the
+// attack loop asks several of them of every unit in every frame.
+constexpr uint64_t Mask(std::initializer_list<UnitName> set) {
+  uint64_t m = 0;
+  for (UnitName n : set) m |= uint64_t{1} << K(n);
+  return m;
 }
-bool IdleLoopAttacker(int k) { return In(k, {UnitName::CHEF, UnitName::GRAVE_DIGGER}); }
-bool AttacksWithoutEnemy(int k) {
-  return In(k, {UnitName::MANA_POOL, UnitName::CHEF, UnitName::GRAVE_DIGGER});
+constexpr bool In(int kind, uint64_t mask) {
+  return static_cast<unsigned>(kind) < 64 && ((mask >> kind) & 1) != 0;
 }
-bool TargetsBoardPos(int k) {
-  return In(k, {UnitName::PORCUPINE, UnitName::CACTIVIST, UnitName::POSEIDON, UnitName::GRAVE_DIGGER});
-}
-bool SplashKind(int k) {
-  return In(k, {UnitName::FIRE_DRAGON, UnitName::BOLT, UnitName::PORCUPINE, UnitName::PALADIN,
-                UnitName::SEVEN_DWARVES, UnitName::BLACKJACK, UnitName::RANKED_OFFICER,
-                UnitName::NUKE_DUKE});
-}
-bool SequentialAnimations(int k) { return In(k, {UnitName::WEREWOLF, UnitName::COWBOY}); }
-bool NoRotation(int k) { return In(k, {UnitName::CHEF, UnitName::POSEIDON, UnitName::GRAVE_DIGGER}); }
+constexpr uint64_t kIdleLoopAttackers = Mask({UnitName::CHEF, UnitName::GRAVE_DIGGER});
+constexpr uint64_t kAttacksWithoutEnemy = Mask({UnitName::MANA_POOL, UnitName::CHEF, UnitName::GRAVE_DIGGER});
+constexpr uint64_t kTargetsBoardPos =
+    Mask({UnitName::PORCUPINE, UnitName::CACTIVIST, UnitName::POSEIDON, UnitName::GRAVE_DIGGER});
+constexpr uint64_t kSplashKinds =
+    Mask({UnitName::FIRE_DRAGON, UnitName::BOLT, UnitName::PORCUPINE, UnitName::PALADIN,
+          UnitName::SEVEN_DWARVES, UnitName::BLACKJACK, UnitName::RANKED_OFFICER, UnitName::NUKE_DUKE});
+constexpr uint64_t kSequentialAnimations = Mask({UnitName::WEREWOLF, UnitName::COWBOY});
+constexpr uint64_t kNoRotation = Mask({UnitName::CHEF, UnitName::POSEIDON, UnitName::GRAVE_DIGGER});
+bool IdleLoopAttacker(int k) { return In(k, kIdleLoopAttackers); }
+bool AttacksWithoutEnemy(int k) { return In(k, kAttacksWithoutEnemy); }
+bool TargetsBoardPos(int k) { return In(k, kTargetsBoardPos); }
+bool SplashKind(int k) { return In(k, kSplashKinds); }
+bool SequentialAnimations(int k) { return In(k, kSequentialAnimations); }
+bool NoRotation(int k) { return In(k, kNoRotation); }
 // The arena modifier whose attack-blocking slots keep their units from attacking.
 constexpr int CORNER_UNIT_DAMAGES = 10;
 float FrameTime() {
@@ -69,7 +77,7 @@ float UnitAttack::AnimationLength(float interval) const {
   return interval;
 }
 
-bool UnitAttack::OnAttackBlockingTile() const {
+inline bool UnitAttack::OnAttackBlockingTile() const {
   if (!unit_ || !unit_->board()) return false;
   if (!unit_->context().Match().CurrentModifier().Is(CORNER_UNIT_DAMAGES)) return false;
   return unit_->board()->GetGridSlot(*unit_).isAttackBlockingTile;
@@ -86,8 +94,17 @@ UnitAttack::Source UnitAttack::SourceOfUnit() const {
 
 bool UnitAttack::FollowUnit() {
   if (!unit_) return false;
-  const Source now = SourceOfUnit();
-  if (now == loaded_) return false;
+  // Field by field, as Source's comparison, without building the record.
+  const units::Unit& u = *unit_;
+  if (u.Index() == loaded_.kind && u.RankLevel() == loaded_.rankLevel &&
+      u.MergeLevel() == loaded_.mergeLevel && u.PowerUpLevel() == loaded_.powerUpLevel &&
+      u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
+      u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance)
+    return false;
+  return Reload(SourceOfUnit());
+}
+
+bool UnitAttack::Reload(const Source& now) {
   if (unit_->IsEmptyUnit()) {
     if (attack_) attack_->Recycle(-1);
     attack_.reset();
@@ -106,7 +123,7 @@ void UnitAttack::Update() {
   if (loops) {
     if (context().Match().IsPlaying() && unit_->IsActive() && unit_->CanAttack() &&
         !unit_->IsAnimatorPaused) {
-      AttackControl(false, 0, 0, 0);
+      Control(false, 0, 0, 0);
     } else {
       StopAttack();
     }
@@ -115,14 +132,14 @@ void UnitAttack::Update() {
   }
 }
 
-bool UnitAttack::HasEnemy() const {
+inline bool UnitAttack::HasEnemy() const {
   if (!targeter_) return false;
   return targeter_->CanAttack() || targeter_->HasSlowableTargetOrNormalTarget() ||
          targeter_->HasManaStealTargetOrNormalTarget() || targeter_->HasUnpoisonedTarget() ||
          targeter_->HasUnInfectedTarget();
 }
 
-bool UnitAttack::AttackAvailable() {
+inline bool UnitAttack::AttackAvailable() {
   if (!HasEnemy() && !AttacksWithoutEnemy(Kind())) {
     StopAttack();
     return false;
@@ -144,10 +161,16 @@ void UnitAttack::StopAttack() {
 
 void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specialAttackType,
                                int enemyID) {
-  const int kind = Kind();
-  const auto& role = context().role;
+  Control(syncAttack, animationTimer, specialAttackType, enemyID);
+}
+
+// Runs for every attacking unit in every frame, inside Update; the shot
+// itself is Shoot.
+[[gnu::always_inline]] inline void UnitAttack::Control(bool syncAttack, float animationTimer,
+                                                       int specialAttackType, int enemyID) {
   if (!unit_ || !attack_) return;
-  if (role.clientActive && TargetsBoardPos(kind)) return;
+  const auto& role = context().role;
+  if (role.clientActive && TargetsBoardPos(Kind())) return;
   float interval = attack_->attackInterval;
   if (!AttackAvailable()) return;
   if (unit_->isMinibossSlowed) interval *= 1.2f;
@@ -158,7 +181,13 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
     attackCounter += FrameTime();
     return;
   }
+  Shoot(syncAttack, animationTimer, specialAttackType, enemyID, interval, L);
+}
 
+void UnitAttack::Shoot(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
+                       float interval, float L) {
+  const int kind = Kind();
+  const auto& role = context().role;
   EnemyTarget* target = nullptr;
   bool aimAtPoint = false;
   platform::Vector3 point = unit_->WorldPosition();
@@ -236,10 +265,9 @@ void UnitAttack::Attack() {
     net.SetCriticalHitState(user, tower, critical);
     if (SplashKind(kind)) {
       uint8_t bits = 0;
-      for (int i = 0; i < SPLASH_DAMAGE_MAX_TARGETS; ++i) {
-        splashCriticalList[i] = random.CriticalChanceRandomNext(user, chance);
-        if (i < 8 && splashCriticalList[i]) bits |= static_cast<uint8_t>(1u << i);
-      }
+      random.CriticalChanceRandomDraws(user, chance, splashCriticalList.data(), SPLASH_DAMAGE_MAX_TARGETS);
+      for (int i = 0; i < 8; ++i)
+        if (splashCriticalList[i]) bits |= static_cast<uint8_t>(1u << i);
       net.SetSplashCriticalHit(user, tower, bits);
     }
   }

@@ -85,6 +85,11 @@ class UnitAttack : public platform::engine::Behaviour {
  private:
   int Kind() const;
   bool OnAttackBlockingTile() const;
+  // AttackControl's body, which Update runs in place.
+  void Control(bool syncAttack, float animationTimer, int specialAttackType, int enemyID);
+  // The firing half of AttackControl, once the interval is counted.
+  void Shoot(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
+             float interval, float animationLength);
   float AnimationLength(float interval) const;
 
   // What the attack values were last read from.
@@ -99,6 +104,7 @@ class UnitAttack : public platform::engine::Behaviour {
   // Re-reads the attack values when the unit changed; an emptied unit's
   // attack recycles with no kind and is dropped. True when anything was read.
   bool FollowUnit();
+  bool Reload(const Source& now);
 
   units::Unit* unit_ = nullptr;
   UnitTargeter* targeter_ = nullptr;

@@ -4,26 +4,6 @@ namespace battle::abilities {
 
 using core::Targeting;
 
-bool UnitTargeter::CanAttack() const {
-  return model.targeting == Targeting::None || context().Targets().TargetExist(userIndex);
-}
-bool UnitTargeter::HasUnpoisonedTarget() const {
-  auto& t = context().Targets();
-  return t.UnpoisonedExists(userIndex) || t.TargetExist(userIndex);
-}
-bool UnitTargeter::HasUnInfectedTarget() const {
-  auto& t = context().Targets();
-  return t.UnInfectedExists(userIndex) || t.TargetExist(userIndex);
-}
-bool UnitTargeter::HasManaStealTargetOrNormalTarget() const {
-  auto& t = context().Targets();
-  return t.ManaStealExists(userIndex) || t.TargetExist(userIndex);
-}
-bool UnitTargeter::HasSlowableTargetOrNormalTarget() const {
-  auto& t = context().Targets();
-  return t.SlowableExists(userIndex) || t.TargetExist(userIndex);
-}
-
 bool UnitTargeter::TargetSyncRequired() const {
   return model.targeting != Targeting::None && model.targeting != Targeting::First &&
          model.targeting != Targeting::Lowest_Stun_Stack;

@@ -24,11 +24,26 @@ class UnitTargeter : public platform::engine::Behaviour {
   }
   int UserIndex() const { return userIndex; }
 
-  bool CanAttack() const;
-  bool HasUnpoisonedTarget() const;
-  bool HasUnInfectedTarget() const;
-  bool HasManaStealTargetOrNormalTarget() const;
-  bool HasSlowableTargetOrNormalTarget() const;
+  // Asked by the unit's attack loop in every frame: inline.
+  bool CanAttack() const {
+    return model.targeting == core::Targeting::None || context().Targets().TargetExist(userIndex);
+  }
+  bool HasUnpoisonedTarget() const {
+    auto& t = context().Targets();
+    return t.UnpoisonedExists(userIndex) || t.TargetExist(userIndex);
+  }
+  bool HasUnInfectedTarget() const {
+    auto& t = context().Targets();
+    return t.UnInfectedExists(userIndex) || t.TargetExist(userIndex);
+  }
+  bool HasManaStealTargetOrNormalTarget() const {
+    auto& t = context().Targets();
+    return t.ManaStealExists(userIndex) || t.TargetExist(userIndex);
+  }
+  bool HasSlowableTargetOrNormalTarget() const {
+    auto& t = context().Targets();
+    return t.SlowableExists(userIndex) || t.TargetExist(userIndex);
+  }
   bool TargetSyncRequired() const;
 
   EnemyTarget* GetNewEnemyTarget();

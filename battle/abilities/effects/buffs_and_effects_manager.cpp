@@ -2,10 +2,20 @@
 
 #include <algorithm>
 
+#include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/units/unit.h"
 
 namespace battle::abilities {
+
+UnitAttack* BuffsAndEffectsManager::AttackLoop() {
+  // A kept loop alive on this object is the one the object would give: a
+  // unit carries one.
+  if (UnitAttack* loop = attackLoop_.get(); loop && &loop->gameObject() == &gameObject()) return loop;
+  UnitAttack* loop = GetComponent<UnitAttack>();
+  attackLoop_ = platform::engine::Ref<UnitAttack>(loop);
+  return loop;
+}
 
 template <class T>
 static std::shared_ptr<T> As(const std::shared_ptr<units::Buff>& b) {

@@ -23,6 +23,8 @@ class Unit;
 
 namespace battle::abilities {
 
+class UnitAttack;
+
 // Which buff markers the unit shows; the graphics read these, they carry no rules.
 struct BuffMarkers {
   bool mantisShield = false;
@@ -103,6 +105,10 @@ class BuffsAndEffectsManager : public platform::engine::Behaviour {
   std::map<int, std::shared_ptr<abilities::SpeedBuff>> totemSpeedBuffs;
   BuffMarkers markers;
 
+  // The attack loop on the manager's object, kept once found (buff changes
+  // ask for it to take the new values).
+  UnitAttack* AttackLoop();
+
  protected:
   void Awake() override;
 
@@ -115,6 +121,7 @@ class BuffsAndEffectsManager : public platform::engine::Behaviour {
 
   units::Unit* unit = nullptr;
   const AbilityContext* context_ = nullptr;
+  platform::engine::Ref<UnitAttack> attackLoop_;
   float _damageBuff = 100;
   float _speedBuff = 100;
   float factionSpeedBuff = 0;

@@ -13,7 +13,7 @@ BuffsAndEffectsManager* ManagerOf(const units::Unit& unit) {
 void RefreshAttackValues(units::Unit& unit) {
   auto* m = ManagerOf(unit);
   if (!m || !m->context().role.serverActive) return;
-  if (auto* loop = unit.GetComponent<UnitAttack>()) {
+  if (auto* loop = m->AttackLoop()) {
     loop->SetDamage();
     return;
   }

@@ -78,7 +78,8 @@ void Bullet::DestroyBulletWithoutDamage() {
 
 void Bullet::RecycleOnFailedAttack() {
   if (!myUnit || !myUnit->IsActive()) return;
-  if (auto* loop = myUnit->GetComponent<UnitAttack>()) loop->RecycleOnFailedAttack();
+  UnitAttack* loop = pool_ ? pool_->AttackLoopOf(*myUnit) : myUnit->GetComponent<UnitAttack>();
+  if (loop) loop->RecycleOnFailedAttack();
 }
 
 void Bullet::RecycleBullet() { recyclePending_ = true; }
@@ -126,6 +127,16 @@ void BulletPool::RecycleObject(Bullet& bullet) {
   bullet.myUnit = nullptr;
   bullet.inPool_ = true;
   bullet.gameObject().SetActive(false);
+}
+
+UnitAttack* BulletPool::AttackLoopOf(units::Unit& unit) {
+  // A kept loop that is alive on the unit's object is the one the object
+  // would give: a unit carries one.
+  auto& kept = attackLoops_[&unit];
+  if (UnitAttack* loop = kept.get(); loop && &loop->gameObject() == &unit.gameObject()) return loop;
+  UnitAttack* loop = unit.GetComponent<UnitAttack>();
+  kept = platform::engine::Ref<UnitAttack>(loop);
+  return loop;
 }
 
 int BulletPool::InFlight() const {

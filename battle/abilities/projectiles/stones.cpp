@@ -1,6 +1,7 @@
 #include "battle/abilities/projectiles/stones.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/projectiles/traps.h"
@@ -32,8 +33,6 @@ std::vector<PoseidonBullet::Part> PoseidonBullet::Parts() const {
 }
 
 namespace {
-constexpr int kBendResolution = 20;
-
 Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float u) {
   const float u2 = u * u, u3 = u2 * u;
   return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
@@ -44,17 +43,22 @@ Vector3 CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float u) {
 
 // The bend's curve leaves along the run before it and joins the run after
 // it; `share` of its length is measured on 20 samples.
-Vector3 PoseidonBullet::BendPoint(const Part& p, float share) {
-  std::array<Vector3, kBendResolution + 1> samples;
-  std::array<float, kBendResolution + 1> lengths{};
+PoseidonBullet::Bend PoseidonBullet::MeasureBend(const Part& p) {
+  Bend b;
   for (int i = 0; i <= kBendResolution; ++i) {
-    samples[static_cast<size_t>(i)] =
+    b.samples[static_cast<size_t>(i)] =
         CatmullRom(p.before, p.from, p.to, p.after, static_cast<float>(i) / kBendResolution);
     if (i > 0)
-      lengths[static_cast<size_t>(i)] =
-          lengths[static_cast<size_t>(i - 1)] +
-          Vector3::Distance(samples[static_cast<size_t>(i - 1)], samples[static_cast<size_t>(i)]);
+      b.lengths[static_cast<size_t>(i)] =
+          b.lengths[static_cast<size_t>(i - 1)] +
+          Vector3::Distance(b.samples[static_cast<size_t>(i - 1)], b.samples[static_cast<size_t>(i)]);
   }
+  return b;
+}
+
+Vector3 PoseidonBullet::BendPoint(const Bend& b, const Part& p, float share) {
+  const auto& samples = b.samples;
+  const auto& lengths = b.lengths;
   const float want = std::clamp(share, 0.0f, 1.0f) * lengths.back();
   for (size_t i = 1; i < lengths.size(); ++i) {
     if (want <= lengths[i]) {
@@ -65,6 +69,22 @@ Vector3 PoseidonBullet::BendPoint(const Part& p, float share) {
   return p.to;
 }
 
+const PoseidonBullet::Track& PoseidonBullet::CurrentTrack() const {
+  Track& t = track_;
+  if (t.built && std::memcmp(&t.geometry, &geometry, sizeof(StonePath)) == 0 &&
+      std::memcmp(&t.pathDuration, &pathDuration, sizeof(float)) == 0 && t.isCoop == isCoop)
+    return t;
+  t.geometry = geometry;
+  t.pathDuration = pathDuration;
+  t.isCoop = isCoop;
+  t.legs = Parts();
+  t.bends.assign(t.legs.size(), Bend{});
+  for (size_t i = 0; i < t.legs.size(); ++i)
+    if (t.legs[i].curved) t.bends[i] = MeasureBend(t.legs[i]);
+  t.built = true;
+  return t;
+}
+
 std::vector<float> PoseidonBullet::PartEnds() const {
   std::vector<float> ends;
   for (const Part& p : Parts()) ends.push_back(p.end);
@@ -72,13 +92,15 @@ std::vector<float> PoseidonBullet::PartEnds() const {
 }
 
 Vector3 PoseidonBullet::PositionAt(float t) const {
+  const Track& track = CurrentTrack();
   float start = 0;
-  for (const Part& p : Parts()) {
+  for (size_t i = 0; i < track.legs.size(); ++i) {
+    const Part& p = track.legs[i];
     if (t <= p.end) {
       const float len = p.end - start;
       if (len <= 0) return p.to;
       const float share = std::clamp((t - start) / len, 0.0f, 1.0f);
-      return p.curved ? BendPoint(p, share) : Vector3::Lerp(p.from, p.to, share);
+      return p.curved ? BendPoint(track.bends[i], p, share) : Vector3::Lerp(p.from, p.to, share);
     }
     start = p.end;
   }

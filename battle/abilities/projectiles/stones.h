@@ -76,8 +76,28 @@ class PoseidonBullet final : public platform::engine::Behaviour, public platform
     bool curved = false;
     platform::Vector3 before{}, after{};
   };
-  static platform::Vector3 BendPoint(const Part& p, float share);
+  static constexpr int kBendResolution = 20;
+  // A bend's samples along its curve and the length walked up to each.
+  struct Bend {
+    std::array<platform::Vector3, kBendResolution + 1> samples;
+    std::array<float, kBendResolution + 1> lengths{};
+  };
+  static Bend MeasureBend(const Part& p);
+  static platform::Vector3 BendPoint(const Bend& bend, const Part& p, float share);
   std::vector<Part> Parts() const;
+  // The run's legs and their bends, worked out again only when the geometry, the
+  // duration or the co-op flag differ (bit for bit) from what they came from:
+  // a stone asks for its place at every fixed step.
+  struct Track {
+    StonePath geometry;
+    float pathDuration = 0;
+    bool isCoop = false;
+    bool built = false;
+    std::vector<Part> legs;
+    std::vector<Bend> bends;  // one per leg; filled for the curved ones
+  };
+  const Track& CurrentTrack() const;
+  mutable Track track_;
   float elapsed_ = 0;
   bool rolling_ = false;
 };

@@ -422,6 +422,34 @@ TEST(PoseidonStones, BendsAtFixedTimesInPvpAndCoop) {
   EXPECT_EQ(coopEnds, (std::vector<float>{2.6f, 3.4f, 5.0f}));
 }
 
+TEST(PoseidonStones, PlaceFollowsAChangedRunAsAFreshStoneWould) {
+  MatchWorld w(16);
+  const StonePath first{{{{0, 0, 0}, {4, 0, 0}, {4, 0, 6}, {9, 0, 6}}}, {{{3, 0, 0}, {4, 0, 1}}}, {{{4, 0, 5}, {5, 0, 6}}}};
+  StonePath second = first;
+  second.firstCorner[1] = {4, 0, 2};
+  struct Case {
+    const char* change;
+    StonePath geometry;
+    float duration;
+    bool coop;
+  };
+  for (const Case& c : {Case{"duration", first, 9, false}, Case{"geometry", second, 7, false},
+                        Case{"co-op flag", first, 7, true}}) {
+    auto* kept = platform::engine::GameObject::Create("Kept")->AddComponent<PoseidonBullet>();
+    kept->geometry = first;
+    kept->pathDuration = 7;
+    for (float t = 0; t < 7; t += 0.37f) kept->PositionAt(t);  // works its run out
+    kept->geometry = c.geometry;
+    kept->pathDuration = c.duration;
+    kept->isCoop = c.coop;
+    auto* fresh = platform::engine::GameObject::Create("Fresh")->AddComponent<PoseidonBullet>();
+    fresh->geometry = c.geometry;
+    fresh->pathDuration = c.duration;
+    fresh->isCoop = c.coop;
+    for (float t = 0; t < c.duration; t += 0.37f) EXPECT_EQ(kept->PositionAt(t), fresh->PositionAt(t)) << c.change << " " << t;
+  }
+}
+
 TEST(PoseidonStones, HitEachEnemyTheyRollOverOnce) {
   MatchWorld w(17);
   enemies::Enemy* e = Standing(w, 0.5f, 100000);

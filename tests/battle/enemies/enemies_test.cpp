@@ -101,6 +101,26 @@ TEST(EnemyIds, SidesCountApartAndWrapWithinTheirRange) {
   EXPECT_EQ(w.pooler->CreateEnemyID(1, 0), -1);
 }
 
+TEST(EnemyIds, SkipLiveEnemiesOfEveryEnemyTagAndFreeTheirIdsAtDeath) {
+  BattleWorld w;
+  Enemy* monster = w.Spawn("Monster", 0, 100);
+  Enemy* fast = w.Spawn("FastMonster", 0, 100);
+  Enemy* boss = w.Spawn("Boss", 0, 100);
+  ASSERT_TRUE(monster && fast && boss);
+  EXPECT_EQ(std::vector<int>({monster->enemyID, fast->enemyID, boss->enemyID}), std::vector<int>({1, 2, 3}));
+  w.pooler->lastEnemyIDs[0] = 0;
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), 4) << "ids of live enemies, whatever their pool, are skipped";
+  EXPECT_TRUE(fast->Destroy("x", 1, {}));
+  w.Run(0.1f);
+  w.pooler->lastEnemyIDs[0] = 0;
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), 2) << "a dead enemy's id is free again";
+  // An enemy taken from the pool again holds its new id.
+  Enemy* again = w.Spawn("FastMonster", 0, 100);
+  ASSERT_TRUE(again);
+  w.pooler->lastEnemyIDs[0] = again->enemyID - 1;
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), again->enemyID + 1);
+}
+
 TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
   BattleWorld w(2);
   auto* a = w.pooler->GetObjectFromDictionary("DamageValue");

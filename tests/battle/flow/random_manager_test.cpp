@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -134,6 +135,24 @@ TEST(RandomManagerTest, PercentageTestsSpendTheirDrawAndZeroNeverSucceeds) {
     State probe = t;
     float draw = RandomManager::RandomNextFloatAndUpdateState(probe);
     EXPECT_EQ(RandomManager::PercentageTest(t, 37.5f), 37.5f >= 100.0f * draw);
+  }
+}
+
+TEST(RandomManagerTest, CriticalDrawsInARowAreTheSingleDrawsInARow) {
+  for (const int player : {0, 1, 2}) {
+    for (const float chance : {-5.0f, 0.0f, 12.5f, 50.0f, 100.0f, std::numeric_limits<float>::quiet_NaN()}) {
+      RandomManager single = SeededServer(21), many = SeededServer(21);
+      for (int round = 0; round < 3; ++round) {
+        std::vector<bool> expected;
+        for (int i = 0; i < 30; ++i) expected.push_back(single.CriticalChanceRandomNext(player, chance));
+        bool drawn[30];
+        many.CriticalChanceRandomDraws(player, chance, drawn, 30);
+        EXPECT_EQ(std::vector<bool>(drawn, drawn + 30), expected) << player << " " << chance << " " << round;
+      }
+      for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(many.StateOf(Stream::CriticalChanceRandom, p), single.StateOf(Stream::CriticalChanceRandom, p))
+            << player << " " << chance;
+    }
   }
 }
 
