@@ -294,6 +294,12 @@ TweenRunner::~TweenRunner() {
   all.reserve(frame.size() + fixed.size());
   std::merge(frame.begin(), frame.end(), fixed.begin(), fixed.end(), std::back_inserter(all),
              [](const auto& a, const auto& b) { return a->order < b->order; });
+  ForEachWait([&](const std::shared_ptr<Node>& n) { all.push_back(n); });
+  for (auto& kind : waits_) {
+    for (WaitClock& c : kind) c.waits.clear();
+  }
+  woken_.clear();
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
   for (auto& n : all) n->Abandon();
   for (auto& n : pending) n->Abandon();
 }
@@ -319,7 +325,177 @@ void InsertInOrder(NodeList& list, std::shared_ptr<Node> n) {
 }
 
 size_t KindIndex(UpdateKind kind) { return kind == UpdateKind::Fixed ? 1 : 0; }
+
+// The parked waits' clocks and playheads stay multiples of 2^-40 s below
+// 2^12 s: any sum or difference of two such values is then exact.
+constexpr double kGridScale = 0x1p40;
+constexpr double kClockLimit = 0x1p12;
+bool OnGrid(double x) {
+  if (!(x >= 0 && x < kClockLimit)) return false;
+  const double scaled = x * kGridScale;  // a power of two: exact
+  return scaled == std::floor(scaled);
+}
 }  // namespace
+
+bool TweenRunner::Parkable(const Node& n) const {
+  // What AdvanceWithinCycle asks of the tween, at time scale 1, with a
+  // playhead on the grid; the delayed-call test first, as most fail it.
+  return n.drawsNothing && !n.cb && n.alive && !n.parent && n.playing && !n.parked && n.timeScale == 1.0f &&
+         n.delayDone && n.captured && n.playFired && n.startFired && !n.backwards && !n.complete &&
+         !n.completing && n.cycle == 0 && n.loops >= 0 && n.loops <= 1 && n.duration > 0 && n.FiniteDuration() &&
+         n.cyclePos < n.duration && OnGrid(n.cyclePos);
+}
+
+namespace {
+// The heap of parked waits, kept by hand so each wait knows its slot.
+template <class Heap, class P>
+void Place(Heap& h, size_t i, P&& p) {
+  p.node->parkSlot = static_cast<uint32_t>(i);
+  h[i] = std::move(p);
+}
+
+template <class Heap>
+void SiftUp(Heap& h, size_t i) {
+  auto x = std::move(h[i]);
+  while (i > 0) {
+    const size_t up = (i - 1) / 2;
+    if (!(x.due < h[up].due)) break;
+    Place(h, i, std::move(h[up]));
+    i = up;
+  }
+  Place(h, i, std::move(x));
+}
+
+template <class Heap>
+void SiftDown(Heap& h, size_t i) {
+  auto x = std::move(h[i]);
+  const size_t n = h.size();
+  while (true) {
+    size_t c = 2 * i + 1;
+    if (c >= n) break;
+    if (c + 1 < n && h[c + 1].due < h[c].due) ++c;
+    if (!(h[c].due < x.due)) break;
+    Place(h, i, std::move(h[c]));
+    i = c;
+  }
+  Place(h, i, std::move(x));
+}
+
+template <class Heap, class P>
+void Push(Heap& h, P&& p) {
+  h.push_back(std::move(p));
+  SiftUp(h, h.size() - 1);
+}
+
+template <class Heap>
+auto Take(Heap& h, size_t i) {
+  auto out = std::move(h[i]);
+  const size_t last = h.size() - 1;
+  if (i != last) {
+    Place(h, i, std::move(h[last]));
+    h.pop_back();
+    if (i > 0 && h[i].due < h[(i - 1) / 2].due) SiftUp(h, i);
+    else SiftDown(h, i);
+  } else {
+    h.pop_back();
+  }
+  return out;
+}
+
+// A pass delta on the grid (see OnGrid), without a library call.
+bool DeltaOnGrid(double x) {
+  if (!(x >= 0 && x < kClockLimit)) return false;
+  const double scaled = x * kGridScale;
+  return scaled == static_cast<double>(static_cast<int64_t>(scaled));
+}
+}  // namespace
+
+template <class Fn>
+void TweenRunner::ForEachWait(Fn&& fn) const {
+  for (auto& kind : waits_) {
+    for (const WaitClock& c : kind) {
+      for (const Parked& p : c.waits) fn(p.node);
+    }
+  }
+  for (auto& n : woken_) fn(n);
+}
+
+void TweenRunner::Park(std::shared_ptr<Node> n) {
+  WaitClock& c = waits_[KindIndex(n->updateKind)][n->unscaled ? 1 : 0];
+  n->parked = true;
+  n->parkBase = n->cyclePos - c.clock;
+  const double due = n->duration - n->parkBase;
+  Push(c.waits, Parked{due, std::move(n)});
+}
+
+void TweenRunner::Wake(Node& n) {
+  n.parked = false;
+  const size_t kind = KindIndex(n.updateKind);
+  WaitClock& c = waits_[kind][n.unscaled ? 1 : 0];
+  // In its kind's pass, a wait the pass has passed took this pass's step.
+  const bool inPass = updating_ && kind == passKind_;
+  n.cyclePos = n.parkBase + (inPass && n.order < passOrder_ ? c.next : c.clock);
+  woken_.push_back(Take(c.waits, n.parkSlot).node);
+  changed_ = true;
+  if (inPass && n.order > passOrder_) {
+    // Still to be advanced in this pass, at its place among the rest.
+    auto at = std::upper_bound(late_.begin() + static_cast<std::ptrdiff_t>(lateNext_), late_.end(), n.order,
+                               [](uint64_t o, const Node* x) { return o < x->order; });
+    late_.insert(at, &n);
+  }
+}
+
+void TweenRunner::Unpark(const WaitClock& c, std::shared_ptr<Node> n) {
+  n->parked = false;
+  n->cyclePos = n->parkBase + c.clock;
+  NodeList& list = active_[KindIndex(n->updateKind)];
+  InsertInOrder(list, std::move(n));
+}
+
+void TweenRunner::TidyWaits() {
+  // Woken (the playhead is current) or killed: back in the list, where a
+  // sweep drops the dead.
+  for (auto& n : woken_) {
+    NodeList& list = active_[KindIndex(n->updateKind)];
+    InsertInOrder(list, std::move(n));
+  }
+  woken_.clear();
+}
+
+void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
+  for (size_t u = 0; u < 2; ++u) {
+    WaitClock& c = waits_[kind][u];
+    if (c.waits.empty()) {
+      // Nothing reads this clock: it restarts from 0 (any value serves).
+      c.clock = c.next = 0;
+      continue;
+    }
+    // A parked wait's step, as the pass would work it out at time scale 1.
+    double dt = static_cast<double>(u ? unscaledDelta : scaledDelta);
+    if (!(dt > 0)) dt = 0.0;
+    if (!DeltaOnGrid(dt) || !(c.clock + dt < kClockLimit)) {
+      // The sums would leave the grid: every wait of this clock goes back
+      // to its list and takes this step there.
+      for (Parked& p : c.waits) Unpark(c, std::move(p.node));
+      c.waits.clear();
+      c.clock = c.next = 0;
+      continue;
+    }
+    c.next = c.clock + dt;
+    while (!c.waits.empty() && c.waits.front().due <= c.next) {
+      Parked p = Take(c.waits, 0);
+      // The step's end reaches the wait's end: it finishes in this pass.
+      // (The rounded due only rules out the waits that surely go on.)
+      if (p.node->parkBase + c.next >= p.node->duration) {
+        Unpark(c, std::move(p.node));
+      } else {
+        aside_.push_back(std::move(p));
+      }
+    }
+    for (Parked& p : aside_) Push(c.waits, std::move(p));
+    aside_.clear();
+  }
+}
 
 void TweenRunner::Regroup() {
   kindChanged_ = false;
@@ -349,31 +525,57 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   ++depth_;
   // A tween switched to this kind since the last pass runs in it now.
   if (kindChanged_) Regroup();
-  NodeList& list = active_[KindIndex(kind)];
+  if (!woken_.empty()) TidyWaits();
+  const size_t k = KindIndex(kind);
+  WakeDue(k, scaledDelta, unscaledDelta);
+  NodeList& list = active_[k];
   updating_ = true;
+  passKind_ = k;
+  late_.clear();
+  lateNext_ = 0;
   // Tweens made meanwhile wait in pending_, so the list keeps its size.
   const size_t count = list.size();
-  for (size_t i = 0; i < count; ++i) {
-    Node* n = list[i].get();
+  size_t i = 0;
+  while (true) {
+    Node* n;
+    // Parked waits woken before their turn take it among the listed ones.
+    if (lateNext_ < late_.size() && (i >= count || late_[lateNext_]->order < list[i]->order)) {
+      n = late_[lateNext_++];
+    } else if (i < count) {
+      n = list[i++].get();
+    } else {
+      break;
+    }
+    passOrder_ = n->order;
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
-    if (!n->AdvanceWithinCycle(dt)) n->Advance(dt);
+    if (n->AdvanceWithinCycle(dt)) {
+      if (n->order < parkFrom_) parkFrom_ = n->order;
+    } else {
+      n->Advance(dt);
+      if (n->drawsNothing && n->order < parkFrom_) parkFrom_ = n->order;
+    }
   }
   updating_ = false;
-  if (changed_ || !pending_.empty()) Sweep();
+  late_.clear();
+  for (WaitClock& c : waits_[k]) c.clock = c.next;
+  if (changed_ || !pending_.empty() || parkFrom_ != UINT64_MAX) Sweep();
   --depth_;
 }
 
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
+  if (!woken_.empty()) TidyWaits();
   const uint64_t from = sweepFrom_;
+  const uint64_t park = parkFrom_;
   sweepFrom_ = UINT64_MAX;
+  parkFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
-  // Those made before `from` all stay.
+  // Those made before `from` all stay. Waits from `park` on are parked.
   for (NodeList& list : active_) {
-    const auto first = std::lower_bound(list.begin(), list.end(), from,
+    const auto first = std::lower_bound(list.begin(), list.end(), std::min(from, park),
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
     for (size_t i = w; i < list.size(); ++i) {
@@ -381,6 +583,10 @@ void TweenRunner::Sweep() {
       if (!n->alive) {
         dead_.push_back(std::move(n));
       } else if (!n->parent) {
+        if (n->order >= park && Parkable(*n)) {
+          Park(std::move(n));
+          continue;
+        }
         if (w != i) list[w] = std::move(n);
         ++w;
       }
@@ -541,17 +747,31 @@ int TweenRunner::KillWhere(Fn&& match, bool complete) {
     keep->KillNow();
     ++killed;
   };
-  // Both kinds' lists together in the order the tweens were made, then the
-  // pending ones; tweens made by the kills are spared. No list shrinks while
-  // the runner is busy, and a list only grows at its end.
+  // Both kinds' lists and the parked waits together in the order the tweens
+  // were made, then the pending ones; tweens made by the kills are spared.
+  // No list shrinks while the runner is busy, and a list only grows at its
+  // end; the parked waits are taken as they are now.
   NodeList& frame = active_[0];
   NodeList& fixed = active_[1];
-  const size_t frameCount = frame.size(), fixedCount = fixed.size();
-  size_t f = 0, x = 0;
-  while (f < frameCount || x < fixedCount) {
-    const bool takeFrame = x >= fixedCount || (f < frameCount && frame[f]->order < fixed[x]->order);
-    if (takeFrame) visit(frame, f++);
-    else visit(fixed, x++);
+  // The kills' predicates have no effect on a wait (only a sequence's
+  // nested kills do): the waits are taken along when one of them matches.
+  NodeList parked;
+  bool anyParked = false;
+  ForEachWait([&](const std::shared_ptr<Node>& n) { anyParked = anyParked || (n->alive && match(*n)); });
+  if (anyParked) {
+    ForEachWait([&](const std::shared_ptr<Node>& n) { parked.push_back(n); });
+    std::sort(parked.begin(), parked.end(), EarlierMade);
+  }
+  const size_t frameCount = frame.size(), fixedCount = fixed.size(), parkedCount = parked.size();
+  size_t f = 0, x = 0, q = 0;
+  constexpr uint64_t kNone = UINT64_MAX;
+  while (f < frameCount || x < fixedCount || q < parkedCount) {
+    const uint64_t of = f < frameCount ? frame[f]->order : kNone;
+    const uint64_t ox = x < fixedCount ? fixed[x]->order : kNone;
+    const uint64_t oq = q < parkedCount ? parked[q]->order : kNone;
+    if (of < ox && of < oq) visit(frame, f++);
+    else if (ox < oq) visit(fixed, x++);
+    else visit(parked, q++);
   }
   const size_t pendingCount = pending_.size();
   for (size_t i = 0; i < pendingCount; ++i) visit(pending_, i);
@@ -591,32 +811,35 @@ int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const voi
       false);
 }
 
+template <class Fn>
+bool TweenRunner::AnyRunning(Fn&& match) const {
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
+    for (auto& n : *list) {
+      if (n->alive && !n->parent && match(*n)) return true;
+    }
+  }
+  bool found = false;
+  ForEachWait([&](const std::shared_ptr<Node>& n) { found = found || (n->alive && match(*n)); });
+  return found;
+}
+
 int TweenRunner::ActiveCount() const {
   int count = 0;
-  for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) count += (n->alive && !n->parent) ? 1 : 0;
-  }
+  AnyRunning([&](const Node&) {
+    ++count;
+    return false;
+  });
   return count;
 }
 
 bool TweenRunner::IsTweening(const TweenId& id) const {
   if (id.empty()) return false;
-  for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) {
-      if (n->alive && !n->parent && n->id == id) return true;
-    }
-  }
-  return false;
+  return AnyRunning([&](const Node& n) { return n.id == id; });
 }
 
 bool TweenRunner::IsTweening(const void* target) const {
   if (!target) return false;
-  for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) {
-      if (n->alive && !n->parent && n->target == target) return true;
-    }
-  }
-  return false;
+  return AnyRunning([&](const Node& n) { return n.target == target; });
 }
 
 }  // namespace platform::tween

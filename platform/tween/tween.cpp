@@ -23,7 +23,15 @@ const TweenId kNoId;
 
 // Controls act only on tweens that run on their own.
 Node* Own(const std::shared_ptr<Node>& n) {
+  if (n) n->Wake();
   return (n && n->alive && !n->parent) ? n.get() : nullptr;
+}
+
+// A tween whose timeline is about to be read or its settings changed, with
+// its playhead up to date.
+Node* Live(const std::shared_ptr<Node>& n) {
+  if (n) n->Wake();
+  return n.get();
 }
 
 detail::Callbacks& CallbacksOf(Node& n) {
@@ -124,7 +132,7 @@ bool TweenRef::IsComplete() const { return node_ && node_->complete; }
 bool TweenRef::IsBackwards() const { return node_ && node_->backwards; }
 
 float TweenRef::Elapsed(bool includeLoops) const {
-  if (!node_) return 0;
+  if (!Live(node_)) return 0;
   return static_cast<float>(includeLoops ? node_->Position() : node_->cyclePos);
 }
 
@@ -134,7 +142,7 @@ float TweenRef::Duration(bool includeLoops) const {
 }
 
 float TweenRef::ElapsedPercentage(bool includeLoops) const {
-  if (!node_) return 0;
+  if (!Live(node_)) return 0;
   const double d = includeLoops ? node_->TotalDuration() : node_->duration;
   if (std::isinf(d)) return 0;
   if (d <= 0) return node_->complete ? 1.0f : 0.0f;
@@ -153,7 +161,7 @@ const TweenId& TweenRef::Id() const { return node_ ? node_->id : kNoId; }
 const void* TweenRef::Target() const { return node_ ? node_->target : nullptr; }
 
 void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
-  if (!node_) return;
+  if (!Live(node_)) return;
   node_->ease = ease;
   node_->easeParam = param;
   node_->easePeriod = period;
@@ -161,19 +169,19 @@ void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
 }
 
 void TweenRef::SetEaseCurveImpl(EaseCurve curve) {
-  if (!node_) return;
+  if (!Live(node_)) return;
   node_->ease = Ease::Curve;
   node_->curve = std::make_shared<const EaseCurve>(std::move(curve));
 }
 
 void TweenRef::SetLoopsImpl(int loops, LoopType type) {
-  if (!node_ || node_->captured || node_->parent) return;
+  if (!Live(node_) || node_->captured || node_->parent) return;
   node_->loops = loops < 0 ? -1 : std::max(loops, 1);
   node_->loopType = type;
 }
 
 void TweenRef::SetDelayImpl(float seconds) {
-  if (!node_ || node_->captured || node_->parent || !std::isfinite(seconds)) return;
+  if (!Live(node_) || node_->captured || node_->parent || !std::isfinite(seconds)) return;
   node_->delay = std::max(seconds, 0.0f);
   node_->delayDone = node_->delay <= 0;
 }
@@ -185,22 +193,22 @@ void TweenRef::SetTargetImpl(const void* target) {
   if (node_) node_->target = target;
 }
 void TweenRef::SetUpdateImpl(UpdateKind kind) {
-  if (!node_ || node_->updateKind == kind) return;
+  if (!Live(node_) || node_->updateKind == kind) return;
   node_->updateKind = kind;
   if (node_->runner) node_->runner->Changed(true);
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
-  if (node_) node_->unscaled = unscaled;
+  if (Live(node_)) node_->unscaled = unscaled;
 }
 void TweenRef::SetTimeScaleImpl(float scale) {
-  if (node_ && std::isfinite(scale)) node_->timeScale = std::max(scale, 0.0f);
+  if (Live(node_) && std::isfinite(scale)) node_->timeScale = std::max(scale, 0.0f);
 }
 void TweenRef::SetAutoKillImpl(bool autoKill) {
-  if (node_) node_->autoKill = autoKill;
+  if (Live(node_)) node_->autoKill = autoKill;
 }
 
 void TweenRef::SetCallbackImpl(Event event, std::function<void()> fn) {
-  if (!node_ || !node_->alive) return;
+  if (!Live(node_) || !node_->alive) return;
   auto& c = CallbacksOf(*node_);
   switch (event) {
     case Event::Start: c.onStart = std::move(fn); break;
