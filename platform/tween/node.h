@@ -129,6 +129,7 @@ class Node {
   // place in the runner's heap of waits.
   double parkBase = 0;
   uint32_t parkSlot = 0;
+  uint32_t ownSlot = 0;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;

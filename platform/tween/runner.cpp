@@ -412,11 +412,7 @@ bool DeltaOnGrid(double x) {
 
 template <class Fn>
 void TweenRunner::ForEachWait(Fn&& fn) const {
-  for (auto& kind : waits_) {
-    for (const WaitClock& c : kind) {
-      for (const Parked& p : c.waits) fn(p.node);
-    }
-  }
+  for (auto& n : parkedNodes_) fn(n);
   for (auto& n : woken_) fn(n);
 }
 
@@ -425,17 +421,35 @@ void TweenRunner::Park(std::shared_ptr<Node> n) {
   n->parked = true;
   n->parkBase = n->cyclePos - c.clock;
   const double due = n->duration - n->parkBase;
-  Push(c.waits, Parked{due, std::move(n)});
+  Push(c.waits, Parked{due, n.get()});
+  n->ownSlot = static_cast<uint32_t>(parkedNodes_.size());
+  parkedNodes_.push_back(std::move(n));
+}
+
+std::shared_ptr<Node> TweenRunner::Disown(Node& n) {
+  std::shared_ptr<Node> out = std::move(parkedNodes_[n.ownSlot]);
+  if (n.ownSlot + 1 != parkedNodes_.size()) {
+    parkedNodes_[n.ownSlot] = std::move(parkedNodes_.back());
+    parkedNodes_[n.ownSlot]->ownSlot = n.ownSlot;
+  }
+  parkedNodes_.pop_back();
+  return out;
+}
+
+void TweenRunner::Unpark(Node& n, double clock, bool visit) {
+  n.parked = false;
+  n.cyclePos = n.parkBase + clock;
+  woken_.push_back(Disown(n));
+  if (visit) late_.push_back(&n);
 }
 
 void TweenRunner::Wake(Node& n) {
-  n.parked = false;
   const size_t kind = KindIndex(n.updateKind);
   WaitClock& c = waits_[kind][n.unscaled ? 1 : 0];
+  Take(c.waits, n.parkSlot);
   // In its kind's pass, a wait the pass has passed took this pass's step.
   const bool inPass = updating_ && kind == passKind_;
-  n.cyclePos = n.parkBase + (inPass && n.order < passOrder_ ? c.next : c.clock);
-  woken_.push_back(Take(c.waits, n.parkSlot).node);
+  Unpark(n, inPass && n.order < passOrder_ ? c.next : c.clock, false);
   changed_ = true;
   if (inPass && n.order > passOrder_) {
     // Still to be advanced in this pass, at its place among the rest.
@@ -445,21 +459,24 @@ void TweenRunner::Wake(Node& n) {
   }
 }
 
-void TweenRunner::Unpark(const WaitClock& c, std::shared_ptr<Node> n) {
-  n->parked = false;
-  n->cyclePos = n->parkBase + c.clock;
-  NodeList& list = active_[KindIndex(n->updateKind)];
-  InsertInOrder(list, std::move(n));
-}
-
-void TweenRunner::TidyWaits() {
-  // Woken (the playhead is current) or killed: back in the list, where a
-  // sweep drops the dead.
-  for (auto& n : woken_) {
-    NodeList& list = active_[KindIndex(n->updateKind)];
-    InsertInOrder(list, std::move(n));
+void TweenRunner::TidyWaits(bool sweeping) {
+  size_t w = 0;
+  for (size_t i = 0; i < woken_.size(); ++i) {
+    std::shared_ptr<Node>& n = woken_[i];
+    if (n->alive) {
+      NodeList& list = active_[KindIndex(n->updateKind)];
+      InsertInOrder(list, std::move(n));
+    } else if (sweeping) {
+      deadWaits_.push_back(std::move(n));
+    } else {
+      if (w != i) woken_[w] = std::move(n);
+      ++w;
+    }
   }
-  woken_.clear();
+  woken_.resize(w);
+  if (!std::is_sorted(deadWaits_.begin(), deadWaits_.end(), EarlierMade)) {
+    std::sort(deadWaits_.begin(), deadWaits_.end(), EarlierMade);
+  }
 }
 
 void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
@@ -474,9 +491,9 @@ void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
     double dt = static_cast<double>(u ? unscaledDelta : scaledDelta);
     if (!(dt > 0)) dt = 0.0;
     if (!DeltaOnGrid(dt) || !(c.clock + dt < kClockLimit)) {
-      // The sums would leave the grid: every wait of this clock goes back
-      // to its list and takes this step there.
-      for (Parked& p : c.waits) Unpark(c, std::move(p.node));
+      // The sums would leave the grid: every wait of this clock takes this
+      // step in the pass and goes back to its list.
+      for (Parked& p : c.waits) Unpark(*p.node, c.clock, true);
       c.waits.clear();
       c.clock = c.next = 0;
       continue;
@@ -487,14 +504,16 @@ void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
       // The step's end reaches the wait's end: it finishes in this pass.
       // (The rounded due only rules out the waits that surely go on.)
       if (p.node->parkBase + c.next >= p.node->duration) {
-        Unpark(c, std::move(p.node));
+        Unpark(*p.node, c.clock, true);
       } else {
-        aside_.push_back(std::move(p));
+        aside_.push_back(p);
       }
     }
     for (Parked& p : aside_) Push(c.waits, std::move(p));
     aside_.clear();
   }
+  auto earlier = [](const Node* a, const Node* b) { return a->order < b->order; };
+  if (!std::is_sorted(late_.begin(), late_.end(), earlier)) std::sort(late_.begin(), late_.end(), earlier);
 }
 
 void TweenRunner::Regroup() {
@@ -525,14 +544,14 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   ++depth_;
   // A tween switched to this kind since the last pass runs in it now.
   if (kindChanged_) Regroup();
-  if (!woken_.empty()) TidyWaits();
+  if (!woken_.empty()) TidyWaits(false);
   const size_t k = KindIndex(kind);
+  late_.clear();
+  lateNext_ = 0;
   WakeDue(k, scaledDelta, unscaledDelta);
   NodeList& list = active_[k];
   updating_ = true;
   passKind_ = k;
-  late_.clear();
-  lateNext_ = 0;
   // Tweens made meanwhile wait in pending_, so the list keeps its size.
   const size_t count = list.size();
   size_t i = 0;
@@ -551,39 +570,51 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
     if (n->AdvanceWithinCycle(dt)) {
-      if (n->order < parkFrom_) parkFrom_ = n->order;
+      if (n->order < parkFrom_[k]) parkFrom_[k] = n->order;
     } else {
       n->Advance(dt);
-      if (n->drawsNothing && n->order < parkFrom_) parkFrom_ = n->order;
+      if (n->drawsNothing && n->order < parkFrom_[k]) parkFrom_[k] = n->order;
     }
   }
   updating_ = false;
   late_.clear();
   for (WaitClock& c : waits_[k]) c.clock = c.next;
-  if (changed_ || !pending_.empty() || parkFrom_ != UINT64_MAX) Sweep();
+  if (changed_ || !pending_.empty() || parkFrom_[k] != UINT64_MAX || !woken_.empty()) Sweep();
   --depth_;
 }
 
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
-  if (!woken_.empty()) TidyWaits();
+  if (!woken_.empty()) TidyWaits(true);
   const uint64_t from = sweepFrom_;
-  const uint64_t park = parkFrom_;
   sweepFrom_ = UINT64_MAX;
-  parkFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
   // Those made before `from` all stay. Waits from `park` on are parked.
   for (NodeList& list : active_) {
+    const size_t kind = static_cast<size_t>(&list - active_);
+    const uint64_t park = parkFrom_[kind];
+    parkFrom_[kind] = UINT64_MAX;
     const auto first = std::lower_bound(list.begin(), list.end(), std::min(from, park),
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
+    // Dead waits of this kind join the dead at their place in the order.
+    size_t j = 0;
+    auto flushDeadWaits = [&](uint64_t before) {
+      for (; j < deadWaits_.size(); ++j) {
+        std::shared_ptr<Node>& d = deadWaits_[j];
+        if (!d) continue;
+        if (d->order >= before) break;
+        if (KindIndex(d->updateKind) == kind) dead_.push_back(std::move(d));
+      }
+    };
     for (size_t i = w; i < list.size(); ++i) {
       std::shared_ptr<Node>& n = list[i];
       if (!n->alive) {
+        flushDeadWaits(n->order);
         dead_.push_back(std::move(n));
       } else if (!n->parent) {
-        if (n->order >= park && Parkable(*n)) {
+        if (n->drawsNothing && n->order >= park && Parkable(*n)) {
           Park(std::move(n));
           continue;
         }
@@ -591,8 +622,10 @@ void TweenRunner::Sweep() {
         ++w;
       }
     }
+    flushDeadWaits(UINT64_MAX);
     list.resize(w);
   }
+  deadWaits_.clear();
   // Made after every listed one, so appending keeps each list in order.
   for (auto& n : pending_) {
     if (!n->alive) {

@@ -175,7 +175,7 @@ class TweenRunner {
   struct Parked {
     // duration - parkBase, rounded: no clock below it ends the wait.
     double due;
-    std::shared_ptr<detail::Node> node;
+    detail::Node* node;
   };
   struct WaitClock {
     // A heap, the earliest due on top; each wait knows its slot.
@@ -187,12 +187,16 @@ class TweenRunner {
   bool Parkable(const detail::Node& n) const;
   void Park(std::shared_ptr<detail::Node> n);
   void Wake(detail::Node& n);
-  // Hands the woken waits back to their lists.
-  void TidyWaits();
   // Before a pass: works out the clocks' next values and puts the waits
   // that end in this pass back in their list.
   void WakeDue(size_t kind, float scaledDelta, float unscaledDelta);
-  void Unpark(const WaitClock& c, std::shared_ptr<detail::Node> n);
+  // Takes a wait off its clock: its playhead is `clock` on, and it is
+  // advanced in the running pass (from WakeDue) or its list's next one.
+  void Unpark(detail::Node& n, double clock, bool visit);
+  std::shared_ptr<detail::Node> Disown(detail::Node& n);
+  // Hands the woken waits that live back to their lists; when sweeping,
+  // the dead ones go to deadWaits_, in making order.
+  void TidyWaits(bool sweeping);
   // Every parked or woken wait, in no order.
   template <class Fn>
   void ForEachWait(Fn&& fn) const;
@@ -224,8 +228,12 @@ class TweenRunner {
   // Waits woken since the last tidy, out of the heaps and not yet back in
   // their lists.
   std::vector<std::shared_ptr<detail::Node>> woken_;
-  // The making rank of the first tween a pass found only waiting.
-  uint64_t parkFrom_ = UINT64_MAX;
+  // The parked waits' owners, in no order; each wait knows its slot.
+  std::vector<std::shared_ptr<detail::Node>> parkedNodes_;
+  std::vector<std::shared_ptr<detail::Node>> deadWaits_;
+  // Per update kind, the making rank of the first tween a pass found only
+  // waiting.
+  uint64_t parkFrom_[2] = {UINT64_MAX, UINT64_MAX};
   // The running pass: its kind, the rank of the tween it advances, and the
   // parked waits woken in it before their turn (in making order).
   size_t passKind_ = 0;
