@@ -125,11 +125,8 @@ class Node {
   // A waiting delayed call the runner keeps off its lists (see runner.h):
   // cyclePos is stale until Wake() brings it up to date.
   bool parked = false;
-  // While parked: the playhead less its clock (see runner.h), and the
-  // place in the runner's heap of waits.
+  // While parked: the playhead less its clock (see runner.h).
   double parkBase = 0;
-  uint32_t parkSlot = 0;
-  uint32_t ownSlot = 0;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;

@@ -296,7 +296,10 @@ TweenRunner::~TweenRunner() {
              [](const auto& a, const auto& b) { return a->order < b->order; });
   ForEachWait([&](const std::shared_ptr<Node>& n) { all.push_back(n); });
   for (auto& kind : waits_) {
-    for (WaitClock& c : kind) c.waits.clear();
+    for (WaitClock& c : kind) {
+      c.waits.clear();
+      c.head = 0;
+    }
   }
   woken_.clear();
   std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
@@ -347,59 +350,24 @@ bool TweenRunner::Parkable(const Node& n) const {
 }
 
 namespace {
-// The heap of parked waits, kept by hand so each wait knows its slot.
-template <class Heap, class P>
-void Place(Heap& h, size_t i, P&& p) {
-  p.node->parkSlot = static_cast<uint32_t>(i);
-  h[i] = std::move(p);
+// Puts a wait into its clock's list at its place in due order.
+template <class Clock, class P>
+void Insert(Clock& c, P&& p) {
+  auto at = std::upper_bound(c.waits.begin() + static_cast<std::ptrdiff_t>(c.head), c.waits.end(), p.due,
+                             [](double due, const auto& q) { return due < q.due; });
+  c.waits.insert(at, std::move(p));
 }
 
-template <class Heap>
-void SiftUp(Heap& h, size_t i) {
-  auto x = std::move(h[i]);
-  while (i > 0) {
-    const size_t up = (i - 1) / 2;
-    if (!(x.due < h[up].due)) break;
-    Place(h, i, std::move(h[up]));
-    i = up;
+// Drops the spent slots once they are the larger part.
+template <class Clock>
+void Compact(Clock& c) {
+  if (c.head == c.waits.size()) {
+    c.waits.clear();
+    c.head = 0;
+  } else if (c.head >= 32 && c.head * 2 >= c.waits.size()) {
+    c.waits.erase(c.waits.begin(), c.waits.begin() + static_cast<std::ptrdiff_t>(c.head));
+    c.head = 0;
   }
-  Place(h, i, std::move(x));
-}
-
-template <class Heap>
-void SiftDown(Heap& h, size_t i) {
-  auto x = std::move(h[i]);
-  const size_t n = h.size();
-  while (true) {
-    size_t c = 2 * i + 1;
-    if (c >= n) break;
-    if (c + 1 < n && h[c + 1].due < h[c].due) ++c;
-    if (!(h[c].due < x.due)) break;
-    Place(h, i, std::move(h[c]));
-    i = c;
-  }
-  Place(h, i, std::move(x));
-}
-
-template <class Heap, class P>
-void Push(Heap& h, P&& p) {
-  h.push_back(std::move(p));
-  SiftUp(h, h.size() - 1);
-}
-
-template <class Heap>
-auto Take(Heap& h, size_t i) {
-  auto out = std::move(h[i]);
-  const size_t last = h.size() - 1;
-  if (i != last) {
-    Place(h, i, std::move(h[last]));
-    h.pop_back();
-    if (i > 0 && h[i].due < h[(i - 1) / 2].due) SiftUp(h, i);
-    else SiftDown(h, i);
-  } else {
-    h.pop_back();
-  }
-  return out;
 }
 
 // A pass delta on the grid (see OnGrid), without a library call.
@@ -412,7 +380,11 @@ bool DeltaOnGrid(double x) {
 
 template <class Fn>
 void TweenRunner::ForEachWait(Fn&& fn) const {
-  for (auto& n : parkedNodes_) fn(n);
+  for (auto& kind : waits_) {
+    for (const WaitClock& c : kind) {
+      for (size_t i = c.head; i < c.waits.size(); ++i) fn(c.waits[i].node);
+    }
+  }
   for (auto& n : woken_) fn(n);
 }
 
@@ -421,41 +393,33 @@ void TweenRunner::Park(std::shared_ptr<Node> n) {
   n->parked = true;
   n->parkBase = n->cyclePos - c.clock;
   const double due = n->duration - n->parkBase;
-  Push(c.waits, Parked{due, n.get()});
-  n->ownSlot = static_cast<uint32_t>(parkedNodes_.size());
-  parkedNodes_.push_back(std::move(n));
+  Insert(c, Parked{due, std::move(n)});
 }
 
-std::shared_ptr<Node> TweenRunner::Disown(Node& n) {
-  std::shared_ptr<Node> out = std::move(parkedNodes_[n.ownSlot]);
-  if (n.ownSlot + 1 != parkedNodes_.size()) {
-    parkedNodes_[n.ownSlot] = std::move(parkedNodes_.back());
-    parkedNodes_[n.ownSlot]->ownSlot = n.ownSlot;
-  }
-  parkedNodes_.pop_back();
-  return out;
-}
-
-void TweenRunner::Unpark(Node& n, double clock, bool visit) {
-  n.parked = false;
-  n.cyclePos = n.parkBase + clock;
-  woken_.push_back(Disown(n));
-  if (visit) late_.push_back(&n);
+void TweenRunner::Unpark(std::shared_ptr<Node> n, double clock, bool visit) {
+  n->parked = false;
+  n->cyclePos = n->parkBase + clock;
+  if (visit) late_.push_back(n.get());
+  woken_.push_back(std::move(n));
 }
 
 void TweenRunner::Wake(Node& n) {
   const size_t kind = KindIndex(n.updateKind);
   WaitClock& c = waits_[kind][n.unscaled ? 1 : 0];
-  Take(c.waits, n.parkSlot);
+  size_t at = c.head;
+  while (c.waits[at].node.get() != &n) ++at;
+  std::shared_ptr<Node> owner = std::move(c.waits[at].node);
+  c.waits.erase(c.waits.begin() + static_cast<std::ptrdiff_t>(at));
+  Compact(c);
   // In its kind's pass, a wait the pass has passed took this pass's step.
   const bool inPass = updating_ && kind == passKind_;
-  Unpark(n, inPass && n.order < passOrder_ ? c.next : c.clock, false);
+  Unpark(std::move(owner), inPass && n.order < passOrder_ ? c.next : c.clock, false);
   changed_ = true;
   if (inPass && n.order > passOrder_) {
     // Still to be advanced in this pass, at its place among the rest.
-    auto at = std::upper_bound(late_.begin() + static_cast<std::ptrdiff_t>(lateNext_), late_.end(), n.order,
-                               [](uint64_t o, const Node* x) { return o < x->order; });
-    late_.insert(at, &n);
+    auto pos = std::upper_bound(late_.begin() + static_cast<std::ptrdiff_t>(lateNext_), late_.end(), n.order,
+                                [](uint64_t o, const Node* x) { return o < x->order; });
+    late_.insert(pos, &n);
   }
 }
 
@@ -482,7 +446,7 @@ void TweenRunner::TidyWaits(bool sweeping) {
 void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
   for (size_t u = 0; u < 2; ++u) {
     WaitClock& c = waits_[kind][u];
-    if (c.waits.empty()) {
+    if (c.empty()) {
       // Nothing reads this clock: it restarts from 0 (any value serves).
       c.clock = c.next = 0;
       continue;
@@ -493,23 +457,26 @@ void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
     if (!DeltaOnGrid(dt) || !(c.clock + dt < kClockLimit)) {
       // The sums would leave the grid: every wait of this clock takes this
       // step in the pass and goes back to its list.
-      for (Parked& p : c.waits) Unpark(*p.node, c.clock, true);
+      for (size_t i = c.head; i < c.waits.size(); ++i) Unpark(std::move(c.waits[i].node), c.clock, true);
       c.waits.clear();
+      c.head = 0;
       c.clock = c.next = 0;
       continue;
     }
     c.next = c.clock + dt;
-    while (!c.waits.empty() && c.waits.front().due <= c.next) {
-      Parked p = Take(c.waits, 0);
+    if (!(c.waits[c.head].due <= c.next)) continue;
+    for (; c.head < c.waits.size() && c.waits[c.head].due <= c.next; ++c.head) {
+      Parked& p = c.waits[c.head];
       // The step's end reaches the wait's end: it finishes in this pass.
       // (The rounded due only rules out the waits that surely go on.)
       if (p.node->parkBase + c.next >= p.node->duration) {
-        Unpark(*p.node, c.clock, true);
+        Unpark(std::move(p.node), c.clock, true);
       } else {
-        aside_.push_back(p);
+        aside_.push_back(std::move(p));
       }
     }
-    for (Parked& p : aside_) Push(c.waits, std::move(p));
+    Compact(c);
+    for (Parked& p : aside_) Insert(c, std::move(p));
     aside_.clear();
   }
   auto earlier = [](const Node* a, const Node* b) { return a->order < b->order; };
@@ -772,28 +739,32 @@ template <class Fn>
 int TweenRunner::KillWhere(Fn&& match, bool complete) {
   ++depth_;
   int killed = 0;
+  auto kill = [&](Node& n) {
+    if (complete) n.CompleteNow();
+    n.KillNow();
+    ++killed;
+  };
   auto visit = [&](NodeList& list, size_t i) {
     Node* raw = list[i].get();
     if (!raw->alive || raw->parent || !match(*raw) || !raw->alive) return;
     std::shared_ptr<Node> keep = list[i];  // the list may grow meanwhile
-    if (complete) keep->CompleteNow();
-    keep->KillNow();
-    ++killed;
+    kill(*keep);
   };
   // Both kinds' lists and the parked waits together in the order the tweens
   // were made, then the pending ones; tweens made by the kills are spared.
   // No list shrinks while the runner is busy, and a list only grows at its
-  // end; the parked waits are taken as they are now.
+  // end. The waits are taken as they are now; none is freed before the
+  // runner's next pass.
   NodeList& frame = active_[0];
   NodeList& fixed = active_[1];
+  std::vector<Node*> parked;
   // The kills' predicates have no effect on a wait (only a sequence's
   // nested kills do): the waits are taken along when one of them matches.
-  NodeList parked;
   bool anyParked = false;
   ForEachWait([&](const std::shared_ptr<Node>& n) { anyParked = anyParked || (n->alive && match(*n)); });
   if (anyParked) {
-    ForEachWait([&](const std::shared_ptr<Node>& n) { parked.push_back(n); });
-    std::sort(parked.begin(), parked.end(), EarlierMade);
+    ForEachWait([&](const std::shared_ptr<Node>& n) { parked.push_back(n.get()); });
+    std::sort(parked.begin(), parked.end(), [](const Node* a, const Node* b) { return a->order < b->order; });
   }
   const size_t frameCount = frame.size(), fixedCount = fixed.size(), parkedCount = parked.size();
   size_t f = 0, x = 0, q = 0;
@@ -802,9 +773,14 @@ int TweenRunner::KillWhere(Fn&& match, bool complete) {
     const uint64_t of = f < frameCount ? frame[f]->order : kNone;
     const uint64_t ox = x < fixedCount ? fixed[x]->order : kNone;
     const uint64_t oq = q < parkedCount ? parked[q]->order : kNone;
-    if (of < ox && of < oq) visit(frame, f++);
-    else if (ox < oq) visit(fixed, x++);
-    else visit(parked, q++);
+    if (of < ox && of < oq) {
+      visit(frame, f++);
+    } else if (ox < oq) {
+      visit(fixed, x++);
+    } else {
+      Node* n = parked[q++];
+      if (n->alive && !n->parent && match(*n) && n->alive) kill(*n);
+    }
   }
   const size_t pendingCount = pending_.size();
   for (size_t i = 0; i < pendingCount; ++i) visit(pending_, i);

@@ -175,11 +175,14 @@ class TweenRunner {
   struct Parked {
     // duration - parkBase, rounded: no clock below it ends the wait.
     double due;
-    detail::Node* node;
+    std::shared_ptr<detail::Node> node;
   };
   struct WaitClock {
-    // A heap, the earliest due on top; each wait knows its slot.
+    // In due order from `head` on (the slots before it are spent); waits
+    // end in about the order they park, so most join near the end.
     std::vector<Parked> waits;
+    size_t head = 0;
+    bool empty() const { return head == waits.size(); }
     double clock = 0;
     // The clock after the running pass's step.
     double next = 0;
@@ -192,8 +195,7 @@ class TweenRunner {
   void WakeDue(size_t kind, float scaledDelta, float unscaledDelta);
   // Takes a wait off its clock: its playhead is `clock` on, and it is
   // advanced in the running pass (from WakeDue) or its list's next one.
-  void Unpark(detail::Node& n, double clock, bool visit);
-  std::shared_ptr<detail::Node> Disown(detail::Node& n);
+  void Unpark(std::shared_ptr<detail::Node> n, double clock, bool visit);
   // Hands the woken waits that live back to their lists; when sweeping,
   // the dead ones go to deadWaits_, in making order.
   void TidyWaits(bool sweeping);
@@ -228,8 +230,6 @@ class TweenRunner {
   // Waits woken since the last tidy, out of the heaps and not yet back in
   // their lists.
   std::vector<std::shared_ptr<detail::Node>> woken_;
-  // The parked waits' owners, in no order; each wait knows its slot.
-  std::vector<std::shared_ptr<detail::Node>> parkedNodes_;
   std::vector<std::shared_ptr<detail::Node>> deadWaits_;
   // Per update kind, the making rank of the first tween a pass found only
   // waiting.
