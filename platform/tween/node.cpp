@@ -245,12 +245,7 @@ bool Node::DriveLocal(double local, int dir, bool fire) {
   return MoveTo(std::max(t, 0.0), dir, fire);
 }
 
-void Node::WakeParked() {
-  if (runner) runner->Wake(*this);
-}
-
 void Node::CompleteNow() {
-  Wake();
   if (!alive || complete || completing) return;
   completing = true;
   Bump();
@@ -262,7 +257,6 @@ void Node::CompleteNow() {
 }
 
 void Node::KillNow() {
-  Wake();
   if (!alive) return;
   alive = false;
   if (runner) runner->Changed(false, order);
@@ -292,7 +286,6 @@ void Node::Notify(bool completed) {
 }
 
 void Node::GotoNow(double t, bool andPlay) {
-  Wake();
   if (!alive) return;
   Bump();
   const uint32_t g = gen;
@@ -309,7 +302,6 @@ void Node::GotoNow(double t, bool andPlay) {
 }
 
 void Node::RestartNow() {
-  Wake();
   if (!alive) return;
   Bump();
   const uint32_t g = gen;
@@ -322,7 +314,6 @@ void Node::RestartNow() {
 }
 
 void Node::SetPlaying(bool p) {
-  Wake();
   if (!alive || playing == p) return;
   playing = p;
   if (p) playFired = true;

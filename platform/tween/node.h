@@ -83,11 +83,6 @@ class Node {
   void RewindSilently();
   void Notify(bool completed);
   void EnsureCaptured();
-  // Brings a parked wait's playhead up to date and hands it back to the
-  // runner's lists; every control, query and kill calls it first.
-  void Wake() {
-    if (parked) WakeParked();
-  }
 
   double Position() const { return cycle * duration + cyclePos; }
   double TotalDuration() const;
@@ -122,11 +117,6 @@ class Node {
   bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.
   bool completing = false;
-  // A waiting delayed call the runner keeps off its lists (see runner.h):
-  // cyclePos is stale until Wake() brings it up to date.
-  bool parked = false;
-  // While parked: the playhead less its clock (see runner.h).
-  double parkBase = 0;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
@@ -142,7 +132,6 @@ class Node {
   TweenId id;
 
  private:
-  void WakeParked();
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
   bool RenderCycle(int dir, bool fire, uint32_t g);
   // MoveTo's every other case, kept out of line so the common one stays small.

@@ -294,15 +294,6 @@ TweenRunner::~TweenRunner() {
   all.reserve(frame.size() + fixed.size());
   std::merge(frame.begin(), frame.end(), fixed.begin(), fixed.end(), std::back_inserter(all),
              [](const auto& a, const auto& b) { return a->order < b->order; });
-  ForEachWait([&](const std::shared_ptr<Node>& n) { all.push_back(n); });
-  for (auto& kind : waits_) {
-    for (WaitClock& c : kind) {
-      c.waits.clear();
-      c.head = 0;
-    }
-  }
-  woken_.clear();
-  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
   for (auto& n : all) n->Abandon();
   for (auto& n : pending) n->Abandon();
 }
@@ -328,160 +319,7 @@ void InsertInOrder(NodeList& list, std::shared_ptr<Node> n) {
 }
 
 size_t KindIndex(UpdateKind kind) { return kind == UpdateKind::Fixed ? 1 : 0; }
-
-// The parked waits' clocks and playheads stay multiples of 2^-40 s below
-// 2^12 s: any sum or difference of two such values is then exact.
-constexpr double kGridScale = 0x1p40;
-constexpr double kClockLimit = 0x1p12;
-bool OnGrid(double x) {
-  if (!(x >= 0 && x < kClockLimit)) return false;
-  const double scaled = x * kGridScale;  // a power of two: exact
-  return scaled == std::floor(scaled);
-}
 }  // namespace
-
-bool TweenRunner::Parkable(const Node& n) const {
-  // What AdvanceWithinCycle asks of the tween, at time scale 1, with a
-  // playhead on the grid; the delayed-call test first, as most fail it.
-  return n.drawsNothing && !n.cb && n.alive && !n.parent && n.playing && !n.parked && n.timeScale == 1.0f &&
-         n.delayDone && n.captured && n.playFired && n.startFired && !n.backwards && !n.complete &&
-         !n.completing && n.cycle == 0 && n.loops >= 0 && n.loops <= 1 && n.duration > 0 && n.FiniteDuration() &&
-         n.cyclePos < n.duration && OnGrid(n.cyclePos);
-}
-
-namespace {
-// Puts a wait into its clock's list at its place in due order.
-template <class Clock, class P>
-void Insert(Clock& c, P&& p) {
-  auto at = std::upper_bound(c.waits.begin() + static_cast<std::ptrdiff_t>(c.head), c.waits.end(), p.due,
-                             [](double due, const auto& q) { return due < q.due; });
-  c.waits.insert(at, std::move(p));
-}
-
-// Drops the spent slots once they are the larger part.
-template <class Clock>
-void Compact(Clock& c) {
-  if (c.head == c.waits.size()) {
-    c.waits.clear();
-    c.head = 0;
-  } else if (c.head >= 32 && c.head * 2 >= c.waits.size()) {
-    c.waits.erase(c.waits.begin(), c.waits.begin() + static_cast<std::ptrdiff_t>(c.head));
-    c.head = 0;
-  }
-}
-
-// A pass delta on the grid (see OnGrid), without a library call.
-bool DeltaOnGrid(double x) {
-  if (!(x >= 0 && x < kClockLimit)) return false;
-  const double scaled = x * kGridScale;
-  return scaled == static_cast<double>(static_cast<int64_t>(scaled));
-}
-}  // namespace
-
-template <class Fn>
-void TweenRunner::ForEachWait(Fn&& fn) const {
-  for (auto& kind : waits_) {
-    for (const WaitClock& c : kind) {
-      for (size_t i = c.head; i < c.waits.size(); ++i) fn(c.waits[i].node);
-    }
-  }
-  for (auto& n : woken_) fn(n);
-}
-
-void TweenRunner::Park(std::shared_ptr<Node> n) {
-  WaitClock& c = waits_[KindIndex(n->updateKind)][n->unscaled ? 1 : 0];
-  n->parked = true;
-  n->parkBase = n->cyclePos - c.clock;
-  const double due = n->duration - n->parkBase;
-  Insert(c, Parked{due, std::move(n)});
-}
-
-void TweenRunner::Unpark(std::shared_ptr<Node> n, double clock, bool visit) {
-  n->parked = false;
-  n->cyclePos = n->parkBase + clock;
-  if (visit) late_.push_back(n.get());
-  woken_.push_back(std::move(n));
-}
-
-void TweenRunner::Wake(Node& n) {
-  const size_t kind = KindIndex(n.updateKind);
-  WaitClock& c = waits_[kind][n.unscaled ? 1 : 0];
-  size_t at = c.head;
-  while (c.waits[at].node.get() != &n) ++at;
-  std::shared_ptr<Node> owner = std::move(c.waits[at].node);
-  c.waits.erase(c.waits.begin() + static_cast<std::ptrdiff_t>(at));
-  Compact(c);
-  // In its kind's pass, a wait the pass has passed took this pass's step.
-  const bool inPass = updating_ && kind == passKind_;
-  Unpark(std::move(owner), inPass && n.order < passOrder_ ? c.next : c.clock, false);
-  changed_ = true;
-  if (inPass && n.order > passOrder_) {
-    // Still to be advanced in this pass, at its place among the rest.
-    auto pos = std::upper_bound(late_.begin() + static_cast<std::ptrdiff_t>(lateNext_), late_.end(), n.order,
-                                [](uint64_t o, const Node* x) { return o < x->order; });
-    late_.insert(pos, &n);
-  }
-}
-
-void TweenRunner::TidyWaits(bool sweeping) {
-  size_t w = 0;
-  for (size_t i = 0; i < woken_.size(); ++i) {
-    std::shared_ptr<Node>& n = woken_[i];
-    if (n->alive) {
-      NodeList& list = active_[KindIndex(n->updateKind)];
-      InsertInOrder(list, std::move(n));
-    } else if (sweeping) {
-      deadWaits_.push_back(std::move(n));
-    } else {
-      if (w != i) woken_[w] = std::move(n);
-      ++w;
-    }
-  }
-  woken_.resize(w);
-  if (!std::is_sorted(deadWaits_.begin(), deadWaits_.end(), EarlierMade)) {
-    std::sort(deadWaits_.begin(), deadWaits_.end(), EarlierMade);
-  }
-}
-
-void TweenRunner::WakeDue(size_t kind, float scaledDelta, float unscaledDelta) {
-  for (size_t u = 0; u < 2; ++u) {
-    WaitClock& c = waits_[kind][u];
-    if (c.empty()) {
-      // Nothing reads this clock: it restarts from 0 (any value serves).
-      c.clock = c.next = 0;
-      continue;
-    }
-    // A parked wait's step, as the pass would work it out at time scale 1.
-    double dt = static_cast<double>(u ? unscaledDelta : scaledDelta);
-    if (!(dt > 0)) dt = 0.0;
-    if (!DeltaOnGrid(dt) || !(c.clock + dt < kClockLimit)) {
-      // The sums would leave the grid: every wait of this clock takes this
-      // step in the pass and goes back to its list.
-      for (size_t i = c.head; i < c.waits.size(); ++i) Unpark(std::move(c.waits[i].node), c.clock, true);
-      c.waits.clear();
-      c.head = 0;
-      c.clock = c.next = 0;
-      continue;
-    }
-    c.next = c.clock + dt;
-    if (!(c.waits[c.head].due <= c.next)) continue;
-    for (; c.head < c.waits.size() && c.waits[c.head].due <= c.next; ++c.head) {
-      Parked& p = c.waits[c.head];
-      // The step's end reaches the wait's end: it finishes in this pass.
-      // (The rounded due only rules out the waits that surely go on.)
-      if (p.node->parkBase + c.next >= p.node->duration) {
-        Unpark(std::move(p.node), c.clock, true);
-      } else {
-        aside_.push_back(std::move(p));
-      }
-    }
-    Compact(c);
-    for (Parked& p : aside_) Insert(c, std::move(p));
-    aside_.clear();
-  }
-  auto earlier = [](const Node* a, const Node* b) { return a->order < b->order; };
-  if (!std::is_sorted(late_.begin(), late_.end(), earlier)) std::sort(late_.begin(), late_.end(), earlier);
-}
 
 void TweenRunner::Regroup() {
   kindChanged_ = false;
@@ -511,88 +349,44 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   ++depth_;
   // A tween switched to this kind since the last pass runs in it now.
   if (kindChanged_) Regroup();
-  if (!woken_.empty()) TidyWaits(false);
-  const size_t k = KindIndex(kind);
-  late_.clear();
-  lateNext_ = 0;
-  WakeDue(k, scaledDelta, unscaledDelta);
-  NodeList& list = active_[k];
+  NodeList& list = active_[KindIndex(kind)];
   updating_ = true;
-  passKind_ = k;
   // Tweens made meanwhile wait in pending_, so the list keeps its size.
   const size_t count = list.size();
-  size_t i = 0;
-  while (true) {
-    Node* n;
-    // Parked waits woken before their turn take it among the listed ones.
-    if (lateNext_ < late_.size() && (i >= count || late_[lateNext_]->order < list[i]->order)) {
-      n = late_[lateNext_++];
-    } else if (i < count) {
-      n = list[i++].get();
-    } else {
-      break;
-    }
-    passOrder_ = n->order;
+  for (size_t i = 0; i < count; ++i) {
+    Node* n = list[i].get();
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
-    if (n->AdvanceWithinCycle(dt)) {
-      if (n->order < parkFrom_[k]) parkFrom_[k] = n->order;
-    } else {
-      n->Advance(dt);
-      if (n->drawsNothing && n->order < parkFrom_[k]) parkFrom_[k] = n->order;
-    }
+    if (!n->AdvanceWithinCycle(dt)) n->Advance(dt);
   }
   updating_ = false;
-  late_.clear();
-  for (WaitClock& c : waits_[k]) c.clock = c.next;
-  if (changed_ || !pending_.empty() || parkFrom_[k] != UINT64_MAX || !woken_.empty()) Sweep();
+  if (changed_ || !pending_.empty()) Sweep();
   --depth_;
 }
 
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
-  if (!woken_.empty()) TidyWaits(true);
   const uint64_t from = sweepFrom_;
   sweepFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
-  // Those made before `from` all stay. Waits from `park` on are parked.
+  // Those made before `from` all stay.
   for (NodeList& list : active_) {
-    const size_t kind = static_cast<size_t>(&list - active_);
-    const uint64_t park = parkFrom_[kind];
-    parkFrom_[kind] = UINT64_MAX;
-    const auto first = std::lower_bound(list.begin(), list.end(), std::min(from, park),
+    const auto first = std::lower_bound(list.begin(), list.end(), from,
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
-    // Dead waits of this kind join the dead at their place in the order.
-    size_t j = 0;
-    auto flushDeadWaits = [&](uint64_t before) {
-      for (; j < deadWaits_.size(); ++j) {
-        std::shared_ptr<Node>& d = deadWaits_[j];
-        if (!d) continue;
-        if (d->order >= before) break;
-        if (KindIndex(d->updateKind) == kind) dead_.push_back(std::move(d));
-      }
-    };
     for (size_t i = w; i < list.size(); ++i) {
       std::shared_ptr<Node>& n = list[i];
       if (!n->alive) {
-        flushDeadWaits(n->order);
         dead_.push_back(std::move(n));
       } else if (!n->parent) {
-        if (n->drawsNothing && n->order >= park && Parkable(*n)) {
-          Park(std::move(n));
-          continue;
-        }
         if (w != i) list[w] = std::move(n);
         ++w;
       }
     }
-    flushDeadWaits(UINT64_MAX);
     list.resize(w);
   }
-  deadWaits_.clear();
   // Made after every listed one, so appending keeps each list in order.
   for (auto& n : pending_) {
     if (!n->alive) {
@@ -739,48 +533,25 @@ template <class Fn>
 int TweenRunner::KillWhere(Fn&& match, bool complete) {
   ++depth_;
   int killed = 0;
-  auto kill = [&](Node& n) {
-    if (complete) n.CompleteNow();
-    n.KillNow();
-    ++killed;
-  };
   auto visit = [&](NodeList& list, size_t i) {
     Node* raw = list[i].get();
     if (!raw->alive || raw->parent || !match(*raw) || !raw->alive) return;
     std::shared_ptr<Node> keep = list[i];  // the list may grow meanwhile
-    kill(*keep);
+    if (complete) keep->CompleteNow();
+    keep->KillNow();
+    ++killed;
   };
-  // Both kinds' lists and the parked waits together in the order the tweens
-  // were made, then the pending ones; tweens made by the kills are spared.
-  // No list shrinks while the runner is busy, and a list only grows at its
-  // end. The waits are taken as they are now; none is freed before the
-  // runner's next pass.
+  // Both kinds' lists together in the order the tweens were made, then the
+  // pending ones; tweens made by the kills are spared. No list shrinks while
+  // the runner is busy, and a list only grows at its end.
   NodeList& frame = active_[0];
   NodeList& fixed = active_[1];
-  std::vector<Node*> parked;
-  // The kills' predicates have no effect on a wait (only a sequence's
-  // nested kills do): the waits are taken along when one of them matches.
-  bool anyParked = false;
-  ForEachWait([&](const std::shared_ptr<Node>& n) { anyParked = anyParked || (n->alive && match(*n)); });
-  if (anyParked) {
-    ForEachWait([&](const std::shared_ptr<Node>& n) { parked.push_back(n.get()); });
-    std::sort(parked.begin(), parked.end(), [](const Node* a, const Node* b) { return a->order < b->order; });
-  }
-  const size_t frameCount = frame.size(), fixedCount = fixed.size(), parkedCount = parked.size();
-  size_t f = 0, x = 0, q = 0;
-  constexpr uint64_t kNone = UINT64_MAX;
-  while (f < frameCount || x < fixedCount || q < parkedCount) {
-    const uint64_t of = f < frameCount ? frame[f]->order : kNone;
-    const uint64_t ox = x < fixedCount ? fixed[x]->order : kNone;
-    const uint64_t oq = q < parkedCount ? parked[q]->order : kNone;
-    if (of < ox && of < oq) {
-      visit(frame, f++);
-    } else if (ox < oq) {
-      visit(fixed, x++);
-    } else {
-      Node* n = parked[q++];
-      if (n->alive && !n->parent && match(*n) && n->alive) kill(*n);
-    }
+  const size_t frameCount = frame.size(), fixedCount = fixed.size();
+  size_t f = 0, x = 0;
+  while (f < frameCount || x < fixedCount) {
+    const bool takeFrame = x >= fixedCount || (f < frameCount && frame[f]->order < fixed[x]->order);
+    if (takeFrame) visit(frame, f++);
+    else visit(fixed, x++);
   }
   const size_t pendingCount = pending_.size();
   for (size_t i = 0; i < pendingCount; ++i) visit(pending_, i);
@@ -820,35 +591,32 @@ int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const voi
       false);
 }
 
-template <class Fn>
-bool TweenRunner::AnyRunning(Fn&& match) const {
-  for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) {
-      if (n->alive && !n->parent && match(*n)) return true;
-    }
-  }
-  bool found = false;
-  ForEachWait([&](const std::shared_ptr<Node>& n) { found = found || (n->alive && match(*n)); });
-  return found;
-}
-
 int TweenRunner::ActiveCount() const {
   int count = 0;
-  AnyRunning([&](const Node&) {
-    ++count;
-    return false;
-  });
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
+    for (auto& n : *list) count += (n->alive && !n->parent) ? 1 : 0;
+  }
   return count;
 }
 
 bool TweenRunner::IsTweening(const TweenId& id) const {
   if (id.empty()) return false;
-  return AnyRunning([&](const Node& n) { return n.id == id; });
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
+    for (auto& n : *list) {
+      if (n->alive && !n->parent && n->id == id) return true;
+    }
+  }
+  return false;
 }
 
 bool TweenRunner::IsTweening(const void* target) const {
   if (!target) return false;
-  return AnyRunning([&](const Node& n) { return n.target == target; });
+  for (auto* list : {&active_[0], &active_[1], &pending_}) {
+    for (auto& n : *list) {
+      if (n->alive && !n->parent && n->target == target) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace platform::tween

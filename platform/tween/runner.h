@@ -14,19 +14,6 @@
 // setter must stay valid while its tween lives: kill the tween (KillTarget)
 // before the object it writes dies.
 //
-// A started delayed call that only waits (no callbacks but its own, time
-// scale 1) is parked: it leaves its list, so a pass does not visit it, and
-// its playhead is kept as an offset from a clock per update kind and time
-// (scaled or unscaled) that sums the pass deltas. A pass wakes first the
-// waits whose step reaches their end and puts them back at their place in
-// the making order, so they finish, and their callbacks run, where they
-// would have in the list. The clock and the playheads stay on a grid of
-// 2^-40 s below 4096 s, where every such sum is exact, so a playhead read
-// off the clock is the one the per-pass sums give to the last bit; a delta
-// off the grid, or a clock about to leave it, first wakes every wait of
-// that clock. Any control, query or kill of a parked wait wakes it first;
-// during a pass one whose turn has not come yet is still advanced in it.
-//
 // Main-thread only. Current() gives the runner bound on this thread, or a
 // process-wide default one when none is bound (for tests without an engine).
 #pragma once
@@ -160,10 +147,6 @@ class TweenRunner {
   Tween Adopt(std::shared_ptr<detail::Node> node);
   template <class Fn>
   int KillWhere(Fn&& match, bool complete);
-  // Whether `match` holds for a running top-level tween; visits each until
-  // it does.
-  template <class Fn>
-  bool AnyRunning(Fn&& match) const;
 
   // Moves pending tweens in, drops dead ones and those a sequence took, and
   // puts tweens whose update kind changed into the other list; runs after a
@@ -171,37 +154,6 @@ class TweenRunner {
   void Sweep();
   // Puts the tweens whose update kind changed into their kind's list.
   void Regroup();
-  // Parked waits: see the top of this file.
-  struct Parked {
-    // duration - parkBase, rounded: no clock below it ends the wait.
-    double due;
-    std::shared_ptr<detail::Node> node;
-  };
-  struct WaitClock {
-    // In due order from `head` on (the slots before it are spent); waits
-    // end in about the order they park, so most join near the end.
-    std::vector<Parked> waits;
-    size_t head = 0;
-    bool empty() const { return head == waits.size(); }
-    double clock = 0;
-    // The clock after the running pass's step.
-    double next = 0;
-  };
-  bool Parkable(const detail::Node& n) const;
-  void Park(std::shared_ptr<detail::Node> n);
-  void Wake(detail::Node& n);
-  // Before a pass: works out the clocks' next values and puts the waits
-  // that end in this pass back in their list.
-  void WakeDue(size_t kind, float scaledDelta, float unscaledDelta);
-  // Takes a wait off its clock: its playhead is `clock` on, and it is
-  // advanced in the running pass (from WakeDue) or its list's next one.
-  void Unpark(std::shared_ptr<detail::Node> n, double clock, bool visit);
-  // Hands the woken waits that live back to their lists; when sweeping,
-  // the dead ones go to deadWaits_, in making order.
-  void TidyWaits(bool sweeping);
-  // Every parked or woken wait, in no order.
-  template <class Fn>
-  void ForEachWait(Fn&& fn) const;
   // `order`: the making rank of the tween that died or joined a sequence;
   // the lists hold no such tween made before the lowest one, so a sweep
   // starts there. A change of update kind sweeps from the start.
@@ -225,23 +177,6 @@ class TweenRunner {
   bool changed_ = false;
   bool kindChanged_ = false;
   uint64_t sweepFrom_ = UINT64_MAX;
-  // [update kind][unscaled]
-  WaitClock waits_[2][2];
-  // Waits woken since the last tidy, out of the heaps and not yet back in
-  // their lists.
-  std::vector<std::shared_ptr<detail::Node>> woken_;
-  std::vector<std::shared_ptr<detail::Node>> deadWaits_;
-  // Per update kind, the making rank of the first tween a pass found only
-  // waiting.
-  uint64_t parkFrom_[2] = {UINT64_MAX, UINT64_MAX};
-  // The running pass: its kind, the rank of the tween it advances, and the
-  // parked waits woken in it before their turn (in making order).
-  size_t passKind_ = 0;
-  uint64_t passOrder_ = 0;
-  std::vector<detail::Node*> late_;
-  // WakeDue's scratch: waits that only looked due.
-  std::vector<Parked> aside_;
-  size_t lateNext_ = 0;
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;

@@ -23,15 +23,7 @@ const TweenId kNoId;
 
 // Controls act only on tweens that run on their own.
 Node* Own(const std::shared_ptr<Node>& n) {
-  if (n) n->Wake();
   return (n && n->alive && !n->parent) ? n.get() : nullptr;
-}
-
-// A tween whose timeline is about to be read or its settings changed, with
-// its playhead up to date.
-Node* Live(const std::shared_ptr<Node>& n) {
-  if (n) n->Wake();
-  return n.get();
 }
 
 detail::Callbacks& CallbacksOf(Node& n) {
@@ -132,7 +124,7 @@ bool TweenRef::IsComplete() const { return node_ && node_->complete; }
 bool TweenRef::IsBackwards() const { return node_ && node_->backwards; }
 
 float TweenRef::Elapsed(bool includeLoops) const {
-  if (!Live(node_)) return 0;
+  if (!node_) return 0;
   return static_cast<float>(includeLoops ? node_->Position() : node_->cyclePos);
 }
 
@@ -142,7 +134,7 @@ float TweenRef::Duration(bool includeLoops) const {
 }
 
 float TweenRef::ElapsedPercentage(bool includeLoops) const {
-  if (!Live(node_)) return 0;
+  if (!node_) return 0;
   const double d = includeLoops ? node_->TotalDuration() : node_->duration;
   if (std::isinf(d)) return 0;
   if (d <= 0) return node_->complete ? 1.0f : 0.0f;
@@ -161,7 +153,7 @@ const TweenId& TweenRef::Id() const { return node_ ? node_->id : kNoId; }
 const void* TweenRef::Target() const { return node_ ? node_->target : nullptr; }
 
 void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
-  if (!Live(node_)) return;
+  if (!node_) return;
   node_->ease = ease;
   node_->easeParam = param;
   node_->easePeriod = period;
@@ -169,19 +161,19 @@ void TweenRef::SetEaseImpl(Ease ease, float param, float period) {
 }
 
 void TweenRef::SetEaseCurveImpl(EaseCurve curve) {
-  if (!Live(node_)) return;
+  if (!node_) return;
   node_->ease = Ease::Curve;
   node_->curve = std::make_shared<const EaseCurve>(std::move(curve));
 }
 
 void TweenRef::SetLoopsImpl(int loops, LoopType type) {
-  if (!Live(node_) || node_->captured || node_->parent) return;
+  if (!node_ || node_->captured || node_->parent) return;
   node_->loops = loops < 0 ? -1 : std::max(loops, 1);
   node_->loopType = type;
 }
 
 void TweenRef::SetDelayImpl(float seconds) {
-  if (!Live(node_) || node_->captured || node_->parent || !std::isfinite(seconds)) return;
+  if (!node_ || node_->captured || node_->parent || !std::isfinite(seconds)) return;
   node_->delay = std::max(seconds, 0.0f);
   node_->delayDone = node_->delay <= 0;
 }
@@ -193,22 +185,22 @@ void TweenRef::SetTargetImpl(const void* target) {
   if (node_) node_->target = target;
 }
 void TweenRef::SetUpdateImpl(UpdateKind kind) {
-  if (!Live(node_) || node_->updateKind == kind) return;
+  if (!node_ || node_->updateKind == kind) return;
   node_->updateKind = kind;
   if (node_->runner) node_->runner->Changed(true);
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
-  if (Live(node_)) node_->unscaled = unscaled;
+  if (node_) node_->unscaled = unscaled;
 }
 void TweenRef::SetTimeScaleImpl(float scale) {
-  if (Live(node_) && std::isfinite(scale)) node_->timeScale = std::max(scale, 0.0f);
+  if (node_ && std::isfinite(scale)) node_->timeScale = std::max(scale, 0.0f);
 }
 void TweenRef::SetAutoKillImpl(bool autoKill) {
-  if (Live(node_)) node_->autoKill = autoKill;
+  if (node_) node_->autoKill = autoKill;
 }
 
 void TweenRef::SetCallbackImpl(Event event, std::function<void()> fn) {
-  if (!Live(node_) || !node_->alive) return;
+  if (!node_ || !node_->alive) return;
   auto& c = CallbacksOf(*node_);
   switch (event) {
     case Event::Start: c.onStart = std::move(fn); break;

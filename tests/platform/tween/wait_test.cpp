@@ -1,6 +1,6 @@
-// Delayed calls that only wait are kept off the pass's list; these check that
-// they still run on the step, in the order and at the playhead the per-step
-// sums give.
+// Delayed calls that only wait: they run on the step, in the order and at
+// the playhead the per-step sums give, however they are read or changed on
+// the way.
 #include <cmath>
 #include <string>
 #include <vector>
