@@ -250,9 +250,20 @@ class PathNode final : public Vector3Node {
       return;
     }
     const float want = std::clamp(e, 0.0f, 1.0f) * lengths.back();
-    auto it = std::lower_bound(lengths.begin() + 1, lengths.end(), want);
-    if (it == lengths.end()) --it;
-    const size_t i = static_cast<size_t>(it - lengths.begin());
+    // The first sample at or beyond `want` (as a binary search from sample 1
+    // finds it): a path mostly moves forward, so the search walks on from
+    // the last answer while everything before it is still short of `want`.
+    // (Sums that overflowed keep the binary search, whose answer is then
+    // its own.)
+    size_t i;
+    if (std::isfinite(lengths.back())) {
+      i = hint >= 1 && hint < lengths.size() && lengths[hint - 1] < want ? hint : 1;
+      while (i < lengths.size() && lengths[i] < want) ++i;
+      hint = i;
+    } else {
+      i = static_cast<size_t>(std::lower_bound(lengths.begin() + 1, lengths.end(), want) - lengths.begin());
+    }
+    if (i == lengths.size()) --i;
     const float a = lengths[i - 1], b = lengths[i];
     const float frac = b > a ? (want - a) / (b - a) : 1.0f;
     const float u = ((i - 1) % resolution + frac) / resolution;
@@ -271,6 +282,8 @@ class PathNode final : public Vector3Node {
   std::vector<Vector3> waypoints;
   std::vector<float> lengths;
   int resolution = 10;
+  // Where the last render's search ended.
+  size_t hint = 1;
 };
 
 void Setup(Node& n, float duration, Ease ease) {

@@ -467,6 +467,33 @@ TEST_F(TweenTest, PathPassesThroughItsPointsAtEvenSpeed) {
   EXPECT_NEAR(v.x, 2, 1e-4);
 }
 
+TEST_F(TweenTest, PathGivesTheSamePointAtATimeWhicheverWayItGotThere) {
+  // A bent path with uneven segments; each point is compared bit for bit
+  // with a path sent straight to that time.
+  const std::vector<Vector3> points{{1, 0, 0}, {1, 3, 0}, {-2, 3.5f, 1}, {0, 0, 0}};
+  auto make = [&](Vector3& v) {
+    return runner.Path([] { return Vector3{0.5f, -1, 0}; }, [&v](Vector3 x) { v = x; }, points, 2, 7)
+        .SetEase(Ease::InOutSine);
+  };
+  Vector3 walked{}, reference{};
+  Tween walk = make(walked);
+  Tween jump = make(reference);
+  std::vector<float> times;
+  for (int i = 0; i < 12; ++i) times.push_back(0.15f * i);          // forward
+  for (int i = 11; i >= 0; --i) times.push_back(0.1f + 0.15f * i);  // back
+  times.insert(times.end(), {0.9f, 0.2f, 1.7f, 1.65f, 0.0f, 2.0f});  // jumps
+  for (float t : times) {
+    walk.Goto(t);
+    Tween fresh = make(reference);
+    fresh.Goto(t);
+    EXPECT_EQ(walked.x, reference.x) << t;
+    EXPECT_EQ(walked.y, reference.y) << t;
+    EXPECT_EQ(walked.z, reference.z) << t;
+    fresh.Kill();
+  }
+  jump.Kill();
+}
+
 // ---- handles and runners ---------------------------------------------------
 
 TEST_F(TweenTest, HandlesStaySafeAfterTheRunnerDies) {
