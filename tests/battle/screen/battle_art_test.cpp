@@ -142,6 +142,29 @@ TEST(BattleArt, TheMappingTableNamesEveryIdOfTheCatalogueOnce) {
   EXPECT_EQ(mapped, catalogued) << "data/tools/make_art.py makes the catalogue again from the table";
 }
 
+// The menu's drawn marks: each composed once into a catalogue that holds no
+// art, each its own picture, and each a shape (clear corners, a covered
+// middle) rather than a filled square.
+TEST(BattleArt, EachMenuMarkIsComposedOnceAsAShapeOfItsOwn) {
+  using battle::screen::MenuMark;
+  SpriteCatalog sprites;
+  std::set<std::string> names;
+  for (MenuMark mark :
+       {MenuMark::Info, MenuMark::Plus, MenuMark::Lock, MenuMark::Medal, MenuMark::Step, MenuMark::Advert}) {
+    const std::string name = battle::screen::MenuMarkSprite(sprites, mark);
+    ASSERT_TRUE(sprites.Has(name)) << name;
+    EXPECT_EQ(battle::screen::MenuMarkSprite(sprites, mark), name);
+    EXPECT_TRUE(names.insert(name).second) << name << " is shared";
+    const auto* sprite = sprites.Find(name);
+    const auto* texture = sprites.FindTexture(sprite->texture);
+    ASSERT_NE(texture, nullptr) << name;
+    const auto& p = texture->pixels;
+    ASSERT_GT(p.width, 8) << name;
+    EXPECT_EQ(p.at(0, 0) & 0xFF, 0u) << name << ": a clear corner";
+    EXPECT_GT(p.at(p.width / 2, p.height / 2) & 0xFF, 0u) << name << ": a covered middle";
+  }
+}
+
 TEST(AtlasFile, ADamagedCatalogueFailsWholeAndLeavesTheCatalogueAsItWas) {
   const std::pair<const char*, std::function<void(json&)>> cases[] = {
       {"outside", [](json& d) { d["sprites"][0]["x"] = 1020; }},
