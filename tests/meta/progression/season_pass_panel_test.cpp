@@ -319,6 +319,27 @@ TEST(SeasonPassPanelTest, TappingARewardClaimsItAndPickRewardsOpenThePickOnlyWhe
   EXPECT_EQ(claims.size(), 1u);
 }
 
+// The menu button's ticket draws the art's token once the art is loaded,
+// and keeps its plain box without it.
+TEST(SeasonPassPanelTest, TheMenuButtonsTicketIsTheArtsTokenWhereTheArtIsLoaded) {
+  for (const bool art : {false, true}) {
+    mtd::test::UiWorld world;
+    auto& sprites = platform::ui::UiSystem::Of(world.runtime).sprites();
+    if (art) {
+      ASSERT_TRUE(platform::render::LoadAtlasFile(
+          sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+    }
+    auto* hud = world.Add("Hud", {1080, 1920});
+    hud->AddComponent<SeasonPassHUDButton>()->Build(ui::Rt(*hud), {0, 0});
+    const auto ticket = world.driver->State("Canvas/Hud/SeasonPassHUDButton/Ticket");
+    ASSERT_TRUE(ticket.has_value());
+    EXPECT_EQ(ticket->sprite, art ? "tokens" : "") << art;
+    if (art) {
+      EXPECT_TRUE(sprites.Has(ticket->sprite));
+    }
+  }
+}
+
 TEST(SeasonPassPanelTest, RewardStatesShowLocksChecksTokensAndPutThePinOnTheWaitingReward) {
   PassWorld w;
   w.Init(Road(4), Road(4, 1, true));
