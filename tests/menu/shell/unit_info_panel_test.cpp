@@ -21,6 +21,7 @@
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_doubles.h"
 #include "tests/support/source_files.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
 #include "platform/render/atlas_file.h"
 #include "battle/screen/battle_art.h"
@@ -147,6 +148,29 @@ TEST_F(UnitInfoPanelTest, EveryRowDrawsAPictureOfTheShippedArt) {
     pictures.insert(row->picture());
   }
   EXPECT_EQ(pictures.size(), rows.size()) << "each row a picture of its own";
+}
+
+// The previews' steps and the awakenings' locks are drawn marks, not plain
+// boxes: every step of the power-up and merge buttons, and a padlock over
+// each locked awakening of a low card.
+TEST_F(UnitInfoPanelTest, TheStepsAndLocksAreDrawnMarks) {
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  OpenArcher(1, {Spec("damage", "radius", 100, 10)});
+  const std::string step = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Step);
+  const std::string lock = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Lock);
+  int steps = 0, padlocks = 0;
+  for (auto* image : canvas->GetComponentsInChildren<platform::ui::Image>(true)) {
+    const std::string& name = image->gameObject().name;
+    if (name.starts_with("Mark")) {
+      ++steps;
+      EXPECT_EQ(image->sprite(), step) << name;
+    } else if (name == "Padlock") {
+      EXPECT_EQ(image->sprite(), lock);
+      if (image->gameObject().transform().parent()->gameObject().activeSelf()) ++padlocks;
+    }
+  }
+  EXPECT_EQ(steps, 11) << "five power-up steps and six merge steps";
+  EXPECT_EQ(padlocks, 2) << "a level-1 card has both awakenings locked";
 }
 
 TEST_F(UnitInfoPanelTest, AnEventCapBelowTheStartingLevelLowersFlatStatsOnly) {
