@@ -270,6 +270,47 @@ ui::Pixels Lock() {
   return p;
 }
 
+// A padlock's parts apart, for a lock whose shackle swings open: the body
+// (a rounded block with a keyhole, filling its square) and the shackle (an
+// arch whose legs end at its bottom edge). White-based with a dark outline.
+ui::Pixels LockBody() {
+  constexpr int kSide = 64;
+  ui::Pixels p(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float dx = std::max(std::fabs(px - 32) - 20.0f, 0.0f), dy = std::max(std::fabs(py - 32) - 20.0f, 0.0f);
+      const float d = std::hypot(dx, dy) - 9.0f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 1.05f - 0.3f * py / kSide;
+      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, std::clamp(-2.5f - d, 0.0f, 1.0f));
+      const float hole = std::min(std::hypot(px - 32, py - 28) - 6.0f, SegmentDistance(px, py, 32, 28, 32, 44) - 3.0f);
+      c = Mixed(c, {0.06f, 0.06f, 0.1f, 1}, std::clamp(0.5f - hole, 0.0f, 1.0f));
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
+ui::Pixels LockShackle() {
+  constexpr int kWidth = 64, kHeight = 48;
+  ui::Pixels p(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float ring = std::fabs(std::hypot(px - 32, py - 26) - 19.0f) - 6.0f;
+      const float d = py <= 26 ? ring : std::min(std::fabs(px - 13), std::fabs(px - 51)) - 6.0f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 0.95f - 0.25f * py / kHeight;
+      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, std::clamp(-2.0f - d, 0.0f, 1.0f));
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
 // A medal: a disc with a raised rim and an inner ring, two ribbon tails
 // below; white-based, so the image's colour makes it gold, silver or bronze.
 ui::Pixels Medal() {
@@ -357,8 +398,15 @@ std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
     const char* name;
     ui::Pixels (*draw)();
   };
-  static constexpr Kind kKinds[] = {{"art_mark_info", Info},   {"art_mark_plus", Plus}, {"art_mark_lock", Lock},
-                                    {"art_mark_medal", Medal}, {"art_mark_step", Step}, {"art_mark_advert", Advert}};
+  static constexpr Kind kKinds[] = {{"art_mark_info", Info},
+                                    {"art_mark_plus", Plus},
+                                    {"art_mark_lock", Lock},
+                                    {"art_mark_lock_body", LockBody},
+                                    {"art_mark_lock_shackle", LockShackle},
+                                    {"art_mark_medal", Medal},
+                                    {"art_mark_step", Step},
+                                    {"art_mark_advert", Advert}};
+  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Advert) + 1);
   const Kind& kind = kKinds[static_cast<size_t>(mark)];
   if (!sprites.Has(kind.name)) sprites.AddSprite(kind.name, kind.draw());
   return kind.name;

@@ -60,10 +60,11 @@ std::string ClaimedMark();
 //   Info     a blue disc with a white "i" (a currency's information)
 //   Plus     a green disc with a white plus (a shortcut to buy more)
 //   Lock     a padlock, white-based (a locked reward or step; its image's colour tints it)
+//   LockBody, LockShackle   the padlock's two parts apart, for a lock whose shackle swings open
 //   Medal    a medal disc with a rim and a ribbon notch, white-based (tinted gold, silver, bronze)
 //   Step     a diamond, white-based (one upgrade step of a card; tinted by kind)
 //   Advert   a purple disc with a white play triangle (an advert to watch)
-enum class MenuMark { Info, Plus, Lock, Medal, Step, Advert };
+enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Step, Advert };
 std::string MenuMarkSprite(platform::ui::SpriteCatalog& sprites, MenuMark mark);
 // The same in the current Runtime's catalogue ("" without a Runtime).
 std::string MenuMarkSprite(MenuMark mark);

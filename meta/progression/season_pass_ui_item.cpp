@@ -16,6 +16,7 @@ using platform::Vector2;
 namespace {
 constexpr Color kGold{0.98f, 0.78f, 0.20f, 1}, kSilver{0.70f, 0.72f, 0.78f, 1};
 constexpr Color kFreeBack{0.22f, 0.30f, 0.52f, 1}, kPremiumBack{0.48f, 0.26f, 0.62f, 1};
+constexpr Color kLockTint{0.80f, 0.82f, 0.90f, 1};
 }  // namespace
 
 void SeasonPassUIItem::BuildSide(Side& s, bool isPremium) {
@@ -43,9 +44,17 @@ void SeasonPassUIItem::BuildSide(Side& s, bool isPremium) {
   s.amountText->gameObject().SetActive(false);
   s.cardText = Txt("CardText", b, "", 36, {340, 50}, {0, -70});
   s.cardText->gameObject().SetActive(false);
-  s.lockPin = &Img("LockPin", b, {70, 70}, {140, 60}, {0.25f, 0.25f, 0.3f, 1})->rectTransform();
-  s.lockTop = &Img("LockTop", *s.lockPin, {46, 30}, {0, 40}, {0.55f, 0.55f, 0.6f, 1})->rectTransform();
-  s.claimedCheck = &Img("ClaimedCheck", b, {90, 90}, {0, 0}, {0.3f, 0.95f, 0.4f, 0.9f})->gameObject();
+  // A drawn padlock whose shackle swings open as the reward unlocks.
+  using battle::screen::MenuMark;
+  auto* lockBody = Img("LockPin", b, {70, 70}, {140, 60}, kLockTint);
+  lockBody->SetSprite(battle::screen::MenuMarkSprite(MenuMark::LockBody));
+  s.lockPin = &lockBody->rectTransform();
+  auto* shackle = Img("LockTop", *s.lockPin, {44, 34}, {0, 46}, kLockTint);
+  shackle->SetSprite(battle::screen::MenuMarkSprite(MenuMark::LockShackle));
+  s.lockTop = &shackle->rectTransform();
+  auto* check = Img("ClaimedCheck", b, {90, 90}, {0, 0}, Color::white());
+  check->SetSprite(battle::screen::ClaimedMark());
+  s.claimedCheck = &check->gameObject();
   s.claimedCheck->SetActive(false);
   s.separator = &Img(isPremium ? "TierSeparatorPremium" : "TierSeparatorFree", row, {100, 6},
                      {isPremium ? 250.0f : -250.0f, -kHeight / 2}, {1, 1, 1, 0.25f})

@@ -370,6 +370,26 @@ TEST(SeasonPassPanelTest, RewardStatesShowLocksChecksTokensAndPutThePinOnTheWait
   EXPECT_EQ(w.State("Road/Viewport/Content/Row3/Level").text, "3");
 }
 
+// A reward's lock is a drawn padlock (body and shackle apart, so the shackle
+// can swing open) and its claimed check the claimed mark, on both tracks.
+TEST(SeasonPassPanelTest, LocksAndChecksAreDrawnMarks) {
+  using battle::screen::MenuMark;
+  PassWorld w;
+  w.Init(Road(2), Road(2, 1, true));
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  const struct {
+    const char* part;
+    std::string sprite;
+  } parts[] = {{"LockPin", battle::screen::MenuMarkSprite(sprites, MenuMark::LockBody)},
+               {"LockPin/LockTop", battle::screen::MenuMarkSprite(sprites, MenuMark::LockShackle)},
+               {"ClaimedCheck", battle::screen::ClaimedMark(sprites)}};
+  for (const char* side : {"FreeRewardButton/", "PremiumRewardButton/"})
+    for (const auto& p : parts) {
+      const std::string path = std::string("Road/Viewport/Content/Row1/") + side + p.part;
+      EXPECT_EQ(w.State(path).sprite, p.sprite) << path;
+    }
+}
+
 TEST(SeasonPassPanelTest, ASnapWithADelayLocksTheRowsAndCloseButtonUntilItEnds) {
   PassWorld w;
   w.Init(Road(20), Road(20, 1, true));
