@@ -309,8 +309,16 @@ QuestParentPrefab::QuestParentPrefab(ui::RectTransform& parent, const std::strin
   fillTransform_->SetPivot({0, 0.5f});
   fillTransform_->SetAnchoredPosition({0, 0});
   questProgressAmount_ = parts::Label("Amount", ui::Rt(*progress), "", 30, {BAR_LENGHT * 0.9f, 36});
-  rewardAmount_ = parts::Label("Reward", *inner_, "", 34, {200, 60}, 40);
-  ui::Rt(rewardAmount_->gameObject()).SetAnchoredPosition({370, 40});
+  // The reward: the season tokens' picture, the amount beside it.
+  auto* icon = ui::CreateUiObject("RewardIcon", inner_);
+  ui::Rt(*icon).SetSizeDelta({64, 64});
+  ui::Rt(*icon).SetAnchoredPosition({325, 40});
+  rewardIcon_ = icon->AddComponent<ui::Image>();
+  rewardIcon_->raycastTarget = false;
+  rewardIcon_->preserveAspect = true;
+  icon->SetActive(false);
+  rewardAmount_ = parts::Label("Reward", *inner_, "", 34, {120, 60}, 40);
+  ui::Rt(rewardAmount_->gameObject()).SetAnchoredPosition({415, 40});
   completeText_ = parts::Label("CompleteText", *inner_, "READY!", 34, {640, 40}, -35);
   ui::Rt(completeText_->gameObject()).SetAnchoredPosition({-140, -35});
   completeText_->gameObject().SetActive(false);
@@ -337,6 +345,14 @@ void QuestParentPrefab::Fill(const core::QuestSO& quest) {
   questProgressAmount_->SetText(fmt::format("{}/{}", quest.amount, quest.requiredAmount));
   fillTransform_->SetSizeDelta({BarFill(quest.amount, quest.requiredAmount, BAR_LENGHT * 0.9f), 36});
   rewardAmount_->SetText(fmt::format("<size=42>X</size>{}", quest.questReward));
+  // The art is loaded after the rows are made: the picture is looked up at each fill.
+  const std::string tokens = battle::screen::ArtSprite("tokens");
+  rewardIcon_->gameObject().SetActive(!tokens.empty());
+  if (!tokens.empty()) rewardIcon_->SetSprite(tokens);
+}
+
+std::string QuestParentPrefab::rewardPicture() const {
+  return rewardIcon_->gameObject().activeSelf() ? rewardIcon_->sprite() : std::string();
 }
 
 void QuestParentPrefab::BindAd(std::function<void()> adAction) {
