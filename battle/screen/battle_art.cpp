@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
 namespace battle::screen {
@@ -415,6 +418,14 @@ std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
 std::string MenuMarkSprite(MenuMark mark) {
   auto* runtime = platform::engine::Runtime::Current();
   return runtime ? MenuMarkSprite(ui::UiSystem::Of(*runtime).sprites(), mark) : std::string();
+}
+
+void DrawAsMark(ui::Button& button, MenuMark mark) {
+  auto* image = button.gameObject().GetComponent<ui::Image>();
+  if (!image) return;
+  image->SetSprite(MenuMarkSprite(ui::UiSystem::Of(button.runtime()).sprites(), mark));
+  image->SetColor(Color::white());
+  for (auto* text : button.gameObject().GetComponentsInChildren<ui::Text>(true)) text->SetText("");
 }
 
 std::string ArtGroupOf(std::string_view id) {

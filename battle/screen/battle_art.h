@@ -16,6 +16,10 @@
 #include "platform/base/math.h"
 #include "platform/ui/sprites.h"
 
+namespace platform::ui {
+class Button;
+}
+
 namespace battle::screen {
 
 inline constexpr platform::Color kBattleBackground{0.12f, 0.30f, 0.18f, 1};
@@ -68,6 +72,9 @@ enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Step, Adve
 std::string MenuMarkSprite(platform::ui::SpriteCatalog& sprites, MenuMark mark);
 // The same in the current Runtime's catalogue ("" without a Runtime).
 std::string MenuMarkSprite(MenuMark mark);
+// Draws a lettered button (an information "i", a "+") as `mark`: its image
+// shows the mark untinted and its label goes blank.
+void DrawAsMark(platform::ui::Button& button, MenuMark mark);
 
 // Where the client finds the atlas, under the game's data folder.
 inline constexpr const char* kArtCatalogue = "visuals/art/art_catalog.json";

@@ -101,13 +101,15 @@ RowListParts RowList(ui::RectTransform& parent, float height, float y) {
   return {&ui::Rt(*view), &rows, scroll};
 }
 
-// A small round "i" button at `at` of `parent`.
+// A small round information button at `at` of `parent`: the drawn information mark.
 ui::RectTransform* InfoButton(const std::string& name, ui::RectTransform& parent, platform::Vector2 at,
                               std::function<void()> onClick) {
   auto* object = parts::Box(name, parent, {64, 64}, at.y, {0.25f, 0.45f, 0.85f, 1});
   ui::Rt(*object).SetAnchoredPosition(at);
   parts::Label("Label", ui::Rt(*object), "i", 44, {64, 64});
-  object->AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
+  auto* button = object->AddComponent<ui::Button>();
+  button->onClick.AddListener(std::move(onClick));
+  battle::screen::DrawAsMark(*button, battle::screen::MenuMark::Info);
   return &ui::Rt(*object);
 }
 

@@ -24,7 +24,6 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 
 namespace menu::shell {
@@ -64,15 +63,6 @@ ui::Slider* MakeSlider(const std::string& name, ui::RectTransform& parent, platf
   slider->fillRect = platform::engine::Ref<ui::RectTransform>(&fillRt);
   slider->SetInteractable(false);
   return slider;
-}
-
-// A shortcut drawn as the menu's mark instead of a lettered box.
-void Marked(ui::Button& button, battle::screen::MenuMark mark) {
-  auto* image = button.gameObject().GetComponent<ui::Image>();
-  if (!image) return;
-  image->SetSprite(battle::screen::MenuMarkSprite(ui::UiSystem::Of(button.runtime()).sprites(), mark));
-  image->SetColor(platform::Color::white());
-  if (auto* text = button.gameObject().GetComponentInChildren<ui::Text>(true)) text->SetText("");
 }
 
 // The currency row along the page's top edge, clear of the settings button below it.
@@ -261,8 +251,8 @@ void ResourcePanel::Build(ui::RectTransform& page, std::function<void(bool isGol
     Click();
     if (goToShop) goToShop(false);
   });
-  for (auto* info : {goldInfoButton, gemInfoButton}) Marked(*info, battle::screen::MenuMark::Info);
-  for (auto* more : {moreGoldButton, moreGemButton}) Marked(*more, battle::screen::MenuMark::Plus);
+  for (auto* info : {goldInfoButton, gemInfoButton}) battle::screen::DrawAsMark(*info, battle::screen::MenuMark::Info);
+  for (auto* more : {moreGoldButton, moreGemButton}) battle::screen::DrawAsMark(*more, battle::screen::MenuMark::Plus);
   auto* tip = ui::CreateUiObject("ResourceBarTooltip", &page);
   ui::Rt(*tip).SetSizeDelta({500, 200});
   resourceBarTooltip = tip->AddComponent<battle::screen::Tooltip>();

@@ -81,6 +81,7 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   close_ = Btn("CloseButton", panel, {110, 110}, {430, 790}, {0.8f, 0.25f, 0.25f, 1}, "X");
   close_->onClick.AddListener([this] { CloseRandomKravoInfoPanel(); });
   info_ = Btn("InfoButton", panel, {110, 110}, {-430, 790}, kYellow, "i");
+  battle::screen::DrawAsMark(*info_, battle::screen::MenuMark::Info);
   info_->onClick.AddListener([this] {
     if (hooks_.openRules) hooks_.openRules(eventId_);
   });
