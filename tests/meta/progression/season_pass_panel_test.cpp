@@ -319,6 +319,30 @@ TEST(SeasonPassPanelTest, TappingARewardClaimsItAndPickRewardsOpenThePickOnlyWhe
   EXPECT_EQ(claims.size(), 1u);
 }
 
+// With the art loaded every row reward kind draws a picture the atlas holds
+// (an unknown name draws a white square): gold, gems, a chest, unit and hero
+// cards, an avatar.
+TEST(SeasonPassPanelTest, EveryRowRewardKindDrawsAPictureOfTheShippedArt) {
+  PassWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  const int32_t kinds[] = {0, 1, 2, 3, 4, 14};
+  std::vector<PassReward> free, premium;
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    PassReward r = Reward(static_cast<int32_t>(i) * 100, kinds[i], 5);
+    if (kinds[i] == 2) r.id = "chest_gold";
+    if (kinds[i] == 14) r.avatar_id = 3;
+    free.push_back(r);
+    premium.push_back(Reward(static_cast<int32_t>(i) * 100, 1, 5));
+  }
+  w.Init(free, premium);
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string sprite = w.panel->row(static_cast<int32_t>(i)).side(false).icon->sprite();
+    EXPECT_TRUE(sprites.Has(sprite)) << "kind " << kinds[i] << " \"" << sprite << "\"";
+  }
+}
+
 // The menu button's ticket draws the art's token once the art is loaded,
 // and keeps its plain box without it.
 TEST(SeasonPassPanelTest, TheMenuButtonsTicketIsTheArtsTokenWhereTheArtIsLoaded) {
@@ -434,6 +458,28 @@ TEST(SeasonPassPanelTest, RowsOutsideTheVisibleBandLoseTheirCanvasWhileScrolling
   EXPECT_LT(drawn, 12);
   w.ScrollTo(0);
   EXPECT_TRUE(w.panel->row(0).IsCanvasActive());
+}
+
+// With the art loaded the next-reward banner draws pictures the atlas holds.
+TEST(SeasonPassPanelTest, TheNextRewardBannerDrawsPicturesOfTheShippedArt) {
+  PassWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  std::vector<PassReward> premium = Road(24, 1, true);
+  premium[12] = Reward(1200, 0, 500);
+  premium[16] = Reward(1600, 14);
+  premium[16].avatar_id = 2;
+  w.Init(Road(24), premium);
+  w.panel->SetHighlightList({8, 12, 16});
+  w.panel->SetHighlightRewards({{8, premium[8]}, {12, premium[12]}, {16, premium[16]}});
+  w.Open();
+  for (const float y : {0.0f, -900.0f, -1800.0f}) {
+    w.ScrollTo(y);
+    ASSERT_NE(w.panel->currentIndicator(), nullptr) << y;
+    const std::string sprite = w.panel->currentIndicator()->rewardImage->sprite();
+    EXPECT_TRUE(sprites.Has(sprite)) << y << " \"" << sprite << "\"";
+  }
 }
 
 TEST(SeasonPassPanelTest, TheBannerPoolCyclesInOrderWrapsAndLeavesNoneOnceNoHighlightIsAhead) {
