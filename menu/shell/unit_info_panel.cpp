@@ -159,10 +159,11 @@ void InfoSpecInterface::Build(ui::RectTransform& parent, int32_t index) {
     return t;
   };
   name_ = text("Name", -200, 320, ui::HorizontalAlign::Left);
+  // The value ends where its increase starts, and the preview follows: side by side, never over each other.
   value_ = text("Value", 90, 220, ui::HorizontalAlign::Right);
-  increase_ = text("Increase", 250, 140, ui::HorizontalAlign::Left);
+  increase_ = text("Increase", 268, 124, ui::HorizontalAlign::Left);
   increase_->SetColor(kGreen);
-  preview_ = text("Preview", 350, 130, ui::HorizontalAlign::Left);
+  preview_ = text("Preview", 378, 84, ui::HorizontalAlign::Left);
   preview_->SetColor(kYellow);
   auto* shine = ui::CreateUiObject("Shine", &rt);
   ui::Rt(*shine).SetSizeDelta({12, kRowHeight - 6});

@@ -5,6 +5,7 @@
 // an upgrade, and the cards the panel cannot draw in full.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "backend/lobby/resource_manager.h"
@@ -171,6 +172,26 @@ TEST_F(UnitInfoPanelTest, TheStepsAndLocksAreDrawnMarks) {
   }
   EXPECT_EQ(steps, 11) << "five power-up steps and six merge steps";
   EXPECT_EQ(padlocks, 2) << "a level-1 card has both awakenings locked";
+}
+
+// A row's value, its increase and its preview sit side by side inside the
+// row: none is drawn over another.
+TEST_F(UnitInfoPanelTest, ARowsValueIncreaseAndPreviewDoNotOverlap) {
+  OpenArcher(1, {Spec("damage", "radius", 100, 10)});
+  const auto rows = panel->ShownRows();
+  ASSERT_FALSE(rows.empty());
+  auto& row = rows.front()->gameObject().transform();
+  std::map<std::string, platform::ui::Rect> rects;
+  for (int i = 0; i < row.childCount(); ++i) {
+    auto& child = row.GetChild(i)->gameObject();
+    rects[child.name] = platform::ui::Rt(child).ScreenRect();
+  }
+  ASSERT_TRUE(rects.count("Value") && rects.count("Increase") && rects.count("Preview"));
+  const platform::ui::Rect whole = platform::ui::Rt(rows.front()->gameObject()).ScreenRect();
+  EXPECT_LE(rects["Name"].xMax(), rects["Value"].x + 1);
+  EXPECT_LE(rects["Value"].xMax(), rects["Increase"].x);
+  EXPECT_LE(rects["Increase"].xMax(), rects["Preview"].x);
+  EXPECT_LE(rects["Preview"].xMax(), whole.xMax() + 0.5f);
 }
 
 TEST_F(UnitInfoPanelTest, AnEventCapBelowTheStartingLevelLowersFlatStatsOnly) {
