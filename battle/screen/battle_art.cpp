@@ -344,6 +344,26 @@ ui::Pixels Medal() {
   return p;
 }
 
+// A coin: a disc with a raised rim and a dark edge, lit from the top;
+// white-based (tinted silver or gold).
+ui::Pixels Coin() {
+  constexpr int kSide = 64;
+  ui::Pixels p(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float r = std::hypot(px - 32, py - 32), d = r - 30.0f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 1.1f - 0.4f * py / kSide;
+      Color c = Scaled({1, 1, 1, 1}, r > 25 ? light * 0.75f : light);
+      if (d > -2.0f) c = Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.75f);
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
 // One upgrade step: a diamond with a dark edge, white-based (tinted by kind).
 ui::Pixels Step() {
   constexpr int kSide = 24;
@@ -407,6 +427,7 @@ std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
                                     {"art_mark_lock_body", LockBody},
                                     {"art_mark_lock_shackle", LockShackle},
                                     {"art_mark_medal", Medal},
+                                    {"art_mark_coin", Coin},
                                     {"art_mark_step", Step},
                                     {"art_mark_advert", Advert}};
   static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Advert) + 1);

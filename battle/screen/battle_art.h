@@ -66,9 +66,10 @@ std::string ClaimedMark();
 //   Lock     a padlock, white-based (a locked reward or step; its image's colour tints it)
 //   LockBody, LockShackle   the padlock's two parts apart, for a lock whose shackle swings open
 //   Medal    a medal disc with a rim and a ribbon notch, white-based (tinted gold, silver, bronze)
+//   Coin     a rimmed disc, white-based (a tier's token, tinted silver or gold)
 //   Step     a diamond, white-based (one upgrade step of a card; tinted by kind)
 //   Advert   a purple disc with a white play triangle (an advert to watch)
-enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Step, Advert };
+enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Coin, Step, Advert };
 std::string MenuMarkSprite(platform::ui::SpriteCatalog& sprites, MenuMark mark);
 // The same in the current Runtime's catalogue ("" without a Runtime).
 std::string MenuMarkSprite(MenuMark mark);

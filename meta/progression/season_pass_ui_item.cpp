@@ -17,6 +17,7 @@ namespace {
 constexpr Color kGold{0.98f, 0.78f, 0.20f, 1}, kSilver{0.70f, 0.72f, 0.78f, 1};
 constexpr Color kFreeBack{0.22f, 0.30f, 0.52f, 1}, kPremiumBack{0.48f, 0.26f, 0.62f, 1};
 constexpr Color kLockTint{0.80f, 0.82f, 0.90f, 1};
+constexpr Color kOnToken{0.12f, 0.10f, 0.16f, 1};  // a tier's number on its token
 }  // namespace
 
 void SeasonPassUIItem::BuildSide(Side& s, bool isPremium) {
@@ -68,10 +69,22 @@ void SeasonPassUIItem::Build(ui::RectTransform& parent, int32_t index) {
   BuildSide(free_, false);
   BuildSide(premium_, true);
   nextRewardThreshold = &ui::Rt(*Obj("Threshold", *rectTransform_, {10, 10}, {0, -kHeight / 2}));
+  // A tier's token: the catalogue's pictures where loaded, else the drawn coin tinted silver or gold.
+  auto& sprites = platform::ui::UiSystem::Of(row->runtime()).sprites();
+  if (!sprites.Has(silverTokenSprite) || !sprites.Has(goldTokenSprite))
+    goldTokenSprite = silverTokenSprite = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Coin);
   tokenImage = Img("Token", *rectTransform_, {90, 90}, {0, 0}, kSilver);
   tokenImage->SetSprite(silverTokenSprite);
   rewardLevel = Txt("Level", *rectTransform_, "", 44, {90, 90});
-  tokenPin = &Img("TokenPin", *rectTransform_, {70, 70}, {0, 0}, kGold)->gameObject();
+  rewardLevel->SetColor(kOnToken);
+  // The first row's pin: the art's token where the art is loaded.
+  auto* pin = Img("TokenPin", *rectTransform_, {70, 70}, {0, 0}, kGold);
+  if (const std::string token = battle::screen::ArtSprite(sprites, "tokens"); !token.empty()) {
+    pin->SetSprite(token);
+    pin->SetColor(Color::white());
+    pin->preserveAspect = true;
+  }
+  tokenPin = &pin->gameObject();
   tokenPin->SetActive(false);
   premiumLockParticle = MakeEmitter("PremiumLockParticle", ui::Rt(premium_.button->gameObject()), kGold);
   premiumLockParticleBG = MakeEmitter("PremiumLockParticleBG", ui::Rt(premium_.button->gameObject()), Color::white());

@@ -151,7 +151,7 @@ TEST(BattleArt, EachMenuMarkIsComposedOnceAsAShapeOfItsOwn) {
   SpriteCatalog sprites;
   std::set<std::string> names;
   for (MenuMark mark : {MenuMark::Info, MenuMark::Plus, MenuMark::Lock, MenuMark::LockBody, MenuMark::LockShackle,
-                        MenuMark::Medal, MenuMark::Step, MenuMark::Advert}) {
+                        MenuMark::Medal, MenuMark::Coin, MenuMark::Step, MenuMark::Advert}) {
     const std::string name = battle::screen::MenuMarkSprite(sprites, mark);
     ASSERT_TRUE(sprites.Has(name)) << name;
     EXPECT_EQ(battle::screen::MenuMarkSprite(sprites, mark), name);

@@ -343,8 +343,8 @@ TEST(SeasonPassPanelTest, EveryRowRewardKindDrawsAPictureOfTheShippedArt) {
   }
 }
 
-// The menu button's ticket draws the art's token once the art is loaded,
-// and keeps its plain box without it.
+// The menu button's ticket and the road's first pin draw the art's token
+// once the art is loaded, and keep their plain boxes without it.
 TEST(SeasonPassPanelTest, TheMenuButtonsTicketIsTheArtsTokenWhereTheArtIsLoaded) {
   for (const bool art : {false, true}) {
     mtd::test::UiWorld world;
@@ -355,11 +355,13 @@ TEST(SeasonPassPanelTest, TheMenuButtonsTicketIsTheArtsTokenWhereTheArtIsLoaded)
     }
     auto* hud = world.Add("Hud", {1080, 1920});
     hud->AddComponent<SeasonPassHUDButton>()->Build(ui::Rt(*hud), {0, 0});
-    const auto ticket = world.driver->State("Canvas/Hud/SeasonPassHUDButton/Ticket");
-    ASSERT_TRUE(ticket.has_value());
-    EXPECT_EQ(ticket->sprite, art ? "tokens" : "") << art;
-    if (art) {
-      EXPECT_TRUE(sprites.Has(ticket->sprite));
+    // The first tier's pin on the road draws the same token.
+    auto* road = world.Add("Road", {1080, 1920});
+    road->AddComponent<SeasonPassUIItem>()->Build(ui::Rt(*road), 0);
+    for (const char* path : {"Canvas/Hud/SeasonPassHUDButton/Ticket", "Canvas/Road/Row0/TokenPin"}) {
+      const auto shown = world.driver->State(path);
+      ASSERT_TRUE(shown.has_value()) << path;
+      EXPECT_EQ(shown->sprite, art ? "tokens" : "") << path;
     }
   }
 }
@@ -412,6 +414,8 @@ TEST(SeasonPassPanelTest, LocksAndChecksAreDrawnMarks) {
       const std::string path = std::string("Road/Viewport/Content/Row1/") + side + p.part;
       EXPECT_EQ(w.State(path).sprite, p.sprite) << path;
     }
+  // The tier's token: the drawn coin where the catalogue's token pictures are not loaded.
+  EXPECT_EQ(w.State("Road/Viewport/Content/Row1/Token").sprite, battle::screen::MenuMarkSprite(sprites, MenuMark::Coin));
 }
 
 TEST(SeasonPassPanelTest, ASnapWithADelayLocksTheRowsAndCloseButtonUntilItEnds) {
