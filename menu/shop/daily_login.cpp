@@ -6,6 +6,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace menu::shop {
 
@@ -69,7 +71,11 @@ DailyContent* DailyLoginManager::MakeCard(size_t index) {
   card->contentBgImage->SetSprite(card->isSeventhReward ? kDefaultSeventhDayDailyRewardBg : kDefaultDailyRewardBg);
   card->dayText = Txt("DayText", rt, "", 30, {kCardSize.x, 50}, {0, 120});
   card->rewardLayout = &ui::Rt(*Obj("RewardLayout", rt, {180, 180}, {0, 10}));
-  card->claimedImageGameObject = &Img("ClaimedMark", rt, {120, 120}, {0, 10}, {0.2f, 0.85f, 0.35f, 0.9f})->gameObject();
+  // The drawn claimed mark, over the reward's corner.
+  auto* claimed = Img("ClaimedMark", rt, {80, 80}, {60, 60}, platform::Color::white());
+  claimed->SetSprite(battle::screen::ClaimedMark(ui::UiSystem::Of(runtime()).sprites()));
+  claimed->raycastTarget = false;
+  card->claimedImageGameObject = &claimed->gameObject();
   Show(card->claimedImageGameObject, false);
   // Over the whole card: a tap on a claimable card claims it.
   card->claimButtonOnContent = Btn("ClaimButton", rt, kCardSize, {}, {0, 0, 0, 0});
@@ -77,6 +83,7 @@ DailyContent* DailyLoginManager::MakeCard(size_t index) {
   // The visual stays above the claim area so a locked chest opens its information.
   card->rewardLayout->gameObject().transform().SetAsLastSibling();
   card->dayText->gameObject().transform().SetAsLastSibling();
+  card->claimedImageGameObject->transform().SetAsLastSibling();
   return card;
 }
 

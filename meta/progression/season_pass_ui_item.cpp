@@ -71,8 +71,18 @@ void SeasonPassUIItem::Build(ui::RectTransform& parent, int32_t index) {
   nextRewardThreshold = &ui::Rt(*Obj("Threshold", *rectTransform_, {10, 10}, {0, -kHeight / 2}));
   // A tier's token: the catalogue's pictures where loaded, else the drawn coin tinted silver or gold.
   auto& sprites = platform::ui::UiSystem::Of(row->runtime()).sprites();
-  if (!sprites.Has(silverTokenSprite) || !sprites.Has(goldTokenSprite))
-    goldTokenSprite = silverTokenSprite = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Coin);
+  if (!sprites.Has(silverTokenSprite) || !sprites.Has(goldTokenSprite)) {
+    // One drawn coin under a name for each look, so the two looks stay apart.
+    const ui::Sprite coin = *sprites.Find(battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Coin));
+    goldTokenSprite = "art_mark_coin_gold";
+    silverTokenSprite = "art_mark_coin_silver";
+    for (const std::string& name : {goldTokenSprite, silverTokenSprite}) {
+      if (sprites.Has(name)) continue;
+      ui::Sprite look = coin;
+      look.name = name;
+      sprites.AddSprite(std::move(look));
+    }
+  }
   tokenImage = Img("Token", *rectTransform_, {90, 90}, {0, 0}, kSilver);
   tokenImage->SetSprite(silverTokenSprite);
   rewardLevel = Txt("Level", *rectTransform_, "", 44, {90, 90});

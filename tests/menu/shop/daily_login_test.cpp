@@ -75,7 +75,8 @@ TEST(DailyLoginTest, TheCardsShowThePlayersDaysAndTheBadge) {
 }
 
 // With the game's art every day's reward draws a picture the atlas holds,
-// on a clear holder (no white square behind it), its line below the picture.
+// on a clear holder (no white square behind it), its line below the picture,
+// and a claimed day's mark is the drawn claimed mark over it.
 TEST(DailyLoginTest, EveryDaysRewardDrawsAPictureOfTheShippedArtOnAClearHolder) {
   DailyWorld w;
   auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();
@@ -100,6 +101,10 @@ TEST(DailyLoginTest, EveryDaysRewardDrawsAPictureOfTheShippedArtOnAClearHolder) 
     EXPECT_TRUE(sprites.Has(icon->sprite())) << "\"" << icon->sprite() << "\"";
     EXPECT_LE(ui::Rt(line->gameObject()).ScreenRect().yMax(), ui::Rt(icon->gameObject()).ScreenRect().y + 1)
         << "the line below the picture";
+    // A claimed day's mark is the drawn claimed mark, over the reward.
+    auto* claimed = w.Card(i).claimedImageGameObject;
+    EXPECT_EQ(claimed->GetComponent<ui::Image>()->sprite(), battle::screen::ClaimedMark(sprites));
+    EXPECT_GT(claimed->transform().GetSiblingIndex(), w.Card(i).rewardLayout->gameObject().transform().GetSiblingIndex());
   }
 }
 

@@ -414,8 +414,13 @@ TEST(SeasonPassPanelTest, LocksAndChecksAreDrawnMarks) {
       const std::string path = std::string("Road/Viewport/Content/Row1/") + side + p.part;
       EXPECT_EQ(w.State(path).sprite, p.sprite) << path;
     }
-  // The tier's token: the drawn coin where the catalogue's token pictures are not loaded.
-  EXPECT_EQ(w.State("Road/Viewport/Content/Row1/Token").sprite, battle::screen::MenuMarkSprite(sprites, MenuMark::Coin));
+  // The tier's token: the drawn coin where the catalogue's token pictures are
+  // not loaded, under a name of its own for each look.
+  const auto& row = w.panel->row(1);
+  EXPECT_TRUE(sprites.Has(row.silverTokenSprite) && sprites.Has(row.goldTokenSprite));
+  EXPECT_NE(row.silverTokenSprite, row.goldTokenSprite);
+  EXPECT_EQ(sprites.Find(row.goldTokenSprite)->texture,
+            sprites.Find(battle::screen::MenuMarkSprite(sprites, MenuMark::Coin))->texture);
 }
 
 TEST(SeasonPassPanelTest, ASnapWithADelayLocksTheRowsAndCloseButtonUntilItEnds) {
