@@ -460,6 +460,14 @@ void RandomKravoManager::SetRewardPreview(RandomKravoReward& e, int32_t rewardIn
         e.icon->rectTransform().SetAnchoredPosition({0, 12});
       }
       break;
+    case RewardPreview::Icon::Card: {
+      // The card's own picture; its kind's where the reward names no card the art knows.
+      const bool hero = reward.rewardType == 4;
+      SetIcon(*e.icon, "", reward.cardId.empty() ? (hero ? "generic_hero" : "generic_unit") : reward.cardId,
+              {0.6f, 0.6f, 0.75f, 1});
+      e.icon->rectTransform().SetAnchoredPosition({0, 12});
+      break;
+    }
     case RewardPreview::Icon::None:
       break;
   }
