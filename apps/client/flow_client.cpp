@@ -719,7 +719,14 @@ class Autoplay {
                        TextAt(tab + "/CareerPanel/ChapterText"), rows,
                        TextAt(tab + "/CareerPanel/CurrentStage/Quests/Row0/Inner/Description")));
     }
-    if (result_.shot) result_.shot("quest_career_tab.png");
+    if (result_.shot) {
+      result_.shot("quest_career_tab.png");
+      // Taken again with the quest screen's picture once the queued popup is gone.
+      if (QueuedPopupCovers()) {
+        careerPictureOwed_ = true;
+        if (questPicture_ == Picture::None) questPicture_ = Picture::Owed;
+      }
+    }
     PressButton(std::string(kPanel) + "/CloseButton");
     questVisit_ = QuestVisit::Seen;
     return true;
@@ -819,9 +826,9 @@ class Autoplay {
   // The pictures a queued popup covered (the themed event's started popup
   // stays up until the themed visit's "Go!"), taken again once no queued
   // popup covers the screens and the visits before are over: the quest
-  // screen (opened on its daily tab and closed), the battle page, the
-  // zero-to-hero tab, the shop page, the daily-login page, the season pass
-  // and the events page. Nothing is tapped for the battle page: it is
+  // screen (opened on its daily tab, then its career tab when that was
+  // covered too, and closed), the battle page, the zero-to-hero tab, the
+  // shop page, the daily-login page, the season pass and the events page. Nothing is tapped for the battle page: it is
   // pictured as the visits left it, and only while it is the page shown.
   // Only with --shots: the journey's steps and taps are the same without
   // pictures. True while it takes the frame.
@@ -837,9 +844,20 @@ class Autoplay {
         return true;
       case Picture::Settling:
         ::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton");
-        if (questPictureFrames_ == 1) ::client::PressButton(std::string(kQuests) + "/Tabs/DailyTabButton");
+        if (questPictureFrames_ == 1 && !careerPictureTaking_)
+          ::client::PressButton(std::string(kQuests) + "/Tabs/DailyTabButton");
         if (++questPictureFrames_ < 15) return true;
-        if (::client::IsShown(kQuests)) result_.shot("quest_screen.png");
+        if (!careerPictureTaking_) {
+          if (::client::IsShown(kQuests)) result_.shot("quest_screen.png");
+          // Then the career tab, when its picture was covered too.
+          if (careerPictureOwed_ && ::client::PressButton(std::string(kQuests) + "/Tabs/CareerTabButton")) {
+            careerPictureTaking_ = true;
+            questPictureFrames_ = 0;
+            return true;
+          }
+        } else if (::client::IsShown(kQuests)) {
+          result_.shot("quest_career_tab.png");
+        }
         ::client::PressButton(std::string(kQuests) + "/CloseButton");
         questPicture_ = Picture::Taken;
         return true;
@@ -1813,6 +1831,7 @@ class Autoplay {
   int battlePictureFrames_ = 0;
   Picture questPicture_ = Picture::None;
   int questPictureFrames_ = 0;
+  bool careerPictureOwed_ = false, careerPictureTaking_ = false;
   Picture passPicture_ = Picture::None;
   int passPictureFrames_ = 0;
   enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };

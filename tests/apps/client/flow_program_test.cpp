@@ -493,8 +493,8 @@ TEST_F(FlowProgramTest, PicturesAQueuedPopupCoveredAreTakenAgainOnceItHasGone) {
   ASSERT_EQ(Run("--matches 1 --shots '" + shots + "'"), 0) << Output();
   const std::string out = Output();
   int covered = 0;
-  for (const char* name : {"quest_screen.png", "battle_page.png", "zero_to_hero.png", "shop_page.png",
-                           "daily_login.png", "season_pass.png", "events_page.png"}) {
+  for (const char* name : {"quest_screen.png", "quest_career_tab.png", "battle_page.png", "zero_to_hero.png",
+                           "shop_page.png", "daily_login.png", "season_pass.png", "events_page.png"}) {
     const std::string line = "step: picture " + shots + "/" + name;
     const size_t first = out.find(line), last = out.rfind(line);
     ASSERT_NE(first, std::string::npos) << name << "\n" << out;
