@@ -69,6 +69,7 @@
 #include "apps/client/flow_login.h"
 #include "apps/client/flow_zero_to_hero.h"
 #include "apps/client/flow_shop.h"
+#include "apps/client/flow_pictures.h"
 #include "menu/shell/deck_building_panel.h"
 #include "menu/shell/settings_panel.h"
 #include "menu/shell/user_content.h"
@@ -693,7 +694,7 @@ class Autoplay {
         if (result_.shot) {
           result_.shot("quest_screen.png");
           // Taken again once the queued popup over the screen is gone (RetakenPicturesFrame).
-          if (PopupCovers()) questPicture_ = Picture::Owed;
+          if (QueuedPopupCovers()) questPicture_ = Picture::Owed;
         }
         if (IsShown(std::string(kPanel) + "/CareerContent/BeginnerQuests"))
           Step("quest screen: opened on the beginner quests, the daily and seasonal lists locked");
@@ -718,7 +719,14 @@ class Autoplay {
                        TextAt(tab + "/CareerPanel/ChapterText"), rows,
                        TextAt(tab + "/CareerPanel/CurrentStage/Quests/Row0/Inner/Description")));
     }
-    if (result_.shot) result_.shot("quest_career_tab.png");
+    if (result_.shot) {
+      result_.shot("quest_career_tab.png");
+      // Taken again with the quest screen's picture once the queued popup is gone.
+      if (QueuedPopupCovers()) {
+        careerPictureOwed_ = true;
+        if (questPicture_ == Picture::None) questPicture_ = Picture::Owed;
+      }
+    }
     PressButton(std::string(kPanel) + "/CloseButton");
     questVisit_ = QuestVisit::Seen;
     return true;
@@ -727,6 +735,13 @@ class Autoplay {
   // Once per run, after the emoji tab: the season pass opened from its menu
   // button, its tiers counted, the waiting reward (the queue's head) claimed
   // when there is one, then closed. True while it takes the frame.
+  // The pass's picture, owed again while a queued popup covers it.
+  void SeasonPassPicture() {
+    if (!result_.shot) return;
+    result_.shot("season_pass.png");
+    passPicture_ = QueuedPopupCovers() ? Picture::Owed : Picture::Taken;
+  }
+
   bool SeasonPassVisit() {
     constexpr const char* kPass = "Overlays/SeasonPassPanel";
     if (seasonPass_ == SeasonPassTab::Seen) return false;
@@ -761,7 +776,7 @@ class Autoplay {
           if (pass->TierCount() > 0)
             Step(fmt::format("season pass: nothing claimable yet, the first tier takes {} tokens",
                              pass->freeRewards.front().tokenCount));
-          if (result_.shot) result_.shot("season_pass.png");
+          SeasonPassPicture();
           seasonPass_ = SeasonPassTab::BuyPanel;
           seasonPassFrames_ = 0;
           return true;
@@ -778,7 +793,7 @@ class Autoplay {
         Step(fmt::format("season pass claim: tier {} {} {}, {} more claimable", seasonPassClaim_.index,
                          seasonPassClaim_.isPremium ? "premium" : "free", claimed ? "claimed" : "not claimed",
                          pass ? pass->GetUnclaimedRewardCount() : 0));
-        if (result_.shot) result_.shot("season_pass.png");
+        SeasonPassPicture();
         seasonPass_ = SeasonPassTab::BuyPanel;
         seasonPassFrames_ = 0;
         return true;
@@ -810,33 +825,39 @@ class Autoplay {
 
   // The pictures a queued popup covered (the themed event's started popup
   // stays up until the themed visit's "Go!"), taken again once no queued
-  // popup is shown and the visits before are over: the quest screen (opened
-  // on its daily tab and closed), the battle page, the zero-to-hero tab,
-  // then the shop page. Nothing is tapped for the battle page: it is
+  // popup covers the screens and the visits before are over: the quest
+  // screen (opened on its daily tab, then its career tab when that was
+  // covered too, and closed), the battle page, the zero-to-hero tab, the
+  // shop page, the daily-login page, the season pass and the events page. Nothing is tapped for the battle page: it is
   // pictured as the visits left it, and only while it is the page shown.
   // Only with --shots: the journey's steps and taps are the same without
   // pictures. True while it takes the frame.
-  // A queued popup is over the screens: one the queue shows, or the themed
-  // event's started popup, which can stay up after the queue's flag has
-  // dropped.
-  static bool PopupCovers() {
-    return menu::shell::PopUpManager::PopupOpen() || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp");
-  }
-
   bool RetakenPicturesFrame() {
     if (!result_.shot || !result_.picturesKept) return false;
     constexpr const char* kQuests = "Overlays/QuestPanel";
+    constexpr const char* kPass = "Overlays/SeasonPassPanel";
     switch (questPicture_) {
       case Picture::Owed:
-        if (PopupCovers()) return false;
+        if (QueuedPopupCovers()) return false;
         questPicture_ = ::client::PressButton("BattlePage/QuestButton") ? Picture::Settling : Picture::Taken;
         questPictureFrames_ = 0;
         return true;
       case Picture::Settling:
         ::client::PressButton("QuestPanel/AllowNotificationPopup/Window/DeclineButton");
-        if (questPictureFrames_ == 1) ::client::PressButton(std::string(kQuests) + "/Tabs/DailyTabButton");
+        if (questPictureFrames_ == 1 && !careerPictureTaking_)
+          ::client::PressButton(std::string(kQuests) + "/Tabs/DailyTabButton");
         if (++questPictureFrames_ < 15) return true;
-        if (::client::IsShown(kQuests)) result_.shot("quest_screen.png");
+        if (!careerPictureTaking_) {
+          if (::client::IsShown(kQuests)) result_.shot("quest_screen.png");
+          // Then the career tab, when its picture was covered too.
+          if (careerPictureOwed_ && ::client::PressButton(std::string(kQuests) + "/Tabs/CareerTabButton")) {
+            careerPictureTaking_ = true;
+            questPictureFrames_ = 0;
+            return true;
+          }
+        } else if (::client::IsShown(kQuests)) {
+          result_.shot("quest_career_tab.png");
+        }
         ::client::PressButton(std::string(kQuests) + "/CloseButton");
         questPicture_ = Picture::Taken;
         return true;
@@ -845,7 +866,7 @@ class Autoplay {
     }
     switch (battlePicture_) {
       case Picture::Owed:
-        if (menu::shell::PopUpManager::PopupOpen()) return false;
+        if (QueuedPopupCovers()) return false;
         battlePicture_ = Picture::Settling;
         battlePictureFrames_ = 0;
         return true;
@@ -858,7 +879,27 @@ class Autoplay {
       case Picture::None:
       case Picture::Taken: break;
     }
-    return zeroToHeroVisit_.PictureFrame(result_.shot) || shopVisit_.PictureFrame(result_.shot);
+    if (zeroToHeroVisit_.PictureFrame(result_.shot) || shopVisit_.PictureFrame(result_.shot) ||
+        loginVisit_.PictureFrame(result_.shot))
+      return true;
+    switch (passPicture_) {
+      case Picture::Owed:
+        if (seasonPass_ != SeasonPassTab::Seen || QueuedPopupCovers()) return false;
+        passPicture_ = ::client::PressButton("BattlePage/SeasonPassHUDButton") ? Picture::Settling : Picture::Taken;
+        passPictureFrames_ = 0;
+        return true;
+      case Picture::Settling:
+        // Pictured once the road's opening snap has settled, as the visit's own picture was.
+        if (!::client::IsPressable(std::string(kPass) + "/TopPanel/CloseButton") && ++passPictureFrames_ < 300)
+          return true;
+        if (::client::IsShown(kPass)) result_.shot("season_pass.png");
+        ::client::PressButton(std::string(kPass) + "/TopPanel/CloseButton");
+        passPicture_ = Picture::Taken;
+        return true;
+      case Picture::None:
+      case Picture::Taken: break;
+    }
+    return eventsVisit_.PictureFrame(result_.shot);
   }
 
   // Once per run: the events page, a challenge's panel and a run entered
@@ -900,7 +941,7 @@ class Autoplay {
         if (result_.shot) {
           result_.shot("battle_page.png");
           // Taken again once the queued popup over the page is gone (RetakenPicturesFrame).
-          if (menu::shell::PopUpManager::PopupOpen()) battlePicture_ = Picture::Owed;
+          if (QueuedPopupCovers()) battlePicture_ = Picture::Owed;
         }
         const std::string coop = IsShown("BattlePage/CoopButton/CoopCount") ? TextAt("BattlePage/CoopButton/CoopCount")
                                                                              : std::string("not counted");
@@ -1790,6 +1831,9 @@ class Autoplay {
   int battlePictureFrames_ = 0;
   Picture questPicture_ = Picture::None;
   int questPictureFrames_ = 0;
+  bool careerPictureOwed_ = false, careerPictureTaking_ = false;
+  Picture passPicture_ = Picture::None;
+  int passPictureFrames_ = 0;
   enum class SettingsStep { NotSeen, Hub, Profile, Naming, Levels, Claiming, Done };
   SettingsStep settingsStep_ = SettingsStep::NotSeen;
   int settingsWait_ = 0;
@@ -2278,7 +2322,7 @@ int RunFlowClient(const FlowClientArgs& args) {
       auto pixels = renderer->ReadPixels();
       auto saved =
           pixels.ok() ? platform::render::SavePng(pixels.value(), path) : platform::Result<void>(pixels.error());
-      if (saved.ok()) Step("picture " + path);
+      if (saved.ok()) Step("picture " + path + (QueuedPopupCovers() ? ", under a queued popup" : ""));
       else fmt::print(stderr, "client: no picture {}: {}\n", path, saved.error().message);
     };
     if (args.autoplay)

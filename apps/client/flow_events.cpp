@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "apps/client/flow_pictures.h"
 #include "client/client_screens.h"
 #include "client/connection_manager.h"
 #include "core/user.h"
@@ -128,7 +129,11 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
         }
       }
       step("events page: " + (list.empty() ? std::string("no events") : list));
-      if (shot) shot("events_page.png");
+      if (shot) {
+        shot("events_page.png");
+        // Taken again once the queued popup over the page is gone.
+        if (mtd::client::QueuedPopupCovers()) picture_ = Picture::Owed;
+      }
       if (!challenge) return back();
       lockedShows_ = meta::economy::FloatingTextManager::Of(*platform::engine::Runtime::Current())
                          .Message(meta::economy::FloatingTextName::EVENTSNOTUNLOCKED)
@@ -242,6 +247,27 @@ bool EventsPageVisitor::Frame(const std::function<void(const std::string&)>& ste
       }
       return back();
     case State::Seen: return false;
+  }
+  return false;
+}
+
+bool EventsPageVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
+  using ::client::PressButton;
+  switch (picture_) {
+    case Picture::None:
+    case Picture::Taken: return false;
+    case Picture::Owed:
+      if (state_ != State::Seen || !shot || mtd::client::QueuedPopupCovers()) return false;
+      picture_ = PressButton("MainMenuCanvas/SwitchPanel/EventsButton") ? Picture::Opening : Picture::Taken;
+      pictureFrames_ = 0;
+      return picture_ == Picture::Opening;
+    case Picture::Opening:
+      // The page's frames as the visit's own picture waited for them.
+      if (++pictureFrames_ < 20) return true;
+      shot("events_page.png");
+      PressButton("MainMenuCanvas/SwitchPanel/BattleButton");
+      picture_ = Picture::Taken;
+      return true;
   }
   return false;
 }

@@ -27,10 +27,17 @@ void BuildEventsPage(platform::engine::Runtime& runtime, menu::shell::UIManager&
 // true while the visit takes the frame, done() once it is over. With
 // `playMatch` the visit ends on the run's battle button instead (its event
 // search), and `matchEventId()` names the event from then on.
+//
+// The page's picture taken while a queued popup covers it is taken again by
+// PictureFrame() once the visit is over and no queued popup covers the
+// screens: the events tab opened, pictured and left for the battle page, with
+// no visit step of its own (the journey calls it only with --shots). True
+// while it takes the frame.
 class EventsPageVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,
              const std::function<void(const std::string&)>& shot);
+  bool PictureFrame(const std::function<void(const std::string&)>& shot);
   const std::string& matchEventId() const { return matchEventId_; }
   bool done() const { return state_ == State::Seen; }
 
@@ -38,8 +45,10 @@ class EventsPageVisitor {
 
  private:
   enum class State { NotSeen, Opening, Panel, Joining, Deck, Saving, Closing, Seen };
+  enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
-  int frames_ = 0, picks_ = 0, lockedShows_ = 0;
+  Picture picture_ = Picture::None;
+  int frames_ = 0, picks_ = 0, lockedShows_ = 0, pictureFrames_ = 0;
   std::string matchEventId_;
 };
 

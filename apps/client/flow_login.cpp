@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "apps/client/flow_pictures.h"
 #include "apps/client/flow_zero_to_hero.h"
 #include "client/client_screens.h"
 #include "core/managers.h"
@@ -216,7 +217,11 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       if (frames_ < 4) return true;
       const auto& daily = user->DailyLoginRewards;
       const auto open = std::find_if(daily.begin(), daily.end(), [](const auto& d) { return d.isClaimable && !d.isClaimed; });
-      if (shot) shot("daily_login.png");
+      if (shot) {
+        shot("daily_login.png");
+        // Taken again once the queued popup over the page is gone.
+        if (QueuedPopupCovers()) picture_ = Picture::Owed;
+      }
       if (open == daily.end()) {
         step(fmt::format("daily login: {} days, none claimable", daily.size()));
         state_ = State::DailyClosing;
@@ -249,6 +254,31 @@ bool LoginRewardsVisitor::Frame(const std::function<void(const std::string&)>& s
       PressButton(std::string(kPage) + "/BackButton");
       PressButton("SettingsHub/Card/CloseButton");
       state_ = State::Seen;
+      return true;
+  }
+  return false;
+}
+
+bool LoginRewardsVisitor::PictureFrame(const std::function<void(const std::string&)>& shot) {
+  using ::client::PressButton;
+  switch (picture_) {
+    case Picture::None:
+    case Picture::Taken: return false;
+    case Picture::Owed:
+      if (state_ != State::Seen || !shot || QueuedPopupCovers()) return false;
+      picture_ = PressButton("BattlePage/SettingsButton") && PressButton("SettingsHub/Card/DailyLoginButton")
+                     ? Picture::Opening
+                     : Picture::Taken;
+      if (picture_ == Picture::Taken) PressButton("SettingsHub/Card/CloseButton");
+      pictureFrames_ = 0;
+      return true;
+    case Picture::Opening:
+      // The page's frames as the visit's own picture waited for them.
+      if (++pictureFrames_ < 4) return true;
+      shot("daily_login.png");
+      PressButton("SettingsHub/DailyLoginPage/BackButton");
+      PressButton("SettingsHub/Card/CloseButton");
+      picture_ = Picture::Taken;
       return true;
   }
   return false;

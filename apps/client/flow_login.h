@@ -32,9 +32,16 @@ std::string LoginRewardsLine();
 // page and its claimable day claimed. The reward screens a claim opens are
 // the journey's own reward visit's; this waits for them. Frame() is true
 // while the visit takes the frame.
+//
+// The daily-login page's picture taken while a queued popup covers it is
+// taken again by PictureFrame() once the visit is over and no queued popup
+// covers the screens: the page opened from the settings hub, pictured and
+// closed with the hub, with no visit step of its own (the journey calls it
+// only with --shots). True while it takes the frame.
 class LoginRewardsVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step, const std::function<void(const std::string&)>& shot);
+  bool PictureFrame(const std::function<void(const std::string&)>& shot);
 
  private:
   enum class State {
@@ -47,8 +54,10 @@ class LoginRewardsVisitor {
     DailyClosing,
     Seen
   };
+  enum class Picture { None, Owed, Opening, Taken };
   State state_ = State::NotSeen;
-  int frames_ = 0, day_ = 0;
+  Picture picture_ = Picture::None;
+  int frames_ = 0, day_ = 0, pictureFrames_ = 0;
   int64_t gold_ = 0, gem_ = 0;
 };
 

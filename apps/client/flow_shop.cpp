@@ -5,13 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "apps/client/flow_pictures.h"
 #include "client/client_screens.h"
 #include "core/user.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/ui/text.h"
 #include "menu/shell/not_enough_popup.h"
-#include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/promotion_page.h"
 #include "menu/shop/shop_confirm_purchase.h"
@@ -154,7 +154,7 @@ bool ShopPageVisitor::Frame(const std::function<void(const std::string&)>& step,
       if (shot) {
         shot("shop_page.png");
         // Taken again once the queued popup over the page is gone.
-        if (menu::shell::PopUpManager::PopupOpen()) picture_ = Picture::Owed;
+        if (QueuedPopupCovers()) picture_ = Picture::Owed;
       }
       // The roulette's information button: the chances, highest first.
       if (PressButton("Content/Roulette/InfoButton") && ::client::IsShown("ShopRouletteInfoPopup/Frame")) {
@@ -242,7 +242,7 @@ bool ShopPageVisitor::PictureFrame(const std::function<void(const std::string&)>
     case Picture::None:
     case Picture::Taken: return false;
     case Picture::Owed:
-      if (state_ != State::Seen || !shot || menu::shell::PopUpManager::PopupOpen()) return false;
+      if (state_ != State::Seen || !shot || QueuedPopupCovers()) return false;
       picture_ = ::client::PressButton("MainMenuCanvas/SwitchPanel/ShopButton") ? Picture::Opening : Picture::Taken;
       pictureFrames_ = 0;
       return picture_ == Picture::Opening;

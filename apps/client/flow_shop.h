@@ -30,10 +30,10 @@ void BuildShop(platform::engine::Runtime& runtime, std::function<::client::Conne
 //
 // The page's picture taken while a queued popup covers it (the themed
 // event's started popup waits for the themed visit's "Go!") is taken again
-// by PictureFrame() once the visit is over and no queued popup is shown: the
-// shop tab opened, pictured once the strip has settled and left for the
-// battle page, with no visit step of its own (the journey calls it only with
-// --shots). True while it takes the frame.
+// by PictureFrame() once the visit is over and no queued popup covers the
+// screens: the shop tab opened, pictured once the strip has settled and left
+// for the battle page, with no visit step of its own (the journey calls it
+// only with --shots). True while it takes the frame.
 class ShopPageVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step,

@@ -5,13 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "apps/client/flow_pictures.h"
 #include "client/client_screens.h"
 #include "core/player_records.h"
 #include "core/service.h"
 #include "core/user.h"
 #include "menu/quests/quest_panel.h"
 #include "menu/shell/chest_reward_popup.h"
-#include "menu/shell/popup_manager.h"
 #include "menu/shell/reward_claim_popup.h"
 #include "menu/shell/reward_popups.h"
 #include "menu/shell/ui_manager.h"
@@ -115,7 +115,7 @@ bool ZeroToHeroVisitor::Frame(const std::function<void(const std::string&)>& ste
       if (shot) {
         shot("zero_to_hero.png");
         // Taken again once the queued popup over the tab is gone.
-        if (menu::shell::PopUpManager::PopupOpen()) picture_ = Picture::Owed;
+        if (QueuedPopupCovers()) picture_ = Picture::Owed;
       }
       const auto& days = core::PlayerLists().ZeroToHeroMissions;
       const size_t day = static_cast<size_t>(manager->currentDayTab);
@@ -207,7 +207,7 @@ bool ZeroToHeroVisitor::PictureFrame(const std::function<void(const std::string&
     case Picture::None:
     case Picture::Taken: return false;
     case Picture::Owed:
-      if (state_ != State::Seen || !shot || menu::shell::PopUpManager::PopupOpen()) return false;
+      if (state_ != State::Seen || !shot || QueuedPopupCovers()) return false;
       picture_ = PressButton("BattlePage/QuestButton") ? Picture::Opening : Picture::Taken;
       frames_ = 0;
       return picture_ == Picture::Opening;

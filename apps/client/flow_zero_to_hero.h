@@ -35,9 +35,9 @@ void BuildZeroToHero(platform::engine::Runtime& runtime, meta::economy::FlowSour
 //
 // The tab's picture taken while a queued popup covers it (the themed
 // event's started popup waits for the themed visit's "Go!") is taken again
-// by PictureFrame() once the visit is over and no queued popup is shown:
-// the tab opened, pictured and closed, with no visit step of its own (the
-// journey calls it only with --shots). True while it takes the frame.
+// by PictureFrame() once the visit is over and no queued popup covers the
+// screens: the tab opened, pictured and closed, with no visit step of its own
+// (the journey calls it only with --shots). True while it takes the frame.
 class ZeroToHeroVisitor {
  public:
   bool Frame(const std::function<void(const std::string&)>& step, const std::function<void(const std::string&)>& shot);

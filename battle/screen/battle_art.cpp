@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/base/log.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
 namespace battle::screen {
@@ -186,6 +189,200 @@ ui::Pixels Claimed() {
   return p;
 }
 
+// Paints white (with a soft dark edge of `edge` pixels) where `dist` (the
+// distance to a shape, negative inside) is below 0, over what is drawn.
+template <class Dist>
+void PaintSign(ui::Pixels& p, Dist dist, float edge = 1.5f, Color ink = {1, 1, 1, 1}) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+      if (d > edge + 0.5f) continue;
+      Color under = ui::UnpackColor(p.at(x, y));
+      if (under.a <= 0) continue;
+      const float white = std::clamp(0.5f - d, 0.0f, 1.0f), rim = std::clamp(edge + 0.5f - d, 0.0f, 1.0f);
+      const Color dark{under.r * 0.25f, under.g * 0.25f, under.b * 0.25f, under.a};
+      p.at(x, y) = ui::PackColor(Mixed(Mixed(under, dark, rim * 0.6f), {ink.r, ink.g, ink.b, under.a}, white));
+    }
+}
+
+// A disc of `fill` with a dark rim, lit from the top: the sign marks' ground.
+ui::Pixels SignDisc(Color fill) {
+  ui::Pixels p = ui::bake::Circle(64, fill, Scaled(fill, 0.25f), 3);
+  ShadeRows(p, [](float v) { return 1.25f - 0.45f * v; });
+  return p;
+}
+
+ui::Pixels Info() {
+  ui::Pixels p = SignDisc({0.22f, 0.52f, 0.95f, 1});
+  PaintSign(p, [](float x, float y) {
+    return std::min(std::hypot(x - 32, y - 18) - 5.0f, SegmentDistance(x, y, 32, 29, 32, 47) - 4.5f);
+  });
+  return p;
+}
+
+ui::Pixels Plus() {
+  ui::Pixels p = SignDisc({0.22f, 0.74f, 0.30f, 1});
+  PaintSign(p, [](float x, float y) {
+    return std::min(SegmentDistance(x, y, 32, 17, 32, 47), SegmentDistance(x, y, 17, 32, 47, 32)) - 5.0f;
+  });
+  return p;
+}
+
+ui::Pixels Advert() {
+  ui::Pixels p = SignDisc({0.58f, 0.28f, 0.85f, 1});
+  // A play triangle pointing right, its corners rounded by the stroke.
+  PaintSign(p, [](float x, float y) {
+    const float ax = 25, ay = 19, bx = 25, by = 45, cx = 46, cy = 32;
+    auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+    const bool inside = side(ax, ay, bx, by) <= 0 && side(bx, by, cx, cy) <= 0 && side(cx, cy, ax, ay) <= 0;
+    const float edge = std::min({SegmentDistance(x, y, ax, ay, bx, by), SegmentDistance(x, y, bx, by, cx, cy),
+                                 SegmentDistance(x, y, cx, cy, ax, ay)});
+    return (inside ? -edge : edge) - 2.0f;
+  });
+  return p;
+}
+
+// A padlock: a shackle arc over a rounded body with a keyhole; white-based
+// with a dark outline, so the image's colour tints it.
+ui::Pixels Lock() {
+  constexpr int kSide = 64;
+  ui::Pixels p(kSide, kSide);
+  auto body = [](float x, float y) {
+    const float dx = std::max(std::fabs(x - 32) - 13.0f, 0.0f), dy = std::max(std::fabs(y - 42) - 9.0f, 0.0f);
+    return std::hypot(dx, dy) - 5.0f;
+  };
+  auto shackle = [](float x, float y) {
+    const float ring = std::fabs(std::hypot(x - 32, y - 26) - 11.0f) - 3.5f;
+    return y <= 30 ? ring : std::max(ring, std::min(std::fabs(x - 21), std::fabs(x - 43)) - 3.5f);
+  };
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float d = std::min(body(px, py), py < 38 ? shackle(px, py) : 1e9f);
+      const float cover = std::clamp(2.5f - d, 0.0f, 1.0f);  // the outline's outer edge
+      if (cover <= 0) continue;
+      const float fill = std::clamp(-0.5f - d, 0.0f, 1.0f);  // inside the outline
+      const float light = 1.0f - 0.3f * py / kSide;
+      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, fill);
+      // The keyhole: a dot over a short slot.
+      const float hole = std::min(std::hypot(px - 32, py - 40) - 3.5f, SegmentDistance(px, py, 32, 40, 32, 48) - 1.8f);
+      if (hole < 0.5f && body(px, py) < -2) c = Mixed(c, {0.06f, 0.06f, 0.1f, 1}, std::clamp(0.5f - hole, 0.0f, 1.0f));
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
+// A padlock's parts apart, for a lock whose shackle swings open: the body
+// (a rounded block with a keyhole, filling its square) and the shackle (an
+// arch whose legs end at its bottom edge). White-based with a dark outline.
+ui::Pixels LockBody() {
+  constexpr int kSide = 64;
+  ui::Pixels p(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float dx = std::max(std::fabs(px - 32) - 20.0f, 0.0f), dy = std::max(std::fabs(py - 32) - 20.0f, 0.0f);
+      const float d = std::hypot(dx, dy) - 9.0f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 1.05f - 0.3f * py / kSide;
+      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, std::clamp(-2.5f - d, 0.0f, 1.0f));
+      const float hole = std::min(std::hypot(px - 32, py - 28) - 6.0f, SegmentDistance(px, py, 32, 28, 32, 44) - 3.0f);
+      c = Mixed(c, {0.06f, 0.06f, 0.1f, 1}, std::clamp(0.5f - hole, 0.0f, 1.0f));
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
+ui::Pixels LockShackle() {
+  constexpr int kWidth = 64, kHeight = 48;
+  ui::Pixels p(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float ring = std::fabs(std::hypot(px - 32, py - 26) - 19.0f) - 6.0f;
+      const float d = py <= 26 ? ring : std::min(std::fabs(px - 13), std::fabs(px - 51)) - 6.0f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 0.95f - 0.25f * py / kHeight;
+      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, std::clamp(-2.0f - d, 0.0f, 1.0f));
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
+// A medal: a disc with a raised rim and an inner ring, two ribbon tails
+// below; white-based, so the image's colour makes it gold, silver or bronze.
+ui::Pixels Medal() {
+  constexpr int kSide = 64;
+  ui::Pixels p(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float r = std::hypot(px - 32, py - 28);
+      const float tails = std::min(SegmentDistance(px, py, 24, 44, 18, 60), SegmentDistance(px, py, 40, 44, 46, 60)) - 5.0f;
+      const float disc = r - 24.0f;
+      const float d = std::min(disc, tails);
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      Color c;
+      if (disc < 0.5f) {
+        const float light = 1.1f - 0.35f * (py - 4) / 48;
+        const bool rim = r > 20.5f || std::fabs(r - 15.5f) < 1.2f;
+        c = Scaled({1, 1, 1, 1}, rim ? light * 0.72f : light);
+        if (disc > -1.8f) c = Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.7f);
+      } else {
+        c = {0.55f, 0.55f, 0.6f, 1};  // the ribbon, greyed by the tint
+        if (tails > -1.5f) c = {0.12f, 0.12f, 0.14f, 1};
+      }
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
+// A coin: a disc with a raised rim and a dark edge, lit from the top;
+// white-based (tinted silver or gold).
+ui::Pixels Coin() {
+  constexpr int kSide = 64;
+  ui::Pixels p(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      const float r = std::hypot(px - 32, py - 32), d = r - 30.0f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 1.1f - 0.4f * py / kSide;
+      Color c = Scaled({1, 1, 1, 1}, r > 25 ? light * 0.75f : light);
+      if (d > -2.0f) c = Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.75f);
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
+// One upgrade step: a diamond with a dark edge, white-based (tinted by kind).
+ui::Pixels Step() {
+  constexpr int kSide = 24;
+  ui::Pixels p(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const float dx = std::fabs(static_cast<float>(x) + 0.5f - kSide / 2.0f),
+                  dy = std::fabs(static_cast<float>(y) + 0.5f - kSide / 2.0f);
+      const float d = (dx + dy) - kSide / 2.0f + 0.5f;
+      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cover <= 0) continue;
+      const float light = 1.05f - 0.35f * static_cast<float>(y) / kSide;
+      Color c = d > -2.5f ? Color{0.1f, 0.1f, 0.12f, 1} : Color{light, light, light, 1};
+      c.a = cover;
+      p.at(x, y) = ui::PackColor(c);
+    }
+  return p;
+}
+
 struct Composed {
   std::string name;
   ui::Pixels pixels;
@@ -217,6 +414,39 @@ std::string ClaimedMark(ui::SpriteCatalog& sprites) {
 std::string ClaimedMark() {
   auto* runtime = platform::engine::Runtime::Current();
   return runtime ? ClaimedMark(ui::UiSystem::Of(*runtime).sprites()) : std::string();
+}
+
+std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
+  struct Kind {
+    const char* name;
+    ui::Pixels (*draw)();
+  };
+  static constexpr Kind kKinds[] = {{"art_mark_info", Info},
+                                    {"art_mark_plus", Plus},
+                                    {"art_mark_lock", Lock},
+                                    {"art_mark_lock_body", LockBody},
+                                    {"art_mark_lock_shackle", LockShackle},
+                                    {"art_mark_medal", Medal},
+                                    {"art_mark_coin", Coin},
+                                    {"art_mark_step", Step},
+                                    {"art_mark_advert", Advert}};
+  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Advert) + 1);
+  const Kind& kind = kKinds[static_cast<size_t>(mark)];
+  if (!sprites.Has(kind.name)) sprites.AddSprite(kind.name, kind.draw());
+  return kind.name;
+}
+
+std::string MenuMarkSprite(MenuMark mark) {
+  auto* runtime = platform::engine::Runtime::Current();
+  return runtime ? MenuMarkSprite(ui::UiSystem::Of(*runtime).sprites(), mark) : std::string();
+}
+
+void DrawAsMark(ui::Button& button, MenuMark mark) {
+  auto* image = button.gameObject().GetComponent<ui::Image>();
+  if (!image) return;
+  image->SetSprite(MenuMarkSprite(ui::UiSystem::Of(button.runtime()).sprites(), mark));
+  image->SetColor(Color::white());
+  for (auto* text : button.gameObject().GetComponentsInChildren<ui::Text>(true)) text->SetText("");
 }
 
 std::string ArtGroupOf(std::string_view id) {

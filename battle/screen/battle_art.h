@@ -16,6 +16,10 @@
 #include "platform/base/math.h"
 #include "platform/ui/sprites.h"
 
+namespace platform::ui {
+class Button;
+}
+
 namespace battle::screen {
 
 inline constexpr platform::Color kBattleBackground{0.12f, 0.30f, 0.18f, 1};
@@ -53,6 +57,25 @@ inline constexpr const char* kClaimedSprite = "art_claimed";
 std::string ClaimedMark(platform::ui::SpriteCatalog& sprites);
 // The same in the current Runtime's catalogue ("" without a Runtime).
 std::string ClaimedMark();
+
+// The menu's other drawn marks, where the icon sets hold no fitting picture;
+// each is composed into the catalogue the first time it is asked for, as the
+// claimed mark is:
+//   Info     a blue disc with a white "i" (a currency's information)
+//   Plus     a green disc with a white plus (a shortcut to buy more)
+//   Lock     a padlock, white-based (a locked reward or step; its image's colour tints it)
+//   LockBody, LockShackle   the padlock's two parts apart, for a lock whose shackle swings open
+//   Medal    a medal disc with a rim and a ribbon notch, white-based (tinted gold, silver, bronze)
+//   Coin     a rimmed disc, white-based (a tier's token, tinted silver or gold)
+//   Step     a diamond, white-based (one upgrade step of a card; tinted by kind)
+//   Advert   a purple disc with a white play triangle (an advert to watch)
+enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Coin, Step, Advert };
+std::string MenuMarkSprite(platform::ui::SpriteCatalog& sprites, MenuMark mark);
+// The same in the current Runtime's catalogue ("" without a Runtime).
+std::string MenuMarkSprite(MenuMark mark);
+// Draws a lettered button (an information "i", a "+") as `mark`: its image
+// shows the mark untinted and its label goes blank.
+void DrawAsMark(platform::ui::Button& button, MenuMark mark);
 
 // Where the client finds the atlas, under the game's data folder.
 inline constexpr const char* kArtCatalogue = "visuals/art/art_catalog.json";

@@ -101,13 +101,15 @@ RowListParts RowList(ui::RectTransform& parent, float height, float y) {
   return {&ui::Rt(*view), &rows, scroll};
 }
 
-// A small round "i" button at `at` of `parent`.
+// A small round information button at `at` of `parent`: the drawn information mark.
 ui::RectTransform* InfoButton(const std::string& name, ui::RectTransform& parent, platform::Vector2 at,
                               std::function<void()> onClick) {
   auto* object = parts::Box(name, parent, {64, 64}, at.y, {0.25f, 0.45f, 0.85f, 1});
   ui::Rt(*object).SetAnchoredPosition(at);
   parts::Label("Label", ui::Rt(*object), "i", 44, {64, 64});
-  object->AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
+  auto* button = object->AddComponent<ui::Button>();
+  button->onClick.AddListener(std::move(onClick));
+  battle::screen::DrawAsMark(*button, battle::screen::MenuMark::Info);
   return &ui::Rt(*object);
 }
 
@@ -309,8 +311,16 @@ QuestParentPrefab::QuestParentPrefab(ui::RectTransform& parent, const std::strin
   fillTransform_->SetPivot({0, 0.5f});
   fillTransform_->SetAnchoredPosition({0, 0});
   questProgressAmount_ = parts::Label("Amount", ui::Rt(*progress), "", 30, {BAR_LENGHT * 0.9f, 36});
-  rewardAmount_ = parts::Label("Reward", *inner_, "", 34, {200, 60}, 40);
-  ui::Rt(rewardAmount_->gameObject()).SetAnchoredPosition({370, 40});
+  // The reward: the season tokens' picture, the amount beside it.
+  auto* icon = ui::CreateUiObject("RewardIcon", inner_);
+  ui::Rt(*icon).SetSizeDelta({64, 64});
+  ui::Rt(*icon).SetAnchoredPosition({325, 40});
+  rewardIcon_ = icon->AddComponent<ui::Image>();
+  rewardIcon_->raycastTarget = false;
+  rewardIcon_->preserveAspect = true;
+  icon->SetActive(false);
+  rewardAmount_ = parts::Label("Reward", *inner_, "", 34, {120, 60}, 40);
+  ui::Rt(rewardAmount_->gameObject()).SetAnchoredPosition({415, 40});
   completeText_ = parts::Label("CompleteText", *inner_, "READY!", 34, {640, 40}, -35);
   ui::Rt(completeText_->gameObject()).SetAnchoredPosition({-140, -35});
   completeText_->gameObject().SetActive(false);
@@ -337,6 +347,14 @@ void QuestParentPrefab::Fill(const core::QuestSO& quest) {
   questProgressAmount_->SetText(fmt::format("{}/{}", quest.amount, quest.requiredAmount));
   fillTransform_->SetSizeDelta({BarFill(quest.amount, quest.requiredAmount, BAR_LENGHT * 0.9f), 36});
   rewardAmount_->SetText(fmt::format("<size=42>X</size>{}", quest.questReward));
+  // The art is loaded after the rows are made: the picture is looked up at each fill.
+  const std::string tokens = battle::screen::ArtSprite("tokens");
+  rewardIcon_->gameObject().SetActive(!tokens.empty());
+  if (!tokens.empty()) rewardIcon_->SetSprite(tokens);
+}
+
+std::string QuestParentPrefab::rewardPicture() const {
+  return rewardIcon_->gameObject().activeSelf() ? rewardIcon_->sprite() : std::string();
 }
 
 void QuestParentPrefab::BindAd(std::function<void()> adAction) {

@@ -35,6 +35,7 @@ class RewardedAds;
 }
 namespace platform::ui {
 class Button;
+class Image;
 class LayoutElement;
 class RectTransform;
 class ScrollRect;
@@ -126,6 +127,8 @@ class QuestParentPrefab {
   const std::string& description() const;
   const std::string& progressText() const;
   float fillWidth() const;
+  // The reward's picture as shown ("" without one).
+  std::string rewardPicture() const;
 
   int32_t remainingDaysToUnlock = 0;
   bool isAlreadyInReadyToTurnIn = false;
@@ -149,6 +152,7 @@ class QuestParentPrefab {
   platform::engine::GameObject *questProgressParent_ = nullptr, *lockedObj_ = nullptr, *premiumMark_ = nullptr,
                                *shine_ = nullptr;
   platform::ui::Button* adButton_ = nullptr;
+  platform::ui::Image* rewardIcon_ = nullptr;
   platform::tween::Sequence sequence;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/base/log.h"
@@ -77,6 +78,7 @@ void CoopChestClaimPopup::Build(ui::RectTransform& overlays) {
   maxOutButton = Small("MaxOutButton", *popupRect, "MAX", {0, -270}, {220, 90});
   claimButton = Small("ClaimButton", *popupRect, "OPEN", {0, -400}, {400, 120});
   infoButton = Small("InfoButton", *popupRect, "i", {380, 420}, {80, 80});
+  battle::screen::DrawAsMark(*infoButton, battle::screen::MenuMark::Info);
   closeButton = Small("CloseButton", *popupRect, "X", {-380, 420}, {80, 80});
   closeButton->onClick.AddListener([this] { ClosePopup(); });
   negativeSpaceButton->onClick.AddListener([this] { ClosePopup(); });

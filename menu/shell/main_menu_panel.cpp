@@ -55,11 +55,14 @@ void MainMenuPanel::Build(ui::RectTransform& page, ui::RectTransform& overlays) 
   coopButton = PlayButton(page, "CoopButton", "CO-OP", 1);
   coopButtonImage = coopButton->gameObject().GetComponent<ui::Image>();
   auto& coopRect = ui::Rt(coopButton->gameObject());
-  coopJoinCountText = Label("CoopCount", coopRect, "", 36, {200, 50}, -50);
-  ui::Rt(coopJoinCountText->gameObject()).SetAnchoredPosition({220, -50});
+  // The rights count and the refill countdown inside the button, right of
+  // its label (the next play button sits just below it).
+  coopJoinCountText = Label("CoopCount", coopRect, "", 34, {130, 46}, 0);
+  ui::Rt(coopJoinCountText->gameObject()).SetAnchoredPosition({205, 20});
   refreshParent = ui::CreateUiObject("RefreshGroup", &coopRect);
-  coopRefreshTimeText = Label("RefreshTime", ui::Rt(*refreshParent), "", 32, {260, 50}, 0);
-  ui::Rt(*refreshParent).SetAnchoredPosition({0, -100});
+  ui::Rt(*refreshParent).SetSizeDelta({150, 40});
+  coopRefreshTimeText = Label("RefreshTime", ui::Rt(*refreshParent), "", 26, {150, 40}, 0);
+  ui::Rt(*refreshParent).SetAnchoredPosition({200, -28});
   refreshParent->SetActive(false);
   coopAdButton = MakeButton("CoopAdButton", coopRect, "AD", 0, [this] { AdClicked(); });
   auto& adRect = ui::Rt(coopAdButton->gameObject());

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace menu::shell {
 
@@ -12,6 +15,8 @@ namespace ui = platform::ui;
 using namespace client::parts;
 
 namespace {
+
+constexpr platform::Color kPurple{0.55f, 0.25f, 0.8f, 1};
 
 platform::engine::GameObject* Badge(const char* name, ui::RectTransform& parent, platform::Color color,
                                     platform::Vector2 at, ui::Text** text) {
@@ -44,7 +49,7 @@ void NotifBadgeHandler::Build(platform::Vector2 size) {
   const platform::Vector2 corner{size.x / 2 - 18, size.y / 2 - 18};
   GreenBadge = Badge("GreenBadge", rt, {0.15f, 0.7f, 0.25f, 1}, corner, &greenBadgeText);
   RedBadge = Badge("RedBadge", rt, {0.86f, 0.16f, 0.18f, 1}, {-corner.x, corner.y}, &redBadgeText);
-  PurpleBadge = Badge("PurpleBadge", rt, {0.55f, 0.25f, 0.8f, 1}, {corner.x, -corner.y}, &purpleBadgeText);
+  PurpleBadge = Badge("PurpleBadge", rt, kPurple, {corner.x, -corner.y}, &purpleBadgeText);
   RedLabel = Box("RedLabel", rt, {96, 40}, 0, {0.86f, 0.16f, 0.18f, 1});
   ui::Rt(*RedLabel).SetAnchoredPosition({corner.x - 20, corner.y});
   Label("Text", ui::Rt(*RedLabel), "NEW", 28, {96, 40});
@@ -59,7 +64,11 @@ void NotifBadgeHandler::SetGreenBadge(int count) { SetCount(GreenBadge, greenBad
 void NotifBadgeHandler::SetRedBadge(int count) { SetCount(RedBadge, redBadgeText, count); }
 
 void NotifBadgeHandler::SetPurpleBadge(int count) {
-  // Its text only ever shows with the badge.
+  // Its text only ever shows with the badge, on the plain purple box.
+  if (auto* image = PurpleBadge ? PurpleBadge->GetComponent<ui::Image>() : nullptr) {
+    image->SetSprite("");
+    image->SetColor(kPurple);
+  }
   SetCount(PurpleBadge, purpleBadgeText, count);
 }
 
@@ -70,7 +79,15 @@ void NotifBadgeHandler::SetRedLabel(int count) {
 
 void NotifBadgeHandler::SetGreenBadge(bool active) { Show(GreenBadge, active); }
 void NotifBadgeHandler::SetRedBadge(bool active) { Show(RedBadge, active); }
-void NotifBadgeHandler::SetPurpleBadge(bool active) { Show(PurpleBadge, active); }
+void NotifBadgeHandler::SetPurpleBadge(bool active) {
+  // Without a count the purple badge tells of an advert to watch: the advert mark.
+  if (auto* image = active && PurpleBadge ? PurpleBadge->GetComponent<ui::Image>() : nullptr) {
+    image->SetSprite(battle::screen::MenuMarkSprite(ui::UiSystem::Of(runtime()).sprites(), battle::screen::MenuMark::Advert));
+    image->SetColor(platform::Color::white());
+  }
+  if (purpleBadgeText) Show(&purpleBadgeText->gameObject(), false);
+  Show(PurpleBadge, active);
+}
 
 void NotifBadgeHandler::SetRedLabel(bool isActive) {
   if (isActive) Show(GreenBadge, false);

@@ -251,6 +251,8 @@ void ResourcePanel::Build(ui::RectTransform& page, std::function<void(bool isGol
     Click();
     if (goToShop) goToShop(false);
   });
+  for (auto* info : {goldInfoButton, gemInfoButton}) battle::screen::DrawAsMark(*info, battle::screen::MenuMark::Info);
+  for (auto* more : {moreGoldButton, moreGemButton}) battle::screen::DrawAsMark(*more, battle::screen::MenuMark::Plus);
   auto* tip = ui::CreateUiObject("ResourceBarTooltip", &page);
   ui::Rt(*tip).SetSizeDelta({500, 200});
   resourceBarTooltip = tip->AddComponent<battle::screen::Tooltip>();

@@ -41,6 +41,8 @@ using namespace client::parts;
 namespace {
 
 constexpr float kBarWidth = 28;
+// A single plate's centre in the item, and the distance between a pair's centres.
+constexpr float kSingleSlotX = 60, kSlotPitch = 370;
 constexpr Color kItem{0.22f, 0.30f, 0.52f, 1}, kArena{0.30f, 0.20f, 0.46f, 1}, kSlot{0.12f, 0.16f, 0.30f, 1};
 constexpr Color kTick{0.25f, 0.85f, 0.35f, 1}, kHighest{0.95f, 0.80f, 0.25f, 0.55f}, kFill{0.98f, 0.70f, 0.15f, 1};
 
@@ -211,8 +213,12 @@ TrophyRewardParent::TrophyRewardParent(ui::RectTransform& content, int32_t troph
     s.parent->SetActive(false);
     return s;
   };
-  one_ = makeSlot("SlotOne", 60);
-  two_ = makeSlot("SlotTwo", 280);
+  one_ = makeSlot("SlotOne", kSingleSlotX);
+  two_ = makeSlot("SlotTwo", kSingleSlotX + kSlotPitch);
+  // Between a pick's two cards.
+  or_ = Label("Or", *root_, "or", 38, {70, 50}, 0);
+  ui::Rt(or_->gameObject()).SetAnchoredPosition({kSingleSlotX, 0});
+  or_->gameObject().SetActive(false);
   tickOne_ = Box("TickOne", ui::Rt(*one_.parent), {56, 56}, 70, kTick);
   ui::Rt(*tickOne_).SetAnchoredPosition({120, 70});
   tickTwo_ = Box("TickTwo", ui::Rt(*two_.parent), {56, 56}, 70, kTick);
@@ -222,6 +228,14 @@ TrophyRewardParent::TrophyRewardParent(ui::RectTransform& content, int32_t troph
   valuable_ = Box("Valuable", ui::Rt(*one_.parent), {300, 8}, -96, {1, 0.85f, 0.2f, 1});
   valuable_->SetActive(false);
   bar_ = std::make_unique<TrophyRoadBar>(*root_);
+}
+
+void TrophyRewardParent::PlaceTwoSlots() {
+  // Two plates of one size on one line, either side of the single plate's place.
+  for (auto [slot, x] : {std::pair{&one_, kSingleSlotX - kSlotPitch / 2}, std::pair{&two_, kSingleSlotX + kSlotPitch / 2}}) {
+    slot->parent->SetActive(true);
+    ui::Rt(*slot->parent).SetAnchoredPosition({x, 0});
+  }
 }
 
 bool TrophyRewardParent::tickOneShown() const { return tickOne_->activeSelf(); }
@@ -297,17 +311,14 @@ void TrophyRewardParent::InstantiateChestReward(const core::TrophyReward& reward
 
 void TrophyRewardParent::InstantiatePickOneOfTwo(const core::TrophyReward& reward, bool isClaimed, int32_t trophyCount,
                                                  bool reached, Action claim, int32_t range) {
-  one_.parent->SetActive(true);
-  two_.parent->SetActive(true);
-  ui::Rt(*one_.parent).SetAnchoredPosition(pickOneOfTwoPlacementOne + Vector2{0, 0});
-  // The second card beside the first, inside the item.
-  ui::Rt(*two_.parent).SetAnchoredPosition(pickOneOfTwoPlacementTwo + Vector2{230, 0});
+  PlaceTwoSlots();
   const bool heroes = reward.PickOneOfTwoType != 0;
   ShowCard(one_, reward.FirstChoiceID, heroes);
   ShowCard(two_, reward.SecondChoiceID, heroes);
-  one_.amount->SetText("or");
+  // Either card comes in the same amount; "or" between them.
+  one_.amount->SetText(CardAmount(reward.CardRewardAmount));
   two_.amount->SetText(CardAmount(reward.CardRewardAmount));
-  two_.amount->horizontalAlignment = ui::HorizontalAlign::Left;
+  or_->gameObject().SetActive(true);
   Common(isClaimed, trophyCount, reached, std::move(claim), range, true);
   if (reached && isClaimed) {
     tickOne_->SetActive(false);
@@ -318,8 +329,7 @@ void TrophyRewardParent::InstantiatePickOneOfTwo(const core::TrophyReward& rewar
 void TrophyRewardParent::InstantiateUnitReward(const core::TrophyReward& reward, const core::TrophyReward& second,
                                                bool isClaimed, int32_t trophyCount, bool reached, Action claim,
                                                int32_t range) {
-  one_.parent->SetActive(true);
-  two_.parent->SetActive(true);
+  PlaceTwoSlots();
   ShowCard(one_, reward.PickOneID, false);
   one_.amount->SetText(CardAmount(reward.CardRewardAmount));
   ShowCard(two_, second.PickOneID, second.TrophyRewardType == core::TrophyRewardType::Hero);

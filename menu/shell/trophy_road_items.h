@@ -83,7 +83,6 @@ class TrophyRoadBar final : public meta::progression::TrophyRoadBar {
 class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
  public:
   static constexpr float kHeight = 260;
-  static constexpr platform::Vector2 pickOneOfTwoPlacementOne{-52.3f, 20.5f}, pickOneOfTwoPlacementTwo{51.9f, 34.1f};
   static constexpr platform::Color grayColor{130 / 255.0f, 130 / 255.0f, 130 / 255.0f, 1};
 
   // The item "Reward<trophyCount>" under `content`.
@@ -119,6 +118,8 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
  private:
   void Common(bool isClaimed, int32_t trophyCount, bool reached, Action claim, int32_t range, bool twoSlots);
   void SingleItemClaim();
+  // Shows both slots, side by side.
+  void PlaceTwoSlots();
   platform::ui::RectTransform* root_ = nullptr;
   platform::ui::Button* button_ = nullptr;
   platform::ui::Image* background_ = nullptr;
@@ -134,6 +135,7 @@ class TrophyRewardParent final : public meta::progression::TrophyRewardItem {
   void ShowCard(Slot& slot, const std::string& id, bool hero);
   void ShowPicture(Slot& slot, const std::string& contentId);
   platform::engine::GameObject *tickOne_ = nullptr, *tickTwo_ = nullptr, *valuable_ = nullptr;
+  platform::ui::Text* or_ = nullptr;
   std::unique_ptr<TrophyRoadBar> bar_;
   platform::tween::Sequence bounce_;
   bool gray_ = false;

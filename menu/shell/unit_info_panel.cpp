@@ -53,6 +53,7 @@ constexpr Color kRed{1, 0.25f, 0.25f, 1};
 constexpr Color kYellow{255 / 255.0f, 235 / 255.0f, 4 / 255.0f, 1};
 constexpr Color kGreen{0.20f, 0.72f, 0.30f, 1};
 constexpr Color kBlue{0.25f, 0.50f, 0.95f, 1};
+constexpr Color kManaStep{0.45f, 0.75f, 1, 1}, kMergeStep{1, 0.82f, 0.25f, 1};
 constexpr Color kLookColor[] = {{0.20f, 0.23f, 0.34f, 1}, {0.16f, 0.40f, 0.24f, 1}, {0.55f, 0.44f, 0.10f, 1}};
 constexpr float kRowHeight = 64;
 constexpr float kRowsTop = 250;
@@ -158,10 +159,11 @@ void InfoSpecInterface::Build(ui::RectTransform& parent, int32_t index) {
     return t;
   };
   name_ = text("Name", -200, 320, ui::HorizontalAlign::Left);
+  // The value ends where its increase starts, and the preview follows: side by side, never over each other.
   value_ = text("Value", 90, 220, ui::HorizontalAlign::Right);
-  increase_ = text("Increase", 250, 140, ui::HorizontalAlign::Left);
+  increase_ = text("Increase", 268, 124, ui::HorizontalAlign::Left);
   increase_->SetColor(kGreen);
-  preview_ = text("Preview", 350, 130, ui::HorizontalAlign::Left);
+  preview_ = text("Preview", 378, 84, ui::HorizontalAlign::Left);
   preview_->SetColor(kYellow);
   auto* shine = ui::CreateUiObject("Shine", &rt);
   ui::Rt(*shine).SetSizeDelta({12, kRowHeight - 6});
@@ -352,20 +354,32 @@ void UnitInfoPanel::Build(ui::RectTransform& parent, FlowSource flow) {
   levelButtonText_ = TextOf(levelButton_);
   powerUpButton_ = SmallButton("PowerUpButton", p, "", {-60, -530}, {240, 90}, [this] { OnManaPowerUpPressed(); });
   mergeButton_ = SmallButton("MergeButton", p, "", {200, 530 - 1060}, {260, 90}, [this] { OnMergeIncreasePressed(); });
-  auto marks = [](ui::Button* b, int n, std::vector<GameObject*>& out) {
+  // One drawn step per previewed level: mana blue for the power-up, gold for the merge.
+  auto& sprites = ui::UiSystem::Of(runtime()).sprites();
+  const std::string step = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Step);
+  auto marks = [&step](ui::Button* b, int n, Color colour, std::vector<GameObject*>& out) {
     for (int i = 0; i < n; ++i) {
-      auto* m = Box("Mark" + std::to_string(i), ui::Rt(b->gameObject()), {26, 26}, 0, kYellow);
-      ui::Rt(*m).SetAnchoredPosition({-15.0f * static_cast<float>(n - 1) + 30.0f * static_cast<float>(i), 0});
-      m->GetComponent<ui::Image>()->raycastTarget = false;
+      auto* m = Box("Mark" + std::to_string(i), ui::Rt(b->gameObject()), {30, 30}, 0, colour);
+      ui::Rt(*m).SetAnchoredPosition({-16.0f * static_cast<float>(n - 1) + 32.0f * static_cast<float>(i), 0});
+      auto* image = m->GetComponent<ui::Image>();
+      image->SetSprite(step);
+      image->raycastTarget = false;
       out.push_back(m);
     }
   };
-  marks(powerUpButton_, 5, powerUpMarks_);
-  marks(mergeButton_, 6, mergeMarks_);
+  marks(powerUpButton_, 5, kManaStep, powerUpMarks_);
+  marks(mergeButton_, 6, kMergeStep, mergeMarks_);
   awakenFirst_ = SmallButton("AwakenFirstButton", p, "I", {340, 440}, {90, 90}, {});
   awakenSecond_ = SmallButton("AwakenSecondButton", p, "II", {440, 440}, {90, 90}, {});
-  awakenLocks_[0] = Box("Lock", ui::Rt(awakenFirst_->gameObject()), {90, 90}, 0, {0, 0, 0, 0.6f});
-  awakenLocks_[1] = Box("Lock", ui::Rt(awakenSecond_->gameObject()), {90, 90}, 0, {0, 0, 0, 0.6f});
+  // A locked awakening: the button dimmed under a drawn padlock.
+  const std::string lock = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Lock);
+  for (size_t i = 0; i < 2; ++i) {
+    auto* button = i == 0 ? awakenFirst_ : awakenSecond_;
+    awakenLocks_[i] = Box("Lock", ui::Rt(button->gameObject()), {90, 90}, 0, {0, 0, 0, 0.6f});
+    auto* padlock = Box("Padlock", ui::Rt(*awakenLocks_[i]), {56, 56}, 0, {0.9f, 0.9f, 0.95f, 1});
+    padlock->GetComponent<ui::Image>()->SetSprite(lock);
+    padlock->GetComponent<ui::Image>()->raycastTarget = false;
+  }
   upgrade_ = SmallButton("UpgradeButton", p, "", {-220, -650}, {400, 120}, [this] { OnUpgradeButtonClicked(); });
   upgradeImage_ = upgrade_->gameObject().GetComponent<ui::Image>();
   price_ = TextOf(upgrade_);

@@ -6,6 +6,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -15,6 +16,7 @@
 #include "core/user.h"
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shop/login_parts.h"
+#include "menu/shop/shop_tiles.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 
 namespace menu::shop {
 
@@ -68,7 +71,11 @@ DailyContent* DailyLoginManager::MakeCard(size_t index) {
   card->contentBgImage->SetSprite(card->isSeventhReward ? kDefaultSeventhDayDailyRewardBg : kDefaultDailyRewardBg);
   card->dayText = Txt("DayText", rt, "", 30, {kCardSize.x, 50}, {0, 120});
   card->rewardLayout = &ui::Rt(*Obj("RewardLayout", rt, {180, 180}, {0, 10}));
-  card->claimedImageGameObject = &Img("ClaimedMark", rt, {120, 120}, {0, 10}, {0.2f, 0.85f, 0.35f, 0.9f})->gameObject();
+  // The drawn claimed mark, over the reward's corner.
+  auto* claimed = Img("ClaimedMark", rt, {80, 80}, {60, 60}, platform::Color::white());
+  claimed->SetSprite(battle::screen::ClaimedMark(ui::UiSystem::Of(runtime()).sprites()));
+  claimed->raycastTarget = false;
+  card->claimedImageGameObject = &claimed->gameObject();
   Show(card->claimedImageGameObject, false);
   // Over the whole card: a tap on a claimable card claims it.
   card->claimButtonOnContent = Btn("ClaimButton", rt, kCardSize, {}, {0, 0, 0, 0});
@@ -76,6 +83,7 @@ DailyContent* DailyLoginManager::MakeCard(size_t index) {
   // The visual stays above the claim area so a locked chest opens its information.
   card->rewardLayout->gameObject().transform().SetAsLastSibling();
   card->dayText->gameObject().transform().SetAsLastSibling();
+  card->claimedImageGameObject->transform().SetAsLastSibling();
   return card;
 }
 
@@ -117,19 +125,24 @@ void DailyLoginManager::OpenChestInfo(const std::string& chestId, int32_t arena)
 void DailyLoginManager::PlaceReward(DailyContent& card, const core::UserDailyLoginRewards& reward) {
   auto& layout = *card.rewardLayout;
   auto* hub = backend::lobby::ResourceManager::Of(runtime());
+  // A clear holder (it takes a chest's taps) with the reward's picture and
+  // its line below it, inside the card.
   auto visual = [&](const char* name) {
-    auto* image = Img(name, layout, {160, 160}, {}, platform::Color::white());
+    auto* image = Img(name, layout, {160, 160}, {}, platform::Color::clear());
     auto& rt = ui::Rt(image->gameObject());
-    auto* icon = Img("Icon", rt, {150, 150}, {}, platform::Color::white());
-    auto* text = Txt("Text", rt, "", 36, {200, 50}, {0, -95});
+    auto* icon = Img("Icon", rt, {120, 120}, {0, 20}, platform::Color::white());
+    icon->preserveAspect = true;
+    auto* text = Txt("Text", rt, "", 30, {210, 40}, {0, -62});
     return std::tuple{image, icon, text};
   };
+  using Kind = core::GenericRewardType;
   switch (reward.type) {
     case 0:
     case 1: {
       const bool gold = reward.type == 0;
       auto [image, icon, text] = visual(gold ? "GoldReward" : "GemReward");
-      icon->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, reward.amount));
+      icon->SetSprite(RewardPicture(gold ? Kind::Gold : Kind::Gem, "", 0,
+                                    backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, reward.amount)));
       text->SetText(std::to_string(reward.amount));
       break;
     }
@@ -141,7 +154,7 @@ void DailyLoginManager::PlaceReward(DailyContent& card, const core::UserDailyLog
       }
       const auto& chest = hub->GetChestById(reward.chest_id);
       auto [image, icon, text] = visual("ChestReward");
-      icon->SetSprite(chest.chestIcon.empty() ? chest.Id : chest.chestIcon);
+      icon->SetSprite(RewardPicture(Kind::Chest, chest.Id, 0, chest.chestIcon.empty() ? chest.Id : chest.chestIcon));
       text->SetText(chest.Name);
       image->raycastTarget = true;
       auto* button = image->gameObject().AddComponent<ui::Button>();
@@ -157,7 +170,7 @@ void DailyLoginManager::PlaceReward(DailyContent& card, const core::UserDailyLog
     case 4: {
       const bool hero = reward.type == 4;
       auto [image, icon, text] = visual(hero ? "HeroCardReward" : "UnitCardReward");
-      icon->SetSprite(UnknownCardFrame(hero, reward.rarity));
+      icon->SetSprite(RewardPicture(hero ? Kind::Hero : Kind::Unit, "", reward.rarity, UnknownCardFrame(hero, reward.rarity)));
       if (hero) ui::Rt(image->gameObject()).SetAnchoredPosition({0, -2.6f});
       text->SetText(CardAmountText(reward.amount));
       break;
@@ -170,7 +183,8 @@ void DailyLoginManager::PlaceReward(DailyContent& card, const core::UserDailyLog
         break;
       }
       auto [image, icon, text] = visual("EmojiReward");
-      icon->SetSprite(fmt::format("emoji_{}", hub->Emojis[static_cast<size_t>(reward.emoji_index)].index));
+      const std::string emoji = fmt::format("emoji_{}", hub->Emojis[static_cast<size_t>(reward.emoji_index)].index);
+      icon->SetSprite(RewardPicture(Kind::Emoji, emoji, 0, emoji));
       break;
     }
     default:

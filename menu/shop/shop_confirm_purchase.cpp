@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "platform/engine/game_object.h"
@@ -60,6 +61,7 @@ ShopConfirmPurchase* ShopConfirmPurchase::Create(ui::RectTransform& parent, cons
   p->levelImage = Box("LevelImage", up, {70, 70}, 0, kWhite)->GetComponent<ui::Image>();
   p->levelText = Label("LevelText", ui::Rt(p->levelImage->gameObject()), "", 30, {70, 40}, 0);
   p->unitInfoButton = MakeButton("UnitInfoButton", m, "i", 300, nullptr);
+  battle::screen::DrawAsMark(*p->unitInfoButton, battle::screen::MenuMark::Info);
   ui::Rt(p->unitInfoButton->gameObject()).SetSizeDelta({80, 80});
   ui::Rt(p->unitInfoButton->gameObject()).SetAnchoredPosition({330, 320});
   p->buyButton = MakeButton("BuyButton", m, "", -330, nullptr);

@@ -603,6 +603,7 @@ ShopRoulette* ShopRoulette::Create(ui::RectTransform& parent, const std::string&
   r->gemStateParent = Group("GemState", ui::Rt(r->spinButton->gameObject()));
   r->gemCostText = Label("GemCostText", ui::Rt(*r->gemStateParent), "", 34, {300, 40}, -40);
   r->infoButton = MakeButton("InfoButton", root, "i", -110, nullptr);
+  battle::screen::DrawAsMark(*r->infoButton, battle::screen::MenuMark::Info);
   ui::Rt(r->infoButton->gameObject()).SetSizeDelta({90, 90});
   ui::Rt(r->infoButton->gameObject()).SetAnchoredPosition({420, 170});
   r->timerParent = Group("Timer", root);

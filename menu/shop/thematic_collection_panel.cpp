@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/screen/tooltip.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "menu/shop/shop_tiles.h"
@@ -176,6 +177,7 @@ void ThematicLiveOpsCollectionPanel::Build(ui::RectTransform& root) {
   timerText = Txt("TimerText", root, "", 40, {600, 60}, {0, 710});
   backButton = Btn("BackButton", root, {110, 110}, {-470, 850}, {0.85f, 0.25f, 0.25f, 1}, "<");
   infoButton = Btn("InfoButton", root, {110, 110}, {470, 850}, {0.3f, 0.55f, 0.9f, 1}, "i");
+  battle::screen::DrawAsMark(*infoButton, battle::screen::MenuMark::Info);
   tooltipRT = &ui::Rt(*Obj("TooltipAnchor", root, {0, 0}, {470, 790}));
   const char* names[] = {"SilverGiftBox", "GoldGiftBox", "DiamondGiftBox"};
   CollectionGiftBoxItem* boxes[3] = {};

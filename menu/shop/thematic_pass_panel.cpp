@@ -213,6 +213,7 @@ void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
   auto& rt = *top_.rect;
   rulesButton = Btn("RulesButton", rt, {110, 110}, {-470, -70}, {0.3f, 0.55f, 0.9f, 1}, "?");
   tokenButton = Btn("TokenButton", rt, {110, 110}, {-470, -280}, {0.55f, 0.85f, 1, 1}, "i");
+  battle::screen::DrawAsMark(*tokenButton, battle::screen::MenuMark::Info);
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "meta/progression/season_pass_parts.h"
 #include "platform/base/log.h"
@@ -35,6 +36,7 @@ LiveOpsPassBuyPanel* LiveOpsPassBuyPanel::Create(ui::RectTransform& parent) {
   p->dateText = Txt("DateText", w, "", 40, {800, 60}, {0, 60});
   p->timerText = Txt("TimerText", w, "", 40, {800, 60}, {0, 0});
   p->infoButton = Btn("InfoButton", w, {110, 110}, {380, 480}, {0.3f, 0.55f, 0.9f, 1}, "i");
+  battle::screen::DrawAsMark(*p->infoButton, battle::screen::MenuMark::Info);
   p->closeButton = Btn("CloseButton", w, {110, 110}, {-380, 480}, kClose, "X");
   p->buyButton = Btn("BuyButton", w, {500, 140}, {0, -400}, {0.96f, 0.70f, 0.18f, 1}, "GET PREMIUM");
   for (auto* b : {p->negativeSpace, p->closeButton})

@@ -194,6 +194,7 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->moreTokenButtonText = LabelOf(p->tokenShopButton);
   p->moreTokenButtonText->SetFontSize(30);
   p->rewardsPopupButton = SmallButton("RewardsPopupButton", root, "i", {100, 100}, {-450, 700});
+  battle::screen::DrawAsMark(*p->rewardsPopupButton, battle::screen::MenuMark::Info);
 
   // The idle strip.
   auto& window = ui::Rt(*Box("StripWindow", root, {1080, 200}, 300, {0, 0, 0, 0.25f}));
@@ -222,6 +223,7 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   // Shortened from its right end.
   p->fillRect->SetPivot({0, 0.5f});
   p->milestoneInfoButton = SmallButton("MilestoneInfoButton", road, "i", {80, 80}, {420, 100});
+  battle::screen::DrawAsMark(*p->milestoneInfoButton, battle::screen::MenuMark::Info);
   p->milestoneRewardButton = SmallButton("MilestoneRewardButton", road, "", {220, 220}, {-360, -70});
   auto& claim = ui::Rt(p->milestoneRewardButton->gameObject());
   Show(Child(claim.gameObject(), "Label"), false);

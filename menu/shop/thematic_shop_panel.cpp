@@ -347,10 +347,19 @@ ThematicLiveOpsShopPanel* ThematicLiveOpsShopPanel::Create(ui::RectTransform& pa
   p->backButton = SmallButton("BackButton", root, "<", {120, 120}, {-450, 820});
   p->shopTitle = Label("ShopTitle", root, "", 56, {700, 90}, 820);
   // The counters.
+  // Each counter: its currency's picture at the left, the amount beside it.
   auto counter = [&root](const std::string& name, float x, ui::Text*& text) {
     auto* b = SmallButton(name, root, "", {300, 80}, {x, 700});
     text = themed::LabelOf(b);
     text->SetFontSize(36);
+    ui::Rt(text->gameObject()).SetAnchoredPosition({30, 0});
+    auto* icon = ui::CreateUiObject("Icon", &ui::Rt(b->gameObject()));
+    ui::Rt(*icon).SetSizeDelta({64, 64});
+    ui::Rt(*icon).SetAnchoredPosition({-105, 0});
+    auto* image = icon->AddComponent<ui::Image>();
+    image->raycastTarget = false;
+    image->preserveAspect = true;
+    icon->SetActive(false);
     return b;
   };
   p->goldButton = counter("GoldButton", -340, p->goldText);
@@ -420,6 +429,19 @@ void ThematicLiveOpsShopPanel::SetTitles(const std::string& shop, const std::str
 }
 
 void ThematicLiveOpsShopPanel::SetCurrencyText(GenericRewardType type, int32_t amount) {
+  // The counter's picture by the reward picture rule (none without the art).
+  ui::Button* counter = type == GenericRewardType::ThematicLiveOpsHardCurrency ? currencyButton
+                        : type == GenericRewardType::Gem                    ? gemButton
+                        : type == GenericRewardType::Gold                   ? goldButton
+                                                                            : nullptr;
+  auto& holder = counter ? counter->gameObject().transform() : gameObject().transform();
+  for (int i = 0; counter && i < holder.childCount(); ++i) {
+    auto& icon = holder.GetChild(i)->gameObject();
+    if (icon.name != "Icon") continue;
+    const std::string picture = RewardPicture(type, "", 0, "");
+    if (!picture.empty()) icon.GetComponent<ui::Image>()->SetSprite(picture);
+    if (icon.activeSelf() != !picture.empty()) icon.SetActive(!picture.empty());
+  }
   switch (type) {
     case GenericRewardType::ThematicLiveOpsHardCurrency:
       hardCurrency_ = amount;

@@ -6,6 +6,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -141,6 +142,7 @@ void GameModeEventDeckBuildingPanel::Build(ui::RectTransform& parent, meta::econ
   panel_ = &ui::Rt(panel->gameObject());
   title_ = Txt("Title", *panel_, "", 54, {900, 80}, {0, 840});
   rulesButton_ = Btn("EventInfoButton", *panel_, {90, 90}, {450, 840}, {0.25f, 0.45f, 0.9f, 1}, "i");
+  battle::screen::DrawAsMark(*rulesButton_, battle::screen::MenuMark::Info);
   // The deck: five slots and the hero banner.
   auto& deckRow = ui::Rt(*Obj("Deck", *panel_, {1000, 300}, {0, 560}));
   for (int s = 0; s < 5; ++s) {

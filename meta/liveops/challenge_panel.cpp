@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
@@ -202,6 +203,7 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   name_ = Txt("EventName", *panel_, "", 60, {900, 90}, {0, 730});
   timer_ = Txt("RemainingTimer", *panel_, "", 38, {900, 60}, {0, 650});
   info_ = Btn("EventInfoButton", *panel_, {90, 90}, {430, 730}, kBlue, "i");
+  battle::screen::DrawAsMark(*info_, battle::screen::MenuMark::Info);
   close_ = Btn("CloseButton", *panel_, {90, 90}, {-430, 730}, {0.8f, 0.25f, 0.25f, 1}, "X");
   close_->onClick.AddListener(tap(&GameModeEventInfoPanel::CloseGameModeEventInfoPanel));
   // The reward bar.

@@ -4,6 +4,7 @@
 
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/prefs_manager.h"
@@ -87,6 +88,7 @@ void GameModeEventMenuObject::Build(ui::RectTransform& content, int index) {
   ArenaUnlockText = Txt("ArenaUnlockText", rt, "", 40, {400, 70}, {250, -110});
   Show(ArenaUnlockText, false);
   eventInfoButton = Btn("EventInfoButton", rt, {90, 90}, {410, 110}, {0.25f, 0.45f, 0.9f, 1}, "i");
+  battle::screen::DrawAsMark(*eventInfoButton, battle::screen::MenuMark::Info);
   (void)content;
   (void)index;
 }
@@ -256,6 +258,7 @@ void LiveOpsEventMenuObject::Build(ui::RectTransform& content, int index) {
   descriptionText = Txt("Description", rt, "", 34, {700, 120}, {-100, 0});
   timerText = Txt("Timer", rt, "", 36, {600, 60}, {-100, -110});
   eventRuleButton = Btn("EventRuleButton", rt, {90, 90}, {410, 110}, {0.25f, 0.45f, 0.9f, 1}, "i");
+  battle::screen::DrawAsMark(*eventRuleButton, battle::screen::MenuMark::Info);
   (void)content;
   (void)index;
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/ui_tweens.h"
 #include "platform/ui/widgets.h"
 
@@ -40,6 +41,7 @@ constexpr float kOffscreen = -2200;  // below the screen: the closed panels' pla
 constexpr Color kRowColor{0.16f, 0.18f, 0.30f, 1};
 constexpr Color kOwnRowColor{15 / 255.0f, 199 / 255.0f, 1, 1};  // the row's userColor
 constexpr Color kGold{1, 0.80f, 0.25f, 1}, kSilver{0.78f, 0.80f, 0.86f, 1}, kBronze{0.80f, 0.50f, 0.25f, 1};
+constexpr Color kOnMedal{0.16f, 0.11f, 0.05f, 1};
 constexpr int kSceneRows = 50, kScenePrizeRows = 10;
 constexpr Color kOpaquePanel{0.10f, 0.12f, 0.20f, 1};
 
@@ -373,6 +375,8 @@ void LeaderBoardManager::Build(ui::RectTransform& overlay, std::function<client:
     r.background = row->GetComponent<ui::Image>();
     r.profileButton = row->AddComponent<ui::Button>();
     r.medal = Picture("Medal", rt, {100, 100}, {-410, 0});
+    // The first three places' medal, tinted by place.
+    r.medal->SetSprite(battle::screen::MenuMarkSprite(ui::UiSystem::Of(runtime()).sprites(), battle::screen::MenuMark::Medal));
     r.rank = TextAt("Rank", rt, "", 40, {100, 80}, {-410, 0});
     r.avatar = Picture("Avatar", rt, {100, 100}, {-290, 0});
     r.name = TextAt("Name", rt, "", 40, {380, 80}, {-20, 0});
@@ -572,7 +576,10 @@ void LeaderBoardManager::SetLBPlayerData(LeaderBoardDataObject& row, int32_t ran
   row.avatar->SetSprite(AvatarSprite(iconIndex));
   SetScoreIcon(row.scoreIcon, isOpenedThroughEventPage);
   // Medals for the first three; only the first keeps its material and shines.
-  row.medal->gameObject().SetActive(ranking >= 1 && ranking <= 3);
+  const bool medal = ranking >= 1 && ranking <= 3;
+  row.medal->gameObject().SetActive(medal);
+  // The place reads dark on its medal.
+  row.rank->SetColor(medal ? kOnMedal : platform::Color::white());
   if (ranking >= 1 && ranking <= 3) row.medal->SetColor(ranking == 1 ? kGold : ranking == 2 ? kSilver : kBronze);
   if (ranking == 1 && !row.shineStarted) {
     row.shineStarted = true;

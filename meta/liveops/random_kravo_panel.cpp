@@ -81,6 +81,7 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
   close_ = Btn("CloseButton", panel, {110, 110}, {430, 790}, {0.8f, 0.25f, 0.25f, 1}, "X");
   close_->onClick.AddListener([this] { CloseRandomKravoInfoPanel(); });
   info_ = Btn("InfoButton", panel, {110, 110}, {-430, 790}, kYellow, "i");
+  battle::screen::DrawAsMark(*info_, battle::screen::MenuMark::Info);
   info_->onClick.AddListener([this] {
     if (hooks_.openRules) hooks_.openRules(eventId_);
   });
@@ -459,6 +460,14 @@ void RandomKravoManager::SetRewardPreview(RandomKravoReward& e, int32_t rewardIn
         e.icon->rectTransform().SetAnchoredPosition({0, 12});
       }
       break;
+    case RewardPreview::Icon::Card: {
+      // The card's own picture; its kind's where the reward names no card the art knows.
+      const bool hero = reward.rewardType == 4;
+      SetIcon(*e.icon, "", reward.cardId.empty() ? (hero ? "generic_hero" : "generic_unit") : reward.cardId,
+              {0.6f, 0.6f, 0.75f, 1});
+      e.icon->rectTransform().SetAnchoredPosition({0, 12});
+      break;
+    }
     case RewardPreview::Icon::None:
       break;
   }

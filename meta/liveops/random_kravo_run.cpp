@@ -138,6 +138,7 @@ RewardPreview PreviewOf(const core::GameModeEventReward& reward) {
       break;
     case 3:
     case 4:
+      p.icon = RewardPreview::Icon::Card;
       p.amountText = "x" + std::to_string(reward.amount);
       p.smallCaps = true;
       break;

@@ -67,7 +67,7 @@ RewardLook LookOf(const RandomKravoEventUserData& run, int32_t rewardIndex);
 // strip does not draw (an empty entry: no icon, no amount).
 struct RewardPreview {
   bool known = false;
-  enum class Icon { None, Gold, Gem, Chest } icon = Icon::None;
+  enum class Icon { None, Gold, Gem, Chest, Card } icon = Icon::None;
   float iconScale = 1;
   std::optional<std::string> amountText;  // none: the amount stays hidden
   bool smallCaps = false;

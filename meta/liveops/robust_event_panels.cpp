@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/assets/localization.h"
 #include "core/epoch_time.h"
@@ -625,7 +626,9 @@ void RouletteAndGeneralPanel::Build(ui::RectTransform& screen, const TreasureHun
                          {0, 0})->gameObject();
   claimedIcon_->SetActive(false);
   infoButton = ButtonAt("InfoButton", root, "i", {110, 110}, {-450, 820});
+  battle::screen::DrawAsMark(*infoButton, battle::screen::MenuMark::Info);
   tokenButton = ButtonAt("TokenButton", root, "+", {110, 110}, {240, 30});
+  battle::screen::DrawAsMark(*tokenButton, battle::screen::MenuMark::Plus);
   const char* bubbleTexts[] = {"Tap SPIN to win cannon balls!", "Open the cannon to fire your ball!",
                                "Tap the glowing barrel to fire!", "Event quests pay more tokens!"};
   for (int b = 0; b < 4; ++b) {

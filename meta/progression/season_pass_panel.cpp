@@ -380,7 +380,7 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
                            r.amount, isPremium, legendary);
       break;
     case 14:
-      item.SetRewardButtonGFX("Avatar" + std::to_string(r.avatar_id), isPremium, false);
+      item.SetRewardButtonGFX(AvatarPicture(icon, r.avatar_id), isPremium, false);
       break;
     default:
       // An unknown kind shows nothing.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "backend/lobby/resource_manager.h"
 #include "battle/screen/battle_art.h"
 #include "platform/anim/particle_effect.h"
 #include "platform/base/math.h"
@@ -79,6 +80,26 @@ inline std::string Pictured(platform::ui::Image& image, const std::string& name,
   const auto& sprites = platform::ui::UiSystem::Of(image.runtime()).sprites();
   if (!name.empty() && sprites.Find(name)) return name;
   return battle::screen::ArtSprite(sprites, fallbackId);
+}
+
+// The same, keeping `name` where no art is loaded (the catalogue's name, as
+// the lobby gives it).
+inline std::string PicturedOr(platform::ui::Image& image, const std::string& name, std::string_view fallbackId) {
+  const std::string art = Pictured(image, name, fallbackId);
+  return art.empty() ? name : art;
+}
+
+// An avatar reward's picture: the catalogue's "Avatar<id>" where the sprites
+// hold it, else the art of the avatar's icon (the units' generic picture for
+// an avatar the tables do not know); the catalogue's name without any art.
+inline std::string AvatarPicture(platform::ui::Image& image, int32_t avatarId) {
+  const std::string name = "Avatar" + std::to_string(avatarId);
+  const auto& sprites = platform::ui::UiSystem::Of(image.runtime()).sprites();
+  if (sprites.Find(name) || !battle::screen::ArtLoaded(sprites)) return name;
+  const auto* hub = backend::lobby::ResourceManager::Of(image.runtime());
+  const std::string icon = hub ? hub->GetAvatarIconByID(avatarId) : std::string();
+  const std::string art = icon.empty() ? std::string() : battle::screen::AvatarArt(icon);
+  return art.empty() ? battle::screen::ArtSprite(sprites, "generic_unit") : art;
 }
 
 // The picture's own size; the authored size while the picture is not loaded.

@@ -144,19 +144,19 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
                                 : std::string());
   switch (reward.rewardType) {
     case 0:
-      banner.SetRewardImage("GoldBarrelNoShadow");
+      banner.SetRewardImage(PicturedOr(*banner.rewardImage, "GoldBarrelNoShadow", "gold"));
       name = Localized(core::LocalizedStringEnum::GOLD, "Gold");
       natural();
       banner.NarrowIcon(1.3f);
       banner.SetIconPos(-162.9f, -5);
       break;
     case 1:
-      banner.SetRewardImage("GemPouch");
+      banner.SetRewardImage(PicturedOr(*banner.rewardImage, "GemPouch", "gems"));
       name = Localized(core::LocalizedStringEnum::GEM, "Gem");
       break;
     case 2: {
       const core::ChestSO* chest = hooks_.chestOf ? hooks_.chestOf(reward.id) : nullptr;
-      banner.SetRewardImage(chest ? chest->chestIcon : std::string());
+      banner.SetRewardImage(chest ? PicturedOr(*banner.rewardImage, chest->chestIcon, chest->Id) : std::string());
       name = chest ? chest->Name : std::string();
       natural();
       banner.NarrowIcon(1.3f);
@@ -165,7 +165,8 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
     }
     case 3:
     case 4:
-      banner.SetRewardImage(card);
+      banner.SetRewardImage(
+          PicturedOr(*banner.rewardImage, card, reward.id.empty() ? (hero ? "generic_hero" : "generic_unit") : reward.id));
       name = Localized(core::LocalizedStringEnum::LEGENDARY, "Legendary") + " " +
              Localized(hero ? core::LocalizedStringEnum::HERO : core::LocalizedStringEnum::UNIT, "Unit",
                        core::CaseType::TitleCase);
@@ -186,12 +187,12 @@ void SeasonPassPanel::SetNextRewardGFX(int32_t rewardTier) {
     }
     case 10:
     case 11:
-      banner.SetPickACardImage(card);
+      banner.SetPickACardImage(PicturedOr(*banner.rewardImage, card, hero ? "generic_hero" : "generic_unit"));
       name = hero ? Localized(core::LocalizedStringEnum::PICKAHERO, "Pick A Hero")
                   : Localized(core::LocalizedStringEnum::PICKAUNIT, "Pick A Unit");
       break;
     case 14:
-      banner.SetRewardImage("Avatar" + std::to_string(reward.avatar_id));
+      banner.SetRewardImage(AvatarPicture(*banner.rewardImage, reward.avatar_id));
       name = "Avatar";
       break;
     default:

@@ -16,6 +16,8 @@ using platform::Vector2;
 namespace {
 constexpr Color kGold{0.98f, 0.78f, 0.20f, 1}, kSilver{0.70f, 0.72f, 0.78f, 1};
 constexpr Color kFreeBack{0.22f, 0.30f, 0.52f, 1}, kPremiumBack{0.48f, 0.26f, 0.62f, 1};
+constexpr Color kLockTint{0.80f, 0.82f, 0.90f, 1};
+constexpr Color kOnToken{0.12f, 0.10f, 0.16f, 1};  // a tier's number on its token
 }  // namespace
 
 void SeasonPassUIItem::BuildSide(Side& s, bool isPremium) {
@@ -43,9 +45,17 @@ void SeasonPassUIItem::BuildSide(Side& s, bool isPremium) {
   s.amountText->gameObject().SetActive(false);
   s.cardText = Txt("CardText", b, "", 36, {340, 50}, {0, -70});
   s.cardText->gameObject().SetActive(false);
-  s.lockPin = &Img("LockPin", b, {70, 70}, {140, 60}, {0.25f, 0.25f, 0.3f, 1})->rectTransform();
-  s.lockTop = &Img("LockTop", *s.lockPin, {46, 30}, {0, 40}, {0.55f, 0.55f, 0.6f, 1})->rectTransform();
-  s.claimedCheck = &Img("ClaimedCheck", b, {90, 90}, {0, 0}, {0.3f, 0.95f, 0.4f, 0.9f})->gameObject();
+  // A drawn padlock whose shackle swings open as the reward unlocks.
+  using battle::screen::MenuMark;
+  auto* lockBody = Img("LockPin", b, {70, 70}, {140, 60}, kLockTint);
+  lockBody->SetSprite(battle::screen::MenuMarkSprite(MenuMark::LockBody));
+  s.lockPin = &lockBody->rectTransform();
+  auto* shackle = Img("LockTop", *s.lockPin, {44, 34}, {0, 46}, kLockTint);
+  shackle->SetSprite(battle::screen::MenuMarkSprite(MenuMark::LockShackle));
+  s.lockTop = &shackle->rectTransform();
+  auto* check = Img("ClaimedCheck", b, {90, 90}, {0, 0}, Color::white());
+  check->SetSprite(battle::screen::ClaimedMark());
+  s.claimedCheck = &check->gameObject();
   s.claimedCheck->SetActive(false);
   s.separator = &Img(isPremium ? "TierSeparatorPremium" : "TierSeparatorFree", row, {100, 6},
                      {isPremium ? 250.0f : -250.0f, -kHeight / 2}, {1, 1, 1, 0.25f})
@@ -59,10 +69,32 @@ void SeasonPassUIItem::Build(ui::RectTransform& parent, int32_t index) {
   BuildSide(free_, false);
   BuildSide(premium_, true);
   nextRewardThreshold = &ui::Rt(*Obj("Threshold", *rectTransform_, {10, 10}, {0, -kHeight / 2}));
+  // A tier's token: the catalogue's pictures where loaded, else the drawn coin tinted silver or gold.
+  auto& sprites = platform::ui::UiSystem::Of(row->runtime()).sprites();
+  if (!sprites.Has(silverTokenSprite) || !sprites.Has(goldTokenSprite)) {
+    // One drawn coin under a name for each look, so the two looks stay apart.
+    const ui::Sprite coin = *sprites.Find(battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Coin));
+    goldTokenSprite = "art_mark_coin_gold";
+    silverTokenSprite = "art_mark_coin_silver";
+    for (const std::string& name : {goldTokenSprite, silverTokenSprite}) {
+      if (sprites.Has(name)) continue;
+      ui::Sprite look = coin;
+      look.name = name;
+      sprites.AddSprite(std::move(look));
+    }
+  }
   tokenImage = Img("Token", *rectTransform_, {90, 90}, {0, 0}, kSilver);
   tokenImage->SetSprite(silverTokenSprite);
   rewardLevel = Txt("Level", *rectTransform_, "", 44, {90, 90});
-  tokenPin = &Img("TokenPin", *rectTransform_, {70, 70}, {0, 0}, kGold)->gameObject();
+  rewardLevel->SetColor(kOnToken);
+  // The first row's pin: the art's token where the art is loaded.
+  auto* pin = Img("TokenPin", *rectTransform_, {70, 70}, {0, 0}, kGold);
+  if (const std::string token = battle::screen::ArtSprite(sprites, "tokens"); !token.empty()) {
+    pin->SetSprite(token);
+    pin->SetColor(Color::white());
+    pin->preserveAspect = true;
+  }
+  tokenPin = &pin->gameObject();
   tokenPin->SetActive(false);
   premiumLockParticle = MakeEmitter("PremiumLockParticle", ui::Rt(premium_.button->gameObject()), kGold);
   premiumLockParticleBG = MakeEmitter("PremiumLockParticleBG", ui::Rt(premium_.button->gameObject()), Color::white());

@@ -286,7 +286,14 @@ void SeasonPassHUDButton::Build(ui::RectTransform& parent, Vector2 position) {
   slider_->SetInteractable(false);
   slider_->fillRect = &ui::Rt(fill->gameObject());
   sliderText = Txt("SliderText", ui::Rt(*sliderObject), "", 26, {260, 34});
-  ticket = &Img("Ticket", *rectTransform_, {80, 60}, {95, 30}, {0.98f, 0.78f, 0.2f, 1})->gameObject();
+  // The pass's ticket: the art's token where the art is loaded, else a gold box.
+  auto* ticketImage = Img("Ticket", *rectTransform_, {80, 70}, {95, 30}, {0.98f, 0.78f, 0.2f, 1});
+  if (const std::string token = battle::screen::ArtSprite("tokens"); !token.empty()) {
+    ticketImage->SetSprite(token);
+    ticketImage->SetColor(Color::white());
+    ticketImage->preserveAspect = true;
+  }
+  ticket = &ticketImage->gameObject();
   rewardBanner = &Txt("RewardBanner", *rectTransform_, "CLAIM!", 44, {300, 80}, {0, -50})->gameObject();
   rewardBanner->SetActive(false);
   claimParticle = MakeEmitter("ClaimParticle", *rectTransform_, {1, 0.92f, 0.2f, 1});

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -481,6 +483,29 @@ TEST_F(CoopAdvertPlayerTest, TheCoopAdvertButtonEarnsOneMatchThroughTheBackend) 
   ExpectInOrder({"step: battle page: ", "; co-op 0/5, ", "step: co-op advert: watched, co-op 1/5, ad button hidden",
                  "step: battle button"});
   EXPECT_EQ(backend_->CountRequests("/api/user/match/coop/ads"), 1u) << Output();
+}
+
+// With pictures (drawn offscreen), a screen pictured while a queued popup
+// (the themed event's started popup, up until the themed visit) covered it
+// is pictured again once nothing covers it: its last picture is clear.
+TEST_F(FlowProgramTest, PicturesAQueuedPopupCoveredAreTakenAgainOnceItHasGone) {
+  const std::string shots = folder_ + "/shots";
+  ASSERT_EQ(Run("--matches 1 --shots '" + shots + "'"), 0) << Output();
+  const std::string out = Output();
+  int covered = 0;
+  for (const char* name : {"quest_screen.png", "quest_career_tab.png", "battle_page.png", "zero_to_hero.png",
+                           "shop_page.png", "daily_login.png", "season_pass.png", "events_page.png"}) {
+    const std::string line = "step: picture " + shots + "/" + name;
+    const size_t first = out.find(line), last = out.rfind(line);
+    ASSERT_NE(first, std::string::npos) << name << "\n" << out;
+    const std::string_view kUnder = ", under a queued popup";
+    const auto under = [&](size_t at) { return out.compare(at + line.size(), kUnder.size(), kUnder) == 0; };
+    if (under(first)) ++covered;
+    EXPECT_FALSE(under(last)) << name << " is last pictured under a queued popup\n" << out;
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name)) << name;
+  }
+  // The journey's started popup does cover some of them at first.
+  EXPECT_GT(covered, 0) << out;
 }
 
 TEST_F(FlowProgramTest, ANewPlayerPlaysTheTutorialMatchFirstAndTheNextStartGoesToTheMenu) {

@@ -4,6 +4,7 @@
 // without touching the sprite catalogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,6 +141,31 @@ TEST(BattleArt, TheMappingTableNamesEveryIdOfTheCatalogueOnce) {
   const json doc = json::parse(std::ifstream(Catalogue()));
   for (const auto& s : doc.at("sprites")) catalogued.insert(s.at("id").get<std::string>());
   EXPECT_EQ(mapped, catalogued) << "data/tools/make_art.py makes the catalogue again from the table";
+}
+
+// The menu's drawn marks: each composed once into a catalogue that holds no
+// art, each its own picture, and each a shape (clear corners, only part of
+// its square covered) rather than a filled square.
+TEST(BattleArt, EachMenuMarkIsComposedOnceAsAShapeOfItsOwn) {
+  using battle::screen::MenuMark;
+  SpriteCatalog sprites;
+  std::set<std::string> names;
+  for (MenuMark mark : {MenuMark::Info, MenuMark::Plus, MenuMark::Lock, MenuMark::LockBody, MenuMark::LockShackle,
+                        MenuMark::Medal, MenuMark::Coin, MenuMark::Step, MenuMark::Advert}) {
+    const std::string name = battle::screen::MenuMarkSprite(sprites, mark);
+    ASSERT_TRUE(sprites.Has(name)) << name;
+    EXPECT_EQ(battle::screen::MenuMarkSprite(sprites, mark), name);
+    EXPECT_TRUE(names.insert(name).second) << name << " is shared";
+    const auto* sprite = sprites.Find(name);
+    const auto* texture = sprites.FindTexture(sprite->texture);
+    ASSERT_NE(texture, nullptr) << name;
+    const auto& p = texture->pixels;
+    ASSERT_GT(p.width, 8) << name;
+    EXPECT_EQ(p.at(0, 0) & 0xFF, 0u) << name << ": a clear corner";
+    const auto covered = std::count_if(p.rgba.begin(), p.rgba.end(), [](uint32_t c) { return (c & 0xFF) > 0; });
+    EXPECT_GT(covered, static_cast<long>(p.rgba.size()) / 10) << name;
+    EXPECT_LT(covered, static_cast<long>(p.rgba.size()) * 9 / 10) << name;
+  }
 }
 
 TEST(AtlasFile, ADamagedCatalogueFailsWholeAndLeavesTheCatalogueAsItWas) {

@@ -187,6 +187,27 @@ TEST(BattlePageTest, TheRefreshCountdownEndsWhenTheRightsRefill) {
   EXPECT_EQ(w.Text("Strip/BattlePage/CoopButton/CoopCount"), "3/3");
 }
 
+// The rights count and the refill countdown sit inside the co-op button,
+// clear of the play buttons around it.
+TEST(BattlePageTest, TheCoopCountAndCountdownStayInsideTheCoopButton) {
+  BattleWorld w;
+  w.user->IsCoopBanSystemActive = true;
+  w.user->CoopRemainingMatches = 1;
+  w.user->CoopMaxJoinCount = 3;
+  w.user->CoopRefreshTime = kNow + 3'600'000;
+  w.Build();
+  const std::string page = "MainMenuCanvas/Strip/BattlePage/";
+  const auto rect = [&](const std::string& path) { return w.ui.driver->State(page + path)->screenRect; };
+  const platform::ui::Rect coop = rect("CoopButton");
+  for (const char* part : {"CoopButton/CoopCount", "CoopButton/RefreshGroup/RefreshTime"}) {
+    ASSERT_TRUE(w.Shown("Strip/BattlePage/" + std::string(part))) << part;
+    const platform::ui::Rect r = rect(part);
+    EXPECT_TRUE(coop.Contains({r.x, r.y}) && coop.Contains({r.xMax(), r.yMax()})) << part << " leaves the button";
+    for (const char* other : {"PvpButton", "FriendlyButton"})
+      EXPECT_FALSE(r.Overlaps(rect(other))) << part << " over " << other;
+  }
+}
+
 TEST(BattlePageTest, ThePlayButtonsSendTheirAttributionEvenWhenNoSearchMayStart) {
   BattleWorld w;
   w.Build();

@@ -80,7 +80,7 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
   EXPECT_TRUE(platform::render::SavePng(shot.value(), test_support::ShotPath("battle_page_window.png")).ok());
   auto& root = shell->CanvasRoot().gameObject().transform();
   const platform::Color kButton{0.96f, 0.70f, 0.18f, 1}, kBar{0.06f, 0.08f, 0.14f, 1};
-  for (const char* name : {"PvpButton", "CoopButton", "UserProfileButton", "QuestButton", "MoreGoldButton"}) {
+  for (const char* name : {"PvpButton", "CoopButton", "UserProfileButton", "QuestButton"}) {
     engine::GameObject* go = FindNamed(root, name);
     if (std::string(name) == "QuestButton" && !go) continue;  // the quest screen is not built here
     ASSERT_NE(go, nullptr) << name;
@@ -88,6 +88,12 @@ TEST(BattlePageWindow, ThePageShowsItsButtonsBarsAndChestInTheirColours) {
     EXPECT_TRUE(c.Has(kButton)) << name;
     EXPECT_GT(c.seen.size(), 2u) << name << ": its label draws over it";
   }
+  // The shop shortcut draws its plus mark: a shaded disc with a white sign.
+  engine::GameObject* more = FindNamed(root, "MoreGoldButton");
+  ASSERT_NE(more, nullptr);
+  const Colours plus = ColoursIn(shot.value(), *more);
+  EXPECT_TRUE(plus.Has({1, 1, 1, 1}));
+  EXPECT_GT(plus.seen.size(), 3u);
   engine::GameObject* bar = FindNamed(root, "SwitchPanel");
   ASSERT_NE(bar, nullptr);
   const Colours tabs = ColoursIn(shot.value(), *bar);

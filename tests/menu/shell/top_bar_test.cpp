@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/user.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -166,6 +168,40 @@ TEST(TopBarTest, TheCurrencyBarsTooltipIsOneObjectAndItsShortcutsNameTheSection)
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/BattlePage/ResourcePanel/MoreGemButton"));
   ASSERT_TRUE(w.ui.driver->Tap("Canvas/BattlePage/ResourcePanel/MoreGoldButton"));
   EXPECT_EQ(shops, (std::vector<bool>{false, true}));
+}
+
+// The currency bar's shortcuts draw the menu's marks, not lettered boxes;
+// the quest button's purple badge draws the advert mark as a plain mark and
+// its count on the plain box otherwise.
+TEST(TopBarTest, TheShortcutsAndThePurpleMarkDrawTheMenusMarks) {
+  using battle::screen::MenuMark;
+  TopWorld w;
+  auto* bar = w.page->gameObject().AddComponent<ResourcePanel>();
+  bar->Build(*w.page, {});
+  w.ui.driver->Step();
+  auto& sprites = platform::ui::UiSystem::Of(w.ui.runtime).sprites();
+  const struct {
+    const char* button;
+    MenuMark mark;
+  } shortcuts[] = {{"GoldInfoButton", MenuMark::Info},
+                   {"GemInfoButton", MenuMark::Info},
+                   {"MoreGoldButton", MenuMark::Plus},
+                   {"MoreGemButton", MenuMark::Plus}};
+  for (const auto& c : shortcuts) {
+    const auto state = w.ui.driver->State(std::string("Canvas/BattlePage/ResourcePanel/") + c.button);
+    ASSERT_TRUE(state.has_value()) << c.button;
+    EXPECT_EQ(state->sprite, battle::screen::MenuMarkSprite(sprites, c.mark)) << c.button;
+    EXPECT_TRUE(sprites.Has(state->sprite)) << c.button;
+    EXPECT_EQ(state->text, "") << c.button << " keeps its letter";
+  }
+  auto* purple = w.badge().PurpleBadge->GetComponent<platform::ui::Image>();
+  w.badge().SetPurpleBadge(true);
+  EXPECT_EQ(purple->sprite(), battle::screen::MenuMarkSprite(sprites, MenuMark::Advert));
+  EXPECT_FALSE(w.badge().purpleBadgeText->gameObject().activeSelf());
+  w.badge().SetPurpleBadge(3);
+  EXPECT_EQ(purple->sprite(), "");
+  EXPECT_EQ(w.badge().purpleBadgeText->text(), "3");
+  EXPECT_TRUE(w.badge().purpleBadgeText->gameObject().activeInHierarchy());
 }
 
 }  // namespace

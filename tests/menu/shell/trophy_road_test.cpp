@@ -278,6 +278,42 @@ TEST(TrophyRoadItemsTest, ClaimedStatesTickTheirSlotsAndAnUnknownTypeIsRefused) 
   EXPECT_THROW(item.ClaimedState(static_cast<TrophyRewardType>(42)), std::invalid_argument);
 }
 
+// A level of two cards (a pick of one, or two units) shows two plates of
+// one size on one line, apart and inside the item; a pick writes "or"
+// between them and the amount under both.
+TEST(TrophyRoadItemsTest, TwoCardLevelsShowTwoEvenPlatesSideBySide) {
+  for (const bool pick : {true, false}) {
+    SCOPED_TRACE(pick ? "pick one of two" : "two units");
+    RoadWorld f;
+    f.Player(0, 0);
+    TrophyRewardParent item(*f.w.root, 400);
+    TrophyReward unit;
+    unit.TrophyRewardType = TrophyRewardType::Unit;
+    unit.PickOneID = "u1";
+    unit.CardRewardAmount = 5;
+    if (pick) item.InstantiatePickOneOfTwo(Pick("u1", "u2"), false, 400, false, [] {}, 100);
+    else item.InstantiateUnitReward(unit, unit, false, 400, false, [] {}, 100);
+    f.w.driver->Step();
+    const std::string base = "Canvas/Reward400/";
+    const auto state = [&](const std::string& path) { return *f.w.driver->State(base + path); };
+    const auto one = state("Slots/SlotOne"), two = state("Slots/SlotTwo");
+    ASSERT_TRUE(one.active && two.active);
+    const platform::ui::Rect a = one.screenRect, b = two.screenRect, whole = f.w.driver->State("Canvas/Reward400")->screenRect;
+    EXPECT_FLOAT_EQ(a.y, b.y);
+    EXPECT_FLOAT_EQ(a.width, b.width);
+    EXPECT_FLOAT_EQ(a.height, b.height);
+    EXPECT_FALSE(a.Overlaps(b));
+    for (const auto& r : {a, b}) EXPECT_TRUE(whole.Contains({r.x, r.y}) && whole.Contains({r.xMax(), r.yMax()}));
+    EXPECT_EQ(state("Or").active, pick);
+    if (pick) {
+      const platform::ui::Rect o = state("Or").screenRect;
+      EXPECT_TRUE(o.x >= a.xMax() && o.xMax() <= b.x) << "\"or\" between the plates";
+      EXPECT_EQ(platform::ui::StripRichText(state("Slots/SlotOne/Amount").text),
+                platform::ui::StripRichText(state("Slots/SlotTwo/Amount").text));
+    }
+  }
+}
+
 // ---- against the local backend ----
 
 struct RoadFlow {

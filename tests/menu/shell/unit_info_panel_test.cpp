@@ -5,6 +5,7 @@
 // an upgrade, and the cards the panel cannot draw in full.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "backend/lobby/resource_manager.h"
@@ -21,6 +22,7 @@
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_doubles.h"
 #include "tests/support/source_files.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/ui_system.h"
 #include "platform/render/atlas_file.h"
 #include "battle/screen/battle_art.h"
@@ -147,6 +149,49 @@ TEST_F(UnitInfoPanelTest, EveryRowDrawsAPictureOfTheShippedArt) {
     pictures.insert(row->picture());
   }
   EXPECT_EQ(pictures.size(), rows.size()) << "each row a picture of its own";
+}
+
+// The previews' steps and the awakenings' locks are drawn marks, not plain
+// boxes: every step of the power-up and merge buttons, and a padlock over
+// each locked awakening of a low card.
+TEST_F(UnitInfoPanelTest, TheStepsAndLocksAreDrawnMarks) {
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  OpenArcher(1, {Spec("damage", "radius", 100, 10)});
+  const std::string step = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Step);
+  const std::string lock = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Lock);
+  int steps = 0, padlocks = 0;
+  for (auto* image : canvas->GetComponentsInChildren<platform::ui::Image>(true)) {
+    const std::string& name = image->gameObject().name;
+    if (name.starts_with("Mark")) {
+      ++steps;
+      EXPECT_EQ(image->sprite(), step) << name;
+    } else if (name == "Padlock") {
+      EXPECT_EQ(image->sprite(), lock);
+      if (image->gameObject().transform().parent()->gameObject().activeSelf()) ++padlocks;
+    }
+  }
+  EXPECT_EQ(steps, 11) << "five power-up steps and six merge steps";
+  EXPECT_EQ(padlocks, 2) << "a level-1 card has both awakenings locked";
+}
+
+// A row's value, its increase and its preview sit side by side inside the
+// row: none is drawn over another.
+TEST_F(UnitInfoPanelTest, ARowsValueIncreaseAndPreviewDoNotOverlap) {
+  OpenArcher(1, {Spec("damage", "radius", 100, 10)});
+  const auto rows = panel->ShownRows();
+  ASSERT_FALSE(rows.empty());
+  auto& row = rows.front()->gameObject().transform();
+  std::map<std::string, platform::ui::Rect> rects;
+  for (int i = 0; i < row.childCount(); ++i) {
+    auto& child = row.GetChild(i)->gameObject();
+    rects[child.name] = platform::ui::Rt(child).ScreenRect();
+  }
+  ASSERT_TRUE(rects.count("Value") && rects.count("Increase") && rects.count("Preview"));
+  const platform::ui::Rect whole = platform::ui::Rt(rows.front()->gameObject()).ScreenRect();
+  EXPECT_LE(rects["Name"].xMax(), rects["Value"].x + 1);
+  EXPECT_LE(rects["Value"].xMax(), rects["Increase"].x);
+  EXPECT_LE(rects["Increase"].xMax(), rects["Preview"].x);
+  EXPECT_LE(rects["Preview"].xMax(), whole.xMax() + 0.5f);
 }
 
 TEST_F(UnitInfoPanelTest, AnEventCapBelowTheStartingLevelLowersFlatStatsOnly) {

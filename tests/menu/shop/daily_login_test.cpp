@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/screen/battle_art.h"
 #include "menu/shell/chest_info_popup.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
 #include "tests/menu/shop/login_test_world.h"
 
 namespace menu::shop {
@@ -68,6 +72,40 @@ TEST(DailyLoginTest, TheCardsShowThePlayersDaysAndTheBadge) {
   w.manager->HandleDailyLoginRefresh();
   w.f.Run(0.1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(w.Visuals(i), 1) << i;
+}
+
+// With the game's art every day's reward draws a picture the atlas holds,
+// on a clear holder (no white square behind it), its line below the picture,
+// and a claimed day's mark is the drawn claimed mark over it.
+TEST(DailyLoginTest, EveryDaysRewardDrawsAPictureOfTheShippedArtOnAClearHolder) {
+  DailyWorld w;
+  auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  w.user().DailyLoginRewards.push_back({3, 3, 0, 1, 0, "", false, false});  // a unit card of a rarity
+  w.manager->Initialize();
+  ASSERT_EQ(w.manager->dailyContents.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(w.VisualName(i));
+    auto& holder = w.Card(i).rewardLayout->gameObject().transform().GetChild(0)->gameObject();
+    EXPECT_EQ(holder.GetComponent<ui::Image>()->color().a, 0.0f);
+    auto& holderRt = holder.transform();
+    const ui::Image* icon = nullptr;
+    const ui::Text* line = nullptr;
+    for (int c = 0; c < holderRt.childCount(); ++c) {
+      auto& child = holderRt.GetChild(c)->gameObject();
+      if (child.name == "Icon") icon = child.GetComponent<ui::Image>();
+      if (child.name == "Text") line = child.GetComponent<ui::Text>();
+    }
+    ASSERT_TRUE(icon && line);
+    EXPECT_TRUE(sprites.Has(icon->sprite())) << "\"" << icon->sprite() << "\"";
+    EXPECT_LE(ui::Rt(line->gameObject()).ScreenRect().yMax(), ui::Rt(icon->gameObject()).ScreenRect().y + 1)
+        << "the line below the picture";
+    // A claimed day's mark is the drawn claimed mark, over the reward.
+    auto* claimed = w.Card(i).claimedImageGameObject;
+    EXPECT_EQ(claimed->GetComponent<ui::Image>()->sprite(), battle::screen::ClaimedMark(sprites));
+    EXPECT_GT(claimed->transform().GetSiblingIndex(), w.Card(i).rewardLayout->gameObject().transform().GetSiblingIndex());
+  }
 }
 
 TEST(DailyLoginTest, TwoTapsSendOneClaimAndTheBackendGrantsItOnce) {

@@ -560,6 +560,19 @@ TEST(ThemedScreenPictures, EveryRewardKindDrawsAPictureOfTheShippedArt) {
     }
   }
   auto* shop = ThematicLiveOpsShopPanel::Create(*w.ui.root, &w.content);
+  // The counters draw their currency's picture beside the amount.
+  for (auto [type, button] : {std::pair{core::GenericRewardType::Gold, shop->goldButton},
+                              std::pair{core::GenericRewardType::Gem, shop->gemButton},
+                              std::pair{core::GenericRewardType::ThematicLiveOpsHardCurrency, shop->currencyButton}}) {
+    shop->SetCurrencyText(type, 12);
+    const platform::ui::Image* icon = nullptr;
+    auto& holder = button->gameObject().transform();
+    for (int c = 0; c < holder.childCount(); ++c)
+      if (holder.GetChild(c)->gameObject().name == "Icon") icon = holder.GetChild(c)->gameObject().GetComponent<platform::ui::Image>();
+    ASSERT_NE(icon, nullptr) << button->gameObject().name;
+    EXPECT_TRUE(icon->gameObject().activeSelf()) << button->gameObject().name;
+    EXPECT_TRUE(sprites.Has(icon->sprite())) << button->gameObject().name << " \"" << icon->sprite() << "\"";
+  }
   std::vector<GemOffer> boxes;
   for (int32_t rarity = 0; rarity < 3; ++rarity) {
     GemOffer o;

@@ -17,6 +17,7 @@
 #include "backend/lobby/arena_manager.h"
 #include "backend/lobby/resource_manager.h"
 #include "backend/local/sqlite_db.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/service.h"
 #include "core/services/notifications.h"
@@ -27,6 +28,7 @@
 #include "meta/liveops/events_page.h"
 #include "platform/base/log.h"
 #include "platform/base/settings_store.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -169,6 +171,24 @@ TEST(EventsPageTest, TheRecordsLoadFromTheDataWithEveryRunState) {
   EXPECT_EQ(runs.at("valentines_challenge").currentState, 0);
   EXPECT_EQ(runs.at("valentines_challenge").lossCount, 3);
   EXPECT_EQ(runs.at("winter_challenge").currentState, 1);
+}
+
+// The page's and its panels' information buttons draw the information mark:
+// no lettered "i" is left on any of them.
+TEST(EventsPageTest, InformationButtonsDrawTheInformationMark) {
+  EventsWorld w;
+  w.Build();
+  const std::string info = battle::screen::MenuMarkSprite(battle::screen::MenuMark::Info);
+  int buttons = 0;
+  for (auto* button : w.canvas->GetComponentsInChildren<platform::ui::Button>(true)) {
+    const std::string& name = button->gameObject().name;
+    if (name != "EventInfoButton" && name != "EventRuleButton") continue;
+    ++buttons;
+    EXPECT_EQ(button->gameObject().GetComponent<platform::ui::Image>()->sprite(), info) << name;
+  }
+  EXPECT_GE(buttons, 3) << "an entry's, the challenge panel's and the deck building's";
+  for (auto* text : w.canvas->GetComponentsInChildren<platform::ui::Text>(true))
+    EXPECT_NE(text->text(), "i") << text->gameObject().name;
 }
 
 TEST(EventsPageTest, ArenaLocksOrderMarkerAndNotifications) {

@@ -150,6 +150,25 @@ TEST(LeaderboardPanel, TheTrophyBoardRanksTheStoredPlayersAndMarksTheOwnRowById)
   EXPECT_NE(board.row(1).background->color(), ownColor);
 }
 
+// The first places show the drawn medal, tinted by place, with the place
+// written dark on it.
+TEST(LeaderboardPanel, TheFirstPlacesShowTheDrawnMedalTintedByPlace) {
+  BoardWorld w;
+  w.Store(w.rivalId, [](json& p) { p["trophy"] = 420; });
+  auto& board = w.Build();
+  w.Open("");
+  auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();
+  const std::string medal = battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Medal);
+  for (int i = 0; i < 2; ++i) {
+    const auto& row = board.row(i);
+    ASSERT_TRUE(row.root->activeSelf()) << i;
+    EXPECT_TRUE(row.medal->gameObject().activeSelf()) << i;
+    EXPECT_EQ(row.medal->sprite(), medal) << i;
+    EXPECT_LT(row.rank->color().r, 0.5f) << i << ": the place reads dark on its medal";
+  }
+  EXPECT_NE(board.row(0).medal->color().b, board.row(1).medal->color().b) << "gold and silver";
+}
+
 TEST(LeaderboardPanel, AnEventBoardIsReachedWithAnIdHoldingQueryCharacters) {
   BoardWorld w;
   const std::string event = "c&1#?x";

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "backend/http/key_generator.h"
+#include "battle/screen/battle_art.h"
 #include "core/services/analytics.h"
 #include "core/services/player_actions.h"
 #include "core/services/rewards.h"
 #include "core/user.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_doubles.h"
 #include "tests/support/core/doubles.h"
@@ -198,6 +202,29 @@ TEST(RandomKravoPanelTest, AFirstOpeningShowsPlaceholdersThePriceAndEveryRewardA
   w.f.Run(0.5);
   EXPECT_EQ(w.shopVisits, 1);
   EXPECT_FALSE(w.manager->isOpen());
+}
+
+// With the game's art every reward kind the strip draws (gold, gems, a
+// chest, a card) shows a picture the atlas holds.
+TEST(RandomKravoPanelTest, TheStripsRewardsDrawPicturesOfTheShippedArt) {
+  KravoWorld w;
+  auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  w.user().RandomKravoGameModeEvents.clear();
+  w.Open();
+  ASSERT_TRUE(w.manager->isOpen());
+  const std::string strip = "Strip/Viewport/Content/";
+  int pictured = 0, cards = 0;
+  for (int i = 0; i < 12; ++i) {  // the event's twelve rewards
+    const std::string icon = strip + "Reward" + std::to_string(i) + "/Icon";
+    if (!w.Shown(icon)) continue;
+    ++pictured;
+    EXPECT_TRUE(sprites.Has(w.S(icon).sprite)) << icon << " \"" << w.S(icon).sprite << "\"";
+    if (w.S(strip + "Reward" + std::to_string(i) + "/AmountText").text.find('X') != std::string::npos) ++cards;
+  }
+  EXPECT_GE(pictured, 4);
+  EXPECT_GE(cards, 1) << "a card reward shows its picture beside its count";
 }
 
 TEST(RandomKravoPanelTest, AJoinDraftsOneHeroThenFiveUnitsAndARestartShowsTheRun) {

@@ -111,8 +111,8 @@ TEST(RandomKravoRunTest, StripPreviewsDrawTheKnownTypesAndLeaveOthersEmpty) {
     bool emoji;
   };
   const Case cases[] = {{0, true, Icon::Gold, "250", false},         {1, true, Icon::Gem, "250", false},
-                        {2, true, Icon::Chest, std::nullopt, false}, {3, true, Icon::None, "x250", false},
-                        {4, true, Icon::None, "x250", false},        {6, true, Icon::None, std::nullopt, true},
+                        {2, true, Icon::Chest, std::nullopt, false}, {3, true, Icon::Card, "x250", false},
+                        {4, true, Icon::Card, "x250", false},        {6, true, Icon::None, std::nullopt, true},
                         {5, false, Icon::None, std::nullopt, false}, {14, false, Icon::None, std::nullopt, false}};
   for (const auto& c : cases) {
     const RewardPreview p = PreviewOf(reward(c.type, 250));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "battle/screen/battle_art.h"
 #include "core/service.h"
 #include "core/services/ads.h"
 #include "core/services/notifications.h"
@@ -14,7 +15,10 @@
 #include "menu/shell/quest_rows.h"
 #include "meta/progression/beginner_quest_manager.h"
 #include "platform/base/settings_store.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_driver.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -186,6 +190,27 @@ TEST(QuestPanelTest, AGoldGainRedrawsTheGoldRowsOnly) {
   EXPECT_EQ(progress["gold"], "120/500");
   EXPECT_EQ(progress["sgold"], "120/500");
   EXPECT_EQ(progress["kill"], "0/100");
+}
+
+// A quest row's reward (season tokens) draws the art's token beside its
+// amount where the art is loaded, and no picture without it.
+TEST(QuestPanelTest, QuestRowsDrawTheTokensPictureBesideTheReward) {
+  for (const bool art : {false, true}) {
+    SCOPED_TRACE(art ? "with the art" : "without the art");
+    PanelWorld w;
+    if (art) {
+      ASSERT_TRUE(platform::render::LoadAtlasFile(
+          platform::ui::UiSystem::Of(w.ui.runtime).sprites(),
+          test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+    }
+    w.lists().DailyQuests = {Quest(QuestTypes::Kill, 0, 0, 100, "kill")};
+    w.lists().FreeSeasonalQuests = {Quest(QuestTypes::GainGold, 0, 0, 500, "sgold")};
+    w.Build();
+    ASSERT_EQ(w.panel->DailyRowsShown().size(), 1u);
+    ASSERT_EQ(w.panel->SeasonalRowsShown().size(), 1u);
+    EXPECT_EQ(w.panel->DailyRowsShown().front()->rewardPicture(), art ? "tokens" : "");
+    EXPECT_EQ(w.panel->SeasonalRowsShown().front()->rewardPicture(), art ? "tokens" : "");
+  }
 }
 
 TEST(QuestPanelTest, AClaimWithoutConfirmationLeavesTheQuestClaimable) {

@@ -319,6 +319,53 @@ TEST(SeasonPassPanelTest, TappingARewardClaimsItAndPickRewardsOpenThePickOnlyWhe
   EXPECT_EQ(claims.size(), 1u);
 }
 
+// With the art loaded every row reward kind draws a picture the atlas holds
+// (an unknown name draws a white square): gold, gems, a chest, unit and hero
+// cards, an avatar.
+TEST(SeasonPassPanelTest, EveryRowRewardKindDrawsAPictureOfTheShippedArt) {
+  PassWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  const int32_t kinds[] = {0, 1, 2, 3, 4, 14};
+  std::vector<PassReward> free, premium;
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    PassReward r = Reward(static_cast<int32_t>(i) * 100, kinds[i], 5);
+    if (kinds[i] == 2) r.id = "chest_gold";
+    if (kinds[i] == 14) r.avatar_id = 3;
+    free.push_back(r);
+    premium.push_back(Reward(static_cast<int32_t>(i) * 100, 1, 5));
+  }
+  w.Init(free, premium);
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string sprite = w.panel->row(static_cast<int32_t>(i)).side(false).icon->sprite();
+    EXPECT_TRUE(sprites.Has(sprite)) << "kind " << kinds[i] << " \"" << sprite << "\"";
+  }
+}
+
+// The menu button's ticket and the road's first pin draw the art's token
+// once the art is loaded, and keep their plain boxes without it.
+TEST(SeasonPassPanelTest, TheMenuButtonsTicketIsTheArtsTokenWhereTheArtIsLoaded) {
+  for (const bool art : {false, true}) {
+    mtd::test::UiWorld world;
+    auto& sprites = platform::ui::UiSystem::Of(world.runtime).sprites();
+    if (art) {
+      ASSERT_TRUE(platform::render::LoadAtlasFile(
+          sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+    }
+    auto* hud = world.Add("Hud", {1080, 1920});
+    hud->AddComponent<SeasonPassHUDButton>()->Build(ui::Rt(*hud), {0, 0});
+    // The first tier's pin on the road draws the same token.
+    auto* road = world.Add("Road", {1080, 1920});
+    road->AddComponent<SeasonPassUIItem>()->Build(ui::Rt(*road), 0);
+    for (const char* path : {"Canvas/Hud/SeasonPassHUDButton/Ticket", "Canvas/Road/Row0/TokenPin"}) {
+      const auto shown = world.driver->State(path);
+      ASSERT_TRUE(shown.has_value()) << path;
+      EXPECT_EQ(shown->sprite, art ? "tokens" : "") << path;
+    }
+  }
+}
+
 TEST(SeasonPassPanelTest, RewardStatesShowLocksChecksTokensAndPutThePinOnTheWaitingReward) {
   PassWorld w;
   w.Init(Road(4), Road(4, 1, true));
@@ -347,6 +394,33 @@ TEST(SeasonPassPanelTest, RewardStatesShowLocksChecksTokensAndPutThePinOnTheWait
   EXPECT_TRUE(w.Shown("Road/Viewport/Content/Row0/TokenPin"));
   EXPECT_FALSE(w.Shown("Road/Viewport/Content/Row0/Level"));
   EXPECT_EQ(w.State("Road/Viewport/Content/Row3/Level").text, "3");
+}
+
+// A reward's lock is a drawn padlock (body and shackle apart, so the shackle
+// can swing open) and its claimed check the claimed mark, on both tracks.
+TEST(SeasonPassPanelTest, LocksAndChecksAreDrawnMarks) {
+  using battle::screen::MenuMark;
+  PassWorld w;
+  w.Init(Road(2), Road(2, 1, true));
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  const struct {
+    const char* part;
+    std::string sprite;
+  } parts[] = {{"LockPin", battle::screen::MenuMarkSprite(sprites, MenuMark::LockBody)},
+               {"LockPin/LockTop", battle::screen::MenuMarkSprite(sprites, MenuMark::LockShackle)},
+               {"ClaimedCheck", battle::screen::ClaimedMark(sprites)}};
+  for (const char* side : {"FreeRewardButton/", "PremiumRewardButton/"})
+    for (const auto& p : parts) {
+      const std::string path = std::string("Road/Viewport/Content/Row1/") + side + p.part;
+      EXPECT_EQ(w.State(path).sprite, p.sprite) << path;
+    }
+  // The tier's token: the drawn coin where the catalogue's token pictures are
+  // not loaded, under a name of its own for each look.
+  const auto& row = w.panel->row(1);
+  EXPECT_TRUE(sprites.Has(row.silverTokenSprite) && sprites.Has(row.goldTokenSprite));
+  EXPECT_NE(row.silverTokenSprite, row.goldTokenSprite);
+  EXPECT_EQ(sprites.Find(row.goldTokenSprite)->texture,
+            sprites.Find(battle::screen::MenuMarkSprite(sprites, MenuMark::Coin))->texture);
 }
 
 TEST(SeasonPassPanelTest, ASnapWithADelayLocksTheRowsAndCloseButtonUntilItEnds) {
@@ -393,6 +467,28 @@ TEST(SeasonPassPanelTest, RowsOutsideTheVisibleBandLoseTheirCanvasWhileScrolling
   EXPECT_LT(drawn, 12);
   w.ScrollTo(0);
   EXPECT_TRUE(w.panel->row(0).IsCanvasActive());
+}
+
+// With the art loaded the next-reward banner draws pictures the atlas holds.
+TEST(SeasonPassPanelTest, TheNextRewardBannerDrawsPicturesOfTheShippedArt) {
+  PassWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  std::vector<PassReward> premium = Road(24, 1, true);
+  premium[12] = Reward(1200, 0, 500);
+  premium[16] = Reward(1600, 14);
+  premium[16].avatar_id = 2;
+  w.Init(Road(24), premium);
+  w.panel->SetHighlightList({8, 12, 16});
+  w.panel->SetHighlightRewards({{8, premium[8]}, {12, premium[12]}, {16, premium[16]}});
+  w.Open();
+  for (const float y : {0.0f, -900.0f, -1800.0f}) {
+    w.ScrollTo(y);
+    ASSERT_NE(w.panel->currentIndicator(), nullptr) << y;
+    const std::string sprite = w.panel->currentIndicator()->rewardImage->sprite();
+    EXPECT_TRUE(sprites.Has(sprite)) << y << " \"" << sprite << "\"";
+  }
 }
 
 TEST(SeasonPassPanelTest, TheBannerPoolCyclesInOrderWrapsAndLeavesNoneOnceNoHighlightIsAhead) {
