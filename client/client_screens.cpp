@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -105,26 +107,54 @@ namespace {
 
 using namespace parts;
 
-template <class F>
-void ForEachObject(F&& f) {
-  std::vector<ui::RectTransform*> all = platform::engine::Object::FindObjectsOfType<ui::RectTransform>();
-  for (auto* rt : all) f(rt->gameObject());
+// The active rect transforms in creation order, kept while the Runtime's
+// hierarchy stays as it was: the screens' lookups run many times a frame
+// over a user interface of thousands of objects that seldom changes.
+const std::vector<ui::RectTransform*>& ActiveRects() {
+  struct Kept {
+    const platform::engine::Runtime* runtime = nullptr;
+    uint64_t version = 0;
+    std::vector<ui::RectTransform*> rects;
+  };
+  static thread_local Kept kept;
+  const auto* runtime = platform::engine::Runtime::Current();
+  if (!runtime) {
+    kept = {};
+  } else if (kept.runtime != runtime || kept.version != runtime->hierarchyVersion()) {
+    kept.rects = platform::engine::Object::FindObjectsOfType<ui::RectTransform>();
+    kept.runtime = runtime;
+    kept.version = runtime->hierarchyVersion();
+  }
+  return kept.rects;
+}
+
+// Whether ObjectPath(g) is `path` or ends with "/" + `path`, compared from
+// the object up its parents without building the path.
+bool PathMatches(const GameObject& g, std::string_view path) {
+  for (const auto* t = &g.transform(); t; t = t->parent()) {
+    const std::string_view name = t->gameObject().name;
+    if (path.size() <= name.size()) {
+      // The path begins inside this name or at its start.
+      if (!name.ends_with(path)) return false;
+      return path.size() == name.size() || name[name.size() - path.size() - 1] == '/';
+    }
+    if (!path.ends_with(name) || path[path.size() - name.size() - 1] != '/') return false;
+    path.remove_suffix(name.size() + 1);
+  }
+  return false;
 }
 
 // The first active object whose path is `path` or ends with "/" + `path`;
 // else the first inactive one.
 GameObject* FindPath(const std::string& path) {
-  GameObject *found = nullptr, *inactive = nullptr;
-  ForEachObject([&](GameObject& g) {
-    if (found) return;
-    const std::string full = ObjectPath(g);
-    const bool match = full == path || (full.size() > path.size() && full.ends_with(path) &&
-                                        full[full.size() - path.size() - 1] == '/');
-    if (!match) return;
-    if (g.activeInHierarchy()) found = &g;
-    else if (!inactive) inactive = &g;
-  });
-  return found ? found : inactive;
+  GameObject* inactive = nullptr;
+  for (auto* rect : ActiveRects()) {
+    GameObject& g = rect->gameObject();
+    if (!PathMatches(g, path)) continue;
+    if (g.activeInHierarchy()) return &g;
+    if (!inactive) inactive = &g;
+  }
+  return inactive;
 }
 
 }  // namespace

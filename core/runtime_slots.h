@@ -5,6 +5,7 @@
 // touched only on their Runtime's main thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <typeindex>
 
@@ -24,6 +25,9 @@ struct RuntimeSlot {
   platform::engine::Ref<platform::engine::Object> owner;
   std::weak_ptr<void> shared;
   enum class Kind { Empty, Owned, Shared } kind = Kind::Empty;
+  // The Runtime's hierarchy version at which a search for the slot's object
+  // last found none (0: never searched); see GenericSingletonClass.
+  uint64_t missedAt = 0;
 
   void* get() const {
     switch (kind) {

@@ -3,7 +3,8 @@
 //
 //   Instance(): the slot's manager; when the slot is empty (never set, or its
 //     manager destroyed) the loaded scenes are searched for an active T first.
-//     The search does not make the manager persistent.
+//     The search does not make the manager persistent; one that found none is
+//     not repeated until the Runtime's hierarchy changes.
 //   Creation step (Awake): the first manager wins the slot and is kept across
 //     scene loads; a later duplicate destroys its whole game object (with
 //     every component and child) and the stored manager stays.
@@ -33,8 +34,11 @@ class GenericSingletonClass : public platform::engine::Behaviour {
     auto* runtime = platform::engine::Runtime::Current();
     if (!runtime) return nullptr;
     RuntimeSlot& slot = Slot(*runtime);
-    if (!slot.get()) {
-      if (T* found = platform::engine::Object::FindFirstObjectOfType<T>()) Store(slot, found);
+    if (!slot.get() && slot.missedAt != runtime->hierarchyVersion()) {
+      if (T* found = platform::engine::Object::FindFirstObjectOfType<T>())
+        Store(slot, found);
+      else
+        slot.missedAt = runtime->hierarchyVersion();
     }
     return static_cast<T*>(slot.get());
   }

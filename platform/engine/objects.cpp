@@ -144,6 +144,7 @@ GameObject* Runtime::Impl::Create(std::string name) {
 }
 
 void Runtime::Impl::Register(Component* c) {
+  HierarchyChanged();
   c->registryIndex_ = components.size();
   components.push_back(c);
   if (auto* b = c->AsBehaviour()) {
@@ -296,6 +297,7 @@ void Runtime::Impl::DeliverDisable(Behaviour& b) {
 void Runtime::Impl::SetHierarchyActive(GameObject& go, bool active) {
   if (go.activeInHierarchy_ == active || !go.alive()) return;
   go.activeInHierarchy_ = active;
+  HierarchyChanged();
   // Callbacks may add components, children or flip the state again: walk by
   // index and stop as soon as the object's state no longer matches.
   for (size_t i = 0; i < go.components_.size(); ++i) {
@@ -421,6 +423,7 @@ void Runtime::Impl::DestroyNow(GameObject& go) {
     deadObjects.push_back(std::move(objects[g->registryIndex_]));
     ++deadSlots;
   }
+  HierarchyChanged();
 }
 
 void Runtime::Impl::DestroyNow(Component& c) {
@@ -434,6 +437,7 @@ void Runtime::Impl::DestroyNow(Component& c) {
     ForgetBehaviour(*b);
   }
   KillTweensOf(&c);
+  HierarchyChanged();
   c.life_->alive = false;
   ++go.componentsVersion_;
   components[c.registryIndex_] = nullptr;

@@ -443,6 +443,8 @@ void Runtime::SetEpochClock(EpochClock clock) {
 
 GameObject* Runtime::CreateGameObject(std::string name) { return impl_->Create(std::move(name)); }
 
+uint64_t Runtime::hierarchyVersion() const { return impl_->hierarchyVersion; }
+
 size_t Runtime::objectCount() const {
   size_t n = 0;
   for (const auto& o : impl_->objects)

@@ -173,6 +173,11 @@ class Runtime {
 
   // Live objects (for tools and tests).
   size_t objectCount() const;
+  // Changes whenever a component is added or destroyed or an object becomes
+  // active or inactive in the hierarchy, and is never the same for two
+  // Runtimes: a list of active components found earlier can be kept while
+  // this stays the same.
+  uint64_t hierarchyVersion() const;
 
   // Per-Runtime state of higher layers (the physics world, the network
   // endpoint, singletons), so none of it lives in a process-wide static and

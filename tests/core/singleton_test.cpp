@@ -67,6 +67,8 @@ TEST_F(SingletonTest, ReadBeforeCreationStepFindsTheManagerWhichThenStays) {
   holder->SetActive(false);
   auto* reader = holder->AddComponent<EarlyReader>();
   auto* manager = holder->AddComponent<TestManager>();
+  // Nothing active to find yet; that finding is not kept past the activation.
+  EXPECT_EQ(TestManager::Instance(), nullptr);
   holder->SetActive(true);  // Awake in component order: the reader first
   EXPECT_EQ(reader->seen, manager);
   EXPECT_FALSE(manager->IsSingletonDuplicate());

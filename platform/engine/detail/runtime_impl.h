@@ -22,6 +22,15 @@ struct Runtime::Impl {
 
   Runtime& rt;
 
+  // See Runtime::hierarchyVersion(): each change takes the next number of
+  // one count shared by every Runtime.
+  uint64_t hierarchyVersion = NextHierarchyVersion();
+  void HierarchyChanged() { hierarchyVersion = NextHierarchyVersion(); }
+  static uint64_t NextHierarchyVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
   // Owned objects in creation order; null slots are compacted at frame end.
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> components;
