@@ -4,6 +4,7 @@
 // scaled seconds), so passes that iterate objects survive changes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,8 @@ class Object {
   friend class Ref;
 
   static Component* FindFirst(bool (*match)(const Component*));
+  // The current Runtime's hierarchy version; 0 when no Runtime is bound.
+  static uint64_t CurrentHierarchyVersion();
   static void FindAll(bool (*match)(const Component*), std::vector<Component*>& out);
 
   Runtime* runtime_ = nullptr;
@@ -71,9 +74,22 @@ Ref<T>::Ref(T* object) : ptr_(object) {
   if (object) life_ = static_cast<const Object*>(object)->life_;
 }
 
+// The answer is kept (per thread and type) while the Runtime's hierarchy
+// version stays the same: no component came or went and no object turned
+// active or inactive, so the search would find the same one. Versions are
+// never shared by two Runtimes.
 template <class T>
 T* Object::FindFirstObjectOfType() {
-  return static_cast<T*>(FindFirst([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }));
+  struct Kept {
+    uint64_t version = 0;
+    T* found = nullptr;
+  };
+  static thread_local Kept kept;
+  const uint64_t version = CurrentHierarchyVersion();
+  if (version != 0 && version == kept.version) return kept.found;
+  T* found = static_cast<T*>(FindFirst([](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }));
+  kept = {version, found};
+  return found;
 }
 
 template <class T>

@@ -49,6 +49,11 @@ Component* Object::FindFirst(bool (*match)(const Component*)) {
   return nullptr;
 }
 
+uint64_t Object::CurrentHierarchyVersion() {
+  Runtime* rt = Runtime::Current();
+  return rt ? rt->impl_->hierarchyVersion : 0;
+}
+
 void Object::FindAll(bool (*match)(const Component*), std::vector<Component*>& out) {
   Runtime* rt = Runtime::Current();
   if (!rt) return;

@@ -244,6 +244,18 @@ TEST_F(LifecycleTest, FindFirstObjectOfTypeSkipsInactiveAndDestroyed) {
   a->SetActive(false);
   EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), rb);
   EXPECT_EQ(Object::FindObjectsOfType<Recorder>().size(), 1u);
+  a->SetActive(true);
+  EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), ra);
+  a->SetActive(false);
+  // Another Runtime's answer is its own, and this one's stands after it.
+  {
+    Runtime other(SteppedOptions());
+    Runtime::Scope bind(other);
+    EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), nullptr);
+    auto* ro = GameObject::Create("o")->AddComponent<Recorder>(log, "O");
+    EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), ro);
+  }
+  EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), rb);
   Object::Destroy(b);
   runtime.Step(0.1f);
   EXPECT_EQ(Object::FindFirstObjectOfType<Recorder>(), nullptr);
