@@ -2406,17 +2406,22 @@ int RunFlowClient(const FlowClientArgs& args) {
       }
       // The stepped clock stands while a backend call is in flight, so its
       // time-outs measure the backend, not how fast frames run here.
-      if (args.stepped) runtime.Step(platform::http::ActiveTransfers() > 0 ? 0.0f : kSteppedFrame);
+      const bool clockStands = args.stepped && platform::http::ActiveTransfers() > 0;
+      if (args.stepped) runtime.Step(clockStands ? 0.0f : kSteppedFrame);
       else runtime.RunFrame();
       startMenuManagers();
       lastFrame = args.stepped ? kSteppedFrame : runtime.time().unscaledDeltaTime();
       renderer->Render();
-      if (autoplay) {
-        if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
+      // The scripted players count their waits in frames of the clock: while
+      // it stands they stand with it, however many frames that takes here.
+      if (!clockStands) {
+        if (autoplay) {
+          if (auto done = autoplay->Frame(runtime.scenes().activeSceneIndex())) exitCode = *done;
+        }
+        // Before the scripted player's presses, which may end the video's step at once.
+        tutorialVideos.Frame(session.get(), args.autoplay);
+        if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
       }
-      // Before the scripted player's presses, which may end the video's step at once.
-      tutorialVideos.Frame(session.get(), args.autoplay);
-      if (tutorialAutoplay) tutorialAutoplay->Frame(session.get());
       const int scene = runtime.scenes().activeSceneIndex();
       if (!coopPressed && scene == ::client::kMainMenuScene && ::client::IsShown("MainMenuCanvas") &&
           !::client::LoadingManager::Of(runtime).loadingCanvas && ::client::PressButton("BattlePage/CoopButton"))
