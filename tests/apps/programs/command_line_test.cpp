@@ -117,12 +117,10 @@ std::vector<Program> Programs() {
         "--timeout"},
        {"--protocol", "carrier-pigeon"}},
   };
-#ifdef MTD_SIM_PATH
   p.push_back({"mtd_sim", MTD_SIM_PATH,
                {"--matches", "--seed-base", "--threads", "--arena", "--trophy", "--same-deck-every", "--mirrored",
                 "--coop", "--frame-dt", "--data", "--quiet", "--single", "--soak"},
                {"--matches", "many"}});
-#endif
   return p;
 }
 
