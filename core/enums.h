@@ -142,6 +142,8 @@ enum class UnitName : int32_t {
   RANKED_OFFICER = 62, NUKE_DUKE = 63, None = 155,
 };
 MTD_CORE_ENUM_TEXT(UnitName)
+// A kind's number, as units, decks and boards hold it.
+constexpr int K(UnitName n) { return static_cast<int>(n); }
 
 // Hero kind.
 enum class HeroName : int32_t {

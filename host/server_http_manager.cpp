@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kMatchData = "match_data";
 
-platform::Error Bad(const std::string& what) { return platform::Fail(kMatchData, what); }
+platform::Error BadAnswer(const std::string& what) { return platform::Fail(kMatchData, what); }
 
 // An int (a JSON integer in range, or a bool as 0/1); false when missing or of another kind.
 bool IntOf(const json& o, const char* key, int& out) {
@@ -39,7 +39,7 @@ bool IntOf(const json& o, const char* key, int& out) {
 }
 
 // The text form of a value: a string without quotes, a number as written; empty when absent.
-std::string TextOf(const json& o, const char* key) {
+std::string AnswerText(const json& o, const char* key) {
   if (!o.is_object()) return {};
   auto it = o.find(key);
   if (it == o.end() || it->is_null()) return {};
@@ -49,13 +49,13 @@ std::string TextOf(const json& o, const char* key) {
 platform::Result<ServerPlayerDeck> ParseDeck(const json& deck, const std::string& where) {
   ServerPlayerDeck d;
   const json hero = deck.is_object() && deck.contains("hero") && deck["hero"].is_object() ? deck["hero"] : json();
-  d.HeroId = TextOf(hero, "id");
-  if (!IntOf(hero, "level", d.HeroLevel)) return Bad(where + ".hero.level is missing or not a number");
+  d.HeroId = AnswerText(hero, "id");
+  if (!IntOf(hero, "level", d.HeroLevel)) return BadAnswer(where + ".hero.level is missing or not a number");
   if (deck.is_object() && deck.contains("units") && deck["units"].is_array()) {
     for (const auto& u : deck["units"]) {
       int level = 0;
-      if (!IntOf(u, "level", level)) return Bad(where + ".units[].level is missing or not a number");
-      d.UnitIds.push_back(TextOf(u, "id"));
+      if (!IntOf(u, "level", level)) return BadAnswer(where + ".units[].level is missing or not a number");
+      d.UnitIds.push_back(AnswerText(u, "id"));
       d.UnitLevels.push_back(level);
     }
   }
@@ -65,9 +65,9 @@ platform::Result<ServerPlayerDeck> ParseDeck(const json& deck, const std::string
 }  // namespace
 
 platform::Result<PlayerMatchmakingData> ParsePlayerMatchmakingData(const json& data) {
-  if (!data.is_object()) return Bad("the match data is not an object");
+  if (!data.is_object()) return BadAnswer("the match data is not an object");
   PlayerMatchmakingData p;
-  p.Username = TextOf(data, "username");
+  p.Username = AnswerText(data, "username");
   struct Required {
     const char* key;
     int* field;
@@ -80,7 +80,7 @@ platform::Result<PlayerMatchmakingData> ParsePlayerMatchmakingData(const json& d
                                {"bot_critical_damage", &p.BotCriticalDamage},
                                {"default_deck_index", &p.DefaultDeckIndex}};
   for (const auto& r : required)
-    if (!IntOf(data, r.key, *r.field)) return Bad(std::string(r.key) + " is missing or not a number");
+    if (!IntOf(data, r.key, *r.field)) return BadAnswer(std::string(r.key) + " is missing or not a number");
   auto deck = ParseDeck(data.contains("deck") && data["deck"].is_object() ? data["deck"] : json(), "deck");
   if (!deck.ok()) return deck.error();
   p.Deck = std::move(deck.value());
@@ -91,16 +91,16 @@ platform::Result<PlayerMatchmakingData> ParsePlayerMatchmakingData(const json& d
       p.Decks.push_back(std::move(parsed.value()));
     }
   }
-  p.LastBotDeck = TextOf(data, "last_bot_deck");
-  p.LastLeaderBotOpponentId = TextOf(data, "last_leaderbot_opponent_id");
-  if (!IntOf(data, "win_streak", p.WinStreak)) return Bad("win_streak is missing or not a number");
+  p.LastBotDeck = AnswerText(data, "last_bot_deck");
+  p.LastLeaderBotOpponentId = AnswerText(data, "last_leaderbot_opponent_id");
+  if (!IntOf(data, "win_streak", p.WinStreak)) return BadAnswer("win_streak is missing or not a number");
   if (!IntOf(data, "lose_streak", p.LoseStreak)) p.LoseStreak = 0;
-  if (!IntOf(data, "segment", p.Segment)) return Bad("segment is missing or not a number");
-  p.Region = TextOf(data, "region");
+  if (!IntOf(data, "segment", p.Segment)) return BadAnswer("segment is missing or not a number");
+  p.Region = AnswerText(data, "region");
   int boost = 0;
   p.Boosted = IntOf(data, "boost", boost) && boost != 0;
   if (!IntOf(data, "boost_type", p.BoostType)) p.BoostType = 0;
-  p.ForcedBotDeck = TextOf(data, "forced_bot_deck");
+  p.ForcedBotDeck = AnswerText(data, "forced_bot_deck");
   if (!IntOf(data, "dd_test_value", p.DDTestValue)) p.DDTestValue = 0;
   return p;
 }
@@ -215,7 +215,7 @@ namespace {
 
 void ReadChest(const json& data, battle::flow::UserEndGameChestSerializable& chest) {
   const json* c = data.contains("chest") && data["chest"].is_object() ? &data["chest"] : nullptr;
-  const std::string id = c ? TextOf(*c, "id") : std::string();
+  const std::string id = c ? AnswerText(*c, "id") : std::string();
   if (id.empty()) {
     chest = {};
     return;
@@ -278,7 +278,7 @@ Task<std::optional<battle::flow::CachedUserGetEndGameSerializable>> ServerHTTPMa
     if (IntOf(d, "token_change", v)) r.tokenChange = v;
     if (IntOf(d, "opponent_trophy", v)) r.opponentTrophy = v;
     if (IntOf(d, "opponent_win_rate", v)) r.opponentWinRate = v;
-    r.chest_id = TextOf(d, "chest_id");
+    r.chest_id = AnswerText(d, "chest_id");
     battle::flow::UserEndGameChestSerializable chest;
     ReadChest(d, chest);
     r.userEndGameChestSerializable = chest;
@@ -317,18 +317,18 @@ Task<bool> ServerHTTPManager::UserEventEndGameServer(bool isWin, std::string eve
 platform::Result<battle::bot::LeaderBot> ParseLeaderBotData(const json& data) {
   if (!data.is_object() || !data.contains("id")) return battle::bot::LeaderBot::EmptyLeaderBot();
   battle::bot::LeaderBot bot;
-  bot.Id = TextOf(data, "id");
-  bot.Name = TextOf(data, "name");
-  if (!IntOf(data, "trophy", bot.Trophy)) return Bad("leader bot: trophy is missing or not a number");
-  if (!IntOf(data, "avatar_index", bot.AvatarIndex)) return Bad("leader bot: avatar_index is missing or not a number");
+  bot.Id = AnswerText(data, "id");
+  bot.Name = AnswerText(data, "name");
+  if (!IntOf(data, "trophy", bot.Trophy)) return BadAnswer("leader bot: trophy is missing or not a number");
+  if (!IntOf(data, "avatar_index", bot.AvatarIndex)) return BadAnswer("leader bot: avatar_index is missing or not a number");
   auto deckName = [&](const char* key) {
     auto it = data.find(key);
-    return it != data.end() && it->is_object() ? TextOf(*it, "name") : std::string();
+    return it != data.end() && it->is_object() ? AnswerText(*it, "name") : std::string();
   };
   bot.AttackerDeckName = deckName("attacker_deck_ref");
   bot.CounterDeckName = deckName("counter_deck_ref");
   auto counter = data.find("is_counter_deck");
-  if (counter == data.end() || !counter->is_boolean()) return Bad("leader bot: is_counter_deck is missing or not a bool");
+  if (counter == data.end() || !counter->is_boolean()) return BadAnswer("leader bot: is_counter_deck is missing or not a bool");
   bot.IsCounterDeck = counter->get<bool>();
   return bot;
 }

@@ -22,7 +22,7 @@ constexpr size_t kSeenIds = 65536;           // batch ids remembered against res
 // As the client hashes texts: one "?" per UTF-16 unit outside ASCII. Written
 // here on purpose rather than taken from the client's signer, so the
 // collector's check of "rs" is a second reading of the rule, not the same code.
-std::string Ascii(const std::string& s) {
+std::string CollectorAscii(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -56,7 +56,7 @@ bool AnalyticsCollector::Handles(const std::string& path) {
 std::string AnalyticsCollector::Signature(const std::string& key, const std::string& text) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  const std::string k = Ascii(key), t = Ascii(text);
+  const std::string k = CollectorAscii(key), t = CollectorAscii(text);
   HMAC(EVP_sha256(), k.data(), static_cast<int>(k.size()), reinterpret_cast<const unsigned char*>(t.data()), t.size(),
        out, &n);
   static constexpr char kDigits[] = "0123456789abcdef";

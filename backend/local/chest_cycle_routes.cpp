@@ -26,13 +26,6 @@ json& Menu(json& player) {
   return menu;
 }
 
-json LobbyChest(const json& lobby, const std::string& id) {
-  if (id.empty() || !lobby.is_object() || !lobby.contains("chests") || !lobby["chests"].is_array()) return json();
-  for (const auto& c : lobby["chests"])
-    if (c.is_object() && Text(c, "id") == id) return c;
-  return json();
-}
-
 // Seconds a chest takes to unlock: its "time", else "unlock_seconds", else 3 h.
 int64_t ChestSeconds(const json& chest) {
   if (!chest.is_object()) return 10800;

@@ -16,13 +16,8 @@ constexpr int64_t kLossesPerRun = 3;
 // Challenge events open above this arena (1-based, as the phone counts them).
 constexpr int64_t kLockedUpToArena = 4;
 
-const json& LobbyList(const json& lobby, const char* key) {
-  static const json kEmpty = json::array();
-  return lobby.is_object() && lobby.contains(key) && lobby[key].is_array() ? lobby[key] : kEmpty;
-}
-
 // The lobby's challenge event of `id` (null when none).
-json LobbyEvent(const json& lobby, const std::string& id) {
+json ChallengeEvent(const json& lobby, const std::string& id) {
   for (const auto& e : LobbyList(lobby, "events"))
     if (e.is_object() && Text(e, "id") == id && Number(e.value("type", json(0))) == 1) return e;
   return json();
@@ -37,7 +32,6 @@ std::vector<json> LobbyRewards(const json& event) {
     out.push_back(list.is_array() && !list.empty() && list[0].is_object() ? list[0] : json::object());
   return out;
 }
-
 
 json* Run(json& player, const std::string& id) {
   json& events = player["event_data"];
@@ -147,7 +141,7 @@ std::optional<ActionAnswer> Start(json& player, const std::string& id, const jso
   return Data({{"event_id", id}, {"entry_type", entry}, {"gem", player.value("gem", json(0))}});
 }
 
-std::optional<ActionAnswer> DeckSelection(json& run, const json& body, const json& lobby) {
+std::optional<ActionAnswer> ChallengeDeckSelection(json& run, const json& body, const json& lobby) {
   const int64_t state = Number(run.value("state", json(0)));
   if (state != 1 && state != 2) return Refusal("no run to build a deck for");
   const json* sent = FieldOf(body, "deck");
@@ -194,18 +188,18 @@ std::optional<ActionAnswer> ChallengeEventAction(json& player, const std::string
                                         "/events/challenge/claim-reward"};
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
   const std::string id = TextField(body, "event_id");
-  const json event = LobbyEvent(lobby, id);
+  const json event = ChallengeEvent(lobby, id);
   if (id.empty() || event.is_null()) return Refusal("unknown event");
   if (route == "/events/challenge/start") return Start(player, id, event, lobby, nowMs);
   json* run = Run(player, id);
   if (!run) return Refusal("event not started");
-  if (route == "/events/challenge/deck-selection") return DeckSelection(*run, body, lobby);
+  if (route == "/events/challenge/deck-selection") return ChallengeDeckSelection(*run, body, lobby);
   return Claim(player, *run, event, body, lobby);
 }
 
 ActionAnswer ChallengeMatchReport(json& player, const json& body, const json& lobby) {
   const std::string id = Text(body, "event_id");
-  const json event = LobbyEvent(lobby, id);
+  const json event = ChallengeEvent(lobby, id);
   json* run = event.is_null() ? nullptr : Run(player, id);
   if (!run || Number(run->value("state", json(0))) != 2) return Refusal("no run being played");
   json& record = (*run)["current_record"];
@@ -225,7 +219,7 @@ ActionAnswer ChallengeMatchReport(json& player, const json& body, const json& lo
 }
 
 json ChallengeMatchDeck(const json& player, const std::string& eventId, const json& lobby) {
-  const json event = LobbyEvent(lobby, eventId);
+  const json event = ChallengeEvent(lobby, eventId);
   if (event.is_null() || !player.is_object() || !player.contains("event_data") || !player["event_data"].is_object())
     return json();
   const json& events = player["event_data"];

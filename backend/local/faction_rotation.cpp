@@ -16,7 +16,7 @@ int64_t Whole(const json& object, const char* key) {
   return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
 }
 
-std::string Text(const json& object, const char* key) {
+std::string StringAt(const json& object, const char* key) {
   const auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -27,9 +27,9 @@ std::vector<std::string> Ids(const json& lobby, const char* key) {
   const auto it = lobby.find(key);
   if (it == lobby.end() || !it->is_array()) return {};
   for (const auto& e : *it)
-    if (e.is_object() && !Text(e, "id").empty())
+    if (e.is_object() && !StringAt(e, "id").empty())
       entries.emplace_back(e.contains("display_index") ? Whole(e, "display_index") : static_cast<int64_t>(entries.size()),
-                           Text(e, "id"));
+                           StringAt(e, "id"));
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> ids;
   for (auto& [order, id] : entries) ids.push_back(std::move(id));
@@ -55,8 +55,8 @@ json CurrentFactionConfig(const json& lobby, int64_t nowMs) {
   const int64_t period = end > start ? end - start : end;
   if (period <= 0) return config;
   const int64_t periods = nowMs > start ? (nowMs - start) / period : 0;
-  config["picked_faction"] = MovedOn(Ids(lobby, "faction_data"), Text(config, "picked_faction"), periods);
-  config["picked_skill"] = MovedOn(Ids(lobby, "skill_data"), Text(config, "picked_skill"), periods);
+  config["picked_faction"] = MovedOn(Ids(lobby, "faction_data"), StringAt(config, "picked_faction"), periods);
+  config["picked_skill"] = MovedOn(Ids(lobby, "skill_data"), StringAt(config, "picked_skill"), periods);
   config["last_edit_time"] = start + periods * period;
   config["schedule"] = start + (periods + 1) * period;
   return config;

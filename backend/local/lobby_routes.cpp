@@ -19,7 +19,7 @@ std::string Query(const std::multimap<std::string, std::string>& query, const st
   return it == query.end() ? std::string() : it->second;
 }
 
-std::string Text(const nlohmann::ordered_json& document, const char* key) {
+std::string DocumentText(const nlohmann::ordered_json& document, const char* key) {
   const auto it = document.find(key);
   if (it == document.end()) return {};
   return it->is_string() ? it->get<std::string>() : it->dump();
@@ -70,8 +70,8 @@ std::optional<nlohmann::ordered_json> LobbyRoute(const nlohmann::ordered_json& d
     return light;
   }
   if (route != "/all" && route != "/all/server") return std::nullopt;
-  const bool current = Query(query, "version") == Text(document, "version") &&
-                       Query(query, "locale") == Text(document, "locale");
+  const bool current = Query(query, "version") == DocumentText(document, "version") &&
+                       Query(query, "locale") == DocumentText(document, "locale");
   nlohmann::ordered_json answer = nlohmann::ordered_json::object();
   for (const auto& [key, value] : document.items())
     if (!current || key != "units") answer[key] = value;

@@ -25,11 +25,6 @@ std::vector<json> SevenDays(const json& lobby) {
   return days;
 }
 
-const json& LobbyList(const json& lobby, const char* key) {
-  static const json kEmpty = json::array();
-  return lobby.is_object() && lobby.contains(key) && lobby[key].is_array() ? lobby[key] : kEmpty;
-}
-
 json& MenuRecord(json& player) {
   json& menu = player[kMenuState];
   if (!menu.is_object()) menu = json::object();

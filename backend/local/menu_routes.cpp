@@ -31,16 +31,6 @@ json& MenuState(json& player, const char* section, json fallback) {
 
 constexpr int64_t kCoopKeysPerChest = 40, kCoopChestGold = 50;
 
-// The lobby document's chest record of `id` (null when none).
-json LobbyChest(const json& lobby, const std::string& id) {
-  if (lobby.is_object() && lobby.contains("chests") && lobby["chests"].is_array()) {
-    for (const auto& c : lobby["chests"]) {
-      if (c.is_object() && Text(c, "id") == id) return c;
-    }
-  }
-  return json();
-}
-
 // Grants a chest's gold; the reward list the answer carries.
 json OpenChest(json& player, const json& lobby, const std::string& id) {
   const json chest = LobbyChest(lobby, id);

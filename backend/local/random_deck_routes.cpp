@@ -23,7 +23,7 @@ constexpr int64_t kMaxLosses = 3, kMaxWins = 12;
 // Stored emoji flags and avatar ids stay within these.
 enum State : int64_t { Waiting = 0, DeckSelection = 1, Playing = 2 };
 
-json LobbyEvent(const json& lobby) {
+json RandomDeckEvent(const json& lobby) {
   const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
   if (!events.is_array()) return json();
   for (const auto& e : events)
@@ -244,7 +244,7 @@ std::optional<ActionAnswer> RandomDeckAction(json& player, const std::string& ro
   static const char* const kRoutes[] = {"/events/random-kravo/start", "/events/random-kravo/deck-selection",
                                         "/events/random-kravo/claim-reward", "/events/random-kravo/surrender"};
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
-  const json event = LobbyEvent(lobby);
+  const json event = RandomDeckEvent(lobby);
   if (!event.is_object()) return Refusal("no random-deck event");
   json run = StoredRun(player);
   const bool readable = !run.is_null();
@@ -273,7 +273,7 @@ ActionAnswer RecordRandomDeckMatch(json& player, const json& body, const json& l
   if (!record.is_object()) record = {{"win", 0}, {"loss", 0}};
   const char* key = FlagField(body, "is_win") ? "win" : "loss";
   record[key] = Number(record.value(key, json(0))) + 1;
-  const size_t rewardCount = RewardList(run, LobbyEvent(lobby)).size();
+  const size_t rewardCount = RewardList(run, RandomDeckEvent(lobby)).size();
   json& flags = run["claimed_rewards"];
   if (!flags.is_array()) flags = json::array();
   while (flags.size() < rewardCount) flags.push_back(false);
@@ -289,7 +289,7 @@ std::optional<json> RandomDeckMatchDeck(const json& player, const json& lobby) {
   if (!run.is_object() || Number(run.value("state", json(0))) != Playing) return std::nullopt;
   const json deck = run.value("deck", json());
   if (DraftSlot(deck) != static_cast<int64_t>(kUnitSlots)) return std::nullopt;
-  const json event = LobbyEvent(lobby);
+  const json event = RandomDeckEvent(lobby);
   const int64_t level = std::max<int64_t>(1, event.is_object() ? Number(event.value("card_level", json(1)), 1) : 1);
   json units = json::array();
   for (const auto& id : deck["units"]) units.push_back({{"id", id}, {"level", level}});

@@ -48,6 +48,21 @@ inline bool Flag(const nlohmann::json& body, const char* key) {
   return it != body.end() && it->is_boolean() && it->get<bool>();
 }
 
+// ---- Lobby reads ----
+
+// The lobby's list under `key`; an empty list when it has none.
+inline const nlohmann::json& LobbyList(const nlohmann::json& lobby, const char* key) {
+  static const nlohmann::json kEmpty = nlohmann::json::array();
+  return lobby.is_object() && lobby.contains(key) && lobby[key].is_array() ? lobby[key] : kEmpty;
+}
+// The lobby's chest of `id`; null when it has none (or `id` is empty).
+inline nlohmann::json LobbyChest(const nlohmann::json& lobby, const std::string& id) {
+  if (id.empty()) return nlohmann::json();
+  for (const auto& c : LobbyList(lobby, "chests"))
+    if (c.is_object() && Text(c, "id") == id) return c;
+  return nlohmann::json();
+}
+
 // ---- Request body fields ----
 // A body field read by its kind and range: a missing or null field takes the
 // route's default, any other kind or a value out of range throws BadField,

@@ -15,10 +15,6 @@ namespace {
 
 constexpr int64_t kAlwaysOpenDeals = 3;
 
-json LobbyList(const json& lobby, const char* key) {
-  return lobby.is_object() && lobby.contains(key) && lobby[key].is_array() ? lobby[key] : json::array();
-}
-
 json ShopOf(const json& lobby) {
   return lobby.is_object() && lobby.contains("shop") && lobby["shop"].is_object() ? lobby["shop"] : json::object();
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t kMaxSpins = 10, kDefaultAdTokens = 3;
 
 // The lobby's themed event (the last entry of type 5); null when none.
-json LobbyEvent(const json& lobby) {
+json ThemedEvent(const json& lobby) {
   const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
   json found;
   if (!events.is_array()) return found;
@@ -434,7 +434,7 @@ ActionAnswer QuestClaim(Themed& t, const json& body) {
 }  // namespace
 
 void RefreshThemedAdTokens(json& player, const json& lobby, int64_t nowMs) {
-  const json event = LobbyEvent(lobby);
+  const json event = ThemedEvent(lobby);
   if (event.is_null()) return;
   const int64_t reset = Number(player.value("daily_reset_time", json(0)));
   if (reset > nowMs) return;
@@ -451,7 +451,7 @@ std::optional<ActionAnswer> ThemedEventAction(json& player, const std::string& r
   static const std::string kPrefix = "/events/thematic-liveops";
   if (!route.starts_with(kPrefix + "/")) return std::nullopt;
   const std::string tail = route.substr(kPrefix.size());
-  const json event = LobbyEvent(lobby);
+  const json event = ThemedEvent(lobby);
   if (event.is_null()) return Refusal("no themed event");
   const std::string id = Text(event, "id");
   json state = StoredState(player, id);

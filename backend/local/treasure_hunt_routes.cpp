@@ -21,7 +21,7 @@ constexpr int64_t kSpinToken = 15, kCannonBall = 16;
 constexpr int64_t kMaxBarrels = 64, kMaxQuests = 32, kMaxMilestones = 32;
 constexpr int64_t kObtainCard = 32, kWatchAd = 38, kSpendGold = 46;
 
-json LobbyEvent(const json& lobby) {
+json HuntEvent(const json& lobby) {
   const json events = lobby.is_object() ? lobby.value("events", json::array()) : json::array();
   if (!events.is_array()) return json();
   for (const auto& e : events)
@@ -236,7 +236,7 @@ std::optional<ActionAnswer> TreasureHuntAction(json& player, const std::string& 
       "/events/treasure-hunt/claim-road-reward", "/events/treasure-hunt/claim-quest",
       "/events/treasure-hunt/watch-ad", "/events/treasure-hunt/end-tutorial", "/events/treasure-hunt/close-popup"};
   if (std::find(std::begin(kRoutes), std::end(kRoutes), route) == std::end(kRoutes)) return std::nullopt;
-  const json event = LobbyEvent(lobby);
+  const json event = HuntEvent(lobby);
   if (!event.is_object()) return Refusal("no treasure-hunt event");
   json entry = Stored(player);
   if (entry.is_null()) return Refusal("no treasure-hunt standing");

@@ -20,7 +20,8 @@
 namespace backend::user {
 
 using http::Answer;
-using nlohmann::json;
+// The answers' values as the callers read them (unordered keys).
+using PlainJson = nlohmann::json;
 using platform::task::Task;
 using Level = core::EventLogLevel;
 using Type = core::EventLogType;
@@ -45,17 +46,17 @@ Answer UserAPIManager::Classify<ResultKind::RawProperty>(const Answer& a) {
   return a;
 }
 template <>
-json UserAPIManager::Classify<ResultKind::Object>(const Answer& a) {
+PlainJson UserAPIManager::Classify<ResultKind::Object>(const Answer& a) {
   return ObjectOf(a);
 }
 template <>
-std::optional<json> UserAPIManager::Classify<ResultKind::Value>(const Answer& a) {
+std::optional<PlainJson> UserAPIManager::Classify<ResultKind::Value>(const Answer& a) {
   if (Failed(a)) return std::nullopt;
   return a->value;
 }
 template <>
-json UserAPIManager::Classify<ResultKind::SpinObject>(const Answer& a) {
-  return a && a->value.is_object() ? json(a->value) : json();
+PlainJson UserAPIManager::Classify<ResultKind::SpinObject>(const Answer& a) {
+  return a && a->value.is_object() ? PlainJson(a->value) : PlainJson();
 }
 template <>
 void UserAPIManager::Classify<ResultKind::None>(const Answer&) {}
@@ -88,7 +89,7 @@ Task<bool> UserAPIManager::CheckOngoingMatchAndReconnect() {
   auto call = core::HandleException(_httpManager.CheckOngoingMatch(endPoint, matchmakingAPIPrePath + "/matches/active"));
   const Answer answer = co_await call;
   if (Failed(answer) || !answer->value.is_object()) co_return false;
-  const json& match = answer->value;
+  const PlainJson& match = answer->value;
   const auto found = match.find("IsMatchFound");
   if (found == match.end() || !found->is_boolean() || !found->get<bool>()) co_return false;
   auto* matchmaking = Get<core::OngoingMatchClient>();
@@ -162,12 +163,12 @@ Task<Answer> UserAPIManager::UserHeroUpgrade(int32_t heroIndex) {
   co_return Classify<ResultKind::Property>(answer);
 }
 
-Task<json> UserAPIManager::UserPromoCode(std::string promoCode) {
+Task<PlainJson> UserAPIManager::UserPromoCode(std::string promoCode) {
   auto call = core::HandleException(_httpManager.UserPromotionCodeSend(endPoint, userAPIPrePath + "/reward/promo-code/collect", promoCode));
   const Answer answer = co_await call;
-  if (!answer) co_return json();
-  if (answer->name == "message") co_return json{{"message", answer->value}};
-  co_return answer->value.is_object() ? json(answer->value) : json();
+  if (!answer) co_return PlainJson();
+  if (answer->name == "message") co_return PlainJson{{"message", answer->value}};
+  co_return answer->value.is_object() ? PlainJson(answer->value) : PlainJson();
 }
 
 // ---- Quests and the tutorial result ----
@@ -243,7 +244,7 @@ void UserAPIManager::UpdateLastNewsPanelOpened() {
   }(_httpManager, endPoint, userAPIPrePath + "/info/news/panel-open"));
 }
 
-Task<json> UserAPIManager::ClaimCoopChests(int32_t chestCount) {
+Task<PlainJson> UserAPIManager::ClaimCoopChests(int32_t chestCount) {
   auto call = _httpManager.ClaimCoopChest(endPoint, userAPIPrePath + "/reward/coop-chest", chestCount);
   const Answer answer = co_await call;
   co_return ObjectOf(answer);
@@ -310,16 +311,16 @@ Task<bool> UserAPIManager::ShopChestClaim(int32_t chestIndex) {
     }
     if (auto* economy = Get<core::EconomyServices>()) economy->SpendGem(pack->price, "Shop", "Shop Chest Gem Spent");
     if (auto* analytics = Get<core::AnalyticsServices>()) {
-      analytics->LogEvent("shop_chest_purchase", std::nullopt, json{{"name", chestName}}, std::nullopt, std::nullopt);
+      analytics->LogEvent("shop_chest_purchase", std::nullopt, PlainJson{{"name", chestName}}, std::nullopt, std::nullopt);
     }
   }
-  const json rewards = answer->value.is_object() ? json(answer->value) : json();
+  const PlainJson rewards = answer->value.is_object() ? PlainJson(answer->value) : PlainJson();
   platform::log::Info("{}", rewards.dump());
   if (shop) shop->ShowPurchasedChestReward(rewards, chestName);
   co_return true;
 }
 
-Task<json> UserAPIManager::ShopRouletteSpin(bool isAdSpin) {
+Task<PlainJson> UserAPIManager::ShopRouletteSpin(bool isAdSpin) {
   const std::string route = isAdSpin ? "/shop/roulette/watch-ad-spin" : "/shop/roulette/spin";
   auto call = core::HandleException(_httpManager.UserIDSendRequests(endPoint, userAPIPrePath + route));
   const Answer answer = co_await call;
@@ -352,10 +353,10 @@ Task<bool> UserAPIManager::ExperienceRoadClaim(int32_t level) {
   co_return true;
 }
 
-Task<json> UserAPIManager::UserGemPromotionClaim(std::string itemId) {
+Task<PlainJson> UserAPIManager::UserGemPromotionClaim(std::string itemId) {
   auto call = core::HandleException(_httpManager.UserGemPromotionClaim(endPoint, userAPIPrePath + "/shop/purchase/gem-promotion", itemId));
   const Answer answer = co_await call;
-  if (Failed(answer)) co_return json();
+  if (Failed(answer)) co_return PlainJson();
   core::KZEventLogger::EventLog(Level::Info, Type::None, "Purchase/" + itemId, "Purchase checked on backend", "", "");
   co_return ObjectOf(answer);
 }
@@ -403,7 +404,7 @@ Task<int32_t> UserAPIManager::DiscordGemClaim() {
   co_return gems;
 }
 
-Task<json> UserAPIManager::CollectZeroToHeroReward(int32_t itemId) {
+Task<PlainJson> UserAPIManager::CollectZeroToHeroReward(int32_t itemId) {
   auto call = core::HandleException(
       _httpManager.UserIDAndItemIDClaim(endPoint, userAPIPrePath + "/reward/zero-to-hero/reward/collect", std::to_string(itemId)));
   const Answer answer = co_await call;
@@ -503,7 +504,7 @@ Task<bool> UserAPIManager::UserPromotionsDayEndRefresh() {
   if (Failed(answer)) co_return false;
   const auto& p = ObjectValue(answer, "promotions");
   const auto it = p.find("available_promotions");
-  const json fresh = it != p.end() && it->is_array() ? json(*it) : json();
+  const PlainJson fresh = it != p.end() && it->is_array() ? PlainJson(*it) : PlainJson();
   auto& held = core::User::Instance()->AvailablePromotions;
   // A list that differs in any field (a claim, an expiry) replaces the held one.
   if (!fresh.is_null() && fresh == held) co_return false;

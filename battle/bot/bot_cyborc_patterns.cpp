@@ -5,6 +5,7 @@
 // the complete lines standing.
 #include <algorithm>
 
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
@@ -12,11 +13,9 @@ namespace battle::bot {
 namespace {
 
 using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 
-bool Is(const Unit* u, UnitName kind) { return u && !u->IsEmptyUnit() && u->Index() == K(kind); }
+using namespace kinds;
 bool Empty(const Unit* u) { return !u || u->IsEmptyUnit(); }
-bool In(const std::vector<Unit*>& list, const Unit* u) { return std::find(list.begin(), list.end(), u) != list.end(); }
 int CyborcsIn(const std::vector<Unit*>& list) {
   return static_cast<int>(std::count_if(list.begin(), list.end(), [](const Unit* u) { return Is(u, UnitName::CYBORC); }));
 }

@@ -7,7 +7,6 @@ namespace battle::bot {
 
 namespace {
 using core::UnitName;
-int K(UnitName n) { return static_cast<int>(n); }
 }  // namespace
 
 // ---- common tries ----

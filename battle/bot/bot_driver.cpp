@@ -16,7 +16,6 @@ constexpr const char* UBER_ROUTINE = "UberDifficultyRoutine";
 constexpr const char* VERY_BEGINNER_ROUTINE = "VeryBeginnerDifficultyRoutine";
 constexpr const char* GENERAL_ROUTINE = "GeneralDifficultyRoutine";
 
-int K(core::UnitName n) { return static_cast<int>(n); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
@@ -11,9 +12,8 @@ namespace battle::bot {
 namespace {
 
 using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 
-bool IsKind(const Unit* u, UnitName kind) { return u && !u->IsEmptyUnit() && u->Index() == K(kind); }
+using namespace kinds;
 
 int Strength(const BotManager::UnitMap& cluster) {
   int sum = 0;
@@ -50,7 +50,7 @@ void BotManager::ClearCaches() {
 
 void BotManager::CollectGnomeClusters() {
   for (Unit* u : Units()) {
-    if (!IsKind(u, UnitName::GNOMIES) || Contains(_collectedGnomes, *u)) continue;
+    if (!Is(u, UnitName::GNOMIES) || Contains(_collectedGnomes, *u)) continue;
     UnitMap cluster;
     CollectNeighbouringGnomesRecursive(*u, cluster);
     _gnomeClusters.push_back(std::move(cluster));
@@ -64,7 +64,7 @@ void BotManager::CollectNeighbouringGnomesRecursive(Unit& gnome, UnitMap& cluste
   std::vector<Unit*> neighbours;
   BotBoard().GetUnitNeighbours(BotBoard().GetGridSlot(gnome), neighbours);
   for (Unit* n : neighbours)
-    if (IsKind(n, UnitName::GNOMIES) && !Contains(cluster, *n)) CollectNeighbouringGnomesRecursive(*n, cluster);
+    if (Is(n, UnitName::GNOMIES) && !Contains(cluster, *n)) CollectNeighbouringGnomesRecursive(*n, cluster);
 }
 
 const BotManager::UnitMap* BotManager::GetStrongestCluster() const {
@@ -97,10 +97,10 @@ void BotManager::CollectNeighbouringSwitcheerosToBiggestCluster() {
   if (!deck.isSwitcherooInDeck || _gnomeClusters.empty()) return;
   const UnitMap* strongest = GetStrongestCluster();
   for (Unit* u : Units()) {
-    if (!IsKind(u, UnitName::SWITCHERO) || Contains(_collectedSwitcheroos, *u)) continue;
+    if (!Is(u, UnitName::SWITCHERO) || Contains(_collectedSwitcheroos, *u)) continue;
     const std::vector<Unit*>& neighbours = BotBoard().GetUnitNeighbours(BotBoard().GetGridSlot(*u));
     for (Unit* n : neighbours) {
-      if (IsKind(n, UnitName::GNOMIES) && Contains(*strongest, *n)) {
+      if (Is(n, UnitName::GNOMIES) && Contains(*strongest, *n)) {
         AddTo(_collectedSwitcheroos, *u);
         AddTo(_neighbouringSwitcheeros, *u);
         break;
@@ -112,7 +112,7 @@ void BotManager::CollectNeighbouringSwitcheerosToBiggestCluster() {
 void BotManager::CollectIsolatedSwitcheeros() {
   if (!deck.isSwitcherooInDeck) return;
   for (Unit* u : Units()) {
-    if (!IsKind(u, UnitName::SWITCHERO) || Contains(_collectedSwitcheroos, *u)) continue;
+    if (!Is(u, UnitName::SWITCHERO) || Contains(_collectedSwitcheroos, *u)) continue;
     AddTo(_collectedSwitcheroos, *u);
     AddTo(_isolatedSwitcheeros, *u);
   }
@@ -153,7 +153,7 @@ bool BotManager::TryUseIsolatedSwitcheero() {
     for (Unit* g : *strongest) {
       const std::vector<Unit*>& neighbours = BotBoard().GetUnitNeighbours(BotBoard().GetGridSlot(*g));
       for (Unit* n : neighbours) {
-        if (!n || n->IsEmptyUnit() || IsKind(n, UnitName::GNOMIES) || IsKind(n, UnitName::SWITCHERO)) continue;
+        if (!n || n->IsEmptyUnit() || Is(n, UnitName::GNOMIES) || Is(n, UnitName::SWITCHERO)) continue;
         if (n->MergeLevel() != level) continue;
         match_->BotMerge(botUserIndex, *s, *n);
         return true;
@@ -170,7 +170,7 @@ void BotManager::FindLowestNeighbourGnomeInClusters() {
       neighbours.clear();
       BotBoard().GetUnitNeighbours(BotBoard().GetGridSlot(*g), neighbours);
       const int count = static_cast<int>(std::count_if(neighbours.begin(), neighbours.end(), [&](const Unit* n) {
-        return IsKind(n, UnitName::GNOMIES) && n->MergeLevel() == g->MergeLevel();
+        return Is(n, UnitName::GNOMIES) && n->MergeLevel() == g->MergeLevel();
       }));
       _lowestNeighbourGnomes.push_back({g, count});
     }
@@ -193,7 +193,7 @@ bool BotManager::TryGnomeMergeable() {
       return a->kindState.connectionAmount < b->kindState.connectionAmount;
     });
     for (Unit* n : neighbours) {
-      if (!IsKind(n, UnitName::GNOMIES) || n->MergeLevel() != g.MergeLevel()) continue;
+      if (!Is(n, UnitName::GNOMIES) || n->MergeLevel() != g.MergeLevel()) continue;
       const bool listed = std::any_of(_lowestNeighbourGnomes.begin(), _lowestNeighbourGnomes.end(),
                                       [&](const GnomeLogicStruct& o) { return o.GnomeUnit == n; });
       if (!listed) continue;

@@ -1,16 +1,13 @@
 // The general difficulty's routines of the Cyborc, PeaceMaker, Chef and
 // co-op Ninja decks: ordered chains of the tactics, each ending the tick at
 // the first try that acts; a step that stops ends the tick without acting.
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
 
 namespace {
-using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
-constexpr int kCyborc = K(UnitName::CYBORC), kPeaceMaker = K(UnitName::PEACEMAKER),
-              kDwarves = K(UnitName::SEVEN_DWARVES), kMentor = K(UnitName::MENTOR), kJoker = K(UnitName::JOKER),
-              kGenie = K(UnitName::GENIE);
+using namespace kinds;
 }  // namespace
 
 void BotManager::CyborcFoundEmote() {

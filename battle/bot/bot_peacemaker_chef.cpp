@@ -5,6 +5,7 @@
 // once their timer has nearly run.
 #include <algorithm>
 
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
@@ -12,10 +13,8 @@ namespace battle::bot {
 namespace {
 
 using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 
-bool Is(const Unit* u, UnitName kind) { return u && !u->IsEmptyUnit() && u->Index() == K(kind); }
-bool In(const std::vector<Unit*>& list, const Unit* u) { return std::find(list.begin(), list.end(), u) != list.end(); }
+using namespace kinds;
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 namespace battle::bot {
 namespace {
 
-int K(core::UnitName n) { return static_cast<int>(n); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
@@ -12,9 +13,8 @@ namespace battle::bot {
 namespace {
 
 using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 
-bool Is(const Unit* u, UnitName kind) { return u && !u->IsEmptyUnit() && u->Index() == K(kind); }
+using namespace kinds;
 bool CornerKind(const Unit* u) {
   return Is(u, UnitName::SCARY_CROW) || Is(u, UnitName::BLACK_WIDOW) || Is(u, UnitName::BOXER);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/bot/bot_gnomies_strategy.h"
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 #include "core/heap.h"
 #include "platform/tween/runner.h"
@@ -20,10 +21,9 @@ namespace battle::bot {
 namespace {
 
 using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 using Queue = core::PriorityQueue<Unit*, int32_t>;
 
-bool Is(const Unit* u, UnitName kind) { return u && !u->IsEmptyUnit() && u->Index() == K(kind); }
+using namespace kinds;
 int NeighbourCount(const units::GridSlot& slot) {
   return static_cast<int>(units::Board::NeighbourSlotIndexes(slot.x, slot.y).size());
 }

@@ -1,16 +1,12 @@
 // The uber difficulty's deck routines: the general routines' pattern with
 // more weight on the side attackers' power-ups and on the awakened forms.
+#include "battle/bot/bot_kinds.h"
 #include "battle/bot/bot_manager.h"
 
 namespace battle::bot {
 
 namespace {
-using core::UnitName;
-constexpr int K(UnitName n) { return static_cast<int>(n); }
-constexpr int kDwarves = K(UnitName::SEVEN_DWARVES), kMentor = K(UnitName::MENTOR), kCyborc = K(UnitName::CYBORC),
-              kPaladin = K(UnitName::PALADIN), kJoker = K(UnitName::JOKER), kGenie = K(UnitName::GENIE),
-              kBarbarian = K(UnitName::BARBARIAN), kCyclops = K(UnitName::CYCLOPS), kManiac = K(UnitName::MANIAC),
-              kPoseidon = K(UnitName::POSEIDON);
+using namespace kinds;
 }  // namespace
 
 bool BotManager::RegularPowerUpTry(int kind) {

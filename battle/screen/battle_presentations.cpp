@@ -33,10 +33,6 @@ platform::tween::Tween Later(float seconds, std::function<void()> fn) {
   return Rt0().tweens().DelayedCall(seconds, std::move(fn)).SetUnscaled();
 }
 
-void Show(GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
-
 // The spherical interpolation of two vectors of the plane: the angle and
 // the length both move linearly from a to b.
 Vector2 Slerp(Vector2 a, Vector2 b, float t) {

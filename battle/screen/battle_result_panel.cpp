@@ -43,10 +43,6 @@ constexpr Color kBlueName{0.20f, 0.42f, 0.85f, 1}, kRedName{0.80f, 0.22f, 0.22f,
 constexpr Color kWinIcon{0.98f, 0.80f, 0.20f, 1}, kLoseIcon{0.45f, 0.45f, 0.55f, 1};
 constexpr Color kDamageBar{0.95f, 0.45f, 0.20f, 1}, kKillBar{0.40f, 0.80f, 0.35f, 1};
 
-void Show(GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
-
 std::string Percent(float v) {
   // The default number text: no trailing zeros.
   std::string s = std::to_string(v);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/screen/screen_widgets.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/material.h"
@@ -15,9 +16,6 @@ namespace battle::screen {
 namespace ui = platform::ui;
 
 namespace {
-void Show(platform::engine::GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
 void Write(ui::Text* t, const std::string& s) {
   if (t && t->text() != s) t->SetText(s);
 }

@@ -112,7 +112,6 @@ void ApplyArt(EffectPool& pool, GameObject& go, const std::string& tag) {
   art->transform().SetAsLastSibling();
 }
 
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 
 // The first awakening of the unit's kind is open on its board's deck (a
 // kind that is not in the deck, as a replayed change may show, is not).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "battle/screen/screen_widgets.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/runtime.h"
@@ -22,9 +23,6 @@ using platform::engine::GameObject;
 using platform::engine::Ref;
 
 namespace {
-void Show(GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
 void ShowAnimator(SpriteAnimator* a, bool on) {
   if (a) Show(&a->gameObject(), on);
 }

@@ -15,6 +15,15 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
+namespace battle::screen {
+
+// Turns `go` on or off unless it already is (a null object is left alone).
+inline void Show(platform::engine::GameObject* go, bool on) {
+  if (go && go->activeSelf() != on) go->SetActive(on);
+}
+
+}  // namespace battle::screen
+
 namespace battle::screen::widgets {
 
 inline platform::engine::GameObject* Node(const std::string& name, platform::ui::RectTransform* parent,

@@ -27,15 +27,15 @@ using platform::engine::GameObject;
 using namespace widgets;
 
 namespace {
-constexpr const char* kNames[] = {"PoseidonStone", "DukeNukeBomb", "JokerBomb", "Starfall", "Magnet"};
+constexpr const char* kThrownNames[] = {"PoseidonStone", "DukeNukeBomb", "JokerBomb", "Starfall", "Magnet"};
 // The spawn front's tags of the objects, for their catalogue art.
-constexpr const char* kTags[] = {"PoseidonWave", "NukeDukeBomb", "JokerBomb", "Starfall", "Magnet"};
-constexpr Color kColours[] = {{0.55f, 0.6f, 0.68f, 1},
+constexpr const char* kThrownTags[] = {"PoseidonWave", "NukeDukeBomb", "JokerBomb", "Starfall", "Magnet"};
+constexpr Color kThrownColours[] = {{0.55f, 0.6f, 0.68f, 1},
                               {0.85f, 0.3f, 0.15f, 1},
                               {0.65f, 0.25f, 0.8f, 1},
                               {1, 0.9f, 0.35f, 1},
                               {0.45f, 0.2f, 0.6f, 0.3f}};
-constexpr platform::Vector2 kSizes[] = {{40, 40}, {30, 30}, {30, 30}, {26, 26}, {0, 0}};
+constexpr platform::Vector2 kThrownSizes[] = {{40, 40}, {30, 30}, {30, 30}, {26, 26}, {0, 0}};
 constexpr int kBlackWidow = static_cast<int>(core::UnitName::BLACK_WIDOW);
 // A magnet is its widow's when it stands this close to the widow's point.
 constexpr float kMagnetAtWidow = 0.25f;
@@ -102,11 +102,11 @@ GameObject* ThrownObjectViews::Take(Kind kind, int n) {
   auto& list = widgets_[kind];
   while (static_cast<int>(list.size()) <= n) {
     GameObject* go =
-        Node(kNames[kind] + std::to_string(list.size()), board_, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, kSizes[kind]);
-    const std::string art = EffectArt(board_, kTags[kind]);
+        Node(kThrownNames[kind] + std::to_string(list.size()), board_, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, kThrownSizes[kind]);
+    const std::string art = EffectArt(board_, kThrownTags[kind]);
     art_[kind] = !art.empty();
     if (art_[kind]) AddImage(go, art, Color::white());
-    else AddImage(go, kind == Star ? "fx_sparkle_0" : kDiscSprite, kColours[kind]);
+    else AddImage(go, kind == Star ? "fx_sparkle_0" : kDiscSprite, kThrownColours[kind]);
     if (kind == Magnet) {
       // The web's rim; the magnet lies under the board's other objects.
       AddImage(Node("Rim", &ui::Rt(*go), {0.06f, 0.06f}, {0.94f, 0.94f}), kRoundSprite, {0.75f, 0.5f, 0.95f, 0.45f});
@@ -197,7 +197,7 @@ void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::L
         const bool exploding = b->exploding();
         GameObject* go = Place(kind, obj->transform().position(), exploding ? std::max(1.0f, b->shownExplosionScale) : 1);
         if (auto* image = go ? go->GetComponent<ui::Image>() : nullptr)
-          image->SetColor(exploding ? kExplosion : (art_[kind] ? Color::white() : kColours[kind]));
+          image->SetColor(exploding ? kExplosion : (art_[kind] ? Color::white() : kThrownColours[kind]));
       }
   for (GameObject* obj : pool->InUseList("Starfall")) {
     const auto* star = obj ? obj->GetComponent<abilities::StarfallEffect>() : nullptr;
@@ -206,7 +206,7 @@ void ThrownObjectViews::Sync(const flow::MatchScene& scene, const core::lobby::L
     if (!go) continue;
     // The star shows until it lands; the trail shrinks after it.
     if (auto* image = go->GetComponent<ui::Image>())
-      image->SetColor(star->starShown ? (art_[Star] ? Color::white() : kColours[Star]) : kExplosion);
+      image->SetColor(star->starShown ? (art_[Star] ? Color::white() : kThrownColours[Star]) : kExplosion);
     ui::Rt(go->transform().GetChild(0)->gameObject()).SetSizeDelta({0, 12 * star->trailScale});
   }
   HideUnused();

@@ -11,9 +11,6 @@ using platform::engine::GameObject;
 using namespace widgets;
 
 namespace {
-void Show(GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
 
 // A part of the look over the model, drawn above it when lifted.
 ParticleRendererBundle Part(GameObject& parent, const char* name, platform::Vector2 min, platform::Vector2 max,

@@ -20,7 +20,6 @@ using core::UnitName;
 using platform::net::SyncListOp;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr float kTileReplayDelay = 0.1f;
 constexpr float kCrossCheckSeconds = 20.0f;
 constexpr float kSecondLookSeconds = 1.0f;

@@ -17,7 +17,6 @@ using core::UnitAction;
 using core::UnitName;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr float kDispatchDelay = 0.1f;
 constexpr float kSummonDestroyIndicator = 1.1f;
 constexpr float kMergeIndicator = 0.5f;

@@ -15,7 +15,6 @@ using core::UnitAction;
 using core::UnitName;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr float kSleepHalfBoardDelay = 0.25f;
 constexpr float kClosestUnitStart = 1000.0f;
 constexpr float kBabaYagaShuffleDelay = 2.5f;

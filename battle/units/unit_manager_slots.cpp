@@ -11,7 +11,6 @@ using core::SlotBuffTypes;
 using core::UnitName;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr int B(SlotBuffTypes t) { return static_cast<int>(t); }
 
 namespace Mod {

@@ -23,8 +23,8 @@ namespace ui = platform::ui;
 using namespace client::parts;
 
 namespace {
-constexpr float kRowHeight = 150, kRowGap = 20, kListTop = 560;
-constexpr platform::Color kRow{0.18f, 0.22f, 0.34f, 1}, kPin{0.85f, 0.15f, 0.15f, 1};
+constexpr float kNewsRowHeight = 150, kNewsRowGap = 20, kNewsListTop = 560;
+constexpr platform::Color kNewsRow{0.18f, 0.22f, 0.34f, 1}, kNewsPin{0.85f, 0.15f, 0.15f, 1};
 }  // namespace
 
 bool IsAllowedNewsLink(const std::string& link) {
@@ -42,14 +42,14 @@ bool IsAllowedNewsLink(const std::string& link) {
 
 void NewsItem::Build() {
   auto& row = ui::Rt(gameObject());
-  gameObject().AddComponent<ui::Image>()->SetColor(kRow);
+  gameObject().AddComponent<ui::Image>()->SetColor(kNewsRow);
   gameObject().AddComponent<ui::Button>()->onClick.AddListener([this] {
     if (onClick_) onClick_(id);
   });
   title_ = Label("Title", row, "", 46, {760, 100});
   date_ = Label("Date", row, "", 30, {160, 50}, -30);
   ui::Rt(date_->gameObject()).SetAnchoredPosition({400, -30});
-  readPin_ = Box("ReadPin", row, {36, 36}, 45, kPin);
+  readPin_ = Box("ReadPin", row, {36, 36}, 45, kNewsPin);
   ui::Rt(*readPin_).SetAnchoredPosition({440, 45});
 }
 
@@ -81,7 +81,7 @@ void NewsItem::SetRead(bool read) { Show(readPin_, !read); }
 void NewsPanel::Build(ui::RectTransform& page) {
   content_ = &ui::Rt(*ui::CreateUiObject("List", &page));
   content_->SetSizeDelta({980, 1300});
-  badge_ = Box("UnreadBadge", page, {90, 90}, 700, kPin);
+  badge_ = Box("UnreadBadge", page, {90, 90}, 700, kNewsPin);
   ui::Rt(*badge_).SetAnchoredPosition({440, 700});
   badgeCount_ = Label("Count", ui::Rt(*badge_), "0", 44, {90, 80});
   Show(badge_, false);
@@ -100,7 +100,7 @@ void NewsPanel::InitializeNewsPanel(const std::vector<NewsObject>& news) {
       newsItemPool.pop_back();
     } else {
       auto* row = ui::CreateUiObject("Row", content_);
-      ui::Rt(*row).SetSizeDelta({960, kRowHeight});
+      ui::Rt(*row).SetSizeDelta({960, kNewsRowHeight});
       item = row->AddComponent<NewsItem>();
       item->Build();
     }
@@ -114,7 +114,7 @@ void NewsPanel::InitializeNewsPanel(const std::vector<NewsObject>& news) {
     });
     _newsItems[n->id] = item;
   }
-  StackRows(activePool, kListTop, kRowHeight + kRowGap);
+  StackRows(activePool, kNewsListTop, kNewsRowHeight + kNewsRowGap);
 }
 
 void NewsPanel::ClearNewsPanel() {

@@ -21,7 +21,7 @@ using core::LocalizedStringEnum;
 
 namespace {
 
-NotEnoughPopup* gInstance = nullptr;
+NotEnoughPopup* gNotEnough = nullptr;
 
 std::string Localized(LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback);
@@ -29,10 +29,10 @@ std::string Localized(LocalizedStringEnum key, std::string_view fallback) {
 
 }  // namespace
 
-NotEnoughPopup* NotEnoughPopup::Instance() { return gInstance; }
+NotEnoughPopup* NotEnoughPopup::Instance() { return gNotEnough; }
 
 void NotEnoughPopup::Build(std::function<void(bool isGold)> goToShop) {
-  gInstance = this;
+  gNotEnough = this;
   goToShop_ = std::move(goToShop);
   auto* canvasObject = Canvas("RewardCanvas", kClosedSortingOrder);
   rewardCanvas = canvasObject->GetComponent<ui::Canvas>();
@@ -60,7 +60,7 @@ void NotEnoughPopup::Build(std::function<void(bool isGold)> goToShop) {
 }
 
 void NotEnoughPopup::OnDestroy() {
-  if (gInstance == this) gInstance = nullptr;
+  if (gNotEnough == this) gNotEnough = nullptr;
 }
 
 void NotEnoughPopup::BindAccept(std::function<void()> first, std::function<void()> second) {

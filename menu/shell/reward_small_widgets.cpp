@@ -26,7 +26,7 @@ using platform::engine::GameObject;
 
 namespace {
 
-constexpr Color kTile{0.16f, 0.2f, 0.32f, 1};
+constexpr Color kRewardTile{0.16f, 0.2f, 0.32f, 1};
 
 ui::Text* LabelAt(const std::string& name, ui::RectTransform& parent, float size, Vector2 box, Vector2 at) {
   auto* t = client::parts::Label(name, parent, "", size, box, at.y);
@@ -53,7 +53,7 @@ LockedChestRewardPopup* LockedChestRewardPopup::Create(ui::RectTransform& parent
   p->premiumRewardParent = &LabelAt("Premium", root, 40, {900, 80}, {0, -330})->gameObject();
   p->premiumRewardParent->GetComponent<ui::Text>()->SetText("Needs the premium pass");
   auto entry = [&root](const std::string& name, float x, float y, ui::Text** text) {
-    auto* o = client::parts::Box(name, root, {180, 180}, y, kTile);
+    auto* o = client::parts::Box(name, root, {180, 180}, y, kRewardTile);
     ui::Rt(*o).SetAnchoredPosition({x, y});
     *text = LabelAt("Amount", ui::Rt(*o), 40, {180, 60}, {0, -60});
     o->SetActive(false);

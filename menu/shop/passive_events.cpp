@@ -38,7 +38,7 @@ int32_t PassiveEventManager::slashClashDiscountAmount = 0;
 
 namespace {
 
-PassiveEventManager* gInstance = nullptr;
+PassiveEventManager* gPassiveEvents = nullptr;
 
 void Swipe(bool on) {
   if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);
@@ -111,13 +111,13 @@ void PassiveEventPopUp::ClosePassiveEventPopUp() {
 
 // ---- PassiveEventManager ----
 
-PassiveEventManager* PassiveEventManager::Instance() { return gInstance; }
+PassiveEventManager* PassiveEventManager::Instance() { return gPassiveEvents; }
 
-void PassiveEventManager::Awake() { gInstance = this; }
+void PassiveEventManager::Awake() { gPassiveEvents = this; }
 
 void PassiveEventManager::OnDestroy() {
   goldRushTimerTween.Kill();
-  if (gInstance == this) gInstance = nullptr;
+  if (gPassiveEvents == this) gPassiveEvents = nullptr;
 }
 
 void PassiveEventManager::ResetSlashClash() {

@@ -25,7 +25,7 @@ using namespace client::parts;
 
 namespace {
 
-void Log(const std::string& what) {
+void RouletteLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "RouletteAnimationPanel",
                                 what);
 }
@@ -197,7 +197,7 @@ bool RouletteAnimationPanel::Shown() const { return gameObject().activeSelf(); }
 void RouletteAnimationPanel::SetSpinRewards(const std::vector<core::GameModeEventReward>& rewards, int32_t resultIndex,
                                             core::RoulettePanelTheme panelTheme, bool shard) {
   if (rewards.empty() || slots.empty()) {
-    Log(rewards.empty() ? "no roulette rewards to show: nothing opened" : "a roulette panel without slots");
+    RouletteLog(rewards.empty() ? "no roulette rewards to show: nothing opened" : "a roulette panel without slots");
     return;
   }
   const auto n = static_cast<int64_t>(slots.size()), m = static_cast<int64_t>(rewards.size());
@@ -320,7 +320,7 @@ RewardSlot* RouletteAnimationPanel::TakeCard(std::vector<RewardSlot*>& pool, std
                                              const std::string& kind) {
   if (pool.empty()) {
     // A short pool grows from its template.
-    Log("the " + kind + " pool ran out: one more card made");
+    RouletteLog("the " + kind + " pool ran out: one more card made");
     pool.push_back(RewardSlot::Create(ui::Rt(cardMover->gameObject()), kind + std::to_string(used.size())));
   }
   RewardSlot* card = pool.front();
@@ -333,7 +333,7 @@ RewardSlot* RouletteAnimationPanel::TakeCard(std::vector<RewardSlot*>& pool, std
 void RouletteAnimationPanel::SetSingleSpinReward(const nlohmann::json& reward) {
   animIndex = 2;
   if (!reward.is_object()) {
-    Log("the spin's reward is " + std::string(reward.type_name()) + ", not an object: nothing shown");
+    RouletteLog("the spin's reward is " + std::string(reward.type_name()) + ", not an object: nothing shown");
     return;
   }
   ui::RectTransform* last = nullptr;
@@ -361,7 +361,7 @@ void RouletteAnimationPanel::SetTensPinRewards(const nlohmann::json& rewards) {
   isTenSpin = true;
   animIndex = 1;
   if (!rewards.is_array()) {
-    Log("the ten-spin's rewards are not a list: nothing shown");
+    RouletteLog("the ten-spin's rewards are not a list: nothing shown");
     return;
   }
   for (const auto& reward : rewards) {

@@ -38,14 +38,14 @@ using platform::engine::Ref;
 
 namespace {
 
-SevenDayLoginManager* gInstance = nullptr;
+SevenDayLoginManager* gSevenDay = nullptr;
 
 // Claimed days are drawn at alpha 125 of 255.
 constexpr platform::Color kClaimedTint{1, 1, 1, 0.4901961f};
 constexpr platform::Color kPanelColour{0.18f, 0.22f, 0.36f, 1};
 constexpr platform::Color kClaimColour{0.96f, 0.70f, 0.18f, 1};
 
-void Swipe(bool on) {
+void SevenDaySwipe(bool on) {
   if (auto* shell = menu::shell::UIManager::Instance()) shell->EnableMainMenuSwipe(on);
 }
 
@@ -76,7 +76,7 @@ void SevenDayPopup::OpenSevenDayPopup(bool, bool isPopupQueue) {
   if (auto* analytics = core::Service<core::AnalyticsClient>::Get(runtime())) analytics->LogPageView("7DayLogin", nullptr);
   pop_.Kill();
   pop_ = ui::TweenScale(*sevenDayPopupRectTransform, {1, 1}, 0.2f).SetEase(tw::Ease::OutBack);
-  Swipe(false);
+  SevenDaySwipe(false);
   // The queue brings its own dimmer.
   if (sevenDayPopupNegativeSpaceButton) Show(&sevenDayPopupNegativeSpaceButton->gameObject(), !isPopupQueue);
 }
@@ -84,7 +84,7 @@ void SevenDayPopup::OpenSevenDayPopup(bool, bool isPopupQueue) {
 void SevenDayPopup::CloseSevenDayPopup(bool) {
   if (!sevenDayPopupGameObject) return;
   pop_.Kill();
-  Swipe(true);
+  SevenDaySwipe(true);
   sevenDayPopupGameObject->SetActive(false);
 }
 
@@ -114,13 +114,13 @@ void SevenDayPopup::SetCloseButtonInteractable(bool interactable) {
 
 // ---- SevenDayLoginManager ----
 
-SevenDayLoginManager* SevenDayLoginManager::Instance() { return gInstance; }
+SevenDayLoginManager* SevenDayLoginManager::Instance() { return gSevenDay; }
 
-void SevenDayLoginManager::Awake() { gInstance = this; }
+void SevenDayLoginManager::Awake() { gSevenDay = this; }
 
 void SevenDayLoginManager::OnDestroy() {
   shine_.Kill();
-  if (gInstance == this) gInstance = nullptr;
+  if (gSevenDay == this) gSevenDay = nullptr;
 }
 
 void SevenDayLoginManager::BindClaimButtons() {

@@ -23,7 +23,7 @@ using namespace client::parts;
 
 namespace {
 
-constexpr platform::Color kWhite{1, 1, 1, 1};
+constexpr platform::Color kConfirmWhite{1, 1, 1, 1};
 
 std::string Title(LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback, core::CaseType::TitleCase);
@@ -46,10 +46,10 @@ ShopConfirmPurchase* ShopConfirmPurchase::Create(ui::RectTransform& parent, cons
   p->title = Label("Title", m, "", 56, {800, 90}, 420);
   p->legendaryGlow = Box("LegendaryGlow", m, {380, 420}, 130, {1, 0.8f, 0.2f, 0.5f});
   p->heroCardBackground = Box("HeroCardBackground", m, {360, 400}, 130, {0.6f, 0.3f, 0.8f, 1});
-  p->unitBackground = Box("UnitBackground", m, {340, 380}, 130, kWhite)->GetComponent<ui::Image>();
+  p->unitBackground = Box("UnitBackground", m, {340, 380}, 130, kConfirmWhite)->GetComponent<ui::Image>();
   p->unitBackground->preserveAspect = true;
   p->unitAmount = Label("UnitAmount", m, "", 44, {300, 60}, -80);
-  p->resourceImage = Box("ResourceImage", m, {220, 220}, 140, kWhite)->GetComponent<ui::Image>();
+  p->resourceImage = Box("ResourceImage", m, {220, 220}, 140, kConfirmWhite)->GetComponent<ui::Image>();
   p->resourceImage->preserveAspect = true;
   p->resourceAmount = Label("ResourceAmount", m, "", 48, {400, 60}, -20);
   p->dealUpgradeParent = ui::CreateUiObject("DealUpgrade", &m);
@@ -58,7 +58,7 @@ ShopConfirmPurchase* ShopConfirmPurchase::Create(ui::RectTransform& parent, cons
   up.SetAnchoredPosition({0, -150});
   p->pieceFillImage = Box("PieceFill", up, {360, 40}, 0, {0.3f, 0.6f, 1, 1})->GetComponent<ui::Image>();
   p->cardText = Label("CardText", up, "", 30, {360, 40}, 0);
-  p->levelImage = Box("LevelImage", up, {70, 70}, 0, kWhite)->GetComponent<ui::Image>();
+  p->levelImage = Box("LevelImage", up, {70, 70}, 0, kConfirmWhite)->GetComponent<ui::Image>();
   p->levelText = Label("LevelText", ui::Rt(p->levelImage->gameObject()), "", 30, {70, 40}, 0);
   p->unitInfoButton = MakeButton("UnitInfoButton", m, "i", 300, nullptr);
   battle::screen::DrawAsMark(*p->unitInfoButton, battle::screen::MenuMark::Info);
@@ -66,7 +66,7 @@ ShopConfirmPurchase* ShopConfirmPurchase::Create(ui::RectTransform& parent, cons
   ui::Rt(p->unitInfoButton->gameObject()).SetAnchoredPosition({330, 320});
   p->buyButton = MakeButton("BuyButton", m, "", -330, nullptr);
   p->buyButtonPriceText = Label("PriceText", ui::Rt(p->buyButton->gameObject()), "", 50, {360, 80}, 0);
-  p->buyButtonPriceImage = Box("PriceImage", ui::Rt(p->buyButton->gameObject()), {70, 70}, 0, kWhite)->GetComponent<ui::Image>();
+  p->buyButtonPriceImage = Box("PriceImage", ui::Rt(p->buyButton->gameObject()), {70, 70}, 0, kConfirmWhite)->GetComponent<ui::Image>();
   ui::Rt(p->buyButtonPriceImage->gameObject()).SetAnchoredPosition({-200, 0});
   p->closeButton = MakeButton("CloseButton", m, "X", 420, [p] { p->CloseConfirmPurchase(); });
   ui::Rt(p->closeButton->gameObject()).SetSizeDelta({90, 90});
@@ -82,7 +82,7 @@ bool ShopConfirmPurchase::IsOpen() const { return mainPopup->activeSelf(); }
 
 void ShopConfirmPurchase::PriceLine(int32_t price, GenericRewardType currency) {
   buyButtonPriceText->SetText(Grouped(price));
-  buyButtonPriceText->SetColor(kWhite);
+  buyButtonPriceText->SetColor(kConfirmWhite);
   std::optional<int64_t> held;
   switch (currency) {
     case GenericRewardType::Gem:

@@ -34,7 +34,7 @@ void ShowBadge(ui::Text* count, int32_t n) {
   if (auto* disc = count->gameObject().transform().parent()) Show(&disc->gameObject(), n > 0);
 }
 
-void Log(const std::string& what) {
+void ShopLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ShopPage", what);
 }
 
@@ -115,7 +115,7 @@ ShopContent MakeShopContent(platform::engine::Runtime& runtime, meta::economy::E
     for (const auto& [id, entry] : user->passiveEventUserData) {
       const auto it = tables->passiveEventLobbyData.find(id);
       if (it == tables->passiveEventLobbyData.end()) {
-        Log("unknown passive event \"" + id + "\" on the chest tiles: skipped");
+        ShopLog("unknown passive event \"" + id + "\" on the chest tiles: skipped");
         continue;
       }
       if (it->second.eventType == core::lobby::PassiveEventLobbyData::ShopChestDiscount)
@@ -238,7 +238,7 @@ void ShopPage::SetDailyDeal(int32_t index, bool isCardDeal, bool isUnlocked, con
   // A day with more deals than tiles grows the row from the first tiles.
   while (static_cast<size_t>(index) >= resourceDeals.size()) {
     const auto i = static_cast<int32_t>(resourceDeals.size());
-    Log("deal " + std::to_string(index) + " has no tile: one more made");
+    ShopLog("deal " + std::to_string(index) + " has no tile: one more made");
     auto* r = ShopDealResource::Create(*dealsRow_, "Deal" + std::to_string(i) + "Resource", content_.get());
     auto* u = ShopDealUnit::Create(*dealsRow_, "Deal" + std::to_string(i) + "Unit", content_.get());
     Place(ui::Rt(r->gameObject()), i, 3, 340, 450);
@@ -332,7 +332,7 @@ void ShopPage::SetChestDiscountTimer(bool shown, const std::string& text) {
 void ShopPage::SetChestItem(int32_t index, bool isUnlocked, core::ChestName chestName, const std::string& name,
                             int32_t price, int32_t unlockArena) {
   if (index < 0 || static_cast<size_t>(index) >= chests.size()) {
-    Log("chest pack " + std::to_string(index) + " has no tile: not shown");
+    ShopLog("chest pack " + std::to_string(index) + " has no tile: not shown");
     return;
   }
   const auto* tables = static_cast<const ShopManager*>(Shop());
@@ -401,7 +401,7 @@ void ShopPage::SetGoldPack(int32_t index, int32_t amount, int32_t price) {
 
 void ShopPage::SetGemPacks(const std::vector<core::lobby::GemPack>& packs, const std::vector<bool>& doubleAvailable) {
   if (packs.size() > gemPacks.size())
-    Log(std::to_string(packs.size()) + " gem packs for " + std::to_string(gemPacks.size()) + " tiles: the first shown");
+    ShopLog(std::to_string(packs.size()) + " gem packs for " + std::to_string(gemPacks.size()) + " tiles: the first shown");
   for (size_t k = 0; k < gemPacks.size(); ++k) {
     Show(&gemPacks[k]->gameObject(), k < packs.size());
     if (k >= packs.size()) continue;
@@ -430,7 +430,7 @@ void ShopPage::ShowSpin(const std::vector<core::GameModeEventReward>& rewards, i
                         bool isRewardShard, std::function<void()> finish) {
   if (rewards.empty()) {
     // Nothing to land on: the grant still runs so the spin paid for is not lost.
-    Log("a roulette spin without rewards to show: no animation");
+    ShopLog("a roulette spin without rewards to show: no animation");
     if (finish) finish();
     return;
   }

@@ -40,7 +40,7 @@ namespace {
 
 constexpr float kSlotWidth = 170, kIconWidth = 130, kDriftSpeed = 100;
 
-void Log(const std::string& what) {
+void ThemedRouletteLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning,
                                 "ThematicLiveOpsRoulettePanel", what);
 }
@@ -137,7 +137,7 @@ void RouletteCurrencyPurchasePopup::SetButton(std::function<void(int32_t)> onCli
                                               int32_t index) {
   if (index < 0) return;
   if (static_cast<size_t>(index) >= buttons.size()) {
-    Log(fmt::format("token pack {} has no button ({} in the popup): one more made", index, buttons.size()));
+    ThemedRouletteLog(fmt::format("token pack {} has no button ({} in the popup): one more made", index, buttons.size()));
     while (static_cast<size_t>(index) >= buttons.size()) AddPack();
   }
   const auto i = static_cast<size_t>(index);
@@ -294,7 +294,7 @@ void ThematicLiveOpsRoulettePanel::SetRouletteRewards(const std::vector<meta::li
   rewards_.clear();
   for (const auto& r : rewards) rewards_.push_back(r.reward);
   if (rewards.size() > spinRewardObjects.size()) {
-    Log(fmt::format("{} roulette rewards for {} slots: the strip grows", rewards.size(), spinRewardObjects.size()));
+    ThemedRouletteLog(fmt::format("{} roulette rewards for {} slots: the strip grows", rewards.size(), spinRewardObjects.size()));
     while (spinRewardObjects.size() < rewards.size()) AddSlot();
   }
   for (size_t i = 0; i < spinRewardObjects.size(); ++i) {
@@ -382,7 +382,7 @@ void ThematicLiveOpsRoulettePanel::SetMilestoneSlider(int32_t totalSpin, int32_t
 void ThematicLiveOpsRoulettePanel::SetMilestonePanel(const std::vector<core::GameModeEventReward>& rewards, int32_t) {
   for (auto* icon : milestoneRewardIcons) Show(&icon->gameObject(), false);
   if (rewards.empty()) {
-    Log("no milestone reward to show");
+    ThemedRouletteLog("no milestone reward to show");
     return;
   }
   SetMilestoneReward(rewards.front(), *currentMilestoneRewardImage, *currentMilestoneAmountText);
@@ -395,7 +395,7 @@ void ThematicLiveOpsRoulettePanel::SetMilestonePanel(const std::vector<core::Gam
   Show(nextRewardsParent, true);
   const size_t following = rewards.size() - 1;
   if (following > milestoneRewardIcons.size())
-    Log(fmt::format("{} following milestones for {} icons: the first are shown", following, milestoneRewardIcons.size()));
+    ThemedRouletteLog(fmt::format("{} following milestones for {} icons: the first are shown", following, milestoneRewardIcons.size()));
   for (size_t i = 0; i < following && i < milestoneRewardIcons.size(); ++i) {
     Show(&milestoneRewardIcons[i]->gameObject(), true);
     SetMilestoneReward(rewards[i + 1], *milestoneRewardIcons[i], *milestoneRewardAmounts[i]);
@@ -465,7 +465,7 @@ void ThematicLiveOpsRoulettePanel::ShowSpinResults(const nlohmann::json& results
   lastGranted.clear();
   lastShownIndex = shownIndex;
   if (!results.is_array() || results.empty()) {
-    Log("a spin without results: nothing shown");
+    ThemedRouletteLog("a spin without results: nothing shown");
     return;
   }
   std::vector<std::string> granted;
@@ -477,12 +477,12 @@ void ThematicLiveOpsRoulettePanel::ShowSpinResults(const nlohmann::json& results
   }
   lastGranted = fmt::format("{}", fmt::join(granted, "; "));
   if (rewards_.empty()) {
-    Log("the roulette has no rewards to fill the spin screen: nothing opened");
+    ThemedRouletteLog("the roulette has no rewards to fill the spin screen: nothing opened");
     return;
   }
   auto* spin = core::Service<core::RouletteSpinServices>::Get(runtime());
   if (!spin) {
-    Log("no spin screen: the results are granted without it");
+    ThemedRouletteLog("no spin screen: the results are granted without it");
     return;
   }
   // The spin screen above this screen.

@@ -34,12 +34,12 @@ using themed::Title;
 
 namespace {
 
-constexpr platform::Color kWhite{1, 1, 1, 1};
-constexpr platform::Color kTile{0.16f, 0.2f, 0.32f, 1};
+constexpr platform::Color kThemedWhite{1, 1, 1, 1};
+constexpr platform::Color kThemedTile{0.16f, 0.2f, 0.32f, 1};
 constexpr const char* kHardCurrencyIcon = "ThematicHardCurrency";
 constexpr const char* kGemIcon = "GemStandartIcon";
 
-void Log(const std::string& what) {
+void ThemedShopLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Warning, "ThematicLiveOpsShopPanel",
                                 what);
 }
@@ -56,8 +56,8 @@ std::string OfferPicture(const GemOffer& offer) {
                        offer.assetRef);
 }
 
-ui::Image* Picture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y) {
-  auto* image = Box(name, parent, size, y, kWhite)->GetComponent<ui::Image>();
+ui::Image* ThemedPicture(const std::string& name, ui::RectTransform& parent, platform::Vector2 size, float y) {
+  auto* image = Box(name, parent, size, y, kThemedWhite)->GetComponent<ui::Image>();
   image->preserveAspect = true;
   return image;
 }
@@ -81,13 +81,13 @@ void Place(ui::RectTransform& t, int32_t i, int32_t perRow, float dx, float dy, 
 
 LiveOpsUnitCardDeal* LiveOpsUnitCardDeal::Create(ui::RectTransform& parent, const std::string& name,
                                                  const ShopContent* content) {
-  auto& root = ui::Rt(*Box(name, parent, {300, 440}, 0, kTile));
+  auto& root = ui::Rt(*Box(name, parent, {300, 440}, 0, kThemedTile));
   auto* d = root.gameObject().AddComponent<LiveOpsUnitCardDeal>();
   d->content_ = content;
   d->parentBackground = root.gameObject().GetComponent<ui::Image>();
   d->background = Box("HeroBackground", root, {250, 280}, 60, {0.45f, 0.25f, 0.5f, 1});
   d->legendaryCardGlow = Box("LegendaryGlow", root, {280, 310}, 60, {1, 0.8f, 0.2f, 0.5f});
-  d->dealBackground = Picture("DealPicture", root, {210, 230}, 60);
+  d->dealBackground = ThemedPicture("DealPicture", root, {210, 230}, 60);
   d->dealAmount = Label("DealAmount", root, "", 40, {280, 60}, -90);
   d->unitInfoParent = Box("UnitInfo", root, {260, 40}, -140, {0.1f, 0.1f, 0.15f, 1});
   auto& info = ui::Rt(*d->unitInfoParent);
@@ -103,7 +103,7 @@ LiveOpsUnitCardDeal* LiveOpsUnitCardDeal::Create(ui::RectTransform& parent, cons
   ui::Rt(*d->purchaseLimitParent).SetAnchoredPosition({0, 195});
   d->purchaseLimitText = Label("PurchaseLimitText", ui::Rt(*d->purchaseLimitParent), "", 26, {280, 40});
   auto& price = ui::Rt(*Box("PriceSection", root, {260, 60}, -190, {0.2f, 0.6f, 0.3f, 1}));
-  d->priceImage = Picture("PriceImage", price, {50, 50}, 0);
+  d->priceImage = ThemedPicture("PriceImage", price, {50, 50}, 0);
   ui::Rt(d->priceImage->gameObject()).SetAnchoredPosition({-100, 0});
   d->priceImage->SetSprite(HardCurrencyPicture());
   d->dealPrice = Label("DealPrice", price, "", 34, {200, 60});
@@ -127,14 +127,14 @@ void LiveOpsUnitCardDeal::Price(int32_t price, bool grouped) {
   Show(&priceImage->gameObject(), true);
   priceImage->SetSprite(HardCurrencyPicture());
   dealPrice->SetText(grouped ? Grouped(price) : std::to_string(price));
-  dealPrice->SetColor(kWhite);
+  dealPrice->SetColor(kThemedWhite);
 }
 
 void LiveOpsUnitCardDeal::Claimed(int32_t price, bool hideCardInfo) {
   const std::string word = price < 1 ? Title(LocalizedStringEnum::CLAIMED, "CLAIMED")
                                      : Title(LocalizedStringEnum::PURCHASED, "PURCHASED");
   dealPrice->SetText("<size=45> " + word + "</size>");
-  dealPrice->SetColor(kWhite);
+  dealPrice->SetColor(kThemedWhite);
   Show(shopCollectedImage, true);
   Show(&priceImage->gameObject(), false);
   dealAmount->SetColor(grayColour);
@@ -177,8 +177,8 @@ void LiveOpsUnitCardDeal::SetShopDealUnitFields(int32_t claimedCount, const Curr
   Show(unitInfoParent, !cardId.empty());
   Show(&priceImage->gameObject(), true);
   Show(shopCollectedImage, false);
-  dealAmount->SetColor(kWhite);
-  dealBackground->SetTint(kWhite);
+  dealAmount->SetColor(kThemedWhite);
+  dealBackground->SetTint(kThemedWhite);
   Price(offer.price, true);
   LimitLine(claimedCount, offer);
 }
@@ -204,8 +204,8 @@ void LiveOpsUnitCardDeal::SetShopResourceFields(int32_t claimedCount, const Curr
     return;
   }
   Show(&dealAmount->gameObject(), true);
-  dealAmount->SetColor(kWhite);
-  dealBackground->SetTint(kWhite);
+  dealAmount->SetColor(kThemedWhite);
+  dealBackground->SetTint(kThemedWhite);
   buyOfferButton->SetInteractable(true);
   Show(shopCollectedImage, false);
   Price(offer.price, false);
@@ -221,7 +221,7 @@ void LiveOpsUnitCardDeal::SetUnitInfo() {
   std::optional<CardState> card;
   if (content_ && content_->card) card = content_->card(cardId, isHeroCard);
   if (!card) {
-    Log("no card \"" + cardId + "\" for the deal's progress");
+    ThemedShopLog("no card \"" + cardId + "\" for the deal's progress");
     Show(unitInfoParent, false);
     return;
   }
@@ -238,12 +238,12 @@ void LiveOpsUnitCardDeal::SetUnitInfo() {
 // ---- CollectionOfferItem ----
 
 CollectionOfferItem* CollectionOfferItem::Create(ui::RectTransform& parent, const std::string& name) {
-  auto& root = ui::Rt(*Box(name, parent, {300, 380}, 0, kTile));
+  auto& root = ui::Rt(*Box(name, parent, {300, 380}, 0, kThemedTile));
   auto* c = root.gameObject().AddComponent<CollectionOfferItem>();
-  c->collectionImage = Picture("CollectionImage", root, {220, 220}, 40);
+  c->collectionImage = ThemedPicture("CollectionImage", root, {220, 220}, 40);
   c->collectionName = Label("CollectionName", root, "", 32, {280, 50}, 170);
   auto& price = ui::Rt(*Box("PriceSection", root, {240, 60}, -150, {0.2f, 0.5f, 0.8f, 1}));
-  c->gemIcon = Picture("GemIcon", price, {50, 50}, 0);
+  c->gemIcon = ThemedPicture("GemIcon", price, {50, 50}, 0);
   c->gemIcon->SetSprite(CurrencyPicture(false, kGemIcon));
   ui::Rt(c->gemIcon->gameObject()).SetAnchoredPosition({-90, 0});
   c->priceText = Label("PriceText", price, "", 34, {180, 60});
@@ -273,7 +273,7 @@ CollectionPurchasePopup* CollectionPurchasePopup::Create(ui::RectTransform& pare
   auto& body = ui::Rt(*Box("MainPopup", root, {900, 1100}, 0, kPanel));
   p->header = Label("Header", body, "", 48, {800, 80}, 480);
   p->closeButton = SmallButton("CloseButton", body, "X", {100, 100}, {390, 480});
-  p->offerImage = Picture("OfferImage", body, {300, 300}, 250);
+  p->offerImage = ThemedPicture("OfferImage", body, {300, 300}, 250);
   p->buyButton = SmallButton("BuyButton", body, "", {420, 140}, {0, -450});
   p->priceText = themed::LabelOf(p->buyButton);
   for (int32_t i = 0; i < rows; ++i) p->AddRow();
@@ -311,11 +311,11 @@ void CollectionPurchasePopup::InitializePopup(const GemOffer& offer) {
   popup->transform().SetAsLastSibling();
   priceText->SetText(std::to_string(offer.price));
   const int64_t gems = content_ && content_->gems ? content_->gems() : 0;
-  priceText->SetColor(gems < offer.price ? kRed : kWhite);
+  priceText->SetColor(gems < offer.price ? kRed : kThemedWhite);
   header->SetText(offer.name);
   offerImage->SetSprite(OfferPicture(offer));
   if (offer.rewards.size() > offerObjects.size()) {
-    Log(fmt::format("offer \"{}\" holds {} rewards for {} rows: the list grows", offer.name, offer.rewards.size(),
+    ThemedShopLog(fmt::format("offer \"{}\" holds {} rewards for {} rows: the list grows", offer.name, offer.rewards.size(),
                     offerObjects.size()));
     while (offerObjects.size() < offer.rewards.size()) AddRow();
   }
@@ -456,7 +456,7 @@ void ThematicLiveOpsShopPanel::SetCurrencyText(GenericRewardType type, int32_t a
 LiveOpsUnitCardDeal* ThematicLiveOpsShopPanel::TakeDeal() {
   if (queuedDeals.empty()) {
     const auto i = static_cast<int32_t>(dealViews.size());
-    Log(fmt::format("deal {} has no view: one more made", i));
+    ThemedShopLog(fmt::format("deal {} has no view: one more made", i));
     auto* d = LiveOpsUnitCardDeal::Create(*content, "Deal" + std::to_string(i), content_);
     Place(ui::Rt(d->gameObject()), i, 3, 340, 470, 300);
     dealViews.push_back(d);
@@ -500,7 +500,7 @@ void ThematicLiveOpsShopPanel::SetCurrencyOfferItems(const std::vector<CurrencyO
       view->SetShopResourceFields(offer.claimCount, offer);
       if (offer.limit > 0) limitedUnits[offer.offerIndex] = view;
     } else {
-      Log(fmt::format("offer {} has the reward type {}, which the shop does not sell", offer.offerIndex,
+      ThemedShopLog(fmt::format("offer {} has the reward type {}, which the shop does not sell", offer.offerIndex,
                       offer.reward.rewardType));
       continue;
     }
@@ -525,7 +525,7 @@ void ThematicLiveOpsShopPanel::RefreshCardDeals() {
 void ThematicLiveOpsShopPanel::SetCollectionOfferItems(const std::vector<GemOffer>& offers,
                                                        std::function<void(int32_t)> buy) {
   if (offers.size() > collectionOfferItems.size())
-    Log(fmt::format("{} collection offers for {} tiles: the first are shown", offers.size(), collectionOfferItems.size()));
+    ThemedShopLog(fmt::format("{} collection offers for {} tiles: the first are shown", offers.size(), collectionOfferItems.size()));
   for (size_t i = 0; i < collectionOfferItems.size(); ++i) {
     auto* tile = collectionOfferItems[i];
     const bool shown = i < offers.size();

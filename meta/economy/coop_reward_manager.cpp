@@ -14,7 +14,7 @@
 namespace meta::economy {
 
 namespace {
-constexpr const char* kPage = "Coop Chest Claim Popup";
+constexpr const char* kCoopPage = "Coop Chest Claim Popup";
 
 int32_t Keys() { return core::User::Instance()->CoopKey; }
 }  // namespace
@@ -102,8 +102,8 @@ platform::task::Task<void> CoopRewardManager::ClaimChest() {
   }
   const auto& data = answer.value();
   if (auto* analytics = core::Service<core::AnalyticsServices>::Get()) {
-    analytics->LogEvent("key_spent", kPage, {{"amount", int64_t{count} * costPerChest}}, std::nullopt, std::nullopt);
-    analytics->LogEvent("chest_opened", kPage, {{"amount", count}, {"chest_name", "Coop"}}, std::nullopt, std::nullopt);
+    analytics->LogEvent("key_spent", kCoopPage, {{"amount", int64_t{count} * costPerChest}}, std::nullopt, std::nullopt);
+    analytics->LogEvent("chest_opened", kCoopPage, {{"amount", count}, {"chest_name", "Coop"}}, std::nullopt, std::nullopt);
   }
   if (auto* grant = core::Service<core::RewardGrantServices>::Get()) {
     grant->ParseRewards(data.contains("reward") ? data["reward"] : nlohmann::json::object(), "Coop Chest",

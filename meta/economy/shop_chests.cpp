@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kDiscountTimer = "ChestDiscountCountdown";
 
-void Log(const std::string& what) {
+void ChestLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Error, "ShopManager", what);
 }
 
@@ -58,7 +58,7 @@ void ShopManager::ApplyChestDiscounts() {
   for (const auto& [id, entry] : core::User::Instance()->passiveEventUserData) {
     const auto it = tables->passiveEventLobbyData.find(id);
     if (it == tables->passiveEventLobbyData.end()) {
-      Log("unknown passive event \"" + id + "\": skipped");
+      ChestLog("unknown passive event \"" + id + "\": skipped");
       continue;
     }
     if (entry.eventType != core::lobby::PassiveEventLobbyData::ShopChestDiscount) continue;
@@ -86,7 +86,7 @@ void ShopManager::DrawChestItem(int32_t k) {
   if (!views_) return;
   const auto& pack = chestPacks_[static_cast<size_t>(k)];
   const auto* chest = ChestById(pack.chestId);
-  if (!chest) Log("unknown chest \"" + pack.chestId + "\" in the shop's chest packs");
+  if (!chest) ChestLog("unknown chest \"" + pack.chestId + "\" in the shop's chest packs");
   const auto name = chest ? static_cast<core::ChestName>(chest->ChestName) : core::ChestName::Wooden;
   views_->SetChestItem(k, context_.CurrentHighestArena() >= pack.unlockArena, name, chest ? chest->Name : pack.chestId,
                        pack.price, pack.unlockArena);
@@ -188,7 +188,7 @@ void ShopManager::SetWatchButtonActive() {
 void ShopManager::AttemptToBuyAdChest() {
   PlaySound("click");
   const auto* chest = ChestByName(core::ChestName::Gold);
-  if (!chest) Log("the lobby has no Gold chest for the ad chest");
+  if (!chest) ChestLog("the lobby has no Gold chest for the ad chest");
   if (views_)
     views_->OpenChestPopup(chest ? *chest : core::ChestSO{}, context_.CurrentHighestArena(), context_.LeagueArenaIndex(),
                            std::nullopt, Now() >= core::User::Instance()->dailyShopChestRefreshTime);
@@ -214,10 +214,10 @@ platform::task::Task<void> ShopManager::RunClaimFreeChest() {
   const auto& value = answer->value;
   const auto reward = value.find("reward");
   const auto next = value.find("new_chest_time");
-  if (reward == value.end() || !reward->is_object()) Log("the ad chest answer has no \"reward\" object");
+  if (reward == value.end() || !reward->is_object()) ChestLog("the ad chest answer has no \"reward\" object");
   else if (auto* grant = Grant()) grant->ParseRewards(nlohmann::json(*reward), "Shop", "Free Ad Chest", true, false, false);
   if (next == value.end() || !next->is_number_integer()) {
-    Log("the ad chest answer has no \"new_chest_time\"");
+    ChestLog("the ad chest answer has no \"new_chest_time\"");
     co_return;
   }
   core::User::Instance()->dailyShopChestRefreshTime = next->get<int64_t>();
@@ -263,7 +263,7 @@ platform::task::Task<void> ShopManager::SpinRequest(bool isAdSpin) {
   const auto index = answer.is_object() ? answer.find("index") : answer.end();
   if (!answer.is_object() || index == answer.end() || !index->is_number_integer() ||
       index->get<int64_t>() < 0 || static_cast<size_t>(index->get<int64_t>()) >= rouletteRewards.size()) {
-    if (answer.is_object()) Log("the roulette answer has no \"index\" among the rewards: " + answer.dump());
+    if (answer.is_object()) ChestLog("the roulette answer has no \"index\" among the rewards: " + answer.dump());
     if (views_) {
       views_->EnableMainMenuSwipe(true);
       views_->SetSpinButtonInteractable(true);

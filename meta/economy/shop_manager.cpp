@@ -25,7 +25,7 @@ namespace meta::economy {
 namespace {
 
 constexpr const char* kRefreshTimer = "UpdateRefreshTimer";
-constexpr int64_t kDayMs = 86'400'000, kHourMs = 3'600'000;
+constexpr int64_t kShopDayMs = 86'400'000, kHourMs = 3'600'000;
 
 bool PricedInGems(const core::ItemData& deal) { return deal.GoldPrice == 0 && deal.GemPrice >= 0; }
 
@@ -39,7 +39,7 @@ void QuestTally(core::QuestTypes type) {
 
 core::EconomyServices* Economy() { return core::Service<core::EconomyServices>::Get(); }
 
-void Log(const std::string& what) {
+void ShopLog(const std::string& what) {
   core::KZEventLogger::EventLog(core::EventLogLevel::Warning, core::EventLogType::Error, "ShopManager", what);
 }
 
@@ -273,7 +273,7 @@ platform::task::Task<void> ShopManager::PurchaseShopItem() {
     auto claim = actions->ShopClaim(index);
     const auto answer = co_await claim;
     if (!self) co_return;
-    if (answer && !HasRewards(answer->value)) Log("the deal's answer holds no rewards: nothing spent or granted");
+    if (answer && !HasRewards(answer->value)) ShopLog("the deal's answer holds no rewards: nothing spent or granted");
     if (answer && HasRewards(answer->value)) {
       // The free deal counts toward its quest and clears its badge only once bought.
       if (deal.GoldPrice == 0 && deal.GemPrice == 0) {
@@ -295,7 +295,7 @@ platform::task::Task<void> ShopManager::PurchaseShopItem() {
     auto exchange = actions->ShopExchange(pack.amount);
     const auto answer = co_await exchange;
     if (!self) co_return;
-    if (answer && !HasRewards(answer->value)) Log("the gold pack's answer holds no rewards: nothing spent or granted");
+    if (answer && !HasRewards(answer->value)) ShopLog("the gold pack's answer holds no rewards: nothing spent or granted");
     if (answer && HasRewards(answer->value)) {
       PlaySound("ui_shop_purchase");
       if (auto* economy = Economy()) economy->SpendGem(pack.price, "Shop", "Shop Gold Gem Spent");
@@ -343,8 +343,8 @@ void ShopManager::MoveToGemSection() {
 }
 
 bool ShopManager::IsEpicSunday(int64_t utcEpochMs) {
-  const int64_t days = utcEpochMs >= 0 ? utcEpochMs / kDayMs : (utcEpochMs - kDayMs + 1) / kDayMs;
-  const int64_t hour = (utcEpochMs - days * kDayMs) / kHourMs;
+  const int64_t days = utcEpochMs >= 0 ? utcEpochMs / kShopDayMs : (utcEpochMs - kShopDayMs + 1) / kShopDayMs;
+  const int64_t hour = (utcEpochMs - days * kShopDayMs) / kHourMs;
   const int64_t weekday = ((days % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday; 0 is Sunday
   return (weekday == 6 && hour >= 20) || (weekday == 0 && hour < 20);
 }

@@ -37,9 +37,9 @@ using platform::engine::Ref;
 
 namespace {
 
-constexpr Color kPanel{0.13f, 0.16f, 0.27f, 1}, kGreen{0.2f, 0.75f, 0.35f, 1}, kYellow{0.95f, 0.75f, 0.2f, 1},
-    kGrey{0.45f, 0.45f, 0.5f, 1}, kBlue{0.25f, 0.45f, 0.9f, 1};
-constexpr float kPanelHeight = 1600;
+constexpr Color kChallengePanel{0.13f, 0.16f, 0.27f, 1}, kGreen{0.2f, 0.75f, 0.35f, 1}, kChallengeYellow{0.95f, 0.75f, 0.2f, 1},
+    kChallengeGrey{0.45f, 0.45f, 0.5f, 1}, kBlue{0.25f, 0.45f, 0.9f, 1};
+constexpr float kChallengePanelHeight = 1600;
 
 GameModeEventInfoPanel* gInstance = nullptr;
 
@@ -78,7 +78,7 @@ void GameModeEventInfoPopUp::Build(ui::RectTransform& parent) {
   ui::Rt(*canvas_).SetAnchors({0, 0}, {1, 1});
   auto* dim = Img("Dimmer", ui::Rt(*canvas_), {0, 0}, {}, {0, 0, 0, 0.5f}, true);
   ui::Rt(dim->gameObject()).SetAnchors({0, 0}, {1, 1});
-  auto* popup = Img("Window", ui::Rt(*canvas_), {960, 800}, {}, kPanel, true);
+  auto* popup = Img("Window", ui::Rt(*canvas_), {960, 800}, {}, kChallengePanel, true);
   popUpRect_ = &ui::Rt(popup->gameObject());
   title_ = Txt("Title", *popUpRect_, "", 56, {900, 90});
   ui::Rt(title_->gameObject()).SetAnchors({0.5f, 1}, {0.5f, 1});
@@ -121,7 +121,7 @@ void GameModeEventInfoPopUp::InitializeInfoPopUp(const std::string& event_id, bo
       row.root = Obj(fmt::format("Rule{}", shown), *popUpRect_, {880, 340});
       ui::Rt(*row.root).SetAnchors({0.5f, 1}, {0.5f, 1});
       ui::Rt(*row.root).SetAnchoredPosition({0, -320.0f - 373.0f * static_cast<float>(shown)});
-      row.icon = Img("Icon", ui::Rt(*row.root), {160, 160}, {-350, 0}, kYellow);
+      row.icon = Img("Icon", ui::Rt(*row.root), {160, 160}, {-350, 0}, kChallengeYellow);
       row.name = Txt("Name", ui::Rt(*row.root), "", 44, {640, 80}, {90, 80});
       row.description = Txt("Description", ui::Rt(*row.root), "", 34, {640, 200}, {90, -50});
       rows_.push_back(row);
@@ -198,7 +198,7 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   ui::Rt(dimmer_->gameObject()).SetAnchors({0, 0}, {1, 1});
   dimmerButton_ = dimmer_->gameObject().AddComponent<ui::Button>();
   dimmerButton_->onClick.AddListener(tap(&GameModeEventInfoPanel::TapDimmer));
-  auto* panel = Img("Panel", ui::Rt(*canvas_), {1000, kPanelHeight}, {0, 0}, kPanel, true);
+  auto* panel = Img("Panel", ui::Rt(*canvas_), {1000, kChallengePanelHeight}, {0, 0}, kChallengePanel, true);
   panel_ = &ui::Rt(panel->gameObject());
   name_ = Txt("EventName", *panel_, "", 60, {900, 90}, {0, 730});
   timer_ = Txt("RemainingTimer", *panel_, "", 38, {900, 60}, {0, 650});
@@ -221,7 +221,7 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   grandPrizeText_ = Txt("Text", ui::Rt(*grandPrize_), "", 40, {400, 200});
   stateButtons_ = &ui::Rt(*Obj("StateButtons", ui::Rt(*waitingScreen_), {1000, 200}, {0, -250}));
   freeTicket_ = Btn("JoinWithFreeTicketButton", *stateButtons_, {420, 150}, {-220, 0}, kGreen, "FREE");
-  freePremium_ = Btn("JoinFreePremiumButton", *stateButtons_, {420, 150}, {-220, 0}, kYellow, "PASS");
+  freePremium_ = Btn("JoinFreePremiumButton", *stateButtons_, {420, 150}, {-220, 0}, kChallengeYellow, "PASS");
   pass_ = Btn("ActivateKravoPassButton", *stateButtons_, {420, 150}, {-220, 0}, kBlue, "GET PASS");
   gem_ = Btn("JoinWithGemButton", *stateButtons_, {420, 150}, {220, 0}, kGreen);
   gemCost_ = Txt("GemCost", ui::Rt(gem_->gameObject()), "", 44, {400, 140});
@@ -235,7 +235,7 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
                      {0.85f, 0.2f, 0.2f, 1});
     losses_.push_back(&loss->gameObject());
   }
-  battle_ = Btn("BattleButton", ui::Rt(*playingScreen_), {500, 170}, {0, -150}, kYellow, "BATTLE");
+  battle_ = Btn("BattleButton", ui::Rt(*playingScreen_), {500, 170}, {0, -150}, kChallengeYellow, "BATTLE");
   deck_ = Btn("DeckBuildingButton", ui::Rt(*playingScreen_), {300, 120}, {-300, 100}, kBlue, "DECK");
   leaderboard_ = Btn("PlayingLeaderboardButton", ui::Rt(*playingScreen_), {300, 120}, {300, 100}, kBlue, "BOARD");
   // The claim popup over a point, with a dimmer of its own.
@@ -245,7 +245,7 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   ui::Rt(claimDim->gameObject()).SetAnchors({0, 0}, {1, 1});
   claimDimmer_ = claimDim->gameObject().AddComponent<ui::Button>();
   claimDimmer_->onClick.AddListener(tap(&GameModeEventInfoPanel::TapClaimPopupDimmer));
-  claimIcon_ = Btn("Icon", ui::Rt(*claimPopup_), {360, 300}, {0, 300}, kYellow);
+  claimIcon_ = Btn("Icon", ui::Rt(*claimPopup_), {360, 300}, {0, 300}, kChallengeYellow);
   claimText_ = Txt("Text", ui::Rt(claimIcon_->gameObject()), "", 40, {340, 280});
   claimIcon_->onClick.AddListener(tap(&GameModeEventInfoPanel::TapClaimPopupIcon));
   claimPopup_->SetActive(false);
@@ -253,7 +253,7 @@ void GameModeEventInfoPanel::Build(ui::RectTransform& parent, meta::economy::Flo
   freePremium_->onClick.AddListener(tap(&GameModeEventInfoPanel::TapFreePremium));
   gem_->onClick.AddListener(tap(&GameModeEventInfoPanel::TapGem));
   battle_->onClick.AddListener(tap(&GameModeEventInfoPanel::TapBattle));
-  panel_->SetAnchoredPosition({0, -kPanelHeight});
+  panel_->SetAnchoredPosition({0, -kChallengePanelHeight});
   canvas_->SetActive(false);
 }
 
@@ -263,7 +263,7 @@ GameModeEventInfoPanel::RewardPoint& GameModeEventInfoPanel::Point(int index) {
     RewardPoint p;
     p.root = Obj(fmt::format("RewardPoint{}", i), *bar_, {90, 90});
     p.tipFrame = Img("TipFrame", ui::Rt(*p.root), {104, 104}, {}, {1, 1, 1, 0.9f});
-    p.icon = Img("Icon", ui::Rt(*p.root), {80, 80}, {0, 5}, kYellow, true);
+    p.icon = Img("Icon", ui::Rt(*p.root), {80, 80}, {0, 5}, kChallengeYellow, true);
     p.button = p.icon->gameObject().AddComponent<ui::Button>();
     p.claimedTick = Obj("ClaimedTick", ui::Rt(*p.root), {60, 60});
     p.claimedTick->AddComponent<ui::Image>()->SetColor(kGreen);
@@ -479,7 +479,7 @@ void GameModeEventInfoPanel::SetEventJoinStateToFreemiumState(const std::string&
   });
   if (timeLeft < TEN_MINUTES) DisableMatchMakingAndSetFloatingText();
   gemAffordable_ = user->Gem >= e->TicketGemValue;
-  gem_->gameObject().GetComponent<ui::Image>()->SetColor(gemAffordable_ ? kGreen : kGrey);
+  gem_->gameObject().GetComponent<ui::Image>()->SetColor(gemAffordable_ ? kGreen : kChallengeGrey);
   gemCost_->SetColor(gemAffordable_ ? Color{1, 1, 1, 1} : Color{0.5f, 0.5f, 0.5f, 1});
   gemCost_->SetText(std::to_string(e->TicketGemValue));
 }
@@ -506,7 +506,7 @@ void GameModeEventInfoPanel::SetEventJoinStateToPremiumState(const std::string& 
   // The gem entry is shown inert: there is a free way in.
   gem_->onClick.RemoveAllListeners();
   gemAffordable_ = false;
-  gem_->gameObject().GetComponent<ui::Image>()->SetColor(kGrey);
+  gem_->gameObject().GetComponent<ui::Image>()->SetColor(kChallengeGrey);
   gemCost_->SetColor({0.5f, 0.5f, 0.5f, 1});
   gemCost_->SetText(std::to_string(e->TicketGemValue));
 }
@@ -723,7 +723,7 @@ void GameModeEventInfoPanel::CloseGameModeEventInfoPanel() {
   CloseClaimPopup();
   Ref<GameModeEventInfoPanel> self(this);
   ui::TweenFade(*dimmer_, 0, 0.15f);
-  ui::TweenAnchorPos(*panel_, {0, -kPanelHeight}, 0.18f).SetEase(tw::Ease::OutCubic).OnComplete([self] {
+  ui::TweenAnchorPos(*panel_, {0, -kChallengePanelHeight}, 0.18f).SetEase(tw::Ease::OutCubic).OnComplete([self] {
     if (!self) return;
     if (self->hooks_.enableMainMenuSwipe) self->hooks_.enableMainMenuSwipe(true);
     self->canvas_->SetActive(false);

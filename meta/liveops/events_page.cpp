@@ -39,9 +39,9 @@ constexpr size_t kEntries = 6, kLiveOpsEntries = 2;
 constexpr const char* kEarliestKey = "GAME_MODE_EARLIEST_EVENT";
 constexpr const char* kNotificationTitle = "Kravo Zentari";
 
-GameModeEventsManager* gInstance = nullptr;
+GameModeEventsManager* gEventsPage = nullptr;
 
-backend::lobby::LobbyTables* Tables() {
+backend::lobby::LobbyTables* EventTables() {
   auto* hub = backend::lobby::ResourceManager::Of(*platform::engine::Runtime::Current());
   return hub ? &hub->tables() : nullptr;
 }
@@ -112,7 +112,7 @@ void GameModeEventMenuObject::SetMenuObject(const std::string& id, GameModeEvent
   if (panel) panel_ = panel;
   if (popup) popup_ = popup;
   eventId = id;
-  auto* t = Tables();
+  auto* t = EventTables();
   if (!t) return;
   const core::lobby::GameModeEventBaseData* base = nullptr;
   if (id == kRandomKravoId) {
@@ -166,7 +166,7 @@ void GameModeEventMenuObject::StopChecker() {
 }
 
 void GameModeEventMenuObject::AutoEventStatusChecker(const std::string& id) {
-  auto* t = Tables();
+  auto* t = EventTables();
   if (!t) return;
   auto it = t->GameModeChallengeEvents.find(id);
   if (it == t->GameModeChallengeEvents.end()) return;
@@ -176,7 +176,7 @@ void GameModeEventMenuObject::AutoEventStatusChecker(const std::string& id) {
   if (it->second.BaseData.EndDate <= Now()) return;
   checker_ = true;
   InvokeRepeating("EventStatusChecker", 1.0f, 1.0f, [this, id] {
-    auto* tables = Tables();
+    auto* tables = EventTables();
     auto e = tables ? tables->GameModeChallengeEvents.find(id) : decltype(tables->GameModeChallengeEvents.find(id)){};
     if (!tables || e == tables->GameModeChallengeEvents.end()) {
       StopChecker();
@@ -185,7 +185,7 @@ void GameModeEventMenuObject::AutoEventStatusChecker(const std::string& id) {
     const int64_t end = e->second.BaseData.EndDate, start = e->second.BaseData.StartDate;
     if (!isUpcomingEvent) {
       SetEventTimer(end, start, [this, id] {
-        if (auto* tb = Tables()) tb->GameModeChallengeEvents.erase(id);
+        if (auto* tb = EventTables()) tb->GameModeChallengeEvents.erase(id);
         gameObject().SetActive(false);
         if (onRemoved) onRemoved();
         auto* panel = panel_ ? panel_ : GameModeEventInfoPanel::Instance();
@@ -217,7 +217,7 @@ void GameModeEventMenuObject::AutoEventStatusChecker(const std::string& id) {
 }
 
 void GameModeEventMenuObject::ChallengeEventSetter(const std::string& id) {
-  auto* t = Tables();
+  auto* t = EventTables();
   if (!t) return;
   auto it = t->GameModeChallengeEvents.find(id);
   if (it == t->GameModeChallengeEvents.end()) return;
@@ -279,7 +279,7 @@ void LiveOpsEventMenuObject::SetGrayScale(bool on) {
 
 // ---- Page ----
 
-GameModeEventsManager* GameModeEventsManager::Instance() { return gInstance; }
+GameModeEventsManager* GameModeEventsManager::Instance() { return gEventsPage; }
 
 void GameModeEventsManager::Start() {
   if (!initializeAtStart) return;
@@ -289,7 +289,7 @@ void GameModeEventsManager::Start() {
   After<GameModeEventsManager>(this, 0.1f, [](GameModeEventsManager& m) {
     const std::string last = m.lastGameModeMatchIDToLink ? m.lastGameModeMatchIDToLink() : std::string();
     if (last.empty() || last == kRandomKravoId || !m.gameModeEventInfoPanel) return;
-    if (auto* t = Tables(); !t || !t->GameModeChallengeEvents.count(last)) {
+    if (auto* t = EventTables(); !t || !t->GameModeChallengeEvents.count(last)) {
       platform::log::Info("events: the event \"{}\" of the last match has ended; the menu stays as it is", last);
       return;
     }
@@ -299,12 +299,12 @@ void GameModeEventsManager::Start() {
 }
 
 void GameModeEventsManager::OnDestroy() {
-  if (gInstance == this) gInstance = nullptr;
+  if (gEventsPage == this) gEventsPage = nullptr;
 }
 
 void GameModeEventsManager::Build(ui::RectTransform& page, ui::RectTransform& overlay, meta::economy::FlowSource flow,
                                   EventsPageHooks hooks) {
-  gInstance = this;
+  gEventsPage = this;
   hooks_ = std::move(hooks);
   flow_ = flow;
   Txt("Title", page, "EVENTS", 64, {900, 100}, {0, 760});
@@ -363,7 +363,7 @@ void GameModeEventsManager::Build(ui::RectTransform& page, ui::RectTransform& ov
 GameModeEventMenuObject& GameModeEventsManager::Entry(size_t k) { return *gameModeEventMenuObjects[k]; }
 
 void GameModeEventsManager::Initialize() {
-  auto* t = Tables();
+  auto* t = EventTables();
   if (!t) {
     platform::log::Warn("events: no content hub; the events page stays empty");
     return;

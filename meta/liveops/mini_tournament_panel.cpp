@@ -39,16 +39,16 @@ namespace {
 using board::Picture;
 using board::TextAt;
 
-constexpr float kRowHeight = 140;
-constexpr float kOffscreen = -2200;
+constexpr float kTournamentRowHeight = 140;
+constexpr float kTournamentOffscreen = -2200;
 constexpr float kRowsOut = 2 * 1080;  // two screen widths to the right: where rows wait to slide in
-constexpr int kSceneRows = 20;
-constexpr Color kRowColor{0.16f, 0.18f, 0.30f, 1}, kOwnColor{0.20f, 0.45f, 0.75f, 1};
+constexpr int kTournamentSceneRows = 20;
+constexpr Color kTournamentRowColor{0.16f, 0.18f, 0.30f, 1}, kOwnColor{0.20f, 0.45f, 0.75f, 1};
 constexpr Color kScoreBack{0.10f, 0.10f, 0.16f, 1}, kOwnScoreBack{0.12f, 0.30f, 0.55f, 1};
 
 
 
-int64_t Now() { return core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds(); }
+int64_t TournamentNow() { return core::CurrentEpochTime::GetCurrentUTCEpochTimeInMilliseconds(); }
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void MiniTournamentManager::Build(ui::RectTransform& overlay, Hooks hooks, MiniI
   ui::Rt(*dimmer).Stretch();
   dimmer_ = dimmer->GetComponent<ui::Image>();
   dimmer->AddComponent<ui::Button>()->onClick.AddListener([this] { CloseTournamentPanel(); });
-  auto* panel = Box("Panel", root, {1040, 1700}, kOffscreen, {0.10f, 0.12f, 0.20f, 1});
+  auto* panel = Box("Panel", root, {1040, 1700}, kTournamentOffscreen, {0.10f, 0.12f, 0.20f, 1});
   panel_ = &ui::Rt(*panel);
   auto& p = *panel_;
   TextAt("Title", p, "MINI TOURNAMENT", 60, {800, 90}, {0, 780});
@@ -107,15 +107,15 @@ void MiniTournamentManager::Build(ui::RectTransform& overlay, Hooks hooks, MiniI
   content_ = &ui::Rt(*content);
   content_->SetAnchors({0, 1}, {1, 1});
   content_->SetPivot({0.5f, 1});
-  content_->SetSizeDelta({0, static_cast<float>(rows) * kRowHeight});
+  content_->SetSizeDelta({0, static_cast<float>(rows) * kTournamentRowHeight});
   scroll->content = content_;
   scroll->viewport = &ui::Rt(*viewport);
   for (int i = 0; i < rows; ++i) {
     TournamentParticipantObject r;
-    auto* row = Box("Participant" + std::to_string(i), *content_, {960, kRowHeight - 10}, 0, kRowColor);
+    auto* row = Box("Participant" + std::to_string(i), *content_, {960, kTournamentRowHeight - 10}, 0, kTournamentRowColor);
     auto& rt = ui::Rt(*row);
     rt.SetAnchors({0.5f, 1}, {0.5f, 1});
-    rt.SetAnchoredPosition({kRowsOut, -kRowHeight / 2 - static_cast<float>(i) * kRowHeight});
+    rt.SetAnchoredPosition({kRowsOut, -kTournamentRowHeight / 2 - static_cast<float>(i) * kTournamentRowHeight});
     r.root = row;
     r.background = row->GetComponent<ui::Image>();
     r.profileButton = row->AddComponent<ui::Button>();
@@ -171,7 +171,7 @@ void MiniTournamentManager::SetIcon(bool shown) {
 void MiniTournamentManager::InitializeMiniTournament() {
   auto* user = core::User::Instance();
   // A tournament ending right now still starts; its first tick hides the icon.
-  if (user && !user->MiniTournamentID.empty() && user->TournamentExpireDate >= Now()) {
+  if (user && !user->MiniTournamentID.empty() && user->TournamentExpireDate >= TournamentNow()) {
     platform::task::Forget(MiniTournamentDataAction(true));
     SetIcon(true);
     if (icon_.setOnClick) icon_.setOnClick([this] { OpenTournamentPanel(); });
@@ -189,10 +189,10 @@ void MiniTournamentManager::SetTournamentCountdown() {
   if (!user) return;
   auto* promotions = meta::economy::PromotionManager::Instance();
   const std::string text = promotions ? promotions->SetTimeText(user->TournamentExpireDate, true, nullptr)
-                                      : LeaderboardTimeText(user->TournamentExpireDate - Now());
+                                      : LeaderboardTimeText(user->TournamentExpireDate - TournamentNow());
   if (icon_.setTimeText) icon_.setTimeText(text);
   countdown_->SetText(text);
-  if (Now() >= user->TournamentExpireDate) {
+  if (TournamentNow() >= user->TournamentExpireDate) {
     SetIcon(false);
     if (icon_.releaseIcon) icon_.releaseIcon();
   }
@@ -247,7 +247,7 @@ void MiniTournamentManager::SetPlayerData(int32_t ranking, TournamentParticipant
   // The own row by the reply's player flag and id, never by name.
   auto* user = core::User::Instance();
   const bool own = d.isPlayer || (user && !d.userId.empty() && d.userId == user->UserID());
-  row.background->SetColor(own ? kOwnColor : kRowColor);
+  row.background->SetColor(own ? kOwnColor : kTournamentRowColor);
   row.scoreBackground->SetColor(own ? kOwnScoreBack : kScoreBack);
   row.profileButton->onClick.RemoveAllListeners();
   std::weak_ptr<bool> alive = alive_;
@@ -289,7 +289,7 @@ void MiniTournamentManager::OpenTournamentPanel() {
   dimmer_->SetColor({0, 0, 0, 0});
   fade_ = ui::TweenFade(*dimmer_, 0.8f, 0.15f).SetEase(tw::Ease::Linear);
   slide_.Kill();
-  panel_->SetAnchoredPosition({0, kOffscreen});
+  panel_->SetAnchoredPosition({0, kTournamentOffscreen});
   std::weak_ptr<bool> alive = alive_;
   slide_ = ui::TweenAnchorPos(*panel_, {0, 0}, 0.18f).SetEase(tw::Ease::OutCubic).OnComplete([this, alive] {
     if (!alive.expired()) platform::task::Forget(MiniTournamentDataAction(false));
@@ -304,7 +304,7 @@ void MiniTournamentManager::CloseTournamentPanel() {
   fade_.Kill();
   fade_ = ui::TweenFade(*dimmer_, 0, 0.15f).SetEase(tw::Ease::Linear);
   slide_.Kill();
-  slide_ = ui::TweenAnchorPos(*panel_, {0, kOffscreen}, 0.18f).SetEase(tw::Ease::OutCubic).OnComplete([this] {
+  slide_ = ui::TweenAnchorPos(*panel_, {0, kTournamentOffscreen}, 0.18f).SetEase(tw::Ease::OutCubic).OnComplete([this] {
     for (size_t i = 0; i < rows_.size(); ++i) {
       rowSlides_[i].Kill();
       auto& rt = ui::Rt(*rows_[i].root);
@@ -370,7 +370,7 @@ MiniTournamentManager& BuildMiniTournament(platform::engine::Runtime& runtime,
     if (!f) co_return std::nullopt;
     co_return co_await f->actions().GetMiniTournamentProfileData(std::move(tournament), std::move(player));
   };
-  manager->Build(overlay, std::move(menu), std::move(icon), kSceneRows);
+  manager->Build(overlay, std::move(menu), std::move(icon), kTournamentSceneRows);
   return *manager;
 }
 

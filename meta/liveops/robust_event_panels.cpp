@@ -59,7 +59,7 @@ GameObject* BoxAt(const std::string& name, ui::RectTransform& parent, Vector2 si
   return o;
 }
 
-std::string Localized(core::LocalizedStringEnum key, std::string_view fallback) {
+std::string RobustLocalized(core::LocalizedStringEnum key, std::string_view fallback) {
   return core::LocalizationManager::GetTextWithKeyWithDefault(key, fallback);
 }
 
@@ -530,7 +530,7 @@ void RobustEventRulePopup::InitializeInfoPopUp() {
 }
 void RobustEventRulePopup::SetEventRewards() {
   for (auto* r : ruleRows) r->gameObject().SetActive(false);
-  header->SetText(TitleCase(Localized(core::LocalizedStringEnum::EVENTRULES, "EVENT RULES")));
+  header->SetText(TitleCase(RobustLocalized(core::LocalizedStringEnum::EVENTRULES, "EVENT RULES")));
   for (size_t j = 0; j < rules.size() && j < ruleRows.size(); ++j) {
     ruleRows[j]->SetText(rules[j].ruleName + "\n" + rules[j].ruleDescription);
     ruleRows[j]->gameObject().SetActive(true);
@@ -543,7 +543,7 @@ void RobustEventLuckyPassPopup::Build(ui::RectTransform& parent) {
   buyButton = ButtonAt("BuyButton", *popUpRect, "GET THE PASS", {500, 140}, {0, -380});
 }
 void RobustEventLuckyPassPopup::SetBannerImage() {
-  header->SetText(Localized(core::LocalizedStringEnum::TREASUREPASS, "Treasure Pass") + "!");
+  header->SetText(RobustLocalized(core::LocalizedStringEnum::TREASUREPASS, "Treasure Pass") + "!");
 }
 
 void RobustEventTokenPopup::Build(ui::RectTransform& parent) {
@@ -570,7 +570,7 @@ void RobustEventStartedPopup::Build(ui::RectTransform& parent) {
 }
 void RobustEventStartedPopup::OpenRobustEventPopUp() {
   if (enableMainMenuSwipe) enableMainMenuSwipe(false);
-  if (buttonText) buttonText->SetText(TitleCase(Localized(core::LocalizedStringEnum::GO, "Go")) + "!");
+  if (buttonText) buttonText->SetText(TitleCase(RobustLocalized(core::LocalizedStringEnum::GO, "Go")) + "!");
   canvas_->SetActive(true);
 }
 void RobustEventStartedPopup::CloseRobustEventPopUp() {
@@ -1163,7 +1163,7 @@ std::string RobustQuestCanvas::QuestRefreshText(int hour, int minute) {
   // Minutes to the next 20:00 UTC; at 20:00 itself the next one is a day away.
   int left = (kRefreshHourUtc * 60 - (hour * 60 + minute) + 24 * 60) % (24 * 60);
   if (left == 0) left = 24 * 60;
-  return fmt::format("{} {}h {}m", Localized(core::LocalizedStringEnum::NEWQUESTSIN, "New Quests In:"), left / 60,
+  return fmt::format("{} {}h {}m", RobustLocalized(core::LocalizedStringEnum::NEWQUESTSIN, "New Quests In:"), left / 60,
                      left % 60);
 }
 

@@ -33,7 +33,7 @@ using platform::task::Task;
 
 namespace {
 
-constexpr const char* kSource = "Season Pass";
+constexpr const char* kPassSource = "Season Pass";
 
 Task<void> Nothing() { co_return; }
 Task<void> Discard(Task<bool> task) { co_await task; }
@@ -424,7 +424,7 @@ void SeasonPassManager::SetRewardManager(const json& reply, bool pickedCard, boo
                                          std::function<void()> onEnd) {
   auto* grant = core::Service<core::RewardGrantServices>::Get(runtime());
   if (pickedCard && !claimAllMode) {
-    if (grant) grant->ParseRewardsWithoutPopup(reply, kSource, kSource);
+    if (grant) grant->ParseRewardsWithoutPopup(reply, kPassSource, kPassSource);
     return;
   }
   if (!grant) {
@@ -433,7 +433,7 @@ void SeasonPassManager::SetRewardManager(const json& reply, bool pickedCard, boo
     return;
   }
   grant->SetOnPopupEnded(std::move(onEnd));
-  grant->ParseRewards(reply, kSource, kSource, false, claimAllMode, true);
+  grant->ParseRewards(reply, kPassSource, kPassSource, false, claimAllMode, true);
 }
 
 void SeasonPassManager::SetRewardClaimed(PassReward& passReward) {
@@ -529,7 +529,7 @@ Task<void> SeasonPassManager::BuySeasonPassBoost() {
       else SetToken(tokens);
       tokenChangeIsBoost = false;
       if (auto* economy = meta::economy::EconomyManager::Instance())
-        economy->SpendGem(gemBoostCost, kSource, "Season Pass Gem Level Up");
+        economy->SpendGem(gemBoostCost, kPassSource, "Season Pass Gem Level Up");
       panel_->CloseGemBoostPanel();
     }
   } else if (reply.is_object()) {

@@ -24,7 +24,7 @@ using platform::task::Task;
 namespace {
 
 constexpr const char* kSource = "Thematic Live Ops Roulette";
-constexpr const char* kNotEnoughTokens = "Not Enough Tokens";
+constexpr const char* kRouletteNotEnoughTokens = "Not Enough Tokens";
 
 const json& ArrayOf(const json& v, const char* what) {
   if (!v.is_array()) throw std::runtime_error(fmt::format("\"{}\" is not a list", what));
@@ -242,8 +242,8 @@ void ThematicLiveOpsRouletteManager::CalculateAffordableGemOffers() {
 
 Task<void> ThematicLiveOpsRouletteManager::SpinRequest(int32_t n) {
   if (tokenCount < n) {
-    if (hooks.showFloatingText) hooks.showFloatingText(kNotEnoughTokens);
-    platform::log::Info("themed roulette: {} for {} spin(s) with {}", kNotEnoughTokens, n, tokenCount);
+    if (hooks.showFloatingText) hooks.showFloatingText(kRouletteNotEnoughTokens);
+    platform::log::Info("themed roulette: {} for {} spin(s) with {}", kRouletteNotEnoughTokens, n, tokenCount);
     co_return;
   }
   auto* f = flow_ ? flow_() : nullptr;

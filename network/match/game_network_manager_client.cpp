@@ -24,7 +24,7 @@ namespace {
 constexpr float kFirstConnectionTimeout = 30.0f;
 constexpr float kStopDebounce = 0.1f;
 
-void Log(EventLogLevel level, std::string_view location, std::string_view message = {}) {
+void ClientLog(EventLogLevel level, std::string_view location, std::string_view message = {}) {
   KZEventLogger::EventLog(level, EventLogType::None, location, message);
 }
 const char* Flag(bool b) { return b ? "True" : "False"; }
@@ -50,7 +50,7 @@ void GameNetworkManager::ClientInitializeTransport() {
   if (!(Tutorial() || host == "localhost" || !matchId.empty()) || isClientAlreadyInitialized) return;
   isClientAlreadyInitialized = true;
   if (!InitializeTransport()) {
-    Log(EventLogLevel::Fatal, "GameNetworkManagerStart", "Transport Initialization Failed");
+    ClientLog(EventLogLevel::Fatal, "GameNetworkManagerStart", "Transport Initialization Failed");
     if (terminateGameSession) terminateGameSession();
   }
   ClientConnectToGameSession();
@@ -75,17 +75,17 @@ void GameNetworkManager::ClientConnectToGameSession() {
   if (Tutorial()) {
     // The phone is the tutorial match's server; no client is started.
     (void)network_.server().StartLocal();
-    Log(EventLogLevel::Info, "ClientConnectToGameSession", "Tutorial!");
+    ClientLog(EventLogLevel::Info, "ClientConnectToGameSession", "Tutorial!");
     return;
   }
   isClientShutDown = false;
   Analytics("ClientStartSessionEvent");
   if (clientAlreadySet) return;
-  Log(EventLogLevel::Info, "ClientConnectToGameSession");
+  ClientLog(EventLogLevel::Info, "ClientConnectToGameSession");
   if (ClientAuthenticated()) {
     StopClientAndShutDownTransport(true);
     Analytics("ClientStartSessionAlreadyActiveEvent");
-    Log(EventLogLevel::Fatal, "ClientConnectToGameSession", "Client already active, will try reconnect!");
+    ClientLog(EventLogLevel::Fatal, "ClientConnectToGameSession", "Client already active, will try reconnect!");
     runtime_.tweens().DelayedCall(2.0f, [this, alive = std::weak_ptr<GameNetworkManager>(alive_)] {
       if (alive.expired()) return;
       SetTimeoutVariablesAndStart();
@@ -108,13 +108,13 @@ void GameNetworkManager::KillReconnectionTimeline() {
 }
 
 void GameNetworkManager::SetTimeoutVariablesAndStart() {
-  Log(EventLogLevel::Info, "SetTimeoutVariablesAndStart");
+  ClientLog(EventLogLevel::Info, "SetTimeoutVariablesAndStart");
   KillFirstLoadTimer();
   firstLoadTimeoutCheck = runtime_.tweens().DelayedCall(kFirstConnectionTimeout, [this] {
     TweenManager::RemoveTweenFromCompleteOnKillList(firstLoadTimeoutCheck);
     Analytics("ClientFailedConnectBeforeTimeoutEvent");
     // The player session is a join ticket: it stays out of the log.
-    Log(EventLogLevel::Warning, "MatchFirstLoadTimeout", "Client timed out after 30");
+    ClientLog(EventLogLevel::Warning, "MatchFirstLoadTimeout", "Client timed out after 30");
     ShowPopupAndRelog(false, true);
   });
   TweenManager::AddTweenToCompleteOnKillList(firstLoadTimeoutCheck);
@@ -133,7 +133,7 @@ void GameNetworkManager::StartClient() {
   }
   transport->Shutdown();
   auto started = network_.client().Connect(*transport, host);
-  if (!started.ok()) Log(EventLogLevel::Warning, "StartClient", started.error().message);
+  if (!started.ok()) ClientLog(EventLogLevel::Warning, "StartClient", started.error().message);
 }
 
 void GameNetworkManager::StartClientWithConnectionCheck() {
@@ -142,19 +142,19 @@ void GameNetworkManager::StartClientWithConnectionCheck() {
   clientAlreadySet = true;
   if (!ClientAuthenticated()) {
     StartClient();
-    Log(EventLogLevel::Info, "StartClient");
+    ClientLog(EventLogLevel::Info, "StartClient");
     return;
   }
   startClientTween = runtime_.tweens().DelayedCall(0.1f, [this] {
     if (!ClientAuthenticated() && !CheckIfMatchIsFinished()) {
       StartClient();
-      Log(EventLogLevel::Info, "StartClient", "Start client with delay!");
+      ClientLog(EventLogLevel::Info, "StartClient", "Start client with delay!");
     }
   });
 }
 
 void GameNetworkManager::StopClientAndShutDownTransport(bool stopClient) {
-  Log(EventLogLevel::Info, "StopClientAndShutDownTransport", std::string("StopClient: ") + Flag(stopClient));
+  ClientLog(EventLogLevel::Info, "StopClientAndShutDownTransport", std::string("StopClient: ") + Flag(stopClient));
   isClientShutDown = true;
   if (stopClient && network_.client().active()) network_.client().Disconnect();
   if (transport) transport->Shutdown();
@@ -199,7 +199,7 @@ void GameNetworkManager::ShowPopupAndRelog(bool isError, bool shutDownTransport)
 void GameNetworkManager::OnClientConnect() {
   if (isClientShutDown) return;
   Analytics("ClientConnectedEvent");
-  Log(EventLogLevel::Info, "OnClientConnect");
+  ClientLog(EventLogLevel::Info, "OnClientConnect");
   clientFirstConnectionSuccess = true;
   // The first-load guard stays until the server answers the join.
   KillReconnectionTimeline();
@@ -215,19 +215,19 @@ void GameNetworkManager::OnClientDisconnect() {
   if (transport) transport->Shutdown();
   if (isClientFinished) return;
   if (!clientAlreadySet) {
-    Log(EventLogLevel::Info, "OnClientDisconnect");
+    ClientLog(EventLogLevel::Info, "OnClientDisconnect");
   } else if (clientFirstConnectionSuccess) {
     if (seenBefore) {
       Analytics("ClientDisconnectedEdgeCaseEvent");
       ShowPopupAndRelog(false, false);
-      Log(EventLogLevel::Fatal, "OnClientDisconnectEdgeCase", "Relogging with popup!");
+      ClientLog(EventLogLevel::Fatal, "OnClientDisconnectEdgeCase", "Relogging with popup!");
       return;
     }
-    Log(EventLogLevel::Info, "OnClientDisconnect");
+    ClientLog(EventLogLevel::Info, "OnClientDisconnect");
     Analytics("ClientUnexpectedDisconnectedEvent");
   } else {
     Analytics("ClientDisconnectedPossibleEdgeCaseEvent");
-    Log(EventLogLevel::Important, "OnClientDisconnect",
+    ClientLog(EventLogLevel::Important, "OnClientDisconnect",
         fmt::format("First connect bug. Trying to reconnect. Client active: {}. Client authenticated: {}.",
                     Flag(wasActive), Flag(wasAuthenticated)));
   }
@@ -266,7 +266,7 @@ void GameNetworkManager::StartReconnectFlow() {
 void GameNetworkManager::AttemptReconnectAsync() {
   Analytics("ClientReconnectionTryEvent");
   StartClientWithConnectionCheck();
-  Log(EventLogLevel::Warning, "AttemptReconnectAsync");
+  ClientLog(EventLogLevel::Warning, "AttemptReconnectAsync");
 }
 
 void GameNetworkManager::ReconnectionTimeoutAndRelog() {
@@ -285,7 +285,7 @@ void GameNetworkManager::CheckIfNotConnectedAndStartReconnectionFlow() {
     TryReconnectFlowAfter();
     return;
   }
-  Log(EventLogLevel::Warning, "CheckIfNotConnectedAndStartReconnectionFlow", "Client not authenticated!");
+  ClientLog(EventLogLevel::Warning, "CheckIfNotConnectedAndStartReconnectionFlow", "Client not authenticated!");
   StartReconnectFlow();
 }
 
@@ -295,7 +295,7 @@ void GameNetworkManager::CheckAuthAndShowPopupOrTryReconnect() {
     return;
   }
   Analytics("ClientFailedReconnectEvent");
-  Log(EventLogLevel::Fatal, std::string("ReconnectionTimeoutAndRelog") + (isClientFinished ? "Second" : "First"),
+  ClientLog(EventLogLevel::Fatal, std::string("ReconnectionTimeoutAndRelog") + (isClientFinished ? "Second" : "First"),
       std::string(" Client Finished: ") + Flag(isClientFinished));
   ShowPopupAndRelog(true, true);
 }
@@ -310,14 +310,14 @@ void GameNetworkManager::OnApplicationPause(bool paused) {
   const std::string auth = std::string("Client authenticated: ") + Flag(ClientAuthenticated());
   if (paused) {
     platform::log::Info("------------------------------------------ App pause");
-    Log(EventLogLevel::Info, "MatchAppPause", auth);
+    ClientLog(EventLogLevel::Info, "MatchAppPause", auth);
     return;
   }
   platform::log::Info("------------------------------------------ App continue");
-  Log(EventLogLevel::Info, "MatchAppUnPause", auth);
+  ClientLog(EventLogLevel::Info, "MatchAppUnPause", auth);
   if (network_.client().isConnected() && battle::flow::GameManager::Instance() && shouldSyncFromServer &&
       shouldSyncFromServer()) {
-    Log(EventLogLevel::Info, "MatchAppUnPauseSync", auth);
+    ClientLog(EventLogLevel::Info, "MatchAppUnPauseSync", auth);
     if (resyncOnUnpause) resyncOnUnpause(localPlayerIndex);
   }
   CheckAuthReconnectAndTryReconnectFlow();

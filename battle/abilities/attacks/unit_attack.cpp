@@ -9,6 +9,7 @@
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
 #include "battle/abilities/gfx/gfx_object.h"
+#include "battle/abilities/projectiles/traps.h"
 #include "battle/units/board.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
@@ -19,7 +20,6 @@ namespace battle::abilities {
 using core::UnitName;
 
 namespace {
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 // Kind sets as bit masks over the kind index (every kind is below 64): the
 // attack loop asks several of them of every unit in every frame.
 constexpr uint64_t Mask(std::initializer_list<UnitName> set) {
@@ -47,10 +47,6 @@ bool SequentialAnimations(int k) { return In(k, kSequentialAnimations); }
 bool NoRotation(int k) { return In(k, kNoRotation); }
 // The arena modifier whose attack-blocking slots keep their units from attacking.
 constexpr int CORNER_UNIT_DAMAGES = 10;
-float FrameTime() {
-  auto* rt = platform::engine::Runtime::Current();
-  return rt ? rt->time().deltaTime() : 0.0f;
-}
 }  // namespace
 
 void UnitAttack::Awake() {

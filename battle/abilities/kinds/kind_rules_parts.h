@@ -14,7 +14,6 @@ using core::UnitName;
 using units::Unit;
 using units::UnitManager;
 
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 
 inline bool Server(const UnitManager& m) { return m.context().role.serverActive; }
 

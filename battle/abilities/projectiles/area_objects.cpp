@@ -17,10 +17,6 @@ namespace battle::abilities {
 
 using platform::Vector3;
 
-namespace {
-float FrameTime() { return platform::engine::Runtime::Current()->time().deltaTime(); }
-}  // namespace
-
 // ---- plague cloud ----
 
 void PlagueCloud::Awake() { collider_ = gameObject().GetComponent<platform::physics::BoxCollider>(); }

@@ -16,7 +16,6 @@ namespace battle::abilities {
 using platform::Vector3;
 
 namespace {
-float FrameTime() { return platform::engine::Runtime::Current()->time().deltaTime(); }
 
 // The enemies of a side within `radius` of `centre`, at most 30, in the
 // physics world's order.

@@ -19,11 +19,15 @@ using platform::Vector3;
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float FrameTime() { return platform::engine::Runtime::Current()->time().deltaTime(); }
 platform::engine::Transform* Graphics(platform::engine::Transform& t) {
   return t.childCount() > 0 ? t.GetChild(0) : nullptr;
 }
 }  // namespace
+
+float FrameTime() {
+  auto* rt = platform::engine::Runtime::Current();
+  return rt ? rt->time().deltaTime() : 0.0f;
+}
 
 // ---- shared steps ----
 

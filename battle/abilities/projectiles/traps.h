@@ -23,6 +23,10 @@ class Spawner;
 
 namespace battle::abilities {
 
+// The current frame's length in scaled seconds (0 with no Runtime), by which
+// the thrown objects and the attack loop step.
+float FrameTime();
+
 class PorcupineTrapAttack;
 class CactivistAttack;
 class BlackHoleAttack;

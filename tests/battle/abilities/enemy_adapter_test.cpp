@@ -11,8 +11,6 @@ namespace {
 using core::UnitName;
 using testing::MatchWorld;
 
-constexpr int K(UnitName n) { return static_cast<int>(n); }
-
 ScaleGroup Flat(float v) { return {v, 0, 3, 0, 3, 0, 3}; }
 
 TEST(EnemyAdapters, UnitShotsGoThroughTheEnemysDamageIntake) {

@@ -21,8 +21,6 @@ using core::UnitName;
 using units::Unit;
 using namespace battle::units::testing;
 
-constexpr int K(UnitName n) { return static_cast<int>(n); }
-
 class KindRulesTest : public ManagerTest {
  protected:
   KindRulesTest() : ManagerTest(&rules) {}

@@ -16,8 +16,6 @@ using testing::AddBot;
 using testing::FakeBotMatch;
 using testing::RecordedMerge;
 
-int K(UnitName n) { return static_cast<int>(n); }
-
 class BotDriverTest : public ::testing::Test {
  protected:
   BotDriverTest() { bot = AddBot(match); }

@@ -15,8 +15,6 @@ using core::UnitName;
 using testing::AddBot;
 using testing::FakeBotMatch;
 using testing::RecordedMerge;
-
-int K(UnitName n) { return static_cast<int>(n); }
 int Tower(int x, int y) { return x * 3 + y; }
 
 class GnomeClusterTest : public ::testing::Test {

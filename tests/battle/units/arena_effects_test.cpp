@@ -9,8 +9,6 @@ namespace {
 
 using core::UnitName;
 using namespace battle::units::testing;
-
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr int kArcher = K(UnitName::ARCHER), kCobra = K(UnitName::COBRA);
 
 class ArenaLog : public BoardLog {

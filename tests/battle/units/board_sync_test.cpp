@@ -24,8 +24,6 @@ namespace {
 using core::UnitName;
 using platform::net::NetworkIdentity;
 using namespace battle::units::testing;
-
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 const uint32_t kAsset = NetworkIdentity::AssetIdFromName("boards");
 
 std::array<BattleDeckElement, 5> DeckOf(int player) {

@@ -10,8 +10,6 @@ namespace {
 
 using core::UnitName;
 using namespace battle::units::testing;
-
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr int kArcher = K(UnitName::ARCHER), kBolt = K(UnitName::BOLT), kCobra = K(UnitName::COBRA);
 
 class BossSpellsTest : public ManagerTest {

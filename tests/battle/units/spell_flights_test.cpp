@@ -11,8 +11,6 @@ namespace {
 
 using core::UnitName;
 using namespace battle::units::testing;
-
-constexpr int K(UnitName n) { return static_cast<int>(n); }
 constexpr int kArcher = K(UnitName::ARCHER), kCobra = K(UnitName::COBRA);
 
 class SpellLog : public BoardLog {

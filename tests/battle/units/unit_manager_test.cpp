@@ -23,8 +23,6 @@ using core::UnitName;
 using ::testing::ElementsAre;
 using namespace battle::units::testing;
 
-constexpr int K(UnitName n) { return static_cast<int>(n); }
-
 // Deck: archer, cobra, bolt, ice, fire dragon.
 std::array<BattleDeckElement, 5> PlainDeck() {
   return {BattleDeckElement{K(UnitName::ARCHER), "a", 3, 1}, BattleDeckElement{K(UnitName::COBRA), "b", 1, 1},

@@ -14,8 +14,6 @@ using core::UnitName;
 using testing::BoardTest;
 using testing::ModelOfKind;
 
-constexpr int K(UnitName n) { return static_cast<int>(n); }
-
 using UnitTest = BoardTest;
 
 TEST_F(UnitTest, NewUnitClampsTheLevelAndLevelZeroEmpties) {
