@@ -45,15 +45,27 @@ if(NOT MTD_SANITIZE AND NOT MTD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-ffunction-sections -fdata-sections)
 endif()
 
-# mtd_library(<name> SOURCES ... [DEPS ...])
+# mtd_library(<name> [NO_UNITY] SOURCES ... [DEPS ...])
 # A static library; headers are included from the project root
-# ("platform/engine/runtime.h").
+# ("platform/engine/runtime.h"). With MTD_UNITY its sources compile eight to
+# a unit, so the headers they share are read and their inline code built
+# once a unit rather than once a file; a library whose files bring the same
+# helper namespaces into scope under the same names says NO_UNITY.
 function(mtd_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MTD_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(MTD_UNITY AND NOT A_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # GCC warns of a class holding a type private to a file when that file
+    # is included, as a header shared by several files would be; a unit
+    # includes its sources, so the warning would name their own private types.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
 
 # mtd_test(<name> [SHARDS n] [PROCESSORS p] [COST c] SOURCES ... [DEPS ...])
