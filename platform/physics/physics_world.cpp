@@ -360,6 +360,12 @@ bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   return self.listenerCount_ > 0;
 }
 
+// Whether the object's trigger listeners were looked up since its components
+// last changed and it has none: then Notify calls nobody, in a step or not.
+[[gnu::always_inline]] inline bool PhysicsWorld::Unheard(const Collider& c) {
+  return c.listeners_.empty() && c.listenersVersion_ == c.gameObject().componentsVersion();
+}
+
 void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
   // Only a listener can have changed either side meanwhile.
@@ -662,7 +668,12 @@ void PhysicsWorld::FixedStep() {
   }
 
   inStep_ = true;
-  for (const Event& e : events_) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
+  // Most pairs are of two objects without trigger listeners (the enemies
+  // crowding each other): nobody would be told, so the pair is passed over
+  // before its liveness is asked. Asked at its turn, as Notify asks: a
+  // listener called earlier in the step may have added one.
+  for (const Event& e : events_)
+    if (!(Unheard(*e.pair.a) && Unheard(*e.pair.b))) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
   inStep_ = false;
 }
 

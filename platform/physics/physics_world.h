@@ -106,6 +106,7 @@ class PhysicsWorld {
   void TriggerChanged(Collider& collider);
   void GrowChanged(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
+  static bool Unheard(const Collider& c);
   // Whether a listener was called.
   bool Notify(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);

@@ -164,6 +164,48 @@ TEST(Triggers, ListenersAddedOrDestroyedLaterAreHeardOrDropped) {
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"e stay trap @4"}));
 }
 
+// A pair whose objects have no listener is told to nobody, yet it is kept:
+// a listener added later hears it stay, then leave; one added by a listener
+// earlier in the same step hears it in that step.
+TEST(Triggers, PairsNobodyListensToAreKeptForLaterListeners) {
+  Arena a;
+  a.trap->transform().SetPosition({50, 0, 0});
+  class Adder : public engine::Behaviour, public ITriggerListener {
+   public:
+    Adder(GameObject* to, std::vector<std::string>* log) : to_(to), log_(log) {}
+    void OnTriggerEnter(Collider&) override { to_->AddComponent<Recorder>(log_); }
+
+   private:
+    GameObject* to_;
+    std::vector<std::string>* log_;
+  };
+  auto trigger = [&](const std::string& name, Vector3 at) {
+    SphereCollider* c = a.Enemy(name, at);
+    c->SetTrigger(true);
+    return c;
+  };
+  // Joined first, so their pair comes before the silent ones in a step.
+  SphereCollider* door = trigger("door", {-20, 0, 0});
+  SphereCollider* key = trigger("key", {-30, 0, 0});
+  SphereCollider* c = trigger("c", {10, 0, 0});
+  trigger("d", {10.2f, 0, 0});
+  SphereCollider* e = trigger("e", {20, 0, 0});
+  trigger("f", {20.2f, 0, 0});
+  door->gameObject().AddComponent<Adder>(&c->gameObject(), &a.log);
+  a.runtime.Step(0.02f);
+  a.runtime.Step(0.02f);
+  EXPECT_TRUE(a.Take().empty());
+
+  e->gameObject().AddComponent<Recorder>(&a.log);
+  key->transform().SetPosition({-20.1f, 0, 0});
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"c stay d @3", "e stay f @3"}));
+
+  e->transform().SetPosition({25, 0, 0});
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"e exit f @4", "c stay d @4"}));
+}
+
 // A reactivated object's collider takes its place by join order again.
 TEST(Triggers, ReactivatedObjectKeepsItsJoinOrder) {
   Arena a;
