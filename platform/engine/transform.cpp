@@ -34,14 +34,8 @@ void Transform::SetSceneHandle(int handle) {
 void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
-  if (watchers_) TellWatchers();
-  for (Transform* c : children_) c->WorldChanged();
-}
-
-// Kept out of line: most transforms have no watcher, and the change's walk
-// down the children stays small.
-[[gnu::noinline]] void Transform::TellWatchers() {
   for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
+  for (Transform* c : children_) c->WorldChanged();
 }
 
 TransformWatcher::~TransformWatcher() {
@@ -156,7 +150,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 w) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::SetPositionBelowParent(Vector3 p) { SetLocalPosition(parent_->InverseTransformPoint(p)); }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 

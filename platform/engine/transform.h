@@ -86,7 +86,13 @@ class Transform final : public Component {
 
   // World values.
   Vector3 position() const;
-  void SetPosition(Vector3 worldPosition);
+  // A root object (most moving ones) sets its local position at once.
+  void SetPosition(Vector3 worldPosition) {
+    if (parent_)
+      SetPositionBelowParent(worldPosition);
+    else
+      SetLocalPosition(worldPosition);
+  }
   Quaternion rotation() const;
   void SetRotation(Quaternion worldRotation);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -152,7 +158,7 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
-  void TellWatchers();
+  void SetPositionBelowParent(Vector3 worldPosition);
 
   Vector3 localPosition_;
   Quaternion localRotation_;

@@ -401,19 +401,25 @@ namespace {
 // found in registration order. The bounding spheres are tested first: the z
 // term alone (cheap, and shapes that meet along x often lie apart in z; the
 // sum of the squares is no less than it, so this turns away only what the
-// whole test would), then the whole distance.
+// whole test would), then the whole distance. A sphere's bounding sphere is
+// the kept world sphere itself (the slot copies its centre and radius), so
+// for two spheres that distance test is the sphere test, the same
+// operations on the same values in the same order: its answer stands.
 template <class S, class P>
 [[gnu::always_inline]] inline void TestPair(const S& t, const S& o, std::vector<P>& found) {
   float reach = t.reach + o.reach;
   const float dz = t.centre.z - o.centre.z;
   if (dz * dz > reach * reach) return;
-  if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
+  const float distance = (t.centre - o.centre).sqrMagnitude();
+  if (distance > reach * reach) return;
   if (o.object == t.object) return;
   const auto* ts = static_cast<const Sphere*>(t.shape);
   const auto* tb = static_cast<const Box*>(t.shape);
   const auto* os = static_cast<const Sphere*>(o.shape);
   const auto* ob = static_cast<const Box*>(o.shape);
-  bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
+  // (A NaN distance passes the test above and fails this one, as it fails
+  // the sphere test.)
+  bool hit = t.isSphere ? (o.isSphere ? distance <= reach * reach : Overlaps(*ts, *ob))
                         : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
   if (!hit) return;
   if (o.sequence < t.sequence)
