@@ -374,16 +374,19 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   Notify(*pair.b, *pair.a, kind);
 }
 
+// The collider said it changed, so its kept shape is computed again at once
+// (the check in WorldSphere and WorldBox would mostly find it out of date;
+// when not, the computation gives the kept shape again, bit for bit).
 [[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   if (slot.isSphere) {
-    const Sphere& s = static_cast<SphereCollider*>(c)->WorldSphere();
+    const Sphere& s = static_cast<SphereCollider*>(c)->RecomputeWorldSphere();
     slot.centre = s.centre;
     slot.reach = s.radius;
   } else {
     auto* box = static_cast<BoxCollider*>(c);
-    slot.centre = box->WorldBox().centre;
-    slot.reach = box->WorldReach();
+    slot.centre = box->RecomputeWorldBox().centre;
+    slot.reach = box->worldReach_;
   }
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
