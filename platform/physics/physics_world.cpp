@@ -656,24 +656,29 @@ void PhysicsWorld::FixedStep() {
   ++stepNumber_;
   listeners_.clear();
   events_.clear();
+  meetings_.clear();
   if (membershipChanged_ || changedCount_ != 0) {
     Sweep();
-    // Both lists are sorted: the exits of the pairs no longer found, in
-    // pair order, then each found pair entering or staying.
-    size_t j = 0;
-    for (const Pair& p : pairs_) {
-      while (j < found_.size() && found_[j] < p) ++j;
-      if (j == found_.size() || !(found_[j] == p)) events_.push_back({EventKind::Exit, p});
+    // One walk of both sorted lists: the exits of the pairs no longer
+    // found, in pair order, then each found pair entering or staying.
+    const Pair* last = pairs_.data();
+    const Pair* lastEnd = last + pairs_.size();
+    const Pair* now = found_.data();
+    const Pair* nowEnd = now + found_.size();
+    while (now != nowEnd) {
+      if (last != lastEnd && *last < *now) {
+        events_.push_back({EventKind::Exit, *last++});
+      } else if (last != lastEnd && *last == *now) {
+        meetings_.push_back({EventKind::Stay, *now++});
+        ++last;
+      } else {
+        meetings_.push_back({EventKind::Enter, *now++});
+      }
     }
-    j = 0;
-    for (const Pair& p : found_) {
-      while (j < pairs_.size() && pairs_[j] < p) ++j;
-      const bool was = j < pairs_.size() && pairs_[j] == p;
-      events_.push_back({was ? EventKind::Stay : EventKind::Enter, p});
-    }
+    for (; last != lastEnd; ++last) events_.push_back({EventKind::Exit, *last});
     pairs_.swap(found_);
   } else {
-    for (const Pair& p : pairs_) events_.push_back({EventKind::Stay, p});
+    for (const Pair& p : pairs_) meetings_.push_back({EventKind::Stay, p});
   }
 
   inStep_ = true;
@@ -681,8 +686,9 @@ void PhysicsWorld::FixedStep() {
   // crowding each other): nobody would be told, so the pair is passed over
   // before its liveness is asked. Asked at its turn, as Notify asks: a
   // listener called earlier in the step may have added one.
-  for (const Event& e : events_)
-    if (!(Unheard(*e.pair.a) && Unheard(*e.pair.b))) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
+  for (const std::vector<Event>* list : {&events_, &meetings_})
+    for (const Event& e : *list)
+      if (!(Unheard(*e.pair.a) && Unheard(*e.pair.b))) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
   inStep_ = false;
 }
 

@@ -184,7 +184,8 @@ class PhysicsWorld {
   float bodyLowZ_ = 0;   // and the range of their centres' z
   float bodyHighZ_ = 0;
   bool bodiesChanged_ = true;
-  std::vector<Event> events_;
+  std::vector<Event> events_;    // a step's exits,
+  std::vector<Event> meetings_;  // then its entries and stays
   std::vector<Pair> exitsNow_;
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
 };
