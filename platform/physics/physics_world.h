@@ -72,7 +72,12 @@ class PhysicsWorld {
     Collider* b;
     uint64_t sa;
     uint64_t sb;
-    bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    // By sa, then sb: one comparison of the two as a 128-bit number, without
+    // a branch (the sweep's sorts and merges compare many pairs).
+    bool operator<(const Pair& o) const {
+      __extension__ using Key = unsigned __int128;
+      return (Key{sa} << 64 | sb) < (Key{o.sa} << 64 | o.sb);
+    }
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
   enum class EventKind { Enter, Stay, Exit };
