@@ -36,8 +36,14 @@ void Transform::SetSceneHandle(int handle) {
 [[gnu::noinline]] void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
-  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
+  if (watchers_) TellWatchers();
   for (Transform* c : children_) c->WorldChanged();
+}
+
+// Kept out of line: most transforms have no watcher, and the change's walk
+// down the children stays small.
+[[gnu::noinline]] void Transform::TellWatchers() {
+  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
 }
 
 TransformWatcher::~TransformWatcher() {
@@ -152,7 +158,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 w) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPositionBelowParent(Vector3 p) { SetLocalPosition(parent_->InverseTransformPoint(p)); }
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 

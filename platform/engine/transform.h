@@ -86,13 +86,7 @@ class Transform final : public Component {
 
   // World values.
   Vector3 position() const;
-  // A root object (most moving ones) sets its local position at once.
-  void SetPosition(Vector3 worldPosition) {
-    if (parent_)
-      SetPositionBelowParent(worldPosition);
-    else
-      SetLocalPosition(worldPosition);
-  }
+  void SetPosition(Vector3 worldPosition);
   Quaternion rotation() const;
   void SetRotation(Quaternion worldRotation);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -158,7 +152,7 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
-  void SetPositionBelowParent(Vector3 worldPosition);
+  void TellWatchers();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
