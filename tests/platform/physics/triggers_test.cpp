@@ -297,6 +297,68 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
   }
 }
 
+// Triggers that all listen wander back and forth along a line: each step
+// tells, in pair order (by join order), first the exits of the pairs that
+// parted, then each overlapping pair entering or staying, the earlier
+// joined side first, as a model of the last and the present pairs says.
+TEST(Triggers, EachStepTellsExitsThenMeetingsInPairOrder) {
+  std::vector<std::string> log;
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  std::vector<SphereCollider*> colliders;
+  std::vector<float> x, speed;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* go = rt.CreateGameObject("m" + std::to_string(i));
+    x.push_back(static_cast<float>((i * 5) % 8) - 4);
+    speed.push_back(static_cast<float>((i * 3) % 5) - 2);
+    go->transform().SetPosition({x.back(), 0, 0});
+    auto* c = go->AddComponent<SphereCollider>();
+    c->SetRadius(0.4f);
+    c->SetTrigger(true);
+    go->AddComponent<Recorder>(&log);
+    colliders.push_back(c);
+  }
+  std::vector<std::pair<int, int>> last;
+  int exits = 0, enters = 0, stays = 0;
+  for (int step = 1; step <= 80; ++step) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      x[i] += speed[i] * 0.02f * 5;
+      if (x[i] > 5 || x[i] < -5) speed[i] = -speed[i];
+      // Some stand still a while, so pairs also stay unchanged.
+      if (step % 10 < 3 && i % 2 == 0) continue;
+      colliders[i]->transform().SetPosition({x[i], 0, 0});
+    }
+    rt.Step(0.02f);
+    std::vector<std::pair<int, int>> now;
+    for (int i = 0; i < 8; ++i)
+      for (int j = i + 1; j < 8; ++j)
+        if (Overlaps(colliders[i]->WorldSphere(), colliders[j]->WorldSphere())) now.push_back({i, j});
+    std::vector<std::string> expected;
+    const std::string at = " @" + std::to_string(step);
+    auto both = [&](std::pair<int, int> p, const char* what) {
+      const std::string a = "m" + std::to_string(p.first), b = "m" + std::to_string(p.second);
+      expected.push_back(a + " " + what + " " + b + at);
+      expected.push_back(b + " " + what + " " + a + at);
+    };
+    for (auto p : last)
+      if (std::find(now.begin(), now.end(), p) == now.end()) {
+        both(p, "exit");
+        ++exits;
+      }
+    for (auto p : now) {
+      const bool was = std::find(last.begin(), last.end(), p) != last.end();
+      both(p, was ? "stay" : "enter");
+      ++(was ? stays : enters);
+    }
+    ASSERT_EQ(std::exchange(log, {}), expected) << "step " << step;
+    last = now;
+  }
+  // The walk met every kind of change.
+  EXPECT_GT(exits, 5);
+  EXPECT_GT(enters, 5);
+  EXPECT_GT(stays, 5);
+}
+
 // Triggers wandering over two rows of bodies far apart in z (as on the two
 // boards), some bodies moved from one row to the other or far off, one
 // collider turned from trigger to body and back, a trigger and a body a
