@@ -31,7 +31,9 @@ void Transform::SetSceneHandle(int handle) {
   for (Transform* c : children_) c->SetSceneHandle(handle);
 }
 
-void Transform::WorldChangedBelow() {
+// Not written into itself: a call per seen child (few are) keeps the common
+// walk (an object with one watcher and unseen children) short.
+[[gnu::noinline]] void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
   if (watchers_) TellWatchers();

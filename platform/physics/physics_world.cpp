@@ -360,6 +360,12 @@ bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   return self.listenerCount_ > 0;
 }
 
+// Whether the object's trigger listeners were looked up since its components
+// last changed and it has none: then Notify calls nobody, in a step or not.
+[[gnu::always_inline]] inline bool PhysicsWorld::Unheard(const Collider& c) {
+  return c.listeners_.empty() && c.listenersVersion_ == c.gameObject().componentsVersion();
+}
+
 void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
   // Only a listener can have changed either side meanwhile.
@@ -368,16 +374,19 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   Notify(*pair.b, *pair.a, kind);
 }
 
+// The collider said it changed, so its kept shape is computed again at once
+// (the check in WorldSphere and WorldBox would mostly find it out of date;
+// when not, the computation gives the kept shape again, bit for bit).
 [[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   if (slot.isSphere) {
-    const Sphere& s = static_cast<SphereCollider*>(c)->WorldSphere();
+    const Sphere& s = static_cast<SphereCollider*>(c)->RecomputeWorldSphere();
     slot.centre = s.centre;
     slot.reach = s.radius;
   } else {
     auto* box = static_cast<BoxCollider*>(c);
-    slot.centre = box->WorldBox().centre;
-    slot.reach = box->WorldReach();
+    slot.centre = box->RecomputeWorldBox().centre;
+    slot.reach = box->worldReach_;
   }
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
@@ -395,19 +404,25 @@ namespace {
 // found in registration order. The bounding spheres are tested first: the z
 // term alone (cheap, and shapes that meet along x often lie apart in z; the
 // sum of the squares is no less than it, so this turns away only what the
-// whole test would), then the whole distance.
+// whole test would), then the whole distance. A sphere's bounding sphere is
+// the kept world sphere itself (the slot copies its centre and radius), so
+// for two spheres that distance test is the sphere test, the same
+// operations on the same values in the same order: its answer stands.
 template <class S, class P>
 [[gnu::always_inline]] inline void TestPair(const S& t, const S& o, std::vector<P>& found) {
   float reach = t.reach + o.reach;
   const float dz = t.centre.z - o.centre.z;
   if (dz * dz > reach * reach) return;
-  if ((t.centre - o.centre).sqrMagnitude() > reach * reach) return;
+  const float distance = (t.centre - o.centre).sqrMagnitude();
+  if (distance > reach * reach) return;
   if (o.object == t.object) return;
   const auto* ts = static_cast<const Sphere*>(t.shape);
   const auto* tb = static_cast<const Box*>(t.shape);
   const auto* os = static_cast<const Sphere*>(o.shape);
   const auto* ob = static_cast<const Box*>(o.shape);
-  bool hit = t.isSphere ? (o.isSphere ? Overlaps(*ts, *os) : Overlaps(*ts, *ob))
+  // (A NaN distance passes the test above and fails this one, as it fails
+  // the sphere test.)
+  bool hit = t.isSphere ? (o.isSphere ? distance <= reach * reach : Overlaps(*ts, *ob))
                         : (o.isSphere ? Overlaps(*tb, *os) : Overlaps(*tb, *ob));
   if (!hit) return;
   if (o.sequence < t.sequence)
@@ -641,28 +656,39 @@ void PhysicsWorld::FixedStep() {
   ++stepNumber_;
   listeners_.clear();
   events_.clear();
+  meetings_.clear();
   if (membershipChanged_ || changedCount_ != 0) {
     Sweep();
-    // Both lists are sorted: the exits of the pairs no longer found, in
-    // pair order, then each found pair entering or staying.
-    size_t j = 0;
-    for (const Pair& p : pairs_) {
-      while (j < found_.size() && found_[j] < p) ++j;
-      if (j == found_.size() || !(found_[j] == p)) events_.push_back({EventKind::Exit, p});
+    // One walk of both sorted lists: the exits of the pairs no longer
+    // found, in pair order, then each found pair entering or staying.
+    const Pair* last = pairs_.data();
+    const Pair* lastEnd = last + pairs_.size();
+    const Pair* now = found_.data();
+    const Pair* nowEnd = now + found_.size();
+    while (now != nowEnd) {
+      if (last != lastEnd && *last < *now) {
+        events_.push_back({EventKind::Exit, *last++});
+      } else if (last != lastEnd && *last == *now) {
+        meetings_.push_back({EventKind::Stay, *now++});
+        ++last;
+      } else {
+        meetings_.push_back({EventKind::Enter, *now++});
+      }
     }
-    j = 0;
-    for (const Pair& p : found_) {
-      while (j < pairs_.size() && pairs_[j] < p) ++j;
-      const bool was = j < pairs_.size() && pairs_[j] == p;
-      events_.push_back({was ? EventKind::Stay : EventKind::Enter, p});
-    }
+    for (; last != lastEnd; ++last) events_.push_back({EventKind::Exit, *last});
     pairs_.swap(found_);
   } else {
-    for (const Pair& p : pairs_) events_.push_back({EventKind::Stay, p});
+    for (const Pair& p : pairs_) meetings_.push_back({EventKind::Stay, p});
   }
 
   inStep_ = true;
-  for (const Event& e : events_) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
+  // Most pairs are of two objects without trigger listeners (the enemies
+  // crowding each other): nobody would be told, so the pair is passed over
+  // before its liveness is asked. Asked at its turn, as Notify asks: a
+  // listener called earlier in the step may have added one.
+  for (const std::vector<Event>* list : {&events_, &meetings_})
+    for (const Event& e : *list)
+      if (!(Unheard(*e.pair.a) && Unheard(*e.pair.b))) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
   inStep_ = false;
 }
 

@@ -72,7 +72,12 @@ class PhysicsWorld {
     Collider* b;
     uint64_t sa;
     uint64_t sb;
-    bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    // By sa, then sb: one comparison of the two as a 128-bit number, without
+    // a branch (the sweep's sorts and merges compare many pairs).
+    bool operator<(const Pair& o) const {
+      __extension__ using Key = unsigned __int128;
+      return (Key{sa} << 64 | sb) < (Key{o.sa} << 64 | o.sb);
+    }
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
   enum class EventKind { Enter, Stay, Exit };
@@ -106,6 +111,7 @@ class PhysicsWorld {
   void TriggerChanged(Collider& collider);
   void GrowChanged(Collider& collider);
   void Deliver(EventKind kind, const Pair& pair, bool requireLive);
+  static bool Unheard(const Collider& c);
   // Whether a listener was called.
   bool Notify(Collider& self, Collider& other, EventKind kind);
   static const std::vector<std::pair<ITriggerListener*, engine::Behaviour*>>& ListenersOf(Collider& collider);
@@ -183,7 +189,8 @@ class PhysicsWorld {
   float bodyLowZ_ = 0;   // and the range of their centres' z
   float bodyHighZ_ = 0;
   bool bodiesChanged_ = true;
-  std::vector<Event> events_;
+  std::vector<Event> events_;    // a step's exits,
+  std::vector<Event> meetings_;  // then its entries and stays
   std::vector<Pair> exitsNow_;
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
 };

@@ -164,6 +164,48 @@ TEST(Triggers, ListenersAddedOrDestroyedLaterAreHeardOrDropped) {
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"e stay trap @4"}));
 }
 
+// A pair whose objects have no listener is told to nobody, yet it is kept:
+// a listener added later hears it stay, then leave; one added by a listener
+// earlier in the same step hears it in that step.
+TEST(Triggers, PairsNobodyListensToAreKeptForLaterListeners) {
+  Arena a;
+  a.trap->transform().SetPosition({50, 0, 0});
+  class Adder : public engine::Behaviour, public ITriggerListener {
+   public:
+    Adder(GameObject* to, std::vector<std::string>* log) : to_(to), log_(log) {}
+    void OnTriggerEnter(Collider&) override { to_->AddComponent<Recorder>(log_); }
+
+   private:
+    GameObject* to_;
+    std::vector<std::string>* log_;
+  };
+  auto trigger = [&](const std::string& name, Vector3 at) {
+    SphereCollider* c = a.Enemy(name, at);
+    c->SetTrigger(true);
+    return c;
+  };
+  // Joined first, so their pair comes before the silent ones in a step.
+  SphereCollider* door = trigger("door", {-20, 0, 0});
+  SphereCollider* key = trigger("key", {-30, 0, 0});
+  SphereCollider* c = trigger("c", {10, 0, 0});
+  trigger("d", {10.2f, 0, 0});
+  SphereCollider* e = trigger("e", {20, 0, 0});
+  trigger("f", {20.2f, 0, 0});
+  door->gameObject().AddComponent<Adder>(&c->gameObject(), &a.log);
+  a.runtime.Step(0.02f);
+  a.runtime.Step(0.02f);
+  EXPECT_TRUE(a.Take().empty());
+
+  e->gameObject().AddComponent<Recorder>(&a.log);
+  key->transform().SetPosition({-20.1f, 0, 0});
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"c stay d @3", "e stay f @3"}));
+
+  e->transform().SetPosition({25, 0, 0});
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"e exit f @4", "c stay d @4"}));
+}
+
 // A reactivated object's collider takes its place by join order again.
 TEST(Triggers, ReactivatedObjectKeepsItsJoinOrder) {
   Arena a;
@@ -253,6 +295,68 @@ TEST(Triggers, OvertakingCollidersMissNoPair) {
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(heard, expected) << "step " << step;
   }
+}
+
+// Triggers that all listen wander back and forth along a line: each step
+// tells, in pair order (by join order), first the exits of the pairs that
+// parted, then each overlapping pair entering or staying, the earlier
+// joined side first, as a model of the last and the present pairs says.
+TEST(Triggers, EachStepTellsExitsThenMeetingsInPairOrder) {
+  std::vector<std::string> log;
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  std::vector<SphereCollider*> colliders;
+  std::vector<float> x, speed;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* go = rt.CreateGameObject("m" + std::to_string(i));
+    x.push_back(static_cast<float>((i * 5) % 8) - 4);
+    speed.push_back(static_cast<float>((i * 3) % 5) - 2);
+    go->transform().SetPosition({x.back(), 0, 0});
+    auto* c = go->AddComponent<SphereCollider>();
+    c->SetRadius(0.4f);
+    c->SetTrigger(true);
+    go->AddComponent<Recorder>(&log);
+    colliders.push_back(c);
+  }
+  std::vector<std::pair<int, int>> last;
+  int exits = 0, enters = 0, stays = 0;
+  for (int step = 1; step <= 80; ++step) {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      x[i] += speed[i] * 0.02f * 5;
+      if (x[i] > 5 || x[i] < -5) speed[i] = -speed[i];
+      // Some stand still a while, so pairs also stay unchanged.
+      if (step % 10 < 3 && i % 2 == 0) continue;
+      colliders[i]->transform().SetPosition({x[i], 0, 0});
+    }
+    rt.Step(0.02f);
+    std::vector<std::pair<int, int>> now;
+    for (int i = 0; i < 8; ++i)
+      for (int j = i + 1; j < 8; ++j)
+        if (Overlaps(colliders[i]->WorldSphere(), colliders[j]->WorldSphere())) now.push_back({i, j});
+    std::vector<std::string> expected;
+    const std::string at = " @" + std::to_string(step);
+    auto both = [&](std::pair<int, int> p, const char* what) {
+      const std::string a = "m" + std::to_string(p.first), b = "m" + std::to_string(p.second);
+      expected.push_back(a + " " + what + " " + b + at);
+      expected.push_back(b + " " + what + " " + a + at);
+    };
+    for (auto p : last)
+      if (std::find(now.begin(), now.end(), p) == now.end()) {
+        both(p, "exit");
+        ++exits;
+      }
+    for (auto p : now) {
+      const bool was = std::find(last.begin(), last.end(), p) != last.end();
+      both(p, was ? "stay" : "enter");
+      ++(was ? stays : enters);
+    }
+    ASSERT_EQ(std::exchange(log, {}), expected) << "step " << step;
+    last = now;
+  }
+  // The walk met every kind of change.
+  EXPECT_GT(exits, 5);
+  EXPECT_GT(enters, 5);
+  EXPECT_GT(stays, 5);
 }
 
 // Triggers wandering over two rows of bodies far apart in z (as on the two
