@@ -371,7 +371,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
-    if (!n->AdvanceWithinCycle(dt)) n->Advance(dt);
+    if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
   }
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
