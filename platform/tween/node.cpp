@@ -246,7 +246,8 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
-  if (runner) runner->Changed(false, order);
+  // A tween in a sequence left the lists when it joined (or is marked to).
+  if (runner && !parent) runner->Changed(updateKind, order);
   playing = false;
   Bump();
   KillChildren();

@@ -381,11 +381,13 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
-  const uint64_t from = sweepFrom_;
-  sweepFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
-  // Those made before `from` all stay.
-  for (NodeList& list : active_) {
+  // Those made before the list's `from` all stay.
+  for (size_t k = 0; k < 2; ++k) {
+    const uint64_t from = sweepFrom_[k];
+    sweepFrom_[k] = UINT64_MAX;
+    NodeList& list = active_[k];
+    if (from == UINT64_MAX) continue;
     const auto first = std::lower_bound(list.begin(), list.end(), from,
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
