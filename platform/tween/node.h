@@ -159,7 +159,7 @@ class Node {
   bool RenderCycle(int dir, bool fire, uint32_t g);
   // MoveTo inside the only cycle (see InsideOnlyCycle): the cycle is the
   // first and not a yoyo's return, so the progress is target / duration.
-  bool DrawInside(double target, bool fire) {
+  [[gnu::always_inline]] bool DrawInside(double target, bool fire) {
     const uint32_t g = gen;
     cyclePos = target;
     Render(EaseAt(target / duration), +1, fire);

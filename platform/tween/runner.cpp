@@ -396,7 +396,9 @@ void TweenRunner::Sweep() {
       if (!n->alive) {
         dead_.push_back(std::move(n));
       } else if (!n->parent) {
-        if (w != i) list[w] = std::move(n);
+        // The slot at w holds nothing or a tween a sequence took, which
+        // the resize below lets go of: a swap spares the counts.
+        if (w != i) list[w].swap(n);
         ++w;
       }
     }
