@@ -332,6 +332,8 @@ void InsertInOrder(NodeList& list, std::shared_ptr<Node> n) {
 }
 
 size_t KindIndex(UpdateKind kind) { return kind == UpdateKind::Fixed ? 1 : 0; }
+// How many tweens ahead a pass asks for the fields it will read.
+constexpr size_t kLookAhead = 4;
 }  // namespace
 
 void TweenRunner::Regroup() {
@@ -368,6 +370,12 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     Node* n = list[i].get();
+    // The tweens lie apart in memory: ask for a later one's fields ahead.
+    if (i + kLookAhead < count) {
+      const Node* later = list[i + kLookAhead].get();
+      __builtin_prefetch(&later->parent);
+      __builtin_prefetch(&later->complete);
+    }
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
