@@ -21,7 +21,7 @@ double Node::TotalDuration() const {
 
 double Node::PlacedLength() const { return delay + duration * std::max(loops, 1); }
 
-float Node::EaseAt(double t) const {
+float Node::EaseShaped(double t) const {
   if (curve) return curve->Evaluate(static_cast<float>(t));
   if (ease == Ease::Linear) return static_cast<float>(t);
   return EvaluateEase(ease, static_cast<float>(t), easeParam, easePeriod);
@@ -78,19 +78,6 @@ bool Node::Finish(bool fire, uint32_t g) {
   if (!Still(g)) return false;
   if (autoKill && !parent) KillNow();
   return Still(g);
-}
-
-bool Node::MoveTo(double target, int dir, bool fire, bool toEnd) {
-  if (dir > 0 && !toEnd && !complete && cycle == 0 && loops >= 0 && loops <= 1 && duration > 0 &&
-      FiniteDuration() && target >= 0 && target < duration) {
-    // What the full move comes to forward inside the only cycle: the
-    // playhead moves there, the value is drawn, OnUpdate runs.
-    const uint32_t g = gen;
-    cyclePos = target;
-    if (!RenderCycle(+1, fire, g)) return false;
-    return !fire || Fire(&Callbacks::onUpdate, g);
-  }
-  return MoveAcross(target, dir, fire, toEnd);
 }
 
 bool Node::MoveAcross(double target, int dir, bool fire, bool toEnd) {
@@ -230,7 +217,7 @@ void Node::Advance(double dt) {
   }
 }
 
-bool Node::DriveLocal(double local, int dir, bool fire) {
+bool Node::DriveAcross(double local, int dir, bool fire) {
   if (!alive) return true;  // killed inside its sequence: left out
   double t = local - delay;
   if (!captured) {
@@ -259,7 +246,8 @@ void Node::CompleteNow() {
 void Node::KillNow() {
   if (!alive) return;
   alive = false;
-  if (runner) runner->Changed(false, order);
+  // A tween in a sequence left the lists when it joined (or is marked to).
+  if (runner && !parent) runner->Changed(updateKind, order);
   playing = false;
   Bump();
   KillChildren();

@@ -56,24 +56,38 @@ class Node {
   // Moves to `target` on the timeline in direction `dir` (+1 / -1), or to
   // the end of the current cycle / of the last loop with `toEnd`. Returns
   // false when a callback killed or moved this tween meanwhile.
-  bool MoveTo(double target, int dir, bool fire, bool toEnd = false);
+  bool MoveTo(double target, int dir, bool fire, bool toEnd = false) {
+    if (dir > 0 && !toEnd && InsideOnlyCycle(target)) return DrawInside(target, fire);
+    return MoveAcross(target, dir, fire, toEnd);
+  }
   // Top-level advance by an already scaled delta.
   void Advance(double dt);
-  // Advance's own result for a started delayed call of one cycle whose step
-  // ends inside that cycle: only the playhead moves. False, changing
-  // nothing, when the full Advance is needed.
-  bool AdvanceWithinCycle(double dt) {
-    if (!drawsNothing || cb || !delayDone || !captured || !playFired || !startFired || backwards || complete)
-      return false;
-    if (cycle != 0 || loops < 0 || loops > 1 || !(duration > 0) || !FiniteDuration()) return false;
-    const double target = cyclePos + dt;
-    if (!(target >= 0 && target < duration)) return false;
-    cyclePos = target;
+  // Advance's own result for a started tween whose forward step ends inside
+  // its only cycle: the playhead moves there, the value is drawn and
+  // OnUpdate runs (a delayed call without callbacks only moves its
+  // playhead). False, changing nothing, when the full Advance is needed.
+  bool AdvanceInsideCycle(double dt) {
+    if (!delayDone || !captured || !playFired || !startFired || backwards) return false;
+    const double target = Position() + dt;
+    if (!InsideOnlyCycle(target)) return false;
+    if (drawsNothing && !cb) {
+      cyclePos = target;
+    } else {
+      DrawInside(target, true);
+    }
     return true;
   }
   // Driven by a parent sequence: `local` is the time since the child's place
   // (its delay included).
-  bool DriveLocal(double local, int dir, bool fire);
+  bool DriveLocal(double local, int dir, bool fire) {
+    // A started child moving forward inside its only cycle: what the full
+    // drive comes to (OnStart has run, or runs no more with `fire` off).
+    if (dir > 0 && alive && captured && (startFired || !fire)) {
+      const double t = local - delay;
+      if (t >= 0 && InsideOnlyCycle(t)) return DrawInside(t, fire);
+    }
+    return DriveAcross(local, dir, fire);
+  }
   void CompleteNow();
   void KillNow();
   void GotoNow(double t, bool andPlay);
@@ -89,7 +103,16 @@ class Node {
   double PlacedLength() const;
   bool Still(uint32_t g) const { return alive && gen == g; }
   bool FiniteDuration() const { return duration <= std::numeric_limits<double>::max(); }
-  float EaseAt(double t) const;
+  float EaseAt(double t) const {
+    if (!curve && ease == Ease::Linear) return static_cast<float>(t);
+    return EaseShaped(t);
+  }
+  // A forward move to `target` stays inside the tween's only cycle: MoveTo
+  // then only moves the playhead, draws and runs OnUpdate.
+  bool InsideOnlyCycle(double target) const {
+    return !complete && cycle == 0 && loops >= 0 && loops <= 1 && duration > 0 && FiniteDuration() &&
+           target >= 0 && target < duration;
+  }
 
   // What every pass reads comes first, so a step touches as few cache
   // lines of the tween as it can.
@@ -134,6 +157,20 @@ class Node {
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
   bool RenderCycle(int dir, bool fire, uint32_t g);
+  // MoveTo inside the only cycle (see InsideOnlyCycle): the cycle is the
+  // first and not a yoyo's return, so the progress is target / duration.
+  [[gnu::always_inline]] bool DrawInside(double target, bool fire) {
+    const uint32_t g = gen;
+    cyclePos = target;
+    Render(EaseAt(target / duration), +1, fire);
+    if (!Still(g)) return false;
+    if (!fire || !cb) return true;
+    if (cb->onUpdate) cb->onUpdate();
+    return Still(g);
+  }
+  float EaseShaped(double t) const;
+  // DriveLocal's every other case.
+  bool DriveAcross(double local, int dir, bool fire);
   // MoveTo's every other case, kept out of line so the common one stays small.
   [[gnu::noinline]] bool MoveAcross(double target, int dir, bool fire, bool toEnd);
   bool FinishCycle(bool fire, uint32_t g);

@@ -332,6 +332,8 @@ void InsertInOrder(NodeList& list, std::shared_ptr<Node> n) {
 }
 
 size_t KindIndex(UpdateKind kind) { return kind == UpdateKind::Fixed ? 1 : 0; }
+// How many tweens ahead a pass asks for the fields it will read.
+constexpr size_t kLookAhead = 4;
 }  // namespace
 
 void TweenRunner::Regroup() {
@@ -368,10 +370,16 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     Node* n = list[i].get();
+    // The tweens lie apart in memory: ask for a later one's fields ahead.
+    if (i + kLookAhead < count) {
+      const Node* later = list[i + kLookAhead].get();
+      __builtin_prefetch(&later->parent);
+      __builtin_prefetch(&later->complete);
+    }
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
-    if (!n->AdvanceWithinCycle(dt)) n->Advance(dt);
+    if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
   }
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
@@ -381,11 +389,13 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
 void TweenRunner::Sweep() {
   changed_ = false;
   if (kindChanged_) Regroup();
-  const uint64_t from = sweepFrom_;
-  sweepFrom_ = UINT64_MAX;
   // Drop dead tweens and those now owned by a sequence; keep the order.
-  // Those made before `from` all stay.
-  for (NodeList& list : active_) {
+  // Those made before the list's `from` all stay.
+  for (size_t k = 0; k < 2; ++k) {
+    const uint64_t from = sweepFrom_[k];
+    sweepFrom_[k] = UINT64_MAX;
+    NodeList& list = active_[k];
+    if (from == UINT64_MAX) continue;
     const auto first = std::lower_bound(list.begin(), list.end(), from,
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
@@ -394,7 +404,9 @@ void TweenRunner::Sweep() {
       if (!n->alive) {
         dead_.push_back(std::move(n));
       } else if (!n->parent) {
-        if (w != i) list[w] = std::move(n);
+        // The slot at w holds nothing or a tween a sequence took, which
+        // the resize below lets go of: a swap spares the counts.
+        if (w != i) list[w].swap(n);
         ++w;
       }
     }

@@ -154,14 +154,19 @@ class TweenRunner {
   void Sweep();
   // Puts the tweens whose update kind changed into their kind's list.
   void Regroup();
-  // `order`: the making rank of the tween that died or joined a sequence;
-  // the lists hold no such tween made before the lowest one, so a sweep
-  // starts there. A change of update kind sweeps from the start.
-  void Changed(bool kind, uint64_t order = 0) {
+  // A tween of `kind` made at rank `order` died or joined a sequence. Its
+  // kind's list holds no such tween made before the lowest such rank, so
+  // that list's sweep starts there, and a list without one is not swept.
+  void Changed(UpdateKind kind, uint64_t order) {
     changed_ = true;
-    kindChanged_ = kindChanged_ || kind;
-    if (kind) order = 0;
-    if (order < sweepFrom_) sweepFrom_ = order;
+    uint64_t& from = sweepFrom_[kind == UpdateKind::Fixed ? 1 : 0];
+    if (order < from) from = order;
+  }
+  // A tween changed its update kind: both lists are swept from the start.
+  void KindChanged() {
+    changed_ = true;
+    kindChanged_ = true;
+    sweepFrom_[0] = sweepFrom_[1] = 0;
   }
 
   // One list per update kind, each in the order the tweens were made, so a
@@ -176,7 +181,7 @@ class TweenRunner {
   // last sweep.
   bool changed_ = false;
   bool kindChanged_ = false;
-  uint64_t sweepFrom_ = UINT64_MAX;
+  uint64_t sweepFrom_[2] = {UINT64_MAX, UINT64_MAX};
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;

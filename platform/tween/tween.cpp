@@ -187,7 +187,7 @@ void TweenRef::SetTargetImpl(const void* target) {
 void TweenRef::SetUpdateImpl(UpdateKind kind) {
   if (!node_ || node_->updateKind == kind) return;
   node_->updateKind = kind;
-  if (node_->runner) node_->runner->Changed(true);
+  if (node_->runner) node_->runner->KindChanged();
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
   if (node_) node_->unscaled = unscaled;
@@ -236,7 +236,7 @@ void Sequence::Place(double at, const TweenRef& t, bool updatesJoinPoint) {
     if (p == child.get()) return;  // would contain itself
   }
   child->parent = seq;
-  if (child->runner) child->runner->Changed(false, child->order);
+  if (child->runner) child->runner->Changed(child->updateKind, child->order);
   if (child->loops < 0) child->loops = 1;
   seq->Add(std::max(at, 0.0), child);
   if (updatesJoinPoint) seq->lastAt = std::max(at, 0.0);

@@ -176,6 +176,54 @@ TEST_F(SequenceTest, ChildrenEndingOutOfOrderAcrossSmallSteps) {
   check({{9, 5, 0, 0}, {3, 10, 3, 5}});
 }
 
+// Children inside their cycles: each one's OnStart once when its place
+// (delay included) is reached, then its OnUpdate after its value, in place
+// order, and the sequence's own OnUpdate after them; a child killed by an
+// earlier one's OnUpdate is not drawn in that step or later.
+TEST_F(SequenceTest, ChildrenInsideTheirCyclesCallBackInPlaceOrder) {
+  std::vector<std::string> log;
+  auto note = [&](std::string what) {
+    return [&log, what, this] { log.push_back(what + " " + std::to_string(static_cast<int>(slots[0] * 10)) + "/" + std::to_string(static_cast<int>(slots[1] * 10)) + "/" + std::to_string(static_cast<int>(slots[2] * 10))); };
+  };
+  Sequence s = runner.NewSequence();
+  Tween a = Slot(0, 1).OnStart(note("a start")).OnUpdate(note("a update"));
+  Tween b = Slot(1, 1).SetDelay(0.5f).OnStart(note("b start")).OnUpdate(note("b update"));
+  int object = 0;
+  Tween c = Slot(2, 2).SetTarget(&object).OnUpdate(note("c update"));
+  s.Append(a).Join(b).Join(c).OnUpdate(note("s update"));
+  bool killC = false;
+  a.OnUpdate([&] {
+    note("a update")();
+    if (killC) runner.KillTarget(&object);
+  });
+  Step(0.25f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a start 0/0/0", "a update 25/0/0", "c update 25/0/12", "s update 25/0/12"}));
+  log.clear();
+  Step(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a update 75/0/12", "b start 75/0/12", "b update 75/25/12", "c update 75/25/37",
+                                           "s update 75/25/37"}));
+  log.clear();
+  killC = true;
+  Step(0.125f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a update 87/25/37", "b update 87/37/37", "s update 87/37/37"}));
+  EXPECT_FALSE(c.IsActive());
+  EXPECT_TRUE(s.IsActive());
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(slots[2], 3.75f);
+
+  // A jump places the children without their OnStart; the next step runs it.
+  s.Kill();
+  log.clear();
+  Sequence t = runner.NewSequence();
+  t.Append(Slot(3, 1).SetDelay(0.5f).OnStart([&] { log.push_back("d start"); }).OnUpdate([&] { log.push_back("d update"); }));
+  t.Goto(0.75f, true);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FLOAT_EQ(slots[3], 2.5f);
+  Step(0.25f);
+  EXPECT_EQ(log, (std::vector<std::string>{"d start", "d update"}));
+  EXPECT_FLOAT_EQ(slots[3], 5);
+}
+
 TEST_F(SequenceTest, NestedSequencesKeepTheirPlaces) {
   Sequence inner = runner.NewSequence();
   inner.Append(Slot(1, 1)).Join(Slot(2, 0.5f));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,29 @@ TEST_F(TweenTest, KindsKeepTheMakingOrderAcrossSwitches) {
   EXPECT_EQ(completed, (std::vector<int>{0, 1, 2, 3, 4}));
   runner.Update(UpdateKind::Fixed, 0.2f, 0.2f);
   EXPECT_EQ(runner.ActiveCount(), 0);
+}
+
+// A dead tween lets go of what its callbacks hold at the end of the next
+// pass, of either kind, whichever list it was in.
+TEST_F(TweenTest, ADeadTweenLetsGoOfItsCallbacksAfterTheNextPassOfEitherKind) {
+  auto probe = [](bool& freed) { return std::shared_ptr<int>(new int(0), [&freed](int* p) { delete p; freed = true; }); };
+  bool frameFreed = false, fixedFreed = false;
+  Tween before = runner.DelayedCall(10, [] {});
+  Tween frame = runner.DelayedCall(10, [held = probe(frameFreed)] {});
+  Tween after = runner.DelayedCall(10, [] {});
+  Tween fixed = runner.DelayedCall(10, [held = probe(fixedFreed)] {}).SetUpdate(UpdateKind::Fixed);
+  runner.DelayedCall(0.01f, [&] { frame.Kill(); }).SetUpdate(UpdateKind::Fixed);
+  Step(0.02f);
+  EXPECT_FALSE(frameFreed);
+  runner.Update(UpdateKind::Fixed, 0.02f, 0.02f);  // kills the frame tween
+  EXPECT_TRUE(frameFreed);
+  fixed.Kill();
+  EXPECT_FALSE(fixedFreed);
+  Step(0.02f);
+  EXPECT_TRUE(fixedFreed);
+  EXPECT_TRUE(before.IsActive());
+  EXPECT_TRUE(after.IsActive());
+  EXPECT_EQ(runner.ActiveCount(), 2);
 }
 
 // A tween made in a pass of one kind and switched to the other before that
