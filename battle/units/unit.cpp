@@ -23,18 +23,18 @@ UnitNetwork& NoNetwork() {
   static UnitNetwork none;
   return none;
 }
-MatchServices& NoMatch() {
+}  // namespace
+
+MatchServices& BoardContext::NoMatch() {
   static MatchServices none;
   return none;
 }
-const BoardContext& DefaultContext() {
+const BoardContext& BoardContext::Default() {
   static const BoardContext context;
   return context;
 }
-}  // namespace
 
 UnitNetwork& BoardContext::Network() const { return network ? *network : NoNetwork(); }
-MatchServices& BoardContext::Match() const { return match ? *match : NoMatch(); }
 UnitBuffPort& BoardContext::Buffs() const {
   static UnitBuffPort none;
   return buffs ? *buffs : none;
@@ -56,7 +56,6 @@ Unit::Unit(int towerIndex_, bool userTower_)
 
 void Unit::Awake() { worldPosition = transform().position(); }
 
-const BoardContext& Unit::context() const { return context_ ? *context_ : DefaultContext(); }
 
 double Unit::Now() const {
   auto* runtime = platform::engine::Runtime::Current();

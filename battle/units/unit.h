@@ -32,8 +32,16 @@ struct BoardContext {
   UnitBuffPort* buffs = nullptr;
 
   UnitNetwork& Network() const;
-  MatchServices& Match() const;
+  // Every unit's attack loop asks for it each frame: inline, with the
+  // do-nothing services behind a call only when none is bound.
+  MatchServices& Match() const { return match ? *match : NoMatch(); }
   UnitBuffPort& Buffs() const;
+
+  // What a unit bound to no match uses.
+  static const BoardContext& Default();
+
+ private:
+  static MatchServices& NoMatch();
 };
 
 // What the board rules of the neighbour, row and count kinds last decided
@@ -73,7 +81,7 @@ class Unit : public platform::engine::Behaviour {
   // Binds the match pieces; without them the unit acts as a server with no
   // peers. The context must outlive the unit's use.
   void SetContext(const BoardContext* context) { context_ = context; }
-  const BoardContext& context() const;
+  const BoardContext& context() const { return context_ ? *context_ : BoardContext::Default(); }
   void SetBoard(Board* board) { board_ = board; }
   Board* board() const { return board_; }
 

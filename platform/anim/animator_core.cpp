@@ -302,14 +302,12 @@ void AnimatorCore::AdvanceLayer(int layer, double seconds) {
   }
 }
 
-void AnimatorCore::Advance(float seconds) {
-  if (!controller_) return;
+void AnimatorCore::AdvanceFrom(int first, double dt) {
   // Controllers are shared by every animator of every match in the process:
   // no reference-count traffic here (SetController keeps a replaced one).
   const AnimatorController* current = controller_.get();
-  double dt = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
   ++advanceDepth_;
-  for (int i = 0; i < static_cast<int>(layers_.size()); ++i) {
+  for (int i = first; i < static_cast<int>(layers_.size()); ++i) {
     if (controller_.get() != current) break;
     LayerState& l = layers_[i];
     if (l.rateState == l.state && l.rateSpeedBits == std::bit_cast<uint32_t>(speed_)) {

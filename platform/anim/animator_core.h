@@ -31,6 +31,7 @@
 // state.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -84,7 +85,29 @@ class AnimatorCore {
 
   // Moves time forward by `seconds` (>= 0; negative and non-finite values count
   // as 0), scaled by the speed. Fires events and takes transitions.
-  void Advance(float seconds);
+  void Advance(float seconds) {
+    // Most steps of most animators only move each layer's playhead at the
+    // rate it kept: done here, inline, so such a step costs no call; the
+    // first layer that may fire an event or leave its state hands the rest
+    // of the step to the full one. Nothing a listener does can happen here.
+    if (!controller_) return;
+    const double dt = seconds > 0 && seconds <= std::numeric_limits<float>::max() ? seconds : 0.0;
+    const uint32_t speedBits = std::bit_cast<uint32_t>(speed_);
+    LayerState* const first = layers_.data();
+    LayerState* const last = first + layers_.size();
+    for (LayerState* l = first; l != last; ++l) {
+      if (l->rateState == l->state && l->rateSpeedBits == speedBits) {
+        const double q = l->time + dt * l->rate;
+        if (q < l->plainBelow) {
+          l->time = q;
+          l->startInclusive = false;
+          continue;
+        }
+      }
+      AdvanceFrom(static_cast<int>(l - first), dt);
+      return;
+    }
+  }
 
   // Starts a state by short or full name hash. layer -1: the first layer that
   // has the state. normalizedTime kKeepTime: a state that is already current
@@ -164,6 +187,8 @@ class AnimatorCore {
   int Param(int32_t hash, ParameterType type) const;
   void Enter(int layer, int state, double time);
   void AdvanceLayer(int layer, double seconds);
+  // Advance's full step, from that layer on (the ones before it have moved).
+  void AdvanceFrom(int layer, double dt);
   bool Holds(const TransitionDef& t) const;
   void Take(int layer, const TransitionDef& t, double time);
   bool TryInstantTransition(int layer);

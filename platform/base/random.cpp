@@ -46,40 +46,12 @@ void SeededRandom::SetState(State state) {
   state_ = state;
 }
 
-uint32_t SeededRandom::NextUInt32() {
-  uint32_t t = state_.x ^ (state_.x << 11);
-  state_.x = state_.y;
-  state_.y = state_.z;
-  state_.z = state_.w;
-  state_.w = state_.w ^ (state_.w >> 19) ^ t ^ (t >> 8);
-  return state_.w;
-}
-
 int SeededRandom::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
   // Multiply-shift maps the 32-bit draw onto the span without a division.
   uint64_t offset = (static_cast<uint64_t>(NextUInt32()) * span) >> 32;
   return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(offset));
-}
-
-float SeededRandom::Range(float minInclusive, float maxInclusive) {
-  double t = value();
-  // In double so the span cannot overflow; clamped so rounding never leaves
-  // the range.
-  double r = minInclusive + (static_cast<double>(maxInclusive) - minInclusive) * t;
-  float lo = minInclusive < maxInclusive ? minInclusive : maxInclusive;
-  float hi = minInclusive < maxInclusive ? maxInclusive : minInclusive;
-  float f = static_cast<float>(r);
-  if (t >= 1.0) f = maxInclusive;
-  if (f < lo) f = lo;
-  if (f > hi) f = hi;
-  return f;
-}
-
-float SeededRandom::value() {
-  constexpr uint32_t kMask = (1u << 23) - 1;
-  return static_cast<float>(NextUInt32() & kMask) / static_cast<float>(kMask);
 }
 
 }  // namespace platform

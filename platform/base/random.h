@@ -32,14 +32,37 @@ class SeededRandom {
   // state of seed 0.
   void SetState(State state);
 
-  uint32_t NextUInt32();
+  // The draws are inline: a match's chance streams draw many in a row.
+  uint32_t NextUInt32() {
+    uint32_t t = state_.x ^ (state_.x << 11);
+    state_.x = state_.y;
+    state_.y = state_.z;
+    state_.z = state_.w;
+    state_.w = state_.w ^ (state_.w >> 19) ^ t ^ (t >> 8);
+    return state_.w;
+  }
   // Uniform in [minInclusive, maxExclusive); minInclusive when max <= min.
   int Range(int minInclusive, int maxExclusive);
   // Uniform in [minInclusive, maxInclusive], both ends included (the ends may
   // come in either order).
-  float Range(float minInclusive, float maxInclusive);
+  float Range(float minInclusive, float maxInclusive) {
+    double t = value();
+    // In double so the span cannot overflow; clamped so rounding never leaves
+    // the range.
+    double r = minInclusive + (static_cast<double>(maxInclusive) - minInclusive) * t;
+    float lo = minInclusive < maxInclusive ? minInclusive : maxInclusive;
+    float hi = minInclusive < maxInclusive ? maxInclusive : minInclusive;
+    float f = static_cast<float>(r);
+    if (t >= 1.0) f = maxInclusive;
+    if (f < lo) f = lo;
+    if (f > hi) f = hi;
+    return f;
+  }
   // Uniform in [0, 1], both ends included (2^23 evenly spaced values).
-  float value();
+  float value() {
+    constexpr uint32_t kMask = (1u << 23) - 1;
+    return static_cast<float>(NextUInt32() & kMask) / static_cast<float>(kMask);
+  }
 
  private:
   State state_;

@@ -128,14 +128,17 @@ void UnitAttack::Update() {
   }
 }
 
-inline bool UnitAttack::HasEnemy() const {
+[[gnu::always_inline]] inline bool UnitAttack::HasEnemy() const {
   if (!targeter_) return false;
   return targeter_->CanAttack() || targeter_->HasSlowableTargetOrNormalTarget() ||
          targeter_->HasManaStealTargetOrNormalTarget() || targeter_->HasUnpoisonedTarget() ||
          targeter_->HasUnInfectedTarget();
 }
 
-inline bool UnitAttack::AttackAvailable() {
+bool UnitAttack::AttackAvailable() { return Available(); }
+
+// AttackAvailable's body, which the frame's control runs in place.
+[[gnu::always_inline]] inline bool UnitAttack::Available() {
   if (!HasEnemy() && !AttacksWithoutEnemy(Kind())) {
     StopAttack();
     return false;
@@ -168,7 +171,7 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
   const auto& role = context().role;
   if (role.clientActive && TargetsBoardPos(Kind())) return;
   float interval = attack_->attackInterval;
-  if (!AttackAvailable()) return;
+  if (!Available()) return;
   if (unit_->isMinibossSlowed) interval *= 1.2f;
   const float L = AnimationLength(interval);
   if (L < 0) return;

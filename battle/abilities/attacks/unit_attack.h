@@ -85,6 +85,7 @@ class UnitAttack : public platform::engine::Behaviour {
  private:
   int Kind() const;
   bool OnAttackBlockingTile() const;
+  bool Available();
   // AttackControl's body, which Update runs in place.
   void Control(bool syncAttack, float animationTimer, int specialAttackType, int enemyID);
   // The firing half of AttackControl, once the interval is counted.

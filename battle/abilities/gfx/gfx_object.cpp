@@ -9,11 +9,20 @@
 namespace battle::abilities {
 
 namespace {
-const char* StateOfType(int attackType) {
+// The names every shot plays and sets, hashed once.
+using platform::anim::StringToHash;
+const int32_t kAttackState = StringToHash("Attack");
+const int32_t kConstantAttackState = StringToHash("ConstantAttack");
+const int32_t kAttackTrigger = StringToHash("Attack");
+const int32_t kAttackTypeParameter = StringToHash("AttackType");
+const int32_t kTypeStates[3] = {StringToHash("AttackType1"), StringToHash("AttackType2"),
+                                StringToHash("AttackType3")};
+
+int32_t StateOfType(int attackType) {
   switch (attackType) {
-    case 0: return "AttackType1";
-    case 1: return "AttackType2";
-    default: return "AttackType3";
+    case 0: return kTypeStates[0];
+    case 1: return kTypeStates[1];
+    default: return kTypeStates[2];
   }
 }
 }  // namespace
@@ -47,13 +56,13 @@ void GFXObject::GFXAttack(platform::Vector3, float L, float timer, int attackTyp
   if (animator_) {
     animator_->SetSpeed(std::min(1.0f / L, MAX_ANIMATOR_SPEED));
     if (attackType >= 0 && attackType <= 3) {
-      animator_->SetInteger("AttackType", attackType);
+      animator_->SetInteger(kAttackTypeParameter, attackType);
       if (timer > 0) animator_->Play(StateOfType(attackType), 0, timer);
     } else if (attackType == 4) {
-      animator_->SetTrigger("Attack");
-      animator_->Play("ConstantAttack", 0, timer);
+      animator_->SetTrigger(kAttackTrigger);
+      animator_->Play(kConstantAttackState, 0, timer);
     } else {
-      animator_->Play("Attack", 0, timer);
+      animator_->Play(kAttackState, 0, timer);
     }
   }
   speedTween.Kill();
@@ -68,7 +77,7 @@ void GFXObject::GFXAttackWithoutTransition(float L, float timer, float b) {
   animatorSpeedCache = 0;
   if (animator_) {
     animator_->SetSpeed(L > 0 ? std::min(1.0f / L, MAX_ANIMATOR_SPEED) : MAX_ANIMATOR_SPEED);
-    animator_->Play("Attack", 0, timer);
+    animator_->Play(kAttackState, 0, timer);
   }
   if (timer >= b) return;
   if (L <= 0) {
@@ -99,7 +108,7 @@ void GFXObject::SetAnimatorPause(bool isPause) {
 }
 
 void GFXObject::StopCyborc() {
-  if (animator_) animator_->SetInteger("AttackType", -1);
+  if (animator_) animator_->SetInteger(kAttackTypeParameter, -1);
 }
 
 int GFXObject::SetCyborcAttackType(bool columnBuffed, bool rowBuffed) {
@@ -113,7 +122,7 @@ int GFXObject::SetCyborcAttackType(bool columnBuffed, bool rowBuffed) {
     cyborcAttackType = 2;
     bulletSubState = 3;
   } else {
-    const int shown = animator_ ? animator_->GetInteger("AttackType") : cyborcAttackType;
+    const int shown = animator_ ? animator_->GetInteger(kAttackTypeParameter) : cyborcAttackType;
     if (shown == 0 || cyborcAttackType == 0) {
       cyborcAttackType = 1;
       bulletSubState = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,58 @@ TEST(AnimatorCore, ListenerMayReplaceTheOnlyCopyOfTheController) {
   a.Advance(1.6f);  // the new state, 2 s long: its event at 1.5 s
   EXPECT_EQ(calls, 2);
   EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).length, 2.0f);
+}
+
+// Each layer moves once per step whether its step only moves the playhead or
+// fires and transitions, in any mix of layers; a step of no length (negative,
+// infinite or not a number) moves nothing and fires nothing.
+TEST(AnimatorCore, LayersOfBothKindsInOneStep) {
+  auto c = AnimatorController::FromJsonText(R"({
+    "layers": [
+      { "name": "Base Layer", "defaultState": "Idle",
+        "states": [ {"name": "Idle", "length": 1, "loop": true}, {"name": "Shot", "length": 1} ],
+        "transitions": [ {"from": "Shot", "to": "Idle", "exitTime": 1.0} ] },
+      { "name": "Upper", "defaultState": "Beat",
+        "states": [ {"name": "Beat", "length": 2, "loop": true,
+                     "events": [ {"time": 0.5, "name": "Tick"} ]} ] },
+      { "name": "Still", "defaultState": "Hold",
+        "states": [ {"name": "Hold", "length": 4, "loop": true} ] } ] })");
+  ASSERT_TRUE(c.ok()) << c.error().message;
+  AnimatorCore a(c.value());
+  std::vector<double> ticks;  // layer 0's time at each tick
+  a.AddEventListener("Tick", [&](const AnimationEvent&) { ticks.push_back(a.GetCurrentStateInfo(0).normalizedTime); });
+  const auto times = [&] {
+    return std::vector<float>{a.GetCurrentStateInfo(0).normalizedTime, a.GetCurrentStateInfo(1).normalizedTime,
+                              a.GetCurrentStateInfo(2).normalizedTime};
+  };
+
+  double t0 = 0, t1 = 0, t2 = 0;
+  for (int i = 0; i < 12; ++i) {
+    a.Advance(0.25f);
+    t0 += 0.25;
+    t1 += 0.125;
+    t2 += 0.0625;
+  }
+  EXPECT_EQ(times(), (std::vector<float>{float(t0), float(t1), float(t2)}));
+  // Ticks at 1 s and 3 s; layer 0 had moved already in the step that fired.
+  EXPECT_EQ(ticks, (std::vector<double>{1.0, 3.0}));
+
+  // Layer 0 leaves Shot in the step while the later layers only move.
+  a.Play("Shot", 0, 0.5f);
+  a.Advance(0.75f);
+  EXPECT_TRUE(a.GetCurrentStateInfo(0).IsName("Idle"));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(0).normalizedTime, 0.25f);
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(1).normalizedTime, float(t1 + 0.375));
+  EXPECT_FLOAT_EQ(a.GetCurrentStateInfo(2).normalizedTime, float(t2 + 0.1875));
+  EXPECT_EQ(ticks.size(), 2u);
+
+  const std::vector<float> before = times();
+  for (float dt : {-1.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                   std::numeric_limits<float>::quiet_NaN(), 0.0f}) {
+    a.Advance(dt);
+    EXPECT_EQ(times(), before) << dt;
+  }
+  EXPECT_EQ(ticks.size(), 2u);
 }
 
 TEST(AnimatorController, RejectsBadDocuments) {
