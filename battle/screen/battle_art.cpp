@@ -372,6 +372,14 @@ ui::Pixels Step() {
       });
 }
 
+// A count badge: a round disc with a darker rim, lit from the top;
+// white-based (the badge's colour tints it).
+ui::Pixels CountBadge() {
+  return Shape(
+      64, 64, [](float x, float y) { return Disc(x, y, 32, 32, 31.0f); },
+      [](float, float y, float d) { return d > -3.0f ? Grey(0.55f) : Grey(std::min(1.0f, 1.12f - 0.3f * y / 64)); });
+}
+
 struct Composed {
   std::string name;
   ui::Pixels pixels;
@@ -418,8 +426,9 @@ std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
                                     {"art_mark_medal", Medal},
                                     {"art_mark_coin", Coin},
                                     {"art_mark_step", Step},
-                                    {"art_mark_advert", Advert}};
-  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Advert) + 1);
+                                    {"art_mark_advert", Advert},
+                                    {"art_mark_badge", CountBadge}};
+  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Badge) + 1);
   const Kind& kind = kKinds[static_cast<size_t>(mark)];
   if (!sprites.Has(kind.name)) sprites.AddSprite(kind.name, kind.draw());
   return kind.name;
@@ -436,6 +445,10 @@ void DrawAsMark(ui::Button& button, MenuMark mark) {
   image->SetSprite(MenuMarkSprite(ui::UiSystem::Of(button.runtime()).sprites(), mark));
   image->SetColor(Color::white());
   for (auto* text : button.gameObject().GetComponentsInChildren<ui::Text>(true)) text->SetText("");
+}
+
+void DrawAsBadge(ui::Image& image) {
+  image.SetSprite(MenuMarkSprite(ui::UiSystem::Of(image.runtime()).sprites(), MenuMark::Badge));
 }
 
 std::string ArtGroupOf(std::string_view id) {

@@ -169,6 +169,7 @@ TEST(BattleArt, EachMenuMarkIsComposedOnceAsAShapeOfItsOwn) {
       {MenuMark::LockShackle, 64, 48, {13, 40, 0xbcbcbcffu}, {32, 24, kClear}},
       {MenuMark::Medal, 64, 64, {32, 28, 0xebebebffu}, {20, 58, 0x8c8c99ffu}},
       {MenuMark::Coin, 64, 64, {32, 32, 0xe5e5e5ffu}, {32, 4, 0xcdcdcdffu}},
+      {MenuMark::Badge, 64, 64, {32, 32, 0xf3f3f3ffu}, {32, 2, 0x8c8c8cffu}},
       {MenuMark::Step, 24, 24, {12, 12, 0xdfdfdfffu}, {12, 2, 0x1a1a1fffu}},
   };
   SpriteCatalog sprites;
