@@ -18,8 +18,8 @@ namespace {
 // Two slots on each side of the play buttons, one above the other.
 constexpr float kSlotWidth = 230, kSlotHeight = 100, kSlotX = 415, kRowPitch = 105;
 // The chest's picture on the slot's left, its name and timer to the right.
-constexpr float kPictureSide = 84, kPictureX = -kSlotWidth / 2 + 8 + kPictureSide / 2;
-constexpr float kTextWidth = kSlotWidth - kPictureSide - 20, kTextX = kSlotWidth / 2 - 6 - kTextWidth / 2;
+constexpr float kPictureSide = 64, kPictureX = -kSlotWidth / 2 + 6 + kPictureSide / 2;
+constexpr float kTextWidth = kSlotWidth - kPictureSide - 16, kTextX = kSlotWidth / 2 - 4 - kTextWidth / 2;
 // An empty slot shows a faint chest: the place a chest won will take.
 constexpr const char* kEmptySlotArt = "chest_wooden";
 constexpr platform::Color kEmptySlotTint{1, 1, 1, 0.28f};
@@ -47,8 +47,13 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
     client::parts::Show(picture, false);
     slot.name = client::parts::Label("Name", rt, "", 24, {kTextWidth, 45}, 22);
     slot.timer = client::parts::Label("Timer", rt, "", 20, {kTextWidth, 40}, -25);
-    for (auto* text : {slot.name, slot.timer})
+    // One line each beside the picture, smaller for a long name or time.
+    for (auto* text : {slot.name, slot.timer}) {
       ui::Rt(text->gameObject()).SetAnchoredPosition({kTextX, ui::Rt(text->gameObject()).anchoredPosition().y});
+      text->SetWordWrapping(false);
+    }
+    slot.name->SetAutoSize(true, 12, 24);
+    slot.timer->SetAutoSize(true, 10, 20);
   }
   popup_ = ChestInfoPopup::Create(overlay, "ChestSlotInfo");
   popup_->gems = [this] { return gems ? gems() : 0; };

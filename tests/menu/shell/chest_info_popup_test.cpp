@@ -248,6 +248,15 @@ TEST(ChestSlotsPanelTest, ASlotPicturesItsChestBesideItsWordsAndAnEmptyOneAFaint
                                               test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
                                               "art")
                   .ok());
+  // A long name and time keep one line each inside the words' column.
+  panel->SetSlot(0, ChestSlotState::Locked, "chest_silver", "Legendary Chest", "LOCKED 12h 30m");
+  w.runtime.Step(0);
+  for (const char* text : {"Name", "Timer"}) {
+    auto* label = w.driver->Find(std::string("Canvas/ChestSlots/Slot0/") + text)->GetComponent<platform::ui::Text>();
+    EXPECT_EQ(label->layout().lines.size(), 1u) << text;
+    EXPECT_FALSE(label->layout().overflowed) << text;
+    EXPECT_LE(label->layout().width, platform::ui::Rt(label->gameObject()).rect().width) << text << " at " << label->fittedFontSize();
+  }
   const struct {
     ChestSlotState state;
     const char* chest;
