@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -116,24 +117,106 @@ ui::Pixels Frame(int rarity) {
   return p;
 }
 
+// The painter of the drawn marks: calls `shade(x, y, under)` at the centre
+// (x, y) of each pixel of `p`, `under` being the colour drawn there so far,
+// and writes the colour it returns; std::nullopt leaves the pixel as it is.
+template <class Shade>
+void Paint(ui::Pixels& p, Shade shade) {
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const std::optional<Color> c =
+          shade(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, ui::UnpackColor(p.at(x, y)));
+      if (c) p.at(x, y) = ui::PackColor(*c);
+    }
+}
+
+// The shapes the marks are made of, as signed distances from a pixel centre
+// (x, y) to their edge: negative inside, in pixels.
+float Disc(float x, float y, float cx, float cy, float radius) { return std::hypot(x - cx, y - cy) - radius; }
+// A ring of `radius` whose stroke reaches `half` to each side.
+float Ring(float x, float y, float cx, float cy, float radius, float half) {
+  return std::fabs(std::hypot(x - cx, y - cy) - radius) - half;
+}
+// Distance from (px, py) to the segment from a to b.
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+  const float dx = bx - ax, dy = by - ay;
+  const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+// A stroke from a to b, `half` thick to each side, with round ends.
+float Line(float x, float y, float ax, float ay, float bx, float by, float half) {
+  return SegmentDistance(x, y, ax, ay, bx, by) - half;
+}
+// A box of half-sides hw, hh about (cx, cy), grown by `radius` with round corners.
+float RoundedBox(float x, float y, float cx, float cy, float hw, float hh, float radius) {
+  const float dx = std::max(std::fabs(x - cx) - hw, 0.0f), dy = std::max(std::fabs(y - cy) - hh, 0.0f);
+  return std::hypot(dx, dy) - radius;
+}
+// A square on its corner whose corners stand `radius` from (cx, cy).
+float Diamond(float x, float y, float cx, float cy, float radius) {
+  return (std::fabs(x - cx) + std::fabs(y - cy)) - radius;
+}
+// The triangle a b c (its corners in clockwise order on screen).
+float Triangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy) {
+  auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+  const bool inside = side(ax, ay, bx, by) <= 0 && side(bx, by, cx, cy) <= 0 && side(cx, cy, ax, ay) <= 0;
+  const float edge = std::min({SegmentDistance(x, y, ax, ay, bx, by), SegmentDistance(x, y, bx, by, cx, cy),
+                               SegmentDistance(x, y, cx, cy, ax, ay)});
+  return inside ? -edge : edge;
+}
+
+// A solid mark of width x height: where the shape `dist` covers a pixel
+// (its edge moved out by `outset`), `ink(x, y, d)` with the coverage as its
+// alpha; clear elsewhere.
+template <class Dist, class Ink>
+ui::Pixels Shape(int width, int height, Dist dist, Ink ink, float outset = 0) {
+  ui::Pixels p(width, height);
+  Paint(p, [&](float x, float y, Color) -> std::optional<Color> {
+    const float d = dist(x, y);
+    const float cover = std::clamp(0.5f + outset - d, 0.0f, 1.0f);
+    if (cover <= 0) return std::nullopt;
+    Color c = ink(x, y, d);
+    c.a = cover;
+    return c;
+  });
+  return p;
+}
+
+// How a sign goes over what is drawn: in `ink`, with a soft dark edge of
+// `edge` pixels darkened by `shade` toward `shadow` (a quarter of what is
+// under it when none), the ink itself laid on at `strength`.
+struct Sign {
+  Color ink{1, 1, 1, 1};
+  float edge = 1.5f;
+  float shade = 0.6f;
+  std::optional<Color> shadow;
+  float strength = 1;
+};
+
+// Paints the sign where `dist` (the distance to its shape) is below 0, over
+// what is drawn; clear pixels stay clear.
+template <class Dist>
+void PaintSign(ui::Pixels& p, Dist dist, const Sign& sign = {}) {
+  Paint(p, [&](float x, float y, Color under) -> std::optional<Color> {
+    const float d = dist(x, y);
+    if (d > sign.edge + 0.5f || under.a <= 0) return std::nullopt;
+    const float white = std::clamp(0.5f - d, 0.0f, 1.0f), rim = std::clamp(sign.edge + 0.5f - d, 0.0f, 1.0f);
+    const Color s = sign.shadow.value_or(Color{under.r * 0.25f, under.g * 0.25f, under.b * 0.25f, 1});
+    const Color dark{s.r, s.g, s.b, under.a};
+    return Mixed(Mixed(under, dark, rim * sign.shade), {sign.ink.r, sign.ink.g, sign.ink.b, under.a},
+                 white * sign.strength);
+  });
+}
+
 // A merge level: a gold diamond with a dark edge.
 ui::Pixels Pip() {
   constexpr int kSide = 18;
-  ui::Pixels p(kSide, kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float dx = std::fabs(static_cast<float>(x) + 0.5f - kSide / 2.0f),
-                  dy = std::fabs(static_cast<float>(y) + 0.5f - kSide / 2.0f);
-      const float d = (dx + dy) - kSide / 2.0f + 0.5f;  // negative inside
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      const bool edge = d > -2.5f;
-      Color c = edge ? Color{0.18f, 0.10f, 0.02f, 1} : Mixed({1, 0.93f, 0.45f, 1}, {0.90f, 0.55f, 0.05f, 1},
-                                                            static_cast<float>(y) / kSide);
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  return Shape(
+      kSide, kSide, [](float x, float y) { return Diamond(x, y, kSide / 2.0f, kSide / 2.0f, kSide / 2.0f) + 0.5f; },
+      [](float, float y, float d) {
+        return d > -2.5f ? Color{0.18f, 0.10f, 0.02f, 1}
+                         : Mixed({1, 0.93f, 0.45f, 1}, {0.90f, 0.55f, 0.05f, 1}, (y - 0.5f) / kSide);
+      });
 }
 
 // A faction's badge: a disc of its colour with a white sign (ember a flame
@@ -142,245 +225,159 @@ ui::Pixels Badge(int faction) {
   constexpr int kSide = 28;
   ui::Pixels p = ui::bake::Circle(kSide, kFactionColours[faction], {0.04f, 0.04f, 0.07f, 1}, 2);
   ShadeRows(p, [](float v) { return 1.2f - 0.4f * v; });
-  const float c = kSide / 2.0f;
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float px = static_cast<float>(x) + 0.5f - c, py = static_cast<float>(y) + 0.5f - c;
-      float d = 1;
-      switch (faction) {
-        case 0: d = std::max(std::fabs(px) * 1.6f + py * 0.9f - 4.0f, -py - 6.0f); break;  // a point up
-        case 1: d = std::fabs(px) + std::fabs(py) - 7.0f; break;
-        case 2: d = std::hypot(px, py) - 5.0f; break;
-        default: d = std::max(std::hypot(px, py) - 7.0f, -(std::hypot(px - 3.5f, py - 2.0f) - 6.0f)); break;
-      }
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      Color under = ui::UnpackColor(p.at(x, y));
-      p.at(x, y) = ui::PackColor(Mixed(under, {1, 1, 1, 1}, cover * 0.95f));
-    }
+  constexpr float c = kSide / 2.0f;
+  PaintSign(
+      p,
+      [faction](float x, float y) {
+        const float px = x - c, py = y - c;
+        switch (faction) {
+          case 0: return std::max(std::fabs(px) * 1.6f + py * 0.9f - 4.0f, -py - 6.0f);  // a point up
+          case 1: return Diamond(px, py, 0, 0, 7.0f);
+          case 2: return Disc(px, py, 0, 0, 5.0f);
+          default: return std::max(Disc(px, py, 0, 0, 7.0f), -Disc(px, py, 3.5f, 2.0f, 6.0f));
+        }
+      },
+      {.edge = 0, .shade = 0, .shadow = std::nullopt, .strength = 0.95f});
   return p;
 }
 
-// Distance from (px, py) to the segment from a to b.
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
-  const float dx = bx - ax, dy = by - ay;
-  const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-  return std::hypot(px - ax - t * dx, py - ay - t * dy);
+// A disc of `fill` with a dark rim of `rim` and `width`, lit from the top:
+// the ground of the claimed and the sign marks.
+ui::Pixels SignDisc(Color fill, Color rim, int width) {
+  ui::Pixels p = ui::bake::Circle(64, fill, rim, width);
+  ShadeRows(p, [](float v) { return 1.25f - 0.45f * v; });
+  return p;
 }
+ui::Pixels SignDisc(Color fill) { return SignDisc(fill, Scaled(fill, 0.25f), 3); }
 
 // A claimed reward: a green disc lit from the top, a dark rim and a white
 // tick with a soft dark edge.
 ui::Pixels Claimed() {
-  constexpr int kSide = 64;
-  ui::Pixels p = ui::bake::Circle(kSide, {0.22f, 0.78f, 0.32f, 1}, {0.04f, 0.18f, 0.06f, 1}, 3);
-  ShadeRows(p, [](float v) { return 1.25f - 0.45f * v; });
-  constexpr float kStroke = 5.5f, kEdge = 2.0f;
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      const float d = std::min(SegmentDistance(px, py, 17, 33, 28, 44), SegmentDistance(px, py, 28, 44, 47, 21)) - kStroke;
-      if (d > kEdge + 0.5f) continue;
-      Color under = ui::UnpackColor(p.at(x, y));
-      if (under.a <= 0) continue;
-      const float white = std::clamp(0.5f - d, 0.0f, 1.0f), edge = std::clamp(kEdge + 0.5f - d, 0.0f, 1.0f);
-      const Color c = Mixed(Mixed(under, {0.03f, 0.14f, 0.05f, under.a}, edge * 0.8f), {1, 1, 1, under.a}, white);
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
-}
-
-// Paints white (with a soft dark edge of `edge` pixels) where `dist` (the
-// distance to a shape, negative inside) is below 0, over what is drawn.
-template <class Dist>
-void PaintSign(ui::Pixels& p, Dist dist, float edge = 1.5f, Color ink = {1, 1, 1, 1}) {
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const float d = dist(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-      if (d > edge + 0.5f) continue;
-      Color under = ui::UnpackColor(p.at(x, y));
-      if (under.a <= 0) continue;
-      const float white = std::clamp(0.5f - d, 0.0f, 1.0f), rim = std::clamp(edge + 0.5f - d, 0.0f, 1.0f);
-      const Color dark{under.r * 0.25f, under.g * 0.25f, under.b * 0.25f, under.a};
-      p.at(x, y) = ui::PackColor(Mixed(Mixed(under, dark, rim * 0.6f), {ink.r, ink.g, ink.b, under.a}, white));
-    }
-}
-
-// A disc of `fill` with a dark rim, lit from the top: the sign marks' ground.
-ui::Pixels SignDisc(Color fill) {
-  ui::Pixels p = ui::bake::Circle(64, fill, Scaled(fill, 0.25f), 3);
-  ShadeRows(p, [](float v) { return 1.25f - 0.45f * v; });
+  ui::Pixels p = SignDisc({0.22f, 0.78f, 0.32f, 1}, {0.04f, 0.18f, 0.06f, 1}, 3);
+  PaintSign(
+      p, [](float x, float y) { return std::min(SegmentDistance(x, y, 17, 33, 28, 44), SegmentDistance(x, y, 28, 44, 47, 21)) - 5.5f; },
+      {.edge = 2.0f, .shade = 0.8f, .shadow = Color{0.03f, 0.14f, 0.05f, 1}});
   return p;
 }
 
 ui::Pixels Info() {
   ui::Pixels p = SignDisc({0.22f, 0.52f, 0.95f, 1});
-  PaintSign(p, [](float x, float y) {
-    return std::min(std::hypot(x - 32, y - 18) - 5.0f, SegmentDistance(x, y, 32, 29, 32, 47) - 4.5f);
-  });
+  PaintSign(p, [](float x, float y) { return std::min(Disc(x, y, 32, 18, 5.0f), Line(x, y, 32, 29, 32, 47, 4.5f)); });
   return p;
 }
 
 ui::Pixels Plus() {
   ui::Pixels p = SignDisc({0.22f, 0.74f, 0.30f, 1});
-  PaintSign(p, [](float x, float y) {
-    return std::min(SegmentDistance(x, y, 32, 17, 32, 47), SegmentDistance(x, y, 17, 32, 47, 32)) - 5.0f;
-  });
+  PaintSign(p, [](float x, float y) { return std::min(Line(x, y, 32, 17, 32, 47, 5.0f), Line(x, y, 17, 32, 47, 32, 5.0f)); });
   return p;
 }
 
 ui::Pixels Advert() {
   ui::Pixels p = SignDisc({0.58f, 0.28f, 0.85f, 1});
   // A play triangle pointing right, its corners rounded by the stroke.
-  PaintSign(p, [](float x, float y) {
-    const float ax = 25, ay = 19, bx = 25, by = 45, cx = 46, cy = 32;
-    auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
-    const bool inside = side(ax, ay, bx, by) <= 0 && side(bx, by, cx, cy) <= 0 && side(cx, cy, ax, ay) <= 0;
-    const float edge = std::min({SegmentDistance(x, y, ax, ay, bx, by), SegmentDistance(x, y, bx, by, cx, cy),
-                                 SegmentDistance(x, y, cx, cy, ax, ay)});
-    return (inside ? -edge : edge) - 2.0f;
-  });
+  PaintSign(p, [](float x, float y) { return Triangle(x, y, 25, 19, 25, 45, 46, 32) - 2.0f; });
   return p;
 }
+
+constexpr Color kOutline{0.06f, 0.06f, 0.1f, 1};
+Color Grey(float light) { return {light, light, light, 1}; }
 
 // A padlock: a shackle arc over a rounded body with a keyhole; white-based
 // with a dark outline, so the image's colour tints it.
 ui::Pixels Lock() {
-  constexpr int kSide = 64;
-  ui::Pixels p(kSide, kSide);
-  auto body = [](float x, float y) {
-    const float dx = std::max(std::fabs(x - 32) - 13.0f, 0.0f), dy = std::max(std::fabs(y - 42) - 9.0f, 0.0f);
-    return std::hypot(dx, dy) - 5.0f;
-  };
+  auto body = [](float x, float y) { return RoundedBox(x, y, 32, 42, 13.0f, 9.0f, 5.0f); };
   auto shackle = [](float x, float y) {
-    const float ring = std::fabs(std::hypot(x - 32, y - 26) - 11.0f) - 3.5f;
+    const float ring = Ring(x, y, 32, 26, 11.0f, 3.5f);
     return y <= 30 ? ring : std::max(ring, std::min(std::fabs(x - 21), std::fabs(x - 43)) - 3.5f);
   };
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      const float d = std::min(body(px, py), py < 38 ? shackle(px, py) : 1e9f);
-      const float cover = std::clamp(2.5f - d, 0.0f, 1.0f);  // the outline's outer edge
-      if (cover <= 0) continue;
-      const float fill = std::clamp(-0.5f - d, 0.0f, 1.0f);  // inside the outline
-      const float light = 1.0f - 0.3f * py / kSide;
-      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, fill);
-      // The keyhole: a dot over a short slot.
-      const float hole = std::min(std::hypot(px - 32, py - 40) - 3.5f, SegmentDistance(px, py, 32, 40, 32, 48) - 1.8f);
-      if (hole < 0.5f && body(px, py) < -2) c = Mixed(c, {0.06f, 0.06f, 0.1f, 1}, std::clamp(0.5f - hole, 0.0f, 1.0f));
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  return Shape(
+      64, 64, [&](float x, float y) { return std::min(body(x, y), y < 38 ? shackle(x, y) : 1e9f); },
+      [&](float x, float y, float d) {
+        // Inside the outline, lit from the top.
+        Color c = Mixed(kOutline, Grey(1.0f - 0.3f * y / 64), std::clamp(-0.5f - d, 0.0f, 1.0f));
+        // The keyhole: a dot over a short slot.
+        const float hole = std::min(Disc(x, y, 32, 40, 3.5f), Line(x, y, 32, 40, 32, 48, 1.8f));
+        if (hole < 0.5f && body(x, y) < -2) c = Mixed(c, kOutline, std::clamp(0.5f - hole, 0.0f, 1.0f));
+        return c;
+      },
+      2.0f);  // the outline's outer edge
 }
 
 // A padlock's parts apart, for a lock whose shackle swings open: the body
 // (a rounded block with a keyhole, filling its square) and the shackle (an
 // arch whose legs end at its bottom edge). White-based with a dark outline.
 ui::Pixels LockBody() {
-  constexpr int kSide = 64;
-  ui::Pixels p(kSide, kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      const float dx = std::max(std::fabs(px - 32) - 20.0f, 0.0f), dy = std::max(std::fabs(py - 32) - 20.0f, 0.0f);
-      const float d = std::hypot(dx, dy) - 9.0f;
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      const float light = 1.05f - 0.3f * py / kSide;
-      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, std::clamp(-2.5f - d, 0.0f, 1.0f));
-      const float hole = std::min(std::hypot(px - 32, py - 28) - 6.0f, SegmentDistance(px, py, 32, 28, 32, 44) - 3.0f);
-      c = Mixed(c, {0.06f, 0.06f, 0.1f, 1}, std::clamp(0.5f - hole, 0.0f, 1.0f));
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  return Shape(
+      64, 64, [](float x, float y) { return RoundedBox(x, y, 32, 32, 20.0f, 20.0f, 9.0f); },
+      [](float x, float y, float d) {
+        const Color c = Mixed(kOutline, Grey(1.05f - 0.3f * y / 64), std::clamp(-2.5f - d, 0.0f, 1.0f));
+        const float hole = std::min(Disc(x, y, 32, 28, 6.0f), Line(x, y, 32, 28, 32, 44, 3.0f));
+        return Mixed(c, kOutline, std::clamp(0.5f - hole, 0.0f, 1.0f));
+      });
 }
 
 ui::Pixels LockShackle() {
-  constexpr int kWidth = 64, kHeight = 48;
-  ui::Pixels p(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      const float ring = std::fabs(std::hypot(px - 32, py - 26) - 19.0f) - 6.0f;
-      const float d = py <= 26 ? ring : std::min(std::fabs(px - 13), std::fabs(px - 51)) - 6.0f;
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      const float light = 0.95f - 0.25f * py / kHeight;
-      Color c = Mixed({0.06f, 0.06f, 0.1f, 1}, {light, light, light, 1}, std::clamp(-2.0f - d, 0.0f, 1.0f));
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  constexpr int kHeight = 48;
+  return Shape(
+      64, kHeight,
+      [](float x, float y) {
+        return y <= 26 ? Ring(x, y, 32, 26, 19.0f, 6.0f) : std::min(std::fabs(x - 13), std::fabs(x - 51)) - 6.0f;
+      },
+      [](float, float y, float d) {
+        return Mixed(kOutline, Grey(0.95f - 0.25f * y / kHeight), std::clamp(-2.0f - d, 0.0f, 1.0f));
+      });
 }
 
 // A medal: a disc with a raised rim and an inner ring, two ribbon tails
 // below; white-based, so the image's colour makes it gold, silver or bronze.
 ui::Pixels Medal() {
-  constexpr int kSide = 64;
-  ui::Pixels p(kSide, kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      const float r = std::hypot(px - 32, py - 28);
-      const float tails = std::min(SegmentDistance(px, py, 24, 44, 18, 60), SegmentDistance(px, py, 40, 44, 46, 60)) - 5.0f;
-      const float disc = r - 24.0f;
-      const float d = std::min(disc, tails);
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      Color c;
-      if (disc < 0.5f) {
-        const float light = 1.1f - 0.35f * (py - 4) / 48;
-        const bool rim = r > 20.5f || std::fabs(r - 15.5f) < 1.2f;
-        c = Scaled({1, 1, 1, 1}, rim ? light * 0.72f : light);
-        if (disc > -1.8f) c = Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.7f);
-      } else {
-        c = {0.55f, 0.55f, 0.6f, 1};  // the ribbon, greyed by the tint
-        if (tails > -1.5f) c = {0.12f, 0.12f, 0.14f, 1};
-      }
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  auto disc = [](float x, float y) { return Disc(x, y, 32, 28, 24.0f); };
+  auto tails = [](float x, float y) {
+    return std::min(SegmentDistance(x, y, 24, 44, 18, 60), SegmentDistance(x, y, 40, 44, 46, 60)) - 5.0f;
+  };
+  return Shape(
+      64, 64, [&](float x, float y) { return std::min(disc(x, y), tails(x, y)); },
+      [&](float x, float y, float) {
+        if (disc(x, y) < 0.5f) {
+          const float r = std::hypot(x - 32, y - 28);
+          const float light = 1.1f - 0.35f * (y - 4) / 48;
+          const bool rim = r > 20.5f || std::fabs(r - 15.5f) < 1.2f;
+          const Color c = Scaled({1, 1, 1, 1}, rim ? light * 0.72f : light);
+          return disc(x, y) > -1.8f ? Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.7f) : c;
+        }
+        // The ribbon, greyed by the tint, with a dark edge.
+        return tails(x, y) > -1.5f ? Color{0.12f, 0.12f, 0.14f, 1} : Color{0.55f, 0.55f, 0.6f, 1};
+      });
 }
 
 // A coin: a disc with a raised rim and a dark edge, lit from the top;
 // white-based (tinted silver or gold).
 ui::Pixels Coin() {
-  constexpr int kSide = 64;
-  ui::Pixels p(kSide, kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      const float r = std::hypot(px - 32, py - 32), d = r - 30.0f;
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      const float light = 1.1f - 0.4f * py / kSide;
-      Color c = Scaled({1, 1, 1, 1}, r > 25 ? light * 0.75f : light);
-      if (d > -2.0f) c = Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.75f);
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  return Shape(
+      64, 64, [](float x, float y) { return Disc(x, y, 32, 32, 30.0f); },
+      [](float x, float y, float d) {
+        const float light = 1.1f - 0.4f * y / 64;
+        const Color c = Scaled({1, 1, 1, 1}, std::hypot(x - 32, y - 32) > 25 ? light * 0.75f : light);
+        return d > -2.0f ? Mixed(c, {0.08f, 0.07f, 0.06f, 1}, 0.75f) : c;
+      });
 }
 
 // One upgrade step: a diamond with a dark edge, white-based (tinted by kind).
 ui::Pixels Step() {
   constexpr int kSide = 24;
-  ui::Pixels p(kSide, kSide);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      const float dx = std::fabs(static_cast<float>(x) + 0.5f - kSide / 2.0f),
-                  dy = std::fabs(static_cast<float>(y) + 0.5f - kSide / 2.0f);
-      const float d = (dx + dy) - kSide / 2.0f + 0.5f;
-      const float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-      if (cover <= 0) continue;
-      const float light = 1.05f - 0.35f * static_cast<float>(y) / kSide;
-      Color c = d > -2.5f ? Color{0.1f, 0.1f, 0.12f, 1} : Color{light, light, light, 1};
-      c.a = cover;
-      p.at(x, y) = ui::PackColor(c);
-    }
-  return p;
+  return Shape(
+      kSide, kSide, [](float x, float y) { return Diamond(x, y, kSide / 2.0f, kSide / 2.0f, kSide / 2.0f) + 0.5f; },
+      [](float, float y, float d) {
+        return d > -2.5f ? Color{0.1f, 0.1f, 0.12f, 1} : Grey(1.05f - 0.35f * (y - 0.5f) / kSide);
+      });
+}
+
+// A count badge: a round disc with a darker rim, lit from the top;
+// white-based (the badge's colour tints it).
+ui::Pixels CountBadge() {
+  return Shape(
+      64, 64, [](float x, float y) { return Disc(x, y, 32, 32, 31.0f); },
+      [](float, float y, float d) { return d > -3.0f ? Grey(0.55f) : Grey(std::min(1.0f, 1.12f - 0.3f * y / 64)); });
 }
 
 struct Composed {
@@ -429,8 +426,9 @@ std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
                                     {"art_mark_medal", Medal},
                                     {"art_mark_coin", Coin},
                                     {"art_mark_step", Step},
-                                    {"art_mark_advert", Advert}};
-  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Advert) + 1);
+                                    {"art_mark_advert", Advert},
+                                    {"art_mark_badge", CountBadge}};
+  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Badge) + 1);
   const Kind& kind = kKinds[static_cast<size_t>(mark)];
   if (!sprites.Has(kind.name)) sprites.AddSprite(kind.name, kind.draw());
   return kind.name;
@@ -447,6 +445,10 @@ void DrawAsMark(ui::Button& button, MenuMark mark) {
   image->SetSprite(MenuMarkSprite(ui::UiSystem::Of(button.runtime()).sprites(), mark));
   image->SetColor(Color::white());
   for (auto* text : button.gameObject().GetComponentsInChildren<ui::Text>(true)) text->SetText("");
+}
+
+void DrawAsBadge(ui::Image& image) {
+  image.SetSprite(MenuMarkSprite(ui::UiSystem::Of(image.runtime()).sprites(), MenuMark::Badge));
 }
 
 std::string ArtGroupOf(std::string_view id) {

@@ -18,6 +18,7 @@
 
 namespace platform::ui {
 class Button;
+class Image;
 }
 
 namespace battle::screen {
@@ -69,13 +70,16 @@ std::string ClaimedMark();
 //   Coin     a rimmed disc, white-based (a tier's token, tinted silver or gold)
 //   Step     a diamond, white-based (one upgrade step of a card; tinted by kind)
 //   Advert   a purple disc with a white play triangle (an advert to watch)
-enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Coin, Step, Advert };
+//   Badge    a round disc with a darker rim, white-based (a count badge or pin; its colour tints it)
+enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Coin, Step, Advert, Badge };
 std::string MenuMarkSprite(platform::ui::SpriteCatalog& sprites, MenuMark mark);
 // The same in the current Runtime's catalogue ("" without a Runtime).
 std::string MenuMarkSprite(MenuMark mark);
 // Draws a lettered button (an information "i", a "+") as `mark`: its image
 // shows the mark untinted and its label goes blank.
 void DrawAsMark(platform::ui::Button& button, MenuMark mark);
+// Draws a count badge or pin as a round badge of its image's colour.
+void DrawAsBadge(platform::ui::Image& image);
 
 // Where the client finds the atlas, under the game's data folder.
 inline constexpr const char* kArtCatalogue = "visuals/art/art_catalog.json";

@@ -66,6 +66,7 @@ ui::Button* Small(const std::string& name, ui::RectTransform& parent, const std:
 
 GameObject* Pin(ui::RectTransform& parent, platform::Vector2 at, ui::Text** text) {
   auto* pin = parts::Box("Pin", parent, {56, 56}, at.y, kPin);
+  battle::screen::DrawAsBadge(*pin->GetComponent<ui::Image>());
   ui::Rt(*pin).SetAnchoredPosition(at);
   *text = parts::Label("Count", ui::Rt(*pin), "", 34, {56, 56});
   pin->SetActive(false);

@@ -1,8 +1,10 @@
 #include "menu/shell/chest_slots_panel.h"
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "menu/shell/chest_info_popup.h"
 #include "platform/engine/game_object.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -15,6 +17,12 @@ using meta::economy::ChestSlotState;
 namespace {
 // Two slots on each side of the play buttons, one above the other.
 constexpr float kSlotWidth = 230, kSlotHeight = 100, kSlotX = 415, kRowPitch = 105;
+// The chest's picture on the slot's left, its name and timer to the right.
+constexpr float kPictureSide = 64, kPictureX = -kSlotWidth / 2 + 6 + kPictureSide / 2;
+constexpr float kTextWidth = kSlotWidth - kPictureSide - 16, kTextX = kSlotWidth / 2 - 4 - kTextWidth / 2;
+// An empty slot shows a faint chest: the place a chest won will take.
+constexpr const char* kEmptySlotArt = "chest_wooden";
+constexpr platform::Color kEmptySlotTint{1, 1, 1, 0.28f};
 }  // namespace
 
 void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay, float y) {
@@ -32,8 +40,20 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
     rt.SetAnchoredPosition({i < 2 ? -kSlotX : kSlotX, i % 2 == 0 ? kRowPitch / 2 : -kRowPitch / 2});
     auto& slot = slots_[static_cast<size_t>(i)];
     slot.button = button;
-    slot.name = client::parts::Label("Name", rt, "", 28, {kSlotWidth - 10, 45}, 22);
-    slot.timer = client::parts::Label("Timer", rt, "", 24, {kSlotWidth - 10, 40}, -25);
+    auto* picture = client::parts::Box("Picture", rt, {kPictureSide, kPictureSide}, 0, platform::Color::white());
+    ui::Rt(*picture).SetAnchoredPosition({kPictureX, 0});
+    slot.picture = picture->GetComponent<ui::Image>();
+    slot.picture->raycastTarget = false;
+    client::parts::Show(picture, false);
+    slot.name = client::parts::Label("Name", rt, "", 24, {kTextWidth, 45}, 22);
+    slot.timer = client::parts::Label("Timer", rt, "", 20, {kTextWidth, 40}, -25);
+    // One line each beside the picture, smaller for a long name or time.
+    for (auto* text : {slot.name, slot.timer}) {
+      ui::Rt(text->gameObject()).SetAnchoredPosition({kTextX, ui::Rt(text->gameObject()).anchoredPosition().y});
+      text->SetWordWrapping(false);
+    }
+    slot.name->SetAutoSize(true, 12, 24);
+    slot.timer->SetAutoSize(true, 10, 20);
   }
   popup_ = ChestInfoPopup::Create(overlay, "ChestSlotInfo");
   popup_->gems = [this] { return gems ? gems() : 0; };
@@ -52,11 +72,17 @@ void ChestSlotsPanel::Build(ui::RectTransform& page, ui::RectTransform& overlay,
   });
 }
 
-void ChestSlotsPanel::SetSlot(int32_t slot, ChestSlotState state, const std::string& chestName,
+void ChestSlotsPanel::SetSlot(int32_t slot, ChestSlotState state, const std::string& chestId, const std::string& chestName,
                               const std::string& timer) {
   if (slot < 0 || slot >= kSlots) return;
   auto& view = slots_[static_cast<size_t>(slot)];
   view.name->SetText(state == ChestSlotState::Empty ? "EMPTY" : chestName);
+  // Without the art the slot keeps its words alone.
+  const bool empty = state == ChestSlotState::Empty || chestId.empty();
+  const std::string picture = battle::screen::ArtSprite(empty ? kEmptySlotArt : chestId);
+  view.picture->SetSprite(picture);
+  view.picture->SetColor(empty ? kEmptySlotTint : platform::Color::white());
+  client::parts::Show(&view.picture->gameObject(), !picture.empty());
   switch (state) {
     case ChestSlotState::Empty: view.timer->SetText(""); break;
     case ChestSlotState::Locked: view.timer->SetText("LOCKED " + timer); break;

@@ -20,6 +20,7 @@
 
 namespace platform::ui {
 class Button;
+class Image;
 class RectTransform;
 class Text;
 }  // namespace platform::ui
@@ -41,8 +42,8 @@ class ChestSlotsPanel final : public platform::engine::Behaviour, public meta::e
   // The player's gems, for the gem button's check (none: 0).
   std::function<int64_t()> gems;
 
-  void SetSlot(int32_t slot, meta::economy::ChestSlotState state, const std::string& chestName,
-               const std::string& timer) override;
+  void SetSlot(int32_t slot, meta::economy::ChestSlotState state, const std::string& chestId,
+               const std::string& chestName, const std::string& timer) override;
   void OpenChestInfo(int32_t slot, const core::ChestSO& chest, int32_t arena, int32_t leagueArenaIndex,
                      meta::economy::ChestSlotState state, bool startable, float hours) override;
   void SetGemPrice(int32_t slot, int32_t gems) override;
@@ -55,6 +56,7 @@ class ChestSlotsPanel final : public platform::engine::Behaviour, public meta::e
   struct SlotView {
     platform::ui::Button* button = nullptr;
     platform::ui::Text *name = nullptr, *timer = nullptr;
+    platform::ui::Image* picture = nullptr;
   };
   std::array<SlotView, kSlots> slots_{};
   ChestInfoPopup* popup_ = nullptr;

@@ -23,6 +23,10 @@ using core::LocalizedStringEnum;
 
 namespace {
 
+// The menu button's title spans its width but for the count badge's corner
+// (the badge's left edge at x 67 of the button's 220).
+constexpr float kTitleWidth = 166, kTitleX = -104 + kTitleWidth / 2;
+
 ui::Button* Small(const std::string& name, ui::RectTransform& parent, const std::string& label, platform::Vector2 at,
                   platform::Vector2 size) {
   auto* button = MakeButton(name, parent, label, at.y, nullptr);
@@ -160,7 +164,10 @@ void CoopMainMenuButton::Build(ui::RectTransform& page, float x, float y) {
   chestImage->SetSprite("chest_coop");
   chestImage->preserveAspect = true;
   chestImage->raycastTarget = false;
-  Label("Title", rt, "CO-OP CHEST", 22, {214, 40}, 100)->raycastTarget = false;
+  // The title left of the count badge on the top right corner.
+  auto* title = Label("Title", rt, "CO-OP CHEST", 22, {kTitleWidth, 40}, 100);
+  title->raycastTarget = false;
+  ui::Rt(title->gameObject()).SetAnchoredPosition({kTitleX, 100});
   chestAmountText = TextAt("ChestAmount", rt, 32, {200, 44}, {0, -62});
   auto* bar = Box("Slider", rt, {190, 18}, -96, {0.05f, 0.06f, 0.12f, 1});
   auto* fill = Box("Fill", ui::Rt(*bar), {0, 0}, 0, {0.35f, 0.8f, 1, 1});
@@ -174,6 +181,7 @@ void CoopMainMenuButton::Build(ui::RectTransform& page, float x, float y) {
   Label("Text", ui::Rt(*claimReward), "OPEN!", 34, {200, 50})->raycastTarget = false;
   claimReward->SetActive(false);
   RedBadgeObject = Box("RedBadge", rt, {56, 56}, 105, {0.86f, 0.16f, 0.18f, 1});
+  battle::screen::DrawAsBadge(*RedBadgeObject->GetComponent<ui::Image>());
   ui::Rt(*RedBadgeObject).SetAnchoredPosition({95, 105});
   RedBadgeText = Label("Text", ui::Rt(*RedBadgeObject), "", 34, {56, 56});
   RedBadgeObject->SetActive(false);

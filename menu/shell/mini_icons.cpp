@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
@@ -114,6 +115,7 @@ RobustEventMiniIcon* MiniIconManager::CreateRobustEventIcon(const std::string& n
   auto* icon = Create<RobustEventMiniIcon>(name, Types::RobustEvent, {});
   auto& rt = ui::Rt(icon->gameObject());
   icon->_notifPin = client::parts::Box("NotifPin", rt, {48, 48}, 0, {0.86f, 0.16f, 0.18f, 1});
+  battle::screen::DrawAsBadge(*icon->_notifPin->GetComponent<ui::Image>());
   ui::Rt(*icon->_notifPin).SetAnchoredPosition({55, 55});
   icon->_notifPinAmountText = client::parts::Label("Amount", ui::Rt(*icon->_notifPin), "", 30, {48, 48});
   icon->_notifPin->SetActive(false);

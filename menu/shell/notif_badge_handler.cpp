@@ -21,6 +21,7 @@ constexpr platform::Color kPurple{0.55f, 0.25f, 0.8f, 1};
 platform::engine::GameObject* Badge(const char* name, ui::RectTransform& parent, platform::Color color,
                                     platform::Vector2 at, ui::Text** text) {
   auto* badge = Box(name, parent, {56, 56}, 0, color);
+  battle::screen::DrawAsBadge(*badge->GetComponent<ui::Image>());
   ui::Rt(*badge).SetAnchoredPosition(at);
   if (text) {
     *text = Label("Text", ui::Rt(*badge), "", 34, {56, 56});
@@ -64,9 +65,9 @@ void NotifBadgeHandler::SetGreenBadge(int count) { SetCount(GreenBadge, greenBad
 void NotifBadgeHandler::SetRedBadge(int count) { SetCount(RedBadge, redBadgeText, count); }
 
 void NotifBadgeHandler::SetPurpleBadge(int count) {
-  // Its text only ever shows with the badge, on the plain purple box.
+  // Its text only ever shows with the badge, on the plain purple badge.
   if (auto* image = PurpleBadge ? PurpleBadge->GetComponent<ui::Image>() : nullptr) {
-    image->SetSprite("");
+    battle::screen::DrawAsBadge(*image);
     image->SetColor(kPurple);
   }
   SetCount(PurpleBadge, purpleBadgeText, count);

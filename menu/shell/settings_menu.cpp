@@ -1,6 +1,7 @@
 #include "menu/shell/settings_menu.h"
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/addressable_handler.h"
@@ -85,6 +86,7 @@ void SettingsMenu::Build(platform::engine::Runtime& runtime, meta::economy::Flow
     ui::Rt(label->gameObject()).SetSizeDelta({250, 100});
   }
   pin_ = Box("Pin", ui::Rt(opener->gameObject()), {40, 40}, 45, kPin);
+  battle::screen::DrawAsBadge(*pin_->GetComponent<ui::Image>());
   ui::Rt(*pin_).SetAnchoredPosition({120, 45});
   Show(pin_, false);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "battle/screen/battle_art.h"
 #include "client/connection_manager.h"
 #include "client/screen_parts.h"
 #include "core/assets/audio_manager.h"
@@ -55,6 +56,7 @@ ui::Button* At(const char* name, ui::RectTransform& parent, const std::string& t
 // A small badge (with an optional count) on a button's corner.
 platform::engine::GameObject* BadgeOn(ui::Button& button, ui::Text** count = nullptr) {
   auto* badge = Box("Badge", ui::Rt(button.gameObject()), {46, 46}, 38, kBadge);
+  battle::screen::DrawAsBadge(*badge->GetComponent<ui::Image>());
   ui::Rt(*badge).SetAnchoredPosition({130, 38});
   if (count) *count = Label("Count", ui::Rt(*badge), "", 30, {46, 46});
   badge->SetActive(false);

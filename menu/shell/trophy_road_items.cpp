@@ -437,6 +437,7 @@ TrophyRoadMenuButton::TrophyRoadMenuButton(ui::RectTransform& parent, std::funct
   nextRewardImage_->preserveAspect = true;
   nextReward_->SetActive(false);
   badge_ = Box("RedBadge", rt, {56, 56}, 0, {0.9f, 0.15f, 0.15f, 1});
+  battle::screen::DrawAsBadge(*badge_->GetComponent<ui::Image>());
   ui::Rt(*badge_).SetAnchoredPosition({200, 70});
   badgeText_ = Label("Count", ui::Rt(*badge_), "", 32, {56, 56});
   badge_->SetActive(false);

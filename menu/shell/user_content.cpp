@@ -187,6 +187,7 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
   ui::Rt(opener->gameObject()).SetAnchoredPosition({-400, 560});
   if (auto* label = opener->gameObject().GetComponentInChildren<ui::Text>(true)) label->SetFontSize(34);
   content->menuBadge_ = Box("Badge", ui::Rt(opener->gameObject()), {50, 50}, 45, kBadge);
+  battle::screen::DrawAsBadge(*content->menuBadge_->GetComponent<ui::Image>());
   ui::Rt(*content->menuBadge_).SetAnchoredPosition({100, 40});
   content->menuBadgeText_ = Label("Count", ui::Rt(*content->menuBadge_), "", 32, {50, 50});
   content->menuBadge_->SetActive(false);
@@ -198,6 +199,7 @@ UserContent* UserContent::Build(platform::engine::Runtime& runtime, meta::econom
     if (self) self->TogglePanels(false);
   }, {440, 110});
   content->levelTabBadge_ = Box("Badge", ui::Rt(levelTab->gameObject()), {46, 46}, 40, kBadge);
+  battle::screen::DrawAsBadge(*content->levelTabBadge_->GetComponent<ui::Image>());
   ui::Rt(*content->levelTabBadge_).SetAnchoredPosition({200, 40});
   content->levelTabBadge_->SetActive(false);
   At("CloseButton", p, "CLOSE", {0, -860}, [self] {

@@ -41,6 +41,8 @@ DailyLoginManager* gInstance = nullptr;
 
 constexpr platform::Vector2 kCardSize{220, 300};
 constexpr int kCardsPerRow = 4;
+// A day still to come: its padlock in the card's own blue, dimmed.
+constexpr platform::Color kLockedDayTint{0.55f, 0.62f, 0.80f, 0.85f};
 
 platform::Vector2 CardPosition(size_t index) {
   const float column = static_cast<float>(index % kCardsPerRow), row = static_cast<float>(index / kCardsPerRow);
@@ -213,7 +215,7 @@ void DailyLoginManager::SetDailyContent() {
     LabelCards();
     BindClaimButtons();
   }
-  for (size_t i = 0; i < rewards.size() && i < dailyContents.size(); ++i) {
+  for (size_t i = 0; i < dailyContents.size(); ++i) {
     auto& card = *dailyContents[i];
     // A refill replaces the earlier visual.
     auto& layout = card.rewardLayout->gameObject().transform();
@@ -222,7 +224,14 @@ void DailyLoginManager::SetDailyContent() {
       child.transform().SetParent(nullptr);
       platform::engine::Object::Destroy(&child);
     }
-    PlaceReward(card, rewards[i]);
+    if (i < rewards.size()) {
+      PlaceReward(card, rewards[i]);
+      continue;
+    }
+    // A day the list does not reach yet: a padlock, its reward still to come.
+    auto* lock = Img("LockedDay", *card.rewardLayout, {96, 96}, {0, 0}, kLockedDayTint);
+    lock->SetSprite(battle::screen::MenuMarkSprite(ui::UiSystem::Of(runtime()).sprites(), battle::screen::MenuMark::Lock));
+    lock->raycastTarget = false;
   }
 }
 

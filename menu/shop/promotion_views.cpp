@@ -14,6 +14,7 @@
 #include "core/services/analytics.h"
 #include "core/user.h"
 #include "menu/shell/mini_icons.h"
+#include "menu/shop/shop_tiles.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
@@ -67,6 +68,14 @@ const meta::economy::UserPromotionCards* FirstNamedUnit(const UserPromotions& p)
   return nullptr;
 }
 
+// The picture of a mini slide's entry.
+ui::Image* EntryPicture(ui::Text& entry) {
+  auto& t = entry.gameObject().transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (auto& child = t.GetChild(i)->gameObject(); child.name == "Picture") return child.GetComponent<ui::Image>();
+  return nullptr;
+}
+
 int32_t RandomPoolIds(const UserPromotions& p) {
   int32_t n = 0;
   for (const auto& r : p.userPromotionReward.userPromotionRandomUnits) n += static_cast<int32_t>(r.pool.size());
@@ -74,6 +83,24 @@ int32_t RandomPoolIds(const UserPromotions& p) {
 }
 
 }  // namespace
+
+std::string PromotionPicture(const UserPromotions& p) {
+  if (!p.miniIcon.empty() && HasSprite(p.miniIcon)) return p.miniIcon;
+  using T = core::GenericRewardType;
+  const auto& r = p.userPromotionReward;
+  for (const auto& u : r.userPromotionUnits)
+    if (!u.id.empty()) return RewardPicture(T::Unit, u.id, u.rarity, "");
+  for (const auto& h : r.userPromotionHeroes)
+    if (!h.id.empty()) return RewardPicture(T::Hero, h.id, h.rarity, "");
+  for (const auto& c : r.userPromotionChest)
+    if (!c.id.empty()) return RewardPicture(T::Chest, c.id, 0, "");
+  for (const auto& pool : r.userPromotionRandomUnits)
+    if (!pool.pool.empty()) return RewardPicture(T::Unit, pool.pool.front(), pool.rarity, "");
+  if (r.gem > 0) return CurrencyPicture(false, "");
+  if (r.gold > 0) return CurrencyPicture(true, "");
+  if (r.token > 0) return RewardPicture(T::Token, "", 0, "");
+  return "";
+}
 
 bool PromotionRateForm() {
   const auto* user = core::User::Instance();
@@ -487,6 +514,11 @@ PromotionMiniSlide* PromotionMiniSlide::Create(menu::shell::MiniIconBase& icon, 
   s->content = &row;
   for (int32_t i = 0; i < pool; ++i) {
     auto* entry = Label("Entry" + std::to_string(i), row, "", 22, {150, 150});
+    // The promotion's picture in the square's upper part, its title and
+    // time below it (the title alone, in the middle, without a picture).
+    auto* picture = Box("Picture", ui::Rt(entry->gameObject()), {96, 96}, 22, kWhite)->GetComponent<ui::Image>();
+    picture->raycastTarget = false;
+    Show(&picture->gameObject(), false);
     Show(&entry->gameObject(), false);
     s->pooledIcons.push_back(entry);
     s->free_.push_back(entry);
@@ -506,6 +538,12 @@ void PromotionMiniSlide::AddSlidablePromotion(const UserPromotions& p, ui::Butto
   auto* entry = free_.front();
   free_.erase(free_.begin());
   entry->SetText(TitleCase(p.title) + "\n" + timeText);
+  const std::string picture = PromotionPicture(p);
+  if (auto* image = EntryPicture(*entry)) {
+    image->SetSprite(picture);
+    Show(&image->gameObject(), !picture.empty());
+  }
+  entry->verticalAlignment = picture.empty() ? ui::VerticalAlign::Middle : ui::VerticalAlign::Bottom;
   Show(&entry->gameObject(), true);
   linked_[p.id] = entry;
   promotions[p.id] = p;

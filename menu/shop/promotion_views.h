@@ -40,6 +40,12 @@ using meta::economy::UserPromotions;
 std::string PromotionValueText(const UserPromotions& promotion, bool rateForm);
 bool PromotionRateForm();
 
+// A promotion's picture where it has no banner of its own: its mini icon
+// asset where the loaded sprites hold it, else the art of what it gives
+// first (a named unit, hero or chest, a unit of its random pools, gems,
+// gold, tokens); "" without any art loaded or for an empty reward.
+std::string PromotionPicture(const UserPromotions& promotion);
+
 // The shop tile's content text layouts: slot positions and wrapped slots.
 struct PromotionSlotLayout {
   std::vector<platform::Vector2> positions;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backend/lobby/resource_manager.h"
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/event_logger.h"
 #include "core/user.h"
@@ -158,6 +159,7 @@ ShopPage* ShopPage::Build(ui::RectTransform& page, ui::RectTransform& overlay, S
   // The counts sit on discs at the button's right corners.
   auto badge = [&refresh](const char* name, platform::Color colour, float y) {
     auto* disc = Box(name, refresh, {52, 52}, y, colour);
+    battle::screen::DrawAsBadge(*disc->GetComponent<ui::Image>());
     ui::Rt(*disc).SetAnchoredPosition({125, y});
     auto* text = Label("Count", ui::Rt(*disc), "", 28, {52, 52});
     Show(disc, false);

@@ -212,10 +212,12 @@ void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
                              .fill = {0.55f, 0.85f, 1, 1}});
   auto& rt = *top_.rect;
   rulesButton = Btn("RulesButton", rt, {110, 110}, {-470, -70}, {0.3f, 0.55f, 0.9f, 1}, "?");
+  battle::screen::DrawAsMark(*rulesButton, battle::screen::MenuMark::Info);
   tokenButton = Btn("TokenButton", rt, {110, 110}, {-470, -280}, {0.55f, 0.85f, 1, 1}, "i");
   battle::screen::DrawAsMark(*tokenButton, battle::screen::MenuMark::Info);
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
+  meta::progression::AnchorPassTop(top_);
 
   const PassBottom bar = BuildPassBottom(root, {0.12f, 0.18f, 0.34f, 1});
   auto* bottom = bar.bar;

@@ -189,6 +189,7 @@ ThematicLiveOpsRoulettePanel* ThematicLiveOpsRoulettePanel::Create(ui::RectTrans
   p->timerText = Label("TimerText", root, "", 34, {500, 50}, 820);
   p->backButton = SmallButton("BackButton", root, "<", {120, 120}, {-450, 820});
   p->rulesButton = SmallButton("RulesButton", root, "?", {120, 120}, {450, 820});
+  battle::screen::DrawAsMark(*p->rulesButton, battle::screen::MenuMark::Info);
   p->availableTokenText = Label("AvailableTokenText", root, "0", 48, {300, 70}, 700);
   p->tokenShopButton = SmallButton("TokenShopButton", root, "", {380, 100}, {300, 700});
   p->moreTokenButtonText = LabelOf(p->tokenShopButton);

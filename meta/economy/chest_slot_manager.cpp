@@ -85,7 +85,7 @@ void ChestSlotManager::Refresh() {
       if (state == ChestSlotState::Locked && chest)
         timer = core::CurrentEpochTime::GetTimeTextByMilliseconds(static_cast<int64_t>(chest->Time * 1000));
     }
-    views_->SetSlot(i, state, name, timer);
+    views_->SetSlot(i, state, s ? s->chestId : std::string(), name, timer);
   }
 }
 

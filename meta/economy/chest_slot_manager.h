@@ -26,9 +26,11 @@ enum class ChestSlotState { Empty, Locked, Counting, Ready };
 class ChestSlotViews {
  public:
   virtual ~ChestSlotViews() = default;
+  // `chestId` and `chestName`: the slot's chest (empty for an empty slot);
   // `timer`: the countdown text while counting, the unlock time while
   // locked, empty otherwise.
-  virtual void SetSlot(int32_t slot, ChestSlotState state, const std::string& chestName, const std::string& timer) = 0;
+  virtual void SetSlot(int32_t slot, ChestSlotState state, const std::string& chestId, const std::string& chestName,
+                       const std::string& timer) = 0;
   // Opens the popup on a slot's chest; `startable`: a locked chest whose
   // countdown may start now; `hours`: the countdown left (its whole length
   // while locked).

@@ -96,9 +96,12 @@ void RandomKravoManager::Build(ui::RectTransform& parent, FlowSource flow, Rando
                                               ->gameObject();
 
   auto& deck = Node("Deck", panel, {1000, 240}, {0, 430});
+  // Centred in the panel, the whole row inside it even at a pick's full size.
+  constexpr float kDeckCardWidth = 160, kDeckPitch = 166;
   for (int i = 0; i < kDeckCards; ++i) {
     auto card = std::make_unique<RandomKravoDeckCard>();
-    card->Build(deck, "DeckCard" + std::to_string(i), {160, 230}, {-425.0f + 170.0f * static_cast<float>(i), 0});
+    const float x = kDeckPitch * (static_cast<float>(i) - static_cast<float>(kDeckCards - 1) / 2);
+    card->Build(deck, "DeckCard" + std::to_string(i), {kDeckCardWidth, 230}, {x, 0});
     card->rect->SetLocalScale({0.9f, 0.9f});  // where a pick's bounce ends
     deckCards_.push_back(std::move(card));
   }

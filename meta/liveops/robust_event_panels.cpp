@@ -399,6 +399,7 @@ void RobustSwitchPanel::Build(ui::RectTransform& parent) {
   questTab = tab("QuestTab", "QUESTS", 210);
   backButton = ButtonAt("BackButton", root, "BACK", {160, 120}, {-440, 0});
   rulesButton = ButtonAt("RulesButton", root, "?", {120, 120}, {450, 0});
+  battle::screen::DrawAsMark(*rulesButton, battle::screen::MenuMark::Info);
 }
 
 void RobustSwitchPanel::InitializeRobustSwitchPanel(std::function<void()> spin, std::function<void()> shoot,

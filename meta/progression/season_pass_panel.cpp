@@ -52,7 +52,9 @@ std::string SeasonPassRemainingText(int64_t remaining) {
 namespace {
 
 constexpr Color kBack{0.08f, 0.07f, 0.16f, 0.98f};
-constexpr float kRowsBottom = 60;   // content space below row 0
+// Content space below row 0: the next-reward banner's height and a margin,
+// so at the road's start the banner covers no row.
+constexpr float kRowsBottom = SeasonPassNextRewardIndicator::kHeight + 10;
 constexpr float kGrindHeight = 320;  // one grind card's slot above the road
 
 std::string EmojiSprite(int32_t emoji) {
@@ -141,6 +143,7 @@ void SeasonPassPanel::BuildTopPanel(ui::RectTransform& panel) {
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
   claimAllButton->gameObject().SetActive(false);
   emojiShopImage = Img("EmojiShopImage", rt, {100, 100}, {0, -420}, Color::white());
+  AnchorPassTop(top_);
 }
 
 void SeasonPassPanel::BuildOverlays(ui::RectTransform& panel) {

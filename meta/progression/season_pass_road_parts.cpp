@@ -82,6 +82,14 @@ PassTop BuildPassTop(ui::RectTransform& panel, const PassTopLook& look) {
   return t;
 }
 
+void AnchorPassTop(const PassTop& top) {
+  auto& t = top.rect->gameObject().transform();
+  for (int i = 0; i < t.childCount(); ++i) {
+    auto& child = t.GetChild(i)->gameObject();
+    if (&child != &top.background->gameObject()) ui::Rt(child).SetAnchors({0.5f, 1}, {0.5f, 1});
+  }
+}
+
 PassBottom BuildPassBottom(ui::RectTransform& panel, platform::Color back) {
   PassBottom b;
   b.bar = Obj("BottomPanel", panel, {0, 240});

@@ -77,6 +77,10 @@ struct PassTop {
   platform::ui::Slider* tokenSlider = nullptr;
   platform::ui::Button* closeButton = nullptr;
 };
+// Anchors the top bar's parts (all but its background) at its top edge, so
+// each stands its offset below that edge, inside the bar; a screen calls it
+// once it has added its own parts to the bar.
+void AnchorPassTop(const PassTop& top);
 
 // "TopPanel" across the top of `panel`, down to "CloseButton"; the token
 // slider is for show only.

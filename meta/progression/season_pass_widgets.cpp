@@ -515,7 +515,7 @@ void SeasonPassGrindItem::SetCurrentGoldText(int32_t amount) { currentGoldText->
 // ---- next-reward banner ----
 
 void SeasonPassNextRewardIndicator::Build(ui::RectTransform& parent, const std::string& name) {
-  button_ = Btn(name, parent, {760, 150}, {0, 0}, {0.20f, 0.16f, 0.36f, 0.95f});
+  button_ = Btn(name, parent, {760, kHeight}, {0, 0}, {0.20f, 0.16f, 0.36f, 0.95f});
   myRectTransform_ = &ui::Rt(button_->gameObject());
   myRectTransform_->SetAnchors({0.5f, 0}, {0.5f, 0});
   myRectTransform_->SetPivot({0.5f, 1});

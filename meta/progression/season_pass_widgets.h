@@ -212,6 +212,8 @@ class SeasonPassGrindItem final : public platform::engine::Behaviour {
 // One banner of the pool announcing the next highlighted reward.
 class SeasonPassNextRewardIndicator final : public platform::engine::Behaviour {
  public:
+  // How far the banner rises above the road's bottom edge when shown.
+  static constexpr float kHeight = 150;
   void Build(platform::ui::RectTransform& parent, const std::string& name);
   void SetRewardImage(const std::string& sprite);
   void SetPickACardImage(const std::string& sprite);

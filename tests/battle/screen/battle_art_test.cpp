@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -145,26 +146,56 @@ TEST(BattleArt, TheMappingTableNamesEveryIdOfTheCatalogueOnce) {
 
 // The menu's drawn marks: each composed once into a catalogue that holds no
 // art, each its own picture, and each a shape (clear corners, only part of
-// its square covered) rather than a filled square.
+// its square covered) rather than a filled square, with its sign and its
+// ground where they belong.
 TEST(BattleArt, EachMenuMarkIsComposedOnceAsAShapeOfItsOwn) {
   using battle::screen::MenuMark;
+  struct Probe {
+    int x, y;
+    uint32_t rgba;
+  };
+  constexpr uint32_t kWhite = 0xFFFFFFFFu, kClear = 0;
+  const struct {
+    std::optional<MenuMark> mark;  // none: the claimed mark
+    int width, height;
+    Probe sign, ground;
+  } cases[] = {
+      {MenuMark::Info, 64, 64, {32, 40, kWhite}, {32, 56, 0x3071ceffu}},
+      {MenuMark::Plus, 64, 64, {32, 32, kWhite}, {32, 56, 0x30a142ffu}},
+      {MenuMark::Advert, 64, 64, {32, 32, kWhite}, {32, 56, 0x7e3db9ffu}},
+      {std::nullopt, 64, 64, {32, 32, kWhite}, {32, 56, 0x30aa46ffu}},
+      {MenuMark::Lock, 64, 64, {32, 32, 0xd8d8d8ffu}, {32, 22, kClear}},
+      {MenuMark::LockBody, 64, 64, {32, 32, 0x0f0f1affu}, {8, 32, 0xe5e5e5ffu}},
+      {MenuMark::LockShackle, 64, 48, {13, 40, 0xbcbcbcffu}, {32, 24, kClear}},
+      {MenuMark::Medal, 64, 64, {32, 28, 0xebebebffu}, {20, 58, 0x8c8c99ffu}},
+      {MenuMark::Coin, 64, 64, {32, 32, 0xe5e5e5ffu}, {32, 4, 0xcdcdcdffu}},
+      {MenuMark::Badge, 64, 64, {32, 32, 0xf3f3f3ffu}, {32, 2, 0x8c8c8cffu}},
+      {MenuMark::Step, 24, 24, {12, 12, 0xdfdfdfffu}, {12, 2, 0x1a1a1fffu}},
+  };
   SpriteCatalog sprites;
   std::set<std::string> names;
-  for (MenuMark mark : {MenuMark::Info, MenuMark::Plus, MenuMark::Lock, MenuMark::LockBody, MenuMark::LockShackle,
-                        MenuMark::Medal, MenuMark::Coin, MenuMark::Step, MenuMark::Advert}) {
-    const std::string name = battle::screen::MenuMarkSprite(sprites, mark);
+  for (const auto& c : cases) {
+    const std::string name = c.mark ? battle::screen::MenuMarkSprite(sprites, *c.mark) : battle::screen::ClaimedMark(sprites);
     ASSERT_TRUE(sprites.Has(name)) << name;
-    EXPECT_EQ(battle::screen::MenuMarkSprite(sprites, mark), name);
+    EXPECT_EQ(c.mark ? battle::screen::MenuMarkSprite(sprites, *c.mark) : battle::screen::ClaimedMark(sprites), name);
     EXPECT_TRUE(names.insert(name).second) << name << " is shared";
     const auto* sprite = sprites.Find(name);
     const auto* texture = sprites.FindTexture(sprite->texture);
     ASSERT_NE(texture, nullptr) << name;
     const auto& p = texture->pixels;
-    ASSERT_GT(p.width, 8) << name;
-    EXPECT_EQ(p.at(0, 0) & 0xFF, 0u) << name << ": a clear corner";
+    EXPECT_EQ(p.width, c.width) << name;
+    EXPECT_EQ(p.height, c.height) << name;
+    for (auto [x, y] : {std::pair{0, 0}, {p.width - 1, 0}, {0, p.height - 1}, {p.width - 1, p.height - 1}})
+      EXPECT_EQ(p.at(x, y) & 0xFF, 0u) << name << ": a clear corner at " << x << "," << y;
     const auto covered = std::count_if(p.rgba.begin(), p.rgba.end(), [](uint32_t c) { return (c & 0xFF) > 0; });
     EXPECT_GT(covered, static_cast<long>(p.rgba.size()) / 10) << name;
     EXPECT_LT(covered, static_cast<long>(p.rgba.size()) * 9 / 10) << name;
+    for (const Probe& probe : {c.sign, c.ground}) {
+      const uint32_t got = p.at(probe.x, probe.y);
+      for (int shift : {24, 16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((probe.rgba >> shift) & 0xFF), 6)
+            << name << " at " << probe.x << "," << probe.y << std::hex << ": 0x" << got;
+    }
   }
 }
 

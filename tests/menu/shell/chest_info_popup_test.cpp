@@ -2,6 +2,7 @@
 // sizing, the start button's time, the price colour, the gem confirmation
 // and the binders that replace their earlier action.
 #include "menu/shell/chest_info_popup.h"
+#include "menu/shell/chest_slots_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "battle/screen/battle_art.h"
 #include "battle/screen/tooltip.h"
 #include "platform/render/atlas_file.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -226,6 +229,60 @@ TEST(ChestInfoPopupTest, DuringTheTutorialHidingTheOpenButtonHidesClose) {
   f.popup->SetCloseButton(true);
   f.popup->Initialize(Columns(), 1, 8, 1);
   EXPECT_TRUE(f.popup->button("CloseButton").gameObject().activeSelf());
+}
+
+// The chest slots beside the play buttons: a slot's chest is pictured by
+// the art on the slot's left, clear of its name and timer; an empty slot
+// shows a faint chest; without the art the words stand alone.
+TEST(ChestSlotsPanelTest, ASlotPicturesItsChestBesideItsWordsAndAnEmptyOneAFaintChest) {
+  using meta::economy::ChestSlotState;
+  mtd::test::UiWorld w;
+  auto* panel = w.runtime.CreateGameObject("Slots")->AddComponent<ChestSlotsPanel>();
+  panel->Build(*w.root, *w.root, 0);
+  auto picture = [&](int slot) {
+    return w.driver->Find("Canvas/ChestSlots/Slot" + std::to_string(slot) + "/Picture")->GetComponent<platform::ui::Image>();
+  };
+  panel->SetSlot(0, ChestSlotState::Locked, "chest_silver", "Silver Chest", "3h");
+  EXPECT_FALSE(picture(0)->gameObject().activeSelf()) << "no art loaded";
+  ASSERT_TRUE(platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(w.runtime).sprites(),
+                                              test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
+                                              "art")
+                  .ok());
+  // A long name and time keep one line each inside the words' column.
+  panel->SetSlot(0, ChestSlotState::Locked, "chest_silver", "Legendary Chest", "LOCKED 12h 30m");
+  w.runtime.Step(0);
+  for (const char* text : {"Name", "Timer"}) {
+    auto* label = w.driver->Find(std::string("Canvas/ChestSlots/Slot0/") + text)->GetComponent<platform::ui::Text>();
+    EXPECT_EQ(label->layout().lines.size(), 1u) << text;
+    EXPECT_FALSE(label->layout().overflowed) << text;
+    EXPECT_LE(label->layout().width, platform::ui::Rt(label->gameObject()).rect().width) << text << " at " << label->fittedFontSize();
+  }
+  const struct {
+    ChestSlotState state;
+    const char* chest;
+    const char* sprite;
+    bool faint;
+  } cases[] = {{ChestSlotState::Locked, "chest_silver", "chest_silver", false},
+               {ChestSlotState::Counting, "chest_gold", "chest_gold", false},
+               {ChestSlotState::Ready, "chest_unknown", "generic_chest", false},
+               {ChestSlotState::Empty, "", "chest_wooden", true}};
+  for (int slot = 0; slot < 4; ++slot) {
+    const auto& c = cases[slot];
+    panel->SetSlot(slot, c.state, c.chest, "Name", "1h");
+    w.runtime.Step(0);
+    auto* image = picture(slot);
+    EXPECT_TRUE(image->gameObject().activeInHierarchy()) << slot;
+    EXPECT_EQ(image->sprite(), c.sprite) << slot;
+    EXPECT_EQ(image->color().a < 0.5f, c.faint) << slot;
+    const auto pictureRect = platform::ui::Rt(image->gameObject()).ScreenRect();
+    const auto slotRect = platform::ui::Rt(*w.driver->Find("Canvas/ChestSlots/Slot" + std::to_string(slot))).ScreenRect();
+    EXPECT_TRUE(slotRect.Contains(pictureRect.min()) && slotRect.Contains(pictureRect.max())) << slot;
+    for (const char* text : {"Name", "Timer"}) {
+      auto* o = w.driver->Find("Canvas/ChestSlots/Slot" + std::to_string(slot) + "/" + text);
+      ASSERT_NE(o, nullptr) << text;
+      EXPECT_FALSE(platform::ui::Rt(*o).ScreenRect().Overlaps(pictureRect)) << slot << " " << text;
+    }
+  }
 }
 
 }  // namespace

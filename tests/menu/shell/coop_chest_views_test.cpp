@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/screen/battle_art.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/widgets.h"
 #include "tests/support/ui/ui_world.h"
 
@@ -83,6 +86,25 @@ TEST(CoopChestViewsTest, TheMenuButtonIsReadyFromTheKeysOfOneChest) {
     EXPECT_EQ(w.button->slider->gameObject().activeSelf(), !c.ready);
     EXPECT_FLOAT_EQ(w.button->slider->value(), std::min<float>(c.keys, w.button->slider->maxValue));
   }
+}
+
+// The count badge on the menu button's corner is round and covers no part
+// of the button's title.
+TEST(CoopChestViewsTest, TheMenuButtonsRoundCountBadgeLeavesTheTitleClear) {
+  CoopWorld w;
+  w.button->SetButtonGFX(80, 40);
+  w.ui.driver->Step();
+  ASSERT_TRUE(w.button->RedBadgeObject->activeInHierarchy());
+  EXPECT_EQ(w.button->RedBadgeObject->GetComponent<platform::ui::Image>()->sprite(),
+            battle::screen::MenuMarkSprite(platform::ui::UiSystem::Of(w.ui.runtime).sprites(),
+                                           battle::screen::MenuMark::Badge));
+  auto* title = w.ui.driver->Find("Canvas/CoopChestButton/Title");
+  ASSERT_NE(title, nullptr);
+  const auto titleRect = platform::ui::Rt(*title).ScreenRect();
+  const auto badgeRect = platform::ui::Rt(*w.button->RedBadgeObject).ScreenRect();
+  EXPECT_FALSE(titleRect.Overlaps(badgeRect));
+  // The title still spans most of the button, room for its two words.
+  EXPECT_GT(titleRect.width, 150.0f);
 }
 
 TEST(CoopChestViewsTest, ThePopupTogglesTheSwipeAndItsBindingsReplaceEachOther) {

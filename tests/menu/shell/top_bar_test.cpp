@@ -172,7 +172,7 @@ TEST(TopBarTest, TheCurrencyBarsTooltipIsOneObjectAndItsShortcutsNameTheSection)
 
 // The currency bar's shortcuts draw the menu's marks, not lettered boxes;
 // the quest button's purple badge draws the advert mark as a plain mark and
-// its count on the plain box otherwise.
+// its count on a round badge otherwise, as the green and red badges are.
 TEST(TopBarTest, TheShortcutsAndThePurpleMarkDrawTheMenusMarks) {
   using battle::screen::MenuMark;
   TopWorld w;
@@ -199,7 +199,10 @@ TEST(TopBarTest, TheShortcutsAndThePurpleMarkDrawTheMenusMarks) {
   EXPECT_EQ(purple->sprite(), battle::screen::MenuMarkSprite(sprites, MenuMark::Advert));
   EXPECT_FALSE(w.badge().purpleBadgeText->gameObject().activeSelf());
   w.badge().SetPurpleBadge(3);
-  EXPECT_EQ(purple->sprite(), "");
+  const std::string round = battle::screen::MenuMarkSprite(sprites, MenuMark::Badge);
+  EXPECT_EQ(purple->sprite(), round);
+  for (auto* badge : {w.badge().GreenBadge, w.badge().RedBadge})
+    EXPECT_EQ(badge->GetComponent<platform::ui::Image>()->sprite(), round) << badge->name;
   EXPECT_EQ(w.badge().purpleBadgeText->text(), "3");
   EXPECT_TRUE(w.badge().purpleBadgeText->gameObject().activeInHierarchy());
 }

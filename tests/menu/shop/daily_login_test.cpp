@@ -27,11 +27,11 @@ using nlohmann::json;
 constexpr const char* kRoute = "/reward/daily-login/collect";
 
 struct DailyWorld : testing::LoginWorld {
-  DailyWorld() {
+  explicit DailyWorld(int cards = 3) {
     auto* page = platform::ui::CreateUiObject("DailyLoginPage", &shell->OverlayRoot());
     ui::Rt(*page).Stretch();
     holder = f.world.runtime.CreateGameObject("DailyLoginManager");
-    manager = &BuildDailyLogin([this] { return f.flow.get(); }, *holder, ui::Rt(*page), shell->OverlayRoot(), nullptr, 3);
+    manager = &BuildDailyLogin([this] { return f.flow.get(); }, *holder, ui::Rt(*page), shell->OverlayRoot(), nullptr, cards);
     manager->calculateSettingsNotification = [this] { ++settingsBadges; };
   }
   DailyContent& Card(int i) { return *manager->dailyContents.at(static_cast<size_t>(i)); }
@@ -72,6 +72,30 @@ TEST(DailyLoginTest, TheCardsShowThePlayersDaysAndTheBadge) {
   w.manager->HandleDailyLoginRefresh();
   w.f.Run(0.1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(w.Visuals(i), 1) << i;
+}
+
+// The cards past the player's list show a padlock, not an empty card; a day
+// the list reaches later shows its reward in the padlock's place.
+TEST(DailyLoginTest, TheDaysPastThePlayersListShowAPadlockUntilTheListReachesThem) {
+  DailyWorld w(7);
+  w.manager->Initialize();
+  ASSERT_EQ(w.user().DailyLoginRewards.size(), 3u);
+  ASSERT_EQ(w.manager->dailyContents.size(), 7u);
+  const std::string lock = battle::screen::MenuMarkSprite(ui::UiSystem::Of(w.f.world.runtime).sprites(),
+                                                          battle::screen::MenuMark::Lock);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(w.Visuals(i), 1) << i;
+    EXPECT_EQ(w.VisualName(i) == "LockedDay", i >= 3) << i << " " << w.VisualName(i);
+    if (i >= 3) {
+      EXPECT_EQ(w.Card(i).rewardLayout->gameObject().transform().GetChild(0)->gameObject().GetComponent<ui::Image>()->sprite(),
+                lock);
+    }
+  }
+  w.user().DailyLoginRewards.push_back({3, 1, 0, 5, 0, "", false, false});
+  w.manager->Initialize();
+  EXPECT_EQ(w.VisualName(3), "GemReward");
+  EXPECT_EQ(w.Visuals(3), 1);
+  EXPECT_EQ(w.VisualName(4), "LockedDay");
 }
 
 // With the game's art every day's reward draws a picture the atlas holds,

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/screen/battle_art.h"
 #include "menu/shell/mini_icons.h"
+#include "platform/render/atlas_file.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
 #include "tests/menu/shop/shop_world.h"
+#include "tests/support/source_files.h"
 
 namespace menu::shop {
 namespace {
@@ -147,6 +151,86 @@ TEST(PromotionViewsTest, TheMiniSlideTakesOnlyPlainOffersAndGoesWhenOneIsLeft) {
   slide->RemoveSlidablePromotion("a");
   EXPECT_FALSE(PromotionMiniSlide::PromotionMiniSlideActive);
   EXPECT_EQ(released, 1);
+}
+
+// A promotion without a banner of its own is pictured by what it gives
+// first, from the game's art; the mini slide shows that picture over the
+// title, and only the title where there is none.
+TEST(PromotionViewsTest, APromotionIsPicturedByItsFirstRewardAndTheMiniSlideShowsIt) {
+  ShopWorld w;
+  EXPECT_EQ(PromotionPicture(Promotion("a", 0, 1)), "") << "no art loaded";
+  auto& sprites = platform::ui::UiSystem::Of(w.ui.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  using meta::economy::UserPromotionReward;
+  // A reward: gold, gems and tokens, then the chests, heroes, units and random pools.
+  auto reward = [](int32_t gold, int32_t gems, int32_t tokens, std::vector<meta::economy::UserPromotionChests> chests,
+                   std::vector<meta::economy::UserPromotionCards> heroes,
+                   std::vector<meta::economy::UserPromotionCards> units,
+                   std::vector<meta::economy::UserPromotionRandomUnits> pools) {
+    UserPromotionReward r;
+    r.gold = gold;
+    r.gem = gems;
+    r.token = tokens;
+    r.userPromotionChest = std::move(chests);
+    r.userPromotionHeroes = std::move(heroes);
+    r.userPromotionUnits = std::move(units);
+    r.userPromotionRandomUnits = std::move(pools);
+    return r;
+  };
+  const struct {
+    const char* what;
+    UserPromotionReward reward;
+    std::string miniIcon, picture;
+  } cases[] = {
+      {"a named unit before the rest",
+       reward(500, 10, 0, {{"chest_silver", 1, 1}}, {}, {{"", 5, 2}, {"unit_archer", 20, -1}}, {}), "", "unit_archer"},
+      {"a hero", reward(10, 0, 0, {}, {{"hero_freezer", 1, -1}}, {}, {}), "", "hero_freezer"},
+      {"a chest before gems and gold", reward(500, 10, 0, {{"chest_silver", 1, 1}}, {}, {}, {}), "", "chest_silver"},
+      {"a random pool's unit", reward(1, 0, 0, {}, {}, {}, {{{"unit_cobra", "unit_archer"}, 1, 3}}), "", "unit_cobra"},
+      {"gems before gold", reward(2000, 1, 0, {}, {}, {}, {}), "", "gems"},
+      {"gold", reward(2000, 0, 0, {}, {}, {}, {}), "", "gold"},
+      {"tokens", reward(0, 0, 5, {}, {}, {}, {}), "", "tokens"},
+      {"nothing", {}, "", ""},
+      {"its own mini icon", reward(2000, 0, 0, {}, {}, {}, {}), "unit_cobra", "unit_cobra"},
+      {"a mini icon the art lacks", reward(2000, 0, 0, {}, {}, {}, {}), "banner_missing", "gold"},
+  };
+  for (const auto& c : cases) {
+    UserPromotions p = Promotion("a", 0, 1);
+    p.userPromotionReward = c.reward;
+    p.miniIcon = c.miniIcon;
+    EXPECT_EQ(PromotionPicture(p), c.picture) << c.what;
+    if (!c.picture.empty()) {
+      EXPECT_TRUE(sprites.Has(c.picture)) << c.what;
+    }
+  }
+
+  auto* icons = w.ui.runtime.CreateGameObject("MiniIcons")->AddComponent<menu::shell::MiniIconManager>();
+  icons->Build(*w.ui.root);
+  auto* slide = PromotionMiniSlide::Create(*icons->CreateIcon("Slide", menu::shell::MiniIconTypes::PromotionSlideshow), 2);
+  UserPromotions archer = Promotion("archer", 0, 1), empty = Promotion("empty", 0, 2);
+  archer.userPromotionReward.userPromotionUnits = {{"unit_archer", 20, -1}};
+  slide->AddSlidablePromotion(archer, nullptr, nullptr, "2d");
+  slide->AddSlidablePromotion(empty, nullptr, nullptr, "3d");
+  ASSERT_EQ(slide->pooledIcons.size(), 2u);
+  for (auto* entry : slide->pooledIcons) {
+    const bool isArcher = entry->text() == "Offer Archer\n2d";
+    ASSERT_TRUE(isArcher || entry->text() == "Offer Empty\n3d") << entry->text();
+    const auto* picture = entry->gameObject().transform().GetChild(0)->gameObject().GetComponent<platform::ui::Image>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->gameObject().activeSelf(), isArcher) << entry->text();
+    if (!isArcher) {
+      EXPECT_EQ(entry->verticalAlignment, platform::ui::VerticalAlign::Middle);
+      continue;
+    }
+    EXPECT_EQ(picture->sprite(), "unit_archer");
+    EXPECT_EQ(entry->verticalAlignment, platform::ui::VerticalAlign::Bottom);
+    // The picture stands in the square above the title's two lines.
+    const auto& box = platform::ui::Rt(picture->gameObject());
+    const float top = box.anchoredPosition().y + box.sizeDelta().y / 2, bottom = box.anchoredPosition().y - box.sizeDelta().y / 2;
+    EXPECT_LE(top, 75.0f);
+    EXPECT_GE(bottom, -75.0f + 2 * 22 + 4) << "clear of the title's lines at the square's foot";
+  }
 }
 
 TEST(PromotionViewsTest, TheStripSlideshowRunsFromTwoPromotionsAndReusesAFreedIcon) {

@@ -68,6 +68,18 @@ struct PurchaseFlow {
   meta::economy::ShopManager* shop = nullptr;
 };
 
+// The refresh button's counts stand on round badges, as the menu's are.
+TEST(ShopPurchaseFlowTest, TheRefreshButtonsCountsStandOnRoundBadges) {
+  PurchaseFlow s;
+  const std::string round = battle::screen::MenuMarkSprite(platform::ui::UiSystem::Of(s.f.world.runtime).sprites(),
+                                                           battle::screen::MenuMark::Badge);
+  for (auto* count : {s.page->greenBadge, s.page->purpleBadge}) {
+    auto* disc = count->gameObject().transform().parent();
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->gameObject().GetComponent<platform::ui::Image>()->sprite(), round) << disc->gameObject().name;
+  }
+}
+
 TEST(ShopPurchaseFlowTest, AGoldPackIsBoughtOncePerTapAndABadAnswerSpendsNothing) {
   PurchaseFlow s;
   auto& user = *s.f.world.user;

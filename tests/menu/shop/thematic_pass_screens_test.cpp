@@ -29,6 +29,7 @@
 #include "platform/task/awaitables.h"
 #include "platform/render/atlas_file.h"
 #include "platform/task/task.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
@@ -195,6 +196,51 @@ TEST(ThemedPassRoad, RewardLooksStatesAndTexts) {
   EXPECT_EQ(road.sliderTextValue(), "0/0");
   const std::pair<int64_t, std::string> times[] = {{0, ""}, {59'999, "59s"}, {60'000, "0h 01m"}, {86'400'000, "1d 0h"}};
   for (const auto& [ms, text] : times) EXPECT_EQ(ThemedPassTimeLeftText(ms), text) << ms;
+}
+
+// The top bar: the rules and token buttons draw the information mark, and
+// every part of the bar stands inside it, clear of the road below.
+TEST(ThemedPassRoad, TheTopBarsPartsStayInTheBarAndTheRulesButtonIsTheInfoMark) {
+  ThemedScreensWorld w;
+  auto* holder = platform::ui::CreateUiObject("Standalone", &w.shell->OverlayRoot());
+  platform::ui::Rt(*holder).Stretch();
+  ThematicLiveOpsPassPanel::Create(platform::ui::Rt(*holder), {});
+  w.f.Run(0.1);
+  // The object at `path` (names joined by "/") below the screen.
+  auto find = [&](const std::string& path) -> platform::engine::GameObject* {
+    platform::engine::GameObject* at = &holder->transform().GetChild(0)->gameObject();
+    size_t from = 0;
+    while (at && from <= path.size()) {
+      const size_t to = std::min(path.find('/', from), path.size());
+      const std::string name = path.substr(from, to - from);
+      platform::engine::GameObject* next = nullptr;
+      for (int i = 0; i < at->transform().childCount() && !next; ++i)
+        if (at->transform().GetChild(i)->gameObject().name == name) next = &at->transform().GetChild(i)->gameObject();
+      at = next;
+      from = to + 1;
+    }
+    EXPECT_NE(at, nullptr) << path;
+    return at;
+  };
+  const std::string info = battle::screen::MenuMarkSprite(platform::ui::UiSystem::Of(w.f.world.runtime).sprites(),
+                                                          battle::screen::MenuMark::Info);
+  for (const char* button : {"TopPanel/RulesButton", "TopPanel/TokenButton"}) {
+    auto* o = find(button);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetComponent<platform::ui::Image>()->sprite(), info) << button;
+    EXPECT_EQ(o->GetComponentInChildren<platform::ui::Text>(true)->text(), "") << button;
+  }
+  auto rect = [&](const std::string& path) {
+    auto* o = find(path);
+    return o ? platform::ui::Rt(*o).ScreenRect() : platform::ui::Rect{};
+  };
+  const auto bar = rect("TopPanel"), road = rect("Road");
+  for (const char* part : {"RulesButton", "TokenButton", "CloseButton", "LevelText", "SliderBackground", "NameText",
+                           "ExpirationDateText", "ClaimAllButton"}) {
+    const auto r = rect(std::string("TopPanel/") + part);
+    EXPECT_TRUE(bar.Contains(r.min()) && bar.Contains(r.max())) << part << " leaves the top bar";
+    EXPECT_FALSE(r.Overlaps(road)) << part << " is drawn over the road";
+  }
 }
 
 TEST(ThemedPassRoad, EveryTileOfTheShippedKindsDrawsThePicturesOfTheArt) {

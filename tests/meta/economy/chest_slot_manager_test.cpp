@@ -22,7 +22,7 @@ struct RecordingSlotViews : ChestSlotViews {
   bool startable = false;
   float hours = -1;
   int32_t price = -1, closed = 0;
-  void SetSlot(int32_t i, ChestSlotState s, const std::string& n, const std::string& t) override {
+  void SetSlot(int32_t i, ChestSlotState s, const std::string&, const std::string& n, const std::string& t) override {
     slots.at(static_cast<size_t>(i)) = {s, n, t};
   }
   void OpenChestInfo(int32_t, const core::ChestSO& chest, int32_t, int32_t, ChestSlotState, bool start,

@@ -206,6 +206,26 @@ TEST(RandomKravoPanelTest, AFirstOpeningShowsPlaceholdersThePriceAndEveryRewardA
 
 // With the game's art every reward kind the strip draws (gold, gems, a
 // chest, a card) shows a picture the atlas holds.
+// The deck row stands inside the panel, each card at its full size (a pick
+// bounces a card up to it) clear of its neighbours.
+TEST(RandomKravoPanelTest, TheDeckRowFitsThePanelAtTheCardsFullSize) {
+  KravoWorld w;
+  w.Open();
+  auto* panelObject = w.driver.Find("Canvas/Overlay/RandomKravoPanel/Panel");
+  ASSERT_NE(panelObject, nullptr);
+  const auto panel = ui::Rt(*panelObject).ScreenRect();
+  float previousRight = panel.xMin();
+  for (int i = 0; i < RandomKravoManager::kDeckCards; ++i) {
+    auto* card = w.driver.Find(std::string(kPanel) + "Deck/DeckCard" + std::to_string(i));
+    ASSERT_NE(card, nullptr);
+    ui::Rt(*card).SetLocalScale({1, 1});
+    const auto r = ui::Rt(*card).ScreenRect();
+    EXPECT_GE(r.xMin(), previousRight) << "card " << i << " over the one before or past the left edge";
+    EXPECT_LE(r.xMax(), panel.xMax()) << "card " << i << " past the right edge";
+    previousRight = r.xMax();
+  }
+}
+
 TEST(RandomKravoPanelTest, TheStripsRewardsDrawPicturesOfTheShippedArt) {
   KravoWorld w;
   auto& sprites = ui::UiSystem::Of(w.f.world.runtime).sprites();

@@ -61,8 +61,10 @@ struct PassWorld {
     chest.LegendaryHeroCardRewardCount = {0, 0, 2};
     if (!hooks.chestOf)
       hooks.chestOf = [this](const std::string& id) -> const core::ChestSO* { return id == chest.Id ? &chest : nullptr; };
-    auto* screen = world.Add("Screen", {1080, 1920});
+    // The menu's page with the button first, the screen over it, as the menu
+    // stacks them.
     auto* hud = world.Add("Hud", {1080, 1920});
+    auto* screen = world.Add("Screen", {1080, 1920});
     panel = world.Add("Pass")->AddComponent<SeasonPassPanel>();
     panel->Build(ui::Rt(*screen), ui::Rt(*hud), std::move(hooks));
     logListener = platform::log::AddListener([this](platform::log::Level, std::string_view m) { log.emplace_back(m); });
@@ -489,6 +491,39 @@ TEST(SeasonPassPanelTest, TheNextRewardBannerDrawsPicturesOfTheShippedArt) {
     const std::string sprite = w.panel->currentIndicator()->rewardImage->sprite();
     EXPECT_TRUE(sprites.Has(sprite)) << y << " \"" << sprite << "\"";
   }
+}
+
+// Nothing drawn over another: the top bar's parts stand inside the bar and
+// clear of the road below it, and at the road's start the next-reward
+// banner covers none of the rows.
+TEST(SeasonPassPanelTest, TheTopBarsPartsStayInTheBarAndTheBannerCoversNoRowAtTheStart) {
+  PassWorld w;
+  std::vector<PassReward> premium = Road(24, 1, true);
+  w.Init(Road(24), premium);
+  w.panel->SetHighlightList({8, 12});
+  w.panel->SetHighlightRewards({{8, premium[8]}, {12, premium[12]}});
+  w.Open();
+  auto rect = [&](const std::string& path) {
+    auto* o = w.world.driver->Find("Canvas/Screen/SeasonPassPanel/" + path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? ui::Rt(*o).ScreenRect() : platform::ui::Rect{};
+  };
+  const auto bar = rect("TopPanel"), road = rect("Road");
+  ASSERT_GT(bar.height, 0);
+  for (const char* part : {"TopPanel/InnerBanner", "TopPanel/NameText", "TopPanel/ExpirationDateText",
+                           "TopPanel/SliderBackground", "TopPanel/LevelText", "TopPanel/CloseButton",
+                           "TopPanel/HeaderItemBuyButton", "TopPanel/ClaimAllButton", "TopPanel/EmojiShopImage"}) {
+    const auto r = rect(part);
+    EXPECT_TRUE(bar.Contains(r.min()) && bar.Contains(r.max())) << part << " leaves the top bar";
+    EXPECT_FALSE(r.Overlaps(road)) << part << " is drawn over the road";
+  }
+  w.ScrollTo(0);
+  w.Seconds(0.5f);
+  ASSERT_NE(w.panel->currentIndicator(), nullptr);
+  const auto banner = w.panel->currentIndicator()->MyRectTransform().ScreenRect();
+  ASSERT_TRUE(banner.Overlaps(road)) << "the banner is shown over the road";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(banner.Overlaps(w.panel->row(i).rectTransform().ScreenRect())) << "row " << i;
 }
 
 TEST(SeasonPassPanelTest, TheBannerPoolCyclesInOrderWrapsAndLeavesNoneOnceNoHighlightIsAhead) {
