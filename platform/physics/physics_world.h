@@ -74,9 +74,14 @@ class PhysicsWorld {
     uint64_t sb;
     // By sa, then sb: one comparison of the two as a 128-bit number, without
     // a branch (the sweep's sorts and merges compare many pairs).
+    // Targets without 128-bit integers (32-bit ones) compare field by field.
     bool operator<(const Pair& o) const {
+#ifdef __SIZEOF_INT128__
       __extension__ using Key = unsigned __int128;
       return (Key{sa} << 64 | sb) < (Key{o.sa} << 64 | o.sb);
+#else
+      return sa != o.sa ? sa < o.sa : sb < o.sb;
+#endif
     }
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
