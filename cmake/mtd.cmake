@@ -46,14 +46,20 @@ if(NOT MTD_SANITIZE AND NOT MTD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # mtd_library(<name> [NO_UNITY] SOURCES ... [DEPS ...])
-# A static library; headers are included from the project root
+# A static library (a shared object with MTD_SHARED, as the sanitizer tree
+# builds them, so its many test programs do not each carry every library);
+# headers are included from the project root
 # ("platform/engine/runtime.h"). With MTD_UNITY its sources compile eight to
 # a unit, so the headers they share are read and their inline code built
 # once a unit rather than once a file; a library whose files bring the same
 # helper namespaces into scope under the same names says NO_UNITY.
 function(mtd_library name)
   cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  if(MTD_SHARED)
+    add_library(${name} SHARED ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MTD_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
