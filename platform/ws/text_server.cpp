@@ -237,6 +237,10 @@ void TextServer::Stop() {
     core->acceptor.close(ignored);
     for (const auto& peer : core->peers) peer->CloseSocket();
     core->peers.clear();
+    // A stream whose connection ended keeps its idle timer armed while its
+    // peer is held (up to half the idle time-out), so the loop would not run
+    // dry for minutes: stop it here.
+    core->io.stop();
   });
   {
     std::lock_guard lock(core->mutex);
@@ -244,6 +248,10 @@ void TextServer::Stop() {
   }
   core->work.reset();
   if (core->thread.joinable()) core->thread.join();
+  // The completions the closed sockets queued (each returns at once, as
+  // `stopping` is set) let go of their peers, which hold this core.
+  core->io.restart();
+  core->io.poll();
 }
 
 uint16_t TextServer::port() const { return core_ ? core_->port : 0; }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -229,6 +230,41 @@ TEST(TextSocketTest, StoppingTheServerDropsItsClients) {
   server->server.Stop();
   ASSERT_TRUE(log.WaitFor("close 1006"));
   EXPECT_FALSE(server->log.WaitFor("closed", 0ms));  // no handler after Stop
+}
+
+// A peer the server's owner still holds after its connection ended (as the
+// matchmaking stand-in holds a player's connection in its match) keeps its
+// stream's idle timer; stopping must not wait for that timer to run out.
+TEST(TextSocketTest, StoppingIsPromptWhileEndedPeersAreStillHeld) {
+  for (const char* ending : {"drop", "close:1000"}) {
+    SCOPED_TRACE(ending);
+    std::vector<std::shared_ptr<TextServer::Peer>> held;
+    std::mutex heldMutex;
+    Log serverLog;
+    TextServer server;
+    TextServer::Handlers handlers;
+    handlers.on_open = [&](std::shared_ptr<TextServer::Peer> peer) {
+      std::lock_guard lock(heldMutex);
+      held.push_back(peer);
+    };
+    handlers.on_message = [&](std::shared_ptr<TextServer::Peer> peer, std::string text) {
+      if (text == "drop") return peer->Drop();
+      peer->Close(1000);
+    };
+    handlers.on_close = [&](std::shared_ptr<TextServer::Peer>) { serverLog.Add("closed"); };
+    auto bound = server.Start("/", 0, std::move(handlers));
+    ASSERT_TRUE(bound.ok());
+    Log log;
+    auto socket = MakeTextSocket(Recording(log));
+    socket->Connect("ws://127.0.0.1:" + std::to_string(bound.value()) + "/");
+    ASSERT_TRUE(log.WaitFor("open"));
+    socket->Send(ending);
+    ASSERT_TRUE(log.WaitFor(std::string(ending) == "drop" ? "close 1006" : "close 1000"));
+    ASSERT_TRUE(serverLog.WaitFor("closed"));
+    auto stopped = std::async(std::launch::async, [&] { server.Stop(); });
+    EXPECT_EQ(stopped.wait_for(20s), std::future_status::ready);
+    stopped.wait();
+  }
 }
 
 TEST(TextSocketTest, ParsesWebsocketAddresses) {
