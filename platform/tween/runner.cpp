@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 
 #include "platform/tween/node.h"
 
@@ -376,7 +377,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       __builtin_prefetch(&later->parent);
       __builtin_prefetch(&later->complete);
     }
-    if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
+    if (!(n->alive & !n->parent & n->playing & (n->updateKind == kind))) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
     if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
@@ -427,10 +428,14 @@ void TweenRunner::Sweep() {
   dead_.clear();
 }
 
-Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
+void TweenRunner::Enlist(const std::shared_ptr<Node>& node) {
   node->runner = this;
   node->order = nextOrder_++;
   (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node);
+}
+
+Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
+  Enlist(node);
   return Tween(std::move(node));
 }
 
@@ -541,6 +546,25 @@ Tween TweenRunner::DelayedCall(float seconds, std::function<void()> fn) {
   Setup(*n, seconds, Ease::Linear);
   n->fn = std::move(fn);
   return Adopt(std::move(n));
+}
+
+void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
+  call.Kill();
+  const std::shared_ptr<Node>& held = call.node_;
+  // Held by nothing else, so out of every list (a live tween is in one,
+  // a dead one until the sweep after its death) and out of any sequence
+  // (one holds its children); its functions went at that sweep. Nobody
+  // can tell it from the new call, which is built afresh in its place.
+  if (held && held.use_count() == 1 && held->runner == this && !held->alive && held->IsCall()) {
+    auto* n = static_cast<detail::CallNode*>(held.get());
+    std::destroy_at(n);
+    std::construct_at(n);
+    Setup(*n, seconds, Ease::Linear);
+    n->fn = std::move(fn);
+    Enlist(held);
+    return;
+  }
+  call = DelayedCall(seconds, std::move(fn));
 }
 
 Sequence TweenRunner::NewSequence() {

@@ -121,6 +121,12 @@ class TweenRunner {
              float duration, int resolution = 10);
   // Runs `fn` after `seconds` (at the end of every cycle when looping).
   Tween DelayedCall(float seconds, std::function<void()> fn);
+  // What `call.Kill(); call = DelayedCall(seconds, fn);` does, to the last
+  // callback and to the new call's place in the making order (after every
+  // tween made before). A dead delayed call of this runner that only `call`
+  // holds is made again in its own memory, so a timer armed again and again
+  // (a unit's next shot) allocates nothing; otherwise a new one is made.
+  void Rearm(Tween& call, float seconds, std::function<void()> fn);
   Sequence NewSequence();
 
   // Kills running tweens; returns how many. With complete, each completes
@@ -145,6 +151,9 @@ class TweenRunner {
 
  private:
   Tween Adopt(std::shared_ptr<detail::Node> node);
+  // Gives a new tween its rank and a place in the lists (pending while a
+  // pass runs).
+  void Enlist(const std::shared_ptr<detail::Node>& node);
   template <class Fn>
   int KillWhere(Fn&& match, bool complete);
 
