@@ -68,12 +68,10 @@ class Node {
   // OnUpdate runs (a delayed call without callbacks only moves its
   // playhead). False, changing nothing, when the full Advance is needed.
   bool AdvanceInsideCycle(double dt) {
-    // The flags are read together (no branch between them): a pass asks
-    // this of every tween it steps.
-    if (!(delayDone & captured & playFired & startFired & !backwards)) return false;
+    if (!delayDone || !captured || !playFired || !startFired || backwards) return false;
     const double target = Position() + dt;
     if (!InsideOnlyCycle(target)) return false;
-    if (drawsNothing & !cb) {
+    if (drawsNothing && !cb) {
       cyclePos = target;
     } else {
       DrawInside(target, true);
@@ -113,8 +111,8 @@ class Node {
   // A forward move to `target` stays inside the tween's only cycle: MoveTo
   // then only moves the playhead, draws and runs OnUpdate.
   bool InsideOnlyCycle(double target) const {
-    return !complete & (cycle == 0) & (static_cast<unsigned>(loops) <= 1u) & (duration > 0) &
-           FiniteDuration() & (target >= 0) & (target < duration);
+    return !complete && cycle == 0 && loops >= 0 && loops <= 1 && duration > 0 && FiniteDuration() &&
+           target >= 0 && target < duration;
   }
 
   // What every pass reads comes first, so a step touches as few cache

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 
@@ -377,7 +379,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       __builtin_prefetch(&later->parent);
       __builtin_prefetch(&later->complete);
     }
-    if (!(n->alive & !n->parent & n->playing & (n->updateKind == kind))) continue;
+    if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
     if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
@@ -392,19 +394,34 @@ void TweenRunner::Sweep() {
   if (kindChanged_) Regroup();
   // Drop dead tweens and those now owned by a sequence; keep the order.
   // Those made before the list's `from` all stay.
+  const bool known = leavingKnown_;
+  leavingKnown_ = true;
   for (size_t k = 0; k < 2; ++k) {
     const uint64_t from = sweepFrom_[k];
     sweepFrom_[k] = UINT64_MAX;
+    // Some of these may be pending ones, which only makes the walk longer.
+    size_t leaving = known ? leaving_[k] : SIZE_MAX;
+    leaving_[k] = 0;
     NodeList& list = active_[k];
     if (from == UINT64_MAX) continue;
     const auto first = std::lower_bound(list.begin(), list.end(), from,
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
-    for (size_t i = w; i < list.size(); ++i) {
+    const size_t count = list.size();
+    for (size_t i = w; i < count; ++i) {
+      if (leaving == 0) {
+        // Every one that leaves is out: the rest stay, in their order.
+        std::move(list.begin() + static_cast<ptrdiff_t>(i), list.end(), list.begin() + static_cast<ptrdiff_t>(w));
+        w += count - i;
+        break;
+      }
       std::shared_ptr<Node>& n = list[i];
       if (!n->alive) {
         dead_.push_back(std::move(n));
-      } else if (!n->parent) {
+        --leaving;
+      } else if (n->parent) {
+        --leaving;
+      } else {
         // The slot at w holds nothing or a tween a sequence took, which
         // the resize below lets go of: a swap spares the counts.
         if (w != i) list[w].swap(n);

@@ -168,13 +168,17 @@ class TweenRunner {
   // that list's sweep starts there, and a list without one is not swept.
   void Changed(UpdateKind kind, uint64_t order) {
     changed_ = true;
-    uint64_t& from = sweepFrom_[kind == UpdateKind::Fixed ? 1 : 0];
+    const size_t k = kind == UpdateKind::Fixed ? 1 : 0;
+    uint64_t& from = sweepFrom_[k];
     if (order < from) from = order;
+    ++leaving_[k];
   }
-  // A tween changed its update kind: both lists are swept from the start.
+  // A tween changed its update kind: both lists are swept from the start,
+  // reading every tween.
   void KindChanged() {
     changed_ = true;
     kindChanged_ = true;
+    leavingKnown_ = false;
     sweepFrom_[0] = sweepFrom_[1] = 0;
   }
 
@@ -191,6 +195,12 @@ class TweenRunner {
   bool changed_ = false;
   bool kindChanged_ = false;
   uint64_t sweepFrom_[2] = {UINT64_MAX, UINT64_MAX};
+  // How many tweens of each kind died or joined a sequence since the last
+  // sweep: each leaves its list (or the pending ones) once, so a sweep that
+  // has taken that many out of a list moves the rest down without reading
+  // them. Unknown once a tween changed its kind.
+  size_t leaving_[2] = {0, 0};
+  bool leavingKnown_ = true;
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;
