@@ -377,7 +377,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
     if (i + kLookAhead < count) {
       const Node* later = list[i + kLookAhead].get();
       __builtin_prefetch(&later->parent);
-      __builtin_prefetch(&later->complete);
+      __builtin_prefetch(&later->curve);
     }
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
