@@ -52,6 +52,7 @@ class Node {
   virtual void AbandonChildren() {}
   virtual void BumpChildren() {}
   virtual bool IsSequence() const { return false; }
+  virtual bool IsCall() const { return false; }
 
   // Moves to `target` on the timeline in direction `dir` (+1 / -1), or to
   // the end of the current cycle / of the last loop with `toEnd`. Returns
@@ -140,18 +141,21 @@ class Node {
   bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.
   bool completing = false;
+  // A draw reads these too (the child of a sequence its delay): kept with
+  // the fields above, a sequence's child is drawn from the tween's first
+  // cache lines without the later ones.
+  uint32_t gen = 0;
+  Ease ease = Ease::OutQuad;
+  float delay = 0;
+  std::shared_ptr<const EaseCurve> curve;
   TweenRunner* runner = nullptr;
   // Rank in the order the runner took its tweens in.
   uint64_t order = 0;
   double delayElapsed = 0;
-  float delay = 0;
   float easeParam = kEaseDefaultParam;
   float easePeriod = 0;
-  uint32_t gen = 0;
-  Ease ease = Ease::OutQuad;
   LoopType loopType = LoopType::Restart;
   const void* target = nullptr;
-  std::shared_ptr<const EaseCurve> curve;
   TweenId id;
 
  private:
@@ -218,6 +222,7 @@ class CallNode final : public Node {
     if (fn) fn();
   }
   bool HasCycleWork() const override { return true; }
+  bool IsCall() const override { return true; }
   void Release() override {
     fn = nullptr;
     Node::Release();

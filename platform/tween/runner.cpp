@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 
 #include "platform/tween/node.h"
 
@@ -374,7 +377,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
     if (i + kLookAhead < count) {
       const Node* later = list[i + kLookAhead].get();
       __builtin_prefetch(&later->parent);
-      __builtin_prefetch(&later->complete);
+      __builtin_prefetch(&later->curve);
     }
     if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
     double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
@@ -391,19 +394,34 @@ void TweenRunner::Sweep() {
   if (kindChanged_) Regroup();
   // Drop dead tweens and those now owned by a sequence; keep the order.
   // Those made before the list's `from` all stay.
+  const bool known = leavingKnown_;
+  leavingKnown_ = true;
   for (size_t k = 0; k < 2; ++k) {
     const uint64_t from = sweepFrom_[k];
     sweepFrom_[k] = UINT64_MAX;
+    // Some of these may be pending ones, which only makes the walk longer.
+    size_t leaving = known ? leaving_[k] : SIZE_MAX;
+    leaving_[k] = 0;
     NodeList& list = active_[k];
     if (from == UINT64_MAX) continue;
     const auto first = std::lower_bound(list.begin(), list.end(), from,
                                         [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
-    for (size_t i = w; i < list.size(); ++i) {
+    const size_t count = list.size();
+    for (size_t i = w; i < count; ++i) {
+      if (leaving == 0) {
+        // Every one that leaves is out: the rest stay, in their order.
+        std::move(list.begin() + static_cast<ptrdiff_t>(i), list.end(), list.begin() + static_cast<ptrdiff_t>(w));
+        w += count - i;
+        break;
+      }
       std::shared_ptr<Node>& n = list[i];
       if (!n->alive) {
         dead_.push_back(std::move(n));
-      } else if (!n->parent) {
+        --leaving;
+      } else if (n->parent) {
+        --leaving;
+      } else {
         // The slot at w holds nothing or a tween a sequence took, which
         // the resize below lets go of: a swap spares the counts.
         if (w != i) list[w].swap(n);
@@ -427,10 +445,14 @@ void TweenRunner::Sweep() {
   dead_.clear();
 }
 
-Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
+void TweenRunner::Enlist(const std::shared_ptr<Node>& node) {
   node->runner = this;
   node->order = nextOrder_++;
   (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node);
+}
+
+Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
+  Enlist(node);
   return Tween(std::move(node));
 }
 
@@ -541,6 +563,25 @@ Tween TweenRunner::DelayedCall(float seconds, std::function<void()> fn) {
   Setup(*n, seconds, Ease::Linear);
   n->fn = std::move(fn);
   return Adopt(std::move(n));
+}
+
+void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
+  call.Kill();
+  const std::shared_ptr<Node>& held = call.node_;
+  // Held by nothing else, so out of every list (a live tween is in one,
+  // a dead one until the sweep after its death) and out of any sequence
+  // (one holds its children); its functions went at that sweep. Nobody
+  // can tell it from the new call, which is built afresh in its place.
+  if (held && held.use_count() == 1 && held->runner == this && !held->alive && held->IsCall()) {
+    auto* n = static_cast<detail::CallNode*>(held.get());
+    std::destroy_at(n);
+    std::construct_at(n);
+    Setup(*n, seconds, Ease::Linear);
+    n->fn = std::move(fn);
+    Enlist(held);
+    return;
+  }
+  call = DelayedCall(seconds, std::move(fn));
 }
 
 Sequence TweenRunner::NewSequence() {

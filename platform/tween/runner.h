@@ -121,6 +121,12 @@ class TweenRunner {
              float duration, int resolution = 10);
   // Runs `fn` after `seconds` (at the end of every cycle when looping).
   Tween DelayedCall(float seconds, std::function<void()> fn);
+  // What `call.Kill(); call = DelayedCall(seconds, fn);` does, to the last
+  // callback and to the new call's place in the making order (after every
+  // tween made before). A dead delayed call of this runner that only `call`
+  // holds is made again in its own memory, so a timer armed again and again
+  // (a unit's next shot) allocates nothing; otherwise a new one is made.
+  void Rearm(Tween& call, float seconds, std::function<void()> fn);
   Sequence NewSequence();
 
   // Kills running tweens; returns how many. With complete, each completes
@@ -145,6 +151,9 @@ class TweenRunner {
 
  private:
   Tween Adopt(std::shared_ptr<detail::Node> node);
+  // Gives a new tween its rank and a place in the lists (pending while a
+  // pass runs).
+  void Enlist(const std::shared_ptr<detail::Node>& node);
   template <class Fn>
   int KillWhere(Fn&& match, bool complete);
 
@@ -159,13 +168,17 @@ class TweenRunner {
   // that list's sweep starts there, and a list without one is not swept.
   void Changed(UpdateKind kind, uint64_t order) {
     changed_ = true;
-    uint64_t& from = sweepFrom_[kind == UpdateKind::Fixed ? 1 : 0];
+    const size_t k = kind == UpdateKind::Fixed ? 1 : 0;
+    uint64_t& from = sweepFrom_[k];
     if (order < from) from = order;
+    ++leaving_[k];
   }
-  // A tween changed its update kind: both lists are swept from the start.
+  // A tween changed its update kind: both lists are swept from the start,
+  // reading every tween.
   void KindChanged() {
     changed_ = true;
     kindChanged_ = true;
+    leavingKnown_ = false;
     sweepFrom_[0] = sweepFrom_[1] = 0;
   }
 
@@ -182,6 +195,12 @@ class TweenRunner {
   bool changed_ = false;
   bool kindChanged_ = false;
   uint64_t sweepFrom_[2] = {UINT64_MAX, UINT64_MAX};
+  // How many tweens of each kind died or joined a sequence since the last
+  // sweep: each leaves its list (or the pending ones) once, so a sweep that
+  // has taken that many out of a list moves the rest down without reading
+  // them. Unknown once a tween changed its kind.
+  size_t leaving_[2] = {0, 0};
+  bool leavingKnown_ = true;
   // Above 0 while user code runs on the stack (an Update, a kill pass, a
   // control call); a nested Update is then ignored.
   int depth_ = 0;

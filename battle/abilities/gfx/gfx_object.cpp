@@ -41,8 +41,7 @@ void GFXObject::Fire() {
 }
 
 void GFXObject::ArmShot(float seconds) {
-  attackTween.Kill();
-  attackTween = platform::tween::TweenRunner::Current().DelayedCall(seconds, [this] { Fire(); });
+  platform::tween::TweenRunner::Current().Rearm(attackTween, seconds, [this] { Fire(); });
 }
 
 void GFXObject::GFXAttack(platform::Vector3, float L, float timer, int attackType, float b, bool) {
@@ -65,8 +64,7 @@ void GFXObject::GFXAttack(platform::Vector3, float L, float timer, int attackTyp
       animator_->Play(kAttackState, 0, timer);
     }
   }
-  speedTween.Kill();
-  speedTween = platform::tween::TweenRunner::Current().DelayedCall(d, [this] {
+  platform::tween::TweenRunner::Current().Rearm(speedTween, d, [this] {
     if (animator_) animator_->SetSpeed(1);
   });
   if (timer >= b) return;  // this cycle's shot is already past

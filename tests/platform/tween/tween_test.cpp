@@ -607,5 +607,40 @@ TEST_F(TweenTest, ATweenMadeAndSwitchedInACallbackJoinsItsKind) {
   EXPECT_FLOAT_EQ(made, 5);
 }
 
+// Sweeps drop exactly the tweens that died or joined a sequence, wherever
+// they lie, and keep the rest in making order: deaths in the list and among
+// the pending ones, a join, and a dead tween switched to the other kind.
+TEST_F(TweenTest, SweepsKeepTheSurvivorsInMakingOrder) {
+  std::vector<int> ran;
+  std::vector<Tween> calls;
+  for (int i = 0; i < 8; ++i) calls.push_back(runner.DelayedCall(1.0f, [&ran, i] { ran.push_back(i); }));
+  runner.DelayedCall(0.1f, [&] {
+    calls[6].Kill();
+    // Made and killed in the pass: it never reaches a list.
+    runner.DelayedCall(0.1f, [&ran] { ran.push_back(100); }).Kill();
+    calls.push_back(runner.DelayedCall(0.875f, [&ran] { ran.push_back(8); }));
+  });
+  calls[1].Kill();
+  Step(0.125f);
+  // Made between passes and taken by a sequence before it advanced.
+  Tween joined = runner.DelayedCall(0.5f, [&ran] { ran.push_back(50); });
+  runner.NewSequence().Append(joined);
+  // Dead, then moved to the other kind: it leaves that kind's list.
+  bool freed = false;
+  std::shared_ptr<int> probe(new int(0), [&freed](int* p) { delete p; freed = true; });
+  Tween moved = runner.DelayedCall(1.0f, [probe] {});
+  probe.reset();
+  moved.Kill();
+  moved.SetUpdate(UpdateKind::Fixed);
+  calls[4].Kill();
+  Step(0.125f);
+  EXPECT_TRUE(freed);
+  EXPECT_EQ(runner.ActiveCount(), 7);  // 0 2 3 5 7 8 and the sequence
+  calls[7].Kill();
+  StepN(6, 0.125f);
+  runner.Update(UpdateKind::Fixed, 1, 1);
+  EXPECT_EQ(ran, (std::vector<int>{50, 0, 2, 3, 5, 8}));
+  EXPECT_EQ(runner.ActiveCount(), 0);
+}
 }  // namespace
 }  // namespace platform::tween::testing
