@@ -607,6 +607,19 @@ void PhysicsWorld::BuildBands() {
   bodyReach_ = reach;
   bodyLowZ_ = zLow;
   bodyHighZ_ = zHigh;
+  // The widest stretch of z between two bodies' centres with none inside
+  // (the path between the two boards); none when a value is not finite.
+  gapLowZ_ = gapHighZ_ = 0;
+  if (finite && bodies_.size() > 1) {
+    bodyZ_.clear();
+    for (const Slot& e : bodies_) bodyZ_.push_back(e.centre.z);
+    std::sort(bodyZ_.begin(), bodyZ_.end());
+    for (size_t i = 1; i < bodyZ_.size(); ++i)
+      if (bodyZ_[i] - bodyZ_[i - 1] > gapHighZ_ - gapLowZ_) {
+        gapLowZ_ = bodyZ_[i - 1];
+        gapHighZ_ = bodyZ_[i];
+      }
+  }
   // One band for all when a centre or a reach is not finite.
   lastBand_ = 0;
   bandZ0_ = 0;
@@ -648,8 +661,10 @@ void PhysicsWorld::SweepBands() {
       const float margin = ReachMargin(t.centre.z, reach);
       const float from = t.centre.z - reach - margin;
       const float to = t.centre.z + reach + margin;
-      // Wholly past the bodies' centres (the path beside a board): none.
-      if (to < bodyLowZ_ || from > bodyHighZ_) continue;
+      // Wholly past the bodies' centres (the path beside a board), or
+      // between two of them with none inside (the path between the
+      // boards): none.
+      if (to < bodyLowZ_ || from > bodyHighZ_ || (from > gapLowZ_ && to < gapHighZ_)) continue;
       low = BandOf(from);
       high = BandOf(to);
     }
