@@ -541,9 +541,8 @@ void PhysicsWorld::SweepTriggers() {
   }
 }
 
-// A few dozen triggers or fewer (a match mostly has under ten, and its
-// crowds walk along x, where a sweep turns few pairs away) all meet each
-// other, without the sort: most pairs lie apart in z, and the z term of TestPair
+// A few triggers (a match has about eight at a time) all meet each other,
+// without the sort: most pairs lie apart in z, and the z term of TestPair
 // is taken first, from a dense copy of each one's centre z and reach (a
 // pair's reach and its squared z distance do not depend on which comes
 // first, so this turns away just what TestPair would). A pair that passes

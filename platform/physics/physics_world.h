@@ -136,7 +136,7 @@ class PhysicsWorld {
   // each pair looked at.
   void SweepTriggers();
   void MeetFewTriggers();
-  static constexpr size_t kFewTriggers = 48;
+  static constexpr size_t kFewTriggers = 16;
   // The pairs of a trigger with a collider that is none, through the bands
   // below.
   void SweepBands();

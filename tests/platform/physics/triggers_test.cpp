@@ -369,7 +369,7 @@ TEST(Triggers, EachStepTellsExitsThenMeetingsInPairOrder) {
 TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
   // As many triggers as a match has (each pair of them looked at), and more
   // (swept along x).
-  for (const int triggers : {8, 60}) {
+  for (const int triggers : {8, 24}) {
     SCOPED_TRACE(std::to_string(triggers) + " triggers");
     std::vector<std::string> log;
     Runtime rt;
@@ -403,15 +403,10 @@ TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
     for (int step = 1; step <= 160; ++step) {
       for (int i = 0; i < triggers; ++i)
         things[20 + static_cast<size_t>(i)].go->transform().SetPosition(place(i, step));
-      // A while with a bound that is no number: it meets nothing, the rest go
-      // on. (Such a step sweeps in the order a full sort gives, which among
-      // many colliders need not be the order along x of the others, so there
-      // a test of every pair is no model of it.)
-      if (triggers == 8) {
-        if (step >= 130 && step < 140) things[24].go->transform().SetPosition({NAN, 0, 0});
-        if (step >= 135 && step < 145) things[5].go->transform().SetPosition({0, 0, NAN});
-        if (step == 145) things[5].go->transform().SetPosition({0, 0, -7});
-      }
+      // A while with a bound that is no number: it meets nothing, the rest go on.
+      if (step >= 130 && step < 140) things[24].go->transform().SetPosition({NAN, 0, 0});
+      if (step >= 135 && step < 145) things[5].go->transform().SetPosition({0, 0, NAN});
+      if (step == 145) things[5].go->transform().SetPosition({0, 0, -7});
       if (step == 40) things[3].go->transform().SetPosition({6, 0, 15});   // to the other row
       if (step == 60) things[12].go->transform().SetPosition({6, 0, 400});  // far off
       if (step == 80) things[12].go->transform().SetPosition({6, 0, 5});    // between the rows
