@@ -517,10 +517,6 @@ void PhysicsWorld::SweepTriggers() {
   const Slot* e = slots_.data();
   uint32_t* order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
-  if (n <= kFewTriggers) {
-    MeetFewTriggers();
-    return;
-  }
   for (size_t i = 1; i < n; ++i) {
     if (!SweepBefore(e[order[i]], e[order[i - 1]])) continue;
     const uint32_t moving = order[i];
@@ -537,39 +533,6 @@ void PhysicsWorld::SweepTriggers() {
       const Slot& o = e[order[m]];
       if (o.minX > t.maxX) break;
       TestPair(t, o, found_);
-    }
-  }
-}
-
-// A few triggers (a match has about eight at a time) all meet each other,
-// without the sort: most pairs lie apart in z, and the z term of TestPair
-// is taken first, from a dense copy of each one's centre z and reach (a
-// pair's reach and its squared z distance do not depend on which comes
-// first, so this turns away just what TestPair would). A pair that passes
-// it and whose ranges along x meet (the pairs the sweep would look at) is
-// tested in sweep order.
-void PhysicsWorld::MeetFewTriggers() {
-  const Slot* e = slots_.data();
-  const uint32_t* order = triggerOrder_.data();
-  const size_t n = triggerOrder_.size();
-  Near* near = near_.data();
-  for (size_t k = 0; k < n; ++k) {
-    const Slot& t = e[order[k]];
-    near[k] = {t.centre.z, t.reach};
-  }
-  for (size_t k = 0; k + 1 < n; ++k) {
-    const Near a = near[k];
-    for (size_t m = k + 1; m < n; ++m) {
-      const float reach = a.reach + near[m].reach;
-      const float dz = a.z - near[m].z;
-      if (dz * dz > reach * reach) continue;
-      const Slot& t = e[order[k]];
-      const Slot& o = e[order[m]];
-      if (o.maxX < t.minX || o.minX > t.maxX) continue;
-      if (SweepBefore(t, o))
-        TestPair(t, o, found_);
-      else
-        TestPair(o, t, found_);
     }
   }
 }

@@ -18,7 +18,6 @@
 // the object with the earlier collider hear first.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -132,11 +131,8 @@ class PhysicsWorld {
   // The pairs of every kind along x in the full sweep order, for a step in
   // which a bound is NaN.
   void SweepWithNaN();
-  // The pairs of two triggers: swept along x, or, when there are few,
-  // each pair looked at.
+  // The pairs of two triggers.
   void SweepTriggers();
-  void MeetFewTriggers();
-  static constexpr size_t kFewTriggers = 16;
   // The pairs of a trigger with a collider that is none, through the bands
   // below.
   void SweepBands();
@@ -174,16 +170,9 @@ class PhysicsWorld {
   uint64_t stepNumber_ = 0;
   uint64_t liveNumber_ = 1;
   bool inStep_ = false;
-  // Positions in slots_ of the triggers, in sweep order at the last sweep
-  // along x (in the order gathered while there are few), to be gathered
-  // again when the set changed or a NaN sweep moved the slots.
+  // Positions in slots_ of the triggers, in sweep order at the last sweep,
+  // to be gathered again when the set changed or a NaN sweep moved the slots.
   std::vector<uint32_t> triggerOrder_;
-  // With few triggers: each one's centre z and reach, in triggerOrder_'s order.
-  struct Near {
-    float z;
-    float reach;
-  };
-  std::array<Near, kFewTriggers> near_;
   bool triggersStale_ = false;
   // Reused between steps so a step does not allocate once warm.
   std::vector<uint32_t> nanTriggers_;  // in a NaN sweep, the same in its order

@@ -367,73 +367,66 @@ TEST(Triggers, EachStepTellsExitsThenMeetingsInPairOrder) {
 // a trigger among them that a test of every pair finds, entering when they
 // newly overlap.
 TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
-  // As many triggers as a match has (each pair of them looked at), and more
-  // (swept along x).
-  for (const int triggers : {8, 24}) {
-    SCOPED_TRACE(std::to_string(triggers) + " triggers");
-    std::vector<std::string> log;
-    Runtime rt;
-    Runtime::Scope scope(rt);
-    struct Thing {
-      GameObject* go;
-      SphereCollider* collider;
-    };
-    std::vector<Thing> things;
-    auto add = [&](const std::string& name, Vector3 at, float radius, bool trigger, bool listens) {
-      GameObject* go = rt.CreateGameObject(name);
-      go->transform().SetPosition(at);
-      auto* c = go->AddComponent<SphereCollider>();
-      c->SetRadius(radius);
-      c->SetTrigger(trigger);
-      if (listens) go->AddComponent<Recorder>(&log);
-      things.push_back({go, c});
-    };
-    for (int row = 0; row < 2; ++row)
-      for (int i = 0; i < 10; ++i)
-        add("b" + std::to_string(row) + "_" + std::to_string(i),
-            {static_cast<float>(i % 5) * 3, 0, (row == 0 ? -5.0f : 15.0f) - static_cast<float>(i / 5) * 2}, 0.5f, false,
-            true);
-    for (int i = 0; i < triggers; ++i)
-      add("t" + std::to_string(i), {}, 0.4f + 0.1f * static_cast<float>(i % 3), true, i != 7);
-    auto place = [](int i, int step) {
-      const float s = static_cast<float>(step) * 0.05f + static_cast<float>(i);
-      return Vector3{6 + 8 * std::sin(s * 0.7f), 0, 5 + 12 * std::cos(s * (0.3f + 0.05f * static_cast<float>(i)))};
-    };
-    std::vector<std::pair<std::string, std::string>> was;
-    for (int step = 1; step <= 160; ++step) {
-      for (int i = 0; i < triggers; ++i)
-        things[20 + static_cast<size_t>(i)].go->transform().SetPosition(place(i, step));
-      // A while with a bound that is no number: it meets nothing, the rest go on.
-      if (step >= 130 && step < 140) things[24].go->transform().SetPosition({NAN, 0, 0});
-      if (step >= 135 && step < 145) things[5].go->transform().SetPosition({0, 0, NAN});
-      if (step == 145) things[5].go->transform().SetPosition({0, 0, -7});
-      if (step == 40) things[3].go->transform().SetPosition({6, 0, 15});   // to the other row
-      if (step == 60) things[12].go->transform().SetPosition({6, 0, 400});  // far off
-      if (step == 80) things[12].go->transform().SetPosition({6, 0, 5});    // between the rows
-      if (step == 90) things[21].collider->SetTrigger(false);
-      if (step == 110) things[21].collider->SetTrigger(true);
-      if (step == 120) things[27].go->AddComponent<Recorder>(&log);
-      rt.Step(0.02f);
-      std::vector<std::pair<std::string, std::string>> now;
-      std::vector<std::string> expected;
-      for (const Thing& a : things)
-        for (const Thing& b : things) {
-          if (&a == &b || !(a.collider->isTrigger() || b.collider->isTrigger())) continue;
-          if (!Overlaps(a.collider->WorldSphere(), b.collider->WorldSphere())) continue;
-          now.emplace_back(a.go->name, b.go->name);
-          if (!a.go->GetComponent<Recorder>()) continue;
-          const bool stays = std::find(was.begin(), was.end(), now.back()) != was.end();
-          expected.push_back(a.go->name + (stays ? " stay " : " enter ") + b.go->name);
-        }
-      std::vector<std::string> heard;
-      for (const std::string& line : log)
-        if (line.find(" exit ") == std::string::npos) heard.push_back(line.substr(0, line.find(" @")));
-      log.clear();
-      std::sort(heard.begin(), heard.end());
-      std::sort(expected.begin(), expected.end());
-      ASSERT_EQ(heard, expected) << "step " << step;
-      was = std::move(now);
-    }
+  std::vector<std::string> log;
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  struct Thing {
+    GameObject* go;
+    SphereCollider* collider;
+  };
+  std::vector<Thing> things;
+  auto add = [&](const std::string& name, Vector3 at, float radius, bool trigger, bool listens) {
+    GameObject* go = rt.CreateGameObject(name);
+    go->transform().SetPosition(at);
+    auto* c = go->AddComponent<SphereCollider>();
+    c->SetRadius(radius);
+    c->SetTrigger(trigger);
+    if (listens) go->AddComponent<Recorder>(&log);
+    things.push_back({go, c});
+  };
+  for (int row = 0; row < 2; ++row)
+    for (int i = 0; i < 10; ++i)
+      add("b" + std::to_string(row) + "_" + std::to_string(i),
+          {static_cast<float>(i % 5) * 3, 0, (row == 0 ? -5.0f : 15.0f) - static_cast<float>(i / 5) * 2}, 0.5f, false,
+          true);
+  for (int i = 0; i < 8; ++i) add("t" + std::to_string(i), {}, 0.4f + 0.1f * static_cast<float>(i % 3), true, i != 7);
+  auto place = [](int i, int step) {
+    const float s = static_cast<float>(step) * 0.05f + static_cast<float>(i);
+    return Vector3{6 + 8 * std::sin(s * 0.7f), 0, 5 + 12 * std::cos(s * (0.3f + 0.05f * static_cast<float>(i)))};
+  };
+  std::vector<std::pair<std::string, std::string>> was;
+  for (int step = 1; step <= 160; ++step) {
+    for (int i = 0; i < 8; ++i) things[20 + static_cast<size_t>(i)].go->transform().SetPosition(place(i, step));
+    // A while with a bound that is no number: it meets nothing, the rest go on.
+    if (step >= 130 && step < 140) things[24].go->transform().SetPosition({NAN, 0, 0});
+    if (step >= 135 && step < 145) things[5].go->transform().SetPosition({0, 0, NAN});
+    if (step == 145) things[5].go->transform().SetPosition({0, 0, -7});
+    if (step == 40) things[3].go->transform().SetPosition({6, 0, 15});   // to the other row
+    if (step == 60) things[12].go->transform().SetPosition({6, 0, 400});  // far off
+    if (step == 80) things[12].go->transform().SetPosition({6, 0, 5});    // between the rows
+    if (step == 90) things[21].collider->SetTrigger(false);
+    if (step == 110) things[21].collider->SetTrigger(true);
+    if (step == 120) things[27].go->AddComponent<Recorder>(&log);
+    rt.Step(0.02f);
+    std::vector<std::pair<std::string, std::string>> now;
+    std::vector<std::string> expected;
+    for (const Thing& a : things)
+      for (const Thing& b : things) {
+        if (&a == &b || !(a.collider->isTrigger() || b.collider->isTrigger())) continue;
+        if (!Overlaps(a.collider->WorldSphere(), b.collider->WorldSphere())) continue;
+        now.emplace_back(a.go->name, b.go->name);
+        if (!a.go->GetComponent<Recorder>()) continue;
+        const bool stays = std::find(was.begin(), was.end(), now.back()) != was.end();
+        expected.push_back(a.go->name + (stays ? " stay " : " enter ") + b.go->name);
+      }
+    std::vector<std::string> heard;
+    for (const std::string& line : log)
+      if (line.find(" exit ") == std::string::npos) heard.push_back(line.substr(0, line.find(" @")));
+    log.clear();
+    std::sort(heard.begin(), heard.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(heard, expected) << "step " << step;
+    was = std::move(now);
   }
 }
 
