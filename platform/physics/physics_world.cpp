@@ -527,20 +527,11 @@ void PhysicsWorld::SweepTriggers() {
     } while (j > 0 && SweepBefore(e[moving], e[order[j - 1]]));
     order[j] = moving;
   }
-  // The z term of TestPair is taken here first, from locals (found_'s
-  // growth would make the compiler read the trigger's fields again on every
-  // turn): most pairs that meet along x lie apart in z.
   for (size_t k = 0; k < n; ++k) {
     const Slot& t = e[order[k]];
-    const float maxX = t.maxX;
-    const float z = t.centre.z;
-    const float tReach = t.reach;
     for (size_t m = k + 1; m < n; ++m) {
       const Slot& o = e[order[m]];
-      if (o.minX > maxX) break;
-      const float reach = tReach + o.reach;
-      const float dz = z - o.centre.z;
-      if (dz * dz > reach * reach) continue;
+      if (o.minX > t.maxX) break;
       TestPair(t, o, found_);
     }
   }
