@@ -38,14 +38,16 @@ void Behaviour::InvokeRepeating(std::string name, float firstSeconds, float peri
 
 void Behaviour::CancelInvoke(std::string_view name) {
   if (!runtime_) return;
-  for (auto& e : runtime().impl_->invokes)
-    if (e.owner == this && e.name == name) e.cancelled = true;
+  Runtime::Impl& impl = *runtime().impl_;
+  for (auto& e : impl.invokes)
+    if (e.owner == this && !e.cancelled && e.name == name) impl.CancelInvoke(e);
 }
 
 void Behaviour::CancelInvoke() {
   if (!runtime_) return;
-  for (auto& e : runtime().impl_->invokes)
-    if (e.owner == this) e.cancelled = true;
+  Runtime::Impl& impl = *runtime().impl_;
+  for (auto& e : impl.invokes)
+    if (e.owner == this && !e.cancelled) impl.CancelInvoke(e);
 }
 
 bool Behaviour::IsInvoking(std::string_view name) const {
@@ -80,7 +82,11 @@ void Runtime::Impl::InvokePass() {
     std::pop_heap(invokes.begin(), invokes.end(), InvokeLater{});
     InvokeEntry e = std::move(invokes.back());
     invokes.pop_back();
-    if (e.cancelled || !e.owner->alive()) continue;
+    if (e.cancelled) {
+      --cancelledInvokes;
+      continue;
+    }
+    if (!e.owner->alive()) continue;
     if (e.sequence >= passStart) {
       deferred.push_back(std::move(e));
       continue;
@@ -100,11 +106,10 @@ void Runtime::Impl::InvokePass() {
     std::push_heap(invokes.begin(), invokes.end(), InvokeLater{});
   }
   // Drop cancelled entries now and then so the heap does not grow with them.
-  size_t cancelled = static_cast<size_t>(
-      std::count_if(invokes.begin(), invokes.end(), [](const InvokeEntry& e) { return e.cancelled; }));
-  if (cancelled > 32 && cancelled * 2 > invokes.size()) {
+  if (cancelledInvokes > 32 && cancelledInvokes * 2 > invokes.size()) {
     invokes.erase(std::remove_if(invokes.begin(), invokes.end(), [](const InvokeEntry& e) { return e.cancelled; }),
                   invokes.end());
+    cancelledInvokes = 0;
     std::make_heap(invokes.begin(), invokes.end(), InvokeLater{});
   }
 }

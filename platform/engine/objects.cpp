@@ -375,7 +375,7 @@ void CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 
 void Runtime::Impl::ForgetBehaviour(Behaviour& b) {
   for (auto& inv : invokes)
-    if (inv.owner == &b) inv.cancelled = true;
+    if (inv.owner == &b && !inv.cancelled) CancelInvoke(inv);
   StopRoutinesOf(b);
   MarkEnabled(b, false);
   Delist(b);

@@ -134,6 +134,7 @@ Runtime::~Runtime() {
     for (auto& r : impl_->routines) impl_->StopRoutine(*r);
     impl_->routines.clear();
     impl_->invokes.clear();
+    impl_->cancelledInvokes = 0;
     impl_->FreeDead();
     tweens_.reset();
     tasks_.reset();

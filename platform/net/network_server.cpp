@@ -314,6 +314,16 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& to) 
 }
 
 void NetworkServer::SendState(NetworkIdentity& identity) {
+  // The host's own client shows the server's objects themselves, so with no
+  // other client ready (a match played on the server alone) nobody would
+  // read the message: it is not written.
+  bool heard = false;
+  for (const auto& [id, c] : connections_)
+    if (c->isReady() && !c->isLocal()) {
+      heard = true;
+      break;
+    }
+  if (!heard) return;
   NetworkWriter& w = writer_;
   w.Clear();
   w.WriteUInt16(MessageIdOf(protocol::STATE));

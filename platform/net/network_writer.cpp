@@ -2,7 +2,7 @@
 
 namespace platform::net {
 
-void NetworkWriter::WriteVarUInt(uint64_t v) {
+void NetworkWriter::WriteLongVarUInt(uint64_t v) {
   while (v >= 0x80) {
     w_.WriteByte(static_cast<uint8_t>(v | 0x80));
     v >>= 7;

@@ -50,7 +50,12 @@ class NetworkWriter {
   void WriteDouble(double v) { w_.WriteDouble(v); }
   // Unsigned integer in 7-bit groups, low group first (1 to 10 bytes): used
   // for network ids, masks, counts and indexes, which are mostly small.
-  void WriteVarUInt(uint64_t v);
+  void WriteVarUInt(uint64_t v) {
+    if (v < 0x80) [[likely]]
+      w_.WriteByte(static_cast<uint8_t>(v));
+    else
+      WriteLongVarUInt(v);
+  }
   // UTF-8 text with a uint32 length prefix.
   void WriteString(std::string_view s) { w_.WriteString(s); }
   // Raw bytes with a uint32 length prefix.
@@ -80,6 +85,9 @@ class NetworkWriter {
   std::vector<uint8_t> Take() { return w_.Take(); }
 
  private:
+  // The groups of a value of 0x80 or more.
+  void WriteLongVarUInt(uint64_t v);
+
   BinaryWriter w_;
 };
 

@@ -114,6 +114,8 @@ class SphereCollider final : public Collider {
  private:
   friend class PhysicsWorld;
   const Sphere& RecomputeWorldSphere() const;
+  // The same, written into the fixed step's loop.
+  const Sphere& ComputeWorldSphere() const;
 
   float radius_ = 0.5f;
   mutable Sphere world_;

@@ -96,22 +96,50 @@ const Sphere& SphereCollider::WorldSphere() const {
   return RecomputeWorldSphere();
 }
 
-[[gnu::noinline]] const Sphere& SphereCollider::RecomputeWorldSphere() const {
+namespace {
+// Whether a root object's point at `offset` (its collider's centre) lies at
+// its position itself, bit for bit: position + rotation * (scale * offset)
+// with no offset (+0 on each axis) and a finite rotation, scale and position
+// rotates +0 or -0 on each axis, and adding +0 or -0 leaves a coordinate as
+// it is, but for a -0 that meets a +0. A NaN or an infinity among the ten
+// values (or a sum too large for a float) makes their sum less itself NaN.
+[[gnu::always_inline]] inline bool AtPosition(Vector3 offset, Vector3 p, Quaternion q, Vector3 s) {
+  constexpr uint32_t kNegativeZero = 0x80000000u;
+  const uint32_t offsetBits =
+      std::bit_cast<uint32_t>(offset.x) | std::bit_cast<uint32_t>(offset.y) | std::bit_cast<uint32_t>(offset.z);
+  const float sum = p.x + p.y + p.z + q.x + q.y + q.z + q.w + s.x + s.y + s.z;
+  return offsetBits == 0 && sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
+         std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero;
+}
+}  // namespace
+
+[[gnu::always_inline]] inline const Sphere& SphereCollider::ComputeWorldSphere() const {
   const engine::Transform& t = transform();
   const uint64_t version = t.WorldVersion();
   // A root object (most moving colliders) is its own world placement: the
-  // same operations as lossyScale and TransformPoint, without the calls.
-  const bool root = t.parent() == nullptr;
-  Vector3 s = root ? t.localScale() : t.lossyScale();
+  // same operations as lossyScale and TransformPoint, without the calls;
+  // without a centre (no game collider has one) and with finite values, the
+  // rotation of the centre changes no bit, so it is left out.
+  Vector3 centre;
+  Vector3 s;
+  if (t.parent() == nullptr) {
+    s = t.localScale();
+    const Vector3 p = t.localPosition();
+    const Quaternion q = t.localRotation();
+    centre = AtPosition(centre_, p, q, s) ? p : p + q * Vector3::Scale(s, centre_);
+  } else {
+    s = t.lossyScale();
+    centre = t.TransformPoint(centre_);
+  }
   float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  const Vector3 centre =
-      root ? t.localPosition() + t.localRotation() * Vector3::Scale(s, centre_) : t.TransformPoint(centre_);
   world_ = {centre, std::fabs(radius_) * k};
   worldVersion_ = version;
   worldCentre_ = centre_;
   worldRadius_ = radius_;
   return world_;
 }
+
+[[gnu::noinline]] const Sphere& SphereCollider::RecomputeWorldSphere() const { return ComputeWorldSphere(); }
 
 const Box& BoxCollider::WorldBox() const {
   if (transform().WorldVersion() == worldVersion_ && Same(centre_, worldCentre_) && Same(size_, worldSize_))
@@ -380,7 +408,7 @@ void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
 [[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
   if (slot.isSphere) {
-    const Sphere& s = static_cast<SphereCollider*>(c)->RecomputeWorldSphere();
+    const Sphere& s = static_cast<SphereCollider*>(c)->ComputeWorldSphere();
     slot.centre = s.centre;
     slot.reach = s.radius;
   } else {
@@ -541,6 +569,19 @@ void PhysicsWorld::BuildBands() {
   bodyReach_ = reach;
   bodyLowZ_ = zLow;
   bodyHighZ_ = zHigh;
+  // The widest stretch of z between two bodies' centres with none inside
+  // (the path between the two boards); none when a value is not finite.
+  gapLowZ_ = gapHighZ_ = 0;
+  if (finite && bodies_.size() > 1) {
+    bodyZ_.clear();
+    for (const Slot& e : bodies_) bodyZ_.push_back(e.centre.z);
+    std::sort(bodyZ_.begin(), bodyZ_.end());
+    for (size_t i = 1; i < bodyZ_.size(); ++i)
+      if (bodyZ_[i] - bodyZ_[i - 1] > gapHighZ_ - gapLowZ_) {
+        gapLowZ_ = bodyZ_[i - 1];
+        gapHighZ_ = bodyZ_[i];
+      }
+  }
   // One band for all when a centre or a reach is not finite.
   lastBand_ = 0;
   bandZ0_ = 0;
@@ -582,8 +623,10 @@ void PhysicsWorld::SweepBands() {
       const float margin = ReachMargin(t.centre.z, reach);
       const float from = t.centre.z - reach - margin;
       const float to = t.centre.z + reach + margin;
-      // Wholly past the bodies' centres (the path beside a board): none.
-      if (to < bodyLowZ_ || from > bodyHighZ_) continue;
+      // Wholly past the bodies' centres (the path beside a board), or
+      // between two of them with none inside (the path between the
+      // boards): none.
+      if (to < bodyLowZ_ || from > bodyHighZ_ || (from > gapLowZ_ && to < gapHighZ_)) continue;
       low = BandOf(from);
       high = BandOf(to);
     }

@@ -193,6 +193,9 @@ class PhysicsWorld {
   float bodyReach_ = 0;  // the largest reach among bodies_,
   float bodyLowZ_ = 0;   // and the range of their centres' z
   float bodyHighZ_ = 0;
+  float gapLowZ_ = 0;   // the widest stretch between two centres' z with none inside
+  float gapHighZ_ = 0;
+  std::vector<float> bodyZ_;  // scratch for building: the centres' z, sorted
   bool bodiesChanged_ = true;
   std::vector<Event> events_;    // a step's exits,
   std::vector<Event> meetings_;  // then its entries and stays

@@ -97,6 +97,12 @@ struct Runtime::Impl {
     bool cancelled = false;
   };
   std::vector<InvokeEntry> invokes;  // min-heap by (due, sequence)
+  // How many of them are cancelled, so a pass need not count them.
+  size_t cancelledInvokes = 0;
+  void CancelInvoke(InvokeEntry& e) {
+    e.cancelled = true;
+    ++cancelledInvokes;
+  }
   uint64_t nextInvokeSequence = 0;
 
   struct RoutineEntry {

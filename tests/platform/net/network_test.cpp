@@ -252,6 +252,36 @@ TEST_F(NetworkTest, StateMessagesCarryExactlyTheChangedMembers) {
   EXPECT_EQ(h.OnClient(1, [&] { return copy->units.size(); }), 1u);
 }
 
+// Changes made while no client is ready reach nobody, yet they are cleared
+// all the same: the first change after a client joins carries that member
+// alone, and the newcomer's copy holds every earlier change from its full
+// state.
+TEST_F(NetworkTest, ChangesWithNoClientReadyAreClearedUnsent) {
+  Board* board = SpawnBoard();
+  h.OnServer([&] {
+    board->mana = 3;
+    board->units.Add(Unit{4, 1});
+  });
+  h.StepFor(0.1);
+  h.OnServer([&] { board->mana = 5; });
+  h.Step();
+  h.ConnectClient(0);
+  ASSERT_TRUE(h.WaitUntilReady(0));
+  h.StepFor(0.2);
+  Board* copy = ClientBoard(h, 0, board->netId());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->manaAtStart, 5);
+  EXPECT_EQ(copy->unitsAtStart, 1u);
+
+  const auto before = h.serverTransport().stats();
+  h.OnServer([&] { EXPECT_TRUE(board->units.Set(0, Unit{2, 1})); });
+  h.Step();
+  const auto after = h.serverTransport().stats();
+  EXPECT_EQ(after.totalMessages() - before.totalMessages(), 1);
+  EXPECT_EQ(after.totalBytes() - before.totalBytes(), (2 + 1 + 1 + 1) + 1 + (1 + 1 + 3));
+  EXPECT_EQ(copy->events, std::vector<std::string>{"units 2@0 4>2"});
+}
+
 TEST_F(NetworkTest, LateJoinerGetsTheFullState) {
   h.ConnectClient(0);
   ASSERT_TRUE(h.WaitUntilReady(0));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,21 @@ TEST(NetworkWriterTest, AbsentNullableIsOneFalseByte) {
 }
 
 TEST(NetworkWriterTest, VarUIntRoundTripsAndRejectsOverlongForms) {
+  // The groups on the wire, low first, each but the last with its top bit.
+  const std::pair<uint64_t, std::vector<uint8_t>> forms[] = {
+      {0, {0x00}},
+      {127, {0x7F}},
+      {128, {0x80, 0x01}},
+      {300, {0xAC, 0x02}},
+      {16383, {0xFF, 0x7F}},
+      {16384, {0x80, 0x80, 0x01}},
+      {std::numeric_limits<uint64_t>::max(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+  };
+  for (const auto& [v, bytes] : forms) {
+    NetworkWriter w;
+    w.WriteVarUInt(v);
+    EXPECT_EQ(w.data(), bytes) << v;
+  }
   for (uint64_t v : {uint64_t{0}, uint64_t{127}, uint64_t{128}, uint64_t{300}, uint64_t{UINT32_MAX},
                      std::numeric_limits<uint64_t>::max()}) {
     NetworkWriter w;

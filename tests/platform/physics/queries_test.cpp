@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -240,6 +243,49 @@ TEST(Queries, KeptWorldShapesFollowEveryChange) {
       EXPECT_FALSE(c.SphereAt({0, 0, 0}));
     }
   }
+}
+
+// A root sphere's kept world sphere is, bit for bit, what its transform's
+// own operations give (position + rotation * (scale * centre)), whatever the
+// values: signed zeros, a centre or none, and infinities or NaNs anywhere.
+TEST(Queries, RootSphereIsTheTransformsOwnArithmetic) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vector3 positions[] = {{1.5f, 0, -2}, {0, 0, 0}, {-0.0f, 0, 0}, {0, -0.0f, 3}, {-0.0f, -0.0f, -0.0f},
+                               {3e38f, 3e38f, 1}, {inf, 1, 0}, {nan, 0, 0}};
+  const Quaternion rotations[] = {Quaternion::identity(), Quaternion::Euler(30, 45, 60),
+                                  Quaternion(-0.0f, -0.0f, -0.0f, 1), Quaternion::Euler(0, 180, 0),
+                                  Quaternion(nan, 0, 0, 1)};
+  const Vector3 scales[] = {Vector3::one(), {-1, 2, 0.5f}, {0, 0, 0}, {-0.0f, 1, 1}, {inf, 1, 1}};
+  const Vector3 centres[] = {{0, 0, 0}, {-0.0f, 0, 0}, {0.5f, 0, -1}};
+  // A NaN's sign and payload follow whichever operand the compiler puts
+  // first (it may swap those of a sum), so any NaN stands for any other.
+  auto bit = [](float f) { return std::isnan(f) ? 0x7FC00000u : std::bit_cast<uint32_t>(f); };
+  auto bits = [&](Vector3 v) { return std::array{bit(v.x), bit(v.y), bit(v.z)}; };
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  GameObject* go = rt.CreateGameObject("probe");
+  auto* sphere = go->AddComponent<SphereCollider>();
+  sphere->SetRadius(0.75f);
+  engine::Transform& t = go->transform();
+  int checked = 0;
+  for (Vector3 p : positions)
+    for (Quaternion q : rotations)
+      for (Vector3 s : scales)
+        for (Vector3 c : centres) {
+          t.SetLocalPosition(p);
+          t.SetLocalRotation(q);
+          t.SetLocalScale(s);
+          sphere->SetCentre(c);
+          const Vector3 expected = p + q * Vector3::Scale(s, c);
+          const Sphere& got = sphere->WorldSphere();
+          ASSERT_EQ(bits(got.centre), bits(expected))
+              << checked << ": position " << p.x << " " << p.y << " " << p.z << ", rotation " << q.x << " " << q.y
+              << " " << q.z << " " << q.w << ", scale " << s.x << " " << s.y << " " << s.z << ", centre " << c.x
+              << " " << c.y << " " << c.z;
+          ++checked;
+        }
+  EXPECT_EQ(checked, 8 * 5 * 5 * 3);
 }
 
 }  // namespace
