@@ -76,7 +76,14 @@ float UnitAttack::AnimationLength(float interval) const {
 
 [[gnu::always_inline]] inline bool UnitAttack::OnAttackBlockingTile() const {
   if (!unit_ || !unit_->board()) return false;
-  if (!unit_->context().Match().CurrentModifier().Is(CORNER_UNIT_DAMAGES)) return false;
+  // The match's modifier state is one object for the match's life: its
+  // address is asked once per match the unit is in, its type in every frame.
+  const units::MatchServices& match = unit_->context().Match();
+  if (&match != modifierOf_) {
+    modifierOf_ = &match;
+    modifier_ = &match.CurrentModifier();
+  }
+  if (!modifier_->Is(CORNER_UNIT_DAMAGES)) return false;
   return unit_->board()->GetGridSlot(*unit_).isAttackBlockingTile;
 }
 

@@ -16,6 +16,8 @@
 namespace battle::units {
 class Unit;
 struct UnitModel;
+class MatchServices;
+struct ArenaModifierState;
 }  // namespace battle::units
 
 namespace battle::abilities {
@@ -122,6 +124,9 @@ class UnitAttack : public platform::engine::Behaviour {
   // old attack) before the loop recycles the old attack on the next set-up.
   std::shared_ptr<BaseAttack> attack_;
   bool attackStateHook_ = false;
+  // The modifier state of the match the unit was last in (OnAttackBlockingTile).
+  mutable const units::MatchServices* modifierOf_ = nullptr;
+  mutable const units::ArenaModifierState* modifier_ = nullptr;
   Source loaded_;
   const AbilityContext* context_ = nullptr;
 };
