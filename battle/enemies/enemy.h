@@ -279,6 +279,10 @@ class Enemy : public platform::engine::Behaviour {
   const TimescaleCalculator& Timescale() const { return timescaleCalculator; }
   bool IsBlocked() const { return blockTween.IsActive(); }
   BattleContext& context() const { return *ctx_; }
+  // The networked half on this object (battle/enemies/enemy_sync.h), kept by
+  // the calls' router once looked up: a kept one alive on this object is the
+  // one a new lookup would find (an object carries one).
+  mutable platform::engine::Ref<class EnemySync> keptSync;
   platform::engine::Transform& ModelTransform() const;
 
   // Template values.

@@ -334,16 +334,27 @@ void EnemySync::RequestBossActivation(int playerIndex) {
   CmdTriggerActivateBossOnReconnect(playerIndex);
 }
 
+namespace {
+// The enemy's EnemySync: many calls a second go out (a damage number per
+// hit), so the lookup by type is made once and kept.
+EnemySync* SyncOf(const Enemy& enemy) {
+  if (EnemySync* kept = enemy.keptSync.get(); kept && &kept->gameObject() == &enemy.gameObject()) return kept;
+  EnemySync* found = enemy.gameObject().GetComponent<EnemySync>();
+  enemy.keptSync = platform::engine::Ref<EnemySync>(found);
+  return found;
+}
+}  // namespace
+
 void NetEnemyNetwork::RequestReconnectionData(const Enemy& enemy, int playerIndex) {
-  if (auto* sync = enemy.gameObject().GetComponent<EnemySync>()) sync->RequestReconnectionData(playerIndex);
+  if (auto* sync = SyncOf(enemy)) sync->RequestReconnectionData(playerIndex);
 }
 
 void NetEnemyNetwork::RequestBossActivation(const Enemy& enemy, int playerIndex) {
-  if (auto* sync = enemy.gameObject().GetComponent<EnemySync>()) sync->RequestBossActivation(playerIndex);
+  if (auto* sync = SyncOf(enemy)) sync->RequestBossActivation(playerIndex);
 }
 
 void NetEnemyNetwork::Send(const Enemy& enemy, EnemyRpc call, std::vector<float> args) {
-  if (auto* sync = enemy.gameObject().GetComponent<EnemySync>()) sync->Send(enemy, call, args);
+  if (auto* sync = SyncOf(enemy)) sync->Send(enemy, call, args);
 }
 
 }  // namespace battle::enemies

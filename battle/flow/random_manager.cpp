@@ -270,9 +270,14 @@ void RandomManager::CriticalChanceRandomDraws(int player, float percentage, bool
   // generator is the same as starting one again from the saved state.
   State& state = At(Stream::CriticalChanceRandom, player);
   platform::SeededRandom g(state);
+  // Range(0, 0.9999f) with its ends known: 0.9999f times a value in [0, 1]
+  // (in double, rounded once to float) never leaves the range, and a value
+  // of 1 gives the top itself, so the draw is that product alone.
+  constexpr double kTop = 0.9999f;
+  const bool positive = !(percentage <= 0.0f);
   for (int i = 0; i < count; ++i) {
-    const float draw = g.Range(0.0f, 0.9999f);
-    out[i] = !(percentage <= 0.0f) && percentage >= 100.0f * draw;
+    const float draw = static_cast<float>(kTop * static_cast<double>(g.value()));
+    out[i] = positive && percentage >= 100.0f * draw;
   }
   state = g.GetState();
 }

@@ -185,6 +185,8 @@ class MatchServices {
   virtual bool IsTutorial() const { return false; }
   // The battle screen's power-up display of a deck slot of that player.
   virtual void UpgradeUI(int playerIndex, int deckSlot, int newLevel) {}
+  // One object for the services' life, changed in place: callers may keep
+  // its address.
   virtual const ArenaModifierState& CurrentModifier() const {
     static const ArenaModifierState none;
     return none;

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "battle/abilities/attacks/base_attack.h"
+#include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
@@ -73,14 +74,25 @@ float UnitAttack::AnimationLength(float interval) const {
   return interval;
 }
 
-inline bool UnitAttack::OnAttackBlockingTile() const {
+[[gnu::always_inline]] inline bool UnitAttack::OnAttackBlockingTile() const {
   if (!unit_ || !unit_->board()) return false;
-  if (!unit_->context().Match().CurrentModifier().Is(CORNER_UNIT_DAMAGES)) return false;
+  // The match's modifier state is one object for the match's life: its
+  // address is asked once per match the unit is in, its type in every frame.
+  const units::MatchServices& match = unit_->context().Match();
+  if (&match != modifierOf_) {
+    modifierOf_ = &match;
+    modifier_ = &match.CurrentModifier();
+  }
+  if (!modifier_->Is(CORNER_UNIT_DAMAGES)) return false;
   return unit_->board()->GetGridSlot(*unit_).isAttackBlockingTile;
 }
 
+[[gnu::always_inline]] inline void UnitAttack::SetAttackState(bool attacking) {
+  if (attackStateHook_) attack_->UpdateAttackState(attacking);
+}
+
 void UnitAttack::IdleLoopAttackChecks() {
-  if (attack_) attack_->UpdateAttackState(!OnAttackBlockingTile());
+  if (attack_) SetAttackState(!OnAttackBlockingTile());
 }
 
 UnitAttack::Source UnitAttack::SourceOfUnit() const {
@@ -88,7 +100,9 @@ UnitAttack::Source UnitAttack::SourceOfUnit() const {
                 unit_->model.attack.get(), unit_->IsHacked,  unit_->partialHackValue, unit_->hackHitChance};
 }
 
-bool UnitAttack::FollowUnit() {
+// Asked in every frame of every unit: the comparison is inline in its
+// callers and only a change leaves for the re-read.
+[[gnu::always_inline]] inline bool UnitAttack::FollowUnit() {
   if (!unit_) return false;
   // Field by field, as Source's comparison, without building the record.
   const units::Unit& u = *unit_;
@@ -97,13 +111,15 @@ bool UnitAttack::FollowUnit() {
       u.model.attack.get() == loaded_.attack && u.IsHacked == loaded_.hacked &&
       u.partialHackValue == loaded_.partialHackValue && u.hackHitChance == loaded_.hackHitChance)
     return false;
-  return Reload(SourceOfUnit());
+  return Reload();
 }
 
-bool UnitAttack::Reload(const Source& now) {
+bool UnitAttack::Reload() {
+  const Source now = SourceOfUnit();
   if (unit_->IsEmptyUnit()) {
     if (attack_) attack_->Recycle(-1);
     attack_.reset();
+    attackStateHook_ = false;
     loaded_ = now;
     return true;
   }
@@ -119,7 +135,8 @@ void UnitAttack::Update() {
   if (loops) {
     if (context().Match().IsPlaying() && unit_->IsActive() && unit_->CanAttack() &&
         !unit_->IsAnimatorPaused) {
-      Control(false, 0, 0, 0);
+      // The pass runs inside this unit's own frame: its Runtime is the current one.
+      Control(false, 0, 0, 0, runtime().time().deltaTime());
     } else {
       StopAttack();
     }
@@ -144,11 +161,11 @@ bool UnitAttack::AttackAvailable() { return Available(); }
     return false;
   }
   if (OnAttackBlockingTile()) {
-    if (attack_) attack_->UpdateAttackState(false);
+    if (attack_) SetAttackState(false);
     StopAttack();
     return false;
   }
-  if (attack_) attack_->UpdateAttackState(true);
+  if (attack_) SetAttackState(true);
   return true;
 }
 
@@ -160,13 +177,14 @@ void UnitAttack::StopAttack() {
 
 void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specialAttackType,
                                int enemyID) {
-  Control(syncAttack, animationTimer, specialAttackType, enemyID);
+  Control(syncAttack, animationTimer, specialAttackType, enemyID, FrameTime());
 }
 
 // Runs for every attacking unit in every frame, inside Update; the shot
 // itself is Shoot.
 [[gnu::always_inline]] inline void UnitAttack::Control(bool syncAttack, float animationTimer,
-                                                       int specialAttackType, int enemyID) {
+                                                       int specialAttackType, int enemyID,
+                                                       float frameTime) {
   if (!unit_ || !attack_) return;
   const auto& role = context().role;
   if (role.clientActive && TargetsBoardPos(Kind())) return;
@@ -177,7 +195,7 @@ void UnitAttack::AttackControl(bool syncAttack, float animationTimer, int specia
   if (L < 0) return;
   if (role.clientActive) ClientAttackSyncToServer(interval);
   if (!syncAttack && attackCounter < interval) {
-    attackCounter += FrameTime();
+    attackCounter += frameTime;
     return;
   }
   Shoot(syncAttack, animationTimer, specialAttackType, enemyID, interval, L);
@@ -366,6 +384,7 @@ void UnitAttack::UpdateAttackValues() {
 void UnitAttack::SetAttack(const units::UnitModel& model, int u, int m, int p) {
   if (m > 0 && attack_) attack_->Recycle(model.index);
   attack_ = std::dynamic_pointer_cast<BaseAttack>(model.attack);
+  attackStateHook_ = dynamic_cast<OrbitAttack*>(attack_.get()) != nullptr;
   if (!attack_) return;
   if (context_) attack_->SetContext(context_);
   attack_->SetUserIndex(unit_ ? unit_->UserIndex() : 0);

@@ -16,6 +16,8 @@
 namespace battle::units {
 class Unit;
 struct UnitModel;
+class MatchServices;
+struct ArenaModifierState;
 }  // namespace battle::units
 
 namespace battle::abilities {
@@ -86,8 +88,10 @@ class UnitAttack : public platform::engine::Behaviour {
   int Kind() const;
   bool OnAttackBlockingTile() const;
   bool Available();
-  // AttackControl's body, which Update runs in place.
-  void Control(bool syncAttack, float animationTimer, int specialAttackType, int enemyID);
+  // AttackControl's body, which Update runs in place; `frameTime` is the
+  // frame's scaled delta.
+  void Control(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
+               float frameTime);
   // The firing half of AttackControl, once the interval is counted.
   void Shoot(bool syncAttack, float animationTimer, int specialAttackType, int enemyID,
              float interval, float animationLength);
@@ -105,7 +109,12 @@ class UnitAttack : public platform::engine::Behaviour {
   // Re-reads the attack values when the unit changed; an emptied unit's
   // attack recycles with no kind and is dropped. True when anything was read.
   bool FollowUnit();
-  bool Reload(const Source& now);
+  [[gnu::noinline]] bool Reload();
+
+  // The attack state reaches only the kinds that act on it (the orbiting
+  // blades); the others' is the base's empty one, asked of every unit in
+  // every frame.
+  void SetAttackState(bool attacking);
 
   units::Unit* unit_ = nullptr;
   UnitTargeter* targeter_ = nullptr;
@@ -114,6 +123,10 @@ class UnitAttack : public platform::engine::Behaviour {
   // Shared with the unit's model: the unit drops its model (and may free the
   // old attack) before the loop recycles the old attack on the next set-up.
   std::shared_ptr<BaseAttack> attack_;
+  bool attackStateHook_ = false;
+  // The modifier state of the match the unit was last in (OnAttackBlockingTile).
+  mutable const units::MatchServices* modifierOf_ = nullptr;
+  mutable const units::ArenaModifierState* modifier_ = nullptr;
   Source loaded_;
   const AbilityContext* context_ = nullptr;
 };

@@ -48,7 +48,8 @@ void Bullet::Update() {
     DestroyBulletWithoutDamage();
     return;
   }
-  elapsed_ += platform::engine::Runtime::Current()->time().deltaTime();
+  // A bullet's Update runs in its own Runtime's frame.
+  elapsed_ += runtime().time().deltaTime();
   const float t = duration_ <= 0 ? 1.0f : std::min(elapsed_ / duration_, 1.0f);
   const Vector3 end{0, Y_POSITION_OFFSET, 0};
   transform().SetPosition(targetEnemy->Position() + startOffset_ + (end - startOffset_) * t);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "battle/abilities/attacks/thrown_attacks.h"
+#include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/attacks/ability_factories.h"
 #include "battle/abilities/projectiles/area_objects.h"
 #include "battle/abilities/projectiles/bombs.h"
@@ -327,6 +329,52 @@ TEST(Orbiters, BladesUpToSixOnACircleTurningBySide) {
   other.SetDamage(1, 1, 1, platform::Vector3{5, 0, 23}, nullptr);
   w.Run(1.0f, 0.02f);
   EXPECT_NEAR(other.orbiter()->Angle(), 90, 1);
+}
+
+// The match as the board sees it, with an arena modifier running.
+struct ModifierMatch : units::MatchServices {
+  units::ArenaModifierState modifier;
+  const units::ArenaModifierState& CurrentModifier() const override { return modifier; }
+};
+
+// The unit's attack loop pauses the blades on a slot whose attacks the
+// corner modifier blocks, whichever match services the unit's board is in:
+// the loop sets the state of an idle unit and of one in its attack alike.
+TEST(Orbiters, TheAttackLoopPausesTheBladesOnABlockedSlot) {
+  for (const core::AnimationType animation : {core::AnimationType::Idle, core::AnimationType::Attack}) {
+    MatchWorld w(14);
+    ModifierMatch first, second;
+    w.boardContext.match = &first;
+    // An enemy on the side: a unit in its attack sets the state only then.
+    ASSERT_NE(w.Spawn(0, 100000000), nullptr);
+    units::Unit& u = w.Place(0, 1, 1, static_cast<int>(core::UnitName::SCARY_CROW));
+    u.model.animationType = animation;
+    w.boards[0]->GetGridSlot(u).isAttackBlockingTile = true;
+    w.Run(0.1f);
+    auto* orbit = dynamic_cast<OrbitAttack*>(u.model.attack.get());
+    ASSERT_NE(orbit, nullptr);
+    ASSERT_NE(orbit->orbiter(), nullptr);
+    Orbiter& o = *orbit->orbiter();
+    // One frame for the loop to set the state, then half a second.
+    const auto turns = [&] {
+      w.Run(0.02f, 0.02f);
+      const float before = o.Angle();
+      w.Run(0.5f, 0.02f);
+      return std::abs(o.Angle() - before) > 1;
+    };
+    const int a = static_cast<int>(animation);
+    first.modifier.type = 9;  // another modifier: the slot mark means nothing
+    EXPECT_TRUE(turns()) << a;
+    first.modifier.type = 10;  // changed in place
+    EXPECT_FALSE(turns()) << a;
+    second.modifier.type = 9;  // the board's services change
+    w.boardContext.match = &second;
+    EXPECT_TRUE(turns()) << a;
+    w.boardContext.match = &first;
+    EXPECT_FALSE(turns()) << a;
+    w.boards[0]->GetGridSlot(u).isAttackBlockingTile = false;
+    EXPECT_TRUE(turns()) << a;
+  }
 }
 
 TEST(Orbiters, BladesCutTheEnemiesTheyTouchAndComeBackAfterAReconnect) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <set>
 #include <vector>
@@ -154,6 +156,25 @@ TEST(RandomManagerTest, CriticalDrawsInARowAreTheSingleDrawsInARow) {
             << player << " " << chance;
     }
   }
+}
+
+// The run of critical draws takes a percentage draw as 0.9999 times the
+// generator's value, without Range's clamps: true of every value the
+// generator can give, its largest (1) too.
+TEST(RandomManagerTest, PercentageDrawIsTheTopTimesTheValueForEveryValue) {
+  constexpr uint32_t kMask = (1u << 23) - 1;
+  uint32_t differing = 0, missed = 0;
+  for (uint32_t bits = 0; bits <= kMask; ++bits) {
+    // With x = 0 the next draw is w ^ (w >> 19), which this w makes `bits`.
+    const platform::SeededRandom::State s{0, 1, 1, bits ^ (bits >> 19)};
+    platform::SeededRandom probe(s), ranged(s), plain(s);
+    if ((probe.NextUInt32() & kMask) != bits) ++missed;
+    const float a = ranged.Range(0.0f, 0.9999f);
+    const float b = static_cast<float>(static_cast<double>(0.9999f) * static_cast<double>(plain.value()));
+    if (std::bit_cast<uint32_t>(a) != std::bit_cast<uint32_t>(b)) ++differing;
+  }
+  EXPECT_EQ(missed, 0u);
+  EXPECT_EQ(differing, 0u);
 }
 
 TEST(RandomManagerTest, ThreeWayDrawFollowsItsTable) {
