@@ -2138,6 +2138,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           if (auto* root = core::ClientManager::Instance()) root->tutorialEnabled = args.tutorial;
           break;
         case ::client::kLoginScene:
+          // The new controller's hub holds the avatars before its first
+          // menu arrives, which pictures the player's own.
+          if (auto* f = flow(); f && f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
           runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
           break;
         case ::client::kTutorialScene: {

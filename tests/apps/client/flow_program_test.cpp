@@ -162,6 +162,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
   EXPECT_NE(Output().find("step: language choice: 6 languages"), std::string::npos);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+  // The avatars are in the content hub before the first menu pictures the
+  // player's own (and the season pass its avatar rewards).
+  EXPECT_EQ(Output().find("ResourceManager: no avatar"), std::string::npos) << Output();
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   // The analytics client's batches reached the gateway stand-in signed, numbered from 1 up.
   const auto batches = backend_->analytics().Batches();
