@@ -505,6 +505,13 @@ TEST_F(FlowProgramTest, PicturesAQueuedPopupCoveredAreTakenAgainOnceItHasGone) {
     const auto under = [&](size_t at) { return out.compare(at + line.size(), kUnder.size(), kUnder) == 0; };
     if (under(first)) ++covered;
     EXPECT_FALSE(under(last)) << name << " is last pictured under a queued popup\n" << out;
+    // The battle page's is not taken under the advert-not-loaded notice or
+    // icons still in the air either (the themed visit's gains and its advert
+    // come just before the retakes; the quest screen's covers them).
+    const size_t end = out.find('\n', last);
+    if (std::string_view(name) == "battle_page.png") {
+      EXPECT_EQ(out.substr(last, end - last).find("the menu still settling"), std::string::npos) << out;
+    }
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name)) << name;
   }
   // The journey's started popup does cover some of them at first.
