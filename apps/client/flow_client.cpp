@@ -871,8 +871,10 @@ class Autoplay {
         battlePictureFrames_ = 0;
         return true;
       case Picture::Settling:
-        // The closed screens' last frames; a page other than the battle page gets no picture.
-        if (++battlePictureFrames_ < 30) return true;
+        // The closed screens' last frames, and what the menu still moves on
+        // its own (a notice, icons in the air; at most 10 s); a page other
+        // than the battle page gets no picture.
+        if (++battlePictureFrames_ < 30 || (MenuSettling() && battlePictureFrames_ < 600)) return true;
         if (::client::IsShown("BattlePage/QuestButton")) result_.shot("battle_page.png");
         battlePicture_ = Picture::Taken;
         return true;
@@ -2138,6 +2140,9 @@ int RunFlowClient(const FlowClientArgs& args) {
           if (auto* root = core::ClientManager::Instance()) root->tutorialEnabled = args.tutorial;
           break;
         case ::client::kLoginScene:
+          // The new controller's hub holds the avatars before its first
+          // menu arrives, which pictures the player's own.
+          if (auto* f = flow(); f && f->resources().AvatarData.empty()) f->resources().AvatarData = avatarRecords;
           runtime.CreateGameObject("LoginScreen")->AddComponent<::client::LoginScreen>()->Build(flow);
           break;
         case ::client::kTutorialScene: {
@@ -2322,7 +2327,9 @@ int RunFlowClient(const FlowClientArgs& args) {
       auto pixels = renderer->ReadPixels();
       auto saved =
           pixels.ok() ? platform::render::SavePng(pixels.value(), path) : platform::Result<void>(pixels.error());
-      if (saved.ok()) Step("picture " + path + (QueuedPopupCovers() ? ", under a queued popup" : ""));
+      if (saved.ok())
+        Step("picture " + path + (QueuedPopupCovers() ? ", under a queued popup" : "") +
+             (MenuSettling() ? ", the menu still settling" : ""));
       else fmt::print(stderr, "client: no picture {}: {}\n", path, saved.error().message);
     };
     if (args.autoplay)

@@ -1,12 +1,29 @@
 #include "apps/client/flow_pictures.h"
 
 #include "client/client_screens.h"
+#include "menu/shell/gold_trophy_gain_effect.h"
 #include "menu/shell/popup_manager.h"
+#include "meta/economy/economy_manager.h"
 
 namespace mtd::client {
 
 bool QueuedPopupCovers() {
   return menu::shell::PopUpManager::PopupOpen() || ::client::IsShown("ThematicLiveOpsStartedPopUp/EventPopUp");
+}
+
+bool MenuSettling() {
+  if (::client::IsShown("MainMenuCanvas/Overlays/AdNotLoadedPopup")) return true;
+  auto* economy = meta::economy::EconomyManager::Instance();
+  if (!economy) return false;
+  using E = meta::economy::EconomyManager;
+  for (auto slot : {&E::goldTrophyGainEffect, &E::TrophyTrophyGainEffect, &E::GemTrophyGainEffect, &E::KeyGainEffect,
+                    &E::TokenGainEffect}) {
+    auto* effect = dynamic_cast<menu::shell::GoldTrophyGainEffect*>(economy->*slot);
+    if (!effect) continue;
+    for (auto* icon : effect->Icons)
+      if (icon && icon->gameObject().activeInHierarchy()) return true;
+  }
+  return false;
 }
 
 }  // namespace mtd::client

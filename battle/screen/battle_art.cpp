@@ -380,6 +380,21 @@ ui::Pixels CountBadge() {
       [](float, float y, float d) { return d > -3.0f ? Grey(0.55f) : Grey(std::min(1.0f, 1.12f - 0.3f * y / 64)); });
 }
 
+// A player's stand-in picture: a slate disc lit from the top, with a dark
+// rim, and a pale bust (a head over the shoulders) inside the rim; in its
+// own colours.
+ui::Pixels Avatar() {
+  ui::Pixels p = SignDisc({0.34f, 0.40f, 0.60f, 1});
+  PaintSign(
+      p,
+      [](float x, float y) {
+        const float shoulders = std::max(Disc(x, y, 32, 60, 20.0f), Disc(x, y, 32, 32, 26.0f));
+        return std::min(Disc(x, y, 32, 24, 10.0f), shoulders);
+      },
+      {.ink = Color{0.86f, 0.90f, 0.97f, 1}, .edge = 1.5f, .shade = 0.6f, .shadow = std::nullopt, .strength = 1});
+  return p;
+}
+
 struct Composed {
   std::string name;
   ui::Pixels pixels;
@@ -427,8 +442,9 @@ std::string MenuMarkSprite(ui::SpriteCatalog& sprites, MenuMark mark) {
                                     {"art_mark_coin", Coin},
                                     {"art_mark_step", Step},
                                     {"art_mark_advert", Advert},
-                                    {"art_mark_badge", CountBadge}};
-  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Badge) + 1);
+                                    {"art_mark_badge", CountBadge},
+                                    {"art_mark_avatar", Avatar}};
+  static_assert(std::size(kKinds) == static_cast<size_t>(MenuMark::Avatar) + 1);
   const Kind& kind = kKinds[static_cast<size_t>(mark)];
   if (!sprites.Has(kind.name)) sprites.AddSprite(kind.name, kind.draw());
   return kind.name;
@@ -480,9 +496,9 @@ std::string ArtSprite(std::string_view id) {
 }
 
 std::string AvatarArt(std::string_view icon) {
-  if (icon.empty()) return "";
   constexpr std::string_view kPrefix = "avatar_";
-  return ArtSprite(icon.starts_with(kPrefix) ? icon.substr(kPrefix.size()) : icon);
+  std::string art = icon.empty() ? std::string() : ArtSprite(icon.starts_with(kPrefix) ? icon.substr(kPrefix.size()) : icon);
+  return art.empty() ? MenuMarkSprite(MenuMark::Avatar) : art;
 }
 
 std::string EnemyArtId(enemies::Enemy::Kind kind) {

@@ -71,7 +71,8 @@ std::string ClaimedMark();
 //   Step     a diamond, white-based (one upgrade step of a card; tinted by kind)
 //   Advert   a purple disc with a white play triangle (an advert to watch)
 //   Badge    a round disc with a darker rim, white-based (a count badge or pin; its colour tints it)
-enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Coin, Step, Advert, Badge };
+//   Avatar   a slate tile with a pale bust (a player whose avatar the art does not picture)
+enum class MenuMark { Info, Plus, Lock, LockBody, LockShackle, Medal, Coin, Step, Advert, Badge, Avatar };
 std::string MenuMarkSprite(platform::ui::SpriteCatalog& sprites, MenuMark mark);
 // The same in the current Runtime's catalogue ("" without a Runtime).
 std::string MenuMarkSprite(MenuMark mark);
@@ -97,7 +98,8 @@ std::string ArtSprite(const platform::ui::SpriteCatalog& sprites, std::string_vi
 // The same from the current Runtime's catalogue.
 std::string ArtSprite(std::string_view id);
 // The picture of an avatar's icon name: an "avatar_<card>" shows the card it
-// is named after; "" for no name or without the atlas.
+// is named after; no name (an avatar the records do not hold), or no atlas,
+// the drawn avatar mark ("" without a Runtime).
 std::string AvatarArt(std::string_view icon);
 // The sprite of an enemy template by the enemy's kind ("enemy_Monster", ...).
 std::string EnemyArtId(enemies::Enemy::Kind kind);

@@ -141,10 +141,11 @@ void UIManager::BuildBattlePage() {
   });
   namePanel_->SetActive(false);
 
-  // The advert-not-loaded popup, over the strip.
+  // The advert-not-loaded notice, over the strip; it goes by itself.
   adNotLoaded_ = Box("AdNotLoadedPopup", OverlayRoot(), {900, 480}, 0, kPanel);
   Label("Text", ui::Rt(*adNotLoaded_), "The advert could not be loaded. Try again later.", 44, {820, 200}, 80);
   MakeButton("CloseButton", ui::Rt(*adNotLoaded_), "OK", -140, [this] { adNotLoaded_->SetActive(false); });
+  adNotLoaded_->AddComponent<AdNotLoadedNotice>();
   adNotLoaded_->SetActive(false);
 }
 
@@ -298,8 +299,13 @@ void UIManager::ActivateShopBadgeToolTip(bool isActive) {
 }
 void UIManager::SetShopRedBadge(int32_t count) { switchPanel_->button(SwitchPanel::Shop).SetRedLabel(count); }
 
+void AdNotLoadedNotice::Update() {
+  shownFor_ += runtime().time().unscaledDeltaTime();
+  if (shownFor_ >= kShownSeconds) gameObject().SetActive(false);
+}
+
 platform::engine::Ref<platform::engine::Behaviour> UIManager::adNotLoadedPopup() const {
-  return platform::engine::Ref<platform::engine::Behaviour>(adNotLoaded_->GetComponent<ui::Image>());
+  return platform::engine::Ref<platform::engine::Behaviour>(adNotLoaded_->GetComponent<AdNotLoadedNotice>());
 }
 
 }  // namespace menu::shell

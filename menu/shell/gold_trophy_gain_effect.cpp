@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "battle/screen/battle_art.h"
 #include "client/screen_parts.h"
 #include "core/user.h"
 #include "platform/base/log.h"
@@ -211,18 +212,23 @@ GoldTrophyGainEffect* BuildCurrencyFlyIns([[maybe_unused]] platform::engine::Run
   ui::RectTransform* gemIcon = target("GemFlyTarget", counters.gem, {300, 880});
   ui::RectTransform* keyIcon = target("KeyFlyTarget", nullptr, {-440, 780});
   ui::RectTransform* tokenIcon = target("TokenFlyTarget", nullptr, {440, 780});
+  // Each kind flies the art's picture of what it counts (the trophies, which
+  // the art does not picture, a gold medal); the catalogue's own name where
+  // no art is loaded.
   struct Kind {
     const char* name;
     const char* sprite;
+    const char* art;  // "": the medal mark
     meta::economy::CurrencyFlyIn* meta::economy::EconomyManager::*slot;
   };
   const Kind kinds[] = {
-      {"GoldGainEffect", "GoldSmall", &meta::economy::EconomyManager::goldTrophyGainEffect},
-      {"TrophyGainEffect", "Trophy", &meta::economy::EconomyManager::TrophyTrophyGainEffect},
-      {"GemGainEffect", "GemSmall", &meta::economy::EconomyManager::GemTrophyGainEffect},
-      {"KeyGainEffect", "CoopKey", &meta::economy::EconomyManager::KeyGainEffect},
-      {"TokenGainEffect", "PassToken", &meta::economy::EconomyManager::TokenGainEffect},
+      {"GoldGainEffect", "GoldSmall", "gold", &meta::economy::EconomyManager::goldTrophyGainEffect},
+      {"TrophyGainEffect", "Trophy", "", &meta::economy::EconomyManager::TrophyTrophyGainEffect},
+      {"GemGainEffect", "GemSmall", "gems", &meta::economy::EconomyManager::GemTrophyGainEffect},
+      {"KeyGainEffect", "CoopKey", "keys", &meta::economy::EconomyManager::KeyGainEffect},
+      {"TokenGainEffect", "PassToken", "tokens", &meta::economy::EconomyManager::TokenGainEffect},
   };
+  constexpr platform::Color kTrophyGold{0.98f, 0.78f, 0.20f, 1};
   GoldTrophyGainEffect* gold = nullptr;
   for (size_t i = 0; i < std::size(kinds); ++i) {
     auto* object = ui::CreateUiObject(kinds[i].name, &parent);
@@ -241,7 +247,12 @@ GoldTrophyGainEffect* BuildCurrencyFlyIns([[maybe_unused]] platform::engine::Run
     effect->GoldText = counters.gold;
     effect->TrophyText = counters.trophy;
     effect->GemText = counters.gem;
-    effect->CreateIcons(parent, 5, kinds[i].sprite, {0, 0});
+    const bool medal = !*kinds[i].art;
+    std::string picture = medal ? battle::screen::MenuMarkSprite(battle::screen::MenuMark::Medal)
+                                : battle::screen::ArtSprite(kinds[i].art);
+    effect->CreateIcons(parent, 5, picture.empty() ? std::string(kinds[i].sprite) : picture, {0, 0});
+    if (medal && !picture.empty())
+      for (auto* icon : effect->Icons) icon->gameObject().GetComponent<ui::Image>()->SetColor(kTrophyGold);
     economy->*kinds[i].slot = effect;
     if (i == 0) gold = effect;
   }

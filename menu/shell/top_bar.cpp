@@ -166,7 +166,11 @@ void MainMenuTopButtons::SetLevel() {
   levelSlider->SetValue(std::clamp(value, 0.0f, 1.0f));
 }
 
-void MainMenuTopButtons::SetProfileAvatar(const std::string& sprite) { userProfileAvatar->SetSprite(sprite); }
+void MainMenuTopButtons::SetProfileAvatar(const std::string& sprite) {
+  userProfileAvatar->SetSprite(sprite);
+  // A picture in its own colours; none keeps the plain square's colour.
+  if (!sprite.empty()) userProfileAvatar->SetColor(platform::Color::white());
+}
 
 void MainMenuTopButtons::ActivateAnnouncement(const std::optional<std::string>& text) {
   Show(announcementParent, text.has_value());

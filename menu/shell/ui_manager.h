@@ -83,6 +83,20 @@ class MainMenuScroll final : public platform::ui::ScrollRect {
   void OnEndDrag(platform::ui::PointerEventData& data) override;
 };
 
+// The notice that no advert is loaded: it flashes over the menu, standing
+// for kShownSeconds each time it is switched on (the ads service switches
+// it off and on again, so a repeat while it shows starts its time again),
+// then switches itself off; its OK button closes it sooner.
+class AdNotLoadedNotice final : public platform::engine::Behaviour {
+ public:
+  static constexpr float kShownSeconds = 2.5f;
+  void OnEnable() override { shownFor_ = 0; }
+  void Update() override;
+
+ private:
+  float shownFor_ = 0;
+};
+
 class UIManager : public platform::engine::Behaviour,
                   public core::MainMenuServices,
                   public core::MainMenuShellServices,

@@ -504,8 +504,16 @@ PromotionMiniSlide* PromotionMiniSlide::Create(menu::shell::MiniIconBase& icon, 
   auto* s = icon.gameObject().AddComponent<PromotionMiniSlide>();
   s->icon = &icon;
   // The entries slide through the icon's square: clipped to it, and in
-  // place of the icon's own name.
+  // place of the icon's own name. The square itself goes clear (it still
+  // takes the taps), so that each promotion's picture and title stand on
+  // the page, not on a plain orange square.
   icon.gameObject().AddComponent<ui::Mask>();
+  if (auto* ground = icon.iconImage) {
+    platform::Color clear = ground->color();
+    clear.a = 0;
+    ground->SetColor(clear);
+    ground->raycastTarget = true;
+  }
   auto& iconTransform = icon.gameObject().transform();
   for (int i = 0; i < iconTransform.childCount(); ++i)
     if (auto& child = iconTransform.GetChild(i)->gameObject(); child.name == "Label") Show(&child, false);

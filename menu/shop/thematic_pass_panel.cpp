@@ -216,7 +216,6 @@ void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
   tokenButton = Btn("TokenButton", rt, {110, 110}, {-470, -280}, {0.55f, 0.85f, 1, 1}, "i");
   battle::screen::DrawAsMark(*tokenButton, battle::screen::MenuMark::Info);
   claimAllButton = Btn("ClaimAllButton", rt, {300, 100}, {360, -420}, {0.2f, 0.85f, 0.35f, 1}, "CLAIM ALL");
-  claimAllButton->gameObject().SetActive(false);
   meta::progression::AnchorPassTop(top_);
 
   const PassBottom bar = BuildPassBottom(root, {0.12f, 0.18f, 0.34f, 1});
@@ -229,6 +228,7 @@ void ThematicLiveOpsPassPanel::BuildTop(ui::RectTransform& root) {
   auto* banner = Obj("Banner", root, {0, 0});
   ui::Rt(*banner).Stretch(0, 240, 0, 520);
   bannerCanvas = banner->AddComponent<ui::Canvas>();
+  SetClaimAllButtonActive(false);
 }
 
 // ---- Building the road ----
@@ -621,7 +621,15 @@ void ThematicLiveOpsPassPanel::SetPassBuyButtonOnClick(std::function<void()> onC
   seasonPassPanelActivateButton->SetButtonOnClick(std::move(onClick));
 }
 ui::Button& ThematicLiveOpsPassPanel::buyButtonWidget() const { return *seasonPassPanelActivateButton->button; }
-void ThematicLiveOpsPassPanel::SetClaimAllButtonActive(bool active) { Show(claimAllButton, active); }
+void ThematicLiveOpsPassPanel::SetClaimAllButtonActive(bool active) {
+  Show(claimAllButton, active);
+  // The top bar keeps the claim-all band only while the button shows; the
+  // road (and the banner over it) starts at the bar's lower edge.
+  const float height = active ? kTopHeightWithClaimAll : kTopHeight;
+  top_.rect->SetSizeDelta({0, height});
+  for (auto* below : {canvas, bannerCanvas})
+    if (below) ui::Rt(below->gameObject()).Stretch(0, kBottomHeight, 0, height);
+}
 void ThematicLiveOpsPassPanel::DisableStageShine() { Show(stageShineParent, false); }
 void ThematicLiveOpsPassPanel::DisableClaimIndicator() { seasonPassClaimIndicator->SetClaimPinActive(false, nullptr); }
 void ThematicLiveOpsPassPanel::SetStageShineParent(int32_t index) {

@@ -127,6 +127,9 @@ class ThematicLiveOpsPassPanel final : public platform::engine::Behaviour, publi
  public:
   static constexpr int32_t kPoolSize = 10;
   static constexpr float kLastRowGrowth = 60;
+  // The top bar's height down to its token row, and with the claim-all band
+  // under it while that button shows; the bottom bar's height.
+  static constexpr float kTopHeight = 370, kTopHeightWithClaimAll = 520, kBottomHeight = 240;
 
   struct Hooks {
     std::function<void(bool)> enableMainMenuSwipe;

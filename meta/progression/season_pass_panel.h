@@ -180,6 +180,7 @@ class SeasonPassPanel final : public platform::engine::Behaviour, public IPassPa
   SeasonPassUIItem& row(int32_t i) const { return *uiItems[static_cast<size_t>(i)]; }
   // The row the boost button sits on (-1: hidden).
   int32_t boostRow() const;
+  SeasonPassBoostButton& boostButton() const { return *seasonPassBoostButton_; }
   bool rowsClickable() const { return rowsClickable_; }
   platform::ui::ScrollRect& scroll() const { return *scrollRect; }
   SeasonPassHUDButton& hudButton() const { return *hudButton_; }

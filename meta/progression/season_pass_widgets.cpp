@@ -206,11 +206,18 @@ void SeasonPassActivateButton::AnimateFreeState() {
 // ---- boost button ----
 
 void SeasonPassBoostButton::Build(ui::RectTransform& parent) {
-  auto* root = Obj("SeasonPassBoostButton", parent, {0, 0}, {0, 37});
+  auto* root = Obj("SeasonPassBoostButton", parent, {0, 0}, {0, kLift});
   rectTransform_ = &ui::Rt(*root);
-  rightLine = &ui::Rt(Img("RightLine", *rectTransform_, {300, 10}, {150, 0}, {0.3f, 0.9f, 1, 1})->gameObject());
-  leftLine = &ui::Rt(Img("LeftLine", *rectTransform_, {300, 10}, {-150, 0}, {0.3f, 0.9f, 1, 1})->gameObject());
-  button_ = Btn("BoostButton", *rectTransform_, {110, 110}, {}, {0.3f, 0.9f, 1, 1}, "+1");
+  // The line halves rest at horizontal position 0, a gap beside the button
+  // (their pivots stand off their inner ends), so that a split moves each
+  // out by its width and a join brings it back to 0.
+  constexpr Color kBoost{0.3f, 0.9f, 1, 1};
+  const float standOff = kButtonSide / 2 + kLineGap;
+  rightLine = &ui::Rt(Img("RightLine", *rectTransform_, {kLineLength, kLineThickness}, {0, kDrop}, kBoost)->gameObject());
+  rightLine->SetPivot({-standOff / kLineLength, 0.5f});
+  leftLine = &ui::Rt(Img("LeftLine", *rectTransform_, {kLineLength, kLineThickness}, {0, kDrop}, kBoost)->gameObject());
+  leftLine->SetPivot({1 + standOff / kLineLength, 0.5f});
+  button_ = Btn("BoostButton", *rectTransform_, {kButtonSide, kButtonSide}, {0, kDrop}, kBoost, "+1", 34);
   buttonTransform = &ui::Rt(button_->gameObject());
   rightLineInitPos = rightLine->anchoredPosition().x;
   leftLineInitPos = leftLine->anchoredPosition().x;
@@ -225,7 +232,7 @@ void SeasonPassBoostButton::SetBoostButtonOnClick(std::function<void()> onClick)
 
 void SeasonPassBoostButton::SetPosition() {
   rectTransform_->SetSizeDelta({0, 0});
-  rectTransform_->SetAnchoredPosition({0, 37});
+  rectTransform_->SetAnchoredPosition({0, kLift});
 }
 
 namespace {

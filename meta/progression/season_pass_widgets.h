@@ -106,9 +106,17 @@ class SeasonPassActivateButton final : public platform::engine::Behaviour {
 // The level boost button riding on the road at the player's level.
 class SeasonPassBoostButton final : public platform::engine::Behaviour {
  public:
+  // It rides kLift above a row's threshold marker (the row's lower edge).
+  // The button and its two line halves stand kDrop below that, in the
+  // road's column between the row's token and its lower edge, the lines
+  // reaching out toward the reward tiles' inner edges: nothing of the row
+  // (token, tiles, amounts) is under them.
+  static constexpr float kLift = 37, kDrop = -4.5f, kButtonSide = 60, kLineGap = 4, kLineLength = 50,
+                         kLineThickness = 10;
+
   void Build(platform::ui::RectTransform& parent);
   void SetBoostButtonOnClick(std::function<void()> onClick);
-  // Size (0, 0) and anchored position (0, 37) inside its parent.
+  // Size (0, 0) and anchored position (0, kLift) inside its parent.
   void SetPosition();
   void SplittingAnimation(std::function<void()> onSplitAction);
   void JoinAnimation(std::function<void()> onJoinedAction);

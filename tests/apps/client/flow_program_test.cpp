@@ -162,6 +162,9 @@ TEST_F(FlowProgramTest, TheJourneyGoesFromStartUpThroughAMatchBackToTheMenu) {
   EXPECT_NE(Output().find("step: menu layout: top cut 0, bottom cut 0, phone"), std::string::npos) << Output();
   EXPECT_NE(Output().find("step: language choice: 6 languages"), std::string::npos);
   EXPECT_EQ(Output().find("error popup"), std::string::npos) << Output();
+  // The avatars are in the content hub before the first menu pictures the
+  // player's own (and the season pass its avatar rewards).
+  EXPECT_EQ(Output().find("ResourceManager: no avatar"), std::string::npos) << Output();
   EXPECT_EQ(backend_->CountRequests("/api/auth/account/sign-up/anonymous"), 1u);
   // The analytics client's batches reached the gateway stand-in signed, numbered from 1 up.
   const auto batches = backend_->analytics().Batches();
@@ -502,6 +505,13 @@ TEST_F(FlowProgramTest, PicturesAQueuedPopupCoveredAreTakenAgainOnceItHasGone) {
     const auto under = [&](size_t at) { return out.compare(at + line.size(), kUnder.size(), kUnder) == 0; };
     if (under(first)) ++covered;
     EXPECT_FALSE(under(last)) << name << " is last pictured under a queued popup\n" << out;
+    // The battle page's is not taken under the advert-not-loaded notice or
+    // icons still in the air either (the themed visit's gains and its advert
+    // come just before the retakes; the quest screen's covers them).
+    const size_t end = out.find('\n', last);
+    if (std::string_view(name) == "battle_page.png") {
+      EXPECT_EQ(out.substr(last, end - last).find("the menu still settling"), std::string::npos) << out;
+    }
     EXPECT_TRUE(std::filesystem::exists(shots + "/" + name)) << name;
   }
   // The journey's started popup does cover some of them at first.

@@ -171,6 +171,7 @@ TEST(BattleArt, EachMenuMarkIsComposedOnceAsAShapeOfItsOwn) {
       {MenuMark::Coin, 64, 64, {32, 32, 0xe5e5e5ffu}, {32, 4, 0xcdcdcdffu}},
       {MenuMark::Badge, 64, 64, {32, 32, 0xf3f3f3ffu}, {32, 2, 0x8c8c8cffu}},
       {MenuMark::Step, 24, 24, {12, 12, 0xdfdfdfffu}, {12, 2, 0x1a1a1fffu}},
+      {MenuMark::Avatar, 64, 64, {32, 24, 0xdbe5f7ffu}, {12, 32, 0x59699dffu}},
   };
   SpriteCatalog sprites;
   std::set<std::string> names;

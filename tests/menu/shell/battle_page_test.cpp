@@ -282,5 +282,36 @@ TEST(BattlePageTest, APlayerNamesTagsShowAsTheyAreWritten) {
   EXPECT_EQ(client::TextAt("BattlePage/UserName"), "<color=#ff0000>Bob</color><size=200>");
 }
 
+// The advert-not-loaded notice flashes: each showing stands its time (a
+// repeat while it shows starts the time again), then it goes by itself, so
+// that it does not cover the menu until someone taps it.
+TEST(BattlePageTest, TheAdvertNoticeGoesByItselfAfterEachShowing) {
+  BattleWorld w;
+  w.Build();
+  auto notice = w.shell->adNotLoadedPopup();
+  ASSERT_TRUE(notice.get());
+  auto flash = [&] {
+    // As the ads service shows it: off and on again.
+    notice->gameObject().SetActive(false);
+    notice->gameObject().SetActive(true);
+  };
+  constexpr const char* kNotice = "Overlays/AdNotLoadedPopup";
+  constexpr int kFrames = static_cast<int>(AdNotLoadedNotice::kShownSeconds * 60);
+  EXPECT_FALSE(w.Shown(kNotice));
+  flash();
+  w.ui.driver->Step(kFrames - 10);
+  EXPECT_TRUE(w.Shown(kNotice));
+  flash();
+  w.ui.driver->Step(kFrames - 10);
+  EXPECT_TRUE(w.Shown(kNotice)) << "a repeat starts the notice's time again";
+  w.ui.driver->Step(20);
+  EXPECT_FALSE(w.Shown(kNotice));
+  // Its OK button still closes it sooner.
+  flash();
+  w.ui.driver->Step();
+  ASSERT_TRUE(w.ui.driver->Tap("MainMenuCanvas/Overlays/AdNotLoadedPopup/CloseButton"));
+  EXPECT_FALSE(w.Shown(kNotice));
+}
+
 }  // namespace
 }  // namespace menu::shell

@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "battle/screen/battle_art.h"
 #include "core/user.h"
 #include "meta/economy/economy_manager.h"
+#include "platform/render/atlas_file.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -200,6 +205,39 @@ TEST(GoldTrophyGainEffectTest, TheTopBarsFlyInsAreLinkedToTheEconomyAndCountOnIt
   platform::engine::Object::Destroy(&gold->gameObject());
   w.runtime.Step(0);
   EXPECT_EQ(economy->goldTrophyGainEffect, nullptr);
+}
+
+// With the game's art loaded each kind flies the art's picture of what it
+// counts (the trophies a gold medal mark), every one a picture the
+// catalogue holds: none draws as a white square.
+TEST(GoldTrophyGainEffectTest, TheTopBarsFlyInsFlyTheArtsPictures) {
+  mtd::test::UiWorld w;
+  auto& sprites = ui::UiSystem::Of(w.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+                  sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art")
+                  .ok());
+  auto* bar = w.Add("BattlePage", {1080, 1920});
+  auto* economy = w.runtime.CreateGameObject("EconomyManager")->AddComponent<meta::economy::EconomyManager>();
+  ASSERT_NE(BuildCurrencyFlyIns(w.runtime, ui::Rt(*bar), FindTopBarCounters(ui::Rt(*bar))), nullptr);
+  const struct {
+    meta::economy::CurrencyFlyIn* effect;
+    std::string picture;
+  } kinds[] = {{economy->goldTrophyGainEffect, "gold"},
+               {economy->TrophyTrophyGainEffect, battle::screen::MenuMarkSprite(sprites, battle::screen::MenuMark::Medal)},
+               {economy->GemTrophyGainEffect, "gems"},
+               {economy->KeyGainEffect, "keys"},
+               {economy->TokenGainEffect, "tokens"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.picture);
+    auto* effect = dynamic_cast<GoldTrophyGainEffect*>(k.effect);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_FALSE(effect->Icons.empty());
+    for (auto* icon : effect->Icons) {
+      auto* image = icon->gameObject().GetComponent<ui::Image>();
+      EXPECT_EQ(image->sprite(), k.picture);
+      EXPECT_TRUE(sprites.Has(image->sprite()));
+    }
+  }
 }
 
 }  // namespace

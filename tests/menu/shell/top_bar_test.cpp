@@ -207,5 +207,25 @@ TEST(TopBarTest, TheShortcutsAndThePurpleMarkDrawTheMenusMarks) {
   EXPECT_TRUE(w.badge().purpleBadgeText->gameObject().activeInHierarchy());
 }
 
+// The profile button's avatar: a card's picture where the records name one
+// the art holds; an avatar the records do not hold (no icon name) or one
+// the art does not picture draws the avatar mark, never the plain square.
+TEST(TopBarTest, AnAvatarTheArtDoesNotHoldDrawsTheAvatarMark) {
+  using battle::screen::MenuMark;
+  TopWorld w;
+  auto& sprites = platform::ui::UiSystem::Of(w.ui.runtime).sprites();
+  const std::string mark = battle::screen::MenuMarkSprite(sprites, MenuMark::Avatar);
+  for (const char* icon : {"", "avatar_unit_not_in_the_art"}) {
+    SCOPED_TRACE(icon);
+    w.top->SetProfileAvatar(battle::screen::AvatarArt(icon));
+    w.ui.driver->Step();
+    const auto avatar = w.ui.driver->State("Canvas/BattlePage/UserProfileButton/Avatar");
+    ASSERT_TRUE(avatar.has_value());
+    EXPECT_EQ(avatar->sprite, mark);
+    EXPECT_TRUE(sprites.Has(avatar->sprite));
+    EXPECT_EQ(avatar->colour, platform::Color::white()) << "the mark keeps its own colours";
+  }
+}
+
 }  // namespace
 }  // namespace menu::shell

@@ -132,6 +132,10 @@ TEST(PromotionViewsTest, TheMiniSlideTakesOnlyPlainOffersAndGoesWhenOneIsLeft) {
   icons->Build(*w.ui.root);
   auto* icon = icons->CreateIcon("Slide", menu::shell::MiniIconTypes::PromotionSlideshow);
   auto* slide = PromotionMiniSlide::Create(*icon, 3);
+  // Its entries stand on the page: the icon's square draws nothing but still takes the taps.
+  ASSERT_NE(icon->iconImage, nullptr);
+  EXPECT_EQ(icon->iconImage->color().a, 0.0f);
+  EXPECT_TRUE(icon->iconImage->raycastTarget);
   int released = 0;
   slide->releaseSlideIcon = [&] { ++released; };
   for (const auto& [id, type] : std::vector<std::pair<std::string, int32_t>>{{"special", 1}, {"gem", 2}, {"ability", 3}})

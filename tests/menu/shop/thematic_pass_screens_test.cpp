@@ -204,7 +204,8 @@ TEST(ThemedPassRoad, TheTopBarsPartsStayInTheBarAndTheRulesButtonIsTheInfoMark) 
   ThemedScreensWorld w;
   auto* holder = platform::ui::CreateUiObject("Standalone", &w.shell->OverlayRoot());
   platform::ui::Rt(*holder).Stretch();
-  ThematicLiveOpsPassPanel::Create(platform::ui::Rt(*holder), {});
+  auto* panel = ThematicLiveOpsPassPanel::Create(platform::ui::Rt(*holder), {});
+  ASSERT_NE(panel, nullptr);
   w.f.Run(0.1);
   // The object at `path` (names joined by "/") below the screen.
   auto find = [&](const std::string& path) -> platform::engine::GameObject* {
@@ -234,12 +235,28 @@ TEST(ThemedPassRoad, TheTopBarsPartsStayInTheBarAndTheRulesButtonIsTheInfoMark) 
     auto* o = find(path);
     return o ? platform::ui::Rt(*o).ScreenRect() : platform::ui::Rect{};
   };
-  const auto bar = rect("TopPanel"), road = rect("Road");
-  for (const char* part : {"RulesButton", "TokenButton", "CloseButton", "LevelText", "SliderBackground", "NameText",
-                           "ExpirationDateText", "ClaimAllButton"}) {
-    const auto r = rect(std::string("TopPanel/") + part);
-    EXPECT_TRUE(bar.Contains(r.min()) && bar.Contains(r.max())) << part << " leaves the top bar";
-    EXPECT_FALSE(r.Overlaps(road)) << part << " is drawn over the road";
+  // With the claim-all button and without it: the parts stay in the bar,
+  // the road starts at the bar's lower edge, and the bar keeps no empty
+  // band under its lowest shown part.
+  for (const bool claimAll : {false, true, false}) {
+    SCOPED_TRACE(claimAll ? "claim-all shown" : "claim-all hidden");
+    panel->SetClaimAllButtonActive(claimAll);
+    w.f.Run(0.1);
+    const auto bar = rect("TopPanel"), road = rect("Road");
+    EXPECT_NEAR(road.yMax(), bar.y, 0.5f) << "the road starts at the bar";
+    float lowest = bar.yMax();
+    for (const char* part : {"RulesButton", "TokenButton", "CloseButton", "LevelText", "SliderBackground", "NameText",
+                             "ExpirationDateText", "ClaimAllButton"}) {
+      auto* o = find(std::string("TopPanel/") + part);
+      ASSERT_NE(o, nullptr);
+      if (!o->activeSelf()) continue;  // the screen itself stays closed here
+      const auto r = rect(std::string("TopPanel/") + part);
+      lowest = std::min(lowest, r.y);
+      EXPECT_TRUE(bar.Contains(r.min()) && bar.Contains(r.max())) << part << " leaves the top bar";
+      EXPECT_FALSE(r.Overlaps(road)) << part << " is drawn over the road";
+    }
+    EXPECT_EQ(find("TopPanel/ClaimAllButton")->activeSelf(), claimAll);
+    EXPECT_LT(lowest - bar.y, 60) << "an empty band under the bar's parts";
   }
 }
 

@@ -170,6 +170,62 @@ TEST(SeasonPassPanelTest, BoostButtonSitsOnRowZeroBelowFiftyTokensOnTheLevelsRow
   }
 }
 
+// The boost marker (the "+1" and its line halves) rides the road on its
+// row, in the road's column, over none of the row's parts (its token or pin,
+// its reward tiles and their amounts) nor the neighbouring rows; the join
+// after a level-up brings its lines back where they rest.
+TEST(SeasonPassPanelTest, TheBoostMarkerCoversNothingOfItsRowOrTheNext) {
+  for (const int32_t tokens : {0, 250}) {
+    SCOPED_TRACE(tokens);
+    PassWorld w;
+    std::vector<PassReward> free = Road(9);
+    w.Init(free, Road(9, 1, true));
+    w.Open();
+    w.panel->SetBoostBars(free, tokens);
+    const int32_t at = w.panel->boostRow();
+    ASSERT_GE(at, 0);
+    auto find = [](platform::engine::GameObject& root, const std::string& name) -> ui::RectTransform* {
+      for (auto* rt : root.GetComponentsInChildren<ui::RectTransform>(true))
+        if (rt->gameObject().name == name) return rt;
+      return nullptr;
+    };
+    auto& threshold = w.panel->row(at).GetThreshold();
+    auto rectsOf = [&](auto&&... names) {
+      std::vector<std::pair<std::string, ui::Rect>> out;
+      for (const std::string name : {names...}) {
+        auto* rt = find(threshold.gameObject(), name);
+        EXPECT_NE(rt, nullptr) << name;
+        if (rt) out.emplace_back(name, rt->ScreenRect());
+      }
+      return out;
+    };
+    auto check = [&] {
+      w.world.driver->Step();
+      const auto marker = rectsOf("BoostButton", "RightLine", "LeftLine");
+      const auto rowRect = w.panel->row(at).rectTransform().ScreenRect();
+      for (int32_t r = std::max(0, at - 1); r <= at + 1; ++r) {
+        auto& row = w.panel->row(r).rectTransform().gameObject();
+        for (const char* part : {"Token", "Level", "TokenPin", "FreeRewardButton", "PremiumRewardButton"}) {
+          auto* rt = find(row, part);
+          ASSERT_NE(rt, nullptr) << part;
+          if (!rt->gameObject().activeInHierarchy()) continue;
+          for (const auto& [name, rect] : marker)
+            EXPECT_FALSE(rect.Overlaps(rt->ScreenRect())) << name << " is drawn over row " << r << "'s " << part;
+        }
+      }
+      for (const auto& [name, rect] : marker)
+        EXPECT_TRUE(rowRect.Contains(rect.min()) && rowRect.Contains(rect.max())) << name << " leaves its row";
+      EXPECT_NEAR(marker[0].second.center().x, rowRect.center().x, 0.5f) << "the button stands on the road";
+    };
+    check();
+    bool joined = false;
+    w.panel->boostButton().JoinAnimation([&] { joined = true; });
+    w.Seconds(1.5f);
+    ASSERT_TRUE(joined);
+    check();
+  }
+}
+
 TEST(SeasonPassPanelTest, RemainingTimeShowsSecondsThenHoursAndMinutesThenDaysAndHours) {
   struct Case {
     int64_t ms;
