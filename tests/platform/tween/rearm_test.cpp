@@ -1,30 +1,11 @@
 // Re-armed delayed calls: the same callbacks in the same order at the same
 // steps as killing the call and making a new one, and no allocation when the
 // old call is dead and held by nothing else.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-// The replaced new above takes its memory from malloc.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_new.h"
 
 namespace platform::tween::testing {
 namespace {
@@ -122,7 +103,7 @@ TEST_F(TweenTest, ATimerArmedAgainAfterItRanAllocatesNothing) {
   StepN(3, 0.05f);
   ASSERT_EQ(fired, 1);
   ASSERT_FALSE(timer.IsActive());
-  const long before = gAllocations.load();
+  const long long before = gAllocations.load();
   runner.Rearm(timer, 0.1f, [&] { ++fired; });
   EXPECT_EQ(gAllocations.load(), before);
   EXPECT_TRUE(timer.IsActive());
