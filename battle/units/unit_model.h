@@ -30,8 +30,10 @@ class BaseAttack {
   // Recomputes interval and damage for the unit's card, merge and power-up
   // levels and hands the interval to the unit's attack loop.
   virtual void SetDamage(int upgradeLevel, int mergeLevel, int powerUpLevel, Unit* unit) {}
-  // Called with the unit's attacking state every loop step.
+  // Called with the unit's attacking state every loop step, for a kind
+  // that says it acts on it (the loop asks once, when it takes the attack).
   virtual void UpdateAttackState(bool isAttacking) {}
+  virtual bool ActsOnAttackState() const { return false; }
   // The unit is about to take the attack of kind `unitIndex` (-1: leaves the board).
   virtual void Recycle(int unitIndex) {}
 

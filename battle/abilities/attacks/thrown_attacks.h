@@ -159,6 +159,7 @@ class OrbitAttack : public AttackKind<OrbitAttack> {
   }
   EnemyTarget* Attack(platform::Vector3, int, units::Unit*, bool, int, int) override { return nullptr; }
   void UpdateAttackState(bool isAttacking) override;
+  bool ActsOnAttackState() const override { return true; }
   // A kind other than the scary crow (or none) takes the slot: the orbiter goes.
   void Recycle(int unitIndex) override;
   void BladeAttack(EnemyTarget& enemy, int towerIndex);

@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "battle/abilities/attacks/base_attack.h"
-#include "battle/abilities/attacks/thrown_attacks.h"
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
@@ -384,7 +383,7 @@ void UnitAttack::UpdateAttackValues() {
 void UnitAttack::SetAttack(const units::UnitModel& model, int u, int m, int p) {
   if (m > 0 && attack_) attack_->Recycle(model.index);
   attack_ = std::dynamic_pointer_cast<BaseAttack>(model.attack);
-  attackStateHook_ = dynamic_cast<OrbitAttack*>(attack_.get()) != nullptr;
+  attackStateHook_ = attack_ && attack_->ActsOnAttackState();
   if (!attack_) return;
   if (context_) attack_->SetContext(context_);
   attack_->SetUserIndex(unit_ ? unit_->UserIndex() : 0);
