@@ -1,6 +1,9 @@
 // A small multicast event: handlers run in subscription order on the thread
 // that raises it (the main thread). A handler removed while the event runs is
-// not called afterwards in that run.
+// not called afterwards in that run; its slot goes when the outermost run
+// ends. A handler removed at any other time gives up its slot at once, so an
+// event that is seldom raised (a pooled enemy's "poisoned", say) does not keep
+// a slot for every handler it ever had.
 #pragma once
 
 #include <functional>
@@ -17,8 +20,12 @@ class Event {
     return nextId_++;
   }
   void Unsubscribe(int id) {
-    for (auto& h : handlers_)
-      if (h.id == id) h.fn = nullptr;
+    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
+      if (it->id != id) continue;
+      if (depth_ > 0) it->fn = nullptr;
+      else handlers_.erase(it);
+      return;
+    }
   }
   void Raise(Args... args) {
     ++depth_;
