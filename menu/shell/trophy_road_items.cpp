@@ -462,8 +462,15 @@ void TrophyRoadMenuButton::ChangeRewardIcon(const core::TrophyLevel& level, bool
   // The first reward's picture by its kind; any other kind has none.
   std::string sprite;
   switch (type) {
-    case TrophyRewardType::Gold: sprite = backend::lobby::ResourceManager::ReturnCurrencyIcon(true, 0); break;
-    case TrophyRewardType::Gem: sprite = backend::lobby::ResourceManager::ReturnCurrencyIcon(false, 0); break;
+    case TrophyRewardType::Gold:
+    case TrophyRewardType::Gem: {
+      // The art's gold or gems, else the catalogue's smallest pile (a match's
+      // screen draws discs under the piles' names).
+      const bool gold = type == TrophyRewardType::Gold;
+      sprite = battle::screen::ArtSprite(gold ? "gold" : "gems");
+      if (sprite.empty()) sprite = backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, 0);
+      break;
+    }
     case TrophyRewardType::Chest: sprite = level.trophyRewards[0].ChestID; break;
     case TrophyRewardType::Unit:
     case TrophyRewardType::Hero: sprite = kCardIcon; break;

@@ -16,6 +16,7 @@
 #include "menu/shell/popup_manager.h"
 #include "menu/shell/ui_manager.h"
 #include "menu/shop/login_parts.h"
+#include "menu/shop/shop_tiles.h"
 #include "meta/progression/season_pass_widgets.h"
 #include "platform/base/log.h"
 #include "platform/engine/ref.h"
@@ -191,7 +192,7 @@ void SevenDayLoginManager::FillPanel(SevenDayContent& c, const core::lobby::Seve
       const bool gold = reward.type == 0;
       image.SetLocalScale(gold ? platform::Vector2{1, 1} : platform::Vector2{1.2f, 1.2f});
       if (!gold) image.SetAnchoredPosition({image.anchoredPosition().x, -12});
-      c.rewardImage->SetSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, reward.amount));
+      c.rewardImage->SetSprite(CurrencyPicture(gold, backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, reward.amount)));
       c.rewardAmountText->SetText(std::to_string(reward.amount));
       break;
     }

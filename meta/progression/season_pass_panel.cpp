@@ -334,9 +334,12 @@ void SeasonPassPanel::SetRewardGFX(SeasonPassUIItem& item, const PassReward& r, 
     case 0:
     case 1: {
       const bool gold = r.rewardType == 0;
-      // The pile by amount where the sprites hold it, else the game's gold or gems.
+      // The art's gold or gems; the pile by amount (the catalogue's name)
+      // only where no art is loaded. After a match the battle's drawn discs
+      // answer to the pile names, so the art comes first.
       const std::string pile = backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, r.amount);
-      const std::string art = Pictured(icon, pile, gold ? "gold" : "gems");
+      const std::string art =
+          battle::screen::ArtSprite(platform::ui::UiSystem::Of(icon.runtime()).sprites(), gold ? "gold" : "gems");
       item.SetRewardButtonGFX(art.empty() ? pile : art, isPremium, false);
       item.SetRewardAmountText(r.amount, isPremium);
       Vector2 size = NaturalSize(icon, icon.rectTransform().sizeDelta());

@@ -19,6 +19,7 @@
 #include "menu/shell/chest_info_popup.h"
 #include "menu/shell/showcase_panels.h"
 #include "platform/base/settings_store.h"
+#include "platform/render/atlas_file.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/rich_text.h"
@@ -27,6 +28,7 @@
 #include "tests/client/flow_world.h"
 #include "tests/meta/economy/economy_world.h"
 #include "tests/support/core/doubles.h"
+#include "tests/support/source_files.h"
 #include "tests/support/ui/ui_world.h"
 
 namespace menu::shell {
@@ -457,6 +459,25 @@ TEST(TrophyRoadFlowTest, APlayerAboveTheLastArenaGetsNoNewArenaAtLoginOrArrival)
                    .GetComponent<meta::progression::TrophyRoadManager>();
   road->InitializeTrophyRewardManager();
   EXPECT_FALSE(road->StartLastReachedMileStoneProcess().newArenaReached);
+}
+
+TEST(TrophyRoadMenuButtonTest, GoldAndGemsShowTheArtsPicturesEvenWhereAMatchDrewDiscsUnderThePileNames) {
+  mtd::test::UiWorld world;
+  auto& sprites = platform::ui::UiSystem::Of(world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  for (bool gold : {true, false})
+    sprites.AddSprite(backend::lobby::ResourceManager::ReturnCurrencyIcon(gold, 0),
+                      platform::ui::bake::Circle(8, platform::Color::white()));
+  TrophyRoadMenuButton button(*world.root, nullptr);
+  core::TrophyLevel level;
+  level.trophyRewards.resize(1);
+  for (const auto& [type, art] : {std::pair{core::TrophyRewardType::Gold, "gold"}, {core::TrophyRewardType::Gem, "gems"}}) {
+    level.trophyRewards[0].TrophyRewardType = type;
+    button.ChangeRewardIcon(level, false);
+    EXPECT_EQ(button.rewardSprite(false), battle::screen::ArtSprite(sprites, art));
+    EXPECT_FALSE(button.rewardSprite(false).empty());
+  }
 }
 
 TEST(TrophyRoadMenuButtonTest, TheRewardPictureFollowsItsKindAndAWaitingOnePulses) {

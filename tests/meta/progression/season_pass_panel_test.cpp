@@ -312,9 +312,12 @@ TEST(SeasonPassPanelTest, CurrencyTiersDrawTheGameGoldAndGemsWhereTheArtHasNoPil
   bare.Init({Reward(0, 0, 100)}, {Reward(0, 1, 5)});
   EXPECT_EQ(bare.panel->row(0).side(false).icon->sprite(), "GoldSmall") << "no art loaded: the catalogue's name";
   PassWorld w;
-  ASSERT_TRUE(platform::render::LoadAtlasFile(platform::ui::UiSystem::Of(w.world.runtime).sprites(),
-                                              test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue),
-                                              "art"));
+  auto& sprites = platform::ui::UiSystem::Of(w.world.runtime).sprites();
+  ASSERT_TRUE(platform::render::LoadAtlasFile(
+      sprites, test_support::SourcePath(std::string("data/") + battle::screen::kArtCatalogue), "art"));
+  // A match's screen draws discs under the piles' names; the road keeps the art's.
+  for (const char* pile : {"GoldSmall", "GoldBarrel", "GemSmall", "GemPouch"})
+    sprites.AddSprite(pile, platform::ui::bake::Circle(8, platform::Color::white()));
   w.Init({Reward(0, 0, 100), Reward(100, 0, 20000)}, {Reward(0, 1, 5), Reward(100, 1, 3000)});
   for (int row = 0; row < 2; ++row) {
     EXPECT_EQ(w.panel->row(row).side(false).icon->sprite(), "gold") << row;
