@@ -371,6 +371,7 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   updating_ = true;
   // Tweens made meanwhile wait in pending_, so the list keeps its size.
   const size_t count = list.size();
+  const double scaled = scaledDelta, unscaled = unscaledDelta;
   for (size_t i = 0; i < count; ++i) {
     Node* n = list[i].get();
     // The tweens lie apart in memory: ask for a later one's fields ahead.
@@ -379,8 +380,8 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
       __builtin_prefetch(&later->parent);
       __builtin_prefetch(&later->curve);
     }
-    if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
-    double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
+    if ((n->StepWord() & Node::kRunMask) != Node::kRunMask || n->parent || n->updateKind != kind) continue;
+    double dt = (n->unscaled ? unscaled : scaled) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
     if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
   }

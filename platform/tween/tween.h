@@ -24,7 +24,7 @@ namespace platform::tween {
 
 // Which of the Runtime's passes advances a tween: the per-frame pass or the
 // fixed-rate step.
-enum class UpdateKind { Frame, Fixed };
+enum class UpdateKind : uint8_t { Frame, Fixed };
 
 // How a looping tween starts its next cycle: from the start again, back and
 // forth, or from where the previous cycle ended (values shift by end - start).
