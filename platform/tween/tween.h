@@ -224,6 +224,9 @@ class Sequence : public TweenControl<Sequence> {
   Sequence& Insert(float atSeconds, const TweenRef& t);
   // Lengthens the sequence by `seconds` of nothing.
   Sequence& AppendInterval(float seconds);
+  // Makes room for `count` items (tweens and callbacks), so adding that many
+  // allocates once; changes nothing else.
+  Sequence& Reserve(int count);
   // Runs `fn` when the playhead reaches the current end / `atSeconds` moving
   // forward.
   Sequence& AppendCallback(std::function<void()> fn);
