@@ -134,8 +134,9 @@ class Node : public StepFlags {
   // A forward move to `target` stays inside the tween's only cycle: MoveTo
   // then only moves the playhead, draws and runs OnUpdate.
   bool InsideOnlyCycle(double target) const {
-    return !complete && cycle == 0 && loops >= 0 && loops <= 1 && duration > 0 && FiniteDuration() &&
-           target >= 0 && target < duration;
+    // A target in [0, duration) makes the duration positive.
+    return !complete && cycle == 0 && loops >= 0 && loops <= 1 && FiniteDuration() && target >= 0 &&
+           target < duration;
   }
 
   // What every pass reads comes first, so a step touches as few cache
