@@ -2,6 +2,7 @@
 // public interface: include tween.h and runner.h instead.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -23,7 +24,21 @@ struct Callbacks {
   std::vector<std::function<void(bool)>> listeners;
 };
 
-class Node {
+// The states a runner's pass tests, in one word: a started tween playing
+// forward (the common case) is told apart with one comparison.
+struct StepFlags {
+  bool alive = true;
+  bool playing = true;
+  bool delayDone = false;
+  bool captured = false;
+  bool playFired = false;
+  bool startFired = false;
+  bool backwards = false;
+  bool complete = false;
+};
+static_assert(sizeof(StepFlags) == sizeof(uint64_t));
+
+class Node : public StepFlags {
  public:
   Node() = default;
   virtual ~Node() = default;
@@ -68,9 +83,12 @@ class Node {
   // OnUpdate runs (a delayed call without callbacks only moves its
   // playhead). False, changing nothing, when the full Advance is needed.
   bool AdvanceInsideCycle(double dt) {
-    if (!delayDone || !captured || !playFired || !startFired || backwards) return false;
-    const double target = Position() + dt;
-    if (!InsideOnlyCycle(target)) return false;
+    // Alive, playing, past its delay, captured, OnPlay and OnStart run,
+    // forward and not complete; then InsideOnlyCycle's remaining tests. In
+    // the only cycle the playhead's position is cyclePos itself.
+    if (StepWord() != kSteadyWord || cycle != 0 || static_cast<unsigned>(loops) > 1u) return false;
+    const double target = cyclePos + dt;
+    if (!(target >= 0 && target < duration && FiniteDuration())) return false;
     if (drawsNothing && !cb) {
       cyclePos = target;
     } else {
@@ -100,6 +118,11 @@ class Node {
   void EnsureCaptured();
 
   double Position() const { return cycle * duration + cyclePos; }
+  uint64_t StepWord() const { return std::bit_cast<uint64_t>(static_cast<const StepFlags&>(*this)); }
+  static constexpr uint64_t kSteadyWord =
+      std::bit_cast<uint64_t>(StepFlags{true, true, true, true, true, true, false, false});
+  // Alive and playing, whatever the rest.
+  static constexpr uint64_t kRunMask = std::bit_cast<uint64_t>(StepFlags{true, true, false, false, false, false, false, false});
   double TotalDuration() const;
   double PlacedLength() const;
   bool Still(uint32_t g) const { return alive && gen == g; }
@@ -111,8 +134,9 @@ class Node {
   // A forward move to `target` stays inside the tween's only cycle: MoveTo
   // then only moves the playhead, draws and runs OnUpdate.
   bool InsideOnlyCycle(double target) const {
-    return !complete && cycle == 0 && loops >= 0 && loops <= 1 && duration > 0 && FiniteDuration() &&
-           target >= 0 && target < duration;
+    // A target in [0, duration) makes the duration positive.
+    return !complete && cycle == 0 && loops >= 0 && loops <= 1 && FiniteDuration() && target >= 0 &&
+           target < duration;
   }
 
   // What every pass reads comes first, so a step touches as few cache
@@ -125,18 +149,10 @@ class Node {
   int loops = 1;
   int cycle = 0;
   UpdateKind updateKind = UpdateKind::Frame;
-  bool alive = true;
-  bool playing = true;
   bool unscaled = false;
   // Render does nothing (a delayed call): a step inside the current cycle
   // without callbacks only moves the playhead.
   bool drawsNothing = false;
-  bool delayDone = false;
-  bool captured = false;
-  bool playFired = false;
-  bool startFired = false;
-  bool backwards = false;
-  bool complete = false;
   bool autoKill = true;
   bool notified = false;
   // Set while Complete() runs, so a callback asking for it again is a no-op.

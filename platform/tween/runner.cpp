@@ -369,21 +369,26 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   if (kindChanged_) Regroup();
   NodeList& list = active_[KindIndex(kind)];
   updating_ = true;
-  // Tweens made meanwhile wait in pending_, so the list keeps its size.
+  // Tweens made meanwhile wait in pending_, so the list keeps its size and
+  // its place in memory.
   const size_t count = list.size();
-  for (size_t i = 0; i < count; ++i) {
-    Node* n = list[i].get();
-    // The tweens lie apart in memory: ask for a later one's fields ahead.
-    if (i + kLookAhead < count) {
-      const Node* later = list[i + kLookAhead].get();
-      __builtin_prefetch(&later->parent);
-      __builtin_prefetch(&later->curve);
-    }
-    if (!n->alive || n->parent || !n->playing || n->updateKind != kind) continue;
-    double dt = static_cast<double>(n->unscaled ? unscaledDelta : scaledDelta) * n->timeScale;
+  const std::shared_ptr<Node>* const at = list.data();
+  const double scaled = scaledDelta, unscaled = unscaledDelta;
+  auto step = [&](Node* n) {
+    if ((n->StepWord() & Node::kRunMask) != Node::kRunMask || n->parent || n->updateKind != kind) return;
+    double dt = (n->unscaled ? unscaled : scaled) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
     if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
+  };
+  size_t i = 0;
+  for (; i + kLookAhead < count; ++i) {
+    // The tweens lie apart in memory: ask for a later one's fields ahead.
+    const Node* later = at[i + kLookAhead].get();
+    __builtin_prefetch(&later->parent);
+    __builtin_prefetch(&later->curve);
+    step(at[i].get());
   }
+  for (; i < count; ++i) step(at[i].get());
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
   --depth_;

@@ -262,6 +262,12 @@ Sequence& Sequence::AppendInterval(float seconds) {
   return *this;
 }
 
+Sequence& Sequence::Reserve(int count) {
+  SequenceNode* seq = AsSequence(node_);
+  if (seq && count > 0) seq->children.reserve(static_cast<size_t>(count));
+  return *this;
+}
+
 Sequence& Sequence::AppendCallback(std::function<void()> fn) {
   if (node_) InsertCallback(static_cast<float>(node_->duration), std::move(fn));
   return *this;

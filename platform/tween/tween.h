@@ -24,7 +24,7 @@ namespace platform::tween {
 
 // Which of the Runtime's passes advances a tween: the per-frame pass or the
 // fixed-rate step.
-enum class UpdateKind { Frame, Fixed };
+enum class UpdateKind : uint8_t { Frame, Fixed };
 
 // How a looping tween starts its next cycle: from the start again, back and
 // forth, or from where the previous cycle ended (values shift by end - start).
@@ -224,6 +224,9 @@ class Sequence : public TweenControl<Sequence> {
   Sequence& Insert(float atSeconds, const TweenRef& t);
   // Lengthens the sequence by `seconds` of nothing.
   Sequence& AppendInterval(float seconds);
+  // Makes room for `count` items (tweens and callbacks), so adding that many
+  // allocates once; changes nothing else.
+  Sequence& Reserve(int count);
   // Runs `fn` when the playhead reaches the current end / `atSeconds` moving
   // forward.
   Sequence& AppendCallback(std::function<void()> fn);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -642,5 +643,35 @@ TEST_F(TweenTest, SweepsKeepTheSurvivorsInMakingOrder) {
   EXPECT_EQ(ran, (std::vector<int>{50, 0, 2, 3, 5, 8}));
   EXPECT_EQ(runner.ActiveCount(), 0);
 }
+// A started tween half way through its only cycle, changed by a control and
+// stepped once more: only a forward-playing live tween takes the short step.
+struct StepCase {
+  const char* name;
+  std::function<void(Tween&)> control;
+  float value;
+};
+
+class StepAfterControl : public TweenTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepAfterControl, ValueAfterTheNextStep) {
+  Tween t = Float(10, 1);
+  Step(0.5f);
+  ASSERT_FLOAT_EQ(value, 5);
+  GetParam().control(t);
+  Step(0.25f);
+  EXPECT_FLOAT_EQ(value, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, StepAfterControl,
+    ::testing::Values(StepCase{"Nothing", [](Tween&) {}, 7.5f}, StepCase{"Pause", [](Tween& t) { t.Pause(); }, 5},
+                      StepCase{"Backwards", [](Tween& t) { t.PlayBackwards(); }, 2.5f},
+                      StepCase{"Kill", [](Tween& t) { t.Kill(); }, 5},
+                      StepCase{"Restart", [](Tween& t) { t.Restart(); }, 2.5f},
+                      StepCase{"Held", [](Tween& t) { t.SetTimeScale(0); }, 5},
+                      StepCase{"PastTheEnd", [](Tween& t) { t.SetTimeScale(3); }, 10},
+                      StepCase{"FixedStep", [](Tween& t) { t.SetUpdate(UpdateKind::Fixed); }, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace platform::tween::testing
