@@ -8,6 +8,7 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/effects/kept_component.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/units/board.h"
@@ -59,6 +60,10 @@ void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffects
   unit_ = unit;
   targeter_ = targeter;
   buffs_ = buffs;
+}
+
+UnitAttack* UnitAttack::Of(const units::Unit& unit) {
+  return KeptComponent<UnitAttack>(unit, unit.keptAttackLoop);
 }
 
 int UnitAttack::Kind() const { return unit_ ? unit_->Index() : -1; }
