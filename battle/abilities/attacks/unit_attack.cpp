@@ -137,7 +137,7 @@ void UnitAttack::Update() {
   const bool loops =
       (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
   if (loops) {
-    if (context().Match().IsPlaying() && unit_->IsActive() && unit_->CanAttack() &&
+    if (context().Match().Playing() && unit_->IsActive() && unit_->CanAttack() &&
         !unit_->IsAnimatorPaused) {
       // The pass runs inside this unit's own frame: its Runtime is the current one.
       Control(false, 0, 0, 0, runtime().time().deltaTime());
