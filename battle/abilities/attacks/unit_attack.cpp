@@ -150,10 +150,7 @@ void UnitAttack::Update() {
 }
 
 [[gnu::always_inline]] inline bool UnitAttack::HasEnemy() const {
-  if (!targeter_) return false;
-  return targeter_->CanAttack() || targeter_->HasSlowableTargetOrNormalTarget() ||
-         targeter_->HasManaStealTargetOrNormalTarget() || targeter_->HasUnpoisonedTarget() ||
-         targeter_->HasUnInfectedTarget();
+  return targeter_ && targeter_->HasAnyTarget();
 }
 
 bool UnitAttack::AttackAvailable() { return Available(); }
