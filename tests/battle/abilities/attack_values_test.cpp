@@ -151,12 +151,16 @@ TEST(AttackValues, KeptLoopAndManagerFollowTheObjectsComponents) {
   EXPECT_EQ(ManagerOf(other), other.GetComponent<BuffsAndEffectsManager>());
   EXPECT_NE(UnitAttack::Of(other), first);
 
-  // Destroyed: none at once, then the replacement.
+  // Destroyed, they answer as the object does: until the frame ends, then
+  // none, then the replacements.
   platform::engine::Object::Destroy(first);
   platform::engine::Object::Destroy(firstBuffs);
+  EXPECT_EQ(UnitAttack::Of(u), first);
+  EXPECT_EQ(ManagerOf(u), firstBuffs);
+  w.Step(1.0 / 30);
+  EXPECT_EQ(u.GetComponent<UnitAttack>(), nullptr);
   EXPECT_EQ(UnitAttack::Of(u), nullptr);
   EXPECT_EQ(ManagerOf(u), nullptr);
-  w.Step(1.0 / 30);
   auto* second = u.gameObject().AddComponent<UnitAttack>();
   auto* secondBuffs = u.gameObject().AddComponent<BuffsAndEffectsManager>();
   EXPECT_EQ(UnitAttack::Of(u), second);
