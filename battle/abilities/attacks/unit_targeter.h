@@ -47,7 +47,7 @@ class UnitTargeter : public platform::engine::Behaviour {
   // CanAttack() or any of the four above, as the attack loop asks in every
   // frame: the same lists in the same order, the plain list asked once (the
   // questions only read the lists).
-  bool HasAnyTarget() const {
+  [[gnu::always_inline]] bool HasAnyTarget() const {
     if (model.targeting == core::Targeting::None) return true;
     auto& t = context().Targets();
     return t.TargetExist(userIndex) || t.SlowableExists(userIndex) || t.ManaStealExists(userIndex) ||
