@@ -163,6 +163,10 @@ class AbilityMatch {
  public:
   virtual ~AbilityMatch() = default;
   virtual bool IsPlaying() const { return true; }
+  // IsPlaying() as every unit's attack loop asks it in every frame: the flag
+  // a match object binds when its IsPlaying() is that flag's value, else the
+  // call.
+  bool Playing() const { return playingFlag_ ? *playingFlag_ : IsPlaying(); }
   virtual int CriticalRate() const { return 0; }
   virtual int CriticalChanceAddition(int unitIndex, int userIndex) const { return 0; }
   virtual bool IsCoop() const { return false; }
@@ -177,6 +181,11 @@ class AbilityMatch {
   // Merges the player has made this match.
   virtual int UserMergeCount(int userIndex) const { return 0; }
   virtual int PlayerMana(int userIndex) const { return 0; }
+
+ protected:
+  // Bound by a match object whose IsPlaying() is this flag's value, for as
+  // long as it stays that.
+  const bool* playingFlag_ = nullptr;
 };
 
 // Match statistics.

@@ -437,6 +437,11 @@ void EnemyModifierAdapter::Reset() { modifier_.ResetArenaModifier(); }
 
 // ---------------------------------------------------------------- abilities
 
+void ManagerAbilityMatch::Bind(BaseGameManager* manager) {
+  manager_ = manager;
+  // IsPlaying() is the manager's flag (false without a manager, then asked).
+  playingFlag_ = manager ? &manager->IsPlaying.Get() : nullptr;
+}
 bool ManagerAbilityMatch::IsPlaying() const { return manager_ && manager_->IsPlaying.Get(); }
 int ManagerAbilityMatch::CriticalRate() const { return manager_ ? manager_->CriticalRate.Get() : 0; }
 bool ManagerAbilityMatch::IsCoop() const { return manager_ && manager_->IsCoop(); }

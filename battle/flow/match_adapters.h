@@ -338,7 +338,7 @@ class ManagerAbilityStatistics : public battle::abilities::AbilityStatistics {
 // The match manager as the abilities see it.
 class ManagerAbilityMatch : public battle::abilities::AbilityMatch {
  public:
-  void Bind(BaseGameManager* manager) { manager_ = manager; }
+  void Bind(BaseGameManager* manager);
   bool IsPlaying() const override;
   int CriticalRate() const override;
   bool IsCoop() const override;

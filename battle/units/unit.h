@@ -288,6 +288,11 @@ class Unit : public platform::engine::Behaviour {
   void GiveSirenBuff(std::shared_ptr<Buff> damageBuff, std::shared_ptr<Buff> speedBuff, float time);
   void SirenBuffEnd();
 
+  // Components of this object that the attack side looks up in every shot
+  // and buff change, kept by that side: one alive on this object is the one
+  // GetComponent would give (an object carries one of each).
+  mutable platform::engine::Ref<platform::engine::Behaviour> keptAttackLoop, keptBuffs;
+
  protected:
   void Awake() override;
 

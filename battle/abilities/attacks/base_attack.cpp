@@ -38,7 +38,7 @@ void BaseAttack::SetDamage(int u, int m, int p, units::Unit* unit) {
 
 void BaseAttack::WriteIntervalToUnit(units::Unit* unit) const {
   if (!unit) return;
-  if (auto* loop = unit->GetComponent<UnitAttack>()) loop->SetAttackInterval(attackInterval);
+  if (auto* loop = UnitAttack::Of(*unit)) loop->SetAttackInterval(attackInterval);
 }
 
 float BaseAttack::SpeedDividedInterval(int u, int m, int p) const {

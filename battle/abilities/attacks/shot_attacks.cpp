@@ -176,7 +176,7 @@ bool HermitAttack::SpecialShot(int tower) {
 
 void HermitAttack::SetBulletState(int state) {
   if (thisPeacemaker) {
-    if (auto* loop = thisPeacemaker->GetComponent<UnitAttack>())
+    if (auto* loop = UnitAttack::Of(*thisPeacemaker))
       if (GFXObject* gfx = loop->graphics()) gfx->bulletSubState = state;
   }
   context().Network().SetPeacemakerBulletState(userIndex, towerIndex, state);

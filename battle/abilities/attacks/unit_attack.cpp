@@ -8,6 +8,7 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/effects/kept_component.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/units/board.h"
@@ -59,6 +60,10 @@ void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffects
   unit_ = unit;
   targeter_ = targeter;
   buffs_ = buffs;
+}
+
+UnitAttack* UnitAttack::Of(const units::Unit& unit) {
+  return KeptComponent<UnitAttack>(unit, unit.keptAttackLoop);
 }
 
 int UnitAttack::Kind() const { return unit_ ? unit_->Index() : -1; }
@@ -132,7 +137,7 @@ void UnitAttack::Update() {
   const bool loops =
       (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
   if (loops) {
-    if (context().Match().IsPlaying() && unit_->IsActive() && unit_->CanAttack() &&
+    if (context().Match().Playing() && unit_->IsActive() && unit_->CanAttack() &&
         !unit_->IsAnimatorPaused) {
       // The pass runs inside this unit's own frame: its Runtime is the current one.
       Control(false, 0, 0, 0, runtime().time().deltaTime());
@@ -145,10 +150,7 @@ void UnitAttack::Update() {
 }
 
 [[gnu::always_inline]] inline bool UnitAttack::HasEnemy() const {
-  if (!targeter_) return false;
-  return targeter_->CanAttack() || targeter_->HasSlowableTargetOrNormalTarget() ||
-         targeter_->HasManaStealTargetOrNormalTarget() || targeter_->HasUnpoisonedTarget() ||
-         targeter_->HasUnInfectedTarget();
+  return targeter_ && targeter_->HasAnyTarget();
 }
 
 bool UnitAttack::AttackAvailable() { return Available(); }

@@ -71,6 +71,11 @@ class UnitAttack : public platform::engine::Behaviour {
   // targeting kind of the live faction while the SpeedUp skill runs, else 0.
   void SetFactionSpeedBuff(const units::UnitModel& unitModel);
 
+  // The attack loop on the unit's object (null: none), through the unit's
+  // kept slot: shots, buffs and bullets ask for it far more often than an
+  // object's components change.
+  static UnitAttack* Of(const units::Unit& unit);
+
   static float GetBulletInterpolation(int kind);
   BaseAttack* attack() const { return attack_.get(); }
 

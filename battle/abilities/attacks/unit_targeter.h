@@ -44,6 +44,15 @@ class UnitTargeter : public platform::engine::Behaviour {
     auto& t = context().Targets();
     return t.SlowableExists(userIndex) || t.TargetExist(userIndex);
   }
+  // CanAttack() or any of the four above, as the attack loop asks in every
+  // frame: the same lists in the same order, the plain list asked once (the
+  // questions only read the lists).
+  [[gnu::always_inline]] bool HasAnyTarget() const {
+    if (model.targeting == core::Targeting::None) return true;
+    auto& t = context().Targets();
+    return t.TargetExist(userIndex) || t.SlowableExists(userIndex) || t.ManaStealExists(userIndex) ||
+           t.UnpoisonedExists(userIndex) || t.UnInfectedExists(userIndex);
+  }
   bool TargetSyncRequired() const;
 
   EnemyTarget* GetNewEnemyTarget();

@@ -2,12 +2,13 @@
 
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/effects/kept_component.h"
 #include "battle/units/unit.h"
 
 namespace battle::abilities {
 
 BuffsAndEffectsManager* ManagerOf(const units::Unit& unit) {
-  return unit.GetComponent<BuffsAndEffectsManager>();
+  return KeptComponent<BuffsAndEffectsManager>(unit, unit.keptBuffs);
 }
 
 void RefreshAttackValues(units::Unit& unit) {
@@ -23,7 +24,7 @@ void RefreshAttackValues(units::Unit& unit) {
 }
 
 void SetFactionSpeedBuff(units::Unit& unit, const units::UnitModel& model) {
-  if (auto* loop = unit.GetComponent<UnitAttack>()) loop->SetFactionSpeedBuff(model);
+  if (auto* loop = UnitAttack::Of(unit)) loop->SetFactionSpeedBuff(model);
 }
 
 namespace {

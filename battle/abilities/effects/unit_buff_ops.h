@@ -17,7 +17,8 @@ namespace battle::abilities {
 
 class BuffsAndEffectsManager;
 
-// The manager on the unit's object, or null for a unit without one.
+// The manager on the unit's object, or null for a unit without one; kept in
+// the unit's slot after the first look.
 BuffsAndEffectsManager* ManagerOf(const units::Unit& unit);
 
 // A plain damage buff (and a Band of Brothers buff) adds its percentage to

@@ -636,7 +636,7 @@ void KindRules::ProcessNukeDukeMerge(UnitManager& manager, Unit& T, Unit& D) {
   const bool target = T.Index() == duke, dragged = D.Index() == duke;
   if ((!target && !dragged) || !Server(manager)) return;
   auto percentage = [](Unit& u) {
-    auto* m = u.GetComponent<BuffsAndEffectsManager>();
+    auto* m = ManagerOf(u);
     return m ? m->DamageBuff() : 100.0f;
   };
   if (target && dragged) {

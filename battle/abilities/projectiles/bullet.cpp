@@ -79,7 +79,7 @@ void Bullet::DestroyBulletWithoutDamage() {
 
 void Bullet::RecycleOnFailedAttack() {
   if (!myUnit || !myUnit->IsActive()) return;
-  UnitAttack* loop = pool_ ? pool_->AttackLoopOf(*myUnit) : myUnit->GetComponent<UnitAttack>();
+  UnitAttack* loop = UnitAttack::Of(*myUnit);
   if (loop) loop->RecycleOnFailedAttack();
 }
 
@@ -128,16 +128,6 @@ void BulletPool::RecycleObject(Bullet& bullet) {
   bullet.myUnit = nullptr;
   bullet.inPool_ = true;
   bullet.gameObject().SetActive(false);
-}
-
-UnitAttack* BulletPool::AttackLoopOf(units::Unit& unit) {
-  // A kept loop that is alive on the unit's object is the one the object
-  // would give: a unit carries one.
-  auto& kept = attackLoops_[&unit];
-  if (UnitAttack* loop = kept.get(); loop && &loop->gameObject() == &unit.gameObject()) return loop;
-  UnitAttack* loop = unit.GetComponent<UnitAttack>();
-  kept = platform::engine::Ref<UnitAttack>(loop);
-  return loop;
 }
 
 int BulletPool::InFlight() const {

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "battle/abilities/ability_ports.h"
@@ -82,13 +81,9 @@ class BulletPool {
   void RecycleObject(Bullet& bullet);
   const AbilityContext& context() const { return context_ ? *context_ : AbilityContext::Default(); }
   int InFlight() const;
-  // The unit's attack loop, which a failed shot hands its shot back to;
-  // looked up once per unit.
-  UnitAttack* AttackLoopOf(units::Unit& unit);
 
  private:
   Bullet* Create(int side);
-  std::unordered_map<const units::Unit*, platform::engine::Ref<UnitAttack>> attackLoops_;
   std::array<std::vector<Bullet*>, 2> bullets_;
   const AbilityContext* context_;
 };

@@ -457,6 +457,56 @@ TEST(Targeting, EachModeTargetsAndPublishesAsTheServerShould) {
   }
 }
 
+// Lists that are each empty or not, logging the questions asked of them.
+class ListFlags : public TargetLists {
+ public:
+  bool plain = false, slowable = false, manaSteal = false, unpoisoned = false, unInfected = false;
+  mutable std::string asked;
+  bool TargetExist(int) const override { return Ask('t', plain); }
+  bool SlowableExists(int) const override { return Ask('s', slowable); }
+  bool ManaStealExists(int) const override { return Ask('m', manaSteal); }
+  bool UnpoisonedExists(int) const override { return Ask('p', unpoisoned); }
+  bool UnInfectedExists(int) const override { return Ask('i', unInfected); }
+
+ private:
+  bool Ask(char list, bool value) const {
+    asked += list;
+    return value;
+  }
+};
+
+// The loop's one question gives what asking CanAttack() and each
+// Has...Target() in turn gives, for every mix of empty lists, with each list
+// asked at most once and in the same order.
+TEST(Targeting, AnyTargetAnswersAsEveryListQuestionInTurn) {
+  using core::Targeting;
+  for (Targeting mode : {Targeting::None, Targeting::First}) {
+    for (int mask = 0; mask < 32; ++mask) {
+      AbilityWorld w;
+      ListFlags lists;
+      lists.plain = mask & 1;
+      lists.slowable = mask & 2;
+      lists.manaSteal = mask & 4;
+      lists.unpoisoned = mask & 8;
+      lists.unInfected = mask & 16;
+      w.context.targets = &lists;
+      units::Unit& u = w.Place(0, 0, static_cast<int>(core::UnitName::ARCHER), 1, mode);
+      auto* t = u.GetComponent<UnitTargeter>();
+      t->SetModel(u.model);
+      const bool expected = t->CanAttack() || t->HasSlowableTargetOrNormalTarget() ||
+                            t->HasManaStealTargetOrNormalTarget() || t->HasUnpoisonedTarget() ||
+                            t->HasUnInfectedTarget();
+      lists.asked.clear();
+      EXPECT_EQ(t->HasAnyTarget(), expected) << static_cast<int>(mode) << " " << mask;
+      const std::string order = "tsmpi";
+      EXPECT_EQ(order.compare(0, lists.asked.size(), lists.asked), 0) << lists.asked;
+      if (mode == Targeting::None) {
+        EXPECT_EQ(lists.asked, "");
+      }
+    }
+  }
+}
+
 TEST(Targeting, ClientTakesThePublishedEnemyAndFallsBackWhenItIsGone) {
   AbilityWorld w;
   w.context.role = {false, true};

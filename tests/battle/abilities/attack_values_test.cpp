@@ -6,6 +6,8 @@
 
 #include "battle/abilities/attacks/base_attack.h"
 #include "battle/abilities/attacks/unit_attack.h"
+#include "battle/abilities/effects/buffs_and_effects_manager.h"
+#include "battle/abilities/effects/unit_buff_ops.h"
 #include "tests/support/abilities/ability_doubles.h"
 
 namespace battle::abilities {
@@ -128,6 +130,41 @@ TEST(AttackValues, HackStateReachesTheAttackWithTheNextFrame) {
   EXPECT_TRUE(a->isHacked);
   EXPECT_FLOAT_EQ(a->partialHackValue, 40);
   EXPECT_FLOAT_EQ(a->hackHitChance, 25);
+}
+
+// The unit keeps the loop and manager it was last asked for; a kept one that
+// was destroyed, or one of another object, never answers for the unit.
+TEST(AttackValues, KeptLoopAndManagerFollowTheObjectsComponents) {
+  AbilityWorld w;
+  units::Unit& u = w.At(0, 2);
+  units::Unit& other = w.At(1, 2);
+  UnitAttack* first = u.GetComponent<UnitAttack>();
+  BuffsAndEffectsManager* firstBuffs = u.GetComponent<BuffsAndEffectsManager>();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(firstBuffs, nullptr);
+  EXPECT_EQ(UnitAttack::Of(u), first);
+  EXPECT_EQ(ManagerOf(u), firstBuffs);
+  // Another unit's slot filled with this unit's components gives its own.
+  other.keptAttackLoop = u.keptAttackLoop;
+  other.keptBuffs = u.keptBuffs;
+  EXPECT_EQ(UnitAttack::Of(other), other.GetComponent<UnitAttack>());
+  EXPECT_EQ(ManagerOf(other), other.GetComponent<BuffsAndEffectsManager>());
+  EXPECT_NE(UnitAttack::Of(other), first);
+
+  // Destroyed, they answer as the object does: until the frame ends, then
+  // none, then the replacements.
+  platform::engine::Object::Destroy(first);
+  platform::engine::Object::Destroy(firstBuffs);
+  EXPECT_EQ(UnitAttack::Of(u), first);
+  EXPECT_EQ(ManagerOf(u), firstBuffs);
+  w.Step(1.0 / 30);
+  EXPECT_EQ(u.GetComponent<UnitAttack>(), nullptr);
+  EXPECT_EQ(UnitAttack::Of(u), nullptr);
+  EXPECT_EQ(ManagerOf(u), nullptr);
+  auto* second = u.gameObject().AddComponent<UnitAttack>();
+  auto* secondBuffs = u.gameObject().AddComponent<BuffsAndEffectsManager>();
+  EXPECT_EQ(UnitAttack::Of(u), second);
+  EXPECT_EQ(ManagerOf(u), secondBuffs);
 }
 
 }  // namespace
