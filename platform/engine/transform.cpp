@@ -32,18 +32,14 @@ void Transform::SetSceneHandle(int handle) {
 }
 
 // Not written into itself: a call per seen child (few are) keeps the common
-// walk (an object with one watcher and unseen children) short.
+// walk (an object with one watcher and unseen children) short. The watchers
+// are told here, without a call of their own: a seen transform mostly has
+// one (a collider reading its version).
 [[gnu::noinline]] void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
-  if (watchers_) TellWatchers();
-  for (Transform* c : children_) c->WorldChanged();
-}
-
-// Kept out of line: most transforms have no watcher, and the change's walk
-// down the children stays small.
-[[gnu::noinline]] void Transform::TellWatchers() {
   for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
+  for (Transform* c : children_) c->WorldChanged();
 }
 
 TransformWatcher::~TransformWatcher() {
@@ -123,8 +119,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quaternion worldRotation = rotation();
   Vector3 worldScale = lossyScale();
 
+  // A transform sits once in its list; the search starts at the end, where
+  // the objects made or moved last (most of those parented again) are, and
+  // the scene's root list is long.
   auto& old = Siblings();
-  old.erase(std::remove(old.begin(), old.end(), this), old.end());
+  if (auto at = std::find(old.rbegin(), old.rend(), this); at != old.rend()) old.erase(std::next(at).base());
   parent_ = parent;
   if (parent) {
     parent->children_.push_back(this);

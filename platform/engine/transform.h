@@ -152,7 +152,6 @@ class Transform final : public Component {
     if (worldSeen_) WorldChangedBelow();
   }
   void WorldChangedBelow();
-  void TellWatchers();
 
   Vector3 localPosition_;
   Quaternion localRotation_;
