@@ -471,6 +471,8 @@ void Enemy::TickPeriodicDamageClient(float dt) {
 }
 
 void Enemy::UpdateServer() {
+  // Only the periodic statuses act here; most enemies carry none.
+  if (!isPoisoned && !isCactivisted && !isBurning) return;
   const bool puppeteerOutsideCoop = isPuppeteerEnemy && !isCoop;
   if (!puppeteerOutsideCoop && !(ctx_->Match().IsPlaying() && pathTween.IsActive())) return;
   TickPeriodicDamage(runtime().time().deltaTime());

@@ -17,6 +17,13 @@ constexpr int kCallCount = static_cast<int>(EnemyRpc::StoneEffectBoss) + 1;
 
 int16_t Saturate16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+// Writes the 16-bit copy of `v`. A value equal to the one held is in range,
+// so its saturated copy is that value too: the common, unchanged case costs
+// one comparison, without the clamp.
+void Push16(platform::net::SyncVar<int16_t>& var, int v) {
+  if (static_cast<int>(var.Get()) != v) var = Saturate16(v);
+}
+
 // The calls with their own argument types (exact integers); the rest carry floats.
 bool HasTypedCall(EnemyRpc call) {
   return call == EnemyRpc::SetEnemyValuesOnClient || call == EnemyRpc::ShowDamageValue ||
@@ -233,9 +240,9 @@ void EnemySync::PushState() {
   poisonDamageInterval = e.poisonDamageInterval;
   cactivistDamageInterval = e.cactivistDamageInterval;
   increasedDamageTakenPercentage = e.increasedDamageTakenPercentage;
-  currentStunStack = Saturate16(e.currentStunStack);
-  currentPoisonDamage = Saturate16(e.currentPoisonDamage);
-  currentCactivistDamage = Saturate16(e.currentCactivistDamage);
+  Push16(currentStunStack, e.currentStunStack);
+  Push16(currentPoisonDamage, e.currentPoisonDamage);
+  Push16(currentCactivistDamage, e.currentCactivistDamage);
   isInfected = e.isInfected;
   isPoisoned = e.isPoisoned;
   isCactivisted = e.isCactivisted;
@@ -244,7 +251,7 @@ void EnemySync::PushState() {
   IsAlive = e.IsAlive;
   health = e.health;
   isEnemyActive = e.isEnemyActive;
-  enemyID = Saturate16(e.enemyID);
+  Push16(enemyID, e.enemyID);
   isNextPoisonAttackCritical = e.isNextPoisonAttackCritical;
   isNextCactivistAttackCritical = e.isNextCactivistAttackCritical;
   isNextPoisonAttackPartialHacked = e.isNextPoisonAttackPartialHacked;

@@ -82,12 +82,14 @@ void ObjectPooler::InitializeDictionary(const Pool& pool) {
       if (GameObject* obj = MakeInstance(pool)) list.push_back(obj);
   }
   poolDictionary[pool.nameTag] = std::move(list);
-  poolActiveDictionary[pool.nameTag];
+  auto& inUse = poolActiveDictionary[pool.nameTag];
+  if (IsEnemyTag(pool.nameTag)) enemiesInUse_.push_back(&inUse);
 }
 
 void ObjectPooler::OnStartServer() {
   poolDictionary.clear();
   poolActiveDictionary.clear();
+  enemiesInUse_.clear();
   for (const PoolProfile* profile : {&basicPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile, &eventSpecificPoolProfile})
     for (const auto& pool : profile->pools) InitializeDictionary(pool);
 }
@@ -143,19 +145,6 @@ void ObjectPooler::InitializeUnitVFXPools(const std::vector<int>& indexList) {
         if (const Pool* p = unitVfxPoolProfile.Find(tag)) InitializeDictionary(*p);
 }
 
-namespace {
-// The enemy tags among the networked ones, in their list order.
-const std::vector<std::string>& EnemyTags() {
-  static const std::vector<std::string> tags = [] {
-    std::vector<std::string> out;
-    for (const std::string& tag : NetworkedObjects())
-      if (IsEnemyTag(tag)) out.push_back(tag);
-    return out;
-  }();
-  return tags;
-}
-}  // namespace
-
 Enemy* ObjectPooler::EnemyOf(GameObject* obj) const {
   // A kept reference that is still alive is the object's Enemy: its object
   // is then alive too, so the address is still that object's.
@@ -167,12 +156,9 @@ Enemy* ObjectPooler::EnemyOf(GameObject* obj) const {
 }
 
 bool ObjectPooler::IdInUse(int id) const {
-  for (const std::string& tag : EnemyTags()) {
-    auto it = poolActiveDictionary.find(tag);
-    if (it == poolActiveDictionary.end()) continue;
-    for (GameObject* obj : it->second)
+  for (const std::vector<GameObject*>* inUse : enemiesInUse_)
+    for (GameObject* obj : *inUse)
       if (Enemy* e = EnemyOf(obj); e && e->IsAlive && e->enemyID == id) return true;
-  }
   return false;
 }
 
@@ -206,16 +192,21 @@ bool ObjectPooler::CheckIfTagExistsInDictionary(const std::string& tag) const {
 }
 
 GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
-  if (!CheckIfTagExistsInDictionary(tag)) {
+  auto freeAt = poolDictionary.find(tag);
+  auto inUseAt = poolActiveDictionary.find(tag);
+  if (freeAt == poolDictionary.end() && inUseAt == poolActiveDictionary.end()) {
     const Pool* p = unitSpecificPoolProfile.Find(tag);
     if (!p) {
       if (missingTags_.insert(tag).second) platform::log::Error("Pool with tag {} not found", tag);
       return nullptr;
     }
     InitializeDictionary(*p);
+    freeAt = poolDictionary.find(tag);
+    inUseAt = poolActiveDictionary.find(tag);
   }
-  auto& free = poolDictionary[tag];
-  auto& inUse = poolActiveDictionary[tag];
+  // Both lists exist once the tag is known (InitializeDictionary makes the pair).
+  auto& free = freeAt != poolDictionary.end() ? freeAt->second : poolDictionary[tag];
+  auto& inUse = inUseAt != poolActiveDictionary.end() ? inUseAt->second : poolActiveDictionary[tag];
   GameObject* obj = nullptr;
   if (!free.empty()) {
     obj = free.front();
@@ -248,7 +239,7 @@ void ObjectPooler::DisableObject(GameObject* obj, bool isNetworkObject) {
     }
   }
   if (isNetworkObject && ctx_->role.serverActive)
-    if (auto* e = obj->GetComponent<Enemy>()) e->SetEnemyIsActive(false);
+    if (auto* e = EnemyOf(obj)) e->SetEnemyIsActive(false);
   obj->transform().SetParent(&transform(), true);
   obj->SetActive(false);
   if (file) poolDictionary[obj->name].push_back(obj);
@@ -267,7 +258,7 @@ Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnP
   obj->layer = playerIndex == 0 ? USER_ENEMY_LAYER_INDEX : OPPONENT_ENEMY_LAYER_INDEX;
   const int id = CreateEnemyID(playerIndex, enemyID);
   obj->SetActive(true);
-  auto* enemy = obj->GetComponent<Enemy>();
+  Enemy* enemy = EnemyOf(obj);
   if (enemy)
     enemy->OnEnemySpawn(playerIndex, id, tweenPosition, health, speed, path, isCoop, canSpawnExtra, manaGainFactor,
                         right, down, isTrojanMob, isPuppeteerMob);

@@ -123,6 +123,8 @@ class ObjectPooler : public platform::engine::Behaviour {
   BattleContext* ctx_;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
+  // The in-use lists of the enemy tags (map nodes stay put), for the id scan.
+  std::vector<const std::vector<platform::engine::GameObject*>*> enemiesInUse_;
   mutable std::unordered_map<const platform::engine::GameObject*, platform::engine::Ref<Enemy>> enemyOf_;
   // Tags asked for that no pool profile has; each is reported once.
   std::set<std::string> missingTags_;
