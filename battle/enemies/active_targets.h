@@ -29,8 +29,12 @@ class ActiveTargets : public platform::engine::Behaviour {
   bool CoOpFinalBoss = false;
   int finalBossHp = 0;
 
+  // Lists the enemy's events with these lists (and starts its path walk);
+  // unsubscribing stops them. The enemy's own events are untouched.
   void SubscribeEnemy(Enemy& enemy);
   void UnsubscribeEnemy(Enemy& enemy);
+  // One event of a subscribed enemy, as raised by it (Enemy::Announce).
+  void Hear(EnemyNotice notice, int playerIndex, Enemy& enemy);
 
   void SortLists();
 
@@ -138,8 +142,6 @@ class ActiveTargets : public platform::engine::Behaviour {
   std::array<float, 2> necromancerReviveableTimer_{0, 0};
   std::array<int, 2> necromancerReviveableCount_{0, 0};
   std::array<std::vector<platform::tween::Tween>, 2> necromancerTimers_;
-  // The handler ids this object attached to each enemy.
-  std::map<Enemy*, std::vector<std::function<void()>>> subscriptions_;
 };
 
 }  // namespace battle::enemies
