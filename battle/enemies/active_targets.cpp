@@ -17,17 +17,29 @@ void ActiveTargets::Update() {
 void ActiveTargets::SortList(List& list) {
   if (list.size() < 2) return;
   // Each progress is read once (a tween query), not once per comparison.
-  thread_local std::vector<std::pair<float, EnemyEntry>> keyed;
+  // The keys sort with the entries' places: the sort's steps depend on the
+  // comparisons alone, so the order is the one the entries themselves would
+  // take, and only the entries that move are moved.
+  thread_local std::vector<std::pair<float, uint32_t>> keyed;
   keyed.clear();
   keyed.reserve(list.size());
-  for (auto& e : list) keyed.emplace_back(e.enemy ? e.enemy->PathProgress() : NAN, std::move(e));
+  for (size_t i = 0; i < list.size(); ++i)
+    keyed.emplace_back(list[i].enemy ? list[i].enemy->PathProgress() : NAN, static_cast<uint32_t>(i));
+  // Strictly descending keys (no ties, no NaN) have one sorted order: this one.
+  bool sorted = true;
+  for (size_t i = 1; i < keyed.size() && sorted; ++i) sorted = keyed[i - 1].first > keyed[i].first;
+  if (sorted) return;
   std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
     if (std::isnan(x.first)) return false;
     if (std::isnan(y.first)) return true;
     return x.first > y.first;
   });
-  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(keyed[i].second);
-  keyed.clear();
+  thread_local List moved;
+  moved.clear();
+  moved.reserve(list.size());
+  for (const auto& k : keyed) moved.push_back(std::move(list[k.second]));
+  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(moved[i]);
+  moved.clear();
 }
 
 void ActiveTargets::SortLists() {

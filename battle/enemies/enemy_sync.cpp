@@ -13,7 +13,7 @@ namespace battle::enemies {
 namespace net = platform::net;
 
 namespace {
-constexpr int kCallCount = static_cast<int>(EnemyRpc::StoneEffectBoss) + 1;
+constexpr int kCallCount = kEnemyRpcCount;
 
 int16_t Saturate16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -163,16 +163,13 @@ EnemySync::EnemySync() :
     }) {
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
-    if (HasTypedCall(call)) {
-      calls_.push_back(nullptr);
-      continue;
-    }
-    calls_.push_back(std::make_unique<net::Rpc<std::vector<float>>>(
+    if (HasTypedCall(call)) continue;
+    calls_[static_cast<size_t>(i)].emplace(
         this, EnemyRpcName(call),
         [this, call](const std::vector<float>& args) {
           if (ClientCopy()) enemy_->OnRemoteCallOnClient(call, args);
         },
-        Options(call)));
+        Options(call));
   }
   // Each received value lands in the client's copy; four of them run a body.
   const auto copy = [this](auto& var, auto body) {
