@@ -81,15 +81,18 @@ void ObjectPooler::InitializeDictionary(const Pool& pool) {
     for (int i = 0; i < pool.size; ++i)
       if (GameObject* obj = MakeInstance(pool)) list.push_back(obj);
   }
-  poolDictionary[pool.nameTag] = std::move(list);
+  auto& free = poolDictionary[pool.nameTag] = std::move(list);
   auto& inUse = poolActiveDictionary[pool.nameTag];
-  if (IsEnemyTag(pool.nameTag)) enemiesInUse_.push_back(&inUse);
+  const bool enemy = IsEnemyTag(pool.nameTag);
+  if (enemy) enemiesInUse_.push_back(&inUse);
+  tagLists_[pool.nameTag] = TagLists{&free, &inUse, enemy};
 }
 
 void ObjectPooler::OnStartServer() {
   poolDictionary.clear();
   poolActiveDictionary.clear();
   enemiesInUse_.clear();
+  tagLists_.clear();
   for (const PoolProfile* profile : {&basicPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile, &eventSpecificPoolProfile})
     for (const auto& pool : profile->pools) InitializeDictionary(pool);
 }
@@ -192,26 +195,24 @@ bool ObjectPooler::CheckIfTagExistsInDictionary(const std::string& tag) const {
 }
 
 GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
-  auto freeAt = poolDictionary.find(tag);
-  auto inUseAt = poolActiveDictionary.find(tag);
-  if (freeAt == poolDictionary.end() && inUseAt == poolActiveDictionary.end()) {
+  auto known = tagLists_.find(tag);
+  if (known == tagLists_.end()) {
     const Pool* p = unitSpecificPoolProfile.Find(tag);
     if (!p) {
       if (missingTags_.insert(tag).second) platform::log::Error("Pool with tag {} not found", tag);
       return nullptr;
     }
     InitializeDictionary(*p);
-    freeAt = poolDictionary.find(tag);
-    inUseAt = poolActiveDictionary.find(tag);
+    known = tagLists_.find(tag);
+    if (known == tagLists_.end()) return nullptr;
   }
-  // Both lists exist once the tag is known (InitializeDictionary makes the pair).
-  auto& free = freeAt != poolDictionary.end() ? freeAt->second : poolDictionary[tag];
-  auto& inUse = inUseAt != poolActiveDictionary.end() ? inUseAt->second : poolActiveDictionary[tag];
+  auto& free = *known->second.free;
+  auto& inUse = *known->second.inUse;
   GameObject* obj = nullptr;
   if (!free.empty()) {
     obj = free.front();
     free.erase(free.begin());
-  } else if (IsEnemyTag(tag) && ctx_->role.serverActive) {
+  } else if (known->second.enemy && ctx_->role.serverActive) {
     // Enemy pools grow rather than take over an enemy that is still walking.
     if (const Pool* p = FindPool(tag)) obj = MakeInstance(*p);
     if (obj) platform::log::Warn("pool {} ran dry; one more instance was made", tag);
@@ -225,16 +226,16 @@ GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
 
 void ObjectPooler::DisableObject(GameObject* obj, bool isNetworkObject) {
   if (!obj) return;
-  bool file = false;
+  std::vector<GameObject*>* fileIn = nullptr;
   if (ctx_->role.serverActive || (ctx_->role.clientActive && !isNetworkObject)) {
-    auto it = poolActiveDictionary.find(obj->name);
-    if (it != poolActiveDictionary.end()) {
-      auto& inUse = it->second;
+    auto it = tagLists_.find(obj->name);
+    if (it != tagLists_.end()) {
+      auto& inUse = *it->second.inUse;
       auto pos = std::find(inUse.begin(), inUse.end(), obj);
       // Only an object in use goes back: a second return never files it twice.
       if (pos != inUse.end()) {
         inUse.erase(pos);
-        file = true;
+        fileIn = it->second.free;
       }
     }
   }
@@ -242,7 +243,7 @@ void ObjectPooler::DisableObject(GameObject* obj, bool isNetworkObject) {
     if (auto* e = EnemyOf(obj)) e->SetEnemyIsActive(false);
   obj->transform().SetParent(&transform(), true);
   obj->SetActive(false);
-  if (file) poolDictionary[obj->name].push_back(obj);
+  if (fileIn) fileIn->push_back(obj);
 }
 
 Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnPosition, float speed, int playerIndex,

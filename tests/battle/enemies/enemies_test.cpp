@@ -140,6 +140,23 @@ TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
   EXPECT_TRUE(e1->IsAlive && e2->IsAlive && e3->IsAlive);
 }
 
+TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {
+  BattleWorld w(2);
+  w.pooler->OnStartServer();  // every list made anew
+  Enemy* a = w.Spawn("Monster", 0, 10);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(w.pooler->InUseList("Monster"), (std::vector<platform::engine::GameObject*>{&a->gameObject()}));
+  EXPECT_EQ(w.pooler->FreeList("Monster").size(), 1u);
+  w.pooler->lastEnemyIDs[0] = a->enemyID - 1;
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), a->enemyID + 1) << "the live enemy of the new list is skipped";
+  w.pooler->DisableObject(&a->gameObject(), true);
+  EXPECT_TRUE(w.pooler->InUseList("Monster").empty());
+  EXPECT_EQ(w.pooler->FreeList("Monster").back(), &a->gameObject());
+  // A tag unknown to the start profiles: an error and nothing, every time.
+  EXPECT_EQ(w.pooler->GetObjectFromDictionary("NoSuchTag"), nullptr);
+  EXPECT_EQ(w.pooler->GetObjectFromDictionary("NoSuchTag"), nullptr);
+}
+
 TEST(Pools, NetworkedTagsAreEmptyOnAClient) {
   BattleWorld w;
   w.context.role = {false, true};
