@@ -23,8 +23,19 @@ void ActiveTargets::SortList(List& list) {
   thread_local std::vector<std::pair<float, uint32_t>> keyed;
   keyed.clear();
   keyed.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i)
-    keyed.emplace_back(list[i].enemy ? list[i].enemy->PathProgress() : NAN, static_cast<uint32_t>(i));
+  for (size_t i = 0; i < list.size(); ++i) {
+    Enemy* e = list[i].enemy;
+    float key = NAN;
+    if (e) {
+      if (e->sortPass_ != sortPass_ || e->sortBy_ != this) {
+        e->sortBy_ = this;
+        e->sortPass_ = sortPass_;
+        e->sortKey_ = e->PathProgress();
+      }
+      key = e->sortKey_;
+    }
+    keyed.emplace_back(key, static_cast<uint32_t>(i));
+  }
   // Strictly descending keys (no ties, no NaN) have one sorted order: this one.
   bool sorted = true;
   for (size_t i = 1; i < keyed.size() && sorted; ++i) sorted = keyed[i - 1].first > keyed[i].first;
@@ -44,6 +55,9 @@ void ActiveTargets::SortList(List& list) {
 
 void ActiveTargets::SortLists() {
   if (!ctx_->Match().IsPlaying()) return;
+  // A new pass number: every enemy's progress is read afresh, once. Zero,
+  // which a new enemy holds, is never a pass's number.
+  if (++sortPass_ == 0) sortPass_ = 1;
   for (auto* lists : {&enemyList, &unpoisonedList, &unInfectedList, &manaStealList, &slowableList}) {
     SortList((*lists)[0]);
     SortList((*lists)[1]);

@@ -128,7 +128,8 @@ class ActiveTargets : public platform::engine::Behaviour {
 
  private:
   static int Side(int p) { return p == 0 ? 0 : 1; }
-  static void SortList(List& list);
+  // Sorts by the progress each enemy had at this pass (read once a pass).
+  void SortList(List& list);
   static void Remove(List& list, Enemy* enemy);
   static void AddBack(List& list, const EnemyEntry& entry);
   static bool Holds(const List& list, const Enemy* enemy);
@@ -138,6 +139,7 @@ class ActiveTargets : public platform::engine::Behaviour {
 
   BattleContext* ctx_;
   std::array<List, 2> enemyList, unpoisonedList, unInfectedList, manaStealList, slowableList;
+  uint32_t sortPass_ = 0;
   std::array<bool, 2> opponentHasNecromancer_{false, false};
   std::array<float, 2> necromancerReviveableTimer_{0, 0};
   std::array<int, 2> necromancerReviveableCount_{0, 0};

@@ -431,6 +431,12 @@ class Enemy : public platform::engine::Behaviour {
   friend class ActiveTargets;
   ActiveTargets* listedIn_ = nullptr;
   bool listedCoop_ = false;
+  // The path progress read by the sort pass numbered `sortPass_` of the
+  // lists `sortBy_` (an enemy sits in several lists; no time passes within
+  // one pass).
+  const ActiveTargets* sortBy_ = nullptr;
+  uint32_t sortPass_ = 0;
+  float sortKey_ = 0;
   EnemyEntry entry_;
   platform::tween::Sequence pathTween;
   platform::tween::Tween blockTween;
