@@ -17,21 +17,47 @@ void ActiveTargets::Update() {
 void ActiveTargets::SortList(List& list) {
   if (list.size() < 2) return;
   // Each progress is read once (a tween query), not once per comparison.
-  thread_local std::vector<std::pair<float, EnemyEntry>> keyed;
+  // The keys sort with the entries' places: the sort's steps depend on the
+  // comparisons alone, so the order is the one the entries themselves would
+  // take, and only the entries that move are moved.
+  thread_local std::vector<std::pair<float, uint32_t>> keyed;
   keyed.clear();
   keyed.reserve(list.size());
-  for (auto& e : list) keyed.emplace_back(e.enemy ? e.enemy->PathProgress() : NAN, std::move(e));
+  for (size_t i = 0; i < list.size(); ++i) {
+    Enemy* e = list[i].enemy;
+    float key = NAN;
+    if (e) {
+      if (e->sortPass_ != sortPass_ || e->sortBy_ != this) {
+        e->sortBy_ = this;
+        e->sortPass_ = sortPass_;
+        e->sortKey_ = e->PathProgress();
+      }
+      key = e->sortKey_;
+    }
+    keyed.emplace_back(key, static_cast<uint32_t>(i));
+  }
+  // Strictly descending keys (no ties, no NaN) have one sorted order: this one.
+  bool sorted = true;
+  for (size_t i = 1; i < keyed.size() && sorted; ++i) sorted = keyed[i - 1].first > keyed[i].first;
+  if (sorted) return;
   std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
     if (std::isnan(x.first)) return false;
     if (std::isnan(y.first)) return true;
     return x.first > y.first;
   });
-  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(keyed[i].second);
-  keyed.clear();
+  thread_local List moved;
+  moved.clear();
+  moved.reserve(list.size());
+  for (const auto& k : keyed) moved.push_back(std::move(list[k.second]));
+  for (size_t i = 0; i < list.size(); ++i) list[i] = std::move(moved[i]);
+  moved.clear();
 }
 
 void ActiveTargets::SortLists() {
   if (!ctx_->Match().IsPlaying()) return;
+  // A new pass number: every enemy's progress is read afresh, once. Zero,
+  // which a new enemy holds, is never a pass's number.
+  if (++sortPass_ == 0) sortPass_ = 1;
   for (auto* lists : {&enemyList, &unpoisonedList, &unInfectedList, &manaStealList, &slowableList}) {
     SortList((*lists)[0]);
     SortList((*lists)[1]);
@@ -54,42 +80,55 @@ void ActiveTargets::AddBack(List& list, const EnemyEntry& entry) {
 // ---- Registration ------------------------------------------------------------
 
 void ActiveTargets::SubscribeEnemy(Enemy& enemy) {
-  UnsubscribeEnemy(enemy);
-  auto& subs = subscriptions_[&enemy];
-  Enemy* e = &enemy;
-  auto hook = [&](auto& event, auto handler) {
-    const int id = event.Subscribe(std::move(handler));
-    subs.push_back([&event, id] { event.Unsubscribe(id); });
-  };
-  hook(e->OnTweenInitialize, [this](int p, const EnemyEntry& entry) { AddEnemy(p, entry); });
-  if (ctx_->Match().IsCoop()) {
-    hook(e->OnEnemyPassedHalfway, [this](int p, const EnemyEntry& entry) { AddEnemyToOpponentLists(p, entry); });
-    hook(e->OnPoisoned, [this](int p, Enemy* x) { RemoveFromUnpoisonedList(1 - Side(p), x); });
-    hook(e->OnInfected, [this](int p, Enemy* x) { RemoveFromUnInfectedList(1 - Side(p), x); });
-    hook(e->OnManaStolen, [this](int p, Enemy* x) { RemoveFromManaStealList(1 - Side(p), x); });
-    hook(e->OnManaStolenActivated, [this](int p, const EnemyEntry& x) { AddBackToManaStealList(1 - Side(p), x); });
-    hook(e->OnMaxSlowed, [this](int p, Enemy* x) { RemoveFromSlowableList(1 - Side(p), x); });
-    hook(e->OnCanBeSlowed, [this](int p, const EnemyEntry& x) { AddBackToSlowableList(1 - Side(p), x); });
-  }
-  hook(e->OnBossMerge, [this](int p, Enemy* x) { RemoveEnemy(p, x); });
-  hook(e->OnDestroyed, [this](int p, Enemy* x) { RemoveKilledEnemyOnDestroy(p, x); });
-  hook(e->OnClear, [this](int, Enemy* x) { UnsubscribeEnemy(*x); });
-  hook(e->OnFinish, [this](int p, Enemy* x) { RemoveKilledEnemyOnFinish(p, x); });
-  hook(e->OnPoisoned, [this](int p, Enemy* x) { RemoveFromUnpoisonedList(p, x); });
-  hook(e->OnInfected, [this](int p, Enemy* x) { RemoveFromUnInfectedList(p, x); });
-  hook(e->OnManaStolen, [this](int p, Enemy* x) { RemoveFromManaStealList(p, x); });
-  hook(e->OnManaStolenActivated, [this](int p, const EnemyEntry& x) { AddBackToManaStealList(p, x); });
-  hook(e->OnMaxSlowed, [this](int p, Enemy* x) { RemoveFromSlowableList(p, x); });
-  hook(e->OnCanBeSlowed, [this](int p, const EnemyEntry& x) { AddBackToSlowableList(p, x); });
+  // Listed here alone: lists that listed it before stop hearing it.
+  enemy.listedIn_ = this;
+  enemy.listedCoop_ = ctx_->Match().IsCoop();
   enemy.FollowPath();
 }
 
 void ActiveTargets::UnsubscribeEnemy(Enemy& enemy) {
-  auto it = subscriptions_.find(&enemy);
-  if (it == subscriptions_.end()) return;
-  auto handlers = std::move(it->second);
-  subscriptions_.erase(it);
-  for (auto& off : handlers) off();
+  if (enemy.listedIn_ == this) enemy.listedIn_ = nullptr;
+}
+
+void ActiveTargets::Hear(EnemyNotice notice, int p, Enemy& enemy) {
+  Enemy* e = &enemy;
+  const EnemyEntry& entry = enemy.Entry();
+  // In co-op the partner's lists hear the status changes first.
+  const bool coop = enemy.listedCoop_;
+  switch (notice) {
+    case EnemyNotice::TweenInitialize: AddEnemy(p, entry); return;
+    case EnemyNotice::PassedHalfway:
+      if (coop) AddEnemyToOpponentLists(p, entry);
+      return;
+    case EnemyNotice::BossMerge: RemoveEnemy(p, e); return;
+    case EnemyNotice::Destroyed: RemoveKilledEnemyOnDestroy(p, e); return;
+    case EnemyNotice::Clear: UnsubscribeEnemy(enemy); return;
+    case EnemyNotice::Finish: RemoveKilledEnemyOnFinish(p, e); return;
+    case EnemyNotice::Poisoned:
+      if (coop) RemoveFromUnpoisonedList(1 - Side(p), e);
+      RemoveFromUnpoisonedList(p, e);
+      return;
+    case EnemyNotice::Infected:
+      if (coop) RemoveFromUnInfectedList(1 - Side(p), e);
+      RemoveFromUnInfectedList(p, e);
+      return;
+    case EnemyNotice::ManaStolen:
+      if (coop) RemoveFromManaStealList(1 - Side(p), e);
+      RemoveFromManaStealList(p, e);
+      return;
+    case EnemyNotice::ManaStolenActivated:
+      if (coop) AddBackToManaStealList(1 - Side(p), entry);
+      AddBackToManaStealList(p, entry);
+      return;
+    case EnemyNotice::MaxSlowed:
+      if (coop) RemoveFromSlowableList(1 - Side(p), e);
+      RemoveFromSlowableList(p, e);
+      return;
+    case EnemyNotice::CanBeSlowed:
+      if (coop) AddBackToSlowableList(1 - Side(p), entry);
+      AddBackToSlowableList(p, entry);
+      return;
+  }
 }
 
 void ActiveTargets::AddEnemy(int playerIndex, const EnemyEntry& entry) {

@@ -29,8 +29,12 @@ class ActiveTargets : public platform::engine::Behaviour {
   bool CoOpFinalBoss = false;
   int finalBossHp = 0;
 
+  // Lists the enemy's events with these lists (and starts its path walk);
+  // unsubscribing stops them. The enemy's own events are untouched.
   void SubscribeEnemy(Enemy& enemy);
   void UnsubscribeEnemy(Enemy& enemy);
+  // One event of a subscribed enemy, as raised by it (Enemy::Announce).
+  void Hear(EnemyNotice notice, int playerIndex, Enemy& enemy);
 
   void SortLists();
 
@@ -124,7 +128,8 @@ class ActiveTargets : public platform::engine::Behaviour {
 
  private:
   static int Side(int p) { return p == 0 ? 0 : 1; }
-  static void SortList(List& list);
+  // Sorts by the progress each enemy had at this pass (read once a pass).
+  void SortList(List& list);
   static void Remove(List& list, Enemy* enemy);
   static void AddBack(List& list, const EnemyEntry& entry);
   static bool Holds(const List& list, const Enemy* enemy);
@@ -134,12 +139,11 @@ class ActiveTargets : public platform::engine::Behaviour {
 
   BattleContext* ctx_;
   std::array<List, 2> enemyList, unpoisonedList, unInfectedList, manaStealList, slowableList;
+  uint32_t sortPass_ = 0;
   std::array<bool, 2> opponentHasNecromancer_{false, false};
   std::array<float, 2> necromancerReviveableTimer_{0, 0};
   std::array<int, 2> necromancerReviveableCount_{0, 0};
   std::array<std::vector<platform::tween::Tween>, 2> necromancerTimers_;
-  // The handler ids this object attached to each enemy.
-  std::map<Enemy*, std::vector<std::function<void()>>> subscriptions_;
 };
 
 }  // namespace battle::enemies

@@ -111,6 +111,10 @@ bool Enemy::ServerOnly(const char* operation) const {
   return false;
 }
 
+void Enemy::Announce(EnemyNotice notice) {
+  if (listedIn_) listedIn_->Hear(notice, playerIndex, *this);
+}
+
 void Enemy::Send(EnemyRpc call, std::vector<float> args) const {
   ctx_->Network().Send(*this, call, std::move(args));
 }
@@ -258,6 +262,7 @@ void Enemy::ScaleEnemy() {
 void Enemy::TweenInitialize() {
   entry_.enemy = this;
   entry_.tween = pathTween;
+  Announce(EnemyNotice::TweenInitialize);
   OnTweenInitialize.Raise(playerIndex, entry_);
 }
 
@@ -327,6 +332,7 @@ void Enemy::BuildPathSequence(float firstCornerDepth, bool isMonsterOrMiniBoss) 
 void Enemy::PassedHalfway() {
   if (!ctx_->role.serverActive) return;
   if (isCoop) {
+    Announce(EnemyNotice::PassedHalfway);
     OnEnemyPassedHalfway.Raise(playerIndex, entry_);
     Send(EnemyRpc::TriggerAddEnemyToOpponentList);
   }
@@ -349,6 +355,7 @@ bool Enemy::Destroy(const std::string& damageDealerName, int userIndex, const Ki
   IsAlive = false;
   timescaleCalculator.ResetAll();
   CheckIfInstantiatePlagueCloudOnDestroy();
+  Announce(EnemyNotice::Destroyed);
   OnDestroyed.Raise(playerIndex, this);
   OnBulletShouldBeDestroyed.Raise(playerIndex, this);
   if (ctx_->spawner) ctx_->spawner->SpawnDeathVfx(transform().position());
@@ -362,6 +369,7 @@ bool Enemy::Finish() {
   if (!IsAlive) return false;
   IsAlive = false;
   timescaleCalculator.ResetAll();
+  Announce(EnemyNotice::Finish);
   OnFinish.Raise(playerIndex, this);
   OnBulletShouldBeDestroyed.Raise(playerIndex, this);
   ctx_->Match().EnemyFinished(playerIndex, healthDamage);
@@ -388,6 +396,7 @@ bool Enemy::GuardedFinish(const char* location, const std::function<bool()>& bod
 void Enemy::Clear() {
   if (!IsAlive) return;
   IsAlive = false;
+  Announce(EnemyNotice::Clear);
   OnClear.Raise(playerIndex, this);
   OnBulletShouldBeDestroyed.Raise(playerIndex, this);
   StartRecycleTimer();
@@ -476,6 +485,8 @@ void Enemy::TickPeriodicDamageClient(float dt) {
 }
 
 void Enemy::UpdateServer() {
+  // Only the periodic statuses act here; most enemies carry none.
+  if (!isPoisoned && !isCactivisted && !isBurning) return;
   const bool puppeteerOutsideCoop = isPuppeteerEnemy && !isCoop;
   if (!puppeteerOutsideCoop && !(ctx_->Match().IsPlaying() && pathTween.IsActive())) return;
   TickPeriodicDamage(runtime().time().deltaTime());
@@ -775,6 +786,7 @@ void Enemy::PoisonEffect(int damage, int userIndex, bool isHacked, int towerInde
                          float interval, float partialHackValue, float hackHitChance) {
   if (!ServerOnly("Enemy::PoisonEffect")) return;
   if (isPoisoned) return;
+  Announce(EnemyNotice::Poisoned);
   OnPoisoned.Raise(playerIndex, this);
   currentPoisonDamage = damage;
   if (ctx_->arenaModifier && !ctx_->Match().IsTutorial()) {
@@ -819,6 +831,7 @@ bool Enemy::GetInfected(int damage, float duration, float damageInterval, int us
                         bool isHacked, int towerIndex, float partialHackValue, float hackHitChance) {
   if (!IsAlive) return false;
   if (!ctx_->role.serverActive || isInfected) return true;
+  Announce(EnemyNotice::Infected);
   OnInfected.Raise(playerIndex, this);
   currentPlagueCloudDamage = damage;
   currentPlagueCloudDuration = duration;
@@ -886,8 +899,13 @@ void Enemy::SetTimeScale() {
 
 void Enemy::CheckSlowEvents() {
   if (!IsAlive) return;
-  if (timescaleCalculator.maxSlowed()) OnMaxSlowed.Raise(playerIndex, this);
-  else if (timescaleCalculator.canBeSlowed()) OnCanBeSlowed.Raise(playerIndex, entry_);
+  if (timescaleCalculator.maxSlowed()) {
+    Announce(EnemyNotice::MaxSlowed);
+    OnMaxSlowed.Raise(playerIndex, this);
+  } else if (timescaleCalculator.canBeSlowed()) {
+    Announce(EnemyNotice::CanBeSlowed);
+    OnCanBeSlowed.Raise(playerIndex, entry_);
+  }
 }
 
 void Enemy::SlowEffect(float percentage, int) {
@@ -1019,9 +1037,11 @@ bool Enemy::VampirismEffect(float delay) {
   if (!ServerOnly("Enemy::VampirismEffect")) return false;
   if (!IsAlive || isManaStolen) return false;
   isManaStolen = true;
+  Announce(EnemyNotice::ManaStolen);
   OnManaStolen.Raise(playerIndex, this);
   vampirismTween = runtime().tweens().DelayedCall(delay, [this] {
     isManaStolen = false;
+    Announce(EnemyNotice::ManaStolenActivated);
     OnManaStolenActivated.Raise(playerIndex, entry_);
   });
   return true;
@@ -1086,6 +1106,7 @@ void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bo
 void Enemy::RaiseDeathOnClient() {
   if (clientDeathRaised_) return;
   clientDeathRaised_ = true;
+  Announce(EnemyNotice::Destroyed);
   OnDestroyed.Raise(playerIndex, this);
   DelayedBulletDrop();
 }
@@ -1109,17 +1130,18 @@ void Enemy::DestroyOnClient() {
 
 void Enemy::EnemyFinishedOnClient() {
   if (!ClientBodyRuns("Enemy::RpcEnemyFinished")) return;
-  LeaveOnClient(OnFinish);
+  LeaveOnClient(OnFinish, EnemyNotice::Finish);
 }
 
 void Enemy::ClearOnClient() {
   if (!ClientBodyRuns("Enemy::RpcClearOnClient")) return;
-  LeaveOnClient(OnClear);
+  LeaveOnClient(OnClear, EnemyNotice::Clear);
 }
 
-void Enemy::LeaveOnClient(core::Event<int, Enemy*>& notice) {
+void Enemy::LeaveOnClient(core::Event<int, Enemy*>& event, EnemyNotice notice) {
   IsAlive = false;
-  notice.Raise(playerIndex, this);
+  Announce(notice);
+  event.Raise(playerIndex, this);
   DelayedBulletDrop();
   ScheduleRecycleOnClient();
 }
@@ -1150,6 +1172,7 @@ void Enemy::HandleEnemyHealthChanged(int, int now) {
 void Enemy::OnEnemyPoisonedClient(bool, bool now) {
   if (!ClientBodyRuns("Enemy::OnEnemyPoisonedClient")) return;
   if (!now || !IsAlive || !gameObject().activeInHierarchy()) return;
+  Announce(EnemyNotice::Poisoned);
   OnPoisoned.Raise(playerIndex, this);
   if (ctx_->targets) ctx_->targets->RemoveFromUnpoisonedList(playerIndex, this);
 }
@@ -1157,6 +1180,7 @@ void Enemy::OnEnemyPoisonedClient(bool, bool now) {
 void Enemy::OnEnemyInfectedClient(bool, bool now) {
   if (!ClientBodyRuns("Enemy::OnEnemyInfectedClient")) return;
   if (!now || !IsAlive || !gameObject().activeInHierarchy()) return;
+  Announce(EnemyNotice::Infected);
   OnInfected.Raise(playerIndex, this);
   if (ctx_->targets) ctx_->targets->RemoveFromUnInfectedList(playerIndex, this);
 }
@@ -1214,7 +1238,10 @@ void Enemy::SetEnemyValuesOnClientReconnect(const EnemyReconnectionData& d) {
   StopMovement();
   clientBlockTween.Kill();
   gameObject().SetActive(true);
-  if (isPoisoned) OnPoisoned.Raise(playerIndex, this);
+  if (isPoisoned) {
+    Announce(EnemyNotice::Poisoned);
+    OnPoisoned.Raise(playerIndex, this);
+  }
   const int side = d.isPlayer0 ? 0 : 1;
   SetPathVariables(side, d.isCoop);
   playerIndex = side;
@@ -1253,7 +1280,10 @@ void Enemy::OnRemoteCallOnClient(EnemyRpc call, const std::vector<float>& a) {
   Spawner* spawner = ctx_->spawner;
   const Vector3 at = transform().position();
   switch (call) {
-    case EnemyRpc::TriggerAddEnemyToOpponentList: OnEnemyPassedHalfway.Raise(playerIndex, entry_); break;
+    case EnemyRpc::TriggerAddEnemyToOpponentList:
+      Announce(EnemyNotice::PassedHalfway);
+      OnEnemyPassedHalfway.Raise(playerIndex, entry_);
+      break;
     case EnemyRpc::DestroyOnClient: DestroyOnClient(); break;
     case EnemyRpc::EnemyFinished: EnemyFinishedOnClient(); break;
     case EnemyRpc::ClearOnClient: ClearOnClient(); break;

@@ -25,6 +25,24 @@
 namespace battle::enemies {
 
 class Enemy;
+class ActiveTargets;
+
+// What the target lists hear of an enemy they list: each is one of the
+// enemy's events (OnTweenInitialize, OnEnemyPassedHalfway, ...).
+enum class EnemyNotice : uint8_t {
+  TweenInitialize,
+  PassedHalfway,
+  BossMerge,
+  Destroyed,
+  Clear,
+  Finish,
+  Poisoned,
+  Infected,
+  ManaStolen,
+  ManaStolenActivated,
+  MaxSlowed,
+  CanBeSlowed,
+};
 
 // The entry of an enemy in the target lists: the enemy and its path tween.
 struct EnemyEntry {
@@ -106,7 +124,9 @@ class Enemy : public platform::engine::Behaviour {
   // enter the status target lists.
   virtual bool ResistsEffects() const { return false; }
 
-  // Events.
+  // Events. The target lists that list this enemy hear the ones they
+  // follow (EnemyNotice) through a pointer of their own, before the events'
+  // handlers run: an enemy life costs them no handler.
   core::Event<int, float> OnHealthChange;
   core::Event<int, const EnemyEntry&> OnTweenInitialize;
   core::Event<int, const EnemyEntry&> OnEnemyPassedHalfway;
@@ -362,6 +382,8 @@ class Enemy : public platform::engine::Behaviour {
   // so that a tween completion never takes the match down.
   bool GuardedFinish(const char* location, const std::function<bool()>& body);
   bool ServerOnly(const char* operation) const;
+  // Tells the target lists that list this enemy, if any.
+  void Announce(EnemyNotice notice);
   void Send(EnemyRpc call, std::vector<float> args = {}) const;
   void InitializeValues();
   void SetStartRotation();
@@ -395,7 +417,7 @@ class Enemy : public platform::engine::Behaviour {
   void RaiseDeathOnClient();
   void DelayedBulletDrop();
   // Client: the copy leaves the path without dying (finished or cleared).
-  void LeaveOnClient(core::Event<int, Enemy*>& notice);
+  void LeaveOnClient(core::Event<int, Enemy*>& event, EnemyNotice notice);
   // Client: one recycle pending at a time, after the bullets have let go.
   void ScheduleRecycleOnClient();
   void BlockEnemyOnClient(float duration, bool isStun, bool isFreeze, bool isBoss);
@@ -404,6 +426,17 @@ class Enemy : public platform::engine::Behaviour {
   platform::tween::Tween clientBlockTween;
 
   BattleContext* ctx_;
+  // The target lists this enemy is on (ActiveTargets::SubscribeEnemy until
+  // UnsubscribeEnemy), and whether they listed it as a co-op match's.
+  friend class ActiveTargets;
+  ActiveTargets* listedIn_ = nullptr;
+  bool listedCoop_ = false;
+  // The path progress read by the sort pass numbered `sortPass_` of the
+  // lists `sortBy_` (an enemy sits in several lists; no time passes within
+  // one pass).
+  const ActiveTargets* sortBy_ = nullptr;
+  uint32_t sortPass_ = 0;
+  float sortKey_ = 0;
   EnemyEntry entry_;
   platform::tween::Sequence pathTween;
   platform::tween::Tween blockTween;

@@ -36,6 +36,7 @@ bool TrashEnemy::BossMerge() {
   if (!IsAlive) return false;
   if (ctx_->role.serverActive) IsAlive = false;
   StopMovement();
+  Announce(EnemyNotice::BossMerge);
   OnBossMerge.Raise(playerIndex, this);
   StartRecycleTimer();
   return true;

@@ -13,9 +13,16 @@ namespace battle::enemies {
 namespace net = platform::net;
 
 namespace {
-constexpr int kCallCount = static_cast<int>(EnemyRpc::StoneEffectBoss) + 1;
+constexpr int kCallCount = kEnemyRpcCount;
 
 int16_t Saturate16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// Writes the 16-bit copy of `v`. A value equal to the one held is in range,
+// so its saturated copy is that value too: the common, unchanged case costs
+// one comparison, without the clamp.
+void Push16(platform::net::SyncVar<int16_t>& var, int v) {
+  if (static_cast<int>(var.Get()) != v) var = Saturate16(v);
+}
 
 // The calls with their own argument types (exact integers); the rest carry floats.
 bool HasTypedCall(EnemyRpc call) {
@@ -156,16 +163,13 @@ EnemySync::EnemySync() :
     }) {
   for (int i = 0; i < kCallCount; ++i) {
     const auto call = static_cast<EnemyRpc>(i);
-    if (HasTypedCall(call)) {
-      calls_.push_back(nullptr);
-      continue;
-    }
-    calls_.push_back(std::make_unique<net::Rpc<std::vector<float>>>(
+    if (HasTypedCall(call)) continue;
+    calls_[static_cast<size_t>(i)].emplace(
         this, EnemyRpcName(call),
         [this, call](const std::vector<float>& args) {
           if (ClientCopy()) enemy_->OnRemoteCallOnClient(call, args);
         },
-        Options(call)));
+        Options(call));
   }
   // Each received value lands in the client's copy; four of them run a body.
   const auto copy = [this](auto& var, auto body) {
@@ -233,9 +237,9 @@ void EnemySync::PushState() {
   poisonDamageInterval = e.poisonDamageInterval;
   cactivistDamageInterval = e.cactivistDamageInterval;
   increasedDamageTakenPercentage = e.increasedDamageTakenPercentage;
-  currentStunStack = Saturate16(e.currentStunStack);
-  currentPoisonDamage = Saturate16(e.currentPoisonDamage);
-  currentCactivistDamage = Saturate16(e.currentCactivistDamage);
+  Push16(currentStunStack, e.currentStunStack);
+  Push16(currentPoisonDamage, e.currentPoisonDamage);
+  Push16(currentCactivistDamage, e.currentCactivistDamage);
   isInfected = e.isInfected;
   isPoisoned = e.isPoisoned;
   isCactivisted = e.isCactivisted;
@@ -244,7 +248,7 @@ void EnemySync::PushState() {
   IsAlive = e.IsAlive;
   health = e.health;
   isEnemyActive = e.isEnemyActive;
-  enemyID = Saturate16(e.enemyID);
+  Push16(enemyID, e.enemyID);
   isNextPoisonAttackCritical = e.isNextPoisonAttackCritical;
   isNextCactivistAttackCritical = e.isNextCactivistAttackCritical;
   isNextPoisonAttackPartialHacked = e.isNextPoisonAttackPartialHacked;

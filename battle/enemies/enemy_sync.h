@@ -7,8 +7,9 @@
 // its object's EnemySync.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "battle/enemies/services.h"
@@ -18,6 +19,9 @@
 namespace battle::enemies {
 
 class Enemy;
+
+// How many kinds of enemy calls there are.
+inline constexpr int kEnemyRpcCount = static_cast<int>(EnemyRpc::StoneEffectBoss) + 1;
 
 class EnemySync final : public platform::net::NetworkBehaviour {
  public:
@@ -91,8 +95,9 @@ class EnemySync final : public platform::net::NetworkBehaviour {
       RpcSetEnemyValuesOnClientReconnect;
   platform::net::Command<int32_t> CmdTriggerActivateBossOnReconnect;
   platform::net::TargetRpc<int32_t, float, float> RpcActivateBossOReconnection;
-  // The other calls, one per EnemyRpc kind, carrying their numbers.
-  std::vector<std::unique_ptr<platform::net::Rpc<std::vector<float>>>> calls_;
+  // The other calls, one per EnemyRpc kind, carrying their numbers (empty
+  // for the typed ones); held in place, not one allocation each.
+  std::array<std::optional<platform::net::Rpc<std::vector<float>>>, kEnemyRpcCount> calls_;
 };
 
 // Routes every enemy call through the EnemySync of the enemy's object; an

@@ -81,13 +81,18 @@ void ObjectPooler::InitializeDictionary(const Pool& pool) {
     for (int i = 0; i < pool.size; ++i)
       if (GameObject* obj = MakeInstance(pool)) list.push_back(obj);
   }
-  poolDictionary[pool.nameTag] = std::move(list);
-  poolActiveDictionary[pool.nameTag];
+  auto& free = poolDictionary[pool.nameTag] = std::move(list);
+  auto& inUse = poolActiveDictionary[pool.nameTag];
+  const bool enemy = IsEnemyTag(pool.nameTag);
+  if (enemy) enemiesInUse_.push_back(&inUse);
+  tagLists_[pool.nameTag] = TagLists{&free, &inUse, enemy};
 }
 
 void ObjectPooler::OnStartServer() {
   poolDictionary.clear();
   poolActiveDictionary.clear();
+  enemiesInUse_.clear();
+  tagLists_.clear();
   for (const PoolProfile* profile : {&basicPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile, &eventSpecificPoolProfile})
     for (const auto& pool : profile->pools) InitializeDictionary(pool);
 }
@@ -143,19 +148,6 @@ void ObjectPooler::InitializeUnitVFXPools(const std::vector<int>& indexList) {
         if (const Pool* p = unitVfxPoolProfile.Find(tag)) InitializeDictionary(*p);
 }
 
-namespace {
-// The enemy tags among the networked ones, in their list order.
-const std::vector<std::string>& EnemyTags() {
-  static const std::vector<std::string> tags = [] {
-    std::vector<std::string> out;
-    for (const std::string& tag : NetworkedObjects())
-      if (IsEnemyTag(tag)) out.push_back(tag);
-    return out;
-  }();
-  return tags;
-}
-}  // namespace
-
 Enemy* ObjectPooler::EnemyOf(GameObject* obj) const {
   // A kept reference that is still alive is the object's Enemy: its object
   // is then alive too, so the address is still that object's.
@@ -167,12 +159,9 @@ Enemy* ObjectPooler::EnemyOf(GameObject* obj) const {
 }
 
 bool ObjectPooler::IdInUse(int id) const {
-  for (const std::string& tag : EnemyTags()) {
-    auto it = poolActiveDictionary.find(tag);
-    if (it == poolActiveDictionary.end()) continue;
-    for (GameObject* obj : it->second)
+  for (const std::vector<GameObject*>* inUse : enemiesInUse_)
+    for (GameObject* obj : *inUse)
       if (Enemy* e = EnemyOf(obj); e && e->IsAlive && e->enemyID == id) return true;
-  }
   return false;
 }
 
@@ -206,21 +195,24 @@ bool ObjectPooler::CheckIfTagExistsInDictionary(const std::string& tag) const {
 }
 
 GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
-  if (!CheckIfTagExistsInDictionary(tag)) {
+  auto known = tagLists_.find(tag);
+  if (known == tagLists_.end()) {
     const Pool* p = unitSpecificPoolProfile.Find(tag);
     if (!p) {
       if (missingTags_.insert(tag).second) platform::log::Error("Pool with tag {} not found", tag);
       return nullptr;
     }
     InitializeDictionary(*p);
+    known = tagLists_.find(tag);
+    if (known == tagLists_.end()) return nullptr;
   }
-  auto& free = poolDictionary[tag];
-  auto& inUse = poolActiveDictionary[tag];
+  auto& free = *known->second.free;
+  auto& inUse = *known->second.inUse;
   GameObject* obj = nullptr;
   if (!free.empty()) {
     obj = free.front();
     free.erase(free.begin());
-  } else if (IsEnemyTag(tag) && ctx_->role.serverActive) {
+  } else if (known->second.enemy && ctx_->role.serverActive) {
     // Enemy pools grow rather than take over an enemy that is still walking.
     if (const Pool* p = FindPool(tag)) obj = MakeInstance(*p);
     if (obj) platform::log::Warn("pool {} ran dry; one more instance was made", tag);
@@ -234,24 +226,24 @@ GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
 
 void ObjectPooler::DisableObject(GameObject* obj, bool isNetworkObject) {
   if (!obj) return;
-  bool file = false;
+  std::vector<GameObject*>* fileIn = nullptr;
   if (ctx_->role.serverActive || (ctx_->role.clientActive && !isNetworkObject)) {
-    auto it = poolActiveDictionary.find(obj->name);
-    if (it != poolActiveDictionary.end()) {
-      auto& inUse = it->second;
+    auto it = tagLists_.find(obj->name);
+    if (it != tagLists_.end()) {
+      auto& inUse = *it->second.inUse;
       auto pos = std::find(inUse.begin(), inUse.end(), obj);
       // Only an object in use goes back: a second return never files it twice.
       if (pos != inUse.end()) {
         inUse.erase(pos);
-        file = true;
+        fileIn = it->second.free;
       }
     }
   }
   if (isNetworkObject && ctx_->role.serverActive)
-    if (auto* e = obj->GetComponent<Enemy>()) e->SetEnemyIsActive(false);
+    if (auto* e = EnemyOf(obj)) e->SetEnemyIsActive(false);
   obj->transform().SetParent(&transform(), true);
   obj->SetActive(false);
-  if (file) poolDictionary[obj->name].push_back(obj);
+  if (fileIn) fileIn->push_back(obj);
 }
 
 Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnPosition, float speed, int playerIndex,
@@ -267,7 +259,7 @@ Enemy* ObjectPooler::SpawnEnemy(const std::string& tag, platform::Vector3 spawnP
   obj->layer = playerIndex == 0 ? USER_ENEMY_LAYER_INDEX : OPPONENT_ENEMY_LAYER_INDEX;
   const int id = CreateEnemyID(playerIndex, enemyID);
   obj->SetActive(true);
-  auto* enemy = obj->GetComponent<Enemy>();
+  Enemy* enemy = EnemyOf(obj);
   if (enemy)
     enemy->OnEnemySpawn(playerIndex, id, tweenPosition, health, speed, path, isCoop, canSpawnExtra, manaGainFactor,
                         right, down, isTrojanMob, isPuppeteerMob);

@@ -684,9 +684,10 @@ void Spawner::RecycleObject(platform::engine::GameObject* obj, bool isNetworkObj
 }
 
 platform::engine::GameObject* Spawner::SpawnEffect(const EffectTaker& taker, Vector3 position) {
-  EffectSpawned.Raise(taker.tag, position + taker.offset);
+  const std::string tag(taker.tag);  // one copy for the event and the take
+  EffectSpawned.Raise(tag, position + taker.offset);
   if (!ctx_->pooler) return nullptr;
-  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary(taker.tag);
+  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary(tag);
   if (!obj) return nullptr;
   obj->transform().SetParent(nullptr, true);
   obj->transform().SetPosition(position + taker.offset);

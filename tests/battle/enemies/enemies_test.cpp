@@ -140,6 +140,23 @@ TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
   EXPECT_TRUE(e1->IsAlive && e2->IsAlive && e3->IsAlive);
 }
 
+TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {
+  BattleWorld w(2);
+  w.pooler->OnStartServer();  // every list made anew
+  Enemy* a = w.Spawn("Monster", 0, 10);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(w.pooler->InUseList("Monster"), (std::vector<platform::engine::GameObject*>{&a->gameObject()}));
+  EXPECT_EQ(w.pooler->FreeList("Monster").size(), 1u);
+  w.pooler->lastEnemyIDs[0] = a->enemyID - 1;
+  EXPECT_EQ(w.pooler->CreateEnemyID(0, 0), a->enemyID + 1) << "the live enemy of the new list is skipped";
+  w.pooler->DisableObject(&a->gameObject(), true);
+  EXPECT_TRUE(w.pooler->InUseList("Monster").empty());
+  EXPECT_EQ(w.pooler->FreeList("Monster").back(), &a->gameObject());
+  // A tag unknown to the start profiles: an error and nothing, every time.
+  EXPECT_EQ(w.pooler->GetObjectFromDictionary("NoSuchTag"), nullptr);
+  EXPECT_EQ(w.pooler->GetObjectFromDictionary("NoSuchTag"), nullptr);
+}
+
 TEST(Pools, NetworkedTagsAreEmptyOnAClient) {
   BattleWorld w;
   w.context.role = {false, true};
@@ -164,6 +181,68 @@ TEST(TargetLists, QueriesAndFallbacks) {
   EXPECT_EQ(w.targets->UnpoisoneFirstTarget(0, 0), a);
   EXPECT_EQ(w.targets->GetTargetWithSpecificID(0, b->enemyID), b);
   EXPECT_TRUE(w.targets->FirstChainTargets(1, 3).empty());
+}
+
+namespace {
+bool Lists(const ActiveTargets::List& list, const Enemy* e) {
+  return std::any_of(list.begin(), list.end(), [&](const EnemyEntry& x) { return x.enemy == e; });
+}
+}  // namespace
+
+TEST(TargetLists, HearAnEnemyWhileSubscribedBeforeItsEventsHandlersAndAgainInItsNextLife) {
+  BattleWorld w(1);
+  Enemy* a = w.Spawn("Monster", 0, 50);
+  Enemy* b = w.Spawn("Monster", 0, 50);
+  ASSERT_TRUE(a && b && a != b);
+  ASSERT_TRUE(Lists(w.targets->UnpoisonedList(0), a) && Lists(w.targets->EnemyList(0), b));
+  // Unsubscribed, b's statuses and death reach its handlers but not the lists.
+  w.targets->UnsubscribeEnemy(*b);
+  b->PoisonEffect(1, 0, false, -1, "", 1, 0, 0);
+  EXPECT_TRUE(Lists(w.targets->UnpoisonedList(0), b));
+  int bDeaths = 0;
+  b->OnDestroyed.Subscribe([&](int, Enemy*) { ++bDeaths; });
+  EXPECT_TRUE(b->Destroy("x", 1, {}));
+  EXPECT_EQ(bDeaths, 1);
+  EXPECT_TRUE(Lists(w.targets->EnemyList(0), b));
+  w.targets->RemoveEnemy(0, b);
+  // Subscribed, a is heard, and the lists have changed when its handlers run.
+  a->PoisonEffect(1, 0, false, -1, "", 1, 0, 0);
+  EXPECT_FALSE(Lists(w.targets->UnpoisonedList(0), a));
+  int listedAtDeath = -1;
+  a->OnDestroyed.Subscribe([&](int, Enemy*) { listedAtDeath = w.targets->EnemyNumber(0); });
+  EXPECT_TRUE(a->Destroy("x", 1, {}));
+  EXPECT_EQ(listedAtDeath, 0);
+  // Back from its pool, the same object is listed and heard again; the
+  // previous life's unsubscription does not carry over.
+  w.Run(0.2f);
+  Enemy* again = w.Spawn("Monster", 0, 50);
+  ASSERT_TRUE(again == a || again == b);
+  ASSERT_TRUE(Lists(w.targets->EnemyList(0), again));
+  again->PoisonEffect(1, 0, false, -1, "", 1, 0, 0);
+  EXPECT_FALSE(Lists(w.targets->UnpoisonedList(0), again));
+  EXPECT_TRUE(again->Destroy("x", 1, {}));
+  EXPECT_EQ(w.targets->EnemyNumber(0), 0);
+}
+
+TEST(TargetLists, CoopStatusesLeaveBothSidesLists) {
+  BattleWorld w;
+  w.match.coop = true;
+  Enemy* e = w.Spawn("Monster", 0, 50);
+  ASSERT_TRUE(e);
+  w.targets->AddEnemyToOpponentLists(0, e->Entry());
+  ASSERT_TRUE(Lists(w.targets->UnpoisonedList(1), e) && Lists(w.targets->SlowableList(1), e));
+  e->PoisonEffect(1, 0, false, -1, "", 1, 0, 0);
+  EXPECT_FALSE(Lists(w.targets->UnpoisonedList(0), e));
+  EXPECT_FALSE(Lists(w.targets->UnpoisonedList(1), e));
+  e->SlowEffect(40, 5);
+  EXPECT_FALSE(Lists(w.targets->SlowableList(0), e));
+  EXPECT_FALSE(Lists(w.targets->SlowableList(1), e));
+  EXPECT_TRUE(Lists(w.targets->EnemyList(1), e));
+  e->Clear();
+  // A cleared enemy is no longer heard: its death leaves the lists alone.
+  e->IsAlive = true;
+  EXPECT_TRUE(e->Destroy("x", 1, {}));
+  EXPECT_TRUE(Lists(w.targets->EnemyList(0), e));
 }
 
 TEST(TargetLists, SortsOnlyEveryIntervalFrameWhilePlaying) {
