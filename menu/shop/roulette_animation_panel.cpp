@@ -10,6 +10,7 @@
 #include "menu/shop/shop_tiles.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ref.h"
+#include "platform/ui/canvas.h"
 #include "platform/engine/runtime.h"
 #include "platform/tween/runner.h"
 #include "platform/ui/graphic.h"
@@ -148,18 +149,27 @@ RouletteAnimationPanel* RouletteAnimationPanel::Create(ui::RectTransform& parent
   ui::Rt(p->background->gameObject()).Stretch();
   p->patterns = Box("Pattern", r, {0, 0}, 0, {1, 1, 1, 0.1f})->GetComponent<ui::Image>();
   ui::Rt(p->patterns->gameObject()).Stretch();
-  p->glow = Box("Glow", r, {700, 700}, 0, {1, 1, 1, 0.3f})->GetComponent<ui::Image>();
+  // The glow frames the window the strip scrolls behind: three slots show,
+  // the result's in the middle, under the pin.
+  p->glow = Box("Glow", r, {kWindowSize.x + 60, kWindowSize.y + 60}, 0, {1, 1, 1, 0.3f})->GetComponent<ui::Image>();
   p->banner = Box("Banner", r, {900, 140}, 700, {0.5f, 0.2f, 0.1f, 1});
   p->ornaments = Box("Ornaments", r, {1000, 200}, -700, {0.8f, 0.6f, 0.2f, 1});
-  auto& strip = ui::Rt(*ui::CreateUiObject("Strip", &r));
+  auto& window = ui::Rt(*ui::CreateUiObject("Window", &r));
+  window.SetSizeDelta(kWindowSize);
+  window.gameObject().AddComponent<ui::Mask>();
+  p->window = &window;
+  auto& strip = ui::Rt(*ui::CreateUiObject("Strip", &window));
   strip.SetSizeDelta({200, 180.0f * static_cast<float>(std::max(1, slotCount))});
   p->moveObjects = &strip;
+  p->objectResultIndex = slotCount > 0 ? std::clamp(resultIndex, 0, slotCount - 1) : 0;
+  // Slot i stands 180 below slot i - 1, and the result's slot at the strip's
+  // origin, so the strip's end height puts the result under the pin with the
+  // slots before and after it above and below.
   for (int32_t i = 0; i < slotCount; ++i) {
     auto* slot = RewardSlot::Create(strip, "Slot" + std::to_string(i));
-    ui::Rt(slot->gameObject()).SetAnchoredPosition({0, -180.0f * static_cast<float>(i)});
+    ui::Rt(slot->gameObject()).SetAnchoredPosition({0, -180.0f * static_cast<float>(i - p->objectResultIndex)});
     p->slots.push_back(slot);
   }
-  p->objectResultIndex = slotCount > 0 ? std::clamp(resultIndex, 0, slotCount - 1) : 0;
   p->pin = &ui::Rt(*Box("Pin", r, {40, 120}, 0, {1, 0.3f, 0.2f, 1}));
   ui::Rt(p->pin->gameObject()).SetAnchoredPosition({150, 0});
   p->shine = Box("Shine", r, {260, 260}, 0, {1, 1, 0.6f, 0.5f});

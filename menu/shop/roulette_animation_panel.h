@@ -76,6 +76,8 @@ class RouletteAnimationPanel final : public platform::engine::Behaviour, public 
  public:
   static constexpr int32_t kMaxFillSteps = 151;
   static constexpr float kStripStartY = -730, kShopRevealDelay = 2.9f;
+  // The window the strip shows through (three 180-high slots).
+  static constexpr platform::Vector2 kWindowSize{240, 540};
 
   // A panel with `slots` strip slots under `parent`; it provides itself as
   // the Runtime's core::RouletteSpinServices.
@@ -101,6 +103,8 @@ class RouletteAnimationPanel final : public platform::engine::Behaviour, public 
   std::vector<RewardSlot*> slots;
   int32_t objectResultIndex = 6;
   platform::ui::RectTransform *moveObjects = nullptr, *pin = nullptr, *root = nullptr;
+  // The masked window the strip (moveObjects) shows through.
+  platform::ui::RectTransform* window = nullptr;
   float DelayMove = 0.2f, moveDuration = 1, moveDistance = 3;
   platform::ui::Image *background = nullptr, *patterns = nullptr, *glow = nullptr;
   platform::engine::GameObject *ornaments = nullptr, *banner = nullptr, *shine = nullptr, *shardShine = nullptr;

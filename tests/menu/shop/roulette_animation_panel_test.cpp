@@ -8,6 +8,7 @@
 
 #include "core/service.h"
 #include "menu/shop/shop_tiles.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "tests/menu/shop/shop_world.h"
@@ -72,6 +73,16 @@ TEST(RouletteAnimationPanelTest, ThePinTicksForSixAndAHalfSecondsOnTenSpinsAndTw
     EXPECT_FALSE(panel->PinTicking()) << index;
     EXPECT_EQ(panel->PinAngle(), 0) << index;
     EXPECT_FLOAT_EQ(panel->moveObjects->anchoredPosition().y, panel->moveDistance);
+    // The result's slot ends under the pin, inside the window, with its
+    // neighbours above and below it; the slots further on stay hidden.
+    const auto window = panel->window->ScreenRect();
+    const auto pin = panel->pin->ScreenRect();
+    const auto slot = [&](int i) { return platform::ui::Rt(panel->slots[static_cast<size_t>(i)]->gameObject()).ScreenRect(); };
+    const int result = panel->objectResultIndex;
+    EXPECT_NEAR(slot(result).center().y, pin.center().y, 10) << index;
+    for (int i : {result - 1, result, result + 1}) EXPECT_TRUE(window.Overlaps(slot(i))) << i;
+    for (int i : {result - 3, result + 3}) EXPECT_FALSE(window.Overlaps(slot(i))) << i;
+    EXPECT_NE(panel->window->gameObject().GetComponent<platform::ui::Mask>(), nullptr);
   }
 }
 
