@@ -7,6 +7,7 @@
 #include "battle/enemies/enemy.h"
 #include "platform/base/log.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_component.h"
 
 namespace battle::enemies {
 
@@ -342,10 +343,7 @@ namespace {
 // The enemy's EnemySync: many calls a second go out (a damage number per
 // hit), so the lookup by type is made once and kept.
 EnemySync* SyncOf(const Enemy& enemy) {
-  if (EnemySync* kept = enemy.keptSync.get(); kept && &kept->gameObject() == &enemy.gameObject()) return kept;
-  EnemySync* found = enemy.gameObject().GetComponent<EnemySync>();
-  enemy.keptSync = platform::engine::Ref<EnemySync>(found);
-  return found;
+  return platform::engine::KeptComponent<EnemySync>(enemy.gameObject(), enemy.keptSync);
 }
 }  // namespace
 

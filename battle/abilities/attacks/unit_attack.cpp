@@ -8,12 +8,12 @@
 #include "battle/abilities/attacks/unit_targeter.h"
 #include "battle/abilities/effects/auras.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
-#include "battle/abilities/effects/kept_component.h"
 #include "battle/abilities/gfx/gfx_object.h"
 #include "battle/abilities/projectiles/traps.h"
 #include "battle/units/board.h"
 #include "battle/units/faction_skills.h"
 #include "battle/units/unit.h"
+#include "platform/engine/kept_component.h"
 #include "platform/engine/runtime.h"
 
 namespace battle::abilities {
@@ -63,7 +63,7 @@ void UnitAttack::Bind(units::Unit* unit, UnitTargeter* targeter, BuffsAndEffects
 }
 
 UnitAttack* UnitAttack::Of(const units::Unit& unit) {
-  return KeptComponent<UnitAttack>(unit, unit.keptAttackLoop);
+  return platform::engine::KeptComponent<UnitAttack>(unit.gameObject(), unit.keptAttackLoop);
 }
 
 int UnitAttack::Kind() const { return unit_ ? unit_->Index() : -1; }

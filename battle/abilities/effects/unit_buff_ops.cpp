@@ -2,13 +2,13 @@
 
 #include "battle/abilities/attacks/unit_attack.h"
 #include "battle/abilities/effects/buffs_and_effects_manager.h"
-#include "battle/abilities/effects/kept_component.h"
 #include "battle/units/unit.h"
+#include "platform/engine/kept_component.h"
 
 namespace battle::abilities {
 
 BuffsAndEffectsManager* ManagerOf(const units::Unit& unit) {
-  return KeptComponent<BuffsAndEffectsManager>(unit, unit.keptBuffs);
+  return platform::engine::KeptComponent<BuffsAndEffectsManager>(unit.gameObject(), unit.keptBuffs);
 }
 
 void RefreshAttackValues(units::Unit& unit) {
