@@ -209,8 +209,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
   slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
-                    collider.isTrigger_, false});
-  if (collider.isTrigger_) ++triggerSlots_;
+                    collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
   membershipChanged_ = liveChanged_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
   collider.MarkChanged();
@@ -219,31 +218,31 @@ void PhysicsWorld::Enabled(Collider& collider) {
 void PhysicsWorld::Disabled(Collider& collider) {
   auto at = std::lower_bound(enabled_.begin(), enabled_.end(), &collider, EarlierJoined);
   if (at != enabled_.end() && *at == &collider) enabled_.erase(at);
+  bool found = false;  // its pairs are found again (see pairsComplete_)
   if (collider.slot_ >= 0) {
-    const size_t i = static_cast<size_t>(collider.slot_);
-    if (!slots_[i].trigger) bodiesChanged_ = true;
-    if (slots_[i].trigger) --triggerSlots_;
-    if (slots_[i].nanBound) --nanSlots_;
-    // The slots' order means nothing outside a step: the last one takes
-    // this one's place.
-    if (i + 1 != slots_.size()) {
-      slots_[i] = slots_.back();
-      slots_[i].collider->slot_ = static_cast<int>(i);
+    // The slot stays as it was swept until the next sweep drops it: until
+    // then it tells the pairs of the last sweep.
+    Slot& slot = slots_[static_cast<size_t>(collider.slot_)];
+    if (!pairsComplete_ && !slot.fresh) {
+      // The pairs nobody listened to were left out: its pairs are found
+      // again, all of them, as they were kept before it went.
+      PairsOf(slot, pendingExits_);
+      found = true;
     }
-    slots_.pop_back();
+    slot.dead = true;
     collider.slot_ = -1;
     membershipChanged_ = liveChanged_ = true;
+    if (!slot.trigger) bodiesChanged_ = true;
   }
-  for (const Pair& p : pairs_)
-    if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
+  if (!found)
+    for (const Pair& p : pairs_)
+      if (p.a == &collider || p.b == &collider) pendingExits_.push_back(p);
   std::erase_if(pairs_, [&](const Pair& p) { return p.a == &collider || p.b == &collider; });
 }
 
 void PhysicsWorld::TriggerChanged(Collider& collider) {
-  Slot& slot = slots_[static_cast<size_t>(collider.slot_)];
-  if (slot.trigger) --triggerSlots_;
-  slot.trigger = collider.isTrigger_;
-  if (slot.trigger) ++triggerSlots_;
+  // The slot takes the flag at the next sweep.
+  (void)collider;
   membershipChanged_ = bodiesChanged_ = true;
 }
 
@@ -252,6 +251,8 @@ void PhysicsWorld::Remove(Collider& collider) {
   // still exist; listeners may change other colliders meanwhile, so the pairs
   // are taken out of the lists first.
   if (collider.slot_ >= 0) Disabled(collider);
+  for (Slot& slot : slots_)
+    if (slot.collider == &collider) slot.gone = true;
   std::vector<Pair> exits;
   auto involves = [&](const Pair& p) { return p.a == &collider || p.b == &collider; };
   for (const Pair& p : pendingExits_)
@@ -394,12 +395,12 @@ bool PhysicsWorld::Notify(Collider& self, Collider& other, EventKind kind) {
   return c.listeners_.empty() && c.listenersVersion_ == c.gameObject().componentsVersion();
 }
 
-void PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
-  if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return;
+bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
+  if (requireLive && !(pair.a->IsLive() && pair.b->IsLive())) return false;
   // Only a listener can have changed either side meanwhile.
   const bool heard = Notify(*pair.a, *pair.b, kind);
-  if (requireLive && heard && !(pair.a->IsLive() && pair.b->IsLive())) return;
-  Notify(*pair.b, *pair.a, kind);
+  if (requireLive && heard && !(pair.a->IsLive() && pair.b->IsLive())) return true;
+  return Notify(*pair.b, *pair.a, kind) || heard;
 }
 
 // The collider said it changed, so its kept shape is computed again at once
@@ -514,6 +515,9 @@ void PhysicsWorld::SweepWithNaN() {
 // further than it ends, which (a bound's low end being no more than its
 // high end) is each pair whose ranges along x meet, once.
 void PhysicsWorld::SweepTriggers() {
+  // Without a listening trigger no pair of two is told (the order is mended
+  // at the next sweep that needs it).
+  if (heardTriggers_ == 0) return;
   const Slot* e = slots_.data();
   uint32_t* order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
@@ -529,10 +533,18 @@ void PhysicsWorld::SweepTriggers() {
   }
   for (size_t k = 0; k < n; ++k) {
     const Slot& t = e[order[k]];
-    for (size_t m = k + 1; m < n; ++m) {
-      const Slot& o = e[order[m]];
-      if (o.minX > t.maxX) break;
-      TestPair(t, o, found_);
+    if (t.heard) {
+      for (size_t m = k + 1; m < n; ++m) {
+        const Slot& o = e[order[m]];
+        if (o.minX > t.maxX) break;
+        TestPair(t, o, found_);
+      }
+    } else {
+      for (size_t m = k + 1; m < n; ++m) {
+        const Slot& o = e[order[m]];
+        if (o.minX > t.maxX) break;
+        if (o.heard) TestPair(t, o, found_);
+      }
     }
   }
 }
@@ -614,8 +626,10 @@ void PhysicsWorld::SweepBands() {
   const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
+  const bool bodyHeard = heardBodies_ != 0;
   for (uint32_t at : triggerOrder_) {
     const Slot& t = entries[at];
+    if (!t.heard && !bodyHeard) continue;
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
     uint32_t high = lastBand_;
@@ -632,7 +646,7 @@ void PhysicsWorld::SweepBands() {
     }
     for (uint32_t i = start[low], end = start[high + 1]; i < end; ++i) {
       const Slot& o = bodies[i];
-      if (o.maxX < t.minX || o.minX > t.maxX) continue;
+      if (o.maxX < t.minX || o.minX > t.maxX || !(t.heard || o.heard)) continue;
       if (SweepBefore(o, t))
         TestPair(o, t, found_);
       else
@@ -642,6 +656,44 @@ void PhysicsWorld::SweepBands() {
 }
 
 void PhysicsWorld::Sweep() {
+  lastComplete_ = pairsComplete_;
+  if (!lastComplete_) {
+    // The shapes of this sweep's colliders as the last sweep took them, in
+    // case an object gains listeners during the step (see TellAllPairs).
+    prevSlots_.clear();
+    prevBoxes_.clear();
+    prevBoxes_.reserve(slots_.size());
+    for (const Slot& e : slots_) {
+      if (e.fresh || e.dead) continue;
+      prevSlots_.push_back(e);
+      if (!e.isSphere) {
+        prevBoxes_.push_back(*static_cast<const Box*>(e.shape));
+        prevSlots_.back().shape = &prevBoxes_.back();
+      }
+    }
+  }
+  if (membershipChanged_) {
+    // The slots of colliders disabled since the last sweep go (in no order
+    // that means anything), the new ones are swept from now on, and each
+    // takes its collider's trigger flag.
+    size_t kept = 0;
+    triggerSlots_ = heardTriggers_ = heardBodies_ = 0;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      Slot& e = slots_[i];
+      if (e.dead) {
+        if (e.nanBound) --nanSlots_;
+        continue;
+      }
+      e.fresh = false;
+      e.trigger = e.collider->isTrigger_;
+      if (e.trigger) ++triggerSlots_;
+      if (e.heard) ++(e.trigger ? heardTriggers_ : heardBodies_);
+      e.collider->slot_ = static_cast<int>(kept);
+      if (kept != i) slots_[kept] = e;
+      ++kept;
+    }
+    slots_.resize(kept);
+  }
   // Only the colliders that said they changed are read again.
   for (Collider* c : std::span(changed_.data(), changedCount_)) {
     c->changed_ = false;
@@ -654,6 +706,9 @@ void PhysicsWorld::Sweep() {
     for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
   }
   found_.clear();
+  // A sweep with a NaN bound finds every pair; the others only those with a
+  // listening side.
+  pairsComplete_ = nanSlots_ > 0;
   if (nanSlots_ > 0) {
     SweepWithNaN();
     triggersStale_ = true;
@@ -698,29 +753,21 @@ void PhysicsWorld::FixedStep() {
   // last step's and each stays.
   ++stepNumber_;
   listeners_.clear();
-  events_.clear();
-  meetings_.clear();
-  if (membershipChanged_ || changedCount_ != 0) {
+  // An object swept without listeners that has some now hears its pairs of
+  // the last sweep stay: they are all found again from the slots, which
+  // still hold that sweep's shapes.
+  if (ListenersChanged() && !pairsComplete_) {
+    AllPairs(slots_, allNow_, &pairs_);
+    pairsComplete_ = true;
+  }
+  sweptNow_ = membershipChanged_ || changedCount_ != 0;
+  if (sweptNow_) {
     Sweep();
-    // One walk of both sorted lists: the exits of the pairs no longer
-    // found, in pair order, then each found pair entering or staying.
-    const Pair* last = pairs_.data();
-    const Pair* lastEnd = last + pairs_.size();
-    const Pair* now = found_.data();
-    const Pair* nowEnd = now + found_.size();
-    while (now != nowEnd) {
-      if (last != lastEnd && *last < *now) {
-        events_.push_back({EventKind::Exit, *last++});
-      } else if (last != lastEnd && *last == *now) {
-        meetings_.push_back({EventKind::Stay, *now++});
-        ++last;
-      } else {
-        meetings_.push_back({EventKind::Enter, *now++});
-      }
-    }
-    for (; last != lastEnd; ++last) events_.push_back({EventKind::Exit, *last});
+    Meet(pairs_, found_);
     pairs_.swap(found_);
   } else {
+    events_.clear();
+    meetings_.clear();
     for (const Pair& p : pairs_) meetings_.push_back({EventKind::Stay, p});
   }
 
@@ -728,11 +775,116 @@ void PhysicsWorld::FixedStep() {
   // Most pairs are of two objects without trigger listeners (the enemies
   // crowding each other): nobody would be told, so the pair is passed over
   // before its liveness is asked. Asked at its turn, as Notify asks: a
-  // listener called earlier in the step may have added one.
-  for (const std::vector<Event>* list : {&events_, &meetings_})
-    for (const Event& e : *list)
-      if (!(Unheard(*e.pair.a) && Unheard(*e.pair.b))) Deliver(e.kind, e.pair, e.kind != EventKind::Exit);
+  // listener called earlier in the step may have added one; and when one
+  // was added to an object whose pairs were left out, the step goes on with
+  // every pair's events, after the one just told.
+  for (std::vector<Event>* list : {&events_, &meetings_})
+    for (size_t i = 0; i < list->size(); ++i) {
+      const Event e = (*list)[i];
+      if (Unheard(*e.pair.a) && Unheard(*e.pair.b)) continue;
+      if (!Deliver(e.kind, e.pair, e.kind != EventKind::Exit) || pairsComplete_ || !ListenersChanged()) continue;
+      TellAllPairs();
+      auto next = std::upper_bound(list->begin(), list->end(), e.pair,
+                                   [](const Pair& p, const Event& o) { return p < o.pair; });
+      i = static_cast<size_t>(next - list->begin()) - 1;  // wraps to the first when next is
+    }
   inStep_ = false;
+}
+
+void PhysicsWorld::Meet(const std::vector<Pair>& lastPairs, const std::vector<Pair>& nowPairs) {
+  events_.clear();
+  meetings_.clear();
+  // One walk of both sorted lists: the exits of the pairs no longer
+  // found, in pair order, then each found pair entering or staying.
+  const Pair* last = lastPairs.data();
+  const Pair* lastEnd = last + lastPairs.size();
+  const Pair* now = nowPairs.data();
+  const Pair* nowEnd = now + nowPairs.size();
+  while (now != nowEnd) {
+    if (last != lastEnd && *last < *now) {
+      events_.push_back({EventKind::Exit, *last++});
+    } else if (last != lastEnd && *last == *now) {
+      meetings_.push_back({EventKind::Stay, *now++});
+      ++last;
+    } else {
+      meetings_.push_back({EventKind::Enter, *now++});
+    }
+  }
+  for (; last != lastEnd; ++last) events_.push_back({EventKind::Exit, *last});
+}
+
+void PhysicsWorld::TellAllPairs() {
+  // This step's pairs from the slots as swept (those disabled since among
+  // them: their exits are told), the last step's from the shapes before.
+  AllPairs(slots_, allNow_, &pairs_);
+  if (!sweptNow_) {
+    events_.clear();
+    meetings_.clear();
+    for (const Pair& p : allNow_) meetings_.push_back({EventKind::Stay, p});
+  } else if (lastComplete_) {
+    Meet(found_, allNow_);  // the last step's pairs, swapped out
+  } else {
+    AllPairs(prevSlots_, allLast_, nullptr);
+    Meet(allLast_, allNow_);
+  }
+  pairsComplete_ = true;
+}
+
+bool PhysicsWorld::ListenersChanged() {
+  bool gained = false;
+  for (Slot& e : slots_) {
+    if (e.gone) continue;
+    const uint64_t version = e.object->componentsVersion();
+    if (version == e.heardVersion) [[likely]]
+      continue;
+    e.heardVersion = version;
+    const bool heard = !ListenersOf(*e.collider).empty();
+    if (heard == e.heard) continue;
+    e.heard = heard;
+    gained = gained || (heard && !e.fresh);
+    size_t& count = e.trigger ? heardTriggers_ : heardBodies_;
+    heard ? ++count : --count;
+    if (!e.trigger) bodiesChanged_ = true;
+  }
+  return gained;
+}
+
+void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& all, std::vector<Pair>* live) {
+  all.clear();
+  if (live) live->clear();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Slot& a = entries[i];
+    if (a.fresh || a.gone) continue;
+    for (size_t j = i + 1; j < entries.size(); ++j) {
+      const Slot& b = entries[j];
+      if (b.fresh || b.gone || !(a.trigger || b.trigger)) continue;
+      const bool aFirst = SweepBefore(a, b);
+      const Slot& first = aFirst ? a : b;
+      const Slot& second = aFirst ? b : a;
+      // The sweeps' test along x: the later one starts no further than the
+      // earlier one ends.
+      if (second.minX > first.maxX) continue;
+      const size_t had = all.size();
+      TestPair(first, second, all);
+      if (live && all.size() != had && !a.dead && !b.dead) live->push_back(all.back());
+    }
+  }
+  std::sort(all.begin(), all.end());
+  if (live) std::sort(live->begin(), live->end());
+}
+
+void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
+  allNow_.clear();
+  for (const Slot& b : slots_) {
+    if (&b == &one || b.fresh || b.dead || b.gone || !(one.trigger || b.trigger)) continue;
+    const bool oneFirst = SweepBefore(one, b);
+    const Slot& first = oneFirst ? one : b;
+    const Slot& second = oneFirst ? b : one;
+    if (second.minX > first.maxX) continue;
+    TestPair(first, second, allNow_);
+  }
+  std::sort(allNow_.begin(), allNow_.end());
+  out.insert(out.end(), allNow_.begin(), allNow_.end());
 }
 
 // ---- current Runtime ----

@@ -104,8 +104,17 @@ class PhysicsWorld {
     const void* shape;  // the collider's kept world Sphere or Box
     uint32_t triggersBefore;  // in a NaN sweep: how many triggers come before it
     bool isSphere;
-    bool trigger;
+    bool trigger;   // as at the last sweep (a flip waits for the next one)
     bool nanBound;  // minX is NaN
+    // Not swept yet (enabled since the last sweep); disabled since it (the
+    // slot stays, as swept, until the next sweep); and its collider gone.
+    bool fresh;
+    bool dead;
+    bool gone;
+    // Whether its object has trigger listeners, as of the object's
+    // component version heardVersion.
+    bool heard;
+    uint64_t heardVersion;
   };
 
   explicit PhysicsWorld(engine::Runtime& runtime);
@@ -115,7 +124,8 @@ class PhysicsWorld {
   void Disabled(Collider& collider);
   void TriggerChanged(Collider& collider);
   void GrowChanged(Collider& collider);
-  void Deliver(EventKind kind, const Pair& pair, bool requireLive);
+  // Whether a listener was called.
+  bool Deliver(EventKind kind, const Pair& pair, bool requireLive);
   static bool Unheard(const Collider& c);
   // Whether a listener was called.
   bool Notify(Collider& self, Collider& other, EventKind kind);
@@ -139,6 +149,19 @@ class PhysicsWorld {
   void BuildBands();
   uint32_t BandOf(float z) const;
   void TakeShape(Slot& slot);
+  // Looks again at the listeners of the objects whose components changed;
+  // whether one that was swept without any now has some.
+  bool ListenersChanged();
+  // Every pair among the entries that are not fresh, by the same tests the
+  // sweeps make: into all, and those of two entries not dead also into live.
+  static void AllPairs(std::span<const Slot> entries, std::vector<Pair>& all, std::vector<Pair>* live);
+  // The pairs of one entry with the others not fresh nor dead, sorted.
+  void PairsOf(const Slot& one, std::vector<Pair>& out);
+  // The exits, entries and stays between two sorted pair lists.
+  void Meet(const std::vector<Pair>& last, const std::vector<Pair>& now);
+  // Makes this step's events those of every pair, as if none had been left
+  // out, when an object swept without listeners gained one during the step.
+  void TellAllPairs();
   // By the low x of the bounds, then by registration order: a total order
   // while no bound is NaN, so every way of sorting gives the same list.
   static bool SweepBefore(const Slot& a, const Slot& b) {
@@ -163,6 +186,22 @@ class PhysicsWorld {
   bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
   size_t nanSlots_ = 0;  // slots whose minX is NaN
+  // Slots whose object has trigger listeners, triggers and bodies.
+  size_t heardTriggers_ = 0;
+  size_t heardBodies_ = 0;
+  // A pair of two objects without listeners is told to nobody, so the sweep
+  // leaves it out: pairs_ then holds only the pairs with a listening side
+  // (pairsComplete_ false). When an object swept without listeners gains one,
+  // its pairs are found again from the shapes kept in the slots (and those of
+  // the sweep before, prevSlots_), so that it hears what it would have heard
+  // had every pair been kept.
+  bool pairsComplete_ = true;
+  bool lastComplete_ = true;  // pairs_ was complete when this step's sweep began
+  bool sweptNow_ = false;     // this step swept
+  std::vector<Slot> prevSlots_;
+  std::vector<Box> prevBoxes_;
+  std::vector<Pair> allLast_;
+  std::vector<Pair> allNow_;
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
   std::vector<Pair> pendingExits_;  // from disabled colliders, for the next step
   // Counts the steps, and the sweeps that found a new set of slots;
