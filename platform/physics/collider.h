@@ -96,6 +96,15 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   // kept while the object's component set stays as it was when looked up.
   std::vector<std::pair<ITriggerListener*, engine::Behaviour*>> listeners_;
   uint64_t listenersVersion_ = 0;
+  // For finding the last sweep's pairs again after a later one: the sweep
+  // that first took its slot, the one that last flipped its trigger flag,
+  // and the one that last took its shape, with the bounding sphere it had
+  // before.
+  uint64_t sweptSince_ = 0;
+  uint64_t flippedIn_ = 0;
+  uint64_t takenIn_ = 0;
+  Vector3 lastCentre_;
+  float lastReach_ = 0;
 };
 
 // The world shapes are kept with the transform version, centre and size they
@@ -148,6 +157,7 @@ class BoxCollider final : public Collider {
   mutable Vector3 worldCentre_;
   mutable Vector3 worldSize_;
   mutable float worldReach_ = 0;
+  Box lastWorld_;  // before the last sweep took it again (see Collider::takenIn_)
 };
 
 }  // namespace platform::physics

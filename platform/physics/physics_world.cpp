@@ -210,7 +210,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
   slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
                     collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
-  membershipChanged_ = liveChanged_ = true;
+  membershipChanged_ = liveChanged_ = slotsAdded_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
   collider.MarkChanged();
 }
@@ -408,12 +408,18 @@ bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
 // when not, the computation gives the kept shape again, bit for bit).
 [[gnu::always_inline]] inline void PhysicsWorld::TakeShape(Slot& slot) {
   Collider* c = slot.collider;
+  // What the last sweep took, in case the step has to find its pairs again
+  // (see TellAllPairs).
+  c->lastCentre_ = slot.centre;
+  c->lastReach_ = slot.reach;
+  c->takenIn_ = sweepNumber_;
   if (slot.isSphere) {
     const Sphere& s = static_cast<SphereCollider*>(c)->ComputeWorldSphere();
     slot.centre = s.centre;
     slot.reach = s.radius;
   } else {
     auto* box = static_cast<BoxCollider*>(c);
+    box->lastWorld_ = box->world_;
     slot.centre = box->RecomputeWorldBox().centre;
     slot.reach = box->worldReach_;
   }
@@ -521,6 +527,24 @@ void PhysicsWorld::SweepTriggers() {
   const Slot* e = slots_.data();
   uint32_t* order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
+  if (heardTriggers_ * 4 < n) {
+    // Few listen: each of those meets every other trigger (a pair of two
+    // listening ones once), by the same test along x as the sweep below.
+    for (size_t k = 0; k < n; ++k) {
+      const Slot& h = e[order[k]];
+      if (!h.heard) continue;
+      for (size_t m = 0; m < n; ++m) {
+        const Slot& o = e[order[m]];
+        if (m == k || (o.heard && m < k)) continue;
+        const bool listenerFirst = SweepBefore(h, o);
+        const Slot& first = listenerFirst ? h : o;
+        const Slot& second = listenerFirst ? o : h;
+        if (second.minX > first.maxX) continue;
+        TestPair(first, second, found_);
+      }
+    }
+    return;
+  }
   for (size_t i = 1; i < n; ++i) {
     if (!SweepBefore(e[order[i]], e[order[i - 1]])) continue;
     const uint32_t moving = order[i];
@@ -657,21 +681,7 @@ void PhysicsWorld::SweepBands() {
 
 void PhysicsWorld::Sweep() {
   lastComplete_ = pairsComplete_;
-  if (!lastComplete_) {
-    // The shapes of this sweep's colliders as the last sweep took them, in
-    // case an object gains listeners during the step (see TellAllPairs).
-    prevSlots_.clear();
-    prevBoxes_.clear();
-    prevBoxes_.reserve(slots_.size());
-    for (const Slot& e : slots_) {
-      if (e.fresh || e.dead) continue;
-      prevSlots_.push_back(e);
-      if (!e.isSphere) {
-        prevBoxes_.push_back(*static_cast<const Box*>(e.shape));
-        prevSlots_.back().shape = &prevBoxes_.back();
-      }
-    }
-  }
+  ++sweepNumber_;
   if (membershipChanged_) {
     // The slots of colliders disabled since the last sweep go (in no order
     // that means anything), the new ones are swept from now on, and each
@@ -684,7 +694,9 @@ void PhysicsWorld::Sweep() {
         if (e.nanBound) --nanSlots_;
         continue;
       }
+      if (e.fresh) e.collider->sweptSince_ = sweepNumber_;
       e.fresh = false;
+      if (e.trigger != e.collider->isTrigger_) e.collider->flippedIn_ = sweepNumber_;
       e.trigger = e.collider->isTrigger_;
       if (e.trigger) ++triggerSlots_;
       if (e.heard) ++(e.trigger ? heardTriggers_ : heardBodies_);
@@ -824,6 +836,21 @@ void PhysicsWorld::TellAllPairs() {
   } else if (lastComplete_) {
     Meet(found_, allNow_);  // the last step's pairs, swapped out
   } else {
+    // The colliders of both sweeps as the last one took them.
+    prevSlots_.clear();
+    for (const Slot& e : slots_) {
+      Collider* c = e.collider;
+      if (e.fresh || e.gone || c->sweptSince_ == sweepNumber_) continue;
+      Slot& last = prevSlots_.emplace_back(e);
+      last.dead = false;
+      if (c->flippedIn_ == sweepNumber_) last.trigger = !last.trigger;
+      if (c->takenIn_ != sweepNumber_) continue;
+      last.centre = c->lastCentre_;
+      last.reach = c->lastReach_;
+      last.minX = last.centre.x - last.reach;
+      last.maxX = last.centre.x + last.reach;
+      if (!last.isSphere) last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;
+    }
     AllPairs(prevSlots_, allLast_, nullptr);
     Meet(allLast_, allNow_);
   }
@@ -831,6 +858,12 @@ void PhysicsWorld::TellAllPairs() {
 }
 
 bool PhysicsWorld::ListenersChanged() {
+  // Components come and go with a change of the hierarchy's version; a
+  // collider enabled again may come without one.
+  const uint64_t hierarchy = runtime_.hierarchyVersion();
+  if (hierarchy == hierarchySeen_ && !slotsAdded_) return false;
+  hierarchySeen_ = hierarchy;
+  slotsAdded_ = false;
   bool gained = false;
   for (Slot& e : slots_) {
     if (e.gone) continue;

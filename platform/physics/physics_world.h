@@ -194,12 +194,15 @@ class PhysicsWorld {
   // (pairsComplete_ false). When an object swept without listeners gains one,
   // its pairs are found again from the shapes kept in the slots (and those of
   // the sweep before, prevSlots_), so that it hears what it would have heard
-  // had every pair been kept.
+  // had every pair been kept (the colliders keep what the last sweep took
+  // before this one).
   bool pairsComplete_ = true;
   bool lastComplete_ = true;  // pairs_ was complete when this step's sweep began
   bool sweptNow_ = false;     // this step swept
-  std::vector<Slot> prevSlots_;
-  std::vector<Box> prevBoxes_;
+  uint64_t sweepNumber_ = 0;
+  uint64_t hierarchySeen_ = 0;  // the Runtime's hierarchy version at the last look at listeners
+  bool slotsAdded_ = false;     // since that look
+  std::vector<Slot> prevSlots_;  // scratch: the slots as the last sweep took them
   std::vector<Pair> allLast_;
   std::vector<Pair> allNow_;
   std::vector<Pair> pairs_;         // overlapping at the last step, sorted
