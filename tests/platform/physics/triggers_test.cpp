@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -204,6 +205,76 @@ TEST(Triggers, PairsNobodyListensToAreKeptForLaterListeners) {
   e->transform().SetPosition({25, 0, 0});
   a.runtime.Step(0.02f);
   EXPECT_EQ(a.Take(), (std::vector<std::string>{"e exit f @4", "c stay d @4"}));
+}
+
+// Listeners gained by objects whose pairs nobody heard so far hear them as
+// if every pair had been kept: an exit of a partner disabled before, a stay
+// of a pair that met steps ago, and, when a listener adds them in the middle
+// of a step, the exits, stays and enters after its own pair in that step.
+TEST(Triggers, LateListenersHearWhatEveryPairWouldTell) {
+  Arena a;
+  a.trap->transform().SetPosition({50, 0, 0});
+  class Adder : public engine::Behaviour, public ITriggerListener {
+   public:
+    Adder(std::vector<GameObject*> to, std::vector<std::string>* log) : to_(std::move(to)), log_(log) {}
+    void OnTriggerExit(Collider&) override {
+      for (GameObject* go : to_) go->AddComponent<Recorder>(log_);
+    }
+
+   private:
+    std::vector<GameObject*> to_;
+    std::vector<std::string>* log_;
+  };
+  std::map<std::string, Collider*> c;
+  auto trigger = [&](const std::string& name, float x) {
+    SphereCollider* sphere = a.Enemy(name, {x, 0, 0});
+    sphere->SetTrigger(true);
+    c[name] = sphere;
+  };
+  // In join order, so the door's pair comes first in a step.
+  trigger("door", -20);
+  trigger("key", -20.1f);
+  trigger("a", -30);
+  trigger("b", -30.2f);
+  trigger("c", 10);
+  trigger("d", 10.2f);
+  trigger("p", 20);
+  trigger("s", 20.2f);
+  trigger("q", 30);
+  trigger("t", 30.2f);
+  trigger("r", 60);
+  trigger("u", 61);
+  GameObject* lid = a.runtime.CreateGameObject("lid");
+  lid->transform().SetPosition({40, 0, 0});
+  auto* lidBox = lid->AddComponent<BoxCollider>();
+  lidBox->SetTrigger(true);
+  c["lid"] = lidBox;
+  trigger("m", 40.5f);
+  trigger("w", 70);
+  c["v"] = a.Enemy("v", {70.2f, 0, 0});
+  auto object = [&](const std::string& name) { return &c[name]->gameObject(); };
+  object("door")->AddComponent<Adder>(std::vector<GameObject*>{object("p"), object("q"), object("r"), lid, object("w")},
+                                      &a.log);
+  a.runtime.Step(0.02f);
+  a.runtime.Step(0.02f);
+  EXPECT_TRUE(a.Take().empty());
+
+  c["d"]->SetEnabled(false);
+  object("c")->AddComponent<Recorder>(&a.log);
+  object("a")->AddComponent<Recorder>(&a.log);
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"c exit d @3", "a stay b @3"}));
+
+  c["key"]->transform().SetPosition({-25, 0, 0});
+  c["t"]->transform().SetPosition({35, 0, 0});
+  c["u"]->transform().SetPosition({60.3f, 0, 0});
+  lid->transform().SetPosition({45, 0, 0});
+  c["w"]->SetTrigger(false);  // two bodies make no pair
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"q exit t @4", "lid exit m @4", "w exit v @4", "a stay b @4",
+                                                "p stay s @4", "r enter u @4"}));
+  a.runtime.Step(0.02f);
+  EXPECT_EQ(a.Take(), (std::vector<std::string>{"a stay b @5", "p stay s @5", "r stay u @5"}));
 }
 
 // A reactivated object's collider takes its place by join order again.
