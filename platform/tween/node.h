@@ -202,7 +202,8 @@ class SequenceNode final : public Node {
  public:
   struct Child {
     double at;
-    double length;
+    // at + the child's placed length: where its span ends.
+    double end;
     std::shared_ptr<Node> node;
   };
 
@@ -221,6 +222,8 @@ class SequenceNode final : public Node {
   void Add(double at, std::shared_ptr<Node> child);
   int KillNestedTarget(const void* target);
 
+  // Fixed once the sequence has captured (adding and reserving stop then),
+  // so a render may hold on to its storage while callbacks run.
   std::vector<Child> children;
   double lastAt = 0;
   // Playhead of the last render in this cycle; -1 before the first one.
