@@ -43,6 +43,35 @@ Quaternion Interp(Quaternion a, Quaternion b, float e, int k) {
   return (Quaternion::AngleAxis(angle * k, axis) * q).normalized();
 }
 
+// Quaternion::SlerpUnclamped from a fixed `a` to a fixed `b`: what depends
+// on the two ends alone (the short way's sign, the angle and its sine) is
+// worked out once, the same operations on the same values, so every
+// result is SlerpUnclamped's own to the last bit.
+struct FixedSlerp {
+  void Between(Quaternion from, Quaternion to) {
+    a = from;
+    b = to;
+    d = Quaternion::Dot(a, b);
+    if (d < 0) {
+      b = {-b.x, -b.y, -b.z, -b.w};
+      d = -d;
+    }
+    if (d > 0.9995f) return;
+    th = std::acos(d);
+    s = std::sin(th);
+  }
+  Quaternion At(float t) const {
+    if (d > 0.9995f) {
+      return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                        a.w + (b.w - a.w) * t}.normalized();
+    }
+    const float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+  }
+  Quaternion a, b;
+  float d = 1, th = 0, s = 0;
+};
+
 inline float Add(float a, float b) { return a + b; }
 inline int Add(int a, int b) { return a + b; }
 inline Vector2 Add(Vector2 a, Vector2 b) { return a + b; }
@@ -115,12 +144,15 @@ class RotationNode final : public AccessorNode<Quaternion> {
     startEuler = startQ.eulerAngles();
     endEuler = relative ? startEuler + euler : euler;
     endQ = Quaternion::Euler(endEuler);
+    slerp.Between(startQ, endQ);
   }
   void Render(float e, int, bool) override {
-    const float f = e + (loopType == LoopType::Incremental ? cycle : 0);
+    const int k = loopType == LoopType::Incremental ? cycle : 0;
+    const float f = e + k;
     switch (path) {
       case RotationPath::Shortest:
-        setter(Interp(startQ, endQ, e, loopType == LoopType::Incremental ? cycle : 0));
+        // Interp's slerp, then its whole turns for incremental loops.
+        setter(k == 0 ? slerp.At(e) : Interp(startQ, endQ, e, k));
         break;
       case RotationPath::Beyond360:
         setter(Quaternion::Euler(startEuler + (endEuler - startEuler) * f));
@@ -137,6 +169,7 @@ class RotationNode final : public AccessorNode<Quaternion> {
 
   Vector3 euler, startEuler, endEuler;
   Quaternion startQ, endQ;
+  FixedSlerp slerp;
   RotationPath path = RotationPath::Shortest;
   bool relative = false;
 };
