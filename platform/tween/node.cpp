@@ -317,7 +317,7 @@ void SequenceNode::Add(double at, std::shared_ptr<Node> child) {
   const double length = child->PlacedLength();
   auto pos = std::upper_bound(children.begin(), children.end(), at,
                               [](double a, const Child& c) { return a < c.at; });
-  children.insert(pos, Child{at, length, std::move(child)});
+  children.insert(pos, Child{at, at + length, std::move(child)});
   passed = 0;
   duration = std::max(duration, at + length);
 }
@@ -328,23 +328,48 @@ void SequenceNode::Render(float e, int dir, bool fire) {
   const double from = prevLocal;
   if (from < 0 && dir < 0) return;  // nothing has started: nothing to undo
   prevLocal = local;
-  if (from < 0 || local > from || (local == from && dir > 0)) {
+  // Rendering comes after Capture, so the children stay where they are.
+  const Child* const first = children.data();
+  const size_t count = children.size();
+  if (from >= 0 && local > from) {
     // Children before `passed` ended by `from`: the loop would skip them.
-    size_t i = from >= 0 ? passed : 0;
-    for (; i < children.size(); ++i) {
-      const Child& c = children[i];
+    // Those after it that end by `local` are passed once their last render
+    // is done, as long as every one before them is.
+    size_t i = passed;
+    bool prefix = true;
+    for (; i < count; ++i) {
+      const Child& c = first[i];
       if (c.at > local) break;
-      if (from >= 0 && c.at + c.length <= from) continue;
+      if (c.end <= from) {
+        if (prefix) passed = i + 1;
+        continue;
+      }
+      c.node->DriveLocal(local - c.at, +1, fire);
+      if (!Still(g)) return;
+      if (prefix) {
+        if (c.end <= local) passed = i + 1;
+        else prefix = false;
+      }
+    }
+    // Stopped at a child starting after `local`: it and all after it end
+    // beyond `local` (an end is never before its start), so `passed`
+    // stands where the scan from it would stop.
+  } else if (from < 0 || local > from || (local == from && dir > 0)) {
+    for (size_t i = 0; i < count; ++i) {
+      const Child& c = first[i];
+      if (c.at > local) break;
+      if (from >= 0 && c.end <= from) continue;
       c.node->DriveLocal(local - c.at, +1, fire);
       if (!Still(g)) return;
     }
-    if (from < 0) passed = 0;
-    while (passed < children.size() && children[passed].at + children[passed].length <= local) ++passed;
+    size_t p = from < 0 ? 0 : passed;
+    while (p < count && first[p].end <= local) ++p;
+    passed = p;
   } else {
     passed = 0;
-    for (size_t i = children.size(); i-- > 0;) {
-      const Child& c = children[i];
-      if (c.at >= from || c.at + c.length < local) continue;
+    for (size_t i = count; i-- > 0;) {
+      const Child& c = first[i];
+      if (c.at >= from || c.end < local) continue;
       c.node->DriveLocal(local - c.at, -1, fire);
       if (!Still(g)) return;
     }

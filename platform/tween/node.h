@@ -78,15 +78,15 @@ class Node : public StepFlags {
   }
   // Top-level advance by an already scaled delta.
   void Advance(double dt);
-  // Advance's own result for a started tween whose forward step ends inside
-  // its only cycle: the playhead moves there, the value is drawn and
-  // OnUpdate runs (a delayed call without callbacks only moves its
-  // playhead). False, changing nothing, when the full Advance is needed.
-  bool AdvanceInsideCycle(double dt) {
-    // Alive, playing, past its delay, captured, OnPlay and OnStart run,
-    // forward and not complete; then InsideOnlyCycle's remaining tests. In
-    // the only cycle the playhead's position is cyclePos itself.
-    if (StepWord() != kSteadyWord || cycle != 0 || static_cast<unsigned>(loops) > 1u) return false;
+  // Advance's own result for a tween whose step word is kSteadyWord (alive,
+  // playing, past its delay, captured, OnPlay and OnStart run, forward and
+  // not complete) and whose forward step ends inside its only cycle: the
+  // playhead moves there, the value is drawn and OnUpdate runs (a delayed
+  // call without callbacks only moves its playhead). False, changing
+  // nothing, when the full Advance is needed.
+  bool SteadyInsideCycle(double dt) {
+    // In the only cycle the playhead's position is cyclePos itself.
+    if (cycle != 0 || static_cast<unsigned>(loops) > 1u) return false;
     const double target = cyclePos + dt;
     if (!(target >= 0 && target < duration && FiniteDuration())) return false;
     if (drawsNothing && !cb) {
@@ -173,6 +173,9 @@ class Node : public StepFlags {
   LoopType loopType = LoopType::Restart;
   const void* target = nullptr;
   TweenId id;
+  // The runner's hold on the tween while one of its lists has it (a plain
+  // pointer there): from Enlist until the sweep that takes it out.
+  std::shared_ptr<Node> listed;
 
  private:
   bool Fire(std::function<void()> Callbacks::*which, uint32_t g);
@@ -202,7 +205,8 @@ class SequenceNode final : public Node {
  public:
   struct Child {
     double at;
-    double length;
+    // at + the child's placed length: where its span ends.
+    double end;
     std::shared_ptr<Node> node;
   };
 
@@ -221,6 +225,8 @@ class SequenceNode final : public Node {
   void Add(double at, std::shared_ptr<Node> child);
   int KillNestedTarget(const void* target);
 
+  // Fixed once the sequence has captured (adding and reserving stop then),
+  // so a render may hold on to its storage while callbacks run.
   std::vector<Child> children;
   double lastAt = 0;
   // Playhead of the last render in this cycle; -1 before the first one.

@@ -43,6 +43,35 @@ Quaternion Interp(Quaternion a, Quaternion b, float e, int k) {
   return (Quaternion::AngleAxis(angle * k, axis) * q).normalized();
 }
 
+// Quaternion::SlerpUnclamped from a fixed `a` to a fixed `b`: what depends
+// on the two ends alone (the short way's sign, the angle and its sine) is
+// worked out once, the same operations on the same values, so every
+// result is SlerpUnclamped's own to the last bit.
+struct FixedSlerp {
+  void Between(Quaternion from, Quaternion to) {
+    a = from;
+    b = to;
+    d = Quaternion::Dot(a, b);
+    if (d < 0) {
+      b = {-b.x, -b.y, -b.z, -b.w};
+      d = -d;
+    }
+    if (d > 0.9995f) return;
+    th = std::acos(d);
+    s = std::sin(th);
+  }
+  Quaternion At(float t) const {
+    if (d > 0.9995f) {
+      return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                        a.w + (b.w - a.w) * t}.normalized();
+    }
+    const float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+  }
+  Quaternion a, b;
+  float d = 1, th = 0, s = 0;
+};
+
 inline float Add(float a, float b) { return a + b; }
 inline int Add(int a, int b) { return a + b; }
 inline Vector2 Add(Vector2 a, Vector2 b) { return a + b; }
@@ -115,12 +144,15 @@ class RotationNode final : public AccessorNode<Quaternion> {
     startEuler = startQ.eulerAngles();
     endEuler = relative ? startEuler + euler : euler;
     endQ = Quaternion::Euler(endEuler);
+    slerp.Between(startQ, endQ);
   }
   void Render(float e, int, bool) override {
-    const float f = e + (loopType == LoopType::Incremental ? cycle : 0);
+    const int k = loopType == LoopType::Incremental ? cycle : 0;
+    const float f = e + k;
     switch (path) {
       case RotationPath::Shortest:
-        setter(Interp(startQ, endQ, e, loopType == LoopType::Incremental ? cycle : 0));
+        // Interp's slerp, then its whole turns for incremental loops.
+        setter(k == 0 ? slerp.At(e) : Interp(startQ, endQ, e, k));
         break;
       case RotationPath::Beyond360:
         setter(Quaternion::Euler(startEuler + (endEuler - startEuler) * f));
@@ -137,6 +169,7 @@ class RotationNode final : public AccessorNode<Quaternion> {
 
   Vector3 euler, startEuler, endEuler;
   Quaternion startQ, endQ;
+  FixedSlerp slerp;
   RotationPath path = RotationPath::Shortest;
   bool relative = false;
 };
@@ -306,12 +339,18 @@ TweenRunner::~TweenRunner() {
   auto fixed = std::move(active_[1]);
   auto pending = std::move(pending_);
   // In the order they were made, as one list would have them.
-  std::vector<std::shared_ptr<Node>> all;
-  all.reserve(frame.size() + fixed.size());
+  std::vector<Node*> all;
+  all.reserve(frame.size() + fixed.size() + pending.size());
   std::merge(frame.begin(), frame.end(), fixed.begin(), fixed.end(), std::back_inserter(all),
-             [](const auto& a, const auto& b) { return a->order < b->order; });
-  for (auto& n : all) n->Abandon();
-  for (auto& n : pending) n->Abandon();
+             [](const Node* a, const Node* b) { return a->order < b->order; });
+  all.insert(all.end(), pending.begin(), pending.end());
+  // The lists' holds go only after every tween was abandoned.
+  std::vector<std::shared_ptr<Node>> holds;
+  holds.reserve(all.size());
+  for (Node* n : all) {
+    n->Abandon();
+    holds.push_back(std::move(n->listed));
+  }
 }
 
 TweenRunner& TweenRunner::Current() {
@@ -324,19 +363,22 @@ TweenRunner::Scope::Scope(TweenRunner& runner) : previous_(tBound) { tBound = &r
 TweenRunner::Scope::~Scope() { tBound = previous_; }
 
 namespace {
-using NodeList = std::vector<std::shared_ptr<Node>>;
+using NodeList = std::vector<Node*>;
 
-bool EarlierMade(const std::shared_ptr<Node>& a, const std::shared_ptr<Node>& b) { return a->order < b->order; }
+bool EarlierMade(const Node* a, const Node* b) { return a->order < b->order; }
 
 // Puts `n` into `list` at its place in the making order.
-void InsertInOrder(NodeList& list, std::shared_ptr<Node> n) {
+void InsertInOrder(NodeList& list, Node* n) {
   auto at = std::upper_bound(list.begin(), list.end(), n, EarlierMade);
-  list.insert(at, std::move(n));
+  list.insert(at, n);
 }
 
 size_t KindIndex(UpdateKind kind) { return kind == UpdateKind::Fixed ? 1 : 0; }
 // How many tweens ahead a pass asks for the fields it will read.
 constexpr size_t kLookAhead = 4;
+// Spare delayed calls a runner keeps at most (a sweep mostly finds one or
+// two dead).
+constexpr size_t kSpareCalls = 8;
 }  // namespace
 
 void TweenRunner::Regroup() {
@@ -347,18 +389,15 @@ void TweenRunner::Regroup() {
     size_t w = 0;
     for (size_t i = 0; i < list.size(); ++i) {
       if (KindIndex(list[i]->updateKind) != k) {
-        moved_.push_back(std::move(list[i]));
+        moved_.push_back(list[i]);
       } else {
-        if (w != i) list[w] = std::move(list[i]);
+        list[w] = list[i];
         ++w;
       }
     }
     list.resize(w);
   }
-  for (auto& n : moved_) {
-    NodeList& list = active_[KindIndex(n->updateKind)];
-    InsertInOrder(list, std::move(n));
-  }
+  for (Node* n : moved_) InsertInOrder(active_[KindIndex(n->updateKind)], n);
   moved_.clear();
 }
 
@@ -372,23 +411,28 @@ void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta
   // Tweens made meanwhile wait in pending_, so the list keeps its size and
   // its place in memory.
   const size_t count = list.size();
-  const std::shared_ptr<Node>* const at = list.data();
+  Node* const* const at = list.data();
   const double scaled = scaledDelta, unscaled = unscaledDelta;
   auto step = [&](Node* n) {
-    if ((n->StepWord() & Node::kRunMask) != Node::kRunMask || n->parent || n->updateKind != kind) return;
+    // The step word is read once: a steady tween (the common case) goes
+    // straight to the short step, any other that runs to the full one.
+    const uint64_t word = n->StepWord();
+    const bool steady = word == Node::kSteadyWord;
+    if (!steady && (word & Node::kRunMask) != Node::kRunMask) return;
+    if (n->parent || n->updateKind != kind) return;
     double dt = (n->unscaled ? unscaled : scaled) * n->timeScale;
     if (!(dt > 0)) dt = 0.0;
-    if (!n->AdvanceInsideCycle(dt)) n->Advance(dt);
+    if (!steady || !n->SteadyInsideCycle(dt)) n->Advance(dt);
   };
   size_t i = 0;
   for (; i + kLookAhead < count; ++i) {
     // The tweens lie apart in memory: ask for a later one's fields ahead.
-    const Node* later = at[i + kLookAhead].get();
+    const Node* later = at[i + kLookAhead];
     __builtin_prefetch(&later->parent);
     __builtin_prefetch(&later->curve);
-    step(at[i].get());
+    step(at[i]);
   }
-  for (; i < count; ++i) step(at[i].get());
+  for (; i < count; ++i) step(at[i]);
   updating_ = false;
   if (changed_ || !pending_.empty()) Sweep();
   --depth_;
@@ -410,50 +454,58 @@ void TweenRunner::Sweep() {
     NodeList& list = active_[k];
     if (from == UINT64_MAX) continue;
     const auto first = std::lower_bound(list.begin(), list.end(), from,
-                                        [](const std::shared_ptr<Node>& n, uint64_t o) { return n->order < o; });
+                                        [](const Node* n, uint64_t o) { return n->order < o; });
     size_t w = static_cast<size_t>(first - list.begin());
     const size_t count = list.size();
     for (size_t i = w; i < count; ++i) {
       if (leaving == 0) {
         // Every one that leaves is out: the rest stay, in their order.
-        std::move(list.begin() + static_cast<ptrdiff_t>(i), list.end(), list.begin() + static_cast<ptrdiff_t>(w));
+        std::copy(list.begin() + static_cast<ptrdiff_t>(i), list.end(), list.begin() + static_cast<ptrdiff_t>(w));
         w += count - i;
         break;
       }
-      std::shared_ptr<Node>& n = list[i];
+      Node* n = list[i];
       if (!n->alive) {
-        dead_.push_back(std::move(n));
+        dead_.push_back(std::move(n->listed));
         --leaving;
       } else if (n->parent) {
+        // Its sequence holds it now.
+        n->listed.reset();
         --leaving;
       } else {
-        // The slot at w holds nothing or a tween a sequence took, which
-        // the resize below lets go of: a swap spares the counts.
-        if (w != i) list[w].swap(n);
+        list[w] = n;
         ++w;
       }
     }
     list.resize(w);
   }
   // Made after every listed one, so appending keeps each list in order.
-  for (auto& n : pending_) {
+  for (Node* n : pending_) {
     if (!n->alive) {
-      dead_.push_back(std::move(n));
+      dead_.push_back(std::move(n->listed));
     } else if (!n->parent) {
-      NodeList& list = active_[KindIndex(n->updateKind)];
-      list.push_back(std::move(n));
+      active_[KindIndex(n->updateKind)].push_back(n);
+    } else {
+      n->listed.reset();
     }
   }
   pending_.clear();
   // Freed last: a capture's destructor may call back into the runner.
-  for (size_t i = 0; i < dead_.size(); ++i) dead_[i]->Release();
+  for (size_t i = 0; i < dead_.size(); ++i) {
+    std::shared_ptr<Node>& n = dead_[i];
+    n->Release();
+    // No handle left: nobody can tell a call built in its memory from a
+    // newly allocated one.
+    if (n.use_count() == 1 && n->IsCall() && spareCalls_.size() < kSpareCalls) spareCalls_.push_back(std::move(n));
+  }
   dead_.clear();
 }
 
 void TweenRunner::Enlist(const std::shared_ptr<Node>& node) {
   node->runner = this;
   node->order = nextOrder_++;
-  (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node);
+  node->listed = node;
+  (updating_ ? pending_ : active_[KindIndex(node->updateKind)]).push_back(node.get());
 }
 
 Tween TweenRunner::Adopt(std::shared_ptr<Node> node) {
@@ -563,11 +615,25 @@ Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vec
   return Adopt(std::move(n));
 }
 
+std::shared_ptr<Node> TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
+  std::shared_ptr<Node> n;
+  if (spareCalls_.empty()) {
+    n = std::make_shared<detail::CallNode>();
+  } else {
+    n = std::move(spareCalls_.back());
+    spareCalls_.pop_back();
+    auto* call = static_cast<detail::CallNode*>(n.get());
+    std::destroy_at(call);
+    std::construct_at(call);
+  }
+  auto* call = static_cast<detail::CallNode*>(n.get());
+  Setup(*call, seconds, Ease::Linear);
+  call->fn = std::move(fn);
+  return n;
+}
+
 Tween TweenRunner::DelayedCall(float seconds, std::function<void()> fn) {
-  auto n = std::make_shared<detail::CallNode>();
-  Setup(*n, seconds, Ease::Linear);
-  n->fn = std::move(fn);
-  return Adopt(std::move(n));
+  return Adopt(MakeCall(seconds, std::move(fn)));
 }
 
 void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
@@ -592,9 +658,7 @@ void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
 Sequence TweenRunner::NewSequence() {
   auto n = std::make_shared<SequenceNode>();
   Setup(*n, 0, Ease::Linear);
-  n->runner = this;
-  n->order = nextOrder_++;
-  (updating_ ? pending_ : active_[KindIndex(n->updateKind)]).push_back(n);
+  Enlist(n);
   return Sequence(std::move(n));
 }
 
@@ -605,11 +669,12 @@ int TweenRunner::KillWhere(Fn&& match, bool complete) {
   ++depth_;
   int killed = 0;
   auto visit = [&](NodeList& list, size_t i) {
-    Node* raw = list[i].get();
-    if (!raw->alive || raw->parent || !match(*raw) || !raw->alive) return;
-    std::shared_ptr<Node> keep = list[i];  // the list may grow meanwhile
-    if (complete) keep->CompleteNow();
-    keep->KillNow();
+    // Taken before the list may grow; a listed tween lives until a sweep,
+    // which cannot run meanwhile.
+    Node* n = list[i];
+    if (!n->alive || n->parent || !match(*n) || !n->alive) return;
+    if (complete) n->CompleteNow();
+    n->KillNow();
     ++killed;
   };
   // Both kinds' lists together in the order the tweens were made, then the
@@ -665,7 +730,7 @@ int TweenRunner::KillAllExcept(std::span<const TweenId> ids, std::span<const voi
 int TweenRunner::ActiveCount() const {
   int count = 0;
   for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) count += (n->alive && !n->parent) ? 1 : 0;
+    for (const Node* n : *list) count += (n->alive && !n->parent) ? 1 : 0;
   }
   return count;
 }
@@ -673,7 +738,7 @@ int TweenRunner::ActiveCount() const {
 bool TweenRunner::IsTweening(const TweenId& id) const {
   if (id.empty()) return false;
   for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) {
+    for (const Node* n : *list) {
       if (n->alive && !n->parent && n->id == id) return true;
     }
   }
@@ -683,7 +748,7 @@ bool TweenRunner::IsTweening(const TweenId& id) const {
 bool TweenRunner::IsTweening(const void* target) const {
   if (!target) return false;
   for (auto* list : {&active_[0], &active_[1], &pending_}) {
-    for (auto& n : *list) {
+    for (const Node* n : *list) {
       if (n->alive && !n->parent && n->target == target) return true;
     }
   }

@@ -156,6 +156,9 @@ class TweenRunner {
   void Enlist(const std::shared_ptr<detail::Node>& node);
   template <class Fn>
   int KillWhere(Fn&& match, bool complete);
+  // A new delayed call of `seconds` running `fn`, built in a spare one's
+  // memory when there is one; not yet enlisted.
+  std::shared_ptr<detail::Node> MakeCall(float seconds, std::function<void()> fn);
 
   // Moves pending tweens in, drops dead ones and those a sequence took, and
   // puts tweens whose update kind changed into the other list; runs after a
@@ -183,12 +186,18 @@ class TweenRunner {
   }
 
   // One list per update kind, each in the order the tweens were made, so a
-  // pass looks only at its own kind and a steady frame touches no list.
-  std::vector<std::shared_ptr<detail::Node>> active_[2];
-  std::vector<std::shared_ptr<detail::Node>> pending_;
+  // pass looks only at its own kind and a steady frame touches no list. A
+  // listed tween holds itself (Node::listed), so the lists are plain
+  // pointers that a sweep moves down without touching any count.
+  std::vector<detail::Node*> active_[2];
+  std::vector<detail::Node*> pending_;
   // Reused by Sweep, so a sweep allocates nothing once warm.
   std::vector<std::shared_ptr<detail::Node>> dead_;
-  std::vector<std::shared_ptr<detail::Node>> moved_;
+  std::vector<detail::Node*> moved_;
+  // Delayed calls that died, were swept and were held by nothing else: a new
+  // delayed call is built in one of these before anything is allocated (a
+  // unit's shot timer, armed again from its own call, dies at every shot).
+  std::vector<std::shared_ptr<detail::Node>> spareCalls_;
   uint64_t nextOrder_ = 0;
   // A tween died, joined a sequence or changed its update kind since the
   // last sweep.

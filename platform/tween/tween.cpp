@@ -264,7 +264,7 @@ Sequence& Sequence::AppendInterval(float seconds) {
 
 Sequence& Sequence::Reserve(int count) {
   SequenceNode* seq = AsSequence(node_);
-  if (seq && count > 0) seq->children.reserve(static_cast<size_t>(count));
+  if (seq && !seq->captured && count > 0) seq->children.reserve(static_cast<size_t>(count));
   return *this;
 }
 

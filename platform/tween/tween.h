@@ -225,7 +225,8 @@ class Sequence : public TweenControl<Sequence> {
   // Lengthens the sequence by `seconds` of nothing.
   Sequence& AppendInterval(float seconds);
   // Makes room for `count` items (tweens and callbacks), so adding that many
-  // allocates once; changes nothing else.
+  // allocates once; changes nothing else. Like adding, it does nothing once
+  // the sequence has started.
   Sequence& Reserve(int count);
   // Runs `fn` when the playhead reaches the current end / `atSeconds` moving
   // forward.

@@ -113,6 +113,52 @@ TEST_F(TweenTest, ATimerArmedAgainAfterItRanAllocatesNothing) {
   EXPECT_EQ(fired, 2);
 }
 
+// A shot timer: armed again from its own call, while the old call is still
+// in the runner's list. Once one dead call was swept, the next is built in
+// its memory.
+TEST_F(TweenTest, ATimerArmedAgainFromItsOwnCallAllocatesNothingOnceWarm) {
+  struct Shooter {
+    TweenRunner* runner = nullptr;
+    Tween shot;
+    std::vector<int> firedAt;
+    int step = 0;
+    void Arm() {
+      runner->Rearm(shot, 0.1f, [this] {
+        firedAt.push_back(step);
+        Arm();
+      });
+    }
+  } shooter;
+  shooter.runner = &runner;
+  shooter.firedAt.reserve(16);
+  shooter.Arm();
+  auto step = [&] {
+    ++shooter.step;
+    Step(0.05f);
+  };
+  int plain = 0;
+  // The lists grow to hold a plain call next to the timer.
+  runner.DelayedCall(0.05f, [&plain] { ++plain; });
+  for (int i = 0; i < 6; ++i) step();
+  ASSERT_EQ(plain, 1);
+  const long long before = gAllocations.load();
+  for (int i = 0; i < 8; ++i) step();
+  EXPECT_EQ(gAllocations.load(), before);
+  // 0.05 s steps in float: every second step reaches the 0.1 s call.
+  EXPECT_EQ(shooter.firedAt, (std::vector<int>{2, 4, 6, 8, 10, 12, 14}));
+  EXPECT_EQ(runner.ActiveCount(), 1);
+  // A plain delayed call takes a spare too, and runs as a new one does.
+  const long long beforePlain = gAllocations.load();
+  Tween t = runner.DelayedCall(0.05f, [&plain] { ++plain; });
+  EXPECT_EQ(gAllocations.load(), beforePlain);
+  EXPECT_TRUE(t.IsActive());
+  EXPECT_EQ(t.Elapsed(), 0.0f);
+  EXPECT_EQ(t.Duration(), 0.05f);
+  step();
+  EXPECT_EQ(plain, 2);
+  EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenTest, ARearmLeavesOtherHoldersOfTheOldCallWithTheDeadOne) {
   int oldFired = 0, newFired = 0;
   std::vector<bool> oldEnded;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -426,6 +431,52 @@ TEST_F(TweenTest, RotationBeyond360MakesFullTurns) {
   runner.Rotate(get, set, {0, 720, 0}, 1, RotationPath::AddWorld).SetEase(Ease::Linear);
   Step(0.375f);
   EXPECT_NEAR(q.eulerAngles().y, 270, 1e-2);
+}
+
+// The shortest turn is Quaternion::SlerpUnclamped from the start to the
+// end rotation, to the last bit: a wide turn, one past half a turn (the short
+// way flips the end's sign), a turn too small for the sine weights, and an
+// incremental loop's second cycle.
+TEST_F(TweenTest, ShortestRotationIsTheSlerpToTheLastBit) {
+  struct Case {
+    Vector3 startEuler, endEuler;
+    float duration;
+    int loops;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {10, 120, -30}, 1, 1},
+      {{0, 170, 0}, {20, -150, 5}, 1, 1},
+      {{1, 2, 3}, {1, 2.5f, 3}, 1, 1},
+      {{0, 0, 0}, {0, 40, 0}, 0.5f, 2},
+  };
+  for (const Case& c : cases) {
+    const Quaternion start = Quaternion::Euler(c.startEuler);
+    const Quaternion end = Quaternion::Euler(c.endEuler);
+    Quaternion q = start;
+    runner.Rotate([&] { return q; }, [&](Quaternion v) { q = v; }, c.endEuler, c.duration)
+        .SetEase(Ease::Linear)
+        .SetLoops(c.loops, LoopType::Incremental);
+    const double duration = c.duration;
+    double elapsed = 0;
+    for (float dt : {0.125f, 0.25f, 0.3f, 0.2f}) {
+      Step(dt);
+      elapsed += dt;
+      const int cycle = elapsed >= duration ? 1 : 0;
+      const float e = static_cast<float>((elapsed - cycle * duration) / duration);
+      Quaternion want = Quaternion::SlerpUnclamped(start, end, e);
+      if (cycle > 0) {
+        // The incremental loop's whole turn, added as the runner adds it.
+        Quaternion d = (end * Quaternion::Inverse(start)).normalized();
+        if (d.w < 0) d = {-d.x, -d.y, -d.z, -d.w};
+        const float angle = 2.0f * std::acos(std::clamp(d.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+        want = (Quaternion::AngleAxis(angle, Vector3{d.x, d.y, d.z}) * want).normalized();
+      }
+      using Bits = std::array<uint32_t, 4>;
+      EXPECT_EQ(std::bit_cast<Bits>(q), std::bit_cast<Bits>(want))
+          << "from " << c.startEuler.y << " to " << c.endEuler.y << " at " << elapsed;
+    }
+    runner.KillAll();
+  }
 }
 
 TEST_F(TweenTest, PunchShakeAndJumpEndWhereTheyShould) {
