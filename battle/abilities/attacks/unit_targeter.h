@@ -59,15 +59,19 @@ class UnitTargeter : public platform::engine::Behaviour {
 
   EnemyTarget* currentTarget = nullptr;
   int TargetedEnemyID = -1;
+
+ private:
+  // Read with the model's front in every frame (HasAnyTarget): beside it.
+  int userIndex = 0;
+  int towerIndex = 0;
+  const AbilityContext* context_ = nullptr;
+
+ public:
   units::UnitModel model;
 
  private:
   EnemyTarget* Query();
   void Publish(const EnemyTarget& e);
-
-  int userIndex = 0;
-  int towerIndex = 0;
-  const AbilityContext* context_ = nullptr;
 };
 
 }  // namespace battle::abilities
