@@ -106,6 +106,13 @@ class TargetLists {
   virtual bool UnInfectedExists(int userIndex) const { return TargetExist(userIndex); }
   virtual bool ManaStealExists(int userIndex) const { return TargetExist(userIndex); }
   virtual bool SlowableExists(int userIndex) const { return TargetExist(userIndex); }
+  // Whether any of the five lists above holds an enemy, asked in that order
+  // until one does: the attack loop's question in every frame of every unit,
+  // one call for what would be five. The questions only read the lists.
+  virtual bool AnyTargetExists(int userIndex) const {
+    return TargetExist(userIndex) || SlowableExists(userIndex) || ManaStealExists(userIndex) ||
+           UnpoisonedExists(userIndex) || UnInfectedExists(userIndex);
+  }
   virtual EnemyTarget* FirstTarget(int userIndex) { return nullptr; }
   virtual EnemyTarget* StrongestTarget(int userIndex) { return nullptr; }
   virtual EnemyTarget* RandomTarget(int userIndex) { return nullptr; }

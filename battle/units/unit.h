@@ -218,17 +218,30 @@ class Unit : public platform::engine::Behaviour {
   bool SwitcheroMoveBlocked = false;
   bool switcheroShield = false;
   int SpecialValue = 0;
+
+ private:
+  // The unit's attack loop reads these, the flags below and the model's
+  // front in every frame: they lie together, a cache line or two.
+  const BoardContext* context_ = nullptr;
+  Board* board_ = nullptr;
+  bool isActive = false;
+  bool canAttack = true;
+  int mergeLevel = 0;
+  int rankLevel = 0;
+  int powerUpLevel = 0;
+
+ public:
+  bool IsAnimatorPaused = false;
+  bool IsHacked = false;
+  float partialHackValue = 0;
+  float hackHitChance = 0;
+  bool isMinibossSlowed = false;
   UnitModel model;
   BoardKindState kindState;
   // Speed percentage added by on-summon buffs (the Joker's), in percent.
   float SpeedBuff = 0;
 
-  bool IsAnimatorPaused = false;
-  bool IsHacked = false;
   bool isCursed = false;
-  float partialHackValue = 0;
-  float hackHitChance = 0;
-  bool isMinibossSlowed = false;
   bool isTargeted = false;
   bool IsTargetedByShuffle = false;
   bool isTargetedByEnemy = false;
@@ -301,18 +314,11 @@ class Unit : public platform::engine::Behaviour {
   void FinishActivation(bool canAttackAfter, bool keepCanAttack);
   double Now() const;
 
-  const BoardContext* context_ = nullptr;
-  Board* board_ = nullptr;
   int towerIndex;
   bool userTower;
   int userIndex;
   UnitModel emptyModel;
   platform::Vector3 worldPosition;
-  bool isActive = false;
-  bool canAttack = true;
-  int mergeLevel = 0;
-  int rankLevel = 0;
-  int powerUpLevel = 0;
   std::optional<double> startTime;
   AuraData auraData;
   bool hasProtectionBuff = false;

@@ -112,23 +112,25 @@ using TextLookup = std::function<std::string(std::string_view key, std::string_v
 // A unit kind as the battle sees it. A value: copies share the ability
 // objects, while every build makes new ones, so two units never share them.
 struct UnitModel {
-  std::string id;
+  // What a board unit's attack loop and targeter read of the model in every
+  // frame, together at the front (one cache line with the unit's own).
   int32_t index = 0;
+  core::AnimationType animationType = core::AnimationType::Attack;
+  core::Targeting targeting = core::Targeting::None;
+  std::shared_ptr<BaseAttack> attack;  // may be empty for kinds that do not attack
+  std::string id;
   std::string name;
   std::string description;
   std::string battleDescription;  // description without line breaks
   std::string targeting_info;
   core::Rarity rarity = core::Rarity::Common;
   core::UnitType unitType = core::UnitType::Damage;
-  core::AnimationType animationType = core::AnimationType::Attack;
-  core::Targeting targeting = core::Targeting::None;
   core::Element element = core::Element::None;  // not carried by the data
   int32_t trophyLevel = 0;
   int32_t arena = 0;
   bool active = false;
   bool is_awakeable = false;
   bool excluded_from_chests = false;
-  std::shared_ptr<BaseAttack> attack;  // may be empty for kinds that do not attack
   std::shared_ptr<Effect> effect;      // may be empty
   std::shared_ptr<Buff> buff;          // may be empty
   std::shared_ptr<Aura> aura;          // may be empty

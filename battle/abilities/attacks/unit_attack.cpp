@@ -131,8 +131,14 @@ bool UnitAttack::Reload() {
   return true;
 }
 
+// Every slot's loop runs in every frame, empty ones included: an empty slot
+// whose emptying was already taken (no kind read, no attack held) has
+// nothing to follow or run, and leaves before the body and its saved
+// registers. Any other unit runs the whole body.
 void UnitAttack::Update() {
-  if (!unit_) return;
+  const units::Unit* u = unit_;
+  if (!u || (u->Index() == -1 && loaded_.kind == -1 && !attack_)) [[unlikely]]
+    return;
   FollowUnit();
   const bool loops =
       (unit_->model.animationType != core::AnimationType::Idle && attack_) || IdleLoopAttacker(Kind());
@@ -144,7 +150,9 @@ void UnitAttack::Update() {
     } else {
       StopAttack();
     }
-  } else if (attack_) {
+  } else if (attack_ && attackStateHook_) {
+    // The idle checks only set the attack state, which only the hooked
+    // kinds hear.
     IdleLoopAttackChecks();
   }
 }

@@ -83,7 +83,6 @@ class UnitAttack : public platform::engine::Behaviour {
   float attackSyncCounter = 0;
   float attackSyncInterval = 5;
   int lastSpecialAttackType = -1;
-  std::array<bool, SPLASH_DAMAGE_MAX_TARGETS> splashCriticalList{};
 
  protected:
   void Awake() override;
@@ -134,6 +133,10 @@ class UnitAttack : public platform::engine::Behaviour {
   mutable const units::ArenaModifierState* modifier_ = nullptr;
   Source loaded_;
   const AbilityContext* context_ = nullptr;
+
+ public:
+  // A splash shot's critical draws; behind what every frame reads.
+  std::array<bool, SPLASH_DAMAGE_MAX_TARGETS> splashCriticalList{};
 };
 
 }  // namespace battle::abilities

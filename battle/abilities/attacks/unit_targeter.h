@@ -45,13 +45,9 @@ class UnitTargeter : public platform::engine::Behaviour {
     return t.SlowableExists(userIndex) || t.TargetExist(userIndex);
   }
   // CanAttack() or any of the four above, as the attack loop asks in every
-  // frame: the same lists in the same order, the plain list asked once (the
-  // questions only read the lists).
+  // frame: one question of the lists (the five only read them).
   [[gnu::always_inline]] bool HasAnyTarget() const {
-    if (model.targeting == core::Targeting::None) return true;
-    auto& t = context().Targets();
-    return t.TargetExist(userIndex) || t.SlowableExists(userIndex) || t.ManaStealExists(userIndex) ||
-           t.UnpoisonedExists(userIndex) || t.UnInfectedExists(userIndex);
+    return model.targeting == core::Targeting::None || context().Targets().AnyTargetExists(userIndex);
   }
   bool TargetSyncRequired() const;
 
@@ -63,15 +59,19 @@ class UnitTargeter : public platform::engine::Behaviour {
 
   EnemyTarget* currentTarget = nullptr;
   int TargetedEnemyID = -1;
+
+ private:
+  // Read with the model's front in every frame (HasAnyTarget): beside it.
+  int userIndex = 0;
+  int towerIndex = 0;
+  const AbilityContext* context_ = nullptr;
+
+ public:
   units::UnitModel model;
 
  private:
   EnemyTarget* Query();
   void Publish(const EnemyTarget& e);
-
-  int userIndex = 0;
-  int towerIndex = 0;
-  const AbilityContext* context_ = nullptr;
 };
 
 }  // namespace battle::abilities

@@ -90,6 +90,10 @@ class ActiveTargetsAdapter final : public TargetLists {
   bool SlowableExists(int userIndex) const override {
     return targets_.SlowableTargetExists(userIndex);
   }
+  bool AnyTargetExists(int u) const override {
+    return targets_.TargetExist(u) || targets_.SlowableTargetExists(u) || targets_.ManaStealTargetExists(u) ||
+           targets_.UnpoisonedTargetExists(u) || targets_.UnInfectedTargetExists(u);
+  }
   EnemyTarget* FirstTarget(int u) override { return Wrap(targets_.FirstTarget(u)); }
   EnemyTarget* StrongestTarget(int u) override { return Wrap(targets_.StrongestTarget(u)); }
   EnemyTarget* RandomTarget(int u) override { return Wrap(targets_.RandomTarget(u)); }

@@ -132,6 +132,32 @@ TEST(AttackValues, HackStateReachesTheAttackWithTheNextFrame) {
   EXPECT_FLOAT_EQ(a->hackHitChance, 25);
 }
 
+// An emptied slot's loop drops its attack once and then leaves every frame
+// at once; what changed on the slot meanwhile comes with the next kind.
+TEST(AttackValues, AnEmptiedSlotStaysQuietAndTakesTheNextKindWhole) {
+  AbilityWorld w;
+  units::Unit& u = w.At(0, 2);
+  auto* loop = u.GetComponent<UnitAttack>();
+  std::vector<int> recycled;
+  u.NewUnit(ModelOf(kArcher, &recycled, &w.context), 1, 1, 1, true, false, core::UnitAction::NONE);
+  w.Step(1.0 / 30);
+  u.DeactivateUnit(false);
+  for (int i = 0; i < 5; ++i) w.Step(1.0 / 30);
+  EXPECT_EQ(recycled, std::vector<int>({-1}));
+  u.SetHacked(true, 40, false, false, 25);
+  w.Step(1.0 / 30);
+  EXPECT_EQ(loop->attack(), nullptr);
+  EXPECT_EQ(recycled.size(), 1u);
+
+  u.NewUnit(ModelOf(kCobra, &recycled, &w.context), 2, 2, 1, true, false, core::UnitAction::SUMMON);
+  w.Step(1.0 / 30);
+  ASSERT_EQ(loop->attack(), u.model.attack.get());
+  EXPECT_EQ(loop->attack()->currentDamage, 21);
+  EXPECT_TRUE(loop->attack()->isHacked);
+  EXPECT_FLOAT_EQ(loop->attack()->partialHackValue, 40);
+  EXPECT_FLOAT_EQ(loop->attack()->hackHitChance, 25);
+}
+
 // The unit keeps the loop and manager it was last asked for; a kept one that
 // was destroyed, or one of another object, never answers for the unit.
 TEST(AttackValues, KeptLoopAndManagerFollowTheObjectsComponents) {

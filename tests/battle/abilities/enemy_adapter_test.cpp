@@ -104,6 +104,27 @@ TEST(EnemyAdapters, TargetingModesQueryTheRealLists) {
   EXPECT_EQ(archer.GetComponent<UnitTargeter>()->GetNewEnemyTarget()->EnemyID(), front->EnemyID());
 }
 
+// The adapter's one question answers as the five list questions asked in
+// turn, on the real lists of both sides, as an enemy comes, changes and goes.
+TEST(EnemyAdapters, AnyTargetAnswersAsTheFiveListQuestions) {
+  MatchWorld w(1);
+  auto agrees = [&](const char* when) {
+    for (int side : {0, 1})
+      EXPECT_EQ(w.targets.AnyTargetExists(side), w.targets.TargetLists::AnyTargetExists(side)) << when << side;
+  };
+  agrees("no enemy");
+  EXPECT_FALSE(w.targets.AnyTargetExists(0));
+  enemies::Enemy* e = w.Spawn(0, 500, 0.2f);
+  agrees("one enemy");
+  EXPECT_TRUE(w.targets.AnyTargetExists(0));
+  e->PoisonEffect(1, 0, false, -1, "Cobra", 1, 0, 0);
+  agrees("poisoned");
+  EXPECT_TRUE(w.targets.AnyTargetExists(0));
+  e->Destroy("x", 0, {});
+  agrees("destroyed");
+  EXPECT_FALSE(w.targets.AnyTargetExists(0));
+}
+
 TEST(EnemyAdapters, ABulletWhoseEnemyFinishesItsPathGivesTheShotBack) {
   MatchWorld w(1);
   units::Unit& archer = w.Place(0, 4, 0, K(UnitName::ARCHER));
