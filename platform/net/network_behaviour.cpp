@@ -37,7 +37,9 @@ bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
 int NetworkBehaviour::AddSyncMember(SyncMember* member) {
   if (syncMembers_.size() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
   syncMembers_.push_back(member);
-  return static_cast<int>(syncMembers_.size() - 1);
+  const int index = static_cast<int>(syncMembers_.size() - 1);
+  if (member->keepsChanges()) keepingMask_ |= uint64_t{1} << index;
+  return index;
 }
 
 void NetworkBehaviour::SetSyncDirty(int index) {
@@ -124,8 +126,9 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
 }
 
 void NetworkBehaviour::ClearDirty() {
-  // A member holds changes only after a write that travels, which set its bit.
-  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+  // A member holds changes only after a write that travels, which set its
+  // bit, and only a member that keeps changes has any to clear.
+  for (uint64_t bits = dirtyMask_ & keepingMask_; bits != 0; bits &= bits - 1)
     syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
   dirtyMask_ = 0;
 }
