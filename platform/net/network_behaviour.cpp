@@ -37,9 +37,7 @@ bool NetworkBehaviour::ClientOnly(std::string_view operation) const {
 int NetworkBehaviour::AddSyncMember(SyncMember* member) {
   if (syncMembers_.size() >= 64) throw std::length_error("a NetworkBehaviour holds at most 64 synchronised members");
   syncMembers_.push_back(member);
-  const int index = static_cast<int>(syncMembers_.size() - 1);
-  if (member->keepsChanges()) keepingMask_ |= uint64_t{1} << index;
-  return index;
+  return static_cast<int>(syncMembers_.size() - 1);
 }
 
 void NetworkBehaviour::SetSyncDirty(int index) {
@@ -128,8 +126,9 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
 void NetworkBehaviour::ClearDirty() {
   // A member holds changes only after a write that travels, which set its
   // bit, and only a member that keeps changes has any to clear.
-  for (uint64_t bits = dirtyMask_ & keepingMask_; bits != 0; bits &= bits - 1)
-    syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
+  for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
+    if (SyncMember* m = syncMembers_[static_cast<size_t>(std::countr_zero(bits))]; m->keepsChanges())
+      m->ClearChanges();
   dirtyMask_ = 0;
 }
 

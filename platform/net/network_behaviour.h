@@ -179,8 +179,6 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
 
   std::vector<SyncMember*> syncMembers_;
   uint64_t dirtyMask_ = 0;
-  // The members whose ClearChanges has work (SyncMember::keepsChanges).
-  uint64_t keepingMask_ = 0;
   std::vector<detail::RemoteCallSlot> remoteCalls_;
   NetworkIdentity* identity_ = nullptr;
   int componentIndex_ = -1;
