@@ -90,8 +90,14 @@ class AnimatorCore {
     // rate it kept: done here, inline, so such a step costs no call; the
     // first layer that may fire an event or leave its state hands the rest
     // of the step to the full one. Nothing a listener does can happen here.
-    if (!controller_) return;
-    const double dt = seconds > 0 && seconds <= std::numeric_limits<float>::max() ? seconds : 0.0;
+    // Layers exist only with a controller (Rebind makes them from it). One
+    // unsigned comparison of the bits tells a positive finite value (the
+    // bits 1 to those of the largest float) from zero, negatives, infinity
+    // and NaN.
+    const double dt =
+        std::bit_cast<uint32_t>(seconds) - 1u < std::bit_cast<uint32_t>(std::numeric_limits<float>::max())
+            ? seconds
+            : 0.0;
     const uint32_t speedBits = std::bit_cast<uint32_t>(speed_);
     LayerState* const first = layers_.data();
     LayerState* const last = first + layers_.size();

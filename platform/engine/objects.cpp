@@ -196,9 +196,9 @@ void Runtime::Impl::Insert(PassList& list, Behaviour& b) {
                 ? entries.end()
                 : PlaceOf(entries, b.behaviourIndex_);
   const size_t place = static_cast<size_t>(at - entries.begin());
+  if (list.running) list.HoldPlace();
   entries.insert(at, PassEntry{&b, PassFunction(b, list.bit)});
   b.listed_ |= list.bit;
-  ++list.edits;
   // One that joins before the running entry is not met in this pass.
   if (list.running && place < list.next) ++list.next;
 }
@@ -210,8 +210,8 @@ void Runtime::Impl::Delist(Behaviour& b) {
     auto at = PlaceOf(entries, b.behaviourIndex_);
     if (at == entries.end() || at->behaviour != &b) continue;
     const size_t place = static_cast<size_t>(at - entries.begin());
+    if (list->running) list->HoldPlace();
     entries.erase(at);
-    ++list->edits;
     // The running pass goes on with the entry it was to call next.
     if (list->running && place < list->next) --list->next;
   }

@@ -335,40 +335,41 @@ void Runtime::Impl::LateUpdatePass() { RunPass(lateUpdateList, "LateUpdate"); }
 
 void Runtime::Impl::RunPass(PassList& list, const char* what) {
   list.running = true;
-  // A member, not a local: a callback that makes an entry join or leave the
-  // list moves it along with the entries.
-  size_t& next = list.next;
-  next = 0;
+  list.next = 0;
+  list.cursor = nullptr;
   for (;;) {
     // One try around the whole run: after a throw the pass goes on with the
     // next entry.
     try {
       // The list is read in place until a callback makes an entry join or
-      // leave; then it is read again from where the pass stands.
-      bool edited = true;
-      while (edited) {
-        const uint64_t edits = list.edits;
-        const PassEntry* entries = list.entries.data();
-        const size_t count = list.entries.size();
-        edited = false;
-        for (size_t i = next; i < count;) {
-          const PassEntry e = entries[i++];
+      // leave (which turns the pass's place into `next`); then it is read
+      // again from there.
+      for (;;) {
+        const PassEntry* p = list.entries.data() + list.next;
+        const PassEntry* const end = list.entries.data() + list.entries.size();
+        bool edited = false;
+        while (p != end) {
+          const PassEntry e = *p++;
           if (!e.behaviour->enableDelivered_) continue;
-          next = i;
+          list.cursor = p;
           e.run(e.behaviour);
-          if (list.edits != edits) {
+          if (!list.cursor) {
             edited = true;
             break;
           }
         }
+        if (!edited) break;
       }
       break;
     } catch (const std::exception& ex) {
+      list.HoldPlace();
       detail::ReportCallbackError(what, ex.what());
     } catch (...) {
+      list.HoldPlace();
       detail::ReportCallbackError(what, "unknown exception");
     }
   }
+  list.cursor = nullptr;
   list.running = false;
   // A disabled entry costs a pass little; a sweep walks the whole list. Many
   // behaviours are disabled and enabled again (pools) before their entry

@@ -229,8 +229,8 @@ void NetworkServer::SetReady(NetworkConnection& c) {
   // show them first, so the newcomer's full state and later changes line up.
   auto dirty = std::move(dirty_);
   dirty_.clear();
-  for (uint32_t netId : dirty)
-    if (NetworkIdentity* identity = FindSpawned(netId); identity && identity->dirtyQueued_) {
+  for (const DirtyEntry& entry : dirty)
+    if (NetworkIdentity* identity = StillQueued(entry)) {
       SendState(*identity);
       identity->ClearDirty();
     }
@@ -340,7 +340,19 @@ void NetworkServer::SendDespawn(uint32_t netId) {
   SendToReadyClients(w.span(), Channel::Reliable);
 }
 
-void NetworkServer::QueueDirty(NetworkIdentity& identity) { dirty_.push_back(identity.netId_); }
+void NetworkServer::QueueDirty(NetworkIdentity& identity) {
+  dirty_.push_back({identity.netId_, engine::Ref<NetworkIdentity>(&identity)});
+}
+
+NetworkIdentity* NetworkServer::StillQueued(const DirtyEntry& entry) const {
+  // Leaving the table (a despawn, a destroy with its OnDestroy) takes the
+  // object's server away; a silent destroy leaves the entry dead. Spawned
+  // again, it is queued anew under its new id.
+  NetworkIdentity* identity = entry.identity.get();
+  if (!identity || identity->server_ != this || identity->netId_ != entry.netId || !identity->dirtyQueued_)
+    return nullptr;
+  return identity;
+}
 
 void NetworkServer::Broadcast() {
   if (!active_) return;
@@ -364,9 +376,9 @@ void NetworkServer::Broadcast() {
   // Swapped, not moved: both lists keep their room from frame to frame.
   broadcasting_.swap(dirty_);
   dirty_.clear();
-  for (uint32_t netId : broadcasting_) {
-    NetworkIdentity* identity = FindSpawned(netId);
-    if (!identity || !identity->dirtyQueued_) continue;
+  for (const DirtyEntry& entry : broadcasting_) {
+    NetworkIdentity* identity = StillQueued(entry);
+    if (!identity) continue;
     SendState(*identity);
     identity->ClearDirty();
   }

@@ -131,8 +131,18 @@ class NetworkServer {
   std::map<int, std::unique_ptr<NetworkConnection>> connections_;
   MessageHandlers handlers_;
   std::map<uint32_t, engine::Ref<NetworkIdentity>> spawned_;
-  std::vector<uint32_t> dirty_;
-  std::vector<uint32_t> broadcasting_;
+  // Objects whose state changed, in the order they first changed since the
+  // last send, each with the id it was queued under: an entry counts only
+  // while its object is alive and still spawned here under that id (as the
+  // table would say), found without a lookup in the table.
+  struct DirtyEntry {
+    uint32_t netId;
+    engine::Ref<NetworkIdentity> identity;
+  };
+  // The queued object when the entry still counts, else null.
+  NetworkIdentity* StillQueued(const DirtyEntry& entry) const;
+  std::vector<DirtyEntry> dirty_;
+  std::vector<DirtyEntry> broadcasting_;
   uint32_t nextNetId_ = 1;
   uint64_t nextShownSeq_ = 1;
   // Some spawned object has not awoken: it could go without its OnDestroy,

@@ -60,16 +60,25 @@ struct Runtime::Impl {
   };
   struct PassList {
     std::vector<PassEntry> entries;
-    // While the pass runs: the entry it calls next; those before it are done.
+    // While the pass runs, the entry it calls next (those before it are
+    // done): kept by the pass as `cursor` while it calls a behaviour, and as
+    // the index `next` once a join or leave has needed it (which clears the
+    // cursor, so the pass reads the list again from there).
+    const PassEntry* cursor = nullptr;
     size_t next = 0;
-    // Bumped by every join and leave, so the running pass reads the list again.
-    uint64_t edits = 0;
     bool running = false;
     // Disables of listed behaviours since the last sweep.
     size_t stale = 0;
     uint8_t bit = 0;  // the pass's bit in Behaviour::ownPasses_ and listed_
+    // The running pass's place as an index, before the entries change.
+    void HoldPlace() {
+      if (!cursor) return;
+      next = static_cast<size_t>(cursor - entries.data());
+      cursor = nullptr;
+    }
   };
-  PassList updateList{{}, 0, 0, false, 0, 1}, lateUpdateList{{}, 0, 0, false, 0, 2}, fixedUpdateList{{}, 0, 0, false, 0, 4};
+  PassList updateList{{}, nullptr, 0, false, 0, 1}, lateUpdateList{{}, nullptr, 0, false, 0, 2},
+      fixedUpdateList{{}, nullptr, 0, false, 0, 4};
   // Bit i is set until behaviours[i] has been started.
   std::vector<uint64_t> unstartedBits;
   size_t deadSlots = 0;

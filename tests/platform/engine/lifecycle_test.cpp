@@ -318,6 +318,48 @@ TEST_F(LifecycleTest, EachPassMeetsABehaviourOnceThroughDisablesAndThrows) {
   }
 }
 
+// A callback that brings behaviours back into a pass (ahead of it or behind
+// it, one or two) and then throws: the pass goes on with the entry after the
+// thrower, meets those brought back ahead of it once and those behind not.
+TEST_F(LifecycleTest, PassGoesOnAfterACallbackThatRejoinsOthersAndThrows) {
+  struct Case {
+    size_t thrower;
+    std::vector<size_t> enables;
+    std::vector<std::string> updates;
+  };
+  const std::vector<Case> cases = {
+      {2, {1, 3}, {"A:Update", "C:Update", "B:OnEnable", "D:OnEnable", "D:Update", "E:Update"}},
+      {0, {3}, {"A:Update", "D:OnEnable", "C:Update", "D:Update", "E:Update"}},
+      {4, {1}, {"A:Update", "C:Update", "E:Update", "B:OnEnable"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thrower);
+    Log got;
+    RuntimeOptions options = SteppedOptions();
+    options.fixedDeltaTime = 10;  // no fixed steps
+    Runtime rt(options);
+    Runtime::Scope bind(rt);
+    const std::vector<std::string> ids = {"A", "B", "C", "D", "E"};
+    std::vector<Recorder*> r;
+    for (const std::string& id : ids) r.push_back(GameObject::Create(id)->AddComponent<Recorder>(got, id));
+    rt.Step(0.01f);
+    r[1]->SetEnabled(false);
+    r[3]->SetEnabled(false);
+    rt.Step(0.01f);  // two of five disabled: both are swept out of the passes
+    r[c.thrower]->onUpdate = [&] {
+      for (size_t i : c.enables) r[i]->SetEnabled(true);
+      throw std::runtime_error("boom");
+    };
+    got.clear();
+    rt.Step(0.01f);
+    // Every enabled one, in registration order, in the late pass.
+    std::vector<std::string> want = c.updates;
+    for (size_t i = 0; i < r.size(); ++i)
+      if (r[i]->enabled()) want.push_back(ids[i] + ":LateUpdate");
+    EXPECT_EQ(got, want);
+  }
+}
+
 // A scene loaded from inside the update pass destroys behaviours the pass has
 // not reached; the pass goes on with those that stay, and the new scene's
 // behaviours start in the next frame.
