@@ -124,11 +124,9 @@ void NetworkBehaviour::WriteDelta(NetworkWriter& w) const {
 }
 
 void NetworkBehaviour::ClearDirty() {
-  // A member holds changes only after a write that travels, which set its
-  // bit, and only a member that keeps changes has any to clear.
+  // A member holds changes only after a write that travels, which set its bit.
   for (uint64_t bits = dirtyMask_; bits != 0; bits &= bits - 1)
-    if (SyncMember* m = syncMembers_[static_cast<size_t>(std::countr_zero(bits))]; m->keepsChanges())
-      m->ClearChanges();
+    syncMembers_[static_cast<size_t>(std::countr_zero(bits))]->ClearChanges();
   dirtyMask_ = 0;
 }
 

@@ -39,9 +39,6 @@ class SyncMember {
 
   // The member's position in its behaviour's order (its dirty bit).
   int syncIndex() const { return index_; }
-  // Whether ClearChanges has anything to clear (a list's log of changes); a
-  // variable sends its value and keeps nothing, so clearing passes it over.
-  bool keepsChanges() const { return keepsChanges_; }
 
   virtual void WriteFull(NetworkWriter& w) const = 0;
   // The changes since the last ClearChanges.
@@ -56,8 +53,7 @@ class SyncMember {
   virtual void DiscardStaged() = 0;
 
  protected:
-  explicit SyncMember(SyncOwner* owner, bool keepsChanges = true)
-      : owner_(owner), keepsChanges_(keepsChanges), index_(owner ? owner->AddSyncMember(this) : -1) {}
+  explicit SyncMember(SyncOwner* owner) : owner_(owner), index_(owner ? owner->AddSyncMember(this) : -1) {}
   void MarkDirty() {
     if (owner_ && owner_->SyncWritesTravel()) owner_->SetSyncDirty(index_);
   }
@@ -66,7 +62,6 @@ class SyncMember {
 
  private:
   SyncOwner* owner_;
-  bool keepsChanges_;  // set before the owner registers the member
   int index_;
 };
 

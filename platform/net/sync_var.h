@@ -31,7 +31,7 @@ class SyncVar final : public SyncMember {
   using Hook = std::function<void(const T& oldValue, const T& newValue)>;
 
   explicit SyncVar(SyncOwner* owner, T initial = T{}, Hook hook = nullptr)
-      : SyncMember(owner, false), value_(std::move(initial)), hook_(std::move(hook)) {}
+      : SyncMember(owner), value_(std::move(initial)), hook_(std::move(hook)) {}
 
   const T& Get() const { return value_; }
   operator const T&() const { return value_; }

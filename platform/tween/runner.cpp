@@ -328,6 +328,15 @@ void Setup(Node& n, float duration, Ease ease) {
   n.delayDone = true;
 }
 
+// A delayed call of `seconds` running `fn`, built afresh in the memory of
+// `n`, a call that nothing else holds (so nobody can tell it from a new one).
+void RebuildCall(detail::CallNode& n, float seconds, std::function<void()> fn) {
+  std::destroy_at(&n);
+  std::construct_at(&n);
+  Setup(n, seconds, Ease::Linear);
+  n.fn = std::move(fn);
+}
+
 }  // namespace
 
 // ---- runner ----------------------------------------------------------------
@@ -616,19 +625,15 @@ Tween TweenRunner::Path(Getter<Vector3> getter, Setter<Vector3> setter, std::vec
 }
 
 std::shared_ptr<Node> TweenRunner::MakeCall(float seconds, std::function<void()> fn) {
-  std::shared_ptr<Node> n;
   if (spareCalls_.empty()) {
-    n = std::make_shared<detail::CallNode>();
-  } else {
-    n = std::move(spareCalls_.back());
-    spareCalls_.pop_back();
-    auto* call = static_cast<detail::CallNode*>(n.get());
-    std::destroy_at(call);
-    std::construct_at(call);
+    auto n = std::make_shared<detail::CallNode>();
+    Setup(*n, seconds, Ease::Linear);
+    n->fn = std::move(fn);
+    return n;
   }
-  auto* call = static_cast<detail::CallNode*>(n.get());
-  Setup(*call, seconds, Ease::Linear);
-  call->fn = std::move(fn);
+  std::shared_ptr<Node> n = std::move(spareCalls_.back());
+  spareCalls_.pop_back();
+  RebuildCall(static_cast<detail::CallNode&>(*n), seconds, std::move(fn));
   return n;
 }
 
@@ -644,11 +649,7 @@ void TweenRunner::Rearm(Tween& call, float seconds, std::function<void()> fn) {
   // (one holds its children); its functions went at that sweep. Nobody
   // can tell it from the new call, which is built afresh in its place.
   if (held && held.use_count() == 1 && held->runner == this && !held->alive && held->IsCall()) {
-    auto* n = static_cast<detail::CallNode*>(held.get());
-    std::destroy_at(n);
-    std::construct_at(n);
-    Setup(*n, seconds, Ease::Linear);
-    n->fn = std::move(fn);
+    RebuildCall(static_cast<detail::CallNode&>(*held), seconds, std::move(fn));
     Enlist(held);
     return;
   }
