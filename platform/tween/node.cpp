@@ -69,6 +69,14 @@ bool Node::FinishCycle(bool fire, uint32_t g) {
   return Fire(&Callbacks::onStepComplete, g);
 }
 
+void Node::EndSteadyCall() {
+  // MoveAcross's finishing step forward in the only cycle, less the empty
+  // render and the missing OnUpdate.
+  const uint32_t g = gen;
+  cyclePos = duration;
+  if (FinishCycle(true, g)) Finish(true, g);
+}
+
 bool Node::Finish(bool fire, uint32_t g) {
   complete = true;
   playing = false;
@@ -344,7 +352,7 @@ void SequenceNode::Render(float e, int dir, bool fire) {
         if (prefix) passed = i + 1;
         continue;
       }
-      c.node->DriveLocal(local - c.at, +1, fire);
+      c.node->DriveForward(local - c.at, fire);
       if (!Still(g)) return;
       if (prefix) {
         if (c.end <= local) passed = i + 1;

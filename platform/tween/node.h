@@ -84,11 +84,18 @@ class Node : public StepFlags {
   // playhead moves there, the value is drawn and OnUpdate runs (a delayed
   // call without callbacks only moves its playhead). False, changing
   // nothing, when the full Advance is needed.
+  // A delayed call without callbacks whose step reaches the end of its only
+  // cycle runs its call and finishes here, as MoveTo would (its render and
+  // OnUpdate are empty).
   bool SteadyInsideCycle(double dt) {
     // In the only cycle the playhead's position is cyclePos itself.
     if (cycle != 0 || static_cast<unsigned>(loops) > 1u) return false;
     const double target = cyclePos + dt;
-    if (!(target >= 0 && target < duration && FiniteDuration())) return false;
+    if (!(target >= 0 && target < duration && FiniteDuration())) {
+      if (!(drawsNothing && !cb && duration > 0 && FiniteDuration() && target >= duration)) return false;
+      EndSteadyCall();
+      return true;
+    }
     if (drawsNothing && !cb) {
       cyclePos = target;
     } else {
@@ -107,6 +114,18 @@ class Node : public StepFlags {
     }
     return DriveAcross(local, dir, fire);
   }
+  // DriveLocal(local, +1, fire), for a sequence's forward render: a started
+  // child inside its only cycle (alive, captured, OnStart run, not complete;
+  // the step word tells these apart at once) is drawn at once, any other
+  // takes the full drive.
+  [[gnu::always_inline]] bool DriveForward(double local, bool fire) {
+    if ((StepWord() & kChildMask) == kChildStarted) {
+      const double t = local - delay;
+      if (t >= 0 && cycle == 0 && static_cast<unsigned>(loops) <= 1u && t < duration && FiniteDuration())
+        return DrawInside(t, fire);
+    }
+    return DriveAcross(local, +1, fire);
+  }
   void CompleteNow();
   void KillNow();
   void GotoNow(double t, bool andPlay);
@@ -121,6 +140,12 @@ class Node : public StepFlags {
   uint64_t StepWord() const { return std::bit_cast<uint64_t>(static_cast<const StepFlags&>(*this)); }
   static constexpr uint64_t kSteadyWord =
       std::bit_cast<uint64_t>(StepFlags{true, true, true, true, true, true, false, false});
+  // A sequence's child drawn by DriveForward: alive, captured and OnStart
+  // run, not complete, whatever the rest.
+  static constexpr uint64_t kChildMask =
+      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, false, true, false, true});
+  static constexpr uint64_t kChildStarted =
+      std::bit_cast<uint64_t>(StepFlags{true, false, false, true, false, true, false, false});
   // Alive and playing, whatever the rest.
   static constexpr uint64_t kRunMask = std::bit_cast<uint64_t>(StepFlags{true, true, false, false, false, false, false, false});
   double TotalDuration() const;
@@ -197,6 +222,8 @@ class Node : public StepFlags {
   // MoveTo's every other case, kept out of line so the common one stays small.
   [[gnu::noinline]] bool MoveAcross(double target, int dir, bool fire, bool toEnd);
   bool FinishCycle(bool fire, uint32_t g);
+  // The end of SteadyInsideCycle's finishing call, kept out of line.
+  [[gnu::noinline]] void EndSteadyCall();
   bool Finish(bool fire, uint32_t g);
 };
 

@@ -2,6 +2,7 @@
 // the playhead the per-step sums give, however they are read or changed on
 // the way.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,84 @@ TEST_F(TweenTest, KillsQueriesAndTheEndSeeParkedWaits) {
   StepN(100, 0.1f);
   EXPECT_EQ(completed.size(), 5u);
 }
+
+// What a delayed call does at its end, run once on a plain call (no callbacks
+// of its own before it ends) and once on one with an idle OnStart, which
+// takes the full step: the two must not differ.
+struct EndScript {
+  const char* name;
+  // Runs as the call's own function; `self` is the call's handle.
+  std::function<void(TweenRunner&, Tween& self, std::vector<std::string>& log)> atEnd;
+};
+
+class WaitEnds : public TweenTest, public ::testing::WithParamInterface<EndScript> {
+ public:
+  struct Outcome {
+    std::vector<std::string> log;
+    bool active, complete, playing;
+    float elapsed;
+    int completedLoops;
+    bool operator==(const Outcome&) const = default;
+  };
+  Outcome Run(bool withCallback) {
+    TweenRunner r;
+    Outcome o;
+    Tween call;
+    call = r.DelayedCall(0.3f, [&] {
+      o.log.push_back("call at " + std::to_string(call.Elapsed()));
+      GetParam().atEnd(r, call, o.log);
+    });
+    if (withCallback) call.OnStart([] {});
+    // Made after the call: runs after it in the pass the call ends in.
+    Tween later = r.DelayedCall(0.3f, [&] { o.log.push_back("later"); });
+    for (int i = 0; i < 12; ++i) {
+      r.Update(UpdateKind::Frame, 0.1f, 0.1f);
+      o.log.push_back("step");
+    }
+    o.active = call.IsActive();
+    o.complete = call.IsComplete();
+    o.playing = call.IsPlaying();
+    o.elapsed = call.Elapsed();
+    o.completedLoops = call.CompletedLoops();
+    return o;
+  }
+};
+
+TEST_P(WaitEnds, APlainCallEndsAsTheFullStepEndsIt) {
+  const Outcome plain = Run(false), full = Run(true);
+  EXPECT_EQ(plain.log, full.log) << GetParam().name;
+  EXPECT_TRUE(plain == full) << GetParam().name;
+  ASSERT_FALSE(plain.log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, WaitEnds,
+    ::testing::Values(
+        EndScript{"Nothing", [](TweenRunner&, Tween&, std::vector<std::string>&) {}},
+        EndScript{"CallbacksGivenAtTheEnd",
+                  [](TweenRunner&, Tween& self, std::vector<std::string>& log) {
+                    self.OnStepComplete([&log] { log.push_back("step complete"); });
+                    self.OnComplete([&log] { log.push_back("complete"); });
+                    self.OnKill([&log] { log.push_back("kill"); });
+                    self.AddCompletionListener([&log](bool done) { log.push_back(done ? "done" : "dropped"); });
+                  }},
+        EndScript{"KillsItself",
+                  [](TweenRunner&, Tween& self, std::vector<std::string>& log) {
+                    self.AddCompletionListener([&log](bool done) { log.push_back(done ? "done" : "dropped"); });
+                    self.Kill();
+                  }},
+        EndScript{"ArmsItselfAgain",
+                  [](TweenRunner& r, Tween& self, std::vector<std::string>& log) {
+                    r.Rearm(self, 0.2f, [&log] { log.push_back("again"); });
+                  }},
+        EndScript{"Restarts", [](TweenRunner&, Tween& self, std::vector<std::string>&) { self.Restart(); }},
+        EndScript{"JumpsBack", [](TweenRunner&, Tween& self, std::vector<std::string>&) { self.Goto(0.15f, true); }},
+        EndScript{"StaysAlive",
+                  [](TweenRunner&, Tween& self, std::vector<std::string>& log) {
+                    self.SetAutoKill(false);
+                    self.OnComplete([&log] { log.push_back("complete"); });
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TweenTest, ParkedWaitsFollowTheirOwnClock) {
   int scaled = 0, unscaled = 0, fixed = 0;
