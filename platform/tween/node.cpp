@@ -331,9 +331,23 @@ void SequenceNode::Add(double at, std::shared_ptr<Node> child) {
 }
 
 void SequenceNode::Render(float e, int dir, bool fire) {
-  const uint32_t g = gen;
   const double local = static_cast<double>(e) * duration;
   const double from = prevLocal;
+  if (from >= 0 && local > from) {
+    // Forward with one child running from `from` past `local` and the next
+    // not reached yet (a path walk's straight stretch): the loop below
+    // would draw that child alone and leave `passed` as it is.
+    const size_t i = passed, count = children.size();
+    if (i < count) {
+      const Child& c = children[i];
+      if (c.at <= local && c.end > local && (i + 1 == count || children[i + 1].at > local)) {
+        prevLocal = local;
+        c.node->DriveForward(local - c.at, fire);
+        return;
+      }
+    }
+  }
+  const uint32_t g = gen;
   if (from < 0 && dir < 0) return;  // nothing has started: nothing to undo
   prevLocal = local;
   // Rendering comes after Capture, so the children stay where they are.

@@ -176,6 +176,26 @@ TEST_F(SequenceTest, ChildrenEndingOutOfOrderAcrossSmallSteps) {
   check({{9, 5, 0, 0}, {3, 10, 3, 5}});
 }
 
+// A child placed after a gap is left alone while the playhead crosses the
+// gap, in the first cycle and after a new one rewound it (started and
+// captured by then), and takes the same updates in every cycle.
+TEST_F(SequenceTest, AChildAfterAGapWaitsForItsPlaceInEveryCycle) {
+  Sequence s = runner.NewSequence();
+  std::vector<float> updates[2];
+  Tween late = Slot(1, 0.5f);
+  late.OnUpdate([&] { updates[s.CompletedLoops() > 0 ? 1 : 0].push_back(s.Elapsed(false)); });
+  s.Append(Slot(0, 0.5f)).AppendInterval(0.5f).Append(late).SetLoops(3);
+  // Steps of 1/8 s add up exactly.
+  StepN(18, 0.125f);
+  ASSERT_EQ(updates[0].size(), 5u);
+  for (float at : updates[0]) EXPECT_GE(at, 1.0f);
+  // The second cycle, stopped in its gap: nothing drawn there yet.
+  for (float at : updates[1]) EXPECT_GE(at, 1.0f);
+  EXPECT_FLOAT_EQ(slots[1], 0);
+  StepN(6, 0.125f);
+  EXPECT_EQ(updates[1], updates[0]);
+}
+
 // Children inside their cycles: each one's OnStart once when its place
 // (delay included) is reached, then its OnUpdate after its value, in place
 // order, and the sequence's own OnUpdate after them; a child killed by an
