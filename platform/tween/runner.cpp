@@ -268,6 +268,7 @@ class PathNode final : public Vector3Node {
   void Capture() override {
     Vector3Node::Capture();
     waypoints.insert(waypoints.begin(), start);
+    kept = kNoSegment;
     const size_t segs = waypoints.size() - 1;
     lengths.assign(segs * resolution + 1, 0.0f);
     Vector3 prev = waypoints[0];
@@ -306,20 +307,33 @@ class PathNode final : public Vector3Node {
     setter(Point((i - 1) / resolution, u));
   }
   // Catmull-Rom through waypoints; the ends mirror their neighbour.
-  Vector3 Point(size_t seg, float u) const {
-    const Vector3 p1 = waypoints[seg], p2 = waypoints[seg + 1];
-    const Vector3 p0 = seg > 0 ? waypoints[seg - 1] : p1 * 2.0f - p2;
-    const Vector3 p3 = seg + 2 < waypoints.size() ? waypoints[seg + 2] : p2 * 2.0f - p1;
+  // The factors of u^0..u^3 depend on the segment alone: they are worked
+  // out when the segment changes (the same operations on the same points),
+  // and the point is summed from them in the order of the whole formula,
+  // (2 p1 + (p2 - p0) u + (...) u^2 + (...) u^3) / 2.
+  Vector3 Point(size_t seg, float u) {
+    if (seg != kept) {
+      const Vector3 p1 = waypoints[seg], p2 = waypoints[seg + 1];
+      const Vector3 p0 = seg > 0 ? waypoints[seg - 1] : p1 * 2.0f - p2;
+      const Vector3 p3 = seg + 2 < waypoints.size() ? waypoints[seg + 2] : p2 * 2.0f - p1;
+      factor[0] = p1 * 2.0f;
+      factor[1] = p2 - p0;
+      factor[2] = p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3;
+      factor[3] = p1 * 3.0f - p0 - p2 * 3.0f + p3;
+      kept = seg;
+    }
     const float u2 = u * u, u3 = u2 * u;
-    return (p1 * 2.0f + (p2 - p0) * u + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * u2 +
-            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * u3) *
-           0.5f;
+    return (factor[0] + factor[1] * u + factor[2] * u2 + factor[3] * u3) * 0.5f;
   }
   std::vector<Vector3> waypoints;
   std::vector<float> lengths;
   int resolution = 10;
   // Where the last render's search ended.
   size_t hint = 1;
+  // The segment whose factors Point keeps.
+  static constexpr size_t kNoSegment = SIZE_MAX;
+  size_t kept = kNoSegment;
+  Vector3 factor[4];
 };
 
 void Setup(Node& n, float duration, Ease ease) {
