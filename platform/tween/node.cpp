@@ -347,6 +347,10 @@ void SequenceNode::Render(float e, int dir, bool fire) {
       }
     }
   }
+  RenderSpan(local, from, dir, fire);
+}
+
+void SequenceNode::RenderSpan(double local, double from, int dir, bool fire) {
   const uint32_t g = gen;
   if (from < 0 && dir < 0) return;  // nothing has started: nothing to undo
   prevLocal = local;

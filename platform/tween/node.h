@@ -252,6 +252,10 @@ class SequenceNode final : public Node {
   void Add(double at, std::shared_ptr<Node> child);
   int KillNestedTarget(const void* target);
 
+  // Render's every case but one child running forward, kept out of line so
+  // that one stays small.
+  [[gnu::noinline]] void RenderSpan(double local, double from, int dir, bool fire);
+
   // Fixed once the sequence has captured (adding and reserving stop then),
   // so a render may hold on to its storage while callbacks run.
   std::vector<Child> children;
