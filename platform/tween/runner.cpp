@@ -424,6 +424,21 @@ void TweenRunner::Regroup() {
   moved_.clear();
 }
 
+void TweenRunner::KindChanged(Node* n, UpdateKind from) {
+  if (n->alive && !n->parent && n->order + 1 == nextOrder_ && n->listed) {
+    if (!pending_.empty() && pending_.back() == n) return;
+    NodeList& old = active_[KindIndex(from)];
+    // While the runner is busy (a pass, a kill pass) its lists keep their
+    // sizes.
+    if (depth_ == 0 && !old.empty() && old.back() == n) {
+      old.pop_back();
+      active_[KindIndex(n->updateKind)].push_back(n);
+      return;
+    }
+  }
+  KindChanged();
+}
+
 void TweenRunner::Update(UpdateKind kind, float scaledDelta, float unscaledDelta) {
   if (depth_ > 0) return;
   ++depth_;

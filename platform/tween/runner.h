@@ -176,8 +176,13 @@ class TweenRunner {
     if (order < from) from = order;
     ++leaving_[k];
   }
-  // A tween changed its update kind: both lists are swept from the start,
-  // reading every tween.
+  // `n` changed its update kind from `from`. The newest tween (made after
+  // every other: a tween set up right after it was made) is at the end of
+  // its list, or waits among the pending ones, which a sweep hands out by
+  // their kind: it goes to the end of its new kind's list at once (where
+  // the regroup would put it), or stays pending. Any other makes both lists
+  // be regrouped and swept from the start, reading every tween.
+  void KindChanged(detail::Node* n, UpdateKind from);
   void KindChanged() {
     changed_ = true;
     kindChanged_ = true;

@@ -186,8 +186,9 @@ void TweenRef::SetTargetImpl(const void* target) {
 }
 void TweenRef::SetUpdateImpl(UpdateKind kind) {
   if (!node_ || node_->updateKind == kind) return;
+  const UpdateKind from = node_->updateKind;
   node_->updateKind = kind;
-  if (node_->runner) node_->runner->KindChanged();
+  if (node_->runner) node_->runner->KindChanged(node_.get(), from);
 }
 void TweenRef::SetUnscaledImpl(bool unscaled) {
   if (node_) node_->unscaled = unscaled;

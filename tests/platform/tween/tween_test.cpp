@@ -620,6 +620,43 @@ TEST_F(TweenTest, KindsKeepTheMakingOrderAcrossSwitches) {
   EXPECT_EQ(runner.ActiveCount(), 0);
 }
 
+// Tweens switched to the other kind right after they were made (each the
+// newest then), between passes, in a pass and in a kill pass: each runs in
+// its kind's passes only, and kills still go in making order.
+TEST_F(TweenTest, TweensSwitchedAsTheyAreMadeKeepTheirKindAndOrder) {
+  std::vector<std::string> log;
+  std::vector<Tween> made;
+  auto make = [&](const std::string& name, bool fixed) {
+    Tween t = runner.DelayedCall(10, [] {})
+                  .OnUpdate([&log, name] { log.push_back(name); })
+                  .OnKill([&log, name] { log.push_back("kill " + name); });
+    if (fixed) t.SetUpdate(UpdateKind::Fixed);
+    made.push_back(t);
+  };
+  int target = 0;
+  make("a", true);
+  make("b", false);
+  make("c", true);
+  made[2].SetTarget(&target).OnKill([&] {
+    log.push_back("kill c");
+    made[3].SetUpdate(UpdateKind::Fixed);
+  });
+  // The newest, switched while the kill pass reads the lists.
+  make("d", false);
+  EXPECT_EQ(runner.KillTarget(&target), 1);
+  runner.DelayedCall(0.05f, [&] { make("e", true); }).SetUpdate(UpdateKind::Fixed);
+  make("f", false);
+  runner.Update(UpdateKind::Fixed, 0.1f, 0.1f);
+  runner.Update(UpdateKind::Frame, 0.1f, 0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"kill c", "a", "d", "b", "f"}));
+  log.clear();
+  runner.Update(UpdateKind::Fixed, 0.1f, 0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "d", "e"}));
+  log.clear();
+  EXPECT_EQ(runner.KillAll(), 5);
+  EXPECT_EQ(log, (std::vector<std::string>{"kill a", "kill b", "kill d", "kill f", "kill e"}));
+}
+
 // A dead tween lets go of what its callbacks hold at the end of the next
 // pass, of either kind, whichever list it was in.
 TEST_F(TweenTest, ADeadTweenLetsGoOfItsCallbacksAfterTheNextPassOfEitherKind) {
