@@ -196,8 +196,11 @@ int ViewSide(const BattleContext& ctx, int playerIndex) {
 
 void Enemy::SetStartRotation() {
   if (tweenStartPosition > 0) return;
+  // The two start turns as SetEulerAngles would make them, made once.
+  static const std::array<platform::Quaternion, 2> kStartTurns{platform::Quaternion::Euler(kStartRotation[0]),
+                                                                platform::Quaternion::Euler(kStartRotation[1])};
   const int i = ViewSide(*ctx_, playerIndex);
-  ModelTransform().SetEulerAngles(kStartRotation[std::clamp(i, 0, 1)]);
+  ModelTransform().SetRotation(kStartTurns[std::clamp(i, 0, 1)]);
 }
 
 void Enemy::SetEnemyIsActive(bool active) {
