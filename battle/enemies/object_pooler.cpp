@@ -92,6 +92,7 @@ void ObjectPooler::OnStartServer() {
   poolDictionary.clear();
   poolActiveDictionary.clear();
   enemiesInUse_.clear();
+  literalLists_.clear();
   tagLists_.clear();
   for (const PoolProfile* profile : {&basicPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile, &eventSpecificPoolProfile})
     for (const auto& pool : profile->pools) InitializeDictionary(pool);
@@ -206,7 +207,18 @@ GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
     known = tagLists_.find(tag);
     if (known == tagLists_.end()) return nullptr;
   }
-  TagLists& lists = known->second;
+  return Take(known->second, tag);
+}
+
+GameObject* ObjectPooler::TakeLiteral(const char* tag) {
+  if (auto it = literalLists_.find(tag); it != literalLists_.end()) return Take(*it->second, tag);
+  const std::string name(tag);
+  GameObject* obj = GetObjectFromDictionary(name);
+  if (auto known = tagLists_.find(name); known != tagLists_.end()) literalLists_.emplace(tag, &known->second);
+  return obj;
+}
+
+GameObject* ObjectPooler::Take(TagLists& lists, std::string_view tag) {
   auto& free = *lists.free;
   auto& inUse = *lists.inUse;
   GameObject* obj = nullptr;
@@ -215,7 +227,7 @@ GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
     free.erase(free.begin());
   } else if (lists.enemy && ctx_->role.serverActive) {
     // Enemy pools grow rather than take over an enemy that is still walking.
-    if (const Pool* p = FindPool(tag)) obj = MakeInstance(*p);
+    if (const Pool* p = FindPool(std::string(tag))) obj = MakeInstance(*p);
     if (obj) platform::log::Warn("pool {} ran dry; one more instance was made", tag);
   } else if (!inUse.empty()) {
     obj = inUse.front();

@@ -142,7 +142,15 @@ TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
 
 TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {
   BattleWorld w(2);
+  platform::engine::GameObject* oldEffect = w.pooler->TakeLiteral("DamageValue");
+  ASSERT_TRUE(oldEffect);
   w.pooler->OnStartServer();  // every list made anew
+  // A literal's take finds the new lists, not the ones it found before.
+  platform::engine::GameObject* effect = w.pooler->TakeLiteral("DamageValue");
+  ASSERT_TRUE(effect);
+  EXPECT_NE(effect, oldEffect);
+  EXPECT_EQ(w.pooler->InUseList("DamageValue"), (std::vector<platform::engine::GameObject*>{effect}));
+  EXPECT_EQ(w.pooler->TakeLiteral("NoSuchTag"), nullptr);
   Enemy* a = w.Spawn("Monster", 0, 10);
   ASSERT_TRUE(a);
   EXPECT_EQ(w.pooler->InUseList("Monster"), (std::vector<platform::engine::GameObject*>{&a->gameObject()}));
