@@ -38,6 +38,11 @@ void Boss::OnDestroy() {
   Enemy::OnDestroy();
 }
 
+void Boss::EndLifeTimers() {
+  Enemy::EndLifeTimers();
+  KillTimers();
+}
+
 void Boss::KillTimers() {
   spellTween.Kill();
   spellPauseTween.Kill();

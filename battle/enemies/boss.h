@@ -127,6 +127,8 @@ class Boss final : public Enemy {
  protected:
   void Awake() override;
   void OnDestroy() override;
+  // A life's cast, pause, stun and dash timers end with it too.
+  void EndLifeTimers() override;
 
  private:
   bool Ghost() const { return currentBossIndex == BossIndex::Ghost; }

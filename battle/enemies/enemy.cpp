@@ -129,8 +129,10 @@ void Enemy::OnEnemySpawn(int playerIndex_, int enemyID_, float tweenStartPositio
                          float manaGainFactor_, const std::array<Vector3, 2>& rotationRightPath_,
                          const std::array<Vector3, 2>& rotationDownPath_, bool isTrojanMob, bool isPuppeteerMob) {
   if (!ServerOnly("Enemy::OnEnemySpawn")) return;
+  ++life_;
   CancelInvoke("Recycle");
   StopMovement();
+  EndLifeTimers();
   playerIndex = playerIndex_;
   enemyID = enemyID_;
   path = path_;
@@ -194,8 +196,11 @@ int ViewSide(const BattleContext& ctx, int playerIndex) {
 
 void Enemy::SetStartRotation() {
   if (tweenStartPosition > 0) return;
+  // The two start turns as SetEulerAngles would make them, made once.
+  static const std::array<platform::Quaternion, 2> kStartTurns{platform::Quaternion::Euler(kStartRotation[0]),
+                                                                platform::Quaternion::Euler(kStartRotation[1])};
   const int i = ViewSide(*ctx_, playerIndex);
-  ModelTransform().SetEulerAngles(kStartRotation[std::clamp(i, 0, 1)]);
+  ModelTransform().SetRotation(kStartTurns[std::clamp(i, 0, 1)]);
 }
 
 void Enemy::SetEnemyIsActive(bool active) {
@@ -206,6 +211,14 @@ void Enemy::SetEnemyIsActive(bool active) {
 void Enemy::StopMovement() {
   vampirismTween.Kill();
   pathTween.Kill();
+}
+
+void Enemy::EndLifeTimers() {
+  blockTween.Kill();
+  medusaStonedTween.Kill();
+  speedUpTween.Kill();
+  slowDownTween.Kill();
+  vampirismTween.Kill();
 }
 
 namespace {
@@ -408,6 +421,7 @@ void Enemy::Recycle() {
   ModelTransform().SetLocalScale(Vector3::zero());
   RecycleStunEffect();
   StopMovement();
+  EndLifeTimers();
   if (ctx_->spawner) ctx_->spawner->RecycleObject(&gameObject(), true);
 }
 
@@ -1073,9 +1087,11 @@ void Enemy::SetPathVariables(int playerIndex_, bool isCoop_) {
 void Enemy::SetEnemyValuesOnClient(bool isPlayer0, float start, float speed_, bool isCoop_, int maxHealth_,
                                    bool isTrojanMob, bool isPuppeteerMob) {
   if (!ClientBodyRuns("Enemy::SetEnemyValuesOnClient")) return;
+  ++life_;
   CancelInvoke("RecycleOnClient");
   gameObject().SetActive(true);
   StopMovement();
+  EndLifeTimers();
   clientBlockTween.Kill();
   const int side = isPlayer0 ? 0 : 1;
   SetPathVariables(side, isCoop_);
@@ -1154,6 +1170,7 @@ void Enemy::ScheduleRecycleOnClient() {
 void Enemy::RecycleOnClient() {
   if (!ClientBodyRuns("Enemy::RecycleOnClient")) return;
   StopMovement();
+  EndLifeTimers();
   clientBlockTween.Kill();
   isStunned = isStoned = false;
   iceValue = 0;

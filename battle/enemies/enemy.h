@@ -278,6 +278,11 @@ class Enemy : public platform::engine::Behaviour {
   int Health() const { return health; }
   int MaxHealth() const { return maxHealth; }
   int EnemyID() const { return enemyID; }
+  // The number of this object's current life: one more at each spawn (a
+  // pooled enemy's next life has a new one). A list that keeps an enemy
+  // across frames keeps the life with it and drops the entry once the life
+  // differs: the object may meanwhile be walking again as another enemy.
+  uint32_t Life() const { return life_; }
   int PlayerIndex() const { return playerIndex; }
   const EnemyEntry& Entry() const { return entry_; }
   // Path tween position / full duration (0 at spawn, 1 at the end).
@@ -395,6 +400,12 @@ class Enemy : public platform::engine::Behaviour {
   void ArmPlagueCloud(platform::engine::GameObject* cloud, int damage, float interval, float duration,
                       int towerIndex) const;
   void StartRecycleTimer();
+  // Ends the timers one life set on this enemy (block, stone, speed-up,
+  // slow-down, mana steal; a kind adds its own): a pooled enemy's next life
+  // must not hear an earlier life's timer end. Called when a life ends in a
+  // recycle, and again when one starts (a life that ended without one, at a
+  // reconnection's or a match's clear, still had its timers).
+  virtual void EndLifeTimers();
   int ServerUpdateHealth(int damage, int userIndex, bool isUnit, int damageDealerTowerIndex,
                          const std::string& damageDealerName, bool isHeal, bool sendDamageToClient,
                          bool isCritical, bool willPartialHackHeal, float partialHackValue);
@@ -423,6 +434,7 @@ class Enemy : public platform::engine::Behaviour {
   void BlockEnemyOnClient(float duration, bool isStun, bool isFreeze, bool isBoss);
   void StoneEffectOnClient(float duration);
   bool clientDeathRaised_ = false;
+  uint32_t life_ = 0;
   platform::tween::Tween clientBlockTween;
 
   BattleContext* ctx_;

@@ -32,6 +32,11 @@ void TrashEnemy::FearEffect(float duration) {
   });
 }
 
+void TrashEnemy::EndLifeTimers() {
+  Enemy::EndLifeTimers();
+  fearTween.Kill();
+}
+
 bool TrashEnemy::BossMerge() {
   if (!IsAlive) return false;
   if (ctx_->role.serverActive) IsAlive = false;

@@ -19,6 +19,7 @@ class TrashEnemy : public Enemy {
   bool BossMerge() override;
 
  protected:
+  void EndLifeTimers() override;
   platform::tween::Tween fearTween;
 };
 

@@ -84,14 +84,15 @@ void ObjectPooler::InitializeDictionary(const Pool& pool) {
   auto& free = poolDictionary[pool.nameTag] = std::move(list);
   auto& inUse = poolActiveDictionary[pool.nameTag];
   const bool enemy = IsEnemyTag(pool.nameTag);
-  if (enemy) enemiesInUse_.push_back(&inUse);
-  tagLists_[pool.nameTag] = TagLists{&free, &inUse, enemy};
+  TagLists& lists = tagLists_[pool.nameTag] = TagLists{&free, &inUse, enemy, {}};
+  if (enemy) enemiesInUse_.push_back(&lists.inUseEnemies);
 }
 
 void ObjectPooler::OnStartServer() {
   poolDictionary.clear();
   poolActiveDictionary.clear();
   enemiesInUse_.clear();
+  literalLists_.clear();
   tagLists_.clear();
   for (const PoolProfile* profile : {&basicPoolProfile, &bossVfxPoolProfile, &arenaVfxPoolProfile, &eventSpecificPoolProfile})
     for (const auto& pool : profile->pools) InitializeDictionary(pool);
@@ -159,9 +160,9 @@ Enemy* ObjectPooler::EnemyOf(GameObject* obj) const {
 }
 
 bool ObjectPooler::IdInUse(int id) const {
-  for (const std::vector<GameObject*>* inUse : enemiesInUse_)
-    for (GameObject* obj : *inUse)
-      if (Enemy* e = EnemyOf(obj); e && e->IsAlive && e->enemyID == id) return true;
+  for (const std::vector<platform::engine::Ref<Enemy>>* inUse : enemiesInUse_)
+    for (const platform::engine::Ref<Enemy>& kept : *inUse)
+      if (const Enemy* e = kept.get(); e && e->IsAlive && e->enemyID == id) return true;
   return false;
 }
 
@@ -206,21 +207,37 @@ GameObject* ObjectPooler::GetObjectFromDictionary(const std::string& tag) {
     known = tagLists_.find(tag);
     if (known == tagLists_.end()) return nullptr;
   }
-  auto& free = *known->second.free;
-  auto& inUse = *known->second.inUse;
+  return Take(known->second, tag);
+}
+
+GameObject* ObjectPooler::TakeLiteral(const char* tag) {
+  if (auto it = literalLists_.find(tag); it != literalLists_.end()) return Take(*it->second, tag);
+  const std::string name(tag);
+  GameObject* obj = GetObjectFromDictionary(name);
+  if (auto known = tagLists_.find(name); known != tagLists_.end()) literalLists_.emplace(tag, &known->second);
+  return obj;
+}
+
+GameObject* ObjectPooler::Take(TagLists& lists, std::string_view tag) {
+  auto& free = *lists.free;
+  auto& inUse = *lists.inUse;
   GameObject* obj = nullptr;
   if (!free.empty()) {
     obj = free.front();
     free.erase(free.begin());
-  } else if (known->second.enemy && ctx_->role.serverActive) {
+  } else if (lists.enemy && ctx_->role.serverActive) {
     // Enemy pools grow rather than take over an enemy that is still walking.
-    if (const Pool* p = FindPool(tag)) obj = MakeInstance(*p);
+    if (const Pool* p = FindPool(std::string(tag))) obj = MakeInstance(*p);
     if (obj) platform::log::Warn("pool {} ran dry; one more instance was made", tag);
   } else if (!inUse.empty()) {
     obj = inUse.front();
     inUse.erase(inUse.begin());
+    if (lists.enemy) lists.inUseEnemies.erase(lists.inUseEnemies.begin());
   }
-  if (obj) inUse.push_back(obj);
+  if (obj) {
+    inUse.push_back(obj);
+    if (lists.enemy) lists.inUseEnemies.emplace_back(EnemyOf(obj));
+  }
   return obj;
 }
 
@@ -234,6 +251,10 @@ void ObjectPooler::DisableObject(GameObject* obj, bool isNetworkObject) {
       auto pos = std::find(inUse.begin(), inUse.end(), obj);
       // Only an object in use goes back: a second return never files it twice.
       if (pos != inUse.end()) {
+        if (it->second.enemy) {
+          auto& enemies = it->second.inUseEnemies;
+          enemies.erase(enemies.begin() + (pos - inUse.begin()));
+        }
         inUse.erase(pos);
         fileIn = it->second.free;
       }

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -78,6 +79,9 @@ class ObjectPooler : public platform::engine::Behaviour {
 
   // The generic take and return; null when the tag cannot give an object.
   platform::engine::GameObject* GetObjectFromDictionary(const std::string& tag);
+  // The same take for a tag with static storage (a string literal): once the
+  // tag is known its address finds the lists, without the text's hash.
+  platform::engine::GameObject* TakeLiteral(const char* tag);
   bool CheckIfTagExistsInDictionary(const std::string& tag) const;
   void DisableObject(platform::engine::GameObject* obj, bool isNetworkObject);
 
@@ -123,16 +127,22 @@ class ObjectPooler : public platform::engine::Behaviour {
   BattleContext* ctx_;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolDictionary;
   std::map<std::string, std::vector<platform::engine::GameObject*>> poolActiveDictionary;
-  // The in-use lists of the enemy tags (map nodes stay put), for the id scan.
-  std::vector<const std::vector<platform::engine::GameObject*>*> enemiesInUse_;
   // Each known tag's pair of lists (the two maps' values), found with one
   // hash lookup by the takes and returns.
   struct TagLists {
     std::vector<platform::engine::GameObject*>* free = nullptr;
     std::vector<platform::engine::GameObject*>* inUse = nullptr;
     bool enemy = false;
+    // An enemy tag's in-use objects' Enemy components, in the in-use list's
+    // order: the id scan reads them without a lookup per object.
+    std::vector<platform::engine::Ref<Enemy>> inUseEnemies;
   };
+  // The enemy tags' in-use components (the table's values stay put).
+  std::vector<const std::vector<platform::engine::Ref<Enemy>>*> enemiesInUse_;
   std::unordered_map<std::string, TagLists> tagLists_;
+  // The literals TakeLiteral has seen, by address (values of tagLists_).
+  std::unordered_map<const char*, TagLists*> literalLists_;
+  platform::engine::GameObject* Take(TagLists& lists, std::string_view tag);
   mutable std::unordered_map<const platform::engine::GameObject*, platform::engine::Ref<Enemy>> enemyOf_;
   // Tags asked for that no pool profile has; each is reported once.
   std::set<std::string> missingTags_;

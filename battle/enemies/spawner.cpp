@@ -684,10 +684,10 @@ void Spawner::RecycleObject(platform::engine::GameObject* obj, bool isNetworkObj
 }
 
 platform::engine::GameObject* Spawner::SpawnEffect(const EffectTaker& taker, Vector3 position) {
-  const std::string tag(taker.tag);  // one copy for the event and the take
-  EffectSpawned.Raise(tag, position + taker.offset);
+  // The event's text is made only for a listener (a client's effect layer).
+  if (EffectSpawned.subscriberCount() != 0) EffectSpawned.Raise(std::string(taker.tag), position + taker.offset);
   if (!ctx_->pooler) return nullptr;
-  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary(tag);
+  platform::engine::GameObject* obj = ctx_->pooler->TakeLiteral(taker.tag);
   if (!obj) return nullptr;
   obj->transform().SetParent(nullptr, true);
   obj->transform().SetPosition(position + taker.offset);
@@ -708,7 +708,7 @@ platform::engine::GameObject* Spawner::SpawnPlagueCloud(Vector3 position, platfo
 platform::engine::GameObject* Spawner::SpawnDamageValue(const platform::engine::Transform& enemy, bool isBoss,
                                                         bool isMiniBoss, bool isCritical) {
   if (!ctx_->Match().DamageNumbersOn() || !ctx_->pooler) return nullptr;
-  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary("DamageValue");
+  platform::engine::GameObject* obj = ctx_->pooler->TakeLiteral("DamageValue");
   if (!obj) return nullptr;
   obj->SetActive(true);
   float& offset = ctx_->pooler->damageValueOffset;
@@ -724,7 +724,7 @@ platform::engine::GameObject* Spawner::SpawnDamageValue(const platform::engine::
 
 platform::engine::GameObject* Spawner::SpawnEffectValue(const platform::engine::Transform& enemy) {
   if (!ctx_->pooler) return nullptr;
-  platform::engine::GameObject* obj = ctx_->pooler->GetObjectFromDictionary("DamageEffectValue");
+  platform::engine::GameObject* obj = ctx_->pooler->TakeLiteral("DamageEffectValue");
   if (!obj) return nullptr;
   obj->SetActive(true);
   float& offset = ctx_->pooler->damageEffectValueOffset;
@@ -743,7 +743,7 @@ platform::engine::GameObject* Spawner::SpawnPomPomAbilityBlastVFX(Vector3 p, flo
 
 template <typename T>
 T* Spawner::TakeWithHook(const char* tag, Vector3 position, platform::engine::GameObject*& obj, bool show) {
-  obj = ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary(tag) : nullptr;
+  obj = ctx_->pooler ? ctx_->pooler->TakeLiteral(tag) : nullptr;
   if (!obj) return nullptr;
   T* hook = obj->GetComponentInChildren<T>(true);
   if (!hook) {
@@ -803,7 +803,7 @@ platform::engine::GameObject* Spawner::SpawnDukeNukeBomb(int userIndex) {
 
 platform::engine::GameObject* Spawner::SpawnBoltLightning(const std::vector<Vector3>& hitTargets) {
   BoltSpawned.Raise(hitTargets);
-  platform::engine::GameObject* obj = ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary("BoltFX") : nullptr;
+  platform::engine::GameObject* obj = ctx_->pooler ? ctx_->pooler->TakeLiteral("BoltFX") : nullptr;
   if (!obj) return nullptr;
   if (auto* line = obj->GetComponentInChildren<IPooledLine>(true)) line->SetRenderPositions(hitTargets, false);
   obj->SetActive(true);
@@ -812,7 +812,7 @@ platform::engine::GameObject* Spawner::SpawnBoltLightning(const std::vector<Vect
 
 platform::engine::GameObject* Spawner::SpawnSleepingBeautyEffect(platform::engine::Transform& gfxManagerTransform) {
   platform::engine::GameObject* obj =
-      ctx_->pooler ? ctx_->pooler->GetObjectFromDictionary("SleepingBeautyEffect") : nullptr;
+      ctx_->pooler ? ctx_->pooler->TakeLiteral("SleepingBeautyEffect") : nullptr;
   if (!obj) return nullptr;
   obj->transform().SetParent(&gfxManagerTransform, false);
   obj->transform().SetLocalPosition({0, 2.5f, 0});

@@ -53,6 +53,7 @@ struct SpawnStream {
 
 // The pooled effect objects taken through the spawn front: tag, offset from
 // the given position, and whether the object gets a random turn about x.
+// The tag is a string literal: the pooler finds its lists by its address.
 struct EffectTaker {
   const char* tag;
   platform::Vector3 offset;

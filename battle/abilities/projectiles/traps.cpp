@@ -232,11 +232,17 @@ void CactivistTrap::BlockAndCactivateEnemy(enemies::Enemy* enemy) {
     platform::log::Warn("CactivistTrap::BlockAndCactivateEnemy called when the server was not active");
     return;
   }
-  if (std::any_of(enemyList.begin(), enemyList.end(), [&](const auto& r) { return r.get() == enemy; })) return;
+  const uint32_t life = enemy->Life();
+  if (std::any_of(enemyList.begin(), enemyList.end(),
+                  [&](const Held& h) { return h.enemy.get() == enemy && h.life == life; }))
+    return;
   enemy->GetBlockedForDuration(userIndex, Remaining(), attack.UnitName, false, core::BlockSource::CACTIVIST);
-  enemyList.emplace_back(enemy);
-  // Dead ones leave the list at their next damage call.
-  std::erase_if(enemyList, [](const auto& r) { return !r.get() || !r->IsAlive; });
+  enemyList.push_back({platform::engine::Ref<enemies::Enemy>(enemy), life});
+  // Ended lives leave the list at the next catch.
+  std::erase_if(enemyList, [](const Held& h) {
+    const enemies::Enemy* e = h.enemy.get();
+    return !e || !e->IsAlive || e->Life() != h.life;
+  });
   if (enemy->IsAlive)
     if (EnemyTarget* target = attack.context().Targets().Target(enemy))
       attack.Damage(*target, false, trapTowerIndex, false);
@@ -247,8 +253,8 @@ void CactivistTrap::RecycleBlocker() {
   isAlive = false;
   isActive = false;
   ++recycles;
-  for (auto& r : enemyList)
-    if (enemies::Enemy* e = r.get()) e->UnBlockEnemy();
+  for (const Held& h : enemyList)
+    if (enemies::Enemy* e = h.enemy.get(); e && e->Life() == h.life) e->UnBlockEnemy();
   enemyList.clear();
   if (cactivistAttack && cactivistAttack->context().role.serverActive)
     cactivistAttack->context().Network().RemoveCactivistTrap(cactivistAttack->userIndex, trapIndex);

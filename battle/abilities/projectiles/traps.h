@@ -117,7 +117,13 @@ class CactivistTrap final : public platform::engine::Behaviour,
   float speed = 0.1f, trapInterpolation = 0;
   bool isAlive = false, isActive = false;
   Alignment alignment = Alignment::HORIZONTAL;
-  std::vector<platform::engine::Ref<enemies::Enemy>> enemyList;
+  // The enemies it holds, each with the life it caught: an entry stands for
+  // that life only, never for the pooled object's next one.
+  struct Held {
+    platform::engine::Ref<enemies::Enemy> enemy;
+    uint32_t life = 0;
+  };
+  std::vector<Held> enemyList;
   int recycles = 0;
 
  protected:

@@ -160,6 +160,33 @@ TEST(CactivistTraps, HoldsAnEnemyForTheBlockersRemainingLifeOnce) {
   EXPECT_NE(e->transform().position(), held);  // released when the blocker ended
 }
 
+TEST(CactivistTraps, AnEnemyBackFromItsPoolIsCaughtAsANewOne) {
+  MatchWorld w(7, 1);
+  enemies::Enemy* e = w.Spawn(0, 100000, 0.25f);
+  CactivistAttack a(PlainAttackData(1, 10), {Flat(3)}, &w.context);
+  Ready(a);
+  a.throwableTargetPosition = w.battle.spawner->GetThrowableTargetPosition(0, 0.6f);
+  a.targetPositionInterpolation = 0.6f;
+  a.Attack({0, 3, -3}, 0, nullptr, false, 4, 0);
+  ASSERT_EQ(w.battle.pooler->InUseList("Blocker").size(), 1u);
+  auto* blocker = w.battle.pooler->InUseList("Blocker").front()->GetComponent<CactivistTrap>();
+  ASSERT_NE(blocker, nullptr);
+  w.Run(1.2f, 0.02f);
+  blocker->BlockAndCactivateEnemy(e);
+  ASSERT_EQ(blocker->enemyList.size(), 1u);
+  // Killed while held; the pool of one gives the same object back as a new
+  // enemy before the blocker ends, and the blocker catches it afresh.
+  EXPECT_TRUE(e->Destroy("x", 1, {}));
+  w.Run(0.2f, 0.02f);
+  enemies::Enemy* again = w.Spawn(0, 100000, 0.25f);
+  ASSERT_EQ(again, e);
+  ASSERT_TRUE(blocker->isAlive);
+  blocker->BlockAndCactivateEnemy(again);
+  EXPECT_TRUE(again->isCactivisted);
+  EXPECT_TRUE(again->IsBlocked());
+  EXPECT_EQ(blocker->enemyList.size(), 1u);
+}
+
 TEST(CactivistTraps, AlignmentByPathPositionAndSide) {
   using A = CactivistTrap::Alignment;
   struct Case {

@@ -142,7 +142,15 @@ TEST(Pools, EffectPoolReusesOldestAndEnemyPoolGrows) {
 
 TEST(Pools, ARestartedPoolerWorksFromItsNewListsAndLateTagsJoinThem) {
   BattleWorld w(2);
+  platform::engine::GameObject* oldEffect = w.pooler->TakeLiteral("DamageValue");
+  ASSERT_TRUE(oldEffect);
   w.pooler->OnStartServer();  // every list made anew
+  // A literal's take finds the new lists, not the ones it found before.
+  platform::engine::GameObject* effect = w.pooler->TakeLiteral("DamageValue");
+  ASSERT_TRUE(effect);
+  EXPECT_NE(effect, oldEffect);
+  EXPECT_EQ(w.pooler->InUseList("DamageValue"), (std::vector<platform::engine::GameObject*>{effect}));
+  EXPECT_EQ(w.pooler->TakeLiteral("NoSuchTag"), nullptr);
   Enemy* a = w.Spawn("Monster", 0, 10);
   ASSERT_TRUE(a);
   EXPECT_EQ(w.pooler->InUseList("Monster"), (std::vector<platform::engine::GameObject*>{&a->gameObject()}));
@@ -425,6 +433,35 @@ TEST(Statuses, LongerBlockStandsAndCreditsTheDifference) {
   EXPECT_NEAR(std::get<2>(w.match.extras[0]), 3, 0.05);
   e->UnBlockEnemy();  // only a cactivist hold ends early
   EXPECT_TRUE(e->IsBlocked());
+}
+
+TEST(Statuses, TheTimersOfAnEndedLifeNeverReachThePooledEnemysNextLife) {
+  BattleWorld w(1);
+  Enemy* e = w.Spawn("Monster", 0, 1000);
+  ASSERT_TRUE(e);
+  const uint32_t firstLife = e->Life();
+  // Stunned for 5 s and feared for 1 s, then killed at once.
+  e->GetStunnedForDuration(0, 5, false, "stunner");
+  e->FearEffect(1);
+  EXPECT_TRUE(e->Destroy("x", 1, {}));
+  w.Run(0.2f);
+  Enemy* again = w.Spawn("Monster", 0, 1000);
+  ASSERT_EQ(again, e) << "a pool of one gives the same object back";
+  EXPECT_NE(again->Life(), firstLife);
+  EXPECT_FALSE(again->IsBlocked());
+  // The new life's own short stun holds it and is credited in full.
+  w.match.extras.clear();
+  again->GetStunnedForDuration(0, 0.5f, false, "stunner");
+  ASSERT_EQ(w.match.extras.size(), 1u);
+  EXPECT_NEAR(std::get<2>(w.match.extras[0]), 0.5f, 1e-6);
+  w.Run(0.6f);
+  EXPECT_FALSE(again->IsBlocked());
+  // Its own fear runs its whole time: the first life's 1 s timer is gone.
+  again->FearEffect(2);
+  w.Run(1.0f);
+  EXPECT_TRUE(again->isFeared);
+  w.Run(1.1f);
+  EXPECT_FALSE(again->isFeared);
 }
 
 TEST(Statuses, PoisonAndCactivistTickOnTheirOwnIntervals) {
