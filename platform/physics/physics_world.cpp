@@ -208,7 +208,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
-  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
+  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, sphere,
                     collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
   membershipChanged_ = liveChanged_ = slotsAdded_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
@@ -403,6 +403,16 @@ bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   return Notify(*pair.b, *pair.a, kind) || heard;
 }
 
+namespace {
+// Whether a kept shape, by its bounding sphere (and a box's rotation), holds
+// a NaN: then it touches nothing (the shape tests say so too), and a bound
+// that is NaN would leave the sweeps' order without a meaning.
+[[gnu::always_inline]] inline bool HoldsNaN(Vector3 centre, float reach, const Quaternion* rotation) {
+  if (std::isunordered(centre.x, centre.y) || std::isunordered(centre.z, reach)) return true;
+  return rotation != nullptr && (std::isunordered(rotation->x, rotation->y) || std::isunordered(rotation->z, rotation->w));
+}
+}  // namespace
+
 // The collider said it changed, so its kept shape is computed again at once
 // (the check in WorldSphere and WorldBox would mostly find it out of date;
 // when not, the computation gives the kept shape again, bit for bit).
@@ -426,10 +436,12 @@ bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
   if (!slot.trigger) bodiesChanged_ = true;
-  const bool nan = std::isnan(slot.minX);
-  if (nan != slot.nanBound) {
-    slot.nanBound = nan;
-    nan ? ++nanSlots_ : --nanSlots_;
+  const bool nan =
+      HoldsNaN(slot.centre, slot.reach, slot.isSphere ? nullptr : &static_cast<const Box*>(slot.shape)->rotation);
+  if (nan != slot.nanShape) [[unlikely]] {
+    // It leaves the sweeps or comes back to them.
+    slot.nanShape = nan;
+    if (slot.trigger) triggersStale_ = true;
   }
 }
 
@@ -476,71 +488,36 @@ constexpr uint32_t kMaxBands = 64;
 inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) * 1e-4f + 1e-17f; }
 }  // namespace
 
-// With a NaN bound there is no total order: the slots are sorted from the
-// registration order, as a full sort of the live list always was, and swept
-// along x, every collider looking at those after it that start along x no
-// further than it ends (a collider that is no trigger only at the triggers:
-// two such colliders never make a pair).
-void PhysicsWorld::SweepWithNaN() {
-  std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
-  std::sort(slots_.begin(), slots_.end(), SweepBefore);
-  nanTriggers_.clear();
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    slots_[i].collider->slot_ = static_cast<int>(i);
-    slots_[i].triggersBefore = static_cast<uint32_t>(nanTriggers_.size());
-    if (slots_[i].trigger) nanTriggers_.push_back(static_cast<uint32_t>(i));
-  }
-  // Plain pointers and counts: found_ grows inside the loops, and the
-  // compiler would otherwise reread these lists' bounds on every turn.
-  const Slot* entries = slots_.data();
-  const size_t entryCount = slots_.size();
-  const uint32_t* triggerAt = nanTriggers_.data();
-  const size_t triggerCount = nanTriggers_.size();
-  for (size_t si = 0; si < entryCount; ++si) {
-    const Slot& t = entries[si];
-    if (t.trigger) {
-      for (size_t sj = si + 1; sj < entryCount; ++sj) {
-        const Slot& o = entries[sj];
-        if (o.minX > t.maxX) break;
-        TestPair(t, o, found_);
-      }
-    } else {
-      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
-        const Slot& o = entries[triggerAt[k]];
-        if (o.minX > t.maxX) break;
-        TestPair(t, o, found_);
-      }
-    }
-  }
-}
-
 // The triggers in sweep order (see SweepBefore), kept from the last sweep:
 // they move little between steps, so an insertion sort mends the order in
 // about one pass; the order being total, the result is the one a full sort
-// gives. Then each trigger meets those after it that start along x no
-// further than it ends, which (a bound's low end being no more than its
-// high end) is each pair whose ranges along x meet, once.
+// gives (no NaN shape is among them). Then each trigger meets those after it
+// that start along x no further than it ends, which (a bound's low end being
+// no more than its high end) is each pair whose ranges along x meet, once.
 void PhysicsWorld::SweepTriggers() {
   // Without a listening trigger no pair of two is told (the order is mended
   // at the next sweep that needs it).
-  if (heardTriggers_ == 0) return;
+  const size_t heard = heardOrder_.size();
+  if (heard == 0) return;
   const Slot* e = slots_.data();
   uint32_t* order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
-  if (heardTriggers_ * 4 < n) {
-    // Few listen: each of those meets every other trigger (a pair of two
-    // listening ones once), by the same test along x as the sweep below.
-    for (size_t k = 0; k < n; ++k) {
-      const Slot& h = e[order[k]];
-      if (!h.heard) continue;
+  if (heard * 4 < n) {
+    // Few listen: each of those meets every other trigger whose range along
+    // x meets its own (a pair of two listening ones once), which is the test
+    // along x of the sweep below, taken in either order.
+    for (uint32_t at : heardOrder_) {
+      const Slot& h = e[at];
+      const float low = h.minX;
+      const float high = h.maxX;
       for (size_t m = 0; m < n; ++m) {
-        const Slot& o = e[order[m]];
-        if (m == k || (o.heard && m < k)) continue;
-        const bool listenerFirst = SweepBefore(h, o);
-        const Slot& first = listenerFirst ? h : o;
-        const Slot& second = listenerFirst ? o : h;
-        if (second.minX > first.maxX) continue;
-        TestPair(first, second, found_);
+        const uint32_t oAt = order[m];
+        const Slot& o = e[oAt];
+        if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
+        if (SweepBefore(h, o))
+          TestPair(h, o, found_);
+        else
+          TestPair(o, h, found_);
       }
     }
     return;
@@ -595,7 +572,7 @@ void PhysicsWorld::BuildBands() {
   float reach = 0;
   bool finite = true;
   for (const Slot& e : slots_) {
-    if (e.trigger) continue;
+    if (e.trigger || e.nanShape) continue;
     bodies_.push_back(e);
     finite = finite && std::isfinite(e.centre.z) && std::isfinite(e.reach);
     zLow = std::min(zLow, e.centre.z);
@@ -650,10 +627,9 @@ void PhysicsWorld::SweepBands() {
   const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  const bool bodyHeard = heardBodies_ != 0;
-  for (uint32_t at : triggerOrder_) {
+  // Without a listening body only the listening triggers' pairs are told.
+  for (uint32_t at : heardBodies_ != 0 ? triggerOrder_ : heardOrder_) {
     const Slot& t = entries[at];
-    if (!t.heard && !bodyHeard) continue;
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
     uint32_t high = lastBand_;
@@ -687,19 +663,16 @@ void PhysicsWorld::Sweep() {
     // that means anything), the new ones are swept from now on, and each
     // takes its collider's trigger flag.
     size_t kept = 0;
-    triggerSlots_ = heardTriggers_ = heardBodies_ = 0;
+    triggerSlots_ = heardBodies_ = 0;
     for (size_t i = 0; i < slots_.size(); ++i) {
       Slot& e = slots_[i];
-      if (e.dead) {
-        if (e.nanBound) --nanSlots_;
-        continue;
-      }
+      if (e.dead) continue;
       if (e.fresh) e.collider->sweptSince_ = sweepNumber_;
       e.fresh = false;
       if (e.trigger != e.collider->isTrigger_) e.collider->flippedIn_ = sweepNumber_;
       e.trigger = e.collider->isTrigger_;
       if (e.trigger) ++triggerSlots_;
-      if (e.heard) ++(e.trigger ? heardTriggers_ : heardBodies_);
+      if (e.heard && !e.trigger) ++heardBodies_;
       e.collider->slot_ = static_cast<int>(kept);
       if (kept != i) slots_[kept] = e;
       ++kept;
@@ -718,22 +691,21 @@ void PhysicsWorld::Sweep() {
     for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
   }
   found_.clear();
-  // A sweep with a NaN bound finds every pair; the others only those with a
-  // listening side.
-  pairsComplete_ = nanSlots_ > 0;
-  if (nanSlots_ > 0) {
-    SweepWithNaN();
-    triggersStale_ = true;
-  } else {
-    if (membershipChanged_ || triggersStale_) {
-      triggerOrder_.clear();
-      for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].trigger) triggerOrder_.push_back(static_cast<uint32_t>(i));
-      triggersStale_ = false;
+  // The sweeps find only the pairs with a listening side.
+  pairsComplete_ = false;
+  if (membershipChanged_ || triggersStale_) {
+    triggerOrder_.clear();
+    heardOrder_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      const Slot& e = slots_[i];
+      if (!e.trigger || e.nanShape) continue;
+      triggerOrder_.push_back(static_cast<uint32_t>(i));
+      if (e.heard) heardOrder_.push_back(static_cast<uint32_t>(i));
     }
-    SweepTriggers();
-    SweepBands();
+    triggersStale_ = false;
   }
+  SweepTriggers();
+  SweepBands();
   membershipChanged_ = liveChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
@@ -850,6 +822,8 @@ void PhysicsWorld::TellAllPairs() {
       last.minX = last.centre.x - last.reach;
       last.maxX = last.centre.x + last.reach;
       if (!last.isSphere) last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;
+      last.nanShape = HoldsNaN(last.centre, last.reach,
+                               last.isSphere ? nullptr : &static_cast<const Box*>(last.shape)->rotation);
     }
     AllPairs(prevSlots_, allLast_, nullptr);
     Meet(allLast_, allNow_);
@@ -875,9 +849,12 @@ bool PhysicsWorld::ListenersChanged() {
     if (heard == e.heard) continue;
     e.heard = heard;
     gained = gained || (heard && !e.fresh);
-    size_t& count = e.trigger ? heardTriggers_ : heardBodies_;
-    heard ? ++count : --count;
-    if (!e.trigger) bodiesChanged_ = true;
+    if (e.trigger) {
+      triggersStale_ = true;
+    } else {
+      heard ? ++heardBodies_ : --heardBodies_;
+      bodiesChanged_ = true;
+    }
   }
   return gained;
 }
@@ -887,10 +864,10 @@ void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& al
   if (live) live->clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     const Slot& a = entries[i];
-    if (a.fresh || a.gone) continue;
+    if (a.fresh || a.gone || a.nanShape) continue;
     for (size_t j = i + 1; j < entries.size(); ++j) {
       const Slot& b = entries[j];
-      if (b.fresh || b.gone || !(a.trigger || b.trigger)) continue;
+      if (b.fresh || b.gone || b.nanShape || !(a.trigger || b.trigger)) continue;
       const bool aFirst = SweepBefore(a, b);
       const Slot& first = aFirst ? a : b;
       const Slot& second = aFirst ? b : a;
@@ -908,8 +885,9 @@ void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& al
 
 void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
   allNow_.clear();
+  if (one.nanShape) return;
   for (const Slot& b : slots_) {
-    if (&b == &one || b.fresh || b.dead || b.gone || !(one.trigger || b.trigger)) continue;
+    if (&b == &one || b.fresh || b.dead || b.gone || b.nanShape || !(one.trigger || b.trigger)) continue;
     const bool oneFirst = SweepBefore(one, b);
     const Slot& first = oneFirst ? one : b;
     const Slot& second = oneFirst ? b : one;
