@@ -36,27 +36,14 @@ void Collider::Leave() {
   if (world_) world_->Remove(*this);
 }
 
-// Puts it once on its world's list of changed colliders, while it has a slot:
-// the world takes its shape again before its next step. Written into each
-// caller: it runs on each move of a collider's object.
-[[gnu::always_inline]] inline void Collider::MarkChanged() {
-  if (world_ && slot_ >= 0 && !changed_) {
-    changed_ = true;
-    PhysicsWorld& w = *world_;
-    if (w.changedCount_ < w.changed_.size()) [[likely]]
-      w.changed_[w.changedCount_++] = this;
-    else
-      w.GrowChanged(*this);
-  }
-}
+// Puts it once on its world's list of changed colliders, while it has a slot
+// (then it has that list, see PhysicsWorld::Enabled): the world takes its
+// shape again before its next step. A move of its object puts it there
+// without a call (Transform::WorldChangedBelow).
+void Collider::MarkChanged() { PutOnList(); }
 
-// The list's growth, out of the way of the moves that only append.
-[[gnu::noinline]] void PhysicsWorld::GrowChanged(Collider& collider) {
-  changed_.resize(std::max<size_t>(16, changed_.size() * 2));
-  changed_[changedCount_++] = &collider;
-}
-
-void Collider::WorldMoved() { MarkChanged(); }
+// Without a slot a move changes nothing the world keeps.
+void Collider::WorldMoved() {}
 
 void Collider::SetTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
@@ -66,11 +53,13 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::SetCentre(Vector3 centre) {
   centre_ = centre;
+  plain_ = false;
   MarkChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
   radius_ = radius;
+  plain_ = false;
   MarkChanged();
 }
 
@@ -123,11 +112,29 @@ namespace {
   Vector3 centre;
   Vector3 s;
   if (t.parent() == nullptr) {
-    s = t.localScale();
     const Vector3 p = t.localPosition();
+    // Only moved since such a shape was taken (its rotation and scale
+    // finite and as they were, no centre, the same radius): the rotated
+    // zero offset is still +0 or -0 on each axis, so the centre is the
+    // position once it is finite and has no -0, and the radius stays.
+    if (plain_ && t.BasisVersion() == plainBasis_) [[likely]] {
+      const float sum = p.x + p.y + p.z;
+      constexpr uint32_t kNegativeZero = 0x80000000u;
+      if (sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
+          std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero) [[likely]] {
+        world_.centre = p;
+        worldVersion_ = version;
+        return world_;
+      }
+    }
+    s = t.localScale();
     const Quaternion q = t.localRotation();
-    centre = AtPosition(centre_, p, q, s) ? p : p + q * Vector3::Scale(s, centre_);
+    const bool plain = AtPosition(centre_, p, q, s);
+    plain_ = plain;
+    plainBasis_ = t.BasisVersion();
+    centre = plain ? p : p + q * Vector3::Scale(s, centre_);
   } else {
+    plain_ = false;
     s = t.lossyScale();
     centre = t.TransformPoint(centre_);
   }
@@ -172,7 +179,8 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
     c->world_ = nullptr;
     c->slot_ = -1;
-    c->changed_ = false;
+    if (c->listed()) changed_.Remove(*c);
+    c->ListOnChange(nullptr);
     if (engine::Transform* t = c->watched()) t->Unwatch(*c);
   }
 }
@@ -205,6 +213,7 @@ void PhysicsWorld::Enabled(Collider& collider) {
   // Placed at the end with no bounds yet: the next step takes its shape and
   // sorts it in.
   collider.slot_ = static_cast<int>(slots_.size());
+  collider.ListOnChange(&changed_);
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
@@ -231,6 +240,8 @@ void PhysicsWorld::Disabled(Collider& collider) {
     }
     slot.dead = true;
     collider.slot_ = -1;
+    // (It stays on the list if it is there: the sweep passes it over.)
+    collider.ListOnChange(nullptr);
     membershipChanged_ = liveChanged_ = true;
     if (!slot.trigger) bodiesChanged_ = true;
   }
@@ -263,11 +274,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   std::erase_if(pairs_, involves);
   std::erase(colliders_, &collider);
   std::erase(enabled_, &collider);
-  if (collider.changed_) {
-    auto end = changed_.begin() + static_cast<std::ptrdiff_t>(changedCount_);
-    changedCount_ = static_cast<size_t>(std::remove(changed_.begin(), end, &collider) - changed_.begin());
-  }
-  collider.changed_ = false;
+  changed_.Remove(collider);
   if (engine::Transform* t = collider.watched()) t->Unwatch(collider);
   collider.world_ = nullptr;
   for (const Pair& p : exits) Deliver(EventKind::Exit, p, false);
@@ -680,11 +687,10 @@ void PhysicsWorld::Sweep() {
     slots_.resize(kept);
   }
   // Only the colliders that said they changed are read again.
-  for (Collider* c : std::span(changed_.data(), changedCount_)) {
-    c->changed_ = false;
-    if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
-  }
-  changedCount_ = 0;
+  changed_.Take([this](engine::TransformWatcher& w) {
+    auto& c = static_cast<Collider&>(w);
+    if (c.slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c.slot_)]);
+  });
   if (liveChanged_) {
     // The mark of the colliders live in this step.
     ++liveNumber_;
@@ -744,7 +750,7 @@ void PhysicsWorld::FixedStep() {
     AllPairs(slots_, allNow_, &pairs_);
     pairsComplete_ = true;
   }
-  sweptNow_ = membershipChanged_ || changedCount_ != 0;
+  sweptNow_ = membershipChanged_ || changed_.size() != 0;
   if (sweptNow_) {
     Sweep();
     Meet(pairs_, found_);

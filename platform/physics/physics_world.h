@@ -124,7 +124,6 @@ class PhysicsWorld {
   void Enabled(Collider& collider);
   void Disabled(Collider& collider);
   void TriggerChanged(Collider& collider);
-  void GrowChanged(Collider& collider);
   // Whether a listener was called.
   bool Deliver(EventKind kind, const Pair& pair, bool requireLive);
   static bool Unheard(const Collider& c);
@@ -176,10 +175,9 @@ class PhysicsWorld {
   // The same colliders, in no order that means anything (a disabled one's
   // place goes to the last; a sweep with a NaN bound sorts them).
   std::vector<Slot> slots_;
-  // Whose slot's shape is to be taken again: the first changedCount_ (the
-  // list keeps its room, and a move only writes an entry).
-  std::vector<Collider*> changed_;
-  size_t changedCount_ = 0;
+  // Whose slot's shape is to be taken again: the colliders with a slot put
+  // themselves on it (a move of their object without a call).
+  engine::WatcherList changed_;
   bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
   bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
