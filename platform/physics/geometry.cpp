@@ -102,7 +102,9 @@ std::optional<float> RayDistance(Vector3 origin, Vector3 direction, float maxDis
   bool inside = true;
   for (int i = 0; i < 3; ++i) {
     float e = std::fabs(Component(b.halfExtents, i));
-    if (std::isnan(e)) return std::nullopt;  // (a NaN centre or rotation leaves it inside)
+    // A NaN extent is met nowhere (a NaN centre or rotation keeps it
+    // "inside" along every axis, so it is met nowhere either).
+    if (std::isnan(e)) return std::nullopt;
     float o = Vector3::Dot(d, ax.a[i]);
     float v = Vector3::Dot(direction, ax.a[i]);
     if (o < -e || o > e) inside = false;
