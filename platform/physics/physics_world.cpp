@@ -412,10 +412,13 @@ bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
 
 namespace {
 // Whether a kept shape, by its bounding sphere (and a box's rotation), holds
-// a NaN: then it touches nothing (the shape tests say so too), and a bound
-// that is NaN would leave the sweeps' order without a meaning.
+// a NaN, or its bound along x is one (an infinite centre with an infinite
+// reach): then it touches nothing (the shape tests say so of a NaN too), and
+// a bound that is NaN would leave the sweeps' order without a meaning.
 [[gnu::always_inline]] inline bool HoldsNaN(Vector3 centre, float reach, const Quaternion* rotation) {
-  if (std::isunordered(centre.x, centre.y) || std::isunordered(centre.z, reach)) return true;
+  if (std::isunordered(centre.x, centre.y) || std::isunordered(centre.z, reach) ||
+      std::isunordered(centre.x - reach, centre.x + reach))
+    return true;
   return rotation != nullptr && (std::isunordered(rotation->x, rotation->y) || std::isunordered(rotation->z, rotation->w));
 }
 }  // namespace

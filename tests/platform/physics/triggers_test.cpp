@@ -510,6 +510,7 @@ TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
 // c (further along x) being taken for the end of a's reach.
 TEST(Triggers, NaNShapesTouchNothingAndHideNoOtherPair) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     bool box;
@@ -517,6 +518,7 @@ TEST(Triggers, NaNShapesTouchNothingAndHideNoOtherPair) {
     float radius;       // a sphere's
     Vector3 size;       // a box's
     Quaternion turned;  // a box's
+    bool nan = true;    // holds a NaN: no query finds it either
   };
   const Case cases[] = {
       {"sphere at a NaN x", false, {nan, 0, 0}, 0.5f, {}, {}},
@@ -525,6 +527,9 @@ TEST(Triggers, NaNShapesTouchNothingAndHideNoOtherPair) {
       {"box of a NaN size", true, {1, 0, 0}, 0, {1, nan, 1}, {}},
       {"box at a NaN y", true, {1, nan, 0}, 0, {1, 1, 1}, {}},
       {"box of a NaN rotation", true, {1, 0, 0}, 0, {1, 1, 1}, {nan, 0, 0, 1}},
+      // Its bound along x is NaN (infinity less infinity): it is left out too.
+      // (A query, whose tests see no NaN, finds it.)
+      {"sphere of an infinite radius at an infinite x", false, {inf, 0, 0}, inf, {}, {}, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -572,14 +577,16 @@ TEST(Triggers, NaNShapesTouchNothingAndHideNoOtherPair) {
     EXPECT_EQ(step(), (Lines{"a stay b", "a stay wall", "b stay a", "b stay wall", "wall stay a", "wall stay b"}));
 
     std::array<Collider*, 8> found{};
-    ASSERT_EQ(OverlapSphere({1, 0, 0}, 3, kAllLayers, found), 3);
-    EXPECT_EQ((std::vector<Collider*>(found.begin(), found.begin() + 3)), (std::vector<Collider*>{a, b, wall}));
-    ASSERT_EQ(OverlapBox({1, 0, 0}, {3, 3, 3}, {}, kAllLayers, found), 3);
-    EXPECT_EQ((std::vector<Collider*>(found.begin(), found.begin() + 3)), (std::vector<Collider*>{a, b, wall}));
-    // b and the wall both meet the ray 9.5 away; b joined first.
-    std::optional<RaycastHit> hit = Raycast({1, 10, 0}, {0, -1, 0}, 20, kAllLayers);
-    ASSERT_TRUE(hit.has_value());
-    EXPECT_EQ(hit->collider, b);
+    if (k.nan) {
+      ASSERT_EQ(OverlapSphere({1, 0, 0}, 3, kAllLayers, found), 3);
+      EXPECT_EQ((std::vector<Collider*>(found.begin(), found.begin() + 3)), (std::vector<Collider*>{a, b, wall}));
+      ASSERT_EQ(OverlapBox({1, 0, 0}, {3, 3, 3}, {}, kAllLayers, found), 3);
+      EXPECT_EQ((std::vector<Collider*>(found.begin(), found.begin() + 3)), (std::vector<Collider*>{a, b, wall}));
+      // b and the wall both meet the ray 9.5 away; b joined first.
+      std::optional<RaycastHit> hit = Raycast({1, 10, 0}, {0, -1, 0}, 20, kAllLayers);
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(hit->collider, b);
+    }
 
     // Made whole, it meets them; spoilt again, it leaves them.
     mend();
