@@ -416,9 +416,8 @@ namespace {
 // reach): then it touches nothing (the shape tests say so of a NaN too), and
 // a bound that is NaN would leave the sweeps' order without a meaning.
 [[gnu::always_inline]] inline bool HoldsNaN(Vector3 centre, float reach, const Quaternion* rotation) {
-  if (std::isunordered(centre.x, centre.y) || std::isunordered(centre.z, reach) ||
-      std::isunordered(centre.x - reach, centre.x + reach))
-    return true;
+  // (A NaN in the centre's x or in the reach makes the bound NaN.)
+  if (std::isunordered(centre.y, centre.z) || std::isunordered(centre.x - reach, centre.x + reach)) return true;
   return rotation != nullptr && (std::isunordered(rotation->x, rotation->y) || std::isunordered(rotation->z, rotation->w));
 }
 }  // namespace
