@@ -34,12 +34,32 @@ void Transform::SetSceneHandle(int handle) {
 // Not written into itself: a call per seen child (few are) keeps the common
 // walk (an object with one watcher and unseen children) short. The watchers
 // are told here, without a call of their own: a seen transform mostly has
-// one (a collider reading its version).
+// one (a collider reading its version), which mostly has a list to be put
+// on, so the common move calls nothing.
 [[gnu::noinline]] void Transform::WorldChangedBelow() {
   worldSeen_ = false;
   ++worldVersion_;
-  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->WorldMoved();
+  for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) {
+    if (WatcherList* list = w->list_) [[likely]] {
+      if (!w->listed_) list->Add(*w);
+    } else {
+      w->WorldMoved();
+    }
+  }
   for (Transform* c : children_) c->WorldChanged();
+}
+
+// The list's growth, out of the way of the additions that only write.
+[[gnu::noinline]] void WatcherList::Grow(TransformWatcher& watcher) {
+  items_.resize(std::max<size_t>(16, items_.size() * 2));
+  items_[count_++] = &watcher;
+}
+
+void WatcherList::Remove(TransformWatcher& watcher) {
+  if (!watcher.listed_) return;
+  auto end = items_.begin() + static_cast<std::ptrdiff_t>(count_);
+  count_ = static_cast<size_t>(std::remove(items_.begin(), end, &watcher) - items_.begin());
+  watcher.listed_ = false;
 }
 
 TransformWatcher::~TransformWatcher() {
@@ -125,6 +145,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   auto& old = Siblings();
   if (auto at = std::find(old.rbegin(), old.rend(), this); at != old.rend()) old.erase(std::next(at).base());
   parent_ = parent;
+  ++basisVersion_;
   if (parent) {
     parent->children_.push_back(this);
     if (gameObject().sceneHandle_ != parent->gameObject().sceneHandle_)

@@ -5,6 +5,7 @@
 // scene's root objects for a root).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,32 @@ namespace platform::engine {
 enum class Space { World, Self };
 
 class Transform;
+class TransformWatcher;
+
+// Watchers put aside at a change instead of being called (see
+// TransformWatcher::ListOnChange), each once until its owner takes them all:
+// whoever keeps many watchers (the physics world) goes through those that
+// changed when it needs to, and a move costs no call.
+class WatcherList {
+ public:
+  size_t size() const { return count_; }
+  TransformWatcher* operator[](size_t i) const { return items_[i]; }
+  // Puts it on the list, once until taken off (Take or Remove).
+  inline void Add(TransformWatcher& watcher);
+  // Calls f with each one on the list, in the order they came, and empties
+  // it; each may be put on it again from then on (f must not do so).
+  template <class F>
+  void Take(F&& f);
+  // Takes it off the list, if it is on it.
+  void Remove(TransformWatcher& watcher);
+
+ private:
+  void Grow(TransformWatcher& watcher);
+  // The first count_ are on the list (it keeps its room, so an addition
+  // mostly writes one entry).
+  std::vector<TransformWatcher*> items_;
+  size_t count_ = 0;
+};
 
 // Told when the world placement of the transform it watches may have changed
 // (see Transform::Watch). Kept by whoever caches values derived from it and
@@ -27,19 +54,51 @@ class TransformWatcher {
   TransformWatcher& operator=(const TransformWatcher&) = delete;
   // The transform watched, null when none (or it is gone).
   Transform* watched() const { return watched_; }
+  // Whether it waits on a list (see ListOnChange).
+  bool listed() const { return listed_; }
 
  protected:
   ~TransformWatcher();
   // Called at most once between two reads of the transform's WorldVersion:
   // the first change after a read tells, later ones find it unread. It must
-  // not watch or unwatch a transform.
+  // not watch or unwatch a transform. Not called while it has a list.
   virtual void WorldMoved() = 0;
+  // From now on a change puts it on `list` (once until taken off) instead
+  // of calling WorldMoved; null to be called again. The list must outlive
+  // the watcher's time on it.
+  void ListOnChange(WatcherList* list) { list_ = list; }
+  WatcherList* changeList() const { return list_; }
+  // Puts it on its list now, as a change would (nothing without one).
+  void PutOnList() {
+    if (list_ && !listed_) list_->Add(*this);
+  }
 
  private:
   friend class Transform;
+  friend class WatcherList;
   Transform* watched_ = nullptr;
   TransformWatcher* nextWatcher_ = nullptr;
+  WatcherList* list_ = nullptr;
+  bool listed_ = false;
 };
+
+inline void WatcherList::Add(TransformWatcher& watcher) {
+  watcher.listed_ = true;
+  if (count_ < items_.size()) [[likely]]
+    items_[count_++] = &watcher;
+  else
+    Grow(watcher);
+}
+
+template <class F>
+void WatcherList::Take(F&& f) {
+  for (size_t i = 0; i < count_; ++i) {
+    TransformWatcher& w = *items_[i];
+    w.listed_ = false;
+    f(w);
+  }
+  count_ = 0;
+}
 
 class Transform final : public Component {
  public:
@@ -74,11 +133,13 @@ class Transform final : public Component {
   Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion q) {
     localRotation_ = q;
+    ++basisVersion_;
     WorldChanged();
   }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) {
     localScale_ = s;
+    ++basisVersion_;
     WorldChanged();
   }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
@@ -130,6 +191,12 @@ class Transform final : public Component {
     return worldVersion_;
   }
 
+  // A number that changes whenever its local rotation, its local scale or
+  // its parent is set (not its local position): while it stays the same on
+  // a root object, the object's world rotation and scale are as they were,
+  // however it moved.
+  uint32_t BasisVersion() const { return basisVersion_; }
+
   // Starts telling `watcher` of changes to this object's world placement
   // (leaving the transform it watched before). A watcher hears of a change
   // only once it or anyone has read WorldVersion since the last one, so it
@@ -162,6 +229,7 @@ class Transform final : public Component {
   // only seen ancestors, so a change stops going down at the first unseen
   // descendant: its subtree was already told.
   mutable bool worldSeen_ = false;
+  uint32_t basisVersion_ = 0;
   uint64_t worldVersion_ = 0;
   TransformWatcher* watchers_ = nullptr;  // a list through nextWatcher_
 };

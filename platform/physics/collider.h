@@ -72,6 +72,12 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   void MarkChanged();
 
   Vector3 centre_;
+  // A sphere's kept shape was taken on a root object with no centre and a
+  // finite rotation and scale, whose BasisVersion was then plainBasis_ (see
+  // SphereCollider::ComputeWorldSphere); cleared when the centre or radius
+  // is set.
+  mutable bool plain_ = false;
+  mutable uint32_t plainBasis_ = 0;
 
  private:
   friend class PhysicsWorld;
@@ -83,9 +89,9 @@ class Collider : public engine::Behaviour, private engine::TransformWatcher {
   PhysicsWorld* world_ = nullptr;
   uint64_t sequence_ = 0;
   // The world's entry for it while it is between OnEnable and OnDisable, -1
-  // otherwise; and whether it waits in the world's list of changed ones.
+  // otherwise (then, and only then, it has the world's list of changed
+  // ones to be put on: see TransformWatcher::ListOnChange).
   int slot_ = -1;
-  bool changed_ = false;
   // The last set of slots it was swept in (see PhysicsWorld::FixedStep),
   // and the step whose listener range below it holds.
   uint64_t sweptIn_ = 0;

@@ -24,13 +24,14 @@ bool Overlaps(const Sphere& a, const Sphere& b) {
   return (a.centre - b.centre).sqrMagnitude() <= r * r;
 }
 
+// A NaN anywhere makes the point NaN (a NaN extent clamps to itself).
 Vector3 ClosestPoint(const Box& b, Vector3 p) {
   Axes ax = AxesOf(b.rotation);
   Vector3 d = p - b.centre;
   Vector3 q = b.centre;
   for (int i = 0; i < 3; ++i) {
     float e = std::fabs(Component(b.halfExtents, i));
-    float t = Mathf::Clamp(Vector3::Dot(d, ax.a[i]), -e, e);
+    float t = std::isnan(e) ? e : Mathf::Clamp(Vector3::Dot(d, ax.a[i]), -e, e);
     q += ax.a[i] * t;
   }
   return q;
@@ -40,7 +41,9 @@ bool Overlaps(const Sphere& s, const Box& b) {
   return (ClosestPoint(b, s.centre) - s.centre).sqrMagnitude() <= s.radius * s.radius;
 }
 
-// Separating-axis test over the 15 candidate axes of two oriented boxes.
+// Separating-axis test over the 15 candidate axes of two oriented boxes. An
+// axis separates unless its projections are found to meet, so a NaN
+// anywhere separates them.
 bool Overlaps(const Box& a, const Box& b) {
   Axes A = AxesOf(a.rotation), B = AxesOf(b.rotation);
   float ea[3] = {std::fabs(a.halfExtents.x), std::fabs(a.halfExtents.y), std::fabs(a.halfExtents.z)};
@@ -57,12 +60,12 @@ bool Overlaps(const Box& a, const Box& b) {
   float t[3] = {Vector3::Dot(d, A.a[0]), Vector3::Dot(d, A.a[1]), Vector3::Dot(d, A.a[2])};
   for (int i = 0; i < 3; ++i) {
     float rb = eb[0] * AbsR[i][0] + eb[1] * AbsR[i][1] + eb[2] * AbsR[i][2];
-    if (std::fabs(t[i]) > ea[i] + rb) return false;
+    if (!(std::fabs(t[i]) <= ea[i] + rb)) return false;
   }
   for (int j = 0; j < 3; ++j) {
     float ra = ea[0] * AbsR[0][j] + ea[1] * AbsR[1][j] + ea[2] * AbsR[2][j];
     float tb = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
-    if (std::fabs(tb) > ra + eb[j]) return false;
+    if (!(std::fabs(tb) <= ra + eb[j])) return false;
   }
   for (int i = 0; i < 3; ++i) {
     int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -71,7 +74,7 @@ bool Overlaps(const Box& a, const Box& b) {
       float ra = ea[i1] * AbsR[i2][j] + ea[i2] * AbsR[i1][j];
       float rb = eb[j1] * AbsR[i][j2] + eb[j2] * AbsR[i][j1];
       float tl = t[i2] * R[i1][j] - t[i1] * R[i2][j];
-      if (std::fabs(tl) > ra + rb) return false;
+      if (!(std::fabs(tl) <= ra + rb)) return false;
     }
   }
   return true;
@@ -87,7 +90,7 @@ std::optional<float> RayDistance(Vector3 origin, Vector3 direction, float maxDis
   if (disc < 0.0f) return std::nullopt;
   float dist = -b - std::sqrt(disc);
   if (dist < 0.0f) dist = 0.0f;
-  if (dist > maxDistance) return std::nullopt;
+  if (!(dist <= maxDistance)) return std::nullopt;  // a NaN sphere is met nowhere
   return dist;
 }
 
@@ -99,6 +102,9 @@ std::optional<float> RayDistance(Vector3 origin, Vector3 direction, float maxDis
   bool inside = true;
   for (int i = 0; i < 3; ++i) {
     float e = std::fabs(Component(b.halfExtents, i));
+    // A NaN extent is met nowhere (a NaN centre or rotation keeps it
+    // "inside" along every axis, so it is met nowhere either).
+    if (std::isnan(e)) return std::nullopt;
     float o = Vector3::Dot(d, ax.a[i]);
     float v = Vector3::Dot(direction, ax.a[i]);
     if (o < -e || o > e) inside = false;

@@ -1,6 +1,7 @@
 // Shape tests the physics queries are built on: spheres, oriented boxes and
 // rays in world space. Pure functions on values; no engine, no allocation.
-// Touching counts as overlapping (distances compare with <=).
+// Touching counts as overlapping (distances compare with <=). A shape with a
+// NaN in its centre, size or rotation overlaps nothing and no ray meets it.
 #pragma once
 
 #include <optional>

@@ -36,27 +36,14 @@ void Collider::Leave() {
   if (world_) world_->Remove(*this);
 }
 
-// Puts it once on its world's list of changed colliders, while it has a slot:
-// the world takes its shape again before its next step. Written into each
-// caller: it runs on each move of a collider's object.
-[[gnu::always_inline]] inline void Collider::MarkChanged() {
-  if (world_ && slot_ >= 0 && !changed_) {
-    changed_ = true;
-    PhysicsWorld& w = *world_;
-    if (w.changedCount_ < w.changed_.size()) [[likely]]
-      w.changed_[w.changedCount_++] = this;
-    else
-      w.GrowChanged(*this);
-  }
-}
+// Puts it once on its world's list of changed colliders, while it has a slot
+// (then it has that list, see PhysicsWorld::Enabled): the world takes its
+// shape again before its next step. A move of its object puts it there
+// without a call (Transform::WorldChangedBelow).
+void Collider::MarkChanged() { PutOnList(); }
 
-// The list's growth, out of the way of the moves that only append.
-[[gnu::noinline]] void PhysicsWorld::GrowChanged(Collider& collider) {
-  changed_.resize(std::max<size_t>(16, changed_.size() * 2));
-  changed_[changedCount_++] = &collider;
-}
-
-void Collider::WorldMoved() { MarkChanged(); }
+// Without a slot a move changes nothing the world keeps.
+void Collider::WorldMoved() {}
 
 void Collider::SetTrigger(bool trigger) {
   if (trigger == isTrigger_) return;
@@ -66,11 +53,13 @@ void Collider::SetTrigger(bool trigger) {
 
 void Collider::SetCentre(Vector3 centre) {
   centre_ = centre;
+  plain_ = false;
   MarkChanged();
 }
 
 void SphereCollider::SetRadius(float radius) {
   radius_ = radius;
+  plain_ = false;
   MarkChanged();
 }
 
@@ -123,11 +112,29 @@ namespace {
   Vector3 centre;
   Vector3 s;
   if (t.parent() == nullptr) {
-    s = t.localScale();
     const Vector3 p = t.localPosition();
+    // Only moved since such a shape was taken (its rotation and scale
+    // finite and as they were, no centre, the same radius): the rotated
+    // zero offset is still +0 or -0 on each axis, so the centre is the
+    // position once it is finite and has no -0, and the radius stays.
+    if (plain_ && t.BasisVersion() == plainBasis_) [[likely]] {
+      const float sum = p.x + p.y + p.z;
+      constexpr uint32_t kNegativeZero = 0x80000000u;
+      if (sum - sum == 0 && std::bit_cast<uint32_t>(p.x) != kNegativeZero &&
+          std::bit_cast<uint32_t>(p.y) != kNegativeZero && std::bit_cast<uint32_t>(p.z) != kNegativeZero) [[likely]] {
+        world_.centre = p;
+        worldVersion_ = version;
+        return world_;
+      }
+    }
+    s = t.localScale();
     const Quaternion q = t.localRotation();
-    centre = AtPosition(centre_, p, q, s) ? p : p + q * Vector3::Scale(s, centre_);
+    const bool plain = AtPosition(centre_, p, q, s);
+    plain_ = plain;
+    plainBasis_ = t.BasisVersion();
+    centre = plain ? p : p + q * Vector3::Scale(s, centre_);
   } else {
+    plain_ = false;
     s = t.lossyScale();
     centre = t.TransformPoint(centre_);
   }
@@ -172,7 +179,8 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
     c->world_ = nullptr;
     c->slot_ = -1;
-    c->changed_ = false;
+    if (c->listed()) changed_.Remove(*c);
+    c->ListOnChange(nullptr);
     if (engine::Transform* t = c->watched()) t->Unwatch(*c);
   }
 }
@@ -205,10 +213,11 @@ void PhysicsWorld::Enabled(Collider& collider) {
   // Placed at the end with no bounds yet: the next step takes its shape and
   // sorts it in.
   collider.slot_ = static_cast<int>(slots_.size());
+  collider.ListOnChange(&changed_);
   const bool sphere = collider.shape() == ColliderShape::Sphere;
   const void* shape = sphere ? static_cast<const void*>(&static_cast<SphereCollider&>(collider).world_)
                              : static_cast<const void*>(&static_cast<BoxCollider&>(collider).world_);
-  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, 0, sphere,
+  slots_.push_back({0, 0, {}, 0, collider.sequence_, &collider, &collider.gameObject(), shape, sphere,
                     collider.isTrigger_, false, true, false, false, false, ~uint64_t{0}});
   membershipChanged_ = liveChanged_ = slotsAdded_ = true;
   if (!collider.isTrigger_) bodiesChanged_ = true;
@@ -231,6 +240,8 @@ void PhysicsWorld::Disabled(Collider& collider) {
     }
     slot.dead = true;
     collider.slot_ = -1;
+    // (It stays on the list if it is there: the sweep passes it over.)
+    collider.ListOnChange(nullptr);
     membershipChanged_ = liveChanged_ = true;
     if (!slot.trigger) bodiesChanged_ = true;
   }
@@ -263,11 +274,7 @@ void PhysicsWorld::Remove(Collider& collider) {
   std::erase_if(pairs_, involves);
   std::erase(colliders_, &collider);
   std::erase(enabled_, &collider);
-  if (collider.changed_) {
-    auto end = changed_.begin() + static_cast<std::ptrdiff_t>(changedCount_);
-    changedCount_ = static_cast<size_t>(std::remove(changed_.begin(), end, &collider) - changed_.begin());
-  }
-  collider.changed_ = false;
+  changed_.Remove(collider);
   if (engine::Transform* t = collider.watched()) t->Unwatch(collider);
   collider.world_ = nullptr;
   for (const Pair& p : exits) Deliver(EventKind::Exit, p, false);
@@ -403,6 +410,18 @@ bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   return Notify(*pair.b, *pair.a, kind) || heard;
 }
 
+namespace {
+// Whether a kept shape, by its bounding sphere (and a box's rotation), holds
+// a NaN, or its bound along x is one (an infinite centre with an infinite
+// reach): then it touches nothing (the shape tests say so of a NaN too), and
+// a bound that is NaN would leave the sweeps' order without a meaning.
+[[gnu::always_inline]] inline bool HoldsNaN(Vector3 centre, float reach, const Quaternion* rotation) {
+  // (A NaN in the centre's x or in the reach makes the bound NaN.)
+  if (std::isunordered(centre.y, centre.z) || std::isunordered(centre.x - reach, centre.x + reach)) return true;
+  return rotation != nullptr && (std::isunordered(rotation->x, rotation->y) || std::isunordered(rotation->z, rotation->w));
+}
+}  // namespace
+
 // The collider said it changed, so its kept shape is computed again at once
 // (the check in WorldSphere and WorldBox would mostly find it out of date;
 // when not, the computation gives the kept shape again, bit for bit).
@@ -426,10 +445,12 @@ bool PhysicsWorld::Deliver(EventKind kind, const Pair& pair, bool requireLive) {
   slot.minX = slot.centre.x - slot.reach;
   slot.maxX = slot.centre.x + slot.reach;
   if (!slot.trigger) bodiesChanged_ = true;
-  const bool nan = std::isnan(slot.minX);
-  if (nan != slot.nanBound) {
-    slot.nanBound = nan;
-    nan ? ++nanSlots_ : --nanSlots_;
+  const bool nan =
+      HoldsNaN(slot.centre, slot.reach, slot.isSphere ? nullptr : &static_cast<const Box*>(slot.shape)->rotation);
+  if (nan != slot.nanShape) [[unlikely]] {
+    // It leaves the sweeps or comes back to them.
+    slot.nanShape = nan;
+    if (slot.trigger) triggersStale_ = true;
   }
 }
 
@@ -476,71 +497,36 @@ constexpr uint32_t kMaxBands = 64;
 inline float ReachMargin(float z, float reach) { return (std::fabs(z) + reach) * 1e-4f + 1e-17f; }
 }  // namespace
 
-// With a NaN bound there is no total order: the slots are sorted from the
-// registration order, as a full sort of the live list always was, and swept
-// along x, every collider looking at those after it that start along x no
-// further than it ends (a collider that is no trigger only at the triggers:
-// two such colliders never make a pair).
-void PhysicsWorld::SweepWithNaN() {
-  std::sort(slots_.begin(), slots_.end(), [](const Slot& a, const Slot& b) { return a.sequence < b.sequence; });
-  std::sort(slots_.begin(), slots_.end(), SweepBefore);
-  nanTriggers_.clear();
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    slots_[i].collider->slot_ = static_cast<int>(i);
-    slots_[i].triggersBefore = static_cast<uint32_t>(nanTriggers_.size());
-    if (slots_[i].trigger) nanTriggers_.push_back(static_cast<uint32_t>(i));
-  }
-  // Plain pointers and counts: found_ grows inside the loops, and the
-  // compiler would otherwise reread these lists' bounds on every turn.
-  const Slot* entries = slots_.data();
-  const size_t entryCount = slots_.size();
-  const uint32_t* triggerAt = nanTriggers_.data();
-  const size_t triggerCount = nanTriggers_.size();
-  for (size_t si = 0; si < entryCount; ++si) {
-    const Slot& t = entries[si];
-    if (t.trigger) {
-      for (size_t sj = si + 1; sj < entryCount; ++sj) {
-        const Slot& o = entries[sj];
-        if (o.minX > t.maxX) break;
-        TestPair(t, o, found_);
-      }
-    } else {
-      for (size_t k = t.triggersBefore; k < triggerCount; ++k) {
-        const Slot& o = entries[triggerAt[k]];
-        if (o.minX > t.maxX) break;
-        TestPair(t, o, found_);
-      }
-    }
-  }
-}
-
 // The triggers in sweep order (see SweepBefore), kept from the last sweep:
 // they move little between steps, so an insertion sort mends the order in
 // about one pass; the order being total, the result is the one a full sort
-// gives. Then each trigger meets those after it that start along x no
-// further than it ends, which (a bound's low end being no more than its
-// high end) is each pair whose ranges along x meet, once.
+// gives (no NaN shape is among them). Then each trigger meets those after it
+// that start along x no further than it ends, which (a bound's low end being
+// no more than its high end) is each pair whose ranges along x meet, once.
 void PhysicsWorld::SweepTriggers() {
   // Without a listening trigger no pair of two is told (the order is mended
   // at the next sweep that needs it).
-  if (heardTriggers_ == 0) return;
+  const size_t heard = heardOrder_.size();
+  if (heard == 0) return;
   const Slot* e = slots_.data();
   uint32_t* order = triggerOrder_.data();
   const size_t n = triggerOrder_.size();
-  if (heardTriggers_ * 4 < n) {
-    // Few listen: each of those meets every other trigger (a pair of two
-    // listening ones once), by the same test along x as the sweep below.
-    for (size_t k = 0; k < n; ++k) {
-      const Slot& h = e[order[k]];
-      if (!h.heard) continue;
+  if (heard * 4 < n) {
+    // Few listen: each of those meets every other trigger whose range along
+    // x meets its own (a pair of two listening ones once), which is the test
+    // along x of the sweep below, taken in either order.
+    for (uint32_t at : heardOrder_) {
+      const Slot& h = e[at];
+      const float low = h.minX;
+      const float high = h.maxX;
       for (size_t m = 0; m < n; ++m) {
-        const Slot& o = e[order[m]];
-        if (m == k || (o.heard && m < k)) continue;
-        const bool listenerFirst = SweepBefore(h, o);
-        const Slot& first = listenerFirst ? h : o;
-        const Slot& second = listenerFirst ? o : h;
-        if (second.minX > first.maxX) continue;
-        TestPair(first, second, found_);
+        const uint32_t oAt = order[m];
+        const Slot& o = e[oAt];
+        if (o.maxX < low || o.minX > high || oAt == at || (o.heard && oAt < at)) continue;
+        if (SweepBefore(h, o))
+          TestPair(h, o, found_);
+        else
+          TestPair(o, h, found_);
       }
     }
     return;
@@ -595,7 +581,7 @@ void PhysicsWorld::BuildBands() {
   float reach = 0;
   bool finite = true;
   for (const Slot& e : slots_) {
-    if (e.trigger) continue;
+    if (e.trigger || e.nanShape) continue;
     bodies_.push_back(e);
     finite = finite && std::isfinite(e.centre.z) && std::isfinite(e.reach);
     zLow = std::min(zLow, e.centre.z);
@@ -650,10 +636,9 @@ void PhysicsWorld::SweepBands() {
   const Slot* entries = slots_.data();
   const Slot* bodies = bodies_.data();
   const uint32_t* start = bandStart_.data();
-  const bool bodyHeard = heardBodies_ != 0;
-  for (uint32_t at : triggerOrder_) {
+  // Without a listening body only the listening triggers' pairs are told.
+  for (uint32_t at : heardBodies_ != 0 ? triggerOrder_ : heardOrder_) {
     const Slot& t = entries[at];
-    if (!t.heard && !bodyHeard) continue;
     const float reach = t.reach + bodyReach_;
     uint32_t low = 0;
     uint32_t high = lastBand_;
@@ -687,19 +672,16 @@ void PhysicsWorld::Sweep() {
     // that means anything), the new ones are swept from now on, and each
     // takes its collider's trigger flag.
     size_t kept = 0;
-    triggerSlots_ = heardTriggers_ = heardBodies_ = 0;
+    triggerSlots_ = heardBodies_ = 0;
     for (size_t i = 0; i < slots_.size(); ++i) {
       Slot& e = slots_[i];
-      if (e.dead) {
-        if (e.nanBound) --nanSlots_;
-        continue;
-      }
+      if (e.dead) continue;
       if (e.fresh) e.collider->sweptSince_ = sweepNumber_;
       e.fresh = false;
       if (e.trigger != e.collider->isTrigger_) e.collider->flippedIn_ = sweepNumber_;
       e.trigger = e.collider->isTrigger_;
       if (e.trigger) ++triggerSlots_;
-      if (e.heard) ++(e.trigger ? heardTriggers_ : heardBodies_);
+      if (e.heard && !e.trigger) ++heardBodies_;
       e.collider->slot_ = static_cast<int>(kept);
       if (kept != i) slots_[kept] = e;
       ++kept;
@@ -707,33 +689,31 @@ void PhysicsWorld::Sweep() {
     slots_.resize(kept);
   }
   // Only the colliders that said they changed are read again.
-  for (Collider* c : std::span(changed_.data(), changedCount_)) {
-    c->changed_ = false;
-    if (c->slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c->slot_)]);
-  }
-  changedCount_ = 0;
+  changed_.Take([this](engine::TransformWatcher& w) {
+    auto& c = static_cast<Collider&>(w);
+    if (c.slot_ >= 0) TakeShape(slots_[static_cast<size_t>(c.slot_)]);
+  });
   if (liveChanged_) {
     // The mark of the colliders live in this step.
     ++liveNumber_;
     for (const Slot& e : slots_) e.collider->sweptIn_ = liveNumber_;
   }
   found_.clear();
-  // A sweep with a NaN bound finds every pair; the others only those with a
-  // listening side.
-  pairsComplete_ = nanSlots_ > 0;
-  if (nanSlots_ > 0) {
-    SweepWithNaN();
-    triggersStale_ = true;
-  } else {
-    if (membershipChanged_ || triggersStale_) {
-      triggerOrder_.clear();
-      for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].trigger) triggerOrder_.push_back(static_cast<uint32_t>(i));
-      triggersStale_ = false;
+  // The sweeps find only the pairs with a listening side.
+  pairsComplete_ = false;
+  if (membershipChanged_ || triggersStale_) {
+    triggerOrder_.clear();
+    heardOrder_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i) {
+      const Slot& e = slots_[i];
+      if (!e.trigger || e.nanShape) continue;
+      triggerOrder_.push_back(static_cast<uint32_t>(i));
+      if (e.heard) heardOrder_.push_back(static_cast<uint32_t>(i));
     }
-    SweepTriggers();
-    SweepBands();
+    triggersStale_ = false;
   }
+  SweepTriggers();
+  SweepBands();
   membershipChanged_ = liveChanged_ = false;
   // Mostly a few pairs: an insertion sort then (no two pairs are equal, so
   // any sort gives this list).
@@ -772,7 +752,7 @@ void PhysicsWorld::FixedStep() {
     AllPairs(slots_, allNow_, &pairs_);
     pairsComplete_ = true;
   }
-  sweptNow_ = membershipChanged_ || changedCount_ != 0;
+  sweptNow_ = membershipChanged_ || changed_.size() != 0;
   if (sweptNow_) {
     Sweep();
     Meet(pairs_, found_);
@@ -850,6 +830,8 @@ void PhysicsWorld::TellAllPairs() {
       last.minX = last.centre.x - last.reach;
       last.maxX = last.centre.x + last.reach;
       if (!last.isSphere) last.shape = &static_cast<BoxCollider*>(c)->lastWorld_;
+      last.nanShape = HoldsNaN(last.centre, last.reach,
+                               last.isSphere ? nullptr : &static_cast<const Box*>(last.shape)->rotation);
     }
     AllPairs(prevSlots_, allLast_, nullptr);
     Meet(allLast_, allNow_);
@@ -875,9 +857,12 @@ bool PhysicsWorld::ListenersChanged() {
     if (heard == e.heard) continue;
     e.heard = heard;
     gained = gained || (heard && !e.fresh);
-    size_t& count = e.trigger ? heardTriggers_ : heardBodies_;
-    heard ? ++count : --count;
-    if (!e.trigger) bodiesChanged_ = true;
+    if (e.trigger) {
+      triggersStale_ = true;
+    } else {
+      heard ? ++heardBodies_ : --heardBodies_;
+      bodiesChanged_ = true;
+    }
   }
   return gained;
 }
@@ -887,10 +872,10 @@ void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& al
   if (live) live->clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     const Slot& a = entries[i];
-    if (a.fresh || a.gone) continue;
+    if (a.fresh || a.gone || a.nanShape) continue;
     for (size_t j = i + 1; j < entries.size(); ++j) {
       const Slot& b = entries[j];
-      if (b.fresh || b.gone || !(a.trigger || b.trigger)) continue;
+      if (b.fresh || b.gone || b.nanShape || !(a.trigger || b.trigger)) continue;
       const bool aFirst = SweepBefore(a, b);
       const Slot& first = aFirst ? a : b;
       const Slot& second = aFirst ? b : a;
@@ -908,8 +893,9 @@ void PhysicsWorld::AllPairs(std::span<const Slot> entries, std::vector<Pair>& al
 
 void PhysicsWorld::PairsOf(const Slot& one, std::vector<Pair>& out) {
   allNow_.clear();
+  if (one.nanShape) return;
   for (const Slot& b : slots_) {
-    if (&b == &one || b.fresh || b.dead || b.gone || !(one.trigger || b.trigger)) continue;
+    if (&b == &one || b.fresh || b.dead || b.gone || b.nanShape || !(one.trigger || b.trigger)) continue;
     const bool oneFirst = SweepBefore(one, b);
     const Slot& first = oneFirst ? one : b;
     const Slot& second = oneFirst ? b : one;

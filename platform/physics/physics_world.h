@@ -102,10 +102,11 @@ class PhysicsWorld {
     Collider* collider;
     const engine::GameObject* object;
     const void* shape;  // the collider's kept world Sphere or Box
-    uint32_t triggersBefore;  // in a NaN sweep: how many triggers come before it
     bool isSphere;
-    bool trigger;   // as at the last sweep (a flip waits for the next one)
-    bool nanBound;  // minX is NaN
+    bool trigger;  // as at the last sweep (a flip waits for the next one)
+    // The kept shape holds a NaN (in its centre, its size or a box's
+    // rotation): it touches nothing, so no sweep looks at it.
+    bool nanShape;
     // Not swept yet (enabled since the last sweep); disabled since it (the
     // slot stays, as swept, until the next sweep); and its collider gone.
     bool fresh;
@@ -123,7 +124,6 @@ class PhysicsWorld {
   void Enabled(Collider& collider);
   void Disabled(Collider& collider);
   void TriggerChanged(Collider& collider);
-  void GrowChanged(Collider& collider);
   // Whether a listener was called.
   bool Deliver(EventKind kind, const Pair& pair, bool requireLive);
   static bool Unheard(const Collider& c);
@@ -138,9 +138,6 @@ class PhysicsWorld {
   // Takes the shapes of the changed colliders again and finds the
   // overlapping pairs into found_.
   void Sweep();
-  // The pairs of every kind along x in the full sweep order, for a step in
-  // which a bound is NaN.
-  void SweepWithNaN();
   // The pairs of two triggers.
   void SweepTriggers();
   // The pairs of a trigger with a collider that is none, through the bands
@@ -178,16 +175,13 @@ class PhysicsWorld {
   // The same colliders, in no order that means anything (a disabled one's
   // place goes to the last; a sweep with a NaN bound sorts them).
   std::vector<Slot> slots_;
-  // Whose slot's shape is to be taken again: the first changedCount_ (the
-  // list keeps its room, and a move only writes an entry).
-  std::vector<Collider*> changed_;
-  size_t changedCount_ = 0;
+  // Whose slot's shape is to be taken again: the colliders with a slot put
+  // themselves on it (a move of their object without a call).
+  engine::WatcherList changed_;
   bool membershipChanged_ = false;  // slots added or removed, or a trigger flag flipped
   bool liveChanged_ = false;        // slots added or removed
   size_t triggerSlots_ = 0;
-  size_t nanSlots_ = 0;  // slots whose minX is NaN
-  // Slots whose object has trigger listeners, triggers and bodies.
-  size_t heardTriggers_ = 0;
+  // Slots of bodies whose object has trigger listeners.
   size_t heardBodies_ = 0;
   // A pair of two objects without listeners is told to nobody, so the sweep
   // leaves it out: pairs_ then holds only the pairs with a listening side
@@ -212,12 +206,14 @@ class PhysicsWorld {
   uint64_t stepNumber_ = 0;
   uint64_t liveNumber_ = 1;
   bool inStep_ = false;
-  // Positions in slots_ of the triggers, in sweep order at the last sweep,
-  // to be gathered again when the set changed or a NaN sweep moved the slots.
+  // Positions in slots_ of the triggers without a NaN shape, in sweep order
+  // at the last sweep, and of those among them whose object listens (in no
+  // order that means anything), to be gathered again when the set changed,
+  // a trigger's shape became NaN or stopped being, or a listener came or went.
   std::vector<uint32_t> triggerOrder_;
+  std::vector<uint32_t> heardOrder_;
   bool triggersStale_ = false;
   // Reused between steps so a step does not allocate once warm.
-  std::vector<uint32_t> nanTriggers_;  // in a NaN sweep, the same in its order
   std::vector<Pair> found_;
   // The slots of the colliders that are no trigger (mostly bodies that never
   // move), copied into bands along z by the centres: a trigger looks only at

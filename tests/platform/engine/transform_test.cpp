@@ -195,6 +195,8 @@ class Moves final : public TransformWatcher {
  public:
   int heard = 0;
   void WorldMoved() override { ++heard; }
+  void UseList(WatcherList* list) { ListOnChange(list); }
+  void Put() { PutOnList(); }
 };
 
 TEST_F(TransformTest, WatcherHearsEachChangeAfterARead) {
@@ -261,6 +263,97 @@ TEST_F(TransformTest, WatchersOfOneTransformAndItsEnd) {
   runtime.Step(0.02f);
   runtime.Step(0.02f);
   EXPECT_EQ(b.watched(), nullptr);
+}
+
+// A watcher with a list is put on it at a change, once until the list is
+// taken, instead of being called; one without is called as before.
+TEST_F(TransformTest, ListedWatchersArePutAsideOnceInsteadOfCalled) {
+  Transform& t = Make("t");
+  Transform& child = Make("child", &t);
+  WatcherList list;
+  Moves listed, called, below;
+  t.Watch(listed);
+  t.Watch(called);
+  child.Watch(below);
+  listed.UseList(&list);
+  below.UseList(&list);
+  (void)child.WorldVersion();
+  t.SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(called.heard, 1);
+  EXPECT_EQ(listed.heard + below.heard, 0);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(listed.listed() && below.listed());
+  // Read and changed again, or put by its own hand: still once.
+  (void)child.WorldVersion();
+  t.SetLocalScale({2, 2, 2});
+  listed.Put();
+  EXPECT_EQ(called.heard, 2);
+  ASSERT_EQ(list.size(), 2u);
+  std::vector<TransformWatcher*> taken;
+  list.Take([&](TransformWatcher& w) {
+    EXPECT_FALSE(w.listed());
+    taken.push_back(&w);
+  });
+  EXPECT_EQ(taken, (std::vector<TransformWatcher*>{&listed, &below}));
+  EXPECT_EQ(list.size(), 0u);
+  // Taken, they are put on it again by the next change; one taken off the
+  // list leaves the others in their order.
+  (void)child.WorldVersion();
+  t.SetLocalPosition({2, 0, 0});
+  list.Remove(listed);
+  list.Remove(listed);
+  EXPECT_FALSE(listed.listed());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], &below);
+  // Without its list it is called again.
+  listed.UseList(nullptr);
+  (void)t.WorldVersion();
+  t.SetLocalPosition({3, 0, 0});
+  EXPECT_EQ(listed.heard, 1);
+  // The list grows past the room it starts with.
+  std::vector<Transform*> many;
+  std::vector<std::unique_ptr<Moves>> watchers;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(&Make(("m" + std::to_string(i)).c_str()));
+    watchers.push_back(std::make_unique<Moves>());
+    many.back()->Watch(*watchers.back());
+    watchers.back()->UseList(&list);
+    (void)many.back()->WorldVersion();
+    many.back()->SetLocalPosition({1, 0, 0});
+  }
+  ASSERT_EQ(list.size(), 41u);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(list[static_cast<size_t>(i) + 1], watchers[static_cast<size_t>(i)].get());
+  list.Take([](TransformWatcher&) {});
+}
+
+// The basis version moves with the local rotation, the local scale and the
+// parent, and with nothing that only moves the object.
+TEST_F(TransformTest, BasisVersionFollowsRotationScaleAndParentOnly) {
+  Transform& t = Make("t");
+  Transform& other = Make("other");
+  const uint32_t before = t.BasisVersion();
+  t.SetLocalPosition({1, 2, 3});
+  t.SetPosition({0, 1, 0});
+  t.Translate({1, 0, 0});
+  EXPECT_EQ(t.BasisVersion(), before);
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"local rotation", [&] { t.SetLocalRotation(Quaternion::Euler(0, 30, 0)); }},
+      {"world rotation", [&] { t.SetRotation(Quaternion::identity()); }},
+      {"turn", [&] { t.Rotate({0, 0, 10}); }},
+      {"look", [&] { t.LookAt({5, 5, 5}); }},
+      {"local scale", [&] { t.SetLocalScale({2, 2, 2}); }},
+      {"parent", [&] { t.SetParent(&other, false); }},
+      {"no parent", [&] { t.SetParent(nullptr, false); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    const uint32_t was = t.BasisVersion();
+    c.change();
+    EXPECT_NE(t.BasisVersion(), was);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace platform::physics {
 namespace {
 
@@ -53,6 +55,36 @@ TEST(Geometry, RayDistances) {
   EXPECT_FLOAT_EQ(*ds, 4);
   EXPECT_FALSE(RayDistance({0, 1.01f, 0}, {0, 0, 1}, 100, s));
   EXPECT_FALSE(RayDistance({0, 0, 5.5f}, {0, 0, 1}, 100, s));
+}
+
+// A shape with a NaN anywhere in it meets nothing, where the same shape
+// made whole would meet everything here (it sits on the others' centre and
+// on the rays' paths).
+TEST(Geometry, ShapesHoldingANaNMeetNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Box whole{{0, 0, 0}, {1, 1, 1}, Quaternion::identity()};
+  const Box boxes[] = {{{nan, 0, 0}, {1, 1, 1}, {}},  {{0, 0, nan}, {1, 1, 1}, {}}, {{0, 0, 0}, {nan, 1, 1}, {}},
+                       {{0, 0, 0}, {1, 1, nan}, {}},  {{0, 0, 0}, {1, 1, 1}, {nan, 0, 0, 1}},
+                       {{0, 0, 0}, {1, 1, 1}, {0, 0, 0, nan}}};
+  const Sphere spheres[] = {{{nan, 0, 0}, 1}, {{0, nan, 0}, 1}, {{0, 0, 0}, nan}};
+  const Sphere ball{{0.5f, 0, 0}, 1};
+  ASSERT_TRUE(Overlaps(whole, whole));
+  ASSERT_TRUE(Overlaps(ball, whole));
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(testing::Message() << "box at " << b.centre.x << " " << b.centre.z << ", half " << b.halfExtents.x
+                                    << " " << b.halfExtents.z << ", turned " << b.rotation.x << " " << b.rotation.w);
+    EXPECT_FALSE(Overlaps(b, whole));
+    EXPECT_FALSE(Overlaps(whole, b));
+    EXPECT_FALSE(Overlaps(ball, b));
+    for (Vector3 dir : {Vector3{1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, -1, 0}})
+      EXPECT_FALSE(RayDistance(dir * -5, dir, 100, b)) << dir.x << " " << dir.y << " " << dir.z;
+  }
+  for (const Sphere& s : spheres) {
+    SCOPED_TRACE(testing::Message() << "sphere at " << s.centre.x << " " << s.centre.y << ", radius " << s.radius);
+    EXPECT_FALSE(Overlaps(s, ball));
+    EXPECT_FALSE(Overlaps(s, whole));
+    EXPECT_FALSE(RayDistance({-5, 0, 0}, {1, 0, 0}, 100, s));
+  }
 }
 
 }  // namespace

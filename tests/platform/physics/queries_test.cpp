@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -283,6 +284,19 @@ TEST(Queries, RootSphereIsTheTransformsOwnArithmetic) {
               << checked << ": position " << p.x << " " << p.y << " " << p.z << ", rotation " << q.x << " " << q.y
               << " " << q.z << " " << q.w << ", scale " << s.x << " " << s.y << " " << s.z << ", centre " << c.x
               << " " << c.y << " " << c.z;
+          const float radius = 0.75f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+          ASSERT_EQ(bit(got.radius), bit(radius)) << checked;
+          // Then only moved (the kept rotation and scale stand): the same
+          // arithmetic still, through the fixed step's take too.
+          for (size_t i = 0; i < std::size(positions); ++i) {
+            const Vector3 to = positions[i];
+            t.SetLocalPosition(to);
+            if (i % 2 == 1) rt.Step(0.02f);
+            const Sphere& moved = sphere->WorldSphere();
+            ASSERT_EQ(bits(moved.centre), bits(to + q * Vector3::Scale(s, c)))
+                << checked << ": moved to " << to.x << " " << to.y << " " << to.z;
+            ASSERT_EQ(bit(moved.radius), bit(radius)) << checked;
+          }
           ++checked;
         }
   EXPECT_EQ(checked, 8 * 5 * 5 * 3);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -498,6 +500,103 @@ TEST(Triggers, CrowdsSpreadOverBothAxesMissNoPair) {
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(heard, expected) << "step " << step;
     was = std::move(now);
+  }
+}
+
+// A shape with a NaN in it (in its position, its size or a box's rotation)
+// touches nothing, in the steps and in the queries, and the other pairs are
+// all found around it. A NaN bound leaves the sweep order without a meaning:
+// here, joined between c and b, it once kept a from meeting b and the wall,
+// c (further along x) being taken for the end of a's reach.
+TEST(Triggers, NaNShapesTouchNothingAndHideNoOtherPair) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    bool box;
+    Vector3 at;
+    float radius;       // a sphere's
+    Vector3 size;       // a box's
+    Quaternion turned;  // a box's
+    bool nan = true;    // holds a NaN: no query finds it either
+  };
+  const Case cases[] = {
+      {"sphere at a NaN x", false, {nan, 0, 0}, 0.5f, {}, {}},
+      {"sphere at a NaN z", false, {1, 0, nan}, 0.5f, {}, {}},
+      {"sphere of a NaN radius", false, {1, 0, 0}, nan, {}, {}},
+      {"box of a NaN size", true, {1, 0, 0}, 0, {1, nan, 1}, {}},
+      {"box at a NaN y", true, {1, nan, 0}, 0, {1, 1, 1}, {}},
+      {"box of a NaN rotation", true, {1, 0, 0}, 0, {1, 1, 1}, {nan, 0, 0, 1}},
+      // Its bound along x is NaN (infinity less infinity): it is left out too.
+      // (A query, whose tests see no NaN, finds it.)
+      {"sphere of an infinite radius at an infinite x", false, {inf, 0, 0}, inf, {}, {}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::string> log;
+    Runtime rt;
+    Runtime::Scope scope(rt);
+    auto add = [&](const std::string& name, float x, bool trigger, bool box) -> Collider* {
+      GameObject* go = rt.CreateGameObject(name);
+      go->transform().SetPosition({x, 0, 0});
+      Collider* c = box ? static_cast<Collider*>(go->AddComponent<BoxCollider>())
+                        : static_cast<Collider*>(go->AddComponent<SphereCollider>());
+      if (!box) static_cast<SphereCollider*>(c)->SetRadius(0.5f);
+      c->SetTrigger(trigger);
+      go->AddComponent<Recorder>(&log);
+      return c;
+    };
+    Collider* a = add("a", 0.5f, true, false);
+    add("c", 5.5f, true, false);
+    Collider* odd = add("nan", 1, true, k.box);
+    Collider* b = add("b", 1, true, false);
+    Collider* wall = add("wall", 1, false, true);
+    auto spoil = [&] {
+      odd->transform().SetPosition(k.at);
+      odd->transform().SetRotation(k.turned);
+      if (k.box) static_cast<BoxCollider*>(odd)->SetSize(k.size);
+      else static_cast<SphereCollider*>(odd)->SetRadius(k.radius);
+    };
+    auto mend = [&] {
+      odd->transform().SetPosition({1, 0, 0});
+      odd->transform().SetRotation({});
+      if (k.box) static_cast<BoxCollider*>(odd)->SetSize({1, 1, 1});
+      else static_cast<SphereCollider*>(odd)->SetRadius(0.5f);
+    };
+    auto step = [&] {
+      rt.Step(0.02f);
+      std::vector<std::string> heard;
+      for (const std::string& line : log) heard.push_back(line.substr(0, line.find(" @")));
+      log.clear();
+      std::sort(heard.begin(), heard.end());
+      return heard;
+    };
+    using Lines = std::vector<std::string>;
+    spoil();
+    EXPECT_EQ(step(), (Lines{"a enter b", "a enter wall", "b enter a", "b enter wall", "wall enter a", "wall enter b"}));
+    EXPECT_EQ(step(), (Lines{"a stay b", "a stay wall", "b stay a", "b stay wall", "wall stay a", "wall stay b"}));
+
+    std::array<Collider*, 8> found{};
+    if (k.nan) {
+      ASSERT_EQ(OverlapSphere({1, 0, 0}, 3, kAllLayers, found), 3);
+      EXPECT_EQ((std::vector<Collider*>(found.begin(), found.begin() + 3)), (std::vector<Collider*>{a, b, wall}));
+      ASSERT_EQ(OverlapBox({1, 0, 0}, {3, 3, 3}, {}, kAllLayers, found), 3);
+      EXPECT_EQ((std::vector<Collider*>(found.begin(), found.begin() + 3)), (std::vector<Collider*>{a, b, wall}));
+      // b and the wall both meet the ray 9.5 away; b joined first.
+      std::optional<RaycastHit> hit = Raycast({1, 10, 0}, {0, -1, 0}, 20, kAllLayers);
+      ASSERT_TRUE(hit.has_value());
+      EXPECT_EQ(hit->collider, b);
+    }
+
+    // Made whole, it meets them; spoilt again, it leaves them.
+    mend();
+    EXPECT_EQ(step(), (Lines{"a enter nan", "a stay b", "a stay wall", "b enter nan", "b stay a", "b stay wall",
+                             "nan enter a", "nan enter b", "nan enter wall", "wall enter nan", "wall stay a",
+                             "wall stay b"}));
+    spoil();
+    EXPECT_EQ(step(), (Lines{"a exit nan", "a stay b", "a stay wall", "b exit nan", "b stay a", "b stay wall",
+                             "nan exit a", "nan exit b", "nan exit wall", "wall exit nan", "wall stay a",
+                             "wall stay b"}));
   }
 }
 
