@@ -214,7 +214,7 @@ void NetworkServer::RegisterInternalHandlers() {
   handlers_.Register(protocol::PING, [this](NetworkConnection& c, NetworkReader& r) {
     double clientTime = r.ReadDouble();
     if (!r.AtEnd()) return false;
-    NetworkWriter w;
+    ScratchWriter w;
     w.WriteUInt16(MessageIdOf(protocol::PONG));
     w.WriteDouble(clientTime);
     w.WriteDouble(network_.runtime().time().unscaledTime());
@@ -334,7 +334,7 @@ void NetworkServer::SendState(NetworkIdentity& identity) {
 }
 
 void NetworkServer::SendDespawn(uint32_t netId) {
-  NetworkWriter w;
+  ScratchWriter w;
   w.WriteUInt16(MessageIdOf(protocol::DESPAWN));
   w.WriteVarUInt(netId);
   SendToReadyClients(w.span(), Channel::Reliable);

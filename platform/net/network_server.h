@@ -69,7 +69,7 @@ class NetworkServer {
   // Sends to every ready connection; returns how many were sent.
   template <NetworkMessage M>
   int SendToReadyClients(const M& message, Channel channel = Channel::Reliable) {
-    NetworkWriter w;
+    ScratchWriter w;
     WriteMessage(w, message);
     return SendToReadyClients(w.span(), channel);
   }
