@@ -134,6 +134,11 @@ class NetworkBehaviour : public engine::Behaviour, public SyncOwner {
   void SetSyncDirty(int index) final;
   bool SyncWritesTravel() const final { return isServer(); }
   bool SyncHooksAtWrite() const final { return isServer() && isClient(); }
+  bool SyncValueWritten(int index) final {
+    if (!isServer()) return false;
+    SetSyncDirty(index);
+    return isClient();
+  }
 
  protected:
   NetworkBehaviour() = default;
