@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <type_traits>
 
 #include "battle/enemies/boss.h"
 #include "battle/enemies/enemy.h"
@@ -233,82 +231,31 @@ bool EnemySync::ClientCopy() {
   return Resolve() && isClient() && !isServer();
 }
 
-EnemySync::Pushed EnemySync::Read(const Enemy& e) {
-  Pushed p;
-  p.poisonDamageInterval = e.poisonDamageInterval;
-  p.cactivistDamageInterval = e.cactivistDamageInterval;
-  p.increasedDamageTakenPercentage = e.increasedDamageTakenPercentage;
-  p.tweenTimeScale = e.tweenTimeScale;
-  Pushed::Exact& x = p.exact;
-  x.currentStunStack = e.currentStunStack;
-  x.currentPoisonDamage = e.currentPoisonDamage;
-  x.currentCactivistDamage = e.currentCactivistDamage;
-  x.enemyID = e.enemyID;
-  x.health = e.health;
-  x.isPoisonedHacked = e.isPoisonedHacked;
-  x.isInfected = e.isInfected;
-  x.isPoisoned = e.isPoisoned;
-  x.isCactivisted = e.isCactivisted;
-  x.isCactivistedHacked = e.isCactivistedHacked;
-  x.isInfectedHacked = e.isInfectedHacked;
-  x.IsAlive = e.IsAlive;
-  x.isEnemyActive = e.isEnemyActive;
-  x.isNextPoisonAttackCritical = e.isNextPoisonAttackCritical;
-  x.isNextCactivistAttackCritical = e.isNextCactivistAttackCritical;
-  x.isNextPoisonAttackPartialHacked = e.isNextPoisonAttackPartialHacked;
-  x.isNextCactivistAttackPartialHacked = e.isNextCactivistAttackPartialHacked;
-  x.isNextNukeDukeBombPartialHacked = e.isNextNukeDukeBombPartialHacked;
-  return p;
-}
-
-bool EnemySync::Same(const Pushed& a, const Pushed& b) {
-  static_assert(std::has_unique_object_representations_v<Pushed::Exact>);
-  return a.poisonDamageInterval == b.poisonDamageInterval && a.cactivistDamageInterval == b.cactivistDamageInterval &&
-         a.increasedDamageTakenPercentage == b.increasedDamageTakenPercentage &&
-         a.tweenTimeScale == b.tweenTimeScale && std::memcmp(&a.exact, &b.exact, sizeof(Pushed::Exact)) == 0;
-}
-
-void EnemySync::Write(const Pushed& now) {
-  const Pushed::Exact& x = now.exact;
-  isPoisonedHacked = x.isPoisonedHacked;
-  poisonDamageInterval = now.poisonDamageInterval;
-  cactivistDamageInterval = now.cactivistDamageInterval;
-  increasedDamageTakenPercentage = now.increasedDamageTakenPercentage;
-  Push16(currentStunStack, x.currentStunStack);
-  Push16(currentPoisonDamage, x.currentPoisonDamage);
-  Push16(currentCactivistDamage, x.currentCactivistDamage);
-  isInfected = x.isInfected;
-  isPoisoned = x.isPoisoned;
-  isCactivisted = x.isCactivisted;
-  isCactivistedHacked = x.isCactivistedHacked;
-  isInfectedHacked = x.isInfectedHacked;
-  IsAlive = x.IsAlive;
-  health = x.health;
-  isEnemyActive = x.isEnemyActive;
-  Push16(enemyID, x.enemyID);
-  isNextPoisonAttackCritical = x.isNextPoisonAttackCritical;
-  isNextCactivistAttackCritical = x.isNextCactivistAttackCritical;
-  isNextPoisonAttackPartialHacked = x.isNextPoisonAttackPartialHacked;
-  isNextCactivistAttackPartialHacked = x.isNextCactivistAttackPartialHacked;
-  isNextNukeDukeBombPartialHacked = x.isNextNukeDukeBombPartialHacked;
-  tweenTimeScale = now.tweenTimeScale;
-}
-
 void EnemySync::PushState() {
-  if (!Resolve() || !isServer()) {
-    pushedValid_ = false;
-    return;
-  }
+  if (!Resolve() || !isServer()) return;
   const Enemy& e = *enemy_;
-  const Pushed now = Read(e);
-  // The members in wire order, each written only when it differs, as one
-  // write after another would; with none changed since the last push
-  // nothing is written.
-  if (!pushedValid_ || !Same(now, pushed_)) {
-    Write(now);
-    pushed_ = now;
-    pushedValid_ = true;
-  }
+  isPoisonedHacked = e.isPoisonedHacked;
+  poisonDamageInterval = e.poisonDamageInterval;
+  cactivistDamageInterval = e.cactivistDamageInterval;
+  increasedDamageTakenPercentage = e.increasedDamageTakenPercentage;
+  Push16(currentStunStack, e.currentStunStack);
+  Push16(currentPoisonDamage, e.currentPoisonDamage);
+  Push16(currentCactivistDamage, e.currentCactivistDamage);
+  isInfected = e.isInfected;
+  isPoisoned = e.isPoisoned;
+  isCactivisted = e.isCactivisted;
+  isCactivistedHacked = e.isCactivistedHacked;
+  isInfectedHacked = e.isInfectedHacked;
+  IsAlive = e.IsAlive;
+  health = e.health;
+  isEnemyActive = e.isEnemyActive;
+  Push16(enemyID, e.enemyID);
+  isNextPoisonAttackCritical = e.isNextPoisonAttackCritical;
+  isNextCactivistAttackCritical = e.isNextCactivistAttackCritical;
+  isNextPoisonAttackPartialHacked = e.isNextPoisonAttackPartialHacked;
+  isNextCactivistAttackPartialHacked = e.isNextCactivistAttackPartialHacked;
+  isNextNukeDukeBombPartialHacked = e.isNextNukeDukeBombPartialHacked;
+  tweenTimeScale = e.tweenTimeScale;
   const float place = e.IsAlive ? e.PathTime() : 0.0f;
   if (place == 0 || std::abs(place - pathPosition.Get()) >= Enemy::PATH_POSITION_STEP) pathPosition = place;
 }
@@ -319,7 +266,6 @@ void EnemySync::OnDisable() { PushState(); }
 void EnemySync::OnStartServer() {
   if (Resolve()) enemy_->isEnemyActive = false;
   isEnemyActive = false;
-  pushedValid_ = false;
 }
 
 void EnemySync::PullState() {

@@ -86,35 +86,7 @@ class EnemySync final : public platform::net::NetworkBehaviour {
   bool ClientCopy();
   Enemy* Resolve();
 
-  // The enemy's values (all but the path place) as PushState last wrote
-  // them into the synchronised variables, in one block: a push finds most
-  // frames that none changed by comparing the enemy's values with it, not
-  // with each variable (each in its own object, apart in memory). The floats
-  // compare as the variables do (a NaN never equals); the integers and flags
-  // compare as bytes. Only PushState writes the variables on the server
-  // (OnStartServer's write and every time the object is not the server's
-  // drop the block), so while it holds the variables hold these values.
-  struct Pushed {
-    float poisonDamageInterval = 0, cactivistDamageInterval = 0, increasedDamageTakenPercentage = 0,
-          tweenTimeScale = 0;
-    struct Exact {
-      // The enemy's own integers, before the 16-bit members' saturation:
-      // the same integer saturates the same way.
-      int32_t currentStunStack, currentPoisonDamage, currentCactivistDamage, enemyID, health;
-      bool isPoisonedHacked, isInfected, isPoisoned, isCactivisted, isCactivistedHacked, isInfectedHacked,
-          IsAlive, isEnemyActive, isNextPoisonAttackCritical, isNextCactivistAttackCritical,
-          isNextPoisonAttackPartialHacked, isNextCactivistAttackPartialHacked, isNextNukeDukeBombPartialHacked;
-      bool unused[3];  // no padding: the block compares as bytes
-    } exact{};
-  };
-  static Pushed Read(const Enemy& e);
-  static bool Same(const Pushed& a, const Pushed& b);
-  // Writes every member but the path place from `now`.
-  void Write(const Pushed& now);
-
   Enemy* enemy_ = nullptr;
-  Pushed pushed_;
-  bool pushedValid_ = false;
   platform::net::Rpc<bool, float, float, bool, int32_t, bool, bool> RpcSetEnemyValuesOnClient;
   platform::net::Rpc<int32_t, bool, bool> RpcShowDamageValue;
   platform::net::Rpc<int32_t, bool, int32_t> RpcSpawnManaEffect;
